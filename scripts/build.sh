@@ -1,0 +1,7 @@
+#!/bin/sh
+# Configures and builds into build/ (Ninja, ccache).
+set -eu
+cd "$(dirname "$0")/.."
+BUILD=${ZORV_BUILD_DIR:-build}
+[ -f "$BUILD/build.ninja" ] || cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+cmake --build "$BUILD" --parallel "$(nproc)"

@@ -1,0 +1,19 @@
+#!/bin/sh
+# Installs every Debian package that the build, the program and the tests need.
+# Run as root (or with sudo available); quick when everything is already there.
+set -eu
+PKGS="qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev libxlsxwriter-dev
+libcurl4-openssl-dev libqpdf-dev libsodium-dev libzip-dev libfreexl-dev ninja-build ccache
+poppler-utils g++ cmake pkgconf libgtest-dev libbenchmark-dev postgresql-15 postgresql-contrib
+fonts-dejavu-core python3-aiosmtpd python3-xlwt"
+missing=""
+for p in $PKGS; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+SUDO=""
+[ "$(id -u)" = 0 ] || SUDO=sudo
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq || true
+# shellcheck disable=SC2086
+$SUDO apt-get install -y -qq --no-install-recommends $missing

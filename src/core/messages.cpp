@@ -1,0 +1,154 @@
+#include "core/messages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace zorv {
+
+namespace {
+
+class ScreenSink : public MessageSink {
+public:
+    void show(Kind kind, const QString& title, const QString& text) override
+    {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return;
+        QWidget* parent = QApplication::activeWindow();
+        switch (kind) {
+        case Kind::Error:
+        case Kind::Critical:
+            QMessageBox::critical(parent, title, text);
+            break;
+        case Kind::Warning:
+            QMessageBox::warning(parent, title, text);
+            break;
+        default:
+            QMessageBox::information(parent, title, text);
+            break;
+        }
+    }
+    bool ask(const QString& title, const QString& text, bool defaultYes) override
+    {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return defaultYes;
+        return QMessageBox::question(QApplication::activeWindow(), title, text, QMessageBox::Yes | QMessageBox::No,
+                                     defaultYes ? QMessageBox::Yes : QMessageBox::No)
+            == QMessageBox::Yes;
+    }
+};
+
+ScreenSink g_screen;
+MessageSink* g_sink = nullptr;
+
+MessageSink& current()
+{
+    return g_sink ? *g_sink : static_cast<MessageSink&>(g_screen);
+}
+
+QString orTitle(const QString& t)
+{
+    return t.isEmpty() ? Messages::applicationTitle() : t;
+}
+
+} // namespace
+
+QString Messages::applicationTitle()
+{
+    return QStringLiteral("Zorv");
+}
+
+QString Messages::errorText(long number, const QString& description, const QString& module, const QString& procedure)
+{
+    return QStringLiteral("An error has been occur.....\n"
+                          "Error Number : %1\n"
+                          "Error Description : %2\n"
+                          "Module : %3 \n"
+                          "Procedure : %4 ")
+        .arg(number)
+        .arg(description, module, procedure);
+}
+
+void Messages::error(long number, const QString& description, const QString& module, const QString& procedure)
+{
+    current().show(MessageSink::Kind::Error, QLatin1String(kErrorTitle), errorText(number, description, module, procedure));
+}
+
+void Messages::error(const std::exception& e, const QString& module, const QString& procedure)
+{
+    error(0, QString::fromStdString(e.what()), module, procedure);
+}
+
+void Messages::info(const QString& text, const QString& title)
+{
+    current().show(MessageSink::Kind::Information, orTitle(title), text);
+}
+
+void Messages::warning(const QString& text, const QString& title)
+{
+    current().show(MessageSink::Kind::Warning, orTitle(title), text);
+}
+
+void Messages::critical(const QString& text, const QString& title)
+{
+    current().show(MessageSink::Kind::Critical, orTitle(title), text);
+}
+
+bool Messages::question(const QString& text, const QString& title, bool defaultYes)
+{
+    return current().ask(orTitle(title), text, defaultYes);
+}
+
+MessageSink* Messages::setSink(MessageSink* sink)
+{
+    MessageSink* prev = g_sink;
+    g_sink = sink;
+    return prev;
+}
+
+MessageSink* Messages::sink()
+{
+    return &current();
+}
+
+MessageRecorder::MessageRecorder()
+{
+    m_previous = Messages::setSink(this);
+}
+
+MessageRecorder::~MessageRecorder()
+{
+    Messages::setSink(m_previous);
+}
+
+void MessageRecorder::show(Kind kind, const QString& title, const QString& text)
+{
+    m_entries.push_back({kind, title, text});
+}
+
+bool MessageRecorder::ask(const QString& title, const QString& text, bool)
+{
+    m_entries.push_back({Kind::Question, title, text});
+    if (m_answers.empty())
+        return m_defaultAnswer;
+    const bool a = m_answers.front();
+    m_answers.pop_front();
+    return a;
+}
+
+QStringList MessageRecorder::texts() const
+{
+    QStringList out;
+    for (const Entry& e : m_entries)
+        out << e.text;
+    return out;
+}
+
+bool MessageRecorder::contains(const QString& text) const
+{
+    for (const Entry& e : m_entries)
+        if (e.text == text)
+            return true;
+    return false;
+}
+
+} // namespace zorv

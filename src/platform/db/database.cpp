@@ -1,0 +1,557 @@
+#include "platform/db/database.h"
+#include "platform/db/sqlfunctions.h"
+#include "platform/paths/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QUrl>
+#include <atomic>
+
+namespace zorv::db {
+
+namespace {
+
+std::atomic<int> g_connectionSerial{0};
+
+QString nextConnectionName()
+{
+    return QStringLiteral("zorv_db_%1").arg(++g_connectionSerial);
+}
+
+QString errorText(const QSqlError& e)
+{
+    QString t = e.databaseText();
+    if (t.isEmpty())
+        t = e.driverText();
+    if (t.isEmpty())
+        t = e.text();
+    return t.trimmed();
+}
+
+} // namespace
+
+struct Database::Impl {
+    QString name;
+    QString code;
+    Backend backend = Backend::SQLite;
+    int depth = 0;
+    int savepointSerial = 0;
+
+    ~Impl()
+    {
+        if (name.isEmpty())
+            return;
+        {
+            QSqlDatabase h = QSqlDatabase::database(name, false);
+            if (h.isOpen())
+                h.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+};
+
+PgServer PgServer::fromUrl(const QString& url)
+{
+    const QUrl u(url);
+    PgServer s;
+    if (!u.host().isEmpty())
+        s.host = u.host();
+    s.port = u.port(5432);
+    s.user = u.userName();
+    s.password = u.password();
+    const QString db = u.path().mid(1);
+    if (!db.isEmpty())
+        s.database = db;
+    return s;
+}
+
+PgServer PgServer::fromServerName(const QString& serverName, const QString& user, const QString& password,
+                                  const QString& database)
+{
+    PgServer s;
+    const QString sn = serverName.trimmed();
+    const int colon = sn.lastIndexOf(QLatin1Char(':'));
+    if (colon > 0) {
+        s.host = sn.left(colon);
+        bool ok = false;
+        const int p = sn.mid(colon + 1).toInt(&ok);
+        if (ok)
+            s.port = p;
+    } else if (!sn.isEmpty()) {
+        s.host = sn;
+    }
+    s.user = user;
+    s.password = password;
+    s.database = database;
+    return s;
+}
+
+CompanyLocation CompanyLocation::forCompany(const QString& code, const QString& serverName, const QString& user,
+                                            const QString& password)
+{
+    CompanyLocation loc;
+    loc.code = code;
+    // A blank server, "(local)" or "." keep the embedded default.
+    const QString sn = serverName.trimmed();
+    if (sn.isEmpty() || sn == QLatin1String(".") || sn.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0
+        || sn.compare(QLatin1String("sqlite"), Qt::CaseInsensitive) == 0)
+        loc.sqliteFile = paths::companyDatabaseFile(code);
+    else
+        loc.pg = PgServer::fromServerName(sn, user, password);
+    return loc;
+}
+
+bool isSafeIdentifier(const QString& name, int maxLength)
+{
+    if (name.isEmpty() || name.size() > maxLength)
+        return false;
+    for (int i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        const bool letter = (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        if (i == 0 ? !(letter || c == QLatin1Char('_')) : !(letter || digit || c == QLatin1Char('_')))
+            return false;
+    }
+    return true;
+}
+
+static void requireIdentifier(const QString& name, const char* what)
+{
+    if (!isSafeIdentifier(name))
+        throw DbError(QStringLiteral("Invalid %1 name").arg(QLatin1String(what)), name);
+}
+
+Database::Database() = default;
+Database::~Database() = default;
+Database::Database(const Database&) = default;
+Database& Database::operator=(const Database&) = default;
+
+Database Database::openSqlite(const QString& file, const QString& code)
+{
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    Database db;
+    db.d = std::make_shared<Impl>();
+    db.d->name = nextConnectionName();
+    db.d->code = code;
+    db.d->backend = Backend::SQLite;
+    QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), db.d->name);
+    h.setDatabaseName(file);
+    h.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
+    if (!h.open())
+        throw DbError(errorText(h.lastError()), QStringLiteral("open ") + file);
+    registerSqliteFunctions(h);
+    db.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    db.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    return db;
+}
+
+Database Database::openPostgres(const PgServer& server, const QString& schema)
+{
+    if (!schema.isEmpty())
+        requireIdentifier(schema, "schema");
+    Database db;
+    db.d = std::make_shared<Impl>();
+    db.d->name = nextConnectionName();
+    db.d->code = schema;
+    db.d->backend = Backend::PostgreSQL;
+    QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), db.d->name);
+    h.setHostName(server.host);
+    h.setPort(server.port);
+    h.setUserName(server.user);
+    h.setPassword(server.password);
+    h.setDatabaseName(server.database);
+    h.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    if (!h.open())
+        throw DbError(errorText(h.lastError()),
+                      QStringLiteral("connect %1:%2/%3").arg(server.host).arg(server.port).arg(server.database));
+    db.exec(QStringLiteral("SET client_min_messages TO WARNING"));
+    ensurePostgresFunctions(db);
+    if (!schema.isEmpty())
+        db.exec(QStringLiteral("SET search_path TO %1, public").arg(schema.toLower()));
+    return db;
+}
+
+Database Database::openCompany(const CompanyLocation& loc)
+{
+    requireIdentifier(loc.code, "company");
+    if (!companyExists(loc))
+        throw DbError(QStringLiteral("Company database %1 does not exist").arg(loc.code), QStringLiteral("open"));
+    if (loc.pg)
+        return openPostgres(*loc.pg, loc.code);
+    return openSqlite(loc.sqliteFile, loc.code);
+}
+
+void Database::createCompany(const CompanyLocation& loc)
+{
+    requireIdentifier(loc.code, "company");
+    if (companyExists(loc))
+        throw DbError(QStringLiteral("Company database %1 already exists").arg(loc.code), QStringLiteral("create"));
+    if (loc.pg) {
+        Database server = openPostgres(*loc.pg);
+        server.exec(QStringLiteral("CREATE SCHEMA %1").arg(loc.code.toLower()));
+    } else {
+        Database file = openSqlite(loc.sqliteFile, loc.code);
+        file.close();
+    }
+}
+
+void Database::dropCompany(const CompanyLocation& loc)
+{
+    requireIdentifier(loc.code, "company");
+    if (loc.pg) {
+        Database server = openPostgres(*loc.pg);
+        server.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(loc.code.toLower()));
+    } else {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+            const QString f = loc.sqliteFile + QLatin1String(suffix);
+            if (QFile::exists(f) && !QFile::remove(f))
+                throw DbError(QStringLiteral("Cannot remove %1").arg(f), QStringLiteral("drop"));
+        }
+    }
+}
+
+bool Database::companyExists(const CompanyLocation& loc)
+{
+    if (loc.pg) {
+        if (!isSafeIdentifier(loc.code))
+            return false;
+        Database server = openPostgres(*loc.pg);
+        return server.scalar(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"), {loc.code.toLower()}).isValid();
+    }
+    return QFileInfo(loc.sqliteFile).isFile();
+}
+
+bool Database::isOpen() const
+{
+    return d && handle().isOpen();
+}
+
+void Database::close()
+{
+    if (d) {
+        QSqlDatabase h = handle();
+        if (h.isOpen())
+            h.close();
+    }
+}
+
+Backend Database::backend() const
+{
+    return d ? d->backend : Backend::SQLite;
+}
+
+QString Database::code() const
+{
+    return d ? d->code : QString();
+}
+
+QString Database::connectionName() const
+{
+    return d ? d->name : QString();
+}
+
+QSqlDatabase Database::handle() const
+{
+    if (!d)
+        throw DbError(QStringLiteral("No database is open"), QString());
+    return QSqlDatabase::database(d->name, false);
+}
+
+QString Database::translate(const QString& sql) const
+{
+    return translateSql(sql, backend());
+}
+
+namespace {
+
+void bindAll(QSqlQuery& q, const Params& params)
+{
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params.at(i);
+        // Yes/no columns are INT: a bool would reach PostgreSQL as 'true'.
+        if (v.typeId() == QMetaType::Bool)
+            q.bindValue(i, v.toBool() ? 1 : 0);
+        else
+            q.bindValue(i, v);
+    }
+}
+
+} // namespace
+
+QSqlQuery Database::exec(const QString& sql, const Params& params) const
+{
+    const QString text = translate(sql);
+    QSqlQuery q(handle());
+    q.setForwardOnly(true);
+    if (params.isEmpty()) {
+        if (!q.exec(text))
+            throw DbError(errorText(q.lastError()), sql);
+        return q;
+    }
+    if (!q.prepare(text))
+        throw DbError(errorText(q.lastError()), sql);
+    bindAll(q, params);
+    if (!q.exec())
+        throw DbError(errorText(q.lastError()), sql);
+    return q;
+}
+
+int Database::execute(const QString& sql, const Params& params) const
+{
+    QSqlQuery q = exec(sql, params);
+    return q.numRowsAffected();
+}
+
+QVariant Database::scalar(const QString& sql, const Params& params) const
+{
+    QSqlQuery q = exec(sql, params);
+    if (q.next())
+        return q.value(0);
+    return QVariant();
+}
+
+std::vector<QSqlRecord> Database::rows(const QString& sql, const Params& params) const
+{
+    QSqlQuery q = exec(sql, params);
+    std::vector<QSqlRecord> out;
+    while (q.next())
+        out.push_back(q.record());
+    return out;
+}
+
+std::optional<QSqlRecord> Database::row(const QString& sql, const Params& params) const
+{
+    QSqlQuery q = exec(sql, params);
+    if (q.next())
+        return q.record();
+    return std::nullopt;
+}
+
+qint64 Database::insert(const QString& sql, const Params& params, const QString& idColumn) const
+{
+    requireIdentifier(idColumn, "column");
+    QSqlQuery q = exec(sql + QStringLiteral(" RETURNING ") + idColumn, params);
+    if (!q.next())
+        throw DbError(QStringLiteral("The insert returned no key"), sql);
+    return q.value(0).toLongLong();
+}
+
+bool Database::tryExec(const QString& sql, const Params& params, QString* error) const
+{
+    const bool guard = isPostgres() && d->depth > 0;
+    QString sp;
+    try {
+        if (guard) {
+            sp = QStringLiteral("zorv_try_%1").arg(++d->savepointSerial);
+            exec(QStringLiteral("SAVEPOINT ") + sp);
+        }
+        exec(sql, params);
+        if (guard)
+            exec(QStringLiteral("RELEASE SAVEPOINT ") + sp);
+        return true;
+    } catch (const DbError& e) {
+        if (error)
+            *error = e.dbText();
+        if (guard) {
+            try {
+                exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + sp);
+                exec(QStringLiteral("RELEASE SAVEPOINT ") + sp);
+            } catch (const DbError&) {
+            }
+        }
+        return false;
+    }
+}
+
+QSqlQuery Database::prepare(const QString& sql) const
+{
+    QSqlQuery q(handle());
+    q.setForwardOnly(true);
+    if (!q.prepare(translate(sql)))
+        throw DbError(errorText(q.lastError()), sql);
+    return q;
+}
+
+void Database::run(QSqlQuery& query, const Params& params) const
+{
+    bindAll(query, params);
+    if (!query.exec())
+        throw DbError(errorText(query.lastError()), query.lastQuery());
+}
+
+void Database::attach(const CompanyLocation& other) const
+{
+    requireIdentifier(other.code, "company");
+    if (isPostgres())
+        return;
+    if (other.pg)
+        throw DbError(QStringLiteral("An SQLite company cannot reach a PostgreSQL company"), other.code);
+    if (!QFileInfo(other.sqliteFile).isFile())
+        throw DbError(QStringLiteral("Company database %1 does not exist").arg(other.code), QStringLiteral("attach"));
+    const auto attached = rows(QStringLiteral("PRAGMA database_list"));
+    for (const QSqlRecord& r : attached)
+        if (r.value(1).toString().compare(other.code, Qt::CaseInsensitive) == 0)
+            return;
+    exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(other.code), {other.sqliteFile});
+}
+
+void Database::detach(const QString& code) const
+{
+    requireIdentifier(code, "company");
+    if (!isPostgres())
+        exec(QStringLiteral("DETACH DATABASE %1").arg(code));
+}
+
+namespace {
+
+// "CODE.TABLE" -> {"CODE", "TABLE"}; "TABLE" -> {"", "TABLE"}
+std::pair<QString, QString> splitQualified(const QString& name)
+{
+    const int dot = name.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return {QString(), name};
+    return {name.left(dot), name.mid(dot + 1)};
+}
+
+} // namespace
+
+bool Database::tableExists(const QString& table) const
+{
+    const auto [schema, name] = splitQualified(table);
+    if (isPostgres()) {
+        if (schema.isEmpty())
+            return scalar(QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() "
+                                         "AND table_name = ?"), {name.toLower()}).isValid();
+        return scalar(QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = ? AND table_name = ?"),
+                      {schema.toLower(), name.toLower()}).isValid();
+    }
+    const QString master = schema.isEmpty() ? QStringLiteral("sqlite_master") : schema + QStringLiteral(".sqlite_master");
+    if (!schema.isEmpty())
+        requireIdentifier(schema, "schema");
+    return scalar(QStringLiteral("SELECT 1 FROM %1 WHERE type IN ('table','view') AND name = ? COLLATE NOCASE").arg(master),
+                  {name}).isValid();
+}
+
+QStringList Database::columns(const QString& table) const
+{
+    const auto [schema, name] = splitQualified(table);
+    QStringList out;
+    if (isPostgres()) {
+        const QString sql = schema.isEmpty()
+            ? QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = current_schema() "
+                             "AND table_name = ? ORDER BY ordinal_position")
+            : QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = ? "
+                             "AND table_name = ? ORDER BY ordinal_position");
+        const Params p = schema.isEmpty() ? Params{name.toLower()} : Params{schema.toLower(), name.toLower()};
+        for (const QSqlRecord& r : rows(sql, p))
+            out << r.value(0).toString().toUpper();
+        return out;
+    }
+    requireIdentifier(name, "table");
+    if (!schema.isEmpty())
+        requireIdentifier(schema, "schema");
+    const QString sql = schema.isEmpty() ? QStringLiteral("PRAGMA table_info(%1)").arg(name)
+                                         : QStringLiteral("PRAGMA %1.table_info(%2)").arg(schema, name);
+    for (const QSqlRecord& r : rows(sql))
+        out << r.value(1).toString().toUpper();
+    return out;
+}
+
+bool Database::columnExists(const QString& table, const QString& column) const
+{
+    return columns(table).contains(column.toUpper());
+}
+
+void Database::begin() const
+{
+    if (d->depth == 0) {
+        if (!handle().transaction())
+            throw DbError(errorText(handle().lastError()), QStringLiteral("BEGIN"));
+    } else {
+        exec(QStringLiteral("SAVEPOINT zorv_tx_%1").arg(d->depth));
+    }
+    ++d->depth;
+}
+
+void Database::commit() const
+{
+    if (d->depth <= 0)
+        throw DbError(QStringLiteral("No transaction to commit"), QStringLiteral("COMMIT"));
+    if (d->depth == 1) {
+        if (!handle().commit())
+            throw DbError(errorText(handle().lastError()), QStringLiteral("COMMIT"));
+    } else {
+        exec(QStringLiteral("RELEASE SAVEPOINT zorv_tx_%1").arg(d->depth - 1));
+    }
+    --d->depth;
+}
+
+void Database::rollback() const
+{
+    if (d->depth <= 0)
+        return;
+    --d->depth;
+    if (d->depth == 0) {
+        handle().rollback();
+    } else {
+        exec(QStringLiteral("ROLLBACK TO SAVEPOINT zorv_tx_%1").arg(d->depth));
+        exec(QStringLiteral("RELEASE SAVEPOINT zorv_tx_%1").arg(d->depth));
+    }
+}
+
+int Database::transactionDepth() const
+{
+    return d ? d->depth : 0;
+}
+
+Transaction::Transaction(const Database& db) : m_db(db)
+{
+    m_db.begin();
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done) {
+        try {
+            m_db.rollback();
+        } catch (...) {
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    m_db.commit();
+    m_done = true;
+}
+
+QDate toDate(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return v.toDate();
+    case QMetaType::QDateTime:
+        return v.toDateTime().date();
+    default:
+        break;
+    }
+    const QString s = v.toString().trimmed();
+    if (s.size() < 10)
+        return {};
+    return QDate::fromString(s.left(10), Qt::ISODate);
+}
+
+QVariant dateParam(const QDate& d)
+{
+    if (!d.isValid())
+        return QVariant(QMetaType(QMetaType::QDate));
+    return d;
+}
+
+} // namespace zorv::db

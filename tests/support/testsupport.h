@@ -1,0 +1,78 @@
+#pragma once
+#include "platform/db/database.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+
+namespace zorv::test {
+
+// A throw-away program folder, installed as the program folder for its lifetime.
+class TempHome {
+public:
+    TempHome();
+    ~TempHome();
+    QString path() const; // ends in '/'
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The PostgreSQL server of scripts/pg.sh (ZORV_TEST_PG), if any.
+std::optional<db::PgServer> pgServer();
+// True under CI=true, where a missing PostgreSQL server is a failure, not a skip.
+bool pgRequired();
+// A fresh company code, unique across the processes of one test run.
+QString uniqueCode(const char* prefix = "t");
+
+// A company database that exists for the object's lifetime (SQLite file or PostgreSQL schema).
+class TempCompany {
+public:
+    TempCompany(db::Backend backend, const QString& code = {});
+    ~TempCompany();
+    const db::Database& db() const { return m_db; }
+    const db::CompanyLocation& location() const { return m_location; }
+    QString code() const { return m_location.code; }
+
+private:
+    db::CompanyLocation m_location;
+    db::Database m_db;
+};
+
+const char* backendName(db::Backend b);
+
+// Runs each test on SQLite and on PostgreSQL. The PostgreSQL run skips without a server,
+// and fails instead under CI=true.
+class BackendTest : public ::testing::TestWithParam<db::Backend> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    db::Backend backend() const { return GetParam(); }
+    const db::Database& db() const { return m_company->db(); }
+    TempCompany& company() { return *m_company; }
+    TempHome& home() { return *m_home; }
+
+private:
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<TempCompany> m_company;
+};
+
+// Skips, or fails under CI, when the PostgreSQL test server is missing.
+#define ZORV_REQUIRE_PG()                                                                   \
+    do {                                                                                    \
+        if (!::zorv::test::pgServer()) {                                                    \
+            if (::zorv::test::pgRequired())                                                 \
+                FAIL() << "PostgreSQL test server missing: ZORV_TEST_PG is not set under CI"; \
+            GTEST_SKIP() << "no PostgreSQL test server (ZORV_TEST_PG)";                     \
+        }                                                                                   \
+    } while (0)
+
+#define ZORV_INSTANTIATE_BACKENDS(Fixture)                                                          \
+    INSTANTIATE_TEST_SUITE_P(Backends, Fixture,                                                     \
+                             ::testing::Values(::zorv::db::Backend::SQLite, ::zorv::db::Backend::PostgreSQL), \
+                             [](const ::testing::TestParamInfo<::zorv::db::Backend>& i) {           \
+                                 return std::string(::zorv::test::backendName(i.param));            \
+                             })
+
+} // namespace zorv::test
