@@ -1,0 +1,31 @@
+#pragma once
+#include "platform/db/database.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace zorv::schema {
+
+// What the upgrade run reads of the open company and the login context.
+struct UpgradeContext {
+    QString companyCode;
+    QDate fyStart;      // gFYStart
+    QDate fyEnd;        // gFYEnd
+    QDate monthStart;   // gMonthStart
+    // Standard head names.
+    QString headPF = QStringLiteral("PF");
+    QString headVPF = QStringLiteral("VPF");
+    QString headESIC = QStringLiteral("ESIC");
+    QString headTDS = QStringLiteral("TDS");
+    QString headGSLI = QStringLiteral("GSLI");
+    QStringList basicHeads{QStringLiteral("Basic")}; // names of the heads of nature Basic
+    // Settings read by name.
+    QString previousYearDatabase;  // "Previous Year Database Short Name"
+    QString reportsFolderName;     // "Reports Folder Name"
+    QString overtimePayableHead;   // "OverTime Payable Head"
+    // The main settings database (MAINDB.db); closed when the run ends.
+    QString mainDatabaseFile;
+};
+
+} // namespace zorv::schema
