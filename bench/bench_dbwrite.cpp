@@ -75,8 +75,8 @@ void BM_WritePostgres(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_WriteSqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_WritePostgres)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WriteSqlite)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_WritePostgres)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 int main(int argc, char** argv)
 {
