@@ -1,0 +1,139 @@
+#include "core/logincontext.h"
+#include "core/settings.h"
+
+namespace zorv {
+
+LoginContext& LoginContext::instance()
+{
+    static LoginContext context;
+    return context;
+}
+
+LoginContext::LoginContext() = default;
+
+void LoginContext::reset()
+{
+    gMainDb.close();
+    gCompanyDb.close();
+    gWebDb.close();
+    gExportDb.close();
+    gSecondCompanyDb.close();
+    *this = LoginContext();
+}
+
+QString failureText(const std::exception& e)
+{
+    if (const auto* dbe = dynamic_cast<const db::DbError*>(&e))
+        return dbe->dbText();
+    return QString::fromUtf8(e.what());
+}
+
+double leadingNumber(const QString& text)
+{
+    // Leading blanks, an optional sign, digits with at most one decimal point.
+    const QString t = text.trimmed();
+    int i = 0;
+    if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+')))
+        ++i;
+    bool digits = false;
+    bool point = false;
+    int end = i;
+    for (; end < t.size(); ++end) {
+        const QChar c = t.at(end);
+        if (c.isDigit() && c.unicode() < 128) {
+            digits = true;
+        } else if (c == QLatin1Char('.') && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!digits)
+        return 0;
+    bool ok = false;
+    const double v = t.left(end).toDouble(&ok);
+    return ok ? v : 0;
+}
+
+QString LoginContext::setting(int n) const
+{
+    if (n < 0 || n >= kSettingRows)
+        return {};
+    return gControls[static_cast<size_t>(n)].value;
+}
+
+QString LoginContext::settingName(int n) const
+{
+    if (n < 0 || n >= kSettingRows)
+        return {};
+    return gControls[static_cast<size_t>(n)].name;
+}
+
+double LoginContext::settingNumber(int n) const
+{
+    return leadingNumber(setting(n));
+}
+
+bool LoginContext::settingY(int n) const
+{
+    return setting(n).trimmed().toUpper() == QLatin1String("Y");
+}
+
+bool LoginContext::settingYes(int n) const
+{
+    return setting(n).trimmed().toUpper() == QLatin1String("YES");
+}
+
+bool LoginContext::settingNotN(int n) const
+{
+    return setting(n).trimmed().toUpper() != QLatin1String("N");
+}
+
+QDate LoginContext::settingDate(int n) const
+{
+    return QDate::fromString(setting(n).trimmed(), QStringLiteral("dd/MM/yyyy"));
+}
+
+void LoginContext::setSetting(int n, const QString& value)
+{
+    if (n < 0 || n >= kSettingRows)
+        return;
+    gControls[static_cast<size_t>(n)].value = value;
+}
+
+void LoginContext::storeSetting(int n, const QString& value)
+{
+    const SettingInfo* info = settingInfo(n);
+    if (!info)
+        throw db::DbError(QStringLiteral("No setting number %1").arg(n), QStringLiteral("storeSetting"));
+    if (!gCompanyDb.isOpen())
+        throw db::DbError(QStringLiteral("No company is open"), QStringLiteral("storeSetting"));
+    const QString name = QString::fromUtf8(info->name);
+    db::Transaction tx(gCompanyDb);
+    const int changed = gCompanyDb.execute(
+        QStringLiteral("UPDATE ALLMST SET FIELD_VALUE = ? WHERE TABLE_NAME = 'CONTROLS' AND FIELD_NAME = ?"),
+        {value, name});
+    if (changed == 0)
+        gCompanyDb.execute(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME, FIELD_VALUE, SRNO, COL1, UPDATEYN) "
+                                          "VALUES ('CONTROLS', ?, ?, ?, ?, 1)"),
+                           {name, value, QString::fromUtf8(info->serial).toInt(), QString::fromUtf8(info->module)});
+    tx.commit();
+    setSetting(n, value);
+}
+
+QString LoginContext::monthEndText() const
+{
+    return gMonthEnd.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString LoginContext::fyEndText() const
+{
+    return gFYEnd.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+bool LoginContext::leavePeriodIsFinancialYear() const
+{
+    return gLeavePeriod.trimmed().compare(QLatin1String("Financial Year"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace zorv
