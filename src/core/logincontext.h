@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <array>
 #include <exception>
@@ -97,7 +98,9 @@ public:
     // Standard salary-head names and the SQL lists built from them
     QString gHeadPF, gHeadVPF, gHeadESIC, gHeadPTax, gHeadELEncash, gHeadGSLI;
     QString gHeadTDS, gHeadLWP, gHeadBasic, gHeadHRA, gHeadEmployerNPS;
-    QString gBasicHeads, gHRAHeads, gPTaxHeads;
+    // Names of the heads of nature Basic, HRA and Professional Tax, the standard name first; they
+    // go into SQL as bound values (sqlInList).
+    QStringList gBasicHeads, gHRAHeads, gPTaxHeads;
 
     // Settings and the rates derived from them
     std::array<ControlSetting, kSettingRows> gControls;
