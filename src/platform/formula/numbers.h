@@ -1,0 +1,41 @@
+#pragma once
+#include "platform/formula/formula.h"
+
+#include <QStringView>
+#include <cstdint>
+
+// The spreadsheet's number rules: 15 significant digits, decimal rounding, number <-> text and
+// date serials of the 1900 date system. Internal to the formula library; tested through it.
+namespace zorv::formula::detail {
+
+// |x| rounded to 15 significant digits: digits * 10^exponent with 10^14 <= digits < 10^15.
+struct Decimal15 {
+    std::int64_t digits = 0;
+    int exponent = 0;
+};
+// False for 0, infinities and NaN.
+bool toDecimal15(double x, Decimal15& out);
+
+// x rounded to 15 significant digits (the value the spreadsheet shows and compares).
+double round15(double x);
+
+enum class RoundMode { HalfAwayFromZero, AwayFromZero, TowardZero };
+// x rounded to `places` decimals (negative: to tens, hundreds, ...) on its decimal form.
+double roundPlaces(double x, int places, RoundMode mode);
+
+// A number in the spreadsheet's general text form ("0.333333333333333", "1.5E+21").
+QString numberToText(double x);
+
+// A text read as the spreadsheet reads it in arithmetic: a number ("1,234.5", "-3", "1e3",
+// "50%", "(5)", "$12") or a date ("15/06/1960", "2020-01-31") as its serial.
+bool textToNumber(QStringView text, DateOrder order, double& out);
+
+constexpr int maxDateSerial = 2958465; // 31/12/9999
+
+// The serial of the first day of a month (1900 date system, with its 29 February 1900);
+// month may be any whole number and rolls the year.
+std::int64_t monthStartSerial(std::int64_t year, std::int64_t month);
+// Year, month and day of a serial 0..maxDateSerial (0 is "0 January 1900", 60 is 29/02/1900).
+void serialToDate(std::int64_t serial, int& year, int& month, int& day);
+
+} // namespace zorv::formula::detail
