@@ -1,0 +1,161 @@
+#include "platform/report/report.h"
+#include "platform/paths/paths.h"
+#include "platform/report/reportlayout.h"
+#include "platform/report/reporttemplate.h"
+#include "platform/report/reportviewer.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+
+namespace zorv::report {
+
+struct Report::Impl {
+    std::shared_ptr<const ReportDef> def;
+    db::Database db;
+    bool hasDb = false;
+    QString sql;
+    QHash<QString, QVariant> formulas;
+    QHash<QString, QString> subSql;
+    std::shared_ptr<const Document> doc;
+};
+
+Report::Report() : d(std::make_unique<Impl>()) {}
+Report::Report(Report&&) noexcept = default;
+Report& Report::operator=(Report&&) noexcept = default;
+Report::~Report() = default;
+
+Report Report::fromFile(const QString& path)
+{
+    QFileInfo info(path);
+    QString file = path;
+    if (info.suffix().compare(QLatin1String("rpt"), Qt::CaseInsensitive) == 0)
+        file = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".json");
+    const QString name = QFileInfo(file).completeBaseName();
+    QFile f(file);
+    if (!QFileInfo(file).isFile() || !f.open(QIODevice::ReadOnly))
+        throw ReportError(name, file, QStringLiteral("the template file is missing or cannot be read"));
+    Report r;
+    r.d->def = parseTemplate(f.readAll(), name);
+    return r;
+}
+
+Report Report::fromReportsFolder(const QString& name)
+{
+    QString base = name.trimmed();
+    if (base.isEmpty() || base.contains(QLatin1Char('/')) || base.contains(QLatin1Char('\\')) ||
+        base.startsWith(QLatin1Char('.')) || base.contains(QLatin1Char(':')))
+        throw ReportError(name, {}, QStringLiteral("a report name may not name a folder"));
+    for (const char* ext : {".json", ".rpt"})
+        if (base.endsWith(QLatin1String(ext), Qt::CaseInsensitive))
+            base.chop(int(qstrlen(ext)));
+    return fromFile(paths::resolve(QStringLiteral("REPORTS/") + base + QStringLiteral(".json")));
+}
+
+QString Report::name() const { return d->def->name; }
+QString Report::title() const { return d->def->title.isEmpty() ? d->def->name : d->def->title; }
+
+void Report::setDatabase(const db::Database& db)
+{
+    d->db = db;
+    d->hasDb = true;
+    d->doc.reset();
+}
+
+void Report::setSql(const QString& sql)
+{
+    d->sql = sql;
+    d->doc.reset();
+}
+
+void Report::setFormula(const QString& name, const QVariant& value)
+{
+    d->formulas.insert(name.toLower(), value);
+    d->doc.reset();
+}
+
+void Report::setSubreportSql(const QString& subreport, const QString& sql)
+{
+    bool found = false;
+    const auto scan = [&](const Band& b) {
+        for (const ReportObject& o : b.objects)
+            found = found || (o.kind == ObjectKind::Subreport && o.name.compare(subreport, Qt::CaseInsensitive) == 0);
+    };
+    const ReportDef& def = *d->def;
+    for (const Band* b : {&def.reportHeader, &def.detail, &def.reportFooter})
+        scan(*b);
+    for (const Group& g : def.groups) {
+        scan(g.header);
+        scan(g.footer);
+    }
+    if (!found)
+        throw ReportError(def.name, subreport, QStringLiteral("the template has no such subreport"));
+    d->subSql.insert(subreport.toLower(), sql);
+    d->doc.reset();
+}
+
+std::shared_ptr<const Document> Report::document()
+{
+    if (!d->doc) {
+        RunInput in;
+        in.def = d->def;
+        in.db = d->hasDb ? &d->db : nullptr;
+        in.sql = d->sql;
+        in.formulas = d->formulas;
+        in.subreportSql = d->subSql;
+        d->doc = layoutReport(in);
+    }
+    return d->doc;
+}
+
+int Report::pageCount() { return int(document()->pages.size()); }
+
+void Report::renderPdf(const QString& file)
+{
+    const auto doc = document();
+    writePdf(*doc, file);
+}
+
+void Report::print(QPrinter& printer)
+{
+    const auto doc = document();
+    printDocument(*doc, printer);
+}
+
+ReportViewer* Report::preview(QWidget* parent) { return new ReportViewer(document(), parent); }
+
+void writePdf(const Document& doc, const QString& file)
+{
+    QFile::remove(file);
+    {
+        QPdfWriter writer(file);
+        writer.setResolution(1200);
+        writer.setTitle(doc.title);
+        writer.setCreator(QStringLiteral("Zorv"));
+        preparePdfDevice(writer, doc);
+        QPainter p;
+        if (!p.begin(&writer))
+            throw ReportError(doc.name, file, QStringLiteral("the PDF file cannot be written"));
+        paintDocument(p, writer, doc, 0, int(doc.pages.size()) - 1);
+        if (!p.end())
+            throw ReportError(doc.name, file, QStringLiteral("the PDF file cannot be written"));
+    }
+    if (QFileInfo(file).size() <= 0)
+        throw ReportError(doc.name, file, QStringLiteral("the PDF file cannot be written"));
+}
+
+void printDocument(const Document& doc, QPrinter& printer)
+{
+    const int from = printer.fromPage() > 0 ? printer.fromPage() - 1 : 0;
+    const int to = printer.toPage() > 0 ? printer.toPage() - 1 : int(doc.pages.size()) - 1;
+    preparePrinter(printer, doc);
+    QPainter p;
+    if (!p.begin(&printer))
+        throw ReportError(doc.name, printer.printerName(), QStringLiteral("the printer cannot be opened"));
+    paintDocument(p, printer, doc, from, to);
+    p.end();
+}
+
+} // namespace zorv::report

@@ -1,0 +1,66 @@
+#pragma once
+#include "platform/db/database.h"
+#include "platform/report/reporttemplate.h"
+
+#include <QDate>
+#include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QRectF>
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QPagedPaintDevice;
+class QPrinter;
+
+// Inside the report engine: the layout pass that runs the SQL and cuts the report into pages,
+// and the drawing pass that paints those pages on any paged device.
+namespace zorv::report {
+
+struct DrawItem {
+    enum Kind { Text, Special, Line, Box, Image } kind = Text;
+    QRectF rect;            // mm on the paper
+    QString text;
+    QFont font;
+    int flags = 0;          // Qt alignment and wrapping flags
+    SpecialKind special = SpecialKind::PageNumber;
+    double pen = 0.2;       // mm
+    QColor color;
+    QColor fill;
+    QImage image;
+};
+
+struct LaidOutPage {
+    std::vector<DrawItem> items;
+};
+
+struct Document {
+    QString name;
+    QString title;
+    PageSetup page;
+    std::vector<LaidOutPage> pages;
+};
+
+struct RunInput {
+    std::shared_ptr<const ReportDef> def;
+    const db::Database* db = nullptr;
+    QString sql;                          // blank: the template's own
+    QHash<QString, QVariant> formulas;    // keys in lower case
+    QHash<QString, QString> subreportSql; // keys in lower case
+};
+
+// Runs the SQL and lays the report out. Throws ReportError.
+std::shared_ptr<Document> layoutReport(const RunInput& input);
+
+// Sets the device's paper to the document's, without margins.
+void preparePdfDevice(QPagedPaintDevice& device, const Document& doc);
+void preparePrinter(QPrinter& printer, const Document& doc);
+// Paints pages [from, to] (0-based, inclusive) on the painter's device, a new page between each.
+void paintDocument(QPainter& painter, QPagedPaintDevice& device, const Document& doc, int from, int to);
+// Writes the whole document to a PDF file; throws ReportError when the file cannot be written.
+void writePdf(const Document& doc, const QString& file);
+// Prints the printer's page range (every page when it has none); throws when it cannot be opened.
+void printDocument(const Document& doc, QPrinter& printer);
+
+} // namespace zorv::report

@@ -1,0 +1,89 @@
+#pragma once
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+// The parsed form of a report template (a JSON file). Sizes and positions are millimetres,
+// measured from the top-left corner of the band (objects) or of the paper (margins).
+namespace zorv::report {
+
+struct FontSpec {
+    QString family;      // blank: the template's default
+    double size = 0;     // points; 0: the template's default
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+};
+
+enum class ObjectKind { Text, Field, Formula, Special, Summary, Running, Line, Box, Image, Subreport };
+enum class SpecialKind { PageNumber, PageCount, PageNofM, PrintDate };
+enum class SummaryOp { Sum, Count, Min, Max, Average };
+enum class Align { Left, Center, Right };
+
+struct ReportDef;
+
+struct ReportObject {
+    ObjectKind kind = ObjectKind::Text;
+    double x = 0, y = 0, w = 0, h = 0;
+    FontSpec font;
+    Align align = Align::Left;
+    QString text;            // Text: the literal text
+    QString field;           // Field, Summary, Running, Image: the column
+    QString formula;         // Formula, Image: the formula name
+    QString file;            // Image: a file inside the program folder
+    QString format;          // number ("#,##0.00", "0") or date ("dd/MM/yyyy") format
+    bool suppressIfZero = false;
+    bool suppressIfBlank = false;
+    bool canGrow = false;
+    SpecialKind special = SpecialKind::PageNumber;
+    SummaryOp op = SummaryOp::Sum;
+    int scopeLevel = -2;     // Summary: group level, -1 the whole report, -2 the band's own scope
+    int resetLevel = -1;     // Running: group level that resets it, -1 never, -3 every page
+    double penWidth = 0.2;   // Line, Box
+    QColor color = Qt::black;
+    QColor fill;             // Box: invalid for none
+    // Subreport
+    QString name;
+    std::shared_ptr<ReportDef> subreport;
+    QStringList linkMain;    // fields of the main report ...
+    QStringList linkSub;     // ... equal to these fields of the subreport
+};
+
+struct Band {
+    bool present = false;
+    double height = 0;
+    bool suppressIfBlank = false; // skipped when every field-like object is blank
+    std::vector<ReportObject> objects;
+};
+
+struct Group {
+    QString field;
+    bool newPage = false;       // each value after the first starts a new page
+    bool repeatHeader = false;  // the header is repeated at the top of a continued page
+    Band header;
+    Band footer;
+};
+
+struct PageSetup {
+    double width = 210, height = 297;   // paper, mm (orientation applied)
+    double left = 10, top = 10, right = 10, bottom = 10;
+};
+
+struct ReportDef {
+    QString name;
+    QString title;
+    QString sql;
+    PageSetup page;
+    FontSpec font{QStringLiteral("DejaVu Sans"), 8};
+    QString dateFormat = QStringLiteral("dd/MM/yyyy");
+    std::vector<std::pair<QString, QString>> formulaDefaults; // name, default value
+    Band reportHeader, pageHeader, detail, pageFooter, reportFooter;
+    std::vector<Group> groups;
+};
+
+// Reads a template. `name` names it in error texts. Throws ReportError on a bad template.
+std::shared_ptr<ReportDef> parseTemplate(const QByteArray& json, const QString& name);
+
+} // namespace zorv::report

@@ -1,0 +1,261 @@
+#include "platform/paths/paths.h"
+#include "platform/report/report.h"
+#include "platform/report/reportviewer.h"
+#include "tests/support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLocale>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace zorv;
+using namespace zorv::report;
+
+namespace {
+
+QString templatePath(const char* name)
+{
+    return QStringLiteral(ZORV_SOURCE_DIR "/tests/platform/report/templates/") + QLatin1String(name);
+}
+
+// The text of a PDF as pdftotext lays it out; page 0 for every page.
+QString pdfText(const QString& file, int page = 0)
+{
+    QStringList args{QStringLiteral("-layout")};
+    if (page > 0)
+        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+    args << file << QStringLiteral("-");
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), args);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QStringLiteral("<pdftotext failed>");
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int pdfPages(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {file});
+    p.waitForFinished(30000);
+    const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+QString money(qint64 paise) { return QLocale(QLocale::English, QLocale::UnitedStates).toString(double(paise) / 100.0, 'f', 2); }
+
+// A line of the text holding every piece in order, separated by blanks.
+bool hasLine(const QString& text, const QStringList& pieces)
+{
+    QStringList escaped;
+    for (const QString& p : pieces)
+        escaped << QRegularExpression::escape(p);
+    return QRegularExpression(QStringLiteral("(^|\\n)[^\\n]*") + escaped.join(QStringLiteral("\\s+")) +
+                              QStringLiteral("\\s*(\\n|$)"))
+        .match(text)
+        .hasMatch();
+}
+
+struct Emp {
+    QString code, name, dept, section;
+    QDate joined;
+    qint64 arrear; // paise
+    qint64 net;    // paise
+};
+
+std::vector<Emp> employees()
+{
+    const std::pair<const char*, const char*> sections[] = {
+        {"ACCOUNTS", "CASH"}, {"ACCOUNTS", "PAYABLES"}, {"SALES", "NORTH"}, {"SALES", "SOUTH"}};
+    const int counts[] = {15, 20, 25, 20};
+    std::vector<Emp> out;
+    int i = 0;
+    for (int s = 0; s < 4; ++s)
+        for (int k = 0; k < counts[s]; ++k, ++i)
+            out.push_back({QStringLiteral("E%1").arg(i + 1, 3, 10, QLatin1Char('0')),
+                           QStringLiteral("Employee Name %1").arg(i + 1), QLatin1String(sections[s].first),
+                           QLatin1String(sections[s].second), QDate(2020, 1, 1).addDays(i * 11),
+                           i % 10 == 3 ? 50000 + i : 0, 1200050 + qint64(i) * 10125 - (i % 7) * 3310});
+    return out;
+}
+
+const char* kSql = "SELECT EMP_CODE, EMP_NAME, DEPT, SECTION, JOIN_DATE, ARREAR, NET FROM EMPSAL "
+                   "ORDER BY DEPT, SECTION, EMP_CODE";
+
+class ReportTest : public test::BackendTest {
+protected:
+    void SetUp() override
+    {
+        test::BackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        db().exec(QStringLiteral("CREATE TABLE EMPSAL (EMP_ID INTEGER, EMP_CODE VARCHAR(10), EMP_NAME VARCHAR(60), "
+                                 "DEPT VARCHAR(30), SECTION VARCHAR(30), JOIN_DATE DATE, ARREAR NUMERIC(12,2), "
+                                 "NET DOUBLE PRECISION, REMARK VARCHAR(400))"));
+        int id = 0;
+        for (const Emp& e : employees())
+            db().exec(QStringLiteral("INSERT INTO EMPSAL (EMP_ID, EMP_CODE, EMP_NAME, DEPT, SECTION, JOIN_DATE, ARREAR, NET) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                      {++id, e.code, e.name, e.dept, e.section, db::dateParam(e.joined), double(e.arrear) / 100.0,
+                       double(e.net) / 100.0});
+        m_out = home().path() + QStringLiteral("out.pdf");
+    }
+
+    Report registerReport()
+    {
+        Report r = Report::fromFile(templatePath("register.json"));
+        r.setDatabase(db());
+        r.setSql(QLatin1String(kSql));
+        r.setFormula(QStringLiteral("company_name"), QStringLiteral("Acme Industries Pvt Ltd"));
+        return r;
+    }
+
+    QString m_out;
+};
+
+TEST_P(ReportTest, RegisterWithGroupsTotalsAndPages)
+{
+    Report r = registerReport();
+    ASSERT_EQ(r.pageCount(), 3);
+    r.renderPdf(m_out);
+    ASSERT_EQ(pdfPages(m_out), 3);
+
+    const std::vector<Emp> emps = employees();
+    const QString all = pdfText(m_out);
+    QStringList pages;
+    for (int p = 1; p <= 3; ++p)
+        pages << pdfText(m_out, p);
+
+    for (int p = 1; p <= 3; ++p) {
+        SCOPED_TRACE(p);
+        const QString& t = pages[p - 1];
+        // Page header with the formula fields (one set by the program, one from the template) and page N of M.
+        EXPECT_TRUE(t.contains(QStringLiteral("Acme Industries Pvt Ltd")));
+        EXPECT_TRUE(hasLine(t, {QStringLiteral("Salary Register for"), QStringLiteral("April 2024")}));
+        EXPECT_TRUE(t.contains(QStringLiteral("Page %1 of 3").arg(p)));
+        EXPECT_TRUE(t.contains(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))));
+    }
+
+    // Every employee once, with the date as dd/MM/yyyy and the net pay formatted.
+    qint64 grand = 0, lo = std::numeric_limits<qint64>::max(), hi = 0;
+    QMap<QString, qint64> deptSum, sectionSum, sectionMax;
+    QMap<QString, int> deptCount;
+    for (const Emp& e : emps) {
+        SCOPED_TRACE(e.code.toStdString());
+        EXPECT_EQ(all.count(e.code + QLatin1Char(' ')), 1);
+        QStringList line{e.code, e.name, e.joined.toString(QStringLiteral("dd/MM/yyyy"))};
+        if (e.arrear != 0)
+            line << money(e.arrear);
+        line << money(e.net);
+        deptSum[e.dept] += e.net;
+        ++deptCount[e.dept];
+        line << money(deptSum[e.dept]); // running total that restarts with each department
+        EXPECT_TRUE(hasLine(all, line)) << line.join(QLatin1Char('|')).toStdString();
+        grand += e.net;
+        lo = std::min(lo, e.net);
+        hi = std::max(hi, e.net);
+        sectionSum[e.section] += e.net;
+        sectionMax[e.section] = std::max(sectionMax[e.section], e.net);
+    }
+    // Arrears of zero are suppressed: the only arrear amounts shown are the non-zero ones.
+    EXPECT_FALSE(all.contains(QRegularExpression(QStringLiteral("\\s0\\.00\\s"))));
+
+    for (const QString& s : sectionSum.keys())
+        EXPECT_TRUE(hasLine(all, {QStringLiteral("Section Total"), money(sectionMax[s]), money(sectionSum[s])}))
+            << s.toStdString();
+    for (const QString& d : deptSum.keys())
+        EXPECT_TRUE(hasLine(all, {QStringLiteral("Department Total"), QString::number(deptCount[d]), money(deptSum[d])}))
+            << d.toStdString();
+    EXPECT_TRUE(hasLine(pages[2], {QStringLiteral("Grand Total"), QString::number(int(emps.size())), money(grand)}));
+    EXPECT_TRUE(hasLine(pages[2], {QStringLiteral("Lowest"), money(lo), QStringLiteral("Highest"), money(hi)}));
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("Grand Total")));
+
+    // Group headers: each department and section once, and the department header repeated on a
+    // page that continues it.
+    EXPECT_EQ(all.count(QRegularExpression(QStringLiteral("Section :\\s+NORTH"))), 1);
+    for (int p = 2; p <= 3; ++p) {
+        const auto first = QRegularExpression(QStringLiteral("\\b(E\\d\\d\\d) ")).match(pages[p - 1]);
+        ASSERT_TRUE(first.hasMatch());
+        const Emp& e = emps[size_t(first.captured(1).mid(1).toInt() - 1)];
+        EXPECT_TRUE(pages[p - 1].contains(QRegularExpression(QStringLiteral("Department :\\s+") + e.dept)))
+            << "page " << p;
+    }
+
+    // Page footers: the running total carried forward is the sum up to the last employee of the
+    // page, and the page count of rows restarts on every page.
+    int before = 0;
+    for (int p = 1; p <= 3; ++p) {
+        const auto it = QRegularExpression(QStringLiteral("\\b(E\\d\\d\\d) ")).globalMatch(pages[p - 1]);
+        int last = 0, rows = 0;
+        for (auto m = it; m.hasNext();) {
+            last = m.next().captured(1).mid(1).toInt();
+            ++rows;
+        }
+        qint64 upTo = 0;
+        for (int i = 0; i < last; ++i)
+            upTo += emps[size_t(i)].net;
+        EXPECT_TRUE(hasLine(pages[p - 1], {QStringLiteral("Carried Forward"), QString::number(rows),
+                                           QStringLiteral("rows on page"), money(upTo)}))
+            << "page " << p;
+        EXPECT_EQ(before + rows, last);
+        before = last;
+    }
+    EXPECT_EQ(before, int(emps.size()));
+}
+
+TEST_P(ReportTest, EmptyResultStillPrintsHeadersAndZeroTotals)
+{
+    Report r = registerReport();
+    r.setSql(QString::fromLatin1(kSql).replace(QLatin1String("ORDER BY"), QLatin1String("WHERE DEPT = 'NONE' ORDER BY")));
+    r.renderPdf(m_out);
+    const QString t = pdfText(m_out);
+    EXPECT_EQ(pdfPages(m_out), 1);
+    EXPECT_TRUE(t.contains(QStringLiteral("Page 1 of 1")));
+    EXPECT_TRUE(hasLine(t, {QStringLiteral("Grand Total"), QStringLiteral("0"), QStringLiteral("0.00")}));
+    EXPECT_FALSE(t.contains(QStringLiteral("Department :")));
+}
+
+TEST_P(ReportTest, SubreportRowsFollowTheirMainRow)
+{
+    db().exec(QStringLiteral("CREATE TABLE LEAVES (EMP_ID INTEGER, LEAVE_NAME VARCHAR(20), DAYS DOUBLE PRECISION)"));
+    const std::tuple<int, const char*, double> leaves[] = {
+        {1, "CASUAL", 2}, {1, "SICK", 1.5}, {3, "EARNED", 4}, {2, "CASUAL", 1}, {3, "SICK", 0.5}};
+    for (const auto& [id, name, days] : leaves)
+        db().exec(QStringLiteral("INSERT INTO LEAVES VALUES (?, ?, ?)"), {id, QString::fromLatin1(name), days});
+
+    Report r = Report::fromFile(templatePath("subreport.json"));
+    r.setDatabase(db());
+    r.setSql(QStringLiteral("SELECT EMP_ID, EMP_CODE, EMP_NAME FROM EMPSAL WHERE EMP_ID <= 4 ORDER BY EMP_ID"));
+    r.setSubreportSql(QStringLiteral("Leaves"), QStringLiteral("SELECT EMP_ID, LEAVE_NAME, DAYS FROM LEAVES ORDER BY LEAVE_NAME"));
+    r.renderPdf(m_out);
+    const QStringList lines = pdfText(m_out).split(QLatin1Char('\n'));
+    QString owner;
+    QMap<QString, QStringList> seen;
+    QMap<QString, QString> totals;
+    for (const QString& l : lines) {
+        const auto m = QRegularExpression(QStringLiteral("^\\s*(E00\\d)\\s")).match(l);
+        if (m.hasMatch())
+            owner = m.captured(1);
+        const auto lv = QRegularExpression(QStringLiteral("^\\s+(CASUAL|SICK|EARNED)\\s+([\\d.]+)")).match(l);
+        if (lv.hasMatch())
+            seen[owner] << lv.captured(1) + QLatin1Char('=') + lv.captured(2);
+        const auto tot = QRegularExpression(QStringLiteral("Leave days\\s+([\\d.]+)")).match(l);
+        if (tot.hasMatch())
+            totals[owner] = tot.captured(1);
+    }
+    EXPECT_EQ(seen.value(QStringLiteral("E001")), QStringList({QStringLiteral("CASUAL=2.0"), QStringLiteral("SICK=1.5")}));
+    EXPECT_EQ(seen.value(QStringLiteral("E002")), QStringList({QStringLiteral("CASUAL=1.0")}));
+    EXPECT_EQ(seen.value(QStringLiteral("E003")), QStringList({QStringLiteral("EARNED=4.0"), QStringLiteral("SICK=0.5")}));
+    EXPECT_TRUE(seen.value(QStringLiteral("E004")).isEmpty());
+    EXPECT_EQ(totals.value(QStringLiteral("E001")), QStringLiteral("3.5"));
+    EXPECT_EQ(totals.value(QStringLiteral("E003")), QStringLiteral("4.5"));
+    EXPECT_EQ(totals.value(QStringLiteral("E004")), QStringLiteral("0.0"));
+}
+
+ZORV_INSTANTIATE_BACKENDS(ReportTest);
+
+} // namespace
