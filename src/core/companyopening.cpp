@@ -1,0 +1,364 @@
+#include "core/companyopening.h"
+#include "core/connections.h"
+#include "core/logincontext.h"
+#include "core/messages.h"
+#include "core/salarycycle.h"
+#include "core/settings.h"
+
+#include <QLocale>
+#include <QSysInfo>
+#include <optional>
+
+namespace zorv {
+
+namespace {
+
+PasswordVerifier& verifier()
+{
+    static PasswordVerifier v = [](const QString& typed, const QString& stored) {
+        return typed.toUpper() == stored.toUpper();
+    };
+    return v;
+}
+
+// A column of the row, or nothing when it is missing or null.
+std::optional<QVariant> column(const QSqlRecord& r, const char* name)
+{
+    const int i = r.indexOf(QLatin1String(name));
+    if (i < 0 || r.isNull(i))
+        return std::nullopt;
+    return r.value(i);
+}
+
+QString text(const QSqlRecord& r, const char* name)
+{
+    const auto v = column(r, name);
+    return v ? v->toString() : QString();
+}
+
+void setCaption(const QString& caption)
+{
+    if (companyWindowHooks().setCaption)
+        companyWindowHooks().setCaption(caption);
+}
+
+// Copies the COMPANY row into the context; a missing or null column keeps the previous value,
+// except the three that become blank.
+void copyCompanyRow(LoginContext& c, const QSqlRecord& r)
+{
+    if (auto v = column(r, "LEAVE_PERIOD"))
+        c.gLeavePeriod = v->toString();
+    if (auto v = column(r, "FDATE"))
+        c.gFYStart = db::toDate(*v);
+    if (auto v = column(r, "TDATE"))
+        c.gFYEnd = db::toDate(*v);
+    if (auto v = column(r, "COMPANY_NAME")) {
+        c.gCompanyName = v->toString();
+        c.gPrintCompanyName = v->toString();
+    }
+    if (auto v = column(r, "SERVER_NAME"))
+        c.gServerName = v->toString();
+    if (auto v = column(r, "PERSON"))
+        c.gPersonName = v->toString();
+    {
+        QStringList lines;
+        bool missing = false;
+        bool null = false;
+        for (const char* n : {"PERSON_ADD1", "PERSON_ADD2", "PERSON_ADD3", "PERSON_ADD4", "PERSON_ADD5"}) {
+            const int i = r.indexOf(QLatin1String(n));
+            if (i < 0)
+                missing = true;
+            else if (r.isNull(i))
+                null = true;
+            else
+                lines << r.value(i).toString();
+        }
+        if (!missing)
+            c.gPersonAddress = null ? QVariant() : QVariant(lines.join(QLatin1Char(' ')));
+    }
+    if (auto v = column(r, "DESIG"))
+        c.gPersonDesig = v->toString();
+    if (auto v = column(r, "COMPANY_CODE"))
+        c.gCompanyCode = v->toString().trimmed();
+    if (auto v = column(r, "LOGO_PATH"))
+        c.gLogoPath = v->toString();
+    {
+        const auto a1 = column(r, "ADD1");
+        const auto a2 = column(r, "ADD2");
+        const auto a3 = column(r, "ADD3");
+        if (a1 && a2 && a3) {
+            QString address = a1->toString() + QLatin1Char(' ') + a2->toString() + QLatin1Char(' ') + a3->toString();
+            const auto pin = column(r, "PIN");
+            if (pin && pin->toLongLong() != 0)
+                address += QLatin1Char('-') + QString::number(pin->toLongLong());
+            c.gCompanyAddress = address.trimmed();
+        }
+    }
+    c.gCompanyEmail = text(r, "EMAIL");
+    c.gDbUser = text(r, "DB_USER");
+    c.gDbPassword = text(r, "DB_PWD");
+}
+
+} // namespace
+
+CompanyWindowHooks& companyWindowHooks()
+{
+    static CompanyWindowHooks hooks;
+    return hooks;
+}
+
+void setPasswordVerifier(PasswordVerifier v)
+{
+    verifier() = v ? std::move(v) : [](const QString& typed, const QString& stored) {
+        return typed.toUpper() == stored.toUpper();
+    };
+}
+
+void Set_Standard_Head_Names()
+{
+    LoginContext& c = ctx();
+    c.gHeadPF = QStringLiteral("PF");
+    c.gHeadVPF = QStringLiteral("VPF");
+    c.gHeadESIC = QStringLiteral("ESIC");
+    c.gHeadPTax = QStringLiteral("Professional Tax");
+    c.gHeadELEncash = QStringLiteral("EL Encashment");
+    c.gHeadTDS = QStringLiteral("TDS");
+    c.gHeadBasic = QStringLiteral("Basic");
+    c.gHeadHRA = QStringLiteral("HRA");
+    c.gHeadLWP = QStringLiteral("LWP");
+    c.gHeadGSLI = QStringLiteral("GSLI");
+}
+
+bool Set_Login_Date(const QString& dateText)
+{
+    const QDate d = QDate::fromString(dateText.trimmed(), QStringLiteral("d/M/yyyy"));
+    if (!d.isValid())
+        return false;
+    LoginContext& c = ctx();
+    c.gLoginDate = dateText;
+    c.gMonthStart = QDate(d.year(), d.month(), 1);
+    c.gMonthEnd = c.gMonthStart.addMonths(1).addDays(-1);
+    return true;
+}
+
+QString companyCaption()
+{
+    const LoginContext& c = ctx();
+    return c.gCompanyName + QStringLiteral(" For The Month of ")
+        + QLocale().toString(c.gMonthStart, QStringLiteral("MMMM-yy"));
+}
+
+bool Open_Company(const QString& companyName, const QString& userName, const QString& password, int checkUser)
+{
+    LoginContext& c = ctx();
+    c.gLoginResult.clear();
+    const LoginContext before = c;
+    // Back to the values of before, with no company database open.
+    auto restore = [&](const QString& loginResult) {
+        const db::Database mainDb = c.gMainDb;
+        c.gCompanyDb.close();
+        c = before;
+        c.gCompanyDb = db::Database();
+        c.gMainDb = mainDb;
+        c.gLoginResult = loginResult;
+        setCaption(Messages::applicationTitle());
+        return false;
+    };
+
+    try {
+        if (!c.gMainDb.isOpen() && !Open_Main_Database())
+            return false;
+        const auto row = c.gMainDb.row(QStringLiteral("SELECT * FROM COMPANY WHERE COMPANY_NAME = ?"), {companyName});
+        if (!row) {
+            Messages::info(QStringLiteral("Invalid Company Name..."));
+            return false;
+        }
+        copyCompanyRow(c, *row);
+        if (c.gCompanyCode.isEmpty())
+            throw db::DbError(QStringLiteral("The company has no code"), companyName);
+        Open_Company_Connection(c.gCompanyCode, c.gServerName, c.gDbUser, c.gDbPassword);
+
+        if (checkUser == 1) {
+            const auto user = c.gCompanyDb.row(QStringLiteral("SELECT * FROM USERMAN WHERE USER_NAME = ?"), {userName});
+            if (!user) {
+                restore(QStringLiteral("USER"));
+                Messages::info(QStringLiteral("Invalid User Name..."));
+                return false;
+            }
+            const bool anyPassword = column(*user, "PWDYN").value_or(QVariant(0)).toInt() == 1;
+            if (!verifier()(password, text(*user, "PASSWORD")) && !anyPassword) {
+                restore(QStringLiteral("PWD"));
+                Messages::info(QStringLiteral("Invalid Password..."));
+                return false;
+            }
+        }
+
+        setCaption(companyCaption());
+        c.gFY_ID = c.gFYStart.year() * 10000 + c.gFYEnd.year();
+        c.gDbPrefix = c.gCompanyDb.isPostgres() ? c.gCompanyCode + QLatin1Char('.') : QStringLiteral("main.");
+        Load_Control_Settings();
+        Build_EDPS_Name_Lists();
+        c.gMonthHolidays = c.gCompanyDb.rows(
+            QStringLiteral("SELECT * FROM HOLLYDAY WHERE MONTH(HOLLYDAY_DATE) = ? AND YEAR(HOLLYDAY_DATE) = ?"),
+            {c.gMonthStart.month(), c.gMonthStart.year()});
+        if (companyWindowHooks().companyOpened)
+            companyWindowHooks().companyOpened();
+        return true;
+    } catch (const std::exception& e) {
+        restore(QString());
+        Messages::info(failureText(e));
+        return false;
+    }
+}
+
+void Close_Company()
+{
+    LoginContext& c = ctx();
+    c.gCompanyDb.close();
+    c.gCompanyDb = db::Database();
+    setCaption(Messages::applicationTitle());
+}
+
+void Build_EDPS_Name_Lists()
+{
+    LoginContext& c = ctx();
+    QStringList pTax{c.gHeadPTax};
+    QStringList hra{c.gHeadHRA};
+    QStringList basic{c.gHeadBasic};
+    const auto heads = c.gCompanyDb.rows(QStringLiteral(
+        "SELECT EDPS, EDPS_NATURE FROM EDPS WHERE EDPS_NATURE IN ('Professional Tax','HRA','Basic') ORDER BY ID"));
+    for (const QSqlRecord& r : heads) {
+        const QString nature = r.value(1).toString().toUpper();
+        const QString head = r.value(0).toString();
+        const QString upper = head.toUpper();
+        if (nature == QLatin1String("HRA")) {
+            hra << head;
+            if (upper != QLatin1String("HRA") && !upper.contains(QLatin1String("ARREAR")))
+                c.gHeadHRA = head;
+        } else if (nature == QLatin1String("BASIC")) {
+            basic << head;
+            if (upper != QLatin1String("BASIC") && !upper.contains(QLatin1String("ARREAR")))
+                c.gHeadBasic = head;
+        } else {
+            pTax << head;
+        }
+    }
+    c.gPTaxHeads = pTax;
+    c.gHRAHeads = hra;
+    c.gBasicHeads = basic;
+}
+
+void Load_Employer_NPS_Head()
+{
+    LoginContext& c = ctx();
+    const QVariant head = c.gCompanyDb.scalar(QStringLiteral("SELECT EDPS FROM EDPS WHERE EDPS_NATURE = '80 CCD2' ORDER BY ID"));
+    if (head.isValid() && !head.isNull())
+        c.gHeadEmployerNPS = head.toString();
+}
+
+QString Show_Last_Processed_Month()
+{
+    const LoginContext& c = ctx();
+    if (!c.gCompanyDb.isOpen())
+        return {};
+    const QDate month = db::toDate(c.gCompanyDb.scalar(QStringLiteral("SELECT MAX(MONTH) AS MONTH FROM ATT")));
+    if (!month.isValid())
+        return {};
+    const QString t = QStringLiteral("Last Month Process Salary : ") + QLocale().toString(month, QStringLiteral("MMM-yy"));
+    if (companyWindowHooks().setLastMonthText)
+        companyWindowHooks().setLastMonthText(t);
+    return t;
+}
+
+void Get_Computer_Name()
+{
+    ctx().gComputerName = QSysInfo::machineHostName().trimmed().left(15);
+}
+
+bool Check_Forms_Open(const QStringList& openCaptions)
+{
+    if (openCaptions.isEmpty())
+        return false;
+    QString list;
+    for (const QString& caption : openCaptions)
+        list += QLatin1Char('\n') + caption.trimmed();
+    Messages::info(QStringLiteral("Please Close Following Forms : ") + QLatin1Char('\n') + list + QLatin1Char('\n')
+                   + QStringLiteral("Then Try To Change Financial Year"));
+    return true;
+}
+
+bool Change_Login_Date(const QString& dateText, const QDate& today)
+{
+    if (dateText.trimmed().isEmpty())
+        return false;
+    const QDate d = QDate::fromString(dateText.trimmed(), QStringLiteral("d/M/yyyy"));
+    if (!d.isValid()) {
+        Messages::info(QStringLiteral("Invalid Date Format.."));
+        return false;
+    }
+    LoginContext& c = ctx();
+    try {
+        if (!Open_Main_Database())
+            return false;
+        const auto row = c.gMainDb.row(QStringLiteral("SELECT FDATE, TDATE FROM COMPANY WHERE COMPANY_NAME = ?"),
+                                       {c.gCompanyName});
+        auto closeMain = [&] {
+            c.gMainDb.close();
+            c.gMainDb = db::Database();
+        };
+        if (row) {
+            const QDate from = db::toDate(row->value(0));
+            const QDate to = db::toDate(row->value(1));
+            if (d < from || d > to) {
+                Messages::info(QStringLiteral("Date Should be in Range of Financial Year..."));
+                closeMain();
+                return false;
+            }
+            if (d > today) {
+                Messages::info(QStringLiteral("Login Date Can't Greater Than System Date"));
+                closeMain();
+                return false;
+            }
+        }
+        const QString previousDate = c.gLoginDate;
+        Set_Login_Date(dateText.trimmed());
+        const bool opened = Open_Company(c.gCompanyName, QString(), QString(), 0);
+        if (opened) {
+            Set_Month_Days();
+            Init_Average_Days();
+        } else {
+            Set_Login_Date(previousDate);
+        }
+        closeMain();
+        return opened;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+int programRevision()
+{
+    const QStringList parts = QStringLiteral(ZORV_VERSION).split(QLatin1Char('.'));
+    return parts.size() >= 3 ? parts.at(2).toInt() : 0;
+}
+
+RevisionCheck Check_Company_Revision(int revision)
+{
+    const db::Database& db = ctx().gCompanyDb;
+    const QString program = QString::number(revision);
+    db::Transaction tx(db);
+    const auto row = db.row(QStringLiteral("SELECT ID, FIELD_NAME FROM ALLMST WHERE TABLE_NAME = 'VERSION' ORDER BY ID"));
+    const QString kept = row ? row->value(1).toString() : QString();
+    if (row && leadingNumber(kept) > revision) {
+        Messages::critical(QStringLiteral("Please work on latest Version ") + kept);
+        return RevisionCheck::Newer;
+    }
+    if (row)
+        db.execute(QStringLiteral("UPDATE ALLMST SET FIELD_NAME = ? WHERE ID = ?"), {program, row->value(0)});
+    else
+        db.execute(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES ('VERSION', ?)"), {program});
+    tx.commit();
+    return kept == program ? RevisionCheck::Current : RevisionCheck::Upgrade;
+}
+
+} // namespace zorv

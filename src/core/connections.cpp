@@ -1,0 +1,120 @@
+#include "core/connections.h"
+#include "core/logincontext.h"
+#include "core/messages.h"
+#include "core/settings.h"
+#include "platform/paths/paths.h"
+
+#include <QFileInfo>
+
+namespace zorv {
+
+namespace {
+
+db::CompanyLocation locationOf(const QString& catalogue, const QString& server, const QString& user,
+                               const QString& password)
+{
+    if (!db::isSafeIdentifier(catalogue))
+        throw db::DbError(QStringLiteral("Invalid company database name"), catalogue);
+    if (isLocalServer(server))
+        return db::CompanyLocation::forCompany(catalogue);
+    // "host[:port]", optionally followed by "/database" when the database is not the default one.
+    const QString s = server.trimmed();
+    const int slash = s.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return db::CompanyLocation::forCompany(catalogue, s, user, password);
+    db::CompanyLocation loc;
+    loc.code = catalogue;
+    loc.pg = db::PgServer::fromServerName(s.left(slash), user, password, s.mid(slash + 1));
+    return loc;
+}
+
+} // namespace
+
+bool Open_Main_Database()
+{
+    LoginContext& c = ctx();
+    c.gMainDb.close();
+    c.gMainDb = db::Database();
+    try {
+        paths::ensureHome();
+        c.gMainDb = db::Database::openSqlite(paths::mainDatabaseFile());
+        return true;
+    } catch (const std::exception& e) {
+        Messages::info(failureText(e));
+        c.gMainDb = db::Database();
+        return false;
+    }
+}
+
+bool isLocalServer(const QString& server)
+{
+    const QString s = server.trimmed();
+    return s.isEmpty() || s.compare(QLatin1String("Local"), Qt::CaseInsensitive) == 0;
+}
+
+void Open_Company_Connection(const QString& catalogue, const QString& server, const QString& user,
+                             const QString& password)
+{
+    LoginContext& c = ctx();
+    c.gCompanyDb.close();
+    c.gCompanyDb = db::Database();
+    c.gCompanyDb = db::Database::openCompany(locationOf(catalogue, server, user, password));
+}
+
+void Open_Second_Company_Connection(const QString& catalogue, const QString& server, const QString& user,
+                                    const QString& password)
+{
+    LoginContext& c = ctx();
+    c.gSecondCompanyDb.close();
+    c.gSecondCompanyDb = db::Database();
+    c.gSecondCompanyDb = db::Database::openCompany(locationOf(catalogue, server, user, password));
+}
+
+void Open_Web_Connection()
+{
+    LoginContext& c = ctx();
+    if (c.gWebDb.isOpen())
+        return;
+    const QString server = c.setting(Setting::WebSiteServerName);
+    const QString database = c.setting(Setting::WebSiteDatabaseName).trimmed();
+    if (!db::isSafeIdentifier(database))
+        throw db::DbError(QStringLiteral("Invalid portal database name"), database);
+    if (isLocalServer(server)) {
+        c.gWebDb = db::Database::openSqlite(paths::dataFolder() + database + QStringLiteral(".db"), database);
+    } else {
+        c.gWebDb = db::Database::openPostgres(db::PgServer::fromServerName(server, c.setting(Setting::WebSiteDatabaseUserName),
+                                                                           c.setting(Setting::WebSiteDatabasePassword), database));
+    }
+}
+
+bool Open_Export_Connection(const QString& catalogue, const QString& server)
+{
+    LoginContext& c = ctx();
+    c.gExportDb.close();
+    c.gExportDb = db::Database();
+    try {
+        const QString upper = catalogue.trimmed().toUpper();
+        if (upper.contains(QLatin1String(".MDB")) || upper.endsWith(QLatin1String(".DB"))) {
+            const QString file = paths::fromWindows(catalogue.trimmed());
+            if (!QFileInfo::exists(file)) {
+                Messages::critical(QStringLiteral("Invalid Company Short Name !"));
+                return false;
+            }
+            c.gExportDb = db::Database::openSqlite(file);
+            return true;
+        }
+        const db::CompanyLocation loc = locationOf(catalogue.trimmed(), server, QString(), QString());
+        if (!db::Database::companyExists(loc)) {
+            Messages::critical(QStringLiteral("Invalid Company Short Name !"));
+            return false;
+        }
+        c.gExportDb = db::Database::openCompany(loc);
+        return true;
+    } catch (const std::exception& e) {
+        Messages::info(failureText(e));
+        c.gExportDb = db::Database();
+        return false;
+    }
+}
+
+} // namespace zorv

@@ -1,0 +1,37 @@
+#pragma once
+#include <QString>
+
+// Opening the connections of the login context.
+namespace zorv {
+
+// Opens gMainDb on MAINDB.db in the program folder (closing it first). A failure shows its
+// description in a plain box and leaves gMainDb closed; returns whether it is open.
+bool Open_Main_Database();
+
+// True for a server name that means this computer's default database (blank or "Local" in
+// any letter case): the company is then an SQLite file of the program folder.
+bool isLocalServer(const QString& server);
+
+// Opens gCompanyDb on the company database named by the catalogue (company code): an SQLite file
+// for a local server, else the schema of that name on the PostgreSQL server "host[:port]" (with
+// "/database" appended when the database is not the default one).
+// Closes the open one first. Throws db::DbError on failure (the caller reports it).
+void Open_Company_Connection(const QString& catalogue, const QString& server, const QString& user,
+                             const QString& password);
+
+// The same rules for gSecondCompanyDb (an outside database the caller names).
+void Open_Second_Company_Connection(const QString& catalogue, const QString& server, const QString& user,
+                                    const QString& password);
+
+// Opens gWebDb, the portal database, from the settings "Web Site-Server Name", "Web Site-Database
+// Name", "Web Site-Database User Name" and "Web Site-Database Password"; an open connection is
+// reused. A local server names the SQLite file DATA/<database>.db. Throws db::DbError on failure.
+void Open_Web_Connection();
+
+// Opens gExportDb on the accounting product's company database: an SQLite file when the catalogue
+// names a file (".mdb" or ".db" in any case, Windows paths mapped into the program folder), else
+// the schema of that name on the server. Failures show "Invalid Company Short Name !" (no such
+// database) or the description; returns whether it is open.
+bool Open_Export_Connection(const QString& catalogue, const QString& server);
+
+} // namespace zorv

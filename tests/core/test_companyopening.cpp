@@ -1,0 +1,290 @@
+#include "coretables.h"
+#include "core/companyopening.h"
+#include "core/connections.h"
+#include "core/filters.h"
+#include "core/logincontext.h"
+#include "core/messages.h"
+#include "core/settings.h"
+#include "tests/support/testsupport.h"
+
+using namespace zorv;
+
+namespace {
+
+class CompanyOpeningTest : public test::BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        ctx().reset();
+        companyWindowHooks() = {};
+        companyWindowHooks().setCaption = [this](const QString& c) { caption = c; };
+        test::createCoreTables(db());
+        ASSERT_TRUE(Open_Main_Database());
+        test::createMainTables(ctx().gMainDb);
+        addCompany(QStringLiteral("Acme Works"), company());
+        db().execute("INSERT INTO USERMAN (USER_NAME, PASSWORD, PWDYN) VALUES ('ADMIN', 'Secret', 0)");
+        db().execute("INSERT INTO USERMAN (USER_NAME, PASSWORD, PWDYN) VALUES ('GUEST', 'x', 1)");
+        db().execute("INSERT INTO EDPS (EDPS, EDPS_NATURE) VALUES ('Basic', 'Basic')");
+        db().execute("INSERT INTO EDPS (EDPS, EDPS_NATURE) VALUES ('Basic Pay', 'Basic')");
+        db().execute("INSERT INTO EDPS (EDPS, EDPS_NATURE) VALUES ('Basic Arrear', 'Basic')");
+        db().execute("INSERT INTO EDPS (EDPS, EDPS_NATURE) VALUES ('P Tax', 'Professional Tax')");
+        db().execute("INSERT INTO EDPS (EDPS, EDPS_NATURE) VALUES ('NPS Employer', '80 CCD2')");
+        db().execute("INSERT INTO HOLLYDAY (HOLLYDAY_DATE, HOLLYDAY_NAME) VALUES (?, 'Holi')", {QDate(2020, 3, 10)});
+        db().execute("INSERT INTO HOLLYDAY (HOLLYDAY_DATE, HOLLYDAY_NAME) VALUES (?, 'Other')", {QDate(2020, 4, 10)});
+        db().execute("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME, FIELD_VALUE) VALUES ('CONTROLS', 'PF Percent', '10')");
+        Init_Control_Names();
+        Set_Standard_Head_Names();
+        ASSERT_TRUE(Set_Login_Date("15/03/2020"));
+    }
+    void TearDown() override
+    {
+        ctx().reset();
+        companyWindowHooks() = {};
+        BackendTest::TearDown();
+    }
+    void addCompany(const QString& name, const test::TempCompany& tc, const QVariant& pin = 411001)
+    {
+        QString server;
+        QString user;
+        QString password;
+        if (tc.location().pg) {
+            const db::PgServer& s = *tc.location().pg;
+            server = QStringLiteral("%1:%2/%3").arg(s.host).arg(s.port).arg(s.database);
+            user = s.user;
+            password = s.password;
+        } else {
+            server = QStringLiteral("Local");
+        }
+        ctx().gMainDb.execute(
+            "INSERT INTO COMPANY (COMPANY_NAME, COMPANY_CODE, FDATE, TDATE, LEAVE_PERIOD, SERVER_NAME, DB_USER, DB_PWD, PERSON, "
+            "PERSON_ADD1, PERSON_ADD2, PERSON_ADD3, PERSON_ADD4, PERSON_ADD5, DESIG, ADD1, ADD2, ADD3, PIN, EMAIL, LOGO_PATH) "
+            "VALUES (?, ?, ?, ?, 'Financial Year', ?, ?, ?, 'R Rao', 'a', 'b', 'c', 'd', NULL, 'Director', '12 Road', 'Camp', "
+            "'Pune', ?, NULL, 'logo.png')",
+            {name, tc.code(), QDate(2019, 4, 1), QDate(2020, 3, 31), server, user, password, pin});
+    }
+    QString caption;
+};
+
+TEST_P(CompanyOpeningTest, OpensWithUserCheck)
+{
+    MessageRecorder rec;
+    ASSERT_TRUE(Open_Company("Acme Works", "ADMIN", "SECRET", 1));
+    const LoginContext& c = ctx();
+    EXPECT_TRUE(c.companyOpen());
+    EXPECT_EQ(c.gLoginResult, QString());
+    EXPECT_EQ(c.gCompanyCode, company().code());
+    EXPECT_EQ(c.gFYStart, QDate(2019, 4, 1));
+    EXPECT_EQ(c.gFYEnd, QDate(2020, 3, 31));
+    EXPECT_EQ(c.gFY_ID, 20192020);
+    EXPECT_EQ(c.gDbPrefix, backend() == db::Backend::PostgreSQL ? company().code() + "." : QStringLiteral("main."));
+    EXPECT_EQ(c.gCompanyAddress, QStringLiteral("12 Road Camp Pune-411001"));
+    EXPECT_TRUE(c.gPersonAddress.isNull());
+    EXPECT_EQ(c.gCompanyEmail, QString());
+    EXPECT_TRUE(c.leavePeriodIsFinancialYear());
+    EXPECT_EQ(c.gPrintCompanyName, QStringLiteral("Acme Works"));
+    EXPECT_DOUBLE_EQ(c.gPFPercent, 10);
+    EXPECT_EQ(c.gMonthHolidays.size(), 1u);
+    EXPECT_EQ(c.gBasicHeads, QStringList({"Basic", "Basic", "Basic Pay", "Basic Arrear"}));
+    EXPECT_EQ(c.gHeadBasic, QStringLiteral("Basic Pay"));
+    EXPECT_EQ(c.gHRAHeads, QStringList({"HRA"}));
+    EXPECT_EQ(c.gPTaxHeads, QStringList({"Professional Tax", "P Tax"}));
+    EXPECT_TRUE(caption.startsWith(QStringLiteral("Acme Works For The Month of ")));
+    EXPECT_TRUE(rec.entries().empty()) << rec.last().toStdString();
+
+    // The table prefix names the open company's own tables.
+    EXPECT_EQ(c.gCompanyDb.scalar("SELECT COUNT(*) FROM " + c.gDbPrefix + "EDPS").toInt(), 5);
+    // The head list goes into SQL as bound values.
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM EDPS WHERE EDPS");
+    db::Params params;
+    sqlInList(c.gBasicHeads).appendTo(sql, params);
+    EXPECT_EQ(c.gCompanyDb.scalar(sql, params).toInt(), 3);
+
+    // A second build in the same log-on starts from the company's own name.
+    Build_EDPS_Name_Lists();
+    EXPECT_EQ(c.gBasicHeads.first(), QStringLiteral("Basic Pay"));
+
+    Load_Employer_NPS_Head();
+    EXPECT_EQ(c.gHeadEmployerNPS, QStringLiteral("NPS Employer"));
+
+    Close_Company();
+    EXPECT_FALSE(c.companyOpen());
+    EXPECT_EQ(c.gCompanyName, QStringLiteral("Acme Works"));
+    EXPECT_EQ(caption, QStringLiteral("Zorv"));
+}
+
+TEST_P(CompanyOpeningTest, RefusalsLeaveNoCompanyOpen)
+{
+    MessageRecorder rec;
+    ctx().gCompanyName = QStringLiteral("Before");
+    struct Case {
+        const char* company;
+        const char* user;
+        const char* password;
+        const char* message;
+        const char* result;
+    } cases[] = {
+        {"No Such Co", "ADMIN", "secret", "Invalid Company Name...", ""},
+        {"Acme Works", "NOBODY", "secret", "Invalid User Name...", "USER"},
+        {"Acme Works", "ADMIN", "wrong", "Invalid Password...", "PWD"},
+    };
+    for (const Case& k : cases) {
+        rec.clear();
+        EXPECT_FALSE(Open_Company(k.company, k.user, k.password, 1)) << k.message;
+        EXPECT_EQ(rec.last(), QString::fromLatin1(k.message));
+        EXPECT_EQ(ctx().gLoginResult, QString::fromLatin1(k.result));
+        EXPECT_FALSE(ctx().companyOpen());
+        EXPECT_EQ(ctx().gCompanyName, QStringLiteral("Before"));
+        EXPECT_EQ(ctx().gCompanyCode, QString());
+    }
+    // Any password for a user without one; no check at all with flag 0.
+    EXPECT_TRUE(Open_Company("Acme Works", "GUEST", "anything", 1));
+    EXPECT_TRUE(Open_Company("Acme Works", "", "", 0));
+}
+
+TEST_P(CompanyOpeningTest, UnreachableDatabaseIsReportedAndRolledBack)
+{
+    MessageRecorder rec;
+    ASSERT_TRUE(Open_Company("Acme Works", "ADMIN", "secret", 1));
+    ctx().gMainDb.execute("INSERT INTO COMPANY (COMPANY_NAME, COMPANY_CODE, FDATE, TDATE, SERVER_NAME) "
+                          "VALUES ('Ghost', 'zzghost', ?, ?, 'Local')",
+                          {QDate(2018, 4, 1), QDate(2019, 3, 31)});
+    ctx().gMainDb.execute("INSERT INTO COMPANY (COMPANY_NAME, COMPANY_CODE, FDATE, TDATE) VALUES ('Bad Code', 'x; y', ?, ?)",
+                          {QDate(2018, 4, 1), QDate(2019, 3, 31)});
+    for (const char* name : {"Ghost", "Bad Code"}) {
+        rec.clear();
+        EXPECT_FALSE(Open_Company(name, "", "", 0)) << name;
+        ASSERT_EQ(rec.entries().size(), 1u) << name;
+        EXPECT_FALSE(rec.last().isEmpty());
+        EXPECT_FALSE(ctx().companyOpen());
+        EXPECT_EQ(ctx().gCompanyName, QStringLiteral("Acme Works"));
+        EXPECT_EQ(ctx().gFYStart, QDate(2019, 4, 1));
+        EXPECT_DOUBLE_EQ(ctx().gPFPercent, 10);
+        EXPECT_EQ(caption, QStringLiteral("Zorv"));
+    }
+}
+
+TEST_P(CompanyOpeningTest, NextCompanyGetsNoSettingsOfThePrevious)
+{
+    db().execute("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME, FIELD_VALUE) VALUES ('CONTROLS', 'Reports Folder Name', 'AREP')");
+    test::TempCompany other(backend());
+    test::createCoreTables(other.db());
+    addCompany(QStringLiteral("Beta Ltd"), other, QVariant());
+    ASSERT_TRUE(Open_Company("Acme Works", "", "", 0));
+    EXPECT_EQ(ctx().setting(Setting::ReportsFolderName), QStringLiteral("AREP"));
+    ASSERT_TRUE(Open_Company("Beta Ltd", "", "", 0));
+    EXPECT_EQ(ctx().setting(Setting::ReportsFolderName), QString());
+    EXPECT_DOUBLE_EQ(ctx().gPFPercent, 12);
+    EXPECT_EQ(ctx().gCompanyAddress, QStringLiteral("12 Road Camp Pune")); // null PIN adds nothing
+    EXPECT_EQ(ctx().gCompanyCode, other.code());
+}
+
+TEST_P(CompanyOpeningTest, RevisionCheck)
+{
+    MessageRecorder rec;
+    ASSERT_TRUE(Open_Company("Acme Works", "", "", 0));
+    EXPECT_EQ(Check_Company_Revision(7), RevisionCheck::Upgrade); // no row: a new database
+    EXPECT_EQ(db().scalar("SELECT FIELD_NAME FROM ALLMST WHERE TABLE_NAME = 'VERSION'").toString(), QStringLiteral("7"));
+    EXPECT_EQ(Check_Company_Revision(7), RevisionCheck::Current);
+    EXPECT_EQ(Check_Company_Revision(8), RevisionCheck::Upgrade);
+    EXPECT_TRUE(rec.entries().empty());
+    db().execute("UPDATE ALLMST SET FIELD_NAME = '12' WHERE TABLE_NAME = 'VERSION'");
+    EXPECT_EQ(Check_Company_Revision(8), RevisionCheck::Newer);
+    ASSERT_EQ(rec.entries().size(), 1u);
+    EXPECT_EQ(rec.entries()[0].kind, MessageSink::Kind::Critical);
+    EXPECT_EQ(rec.last(), QStringLiteral("Please work on latest Version 12"));
+    EXPECT_EQ(db().scalar("SELECT FIELD_NAME FROM ALLMST WHERE TABLE_NAME = 'VERSION'").toString(), QStringLiteral("12"));
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'VERSION'").toInt(), 1);
+}
+
+TEST_P(CompanyOpeningTest, ChangeDate)
+{
+    MessageRecorder rec;
+    ASSERT_TRUE(Open_Company("Acme Works", "ADMIN", "secret", 1));
+    const QDate today(2020, 6, 1);
+    struct Case {
+        const char* text;
+        const char* message;
+    } refusals[] = {{"", ""},
+                    {"31/02/2020", "Invalid Date Format.."},
+                    {"01/04/2020", "Date Should be in Range of Financial Year..."},
+                    {"31/03/2019", "Date Should be in Range of Financial Year..."}};
+    for (const Case& k : refusals) {
+        rec.clear();
+        EXPECT_FALSE(Change_Login_Date(k.text, today)) << k.text;
+        EXPECT_EQ(rec.last(), QString::fromLatin1(k.message));
+        EXPECT_EQ(ctx().gMonthStart, QDate(2020, 3, 1));
+    }
+    rec.clear();
+    EXPECT_FALSE(Change_Login_Date("20/03/2020", QDate(2020, 3, 19)));
+    EXPECT_EQ(rec.last(), QStringLiteral("Login Date Can't Greater Than System Date"));
+
+    rec.clear();
+    ASSERT_TRUE(Change_Login_Date("31/03/2020", today));
+    EXPECT_TRUE(rec.entries().empty()) << rec.last().toStdString();
+    EXPECT_TRUE(ctx().companyOpen());
+    EXPECT_EQ(ctx().gLoginDate, QStringLiteral("31/03/2020"));
+    ASSERT_TRUE(Change_Login_Date("10/04/2019", today));
+    EXPECT_EQ(ctx().gMonthStart, QDate(2019, 4, 1));
+    EXPECT_EQ(ctx().gMonthHolidays.size(), 0u);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM AVERAGE_DAYS").toInt(), 12);
+    EXPECT_FALSE(ctx().gMainDb.isOpen());
+}
+
+TEST_P(CompanyOpeningTest, LastProcessedMonth)
+{
+    ASSERT_TRUE(Open_Company("Acme Works", "", "", 0));
+    QString shown = QStringLiteral("before");
+    companyWindowHooks().setLastMonthText = [&](const QString& t) { shown = t; };
+    EXPECT_EQ(Show_Last_Processed_Month(), QString());
+    EXPECT_EQ(shown, QStringLiteral("before"));
+    db().execute("INSERT INTO ATT (EMP_ID, MONTH) VALUES (1, ?)", {QDate(2019, 5, 1)});
+    db().execute("INSERT INTO ATT (EMP_ID, MONTH) VALUES (1, ?)", {QDate(2020, 2, 1)});
+    const QString t = Show_Last_Processed_Month();
+    EXPECT_EQ(t, "Last Month Process Salary : " + QLocale().toString(QDate(2020, 2, 1), "MMM-yy"));
+    EXPECT_EQ(shown, t);
+}
+
+ZORV_INSTANTIATE_BACKENDS(CompanyOpeningTest);
+
+TEST(LoginDate, MonthStartAndEnd)
+{
+    ctx().reset();
+    struct Case {
+        const char* text;
+        QDate start, end;
+        const char* endText;
+    } cases[] = {{"31/01/2020", {2020, 1, 1}, {2020, 1, 31}, "31/01/2020"},
+                 {"10/02/2020", {2020, 2, 1}, {2020, 2, 29}, "29/02/2020"},
+                 {"1/4/2019", {2019, 4, 1}, {2019, 4, 30}, "30/04/2019"}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Set_Login_Date(c.text)) << c.text;
+        EXPECT_EQ(ctx().gLoginDate, QString::fromLatin1(c.text));
+        EXPECT_EQ(ctx().gMonthStart, c.start);
+        EXPECT_EQ(ctx().gMonthEnd, c.end);
+        EXPECT_EQ(ctx().monthEndText(), QString::fromLatin1(c.endText));
+    }
+    EXPECT_FALSE(Set_Login_Date("30/02/2020"));
+    EXPECT_EQ(ctx().gLoginDate, QStringLiteral("1/4/2019"));
+}
+
+TEST(OpenFormsGuard, ListsCaptions)
+{
+    MessageRecorder rec;
+    EXPECT_FALSE(Check_Forms_Open({}));
+    EXPECT_TRUE(rec.entries().empty());
+    EXPECT_TRUE(Check_Forms_Open({" Login ", "Employee Master"}));
+    EXPECT_EQ(rec.last(), QStringLiteral("Please Close Following Forms : \n\nLogin\nEmployee Master\nThen Try To Change Financial Year"));
+}
+
+TEST(Connections, LocalServerNames)
+{
+    for (const char* s : {"", "Local", "LOCAL", " local "})
+        EXPECT_TRUE(isLocalServer(s)) << s;
+    for (const char* s : {"db1", "10.0.0.2:5432", "localhost"})
+        EXPECT_FALSE(isLocalServer(s)) << s;
+}
+
+} // namespace
