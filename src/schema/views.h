@@ -1,6 +1,8 @@
 #pragma once
 #include "schema/upgradecontext.h"
 
+#include <QList>
+
 // Reporting views, pivot views and history tables of the company database. Each builder drops
 // its views and creates them again; a builder handles its own failures (a view that cannot be
 // made stays absent until a later run).
@@ -17,5 +19,36 @@ void Create_Leave_Views(const db::Database& db, const UpgradeContext& ctx);     
 void Create_VEMPRATE_View(const db::Database& db, const UpgradeContext& ctx);
 void Create_History_Tables(const db::Database& db);
 void Create_History_Triggers(const db::Database& db);
+
+// ---- Pivot column names ------------------------------------------------------------------
+
+// Longest column name, in UTF-8 bytes, that both back ends keep whole (PostgreSQL's limit).
+constexpr int kMaxColumnNameBytes = 63;
+// Most columns a view may have (PostgreSQL makes a view a relation, limited to 1,600 columns); a
+// pivot view that would have more is not made.
+constexpr int kMaxViewColumns = 1600;
+
+// A master row that gives pivot columns: a salary head, leave head or user-defined field.
+struct PivotMaster {
+    qint64 id = 0;
+    QString name;
+};
+
+// The column-name stem of each master row, in the order given. A master's columns are its stem
+// followed by each of `suffixes`. The stem is the name itself when every one of its columns fits
+// kMaxColumnNameBytes and differs, without regard to case, from the columns of the masters with
+// a lower id and from `reserved`. Otherwise it is the name cut to fit, followed by "~" and the
+// master's id (and "_2", "_3", ... in the unlikely case that this too is taken), so two long
+// names never collapse into one column and the shortened one stays recognisable.
+QStringList pivotColumnStems(const QList<PivotMaster>& masters, const QStringList& suffixes,
+                             const QStringList& reserved = {});
+
+// `name` as a quoted SQL identifier: between double quotes, embedded double quotes doubled,
+// NUL characters removed.
+QString quoteIdentifier(const QString& name);
+
+// A view's column as the database spells it, found without regard to case (PostgreSQL keeps the
+// case of a quoted pivot column); blank when the view has no such column.
+QString findViewColumn(const db::Database& db, const QString& view, const QString& column);
 
 } // namespace zorv::schema
