@@ -1,0 +1,249 @@
+#include "core/commonfunctions.h"
+#include "core/messages.h"
+#include "platform/db/database.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace zorv {
+
+namespace {
+
+const QString kDateFormat = QStringLiteral("d/M/yyyy");
+
+void requireTable(const QString& name)
+{
+    if (!db::isSafeIdentifier(name))
+        throw db::DbError(QStringLiteral("Invalid table name"), name);
+}
+
+void requireColumn(const QString& name)
+{
+    if (!isColumnReference(name))
+        throw db::DbError(QStringLiteral("Invalid column name"), name);
+}
+
+bool isEmptyDateText(const QString& text)
+{
+    QString t = text;
+    t.remove(QLatin1Char('_')).remove(QLatin1Char('/'));
+    return t.trimmed().isEmpty();
+}
+
+QDate parseDate(const QString& text)
+{
+    return QDate::fromString(text.trimmed(), kDateFormat);
+}
+
+const char* const kOnes[] = {"",        "One",     "Two",       "Three",    "Four",     "Five",    "Six",
+                             "Seven",   "Eight",   "Nine",      "Ten",      "Eleven",   "Twelve",  "Thirteen",
+                             "Fourteen", "Fifteen", "Sixteen",  "Seventeen", "Eighteen", "Nineteen"};
+const char* const kTens[] = {"", "", "Twenty", "Thirty", "Forty", "Fifty", "Sixty", "Seventy", "Eighty", "Ninety"};
+
+// 0..999
+QString hundreds(int n)
+{
+    QStringList w;
+    if (n >= 100) {
+        w << QLatin1String(kOnes[n / 100]) << QStringLiteral("Hundred");
+        n %= 100;
+    }
+    if (n >= 20) {
+        w << QLatin1String(kTens[n / 10]);
+        n %= 10;
+    }
+    if (n > 0)
+        w << QLatin1String(kOnes[n]);
+    return w.join(QLatin1Char(' '));
+}
+
+// A whole number in the Indian system: crore, lakh, thousand, hundred.
+QString indianWords(qint64 n)
+{
+    if (n == 0)
+        return QStringLiteral("Zero");
+    QStringList w;
+    const qint64 crore = n / 10000000;
+    n %= 10000000;
+    if (crore > 0)
+        w << indianWords(crore) << QStringLiteral("Crore");
+    const int lakh = int(n / 100000);
+    n %= 100000;
+    if (lakh > 0)
+        w << hundreds(lakh) << QStringLiteral("Lakh");
+    const int thousand = int(n / 1000);
+    n %= 1000;
+    if (thousand > 0)
+        w << hundreds(thousand) << QStringLiteral("Thousand");
+    if (n > 0)
+        w << hundreds(int(n));
+    return w.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+bool CommonFunctions::Master_Name_Exists(const db::Database& db, const QString& category, const QString& name)
+{
+    return db.scalar(QStringLiteral("SELECT ID FROM ALLMST WHERE TABLE_NAME = ? AND FIELD_NAME = ?"), {category, name})
+        .isValid();
+}
+
+QString CommonFunctions::Master_Name_Of_Id(const db::Database& db, qint64 id)
+{
+    return db.scalar(QStringLiteral("SELECT FIELD_NAME FROM ALLMST WHERE ID = ?"), {id}).toString();
+}
+
+qint64 CommonFunctions::Master_Id_Of_Name(const db::Database& db, const QString& category, const QString& name)
+{
+    return db.scalar(QStringLiteral("SELECT ID FROM ALLMST WHERE TABLE_NAME = ? AND FIELD_NAME = ? ORDER BY ID"),
+                     {category, name})
+        .toLongLong();
+}
+
+QString CommonFunctions::Date_To_SQL_Text(const QString& dateText)
+{
+    const QDate d = parseDate(dateText);
+    return d.isValid() ? d.toString(Qt::ISODate) : QString();
+}
+
+bool CommonFunctions::Is_Valid_Date(const QString& dateText)
+{
+    return isEmptyDateText(dateText) || parseDate(dateText).isValid();
+}
+
+QString CommonFunctions::Date_Field_Text(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    QDate d;
+    if (value.metaType().id() == QMetaType::QDate || value.metaType().id() == QMetaType::QDateTime)
+        d = value.toDate();
+    else {
+        const QString t = value.toString().trimmed();
+        d = parseDate(t);
+        if (!d.isValid())
+            d = db::toDate(t.left(10));
+    }
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+QVariant CommonFunctions::Date_Text_To_Value(const QString& dateText)
+{
+    const QDate d = parseDate(dateText);
+    return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
+}
+
+bool CommonFunctions::Check_Date_With_Caption(const QString& dateText, const QString& caption)
+{
+    if (parseDate(dateText).isValid())
+        return true;
+    Messages::info(QStringLiteral("Invalid ") + caption + QStringLiteral("..."));
+    return false;
+}
+
+bool CommonFunctions::Check_Date_Order(const QString& first, const QString& second, const QString& order)
+{
+    const QDate a = parseDate(first);
+    const QDate b = parseDate(second);
+    if (!a.isValid() || !b.isValid())
+        return true;
+    const QString o = order.trimmed().toUpper();
+    if (o == QLatin1String("L"))
+        return a <= b;
+    if (o == QLatin1String("G"))
+        return a >= b;
+    return true;
+}
+
+QString CommonFunctions::Amount_In_Words(double amount)
+{
+    const double rounded = Round_Amount_2(amount);
+    const bool negative = rounded < 0;
+    const qint64 paiseTotal = qint64(std::llround(std::fabs(rounded) * 100));
+    const qint64 rupees = paiseTotal / 100;
+    const int paise = int(paiseTotal % 100);
+    QString text = QStringLiteral("Rupees ") + indianWords(rupees);
+    if (paise > 0)
+        text += QStringLiteral(" and ") + hundreds(paise) + QStringLiteral(" Paise");
+    text += QStringLiteral(" Only");
+    return negative ? QStringLiteral("Minus ") + text : text;
+}
+
+QString CommonFunctions::Name_Print_Form(const QString& name)
+{
+    return name.simplified().toUpper();
+}
+
+bool CommonFunctions::Check_Not_Blank(const QVariant& value, const QString& captionOrMessage)
+{
+    if (value.isValid() && !value.isNull() && !value.toString().trimmed().isEmpty())
+        return true;
+    if (captionOrMessage.endsWith(QLatin1String("...")))
+        Messages::info(captionOrMessage);
+    else
+        Messages::info(captionOrMessage + QStringLiteral(" Can't Be Blank..."));
+    return false;
+}
+
+bool CommonFunctions::Is_Valid_PAN(const QString& pan)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Z]{3}[ABCFGHJLPT][A-Z][0-9]{4}[A-Z]$"));
+    return re.match(pan.trimmed()).hasMatch();
+}
+
+QString CommonFunctions::Field_Value_Of_Id(const db::Database& db, const QString& table, const QString& resultColumn,
+                                           const QString& keyColumn, const QVariant& key)
+{
+    requireTable(table);
+    requireColumn(resultColumn);
+    requireColumn(keyColumn);
+    const QVariant v = db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(resultColumn, table, keyColumn), {key});
+    return v.isNull() ? QString() : v.toString();
+}
+
+qint64 CommonFunctions::Id_Of_Name(const db::Database& db, const QString& table, const QString& idColumn,
+                                   const QString& nameColumn, const QString& name, const SqlFragment& condition)
+{
+    requireTable(table);
+    requireColumn(idColumn);
+    requireColumn(nameColumn);
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(idColumn, table, nameColumn);
+    db::Params params{name};
+    condition.appendTo(sql, params);
+    sql += QStringLiteral(" ORDER BY %1").arg(idColumn);
+    return db.scalar(sql, params).toLongLong();
+}
+
+bool CommonFunctions::Value_Exists(const db::Database& db, const QString& table, const QString& column,
+                                   const QVariant& value, const SqlFragment& condition)
+{
+    requireTable(table);
+    requireColumn(column);
+    QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(table, column);
+    db::Params params{value};
+    condition.appendTo(sql, params);
+    return db.scalar(sql, params).isValid();
+}
+
+double CommonFunctions::Round_Amount(double amount)
+{
+    // The small allowance absorbs binary representation errors such as 2.4999999999997.
+    const double a = std::fabs(amount);
+    const double r = std::floor(a + 0.5 + 1e-9);
+    return amount < 0 ? -r : r;
+}
+
+double CommonFunctions::Round_Amount_2(double amount)
+{
+    const double scaled = amount * 100.0;
+    const double lower = std::floor(scaled);
+    const double fraction = scaled - lower;
+    double r;
+    if (std::fabs(fraction - 0.5) < 1e-7)
+        r = std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
+    else
+        r = std::round(scaled);
+    return r / 100.0;
+}
+
+} // namespace zorv
