@@ -1,12 +1,19 @@
+#include "core/mainf.h"
+#include "core/messages.h"
 #include "platform/db/database.h"
 #include "platform/paths/paths.h"
-#include "core/messages.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
-#include <QMdiArea>
-#include <QStatusBar>
+#include <memory>
+
+namespace {
+
+// The forms and menu handlers of the subsystems, registered before the main window is built.
+void registerForms()
+{
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -25,12 +32,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Zorv Payroll"));
-    window.setCentralWidget(new QMdiArea(&window));
-    window.statusBar()->addWidget(new QLabel(QStringLiteral("Version No  : ") + QStringLiteral(ZORV_VERSION)));
-    window.resize(1024, 700);
-    window.show();
+    registerForms();
+    std::unique_ptr<zorv::MAINF> window(zorv::Main());
     if (qEnvironmentVariableIsSet("ZORV_EXIT_AFTER_START"))
         return 0;
     return app.exec();

@@ -1,0 +1,801 @@
+#include "core/mainf.h"
+
+#include "core/companionprograms.h"
+#include "core/formregistry.h"
+#include "core/logincontext.h"
+#include "core/menuform.h"
+#include "core/menurights.h"
+#include "core/menutable.h"
+#include "core/messages.h"
+#include "core/settings.h"
+#include "core/utilitymenus.h"
+#include "platform/paths/paths.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <stdexcept>
+
+namespace zorv {
+
+namespace {
+
+constexpr const char* kModule = "MAINF";
+constexpr const char* kAvailable = "zorvAvailable";
+constexpr const char* kAllowed = "zorvAllowed";
+
+// Holds one lock of Toolbar1 for a scope.
+class ToolbarLock {
+public:
+    explicit ToolbarLock(MAINF& main)
+        : m_main(main)
+    {
+        m_main.lockToolbar();
+    }
+    ~ToolbarLock() { release(); }
+    ToolbarLock(const ToolbarLock&) = delete;
+    ToolbarLock& operator=(const ToolbarLock&) = delete;
+    void release()
+    {
+        if (m_held) {
+            m_held = false;
+            m_main.unlockToolbar();
+        }
+    }
+
+private:
+    MAINF& m_main;
+    bool m_held = true;
+};
+
+// Ends a local event loop when the watched window is hidden or destroyed.
+class HideWatcher : public QObject {
+public:
+    HideWatcher(QWidget* watched, QEventLoop* loop)
+        : m_loop(loop)
+    {
+        watched->installEventFilter(this);
+        QObject::connect(watched, &QObject::destroyed, loop, &QEventLoop::quit);
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide || e->type() == QEvent::Close)
+            m_loop->quit();
+        return false;
+    }
+
+private:
+    QEventLoop* m_loop;
+};
+
+// The logo of a company row: a Windows path maps into the program folder; a path of this system
+// is taken as it is.
+QString logoFile(const QString& stored)
+{
+    const QString p = stored.trimmed();
+    if (p.isEmpty())
+        return {};
+    if (QFileInfo(p).isAbsolute() && QFileInfo::exists(p))
+        return p;
+    return paths::fromWindows(p);
+}
+
+} // namespace
+
+MAINF::MAINF(QWidget* parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("MAINF"));
+    setWindowTitle(QStringLiteral("Zorv"));
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(QStringLiteral("mdiArea"));
+    setCentralWidget(m_mdi);
+
+    for (int i = 0; i < 3; ++i) {
+        m_panels[i] = new QLabel(this);
+        m_panels[i]->setObjectName(QStringLiteral("StatusBar1_Panel%1").arg(i + 1));
+        statusBar()->addWidget(m_panels[i], i == 0 ? 2 : 1);
+    }
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+
+    buildMenus();
+    buildToolbar();
+    refreshAvailability();
+    resize(1024, 700);
+    MDIForm_Load();
+}
+
+MAINF::~MAINF() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Menus and toolbar
+
+void MAINF::buildMenus()
+{
+    std::vector<QMenu*> parents;   // parents[d] is the menu at depth d
+    for (const MenuEntry& e : mainMenuEntries()) {
+        parents.resize(static_cast<size_t>(e.depth));
+        QAction* action = nullptr;
+        if (e.kind == MenuEntry::Kind::Menu) {
+            QMenu* m = e.depth == 0 ? menuBar()->addMenu(e.caption) : parents.back()->addMenu(e.caption);
+            m->setObjectName(e.name);
+            action = m->menuAction();
+            parents.push_back(m);
+        } else if (e.kind == MenuEntry::Kind::Separator) {
+            action = parents.back()->addSeparator();
+        } else {
+            action = parents.back()->addAction(e.caption);
+            const QString name = e.name;
+            connect(action, &QAction::triggered, this, [this, name] { dispatch(name); });
+        }
+        action->setObjectName(e.name);
+        action->setVisible(!e.hidden);
+        action->setProperty(kAllowed, true);
+        action->setProperty(kAvailable, true);
+        m_items.push_back(action);
+        m_byName.insert(e.name.toUpper(), action);
+    }
+}
+
+void MAINF::buildToolbar()
+{
+    m_toolbar = addToolBar(QStringLiteral("Toolbar1"));
+    m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_toolbar->setMovable(false);
+    int index = 0;
+    for (const ToolbarButton& b : toolbarButtons()) {
+        ++index;
+        QAction* a = m_toolbar->addAction(b.caption);
+        a->setObjectName(QStringLiteral("Toolbar1_%1").arg(index));
+        a->setProperty("Key", b.tag);
+        a->setProperty("Tag", b.tag);
+        connect(a, &QAction::triggered, this, [this, index] { Toolbar1_ButtonClick(index); });
+        m_toolbarActions.push_back(a);
+    }
+}
+
+QLabel* MAINF::statusPanel(int index) const
+{
+    return index >= 1 && index <= 3 ? m_panels[index - 1] : nullptr;
+}
+
+QAction* MAINF::menuItem(const QString& name) const
+{
+    return m_byName.value(name.trimmed().toUpper());
+}
+
+void MAINF::setAvailable(QAction* action, bool available, const QString& reason)
+{
+    action->setProperty(kAvailable, available);
+    action->setToolTip(available ? QString() : reason);
+    applyEnabled(action);
+}
+
+void MAINF::applyEnabled(QAction* action)
+{
+    action->setEnabled(action->property(kAvailable).toBool() && action->property(kAllowed).toBool());
+}
+
+void MAINF::refreshAvailability()
+{
+    for (const MenuEntry& e : mainMenuEntries()) {
+        if (e.kind != MenuEntry::Kind::Item)
+            continue;
+        QAction* a = menuItem(e.name);
+        if (e.name == QLatin1String("UPDATEODBCM")) {
+            // Data sources and the registration batch file belong to the other platform.
+            setAvailable(a, false, QLatin1String(kNotOnThisSystem));
+            continue;
+        }
+        bool available = FormRegistry::hasAction(e.name) || builtInHandler(e.name, false);
+        if (!available)
+            if (const FormOpening* o = formOpening(e.name))
+                available = FormRegistry::hasForm(o->form);
+        setAvailable(a, available, QLatin1String(kNotAvailable));
+    }
+    // A menu with no item of its own (filled by later parts) shows as not available.
+    for (const MenuEntry& e : mainMenuEntries()) {
+        if (e.kind != MenuEntry::Kind::Menu)
+            continue;
+        QAction* a = menuItem(e.name);
+        const bool empty = a->menu() && a->menu()->actions().isEmpty();
+        setAvailable(a, !empty, QLatin1String(kNotAvailable));
+    }
+}
+
+void MAINF::setMenuItemAllowed(const QString& name, bool allowed)
+{
+    if (QAction* a = menuItem(name)) {
+        a->setProperty(kAllowed, allowed);
+        applyEnabled(a);
+    }
+}
+
+void MAINF::subEnable_Toolbar(bool enabled, const QString& menuName)
+{
+    for (QAction* a : m_toolbarActions)
+        if (menuName.trimmed().isEmpty()
+            || a->property("Tag").toString().compare(menuName.trimmed(), Qt::CaseInsensitive) == 0)
+            a->setEnabled(enabled);
+}
+
+void MAINF::lockToolbar()
+{
+    if (m_toolbarLocks++ == 0)
+        m_toolbar->setEnabled(false);
+}
+
+void MAINF::unlockToolbar()
+{
+    if (m_toolbarLocks > 0 && --m_toolbarLocks == 0)
+        m_toolbar->setEnabled(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Load step, backdrop, menu rule
+
+void MAINF::MDIForm_Load()
+{
+    // Dates are always formatted dd/MM/yyyy by the program itself; the user's locale settings
+    // are left as they are.
+    m_panels[1]->setText(QStringLiteral("Version No  : ") + QStringLiteral(ZORV_VERSION));
+    LoadPict();
+    if (FormRegistry::hasForm(QStringLiteral("LOGINF")))
+        if (MenuForm* login = formInstance(QStringLiteral("LOGINF")))
+            showForm(login, false);
+}
+
+QString MAINF::backdropFor(int widthTwips, const std::function<bool(const QString&)>& exists)
+{
+    const QString narrow = QStringLiteral("FILES/ZorvHome.JPG");
+    const QString middle = QStringLiteral("FILES/ZorvHome1.JPG");
+    const QString wide = QStringLiteral("FILES/ZorvHome2.JPG");
+    QString chosen = exists(narrow) ? narrow : QString();
+    if (widthTwips > 20000) {
+        if (exists(wide))
+            chosen = wide;
+    } else if (widthTwips > 15500) {
+        if (exists(middle))
+            chosen = middle;
+    } else if (exists(narrow)) {
+        chosen = narrow;
+    }
+    return chosen;
+}
+
+void MAINF::LoadPict()
+{
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const double dpi = screen->logicalDotsPerInchX() > 0 ? screen->logicalDotsPerInchX() : 96.0;
+    const int twips = static_cast<int>(screen->size().width() * 1440.0 / dpi);
+    const QString picture = backdropFor(twips, [](const QString& rel) { return QFileInfo::exists(paths::resolve(rel)); });
+    if (picture.isEmpty())
+        return;
+    const QPixmap pix(paths::resolve(picture));
+    if (!pix.isNull())
+        m_mdi->setBackground(QBrush(pix));
+}
+
+void MAINF::Set_Menu_Visibility(bool visible)
+{
+    auto show = [this](const char* name, bool on) {
+        if (QAction* a = menuItem(QLatin1String(name)))
+            a->setVisible(on);
+    };
+    auto writeHandOff = [this] {
+        if (m_hooks.writeAddonConnectionFile)
+            m_hooks.writeAddonConnectionFile();
+    };
+    if (QFileInfo::exists(addonProgramPath())) {
+        show("mnuAddon", visible);
+        writeHandOff();
+    } else {
+        show("mnuAddon", false);
+    }
+    if (QFileInfo::exists(assetProgramPath())) {
+        show("mnuAssetManagement", visible);
+        show("mnuASSETYEAREND", visible);
+        writeHandOff();
+    } else {
+        show("mnuAssetManagement", false);
+        show("mnuASSETYEAREND", false);
+    }
+    show("MnuPFTrust", visible && QFileInfo::exists(paths::resolve(QStringLiteral("PFTRUST.TXT"))));
+    for (const char* name : {"mnuSetup", "mnuActivity", "mnuReports", "mnuutility", "mnuCompNew", "mnuCompMod",
+                             "mnuCompDel", "mnuCompClose", "mnuCompUse", "mnuUserMan", "mnuBackup", "mnuSep1",
+                             "mnuSep2", "mnuSep3", "mnuLogOff"})
+        show(name, visible);
+    show("mnuLogOn", !visible);
+    show("mnuRestore", !visible);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Forms
+
+MenuForm* MAINF::loadedForm(const QString& formName) const
+{
+    return m_forms.value(formName.trimmed().toUpper()).data();
+}
+
+MenuForm* MAINF::formInstance(const QString& formName)
+{
+    const QString key = formName.trimmed().toUpper();
+    if (MenuForm* f = m_forms.value(key).data())
+        return f;
+    MenuForm* f = FormRegistry::create(formName);
+    if (!f)
+        return nullptr;
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    m_forms.insert(key, f);
+    return f;
+}
+
+void MAINF::showForm(MenuForm* form, bool modal)
+{
+    if (modal) {
+        if (QMdiSubWindow* sub = form->mdiSubWindow()) {
+            // A form shown in the frame before: take it out, so that it can be a window of its own.
+            sub->setWidget(nullptr);
+            sub->deleteLater();
+        }
+        if (form->parentWidget() != this || !(form->windowFlags() & Qt::Dialog)) {
+            form->setParent(this, Qt::Dialog);
+            form->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        form->setWindowModality(Qt::ApplicationModal);
+        QPointer<MenuForm> guard(form);
+        QEventLoop loop;
+        HideWatcher watcher(form, &loop);
+        form->show();
+        form->raise();
+        form->activateWindow();
+        if (guard && guard->isVisible())
+            loop.exec();
+        return;
+    }
+    QMdiSubWindow* sub = form->mdiSubWindow();
+    if (!sub) {
+        if (form->parentWidget())
+            form->setParent(nullptr);
+        sub = m_mdi->addSubWindow(form);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    form->show();
+    sub->show();
+    m_mdi->setActiveSubWindow(sub);
+}
+
+void MAINF::setModeField(MenuForm* form, const QString& field, const QString& value)
+{
+    if (field == QLatin1String("MMODE"))
+        form->MMODE = value;
+    else if (field == QLatin1String("MCATEGORY"))
+        form->MCATEGORY = value;
+    else if (field == QLatin1String("MDOC_TYPE"))
+        form->MDOC_TYPE = value;
+    else if (field == QLatin1String("MTABLE_NAME"))
+        form->MTABLE_NAME = value;
+    else if (field == QLatin1String("MSRNO"))
+        form->MSRNO = value;
+    else
+        throw std::logic_error(QStringLiteral("Unknown mode field %1").arg(field).toStdString());
+}
+
+bool MAINF::Is_Form_Open(const QString& formName)
+{
+    const QString wanted = formName.trimmed().toUpper();
+    for (QWidget* w : QApplication::allWidgets()) {
+        if (!w->isWindow() && !qobject_cast<MenuForm*>(w))
+            continue;
+        if (w->objectName().trimmed().toUpper() == wanted && w->isVisible()) {
+            Messages::info(QStringLiteral("Form Already Used..."));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MAINF::Func_Check_Forms_Visibile()
+{
+    QStringList captions;
+    QList<QWidget*> seen;
+    for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
+        QWidget* w = sub->widget();
+        if (w && sub->isVisible() && w->isVisible()) {
+            captions << w->windowTitle().trimmed();
+            seen << w;
+        }
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == this || seen.contains(w) || !w->isVisible() || qobject_cast<QMenu*>(w))
+            continue;
+        const Qt::WindowType type = w->windowType();
+        if (type != Qt::Window && type != Qt::Dialog)
+            continue;
+        captions << w->windowTitle().trimmed();
+    }
+    if (captions.isEmpty())
+        return false;
+    QString list;
+    for (const QString& c : captions)
+        list += QLatin1Char('\n') + c;
+    Messages::info(QStringLiteral("Please Close Following Forms : ") + QLatin1Char('\n') + list + QLatin1Char('\n')
+                   + QStringLiteral("Then Try To Change Financial Year"));
+    return true;
+}
+
+void MAINF::Set_Form_Picture(QWidget* form)
+{
+    ToolbarLock lock(*this);
+    auto* menuForm = qobject_cast<MenuForm*>(form);
+    const QString logo = logoFile(ctx().gLogoPath);
+    if (!logo.isEmpty() && QFileInfo::exists(logo)) {
+        if (menuForm)
+            menuForm->setPicture(QPixmap(logo));
+        return;
+    }
+    const QString icon = paths::resolve(QStringLiteral("FILES/1.ICO"));
+    if (QFileInfo::exists(icon)) {
+        form->setWindowIcon(QIcon(icon));
+        if (menuForm)
+            menuForm->setPicture(QPixmap(icon));
+    } else if (menuForm) {
+        menuForm->setPicture(QPixmap());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dispatch
+
+void MAINF::Toolbar1_ButtonClick(int index)
+{
+    if (index < 1 || index > static_cast<int>(toolbarButtons().size()))
+        return;
+    dispatch(toolbarButtons().at(static_cast<size_t>(index - 1)).tag);
+}
+
+void MAINF::dispatch(const QString& itemName)
+{
+    if (const FormRegistry::Action action = FormRegistry::action(itemName)) {
+        try {
+            action(*this);
+        } catch (const std::exception& e) {
+            Messages::error(e, QLatin1String(kModule), itemName + QStringLiteral("_Click"));
+        }
+        return;
+    }
+    if (builtInHandler(itemName, true))
+        return;
+    const FormOpening* opening = formOpening(itemName);
+    if (!opening || !FormRegistry::hasForm(opening->form))
+        return;
+    const QAction* a = menuItem(itemName);
+    openForm(*opening, a ? a->text() : itemName);
+}
+
+void MAINF::openForm(const FormOpening& o, const QString& caption)
+{
+    std::unique_ptr<ToolbarLock> handlerLock;
+    try {
+        if (o.precheck && !o.precheck(*this))
+            return;
+        MenuForm* form = nullptr;
+        auto target = [&]() -> MenuForm* {
+            if (!form) {
+                form = formInstance(o.form);
+                if (!form)
+                    throw std::runtime_error(QStringLiteral("Form %1 is not available").arg(o.form).toStdString());
+            }
+            return form;
+        };
+        int view = 0;
+        const QStringList steps = o.order.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (const QString& step : steps) {
+            if (step == QLatin1String("G")) {
+                if (Is_Form_Open(o.form))
+                    return;
+            } else if (step == QLatin1String("T")) {
+                if (!handlerLock)
+                    handlerLock = std::make_unique<ToolbarLock>(*this);
+                else
+                    handlerLock->release();
+            } else if (step == QLatin1String("D")) {
+                Set_Form_Picture(target());
+            } else if (step == QLatin1String("D2")) {
+                Set_Form_Picture_2(target());
+            } else if (step == QLatin1String("M")) {
+                for (const auto& [field, value] : o.mode)
+                    setModeField(target(), field, value);
+            } else if (step == QLatin1String("L")) {
+                for (const QString& routine : o.load)
+                    target()->runRoutine(routine);
+            } else if (step == QLatin1String("H")) {
+                target()->LTITLE->setText(o.title ? o.title(*target(), caption) : caption);
+            } else if (step == QLatin1String("C")) {
+                target()->setWindowTitle(o.windowCaption ? o.windowCaption(*target(), caption) : caption);
+            } else if (step == QLatin1String("R")) {
+                MenuForm* f = target();
+                static const FixedRights noRights;
+                const RightsSource& source = m_hooks.rights ? *m_hooks.rights : noRights;
+                Apply_User_Rights(source, o.rightsKey, f->button(o.rightsButtons[0]), f->button(o.rightsButtons[1]),
+                                  f->button(o.rightsButtons[2]));
+                if (o.rightsKey == QLatin1String("mnuTrans") && !source.rights(o.rightsKey).edit) {
+                    for (const char* n : {"Command6", "Command8"})
+                        if (QAbstractButton* b = f->button(QLatin1String(n)))
+                            b->setEnabled(false);
+                }
+            } else if (step == QLatin1String("V")) {
+                if (view < static_cast<int>(o.views.size()))
+                    o.views.at(static_cast<size_t>(view))(*target());
+                ++view;
+            } else if (step == QLatin1String("S") || step == QLatin1String("Sm")) {
+                showForm(target(), step == QLatin1String("Sm"));
+                if (o.yieldAfterShow)
+                    QCoreApplication::processEvents();
+            } else {
+                throw std::logic_error(QStringLiteral("Unknown step %1").arg(step).toStdString());
+            }
+        }
+    } catch (const std::exception& e) {
+        const QString description = failureText(e);
+        switch (o.errors) {
+        case HandlerErrors::Silent:
+            break;
+        case HandlerErrors::NumberAndText:
+            Messages::info(QStringLiteral("0\n") + description, Messages::applicationTitle());
+            break;
+        case HandlerErrors::DescriptionOnly:
+            Messages::info(description, Messages::applicationTitle());
+            break;
+        case HandlerErrors::Standard:
+            Messages::error(0, description, QLatin1String(kModule), o.item + QStringLiteral("_Click"));
+            break;
+        }
+    }
+}
+
+// The handlers of the main window's own items. With `run` false, only tells whether the item
+// has one here.
+bool MAINF::builtInHandler(const QString& item, bool run)
+{
+    struct Row {
+        const char* item;
+        void (MAINF::*handler)();
+        std::function<bool(const MAINF&)> available;
+    };
+    static const std::vector<Row> rows = {
+        {"mnuExit", &MAINF::mnuExit_Click, nullptr},
+        {"mnuCompDel", &MAINF::mnuCompDel_Click, nullptr},
+        {"mnuCompNew", &MAINF::mnuCompNew_Click, [](const MAINF&) { return FormRegistry::hasForm(QStringLiteral("COMPANYF")); }},
+        {"mnuCompMod", &MAINF::mnuCompMod_Click, [](const MAINF&) { return FormRegistry::hasForm(QStringLiteral("COMPANYF")); }},
+        {"mnuLogOff", &MAINF::mnuLogOff_Click, [](const MAINF& m) { return bool(m.m_hooks.closeCompany); }},
+        {"mnuCompClose", &MAINF::mnuCompClose_Click, [](const MAINF& m) { return bool(m.m_hooks.closeCompany); }},
+        {"mnuAddon_rep", &MAINF::mnuAddon_rep_Click, nullptr},
+        {"mnuAssetManagement", &MAINF::mnuAssetManagement_Click, nullptr},
+        {"Othersm", &MAINF::Othersm_Click, nullptr},
+        {"mnuConnetToVendor", &MAINF::mnuConnetToVendor_Click, nullptr},
+        {"UpdateDatabasem", &MAINF::UpdateDatabasem_Click, [](const MAINF& m) { return bool(m.m_hooks.upgradeCompanyDatabase); }},
+    };
+    for (const Row& r : rows) {
+        if (item.compare(QLatin1String(r.item), Qt::CaseInsensitive) != 0)
+            continue;
+        if (r.available && !r.available(*this))
+            return false;
+        if (run) {
+            try {
+                (this->*r.handler)();
+            } catch (const std::exception& e) {
+                Messages::error(0, failureText(e), QStringLiteral("MAINF "), QLatin1String(r.item) + QStringLiteral("_Click "));
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+void MAINF::mnuExit_Click()
+{
+    // Ends at once: the closing steps of the window do not run.
+    QCoreApplication::exit(0);
+}
+
+void MAINF::mnuCompDel_Click()
+{
+    Messages::info(QStringLiteral("Please Contact Your Administrator..."));
+}
+
+void MAINF::mnuCompNew_Click()
+{
+    if (Func_Check_Forms_Visibile())
+        return;
+    MenuForm* form = formInstance(QStringLiteral("COMPANYF"));
+    auto* company = dynamic_cast<CompanyFormApi*>(form);
+    if (!company)
+        throw std::logic_error("COMPANYF does not offer the company form's routines");
+    form->MMODE = QStringLiteral("A");
+    company->Visible_Invisible_Frame();
+    form->setWindowTitle(QStringLiteral("New Company..."));
+    company->Form_Load_Event(QString());
+    showForm(form, true);
+}
+
+void MAINF::mnuCompMod_Click()
+{
+    if (Func_Check_Forms_Visibile())
+        return;
+    MenuForm* form = formInstance(QStringLiteral("COMPANYF"));
+    auto* company = dynamic_cast<CompanyFormApi*>(form);
+    if (!company)
+        throw std::logic_error("COMPANYF does not offer the company form's routines");
+    form->MMODE = QStringLiteral("M");
+    company->Visible_Invisible_Frame();
+    form->setWindowTitle(QStringLiteral("Modify Company : ") + ctx().gCompanyName);
+    // Code, year and server of an existing company cannot be changed.
+    for (const char* n : {"MCOMPANY_CODE", "MFDATE", "MTDATE", "MSERVER_NAME"})
+        if (auto* w = form->findChild<QWidget*>(QLatin1String(n)))
+            w->setEnabled(false);
+    company->Form_Load_Event(ctx().gCompanyName);
+    showForm(form, true);
+}
+
+void MAINF::mnuLogOff_Click()
+{
+    if (Func_Check_Forms_Visibile())
+        return;
+    Set_Menu_Visibility(false);
+    m_toolbar->setVisible(false);
+    m_hooks.closeCompany();
+}
+
+void MAINF::mnuCompClose_Click()
+{
+    if (Func_Check_Forms_Visibile())
+        return;
+    Set_Menu_Visibility(false);
+    m_toolbar->setVisible(false);
+    m_hooks.closeCompany();
+    for (const auto& [name, on] : {std::pair{"mnuLogOn", false}, {"mnuLogOff", true}, {"mnuCompNew", true},
+                                   {"mnuCompUse", true}})
+        if (QAction* a = menuItem(QLatin1String(name)))
+            a->setVisible(on);
+    m_hooks.closeCompany();
+}
+
+void MAINF::startCompanion(const QString& path, const QStringList& arguments)
+{
+    if (!QFileInfo(path).isFile()) {
+        Messages::info(notFoundText(path));
+        return;
+    }
+    QString error;
+    if (!CompanionPrograms::instance().start(path, arguments, &error))
+        Messages::info(path + QStringLiteral(" could not be started: ") + error);
+}
+
+void MAINF::mnuAddon_rep_Click()
+{
+    startCompanion(addonProgramPath(), {});
+}
+
+void MAINF::mnuAssetManagement_Click()
+{
+    if (m_hooks.writeAddonConnectionFile)
+        m_hooks.writeAddonConnectionFile();
+    startCompanion(assetProgramPath(), {});
+}
+
+void MAINF::Othersm_Click()
+{
+    if (m_hooks.writeAddonConnectionFile)
+        m_hooks.writeAddonConnectionFile();
+    const QString name = ctx().setting(Setting::OtherModuleLinkedMenuExeName).trimmed();
+    const QString path = otherModuleProgramPath(ctx());
+    if (path.isEmpty()) {
+        Messages::info(QStringLiteral("\"%1\" is not a program name of the program folder.").arg(name));
+        return;
+    }
+    startCompanion(path, {otherModuleArgument(ctx())});
+}
+
+void MAINF::mnuConnetToVendor_Click()
+{
+    startCompanion(vendorProgramPath(), {});
+}
+
+void MAINF::UpdateDatabasem_Click()
+{
+    try {
+        m_hooks.upgradeCompanyDatabase();
+    } catch (const std::exception& e) {
+        Messages::error(0, failureText(e), QLatin1String(kModule), QStringLiteral("UpdateDatabasem_Click"));
+        return;
+    }
+    Messages::info(QStringLiteral("Database Updated"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Closing
+
+void MAINF::Make_Directory_Backup()
+{
+    paths::folder(QStringLiteral("BACKUP"));
+}
+
+void MAINF::Clear_Print_File(const QString& path)
+{
+    paths::workFolder();
+    if (QFileInfo(path).isFile())
+        QFile::remove(path);
+}
+
+int MAINF::removeFormulaWorkbooks()
+{
+    QDir dir(paths::workFolder());
+    int removed = 0;
+    for (const QString& f : dir.entryList({QStringLiteral("FORMULA_GEN*.XLS")}, QDir::Files))
+        if (dir.remove(f))
+            ++removed;
+    return removed;
+}
+
+void MAINF::closeEvent(QCloseEvent* event)
+{
+    // Each step goes on whatever the step before did.
+    try {
+        ctx().gMainDb.close();
+    } catch (...) {
+    }
+    try {
+        if (m_hooks.closeCompany)
+            m_hooks.closeCompany();
+        else
+            ctx().gCompanyDb.close();
+    } catch (...) {
+    }
+    try {
+        removeFormulaWorkbooks();
+    } catch (...) {
+    }
+    // Companion programs are ended only when this program started them.
+    try {
+        CompanionPrograms::instance().endStarted(QStringLiteral("ASSET.EXE"));
+        const QString other = ctx().setting(Setting::OtherModuleLinkedMenuExeName).trimmed();
+        if (!other.isEmpty())
+            CompanionPrograms::instance().endStarted(other + QStringLiteral(".EXE"));
+    } catch (...) {
+    }
+    for (QMdiSubWindow* sub : m_mdi->subWindowList())
+        sub->close();
+    event->accept();
+}
+
+MAINF* Main()
+{
+    LoginContext::instance().gEmptyDateMask = QStringLiteral("__/__/____");
+    auto* window = new MAINF;
+    try {
+        window->Set_Menu_Visibility(false);
+        window->show();
+        MAINF::Clear_Print_File(paths::workFolder() + QStringLiteral("a1.txt"));
+    } catch (...) {
+    }
+    return window;
+}
+
+} // namespace zorv

@@ -1,0 +1,921 @@
+#include "core/companionprograms.h"
+#include "core/formregistry.h"
+#include "core/logincontext.h"
+#include "core/mainf.h"
+#include "core/menuform.h"
+#include "core/menurights.h"
+#include "core/menutable.h"
+#include "core/messages.h"
+#include "core/settings.h"
+#include "core/utilitymenus.h"
+#include "platform/paths/paths.h"
+#include "tests/support/testsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+#include <csignal>
+#include <memory>
+
+using namespace zorv;
+
+namespace {
+
+// A list form with the usual buttons; counts its loads.
+class ListForm : public MenuForm {
+public:
+    explicit ListForm(const QString& name, const QStringList& buttons = {"Command1", "Command2", "Command4"})
+        : MenuForm(name)
+    {
+        auto* layout = new QVBoxLayout(body());
+        for (const QString& b : buttons) {
+            auto* button = new QPushButton(b, body());
+            button->setObjectName(b);
+            layout->addWidget(button);
+        }
+    }
+    void Form_Load_Event() override
+    {
+        ++loads;
+        if (failLoad)
+            throw std::runtime_error("load failed");
+    }
+    void Refresh_Grid() override { Form_Load_Event(); }
+    void FormLoadEvent() override { Form_Load_Event(); }
+    void Validate_Event() override { Form_Load_Event(); }
+    void DISPLAY_GRID() override { Form_Load_Event(); }
+    void DISPLAY_VSGRID() override { Form_Load_Event(); }
+    void Resize_Flex_Grid() override { ++resizes; }
+    int loads = 0;
+    int resizes = 0;
+    bool failLoad = false;
+};
+
+void registerList(const QString& name, QStringList buttons = {"Command1", "Command2", "Command4"})
+{
+    FormRegistry::addForm(name, [name, buttons] { return static_cast<MenuForm*>(new ListForm(name, buttons)); });
+}
+
+class CompanyForm : public ListForm, public CompanyFormApi {
+public:
+    CompanyForm()
+        : ListForm(QStringLiteral("COMPANYF"))
+    {
+    }
+    using ListForm::Form_Load_Event;
+    void Visible_Invisible_Frame() override {}
+    void Form_Load_Event(const QString& name) override { loadedName = name; }
+    QString loadedName;
+};
+
+void writeFile(const QString& path, const QByteArray& content = "x")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+void writeScript(const QString& path, const QByteArray& body)
+{
+    writeFile(path, "#!/bin/sh\n" + body + "\n");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ctx().reset();
+        FormRegistry::clear();
+        CompanionPrograms::instance().clear();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        FormRegistry::clear();
+        ctx().reset();
+    }
+    MAINF& makeWindow()
+    {
+        window = std::make_unique<MAINF>();
+        window->hooks().rights = &rights;
+        window->show();
+        return *window;
+    }
+    ListForm* form(const QString& name) { return dynamic_cast<ListForm*>(window->loadedForm(name)); }
+
+    test::TempHome home;
+    MessageRecorder messages;
+    FixedRights rights;
+    std::unique_ptr<MAINF> window;
+};
+
+struct Row {
+    int depth;
+    const char* kind;   // "menu", "item", "-"
+    const char* name;
+    const char* caption;
+};
+
+// Walks the menu bar depth-first.
+void walk(QMenu* menu, int depth, std::vector<std::tuple<int, QString, QString, QString>>& out)
+{
+    for (QAction* a : menu->actions()) {
+        const QString kind = a->isSeparator() ? QStringLiteral("-") : a->menu() ? QStringLiteral("menu") : QStringLiteral("item");
+        out.emplace_back(depth, kind, a->objectName(), a->isSeparator() ? QStringLiteral("-") : a->text());
+        if (a->menu())
+            walk(a->menu(), depth + 1, out);
+    }
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, MenuBarHoldsEveryItemInOrderWithCaptionAndName)
+{
+    static const Row expected[] = {
+        {0, "menu", "mnuCompany", "&Company"},
+        {1, "item", "mnuCompNew", "&New Company..."},
+        {1, "item", "mnuCompUse", "&Use Company..."},
+        {1, "item", "mnuCompClose", "&Close Company"},
+        {1, "item", "mnuCompMod", "&Modify Company..."},
+        {1, "item", "mnuCompDel", "&Delete Company..."},
+        {1, "-", "mnuSep1", "-"},
+        {1, "item", "mnuUserMan", "&User Manager"},
+        {1, "-", "mnuSep2", "-"},
+        {1, "item", "mnuBackup", "&Backup..."},
+        {1, "item", "mnuRestore", "&Restore..."},
+        {1, "-", "mnuSep3", "-"},
+        {1, "item", "mnuLogOn", "&Log On..."},
+        {1, "item", "mnuLogOff", "Lo&g Off"},
+        {1, "item", "mnuExit", "E&xit"},
+        {0, "menu", "mnuSetup", "&Setup"},
+        {1, "item", "mnuEmployeeMaster", "Employee Master"},
+        {1, "item", "mnuEarningDeductions", "Earning/Deductions/Perquisites"},
+        {1, "item", "Investmentsm", "Investment Head"},
+        {1, "item", "LeaveTypem", "Leaves"},
+        {1, "item", "mnuPTAX", "Professional Tax / LWF Master"},
+        {1, "item", "locationm", "Location Master/Professional Tax Configuration"},
+        {1, "item", "LoanHeadsm", "Loan Heads"},
+        {1, "item", "statem", "State***"},
+        {1, "item", "citym", "City"},
+        {1, "item", "Departmentm", "Department"},
+        {1, "item", "Designationm", "Designation"},
+        {1, "item", "Levelm", "Grade"},
+        {1, "item", "Bankm", "Bank"},
+        {1, "item", "CompanyConfigurationm", "Company Configuration"},
+        {1, "item", "HOLLYDAYM", "Holiday"},
+        {1, "item", "mnuCostCenter", "Cost Center"},
+        {1, "item", "QUORTERM", "Quarterly Acknowledgement"},
+        {1, "item", "Shiftm", "Shift"},
+        {1, "item", "EmployeeEDPSWiseRemarkm", "Employee / EDPS Wise Remark"},
+        {1, "item", "HODMasterm", "HOD Master"},
+        {1, "item", "mnuEmpUDF", "Employee UDF"},
+        {1, "item", "mnuReportBuilder", "Report Builder"},
+        {1, "item", "mnuLockSalary", "Lock Salary"},
+        {1, "item", "mnuEDPS_ACCOUNT_MAPPING", "EDPS Account Mapping"},
+        {1, "item", "mnuAVERAGE_MONTH_DAYS", "Average Month Days"},
+        {0, "menu", "mnuActivity", "&Activities"},
+        {1, "item", "mnuProcessSalary", "Process Salary"},
+        {1, "item", "mnuTrans", "Attendance"},
+        {1, "item", "mnuReleaseSalary", "Release Salary"},
+        {1, "item", "Savingsm", "Savings / Exemption /  Other Income"},
+        {1, "item", "TDSDepositm", "TDS Deposit"},
+        {1, "item", "esicdepositm", "ESIC Deposit"},
+        {1, "item", "IncentiveCommissionEntrym", "Incentive / Commission / Bonus Entry"},
+        {1, "item", "LoanAllocationm", "Loan Allocation"},
+        {1, "item", "OTHCALCULATION", "Oth***"},
+        {1, "item", "Incrementm", "Increment / Update Salary Structure"},
+        {1, "item", "MNUProcessForfullandfinalsettlement", "Full and final settlement"},
+        {1, "item", "updatePaymentChequeNom", "Update Payment Cheque No"},
+        {1, "item", "Othersm", "Others"},
+        {1, "item", "mnuAssetManagement", "Asset Management"},
+        {0, "menu", "mnuReports", "&Reports"},
+        {1, "item", "SalarySlipm", "Salary Slip"},
+        {1, "menu", "mnuIncomeTax", "Income Tax"},
+        {2, "item", "GenerateEDSM", "E-TDS"},
+        {0, "menu", "MnuPFTrust", "&PF Trust"},
+        {1, "item", "MnuOpeningforPFTrust", "Opening for PF Trust"},
+        {1, "item", "PFTransferFromPreviousEmplm", "PF Transfer From Previous Employer"},
+        {1, "item", "MnuLoan", "Loan"},
+        {1, "item", "MnuInterest", "Interest "},
+        {1, "item", "mnuPF_TRUST_DELETE", "Delete Opening with Interest"},
+        {1, "menu", "MNUPFTrustreport", "Reports"},
+        {0, "menu", "mnuAddon", "Add-On"},
+        {1, "item", "mnuAddon_rep", "Add-On"},
+        {0, "menu", "mnuutility", "&Utility"},
+        {1, "item", "ChangeDatem", "Change Date"},
+        {1, "item", "Controlsm", "Controls"},
+        {1, "item", "UpdateDatabasem", "Update Database"},
+        {1, "item", "UPDATEODBCM", "Update ODBC / OCX DLL"},
+        {1, "menu", "mnuOnlinePlugin", "Online Plug-in Module"},
+        {2, "item", "MnuAccountConfiguration", "&Account Configuration"},
+        {2, "item", "MailSalarySlipm", "Mail Salary Slip"},
+        {2, "item", "UploadDataonWebSiteNewm", "Upload Data on WebSite"},
+        {2, "item", "mnuMail_Username_Password", "Mail User Name && Password"},
+        {2, "item", "ViewDeclarationDatam", "View Declaration Data"},
+        {2, "item", "mnuClaimApproval", "Claim Approval"},
+        {2, "item", "mnuLeaveApproval", "Leave Approval"},
+        {2, "item", "mnuNews", "News and Announcement"},
+        {2, "item", "LoginWebSitem", "Login (WebSite)"},
+        {2, "item", "FindUserNamePasswordm", "Find User Name && Password"},
+        {2, "item", "UserNamePasswordPrintm", "User Name && Password Print"},
+        {2, "item", "createdataforwebsite", "Create Data For Website"},
+        {1, "menu", "mnuImports", "Imports"},
+        {2, "item", "mnuImport", "Import Masters From Previous Financial Year"},
+        {2, "item", "MnuimportData", "Import Reimbursement / Leave For Web Site"},
+        {2, "item", "mnuASSETYEAREND", "Import Asset Masters from Previous Year"},
+        {2, "item", "mnuUDFYEAREND", "Import UDF Masters from Previous Year"},
+        {2, "item", "mnuImportUserLocation", "Import User Location"},
+        {2, "item", "ImportPFofMarchFromExcelSheetm", "Import PF of March From Excel Sheet"},
+        {2, "item", "ImportLeaveBalanceFromPreviousFincialYearm", "Import Leave Balance From Previous Fincial Year"},
+        {2, "item", "ImportPFofMarchFromPreviousFinancialYearm", "Import PF of March From Previous Financial Year"},
+        {2, "item", "ImportInvestmentsFromPreviousFinancialYearm", "Import Investments From Previous Financial Year"},
+        {1, "item", "ExportDataToTALVINm", "Export Data To Talvin"},
+        {1, "item", "YearEndLeaveProcessm", "Year End Leave Process"},
+        {1, "item", "mnuConnetToVendor", "Connect To Vendor"},
+        {1, "item", "mnuTemplates", "Import Templates"},
+        {0, "menu", "mnuHelp", "&Help"},
+    };
+    MAINF& w = makeWindow();
+    std::vector<std::tuple<int, QString, QString, QString>> actual;
+    for (QAction* top : w.menuBar()->actions()) {
+        ASSERT_NE(top->menu(), nullptr);
+        actual.emplace_back(0, QStringLiteral("menu"), top->objectName(), top->text());
+        walk(top->menu(), 1, actual);
+    }
+    ASSERT_EQ(actual.size(), std::size(expected));
+    for (size_t i = 0; i < actual.size(); ++i) {
+        const Row& r = expected[i];
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(std::get<0>(actual[i]), r.depth);
+        EXPECT_EQ(std::get<1>(actual[i]), QString::fromUtf8(r.kind));
+        EXPECT_EQ(std::get<2>(actual[i]), QString::fromUtf8(r.name));
+        EXPECT_EQ(std::get<3>(actual[i]), QString::fromUtf8(r.caption));
+    }
+    // Items hidden when the window is designed.
+    EXPECT_FALSE(w.menuItem(QStringLiteral("statem"))->isVisible());
+    EXPECT_FALSE(w.menuItem(QStringLiteral("OTHCALCULATION"))->isVisible());
+}
+
+TEST_F(MainWindowTest, ToolbarHoldsSixteenButtonsWithTheirTags)
+{
+    static const char* expected[][2] = {
+        {"Emp", "mnuEmployeeMaster"},        {"EDPS", "mnuEarningDeductions"},
+        {"Leaves", "LeaveTypem"},            {"Location", "locationm"},
+        {"Holiday", "HOLLYDAYM"},            {"Shift", "Shiftm"},
+        {"Rep Builder", "mnuReportBuilder"}, {"Salary", "mnuProcessSalary"},
+        {"Attendance", "mnuTrans"},          {"TDS", "TDSDepositm"},
+        {"ESIC", "esicdepositm"},            {"Incentive", "IncentiveCommissionEntrym"},
+        {"Loan", "LoanAllocationm"},         {"Increment", "Incrementm"},
+        {"Sal Slip", "SalarySlipm"},         {"E-TDS", "GenerateEDSM"},
+    };
+    MAINF& w = makeWindow();
+    const QList<QAction*> buttons = w.Toolbar1()->actions();
+    ASSERT_EQ(buttons.size(), 16);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(buttons[i]->text(), QString::fromUtf8(expected[i][0]));
+        EXPECT_EQ(buttons[i]->property("Tag").toString(), QString::fromUtf8(expected[i][1]));
+        // Every Tag names a menu item.
+        EXPECT_NE(w.menuItem(buttons[i]->property("Tag").toString()), nullptr) << expected[i][1];
+    }
+}
+
+TEST_F(MainWindowTest, StatusBarShowsTheVersionAndTheWindowStartsWithoutCompany)
+{
+    MAINF& w = makeWindow();
+    EXPECT_EQ(w.statusPanel(2)->text(), QStringLiteral("Version No  : ") + QStringLiteral(ZORV_VERSION));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Zorv"));
+    EXPECT_NE(qobject_cast<QMdiArea*>(w.centralWidget()), nullptr);
+}
+
+TEST_F(MainWindowTest, ItemsWithoutFormAreDisabledWithTooltipUntilRegistered)
+{
+    MAINF& w = makeWindow();
+    QAction* bank = w.menuItem(QStringLiteral("Bankm"));
+    EXPECT_FALSE(bank->isEnabled());
+    EXPECT_EQ(bank->toolTip(), QStringLiteral("Not available yet"));
+    // The ODBC item names a facility of the other platform.
+    EXPECT_FALSE(w.menuItem(QStringLiteral("UPDATEODBCM"))->isEnabled());
+    // Handlers of the main window itself are available at once.
+    EXPECT_TRUE(w.menuItem(QStringLiteral("mnuExit"))->isEnabled());
+    EXPECT_TRUE(w.menuItem(QStringLiteral("mnuCompDel"))->isEnabled());
+    EXPECT_FALSE(w.menuItem(QStringLiteral("UpdateDatabasem"))->isEnabled());
+
+    registerList(QStringLiteral("BANK1F"));
+    FormRegistry::addAction(QStringLiteral("ChangeDatem"), [](MAINF&) {});
+    w.hooks().upgradeCompanyDatabase = [] {};
+    w.refreshAvailability();
+    EXPECT_TRUE(bank->isEnabled());
+    EXPECT_NE(bank->toolTip(), QStringLiteral("Not available yet"));
+    EXPECT_TRUE(w.menuItem(QStringLiteral("ChangeDatem"))->isEnabled());
+    EXPECT_TRUE(w.menuItem(QStringLiteral("UpdateDatabasem"))->isEnabled());
+    // A user may lose an available item, but an unavailable one never comes on.
+    w.setMenuItemAllowed(QStringLiteral("Bankm"), false);
+    EXPECT_FALSE(bank->isEnabled());
+    w.setMenuItemAllowed(QStringLiteral("Shiftm"), true);
+    EXPECT_FALSE(w.menuItem(QStringLiteral("Shiftm"))->isEnabled());
+}
+
+TEST_F(MainWindowTest, DispatchOpensOneInstanceTitledWithRightsApplied)
+{
+    registerList(QStringLiteral("BANK1F"));
+    rights.set(QStringLiteral("Bankm"), {true, false, true});
+    MAINF& w = makeWindow();
+    w.dispatch(QStringLiteral("Bankm"));
+    ListForm* f = form(QStringLiteral("BANK1F"));
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->isVisible());
+    ASSERT_NE(f->mdiSubWindow(), nullptr);
+    EXPECT_EQ(f->mdiSubWindow()->mdiArea(), w.mdiArea());
+    EXPECT_EQ(f->loads, 1);
+    EXPECT_EQ(f->LTITLE->text(), QStringLiteral("Bank"));
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Bank"));
+    EXPECT_TRUE(f->button(QStringLiteral("Command1"))->isEnabled());
+    EXPECT_FALSE(f->button(QStringLiteral("Command2"))->isEnabled());
+    EXPECT_TRUE(f->button(QStringLiteral("Command4"))->isEnabled());
+    EXPECT_TRUE(w.Toolbar1()->isEnabled());
+
+    // An unguarded item reloads the same instance.
+    w.dispatch(QStringLiteral("Bankm"));
+    EXPECT_EQ(form(QStringLiteral("BANK1F")), f);
+    EXPECT_EQ(f->loads, 2);
+    EXPECT_EQ(w.mdiArea()->subWindowList().size(), 1);
+    EXPECT_TRUE(messages.entries().empty());
+}
+
+TEST_F(MainWindowTest, RightsFollowTheTableRow)
+{
+    struct Case {
+        const char* item;
+        const char* form;
+        QStringList buttons;
+        const char* rightsKey;
+        MenuRights given;
+        std::array<bool, 3> expected;   // the buttons in the order of `buttons`
+    };
+    const std::vector<Case> cases = {
+        // Professional Tax takes its rights from the Location Master item.
+        {"mnuPTAX", "PTAXF", {"Command1", "Command2", "Command4"}, "locationm", {false, true, true}, {false, true, true}},
+        // The save button of the UDF form stands for add and edit: the edit right decides.
+        {"mnuEmpUDF", "frmUDF", {"cmdSave", "cmdDelete"}, "mnuEmpUDF", {true, false, true}, {false, true, false}},
+        {"mnuReportBuilder", "frmRep_Build2", {"cmdNew", "cmdSave", "cmdDelete"}, "mnuReportBuilder", {true, true, false},
+         {true, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        FormRegistry::clear();
+        registerList(QString::fromUtf8(c.form), c.buttons);
+        rights = FixedRights();
+        rights.set(QString::fromUtf8(c.item), {true, true, true});   // the item's own row must not count
+        rights.set(QString::fromUtf8(c.rightsKey), c.given);
+        MAINF& w = makeWindow();
+        w.dispatch(QString::fromUtf8(c.item));
+        ListForm* f = form(QString::fromUtf8(c.form));
+        ASSERT_NE(f, nullptr);
+        if (QString::fromUtf8(c.item) == QLatin1String("mnuEmpUDF")) {
+            EXPECT_EQ(f->button(QStringLiteral("cmdSave"))->isEnabled(), c.given.edit);
+            EXPECT_EQ(f->button(QStringLiteral("cmdDelete"))->isEnabled(), c.given.del);
+        } else {
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(f->button(c.buttons[i])->isEnabled(), c.expected[static_cast<size_t>(i)]) << c.buttons[i].toStdString();
+        }
+        EXPECT_TRUE(messages.entries().empty()) << messages.last().toStdString();
+        window.reset();
+    }
+}
+
+TEST_F(MainWindowTest, AdministratorGetsEveryButtonAndNoRightsSourceGivesNone)
+{
+    registerList(QStringLiteral("LOC2F"));
+    MAINF& w = makeWindow();
+    w.hooks().rights = nullptr;
+    w.dispatch(QStringLiteral("locationm"));
+    ListForm* f = form(QStringLiteral("LOC2F"));
+    ASSERT_NE(f, nullptr);
+    for (const char* b : {"Command1", "Command2", "Command4"})
+        EXPECT_FALSE(f->button(QLatin1String(b))->isEnabled()) << b;
+    rights.setAdministrator(true);
+    w.hooks().rights = &rights;
+    w.dispatch(QStringLiteral("locationm"));
+    for (const char* b : {"Command1", "Command2", "Command4"})
+        EXPECT_TRUE(f->button(QLatin1String(b))->isEnabled()) << b;
+}
+
+TEST_F(MainWindowTest, GuardedItemRefusesWhileItsFormIsOpen)
+{
+    registerList(QStringLiteral("GRADEF"));
+    MAINF& w = makeWindow();
+    w.dispatch(QStringLiteral("Levelm"));
+    ListForm* f = form(QStringLiteral("GRADEF"));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->loads, 1);
+    EXPECT_EQ(f->resizes, 1);
+    f->LTITLE->setText(QStringLiteral("changed by the user"));
+
+    w.dispatch(QStringLiteral("Levelm"));
+    ASSERT_EQ(messages.entries().size(), 1u);
+    EXPECT_EQ(messages.last(), QStringLiteral("Form Already Used..."));
+    EXPECT_EQ(f->loads, 1);
+    EXPECT_EQ(f->LTITLE->text(), QStringLiteral("changed by the user"));
+
+    // Closed, the form is unloaded and comes back afresh.
+    QPointer<ListForm> old(f);
+    f->unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(old.isNull());
+    messages.clear();
+    w.dispatch(QStringLiteral("Levelm"));
+    EXPECT_TRUE(messages.entries().empty());
+    ASSERT_NE(form(QStringLiteral("GRADEF")), nullptr);
+    EXPECT_EQ(form(QStringLiteral("GRADEF"))->loads, 1);
+    EXPECT_EQ(form(QStringLiteral("GRADEF"))->LTITLE->text(), QStringLiteral("Grade"));
+}
+
+TEST_F(MainWindowTest, IsFormOpenIgnoresCaseBlanksAndHiddenForms)
+{
+    registerList(QStringLiteral("SHIFTF"));
+    MAINF& w = makeWindow();
+    EXPECT_FALSE(w.Is_Form_Open(QStringLiteral("SHIFTF")));
+    w.dispatch(QStringLiteral("Shiftm"));
+    EXPECT_TRUE(w.Is_Form_Open(QStringLiteral("  shiftf ")));
+    form(QStringLiteral("SHIFTF"))->mdiSubWindow()->hide();
+    messages.clear();
+    EXPECT_FALSE(w.Is_Form_Open(QStringLiteral("SHIFTF")));
+    EXPECT_TRUE(messages.entries().empty());
+}
+
+TEST_F(MainWindowTest, CompanyChangesAreRefusedWhileOtherFormsAreOpen)
+{
+    registerList(QStringLiteral("BANK1F"));
+    registerList(QStringLiteral("HOLLYF"));
+    FormRegistry::addForm(QStringLiteral("COMPANYF"), [] { return static_cast<MenuForm*>(new CompanyForm); });
+    MAINF& w = makeWindow();
+    EXPECT_FALSE(w.Func_Check_Forms_Visibile());
+    EXPECT_TRUE(messages.entries().empty());
+
+    w.dispatch(QStringLiteral("Bankm"));
+    w.dispatch(QStringLiteral("HOLLYDAYM"));
+    w.dispatch(QStringLiteral("mnuCompNew"));
+    ASSERT_EQ(messages.entries().size(), 1u);
+    EXPECT_EQ(messages.last(), QStringLiteral("Please Close Following Forms : \n\nBank\nHoliday\nThen Try To Change Financial Year"));
+    EXPECT_EQ(w.loadedForm(QStringLiteral("COMPANYF")), nullptr);
+
+    messages.clear();
+    w.hooks().closeCompany = [] {};
+    w.dispatch(QStringLiteral("mnuLogOff"));
+    EXPECT_TRUE(messages.contains(QStringLiteral("Please Close Following Forms : \n\nBank\nHoliday\nThen Try To Change Financial Year")));
+    EXPECT_TRUE(w.Toolbar1()->isVisibleTo(&w));
+}
+
+TEST_F(MainWindowTest, NewAndModifyCompanyPrepareTheCompanyForm)
+{
+    auto* made = new CompanyForm;
+    FormRegistry::addForm(QStringLiteral("COMPANYF"), [&made] {
+        MenuForm* f = made;
+        made = nullptr;
+        return f;
+    });
+    auto* code = new QLineEdit(made->body());
+    code->setObjectName(QStringLiteral("MCOMPANY_CODE"));
+    ctx().gCompanyName = QStringLiteral("Acme Works");
+    MAINF& w = makeWindow();
+    // The modal form is closed as soon as the event loop runs.
+    QTimer::singleShot(0, &w, [&w] {
+        if (MenuForm* f = w.loadedForm(QStringLiteral("COMPANYF")))
+            f->hide();
+    });
+    w.dispatch(QStringLiteral("mnuCompMod"));
+    auto* f = dynamic_cast<CompanyForm*>(w.loadedForm(QStringLiteral("COMPANYF")));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->MMODE, QStringLiteral("M"));
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Modify Company : Acme Works"));
+    EXPECT_EQ(f->loadedName, QStringLiteral("Acme Works"));
+    EXPECT_FALSE(code->isEnabled());
+    EXPECT_FALSE(f->isVisible());
+}
+
+TEST_F(MainWindowTest, AttendanceTitleAndButtonsFollowMonthAndSetting)
+{
+    struct Case {
+        QDate month;
+        const char* setting68;
+        bool verifyEsi;
+        bool manual;
+        const char* title;
+    };
+    const std::vector<Case> cases = {
+        {QDate(2019, 4, 1), "y", true, true, "Attendance For The Month of : April-19"},
+        {QDate(2024, 10, 1), "N", true, false, "Attendance For The Month of : October-24"},
+        {QDate(2025, 3, 1), "", false, false, "Attendance For The Month of : March-25"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        FormRegistry::clear();
+        FormRegistry::addForm(QStringLiteral("ATT1F"), [] {
+            auto* f = new ListForm(QStringLiteral("ATT1F"), {"Command1", "Command2", "Command4", "Command6", "Command8",
+                                                           "Command9", "cmdVERIFY_ESI", "cmdManual_Attendance"});
+            f->button(QStringLiteral("cmdVERIFY_ESI"))->hide();
+            f->button(QStringLiteral("cmdManual_Attendance"))->hide();
+            return static_cast<MenuForm*>(f);
+        });
+        ctx().gMonthStart = c.month;
+        ctx().setSetting(Setting::AllowManualDailyAttendanceYN, QString::fromUtf8(c.setting68));
+        rights = FixedRights();
+        rights.set(QStringLiteral("mnuTrans"), {true, false, true});
+        MAINF& w = makeWindow();
+        w.dispatch(QStringLiteral("mnuTrans"));
+        ListForm* f = form(QStringLiteral("ATT1F"));
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->MCATEGORY, QStringLiteral("P"));
+        EXPECT_EQ(f->LTITLE->text(), QString::fromUtf8(c.title));
+        EXPECT_EQ(f->windowTitle(), QString::fromUtf8(c.title));
+        EXPECT_FALSE(f->button(QStringLiteral("Command1"))->isVisibleTo(f));
+        EXPECT_EQ(f->button(QStringLiteral("cmdVERIFY_ESI"))->isVisibleTo(f), c.verifyEsi);
+        EXPECT_EQ(f->button(QStringLiteral("cmdManual_Attendance"))->isVisibleTo(f), c.manual);
+        // Add is Command9; without the edit right the manual-update buttons go off too.
+        EXPECT_TRUE(f->button(QStringLiteral("Command9"))->isEnabled());
+        EXPECT_FALSE(f->button(QStringLiteral("Command2"))->isEnabled());
+        EXPECT_FALSE(f->button(QStringLiteral("Command6"))->isEnabled());
+        EXPECT_FALSE(f->button(QStringLiteral("Command8"))->isEnabled());
+        EXPECT_TRUE(w.Toolbar1()->isEnabled());
+        window.reset();
+    }
+}
+
+TEST_F(MainWindowTest, SilentHandlerSwallowsErrorAndReleasesToolbarOthersReport)
+{
+    auto failing = [](const QString& name) {
+        FormRegistry::addForm(name, [name] {
+            auto* f = new ListForm(name);
+            f->failLoad = true;
+            return static_cast<MenuForm*>(f);
+        });
+    };
+    failing(QStringLiteral("EMP1F"));
+    failing(QStringLiteral("BANK1F"));
+    MAINF& w = makeWindow();
+    w.Toolbar1_ButtonClick(1);   // Employee Master
+    EXPECT_TRUE(messages.entries().empty());
+    EXPECT_TRUE(w.Toolbar1()->isEnabled());
+    w.dispatch(QStringLiteral("Bankm"));
+    ASSERT_EQ(messages.entries().size(), 1u);
+    EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Error);
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("load failed")));
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("Bankm_Click")));
+    EXPECT_TRUE(w.Toolbar1()->isEnabled());
+}
+
+TEST_F(MainWindowTest, ToolbarRunsTheHandlerWhateverTheMenuItemState)
+{
+    registerList(QStringLiteral("HOLLYF"));
+    MAINF& w = makeWindow();
+    w.setMenuItemAllowed(QStringLiteral("HOLLYDAYM"), false);
+    w.Toolbar1_ButtonClick(5);
+    ASSERT_NE(form(QStringLiteral("HOLLYF")), nullptr);
+    EXPECT_EQ(form(QStringLiteral("HOLLYF"))->loads, 1);
+    EXPECT_EQ(form(QStringLiteral("HOLLYF"))->resizes, 1);
+}
+
+TEST_F(MainWindowTest, TablesOfMasterListsSetTheListNameAndTitle)
+{
+    registerList(QStringLiteral("ALLMST1F"));
+    rights.set(QStringLiteral("citym"), {true, true, true});
+    MAINF& w = makeWindow();
+    w.dispatch(QStringLiteral("citym"));
+    ListForm* f = form(QStringLiteral("ALLMST1F"));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->MTABLE_NAME, QStringLiteral("CITY"));
+    EXPECT_EQ(f->LTITLE->text(), QStringLiteral("City"));
+    EXPECT_TRUE(f->button(QStringLiteral("Command1"))->isEnabled());
+    // The State list has no menu-master row: another user gets nothing.
+    w.dispatch(QStringLiteral("statem"));
+    EXPECT_EQ(f->MTABLE_NAME, QStringLiteral("STATE"));
+    EXPECT_EQ(f->LTITLE->text(), QStringLiteral("State"));
+    EXPECT_FALSE(f->button(QStringLiteral("Command1"))->isEnabled());
+}
+
+TEST_F(MainWindowTest, EveryTableRowNamesAMenuItemAndKnownSteps)
+{
+    const QStringList steps{"G", "T", "D", "D2", "M", "L", "H", "C", "R", "V", "S", "Sm"};
+    for (const FormOpening& o : formOpenings()) {
+        SCOPED_TRACE(o.item.toStdString());
+        bool found = false;
+        for (const MenuEntry& e : mainMenuEntries())
+            found = found || (e.kind == MenuEntry::Kind::Item && e.name == o.item);
+        EXPECT_TRUE(found);
+        const QStringList order = o.order.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (const QString& s : order)
+            EXPECT_TRUE(steps.contains(s)) << s.toStdString();
+        EXPECT_EQ(order.count(QStringLiteral("V")), static_cast<int>(o.views.size()));
+        EXPECT_EQ(order.contains(QStringLiteral("R")), !o.rightsKey.isEmpty());
+        EXPECT_EQ(order.count(QStringLiteral("T")) % 2, 0);
+    }
+}
+
+TEST_F(MainWindowTest, YearEndImportsRunOnlyInTheirYear)
+{
+    registerList(QStringLiteral("DATATFFRM"));
+    MAINF& w = makeWindow();
+    ctx().gFYStart = QDate(2020, 4, 1);
+    w.dispatch(QStringLiteral("mnuImport"));
+    EXPECT_EQ(messages.last(), QStringLiteral("Invalid Financial Year..."));
+    EXPECT_EQ(w.loadedForm(QStringLiteral("DATATFFRM")), nullptr);
+    ctx().gFYStart = QDate(2019, 4, 1);
+    w.dispatch(QStringLiteral("mnuUDFYEAREND"));
+    ASSERT_NE(form(QStringLiteral("DATATFFRM")), nullptr);
+    EXPECT_EQ(form(QStringLiteral("DATATFFRM"))->MSRNO, QStringLiteral("3"));
+    EXPECT_TRUE(form(QStringLiteral("DATATFFRM"))->isVisible());
+}
+
+TEST_F(MainWindowTest, ExportToTalvinNeedsItsSetting)
+{
+    registerList(QStringLiteral("EXPORTF"));
+    MAINF& w = makeWindow();
+    ctx().setSetting(Setting::TalvinIntegrationRequiredYN, QStringLiteral("N"));
+    w.dispatch(QStringLiteral("ExportDataToTALVINm"));
+    EXPECT_EQ(messages.last(), QStringLiteral("Please Configuration the Control Setting"));
+    EXPECT_EQ(w.loadedForm(QStringLiteral("EXPORTF")), nullptr);
+    ctx().setSetting(Setting::TalvinIntegrationRequiredYN, QStringLiteral("y"));
+    w.dispatch(QStringLiteral("ExportDataToTALVINm"));
+    ASSERT_NE(form(QStringLiteral("EXPORTF")), nullptr);
+    EXPECT_EQ(form(QStringLiteral("EXPORTF"))->LTITLE->text(), QStringLiteral("Export Data To Talvin"));
+    EXPECT_EQ(form(QStringLiteral("EXPORTF"))->loads, 1);
+}
+
+TEST_F(MainWindowTest, UpdateDatabaseSaysUpdatedOnlyOnSuccess)
+{
+    MAINF& w = makeWindow();
+    w.hooks().upgradeCompanyDatabase = [] { throw std::runtime_error("no company database is open"); };
+    w.refreshAvailability();
+    w.dispatch(QStringLiteral("UpdateDatabasem"));
+    ASSERT_EQ(messages.entries().size(), 1u);
+    EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Error);
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("no company database is open")));
+    EXPECT_FALSE(messages.contains(QStringLiteral("Database Updated")));
+
+    messages.clear();
+    int runs = 0;
+    w.hooks().upgradeCompanyDatabase = [&runs] { ++runs; };
+    w.dispatch(QStringLiteral("UpdateDatabasem"));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Database Updated")});
+}
+
+TEST_F(MainWindowTest, DeleteCompanyDeletesNothing)
+{
+    MAINF& w = makeWindow();
+    w.dispatch(QStringLiteral("mnuCompDel"));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Please Contact Your Administrator...")});
+}
+
+TEST_F(MainWindowTest, MenuRuleFollowsThePresenceFiles)
+{
+    struct Case {
+        bool addon, asset, pftrust, visible;
+        int handOffWrites;
+    };
+    const std::vector<Case> cases = {
+        {false, false, false, true, 0},
+        {true, false, false, true, 1},
+        {false, true, false, false, 1},   // written also while logged off
+        {true, true, true, true, 2},
+        {false, false, true, false, 0},   // PF Trust stays hidden while logged off
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.addon << c.asset << c.pftrust << c.visible);
+        test::TempHome caseHome;
+        if (c.addon)
+            writeFile(caseHome.path() + QStringLiteral("Addon/addon.exe"));
+        if (c.asset)
+            writeFile(caseHome.path() + QStringLiteral("ASSET.EXE"));
+        if (c.pftrust)
+            writeFile(caseHome.path() + QStringLiteral("PFTRUST.TXT"));
+        MAINF& w = makeWindow();
+        int writes = 0;
+        w.hooks().writeAddonConnectionFile = [&writes] { ++writes; };
+        w.Set_Menu_Visibility(c.visible);
+        auto visible = [&w](const char* n) { return w.menuItem(QLatin1String(n))->isVisible(); };
+        EXPECT_EQ(writes, c.handOffWrites);
+        EXPECT_EQ(visible("mnuAddon"), c.addon && c.visible);
+        EXPECT_EQ(visible("mnuAssetManagement"), c.asset && c.visible);
+        EXPECT_EQ(visible("mnuASSETYEAREND"), c.asset && c.visible);
+        EXPECT_EQ(visible("MnuPFTrust"), c.pftrust && c.visible);
+        for (const char* n : {"mnuSetup", "mnuActivity", "mnuReports", "mnuutility", "mnuCompNew", "mnuUserMan",
+                              "mnuBackup", "mnuSep1", "mnuLogOff"})
+            EXPECT_EQ(visible(n), c.visible) << n;
+        EXPECT_EQ(visible("mnuLogOn"), !c.visible);
+        EXPECT_EQ(visible("mnuRestore"), !c.visible);
+        EXPECT_TRUE(visible("mnuExit"));
+        window.reset();
+    }
+}
+
+TEST(MainWindowBackdrop, PictureByScreenWidth)
+{
+    struct Case {
+        int twips;
+        QStringList present;
+        const char* expected;
+    };
+    const QString n = QStringLiteral("FILES/ZorvHome.JPG"), m = QStringLiteral("FILES/ZorvHome1.JPG"),
+                  wd = QStringLiteral("FILES/ZorvHome2.JPG");
+    const std::vector<Case> cases = {
+        {20001, {n, m, wd}, "FILES/ZorvHome2.JPG"},
+        {20000, {n, m, wd}, "FILES/ZorvHome1.JPG"},
+        {15501, {n, m, wd}, "FILES/ZorvHome1.JPG"},
+        {15500, {n, m, wd}, "FILES/ZorvHome.JPG"},
+        {25000, {n}, "FILES/ZorvHome.JPG"},   // wide screen without its picture keeps the narrow one
+        {25000, {}, ""},
+        {12000, {m, wd}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MAINF::backdropFor(c.twips, [&c](const QString& p) { return c.present.contains(p); }),
+                  QString::fromUtf8(c.expected))
+            << c.twips;
+}
+
+TEST_F(MainWindowTest, FormPictureIsTheLogoElseTheProgramIcon)
+{
+    registerList(QStringLiteral("BANK1F"));
+    MAINF& w = makeWindow();
+    auto* f = static_cast<ListForm*>(w.formInstance(QStringLiteral("BANK1F")));
+    f->setPicture(QPixmap(4, 4));
+
+    // No logo and no icon: the picture is cleared.
+    w.Set_Form_Picture(f);
+    EXPECT_TRUE(f->picture().isNull());
+
+    QImage icon(16, 16, QImage::Format_ARGB32);
+    icon.fill(Qt::red);
+    QDir().mkpath(home.path() + QStringLiteral("FILES"));
+    ASSERT_TRUE(icon.save(home.path() + QStringLiteral("FILES/1.ICO"), "ICO") || icon.save(home.path() + QStringLiteral("FILES/1.ICO"), "PNG"));
+    w.Set_Form_Picture(f);
+    EXPECT_EQ(f->picture().size(), QSize(16, 16));
+    EXPECT_FALSE(f->windowIcon().isNull());
+
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::blue);
+    ASSERT_TRUE(logo.save(home.path() + QStringLiteral("logo.png"), "PNG"));
+    ctx().gLogoPath = QStringLiteral("C:\\logo.png");
+    w.Set_Form_Picture(f);
+    EXPECT_EQ(f->picture().size(), QSize(40, 20));
+    // A logo file that no longer exists falls back to the icon.
+    ctx().gLogoPath = QStringLiteral("C:\\gone.png");
+    w.Set_Form_Picture(f);
+    EXPECT_EQ(f->picture().size(), QSize(16, 16));
+    EXPECT_TRUE(w.Toolbar1()->isEnabled());
+}
+
+TEST_F(MainWindowTest, ClosingRemovesFormulaWorkbooksOnly)
+{
+    const QString work = paths::workFolder();
+    writeFile(work + QStringLiteral("FORMULA_GEN1.XLS"));
+    writeFile(work + QStringLiteral("formula_gen_22.xls"));
+    writeFile(work + QStringLiteral("FORMULA.XLS"));
+    writeFile(work + QStringLiteral("a1.txt"));
+    bool companyClosed = false;
+    MAINF& w = makeWindow();
+    w.hooks().closeCompany = [&companyClosed] { companyClosed = true; };
+    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(companyClosed);
+    EXPECT_FALSE(QFileInfo::exists(work + QStringLiteral("FORMULA_GEN1.XLS")));
+    EXPECT_FALSE(QFileInfo::exists(work + QStringLiteral("formula_gen_22.xls")));
+    EXPECT_TRUE(QFileInfo::exists(work + QStringLiteral("FORMULA.XLS")));
+    EXPECT_TRUE(QFileInfo::exists(work + QStringLiteral("a1.txt")));
+}
+
+TEST_F(MainWindowTest, StartUpMakesTheWorkFolderAndRemovesThePrintFile)
+{
+    writeFile(home.path() + QStringLiteral("PrintReport/a1.txt"));
+    writeFile(home.path() + QStringLiteral("PrintReport/keep.txt"));
+    std::unique_ptr<MAINF> w(Main());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("PrintReport/a1.txt")));
+    EXPECT_TRUE(QFileInfo::exists(home.path() + QStringLiteral("PrintReport/keep.txt")));
+    EXPECT_FALSE(w->menuItem(QStringLiteral("mnuSetup"))->isVisible());
+    EXPECT_TRUE(w->menuItem(QStringLiteral("mnuLogOn"))->isVisible());
+    EXPECT_EQ(ctx().gEmptyDateMask, QStringLiteral("__/__/____"));
+    w.reset();
+    // Without the folder, start-up creates it.
+    test::TempHome fresh;
+    std::unique_ptr<MAINF> w2(Main());
+    EXPECT_TRUE(QFileInfo(fresh.path() + QStringLiteral("PrintReport")).isDir());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Companion programs
+
+namespace {
+
+bool waitFor(const std::function<bool()>& condition, int ms = 5000)
+{
+    for (int waited = 0; waited < ms; waited += 20) {
+        if (condition())
+            return true;
+        QThread::msleep(20);
+    }
+    return condition();
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, MissingCompanionProgramsAreNamed)
+{
+    MAINF& w = makeWindow();
+    int writes = 0;
+    w.hooks().writeAddonConnectionFile = [&writes] { ++writes; };
+    w.dispatch(QStringLiteral("mnuAssetManagement"));
+    EXPECT_EQ(writes, 1);   // written before the check
+    EXPECT_EQ(messages.last(), home.path() + QStringLiteral("ASSET.EXE Not Found..."));
+    w.dispatch(QStringLiteral("mnuConnetToVendor"));
+    EXPECT_EQ(messages.last(), home.path() + QStringLiteral("TeamViewerQS.exe Not Found..."));
+    w.dispatch(QStringLiteral("mnuAddon_rep"));
+    EXPECT_EQ(messages.last(), home.path() + QStringLiteral("ADDON/ADDON.EXE Not Found..."));
+    ctx().setSetting(Setting::OtherModuleLinkedMenuExeName, QStringLiteral("PAYX"));
+    w.dispatch(QStringLiteral("Othersm"));
+    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(messages.last(), home.path() + QStringLiteral("PAYX.EXE Not Found..."));
+}
+
+TEST_F(MainWindowTest, OtherModuleStartsWithTheTenValuesAndStaysInTheProgramFolder)
+{
+    const QString out = home.path() + QStringLiteral("args.txt");
+    writeScript(home.path() + QStringLiteral("PAYX.EXE"), "printf '%s|' \"$@\" > '" + out.toUtf8() + "'");
+    LoginContext& c = ctx();
+    c.gServerName = QStringLiteral("db.local:5432");
+    c.gCompanyCode = QStringLiteral("AC19");
+    c.gDbUser = QString();
+    c.gDbPassword = QString();
+    c.gMonthStart = QDate(2019, 5, 1);
+    c.gUserId = 7;
+    c.gFYStart = QDate(2019, 4, 1);
+    c.gFYEnd = QDate(2020, 3, 31);
+    c.gCycleDates[5] = {QDate(2019, 4, 26), QDate(2019, 5, 25)};
+    c.setSetting(Setting::OtherModuleLinkedMenuExeName, QStringLiteral(" PAYX "));
+    const QString expected = QStringLiteral("db.local:5432,AC19,,,01/05/2019,7,01/04/2019,31/03/2020,26/04/2019,25/05/2019");
+    EXPECT_EQ(otherModuleArgument(c), expected);
+
+    MAINF& w = makeWindow();
+    w.dispatch(QStringLiteral("Othersm"));
+    EXPECT_TRUE(messages.entries().empty()) << messages.last().toStdString();
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(out).size() > 0; }));
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), expected + QLatin1Char('|'));   // one argument
+
+    // A setting that names a path outside the program folder starts nothing.
+    for (const char* bad : {"../bin/sh", "/bin/sh", "sub\\x", ".."}) {
+        messages.clear();
+        c.setSetting(Setting::OtherModuleLinkedMenuExeName, QString::fromUtf8(bad));
+        EXPECT_TRUE(otherModuleProgramPath(c).isEmpty()) << bad;
+        w.dispatch(QStringLiteral("Othersm"));
+        ASSERT_EQ(messages.entries().size(), 1u) << bad;
+        EXPECT_TRUE(messages.last().contains(QStringLiteral("not a program name"))) << bad;
+    }
+}
+
+TEST_F(MainWindowTest, ClosingEndsOnlyTheCompanionProgramsItStarted)
+{
+    writeScript(home.path() + QStringLiteral("ASSET.EXE"), "exec sleep 30");
+    writeScript(home.path() + QStringLiteral("TeamViewerQS.exe"), "exec sleep 30");
+    MAINF& w = makeWindow();
+    w.dispatch(QStringLiteral("mnuAssetManagement"));
+    w.dispatch(QStringLiteral("mnuConnetToVendor"));
+    EXPECT_TRUE(messages.entries().empty()) << messages.last().toStdString();
+    const auto started = CompanionPrograms::instance().running();
+    ASSERT_EQ(started.size(), 2u);
+    qint64 assetPid = 0, vendorPid = 0;
+    for (const auto& s : started)
+        (QFileInfo(s.path).fileName() == QLatin1String("ASSET.EXE") ? assetPid : vendorPid) = s.pid;
+    // A program of the same name that this program did not start.
+    QProcess other;
+    other.start(home.path() + QStringLiteral("ASSET.EXE"), {});
+    ASSERT_TRUE(other.waitForStarted());
+
+    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(waitFor([&] { return processStartTime(assetPid) == 0; }));
+    EXPECT_NE(processStartTime(vendorPid), 0u);   // remote support is not ended
+    EXPECT_EQ(other.state(), QProcess::Running);
+    other.kill();
+    other.waitForFinished();
+    ::kill(static_cast<pid_t>(vendorPid), SIGTERM);
+}
