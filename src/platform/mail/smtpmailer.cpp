@@ -1,0 +1,166 @@
+#include "platform/mail/smtpmailer.h"
+
+#include <QRegularExpression>
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+namespace zorv::mail {
+
+namespace {
+
+void ensureCurl()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Upload {
+    const QByteArray* data = nullptr;
+    qsizetype offset = 0;
+};
+
+size_t readChunk(char* buffer, size_t size, size_t count, void* user)
+{
+    auto* up = static_cast<Upload*>(user);
+    const qsizetype room = static_cast<qsizetype>(size * count);
+    const qsizetype n = std::min(room, up->data->size() - up->offset);
+    if (n > 0) {
+        std::memcpy(buffer, up->data->constData() + up->offset, static_cast<size_t>(n));
+        up->offset += n;
+    }
+    return static_cast<size_t>(n);
+}
+
+// The server's replies, kept only in memory: the last refusal (4xx or 5xx) becomes part of the
+// error text; the "221" to the closing QUIT must not hide it. Nothing the client sends (the
+// log-in among it) is looked at or kept.
+struct Replies {
+    QString current;
+    QString lastRefusal;
+};
+
+int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
+{
+    if (type != CURLINFO_HEADER_IN)
+        return 0;
+    auto* r = static_cast<Replies*>(user);
+    const QString line = QString::fromUtf8(data, static_cast<qsizetype>(size)).trimmed();
+    if (line.isEmpty())
+        return 0;
+    if (!r->current.isEmpty())
+        r->current += QLatin1Char(' ');
+    r->current += line;
+    // "250-..." continues a reply, "250 ..." (or a bare code) ends it.
+    if (line.size() < 4 || line.at(3) != QLatin1Char('-')) {
+        if (r->current.startsWith(QLatin1Char('4')) || r->current.startsWith(QLatin1Char('5')))
+            r->lastRefusal = r->current;
+        r->current.clear();
+    }
+    return 0;
+}
+
+struct CurlDeleter {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct SlistDeleter {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+} // namespace
+
+Security securityFor(bool useSsl, int port)
+{
+    if (!useSsl)
+        return Security::None;
+    return port == 465 ? Security::Ssl : Security::StartTls;
+}
+
+bool isValidHost(const QString& host)
+{
+    static const QRegularExpression name(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_]([A-Za-z0-9_\\-.]*[A-Za-z0-9_])?")));
+    static const QRegularExpression ipv6(QRegularExpression::anchoredPattern(QStringLiteral("\\[[0-9A-Fa-f:.]+\\]")));
+    return name.match(host).hasMatch() || ipv6.match(host).hasMatch();
+}
+
+SendResult sendMail(const SmtpAccount& account, const MailMessage& message)
+{
+    const QString host = account.server.trimmed();
+    if (host.isEmpty())
+        return {false, QStringLiteral("No SMTP server given")};
+    if (!isValidHost(host))
+        return {false, QStringLiteral("Invalid SMTP server name : %1").arg(host.simplified())};
+    if (account.port > 65535)
+        return {false, QStringLiteral("Invalid SMTP port : %1").arg(account.port)};
+
+    const ComposedMail mail = composeMessage(message);
+    if (!mail.error.isEmpty())
+        return {false, mail.error};
+
+    ensureCurl();
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl)
+        return {false, QStringLiteral("Cannot start the mail connection")};
+    CURL* c = curl.get();
+
+    const bool ssl = account.security == Security::Ssl;
+    const int port = account.port > 0 ? account.port : (ssl ? 465 : 25);
+    const QByteArray url = QStringLiteral("%1://%2:%3/").arg(ssl ? QStringLiteral("smtps") : QStringLiteral("smtp"), host).arg(port).toUtf8();
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    if (account.security == Security::StartTls)
+        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+
+    const long timeout = account.timeoutSeconds > 0 ? account.timeoutSeconds : 30;
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, timeout);
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
+
+    const QByteArray user = account.user.toUtf8();
+    const QByteArray password = account.password.toUtf8();
+    if (!account.user.isEmpty()) {
+        curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+    }
+
+    const QByteArray sender = "<" + mail.sender.toLatin1() + ">";
+    curl_easy_setopt(c, CURLOPT_MAIL_FROM, sender.constData());
+    curl_slist* rcpt = nullptr;
+    for (const QString& r : mail.recipients)
+        rcpt = curl_slist_append(rcpt, ("<" + r.toLatin1() + ">").constData());
+    std::unique_ptr<curl_slist, SlistDeleter> recipients(rcpt);
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt);
+
+    Upload upload{&mail.data, 0};
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(c, CURLOPT_READFUNCTION, &readChunk);
+    curl_easy_setopt(c, CURLOPT_READDATA, &upload);
+    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(mail.data.size()));
+
+    // Verbose mode only feeds onDebug, which keeps the server's replies and prints nothing.
+    Replies replies;
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &onDebug);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &replies);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+
+    const CURLcode rc = curl_easy_perform(c);
+    if (rc == CURLE_OK)
+        return {true, {}};
+
+    QString error = QString::fromUtf8(errorBuffer).trimmed();
+    if (error.isEmpty())
+        error = QString::fromUtf8(curl_easy_strerror(rc));
+    if (!replies.lastRefusal.isEmpty())
+        error += QStringLiteral(" - ") + replies.lastRefusal;
+    return {false, error};
+}
+
+} // namespace zorv::mail

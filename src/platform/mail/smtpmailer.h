@@ -1,0 +1,40 @@
+#pragma once
+#include "platform/mail/mimemessage.h"
+
+#include <QString>
+
+// Sending mail through an SMTP server.
+namespace zorv::mail {
+
+enum class Security {
+    None,     // plain SMTP
+    Ssl,      // TLS from the first byte (smtps)
+    StartTls, // plain connection upgraded with STARTTLS; fails when the server does not offer it
+};
+
+// The security an account's "use SSL" flag means on its port: TLS from the first byte on 465,
+// STARTTLS on any other port; none without the flag.
+Security securityFor(bool useSsl, int port);
+
+struct SmtpAccount {
+    QString server;          // host name or address
+    int port = 0;            // 0 or less: the protocol's default (25, or 465 for Ssl)
+    Security security = Security::None;
+    QString user;            // blank: no log-in
+    QString password;        // never logged or put into an error text
+    int timeoutSeconds = 30; // for the connection and for each reply of the server
+};
+
+struct SendResult {
+    bool ok = false;
+    QString error; // blank on success; else what failed, with the server's own reply when it gave one
+    explicit operator bool() const { return ok; }
+};
+
+// Sends one message. Never throws; the result tells whether the server accepted it.
+SendResult sendMail(const SmtpAccount& account, const MailMessage& message);
+
+// True when the text is a host name, an IPv4 address or a bracketed IPv6 address.
+bool isValidHost(const QString& host);
+
+} // namespace zorv::mail

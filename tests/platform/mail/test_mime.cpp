@@ -1,0 +1,120 @@
+#include "platform/mail/mimemessage.h"
+#include "platform/mail/smtpmailer.h"
+#include "tests/support/testsupport.h"
+
+#include <QTimeZone>
+
+using namespace zorv;
+using namespace zorv::mail;
+
+TEST(Mime, AddressesAreCheckedAndSplit)
+{
+    EXPECT_EQ(splitAddresses(QStringLiteral(" a@x.in; b.c@y.co.in ,, ;")),
+              (QStringList{QStringLiteral("a@x.in"), QStringLiteral("b.c@y.co.in")}));
+    for (const char* good : {"ravi.k@zorv.in", "first+tag@mail.example.com", "o'neil@x.in", "a_b-c@d-e.org"})
+        EXPECT_TRUE(isValidAddress(QString::fromUtf8(good))) << good;
+    for (const char* bad : {"", "plain", "@x.in", "a@", "a b@x.in", "a@x.in\r\nBcc: c@d.in", "a@x.in\n", "<a@x.in>",
+                            "-oQ/tmp@x.in", "a@x.in>", "Ravi <a@x.in>", "a@x..in.", "ä@x.in", "a@b@c"})
+        EXPECT_FALSE(isValidAddress(QString::fromUtf8(bad))) << bad;
+}
+
+TEST(Mime, DateHeaderFollowsRfc5322)
+{
+    const QDateTime ist(QDate(2026, 4, 5), QTime(9, 3, 7), QTimeZone(5 * 3600 + 1800));
+    EXPECT_EQ(rfc5322Date(ist), QByteArray("Sun, 05 Apr 2026 09:03:07 +0530"));
+    const QDateTime west(QDate(2026, 12, 13), QTime(23, 59, 0), QTimeZone(-3 * 3600 - 1800));
+    EXPECT_EQ(rfc5322Date(west), QByteArray("Sun, 13 Dec 2026 23:59:00 -0330"));
+}
+
+TEST(Mime, SubjectNeverCarriesALineBreak)
+{
+    EXPECT_EQ(encodeSubject(QStringLiteral("Salary Slip For The Month Of Apr-20")),
+              QByteArray("Salary Slip For The Month Of Apr-20"));
+    EXPECT_EQ(encodeSubject(QStringLiteral("Slip\r\nBcc: evil@x.in")), QByteArray("Slip Bcc: evil@x.in"));
+    EXPECT_EQ(encodeSubject(QStringLiteral("a\nb\rc\td")), QByteArray("a b c d"));
+    // Non-ASCII text goes as encoded words, folded onto continuation lines that start with a blank.
+    const QByteArray encoded = encodeSubject(QStringLiteral("वेतन पर्ची अप्रैल २०२० के लिए — ₹ 12,345 और भी कुछ"));
+    EXPECT_TRUE(encoded.startsWith("=?UTF-8?B?"));
+    for (const QByteArray& line : encoded.split('\n')) {
+        EXPECT_LE(line.size(), 76);
+        EXPECT_FALSE(line.contains('\r') && !line.endsWith('\r'));
+    }
+    EXPECT_TRUE(encoded.contains("\r\n "));
+}
+
+TEST(Mime, MessageHasItsOwnDateAndMessageId)
+{
+    MailMessage m;
+    m.to = QStringLiteral("a@x.in");
+    m.from = QStringLiteral("payroll@zorv.in");
+    m.subject = QStringLiteral("Hello");
+    m.body = QStringLiteral("line 1\nline 2");
+    const ComposedMail c = composeMessage(m, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), QTimeZone::utc()));
+    ASSERT_TRUE(c.error.isEmpty()) << c.error.toStdString();
+    const QByteArray headers = c.data.left(c.data.indexOf("\r\n\r\n"));
+    EXPECT_TRUE(headers.startsWith("Date: Fri, 02 Jan 2026 03:04:05 +0000\r\n"));
+    EXPECT_TRUE(headers.contains("\r\nMessage-ID: <"));
+    EXPECT_TRUE(headers.contains("@zorv.in>\r\n"));
+    EXPECT_TRUE(headers.contains("\r\nContent-Type: text/plain; charset=UTF-8\r\n"));
+    EXPECT_EQ(c.recipients, QStringList{QStringLiteral("a@x.in")});
+    EXPECT_EQ(c.sender, QStringLiteral("payroll@zorv.in"));
+    // Two messages never share a Message-ID.
+    const ComposedMail d = composeMessage(m);
+    auto messageId = [](const QByteArray& data) {
+        const qsizetype at = data.indexOf("Message-ID: ");
+        return data.mid(at, data.indexOf("\r\n", at) - at);
+    };
+    EXPECT_NE(messageId(c.data), messageId(d.data));
+}
+
+TEST(Mime, BadInputIsRefusedWithAReason)
+{
+    struct Case {
+        QString to;
+        QString from;
+        QStringList attachments;
+        QString error;
+    } cases[] = {
+        {QString(), QStringLiteral("p@z.in"), {}, QStringLiteral("No recipient address given")},
+        {QStringLiteral(" ; "), QStringLiteral("p@z.in"), {}, QStringLiteral("No recipient address given")},
+        {QStringLiteral("a@x.in\r\nBcc: c@d.in"), QStringLiteral("p@z.in"), {}, QStringLiteral("Invalid E-Mail Address : a@x.in Bcc: c@d.in")},
+        {QStringLiteral("a@x.in"), QString(), {}, QStringLiteral("No sender address given")},
+        {QStringLiteral("a@x.in"), QStringLiteral("p@z.in\nX: y"), {}, QStringLiteral("Invalid E-Mail Address : p@z.in X: y")},
+        {QStringLiteral("a@x.in"), QStringLiteral("p@z.in"), {QStringLiteral("/no/such/file.pdf")},
+         QStringLiteral("Attachment not found : /no/such/file.pdf")},
+    };
+    for (const Case& c : cases) {
+        MailMessage m;
+        m.to = c.to;
+        m.from = c.from;
+        m.attachments = c.attachments;
+        const ComposedMail r = composeMessage(m);
+        EXPECT_EQ(r.error, c.error) << c.to.toStdString();
+        EXPECT_TRUE(r.data.isEmpty());
+    }
+}
+
+TEST(Smtp, SslFlagMeansTlsFirstOn465AndStartTlsElsewhere)
+{
+    EXPECT_EQ(securityFor(false, 465), Security::None);
+    EXPECT_EQ(securityFor(false, 587), Security::None);
+    EXPECT_EQ(securityFor(true, 465), Security::Ssl);
+    EXPECT_EQ(securityFor(true, 587), Security::StartTls);
+    EXPECT_EQ(securityFor(true, 25), Security::StartTls);
+}
+
+TEST(Smtp, ServerNameCannotReshapeTheUrl)
+{
+    for (const char* good : {"smtp.gmail.com", "127.0.0.1", "mail-01.zorv.in", "[::1]", "localhost"})
+        EXPECT_TRUE(isValidHost(QString::fromUtf8(good))) << good;
+    for (const char* bad : {"", "smtp.x.in/evil", "user@smtp.x.in", "smtp.x.in:25", "smtp x", "smtp.x.in\r\n", "smtp.x.in\n", "a?b", "a#b", "-x"})
+        EXPECT_FALSE(isValidHost(QString::fromUtf8(bad))) << bad;
+    SmtpAccount account;
+    account.server = QStringLiteral("evil.example/../");
+    MailMessage m;
+    m.to = QStringLiteral("a@x.in");
+    m.from = QStringLiteral("p@z.in");
+    const SendResult r = sendMail(account, m);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, QStringLiteral("Invalid SMTP server name : evil.example/../"));
+}

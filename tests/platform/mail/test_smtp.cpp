@@ -1,0 +1,348 @@
+#include "platform/mail/smtpmailer.h"
+#include "tests/support/testsupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace zorv;
+using namespace zorv::mail;
+
+namespace {
+
+const QString kUser = QStringLiteral("payroll@zorv.in");
+const QString kPassword = QStringLiteral("s3cr3t-Pa55");
+
+// The loopback SMTP server of smtp_sink.py; every message it accepts lands in a folder.
+class SmtpSink {
+public:
+    explicit SmtpSink(const QStringList& extra = {})
+    {
+        const QString script = QStringLiteral(ZORV_SOURCE_DIR "/tests/platform/mail/smtp_sink.py");
+        m_proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_proc.start(QStringLiteral("/usr/bin/python3"), QStringList{script, QStringLiteral("--dir"), m_dir.path()} + extra);
+        while (!m_proc.canReadLine() && m_proc.waitForReadyRead(20000)) {
+        }
+        port = m_proc.readLine().trimmed().toInt();
+    }
+    ~SmtpSink()
+    {
+        m_proc.kill();
+        m_proc.waitForFinished(5000);
+    }
+    int count() const { return QDir(m_dir.path()).entryList({QStringLiteral("*.json")}, QDir::Files).size(); }
+    QJsonObject message(int n) const
+    {
+        QFile f(m_dir.filePath(QString::number(n) + QStringLiteral(".json")));
+        return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
+    }
+    QByteArray raw(int n) const
+    {
+        QFile f(m_dir.filePath(QString::number(n) + QStringLiteral(".eml")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    int port = 0;
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_proc;
+};
+
+SmtpAccount account(int port)
+{
+    SmtpAccount a;
+    a.server = QStringLiteral("127.0.0.1");
+    a.port = port;
+    a.user = kUser;
+    a.password = kPassword;
+    return a;
+}
+
+QStringList headerNames(const QJsonObject& msg)
+{
+    QStringList names;
+    for (const QJsonValue& h : msg.value(QStringLiteral("headers")).toArray())
+        names << h.toArray().at(0).toString().toLower();
+    return names;
+}
+
+QByteArray partData(const QJsonObject& part)
+{
+    return QByteArray::fromBase64(part.value(QStringLiteral("data")).toString().toLatin1());
+}
+
+QByteArray sampleBytes(int size)
+{
+    QByteArray b(size, '\0');
+    quint32 x = 12345;
+    for (int i = 0; i < size; ++i) {
+        x = x * 1103515245u + 12345u;
+        b[i] = static_cast<char>(i < 256 ? i : (x >> 16) & 0xff);
+    }
+    return b;
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& data)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(data);
+    return path;
+}
+
+int freePort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+} // namespace
+
+TEST(Smtp, SendsBodyAndAttachmentAfterLogIn)
+{
+    SmtpSink sink({QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword});
+    ASSERT_GT(sink.port, 0);
+    QTemporaryDir files;
+    const QByteArray pdfBytes = sampleBytes(70001);
+    const QString pdf = writeFile(files, QStringLiteral("SSLIP_AB12_7_Apr-20_1.pdf"), pdfBytes);
+
+    MailMessage m;
+    m.to = QStringLiteral("ravi@example.in");
+    m.from = kUser;
+    m.subject = QStringLiteral("Salary Slip For The Month Of Apr-20");
+    m.body = QStringLiteral("Dear Ravi,\r\nPlease find your salary slip attached.\r\n\r\nRegards");
+    m.attachments = {pdf};
+    const SendResult r = sendMail(account(sink.port), m);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(r.error.isEmpty());
+
+    ASSERT_EQ(sink.count(), 1);
+    const QJsonObject got = sink.message(1);
+    EXPECT_EQ(got.value(QStringLiteral("login")).toString(), kUser);
+    EXPECT_EQ(got.value(QStringLiteral("mail_from")).toString(), kUser);
+    EXPECT_EQ(got.value(QStringLiteral("rcpt_tos")).toArray(), QJsonArray{QStringLiteral("ravi@example.in")});
+    EXPECT_EQ(got.value(QStringLiteral("subject")).toString(), m.subject);
+    EXPECT_TRUE(got.value(QStringLiteral("defects")).toArray().isEmpty());
+    const QStringList names = headerNames(got);
+    EXPECT_EQ(names.count(QStringLiteral("date")), 1);
+    EXPECT_EQ(names.count(QStringLiteral("message-id")), 1);
+    EXPECT_EQ(names.count(QStringLiteral("from")), 1);
+    EXPECT_EQ(names.count(QStringLiteral("to")), 1);
+
+    const QJsonArray parts = got.value(QStringLiteral("parts")).toArray();
+    ASSERT_EQ(parts.size(), 2);
+    const QJsonObject text = parts.at(0).toObject();
+    EXPECT_EQ(text.value(QStringLiteral("content_type")).toString(), QStringLiteral("text/plain"));
+    EXPECT_EQ(partData(text), m.body.toUtf8());
+    const QJsonObject file = parts.at(1).toObject();
+    EXPECT_TRUE(file.value(QStringLiteral("is_attachment")).toBool());
+    EXPECT_EQ(file.value(QStringLiteral("content_type")).toString(), QStringLiteral("application/pdf"));
+    EXPECT_EQ(file.value(QStringLiteral("filename")).toString(), QStringLiteral("SSLIP_AB12_7_Apr-20_1.pdf"));
+    EXPECT_EQ(partData(file), pdfBytes);
+}
+
+TEST(Smtp, SeveralRecipientsHtmlBodyAndNonAsciiNames)
+{
+    SmtpSink sink;
+    ASSERT_GT(sink.port, 0);
+    QTemporaryDir files;
+    const QString a = writeFile(files, QStringLiteral("वेतन \"पर्ची\".pdf"), "%PDF-1.4 one");
+    const QString b = writeFile(files, QStringLiteral("notes.txt"), "two\r\n");
+
+    MailMessage m;
+    m.to = QStringLiteral("a@example.in; b@example.in");
+    m.from = QStringLiteral("hr@zorv.in");
+    m.subject = QStringLiteral("Form16 For The Month Of Mar-21 – ₹ वेतन पर्ची, a long subject that needs more than one encoded word");
+    m.body = QStringLiteral("<p>Line one</p>\r\n<p>Line two é</p>");
+    m.html = true;
+    m.attachments = {a, b};
+    SmtpAccount acc = account(sink.port);
+    acc.user.clear(); // a server without log-in
+    const SendResult r = sendMail(acc, m);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+
+    ASSERT_EQ(sink.count(), 1);
+    const QJsonObject got = sink.message(1);
+    EXPECT_EQ(got.value(QStringLiteral("rcpt_tos")).toArray(),
+              (QJsonArray{QStringLiteral("a@example.in"), QStringLiteral("b@example.in")}));
+    EXPECT_EQ(got.value(QStringLiteral("subject")).toString(), m.subject);
+    EXPECT_TRUE(got.value(QStringLiteral("defects")).toArray().isEmpty());
+    const QJsonArray parts = got.value(QStringLiteral("parts")).toArray();
+    ASSERT_EQ(parts.size(), 3);
+    EXPECT_EQ(parts.at(0).toObject().value(QStringLiteral("content_type")).toString(), QStringLiteral("text/html"));
+    EXPECT_EQ(partData(parts.at(0).toObject()), m.body.toUtf8());
+    EXPECT_EQ(parts.at(1).toObject().value(QStringLiteral("filename")).toString(), QStringLiteral("वेतन \"पर्ची\".pdf"));
+    EXPECT_EQ(partData(parts.at(1).toObject()), QByteArray("%PDF-1.4 one"));
+    EXPECT_EQ(parts.at(2).toObject().value(QStringLiteral("filename")).toString(), QStringLiteral("notes.txt"));
+    EXPECT_EQ(partData(parts.at(2).toObject()), QByteArray("two\r\n"));
+    // Every line of the message stays within the limits of SMTP.
+    for (const QByteArray& line : sink.raw(1).split('\n'))
+        EXPECT_LE(line.size(), 78) << line.toStdString();
+}
+
+TEST(Smtp, LineBreaksInTheSubjectAddNoHeader)
+{
+    SmtpSink sink;
+    ASSERT_GT(sink.port, 0);
+    MailMessage m;
+    m.to = QStringLiteral("a@example.in");
+    m.from = QStringLiteral("hr@zorv.in");
+    m.subject = QStringLiteral("Slip\r\nBcc: victim@else.in\r\n\r\nforged body");
+    SmtpAccount acc = account(sink.port);
+    acc.user.clear();
+    ASSERT_TRUE(sendMail(acc, m).ok);
+    const QJsonObject got = sink.message(1);
+    EXPECT_FALSE(headerNames(got).contains(QStringLiteral("bcc")));
+    EXPECT_EQ(got.value(QStringLiteral("subject")).toString(), QStringLiteral("Slip Bcc: victim@else.in forged body"));
+    EXPECT_EQ(got.value(QStringLiteral("rcpt_tos")).toArray(), QJsonArray{QStringLiteral("a@example.in")});
+
+    // A line break in the recipient is refused before anything is sent.
+    m.to = QStringLiteral("a@example.in\r\nBcc: victim@else.in");
+    const SendResult r = sendMail(acc, m);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.startsWith(QStringLiteral("Invalid E-Mail Address : "))) << r.error.toStdString();
+    EXPECT_EQ(sink.count(), 1);
+}
+
+TEST(Smtp, FailuresCarryTheServersOwnText)
+{
+    SmtpSink sink({QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword, QStringLiteral("--reject"),
+                   QStringLiteral("gone@example.in")});
+    ASSERT_GT(sink.port, 0);
+    QTemporaryDir files;
+    const QString missing = files.filePath(QStringLiteral("missing.pdf"));
+
+    struct Case {
+        const char* name;
+        SmtpAccount account;
+        QString to;
+        QStringList attachments;
+        QStringList expected; // pieces of the error text
+    };
+    SmtpAccount wrongPassword = account(sink.port);
+    wrongPassword.password = QStringLiteral("not-the-password");
+    SmtpAccount closedPort = account(freePort());
+    SmtpAccount startTls = account(sink.port);
+    startTls.security = Security::StartTls;
+    SmtpAccount tlsFirst = account(sink.port);
+    tlsFirst.security = Security::Ssl;
+    tlsFirst.timeoutSeconds = 5;
+    const Case cases[] = {
+        {"recipient refused", account(sink.port), QStringLiteral("gone@example.in"), {},
+         {QStringLiteral("550"), QStringLiteral("Recipient address rejected: User unknown")}},
+        {"log-in refused", wrongPassword, QStringLiteral("a@example.in"), {},
+         {QStringLiteral("535"), QStringLiteral("Authentication credentials invalid")}},
+        {"nothing listening", closedPort, QStringLiteral("a@example.in"), {}, {QStringLiteral("connect")}},
+        {"STARTTLS not offered", startTls, QStringLiteral("a@example.in"), {}, {QStringLiteral("STARTTLS")}},
+        {"TLS to a plain server", tlsFirst, QStringLiteral("a@example.in"), {}, {}},
+        {"attachment missing", account(sink.port), QStringLiteral("a@example.in"), {missing},
+         {QStringLiteral("Attachment not found : ") + missing}},
+    };
+    for (const Case& c : cases) {
+        MailMessage m;
+        m.to = c.to;
+        m.from = kUser;
+        m.subject = QStringLiteral("s");
+        m.body = QStringLiteral("b");
+        m.attachments = c.attachments;
+        const SendResult r = sendMail(c.account, m);
+        EXPECT_FALSE(r.ok) << c.name;
+        EXPECT_FALSE(r.error.isEmpty()) << c.name;
+        for (const QString& piece : c.expected)
+            EXPECT_TRUE(r.error.contains(piece, Qt::CaseInsensitive)) << c.name << ": " << r.error.toStdString();
+        EXPECT_FALSE(r.error.contains(kPassword)) << c.name;
+        EXPECT_FALSE(r.error.contains(c.account.password)) << c.name;
+    }
+    EXPECT_EQ(sink.count(), 0);
+}
+
+TEST(Smtp, NothingOfTheLogInReachesTheProcessOutput)
+{
+    SmtpSink sink({QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword});
+    ASSERT_GT(sink.port, 0);
+    QTemporaryDir dir;
+    const QString capture = dir.filePath(QStringLiteral("stderr.txt"));
+
+    MailMessage m;
+    m.to = QStringLiteral("a@example.in");
+    m.from = kUser;
+    m.subject = QStringLiteral("s");
+    SmtpAccount wrong = account(sink.port);
+    wrong.password = QStringLiteral("wrong-Pa55");
+
+    fflush(stderr);
+    fflush(stdout);
+    const int savedErr = dup(2);
+    const int savedOut = dup(1);
+    FILE* f = fopen(capture.toLocal8Bit().constData(), "w");
+    ASSERT_NE(f, nullptr);
+    dup2(fileno(f), 2);
+    dup2(fileno(f), 1);
+    const SendResult good = sendMail(account(sink.port), m);
+    const SendResult bad = sendMail(wrong, m);
+    fflush(stderr);
+    fflush(stdout);
+    dup2(savedErr, 2);
+    dup2(savedOut, 1);
+    close(savedErr);
+    close(savedOut);
+    fclose(f);
+
+    EXPECT_TRUE(good.ok) << good.error.toStdString();
+    EXPECT_FALSE(bad.ok);
+    QFile out(capture);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    const QByteArray printed = out.readAll();
+    EXPECT_TRUE(printed.isEmpty()) << printed.toStdString();
+    for (const QString& secret : {kPassword, wrong.password}) {
+        const QByteArray plain = QByteArray("\0", 1) + kUser.toUtf8() + QByteArray("\0", 1) + secret.toUtf8();
+        EXPECT_FALSE(printed.contains(secret.toUtf8()));
+        EXPECT_FALSE(printed.contains(plain.toBase64())); // AUTH PLAIN as it goes on the wire
+        EXPECT_FALSE(bad.error.contains(secret));
+    }
+}
+
+TEST(Smtp, ServerThatNeverAnswersTimesOut)
+{
+    // A socket that listens but never accepts: the connection opens, no greeting ever comes.
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(s, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(s, 4), 0);
+    socklen_t len = sizeof addr;
+    getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
+
+    SmtpAccount acc = account(ntohs(addr.sin_port));
+    acc.timeoutSeconds = 1;
+    MailMessage m;
+    m.to = QStringLiteral("a@example.in");
+    m.from = kUser;
+    QElapsedTimer t;
+    t.start();
+    const SendResult r = sendMail(acc, m);
+    const qint64 ms = t.elapsed();
+    close(s);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("timeout"), Qt::CaseInsensitive)
+                || r.error.contains(QStringLiteral("timed out"), Qt::CaseInsensitive))
+        << r.error.toStdString();
+    // It gave up on its own time-out, well before the default of 30 s.
+    EXPECT_LT(ms, 15000);
+}
