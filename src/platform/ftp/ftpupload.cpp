@@ -1,0 +1,222 @@
+#include "platform/ftp/ftpupload.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+namespace zorv::ftp {
+
+namespace {
+
+void ensureCurl()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool isValidHost(const QString& host)
+{
+    static const QRegularExpression name(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_]([A-Za-z0-9_\\-.]*[A-Za-z0-9_])?")));
+    static const QRegularExpression ipv6(QRegularExpression::anchoredPattern(QStringLiteral("\\[[0-9A-Fa-f:.]+\\]")));
+    return name.match(host).hasMatch() || ipv6.match(host).hasMatch();
+}
+
+bool hasControl(const QString& text)
+{
+    for (QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return true;
+    return false;
+}
+
+// What goes up: the file itself (binary), or its text in memory (ASCII).
+struct Source {
+    QFile* file = nullptr;
+    QByteArray text;
+    qsizetype offset = 0;
+};
+
+size_t readChunk(char* buffer, size_t size, size_t count, void* user)
+{
+    auto* src = static_cast<Source*>(user);
+    const qint64 room = static_cast<qint64>(size * count);
+    if (src->file) {
+        const qint64 n = src->file->read(buffer, room);
+        return n < 0 ? CURL_READFUNC_ABORT : static_cast<size_t>(n);
+    }
+    const qsizetype n = std::min<qsizetype>(room, src->text.size() - src->offset);
+    std::memcpy(buffer, src->text.constData() + src->offset, static_cast<size_t>(n));
+    src->offset += n;
+    return static_cast<size_t>(n);
+}
+
+// Follows the conversation: the server's replies in memory, and whether the store command was
+// accepted. Of what the client sends only the command word is looked at, never the log-in.
+struct Conversation {
+    QString current;
+    QString last;
+    bool storeSent = false;
+    bool storeAccepted = false;
+};
+
+int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
+{
+    auto* conv = static_cast<Conversation*>(user);
+    if (type == CURLINFO_HEADER_OUT) {
+        const QByteArray command = QByteArray(data, static_cast<qsizetype>(size)).left(5).toUpper();
+        conv->storeSent = command == "STOR ";
+        return 0;
+    }
+    if (type != CURLINFO_HEADER_IN)
+        return 0;
+    const QString line = QString::fromUtf8(data, static_cast<qsizetype>(size)).trimmed();
+    if (line.isEmpty())
+        return 0;
+    if (!conv->current.isEmpty())
+        conv->current += QLatin1Char(' ');
+    conv->current += line;
+    // "220-..." continues a reply; "220 ..." ends it.
+    if (line.size() < 4 || line.at(3) != QLatin1Char('-')) {
+        conv->last = conv->current;
+        conv->current.clear();
+        if (conv->storeSent && conv->last.startsWith(QLatin1Char('1')))
+            conv->storeAccepted = true;
+    }
+    return 0;
+}
+
+struct CurlDeleter {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct SlistDeleter {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+} // namespace
+
+FtpResult uploadFile(const FtpAccount& account, const QString& localPath, const QString& remoteFolder,
+                     const QString& remoteName, TransferMode mode)
+{
+    FtpResult result;
+    const QString host = account.host.trimmed();
+    if (host.isEmpty() || !isValidHost(host)) {
+        result.error = QStringLiteral("Invalid FTP server name : %1").arg(host.simplified());
+        return result;
+    }
+    if (account.port > 65535) {
+        result.error = QStringLiteral("Invalid FTP port : %1").arg(account.port);
+        return result;
+    }
+    if (remoteName.isEmpty() || hasControl(remoteName)) {
+        result.error = QStringLiteral("Invalid remote file name : %1").arg(remoteName.simplified());
+        return result;
+    }
+    if (hasControl(remoteFolder)) {
+        result.error = QStringLiteral("Invalid remote folder : %1").arg(remoteFolder.simplified());
+        return result;
+    }
+    if (hasControl(account.user) || hasControl(account.password)) {
+        result.error = QStringLiteral("Invalid FTP user name or password");
+        return result;
+    }
+
+    if (!QFileInfo(localPath).isFile()) {
+        result.error = QStringLiteral("File not found : %1").arg(localPath);
+        return result;
+    }
+    QFile local(localPath);
+    if (!local.open(QIODevice::ReadOnly)) {
+        result.error = QStringLiteral("Cannot read the file : %1 (%2)").arg(localPath, local.errorString());
+        return result;
+    }
+
+    ensureCurl();
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl) {
+        result.error = QStringLiteral("Cannot start the FTP connection");
+        return result;
+    }
+    CURL* c = curl.get();
+
+    const int port = account.port > 0 ? account.port : 21;
+    // The name is one path element of the URL: every '/', '%', '?' or '#' in it is escaped.
+    const QByteArray url = "ftp://" + host.toUtf8() + ":" + QByteArray::number(port) + "/"
+        + QUrl::toPercentEncoding(remoteName);
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_FTPPORT, nullptr); // passive mode
+    curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
+    if (mode == TransferMode::Ascii)
+        curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, 1L);
+
+    const long timeout = account.timeoutSeconds > 0 ? account.timeoutSeconds : 30;
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, timeout);
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
+
+    const QByteArray user = account.user.toUtf8();
+    const QByteArray password = account.password.toUtf8();
+    curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+
+    // A folder that cannot be entered is passed over ('*'), as the store then goes to the log-in folder.
+    std::unique_ptr<curl_slist, SlistDeleter> quote;
+    if (!remoteFolder.trimmed().isEmpty()) {
+        const QByteArray cwd = "*CWD " + remoteFolder.toUtf8();
+        quote.reset(curl_slist_append(nullptr, cwd.constData()));
+        curl_easy_setopt(c, CURLOPT_QUOTE, quote.get());
+    }
+
+    Source source;
+    if (mode == TransferMode::Binary) {
+        source.file = &local;
+        curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(local.size()));
+    } else {
+        // libcurl turns each LF into the CRLF of an ASCII transfer: hand it LF line ends only.
+        source.text = local.readAll();
+        source.text.replace("\r\n", "\n");
+    }
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(c, CURLOPT_READFUNCTION, &readChunk);
+    curl_easy_setopt(c, CURLOPT_READDATA, &source);
+
+    // Verbose mode only feeds onDebug, which prints nothing.
+    Conversation conv;
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &onDebug);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &conv);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+
+    const CURLcode rc = curl_easy_perform(c);
+    curl_off_t sent = 0;
+    curl_easy_getinfo(c, CURLINFO_SIZE_UPLOAD_T, &sent);
+    result.bytesSent = static_cast<qint64>(sent);
+    result.fileOpened = conv.storeAccepted;
+    result.lastResponse = conv.last;
+    // An ASCII transfer changes line ends on the way, so only a binary one can be counted.
+    if (rc == CURLE_OK && (mode == TransferMode::Ascii || result.bytesSent == local.size())) {
+        result.ok = true;
+        return result;
+    }
+    if (rc == CURLE_OK) {
+        result.error = QStringLiteral("The server took %1 of %2 bytes").arg(result.bytesSent).arg(local.size());
+    } else {
+        result.error = QString::fromUtf8(errorBuffer).trimmed();
+        if (result.error.isEmpty())
+            result.error = QString::fromUtf8(curl_easy_strerror(rc));
+    }
+    return result;
+}
+
+} // namespace zorv::ftp
