@@ -16,7 +16,7 @@ enum class Kind { Int, Float, Text, Date };
 struct HistoryColumn {
     const char* name;
     Kind kind;
-    int width = 0;       // text columns
+    int width = 0;       // declared width of a text column (documentation only)
     bool copied = true;  // named by the triggers
 };
 
@@ -73,21 +73,23 @@ const std::vector<HistoryTable>& historyTables()
     return tables;
 }
 
+// Types as the company tables declare them; text widths are not enforced by either back end, so
+// a copied value is never cut.
 QString columnType(const db::Database& db, const HistoryColumn& c)
 {
     const bool pg = db.isPostgres();
     switch (c.kind) {
     case Kind::Int:
-        return QStringLiteral("INTEGER NOT NULL DEFAULT 0");
+        return QStringLiteral("INT NOT NULL DEFAULT 0");
     case Kind::Float:
         return pg ? QStringLiteral("DOUBLE PRECISION NOT NULL DEFAULT 0") : QStringLiteral("FLOAT NOT NULL DEFAULT 0");
     case Kind::Text: {
         const QString nullability = c.copied ? QStringLiteral("NOT NULL") : QStringLiteral("NULL");
-        return pg ? QStringLiteral("CITEXT %1 DEFAULT ''").arg(nullability)
-                  : QStringLiteral("VARCHAR(%1) %2 DEFAULT '' COLLATE NOCASE").arg(c.width).arg(nullability);
+        return (pg ? QStringLiteral("citext %1 DEFAULT ''") : QStringLiteral("TEXT COLLATE NOCASE %1 DEFAULT ''"))
+            .arg(nullability);
     }
     case Kind::Date:
-        return pg ? QStringLiteral("DATE NULL") : QStringLiteral("DATETIME NULL");
+        return QStringLiteral("DATE NULL");
     }
     return {};
 }
@@ -100,8 +102,8 @@ QString createTableSql(const db::Database& db, const HistoryTable& t)
                 : QStringLiteral("HID INTEGER PRIMARY KEY AUTOINCREMENT"));
     for (const HistoryColumn& c : t.columns)
         cols << QLatin1String(c.name) + QLatin1Char(' ') + columnType(db, c);
-    cols << (pg ? QStringLiteral("MOD_TYPE CITEXT NOT NULL DEFAULT ''")
-                : QStringLiteral("MOD_TYPE VARCHAR(50) NOT NULL DEFAULT '' COLLATE NOCASE"));
+    cols << (pg ? QStringLiteral("MOD_TYPE citext NOT NULL DEFAULT ''")
+                : QStringLiteral("MOD_TYPE TEXT COLLATE NOCASE NOT NULL DEFAULT ''"));
     // The moment the history row was written.
     cols << (pg ? QStringLiteral("MOD_DATE TIMESTAMP(0) NULL DEFAULT LOCALTIMESTAMP(0)")
                 : QStringLiteral("MOD_DATE DATETIME NULL DEFAULT (datetime('now','localtime'))"));
