@@ -12,6 +12,7 @@ import email.policy
 import json
 import logging
 import os
+import ssl
 import warnings
 
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
@@ -23,6 +24,9 @@ def parse_args():
     p.add_argument("--user")
     p.add_argument("--password")
     p.add_argument("--reject", action="append", default=[], help="recipient to refuse")
+    p.add_argument("--tls-cert")
+    p.add_argument("--tls-key")
+    p.add_argument("--tls-mode", choices=["starttls", "implicit"])
     return p.parse_args()
 
 
@@ -86,6 +90,11 @@ def main():
         return AuthResult(success=ok, handled=False, auth_data=auth_data if ok else None)
 
     handler = Handler(args.dir, args.reject)
+    context = None
+    if args.tls_mode:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.tls_cert, args.tls_key)
+    starttls = args.tls_mode == "starttls"
 
     def factory():
         return SMTP(handler,
@@ -93,11 +102,14 @@ def main():
                     auth_required=bool(args.user),
                     auth_require_tls=False,
                     decode_data=False,
+                    tls_context=context if starttls else None,
+                    require_starttls=starttls,
                     hostname="sink.test")
 
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
-    server = loop.run_until_complete(loop.create_server(factory, "127.0.0.1", 0))
+    implicit = context if args.tls_mode == "implicit" else None
+    server = loop.run_until_complete(loop.create_server(factory, "127.0.0.1", 0, ssl=implicit))
     print(server.sockets[0].getsockname()[1], flush=True)
     loop.run_forever()
 

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -345,4 +346,52 @@ TEST(Smtp, ServerThatNeverAnswersTimesOut)
         << r.error.toStdString();
     // It gave up on its own time-out, well before the default of 30 s.
     EXPECT_LT(ms, 15000);
+}
+
+TEST(Smtp, TlsServersAreVerified)
+{
+    // A server with a self-signed certificate for "localhost": both kinds of TLS connect and
+    // then refuse the certificate, so the log-in never goes to a server nobody vouches for.
+    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    if (openssl.isEmpty())
+        GTEST_SKIP() << "openssl not installed";
+    QTemporaryDir keys;
+    const QString cert = keys.filePath(QStringLiteral("cert.pem"));
+    const QString key = keys.filePath(QStringLiteral("key.pem"));
+    QProcess gen;
+    gen.start(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                        QStringLiteral("-nodes"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"), QStringLiteral("-days"),
+                        QStringLiteral("2"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
+    ASSERT_TRUE(gen.waitForFinished(60000));
+    ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
+
+    struct Case {
+        const char* mode;
+        Security security;
+    } cases[] = {{"starttls", Security::StartTls}, {"implicit", Security::Ssl}};
+    for (const Case& c : cases) {
+        SmtpSink sink({QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword, QStringLiteral("--tls-cert"), cert,
+                       QStringLiteral("--tls-key"), key, QStringLiteral("--tls-mode"), QString::fromLatin1(c.mode)});
+        ASSERT_GT(sink.port, 0);
+        SmtpAccount acc = account(sink.port);
+        acc.server = QStringLiteral("localhost");
+        acc.security = c.security;
+        acc.timeoutSeconds = 10;
+        MailMessage m;
+        m.to = QStringLiteral("a@example.in");
+        m.from = kUser;
+        const SendResult r = sendMail(acc, m);
+        EXPECT_FALSE(r.ok) << c.mode;
+        EXPECT_TRUE(r.error.contains(QStringLiteral("certificate"), Qt::CaseInsensitive)) << c.mode << ": " << r.error.toStdString();
+        EXPECT_EQ(sink.count(), 0);
+
+        // Without TLS the STARTTLS server refuses to go on: nothing is sent in the clear.
+        if (c.security == Security::StartTls) {
+            acc.security = Security::None;
+            const SendResult plain = sendMail(acc, m);
+            EXPECT_FALSE(plain.ok);
+            EXPECT_TRUE(plain.error.contains(QStringLiteral("530"))) << plain.error.toStdString();
+            EXPECT_EQ(sink.count(), 0);
+        }
+    }
 }
