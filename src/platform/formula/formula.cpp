@@ -945,12 +945,17 @@ Value run(const Program& p, std::span<const Value> values)
             st.push_back(p.constants[size_t(in.a)]);
             break;
         case Op::Name:
-            if (size_t(in.a) < values.size() && values[size_t(in.a)].type() != Value::Type::Missing)
-                st.push_back(values[size_t(in.a)]);
-            else if (size_t(in.a) < values.size())
-                st.push_back(Value(0.0));
-            else
+            if (size_t(in.a) >= values.size()) {
                 st.push_back(Value(ErrorCode::Name));
+            } else {
+                const Value& v = values[size_t(in.a)];
+                if (v.type() == Value::Type::Missing)
+                    st.push_back(Value(0.0));
+                else if (v.isNumber() && !std::isfinite(v.number()))
+                    st.push_back(Value(ErrorCode::Num));
+                else
+                    st.push_back(v);
+            }
             break;
         case Op::Missing:
             st.push_back(Value::missing());

@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 
 #include <cmath>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -507,6 +508,12 @@ TEST(Formula, OneCompiledFormulaEvaluatesWithManyValues)
     const Formula copy = f;
     const Value values[] = {10000.0, 10000.0};
     EXPECT_TRUE(sameValue(copy.evaluate(values), 1275.0));
+
+    const Formula date(u"DATE(x,1,1)+x");
+    const Value nan[] = {std::numeric_limits<double>::quiet_NaN()};
+    const Value inf[] = {-std::numeric_limits<double>::infinity()};
+    EXPECT_TRUE(sameValue(date.evaluate(nan), ErrorCode::Num));
+    EXPECT_TRUE(sameValue(date.evaluate(inf), ErrorCode::Num));
 
     const Formula text(u"IF(City=\"M\",50%,40%)*B");
     const Value metro[] = {QStringLiteral("m"), 1000.0};
