@@ -5,6 +5,7 @@
 #include "platform/report/reportviewer.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
@@ -99,6 +100,9 @@ void Report::setSubreportSql(const QString& subreport, const QString& sql)
 std::shared_ptr<const Document> Report::document()
 {
     if (!d->doc) {
+        // Fonts are measured and PDFs written through the GUI module.
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            throw ReportError(d->def->name, {}, QStringLiteral("reports need a running graphical application"));
         RunInput in;
         in.def = d->def;
         in.db = d->hasDb ? &d->db : nullptr;

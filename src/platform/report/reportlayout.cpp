@@ -44,7 +44,9 @@ QFont makeFont(const FontSpec& base, const FontSpec& own)
     f.setBold(own.bold || base.bold);
     f.setItalic(own.italic || base.italic);
     f.setUnderline(own.underline || base.underline);
+    // No ligatures: the PDF text must read back as typed ("office", not a ligature glyph).
     f.setKerning(false);
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 

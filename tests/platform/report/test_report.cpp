@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace zorv;
@@ -86,6 +87,28 @@ std::vector<Emp> employees()
 const char* kSql = "SELECT EMP_CODE, EMP_NAME, DEPT, SECTION, JOIN_DATE, ARREAR, NET FROM EMPSAL "
                    "ORDER BY DEPT, SECTION, EMP_CODE";
 
+void fillEmployees(const db::Database& db)
+{
+    db.exec(QStringLiteral("CREATE TABLE EMPSAL (EMP_ID INTEGER, EMP_CODE VARCHAR(10), EMP_NAME VARCHAR(60), "
+                           "DEPT VARCHAR(30), SECTION VARCHAR(30), JOIN_DATE DATE, ARREAR NUMERIC(12,2), "
+                           "NET DOUBLE PRECISION, REMARK VARCHAR(400))"));
+    int id = 0;
+    for (const Emp& e : employees())
+        db.exec(QStringLiteral("INSERT INTO EMPSAL (EMP_ID, EMP_CODE, EMP_NAME, DEPT, SECTION, JOIN_DATE, ARREAR, NET) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                {++id, e.code, e.name, e.dept, e.section, db::dateParam(e.joined), double(e.arrear) / 100.0,
+                 double(e.net) / 100.0});
+}
+
+Report registerReport(const db::Database& db)
+{
+    Report r = Report::fromFile(templatePath("register.json"));
+    r.setDatabase(db);
+    r.setSql(QLatin1String(kSql));
+    r.setFormula(QStringLiteral("company_name"), QStringLiteral("Acme Industries Pvt Ltd"));
+    return r;
+}
+
 class ReportTest : public test::BackendTest {
 protected:
     void SetUp() override
@@ -93,26 +116,11 @@ protected:
         test::BackendTest::SetUp();
         if (IsSkipped())
             return;
-        db().exec(QStringLiteral("CREATE TABLE EMPSAL (EMP_ID INTEGER, EMP_CODE VARCHAR(10), EMP_NAME VARCHAR(60), "
-                                 "DEPT VARCHAR(30), SECTION VARCHAR(30), JOIN_DATE DATE, ARREAR NUMERIC(12,2), "
-                                 "NET DOUBLE PRECISION, REMARK VARCHAR(400))"));
-        int id = 0;
-        for (const Emp& e : employees())
-            db().exec(QStringLiteral("INSERT INTO EMPSAL (EMP_ID, EMP_CODE, EMP_NAME, DEPT, SECTION, JOIN_DATE, ARREAR, NET) "
-                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                      {++id, e.code, e.name, e.dept, e.section, db::dateParam(e.joined), double(e.arrear) / 100.0,
-                       double(e.net) / 100.0});
+        fillEmployees(db());
         m_out = home().path() + QStringLiteral("out.pdf");
     }
 
-    Report registerReport()
-    {
-        Report r = Report::fromFile(templatePath("register.json"));
-        r.setDatabase(db());
-        r.setSql(QLatin1String(kSql));
-        r.setFormula(QStringLiteral("company_name"), QStringLiteral("Acme Industries Pvt Ltd"));
-        return r;
-    }
+    Report registerReport() { return ::registerReport(db()); }
 
     QString m_out;
 };
@@ -256,6 +264,238 @@ TEST_P(ReportTest, SubreportRowsFollowTheirMainRow)
     EXPECT_EQ(totals.value(QStringLiteral("E004")), QStringLiteral("0.0"));
 }
 
+TEST_P(ReportTest, NewPagePerGroupBlankFooterCanGrowAndLogo)
+{
+    const QString longRemark = QStringLiteral(
+        "Transferred from the branch office with effect from the first of April, arrears settled in full");
+    db().exec(QStringLiteral("UPDATE EMPSAL SET REMARK = ? WHERE EMP_ID = 1"), {longRemark});
+    QImage logo(120, 60, QImage::Format_RGB32);
+    logo.fill(Qt::darkBlue);
+    ASSERT_TRUE(logo.save(home().path() + QStringLiteral("LOGO.PNG")));
+
+    Report r = Report::fromFile(templatePath("bydept.json"));
+    r.setDatabase(db());
+    r.setSql(QStringLiteral("SELECT EMP_CODE, DEPT, NET, ARREAR, REMARK FROM EMPSAL WHERE EMP_ID IN (1, 2, 3, 4, 36, 37) "
+                            "ORDER BY DEPT, EMP_CODE"));
+    r.setFormula(QStringLiteral("COMPANY_NAME"), QStringLiteral("Acme Industries Pvt Ltd"));
+    r.setFormula(QStringLiteral("LOGO"), QStringLiteral("logo.png")); // inside the program folder, any case
+    r.renderPdf(m_out);
+    ASSERT_EQ(pdfPages(m_out), 2);
+    const QString p1 = pdfText(m_out, 1), p2 = pdfText(m_out, 2);
+
+    // Each department on its own page; the footer shows only where there are arrears.
+    EXPECT_TRUE(p1.contains(QStringLiteral("ACCOUNTS")));
+    EXPECT_FALSE(p1.contains(QStringLiteral("SALES")));
+    EXPECT_TRUE(p2.contains(QStringLiteral("SALES")));
+    EXPECT_TRUE(hasLine(p1, {QStringLiteral("Arrears paid"), QStringLiteral("500.03")}));
+    EXPECT_FALSE(p2.contains(QStringLiteral("Arrears paid")));
+    EXPECT_TRUE(hasLine(p1, {QStringLiteral("Department Listing"), QStringLiteral("1/"), QStringLiteral("2")}));
+    EXPECT_TRUE(hasLine(p2, {QStringLiteral("Department Listing"), QStringLiteral("2/"), QStringLiteral("2")}));
+    // The report header (logo and company) only on the first page.
+    EXPECT_TRUE(p1.contains(QStringLiteral("Acme Industries Pvt Ltd")));
+    EXPECT_FALSE(p2.contains(QStringLiteral("Acme Industries Pvt Ltd")));
+    QProcess images;
+    images.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), m_out});
+    ASSERT_TRUE(images.waitForFinished(30000));
+    const QStringList imageLines = QString::fromUtf8(images.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(imageLines.size(), 3); // two heading lines and one image
+    EXPECT_TRUE(imageLines[2].trimmed().startsWith(QLatin1String("1 ")));
+
+    // The long remark wraps over several lines, all between its own row and the next one.
+    const QStringList lines = p1.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    int first = -1, next = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].contains(QStringLiteral("E001")))
+            first = i;
+        if (lines[i].contains(QStringLiteral("E002")))
+            next = i;
+    }
+    ASSERT_GE(first, 0);
+    ASSERT_GT(next, first + 2);
+    QString between;
+    for (int i = first; i < next; ++i)
+        between += lines[i] + QLatin1Char(' ');
+    for (const QString& word : longRemark.split(QLatin1Char(' ')))
+        EXPECT_TRUE(between.contains(word)) << word.toStdString();
+    EXPECT_TRUE(lines[first].contains(QRegularExpression(QStringLiteral("E001\\s+Transferred from the branch\\s+12001"))));
+}
+
 ZORV_INSTANTIATE_BACKENDS(ReportTest);
+
+// Output paths and failures, on SQLite.
+class ReportOutputTest : public ::testing::Test {
+protected:
+    void SetUp() override { fillEmployees(m_company.db()); }
+    const db::Database& db() const { return m_company.db(); }
+    QString file(const char* name) const { return m_home.path() + QLatin1String(name); }
+    void writeTemplate(const QString& name, const QByteArray& json) const
+    {
+        QFile f(paths::reportsFolder() + name + QStringLiteral(".json"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(json);
+    }
+
+    test::TempHome m_home;
+    test::TempCompany m_company{db::Backend::SQLite};
+};
+
+TEST_F(ReportOutputTest, PrinterHonoursThePageRange)
+{
+    Report r = registerReport(db());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file("printed.pdf"));
+    printer.setFromTo(2, 2);
+    r.print(printer);
+    EXPECT_EQ(pdfPages(file("printed.pdf")), 1);
+    const QString t = pdfText(file("printed.pdf"));
+    EXPECT_TRUE(t.contains(QStringLiteral("Page 2 of 3")));
+    EXPECT_FALSE(t.contains(QStringLiteral("Page 1 of 3")));
+}
+
+TEST_F(ReportOutputTest, ViewerNavigatesZoomsAndExports)
+{
+    Report r = registerReport(db());
+    ReportViewer* v = r.preview();
+    std::unique_ptr<ReportViewer> owner(v);
+    v->resize(800, 900);
+    v->show();
+    EXPECT_EQ(v->pageCount(), 3);
+    EXPECT_EQ(v->currentPage(), 1);
+    v->setCurrentPage(3);
+    EXPECT_EQ(v->currentPage(), 3);
+    v->setCurrentPage(9);
+    EXPECT_EQ(v->currentPage(), 3);
+    v->setCurrentPage(2);
+    const double z = v->zoomFactor();
+    v->zoomIn();
+    EXPECT_GT(v->zoomFactor(), z);
+    v->zoomOut();
+    EXPECT_NEAR(v->zoomFactor(), z, 1e-6);
+    if (qEnvironmentVariableIsSet("ZORV_REPORT_GRAB"))
+        v->grab().save(qEnvironmentVariable("ZORV_REPORT_GRAB"));
+
+    QStringList failures;
+    QObject::connect(v, &ReportViewer::failed, [&](const QString& t) { failures << t; });
+    EXPECT_TRUE(v->exportPdf(file("viewer.pdf")));
+    EXPECT_TRUE(pdfText(file("viewer.pdf"), 3).contains(QStringLiteral("Page 3 of 3")));
+    EXPECT_TRUE(failures.isEmpty());
+    EXPECT_FALSE(v->exportPdf(file("no/such/folder/viewer.pdf")));
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0].contains(QStringLiteral("register"))) << failures[0].toStdString();
+}
+
+TEST_F(ReportOutputTest, LoadsFromTheReportsFolderByName)
+{
+    QFile src(templatePath("subreport.json"));
+    ASSERT_TRUE(src.open(QIODevice::ReadOnly));
+    writeTemplate(QStringLiteral("LeaveSum"), src.readAll());
+    for (const char* name : {"LEAVESUM", "leavesum.json", "LeaveSum.RPT"}) {
+        Report r = Report::fromReportsFolder(QLatin1String(name));
+        EXPECT_EQ(r.title(), QStringLiteral("Leave Summary"));
+    }
+    // A ".RPT" path names the JSON template beside it.
+    EXPECT_EQ(Report::fromFile(paths::reportsFolder() + QStringLiteral("LeaveSum.RPT")).name(), QStringLiteral("LeaveSum"));
+}
+
+// Each case: a template (written to REPORTS/<name>.json unless blank), what the program does, and
+// what the error must name.
+TEST_F(ReportOutputTest, ErrorsNameTheTemplateAndTheField)
+{
+    const QByteArray fieldT = R"({"detail": {"height": 5, "objects": [
+        {"type": "field", "field": "NET_PAY", "x": 0, "y": 0, "w": 20, "h": 5}]}})";
+    const QByteArray okT = R"({"detail": {"height": 5, "objects": [
+        {"type": "field", "field": "NET", "x": 0, "y": 0, "w": 20, "h": 5}]}})";
+    struct Case {
+        const char* name;
+        QByteArray json;
+        std::function<void(Report&)> act;
+        const char* item;   // ReportError::item(), when not blank
+        const char* text;   // part of the message
+    };
+    const auto withSql = [this](const char* sql) {
+        return [this, sql](Report& r) {
+            r.setDatabase(db());
+            r.setSql(QLatin1String(sql));
+            r.renderPdf(file("err.pdf"));
+        };
+    };
+    const std::vector<Case> cases = {
+        {"BADJSON", R"({"detail": {"height": 5,)", {}, "", "not valid JSON"},
+        {"NOTOBJ", "[1, 2]", {}, "", "must be a JSON object"},
+        {"BADTYPE", R"({"detail": {"height": 5, "objects": [{"type": "chart", "x": 0, "y": 0, "w": 1, "h": 1}]}})", {},
+         "detail object 1", "unknown object type \"chart\""},
+        {"NOFIELD", R"({"detail": {"height": 5, "objects": [{"type": "field", "x": 0, "y": 0, "w": 1, "h": 1}]}})", {},
+         "detail object 1", "\"field\" is missing"},
+        {"TYPO", R"({"detail": {"height": 5, "objects": [{"type": "field", "field": "NET", "x": 0, "y": 0, "w": 1, "h": 1, "suppresIfZero": true}]}})",
+         {}, "detail object 1", "unknown key \"suppresIfZero\""},
+        {"BADSCOPE", R"({"detail": {"height": 5, "objects": [{"type": "summary", "op": "sum", "field": "NET", "scope": "DEPT", "x": 0, "y": 0, "w": 1, "h": 1}]}})",
+         {}, "detail object 1", "scope \"DEPT\" is not a group"},
+        {"NEGATIVE", R"({"detail": {"height": -5}})", {}, "detail", "not below 0"},
+        {"FIELDGONE", fieldT, withSql("SELECT EMP_CODE, NET FROM EMPSAL"), "NET_PAY", "does not return this field"},
+        {"GROUPGONE", R"({"groups": [{"field": "DIVISION"}], "detail": {"height": 5}})", withSql("SELECT NET FROM EMPSAL"),
+         "DIVISION", "does not return this field"},
+        {"NOFORMULA", R"({"detail": {"height": 5, "objects": [{"type": "formula", "name": "PERIOD", "x": 0, "y": 0, "w": 1, "h": 1}]}})",
+         withSql("SELECT NET FROM EMPSAL"), "PERIOD", "formula field has no value"},
+        {"BADSQL", okT, withSql("SELECT NET FROM NO_SUCH_TABLE"), "", "the SQL failed"},
+        {"NOSQL", okT, [this](Report& r) { r.setDatabase(db()); r.renderPdf(file("err.pdf")); }, "", "has no SQL"},
+        {"NODB", okT, [this](Report& r) { r.setSql(QStringLiteral("SELECT NET FROM EMPSAL")); r.renderPdf(file("err.pdf")); },
+         "", "no database connection"},
+        {"SUBLINK", R"({"detail": {"height": 5, "objects": [{"type": "subreport", "name": "S1", "x": 0, "y": 0, "w": 1, "h": 1,
+            "links": [{"main": "EMP_ID", "sub": "EMPLOYEE"}], "report": {"detail": {"height": 5}}}]}})",
+         [this](Report& r) {
+             r.setDatabase(db());
+             r.setSql(QStringLiteral("SELECT EMP_ID FROM EMPSAL"));
+             r.setSubreportSql(QStringLiteral("s1"), QStringLiteral("SELECT EMP_ID FROM EMPSAL"));
+             r.renderPdf(file("err.pdf"));
+         },
+         "EMPLOYEE", "subreport \"S1\" does not return this field"},
+        {"SUBNAME", okT, [](Report& r) { r.setSubreportSql(QStringLiteral("LEAVES"), QStringLiteral("SELECT 1")); }, "LEAVES",
+         "no such subreport"},
+        {"BADLOGO", R"({"detail": {"height": 5, "objects": [{"type": "image", "file": "NOLOGO.PNG", "x": 0, "y": 0, "w": 1, "h": 1}]}})",
+         withSql("SELECT NET FROM EMPSAL"), "NOLOGO.PNG", "image file is missing"},
+        {"BADPATH", okT,
+         [this](Report& r) {
+             r.setDatabase(db());
+             r.setSql(QStringLiteral("SELECT NET FROM EMPSAL"));
+             r.renderPdf(file("missing-folder/x.pdf"));
+         },
+         "x.pdf", "cannot be written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file("err.pdf"));
+        writeTemplate(QLatin1String(c.name), c.json);
+        try {
+            Report r = Report::fromReportsFolder(QLatin1String(c.name));
+            ASSERT_TRUE(c.act) << "the template should have been refused";
+            c.act(r);
+            ADD_FAILURE() << "no error";
+        } catch (const ReportError& e) {
+            const QString what = QString::fromStdString(e.what());
+            EXPECT_EQ(e.templateName(), QLatin1String(c.name));
+            EXPECT_TRUE(what.contains(QStringLiteral("Report \"%1\"").arg(QLatin1String(c.name)))) << e.what();
+            EXPECT_TRUE(what.contains(QLatin1String(c.text))) << e.what();
+            if (*c.item) {
+                EXPECT_TRUE(e.item().contains(QLatin1String(c.item))) << e.item().toStdString();
+            }
+        }
+        EXPECT_FALSE(QFile::exists(file("err.pdf")));
+    }
+}
+
+TEST_F(ReportOutputTest, MissingTemplateOrFolderInNameIsRefused)
+{
+    for (const char* name : {"NOPE", "../DATA/x", "sub/REG", "..", "C:REG"}) {
+        SCOPED_TRACE(name);
+        try {
+            Report::fromReportsFolder(QLatin1String(name));
+            ADD_FAILURE() << "no error";
+        } catch (const ReportError& e) {
+            EXPECT_TRUE(QString::fromStdString(e.what()).contains(QLatin1String(name))) << e.what();
+        }
+    }
+    EXPECT_THROW(Report::fromFile(file("nowhere/REG.json")), ReportError);
+}
 
 } // namespace
