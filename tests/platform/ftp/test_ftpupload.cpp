@@ -195,6 +195,8 @@ TEST(FtpUpload, BadInputIsRefusedBeforeAnythingIsSent)
     const QString missing = local.filePath(QStringLiteral("missing.pdf"));
     FtpAccount badHost = server.account();
     badHost.host = QStringLiteral("127.0.0.1/evil");
+    FtpAccount badUser = server.account();
+    badUser.user = QStringLiteral("myzorv\r\nDELE x");
 
     struct Case {
         FtpAccount account;
@@ -210,6 +212,7 @@ TEST(FtpUpload, BadInputIsRefusedBeforeAnythingIsSent)
          QStringLiteral("Invalid remote file name : a.pdf DELE x")},
         {server.account(), path, QStringLiteral("myzorv/zorv/"), QString(), QStringLiteral("Invalid remote file name : ")},
         {badHost, path, QStringLiteral("myzorv/zorv/"), QStringLiteral("a.pdf"), QStringLiteral("Invalid FTP server name : 127.0.0.1/evil")},
+        {badUser, path, QStringLiteral("myzorv/zorv/"), QStringLiteral("a.pdf"), QStringLiteral("Invalid FTP user name or password")},
     };
     for (const Case& c : cases) {
         const FtpResult r = uploadFile(c.account, c.local, c.folder, c.name);
