@@ -8,9 +8,7 @@
 
 namespace zorv {
 
-namespace {
-
-db::CompanyLocation locationOf(const QString& catalogue, const QString& server, const QString& user,
+db::CompanyLocation companyLocation(const QString& catalogue, const QString& server, const QString& user,
                                const QString& password)
 {
     if (!db::isSafeIdentifier(catalogue))
@@ -27,8 +25,6 @@ db::CompanyLocation locationOf(const QString& catalogue, const QString& server, 
     loc.pg = db::PgServer::fromServerName(s.left(slash), user, password, s.mid(slash + 1));
     return loc;
 }
-
-} // namespace
 
 bool Open_Main_Database()
 {
@@ -58,7 +54,7 @@ void Open_Company_Connection(const QString& catalogue, const QString& server, co
     LoginContext& c = ctx();
     c.gCompanyDb.close();
     c.gCompanyDb = db::Database();
-    c.gCompanyDb = db::Database::openCompany(locationOf(catalogue, server, user, password));
+    c.gCompanyDb = db::Database::openCompany(companyLocation(catalogue, server, user, password));
 }
 
 void Open_Second_Company_Connection(const QString& catalogue, const QString& server, const QString& user,
@@ -67,7 +63,7 @@ void Open_Second_Company_Connection(const QString& catalogue, const QString& ser
     LoginContext& c = ctx();
     c.gSecondCompanyDb.close();
     c.gSecondCompanyDb = db::Database();
-    c.gSecondCompanyDb = db::Database::openCompany(locationOf(catalogue, server, user, password));
+    c.gSecondCompanyDb = db::Database::openCompany(companyLocation(catalogue, server, user, password));
 }
 
 void Open_Web_Connection()
@@ -103,7 +99,7 @@ bool Open_Export_Connection(const QString& catalogue, const QString& server)
             c.gExportDb = db::Database::openSqlite(file);
             return true;
         }
-        const db::CompanyLocation loc = locationOf(catalogue.trimmed(), server, QString(), QString());
+        const db::CompanyLocation loc = companyLocation(catalogue.trimmed(), server, QString(), QString());
         if (!db::Database::companyExists(loc)) {
             Messages::critical(QStringLiteral("Invalid Company Short Name !"));
             return false;

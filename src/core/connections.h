@@ -12,6 +12,16 @@ bool Open_Main_Database();
 // any letter case): the company is then an SQLite file of the program folder.
 bool isLocalServer(const QString& server);
 
+namespace db {
+struct CompanyLocation;
+}
+
+// Where a company database lives: an SQLite file for a local server, else the schema named by
+// the catalogue on the PostgreSQL server "host[:port][/database]". Throws db::DbError for a
+// catalogue that is not a plain name.
+db::CompanyLocation companyLocation(const QString& catalogue, const QString& server, const QString& user,
+                                    const QString& password);
+
 // Opens gCompanyDb on the company database named by the catalogue (company code): an SQLite file
 // for a local server, else the schema of that name on the PostgreSQL server "host[:port]" (with
 // "/database" appended when the database is not the default one).

@@ -1,0 +1,198 @@
+#include "coretables.h"
+#include "core/addonhandoff.h"
+#include "core/logincontext.h"
+#include "core/messages.h"
+#include "core/settings.h"
+#include "core/workfolders.h"
+#include "platform/paths/paths.h"
+#include "tests/support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sys/stat.h>
+
+using namespace zorv;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+class HandOffTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ctx().reset();
+        Init_Control_Names();
+        company = std::make_unique<test::TempCompany>(db::Backend::SQLite, QStringLiteral("ACM"));
+        test::createCoreTables(company->db());
+        LoginContext& c = ctx();
+        c.gCompanyDb = company->db();
+        c.gCompanyCode = QStringLiteral("ACM");
+        c.gServerName = QStringLiteral("Local");
+        c.gMonthStart = QDate(2019, 4, 1);
+        c.gReportsFolder = paths::reportsFolder();
+        c.gDbPrefix = QStringLiteral("main.");
+        c.gPrintCompanyName = QStringLiteral("Acme Works");
+        c.gCompanyAddress = QStringLiteral("12 \"A\" Road Pune-411001");
+        c.gFYStart = QDate(2019, 4, 1);
+        c.gFYEnd = QDate(2020, 3, 31);
+        c.gUserId = 1;
+    }
+    void TearDown() override
+    {
+        ctx().reset();
+        company.reset();
+    }
+    test::TempHome home;
+    std::unique_ptr<test::TempCompany> company;
+};
+
+TEST_F(HandOffTest, LinesInOrderAfterTheLayout)
+{
+    company->db().execute("INSERT INTO LEAVEMST (LEAVE_HEAD) VALUES ('CL')");
+    for (int i = 0; i < 11; ++i)
+        company->db().execute("INSERT INTO LEAVEMST (LEAVE_HEAD) VALUES ('X')");
+    company->db().execute("UPDATE LEAVEMST SET LEAVE_HEAD = 'LWP' WHERE ID = 12");
+    writeFile(paths::resolve("LAYOUT.TXT"), "LAYOUT LINE 1\r\nLAST");
+    MessageRecorder rec;
+    ASSERT_TRUE(Write_Addon_Connection_File());
+    EXPECT_TRUE(rec.entries().empty());
+
+    const QByteArray bytes = readAll(addonFilePath());
+    const QByteArray expected = "LAYOUT LINE 1\r\nLAST"
+                                "Driver=QSQLITE;Database=" + paths::companyDatabaseFile("ACM").toLatin1() + "\r\n"
+                                "01/04/2019\r\n"
+                                " 12 \r\n"
+                                "ACM\r\n"
+                                "\r\n"
+                                "\r\n"
+                                + paths::reportsFolder().toLatin1() + "\r\n"
+                                "main.\r\n"
+                                "Acme Works\r\n"
+                                "\"12 \"A\" Road Pune-411001\"\r\n"
+                                "01/04/2019\r\n"
+                                "31/03/2020\r\n"
+                                " 1 \r\n";
+    EXPECT_EQ(bytes, expected);
+    EXPECT_EQ(readAll(addonFileCopyPath()), expected);
+    EXPECT_TRUE(addonFilePath().startsWith(paths::workFolder()));
+    for (const QString& p : {addonFilePath(), addonFileCopyPath()}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(p).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << p.toStdString();
+    }
+
+    // Unchanged context, identical file; then deletion of both copies.
+    ASSERT_TRUE(Write_Addon_Connection_File());
+    EXPECT_EQ(readAll(addonFilePath()), expected);
+    Delete_Addon_Connection_File();
+    EXPECT_FALSE(QFileInfo::exists(addonFilePath()));
+    EXPECT_FALSE(QFileInfo::exists(addonFileCopyPath()));
+}
+
+TEST_F(HandOffTest, NoLwpHeadAndOwnLayout)
+{
+    ctx().gDbUser = QStringLiteral("pay");
+    ctx().gDbPassword = QStringLiteral("s3cret");
+    ctx().gUserId = -3;
+    MessageRecorder rec;
+    ASSERT_TRUE(Write_Addon_Connection_File());
+    EXPECT_EQ(rec.last(), QStringLiteral("Please Go in Leave Master Create New Leave with Name LWP"));
+    const QByteArray layout = readAll(paths::resolve("LAYOUT.TXT"));
+    EXPECT_EQ(layout, QByteArray(kAddonLayoutText));
+    const QByteArray bytes = readAll(addonFilePath());
+    ASSERT_TRUE(bytes.startsWith(layout));
+    const QList<QByteArray> lines = bytes.mid(layout.size()).split('\n');
+    ASSERT_EQ(lines.size(), 14); // thirteen lines and nothing after the last line break
+    EXPECT_EQ(lines[2], " 0 \r");
+    EXPECT_EQ(lines[4], "pay\r");
+    EXPECT_EQ(lines[5], "s3cret\r");
+    EXPECT_EQ(lines[12], "-3 \r");
+    EXPECT_TRUE(lines[13].isEmpty());
+}
+
+TEST_F(HandOffTest, NoCompanyOpen)
+{
+    ctx().reset();
+    MessageRecorder rec;
+    ASSERT_TRUE(Write_Addon_Connection_File());
+    EXPECT_TRUE(rec.entries().empty());
+    const QByteArray values = addonValueLines();
+    EXPECT_EQ(values, QByteArray("\r\n\r\n 0 \r\n\r\n\r\n\r\n\r\n\r\n\r\n\"\"\r\n\r\n\r\n 0 \r\n"));
+}
+
+TEST_F(HandOffTest, AttachmentFolderAndFileNames)
+{
+    const QString root = paths::home() + "PHOTOACM/";
+    EXPECT_EQ(Photo_Folder(), root);
+    EXPECT_EQ(Photo_Folder("JPG"), root + "JPG/");
+    EXPECT_EQ(Photo_File_Name(57, ""), root + "57.JPG");
+    EXPECT_EQ(Photo_File_Name(57, "JPG"), root + "JPG/57.JPG");
+    EXPECT_EQ(Photo_File_Name(57, "PDF"), root + "PDF/57.PDF");
+    EXPECT_EQ(Photo_File_Name(9, "INCREMENT"), root + "INCREMENT/9.JPG");
+    Make_Photo_Folders();
+    for (const char* sub : {"", "PDF", "JPG", "INCREMENT"})
+        EXPECT_TRUE(QFileInfo(root + sub).isDir()) << sub;
+    EXPECT_THROW(Photo_File_Name(1, "../../etc"), db::DbError);
+    ctx().gCompanyCode = QStringLiteral("../x");
+    EXPECT_THROW(Photo_Folder(), db::DbError);
+
+    ctx().gMonthStart = QDate(2019, 4, 1);
+    const QString month = Make_Month_Files_Folder();
+    EXPECT_TRUE(QFileInfo(month).isDir());
+    EXPECT_EQ(month, paths::home() + "ZORVFILES/" + QLocale().toString(QDate(2019, 4, 1), "MMMyy") + "/");
+    EXPECT_EQ(App_Path(), paths::home());
+}
+
+TEST_F(HandOffTest, PdfFileNames)
+{
+    ctx().setSetting(Setting::CompanyCodeToPrintWithEmployeeCode, "AB");
+    EXPECT_EQ(Make_PDF_File_Name("S", QDate(2005, 4, 1), QDate(1980, 6, 15), "ABCDEFG", 3, 12, "PQR", 57),
+              QStringLiteral("AB575715051206P05306DS298190401.PDF"));
+    // A short name adds nothing, a blank in the name is removed, a blank father's name adds nothing,
+    // a long kind goes in whole, joining before birth counts negative.
+    EXPECT_EQ(Make_PDF_File_Name("LST", QDate(2005, 4, 1), QDate(1980, 6, 15), "ABC D", 3, 12, "", 57),
+              QStringLiteral("AB57571505120605306LST298190401.PDF"));
+    EXPECT_EQ(Make_PDF_File_Name("C", QDate(2000, 1, 1), QDate(2000, 3, 1), "ABC", 1, 2, "Q", 5),
+              QStringLiteral("AB550100203Q00103C-2190401.PDF"));
+    EXPECT_THROW(Make_PDF_File_Name("S", QDate(), QDate(1980, 6, 15), "A", 1, 1, "", 1), std::invalid_argument);
+    ctx().setSetting(Setting::CompanyCodeToPrintWithEmployeeCode, "");
+    EXPECT_EQ(Employee_Code_With_Company("E001"), QStringLiteral("E001"));
+}
+
+TEST_F(HandOffTest, FilesAndSignatures)
+{
+    EXPECT_EQ(Read_Mail_Signature(0), QString());
+    writeFile(paths::resolve("signature.txt"), "Regards\r\nPayroll");
+    writeFile(paths::resolve("signature_ESS.txt"), "ESS team");
+    EXPECT_EQ(Read_Mail_Signature(0), QStringLiteral("Regards\r\nPayroll"));
+    EXPECT_EQ(Read_Mail_Signature(2), QStringLiteral("Regards\r\nPayroll"));
+    EXPECT_EQ(Read_Mail_Signature(1), QStringLiteral("ESS team"));
+
+    writeFile(paths::resolve("PDF/a.PDF"), "x");
+    writeFile(paths::resolve("PDF/b.pdf"), "x");
+    writeFile(paths::resolve("PDF/keep.txt"), "x");
+    Delete_PDF_Files();
+    EXPECT_EQ(QDir(PDF_Folder()).entryList(QDir::Files), QStringList({"keep.txt"}));
+
+    MessageRecorder rec;
+    EXPECT_TRUE(Delete_File(paths::resolve("PDF/none.txt")));
+    EXPECT_TRUE(Delete_File(paths::resolve("PDF/keep.txt")));
+    EXPECT_FALSE(QFileInfo::exists(paths::resolve("PDF/keep.txt")));
+    EXPECT_TRUE(rec.entries().empty());
+}
+
+} // namespace
