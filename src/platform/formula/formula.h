@@ -7,7 +7,13 @@
 #include <span>
 
 // Spreadsheet formulas in the spreadsheet program's English syntax (function names in English,
-// ',' between arguments, '.' as the decimal mark), evaluated with the spreadsheet's own rules.
+// ',' between arguments, '.' as the decimal mark), evaluated with the spreadsheet's own rules:
+// text turns into a number in arithmetic ("3"+1 is 4, "a"+1 is #VALUE!), booleans count 1 and 0,
+// comparisons put numbers before texts before booleans and ignore the case of text, rounding
+// works on the 15-digit decimal form (ROUND(2.675,2) is 2.68), dates are serials of the 1900
+// date system. Functions: IF IFERROR ISERROR AND OR NOT ROUND ROUNDUP ROUNDDOWN INT TRUNC ABS
+// MIN MAX SUM AVERAGE MOD CEILING FLOOR MROUND LEN LEFT RIGHT MID UPPER LOWER TRIM VALUE DATE
+// YEAR MONTH DAY; any other name followed by '(' gives #NAME?. No cell references or arrays.
 // A formula is compiled once and evaluated any number of times, from any thread.
 namespace zorv::formula {
 
@@ -28,7 +34,7 @@ public:
     };
 
     Value() = default; // the number 0
-    Value(double n) : m_num(n) {}
+    Value(double n) : m_num(n == 0 ? 0.0 : n) {} // the spreadsheet has no negative zero
     Value(int n) : m_num(n) {}
     Value(const QString& s) : m_type(Type::Text), m_text(s) {}
     Value(QString&& s) : m_type(Type::Text), m_text(std::move(s)) {}

@@ -390,6 +390,11 @@ TEST(Formula, NumbersAsText)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Value(c.value).toString().toStdString(), c.text) << QString::number(c.value, 'g', 17).toStdString();
+    for (const char16_t* zero : {u"-0", u"ROUND(-0.4,0)", u"-1*0", u"TRUNC(-0.5)"}) {
+        const Value v = evaluate(zero);
+        ASSERT_TRUE(v.isNumber());
+        EXPECT_FALSE(std::signbit(v.number())) << QString::fromUtf16(zero).toStdString();
+    }
     EXPECT_EQ(Value(true).toString(), QStringLiteral("TRUE"));
     EXPECT_EQ(Value(ErrorCode::Div0).toString(), QStringLiteral("#DIV/0!"));
 }
