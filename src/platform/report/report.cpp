@@ -18,8 +18,10 @@ struct Report::Impl {
     db::Database db;
     bool hasDb = false;
     QString sql;
+    QVariantList params;
     QHash<QString, QVariant> formulas;
     QHash<QString, QString> subSql;
+    QHash<QString, QVariantList> subParams;
     std::shared_ptr<const Document> doc;
 };
 
@@ -65,9 +67,10 @@ void Report::setDatabase(const db::Database& db)
     d->doc.reset();
 }
 
-void Report::setSql(const QString& sql)
+void Report::setSql(const QString& sql, const QVariantList& params)
 {
     d->sql = sql;
+    d->params = params;
     d->doc.reset();
 }
 
@@ -77,7 +80,7 @@ void Report::setFormula(const QString& name, const QVariant& value)
     d->doc.reset();
 }
 
-void Report::setSubreportSql(const QString& subreport, const QString& sql)
+void Report::setSubreportSql(const QString& subreport, const QString& sql, const QVariantList& params)
 {
     bool found = false;
     const auto scan = [&](const Band& b) {
@@ -94,6 +97,7 @@ void Report::setSubreportSql(const QString& subreport, const QString& sql)
     if (!found)
         throw ReportError(def.name, subreport, QStringLiteral("the template has no such subreport"));
     d->subSql.insert(subreport.toLower(), sql);
+    d->subParams.insert(subreport.toLower(), params);
     d->doc.reset();
 }
 
@@ -107,6 +111,8 @@ std::shared_ptr<const Document> Report::document()
         in.def = d->def;
         in.db = d->hasDb ? &d->db : nullptr;
         in.sql = d->sql;
+        in.params = d->params;
+        in.subreportParams = d->subParams;
         in.formulas = d->formulas;
         in.subreportSql = d->subSql;
         d->doc = layoutReport(in);

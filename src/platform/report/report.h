@@ -49,13 +49,13 @@ public:
 
     // The connection the SQL runs on; it must outlive the rendering calls.
     void setDatabase(const db::Database& db);
-    // Replaces the template's own SQL.
-    void setSql(const QString& sql);
+    // Replaces the template's own SQL; `params` are bound to its '?' placeholders in order.
+    void setSql(const QString& sql, const QVariantList& params = {});
     // Sets a formula field by name (without regard to case); replaces the template's default.
     void setFormula(const QString& name, const QVariant& value);
     // Replaces the SQL of a subreport; its rows are matched to the main row by the template's link fields.
     // Throws when the template has no subreport of that name.
-    void setSubreportSql(const QString& subreport, const QString& sql);
+    void setSubreportSql(const QString& subreport, const QString& sql, const QVariantList& params = {});
 
     // Runs the SQL and lays out the pages (again after any setter); returns the page count.
     int pageCount();

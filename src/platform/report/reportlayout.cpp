@@ -98,11 +98,12 @@ struct Dataset {
     int column(const QString& name) const { return index.value(name.toLower(), -1); }
 };
 
-Dataset fetch(const db::Database& db, const QString& sql, const QString& reportName, const QString& what)
+Dataset fetch(const db::Database& db, const QString& sql, const db::Params& params, const QString& reportName,
+              const QString& what)
 {
     Dataset d;
     try {
-        QSqlQuery q = db.exec(sql);
+        QSqlQuery q = db.exec(sql, params);
         const QSqlRecord rec = q.record();
         for (int i = 0; i < rec.count(); ++i)
             d.index.insert(rec.fieldName(i).toLower(), i);
@@ -116,6 +117,20 @@ Dataset fetch(const db::Database& db, const QString& sql, const QString& reportN
         throw ReportError(reportName, what, QStringLiteral("the SQL failed: ") + e.dbText());
     }
     return d;
+}
+
+// A subreport's rows, indexed by the values of its link fields.
+struct SubData {
+    Dataset data;
+    QHash<QString, std::vector<int>> byLink;
+};
+
+QString linkKey(const std::vector<QVariant>& values)
+{
+    QString k;
+    for (const QVariant& v : values)
+        k += groupKey(v) + QChar(0x1f);
+    return k;
 }
 
 struct Accumulator {
@@ -236,8 +251,21 @@ public:
     const RunInput& input() const { return m_in; }
     const ReportDef& mainDef() const { return m_def; }
     long pageIndex() const { return long(m_doc.pages.size()); }
-    const Dataset& subData(const ReportObject& o) const { return m_subData.at(&o); }
-    void setSubData(const ReportObject* o, Dataset d) { m_subData.emplace(o, std::move(d)); }
+    const SubData& subData(const ReportObject& o) const { return m_subData.at(&o); }
+    void setSubData(const ReportObject& o, Dataset d)
+    {
+        SubData s{std::move(d), {}};
+        std::vector<int> cols;
+        for (const QString& f : o.linkSub)
+            cols.push_back(s.data.column(f));
+        for (int r = 0; r < int(s.data.rows.size()); ++r) {
+            std::vector<QVariant> values;
+            for (int c : cols)
+                values.push_back(s.data.rows[size_t(r)][size_t(c)]);
+            s.byLink[linkKey(values)].push_back(r);
+        }
+        m_subData.emplace(&o, std::move(s));
+    }
 
     void start(Section& main)
     {
@@ -321,7 +349,7 @@ private:
     const ReportDef& m_def;
     Document& m_doc;
     Section* m_main = nullptr;
-    std::map<const ReportObject*, Dataset> m_subData;
+    std::map<const ReportObject*, SubData> m_subData;
     bool m_open = false;
     double m_y = 0;
     double m_freshY = 0;
@@ -512,19 +540,11 @@ void Section::runSubreports(const Band& band, int pos)
             subs.push_back(&o);
     std::stable_sort(subs.begin(), subs.end(), [](auto a, auto b) { return a->y < b->y; });
     for (const ReportObject* o : subs) {
-        const Dataset& data = m_eng.subData(*o);
-        std::vector<int> rows;
-        std::vector<QString> want;
+        const SubData& sd = m_eng.subData(*o);
+        std::vector<QVariant> want;
         for (const QString& f : o->linkMain)
-            want.push_back(groupKey(value(pos, m_data.column(f))));
-        for (int r = 0; r < int(data.rows.size()); ++r) {
-            bool ok = true;
-            for (int i = 0; ok && i < o->linkSub.size(); ++i)
-                ok = groupKey(data.rows[size_t(r)][size_t(data.column(o->linkSub[i]))]) == want[size_t(i)];
-            if (ok)
-                rows.push_back(r);
-        }
-        Section sub(m_eng, *o->subreport, data, std::move(rows), m_x + o->x, false);
+            want.push_back(value(pos, m_data.column(f)));
+        Section sub(m_eng, *o->subreport, sd.data, sd.byLink.value(linkKey(want)), m_x + o->x, false);
         sub.run();
     }
 }
@@ -675,7 +695,7 @@ std::shared_ptr<Document> layoutReport(const RunInput& in)
     doc->title = def.title.isEmpty() ? def.name : def.title;
     doc->page = def.page;
 
-    const Dataset data = fetch(*in.db, sql, def.name, {});
+    const Dataset data = fetch(*in.db, sql, in.sql.trimmed().isEmpty() ? db::Params() : in.params, def.name, {});
     checkNames(def, data, input, {});
     Engine eng(input, *doc);
 
@@ -690,16 +710,19 @@ std::shared_ptr<Document> layoutReport(const RunInput& in)
                 continue;
             const QString where = QStringLiteral("subreport \"%1\"").arg(o.name);
             QString subSql = input.subreportSql.value(o.name.toLower());
-            if (subSql.trimmed().isEmpty())
+            db::Params subParams = input.subreportParams.value(o.name.toLower());
+            if (subSql.trimmed().isEmpty()) {
                 subSql = o.subreport->sql;
+                subParams.clear();
+            }
             if (subSql.trimmed().isEmpty())
                 throw ReportError(def.name, o.name, QStringLiteral("the subreport has no SQL"));
-            Dataset sub = fetch(*in.db, subSql, def.name, o.name);
+            Dataset sub = fetch(*in.db, subSql, subParams, def.name, o.name);
             checkNames(*o.subreport, sub, input, where);
             for (const QString& f : o.linkSub)
                 if (sub.column(f) < 0)
                     throw ReportError(def.name, f, QStringLiteral("the SQL of %1 does not return this field").arg(where));
-            eng.setSubData(&o, std::move(sub));
+            eng.setSubData(o, std::move(sub));
         }
 
     std::vector<int> rows(data.rows.size());

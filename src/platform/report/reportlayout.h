@@ -46,8 +46,10 @@ struct RunInput {
     std::shared_ptr<const ReportDef> def;
     const db::Database* db = nullptr;
     QString sql;                          // blank: the template's own
+    db::Params params;                    // bound to the SQL's placeholders
     QHash<QString, QVariant> formulas;    // keys in lower case
     QHash<QString, QString> subreportSql; // keys in lower case
+    QHash<QString, db::Params> subreportParams;
 };
 
 // Runs the SQL and lays the report out. Throws ReportError.

@@ -231,14 +231,16 @@ TEST_P(ReportTest, SubreportRowsFollowTheirMainRow)
 {
     db().exec(QStringLiteral("CREATE TABLE LEAVES (EMP_ID INTEGER, LEAVE_NAME VARCHAR(20), DAYS DOUBLE PRECISION)"));
     const std::tuple<int, const char*, double> leaves[] = {
-        {1, "CASUAL", 2}, {1, "SICK", 1.5}, {3, "EARNED", 4}, {2, "CASUAL", 1}, {3, "SICK", 0.5}};
+        {1, "CASUAL", 2}, {1, "SICK", 1.5}, {3, "EARNED", 4}, {2, "CASUAL", 1}, {3, "SICK", 0.5}, {2, "MATERNITY", 9}};
     for (const auto& [id, name, days] : leaves)
         db().exec(QStringLiteral("INSERT INTO LEAVES VALUES (?, ?, ?)"), {id, QString::fromLatin1(name), days});
 
     Report r = Report::fromFile(templatePath("subreport.json"));
     r.setDatabase(db());
-    r.setSql(QStringLiteral("SELECT EMP_ID, EMP_CODE, EMP_NAME FROM EMPSAL WHERE EMP_ID <= 4 ORDER BY EMP_ID"));
-    r.setSubreportSql(QStringLiteral("Leaves"), QStringLiteral("SELECT EMP_ID, LEAVE_NAME, DAYS FROM LEAVES ORDER BY LEAVE_NAME"));
+    r.setSql(QStringLiteral("SELECT EMP_ID, EMP_CODE, EMP_NAME FROM EMPSAL WHERE EMP_ID <= ? ORDER BY EMP_ID"), {4});
+    r.setSubreportSql(QStringLiteral("Leaves"),
+                      QStringLiteral("SELECT EMP_ID, LEAVE_NAME, DAYS FROM LEAVES WHERE LEAVE_NAME <> ? ORDER BY LEAVE_NAME"),
+                      {QStringLiteral("MATERNITY")});
     r.renderPdf(m_out);
     const QStringList lines = pdfText(m_out).split(QLatin1Char('\n'));
     QString owner;
