@@ -13,6 +13,12 @@ void registerForms()
 {
 }
 
+// The hooks of the main window into the parts of the program it calls.
+void connectMainWindow(zorv::MAINF& window)
+{
+    window.refreshAvailability();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -34,6 +40,7 @@ int main(int argc, char** argv)
 
     registerForms();
     std::unique_ptr<zorv::MAINF> window(zorv::Main());
+    connectMainWindow(*window);
     if (qEnvironmentVariableIsSet("ZORV_EXIT_AFTER_START"))
         return 0;
     return app.exec();

@@ -1,6 +1,6 @@
 #include "core/mainf.h"
 
-#include "core/companionprograms.h"
+#include "core/companyopening.h"
 #include "core/formregistry.h"
 #include "core/logincontext.h"
 #include "core/menuform.h"
@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "core/utilitymenus.h"
 #include "platform/paths/paths.h"
+#include "platform/process/outsideprograms.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QIcon>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -115,10 +117,40 @@ MAINF::MAINF(QWidget* parent)
     buildToolbar();
     refreshAvailability();
     resize(1024, 700);
+
+    m_hooks.closeCompany = [] { Close_Company(); };
+    m_hooks.askText = [this](const QString& title, const QString& prompt, const QString& text) -> std::optional<QString> {
+        bool ok = false;
+        const QString answer = QInputDialog::getText(this, title, prompt, QLineEdit::Normal, text, &ok);
+        return ok ? std::optional<QString>(answer) : std::nullopt;
+    };
+    CompanyWindowHooks& company = companyWindowHooks();
+    company.setCaption = [this](const QString& caption) { setWindowTitle(caption); };
+    company.setLastMonthText = [this](const QString& text) { m_panels[2]->setText(text); };
+    company.companyOpened = [this] { companyOpened(); };
+
     MDIForm_Load();
 }
 
-MAINF::~MAINF() = default;
+MAINF::~MAINF()
+{
+    companyWindowHooks() = CompanyWindowHooks();
+}
+
+void MAINF::companyOpened()
+{
+    Set_Menu_Visibility(true);
+    for (const char* name : {"mnuCompNew", "mnuCompUse"})
+        if (QAction* a = menuItem(QLatin1String(name)))
+            a->setVisible(false);
+    const LoginContext& c = ctx();
+    menuItem(QStringLiteral("ExportDataToTALVINm"))->setVisible(c.settingY(Setting::TalvinIntegrationRequiredYN));
+    QAction* others = menuItem(QStringLiteral("Othersm"));
+    const QString caption = c.setting(Setting::OtherModuleLinkedMenuCaption);
+    if (!caption.trimmed().isEmpty())
+        others->setText(caption);
+    others->setVisible(!c.setting(Setting::OtherModuleLinkedMenuExeName).trimmed().isEmpty());
+}
 
 // ---------------------------------------------------------------------------------------------
 // Menus and toolbar
@@ -302,13 +334,13 @@ void MAINF::Set_Menu_Visibility(bool visible)
         if (m_hooks.writeAddonConnectionFile)
             m_hooks.writeAddonConnectionFile();
     };
-    if (QFileInfo::exists(addonProgramPath())) {
+    if (QFileInfo::exists(programPath(QLatin1String(kAddonProgram)))) {
         show("mnuAddon", visible);
         writeHandOff();
     } else {
         show("mnuAddon", false);
     }
-    if (QFileInfo::exists(assetProgramPath())) {
+    if (QFileInfo::exists(programPath(QLatin1String(kAssetProgram)))) {
         show("mnuAssetManagement", visible);
         show("mnuASSETYEAREND", visible);
         writeHandOff();
@@ -430,14 +462,7 @@ bool MAINF::Func_Check_Forms_Visibile()
             continue;
         captions << w->windowTitle().trimmed();
     }
-    if (captions.isEmpty())
-        return false;
-    QString list;
-    for (const QString& c : captions)
-        list += QLatin1Char('\n') + c;
-    Messages::info(QStringLiteral("Please Close Following Forms : ") + QLatin1Char('\n') + list + QLatin1Char('\n')
-                   + QStringLiteral("Then Try To Change Financial Year"));
-    return true;
+    return Check_Forms_Open(captions);
 }
 
 void MAINF::Set_Form_Picture(QWidget* form)
@@ -584,8 +609,9 @@ bool MAINF::builtInHandler(const QString& item, bool run)
         {"mnuCompDel", &MAINF::mnuCompDel_Click, nullptr},
         {"mnuCompNew", &MAINF::mnuCompNew_Click, [](const MAINF&) { return FormRegistry::hasForm(QStringLiteral("COMPANYF")); }},
         {"mnuCompMod", &MAINF::mnuCompMod_Click, [](const MAINF&) { return FormRegistry::hasForm(QStringLiteral("COMPANYF")); }},
-        {"mnuLogOff", &MAINF::mnuLogOff_Click, [](const MAINF& m) { return bool(m.m_hooks.closeCompany); }},
-        {"mnuCompClose", &MAINF::mnuCompClose_Click, [](const MAINF& m) { return bool(m.m_hooks.closeCompany); }},
+        {"mnuLogOff", &MAINF::mnuLogOff_Click, nullptr},
+        {"mnuCompClose", &MAINF::mnuCompClose_Click, nullptr},
+        {"ChangeDatem", &MAINF::ChangeDatem_Click, nullptr},
         {"mnuAddon_rep", &MAINF::mnuAddon_rep_Click, nullptr},
         {"mnuAssetManagement", &MAINF::mnuAssetManagement_Click, nullptr},
         {"Othersm", &MAINF::Othersm_Click, nullptr},
@@ -660,7 +686,8 @@ void MAINF::mnuLogOff_Click()
         return;
     Set_Menu_Visibility(false);
     m_toolbar->setVisible(false);
-    m_hooks.closeCompany();
+    if (m_hooks.closeCompany)
+        m_hooks.closeCompany();
 }
 
 void MAINF::mnuCompClose_Click()
@@ -669,53 +696,72 @@ void MAINF::mnuCompClose_Click()
         return;
     Set_Menu_Visibility(false);
     m_toolbar->setVisible(false);
-    m_hooks.closeCompany();
+    if (m_hooks.closeCompany)
+        m_hooks.closeCompany();
     for (const auto& [name, on] : {std::pair{"mnuLogOn", false}, {"mnuLogOff", true}, {"mnuCompNew", true},
                                    {"mnuCompUse", true}})
         if (QAction* a = menuItem(QLatin1String(name)))
             a->setVisible(on);
-    m_hooks.closeCompany();
+    if (m_hooks.closeCompany)
+        m_hooks.closeCompany();
 }
 
-void MAINF::startCompanion(const QString& path, const QStringList& arguments)
+void MAINF::ChangeDatem_Click()
 {
+    // No guard: the salary month moves inside the open company.
+    ToolbarLock lock(*this);
+    try {
+        if (!m_hooks.askText)
+            return;
+        const std::optional<QString> answer =
+            m_hooks.askText(QStringLiteral("Change Login Date..."), QStringLiteral("Enter Login Date..."), ctx().gLoginDate);
+        if (!answer || answer->trimmed().isEmpty())
+            return;
+        Change_Login_Date(*answer);
+    } catch (...) {
+    }
+}
+
+void MAINF::startCompanion(const QString& program, const QStringList& arguments)
+{
+    const QString path = programPath(program);
     if (!QFileInfo(path).isFile()) {
         Messages::info(notFoundText(path));
         return;
     }
-    QString error;
-    if (!CompanionPrograms::instance().start(path, arguments, &error))
-        Messages::info(path + QStringLiteral(" could not be started: ") + error);
+    const process::RunResult started = process::OutsidePrograms::instance().start(program, arguments);
+    if (!started)
+        Messages::info(started.error);
 }
 
 void MAINF::mnuAddon_rep_Click()
 {
-    startCompanion(addonProgramPath(), {});
+    startCompanion(QLatin1String(kAddonProgram), {});
 }
 
 void MAINF::mnuAssetManagement_Click()
 {
     if (m_hooks.writeAddonConnectionFile)
         m_hooks.writeAddonConnectionFile();
-    startCompanion(assetProgramPath(), {});
+    startCompanion(QLatin1String(kAssetProgram), {});
 }
 
 void MAINF::Othersm_Click()
 {
     if (m_hooks.writeAddonConnectionFile)
         m_hooks.writeAddonConnectionFile();
-    const QString name = ctx().setting(Setting::OtherModuleLinkedMenuExeName).trimmed();
-    const QString path = otherModuleProgramPath(ctx());
-    if (path.isEmpty()) {
+    const QString program = otherModuleProgram(ctx());
+    if (program.isEmpty()) {
+        const QString name = ctx().setting(Setting::OtherModuleLinkedMenuExeName).trimmed();
         Messages::info(QStringLiteral("\"%1\" is not a program name of the program folder.").arg(name));
         return;
     }
-    startCompanion(path, {otherModuleArgument(ctx())});
+    startCompanion(program, {otherModuleArgument(ctx())});
 }
 
 void MAINF::mnuConnetToVendor_Click()
 {
-    startCompanion(vendorProgramPath(), {});
+    startCompanion(QLatin1String(kVendorProgram), {});
 }
 
 void MAINF::UpdateDatabasem_Click()
@@ -772,12 +818,9 @@ void MAINF::closeEvent(QCloseEvent* event)
         removeFormulaWorkbooks();
     } catch (...) {
     }
-    // Companion programs are ended only when this program started them.
+    // The companion programs this program started, and no other process.
     try {
-        CompanionPrograms::instance().endStarted(QStringLiteral("ASSET.EXE"));
-        const QString other = ctx().setting(Setting::OtherModuleLinkedMenuExeName).trimmed();
-        if (!other.isEmpty())
-            CompanionPrograms::instance().endStarted(other + QStringLiteral(".EXE"));
+        process::OutsidePrograms::instance().endAll();
     } catch (...) {
     }
     for (QMdiSubWindow* sub : m_mdi->subWindowList())

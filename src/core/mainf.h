@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -27,6 +28,8 @@ public:
     // Services of other parts of the core that the main window calls; blank ones are skipped.
     struct Hooks {
         std::function<void()> closeCompany;                // Close_Company
+        // An input box: the typed text, or nothing when cancelled.
+        std::function<std::optional<QString>(const QString& title, const QString& prompt, const QString& text)> askText;
         std::function<void()> writeAddonConnectionFile;    // Write_Addon_Connection_File
         // Brings the open company database to the program's revision; throws on failure.
         std::function<void()> upgradeCompanyDatabase;
@@ -73,6 +76,8 @@ public:
 
     // Shows or hides the working menus by the presence files of the companion programs.
     void Set_Menu_Visibility(bool visible);
+    // A company was opened: working menus shown, the items that follow the settings decided.
+    void companyOpened();
     // Enables or disables a menu item for the logged-on user (an unavailable item stays off).
     void setMenuItemAllowed(const QString& name, bool allowed);
     // Enables or disables the toolbar buttons that stand for a menu item; blank: every button.
@@ -114,12 +119,13 @@ private:
     void mnuCompMod_Click();
     void mnuLogOff_Click();
     void mnuCompClose_Click();
+    void ChangeDatem_Click();
     void mnuAddon_rep_Click();
     void mnuAssetManagement_Click();
     void Othersm_Click();
     void mnuConnetToVendor_Click();
     void UpdateDatabasem_Click();
-    void startCompanion(const QString& path, const QStringList& arguments);
+    void startCompanion(const QString& program, const QStringList& arguments);
 
     Hooks m_hooks;
     QMdiArea* m_mdi = nullptr;

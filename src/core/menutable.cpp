@@ -1,5 +1,6 @@
 #include "core/menutable.h"
 
+#include "core/connections.h"
 #include "core/logincontext.h"
 #include "core/mainf.h"
 #include "core/menuform.h"
@@ -435,8 +436,11 @@ std::vector<FormOpening> buildOpenings()
         t.push_back(o);
     }
     {
-        // The portal connection is opened by the form's own load routine.
         FormOpening o = open("ViewDeclarationDatam", "DECLF", "D L H S", kFormLoad, false);
+        o.precheck = [](MAINF&) {
+            Open_Web_Connection();
+            return true;
+        };
         o.errors = HandlerErrors::DescriptionOnly;
         t.push_back(o);
     }

@@ -2,7 +2,7 @@
 
 #include "core/logincontext.h"
 #include "core/settings.h"
-#include "platform/paths/paths.h"
+#include "platform/process/outsideprograms.h"
 
 namespace zorv {
 
@@ -15,19 +15,9 @@ QString dmy(const QDate& d)
 
 } // namespace
 
-QString addonProgramPath()
+QString programPath(const QString& program)
 {
-    return paths::resolve(QStringLiteral("ADDON/ADDON.EXE"));
-}
-
-QString assetProgramPath()
-{
-    return paths::resolve(QStringLiteral("ASSET.EXE"));
-}
-
-QString vendorProgramPath()
-{
-    return paths::resolve(QStringLiteral("TeamViewerQS.exe"));
+    return process::OutsidePrograms::locate(program);
 }
 
 bool isPlainFileName(const QString& name)
@@ -40,12 +30,12 @@ bool isPlainFileName(const QString& name)
     return true;
 }
 
-QString otherModuleProgramPath(const LoginContext& c)
+QString otherModuleProgram(const LoginContext& c)
 {
     const QString name = c.setting(Setting::OtherModuleLinkedMenuExeName).trimmed();
     if (!isPlainFileName(name))
         return {};
-    return paths::resolve(name + QStringLiteral(".EXE"));
+    return name + QStringLiteral(".EXE");
 }
 
 QString otherModuleArgument(const LoginContext& c)

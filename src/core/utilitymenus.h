@@ -7,13 +7,15 @@ namespace zorv {
 
 class LoginContext;
 
-// Program files of the program folder.
-QString addonProgramPath();    // ADDON/ADDON.EXE
-QString assetProgramPath();    // ASSET.EXE
-QString vendorProgramPath();   // TeamViewerQS.exe
-// The other-module program named by setting 29 (followed by ".EXE"); blank when the setting is
+// Companion programs, named inside the program folder.
+inline constexpr const char* kAddonProgram = "ADDON\\ADDON.EXE";
+inline constexpr const char* kAssetProgram = "ASSET.EXE";
+inline constexpr const char* kVendorProgram = "TeamViewerQS.exe";
+// The other-module program named by setting 29, followed by ".EXE"; blank when the setting is
 // blank or is not a plain file name of the program folder.
-QString otherModuleProgramPath(const LoginContext& c);
+QString otherModuleProgram(const LoginContext& c);
+// The full path of a program of the program folder (names match without regard to case).
+QString programPath(const QString& program);
 
 // True for a bare file name: no folder part, no "..", nothing a path could climb out with.
 bool isPlainFileName(const QString& name);

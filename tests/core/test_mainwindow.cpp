@@ -1,4 +1,4 @@
-#include "core/companionprograms.h"
+#include "core/companyopening.h"
 #include "core/formregistry.h"
 #include "core/logincontext.h"
 #include "core/mainf.h"
@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/utilitymenus.h"
 #include "platform/paths/paths.h"
+#include "platform/process/outsideprograms.h"
 #include "tests/support/testsupport.h"
 
 #include <QAction>
@@ -106,11 +107,11 @@ protected:
     {
         ctx().reset();
         FormRegistry::clear();
-        CompanionPrograms::instance().clear();
     }
     void TearDown() override
     {
         window.reset();
+        process::OutsidePrograms::instance().endAll();
         FormRegistry::clear();
         ctx().reset();
     }
@@ -886,36 +887,92 @@ TEST_F(MainWindowTest, OtherModuleStartsWithTheTenValuesAndStaysInTheProgramFold
     for (const char* bad : {"../bin/sh", "/bin/sh", "sub\\x", ".."}) {
         messages.clear();
         c.setSetting(Setting::OtherModuleLinkedMenuExeName, QString::fromUtf8(bad));
-        EXPECT_TRUE(otherModuleProgramPath(c).isEmpty()) << bad;
+        EXPECT_TRUE(otherModuleProgram(c).isEmpty()) << bad;
         w.dispatch(QStringLiteral("Othersm"));
         ASSERT_EQ(messages.entries().size(), 1u) << bad;
         EXPECT_TRUE(messages.last().contains(QStringLiteral("not a program name"))) << bad;
     }
 }
 
-TEST_F(MainWindowTest, ClosingEndsOnlyTheCompanionProgramsItStarted)
+TEST_F(MainWindowTest, ClosingEndsTheCompanionProgramsItStartedAndNoOther)
 {
     writeScript(home.path() + QStringLiteral("ASSET.EXE"), "exec sleep 30");
-    writeScript(home.path() + QStringLiteral("TeamViewerQS.exe"), "exec sleep 30");
     MAINF& w = makeWindow();
     w.dispatch(QStringLiteral("mnuAssetManagement"));
-    w.dispatch(QStringLiteral("mnuConnetToVendor"));
     EXPECT_TRUE(messages.entries().empty()) << messages.last().toStdString();
-    const auto started = CompanionPrograms::instance().running();
-    ASSERT_EQ(started.size(), 2u);
-    qint64 assetPid = 0, vendorPid = 0;
-    for (const auto& s : started)
-        (QFileInfo(s.path).fileName() == QLatin1String("ASSET.EXE") ? assetPid : vendorPid) = s.pid;
+    const std::vector<qint64> started = process::OutsidePrograms::instance().runningPids();
+    ASSERT_EQ(started.size(), 1u);
     // A program of the same name that this program did not start.
     QProcess other;
     other.start(home.path() + QStringLiteral("ASSET.EXE"), {});
     ASSERT_TRUE(other.waitForStarted());
 
     EXPECT_TRUE(w.close());
-    EXPECT_TRUE(waitFor([&] { return processStartTime(assetPid) == 0; }));
-    EXPECT_NE(processStartTime(vendorPid), 0u);   // remote support is not ended
+    EXPECT_EQ(process::OutsidePrograms::instance().runningCount(), 0);
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1/exe").arg(started[0])));
     EXPECT_EQ(other.state(), QProcess::Running);
     other.kill();
     other.waitForFinished();
-    ::kill(static_cast<pid_t>(vendorPid), SIGTERM);
+}
+
+TEST_F(MainWindowTest, CompanyOpeningShowsTheMenusThatFollowTheSettings)
+{
+    MAINF& w = makeWindow();
+    w.Set_Menu_Visibility(false);
+    ctx().setSetting(Setting::TalvinIntegrationRequiredYN, QStringLiteral("y"));
+    ctx().setSetting(Setting::OtherModuleLinkedMenuCaption, QStringLiteral("Canteen"));
+    ctx().setSetting(Setting::OtherModuleLinkedMenuExeName, QStringLiteral("CANTEEN"));
+    ASSERT_TRUE(bool(companyWindowHooks().companyOpened));
+    companyWindowHooks().companyOpened();
+    companyWindowHooks().setCaption(QStringLiteral("Acme For The Month of April-19"));
+    companyWindowHooks().setLastMonthText(QStringLiteral("Last Month Process Salary : Mar-19"));
+    auto visible = [&w](const char* n) { return w.menuItem(QLatin1String(n))->isVisible(); };
+    EXPECT_TRUE(visible("mnuSetup"));
+    EXPECT_TRUE(visible("mnuLogOff"));
+    EXPECT_FALSE(visible("mnuCompNew"));
+    EXPECT_FALSE(visible("mnuCompUse"));
+    EXPECT_FALSE(visible("mnuLogOn"));
+    EXPECT_TRUE(visible("ExportDataToTALVINm"));
+    EXPECT_TRUE(visible("Othersm"));
+    EXPECT_EQ(w.menuItem(QStringLiteral("Othersm"))->text(), QStringLiteral("Canteen"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Acme For The Month of April-19"));
+    EXPECT_EQ(w.statusPanel(3)->text(), QStringLiteral("Last Month Process Salary : Mar-19"));
+
+    ctx().setSetting(Setting::TalvinIntegrationRequiredYN, QStringLiteral("N"));
+    ctx().setSetting(Setting::OtherModuleLinkedMenuExeName, QStringLiteral(" "));
+    companyWindowHooks().companyOpened();
+    EXPECT_FALSE(visible("ExportDataToTALVINm"));
+    EXPECT_FALSE(visible("Othersm"));
+
+    // Log Off returns to the menus of no company and hides the toolbar.
+    int closed = 0;
+    w.hooks().closeCompany = [&closed] { ++closed; };
+    w.dispatch(QStringLiteral("mnuLogOff"));
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(visible("mnuSetup"));
+    EXPECT_TRUE(visible("mnuLogOn"));
+    EXPECT_FALSE(w.Toolbar1()->isVisibleTo(&w));
+    window.reset();
+    EXPECT_FALSE(bool(companyWindowHooks().companyOpened));
+}
+
+TEST_F(MainWindowTest, ChangeDateAsksForTheDateAndKeepsTheToolbarEnabled)
+{
+    MAINF& w = makeWindow();
+    QStringList asked;
+    std::optional<QString> answer;
+    w.hooks().askText = [&](const QString& title, const QString& prompt, const QString& text) {
+        asked << title << prompt << text;
+        return answer;
+    };
+    ctx().gLoginDate = QStringLiteral("15/05/2019");
+    w.dispatch(QStringLiteral("ChangeDatem"));   // cancelled
+    EXPECT_EQ(asked, (QStringList{"Change Login Date...", "Enter Login Date...", "15/05/2019"}));
+    EXPECT_TRUE(messages.entries().empty());
+    EXPECT_TRUE(w.Toolbar1()->isEnabled());
+    answer = QStringLiteral("31/02/2019");
+    w.dispatch(QStringLiteral("ChangeDatem"));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Invalid Date Format..")});
+    EXPECT_EQ(ctx().gLoginDate, QStringLiteral("15/05/2019"));
+    EXPECT_TRUE(w.Toolbar1()->isEnabled());
 }
