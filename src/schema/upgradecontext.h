@@ -10,6 +10,7 @@ namespace zorv::schema {
 // What the upgrade run reads of the open company and the login context.
 struct UpgradeContext {
     QString companyCode;
+    QString companyName;  // gCompanyName: written to RCPNO.ACTIVE_COMPANY
     QDate fyStart;      // gFYStart
     QDate fyEnd;        // gFYEnd
     QDate monthStart;   // gMonthStart
@@ -24,7 +25,9 @@ struct UpgradeContext {
     QString previousYearDatabase;  // "Previous Year Database Short Name"
     QString reportsFolderName;     // "Reports Folder Name"
     QString overtimePayableHead;   // "OverTime Payable Head"
-    // The main settings database (MAINDB.db); closed when the run ends.
+    double averageWorkingDays = 0; // setting 5 "Average Working Day"
+    // The main settings database (MAINDB.db); blank for paths::mainDatabaseFile(). The run opens
+    // it only for its own steps and closes it again.
     QString mainDatabaseFile;
 };
 

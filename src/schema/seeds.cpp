@@ -1,0 +1,211 @@
+#include "schema/seeds.h"
+
+#include "core/messages.h"
+#include "platform/paths/paths.h"
+#include "security/passwordhash.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QSqlRecord>
+#include <QSettings>
+#include <functional>
+
+namespace zorv::schema {
+
+namespace {
+
+using db::Database;
+
+void step(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const std::exception&) {
+    }
+}
+
+bool exists(const Database& db, const QString& sql, const db::Params& params)
+{
+    return db.scalar(sql, params).isValid();
+}
+
+void ensureState(const Database& db, const QString& name, int code)
+{
+    if (!exists(db, QStringLiteral("SELECT ID FROM STATE WHERE STATE = ?"), {name}))
+        db.exec(QStringLiteral("INSERT INTO STATE (STATE, CODE) VALUES (?, ?)"), {name, code});
+}
+
+} // namespace
+
+QString adminUserName()
+{
+    return QStringLiteral("KELPO");
+}
+
+QString initialAdminPassword()
+{
+    const QSettings settings(paths::resolve(QStringLiteral("zorv.ini")), QSettings::IniFormat);
+    return settings.value(QStringLiteral("Security/InitialAdminPassword"), QStringLiteral("KELPO")).toString();
+}
+
+QStringList perk12BANames()
+{
+    return {QStringLiteral("Accommodation"),
+            QStringLiteral("Cars/Other Automative"),
+            QStringLiteral("Sweeper, gardener, watchman or personal attendant"),
+            QStringLiteral("Gas, electricity, water"),
+            QStringLiteral("Interest free or concessional loans"),
+            QStringLiteral("Holiday expenses"),
+            QStringLiteral("Free or concessional travel"),
+            QStringLiteral("Free meals"),
+            QStringLiteral("Education"),
+            QStringLiteral("Gifts, vouchers etc."),
+            QStringLiteral("Credit card expenses"),
+            QStringLiteral("Club expenses"),
+            QStringLiteral("Use of movable assets by employees"),
+            QStringLiteral("Transfer of assets to employees"),
+            QStringLiteral("Value of any other benefit/amenity/service/privilege"),
+            QStringLiteral("Stock options (non-qualified options)"),
+            QStringLiteral("Other benefits or amenities"),
+            QStringLiteral("Total value of perquisites"),
+            QStringLiteral("Total value of Profits in lieu of salary as per 17(3)")};
+}
+
+void Ensure_Leave_Head(const Database& db, const QString& head, const QString& payType, const QString& dueType)
+{
+    if (exists(db, QStringLiteral("SELECT ID FROM LEAVEMST WHERE LEAVE_HEAD = ?"), {head}))
+        return;
+    db.exec(QStringLiteral("INSERT INTO LEAVEMST (LEAVE_HEAD, LEAVE_TYPE, DUE_TYPE) VALUES (?, ?, ?)"), {head, payType, dueType});
+}
+
+void Correct_States(const Database& db)
+{
+    step([&] { ensureState(db, QStringLiteral("TELANGANA"), 36); });
+    step([&] { ensureState(db, QStringLiteral("UTTARAKHAND"), 34); });
+    step([&] { db.exec(QStringLiteral("DELETE FROM STATE WHERE STATE = 'UTTARANCHAL'")); });
+    step([&] {
+        db.exec(QStringLiteral("DELETE FROM STATE WHERE STATE = 'UTTARAKHAND' AND ID <> "
+                               "(SELECT MIN(ID) FROM STATE WHERE STATE = 'UTTARAKHAND')"));
+    });
+    step([&] { ensureState(db, QStringLiteral("TAMIL NADU-C"), 29); });
+    step([&] { ensureState(db, QStringLiteral("TAMIL NADU-M"), 29); });
+}
+
+void Init_Average_Days(const Database& db, double averageWorkingDays)
+{
+    const QLocale locale;
+    for (int m = 1; m <= 12; ++m) {
+        const QString name = locale.standaloneMonthName(m, QLocale::LongFormat);
+        if (!exists(db, QStringLiteral("SELECT ID FROM AVERAGE_DAYS WHERE MONTH_ID = ?"), {m})) {
+            db.exec(QStringLiteral("INSERT INTO AVERAGE_DAYS (MONTH_ID, MONTH_NAME, MONTH_DAYS) VALUES (?, ?, ?)"),
+                    {m, name, averageWorkingDays});
+            continue;
+        }
+        db.exec(QStringLiteral("UPDATE AVERAGE_DAYS SET MONTH_NAME = ? WHERE MONTH_ID = ?"), {name, m});
+        db.exec(QStringLiteral("UPDATE AVERAGE_DAYS SET MONTH_DAYS = ? WHERE MONTH_ID = ? AND MONTH_DAYS = 0"),
+                {averageWorkingDays, m});
+    }
+}
+
+void Ensure_Month_Locks(const Database& db)
+{
+    const QLocale english(QLocale::English);
+    for (int m = 1; m <= 12; ++m) {
+        step([&] {
+            const QString name = english.monthName(m, QLocale::LongFormat).toUpper();
+            if (!exists(db, QStringLiteral("SELECT ID FROM MONTH_LOCK WHERE MONTH_ID = ?"), {m}))
+                db.exec(QStringLiteral("INSERT INTO MONTH_LOCK (MONTH_ID, MONTH_NAME) VALUES (?, ?)"), {m, name});
+            else
+                db.exec(QStringLiteral("UPDATE MONTH_LOCK SET MONTH_NAME = ? WHERE MONTH_ID = ?"), {name, m});
+        });
+    }
+}
+
+void Ensure_Previous_Employer_Head(const Database& db, const QDate& fyStart, const QDate& fyEnd)
+{
+    const QString head = QStringLiteral("Deduction From Previous Employer");
+    if (exists(db, QStringLiteral("SELECT ID FROM INVESTH WHERE INVESTH = ?"), {head}))
+        return;
+    if (!fyStart.isValid() || !fyEnd.isValid())
+        return;
+    const int fyId = QStringLiteral("%1%2").arg(fyStart.year(), 4, 10, QLatin1Char('0')).arg(fyEnd.year(), 4, 10, QLatin1Char('0')).toInt();
+    db.exec(QStringLiteral("INSERT INTO INVESTH (INVESTH, SECTION, FY_ID) VALUES (?, ?, ?)"), {head, QStringLiteral("80C"), fyId});
+}
+
+void Ensure_Client_Field(const Database& db, const QString& reportsFolderName)
+{
+    if (reportsFolderName.trimmed().toUpper() != QLatin1String("W9"))
+        return;
+    if (exists(db, QStringLiteral("SELECT ID FROM UDF_MST WHERE UDF_NAME = ?"), {QStringLiteral("UPLAOD_USERNAME")}))
+        return;
+    db.exec(QStringLiteral("INSERT INTO UDF_MST (UDF_CODE, UDF_NAME, UDF_TYPE, UDF_UNIQUE) VALUES (?, ?, ?, 0)"),
+            {QStringLiteral("UP_US"), QStringLiteral("UPLAOD_USERNAME"), QStringLiteral("Text")});
+}
+
+void Ensure_Perk12BA_Heads(const Database& db)
+{
+    const QStringList names = perk12BANames();
+    for (int i = 0; i < names.size(); ++i) {
+        const QVariant id = db.scalar(QStringLiteral("SELECT MIN(ID) FROM ALLMST WHERE TABLE_NAME = 'PERK12BA' AND FIELD_NAME = ?"),
+                                      {names.at(i)});
+        if (id.isNull())
+            db.exec(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME, SRNO) VALUES ('PERK12BA', ?, ?)"), {names.at(i), i + 1});
+        else
+            db.exec(QStringLiteral("UPDATE ALLMST SET SRNO = ? WHERE ID = ?"), {i + 1, id});
+    }
+}
+
+void Ensure_GSLI_Head(const Database& db, const QString& headGSLI)
+{
+    if (exists(db, QStringLiteral("SELECT ID FROM EDPS WHERE EDPS = ?"), {headGSLI}))
+        return;
+    db.exec(QStringLiteral("INSERT INTO EDPS (EDPS, EDPS_NATURE, SALARY_TYPE, E_D, CAL_FREQ, ROUND_OFF, PAYSLIP, TAXABLE, LOP, SRNO, RESERVE) "
+                           "VALUES (?, 'GSLI', 'D', 'D', 'MONTHLY', 1, 1, 1, 1, 99, 1)"),
+            {headGSLI});
+}
+
+void Sync_States(const Database& db, const QString& mainDatabaseFile)
+{
+    const QString file = mainDatabaseFile.isEmpty() ? paths::mainDatabaseFile() : mainDatabaseFile;
+    try {
+        if (!QFileInfo::exists(file))
+            throw db::DbError(QStringLiteral("The main settings database %1 does not exist").arg(file), QString());
+        Database main = Database::openSqlite(file);
+        const auto states = main.rows(QStringLiteral("SELECT STATE, CODE FROM STATE ORDER BY ID"));
+        main.close();
+        for (const QSqlRecord& r : states) {
+            const QString name = r.value(0).toString();
+            const int code = r.value(1).toInt();
+            const QVariant id = db.scalar(QStringLiteral("SELECT MIN(ID) FROM STATE WHERE STATE = ?"), {name});
+            if (id.isNull())
+                db.exec(QStringLiteral("INSERT INTO STATE (STATE, CODE) VALUES (?, ?)"), {name, code});
+            else
+                db.exec(QStringLiteral("UPDATE STATE SET STATE = ?, CODE = ? WHERE ID = ?"), {name, code, id});
+        }
+    } catch (const db::DbError& e) {
+        Messages::info(e.dbText());
+    }
+}
+
+void Ensure_Admin_User(const Database& db)
+{
+    if (exists(db, QStringLiteral("SELECT ID FROM USERMAN WHERE USER_NAME = ?"), {adminUserName()}))
+        return;
+    const QString hash = security::hashPassword(initialAdminPassword());
+    db.exec(QStringLiteral("INSERT INTO USERMAN (USER_NAME, PASSWORD, FULL_NAME, DESIG) VALUES (?, ?, ?, ?)"),
+            {adminUserName(), hash, adminUserName(), adminUserName()});
+}
+
+void Save_Processing_Date(const Database& db, const QDate& date, const QString& companyName)
+{
+    if (!date.isValid())
+        throw db::DbError(QStringLiteral("No processing date"), QStringLiteral("RCPNO"));
+    QVariant id = db.scalar(QStringLiteral("SELECT MIN(ID) FROM RCPNO"));
+    if (id.isNull())
+        id = db.insert(QStringLiteral("INSERT INTO RCPNO (DOC_DATE, ACTIVE_COMPANY) VALUES (?, ?)"), {date, companyName});
+    else
+        db.exec(QStringLiteral("UPDATE RCPNO SET DOC_DATE = ?, ACTIVE_COMPANY = ? WHERE ID = ?"), {date, companyName, id});
+    db.exec(QStringLiteral("DELETE FROM RCPNO WHERE ID <> ?"), {id});
+}
+
+} // namespace zorv::schema

@@ -1,0 +1,224 @@
+#include "schema/upgrade.h"
+#include "schema/maindb.h"
+#include "schema/seeds.h"
+#include "schema/tables.h"
+#include "schema/upgradesteps.h"
+#include "schema/views.h"
+
+#include <QHash>
+#include <QSet>
+#include <functional>
+
+namespace zorv::schema {
+
+namespace {
+
+using db::Database;
+
+// The data fixes of the run. Each statement touches only rows that show the fault it repairs,
+// so on a sound database it changes nothing.
+QString dataFixSql(int number)
+{
+    switch (number) {
+    case 1: // a settlement date on an employee with months but no settlement month
+        return QStringLiteral("UPDATE EMP SET ACSET_DATE = NULL WHERE EMP_ID NOT IN (SELECT EMP_ID FROM ATT WHERE START_DATE IS NOT NULL) "
+                              "AND EMP_ID IN (SELECT EMP_ID FROM ATT) AND ACSET_DATE IS NOT NULL");
+    case 2: // more than one tax record of an employee and year: the newest goes, one per run
+        return QStringLiteral("DELETE FROM FORM16 WHERE ID IN (SELECT MAX(F.ID) FROM FORM16 F GROUP BY F.FY_ID, F.EMP_ID "
+                              "HAVING COUNT(F.EMP_ID) > 1)");
+    case 3: // a settlement date without a date of leaving
+        return QStringLiteral("UPDATE EMP SET ACSET_DATE = NULL WHERE DOR IS NULL AND ACSET_DATE IS NOT NULL");
+    case 4: // the TDS work table is rebuilt by every tax computation
+        return QStringLiteral("DELETE FROM WKTDSDEP");
+    case 5: // the misspelt gratuity head, unless the right name exists already
+        return QStringLiteral("UPDATE EDPS SET EDPS = 'Gratuity' WHERE EDPS = 'Grautity' "
+                              "AND NOT EXISTS (SELECT 1 FROM EDPS G WHERE G.EDPS = 'Gratuity')");
+    case 6: // a bank saved before its print name existed
+        return QStringLiteral("UPDATE BANK SET BANK_NAMEP = BANK_NAME WHERE BANK_NAMEP = ''");
+    case 7: // an employee saved before the PF start date existed
+        return QStringLiteral("UPDATE EMP SET PF_START_DATE = DOJ WHERE PF_START_DATE IS NULL AND DOJ IS NOT NULL");
+    case 8: // an employee-month processed before its location was kept
+        return QStringLiteral("UPDATE ATT SET LOCATION_ID = (SELECT EMP.LOCATION FROM EMP WHERE EMP.EMP_ID = ATT.EMP_ID) "
+                              "WHERE LOCATION_ID = 0 AND EXISTS (SELECT 1 FROM EMP WHERE EMP.EMP_ID = ATT.EMP_ID AND EMP.LOCATION <> 0)");
+    default:
+        return QString();
+    }
+}
+
+void createTable(const Database& db, const UpgradeStep& s)
+{
+    const TableDef* t = findTable(s.table);
+    if (!t || db.tableExists(t->name))
+        return;
+    db.tryExec(createTableSql(*t, db.backend()));
+}
+
+// Adds the step's columns that the table lacks. A table that is missing fails the step.
+void addColumns(const Database& db, const UpgradeStep& s)
+{
+    const TableDef* t = findTable(s.table);
+    if (!t)
+        return;
+    QStringList present;
+    try {
+        present = db.columns(t->name);
+    } catch (const db::DbError&) {
+        return;
+    }
+    if (present.isEmpty())
+        return;
+    for (const QString& name : s.columns) {
+        const ColumnDef* c = t->column(name);
+        if (c && !present.contains(c->name.toUpper()))
+            db.tryExec(addColumnSql(*t, *c, db.backend()));
+    }
+}
+
+void createIndex(const Database& db, const UpgradeStep& s)
+{
+    db.tryExec(QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)").arg(s.name, s.table, s.columns.join(QLatin1Char(','))));
+}
+
+// A copy of a previous-year table, made once: an existing copy stays as it is. The copy has the
+// layout of this revision's table; the source's rows come over with the columns both share. The
+// copy runs in one transaction, so a source that cannot be read leaves no empty copy behind.
+void copyPreviousYearTable(const Database& db, const QString& prev, const QString& source, const QString& target)
+{
+    const TableDef* def = findTable(source);
+    if (!def || db.tableExists(target))
+        return;
+    const QString qualified = prev + QLatin1Char('.') + source;
+    try {
+        if (!db.tableExists(qualified))
+            return;
+        const QStringList sourceColumns = db.columns(qualified);
+        QStringList shared;
+        for (const ColumnDef& c : def->columns)
+            if (sourceColumns.contains(c.name.toUpper()))
+                shared << c.name;
+        if (shared.isEmpty())
+            return;
+        db::Transaction tx(db);
+        db.exec(createTableSql(copyOf(*def, target), db.backend()));
+        db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(target, shared.join(QLatin1Char(',')), qualified));
+        tx.commit();
+    } catch (const db::DbError&) {
+    }
+}
+
+void previousYearCopies(const Database& db, const UpgradeContext& ctx)
+{
+    const QString prev = ctx.previousYearDatabase.trimmed();
+    if (prev.isEmpty() || !db::isSafeIdentifier(prev))
+        return;
+    if (prev.compare(db.code(), Qt::CaseInsensitive) == 0)
+        return;
+    try {
+        if (!db.isPostgres())
+            db.attach(db::CompanyLocation::forCompany(prev));
+    } catch (const db::DbError&) {
+        return;
+    }
+    copyPreviousYearTable(db, prev, QStringLiteral("ATTS"), QStringLiteral("ATTS_PRV"));
+    copyPreviousYearTable(db, prev, QStringLiteral("ATT"), QStringLiteral("ATT_PRV"));
+    copyPreviousYearTable(db, prev, QStringLiteral("PRV_LWP"), QStringLiteral("PRV_LWP_PRV"));
+}
+
+// Runs a routine as one guarded step: its first failure abandons it, nothing is shown.
+void guarded(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const std::exception&) {
+    }
+}
+
+using Routine = std::function<void(const Database&, const UpgradeContext&)>;
+
+const QHash<QString, Routine>& routines()
+{
+    static const QHash<QString, Routine> map = [] {
+        QHash<QString, Routine> m;
+        m.insert(QStringLiteral("Ensure_Leave_Heads"), [](const Database& db, const UpgradeContext&) {
+            guarded([&] { Ensure_Leave_Head(db, QStringLiteral("LWP"), QStringLiteral("Not Paid"), QStringLiteral("Yearly")); });
+            guarded([&] { Ensure_Leave_Head(db, QStringLiteral("CL"), QStringLiteral("Full Paid"), QStringLiteral("Monthly")); });
+            guarded([&] { Ensure_Leave_Head(db, QStringLiteral("EL"), QStringLiteral("Full Paid"), QStringLiteral("Monthly")); });
+        });
+        m.insert(QStringLiteral("State_Corrections"), [](const Database& db, const UpgradeContext&) { Correct_States(db); });
+        m.insert(QStringLiteral("Previous_Year_Copies"), previousYearCopies);
+        m.insert(QStringLiteral("Init_Average_Days"), [](const Database& db, const UpgradeContext& c) {
+            Init_Average_Days(db, c.averageWorkingDays);
+        });
+        m.insert(QStringLiteral("Ensure_Month_Locks"), [](const Database& db, const UpgradeContext&) { Ensure_Month_Locks(db); });
+        m.insert(QStringLiteral("Ensure_Previous_Employer_Head"), [](const Database& db, const UpgradeContext& c) {
+            Ensure_Previous_Employer_Head(db, c.fyStart, c.fyEnd);
+        });
+        m.insert(QStringLiteral("Ensure_Client_Field"), [](const Database& db, const UpgradeContext& c) {
+            Ensure_Client_Field(db, c.reportsFolderName);
+        });
+        m.insert(QStringLiteral("Ensure_Perk12BA_Heads"), [](const Database& db, const UpgradeContext&) { Ensure_Perk12BA_Heads(db); });
+        m.insert(QStringLiteral("Ensure_GSLI_Head"), [](const Database& db, const UpgradeContext& c) { Ensure_GSLI_Head(db, c.headGSLI); });
+        m.insert(QStringLiteral("Upgrade_Main_Database"), [](const Database&, const UpgradeContext& c) {
+            Upgrade_Main_Database(c.mainDatabaseFile);
+        });
+        m.insert(QStringLiteral("Sync_States"), [](const Database& db, const UpgradeContext& c) { Sync_States(db, c.mainDatabaseFile); });
+        m.insert(QStringLiteral("Ensure_Admin_User"), [](const Database& db, const UpgradeContext&) { Ensure_Admin_User(db); });
+        m.insert(QStringLiteral("Save_Processing_Date"), [](const Database& db, const UpgradeContext& c) {
+            Save_Processing_Date(db, c.monthStart, c.companyName);
+        });
+        for (int n = 1; n <= 8; ++n)
+            m.insert(QStringLiteral("Data_Fix_%1").arg(n), [n](const Database& db, const UpgradeContext&) { runDataFix(db, n); });
+        m.insert(QStringLiteral("Create_VGROSS_SALARY_Views"), Create_VGROSS_SALARY_Views);
+        m.insert(QStringLiteral("Create_PF_Location_Emp_Views"), Create_PF_Location_Emp_Views);
+        m.insert(QStringLiteral("Create_Remb_Bonus_PFTrust_Views"), Create_Remb_Bonus_PFTrust_Views);
+        m.insert(QStringLiteral("Create_Commission_Views"), Create_Commission_Views);
+        m.insert(QStringLiteral("Create_VATTS_View"), Create_VATTS_View);
+        m.insert(QStringLiteral("Create_VUDF_View"), Create_VUDF_View);
+        m.insert(QStringLiteral("Create_VAWARD_View"), Create_VAWARD_View);
+        m.insert(QStringLiteral("Create_Leave_Views"), Create_Leave_Views);
+        m.insert(QStringLiteral("Create_VEMPRATE_View"), Create_VEMPRATE_View);
+        m.insert(QStringLiteral("Create_History_Tables"), [](const Database& db, const UpgradeContext&) { Create_History_Tables(db); });
+        m.insert(QStringLiteral("Create_History_Triggers"), [](const Database& db, const UpgradeContext&) {
+            Create_History_Triggers(db);
+        });
+        return m;
+    }();
+    return map;
+}
+
+} // namespace
+
+bool runDataFix(const db::Database& company, int number)
+{
+    const QString sql = dataFixSql(number);
+    return !sql.isEmpty() && company.tryExec(sql);
+}
+
+void Upgrade_Company_Database(const db::Database& company, const UpgradeContext& ctx)
+{
+    for (const UpgradeStep& s : upgradeSteps()) {
+        switch (s.kind) {
+        case UpgradeStep::Kind::Create:
+            guarded([&] { createTable(company, s); });
+            break;
+        case UpgradeStep::Kind::Add:
+            guarded([&] { addColumns(company, s); });
+            break;
+        case UpgradeStep::Kind::Widen:
+            // Text columns are unbounded on both back ends (TEXT on SQLite, citext on
+            // PostgreSQL), so a declared width is already as wide as it can be.
+            break;
+        case UpgradeStep::Kind::Index:
+            guarded([&] { createIndex(company, s); });
+            break;
+        case UpgradeStep::Kind::Call: {
+            const auto it = routines().find(s.name);
+            if (it != routines().end())
+                guarded([&] { it.value()(company, ctx); });
+            break;
+        }
+        }
+    }
+}
+
+} // namespace zorv::schema

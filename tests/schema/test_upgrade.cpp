@@ -1,0 +1,478 @@
+#include "schema/maindb.h"
+#include "schema/seeds.h"
+#include "schema/tables.h"
+#include "schema/upgrade.h"
+#include "core/messages.h"
+#include "platform/paths/paths.h"
+#include "security/passwordhash.h"
+#include "tests/schema/schemalisting.h"
+#include "tests/support/testsupport.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QSqlRecord>
+#include <QTextStream>
+#include <gtest/gtest.h>
+
+using namespace zorv;
+using namespace zorv::schema;
+
+namespace {
+
+QStringList definedTables()
+{
+    QStringList out;
+    for (const TableDef& t : companyTables())
+        out << t.name;
+    return out;
+}
+
+QStringList fixtureListing()
+{
+    QFile f(QStringLiteral(ZORV_SCHEMA_FIXTURE));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QStringList out;
+    QTextStream in(&f);
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')))
+            out << line;
+    }
+    out.sort();
+    return out;
+}
+
+// Lines of `a` missing from `b`, one per line, for a readable failure.
+std::string missing(const QStringList& a, const QStringList& b)
+{
+    QStringList out;
+    for (const QString& s : a)
+        if (!b.contains(s))
+            out << s;
+    return out.join(QLatin1Char('\n')).toStdString();
+}
+
+std::string text(const QStringList& l)
+{
+    return l.join(QLatin1Char('\n')).toStdString();
+}
+
+int count(const db::Database& db, const QString& sql, const db::Params& p = {})
+{
+    return db.scalar(sql, p).toInt();
+}
+
+class UpgradeTest : public test::BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        ensureMainDatabase();
+        ctx.companyCode = company().code();
+        ctx.companyName = QStringLiteral("Test Company");
+        ctx.fyStart = QDate(2024, 4, 1);
+        ctx.fyEnd = QDate(2025, 3, 31);
+        ctx.monthStart = QDate(2024, 6, 1);
+    }
+
+    void runBaseStatements(const db::Database& d)
+    {
+        db::Database main = db::Database::openSqlite(paths::mainDatabaseFile());
+        const auto rows = main.rows(QStringLiteral("SELECT QUERY, QUERY_PG FROM QUERY_STRING ORDER BY ID"));
+        main.close();
+        for (const QSqlRecord& r : rows)
+            ASSERT_TRUE(d.tryExec(r.value(d.isPostgres() ? 1 : 0).toString())) << r.value(0).toString().toStdString();
+    }
+
+    // A new company as its first log-on leaves it: the base statements of the main settings
+    // database, the run of the company creation and the run of the first log-on. (Steps that
+    // need a table created further down the list take effect on the second run.)
+    void makeNewCompany(const db::Database& d)
+    {
+        runBaseStatements(d);
+        Upgrade_Company_Database(d, ctx);
+        Upgrade_Company_Database(d, ctx);
+    }
+
+    MessageRecorder messages;
+    UpgradeContext ctx;
+};
+
+TEST_P(UpgradeTest, NewCompanyMatchesTheSchemaFixture)
+{
+    // Every table gets its whole layout in the first run already.
+    runBaseStatements(db());
+    Upgrade_Company_Database(db(), ctx);
+    const QStringList expected = fixtureListing();
+    ASSERT_FALSE(expected.isEmpty()) << "fixture missing: " << ZORV_SCHEMA_FIXTURE;
+    const QStringList actual = test::columnListing(db(), definedTables());
+    EXPECT_EQ(missing(expected, actual), "") << "columns the database lacks";
+    EXPECT_EQ(missing(actual, expected), "") << "columns the fixture lacks";
+    EXPECT_TRUE(messages.entries().empty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_P(UpgradeTest, SecondRunChangesNothing)
+{
+    makeNewCompany(db());
+    const QStringList before = test::fullSchemaListing(db());
+    const char* const counted[] = {"LEAVEMST", "STATE", "MONTH_LOCK", "AVERAGE_DAYS", "INVESTH", "ALLMST", "EDPS", "USERMAN", "RCPNO", "UDF_MST"};
+    std::vector<int> rowsBefore;
+    for (const char* t : counted)
+        rowsBefore.push_back(count(db(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t))));
+    Upgrade_Company_Database(db(), ctx);
+    EXPECT_EQ(text(test::fullSchemaListing(db())), text(before));
+    for (size_t i = 0; i < std::size(counted); ++i)
+        EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(counted[i]))), rowsBefore[i]) << counted[i];
+}
+
+TEST_P(UpgradeTest, SeedRowsArePresentOnceAfterTwoRuns)
+{
+    ctx.reportsFolderName = QStringLiteral("w9");
+    makeNewCompany(db());
+    Upgrade_Company_Database(db(), ctx);
+    for (const char* head : {"LWP", "CL", "EL"})
+        EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM LEAVEMST WHERE LEAVE_HEAD = ?"), {QString::fromLatin1(head)}), 1) << head;
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT LEAVE_TYPE FROM LEAVEMST WHERE LEAVE_HEAD = 'LWP'")).toString(), QStringLiteral("Not Paid"));
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM MONTH_LOCK")), 12);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT MONTH_NAME FROM MONTH_LOCK WHERE MONTH_ID = 3")).toString(), QStringLiteral("MARCH"));
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM AVERAGE_DAYS")), 12);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'PERK12BA'")), 19);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT SRNO FROM ALLMST WHERE TABLE_NAME = 'PERK12BA' AND FIELD_NAME = 'Free meals'")), 8);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM EDPS WHERE EDPS = 'GSLI' AND RESERVE = 1 AND SRNO = 99")), 1);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM USERMAN WHERE USER_NAME = 'KELPO'")), 1);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT FY_ID FROM INVESTH WHERE INVESTH = 'Deduction From Previous Employer' AND SECTION = '80C'")),
+              20242025);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM UDF_MST WHERE UDF_CODE = 'UP_US'")), 1);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM RCPNO")), 1);
+    const auto rcp = db().row(QStringLiteral("SELECT DOC_DATE, ACTIVE_COMPANY FROM RCPNO"));
+    ASSERT_TRUE(rcp);
+    EXPECT_EQ(db::toDate(rcp->value(0)), QDate(2024, 6, 1));
+    EXPECT_EQ(rcp->value(1).toString(), QStringLiteral("Test Company"));
+    // States: the corrections and every state of the main settings database, each once.
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM STATE WHERE STATE = 'UTTARAKHAND'")), 1);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT CODE FROM STATE WHERE STATE = 'TELANGANA'")), 36);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM STATE WHERE STATE = 'TAMIL NADU-M'")), 1);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM STATE WHERE STATE = 'MAHARASHTRA' AND CODE = 19")), 1);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM STATE")),
+              static_cast<int>(indianStates().size()) + 2); // plus TAMIL NADU-C and TAMIL NADU-M
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM WKTDSDEP")), 0);
+}
+
+TEST_P(UpgradeTest, OtherClientsGetNoClientField)
+{
+    makeNewCompany(db());
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM UDF_MST")), 0);
+}
+
+TEST_P(UpgradeTest, SeedsKeepWhatTheOperatorChanged)
+{
+    makeNewCompany(db());
+    db().exec(QStringLiteral("UPDATE LEAVEMST SET LEAVE_TYPE = 'Half Paid' WHERE LEAVE_HEAD = 'LWP'"));
+    db().exec(QStringLiteral("UPDATE MONTH_LOCK SET LOCKYN = 1, MONTH_NAME = 'march?' WHERE MONTH_ID = 3"));
+    const qint64 perkId = db().scalar(QStringLiteral("SELECT ID FROM ALLMST WHERE FIELD_NAME = 'Education'")).toLongLong();
+    db().exec(QStringLiteral("UPDATE ALLMST SET SRNO = 77 WHERE ID = ?"), {perkId});
+    db().exec(QStringLiteral("DELETE FROM USERMAN WHERE USER_NAME = 'KELPO'"));
+    db().exec(QStringLiteral("INSERT INTO STATE (STATE, CODE) VALUES ('UTTARAKHAND', 5)"));
+    Upgrade_Company_Database(db(), ctx);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT LEAVE_TYPE FROM LEAVEMST WHERE LEAVE_HEAD = 'LWP'")).toString(), QStringLiteral("Half Paid"));
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT LOCKYN FROM MONTH_LOCK WHERE MONTH_ID = 3")), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT MONTH_NAME FROM MONTH_LOCK WHERE MONTH_ID = 3")).toString(), QStringLiteral("MARCH"));
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT SRNO FROM ALLMST WHERE ID = ?"), {perkId}), 9);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM USERMAN WHERE USER_NAME = 'KELPO'")), 1);
+    // The duplicate state goes; the main settings database then sets the code of the one kept.
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM STATE WHERE STATE = 'UTTARAKHAND'")), 1);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT CODE FROM STATE WHERE STATE = 'UTTARAKHAND'")), 34);
+}
+
+TEST_P(UpgradeTest, AdminPasswordIsAVerifiableHashOfTheSetting)
+{
+    {
+        QSettings s(paths::resolve(QStringLiteral("zorv.ini")), QSettings::IniFormat);
+        s.setValue(QStringLiteral("Security/InitialAdminPassword"), QStringLiteral("S3cret-Start"));
+    }
+    makeNewCompany(db());
+    const QString stored = db().scalar(QStringLiteral("SELECT PASSWORD FROM USERMAN WHERE USER_NAME = 'KELPO'")).toString();
+    EXPECT_TRUE(stored.startsWith(QLatin1String("$argon2id$"))) << stored.toStdString();
+    EXPECT_TRUE(security::verifyPassword(stored, QStringLiteral("S3cret-Start")));
+    EXPECT_FALSE(security::verifyPassword(stored, QStringLiteral("KELPO")));
+    EXPECT_FALSE(security::verifyPassword(stored, QStringLiteral("s3cret-start")));
+}
+
+TEST(AdminPassword, DefaultsToTheInitialPassword)
+{
+    test::TempHome home;
+    EXPECT_EQ(initialAdminPassword(), QStringLiteral("KELPO"));
+}
+
+TEST(PasswordHash, HashesAreSaltedAndRejectGarbage)
+{
+    const QString a = security::hashPassword(QStringLiteral("pässword"));
+    const QString b = security::hashPassword(QStringLiteral("pässword"));
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(security::verifyPassword(a, QStringLiteral("pässword")));
+    EXPECT_TRUE(security::verifyPassword(b, QStringLiteral("pässword")));
+    EXPECT_FALSE(security::verifyPassword(a, QStringLiteral("password")));
+    EXPECT_FALSE(security::verifyPassword(QStringLiteral("KELPO"), QStringLiteral("KELPO")));
+    EXPECT_FALSE(security::verifyPassword(QString(), QString()));
+}
+
+TEST_P(UpgradeTest, OlderDatabaseGetsMissingColumnsAndKeepsRows)
+{
+    // An older revision: EMP and EDPS with a few columns, LEAVEMST as first created, rows in them.
+    const auto backend = db().backend();
+    const TableDef& emp = *findTable(QStringLiteral("EMP"));
+    const TableDef& edps = *findTable(QStringLiteral("EDPS"));
+    db().exec(createTableSql(emp, backend, baseColumns(emp)));
+    db().exec(createTableSql(edps, backend, baseColumns(edps)));
+    ASSERT_FALSE(db().columnExists(QStringLiteral("EMP"), QStringLiteral("UAN_NO")));
+    db().exec(createTableSql(*findTable(QStringLiteral("LEAVEMST")), backend,
+                             {QStringLiteral("ID"), QStringLiteral("LEAVE_HEAD"), QStringLiteral("LEAVE_TYPE"), QStringLiteral("CFYN"),
+                              QStringLiteral("CF_HEAD_ID")}));
+    db().exec(QStringLiteral("INSERT INTO EMP (EMP_CODE, EMP_NAME, DOJ, LOCATION) VALUES ('E1', 'Asha', ?, 3)"), {QDate(2020, 1, 15)});
+    db().exec(QStringLiteral("INSERT INTO EDPS (EDPS, ATT_COL_NO) VALUES ('Basic', 2)"));
+    db().exec(QStringLiteral("INSERT INTO LEAVEMST (LEAVE_HEAD, LEAVE_TYPE) VALUES ('SL', 'Full Paid')"));
+
+    Upgrade_Company_Database(db(), ctx);
+
+    for (const char* column : {"UAN_NO", "PF_START_DATE", "ACSET_DATE", "EMAIL", "USER_ID"})
+        EXPECT_TRUE(db().columnExists(QStringLiteral("EMP"), QString::fromLatin1(column))) << column;
+    for (const char* column : {"DUE_TYPE", "LEAVE_CODE", "APPLY_AFTER", "CF_LIMIT"})
+        EXPECT_TRUE(db().columnExists(QStringLiteral("LEAVEMST"), QString::fromLatin1(column))) << column;
+    const auto e = db().row(QStringLiteral("SELECT EMP_NAME, UAN_NO, FOOD_RATE, PF_START_DATE, LOCATION FROM EMP WHERE EMP_CODE = 'E1'"));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->value(0).toString(), QStringLiteral("Asha"));
+    EXPECT_EQ(e->value(1).toString(), QString());
+    EXPECT_FALSE(e->value(1).isNull());
+    EXPECT_EQ(e->value(2).toDouble(), 0.0);
+    EXPECT_EQ(db::toDate(e->value(3)), QDate(2020, 1, 15)); // PF start date filled from the date of joining
+    EXPECT_EQ(e->value(4).toInt(), 3);
+    // A head with a column number shows in the column-wise grid: ATTENDYN defaults to 1.
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT ATTENDYN FROM EDPS WHERE EDPS = 'Basic'")), 1);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM LEAVEMST WHERE LEAVE_HEAD = 'SL' AND DUE_TYPE = ''")), 1);
+    // The run reaches the current layout of the tables it touched.
+    const QStringList expected = fixtureListing();
+    QStringList expectedTouched;
+    for (const QString& l : expected)
+        if (l.startsWith(QLatin1String("EMP ")) || l.startsWith(QLatin1String("EDPS ")) || l.startsWith(QLatin1String("LEAVEMST ")))
+            expectedTouched << l;
+    EXPECT_EQ(text(test::columnListing(db(), {QStringLiteral("EMP"), QStringLiteral("EDPS"), QStringLiteral("LEAVEMST")})), text(expectedTouched));
+}
+
+TEST_P(UpgradeTest, IdentityKeysAreAssignedAndReadBack)
+{
+    makeNewCompany(db());
+    const qint64 a = db().insert(QStringLiteral("INSERT INTO EMP (EMP_CODE, EMP_NAME) VALUES ('A', 'A')"), {}, QStringLiteral("EMP_ID"));
+    const qint64 b = db().insert(QStringLiteral("INSERT INTO EMP (EMP_CODE, EMP_NAME) VALUES ('B', 'B')"), {}, QStringLiteral("EMP_ID"));
+    EXPECT_GT(a, 0);
+    EXPECT_GT(b, a);
+    EXPECT_GT(db().insert(QStringLiteral("INSERT INTO INCR (EMP_ID) VALUES (?)"), {a}, QStringLiteral("INCR_ID")), 0);
+    EXPECT_GT(db().insert(QStringLiteral("INSERT INTO HOLLYDAY (HOLLYDAY_NAME) VALUES ('Diwali')"), {}, QStringLiteral("HOLLYDAY_ID")), 0);
+    // Text compares without regard to case, as on the original server.
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM USERMAN WHERE USER_NAME = 'kelpo'")), 1);
+}
+
+TEST_P(UpgradeTest, UniqueIndexesRefuseDuplicates)
+{
+    makeNewCompany(db());
+    db().exec(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH) VALUES (1, ?)"), {QDate(2024, 6, 3)});
+    EXPECT_FALSE(db().tryExec(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH) VALUES (1, ?)"), {QDate(2024, 6, 3)}));
+    db().exec(QStringLiteral("INSERT INTO EMPRATE (EMP_ID, EDPS_ID) VALUES (1, 2)"));
+    EXPECT_FALSE(db().tryExec(QStringLiteral("INSERT INTO EMPRATE (EMP_ID, EDPS_ID) VALUES (1, 2)")));
+    db().exec(QStringLiteral("INSERT INTO MENUMST (MENU_NAME) VALUES ('mnuEmp')"));
+    EXPECT_FALSE(db().tryExec(QStringLiteral("INSERT INTO MENUMST (MENU_NAME) VALUES ('MNUEMP')")));
+    db().exec(QStringLiteral("INSERT INTO USERPER (USER_ID, MENU_ID) VALUES (1, 1)"));
+    EXPECT_FALSE(db().tryExec(QStringLiteral("INSERT INTO USERPER (USER_ID, MENU_ID) VALUES (1, 1)")));
+    db().exec(QStringLiteral("INSERT INTO WKTDSDEP (EMP_ID) VALUES (1)"));
+    EXPECT_FALSE(db().tryExec(QStringLiteral("INSERT INTO WKTDSDEP (EMP_ID) VALUES (1)")));
+    // The next run empties WKTDSDEP and keeps its index.
+    Upgrade_Company_Database(db(), ctx);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM WKTDSDEP")), 0);
+}
+
+struct FixCase {
+    int fix;
+    const char* setup;       // statements separated by ';'
+    const char* check;       // a query giving one number
+    int before;
+    int after;
+};
+
+TEST_P(UpgradeTest, DataFixesTouchOnlyFaultyRows)
+{
+    makeNewCompany(db());
+    const FixCase cases[] = {
+        // Two tax records of one employee and year: the newer goes; a single record stays.
+        {2, "INSERT INTO FORM16 (FY_ID, EMP_ID, TDS) VALUES (20242025, 1, 100);"
+            "INSERT INTO FORM16 (FY_ID, EMP_ID, TDS) VALUES (20242025, 1, 200);"
+            "INSERT INTO FORM16 (FY_ID, EMP_ID, TDS) VALUES (20242025, 2, 300)",
+         "SELECT SUM(TDS) FROM FORM16", 600, 400},
+        // A settlement date without a date of leaving is cleared; a leaver's stays.
+        {3, "INSERT INTO EMP (EMP_CODE, ACSET_DATE) VALUES ('S1', '2024-05-31');"
+            "INSERT INTO EMP (EMP_CODE, DOR, ACSET_DATE) VALUES ('S2', '2024-05-20', '2024-05-31')",
+         "SELECT COUNT(*) FROM EMP WHERE ACSET_DATE IS NOT NULL", 2, 1},
+        // The misspelt gratuity head is renamed.
+        {5, "INSERT INTO EDPS (EDPS) VALUES ('Grautity')", "SELECT COUNT(*) FROM EDPS WHERE EDPS = 'Gratuity'", 0, 1},
+        // A blank print name of a bank takes its name.
+        {6, "INSERT INTO BANK (BANK_NAME) VALUES ('State Bank')", "SELECT COUNT(*) FROM BANK WHERE BANK_NAMEP = 'State Bank'", 0, 1},
+        // An employee-month without a location takes the employee's; one with a location keeps it.
+        {8, "INSERT INTO EMP (EMP_CODE, LOCATION) VALUES ('L1', 7);"
+            "INSERT INTO ATT (EMP_ID, LOCATION_ID) SELECT EMP_ID, 0 FROM EMP WHERE EMP_CODE = 'L1';"
+            "INSERT INTO ATT (EMP_ID, LOCATION_ID) SELECT EMP_ID, 4 FROM EMP WHERE EMP_CODE = 'L1'",
+         "SELECT SUM(LOCATION_ID) FROM ATT", 4, 11},
+    };
+    for (const FixCase& c : cases) {
+        SCOPED_TRACE(c.fix);
+        for (const QString& s : QString::fromLatin1(c.setup).split(QLatin1Char(';')))
+            db().exec(s.contains(QLatin1String("'20")) && db().isPostgres() ? QString(s).replace(QLatin1String("'2024"), QLatin1String("DATE '2024")) : s);
+        EXPECT_EQ(count(db(), QString::fromLatin1(c.check)), c.before);
+        EXPECT_TRUE(runDataFix(db(), c.fix));
+        EXPECT_EQ(count(db(), QString::fromLatin1(c.check)), c.after);
+        // Repeating a fix on the repaired rows changes nothing.
+        EXPECT_TRUE(runDataFix(db(), c.fix));
+        EXPECT_EQ(count(db(), QString::fromLatin1(c.check)), c.after);
+    }
+    // With the gratuity head present already, a misspelt one is left for the operator.
+    db().exec(QStringLiteral("INSERT INTO EDPS (EDPS) VALUES ('Grautity')"));
+    runDataFix(db(), 5);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM EDPS WHERE EDPS = 'Gratuity'")), 1);
+}
+
+TEST_P(UpgradeTest, PreviousYearTablesAreCopiedOnce)
+{
+    // The previous year's company, in the same place as the open one.
+    db::CompanyLocation prevLoc = company().location();
+    prevLoc.code = test::uniqueCode("prv");
+    if (!prevLoc.pg)
+        prevLoc.sqliteFile = paths::companyDatabaseFile(prevLoc.code);
+    db::Database::createCompany(prevLoc);
+    struct Drop {
+        db::CompanyLocation loc;
+        ~Drop() { try { db::Database::dropCompany(loc); } catch (...) {} }
+    } drop{prevLoc};
+    {
+        db::Database prev = db::Database::openCompany(prevLoc);
+        makeNewCompany(prev);
+        prev.exec(QStringLiteral("INSERT INTO ATTS (EMP_ID, EDPS_ID, PAMOUNT, MONTH) VALUES (1, 2, 1500, ?)"), {QDate(2024, 3, 1)});
+        prev.exec(QStringLiteral("INSERT INTO ATT (EMP_ID, LOP, MONTH) VALUES (1, 2, ?)"), {QDate(2024, 3, 1)});
+        prev.close();
+    }
+    ctx.previousYearDatabase = prevLoc.code;
+    makeNewCompany(db());
+    ASSERT_TRUE(db().tableExists(QStringLiteral("ATTS_PRV")));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT PAMOUNT FROM ATTS_PRV WHERE EMP_ID = 1")).toDouble(), 1500.0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT LOP FROM ATT_PRV WHERE EMP_ID = 1")).toDouble(), 2.0);
+    EXPECT_TRUE(db().tableExists(QStringLiteral("PRV_LWP_PRV")));
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM PRV_LWP_PRV")), 0);
+    // The copy is never refreshed.
+    {
+        db::Database prev = db::Database::openCompany(prevLoc);
+        prev.exec(QStringLiteral("UPDATE ATTS SET PAMOUNT = 9 WHERE EMP_ID = 1"));
+        prev.close();
+    }
+    Upgrade_Company_Database(db(), ctx);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM ATTS_PRV")), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT PAMOUNT FROM ATTS_PRV WHERE EMP_ID = 1")).toDouble(), 1500.0);
+}
+
+TEST_P(UpgradeTest, NoCopyFromAMissingOrUnsafePreviousYear)
+{
+    runBaseStatements(db());
+    for (const char* name : {"nosuchcompany", "x; DROP TABLE EMP", "a.b"}) {
+        ctx.previousYearDatabase = QString::fromLatin1(name);
+        Upgrade_Company_Database(db(), ctx);
+        EXPECT_FALSE(db().tableExists(QStringLiteral("ATTS_PRV"))) << name;
+        EXPECT_TRUE(db().tableExists(QStringLiteral("EMP")));
+    }
+}
+
+ZORV_INSTANTIATE_BACKENDS(UpgradeTest);
+
+class MainDatabaseTest : public ::testing::Test {
+protected:
+    test::TempHome home;
+    MessageRecorder messages;
+};
+
+TEST_F(MainDatabaseTest, CreateAndUpgradeAreIdempotent)
+{
+    ensureMainDatabase();
+    db::Database main = db::Database::openSqlite(paths::mainDatabaseFile());
+    const QStringList schema = test::fullSchemaListing(main);
+    const int queries = count(main, QStringLiteral("SELECT COUNT(*) FROM QUERY_STRING"));
+    const int heads = count(main, QStringLiteral("SELECT COUNT(*) FROM EDPS"));
+    const int states = count(main, QStringLiteral("SELECT COUNT(*) FROM STATE"));
+    EXPECT_GT(queries, 20);
+    EXPECT_EQ(heads, static_cast<int>(templateHeads().size()));
+    EXPECT_EQ(states, static_cast<int>(indianStates().size()));
+    EXPECT_EQ(count(main, QStringLiteral("SELECT COUNT(*) FROM STATE WHERE STATE = 'UTTARANCHAL'")), 0);
+    main.close();
+    ensureMainDatabase();
+    Upgrade_Main_Database();
+    main = db::Database::openSqlite(paths::mainDatabaseFile());
+    EXPECT_EQ(text(test::fullSchemaListing(main)), text(schema));
+    EXPECT_EQ(count(main, QStringLiteral("SELECT COUNT(*) FROM QUERY_STRING")), queries);
+    EXPECT_EQ(count(main, QStringLiteral("SELECT COUNT(*) FROM EDPS")), heads);
+    EXPECT_EQ(count(main, QStringLiteral("SELECT COUNT(*) FROM STATE")), states);
+    EXPECT_TRUE(messages.entries().empty());
+}
+
+TEST_F(MainDatabaseTest, OldCopyGetsItsThreeColumns)
+{
+    {
+        db::Database main = db::Database::openSqlite(paths::mainDatabaseFile());
+        main.exec(QStringLiteral("CREATE TABLE COMPANY (ID INTEGER PRIMARY KEY AUTOINCREMENT, COMPANY_NAME TEXT, DB_USER TEXT)"));
+        main.exec(QStringLiteral("CREATE TABLE EDPS (ID INTEGER PRIMARY KEY AUTOINCREMENT, EDPS TEXT)"));
+        main.exec(QStringLiteral("INSERT INTO COMPANY (COMPANY_NAME) VALUES ('Acme')"));
+        main.close();
+    }
+    Upgrade_Main_Database();
+    EXPECT_TRUE(messages.entries().empty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    db::Database main = db::Database::openSqlite(paths::mainDatabaseFile());
+    EXPECT_TRUE(main.columnExists(QStringLiteral("COMPANY"), QStringLiteral("DB_PWD")));
+    EXPECT_TRUE(main.columnExists(QStringLiteral("EDPS"), QStringLiteral("EDPS_NATURE")));
+    EXPECT_EQ(main.scalar(QStringLiteral("SELECT COMPANY_NAME FROM COMPANY")).toString(), QStringLiteral("Acme"));
+}
+
+TEST_F(MainDatabaseTest, MissingFileIsReportedAndNotCreated)
+{
+    Upgrade_Main_Database();
+    EXPECT_EQ(messages.entries().size(), 1u);
+    EXPECT_FALSE(QFile::exists(paths::mainDatabaseFile()));
+}
+
+class NewCompanyTest : public test::BackendTest {};
+
+TEST_P(NewCompanyTest, CreateCompanyRunsBaseStatementsUpgradeAndTemplateHeads)
+{
+    MessageRecorder messages;
+    ensureMainDatabase();
+    db::CompanyLocation loc = company().location();
+    loc.code = test::uniqueCode("new");
+    if (!loc.pg)
+        loc.sqliteFile = paths::companyDatabaseFile(loc.code);
+    struct Drop {
+        db::CompanyLocation loc;
+        ~Drop() { try { db::Database::dropCompany(loc); } catch (...) {} }
+    } drop{loc};
+    UpgradeContext ctx;
+    ctx.companyCode = loc.code;
+    ctx.fyStart = QDate(2024, 4, 1);
+    ctx.fyEnd = QDate(2025, 3, 31);
+    ctx.monthStart = QDate(2024, 4, 1);
+    createCompanyDatabase(loc, ctx);
+    db::Database d = db::Database::openCompany(loc);
+    EXPECT_EQ(text(test::columnListing(d, definedTables())), text(fixtureListing()));
+    EXPECT_EQ(count(d, QStringLiteral("SELECT COUNT(*) FROM EDPS WHERE RESERVE = 1")), static_cast<int>(templateHeads().size()) + 1);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT EDPS_NATURE FROM EDPS WHERE EDPS = 'Professional Tax'")).toString(),
+              QStringLiteral("Professional Tax"));
+    EXPECT_EQ(count(d, QStringLiteral("SELECT ATTENDYN FROM EDPS WHERE EDPS = 'Basic'")), 1);
+    d.close();
+    EXPECT_THROW(createCompanyDatabase(loc, ctx), db::DbError);
+}
+
+ZORV_INSTANTIATE_BACKENDS(NewCompanyTest);
+
+} // namespace
