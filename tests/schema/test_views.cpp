@@ -1,3 +1,5 @@
+#include "core/messages.h"
+#include "schema/upgrade.h"
 #include "schema/views.h"
 #include "tests/schema/viewfixture.h"
 #include "tests/support/testsupport.h"
@@ -47,6 +49,8 @@ void buildAll(const db::Database& db, const UpgradeContext& ctx)
     Create_VEMPRATE_View(db, ctx);
 }
 
+// A company made and upgraded as the program does it, then emptied of the seeded heads, leave
+// heads, fields and report date, so that each test states its own masters.
 class ViewTest : public test::BackendTest {
 protected:
     void SetUp() override
@@ -54,8 +58,15 @@ protected:
         BackendTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        test::createViewTables(db());
+        ctx = context();
+        ctx.companyCode = company().code();
+        test::upgradeNewCompany(db(), ctx);
+        for (const char* t : {"EDPS", "LEAVEMST", "UDF_MST", "RCPNO"})
+            db().exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
     }
+
+    MessageRecorder messages;
+    UpgradeContext ctx;
 
     qint64 head(const QString& name, const char* side, int srno, int payslip = 1, int fnf = 0)
     {
@@ -163,21 +174,19 @@ TEST_P(ViewTest, SettlementNetTakesPayslipDeductions)
     EXPECT_DOUBLE_EQ(p.value(1).toDouble(), 88);
 }
 
-TEST_P(ViewTest, EveryViewCanBeSelectedFrom)
+TEST_P(ViewTest, EveryViewCanBeSelectedFromAfterTheUpgrade)
 {
     const qint64 basic = head(QStringLiteral("Basic"), "E", 1);
     head(QStringLiteral("PF"), "D", 1);
     head(QStringLiteral("TDS"), "D", 2);
     db().exec(QStringLiteral("UPDATE EDPS SET EDPS_RATE = 10 WHERE ID = ?"), {basic});
-    db().exec(QStringLiteral("INSERT INTO LEAVEMST (LEAVE_HEAD) VALUES ('CL')"));
-    db().exec(QStringLiteral("INSERT INTO RCPNO (DOC_DATE) VALUES (?)"), {kApril});
     const qint64 a = emp(QStringLiteral("A1"));
     line(a, basic, kApril, 100, 100);
-    UpgradeContext ctx = context();
     ctx.reportsFolderName = QStringLiteral("veskar");
-    buildAll(db(), ctx);
+    Upgrade_Company_Database(db(), ctx);
     for (const char* v : kAllViews) {
         SCOPED_TRACE(v);
+        EXPECT_TRUE(viewExists(v));
         EXPECT_TRUE(db().tryExec(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(v))));
     }
     // The client variant adds each head's own rate for every employee.
@@ -185,20 +194,26 @@ TEST_P(ViewTest, EveryViewCanBeSelectedFrom)
     EXPECT_EQ(r.value(0).toString(), QStringLiteral("RATE"));
     EXPECT_EQ(r.value(1).toLongLong(), basic);
     EXPECT_DOUBLE_EQ(r.value(2).toDouble(), 10);
+    EXPECT_EQ(findViewColumn(db(), QStringLiteral("VAWARD"), QStringLiteral("BASIC_RATE")), QStringLiteral("Basic_RATE"));
 }
 
-TEST_P(ViewTest, BuildersOnAnEmptyDatabaseLeaveViewsAbsentAndThrowNothing)
+class EmptyDatabaseTest : public test::BackendTest {};
+
+TEST_P(EmptyDatabaseTest, BuildersLeaveViewsAbsentAndThrowNothing)
 {
-    for (const char* t : {"EDPS", "ATTS", "EMP", "LEAVEMST", "UDF_MST"})
-        db().exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(t)));
     EXPECT_NO_THROW(buildAll(db(), context()));
     EXPECT_NO_THROW(Create_History_Triggers(db()));
-    for (const char* v : {"VATTS", "VUDF", "VLEAVETRAN", "VGROSS_SALARY", "VPF_ESI", "VEMP"})
-        EXPECT_FALSE(viewExists(v)) << v;
-    // Views over tables that are there are still made.
-    EXPECT_TRUE(viewExists("VLOCATION"));
-    EXPECT_TRUE(viewExists("VSALARYREMB"));
+    for (const char* v : kAllViews)
+        EXPECT_FALSE(db().tableExists(QLatin1String(v))) << v;
+    // Views over the tables that are there are made.
+    db().exec(QStringLiteral("CREATE TABLE EMPS (EMP_ID INT, EDPS_ID INT, AMOUNT FLOAT)"));
+    db().exec(QStringLiteral("CREATE TABLE EMPREMB (EMP_ID INT, EDPS_ID INT, AMOUNT FLOAT)"));
+    EXPECT_NO_THROW(buildAll(db(), context()));
+    EXPECT_TRUE(db().tableExists(QStringLiteral("VSALARYREMB")));
+    EXPECT_FALSE(db().tableExists(QStringLiteral("VEMP")));
 }
+
+ZORV_INSTANTIATE_BACKENDS(EmptyDatabaseTest);
 
 TEST_P(ViewTest, PivotViewsWithoutMastersFollowTheirRules)
 {
@@ -347,7 +362,6 @@ TEST_P(ViewTest, RebuildingVpfEsiKeepsItsDependant)
     line(a, da, kApril, 300, 300);
     db().exec(QStringLiteral("INSERT INTO ATTS (EMP_ID, EDPS_ID, MONTH, PAMOUNT, ON_AMT) VALUES (?,?,?,144,1200)"),
               {a, pf, kApril});
-    UpgradeContext ctx = context();
     buildAll(db(), ctx);
     ASSERT_TRUE(viewExists("VPFTRUST"));
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT BASIC FROM VPF_ESI WHERE ATT_ID = ?"), {att}).toDouble(), 900);
@@ -380,7 +394,6 @@ TEST_P(ViewTest, ContextHeadNamesWithQuotesStillMatchTheirHeads)
     const qint64 a = emp(QStringLiteral("A1"));
     db().exec(QStringLiteral("INSERT INTO COMM (EMP_ID, EDPS_ID, MONTH, COMMISSION, TDS) VALUES (?, 0, ?, 1000, 100)"),
               {a, kApril});
-    UpgradeContext ctx = context();
     ctx.headTDS = QStringLiteral("t'ds");
     Create_Commission_Views(db(), ctx);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT EDPS_ID FROM VATTS_COMM WHERE PAMOUNT = 100")).toLongLong(), tds);
@@ -465,10 +478,11 @@ class HistoryTest : public ViewTest {};
 
 TEST_P(HistoryTest, TriggersKeepTheFormerRowOnUpdateAndDelete)
 {
-    Create_History_Tables(db());
-    Create_History_Triggers(db());
-    for (const char* t : {"ALLMSTH", "EMPH", "ATTH", "ATTSH"})
+    // The upgrade made the tables and triggers; start from empty history tables.
+    for (const char* t : {"ALLMSTH", "EMPH", "ATTH", "ATTSH"}) {
         ASSERT_TRUE(db().tableExists(QLatin1String(t))) << t;
+        db().exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+    }
 
     const qint64 a = emp(QStringLiteral("A1"));
     db().exec(QStringLiteral("UPDATE EMP SET DOR = ?, DOJ = ? WHERE EMP_ID = ?"), {QDate(2025, 1, 31), QDate(2020, 6, 1), a});
@@ -532,8 +546,6 @@ TEST_P(HistoryTest, TriggersKeepTheFormerRowOnUpdateAndDelete)
 // A change rolled back leaves no history row.
 TEST_P(HistoryTest, RolledBackChangeLeavesNoHistory)
 {
-    Create_History_Tables(db());
-    Create_History_Triggers(db());
     const qint64 a = emp(QStringLiteral("A1"));
     {
         db::Transaction tx(db());
@@ -543,9 +555,22 @@ TEST_P(HistoryTest, RolledBackChangeLeavesNoHistory)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM EMP")).toInt(), 1);
 }
 
-// Triggers are made again from the columns both tables have, so a column added to the base table
-// later is copied from the next run on; running both steps again changes nothing else.
-TEST_P(HistoryTest, TriggersFollowColumnsAddedLater)
+ZORV_INSTANTIATE_BACKENDS(HistoryTest);
+
+// An older database whose EMP lacks columns: the triggers are made again from the columns both
+// tables have, so a column added to the base table later is copied from the next run on.
+class MinimalTablesTest : public ViewTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        test::createMinimalViewTables(db());
+    }
+};
+
+TEST_P(MinimalTablesTest, TriggersFollowColumnsAddedLater)
 {
     Create_History_Tables(db());
     Create_History_Triggers(db());
@@ -564,7 +589,7 @@ TEST_P(HistoryTest, TriggersFollowColumnsAddedLater)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM EMPH")).toInt(), 3);
 }
 
-ZORV_INSTANTIATE_BACKENDS(HistoryTest);
+ZORV_INSTANTIATE_BACKENDS(MinimalTablesTest);
 
 // ---- column names ------------------------------------------------------------------------
 

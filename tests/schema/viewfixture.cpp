@@ -1,4 +1,7 @@
 #include "tests/schema/viewfixture.h"
+#include "schema/maindb.h"
+#include "schema/tables.h"
+#include "schema/upgrade.h"
 
 #include <QStringList>
 
@@ -33,7 +36,15 @@ void table(const db::Database& db, const char* name, const char* key, const char
 
 } // namespace
 
-void createViewTables(const db::Database& db)
+void upgradeNewCompany(const db::Database& db, const schema::UpgradeContext& ctx)
+{
+    schema::ensureMainDatabase();
+    for (const QString& sql : schema::baseTableStatements(db.backend()))
+        db.exec(sql);
+    schema::Upgrade_Company_Database(db, ctx);
+}
+
+void createMinimalViewTables(const db::Database& db)
 {
     table(db, "EDPS", "ID", "EDPS T, E_D T, SRNO I, PAYSLIP I, FNF I, BONUSYN I, EDPS_RATE F, EDPS_NATURE T");
     table(db, "ATTS", "ID",

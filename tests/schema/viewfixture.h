@@ -1,11 +1,17 @@
 #pragma once
 #include "platform/db/database.h"
 
+#include "schema/upgradecontext.h"
+
 #include <QDate>
 
 namespace zorv::test {
 
-// The tables that the views and triggers read, with the columns they read.
-void createViewTables(const db::Database& db);
+// A new company database as the program makes one: the base-table statements, then the upgrade
+// run (which builds every view, the history tables and the triggers). Needs a TempHome.
+void upgradeNewCompany(const db::Database& db, const schema::UpgradeContext& ctx);
+
+// Only the tables that the views and triggers read, with only the columns they read.
+void createMinimalViewTables(const db::Database& db);
 
 } // namespace zorv::test
