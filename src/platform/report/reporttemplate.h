@@ -7,6 +7,32 @@
 
 // The parsed form of a report template (a JSON file). Sizes and positions are millimetres,
 // measured from the top-left corner of the band (objects) or of the paper (margins).
+//
+// Template file (unknown keys are refused, so a misspelt option is an error, not a silent no-op):
+//   { "title": "...", "sql": "SELECT ...",              // the program normally replaces the SQL
+//     "page": {"size": "A4|A3|A5|Letter|Legal|custom", "width": mm, "height": mm,
+//              "orientation": "portrait|landscape", "margins": {"left","top","right","bottom"}},
+//     "font": {"family": "DejaVu Sans", "size": 8, "bold", "italic", "underline"},
+//     "dateFormat": "dd/MM/yyyy",
+//     "formulas": {"NAME": "default value"},            // formula fields the program may set
+//     "reportHeader", "pageHeader", "detail", "pageFooter", "reportFooter": band,
+//     "groups": [{"field": "DEPT", "newPage": bool, "repeatHeader": bool, "header": band, "footer": band}] }
+//   band:   {"height": mm, "suppressIfBlank": bool, "objects": [object, ...]}
+//   object: {"type": ..., "x", "y", "w", "h", "font", "align": "left|center|right", "canGrow",
+//            "format": "#,##0.00" | "0" | "dd/MM/yyyy", "suppressIfZero", "suppressIfBlank"} with
+//     "text":      "text"
+//     "field":     "field": column of the SQL (names compare without regard to case)
+//     "formula":   "name": formula field
+//     "special":   "kind": "pageNumber|pageCount|pageNofM|printDate" ("Page 2 of 3")
+//     "summary":   "op": "sum|count|min|max|avg", "field", "scope": group field or "report"
+//                  (default: the band's group, else the report)
+//     "running":   "op", "field", "reset": group field, "page" or "report" (default): the total of
+//                  the rows placed so far
+//     "line", "box": "width" (pen, mm), "color", "fill" (box)
+//     "image":     one of "file" (in the program folder), "formula" (a path), "field" (bytes or a path)
+//     "subreport": "name", "links": [{"main": field, "sub": field}], "report": {"sql", "font",
+//                  "dateFormat", "reportHeader", "groups", "detail", "reportFooter"}; its rows follow
+//                  the other objects of its band, those whose link fields equal the main row's.
 namespace zorv::report {
 
 struct FontSpec {
