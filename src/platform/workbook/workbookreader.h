@@ -78,7 +78,8 @@ public:
     const Sheet* sheet(const QString& name) const;
 
     // Limits that bound the work on a hostile file.
-    static constexpr qint64 kMaxPartBytes = 256LL * 1024 * 1024; // one unpacked part of a .xlsx
+    static constexpr qint64 kMaxPartBytes = 256LL * 1024 * 1024;     // one unpacked part of a .xlsx
+    static constexpr qint64 kMaxPackageBytes = 1024LL * 1024 * 1024; // all parts read from a .xlsx
     static constexpr qint64 kMaxCells = 5000000;                 // cells with a value, all sheets
     static constexpr int kMaxSheets = 1000;
 

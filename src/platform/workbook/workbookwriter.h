@@ -53,7 +53,8 @@ public:
     // A formula with or without its leading '=', in English names with ',' between arguments.
     // `cachedResult` (number, text or bool) is the value shown by readers that do not calculate.
     void setFormula(int row, int column, const QString& formula, const QVariant& cachedResult = {});
-    // A value of any kind: text, number, date, bool; null clears the cell's value.
+    // A value of any kind: text, number, date (a QDateTime as its date), bool; null clears the
+    // cell's value.
     void setValue(int row, int column, const QVariant& value);
     // Removes the value; the style stays.
     void clearValue(int row, int column);

@@ -35,8 +35,13 @@ public:
     explicit Handle(const QString& file) : m_file(file)
     {
         const int rc = freexl_open(QFile::encodeName(file).constData(), &m_handle);
-        if (rc != FREEXL_OK)
+        if (rc != FREEXL_OK) {
+            // A failed open still holds memory; the destructor does not run when this throws.
+            if (m_handle)
+                freexl_close(m_handle);
+            m_handle = nullptr;
             readFailure(file, freexlError(rc));
+        }
     }
     ~Handle()
     {

@@ -70,6 +70,11 @@ public:
             }
             if (got == 0)
                 break;
+            m_unpacked += got;
+            if (m_unpacked > Workbook::kMaxPackageBytes) {
+                zip_fclose(zf);
+                readFailure(m_file, QStringLiteral("it unpacks to more data than the reader allows"));
+            }
             if (data.size() + got > Workbook::kMaxPartBytes) {
                 zip_fclose(zf);
                 readFailure(m_file, QStringLiteral("the part \"%1\" is larger than the reader allows").arg(name));
@@ -89,6 +94,7 @@ public:
 private:
     QString m_file;
     zip_t* m_zip = nullptr;
+    qint64 m_unpacked = 0;
 };
 
 // A part name relative to the package root: "xl/worksheets/sheet1.xml".

@@ -283,6 +283,7 @@ TEST(WorkbookWriter, TemplatesAreLayoutsTheCallerFills)
     ASSERT_EQ(w.sheetCount(), 1);
     w.sheetAt(0).setText(2, 1, QStringLiteral("E001"));
     w.sheetAt(0).setNumber(2, 2, 1500);
+    EXPECT_EQ(w.sheetAt(0).usedRange(), CellRange(1, 1, 2, 2));
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("filled.xlsx"));
     w.save(file);
