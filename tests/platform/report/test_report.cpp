@@ -341,6 +341,66 @@ protected:
     test::TempCompany m_company{db::Backend::SQLite};
 };
 
+TEST_F(ReportOutputTest, GroupHeaderIsNotLeftAloneAtThePageFoot)
+{
+    // 50 mm of room a page: a 10 mm header and three 10 mm rows leave room for the next header
+    // but not for its first row, so that header starts the next page.
+    writeTemplate(QStringLiteral("ORPHAN"), R"({
+        "page": {"size": "custom", "width": 100, "height": 60, "margins": {"left": 5, "top": 5, "right": 5, "bottom": 5}},
+        "groups": [{"field": "DEPT", "header": {"height": 10, "objects": [
+            {"type": "text", "text": "Dept", "x": 0, "y": 2, "w": 10, "h": 5},
+            {"type": "field", "field": "DEPT", "x": 12, "y": 2, "w": 40, "h": 5}]}}],
+        "detail": {"height": 10, "objects": [{"type": "field", "field": "EMP_CODE", "x": 0, "y": 2, "w": 20, "h": 5}]}})");
+    Report r = Report::fromReportsFolder(QStringLiteral("ORPHAN"));
+    r.setDatabase(db());
+    r.setSql(QStringLiteral("SELECT DEPT, EMP_CODE FROM EMPSAL WHERE EMP_ID IN (1, 2, 3, 36, 37) ORDER BY DEPT, EMP_CODE"));
+    r.renderPdf(file("orphan.pdf"));
+    ASSERT_EQ(pdfPages(file("orphan.pdf")), 2);
+    const QString p1 = pdfText(file("orphan.pdf"), 1), p2 = pdfText(file("orphan.pdf"), 2);
+    EXPECT_TRUE(p1.contains(QStringLiteral("E003")));
+    EXPECT_FALSE(p1.contains(QStringLiteral("SALES")));
+    EXPECT_TRUE(hasLine(p2, {QStringLiteral("Dept"), QStringLiteral("SALES")}));
+    EXPECT_TRUE(p2.contains(QStringLiteral("E036")));
+}
+
+TEST_F(ReportOutputTest, SubreportRunsOverSeveralPages)
+{
+    db().exec(QStringLiteral("CREATE TABLE LEAVES (EMP_ID INTEGER, LEAVE_NAME VARCHAR(20), DAYS DOUBLE PRECISION)"));
+    for (int i = 0; i < 60; ++i)
+        db().exec(QStringLiteral("INSERT INTO LEAVES VALUES (?, ?, ?)"), {1 + (i % 2) * 4, QStringLiteral("L%1").arg(i, 2, 10, QLatin1Char('0')), 0.5});
+    Report r = Report::fromFile(templatePath("subreport.json"));
+    r.setDatabase(db());
+    r.setSql(QStringLiteral("SELECT EMP_ID, EMP_CODE, EMP_NAME FROM EMPSAL WHERE EMP_ID IN (1, 2, 5) ORDER BY EMP_ID"));
+    r.setSubreportSql(QStringLiteral("LEAVES"), QStringLiteral("SELECT EMP_ID, LEAVE_NAME, DAYS FROM LEAVES ORDER BY LEAVE_NAME"));
+    const int pages = r.pageCount();
+    r.renderPdf(file("sub.pdf"));
+    ASSERT_GE(pages, 2);
+    EXPECT_EQ(pdfPages(file("sub.pdf")), pages);
+    for (int p = 1; p <= pages; ++p)
+        EXPECT_TRUE(pdfText(file("sub.pdf"), p).trimmed().startsWith(QStringLiteral("Leave Summary"))) << p;
+    // Rows L00, L02, ... belong to E001, the odd ones to E005; each appears once, under its owner.
+    const QStringList lines = pdfText(file("sub.pdf")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QString owner;
+    QMap<QString, int> count;
+    QStringList totals;
+    for (const QString& l : lines) {
+        const auto m = QRegularExpression(QStringLiteral("^\\s*(E00\\d)\\s")).match(l);
+        if (m.hasMatch())
+            owner = m.captured(1);
+        const auto lv = QRegularExpression(QStringLiteral("^\\s+L(\\d\\d)\\s+0\\.5")).match(l);
+        if (lv.hasMatch()) {
+            EXPECT_EQ(owner, lv.captured(1).toInt() % 2 ? QStringLiteral("E005") : QStringLiteral("E001")) << l.toStdString();
+            ++count[owner];
+        }
+        const auto tot = QRegularExpression(QStringLiteral("Leave days\\s+([\\d.]+)")).match(l);
+        if (tot.hasMatch())
+            totals << owner + QLatin1Char('=') + tot.captured(1);
+    }
+    EXPECT_EQ(count.value(QStringLiteral("E001")), 30);
+    EXPECT_EQ(count.value(QStringLiteral("E005")), 30);
+    EXPECT_EQ(totals, QStringList({QStringLiteral("E001=15.0"), QStringLiteral("E002=0.0"), QStringLiteral("E005=15.0")}));
+}
+
 TEST_F(ReportOutputTest, PrinterHonoursThePageRange)
 {
     Report r = registerReport(db());
