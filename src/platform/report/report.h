@@ -47,7 +47,7 @@ public:
     QString name() const;    // the template's file name without extension
     QString title() const;   // the template's title, else its name
 
-    // The connection the SQL runs on; it must outlive the rendering calls.
+    // The connection the SQL runs on (the report keeps its own handle to it).
     void setDatabase(const db::Database& db);
     // Replaces the template's own SQL; `params` are bound to its '?' placeholders in order.
     void setSql(const QString& sql, const QVariantList& params = {});
