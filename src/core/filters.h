@@ -1,23 +1,11 @@
 #pragma once
-#include "platform/db/database.h"
+#include "core/sqlfragment.h"
 
 #include <QString>
 
 // SQL fragments that select the salary month and the employees in service. Each fragment starts
 // with " AND " and carries its values as bound parameters, in the order of its '?' marks.
 namespace zorv {
-
-struct SqlFragment {
-    QString sql;
-    db::Params params;
-
-    // Appends the fragment to a statement and its parameters.
-    void appendTo(QString& statement, db::Params& statementParams) const
-    {
-        statement += sql;
-        statementParams += params;
-    }
-};
 
 // " AND MONTH(column) = ? AND YEAR(column) = ?" for the month and year of gMonthStart.
 // The column is a reference such as "ATT.MONTH"; anything else throws db::DbError.

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/sqlfragment.h"
 #include "platform/db/database.h"
 
 #include <QDate>
@@ -33,7 +34,8 @@ struct LookupHandOver {
     QString gHelpField;
     QString gHelpField2;
     QString gHelpSearch;
-    QString gHelpCondition;
+    // The condition the dialog adds to its own (" AND ..."), or for the picker its whole query.
+    SqlFragment gHelpCondition;
     QString gHelpCaption;
     qint16 gHelpTypedText = 0;
     QString gHelpResult;
@@ -69,8 +71,7 @@ public:
     int gUserId = 0;
     QString gUserName;
     int gViewEmpOnly = 0;
-    QString gUserLocationFilter;     // SQL fragment of the user's locations (starts with " AND ")
-    db::Params gUserLocationParams;  // the values bound by gUserLocationFilter
+    SqlFragment gUserLocationFilter;  // the user's locations, appended to employee queries
     QString gUserLocationList;
     QString gLoginResult;            // "", "USER" or "PWD"
 

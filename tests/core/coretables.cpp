@@ -34,10 +34,13 @@ void createCoreTables(const db::Database& db)
                           "PWDYN INT NOT NULL DEFAULT 0"));
     create(db, QStringLiteral("EMP"),
            QStringLiteral("EMP_ID $ID, EMP_CODE VARCHAR(20) NOT NULL DEFAULT '', EMP_NAME VARCHAR(100) NOT NULL DEFAULT '', "
-                          "DOJ DATE, DOR DATE, ACSET_DATE DATE"));
+                          "DOJ DATE, DOR DATE, ACSET_DATE DATE, DEPT INT NOT NULL DEFAULT 0, CITY INT NOT NULL DEFAULT 0"));
     create(db, QStringLiteral("LEAVEMST"), QStringLiteral("ID $ID, LEAVE_HEAD VARCHAR(50) NOT NULL DEFAULT ''"));
     create(db, QStringLiteral("EMPS"), QStringLiteral("ID $ID, EMP_ID INT NOT NULL DEFAULT 0, EDPS_ID INT NOT NULL DEFAULT 0"));
     create(db, QStringLiteral("ATTS"), QStringLiteral("ID $ID, EMP_ID INT NOT NULL DEFAULT 0, EDPS_ID INT NOT NULL DEFAULT 0, MONTH DATE"));
+    create(db, QStringLiteral("INVESTH"), QStringLiteral("ID $ID, EDPS_ID INT NOT NULL DEFAULT 0"));
+    create(db, QStringLiteral("GRADE"), QStringLiteral("ID $ID, GRADE VARCHAR(50) NOT NULL DEFAULT ''"));
+    create(db, QStringLiteral("INCR"), QStringLiteral("INCR_ID $ID, FILE_NO FLOAT NOT NULL DEFAULT 0, DOC_TYPE VARCHAR(10) NOT NULL DEFAULT ''"));
     create(db, QStringLiteral("ATT"), QStringLiteral("ID $ID, EMP_ID INT NOT NULL DEFAULT 0, MONTH DATE"));
 }
 

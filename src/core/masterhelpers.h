@@ -1,0 +1,53 @@
+#pragma once
+#include "core/sqlfragment.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QLineEdit;
+
+// Shared procedures around master values, on the open company (gCompanyDb).
+namespace zorv {
+
+// Asks the operator for a text (title, prompt, default); nothing for Cancel. The default shows
+// an input dialog; tests install their own.
+using TextAsker = std::function<std::optional<QString>(const QString& title, const QString& prompt,
+                                                       const QString& defaultText)>;
+void setTextAsker(TextAsker asker);
+std::optional<QString> askText(const QString& title, const QString& prompt, const QString& defaultText);
+
+// True when the value is blank, is in the short list of the category, or the operator agreed to
+// create it (the row is added). False when the operator declined. Sets gAnswer.
+bool Check_Master_Value(const QString& category, const QString& value, const QString& caption);
+
+// True, after telling the operator the table, when a record of the category is still used.
+bool Check_Master_Used(const QString& category, qint64 id);
+
+// Renames a master value: asks for the new value, refuses an apostrophe, asks for confirmation,
+// writes it into the first matching row and into the target box. Returns the new value when it
+// was changed. Table and key field must be plain names.
+std::optional<QString> Rename_Master_Value(const db::Database& db, const QString& table, const QString& keyField,
+                                           const QString& currentValue, QLineEdit* target, const QString& caption,
+                                           const SqlFragment& condition = {});
+
+// True, after "Duplicate Value...", when another row (id other than `id`) has the value.
+bool Check_Duplicate_Value(const QString& table, const QString& field, const QVariant& value, const QString& idColumn,
+                           qint64 id, const SqlFragment& condition = {});
+
+// The highest non-zero value of the field plus 1, or 1.
+double Next_Document_No(const QString& field, const QString& table, const SqlFragment& condition = {});
+
+// Ids by name; 0 when there is none.
+qint64 Employee_Id_From_Name(const QString& name);
+qint64 EDPS_Id_From_Name(const QString& name);
+qint64 Leave_Head_Id_From_Name(const QString& name);
+
+// Shows the text in a plain box when the number is not 0.
+void Message_If_Not_Zero(double number, const QString& text);
+
+// Progress-loop and opening hooks that do nothing.
+inline void Do_Nothing() {}
+inline void Empty_Hook() {}
+
+} // namespace zorv

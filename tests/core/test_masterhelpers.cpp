@@ -1,0 +1,168 @@
+#include "coretables.h"
+#include "core/logincontext.h"
+#include "core/masterhelpers.h"
+#include "core/messages.h"
+#include "tests/support/testsupport.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+using namespace zorv;
+
+namespace {
+
+class MasterHelpersTest : public test::BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        test::createCoreTables(db());
+        ctx().reset();
+        ctx().gCompanyDb = db();
+        db().execute("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES ('CITY', 'Pune')");
+        db().execute("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES ('DEPT', 'Mumbai')");
+        db().execute("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES ('HOD', 'R Rao')");
+        db().execute("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES ('HOD', 'R Rao')");
+    }
+    void TearDown() override
+    {
+        setTextAsker({});
+        ctx().reset();
+        BackendTest::TearDown();
+    }
+    int count(const char* sql) { return db().scalar(QString::fromLatin1(sql)).toInt(); }
+};
+
+TEST_P(MasterHelpersTest, CheckMasterValue)
+{
+    MessageRecorder rec;
+    EXPECT_TRUE(Check_Master_Value("CITY", "  ", "City"));
+    EXPECT_TRUE(Check_Master_Value("CITY", "Pune", "City"));
+    EXPECT_TRUE(rec.entries().empty());
+
+    rec.answer(false);
+    EXPECT_FALSE(Check_Master_Value("CITY", "Mumbai", "City")); // present only in another list
+    ASSERT_EQ(rec.entries().size(), 1u);
+    EXPECT_EQ(rec.last(), QStringLiteral("City Not Found in Master File....\nAre You Sure To Create New Record As...\nMumbai"));
+    EXPECT_EQ(ctx().gAnswer, QStringLiteral("7"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'CITY'"), 1);
+
+    rec.answer(true);
+    EXPECT_TRUE(Check_Master_Value("CITY", "Mumbai", "City"));
+    EXPECT_EQ(ctx().gAnswer, QStringLiteral("6"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'CITY' AND FIELD_NAME = 'Mumbai'"), 1);
+}
+
+TEST_P(MasterHelpersTest, CheckMasterUsed)
+{
+    db().execute("INSERT INTO EMPS (EMP_ID, EDPS_ID) VALUES (7, 3)");
+    db().execute("INSERT INTO ATT (EMP_ID) VALUES (7)");
+    db().execute("INSERT INTO ATTS (EMP_ID, EDPS_ID) VALUES (8, 4)");
+    db().execute("INSERT INTO EMP (EMP_CODE, DEPT) VALUES ('E1', 2)");
+    MessageRecorder rec;
+    struct Case {
+        const char* category;
+        qint64 id;
+        bool used;
+        const char* message;
+    } cases[] = {
+        {"EMP", 7, true, "Transaction Found In Table : EMPS"},
+        {"EDPS", 4, true, "Transaction Found In Table : ATTS"},
+        {"EDPS", 5, false, ""},
+        {"DEPT", 2, true, "Transaction Found In Table : EMP"},
+        {"CITY", 2, false, ""},
+        {"COST_CENTER", 2, false, "Failed to validate transaction..."},
+    };
+    for (const Case& c : cases) {
+        rec.clear();
+        EXPECT_EQ(Check_Master_Used(c.category, c.id), c.used) << c.category;
+        EXPECT_EQ(rec.last(), QString::fromLatin1(c.message)) << c.category;
+    }
+}
+
+TEST_P(MasterHelpersTest, RenameMasterValue)
+{
+    MessageRecorder rec;
+    QLineEdit box;
+    const SqlFragment hod{" AND TABLE_NAME = ?", {"HOD"}};
+    std::optional<QString> typed;
+    setTextAsker([&](const QString& title, const QString& prompt, const QString& def) {
+        EXPECT_EQ(title, QStringLiteral("HOD Alteration..."));
+        EXPECT_EQ(prompt, QStringLiteral("Change HOD"));
+        EXPECT_EQ(def, QStringLiteral("R Rao"));
+        return typed;
+    });
+
+    // Cancel, the same value, and an apostrophe change nothing.
+    for (const std::optional<QString>& t : {std::optional<QString>(), std::optional<QString>("R Rao")}) {
+        typed = t;
+        EXPECT_FALSE(Rename_Master_Value(db(), "ALLMST", "FIELD_NAME", "R Rao", &box, "HOD", hod));
+    }
+    EXPECT_TRUE(rec.entries().empty());
+    typed = QStringLiteral("O'Neil");
+    EXPECT_FALSE(Rename_Master_Value(db(), "ALLMST", "FIELD_NAME", "R Rao", &box, "HOD", hod));
+    EXPECT_EQ(rec.last(), QStringLiteral("Invalid Character Used..."));
+
+    typed = QStringLiteral("S Iyer");
+    rec.clear();
+    rec.answer(false);
+    EXPECT_FALSE(Rename_Master_Value(db(), "ALLMST", "FIELD_NAME", "R Rao", &box, "HOD", hod));
+    EXPECT_EQ(rec.last(), QStringLiteral("Are Sure To Change HOD\nR Rao\n With : \nS Iyer"));
+    EXPECT_EQ(ctx().gAnswer, QStringLiteral("7"));
+
+    rec.answer(true);
+    ctx().help.gHelpActive = true;
+    EXPECT_EQ(Rename_Master_Value(db(), "ALLMST", "FIELD_NAME", "R Rao", &box, "HOD", hod), QStringLiteral("S Iyer"));
+    EXPECT_EQ(rec.last(), QStringLiteral("Successfully Changed..."));
+    EXPECT_EQ(box.text(), QStringLiteral("S Iyer"));
+    EXPECT_FALSE(ctx().help.gHelpActive);
+    // Only the first matching row.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'HOD' AND FIELD_NAME = 'S Iyer'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'HOD' AND FIELD_NAME = 'R Rao'"), 1);
+
+    rec.clear();
+    EXPECT_FALSE(Rename_Master_Value(db(), "ALLMST", "FIELD_NAME", "Nobody", &box, "HOD", hod));
+    EXPECT_EQ(rec.last(), QStringLiteral("Source Record Not Found ..."));
+    EXPECT_THROW(Rename_Master_Value(db(), "ALLMST; DROP TABLE EMP", "FIELD_NAME", "x", &box, "HOD"), db::DbError);
+}
+
+TEST_P(MasterHelpersTest, DuplicatesAndDocumentNumbers)
+{
+    db().execute("INSERT INTO GRADE (GRADE) VALUES ('A')");
+    db().execute("INSERT INTO GRADE (GRADE) VALUES ('B')");
+    MessageRecorder rec;
+    EXPECT_FALSE(Check_Duplicate_Value("GRADE", "GRADE", "A", "ID", 1)); // its own row
+    EXPECT_TRUE(rec.entries().empty());
+    EXPECT_TRUE(Check_Duplicate_Value("GRADE", "GRADE", "A", "ID", 2));
+    EXPECT_EQ(rec.last(), QStringLiteral("Duplicate Value..."));
+    EXPECT_TRUE(Check_Duplicate_Value("GRADE", "GRADE", "B", "ID", 0));
+    EXPECT_FALSE(Check_Duplicate_Value("GRADE", "GRADE", "C", "ID", 0));
+
+    EXPECT_DOUBLE_EQ(Next_Document_No("FILE_NO", "INCR"), 1);
+    db().execute("INSERT INTO INCR (FILE_NO, DOC_TYPE) VALUES (0, 'X')");
+    EXPECT_DOUBLE_EQ(Next_Document_No("FILE_NO", "INCR"), 1);
+    db().execute("INSERT INTO INCR (FILE_NO, DOC_TYPE) VALUES (4, 'X')");
+    db().execute("INSERT INTO INCR (FILE_NO, DOC_TYPE) VALUES (9, 'Y')");
+    EXPECT_DOUBLE_EQ(Next_Document_No("FILE_NO", "INCR"), 10);
+    EXPECT_DOUBLE_EQ(Next_Document_No("FILE_NO", "INCR", {" AND DOC_TYPE = ?", {"X"}}), 5);
+
+    db().execute("INSERT INTO EMP (EMP_CODE, EMP_NAME) VALUES ('E1', 'Asha')");
+    db().execute("INSERT INTO LEAVEMST (LEAVE_HEAD) VALUES ('CL')");
+    db().execute("INSERT INTO EDPS (EDPS) VALUES ('Basic')");
+    EXPECT_EQ(Employee_Id_From_Name("Asha"), 1);
+    EXPECT_EQ(Employee_Id_From_Name("Nobody"), 0);
+    EXPECT_EQ(Leave_Head_Id_From_Name("CL"), 1);
+    EXPECT_EQ(EDPS_Id_From_Name("Basic"), 1);
+
+    rec.clear();
+    Message_If_Not_Zero(0, "nothing");
+    EXPECT_TRUE(rec.entries().empty());
+    Message_If_Not_Zero(-2147217900, "Syntax error");
+    EXPECT_EQ(rec.last(), QStringLiteral("Syntax error"));
+}
+
+ZORV_INSTANTIATE_BACKENDS(MasterHelpersTest);
+
+} // namespace
