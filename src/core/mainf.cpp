@@ -195,6 +195,8 @@ void MAINF::buildToolbar()
         a->setObjectName(QStringLiteral("Toolbar1_%1").arg(index));
         a->setProperty("Key", b.tag);
         a->setProperty("Tag", b.tag);
+        a->setProperty(kAllowed, true);
+        a->setProperty(kAvailable, true);
         connect(a, &QAction::triggered, this, [this, index] { Toolbar1_ButtonClick(index); });
         m_toolbarActions.push_back(a);
     }
@@ -239,13 +241,24 @@ void MAINF::refreshAvailability()
                 available = FormRegistry::hasForm(o->form);
         setAvailable(a, available, QLatin1String(kNotAvailable));
     }
-    // A menu with no item of its own (filled by later parts) shows as not available.
-    for (const MenuEntry& e : mainMenuEntries()) {
-        if (e.kind != MenuEntry::Kind::Menu)
+    // A toolbar button follows the availability of its item (not the item's per-user state).
+    for (QAction* b : m_toolbarActions) {
+        const QAction* item = menuItem(b->property("Tag").toString());
+        const bool available = item && item->property(kAvailable).toBool();
+        setAvailable(b, available, QLatin1String(kNotAvailable));
+    }
+    // A submenu is available when one of its items is; a top menu unless it is empty (its
+    // items are filled by later parts). Inner menus come later in the list, so go backwards.
+    const std::vector<MenuEntry>& entries = mainMenuEntries();
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        if (it->kind != MenuEntry::Kind::Menu)
             continue;
-        QAction* a = menuItem(e.name);
-        const bool empty = a->menu() && a->menu()->actions().isEmpty();
-        setAvailable(a, !empty, QLatin1String(kNotAvailable));
+        QAction* a = menuItem(it->name);
+        const QList<QAction*> children = a->menu() ? a->menu()->actions() : QList<QAction*>();
+        bool available = false;
+        for (const QAction* child : children)
+            available = available || (it->depth == 0 ? true : !child->isSeparator() && child->property(kAvailable).toBool());
+        setAvailable(a, available, QLatin1String(kNotAvailable));
     }
 }
 
@@ -261,8 +274,10 @@ void MAINF::subEnable_Toolbar(bool enabled, const QString& menuName)
 {
     for (QAction* a : m_toolbarActions)
         if (menuName.trimmed().isEmpty()
-            || a->property("Tag").toString().compare(menuName.trimmed(), Qt::CaseInsensitive) == 0)
-            a->setEnabled(enabled);
+            || a->property("Tag").toString().compare(menuName.trimmed(), Qt::CaseInsensitive) == 0) {
+            a->setProperty(kAllowed, enabled);
+            applyEnabled(a);
+        }
 }
 
 void MAINF::lockToolbar()

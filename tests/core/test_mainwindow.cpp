@@ -314,6 +314,11 @@ TEST_F(MainWindowTest, ItemsWithoutFormAreDisabledWithTooltipUntilRegistered)
     QAction* bank = w.menuItem(QStringLiteral("Bankm"));
     EXPECT_FALSE(bank->isEnabled());
     EXPECT_EQ(bank->toolTip(), QStringLiteral("Not available yet"));
+    // A submenu with no available item is off too; a top menu stays open to browse.
+    EXPECT_FALSE(w.menuItem(QStringLiteral("mnuIncomeTax"))->isEnabled());
+    EXPECT_FALSE(w.menuItem(QStringLiteral("MNUPFTrustreport"))->isEnabled());
+    EXPECT_TRUE(w.menuItem(QStringLiteral("mnuSetup"))->isEnabled());
+    EXPECT_FALSE(w.menuItem(QStringLiteral("mnuHelp"))->isEnabled());
     // The ODBC item names a facility of the other platform.
     EXPECT_FALSE(w.menuItem(QStringLiteral("UPDATEODBCM"))->isEnabled());
     // Handlers of the main window itself are available at once.
@@ -321,7 +326,12 @@ TEST_F(MainWindowTest, ItemsWithoutFormAreDisabledWithTooltipUntilRegistered)
     EXPECT_TRUE(w.menuItem(QStringLiteral("mnuCompDel"))->isEnabled());
     EXPECT_FALSE(w.menuItem(QStringLiteral("UpdateDatabasem"))->isEnabled());
 
+    QAction* holidayButton = w.Toolbar1()->actions().at(4);
+    EXPECT_FALSE(holidayButton->isEnabled());
+    EXPECT_EQ(holidayButton->toolTip(), QStringLiteral("Not available yet"));
     registerList(QStringLiteral("BANK1F"));
+    registerList(QStringLiteral("HOLLYF"));
+    registerList(QStringLiteral("ETDSF"));
     FormRegistry::addAction(QStringLiteral("ChangeDatem"), [](MAINF&) {});
     w.hooks().upgradeCompanyDatabase = [] {};
     w.refreshAvailability();
@@ -329,11 +339,20 @@ TEST_F(MainWindowTest, ItemsWithoutFormAreDisabledWithTooltipUntilRegistered)
     EXPECT_NE(bank->toolTip(), QStringLiteral("Not available yet"));
     EXPECT_TRUE(w.menuItem(QStringLiteral("ChangeDatem"))->isEnabled());
     EXPECT_TRUE(w.menuItem(QStringLiteral("UpdateDatabasem"))->isEnabled());
+    EXPECT_TRUE(w.menuItem(QStringLiteral("mnuIncomeTax"))->isEnabled());
     // A user may lose an available item, but an unavailable one never comes on.
     w.setMenuItemAllowed(QStringLiteral("Bankm"), false);
     EXPECT_FALSE(bank->isEnabled());
     w.setMenuItemAllowed(QStringLiteral("Shiftm"), true);
     EXPECT_FALSE(w.menuItem(QStringLiteral("Shiftm"))->isEnabled());
+    // The same for the toolbar buttons, by their Tag.
+    EXPECT_TRUE(holidayButton->isEnabled());
+    w.subEnable_Toolbar(false, QStringLiteral("hollydaym"));
+    EXPECT_FALSE(holidayButton->isEnabled());
+    EXPECT_TRUE(w.Toolbar1()->actions().at(0)->isEnabled() == false);   // Employee Master: not available
+    w.subEnable_Toolbar(true, QString());
+    EXPECT_TRUE(holidayButton->isEnabled());
+    EXPECT_FALSE(w.Toolbar1()->actions().at(5)->isEnabled());   // Shift: not available
 }
 
 TEST_F(MainWindowTest, DispatchOpensOneInstanceTitledWithRightsApplied)
@@ -589,6 +608,7 @@ TEST_F(MainWindowTest, ToolbarRunsTheHandlerWhateverTheMenuItemState)
 {
     registerList(QStringLiteral("HOLLYF"));
     MAINF& w = makeWindow();
+    EXPECT_TRUE(w.Toolbar1()->actions().at(4)->isEnabled());
     w.setMenuItemAllowed(QStringLiteral("HOLLYDAYM"), false);
     w.Toolbar1_ButtonClick(5);
     ASSERT_NE(form(QStringLiteral("HOLLYF")), nullptr);
