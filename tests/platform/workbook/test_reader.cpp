@@ -252,6 +252,22 @@ TEST(WorkbookReader, PasswordProtectedWorkbookIsNamedAsSuch)
     EXPECT_FALSE(other.contains(QStringLiteral("password")));
 }
 
+TEST(XlsReader, PasswordProtectedWorkbookIsNamedAsSuch)
+{
+    // A FILEPASS record in the workbook's globals marks an .xls saved with a password: turn the
+    // fixture's WRITEACCESS record (type 0x5C, 112 bytes) into one of the same length.
+    QByteArray bytes = test::readFile(fixture("fixture.xls"));
+    const qsizetype at = bytes.indexOf(QByteArray("\x5C\x00\x70\x00", 4));
+    ASSERT_GT(at, 0);
+    bytes[at] = '\x2F';
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("locked.xls"));
+    ASSERT_TRUE(test::writeFile(file, bytes));
+    const QString error = openError(file);
+    EXPECT_TRUE(error.contains(QStringLiteral("password-protected"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(file));
+}
+
 TEST(WorkbookReader, MalformedPackagesGiveErrors)
 {
     const struct {
