@@ -1,0 +1,295 @@
+#include "coretables.h"
+#include "core/gridhelpers.h"
+#include "core/logincontext.h"
+#include "core/lookups.h"
+#include "core/messages.h"
+#include "tests/support/testsupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QToolTip>
+
+using namespace zorv;
+
+namespace {
+
+QString cell(const QTableWidget& g, int r, int c)
+{
+    return g.item(r, c) ? g.item(r, c)->text() : QString();
+}
+
+void fill(QTableWidget& g, const std::vector<QStringList>& rows)
+{
+    g.setRowCount(int(rows.size()));
+    g.setColumnCount(rows.empty() ? 0 : int(rows.front().size()));
+    for (int r = 0; r < int(rows.size()); ++r)
+        for (int c = 0; c < rows[size_t(r)].size(); ++c)
+            g.setItem(r, c, new QTableWidgetItem(rows[size_t(r)][c]));
+}
+
+class LookupTest : public ::testing::Test {
+protected:
+    void SetUp() override { ctx().reset(); }
+    void TearDown() override
+    {
+        lookupDialogs() = {};
+        ctx().reset();
+    }
+};
+
+TEST_F(LookupTest, OneColumnHandOverAndWriteBack)
+{
+    QLineEdit box;
+    box.setText("Pu");
+    bool activeDuringWrite = true;
+    QObject::connect(&box, &QLineEdit::textChanged, [&] { activeDuringWrite = ctx().help.gHelpActive; });
+    lookupDialogs().oneColumn = [&] {
+        const LookupHandOver& h = ctx().help;
+        EXPECT_EQ(h.gHelpTable, QStringLiteral("ALLMST"));
+        EXPECT_EQ(h.gHelpField, QStringLiteral("FIELD_NAME"));
+        EXPECT_EQ(h.gHelpSearch, QStringLiteral("Pu"));
+        EXPECT_EQ(h.gHelpCaption, QStringLiteral("City"));
+        EXPECT_EQ(h.gHelpCondition.params, db::Params({"CITY"}));
+        EXPECT_TRUE(h.gHelpResult.isEmpty()); // a result never survives into the next lookup
+        ctx().help.gHelpResult = QStringLiteral("Pune");
+    };
+    ctx().help.gHelpResult = QStringLiteral("stale");
+    Func_Help("FIELD_NAME", "ALLMST", box.text(), {" AND TABLE_NAME = ?", {"CITY"}}, &box, "City");
+    EXPECT_EQ(box.text(), QStringLiteral("Pune"));
+    EXPECT_FALSE(activeDuringWrite);
+    EXPECT_TRUE(ctx().help.gHelpActive);
+
+    // Cancel leaves the box as typed.
+    lookupDialogs().oneColumn = [] {};
+    box.setText("Mu");
+    Func_Help("FIELD_NAME", "ALLMST", box.text(), {}, &box, "City");
+    EXPECT_EQ(box.text(), QStringLiteral("Mu"));
+    EXPECT_THROW(Func_Help("FIELD_NAME", "ALLMST WHERE 1=1 --", "", {}, &box, "City"), db::DbError);
+}
+
+TEST_F(LookupTest, TwoColumnEmployeeAndPicker)
+{
+    MessageRecorder rec;
+    QLineEdit code;
+    lookupDialogs().twoColumn = [] {
+        EXPECT_EQ(ctx().help.gHelpField2, QStringLiteral("EMP_NAME"));
+        EXPECT_EQ(ctx().help.gHelpTypedText, 1);
+        ctx().help.gHelpResult = QStringLiteral("E007");
+    };
+    Func_Help_Double_Column("EMP_CODE", "EMP_NAME", "EMP", "E0", {}, &code, "Find Employee...", 1);
+    EXPECT_EQ(code.text(), QStringLiteral("E007"));
+    Func_Help_Double_Column("EMP_CODE", "EMP NAME", "EMP", "E0", {}, &code, "Find Employee...");
+    ASSERT_EQ(rec.entries().size(), 1u);
+    EXPECT_TRUE(rec.last().contains(QStringLiteral("Procedure : Func_Help_Double_Column ")));
+
+    lookupDialogs().employee = [] {
+        ctx().help.gHelpResult = QStringLiteral("Asha Rao");
+        ctx().help.gHelpResultID = QStringLiteral("42");
+    };
+    QLineEdit name, id;
+    Show_Employee_Help(&name, &id, "As", {});
+    EXPECT_EQ(name.text(), QStringLiteral("Asha Rao"));
+    EXPECT_EQ(id.text(), QStringLiteral("42"));
+    QLineEdit both;
+    Show_Employee_Help(&both, &both, "As", {});
+    EXPECT_EQ(both.text(), QStringLiteral("Asha Rao")); // the id is written first
+
+    QLineEdit list;
+    QCheckBox tick;
+    QString picked = QStringLiteral("'A','B'");
+    int shown = 0;
+    lookupDialogs().selectItems = [&] {
+        ++shown;
+        EXPECT_EQ(ctx().help.gHelpCondition.sql, QStringLiteral("SELECT DISTINCT DEPT_NAME FROM VEMP"));
+        ctx().help.gHelpResult = picked;
+    };
+    const SqlFragment query{"SELECT DISTINCT DEPT_NAME FROM VEMP", {}};
+    tick.setChecked(true);
+    Show_Select_Items(&list, &tick, query);
+    EXPECT_EQ(list.text(), QStringLiteral("'A','B'"));
+    picked.clear();
+    Show_Select_Items(&list, &tick, query);
+    EXPECT_EQ(list.text(), QString());
+    EXPECT_FALSE(tick.isChecked());
+    list.setText("x");
+    Show_Select_Items(&list, &tick, query); // unticked: cleared without the picker
+    EXPECT_EQ(list.text(), QString());
+    EXPECT_EQ(shown, 2);
+}
+
+class F2Box : public QLineEdit {
+public:
+    int f2 = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() == Qt::Key_F2)
+            ++f2;
+        QLineEdit::keyPressEvent(e);
+    }
+};
+
+TEST_F(LookupTest, AutoHelpOpensOnlyWithTextAndWhenActive)
+{
+    F2Box box;
+    Auto_Help(&box);
+    box.setText("P");
+    Auto_Help(&box); // lookups not yet on
+    EXPECT_EQ(box.f2, 0);
+    ctx().help.gHelpActive = true;
+    Auto_Help(&box);
+    EXPECT_EQ(box.f2, 1);
+    box.clear();
+    Auto_Help(&box);
+    EXPECT_EQ(box.f2, 1);
+}
+
+TEST(GridHelpers, FindText)
+{
+    ctx().reset();
+    QTableWidget g;
+    fill(g, {{"1", "Alpha"}, {"2", "Beta"}, {"3", ""}, {"4", "Delta"}});
+    g.setCurrentCell(1, 1);
+    ctx().gLastName = QStringLiteral("Delta"); // after the first blank cell: not found
+    EXPECT_FALSE(Grid_Find_Text(&g, 1));
+    EXPECT_EQ(g.currentRow(), 1);
+    EXPECT_EQ(g.currentColumn(), 0);
+    ctx().gLastName = QStringLiteral("beta"); // case counts
+    EXPECT_FALSE(Grid_Find_Text(&g, 1));
+    ctx().gLastName.clear();
+    EXPECT_TRUE(Grid_Find_Text(&g, 1));
+    EXPECT_EQ(ctx().gLastName, QStringLiteral("Alpha"));
+    EXPECT_EQ(g.currentRow(), 0);
+    ctx().gLastName = QStringLiteral("Beta");
+    EXPECT_TRUE(Grid_Find_Text_2(&g, 1, 1));
+    EXPECT_EQ(g.currentRow(), 1);
+    EXPECT_EQ(g.currentColumn(), 1);
+}
+
+TEST(GridHelpers, EditMoveAndClamp)
+{
+    QWidget form;
+    QTableWidget g(&form);
+    QLineEdit edit(&form);
+    fill(g, {{"E1", "A", "1"}, {"E2", "B", "2"}, {"", "", ""}});
+    g.setCurrentCell(0, 2);
+    Place_Edit_Box_On_Grid(&edit, &g);
+    EXPECT_EQ(edit.text(), QStringLiteral("1"));
+    edit.setText("10");
+    EXPECT_TRUE(Grid_Edit_Move(Qt::Key_Return, &g, &edit, 1, 2, 0));
+    EXPECT_EQ(cell(g, 0, 2), QStringLiteral("10"));
+    EXPECT_EQ(g.currentRow(), 1);
+    // Next row's key column blank: Enter writes and moves up.
+    edit.setText("20");
+    EXPECT_TRUE(Grid_Edit_Move(Qt::Key_Down, &g, &edit, 1, 2, 0));
+    EXPECT_EQ(cell(g, 1, 2), QStringLiteral("20"));
+    EXPECT_EQ(g.currentRow(), 0);
+    // Up on the first row, Right at the last column: nothing written.
+    edit.setText("99");
+    EXPECT_FALSE(Grid_Edit_Move(Qt::Key_Up, &g, &edit, 1, 2, 0));
+    EXPECT_FALSE(Grid_Edit_Move(Qt::Key_Right, &g, &edit, 1, 2, 0));
+    EXPECT_EQ(cell(g, 0, 2), QStringLiteral("10"));
+    EXPECT_TRUE(Grid_Edit_Move(Qt::Key_Left, &g, &edit, 1, 2, 0));
+    EXPECT_EQ(cell(g, 0, 2), QStringLiteral("99"));
+    EXPECT_EQ(g.currentColumn(), 1);
+    EXPECT_FALSE(Grid_Edit_Move(Qt::Key_Left, &g, &edit, 1, 2, 0));
+    EXPECT_FALSE(Grid_Edit_Move(Qt::Key_A, &g, &edit, 1, 2, 0));
+    // Enter on the last row moves up.
+    g.setCurrentCell(2, 1);
+    edit.setText("z");
+    EXPECT_TRUE(Grid_Edit_Move(Qt::Key_Enter, &g, &edit, 1, 2, 0));
+    EXPECT_EQ(g.currentRow(), 1);
+
+    g.setCurrentCell(1, 0);
+    Grid_Clamp_Col(&g, 2, 2);
+    EXPECT_EQ(g.currentColumn(), 2);
+    g.setCurrentCell(1, 2);
+    Grid_Clamp_Col(&g, 1, 1);
+    EXPECT_EQ(g.currentColumn(), 1);
+}
+
+TEST(GridHelpers, LayoutAndColours)
+{
+    QTableWidget g;
+    fill(g, {{"x"}});
+    Layout_Flex_Grid(1013, &g, 3, {4, 96, 0}, {" Sno.", "Grade", "ID"});
+    EXPECT_EQ(g.rowCount(), 0);
+    EXPECT_EQ(g.columnCount(), 3);
+    EXPECT_EQ(g.columnWidth(0), 40);
+    EXPECT_EQ(g.columnWidth(1), 960);
+    EXPECT_TRUE(g.isColumnHidden(2));
+    EXPECT_EQ(g.horizontalHeaderItem(1)->text(), QStringLiteral("Grade"));
+
+    fill(g, {{"1", "A", "B"}, {"2", "C", "D"}});
+    Color_Grid_Row(&g, 0, 2, true);
+    Color_Grid_Row(&g, 1, 2, false);
+    EXPECT_EQ(g.item(0, 1)->foreground().color(), QColor(255, 0, 0));
+    EXPECT_TRUE(g.item(0, 2)->font().bold());
+    EXPECT_EQ(g.item(0, 1)->background().color(), QColor(Qt::white));
+    EXPECT_EQ(g.item(1, 1)->background().color(), QToolTip::palette().color(QPalette::ToolTipBase));
+    EXPECT_FALSE(g.item(1, 1)->font().bold());
+    EXPECT_EQ(g.item(1, 1)->font().pointSize(), 8);
+    EXPECT_EQ(g.item(0, 0)->background().style(), Qt::NoBrush); // the fixed column is not painted
+
+    Format_Grid_Cell(&g, 1, 0, false, true, 10, true, "16711680", "");
+    EXPECT_EQ(g.item(1, 0)->foreground().color(), QColor(0, 0, 255));
+    EXPECT_TRUE(g.item(1, 0)->font().italic());
+    EXPECT_EQ(g.currentRow(), 1);
+    EXPECT_EQ(g.currentColumn(), 0);
+}
+
+class ComboTest : public test::BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        test::createCoreTables(db());
+        ctx().reset();
+        ctx().gCompanyDb = db();
+        for (const char* c : {"Pune", "Agra", "Pune", ""})
+            db().execute("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES ('CITY', ?)", {QString::fromLatin1(c)});
+        db().execute("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES ('DEPT', 'Sales')");
+    }
+    void TearDown() override
+    {
+        ctx().reset();
+        BackendTest::TearDown();
+    }
+};
+
+TEST_P(ComboTest, FillAndSelect)
+{
+    QComboBox combo;
+    combo.addItem("pune ");
+    combo.setCurrentIndex(0);
+    Fill_Combo_Distinct(&combo, "FIELD_NAME", "ALLMST", {" AND TABLE_NAME = ?", {"CITY"}}, true, "All");
+    ASSERT_EQ(combo.count(), 4);
+    EXPECT_EQ(combo.itemText(0), QString());
+    EXPECT_EQ(combo.itemText(1), QStringLiteral("All"));
+    EXPECT_EQ(combo.itemText(2), QStringLiteral("Agra"));
+    EXPECT_EQ(combo.itemText(3), QStringLiteral("Pune"));
+    EXPECT_EQ(combo.currentIndex(), 3); // the remembered text, trimmed and in any case
+
+    Select_Combo_Text(&combo, "  AGRA ");
+    EXPECT_EQ(combo.currentIndex(), 2);
+    Select_Combo_Text(&combo, "Delhi");
+    EXPECT_EQ(combo.currentIndex(), -1);
+
+    const qint64 agra = db().scalar("SELECT ID FROM ALLMST WHERE FIELD_NAME = 'Agra'").toLongLong();
+    Fill_Combo_From_Table(&combo, "ALLMST", "FIELD_NAME", "ID", agra);
+    EXPECT_EQ(combo.currentText(), QStringLiteral("Agra"));
+    Fill_Combo_From_Table(&combo, "ALLMST", "FIELD_NAME", "ID", 999);
+    EXPECT_EQ(combo.currentIndex(), -1);
+
+    EXPECT_THROW(Fill_Combo_Distinct(&combo, "FIELD_NAME", "ALLMST; DROP TABLE EMP", {}, false, {}), db::DbError);
+}
+
+ZORV_INSTANTIATE_BACKENDS(ComboTest);
+
+} // namespace
