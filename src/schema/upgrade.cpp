@@ -6,6 +6,7 @@
 #include "schema/views.h"
 
 #include <QHash>
+#include <QSqlRecord>
 #include <QSet>
 #include <functional>
 
@@ -45,32 +46,82 @@ QString dataFixSql(int number)
     }
 }
 
-void createTable(const Database& db, const UpgradeStep& s)
+// The tables and columns of the database as the run goes: read once, kept up to date by the
+// table steps and read again after a routine (which may change tables of its own).
+class Layout {
+public:
+    explicit Layout(const Database& db) : m_db(db) {}
+
+    void invalidate() { m_loaded = false; }
+
+    bool hasTable(const QString& table)
+    {
+        load();
+        return m_columns.contains(table.toUpper());
+    }
+    QSet<QString> columns(const QString& table)
+    {
+        load();
+        return m_columns.value(table.toUpper());
+    }
+    void addColumn(const QString& table, const QString& column) { m_columns[table.toUpper()].insert(column.toUpper()); }
+    void addTable(const TableDef& t)
+    {
+        QSet<QString>& cols = m_columns[t.name.toUpper()];
+        for (const ColumnDef& c : t.columns)
+            cols.insert(c.name.toUpper());
+    }
+
+private:
+    void load()
+    {
+        if (m_loaded)
+            return;
+        m_columns.clear();
+        if (m_db.isPostgres()) {
+            const auto rows = m_db.rows(QStringLiteral("SELECT table_name, column_name FROM information_schema.columns "
+                                                       "WHERE table_schema = current_schema()"));
+            for (const QSqlRecord& r : rows)
+                m_columns[r.value(0).toString().toUpper()].insert(r.value(1).toString().toUpper());
+        } else {
+            const auto tables = m_db.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+            for (const QSqlRecord& t : tables) {
+                const QString name = t.value(0).toString();
+                if (!db::isSafeIdentifier(name))
+                    continue;
+                QSet<QString>& cols = m_columns[name.toUpper()];
+                for (const QSqlRecord& r : m_db.rows(QStringLiteral("PRAGMA table_info(%1)").arg(name)))
+                    cols.insert(r.value(1).toString().toUpper());
+            }
+        }
+        m_loaded = true;
+    }
+
+    Database m_db;
+    bool m_loaded = false;
+    QHash<QString, QSet<QString>> m_columns;
+};
+
+void createTable(const Database& db, Layout& layout, const UpgradeStep& s)
 {
     const TableDef* t = findTable(s.table);
-    if (!t || db.tableExists(t->name))
+    if (!t || layout.hasTable(t->name))
         return;
-    db.tryExec(createTableSql(*t, db.backend()));
+    if (db.tryExec(createTableSql(*t, db.backend())))
+        layout.addTable(*t);
 }
 
 // Adds the step's columns that the table lacks. A table that is missing fails the step.
-void addColumns(const Database& db, const UpgradeStep& s)
+void addColumns(const Database& db, Layout& layout, const UpgradeStep& s)
 {
     const TableDef* t = findTable(s.table);
-    if (!t)
+    if (!t || !layout.hasTable(t->name))
         return;
-    QStringList present;
-    try {
-        present = db.columns(t->name);
-    } catch (const db::DbError&) {
-        return;
-    }
-    if (present.isEmpty())
-        return;
+    const QSet<QString> present = layout.columns(t->name);
     for (const QString& name : s.columns) {
         const ColumnDef* c = t->column(name);
-        if (c && !present.contains(c->name.toUpper()))
-            db.tryExec(addColumnSql(*t, *c, db.backend()));
+        if (c && !present.contains(c->name.toUpper()) && db.tryExec(addColumnSql(*t, *c, db.backend())))
+            layout.addColumn(t->name, c->name);
     }
 }
 
@@ -196,13 +247,14 @@ bool runDataFix(const db::Database& company, int number)
 
 void Upgrade_Company_Database(const db::Database& company, const UpgradeContext& ctx)
 {
+    Layout layout(company);
     for (const UpgradeStep& s : upgradeSteps()) {
         switch (s.kind) {
         case UpgradeStep::Kind::Create:
-            guarded([&] { createTable(company, s); });
+            guarded([&] { createTable(company, layout, s); });
             break;
         case UpgradeStep::Kind::Add:
-            guarded([&] { addColumns(company, s); });
+            guarded([&] { addColumns(company, layout, s); });
             break;
         case UpgradeStep::Kind::Widen:
             // Text columns are unbounded on both back ends (TEXT on SQLite, citext on
@@ -215,6 +267,7 @@ void Upgrade_Company_Database(const db::Database& company, const UpgradeContext&
             const auto it = routines().find(s.name);
             if (it != routines().end())
                 guarded([&] { it.value()(company, ctx); });
+            layout.invalidate();
             break;
         }
         }

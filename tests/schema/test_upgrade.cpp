@@ -161,6 +161,36 @@ TEST_P(UpgradeTest, SeedRowsArePresentOnceAfterTwoRuns)
     EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM WKTDSDEP")), 0);
 }
 
+TEST_P(UpgradeTest, AverageDaysTakeTheSettingOnlyWhereBlank)
+{
+    ctx.averageWorkingDays = 26;
+    makeNewCompany(db());
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM AVERAGE_DAYS WHERE MONTH_DAYS = 26")), 12);
+    db().exec(QStringLiteral("UPDATE AVERAGE_DAYS SET MONTH_DAYS = 24 WHERE MONTH_ID = 2"));
+    db().exec(QStringLiteral("UPDATE AVERAGE_DAYS SET MONTH_DAYS = 0 WHERE MONTH_ID = 3"));
+    ctx.averageWorkingDays = 25;
+    Upgrade_Company_Database(db(), ctx);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT MONTH_DAYS FROM AVERAGE_DAYS WHERE MONTH_ID = 2")), 24);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT MONTH_DAYS FROM AVERAGE_DAYS WHERE MONTH_ID = 3")), 25);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT MONTH_DAYS FROM AVERAGE_DAYS WHERE MONTH_ID = 4")), 26);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM AVERAGE_DAYS")), 12);
+}
+
+TEST_P(UpgradeTest, MissingMainDatabaseIsShownAndTheRunGoesOn)
+{
+    QFile::remove(paths::mainDatabaseFile());
+    const TableDef& state = *findTable(QStringLiteral("STATE"));
+    const TableDef& userman = *findTable(QStringLiteral("USERMAN"));
+    db().exec(createTableSql(state, db().backend()));
+    Upgrade_Company_Database(db(), ctx);
+    // Upgrade_Main_Database and Sync_States each show their failure once; nothing else is shown.
+    EXPECT_EQ(messages.entries().size(), 2u) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(QFile::exists(paths::mainDatabaseFile()));
+    EXPECT_TRUE(db().tableExists(userman.name));
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM USERMAN")), 1);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM STATE WHERE STATE = 'TELANGANA'")), 1);
+}
+
 TEST_P(UpgradeTest, OtherClientsGetNoClientField)
 {
     makeNewCompany(db());
