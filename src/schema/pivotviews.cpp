@@ -219,22 +219,101 @@ QString findViewColumn(const db::Database& db, const QString& view, const QStrin
     return {};
 }
 
+namespace {
+
+// What a pivot view is made of: its master rows, leading columns and columns per master.
+struct PivotSpec {
+    QString mastersSql; // SELECT id, name ... in column order
+    db::Params params;
+    QString leading;
+    QStringList leadingNames;
+    QList<PivotColumn> columns;
+};
+
+PivotSpec vattsSpec()
+{
+    return {QStringLiteral("SELECT ID, EDPS FROM EDPS ORDER BY E_D, SRNO, ID"),
+            {},
+            QStringLiteral("ATTS.EMP_ID, ATTS.MONTH"),
+            {QStringLiteral("EMP_ID"), QStringLiteral("MONTH")},
+            {
+                {QStringLiteral("_AMOUNT"), QStringLiteral("SUM(CASE WHEN EDPS.ID = %1 THEN ATTS.AMOUNT ELSE 0 END)")},
+                {QStringLiteral("_PAMOUNT"), QStringLiteral("SUM(CASE WHEN EDPS.ID = %1 THEN ATTS.PAMOUNT ELSE 0 END)")},
+                {QStringLiteral("_PAMOUNT_PRV"), QStringLiteral("SUM(CASE WHEN EDPS.ID = %1 THEN ATTS.PAMOUNT_PRV ELSE 0 END)")},
+                {QStringLiteral("_PAYSLIP"), QStringLiteral("SUM(CASE WHEN EDPS.ID = %1 THEN EDPS.PAYSLIP ELSE 0 END)")},
+                {QStringLiteral("_REMARK"), QStringLiteral("MAX(CASE WHEN EDPS.ID = %1 THEN ATTS.HEAD_REMARK ELSE '' END)")},
+            }};
+}
+
+PivotSpec vudfSpec()
+{
+    return {QStringLiteral("SELECT ID, UDF_NAME FROM UDF_MST ORDER BY ID"),
+            {},
+            QStringLiteral("EMP.EMP_ID"),
+            {QStringLiteral("EMP_ID")},
+            {{QString(), QStringLiteral("MAX(CASE WHEN EMP_UDF.UDF_ID = %1 THEN EMP_UDF.UDF_VALUE ELSE '' END)")}}};
+}
+
+PivotSpec vawardSpec(const UpgradeContext& ctx)
+{
+    return {QStringLiteral("SELECT ID, EDPS FROM EDPS WHERE (EDPS_RATE > 0 OR EDPS = ? OR EDPS_NATURE = 'TMSOT') "
+                           "ORDER BY E_D, SRNO, ID"),
+            {ctx.overtimePayableHead},
+            QStringLiteral("TMSOT.EMP_ID, TMSOT.MONTH"),
+            {QStringLiteral("EMP_ID"), QStringLiteral("MONTH")},
+            {
+                {QStringLiteral("_RATE"), QStringLiteral("SUM(CASE WHEN EDPS.ID = %1 THEN TMSOT.RATE ELSE 0 END)")},
+                {QStringLiteral("_QTY"), QStringLiteral("SUM(CASE WHEN EDPS.ID = %1 THEN TMSOT.QTY ELSE 0 END)")},
+                {QStringLiteral("_AMOUNT"), QStringLiteral("SUM(CASE WHEN EDPS.ID = %1 THEN TMSOT.AMOUNT ELSE 0 END)")},
+            }};
+}
+
+// VLEAVETRAN (per date) or VLEAVEBAL and VLEAVEASON (per employee); `column` QTY or AQTY.
+PivotSpec leaveSpec(bool perDate, const char* column)
+{
+    return {QStringLiteral("SELECT ID, LEAVE_HEAD FROM LEAVEMST ORDER BY ID"),
+            {},
+            perDate ? QStringLiteral("LEAVETRAN.EMP_ID, LEAVETRAN.DOC_DATE") : QStringLiteral("LEAVETRAN.EMP_ID"),
+            perDate ? QStringList{QStringLiteral("EMP_ID"), QStringLiteral("DOC_DATE")} : QStringList{QStringLiteral("EMP_ID")},
+            {{QStringLiteral("_QTY"),
+              QStringLiteral("SUM(CASE WHEN LEAVEMST.ID = %1 THEN LEAVETRAN.") + QLatin1String(column)
+                  + QStringLiteral(" ELSE 0 END)")}}};
+}
+
+bool createPivotView(const db::Database& db, const char* view, const PivotSpec& spec,
+                     const QList<PivotMaster>& masters, const QString& source)
+{
+    return createPivotView(db, view, spec.leading, spec.leadingNames, masters, spec.columns, source);
+}
+
+} // namespace
+
+QHash<qint64, QString> pivotColumnStemsOf(const db::Database& db, PivotView view, const UpgradeContext& ctx)
+{
+    QHash<qint64, QString> out;
+    try {
+        const PivotSpec spec = view == PivotView::VATTS   ? vattsSpec()
+                               : view == PivotView::VUDF  ? vudfSpec()
+                               : view == PivotView::VAWARD ? vawardSpec(ctx)
+                                                           : leaveSpec(view == PivotView::VLEAVETRAN, "QTY");
+        const auto masters = readMasters(db, spec.mastersSql, spec.params);
+        const QStringList stems = pivotColumnStems(masters, suffixesOf(spec.columns), spec.leadingNames);
+        for (int i = 0; i < masters.size(); ++i)
+            out.insert(masters.at(i).id, stems.at(i));
+    } catch (const db::DbError&) {
+    }
+    return out;
+}
+
 void Create_VATTS_View(const db::Database& db, const UpgradeContext&)
 {
     shielded("VATTS", [&] {
         dropView(db, "VATTS");
-        const auto masters = readMasters(db, QStringLiteral("SELECT ID, EDPS FROM EDPS ORDER BY E_D, SRNO, ID"));
+        const PivotSpec spec = vattsSpec();
+        const auto masters = readMasters(db, spec.mastersSql, spec.params);
         if (masters.isEmpty())
             return;
-        const QList<PivotColumn> columns{
-            {QStringLiteral("_AMOUNT"), QStringLiteral("SUM(CASE WHEN EDPS.ID = %1 THEN ATTS.AMOUNT ELSE 0 END)")},
-            {QStringLiteral("_PAMOUNT"), QStringLiteral("SUM(CASE WHEN EDPS.ID = %1 THEN ATTS.PAMOUNT ELSE 0 END)")},
-            {QStringLiteral("_PAMOUNT_PRV"), QStringLiteral("SUM(CASE WHEN EDPS.ID = %1 THEN ATTS.PAMOUNT_PRV ELSE 0 END)")},
-            {QStringLiteral("_PAYSLIP"), QStringLiteral("SUM(CASE WHEN EDPS.ID = %1 THEN EDPS.PAYSLIP ELSE 0 END)")},
-            {QStringLiteral("_REMARK"), QStringLiteral("MAX(CASE WHEN EDPS.ID = %1 THEN ATTS.HEAD_REMARK ELSE '' END)")},
-        };
-        createPivotView(db, "VATTS", QStringLiteral("ATTS.EMP_ID, ATTS.MONTH"),
-                        {QStringLiteral("EMP_ID"), QStringLiteral("MONTH")}, masters, columns,
+        createPivotView(db, "VATTS", spec, masters,
                         QStringLiteral("FROM ATTS, EDPS WHERE ATTS.EDPS_ID = EDPS.ID GROUP BY ATTS.EMP_ID, ATTS.MONTH"));
     });
 }
@@ -243,12 +322,10 @@ void Create_VUDF_View(const db::Database& db, const UpgradeContext&)
 {
     shielded("VUDF", [&] {
         dropView(db, "VUDF");
-        const auto masters = readMasters(db, QStringLiteral("SELECT ID, UDF_NAME FROM UDF_MST ORDER BY ID"));
+        const PivotSpec spec = vudfSpec();
         // Without fields the view still lists every employee, with EMP_ID alone.
-        const QList<PivotColumn> columns{
-            {QString(), QStringLiteral("MAX(CASE WHEN EMP_UDF.UDF_ID = %1 THEN EMP_UDF.UDF_VALUE ELSE '' END)")},
-        };
-        createPivotView(db, "VUDF", QStringLiteral("EMP.EMP_ID"), {QStringLiteral("EMP_ID")}, masters, columns,
+        const auto masters = readMasters(db, spec.mastersSql, spec.params);
+        createPivotView(db, "VUDF", spec, masters,
                         QStringLiteral("FROM EMP LEFT JOIN EMP_UDF ON EMP.EMP_ID = EMP_UDF.EMP_ID "
                                        "WHERE EMP.EMP_ID > 0 GROUP BY EMP.EMP_ID"));
     });
@@ -258,20 +335,11 @@ void Create_VAWARD_View(const db::Database& db, const UpgradeContext& ctx)
 {
     shielded("VAWARD", [&] {
         dropView(db, "VAWARD");
-        const auto masters = readMasters(
-            db,
-            QStringLiteral("SELECT ID, EDPS FROM EDPS WHERE (EDPS_RATE > 0 OR EDPS = ? OR EDPS_NATURE = 'TMSOT') "
-                           "ORDER BY E_D, SRNO, ID"),
-            {ctx.overtimePayableHead});
+        const PivotSpec spec = vawardSpec(ctx);
+        const auto masters = readMasters(db, spec.mastersSql, spec.params);
         if (masters.isEmpty())
             return;
-        const QList<PivotColumn> columns{
-            {QStringLiteral("_RATE"), QStringLiteral("SUM(CASE WHEN EDPS.ID = %1 THEN TMSOT.RATE ELSE 0 END)")},
-            {QStringLiteral("_QTY"), QStringLiteral("SUM(CASE WHEN EDPS.ID = %1 THEN TMSOT.QTY ELSE 0 END)")},
-            {QStringLiteral("_AMOUNT"), QStringLiteral("SUM(CASE WHEN EDPS.ID = %1 THEN TMSOT.AMOUNT ELSE 0 END)")},
-        };
-        createPivotView(db, "VAWARD", QStringLiteral("TMSOT.EMP_ID, TMSOT.MONTH"),
-                        {QStringLiteral("EMP_ID"), QStringLiteral("MONTH")}, masters, columns,
+        createPivotView(db, "VAWARD", spec, masters,
                         QStringLiteral("FROM TMSOT, EDPS WHERE TMSOT.EDPS_ID = EDPS.ID GROUP BY TMSOT.EMP_ID, TMSOT.MONTH"));
     });
 }
@@ -282,24 +350,20 @@ void Create_Leave_Views(const db::Database& db, const UpgradeContext&)
         dropView(db, "VLEAVETRAN");
         dropView(db, "VLEAVEBAL");
         dropView(db, "VLEAVEASON");
-        const auto masters = readMasters(db, QStringLiteral("SELECT ID, LEAVE_HEAD FROM LEAVEMST ORDER BY ID"));
+        const PivotSpec perDate = leaveSpec(true, "QTY");
+        const auto masters = readMasters(db, perDate.mastersSql, perDate.params);
         if (masters.isEmpty())
             return;
-        const QList<PivotColumn> qty{
-            {QStringLiteral("_QTY"), QStringLiteral("SUM(CASE WHEN LEAVEMST.ID = %1 THEN LEAVETRAN.QTY ELSE 0 END)")}};
-        const QList<PivotColumn> aqty{
-            {QStringLiteral("_QTY"), QStringLiteral("SUM(CASE WHEN LEAVEMST.ID = %1 THEN LEAVETRAN.AQTY ELSE 0 END)")}};
-        createPivotView(db, "VLEAVETRAN", QStringLiteral("LEAVETRAN.EMP_ID, LEAVETRAN.DOC_DATE"),
-                        {QStringLiteral("EMP_ID"), QStringLiteral("DOC_DATE")}, masters, qty,
+        createPivotView(db, "VLEAVETRAN", perDate, masters,
                         QStringLiteral("FROM LEAVETRAN, LEAVEMST WHERE LEAVETRAN.DOC_TYPE = 'TAKEN' AND "
                                        "LEAVETRAN.LEAVE_HEAD_ID = LEAVEMST.ID "
                                        "GROUP BY LEAVETRAN.EMP_ID, LEAVETRAN.DOC_DATE"));
-        createPivotView(db, "VLEAVEBAL", QStringLiteral("LEAVETRAN.EMP_ID"), {QStringLiteral("EMP_ID")}, masters, qty,
+        createPivotView(db, "VLEAVEBAL", leaveSpec(false, "QTY"), masters,
                         QStringLiteral("FROM LEAVETRAN, LEAVEMST, RCPNO WHERE LEAVETRAN.DOC_TYPE = 'TAKEN' AND "
                                        "LEAVETRAN.LEAVE_HEAD_ID = LEAVEMST.ID AND "
                                        "MONTH(LEAVETRAN.DOC_DATE) = MONTH(RCPNO.DOC_DATE) AND "
                                        "YEAR(LEAVETRAN.DOC_DATE) = YEAR(RCPNO.DOC_DATE) GROUP BY LEAVETRAN.EMP_ID"));
-        createPivotView(db, "VLEAVEASON", QStringLiteral("LEAVETRAN.EMP_ID"), {QStringLiteral("EMP_ID")}, masters, aqty,
+        createPivotView(db, "VLEAVEASON", leaveSpec(false, "AQTY"), masters,
                         QStringLiteral("FROM LEAVETRAN, LEAVEMST, RCPNO WHERE LEAVETRAN.LEAVE_HEAD_ID = LEAVEMST.ID "
                                        "AND LEAVETRAN.DOC_DATE <= RCPNO.DOC_DATE GROUP BY LEAVETRAN.EMP_ID"));
     });

@@ -1,6 +1,7 @@
 #pragma once
 #include "schema/upgradecontext.h"
 
+#include <QHash>
 #include <QList>
 
 // Reporting views, pivot views and history tables of the company database. Each builder drops
@@ -42,6 +43,13 @@ struct PivotMaster {
 // names never collapse into one column and the shortened one stays recognisable.
 QStringList pivotColumnStems(const QList<PivotMaster>& masters, const QStringList& suffixes,
                              const QStringList& reserved = {});
+
+enum class PivotView { VATTS, VUDF, VAWARD, VLEAVETRAN, VLEAVEBAL, VLEAVEASON };
+
+// The column stem of each master row of a pivot view, by master id, as a build now would name it
+// (the same as in the view unless masters were added, renamed or removed since it was built).
+// A reader that names a head's column uses stem + suffix ("_PAMOUNT", "_QTY", ...) and quotes it.
+QHash<qint64, QString> pivotColumnStemsOf(const db::Database& db, PivotView view, const UpgradeContext& ctx = {});
 
 // `name` as a quoted SQL identifier: between double quotes, embedded double quotes doubled,
 // NUL characters removed.

@@ -313,23 +313,26 @@ TEST_P(ViewTest, LongAndCaseTwinHeadNamesStayDistinctColumns)
     EXPECT_EQ(cols.size(), 2 + 5 * 5);
     EXPECT_EQ(QSet<QString>(cols.begin(), cols.end()).size(), cols.size());
 
-    const QStringList stems = pivotColumnStems({{id1, n1}, {id2, n2}, {id3, QStringLiteral("Bonus")},
-                                                {id4, QStringLiteral("BONUS")}, {id5, hindi}},
-                                               {QStringLiteral("_AMOUNT"), QStringLiteral("_PAMOUNT"),
-                                                QStringLiteral("_PAMOUNT_PRV"), QStringLiteral("_PAYSLIP"),
-                                                QStringLiteral("_REMARK")},
-                                               {QStringLiteral("EMP_ID"), QStringLiteral("MONTH")});
-    const double expected[] = {1, 2, 3, 4, 5};
-    for (int i = 0; i < stems.size(); ++i) {
-        SCOPED_TRACE(stems.at(i).toStdString());
-        EXPECT_DOUBLE_EQ(pivot("VATTS", stems.at(i) + QStringLiteral("_PAMOUNT"), QStringLiteral("EMP_ID = ?"), {a}).toDouble(),
-                         expected[i]);
+    // Readers find each head's columns through the stems the builder gave them.
+    const QHash<qint64, QString> stems = pivotColumnStemsOf(db(), PivotView::VATTS);
+    const QList<qint64> ids{id1, id2, id3, id4, id5};
+    for (int i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(stems.value(ids[i]).toStdString());
+        EXPECT_DOUBLE_EQ(pivot("VATTS", stems.value(ids[i]) + QStringLiteral("_PAMOUNT"), QStringLiteral("EMP_ID = ?"), {a})
+                             .toDouble(),
+                         i + 1.0);
     }
-    EXPECT_TRUE(stems.at(0).endsWith(QStringLiteral("~%1").arg(id1)));
-    EXPECT_TRUE(stems.at(1).endsWith(QStringLiteral("~%1").arg(id2)));
-    EXPECT_EQ(stems.at(2), QStringLiteral("Bonus"));
-    EXPECT_EQ(stems.at(3), QStringLiteral("BONUS~%1").arg(id4));
-    EXPECT_TRUE(stems.at(4).endsWith(QStringLiteral("~%1").arg(id5)));
+    // Cut to leave room for the longest suffix, "_PAMOUNT_PRV", and the mark.
+    auto shortened = [](const QString& name, qint64 id) {
+        const QString mark = QStringLiteral("~%1").arg(id);
+        return name.left(kMaxColumnNameBytes - 12 - int(mark.size())) + mark;
+    };
+    EXPECT_EQ(stems.value(id1), shortened(n1, id1));
+    EXPECT_EQ(stems.value(id2), shortened(n2, id2));
+    EXPECT_EQ(stems.value(id3), QStringLiteral("Bonus"));
+    EXPECT_EQ(stems.value(id4), QStringLiteral("BONUS~%1").arg(id4));
+    EXPECT_TRUE(stems.value(id5).endsWith(QStringLiteral("~%1").arg(id5)));
+    EXPECT_LE((stems.value(id5) + QStringLiteral("_PAMOUNT_PRV")).toUtf8().size(), kMaxColumnNameBytes);
 }
 
 // A view with more columns than PostgreSQL allows is not made, on either back end.
