@@ -82,6 +82,14 @@ void Correct_States(const Database& db)
 {
     step([&] { ensureState(db, QStringLiteral("TELANGANA"), 36); });
     step([&] { ensureState(db, QStringLiteral("UTTARAKHAND"), 34); });
+    // Locations of a state row about to go move to the row that stays, so that they keep a state.
+    step([&] {
+        const QVariant keep = db.scalar(QStringLiteral("SELECT MIN(ID) FROM STATE WHERE STATE = 'UTTARAKHAND'"));
+        if (!keep.isNull())
+            db.exec(QStringLiteral("UPDATE LOCATION SET STATE = ? WHERE STATE IN (SELECT ID FROM STATE WHERE STATE = 'UTTARANCHAL' "
+                                   "OR (STATE = 'UTTARAKHAND' AND ID <> ?))"),
+                    {keep, keep});
+    });
     step([&] { db.exec(QStringLiteral("DELETE FROM STATE WHERE STATE = 'UTTARANCHAL'")); });
     step([&] {
         db.exec(QStringLiteral("DELETE FROM STATE WHERE STATE = 'UTTARAKHAND' AND ID <> "

@@ -217,6 +217,21 @@ TEST_P(UpgradeTest, SeedsKeepWhatTheOperatorChanged)
     EXPECT_EQ(count(db(), QStringLiteral("SELECT CODE FROM STATE WHERE STATE = 'UTTARAKHAND'")), 34);
 }
 
+TEST_P(UpgradeTest, LocationsOfARemovedStateKeepAState)
+{
+    makeNewCompany(db());
+    const qint64 kept = db().scalar(QStringLiteral("SELECT MIN(ID) FROM STATE WHERE STATE = 'UTTARAKHAND'")).toLongLong();
+    const qint64 old = db().insert(QStringLiteral("INSERT INTO STATE (STATE, CODE) VALUES ('UTTARANCHAL', 34)"), {});
+    const qint64 dup = db().insert(QStringLiteral("INSERT INTO STATE (STATE, CODE) VALUES ('UTTARAKHAND', 34)"), {});
+    const qint64 other = db().scalar(QStringLiteral("SELECT ID FROM STATE WHERE STATE = 'GOA'")).toLongLong();
+    for (qint64 id : {old, dup, other})
+        db().exec(QStringLiteral("INSERT INTO LOCATION (LOCATION, STATE) VALUES (?, ?)"), {QStringLiteral("L%1").arg(id), id});
+    Upgrade_Company_Database(db(), ctx);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM STATE WHERE ID IN (?, ?)"), {old, dup}), 0);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM LOCATION WHERE STATE = ?"), {kept}), 2);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM LOCATION WHERE STATE = ?"), {other}), 1);
+}
+
 TEST_P(UpgradeTest, AdminPasswordIsAVerifiableHashOfTheSetting)
 {
     {
