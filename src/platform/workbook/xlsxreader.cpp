@@ -470,7 +470,8 @@ private:
             if (x.name() == u"row") {
                 const auto r = x.attributes().value(QStringLiteral("r"));
                 if (r.isEmpty()) {
-                    ++row;
+                    if (++row > kMaxRows)
+                        malformed(part, x, QStringLiteral("a row beyond the last row"));
                 } else {
                     bool ok = false;
                     const int n = r.toInt(&ok);

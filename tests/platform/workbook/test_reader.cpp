@@ -289,6 +289,7 @@ TEST(WorkbookReader, MalformedPackagesGiveErrors)
         {"bad date", "<row r=\"1\"><c r=\"A1\" t=\"d\"><v>soon</v></c></row>", QByteArray(), "date"},
         {"negative style", "<row r=\"1\"><c r=\"A1\" s=\"-4\"><v>1</v></c></row>", QByteArray(), "style"},
         {"broken XML", "<row r=\"1\"><c r=\"A1\"><v>1</v></row>", QByteArray(), "damaged"},
+        {"row past the last", "<row r=\"1048576\"><c><v>1</v></c></row><row><c><v>2</v></c></row>", QByteArray(), "last row"},
         {"column past the last", "<row r=\"1\"><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>", QByteArray(), "last column"},
     };
     QTemporaryDir dir;
