@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "core/salarycycle.h"
 #include "core/settings.h"
+#include "security/passwordhash.h"
 
 #include <QLocale>
 #include <QSysInfo>
@@ -13,11 +14,18 @@ namespace zorv {
 
 namespace {
 
+// Passwords compare without regard to case: a stored hash is of the password as typed or
+// upper-cased; a clear-text password of an older database compares upper-cased.
+bool defaultVerify(const QString& typed, const QString& stored)
+{
+    if (security::isPasswordHash(stored))
+        return security::verifyPassword(stored, typed.toUpper()) || security::verifyPassword(stored, typed);
+    return typed.toUpper() == stored.toUpper();
+}
+
 PasswordVerifier& verifier()
 {
-    static PasswordVerifier v = [](const QString& typed, const QString& stored) {
-        return typed.toUpper() == stored.toUpper();
-    };
+    static PasswordVerifier v = defaultVerify;
     return v;
 }
 
@@ -109,9 +117,7 @@ CompanyWindowHooks& companyWindowHooks()
 
 void setPasswordVerifier(PasswordVerifier v)
 {
-    verifier() = v ? std::move(v) : [](const QString& typed, const QString& stored) {
-        return typed.toUpper() == stored.toUpper();
-    };
+    verifier() = v ? std::move(v) : PasswordVerifier(defaultVerify);
 }
 
 void Set_Standard_Head_Names()

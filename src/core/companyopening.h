@@ -17,8 +17,9 @@ struct CompanyWindowHooks {
 };
 CompanyWindowHooks& companyWindowHooks();
 
-// Compares a typed password with the stored USERMAN.PASSWORD. The default compares both
-// upper-cased; the security layer installs its hash check.
+// Compares a typed password with the stored USERMAN.PASSWORD, without regard to case. The default
+// checks an argon2id hash against the typed text upper-cased (and as typed), and compares a
+// clear-text password of an older database upper-cased. Null restores the default.
 using PasswordVerifier = std::function<bool(const QString& typed, const QString& stored)>;
 void setPasswordVerifier(PasswordVerifier verifier);
 

@@ -5,6 +5,7 @@
 #include "core/logincontext.h"
 #include "core/messages.h"
 #include "core/settings.h"
+#include "security/passwordhash.h"
 #include "tests/support/testsupport.h"
 
 using namespace zorv;
@@ -139,6 +140,13 @@ TEST_P(CompanyOpeningTest, RefusalsLeaveNoCompanyOpen)
         EXPECT_EQ(ctx().gCompanyName, QStringLiteral("Before"));
         EXPECT_EQ(ctx().gCompanyCode, QString());
     }
+    // A stored hash: the password in any letter case.
+    db().execute("INSERT INTO USERMAN (USER_NAME, PASSWORD, PWDYN) VALUES ('HASHED', ?, 0)",
+                 {security::hashPassword("TOPSECRET")});
+    EXPECT_TRUE(Open_Company("Acme Works", "HASHED", "TopSecret", 1));
+    rec.clear();
+    EXPECT_FALSE(Open_Company("Acme Works", "HASHED", "TopSecre", 1));
+    EXPECT_EQ(rec.last(), QStringLiteral("Invalid Password..."));
     // Any password for a user without one; no check at all with flag 0.
     EXPECT_TRUE(Open_Company("Acme Works", "GUEST", "anything", 1));
     EXPECT_TRUE(Open_Company("Acme Works", "", "", 0));
