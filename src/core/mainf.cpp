@@ -1,5 +1,6 @@
 #include "core/mainf.h"
 
+#include "core/addonhandoff.h"
 #include "core/companyopening.h"
 #include "core/formregistry.h"
 #include "core/logincontext.h"
@@ -119,6 +120,8 @@ MAINF::MAINF(QWidget* parent)
     resize(1024, 700);
 
     m_hooks.closeCompany = [] { Close_Company(); };
+    m_hooks.writeAddonConnectionFile = [] { Write_Addon_Connection_File(); };
+    m_hooks.addonProgramStarted = [this] { Delete_Addon_Connection_File_Later(this); };
     m_hooks.askText = [this](const QString& title, const QString& prompt, const QString& text) -> std::optional<QString> {
         bool ok = false;
         const QString answer = QInputDialog::getText(this, title, prompt, QLineEdit::Normal, text, &ok);
@@ -418,8 +421,9 @@ void MAINF::showForm(MenuForm* form, bool modal)
     }
     QMdiSubWindow* sub = form->mdiSubWindow();
     if (!sub) {
-        if (form->parentWidget())
-            form->setParent(nullptr);
+        // A form shown as a window of its own before comes back into the frame.
+        form->setWindowModality(Qt::NonModal);
+        form->setParent(nullptr, Qt::Window);
         sub = m_mdi->addSubWindow(form);
         sub->setAttribute(Qt::WA_DeleteOnClose);
     }
@@ -498,6 +502,22 @@ void MAINF::Set_Form_Picture(QWidget* form)
     } else if (menuForm) {
         menuForm->setPicture(QPixmap());
     }
+}
+
+void MAINF::Center_Form(QWidget* form)
+{
+    if (auto* menuForm = qobject_cast<MenuForm*>(form))
+        if (QMdiSubWindow* sub = menuForm->mdiSubWindow()) {
+            const QRect area = sub->mdiArea()->viewport()->rect();
+            sub->move((area.width() - sub->width()) / 2, (area.height() - sub->height()) / 2);
+            return;
+        }
+    const QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect s = screen->geometry();
+    form->move(s.x() + (s.width() - form->frameGeometry().width()) / 2,
+               s.y() + (s.height() - form->frameGeometry().height()) / 2);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -737,46 +757,52 @@ void MAINF::ChangeDatem_Click()
     }
 }
 
-void MAINF::startCompanion(const QString& program, const QStringList& arguments)
+bool MAINF::startCompanion(const QString& program, const QStringList& arguments, bool handOff)
 {
+    if (handOff && m_hooks.writeAddonConnectionFile)
+        m_hooks.writeAddonConnectionFile();
     const QString path = programPath(program);
     if (!QFileInfo(path).isFile()) {
         Messages::info(notFoundText(path));
-        return;
+        return false;
     }
     const process::RunResult started = process::OutsidePrograms::instance().start(program, arguments);
-    if (!started)
+    if (!started) {
         Messages::info(started.error);
+        return false;
+    }
+    if (handOff && m_hooks.addonProgramStarted)
+        m_hooks.addonProgramStarted();
+    return true;
 }
 
 void MAINF::mnuAddon_rep_Click()
 {
-    startCompanion(QLatin1String(kAddonProgram), {});
+    // Written here too: the copy of the last log-on is removed after each start.
+    startCompanion(QLatin1String(kAddonProgram), {}, true);
 }
 
 void MAINF::mnuAssetManagement_Click()
 {
-    if (m_hooks.writeAddonConnectionFile)
-        m_hooks.writeAddonConnectionFile();
-    startCompanion(QLatin1String(kAssetProgram), {});
+    startCompanion(QLatin1String(kAssetProgram), {}, true);
 }
 
 void MAINF::Othersm_Click()
 {
-    if (m_hooks.writeAddonConnectionFile)
-        m_hooks.writeAddonConnectionFile();
     const QString program = otherModuleProgram(ctx());
     if (program.isEmpty()) {
+        if (m_hooks.writeAddonConnectionFile)
+            m_hooks.writeAddonConnectionFile();
         const QString name = ctx().setting(Setting::OtherModuleLinkedMenuExeName).trimmed();
         Messages::info(QStringLiteral("\"%1\" is not a program name of the program folder.").arg(name));
         return;
     }
-    startCompanion(program, {otherModuleArgument(ctx())});
+    startCompanion(program, {otherModuleArgument(ctx())}, true);
 }
 
 void MAINF::mnuConnetToVendor_Click()
 {
-    startCompanion(QLatin1String(kVendorProgram), {});
+    startCompanion(QLatin1String(kVendorProgram), {}, false);
 }
 
 void MAINF::UpdateDatabasem_Click()

@@ -31,6 +31,8 @@ public:
         // An input box: the typed text, or nothing when cancelled.
         std::function<std::optional<QString>(const QString& title, const QString& prompt, const QString& text)> askText;
         std::function<void()> writeAddonConnectionFile;    // Write_Addon_Connection_File
+        // Removes the hand-off file once a companion program has started (it holds a password).
+        std::function<void()> addonProgramStarted;
         // Brings the open company database to the program's revision; throws on failure.
         std::function<void()> upgradeCompanyDatabase;
         const RightsSource* rights = nullptr;              // the logged-on user's menu rights
@@ -87,6 +89,8 @@ public:
     static QString backdropFor(int widthTwips, const std::function<bool(const QString&)>& exists);
     void LoadPict();
 
+    // Places a form in the middle of the screen (a form in the frame: of the frame).
+    static void Center_Form(QWidget* form);
     // Creates BACKUP/ under the program folder when missing.
     static void Make_Directory_Backup();
     // Makes sure the work folder exists and deletes the given file when it exists.
@@ -125,7 +129,9 @@ private:
     void Othersm_Click();
     void mnuConnetToVendor_Click();
     void UpdateDatabasem_Click();
-    void startCompanion(const QString& program, const QStringList& arguments);
+    // Starts a companion program; with `handOff` the hand-off file is written before and
+    // removed after the start.
+    bool startCompanion(const QString& program, const QStringList& arguments, bool handOff);
 
     Hooks m_hooks;
     QMdiArea* m_mdi = nullptr;

@@ -1,3 +1,4 @@
+#include "core/addonhandoff.h"
 #include "core/companyopening.h"
 #include "core/formregistry.h"
 #include "core/logincontext.h"
@@ -873,7 +874,7 @@ TEST_F(MainWindowTest, MissingCompanionProgramsAreNamed)
     EXPECT_EQ(messages.last(), home.path() + QStringLiteral("ADDON/ADDON.EXE Not Found..."));
     ctx().setSetting(Setting::OtherModuleLinkedMenuExeName, QStringLiteral("PAYX"));
     w.dispatch(QStringLiteral("Othersm"));
-    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(writes, 3);
     EXPECT_EQ(messages.last(), home.path() + QStringLiteral("PAYX.EXE Not Found..."));
 }
 
@@ -896,8 +897,16 @@ TEST_F(MainWindowTest, OtherModuleStartsWithTheTenValuesAndStaysInTheProgramFold
     EXPECT_EQ(otherModuleArgument(c), expected);
 
     MAINF& w = makeWindow();
+    int writes = 0, removals = 0;
+    w.hooks().writeAddonConnectionFile = [&] { ++writes; };
+    w.hooks().addonProgramStarted = [&] {
+        EXPECT_EQ(writes, 1);   // written before the start
+        ++removals;
+    };
     w.dispatch(QStringLiteral("Othersm"));
     EXPECT_TRUE(messages.entries().empty()) << messages.last().toStdString();
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(removals, 1);
     ASSERT_TRUE(waitFor([&] { return QFileInfo(out).size() > 0; }));
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -995,4 +1004,59 @@ TEST_F(MainWindowTest, ChangeDateAsksForTheDateAndKeepsTheToolbarEnabled)
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Invalid Date Format..")});
     EXPECT_EQ(ctx().gLoginDate, QStringLiteral("15/05/2019"));
     EXPECT_TRUE(w.Toolbar1()->isEnabled());
+}
+
+TEST_F(MainWindowTest, AssetProgramGetsTheHandOffFileReadableByTheUserOnly)
+{
+    writeScript(home.path() + QStringLiteral("ASSET.EXE"), "exec sleep 30");
+    MAINF& w = makeWindow();
+    w.dispatch(QStringLiteral("mnuAssetManagement"));
+    EXPECT_TRUE(messages.entries().empty()) << messages.last().toStdString();
+    EXPECT_EQ(process::OutsidePrograms::instance().runningCount(), 1);
+    ASSERT_TRUE(QFileInfo::exists(addonFilePath()));
+    EXPECT_EQ(QFileInfo(addonFilePath()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+}
+
+TEST_F(MainWindowTest, LogOnFormOpensAtStartAndLogOnIsRefusedWhileItIsOpen)
+{
+    FormRegistry::addForm(QStringLiteral("LOGINF"), [] {
+        auto* f = new ListForm(QStringLiteral("LOGINF"));
+        f->setWindowTitle(QStringLiteral("Login"));
+        return static_cast<MenuForm*>(f);
+    });
+    MAINF& w = makeWindow();
+    ASSERT_NE(w.loadedForm(QStringLiteral("LOGINF")), nullptr);
+    EXPECT_TRUE(w.loadedForm(QStringLiteral("LOGINF"))->isVisible());
+    w.dispatch(QStringLiteral("mnuLogOn"));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Please Close Following Forms : \n\nLogin\nThen Try To Change Financial Year")});
+    w.loadedForm(QStringLiteral("LOGINF"))->unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    messages.clear();
+    w.dispatch(QStringLiteral("mnuLogOn"));
+    EXPECT_TRUE(messages.entries().empty());
+    ASSERT_NE(w.loadedForm(QStringLiteral("LOGINF")), nullptr);
+    EXPECT_TRUE(w.loadedForm(QStringLiteral("LOGINF"))->isVisible());
+}
+
+TEST_F(MainWindowTest, ModalFormBlocksTheHandlerAndTheToolbarUntilClosed)
+{
+    registerList(QStringLiteral("CONTRLF"));
+    MAINF& w = makeWindow();
+    bool toolbarDuringModal = true;
+    bool modalDuringModal = false;
+    QTimer::singleShot(0, &w, [&] {
+        MenuForm* f = w.loadedForm(QStringLiteral("CONTRLF"));
+        toolbarDuringModal = w.Toolbar1()->isEnabled();
+        modalDuringModal = f && f->isWindow() && f->isModal() && f->isVisible();
+        if (f)
+            f->unload();
+    });
+    w.dispatch(QStringLiteral("Controlsm"));
+    EXPECT_FALSE(toolbarDuringModal);
+    EXPECT_TRUE(modalDuringModal);
+    EXPECT_TRUE(w.Toolbar1()->isEnabled());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(w.loadedForm(QStringLiteral("CONTRLF")), nullptr);   // closed: unloaded
+    EXPECT_TRUE(messages.entries().empty());
 }
