@@ -427,16 +427,47 @@ WorkbookWriter::~WorkbookWriter() = default;
 WorkbookWriter::WorkbookWriter(WorkbookWriter&&) noexcept = default;
 WorkbookWriter& WorkbookWriter::operator=(WorkbookWriter&&) noexcept = default;
 
-Worksheet& WorkbookWriter::addSheet(const QString& name)
+void WorkbookWriter::checkNewSheetName(const QString& name, const Worksheet* renamed)
 {
     static const QString forbidden = QStringLiteral(":\\/?*[]");
     const bool badChar = std::any_of(name.begin(), name.end(), [](QChar c) { return forbidden.contains(c) || c.unicode() < 32; });
     if (name.isEmpty() || name.size() > 31 || badChar || name.startsWith(u'\'') || name.endsWith(u'\''))
         throw WorkbookError(QStringLiteral("\"%1\" is not a valid worksheet name.").arg(name));
-    if (sheet(name))
+    const Worksheet* same = sheet(name);
+    if (same && same != renamed)
         throw WorkbookError(QStringLiteral("The workbook already has a worksheet named \"%1\".").arg(name));
+}
+
+Worksheet& WorkbookWriter::existingSheet(const QString& name)
+{
+    Worksheet* s = sheet(name);
+    if (!s)
+        throw WorkbookError(QStringLiteral("The workbook has no worksheet named \"%1\".").arg(name));
+    return *s;
+}
+
+Worksheet& WorkbookWriter::addSheet(const QString& name)
+{
+    checkNewSheetName(name);
     m_sheets.push_back(std::unique_ptr<Worksheet>(new Worksheet(name)));
     return *m_sheets.back();
+}
+
+Worksheet& WorkbookWriter::copySheet(const QString& from, const QString& newName)
+{
+    const Worksheet& source = existingSheet(from);
+    checkNewSheetName(newName);
+    auto copy = std::unique_ptr<Worksheet>(new Worksheet(source));
+    copy->m_name = newName;
+    m_sheets.push_back(std::move(copy));
+    return *m_sheets.back();
+}
+
+void WorkbookWriter::renameSheet(const QString& from, const QString& newName)
+{
+    Worksheet& s = existingSheet(from);
+    checkNewSheetName(newName, &s);
+    s.m_name = newName;
 }
 
 Worksheet& WorkbookWriter::sheetAt(int index)

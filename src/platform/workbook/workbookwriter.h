@@ -140,6 +140,10 @@ public:
     // Adds a sheet at the end. Names are 1 to 31 characters without : \ / ? * [ ], may not begin
     // or end with an apostrophe, and are unique without regard to case.
     Worksheet& addSheet(const QString& name);
+    // Adds a copy of a sheet (values, styles, merges, widths, panes) at the end under a new name.
+    Worksheet& copySheet(const QString& from, const QString& newName);
+    // Renames a sheet; the same rules as addSheet apply to the new name.
+    void renameSheet(const QString& from, const QString& newName);
     int sheetCount() const { return int(m_sheets.size()); }
     // The sheets in their order, index 0 first.
     Worksheet& sheetAt(int index);
@@ -151,6 +155,9 @@ public:
     void save(const QString& file) const;
 
 private:
+    void checkNewSheetName(const QString& name, const Worksheet* renamed = nullptr);
+    Worksheet& existingSheet(const QString& name);
+
     std::vector<std::unique_ptr<Worksheet>> m_sheets;
 };
 

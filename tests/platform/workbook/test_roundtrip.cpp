@@ -295,3 +295,34 @@ TEST(WorkbookWriter, TemplatesAreLayoutsTheCallerFills)
     EXPECT_TRUE(s.cell(1, 2).kind == CellKind::Text);
     EXPECT_THROW(fromTemplate(QStringLiteral("WKNONE.XLS")), WorkbookError);
 }
+
+TEST(WorkbookWriter, CopiesAndRenamesSheets)
+{
+    WorkbookWriter w;
+    Worksheet& slip = w.addSheet(QStringLiteral("Slip"));
+    slip.setText(1, 1, QStringLiteral("Salary Slip"));
+    slip.merge(CellRange(1, 1, 1, 4));
+    slip.setBold(CellRange(1, 1, 1, 4));
+    slip.setColumnWidth(1, 30);
+    Worksheet& copy = w.copySheet(QStringLiteral("slip"), QStringLiteral("E001"));
+    copy.setText(2, 1, QStringLiteral("Asha Rao"));
+    slip.setText(2, 1, QStringLiteral("template row"));
+    EXPECT_THROW(w.copySheet(QStringLiteral("None"), QStringLiteral("X")), WorkbookError);
+    EXPECT_THROW(w.copySheet(QStringLiteral("Slip"), QStringLiteral("e001")), WorkbookError);
+    w.renameSheet(QStringLiteral("Slip"), QStringLiteral("slip")); // a change of case only
+    w.renameSheet(QStringLiteral("slip"), QStringLiteral("Template"));
+    EXPECT_THROW(w.renameSheet(QStringLiteral("Template"), QStringLiteral("E001")), WorkbookError);
+    EXPECT_THROW(w.renameSheet(QStringLiteral("Template"), QStringLiteral("a:b")), WorkbookError);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("copies.xlsx"));
+    w.save(file);
+    const Workbook book = Workbook::open(file);
+    EXPECT_EQ(book.sheetNames(), (QStringList{QStringLiteral("Template"), QStringLiteral("E001")}));
+    EXPECT_EQ(book.sheets()[1].text(1, 1), QStringLiteral("Salary Slip"));
+    EXPECT_EQ(book.sheets()[1].text(2, 1), QStringLiteral("Asha Rao"));
+    EXPECT_EQ(book.sheets()[0].text(2, 1), QStringLiteral("template row"));
+    const QString copyXml = QString::fromUtf8(test::zipPart(file, QStringLiteral("xl/worksheets/sheet2.xml")));
+    EXPECT_TRUE(copyXml.contains(QStringLiteral("<mergeCell ref=\"A1:D1\"/>")));
+    EXPECT_TRUE(copyXml.contains(QStringLiteral("<col min=\"1\" max=\"1\" width=\"30.")));
+}
