@@ -715,6 +715,14 @@ void WorkbookWriter::save(const QString& file) const
     lxw.book = nullptr; // freed by workbook_close, whatever its result
     check(closed, file, QStringLiteral("saving"));
 
+    // The temporary file is private to its owner; the workbook gets the mode of the file it
+    // replaces, or the usual mode of a new document.
+    const QFileDevice::Permissions mode = info.exists()
+        ? QFile::permissions(info.absoluteFilePath())
+        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
+            | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QFile::setPermissions(temp.fileName(), mode);
+
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
     if (std::rename(tempName.constData(), target.constData()) != 0) {
         const int error = errno;

@@ -253,6 +253,12 @@ TEST(WorkbookWriter, SaveReplacesTheFileWholeAndNamesItOnFailure)
     EXPECT_EQ(Workbook::open(file).sheets()[0].text(1, 1), QStringLiteral("fresh"));
     // No temporary file stays behind.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.xlsx")});
+    // A new workbook is readable by others as any document; a replaced one keeps its mode.
+    EXPECT_TRUE(QFile::permissions(file) & QFileDevice::ReadOther);
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    w.save(file);
+    EXPECT_EQ(QFile::permissions(file) & (QFileDevice::ReadOther | QFileDevice::ReadGroup | QFileDevice::WriteOwner),
+              QFileDevice::ReadGroup | QFileDevice::WriteOwner);
 
     const QString missing = dir.filePath(QStringLiteral("no/such/folder/out.xlsx"));
     try {
