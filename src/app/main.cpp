@@ -1,5 +1,8 @@
+#include "core/logincontext.h"
 #include "core/mainf.h"
 #include "core/messages.h"
+#include "core/settings.h"
+#include "schema/upgrade.h"
 #include "platform/db/database.h"
 #include "platform/paths/paths.h"
 
@@ -13,9 +16,39 @@ void registerForms()
 {
 }
 
+// What the schema upgrade reads of the open company.
+zorv::schema::UpgradeContext upgradeContext()
+{
+    const zorv::LoginContext& c = zorv::ctx();
+    zorv::schema::UpgradeContext u;
+    u.companyCode = c.gCompanyCode;
+    u.companyName = c.gCompanyName;
+    u.fyStart = c.gFYStart;
+    u.fyEnd = c.gFYEnd;
+    u.monthStart = c.gMonthStart;
+    u.headPF = c.gHeadPF;
+    u.headVPF = c.gHeadVPF;
+    u.headESIC = c.gHeadESIC;
+    u.headTDS = c.gHeadTDS;
+    u.headGSLI = c.gHeadGSLI;
+    if (!c.gBasicHeads.isEmpty())
+        u.basicHeads = c.gBasicHeads;
+    u.previousYearDatabase = c.setting(zorv::Setting::PreviousYearDatabaseShortName);
+    u.reportsFolderName = c.setting(zorv::Setting::ReportsFolderName);
+    u.overtimePayableHead = c.setting(zorv::Setting::OverTimePayableHead);
+    u.averageWorkingDays = c.settingNumber(zorv::Setting::AverageWorkingDay);
+    return u;
+}
+
 // The hooks of the main window into the parts of the program it calls.
 void connectMainWindow(zorv::MAINF& window)
 {
+    window.hooks().upgradeCompanyDatabase = [] {
+        const zorv::LoginContext& c = zorv::ctx();
+        if (!c.companyOpen())
+            throw std::runtime_error("No company is open.");
+        zorv::schema::Upgrade_Company_Database(c.gCompanyDb, upgradeContext());
+    };
     window.refreshAvailability();
 }
 
