@@ -14,6 +14,7 @@
 namespace zorv::schema {
 
 using detail::dropView;
+using detail::shielded;
 
 namespace {
 
@@ -108,18 +109,6 @@ bool createPivotView(const db::Database& db, const char* view, const QString& le
         return false;
     return detail::createView(db, view, QStringLiteral("CREATE VIEW %1 AS SELECT %2%3 %4")
                            .arg(QLatin1String(view), leading, list, source));
-}
-
-template <typename F>
-void shielded(const char* what, F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        qDebug("%s: %s", what, e.what());
-    } catch (...) {
-        qDebug("%s: unknown failure", what);
-    }
 }
 
 } // namespace

@@ -78,18 +78,6 @@ using namespace detail;
 
 namespace {
 
-template <typename F>
-void shielded(const char* what, F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        qDebug("%s: %s", what, e.what());
-    } catch (...) {
-        qDebug("%s: unknown failure", what);
-    }
-}
-
 // Gross and net pay per employee-month; `earnFlag` picks the earning heads that count.
 QString grossSalarySql(const char* view, const char* earnFlag)
 {

@@ -2,6 +2,7 @@
 // Helpers shared by the view and history builders of this folder.
 #include "platform/db/database.h"
 
+#include <QDebug>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -24,5 +25,18 @@ qint64 firstHeadId(const db::Database& db, const QString& name);
 QString idList(const QList<qint64>& ids);
 // 'yyyy-MM-dd' as an SQL date literal; blank when the date is invalid.
 QString dateLiteral(const QDate& d);
+
+// Runs one builder step; whatever it throws is logged and goes no further.
+template <typename F>
+void shielded(const char* what, F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        qDebug("%s: %s", what, e.what());
+    } catch (...) {
+        qDebug("%s: unknown failure", what);
+    }
+}
 
 } // namespace zorv::schema::detail

@@ -259,6 +259,7 @@ TEST_P(ViewTest, HostileHeadNamesGiveColumnsAndNoInjection)
         QStringLiteral("O'Brien Allow"), QStringLiteral("PF/VPF"), QStringLiteral("Basic; DROP TABLE EMP"),
         QStringLiteral("Say \"hi\""), QStringLiteral("[Bracket]"), QStringLiteral("a -- b"),
         QStringLiteral("x\") AS y FROM EMP; DROP TABLE EMP; --"), QStringLiteral("ISNULL(1,2)"),
+        QStringLiteral("%1 %2 ? :a $1"),
     };
     const qint64 a = emp(QStringLiteral("A1"));
     qint64 srno = 0;
