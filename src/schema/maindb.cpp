@@ -67,8 +67,8 @@ const std::vector<TemplateHead>& templateHeads()
         {"HRA", "E", "MONTHLY", 1, 1, 1, 1, 0, 1, 1, 1, 2, "HRA"},
         {"Conveyance", "E", "MONTHLY", 1, 1, 1, 1, 0, 1, 1, 1, 3, "N.A."},
         {"Special Allowance", "E", "MONTHLY", 1, 1, 1, 1, 0, 1, 1, 1, 4, "N.A."},
-        {"Bonus", "E", "YEARLY", 0, 1, 1, 1, 0, 0, 0, 0, 5, "Bonus"},
-        {"EL Encashment", "E", "USER DEFINED", 0, 1, 1, 1, 0, 0, 0, 0, 6, "EL Encashment"},
+        {"Bonus", "OA", "N.A.", 0, 1, 1, 1, 0, 0, 0, 0, 5, "Bonus"},
+        {"EL Encashment", "OA", "N.A.", 0, 1, 1, 1, 0, 0, 0, 0, 6, "EL Encashment"},
         {"PF", "D", "MONTHLY", 0, 1, 1, 0, 0, 0, 0, 0, 1, "PF"},
         {"VPF", "D", "MONTHLY", 0, 1, 1, 0, 0, 0, 0, 0, 2, "VPF"},
         {"ESIC", "D", "MONTHLY", 0, 1, 1, 0, 0, 0, 0, 0, 3, "ESIC"},
@@ -110,9 +110,8 @@ void ensureMainDatabase(const QString& file)
             main.exec(QStringLiteral("INSERT INTO EDPS (EDPS, SALARY_TYPE, E_D, CAL_FREQ, MONTH, WORK_DAY, ROUND_OFF, PAYSLIP, "
                                      "TAXABLE, PF, ESI, LOP, PTAX, SRNO, RESERVE, EDPS_NATURE) "
                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?)"),
-                      {QString::fromLatin1(h.edps), type, type == QLatin1String("D") ? QStringLiteral("D") : QStringLiteral("E"),
-                       QString::fromLatin1(h.calFreq),
-                       QString::fromLatin1(h.calFreq) == QLatin1String("YEARLY") ? QStringLiteral("October") : QStringLiteral(""),
+                      {QString::fromLatin1(h.edps), type, type == QLatin1String("D") || type == QLatin1String("OD") ? QStringLiteral("D") : QStringLiteral("E"),
+                       QString::fromLatin1(h.calFreq), QStringLiteral(""),
                        h.workDay, h.roundOff, h.payslip, h.taxable, h.pf, h.esi, h.lop, h.ptax, h.srno,
                        QString::fromLatin1(h.nature)});
         }
