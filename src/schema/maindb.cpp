@@ -190,15 +190,22 @@ void copyTemplateHeads(const db::Database& main, const db::Database& company)
 void createCompanyDatabase(const db::CompanyLocation& loc, const UpgradeContext& ctx)
 {
     const QString file = mainFile(ctx.mainDatabaseFile);
-    Database::createCompany(loc);
-    Database company = Database::openCompany(loc);
+    // The statements come first, so that a missing or damaged main settings database leaves no
+    // empty company behind.
+    if (!QFileInfo(file).isFile())
+        throw db::DbError(QStringLiteral("Could not find file '%1'.").arg(file), QStringLiteral("create company"));
+    std::vector<QSqlRecord> statements;
     {
         Database main = Database::openSqlite(file);
-        const auto statements = main.rows(QStringLiteral("SELECT QUERY, QUERY_PG FROM QUERY_STRING ORDER BY ID"));
+        statements = main.rows(QStringLiteral("SELECT QUERY, QUERY_PG FROM QUERY_STRING ORDER BY ID"));
         main.close();
-        for (const QSqlRecord& r : statements)
-            company.tryExec(r.value(company.isPostgres() ? 1 : 0).toString());
     }
+    if (statements.empty())
+        throw db::DbError(QStringLiteral("The main settings database holds no table statements"), QStringLiteral("create company"));
+    Database::createCompany(loc);
+    Database company = Database::openCompany(loc);
+    for (const QSqlRecord& r : statements)
+        company.tryExec(r.value(loc.pg ? 1 : 0).toString());
     Upgrade_Company_Database(company, ctx);
     Database main = Database::openSqlite(file);
     copyTemplateHeads(main, company);

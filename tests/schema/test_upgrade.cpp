@@ -518,6 +518,18 @@ TEST_P(NewCompanyTest, CreateCompanyRunsBaseStatementsUpgradeAndTemplateHeads)
     EXPECT_THROW(createCompanyDatabase(loc, ctx), db::DbError);
 }
 
+TEST_P(NewCompanyTest, NoCompanyWithoutTheMainSettingsDatabase)
+{
+    db::CompanyLocation loc = company().location();
+    loc.code = test::uniqueCode("nom");
+    if (!loc.pg)
+        loc.sqliteFile = paths::companyDatabaseFile(loc.code);
+    UpgradeContext ctx;
+    EXPECT_THROW(createCompanyDatabase(loc, ctx), db::DbError);
+    EXPECT_FALSE(db::Database::companyExists(loc));
+    EXPECT_FALSE(QFile::exists(paths::mainDatabaseFile()));
+}
+
 ZORV_INSTANTIATE_BACKENDS(NewCompanyTest);
 
 } // namespace
