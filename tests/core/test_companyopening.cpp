@@ -5,8 +5,11 @@
 #include "core/logincontext.h"
 #include "core/messages.h"
 #include "core/settings.h"
+#include "platform/paths/paths.h"
 #include "security/passwordhash.h"
 #include "tests/support/testsupport.h"
+
+#include <QFileInfo>
 
 using namespace zorv;
 
@@ -293,6 +296,50 @@ TEST(Connections, LocalServerNames)
         EXPECT_TRUE(isLocalServer(s)) << s;
     for (const char* s : {"db1", "10.0.0.2:5432", "localhost"})
         EXPECT_FALSE(isLocalServer(s)) << s;
+}
+
+} // namespace
+
+namespace {
+
+TEST(Connections, PortalExportAndSecondDatabase)
+{
+    test::TempHome home;
+    ctx().reset();
+    Init_Control_Names();
+    MessageRecorder rec;
+
+    ctx().setSetting(Setting::WebSiteDatabaseName, "PORTAL1");
+    Open_Web_Connection();
+    ASSERT_TRUE(ctx().gWebDb.isOpen());
+    const QString first = ctx().gWebDb.connectionName();
+    Open_Web_Connection(); // an open connection is reused
+    EXPECT_EQ(ctx().gWebDb.connectionName(), first);
+    EXPECT_TRUE(QFileInfo(paths::dataFolder() + "PORTAL1.db").isFile());
+    ctx().gWebDb.close();
+    ctx().setSetting(Setting::WebSiteDatabaseName, "PORTAL2");
+    Open_Web_Connection(); // closed by a feature: the settings are read again
+    EXPECT_NE(ctx().gWebDb.connectionName(), first);
+    EXPECT_TRUE(QFileInfo(paths::dataFolder() + "PORTAL2.db").isFile());
+    ctx().gWebDb.close();
+    ctx().setSetting(Setting::WebSiteDatabaseName, "../etc/x");
+    EXPECT_THROW(Open_Web_Connection(), db::DbError);
+
+    EXPECT_FALSE(Open_Export_Connection("C:\\TALLY\\ACCOUNTS.MDB", "Local"));
+    EXPECT_EQ(rec.last(), QStringLiteral("Invalid Company Short Name !"));
+    EXPECT_EQ(rec.entries().back().kind, MessageSink::Kind::Critical);
+    db::Database::openSqlite(paths::resolve("TALLY/ACCOUNTS.MDB")).close();
+    EXPECT_TRUE(Open_Export_Connection("C:\\tally\\accounts.mdb", "Local"));
+    EXPECT_TRUE(ctx().gExportDb.isOpen());
+    rec.clear();
+    EXPECT_FALSE(Open_Export_Connection("NOCO", "local"));
+    EXPECT_EQ(rec.last(), QStringLiteral("Invalid Company Short Name !"));
+
+    test::TempCompany other(db::Backend::SQLite, "TIMEOFF");
+    Open_Second_Company_Connection("TIMEOFF", "LOCAL", "", "");
+    EXPECT_TRUE(ctx().gSecondCompanyDb.isOpen());
+    EXPECT_THROW(Open_Second_Company_Connection("NOSUCH", "Local", "", ""), db::DbError);
+    ctx().reset();
 }
 
 } // namespace
