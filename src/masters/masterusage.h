@@ -1,0 +1,30 @@
+#pragma once
+#include <QString>
+#include <vector>
+
+// The one check that keeps a master record that is still in use from being deleted.
+namespace zorv {
+
+// A table and column that may hold the id of a master record.
+struct MasterUse {
+    QString table;
+    QString column;
+};
+
+// Where a master's records are used. Either or both parts may be given:
+//  - `category`: a kind of Check_Master_Used ("CITY", "DEPT", "GRADE", ...), which tells the user
+//    "Transaction Found In Table : <table>" on a hit, or "Failed to validate transaction..." for a
+//    kind it does not know (the delete then goes on);
+//  - `uses`: tables and columns looked at directly; a hit is told with
+//    "Can't Delete While Transaction Found...".
+// An empty usage never finds anything.
+struct MasterUsage {
+    QString category;
+    std::vector<MasterUse> uses;
+};
+
+// True, after telling the user, when the record of that id is used somewhere; then it must not
+// be deleted. Runs on gCompanyDb. Table and column names must be plain identifiers.
+bool Master_Record_In_Use(const MasterUsage& usage, qint64 id);
+
+} // namespace zorv

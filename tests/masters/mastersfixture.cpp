@@ -1,0 +1,95 @@
+#include "tests/masters/mastersfixture.h"
+#include "core/logincontext.h"
+#include "core/lookups.h"
+#include "core/masterhelpers.h"
+#include "core/settings.h"
+#include "masters/listeditformpair.h"
+#include "schema/maindb.h"
+#include "schema/tables.h"
+#include "schema/upgrade.h"
+
+#include <QStringList>
+
+namespace zorv::test {
+
+void MastersTest::SetUp()
+{
+    BackendTest::SetUp();
+    if (IsSkipped())
+        return;
+    schema::ensureMainDatabase();
+    for (const QString& statement : schema::baseTableStatements(db().backend()))
+        db().tryExec(statement);
+    schema::UpgradeContext u;
+    u.companyCode = company().code();
+    u.companyName = QStringLiteral("Test Company");
+    u.fyStart = QDate(2024, 4, 1);
+    u.fyEnd = QDate(2025, 3, 31);
+    u.monthStart = QDate(2024, 6, 1);
+    schema::Upgrade_Company_Database(db(), u);
+    schema::Upgrade_Company_Database(db(), u);
+
+    ctx().gCompanyDb = db::Database();
+    ctx().reset();
+    ctx().gCompanyDb = db();
+    ctx().gCompanyCode = company().code();
+    ctx().gFYStart = u.fyStart;
+    ctx().gFYEnd = u.fyEnd;
+    ctx().gMonthStart = u.monthStart;
+    ctx().gMonthEnd = QDate(2024, 6, 30);
+    Init_Control_Names();
+    messages.clear();
+}
+
+void MastersTest::TearDown()
+{
+    lookupDialogs() = LookupDialogs{};
+    setTextAsker({});
+    setEditFormRunner({});
+    gSaved = false;
+    ctx().gCompanyDb = db::Database();
+    ctx().reset();
+    BackendTest::TearDown();
+}
+
+qint64 MastersTest::addEmployee(const QVariantMap& columns)
+{
+    static int serial = 0;
+    ++serial;
+    QStringList names{QStringLiteral("EMP_CODE"), QStringLiteral("EMP_NAME")};
+    db::Params params{QStringLiteral("E%1").arg(serial), QStringLiteral("Employee %1").arg(serial)};
+    for (auto it = columns.begin(); it != columns.end(); ++it) {
+        names << it.key();
+        params << it.value();
+    }
+    QStringList marks;
+    for (int i = 0; i < names.size(); ++i)
+        marks << QStringLiteral("?");
+    return db().insert(QStringLiteral("INSERT INTO EMP (%1) VALUES (%2)")
+                           .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                       params, QStringLiteral("EMP_ID"));
+}
+
+qint64 MastersTest::addListEntry(const QString& list, const QString& name, const QString& code)
+{
+    return db().insert(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME, FIELD_VALUE) VALUES (?, ?, ?)"),
+                       {list, name, code.isNull() ? QStringLiteral("") : code});
+}
+
+int MastersTest::count(const QString& sql, const db::Params& params) const
+{
+    return db().scalar(sql, params).toInt();
+}
+
+void MastersTest::answerLookup(const QString& choice)
+{
+    lookupDialogs().oneColumn = [this, choice] {
+        const LookupHandOver& h = ctx().help;
+        lookupCaption = h.gHelpCaption;
+        lookupTable = h.gHelpTable;
+        lookupField = h.gHelpField;
+        ctx().help.gHelpResult = choice;
+    };
+}
+
+} // namespace zorv::test
