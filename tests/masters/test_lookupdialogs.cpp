@@ -1,0 +1,426 @@
+#include "core/logincontext.h"
+#include "core/lookups.h"
+#include "core/messages.h"
+#include "masters/lookupdialogs.h"
+#include "masters/lookupqueries.h"
+#include "tests/masters/mastersfixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+using namespace zorv;
+
+namespace {
+
+// A key press as the keyboard delivers it (the widget's event filters see it first).
+void pressKey(QWidget* target, int key, const QString& text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+QStringList column(const QTableWidget* g, int c)
+{
+    QStringList out;
+    for (int r = 0; r < g->rowCount(); ++r)
+        out << (g->item(r, c) ? g->item(r, c)->text() : QString());
+    return out;
+}
+
+QStringList listTexts(const QListWidget* l, bool tickedOnly = false)
+{
+    QStringList out;
+    for (int i = 0; i < l->count(); ++i)
+        if (!tickedOnly || l->item(i)->checkState() == Qt::Checked)
+            out << l->item(i)->text();
+    return out;
+}
+
+// Runs `drive` on the modal dialog once it is shown.
+template <class Dialog>
+void whenShown(std::function<void(Dialog*)> drive)
+{
+    QTimer::singleShot(0, [drive] {
+        auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr) << "no modal dialog";
+        drive(d);
+        if (d->isVisible())
+            d->reject();
+    });
+}
+
+void setHandOver(const QString& table, const QString& field, const QString& search, const SqlFragment& condition,
+                 qint16 typedText = 0)
+{
+    LookupHandOver& h = ctx().help;
+    h.gHelpTable = table;
+    h.gHelpField = field;
+    h.gHelpSearch = search;
+    h.gHelpCondition = condition;
+    h.gHelpCaption = QStringLiteral("City");
+    h.gHelpTypedText = typedText;
+    h.gHelpResult.clear();
+}
+
+} // namespace
+
+// ---- statements and answers, without a window ----
+
+TEST(LookupQueries, TypedTextIsBoundNeverPasted)
+{
+    const SqlFragment q = oneColumnLookupQuery("ALLMST", "FIELD_NAME", "O'Br", false, {" AND TABLE_NAME = ?", {"CITY"}});
+    EXPECT_FALSE(q.sql.contains("O'Br"));
+    EXPECT_EQ(q.params, db::Params({"O'Br%", "CITY"}));
+    EXPECT_EQ(oneColumnLookupQuery("ALLMST", "FIELD_NAME", "un", true, {}).params, db::Params({"%un%"}));
+    const SqlFragment two = twoColumnLookupQuery("EMP", "EMP_CODE", "EMP_NAME", "A", "D'Souza", true, {});
+    EXPECT_EQ(two.params, db::Params({"%A%", "%D`Souza%"}));
+    const SqlFragment emp = employeeLookupQuery("R", "12", "", "Pune", {" AND EMP_ID > ?", {0}},
+                                                {" AND EMP.LOCATION IN (?)", {3}});
+    EXPECT_EQ(emp.params, db::Params({"R%", "12%", "%", "%Pune%", 0, 3}));
+    EXPECT_LT(emp.sql.indexOf("EMP_ID > ?"), emp.sql.indexOf("EMP.LOCATION IN"));
+
+    for (const char* bad : {"ALLMST; DROP TABLE EMP", "ALLMST WHERE 1=1 --", "", "A B"}) {
+        EXPECT_THROW(oneColumnLookupQuery(bad, "FIELD_NAME", "", false, {}), db::DbError) << bad;
+        EXPECT_THROW(oneColumnLookupQuery("ALLMST", bad, "", false, {}), db::DbError) << bad;
+        EXPECT_THROW(twoColumnLookupQuery("EMP", "EMP_CODE", bad, "", "", false, {}), db::DbError) << bad;
+    }
+}
+
+TEST(LookupQueries, PickerListAndPreselection)
+{
+    struct Case {
+        const char* start;
+        const char* item;
+        bool ticked;
+    } cases[] = {{" Pune  Delhi ", "Pune", true},     {" Pune ", "Pun", false},   {"Pune", "Pune", false},
+                 {" pune ", "Pune", false},           {" Delhi ", "Delhi", true}, {"", "Pune", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(pickerPreselected(c.start, c.item), c.ticked) << c.start << " / " << c.item;
+
+    EXPECT_EQ(pickerItemValue("Asha Rao  (E001)"), "Asha Rao");
+    EXPECT_EQ(pickerItemValue("Asha Rao   (E001)  (x)"), "Asha Rao");
+    EXPECT_EQ(pickerItemValue("Asha (Rao)"), "Asha (Rao)");
+    EXPECT_EQ(pickerResult({}), "");
+    EXPECT_EQ(pickerResult({"A", "B"}), "'A','B'");
+    EXPECT_EQ(pickerResult({"D'Souza", "X"}), "'D''Souza','X'");
+    EXPECT_EQ(pickerValues("'D''Souza','X'"), QStringList({"D'Souza", "X"}));
+    EXPECT_EQ(pickerValues(""), QStringList());
+}
+
+// ---- the dialogs on a company ----
+
+class LookupDialogTest : public test::MastersTest {
+protected:
+    void SetUp() override
+    {
+        MastersTest::SetUp();
+        if (IsSkipped())
+            return;
+        for (const char* city : {"Pune", "Panaji", "Mumbai", "Patna"})
+            db().exec("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES ('CITY', ?)", {city});
+        db().exec("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES ('CITY', 'Pune')");   // twice
+        db().exec("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES ('DEPT', 'Purchase')");
+    }
+    qint64 employee(const QString& code, const QString& name, const QString& father = {}, const QString& address = {},
+                    qint64 location = 0)
+    {
+        return db().insert("INSERT INTO EMP (EMP_CODE, EMP_NAME, FATHER, ADDRESS, LOCATION) VALUES (?, ?, ?, ?, ?)",
+                           {code, name, father.isNull() ? QString("") : father, address.isNull() ? QString("") : address,
+                            location},
+                           "EMP_ID");
+    }
+    qint64 location(const QString& name) { return db().insert("INSERT INTO LOCATION (LOCATION) VALUES (?)", {name}); }
+    const SqlFragment cityOnly{" AND TABLE_NAME = ?", {"CITY"}};
+};
+
+TEST_P(LookupDialogTest, OneColumnListsDistinctValuesAndAnswers)
+{
+    setHandOver("ALLMST", "FIELD_NAME", "", cityOnly);
+    {
+        HELP1F d;
+        EXPECT_EQ(d.windowTitle(), "City");
+        EXPECT_EQ(column(d.DataGrid1, 0), QStringList({"Mumbai", "Panaji", "Patna", "Pune"}));
+        // One match and Enter in the search box: the full value.
+        d.Text1->setText("pu");
+        pressKey(d.Text1, Qt::Key_Return);
+        EXPECT_EQ(ctx().help.gHelpResult, "Pune");
+        EXPECT_EQ(ctx().help.gHelpSearch, "");
+    }
+    {
+        // Several matches: the typed text; a typed apostrophe arrives as a back-quote.
+        setHandOver("ALLMST", "FIELD_NAME", "Pa", cityOnly);
+        HELP1F d;
+        EXPECT_EQ(column(d.DataGrid1, 0), QStringList({"Panaji", "Patna"}));
+        pressKey(d.Text1, Qt::Key_Apostrophe, "'");
+        EXPECT_EQ(d.Text1->text(), "Pa`");
+        EXPECT_EQ(d.rowCount(), 0);
+        pressKey(d.Text1, Qt::Key_Backspace);
+        pressKey(d.Text1, Qt::Key_Return);
+        EXPECT_EQ(ctx().help.gHelpResult, "Pa");
+    }
+    {
+        // The down arrow reaches the grid; Enter there takes the current row.
+        setHandOver("ALLMST", "FIELD_NAME", "P", cityOnly);
+        HELP1F d;
+        EXPECT_EQ(d.Text1->text(), "P");
+        EXPECT_EQ(d.Text1->cursorPosition(), 1);
+        pressKey(d.Text1, Qt::Key_Down);
+        d.DataGrid1->setCurrentCell(2, 0);
+        pressKey(d.DataGrid1, Qt::Key_Return);
+        EXPECT_EQ(ctx().help.gHelpResult, "Pune");
+    }
+    {
+        // Typed-text flag: Enter gives the letters typed even with one match.
+        setHandOver("ALLMST", "FIELD_NAME", "Mum", cityOnly, 1);
+        HELP1F d;
+        EXPECT_EQ(d.rowCount(), 1);
+        pressKey(d.Text1, Qt::Key_Enter);
+        EXPECT_EQ(ctx().help.gHelpResult, "Mum");
+    }
+    {
+        // String search finds the last letters; Esc cancels and keeps the start text.
+        setHandOver("ALLMST", "FIELD_NAME", "", cityOnly);
+        HELP1F d;
+        d.CSTRING_SEARCH->setChecked(true);
+        d.Text1->setText("tna");
+        EXPECT_EQ(column(d.DataGrid1, 0), QStringList({"Patna"}));
+        ctx().help.gHelpSearch = "keep";
+        pressKey(d.Text1, Qt::Key_Escape);
+        EXPECT_EQ(ctx().help.gHelpResult, "");
+        EXPECT_EQ(ctx().help.gHelpSearch, "keep");
+    }
+}
+
+TEST_P(LookupDialogTest, FuncHelpRunsTheDialogModally)
+{
+    installLookupDialogs();
+    QLineEdit box;
+    box.setText("Mu");
+    whenShown<HELP1F>([](HELP1F* d) { pressKey(d->Text1, Qt::Key_Return); });
+    Func_Help("FIELD_NAME", "ALLMST", box.text(), cityOnly, &box, "City");
+    EXPECT_EQ(box.text(), "Mumbai");
+
+    // Cancelled with the close box: the box keeps its text.
+    box.setText("Pa");
+    whenShown<HELP1F>([](HELP1F* d) { d->close(); });
+    Func_Help("FIELD_NAME", "ALLMST", box.text(), cityOnly, &box, "City");
+    EXPECT_EQ(box.text(), "Pa");
+    EXPECT_EQ(ctx().help.gHelpResult, "");
+}
+
+TEST_P(LookupDialogTest, TwoColumnGivesBackTheCode)
+{
+    employee("A100", "Asha Rao");
+    employee("A200", "Anil D`Souza");
+    employee("B300", "Bina Shah");
+    LookupHandOver& h = ctx().help;
+    h.gHelpTable = "EMP";
+    h.gHelpField = "EMP_CODE";
+    h.gHelpField2 = "EMP_NAME";
+    h.gHelpCondition = {};
+    h.gHelpCaption = "Find Employee...";
+    h.gHelpTypedText = 0;
+    h.gHelpSearch = "";
+    {
+        HELP4F d;
+        EXPECT_EQ(column(d.DataGrid1, 0), QStringList({"A100", "A200", "B300"}));
+        d.Text1->setText("A");
+        EXPECT_EQ(d.rowCount(), 2);
+        // The name box narrows by both; its apostrophe is searched as a back-quote.
+        d.MPA_NAME->setText("Anil D'S");
+        EXPECT_EQ(column(d.DataGrid1, 1), QStringList({"Anil D`Souza"}));
+        pressKey(d.MPA_NAME, Qt::Key_Return);
+        EXPECT_EQ(h.gHelpResult, "A200");
+    }
+    {
+        h.gHelpSearch = "A";
+        HELP4F d;
+        EXPECT_EQ(d.Text1->text(), "A");
+        d.CSTRING_SEARCH->setChecked(true);
+        d.MPA_NAME->setText("Shah");
+        EXPECT_EQ(d.rowCount(), 0);   // code box "A" anywhere and name Shah: none
+        d.Text1->setText("3");
+        EXPECT_EQ(column(d.DataGrid1, 0), QStringList({"B300"}));
+        Q_EMIT d.DataGrid1->cellDoubleClicked(0, 1);
+        EXPECT_EQ(h.gHelpResult, "B300");
+    }
+    {
+        // Several rows: Enter returns the code box's text; Enter on an empty grid returns blank.
+        h.gHelpSearch = "A";
+        HELP4F d;
+        pressKey(d.Text1, Qt::Key_Return);
+        EXPECT_EQ(h.gHelpResult, "A");
+        h.gHelpSearch = "Z";
+        HELP4F e;
+        pressKey(e.DataGrid1, Qt::Key_Return);
+        EXPECT_EQ(h.gHelpResult, "");
+    }
+}
+
+TEST_P(LookupDialogTest, EmployeeLookupFiltersAndGivesNameAndId)
+{
+    const qint64 pune = location("Pune Works");
+    const qint64 goa = location("Goa Office");
+    const qint64 ravi = employee("1201", "Ravi Kumar", "Mohan", "12 MG Road, Pune", int(pune));
+    employee("1202", "Rekha Iyer", "Suresh", "Panaji, Goa", int(goa));
+    employee("3001", "Sunil Das", "Ravi", "Kothrud, Pune", int(pune));
+    LookupHandOver& h = ctx().help;
+    h.gHelpCondition = {};
+    h.gHelpSearch = "R";
+    {
+        HLPEMPF d;
+        EXPECT_EQ(d.windowTitle(), "Employee List...");
+        EXPECT_EQ(d.MEMP_NAME->text(), "R");
+        EXPECT_EQ(column(d.DataGrid1, 0), QStringList({"Ravi Kumar", "Rekha Iyer"}));
+        d.MEMP_NAME->clear();
+        d.MEMP_CODE->setText("12");
+        d.MADDRESS->setText("pune");
+        EXPECT_EQ(column(d.DataGrid1, 0), QStringList({"Ravi Kumar"}));
+        pressKey(d.MADDRESS, Qt::Key_Down);
+        EXPECT_TRUE(d.DataGrid1->hasFocus() || !d.isVisible());
+        pressKey(d.DataGrid1, Qt::Key_Return);
+        EXPECT_EQ(h.gHelpResult, "Ravi Kumar");
+        EXPECT_EQ(h.gHelpResultID, QString::number(ravi));
+        EXPECT_EQ(h.gHelpSearch, "");
+    }
+    {
+        // The caller's condition and then the user's locations restrict whatever is typed.
+        h.gHelpSearch = "";
+        h.gHelpCondition = {" AND EMP_CODE <> ?", {"3001"}};
+        ctx().gUserLocationFilter = {" AND EMP.LOCATION IN (?)", {int(pune)}};
+        HLPEMPF d;
+        EXPECT_EQ(column(d.DataGrid1, 0), QStringList({"Ravi Kumar"}));
+        // Esc in a filter box: blank name and id.
+        h.gHelpResultID = "stale";
+        pressKey(d.MFATHER, Qt::Key_Escape);
+        EXPECT_EQ(h.gHelpResult, "");
+        EXPECT_EQ(h.gHelpResultID, "");
+    }
+    {
+        // An empty list: Down keeps the focus, Enter and a double click choose nothing.
+        ctx().gUserLocationFilter = {};
+        h.gHelpCondition = {};
+        h.gHelpSearch = "Nobody";
+        HLPEMPF d;
+        d.show();
+        d.MEMP_NAME->setFocus();
+        pressKey(d.MEMP_NAME, Qt::Key_Down);
+        EXPECT_EQ(d.rowCount(), 0);
+        pressKey(d.DataGrid1, Qt::Key_Return);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(h.gHelpResult, "");
+    }
+}
+
+TEST_P(LookupDialogTest, ShowEmployeeHelpWritesIdThenName)
+{
+    const qint64 asha = employee("E1", "Asha Rao");
+    installLookupDialogs();
+    QLineEdit name, id;
+    whenShown<HLPEMPF>([](HLPEMPF* d) {
+        d->DataGrid1->setCurrentCell(0, 0);
+        Q_EMIT d->DataGrid1->cellDoubleClicked(0, 0);
+    });
+    Show_Employee_Help(&name, &id, "As", {});
+    EXPECT_EQ(name.text(), "Asha Rao");
+    EXPECT_EQ(id.text(), QString::number(asha));
+
+    name.setText("typed");
+    whenShown<HLPEMPF>([](HLPEMPF* d) { pressKey(d->MEMP_NAME, Qt::Key_Escape); });
+    Show_Employee_Help(&name, &id, "As", {});
+    EXPECT_EQ(name.text(), "typed");
+}
+
+TEST_P(LookupDialogTest, PickerTicksInAdvanceAndGivesAQuotedList)
+{
+    LookupHandOver& h = ctx().help;
+    h.gHelpCondition = {"SELECT DISTINCT FIELD_NAME FROM ALLMST WHERE TABLE_NAME = ? ORDER BY FIELD_NAME", {"CITY"}};
+    h.gHelpSearch = " Pune  Patna  Mum ";
+    {
+        SELITEMF d;
+        d.Form_Load_Event();
+        EXPECT_FALSE(d.Command3->isVisibleTo(&d));   // not a list of employees
+        EXPECT_EQ(listTexts(d.List1), QStringList({"Mumbai", "Panaji", "Patna", "Pune"}));
+        EXPECT_EQ(listTexts(d.List1, true), QStringList({"Patna", "Pune"}));
+        pressKey(d.List1, Qt::Key_Return);
+        EXPECT_EQ(h.gHelpResult, "'Patna','Pune'");
+    }
+    {
+        SELITEMF d;
+        d.Form_Load_Event();
+        pressKey(d.List1, Qt::Key_F3);
+        d.okClicked();
+        EXPECT_EQ(h.gHelpResult, "");   // nothing ticked: as Cancel
+        SELITEMF e;
+        e.Form_Load_Event();
+        pressKey(e.List1, Qt::Key_F2);
+        e.Command2->click();
+        EXPECT_EQ(h.gHelpResult, "");   // Cancel
+        SELITEMF f;
+        f.Form_Load_Event();
+        pressKey(f.List1, Qt::Key_F2);
+        f.Command1->click();
+        EXPECT_EQ(h.gHelpResult, "'Mumbai','Panaji','Patna','Pune'");
+    }
+    {
+        // Employee lists show Search; an item's mark "  (" and what follows are not returned.
+        employee("E7", "D'Souza");
+        employee("E8", "Bina");
+        h.gHelpSearch = "";
+        const QString sql = "SELECT EMP_NAME || '  (' || EMP_CODE || ')' FROM EMP ORDER BY EMP_NAME";
+        h.gHelpCondition = {sql, {}};
+        SELITEMF d;
+        d.Form_Load_Event();
+        EXPECT_TRUE(d.Command3->isVisibleTo(&d));
+        d.List1->item(1)->setCheckState(Qt::Checked);
+        d.okClicked();
+        EXPECT_EQ(h.gHelpResult, "'D''Souza'");
+        EXPECT_EQ(pickerValues(h.gHelpResult), QStringList({"D'Souza"}));
+
+        h.gHelpCondition = {"select EMP_NAME from emp", {}};
+        SELITEMF e;
+        e.Form_Load_Event();
+        EXPECT_FALSE(e.Command3->isVisibleTo(&e));
+    }
+    {
+        // No row: "Record Not Found..." and an empty list.
+        messages.clear();
+        h.gHelpCondition = {"SELECT FIELD_NAME FROM ALLMST WHERE TABLE_NAME = ?", {"NONE"}};
+        SELITEMF d;
+        d.Form_Load_Event();
+        EXPECT_EQ(messages.texts(), QStringList({"Record Not Found..."}));
+        EXPECT_EQ(d.List1->count(), 0);
+    }
+}
+
+TEST_P(LookupDialogTest, PickerSearchTicksTheEmployeeChosen)
+{
+    employee("E1", "Asha Rao");
+    employee("E2", "Bina Shah");
+    installLookupDialogs();
+    LookupHandOver& h = ctx().help;
+    h.gHelpCondition = {"SELECT EMP_NAME FROM EMP ORDER BY EMP_NAME", {}};
+    h.gHelpSearch = "";
+    SELITEMF d;
+    d.Form_Load_Event();
+    whenShown<HLPEMPF>([](HLPEMPF* e) {
+        e->MEMP_NAME->setText("bina");
+        pressKey(e->DataGrid1, Qt::Key_Return);
+    });
+    d.searchClicked();
+    EXPECT_EQ(listTexts(d.List1, true), QStringList({"Bina Shah"}));
+    EXPECT_EQ(h.gHelpResult, "");   // the picker's answer comes from OK alone
+    d.okClicked();
+    EXPECT_EQ(h.gHelpResult, "'Bina Shah'");
+}
+
+ZORV_INSTANTIATE_BACKENDS(LookupDialogTest);
