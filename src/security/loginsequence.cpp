@@ -1,0 +1,326 @@
+#include "security/loginsequence.h"
+#include "security/passwordhash.h"
+#include "security/passwordpolicy.h"
+#include "security/userrights.h"
+
+#include "core/companyopening.h"
+#include "core/connections.h"
+#include "core/logincontext.h"
+#include "core/mainf.h"
+#include "core/messages.h"
+#include "core/salarycycle.h"
+#include "core/settings.h"
+#include "platform/db/database.h"
+#include "platform/paths/paths.h"
+#include "schema/upgrade.h"
+
+#include <QAction>
+#include <QFile>
+#include <QSqlRecord>
+#include <QToolBar>
+
+namespace zorv::security {
+
+namespace {
+
+const db::Database& mainDb()
+{
+    LoginContext& c = ctx();
+    if (!c.gMainDb.isOpen())
+        Open_Main_Database();
+    return c.gMainDb;
+}
+
+QDate parseDate(const QString& text)
+{
+    return QDate::fromString(text.trimmed(), QStringLiteral("d/M/yyyy"));
+}
+
+void setVisible(MAINF* main, const char* name, bool visible)
+{
+    if (!main)
+        return;
+    if (QAction* a = main->menuItem(QLatin1String(name)))
+        a->setVisible(visible);
+}
+
+schema::UpgradeContext upgradeContext()
+{
+    const LoginContext& c = ctx();
+    schema::UpgradeContext u;
+    u.companyCode = c.gCompanyCode;
+    u.companyName = c.gCompanyName;
+    u.fyStart = c.gFYStart;
+    u.fyEnd = c.gFYEnd;
+    u.monthStart = c.gMonthStart;
+    u.headPF = c.gHeadPF;
+    u.headVPF = c.gHeadVPF;
+    u.headESIC = c.gHeadESIC;
+    u.headTDS = c.gHeadTDS;
+    u.headGSLI = c.gHeadGSLI;
+    if (!c.gBasicHeads.isEmpty())
+        u.basicHeads = c.gBasicHeads;
+    u.previousYearDatabase = c.setting(Setting::PreviousYearDatabaseShortName);
+    u.reportsFolderName = c.setting(Setting::ReportsFolderName);
+    u.overtimePayableHead = c.setting(Setting::OverTimePayableHead);
+    u.averageWorkingDays = c.settingNumber(Setting::AverageWorkingDay);
+    return u;
+}
+
+// Steps 14, 15 and 17: the status bar and the menu items that follow settings and the user.
+void settingMenus(MAINF* main, const QString& userName)
+{
+    const LoginContext& c = ctx();
+    Show_Last_Processed_Month();
+    setVisible(main, "HODMasterm", c.setting(Setting::ReportsFolderName).toUpper() == QLatin1String("QUILLET"));
+    setVisible(main, "MnuAccountConfiguration", c.settingYes(Setting::MailSendThroughSMTPOption));
+    if (!c.setting(Setting::OtherModuleLinkedMenuCaption).trimmed().isEmpty())
+        setVisible(main, "mnuATTENDANCE", true);
+    if (!isAdministrator(userName))
+        setVisible(main, "mnuCompClose", false);
+    setVisible(main, "mnuEDPS_ACCOUNT_MAPPING", c.settingY(Setting::ShowEDPSAccountMappingYN));
+}
+
+} // namespace
+
+void installPasswordVerifier()
+{
+    setPasswordVerifier([](const QString& typed, const QString& stored) { return verifyPassword(stored, typed); });
+}
+
+QStringList financialYears()
+{
+    QStringList out;
+    const db::Database& m = mainDb();
+    if (!m.isOpen())
+        return out;
+    for (const QSqlRecord& r :
+         m.rows(QStringLiteral("SELECT DISTINCT FDATE, TDATE FROM COMPANY WHERE COMPANY_NAME <> '' ORDER BY FDATE DESC")))
+        out << QStringLiteral("%1-%2").arg(db::toDate(r.value(0)).year(), 4, 10, QLatin1Char('0')).arg(db::toDate(r.value(1)).year(), 4, 10, QLatin1Char('0'));
+    return out;
+}
+
+QStringList companiesOfYear(const QString& yearEntry)
+{
+    QStringList out;
+    const db::Database& m = mainDb();
+    if (!m.isOpen())
+        return out;
+    for (const QSqlRecord& r : m.rows(QStringLiteral("SELECT COMPANY_NAME FROM COMPANY WHERE YEAR(FDATE) = ?"),
+                                      {yearEntry.left(4).toInt()}))
+        out << r.value(0).toString();
+    return out;
+}
+
+QString dateForYear(const QString& yearEntry, const QDate& today)
+{
+    const QString endYear = yearEntry.right(4);
+    const QDate start(yearEntry.left(4).toInt(), 4, 1);
+    const QDate end(endYear.toInt(), 3, 31);
+    if (start <= today && end >= today)
+        return today.toString(QStringLiteral("dd/MM/yyyy"));
+    return QStringLiteral("31/03/") + endYear;
+}
+
+int currentYearIndex(const QStringList& years, const QDate& today)
+{
+    const QString y = QString::number(today.year());
+    for (int i = 0; i < years.size(); ++i)
+        if (years.at(i).left(4) == y)
+            return i;
+    return -1;
+}
+
+QString yearOfCompany(const QString& companyName)
+{
+    const db::Database& m = mainDb();
+    if (!m.isOpen())
+        return {};
+    const auto row = m.row(QStringLiteral("SELECT FDATE, TDATE FROM COMPANY WHERE COMPANY_NAME = ?"), {companyName});
+    if (!row)
+        return {};
+    return QStringLiteral("%1-%2").arg(db::toDate(row->value(0)).year()).arg(db::toDate(row->value(1)).year());
+}
+
+QString dateRangeMessage(const QString& companyName, const QString& dateText, const QDate& today)
+{
+    const QDate d = parseDate(dateText);
+    if (companyName.isEmpty() || !d.isValid())
+        return {};
+    const db::Database& m = mainDb();
+    if (!m.isOpen())
+        return {};
+    const auto row = m.row(QStringLiteral("SELECT FDATE, TDATE FROM COMPANY WHERE COMPANY_NAME = ?"), {companyName});
+    if (!row)
+        return {};
+    if (db::toDate(row->value(0)) > d || db::toDate(row->value(1)) < d)
+        return QStringLiteral("Date Should be in Financial Year Range");
+    if (d > today)
+        return QStringLiteral("Login Date Can't Be Greater Than System Date");
+    return {};
+}
+
+QStringList sequentialItems(const QString& text)
+{
+    QStringList items;
+    QString current;
+    bool quoted = false;
+    bool any = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (quoted) {
+            if (ch == QLatin1Char('"'))
+                quoted = false;
+            else
+                current += ch;
+            continue;
+        }
+        if (ch == QLatin1Char('"') && current.trimmed().isEmpty()) {
+            current.clear();
+            quoted = true;
+            any = true;
+        } else if (ch == QLatin1Char(',') || ch == QLatin1Char('\n')) {
+            items << current.trimmed();
+            current.clear();
+            any = false;
+        } else if (ch != QLatin1Char('\r')) {
+            current += ch;
+            any = true;
+        }
+    }
+    if (any || !current.isEmpty())
+        items << current.trimmed();
+    return items;
+}
+
+std::optional<AutoLogin> readAutoLoginFile()
+{
+    QFile f(paths::fromWindows(QStringLiteral("C:\\ZorvAutoLogin.txt")));
+    if (!f.exists() || !f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QStringList items = sequentialItems(QString::fromUtf8(f.readAll()));
+    AutoLogin a;
+    a.company = items.value(2);
+    a.date = items.value(3);
+    return a;
+}
+
+void Enable_Main_Menus(MAINF* main, bool enabled)
+{
+    if (!main)
+        return;
+    for (const char* name : {"mnuCompany", "mnuSetup", "mnuActivity", "mnuReports", "mnuutility", "MnuPFTrust"}) {
+        QAction* a = main->menuItem(QLatin1String(name));
+        if (!a)
+            continue;
+        if (enabled)
+            main->setMenuItemAllowed(QLatin1String(name), a->property("zorvAllowed").toBool());
+        else
+            a->setEnabled(false);
+    }
+    if (main->Toolbar1())
+        main->Toolbar1()->setEnabled(enabled);
+}
+
+LoginOutcome DefaultLogin(const QString& sdate, const QString& companyName, const QString& userName, const QString& password,
+                          MAINF* main)
+{
+    LoginContext& c = ctx();
+    installPasswordVerifier();
+    if (!Set_Login_Date(sdate))
+        return LoginOutcome::Failed;
+    Set_Standard_Head_Names();
+    c.gReportsFolder = paths::reportsFolder();
+    Get_Computer_Name();
+    Init_Control_Names();
+    Close_Company();
+
+    if (companyName.isEmpty()) {
+        c.gLogoPath.clear();
+        c.gCompanyName.clear();
+        if (main)
+            main->Set_Menu_Visibility(false);
+        setVisible(main, "mnuCompNew", true);
+        setVisible(main, "mnuLogOn", true);
+        if (companyWindowHooks().setCaption)
+            companyWindowHooks().setCaption(QStringLiteral("Zorv"));
+        settingMenus(main, userName);
+        return LoginOutcome::NoCompany;
+    }
+
+    if (!Open_Company(companyName, userName, password, 1)) {
+        if (c.gLoginResult == QLatin1String("USER"))
+            return LoginOutcome::BadUser;
+        if (c.gLoginResult == QLatin1String("PWD"))
+            return LoginOutcome::BadPassword;
+        return LoginOutcome::BadCompany;
+    }
+
+    try {
+        const db::Database& company = c.gCompanyDb;
+        Load_Employer_NPS_Head();
+        const RevisionCheck revision = Check_Company_Revision();
+        if (revision == RevisionCheck::Newer)
+            return LoginOutcome::NewerRevision;
+        if (revision == RevisionCheck::Upgrade)
+            schema::Upgrade_Company_Database(company, upgradeContext());
+        if (!company.columnExists(QStringLiteral("USERMAN"), QStringLiteral("PWDYN")))
+            company.tryExec(QStringLiteral("ALTER TABLE USERMAN ADD PWDYN INT NOT NULL DEFAULT 0"));
+
+        // The user again, with the password checked exactly against its hash: PWDYN admits nobody.
+        const auto user = company.row(QStringLiteral("SELECT ID, USER_NAME, PASSWORD, VIEW_EMPYN FROM USERMAN WHERE USER_NAME = ?"),
+                                      {userName});
+        if (!user) {
+            Close_Company();
+            Messages::info(QStringLiteral("Invalid User Name..."));
+            return LoginOutcome::BadUser;
+        }
+        if (!verifyPassword(user->value(2).toString(), password)) {
+            Close_Company();
+            Messages::info(QStringLiteral("Invalid Password..."));
+            return LoginOutcome::BadPassword;
+        }
+        c.gUserId = user->value(0).toInt();
+        c.gUserName = user->value(1).toString();
+        if (!user->isNull(3))
+            c.gViewEmpOnly = user->value(3).toInt();
+
+        if (main)
+            prcLoadUserMenu(*main);
+        Load_User_Locations();
+        if (main && main->Toolbar1())
+            main->Toolbar1()->setVisible(true);
+        settingMenus(main, userName);
+        Build_Salary_Cycle_Dates();
+        Build_Salary_Cycle_Dates_Prev();
+        Init_Average_Days();
+        Set_Month_Days();
+    } catch (const std::exception&) {
+        return LoginOutcome::Failed;
+    }
+
+    // The password check that ends every log-on.
+    try {
+        switch (passwordExpiryState(c.gCompanyDb, c.gUserId, password, serverTime(c.gCompanyDb))) {
+        case ExpiryState::NoHistory:
+            return LoginOutcome::Complete;
+        case ExpiryState::WrongPassword:
+            Messages::info(QStringLiteral("Invalid Password"));
+            Enable_Main_Menus(main, false);
+            return LoginOutcome::InvalidPassword;
+        case ExpiryState::Stands:
+            Enable_Main_Menus(main, true);
+            return LoginOutcome::Complete;
+        case ExpiryState::Expired:
+            Enable_Main_Menus(main, true);
+            Messages::info(QStringLiteral("Your password has expired.\nPlease change the password"));
+            Enable_Main_Menus(main, false);
+            return LoginOutcome::ChangeRequired;
+        }
+    } catch (const std::exception& e) {
+        Messages::error(e, QStringLiteral("LOGINF"), QStringLiteral("CHECK_USER_MODULE"));
+    }
+    return LoginOutcome::Failed;
+}
+
+} // namespace zorv::security

@@ -1,0 +1,224 @@
+#include "security/usermanager.h"
+#include "security/passwordhash.h"
+#include "security/passwordpolicy.h"
+#include "security/userrights.h"
+
+#include "core/commonfunctions.h"
+#include "core/logincontext.h"
+#include "core/messages.h"
+#include "core/settings.h"
+#include "platform/db/database.h"
+#include "platform/paths/paths.h"
+#include "platform/workbook/workbookwriter.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSqlRecord>
+
+namespace zorv::security {
+
+bool canOpenUserManager()
+{
+    return userRights().has(QLatin1String(kUserManagerMenu), Right::View);
+}
+
+bool canManageUsers()
+{
+    return userRights().has(QLatin1String(kUserManagerMenu), Right::Edit);
+}
+
+std::vector<UserListRow> userList(const db::Database& db, const QString& loggedOnUser)
+{
+    QString sql = QStringLiteral("SELECT ID, USER_NAME, FULL_NAME FROM USERMAN");
+    db::Params params;
+    if (!isAdministrator(loggedOnUser)) {
+        sql += QStringLiteral(" WHERE USER_NAME = ?");
+        params << loggedOnUser.toUpper();
+    }
+    sql += QStringLiteral(" ORDER BY USER_NAME");
+    std::vector<UserListRow> out;
+    for (const QSqlRecord& r : db.rows(sql, params))
+        out.push_back({r.value(0).toLongLong(), r.value(1).toString(), r.value(2).toString()});
+    return out;
+}
+
+bool hodIsMasterList()
+{
+    return ctx().setting(Setting::ReportsFolderName).trimmed().toUpper() == QLatin1String("QUILLET");
+}
+
+QString hodName(const db::Database& db, qint64 hodId)
+{
+    if (hodId == 0)
+        return {};
+    if (hodIsMasterList())
+        return CommonFunctions::Master_Name_Of_Id(db, hodId);
+    return CommonFunctions::Field_Value_Of_Id(db, QStringLiteral("EMP"), QStringLiteral("EMP_NAME"), QStringLiteral("EMP_ID"), hodId);
+}
+
+bool hodNameValid(const db::Database& db, const QString& name)
+{
+    if (name.trimmed().isEmpty())
+        return true;
+    if (hodIsMasterList())
+        return CommonFunctions::Master_Name_Exists(db, QStringLiteral("HOD"), name);
+    return CommonFunctions::Value_Exists(db, QStringLiteral("EMP"), QStringLiteral("EMP_NAME"), name);
+}
+
+std::optional<UserRecord> loadUser(const db::Database& db, qint64 id)
+{
+    const auto row = db.row(QStringLiteral("SELECT ID, USER_NAME, FULL_NAME, DESIG, USER_TYPE, HOD_ID, VIEW_EMPYN, PWD_LIFE, IDLE_TIME "
+                                           "FROM USERMAN WHERE ID = ?"),
+                            {id});
+    if (!row)
+        return std::nullopt;
+    UserRecord u;
+    u.id = row->value(0).toLongLong();
+    u.userName = row->value(1).toString();
+    u.fullName = row->value(2).toString();
+    u.desig = row->value(3).toString();
+    const QString type = row->value(4).toString().trimmed().toUpper();
+    for (const char* t : {"Public", "Private"})
+        if (type == QString::fromLatin1(t).toUpper())
+            u.userType = QLatin1String(t);
+    u.hodName = hodName(db, row->value(5).toLongLong());
+    u.viewEmpOnly = row->value(6).toInt() != 0;
+    u.pwdLife = QString::number(row->value(7).toInt());
+    u.idleTime = QString::number(row->value(8).toInt());
+    return u;
+}
+
+bool duplicateUserName(const db::Database& db, qint64 id, const QString& name)
+{
+    return db.row(QStringLiteral("SELECT ID FROM USERMAN WHERE ID <> ? AND USER_NAME = ?"), {id, name.trimmed()}).has_value();
+}
+
+SaveUserResult saveUser(const db::Database& db, const UserRecord& in)
+{
+    const LoginContext& c = ctx();
+    UserRecord u = in;
+    u.userName = u.userName.trimmed();
+    u.password = u.password.trimmed();
+    const bool manager = canManageUsers();
+    // Another user's row, or a new one, only for those who manage users.
+    if (!manager && (u.id == 0 || u.id != c.gUserId))
+        return {rightRefusedText(), UserField::None, 0};
+    if (u.userName.isEmpty())
+        return {QStringLiteral("User Name Can't Be Blank..."), UserField::UserName, 0};
+    if (u.password.isEmpty())
+        return {QStringLiteral("Password Can't Be Blank..."), UserField::Password, 0};
+    if (u.fullName.isEmpty())
+        return {QStringLiteral("Full Name Can't Be Blank..."), UserField::FullName, 0};
+    if (u.userType.isEmpty())
+        return {QStringLiteral("User Type Can't Be Blank..."), UserField::UserType, 0};
+    if (duplicateUserName(db, u.id, u.userName))
+        return {QStringLiteral("Duplicate User Name..."), UserField::UserName, 0};
+    if (!hodNameValid(db, u.hodName))
+        return {QStringLiteral("Invalid Name..."), UserField::HodName, 0};
+    // The administrator keeps its name.
+    if (u.id != 0) {
+        const QVariant stored = db.scalar(QStringLiteral("SELECT USER_NAME FROM USERMAN WHERE ID = ?"), {u.id});
+        if (stored.isValid() && isAdministrator(stored.toString()))
+            u.userName = stored.toString();
+    }
+    const QString rule = passwordRuleMessage(u.password, u.id != 0 ? recentPasswordHashes(db, int(u.id)) : QStringList());
+    if (!rule.isEmpty())
+        return {rule, UserField::Password, 0};
+
+    const QDateTime now = serverTime(db);
+    const QString hash = hashPassword(u.password);
+    qint64 hodId = 0;
+    if (!u.hodName.trimmed().isEmpty())
+        hodId = hodIsMasterList() ? CommonFunctions::Master_Id_Of_Name(db, QStringLiteral("HOD"), u.hodName)
+                                  : CommonFunctions::Id_Of_Name(db, QStringLiteral("EMP"), QStringLiteral("EMP_ID"),
+                                                                QStringLiteral("EMP_NAME"), u.hodName);
+
+    db::Transaction tx(db);
+    qint64 id = u.id;
+    const bool exists = id != 0 && db.row(QStringLiteral("SELECT ID FROM USERMAN WHERE ID = ?"), {id}).has_value();
+    const db::Params values{u.userName, hash, u.fullName, u.desig, u.userType, int(u.viewEmpOnly), hodId};
+    if (exists) {
+        db::Params p = values;
+        p << id;
+        db.execute(QStringLiteral("UPDATE USERMAN SET USER_NAME = ?, PASSWORD = ?, FULL_NAME = ?, DESIG = ?, USER_TYPE = ?, "
+                                  "VIEW_EMPYN = ?, HOD_ID = ? WHERE ID = ?"),
+                   p);
+    } else {
+        db::Params p = values;
+        p << now;
+        id = db.insert(QStringLiteral("INSERT INTO USERMAN (USER_NAME, PASSWORD, FULL_NAME, DESIG, USER_TYPE, VIEW_EMPYN, HOD_ID, ADD_DATE) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                       p);
+    }
+    if (manager)
+        db.execute(QStringLiteral("UPDATE USERMAN SET PWD_LIFE = ?, IDLE_TIME = ?"),
+                   {int(leadingNumber(u.pwdLife)), int(leadingNumber(u.idleTime))});
+    recordPasswordHistory(db, int(id), hash, now);
+    tx.commit();
+    return {QString(), UserField::None, id};
+}
+
+bool deleteUser(const db::Database& db, qint64 id)
+{
+    if (id == 0)
+        return false;
+    const QVariant name = db.scalar(QStringLiteral("SELECT USER_NAME FROM USERMAN WHERE ID = ?"), {id});
+    if (!name.isValid()) {
+        Messages::info(QStringLiteral("Record Not found..."));
+        return false;
+    }
+    if (isAdministrator(name.toString())) {
+        Messages::info(QStringLiteral("Can't Delete System Administrator..."));
+        return false;
+    }
+    if (!canManageUsers()) {
+        Messages::info(rightRefusedText());
+        return false;
+    }
+    if (!Messages::question(QStringLiteral("Are You Sure to Delete...yes/no")))
+        return false;
+    db.execute(QStringLiteral("DELETE FROM USERMAN WHERE ID = ?"), {id});
+    return true;
+}
+
+QString exportPasswordHistory(const db::Database& db)
+{
+    const auto rows = db.rows(QStringLiteral("SELECT USERMAN.ID, USERMAN.USER_NAME, USER_PWD.CHANGE_DATE FROM USERMAN, USER_PWD "
+                                             "WHERE USERMAN.ID = USER_PWD.USER_ID ORDER BY USERMAN.ID, USER_PWD.CHANGE_DATE DESC"));
+    if (rows.empty()) {
+        Messages::info(QStringLiteral("Data not found."));
+        return {};
+    }
+    const LoginContext& c = ctx();
+    workbook::WorkbookWriter book;
+    workbook::Worksheet& sheet = book.addSheet(QStringLiteral("Sheet1"));
+    sheet.setText(1, 1, c.gPrintCompanyName);
+    sheet.setText(2, 1, c.gCompanyAddress);
+    sheet.setText(3, 1, QLocale(QLocale::English).toString(c.gMonthStart, QStringLiteral("dd/MMM/yyyy")));
+    int row = 4;
+    int column = 0;
+    int number = 0;
+    qint64 current = -1;
+    for (const QSqlRecord& r : rows) {
+        const qint64 id = r.value(0).toLongLong();
+        if (id != current) {
+            current = id;
+            ++row;
+            sheet.setNumber(row, 1, ++number);
+            sheet.setText(row, 2, r.value(1).toString());
+            column = 3;
+        }
+        const QDate changed = db::toDate(r.value(2));
+        sheet.setText(row, column++, changed.isValid() ? QLocale(QLocale::English).toString(changed, QStringLiteral("dd/MMM/yyyy")) : QString());
+    }
+    QDir().mkpath(paths::workFolder());
+    const QString file = QDir(paths::workFolder()).filePath(QStringLiteral("PASSWORD_")
+                                                            + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyHHmm"))
+                                                            + QStringLiteral(".xlsx"));
+    QFile::remove(file);
+    book.save(file);
+    return file;
+}
+
+} // namespace zorv::security
