@@ -281,6 +281,8 @@ TEST_P(LookupDialogTest, EmployeeLookupFiltersAndGivesNameAndId)
         EXPECT_EQ(d.windowTitle(), "Employee List...");
         EXPECT_EQ(d.MEMP_NAME->text(), "R");
         EXPECT_EQ(column(d.DataGrid1, 0), QStringList({"Ravi Kumar", "Rekha Iyer"}));
+        if (qEnvironmentVariableIsSet("ZORV_LOOKUP_GRAB"))
+            d.grab().save(qEnvironmentVariable("ZORV_LOOKUP_GRAB"));
         d.MEMP_NAME->clear();
         d.MEMP_CODE->setText("12");
         d.MADDRESS->setText("pune");
