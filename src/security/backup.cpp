@@ -1,0 +1,292 @@
+#include "security/backup.h"
+#include "security/passwordhash.h"
+
+#include "core/logincontext.h"
+#include "platform/paths/paths.h"
+#include "schema/seeds.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QVariant>
+
+namespace zorv::security {
+
+namespace {
+
+// Tables every company database has; a file without them is not a company backup.
+const char* const kCompanyTables[] = {"COMPANY", "USERMAN", "EDPS", "EMP", "ALLMST"};
+
+QString notABackup(const QString& file)
+{
+    return QStringLiteral("%1 is not a backup of a company database.").arg(QFileInfo(file).fileName());
+}
+
+bool hasCompanyTables(const db::Database& d)
+{
+    for (const char* t : kCompanyTables)
+        if (!d.tableExists(QLatin1String(t)))
+            return false;
+    return true;
+}
+
+QByteArray fileHead(const QString& file, int size)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        throw BackupError(QStringLiteral("Cannot read %1: %2").arg(file, f.errorString()));
+    return f.read(size);
+}
+
+// Runs a PostgreSQL client program with the server's log-on; the password reaches the child
+// through its environment only. Returns standard output; throws with the program's message.
+QByteArray runPgTool(const char* tool, const db::PgServer& server, QStringList arguments)
+{
+    const QString program = QStandardPaths::findExecutable(QLatin1String(tool));
+    if (program.isEmpty())
+        throw BackupError(QStringLiteral("The PostgreSQL program %1 was not found.").arg(QLatin1String(tool)));
+    arguments << QStringLiteral("--host=") + server.host << QStringLiteral("--port=") + QString::number(server.port)
+              << QStringLiteral("--username=") + server.user << QStringLiteral("--no-password");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), server.password);
+    env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
+    p.setProcessEnvironment(env);
+    p.start(program, arguments);
+    if (!p.waitForStarted())
+        throw BackupError(QStringLiteral("%1 could not be started: %2").arg(QLatin1String(tool), p.errorString()));
+    p.closeWriteChannel();
+    p.waitForFinished(-1);
+    const QByteArray out = p.readAllStandardOutput();
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+        throw BackupError(err.isEmpty() ? QStringLiteral("%1 failed.").arg(QLatin1String(tool)) : err);
+    }
+    return out;
+}
+
+void removeSqliteFiles(const QString& file)
+{
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(file + QLatin1String(suffix));
+}
+
+// Moves a database file with its WAL companions; false when the main file could not move.
+bool moveSqliteFiles(const QString& from, const QString& to)
+{
+    removeSqliteFiles(to);
+    if (!QFile::rename(from, to))
+        return false;
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        if (QFile::exists(from + QLatin1String(suffix)))
+            QFile::rename(from + QLatin1String(suffix), to + QLatin1String(suffix));
+    return true;
+}
+
+QString uniqueSuffix()
+{
+    return QStringLiteral("%1_%2").arg(QCoreApplication::applicationPid()).arg(QDateTime::currentMSecsSinceEpoch());
+}
+
+void restoreSqlite(const db::CompanyLocation& company, const QString& backupFile)
+{
+    if (!fileHead(backupFile, 16).startsWith(QByteArrayLiteral("SQLite format 3")))
+        throw BackupError(notABackup(backupFile));
+    const QString target = company.sqliteFile;
+    const QString staging = target + QStringLiteral(".restore-") + uniqueSuffix();
+    QFile::remove(staging);
+    if (!QFile::copy(backupFile, staging))
+        throw BackupError(QStringLiteral("Cannot copy %1 into %2.").arg(backupFile, paths::dataFolder()));
+    QFile::setPermissions(staging, QFile::ReadOwner | QFile::WriteOwner);
+    try {
+        db::Database restored = db::Database::openSqlite(staging);
+        const QString check = restored.scalar(QStringLiteral("PRAGMA quick_check")).toString();
+        if (check != QLatin1String("ok") || !hasCompanyTables(restored))
+            throw BackupError(notABackup(backupFile));
+        // One self-contained file, without a WAL beside it.
+        restored.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        restored.close();
+    } catch (const BackupError&) {
+        removeSqliteFiles(staging);
+        throw;
+    } catch (const std::exception& e) {
+        removeSqliteFiles(staging);
+        throw BackupError(notABackup(backupFile) + QLatin1Char('\n') + failureText(e));
+    }
+
+    const QString old = target + QStringLiteral(".old-") + uniqueSuffix();
+    const bool existed = QFileInfo(target).isFile();
+    if (existed && !moveSqliteFiles(target, old)) {
+        removeSqliteFiles(staging);
+        throw BackupError(QStringLiteral("Cannot replace %1.").arg(target));
+    }
+    if (!QFile::rename(staging, target)) {
+        removeSqliteFiles(staging);
+        if (existed)
+            moveSqliteFiles(old, target);
+        throw BackupError(QStringLiteral("Cannot replace %1.").arg(target));
+    }
+    if (existed)
+        removeSqliteFiles(old);
+}
+
+// The schemas a pg_dump archive holds, from its table of contents.
+QStringList archiveSchemas(const db::PgServer& server, const QString& backupFile)
+{
+    const QByteArray toc = runPgTool("pg_restore", server, {QStringLiteral("--list"), backupFile});
+    static const QRegularExpression schemaLine(QStringLiteral("^\\d+;\\s+\\d+\\s+\\d+\\s+SCHEMA\\s+-\\s+(\\S+)\\s"));
+    QStringList out;
+    for (const QByteArray& line : toc.split('\n')) {
+        const auto m = schemaLine.match(QString::fromUtf8(line));
+        if (m.hasMatch())
+            out << m.captured(1);
+    }
+    return out;
+}
+
+void restorePostgres(const db::CompanyLocation& company, const QString& backupFile)
+{
+    if (!fileHead(backupFile, 5).startsWith(QByteArrayLiteral("PGDMP")))
+        throw BackupError(notABackup(backupFile));
+    const db::PgServer& server = *company.pg;
+    const QString schema = company.code.toLower();
+    QStringList schemas;
+    try {
+        schemas = archiveSchemas(server, backupFile);
+    } catch (const BackupError& e) {
+        throw BackupError(notABackup(backupFile) + QLatin1Char('\n') + QString::fromUtf8(e.what()));
+    }
+    if (schemas.isEmpty())
+        throw BackupError(notABackup(backupFile));
+    // Stored functions of a company name its schema, so an archive goes back under its own code.
+    if (schemas.size() != 1 || schemas.first() != schema)
+        throw BackupError(QStringLiteral("%1 is a backup of the company %2, not of %3.")
+                              .arg(QFileInfo(backupFile).fileName(), schemas.join(QLatin1Char(',')).toUpper(), company.code));
+
+    db::Database admin = db::Database::openPostgres(server);
+    const bool existed = db::Database::companyExists(company);
+    const QString hold = QStringLiteral("zorv_old_%1_%2").arg(schema).arg(QCoreApplication::applicationPid());
+    if (!db::isSafeIdentifier(hold))
+        throw BackupError(QStringLiteral("Invalid company code %1").arg(company.code));
+    if (existed) {
+        admin.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(hold));
+        admin.exec(QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(schema, hold));
+    }
+    try {
+        runPgTool("pg_restore", server,
+                  {QStringLiteral("--dbname=") + server.database, QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
+                   QStringLiteral("--single-transaction"), QStringLiteral("--exit-on-error"), backupFile});
+        db::Database restored = db::Database::openPostgres(server, schema);
+        const bool sound = hasCompanyTables(restored);
+        restored.close();
+        if (!sound)
+            throw BackupError(notABackup(backupFile));
+    } catch (const std::exception& e) {
+        // Only the schema this restore made goes; the company's own is put back.
+        admin.tryExec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
+        if (existed)
+            admin.exec(QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(hold, schema));
+        if (dynamic_cast<const BackupError*>(&e))
+            throw;
+        throw BackupError(failureText(e));
+    }
+    if (existed)
+        admin.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(hold));
+    admin.close();
+}
+
+} // namespace
+
+QString GiveNameToDataBaseBackUp(const QDateTime& when)
+{
+    QString s = QLocale::system().toString(when, QStringLiteral("dd-MMM-yyyy-HH-mm-ss"));
+    s.replace(QLatin1Char('/'), QLatin1Char('-'));
+    s.replace(QLatin1Char('\\'), QLatin1Char('-'));
+    return s;
+}
+
+QString reserveBackupFile(const QString& code, const QDateTime& when)
+{
+    if (!db::isSafeIdentifier(code))
+        throw BackupError(QStringLiteral("Invalid company code %1").arg(code));
+    const QString folder = paths::backupFolder();
+    const QString stem = folder + code + QLatin1Char('_') + GiveNameToDataBaseBackUp(when);
+    for (int n = 1; n < 1000; ++n) {
+        const QString path = stem + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + QStringLiteral(".BAK");
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            f.close();
+            return path;
+        }
+        if (!f.exists())
+            throw BackupError(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()));
+    }
+    throw BackupError(QStringLiteral("Too many backups in one second"));
+}
+
+QString TakeBackUp(const db::CompanyLocation& company, const QString& file)
+{
+    QString path;
+    if (file.trimmed().isEmpty()) {
+        path = reserveBackupFile(company.code);
+    } else {
+        path = file + QStringLiteral(".BAK");
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            throw BackupError(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()));
+    }
+    try {
+        if (company.pg) {
+            runPgTool("pg_dump", *company.pg,
+                      {QStringLiteral("--dbname=") + company.pg->database, QStringLiteral("--format=custom"),
+                       QStringLiteral("--schema=") + company.code.toLower(), QStringLiteral("--file=") + path});
+        } else {
+            db::Database source = db::Database::openCompany(company);
+            source.exec(QStringLiteral("VACUUM main INTO ?"), {path});
+            source.close();
+        }
+    } catch (...) {
+        QFile::remove(path);
+        throw;
+    }
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+void restoreCompany(const db::CompanyLocation& company, const QString& backupFile)
+{
+    if (!db::isSafeIdentifier(company.code))
+        throw BackupError(QStringLiteral("Invalid company code %1").arg(company.code));
+    if (!QFileInfo(backupFile).isFile())
+        throw BackupError(QStringLiteral("The file %1 does not exist.").arg(backupFile));
+    const LoginContext& c = ctx();
+    if (c.gCompanyDb.isOpen() && c.gCompanyDb.code().compare(company.code, Qt::CaseInsensitive) == 0)
+        throw BackupError(QStringLiteral("Close the company %1 before restoring it.").arg(company.code));
+    if (company.pg)
+        restorePostgres(company, backupFile);
+    else
+        restoreSqlite(company, backupFile);
+}
+
+RestoreRight checkRestoreRight(const db::Database& company, const QString& userName, const QString& password)
+{
+    const auto user = company.row(QStringLiteral("SELECT ID, USER_NAME, PASSWORD FROM USERMAN WHERE USER_NAME = ?"), {userName});
+    if (!user)
+        return RestoreRight::NoUser;
+    if (!verifyPassword(user->value(2).toString(), password))
+        return RestoreRight::WrongPassword;
+    const QString name = user->value(1).toString().toUpper();
+    if (name == QLatin1String("ADMIN") || name == schema::adminUserName().toUpper())
+        return RestoreRight::Granted;
+    const QVariant right = company.scalar(QStringLiteral("SELECT 1 FROM USERPER, MENUMST WHERE USERPER.MENU_ID = MENUMST.ID "
+                                                         "AND USERPER.USER_ID = ? AND MENUMST.MENU_NAME = ? AND USERPER.PER_VIEW = 1"),
+                                          {user->value(0), QStringLiteral("mnuRestore")});
+    return right.isValid() ? RestoreRight::Granted : RestoreRight::NoRight;
+}
+
+} // namespace zorv::security

@@ -1,0 +1,46 @@
+#pragma once
+#include "platform/db/database.h"
+
+#include <QDateTime>
+#include <QString>
+#include <stdexcept>
+
+// Backup of a company database into the program folder's BACKUP/ and restore from such a file.
+namespace zorv::security {
+
+// A backup or restore that did not succeed; what() is the text shown to the operator.
+class BackupError : public std::runtime_error {
+public:
+    explicit BackupError(const QString& text)
+        : std::runtime_error(text.toStdString())
+    {
+    }
+};
+
+// The date-and-time part of a backup's name: "05-Jan-2027-14-07-09".
+QString GiveNameToDataBaseBackUp(const QDateTime& when = QDateTime::currentDateTime());
+
+// A new, unused backup path: BACKUP/<code>_<date-time>.BAK, with "-2", "-3", ... before the
+// extension when a backup of that second exists. The empty file is created to reserve the name.
+QString reserveBackupFile(const QString& code, const QDateTime& when = QDateTime::currentDateTime());
+
+// Backs up the company database into `file` (an SQLite copy, or a pg_dump archive of the
+// schema); blank `file`: a reserved name as above. A non-blank name is a full path without
+// extension; ".BAK" is added. Returns the path written. Throws BackupError or db::DbError; a
+// failed backup leaves no file behind.
+QString TakeBackUp(const db::CompanyLocation& company, const QString& file = {});
+
+// Replaces (or, when missing, creates) the company database with the backup's contents. The
+// backup is first read into a database of its own and checked to be a company database (a
+// sound SQLite file, or a pg_dump archive of this company's schema, holding the company
+// tables); only then does it take the company's place. Any failure leaves the company as it
+// was and throws BackupError with the reason.
+void restoreCompany(const db::CompanyLocation& company, const QString& backupFile);
+
+// What a logged-on user must have to replace an existing company's database: a user of that
+// company whose password matches and who is the administrator or holds the view right of the
+// "&Restore..." item.
+enum class RestoreRight { Granted, NoUser, WrongPassword, NoRight };
+RestoreRight checkRestoreRight(const db::Database& company, const QString& userName, const QString& password);
+
+} // namespace zorv::security

@@ -1,0 +1,175 @@
+#include "security/backupforms.h"
+#include "security/backup.h"
+#include "security/companyforms.h"
+
+#include "core/connections.h"
+#include "core/logincontext.h"
+#include "core/messages.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zorv::security {
+
+namespace {
+
+QString field(const QSqlRecord& r, const char* name)
+{
+    const int i = r.indexOf(QLatin1String(name));
+    return i < 0 || r.isNull(i) ? QString() : r.value(i).toString();
+}
+
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+frmBackUp::frmBackUp(QWidget* parent)
+    : MenuForm(QStringLiteral("frmBackUp"), parent)
+{
+    setWindowTitle(QStringLiteral("Backup"));
+    auto* l = new QHBoxLayout(body());
+    Command1 = new QPushButton(QStringLiteral("Start &BackUp"), body());
+    Command1->setObjectName(QStringLiteral("Command1"));
+    l->addStretch();
+    l->addWidget(Command1);
+    l->addStretch();
+    connect(Command1, &QPushButton::clicked, this, [this] { TakeBackUp(); });
+}
+
+bool frmBackUp::TakeBackUp(const QString& fileName)
+{
+    const LoginContext& c = ctx();
+    try {
+        BusyCursor busy;
+        m_lastFile = security::TakeBackUp(companyLocation(c.gCompanyCode, c.gServerName, c.gDbUser, c.gDbPassword), fileName);
+    } catch (const std::exception& e) {
+        Messages::info(failureText(e), Messages::applicationTitle());
+        return false;
+    }
+    Messages::info(m_lastFile + QStringLiteral("\r Back Up completed successfully"), Messages::applicationTitle());
+    unload();
+    return true;
+}
+
+Restoredbf::Restoredbf(QWidget* parent)
+    : MenuForm(QStringLiteral("Restoredbf"), parent)
+{
+    setWindowTitle(QStringLiteral("Restore"));
+    auto* l = new QVBoxLayout(body());
+    auto* f = new QFormLayout;
+    MCOMPANY_NAME = new QComboBox(body());
+    MCOMPANY_NAME->setObjectName(QStringLiteral("MCOMPANY_NAME"));
+    MFILE_NAME = new QLineEdit(body());
+    MFILE_NAME->setObjectName(QStringLiteral("MFILE_NAME"));
+    MFILE_NAME->setReadOnly(true);
+    Command2 = new QPushButton(QStringLiteral("..."), body());
+    Command2->setObjectName(QStringLiteral("Command2"));
+    auto* file = new QHBoxLayout;
+    file->addWidget(MFILE_NAME);
+    file->addWidget(Command2);
+    MUSER_NAME = new QLineEdit(body());
+    MUSER_NAME->setObjectName(QStringLiteral("MUSER_NAME"));
+    MPWD = new QLineEdit(body());
+    MPWD->setObjectName(QStringLiteral("MPWD"));
+    MPWD->setEchoMode(QLineEdit::Password);
+    f->addRow(QStringLiteral("Company"), MCOMPANY_NAME);
+    f->addRow(QStringLiteral("Backup File"), file);
+    f->addRow(QStringLiteral("User Name"), MUSER_NAME);
+    f->addRow(QStringLiteral("Password"), MPWD);
+    l->addLayout(f);
+    auto* b = new QHBoxLayout;
+    Command1 = new QPushButton(QStringLiteral("&Process"), body());
+    Command1->setObjectName(QStringLiteral("Command1"));
+    b->addStretch();
+    b->addWidget(Command1);
+    l->addLayout(b);
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    Form_Load_Event();
+}
+
+void Restoredbf::Form_Load_Event()
+{
+    MCOMPANY_NAME->clear();
+    if (!Open_Main_Database())
+        return;
+    try {
+        for (const QSqlRecord& r : ctx().gMainDb.rows(QStringLiteral("SELECT COMPANY_NAME FROM COMPANY ORDER BY FDATE DESC")))
+            MCOMPANY_NAME->addItem(r.value(0).toString());
+        MCOMPANY_NAME->setCurrentIndex(-1);
+    } catch (const std::exception& e) {
+        Messages::info(failureText(e), Messages::applicationTitle());
+    }
+}
+
+QString Restoredbf::Return_File_Name() const
+{
+    const QFileInfo f(MFILE_NAME->text());
+    return f.isFile() ? f.fileName() : QString();
+}
+
+void Restoredbf::Command2_Click()
+{
+    const QString chosen = companyFormHooks().openFile ? companyFormHooks().openFile(this, QString()) : QString();
+    if (!chosen.isEmpty())
+        MFILE_NAME->setText(chosen);
+}
+
+void Restoredbf::Command1_Click()
+{
+    const QString name = MCOMPANY_NAME->currentText();
+    if (name.trimmed().isEmpty()) {
+        Messages::info(QStringLiteral("Select the Company Name"));
+        return;
+    }
+    if (MFILE_NAME->text().trimmed().isEmpty()) {
+        Messages::info(QStringLiteral("Select the File Name"));
+        return;
+    }
+    try {
+        if (!ctx().gMainDb.isOpen())
+            Open_Main_Database();
+        const auto row = ctx().gMainDb.row(QStringLiteral("SELECT * FROM COMPANY WHERE COMPANY_NAME = ?"), {name});
+        if (!row)
+            throw BackupError(QStringLiteral("Invalid Company Name..."));
+        const db::CompanyLocation loc = companyLocation(field(*row, "COMPANY_CODE"), field(*row, "SERVER_NAME"),
+                                                        field(*row, "DB_USER"), field(*row, "DB_PWD"));
+        if (db::Database::companyExists(loc)) {
+            RestoreRight right;
+            {
+                db::Database company = db::Database::openCompany(loc);
+                right = checkRestoreRight(company, MUSER_NAME->text(), MPWD->text());
+                company.close();
+            }
+            if (right != RestoreRight::Granted) {
+                MPWD->clear();
+                Messages::info(right == RestoreRight::NoUser          ? QStringLiteral("Invalid User Name...")
+                               : right == RestoreRight::WrongPassword ? QStringLiteral("Invalid Password...")
+                                                                      : QStringLiteral("Sorry, you are not authorized to restore this company."));
+                return;
+            }
+        } else if (!Messages::question(QStringLiteral("The database of %1 does not exist. Create it from the backup?").arg(name))) {
+            return;
+        }
+        MPWD->clear();
+        {
+            BusyCursor busy;
+            restoreCompany(loc, MFILE_NAME->text());
+        }
+        Messages::info(QStringLiteral("Data has been Suceessfully Restore"));
+        unload();
+    } catch (const std::exception& e) {
+        Messages::info(failureText(e), Messages::applicationTitle());
+    }
+}
+
+} // namespace zorv::security

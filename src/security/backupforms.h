@@ -1,0 +1,45 @@
+#pragma once
+#include "core/menuform.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace zorv::security {
+
+// "&Backup...": a backup of the open company's database into BACKUP/.
+class frmBackUp : public MenuForm {
+public:
+    explicit frmBackUp(QWidget* parent = nullptr);
+    // Backs up the open company; blank: the generated name. True on success.
+    bool TakeBackUp(const QString& fileName = {});
+    // The path of the last backup written.
+    QString lastFile() const { return m_lastFile; }
+
+private:
+    QPushButton* Command1 = nullptr;
+    QString m_lastFile;
+};
+
+// "&Restore...": replaces a company's database by a backup. A company whose database exists is
+// replaced only for a user of that company who holds the restore right (name and password asked
+// here); a missing database is created after a confirmation.
+class Restoredbf : public MenuForm {
+public:
+    explicit Restoredbf(QWidget* parent = nullptr);
+    void Form_Load_Event() override;
+    // The file name of the path box, blank when no such file exists.
+    QString Return_File_Name() const;
+    void Command1_Click();   // "&Process"
+    void Command2_Click();   // "..."
+
+private:
+    QComboBox* MCOMPANY_NAME = nullptr;
+    QLineEdit* MFILE_NAME = nullptr;
+    QLineEdit* MUSER_NAME = nullptr;
+    QLineEdit* MPWD = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
+};
+
+} // namespace zorv::security

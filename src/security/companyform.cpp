@@ -1,0 +1,449 @@
+#include "security/companyform.h"
+#include "security/companyforms.h"
+
+#include "core/connections.h"
+#include "core/logincontext.h"
+#include "core/messages.h"
+#include "platform/paths/paths.h"
+#include "schema/maindb.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTime>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace zorv::security {
+
+namespace {
+
+QComboBox* makeCombo(QWidget* parent, const char* name, bool editable)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QLatin1String(name));
+    c->setEditable(editable);
+    return c;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QGroupBox* makeFrame(QWidget* parent, const char* name, const QString& title)
+{
+    auto* g = new QGroupBox(title, parent);
+    g->setObjectName(QLatin1String(name));
+    return g;
+}
+
+void setComboText(QComboBox* c, const QString& text)
+{
+    const int i = c->findText(text.trimmed(), Qt::MatchFixedString);
+    if (i >= 0)
+        c->setCurrentIndex(i);
+    else if (c->isEditable())
+        c->setEditText(text);
+    else
+        c->setCurrentIndex(-1);
+}
+
+} // namespace
+
+COMPANYF::COMPANYF(QWidget* parent)
+    : MenuForm(QStringLiteral("COMPANYF"), parent)
+{
+    setWindowTitle(QStringLiteral("Company Master"));
+    LTITLE->setText(QStringLiteral("Company Details"));
+    auto* outer = new QVBoxLayout(body());
+
+    vkFrame1 = new QWidget(body());
+    vkFrame1->setObjectName(QStringLiteral("vkFrame1"));
+    {
+        auto* l = new QVBoxLayout(vkFrame1);
+        QGroupBox* company1 = makeFrame(vkFrame1, "company1", QString());
+        auto* f = new QFormLayout(company1);
+        MCOMPANY_NAME = addLine("MCOMPANY_NAME");
+        MCOMPANY_CODE = addLine("MCOMPANY_CODE");
+        MCOMPANY_CODE->setMaxLength(10);
+        MADD1 = addLine("MADD1");
+        MADD2 = addLine("MADD2");
+        MADD3 = addLine("MADD3");
+        MPHONE = addLine("MPHONE");
+        MFAX = addLine("MFAX");
+        MEMAIL = addLine("MEMAIL");
+        MPIN = addLine("MPIN");
+        MSTATE = addLine("MSTATE");
+        f->addRow(QStringLiteral("Company Name"), MCOMPANY_NAME);
+        f->addRow(QStringLiteral("Short Name"), MCOMPANY_CODE);
+        f->addRow(QStringLiteral("Address"), MADD1);
+        f->addRow(QString(), MADD2);
+        f->addRow(QString(), MADD3);
+        f->addRow(QStringLiteral("Phone No."), MPHONE);
+        f->addRow(QStringLiteral("Fax No."), MFAX);
+        f->addRow(QStringLiteral("E-Mail Address"), MEMAIL);
+        f->addRow(QStringLiteral("PIN Code"), MPIN);
+        f->addRow(QStringLiteral("State / Site"), MSTATE);
+        l->addWidget(company1);
+    }
+    vkFrame2 = new QWidget(body());
+    vkFrame2->setObjectName(QStringLiteral("vkFrame2"));
+    {
+        auto* l = new QVBoxLayout(vkFrame2);
+        QGroupBox* company2 = makeFrame(vkFrame2, "company2", QStringLiteral("Financial Year"));
+        auto* f2 = new QFormLayout(company2);
+        MFDATE = addLine("MFDATE");
+        MTDATE = addLine("MTDATE");
+        for (QLineEdit* e : {MFDATE, MTDATE})
+            e->setInputMask(QStringLiteral("99/99/9999"));
+        f2->addRow(QStringLiteral("From Date"), MFDATE);
+        f2->addRow(QStringLiteral("To Date"), MTDATE);
+        l->addWidget(company2);
+
+        QGroupBox* company2_2 = makeFrame(vkFrame2, "company2_2", QStringLiteral("Leave Balance are Updated At"));
+        auto* f3 = new QVBoxLayout(company2_2);
+        MLEAVE_PERIOD = makeCombo(company2_2, "MLEAVE_PERIOD", false);
+        f3->addWidget(MLEAVE_PERIOD);
+        l->addWidget(company2_2);
+
+        QGroupBox* company2_3 = makeFrame(vkFrame2, "company2_3", QStringLiteral("Database Server Configuration"));
+        auto* f4 = new QFormLayout(company2_3);
+        MSERVER_NAME = makeCombo(company2_3, "MSERVER_NAME", true);
+        MDB_USER = makeCombo(company2_3, "MDB_USER", true);
+        MDB_PWD = addLine("MDB_PWD");
+        MDB_PWD->setEchoMode(QLineEdit::Password);
+        f4->addRow(QStringLiteral("Server"), MSERVER_NAME);
+        f4->addRow(QStringLiteral("User"), MDB_USER);
+        f4->addRow(QStringLiteral("Password"), MDB_PWD);
+        l->addWidget(company2_3);
+
+        QGroupBox* company2_4 = makeFrame(vkFrame2, "company2_4", QStringLiteral("Logo Files"));
+        auto* f5 = new QFormLayout(company2_4);
+        MLOGO_PATH = addLine("MLOGO_PATH");
+        MRLOGO_PATH = addLine("MRLOGO_PATH");
+        Command4 = makeButton(company2_4, "Command4", QStringLiteral("B&rowse"));
+        Command5 = makeButton(company2_4, "Command5", QStringLiteral("Bro&wse"));
+        auto* icon = new QHBoxLayout;
+        icon->addWidget(MLOGO_PATH);
+        icon->addWidget(Command4);
+        auto* bmp = new QHBoxLayout;
+        bmp->addWidget(MRLOGO_PATH);
+        bmp->addWidget(Command5);
+        f5->addRow(QStringLiteral("Icon File For Forms (32*32 pixels)"), icon);
+        f5->addRow(QStringLiteral("BMP Files For Reports (1*1 inch)"), bmp);
+        l->addWidget(company2_4);
+    }
+    outer->addWidget(vkFrame1);
+    outer->addWidget(vkFrame2);
+
+    auto* buttons = new QHBoxLayout;
+    Command1 = makeButton(body(), "Command1", QStringLiteral("&Back"));
+    Command2 = makeButton(body(), "Command2", QStringLiteral("&Next"));
+    Command3 = makeButton(body(), "Command3", QStringLiteral("&Cancel"));
+    buttons->addStretch();
+    buttons->addWidget(Command1);
+    buttons->addWidget(Command2);
+    buttons->addWidget(Command3);
+    outer->addLayout(buttons);
+
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+    connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
+    // A typed password replaces the stored one; an untouched box keeps it.
+    connect(MDB_PWD, &QLineEdit::textEdited, this, [this] { m_keepPassword = false; });
+    for (QComboBox* c : {MSERVER_NAME, MDB_USER})
+        c->installEventFilter(this);
+    Visible_Invisible_Frame();
+}
+
+QLineEdit* COMPANYF::addLine(const char* name)
+{
+    auto* e = new QLineEdit(body());
+    e->setObjectName(QLatin1String(name));
+    e->installEventFilter(this);
+    return e;
+}
+
+void COMPANYF::Visible_Invisible_Frame()
+{
+    const bool first = m_page == 0;
+    vkFrame1->setVisible(first);
+    vkFrame2->setVisible(!first);
+    Command1->setEnabled(!first);
+    Command2->setText(first ? QStringLiteral("&Next") : QStringLiteral("&Finish"));
+}
+
+void COMPANYF::Form_Load_Event(const QString& companyName)
+{
+    m_page = 0;
+    MLEAVE_PERIOD->clear();
+    MLEAVE_PERIOD->addItems(leavePeriods());
+    MLEAVE_PERIOD->setCurrentIndex(-1);
+    MSERVER_NAME->clear();
+    MSERVER_NAME->addItem(QStringLiteral("Local"));
+    MDB_USER->clear();
+    MDB_USER->addItem(QStringLiteral("SA"));
+    Visible_Invisible_Frame();
+    try {
+        schema::ensureMainDatabase();
+    } catch (const std::exception& e) {
+        Messages::info(failureText(e), Messages::applicationTitle());
+    }
+    Open_Main_Database();
+    m_keepPassword = false;
+    if (companyName.isEmpty())
+        return;
+    try {
+        if (const auto d = loadCompany(ctx().gMainDb, companyName))
+            fill(*d);
+    } catch (const std::exception& e) {
+        Messages::error(e, QStringLiteral("COMPANYF "), QStringLiteral("Form_Load_Event "));
+    }
+}
+
+void COMPANYF::fill(const CompanyDetails& d)
+{
+    MCOMPANY_NAME->setText(d.name);
+    MCOMPANY_CODE->setText(d.code);
+    MPHONE->setText(d.phone);
+    MFAX->setText(d.fax);
+    MEMAIL->setText(d.email);
+    MFDATE->setText(d.fromDate);
+    MTDATE->setText(d.toDate);
+    setComboText(MLEAVE_PERIOD, d.leavePeriod);
+    MSERVER_NAME->setEditText(d.server);
+    MDB_USER->setEditText(d.dbUser);
+    // The stored database password is never put into the box.
+    MDB_PWD->clear();
+    MDB_PWD->setPlaceholderText(QStringLiteral("(unchanged)"));
+    m_keepPassword = d.keepPassword;
+    MADD1->setText(d.add1);
+    MADD2->setText(d.add2);
+    MADD3->setText(d.add3);
+    MLOGO_PATH->setText(d.logoPath);
+    MRLOGO_PATH->setText(d.rlogoPath);
+    MSTATE->setText(d.state);
+    MPIN->setText(d.pin);
+}
+
+CompanyDetails COMPANYF::details() const
+{
+    CompanyDetails d;
+    d.name = MCOMPANY_NAME->text();
+    d.code = MCOMPANY_CODE->text().trimmed();
+    d.phone = MPHONE->text();
+    d.fax = MFAX->text();
+    d.email = MEMAIL->text();
+    d.fromDate = MFDATE->text();
+    d.toDate = MTDATE->text();
+    d.leavePeriod = MLEAVE_PERIOD->currentText();
+    d.server = MSERVER_NAME->currentText();
+    d.dbUser = MDB_USER->currentText();
+    d.dbPassword = MDB_PWD->text();
+    d.keepPassword = m_keepPassword;
+    d.add1 = MADD1->text();
+    d.add2 = MADD2->text();
+    d.add3 = MADD3->text();
+    d.logoPath = MLOGO_PATH->text();
+    d.rlogoPath = MRLOGO_PATH->text();
+    d.state = MSTATE->text();
+    d.pin = MPIN->text();
+    return d;
+}
+
+bool COMPANYF::refuse(const WizardCheck& check)
+{
+    if (check.passed())
+        return false;
+    if (auto* w = findChild<QWidget*>(check.box))
+        w->setFocus();
+    Messages::info(check.message);
+    return true;
+}
+
+void COMPANYF::Command2_Click()
+{
+    try {
+        const CompanyDetails d = details();
+        if (m_page == 0) {
+            if (refuse(checkFirstPage(d)))
+                return;
+            // The box checks again: leaving a box for this button may not have run them.
+            if (MCOMPANY_CODE->isEnabled() && refuse({QStringLiteral("MCOMPANY_CODE"), checkShortName(ctx().gMainDb, d.code)}))
+                return;
+            if (refuse({QStringLiteral("MCOMPANY_NAME"), checkCompanyName(ctx().gMainDb, d.name, d.code)}))
+                return;
+            ++m_page;
+            Visible_Invisible_Frame();
+            (MFDATE->isEnabled() ? static_cast<QWidget*>(MFDATE) : MLEAVE_PERIOD)->setFocus();
+            return;
+        }
+        if (refuse(checkSecondPage(d)))
+            return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QCoreApplication::processEvents();
+        const bool modify = MMODE == QLatin1String("M");
+        const CreateOutcome outcome = Create_Database(ctx().gMainDb, d, modify, ctx().gCompanyName);
+        QApplication::restoreOverrideCursor();
+        if (outcome == CreateOutcome::Created) {
+            unload();
+            if (companyFormHooks().endProgram)
+                companyFormHooks().endProgram();
+        } else if (outcome == CreateOutcome::Modified) {
+            unload();
+        }
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        Messages::info(failureText(e), Messages::applicationTitle());
+    }
+}
+
+void COMPANYF::Command1_Click()
+{
+    if (m_page > 0)
+        --m_page;
+    Visible_Invisible_Frame();
+}
+
+void COMPANYF::Command3_Click()
+{
+    unload();
+}
+
+void COMPANYF::Command4_Click()
+{
+    const QString chosen = companyFormHooks().openFile ? companyFormHooks().openFile(this, QStringLiteral("*.ico")) : QString();
+    MLOGO_PATH->setText(chosen);
+    if (chosen.isEmpty())
+        return;
+    if (chosen.right(3).toUpper() != QLatin1String("ICO")) {
+        Messages::info(QStringLiteral("Invalid File Format...File Should be in ICO Format..."));
+        MLOGO_PATH->clear();
+        return;
+    }
+    const QString folder = paths::folder(QStringLiteral("FILES"));
+    const QString icon = paths::resolve(QStringLiteral("FILES/1.ICO"));
+    if (QFileInfo(chosen).canonicalFilePath() == QFileInfo(icon).canonicalFilePath()) {
+        MLOGO_PATH->setText(icon);
+        return;
+    }
+    const QString kept = folder + QTime::currentTime().toString(QStringLiteral("HHmmss")) + QStringLiteral(".ICO");
+    const QString staged = icon + QStringLiteral(".new");
+    QFile::remove(staged);
+    // The new icon is copied beside the old one first, so a failed copy leaves the icon as it was.
+    if (!QFile::copy(chosen, staged)) {
+        Messages::info(QStringLiteral("Cannot copy ") + chosen, Messages::applicationTitle());
+        MLOGO_PATH->clear();
+        return;
+    }
+    if (QFile::exists(icon)) {
+        QFile::remove(kept);
+        if (!QFile::rename(icon, kept)) {
+            QFile::remove(staged);
+            Messages::info(QStringLiteral("Cannot replace ") + icon, Messages::applicationTitle());
+            MLOGO_PATH->clear();
+            return;
+        }
+    }
+    QFile::rename(staged, icon);
+    MLOGO_PATH->setText(icon);
+}
+
+void COMPANYF::Command5_Click()
+{
+    const QString chosen =
+        companyFormHooks().openFile ? companyFormHooks().openFile(this, QStringLiteral("Image Files (*.BMP *.bmp)")) : QString();
+    MRLOGO_PATH->setText(chosen);
+    if (chosen.isEmpty())
+        return;
+    if (chosen.right(3).toUpper() != QLatin1String("BMP")) {
+        Messages::info(QStringLiteral("Invalid File Format...File Should be in BMP Format..."));
+        MRLOGO_PATH->clear();
+        return;
+    }
+    if (MMODE != QLatin1String("M"))
+        return;
+    try {
+        storeReportLogo(ctx().gCompanyDb, chosen);
+    } catch (const std::exception& e) {
+        Messages::info(failureText(e), Messages::applicationTitle());
+    }
+}
+
+bool COMPANYF::checkBoxOnLeave(QWidget* box)
+{
+    QString refused;
+    try {
+        if (box == MCOMPANY_CODE && MCOMPANY_CODE->isEnabled())
+            refused = checkShortName(ctx().gMainDb, MCOMPANY_CODE->text().trimmed());
+        else if (box == MCOMPANY_NAME && !MCOMPANY_NAME->text().isEmpty())
+            refused = checkCompanyName(ctx().gMainDb, MCOMPANY_NAME->text(), MCOMPANY_CODE->text().trimmed());
+        else if (box == MFDATE || box == MTDATE)
+            refused = checkDateBox(static_cast<QLineEdit*>(box)->text(), ctx().gEmptyDateMask);
+    } catch (const std::exception& e) {
+        refused = failureText(e);
+    }
+    if (refused.isEmpty())
+        return true;
+    Messages::info(refused);
+    QTimer::singleShot(0, box, [box] { box->setFocus(); });
+    return false;
+}
+
+bool COMPANYF::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* box = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::FocusOut && box && isVisible()) {
+        static bool busy = false;
+        if (!busy) {
+            busy = true;
+            checkBoxOnLeave(box);
+            busy = false;
+        }
+    } else if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete && watched == MLOGO_PATH && !MLOGO_PATH->text().isEmpty()) {
+            const bool yes = Messages::question(QStringLiteral("Do You Want To Keep Company Logo As Blank..."));
+            ctx().gAnswer = yes ? QStringLiteral("6") : QStringLiteral("7");
+            if (yes)
+                MLOGO_PATH->clear();
+            return true;
+        }
+        if (key->text() == QLatin1String("'")) {
+            if (auto* line = qobject_cast<QLineEdit*>(watched)) {
+                line->insert(QStringLiteral("`"));
+                return true;
+            }
+        }
+    }
+    return MenuForm::eventFilter(watched, event);
+}
+
+void COMPANYF::closeEvent(QCloseEvent* event)
+{
+    ctx().gMainDb.close();
+    ctx().gMainDb = db::Database();
+    MenuForm::closeEvent(event);
+}
+
+} // namespace zorv::security

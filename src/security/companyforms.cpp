@@ -1,0 +1,38 @@
+#include "security/companyforms.h"
+#include "security/backupforms.h"
+#include "security/companyform.h"
+#include "security/companyswitch.h"
+
+#include "core/formregistry.h"
+#include "core/mainf.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileDialog>
+
+namespace zorv::security {
+
+CompanyFormHooks& companyFormHooks()
+{
+    static CompanyFormHooks hooks{
+        [](QWidget* parent, const QString& filter) { return QFileDialog::getOpenFileName(parent, QString(), QString(), filter); },
+        [] { QCoreApplication::exit(0); },
+        []() -> QWidget* {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* main = qobject_cast<MAINF*>(w))
+                    return main->formInstance(QStringLiteral("LOGINF"));
+            return nullptr;
+        },
+    };
+    return hooks;
+}
+
+void registerCompanyForms()
+{
+    registerForm<COMPANYF>(QStringLiteral("COMPANYF"));
+    registerForm<COMPUSEF>(QStringLiteral("COMPUSEF"));
+    registerForm<frmBackUp>(QStringLiteral("frmBackUp"));
+    registerForm<Restoredbf>(QStringLiteral("Restoredbf"));
+}
+
+} // namespace zorv::security

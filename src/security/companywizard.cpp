@@ -1,0 +1,311 @@
+#include "security/companywizard.h"
+#include "security/companydatasource.h"
+
+#include "core/companyopening.h"
+#include "core/connections.h"
+#include "core/logincontext.h"
+#include "core/messages.h"
+#include "schema/maindb.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlRecord>
+
+namespace zorv::security {
+
+namespace {
+
+constexpr int kMaxCodeLength = 4;
+
+WizardCheck refuse(const char* box, const char* message)
+{
+    return {QString::fromLatin1(box), QString::fromLatin1(message)};
+}
+
+QString text(const QSqlRecord& r, const char* name)
+{
+    const int i = r.indexOf(QLatin1String(name));
+    return i < 0 || r.isNull(i) ? QString() : r.value(i).toString();
+}
+
+QString dateText(const QVariant& v)
+{
+    const QDate d = db::toDate(v);
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+// A text for a NOT NULL column: a null QString would be bound as NULL.
+QVariant textParam(const QString& s)
+{
+    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
+}
+
+void showFailure(const std::exception& e)
+{
+    Messages::info(failureText(e), Messages::applicationTitle());
+}
+
+// The stored database password of a company row (modify mode keeps it when the box was not typed in).
+QString storedPassword(const db::Database& main, const QString& name)
+{
+    return main.scalar(QStringLiteral("SELECT DB_PWD FROM COMPANY WHERE COMPANY_NAME = ?"), {name}).toString();
+}
+
+} // namespace
+
+QStringList leavePeriods()
+{
+    return {QStringLiteral("N.A."), QStringLiteral("Calender Year"), QStringLiteral("Financial Year")};
+}
+
+QDate parseDateBox(const QString& text)
+{
+    const QString t = text.trimmed();
+    for (const char* f : {"dd/MM/yyyy", "d/M/yyyy"}) {
+        const QDate d = QDate::fromString(t, QLatin1String(f));
+        if (d.isValid())
+            return d;
+    }
+    return {};
+}
+
+WizardCheck checkFirstPage(const CompanyDetails& d)
+{
+    if (d.name.trimmed().isEmpty())
+        return refuse("MCOMPANY_NAME", "Company Name Can't Be Blank...");
+    if (d.code.trimmed().isEmpty())
+        return refuse("MCOMPANY_CODE", "Short Name Can't Be Blank...");
+    return {};
+}
+
+WizardCheck checkSecondPage(const CompanyDetails& d)
+{
+    const QDate from = parseDateBox(d.fromDate);
+    const QDate to = parseDateBox(d.toDate);
+    if (!from.isValid())
+        return refuse("MFDATE", "From Date Can't Be Blank...");
+    if (!to.isValid())
+        return refuse("MTDATE", "To Date Can't Be Blank...");
+    if (from.month() != 4)
+        return refuse("MFDATE", "Invalid Starting Month...Must Be 4");
+    if (from.day() != 1)
+        return refuse("MFDATE", "Invalid Starting Day...Must Be 1");
+    if (to.month() != 3)
+        return refuse("MTDATE", "Invalid Ending Month...Must Be 3");
+    if (to.day() != 31)
+        return refuse("MTDATE", "Invalid Ending Day...Must Be 31");
+    const int boundaries = (to.year() - from.year()) * 12 + to.month() - from.month();
+    if (boundaries + 1 != 12)
+        return refuse("MFDATE", "No. of Month Should be 12...");
+    if (d.leavePeriod.trimmed().isEmpty())
+        return refuse("MLEAVE_PERIOD", "Please Enter Leave Balance Updated At...");
+    if (d.server.trimmed().isEmpty())
+        return refuse("MSERVER_NAME", "Please Enter Server Name...");
+    if (d.dbUser.trimmed().isEmpty())
+        return refuse("MDB_USER", "Database user Name Can't Be Blank...");
+    return {};
+}
+
+QString checkShortName(const db::Database& main, const QString& code)
+{
+    if (code.size() > kMaxCodeLength)
+        return QStringLiteral("Length of short name should not exceed 4 characters");
+    if (code.isEmpty())
+        return {};
+    // The code names the company's database file or schema and goes into SQL as a name.
+    if (!db::isSafeIdentifier(code, kMaxCodeLength))
+        return QStringLiteral("Short name should begin with a letter and hold only letters, digits and '_'");
+    // PostgreSQL folds schema names to lower case: codes differing only in case are the same.
+    if (main.scalar(QStringLiteral("SELECT 1 FROM COMPANY WHERE UPPER(COMPANY_CODE) = ?"), {code.toUpper()}).isValid())
+        return QStringLiteral("Duplicate Company Code...");
+    return {};
+}
+
+QString checkCompanyName(const db::Database& main, const QString& name, const QString& code)
+{
+    if (main.scalar(QStringLiteral("SELECT 1 FROM COMPANY WHERE COMPANY_NAME = ? AND UPPER(COMPANY_CODE) <> ?"),
+                    {name, code.toUpper()})
+            .isValid())
+        return QStringLiteral("Duplicate Company Name...");
+    return {};
+}
+
+QString checkDateBox(const QString& text, const QString& emptyMask)
+{
+    if (text == emptyMask || text.trimmed().isEmpty() || text == QLatin1String("//")
+        || text == QLatin1String("  /  /    "))
+        return {};
+    if (!parseDateBox(text).isValid())
+        return QStringLiteral("Date Should be in format [dd/mm/yyyy]");
+    return {};
+}
+
+void ensureCompanyColumns(const db::Database& main)
+{
+    if (!main.columnExists(QStringLiteral("COMPANY"), QStringLiteral("RLOGO_PATH")))
+        main.exec(QStringLiteral("ALTER TABLE COMPANY ADD COLUMN RLOGO_PATH TEXT COLLATE NOCASE NOT NULL DEFAULT ''"));
+}
+
+std::optional<CompanyDetails> loadCompany(const db::Database& main, const QString& name)
+{
+    const auto r = main.row(QStringLiteral("SELECT * FROM COMPANY WHERE COMPANY_NAME = ?"), {name});
+    if (!r)
+        return std::nullopt;
+    CompanyDetails d;
+    d.name = text(*r, "COMPANY_NAME");
+    d.code = text(*r, "COMPANY_CODE");
+    d.phone = text(*r, "PHONE");
+    d.fax = text(*r, "FAX");
+    d.email = text(*r, "EMAIL");
+    d.fromDate = dateText(r->value(QStringLiteral("FDATE")));
+    d.toDate = dateText(r->value(QStringLiteral("TDATE")));
+    d.leavePeriod = text(*r, "LEAVE_PERIOD");
+    d.server = text(*r, "SERVER_NAME");
+    d.dbUser = text(*r, "DB_USER");
+    d.keepPassword = true;
+    d.add1 = text(*r, "ADD1");
+    d.add2 = text(*r, "ADD2");
+    d.add3 = text(*r, "ADD3");
+    d.logoPath = text(*r, "LOGO_PATH");
+    d.rlogoPath = text(*r, "RLOGO_PATH");
+    d.state = text(*r, "STATE");
+    d.pin = text(*r, "PIN");
+    return d;
+}
+
+void Insert_Record_intomaindb(const db::Database& main, const CompanyDetails& d, bool modify, const QString& oldName)
+{
+    ensureCompanyColumns(main);
+    const QString key = modify ? oldName : d.name;
+    db::Transaction tx(main);
+    const QVariant id = main.scalar(QStringLiteral("SELECT ID FROM COMPANY WHERE COMPANY_NAME = ? ORDER BY ID"), {key});
+    const QString password = d.keepPassword ? storedPassword(main, key) : d.dbPassword;
+    db::Params values{textParam(d.name), textParam(d.code), textParam(d.phone), textParam(d.fax), textParam(d.email),
+                      db::dateParam(parseDateBox(d.fromDate)), db::dateParam(parseDateBox(d.toDate)),
+                      textParam(d.leavePeriod), textParam(d.server), textParam(d.dbUser), textParam(password),
+                      textParam(d.add1), textParam(d.add2), textParam(d.add3), textParam(d.logoPath),
+                      textParam(d.rlogoPath), textParam(d.state), int(leadingNumber(d.pin))};
+    if (id.isValid()) {
+        values << id;
+        main.exec(QStringLiteral("UPDATE COMPANY SET COMPANY_NAME = ?, COMPANY_CODE = ?, PHONE = ?, FAX = ?, EMAIL = ?, "
+                                 "FDATE = ?, TDATE = ?, LEAVE_PERIOD = ?, SERVER_NAME = ?, DB_USER = ?, DB_PWD = ?, "
+                                 "ADD1 = ?, ADD2 = ?, ADD3 = ?, LOGO_PATH = ?, RLOGO_PATH = ?, STATE = ?, PIN = ? WHERE ID = ?"),
+                  values);
+    } else {
+        main.exec(QStringLiteral("INSERT INTO COMPANY (COMPANY_NAME, COMPANY_CODE, PHONE, FAX, EMAIL, FDATE, TDATE, LEAVE_PERIOD, "
+                                 "SERVER_NAME, DB_USER, DB_PWD, ADD1, ADD2, ADD3, LOGO_PATH, RLOGO_PATH, STATE, PIN) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                  values);
+    }
+    tx.commit();
+}
+
+void Insert_Into_Company_Table(const db::Database& company, const QString& name)
+{
+    db::Transaction tx(company);
+    const QVariant first = company.scalar(QStringLiteral("SELECT MIN(ID) FROM COMPANY"));
+    if (first.isNull() || !first.isValid())
+        company.exec(QStringLiteral("INSERT INTO COMPANY (COMPANY_NAME) VALUES (?)"), {textParam(name)});
+    else
+        company.exec(QStringLiteral("UPDATE COMPANY SET COMPANY_NAME = ? WHERE ID = ?"), {textParam(name), first});
+    tx.commit();
+}
+
+void Insert_Image(const db::Database& company, const QString& rlogoPath)
+{
+    db::Transaction tx(company);
+    if (rlogoPath.trimmed().isEmpty()) {
+        company.exec(QStringLiteral("DELETE FROM LOGO"));
+        tx.commit();
+        return;
+    }
+    if (company.scalar(QStringLiteral("SELECT COUNT(*) FROM LOGO")).toInt() > 0)
+        return;
+    company.exec(QStringLiteral("INSERT INTO LOGO (LOGO_LINK) VALUES (0)"));
+    QFile f(rlogoPath);
+    if (f.exists()) {
+        if (!f.open(QIODevice::ReadOnly))
+            throw db::DbError(f.errorString(), rlogoPath);
+        company.exec(QStringLiteral("UPDATE LOGO SET LOGO = ? WHERE LOGO_LINK = 0"), {f.readAll()});
+    }
+    tx.commit();
+}
+
+void storeReportLogo(const db::Database& company, const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        throw db::DbError(f.errorString(), file);
+    const QByteArray bytes = f.readAll();
+    const QString name = QFileInfo(file).fileName();
+    db::Transaction tx(company);
+    const QVariant first = company.scalar(QStringLiteral("SELECT MIN(LOGO_LINK) FROM LOGO"));
+    if (first.isNull() || !first.isValid())
+        company.exec(QStringLiteral("INSERT INTO LOGO (LOGO_NAME, LOGO) VALUES (?, ?)"), {name, bytes});
+    else
+        company.exec(QStringLiteral("UPDATE LOGO SET LOGO_NAME = ?, LOGO = ? WHERE LOGO_LINK = ?"), {name, bytes, first});
+    tx.commit();
+}
+
+CreateOutcome Create_Database(const db::Database& main, const CompanyDetails& typed, bool modify, const QString& oldName)
+{
+    CompanyDetails d = typed;
+    db::CompanyLocation loc;
+    bool created = false;
+    try {
+        ensureCompanyColumns(main);
+        if (d.keepPassword)
+            d.dbPassword = storedPassword(main, modify ? oldName : d.name);
+        if (!modify) {
+            // The box checks ran when the boxes were left; a bad or taken code must not reach
+            // the database layer.
+            const QString refused = checkShortName(main, d.code);
+            if (!refused.isEmpty()) {
+                Messages::info(refused);
+                return CreateOutcome::Failed;
+            }
+        }
+        loc = companyLocation(d.code, d.server, d.dbUser, d.dbPassword);
+        if (!modify) {
+            schema::UpgradeContext uc;
+            uc.companyCode = d.code;
+            uc.companyName = d.name;
+            uc.fyStart = parseDateBox(d.fromDate);
+            uc.fyEnd = parseDateBox(d.toDate);
+            const QDate month = ctx().gMonthStart;
+            uc.monthStart = month.isValid() && month >= uc.fyStart && month <= uc.fyEnd ? month : uc.fyStart;
+            schema::createCompanyDatabase(loc, uc);
+            created = true;
+        }
+        writeDataSource(d.code, d.server, d.dbUser);
+        // Modify mode: the typed log-on must open the company database before anything is written.
+        db::Database company = db::Database::openCompany(loc);
+        Insert_Record_intomaindb(main, d, modify, oldName);
+        Insert_Into_Company_Table(company, d.name);
+        try {
+            Insert_Image(company, d.rlogoPath);
+        } catch (const std::exception& e) {
+            showFailure(e);
+        }
+        company.close();
+    } catch (const std::exception& e) {
+        showFailure(e);
+        if (created) {
+            // A half-made company would block its code for good: remove it and its main row.
+            try {
+                db::Database::dropCompany(loc);
+                main.exec(QStringLiteral("DELETE FROM COMPANY WHERE COMPANY_NAME = ? AND COMPANY_CODE = ?"), {d.name, d.code});
+            } catch (const std::exception&) {
+            }
+        }
+        return CreateOutcome::Failed;
+    }
+    if (!modify) {
+        Messages::info(QStringLiteral("Database Has been Created Successfully....Software Will Be Restart..."));
+        return CreateOutcome::Created;
+    }
+    Open_Company(d.name, QString(), QString(), 0);
+    return CreateOutcome::Modified;
+}
+
+} // namespace zorv::security

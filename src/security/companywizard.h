@@ -1,0 +1,87 @@
+#pragma once
+#include "platform/db/database.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The company wizard's rules without a window: the checks of its two pages and boxes, loading a
+// company's row, the three writers and the creation sequence of a new or modified company.
+namespace zorv::security {
+
+// What the wizard's boxes hold.
+struct CompanyDetails {
+    QString name;         // MCOMPANY_NAME
+    QString code;         // MCOMPANY_CODE
+    QString phone, fax, email;
+    QString fromDate;     // MFDATE as typed, dd/mm/yyyy
+    QString toDate;       // MTDATE
+    QString leavePeriod;  // MLEAVE_PERIOD
+    QString server;       // MSERVER_NAME: "Local" or a PostgreSQL server "host[:port][/database]"
+    QString dbUser;       // MDB_USER
+    QString dbPassword;   // MDB_PWD
+    // Modify mode: the password box was left untouched, so the stored password stays. A
+    // loaded company never puts its database password into the box.
+    bool keepPassword = false;
+    QString add1, add2, add3;
+    QString logoPath;     // MLOGO_PATH: icon of the forms
+    QString rlogoPath;    // MRLOGO_PATH: bitmap of the reports
+    QString state;        // MSTATE
+    QString pin;          // MPIN as typed
+};
+
+// A refused check: the box that takes the focus and the message; blank message when passed.
+struct WizardCheck {
+    QString box;
+    QString message;
+    bool passed() const { return message.isEmpty(); }
+};
+
+// "N.A.", "Calender Year", "Financial Year".
+QStringList leavePeriods();
+
+// A date box's text as a date (dd/mm/yyyy, one-digit day and month accepted); invalid otherwise.
+QDate parseDateBox(const QString& text);
+
+// "&Next" on the first page: name and short name present.
+WizardCheck checkFirstPage(const CompanyDetails& d);
+// "&Finish" on the second page: the financial year, the leave period, server and database user.
+WizardCheck checkSecondPage(const CompanyDetails& d);
+// Leaving the short-name box: more than four characters, not a name the databases accept
+// (a letter, then letters, digits or '_'), or a code of another row. Blank when accepted.
+QString checkShortName(const db::Database& main, const QString& code);
+// Leaving the company-name box: the name is carried by a row with another short name.
+QString checkCompanyName(const db::Database& main, const QString& name, const QString& code);
+// Leaving a date box: the empty mask passes, any other text that is not a date is refused.
+QString checkDateBox(const QString& text, const QString& emptyMask);
+
+// Makes sure the main settings database's COMPANY table has every column the wizard writes.
+void ensureCompanyColumns(const db::Database& main);
+
+// The row of the company of that name; the database password is not loaded (keepPassword set).
+std::optional<CompanyDetails> loadCompany(const db::Database& main, const QString& name);
+
+// The main settings database's row: found by `oldName` in modify mode, by the typed name in add
+// mode; added when missing. Throws db::DbError.
+void Insert_Record_intomaindb(const db::Database& main, const CompanyDetails& d, bool modify,
+                              const QString& oldName);
+// COMPANY_NAME of the company database's own record (first row, added when the table is empty).
+void Insert_Into_Company_Table(const db::Database& company, const QString& name);
+// The report logo: a blank path removes every LOGO row; else a missing row is added with
+// LOGO_LINK 0 and the file's bytes when the file exists; an existing row is left unchanged.
+void Insert_Image(const db::Database& company, const QString& rlogoPath);
+// Stores a chosen bitmap at once as the report logo (modify mode's browse button).
+void storeReportLogo(const db::Database& company, const QString& file);
+
+enum class CreateOutcome { Failed, Created, Modified };
+
+// The creation sequence run by "&Finish" once the checks passed. Add mode creates the company
+// database (SQLite file or PostgreSQL schema), its base tables, the upgrade and the template
+// heads, then writes the data source, the main row, the company record and the report logo;
+// a failure removes the database it created. Modify mode checks the typed log-on against the
+// company database, writes the same and reopens the company. Failures are shown as their
+// description; Failed leaves the main settings database unchanged.
+CreateOutcome Create_Database(const db::Database& main, const CompanyDetails& d, bool modify, const QString& oldName);
+
+} // namespace zorv::security

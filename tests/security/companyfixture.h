@@ -1,0 +1,35 @@
+#pragma once
+#include "security/companywizard.h"
+
+#include "core/messages.h"
+#include "tests/support/testsupport.h"
+
+#include <memory>
+
+namespace zorv::test {
+
+// A program folder with its main settings database, the login context reset, message boxes
+// recorded and the log-on's password check comparing against hashes.
+class CompanyTest : public BackendTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Valid wizard boxes for a new company of 2024-25 on this test's back end.
+    security::CompanyDetails details(const QString& code, const QString& name) const;
+    // A fresh four-character code free on this back end.
+    QString freshCode() const;
+    // Creates a company through the creation sequence; it is removed at the end of the test.
+    security::CompanyDetails createCompany(const QString& name);
+    db::CompanyLocation location(const security::CompanyDetails& d) const;
+    db::Database mainDb() const;
+    // Removes the company database at the end of the test.
+    void track(const db::CompanyLocation& loc) { m_created.push_back(loc); }
+
+    std::unique_ptr<MessageRecorder> messages;
+
+private:
+    std::vector<db::CompanyLocation> m_created;
+};
+
+} // namespace zorv::test

@@ -1,0 +1,421 @@
+#include "tests/security/companyfixture.h"
+
+#include "core/companyopening.h"
+#include "core/connections.h"
+#include "core/logincontext.h"
+#include "platform/paths/paths.h"
+#include "schema/maindb.h"
+#include "schema/seeds.h"
+#include "security/companydatasource.h"
+#include "security/companyform.h"
+#include "security/companyforms.h"
+#include "security/companyswitch.h"
+#include "security/passwordhash.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSettings>
+
+namespace zorv::test {
+namespace {
+
+using namespace zorv::security;
+
+// ---- checks without a database ----
+
+TEST(CompanyWizardChecks, SecondPageMessagesInOrder)
+{
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* leave;
+        const char* server;
+        const char* user;
+        const char* box;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"01/04/2024", "31/03/2025", "N.A.", "Local", "SA", "", ""},
+        {"__/__/____", "31/03/2025", "N.A.", "Local", "SA", "MFDATE", "From Date Can't Be Blank..."},
+        {"01/04/2024", "31/02/2025", "N.A.", "Local", "SA", "MTDATE", "To Date Can't Be Blank..."},
+        {"01/05/2024", "31/03/2025", "N.A.", "Local", "SA", "MFDATE", "Invalid Starting Month...Must Be 4"},
+        {"02/04/2024", "31/03/2025", "N.A.", "Local", "SA", "MFDATE", "Invalid Starting Day...Must Be 1"},
+        {"01/04/2024", "30/04/2025", "N.A.", "Local", "SA", "MTDATE", "Invalid Ending Month...Must Be 3"},
+        {"01/04/2024", "30/03/2025", "N.A.", "Local", "SA", "MTDATE", "Invalid Ending Day...Must Be 31"},
+        {"01/04/2024", "31/03/2024", "N.A.", "Local", "SA", "MFDATE", "No. of Month Should be 12..."},
+        {"01/04/2024", "31/03/2026", "N.A.", "Local", "SA", "MFDATE", "No. of Month Should be 12..."},
+        {"01/04/2024", "31/03/2025", "", "Local", "SA", "MLEAVE_PERIOD", "Please Enter Leave Balance Updated At..."},
+        {"01/04/2024", "31/03/2025", "N.A.", " ", "SA", "MSERVER_NAME", "Please Enter Server Name..."},
+        {"01/04/2024", "31/03/2025", "N.A.", "Local", "", "MDB_USER", "Database user Name Can't Be Blank..."},
+    };
+    for (const Case& c : cases) {
+        CompanyDetails d;
+        d.fromDate = QLatin1String(c.from);
+        d.toDate = QLatin1String(c.to);
+        d.leavePeriod = QLatin1String(c.leave);
+        d.server = QLatin1String(c.server);
+        d.dbUser = QLatin1String(c.user);
+        const WizardCheck r = checkSecondPage(d);
+        EXPECT_EQ(r.message, QLatin1String(c.message)) << c.from << " " << c.to;
+        EXPECT_EQ(r.box, QLatin1String(c.box)) << c.from << " " << c.to;
+    }
+}
+
+TEST(CompanyWizardChecks, FirstPageAndDateBoxes)
+{
+    CompanyDetails d;
+    EXPECT_EQ(checkFirstPage(d).message, QStringLiteral("Company Name Can't Be Blank..."));
+    d.name = QStringLiteral("Acme");
+    EXPECT_EQ(checkFirstPage(d).box, QStringLiteral("MCOMPANY_CODE"));
+    EXPECT_EQ(checkFirstPage(d).message, QStringLiteral("Short Name Can't Be Blank..."));
+    d.code = QStringLiteral("ACME");
+    EXPECT_TRUE(checkFirstPage(d).passed());
+
+    EXPECT_TRUE(checkDateBox(QStringLiteral("__/__/____"), QStringLiteral("__/__/____")).isEmpty());
+    EXPECT_TRUE(checkDateBox(QStringLiteral("//"), QStringLiteral("__/__/____")).isEmpty());
+    EXPECT_TRUE(checkDateBox(QStringLiteral("29/02/2024"), QStringLiteral("__/__/____")).isEmpty());
+    EXPECT_EQ(checkDateBox(QStringLiteral("29/02/2025"), QStringLiteral("__/__/____")),
+              QStringLiteral("Date Should be in format [dd/mm/yyyy]"));
+}
+
+TEST(CompanyDataSourceServer, LocalInAnyCase)
+{
+    for (const char* s : {"Local", "LOCAL", "local"})
+        EXPECT_EQ(dataSourceServer(QLatin1String(s)), QStringLiteral("(local)"));
+    EXPECT_EQ(dataSourceServer(QStringLiteral("db1\\PAYROLL")), QStringLiteral("db1\\PAYROLL"));
+    EXPECT_EQ(dataSourceServer(QStringLiteral("10.0.0.5:5432")), QStringLiteral("10.0.0.5:5432"));
+}
+
+// ---- main settings database ----
+
+class CompanyWizardTest : public CompanyTest {};
+
+TEST_P(CompanyWizardTest, ShortNameRules)
+{
+    const CompanyDetails made = createCompany(QStringLiteral("Acme Ltd"));
+    const db::Database main = mainDb();
+    const QString tooLong = QStringLiteral("Length of short name should not exceed 4 characters");
+    const QString badChars = QStringLiteral("Short name should begin with a letter and hold only letters, digits and '_'");
+    struct Case {
+        QString code;
+        QString message;
+    };
+    const Case cases[] = {
+        {QStringLiteral("ABCDE"), tooLong},
+        {QStringLiteral("A;DR"), badChars},
+        {QStringLiteral("1ABC"), badChars},
+        {QStringLiteral("A B"), badChars},
+        {QStringLiteral("A\"B"), badChars},
+        {made.code.toUpper(), QStringLiteral("Duplicate Company Code...")},
+        {made.code, QStringLiteral("Duplicate Company Code...")},
+        {QStringLiteral("ZZ_9"), QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(checkShortName(main, c.code), c.message) << c.code.toStdString();
+
+    EXPECT_EQ(checkCompanyName(main, QStringLiteral("Acme Ltd"), QStringLiteral("OTHR")), QStringLiteral("Duplicate Company Name..."));
+    EXPECT_EQ(checkCompanyName(main, QStringLiteral("ACME LTD"), QStringLiteral("OTHR")), QStringLiteral("Duplicate Company Name..."));
+    EXPECT_TRUE(checkCompanyName(main, QStringLiteral("Acme Ltd"), made.code).isEmpty());
+    EXPECT_TRUE(checkCompanyName(main, QStringLiteral("Beta Ltd"), QStringLiteral("OTHR")).isEmpty());
+}
+
+TEST_P(CompanyWizardTest, BadCodeNeverReachesTheDatabase)
+{
+    CompanyDetails d = details(QStringLiteral("x;DROP"), QStringLiteral("Bad Co"));
+    EXPECT_EQ(Create_Database(mainDb(), d, false, QString()), CreateOutcome::Failed);
+    EXPECT_TRUE(messages->contains(QStringLiteral("Length of short name should not exceed 4 characters")));
+    d.code = QStringLiteral("a'b");
+    EXPECT_EQ(Create_Database(mainDb(), d, false, QString()), CreateOutcome::Failed);
+    EXPECT_EQ(mainDb().scalar(QStringLiteral("SELECT COUNT(*) FROM COMPANY")).toInt(), 0);
+}
+
+TEST_P(CompanyWizardTest, NewCompanyCanBeOpenedByTheLogOn)
+{
+    const CompanyDetails d = createCompany(QStringLiteral("Acme Ltd"));
+    EXPECT_TRUE(messages->contains(QStringLiteral("Database Has been Created Successfully....Software Will Be Restart...")));
+
+    const auto row = mainDb().row(QStringLiteral("SELECT * FROM COMPANY WHERE COMPANY_NAME = ?"), {d.name});
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->value(QStringLiteral("COMPANY_CODE")).toString(), d.code);
+    EXPECT_EQ(db::toDate(row->value(QStringLiteral("FDATE"))), QDate(2024, 4, 1));
+    EXPECT_EQ(db::toDate(row->value(QStringLiteral("TDATE"))), QDate(2025, 3, 31));
+    EXPECT_EQ(row->value(QStringLiteral("LEAVE_PERIOD")).toString(), QStringLiteral("Financial Year"));
+    EXPECT_EQ(row->value(QStringLiteral("PIN")).toInt(), 411001);
+    EXPECT_EQ(row->value(QStringLiteral("ADD1")).toString(), QStringLiteral("1 Mall Road"));
+
+    const db::Database company = db::Database::openCompany(location(d));
+    EXPECT_EQ(company.scalar(QStringLiteral("SELECT COMPANY_NAME FROM COMPANY")).toString(), d.name);
+    for (const schema::TemplateHead& h : schema::templateHeads())
+        EXPECT_TRUE(company.scalar(QStringLiteral("SELECT 1 FROM EDPS WHERE EDPS = ?"), {QLatin1String(h.edps)}).isValid()) << h.edps;
+    EXPECT_EQ(company.scalar(QStringLiteral("SELECT EDPS_NATURE FROM EDPS WHERE EDPS = 'HRA'")).toString(), QStringLiteral("HRA"));
+    // No report logo chosen: no LOGO row.
+    EXPECT_EQ(company.scalar(QStringLiteral("SELECT COUNT(*) FROM LOGO")).toInt(), 0);
+
+    const DataSource ds = readDataSource(d.code);
+    EXPECT_EQ(ds.database, d.code);
+    EXPECT_EQ(ds.lastUser, d.dbUser);
+    EXPECT_EQ(ds.driverName, backend() == db::Backend::PostgreSQL ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"));
+
+    ASSERT_TRUE(Set_Login_Date(QStringLiteral("15/06/2024")));
+    ASSERT_TRUE(Open_Company(d.name, schema::adminUserName(), schema::initialAdminPassword(), 1))
+        << messages->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ctx().gCompanyCode, d.code);
+    EXPECT_TRUE(ctx().companyOpen());
+    Close_Company();
+}
+
+TEST_P(CompanyWizardTest, DuplicateCompanyIsRefusedAndExistingDatabaseKept)
+{
+    const CompanyDetails first = createCompany(QStringLiteral("Acme Ltd"));
+    messages->clear();
+    CompanyDetails again = details(first.code, QStringLiteral("Other Ltd"));
+    EXPECT_EQ(Create_Database(mainDb(), again, false, QString()), CreateOutcome::Failed);
+    EXPECT_EQ(messages->last(), QStringLiteral("Duplicate Company Code..."));
+    EXPECT_EQ(mainDb().scalar(QStringLiteral("SELECT COUNT(*) FROM COMPANY")).toInt(), 1);
+    EXPECT_TRUE(db::Database::companyExists(location(first)));
+
+    // A database of that code without a main row (made elsewhere) is not overwritten nor removed.
+    mainDb().exec(QStringLiteral("DELETE FROM COMPANY"));
+    messages->clear();
+    EXPECT_EQ(Create_Database(mainDb(), again, false, QString()), CreateOutcome::Failed);
+    EXPECT_TRUE(messages->last().contains(QStringLiteral("already exists")));
+    EXPECT_EQ(mainDb().scalar(QStringLiteral("SELECT COUNT(*) FROM COMPANY")).toInt(), 0);
+    const db::Database company = db::Database::openCompany(location(first));
+    EXPECT_EQ(company.scalar(QStringLiteral("SELECT COMPANY_NAME FROM COMPANY")).toString(), QStringLiteral("Acme Ltd"));
+}
+
+TEST_P(CompanyWizardTest, ModifyRenamesAndKeepsTheStoredPassword)
+{
+    const CompanyDetails made = createCompany(QStringLiteral("Acme Ltd"));
+    mainDb().exec(QStringLiteral("UPDATE COMPANY SET DB_PWD = ? WHERE COMPANY_NAME = ?"), {made.dbPassword, made.name});
+    ASSERT_TRUE(Set_Login_Date(QStringLiteral("15/06/2024")));
+    ASSERT_TRUE(Open_Company(made.name, QString(), QString(), 0));
+
+    const auto loaded = loadCompany(mainDb(), made.name);
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(loaded->dbPassword.isEmpty());   // never put into a box
+    EXPECT_TRUE(loaded->keepPassword);
+    CompanyDetails changed = *loaded;
+    changed.name = QStringLiteral("Acme Industries");
+    changed.phone = QStringLiteral("020-555");
+    messages->clear();
+    EXPECT_EQ(Create_Database(mainDb(), changed, true, made.name), CreateOutcome::Modified)
+        << messages->texts().join(QLatin1Char('|')).toStdString();
+
+    EXPECT_FALSE(mainDb().scalar(QStringLiteral("SELECT 1 FROM COMPANY WHERE COMPANY_NAME = ?"), {made.name}).isValid());
+    const auto row = mainDb().row(QStringLiteral("SELECT * FROM COMPANY WHERE COMPANY_NAME = ?"), {changed.name});
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->value(QStringLiteral("PHONE")).toString(), QStringLiteral("020-555"));
+    EXPECT_EQ(row->value(QStringLiteral("DB_PWD")).toString(), made.dbPassword);
+    EXPECT_EQ(mainDb().scalar(QStringLiteral("SELECT COUNT(*) FROM COMPANY")).toInt(), 1);
+    EXPECT_EQ(ctx().gCompanyName, changed.name);
+    EXPECT_EQ(ctx().gCompanyDb.scalar(QStringLiteral("SELECT COMPANY_NAME FROM COMPANY")).toString(), changed.name);
+}
+
+TEST_P(CompanyWizardTest, ReportLogo)
+{
+    const CompanyDetails made = createCompany(QStringLiteral("Acme Ltd"));
+    const db::Database company = db::Database::openCompany(location(made));
+    const QString bmp = home().path() + QStringLiteral("logo.bmp");
+    {
+        QFile f(bmp);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("BM\x01\x02\x03", 5));
+    }
+    // A file that does not exist: a row with LOGO_LINK 0 and no picture.
+    Insert_Image(company, home().path() + QStringLiteral("gone.bmp"));
+    EXPECT_EQ(company.scalar(QStringLiteral("SELECT COUNT(*) FROM LOGO WHERE LOGO_LINK = 0")).toInt(), 1);
+    EXPECT_TRUE(company.scalar(QStringLiteral("SELECT LOGO FROM LOGO")).toByteArray().isEmpty());
+    // An existing row is left as it is.
+    Insert_Image(company, bmp);
+    EXPECT_TRUE(company.scalar(QStringLiteral("SELECT LOGO FROM LOGO")).toByteArray().isEmpty());
+    // The browse button of modify mode stores at once.
+    storeReportLogo(company, bmp);
+    EXPECT_EQ(company.scalar(QStringLiteral("SELECT LOGO FROM LOGO")).toByteArray(), QByteArray("BM\x01\x02\x03", 5));
+    EXPECT_EQ(company.scalar(QStringLiteral("SELECT LOGO_NAME FROM LOGO")).toString(), QStringLiteral("logo.bmp"));
+    // A blank path removes the logo.
+    Insert_Image(company, QString());
+    EXPECT_EQ(company.scalar(QStringLiteral("SELECT COUNT(*) FROM LOGO")).toInt(), 0);
+    Insert_Image(company, bmp);
+    EXPECT_EQ(company.scalar(QStringLiteral("SELECT LOGO FROM LOGO WHERE LOGO_LINK = 0")).toByteArray().size(), 5);
+}
+
+TEST_P(CompanyWizardTest, DataSourceInTheSettingsFileWithoutPassword)
+{
+    const CompanyDetails made = createCompany(QStringLiteral("Acme Ltd"));
+    const QString secret = QStringLiteral("s3cret-%1").arg(made.code);
+    ASSERT_TRUE(writeDataSource(made.code, QStringLiteral("LOCAL"), QStringLiteral("SA")));
+    ASSERT_TRUE(writeDataSource(made.code, QStringLiteral("Local"), QStringLiteral("payroll")));
+    const DataSource ds = readDataSource(made.code);
+    EXPECT_EQ(ds.server, QStringLiteral("(local)"));
+    EXPECT_EQ(ds.lastUser, QStringLiteral("payroll"));
+    EXPECT_EQ(ds.driver, QStringLiteral("QSQLITE"));
+    EXPECT_FALSE(writeDataSource(QStringLiteral("a/b"), QStringLiteral("Local"), QString()));
+
+    // The company switch's writer connects first with the password and stores none of it.
+    const QString password = backend() == db::Backend::PostgreSQL ? made.dbPassword : secret;
+    ASSERT_TRUE(fnCreate_DSN(made.server, made.code, made.dbUser, password));
+    EXPECT_TRUE(ctx().gCompanyDb.isOpen());
+    QFile ini(paths::resolve(QStringLiteral("zorv.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray text = ini.readAll();
+    EXPECT_TRUE(text.contains("ODBC%20Data%20Sources") || text.contains("ODBC Data Sources"));
+    EXPECT_FALSE(text.contains(secret.toUtf8()));
+    EXPECT_FALSE(text.toLower().contains("pwd") || text.toLower().contains("password"));
+}
+
+// ---- company switch ----
+
+TEST_P(CompanyWizardTest, CompaniesOfTheLogOnDate)
+{
+    const db::Database main = mainDb();
+    auto add = [&](const char* name, QDate from) {
+        main.exec(QStringLiteral("INSERT INTO COMPANY (COMPANY_NAME, COMPANY_CODE, FDATE, TDATE) VALUES (?, ?, ?, ?)"),
+                  {QLatin1String(name), QLatin1String(name).left(4), from, from.addYears(1).addDays(-1)});
+    };
+    add("Zeta", QDate(2024, 4, 1));
+    add("Alpha", QDate(2024, 4, 1));
+    add("Old", QDate(2023, 4, 1));
+    add("Next", QDate(2025, 4, 1));
+    EXPECT_EQ(companiesForDate(main, QDate(2024, 4, 1)), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Zeta")}));
+    EXPECT_EQ(companiesForDate(main, QDate(2025, 3, 31)), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Zeta")}));
+    EXPECT_EQ(companiesForDate(main, QDate(2025, 4, 1)), QStringList{QStringLiteral("Next")});
+    EXPECT_TRUE(companiesForDate(main, QDate(2030, 1, 1)).isEmpty());
+}
+
+TEST_P(CompanyWizardTest, SwitchRequiresThePasswordOfTheTargetCompany)
+{
+    const CompanyDetails made = createCompany(QStringLiteral("Acme Ltd"));
+    {
+        const db::Database company = db::Database::openCompany(location(made));
+        company.exec(QStringLiteral("INSERT INTO USERMAN (USER_NAME, PASSWORD) VALUES (?, ?)"),
+                     {QStringLiteral("RAVI"), hashPassword(QStringLiteral("Target#1"))});
+    }
+    const db::Database main = mainDb();
+    QString stored;
+    EXPECT_EQ(checkSwitch(main, made.name, QStringLiteral("ravi"), QStringLiteral("Target#1"), &stored), SwitchCheck::Ok);
+    EXPECT_EQ(stored, QStringLiteral("RAVI"));
+    EXPECT_EQ(checkSwitch(main, made.name, QStringLiteral("RAVI"), QStringLiteral("target#1")), SwitchCheck::WrongPassword);
+    EXPECT_EQ(checkSwitch(main, made.name, QStringLiteral("RAVI"), QString()), SwitchCheck::WrongPassword);
+    EXPECT_EQ(checkSwitch(main, made.name, QStringLiteral("MEERA"), QStringLiteral("Target#1")), SwitchCheck::NotAuthorized);
+    EXPECT_EQ(checkSwitch(main, QStringLiteral("No Such Co"), QStringLiteral("RAVI"), QStringLiteral("Target#1")),
+              SwitchCheck::NoCompany);
+    EXPECT_EQ(checkSwitch(main, made.name, schema::adminUserName(), schema::initialAdminPassword()), SwitchCheck::Ok);
+}
+
+// A stand-in log-on form with the boxes the switch fills.
+class FakeLogOn : public QWidget {
+public:
+    FakeLogOn()
+    {
+        year = new QComboBox(this);
+        year->setObjectName(QStringLiteral("cmbFinYear"));
+        year->addItems({QStringLiteral("2023-2024"), QStringLiteral("2024-2025")});
+        for (const char* n : {"MUSER_NAME", "MPWD", "MCOMPANY_NAME", "MDATE"}) {
+            auto* e = new QLineEdit(this);
+            e->setObjectName(QLatin1String(n));
+        }
+        auto* ok = new QPushButton(this);
+        ok->setObjectName(QStringLiteral("Command1"));
+        QObject::connect(ok, &QPushButton::clicked, [this] { ++clicks; });
+    }
+    QString box(const char* n) const { return findChild<QLineEdit*>(QLatin1String(n))->text(); }
+    QComboBox* year = nullptr;
+    int clicks = 0;
+};
+
+TEST_P(CompanyWizardTest, SwitchFormFillsTheLogOnForm)
+{
+    const CompanyDetails made = createCompany(QStringLiteral("Acme Ltd"));
+    LoginContext& c = ctx();
+    c.gLoginDate = QStringLiteral("15/06/2024");
+    c.gUserName = schema::adminUserName();
+    c.gFYStart = QDate(2024, 4, 1);
+    c.gFYEnd = QDate(2025, 3, 31);
+    FakeLogOn login;
+    CompanyFormHooks saved = companyFormHooks();
+    companyFormHooks().logOnForm = [&login]() -> QWidget* { return &login; };
+
+    COMPUSEF form;
+    auto* list = form.findChild<QListWidget*>(QStringLiteral("MCOMPANY_NAME"));
+    auto* pwd = form.findChild<QLineEdit*>(QStringLiteral("MPWD"));
+    ASSERT_EQ(list->count(), 1);
+    form.Command1_Click();
+    EXPECT_EQ(messages->last(), QStringLiteral("Please Select Company Name..."));
+
+    list->setCurrentRow(0);
+    pwd->setText(QStringLiteral("wrong"));
+    form.Command1_Click();
+    EXPECT_EQ(messages->last(), QStringLiteral("Invalid Password..."));
+    EXPECT_EQ(login.clicks, 0);
+
+    pwd->setText(schema::initialAdminPassword());
+    form.Command1_Click();
+    EXPECT_EQ(login.clicks, 1);
+    EXPECT_EQ(login.year->currentText(), QStringLiteral("2024-2025"));
+    EXPECT_EQ(login.box("MUSER_NAME"), schema::adminUserName());
+    EXPECT_EQ(login.box("MPWD"), schema::initialAdminPassword());
+    EXPECT_EQ(login.box("MCOMPANY_NAME"), made.name);
+    EXPECT_EQ(login.box("MDATE"), QStringLiteral("15/06/2024"));
+    companyFormHooks() = saved;
+}
+
+// ---- the wizard's window ----
+
+TEST_P(CompanyWizardTest, WizardWindowCreatesTheCompany)
+{
+    const QString code = freshCode();
+    const CompanyDetails d = details(code, QStringLiteral("Window Co"));
+    track(location(d));
+    int ended = 0;
+    CompanyFormHooks saved = companyFormHooks();
+    companyFormHooks().endProgram = [&ended] { ++ended; };
+
+    COMPANYF form;
+    form.MMODE = QStringLiteral("A");
+    form.Form_Load_Event(QString());
+    auto line = [&form](const char* n) { return form.findChild<QLineEdit*>(QLatin1String(n)); };
+    auto combo = [&form](const char* n) { return form.findChild<QComboBox*>(QLatin1String(n)); };
+    auto* next = form.findChild<QPushButton*>(QStringLiteral("Command2"));
+    EXPECT_EQ(combo("MLEAVE_PERIOD")->count(), 3);
+    EXPECT_EQ(combo("MSERVER_NAME")->itemText(0), QStringLiteral("Local"));
+    EXPECT_FALSE(form.findChild<QPushButton*>(QStringLiteral("Command1"))->isEnabled());
+
+    next->click();
+    EXPECT_EQ(messages->last(), QStringLiteral("Company Name Can't Be Blank..."));
+    line("MCOMPANY_NAME")->setText(d.name);
+    line("MCOMPANY_CODE")->setText(QStringLiteral("TOOLONG"));
+    next->click();
+    EXPECT_EQ(messages->last(), QStringLiteral("Length of short name should not exceed 4 characters"));
+    EXPECT_EQ(form.page(), 0);
+    line("MCOMPANY_CODE")->setText(code);
+    next->click();
+    EXPECT_EQ(form.page(), 1);
+    EXPECT_EQ(next->text(), QStringLiteral("&Finish"));
+
+    line("MFDATE")->setText(d.fromDate);
+    line("MTDATE")->setText(QStringLiteral("30/03/2025"));
+    next->click();
+    EXPECT_EQ(messages->last(), QStringLiteral("Invalid Ending Day...Must Be 31"));
+    line("MTDATE")->setText(d.toDate);
+    combo("MLEAVE_PERIOD")->setCurrentIndex(2);
+    combo("MSERVER_NAME")->setEditText(d.server);
+    combo("MDB_USER")->setEditText(d.dbUser);
+    line("MDB_PWD")->setText(d.dbPassword);
+    next->click();
+    EXPECT_EQ(ended, 1) << messages->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(db::Database::companyExists(location(d)));
+    ctx().gMainDb.close();
+    Open_Main_Database();
+    EXPECT_EQ(ctx().gMainDb.scalar(QStringLiteral("SELECT LEAVE_PERIOD FROM COMPANY WHERE COMPANY_CODE = ?"), {code}).toString(),
+              QStringLiteral("Financial Year"));
+    companyFormHooks() = saved;
+}
+
+ZORV_INSTANTIATE_BACKENDS(CompanyWizardTest);
+
+} // namespace
+} // namespace zorv::test
