@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "schema/upgrade.h"
+#include "security/companyforms.h"
 #include "platform/db/database.h"
 #include "platform/paths/paths.h"
 
@@ -14,6 +15,7 @@ namespace {
 // The forms and menu handlers of the subsystems, registered before the main window is built.
 void registerForms()
 {
+    zorv::security::registerCompanyForms();
 }
 
 // What the schema upgrade reads of the open company.
