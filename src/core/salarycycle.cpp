@@ -132,7 +132,7 @@ void Init_Average_Days()
         const QLocale locale;
         for (int i = 1; i <= 12; ++i) {
             db::Transaction tx(db);
-            const QString name = locale.monthName(i, QLocale::LongFormat);
+            const QString name = locale.standaloneMonthName(i, QLocale::LongFormat);
             const auto row = db.row(QStringLiteral("SELECT ID, MONTH_DAYS FROM AVERAGE_DAYS WHERE MONTH_ID = ? ORDER BY ID"), {i});
             if (!row) {
                 db.execute(QStringLiteral("INSERT INTO AVERAGE_DAYS (MONTH_ID, MONTH_NAME, MONTH_DAYS) VALUES (?, ?, ?)"),

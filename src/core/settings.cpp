@@ -141,6 +141,30 @@ void Init_Control_Names()
     }
 }
 
+void Rebuild_Control_Rows()
+{
+    const db::Database& db = ctx().gCompanyDb;
+    db::Transaction tx(db);
+    db.execute(QStringLiteral("UPDATE ALLMST SET UPDATEYN = 0 WHERE TABLE_NAME = 'CONTROLS'"));
+    for (int n = 0; n < LoginContext::kSettingCount; ++n) {
+        const SettingInfo& info = kCatalogue[n];
+        const QString name = QString::fromUtf8(info.name);
+        const int serial = QString::fromUtf8(info.serial).toInt();
+        const QString module = QString::fromUtf8(info.module);
+        const QVariant id = db.scalar(QStringLiteral("SELECT ID FROM ALLMST WHERE TABLE_NAME = 'CONTROLS' AND FIELD_NAME = ? "
+                                                     "ORDER BY SRNO, ID"),
+                                      {name});
+        if (id.isValid())
+            db.execute(QStringLiteral("UPDATE ALLMST SET SRNO = ?, COL1 = ?, UPDATEYN = 1 WHERE ID = ?"), {serial, module, id});
+        else
+            db.execute(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME, SRNO, COL1, UPDATEYN) "
+                                      "VALUES ('CONTROLS', ?, ?, ?, 1)"),
+                       {name, serial, module});
+    }
+    db.execute(QStringLiteral("DELETE FROM ALLMST WHERE TABLE_NAME = 'CONTROLS' AND UPDATEYN = 0"));
+    tx.commit();
+}
+
 bool Load_Control_Settings()
 {
     LoginContext& c = ctx();

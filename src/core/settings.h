@@ -126,4 +126,10 @@ void Init_Control_Names();
 // returns false.
 bool Load_Control_Settings();
 
+// Makes the company's stored "CONTROLS" rows match the catalogue (the settings editor's load):
+// one row per setting with its serial number and module, a new row with a blank value, stored
+// values kept, rows of names no longer in the catalogue (and second rows of a name) deleted.
+// One transaction; throws db::DbError.
+void Rebuild_Control_Rows();
+
 } // namespace zorv

@@ -189,6 +189,29 @@ TEST_P(SettingsTest, FailureIsReportedWithItsDescription)
     EXPECT_DOUBLE_EQ(ctx().gGSLIPercent, 7);
 }
 
+TEST_P(SettingsTest, RebuildStoredRows)
+{
+    store("PF Percent", "10");
+    store("PF Percent", "11");
+    store("Retired Setting", "x");
+    db().execute("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES ('CITY', 'Pune')");
+    Rebuild_Control_Rows();
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'CONTROLS'").toInt(), LoginContext::kSettingCount);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'CONTROLS' AND UPDATEYN = 1").toInt(),
+              LoginContext::kSettingCount);
+    EXPECT_EQ(stored("PF Percent"), QStringLiteral("10"));
+    EXPECT_EQ(stored("Retired Setting"), QString());
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'CITY'").toInt(), 1);
+    EXPECT_EQ(db().scalar("SELECT SRNO FROM ALLMST WHERE FIELD_NAME = 'Salary Cycle Start Date (DD/MM/YYYY)'").toInt(), 86);
+    EXPECT_EQ(db().scalar("SELECT COL1 FROM ALLMST WHERE FIELD_NAME = 'FTP PORT'").toString(),
+              QStringLiteral("Online Plug-in Module"));
+    ASSERT_TRUE(Load_Control_Settings());
+    EXPECT_DOUBLE_EQ(ctx().gPFPercent, 10);
+    EXPECT_DOUBLE_EQ(ctx().gESIPercent, 3.75); // a new blank row keeps the preset
+    Rebuild_Control_Rows(); // again: nothing changes
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'CONTROLS'").toInt(), LoginContext::kSettingCount);
+}
+
 ZORV_INSTANTIATE_BACKENDS(SettingsTest);
 
 } // namespace
