@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "schema/upgrade.h"
 #include "security/companyforms.h"
+#include "security/securityforms.h"
 #include "platform/db/database.h"
 #include "platform/paths/paths.h"
 
@@ -16,6 +17,7 @@ namespace {
 void registerForms()
 {
     zorv::security::registerCompanyForms();
+    zorv::security::registerSecurityForms();
 }
 
 // What the schema upgrade reads of the open company.
@@ -51,6 +53,7 @@ void connectMainWindow(zorv::MAINF& window)
             throw std::runtime_error("No company is open.");
         zorv::schema::Upgrade_Company_Database(c.gCompanyDb, upgradeContext());
     };
+    zorv::security::connectSecurity(window);
     window.refreshAvailability();
 }
 

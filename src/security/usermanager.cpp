@@ -18,6 +18,16 @@
 
 namespace zorv::security {
 
+namespace {
+
+// A text for a NOT NULL column: a null string would bind as NULL.
+QString notNull(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+} // namespace
+
 bool canOpenUserManager()
 {
     return userRights().has(QLatin1String(kUserManagerMenu), Right::View);
@@ -137,7 +147,8 @@ SaveUserResult saveUser(const db::Database& db, const UserRecord& in)
     db::Transaction tx(db);
     qint64 id = u.id;
     const bool exists = id != 0 && db.row(QStringLiteral("SELECT ID FROM USERMAN WHERE ID = ?"), {id}).has_value();
-    const db::Params values{u.userName, hash, u.fullName, u.desig, u.userType, int(u.viewEmpOnly), hodId};
+    const db::Params values{notNull(u.userName), hash, notNull(u.fullName), notNull(u.desig), notNull(u.userType),
+                            int(u.viewEmpOnly), hodId};
     if (exists) {
         db::Params p = values;
         p << id;

@@ -1,0 +1,259 @@
+#include "tests/security/securityfixture.h"
+
+#include "core/logincontext.h"
+#include "core/messages.h"
+#include "platform/paths/paths.h"
+#include "schema/seeds.h"
+#include "security/loginsequence.h"
+#include "security/passwordhash.h"
+#include "security/passwordpolicy.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlRecord>
+
+using namespace zorv;
+using namespace zorv::security;
+
+namespace {
+
+const QString kDate = QStringLiteral("15/06/2024");
+
+class LoginTest : public test::SecurityTest {};
+
+TEST_P(LoginTest, AdministratorLogsOnWithTheInitialPassword)
+{
+    const LoginOutcome outcome = DefaultLogin(kDate, QStringLiteral("Acme Works"), schema::adminUserName().toLower(), schema::initialAdminPassword(), nullptr);
+    EXPECT_EQ(outcome, LoginOutcome::Complete) << messages->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(ctx().companyOpen());
+    EXPECT_EQ(ctx().gUserName, schema::adminUserName());
+    EXPECT_EQ(ctx().gMonthStart, QDate(2024, 6, 1));
+    EXPECT_TRUE(ctx().gUserLocationFilter.isEmpty());
+}
+
+TEST_P(LoginTest, RefusedLogOnsCloseTheCompany)
+{
+    addUser(QStringLiteral("CLERK"), QStringLiteral("Good#Pass1"));
+    addUser(QStringLiteral("FREE"), QStringLiteral("Free#Pass1"), 0, {}, 1);
+    struct Case {
+        const char* user;
+        const char* password;
+        LoginOutcome outcome;
+        const char* message;
+    } cases[] = {
+        {"CLERK", "wrong", LoginOutcome::BadPassword, "Invalid Password..."},
+        {"CLERK", "good#pass1", LoginOutcome::BadPassword, "Invalid Password..."}, // letter case counts
+        {"CLERK", "GOOD#PASS1", LoginOutcome::BadPassword, "Invalid Password..."},
+        {"NOBODY", "Good#Pass1", LoginOutcome::BadUser, "Invalid User Name..."},
+        {"   ", "Good#Pass1", LoginOutcome::BadUser, "Invalid User Name..."},
+        {"FREE", "anything", LoginOutcome::BadPassword, "Invalid Password..."}, // PWDYN admits nobody
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + "/" + c.password);
+        messages->clear();
+        EXPECT_EQ(DefaultLogin(kDate, QStringLiteral("Acme Works"), QLatin1String(c.user), QLatin1String(c.password), nullptr), c.outcome);
+        EXPECT_TRUE(messages->contains(QLatin1String(c.message))) << messages->texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(ctx().companyOpen());
+    }
+    messages->clear();
+    EXPECT_EQ(DefaultLogin(kDate, QStringLiteral("Acme Works"), QStringLiteral("clerk"), QStringLiteral("Good#Pass1"), nullptr),
+              LoginOutcome::Complete);
+    EXPECT_EQ(ctx().gUserName, QStringLiteral("CLERK"));
+    EXPECT_EQ(DefaultLogin(kDate, QStringLiteral("Acme Works"), QStringLiteral("FREE"), QStringLiteral("Free#Pass1"), nullptr),
+              LoginOutcome::Complete);
+}
+
+TEST_P(LoginTest, UnknownCompanyAndNoCompany)
+{
+    EXPECT_EQ(DefaultLogin(kDate, QStringLiteral("Nobody Ltd"), schema::adminUserName(), schema::initialAdminPassword(), nullptr),
+              LoginOutcome::BadCompany);
+    EXPECT_TRUE(messages->contains(QStringLiteral("Invalid Company Name...")));
+    EXPECT_EQ(DefaultLogin(kDate, QString(), schema::adminUserName(), schema::initialAdminPassword(), nullptr), LoginOutcome::NoCompany);
+    EXPECT_FALSE(ctx().companyOpen());
+    EXPECT_TRUE(ctx().gCompanyName.isEmpty());
+}
+
+TEST_P(LoginTest, ExpiredPasswordAsksForANewOne)
+{
+    const QDateTime now = serverTime(company);
+    addUser(QStringLiteral("OLD"), QStringLiteral("Old#Pass1"), 30, now.addDays(-31));
+    addUser(QStringLiteral("FRESH"), QStringLiteral("Fresh#Pass1"), 30, now.addDays(-29));
+    EXPECT_EQ(DefaultLogin(kDate, QStringLiteral("Acme Works"), QStringLiteral("FRESH"), QStringLiteral("Fresh#Pass1"), nullptr),
+              LoginOutcome::Complete);
+    messages->clear();
+    EXPECT_EQ(DefaultLogin(kDate, QStringLiteral("Acme Works"), QStringLiteral("OLD"), QStringLiteral("Old#Pass1"), nullptr),
+              LoginOutcome::ChangeRequired);
+    EXPECT_EQ(messages->last(), QStringLiteral("Your password has expired.\nPlease change the password"));
+
+    // The new password passes the rules and is stored as a hash with its history row.
+    const int id = ctx().gUserId;
+    EXPECT_EQ(changeOwnPassword(ctx().gCompanyDb, id, QStringLiteral("New#Pass1"), QStringLiteral("New#Pass2")),
+              QStringLiteral("Password Does Not Match..."));
+    EXPECT_EQ(changeOwnPassword(ctx().gCompanyDb, id, QString(), QString()), QStringLiteral("Password Can't Be Blank..."));
+    EXPECT_EQ(changeOwnPassword(ctx().gCompanyDb, id, QStringLiteral("Old#Pass1"), QStringLiteral("Old#Pass1")),
+              QStringLiteral("Password should be different from the last 3 passwords."));
+    EXPECT_EQ(changeOwnPassword(ctx().gCompanyDb, id, QStringLiteral("New#Pass1"), QStringLiteral("New#Pass1")), QString());
+    const QString stored = company.scalar(QStringLiteral("SELECT PASSWORD FROM USERMAN WHERE ID = ?"), {id}).toString();
+    EXPECT_TRUE(isPasswordHash(stored));
+    EXPECT_TRUE(verifyPassword(stored, QStringLiteral("New#Pass1")));
+    EXPECT_EQ(company.scalar(QStringLiteral("SELECT COUNT(*) FROM USER_PWD WHERE USER_ID = ? AND PWD = ?"), {id, QStringLiteral("New#Pass1")}).toInt(), 0);
+    EXPECT_EQ(passwordExpiryState(company, id, QStringLiteral("New#Pass1"), serverTime(company)), ExpiryState::Stands);
+    EXPECT_EQ(DefaultLogin(kDate, QStringLiteral("Acme Works"), QStringLiteral("OLD"), QStringLiteral("New#Pass1"), nullptr),
+              LoginOutcome::Complete);
+}
+
+TEST_P(LoginTest, PasswordLifeBoundary)
+{
+    const QDateTime now(QDate(2024, 6, 15), QTime(10, 0, 0));
+    const int exact = addUser(QStringLiteral("EXACT"), QStringLiteral("Ab#cd1"), 30, now.addDays(-30));
+    const int over = addUser(QStringLiteral("OVER"), QStringLiteral("Ab#cd1"), 30, now.addDays(-30).addSecs(-60));
+    const int never = addUser(QStringLiteral("NEVER"), QStringLiteral("Ab#cd1"), 0, now.addYears(-5));
+    const int none = addUser(QStringLiteral("NOHIST"), QStringLiteral("Ab#cd1"), 30);
+    EXPECT_EQ(passwordExpiryState(company, exact, QStringLiteral("Ab#cd1"), now), ExpiryState::Stands);
+    EXPECT_EQ(passwordExpiryState(company, over, QStringLiteral("Ab#cd1"), now), ExpiryState::Expired);
+    EXPECT_EQ(passwordExpiryState(company, never, QStringLiteral("Ab#cd1"), now), ExpiryState::Stands);
+    EXPECT_EQ(passwordExpiryState(company, none, QStringLiteral("wrong"), now), ExpiryState::NoHistory);
+    EXPECT_EQ(passwordExpiryState(company, exact, QStringLiteral("ab#cd1"), now), ExpiryState::WrongPassword);
+}
+
+TEST_P(LoginTest, HistoryOfThreeComparedByHash)
+{
+    const int id = addUser(QStringLiteral("HIST"), QStringLiteral("Pass#001"));
+    const QDateTime t0(QDate(2024, 1, 1), QTime(9, 0, 0));
+    for (int i = 1; i <= 5; ++i)
+        recordPasswordHistory(company, id, hashPassword(QStringLiteral("Pass#00%1").arg(i)), t0.addDays(i));
+    // Four rows kept: 2, 3, 4, 5 (newest). The three most recent are 5, 4 and 3.
+    EXPECT_EQ(company.scalar(QStringLiteral("SELECT COUNT(*) FROM USER_PWD WHERE USER_ID = ?"), {id}).toInt(), 4);
+    const QStringList recent = recentPasswordHashes(company, id);
+    ASSERT_EQ(recent.size(), 3);
+    for (const QString& h : recent)
+        EXPECT_TRUE(isPasswordHash(h));
+    EXPECT_EQ(passwordRuleMessage(QStringLiteral("Pass#003"), recent), QStringLiteral("Password should be different from the last 3 passwords."));
+    EXPECT_EQ(passwordRuleMessage(QStringLiteral("Pass#005"), recent), QStringLiteral("Password should be different from the last 3 passwords."));
+    EXPECT_EQ(passwordRuleMessage(QStringLiteral("Pass#002"), recent), QString()); // only the fourth, oldest kept
+    EXPECT_EQ(passwordRuleMessage(QStringLiteral("pass#003"), recent), QStringLiteral("Password should have atleast 1 upper case character."));
+}
+
+TEST_P(LoginTest, NewerStoredRevisionStopsTheLogOn)
+{
+    company.execute(QStringLiteral("DELETE FROM ALLMST WHERE TABLE_NAME = 'VERSION'"));
+    company.execute(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES ('VERSION', '99999')"));
+    EXPECT_EQ(DefaultLogin(kDate, QStringLiteral("Acme Works"), schema::adminUserName(), schema::initialAdminPassword(), nullptr),
+              LoginOutcome::NewerRevision);
+    EXPECT_EQ(messages->last(), QStringLiteral("Please work on latest Version 99999"));
+}
+
+TEST_P(LoginTest, LocationsRestrictTheUsersEmployees)
+{
+    const int id = addUser(QStringLiteral("LOC"), QStringLiteral("Loc#Pass1"));
+    const qint64 pune = addLocation(QStringLiteral("Pune"));
+    const qint64 agra = addLocation(QStringLiteral("Agra"));
+    const qint64 goa = addLocation(QStringLiteral("Goa"));
+    for (const auto& [name, loc] : {std::pair{"A", pune}, {"B", agra}, {"C", goa}, {"D", pune}})
+        company.execute(QStringLiteral("INSERT INTO EMP (EMP_NAME, LOCATION) VALUES (?, ?)"), {QLatin1String(name), loc});
+    company.execute(QStringLiteral("INSERT INTO USERLOCATION (USER_ID, LOCATION_ID) VALUES (?, ?)"), {id, pune});
+    company.execute(QStringLiteral("INSERT INTO USERLOCATION (USER_ID, LOCATION_ID) VALUES (?, ?)"), {id, goa});
+
+    ASSERT_EQ(DefaultLogin(kDate, QStringLiteral("Acme Works"), QStringLiteral("LOC"), QStringLiteral("Loc#Pass1"), nullptr),
+              LoginOutcome::Complete);
+    const LoginContext& c = ctx();
+    EXPECT_EQ(c.gUserLocationList, QStringLiteral("%1,%2").arg(pune).arg(goa));
+    EXPECT_EQ(c.gUserLocationFilter.sql, QStringLiteral(" AND EMP.LOCATION IN(?,?)"));
+    QString sql = QStringLiteral("SELECT EMP_NAME FROM EMP WHERE 1 = 1");
+    db::Params params;
+    c.gUserLocationFilter.appendTo(sql, params);
+    sql += QStringLiteral(" ORDER BY EMP_NAME");
+    QStringList names;
+    for (const QSqlRecord& r : c.gCompanyDb.rows(sql, params))
+        names << r.value(0).toString();
+    EXPECT_EQ(names, (QStringList{"A", "C", "D"}));
+
+    // The administrator has no allotment: every location.
+    ASSERT_EQ(DefaultLogin(kDate, QStringLiteral("Acme Works"), schema::adminUserName(), schema::initialAdminPassword(), nullptr),
+              LoginOutcome::Complete);
+    EXPECT_TRUE(ctx().gUserLocationFilter.isEmpty());
+}
+
+TEST_P(LoginTest, YearsCompaniesAndDateChecks)
+{
+    EXPECT_TRUE(financialYears().contains(QStringLiteral("2024-2025")));
+    EXPECT_TRUE(companiesOfYear(QStringLiteral("2024-2025")).contains(QStringLiteral("Acme Works")));
+    EXPECT_FALSE(companiesOfYear(QStringLiteral("2023-2024")).contains(QStringLiteral("Acme Works")));
+    EXPECT_EQ(yearOfCompany(QStringLiteral("Acme Works")), QStringLiteral("2024-2025"));
+    const QDate today(2024, 12, 1);
+    const QString name = QStringLiteral("Acme Works");
+    EXPECT_EQ(dateRangeMessage(name, QStringLiteral("31/03/2024"), today), QStringLiteral("Date Should be in Financial Year Range"));
+    EXPECT_EQ(dateRangeMessage(name, QStringLiteral("01/04/2025"), today), QStringLiteral("Date Should be in Financial Year Range"));
+    EXPECT_EQ(dateRangeMessage(name, QStringLiteral("02/12/2024"), today), QStringLiteral("Login Date Can't Be Greater Than System Date"));
+    EXPECT_EQ(dateRangeMessage(name, QStringLiteral("01/12/2024"), today), QString());
+    EXPECT_EQ(dateRangeMessage(QString(), QStringLiteral("01/01/2030"), today), QString());
+}
+
+ZORV_INSTANTIATE_BACKENDS(LoginTest);
+
+// ---- without a database ----
+
+TEST(PasswordRules, MessagesInOrder)
+{
+    struct Case {
+        const char* password;
+        const char* message;
+    } cases[] = {
+        {"Ab#1", "Password should be of minimum 5 characters."},
+        {"ab#1", "Password should be of minimum 5 characters."},
+        {"abc#1", "Password should have atleast 1 upper case character."},
+        {"ABC#1", "Password should have atleast 1 lower case character."},
+        {"Abcd1", "Password should have atleast 1 special case character."},
+        {"Abc!1", "Password should have atleast 1 special case character."},
+        {"Abc.1", "Password should have atleast 1 special case character."},
+        {"Abc d1", "Password should have atleast 1 special case character."},
+        {"Abc#d", "Password should have atleast 1 numeric character."},
+        {"KELPO", "Password should have atleast 1 lower case character."},
+        {"Ab#c1", ""},
+        {"Ab\\c1", ""},
+        {"Ab?c1", ""},
+        {"Ab_c1", ""},
+        {"Ab/c1", ""},
+        {"Ab-c1", ""},
+        {"Ab*c1", ""},
+        {"Ab^c1", ""},
+        {"Ab&c1", ""},
+        {"Ab@c1", ""},
+        {"Ab$c1", ""},
+        {"\xc3\x89""b#c1", "Password should have atleast 1 upper case character."}, // a letter outside A to Z
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.password);
+        EXPECT_EQ(passwordRuleMessage(QString::fromUtf8(c.password), {}), QString::fromUtf8(c.message));
+    }
+    // Length is checked before the history.
+    EXPECT_EQ(passwordRuleMessage(QStringLiteral("Ab#1"), {hashPassword(QStringLiteral("Ab#1"))}),
+              QStringLiteral("Password should be of minimum 5 characters."));
+}
+
+TEST(AutoLoginFile, PresetsCompanyAndDateOnly)
+{
+    test::TempHome home;
+    EXPECT_FALSE(readAutoLoginFile().has_value());
+    QFile f(paths::fromWindows(QStringLiteral("C:\\ZorvAutoLogin.txt")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\"ADMIN\",\"KELPO\",\"Acme Works, Pune\",\"15/06/2024\",extra\r\n");
+    f.close();
+    const auto a = readAutoLoginFile();
+    ASSERT_TRUE(a.has_value());
+    EXPECT_EQ(a->company, QStringLiteral("Acme Works, Pune"));
+    EXPECT_EQ(a->date, QStringLiteral("15/06/2024"));
+    EXPECT_EQ(sequentialItems(QStringLiteral("a,b\nc")), (QStringList{"a", "b", "c"}));
+}
+
+TEST(LoginChoices, DatesOfAYear)
+{
+    const QDate today(2025, 2, 10);
+    EXPECT_EQ(dateForYear(QStringLiteral("2024-2025"), today), QStringLiteral("10/02/2025"));
+    EXPECT_EQ(dateForYear(QStringLiteral("2023-2024"), today), QStringLiteral("31/03/2024"));
+    // Between January and March the preselected year is the one starting this calendar year.
+    EXPECT_EQ(currentYearIndex({QStringLiteral("2025-2026"), QStringLiteral("2024-2025")}, today), 0);
+    EXPECT_EQ(currentYearIndex({QStringLiteral("2024-2025")}, today), -1);
+}
+
+} // namespace

@@ -1,0 +1,327 @@
+#include "tests/security/securityfixture.h"
+
+#include "core/logincontext.h"
+#include "core/menurights.h"
+#include "core/menutable.h"
+#include "platform/workbook/workbookreader.h"
+#include "schema/seeds.h"
+#include "security/passwordhash.h"
+#include "security/usermanager.h"
+#include "security/userrights.h"
+
+#include <QFileInfo>
+#include <QPushButton>
+#include <QSqlRecord>
+
+using namespace zorv;
+using namespace zorv::security;
+
+namespace {
+
+class RightsTest : public test::SecurityTest {
+protected:
+    void SetUp() override
+    {
+        SecurityTest::SetUp();
+        if (IsSkipped())
+            return;
+        Create_Menu_Master(company, mainMenuEntries());
+    }
+    int menuId(const char* name) const
+    {
+        return company.scalar(QStringLiteral("SELECT ID FROM MENUMST WHERE MENU_NAME = ?"), {QLatin1String(name)}).toInt();
+    }
+    RightsRow* find(std::vector<RightsRow>& rows, const char* name)
+    {
+        const int id = menuId(name);
+        for (RightsRow& r : rows)
+            if (r.menuId == id)
+                return &r;
+        return nullptr;
+    }
+};
+
+TEST_P(RightsTest, MenuMasterFollowsTheMenu)
+{
+    auto module = [this](const char* name) {
+        return company.scalar(QStringLiteral("SELECT MODULE FROM MENUMST WHERE MENU_NAME = ?"), {QLatin1String(name)}).toString();
+    };
+    auto caption = [this](const char* name) {
+        return company.scalar(QStringLiteral("SELECT CAPTION_NAME FROM MENUMST WHERE MENU_NAME = ?"), {QLatin1String(name)}).toString();
+    };
+    EXPECT_EQ(caption("mnuUserMan"), QStringLiteral("User Manager"));
+    EXPECT_EQ(module("mnuUserMan"), QStringLiteral("Company"));
+    EXPECT_EQ(module("mnuSetup"), QStringLiteral("Setup"));
+    EXPECT_EQ(module("locationm"), QStringLiteral("Setup"));
+    EXPECT_EQ(caption("mnuSep1"), QStringLiteral("-"));
+    // An item whose caption ends in "***" gets no row.
+    EXPECT_EQ(menuId("statem"), 0);
+    // Every ampersand goes, a doubled one included.
+    for (const MenuEntry& e : mainMenuEntries())
+        if (e.caption.contains(QLatin1String("&&"))) {
+            QString expected = e.caption;
+            expected.remove(QLatin1Char('&'));
+            EXPECT_EQ(caption(e.name.toLatin1().constData()), expected);
+        }
+    // A second run keeps the ids and adds nothing.
+    const int before = company.scalar(QStringLiteral("SELECT COUNT(*) FROM MENUMST")).toInt();
+    const int id = menuId("mnuUserMan");
+    Create_Menu_Master(company, mainMenuEntries());
+    EXPECT_EQ(company.scalar(QStringLiteral("SELECT COUNT(*) FROM MENUMST")).toInt(), before);
+    EXPECT_EQ(menuId("mnuUserMan"), id);
+}
+
+TEST_P(RightsTest, UserRightsReachTheButtonsAndTheActions)
+{
+    const int clerk = addUser(QStringLiteral("CLERK"), QStringLiteral("Cl#rk123"));
+    std::vector<RightsRow> rows = loadRights(company, RightsOwner::user(clerk), QStringLiteral("ALL"));
+    ASSERT_FALSE(rows.empty());
+    for (const RightsRow& r : rows) {
+        EXPECT_EQ(r.perId, 0);
+        EXPECT_FALSE(r.add || r.edit || r.del || r.print || r.view);
+        EXPECT_NE(r.caption, QStringLiteral("-"));
+    }
+    RightsRow* location = find(rows, "locationm");
+    ASSERT_NE(location, nullptr);
+    location->add = true;
+    location->view = true;
+    saveRights(company, RightsOwner::user(clerk), QStringLiteral("ALL"), rows);
+    // One row per listed item, also where every right is off.
+    EXPECT_EQ(company.scalar(QStringLiteral("SELECT COUNT(*) FROM USERPER WHERE USER_ID = ?"), {clerk}).toInt(), int(rows.size()));
+
+    actAs(QStringLiteral("CLERK"));
+    const MenuRights r = userRights().rights(QStringLiteral("locationm"));
+    EXPECT_TRUE(r.add);
+    EXPECT_FALSE(r.edit);
+    EXPECT_FALSE(r.del);
+    QPushButton add, edit, del;
+    Apply_User_Rights(userRights(), QStringLiteral("locationm"), &add, &edit, &del);
+    EXPECT_TRUE(add.isEnabled());
+    EXPECT_FALSE(edit.isEnabled());
+    EXPECT_FALSE(del.isEnabled());
+    // An item without a row, and one that is not in the menu master, grant nothing.
+    EXPECT_FALSE(userRights().rights(QStringLiteral("statem")).add);
+    EXPECT_FALSE(userRights().has(QStringLiteral("mnuUserMan"), Right::View));
+
+    // The action checks again: a disabled button is not the only guard.
+    messages->clear();
+    EXPECT_TRUE(checkRight(QStringLiteral("locationm"), Right::Add));
+    EXPECT_FALSE(checkRight(QStringLiteral("locationm"), Right::Edit));
+    EXPECT_EQ(messages->last(), rightRefusedText());
+
+    // The administrator needs no rows; "admin" in any case.
+    addUser(QStringLiteral("admin"), QStringLiteral("Ad#min12"));
+    for (const QString& name : {QStringLiteral("admin"), schema::adminUserName()}) {
+        actAs(name);
+        EXPECT_TRUE(userRights().rights(QStringLiteral("statem")).del) << name.toStdString();
+    }
+}
+
+TEST_P(RightsTest, SaveTouchesOnlyItsModule)
+{
+    const int clerk = addUser(QStringLiteral("CLERK"), QStringLiteral("Cl#rk123"));
+    std::vector<RightsRow> all = loadRights(company, RightsOwner::user(clerk), QStringLiteral("ALL"));
+    for (RightsRow& r : all)
+        r.view = true;
+    saveRights(company, RightsOwner::user(clerk), QStringLiteral("ALL"), all);
+
+    std::vector<RightsRow> reports = loadRights(company, RightsOwner::user(clerk), QStringLiteral("Reports"));
+    ASSERT_FALSE(reports.empty());
+    for (RightsRow& r : reports)
+        r.view = false;
+    saveRights(company, RightsOwner::user(clerk), QStringLiteral("Reports"), reports);
+    for (const QSqlRecord& row : company.rows(QStringLiteral("SELECT MENUMST.MODULE, USERPER.PER_VIEW FROM USERPER, MENUMST "
+                                                             "WHERE USERPER.MENU_ID = MENUMST.ID AND USERPER.USER_ID = ?"),
+                                              {clerk}))
+        EXPECT_EQ(row.value(1).toInt(), row.value(0).toString() == QLatin1String("Reports") ? 0 : 1) << row.value(0).toString().toStdString();
+
+    // Under "ALL" the rows of items no longer listed go.
+    company.execute(QStringLiteral("UPDATE MENUMST SET VISIBLE = 0 WHERE MENU_NAME = 'locationm'"));
+    saveRights(company, RightsOwner::user(clerk), QStringLiteral("ALL"), loadRights(company, RightsOwner::user(clerk), QStringLiteral("ALL")));
+    EXPECT_EQ(company.scalar(QStringLiteral("SELECT COUNT(*) FROM USERPER WHERE USER_ID = ? AND MENU_ID = ?"), {clerk, menuId("locationm")}).toInt(), 0);
+    // A module without listed items writes and deletes nothing.
+    const int before = company.scalar(QStringLiteral("SELECT COUNT(*) FROM USERPER")).toInt();
+    EXPECT_TRUE(loadRights(company, RightsOwner::user(clerk), QStringLiteral("Windows")).empty());
+    saveRights(company, RightsOwner::user(clerk), QStringLiteral("Windows"), {});
+    EXPECT_EQ(company.scalar(QStringLiteral("SELECT COUNT(*) FROM USERPER")).toInt(), before);
+}
+
+TEST_P(RightsTest, TemplateCopiedToAnotherTypeAndToAUser)
+{
+    std::vector<RightsRow> rows = loadRights(company, RightsOwner::type(QStringLiteral("Public")), QStringLiteral("ALL"));
+    RightsRow* emp = find(rows, "mnuEmployeeMaster");
+    ASSERT_NE(emp, nullptr);
+    emp->edit = true;
+    emp->view = true;
+    saveRights(company, RightsOwner::type(QStringLiteral("Public")), QStringLiteral("ALL"), rows);
+    // The grid shown for one type saved under another copies the template.
+    const auto shown = loadRights(company, RightsOwner::type(QStringLiteral("Public")), QStringLiteral("ALL"));
+    saveRights(company, RightsOwner::type(QStringLiteral("Field Staff")), QStringLiteral("ALL"), shown);
+    auto copied = loadRights(company, RightsOwner::type(QStringLiteral("Field Staff")), QStringLiteral("ALL"));
+    ASSERT_NE(find(copied, "mnuEmployeeMaster"), nullptr);
+    EXPECT_TRUE(find(copied, "mnuEmployeeMaster")->edit);
+    EXPECT_GT(find(copied, "mnuEmployeeMaster")->perId, 0);
+    // Templates alone change no user's rights; the same grid saved for a user does.
+    const int clerk = addUser(QStringLiteral("CLERK"), QStringLiteral("Cl#rk123"));
+    actAs(QStringLiteral("CLERK"));
+    EXPECT_FALSE(userRights().rights(QStringLiteral("mnuEmployeeMaster")).edit);
+    saveRights(company, RightsOwner::user(clerk), QStringLiteral("ALL"), shown);
+    EXPECT_TRUE(userRights().rights(QStringLiteral("mnuEmployeeMaster")).edit);
+    EXPECT_TRUE(userRights().has(QStringLiteral("mnuEmployeeMaster"), Right::View));
+}
+
+TEST_P(RightsTest, LocationsOfAUser)
+{
+    const int clerk = addUser(QStringLiteral("CLERK"), QStringLiteral("Cl#rk123"));
+    const qint64 pune = addLocation(QStringLiteral("Pune"));
+    EXPECT_TRUE(addUserLocation(company, clerk, QStringLiteral("pune")));
+    EXPECT_FALSE(addUserLocation(company, clerk, QStringLiteral("Pune")));
+    EXPECT_EQ(messages->last(), QStringLiteral("Already Exists..."));
+    EXPECT_FALSE(addUserLocation(company, clerk, QStringLiteral("Nowhere")));
+    EXPECT_EQ(messages->last(), QStringLiteral("Invalid Location..."));
+    const auto list = userLocations(company, clerk);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list.front().locationId, pune);
+    actAs(QStringLiteral("CLERK"));
+    Load_User_Locations();
+    EXPECT_EQ(ctx().gUserLocationList, QString::number(pune));
+    deleteUserLocation(company, list.front().id);
+    Load_User_Locations();
+    EXPECT_TRUE(ctx().gUserLocationFilter.isEmpty());
+}
+
+TEST_P(RightsTest, UserManagerRefusesANonAdministrator)
+{
+    addUser(QStringLiteral("CLERK"), QStringLiteral("Cl#rk123"));
+    const int other = addUser(QStringLiteral("OTHER"), QStringLiteral("Ot#her123"), 45);
+    actAs(QStringLiteral("CLERK"));
+    EXPECT_FALSE(canOpenUserManager());
+    EXPECT_FALSE(canManageUsers());
+    // Only its own row is listed.
+    const auto list = userList(company, QStringLiteral("CLERK"));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list.front().userName, QStringLiteral("CLERK"));
+
+    auto other_ = loadUser(company, other);
+    ASSERT_TRUE(other_.has_value());
+    EXPECT_TRUE(other_->password.isEmpty()); // never read back
+    other_->password = QStringLiteral("Ne#wPass1");
+    other_->pwdLife = QStringLiteral("0");
+    EXPECT_EQ(saveUser(company, *other_).message, rightRefusedText());
+    UserRecord fresh;
+    fresh.userName = QStringLiteral("NEW");
+    fresh.password = QStringLiteral("Ne#wPass1");
+    fresh.fullName = QStringLiteral("New");
+    fresh.userType = QStringLiteral("Public");
+    EXPECT_EQ(saveUser(company, fresh).message, rightRefusedText());
+    messages->clear();
+    EXPECT_FALSE(deleteUser(company, other));
+    EXPECT_EQ(messages->last(), rightRefusedText());
+    EXPECT_TRUE(company.row(QStringLiteral("SELECT ID FROM USERMAN WHERE ID = ?"), {other}).has_value());
+
+    // Its own row saves, but the company-wide password life stays.
+    auto own = loadUser(company, ctx().gUserId);
+    own->password = QStringLiteral("Cl#rk456");
+    own->pwdLife = QStringLiteral("0");
+    EXPECT_EQ(saveUser(company, *own).message, QString());
+    EXPECT_EQ(company.scalar(QStringLiteral("SELECT PWD_LIFE FROM USERMAN WHERE ID = ?"), {other}).toInt(), 45);
+
+    // With the edit right on the user manager, the same save of another user goes through.
+    std::vector<RightsRow> rows = loadRights(company, RightsOwner::user(ctx().gUserId), QStringLiteral("ALL"));
+    for (RightsRow& r : rows)
+        if (r.menuId == menuId("mnuUserMan"))
+            r.view = r.edit = true;
+    saveRights(company, RightsOwner::user(ctx().gUserId), QStringLiteral("ALL"), rows);
+    EXPECT_TRUE(canOpenUserManager());
+    EXPECT_EQ(saveUser(company, *other_).message, QString());
+    EXPECT_EQ(company.scalar(QStringLiteral("SELECT PWD_LIFE FROM USERMAN WHERE ID = ?"), {other}).toInt(), 0);
+}
+
+TEST_P(RightsTest, UserSaveChecksInOrderAndKeepsHashes)
+{
+    actAs(schema::adminUserName());
+    UserRecord u;
+    struct Step {
+        std::function<void(UserRecord&)> change;
+        const char* message;
+        UserField focus;
+    } steps[] = {
+        {[](UserRecord&) {}, "User Name Can't Be Blank...", UserField::UserName},
+        {[](UserRecord& r) { r.userName = QStringLiteral("  clerk  "); }, "Password Can't Be Blank...", UserField::Password},
+        {[](UserRecord& r) { r.password = QStringLiteral(" Ab#1 "); }, "Full Name Can't Be Blank...", UserField::FullName},
+        {[](UserRecord& r) { r.fullName = QStringLiteral("Clerk One"); }, "User Type Can't Be Blank...", UserField::UserType},
+        {[](UserRecord& r) { r.userType = QStringLiteral("Private"); }, "Password should be of minimum 5 characters.", UserField::Password},
+        {[](UserRecord& r) { r.password = QStringLiteral("abcd#1"); }, "Password should have atleast 1 upper case character.", UserField::Password},
+        {[](UserRecord& r) { r.password = QStringLiteral("Abcd#1"); r.hodName = QStringLiteral("Nobody"); }, "Invalid Name...", UserField::HodName},
+        {[](UserRecord& r) { r.hodName.clear(); r.pwdLife = QStringLiteral("30 days"); }, "", UserField::None},
+    };
+    SaveUserResult last;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.message);
+        s.change(u);
+        last = saveUser(company, u);
+        EXPECT_EQ(last.message, QLatin1String(s.message));
+        EXPECT_EQ(last.focus, s.focus);
+    }
+    ASSERT_GT(last.id, 0);
+    const auto row = company.row(QStringLiteral("SELECT USER_NAME, PASSWORD, USER_TYPE, PWD_LIFE, ADD_DATE FROM USERMAN WHERE ID = ?"), {last.id});
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->value(0).toString(), QStringLiteral("clerk"));
+    EXPECT_TRUE(verifyPassword(row->value(1).toString(), QStringLiteral("Abcd#1")));
+    EXPECT_EQ(row->value(2).toString(), QStringLiteral("Private"));
+    EXPECT_EQ(row->value(3).toInt(), 30);
+    EXPECT_FALSE(row->isNull(4));
+    // Every user takes the company-wide password life.
+    EXPECT_EQ(company.scalar(QStringLiteral("SELECT COUNT(*) FROM USERMAN WHERE PWD_LIFE <> 30")).toInt(), 0);
+    // A second user of the same name in another case is a duplicate.
+    UserRecord dup = u;
+    dup.userName = QStringLiteral("CLERK");
+    dup.password = QStringLiteral("Other#12");
+    EXPECT_EQ(saveUser(company, dup).message, QStringLiteral("Duplicate User Name..."));
+    // Saving again with the same password repeats a recent one.
+    UserRecord again = *loadUser(company, last.id);
+    again.password = QStringLiteral("Abcd#1");
+    EXPECT_EQ(saveUser(company, again).message, QStringLiteral("Password should be different from the last 3 passwords."));
+    // Five saves keep four history rows.
+    for (int i = 2; i <= 5; ++i) {
+        again.password = QStringLiteral("Abcd#%1").arg(i);
+        EXPECT_EQ(saveUser(company, again).message, QString());
+    }
+    EXPECT_EQ(company.scalar(QStringLiteral("SELECT COUNT(*) FROM USER_PWD WHERE USER_ID = ?"), {last.id}).toInt(), 4);
+    // The administrator's row cannot be deleted; another user can, after the question.
+    messages->clear();
+    EXPECT_FALSE(deleteUser(company, ctx().gUserId));
+    EXPECT_EQ(messages->last(), QStringLiteral("Can't Delete System Administrator..."));
+    messages->answer(false);
+    EXPECT_FALSE(deleteUser(company, last.id));
+    messages->answer(true);
+    EXPECT_TRUE(deleteUser(company, last.id));
+    EXPECT_FALSE(deleteUser(company, last.id));
+    EXPECT_EQ(messages->last(), QStringLiteral("Record Not found..."));
+}
+
+TEST_P(RightsTest, PasswordExportWritesNoPassword)
+{
+    actAs(schema::adminUserName());
+    EXPECT_EQ(exportPasswordHistory(company), QString());
+    EXPECT_EQ(messages->last(), QStringLiteral("Data not found."));
+    const int id = addUser(QStringLiteral("CLERK"), QStringLiteral("Cl#rk123"), 0, QDateTime(QDate(2024, 5, 2), QTime(9, 0)));
+    company.execute(QStringLiteral("INSERT INTO USER_PWD (USER_ID, PWD, CHANGE_DATE) VALUES (?, ?, ?)"),
+                    {id, hashPassword(QStringLiteral("Cl#rk999")), QDateTime(QDate(2024, 6, 3), QTime(9, 0))});
+    const QString file = exportPasswordHistory(company);
+    ASSERT_TRUE(QFileInfo::exists(file));
+    const workbook::Workbook book = workbook::Workbook::open(file);
+    const workbook::Sheet& sheet = book.sheets().front();
+    EXPECT_EQ(sheet.text(5, 2), QStringLiteral("CLERK"));
+    EXPECT_EQ(sheet.text(5, 3), QStringLiteral("03/Jun/2024"));
+    EXPECT_EQ(sheet.text(5, 4), QStringLiteral("02/May/2024"));
+    for (int r = 1; r <= sheet.lastRow(); ++r)
+        for (int c = 1; c <= sheet.lastColumn(); ++c) {
+            const QString t = sheet.text(r, c);
+            EXPECT_FALSE(t.contains(QLatin1String("$argon2")) || t.contains(QLatin1String("Cl#rk"))) << t.toStdString();
+        }
+}
+
+ZORV_INSTANTIATE_BACKENDS(RightsTest);
+
+} // namespace
