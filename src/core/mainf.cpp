@@ -555,7 +555,7 @@ void MAINF::openForm(const FormOpening& o, const QString& caption)
     try {
         if (o.precheck && !o.precheck(*this))
             return;
-        MenuForm* form = nullptr;
+        QPointer<MenuForm> form;   // a modal form may be closed, and so unloaded, by the user
         auto target = [&]() -> MenuForm* {
             if (!form) {
                 form = formInstance(o.form);
@@ -616,6 +616,7 @@ void MAINF::openForm(const FormOpening& o, const QString& caption)
         const QString description = failureText(e);
         switch (o.errors) {
         case HandlerErrors::Silent:
+            qWarning("%s_Click: %s", qPrintable(o.item), qPrintable(description));
             break;
         case HandlerErrors::NumberAndText:
             Messages::info(QStringLiteral("0\n") + description, Messages::applicationTitle());
