@@ -168,7 +168,16 @@ void LOGINF::Form_Load_Event()
             cmbFinYear_Click();
         // The auto-login file presets company and date; the password is always typed.
         if (const auto autoLogin = readAutoLoginFile()) {
-            const int i = MCOMPANY_NAME->findText(autoLogin->company, Qt::MatchFixedString);
+            int i = MCOMPANY_NAME->findText(autoLogin->company, Qt::MatchFixedString);
+            if (i < 0) {
+                // A company of another year: list that year's companies first.
+                const int y = cmbFinYear->findText(yearOfCompany(autoLogin->company));
+                if (y >= 0) {
+                    cmbFinYear->setCurrentIndex(y);
+                    fillCompanies(cmbFinYear->currentText());
+                    i = MCOMPANY_NAME->findText(autoLogin->company, Qt::MatchFixedString);
+                }
+            }
             if (i >= 0)
                 MCOMPANY_NAME->setCurrentIndex(i);
             MDATE->setText(autoLogin->date);

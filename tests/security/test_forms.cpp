@@ -1,0 +1,229 @@
+#include "tests/security/securityfixture.h"
+
+#include "core/formregistry.h"
+#include "core/logincontext.h"
+#include "core/mainf.h"
+#include "core/menutable.h"
+#include "platform/paths/paths.h"
+#include "schema/seeds.h"
+#include "security/loginform.h"
+#include "security/passwordpolicy.h"
+#include "security/rightsforms.h"
+#include "security/userform.h"
+#include "security/userrights.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolBar>
+
+using namespace zorv;
+using namespace zorv::security;
+
+namespace {
+
+class FormsTest : public test::SecurityTest {
+protected:
+    void TearDown() override
+    {
+        FormRegistry::clear();
+        SecurityTest::TearDown();
+    }
+    // Gives a user the view right on the listed items only.
+    void grantView(int userId, const QStringList& items)
+    {
+        Create_Menu_Master(company, mainMenuEntries());
+        std::vector<RightsRow> rows = loadRights(company, RightsOwner::user(userId), QStringLiteral("ALL"));
+        for (RightsRow& r : rows) {
+            const QString name = company.scalar(QStringLiteral("SELECT MENU_NAME FROM MENUMST WHERE ID = ?"), {r.menuId}).toString();
+            r.view = items.contains(name, Qt::CaseInsensitive);
+        }
+        saveRights(company, RightsOwner::user(userId), QStringLiteral("ALL"), rows);
+    }
+    static bool allowed(const QAction* a) { return a && a->property("zorvAllowed").toBool(); }
+    void logOn(LOGINF& f, const QString& user, const QString& password)
+    {
+        f.cmbFinYear->setCurrentIndex(f.cmbFinYear->findText(QStringLiteral("2024-2025")));
+        f.MCOMPANY_NAME->setCurrentIndex(f.MCOMPANY_NAME->findText(QStringLiteral("Acme Works")));
+        f.MUSER_NAME->setText(user);
+        f.MPWD->setText(password);
+        f.MDATE->setText(QStringLiteral("15/06/2024"));
+        f.Command1->click();
+    }
+};
+
+TEST_P(FormsTest, LogOnFormOffersTheYearsAndRefusesBlankBoxes)
+{
+    LOGINF f;
+    EXPECT_NE(f.cmbFinYear->findText(QStringLiteral("2024-2025")), -1);
+    EXPECT_TRUE(f.LVERSON->text().startsWith(QLatin1String("Version No  : ")));
+    EXPECT_FALSE(f.vkFrame2->isVisibleTo(&f));
+    f.cmbFinYear->setCurrentIndex(f.cmbFinYear->findText(QStringLiteral("2024-2025")));
+    EXPECT_NE(f.MCOMPANY_NAME->findText(QStringLiteral("Acme Works")), -1);
+    EXPECT_EQ(f.MCOMPANY_NAME->currentIndex(), -1);
+    EXPECT_EQ(f.MDATE->text(), QStringLiteral("31/03/2025"));
+
+    f.Command1->click();
+    EXPECT_EQ(messages->last(), QStringLiteral("User Name Can't Be Blank..."));
+    f.MUSER_NAME->setText(QStringLiteral("CLERK"));
+    f.Command1->click();
+    EXPECT_EQ(messages->last(), QStringLiteral("Password Can't Be Blank..."));
+    f.MPWD->setText(QStringLiteral("x"));
+    f.MDATE->clear();
+    f.Command1->click();
+    EXPECT_EQ(messages->last(), QStringLiteral("Date Can't Be Blank..."));
+    EXPECT_FALSE(ctx().companyOpen());
+}
+
+TEST_P(FormsTest, LogOnAppliesTheUsersRightsToTheMainWindow)
+{
+    const int clerk = addUser(QStringLiteral("CLERK"), QStringLiteral("Cl#rk123"));
+    grantView(clerk, {QStringLiteral("locationm"), QStringLiteral("mnuCompany")});
+    MAINF main;
+    QPointer<LOGINF> f = new LOGINF;
+    logOn(*f, QStringLiteral("CLERK"), QStringLiteral("wrong"));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->lastOutcome(), LoginOutcome::BadPassword);
+    EXPECT_EQ(messages->last(), QStringLiteral("Invalid Password..."));
+    logOn(*f, QStringLiteral("CLERK"), QStringLiteral("Cl#rk123"));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->lastOutcome(), LoginOutcome::Complete) << messages->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(allowed(main.menuItem(QStringLiteral("locationm"))));
+    EXPECT_FALSE(allowed(main.menuItem(QStringLiteral("mnuEmployeeMaster"))));
+    EXPECT_FALSE(allowed(main.menuItem(QStringLiteral("mnuSetup"))));
+    // A toolbar button follows its own item.
+    const QList<QAction*> buttons = main.Toolbar1()->actions();
+    ASSERT_GE(buttons.size(), 4);
+    EXPECT_FALSE(allowed(buttons.at(0))); // Emp
+    EXPECT_TRUE(allowed(buttons.at(3)));  // Location
+    EXPECT_FALSE(main.menuItem(QStringLiteral("mnuCompClose"))->isVisible());
+    EXPECT_TRUE(main.menuItem(QStringLiteral("mnuSetup"))->isVisible()); // working menus shown
+    EXPECT_EQ(main.hooks().rights, nullptr); // installed by connectSecurity in the program
+    delete f;
+}
+
+TEST_P(FormsTest, ExpiredPasswordIsChangedOnThePanel)
+{
+    addUser(QStringLiteral("OLD"), QStringLiteral("Old#Pass1"), 30, serverTime(company).addDays(-40));
+    QPointer<LOGINF> f = new LOGINF;
+    logOn(*f, QStringLiteral("OLD"), QStringLiteral("Old#Pass1"));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->lastOutcome(), LoginOutcome::ChangeRequired);
+    EXPECT_TRUE(f->vkFrame2->isVisibleTo(f));
+    EXPECT_FALSE(f->vkFrame1->isVisibleTo(f));
+    f->MOLD_PASSWORD->setText(QStringLiteral("New#Pass1"));
+    f->MPASSWORD->setText(QStringLiteral("new#pass1"));
+    f->vkCommand2->click();
+    EXPECT_EQ(messages->last(), QStringLiteral("Password Does Not Match..."));
+    f->MPASSWORD->setText(QStringLiteral("New#Pass1"));
+    bool ended = false;
+    LOGINF::endProgram() = [&] { ended = true; };
+    messages->answer(false);
+    f->vkCommand1->click();
+    EXPECT_FALSE(ended);
+    f->vkCommand2->click();
+    EXPECT_EQ(f ? f->lastOutcome() : LoginOutcome::Complete, LoginOutcome::Complete);
+    EXPECT_EQ(passwordExpiryState(company, ctx().gUserId, QStringLiteral("New#Pass1"), serverTime(company)), ExpiryState::Stands);
+    LOGINF::endProgram() = [] {};
+    delete f;
+}
+
+TEST_P(FormsTest, AutoLoginFilePresetsCompanyAndDateButNotThePassword)
+{
+    QFile file(paths::fromWindows(QStringLiteral("C:\\ZorvAutoLogin.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("ADMIN,KELPO,Acme Works,14/06/2024\n");
+    file.close();
+    LOGINF f;
+    EXPECT_EQ(f.MCOMPANY_NAME->currentText(), QStringLiteral("Acme Works"));
+    EXPECT_EQ(f.MDATE->text(), QStringLiteral("14/06/2024"));
+    EXPECT_EQ(f.cmbFinYear->currentText(), QStringLiteral("2024-2025"));
+    EXPECT_TRUE(f.MPWD->text().isEmpty());
+    EXPECT_TRUE(f.MUSER_NAME->text().isEmpty());
+    EXPECT_FALSE(ctx().companyOpen());
+}
+
+TEST_P(FormsTest, UserManagerWiring)
+{
+    addUser(QStringLiteral("CLERK"), QStringLiteral("Cl#rk123"));
+    actAs(QStringLiteral("CLERK"));
+    USER1F refused;
+    EXPECT_THROW(refused.Form_Load_Event(), std::runtime_error);
+
+    actAs(schema::adminUserName());
+    USER1F f;
+    f.Form_Load_Event();
+    EXPECT_EQ(f.grid->rowCount(), 2);
+    EXPECT_FALSE(f.Command1->isHidden());
+    EXPECT_FALSE(f.Command9->isHidden());
+    f.locate(QStringLiteral("CLERK"));
+    f.Command2->click();
+    EXPECT_TRUE(f.SSTab1->isVisibleTo(&f));
+    EXPECT_EQ(f.MUSER_NAME->text(), QStringLiteral("CLERK"));
+    EXPECT_TRUE(f.MPASSWORD->text().isEmpty());
+    EXPECT_EQ(f.MUSER_TYPE->currentText(), QStringLiteral("Public"));
+    EXPECT_FALSE(f.Command8->isEnabled());
+    EXPECT_FALSE(f.Command1->isEnabled());
+    f.Command6->click();
+    EXPECT_EQ(messages->last(), QStringLiteral("Password Can't Be Blank..."));
+    f.MPASSWORD->setText(QStringLiteral("Cl#rk456"));
+    f.Command6->click();
+    EXPECT_FALSE(f.SSTab1->isVisibleTo(&f));
+    EXPECT_TRUE(f.Command1->isEnabled());
+
+    // Roles / Authority: the rights of the user, or the templates from the administrator's row.
+    QString opened;
+    USER1F::showRightsWindow() = [&](QDialog& d) {
+        opened = d.objectName();
+        if (auto* rights = qobject_cast<USERPERF*>(&d)) {
+            EXPECT_EQ(rights->MUSER_NAME->text(), QStringLiteral("CLERK"));
+            EXPECT_GT(rights->grid->rowCount(), 10);
+            rights->CVIEW->click();
+            rights->Command2->click();
+        }
+    };
+    f.locate(QStringLiteral("CLERK"));
+    f.Command9->click();
+    EXPECT_EQ(opened, QStringLiteral("USERPERF"));
+    EXPECT_EQ(messages->last(), QStringLiteral("Permission Saved Sucessfully..."));
+    f.locate(schema::adminUserName());
+    f.Command9->click();
+    EXPECT_EQ(opened, QStringLiteral("PERMSTF"));
+    USER1F::showRightsWindow() = [](QDialog& d) { d.exec(); };
+    actAs(QStringLiteral("CLERK"));
+    EXPECT_TRUE(userRights().has(QStringLiteral("mnuEmployeeMaster"), Right::View));
+}
+
+TEST_P(FormsTest, RightsWindowRefusesBlankAndAdministrator)
+{
+    actAs(schema::adminUserName());
+    Create_Menu_Master(company, mainMenuEntries());
+    USERPERF f;
+    f.Command2->click();
+    EXPECT_EQ(messages->last(), QStringLiteral("Select User Name First..."));
+    f.MUSER_NAME->setText(QStringLiteral("admin"));
+    EXPECT_FALSE(f.MUSER_NAME_Validate());
+    EXPECT_EQ(messages->last(), QStringLiteral("Invaild User Name..."));
+    PERMSTF t;
+    t.Command1->click();
+    EXPECT_EQ(messages->last(), QStringLiteral("Select User Type First..."));
+    t.MUSER_TYPE->setEditText(QStringLiteral("Public"));
+    t.Command1->click();
+    ASSERT_GT(t.grid->rowCount(), 0);
+    t.CCheck_ALL->click();
+    t.Command2->click();
+    EXPECT_EQ(messages->last(), QStringLiteral("Permission Saved Sucessfully..."));
+    EXPECT_EQ(company.scalar(QStringLiteral("SELECT COUNT(*) FROM PERMST WHERE USER_TYPE = 'Public' AND PER_VIEW = 1")).toInt(),
+              t.grid->rowCount());
+}
+
+ZORV_INSTANTIATE_BACKENDS(FormsTest);
+
+} // namespace
