@@ -2,6 +2,7 @@
 #include "core/mainf.h"
 #include "core/messages.h"
 #include "core/settings.h"
+#include "masters/calendarforms.h"
 #include "schema/upgrade.h"
 #include "security/companyforms.h"
 #include "security/securityforms.h"
@@ -18,6 +19,7 @@ void registerForms()
 {
     zorv::security::registerCompanyForms();
     zorv::security::registerSecurityForms();
+    zorv::registerMasterLookupsAndCalendars();
 }
 
 // What the schema upgrade reads of the open company.

@@ -1,0 +1,53 @@
+#pragma once
+#include <QApplication>
+#include <QFocusEvent>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+namespace zorv {
+
+// The check a field runs when the operator leaves it (Tab, Enter, a click elsewhere): a refusal
+// puts the focus back into the field. Focus moving to one of the `skip` widgets (Cancel, Close)
+// does not run it.
+class LeaveCheck : public QObject {
+public:
+    LeaveCheck(QWidget* field, std::function<bool()> check, QList<QWidget*> skip = {})
+        : QObject(field)
+        , m_field(field)
+        , m_check(std::move(check))
+    {
+        for (QWidget* w : skip)
+            m_skip << QPointer<QWidget>(w);
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_field && event->type() == QEvent::FocusOut && !m_running) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::MouseFocusReason)
+                return false;
+            QWidget* next = QApplication::focusWidget();
+            for (const QPointer<QWidget>& s : m_skip)
+                if (s && s == next)
+                    return false;
+            m_running = true;
+            const bool ok = m_check();
+            if (!ok && m_field)
+                m_field->setFocus();
+            m_running = false;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_field;
+    std::function<bool()> m_check;
+    QList<QPointer<QWidget>> m_skip;
+    bool m_running = false;
+};
+
+} // namespace zorv

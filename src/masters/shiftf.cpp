@@ -1,0 +1,274 @@
+#include "masters/shiftf.h"
+#include "core/logincontext.h"
+#include "core/masterhelpers.h"
+#include "core/messages.h"
+#include "masters/calendarmasters.h"
+#include "masters/leavecheck.h"
+#include "security/userrights.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlRecord>
+#include <QTabWidget>
+#include <cmath>
+
+namespace zorv {
+
+namespace {
+
+PagedMasterSpec shiftSpec()
+{
+    PagedMasterSpec s;
+    s.serialHeading = QStringLiteral("SNo.");
+    s.serialWidth = 34;
+    s.columns = {{QStringLiteral("Shift Name"), 360},
+                 {QStringLiteral("Lunch Time1"), 100},
+                 {QStringLiteral("Lunch Time2"), 100},
+                 {QStringLiteral("In Time"), 100},
+                 {QStringLiteral("Ount Time"), 100}};
+    s.panel = QRect(128, 135, 563, 330);
+    s.findButton = QStringLiteral("Command5");
+    s.hasFind = false;
+    s.okCaption = QStringLiteral("&Ok");
+    s.addText = QStringLiteral("Add New Shift");
+    s.modifyText = QStringLiteral("Modify Shift");
+    s.blankRowText = QStringLiteral("Record Not Found.....");
+    s.editNotFoundText = QStringLiteral("Record Not Found...");
+    s.deleteNotFoundText = QStringLiteral("Record Not found...");
+    // Employees carry the shift in EMP.SHIFT_ID: such a shift stays.
+    s.usage.uses = {{QStringLiteral("EMP"), QStringLiteral("SHIFT_ID")}};
+    return s;
+}
+
+QString numberText(double v)
+{
+    return QString::number(v);
+}
+
+} // namespace
+
+SHIFTF::SHIFTF(QWidget* parent)
+    : Paged_Master_Form(QStringLiteral("SHIFTF"), shiftSpec(), parent)
+{
+    SSTab1->setTabText(0, QStringLiteral("Shift"));
+    QWidget* page = panelPage();
+    const auto make = [page](QLineEdit*& b, const char* name) {
+        b = new QLineEdit(page);
+        b->setObjectName(QString::fromLatin1(name));
+    };
+    make(MSHIFT_NAME, "MSHIFT_NAME");
+    make(MLUNCH_TIME1, "MLUNCH_TIME1");
+    make(MLUNCH_TIME2, "MLUNCH_TIME2");
+    make(MIN_TIME, "MIN_TIME");
+    make(MOUT_TIME, "MOUT_TIME");
+    make(MTOT_HOUR, "MTOT_HOUR");
+    make(MATOT_HOUR, "MATOT_HOUR");
+    make(MPRESENT_HOUR, "MPRESENT_HOUR");
+    make(MOUT_TIME_GRACE, "MOUT_TIME_GRACE");
+    make(MHD_HOUR, "MHD_HOUR");
+    make(MIN_TIME_GRACE, "MIN_TIME_GRACE");
+    make(MOT_AFTER, "MOT_AFTER");
+    make(MSHORT_LEAVE_NO, "MSHORT_LEAVE_NO");
+    make(MSHORT_LEAVE_DURATION, "MSHORT_LEAVE_DURATION");
+    make(MLATE_NO, "MLATE_NO");
+    make(MLATE_DURATION, "MLATE_DURATION");
+    MTOT_HOUR->setReadOnly(true);
+    MTOT_HOUR->setFocusPolicy(Qt::NoFocus);
+    MTOT_HOUR->setStyleSheet(QStringLiteral("background: #C0C0C0;"));
+    CTWO_DAYS = new QCheckBox(QStringLiteral("Shift Covers Two Days"), page);
+    CTWO_DAYS->setObjectName(QStringLiteral("CTWO_DAYS"));
+
+    // Two boxes a row, left before right.
+    auto* grid = new QWidget(page);
+    auto* g = new QGridLayout(grid);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->addWidget(new QLabel(QStringLiteral("Shift Name"), grid), 0, 0);
+    g->addWidget(MSHIFT_NAME, 0, 1, 1, 3);
+    const struct {
+        const char* left;
+        QLineEdit* leftBox;
+        const char* right;
+        QLineEdit* rightBox;
+    } rows[] = {{"Lunch Time1", MLUNCH_TIME1, "Lunch Time2", MLUNCH_TIME2},
+                {"In Time", MIN_TIME, "Out Time", MOUT_TIME},
+                {"Working Hours For Over Time", MTOT_HOUR, "Hours For OT Amount", MATOT_HOUR},
+                {"Minimum Working Hours For Present", MPRESENT_HOUR, "Out Time Grace (Hours)", MOUT_TIME_GRACE},
+                {"Minimum Working Hours For HalfDay", MHD_HOUR, "In Time Grace (Minutes)", MIN_TIME_GRACE},
+                {"Over Time Starts After", MOT_AFTER, nullptr, nullptr},
+                {"No Of Short Leaves", MSHORT_LEAVE_NO, "Short Leave Duration", MSHORT_LEAVE_DURATION},
+                {"No Of Late Coming Allowed", MLATE_NO, "Late Duration", MLATE_DURATION}};
+    int r = 1;
+    for (const auto& row : rows) {
+        g->addWidget(new QLabel(QString::fromLatin1(row.left), grid), r, 0);
+        g->addWidget(row.leftBox, r, 1);
+        if (row.right) {
+            g->addWidget(new QLabel(QString::fromLatin1(row.right), grid), r, 2);
+            g->addWidget(row.rightBox, r, 3);
+        } else {
+            g->addWidget(new QLabel(QStringLiteral(" (Hours)"), grid), r, 2);
+        }
+        ++r;
+    }
+    g->addWidget(CTWO_DAYS, r, 0, 1, 2);
+    panelFields()->addRow(grid);
+    QWidget::setTabOrder(MSHIFT_NAME, MLUNCH_TIME1);
+    QList<QWidget*> order{MLUNCH_TIME1,   MLUNCH_TIME2,       MIN_TIME,        MOUT_TIME,    MATOT_HOUR,
+                          MPRESENT_HOUR,  MOUT_TIME_GRACE,    MHD_HOUR,        MIN_TIME_GRACE, MOT_AFTER,
+                          MSHORT_LEAVE_NO, MSHORT_LEAVE_DURATION, MLATE_NO,    MLATE_DURATION, CTWO_DAYS,
+                          okButton};
+    for (int i = 0; i + 1 < order.size(); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
+
+    const auto recalc = [this] { guarded("CalculateHours", [this] { CalculateHours(); }); };
+    connect(MIN_TIME, &QLineEdit::editingFinished, this, recalc);
+    connect(MOUT_TIME, &QLineEdit::editingFinished, this, recalc);
+    connect(CTWO_DAYS, &QCheckBox::toggled, this, recalc);
+    new LeaveCheck(MSHIFT_NAME, [this] { return Validate_Name(); }, {cancelButton});
+}
+
+SHIFTF::~SHIFTF() = default;
+
+QWidget* SHIFTF::firstField() const
+{
+    return MSHIFT_NAME;
+}
+
+QList<QLineEdit*> SHIFTF::boxes() const
+{
+    return {MSHIFT_NAME, MLUNCH_TIME1,  MLUNCH_TIME2,    MIN_TIME, MTOT_HOUR,       MATOT_HOUR,
+            MOUT_TIME,   MOUT_TIME_GRACE, MIN_TIME_GRACE, MPRESENT_HOUR, MHD_HOUR, MOT_AFTER,
+            MSHORT_LEAVE_NO, MSHORT_LEAVE_DURATION, MLATE_NO, MLATE_DURATION};
+}
+
+void SHIFTF::CalculateHours()
+{
+    MTOT_HOUR->setText(numberText(shiftWorkingHours(leadingNumber(MIN_TIME->text()), leadingNumber(MOUT_TIME->text()),
+                                                    CTWO_DAYS->isChecked())));
+}
+
+SqlFragment SHIFTF::listQuery() const
+{
+    return {QStringLiteral("SELECT ID, SHIFT_NAME, LUNCH_TIME1, LUNCH_TIME2, IN_TIME, OUT_TIME FROM SHIFT ORDER BY ID"), {}};
+}
+
+PagedRow SHIFTF::listRow(const QSqlRecord& record) const
+{
+    PagedRow row{record.value(0).toLongLong(), {record.value(1).toString()}};
+    for (int c = 2; c <= 5; ++c)
+        row.cells << numberText(record.value(c).toDouble());
+    return row;
+}
+
+void SHIFTF::Clear_Item()
+{
+    for (QLineEdit* b : boxes())
+        b->clear();
+    CTWO_DAYS->blockSignals(true);
+    CTWO_DAYS->setChecked(false);
+    CTWO_DAYS->blockSignals(false);
+}
+
+bool SHIFTF::Populate_Item(qint64 id)
+{
+    const auto s = readShift(ctx().gCompanyDb, id);
+    if (!s)
+        return false;
+    ctx().help.gHelpActive = false;
+    MSHIFT_NAME->setText(s->name);
+    const std::pair<QLineEdit*, double> values[] = {
+        {MLUNCH_TIME1, s->lunchTime1},     {MLUNCH_TIME2, s->lunchTime2},   {MIN_TIME, s->inTime},
+        {MOUT_TIME, s->outTime},           {MTOT_HOUR, s->totHour},         {MATOT_HOUR, s->atotHour},
+        {MPRESENT_HOUR, s->presentHour},   {MOUT_TIME_GRACE, s->outTimeGrace}, {MHD_HOUR, s->hdHour},
+        {MIN_TIME_GRACE, s->inTimeGrace},  {MOT_AFTER, s->otAfter},         {MSHORT_LEAVE_NO, s->shortLeaveNo},
+        {MSHORT_LEAVE_DURATION, s->shortLeaveDuration}, {MLATE_NO, s->lateNo}, {MLATE_DURATION, s->lateDuration}};
+    for (const auto& [box, value] : values)
+        box->setText(numberText(value));
+    CTWO_DAYS->blockSignals(true);
+    CTWO_DAYS->setChecked(s->twoDays);
+    CTWO_DAYS->blockSignals(false);
+    return true;
+}
+
+bool SHIFTF::Validate_Name()
+{
+    return !Check_Duplicate_Value(QStringLiteral("SHIFT"), QStringLiteral("SHIFT_NAME"), MSHIFT_NAME->text(),
+                                  QStringLiteral("ID"), qint64(std::llround(leadingNumber(MFIELD_ID->text()))));
+}
+
+bool SHIFTF::Validate_Item()
+{
+    if (MSHIFT_NAME->text().isEmpty()) {
+        MSHIFT_NAME->setFocus();
+        Messages::info(QStringLiteral("Shift Name Can't be Blank..."));
+        return false;
+    }
+    if (leadingNumber(MATOT_HOUR->text()) == 0) {
+        MATOT_HOUR->setFocus();
+        Messages::info(QStringLiteral("Over Time Calculation Hours Can't Be Blank..."));
+        return false;
+    }
+    // The name's own check again: a click on a button leaves the box without it.
+    if (!Validate_Name()) {
+        MSHIFT_NAME->setFocus();
+        return false;
+    }
+    return true;
+}
+
+PagedRow SHIFTF::Commit_Record(const db::Database& db)
+{
+    // The working hours always follow the times, whatever the box shows.
+    CalculateHours();
+    ShiftRecord s;
+    s.id = qint64(leadingNumber(MFIELD_ID->text()));
+    s.name = MSHIFT_NAME->text();
+    s.inTime = leadingNumber(MIN_TIME->text());
+    s.outTime = leadingNumber(MOUT_TIME->text());
+    s.outTimeGrace = leadingNumber(MOUT_TIME_GRACE->text());
+    s.inTimeGrace = leadingNumber(MIN_TIME_GRACE->text());
+    s.lunchTime1 = leadingNumber(MLUNCH_TIME1->text());
+    s.lunchTime2 = leadingNumber(MLUNCH_TIME2->text());
+    s.totHour = leadingNumber(MTOT_HOUR->text());
+    s.atotHour = leadingNumber(MATOT_HOUR->text());
+    s.presentHour = leadingNumber(MPRESENT_HOUR->text());
+    s.hdHour = leadingNumber(MHD_HOUR->text());
+    s.otAfter = leadingNumber(MOT_AFTER->text());
+    s.twoDays = CTWO_DAYS->isChecked();
+    s.shortLeaveNo = leadingNumber(MSHORT_LEAVE_NO->text());
+    s.shortLeaveDuration = leadingNumber(MSHORT_LEAVE_DURATION->text());
+    s.lateNo = leadingNumber(MLATE_NO->text());
+    s.lateDuration = leadingNumber(MLATE_DURATION->text());
+    const qint64 id = writeShift(db, s);
+    return {id, {MSHIFT_NAME->text()}};
+}
+
+bool SHIFTF::Save_Record(bool another)
+{
+    const auto right = MMODE == QLatin1String("M") ? security::Right::Edit : security::Right::Add;
+    if (!security::checkRight(QString::fromLatin1(kMenuItem), right))
+        return false;
+    return Paged_Master_Form::Save_Record(another);
+}
+
+bool SHIFTF::Record_Exists(qint64 id) const
+{
+    return readShift(ctx().gCompanyDb, id).has_value();
+}
+
+void SHIFTF::Delete_Item()
+{
+    if (currentId() != 0 && !security::checkRight(QString::fromLatin1(kMenuItem), security::Right::Delete))
+        return;
+    Paged_Master_Form::Delete_Item();
+}
+
+void SHIFTF::Delete_Record(const db::Database& db, qint64 id)
+{
+    db.execute(QStringLiteral("DELETE FROM SHIFT WHERE ID = ?"), {id});
+}
+
+} // namespace zorv
