@@ -3,9 +3,11 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "masters/calendarforms.h"
+#include "masters/locationform.h"
 #include "schema/upgrade.h"
 #include "security/companyforms.h"
 #include "security/securityforms.h"
+#include "security/userrights.h"
 #include "platform/db/database.h"
 #include "platform/paths/paths.h"
 
@@ -20,6 +22,7 @@ void registerForms()
     zorv::security::registerCompanyForms();
     zorv::security::registerSecurityForms();
     zorv::registerMasterLookupsAndCalendars();
+    zorv::registerLocationForms(&zorv::security::userRights());
 }
 
 // What the schema upgrade reads of the open company.

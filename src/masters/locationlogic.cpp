@@ -1,0 +1,582 @@
+#include "masters/locationlogic.h"
+#include "core/commonfunctions.h"
+#include "core/logincontext.h"
+#include "core/masterhelpers.h"
+#include "core/menurights.h"
+#include "core/messages.h"
+#include "platform/db/database.h"
+#include "platform/workbook/workbookreader.h"
+
+#include <QSet>
+#include <QSqlRecord>
+#include <stdexcept>
+
+namespace zorv {
+
+namespace {
+
+const RightsSource*& rightsSource()
+{
+    static const RightsSource* source = nullptr;
+    return source;
+}
+
+// A text for a NOT NULL column: a null text binds as NULL.
+QVariant textValue(const QString& s)
+{
+    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
+}
+
+QString numberText(const QVariant& v)
+{
+    return QString::number(v.toDouble(), 'g', 15);
+}
+
+PtaxSlab slabOf(const QSqlRecord& r)
+{
+    PtaxSlab s;
+    s.id = r.value(QStringLiteral("ID")).toLongLong();
+    s.from = r.value(QStringLiteral("FAMOUNT")).toDouble();
+    s.to = r.value(QStringLiteral("TAMOUNT")).toDouble();
+    s.amount = r.value(QStringLiteral("PTAMOUNT")).toDouble();
+    s.amount2 = r.value(QStringLiteral("PTAMOUNT2")).toDouble();
+    s.byGender = r.value(QStringLiteral("PTAXYN")).toInt() != 0;
+    return s;
+}
+
+// A failed import row: the message names the workbook row.
+struct ImportRowError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void rowError(int row, const QString& text)
+{
+    throw ImportRowError(QStringLiteral("Row %1: %2").arg(row).arg(text).toStdString());
+}
+
+} // namespace
+
+// ---- rights ----------------------------------------------------------------------------------
+
+void setLocationRightsSource(const RightsSource* source)
+{
+    rightsSource() = source;
+}
+
+QString locationRightRefusedText()
+{
+    return QStringLiteral("You do not have the right to do this...");
+}
+
+MenuRights locationRights()
+{
+    const QString menu = QLatin1String(kLocationMenu);
+    if (rightsSource())
+        return rightsSource()->rights(menu);
+    const FixedRights fallback(ctx().gUserName.compare(QLatin1String("ADMIN"), Qt::CaseInsensitive) == 0);
+    return fallback.rights(menu);
+}
+
+bool checkLocationRight(LocationRight right)
+{
+    const MenuRights rights = locationRights();
+    const bool granted = right == LocationRight::Add ? rights.add : right == LocationRight::Edit ? rights.edit : rights.del;
+    if (!granted)
+        Messages::info(locationRightRefusedText());
+    return granted;
+}
+
+MasterUsage locationUsage()
+{
+    MasterUsage usage;
+    usage.uses = {{QStringLiteral("EMP"), QStringLiteral("LOCATION")}, {QStringLiteral("ATT"), QStringLiteral("LOCATION_ID")}};
+    return usage;
+}
+
+// ---- the location row ------------------------------------------------------------------------
+
+QString cityTypeCode(const QString& boxText)
+{
+    return boxText == QLatin1String("Metro") ? QStringLiteral("M") : QStringLiteral("N");
+}
+
+QString cityTypeText(const QString& code)
+{
+    return code == QLatin1String("M") ? QStringLiteral("Metro") : QStringLiteral("Non-Metro");
+}
+
+std::optional<LocationFields> Load_Location(const db::Database& db, qint64 id)
+{
+    const auto r = db.row(QStringLiteral("SELECT * FROM LOCATION WHERE ID = ?"), {id});
+    if (!r)
+        return std::nullopt;
+    auto text = [&](const char* column) { return r->value(QLatin1String(column)).toString(); };
+    auto number = [&](const char* column) { return numberText(r->value(QLatin1String(column))); };
+    LocationFields f;
+    f.id = QString::number(r->value(QStringLiteral("ID")).toLongLong());
+    f.name = text("LOCATION");
+    f.code = text("LOC_CODE");
+    f.address = text("ADDRESS");
+    f.city = CommonFunctions::Master_Name_Of_Id(db, r->value(QStringLiteral("CITY")).toLongLong());
+    f.state = CommonFunctions::Field_Value_Of_Id(db, QStringLiteral("STATE"), QStringLiteral("STATE"), QStringLiteral("ID"),
+                                                 r->value(QStringLiteral("STATE")).toLongLong());
+    f.cityType = cityTypeText(text("CITY_TYPE"));
+    f.pan = text("PAN_NO");
+    f.tan = text("TAN_NO");
+    f.tdsWard = text("TDS_WARD");
+    f.pin = text("PIN_NO");
+    f.abbreviation = text("LOCATION_CODE");
+    f.phone = text("PHONE");
+    f.fax = text("FAX");
+    f.pfNo = text("LOCATION_PF_NO");
+    f.esiNo = text("LOCATION_ESI_NO");
+    f.esic = r->value(QStringLiteral("ESICYN")).toInt() != 0;
+    f.bonusLimit = number("BONUS_LIMIT");
+    f.ptaxByGender = r->value(QStringLiteral("PTAXYN")).toInt() != 0;
+    f.febExtra = number("FEB_EXTRA");
+    f.febExtraOn = number("FEB_EXTRA_ON");
+    f.marchExtra = number("MARCH_EXTRA");
+    f.marchExtraOn = number("MARCH_EXTRA_ON");
+    f.wfType = text("WF_TYPE");
+    f.wfMonth1 = text("WF_MONTH1");
+    f.wfMonth2 = text("WF_MONTH2");
+    f.wfAmount1 = number("WF_AMOUNT1");
+    f.wfAmount2 = number("WF_AMOUNT2");
+    f.wfEmplAmount1 = number("WF_EMPL_AMOUNT1");
+    f.wfEmplAmount2 = number("WF_EMPL_AMOUNT2");
+    return f;
+}
+
+bool Location_Name_Taken(const db::Database& db, qint64 id, const QString& name)
+{
+    const QVariant other = db.scalar(QStringLiteral("SELECT ID FROM LOCATION WHERE ID <> ? AND LOCATION = ?"), {id, name});
+    if (!other.isValid() || other.isNull())
+        return false;
+    Messages::info(QStringLiteral("Duplicate Location..."));
+    return true;
+}
+
+LocationSaveResult Save_Location(const db::Database& db, LocationFields& f)
+{
+    LocationSaveResult result;
+    f.name = f.name.trimmed();
+    const struct {
+        const QString& text;
+        const char* caption;
+        LocationBox box;
+    } required[] = {{f.name, "Location", LocationBox::Name},
+                    {f.city, "City", LocationBox::City},
+                    {f.state, "State", LocationBox::State},
+                    {f.cityType, "City Type", LocationBox::CityType}};
+    for (const auto& r : required) {
+        if (!CommonFunctions::Check_Not_Blank(r.text, QLatin1String(r.caption))) {
+            result.focus = r.box;
+            return result;
+        }
+    }
+    if (leadingNumber(f.febExtra) > 0 && leadingNumber(f.febExtraOn) == 0) {
+        Messages::info(QStringLiteral("Please Slab Amount on Which Feb Extra Amount will Calculated..."));
+        result.focus = LocationBox::FebExtraOn;
+        return result;
+    }
+    // The name is the key by which reports and the import find a location: never stored twice.
+    if (Location_Name_Taken(db, qint64(leadingNumber(f.id)), f.name)) {
+        result.focus = LocationBox::Name;
+        return result;
+    }
+
+    db::Transaction t(db);
+    const qint64 cityId = CommonFunctions::Master_Id_Of_Name(db, QStringLiteral("CITY"), f.city);
+    const qint64 stateId = CommonFunctions::Id_Of_Name(db, QStringLiteral("STATE"), QStringLiteral("ID"), QStringLiteral("STATE"), f.state);
+    const db::Params values{textValue(f.name),
+                            textValue(f.code),
+                            textValue(f.address),
+                            cityId,
+                            stateId,
+                            cityTypeCode(f.cityType),
+                            textValue(f.pan),
+                            textValue(f.tan),
+                            textValue(f.tdsWard),
+                            textValue(f.pin),
+                            textValue(f.abbreviation),
+                            textValue(f.phone),
+                            textValue(f.fax),
+                            textValue(f.pfNo),
+                            textValue(f.esiNo),
+                            f.esic ? 1 : 0,
+                            leadingNumber(f.bonusLimit),
+                            f.ptaxByGender ? 1 : 0,
+                            leadingNumber(f.febExtra),
+                            leadingNumber(f.febExtraOn),
+                            leadingNumber(f.marchExtra),
+                            leadingNumber(f.marchExtraOn),
+                            textValue(f.wfType),
+                            textValue(f.wfMonth1),
+                            textValue(f.wfMonth2),
+                            leadingNumber(f.wfAmount1),
+                            leadingNumber(f.wfAmount2),
+                            leadingNumber(f.wfEmplAmount1),
+                            leadingNumber(f.wfEmplAmount2)};
+    static const QStringList columns = {
+        QStringLiteral("LOCATION"),       QStringLiteral("LOC_CODE"),        QStringLiteral("ADDRESS"),
+        QStringLiteral("CITY"),           QStringLiteral("STATE"),           QStringLiteral("CITY_TYPE"),
+        QStringLiteral("PAN_NO"),         QStringLiteral("TAN_NO"),          QStringLiteral("TDS_WARD"),
+        QStringLiteral("PIN_NO"),         QStringLiteral("LOCATION_CODE"),   QStringLiteral("PHONE"),
+        QStringLiteral("FAX"),            QStringLiteral("LOCATION_PF_NO"),  QStringLiteral("LOCATION_ESI_NO"),
+        QStringLiteral("ESICYN"),         QStringLiteral("BONUS_LIMIT"),     QStringLiteral("PTAXYN"),
+        QStringLiteral("FEB_EXTRA"),      QStringLiteral("FEB_EXTRA_ON"),    QStringLiteral("MARCH_EXTRA"),
+        QStringLiteral("MARCH_EXTRA_ON"), QStringLiteral("WF_TYPE"),         QStringLiteral("WF_MONTH1"),
+        QStringLiteral("WF_MONTH2"),      QStringLiteral("WF_AMOUNT1"),      QStringLiteral("WF_AMOUNT2"),
+        QStringLiteral("WF_EMPL_AMOUNT1"), QStringLiteral("WF_EMPL_AMOUNT2")};
+
+    qint64 id = qint64(leadingNumber(f.id));
+    const bool exists = id != 0 && db.row(QStringLiteral("SELECT ID FROM LOCATION WHERE ID = ?"), {id}).has_value();
+    if (exists) {
+        db::Params params = values;
+        params << id;
+        db.execute(QStringLiteral("UPDATE LOCATION SET ") + columns.join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ? WHERE ID = ?"),
+                   params);
+    } else {
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        id = db.insert(QStringLiteral("INSERT INTO LOCATION (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+                           + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                       values);
+    }
+    f.id = QString::number(id);
+
+    if (!Location_Has_Slabs(db, id)) {
+        if (const auto extras = Copy_State_PTax(db, id, stateId)) {
+            f.febExtra = QString::number(extras->febExtra, 'g', 15);
+            f.febExtraOn = QString::number(extras->febExtraOn, 'g', 15);
+            f.marchExtra = QString::number(extras->marchExtra, 'g', 15);
+            f.marchExtraOn = QString::number(extras->marchExtraOn, 'g', 15);
+        }
+        db.execute(QStringLiteral("UPDATE LOCATION SET FEB_EXTRA = ?, FEB_EXTRA_ON = ?, MARCH_EXTRA = ?, MARCH_EXTRA_ON = ? WHERE ID = ?"),
+                   {leadingNumber(f.febExtra), leadingNumber(f.febExtraOn), leadingNumber(f.marchExtra),
+                    leadingNumber(f.marchExtraOn), id});
+    }
+    t.commit();
+    result.saved = true;
+    return result;
+}
+
+// ---- professional-tax slabs ------------------------------------------------------------------
+
+std::vector<PtaxSlab> Location_Slabs(const db::Database& db, qint64 locationId)
+{
+    std::vector<PtaxSlab> slabs;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT * FROM PTAX WHERE LOCATION_ID = ? ORDER BY FAMOUNT, ID"), {locationId}))
+        slabs.push_back(slabOf(r));
+    return slabs;
+}
+
+bool Location_Has_Slabs(const db::Database& db, qint64 locationId)
+{
+    return db.row(QStringLiteral("SELECT ID FROM PTAX WHERE LOCATION_ID = ?"), {locationId}).has_value();
+}
+
+double Next_Slab_From(const db::Database& db, qint64 locationId)
+{
+    const QVariant top = db.scalar(QStringLiteral("SELECT MAX(TAMOUNT) FROM PTAX WHERE LOCATION_ID = ?"), {locationId});
+    if (!top.isValid() || top.isNull())
+        return 1;
+    return top.toDouble() + 1;
+}
+
+std::optional<PtaxExtras> Copy_State_PTax(const db::Database& db, qint64 locationId, qint64 stateId)
+{
+    const auto slabs = db.rows(QStringLiteral("SELECT * FROM STATE_PTAX WHERE STATE_ID = ? ORDER BY FAMOUNT, ID"), {stateId});
+    if (slabs.empty())
+        return std::nullopt;
+    PtaxExtras extras;
+    db::Transaction t(db);
+    for (const QSqlRecord& s : slabs) {
+        db.insert(QStringLiteral("INSERT INTO PTAX (LOCATION_ID, FAMOUNT, TAMOUNT, PTAMOUNT) VALUES (?, ?, ?, ?)"),
+                  {locationId, s.value(QStringLiteral("FAMOUNT")).toDouble(), s.value(QStringLiteral("TAMOUNT")).toDouble(),
+                   s.value(QStringLiteral("PTAMOUNT")).toDouble()});
+        extras.febExtra = s.value(QStringLiteral("FEB_EXTRA")).toDouble();
+        extras.febExtraOn = s.value(QStringLiteral("FEB_EXTRA_ON")).toDouble();
+        extras.marchExtra = s.value(QStringLiteral("MARCH_EXTRA")).toDouble();
+        extras.marchExtraOn = s.value(QStringLiteral("MARCH_EXTRA_ON")).toDouble();
+    }
+    t.commit();
+    return extras;
+}
+
+std::optional<PtaxSlab> Find_Slab(const db::Database& db, qint64 locationId, double from, double to)
+{
+    const auto r = db.row(QStringLiteral("SELECT * FROM PTAX WHERE LOCATION_ID = ? AND FAMOUNT = ? AND TAMOUNT = ? ORDER BY ID"),
+                          {locationId, from, to});
+    if (!r)
+        return std::nullopt;
+    return slabOf(*r);
+}
+
+SlabCheck Save_Slab(const db::Database& db, qint64 locationId, const PtaxSlab& slab)
+{
+    if (slab.from == 0) {
+        Messages::info(QStringLiteral("From Amount Can't Be Blank.."));
+        return SlabCheck::FromBlank;
+    }
+    if (slab.to == 0) {
+        Messages::info(QStringLiteral("To Amount  Can't Be blank..."));
+        return SlabCheck::ToBlank;
+    }
+    db::Transaction t(db);
+    const auto existing = Find_Slab(db, locationId, slab.from, slab.to);
+    if (existing) {
+        db.execute(QStringLiteral("UPDATE PTAX SET PTAMOUNT = ?, PTAMOUNT2 = ?, PTAXYN = ? WHERE ID = ?"),
+                   {slab.amount, slab.amount2, slab.byGender ? 1 : 0, existing->id});
+    } else {
+        db.insert(QStringLiteral("INSERT INTO PTAX (LOCATION_ID, FAMOUNT, TAMOUNT, PTAMOUNT, PTAMOUNT2, PTAXYN) VALUES (?, ?, ?, ?, ?, ?)"),
+                  {locationId, slab.from, slab.to, slab.amount, slab.amount2, slab.byGender ? 1 : 0});
+    }
+    t.commit();
+    return SlabCheck::Saved;
+}
+
+void Delete_Slab(const db::Database& db, qint64 slabId)
+{
+    db::Transaction t(db);
+    db.execute(QStringLiteral("DELETE FROM PTAX WHERE ID = ?"), {slabId});
+    t.commit();
+}
+
+int Update_Locations_From_States(const db::Database& db)
+{
+    int updated = 0;
+    db::Transaction t(db);
+    for (const QSqlRecord& loc : db.rows(QStringLiteral("SELECT ID, STATE FROM LOCATION ORDER BY ID"))) {
+        const qint64 id = loc.value(0).toLongLong();
+        const qint64 stateId = loc.value(1).toLongLong();
+        const auto slabs = db.rows(QStringLiteral("SELECT * FROM STATE_PTAX WHERE STATE_ID = ? ORDER BY FAMOUNT, ID"), {stateId});
+        if (slabs.empty())
+            continue;
+        const auto own = db.rows(QStringLiteral("SELECT ID FROM PTAX WHERE LOCATION_ID = ? ORDER BY FAMOUNT, ID"), {id});
+        double febExtra = 0, febExtraOn = 0;
+        for (size_t i = 0; i < slabs.size(); ++i) {
+            const QSqlRecord& s = slabs[i];
+            const db::Params values{s.value(QStringLiteral("FAMOUNT")).toDouble(), s.value(QStringLiteral("TAMOUNT")).toDouble(),
+                                    s.value(QStringLiteral("PTAMOUNT")).toDouble(), s.value(QStringLiteral("PTAMOUNT2")).toDouble(),
+                                    s.value(QStringLiteral("PTAXYN")).toInt()};
+            if (i < own.size()) {
+                db::Params p = values;
+                p << own[i].value(0).toLongLong();
+                db.execute(QStringLiteral("UPDATE PTAX SET FAMOUNT = ?, TAMOUNT = ?, PTAMOUNT = ?, PTAMOUNT2 = ?, PTAXYN = ? WHERE ID = ?"), p);
+            } else {
+                db::Params p{id};
+                p << values;
+                db.insert(QStringLiteral("INSERT INTO PTAX (LOCATION_ID, FAMOUNT, TAMOUNT, PTAMOUNT, PTAMOUNT2, PTAXYN) VALUES (?, ?, ?, ?, ?, ?)"), p);
+            }
+            febExtra = s.value(QStringLiteral("FEB_EXTRA")).toDouble();
+            febExtraOn = s.value(QStringLiteral("FEB_EXTRA_ON")).toDouble();
+        }
+        for (size_t i = slabs.size(); i < own.size(); ++i)
+            db.execute(QStringLiteral("DELETE FROM PTAX WHERE ID = ?"), {own[i].value(0).toLongLong()});
+        db.execute(QStringLiteral("UPDATE LOCATION SET FEB_EXTRA = ?, FEB_EXTRA_ON = ? WHERE ID = ?"), {febExtra, febExtraOn, id});
+        if (const auto lwf = db.row(QStringLiteral("SELECT * FROM STATE_LWF WHERE STATE_ID = ? ORDER BY ID"), {stateId})) {
+            db.execute(QStringLiteral("UPDATE LOCATION SET WF_TYPE = ?, WF_MONTH1 = ?, WF_MONTH2 = ?, WF_AMOUNT1 = ?, WF_AMOUNT2 = ?, "
+                                      "WF_EMPL_AMOUNT1 = ?, WF_EMPL_AMOUNT2 = ? WHERE ID = ?"),
+                       {textValue(lwf->value(QStringLiteral("WF_TYPE")).toString()),
+                        textValue(lwf->value(QStringLiteral("WF_MONTH1")).toString()),
+                        textValue(lwf->value(QStringLiteral("WF_MONTH2")).toString()), lwf->value(QStringLiteral("WF_AMOUNT1")).toDouble(),
+                        lwf->value(QStringLiteral("WF_AMOUNT2")).toDouble(), lwf->value(QStringLiteral("WF_EMPL_AMOUNT1")).toDouble(),
+                        lwf->value(QStringLiteral("WF_EMPL_AMOUNT2")).toDouble(), id});
+        }
+        ++updated;
+    }
+    t.commit();
+    return updated;
+}
+
+bool Update_All_Locations()
+{
+    const bool yes = Messages::question(QStringLiteral("Do you really want to update all locations..."), QString(), false);
+    ctx().gAnswer = yes ? QStringLiteral("6") : QStringLiteral("7");
+    if (!yes)
+        return false;
+    Update_Locations_From_States(ctx().gCompanyDb);
+    Messages::info(QStringLiteral("Locations Updated."));
+    return true;
+}
+
+// ---- welfare fund ----------------------------------------------------------------------------
+
+WelfareBoxes Welfare_Type_Rule(const QString& type)
+{
+    WelfareBoxes b;
+    if (type == QLatin1String("MONTHLY")) {
+        b.month1Enabled = false;
+        b.month2Enabled = false;
+        b.secondSharesEnabled = false;
+        b.clearMonth1 = true;
+        b.clearMonth2 = true;
+    } else if (type == QLatin1String("YEARLY")) {
+        b.month2Enabled = false;
+        b.secondSharesEnabled = false;
+        b.clearMonth2 = true;
+        b.clearSecondShares = true;
+    }
+    return b;
+}
+
+QStringList monthNames()
+{
+    return {QStringLiteral("January"), QStringLiteral("February"), QStringLiteral("March"),     QStringLiteral("April"),
+            QStringLiteral("May"),     QStringLiteral("June"),     QStringLiteral("July"),      QStringLiteral("August"),
+            QStringLiteral("September"), QStringLiteral("October"), QStringLiteral("November"), QStringLiteral("December")};
+}
+
+// ---- default salary of a location ------------------------------------------------------------
+
+std::vector<LocationSalaryRow> Location_Salary(const db::Database& db, qint64 locationId)
+{
+    std::vector<LocationSalaryRow> rows;
+    const auto records = db.rows(QStringLiteral("SELECT EDPS.ID, EDPS.EDPS, LOC_SAL.LOC_ID, ISNULL(LOC_SAL.AMOUNT, 0) AS AMOUNT "
+                                                "FROM EDPS LEFT JOIN LOC_SAL ON EDPS.ID = LOC_SAL.EDPS_ID AND LOC_SAL.LOC_ID = ? "
+                                                "ORDER BY EDPS.ID, LOC_SAL.ID"),
+                                 {locationId});
+    for (const QSqlRecord& r : records)
+        rows.push_back({r.value(0).toLongLong(), r.value(1).toString(), numberText(r.value(3))});
+    return rows;
+}
+
+bool Save_Location_Salary(const db::Database& db, qint64 locationId, const std::vector<LocationSalaryRow>& rows)
+{
+    if (locationId == 0)
+        return false;
+    db::Transaction t(db);
+    const auto existing = db.rows(QStringLiteral("SELECT ID, EDPS_ID FROM LOC_SAL WHERE LOC_ID = ? ORDER BY ID"), {locationId});
+    QSet<qint64> kept;
+    for (const LocationSalaryRow& row : rows) {
+        if (leadingNumber(row.amount) == 0)
+            continue;
+        bool ok = false;
+        const double amount = row.amount.trimmed().toDouble(&ok);
+        if (!ok)
+            throw std::runtime_error(QStringLiteral("The amount \"%1\" of %2 is not a number.").arg(row.amount, row.head).toStdString());
+        qint64 id = 0;
+        for (const QSqlRecord& e : existing) {
+            if (e.value(1).toLongLong() == row.headId) {
+                id = e.value(0).toLongLong();
+                break;
+            }
+        }
+        if (id != 0)
+            db.execute(QStringLiteral("UPDATE LOC_SAL SET LOC_ID = ?, EDPS_ID = ?, AMOUNT = ? WHERE ID = ?"), {locationId, row.headId, amount, id});
+        else
+            id = db.insert(QStringLiteral("INSERT INTO LOC_SAL (LOC_ID, EDPS_ID, AMOUNT) VALUES (?, ?, ?)"), {locationId, row.headId, amount});
+        kept.insert(id);
+    }
+    for (const QSqlRecord& e : db.rows(QStringLiteral("SELECT ID FROM LOC_SAL WHERE LOC_ID = ?"), {locationId}))
+        if (!kept.contains(e.value(0).toLongLong()))
+            db.execute(QStringLiteral("DELETE FROM LOC_SAL WHERE ID = ?"), {e.value(0).toLongLong()});
+    t.commit();
+    return true;
+}
+
+// ---- workbook import -------------------------------------------------------------------------
+
+std::vector<LocationImportRow> Read_Location_Rows(const workbook::Sheet& sheet)
+{
+    constexpr int kLastRow = 65534;
+    constexpr int kColumns = 14;
+    std::vector<LocationImportRow> rows;
+    for (int r = 2; r <= kLastRow; ++r) {
+        const QString name = sheet.text(r, 1).trimmed();
+        if (name.isEmpty())
+            break;
+        LocationImportRow row;
+        row.row = r;
+        for (int c = 1; c <= kColumns; ++c)
+            row.cells << sheet.text(r, c).trimmed();
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+LocationImportResult Import_Locations(const db::Database& db, const std::vector<LocationImportRow>& rows)
+{
+    LocationImportResult result;
+    QStringList states;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT DISTINCT STATE FROM STATE WHERE STATE IS NOT NULL ORDER BY STATE")))
+        if (!r.value(0).toString().trimmed().isEmpty())
+            states << r.value(0).toString();
+    auto pick = [](const QStringList& entries, const QString& text) -> QString {
+        for (const QString& e : entries)
+            if (e.trimmed().compare(text.trimmed(), Qt::CaseInsensitive) == 0)
+                return e;
+        return QString();
+    };
+    const QStringList cityTypes{QStringLiteral("Metro"), QStringLiteral("Non-Metro")};
+
+    db::Transaction t(db);
+    for (const LocationImportRow& row : rows) {
+        const QStringList& c = row.cells;
+        try {
+            // A row that names a stored location (one added by an earlier row included) updates it.
+            const QVariant id = db.scalar(QStringLiteral("SELECT ID FROM LOCATION WHERE LOCATION = ? ORDER BY ID"), {c.value(0)});
+            LocationFields f;
+            if (id.isValid() && !id.isNull()) {
+                if (auto stored = Load_Location(db, id.toLongLong()))
+                    f = *stored;
+            }
+            f.name = c.value(0);
+            f.code = c.value(1);
+            f.address = c.value(2);
+            f.city = c.value(3);
+            Check_Master_Value(QStringLiteral("CITY"), f.city, QStringLiteral("City"));
+            f.state = pick(states, c.value(4));
+            if (f.state.isEmpty())
+                rowError(row.row, QStringLiteral("the state \"%1\" is not in the list of states.").arg(c.value(4)));
+            f.cityType = pick(cityTypes, c.value(5));
+            if (f.cityType.isEmpty())
+                rowError(row.row, QStringLiteral("the city type \"%1\" is neither Metro nor Non-Metro.").arg(c.value(5)));
+            f.pan = c.value(6);
+            f.tan = c.value(7);
+            f.tdsWard = c.value(8);
+            f.pin = c.value(9);
+            f.phone = c.value(10);
+            f.fax = c.value(11);
+            f.pfNo = c.value(12);
+            f.esiNo = c.value(13);
+            if (Save_Location(db, f).saved) {
+                ++result.saved;
+                result.lastName = f.name;
+            }
+            else
+                ++result.refused;
+        } catch (const ImportRowError&) {
+            throw;
+        } catch (const std::exception& e) {
+            rowError(row.row, failureText(e));
+        }
+    }
+    t.commit();
+    return result;
+}
+
+std::optional<LocationImportResult> Import_Location_File(const db::Database& db, const QString& file)
+{
+    if (file.trimmed().isEmpty())
+        return std::nullopt;
+    if (file.right(4).toUpper() != QLatin1String(".XLS")) {
+        Messages::info(QStringLiteral("File Should Contains .XLS Extension...."));
+        return std::nullopt;
+    }
+    const workbook::Workbook book = workbook::Workbook::open(file);
+    const bool yes = Messages::question(QStringLiteral("Are You Sure To Location..."), QString(), true);
+    ctx().gAnswer = yes ? QStringLiteral("6") : QStringLiteral("7");
+    if (!yes)
+        return std::nullopt;
+    std::vector<LocationImportRow> rows;
+    if (!book.sheets().empty())
+        rows = Read_Location_Rows(book.sheets().front());
+    const LocationImportResult result = Import_Locations(db, rows);
+    Messages::info(QStringLiteral("Successfully Imported..."));
+    return result;
+}
+
+} // namespace zorv

@@ -1,0 +1,427 @@
+#include "core/logincontext.h"
+#include "core/masterhelpers.h"
+#include "masters/listeditformpair.h"
+#include "masters/locationform.h"
+#include "masters/locationlogic.h"
+#include "tests/masters/mastersfixture.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+namespace zorv::test {
+namespace {
+
+QString dataFile(const char* name)
+{
+    return QStringLiteral(ZORV_MASTERS_DATA "/") + QLatin1String(name);
+}
+
+class LocationTest : public MastersTest {
+protected:
+    void SetUp() override
+    {
+        MastersTest::SetUp();
+        if (IsSkipped())
+            return;
+        ctx().gUserName = QStringLiteral("ADMIN");
+        maharashtra = ensureState(QStringLiteral("MAHARASHTRA"));
+        karnataka = ensureState(QStringLiteral("KARNATAKA"));
+        mumbai = addListEntry(QStringLiteral("CITY"), QStringLiteral("Mumbai"));
+        pune = addListEntry(QStringLiteral("CITY"), QStringLiteral("Pune"));
+    }
+    void TearDown() override
+    {
+        setLocationRightsSource(nullptr);
+        setLocationFileChooser({});
+        MastersTest::TearDown();
+    }
+
+    qint64 ensureState(const QString& name)
+    {
+        const QVariant id = db().scalar(QStringLiteral("SELECT ID FROM STATE WHERE STATE = ?"), {name});
+        if (id.isValid() && !id.isNull())
+            return id.toLongLong();
+        return db().insert(QStringLiteral("INSERT INTO STATE (STATE, CODE) VALUES (?, 0)"), {name});
+    }
+
+    // The Maharashtra slabs of the test: three rows, each with its own February and March values.
+    void addStateSlabs()
+    {
+        const struct {
+            double from, to, tax, tax2, feb, febOn, march, marchOn;
+            int byGender;
+        } slabs[] = {{7501, 10000, 175, 0, 0, 0, 0, 0, 1},
+                     {1, 7500, 0, 0, 0, 0, 0, 0, 1},
+                     {10001, 99999999, 200, 200, 100, 200, 50, 150, 0}};
+        for (const auto& s : slabs)
+            db().insert(QStringLiteral("INSERT INTO STATE_PTAX (STATE_ID, FAMOUNT, TAMOUNT, PTAMOUNT, PTAMOUNT2, PTAXYN, FEB_EXTRA, "
+                                       "FEB_EXTRA_ON, MARCH_EXTRA, MARCH_EXTRA_ON) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {maharashtra, s.from, s.to, s.tax, s.tax2, s.byGender, s.feb, s.febOn, s.march, s.marchOn});
+    }
+
+    LocationFields minimal(const QString& name, const QString& state = QStringLiteral("MAHARASHTRA"))
+    {
+        LocationFields f;
+        f.name = name;
+        f.city = QStringLiteral("Mumbai");
+        f.state = state;
+        f.cityType = QStringLiteral("Metro");
+        return f;
+    }
+
+    qint64 saveNew(LocationFields f)
+    {
+        EXPECT_TRUE(Save_Location(db(), f).saved) << messages.texts().join(QLatin1Char('|')).toStdString();
+        return f.id.toLongLong();
+    }
+
+    QVariant column(qint64 id, const char* name)
+    {
+        return db().scalar(QStringLiteral("SELECT %1 FROM LOCATION WHERE ID = ?").arg(QLatin1String(name)), {id});
+    }
+
+    qint64 maharashtra = 0, karnataka = 0, mumbai = 0, pune = 0;
+};
+
+// ---- the location row and its slabs ---------------------------------------------------------
+
+TEST_P(LocationTest, NewLocationGetsTheStateSlabsAndTheExtrasOfTheHighestSlab)
+{
+    addStateSlabs();
+    const qint64 id = saveNew(minimal(QStringLiteral("  Head Office  ")));
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(column(id, "LOCATION").toString(), QStringLiteral("Head Office"));
+    EXPECT_EQ(column(id, "CITY").toLongLong(), mumbai);
+    EXPECT_EQ(column(id, "STATE").toLongLong(), maharashtra);
+    EXPECT_EQ(column(id, "CITY_TYPE").toString(), QStringLiteral("M"));
+    EXPECT_EQ(column(id, "ESICYN").toInt(), 0);
+    EXPECT_EQ(column(id, "BONUS_LIMIT").toDouble(), 0);
+    EXPECT_EQ(column(id, "FEB_EXTRA").toDouble(), 100);
+    EXPECT_EQ(column(id, "FEB_EXTRA_ON").toDouble(), 200);
+    EXPECT_EQ(column(id, "MARCH_EXTRA").toDouble(), 50);
+    EXPECT_EQ(column(id, "MARCH_EXTRA_ON").toDouble(), 150);
+
+    const auto slabs = Location_Slabs(db(), id);
+    ASSERT_EQ(slabs.size(), 3u);
+    EXPECT_EQ(slabs[0].from, 1);
+    EXPECT_EQ(slabs[0].to, 7500);
+    EXPECT_EQ(slabs[1].from, 7501);
+    EXPECT_EQ(slabs[1].amount, 175);
+    EXPECT_EQ(slabs[2].amount, 200);
+    // The women's amount and the gender flag are not seeded.
+    for (const PtaxSlab& s : slabs) {
+        EXPECT_EQ(s.amount2, 0);
+        EXPECT_FALSE(s.byGender);
+    }
+    EXPECT_EQ(Next_Slab_From(db(), id), 100000000);
+}
+
+TEST_P(LocationTest, SecondSaveLeavesTheSlabsAndWritesTheExtrasAsTyped)
+{
+    addStateSlabs();
+    const qint64 id = saveNew(minimal(QStringLiteral("Plant")));
+    auto f = *Load_Location(db(), id);
+    EXPECT_EQ(f.febExtra, QStringLiteral("100"));
+    f.febExtra = QStringLiteral("0");
+    f.cityType = QStringLiteral("Non-Metro");
+    ASSERT_TRUE(Save_Location(db(), f).saved);
+    EXPECT_EQ(Location_Slabs(db(), id).size(), 3u);
+    EXPECT_EQ(column(id, "FEB_EXTRA").toDouble(), 0);
+    EXPECT_EQ(column(id, "CITY_TYPE").toString(), QStringLiteral("N"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOCATION")), 1);
+}
+
+TEST_P(LocationTest, StateWithoutSlabsSeedsNothing)
+{
+    LocationFields f = minimal(QStringLiteral("Depot"), QStringLiteral("KARNATAKA"));
+    f.marchExtra = QStringLiteral("25");
+    const qint64 id = saveNew(f);
+    EXPECT_FALSE(Location_Has_Slabs(db(), id));
+    EXPECT_EQ(Next_Slab_From(db(), id), 1);
+    // A March extra without its slab amount is not refused.
+    EXPECT_EQ(column(id, "MARCH_EXTRA").toDouble(), 25);
+}
+
+TEST_P(LocationTest, SaveRefusesWithTheMessageOfEachCheck)
+{
+    saveNew(minimal(QStringLiteral("Taken")));
+    const struct {
+        const char* what;
+        std::function<void(LocationFields&)> change;
+        const char* message;
+        LocationBox focus;
+    } cases[] = {
+        {"blank name", [](LocationFields& f) { f.name = QStringLiteral("   "); }, "Location Can't Be Blank...", LocationBox::Name},
+        {"blank city", [](LocationFields& f) { f.city.clear(); }, "City Can't Be Blank...", LocationBox::City},
+        {"blank state", [](LocationFields& f) { f.state.clear(); }, "State Can't Be Blank...", LocationBox::State},
+        {"blank city type", [](LocationFields& f) { f.cityType.clear(); }, "City Type Can't Be Blank...", LocationBox::CityType},
+        {"february extra alone", [](LocationFields& f) { f.febExtra = QStringLiteral("100"); },
+         "Please Slab Amount on Which Feb Extra Amount will Calculated...", LocationBox::FebExtraOn},
+        {"another location's name", [](LocationFields& f) { f.name = QStringLiteral("TAKEN"); }, "Duplicate Location...",
+         LocationBox::Name},
+    };
+    for (const auto& c : cases) {
+        messages.clear();
+        LocationFields f = minimal(QStringLiteral("New One"));
+        c.change(f);
+        const LocationSaveResult r = Save_Location(db(), f);
+        EXPECT_FALSE(r.saved) << c.what;
+        EXPECT_EQ(r.focus, c.focus) << c.what;
+        EXPECT_EQ(messages.last(), QLatin1String(c.message)) << c.what;
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOCATION")), 1);
+    // The location's own name passes in modify mode.
+    const QVariant id = db().scalar(QStringLiteral("SELECT ID FROM LOCATION"));
+    LocationFields same = *Load_Location(db(), id.toLongLong());
+    same.address = QStringLiteral("New address");
+    EXPECT_TRUE(Save_Location(db(), same).saved);
+}
+
+TEST_P(LocationTest, SlabSaveUpdatesTheSameRangeAndRefusesZeroBounds)
+{
+    const qint64 id = saveNew(minimal(QStringLiteral("Slabs")));
+    EXPECT_EQ(Save_Slab(db(), id, {0, 0, 7500, 10, 0, false}), SlabCheck::FromBlank);
+    EXPECT_EQ(messages.last(), QStringLiteral("From Amount Can't Be Blank.."));
+    EXPECT_EQ(Save_Slab(db(), id, {0, 1, 0, 10, 0, false}), SlabCheck::ToBlank);
+    EXPECT_EQ(messages.last(), QStringLiteral("To Amount  Can't Be blank..."));
+    EXPECT_FALSE(Location_Has_Slabs(db(), id));
+
+    EXPECT_EQ(Save_Slab(db(), id, {0, 1, 7500, 10, 0, false}), SlabCheck::Saved);
+    EXPECT_EQ(Save_Slab(db(), id, {0, 1, 7500, 20, 25, true}), SlabCheck::Saved);
+    auto slabs = Location_Slabs(db(), id);
+    ASSERT_EQ(slabs.size(), 1u);
+    EXPECT_EQ(slabs[0].amount, 20);
+    EXPECT_EQ(slabs[0].amount2, 25);
+    EXPECT_TRUE(slabs[0].byGender);
+    EXPECT_EQ(Save_Slab(db(), id, {0, 1, 8000, 30, 0, false}), SlabCheck::Saved);
+    EXPECT_EQ(Location_Slabs(db(), id).size(), 2u);
+    EXPECT_EQ(Next_Slab_From(db(), id), 8001);
+    EXPECT_FALSE(Find_Slab(db(), id, 2, 8000).has_value());
+    Delete_Slab(db(), Find_Slab(db(), id, 1, 7500)->id);
+    EXPECT_EQ(Location_Slabs(db(), id).size(), 1u);
+}
+
+TEST_P(LocationTest, UpdateAllLocationsCopiesSlabsFebruaryExtrasAndWelfareFund)
+{
+    addStateSlabs();
+    db().insert(QStringLiteral("INSERT INTO STATE_LWF (STATE_ID, WF_TYPE, WF_MONTH1, WF_MONTH2, WF_AMOUNT1, WF_AMOUNT2, "
+                               "WF_EMPL_AMOUNT1, WF_EMPL_AMOUNT2) VALUES (?, 'HALF YEARLY', 'June', 'December', 12, 12, 36, 36)"),
+                {maharashtra});
+    // Seeded from an older state table, then given a fourth slab of its own.
+    const qint64 mh = saveNew(minimal(QStringLiteral("MH")));
+    ASSERT_EQ(Save_Slab(db(), mh, {0, 100000000, 100000001, 1, 0, false}), SlabCheck::Saved);
+    db().execute(QStringLiteral("UPDATE LOCATION SET MARCH_EXTRA = 7 WHERE ID = ?"), {mh});
+    const qint64 ka = saveNew(minimal(QStringLiteral("KA"), QStringLiteral("KARNATAKA")));
+    ASSERT_EQ(Save_Slab(db(), ka, {0, 1, 5000, 9, 0, false}), SlabCheck::Saved);
+
+    EXPECT_EQ(Update_Locations_From_States(db()), 1);
+    const auto slabs = Location_Slabs(db(), mh);
+    ASSERT_EQ(slabs.size(), 3u);
+    EXPECT_TRUE(slabs[0].byGender);
+    EXPECT_EQ(slabs[2].amount2, 200);
+    EXPECT_EQ(column(mh, "FEB_EXTRA").toDouble(), 100);
+    EXPECT_EQ(column(mh, "MARCH_EXTRA").toDouble(), 7);   // March values are not copied
+    EXPECT_EQ(column(mh, "WF_TYPE").toString(), QStringLiteral("HALF YEARLY"));
+    EXPECT_EQ(column(mh, "WF_MONTH2").toString(), QStringLiteral("December"));
+    EXPECT_EQ(column(mh, "WF_EMPL_AMOUNT1").toDouble(), 36);
+    // A state without slabs leaves its locations alone.
+    ASSERT_EQ(Location_Slabs(db(), ka).size(), 1u);
+    EXPECT_EQ(Location_Slabs(db(), ka)[0].amount, 9);
+
+    messages.answer(false);
+    EXPECT_FALSE(Update_All_Locations());
+    EXPECT_TRUE(Update_All_Locations());
+    EXPECT_EQ(messages.last(), QStringLiteral("Locations Updated."));
+}
+
+TEST(LocationRules, WelfareTypeRule)
+{
+    const struct {
+        const char* type;
+        bool month1, month2, shares2, clear1, clear2, clearShares;
+    } cases[] = {
+        {"MONTHLY", false, false, false, true, true, false},
+        {"YEARLY", true, false, false, false, true, true},
+        {"HALF YEARLY", true, true, true, false, false, false},
+        {"NA", true, true, true, false, false, false},
+        {"", true, true, true, false, false, false},
+    };
+    for (const auto& c : cases) {
+        const WelfareBoxes b = Welfare_Type_Rule(QLatin1String(c.type));
+        EXPECT_EQ(b.month1Enabled, c.month1) << c.type;
+        EXPECT_EQ(b.month2Enabled, c.month2) << c.type;
+        EXPECT_EQ(b.secondSharesEnabled, c.shares2) << c.type;
+        EXPECT_EQ(b.clearMonth1, c.clear1) << c.type;
+        EXPECT_EQ(b.clearMonth2, c.clear2) << c.type;
+        EXPECT_EQ(b.clearSecondShares, c.clearShares) << c.type;
+    }
+    EXPECT_EQ(cityTypeCode(QStringLiteral("Metro")), QStringLiteral("M"));
+    EXPECT_EQ(cityTypeCode(QStringLiteral("Non-Metro")), QStringLiteral("N"));
+}
+
+// ---- default salary -------------------------------------------------------------------------
+
+TEST_P(LocationTest, DefaultSalaryIsSavedAndReadBack)
+{
+    const qint64 basic = db().insert(QStringLiteral("INSERT INTO EDPS (EDPS) VALUES (?)"), {QStringLiteral("LOC BASIC")});
+    const qint64 hra = db().insert(QStringLiteral("INSERT INTO EDPS (EDPS) VALUES (?)"), {QStringLiteral("LOC HRA")});
+    const qint64 id = saveNew(minimal(QStringLiteral("Salary")));
+    auto amountOf = [&](const std::vector<LocationSalaryRow>& rows, qint64 head) {
+        for (const auto& r : rows)
+            if (r.headId == head)
+                return r.amount;
+        return QStringLiteral("missing");
+    };
+    auto rows = Location_Salary(db(), id);
+    EXPECT_EQ(amountOf(rows, basic), QStringLiteral("0"));
+    const int heads = int(rows.size());
+
+    EXPECT_FALSE(Save_Location_Salary(db(), 0, rows));
+    for (auto& r : rows)
+        r.amount = r.headId == basic ? QStringLiteral(" 750 ") : r.headId == hra ? QStringLiteral("300") : QString();
+    ASSERT_TRUE(Save_Location_Salary(db(), id, rows));
+    rows = Location_Salary(db(), id);
+    EXPECT_EQ(int(rows.size()), heads);
+    EXPECT_EQ(amountOf(rows, basic), QStringLiteral("750"));
+    EXPECT_EQ(amountOf(rows, hra), QStringLiteral("300"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOC_SAL WHERE LOC_ID = ?"), {id}), 2);
+
+    // A head set to 0 loses its row; a text that is not a number stores nothing at all.
+    for (auto& r : rows)
+        if (r.headId == hra)
+            r.amount = QStringLiteral("0");
+    ASSERT_TRUE(Save_Location_Salary(db(), id, rows));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOC_SAL WHERE LOC_ID = ?"), {id}), 1);
+    for (auto& r : rows)
+        r.amount = r.headId == basic ? QStringLiteral("900") : r.headId == hra ? QStringLiteral("12abc") : QStringLiteral("0");
+    EXPECT_THROW(Save_Location_Salary(db(), id, rows), std::exception);
+    EXPECT_EQ(amountOf(Location_Salary(db(), id), basic), QStringLiteral("750"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOC_SAL WHERE LOC_ID = ?"), {id}), 1);
+}
+
+// ---- import ---------------------------------------------------------------------------------
+
+TEST_P(LocationTest, ImportOfAGoodWorkbookAddsAndUpdatesLocations)
+{
+    addStateSlabs();
+    LocationFields pf = minimal(QStringLiteral("Pune Works"));
+    pf.wfType = QStringLiteral("YEARLY");
+    pf.wfAmount1 = QStringLiteral("25");
+    const qint64 puneId = saveNew(pf);
+    messages.clear();
+
+    const auto result = Import_Location_File(db(), dataFile("locations.xls"));
+    ASSERT_TRUE(result.has_value()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(result->saved, 3);
+    EXPECT_EQ(result->refused, 1);
+    EXPECT_EQ(result->lastName, QStringLiteral("Bengaluru"));
+    const QStringList expected{QStringLiteral("Are You Sure To Location..."), QStringLiteral("City Can't Be Blank..."),
+                               QStringLiteral("City Not Found in Master File....\nAre You Sure To Create New Record As...\nBengaluru"),
+                               QStringLiteral("Successfully Imported...")};
+    EXPECT_EQ(messages.texts(), expected);
+
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOCATION")), 3);
+    const qint64 mum = db().scalar(QStringLiteral("SELECT ID FROM LOCATION WHERE LOCATION = 'Mumbai Office'")).toLongLong();
+    const auto m = Load_Location(db(), mum);
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ(m->state, QStringLiteral("MAHARASHTRA"));
+    EXPECT_EQ(m->city, QStringLiteral("Mumbai"));
+    EXPECT_EQ(m->cityType, QStringLiteral("Metro"));
+    EXPECT_EQ(m->pin, QStringLiteral("400001"));
+    EXPECT_EQ(m->pfNo, QStringLiteral("MH/BOM/1"));
+    EXPECT_EQ(m->esiNo, QStringLiteral("31-00-1"));
+    EXPECT_EQ(Location_Slabs(db(), mum).size(), 3u);
+
+    // The stored location is updated under its key and keeps the columns the workbook lacks.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOCATION WHERE LOCATION = 'Pune Works'")), 1);
+    const auto p = Load_Location(db(), puneId);
+    EXPECT_EQ(p->address, QStringLiteral("Hinjewadi"));
+    EXPECT_EQ(p->cityType, QStringLiteral("Non-Metro"));
+    EXPECT_EQ(p->wfType, QStringLiteral("YEARLY"));
+    EXPECT_EQ(p->wfAmount1, QStringLiteral("25"));
+    EXPECT_EQ(Location_Slabs(db(), puneId).size(), 3u);
+
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'CITY' AND FIELD_NAME = 'Bengaluru'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOCATION WHERE LOCATION = 'After The Blank'")), 0);
+}
+
+TEST_P(LocationTest, ImportWithABadRowWritesNothingAndNamesTheRow)
+{
+    try {
+        Import_Location_File(db(), dataFile("locations_bad.xls"));
+        FAIL() << "the import of a bad row must fail";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(failureText(e).startsWith(QStringLiteral("Row 3:"))) << failureText(e).toStdString();
+        EXPECT_TRUE(failureText(e).contains(QStringLiteral("ATLANTIS")));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOCATION")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PTAX")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ALLMST WHERE FIELD_NAME = 'Nagpur'")), 0);
+    EXPECT_FALSE(messages.contains(QStringLiteral("Successfully Imported...")));
+}
+
+TEST_P(LocationTest, ImportChecksTheFileAndTheConfirmation)
+{
+    EXPECT_FALSE(Import_Location_File(db(), QString()).has_value());
+    EXPECT_TRUE(messages.entries().empty());
+    for (const char* name : {"locations.xlsx", "locations.csv"}) {
+        messages.clear();
+        EXPECT_FALSE(Import_Location_File(db(), QDir::temp().filePath(QLatin1String(name))).has_value());
+        EXPECT_EQ(messages.last(), QStringLiteral("File Should Contains .XLS Extension...."));
+    }
+    messages.clear();
+    messages.answer(false);
+    EXPECT_FALSE(Import_Location_File(db(), dataFile("locations.xls")).has_value());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOCATION")), 0);
+
+    // A blank first row ends the import at once; it still reports success. The name's case does not matter.
+    const QString upper = home().path() + QStringLiteral("BLANK.XLS");
+    ASSERT_TRUE(QFile::copy(dataFile("locations_blank.xls"), upper));
+    messages.clear();
+    const auto result = Import_Location_File(db(), upper);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->saved, 0);
+    EXPECT_EQ(messages.last(), QStringLiteral("Successfully Imported..."));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOCATION")), 0);
+}
+
+// ---- rights ---------------------------------------------------------------------------------
+
+TEST_P(LocationTest, ActionsNeedTheUsersRights)
+{
+    ctx().gUserName = QStringLiteral("CLERK");
+    EXPECT_FALSE(checkLocationRight(LocationRight::Add));
+    EXPECT_EQ(messages.last(), locationRightRefusedText());
+
+    FixedRights rights;
+    rights.set(QLatin1String(kLocationMenu), {true, false, false});
+    setLocationRightsSource(&rights);
+    EXPECT_TRUE(checkLocationRight(LocationRight::Add));
+    EXPECT_FALSE(checkLocationRight(LocationRight::Edit));
+    EXPECT_FALSE(checkLocationRight(LocationRight::Delete));
+
+    // The form's save asks the same, so a disabled button is not the only guard.
+    LOCF form;
+    form.Form_Load_Event();
+    form.setMode(QStringLiteral("M"));
+    form.MLOCATION->setText(QStringLiteral("Refused"));
+    form.MCITY->setEditText(QStringLiteral("Mumbai"));
+    form.MSTATE->setCurrentText(QStringLiteral("MAHARASHTRA"));
+    form.MCITY_TYPE->setCurrentIndex(0);
+    messages.clear();
+    EXPECT_FALSE(form.Save_Record(true));
+    EXPECT_EQ(messages.last(), locationRightRefusedText());
+    form.setMode(QStringLiteral("A"));
+    EXPECT_TRUE(form.Save_Record(false, false));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOCATION WHERE LOCATION = 'Refused'")), 1);
+}
+
+ZORV_INSTANTIATE_BACKENDS(LocationTest);
+
+} // namespace
+} // namespace zorv::test

@@ -1,0 +1,344 @@
+#include "core/logincontext.h"
+#include "core/messages.h"
+#include "masters/listeditformpair.h"
+#include "masters/locationform.h"
+#include "masters/locationlogic.h"
+#include "masters/olderlocationlist.h"
+#include "masters/oldershortlist.h"
+#include "tests/masters/mastersfixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+namespace zorv::test {
+namespace {
+
+class LocationFormsTest : public MastersTest {
+protected:
+    void SetUp() override
+    {
+        MastersTest::SetUp();
+        if (IsSkipped())
+            return;
+        ctx().gUserName = QStringLiteral("ADMIN");
+        state = db().scalar(QStringLiteral("SELECT MIN(ID) FROM STATE WHERE STATE = ?"), {QStringLiteral("GOA")}).toLongLong();
+        if (state == 0)
+            state = db().insert(QStringLiteral("INSERT INTO STATE (STATE, CODE) VALUES (?, 0)"), {QStringLiteral("GOA")});
+        addListEntry(QStringLiteral("CITY"), QStringLiteral("Panaji"));
+    }
+    void TearDown() override
+    {
+        setLocationFormRunner({});
+        setLocationFileChooser({});
+        MastersTest::TearDown();
+    }
+
+    qint64 addLocation(const QString& name)
+    {
+        LocationFields f;
+        f.name = name;
+        f.city = QStringLiteral("Panaji");
+        f.state = QStringLiteral("GOA");
+        f.cityType = QStringLiteral("Non-Metro");
+        EXPECT_TRUE(Save_Location(db(), f).saved);
+        return f.id.toLongLong();
+    }
+
+    void fillNew(LOCF& form, const QString& name)
+    {
+        form.MLOCATION->setText(name);
+        form.MLOC_CODE->setText(QStringLiteral("C1"));
+        form.MCITY->setEditText(QStringLiteral("Panaji"));
+        form.MSTATE->setCurrentText(QStringLiteral("GOA"));
+        form.MCITY_TYPE->setCurrentText(QStringLiteral("Metro"));
+    }
+
+    qint64 state = 0;
+};
+
+// ---- the location form ----------------------------------------------------------------------
+
+TEST_P(LocationFormsTest, AnotherSavesClearsAndKeepsTheCode)
+{
+    LOCF form;
+    form.setMode(QStringLiteral("A"));
+    form.Clear_Item();
+    form.Form_Load_Event();
+    EXPECT_GE(form.MSTATE->findText(QStringLiteral("GOA")), 0);
+    EXPECT_GE(form.MCITY->findText(QStringLiteral("Panaji")), 0);
+    EXPECT_FALSE(form.Command2->isEnabled());
+    fillNew(form, QStringLiteral("Goa Plant"));
+    EXPECT_TRUE(form.Command2->isEnabled());
+
+    // An apostrophe typed in a box arrives as a back-quote; the value is stored as shown.
+    form.show();
+    QTest::keyClicks(form.MADDRESS, QStringLiteral("D'Souza Road"));
+    EXPECT_EQ(form.MADDRESS->text(), QStringLiteral("D`Souza Road"));
+
+    gSaved = false;
+    form.Command2->click();
+    EXPECT_TRUE(gSaved);
+    EXPECT_EQ(ctx().gLastName, QStringLiteral("Goa Plant"));
+    EXPECT_TRUE(form.MLOCATION->text().isEmpty());
+    EXPECT_TRUE(form.keyBox()->text().isEmpty());
+    EXPECT_EQ(form.MLOC_CODE->text(), QStringLiteral("C1"));
+    EXPECT_FALSE(form.Command2->isEnabled());
+    const auto row = db().row(QStringLiteral("SELECT ADDRESS, CITY_TYPE, STATE FROM LOCATION WHERE LOCATION = 'Goa Plant'"));
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->value(0).toString(), QStringLiteral("D`Souza Road"));
+    EXPECT_EQ(row->value(1).toString(), QStringLiteral("M"));
+    EXPECT_EQ(row->value(2).toLongLong(), state);
+}
+
+TEST_P(LocationFormsTest, PagesSaveSlabsAndDefaultSalary)
+{
+    const qint64 head = db().insert(QStringLiteral("INSERT INTO EDPS (EDPS) VALUES (?)"), {QStringLiteral("GOA BASIC")});
+    const qint64 id = addLocation(QStringLiteral("Margao"));
+    LOCF form;
+    form.Form_Load_Event();
+    form.keyBox()->setText(QString::number(id));
+    form.Validate_Event();
+    form.setMode(QStringLiteral("M"));
+    EXPECT_EQ(form.MSTATE->currentText(), QStringLiteral("GOA"));
+    EXPECT_EQ(form.MCITY_TYPE->currentText(), QStringLiteral("Non-Metro"));
+
+    // Slab page: Save stores the location and the slab; the second tax and gender flag stay.
+    form.MFAMOUNT->setText(QStringLiteral("1"));
+    form.MTAMOUNT->setText(QStringLiteral("10000"));
+    form.MPTAMOUNT->setText(QStringLiteral("150"));
+    form.MPTAMOUNT2->setText(QStringLiteral("0"));
+    form.CPTAXYN->setChecked(true);
+    form.Command4->click();
+    ASSERT_EQ(form.DataGrid1->rowCount(), 1);
+    EXPECT_EQ(form.DataGrid1->item(0, 1)->text(), QStringLiteral("10000"));
+    EXPECT_TRUE(form.MFAMOUNT->text().isEmpty());
+    EXPECT_TRUE(form.CPTAXYN->isChecked());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT PTAXYN FROM LOCATION WHERE ID = ?"), {id}).toInt(), 1);
+    form.MFAMOUNT->setText(QStringLiteral("1"));
+    form.MTAMOUNT->setText(QStringLiteral("5"));
+    messages.clear();
+    form.Command5->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Record Not Found..."));
+
+    // Welfare page: YEARLY empties and disables the second row.
+    form.MWF_TYPE->setCurrentText(QStringLiteral("YEARLY"));
+    form.MWF_AMOUNT2->setText(QStringLiteral("12"));
+    form.Apply_Welfare_Type();
+    EXPECT_FALSE(form.MWF_MONTH2->isEnabled());
+    EXPECT_FALSE(form.MWF_AMOUNT2->isEnabled());
+    EXPECT_TRUE(form.MWF_AMOUNT2->text().isEmpty());
+    EXPECT_TRUE(form.MWF_MONTH1->isEnabled());
+
+    // Minimum salary page: selecting it fills the grid; its save stores the amounts.
+    form.SSTab1->setCurrentIndex(3);
+    int headRow = -1;
+    for (int r = 0; r < form.vsLocation->rowCount(); ++r)
+        if (form.vsLocation->item(r, 1)->text().toLongLong() == head)
+            headRow = r;
+    ASSERT_GE(headRow, 0);
+    EXPECT_FALSE(form.vsLocation->item(headRow, 2)->flags() & Qt::ItemIsEditable);
+    form.vsLocation->item(headRow, 3)->setText(QStringLiteral("5000"));
+    messages.clear();
+    form.cmdSave->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Record Saved."));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT AMOUNT FROM LOC_SAL WHERE LOC_ID = ? AND EDPS_ID = ?"), {id, head}).toDouble(), 5000);
+
+    // The operator's view of the form.
+    form.resize(760, 520);
+    form.show();
+    for (int page : {0, 1, 2, 3}) {
+        form.SSTab1->setCurrentIndex(page);
+        form.grab().save(QDir::temp().filePath(QStringLiteral("zorv_locf_page%1.png").arg(page)));
+    }
+}
+
+TEST_P(LocationFormsTest, ImportButtonShowsTheFailedRowInTheErrorBox)
+{
+    LOCF form;
+    form.Form_Load_Event();
+    setLocationFileChooser([](QWidget*) { return QStringLiteral(ZORV_MASTERS_DATA "/locations_bad.xls"); });
+    form.cmdImport_Location->click();
+    ASSERT_FALSE(messages.entries().empty());
+    EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Error);
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("cmdImport_Location_Click")));
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("Row 3")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOCATION")), 0);
+}
+
+// ---- the older location list ----------------------------------------------------------------
+
+TEST_P(LocationFormsTest, OlderListPagesAndCounts)
+{
+    const struct {
+        int locations;
+        const char* label;
+        int pages;
+        bool nextEnabled, previousEnabled;
+    } cases[] = {{0, "0 Record", 0, true, true}, {1, "1 Record(s)", 1, false, false},
+                 {22, "22 Record(s)", 1, false, false}, {23, "23 Record(s)", 2, true, false}};
+    int made = 0;
+    for (const auto& c : cases) {
+        while (made < c.locations)
+            addLocation(QStringLiteral("Site %1").arg(++made, 2, 10, QLatin1Char('0')));
+        LOC1F list;
+        ctx().gLastName.clear();
+        list.Form_Load_Event();
+        EXPECT_EQ(list.LTOTAL_RECORDS->text(), QLatin1String(c.label)) << c.locations;
+        EXPECT_EQ(list.pageCount(), c.pages) << c.locations;
+        EXPECT_EQ(list.DataGrid1->rowCount(), 22) << c.locations;
+        if (c.locations == 0) {
+            EXPECT_TRUE(list.MPAGE_NO->text().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(list.Command9->isEnabled(), c.nextEnabled) << c.locations;
+        EXPECT_EQ(list.Command10->isEnabled(), c.previousEnabled) << c.locations;
+        EXPECT_EQ(list.DataGrid1->item(0, 0)->text(), QStringLiteral("01"));
+        EXPECT_EQ(list.DataGrid1->item(0, 1)->text(), QStringLiteral("Site 01"));
+    }
+}
+
+TEST_P(LocationFormsTest, OlderListEditsThroughTheLocationFormAndRefusesUsedLocations)
+{
+    const qint64 used = addLocation(QStringLiteral("Used"));
+    const qint64 month = addLocation(QStringLiteral("Month Only"));
+    const qint64 spare = addLocation(QStringLiteral("Spare"));
+    addEmployee({{QStringLiteral("LOCATION"), used}});
+    const qint64 gone = addEmployee();
+    db().insert(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH, LOCATION_ID) VALUES (?, ?, ?)"), {gone, QDate(2024, 5, 1), month});
+    ASSERT_EQ(Save_Slab(db(), spare, {0, 1, 100, 1, 0, false}), SlabCheck::Saved);
+
+    LOC1F list;
+    list.Form_Load_Event();
+    int runs = 0;
+    setLocationFormRunner([&](LOCF& form) {
+        ++runs;
+        if (form.MMODE == QLatin1String("A")) {
+            fillNew(form, QStringLiteral("Added"));
+            form.Save_Record(true);
+        }
+    });
+    auto select = [&](const QString& name) {
+        for (int r = 0; r < list.DataGrid1->rowCount(); ++r)
+            if (list.DataGrid1->item(r, 1) && list.DataGrid1->item(r, 1)->text() == name)
+                list.DataGrid1->setCurrentCell(r, 1);
+    };
+
+    // A blank row does nothing.
+    list.DataGrid1->setCurrentCell(20, 1);
+    list.Edit_Item();
+    list.Delete_Item();
+    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(messages.entries().empty());
+
+    for (const QString& name : {QStringLiteral("Used"), QStringLiteral("Month Only")}) {
+        select(name);
+        messages.clear();
+        list.Delete_Item();
+        EXPECT_EQ(messages.last(), QStringLiteral("Can't Delete While Transaction Found...")) << name.toStdString();
+    }
+    select(QStringLiteral("Spare"));
+    messages.clear();
+    messages.answer(false);
+    list.Delete_Item();
+    EXPECT_EQ(messages.last(), QStringLiteral("Are You Sure to Delete...yes/no"));
+    EXPECT_EQ(list.recordCount(), 3);
+    list.Delete_Item();
+    EXPECT_EQ(list.recordCount(), 2);
+    // The slabs of a deleted location stay.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PTAX WHERE LOCATION_ID = ?"), {spare}), 1);
+
+    list.New_Item();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(list.recordCount(), 3);
+    ASSERT_GE(list.DataGrid1->currentRow(), 0);
+    EXPECT_EQ(list.DataGrid1->item(list.DataGrid1->currentRow(), 1)->text(), QStringLiteral("Added"));
+}
+
+// ---- the older short-list editor ------------------------------------------------------------
+
+TEST_P(LocationFormsTest, OlderShortListRules)
+{
+    ALLMSTF editor;
+    editor.MTABLE_NAME->setText(QStringLiteral("COST_CENTER"));
+    editor.Refresh_Grid();
+    EXPECT_FALSE(editor.Command2->isEnabled());
+    EXPECT_FALSE(editor.Command3->isEnabled());
+
+    editor.Add_New();
+    editor.MFIELD_NAME->setText(QStringLiteral("   "));
+    editor.Save_Item();
+    EXPECT_EQ(messages.last(), QStringLiteral("Field Name can't Be Blank..."));
+    editor.MFIELD_NAME->setText(QStringLiteral("  Works  "));
+    editor.Save_Item();
+    EXPECT_EQ(editor.rowCount(), 1);
+    EXPECT_TRUE(editor.Command2->isEnabled());
+    EXPECT_FALSE(editor.panelVisible());
+
+    // The same name in the same list is refused, in another list accepted; a name edited to
+    // itself passes.
+    editor.Add_New();
+    editor.MFIELD_NAME->setText(QStringLiteral("WORKS"));
+    messages.clear();
+    editor.Save_Item();
+    EXPECT_EQ(messages.last(), QStringLiteral("Duplicate Entry..."));
+    EXPECT_EQ(editor.rowCount(), 1);
+    EXPECT_EQ(Save_Short_List_Name(db(), QStringLiteral("HOD"), 0, QStringLiteral("Works")), ShortListSave::Saved);
+    editor.Cancel_Item();
+    editor.DataGrid1->setCurrentCell(0, 0);
+    editor.Edit_Item();
+    EXPECT_TRUE(editor.Validate_Name());
+    editor.Save_Item();
+    EXPECT_EQ(editor.rowCount(), 1);
+
+    // A cost centre is deleted without a usage check; the last name gone disables Edit and Delete.
+    messages.clear();
+    messages.answer(false);
+    editor.Delete_Item();
+    EXPECT_EQ(messages.last(), QStringLiteral("Are You Sure To Delete..."));
+    EXPECT_EQ(editor.rowCount(), 1);
+    messages.answer(true);
+    editor.Delete_Item();
+    EXPECT_EQ(editor.rowCount(), 0);
+    EXPECT_FALSE(editor.Command2->isEnabled());
+    EXPECT_FALSE(editor.Command3->isEnabled());
+}
+
+TEST_P(LocationFormsTest, OlderShortListDeleteLooksWhereEachListIsUsed)
+{
+    const qint64 city = addListEntry(QStringLiteral("CITY"), QStringLiteral("Vasco"));
+    addEmployee({{QStringLiteral("CITY"), city}});
+    const qint64 designation = addListEntry(QStringLiteral("CONTRACT_DESIG"), QStringLiteral("Welder"));
+    db().insert(QStringLiteral("INSERT INTO CONTRATE (DESIG) VALUES (?)"), {designation});
+    const qint64 site = addListEntry(QStringLiteral("SITE"), QStringLiteral("Dock"));
+    const qint64 hod = addListEntry(QStringLiteral("HOD"), QStringLiteral("Chief"));
+
+    const struct {
+        const char* list;
+        qint64 id;
+        bool deleted;
+    } cases[] = {{"CITY", city, false}, {"CONTRACT_DESIG", designation, false}, {"SITE", site, true}, {"HOD", hod, true}};
+    for (const auto& c : cases) {
+        messages.clear();
+        messages.answer(true);
+        EXPECT_EQ(Delete_Short_List_Name(db(), QLatin1String(c.list), c.id), c.deleted) << c.list;
+        if (!c.deleted) {
+            EXPECT_EQ(messages.last(), QStringLiteral("Can't Delete While Trasaction Found...")) << c.list;
+        }
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ALLMST WHERE ID = ?"), {c.id}), c.deleted ? 0 : 1) << c.list;
+    }
+    ASSERT_TRUE(Short_List_Use(QStringLiteral("CONTRACT_DESIG")).has_value());
+    EXPECT_EQ(Short_List_Use(QStringLiteral("CONTRACT_DESIG"))->column, QStringLiteral("DESIG"));
+    EXPECT_FALSE(Short_List_Use(QStringLiteral("COST_CENTER")).has_value());
+}
+
+ZORV_INSTANTIATE_BACKENDS(LocationFormsTest);
+
+} // namespace
+} // namespace zorv::test
