@@ -175,7 +175,10 @@ void copyTemplateHeads(const db::Database& main, const db::Database& company)
         for (int i = 0; i < columns.size(); ++i) {
             const QVariant v = r.value(i);
             // Template rows may hold nulls where the company's columns are NOT NULL.
-            if (v.isNull())
+            // A head without a nature takes its own name as nature.
+            if (v.isNull() && columns.at(i) == QLatin1String("EDPS_NATURE") && !r.isNull(0))
+                p << r.value(0);
+            else if (v.isNull())
                 p << (columns.at(i) == QLatin1String("EXEMPTION_AMT") ? QVariant(0.0)
                       : r.field(i).metaType().id() == QMetaType::QString ? QVariant(QString(""))
                                                                          : QVariant(0));

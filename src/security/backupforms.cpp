@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -36,6 +37,7 @@ frmBackUp::frmBackUp(QWidget* parent)
     : MenuForm(QStringLiteral("frmBackUp"), parent)
 {
     setWindowTitle(QStringLiteral("Backup"));
+    LTITLE->setText(QStringLiteral("Backup"));
     auto* l = new QHBoxLayout(body());
     Command1 = new QPushButton(QStringLiteral("Start &BackUp"), body());
     Command1->setObjectName(QStringLiteral("Command1"));
@@ -64,6 +66,7 @@ Restoredbf::Restoredbf(QWidget* parent)
     : MenuForm(QStringLiteral("Restoredbf"), parent)
 {
     setWindowTitle(QStringLiteral("Restore"));
+    LTITLE->setText(QStringLiteral("Restore"));
     auto* l = new QVBoxLayout(body());
     auto* f = new QFormLayout;
     MCOMPANY_NAME = new QComboBox(body());
@@ -71,6 +74,7 @@ Restoredbf::Restoredbf(QWidget* parent)
     MFILE_NAME = new QLineEdit(body());
     MFILE_NAME->setObjectName(QStringLiteral("MFILE_NAME"));
     MFILE_NAME->setReadOnly(true);
+    MFILE_NAME->setMinimumWidth(320);
     Command2 = new QPushButton(QStringLiteral("..."), body());
     Command2->setObjectName(QStringLiteral("Command2"));
     auto* file = new QHBoxLayout;

@@ -230,6 +230,10 @@ TEST_P(BackupTest, BackupAndRestoreWindows)
     EXPECT_EQ(messages->last(), QStringLiteral("Select the File Name"));
     restore.Command2_Click();
     EXPECT_EQ(restore.Return_File_Name(), QFileInfo(file).fileName());
+    if (qEnvironmentVariableIsSet("ZORV_RESTORE_GRAB")) {
+        restore.resize(restore.sizeHint());
+        restore.grab().save(qEnvironmentVariable("ZORV_RESTORE_GRAB"));
+    }
 
     // An existing company: only its user with the restore right replaces it.
     user->setText(schema::adminUserName());

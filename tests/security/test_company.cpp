@@ -167,6 +167,33 @@ TEST_P(CompanyWizardTest, NewCompanyCanBeOpenedByTheLogOn)
     Close_Company();
 }
 
+TEST_P(CompanyWizardTest, TemplateHeadWithoutNatureTakesItsName)
+{
+    mainDb().exec(QStringLiteral("UPDATE EDPS SET EDPS_NATURE = NULL WHERE EDPS = 'Bonus'"));
+    const CompanyDetails made = createCompany(QStringLiteral("Acme Ltd"));
+    const db::Database company = db::Database::openCompany(location(made));
+    EXPECT_EQ(company.scalar(QStringLiteral("SELECT EDPS_NATURE FROM EDPS WHERE EDPS = 'Bonus'")).toString(), QStringLiteral("Bonus"));
+}
+
+TEST_P(CompanyWizardTest, ModifyWithAWrongDatabasePasswordChangesNothing)
+{
+    if (backend() != db::Backend::PostgreSQL)
+        GTEST_SKIP() << "an SQLite company has no database log-on";
+    const CompanyDetails made = createCompany(QStringLiteral("Acme Ltd"));
+    CompanyDetails changed = *loadCompany(mainDb(), made.name);
+    changed.name = QStringLiteral("Renamed Ltd");
+    changed.dbPassword = QStringLiteral("not-the-password");
+    changed.keepPassword = false;
+    messages->clear();
+    EXPECT_EQ(Create_Database(mainDb(), changed, true, made.name), CreateOutcome::Failed);
+    EXPECT_FALSE(messages->texts().isEmpty());
+    EXPECT_FALSE(messages->last().contains(QStringLiteral("not-the-password")));
+    EXPECT_TRUE(mainDb().scalar(QStringLiteral("SELECT 1 FROM COMPANY WHERE COMPANY_NAME = ?"), {made.name}).isValid());
+    EXPECT_EQ(mainDb().scalar(QStringLiteral("SELECT DB_PWD FROM COMPANY")).toString(), made.dbPassword);
+    const db::Database company = db::Database::openCompany(location(made));
+    EXPECT_EQ(company.scalar(QStringLiteral("SELECT COMPANY_NAME FROM COMPANY")).toString(), made.name);
+}
+
 TEST_P(CompanyWizardTest, DuplicateCompanyIsRefusedAndExistingDatabaseKept)
 {
     const CompanyDetails first = createCompany(QStringLiteral("Acme Ltd"));
@@ -405,6 +432,10 @@ TEST_P(CompanyWizardTest, WizardWindowCreatesTheCompany)
     combo("MSERVER_NAME")->setEditText(d.server);
     combo("MDB_USER")->setEditText(d.dbUser);
     line("MDB_PWD")->setText(d.dbPassword);
+    if (qEnvironmentVariableIsSet("ZORV_COMPANY_GRAB")) {
+        form.resize(form.sizeHint());
+        form.grab().save(qEnvironmentVariable("ZORV_COMPANY_GRAB"));
+    }
     next->click();
     EXPECT_EQ(ended, 1) << messages->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(db::Database::companyExists(location(d)));
