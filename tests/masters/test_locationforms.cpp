@@ -97,6 +97,37 @@ TEST_P(LocationFormsTest, AnotherSavesClearsAndKeepsTheCode)
     EXPECT_EQ(row->value(2).toLongLong(), state);
 }
 
+TEST_P(LocationFormsTest, SaveRunsThePanAndCityChecksOfTheBoxes)
+{
+    LOCF form;
+    form.setMode(QStringLiteral("A"));
+    form.Clear_Item();
+    form.Form_Load_Event();
+    fillNew(form, QStringLiteral("Checked"));
+    form.MPAN_NO->setText(QStringLiteral("ABCDE1234"));
+    EXPECT_FALSE(form.Save_Record(false, true));
+    EXPECT_EQ(messages.last(), QStringLiteral("Invalid PAN No..."));
+    form.MPAN_NO->setText(QStringLiteral("AAAPZ1234C"));
+
+    // A new city asks to be created; No keeps the location unsaved.
+    form.MCITY->setEditText(QStringLiteral("Mapusa"));
+    messages.clear();
+    messages.answer(false);
+    EXPECT_FALSE(form.Save_Record(false, true));
+    EXPECT_EQ(messages.last(), QStringLiteral("City Not Found in Master File....\nAre You Sure To Create New Record As...\nMapusa"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOCATION")), 0);
+    messages.answer(true);
+    EXPECT_TRUE(form.Save_Record(false, true));
+    const auto row = db().row(QStringLiteral("SELECT CITY, PAN_NO FROM LOCATION WHERE LOCATION = 'Checked'"));
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->value(0).toLongLong(),
+              db().scalar(QStringLiteral("SELECT ID FROM ALLMST WHERE TABLE_NAME = 'CITY' AND FIELD_NAME = 'Mapusa'")).toLongLong());
+    EXPECT_EQ(row->value(1).toString(), QStringLiteral("AAAPZ1234C"));
+    // A blank PAN passes.
+    fillNew(form, QStringLiteral("No PAN"));
+    EXPECT_TRUE(form.Save_Record(false, true));
+}
+
 TEST_P(LocationFormsTest, PagesSaveSlabsAndDefaultSalary)
 {
     const qint64 head = db().insert(QStringLiteral("INSERT INTO EDPS (EDPS) VALUES (?)"), {QStringLiteral("GOA BASIC")});
@@ -126,6 +157,11 @@ TEST_P(LocationFormsTest, PagesSaveSlabsAndDefaultSalary)
     messages.clear();
     form.Command5->click();
     EXPECT_EQ(messages.last(), QStringLiteral("Record Not Found..."));
+    // Choosing a row of the list copies it into the boxes.
+    form.DataGrid1->setCurrentCell(-1, -1);
+    form.DataGrid1->setCurrentCell(0, 0);
+    EXPECT_EQ(form.MTAMOUNT->text(), QStringLiteral("10000"));
+    EXPECT_EQ(form.MPTAMOUNT->text(), QStringLiteral("150"));
 
     // Welfare page: YEARLY empties and disables the second row.
     form.MWF_TYPE->setCurrentText(QStringLiteral("YEARLY"));
