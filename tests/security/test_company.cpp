@@ -10,6 +10,7 @@
 #include "security/companyform.h"
 #include "security/companyforms.h"
 #include "security/companyswitch.h"
+#include "security/loginform.h"
 #include "security/passwordhash.h"
 
 #include <QComboBox>
@@ -387,6 +388,35 @@ TEST_P(CompanyWizardTest, SwitchFormFillsTheLogOnForm)
     EXPECT_EQ(login.box("MPWD"), schema::initialAdminPassword());
     EXPECT_EQ(login.box("MCOMPANY_NAME"), made.name);
     EXPECT_EQ(login.box("MDATE"), QStringLiteral("15/06/2024"));
+    companyFormHooks() = saved;
+}
+
+TEST_P(CompanyWizardTest, SwitchLogsOnToTheTargetThroughTheLogOnForm)
+{
+    const CompanyDetails first = createCompany(QStringLiteral("First Ltd"));
+    const CompanyDetails second = createCompany(QStringLiteral("Second Ltd"));
+    LOGINF login;
+    login.Form_Load_Event();
+    login.cmbFinYear->setCurrentIndex(login.cmbFinYear->findText(QStringLiteral("2024-2025")));
+    login.MCOMPANY_NAME->setCurrentIndex(login.MCOMPANY_NAME->findText(first.name));
+    login.MUSER_NAME->setText(schema::adminUserName());
+    login.MPWD->setText(schema::initialAdminPassword());
+    login.MDATE->setText(QStringLiteral("15/06/2024"));
+    login.Command1_Click();
+    ASSERT_EQ(ctx().gCompanyCode, first.code) << messages->texts().join(QLatin1Char('|')).toStdString();
+    Close_Company();
+
+    CompanyFormHooks saved = companyFormHooks();
+    companyFormHooks().logOnForm = [&login]() -> QWidget* { return &login; };
+    COMPUSEF form;
+    auto* list = form.findChild<QListWidget*>(QStringLiteral("MCOMPANY_NAME"));
+    ASSERT_EQ(list->count(), 2);
+    list->setCurrentItem(list->findItems(second.name, Qt::MatchExactly).value(0));
+    form.findChild<QLineEdit*>(QStringLiteral("MPWD"))->setText(schema::initialAdminPassword());
+    form.Command1_Click();
+    EXPECT_EQ(ctx().gCompanyCode, second.code) << messages->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(ctx().companyOpen());
+    EXPECT_EQ(ctx().gLoginDate, QStringLiteral("15/06/2024"));
     companyFormHooks() = saved;
 }
 
