@@ -5,6 +5,7 @@
 #include "core/logincontext.h"
 #include "core/mainf.h"
 #include "core/messages.h"
+#include "schema/maindb.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -156,6 +157,9 @@ void LOGINF::Form_Load_Event()
         LVERSON->setText(versionText());
         cmbFinYear->clear();
         MCOMPANY_NAME->clear();
+        // A first start has an empty main settings database: complete it, so that the lists are
+        // empty rather than failing.
+        schema::ensureMainDatabase();
         if (!Open_Main_Database()) {
             m_loading = false;
             return;

@@ -111,11 +111,16 @@ TEST_P(FormsTest, LogOnAppliesTheUsersRightsToTheMainWindow)
 
 TEST_P(FormsTest, ExpiredPasswordIsChangedOnThePanel)
 {
-    addUser(QStringLiteral("OLD"), QStringLiteral("Old#Pass1"), 30, serverTime(company).addDays(-40));
+    const int old = addUser(QStringLiteral("OLD"), QStringLiteral("Old#Pass1"), 30, serverTime(company).addDays(-40));
+    grantView(old, {QStringLiteral("mnuSetup"), QStringLiteral("mnuCompany")});
+    MAINF main;
     QPointer<LOGINF> f = new LOGINF;
     logOn(*f, QStringLiteral("OLD"), QStringLiteral("Old#Pass1"));
     ASSERT_TRUE(f);
     EXPECT_EQ(f->lastOutcome(), LoginOutcome::ChangeRequired);
+    // Nothing but the panel can be used meanwhile.
+    EXPECT_FALSE(main.menuItem(QStringLiteral("mnuSetup"))->isEnabled());
+    EXPECT_FALSE(main.Toolbar1()->isEnabled());
     EXPECT_TRUE(f->vkFrame2->isVisibleTo(f));
     EXPECT_FALSE(f->vkFrame1->isVisibleTo(f));
     f->MOLD_PASSWORD->setText(QStringLiteral("New#Pass1"));
@@ -131,6 +136,8 @@ TEST_P(FormsTest, ExpiredPasswordIsChangedOnThePanel)
     f->vkCommand2->click();
     EXPECT_EQ(f ? f->lastOutcome() : LoginOutcome::Complete, LoginOutcome::Complete);
     EXPECT_EQ(passwordExpiryState(company, ctx().gUserId, QStringLiteral("New#Pass1"), serverTime(company)), ExpiryState::Stands);
+    EXPECT_TRUE(main.menuItem(QStringLiteral("mnuSetup"))->isEnabled());
+    EXPECT_TRUE(main.Toolbar1()->isEnabled());
     LOGINF::endProgram() = [] {};
     delete f;
 }
