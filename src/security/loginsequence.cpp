@@ -81,6 +81,19 @@ void settingMenus(MAINF* main, const QString& userName)
     setVisible(main, "mnuEDPS_ACCOUNT_MAPPING", c.settingY(Setting::ShowEDPSAccountMappingYN));
 }
 
+// A refused log-on leaves no company open: nobody is logged on and the working menus go.
+LoginOutcome refused(MAINF* main, LoginOutcome outcome)
+{
+    LoginContext& c = ctx();
+    c.gUserId = 0;
+    c.gUserName.clear();
+    c.gUserLocationFilter = SqlFragment();
+    c.gUserLocationList.clear();
+    if (main)
+        main->Set_Menu_Visibility(false);
+    return outcome;
+}
+
 } // namespace
 
 void installPasswordVerifier()
@@ -250,10 +263,10 @@ LoginOutcome DefaultLogin(const QString& sdate, const QString& companyName, cons
 
     if (!Open_Company(companyName, userName, password, 1)) {
         if (c.gLoginResult == QLatin1String("USER"))
-            return LoginOutcome::BadUser;
+            return refused(main, LoginOutcome::BadUser);
         if (c.gLoginResult == QLatin1String("PWD"))
-            return LoginOutcome::BadPassword;
-        return LoginOutcome::BadCompany;
+            return refused(main, LoginOutcome::BadPassword);
+        return refused(main, LoginOutcome::BadCompany);
     }
 
     try {
@@ -273,12 +286,12 @@ LoginOutcome DefaultLogin(const QString& sdate, const QString& companyName, cons
         if (!user) {
             Close_Company();
             Messages::info(QStringLiteral("Invalid User Name..."));
-            return LoginOutcome::BadUser;
+            return refused(main, LoginOutcome::BadUser);
         }
         if (!verifyPassword(user->value(2).toString(), password)) {
             Close_Company();
             Messages::info(QStringLiteral("Invalid Password..."));
-            return LoginOutcome::BadPassword;
+            return refused(main, LoginOutcome::BadPassword);
         }
         c.gUserId = user->value(0).toInt();
         c.gUserName = user->value(1).toString();

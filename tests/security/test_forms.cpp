@@ -107,6 +107,16 @@ TEST_P(FormsTest, LogOnAppliesTheUsersRightsToTheMainWindow)
     EXPECT_TRUE(main.menuItem(QStringLiteral("mnuSetup"))->isVisible()); // working menus shown
     EXPECT_EQ(main.hooks().rights, nullptr); // installed by connectSecurity in the program
     delete f;
+
+    // A refused log-on afterwards closes the company: nobody is logged on, the working menus go.
+    f = new LOGINF;
+    logOn(*f, QStringLiteral("CLERK"), QStringLiteral("Cl#rk124"));
+    EXPECT_EQ(f->lastOutcome(), LoginOutcome::BadPassword);
+    EXPECT_FALSE(ctx().companyOpen());
+    EXPECT_TRUE(ctx().gUserName.isEmpty());
+    EXPECT_FALSE(main.menuItem(QStringLiteral("mnuSetup"))->isVisible());
+    EXPECT_TRUE(main.menuItem(QStringLiteral("mnuLogOn"))->isVisible());
+    delete f;
 }
 
 TEST_P(FormsTest, ExpiredPasswordIsChangedOnThePanel)
