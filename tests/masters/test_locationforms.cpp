@@ -295,6 +295,11 @@ TEST_P(LocationFormsTest, OlderListEditsThroughTheLocationFormAndRefusesUsedLoca
     EXPECT_EQ(list.recordCount(), 3);
     ASSERT_GE(list.DataGrid1->currentRow(), 0);
     EXPECT_EQ(list.DataGrid1->item(list.DataGrid1->currentRow(), 1)->text(), QStringLiteral("Added"));
+
+    answerLookup(QStringLiteral("Used"));
+    list.Find_Item();
+    EXPECT_EQ(lookupCaption, QStringLiteral("Find Location..."));
+    EXPECT_EQ(list.DataGrid1->item(list.DataGrid1->currentRow(), 1)->text(), QStringLiteral("Used"));
 }
 
 // ---- the older short-list editor ------------------------------------------------------------
@@ -307,7 +312,11 @@ TEST_P(LocationFormsTest, OlderShortListRules)
     EXPECT_FALSE(editor.Command2->isEnabled());
     EXPECT_FALSE(editor.Command3->isEnabled());
 
+    // Typed text: an apostrophe becomes a back-quote, "[" is dropped.
+    editor.show();
     editor.Add_New();
+    QTest::keyClicks(editor.MFIELD_NAME, QStringLiteral("a[b'c"));
+    EXPECT_EQ(editor.MFIELD_NAME->text(), QStringLiteral("ab`c"));
     editor.MFIELD_NAME->setText(QStringLiteral("   "));
     editor.Save_Item();
     EXPECT_EQ(messages.last(), QStringLiteral("Field Name can't Be Blank..."));
