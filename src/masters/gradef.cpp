@@ -36,7 +36,7 @@ PagedMasterSpec gradeSpec()
     s.serialWidth = 34;
     s.columns = {{QStringLiteral("Grade"), 620}};
     s.zeroText = QStringLiteral("0 Records");
-    s.panel = QRect(176, 104, 555, 321);
+    s.panel = QRect(150, 104, 555, 321);
     s.findButton = QStringLiteral("Command16");
     s.okCaption = QStringLiteral("&OK");
     s.editNotFoundText = QStringLiteral("Record Not Found...");
@@ -209,9 +209,9 @@ void GRADEF::buildPanel()
     keys()->addLookup(MLEAVE_HEAD, [](QLineEdit* b) {
         Func_Help(QStringLiteral("LEAVE_HEAD"), QStringLiteral("LEAVEMST"), b->text(), {}, b, QStringLiteral("Leave Head"));
     });
-    new LeaveCheck(MGRADE, [this] { return Validate_Grade_Name(); }, {cancelButton});
-    new LeaveCheck(MEDPS, [this] { return Validate_EDPS(); }, {Command12});
-    new LeaveCheck(MLEAVE_HEAD, [this] { return Validate_Leave_Head(); }, {Command13});
+    new LeaveCheck(MGRADE, [this] { return Validate_Grade_Name(); }, {okButton, anotherButton, cancelButton});
+    new LeaveCheck(MEDPS, [this] { return Validate_EDPS(); }, {Command5, Command11, Command12});
+    new LeaveCheck(MLEAVE_HEAD, [this] { return Validate_Leave_Head(); }, {Command15, Command14, Command13});
 
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int index) {
         guarded("SSTab1_Click", [this, index] { pageChanged(index); });

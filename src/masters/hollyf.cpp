@@ -76,10 +76,10 @@ HOLLYF::HOLLYF(QWidget* parent)
         for (int i = 0; i < List1->count(); ++i)
             List1->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
     });
-    new LeaveCheck(MHOLLYDAY_NAME, [this] { return Validate_Name(); }, {cancelButton});
+    new LeaveCheck(MHOLLYDAY_NAME, [this] { return Validate_Name(); }, {okButton, anotherButton, cancelButton});
     // A date box left with something that is not a date keeps the focus.
     new LeaveCheck(MHOLLYDAY_DATE, [this] { return CommonFunctions::Is_Valid_Date(MHOLLYDAY_DATE->text()); },
-                   {cancelButton});
+                   {okButton, anotherButton, cancelButton});
 }
 
 HOLLYF::~HOLLYF() = default;

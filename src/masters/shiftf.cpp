@@ -25,11 +25,11 @@ PagedMasterSpec shiftSpec()
     PagedMasterSpec s;
     s.serialHeading = QStringLiteral("SNo.");
     s.serialWidth = 34;
-    s.columns = {{QStringLiteral("Shift Name"), 360},
-                 {QStringLiteral("Lunch Time1"), 100},
-                 {QStringLiteral("Lunch Time2"), 100},
-                 {QStringLiteral("In Time"), 100},
-                 {QStringLiteral("Ount Time"), 100}};
+    s.columns = {{QStringLiteral("Shift Name"), 290},
+                 {QStringLiteral("Lunch Time1"), 85},
+                 {QStringLiteral("Lunch Time2"), 85},
+                 {QStringLiteral("In Time"), 85},
+                 {QStringLiteral("Ount Time"), 85}};
     s.panel = QRect(128, 135, 563, 330);
     s.findButton = QStringLiteral("Command5");
     s.hasFind = false;
@@ -127,7 +127,7 @@ SHIFTF::SHIFTF(QWidget* parent)
     connect(MIN_TIME, &QLineEdit::editingFinished, this, recalc);
     connect(MOUT_TIME, &QLineEdit::editingFinished, this, recalc);
     connect(CTWO_DAYS, &QCheckBox::toggled, this, recalc);
-    new LeaveCheck(MSHIFT_NAME, [this] { return Validate_Name(); }, {cancelButton});
+    new LeaveCheck(MSHIFT_NAME, [this] { return Validate_Name(); }, {okButton, anotherButton, cancelButton});
 }
 
 SHIFTF::~SHIFTF() = default;

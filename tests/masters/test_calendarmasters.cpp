@@ -104,6 +104,12 @@ TEST_P(CalendarMastersTest, GradeStoresSaturdayRulesAsZeroOneTwo)
     f.saturdayChoices[2]->setCurrentText("HALF");
     f.saturdays[2]->setChecked(false);   // cleared: 0 whatever the list showed
     EXPECT_EQ(f.saturdayChoices[2]->currentIndex(), -1);
+    if (qEnvironmentVariableIsSet("ZORV_MASTERS_GRAB")) {
+        f.show();
+        f.SSTab1->setCurrentIndex(GRADEF::WeeklyOffPage);
+        f.grab().save(qEnvironmentVariable("ZORV_MASTERS_GRAB") + "/gradef.png");
+        f.SSTab1->setCurrentIndex(GRADEF::DetailsPage);
+    }
     f.okButton->click();
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join("|").toStdString();
 
@@ -322,6 +328,11 @@ TEST_P(CalendarMastersTest, ShiftHoursFollowTheTimesAndUsedShiftStays)
     EXPECT_EQ(f.MTOT_HOUR->text(), "16");
     f.CTWO_DAYS->setChecked(true);   // recomputes: across midnight
     EXPECT_EQ(f.MTOT_HOUR->text(), "8");
+    if (qEnvironmentVariableIsSet("ZORV_MASTERS_GRAB")) {
+        f.show();
+        f.SSTab1->show();
+        f.grab().save(qEnvironmentVariable("ZORV_MASTERS_GRAB") + "/shiftf.png");
+    }
     EXPECT_TRUE(f.MTOT_HOUR->isReadOnly());
 
     f.okButton->click();
