@@ -266,6 +266,27 @@ TEST_P(LookupDialogTest, TwoColumnGivesBackTheCode)
     }
 }
 
+TEST_P(LookupDialogTest, FuncHelpDoubleColumnWritesTheCode)
+{
+    employee("A100", "Asha Rao");
+    employee("B300", "Bina Shah");
+    installLookupDialogs();
+    QLineEdit box;
+    whenShown<HELP4F>([](HELP4F* d) {
+        d->MPA_NAME->setText("Bi");
+        pressKey(d->MPA_NAME, Qt::Key_Return);
+    });
+    Func_Help_Double_Column("EMP_CODE", "EMP_NAME", "EMP", "", {}, &box, "Find Employee...");
+    EXPECT_EQ(box.text(), "B300");
+    // "%" typed by the operator is a pattern character of LIKE.
+    whenShown<HELP4F>([](HELP4F* d) {
+        EXPECT_EQ(d->rowCount(), 2);
+        pressKey(d->DataGrid1, Qt::Key_Escape);
+    });
+    Func_Help_Double_Column("EMP_CODE", "EMP_NAME", "EMP", "%0", {}, &box, "Find Employee...");
+    EXPECT_EQ(box.text(), "B300");
+}
+
 TEST_P(LookupDialogTest, EmployeeLookupFiltersAndGivesNameAndId)
 {
     const qint64 pune = location("Pune Works");
