@@ -4,11 +4,11 @@
 #include "core/settings.h"
 #include "masters/calendarforms.h"
 #include "masters/locationform.h"
+#include "schema/maindb.h"
 #include "schema/upgrade.h"
 #include "security/companyforms.h"
 #include "security/securityforms.h"
 #include "security/userrights.h"
-#include "platform/db/database.h"
 #include "platform/paths/paths.h"
 
 #include <QApplication>
@@ -73,9 +73,8 @@ int main(int argc, char** argv)
     try {
         zorv::paths::ensureHome();
         zorv::paths::workFolder();
-        // The main settings database is created on first start.
-        zorv::db::Database mainDb = zorv::db::Database::openSqlite(zorv::paths::mainDatabaseFile());
-        mainDb.close();
+        // The main settings database is created on first start and completed on every start.
+        zorv::schema::ensureMainDatabase();
     } catch (const std::exception& e) {
         zorv::Messages::error(e, QStringLiteral("main"), QStringLiteral("main"));
         return 1;
