@@ -876,6 +876,8 @@ MAINF* Main()
     auto* window = new MAINF;
     try {
         window->Set_Menu_Visibility(false);
+        // No company is open: the toolbar comes with a successful log-on.
+        window->Toolbar1()->setVisible(false);
         window->show();
         MAINF::Clear_Print_File(paths::workFolder() + QStringLiteral("a1.txt"));
     } catch (...) {

@@ -835,6 +835,7 @@ TEST_F(MainWindowTest, StartUpMakesTheWorkFolderAndRemovesThePrintFile)
     EXPECT_TRUE(QFileInfo::exists(home.path() + QStringLiteral("PrintReport/keep.txt")));
     EXPECT_FALSE(w->menuItem(QStringLiteral("mnuSetup"))->isVisible());
     EXPECT_TRUE(w->menuItem(QStringLiteral("mnuLogOn"))->isVisible());
+    EXPECT_FALSE(w->Toolbar1()->isVisible());
     EXPECT_EQ(ctx().gEmptyDateMask, QStringLiteral("__/__/____"));
     w.reset();
     // Without the folder, start-up creates it.
