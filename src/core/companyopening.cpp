@@ -14,13 +14,13 @@ namespace zorv {
 
 namespace {
 
-// Passwords compare without regard to case: a stored hash is of the password as typed or
-// upper-cased; a clear-text password of an older database compares upper-cased.
+// The typed password must match exactly: verified against the stored hash; a clear-text
+// password of an older database compares as typed.
 bool defaultVerify(const QString& typed, const QString& stored)
 {
     if (security::isPasswordHash(stored))
-        return security::verifyPassword(stored, typed.toUpper()) || security::verifyPassword(stored, typed);
-    return typed.toUpper() == stored.toUpper();
+        return security::verifyPassword(stored, typed);
+    return !stored.isEmpty() && typed == stored;
 }
 
 PasswordVerifier& verifier()
@@ -191,8 +191,8 @@ bool Open_Company(const QString& companyName, const QString& userName, const QSt
                 Messages::info(QStringLiteral("Invalid User Name..."));
                 return false;
             }
-            const bool anyPassword = column(*user, "PWDYN").value_or(QVariant(0)).toInt() == 1;
-            if (!verifier()(password, text(*user, "PASSWORD")) && !anyPassword) {
+            // PWDYN admits nobody without the right password.
+            if (!verifier()(password, text(*user, "PASSWORD"))) {
                 restore(QStringLiteral("PWD"));
                 Messages::info(QStringLiteral("Invalid Password..."));
                 return false;

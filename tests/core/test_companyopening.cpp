@@ -29,7 +29,7 @@ protected:
         ASSERT_TRUE(Open_Main_Database());
         test::createMainTables(ctx().gMainDb);
         addCompany(QStringLiteral("Acme Works"), company());
-        db().execute("INSERT INTO USERMAN (USER_NAME, PASSWORD, PWDYN) VALUES ('ADMIN', 'Secret', 0)");
+        db().execute("INSERT INTO USERMAN (USER_NAME, PASSWORD, PWDYN) VALUES ('ADMIN', 'secret', 0)");
         db().execute("INSERT INTO USERMAN (USER_NAME, PASSWORD, PWDYN) VALUES ('GUEST', 'x', 1)");
         db().execute("INSERT INTO EDPS (EDPS, EDPS_NATURE) VALUES ('Basic', 'Basic')");
         db().execute("INSERT INTO EDPS (EDPS, EDPS_NATURE) VALUES ('Basic Pay', 'Basic')");
@@ -75,7 +75,7 @@ protected:
 TEST_P(CompanyOpeningTest, OpensWithUserCheck)
 {
     MessageRecorder rec;
-    ASSERT_TRUE(Open_Company("Acme Works", "ADMIN", "SECRET", 1));
+    ASSERT_TRUE(Open_Company("Acme Works", "ADMIN", "secret", 1));
     const LoginContext& c = ctx();
     EXPECT_TRUE(c.companyOpen());
     EXPECT_EQ(c.gLoginResult, QString());
@@ -143,15 +143,20 @@ TEST_P(CompanyOpeningTest, RefusalsLeaveNoCompanyOpen)
         EXPECT_EQ(ctx().gCompanyName, QStringLiteral("Before"));
         EXPECT_EQ(ctx().gCompanyCode, QString());
     }
-    // A stored hash: the password in any letter case.
+    // A stored hash: the password exactly as it was set, letter case included.
     db().execute("INSERT INTO USERMAN (USER_NAME, PASSWORD, PWDYN) VALUES ('HASHED', ?, 0)",
-                 {security::hashPassword("TOPSECRET")});
+                 {security::hashPassword("TopSecret")});
     EXPECT_TRUE(Open_Company("Acme Works", "HASHED", "TopSecret", 1));
+    for (const char* wrong : {"TOPSECRET", "topsecret", "TopSecre", ""}) {
+        rec.clear();
+        EXPECT_FALSE(Open_Company("Acme Works", "HASHED", wrong, 1)) << wrong;
+        EXPECT_EQ(rec.last(), QStringLiteral("Invalid Password..."));
+    }
+    // PWDYN admits nobody without the right password; no check at all with flag 0.
     rec.clear();
-    EXPECT_FALSE(Open_Company("Acme Works", "HASHED", "TopSecre", 1));
+    EXPECT_FALSE(Open_Company("Acme Works", "GUEST", "anything", 1));
     EXPECT_EQ(rec.last(), QStringLiteral("Invalid Password..."));
-    // Any password for a user without one; no check at all with flag 0.
-    EXPECT_TRUE(Open_Company("Acme Works", "GUEST", "anything", 1));
+    EXPECT_TRUE(Open_Company("Acme Works", "GUEST", "x", 1));
     EXPECT_TRUE(Open_Company("Acme Works", "", "", 0));
 }
 
