@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "masters/calendarforms.h"
 #include "masters/locationform.h"
+#include "masters/mastersforms.h"
 #include "schema/maindb.h"
 #include "schema/upgrade.h"
 #include "security/companyforms.h"
@@ -23,6 +24,7 @@ void registerForms()
     zorv::security::registerSecurityForms();
     zorv::registerMasterLookupsAndCalendars();
     zorv::registerLocationForms(&zorv::security::userRights());
+    zorv::registerMastersForms();
 }
 
 // What the schema upgrade reads of the open company.

@@ -59,7 +59,10 @@ void setEditFormRunner(EditFormRunner r)
 
 void registerEditForm(const QString& formName, EditFormFactory factory)
 {
-    editForms().insert(formName.toUpper(), std::move(factory));
+    if (factory)
+        editForms().insert(formName.toUpper(), std::move(factory));
+    else
+        editForms().remove(formName.toUpper());
 }
 
 bool hasEditForm(const QString& formName)
@@ -79,6 +82,7 @@ Master_Edit_Form::Master_Edit_Form(const QString& formName, EditFormSpec spec, Q
     setObjectName(formName);
     setModal(true);
     setWindowTitle(m_spec.heading);
+    setMinimumWidth(420);
     auto* layout = new QVBoxLayout(this);
     heading = new QLabel(m_spec.heading, this);
     heading->setObjectName(QStringLiteral("LTITLE"));
@@ -314,6 +318,7 @@ List_Edit_Form_Pair::List_Edit_Form_Pair(const QString& formName, ListFormSpec s
     grid->verticalHeader()->setDefaultSectionSize(20);
     grid->setAlternatingRowColors(true);
     layout->addWidget(grid, 1);
+    grid->viewport()->installEventFilter(this);
 
     MFIND_TEXT = new QLineEdit(body());
     MFIND_TEXT->setObjectName(QStringLiteral("MFIND_TEXT"));
@@ -373,23 +378,27 @@ void List_Edit_Form_Pair::setUpGrid()
     for (int r = 0; r < int(m_rows.size()); ++r)
         for (int c = 0; c < columns; ++c)
             grid->setItem(r, c, new QTableWidgetItem(m_rows[size_t(r)].value(c).toString()));
-    const int width = qMax(grid->viewport()->width(), 400);
-    for (int c = 0; c < columns; ++c) {
+    for (int c = 0; c < columns; ++c)
         grid->setColumnHidden(c, m_spec.columns[size_t(c)].width <= 0);
-        if (m_spec.columns[size_t(c)].width > 0)
-            grid->setColumnWidth(c, width * m_spec.columns[size_t(c)].width / 100);
-    }
+    applyWidths();
     if (grid->rowCount() > 0)
         grid->setCurrentCell(0, m_spec.locateColumn - 1);
 }
 
-void List_Edit_Form_Pair::resizeEvent(QResizeEvent* event)
+void List_Edit_Form_Pair::applyWidths()
 {
-    MenuForm::resizeEvent(event);
-    const int width = qMax(grid->viewport()->width(), 400);
+    // Widths are percents of the grid's visible width.
+    const int width = grid->viewport()->width();
     for (int c = 0; c < int(m_spec.columns.size()); ++c)
         if (m_spec.columns[size_t(c)].width > 0)
             grid->setColumnWidth(c, width * m_spec.columns[size_t(c)].width / 100);
+}
+
+bool List_Edit_Form_Pair::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == grid->viewport() && event->type() == QEvent::Resize)
+        applyWidths();
+    return MenuForm::eventFilter(watched, event);
 }
 
 void List_Edit_Form_Pair::Form_Load_Event()

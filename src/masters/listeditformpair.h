@@ -117,7 +117,8 @@ private:
 using EditFormRunner = std::function<void(Master_Edit_Form& form)>;
 void setEditFormRunner(EditFormRunner runner);
 
-// Edit forms by name, for lists whose edit form lives elsewhere ("LOCF").
+// Edit forms by name, for lists whose edit form lives elsewhere ("LOCF"). An empty factory
+// removes the name.
 using EditFormFactory = std::function<Master_Edit_Form*()>;
 void registerEditForm(const QString& formName, EditFormFactory factory);
 bool hasEditForm(const QString& formName);
@@ -189,10 +190,11 @@ protected:
     QWidget* buttonFrame() const { return m_buttonFrame; }
     const ListFormSpec& spec() const { return m_spec; }
     bool guarded(const char* procedure, const std::function<void()>& body);
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setUpGrid();
+    void applyWidths();
     void showEditForm(Master_Edit_Form& form);
 
     ListFormSpec m_spec;

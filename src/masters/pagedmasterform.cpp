@@ -168,15 +168,22 @@ void Paged_Master_Form::build()
     connect(Command4, &QPushButton::clicked, this, [this] { guarded("Command4_Click", [this] { Delete_Item(); }); });
     connect(findButton, &QPushButton::clicked, this, [this] {
         if (m_spec.hasFind)
-            guarded("Find_Click", [this] { Find_Item(); });
+            guarded("Find_Item", [this] { Find_Item(); });
     });
     connect(Command3, &QPushButton::clicked, this, [this] { unload(); });
     connect(Command9, &QPushButton::clicked, this, [this] { guarded("Command9_Click", [this] { nextPage(); }); });
     connect(Command10, &QPushButton::clicked, this, [this] { guarded("Command10_Click", [this] { previousPage(); }); });
-    connect(okButton, &QPushButton::clicked, this, [this] { guarded("OK_Click", [this] { Save_Record(false); }); });
-    connect(anotherButton, &QPushButton::clicked, this,
-            [this] { guarded("Another_Click", [this] { Save_Record(true); }); });
-    connect(cancelButton, &QPushButton::clicked, this, [this] { guarded("Cancel_Click", [this] { Cancel_Item(); }); });
+    // Handlers are named after their buttons in the error box ("cmdOK_Click", "Command6_Click").
+    const auto clickName = [](const QString& button) { return (button + QStringLiteral("_Click")).toLatin1(); };
+    connect(okButton, &QPushButton::clicked, this, [this, name = clickName(m_spec.okButton)] {
+        guarded(name.constData(), [this] { Save_Record(false); });
+    });
+    connect(anotherButton, &QPushButton::clicked, this, [this, name = clickName(m_spec.anotherButton)] {
+        guarded(name.constData(), [this] { Save_Record(true); });
+    });
+    connect(cancelButton, &QPushButton::clicked, this, [this, name = clickName(m_spec.cancelButton)] {
+        guarded(name.constData(), [this] { Cancel_Item(); });
+    });
     connect(MPAGE_NO, &QLineEdit::textChanged, this, [this] { updatePageButtons(); });
 
     m_keys = new MasterKeys(this);
@@ -546,7 +553,7 @@ void Paged_Master_Form::Delete_Item()
             Messages::info(m_spec.blankRowText);
         return;
     }
-    if (Master_Record_In_Use(m_spec.usage, id))
+    if (Master_Record_In_Use(usage(), id))
         return;
     if (!Record_Exists(id)) {
         Messages::info(m_spec.deleteNotFoundText);

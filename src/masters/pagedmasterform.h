@@ -168,6 +168,8 @@ protected:
     virtual void Delete_Record(const db::Database& db, qint64 id) = 0;
     // The Find lookup, writing its choice into MFIND_TEXT (a cancelled lookup leaves it).
     virtual void Find_Lookup() {}
+    // Where a record is in use; the default is the spec's.
+    virtual MasterUsage usage() const { return m_spec.usage; }
     // The first field of the panel, focused by New and Edit.
     virtual QWidget* firstField() const { return nullptr; }
 

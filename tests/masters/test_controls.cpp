@@ -1,0 +1,173 @@
+#include "core/formregistry.h"
+#include "core/logincontext.h"
+#include "core/lookups.h"
+#include "core/mainf.h"
+#include "core/settings.h"
+#include "masters/contrlf.h"
+#include "masters/controlsettings.h"
+#include "masters/mastersforms.h"
+#include "tests/masters/mastersfixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTableWidget>
+
+using namespace zorv;
+using namespace zorv::test;
+
+namespace {
+
+class ControlsTest : public MastersTest {
+protected:
+    int rowsNamed(const QString& name) const
+    {
+        return count(QStringLiteral("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'CONTROLS' AND FIELD_NAME = ?"), {name});
+    }
+    QString stored(const QString& name) const
+    {
+        return db()
+            .scalar(QStringLiteral("SELECT FIELD_VALUE FROM ALLMST WHERE TABLE_NAME = 'CONTROLS' AND FIELD_NAME = ?"), {name})
+            .toString();
+    }
+    // The grid line of a setting, -1 when not shown.
+    static int line(const CONTRLF& f, const QString& name)
+    {
+        for (int r = 0; r < f.vsfControls->rowCount(); ++r)
+            if (f.vsfControls->item(r, 1) && f.vsfControls->item(r, 1)->text() == name)
+                return r;
+        return -1;
+    }
+};
+
+TEST_P(ControlsTest, RebuildAddsMissingSettingsAndDropsUnknownAndSecondRows)
+{
+    Rebuild_Control_Rows(db());
+    const QString pf = QStringLiteral("PF Percent");
+    const QString ded = QStringLiteral("Standard Deduction As Per Income Tax");
+    db().execute(QStringLiteral("UPDATE ALLMST SET FIELD_VALUE = '12', COL1 = 'x' WHERE TABLE_NAME = 'CONTROLS' "
+                                "AND FIELD_NAME = ?"),
+                 {pf});
+    db().execute(QStringLiteral("DELETE FROM ALLMST WHERE TABLE_NAME = 'CONTROLS' AND FIELD_NAME = ?"), {ded});
+    addListEntry(QStringLiteral("CONTROLS"), QStringLiteral("Old Setting"), QStringLiteral("1"));
+    // A second row of a name, later in display order: deleted, the first keeps its value.
+    const qint64 second = addListEntry(QStringLiteral("CONTROLS"), pf, QStringLiteral("10"));
+    db().execute(QStringLiteral("UPDATE ALLMST SET SRNO = 5 WHERE ID = ?"), {second});
+
+    Rebuild_Control_Rows(db());
+    EXPECT_EQ(rowsNamed(QStringLiteral("Old Setting")), 0);
+    EXPECT_EQ(rowsNamed(pf), 1);
+    EXPECT_EQ(stored(pf), QStringLiteral("12"));   // the first row keeps its value
+    EXPECT_EQ(rowsNamed(ded), 1);
+    EXPECT_EQ(stored(ded), QString());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'CONTROLS'")), LoginContext::kSettingCount);
+    const auto r = db().row(QStringLiteral("SELECT SRNO, COL1 FROM ALLMST WHERE TABLE_NAME = 'CONTROLS' AND FIELD_NAME = ?"), {pf});
+    EXPECT_EQ(r->value(0).toInt(), 1);
+    EXPECT_EQ(r->value(1).toString(), QStringLiteral("PF Module"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'CONTROLS' AND UPDATEYN <> 1")), 0);
+}
+
+TEST_P(ControlsTest, RowsOfAModuleInDisplayOrderTiesById)
+{
+    Rebuild_Control_Rows(db());
+    const auto rows = Control_Rows(db(), QStringLiteral("PF Module"));
+    QStringList names;
+    for (const ControlRow& r : rows)
+        names << r.name;
+    // Order 1, then the four settings of order 7 in the order of their ids, then 9, 27 and 56.
+    ASSERT_EQ(names.size(), 8) << names.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(names.first(), QStringLiteral("PF Percent"));
+    for (size_t i = 1; i < 4; ++i)
+        EXPECT_LT(rows[i].id, rows[i + 1].id);
+    EXPECT_EQ(names[5], QStringLiteral("PF Code"));
+    EXPECT_EQ(names.last(), QStringLiteral("PF Contribution to be Proportionate based days worked"));
+}
+
+TEST_P(ControlsTest, SaveWritesTheLinesShownAndReloadsTheSettings)
+{
+    CONTRLF form;
+    form.Form_Load_Event();
+    form.show();
+    EXPECT_EQ(form.MMODULE->currentText(), QStringLiteral("ALL"));
+    EXPECT_EQ(form.vsfControls->rowCount(), LoginContext::kSettingCount + 1);
+    db().execute(QStringLiteral("UPDATE ALLMST SET FIELD_VALUE = 'stored' WHERE TABLE_NAME = 'CONTROLS' AND FIELD_NAME = 'ESI Code'"));
+
+    form.MMODULE->setCurrentText(QStringLiteral("PF Module"));
+    EXPECT_EQ(form.vsfControls->rowCount(), 9);   // eight settings and the blank line
+    const int pf = line(form, QStringLiteral("PF Percent"));
+    ASSERT_GE(pf, 0);
+    EXPECT_EQ(form.vsfControls->item(pf, 0)->text(), QStringLiteral("01"));
+    EXPECT_FALSE(form.vsfControls->item(pf, 1)->flags() & Qt::ItemIsEditable);
+    form.vsfControls->item(pf, 2)->setText(QStringLiteral("12"));
+    form.Command6->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Data Saved..."));
+    EXPECT_EQ(stored(QStringLiteral("PF Percent")), QStringLiteral("12"));
+    EXPECT_EQ(stored(QStringLiteral("ESI Code")), QStringLiteral("stored"));   // not on the screen: kept
+    EXPECT_EQ(ctx().setting(Setting::PFPercent), QStringLiteral("12"));
+    EXPECT_DOUBLE_EQ(ctx().gPFPercent, 12);
+
+    // A value typed and not saved is gone after a filter change.
+    form.vsfControls->item(pf, 2)->setText(QStringLiteral("13"));
+    form.MMODULE->setCurrentText(QStringLiteral("ALL"));
+    form.MMODULE->setCurrentText(QStringLiteral("PF Module"));
+    EXPECT_EQ(form.vsfControls->item(line(form, QStringLiteral("PF Percent")), 2)->text(), QStringLiteral("12"));
+}
+
+TEST_P(ControlsTest, SaveShowsTheMenuItemsThatFollowTheSettings)
+{
+    MAINF main;
+    CONTRLF form;
+    form.Form_Load_Event();
+    const int mail = line(form, QStringLiteral("mail Send through SMTP option"));
+    const int edps = line(form, QStringLiteral("Show EDPS Account Mapping (Y/N)"));
+    ASSERT_GE(mail, 0);
+    ASSERT_GE(edps, 0);
+    form.vsfControls->item(mail, 2)->setText(QStringLiteral("yes"));
+    form.vsfControls->item(edps, 2)->setText(QStringLiteral("N"));
+    form.Save_Item();
+    EXPECT_TRUE(main.menuItem(QStringLiteral("MnuAccountConfiguration"))->isVisible());
+    EXPECT_FALSE(main.menuItem(QStringLiteral("mnuEDPS_ACCOUNT_MAPPING"))->isVisible());
+    form.vsfControls->item(mail, 2)->setText(QStringLiteral("NO"));
+    form.vsfControls->item(edps, 2)->setText(QStringLiteral("y"));
+    form.Save_Item();
+    EXPECT_FALSE(main.menuItem(QStringLiteral("MnuAccountConfiguration"))->isVisible());
+    EXPECT_TRUE(main.menuItem(QStringLiteral("mnuEDPS_ACCOUNT_MAPPING"))->isVisible());
+}
+
+TEST_P(ControlsTest, FindOffersTheModuleChosenAndSelectsTheValue)
+{
+    CONTRLF form;
+    form.Form_Load_Event();
+    form.show();
+    form.MMODULE->setCurrentText(QStringLiteral("ESIC Module"));
+    SqlFragment seen;
+    lookupDialogs().oneColumn = [&] {
+        seen = ctx().help.gHelpCondition;
+        ctx().help.gHelpResult = QStringLiteral("ESI Code");
+    };
+    form.Command2->click();
+    EXPECT_TRUE(seen.sql.contains(QStringLiteral("COL1"))) << seen.sql.toStdString();
+    EXPECT_EQ(seen.params, db::Params{QStringLiteral("ESIC Module")});
+    EXPECT_EQ(form.vsfControls->currentRow(), line(form, QStringLiteral("ESI Code")));
+    EXPECT_EQ(form.vsfControls->currentColumn(), 2);
+}
+
+TEST_P(ControlsTest, ASavedLineWhoseRowIsGoneSaysInvalidId)
+{
+    CONTRLF form;
+    form.Form_Load_Event();
+    db().execute(QStringLiteral("DELETE FROM ALLMST WHERE TABLE_NAME = 'CONTROLS' AND FIELD_NAME = 'PF Code'"));
+    form.Save_Item();
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("Invalid ID"), QStringLiteral("Data Saved...")}));
+}
+
+TEST(MastersForms, RegisteredWithTheDispatchTable)
+{
+    registerMastersForms();
+    for (const char* f : {"ALLMST1F", "CONTRLF", "BANK1F", "LOC2F"})
+        EXPECT_TRUE(FormRegistry::hasForm(QString::fromUtf8(f))) << f;
+}
+
+ZORV_INSTANTIATE_BACKENDS(ControlsTest);
+
+} // namespace

@@ -1,0 +1,207 @@
+#include "core/logincontext.h"
+#include "core/masterhelpers.h"
+#include "masters/allmst1f.h"
+#include "tests/masters/mastersfixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+using namespace zorv;
+using namespace zorv::test;
+
+namespace {
+
+class ShortListTest : public MastersTest {
+protected:
+    void SetUp() override
+    {
+        MastersTest::SetUp();
+        if (IsSkipped())
+            return;
+        form = std::make_unique<ALLMST1F>();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        MastersTest::TearDown();
+    }
+    // As the menu item opens it.
+    void open(const QString& list, const QString& heading)
+    {
+        form->MTABLE_NAME = list;
+        form->Form_Load_Event();
+        form->Resize_Flex_Grid();
+        form->LTITLE->setText(heading);
+        form->show();
+    }
+    QString cell(int row, int column) const
+    {
+        const QTableWidgetItem* it = form->datagrid1->item(row, column);
+        return it ? it->text() : QString();
+    }
+    void select(const QString& name)
+    {
+        for (int r = 0; r < form->datagrid1->rowCount(); ++r)
+            if (cell(r, 1) == name) {
+                form->datagrid1->setCurrentCell(r, 1);
+                return;
+            }
+        FAIL() << "no row " << name.toStdString();
+    }
+    int entries(const QString& list) const
+    {
+        return count(QStringLiteral("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = ?"), {list});
+    }
+
+    std::unique_ptr<ALLMST1F> form;
+};
+
+TEST_P(ShortListTest, CodesAreStoredInUpperCaseAndNeitherCodeNorNameTwice)
+{
+    open(QStringLiteral("DEPT"), QStringLiteral("Department"));
+    form->Command1->click();
+    EXPECT_TRUE(form->panelOpen());
+    EXPECT_EQ(form->ladd_modify->text(), QStringLiteral("Add Department"));
+    form->MCODE->setText(QStringLiteral("acc "));
+    form->MNAME->setText(QStringLiteral(" Accounts"));
+    form->anotherButton->click();
+    // Saved, selected in the list, the panel empty for the next entry.
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT FIELD_VALUE FROM ALLMST WHERE FIELD_NAME = 'Accounts'")).toString(),
+              QStringLiteral("ACC"));
+    EXPECT_EQ(form->currentName(), QStringLiteral("Accounts"));
+    EXPECT_TRUE(form->panelOpen());
+    EXPECT_TRUE(form->MCODE->text().isEmpty());
+    EXPECT_TRUE(form->MNAME->text().isEmpty());
+
+    struct Case {
+        const char* code;
+        const char* name;
+        const char* message;
+    } refused[] = {
+        {"", "Sales", "Please enter the code."},
+        {"S", "", "Please enter the name."},
+        {"Acc", "Sales", "Code Already Exists..."},
+        {"S", "ACCOUNTS", "Name Already Exists..."},
+    };
+    for (const Case& c : refused) {
+        form->MCODE->setText(QString::fromUtf8(c.code));
+        form->MNAME->setText(QString::fromUtf8(c.name));
+        form->anotherButton->click();
+        EXPECT_EQ(messages.last(), QString::fromUtf8(c.message)) << c.message;
+        EXPECT_TRUE(form->panelOpen());
+    }
+    EXPECT_EQ(entries(QStringLiteral("DEPT")), 1);
+}
+
+TEST_P(ShortListTest, EditKeepsItsOwnCodeAndNameAndOkClosesThePanel)
+{
+    addListEntry(QStringLiteral("CITY"), QStringLiteral("Pune"), QStringLiteral("PN"));
+    open(QStringLiteral("CITY"), QStringLiteral("City"));
+    EXPECT_EQ(cell(0, 2), QStringLiteral("PN"));
+    select(QStringLiteral("Pune"));
+    form->Command2->click();
+    EXPECT_EQ(form->ladd_modify->text(), QStringLiteral("Modify City"));
+    EXPECT_EQ(form->MCODE->text(), QStringLiteral("PN"));
+    EXPECT_FALSE(form->anotherButton->isEnabled());
+    form->okButton->click();
+    EXPECT_FALSE(form->panelOpen());
+    EXPECT_TRUE(messages.entries().empty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(entries(QStringLiteral("CITY")), 1);
+    // OK on an empty panel: the code message, then the panel closes.
+    form->Command1->click();
+    form->okButton->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Please enter the code."));
+    EXPECT_FALSE(form->panelOpen());
+    EXPECT_TRUE(form->Command1->isEnabled());
+}
+
+TEST_P(ShortListTest, NameOnlyListsAddThroughAnInputBoxAndShowNoCode)
+{
+    addListEntry(QStringLiteral("HOD"), QStringLiteral("Mr A"), QStringLiteral("X1"));
+    open(QStringLiteral("HOD"), QStringLiteral("HOD"));
+    EXPECT_EQ(cell(0, 2), QString());   // no Code column for a name-only list
+    QString prompt;
+    setTextAsker([&](const QString& title, const QString& p, const QString&) -> std::optional<QString> {
+        EXPECT_EQ(title, QStringLiteral("Add New"));
+        prompt = p;
+        return QStringLiteral("O'Hara");
+    });
+    form->Command1->click();
+    EXPECT_EQ(prompt, QStringLiteral("HOD"));
+    EXPECT_FALSE(form->panelOpen());
+    EXPECT_EQ(entries(QStringLiteral("HOD")), 2);
+    EXPECT_EQ(form->currentName(), QStringLiteral("O`Hara"));
+    form->Command1->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Already Exists..."));
+    EXPECT_EQ(entries(QStringLiteral("HOD")), 2);
+}
+
+TEST_P(ShortListTest, NameOnlyRenameAcceptsANameAlreadyInTheList)
+{
+    addListEntry(QStringLiteral("HOD"), QStringLiteral("Mr A"));
+    addListEntry(QStringLiteral("HOD"), QStringLiteral("Mr B"));
+    open(QStringLiteral("HOD"), QStringLiteral("HOD"));
+    select(QStringLiteral("Mr B"));
+    setTextAsker([](const QString&, const QString&, const QString&) -> std::optional<QString> {
+        return QStringLiteral("Mr A");
+    });
+    form->Command2->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Successfully Changed..."));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'HOD' AND FIELD_NAME = 'Mr A'")), 2);
+}
+
+TEST_P(ShortListTest, DeleteFollowsTheUsageCheckOfTheList)
+{
+    const qint64 dept = addListEntry(QStringLiteral("DEPT"), QStringLiteral("Stores"), QStringLiteral("ST"));
+    addEmployee({{QStringLiteral("DEPT"), dept}});
+    open(QStringLiteral("DEPT"), QStringLiteral("Department"));
+    select(QStringLiteral("Stores"));
+    form->Command4->click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Transaction Found In Table : EMP")});
+    EXPECT_EQ(entries(QStringLiteral("DEPT")), 1);
+
+    // A cost centre: the check does not know the list, says so, and the delete goes on.
+    messages.clear();
+    addListEntry(QStringLiteral("COST_CENTER"), QStringLiteral("CC1"), QStringLiteral("C1"));
+    open(QStringLiteral("COST_CENTER"), QStringLiteral("Cost Center"));
+    select(QStringLiteral("CC1"));
+    form->Command4->click();
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("Failed to validate transaction..."),
+                                             QStringLiteral("Are You Sure to Delete...yes/no")}));
+    EXPECT_EQ(entries(QStringLiteral("COST_CENTER")), 0);
+
+    // A city used by a location but by no employee is deleted.
+    const qint64 city = addListEntry(QStringLiteral("CITY"), QStringLiteral("Nagpur"), QStringLiteral("NG"));
+    db().execute(QStringLiteral("INSERT INTO LOCATION (LOCATION, CITY) VALUES ('Plant', ?)"), {city});
+    open(QStringLiteral("CITY"), QStringLiteral("City"));
+    select(QStringLiteral("Nagpur"));
+    form->Command4->click();
+    EXPECT_EQ(entries(QStringLiteral("CITY")), 0);
+}
+
+TEST_P(ShortListTest, SerialNumbersRestartOnEveryPageAndFindTurnsThePage)
+{
+    for (int i = 1; i <= 23; ++i)
+        addListEntry(QStringLiteral("DESIG"), QStringLiteral("Desig %1").arg(i, 2, 10, QLatin1Char('0')),
+                     QStringLiteral("D%1").arg(i));
+    open(QStringLiteral("DESIG"), QStringLiteral("Designation"));
+    EXPECT_EQ(form->LTOTAL_RECORDS->text(), QStringLiteral("23 Record(s)"));
+    answerLookup(QStringLiteral("Desig 23"));
+    form->findButton->click();
+    EXPECT_EQ(lookupCaption, QStringLiteral("Find"));
+    EXPECT_EQ(form->MPAGE_NO->text(), QStringLiteral("2"));
+    EXPECT_EQ(cell(0, 0), QStringLiteral("01"));
+    EXPECT_EQ(form->currentName(), QStringLiteral("Desig 23"));
+}
+
+TEST_P(ShortListTest, AnEmptyListShowsItsOwnZeroText)
+{
+    open(QStringLiteral("STATE"), QStringLiteral("State"));
+    EXPECT_EQ(form->LTOTAL_RECORDS->text(), QStringLiteral("0 Record"));
+}
+
+ZORV_INSTANTIATE_BACKENDS(ShortListTest);
+
+} // namespace
