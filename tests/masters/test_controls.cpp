@@ -9,6 +9,9 @@
 #include "tests/masters/mastersfixture.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QApplication>
+#include <QTest>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTableWidget>
@@ -149,6 +152,27 @@ TEST_P(ControlsTest, FindOffersTheModuleChosenAndSelectsTheValue)
     EXPECT_TRUE(seen.sql.contains(QStringLiteral("COL1"))) << seen.sql.toStdString();
     EXPECT_EQ(seen.params, db::Params{QStringLiteral("ESIC Module")});
     EXPECT_EQ(form.vsfControls->currentRow(), line(form, QStringLiteral("ESI Code")));
+    EXPECT_EQ(form.vsfControls->currentColumn(), 2);
+}
+
+TEST_P(ControlsTest, AfterTypingAValueTheNextValueIsCurrent)
+{
+    CONTRLF form;
+    form.Form_Load_Event();
+    form.MMODULE->setCurrentText(QStringLiteral("GSLI Module"));   // one setting and the blank line
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_EQ(form.vsfControls->rowCount(), 2);
+    form.vsfControls->setCurrentCell(0, 2);
+    form.vsfControls->editItem(form.vsfControls->item(0, 2));
+    auto* editor = form.vsfControls->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("0.5"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();   // the view commits the editor through its event loop
+    EXPECT_EQ(form.vsfControls->item(0, 2)->text(), QStringLiteral("0.5"));
+    EXPECT_EQ(form.vsfControls->currentRow(), 1);
     EXPECT_EQ(form.vsfControls->currentColumn(), 2);
 }
 

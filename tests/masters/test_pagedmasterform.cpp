@@ -1,6 +1,7 @@
 #include "core/commonfunctions.h"
 #include "core/logincontext.h"
 #include "core/lookups.h"
+#include "masters/masterkeys.h"
 #include "masters/pagedmasterform.h"
 #include "tests/masters/mastersfixture.h"
 
@@ -412,5 +413,44 @@ TEST_P(PagedMasterTest, EnterMovesOnAndApostropheBecomesBackQuote)
 }
 
 ZORV_INSTANTIATE_BACKENDS(PagedMasterTest);
+
+} // namespace
+
+namespace {
+
+TEST(MasterKeysTest, LookupBoxOpensOnF2AndOnTypingWhileLookupsAreOn)
+{
+    QWidget form;
+    auto* box = new QLineEdit(&form);
+    auto* other = new QLineEdit(&form);
+    MasterKeys keys(&form);
+    QStringList opened;
+    keys.addLookup(box, [&](QLineEdit* b) { opened << b->text(); });
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+
+    other->setFocus();
+    ctx().help.gHelpActive = false;
+    box->setFocus();
+    EXPECT_TRUE(ctx().help.gHelpActive);   // a lookup box turns lookups on when it gets the focus
+    QTest::keyClicks(box, QStringLiteral("Mu"));
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("M"), QStringLiteral("Mu")}));
+
+    opened.clear();
+    ctx().help.gHelpActive = false;   // code writing the box holds lookups off
+    QTest::keyClicks(box, QStringLiteral("m"));
+    EXPECT_TRUE(opened.isEmpty());
+    QTest::keyClick(box, Qt::Key_F2);   // F2 opens it all the same, with the box's text
+    EXPECT_EQ(opened, QStringList{QStringLiteral("Mum")});
+
+    opened.clear();
+    other->setFocus();
+    ctx().help.gHelpActive = true;
+    QTest::keyClick(other, Qt::Key_F2);
+    QTest::keyClicks(other, QStringLiteral("x"));
+    EXPECT_TRUE(opened.isEmpty());   // not a lookup box
+    ctx().help.gHelpActive = false;
+}
 
 } // namespace
