@@ -1,7 +1,10 @@
 #include "core/logincontext.h"
+#include "core/menurights.h"
 #include "masters/loc2f.h"
+#include "masters/locationform.h"
 #include "tests/masters/mastersfixture.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -103,6 +106,36 @@ TEST_P(LocationListTest, NewWithoutTheEditFormSaysSoAndWithItRelocates)
     fresh->Command1->click();
     EXPECT_EQ(fresh->rowCount(), 2);
     EXPECT_EQ(fresh->currentName(), QStringLiteral("Aundh"));
+}
+
+TEST_P(LocationListTest, DrivesTheLocationEditForm)
+{
+    static const FixedRights admin(true);
+    registerLocationForms(&admin);
+    auto fresh = std::make_unique<LOC2F>();
+    fresh->Form_Load_Event();
+    setEditFormRunner([](Master_Edit_Form& f) {
+        auto& locf = dynamic_cast<LOCF&>(f);
+        EXPECT_EQ(locf.MMODE, QStringLiteral("A"));
+        locf.MLOCATION->setText(QStringLiteral("Hadapsar"));
+        locf.MCITY->setCurrentIndex(locf.MCITY->findText(QStringLiteral("Pune"), Qt::MatchFixedString));
+        locf.MSTATE->setCurrentIndex(locf.MSTATE->findText(QStringLiteral("Maharashtra"), Qt::MatchFixedString));
+        EXPECT_GE(locf.MSTATE->currentIndex(), 0);
+        locf.MCITY_TYPE->setCurrentIndex(locf.MCITY_TYPE->findText(QStringLiteral("Metro")));
+        locf.Command1->click();
+    });
+    fresh->Command1->click();
+    EXPECT_TRUE(gSaved) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(fresh->rowCount(), 2);
+    EXPECT_EQ(fresh->currentName(), QStringLiteral("Hadapsar"));
+    setEditFormRunner([](Master_Edit_Form& f) {
+        auto& locf = dynamic_cast<LOCF&>(f);
+        EXPECT_EQ(locf.MMODE, QStringLiteral("M"));
+        EXPECT_EQ(locf.MLOCATION->text(), QStringLiteral("Hadapsar"));
+        locf.Command3->click();
+    });
+    fresh->Command2->click();
+    EXPECT_FALSE(gSaved);
 }
 
 TEST_P(LocationListTest, FindUsesTheLocationLookup)
