@@ -3,7 +3,9 @@
 #include "core/lookups.h"
 #include "core/mainf.h"
 #include "core/settings.h"
+#include "core/menurights.h"
 #include "masters/contrlf.h"
+#include "masters/pagedmasterform.h"
 #include "masters/controlsettings.h"
 #include "masters/mastersforms.h"
 #include "tests/masters/mastersfixture.h"
@@ -13,6 +15,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -183,6 +186,37 @@ TEST_P(ControlsTest, ASavedLineWhoseRowIsGoneSaysInvalidId)
     db().execute(QStringLiteral("DELETE FROM ALLMST WHERE TABLE_NAME = 'CONTROLS' AND FIELD_NAME = 'PF Code'"));
     form.Save_Item();
     EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("Invalid ID"), QStringLiteral("Data Saved...")}));
+}
+
+TEST_P(ControlsTest, MenuItemsOpenTheScreensWithTheirHeadingsAndRights)
+{
+    registerMastersForms();
+    FixedRights rights(false);
+    rights.set(QStringLiteral("citym"), MenuRights{true, false, true});
+    MAINF main;
+    main.hooks().rights = &rights;
+    main.refreshAvailability();
+    addListEntry(QStringLiteral("CITY"), QStringLiteral("Pune"), QStringLiteral("PN"));
+    EXPECT_TRUE(main.menuItem(QStringLiteral("citym"))->isEnabled());
+    main.dispatch(QStringLiteral("citym"));
+    auto* list = qobject_cast<Paged_Master_Form*>(main.loadedForm(QStringLiteral("ALLMST1F")));
+    ASSERT_NE(list, nullptr) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(list->MTABLE_NAME, QStringLiteral("CITY"));
+    EXPECT_EQ(list->LTITLE->text(), QStringLiteral("City"));
+    EXPECT_EQ(list->recordCount(), 1);
+    EXPECT_TRUE(list->Command1->isEnabled());
+    EXPECT_FALSE(list->Command2->isEnabled());
+    EXPECT_TRUE(list->Command4->isEnabled());
+    // Another list re-targets the same window.
+    main.dispatch(QStringLiteral("Departmentm"));
+    EXPECT_EQ(main.loadedForm(QStringLiteral("ALLMST1F")), list);
+    EXPECT_EQ(list->LTITLE->text(), QStringLiteral("Department"));
+    EXPECT_EQ(list->recordCount(), 0);
+
+    main.dispatch(QStringLiteral("Bankm"));
+    MenuForm* bank = main.loadedForm(QStringLiteral("BANK1F"));
+    ASSERT_NE(bank, nullptr);
+    EXPECT_EQ(bank->LTITLE->text(), QStringLiteral("Bank"));
 }
 
 TEST(MastersForms, RegisteredWithTheDispatchTable)
