@@ -70,7 +70,7 @@ TEST_P(CoreOnRealSchema, LogOnSequence)
     Set_Login_Date("15/06/2019");
     Set_Standard_Head_Names();
     Init_Control_Names();
-    ASSERT_TRUE(Open_Company("Real Co", schema::adminUserName(), schema::initialAdminPassword().toLower(), 1))
+    ASSERT_TRUE(Open_Company("Real Co", schema::adminUserName(), schema::initialAdminPassword(), 1))
         << rec.last().toStdString();
     LoginContext& c = ctx();
     EXPECT_EQ(c.gCompanyAddress, QStringLiteral("1 Road Area Pune-411001"));
@@ -142,8 +142,12 @@ TEST_P(CoreOnRealSchema, WrongAdminPasswordIsRefused)
     MessageRecorder rec;
     Set_Login_Date("15/06/2019");
     Init_Control_Names();
-    EXPECT_FALSE(Open_Company("Real Co", schema::adminUserName(), "not the password", 1));
-    EXPECT_EQ(rec.last(), QStringLiteral("Invalid Password..."));
+    // The password matches exactly: another letter case is refused too.
+    for (const QString& wrong : {QStringLiteral("not the password"), schema::initialAdminPassword().toLower()}) {
+        rec.clear();
+        EXPECT_FALSE(Open_Company("Real Co", schema::adminUserName(), wrong, 1));
+        EXPECT_EQ(rec.last(), QStringLiteral("Invalid Password..."));
+    }
     EXPECT_EQ(ctx().gLoginResult, QStringLiteral("PWD"));
     EXPECT_FALSE(ctx().companyOpen());
 }
