@@ -1,13 +1,13 @@
 #include "core/logincontext.h"
 #include "core/mainf.h"
 #include "core/messages.h"
-#include "core/settings.h"
 #include "masters/calendarforms.h"
 #include "masters/locationform.h"
 #include "masters/mastersforms.h"
 #include "schema/maindb.h"
 #include "schema/upgrade.h"
 #include "security/companyforms.h"
+#include "security/loginsequence.h"
 #include "security/securityforms.h"
 #include "security/userrights.h"
 #include "platform/paths/paths.h"
@@ -27,30 +27,6 @@ void registerForms()
     zorv::registerMastersForms();
 }
 
-// What the schema upgrade reads of the open company.
-zorv::schema::UpgradeContext upgradeContext()
-{
-    const zorv::LoginContext& c = zorv::ctx();
-    zorv::schema::UpgradeContext u;
-    u.companyCode = c.gCompanyCode;
-    u.companyName = c.gCompanyName;
-    u.fyStart = c.gFYStart;
-    u.fyEnd = c.gFYEnd;
-    u.monthStart = c.gMonthStart;
-    u.headPF = c.gHeadPF;
-    u.headVPF = c.gHeadVPF;
-    u.headESIC = c.gHeadESIC;
-    u.headTDS = c.gHeadTDS;
-    u.headGSLI = c.gHeadGSLI;
-    if (!c.gBasicHeads.isEmpty())
-        u.basicHeads = c.gBasicHeads;
-    u.previousYearDatabase = c.setting(zorv::Setting::PreviousYearDatabaseShortName);
-    u.reportsFolderName = c.setting(zorv::Setting::ReportsFolderName);
-    u.overtimePayableHead = c.setting(zorv::Setting::OverTimePayableHead);
-    u.averageWorkingDays = c.settingNumber(zorv::Setting::AverageWorkingDay);
-    return u;
-}
-
 // The hooks of the main window into the parts of the program it calls.
 void connectMainWindow(zorv::MAINF& window)
 {
@@ -58,7 +34,7 @@ void connectMainWindow(zorv::MAINF& window)
         const zorv::LoginContext& c = zorv::ctx();
         if (!c.companyOpen())
             throw std::runtime_error("No company is open.");
-        zorv::schema::Upgrade_Company_Database(c.gCompanyDb, upgradeContext());
+        zorv::schema::Upgrade_Company_Database(c.gCompanyDb, zorv::security::upgradeContext());
     };
     zorv::security::connectSecurity(window);
     window.refreshAvailability();

@@ -44,28 +44,6 @@ void setVisible(MAINF* main, const char* name, bool visible)
         a->setVisible(visible);
 }
 
-schema::UpgradeContext upgradeContext()
-{
-    const LoginContext& c = ctx();
-    schema::UpgradeContext u;
-    u.companyCode = c.gCompanyCode;
-    u.companyName = c.gCompanyName;
-    u.fyStart = c.gFYStart;
-    u.fyEnd = c.gFYEnd;
-    u.monthStart = c.gMonthStart;
-    u.headPF = c.gHeadPF;
-    u.headVPF = c.gHeadVPF;
-    u.headESIC = c.gHeadESIC;
-    u.headTDS = c.gHeadTDS;
-    u.headGSLI = c.gHeadGSLI;
-    if (!c.gBasicHeads.isEmpty())
-        u.basicHeads = c.gBasicHeads;
-    u.previousYearDatabase = c.setting(Setting::PreviousYearDatabaseShortName);
-    u.reportsFolderName = c.setting(Setting::ReportsFolderName);
-    u.overtimePayableHead = c.setting(Setting::OverTimePayableHead);
-    u.averageWorkingDays = c.settingNumber(Setting::AverageWorkingDay);
-    return u;
-}
 
 // Steps 14, 15 and 17: the status bar and the menu items that follow settings and the user.
 void settingMenus(MAINF* main, const QString& userName)
@@ -95,6 +73,29 @@ LoginOutcome refused(MAINF* main, LoginOutcome outcome)
 }
 
 } // namespace
+
+schema::UpgradeContext upgradeContext()
+{
+    const LoginContext& c = ctx();
+    schema::UpgradeContext u;
+    u.companyCode = c.gCompanyCode;
+    u.companyName = c.gCompanyName;
+    u.fyStart = c.gFYStart;
+    u.fyEnd = c.gFYEnd;
+    u.monthStart = c.gMonthStart;
+    u.headPF = c.gHeadPF;
+    u.headVPF = c.gHeadVPF;
+    u.headESIC = c.gHeadESIC;
+    u.headTDS = c.gHeadTDS;
+    u.headGSLI = c.gHeadGSLI;
+    if (!c.gBasicHeads.isEmpty())
+        u.basicHeads = c.gBasicHeads;
+    u.previousYearDatabase = c.setting(Setting::PreviousYearDatabaseShortName);
+    u.reportsFolderName = c.setting(Setting::ReportsFolderName);
+    u.overtimePayableHead = c.setting(Setting::OverTimePayableHead);
+    u.averageWorkingDays = c.settingNumber(Setting::AverageWorkingDay);
+    return u;
+}
 
 void installPasswordVerifier()
 {

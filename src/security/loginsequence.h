@@ -7,10 +7,16 @@
 namespace zorv {
 class MAINF;
 }
+namespace zorv::schema {
+struct UpgradeContext;
+}
 
 // The log-on: the choices of the log-on form (financial years, companies, dates, the auto-login
 // file) and the sequence DefaultLogin that opens the company and logs the user on.
 namespace zorv::security {
+
+// What the schema upgrade reads of the open company and the login context.
+schema::UpgradeContext upgradeContext();
 
 // Installs the hash check of USERMAN.PASSWORD into the company opening: exact, never by PWDYN.
 void installPasswordVerifier();
