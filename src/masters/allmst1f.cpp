@@ -139,6 +139,8 @@ void ALLMST1F::New_Item()
         Messages::info(QStringLiteral("Already Exists..."));
         return;
     }
+    if (!mayWrite(rightsItem(), security::Right::Add))
+        return;
     {
         db::Transaction t(db);
         db.execute(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES (?, ?)"), {MTABLE_NAME, name});
@@ -164,6 +166,8 @@ void ALLMST1F::Edit_Item()
         MCODE->setFocus();
         return;
     }
+    if (!mayWrite(rightsItem(), security::Right::Edit))
+        return;
     MFIND_TEXT->clear();
     Rename_Master_Value(ctx().gCompanyDb, QStringLiteral("ALLMST"), QStringLiteral("FIELD_NAME"), currentName(),
                         MFIND_TEXT, heading(), {QStringLiteral(" AND TABLE_NAME = ?"), {MTABLE_NAME}});
@@ -220,7 +224,12 @@ PagedRow ALLMST1F::Commit_Record(const db::Database& db)
     return {id, {name}};
 }
 
-bool ALLMST1F::Save_Record(bool another)
+security::Right ALLMST1F::saveRight() const
+{
+    return leadingNumber(MFIELD_ID->text()) > 0 ? security::Right::Edit : security::Right::Add;
+}
+
+bool ALLMST1F::Write_Record(bool another)
 {
     bool saved = false;
     if (Validate_Item()) {

@@ -18,8 +18,6 @@ public:
 
     void New_Item() override;
     void Edit_Item() override;
-    // Another (`another` true) or OK: saves the panel; OK then closes it when both boxes are empty.
-    bool Save_Record(bool another) override;
     void Cancel_Item() override;
 
     QLineEdit* MCODE = nullptr;
@@ -32,6 +30,10 @@ protected:
     bool Populate_Item(qint64 id) override;
     bool Validate_Item() override;
     PagedRow Commit_Record(const db::Database& db) override;
+    // Another (`another` true) or OK: saves the panel; OK then closes it when both boxes are empty.
+    bool Write_Record(bool another) override;
+    // Edit for the entry in MFIELD_ID, Add for a new one.
+    security::Right saveRight() const override;
     bool Record_Exists(qint64 id) const override;
     void Delete_Record(const db::Database& db, qint64 id) override;
     void Find_Lookup() override;

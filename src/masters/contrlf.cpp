@@ -1,4 +1,5 @@
 #include "masters/contrlf.h"
+#include "masters/masterrights.h"
 #include "core/gridhelpers.h"
 #include "core/logincontext.h"
 #include "core/lookups.h"
@@ -213,6 +214,8 @@ void CONTRLF::Find_Item()
 
 void CONTRLF::Save_Item()
 {
+    if (!mayWrite(openingMenuItem(*this), security::Right::Edit))
+        return;
     std::vector<std::pair<qint64, QString>> values;
     for (int r = 0; r < vsfControls->rowCount(); ++r) {
         const QTableWidgetItem* id = vsfControls->item(r, kIdColumn);

@@ -23,7 +23,9 @@ public:
     void Refresh_Grid() override;      // the rows of the module chosen, one blank line more
     void Find_Name();                  // selects the line named gLastName (exact), Value column
     void Find_Item();                  // Find: the lookup over the settings of the module chosen
-    void Save_Item();                  // Save: values of the lines shown, settings reloaded
+    // Save: with the user's edit right on the item that opens the form, the values of the lines
+    // shown; the settings reloaded.
+    void Save_Item();
 
     // The cell formatter the portal's approval grids share.
     static void Set_Grid_Cell_Format(QTableWidget* grid, int row, int column, bool bold, bool italic, int fontSize,

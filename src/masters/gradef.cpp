@@ -7,7 +7,6 @@
 #include "masters/calendarmasters.h"
 #include "masters/leavecheck.h"
 #include "masters/masterkeys.h"
-#include "security/userrights.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -258,12 +257,6 @@ qint64 GRADEF::gradeId() const
     return qint64(leadingNumber(MFIELD_ID->text()));
 }
 
-bool GRADEF::mayWrite() const
-{
-    const auto right = MMODE == QLatin1String("M") ? security::Right::Edit : security::Right::Add;
-    return security::checkRight(QString::fromLatin1(kMenuItem), right);
-}
-
 // ---- list ----
 
 SqlFragment GRADEF::listQuery() const
@@ -381,17 +374,12 @@ PagedRow GRADEF::Commit_Record(const db::Database& db)
     return {id, {MGRADE->text()}};
 }
 
-bool GRADEF::Save_Record(bool another)
-{
-    return Save_Record(another, true);
-}
-
 bool GRADEF::Save_Record(bool another, bool close)
 {
-    if (!mayWrite())
+    if (!maySave())
         return false;
     if (close)
-        return Paged_Master_Form::Save_Record(another);
+        return Write_Record(another);
     if (!Validate_Item())
         return false;
     const db::Database& db = ctx().gCompanyDb;
@@ -407,15 +395,6 @@ bool GRADEF::Save_Record(bool another, bool close)
 bool GRADEF::Record_Exists(qint64 id) const
 {
     return readGrade(ctx().gCompanyDb, id).has_value();
-}
-
-void GRADEF::Delete_Item()
-{
-    if (currentId() == 0)
-        return;
-    if (!security::checkRight(QString::fromLatin1(kMenuItem), security::Right::Delete))
-        return;
-    Paged_Master_Form::Delete_Item();
 }
 
 void GRADEF::Delete_Record(const db::Database& db, qint64 id)
@@ -525,7 +504,7 @@ void GRADEF::Save_EDPS()
         Messages::info(QStringLiteral("Invalid Head..."));
         return;
     }
-    if (!mayWrite())
+    if (!maySave())
         return;
     const db::Database& db = ctx().gCompanyDb;
     db::Transaction t(db);
@@ -552,7 +531,7 @@ void GRADEF::Delete_EDPS()
     }
     const bool yes = Messages::question(QStringLiteral("Are You Sure To Delete..."));
     ctx().gAnswer = yes ? QStringLiteral("6") : QStringLiteral("7");
-    if (!yes || !mayWrite())
+    if (!yes || !maySave())
         return;
     db::Transaction t(db);
     deleteGradeDefault(db, GradeDefault::Head, gradeId(), head);
@@ -576,7 +555,7 @@ void GRADEF::Save_Leave()
         Messages::info(QStringLiteral("Invalid Head..."));
         return;
     }
-    if (!mayWrite())
+    if (!maySave())
         return;
     const db::Database& db = ctx().gCompanyDb;
     db::Transaction t(db);
@@ -603,7 +582,7 @@ void GRADEF::Delete_Leave()
     }
     const bool yes = Messages::question(QStringLiteral("Are You Sure to Delete..."));
     ctx().gAnswer = yes ? QStringLiteral("6") : QStringLiteral("7");
-    if (!yes || !mayWrite())
+    if (!yes || !maySave())
         return;
     db::Transaction t(db);
     deleteGradeDefault(db, GradeDefault::Leave, gradeId(), head);

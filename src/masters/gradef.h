@@ -14,7 +14,6 @@ namespace zorv {
 class GRADEF : public Paged_Master_Form {
     Q_OBJECT
 public:
-    static constexpr const char* kMenuItem = "Levelm";
     enum Page { DetailsPage = 0, HeadsPage = 1, LeavesPage = 2, WeeklyOffPage = 3 };
 
     explicit GRADEF(QWidget* parent = nullptr);
@@ -22,8 +21,7 @@ public:
 
     void New_Item() override;
     void Edit_Item() override;
-    void Delete_Item() override;
-    bool Save_Record(bool another) override;
+    using Paged_Master_Form::Save_Record;
     // With `close` false the panel stays open on its page (a page change stores a new grade so).
     bool Save_Record(bool another, bool close);
 
@@ -83,7 +81,6 @@ protected:
 private:
     void buildPanel();
     void pageChanged(int index);
-    bool mayWrite() const;
     void takeHeadRow(int row);
     void takeLeaveRow(int row);
 

@@ -6,7 +6,6 @@
 #include "core/messages.h"
 #include "masters/calendarmasters.h"
 #include "masters/leavecheck.h"
-#include "security/userrights.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -192,24 +191,9 @@ PagedRow HOLLYF::Commit_Record(const db::Database& db)
     return {id, {h.name}};
 }
 
-bool HOLLYF::Save_Record(bool another)
-{
-    const auto right = MMODE == QLatin1String("M") ? security::Right::Edit : security::Right::Add;
-    if (!security::checkRight(QString::fromLatin1(kMenuItem), right))
-        return false;
-    return Paged_Master_Form::Save_Record(another);
-}
-
 bool HOLLYF::Record_Exists(qint64 id) const
 {
     return readHoliday(ctx().gCompanyDb, id).has_value();
-}
-
-void HOLLYF::Delete_Item()
-{
-    if (currentId() != 0 && !security::checkRight(QString::fromLatin1(kMenuItem), security::Right::Delete))
-        return;
-    Paged_Master_Form::Delete_Item();
 }
 
 void HOLLYF::Delete_Record(const db::Database& db, qint64 id)

@@ -12,13 +12,9 @@ namespace zorv {
 class HOLLYF : public Paged_Master_Form {
     Q_OBJECT
 public:
-    static constexpr const char* kMenuItem = "HOLLYDAYM";
-
     explicit HOLLYF(QWidget* parent = nullptr);
     ~HOLLYF() override;
 
-    void Delete_Item() override;
-    bool Save_Record(bool another) override;
 
     // Every location, ticked where the holiday in MFIELD_ID applies.
     void Fill_Holiday_Locations();

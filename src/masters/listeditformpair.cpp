@@ -248,6 +248,8 @@ bool Master_Edit_Form::Save_Record(bool unload)
 {
     if (!m_nameBox)
         return false;
+    if (!mayWrite(m_rightsItem, saveRight(MMODE)))
+        return false;
     if (!CommonFunctions::Check_Not_Blank(m_nameBox->text(), m_spec.nameCaption)) {
         m_nameBox->setFocus();
         return false;
@@ -468,6 +470,8 @@ Master_Edit_Form* List_Edit_Form_Pair::editForm()
         m_editForm = createEditForm();
         if (m_editForm && !m_editForm->parent())
             m_editForm->setParent(this, m_editForm->windowFlags() | Qt::Dialog);
+        if (m_editForm)
+            m_editForm->setRightsItem(rightsItem());
     }
     return m_editForm;
 }
@@ -517,6 +521,8 @@ void List_Edit_Form_Pair::Delete_Item()
 {
     const qint64 id = currentKey();
     if (id == 0)
+        return;
+    if (!mayWrite(rightsItem(), security::Right::Delete))
         return;
     if (Master_Record_In_Use(m_spec.usage, id))
         return;

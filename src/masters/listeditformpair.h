@@ -1,6 +1,7 @@
 #pragma once
 #include "core/menuform.h"
 #include "core/sqlfragment.h"
+#include "masters/masterrights.h"
 #include "masters/masterusage.h"
 
 #include <QDialog>
@@ -71,8 +72,9 @@ public:
     virtual void Populate_Item(const QSqlRecord& record);
     // The columns and values to write from the boxes (the key is never written).
     virtual std::vector<std::pair<QString, QVariant>> Commit_Record() const;
-    // Checks and saves in one transaction, tells the list (gSaved, gLastName), then closes the
-    // form (`unload`) or clears it for the next record. False when a check refused the record.
+    // Checks the user's add (mode "A") or edit (mode "M") right on rightsItem(), checks and saves
+    // in one transaction, tells the list (gSaved, gLastName), then closes the form (`unload`) or
+    // clears it for the next record. False when the right is missing or a check refused the record.
     virtual bool Save_Record(bool unload);
     // The name box's leave check: trims it; false, after the duplicate message, when another
     // record has that name.
@@ -87,6 +89,10 @@ public:
     QLineEdit* box(const QString& column) const;
     MasterKeys* keys() const { return m_keys; }
     const EditFormSpec& spec() const { return m_spec; }
+    // The menu item whose rights govern the saves; the list sets its own. Blank: the
+    // administrator's alone.
+    QString rightsItem() const { return m_rightsItem; }
+    void setRightsItem(const QString& item) { m_rightsItem = item; }
 
     QLabel* heading = nullptr;
     QPushButton* Command1 = nullptr;   // &Save
@@ -109,6 +115,7 @@ private:
     std::vector<QLineEdit*> m_boxes;
     QFormLayout* m_fields = nullptr;
     MasterKeys* m_keys = nullptr;
+    QString m_rightsItem;
     bool m_validating = false;
 };
 
@@ -161,6 +168,7 @@ public:
     void Refresh_All_Grid();           // re-query, current row named gLastName
     void New_Item();
     void Edit_Item();
+    // The user's delete right on rightsItem(), usage check, not-found, confirmation, delete.
     void Delete_Item();
     void Find_Item();
 
@@ -171,8 +179,10 @@ public:
     // Makes current the row whose name equals the text (any case); row 0 when none.
     void locate(const QString& name);
 
-    // The edit form, created on first use.
+    // The edit form, created on first use; its saves are governed by rightsItem().
     Master_Edit_Form* editForm();
+    // The menu item whose rights govern the list's writes: the item that opens it.
+    virtual QString rightsItem() const { return openingMenuItem(*this); }
 
     QTableWidget* grid = nullptr;      // "vsfList"
     QLineEdit* MFIND_TEXT = nullptr;   // hidden

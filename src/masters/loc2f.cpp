@@ -1,4 +1,5 @@
 #include "masters/loc2f.h"
+#include "masters/locationlogic.h"
 
 namespace zorv {
 
@@ -14,7 +15,7 @@ ListFormSpec locationListSpec()
                  {QStringLiteral("City"), 20},
                  {QStringLiteral("State"), 20}};
     s.locateColumn = 2;
-    s.usage.uses = {{QStringLiteral("EMP"), QStringLiteral("LOCATION")}};
+    s.usage = locationUsage();
     s.table = QStringLiteral("LOCATION");
     s.findField = QStringLiteral("LOCATION");
     s.findTable = QStringLiteral("LOCATION");

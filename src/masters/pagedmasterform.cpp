@@ -520,6 +520,13 @@ void Paged_Master_Form::Edit_Item()
 
 bool Paged_Master_Form::Save_Record(bool another)
 {
+    if (!maySave())
+        return false;
+    return Write_Record(another);
+}
+
+bool Paged_Master_Form::Write_Record(bool another)
+{
     if (!Validate_Item())
         return false;
     const db::Database& db = ctx().gCompanyDb;
@@ -553,6 +560,8 @@ void Paged_Master_Form::Delete_Item()
             Messages::info(m_spec.blankRowText);
         return;
     }
+    if (!mayWrite(rightsItem(), security::Right::Delete))
+        return;
     if (Master_Record_In_Use(usage(), id))
         return;
     if (!Record_Exists(id)) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/menuform.h"
 #include "core/sqlfragment.h"
+#include "masters/masterrights.h"
 #include "masters/masterusage.h"
 
 #include <QRect>
@@ -106,11 +107,12 @@ public:
     // ---- buttons ----
     virtual void New_Item();           // New: blank panel in add mode
     virtual void Edit_Item();          // Edit: the current row's record in the panel
-    virtual void Delete_Item();        // usage check, not-found, confirmation, delete, re-query
+    // The delete right on rightsItem(), usage check, not-found, confirmation, delete, re-query.
+    void Delete_Item();
     virtual void Find_Item();          // lookup into MFIND_TEXT, then select the record
-    // Saves the panel; with `another` starts the next new record, else closes the panel.
-    // False when a check refused the record (the panel stays as it is).
-    virtual bool Save_Record(bool another);
+    // Saves the panel once the user holds the right (saveRight()) on rightsItem(): Write_Record.
+    // False when the right is missing or a check refused the record (the panel stays as it is).
+    bool Save_Record(bool another);
     virtual void Cancel_Item();        // hides the panel, gives the list back, re-queries after saves
     void nextPage();
     void previousPage();
@@ -170,6 +172,15 @@ protected:
     virtual void Find_Lookup() {}
     // Where a record is in use; the default is the spec's.
     virtual MasterUsage usage() const { return m_spec.usage; }
+    // Saves the panel; with `another` starts the next new record, else closes the panel.
+    // False when a check refused the record.
+    virtual bool Write_Record(bool another);
+    // The menu item whose rights govern what the form writes: the item that opens it.
+    virtual QString rightsItem() const { return openingMenuItem(*this); }
+    // The right a save needs: Edit in mode "M", else Add.
+    virtual security::Right saveRight() const { return zorv::saveRight(MMODE); }
+    // True when the user holds the save right on rightsItem(); otherwise tells the user.
+    bool maySave() const { return mayWrite(rightsItem(), saveRight()); }
     // The first field of the panel, focused by New and Edit.
     virtual QWidget* firstField() const { return nullptr; }
 

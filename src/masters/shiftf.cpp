@@ -4,7 +4,6 @@
 #include "core/messages.h"
 #include "masters/calendarmasters.h"
 #include "masters/leavecheck.h"
-#include "security/userrights.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -246,24 +245,9 @@ PagedRow SHIFTF::Commit_Record(const db::Database& db)
     return {id, {MSHIFT_NAME->text()}};
 }
 
-bool SHIFTF::Save_Record(bool another)
-{
-    const auto right = MMODE == QLatin1String("M") ? security::Right::Edit : security::Right::Add;
-    if (!security::checkRight(QString::fromLatin1(kMenuItem), right))
-        return false;
-    return Paged_Master_Form::Save_Record(another);
-}
-
 bool SHIFTF::Record_Exists(qint64 id) const
 {
     return readShift(ctx().gCompanyDb, id).has_value();
-}
-
-void SHIFTF::Delete_Item()
-{
-    if (currentId() != 0 && !security::checkRight(QString::fromLatin1(kMenuItem), security::Right::Delete))
-        return;
-    Paged_Master_Form::Delete_Item();
 }
 
 void SHIFTF::Delete_Record(const db::Database& db, qint64 id)

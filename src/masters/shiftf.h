@@ -10,13 +10,9 @@ namespace zorv {
 class SHIFTF : public Paged_Master_Form {
     Q_OBJECT
 public:
-    static constexpr const char* kMenuItem = "Shiftm";
-
     explicit SHIFTF(QWidget* parent = nullptr);
     ~SHIFTF() override;
 
-    void Delete_Item() override;
-    bool Save_Record(bool another) override;
     // MTOT_HOUR from the in and out times.
     void CalculateHours();
     bool Validate_Name();   // leaving MSHIFT_NAME

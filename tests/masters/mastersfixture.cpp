@@ -37,6 +37,7 @@ void MastersTest::SetUp()
     ctx().gFYEnd = u.fyEnd;
     ctx().gMonthStart = u.monthStart;
     ctx().gMonthEnd = QDate(2024, 6, 30);
+    ctx().gUserName = QStringLiteral("ADMIN");   // the administrator is logged on unless a test says otherwise
     Init_Control_Names();
     messages.clear();
 }
@@ -50,6 +51,20 @@ void MastersTest::TearDown()
     ctx().gCompanyDb = db::Database();
     ctx().reset();
     BackendTest::TearDown();
+}
+
+void MastersTest::logOnClerk(const QString& menuItem, bool add, bool edit, bool del)
+{
+    constexpr int kClerk = 77;
+    ctx().gUserName = QStringLiteral("CLERK");
+    ctx().gUserId = kClerk;
+    const QVariant found = db().scalar(QStringLiteral("SELECT ID FROM MENUMST WHERE MENU_NAME = ?"), {menuItem});
+    const qint64 menu = found.isNull()
+        ? db().insert(QStringLiteral("INSERT INTO MENUMST (CAPTION_NAME, MENU_NAME) VALUES (?, ?)"), {menuItem, menuItem})
+        : found.toLongLong();
+    db().execute(QStringLiteral("DELETE FROM USERPER WHERE USER_ID = ? AND MENU_ID = ?"), {kClerk, menu});
+    db().execute(QStringLiteral("INSERT INTO USERPER (USER_ID, MENU_ID, PER_ADD, PER_EDIT, PER_DELETE) VALUES (?, ?, ?, ?, ?)"),
+                 {kClerk, menu, add ? 1 : 0, edit ? 1 : 0, del ? 1 : 0});
 }
 
 qint64 MastersTest::addEmployee(const QVariantMap& columns)

@@ -19,6 +19,8 @@ protected:
     // Adds an ALLMST row of the list; returns its ID.
     qint64 addListEntry(const QString& list, const QString& name, const QString& code = {});
     int count(const QString& sql, const db::Params& params = {}) const;
+    // Logs on the user CLERK (not the administrator) holding just these rights on the menu item.
+    void logOnClerk(const QString& menuItem, bool add, bool edit, bool del);
 
     // The one-column lookup answers with this text ("" cancels); records each call's hand-over.
     void answerLookup(const QString& choice);

@@ -3,6 +3,7 @@
 #include "masters/bankimport.h"
 #include "masters/bankmaster.h"
 #include "platform/workbook/workbookwriter.h"
+#include "security/userrights.h"
 #include "tests/masters/mastersfixture.h"
 
 #include <QLineEdit>
@@ -122,6 +123,33 @@ TEST_P(BankTest, DeleteIsRefusedWhileAnEmployeeHasTheBank)
     list->Command4->click();
     EXPECT_EQ(messages.last(), QStringLiteral("Are You Sure to Delete...yes/no"));
     EXPECT_FALSE(bank(QStringLiteral("Used Bank")));
+}
+
+TEST_P(BankTest, SaveAndDeleteNeedTheRightsOfTheBankMenuItem)
+{
+    addBank(QStringLiteral("Kept Bank"));
+    list->Form_Load_Event();
+    logOnClerk(QStringLiteral("Bankm"), false, false, false);
+    Master_Edit_Form* form = list->editForm();
+    EXPECT_EQ(form->rightsItem(), QStringLiteral("Bankm"));
+    form->setMode(QStringLiteral("A"));
+    form->Clear_Item();
+    form->nameBox()->setText(QStringLiteral("New Bank"));
+    EXPECT_FALSE(form->Save_Record(false));
+    list->locate(QStringLiteral("Kept Bank"));
+    messages.answer(true);
+    list->Delete_Item();
+    EXPECT_EQ(messages.texts(), QStringList({security::rightRefusedText(), security::rightRefusedText()}));
+    EXPECT_FALSE(bank(QStringLiteral("New Bank")));
+    EXPECT_TRUE(bank(QStringLiteral("Kept Bank")));
+
+    logOnClerk(QStringLiteral("Bankm"), true, false, true);
+    EXPECT_TRUE(form->Save_Record(false));
+    EXPECT_TRUE(bank(QStringLiteral("New Bank")));
+    list->Form_Load_Event();
+    list->locate(QStringLiteral("Kept Bank"));
+    list->Delete_Item();
+    EXPECT_FALSE(bank(QStringLiteral("Kept Bank")));
 }
 
 TEST_P(BankTest, ImportAddsAndUpdatesBanksByName)

@@ -8,6 +8,7 @@
 #include "masters/pagedmasterform.h"
 #include "masters/controlsettings.h"
 #include "masters/mastersforms.h"
+#include "security/userrights.h"
 #include "tests/masters/mastersfixture.h"
 
 #include <QAction>
@@ -117,6 +118,24 @@ TEST_P(ControlsTest, SaveWritesTheLinesShownAndReloadsTheSettings)
     form.MMODULE->setCurrentText(QStringLiteral("ALL"));
     form.MMODULE->setCurrentText(QStringLiteral("PF Module"));
     EXPECT_EQ(form.vsfControls->item(line(form, QStringLiteral("PF Percent")), 2)->text(), QStringLiteral("12"));
+}
+
+TEST_P(ControlsTest, SaveNeedsTheEditRightOnTheSettingsMenuItem)
+{
+    CONTRLF form;
+    form.Form_Load_Event();
+    const int pf = line(form, QStringLiteral("PF Percent"));
+    ASSERT_GE(pf, 0);
+    const QString before = stored(QStringLiteral("PF Percent"));
+    form.vsfControls->item(pf, 2)->setText(QStringLiteral("11"));
+    logOnClerk(QStringLiteral("Controlsm"), true, false, true);
+    form.Save_Item();
+    EXPECT_EQ(messages.texts(), QStringList{security::rightRefusedText()});
+    EXPECT_EQ(stored(QStringLiteral("PF Percent")), before);
+    logOnClerk(QStringLiteral("Controlsm"), false, true, false);
+    form.Save_Item();
+    EXPECT_EQ(messages.last(), QStringLiteral("Data Saved..."));
+    EXPECT_EQ(stored(QStringLiteral("PF Percent")), QStringLiteral("11"));
 }
 
 TEST_P(ControlsTest, SaveShowsTheMenuItemsThatFollowTheSettings)

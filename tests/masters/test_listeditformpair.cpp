@@ -1,6 +1,7 @@
 #include "core/logincontext.h"
 #include "core/lookups.h"
 #include "masters/listeditformpair.h"
+#include "security/userrights.h"
 #include "tests/masters/mastersfixture.h"
 
 #include <QApplication>
@@ -54,6 +55,10 @@ public:
         s.editForm = QStringLiteral("TESTF");
         return s;
     }
+    static constexpr const char* kMenu = "mnuTestState";   // the item whose rights govern the pair
+
+protected:
+    QString rightsItem() const override { return QString::fromLatin1(kMenu); }
 };
 
 class ListEditPairTest : public MastersTest {
@@ -199,6 +204,54 @@ TEST_P(ListEditPairTest, DeleteAsksAndRemovesOnYes)
     db().execute(QStringLiteral("DELETE FROM STATE WHERE STATE = 'Kerala'"));
     list->Command4->click();
     EXPECT_EQ(messages.last(), QStringLiteral("Record Not found..."));
+}
+
+TEST_P(ListEditPairTest, SaveAndDeleteCalledDirectlyNeedTheUsersRightsOnTheListsMenuItem)
+{
+    const QString menu = QString::fromLatin1(TestListForm::kMenu);
+    const QString states = QStringLiteral("SELECT COUNT(*) FROM STATE");
+    logOnClerk(menu, false, true, false);
+    Master_Edit_Form* form = list->editForm();
+    EXPECT_EQ(form->rightsItem(), menu);
+    form->setMode(QStringLiteral("A"));
+    form->Clear_Item();
+    form->nameBox()->setText(QStringLiteral("Assam"));
+    EXPECT_FALSE(form->Save_Record(false));
+    select(QStringLiteral("Goa"));
+    messages.answer(true);
+    list->Delete_Item();
+    EXPECT_EQ(count(states), 3);
+    EXPECT_NE(idOf(QStringLiteral("Goa")), 0);
+    EXPECT_EQ(messages.texts(), QStringList({security::rightRefusedText(), security::rightRefusedText()}));
+
+    // An edit needs the edit right, which this user holds; a new record the add right.
+    form->keyBox()->setText(QString::number(idOf(QStringLiteral("Goa"))));
+    form->Validate_Event();
+    form->setMode(QStringLiteral("M"));
+    form->nameBox()->setText(QStringLiteral("Goa North"));
+    EXPECT_TRUE(form->Save_Record(false));
+    EXPECT_NE(idOf(QStringLiteral("Goa North")), 0);
+    logOnClerk(menu, true, false, true);
+    form->setMode(QStringLiteral("A"));
+    form->Clear_Item();
+    form->nameBox()->setText(QStringLiteral("Assam"));
+    EXPECT_TRUE(form->Save_Record(false));
+    EXPECT_EQ(count(states), 4);
+    list->Refresh_All_Grid();
+    select(QStringLiteral("Punjab"));
+    list->Delete_Item();
+    EXPECT_EQ(idOf(QStringLiteral("Punjab")), 0);
+
+    // An edit form that no list opened is the administrator's alone.
+    TestEditForm alone;
+    alone.setMode(QStringLiteral("A"));
+    alone.nameBox()->setText(QStringLiteral("Bihar"));
+    messages.clear();
+    EXPECT_FALSE(alone.Save_Record(false));
+    EXPECT_EQ(messages.texts(), QStringList{security::rightRefusedText()});
+    ctx().gUserName = QStringLiteral("ADMIN");
+    EXPECT_TRUE(alone.Save_Record(false));
+    EXPECT_NE(idOf(QStringLiteral("Bihar")), 0);
 }
 
 TEST_P(ListEditPairTest, EmptyListIgnoresEditAndDelete)

@@ -2,6 +2,7 @@
 #include "core/menurights.h"
 #include "masters/loc2f.h"
 #include "masters/locationform.h"
+#include "security/userrights.h"
 #include "tests/masters/mastersfixture.h"
 
 #include <QComboBox>
@@ -85,6 +86,31 @@ TEST_P(LocationListTest, DeleteRefusesALocationWithEmployeesAndLeavesSlabRows)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOCATION WHERE ID = ?"), {shown}), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PTAX WHERE LOCATION_ID = ?"), {shown}), 1);
     EXPECT_EQ(list->rowCount(), 0);
+}
+
+TEST_P(LocationListTest, DeleteRefusesALocationThatOnlyAnEmployeeMonthHas)
+{
+    const qint64 emp = addEmployee();
+    db().execute(QStringLiteral("INSERT INTO ATT (EMP_ID, LOCATION_ID) VALUES (?, ?)"), {emp, shown});
+    messages.answer(true);
+    list->Command4->click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Can't Delete While Transaction Found...")});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOCATION WHERE ID = ?"), {shown}), 1);
+    db().execute(QStringLiteral("DELETE FROM ATT WHERE EMP_ID = ?"), {emp});
+    list->Command4->click();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOCATION WHERE ID = ?"), {shown}), 0);
+}
+
+TEST_P(LocationListTest, DeleteNeedsTheDeleteRightOnTheLocationMenuItem)
+{
+    logOnClerk(QStringLiteral("locationm"), true, true, false);
+    messages.answer(true);
+    list->Delete_Item();
+    EXPECT_EQ(messages.texts(), QStringList{security::rightRefusedText()});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOCATION WHERE ID = ?"), {shown}), 1);
+    logOnClerk(QStringLiteral("locationm"), false, false, true);
+    list->Delete_Item();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOCATION WHERE ID = ?"), {shown}), 0);
 }
 
 TEST_P(LocationListTest, NewWithoutTheEditFormSaysSoAndWithItRelocates)

@@ -3,6 +3,7 @@
 #include "core/lookups.h"
 #include "masters/masterkeys.h"
 #include "masters/pagedmasterform.h"
+#include "security/userrights.h"
 #include "tests/masters/mastersfixture.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@ using namespace zorv::test;
 namespace {
 
 const QString kList = QStringLiteral("ZTEST");
+const QString kMenu = QStringLiteral("mnuZTest");   // the menu item whose rights govern the test master
 
 // A small master over the ALLMST list ZTEST: name and code; an entry is in use when an employee
 // has it as CITY.
@@ -109,6 +111,7 @@ protected:
                   {QStringLiteral(" AND TABLE_NAME = ?"), {kList}}, MFIND_TEXT, QStringLiteral("Find"));
     }
     QWidget* firstField() const override { return MNAME; }
+    QString rightsItem() const override { return kMenu; }
 };
 
 class PagedMasterTest : public MastersTest {
@@ -367,6 +370,42 @@ TEST_P(PagedMasterTest, DeleteAsksAndRemovesOnYesOnly)
     EXPECT_EQ(form->recordCount(), 22);
     EXPECT_EQ(form->MPAGE_NO->text(), QStringLiteral("1"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ALLMST WHERE FIELD_NAME = 'Item 23'")), 0);
+}
+
+TEST_P(PagedMasterTest, SaveAndDeleteCalledDirectlyNeedTheUsersRightsOnTheMenuItem)
+{
+    addItems(1);
+    open();
+    const QString entries = QStringLiteral("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = ?");
+    logOnClerk(kMenu, false, true, false);
+    form->New_Item();
+    form->MNAME->setText(QStringLiteral("Item 02"));
+    EXPECT_FALSE(form->Save_Record(false));
+    EXPECT_TRUE(form->panelOpen());
+    select(QStringLiteral("Item 01"));
+    messages.answer(true);
+    form->Delete_Item();
+    EXPECT_EQ(count(entries, {kList}), 1);
+    EXPECT_EQ(messages.texts(), QStringList({security::rightRefusedText(), security::rightRefusedText()}));
+
+    // The add right lets the new entry in; editing it then needs the edit right.
+    logOnClerk(kMenu, true, false, false);
+    EXPECT_TRUE(form->Save_Record(false));
+    EXPECT_EQ(count(entries, {kList}), 2);
+    select(QStringLiteral("Item 02"));
+    form->Edit_Item();
+    form->MNAME->setText(QStringLiteral("Item 03"));
+    messages.clear();
+    EXPECT_FALSE(form->Save_Record(false));
+    EXPECT_EQ(messages.texts(), QStringList{security::rightRefusedText()});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ALLMST WHERE FIELD_NAME = 'Item 03'")), 0);
+
+    // The delete right removes the entry.
+    form->Cancel_Item();
+    logOnClerk(kMenu, false, false, true);
+    select(QStringLiteral("Item 01"));
+    form->Delete_Item();
+    EXPECT_EQ(count(entries, {kList}), 1);
 }
 
 TEST_P(PagedMasterTest, DeleteOnABlankRowDoesNothing)

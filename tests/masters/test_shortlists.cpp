@@ -1,6 +1,7 @@
 #include "core/logincontext.h"
 #include "core/masterhelpers.h"
 #include "masters/allmst1f.h"
+#include "security/userrights.h"
 #include "tests/masters/mastersfixture.h"
 
 #include <QLabel>
@@ -179,6 +180,53 @@ TEST_P(ShortListTest, DeleteFollowsTheUsageCheckOfTheList)
     select(QStringLiteral("Nagpur"));
     form->Command4->click();
     EXPECT_EQ(entries(QStringLiteral("CITY")), 0);
+}
+
+TEST_P(ShortListTest, WritesNeedTheRightsOnTheMenuItemOfTheListShown)
+{
+    const QString refused = security::rightRefusedText();
+    logOnClerk(QStringLiteral("citym"), true, false, true);   // rights on the City list alone
+    open(QStringLiteral("DEPT"), QStringLiteral("Department"));
+    form->New_Item();
+    form->MCODE->setText(QStringLiteral("AC"));
+    form->MNAME->setText(QStringLiteral("Accounts"));
+    EXPECT_FALSE(form->Save_Record(false));
+    EXPECT_EQ(entries(QStringLiteral("DEPT")), 0);
+    EXPECT_EQ(messages.texts(), QStringList{refused});
+
+    form = std::make_unique<ALLMST1F>();
+    open(QStringLiteral("CITY"), QStringLiteral("City"));
+    form->New_Item();
+    form->MCODE->setText(QStringLiteral("PN"));
+    form->MNAME->setText(QStringLiteral("Pune"));
+    EXPECT_TRUE(form->Save_Record(false));
+    EXPECT_EQ(entries(QStringLiteral("CITY")), 1);
+    // Changing an entry needs the edit right, which this user lacks.
+    form->Cancel_Item();
+    select(QStringLiteral("Pune"));
+    form->Edit_Item();
+    form->MNAME->setText(QStringLiteral("Poona"));
+    messages.clear();
+    EXPECT_FALSE(form->Save_Record(false));
+    EXPECT_EQ(messages.texts(), QStringList{refused});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ALLMST WHERE FIELD_NAME = 'Poona'")), 0);
+
+    // A name-only list: the input-box add, the rename and the delete are refused alike.
+    addListEntry(QStringLiteral("HOD"), QStringLiteral("Mr A"));
+    form = std::make_unique<ALLMST1F>();
+    open(QStringLiteral("HOD"), QStringLiteral("HOD"));
+    setTextAsker([](const QString&, const QString&, const QString&) -> std::optional<QString> {
+        return QStringLiteral("Mr B");
+    });
+    messages.clear();
+    form->New_Item();
+    select(QStringLiteral("Mr A"));
+    form->Edit_Item();
+    messages.answer(true);
+    form->Delete_Item();
+    EXPECT_EQ(messages.texts(), QStringList({refused, refused, refused}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'HOD' AND FIELD_NAME = 'Mr A'")), 1);
+    EXPECT_EQ(entries(QStringLiteral("HOD")), 1);
 }
 
 TEST_P(ShortListTest, SerialNumbersRestartOnEveryPageAndFindTurnsThePage)
