@@ -1,4 +1,5 @@
 #include "masters/contrlf.h"
+#include "masters/formguard.h"
 #include "masters/masterrights.h"
 #include "core/gridhelpers.h"
 #include "core/logincontext.h"
@@ -109,13 +110,7 @@ CONTRLF::CONTRLF(QWidget* parent)
 
 bool CONTRLF::guarded(const char* procedure, const std::function<void()>& body)
 {
-    try {
-        body();
-        return true;
-    } catch (const std::exception& e) {
-        Messages::error(e, formName(), QString::fromLatin1(procedure));
-        return false;
-    }
+    return runGuarded(formName(), procedure, body);
 }
 
 void CONTRLF::Set_Grid_Cell_Format(QTableWidget* grid, int row, int column, bool bold, bool italic, int fontSize,

@@ -491,16 +491,43 @@ bool GRADEF::Validate_Leave_Head()
     return true;
 }
 
-void GRADEF::Save_EDPS()
+// The boxes, texts and grid of a grade's default heads or default leave quotas.
+struct GRADEF::DefaultRows {
+    QLineEdit* head;
+    QLineEdit* value;
+    QString blankText;
+    QString deleteQuestion;
+    qint64 (GRADEF::*headId)() const;   // the head named in `head`
+};
+
+GRADEF::DefaultRows GRADEF::defaultRows(GradeDefault kind) const
 {
-    if (MEDPS->text().isEmpty()) {
-        MEDPS->setFocus();
-        Messages::info(QStringLiteral("EDPS Head Can't Be Blank..."));
+    if (kind == GradeDefault::Head)
+        return {MEDPS, MAMOUNT, QStringLiteral("EDPS Head Can't Be Blank..."), QStringLiteral("Are You Sure To Delete..."),
+                &GRADEF::Return_EDPS_ID};
+    return {MLEAVE_HEAD, MQTY, QStringLiteral("Leave Head Can't Be Blank..."), QStringLiteral("Are You Sure to Delete..."),
+            &GRADEF::Return_Leave_ID};
+}
+
+void GRADEF::refreshDefaults(GradeDefault kind)
+{
+    if (kind == GradeDefault::Head)
+        Refresh_EDPS_Grid();
+    else
+        Refresh_LEAVE_Grid();
+}
+
+void GRADEF::saveDefault(GradeDefault kind)
+{
+    const DefaultRows d = defaultRows(kind);
+    if (d.head->text().isEmpty()) {
+        d.head->setFocus();
+        Messages::info(d.blankText);
         return;
     }
-    const qint64 head = Return_EDPS_ID();
+    const qint64 head = (this->*d.headId)();
     if (head == 0) {
-        MEDPS->setFocus();
+        d.head->setFocus();
         Messages::info(QStringLiteral("Invalid Head..."));
         return;
     }
@@ -508,89 +535,59 @@ void GRADEF::Save_EDPS()
         return;
     const db::Database& db = ctx().gCompanyDb;
     db::Transaction t(db);
-    saveGradeDefault(db, GradeDefault::Head, gradeId(), head, leadingNumber(MAMOUNT->text()));
+    saveGradeDefault(db, kind, gradeId(), head, leadingNumber(d.value->text()));
     t.commit();
-    MAMOUNT->clear();
-    MEDPS->clear();
-    MEDPS->setFocus();
-    Refresh_EDPS_Grid();
+    d.value->clear();
+    d.head->clear();
+    d.head->setFocus();
+    refreshDefaults(kind);
+}
+
+void GRADEF::deleteDefault(GradeDefault kind)
+{
+    const DefaultRows d = defaultRows(kind);
+    if (d.head->text().isEmpty()) {
+        d.head->setFocus();
+        Messages::info(d.blankText);
+        return;
+    }
+    const db::Database& db = ctx().gCompanyDb;
+    const qint64 head = (this->*d.headId)();
+    if (!gradeDefault(db, kind, gradeId(), head)) {
+        Messages::info(QStringLiteral("Record Not Found..."));
+        return;
+    }
+    const bool yes = Messages::question(d.deleteQuestion);
+    ctx().gAnswer = yes ? QStringLiteral("6") : QStringLiteral("7");
+    if (!yes || !maySave())
+        return;
+    db::Transaction t(db);
+    deleteGradeDefault(db, kind, gradeId(), head);
+    t.commit();
+    d.value->clear();
+    d.head->clear();
+    d.head->setFocus();
+    refreshDefaults(kind);
+}
+
+void GRADEF::Save_EDPS()
+{
+    saveDefault(GradeDefault::Head);
 }
 
 void GRADEF::Delete_EDPS()
 {
-    if (MEDPS->text().isEmpty()) {
-        MEDPS->setFocus();
-        Messages::info(QStringLiteral("EDPS Head Can't Be Blank..."));
-        return;
-    }
-    const db::Database& db = ctx().gCompanyDb;
-    const qint64 head = Return_EDPS_ID();
-    if (!gradeDefault(db, GradeDefault::Head, gradeId(), head)) {
-        Messages::info(QStringLiteral("Record Not Found..."));
-        return;
-    }
-    const bool yes = Messages::question(QStringLiteral("Are You Sure To Delete..."));
-    ctx().gAnswer = yes ? QStringLiteral("6") : QStringLiteral("7");
-    if (!yes || !maySave())
-        return;
-    db::Transaction t(db);
-    deleteGradeDefault(db, GradeDefault::Head, gradeId(), head);
-    t.commit();
-    MAMOUNT->clear();
-    MEDPS->clear();
-    MEDPS->setFocus();
-    Refresh_EDPS_Grid();
+    deleteDefault(GradeDefault::Head);
 }
 
 void GRADEF::Save_Leave()
 {
-    if (MLEAVE_HEAD->text().isEmpty()) {
-        MLEAVE_HEAD->setFocus();
-        Messages::info(QStringLiteral("Leave Head Can't Be Blank..."));
-        return;
-    }
-    const qint64 head = Return_Leave_ID();
-    if (head == 0) {
-        MLEAVE_HEAD->setFocus();
-        Messages::info(QStringLiteral("Invalid Head..."));
-        return;
-    }
-    if (!maySave())
-        return;
-    const db::Database& db = ctx().gCompanyDb;
-    db::Transaction t(db);
-    saveGradeDefault(db, GradeDefault::Leave, gradeId(), head, leadingNumber(MQTY->text()));
-    t.commit();
-    MQTY->clear();
-    MLEAVE_HEAD->clear();
-    MLEAVE_HEAD->setFocus();
-    Refresh_LEAVE_Grid();
+    saveDefault(GradeDefault::Leave);
 }
 
 void GRADEF::Delete_Leave()
 {
-    if (MLEAVE_HEAD->text().isEmpty()) {
-        MLEAVE_HEAD->setFocus();
-        Messages::info(QStringLiteral("Leave Head Can't Be Blank..."));
-        return;
-    }
-    const db::Database& db = ctx().gCompanyDb;
-    const qint64 head = Return_Leave_ID();
-    if (!gradeDefault(db, GradeDefault::Leave, gradeId(), head)) {
-        Messages::info(QStringLiteral("Record Not Found..."));
-        return;
-    }
-    const bool yes = Messages::question(QStringLiteral("Are You Sure to Delete..."));
-    ctx().gAnswer = yes ? QStringLiteral("6") : QStringLiteral("7");
-    if (!yes || !maySave())
-        return;
-    db::Transaction t(db);
-    deleteGradeDefault(db, GradeDefault::Leave, gradeId(), head);
-    t.commit();
-    MQTY->clear();
-    MLEAVE_HEAD->clear();
-    MLEAVE_HEAD->setFocus();
-    Refresh_LEAVE_Grid();
+    deleteDefault(GradeDefault::Leave);
 }
 
 void GRADEF::takeHeadRow(int row)

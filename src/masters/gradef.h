@@ -8,6 +8,8 @@ class QComboBox;
 
 namespace zorv {
 
+enum class GradeDefault;
+
 // The grade master: grades in pages of 22 with an edit panel of four pages: the grade's details,
 // its default salary heads, its default leave quotas and its weekly offs with the rules of the
 // first to fifth Saturday. A new grade is stored before its heads or leaves can be kept.
@@ -81,6 +83,12 @@ protected:
 private:
     void buildPanel();
     void pageChanged(int index);
+    struct DefaultRows;
+    DefaultRows defaultRows(GradeDefault kind) const;
+    void refreshDefaults(GradeDefault kind);
+    // Save and Delete of the Earning/Ded./Perks and the Leaves pages.
+    void saveDefault(GradeDefault kind);
+    void deleteDefault(GradeDefault kind);
     void takeHeadRow(int row);
     void takeLeaveRow(int row);
 

@@ -1,4 +1,5 @@
 #include "masters/listeditformpair.h"
+#include "masters/formguard.h"
 #include "core/commonfunctions.h"
 #include "core/lookups.h"
 #include "core/logincontext.h"
@@ -133,13 +134,7 @@ Master_Edit_Form::~Master_Edit_Form() = default;
 
 bool Master_Edit_Form::guarded(const char* procedure, const std::function<void()>& body)
 {
-    try {
-        body();
-        return true;
-    } catch (const std::exception& e) {
-        Messages::error(e, objectName(), QString::fromLatin1(procedure));
-        return false;
-    }
+    return runGuarded(objectName(), procedure, body);
 }
 
 void Master_Edit_Form::setMode(const QString& mode)
@@ -353,13 +348,7 @@ List_Edit_Form_Pair::~List_Edit_Form_Pair() = default;
 
 bool List_Edit_Form_Pair::guarded(const char* procedure, const std::function<void()>& body)
 {
-    try {
-        body();
-        return true;
-    } catch (const std::exception& e) {
-        Messages::error(e, formName(), QString::fromLatin1(procedure));
-        return false;
-    }
+    return runGuarded(formName(), procedure, body);
 }
 
 void List_Edit_Form_Pair::Open_Fixed_Recordsets()

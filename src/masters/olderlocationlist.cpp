@@ -1,4 +1,5 @@
 #include "masters/olderlocationlist.h"
+#include "masters/formguard.h"
 #include "core/gridhelpers.h"
 #include "core/logincontext.h"
 #include "core/lookups.h"
@@ -113,13 +114,7 @@ LOC1F::~LOC1F() = default;
 
 bool LOC1F::guarded(const char* procedure, const std::function<void()>& body)
 {
-    try {
-        body();
-        return true;
-    } catch (const std::exception& e) {
-        Messages::error(e, formName(), QString::fromLatin1(procedure));
-        return false;
-    }
+    return runGuarded(formName(), procedure, body);
 }
 
 bool LOC1F::eventFilter(QObject* watched, QEvent* event)

@@ -1,4 +1,5 @@
 #include "masters/pagedmasterform.h"
+#include "masters/formguard.h"
 #include "core/gridhelpers.h"
 #include "core/logincontext.h"
 #include "core/messages.h"
@@ -200,13 +201,7 @@ void Paged_Master_Form::showEvent(QShowEvent* event)
 
 bool Paged_Master_Form::guarded(const char* procedure, const std::function<void()>& body)
 {
-    try {
-        body();
-        return true;
-    } catch (const std::exception& e) {
-        Messages::error(e, formName(), QString::fromLatin1(procedure));
-        return false;
-    }
+    return runGuarded(formName(), procedure, body);
 }
 
 bool Paged_Master_Form::pageKey(QKeyEvent* event)

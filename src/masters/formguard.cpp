@@ -1,0 +1,19 @@
+#include "masters/formguard.h"
+#include "core/messages.h"
+
+#include <exception>
+
+namespace zorv {
+
+bool runGuarded(const QString& formName, const char* procedure, const std::function<void()>& body)
+{
+    try {
+        body();
+        return true;
+    } catch (const std::exception& e) {
+        Messages::error(e, formName, QString::fromLatin1(procedure));
+        return false;
+    }
+}
+
+} // namespace zorv

@@ -1,0 +1,11 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+namespace zorv {
+
+// Runs a handler of the form named `formName`; a failure shows the standard error box naming the
+// form and the procedure. False when the handler failed.
+bool runGuarded(const QString& formName, const char* procedure, const std::function<void()>& body);
+
+} // namespace zorv
