@@ -189,6 +189,24 @@ TEST_P(CalendarMastersTest, GradeNameChecksAndPageChangeStoresTheGradeOnce)
     f.Validate_Leave_Head();
     EXPECT_EQ(f.MQTY->text(), "12");
 
+    // Delete asks first and removes the head or the quota; one the grade lacks is not found.
+    messages.answer(true);
+    f.MEDPS->setText("HRA");
+    f.Delete_EDPS();
+    EXPECT_EQ(messages.last(), "Are You Sure To Delete...");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GRADES WHERE GRADE_ID = ?", {id}), 2);
+    EXPECT_TRUE(f.MEDPS->text().isEmpty());
+    f.MEDPS->setText("HRA");
+    f.Delete_EDPS();
+    EXPECT_EQ(messages.last(), "Record Not Found...");
+    f.MLEAVE_HEAD->setText("PL");
+    f.Delete_Leave();
+    EXPECT_EQ(messages.last(), "Are You Sure to Delete...");
+    EXPECT_TRUE(f.MLEAVE_HEAD->text().isEmpty());
+    f.MLEAVE_HEAD->setText("PL");
+    f.Validate_Leave_Head();
+    EXPECT_EQ(f.MQTY->text(), "15");
+
     // OK and further page changes update the same row.
     f.SSTab1->setCurrentIndex(GRADEF::DetailsPage);
     f.okButton->click();
