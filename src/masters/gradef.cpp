@@ -378,18 +378,7 @@ bool GRADEF::Save_Record(bool another, bool close)
 {
     if (!maySave())
         return false;
-    if (close)
-        return Write_Record(another);
-    if (!Validate_Item())
-        return false;
-    const db::Database& db = ctx().gCompanyDb;
-    db::Transaction t(db);
-    const PagedRow saved = Commit_Record(db);
-    t.commit();
-    setSavedFlag(true);
-    ctx().gLastName = saved.cells.value(0);
-    MFIELD_ID->setText(QString::number(saved.id));
-    return true;
+    return close ? Write_Record(another) : Store_Record();
 }
 
 bool GRADEF::Record_Exists(qint64 id) const

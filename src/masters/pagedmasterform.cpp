@@ -520,7 +520,7 @@ bool Paged_Master_Form::Save_Record(bool another)
     return Write_Record(another);
 }
 
-bool Paged_Master_Form::Write_Record(bool another)
+bool Paged_Master_Form::Store_Record()
 {
     if (!Validate_Item())
         return false;
@@ -531,6 +531,13 @@ bool Paged_Master_Form::Write_Record(bool another)
     m_saved = true;
     ctx().gLastName = saved.cells.value(0);
     MFIELD_ID->setText(QString::number(saved.id));
+    return true;
+}
+
+bool Paged_Master_Form::Write_Record(bool another)
+{
+    if (!Store_Record())
+        return false;
     if (another)
         New_Item();
     else

@@ -175,6 +175,9 @@ protected:
     // Saves the panel; with `another` starts the next new record, else closes the panel.
     // False when a check refused the record.
     virtual bool Write_Record(bool another);
+    // Validate_Item, then Commit_Record in one transaction; marks the save, names the record in
+    // gLastName and its id in MFIELD_ID. The panel stays as it is. False when a check refused it.
+    bool Store_Record();
     // The menu item whose rights govern what the form writes: the item that opens it.
     virtual QString rightsItem() const { return openingMenuItem(*this); }
     // The right a save needs: Edit in mode "M", else Add.
