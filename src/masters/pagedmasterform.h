@@ -170,7 +170,7 @@ protected:
     virtual void Delete_Record(const db::Database& db, qint64 id) = 0;
     // The Find lookup, writing its choice into MFIND_TEXT (a cancelled lookup leaves it).
     virtual void Find_Lookup() {}
-    // Where a record is in use; the default is the spec's.
+    // Where a record is in use; by default what the form's PagedMasterSpec names.
     virtual MasterUsage usage() const { return m_spec.usage; }
     // Saves the panel; with `another` starts the next new record, else closes the panel.
     // False when a check refused the record.
