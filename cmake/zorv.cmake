@@ -1,5 +1,5 @@
 # zorv_library(<name> SOURCES ... [DEPS ...] [MOC])
-#   One static library per source folder, target zorv_<name>.
+#   One static library per source folder, target zorv_<name>. May link widgets.
 function(zorv_library name)
   cmake_parse_arguments(A "MOC" "" "SOURCES;DEPS" ${ARGN})
   add_library(zorv_${name} STATIC ${A_SOURCES})
@@ -10,12 +10,27 @@ function(zorv_library name)
   endif()
 endfunction()
 
+# zorv_logic_library(<name> SOURCES ... [DEPS ...] [MOC])
+#   A library of rules below the screens: it may link Qt Core, Sql and Gui, outside libraries
+#   and other logic libraries, never Qt Widgets or a library with forms. Checked once every
+#   folder is configured (zorv_check_logic_boundary).
+function(zorv_logic_library name)
+  zorv_library(${name} ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY ZORV_LOGIC_TARGETS zorv_${name})
+endfunction()
+
 # zorv_test(<name> SOURCES ... [DEPS ...] [LABELS ...] [MOC])
-#   One GoogleTest program, registered with CTest as one test.
+#   One GoogleTest program (with a QApplication), registered with CTest as one test.
 function(zorv_test name)
-  cmake_parse_arguments(A "MOC" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "MOC;LOGIC" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(test_${name} ${A_SOURCES})
-  target_link_libraries(test_${name} PRIVATE zorv_testsupport ${A_DEPS} GTest::gtest)
+  if(A_LOGIC)
+    target_link_libraries(test_${name} PRIVATE zorv_testsupport_core ${A_DEPS} GTest::gtest)
+    set_property(GLOBAL APPEND PROPERTY ZORV_LOGIC_TESTS test_${name})
+  else()
+    target_link_libraries(test_${name} PRIVATE zorv_testsupport ${A_DEPS} GTest::gtest)
+  endif()
+  target_compile_definitions(test_${name} PRIVATE ZORV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   if(A_MOC)
     set_target_properties(test_${name} PROPERTIES AUTOMOC ON)
   endif()
@@ -26,4 +41,29 @@ function(zorv_test name)
   if(A_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
   endif()
+endfunction()
+
+# zorv_logic_test(<name> SOURCES ... [DEPS ...] [LABELS ...])
+#   A test program of logic libraries only: a QCoreApplication, no widgets linked.
+function(zorv_logic_test name)
+  zorv_test(${name} LOGIC ${ARGN})
+endfunction()
+
+# Fails the configuration when a logic library or logic test links anything with widgets.
+function(zorv_check_logic_boundary)
+  get_property(logic GLOBAL PROPERTY ZORV_LOGIC_TARGETS)
+  get_property(tests GLOBAL PROPERTY ZORV_LOGIC_TESTS)
+  foreach(t ${logic} ${tests})
+    get_target_property(deps ${t} LINK_LIBRARIES)
+    if(NOT deps)
+      continue()
+    endif()
+    foreach(d ${deps})
+      if(d MATCHES "^Qt6::(Core|Sql|Gui)$" OR d STREQUAL "zorv_testsupport_core")
+        continue()
+      elseif(d MATCHES "^Qt6::" OR (d MATCHES "^zorv_" AND NOT d IN_LIST logic))
+        message(FATAL_ERROR "${t} is below the screens but links ${d}")
+      endif()
+    endforeach()
+  endforeach()
 endfunction()

@@ -1,4 +1,5 @@
 #include "core/commonfunctions.h"
+#include "payroll/money/money.h"
 #include "core/messages.h"
 #include "platform/db/database.h"
 
@@ -227,23 +228,12 @@ bool CommonFunctions::Value_Exists(const db::Database& db, const QString& table,
 
 double CommonFunctions::Round_Amount(double amount)
 {
-    // The small allowance absorbs binary representation errors such as 2.4999999999997.
-    const double a = std::fabs(amount);
-    const double r = std::floor(a + 0.5 + 1e-9);
-    return amount < 0 ? -r : r;
+    return money::rupees(amount);
 }
 
 double CommonFunctions::Round_Amount_2(double amount)
 {
-    const double scaled = amount * 100.0;
-    const double lower = std::floor(scaled);
-    const double fraction = scaled - lower;
-    double r;
-    if (std::fabs(fraction - 0.5) < 1e-7)
-        r = std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
-    else
-        r = std::round(scaled);
-    return r / 100.0;
+    return money::twoDecimals(amount);
 }
 
 } // namespace zorv

@@ -1,5 +1,6 @@
 #include "core/logincontext.h"
 #include "core/settings.h"
+#include "payroll/context/settingvalues.h"
 
 namespace zorv {
 
@@ -30,29 +31,7 @@ QString failureText(const std::exception& e)
 
 double leadingNumber(const QString& text)
 {
-    // Leading blanks, an optional sign, digits with at most one decimal point.
-    const QString t = text.trimmed();
-    int i = 0;
-    if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+')))
-        ++i;
-    bool digits = false;
-    bool point = false;
-    int end = i;
-    for (; end < t.size(); ++end) {
-        const QChar c = t.at(end);
-        if (c.isDigit() && c.unicode() < 128) {
-            digits = true;
-        } else if (c == QLatin1Char('.') && !point) {
-            point = true;
-        } else {
-            break;
-        }
-    }
-    if (!digits)
-        return 0;
-    bool ok = false;
-    const double v = t.left(end).toDouble(&ok);
-    return ok ? v : 0;
+    return payroll::leadingNumber(text);
 }
 
 QString LoginContext::setting(int n) const

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/sqlfragment.h"
+#include "payroll/context/salarycalendar.h"
 #include "platform/db/database.h"
 
 #include <QDate>
@@ -21,11 +22,7 @@ struct ControlSetting {
     QString module;
 };
 
-// One salary cycle: first and last day.
-struct CycleRow {
-    QDate start;
-    QDate end;
-};
+using CycleRow = payroll::CycleRow;
 
 // Hand-over record between a lookup box and its lookup dialog.
 struct LookupHandOver {

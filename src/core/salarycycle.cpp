@@ -2,6 +2,7 @@
 #include "core/logincontext.h"
 #include "core/messages.h"
 #include "core/settings.h"
+#include "payroll/context/salarycalendar.h"
 
 #include <QLocale>
 #include <array>
@@ -10,47 +11,15 @@ namespace zorv {
 
 namespace {
 
-// Day `day` of the month, or the month's last day when it has fewer days.
-QDate dayInMonth(int year, int month, int day)
-{
-    const QDate first(year, month, 1);
-    return QDate(year, month, std::min(day, first.daysInMonth()));
-}
-
-// The cycles of the financial year whose April to December lie in `startYear` and January to
-// March in `endYear`.
-std::array<CycleRow, 13> buildTable(int startYear, int endYear)
-{
-    const LoginContext& c = ctx();
-    const QDate setting = c.settingDate(Setting::SalaryCycleStartDateDDMMYYYY);
-    std::array<CycleRow, 13> t{};
-    for (int m = 1; m <= 12; ++m) {
-        const int year = m <= 3 ? endYear : startYear;
-        if (!setting.isValid()) {
-            t[size_t(m)].start = QDate(year, m, 1);
-            t[size_t(m)].end = t[size_t(m)].start.addMonths(1).addDays(-1);
-            continue;
-        }
-        const int d = setting.day();
-        const int monthBefore = m == 1 ? 12 : m - 1;
-        const int yearBefore = (m == 2 || m == 3) ? endYear : startYear;
-        t[size_t(m)].start = dayInMonth(yearBefore, monthBefore, d);
-        t[size_t(m)].end = dayInMonth(year, m, d).addDays(-1);
-    }
-    return t;
-}
-
-int cycleDays(const std::array<CycleRow, 13>& table, const QDate& date)
+int checkedCycleDays(const std::array<CycleRow, 13>& table, const QDate& date)
 {
     if (!date.isValid())
         return 0;
-    const CycleRow& row = table[size_t(date.month())];
-    if (!row.start.isValid() || !row.end.isValid()) {
+    const int days = payroll::cycleDays(table, date);
+    if (days == 0)
         Messages::error(0, QStringLiteral("The salary-cycle table is not built"), QStringLiteral("Module1"),
                         QStringLiteral("fncCalculate_Month_Days"));
-        return 0;
-    }
-    return int(row.start.daysTo(row.end)) + 1;
+    return days;
 }
 
 } // namespace
@@ -58,13 +27,13 @@ int cycleDays(const std::array<CycleRow, 13>& table, const QDate& date)
 void Build_Salary_Cycle_Dates()
 {
     LoginContext& c = ctx();
-    c.gCycleDates = buildTable(c.gFYStart.year(), c.gFYEnd.year());
+    c.gCycleDates = payroll::salaryCycleTable(c.gFYStart.year(), c.settingDate(Setting::SalaryCycleStartDateDDMMYYYY));
 }
 
 void Build_Salary_Cycle_Dates_Prev()
 {
     LoginContext& c = ctx();
-    c.gCycleDatesPrev = buildTable(c.gFYStart.year() - 1, c.gFYEnd.year() - 1);
+    c.gCycleDatesPrev = payroll::salaryCycleTable(c.gFYStart.year() - 1, c.settingDate(Setting::SalaryCycleStartDateDDMMYYYY));
 }
 
 QDate Func_Return_FirstDayOfMonth(const QDate& date)
@@ -76,11 +45,7 @@ QDate Func_Return_FirstDayOfMonth(const QDate& date)
                         QStringLiteral("Func_Return_FirstDayOfMonth"));
         return {};
     }
-    const QDate setting = c.settingDate(Setting::SalaryCycleStartDateDDMMYYYY);
-    const QDate own(date.year(), date.month(), 1);
-    if (setting.isValid() && date >= dayInMonth(date.year(), date.month(), setting.day()))
-        return own.addMonths(1);
-    return own;
+    return payroll::salaryMonthOf(date, c.settingDate(Setting::SalaryCycleStartDateDDMMYYYY));
 }
 
 QDate Cycle_End_Date(const QDate& date)
@@ -92,35 +57,26 @@ QDate Cycle_End_Date(const QDate& date)
 
 int fncCalculate_Month_Days(const QDate& date)
 {
-    return cycleDays(ctx().gCycleDates, date);
+    return checkedCycleDays(ctx().gCycleDates, date);
 }
 
 int Calculate_Month_Days_Prev(const QDate& date)
 {
-    return cycleDays(ctx().gCycleDatesPrev, date);
+    return checkedCycleDays(ctx().gCycleDatesPrev, date);
 }
 
 int Calculate_Days_Between(const QDate& first, const QDate& second)
 {
-    if (!first.isValid() || !second.isValid())
-        return 0;
-    return int(first.daysTo(second)) + 1;
+    return payroll::daysBetween(first, second);
 }
 
 void Set_Month_Days()
 {
     LoginContext& c = ctx();
     const double average = c.settingNumber(Setting::AverageWorkingDay);
-    if (average != 0) {
-        c.gMonthDays = average;
+    if (average == 0 && !payroll::cycleDays(c.gCycleDates, c.gMonthStart))
         return;
-    }
-    if (!c.gMonthStart.isValid())
-        return;
-    const CycleRow& row = c.gCycleDates[size_t(c.gMonthStart.month())];
-    if (!row.start.isValid() || !row.end.isValid())
-        return;
-    c.gMonthDays = double(row.start.daysTo(row.end) + 1);
+    c.gMonthDays = payroll::monthDivisor(c.gCycleDates, c.gMonthStart, average);
 }
 
 void Init_Average_Days()

@@ -281,6 +281,7 @@ double roundPlaces(double x, int places, RoundMode mode)
             q = d.digits / p;
             const std::int64_t rem = d.digits % p;
             up = mode == RoundMode::HalfAwayFromZero ? rem * 2 >= p
+                 : mode == RoundMode::HalfEven       ? (rem * 2 > p || (rem * 2 == p && (q & 1) != 0))
                  : mode == RoundMode::AwayFromZero   ? rem > 0
                                                      : false;
         }

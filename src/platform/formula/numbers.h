@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // The spreadsheet's number rules: 15 significant digits, decimal rounding, number <-> text and
-// date serials of the 1900 date system. Internal to the formula library; tested through it.
+// date serials of the 1900 date system. Used by the formula library and the money module.
 namespace zorv::formula::detail {
 
 // |x| rounded to 15 significant digits: digits * 10^exponent with 10^14 <= digits < 10^15.
@@ -19,7 +19,7 @@ bool toDecimal15(double x, Decimal15& out);
 // x rounded to 15 significant digits (the value the spreadsheet shows and compares).
 double round15(double x);
 
-enum class RoundMode { HalfAwayFromZero, AwayFromZero, TowardZero };
+enum class RoundMode { HalfAwayFromZero, HalfEven, AwayFromZero, TowardZero };
 // x rounded to `places` decimals (negative: to tens, hundreds, ...) on its decimal form.
 double roundPlaces(double x, int places, RoundMode mode);
 

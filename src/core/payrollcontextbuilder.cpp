@@ -1,0 +1,59 @@
+#include "core/payrollcontextbuilder.h"
+#include "core/logincontext.h"
+
+namespace zorv {
+
+payroll::PayrollContext payrollContext()
+{
+    const LoginContext& c = ctx();
+    payroll::PayrollContext p;
+    p.db = c.gCompanyDb;
+    p.companyCode = c.gCompanyCode;
+    p.companyName = c.gCompanyName;
+    p.fyStart = c.gFYStart;
+    p.fyEnd = c.gFYEnd;
+    p.fyId = c.gFY_ID;
+    p.leavePeriod = c.gLeavePeriod;
+    p.monthStart = c.gMonthStart;
+    p.monthEnd = c.gMonthEnd;
+    p.cycles = c.gCycleDates;
+    p.cyclesPrev = c.gCycleDatesPrev;
+    p.monthDays = c.gMonthDays;
+    for (int n = 0; n < LoginContext::kSettingRows; ++n)
+        p.settings.setText(n, c.setting(n));
+    p.pfPercent = c.gPFPercent;
+    p.esiPercent = c.gESIPercent;
+    p.gsliPercent = c.gGSLIPercent;
+    auto keep = [](QString& target, const QString& value) {
+        if (!value.isEmpty())
+            target = value;
+    };
+    keep(p.headPF, c.gHeadPF);
+    keep(p.headVPF, c.gHeadVPF);
+    keep(p.headESIC, c.gHeadESIC);
+    keep(p.headPTax, c.gHeadPTax);
+    keep(p.headELEncash, c.gHeadELEncash);
+    keep(p.headGSLI, c.gHeadGSLI);
+    keep(p.headTDS, c.gHeadTDS);
+    keep(p.headLWP, c.gHeadLWP);
+    keep(p.headBasic, c.gHeadBasic);
+    keep(p.headHRA, c.gHeadHRA);
+    p.headEmployerNPS = c.gHeadEmployerNPS;
+    if (!c.gBasicHeads.isEmpty())
+        p.basicHeads = c.gBasicHeads;
+    if (!c.gHRAHeads.isEmpty())
+        p.hraHeads = c.gHRAHeads;
+    if (!c.gPTaxHeads.isEmpty())
+        p.ptaxHeads = c.gPTaxHeads;
+    p.userId = c.gUserId;
+    p.userName = c.gUserName;
+    for (const QString& id : c.gUserLocationList.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int v = id.trimmed().toInt(&ok);
+        if (ok)
+            p.userLocations.append(v);
+    }
+    return p;
+}
+
+} // namespace zorv

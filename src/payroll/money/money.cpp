@@ -1,0 +1,49 @@
+#include "payroll/money/money.h"
+#include "platform/formula/numbers.h"
+
+namespace zorv::money {
+
+using formula::detail::RoundMode;
+using formula::detail::roundPlaces;
+
+namespace {
+
+double roundBy(double amount, int places, Rule rule)
+{
+    switch (rule) {
+    case Rule::HalfAwayFromZero:
+        return roundPlaces(amount, places, RoundMode::HalfAwayFromZero);
+    case Rule::HalfEven:
+        return roundPlaces(amount, places, RoundMode::HalfEven);
+    case Rule::Up:
+        return roundPlaces(amount, places, amount < 0 ? RoundMode::TowardZero : RoundMode::AwayFromZero);
+    case Rule::Down:
+        return roundPlaces(amount, places, amount < 0 ? RoundMode::AwayFromZero : RoundMode::TowardZero);
+    }
+    return amount;
+}
+
+} // namespace
+
+double round(double amount, int places, Rule rule)
+{
+    const double r = roundBy(amount, places, rule);
+    return r == 0 ? 0.0 : r; // never -0
+}
+
+double rupees(double amount)
+{
+    return round(amount, 0, Rule::HalfAwayFromZero);
+}
+
+double twoDecimals(double amount)
+{
+    return round(amount, 2, Rule::HalfEven);
+}
+
+double upToRupee(double amount)
+{
+    return round(amount, 0, Rule::Up);
+}
+
+} // namespace zorv::money

@@ -1,0 +1,24 @@
+#pragma once
+
+// The one place where money is rounded. Every rule works on the value's 15-digit decimal form,
+// as the spreadsheet's ROUND does, so 2.675 is 2.675 and not 2.67499999999999982236431605997495353221893310546875.
+namespace zorv::money {
+
+enum class Rule {
+    HalfAwayFromZero, // 2.5 -> 3, -2.5 -> -3
+    HalfEven,         // 2.5 -> 2, 3.5 -> 4
+    Up,               // toward plus infinity: 2.01 -> 3, -2.9 -> -2
+    Down,             // toward minus infinity: 2.99 -> 2, -2.1 -> -3
+};
+
+// `amount` rounded to `places` decimals (negative places: tens, hundreds, ...) by `rule`.
+double round(double amount, int places, Rule rule);
+
+// Whole rupees, half away from zero.
+double rupees(double amount);
+// Two decimals, half to even.
+double twoDecimals(double amount);
+// The next whole rupee up (an amount already whole stays).
+double upToRupee(double amount);
+
+} // namespace zorv::money
