@@ -145,7 +145,8 @@ Database Database::openSqlite(const QString& file, const QString& code)
         throw DbError(errorText(h.lastError()), QStringLiteral("open ") + file);
     registerSqliteFunctions(h);
     db.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    db.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    // FULL: a committed transaction survives a power failure, not only a crash of the program.
+    db.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     return db;
 }
 

@@ -189,6 +189,19 @@ TEST_P(DatabaseTest, UnsafeCodesAreRefused)
 
 ZORV_INSTANTIATE_BACKENDS(DatabaseTest);
 
+TEST(SqliteDurability, EveryNewConnectionSyncsFullyInWalMode)
+{
+    test::TempHome home;
+    const QString file = home.path() + QStringLiteral("durable.db");
+    // The first connection creates the file; the second opens an existing one.
+    for (int i = 0; i < 2; ++i) {
+        Database d = Database::openSqlite(file);
+        EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2) << "connection " << i; // 2 = FULL
+        EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal")) << "connection " << i;
+        d.close();
+    }
+}
+
 TEST(SqlTranslate, RewritesOnlyCallsOutsideLiterals)
 {
     const QString sql = QStringLiteral("SELECT ISNULL(A,0), isnull (B,''), X.ISNULL(C), 'ISNULL(' , \"LEFT\"(1) "
