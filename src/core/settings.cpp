@@ -210,12 +210,11 @@ bool Load_Control_Settings()
             }
         }
 
-        // PF and ESI keep their presets unless the company stored a value.
-        if (!c.setting(Setting::PFPercent).trimmed().isEmpty())
-            c.gPFPercent = c.settingNumber(Setting::PFPercent);
+        // A blank rate reads 0, so that processing can stop on an undefined PF percent instead
+        // of running on a preset the company never chose.
+        c.gPFPercent = c.settingNumber(Setting::PFPercent);
         c.gGSLIPercent = c.settingNumber(Setting::GSLIPercent);
-        if (!c.setting(Setting::ESIPercent).trimmed().isEmpty())
-            c.gESIPercent = c.settingNumber(Setting::ESIPercent);
+        c.gESIPercent = c.settingNumber(Setting::ESIPercent);
         c.gSurchargePercent = c.settingNumber(Setting::SurchargePercent);
         c.gEduCessPercent = c.settingNumber(Setting::EducationCessPercent);
         c.gSecEduCessPercent = c.settingNumber(Setting::SecondaryEducationCessPercent);

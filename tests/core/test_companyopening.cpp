@@ -192,7 +192,7 @@ TEST_P(CompanyOpeningTest, NextCompanyGetsNoSettingsOfThePrevious)
     EXPECT_EQ(ctx().setting(Setting::ReportsFolderName), QStringLiteral("AREP"));
     ASSERT_TRUE(Open_Company("Beta Ltd", "", "", 0));
     EXPECT_EQ(ctx().setting(Setting::ReportsFolderName), QString());
-    EXPECT_DOUBLE_EQ(ctx().gPFPercent, 12);
+    EXPECT_DOUBLE_EQ(ctx().gPFPercent, 0); // no stored rate: not the previous company's 10
     EXPECT_EQ(ctx().gCompanyAddress, QStringLiteral("12 Road Camp Pune")); // null PIN adds nothing
     EXPECT_EQ(ctx().gCompanyCode, other.code());
 }

@@ -90,18 +90,18 @@ TEST(SettingsReaders, InterpretValues)
     EXPECT_EQ(ctx().setting(100), QString());
 }
 
-TEST_P(SettingsTest, NewCompanyKeepsPresetRates)
+TEST_P(SettingsTest, NewCompanyReadsUnsetRatesAsZero)
 {
     ASSERT_TRUE(Load_Control_Settings());
-    EXPECT_DOUBLE_EQ(ctx().gPFPercent, 12);
-    EXPECT_DOUBLE_EQ(ctx().gESIPercent, 3.75);
+    EXPECT_DOUBLE_EQ(ctx().gPFPercent, 0);
+    EXPECT_DOUBLE_EQ(ctx().gESIPercent, 0);
     EXPECT_DOUBLE_EQ(ctx().gGSLIPercent, 0);
     EXPECT_EQ(ctx().gPrintCompanyName, QStringLiteral("Acme Works"));
     for (int n = 0; n < LoginContext::kSettingCount; ++n)
         EXPECT_TRUE(ctx().setting(n).isEmpty()) << n;
 }
 
-TEST_P(SettingsTest, StoredValuesLoadAndBlankRatesKeepPresets)
+TEST_P(SettingsTest, StoredValuesLoadAndBlankRatesReadZero)
 {
     store("PF Percent", "");
     store("ESI Percent", "  ");
@@ -110,9 +110,11 @@ TEST_P(SettingsTest, StoredValuesLoadAndBlankRatesKeepPresets)
     store("Print Company Name", "Acme Trade Name");
     store("Reports Folder Name", "ACMEREP");
     store("Some Retired Setting", "x");
+    ctx().gPFPercent = 12;
+    ctx().gESIPercent = 3.75;
     ASSERT_TRUE(Load_Control_Settings());
-    EXPECT_DOUBLE_EQ(ctx().gPFPercent, 12);
-    EXPECT_DOUBLE_EQ(ctx().gESIPercent, 3.75);
+    EXPECT_DOUBLE_EQ(ctx().gPFPercent, 0); // blank: not defined, never a preset
+    EXPECT_DOUBLE_EQ(ctx().gESIPercent, 0);
     EXPECT_DOUBLE_EQ(ctx().gGSLIPercent, 0.5);
     EXPECT_DOUBLE_EQ(ctx().gSurchargePercent, 15);
     EXPECT_DOUBLE_EQ(ctx().gEduCessPercent, 0);
@@ -141,7 +143,7 @@ TEST_P(SettingsTest, NoLeakFromPreviousCompany)
     ctx().gCompanyName = QStringLiteral("Beta Ltd");
     ASSERT_TRUE(Load_Control_Settings());
     EXPECT_EQ(ctx().setting(Setting::ReportsFolderName), QString());
-    EXPECT_DOUBLE_EQ(ctx().gPFPercent, 12);
+    EXPECT_DOUBLE_EQ(ctx().gPFPercent, 0);
     EXPECT_EQ(ctx().gPrintCompanyName, QStringLiteral("Beta Ltd"));
 }
 
@@ -207,7 +209,7 @@ TEST_P(SettingsTest, RebuildStoredRows)
               QStringLiteral("Online Plug-in Module"));
     ASSERT_TRUE(Load_Control_Settings());
     EXPECT_DOUBLE_EQ(ctx().gPFPercent, 10);
-    EXPECT_DOUBLE_EQ(ctx().gESIPercent, 3.75); // a new blank row keeps the preset
+    EXPECT_DOUBLE_EQ(ctx().gESIPercent, 0); // a new blank row reads 0
     Rebuild_Control_Rows(); // again: nothing changes
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'CONTROLS'").toInt(), LoginContext::kSettingCount);
 }
