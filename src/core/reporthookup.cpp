@@ -15,12 +15,7 @@ namespace {
 
 const QString kExtension = QStringLiteral(".json");
 
-// A single folder or file name: no separator, no "." or "..", not blank.
-bool plainName(const QString& name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
-}
+using report::isPlainName;
 
 // The file of `relative` under the reports folder, matching each existing component without
 // regard to case.
@@ -61,10 +56,10 @@ bool isFile(const QString& path)
 QString Report_File_Path_Default(const QString& reportName, const QString& subFolder)
 {
     const QString client = ctx().setting(Setting::ReportsFolderName);
-    if (!plainName(client) || !plainName(reportName))
+    if (!isPlainName(client) || !isPlainName(reportName))
         return QStringLiteral("ERR");
     const QString sub = subFolder.trimmed();
-    if (!sub.isEmpty() && !sub.contains(QLatin1Char(',')) && plainName(sub)) {
+    if (!sub.isEmpty() && !sub.contains(QLatin1Char(',')) && isPlainName(sub)) {
         const QString path = underReports(client + QLatin1Char('/') + sub + QLatin1Char('/') + reportName + kExtension);
         if (isFile(path))
             return path;
@@ -75,6 +70,9 @@ QString Report_File_Path_Default(const QString& reportName, const QString& subFo
 QString Report_File_Path(const QString& reportName, QString& subFolder)
 {
     subFolder = FastReplace(subFolder, QStringLiteral("'"), QString());
+    // The name may come from a setting: it never leads out of the reports folder.
+    if (!isPlainName(reportName))
+        throw report::ReportError(reportName, {}, QStringLiteral("a report name may not name a folder"));
     const QString client = Report_File_Path_Default(reportName, subFolder);
     if (client != QLatin1String("ERR") && isFile(client) && !ctx().setting(Setting::ReportsFolderName).trimmed().isEmpty())
         return client;

@@ -15,7 +15,8 @@ namespace zorv {
 QString Report_File_Path_Default(const QString& reportName, const QString& subFolder);
 // The template file of a report: the client template when a client folder is set and the file
 // exists there, else REPORTS/<name>.json. Apostrophes are removed from the sub-folder, and the
-// caller's variable holds the cleaned text afterwards.
+// caller's variable holds the cleaned text afterwards. A name that is not a plain file name (a
+// folder in it, "..") throws report::ReportError.
 QString Report_File_Path(const QString& reportName, QString& subFolder);
 
 // Points the report (and its subreports) at the open company database. A failure shows the

@@ -134,6 +134,25 @@ TEST_F(ReportHookupTest, TemplatePaths)
     EXPECT_EQ(Report_File_Path_Default("SSLIP", sub), QStringLiteral("ERR"));
 }
 
+TEST_F(ReportHookupTest, ReportNamesNeverLeaveTheReportsFolder)
+{
+    // A template outside the reports folder that a name with a folder could reach.
+    writeFile(home.path() + "SSLIP.json", "{}");
+    writeFile(reports() + "Client1/SSLIP.json", "{}");
+    for (const char* client : {"", "Client1"}) {
+        ctx().setSetting(Setting::ReportsFolderName, client);
+        for (const char* name : {"../SSLIP", "..", ".", "Client1/SSLIP", "..\\SSLIP", "/tmp/SSLIP", "", ".SSLIP"}) {
+            QString sub;
+            EXPECT_THROW(Report_File_Path(QString::fromLatin1(name), sub), report::ReportError) << client << " " << name;
+            EXPECT_EQ(Report_File_Path_Default(QString::fromLatin1(name), sub), QStringLiteral("ERR")) << client << " " << name;
+        }
+    }
+    ctx().setSetting(Setting::ReportsFolderName, "Client1");
+    QString sub;
+    EXPECT_EQ(Report_File_Path("SSLIP", sub), reports() + "Client1/SSLIP.json");
+    EXPECT_THROW(report::Report::fromReportsFolder(QStringLiteral("../SSLIP")), report::ReportError);
+}
+
 TEST_F(ReportHookupTest, ReportReadsTheOpenCompany)
 {
     writeFile(reports() + "EMPLIST.json",

@@ -45,11 +45,16 @@ Report Report::fromFile(const QString& path)
     return r;
 }
 
+bool isPlainName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+        && !name.startsWith(QLatin1Char('.')) && !name.contains(QLatin1Char(':')) && !name.contains(QChar(0));
+}
+
 Report Report::fromReportsFolder(const QString& name)
 {
     QString base = name.trimmed();
-    if (base.isEmpty() || base.contains(QLatin1Char('/')) || base.contains(QLatin1Char('\\')) ||
-        base.startsWith(QLatin1Char('.')) || base.contains(QLatin1Char(':')))
+    if (!isPlainName(base))
         throw ReportError(name, {}, QStringLiteral("a report name may not name a folder"));
     for (const char* ext : {".json", ".rpt"})
         if (base.endsWith(QLatin1String(ext), Qt::CaseInsensitive))

@@ -32,6 +32,10 @@ class ReportViewer;
 struct ReportDef;
 struct Document;
 
+// True for one plain file or folder name that stays inside the folder it is looked up in: not
+// blank, no separator, no drive colon, and not starting with '.' (so neither "." nor "..").
+bool isPlainName(const QString& name);
+
 class Report {
 public:
     // Reads the template file. A path ending in ".RPT" stands for the ".json" template of the same name.
