@@ -119,6 +119,52 @@ bool isSafeIdentifier(const QString& name, int maxLength)
     return true;
 }
 
+bool isSingleStatement(const QString& sql)
+{
+    const int n = int(sql.size());
+    auto at = [&](int i) { return i < n ? sql.at(i) : QChar(); };
+    auto isWord = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); };
+    bool ended = false; // after the closing ';' only blanks and comments may follow
+    int i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == QLatin1Char('-') && at(i + 1) == QLatin1Char('-')) {
+            const int j = int(sql.indexOf(QLatin1Char('\n'), i));
+            i = j < 0 ? n : j + 1;
+        } else if (c == QLatin1Char('/') && at(i + 1) == QLatin1Char('*')) {
+            // PostgreSQL nests these comments; ending at the first "*/" only shows more text.
+            const int j = int(sql.indexOf(QStringLiteral("*/"), i + 2));
+            if (j < 0)
+                return false;
+            i = j + 2;
+        } else if (ended) {
+            return false;
+        } else if (c == QLatin1Char(';')) {
+            ended = true;
+            ++i;
+        } else if (c == QLatin1Char('$') && !(i > 0 && isWord(sql.at(i - 1))) && !at(i + 1).isDigit()) {
+            return false; // a dollar-quoted string
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            int j = i + 1;
+            for (;; ++j) {
+                if (j >= n || (c == QLatin1Char('\'') && sql.at(j) == QLatin1Char('\\')))
+                    return false;
+                if (sql.at(j) == c) {
+                    if (at(j + 1) != c)
+                        break;
+                    ++j; // a doubled quote stays inside
+                }
+            }
+            i = j + 1;
+        } else {
+            ++i;
+        }
+    }
+    return true;
+}
+
 static void requireIdentifier(const QString& name, const char* what)
 {
     if (!isSafeIdentifier(name))
@@ -528,6 +574,47 @@ void Transaction::commit()
 {
     m_db.commit();
     m_done = true;
+}
+
+ReadOnlyTransaction::ReadOnlyTransaction(const Database& db) : m_db(db)
+{
+    m_db.begin();
+    try {
+        if (m_db.isPostgres()) {
+            m_db.exec(QStringLiteral("SET TRANSACTION READ ONLY"));
+        } else {
+            m_wasQueryOnly = m_db.scalar(QStringLiteral("PRAGMA query_only")).toInt() != 0;
+            m_db.exec(QStringLiteral("PRAGMA query_only=1"));
+        }
+    } catch (...) {
+        restore();
+        throw;
+    }
+}
+
+ReadOnlyTransaction::~ReadOnlyTransaction()
+{
+    restore();
+}
+
+void ReadOnlyTransaction::restore() noexcept
+{
+    try {
+        if (!m_db.isPostgres())
+            m_db.exec(m_wasQueryOnly ? QStringLiteral("PRAGMA query_only=1") : QStringLiteral("PRAGMA query_only=0"));
+    } catch (...) {
+    }
+    try {
+        m_db.rollback();
+    } catch (...) {
+    }
+}
+
+QSqlQuery ReadOnlyTransaction::exec(const QString& sql, const Params& params) const
+{
+    if (!isSingleStatement(sql))
+        throw DbError(QStringLiteral("Only one statement may run here"), sql);
+    return m_db.exec(sql, params);
 }
 
 QDate toDate(const QVariant& v)

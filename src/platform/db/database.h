@@ -47,6 +47,10 @@ struct CompanyLocation {
 
 // True for names that may go into SQL text as an identifier: a letter, then letters, digits, '_'.
 bool isSafeIdentifier(const QString& name, int maxLength = 63);
+// True when `sql` is one statement (a closing ';' and comments allowed). Literals, quoted names
+// and comments are skipped; what could read differently on a back end (an unclosed literal or
+// comment, a backslash in a literal, a dollar quote) counts as more than one.
+bool isSingleStatement(const QString& sql);
 
 class Database {
 public:
@@ -128,6 +132,25 @@ public:
 private:
     Database m_db;
     bool m_done = false;
+};
+
+// Statements that may only read, for SQL that comes from outside the program (report templates):
+// a read-only transaction on PostgreSQL (a savepoint inside an open transaction), PRAGMA
+// query_only on SQLite. It always ends by rolling back. exec() runs one statement only, so a
+// COMMIT cannot end the read-only transaction and let a write follow.
+class ReadOnlyTransaction {
+public:
+    explicit ReadOnlyTransaction(const Database& db);
+    ~ReadOnlyTransaction();
+    ReadOnlyTransaction(const ReadOnlyTransaction&) = delete;
+    ReadOnlyTransaction& operator=(const ReadOnlyTransaction&) = delete;
+    // Throws DbError for more than one statement, a write, or any other failure.
+    QSqlQuery exec(const QString& sql, const Params& params = {}) const;
+
+private:
+    void restore() noexcept;
+    Database m_db;
+    bool m_wasQueryOnly = false;
 };
 
 // Dates: ISO text in SQLite, DATE in PostgreSQL; both read back as QDate.

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 
 namespace zorv::report {
 namespace {
@@ -98,7 +99,8 @@ struct Dataset {
     int column(const QString& name) const { return index.value(name.toLower(), -1); }
 };
 
-Dataset fetch(const db::Database& db, const QString& sql, const db::Params& params, const QString& reportName,
+// Report SQL only reads: it runs inside the read-only transaction of the whole report.
+Dataset fetch(const db::ReadOnlyTransaction& db, const QString& sql, const db::Params& params, const QString& reportName,
               const QString& what)
 {
     Dataset d;
@@ -695,7 +697,13 @@ std::shared_ptr<Document> layoutReport(const RunInput& in)
     doc->title = def.title.isEmpty() ? def.name : def.title;
     doc->page = def.page;
 
-    const Dataset data = fetch(*in.db, sql, in.sql.trimmed().isEmpty() ? db::Params() : in.params, def.name, {});
+    std::optional<db::ReadOnlyTransaction> readOnly;
+    try {
+        readOnly.emplace(*in.db);
+    } catch (const db::DbError& e) {
+        throw ReportError(def.name, {}, QStringLiteral("the database cannot be read: ") + e.dbText());
+    }
+    const Dataset data = fetch(*readOnly, sql, in.sql.trimmed().isEmpty() ? db::Params() : in.params, def.name, {});
     checkNames(def, data, input, {});
     Engine eng(input, *doc);
 
@@ -717,7 +725,7 @@ std::shared_ptr<Document> layoutReport(const RunInput& in)
             }
             if (subSql.trimmed().isEmpty())
                 throw ReportError(def.name, o.name, QStringLiteral("the subreport has no SQL"));
-            Dataset sub = fetch(*in.db, subSql, subParams, def.name, o.name);
+            Dataset sub = fetch(*readOnly, subSql, subParams, def.name, o.name);
             checkNames(*o.subreport, sub, input, where);
             for (const QString& f : o.linkSub)
                 if (sub.column(f) < 0)

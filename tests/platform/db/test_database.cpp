@@ -189,6 +189,33 @@ TEST_P(DatabaseTest, UnsafeCodesAreRefused)
 
 ZORV_INSTANTIATE_BACKENDS(DatabaseTest);
 
+TEST(SqlStatements, OneStatementOnly)
+{
+    const struct {
+        const char* sql;
+        bool single;
+    } cases[] = {
+        {"SELECT 1", true},
+        {"SELECT 1;", true},
+        {"  SELECT 1 ;  -- closing note\n /* and this */ ", true},
+        {"SELECT ';' AS A, \"X;Y\" FROM T WHERE B = 'it''s; fine'", true},
+        {"SELECT A FROM T -- ; DELETE FROM T", true},
+        {"SELECT A FROM T /* ; DELETE FROM T */ WHERE B = ?", true},
+        {"SELECT $1, A$B FROM T", true},
+        {"SELECT 1; DELETE FROM T", false},
+        {"SELECT 1;;", false},
+        {"COMMIT; DELETE FROM T", false},
+        {"SELECT 'unclosed; DELETE FROM T", false},
+        {"SELECT 1 /* unclosed; DELETE FROM T", false},
+        {"SELECT E'\\'; DELETE FROM T; SELECT '", false},  // a backslash reads differently on the back ends
+        {"SELECT $q$;$q$", false},                          // dollar quotes are not followed
+        {"SELECT $$'$$; DELETE FROM T; SELECT '$$'", false},
+        {"SELECT 1 /* /* */ ; DELETE FROM T */", false},      // nested comments end late on PostgreSQL
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isSingleStatement(QString::fromLatin1(c.sql)), c.single) << c.sql;
+}
+
 TEST(SqliteDurability, EveryNewConnectionSyncsFullyInWalMode)
 {
     test::TempHome home;

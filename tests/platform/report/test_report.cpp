@@ -227,6 +227,61 @@ TEST_P(ReportTest, EmptyResultStillPrintsHeadersAndZeroTotals)
     EXPECT_FALSE(t.contains(QStringLiteral("Department :")));
 }
 
+// Template SQL only reads: whatever a template's SQL tries, the data stays as it was, and the
+// connection writes normally again afterwards.
+TEST_P(ReportTest, TemplateSqlThatWritesFailsAndChangesNothing)
+{
+    const auto state = [this] {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM EMPSAL")).toString() + QLatin1Char('/') +
+               QString::number(db().scalar(QStringLiteral("SELECT SUM(NET) FROM EMPSAL")).toDouble(), 'f', 2) + QLatin1Char('/') +
+               QString::number(db().tableExists(QStringLiteral("SCRATCH")));
+    };
+    const QString before = state();
+    const char* writes[] = {
+        "UPDATE EMPSAL SET NET = 0",
+        "DELETE FROM EMPSAL",
+        "DELETE FROM EMPSAL RETURNING NET",
+        "INSERT INTO EMPSAL (EMP_ID, NET) VALUES (999, 1) RETURNING NET",
+        "DROP TABLE EMPSAL",
+        "CREATE TABLE SCRATCH (NET INT)",
+        "SELECT NET FROM EMPSAL; DELETE FROM EMPSAL",
+        "COMMIT; DELETE FROM EMPSAL",
+        "END; UPDATE EMPSAL SET NET = 0; SELECT NET FROM EMPSAL",
+        "WITH gone AS (DELETE FROM EMPSAL RETURNING NET) SELECT NET FROM gone",
+    };
+    for (const char* sql : writes) {
+        SCOPED_TRACE(sql);
+        // The SQL as the template holds it, and the same handed over by the program.
+        const QByteArray json = QByteArray(R"({"sql": ")") + sql + R"(", "detail": {"height": 5, "objects": [
+            {"type": "field", "field": "NET", "x": 0, "y": 0, "w": 20, "h": 5}]}})";
+        const QString file = home().path() + QStringLiteral("WRITER.json");
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(json);
+        f.close();
+        Report fromTemplate = Report::fromFile(file);
+        fromTemplate.setDatabase(db());
+        EXPECT_THROW(fromTemplate.renderPdf(m_out), ReportError);
+        EXPECT_EQ(state(), before);
+
+        Report handed = registerReport();
+        handed.setSql(QLatin1String(sql));
+        EXPECT_THROW(handed.renderPdf(m_out), ReportError);
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(db().transactionDepth(), 0);
+    }
+    // Reading still works, and so do the program's own writes on the same connection.
+    registerReport().renderPdf(m_out);
+    EXPECT_EQ(pdfPages(m_out), 3);
+    EXPECT_EQ(db().execute(QStringLiteral("UPDATE EMPSAL SET REMARK = 'seen' WHERE EMP_ID = 1")), 1);
+    db::Transaction tx(db());
+    db().exec(QStringLiteral("UPDATE EMPSAL SET REMARK = 'inside' WHERE EMP_ID = 2"));
+    registerReport().renderPdf(m_out); // a report inside an open transaction leaves it writable
+    db().exec(QStringLiteral("UPDATE EMPSAL SET REMARK = 'after' WHERE EMP_ID = 2"));
+    tx.commit();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT REMARK FROM EMPSAL WHERE EMP_ID = 2")).toString(), QStringLiteral("after"));
+}
+
 TEST_P(ReportTest, SubreportRowsFollowTheirMainRow)
 {
     db().exec(QStringLiteral("CREATE TABLE LEAVES (EMP_ID INTEGER, LEAVE_NAME VARCHAR(20), DAYS DOUBLE PRECISION)"));
