@@ -1,6 +1,9 @@
 #include "platform/formula/formula.h"
 #include "platform/formula/numbers.h"
 
+#include <QCollator>
+#include <QLocale>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -671,7 +674,7 @@ int compareNumbers(double x, double y)
     return x < y ? -1 : 1;
 }
 
-// Numbers before texts before booleans; texts without regard to case.
+// Numbers before texts before booleans; texts in the spreadsheet's order.
 Value comparison(Op op, const Value& a, const Value& b)
 {
     if (a.isError())
@@ -683,7 +686,7 @@ Value comparison(Op op, const Value& a, const Value& b)
     if (ra != rb)
         c = ra < rb ? -1 : 1;
     else if (ra == 1)
-        c = a.text().compare(b.text(), Qt::CaseInsensitive);
+        c = compareText(a.text(), b.text());
     else
         c = compareNumbers(a.number(), b.number());
     switch (op) {
@@ -1111,6 +1114,9 @@ Formula::Formula(QStringView text, const Options& options)
     auto p = std::make_shared<Program>();
     p->options = options;
     try {
+        if (options.maxNesting > kMaxSafeNesting)
+            throw SyntaxFault{0, QStringLiteral("Nesting limit %1 is above the safe limit of %2")
+                                     .arg(options.maxNesting).arg(kMaxSafeNesting)};
         Compiler(text, *p).run();
     } catch (const SyntaxFault& fault) {
         p->code.clear();
@@ -1158,6 +1164,26 @@ Value Formula::evaluate(const QHash<QString, Value>& values) const
         bound.push_back(it != values.cend() ? it.value() : Value(ErrorCode::Name));
     }
     return run(p, bound);
+}
+
+int compareText(const QString& a, const QString& b)
+{
+    if (a.compare(b, Qt::CaseInsensitive) == 0)
+        return 0;
+    // The collator of the spreadsheet's locale (1033) at secondary strength: accents count, case
+    // does not. One per thread: a collator is not safe to share.
+    thread_local const QCollator collator = [] {
+        QCollator c(QLocale(QLocale::English, QLocale::UnitedStates));
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        c.setIgnorePunctuation(false);
+        c.setNumericMode(false);
+        return c;
+    }();
+    const int c = collator.compare(a, b);
+    if (c != 0)
+        return c;
+    // Texts the collator cannot tell apart (ignorable characters): a fixed order all the same.
+    return a.compare(b, Qt::CaseInsensitive);
 }
 
 Value evaluate(QStringView text, const Options& options) { return Formula(text, options).evaluate(); }

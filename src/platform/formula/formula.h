@@ -9,7 +9,7 @@
 // Spreadsheet formulas in the spreadsheet program's English syntax (function names in English,
 // ',' between arguments, '.' as the decimal mark), evaluated with the spreadsheet's own rules:
 // text turns into a number in arithmetic ("3"+1 is 4, "a"+1 is #VALUE!), booleans count 1 and 0,
-// comparisons put numbers before texts before booleans and ignore the case of text, rounding
+// comparisons put numbers before texts before booleans and order texts as compareText() does, rounding
 // works on the 15-digit decimal form (ROUND(2.675,2) is 2.68), dates are serials of the 1900
 // date system. Functions: IF IFERROR ISERROR AND OR NOT ROUND ROUNDUP ROUNDDOWN INT TRUNC ABS
 // MIN MAX SUM AVERAGE MOD CEILING FLOOR MROUND LEN LEFT RIGHT MID UPPER LOWER TRIM VALUE DATE
@@ -76,11 +76,22 @@ private:
 // How a text such as "01/02/2020" is read when it is used as a number or a date.
 enum class DateOrder : quint8 { DayMonthYear, MonthDayYear };
 
+// The deepest nesting a formula may be allowed. Compiling takes stack for each level (about 0.4 KB
+// in a release build); this many fit in a fraction of a 1 MB thread stack, the smallest default
+// of the desktop platforms. Options asking for more are refused.
+constexpr int kMaxSafeNesting = 512;
+
 struct Options {
     DateOrder dateOrder = DateOrder::DayMonthYear;
-    // Parentheses and function calls nested deeper than this are refused when compiling.
+    // Parentheses and function calls nested deeper than this are refused when compiling. At most
+    // kMaxSafeNesting: a formula compiled with a larger value is invalid and evaluates to #VALUE!.
     int maxNesting = 128;
 };
+
+// Orders two texts as the spreadsheet's comparisons do: symbols and punctuation before digits
+// before letters, an accented letter after its base letter and before the next one, case
+// ignored ("~" < "a", "a_" < "a1", "e" < "é" < "f", "a" = "A"). Negative, 0 or positive.
+int compareText(const QString& a, const QString& b);
 
 struct Program;
 

@@ -2,6 +2,7 @@
 #include "tests/support/testsupport.h"
 
 #include <QRandomGenerator>
+#include <QThread>
 
 #include <cmath>
 #include <limits>
@@ -159,6 +160,38 @@ TEST(Formula, Comparisons)
         {"0.1+0.2>0.3", false},
         {"1/0=1", ErrorCode::Div0},
         {"1=#N/A", ErrorCode::NA},
+    });
+}
+
+// Pairs of texts in the spreadsheet's order: each left text sorts before the right one.
+TEST(Formula, TextsCompareInTheSpreadsheetsOrder)
+{
+    const std::pair<const char*, const char*> ordered[] = {
+        {"~", "a"},          {"a_", "a1"},       {"_", "0"},        {"!", "1"},         {"-", "9"},
+        {" ", "!"},          {"9", "a"},         {"10", "9"},       {"", "a"},          {"abc", "abcd"},
+        {"a", "Z"},          {"A1", "a2"},       {"e", "é"},        {"é", "f"},         {"É", "f"},
+        {"éa", "eb"},        {"n", "ñ"},         {"ñ", "o"},        {"A", "Ä"},         {"Ä", "b"},
+        {"resume", "résumé"}, {"résumé", "resumes"}, {"Zürich", "Zurich1"},
+    };
+    for (const auto& [left, right] : ordered) {
+        const QString l = QString::fromUtf8(left), r = QString::fromUtf8(right);
+        SCOPED_TRACE(std::string(left) + " < " + right);
+        EXPECT_LT(compareText(l, r), 0);
+        EXPECT_GT(compareText(r, l), 0);
+        const QString lt = QStringLiteral("\"%1\"<\"%2\"").arg(l, r);
+        EXPECT_TRUE(sameValue(evaluate(lt), true)) << lt.toStdString();
+        const QString ge = QStringLiteral("\"%1\">=\"%2\"").arg(l, r);
+        EXPECT_TRUE(sameValue(evaluate(ge), false)) << ge.toStdString();
+        const QString ne = QStringLiteral("\"%1\"<>\"%2\"").arg(l, r);
+        EXPECT_TRUE(sameValue(evaluate(ne), true)) << ne.toStdString();
+    }
+    // Equal without regard to case; an accent is a difference.
+    checkTable({
+        {"\"a\"=\"A\"", true},
+        {"\"É\"=\"é\"", true},
+        {"\"é\"=\"e\"", false},
+        {"\"é\"<=\"É\"", true},
+        {"\"a_\"=\"a1\"", false},
     });
 }
 
@@ -476,6 +509,48 @@ TEST(Formula, DeepNestingIsRefusedNotOverflowed)
     EXPECT_TRUE(sameValue(evaluate(negations), -1.0));
     QString longText = QStringLiteral("LEN(\"") + QString(5000, u'x') + QStringLiteral("\")");
     EXPECT_TRUE(sameValue(evaluate(longText), 5000.0));
+}
+
+TEST(Formula, NestingLimitHasASafeBound)
+{
+    // Asking for more than the safe bound is refused, whatever the formula.
+    Options unsafe;
+    unsafe.maxNesting = std::numeric_limits<int>::max();
+    const int deep = 1000000;
+    for (const QString& text : {QStringLiteral("1"), QString(deep, u'(') + u'1' + QString(deep, u')')}) {
+        const Formula f(text, unsafe);
+        EXPECT_FALSE(f.isValid());
+        EXPECT_TRUE(f.errorMessage().contains(QString::number(kMaxSafeNesting))) << f.errorMessage().toStdString();
+        EXPECT_TRUE(sameValue(f.evaluate(), ErrorCode::Value));
+    }
+    unsafe.maxNesting = kMaxSafeNesting + 1;
+    EXPECT_FALSE(Formula(u"1", unsafe).isValid());
+
+    // The bound itself compiles on a thread with a 1 MB stack: parentheses and calls mixed.
+    Options widest;
+    widest.maxNesting = kMaxSafeNesting;
+    const auto nested = [](int levels) {
+        QString open, close;
+        for (int k = 0; k < levels; ++k) {
+            open += k % 2 ? QStringLiteral("ABS(") : QStringLiteral("(");
+            close += u')';
+        }
+        return open + u'1' + close;
+    };
+    bool atBound = false, pastBound = true;
+    Value value;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        const Formula f(nested(kMaxSafeNesting), widest);
+        atBound = f.isValid();
+        value = f.evaluate();
+        pastBound = Formula(nested(kMaxSafeNesting + 1), widest).isValid();
+    }));
+    worker->setStackSize(1024 * 1024);
+    worker->start();
+    ASSERT_TRUE(worker->wait(30000));
+    EXPECT_TRUE(atBound);
+    EXPECT_TRUE(sameValue(value, 1.0));
+    EXPECT_FALSE(pastBound);
 }
 
 TEST(Formula, OneCompiledFormulaEvaluatesWithManyValues)
