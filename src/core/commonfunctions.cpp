@@ -1,6 +1,7 @@
 #include "core/commonfunctions.h"
 #include "payroll/money/money.h"
 #include "core/messages.h"
+#include "payroll/checks/entrychecks.h"
 #include "platform/db/database.h"
 
 #include <QRegularExpression>
@@ -9,8 +10,6 @@
 namespace zorv {
 
 namespace {
-
-const QString kDateFormat = QStringLiteral("d/M/yyyy");
 
 void requireTable(const QString& name)
 {
@@ -24,16 +23,15 @@ void requireColumn(const QString& name)
         throw db::DbError(QStringLiteral("Invalid column name"), name);
 }
 
-bool isEmptyDateText(const QString& text)
-{
-    QString t = text;
-    t.remove(QLatin1Char('_')).remove(QLatin1Char('/'));
-    return t.trimmed().isEmpty();
-}
+using payroll::isEmptyDateText;
+using payroll::parseDateText;
 
-QDate parseDate(const QString& text)
+// Shows the message of a failed check; true when the check passed.
+bool passes(const std::optional<QString>& fault)
 {
-    return QDate::fromString(text.trimmed(), kDateFormat);
+    if (fault)
+        Messages::info(*fault);
+    return !fault;
 }
 
 const char* const kOnes[] = {"",        "One",     "Two",       "Three",    "Four",     "Five",    "Six",
@@ -103,13 +101,13 @@ qint64 CommonFunctions::Master_Id_Of_Name(const db::Database& db, const QString&
 
 QString CommonFunctions::Date_To_SQL_Text(const QString& dateText)
 {
-    const QDate d = parseDate(dateText);
+    const QDate d = parseDateText(dateText);
     return d.isValid() ? d.toString(Qt::ISODate) : QString();
 }
 
 bool CommonFunctions::Is_Valid_Date(const QString& dateText)
 {
-    return isEmptyDateText(dateText) || parseDate(dateText).isValid();
+    return isEmptyDateText(dateText) || parseDateText(dateText).isValid();
 }
 
 QString CommonFunctions::Date_Field_Text(const QVariant& value)
@@ -121,7 +119,7 @@ QString CommonFunctions::Date_Field_Text(const QVariant& value)
         d = value.toDate();
     else {
         const QString t = value.toString().trimmed();
-        d = parseDate(t);
+        d = parseDateText(t);
         if (!d.isValid())
             d = db::toDate(t.left(10));
     }
@@ -130,22 +128,19 @@ QString CommonFunctions::Date_Field_Text(const QVariant& value)
 
 QVariant CommonFunctions::Date_Text_To_Value(const QString& dateText)
 {
-    const QDate d = parseDate(dateText);
+    const QDate d = parseDateText(dateText);
     return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
 }
 
 bool CommonFunctions::Check_Date_With_Caption(const QString& dateText, const QString& caption)
 {
-    if (parseDate(dateText).isValid())
-        return true;
-    Messages::info(QStringLiteral("Invalid ") + caption + QStringLiteral("..."));
-    return false;
+    return passes(payroll::checkDateWithCaption(dateText, caption));
 }
 
 bool CommonFunctions::Check_Date_Order(const QString& first, const QString& second, const QString& order)
 {
-    const QDate a = parseDate(first);
-    const QDate b = parseDate(second);
+    const QDate a = parseDateText(first);
+    const QDate b = parseDateText(second);
     if (!a.isValid() || !b.isValid())
         return true;
     const QString o = order.trimmed().toUpper();
@@ -177,13 +172,7 @@ QString CommonFunctions::Name_Print_Form(const QString& name)
 
 bool CommonFunctions::Check_Not_Blank(const QVariant& value, const QString& captionOrMessage)
 {
-    if (value.isValid() && !value.isNull() && !value.toString().trimmed().isEmpty())
-        return true;
-    if (captionOrMessage.endsWith(QLatin1String("...")))
-        Messages::info(captionOrMessage);
-    else
-        Messages::info(captionOrMessage + QStringLiteral(" Can't Be Blank..."));
-    return false;
+    return passes(payroll::checkNotBlank(value, captionOrMessage));
 }
 
 bool CommonFunctions::Is_Valid_PAN(const QString& pan)

@@ -36,7 +36,8 @@ public:
     // A dd/mm/yyyy text as a value for a date column: a QDate, or null for an empty box or a
     // text that is not a date.
     static QVariant Date_Text_To_Value(const QString& dateText);
-    // False, after telling the user "Invalid <caption>...", when the text is not a valid date.
+    // False, after telling the user "Invalid <caption>...", when the text is not a valid date
+    // (the rule without the box: payroll::checkDateWithCaption).
     static bool Check_Date_With_Caption(const QString& dateText, const QString& caption);
     // "L": first not after second; "G": first not before second. True when either is empty.
     static bool Check_Date_Order(const QString& first, const QString& second, const QString& order);
@@ -51,7 +52,8 @@ public:
     // upper-cased.
     static QString Name_Print_Form(const QString& name);
     // False, after telling the user, when the value is blank. A text ending in "..." is shown
-    // as it stands; any other text is a caption: "<caption> Can't Be Blank...".
+    // as it stands; any other text is a caption: "<caption> Can't Be Blank..." (the rule without
+    // the box: payroll::checkNotBlank).
     static bool Check_Not_Blank(const QVariant& value, const QString& captionOrMessage);
     // Ten characters: five letters, four digits, one letter, upper case, the fourth letter one
     // of the holder types A B C F G H J L P T.

@@ -1,0 +1,33 @@
+#include "payroll/checks/entrychecks.h"
+
+namespace zorv::payroll {
+
+bool isEmptyDateText(const QString& text)
+{
+    QString t = text;
+    t.remove(QLatin1Char('_')).remove(QLatin1Char('/'));
+    return t.trimmed().isEmpty();
+}
+
+QDate parseDateText(const QString& text)
+{
+    return QDate::fromString(text.trimmed(), QStringLiteral("d/M/yyyy"));
+}
+
+std::optional<QString> checkDateWithCaption(const QString& dateText, const QString& caption)
+{
+    if (parseDateText(dateText).isValid())
+        return std::nullopt;
+    return QStringLiteral("Invalid ") + caption + QStringLiteral("...");
+}
+
+std::optional<QString> checkNotBlank(const QVariant& value, const QString& captionOrMessage)
+{
+    if (value.isValid() && !value.isNull() && !value.toString().trimmed().isEmpty())
+        return std::nullopt;
+    if (captionOrMessage.endsWith(QLatin1String("...")))
+        return captionOrMessage;
+    return captionOrMessage + QStringLiteral(" Can't Be Blank...");
+}
+
+} // namespace zorv::payroll
