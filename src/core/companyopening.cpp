@@ -4,7 +4,7 @@
 #include "core/messages.h"
 #include "core/salarycycle.h"
 #include "core/settings.h"
-#include "security/passwordhash.h"
+#include "platform/crypto/passwordhash.h"
 
 #include <QLocale>
 #include <QSysInfo>
@@ -18,8 +18,8 @@ namespace {
 // password of an older database compares as typed.
 bool defaultVerify(const QString& typed, const QString& stored)
 {
-    if (security::isPasswordHash(stored))
-        return security::verifyPassword(stored, typed);
+    if (crypto::isPasswordHash(stored))
+        return crypto::verifyPassword(stored, typed);
     return !stored.isEmpty() && typed == stored;
 }
 

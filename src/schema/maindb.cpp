@@ -2,9 +2,9 @@
 #include "schema/tables.h"
 #include "schema/upgrade.h"
 
-#include "core/messages.h"
 #include "platform/paths/paths.h"
 
+#include <QDebug>
 #include <QFileInfo>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -126,18 +126,26 @@ void ensureMainDatabase(const QString& file)
     main.close();
 }
 
-void Upgrade_Main_Database(const QString& file)
+void notify(const Notice& notice, const QString& text)
+{
+    if (notice)
+        notice(text);
+    else
+        qWarning().noquote() << text;
+}
+
+void Upgrade_Main_Database(const QString& file, const Notice& notice)
 {
     const QString path = mainFile(file);
     if (!QFileInfo(path).isFile()) {
-        Messages::info(QStringLiteral("Could not find file '%1'.").arg(path));
+        notify(notice, QStringLiteral("Could not find file '%1'.").arg(path));
         return;
     }
     Database main;
     try {
         main = Database::openSqlite(path);
     } catch (const db::DbError& e) {
-        Messages::info(e.dbText());
+        notify(notice, e.dbText());
         return;
     }
     const std::pair<const char*, const char*> added[] = {{"COMPANY", "DB_USER"}, {"COMPANY", "DB_PWD"}, {"EDPS", "EDPS_NATURE"}};
@@ -150,7 +158,7 @@ void Upgrade_Main_Database(const QString& file)
                 continue; // the column exists already: passes silently
             main.exec(addColumnSql(t, *t.column(QString::fromLatin1(column)), db::Backend::SQLite));
         } catch (const db::DbError& e) {
-            Messages::info(e.dbText());
+            notify(notice, e.dbText());
         }
     }
     main.close();

@@ -32,8 +32,8 @@ const std::vector<TemplateHead>& templateHeads();
 void ensureMainDatabase(const QString& file = {});
 
 // Adds COMPANY.DB_USER, COMPANY.DB_PWD and EDPS.EDPS_NATURE when missing; any other failure
-// (the file missing, a table missing) is shown in a plain box and the next column is tried.
-void Upgrade_Main_Database(const QString& file = {});
+// (the file missing, a table missing) goes to the notice and the next column is tried.
+void Upgrade_Main_Database(const QString& file = {}, const Notice& notice = {});
 
 // A new company database: creates it (file or schema), runs the QUERY_STRING statements of the
 // main settings database in ID order, runs the upgrade, then copies the template heads.

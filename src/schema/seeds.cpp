@@ -1,8 +1,7 @@
 #include "schema/seeds.h"
 
-#include "core/messages.h"
 #include "platform/paths/paths.h"
-#include "security/passwordhash.h"
+#include "platform/crypto/passwordhash.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -172,7 +171,7 @@ void Ensure_GSLI_Head(const Database& db, const QString& headGSLI)
             {headGSLI});
 }
 
-void Sync_States(const Database& db, const QString& mainDatabaseFile)
+void Sync_States(const Database& db, const QString& mainDatabaseFile, const Notice& notice)
 {
     const QString file = mainDatabaseFile.isEmpty() ? paths::mainDatabaseFile() : mainDatabaseFile;
     try {
@@ -191,7 +190,7 @@ void Sync_States(const Database& db, const QString& mainDatabaseFile)
                 db.exec(QStringLiteral("UPDATE STATE SET STATE = ?, CODE = ? WHERE ID = ?"), {name, code, id});
         }
     } catch (const db::DbError& e) {
-        Messages::info(e.dbText());
+        notify(notice, e.dbText());
     }
 }
 
@@ -199,7 +198,7 @@ void Ensure_Admin_User(const Database& db)
 {
     if (exists(db, QStringLiteral("SELECT ID FROM USERMAN WHERE USER_NAME = ?"), {adminUserName()}))
         return;
-    const QString hash = security::hashPassword(initialAdminPassword());
+    const QString hash = crypto::hashPassword(initialAdminPassword());
     db.exec(QStringLiteral("INSERT INTO USERMAN (USER_NAME, PASSWORD, FULL_NAME, DESIG) VALUES (?, ?, ?, ?)"),
             {adminUserName(), hash, adminUserName(), adminUserName()});
 }

@@ -25,8 +25,8 @@ void Ensure_Client_Field(const db::Database& db, const QString& reportsFolderNam
 void Ensure_Perk12BA_Heads(const db::Database& db);
 // The GSLI salary head when EDPS has no head of that name.
 void Ensure_GSLI_Head(const db::Database& db, const QString& headGSLI);
-// Copies the states of the main settings database; shows the first failure in a plain box.
-void Sync_States(const db::Database& db, const QString& mainDatabaseFile);
+// Copies the states of the main settings database; the first failure goes to the notice.
+void Sync_States(const db::Database& db, const QString& mainDatabaseFile, const Notice& notice = {});
 // The administrator user with the initial password, stored as a hash, when missing.
 void Ensure_Admin_User(const db::Database& db);
 // The single RCPNO row: DOC_DATE the given month, ACTIVE_COMPANY the open company.

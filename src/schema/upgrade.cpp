@@ -210,9 +210,9 @@ const QHash<QString, Routine>& routines()
         m.insert(QStringLiteral("Ensure_Perk12BA_Heads"), [](const Database& db, const UpgradeContext&) { Ensure_Perk12BA_Heads(db); });
         m.insert(QStringLiteral("Ensure_GSLI_Head"), [](const Database& db, const UpgradeContext& c) { Ensure_GSLI_Head(db, c.headGSLI); });
         m.insert(QStringLiteral("Upgrade_Main_Database"), [](const Database&, const UpgradeContext& c) {
-            Upgrade_Main_Database(c.mainDatabaseFile);
+            Upgrade_Main_Database(c.mainDatabaseFile, c.notice);
         });
-        m.insert(QStringLiteral("Sync_States"), [](const Database& db, const UpgradeContext& c) { Sync_States(db, c.mainDatabaseFile); });
+        m.insert(QStringLiteral("Sync_States"), [](const Database& db, const UpgradeContext& c) { Sync_States(db, c.mainDatabaseFile, c.notice); });
         m.insert(QStringLiteral("Ensure_Admin_User"), [](const Database& db, const UpgradeContext&) { Ensure_Admin_User(db); });
         m.insert(QStringLiteral("Save_Processing_Date"), [](const Database& db, const UpgradeContext& c) {
             Save_Processing_Date(db, c.monthStart, c.companyName);

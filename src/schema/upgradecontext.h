@@ -5,7 +5,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace zorv::schema {
+
+// Tells the user of a failure that the run goes past; the screen shows it in a plain box.
+using Notice = std::function<void(const QString& text)>;
+// Passes the text to the notice, or to the log when there is none.
+void notify(const Notice& notice, const QString& text);
 
 // What the upgrade run reads of the open company and the login context.
 struct UpgradeContext {
@@ -29,6 +36,8 @@ struct UpgradeContext {
     // The main settings database (MAINDB.db); blank for paths::mainDatabaseFile(). The run opens
     // it only for its own steps and closes it again.
     QString mainDatabaseFile;
+    // Failures of the main settings database steps, which the run goes past; unset: logged.
+    Notice notice;
 };
 
 } // namespace zorv::schema

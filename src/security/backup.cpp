@@ -1,5 +1,5 @@
 #include "security/backup.h"
-#include "security/passwordhash.h"
+#include "platform/crypto/passwordhash.h"
 
 #include "core/logincontext.h"
 #include "platform/paths/paths.h"
@@ -278,7 +278,7 @@ RestoreRight checkRestoreRight(const db::Database& company, const QString& userN
     const auto user = company.row(QStringLiteral("SELECT ID, USER_NAME, PASSWORD FROM USERMAN WHERE USER_NAME = ?"), {userName});
     if (!user)
         return RestoreRight::NoUser;
-    if (!verifyPassword(user->value(2).toString(), password))
+    if (!crypto::verifyPassword(user->value(2).toString(), password))
         return RestoreRight::WrongPassword;
     const QString name = user->value(1).toString().toUpper();
     if (name == QLatin1String("ADMIN") || name == schema::adminUserName().toUpper())

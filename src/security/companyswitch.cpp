@@ -1,6 +1,6 @@
 #include "security/companyswitch.h"
 #include "security/companyforms.h"
-#include "security/passwordhash.h"
+#include "platform/crypto/passwordhash.h"
 
 #include "core/connections.h"
 #include "core/logincontext.h"
@@ -68,7 +68,7 @@ SwitchCheck checkSwitch(const db::Database& main, const QString& companyName, co
     target.close();
     if (!user)
         return SwitchCheck::NotAuthorized;
-    if (!verifyPassword(user->value(1).toString(), password))
+    if (!crypto::verifyPassword(user->value(1).toString(), password))
         return SwitchCheck::WrongPassword;
     if (storedUserName)
         *storedUserName = user->value(0).toString();

@@ -274,6 +274,7 @@ CreateOutcome Create_Database(const db::Database& main, const CompanyDetails& ty
             uc.fyEnd = parseDateBox(d.toDate);
             const QDate month = ctx().gMonthStart;
             uc.monthStart = month.isValid() && month >= uc.fyStart && month <= uc.fyEnd ? month : uc.fyStart;
+            uc.notice = [](const QString& text) { Messages::info(text); };
             schema::createCompanyDatabase(loc, uc);
             created = true;
         }

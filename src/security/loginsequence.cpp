@@ -1,5 +1,5 @@
 #include "security/loginsequence.h"
-#include "security/passwordhash.h"
+#include "platform/crypto/passwordhash.h"
 #include "security/passwordpolicy.h"
 #include "security/userrights.h"
 
@@ -94,12 +94,13 @@ schema::UpgradeContext upgradeContext()
     u.reportsFolderName = c.setting(Setting::ReportsFolderName);
     u.overtimePayableHead = c.setting(Setting::OverTimePayableHead);
     u.averageWorkingDays = c.settingNumber(Setting::AverageWorkingDay);
+    u.notice = [](const QString& text) { Messages::info(text); };
     return u;
 }
 
 void installPasswordVerifier()
 {
-    setPasswordVerifier([](const QString& typed, const QString& stored) { return verifyPassword(stored, typed); });
+    setPasswordVerifier([](const QString& typed, const QString& stored) { return crypto::verifyPassword(stored, typed); });
 }
 
 QStringList financialYears()
@@ -289,7 +290,7 @@ LoginOutcome DefaultLogin(const QString& sdate, const QString& companyName, cons
             Messages::info(QStringLiteral("Invalid User Name..."));
             return refused(main, LoginOutcome::BadUser);
         }
-        if (!verifyPassword(user->value(2).toString(), password)) {
+        if (!crypto::verifyPassword(user->value(2).toString(), password)) {
             Close_Company();
             Messages::info(QStringLiteral("Invalid Password..."));
             return refused(main, LoginOutcome::BadPassword);

@@ -1,5 +1,5 @@
 #include "security/passwordpolicy.h"
-#include "security/passwordhash.h"
+#include "platform/crypto/passwordhash.h"
 
 #include "platform/db/database.h"
 
@@ -39,7 +39,7 @@ QString passwordRuleMessage(const QString& password, const QStringList& recentHa
     if (password.size() < 5)
         return QStringLiteral("Password should be of minimum 5 characters.");
     for (const QString& hash : recentHashes)
-        if (verifyPassword(hash, password))
+        if (crypto::verifyPassword(hash, password))
             return QStringLiteral("Password should be different from the last 3 passwords.");
     bool upper = false, lower = false, special = false, digit = false;
     for (const QChar c : password) {
@@ -116,7 +116,7 @@ ExpiryState passwordExpiryState(const db::Database& db, int userId, const QStrin
                             {userId});
     if (!row)
         return ExpiryState::NoHistory;
-    if (!verifyPassword(row->value(1).toString(), typedPassword))
+    if (!crypto::verifyPassword(row->value(1).toString(), typedPassword))
         return ExpiryState::WrongPassword;
     const int life = row->value(0).toInt();
     if (life == 0)
@@ -137,7 +137,7 @@ QString changeOwnPassword(const db::Database& db, int userId, const QString& pas
     if (!refusal.isEmpty())
         return refusal;
     const QDateTime now = serverTime(db);
-    const QString hash = hashPassword(confirmation);
+    const QString hash = crypto::hashPassword(confirmation);
     db::Transaction tx(db);
     db.execute(QStringLiteral("UPDATE USERMAN SET PASSWORD = ? WHERE ID = ?"), {hash, userId});
     recordPasswordHistory(db, userId, hash, now);

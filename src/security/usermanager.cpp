@@ -1,5 +1,5 @@
 #include "security/usermanager.h"
-#include "security/passwordhash.h"
+#include "platform/crypto/passwordhash.h"
 #include "security/passwordpolicy.h"
 #include "security/userrights.h"
 
@@ -137,7 +137,7 @@ SaveUserResult saveUser(const db::Database& db, const UserRecord& in)
         return {rule, UserField::Password, 0};
 
     const QDateTime now = serverTime(db);
-    const QString hash = hashPassword(u.password);
+    const QString hash = crypto::hashPassword(u.password);
     qint64 hodId = 0;
     if (!u.hodName.trimmed().isEmpty())
         hodId = hodIsMasterList() ? CommonFunctions::Master_Id_Of_Name(db, QStringLiteral("HOD"), u.hodName)

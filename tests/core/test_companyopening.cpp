@@ -6,7 +6,7 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "platform/paths/paths.h"
-#include "security/passwordhash.h"
+#include "platform/crypto/passwordhash.h"
 #include "tests/support/testsupport.h"
 
 #include <QFileInfo>
@@ -145,7 +145,7 @@ TEST_P(CompanyOpeningTest, RefusalsLeaveNoCompanyOpen)
     }
     // A stored hash: the password exactly as it was set, letter case included.
     db().execute("INSERT INTO USERMAN (USER_NAME, PASSWORD, PWDYN) VALUES ('HASHED', ?, 0)",
-                 {security::hashPassword("TopSecret")});
+                 {crypto::hashPassword("TopSecret")});
     EXPECT_TRUE(Open_Company("Acme Works", "HASHED", "TopSecret", 1));
     for (const char* wrong : {"TOPSECRET", "topsecret", "TopSecre", ""}) {
         rec.clear();

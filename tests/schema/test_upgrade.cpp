@@ -2,9 +2,8 @@
 #include "schema/seeds.h"
 #include "schema/tables.h"
 #include "schema/upgrade.h"
-#include "core/messages.h"
 #include "platform/paths/paths.h"
-#include "security/passwordhash.h"
+#include "platform/crypto/passwordhash.h"
 #include "tests/schema/schemalisting.h"
 #include "tests/support/testsupport.h"
 
@@ -76,6 +75,7 @@ protected:
         ctx.fyStart = QDate(2024, 4, 1);
         ctx.fyEnd = QDate(2025, 3, 31);
         ctx.monthStart = QDate(2024, 6, 1);
+        ctx.notice = [this](const QString& text) { notices << text; };
     }
 
     void runBaseStatements(const db::Database& d)
@@ -97,7 +97,7 @@ protected:
         Upgrade_Company_Database(d, ctx);
     }
 
-    MessageRecorder messages;
+    QStringList notices; // what the run would show the user
     UpgradeContext ctx;
 };
 
@@ -111,7 +111,7 @@ TEST_P(UpgradeTest, NewCompanyMatchesTheSchemaFixture)
     const QStringList actual = test::columnListing(db(), definedTables());
     EXPECT_EQ(missing(expected, actual), "") << "columns the database lacks";
     EXPECT_EQ(missing(actual, expected), "") << "columns the fixture lacks";
-    EXPECT_TRUE(messages.entries().empty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_P(UpgradeTest, SecondRunChangesNothing)
@@ -184,7 +184,7 @@ TEST_P(UpgradeTest, MissingMainDatabaseIsShownAndTheRunGoesOn)
     db().exec(createTableSql(state, db().backend()));
     Upgrade_Company_Database(db(), ctx);
     // Upgrade_Main_Database and Sync_States each show their failure once; nothing else is shown.
-    EXPECT_EQ(messages.entries().size(), 2u) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(notices.size(), 2u) << notices.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(QFile::exists(paths::mainDatabaseFile()));
     EXPECT_TRUE(db().tableExists(userman.name));
     EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM USERMAN")), 1);
@@ -241,9 +241,9 @@ TEST_P(UpgradeTest, AdminPasswordIsAVerifiableHashOfTheSetting)
     makeNewCompany(db());
     const QString stored = db().scalar(QStringLiteral("SELECT PASSWORD FROM USERMAN WHERE USER_NAME = 'KELPO'")).toString();
     EXPECT_TRUE(stored.startsWith(QLatin1String("$argon2id$"))) << stored.toStdString();
-    EXPECT_TRUE(security::verifyPassword(stored, QStringLiteral("S3cret-Start")));
-    EXPECT_FALSE(security::verifyPassword(stored, QStringLiteral("KELPO")));
-    EXPECT_FALSE(security::verifyPassword(stored, QStringLiteral("s3cret-start")));
+    EXPECT_TRUE(crypto::verifyPassword(stored, QStringLiteral("S3cret-Start")));
+    EXPECT_FALSE(crypto::verifyPassword(stored, QStringLiteral("KELPO")));
+    EXPECT_FALSE(crypto::verifyPassword(stored, QStringLiteral("s3cret-start")));
 }
 
 TEST(AdminPassword, DefaultsToTheInitialPassword)
@@ -254,14 +254,14 @@ TEST(AdminPassword, DefaultsToTheInitialPassword)
 
 TEST(PasswordHash, HashesAreSaltedAndRejectGarbage)
 {
-    const QString a = security::hashPassword(QStringLiteral("pässword"));
-    const QString b = security::hashPassword(QStringLiteral("pässword"));
+    const QString a = crypto::hashPassword(QStringLiteral("pässword"));
+    const QString b = crypto::hashPassword(QStringLiteral("pässword"));
     EXPECT_NE(a, b);
-    EXPECT_TRUE(security::verifyPassword(a, QStringLiteral("pässword")));
-    EXPECT_TRUE(security::verifyPassword(b, QStringLiteral("pässword")));
-    EXPECT_FALSE(security::verifyPassword(a, QStringLiteral("password")));
-    EXPECT_FALSE(security::verifyPassword(QStringLiteral("KELPO"), QStringLiteral("KELPO")));
-    EXPECT_FALSE(security::verifyPassword(QString(), QString()));
+    EXPECT_TRUE(crypto::verifyPassword(a, QStringLiteral("pässword")));
+    EXPECT_TRUE(crypto::verifyPassword(b, QStringLiteral("pässword")));
+    EXPECT_FALSE(crypto::verifyPassword(a, QStringLiteral("password")));
+    EXPECT_FALSE(crypto::verifyPassword(QStringLiteral("KELPO"), QStringLiteral("KELPO")));
+    EXPECT_FALSE(crypto::verifyPassword(QString(), QString()));
 }
 
 TEST_P(UpgradeTest, OlderDatabaseGetsMissingColumnsAndKeepsRows)
@@ -438,7 +438,8 @@ ZORV_INSTANTIATE_BACKENDS(UpgradeTest);
 class MainDatabaseTest : public ::testing::Test {
 protected:
     test::TempHome home;
-    MessageRecorder messages;
+    QStringList notices;
+    Notice notice = [this](const QString& text) { notices << text; };
 };
 
 TEST_F(MainDatabaseTest, CreateAndUpgradeAreIdempotent)
@@ -455,13 +456,13 @@ TEST_F(MainDatabaseTest, CreateAndUpgradeAreIdempotent)
     EXPECT_EQ(count(main, QStringLiteral("SELECT COUNT(*) FROM STATE WHERE STATE = 'UTTARANCHAL'")), 0);
     main.close();
     ensureMainDatabase();
-    Upgrade_Main_Database();
+    Upgrade_Main_Database({}, notice);
     main = db::Database::openSqlite(paths::mainDatabaseFile());
     EXPECT_EQ(text(test::fullSchemaListing(main)), text(schema));
     EXPECT_EQ(count(main, QStringLiteral("SELECT COUNT(*) FROM QUERY_STRING")), queries);
     EXPECT_EQ(count(main, QStringLiteral("SELECT COUNT(*) FROM EDPS")), heads);
     EXPECT_EQ(count(main, QStringLiteral("SELECT COUNT(*) FROM STATE")), states);
-    EXPECT_TRUE(messages.entries().empty());
+    EXPECT_TRUE(notices.isEmpty());
 }
 
 TEST_F(MainDatabaseTest, OldCopyGetsItsThreeColumns)
@@ -473,8 +474,8 @@ TEST_F(MainDatabaseTest, OldCopyGetsItsThreeColumns)
         main.exec(QStringLiteral("INSERT INTO COMPANY (COMPANY_NAME) VALUES ('Acme')"));
         main.close();
     }
-    Upgrade_Main_Database();
-    EXPECT_TRUE(messages.entries().empty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    Upgrade_Main_Database({}, notice);
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(QLatin1Char('\n')).toStdString();
     db::Database main = db::Database::openSqlite(paths::mainDatabaseFile());
     EXPECT_TRUE(main.columnExists(QStringLiteral("COMPANY"), QStringLiteral("DB_PWD")));
     EXPECT_TRUE(main.columnExists(QStringLiteral("EDPS"), QStringLiteral("EDPS_NATURE")));
@@ -483,8 +484,8 @@ TEST_F(MainDatabaseTest, OldCopyGetsItsThreeColumns)
 
 TEST_F(MainDatabaseTest, MissingFileIsReportedAndNotCreated)
 {
-    Upgrade_Main_Database();
-    EXPECT_EQ(messages.entries().size(), 1u);
+    Upgrade_Main_Database({}, notice);
+    EXPECT_EQ(notices.size(), 1u);
     EXPECT_FALSE(QFile::exists(paths::mainDatabaseFile()));
 }
 
@@ -492,7 +493,7 @@ class NewCompanyTest : public test::BackendTest {};
 
 TEST_P(NewCompanyTest, CreateCompanyRunsBaseStatementsUpgradeAndTemplateHeads)
 {
-    MessageRecorder messages;
+    QStringList notices;
     ensureMainDatabase();
     db::CompanyLocation loc = company().location();
     loc.code = test::uniqueCode("new");
@@ -507,6 +508,7 @@ TEST_P(NewCompanyTest, CreateCompanyRunsBaseStatementsUpgradeAndTemplateHeads)
     ctx.fyStart = QDate(2024, 4, 1);
     ctx.fyEnd = QDate(2025, 3, 31);
     ctx.monthStart = QDate(2024, 4, 1);
+    ctx.notice = [&notices](const QString& text) { notices << text; };
     createCompanyDatabase(loc, ctx);
     db::Database d = db::Database::openCompany(loc);
     EXPECT_EQ(text(test::columnListing(d, definedTables())), text(fixtureListing()));
@@ -515,6 +517,7 @@ TEST_P(NewCompanyTest, CreateCompanyRunsBaseStatementsUpgradeAndTemplateHeads)
               QStringLiteral("Professional Tax"));
     EXPECT_EQ(count(d, QStringLiteral("SELECT ATTENDYN FROM EDPS WHERE EDPS = 'Basic'")), 1);
     d.close();
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(QLatin1Char('\n')).toStdString();
     EXPECT_THROW(createCompanyDatabase(loc, ctx), db::DbError);
 }
 

@@ -1,4 +1,3 @@
-#include "core/messages.h"
 #include "schema/upgrade.h"
 #include "schema/views.h"
 #include "tests/schema/viewfixture.h"
@@ -65,7 +64,6 @@ protected:
             db().exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
     }
 
-    MessageRecorder messages;
     UpgradeContext ctx;
 
     qint64 head(const QString& name, const char* side, int srno, int payslip = 1, int fnf = 0)

@@ -4,7 +4,7 @@
 #include "core/connections.h"
 #include "core/logincontext.h"
 #include "schema/maindb.h"
-#include "security/passwordhash.h"
+#include "platform/crypto/passwordhash.h"
 
 #include <QRandomGenerator>
 
@@ -18,7 +18,7 @@ void CompanyTest::SetUp()
     ctx().reset();
     messages = std::make_unique<MessageRecorder>();
     schema::ensureMainDatabase();
-    setPasswordVerifier([](const QString& typed, const QString& stored) { return security::verifyPassword(stored, typed); });
+    setPasswordVerifier([](const QString& typed, const QString& stored) { return crypto::verifyPassword(stored, typed); });
 }
 
 void CompanyTest::TearDown()

@@ -5,7 +5,7 @@
 #include "core/logincontext.h"
 #include "schema/maindb.h"
 #include "security/loginsequence.h"
-#include "security/passwordhash.h"
+#include "platform/crypto/passwordhash.h"
 #include "tests/schema/viewfixture.h"
 
 namespace zorv::test {
@@ -52,7 +52,7 @@ void SecurityTest::TearDown()
 
 int SecurityTest::addUser(const QString& name, const QString& password, int pwdLife, const QDateTime& changed, int pwdyn)
 {
-    const QString hash = security::hashPassword(password);
+    const QString hash = crypto::hashPassword(password);
     const int id = int(company.insert(QStringLiteral("INSERT INTO USERMAN (USER_NAME, PASSWORD, FULL_NAME, USER_TYPE, PWD_LIFE, PWDYN) "
                                                      "VALUES (?, ?, ?, 'Public', ?, ?)"),
                                       {name, hash, name, pwdLife, pwdyn}));

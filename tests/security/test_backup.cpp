@@ -7,7 +7,7 @@
 #include "security/backup.h"
 #include "security/backupforms.h"
 #include "security/companyforms.h"
-#include "security/passwordhash.h"
+#include "platform/crypto/passwordhash.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -184,7 +184,7 @@ TEST_P(BackupTest, RestoreRightOfAUser)
     const CompanyDetails made = createCompany(QStringLiteral("Acme Ltd"));
     const db::Database company = db::Database::openCompany(location(made));
     const qint64 ravi = company.insert(QStringLiteral("INSERT INTO USERMAN (USER_NAME, PASSWORD) VALUES (?, ?)"),
-                                       {QStringLiteral("RAVI"), hashPassword(QStringLiteral("Ravi#123"))});
+                                       {QStringLiteral("RAVI"), zorv::crypto::hashPassword(QStringLiteral("Ravi#123"))});
     EXPECT_EQ(checkRestoreRight(company, schema::adminUserName(), schema::initialAdminPassword()), RestoreRight::Granted);
     EXPECT_EQ(checkRestoreRight(company, schema::adminUserName(), QStringLiteral("nope")), RestoreRight::WrongPassword);
     EXPECT_EQ(checkRestoreRight(company, QStringLiteral("NOBODY"), QStringLiteral("x")), RestoreRight::NoUser);

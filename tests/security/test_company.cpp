@@ -11,7 +11,7 @@
 #include "security/companyforms.h"
 #include "security/companyswitch.h"
 #include "security/loginform.h"
-#include "security/passwordhash.h"
+#include "platform/crypto/passwordhash.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -320,7 +320,7 @@ TEST_P(CompanyWizardTest, SwitchRequiresThePasswordOfTheTargetCompany)
     {
         const db::Database company = db::Database::openCompany(location(made));
         company.exec(QStringLiteral("INSERT INTO USERMAN (USER_NAME, PASSWORD) VALUES (?, ?)"),
-                     {QStringLiteral("RAVI"), hashPassword(QStringLiteral("Target#1"))});
+                     {QStringLiteral("RAVI"), zorv::crypto::hashPassword(QStringLiteral("Target#1"))});
     }
     const db::Database main = mainDb();
     QString stored;

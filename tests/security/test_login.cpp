@@ -5,7 +5,7 @@
 #include "platform/paths/paths.h"
 #include "schema/seeds.h"
 #include "security/loginsequence.h"
-#include "security/passwordhash.h"
+#include "platform/crypto/passwordhash.h"
 #include "security/passwordpolicy.h"
 
 #include <QDir>
@@ -94,8 +94,8 @@ TEST_P(LoginTest, ExpiredPasswordAsksForANewOne)
               QStringLiteral("Password should be different from the last 3 passwords."));
     EXPECT_EQ(changeOwnPassword(ctx().gCompanyDb, id, QStringLiteral("New#Pass1"), QStringLiteral("New#Pass1")), QString());
     const QString stored = company.scalar(QStringLiteral("SELECT PASSWORD FROM USERMAN WHERE ID = ?"), {id}).toString();
-    EXPECT_TRUE(isPasswordHash(stored));
-    EXPECT_TRUE(verifyPassword(stored, QStringLiteral("New#Pass1")));
+    EXPECT_TRUE(crypto::isPasswordHash(stored));
+    EXPECT_TRUE(crypto::verifyPassword(stored, QStringLiteral("New#Pass1")));
     EXPECT_EQ(company.scalar(QStringLiteral("SELECT COUNT(*) FROM USER_PWD WHERE USER_ID = ? AND PWD = ?"), {id, QStringLiteral("New#Pass1")}).toInt(), 0);
     EXPECT_EQ(passwordExpiryState(company, id, QStringLiteral("New#Pass1"), serverTime(company)), ExpiryState::Stands);
     EXPECT_EQ(DefaultLogin(kDate, QStringLiteral("Acme Works"), QStringLiteral("OLD"), QStringLiteral("New#Pass1"), nullptr),
@@ -121,13 +121,13 @@ TEST_P(LoginTest, HistoryOfThreeComparedByHash)
     const int id = addUser(QStringLiteral("HIST"), QStringLiteral("Pass#001"));
     const QDateTime t0(QDate(2024, 1, 1), QTime(9, 0, 0));
     for (int i = 1; i <= 5; ++i)
-        recordPasswordHistory(company, id, hashPassword(QStringLiteral("Pass#00%1").arg(i)), t0.addDays(i));
+        recordPasswordHistory(company, id, crypto::hashPassword(QStringLiteral("Pass#00%1").arg(i)), t0.addDays(i));
     // Four rows kept: 2, 3, 4, 5 (newest). The three most recent are 5, 4 and 3.
     EXPECT_EQ(company.scalar(QStringLiteral("SELECT COUNT(*) FROM USER_PWD WHERE USER_ID = ?"), {id}).toInt(), 4);
     const QStringList recent = recentPasswordHashes(company, id);
     ASSERT_EQ(recent.size(), 3);
     for (const QString& h : recent)
-        EXPECT_TRUE(isPasswordHash(h));
+        EXPECT_TRUE(crypto::isPasswordHash(h));
     EXPECT_EQ(passwordRuleMessage(QStringLiteral("Pass#003"), recent), QStringLiteral("Password should be different from the last 3 passwords."));
     EXPECT_EQ(passwordRuleMessage(QStringLiteral("Pass#005"), recent), QStringLiteral("Password should be different from the last 3 passwords."));
     EXPECT_EQ(passwordRuleMessage(QStringLiteral("Pass#002"), recent), QString()); // only the fourth, oldest kept
@@ -227,7 +227,7 @@ TEST(PasswordRules, MessagesInOrder)
         EXPECT_EQ(passwordRuleMessage(QString::fromUtf8(c.password), {}), QString::fromUtf8(c.message));
     }
     // Length is checked before the history.
-    EXPECT_EQ(passwordRuleMessage(QStringLiteral("Ab#1"), {hashPassword(QStringLiteral("Ab#1"))}),
+    EXPECT_EQ(passwordRuleMessage(QStringLiteral("Ab#1"), {crypto::hashPassword(QStringLiteral("Ab#1"))}),
               QStringLiteral("Password should be of minimum 5 characters."));
 }
 

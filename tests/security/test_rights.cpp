@@ -5,7 +5,7 @@
 #include "core/menutable.h"
 #include "platform/workbook/workbookreader.h"
 #include "schema/seeds.h"
-#include "security/passwordhash.h"
+#include "platform/crypto/passwordhash.h"
 #include "security/usermanager.h"
 #include "security/userrights.h"
 
@@ -267,7 +267,7 @@ TEST_P(RightsTest, UserSaveChecksInOrderAndKeepsHashes)
     const auto row = company.row(QStringLiteral("SELECT USER_NAME, PASSWORD, USER_TYPE, PWD_LIFE, ADD_DATE FROM USERMAN WHERE ID = ?"), {last.id});
     ASSERT_TRUE(row.has_value());
     EXPECT_EQ(row->value(0).toString(), QStringLiteral("clerk"));
-    EXPECT_TRUE(verifyPassword(row->value(1).toString(), QStringLiteral("Abcd#1")));
+    EXPECT_TRUE(crypto::verifyPassword(row->value(1).toString(), QStringLiteral("Abcd#1")));
     EXPECT_EQ(row->value(2).toString(), QStringLiteral("Private"));
     EXPECT_EQ(row->value(3).toInt(), 30);
     EXPECT_FALSE(row->isNull(4));
@@ -307,7 +307,7 @@ TEST_P(RightsTest, PasswordExportWritesNoPassword)
     EXPECT_EQ(messages->last(), QStringLiteral("Data not found."));
     const int id = addUser(QStringLiteral("CLERK"), QStringLiteral("Cl#rk123"), 0, QDateTime(QDate(2024, 5, 2), QTime(9, 0)));
     company.execute(QStringLiteral("INSERT INTO USER_PWD (USER_ID, PWD, CHANGE_DATE) VALUES (?, ?, ?)"),
-                    {id, hashPassword(QStringLiteral("Cl#rk999")), QDateTime(QDate(2024, 6, 3), QTime(9, 0))});
+                    {id, crypto::hashPassword(QStringLiteral("Cl#rk999")), QDateTime(QDate(2024, 6, 3), QTime(9, 0))});
     const QString file = exportPasswordHistory(company);
     ASSERT_TRUE(QFileInfo::exists(file));
     const workbook::Workbook book = workbook::Workbook::open(file);
