@@ -65,6 +65,46 @@ TEST(CompanyWizardChecks, SecondPageMessagesInOrder)
     }
 }
 
+TEST(CompanyWizardChecks, ServerPortAndDatabase)
+{
+    const struct {
+        const char* server;
+        const char* port;
+        const char* database;
+        const char* joined;
+        const char* box;
+    } cases[] = {
+        {"Local", "5433", "pay", "Local", ""},
+        {"local", "", "", "Local", ""},
+        {"db.example", "", "", "db.example", ""},
+        {"db.example", "5433", "payroll", "db.example:5433/payroll", ""},
+        {"db.example:5432/zorv", "5433", "", "db.example:5433/zorv", ""},
+        {"db.example:5432/zorv", "", "acct", "db.example:5432/acct", ""},
+        {"db.example", "54x", "", "db.example:54x", "MDB_PORT"},
+        {"db.example", "70000", "", "db.example:70000", "MDB_PORT"},
+        {"db.example", "0", "", "db.example:0", "MDB_PORT"},
+        {"db.example", "", "pay-roll", "db.example/pay-roll", "MDB_NAME"},
+        {"db.example", "", "1pay", "db.example/1pay", "MDB_NAME"},
+        {":5432", "", "", ":5432", "MSERVER_NAME"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.server) + " " + c.port + " " + c.database);
+        const QString joined = joinServerName(QLatin1String(c.server), QLatin1String(c.port), QLatin1String(c.database));
+        EXPECT_EQ(joined, QLatin1String(c.joined));
+        CompanyDetails d;
+        d.fromDate = QStringLiteral("01/04/2024");
+        d.toDate = QStringLiteral("31/03/2025");
+        d.leavePeriod = QStringLiteral("N.A.");
+        d.server = joined;
+        d.dbUser = QStringLiteral("payroll");
+        EXPECT_EQ(checkSecondPage(d).box, QLatin1String(c.box));
+    }
+    const ServerParts p = splitServerName(QStringLiteral(" 10.0.0.5:6543/pay "));
+    EXPECT_EQ(p.host, QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(p.port, QStringLiteral("6543"));
+    EXPECT_EQ(p.database, QStringLiteral("pay"));
+}
+
 TEST(CompanyWizardChecks, FirstPageAndDateBoxes)
 {
     CompanyDetails d;
@@ -213,6 +253,51 @@ TEST_P(CompanyWizardTest, DuplicateCompanyIsRefusedAndExistingDatabaseKept)
     EXPECT_EQ(mainDb().scalar(QStringLiteral("SELECT COUNT(*) FROM COMPANY")).toInt(), 0);
     const db::Database company = db::Database::openCompany(location(first));
     EXPECT_EQ(company.scalar(QStringLiteral("SELECT COMPANY_NAME FROM COMPANY")).toString(), QStringLiteral("Acme Ltd"));
+}
+
+TEST_P(CompanyWizardTest, CreationCutShortIsRemovedAfterAskingAndMadeAgain)
+{
+    const CompanyDetails d = details(freshCode(), QStringLiteral("Acme Ltd"));
+    const db::CompanyLocation loc = location(d);
+    track(loc);
+    // What a creation killed half-way leaves: its marker and a database without a main row.
+    markCreation(loc);
+    db::Database::createCompany(loc);
+    {
+        const db::Database half = db::Database::openCompany(loc);
+        half.exec(QStringLiteral("CREATE TABLE T1 (A INT)"));
+    }
+    messages->answer(false);
+    EXPECT_EQ(Create_Database(mainDb(), d, false, QString()), CreateOutcome::Failed);
+    EXPECT_EQ(messages->entries().back().kind, MessageSink::Kind::Question);
+    EXPECT_TRUE(messages->last().contains(d.code.toUpper()));
+    EXPECT_TRUE(db::Database::companyExists(loc));
+    EXPECT_EQ(mainDb().scalar(QStringLiteral("SELECT COUNT(*) FROM COMPANY")).toInt(), 0);
+
+    messages->answer(true);
+    messages->clear();
+    EXPECT_EQ(Create_Database(mainDb(), d, false, QString()), CreateOutcome::Created) << messages->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(mainDb().scalar(QStringLiteral("SELECT COUNT(*) FROM COMPANY WHERE COMPANY_CODE = ?"), {d.code}).toInt(), 1);
+    EXPECT_FALSE(QFile::exists(creationMarkerFile(loc)));
+    const db::Database company = db::Database::openCompany(loc);
+    EXPECT_EQ(company.scalar(QStringLiteral("SELECT COMPANY_NAME FROM COMPANY")).toString(), QStringLiteral("Acme Ltd"));
+    EXPECT_FALSE(company.tableExists(QStringLiteral("T1")));
+}
+
+TEST_P(CompanyWizardTest, MissingPostgresDatabaseIsNamedWithWhatToDo)
+{
+    if (backend() != db::Backend::PostgreSQL)
+        GTEST_SKIP() << "PostgreSQL only";
+    CompanyDetails d = details(freshCode(), QStringLiteral("Acme Ltd"));
+    const db::PgServer s = *pgServer();
+    const QString missing = QStringLiteral("zorv_missing_%1").arg(d.code);
+    d.server = joinServerName(s.host, QString::number(s.port), missing);
+    messages->answer(false); // when the user may create it: not this time
+    EXPECT_EQ(Create_Database(mainDb(), d, false, QString()), CreateOutcome::Failed);
+    ASSERT_FALSE(messages->entries().empty());
+    EXPECT_TRUE(messages->last().contains(QStringLiteral("\"%1\" does not exist").arg(missing))) << messages->last().toStdString();
+    EXPECT_EQ(mainDb().scalar(QStringLiteral("SELECT COUNT(*) FROM COMPANY")).toInt(), 0);
+    EXPECT_FALSE(QFile::exists(creationMarkerFile(location(d))));
 }
 
 TEST_P(CompanyWizardTest, ModifyRenamesAndKeepsTheStoredPassword)

@@ -85,7 +85,7 @@ TEST_P(FormsTest, LogOnFormOffersTheYearsAndRefusesBlankBoxes)
 TEST_P(FormsTest, LogOnAppliesTheUsersRightsToTheMainWindow)
 {
     const int clerk = addUser(QStringLiteral("CLERK"), QStringLiteral("Cl#rk123"));
-    grantView(clerk, {QStringLiteral("locationm"), QStringLiteral("mnuCompany")});
+    grantView(clerk, {QStringLiteral("locationm")});
     MAINF main;
     QPointer<LOGINF> f = new LOGINF;
     logOn(*f, QStringLiteral("CLERK"), QStringLiteral("wrong"));
@@ -97,7 +97,13 @@ TEST_P(FormsTest, LogOnAppliesTheUsersRightsToTheMainWindow)
     EXPECT_EQ(f->lastOutcome(), LoginOutcome::Complete) << messages->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(allowed(main.menuItem(QStringLiteral("locationm"))));
     EXPECT_FALSE(allowed(main.menuItem(QStringLiteral("mnuEmployeeMaster"))));
-    EXPECT_FALSE(allowed(main.menuItem(QStringLiteral("mnuSetup"))));
+    // The granted item's menu is reachable; a menu with nothing granted is not.
+    EXPECT_TRUE(allowed(main.menuItem(QStringLiteral("mnuSetup"))));
+    EXPECT_FALSE(allowed(main.menuItem(QStringLiteral("mnuReports"))));
+    // Log Off and Exit (and so the Company menu) are everybody's.
+    for (const char* name : {"mnuCompany", "mnuLogOff", "mnuExit"})
+        EXPECT_TRUE(allowed(main.menuItem(QLatin1String(name)))) << name;
+    EXPECT_FALSE(allowed(main.menuItem(QStringLiteral("mnuCompNew"))));
     // A toolbar button follows its own item.
     const QList<QAction*> buttons = main.Toolbar1()->actions();
     ASSERT_GE(buttons.size(), 4);
