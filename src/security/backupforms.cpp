@@ -40,6 +40,7 @@ frmBackUp::frmBackUp(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Backup"));
     LTITLE->setText(QStringLiteral("Backup"));
+    setMinimumWidth(280); // room for the window's caption
     auto* l = new QHBoxLayout(body());
     Command1 = new QPushButton(QStringLiteral("Start &BackUp"), body());
     Command1->setObjectName(QStringLiteral("Command1"));

@@ -1,5 +1,6 @@
 #include "security/companyform.h"
 #include "security/companyforms.h"
+#include "security/formfit.h"
 
 #include "core/connections.h"
 #include "core/logincontext.h"
@@ -88,6 +89,9 @@ COMPANYF::COMPANYF(QWidget* parent)
         MEMAIL = addLine("MEMAIL");
         MPIN = addLine("MPIN");
         MSTATE = addLine("MSTATE");
+        // Room for a full company name and address line.
+        for (QLineEdit* e : {MCOMPANY_NAME, MADD1, MADD2, MADD3, MEMAIL})
+            e->setMinimumWidth(320);
         f->addRow(QStringLiteral("Company Name"), MCOMPANY_NAME);
         f->addRow(QStringLiteral("Short Name"), MCOMPANY_CODE);
         f->addRow(QStringLiteral("Address"), MADD1);
@@ -203,6 +207,7 @@ void COMPANYF::Visible_Invisible_Frame()
     vkFrame2->setVisible(!first);
     Command1->setEnabled(!first);
     Command2->setText(first ? QStringLiteral("&Next") : QStringLiteral("&Finish"));
+    growToFit(this);
 }
 
 void COMPANYF::Form_Load_Event(const QString& companyName)

@@ -1,5 +1,6 @@
 #include "security/loginform.h"
 #include "security/passwordpolicy.h"
+#include "security/formfit.h"
 
 #include "core/connections.h"
 #include "core/logincontext.h"
@@ -302,6 +303,7 @@ void LOGINF::showChangePanel(bool show)
 {
     vkFrame1->setVisible(!show);
     vkFrame2->setVisible(show);
+    growToFit(this);
     if (show) {
         MOLD_PASSWORD->clear();
         MPASSWORD->clear();

@@ -1,4 +1,5 @@
 #include "security/userform.h"
+#include "security/formfit.h"
 #include "security/rightsforms.h"
 #include "security/userrights.h"
 
@@ -220,6 +221,8 @@ void USER1F::Clear_Item()
 void USER1F::showPanel(bool show)
 {
     SSTab1->setVisible(show);
+    if (show)
+        growToFit(this);
     // Only those who manage users set the company-wide password life and idle time, and what a
     // user may do (type, employee view, HOD link).
     const bool manager = canManageUsers();

@@ -2,6 +2,8 @@
 
 #include "core/companyopening.h"
 #include "core/connections.h"
+#include "core/formregistry.h"
+#include "core/mainf.h"
 #include "core/logincontext.h"
 #include "platform/paths/paths.h"
 #include "schema/maindb.h"
@@ -12,8 +14,11 @@
 #include "security/companyswitch.h"
 #include "security/loginform.h"
 #include "security/passwordhash.h"
+#include "security/securityforms.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -503,6 +508,43 @@ TEST_P(CompanyWizardTest, SwitchLogsOnToTheTargetThroughTheLogOnForm)
     EXPECT_TRUE(ctx().companyOpen());
     EXPECT_EQ(ctx().gLoginDate, QStringLiteral("15/06/2024"));
     companyFormHooks() = saved;
+}
+
+TEST_P(CompanyWizardTest, FirstStartLeadsToTheCompanyWizard)
+{
+    EXPECT_FALSE(anyCompany());
+    registerSecurityForms();
+    registerCompanyForms();
+    MAINF main;
+    main.show(); // shows the log-on form, as at the program's start
+    ASSERT_NE(main.loadedForm(QStringLiteral("LOGINF")), nullptr);
+    QString mode;
+    int page = -1;
+    bool shown = false;
+    // The wizard is modal: look at it, then close it, which ends its loop.
+    QTimer::singleShot(0, &main, [&] {
+        if (auto* wizard = dynamic_cast<COMPANYF*>(main.loadedForm(QStringLiteral("COMPANYF")))) {
+            shown = wizard->isVisible();
+            mode = wizard->MMODE;
+            page = wizard->page();
+            if (qEnvironmentVariableIsSet("ZORV_GRAB_DIR"))
+                wizard->grab().save(qEnvironmentVariable("ZORV_GRAB_DIR") + QStringLiteral("/first-start-wizard.png"));
+            wizard->unload();
+        }
+    });
+    leadToCompanyWizard(main);
+    EXPECT_EQ(messages->texts(), QStringList{firstStartText()}) << messages->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(firstStartText().contains(schema::adminUserName()));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(mode, QStringLiteral("A"));
+    EXPECT_EQ(page, 0);
+    EXPECT_EQ(main.loadedForm(QStringLiteral("LOGINF")), nullptr); // the empty log-on form gave way
+    EXPECT_TRUE(main.menuItem(QStringLiteral("mnuCompNew"))->isVisible());
+
+    // Once a company exists the log-on form is the start.
+    createCompany(QStringLiteral("Acme Ltd"));
+    EXPECT_TRUE(anyCompany());
+    FormRegistry::clear();
 }
 
 // ---- the wizard's window ----
