@@ -175,9 +175,12 @@ void Restoredbf::Command1_Click()
         try {
             BusyCursor busy;
             restoreCompany(loc, MFILE_NAME->text(), name, [&name](const QString& backupName) {
-                return Messages::question(QStringLiteral("This backup is of the company \"%1\", not of \"%2\".\n"
-                                                         "Replace %2 with the data of %1?")
-                                              .arg(backupName.isEmpty() ? QStringLiteral("(no name)") : backupName, name));
+                QApplication::restoreOverrideCursor();
+                const bool replace = Messages::question(QStringLiteral("This backup is of the company \"%1\", not of \"%2\".\n"
+                                                                       "Replace %2 with the data of %1?")
+                                                            .arg(backupName.isEmpty() ? QStringLiteral("(no name)") : backupName, name));
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+                return replace;
             });
         } catch (const RestoreCancelled&) {
             return;

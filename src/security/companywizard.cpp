@@ -150,23 +150,25 @@ bool ensurePgDatabase(const db::PgServer& server)
         h.setConnectOptions(QStringLiteral("connect_timeout=10"));
         if (h.open()) {
             reached = true;
-            QSqlQuery q(h);
-            q.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"));
-            q.addBindValue(server.database);
-            exists = q.exec() && q.next();
-            QSqlQuery role(h);
-            mayCreate = role.exec(QStringLiteral("SELECT rolcreatedb OR rolsuper FROM pg_roles WHERE rolname = current_user"))
-                && role.next() && role.value(0).toBool();
-            if (!exists && mayCreate
-                && Messages::question(QStringLiteral("The database \"%1\" does not exist on the server %2.\nCreate it?")
-                                          .arg(server.database, where))) {
-                QSqlQuery create(h);
-                // A checked name, quoted so that the database keeps the letter case it is reached by.
-                created = create.exec(QStringLiteral("CREATE DATABASE \"%1\"").arg(server.database));
-                if (!created)
-                    error = create.lastError().databaseText().trimmed();
+            {
+                QSqlQuery q(h);
+                q.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"));
+                q.addBindValue(server.database);
+                exists = q.exec() && q.next();
+                QSqlQuery role(h);
+                mayCreate = role.exec(QStringLiteral("SELECT rolcreatedb OR rolsuper FROM pg_roles WHERE rolname = current_user"))
+                    && role.next() && role.value(0).toBool();
+                if (!exists && mayCreate
+                    && Messages::question(QStringLiteral("The database \"%1\" does not exist on the server %2.\nCreate it?")
+                                              .arg(server.database, where))) {
+                    QSqlQuery create(h);
+                    // A checked name, quoted so that the database keeps the letter case it is reached by.
+                    created = create.exec(QStringLiteral("CREATE DATABASE \"%1\"").arg(server.database));
+                    if (!created)
+                        error = create.lastError().databaseText().trimmed();
+                }
             }
-            h.close();
+            h.close(); // after its queries are gone
         }
     }
     QSqlDatabase::removeDatabase(connection);

@@ -381,6 +381,35 @@ TEST_P(BackupTest, BackupAndRestoreWindows)
     again.Command1_Click();
     EXPECT_EQ(messages->last(), QStringLiteral("Data has been Suceessfully Restore"));
     EXPECT_EQ(name(), QStringLiteral("Acme Ltd"));
+
+    // A backup whose company record names another company: its name is shown and asked about.
+    {
+        const db::Database company = db::Database::openCompany(loc);
+        company.exec(QStringLiteral("UPDATE COMPANY SET COMPANY_NAME = 'Zeta Traders'"));
+    }
+    chosen = TakeBackUp(loc);
+    {
+        const db::Database company = db::Database::openCompany(loc);
+        company.exec(QStringLiteral("UPDATE COMPANY SET COMPANY_NAME = 'Acme Ltd'"));
+    }
+    Restoredbf other;
+    auto* company3 = other.findChild<QComboBox*>(QStringLiteral("MCOMPANY_NAME"));
+    company3->setCurrentIndex(company3->findText(made.name));
+    other.Command2_Click();
+    other.findChild<QLineEdit*>(QStringLiteral("MUSER_NAME"))->setText(schema::adminUserName());
+    other.findChild<QLineEdit*>(QStringLiteral("MPWD"))->setText(schema::initialAdminPassword());
+    messages->clear();
+    messages->answer(false);
+    other.Command1_Click();
+    ASSERT_EQ(messages->entries().size(), 1u) << messages->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages->entries().back().kind, MessageSink::Kind::Question);
+    EXPECT_TRUE(messages->last().contains(QStringLiteral("\"Zeta Traders\", not of \"Acme Ltd\"")));
+    EXPECT_EQ(name(), QStringLiteral("Acme Ltd"));
+    other.findChild<QLineEdit*>(QStringLiteral("MPWD"))->setText(schema::initialAdminPassword());
+    messages->answer(true);
+    other.Command1_Click();
+    EXPECT_EQ(messages->last(), QStringLiteral("Data has been Suceessfully Restore"));
+    EXPECT_EQ(name(), QStringLiteral("Zeta Traders"));
     companyFormHooks() = saved;
 }
 
