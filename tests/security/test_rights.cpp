@@ -6,10 +6,15 @@
 #include "platform/workbook/workbookreader.h"
 #include "schema/seeds.h"
 #include "security/passwordhash.h"
+#include "security/userform.h"
 #include "security/usermanager.h"
 #include "security/userrights.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlRecord>
 #include <functional>
@@ -277,6 +282,18 @@ TEST_P(RightsTest, ViewOnlyUserCannotRaiseHisOwnRow)
         EXPECT_EQ(row->value(2).toInt(), 1);
         EXPECT_EQ(row->value(3).toLongLong(), 0);
     }
+    // The window offers him only the boxes he may change.
+    {
+        USER1F form;
+        form.Form_Load_Event();
+        form.Command2_Click();
+        ASSERT_TRUE(form.SSTab1->isVisibleTo(&form));
+        for (QWidget* w : std::initializer_list<QWidget*>{form.MUSER_TYPE, form.CVIEW_EMPYN, form.MHOD_ID, form.MPWD_LIFE, form.MIDLE_TIME})
+            EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        for (QWidget* w : std::initializer_list<QWidget*>{form.MUSER_NAME, form.MPASSWORD, form.MFULL_NAME})
+            EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    }
+
     // Another name and a new password of his own row are his to change.
     UserRecord own = *loadUser(company, clerk);
     own.userName = QStringLiteral("CLERK2");
