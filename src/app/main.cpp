@@ -7,12 +7,14 @@
 #include "schema/maindb.h"
 #include "schema/upgrade.h"
 #include "security/companyforms.h"
+#include "security/loginform.h"
 #include "security/loginsequence.h"
 #include "security/securityforms.h"
 #include "security/userrights.h"
 #include "platform/paths/paths.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -63,5 +65,8 @@ int main(int argc, char** argv)
     connectMainWindow(*window);
     if (qEnvironmentVariableIsSet("ZORV_EXIT_AFTER_START"))
         return 0;
+    // A first start has no company to log on to: lead the user to the company wizard.
+    if (!zorv::security::anyCompany())
+        QTimer::singleShot(0, window.get(), [&window] { zorv::security::leadToCompanyWizard(*window); });
     return app.exec();
 }

@@ -351,20 +351,26 @@ int programRevision()
 RevisionCheck Check_Company_Revision(int revision)
 {
     const db::Database& db = ctx().gCompanyDb;
-    const QString program = QString::number(revision);
-    db::Transaction tx(db);
     const auto row = db.row(QStringLiteral("SELECT ID, FIELD_NAME FROM ALLMST WHERE TABLE_NAME = 'VERSION' ORDER BY ID"));
     const QString kept = row ? row->value(1).toString() : QString();
     if (row && leadingNumber(kept) > revision) {
         Messages::critical(QStringLiteral("Please work on latest Version ") + kept);
         return RevisionCheck::Newer;
     }
+    return kept == QString::number(revision) ? RevisionCheck::Current : RevisionCheck::Upgrade;
+}
+
+void Store_Company_Revision(int revision)
+{
+    const db::Database& db = ctx().gCompanyDb;
+    const QString program = QString::number(revision);
+    db::Transaction tx(db);
+    const auto row = db.row(QStringLiteral("SELECT ID FROM ALLMST WHERE TABLE_NAME = 'VERSION' ORDER BY ID"));
     if (row)
         db.execute(QStringLiteral("UPDATE ALLMST SET FIELD_NAME = ? WHERE ID = ?"), {program, row->value(0)});
     else
         db.execute(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES ('VERSION', ?)"), {program});
     tx.commit();
-    return kept == program ? RevisionCheck::Current : RevisionCheck::Upgrade;
 }
 
 } // namespace zorv

@@ -74,8 +74,11 @@ int programRevision();
 enum class RevisionCheck { Current, Upgrade, Newer };
 // The revision check of a log-on on the open company: a stored revision newer than the program's
 // shows "Please work on latest Version " and that revision and returns Newer (the caller ends the
-// program); otherwise stores the program's revision and returns Upgrade when the stored text
-// differed (a missing row counts as different), else Current.
+// program); Upgrade when the stored text differs (a missing row counts as different), else
+// Current. Nothing is stored: the caller stores the revision once the upgrade has finished, so
+// an upgrade cut short is run again at the next log-on.
 RevisionCheck Check_Company_Revision(int revision = programRevision());
+// Stores the revision in the VERSION row of the open company (added when missing).
+void Store_Company_Revision(int revision = programRevision());
 
 } // namespace zorv

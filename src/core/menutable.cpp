@@ -484,6 +484,20 @@ const std::vector<MenuEntry>& mainMenuEntries()
     return entries;
 }
 
+QStringList menuParents(const QString& itemName)
+{
+    QStringList open; // the menus enclosing the current entry, by depth
+    for (const MenuEntry& e : mainMenuEntries()) {
+        while (open.size() > e.depth)
+            open.removeLast();
+        if (e.name.compare(itemName, Qt::CaseInsensitive) == 0)
+            return open;
+        if (e.kind == MenuEntry::Kind::Menu)
+            open << e.name;
+    }
+    return {};
+}
+
 const std::vector<ToolbarButton>& toolbarButtons()
 {
     static const std::vector<ToolbarButton> buttons = buildToolbar();

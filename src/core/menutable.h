@@ -25,6 +25,10 @@ struct MenuEntry {
 // The menu bar in order.
 const std::vector<MenuEntry>& mainMenuEntries();
 
+// The menus that hold an item, outermost first, by name; empty for a top menu or an unknown name
+// (compared without regard to case).
+QStringList menuParents(const QString& itemName);
+
 // One button of Toolbar1: caption and the menu item it stands for (its Key and Tag).
 struct ToolbarButton {
     QString caption;

@@ -2,6 +2,7 @@
 #include "platform/crypto/passwordhash.h"
 
 #include "core/logincontext.h"
+#include "platform/db/companylock.h"
 #include "platform/paths/paths.h"
 #include "schema/seeds.h"
 
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QVariant>
+#include <algorithm>
 
 namespace zorv::security {
 
@@ -93,7 +95,26 @@ QString uniqueSuffix()
     return QStringLiteral("%1_%2").arg(QCoreApplication::applicationPid()).arg(QDateTime::currentMSecsSinceEpoch());
 }
 
-void restoreSqlite(const db::CompanyLocation& company, const QString& backupFile)
+// The company a backup belongs to: the name in its own COMPANY record.
+QString backupCompanyName(const db::Database& restored)
+{
+    return restored.scalar(QStringLiteral("SELECT COMPANY_NAME FROM COMPANY ORDER BY ID")).toString().trimmed();
+}
+
+// Refuses (RestoreCancelled) a backup of another company unless the operator agrees to it.
+void confirmSameCompany(const db::Database& restored, const QString& companyName, const ReplaceOtherCompany& askReplaceOther)
+{
+    if (companyName.trimmed().isEmpty())
+        return;
+    const QString backupName = backupCompanyName(restored);
+    if (backupName.compare(companyName.trimmed(), Qt::CaseInsensitive) == 0)
+        return;
+    if (!askReplaceOther || !askReplaceOther(backupName))
+        throw RestoreCancelled();
+}
+
+void restoreSqlite(const db::CompanyLocation& company, const QString& backupFile, const QString& companyName,
+                   const ReplaceOtherCompany& askReplaceOther)
 {
     if (!fileHead(backupFile, 16).startsWith(QByteArrayLiteral("SQLite format 3")))
         throw BackupError(notABackup(backupFile));
@@ -108,6 +129,7 @@ void restoreSqlite(const db::CompanyLocation& company, const QString& backupFile
         const QString check = restored.scalar(QStringLiteral("PRAGMA quick_check")).toString();
         if (check != QLatin1String("ok") || !hasCompanyTables(restored))
             throw BackupError(notABackup(backupFile));
+        confirmSameCompany(restored, companyName, askReplaceOther);
         // One self-contained file, without a WAL beside it.
         restored.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
         restored.close();
@@ -135,38 +157,109 @@ void restoreSqlite(const db::CompanyLocation& company, const QString& backupFile
         removeSqliteFiles(old);
 }
 
-// The schemas a pg_dump archive holds, from its table of contents.
-QStringList archiveSchemas(const db::PgServer& server, const QString& backupFile)
+// The kinds of entry a pg_dump table of contents names, each before the entry's schema.
+const QStringList& archiveEntryTypes()
 {
-    const QByteArray toc = runPgTool("pg_restore", server, {QStringLiteral("--list"), backupFile});
-    static const QRegularExpression schemaLine(QStringLiteral("^\\d+;\\s+\\d+\\s+\\d+\\s+SCHEMA\\s+-\\s+(\\S+)\\s"));
-    QStringList out;
-    for (const QByteArray& line : toc.split('\n')) {
-        const auto m = schemaLine.match(QString::fromUtf8(line));
-        if (m.hasMatch())
-            out << m.captured(1);
+    static const QStringList types = [] {
+        QStringList t{QStringLiteral("ACCESS METHOD"), QStringLiteral("ACL"), QStringLiteral("AGGREGATE"), QStringLiteral("BLOB"),
+                      QStringLiteral("BLOB METADATA"), QStringLiteral("BLOBS"), QStringLiteral("CAST"), QStringLiteral("CHECK CONSTRAINT"),
+                      QStringLiteral("COLLATION"), QStringLiteral("COMMENT"), QStringLiteral("CONSTRAINT"), QStringLiteral("CONVERSION"),
+                      QStringLiteral("DATABASE"), QStringLiteral("DATABASE PROPERTIES"), QStringLiteral("DEFAULT"),
+                      QStringLiteral("DEFAULT ACL"), QStringLiteral("DOMAIN"), QStringLiteral("ENCODING"), QStringLiteral("EVENT TRIGGER"),
+                      QStringLiteral("EXTENSION"), QStringLiteral("FK CONSTRAINT"), QStringLiteral("FOREIGN DATA WRAPPER"),
+                      QStringLiteral("FOREIGN TABLE"), QStringLiteral("FUNCTION"), QStringLiteral("INDEX"), QStringLiteral("INDEX ATTACH"),
+                      QStringLiteral("LARGE OBJECT"), QStringLiteral("MATERIALIZED VIEW"), QStringLiteral("MATERIALIZED VIEW DATA"),
+                      QStringLiteral("OPERATOR"), QStringLiteral("OPERATOR CLASS"), QStringLiteral("OPERATOR FAMILY"), QStringLiteral("POLICY"),
+                      QStringLiteral("PROCEDURAL LANGUAGE"), QStringLiteral("PROCEDURE"), QStringLiteral("PUBLICATION"),
+                      QStringLiteral("PUBLICATION TABLE"), QStringLiteral("PUBLICATION TABLES IN SCHEMA"), QStringLiteral("ROW SECURITY"),
+                      QStringLiteral("RULE"), QStringLiteral("SCHEMA"), QStringLiteral("SEARCHPATH"), QStringLiteral("SECURITY LABEL"),
+                      QStringLiteral("SEQUENCE"), QStringLiteral("SEQUENCE OWNED BY"), QStringLiteral("SEQUENCE SET"), QStringLiteral("SERVER"),
+                      QStringLiteral("SHELL TYPE"), QStringLiteral("STATISTICS"), QStringLiteral("STDSTRINGS"), QStringLiteral("SUBSCRIPTION"),
+                      QStringLiteral("TABLE"), QStringLiteral("TABLE ATTACH"), QStringLiteral("TABLE DATA"),
+                      QStringLiteral("TEXT SEARCH CONFIGURATION"), QStringLiteral("TEXT SEARCH DICTIONARY"),
+                      QStringLiteral("TEXT SEARCH PARSER"), QStringLiteral("TEXT SEARCH TEMPLATE"), QStringLiteral("TRANSFORM"),
+                      QStringLiteral("TRIGGER"), QStringLiteral("TYPE"), QStringLiteral("USER MAPPING"), QStringLiteral("VIEW")};
+        // Longest first, so that "TABLE DATA" is not read as "TABLE" in a schema named "DATA".
+        std::sort(t.begin(), t.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+        return t;
+    }();
+    return types;
+}
+
+} // namespace
+
+ArchiveCheck checkArchiveListing(const QString& listing, const QString& schema)
+{
+    static const QRegularExpression entryLine(QStringLiteral("^\\d+;\\s+\\d+\\s+\\d+\\s+(.*)$"));
+    const QString own = schema.toLower();
+    ArchiveCheck out;
+    for (const QString& raw : listing.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+            continue;
+        const auto m = entryLine.match(line);
+        if (!m.hasMatch())
+            continue;
+        const QString rest = m.captured(1);
+        QString type;
+        for (const QString& t : archiveEntryTypes())
+            if (rest.startsWith(t + QLatin1Char(' '))) {
+                type = t;
+                break;
+            }
+        const QStringList words = rest.mid(type.size()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QString entrySchema = words.value(0);
+        const QString name = words.mid(1, words.size() - 2).join(QLatin1Char(' ')); // the owner ends the line
+        bool belongs = false;
+        if (type.isEmpty())
+            belongs = false;
+        else if (entrySchema == own)
+            belongs = true;
+        else if (entrySchema == QLatin1String("-"))
+            // Entries without a schema: only the company's schema itself, its comment and grants.
+            belongs = (type == QLatin1String("SCHEMA") && name == own)
+                || ((type == QLatin1String("ACL") || type == QLatin1String("COMMENT")) && name == QStringLiteral("SCHEMA ") + own);
+        if (type == QLatin1String("SCHEMA"))
+            out.schemas << name;
+        if (!belongs)
+            out.foreign << line;
     }
     return out;
 }
 
-void restorePostgres(const db::CompanyLocation& company, const QString& backupFile)
+namespace {
+
+// The entries of a pg_dump archive, checked against the company's schema.
+ArchiveCheck archiveContents(const db::PgServer& server, const QString& backupFile, const QString& schema)
+{
+    const QByteArray toc = runPgTool("pg_restore", server, {QStringLiteral("--list"), backupFile});
+    return checkArchiveListing(QString::fromUtf8(toc), schema);
+}
+
+void restorePostgres(const db::CompanyLocation& company, const QString& backupFile, const QString& companyName,
+                     const ReplaceOtherCompany& askReplaceOther)
 {
     if (!fileHead(backupFile, 5).startsWith(QByteArrayLiteral("PGDMP")))
         throw BackupError(notABackup(backupFile));
     const db::PgServer& server = *company.pg;
     const QString schema = company.code.toLower();
-    QStringList schemas;
+    ArchiveCheck contents;
     try {
-        schemas = archiveSchemas(server, backupFile);
+        contents = archiveContents(server, backupFile, schema);
     } catch (const BackupError& e) {
         throw BackupError(notABackup(backupFile) + QLatin1Char('\n') + QString::fromUtf8(e.what()));
     }
+    const QStringList& schemas = contents.schemas;
     if (schemas.isEmpty())
         throw BackupError(notABackup(backupFile));
     // Stored functions of a company name its schema, so an archive goes back under its own code.
     if (schemas.size() != 1 || schemas.first() != schema)
         throw BackupError(QStringLiteral("%1 is a backup of the company %2, not of %3.")
                               .arg(QFileInfo(backupFile).fileName(), schemas.join(QLatin1Char(',')).toUpper(), company.code));
+    // Nothing of the archive may land outside the company's schema.
+    if (!contents.foreign.isEmpty())
+        throw BackupError(QStringLiteral("%1 holds objects outside the company %2:\n%3")
+                              .arg(QFileInfo(backupFile).fileName(), company.code, contents.foreign.mid(0, 5).join(QLatin1Char('\n'))));
 
     db::Database admin = db::Database::openPostgres(server);
     const bool existed = db::Database::companyExists(company);
@@ -183,9 +276,10 @@ void restorePostgres(const db::CompanyLocation& company, const QString& backupFi
                    QStringLiteral("--single-transaction"), QStringLiteral("--exit-on-error"), backupFile});
         db::Database restored = db::Database::openPostgres(server, schema);
         const bool sound = hasCompanyTables(restored);
-        restored.close();
         if (!sound)
             throw BackupError(notABackup(backupFile));
+        confirmSameCompany(restored, companyName, askReplaceOther);
+        restored.close();
     } catch (const std::exception& e) {
         // Only the schema this restore made goes; the company's own is put back.
         admin.tryExec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
@@ -258,7 +352,8 @@ QString TakeBackUp(const db::CompanyLocation& company, const QString& file)
     return path;
 }
 
-void restoreCompany(const db::CompanyLocation& company, const QString& backupFile)
+void restoreCompany(const db::CompanyLocation& company, const QString& backupFile, const QString& companyName,
+                    const ReplaceOtherCompany& askReplaceOther)
 {
     if (!db::isSafeIdentifier(company.code))
         throw BackupError(QStringLiteral("Invalid company code %1").arg(company.code));
@@ -267,10 +362,21 @@ void restoreCompany(const db::CompanyLocation& company, const QString& backupFil
     const LoginContext& c = ctx();
     if (c.gCompanyDb.isOpen() && c.gCompanyDb.code().compare(company.code, Qt::CaseInsensitive) == 0)
         throw BackupError(QStringLiteral("Close the company %1 before restoring it.").arg(company.code));
+    // Held to the end: no connection to the company is open meanwhile, and none can open.
+    const std::unique_ptr<db::CompanyLock> lock = db::CompanyLock::tryAcquire(company, db::CompanyLock::Mode::Exclusive);
+    if (!lock)
+        throw BackupError(companyInUseText(company.code));
     if (company.pg)
-        restorePostgres(company, backupFile);
+        restorePostgres(company, backupFile, companyName, askReplaceOther);
     else
-        restoreSqlite(company, backupFile);
+        restoreSqlite(company, backupFile, companyName, askReplaceOther);
+}
+
+QString companyInUseText(const QString& code)
+{
+    return QStringLiteral("The company %1 is open on this or another computer. Ask everyone working in it to log off "
+                          "or close it, then restore again.")
+        .arg(code.toUpper());
 }
 
 RestoreRight checkRestoreRight(const db::Database& company, const QString& userName, const QString& password)

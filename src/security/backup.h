@@ -3,6 +3,8 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <stdexcept>
 
 // Backup of a company database into the program folder's BACKUP/ and restore from such a file.
@@ -30,12 +32,40 @@ QString reserveBackupFile(const QString& code, const QDateTime& when = QDateTime
 // failed backup leaves no file behind.
 QString TakeBackUp(const db::CompanyLocation& company, const QString& file = {});
 
+// A restore the operator declined.
+class RestoreCancelled : public BackupError {
+public:
+    RestoreCancelled()
+        : BackupError(QStringLiteral("The restore was cancelled."))
+    {
+    }
+};
+
+// Asked before a backup of another company replaces this one, with the backup's company name;
+// true to go on.
+using ReplaceOtherCompany = std::function<bool(const QString& backupCompanyName)>;
+
 // Replaces (or, when missing, creates) the company database with the backup's contents. The
 // backup is first read into a database of its own and checked to be a company database (a
 // sound SQLite file, or a pg_dump archive of this company's schema, holding the company
 // tables); only then does it take the company's place. Any failure leaves the company as it
-// was and throws BackupError with the reason.
-void restoreCompany(const db::CompanyLocation& company, const QString& backupFile);
+// was and throws BackupError with the reason. A company open on any connection (here or on
+// another computer) is refused with companyInUseText(). With `companyName` given, a backup
+// whose own company record names another company goes on only when `askReplaceOther` agrees;
+// otherwise RestoreCancelled is thrown and the company stays as it was.
+void restoreCompany(const db::CompanyLocation& company, const QString& backupFile, const QString& companyName = {},
+                    const ReplaceOtherCompany& askReplaceOther = {});
+QString companyInUseText(const QString& code);
+
+// A pg_dump table of contents (pg_restore --list) checked against a company's schema: the
+// schemas it creates, and every entry that does not belong to the company's schema (objects of
+// other schemas, entries without a schema other than the schema itself and its comment or
+// grants, entries of an unknown kind).
+struct ArchiveCheck {
+    QStringList schemas;
+    QStringList foreign;
+};
+ArchiveCheck checkArchiveListing(const QString& listing, const QString& schema);
 
 // What a logged-on user must have to replace an existing company's database: a user of that
 // company whose password matches and who is the administrator or holds the view right of the

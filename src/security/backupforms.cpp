@@ -5,9 +5,11 @@
 #include "core/connections.h"
 #include "core/logincontext.h"
 #include "core/messages.h"
+#include "platform/paths/paths.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -38,6 +40,7 @@ frmBackUp::frmBackUp(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Backup"));
     LTITLE->setText(QStringLiteral("Backup"));
+    setMinimumWidth(280); // room for the window's caption
     auto* l = new QHBoxLayout(body());
     Command1 = new QPushButton(QStringLiteral("Start &BackUp"), body());
     Command1->setObjectName(QStringLiteral("Command1"));
@@ -123,7 +126,11 @@ QString Restoredbf::Return_File_Name() const
 
 void Restoredbf::Command2_Click()
 {
-    const QString chosen = companyFormHooks().openFile ? companyFormHooks().openFile(this, QString()) : QString();
+    // Backups are written to BACKUP/: the dialog starts there.
+    QDir().mkpath(paths::backupFolder());
+    const QString chosen = companyFormHooks().openFile
+        ? companyFormHooks().openFile(this, QStringLiteral("Backups (*.BAK *.bak);;All files (*)"), paths::backupFolder())
+        : QString();
     if (!chosen.isEmpty())
         MFILE_NAME->setText(chosen);
 }
@@ -165,9 +172,18 @@ void Restoredbf::Command1_Click()
             return;
         }
         MPWD->clear();
-        {
+        try {
             BusyCursor busy;
-            restoreCompany(loc, MFILE_NAME->text());
+            restoreCompany(loc, MFILE_NAME->text(), name, [&name](const QString& backupName) {
+                QApplication::restoreOverrideCursor();
+                const bool replace = Messages::question(QStringLiteral("This backup is of the company \"%1\", not of \"%2\".\n"
+                                                                       "Replace %2 with the data of %1?")
+                                                            .arg(backupName.isEmpty() ? QStringLiteral("(no name)") : backupName, name));
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+                return replace;
+            });
+        } catch (const RestoreCancelled&) {
+            return;
         }
         Messages::info(QStringLiteral("Data has been Suceessfully Restore"));
         unload();

@@ -1,5 +1,6 @@
 #include "security/companyform.h"
 #include "security/companyforms.h"
+#include "security/formfit.h"
 
 #include "core/connections.h"
 #include "core/logincontext.h"
@@ -88,6 +89,9 @@ COMPANYF::COMPANYF(QWidget* parent)
         MEMAIL = addLine("MEMAIL");
         MPIN = addLine("MPIN");
         MSTATE = addLine("MSTATE");
+        // Room for a full company name and address line.
+        for (QLineEdit* e : {MCOMPANY_NAME, MADD1, MADD2, MADD3, MEMAIL})
+            e->setMinimumWidth(320);
         f->addRow(QStringLiteral("Company Name"), MCOMPANY_NAME);
         f->addRow(QStringLiteral("Short Name"), MCOMPANY_CODE);
         f->addRow(QStringLiteral("Address"), MADD1);
@@ -126,7 +130,17 @@ COMPANYF::COMPANYF(QWidget* parent)
         MDB_USER = makeCombo(company2_3, "MDB_USER", true);
         MDB_PWD = addLine("MDB_PWD");
         MDB_PWD->setEchoMode(QLineEdit::Password);
+        MSERVER_NAME->setToolTip(QStringLiteral("\"Local\" keeps the company in a file on this computer; the name or address "
+                                                "of a PostgreSQL server shares it between computers."));
+        MDB_PORT = addLine("MDB_PORT");
+        MDB_PORT->setPlaceholderText(QStringLiteral("5432"));
+        MDB_PORT->setMaxLength(5);
+        MDB_NAME = addLine("MDB_NAME");
+        MDB_NAME->setPlaceholderText(QStringLiteral("zorv"));
+        MDB_NAME->setMaxLength(63);
         f4->addRow(QStringLiteral("Server"), MSERVER_NAME);
+        f4->addRow(QStringLiteral("Port"), MDB_PORT);
+        f4->addRow(QStringLiteral("Database"), MDB_NAME);
         f4->addRow(QStringLiteral("User"), MDB_USER);
         f4->addRow(QStringLiteral("Password"), MDB_PWD);
         l->addWidget(company2_3);
@@ -169,6 +183,12 @@ COMPANYF::COMPANYF(QWidget* parent)
     connect(MDB_PWD, &QLineEdit::textEdited, this, [this] { m_keepPassword = false; });
     for (QComboBox* c : {MSERVER_NAME, MDB_USER})
         c->installEventFilter(this);
+    // Port and database belong to a PostgreSQL server only.
+    connect(MSERVER_NAME, &QComboBox::currentTextChanged, this, [this](const QString& server) {
+        const bool pg = !isLocalServer(server);
+        MDB_PORT->setEnabled(pg);
+        MDB_NAME->setEnabled(pg);
+    });
     Visible_Invisible_Frame();
 }
 
@@ -187,6 +207,7 @@ void COMPANYF::Visible_Invisible_Frame()
     vkFrame2->setVisible(!first);
     Command1->setEnabled(!first);
     Command2->setText(first ? QStringLiteral("&Next") : QStringLiteral("&Finish"));
+    growToFit(this);
 }
 
 void COMPANYF::Form_Load_Event(const QString& companyName)
@@ -197,6 +218,8 @@ void COMPANYF::Form_Load_Event(const QString& companyName)
     MLEAVE_PERIOD->setCurrentIndex(-1);
     MSERVER_NAME->clear();
     MSERVER_NAME->addItem(QStringLiteral("Local"));
+    MDB_PORT->clear();
+    MDB_NAME->clear();
     MDB_USER->clear();
     MDB_USER->addItem(QStringLiteral("SA"));
     Visible_Invisible_Frame();
@@ -227,7 +250,11 @@ void COMPANYF::fill(const CompanyDetails& d)
     MFDATE->setText(d.fromDate);
     MTDATE->setText(d.toDate);
     setComboText(MLEAVE_PERIOD, d.leavePeriod);
-    MSERVER_NAME->setEditText(d.server);
+    const ServerParts server = splitServerName(d.server);
+    const bool pg = !isLocalServer(d.server);
+    MSERVER_NAME->setEditText(pg ? server.host : d.server);
+    MDB_PORT->setText(pg ? server.port : QString());
+    MDB_NAME->setText(pg ? server.database : QString());
     MDB_USER->setEditText(d.dbUser);
     // The stored database password is never put into the box.
     MDB_PWD->clear();
@@ -253,7 +280,7 @@ CompanyDetails COMPANYF::details() const
     d.fromDate = MFDATE->text();
     d.toDate = MTDATE->text();
     d.leavePeriod = MLEAVE_PERIOD->currentText();
-    d.server = MSERVER_NAME->currentText();
+    d.server = joinServerName(MSERVER_NAME->currentText(), MDB_PORT->text(), MDB_NAME->text());
     d.dbUser = MDB_USER->currentText();
     d.dbPassword = MDB_PWD->text();
     d.keepPassword = m_keepPassword;
@@ -328,7 +355,7 @@ void COMPANYF::Command3_Click()
 
 void COMPANYF::Command4_Click()
 {
-    const QString chosen = companyFormHooks().openFile ? companyFormHooks().openFile(this, QStringLiteral("*.ico")) : QString();
+    const QString chosen = companyFormHooks().openFile ? companyFormHooks().openFile(this, QStringLiteral("*.ico"), QString()) : QString();
     MLOGO_PATH->setText(chosen);
     if (chosen.isEmpty())
         return;
@@ -368,7 +395,7 @@ void COMPANYF::Command4_Click()
 void COMPANYF::Command5_Click()
 {
     const QString chosen =
-        companyFormHooks().openFile ? companyFormHooks().openFile(this, QStringLiteral("Image Files (*.BMP *.bmp)")) : QString();
+        companyFormHooks().openFile ? companyFormHooks().openFile(this, QStringLiteral("Image Files (*.BMP *.bmp)"), QString()) : QString();
     MRLOGO_PATH->setText(chosen);
     if (chosen.isEmpty())
         return;

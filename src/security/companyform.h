@@ -47,6 +47,8 @@ private:
     QLineEdit *MCOMPANY_NAME = nullptr, *MCOMPANY_CODE = nullptr, *MADD1 = nullptr, *MADD2 = nullptr, *MADD3 = nullptr;
     QLineEdit *MPHONE = nullptr, *MFAX = nullptr, *MEMAIL = nullptr, *MPIN = nullptr, *MSTATE = nullptr;
     QLineEdit *MFDATE = nullptr, *MTDATE = nullptr, *MDB_PWD = nullptr, *MLOGO_PATH = nullptr, *MRLOGO_PATH = nullptr;
+    // PostgreSQL only: the server's port and the database that holds the company's schema.
+    QLineEdit *MDB_PORT = nullptr, *MDB_NAME = nullptr;
     QComboBox *MLEAVE_PERIOD = nullptr, *MSERVER_NAME = nullptr, *MDB_USER = nullptr;
     QPushButton *Command1 = nullptr, *Command2 = nullptr, *Command3 = nullptr, *Command4 = nullptr, *Command5 = nullptr;
 };

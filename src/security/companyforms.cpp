@@ -9,14 +9,21 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QProcess>
 
 namespace zorv::security {
 
 CompanyFormHooks& companyFormHooks()
 {
     static CompanyFormHooks hooks{
-        [](QWidget* parent, const QString& filter) { return QFileDialog::getOpenFileName(parent, QString(), QString(), filter); },
-        [] { QCoreApplication::exit(0); },
+        [](QWidget* parent, const QString& filter, const QString& directory) {
+            return QFileDialog::getOpenFileName(parent, QString(), directory, filter);
+        },
+        // "Software Will Be Restart...": the program starts itself again with the same arguments.
+        [] {
+            QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+            QCoreApplication::exit(0);
+        },
         []() -> QWidget* {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* main = qobject_cast<MAINF*>(w))

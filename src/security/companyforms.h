@@ -8,9 +8,11 @@ class QWidget;
 namespace zorv::security {
 
 struct CompanyFormHooks {
-    // The file-open dialog: the chosen path, blank when cancelled.
-    std::function<QString(QWidget* parent, const QString& filter)> openFile;
-    // Ends the program after a new company was created.
+    // The file-open dialog, opening in `directory` (blank: the dialog's default): the chosen
+    // path, blank when cancelled.
+    std::function<QString(QWidget* parent, const QString& filter, const QString& directory)> openFile;
+    // Restarts the program after a new company was created (by default: starts the program's
+    // own executable again with the same arguments and ends this one).
     std::function<void()> endProgram;
     // Finds the log-on form that the company switch fills and presses (nullptr: none).
     std::function<QWidget*()> logOnForm;

@@ -7,8 +7,14 @@
 #include "core/messages.h"
 #include "schema/maindb.h"
 
+#include "platform/paths/paths.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace zorv::security {
@@ -45,6 +51,44 @@ void showFailure(const std::exception& e)
     Messages::info(failureText(e), Messages::applicationTitle());
 }
 
+// Where a creation marker says the database is: the same place as `loc`.
+QString placeOf(const db::CompanyLocation& loc)
+{
+    if (!loc.pg)
+        return QFileInfo(loc.sqliteFile).absoluteFilePath();
+    return QStringLiteral("%1:%2/%3/%4").arg(loc.pg->host).arg(loc.pg->port).arg(loc.pg->database, loc.code.toLower());
+}
+
+void writeCreationMarker(const db::CompanyLocation& loc)
+{
+    QDir().mkpath(paths::dataFolder());
+    QFile f(creationMarkerFile(loc));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(placeOf(loc).toUtf8()) < 0)
+        throw db::DbError(f.errorString(), f.fileName());
+}
+
+// A company database of this code with no company row (the short-name check passed): removed
+// after asking when a creation of this program left it (its marker names the place); else refused.
+bool clearUnfinishedCreation(const db::CompanyLocation& loc)
+{
+    if (!db::Database::companyExists(loc))
+        return true;
+    QFile marker(creationMarkerFile(loc));
+    const bool ours = marker.open(QIODevice::ReadOnly) && QString::fromUtf8(marker.readAll()) == placeOf(loc);
+    if (!ours) {
+        Messages::info(QStringLiteral("A database of the short name %1 already exists, but no company uses it.\n"
+                                      "Choose another short name, or bring that database back with Restore.")
+                           .arg(loc.code.toUpper()));
+        return false;
+    }
+    if (!Messages::question(QStringLiteral("An earlier creation of the company %1 did not finish and left its database behind.\n"
+                                           "Remove that database and create the company again?")
+                                .arg(loc.code.toUpper())))
+        return false;
+    db::Database::dropCompany(loc);
+    return true;
+}
+
 // The stored database password of a company row (modify mode keeps it when the box was not typed in).
 QString storedPassword(const db::Database& main, const QString& name)
 {
@@ -52,6 +96,105 @@ QString storedPassword(const db::Database& main, const QString& name)
 }
 
 } // namespace
+
+ServerParts splitServerName(const QString& server)
+{
+    ServerParts p;
+    QString s = server.trimmed();
+    const int slash = s.indexOf(QLatin1Char('/'));
+    if (slash >= 0) {
+        p.database = s.mid(slash + 1).trimmed();
+        s = s.left(slash).trimmed();
+    }
+    const int colon = s.lastIndexOf(QLatin1Char(':'));
+    if (colon >= 0) {
+        p.port = s.mid(colon + 1).trimmed();
+        s = s.left(colon).trimmed();
+    }
+    p.host = s;
+    return p;
+}
+
+QString joinServerName(const QString& server, const QString& port, const QString& database)
+{
+    if (isLocalServer(server))
+        return server.trimmed().isEmpty() ? QString() : QStringLiteral("Local");
+    ServerParts p = splitServerName(server);
+    if (!port.trimmed().isEmpty())
+        p.port = port.trimmed();
+    if (!database.trimmed().isEmpty())
+        p.database = database.trimmed();
+    QString out = p.host;
+    if (!p.port.isEmpty())
+        out += QLatin1Char(':') + p.port;
+    if (!p.database.isEmpty())
+        out += QLatin1Char('/') + p.database;
+    return out;
+}
+
+bool ensurePgDatabase(const db::PgServer& server)
+{
+    static int serial = 0;
+    const QString connection = QStringLiteral("zorv_wizard_%1").arg(++serial);
+    const QString where = QStringLiteral("%1:%2").arg(server.host).arg(server.port);
+    bool reached = false, exists = false, mayCreate = false, created = false;
+    QString error;
+    {
+        // The server's maintenance database: the company's own may not be there yet.
+        QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+        h.setHostName(server.host);
+        h.setPort(server.port);
+        h.setUserName(server.user);
+        h.setPassword(server.password);
+        h.setDatabaseName(QStringLiteral("postgres"));
+        h.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        if (h.open()) {
+            reached = true;
+            {
+                QSqlQuery q(h);
+                q.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"));
+                q.addBindValue(server.database);
+                exists = q.exec() && q.next();
+                QSqlQuery role(h);
+                mayCreate = role.exec(QStringLiteral("SELECT rolcreatedb OR rolsuper FROM pg_roles WHERE rolname = current_user"))
+                    && role.next() && role.value(0).toBool();
+                if (!exists && mayCreate
+                    && Messages::question(QStringLiteral("The database \"%1\" does not exist on the server %2.\nCreate it?")
+                                              .arg(server.database, where))) {
+                    QSqlQuery create(h);
+                    // A checked name, quoted so that the database keeps the letter case it is reached by.
+                    created = create.exec(QStringLiteral("CREATE DATABASE \"%1\"").arg(server.database));
+                    if (!created)
+                        error = create.lastError().databaseText().trimmed();
+                }
+            }
+            h.close(); // after its queries are gone
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    // Not reachable this way (a server that admits this user to one database only): the
+    // creation itself reports what is wrong.
+    if (!reached || exists || created)
+        return true;
+    if (!error.isEmpty())
+        Messages::info(QStringLiteral("The database \"%1\" could not be created on the server %2:\n%3").arg(server.database, where, error));
+    else if (!mayCreate)
+        Messages::info(QStringLiteral("The database \"%1\" does not exist on the server %2, and the database user %3 may not create "
+                                      "databases.\nAsk the database administrator to create it (CREATE DATABASE %1 OWNER %3;), "
+                                      "or type the name of an existing database.")
+                           .arg(server.database, where, server.user));
+    return false;
+}
+
+QString creationMarkerFile(const db::CompanyLocation& loc)
+{
+    return QDir(paths::dataFolder()).filePath(loc.code.toUpper() + QStringLiteral(".creating"));
+}
+
+void markCreation(const db::CompanyLocation& loc)
+{
+    writeCreationMarker(loc);
+}
 
 QStringList leavePeriods()
 {
@@ -101,6 +244,17 @@ WizardCheck checkSecondPage(const CompanyDetails& d)
         return refuse("MLEAVE_PERIOD", "Please Enter Leave Balance Updated At...");
     if (d.server.trimmed().isEmpty())
         return refuse("MSERVER_NAME", "Please Enter Server Name...");
+    if (!isLocalServer(d.server)) {
+        const ServerParts p = splitServerName(d.server);
+        if (p.host.isEmpty())
+            return refuse("MSERVER_NAME", "Please Enter Server Name...");
+        bool ok = false;
+        const int port = p.port.toInt(&ok);
+        if (!p.port.isEmpty() && (!ok || port < 1 || port > 65535))
+            return refuse("MDB_PORT", "Invalid Port...Must Be a Number From 1 to 65535");
+        if (!p.database.isEmpty() && !db::isSafeIdentifier(p.database))
+            return refuse("MDB_NAME", "Invalid Database Name...Use a Letter, then Letters, Digits or '_'");
+    }
     if (d.dbUser.trimmed().isEmpty())
         return refuse("MDB_USER", "Database user Name Can't Be Blank...");
     return {};
@@ -267,6 +421,11 @@ CreateOutcome Create_Database(const db::Database& main, const CompanyDetails& ty
         }
         loc = companyLocation(d.code, d.server, d.dbUser, d.dbPassword);
         if (!modify) {
+            if (loc.pg && !ensurePgDatabase(*loc.pg))
+                return CreateOutcome::Failed;
+            if (!clearUnfinishedCreation(loc))
+                return CreateOutcome::Failed;
+            markCreation(loc);
             schema::UpgradeContext uc;
             uc.companyCode = d.code;
             uc.companyName = d.name;
@@ -289,6 +448,8 @@ CreateOutcome Create_Database(const db::Database& main, const CompanyDetails& ty
             showFailure(e);
         }
         company.close();
+        if (!modify)
+            QFile::remove(creationMarkerFile(loc));
     } catch (const std::exception& e) {
         showFailure(e);
         if (created) {
@@ -296,6 +457,7 @@ CreateOutcome Create_Database(const db::Database& main, const CompanyDetails& ty
             try {
                 db::Database::dropCompany(loc);
                 main.exec(QStringLiteral("DELETE FROM COMPANY WHERE COMPANY_NAME = ? AND COMPANY_CODE = ?"), {d.name, d.code});
+                QFile::remove(creationMarkerFile(loc));
             } catch (const std::exception&) {
             }
         }

@@ -38,6 +38,30 @@ struct WizardCheck {
     bool passed() const { return message.isEmpty(); }
 };
 
+// A PostgreSQL server as SERVER_NAME holds it: "host[:port][/database]". Blank parts are left
+// to the defaults (port 5432, database "zorv").
+struct ServerParts {
+    QString host;
+    QString port;
+    QString database;
+};
+ServerParts splitServerName(const QString& server);
+// The SERVER_NAME of the wizard's server, port and database boxes: the port and database boxes,
+// when filled, take the place of what the server box holds of them; "Local" stays "Local".
+QString joinServerName(const QString& server, const QString& port, const QString& database);
+
+// PostgreSQL: makes sure the database that the company's schema goes into exists. A missing
+// one is created after asking when the database user may create databases; otherwise the
+// message says what to do. False (the reason shown) when the database is not there.
+bool ensurePgDatabase(const db::PgServer& server);
+
+// The file that marks a company database as being created by this program; it is removed once
+// the company's row is written. A company database found with its marker and without a row is
+// what a creation cut short left behind, and the wizard offers to remove it.
+QString creationMarkerFile(const db::CompanyLocation& loc);
+// Writes the marker before anything of the company is created.
+void markCreation(const db::CompanyLocation& loc);
+
 // "N.A.", "Calender Year", "Financial Year".
 QStringList leavePeriods();
 
@@ -46,7 +70,8 @@ QDate parseDateBox(const QString& text);
 
 // "&Next" on the first page: name and short name present.
 WizardCheck checkFirstPage(const CompanyDetails& d);
-// "&Finish" on the second page: the financial year, the leave period, server and database user.
+// "&Finish" on the second page: the financial year, the leave period, server, port, database
+// name and database user.
 WizardCheck checkSecondPage(const CompanyDetails& d);
 // Leaving the short-name box: more than four characters, not a name the databases accept
 // (a letter, then letters, digits or '_'), or a code of another row. Blank when accepted.
@@ -77,9 +102,11 @@ void storeReportLogo(const db::Database& company, const QString& file);
 enum class CreateOutcome { Failed, Created, Modified };
 
 // The creation sequence run by "&Finish" once the checks passed. Add mode creates the company
-// database (SQLite file or PostgreSQL schema), its base tables, the upgrade and the template
-// heads, then writes the data source, the main row, the company record and the report logo;
-// a failure removes the database it created. Modify mode checks the typed log-on against the
+// database (SQLite file or PostgreSQL schema, in a PostgreSQL database created when missing), its
+// base tables, the upgrade and the template heads, then writes the data source, the main row,
+// the company record and the report logo; a failure removes the database it created. A database
+// left behind by a creation cut short is removed after asking; another database of that code is
+// refused. Modify mode checks the typed log-on against the
 // company database, writes the same and reopens the company. Failures are shown as their
 // description; Failed leaves the main settings database unchanged.
 CreateOutcome Create_Database(const db::Database& main, const CompanyDetails& d, bool modify, const QString& oldName);

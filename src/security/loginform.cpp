@@ -1,12 +1,16 @@
 #include "security/loginform.h"
 #include "security/passwordpolicy.h"
+#include "security/formfit.h"
 
 #include "core/connections.h"
 #include "core/logincontext.h"
 #include "core/mainf.h"
 #include "core/messages.h"
 #include "schema/maindb.h"
+#include "schema/seeds.h"
+#include "platform/paths/paths.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -17,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -298,6 +303,7 @@ void LOGINF::showChangePanel(bool show)
 {
     vkFrame1->setVisible(!show);
     vkFrame2->setVisible(show);
+    growToFit(this);
     if (show) {
         MOLD_PASSWORD->clear();
         MPASSWORD->clear();
@@ -353,6 +359,35 @@ bool LOGINF::eventFilter(QObject* watched, QEvent* event)
         QTimer::singleShot(0, MPWD, &QLineEdit::selectAll);
     }
     return MenuForm::eventFilter(watched, event);
+}
+
+bool anyCompany()
+{
+    return !financialYears().isEmpty();
+}
+
+QString firstStartText()
+{
+    const QString user = schema::adminUserName();
+    // A password the installer set in zorv.ini is not shown.
+    const bool configured = QSettings(paths::resolve(QStringLiteral("zorv.ini")), QSettings::IniFormat)
+                                .contains(QStringLiteral("Security/InitialAdminPassword"));
+    const QString initial = configured ? QStringLiteral("the initial password set in zorv.ini")
+                                       : QStringLiteral("the initial password %1").arg(schema::initialAdminPassword());
+    return QStringLiteral("There is no company yet. Create the first company now.\n"
+                          "The program then starts again: log on to the new company as the administrator, user name %1, "
+                          "with %2, and choose a new password when asked.")
+        .arg(user, initial);
+}
+
+void leadToCompanyWizard(MAINF& main)
+{
+    Messages::info(firstStartText(), Messages::applicationTitle());
+    if (MenuForm* login = main.loadedForm(QStringLiteral("LOGINF")))
+        login->unload();
+    if (QAction* item = main.menuItem(QStringLiteral("mnuCompNew")))
+        item->setVisible(true);
+    main.dispatch(QStringLiteral("mnuCompNew"));
 }
 
 } // namespace zorv::security

@@ -10,6 +10,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace zorv {
+class MAINF;
+}
+
 namespace zorv::security {
 
 // The log-on form: financial year, user, password, company and date; hands them to DefaultLogin.
@@ -63,5 +67,13 @@ private:
     LoginOutcome m_outcome = LoginOutcome::Failed;
     bool m_loading = false;
 };
+
+// True when the main settings database lists at least one company.
+bool anyCompany();
+// What a first start tells the user: create the first company, then log on as the administrator.
+QString firstStartText();
+// An installation without a company: after firstStartText(), the log-on form gives way to the
+// company wizard.
+void leadToCompanyWizard(MAINF& main);
 
 } // namespace zorv::security

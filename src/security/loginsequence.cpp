@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "platform/db/database.h"
 #include "platform/paths/paths.h"
+#include "schema/seeds.h"
 #include "schema/upgrade.h"
 
 #include <QAction>
@@ -96,6 +97,13 @@ schema::UpgradeContext upgradeContext()
     u.averageWorkingDays = c.settingNumber(Setting::AverageWorkingDay);
     u.notice = [](const QString& text) { Messages::info(text); };
     return u;
+}
+
+bool initialPasswordInUse(const db::Database& company, int userId)
+{
+    const auto user = company.row(QStringLiteral("SELECT USER_NAME, PASSWORD FROM USERMAN WHERE ID = ?"), {userId});
+    return user && user->value(0).toString().compare(schema::adminUserName(), Qt::CaseInsensitive) == 0
+        && verifyPassword(user->value(1).toString(), schema::initialAdminPassword());
 }
 
 void installPasswordVerifier()
@@ -277,8 +285,10 @@ LoginOutcome DefaultLogin(const QString& sdate, const QString& companyName, cons
         const RevisionCheck revision = Check_Company_Revision();
         if (revision == RevisionCheck::Newer)
             return LoginOutcome::NewerRevision;
-        if (revision == RevisionCheck::Upgrade)
+        if (revision == RevisionCheck::Upgrade) {
             schema::Upgrade_Company_Database(company, upgradeContext());
+            Store_Company_Revision();
+        }
         if (!company.columnExists(QStringLiteral("USERMAN"), QStringLiteral("PWDYN")))
             company.tryExec(QStringLiteral("ALTER TABLE USERMAN ADD PWDYN INT NOT NULL DEFAULT 0"));
 
@@ -316,6 +326,12 @@ LoginOutcome DefaultLogin(const QString& sdate, const QString& companyName, cons
 
     // The password check that ends every log-on.
     try {
+        if (initialPasswordInUse(c.gCompanyDb, c.gUserId)) {
+            Enable_Main_Menus(main, true);
+            Messages::info(QStringLiteral("The administrator's initial password must be changed.\nPlease change the password"));
+            Enable_Main_Menus(main, false);
+            return LoginOutcome::ChangeRequired;
+        }
         switch (passwordExpiryState(c.gCompanyDb, c.gUserId, password, serverTime(c.gCompanyDb))) {
         case ExpiryState::NoHistory:
             return LoginOutcome::Complete;

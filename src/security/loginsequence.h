@@ -10,6 +10,9 @@ class MAINF;
 namespace zorv::schema {
 struct UpgradeContext;
 }
+namespace zorv::db {
+class Database;
+}
 
 // The log-on: the choices of the log-on form (financial years, companies, dates, the auto-login
 // file) and the sequence DefaultLogin that opens the company and logs the user on.
@@ -17,6 +20,10 @@ namespace zorv::security {
 
 // What the schema upgrade reads of the open company and the login context.
 schema::UpgradeContext upgradeContext();
+
+// True while the seeded administrator still has the initial password: the log-on then asks for
+// a new one.
+bool initialPasswordInUse(const db::Database& company, int userId);
 
 // Installs the hash check of USERMAN.PASSWORD into the company opening: exact, never by PWDYN.
 void installPasswordVerifier();

@@ -1,4 +1,5 @@
 #include "security/userform.h"
+#include "security/formfit.h"
 #include "security/rightsforms.h"
 #include "security/userrights.h"
 
@@ -220,10 +221,13 @@ void USER1F::Clear_Item()
 void USER1F::showPanel(bool show)
 {
     SSTab1->setVisible(show);
-    // Only those who manage users set the company-wide password life and idle time.
+    if (show)
+        growToFit(this);
+    // Only those who manage users set the company-wide password life and idle time, and what a
+    // user may do (type, employee view, HOD link).
     const bool manager = canManageUsers();
-    MPWD_LIFE->setEnabled(manager);
-    MIDLE_TIME->setEnabled(manager);
+    for (QWidget* w : std::initializer_list<QWidget*>{MPWD_LIFE, MIDLE_TIME, MUSER_TYPE, CVIEW_EMPYN, MHOD_ID})
+        w->setEnabled(manager);
 }
 
 void USER1F::Command1_Click()

@@ -114,6 +114,14 @@ SaveUserResult saveUser(const db::Database& db, const UserRecord& in)
     // Another user's row, or a new one, only for those who manage users.
     if (!manager && (u.id == 0 || u.id != c.gUserId))
         return {rightRefusedText(), UserField::None, 0};
+    const std::optional<QSqlRecord> stored =
+        u.id != 0 ? db.row(QStringLiteral("SELECT USER_NAME, USER_TYPE, VIEW_EMPYN, HOD_ID FROM USERMAN WHERE ID = ?"), {u.id})
+                  : std::nullopt;
+    const bool storedAdministrator = stored && isAdministrator(stored->value(0).toString());
+    // The administrator's names belong to the administrator's row alone: a user renamed to one
+    // would hold every right.
+    if (!storedAdministrator && isAdministrator(u.userName))
+        return {reservedUserNameText(u.userName), UserField::UserName, 0};
     if (u.userName.isEmpty())
         return {QStringLiteral("User Name Can't Be Blank..."), UserField::UserName, 0};
     if (u.password.isEmpty())
@@ -127,11 +135,8 @@ SaveUserResult saveUser(const db::Database& db, const UserRecord& in)
     if (!hodNameValid(db, u.hodName))
         return {QStringLiteral("Invalid Name..."), UserField::HodName, 0};
     // The administrator keeps its name.
-    if (u.id != 0) {
-        const QVariant stored = db.scalar(QStringLiteral("SELECT USER_NAME FROM USERMAN WHERE ID = ?"), {u.id});
-        if (stored.isValid() && isAdministrator(stored.toString()))
-            u.userName = stored.toString();
-    }
+    if (storedAdministrator)
+        u.userName = stored->value(0).toString();
     const QString rule = passwordRuleMessage(u.password, u.id != 0 ? recentPasswordHashes(db, int(u.id)) : QStringList());
     if (!rule.isEmpty())
         return {rule, UserField::Password, 0};
@@ -143,6 +148,12 @@ SaveUserResult saveUser(const db::Database& db, const UserRecord& in)
         hodId = hodIsMasterList() ? CommonFunctions::Master_Id_Of_Name(db, QStringLiteral("HOD"), u.hodName)
                                   : CommonFunctions::Id_Of_Name(db, QStringLiteral("EMP"), QStringLiteral("EMP_ID"),
                                                                 QStringLiteral("EMP_NAME"), u.hodName);
+    // What a user may do is set by those who manage users: the type, the employee-view limit and
+    // the head-of-department link of one's own row stay as they are for everybody else.
+    if (!manager && stored
+        && (stored->value(1).toString().trimmed().compare(u.userType, Qt::CaseInsensitive) != 0
+            || (stored->value(2).toInt() != 0) != u.viewEmpOnly || stored->value(3).toLongLong() != hodId))
+        return {rightRefusedText(), UserField::None, 0};
 
     db::Transaction tx(db);
     qint64 id = u.id;
@@ -168,6 +179,11 @@ SaveUserResult saveUser(const db::Database& db, const UserRecord& in)
     recordPasswordHistory(db, int(id), hash, now);
     tx.commit();
     return {QString(), UserField::None, id};
+}
+
+QString reservedUserNameText(const QString& name)
+{
+    return QStringLiteral("The user name %1 is reserved for the administrator...").arg(name.trimmed().toUpper());
 }
 
 bool deleteUser(const db::Database& db, qint64 id)

@@ -61,7 +61,12 @@ struct SaveUserResult {
     UserField focus = UserField::None;
     qint64 id = 0;   // the stored user's ID
 };
-// Save_Record: the checks in order, then the user row, the company-wide password life and idle
+// The refusal of a user name that only the administrator may carry ("ADMIN", the seeded name).
+QString reservedUserNameText(const QString& name);
+
+// Save_Record: the checks in order (a user without the edit right on the user manager changes
+// only his own row, and neither its type, its employee-view limit nor its HOD link; nobody but
+// the administrator's row takes an administrator's name), then the user row, the company-wide password life and idle
 // time (only for a user who may manage users) and the password history, in one transaction.
 SaveUserResult saveUser(const db::Database& db, const UserRecord& user);
 

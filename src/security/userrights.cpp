@@ -149,6 +149,15 @@ void prcLoadUserMenu(MAINF& main)
                 view.insert(key, flag(r, 1));
         }
     }
+    // Everybody may log off and leave the program.
+    for (const QString& always : userMenuItemsForEveryone())
+        view.insert(always.toUpper(), true);
+    // A granted item is reachable only through its menus.
+    const QStringList granted = view.keys();
+    for (const QString& name : granted)
+        if (view.value(name))
+            for (const QString& parent : menuParents(name))
+                view.insert(parent.toUpper(), true);
     for (QAction* a : items) {
         if (isSeparator(a))
             continue;
@@ -158,6 +167,11 @@ void prcLoadUserMenu(MAINF& main)
         main.setMenuItemAllowed(a->objectName(), *it);
         main.subEnable_Toolbar(*it, a->objectName());
     }
+}
+
+QStringList userMenuItemsForEveryone()
+{
+    return {QStringLiteral("mnuLogOff"), QStringLiteral("mnuExit")};
 }
 
 void Load_User_Locations()

@@ -45,8 +45,11 @@ void Create_Menu_Master(const db::Database& db, const std::vector<MenuEntry>& en
 QString moduleOfCaption(const QString& captionWithoutAmpersands);
 
 // Enables the main window's menu items and toolbar buttons by the logged-on user's view rights
-// (prcLoadUserMenu): separators untouched, every item for the administrator.
+// (prcLoadUserMenu): separators untouched, every item for the administrator. Log Off and Exit
+// are enabled for everybody, and the menus holding an enabled item are enabled with it.
 void prcLoadUserMenu(MAINF& main);
+// The menu items every logged-on user may use, whatever his rights.
+QStringList userMenuItemsForEveryone();
 
 // gUserLocationFilter / gUserLocationList from the user's USERLOCATION rows (Load_User_Locations).
 void Load_User_Locations();

@@ -202,9 +202,16 @@ TEST_P(CompanyOpeningTest, RevisionCheck)
     MessageRecorder rec;
     ASSERT_TRUE(Open_Company("Acme Works", "", "", 0));
     EXPECT_EQ(Check_Company_Revision(7), RevisionCheck::Upgrade); // no row: a new database
+    // The check stores nothing: an upgrade cut short before the store is found again.
+    EXPECT_FALSE(db().scalar("SELECT FIELD_NAME FROM ALLMST WHERE TABLE_NAME = 'VERSION'").isValid());
+    EXPECT_EQ(Check_Company_Revision(7), RevisionCheck::Upgrade);
+    Store_Company_Revision(7);
     EXPECT_EQ(db().scalar("SELECT FIELD_NAME FROM ALLMST WHERE TABLE_NAME = 'VERSION'").toString(), QStringLiteral("7"));
     EXPECT_EQ(Check_Company_Revision(7), RevisionCheck::Current);
     EXPECT_EQ(Check_Company_Revision(8), RevisionCheck::Upgrade);
+    EXPECT_EQ(Check_Company_Revision(8), RevisionCheck::Upgrade);
+    Store_Company_Revision(8);
+    EXPECT_EQ(Check_Company_Revision(8), RevisionCheck::Current);
     EXPECT_TRUE(rec.entries().empty());
     db().execute("UPDATE ALLMST SET FIELD_NAME = '12' WHERE TABLE_NAME = 'VERSION'");
     EXPECT_EQ(Check_Company_Revision(8), RevisionCheck::Newer);

@@ -75,7 +75,7 @@ TEST_P(CoreOnRealSchema, LogOnSequence)
     LoginContext& c = ctx();
     EXPECT_EQ(c.gCompanyAddress, QStringLiteral("1 Road Area Pune-411001"));
     EXPECT_EQ(c.gFY_ID, 20192020);
-    // A new database has no revision row: the log-on stores it and runs the upgrade.
+    // A new database has no revision row: the log-on runs the upgrade, then stores the revision.
     ASSERT_EQ(Check_Company_Revision(), RevisionCheck::Upgrade);
     schema::UpgradeContext u;
     u.companyCode = code;
@@ -84,6 +84,8 @@ TEST_P(CoreOnRealSchema, LogOnSequence)
     u.fyEnd = c.gFYEnd;
     u.monthStart = c.gMonthStart;
     schema::Upgrade_Company_Database(c.gCompanyDb, u);
+    EXPECT_EQ(Check_Company_Revision(), RevisionCheck::Upgrade);
+    Store_Company_Revision();
     EXPECT_EQ(Check_Company_Revision(), RevisionCheck::Current);
     EXPECT_EQ(c.gBasicHeads.first(), QStringLiteral("Basic"));
     Load_Employer_NPS_Head();

@@ -1061,3 +1061,27 @@ TEST_F(MainWindowTest, ModalFormBlocksTheHandlerAndTheToolbarUntilClosed)
     EXPECT_EQ(w.loadedForm(QStringLiteral("CONTRLF")), nullptr);   // closed: unloaded
     EXPECT_TRUE(messages.entries().empty());
 }
+
+namespace {
+
+TEST(MenuTable, ParentsOfAnItem)
+{
+    using zorv::menuParents;
+    const struct {
+        const char* item;
+        QStringList parents;
+    } cases[] = {
+        {"mnuLogOff", {QStringLiteral("mnuCompany")}},
+        {"generateedsm", {QStringLiteral("mnuReports"), QStringLiteral("mnuIncomeTax")}},
+        {"SalarySlipm", {QStringLiteral("mnuReports")}},
+        {"mnuImport", {QStringLiteral("mnuutility"), QStringLiteral("mnuImports")}},
+        {"ExportDataToTALVINm", {QStringLiteral("mnuutility")}}, // after a nested menu's items, back to depth 1
+        {"MnuOpeningforPFTrust", {QStringLiteral("MnuPFTrust")}},
+        {"mnuReports", {}},
+        {"noSuchItem", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(menuParents(QLatin1String(c.item)), c.parents) << c.item;
+}
+
+} // namespace

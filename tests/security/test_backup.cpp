@@ -2,6 +2,7 @@
 
 #include "core/connections.h"
 #include "core/logincontext.h"
+#include "platform/db/companylock.h"
 #include "platform/paths/paths.h"
 #include "schema/seeds.h"
 #include "security/backup.h"
@@ -197,6 +198,119 @@ TEST_P(BackupTest, RestoreRightOfAUser)
     EXPECT_EQ(checkRestoreRight(company, QStringLiteral("RAVI"), QStringLiteral("Ravi#123")), RestoreRight::Granted);
 }
 
+TEST_P(BackupTest, BackupNamingAnotherCompanyIsRestoredOnlyAfterTheQuestion)
+{
+    const CompanyDetails made = createCompany(QStringLiteral("Acme Ltd"));
+    const db::CompanyLocation loc = location(made);
+    auto name = [&loc] { return db::Database::openCompany(loc).scalar(QStringLiteral("SELECT COMPANY_NAME FROM COMPANY")).toString(); };
+    {
+        const db::Database company = db::Database::openCompany(loc);
+        company.exec(QStringLiteral("UPDATE COMPANY SET COMPANY_NAME = 'Beta Traders'"));
+    }
+    const QString file = TakeBackUp(loc);
+    {
+        const db::Database company = db::Database::openCompany(loc);
+        company.exec(QStringLiteral("UPDATE COMPANY SET COMPANY_NAME = 'Acme Ltd'"));
+    }
+    QStringList asked;
+    bool answer = false;
+    const ReplaceOtherCompany ask = [&](const QString& backupName) {
+        asked << backupName;
+        return answer;
+    };
+    EXPECT_THROW(restoreCompany(loc, file, QStringLiteral("Acme Ltd"), ask), RestoreCancelled);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Beta Traders")});
+    EXPECT_EQ(name(), QStringLiteral("Acme Ltd"));
+    // No one to ask: refused as well.
+    EXPECT_THROW(restoreCompany(loc, file, QStringLiteral("Acme Ltd")), RestoreCancelled);
+    EXPECT_EQ(name(), QStringLiteral("Acme Ltd"));
+    answer = true;
+    restoreCompany(loc, file, QStringLiteral("Acme Ltd"), ask);
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(name(), QStringLiteral("Beta Traders"));
+    // The same company (name compared without regard to case) is not asked about.
+    restoreCompany(loc, file, QStringLiteral("BETA TRADERS"), ask);
+    EXPECT_EQ(asked.size(), 2);
+}
+
+TEST_P(BackupTest, RestoreIsRefusedWhileTheCompanyIsOpen)
+{
+    const CompanyDetails made = createCompany(QStringLiteral("Acme Ltd"));
+    const db::CompanyLocation loc = location(made);
+    const QString file = TakeBackUp(loc);
+    {
+        db::Database elsewhere = db::Database::openCompany(loc);
+        elsewhere.exec(QStringLiteral("UPDATE COMPANY SET COMPANY_NAME = 'Kept'"));
+        try {
+            restoreCompany(loc, file);
+            ADD_FAILURE() << "restored while open";
+        } catch (const BackupError& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), companyInUseText(made.code));
+        }
+        // The open connection still reads and writes its own database.
+        elsewhere.exec(QStringLiteral("UPDATE COMPANY SET COMPANY_NAME = 'Kept Too'"));
+        EXPECT_EQ(elsewhere.scalar(QStringLiteral("SELECT COMPANY_NAME FROM COMPANY")).toString(), QStringLiteral("Kept Too"));
+        // A copy of the connection holds the same lock; close() lets it go.
+        db::Database copy = elsewhere;
+        elsewhere = db::Database();
+        EXPECT_THROW(restoreCompany(loc, file), BackupError);
+        copy.close();
+    }
+    restoreCompany(loc, file);
+    EXPECT_EQ(db::Database::openCompany(loc).scalar(QStringLiteral("SELECT COMPANY_NAME FROM COMPANY")).toString(),
+              QStringLiteral("Acme Ltd"));
+
+    // While a restore holds the company, nobody opens it.
+    {
+        const auto held = db::CompanyLock::tryAcquire(loc, db::CompanyLock::Mode::Exclusive);
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(db::CompanyLock::tryAcquire(loc, db::CompanyLock::Mode::Exclusive), nullptr);
+        EXPECT_THROW(db::Database::openCompany(loc), db::DbError);
+    }
+    EXPECT_TRUE(db::Database::openCompany(loc).isOpen());
+    // Another company is not held by this one's lock.
+    const CompanyDetails other = createCompany(QStringLiteral("Other Ltd"));
+    const db::Database open = db::Database::openCompany(loc);
+    EXPECT_NE(db::CompanyLock::tryAcquire(location(other), db::CompanyLock::Mode::Exclusive), nullptr);
+}
+
+TEST(ArchiveListing, EveryEntryBelongsToTheCompanySchema)
+{
+    const QString head = QStringLiteral(";\n; Archive created at 2026-12-13 11:00:00 UTC\n;     dbname: payroll\n;\n; Selected TOC Entries:\n;\n");
+    const QString own = QStringLiteral("6; 2615 16385 SCHEMA - acme payroll\n"
+                                       "215; 1259 16386 TABLE acme emp payroll\n"
+                                       "216; 1259 16390 SEQUENCE acme emp_id_seq payroll\n"
+                                       "3456; 0 16386 TABLE DATA acme emp payroll\n"
+                                       "3457; 0 0 SEQUENCE SET acme emp_id_seq payroll\n"
+                                       "3300; 2606 16400 CONSTRAINT acme emp emp_pkey payroll\n"
+                                       "3301; 2620 16410 TRIGGER acme emp emp_hist payroll\n"
+                                       "300; 1255 16420 FUNCTION acme month(date) payroll\n"
+                                       "3500; 0 0 ACL - SCHEMA acme payroll\n");
+    const struct {
+        const char* what;
+        QString extra;
+        bool accepted;
+    } cases[] = {
+        {"own schema only", QString(), true},
+        {"a table of another schema", QStringLiteral("217; 1259 16500 TABLE beta emp payroll\n"), false},
+        {"a function in public", QStringLiteral("301; 1255 16600 FUNCTION public month(date) payroll\n"), false},
+        {"table data of another schema", QStringLiteral("3458; 0 16500 TABLE DATA public users payroll\n"), false},
+        {"an extension", QStringLiteral("2; 3079 16700 EXTENSION - plpython3u \n"), false},
+        {"another schema", QStringLiteral("7; 2615 16800 SCHEMA - beta payroll\n"), false},
+        {"a grant on another schema", QStringLiteral("3501; 0 0 ACL - SCHEMA public payroll\n"), false},
+        {"an entry of unknown kind", QStringLiteral("9; 0 0 WHATEVER acme x payroll\n"), false},
+        {"a view of the schema", QStringLiteral("219; 1259 17000 VIEW acme vemp payroll\n"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ArchiveCheck check = checkArchiveListing(head + own + c.extra, QStringLiteral("ACME"));
+        EXPECT_EQ(check.foreign.isEmpty(), c.accepted) << check.foreign.join(QLatin1Char('|')).toStdString();
+        if (!c.accepted)
+            EXPECT_EQ(check.foreign, QStringList{c.extra.trimmed()});
+    }
+    EXPECT_EQ(checkArchiveListing(head + own, QStringLiteral("acme")).schemas, QStringList{QStringLiteral("acme")});
+}
+
 TEST_P(BackupTest, BackupAndRestoreWindows)
 {
     const CompanyDetails made = createCompany(QStringLiteral("Acme Ltd"));
@@ -217,7 +331,11 @@ TEST_P(BackupTest, BackupAndRestoreWindows)
     }
     QString chosen = file;
     CompanyFormHooks saved = companyFormHooks();
-    companyFormHooks().openFile = [&chosen](QWidget*, const QString&) { return chosen; };
+    QString startedIn;
+    companyFormHooks().openFile = [&chosen, &startedIn](QWidget*, const QString&, const QString& directory) {
+        startedIn = directory;
+        return chosen;
+    };
 
     Restoredbf restore;
     auto* company = restore.findChild<QComboBox*>(QStringLiteral("MCOMPANY_NAME"));
@@ -230,6 +348,7 @@ TEST_P(BackupTest, BackupAndRestoreWindows)
     EXPECT_EQ(messages->last(), QStringLiteral("Select the File Name"));
     restore.Command2_Click();
     EXPECT_EQ(restore.Return_File_Name(), QFileInfo(file).fileName());
+    EXPECT_TRUE(paths::samePath(startedIn, paths::backupFolder())) << startedIn.toStdString();
     if (qEnvironmentVariableIsSet("ZORV_RESTORE_GRAB")) {
         restore.resize(restore.sizeHint());
         restore.grab().save(qEnvironmentVariable("ZORV_RESTORE_GRAB"));
@@ -262,6 +381,35 @@ TEST_P(BackupTest, BackupAndRestoreWindows)
     again.Command1_Click();
     EXPECT_EQ(messages->last(), QStringLiteral("Data has been Suceessfully Restore"));
     EXPECT_EQ(name(), QStringLiteral("Acme Ltd"));
+
+    // A backup whose company record names another company: its name is shown and asked about.
+    {
+        const db::Database company = db::Database::openCompany(loc);
+        company.exec(QStringLiteral("UPDATE COMPANY SET COMPANY_NAME = 'Zeta Traders'"));
+    }
+    chosen = TakeBackUp(loc);
+    {
+        const db::Database company = db::Database::openCompany(loc);
+        company.exec(QStringLiteral("UPDATE COMPANY SET COMPANY_NAME = 'Acme Ltd'"));
+    }
+    Restoredbf other;
+    auto* company3 = other.findChild<QComboBox*>(QStringLiteral("MCOMPANY_NAME"));
+    company3->setCurrentIndex(company3->findText(made.name));
+    other.Command2_Click();
+    other.findChild<QLineEdit*>(QStringLiteral("MUSER_NAME"))->setText(schema::adminUserName());
+    other.findChild<QLineEdit*>(QStringLiteral("MPWD"))->setText(schema::initialAdminPassword());
+    messages->clear();
+    messages->answer(false);
+    other.Command1_Click();
+    ASSERT_EQ(messages->entries().size(), 1u) << messages->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages->entries().back().kind, MessageSink::Kind::Question);
+    EXPECT_TRUE(messages->last().contains(QStringLiteral("\"Zeta Traders\", not of \"Acme Ltd\"")));
+    EXPECT_EQ(name(), QStringLiteral("Acme Ltd"));
+    other.findChild<QLineEdit*>(QStringLiteral("MPWD"))->setText(schema::initialAdminPassword());
+    messages->answer(true);
+    other.Command1_Click();
+    EXPECT_EQ(messages->last(), QStringLiteral("Data has been Suceessfully Restore"));
+    EXPECT_EQ(name(), QStringLiteral("Zeta Traders"));
     companyFormHooks() = saved;
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/companyopening.h"
 #include "core/connections.h"
+#include "core/formregistry.h"
+#include "core/mainf.h"
 #include "core/logincontext.h"
 #include "platform/paths/paths.h"
 #include "schema/maindb.h"
@@ -12,8 +14,11 @@
 #include "security/companyswitch.h"
 #include "security/loginform.h"
 #include "platform/crypto/passwordhash.h"
+#include "security/securityforms.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -63,6 +68,46 @@ TEST(CompanyWizardChecks, SecondPageMessagesInOrder)
         EXPECT_EQ(r.message, QLatin1String(c.message)) << c.from << " " << c.to;
         EXPECT_EQ(r.box, QLatin1String(c.box)) << c.from << " " << c.to;
     }
+}
+
+TEST(CompanyWizardChecks, ServerPortAndDatabase)
+{
+    const struct {
+        const char* server;
+        const char* port;
+        const char* database;
+        const char* joined;
+        const char* box;
+    } cases[] = {
+        {"Local", "5433", "pay", "Local", ""},
+        {"local", "", "", "Local", ""},
+        {"db.example", "", "", "db.example", ""},
+        {"db.example", "5433", "payroll", "db.example:5433/payroll", ""},
+        {"db.example:5432/zorv", "5433", "", "db.example:5433/zorv", ""},
+        {"db.example:5432/zorv", "", "acct", "db.example:5432/acct", ""},
+        {"db.example", "54x", "", "db.example:54x", "MDB_PORT"},
+        {"db.example", "70000", "", "db.example:70000", "MDB_PORT"},
+        {"db.example", "0", "", "db.example:0", "MDB_PORT"},
+        {"db.example", "", "pay-roll", "db.example/pay-roll", "MDB_NAME"},
+        {"db.example", "", "1pay", "db.example/1pay", "MDB_NAME"},
+        {":5432", "", "", ":5432", "MSERVER_NAME"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.server) + " " + c.port + " " + c.database);
+        const QString joined = joinServerName(QLatin1String(c.server), QLatin1String(c.port), QLatin1String(c.database));
+        EXPECT_EQ(joined, QLatin1String(c.joined));
+        CompanyDetails d;
+        d.fromDate = QStringLiteral("01/04/2024");
+        d.toDate = QStringLiteral("31/03/2025");
+        d.leavePeriod = QStringLiteral("N.A.");
+        d.server = joined;
+        d.dbUser = QStringLiteral("payroll");
+        EXPECT_EQ(checkSecondPage(d).box, QLatin1String(c.box));
+    }
+    const ServerParts p = splitServerName(QStringLiteral(" 10.0.0.5:6543/pay "));
+    EXPECT_EQ(p.host, QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(p.port, QStringLiteral("6543"));
+    EXPECT_EQ(p.database, QStringLiteral("pay"));
 }
 
 TEST(CompanyWizardChecks, FirstPageAndDateBoxes)
@@ -213,6 +258,51 @@ TEST_P(CompanyWizardTest, DuplicateCompanyIsRefusedAndExistingDatabaseKept)
     EXPECT_EQ(mainDb().scalar(QStringLiteral("SELECT COUNT(*) FROM COMPANY")).toInt(), 0);
     const db::Database company = db::Database::openCompany(location(first));
     EXPECT_EQ(company.scalar(QStringLiteral("SELECT COMPANY_NAME FROM COMPANY")).toString(), QStringLiteral("Acme Ltd"));
+}
+
+TEST_P(CompanyWizardTest, CreationCutShortIsRemovedAfterAskingAndMadeAgain)
+{
+    const CompanyDetails d = details(freshCode(), QStringLiteral("Acme Ltd"));
+    const db::CompanyLocation loc = location(d);
+    track(loc);
+    // What a creation killed half-way leaves: its marker and a database without a main row.
+    markCreation(loc);
+    db::Database::createCompany(loc);
+    {
+        const db::Database half = db::Database::openCompany(loc);
+        half.exec(QStringLiteral("CREATE TABLE T1 (A INT)"));
+    }
+    messages->answer(false);
+    EXPECT_EQ(Create_Database(mainDb(), d, false, QString()), CreateOutcome::Failed);
+    EXPECT_EQ(messages->entries().back().kind, MessageSink::Kind::Question);
+    EXPECT_TRUE(messages->last().contains(d.code.toUpper()));
+    EXPECT_TRUE(db::Database::companyExists(loc));
+    EXPECT_EQ(mainDb().scalar(QStringLiteral("SELECT COUNT(*) FROM COMPANY")).toInt(), 0);
+
+    messages->answer(true);
+    messages->clear();
+    EXPECT_EQ(Create_Database(mainDb(), d, false, QString()), CreateOutcome::Created) << messages->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(mainDb().scalar(QStringLiteral("SELECT COUNT(*) FROM COMPANY WHERE COMPANY_CODE = ?"), {d.code}).toInt(), 1);
+    EXPECT_FALSE(QFile::exists(creationMarkerFile(loc)));
+    const db::Database company = db::Database::openCompany(loc);
+    EXPECT_EQ(company.scalar(QStringLiteral("SELECT COMPANY_NAME FROM COMPANY")).toString(), QStringLiteral("Acme Ltd"));
+    EXPECT_FALSE(company.tableExists(QStringLiteral("T1")));
+}
+
+TEST_P(CompanyWizardTest, MissingPostgresDatabaseIsNamedWithWhatToDo)
+{
+    if (backend() != db::Backend::PostgreSQL)
+        GTEST_SKIP() << "PostgreSQL only";
+    CompanyDetails d = details(freshCode(), QStringLiteral("Acme Ltd"));
+    const db::PgServer s = *pgServer();
+    const QString missing = QStringLiteral("zorv_missing_%1").arg(d.code);
+    d.server = joinServerName(s.host, QString::number(s.port), missing);
+    messages->answer(false); // when the user may create it: not this time
+    EXPECT_EQ(Create_Database(mainDb(), d, false, QString()), CreateOutcome::Failed);
+    ASSERT_FALSE(messages->entries().empty());
+    EXPECT_TRUE(messages->last().contains(QStringLiteral("\"%1\" does not exist").arg(missing))) << messages->last().toStdString();
+    EXPECT_EQ(mainDb().scalar(QStringLiteral("SELECT COUNT(*) FROM COMPANY")).toInt(), 0);
+    EXPECT_FALSE(QFile::exists(creationMarkerFile(location(d))));
 }
 
 TEST_P(CompanyWizardTest, ModifyRenamesAndKeepsTheStoredPassword)
@@ -418,6 +508,43 @@ TEST_P(CompanyWizardTest, SwitchLogsOnToTheTargetThroughTheLogOnForm)
     EXPECT_TRUE(ctx().companyOpen());
     EXPECT_EQ(ctx().gLoginDate, QStringLiteral("15/06/2024"));
     companyFormHooks() = saved;
+}
+
+TEST_P(CompanyWizardTest, FirstStartLeadsToTheCompanyWizard)
+{
+    EXPECT_FALSE(anyCompany());
+    registerSecurityForms();
+    registerCompanyForms();
+    MAINF main;
+    main.show(); // shows the log-on form, as at the program's start
+    ASSERT_NE(main.loadedForm(QStringLiteral("LOGINF")), nullptr);
+    QString mode;
+    int page = -1;
+    bool shown = false;
+    // The wizard is modal: look at it, then close it, which ends its loop.
+    QTimer::singleShot(0, &main, [&] {
+        if (auto* wizard = dynamic_cast<COMPANYF*>(main.loadedForm(QStringLiteral("COMPANYF")))) {
+            shown = wizard->isVisible();
+            mode = wizard->MMODE;
+            page = wizard->page();
+            if (qEnvironmentVariableIsSet("ZORV_GRAB_DIR"))
+                wizard->grab().save(qEnvironmentVariable("ZORV_GRAB_DIR") + QStringLiteral("/first-start-wizard.png"));
+            wizard->unload();
+        }
+    });
+    leadToCompanyWizard(main);
+    EXPECT_EQ(messages->texts(), QStringList{firstStartText()}) << messages->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(firstStartText().contains(schema::adminUserName()));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(mode, QStringLiteral("A"));
+    EXPECT_EQ(page, 0);
+    EXPECT_EQ(main.loadedForm(QStringLiteral("LOGINF")), nullptr); // the empty log-on form gave way
+    EXPECT_TRUE(main.menuItem(QStringLiteral("mnuCompNew"))->isVisible());
+
+    // Once a company exists the log-on form is the start.
+    createCompany(QStringLiteral("Acme Ltd"));
+    EXPECT_TRUE(anyCompany());
+    FormRegistry::clear();
 }
 
 // ---- the wizard's window ----

@@ -6,19 +6,26 @@
 #include "core/menutable.h"
 #include "platform/paths/paths.h"
 #include "schema/seeds.h"
+#include "security/backupforms.h"
+#include "security/companyform.h"
+#include "security/companyforms.h"
 #include "security/loginform.h"
 #include "security/passwordpolicy.h"
 #include "security/rightsforms.h"
+#include "security/securityforms.h"
 #include "security/userform.h"
 #include "security/userrights.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -85,7 +92,7 @@ TEST_P(FormsTest, LogOnFormOffersTheYearsAndRefusesBlankBoxes)
 TEST_P(FormsTest, LogOnAppliesTheUsersRightsToTheMainWindow)
 {
     const int clerk = addUser(QStringLiteral("CLERK"), QStringLiteral("Cl#rk123"));
-    grantView(clerk, {QStringLiteral("locationm"), QStringLiteral("mnuCompany")});
+    grantView(clerk, {QStringLiteral("locationm")});
     MAINF main;
     QPointer<LOGINF> f = new LOGINF;
     logOn(*f, QStringLiteral("CLERK"), QStringLiteral("wrong"));
@@ -97,7 +104,13 @@ TEST_P(FormsTest, LogOnAppliesTheUsersRightsToTheMainWindow)
     EXPECT_EQ(f->lastOutcome(), LoginOutcome::Complete) << messages->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(allowed(main.menuItem(QStringLiteral("locationm"))));
     EXPECT_FALSE(allowed(main.menuItem(QStringLiteral("mnuEmployeeMaster"))));
-    EXPECT_FALSE(allowed(main.menuItem(QStringLiteral("mnuSetup"))));
+    // The granted item's menu is reachable; a menu with nothing granted is not.
+    EXPECT_TRUE(allowed(main.menuItem(QStringLiteral("mnuSetup"))));
+    EXPECT_FALSE(allowed(main.menuItem(QStringLiteral("mnuReports"))));
+    // Log Off and Exit (and so the Company menu) are everybody's.
+    for (const char* name : {"mnuCompany", "mnuLogOff", "mnuExit"})
+        EXPECT_TRUE(allowed(main.menuItem(QLatin1String(name)))) << name;
+    EXPECT_FALSE(allowed(main.menuItem(QStringLiteral("mnuCompNew"))));
     // A toolbar button follows its own item.
     const QList<QAction*> buttons = main.Toolbar1()->actions();
     ASSERT_GE(buttons.size(), 4);
@@ -216,6 +229,111 @@ TEST_P(FormsTest, UserManagerWiring)
     USER1F::showRightsWindow() = [](QDialog& d) { d.exec(); };
     actAs(QStringLiteral("CLERK"));
     EXPECT_TRUE(userRights().has(QStringLiteral("mnuEmployeeMaster"), Right::View));
+}
+
+// The visible boxes, labels and buttons of a window that got less room than they need.
+QStringList crushedChildren(QWidget* window)
+{
+    QApplication::processEvents();
+    QStringList out;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        // An editable combo box's own line edit is sized by the combo box.
+        if (!w->isVisibleTo(window) || qobject_cast<QComboBox*>(w->parentWidget())
+            || !(qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractButton*>(w)
+                 || qobject_cast<QLabel*>(w)))
+            continue;
+        const QSize need = w->minimumSizeHint();
+        if (w->height() < need.height() || w->width() < need.width())
+            out << QStringLiteral("%1 %2x%3 < %4x%5")
+                       .arg(w->objectName().isEmpty() ? QLatin1String(w->metaObject()->className()) : w->objectName())
+                       .arg(w->width()).arg(w->height()).arg(need.width()).arg(need.height());
+    }
+    return out;
+}
+
+// With ZORV_GRAB_DIR set, the window as the user sees it, for a look.
+void grabTo(QWidget* window, const char* name)
+{
+    if (qEnvironmentVariableIsSet("ZORV_GRAB_DIR"))
+        window->grab().save(qEnvironmentVariable("ZORV_GRAB_DIR") + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+void expectUsable(QWidget* window)
+{
+    const QStringList crushed = crushedChildren(window);
+    EXPECT_TRUE(crushed.isEmpty()) << window->objectName().toStdString() << ": " << crushed.join(QStringLiteral("; ")).toStdString();
+}
+
+QWidget* windowOf(MenuForm* form)
+{
+    return form->mdiSubWindow() ? static_cast<QWidget*>(form->mdiSubWindow()) : form;
+}
+
+TEST_P(FormsTest, SecurityFormsAreUsableAtTheSizeTheyOpenWith)
+{
+    registerSecurityForms();
+    registerCompanyForms();
+    MAINF main;
+    main.show(); // shows the log-on form, as at the program's start
+
+    auto* login = qobject_cast<LOGINF*>(main.loadedForm(QStringLiteral("LOGINF")));
+    ASSERT_NE(login, nullptr);
+    expectUsable(windowOf(login));
+    grabTo(windowOf(login), "login");
+    logOn(*login, schema::adminUserName(), schema::initialAdminPassword());
+    ASSERT_EQ(login->lastOutcome(), LoginOutcome::ChangeRequired);
+    expectUsable(windowOf(login));
+    grabTo(windowOf(login), "login-change");
+    login->MOLD_PASSWORD->setText(QStringLiteral("Adm#in2024"));
+    login->MPASSWORD->setText(QStringLiteral("Adm#in2024"));
+    login->vkCommand2->click();
+    ASSERT_EQ(ctx().gUserName, schema::adminUserName());
+
+    main.dispatch(QStringLiteral("mnuUserMan"));
+    auto* users = qobject_cast<USER1F*>(main.loadedForm(QStringLiteral("USER1F")));
+    ASSERT_NE(users, nullptr);
+    expectUsable(windowOf(users));
+    users->Command1->click(); // New: the edit panel opens under the list
+    EXPECT_TRUE(users->MUSER_NAME->isVisible());
+    expectUsable(windowOf(users));
+    grabTo(windowOf(users), "usermanager-new");
+    users->Command7->click();
+
+    for (const char* item : {"mnuBackup", "mnuRestore"}) {
+        SCOPED_TRACE(item);
+        const QString form = QLatin1String(item) == QLatin1String("mnuBackup") ? QStringLiteral("frmBackUp") : QStringLiteral("Restoredbf");
+        main.dispatch(QLatin1String(item));
+        MenuForm* f = main.loadedForm(form);
+        ASSERT_NE(f, nullptr);
+        expectUsable(windowOf(f));
+        grabTo(windowOf(f), item);
+    }
+
+    USERPERF rights(&main);
+    rights.show();
+    expectUsable(&rights);
+    grabTo(&rights, "userrights");
+    PERMSTF templates(&main);
+    templates.show();
+    expectUsable(&templates);
+    grabTo(&templates, "typerights");
+
+    // The company wizard opens as a window of its own, as New Company shows it; both pages fit.
+    auto* wizard = dynamic_cast<COMPANYF*>(main.formInstance(QStringLiteral("COMPANYF")));
+    ASSERT_NE(wizard, nullptr);
+    wizard->setParent(&main, Qt::Dialog);
+    wizard->MMODE = QStringLiteral("A");
+    wizard->Form_Load_Event(QString());
+    wizard->show();
+    expectUsable(wizard);
+    grabTo(wizard, "wizard-1");
+    wizard->findChild<QLineEdit*>(QStringLiteral("MCOMPANY_NAME"))->setText(QStringLiteral("Beta Traders"));
+    wizard->findChild<QLineEdit*>(QStringLiteral("MCOMPANY_CODE"))->setText(QStringLiteral("BT"));
+    wizard->findChild<QPushButton*>(QStringLiteral("Command2"))->click();
+    ASSERT_EQ(wizard->page(), 1);
+    expectUsable(wizard);
+    grabTo(wizard, "wizard-2");
+    wizard->unload();
 }
 
 TEST_P(FormsTest, RightsWindowRefusesBlankAndAdministrator)

@@ -1,5 +1,6 @@
 #include "tests/security/securityfixture.h"
 
+#include "core/companyopening.h"
 #include "core/logincontext.h"
 #include "core/messages.h"
 #include "platform/paths/paths.h"
@@ -21,14 +22,49 @@ const QString kDate = QStringLiteral("15/06/2024");
 
 class LoginTest : public test::SecurityTest {};
 
-TEST_P(LoginTest, AdministratorLogsOnWithTheInitialPassword)
+TEST_P(LoginTest, AdministratorMustChangeTheInitialPassword)
 {
     const LoginOutcome outcome = DefaultLogin(kDate, QStringLiteral("Acme Works"), schema::adminUserName().toLower(), schema::initialAdminPassword(), nullptr);
-    EXPECT_EQ(outcome, LoginOutcome::Complete) << messages->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(outcome, LoginOutcome::ChangeRequired) << messages->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages->last(), QStringLiteral("The administrator's initial password must be changed.\nPlease change the password"));
     EXPECT_TRUE(ctx().companyOpen());
     EXPECT_EQ(ctx().gUserName, schema::adminUserName());
     EXPECT_EQ(ctx().gMonthStart, QDate(2024, 6, 1));
     EXPECT_TRUE(ctx().gUserLocationFilter.isEmpty());
+    EXPECT_TRUE(initialPasswordInUse(company, ctx().gUserId));
+
+    // Once changed, the administrator logs on with the new password and is not asked again.
+    ASSERT_EQ(changeOwnPassword(ctx().gCompanyDb, ctx().gUserId, QStringLiteral("Adm#in2024"), QStringLiteral("Adm#in2024")), QString());
+    EXPECT_FALSE(initialPasswordInUse(company, ctx().gUserId));
+    messages->clear();
+    EXPECT_EQ(DefaultLogin(kDate, QStringLiteral("Acme Works"), schema::adminUserName(), QStringLiteral("Adm#in2024"), nullptr),
+              LoginOutcome::Complete)
+        << messages->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(DefaultLogin(kDate, QStringLiteral("Acme Works"), schema::adminUserName(), schema::initialAdminPassword(), nullptr),
+              LoginOutcome::BadPassword);
+    // Another user whose password happens to be the initial one is not the seeded administrator.
+    const int other = addUser(QStringLiteral("OTHER"), schema::initialAdminPassword());
+    EXPECT_FALSE(initialPasswordInUse(company, other));
+}
+
+TEST_P(LoginTest, UnfinishedUpgradeRunsAgainAtTheNextLogOn)
+{
+    // An older revision whose upgrade stopped before the leave head CL was seeded.
+    company.execute(QStringLiteral("DELETE FROM ALLMST WHERE TABLE_NAME = 'VERSION'"));
+    company.execute(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES ('VERSION', '0')"));
+    const QString cl = QStringLiteral("SELECT COUNT(*) FROM LEAVEMST WHERE LEAVE_HEAD = 'CL'");
+    company.execute(QStringLiteral("DELETE FROM LEAVEMST WHERE LEAVE_HEAD = 'CL'"));
+    addUser(QStringLiteral("CLERK"), QStringLiteral("Good#Pass1"));
+    ASSERT_EQ(DefaultLogin(kDate, QStringLiteral("Acme Works"), QStringLiteral("CLERK"), QStringLiteral("Good#Pass1"), nullptr),
+              LoginOutcome::Complete);
+    EXPECT_EQ(company.scalar(cl).toInt(), 1);
+    EXPECT_EQ(company.scalar(QStringLiteral("SELECT FIELD_NAME FROM ALLMST WHERE TABLE_NAME = 'VERSION'")).toString(),
+              QString::number(programRevision()));
+    // Finished: the next log-on does not run it again.
+    company.execute(QStringLiteral("DELETE FROM LEAVEMST WHERE LEAVE_HEAD = 'CL'"));
+    ASSERT_EQ(DefaultLogin(kDate, QStringLiteral("Acme Works"), QStringLiteral("CLERK"), QStringLiteral("Good#Pass1"), nullptr),
+              LoginOutcome::Complete);
+    EXPECT_EQ(company.scalar(cl).toInt(), 0);
 }
 
 TEST_P(LoginTest, RefusedLogOnsCloseTheCompany)
@@ -169,7 +205,9 @@ TEST_P(LoginTest, LocationsRestrictTheUsersEmployees)
     EXPECT_EQ(names, (QStringList{"A", "C", "D"}));
 
     // The administrator has no allotment: every location.
-    ASSERT_EQ(DefaultLogin(kDate, QStringLiteral("Acme Works"), schema::adminUserName(), schema::initialAdminPassword(), nullptr),
+    const int admin = company.scalar(QStringLiteral("SELECT ID FROM USERMAN WHERE USER_NAME = ?"), {schema::adminUserName()}).toInt();
+    ASSERT_EQ(changeOwnPassword(company, admin, QStringLiteral("Adm#in2024"), QStringLiteral("Adm#in2024")), QString());
+    ASSERT_EQ(DefaultLogin(kDate, QStringLiteral("Acme Works"), schema::adminUserName(), QStringLiteral("Adm#in2024"), nullptr),
               LoginOutcome::Complete);
     EXPECT_TRUE(ctx().gUserLocationFilter.isEmpty());
 }

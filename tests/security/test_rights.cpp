@@ -6,12 +6,18 @@
 #include "platform/workbook/workbookreader.h"
 #include "schema/seeds.h"
 #include "platform/crypto/passwordhash.h"
+#include "security/userform.h"
 #include "security/usermanager.h"
 #include "security/userrights.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlRecord>
+#include <functional>
 
 using namespace zorv;
 using namespace zorv::security;
@@ -235,6 +241,85 @@ TEST_P(RightsTest, UserManagerRefusesANonAdministrator)
     EXPECT_TRUE(canOpenUserManager());
     EXPECT_EQ(saveUser(company, *other_).message, QString());
     EXPECT_EQ(company.scalar(QStringLiteral("SELECT PWD_LIFE FROM USERMAN WHERE ID = ?"), {other}).toInt(), 0);
+}
+
+TEST_P(RightsTest, ViewOnlyUserCannotRaiseHisOwnRow)
+{
+    const int clerk = addUser(QStringLiteral("CLERK"), QStringLiteral("Cl#rk123"));
+    const int other = addUser(QStringLiteral("OTHER"), QStringLiteral("Ot#her123"));
+    company.execute(QStringLiteral("UPDATE USERMAN SET VIEW_EMPYN = 1 WHERE ID = ?"), {clerk});
+    actAs(QStringLiteral("CLERK"));
+    std::vector<RightsRow> rows = loadRights(company, RightsOwner::user(clerk), QStringLiteral("ALL"));
+    find(rows, "mnuUserMan")->view = true;
+    saveRights(company, RightsOwner::user(clerk), QStringLiteral("ALL"), rows);
+    ASSERT_TRUE(canOpenUserManager());
+    ASSERT_FALSE(canManageUsers());
+
+    struct Case {
+        const char* what;
+        std::function<void(UserRecord&)> change;
+        QString message;
+    } cases[] = {
+        {"ADMIN", [](UserRecord& r) { r.userName = QStringLiteral("admin"); }, reservedUserNameText(QStringLiteral("admin"))},
+        {"seeded name", [](UserRecord& r) { r.userName = schema::adminUserName().toLower(); },
+         reservedUserNameText(schema::adminUserName())},
+        {"type", [](UserRecord& r) { r.userType = QStringLiteral("Private"); }, rightRefusedText()},
+        {"employee view", [](UserRecord& r) { r.viewEmpOnly = false; }, rightRefusedText()},
+        {"HOD link", [this](UserRecord& r) {
+             company.execute(QStringLiteral("INSERT INTO EMP (EMP_NAME) VALUES ('Head One')"));
+             r.hodName = QStringLiteral("Head One");
+         }, rightRefusedText()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UserRecord u = *loadUser(company, clerk);
+        u.password = QStringLiteral("Cl#rk456");
+        c.change(u);
+        EXPECT_EQ(saveUser(company, u).message, c.message);
+        const auto row = company.row(QStringLiteral("SELECT USER_NAME, USER_TYPE, VIEW_EMPYN, HOD_ID FROM USERMAN WHERE ID = ?"), {clerk});
+        EXPECT_EQ(row->value(0).toString(), QStringLiteral("CLERK"));
+        EXPECT_EQ(row->value(1).toString(), QStringLiteral("Public"));
+        EXPECT_EQ(row->value(2).toInt(), 1);
+        EXPECT_EQ(row->value(3).toLongLong(), 0);
+    }
+    // The window offers him only the boxes he may change.
+    {
+        USER1F form;
+        form.Form_Load_Event();
+        form.Command2_Click();
+        ASSERT_TRUE(form.SSTab1->isVisibleTo(&form));
+        for (QWidget* w : std::initializer_list<QWidget*>{form.MUSER_TYPE, form.CVIEW_EMPYN, form.MHOD_ID, form.MPWD_LIFE, form.MIDLE_TIME})
+            EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        for (QWidget* w : std::initializer_list<QWidget*>{form.MUSER_NAME, form.MPASSWORD, form.MFULL_NAME})
+            EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    }
+
+    // Another name and a new password of his own row are his to change.
+    UserRecord own = *loadUser(company, clerk);
+    own.userName = QStringLiteral("CLERK2");
+    own.password = QStringLiteral("Cl#rk456");
+    EXPECT_EQ(saveUser(company, own).message, QString());
+    EXPECT_EQ(company.scalar(QStringLiteral("SELECT USER_NAME FROM USERMAN WHERE ID = ?"), {clerk}).toString(), QStringLiteral("CLERK2"));
+
+    // Nobody else takes an administrator's name, not even the administrator for another user;
+    // the administrator's own row keeps its name.
+    actAs(schema::adminUserName());
+    UserRecord renamed = *loadUser(company, other);
+    renamed.userName = QStringLiteral("Admin");
+    renamed.password = QStringLiteral("Ot#her456");
+    EXPECT_EQ(saveUser(company, renamed).message, reservedUserNameText(QStringLiteral("Admin")));
+    UserRecord fresh;
+    fresh.userName = schema::adminUserName();
+    fresh.password = QStringLiteral("Fr#esh123");
+    fresh.fullName = QStringLiteral("Fresh");
+    fresh.userType = QStringLiteral("Public");
+    EXPECT_EQ(saveUser(company, fresh).message, reservedUserNameText(schema::adminUserName()));
+    UserRecord admin = *loadUser(company, ctx().gUserId);
+    admin.password = QStringLiteral("Adm#in123");
+    admin.userType = QStringLiteral("Public");
+    EXPECT_EQ(saveUser(company, admin).message, QString());
+    EXPECT_EQ(company.scalar(QStringLiteral("SELECT COUNT(*) FROM USERMAN WHERE UPPER(USER_NAME) IN ('ADMIN', ?)"),
+                             {schema::adminUserName().toUpper()}).toInt(), 1);
 }
 
 TEST_P(RightsTest, UserSaveChecksInOrderAndKeepsHashes)

@@ -1,4 +1,5 @@
 #include "platform/db/database.h"
+#include "platform/db/companylock.h"
 #include "platform/db/sqlfunctions.h"
 #include "platform/paths/paths.h"
 
@@ -40,6 +41,8 @@ struct Database::Impl {
     Backend backend = Backend::SQLite;
     int depth = 0;
     int savepointSerial = 0;
+    // A company connection's shared company lock; released after the connection closes.
+    std::unique_ptr<CompanyLock> lock;
 
     ~Impl()
     {
@@ -227,9 +230,26 @@ Database Database::openCompany(const CompanyLocation& loc)
     requireIdentifier(loc.code, "company");
     if (!companyExists(loc))
         throw DbError(QStringLiteral("Company database %1 does not exist").arg(loc.code), QStringLiteral("open"));
-    if (loc.pg)
-        return openPostgres(*loc.pg, loc.code);
-    return openSqlite(loc.sqliteFile, loc.code);
+    const auto beingRestored = [&loc] {
+        return DbError(QStringLiteral("The company %1 is being restored. Try again when the restore has finished.").arg(loc.code),
+                       QStringLiteral("open"));
+    };
+    if (loc.pg) {
+        Database db = openPostgres(*loc.pg, loc.code);
+        db.d->lock = CompanyLock::tryAcquire(loc, CompanyLock::Mode::Shared, &db);
+        if (!db.d->lock) {
+            db.close();
+            throw beingRestored();
+        }
+        return db;
+    }
+    // Locked before the file is opened, so that a restore never replaces it under this connection.
+    std::unique_ptr<CompanyLock> lock = CompanyLock::tryAcquire(loc, CompanyLock::Mode::Shared);
+    if (!lock)
+        throw beingRestored();
+    Database db = openSqlite(loc.sqliteFile, loc.code);
+    db.d->lock = std::move(lock);
+    return db;
 }
 
 void Database::createCompany(const CompanyLocation& loc)
@@ -280,9 +300,12 @@ bool Database::isOpen() const
 void Database::close()
 {
     if (d) {
-        QSqlDatabase h = handle();
-        if (h.isOpen())
-            h.close();
+        {
+            QSqlDatabase h = handle();
+            if (h.isOpen())
+                h.close();
+        }
+        d->lock.reset();
     }
 }
 
