@@ -169,9 +169,12 @@ HeadRecord fromRecord(const QSqlRecord& r)
     return h;
 }
 
+// A text for a NOT NULL column: a null QString would bind as NULL.
+QString text(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
+
 db::Params values(const HeadRecord& h)
 {
-    db::Params p{h.edps, h.salaryType, h.side, h.calFreq, h.month, h.nature, h.workDay, h.fixAmount, h.roundOff,
+    db::Params p{text(h.edps), text(h.salaryType), text(h.side), text(h.calFreq), text(h.month), text(h.nature), h.workDay, h.fixAmount, h.roundOff,
                  h.pf, h.esi, h.ptax, h.gsli, h.bonus, h.ot, h.notional, h.taxable, h.tax1, h.exemption,
                  h.notIncomeExemption, h.estimate, h.festimate, h.rem, h.payslip, h.fnf, h.salCtc,
                  h.lop ? QVariant(*h.lop) : QVariant(0), h.exemptionAmt, h.remAmt, h.srno, h.attColNo, h.edpsRate,
