@@ -1,3 +1,4 @@
+#include "payroll/heads/formulaassign.h"
 #include "payroll/heads/formulagenerator.h"
 #include "payroll/heads/formulainputs.h"
 #include "payroll/heads/headrecord.h"
@@ -305,6 +306,68 @@ TEST_P(HeadStore, CataloguesOfferTheCompanysHeadsFieldsAndValues)
     EXPECT_EQ(valueToken("NON-METRO"), "\"N\"");
     EXPECT_EQ(valueToken("F"), "\"F\"");
     EXPECT_EQ(valueToken("A\"B"), "\"A\"\"B\"");
+}
+
+TEST_P(HeadStore, AssigningAFormulaHeadAsksBeforeRemovingAnAmount)
+{
+    const qint64 head = addHead("Formula Head", {"1"});
+    addHead("No Formula");
+    const qint64 pune = addLocation("Pune");
+    const qint64 delhi = addLocation("Delhi");
+    auto named = [this](const QString& name, const QVariantMap& columns) {
+        const qint64 id = addEmployee(columns);
+        db().execute("UPDATE EMP SET EMP_NAME = ? WHERE EMP_ID = ?", {name, id});
+        return id;
+    };
+    const qint64 zara = named("Zara", {{"LOCATION", pune}});
+    const qint64 amit = named("Amit", {{"LOCATION", pune}});
+    const qint64 bela = named("Bela", {{"LOCATION", pune}, {"DOR", db::dateParam(QDate(2024, 6, 15))}});
+    named("Left Earlier", {{"LOCATION", pune}, {"DOR", db::dateParam(QDate(2024, 5, 31))}});
+    const qint64 dev = named("Dev", {{"LOCATION", delhi}});
+    db().insert("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, 0)", {zara, head});
+    db().insert("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, 750)", {bela, head});
+
+    const auto heads = formulaHeads(db());
+    ASSERT_EQ(heads.size(), 1u);
+    EXPECT_EQ(heads.front().id, head);
+
+    payroll::PayrollContext ctx = context();
+    ctx.userLocations = {int(pune)};
+    const auto list = assignmentList(ctx, head);
+    QStringList shown;
+    for (const auto& e : list)
+        shown << e.name + (e.assigned ? "*" : "");
+    EXPECT_EQ(shown, (QStringList{"Bela*", "Zara*", "Amit"})); // holders first; no leaver of May, no Delhi
+    EXPECT_EQ(list.front().amount, 750);
+    ctx.userLocations.clear();
+    EXPECT_EQ(assignmentList(ctx, head).size(), 4u);
+
+    // untick both holders, tick Amit
+    const QHash<qint64, bool> ticks{{zara, false}, {bela, false}, {amit, true}};
+    const AssignmentPlan plan = planAssignment(db(), head, ticks, false);
+    EXPECT_EQ(plan.add, QList<qint64>{amit});
+    EXPECT_EQ(plan.remove, QList<qint64>{zara});
+    EXPECT_EQ(plan.removeHoldingAmount, QList<qint64>{bela});
+    {
+        db::Transaction t(db());
+        applyAssignment(db(), head, plan, false); // the operator said No
+        t.commit();
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM EMPS WHERE EDPS_ID = ? AND EMP_ID = ?", {head, zara}), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM EMPS WHERE EDPS_ID = ? AND EMP_ID = ? AND AMOUNT = 750", {head, bela}), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM EMPS WHERE EDPS_ID = ? AND EMP_ID = ? AND AMOUNT = 0", {head, amit}), 1);
+
+    // Set Value=0 zeroes a ticked holder's amount; nothing to add twice
+    const AssignmentPlan zero = planAssignment(db(), head, {{bela, true}, {amit, true}, {dev, false}}, true);
+    EXPECT_TRUE(zero.add.isEmpty());
+    EXPECT_EQ(zero.zero, QList<qint64>{bela});
+    EXPECT_TRUE(zero.remove.isEmpty());
+    applyAssignment(db(), head, zero, false);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM EMPS WHERE EDPS_ID = ? AND AMOUNT = 0", {head}), 2);
+
+    db().execute("UPDATE EMPS SET AMOUNT = 10 WHERE EMP_ID = ?", {amit});
+    applyAssignment(db(), head, planAssignment(db(), head, {{amit, false}}, false), true); // the operator said Yes
+    EXPECT_EQ(count("SELECT COUNT(*) FROM EMPS WHERE EDPS_ID = ? AND EMP_ID = ?", {head, amit}), 0);
 }
 
 ZORV_INSTANTIATE_BACKENDS(HeadStore);
