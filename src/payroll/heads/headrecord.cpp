@@ -70,42 +70,6 @@ bool headDueInMonth(const QString& calFreq, const QString& month, const std::arr
     return false;
 }
 
-double leadingNumber(const QString& text)
-{
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && text.at(i).isSpace())
-        ++i;
-    const qsizetype start = i;
-    if (i < n && (text.at(i) == u'-' || text.at(i) == u'+'))
-        ++i;
-    qsizetype digits = 0;
-    while (i < n && text.at(i).isDigit()) {
-        ++i;
-        ++digits;
-    }
-    if (i < n && text.at(i) == u'.') {
-        ++i;
-        while (i < n && text.at(i).isDigit()) {
-            ++i;
-            ++digits;
-        }
-    }
-    if (digits == 0)
-        return 0;
-    if (i < n && (text.at(i) == u'e' || text.at(i) == u'E')) {
-        qsizetype j = i + 1;
-        if (j < n && (text.at(j) == u'-' || text.at(j) == u'+'))
-            ++j;
-        if (j < n && text.at(j).isDigit()) {
-            while (j < n && text.at(j).isDigit())
-                ++j;
-            i = j;
-        }
-    }
-    return text.mid(start, i - start).toDouble();
-}
-
 namespace {
 
 const char* const kColumns[] = {

@@ -51,9 +51,6 @@ const QStringList& headNatures();                // N.A. .. 80 CCD2
 // True when a head of the frequency and months is due in calendar month m (1..12).
 bool headDueInMonth(const QString& calFreq, const QString& month, const std::array<int, 12>& payMonth, int m);
 
-// The number a text begins with (blanks before it skipped), 0 when it begins with none.
-double leadingNumber(const QString& text);
-
 std::optional<HeadRecord> readHead(const db::Database& db, qint64 id);
 // The head of that name (compared as the database compares names).
 std::optional<HeadRecord> readHeadByName(const db::Database& db, const QString& name);
