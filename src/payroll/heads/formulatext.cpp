@@ -8,6 +8,18 @@ QString joinFormula(const QStringList& tokens) { return tokens.join(kTokenSepara
 
 QString readableFormula(const QStringList& tokens) { return tokens.join(QString()); }
 
+namespace {
+
+// "name_part": the name ends at the last underscore and may hold others.
+void splitAtLastUnderscore(const QString& inner, Token& t)
+{
+    const qsizetype us = inner.lastIndexOf(u'_');
+    t.name = us >= 0 ? inner.left(us) : inner;
+    t.part = us >= 0 ? inner.mid(us + 1) : QString();
+}
+
+} // namespace
+
 Token readToken(const QString& text)
 {
     static const struct {
@@ -40,24 +52,12 @@ Token readToken(const QString& text)
     if (text.contains(u'[')) {
         // "[" name "_" amount "]": the name ends at the last underscore and may hold others.
         t.kind = TokenKind::HeadAmount;
-        const qsizetype us = text.lastIndexOf(u'_');
-        if (us > 0) {
-            t.name = text.mid(1, us - 1);
-            t.part = text.mid(us + 1, text.size() - us - 2);
-        } else {
-            t.name = text.mid(1, text.size() - 2);
-        }
+        splitAtLastUnderscore(text.mid(1, text.size() - 2), t);
         return t;
     }
     if (text.startsWith(u'@')) {
         t.kind = TokenKind::Leave;
-        const qsizetype us = text.lastIndexOf(u'_');
-        if (us > 0) {
-            t.name = text.mid(1, us - 1);
-            t.part = text.mid(us + 1);
-        } else {
-            t.name = text.mid(1);
-        }
+        splitAtLastUnderscore(text.mid(1), t);
         return t;
     }
     if (text.contains(u'{')) {

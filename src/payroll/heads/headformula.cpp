@@ -281,23 +281,18 @@ QStringList FormulaBook::employeeColumns() const
     return out;
 }
 
-bool FormulaBook::readsUserFields() const
+bool FormulaBook::reads(TokenKind kind) const
 {
     for (const auto& h : m_heads)
         for (const auto& s : h.m_slots)
-            if (s.kind == TokenKind::UserField)
+            if (s.kind == kind)
                 return true;
     return false;
 }
 
-bool FormulaBook::readsLeave() const
-{
-    for (const auto& h : m_heads)
-        for (const auto& s : h.m_slots)
-            if (s.kind == TokenKind::Leave)
-                return true;
-    return false;
-}
+bool FormulaBook::readsUserFields() const { return reads(TokenKind::UserField); }
+
+bool FormulaBook::readsLeave() const { return reads(TokenKind::Leave); }
 
 // ---- binding ----
 

@@ -214,6 +214,8 @@ public:
     bool readsLeave() const;
 
 private:
+    bool reads(TokenKind kind) const;
+
     CompileCatalogue m_catalogue;
     MonthValues m_month;
     std::vector<CompiledHead> m_heads;

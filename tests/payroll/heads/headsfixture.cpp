@@ -2,6 +2,9 @@
 #include "payroll/context/salarycalendar.h"
 #include "payroll/heads/formulatext.h"
 
+#include <QApplication>
+#include <QWidget>
+
 namespace zorv::test {
 
 void HeadsTest::SetUp()
@@ -48,6 +51,17 @@ void HeadsTest::addMonth(qint64 empId, double lop, double workDays, double print
 QString HeadsTest::formulaOf(qint64 headId) const
 {
     return db().scalar(QStringLiteral("SELECT FORMULA1 FROM EDPS WHERE ID = ?"), {headId}).toString();
+}
+
+void grab(QWidget& form, const char* name)
+{
+    const QString dir = qEnvironmentVariable("ZORV_GRAB_DIR");
+    if (dir.isEmpty())
+        return;
+    form.show();
+    QApplication::processEvents();
+    form.grab().save(dir + u'/' + QString::fromLatin1(name) + QStringLiteral(".png"));
+    form.hide();
 }
 
 } // namespace zorv::test

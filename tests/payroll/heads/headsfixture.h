@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+class QWidget;
+
 namespace zorv::test {
 
 // A company made by the real schema upgrade with the salary month June 2024.
@@ -20,5 +22,8 @@ protected:
                   const QList<std::array<double, 4>>& lines);
     QString formulaOf(qint64 headId) const;
 };
+
+// Grabs a form at the size it opens with into $ZORV_GRAB_DIR/<name>.png when that is set.
+void grab(QWidget& form, const char* name);
 
 } // namespace zorv::test
