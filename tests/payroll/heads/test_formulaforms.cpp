@@ -50,6 +50,11 @@ TEST_P(FormulaForms, TheGeneratorComposesTestsAndSavesTheFormula)
         EXPECT_EQ(g.lstTable->count(), 4);
         EXPECT_EQ(g.lstTable->currentItem()->text(), "Salary Comp");
         grab(g, "frmformulagen");
+        // a head added while the generator is open shows when its group is chosen again
+        addHead("Late Head");
+        EXPECT_TRUE(g.lstField->findItems("Late Head_AAMOUNT", Qt::MatchExactly).isEmpty());
+        Q_EMIT g.lstTable->itemClicked(g.lstTable->item(0));
+        EXPECT_EQ(g.lstField->findItems("Late Head_AAMOUNT", Qt::MatchExactly).size(), 1);
         g.cmdHelp->click(); // no help file in a fresh program folder
         EXPECT_EQ(messages.last(), "Help file not found.");
 

@@ -140,6 +140,11 @@ frmFormulaGen::frmFormulaGen(QWidget* parent) : QDialog(parent)
     outer->addLayout(lists, 1);
 
     connect(lstTable, &QListWidget::currentRowChanged, this, [this] { guarded("lstTable_Click", [this] { lstTable_Click(); }); });
+    // Choosing the shown group again reads it afresh.
+    connect(lstTable, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (lstTable->row(item) == lstTable->currentRow())
+            guarded("lstTable_Click", [this] { lstTable_Click(); });
+    });
     connect(lstField, &QListWidget::currentRowChanged, this, [this] { guarded("lstField_Click", [this] { lstField_Click(); }); });
     connect(lstField, &QListWidget::itemDoubleClicked, this, [this] { guarded("lstField_DblClick", [this] { addField(); }); });
     connect(lstValue, &QListWidget::itemDoubleClicked, this, [this] { guarded("lstValue_DblClick", [this] { addValue(); }); });
