@@ -88,6 +88,19 @@ TEST_P(HeadStore, TheMonthsInputsAreReadOnceAndPriceEveryFormulaHead)
         EXPECT_NEAR(one.amount, e.amount, 1e-9) << "employee " << e.emp << " head " << e.head;
     }
 
+    // an employee-month without salary lines, and one of an employee without a location, give no rows
+    const qint64 noLines = addEmployee({{"LOCATION", pune}});
+    addMonth(noLines, 0, 30, 30, {});
+    const qint64 nowhere = addEmployee({{"LOCATION", 0}});
+    addMonth(nowhere, 0, 30, 30, {{double(basic), 100, 100, 0}});
+    const auto partial = readFormulaInputs(ctx, book, {noLines, nowhere, a});
+    EXPECT_EQ(partial.size(), 3);
+    EXPECT_FALSE(partial[noLines].hasMonthRows);
+    EXPECT_FALSE(partial[nowhere].hasMonthRows);
+    EXPECT_TRUE(partial[a].hasMonthRows);
+    EXPECT_EQ(book.evaluate(hra, partial[nowhere]).amount, 0);
+    EXPECT_FALSE(readFormulaInputs(ctx, book).value(noLines).hasMonthRows);
+
     // an employee without an employee-month, asked for by id
     const auto alone = readFormulaInputs(ctx, book, {none});
     ASSERT_TRUE(alone.contains(none));
