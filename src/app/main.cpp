@@ -4,6 +4,7 @@
 #include "masters/calendarforms.h"
 #include "masters/locationform.h"
 #include "masters/mastersforms.h"
+#include "payroll/heads/forms/headforms.h"
 #include "schema/maindb.h"
 #include "schema/upgrade.h"
 #include "security/companyforms.h"
@@ -27,6 +28,7 @@ void registerForms()
     zorv::registerMasterLookupsAndCalendars();
     zorv::registerLocationForms(&zorv::security::userRights());
     zorv::registerMastersForms();
+    zorv::registerHeadForms();
 }
 
 // The hooks of the main window into the parts of the program it calls.

@@ -1,0 +1,177 @@
+#include "core/logincontext.h"
+#include "core/mainf.h"
+#include "core/menurights.h"
+#include "payroll/heads/forms/headforms.h"
+#include "payroll/heads/forms/edpsf.h"
+#include "payroll/heads/forms/frmempsformula.h"
+#include "payroll/heads/forms/frmformulagen.h"
+#include "payroll/heads/formulatext.h"
+#include "payroll/heads/headrecord.h"
+#include "security/userrights.h"
+#include "tests/payroll/heads/headsfixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+
+using namespace zorv::payroll::heads;
+
+namespace zorv::test {
+
+class FormulaForms : public HeadsTest {
+protected:
+    void TearDown() override
+    {
+        EDPSF::setFormulaGeneratorRunner({});
+        HeadsTest::TearDown();
+    }
+};
+
+TEST_P(FormulaForms, TheGeneratorComposesTestsAndSavesTheFormula)
+{
+    const qint64 id = addHead("Conveyance", {"1", "0", "0"}, 3);
+    addHead("Basic Pay");
+    EDPSF form;
+    form.setRightsItem("mnuEarningDeductions");
+    form.setMode("M");
+    form.keyBox()->setText(QString::number(id));
+    form.Validate_Event();
+    EDPSF::setFormulaGeneratorRunner([this](frmFormulaGen& g) {
+        EXPECT_EQ(g.MQuery->text(), "100");
+        EXPECT_EQ(g.MFPRIORITY->text(), "3");
+        EXPECT_EQ(g.lstTable->count(), 4);
+        EXPECT_EQ(g.lstTable->currentItem()->text(), "Salary Comp");
+        grab(g, "frmformulagen");
+        // a head added while the generator is open shows when its group is chosen again
+        addHead("Late Head");
+        EXPECT_TRUE(g.lstField->findItems("Late Head_AAMOUNT", Qt::MatchExactly).isEmpty());
+        Q_EMIT g.lstTable->itemClicked(g.lstTable->item(0));
+        EXPECT_EQ(g.lstField->findItems("Late Head_AAMOUNT", Qt::MatchExactly).size(), 1);
+        g.cmdHelp->click(); // no help file in a fresh program folder
+        EXPECT_EQ(messages.last(), "Help file not found.");
+
+        g.cmdClear->click();
+        for (int k : {1, 2})
+            g.cmdNumber[size_t(k)]->click();
+        g.cmdSymbol[3]->click(); // "/"
+        QKeyEvent one(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, "1");
+        QApplication::sendEvent(g.lstField, &one);  // a typed digit is a number key
+        for (int k : {0, 0})
+            g.cmdNumber[size_t(k)]->click();
+        EXPECT_EQ(g.MQuery->text(), "12/100");
+        g.cmdUndo->click();
+        EXPECT_EQ(g.MQuery->text(), "12/10");
+        g.cmdSymbol[2]->click(); // "*"
+        // the full-month amount of Basic Pay from the salary components
+        const auto items = g.lstField->findItems("Basic Pay_BAMOUNT", Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        g.lstField->setCurrentItem(items.front());
+        QKeyEvent insert(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
+        QApplication::sendEvent(g.lstField, &insert);
+        EXPECT_EQ(g.MQuery->text(), "12/10*[Basic Pay_BAMOUNT]");
+
+        g.cmdCheck_Query->click();
+        EXPECT_EQ(messages.last(), "Formula tested successfully.");
+        g.MFPRIORITY->setText("12abc");
+        g.CARREARYN->setChecked(true);
+        g.cmdGenerate->click();
+        EXPECT_EQ(messages.last(), "Formula saved.");
+
+        // a division by zero is refused and nothing is stored
+        g.cmdSymbol[3]->click();
+        g.cmdNumber[0]->click();
+        messages.clear();
+        g.cmdGenerate->click();
+        EXPECT_TRUE(messages.last().startsWith("Error in formula....."));
+        EXPECT_FALSE(messages.contains("Formula saved."));
+        // two operators in a row: the error names its place
+        g.cmdUndo->click();
+        g.cmdUndo->click();
+        g.cmdSymbol[2]->click();
+        g.cmdSymbol[3]->click();
+        g.cmdCheck_Query->click();
+        EXPECT_TRUE(messages.last().contains("At position 27: /")) << messages.last().toStdString();
+    });
+    form.cmdFormula->click();
+    const HeadRecord h = *readHead(db(), id);
+    EXPECT_EQ(h.formula, joinFormula({"1", "2", "/", "1", "0", "*", "[Basic Pay_BAMOUNT]"}));
+    EXPECT_EQ(h.priority, 12);
+    EXPECT_EQ(h.arrearNotApplicable, 1);
+
+    // Clear and Save removes the formula and the priority without a message.
+    EDPSF::setFormulaGeneratorRunner([this](frmFormulaGen& g) {
+        EXPECT_EQ(g.MQuery->text(), "12/10*[Basic Pay_BAMOUNT]");
+        g.cmdClear->click();
+        messages.clear();
+        g.cmdGenerate->click();
+        EXPECT_TRUE(messages.texts().isEmpty());
+    });
+    form.cmdFormula->click();
+    EXPECT_EQ(readHead(db(), id)->formula, "");
+    EXPECT_EQ(readHead(db(), id)->priority, 0);
+}
+
+TEST_P(FormulaForms, TheAssignmentAsksBeforeRemovingAnAmount)
+{
+    const qint64 head = addHead("Formula Head", {"1"});
+    const qint64 pune = addLocation("Pune");
+    const qint64 holder = addEmployee({{"LOCATION", pune}});
+    const qint64 other = addEmployee({{"LOCATION", pune}});
+    db().insert("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, 900)", {holder, head});
+
+    frmEMPS_Formula form;
+    form.Form_Load_Event();
+    ASSERT_EQ(form.cmbEDPS->count(), 1);
+    ASSERT_EQ(form.lstEMP->count(), 2);
+    EXPECT_EQ(form.lstEMP->item(0)->data(Qt::UserRole).toLongLong(), holder);
+    EXPECT_EQ(form.lstEMP->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(form.lblEmpTotal->text(), "1");
+    grab(form, "frmemps_formula");
+
+    // nothing ticked: refused, nothing removed
+    form.lstEMP->item(0)->setCheckState(Qt::Unchecked);
+    form.cmdSave->click();
+    EXPECT_EQ(messages.last(), "Please select the Employees.");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM EMPS WHERE EDPS_ID = ?", {head}), 1);
+
+    form.lstEMP->item(1)->setCheckState(Qt::Checked);
+    messages.clear();
+    messages.answer(false);
+    form.cmdSave->click();
+    ASSERT_EQ(messages.texts().size(), 2);
+    EXPECT_TRUE(messages.texts().front().contains("hold an amount"));
+    EXPECT_EQ(messages.last(), "EDPS updated.");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM EMPS WHERE EDPS_ID = ? AND EMP_ID = ? AND AMOUNT = 900", {head, holder}), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM EMPS WHERE EDPS_ID = ? AND EMP_ID = ? AND AMOUNT = 0", {head, other}), 1);
+    EXPECT_EQ(form.lstEMP->item(0)->checkState(), Qt::Checked); // the kept row stays ticked
+
+    form.lstEMP->item(0)->setCheckState(Qt::Unchecked);
+    messages.answer(true);
+    form.cmdSave->click();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM EMPS WHERE EDPS_ID = ? AND EMP_ID = ?", {head, holder}), 0);
+
+    // a user without the edit right on the employee master cannot save
+    logOnClerk("mnuEmployeeMaster", true, false, false);
+    form.Form_Load_Event();
+    EXPECT_FALSE(form.cmdSave->isEnabled());
+    form.cmdSave_Click();
+    EXPECT_EQ(messages.last(), security::rightRefusedText());
+
+    frmEMPS_Formula empty;
+    db().execute("UPDATE EDPS SET FORMULA1 = ''");
+    empty.Form_Load_Event();
+    empty.cmdSave_Click();
+    EXPECT_EQ(messages.last(), "Please select the EDPS Heads.");
+}
+
+ZORV_INSTANTIATE_BACKENDS(FormulaForms);
+
+} // namespace zorv::test

@@ -1,0 +1,255 @@
+#include "core/logincontext.h"
+#include "core/mainf.h"
+#include "core/menurights.h"
+#include "payroll/heads/forms/headforms.h"
+#include "payroll/heads/forms/edpsf.h"
+#include "payroll/heads/forms/frmempsformula.h"
+#include "payroll/heads/forms/frmformulagen.h"
+#include "payroll/heads/formulatext.h"
+#include "payroll/heads/headrecord.h"
+#include "security/userrights.h"
+#include "tests/payroll/heads/headsfixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+
+using namespace zorv::payroll::heads;
+
+namespace zorv::test {
+
+
+class HeadForms : public HeadsTest {
+protected:
+    void SetUp() override
+    {
+        HeadsTest::SetUp();
+        if (IsSkipped())
+            return;
+        list = std::make_unique<EDPS1F>();
+        list->Form_Load_Event();
+    }
+    void TearDown() override
+    {
+        list.reset();
+        EDPSF::setFormulaGeneratorRunner({});
+        HeadsTest::TearDown();
+    }
+    // New on the list, the steps on the head form, then Save.
+    void newHead(const std::function<void(EDPSF&)>& steps)
+    {
+        setEditFormRunner([steps](Master_Edit_Form& f) {
+            auto& form = static_cast<EDPSF&>(f);
+            steps(form);
+            form.Command1->click();
+        });
+        list->Command1->click();
+    }
+    void select(const QString& name) { list->locate(name); }
+
+    std::unique_ptr<EDPS1F> list;
+};
+
+TEST_P(HeadForms, ANewHeadIsCheckedInTheFormsOrderAndStored)
+{
+    EXPECT_EQ(list->rightsItem(), "mnuEarningDeductions");
+    struct Step {
+        std::function<void(EDPSF&)> fill;
+        const char* message;
+    };
+    auto base = [](EDPSF& f) {
+        f.nameBox()->setText("Night Allowance");
+        f.MSALARY_TYPE->setCurrentText("EARNINGS");
+        f.MCAL_FREQ->setCurrentText("MONTHLY");
+        f.MEDPS_NATURE->setCurrentText("N.A.");
+    };
+    const Step refusals[] = {
+        {[](EDPSF&) {}, "Salary Head Can't Be Blank..."},
+        {[](EDPSF& f) { f.nameBox()->setText("X"); }, "Salary Type Can't Be Blank..."},
+        {[](EDPSF& f) { f.nameBox()->setText("X"); f.MSALARY_TYPE->setCurrentText("EARNINGS"); }, "Calculation Frequency Can't Be Blank..."},
+        {[&](EDPSF& f) { base(f); f.CWORK_DAY->setChecked(true); f.box("ATT_COL_NO")->setText("3"); },
+         "Can't Add This Head into Column Wise Updation While [Based On Work Days]"},
+        {[](EDPSF& f) { f.nameBox()->setText("X"); f.MSALARY_TYPE->setCurrentText("EARNINGS"); f.MCAL_FREQ->setCurrentText("MONTHLY"); },
+         "EDPS Nature Can't Be Blank...."},
+        {[&](EDPSF& f) { base(f); f.MSALARY_TYPE->setCurrentText("PERKS"); }, "Perquisites Can't Be Blank..."},
+        {[&](EDPSF& f) { base(f); f.MSALARY_TYPE->setCurrentText("BONUS"); }, "Invalid Salary type : BONUS"},
+        {[&](EDPSF& f) { base(f); f.nameBox()->setText("basic"); }, "Duplicate Head..."},
+    };
+    addHead("Basic");
+    for (const Step& s : refusals) {
+        messages.clear();
+        newHead(s.fill);
+        EXPECT_EQ(messages.last(), s.message);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM EDPS WHERE EDPS IN ('X', 'Night Allowance')"), 0) << s.message;
+    }
+
+    messages.clear();
+    newHead([&](EDPSF& f) {
+        base(f);
+        f.MSALARY_TYPE->setCurrentText("VARIABLE DEDUCTIONS");
+        f.CWORK_DAY->setChecked(true);
+        f.box("ATT_COL_NO")->setText("0");
+        f.CEXEMPTION->setChecked(true);
+        f.box("EXEMPTION_AMT")->setText("1500");
+        f.CEXEMPTION->setChecked(false);    // empties the amount
+        f.MCAL_FREQ->setCurrentText("YEARLY");
+        f.MMONTH->setCurrentText("March");
+        f.MCAL_FREQ->setCurrentText("MONTHLY"); // the month stays
+        f.MEDPS_NATURE->setCurrentText("Basic");
+    });
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+    const auto h = readHeadByName(db(), "Night Allowance");
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->salaryType, "OD");
+    EXPECT_EQ(h->side, "D");
+    EXPECT_EQ(h->srno, 99);
+    EXPECT_EQ(h->exemptionAmt, 0);
+    EXPECT_EQ(h->exemption, 0);
+    EXPECT_EQ(h->workDay, 1);
+    EXPECT_EQ(h->month, "March");
+    EXPECT_EQ(list->currentName(), "Night Allowance");
+    EXPECT_TRUE(ctx().gBasicHeads.contains("Night Allowance"));
+}
+
+TEST_P(HeadForms, TheFormShowsWhatTheTypeFrequencyNatureAndFlagsAsk)
+{
+    addListEntry("PERK12BA", "Total value of Profits in lieu of salary as per 17(3)");
+    addListEntry("PERK12BA", "Motor car");
+    EDPSF form;
+    form.setMode("A");
+    form.Clear_Item();
+    QFormLayout* rows = form.findChild<QFormLayout*>();
+    ASSERT_TRUE(rows);
+    EXPECT_FALSE(rows->isRowVisible(form.MPERK_ID));
+    form.MSALARY_TYPE->setCurrentText("ALLOWANCE");
+    EXPECT_TRUE(rows->isRowVisible(form.MPERK_ID));
+    EXPECT_EQ(form.MPERK_ID->currentText(), "Total value of Profits in lieu of salary as per 17(3)");
+    form.MSALARY_TYPE->setCurrentText("VARIABLE ADDITIONS");
+    EXPECT_FALSE(rows->isRowVisible(form.MPERK_ID));
+    EXPECT_TRUE(form.MPERK_ID->currentText().isEmpty());
+    EXPECT_FALSE(form.CFESTIMATE->isVisibleTo(&form));
+    EXPECT_TRUE(form.CESTIMATEYN->isVisibleTo(&form));
+    form.CESTIMATEYN->setChecked(true);
+    form.MSALARY_TYPE->setCurrentText("EARNINGS");
+    EXPECT_TRUE(form.CFESTIMATE->isVisibleTo(&form));
+    EXPECT_FALSE(form.CFESTIMATE->isChecked());
+    EXPECT_FALSE(form.CESTIMATEYN->isChecked());
+
+    form.MCAL_FREQ->setCurrentText("USER DEFINED");
+    EXPECT_TRUE(rows->isRowVisible(form.FMONTH));
+    EXPECT_FALSE(rows->isRowVisible(form.MMONTH));
+    form.MCAL_FREQ->setCurrentText("YEARLY");
+    EXPECT_TRUE(rows->isRowVisible(form.MMONTH));
+    form.MEDPS_NATURE->setCurrentText("Award");
+    EXPECT_TRUE(rows->isRowVisible(form.box("EDPS_RATE")));
+    form.box("EDPS_RATE")->setText("5");
+    form.MEDPS_NATURE->setCurrentText("HRA");
+    EXPECT_FALSE(rows->isRowVisible(form.box("EDPS_RATE")));
+    EXPECT_TRUE(form.box("EDPS_RATE")->text().isEmpty());
+    form.CTAXABLE->setChecked(true);
+    form.CTAX1->setChecked(true);
+    form.CTAXABLE->setChecked(false);
+    EXPECT_FALSE(form.CTAX1->isChecked());
+    EXPECT_FALSE(form.CTAX1->isVisibleTo(&form));
+    form.CFIX_AMOUNT->setChecked(true);
+    form.CWORK_DAY->setChecked(true);
+    EXPECT_FALSE(form.CFIX_AMOUNT->isChecked());
+    grab(form, "edpsf");
+
+    // A reserved head held by a salary structure: name and type locked; a perk line given up
+    // zeroes its Form 12BA amounts.
+    const qint64 id = addHead("Car Perk", {}, 0, "P");
+    const qint64 car = db().scalar("SELECT ID FROM ALLMST WHERE FIELD_NAME = 'Motor car'").toLongLong();
+    db().execute("UPDATE EDPS SET RESERVE = 1, PERK_ID = ? WHERE ID = ?", {car, id});
+    db().insert("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT) VALUES (1, ?, 0)", {id});
+    db().insert("INSERT INTO FORM12BA (FY_ID, EMP_ID, HEAD, GAMOUNT, EAMOUNT, TAMOUNT) VALUES (?, 1, 'Motor car', 5, 6, 7)",
+                {ctx().gFY_ID});
+    form.keyBox()->setText(QString::number(id));
+    form.Validate_Event();
+    form.setMode("M");
+    EXPECT_FALSE(form.nameBox()->isEnabled());
+    EXPECT_FALSE(form.MSALARY_TYPE->isEnabled());
+    EXPECT_EQ(form.MSALARY_TYPE->currentText(), "PERKS");
+    EXPECT_EQ(form.MPERK_ID->currentText(), "Motor car");
+    form.MSALARY_TYPE->setCurrentText("EARNINGS");
+    messages.clear();
+    EXPECT_TRUE(form.Save_Record(false));
+    EXPECT_EQ(messages.texts(), QStringList{"12ba is going to update..."});
+    EXPECT_EQ(readHead(db(), id)->perkId, 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM FORM12BA WHERE GAMOUNT = 0 AND EAMOUNT = 0 AND TAMOUNT = 0"), 1);
+}
+
+TEST_P(HeadForms, RenamingOnTheFormFollowsIntoFormulasAndDeleteRefusesAUsedHead)
+{
+    const qint64 special = addHead("Special");
+    const qint64 user = addHead("User", {"[Special_BAMOUNT]", "*", "2"});
+    const qint64 unused = addHead("Unused");
+    list->Form_Load_Event();
+    select("Special");
+    setEditFormRunner([](Master_Edit_Form& f) {
+        auto& form = static_cast<EDPSF&>(f);
+        EXPECT_EQ(form.nameBox()->text(), "Special");
+        form.nameBox()->setText("Special Pay");
+        form.MEDPS_NATURE->setCurrentText("N.A.");
+        form.Command1->click();
+    });
+    list->Command2->click();
+    EXPECT_EQ(readHead(db(), special)->edps, "Special Pay");
+    EXPECT_EQ(formulaOf(user), joinFormula({"[Special Pay_BAMOUNT]", "*", "2"}));
+
+    messages.clear();
+    list->locate("Special Pay");
+    list->Command4->click();
+    EXPECT_EQ(messages.last(), "Head Used In Formula Of : User");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM EDPS WHERE ID = ?", {special}), 1);
+
+    const qint64 emp = addEmployee();
+    db().insert("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, 0)", {emp, user});
+    list->locate("User");
+    list->Command4->click();
+    EXPECT_EQ(messages.last(), "Transaction Found In Table : EMPS");
+
+    logOnClerk("mnuEarningDeductions", true, true, false);
+    list->locate("Unused");
+    list->Command4->click();
+    EXPECT_EQ(messages.last(), security::rightRefusedText());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM EDPS WHERE ID = ?", {unused}), 1);
+    logOnClerk("mnuEarningDeductions", false, false, true);
+    messages.answer(true);
+    list->locate("Unused");
+    list->Command4->click();
+    EXPECT_EQ(messages.last(), "Are You Sure to Delete...yes/no");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM EDPS WHERE ID = ?", {unused}), 0);
+    grab(*list, "edps1f");
+}
+
+TEST_P(HeadForms, TheMenuItemOpensTheHeadListWithTheUsersRights)
+{
+    registerHeadForms();
+    FixedRights rights(false);
+    rights.set("mnuEarningDeductions", MenuRights{false, true, false});
+    MAINF main;
+    main.hooks().rights = &rights;
+    main.refreshAvailability();
+    EXPECT_TRUE(main.menuItem("mnuEarningDeductions")->isEnabled());
+    main.dispatch("mnuEarningDeductions");
+    auto* heads = qobject_cast<EDPS1F*>(main.loadedForm("EDPS1F"));
+    ASSERT_NE(heads, nullptr) << messages.texts().join('|').toStdString();
+    EXPECT_GE(heads->rowCount(), 1); // the upgrade's GSLI head
+    EXPECT_FALSE(heads->Command1->isEnabled());
+    EXPECT_TRUE(heads->Command2->isEnabled());
+    EXPECT_FALSE(heads->Command4->isEnabled());
+    EXPECT_EQ(heads->LTITLE->text(), "Earnings  / Deductions / Perquisites / Salary Heads");
+}
+
+ZORV_INSTANTIATE_BACKENDS(HeadForms);
+
+} // namespace zorv::test
