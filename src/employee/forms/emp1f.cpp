@@ -17,6 +17,7 @@
 #include "security/userrights.h"
 
 #include <QGroupBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -144,8 +145,16 @@ EMP1F::EMP1F(QWidget* parent)
         if (Command2->isVisible() && Command2->isEnabled())
             guarded("Command2_Click", [this] { Edit_Item(); });
     });
+    grid->viewport()->installEventFilter(this);
     new MasterKeys(this);
     resize(1000, 640);
+}
+
+bool EMP1F::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == grid->viewport() && event->type() == QEvent::Resize)
+        applyWidths();
+    return MenuForm::eventFilter(watched, event);
 }
 
 bool EMP1F::guarded(const char* procedure, const std::function<void()>& body)
@@ -160,12 +169,6 @@ void EMP1F::applyWidths()
     const int sum = 96;
     for (int c = 1; c < 5; ++c)
         grid->setColumnWidth(c, w * widths[c] / sum);
-}
-
-void EMP1F::resizeEvent(QResizeEvent* event)
-{
-    MenuForm::resizeEvent(event);
-    applyWidths();
 }
 
 void EMP1F::Form_Load_Event()

@@ -67,7 +67,7 @@ public:
     QPushButton *CMDUPDATEREMARK = nullptr, *cmdProcessFormula = nullptr, *cmdContract_Report = nullptr;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool guarded(const char* procedure, const std::function<void()>& body);

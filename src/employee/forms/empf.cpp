@@ -78,7 +78,9 @@ QTableWidget* makeGrid(QWidget* parent, const char* name, const QStringList& hea
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (int i = 0; i < widths.size(); ++i)
         g->setColumnWidth(i, widths[i]);
-    g->horizontalHeader()->setStretchLastSection(true);
+    // The name column takes the room left; amounts and dates keep their widths.
+    g->horizontalHeader()->setStretchLastSection(false);
+    g->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     return g;
 }
 
@@ -111,6 +113,64 @@ QLineEdit* dateBox(QWidget* parent, const char* name)
     e->setInputMask(QStringLiteral("99/99/9999"));
     e->setMaximumWidth(110);
     return e;
+}
+
+QPushButton* namedButton(QWidget* parent, const char* name, const char* caption)
+{
+    auto* b = new QPushButton(QLatin1String(caption), parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+// The edit panel of a head grid: a head list and an amount with Save and Cancel, hidden until a
+// row is added or edited.
+struct HeadAmountPanel {
+    QFrame* frame;
+    QLabel* title;
+    QComboBox* head;
+    QLineEdit* amount;
+    QPushButton* save;
+    QPushButton* cancel;
+};
+
+HeadAmountPanel headAmountPanel(QWidget* parent, const char* frameName, const char* titleName, const char* caption,
+                                const char* headName, const char* amountName, const char* saveName,
+                                const char* cancelName)
+{
+    HeadAmountPanel p{};
+    p.frame = new QFrame(parent);
+    p.frame->setObjectName(QLatin1String(frameName));
+    p.frame->setFrameShape(QFrame::StyledPanel);
+    p.frame->setVisible(false);
+    auto* g = new QGridLayout(p.frame);
+    p.title = new QLabel(QLatin1String(caption), p.frame);
+    p.title->setObjectName(QLatin1String(titleName));
+    p.head = new QComboBox(p.frame);
+    p.head->setObjectName(QLatin1String(headName));
+    p.head->setMinimumWidth(220);
+    p.amount = new QLineEdit(p.frame);
+    p.amount->setObjectName(QLatin1String(amountName));
+    p.save = namedButton(p.frame, saveName, "Save");
+    p.cancel = namedButton(p.frame, cancelName, "Cancel");
+    g->addWidget(p.title, 0, 0, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("Head"), p.frame), 1, 0);
+    g->addWidget(p.head, 1, 1);
+    g->addWidget(new QLabel(QStringLiteral("Amount"), p.frame), 2, 0);
+    g->addWidget(p.amount, 2, 1);
+    g->addWidget(p.save, 3, 0);
+    g->addWidget(p.cancel, 3, 1);
+    return p;
+}
+
+// A page frame: its grid on the left, the row buttons and the edit panel on the right.
+void layOutRowFrame(QGridLayout* g, QTableWidget* grid, const QList<QPushButton*>& buttons, QFrame* panel)
+{
+    g->addWidget(grid, 0, 0, 5, 1);
+    for (int i = 0; i < buttons.size(); ++i)
+        g->addWidget(buttons[i], i, 1);
+    g->addWidget(panel, 3, 1, Qt::AlignTop);
+    g->setColumnStretch(0, 1);
+    g->setRowStretch(4, 1);
 }
 
 QString cellText(QTableWidget* g, int r, int c)
@@ -199,14 +259,10 @@ EMPF::EMPF(QWidget* parent)
     auto* frame2 = new QWidget(this);
     frame2->setObjectName(QStringLiteral("Frame2"));
     auto* foot = new QHBoxLayout(frame2);
-    cmdContract_Report = new QPushButton(QStringLiteral("&Report"), frame2);
-    cmdContract_Report->setObjectName(QStringLiteral("cmdContract_Report"));
-    Command1 = new QPushButton(QStringLiteral("&Save"), frame2);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command2 = new QPushButton(QStringLiteral("&Another"), frame2);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    Command3 = new QPushButton(QStringLiteral("&Cancel"), frame2);
-    Command3->setObjectName(QStringLiteral("Command3"));
+    cmdContract_Report = namedButton(frame2, "cmdContract_Report", "&Report");
+    Command1 = namedButton(frame2, "Command1", "&Save");
+    Command2 = namedButton(frame2, "Command2", "&Another");
+    Command3 = namedButton(frame2, "Command3", "&Cancel");
     foot->addWidget(cmdContract_Report);
     foot->addStretch(1);
     foot->addWidget(Command1);
@@ -454,25 +510,11 @@ void EMPF::buildSalary(QWidget* page)
     SSTab2->setObjectName(QStringLiteral("SSTab2"));
     for (const char* t : {"Monthly Earnings", "Monthly Deductions", "Leaves", "Yearly Reimbursement"})
         SSTab2->addTab(QLatin1String(t));
-    Command14 = new QPushButton(QStringLiteral("Restore Defaults To Grade"), page);
-    Command14->setObjectName(QStringLiteral("Command14"));
+    Command14 = namedButton(page, "Command14", "Restore Defaults To Grade");
     head->addWidget(SSTab2);
     head->addStretch(1);
     head->addWidget(Command14);
     v->addLayout(head);
-
-    auto button = [](QWidget* parent, const char* name, const char* caption) {
-        auto* b = new QPushButton(QLatin1String(caption), parent);
-        b->setObjectName(QLatin1String(name));
-        return b;
-    };
-    auto panel = [](QWidget* parent, const char* name) {
-        auto* p = new QFrame(parent);
-        p->setObjectName(QLatin1String(name));
-        p->setFrameShape(QFrame::StyledPanel);
-        p->setVisible(false);
-        return p;
-    };
 
     // Salary structure
     Frame5 = new QGroupBox(QStringLiteral("Earnings"), page);
@@ -480,43 +522,27 @@ void EMPF::buildSalary(QWidget* page)
     auto* f5 = new QGridLayout(Frame5);
     datagrid1 = makeGrid(Frame5, "datagrid1", {QStringLiteral("SNo."), QStringLiteral("Heads"), QStringLiteral("Amount")},
                          {40, 320, 120});
-    Command6 = button(Frame5, "Command6", "Add &New");
-    Command5 = button(Frame5, "Command5", "&Edit");
-    Command4 = button(Frame5, "Command4", "&Delete");
+    Command6 = namedButton(Frame5, "Command6", "Add &New");
+    Command5 = namedButton(Frame5, "Command5", "&Edit");
+    Command4 = namedButton(Frame5, "Command4", "&Delete");
     LTOTAL = new QLabel(Frame5);
     LTOTAL->setObjectName(QStringLiteral("LTOTAL"));
     CFIX_PF = new QCheckBox(QStringLiteral("Fixed PF"), Frame5);
     CFIX_PF->setObjectName(QStringLiteral("CFIX_PF"));
     CACTUAL_PF = new QCheckBox(QStringLiteral("Actual PF"), Frame5);
     CACTUAL_PF->setObjectName(QStringLiteral("CACTUAL_PF"));
-    SSTab3 = panel(Frame5, "SSTab3");
-    auto* p3 = new QGridLayout(SSTab3);
-    Label74 = new QLabel(QStringLiteral("New Earnings"), SSTab3);
-    Label74->setObjectName(QStringLiteral("Label74"));
-    MEDPS = new QComboBox(SSTab3);
-    MEDPS->setObjectName(QStringLiteral("MEDPS"));
-    MEDPS->setMinimumWidth(220);
-    MEDPS_AMOUNT = new QLineEdit(SSTab3);
-    MEDPS_AMOUNT->setObjectName(QStringLiteral("MEDPS_AMOUNT"));
-    Command7 = button(SSTab3, "Command7", "Save");
-    Command8 = button(SSTab3, "Command8", "Cancel");
-    p3->addWidget(Label74, 0, 0, 1, 2);
-    p3->addWidget(new QLabel(QStringLiteral("Head"), SSTab3), 1, 0);
-    p3->addWidget(MEDPS, 1, 1);
-    p3->addWidget(new QLabel(QStringLiteral("Amount"), SSTab3), 2, 0);
-    p3->addWidget(MEDPS_AMOUNT, 2, 1);
-    p3->addWidget(Command7, 3, 0);
-    p3->addWidget(Command8, 3, 1);
-    f5->addWidget(datagrid1, 0, 0, 5, 1);
-    f5->addWidget(Command6, 0, 1);
-    f5->addWidget(Command5, 1, 1);
-    f5->addWidget(Command4, 2, 1);
-    f5->addWidget(SSTab3, 3, 1, Qt::AlignTop);
+    const HeadAmountPanel salary = headAmountPanel(Frame5, "SSTab3", "Label74", "New Earnings", "MEDPS", "MEDPS_AMOUNT",
+                                                   "Command7", "Command8");
+    SSTab3 = salary.frame;
+    Label74 = salary.title;
+    MEDPS = salary.head;
+    MEDPS_AMOUNT = salary.amount;
+    Command7 = salary.save;
+    Command8 = salary.cancel;
+    layOutRowFrame(f5, datagrid1, {Command6, Command5, Command4}, SSTab3);
     f5->addWidget(LTOTAL, 5, 0, Qt::AlignRight);
     f5->addWidget(CFIX_PF, 6, 0);
     f5->addWidget(CACTUAL_PF, 7, 0);
-    f5->setColumnStretch(0, 1);
-    f5->setRowStretch(4, 1);
 
     // Leave openings
     Frame6 = new QGroupBox(QStringLiteral("Leaves"), page);
@@ -526,10 +552,13 @@ void EMPF::buildSalary(QWidget* page)
                           {QStringLiteral("SNo."), QStringLiteral("Leave"), QStringLiteral("Type"), QStringLiteral("Opening"),
                            QStringLiteral("Allotted"), QStringLiteral("Start Date")},
                           {40, 170, 80, 80, 80, 100});
-    Command11 = button(Frame6, "Command11", "Add &New");
-    Command12 = button(Frame6, "Command12", "&Edit");
-    Command13 = button(Frame6, "Command13", "&Delete");
-    SSTab4 = panel(Frame6, "SSTab4");
+    Command11 = namedButton(Frame6, "Command11", "Add &New");
+    Command12 = namedButton(Frame6, "Command12", "&Edit");
+    Command13 = namedButton(Frame6, "Command13", "&Delete");
+    SSTab4 = new QFrame(Frame6);
+    SSTab4->setObjectName(QStringLiteral("SSTab4"));
+    SSTab4->setFrameShape(QFrame::StyledPanel);
+    SSTab4->setVisible(false);
     auto* p4 = new QGridLayout(SSTab4);
     vkLabel10 = new QLabel(QStringLiteral("Leaves"), SSTab4);
     vkLabel10->setObjectName(QStringLiteral("vkLabel10"));
@@ -542,8 +571,8 @@ void EMPF::buildSalary(QWidget* page)
     MALLOTED = new QLineEdit(SSTab4);
     MALLOTED->setObjectName(QStringLiteral("MALLOTED"));
     MSTART_DATE = dateBox(SSTab4, "MSTART_DATE");
-    Command10 = button(SSTab4, "Command10", "Save");
-    Command9 = button(SSTab4, "Command9", "Cancel");
+    Command10 = namedButton(SSTab4, "Command10", "Save");
+    Command9 = namedButton(SSTab4, "Command9", "Cancel");
     p4->addWidget(vkLabel10, 0, 0, 1, 2);
     p4->addWidget(new QLabel(QStringLiteral("Head"), SSTab4), 1, 0);
     p4->addWidget(MLEAVE_HEAD, 1, 1);
@@ -556,13 +585,7 @@ void EMPF::buildSalary(QWidget* page)
     p4->addWidget(MSTART_DATE, 5, 1);
     p4->addWidget(Command10, 6, 0);
     p4->addWidget(Command9, 6, 1);
-    f6->addWidget(LEAVE_GRID, 0, 0, 5, 1);
-    f6->addWidget(Command11, 0, 1);
-    f6->addWidget(Command12, 1, 1);
-    f6->addWidget(Command13, 2, 1);
-    f6->addWidget(SSTab4, 3, 1, Qt::AlignTop);
-    f6->setColumnStretch(0, 1);
-    f6->setRowStretch(4, 1);
+    layOutRowFrame(f6, LEAVE_GRID, {Command11, Command12, Command13}, SSTab4);
 
     // Reimbursements
     Frame9 = new QGroupBox(QStringLiteral("Yearly Reimbursement"), page);
@@ -570,34 +593,18 @@ void EMPF::buildSalary(QWidget* page)
     auto* f9 = new QGridLayout(Frame9);
     REMB_GRID = makeGrid(Frame9, "REMB_GRID", {QStringLiteral("SNo."), QStringLiteral("Reimbursement"), QStringLiteral("Amount")},
                          {40, 330, 110});
-    Command20 = button(Frame9, "Command20", "Add &New");
-    Command19 = button(Frame9, "Command19", "&Edit");
-    Command18 = button(Frame9, "Command18", "&Delete");
-    SSTab5 = panel(Frame9, "SSTab5");
-    auto* p5 = new QGridLayout(SSTab5);
-    Label31 = new QLabel(QStringLiteral("Reimbursement"), SSTab5);
-    Label31->setObjectName(QStringLiteral("Label31"));
-    MREMB_ID = new QComboBox(SSTab5);
-    MREMB_ID->setObjectName(QStringLiteral("MREMB_ID"));
-    MREMB_ID->setMinimumWidth(220);
-    MREMB_AMOUNT = new QLineEdit(SSTab5);
-    MREMB_AMOUNT->setObjectName(QStringLiteral("MREMB_AMOUNT"));
-    Command21 = button(SSTab5, "Command21", "Save");
-    Command22 = button(SSTab5, "Command22", "Cancel");
-    p5->addWidget(Label31, 0, 0, 1, 2);
-    p5->addWidget(new QLabel(QStringLiteral("Head"), SSTab5), 1, 0);
-    p5->addWidget(MREMB_ID, 1, 1);
-    p5->addWidget(new QLabel(QStringLiteral("Amount"), SSTab5), 2, 0);
-    p5->addWidget(MREMB_AMOUNT, 2, 1);
-    p5->addWidget(Command21, 3, 0);
-    p5->addWidget(Command22, 3, 1);
-    f9->addWidget(REMB_GRID, 0, 0, 5, 1);
-    f9->addWidget(Command20, 0, 1);
-    f9->addWidget(Command19, 1, 1);
-    f9->addWidget(Command18, 2, 1);
-    f9->addWidget(SSTab5, 3, 1, Qt::AlignTop);
-    f9->setColumnStretch(0, 1);
-    f9->setRowStretch(4, 1);
+    Command20 = namedButton(Frame9, "Command20", "Add &New");
+    Command19 = namedButton(Frame9, "Command19", "&Edit");
+    Command18 = namedButton(Frame9, "Command18", "&Delete");
+    const HeadAmountPanel remb = headAmountPanel(Frame9, "SSTab5", "Label31", "Reimbursement", "MREMB_ID", "MREMB_AMOUNT",
+                                                 "Command21", "Command22");
+    SSTab5 = remb.frame;
+    Label31 = remb.title;
+    MREMB_ID = remb.head;
+    MREMB_AMOUNT = remb.amount;
+    Command21 = remb.save;
+    Command22 = remb.cancel;
+    layOutRowFrame(f9, REMB_GRID, {Command20, Command19, Command18}, SSTab5);
 
     v->addWidget(Frame5, 1);
     v->addWidget(Frame6, 1);
@@ -676,10 +683,8 @@ void EMPF::buildNominees(QWidget* page)
     }
     g->setColumnStretch(1, 2);
     g->setColumnStretch(5, 2);
-    Command15 = new QPushButton(QStringLiteral("Save"), box);
-    Command15->setObjectName(QStringLiteral("Command15"));
-    Command16 = new QPushButton(QStringLiteral("Delete"), box);
-    Command16->setObjectName(QStringLiteral("Command16"));
+    Command15 = namedButton(box, "Command15", "Save");
+    Command16 = namedButton(box, "Command16", "Delete");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(Command15);
@@ -709,11 +714,7 @@ void EMPF::buildAttachments(QWidget* page)
 {
     auto* v = new QVBoxLayout(page);
     auto* g = new QGridLayout;
-    auto button = [page](const char* name, const char* caption) {
-        auto* b = new QPushButton(QLatin1String(caption), page);
-        b->setObjectName(QLatin1String(name));
-        return b;
-    };
+    auto button = [page](const char* name, const char* caption) { return namedButton(page, name, caption); };
     CMDATTACHJPG = button("CMDATTACHJPG", "Click to Attach JPG File");
     CMDATTACHPDF = button("CMDATTACHPDF", "Click to Attach PDF File ");
     CMDOPENJPG = button("CMDOPENJPG", "Click to Open Attached JPG");
@@ -735,6 +736,8 @@ void EMPF::buildAttachments(QWidget* page)
     v->addLayout(g);
     vsData = makeGrid(page, "vsData", {QStringLiteral("SrNo."), QStringLiteral("File Name"), QStringLiteral("File")},
                       {60, 220, 260});
+    vsData->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Interactive);
+    vsData->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     vsData->setSelectionBehavior(QAbstractItemView::SelectItems);
     vsData->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                             | QAbstractItemView::AnyKeyPressed);
@@ -768,6 +771,8 @@ void EMPF::buildUdf(QWidget* page)
                      {QStringLiteral("SrNo."), QStringLiteral("UDF_ID"), QStringLiteral("UDF Code"), QStringLiteral("UDF Name"),
                       QStringLiteral("UDF Value"), QStringLiteral("TYPE"), QStringLiteral("UNIQUE")},
                      {50, 60, 130, 220, 300, 80, 80});
+    vsUDF->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Interactive);
+    vsUDF->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
     vsUDF->setColumnHidden(1, true);
     vsUDF->setColumnHidden(5, true);
     vsUDF->setColumnHidden(6, true);
@@ -775,8 +780,7 @@ void EMPF::buildUdf(QWidget* page)
     vsUDF->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                            | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     bl->addWidget(vsUDF, 1);
-    cmdSave = new QPushButton(QStringLiteral("Save"), box);
-    cmdSave->setObjectName(QStringLiteral("cmdSave"));
+    cmdSave = namedButton(box, "cmdSave", "Save");
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     row->addWidget(cmdSave);
@@ -1297,6 +1301,8 @@ void EMPF::SSTab1_Click(int tab)
         break;
     case 2:
         Refresh_Nominee_Grid();
+        if (MSRNO_N->text().isEmpty())
+            Generate_Srno();
         break;
     case 3:
         LoadAttachments();
