@@ -16,6 +16,9 @@ const QSet<QString>& duplicateColumns()
     return columns;
 }
 
+// The advisory lock that serialises employee saves on PostgreSQL.
+constexpr qint64 kEmployeeSaveLock = 0x5A4F525645454D50;   // "ZORVEEMP"
+
 Refusal refuse(const char* box, const QString& message, bool plain = false)
 {
     return {QLatin1String(box), message, plain};
@@ -158,12 +161,15 @@ SaveResult saveEmployee(const payroll::PayrollContext& ctx, const EmployeeSave& 
     SaveResult result;
     result.empId = save.empId;
     result.entry = normalisedEntry(save.entry);
+    db::Transaction tx(db);
+    // On a shared server the checks and the write of one save run alone, so that two desktops
+    // saving at the same moment cannot both pass the duplicate tests.
+    if (db.isPostgres())
+        db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {kEmployeeSaveLock});
     if (auto r = checkEntry(db, save.empId, save.entry)) {
         result.refusal = *r;
         return result;
     }
-
-    db::Transaction tx(db);
     qint64 empId = save.empId;
     bool added = false;
     std::optional<QSqlRecord> current;

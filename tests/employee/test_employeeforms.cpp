@@ -387,6 +387,43 @@ TEST_P(EmployeeFormsTest, ClerkRightsAndLocations)
     EXPECT_FALSE(messages.last().isEmpty());
 }
 
+TEST_P(EmployeeFormsTest, UserDefinedFieldDefinitionsForm)
+{
+    frmUDF f;
+    f.Refresh_Grid();
+    EXPECT_EQ(f.lvUDF->rowCount(), 0);
+    f.cmdSave->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("UDF Code can't be empty."));
+    f.MCODE->setText(QStringLiteral(" PASS "));
+    f.MNAME->setText(QStringLiteral("Passport No"));
+    f.cmbType->setCurrentText(QStringLiteral("Text"));
+    f.CUNIQUE->setChecked(true);
+    f.cmdSave->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Record Saved."));
+    ASSERT_EQ(f.lvUDF->rowCount(), 1);
+    EXPECT_TRUE(f.MCODE->isEnabled());
+    f.MCODE->setText(QStringLiteral("PASS2"));
+    f.MNAME->setText(QStringLiteral("passport no"));
+    f.cmdSave->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("UDF already exists."));
+    // Loading a definition fixes its code and type; the name may change.
+    f.lvUDF_Click(0);
+    EXPECT_EQ(f.MCODE->text(), QStringLiteral("PASS"));
+    EXPECT_FALSE(f.MCODE->isEnabled());
+    EXPECT_TRUE(f.CUNIQUE->isChecked());
+    f.MNAME->setText(QStringLiteral("Passport Number"));
+    f.cmdSave->click();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT UDF_NAME FROM UDF_MST WHERE UDF_CODE = 'PASS'")).toString(),
+              QStringLiteral("Passport Number"));
+    // A definition an employee holds a value of stays.
+    const qint64 emp = addEmployee();
+    db().insert(QStringLiteral("INSERT INTO EMP_UDF (EMP_ID, UDF_ID, UDF_VALUE) SELECT ?, ID, 'P1' FROM UDF_MST"), {emp});
+    f.MCODE->setText(QStringLiteral("PASS"));
+    f.cmdDelete->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Sorry,field is already in use."));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM UDF_MST")), 1);
+}
+
 TEST(EmployeeFormsRegistry, MenuItemsOpenTheForms)
 {
     registerEmployeeForms();
