@@ -7,6 +7,8 @@
 #include "tests/employee/employeefixture.h"
 
 #include "core/formregistry.h"
+#include "core/mainf.h"
+#include "security/userrights.h"
 #include "core/logincontext.h"
 #include "core/menutable.h"
 #include "masters/listeditformpair.h"
@@ -422,6 +424,34 @@ TEST_P(EmployeeFormsTest, UserDefinedFieldDefinitionsForm)
     f.cmdDelete->click();
     EXPECT_EQ(messages.last(), QStringLiteral("Sorry,field is already in use."));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM UDF_MST")), 1);
+}
+
+// The menu item opens the list in the main window with the clerk's rights on its buttons; in
+// remark mode the list offers the remarks instead.
+TEST_P(EmployeeFormsTest, OpenedFromTheMenu)
+{
+    saveNew(validEntry(QStringLiteral("1")));
+    logOnClerk(QStringLiteral("mnuEmployeeMaster"), true, false, true);
+    db().execute(QStringLiteral("UPDATE USERPER SET PER_VIEW = 1 WHERE USER_ID = 77"));
+    registerEmployeeForms();
+    {
+        MAINF w;
+        w.hooks().rights = &security::userRights();
+        w.show();
+        w.dispatch(QStringLiteral("mnuEmployeeMaster"));
+        auto* list = dynamic_cast<EMP1F*>(w.loadedForm(QStringLiteral("EMP1F")));
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(list->isVisible());
+        EXPECT_EQ(list->LTITLE->text(), QStringLiteral("Employee Master"));
+        EXPECT_EQ(list->rowCount(), 1);
+        EXPECT_TRUE(list->Command1->isEnabled());
+        EXPECT_FALSE(list->Command2->isEnabled());
+        EXPECT_TRUE(list->Command4->isEnabled());
+        EXPECT_FALSE(list->CMDUPDATEREMARK->isVisibleTo(list));
+        list->unload();
+    }
+    FormRegistry::removeForm(QStringLiteral("EMP1F"));
+    FormRegistry::removeForm(QStringLiteral("frmUDF"));
 }
 
 TEST(EmployeeFormsRegistry, MenuItemsOpenTheForms)
