@@ -448,6 +448,13 @@ TEST_P(EmployeeFormsTest, OpenedFromTheMenu)
         EXPECT_FALSE(list->Command2->isEnabled());
         EXPECT_TRUE(list->Command4->isEnabled());
         EXPECT_FALSE(list->CMDUPDATEREMARK->isVisibleTo(list));
+        w.dispatch(QStringLiteral("EmployeeEDPSWiseRemarkm"));
+        EXPECT_EQ(w.loadedForm(QStringLiteral("EMP1F")), list);
+        EXPECT_TRUE(list->CMDUPDATEREMARK->isVisibleTo(list));
+        EXPECT_FALSE(list->Command1->isVisibleTo(list));
+        w.dispatch(QStringLiteral("mnuEmployeeMaster"));
+        EXPECT_FALSE(list->CMDUPDATEREMARK->isVisibleTo(list));
+        EXPECT_TRUE(list->Command1->isVisibleTo(list));
         list->unload();
     }
     FormRegistry::removeForm(QStringLiteral("EMP1F"));

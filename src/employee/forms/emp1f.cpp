@@ -173,6 +173,11 @@ void EMP1F::applyWidths()
 
 void EMP1F::Form_Load_Event()
 {
+    // Each opening starts from the buttons as designed; the remark mode hides and shows its own
+    // after this.
+    for (QPushButton* b : {Command1, Command2, Command4, cmdProcessFormula})
+        b->setVisible(true);
+    CMDUPDATEREMARK->setVisible(false);
     Open_Fixed_Recordsets();
     applyWidths();
     if (model->rowCount() > 0)

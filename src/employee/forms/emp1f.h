@@ -69,6 +69,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // The size the form opens with in the main window.
+    QSize sizeHint() const override { return QSize(1000, 620); }
+
 private:
     bool guarded(const char* procedure, const std::function<void()>& body);
     void runForm(EMPF& form);

@@ -34,6 +34,9 @@ public:
     QTableWidget* lvUDF = nullptr;
     QPushButton *cmdSave = nullptr, *cmdCancel = nullptr, *cmdDelete = nullptr, *cmdClose = nullptr;
 
+    // The size the form opens with in the main window.
+    QSize sizeHint() const override { return QSize(820, 480); }
+
 private:
     bool guarded(const char* procedure, const std::function<void()>& body);
 };
