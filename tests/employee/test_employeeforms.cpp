@@ -126,6 +126,17 @@ TEST_P(EmployeeFormsTest, EditSalaryTabsAndFreeze)
         f.Command7->click();
         EXPECT_FALSE(f.SSTab3->isVisibleTo(&f));
         EXPECT_EQ(f.LTOTAL->text(), QStringLiteral("Total : 21000.5"));
+        // The saved head's row is current: Delete asks, No keeps it, Yes removes it.
+        EXPECT_EQ(f.datagrid1->item(f.datagrid1->currentRow(), 1)->text(), QStringLiteral("House Rent"));
+        messages.answer(false);
+        f.Command4->click();
+        EXPECT_EQ(f.LTOTAL->text(), QStringLiteral("Total : 21000.5"));
+        f.Command4->click();
+        EXPECT_EQ(f.LTOTAL->text(), QStringLiteral("Total : 15000"));
+        f.Command6->click();
+        f.MEDPS->setCurrentText(QStringLiteral("House Rent"));
+        f.MEDPS_AMOUNT->setText(QStringLiteral("6000.5"));
+        f.Command7->click();
         // Reimbursements are frozen by the increment document.
         f.SSTab2->setCurrentIndex(3);
         EXPECT_FALSE(f.Command20->isEnabled());

@@ -1482,22 +1482,31 @@ void EMPF::cancelStructureLine()
     Resize_Flex_Grid();
 }
 
-void EMPF::deleteStructureLine()
+qint64 EMPF::headToDelete(QTableWidget* grid, employee::Master master, const std::function<bool(qint64)>& exists,
+                          const QString& question)
 {
-    const QString head = currentHead(datagrid1);
+    const QString head = currentHead(grid);
     if (head.isEmpty()) {
         Messages::info(QStringLiteral("Please Select Atleast One..."));
-        return;
+        return 0;
     }
-    const db::Database& db = ctx().gCompanyDb;
-    const qint64 id = idOfName(db, Master::SalaryHead, head);
-    if (!db.row(QStringLiteral("SELECT ID FROM EMPS WHERE EMP_ID = ? AND EDPS_ID = ?"), {m_empId, id})) {
+    const qint64 id = idOfName(ctx().gCompanyDb, master, head);
+    if (!exists(id)) {
         Messages::info(QStringLiteral("Record NOt Found..."));
-        return;
+        return 0;
     }
-    if (!Messages::question(QStringLiteral("Are You Sure to Delete Delete...")))
-        return;
-    if (!mayWriteNow() || m_structureFrozen)
+    if (!Messages::question(question) || !mayWriteNow())
+        return 0;
+    return id;
+}
+
+void EMPF::deleteStructureLine()
+{
+    const db::Database& db = ctx().gCompanyDb;
+    const qint64 id = headToDelete(datagrid1, Master::SalaryHead, [&](qint64 head) {
+        return db.row(QStringLiteral("SELECT ID FROM EMPS WHERE EMP_ID = ? AND EDPS_ID = ?"), {m_empId, head}).has_value();
+    }, QStringLiteral("Are You Sure to Delete Delete..."));
+    if (id == 0 || m_structureFrozen)
         return;
     db::Transaction tx(db);
     employee::deleteStructureLine(db, m_empId, id);
@@ -1600,18 +1609,11 @@ void EMPF::saveLeaveLine()
 
 void EMPF::deleteLeaveLine()
 {
-    const QString head = currentHead(LEAVE_GRID);
-    if (head.isEmpty()) {
-        Messages::info(QStringLiteral("Please Select Atleast One..."));
-        return;
-    }
     const db::Database& db = ctx().gCompanyDb;
-    const qint64 id = idOfName(db, Master::LeaveHead, head);
-    if (!leaveOpening(db, m_empId, id)) {
-        Messages::info(QStringLiteral("Record NOt Found..."));
-        return;
-    }
-    if (!Messages::question(QStringLiteral("Are You Sure to Delete Delete...")) || !mayWriteNow())
+    const qint64 id = headToDelete(LEAVE_GRID, Master::LeaveHead,
+                                   [&](qint64 head) { return leaveOpening(db, m_empId, head).has_value(); },
+                                   QStringLiteral("Are You Sure to Delete Delete..."));
+    if (id == 0)
         return;
     db::Transaction tx(db);
     deleteLeaveOpening(db, m_empId, id);
@@ -1715,18 +1717,11 @@ void EMPF::saveReimbursement()
 
 void EMPF::deleteReimbursement()
 {
-    const QString head = currentHead(REMB_GRID);
-    if (head.isEmpty()) {
-        Messages::info(QStringLiteral("Please Select Atleast One..."));
-        return;
-    }
     const db::Database& db = ctx().gCompanyDb;
-    const qint64 id = idOfName(db, Master::SalaryHead, head);
-    if (!reimbursementAmount(db, m_empId, id)) {
-        Messages::info(QStringLiteral("Record NOt Found..."));
-        return;
-    }
-    if (!Messages::question(QStringLiteral("Are You Sure to Delete...")) || !mayWriteNow() || m_reimbursementsFrozen)
+    const qint64 id = headToDelete(REMB_GRID, Master::SalaryHead,
+                                   [&](qint64 head) { return reimbursementAmount(db, m_empId, head).has_value(); },
+                                   QStringLiteral("Are You Sure to Delete..."));
+    if (id == 0 || m_reimbursementsFrozen)
         return;
     db::Transaction tx(db);
     employee::deleteReimbursement(db, m_empId, id);

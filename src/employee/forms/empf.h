@@ -1,6 +1,7 @@
 #pragma once
 #include "employee/attachments.h"
 #include "employee/employeerecord.h"
+#include "employee/masterlookup.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -183,6 +184,10 @@ private:
     void fillHeadGrid(QTableWidget* grid, int minRows);
     void selectRemembered(QTableWidget* grid);
     QString currentHead(QTableWidget* grid) const;
+    // The id of the head of the grid's current row, after its row was found and the operator
+    // agreed to delete it; 0 when the delete stops.
+    qint64 headToDelete(QTableWidget* grid, employee::Master master, const std::function<bool(qint64)>& exists,
+                        const QString& question);
     bool hodShortList() const;
     QString companyCode() const;
 
