@@ -1,6 +1,7 @@
 #include "core/logincontext.h"
 #include "core/mainf.h"
 #include "core/messages.h"
+#include "employee/forms/employeeforms.h"
 #include "masters/calendarforms.h"
 #include "masters/locationform.h"
 #include "masters/mastersforms.h"
@@ -29,6 +30,7 @@ void registerForms()
     zorv::registerLocationForms(&zorv::security::userRights());
     zorv::registerMastersForms();
     zorv::registerHeadForms();
+    zorv::registerEmployeeForms();
 }
 
 // The hooks of the main window into the parts of the program it calls.

@@ -1,0 +1,63 @@
+#include "employee/contractletter.h"
+
+#include <QLocale>
+#include <QSqlRecord>
+
+namespace zorv::employee {
+
+int contractMonths(const QDate& joining, const QDate& leaving)
+{
+    return (leaving.year() - joining.year()) * 12 + (leaving.month() - joining.month());
+}
+
+QString contractAmountText(double amount)
+{
+    return QString::number(amount, 'g', 15);
+}
+
+ContractLetter contractLetter(const db::Database& db, qint64 empId)
+{
+    ContractLetter out;
+    const auto emp = db.row(QStringLiteral("SELECT DOJ, DOR FROM EMP WHERE EMP_ID = ?"), {empId});
+    if (!emp || empId == 0)
+        return out;
+    const auto values = db.rows(QStringLiteral("SELECT UDF_MST.UDF_NAME, EMP_UDF.UDF_VALUE FROM UDF_MST, EMP_UDF WHERE "
+                                               "UDF_MST.ID = EMP_UDF.UDF_ID AND UDF_MST.UDF_NAME LIKE 'HEAD%' AND "
+                                               "EMP_UDF.EMP_ID = ? ORDER BY UDF_MST.ID"),
+                                {empId});
+    for (int n = 1; n <= 7; ++n) {
+        const QString wanted = QStringLiteral("HEAD_%1").arg(n);
+        for (const QSqlRecord& r : values) {
+            if (r.value(0).toString().toUpper() != wanted)
+                continue;
+            bool ok = false;
+            const double v = QLocale::c().toDouble(r.value(1).toString().trimmed(), &ok);
+            if (!ok) {
+                out.status = ContractLetter::Status::BadHeadValue;
+                out.message = QStringLiteral("The value of %1 is not a number: %2").arg(wanted, r.value(1).toString());
+                return out;
+            }
+            out.heads[size_t(n - 1)] = v;
+            break;
+        }
+    }
+    const QDate doj = db::toDate(emp->value(0));
+    const QDate dor = db::toDate(emp->value(1));
+    if (!doj.isValid() || !dor.isValid()) {
+        out.status = ContractLetter::Status::MissingDates;
+        out.message = QStringLiteral("Please enter the DOJ and DOR to the employee.");
+        return out;
+    }
+    out.months = contractMonths(doj, dor);
+    out.sql = QStringLiteral(
+        "SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, EMP.FATHER, EMP.ADDRESS, EMP.ADDRESSP, EMP.DOJ, EMP.DOR, "
+        "EMP.PAN_NO, VEMP.DESIG_NAME, VEMP.DEPT_NAME, LOCATION.LOCATION AS LOCATION_NAME, EDPS.EDPS, EMPS.AMOUNT "
+        "FROM EMP INNER JOIN VEMP ON EMP.EMP_ID = VEMP.EMP_ID INNER JOIN LOCATION ON EMP.LOCATION = LOCATION.ID "
+        "INNER JOIN EMPS ON EMP.EMP_ID = EMPS.EMP_ID INNER JOIN EDPS ON EMPS.EDPS_ID = EDPS.ID "
+        "WHERE EMP.EMP_ID > 0 AND EMP.EMP_ID = ? AND EDPS.E_D = 'E' ORDER BY EMP.EMP_ID, EMPS.ID");
+    out.params = {empId};
+    out.status = ContractLetter::Status::Ready;
+    return out;
+}
+
+} // namespace zorv::employee

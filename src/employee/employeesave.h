@@ -1,0 +1,89 @@
+#pragma once
+#include "employee/employeerecord.h"
+#include "employee/employeetabs.h"
+#include "employee/employeeudf.h"
+#include "payroll/context/payrollcontext.h"
+
+#include <optional>
+#include <vector>
+
+// The checks and the save of an employee.
+namespace zorv::employee {
+
+// A refused entry: the box (objectName, "MEMP_NAME") that gets the focus and the message.
+struct Refusal {
+    QString box;
+    QString message;
+    bool plainBox = false;   // shown without an icon ("Valid E-mail Syntax Accepted")
+};
+
+// The required fields in their order: the first blank one (or a date of joining or birth that is
+// not a date).
+std::optional<Refusal> checkRequired(const EmployeeEntry& entry);
+
+// True when an employee other than `empId` holds the value in the column, compared without
+// letter case and surrounding blanks. The column must be one of the employee's numbers and names
+// (EMP_NAME, EMP_CODE, PF_NO, UAN_NO, ESI_NO, BANK_AC_NO, AADHAAR_NO, PAN_NO).
+bool isDuplicate(const db::Database& db, qint64 empId, const QString& column, const QString& value);
+// The message of a duplicate in that column ("Duplicate PF_NO...").
+QString duplicateMessage(const QString& column);
+
+// PAN: five letters, four digits, a letter (upper case, the fourth letter a holder type), or one
+// of the placeholders "PANNOTAVBL" and "PANAPPLIED". The text is taken trimmed and in capitals.
+bool isPanPlaceholder(const QString& pan);
+bool isValidPanFormat(const QString& pan);
+
+// The date-order rule of a date box ("MDOB", "MDOJ", "MDOR", "MDOH", "MPF_DATE"): the message
+// when the entry breaks it, else nothing. Empty dates pass.
+std::optional<Refusal> checkDateOrder(const QString& box, const EmployeeEntry& entry);
+
+// Every check of a save in order, up to the first refusal: required fields, duplicate name,
+// code, PF number, UAN and ESI number, a PAN of the wrong form, father's name with PF, e-mail,
+// dates in order.
+std::optional<Refusal> checkEntry(const db::Database& db, qint64 empId, const EmployeeEntry& entry);
+
+// A whole save: the EMP row and, when given, the rows of the employee's tabs, written together.
+struct EmployeeSave {
+    qint64 empId = 0;            // 0: a new employee
+    QString stamp;               // the row's fingerprint when it was loaded (blank for a new one)
+    EmployeeEntry entry;
+    bool hodShortList = false;   // the client whose HOD boxes name the short list "HOD"
+    std::optional<std::vector<UdfValueRow>> udfValues;
+    std::optional<std::vector<std::pair<qint64, double>>> structure;        // head id, amount
+    std::optional<std::vector<std::pair<qint64, double>>> reimbursements;   // head id, amount
+    struct Leave {
+        qint64 leaveHeadId = 0;
+        double opening = 0;
+        double allotted = 0;
+        QDate startDate;
+    };
+    std::optional<std::vector<Leave>> leaves;
+    std::optional<std::vector<Nominee>> nominees;
+    std::optional<std::vector<std::pair<qint64, QString>>> remarks;        // head id, remark
+};
+
+struct SaveResult {
+    enum class Status {
+        Saved,
+        Refused,             // a check refused the entry (refusal says which box and why)
+        ChangedElsewhere,    // another user changed the row after it was loaded
+        LocationNotAllowed,  // the employee's location is not one of the user's
+    };
+    Status status = Status::Refused;
+    Refusal refusal;
+    qint64 empId = 0;
+    bool added = false;
+    QString stamp;                   // the row's fingerprint after the save
+    EmployeeEntry entry;             // as stored (PF start date filled in)
+    std::optional<UdfRefusal> udfRefusal;
+};
+
+QString locationNotAllowedMessage();
+QString changedElsewhereMessage();
+
+// Checks and saves in one transaction: the EMP row (added when the id is 0 or the row is gone),
+// for a new row the location's default structure, the year's FORM16 row when missing, and the
+// tab rows given. Any failure leaves the database as it was; a database error is thrown.
+SaveResult saveEmployee(const payroll::PayrollContext& ctx, const EmployeeSave& save);
+
+} // namespace zorv::employee

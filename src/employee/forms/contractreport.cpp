@@ -1,0 +1,66 @@
+#include "employee/forms/contractreport.h"
+#include "employee/contractletter.h"
+
+#include "core/logincontext.h"
+#include "core/mainf.h"
+#include "core/messages.h"
+#include "platform/paths/paths.h"
+#include "platform/report/report.h"
+#include "platform/report/reportviewer.h"
+
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace zorv {
+
+namespace {
+bool viewerShown = true;
+}
+
+void setContractViewerShown(bool shown)
+{
+    viewerShown = shown;
+}
+
+QString showContractLetter(qint64 empId, QWidget* parent)
+{
+    const db::Database& db = ctx().gCompanyDb;
+    const employee::ContractLetter letter = employee::contractLetter(db, empId);
+    if (letter.status == employee::ContractLetter::Status::NoEmployee)
+        return {};
+    if (letter.status != employee::ContractLetter::Status::Ready) {
+        Messages::info(letter.message);
+        return {};
+    }
+    const QString installed = paths::resolve(QStringLiteral("REPORTS/EMP_CONTRACT.json"));
+    report::Report r = QFileInfo(installed).isFile() ? report::Report::fromFile(installed)
+                                                     : report::Report::fromFile(QStringLiteral(":/reports/EMP_CONTRACT.json"));
+    r.setDatabase(db);
+    r.setSql(letter.sql, letter.params);
+    const QString company = ctx().gPrintCompanyName.isEmpty() ? ctx().gCompanyName : ctx().gPrintCompanyName;
+    r.setFormula(QStringLiteral("MCOMPANY"), company);
+    r.setFormula(QStringLiteral("MTITLE"), QStringLiteral("Contract Letter"));
+    r.setFormula(QStringLiteral("MMONTHNAME"), QString());
+    r.setFormula(QStringLiteral("MMONTH"), QString::number(letter.months));
+    for (int n = 0; n < 7; ++n)
+        r.setFormula(QStringLiteral("MHEAD%1").arg(n + 1), employee::contractAmountText(letter.heads[size_t(n)]));
+    const QString pdf = paths::workFolder() + QStringLiteral("EMP_CONTRACT_%1.pdf").arg(empId);
+    r.renderPdf(pdf);
+    if (viewerShown) {
+        report::ReportViewer* viewer = r.preview();
+        viewer->setWindowTitle(QStringLiteral("Report"));
+        if (MAINF* main = Main(); main && main->mdiArea()) {
+            QMdiSubWindow* sub = main->mdiArea()->addSubWindow(viewer);
+            sub->setWindowTitle(QStringLiteral("Report"));
+            sub->showMaximized();
+        } else {
+            viewer->setParent(parent, Qt::Window);
+            viewer->resize(900, 700);
+            viewer->show();
+        }
+    }
+    return pdf;
+}
+
+} // namespace zorv

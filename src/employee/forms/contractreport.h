@@ -1,0 +1,15 @@
+#pragma once
+#include <QString>
+
+class QWidget;
+
+namespace zorv {
+
+// The employee's contract letter: the template EMP_CONTRACT (the reports folder's copy when there
+// is one, else the built-in one) rendered to a PDF in the work folder and shown in the report
+// viewer. Tells the operator when the dates are missing. The PDF's path, blank when none was made.
+QString showContractLetter(qint64 empId, QWidget* parent);
+// Tests turn the viewer off; the PDF is written all the same.
+void setContractViewerShown(bool shown);
+
+} // namespace zorv

@@ -1,0 +1,2130 @@
+#include "employee/forms/empf.h"
+#include "employee/contractletter.h"
+#include "employee/employeesave.h"
+#include "employee/employeetabs.h"
+#include "employee/employeeudf.h"
+#include "employee/masterlookup.h"
+#include "employee/forms/contractreport.h"
+
+#include "core/logincontext.h"
+#include "core/lookups.h"
+#include "core/masterhelpers.h"
+#include "core/messages.h"
+#include "core/payrollcontextbuilder.h"
+#include "core/settings.h"
+#include "masters/formguard.h"
+#include "masters/leavecheck.h"
+#include "masters/listeditformpair.h"
+#include "masters/masterkeys.h"
+#include "masters/masterrights.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace zorv {
+
+using namespace employee;
+
+namespace {
+
+std::function<QString(const QString&)>& fileChooser()
+{
+    static std::function<QString(const QString&)> chooser;
+    return chooser;
+}
+
+std::function<void(const QString&)>& opener()
+{
+    static std::function<void(const QString&)> open;
+    return open;
+}
+
+const char* const kModule = "EMPF";
+
+QString plainNumber(double v)
+{
+    return QString::number(v, 'g', 15);
+}
+
+QTableWidget* makeGrid(QWidget* parent, const char* name, const QStringList& headings, const QList<int>& widths)
+{
+    auto* g = new QTableWidget(parent);
+    g->setObjectName(QLatin1String(name));
+    g->setColumnCount(int(headings.size()));
+    g->setHorizontalHeaderLabels(headings);
+    g->verticalHeader()->hide();
+    g->verticalHeader()->setDefaultSectionSize(20);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int i = 0; i < widths.size(); ++i)
+        g->setColumnWidth(i, widths[i]);
+    // The name column takes the room left; amounts and dates keep their widths.
+    g->horizontalHeader()->setStretchLastSection(false);
+    g->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    return g;
+}
+
+// Fills a grid: serial "01", "02", ... in column 0, the cells after it; blank rows up to `minRows`;
+// white and tooltip-coloured rows alternating.
+void fillGrid(QTableWidget* g, const std::vector<QStringList>& rows, int minRows)
+{
+    g->clearContents();
+    g->setRowCount(std::max(int(rows.size()), minRows));
+    const QColor even = QApplication::palette().color(QPalette::ToolTipBase);
+    for (int r = 0; r < g->rowCount(); ++r) {
+        const bool data = r < int(rows.size());
+        for (int c = 0; c < g->columnCount(); ++c) {
+            QString text;
+            if (data)
+                text = c == 0 ? QStringLiteral("%1").arg(r + 1, 2, 10, QLatin1Char('0')) : rows[size_t(r)].value(c - 1);
+            auto* item = new QTableWidgetItem(text);
+            item->setBackground((r % 2 == 0) ? QColor(Qt::white) : even);
+            if (c > 1 && data && rows[size_t(r)].value(c - 1).size() && c == g->columnCount() - 1)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            g->setItem(r, c, item);
+        }
+    }
+}
+
+QLineEdit* dateBox(QWidget* parent, const char* name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setInputMask(QStringLiteral("99/99/9999"));
+    e->setMaximumWidth(110);
+    return e;
+}
+
+QPushButton* namedButton(QWidget* parent, const char* name, const char* caption)
+{
+    auto* b = new QPushButton(QLatin1String(caption), parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+// The edit panel of a head grid: a head list and an amount with Save and Cancel, hidden until a
+// row is added or edited.
+struct HeadAmountPanel {
+    QFrame* frame;
+    QLabel* title;
+    QComboBox* head;
+    QLineEdit* amount;
+    QPushButton* save;
+    QPushButton* cancel;
+};
+
+HeadAmountPanel headAmountPanel(QWidget* parent, const char* frameName, const char* titleName, const char* caption,
+                                const char* headName, const char* amountName, const char* saveName,
+                                const char* cancelName)
+{
+    HeadAmountPanel p{};
+    p.frame = new QFrame(parent);
+    p.frame->setObjectName(QLatin1String(frameName));
+    p.frame->setFrameShape(QFrame::StyledPanel);
+    p.frame->setVisible(false);
+    auto* g = new QGridLayout(p.frame);
+    p.title = new QLabel(QLatin1String(caption), p.frame);
+    p.title->setObjectName(QLatin1String(titleName));
+    p.head = new QComboBox(p.frame);
+    p.head->setObjectName(QLatin1String(headName));
+    p.head->setMinimumWidth(220);
+    p.amount = new QLineEdit(p.frame);
+    p.amount->setObjectName(QLatin1String(amountName));
+    p.save = namedButton(p.frame, saveName, "Save");
+    p.cancel = namedButton(p.frame, cancelName, "Cancel");
+    g->addWidget(p.title, 0, 0, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("Head"), p.frame), 1, 0);
+    g->addWidget(p.head, 1, 1);
+    g->addWidget(new QLabel(QStringLiteral("Amount"), p.frame), 2, 0);
+    g->addWidget(p.amount, 2, 1);
+    g->addWidget(p.save, 3, 0);
+    g->addWidget(p.cancel, 3, 1);
+    return p;
+}
+
+// A page frame: its grid on the left, the row buttons and the edit panel on the right.
+void layOutRowFrame(QGridLayout* g, QTableWidget* grid, const QList<QPushButton*>& buttons, QFrame* panel)
+{
+    g->addWidget(grid, 0, 0, 5, 1);
+    for (int i = 0; i < buttons.size(); ++i)
+        g->addWidget(buttons[i], i, 1);
+    g->addWidget(panel, 3, 1, Qt::AlignTop);
+    g->setColumnStretch(0, 1);
+    g->setRowStretch(4, 1);
+}
+
+QString cellText(QTableWidget* g, int r, int c)
+{
+    const QTableWidgetItem* i = g->item(r, c);
+    return i ? i->text() : QString();
+}
+
+} // namespace
+
+void EMPF::setFileChooser(std::function<QString(const QString&)> chooser)
+{
+    fileChooser() = std::move(chooser);
+}
+
+void EMPF::setOpener(std::function<void(const QString&)> open)
+{
+    opener() = std::move(open);
+}
+
+void EMPF::openFile(const QString& path)
+{
+    if (opener()) {
+        opener()(path);
+        return;
+    }
+    // The desktop's opener, with the path as one argument: no shell reads it.
+    if (!QProcess::startDetached(QStringLiteral("xdg-open"), {path}))
+        Messages::info(QStringLiteral("No program could be started to open the file..."));
+}
+
+EMPF::EMPF(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("EMPF"));
+    setWindowTitle(QStringLiteral("Employee Master"));
+    setModal(true);
+    resize(1120, 760);
+
+    auto* root = new QVBoxLayout(this);
+    Label14 = new QLabel(QStringLiteral("Employee Master..."), this);
+    Label14->setObjectName(QStringLiteral("Label14"));
+    QFont f = Label14->font();
+    f.setPointSize(f.pointSize() + 3);
+    f.setBold(true);
+    Label14->setFont(f);
+    root->addWidget(Label14);
+
+    auto* frame3 = new QGroupBox(this);
+    frame3->setObjectName(QStringLiteral("Frame3"));
+    auto* top = new QHBoxLayout(frame3);
+    auto star = [](const QString& caption) {
+        return caption + QStringLiteral(" <span style='color:#c00000'>*</span>");
+    };
+    MEMP_CODE = new QLineEdit(frame3);
+    MEMP_CODE->setObjectName(QStringLiteral("MEMP_CODE"));
+    MEMP_CODE->setMaxLength(50);
+    MEMP_CODE->setMaximumWidth(160);
+    MEMP_NAME = new QLineEdit(frame3);
+    MEMP_NAME->setObjectName(QStringLiteral("MEMP_NAME"));
+    MEMP_NAME->setMaxLength(75);
+    top->addWidget(new QLabel(star(QStringLiteral("Emp. Code")), frame3));
+    top->addWidget(MEMP_CODE);
+    top->addSpacing(20);
+    top->addWidget(new QLabel(star(QStringLiteral("Employee Name")), frame3));
+    top->addWidget(MEMP_NAME, 1);
+    root->addWidget(frame3);
+
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    const char* tabs[] = {"Employee Details", "Salary Package && Leaves", "Nominee Details", "Attach Files", "UDF"};
+    const char* frames[] = {"vkFrame2", "vkFrame3", "vkFrame4", "vkFrame5", "vkFrame16"};
+    QWidget* pages[5];
+    for (int i = 0; i < 5; ++i) {
+        pages[i] = new QWidget(SSTab1);
+        pages[i]->setObjectName(QLatin1String(frames[i]));
+        SSTab1->addTab(pages[i], QString(QLatin1String(tabs[i])).replace(QLatin1String("&&"), QLatin1String("&&")));
+    }
+    buildDetails(pages[0]);
+    buildSalary(pages[1]);
+    buildNominees(pages[2]);
+    buildAttachments(pages[3]);
+    buildUdf(pages[4]);
+    root->addWidget(SSTab1, 1);
+
+    auto* frame2 = new QWidget(this);
+    frame2->setObjectName(QStringLiteral("Frame2"));
+    auto* foot = new QHBoxLayout(frame2);
+    cmdContract_Report = namedButton(frame2, "cmdContract_Report", "&Report");
+    Command1 = namedButton(frame2, "Command1", "&Save");
+    Command2 = namedButton(frame2, "Command2", "&Another");
+    Command3 = namedButton(frame2, "Command3", "&Cancel");
+    foot->addWidget(cmdContract_Report);
+    foot->addStretch(1);
+    foot->addWidget(Command1);
+    foot->addWidget(Command2);
+    foot->addWidget(Command3);
+    root->addWidget(frame2);
+
+    connect(Command1, &QPushButton::clicked, this, [this] { guarded("Command1_Click", [this] { Save_Record(true, false, false); }); });
+    connect(Command2, &QPushButton::clicked, this, [this] { guarded("Command2_Click", [this] { Save_Record(false, false, true); }); });
+    connect(Command3, &QPushButton::clicked, this, [this] { reject(); });
+    connect(cmdContract_Report, &QPushButton::clicked, this,
+            [this] { guarded("cmdContract_Report_Click", [this] { cmdContract_Report_Click(); }); });
+    connect(MEMP_NAME, &QLineEdit::textChanged, this, [this] { updateAnother(); });
+    connect(SSTab1, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (!m_loading)
+            guarded("SSTab1_Click", [&] { SSTab1_Click(tab); });
+    });
+
+    m_keys = new MasterKeys(this);
+    auto lookup = [this](QLineEdit* box, const QString& field, const QString& table, const QString& list,
+                         const QString& caption) {
+        m_keys->addLookup(box, [field, table, list, caption](QLineEdit* b) {
+            SqlFragment condition;
+            if (!list.isEmpty())
+                condition = SqlFragment{QStringLiteral(" AND TABLE_NAME = ?"), {list}};
+            Func_Help(field, table, b->text(), condition, b, caption, 0);
+        });
+    };
+    lookup(MLOCATION, QStringLiteral("LOCATION"), QStringLiteral("LOCATION"), {}, QStringLiteral("Location"));
+    lookup(MCITY, QStringLiteral("FIELD_NAME"), QStringLiteral("ALLMST"), QStringLiteral("CITY"), QStringLiteral("City"));
+    lookup(MBANK_NAME, QStringLiteral("BANK_NAME"), QStringLiteral("BANK"), {}, QStringLiteral("Bank"));
+    lookup(MDEPT, QStringLiteral("FIELD_NAME"), QStringLiteral("ALLMST"), QStringLiteral("DEPT"), QStringLiteral("Dept."));
+    lookup(MDESIG, QStringLiteral("FIELD_NAME"), QStringLiteral("ALLMST"), QStringLiteral("DESIG"),
+           QStringLiteral("Designation"));
+    lookup(MGRADE, QStringLiteral("GRADE"), QStringLiteral("GRADE"), {}, QStringLiteral("Grade"));
+    lookup(MCC_ID, QStringLiteral("FIELD_NAME"), QStringLiteral("ALLMST"), QStringLiteral("COST_CENTER"),
+           QStringLiteral("Cost Center"));
+    lookup(MSHIFT_ID, QStringLiteral("SHIFT_NAME"), QStringLiteral("SHIFT"), {}, QStringLiteral("Shift"));
+    for (QLineEdit* box : {MHOD_EMP_ID, MHOD_EMP_ID2}) {
+        m_keys->addLookup(box, [](QLineEdit* b) {
+            // The client test of the lookup: upper case, not trimmed.
+            if (ctx().setting(Setting::ReportsFolderName).toUpper() == QLatin1String("QUILLET"))
+                Func_Help(QStringLiteral("FIELD_NAME"), QStringLiteral("ALLMST"), b->text(),
+                          SqlFragment{QStringLiteral(" AND TABLE_NAME = ?"), {QStringLiteral("HOD")}}, b,
+                          QStringLiteral("HOD"), 0);
+            else
+                Show_Employee_Help(b, b, b->text(), {});
+        });
+    }
+    m_keys->addLookup(MHRD_EMP_ID, [](QLineEdit* b) { Show_Employee_Help(b, b, b->text(), {}); });
+
+    // The fields' leave-checks; leaving for Cancel runs none.
+    for (QLineEdit* box : {MEMP_CODE, MEMP_NAME, MESI_NO, MBANK_AC_NO, MAADHAAR_NO, MPAN_NO, MCITY, MDEPT, MDESIG, MCC_ID,
+                           MGRADE, MLOCATION, MHRD_EMP_ID, MHOD_EMP_ID, MHOD_EMP_ID2, MBANK_NAME, MDOB, MDOJ, MDOR, MDOH,
+                           MPF_DATE, MESI_DATE, MDOC, MPF_SET_DATE, MPF_START_DATE, MDOB_N, MSTART_DATE, MPF_NO,
+                           MUAN_NO, MSHIFT_ID, MNAME_N, MSRNO_N})
+        new LeaveCheck(box, [this, box] { return validateField(box); }, {Command3});
+
+    Form_Load_Event();
+    Clear_Emp();
+}
+
+EMPF::~EMPF() = default;
+
+bool EMPF::guarded(const char* procedure, const std::function<void()>& body)
+{
+    return runGuarded(QLatin1String(kModule), procedure, body);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+// ---------------------------------------------------------------------------------------------
+
+void EMPF::buildDetails(QWidget* page)
+{
+    auto* grid = new QGridLayout(page);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(4);
+    auto text = [page](const char* name, int maxLength) {
+        auto* e = new QLineEdit(page);
+        e->setObjectName(QLatin1String(name));
+        e->setMaxLength(maxLength);
+        return e;
+    };
+    auto combo = [page](const char* name) {
+        auto* c = new QComboBox(page);
+        c->setObjectName(QLatin1String(name));
+        return c;
+    };
+    MFATHER = text("MFATHER", 100);
+    MPHONE = text("MPHONE", 200);
+    MADDRESS = text("MADDRESS", 200);
+    MADDRESSP = text("MADDRESSP", 255);
+    MPIN_NO = text("MPIN_NO", 7);
+    MPAN_NO = text("MPAN_NO", 10);
+    MLOCATION = text("MLOCATION", 255);
+    MCITY = text("MCITY", 255);
+    MCITY_TYPE = combo("MCITY_TYPE");
+    MDOJ = dateBox(page, "MDOJ");
+    MDOB = dateBox(page, "MDOB");
+    MPYMT_MODE = combo("MPYMT_MODE");
+    MBANK_NAME = text("MBANK_NAME", 255);
+    MBANK_AC_NO = text("MBANK_AC_NO", 50);
+    MDEPT = text("MDEPT", 255);
+    MDESIG = text("MDESIG", 255);
+    MGRADE = text("MGRADE", 255);
+    MPF_NO = text("MPF_NO", 50);
+    MPF_DATE = dateBox(page, "MPF_DATE");
+    MGENDER = combo("MGENDER");
+    MESI_NO = text("MESI_NO", 50);
+    MESI_DATE = dateBox(page, "MESI_DATE");
+    MMARITAL_STATUS = combo("MMARITAL_STATUS");
+    MSHIFT_ID = text("MSHIFT_ID", 255);
+    MEMAIL = text("MEMAIL", 100);
+    MNO_CHILD = text("MNO_CHILD", 3);
+    MUDF1 = text("MUDF1", 255);
+    MCC_ID = text("MCC_ID", 255);
+    MDOR = dateBox(page, "MDOR");
+    MFPF_NO = text("MFPF_NO", 255);
+    MOLD_PF_NO = text("MOLD_PF_NO", 255);
+    MDOH = dateBox(page, "MDOH");
+    MBLOOD_GROUP = text("MBLOOD_GROUP", 255);
+    MUAN_NO = text("MUAN_NO", 255);
+    MREASON_FOR_LEAVING = text("MREASON_FOR_LEAVING", 50);
+    MEDUCATION = text("MEDUCATION", 255);
+    MPF_START_DATE = dateBox(page, "MPF_START_DATE");
+    MEXPERIENCE = text("MEXPERIENCE", 255);
+    MHOD_EMP_ID = text("MHOD_EMP_ID", 255);
+    MPF_SET_DATE = dateBox(page, "MPF_SET_DATE");
+    MPRV_EMPLOYER = text("MPRV_EMPLOYER", 255);
+    MHRD_EMP_ID = text("MHRD_EMP_ID", 255);
+    MDOC = dateBox(page, "MDOC");
+    MAADHAAR_NO = text("MAADHAAR_NO", 50);
+    MIFSC_CODE = text("MIFSC_CODE", 50);
+    MHOD_EMP_ID2 = text("MHOD_EMP_ID2", 255);
+
+    struct Cell {
+        const char* caption;
+        QWidget* field;
+        bool required;
+        bool wide;
+    };
+    const std::vector<std::vector<Cell>> rows = {
+        {{"Father Name", MFATHER, false, false}, {"Phone No.", MPHONE, false, false}},
+        {{"Local Address", MADDRESS, false, true}, {"Permanent Add.", MADDRESSP, false, false}},
+        {{"PIN Code", MPIN_NO, false, false}, {"PAN No.", MPAN_NO, false, false}},
+        {{"Location", MLOCATION, true, false}, {"City", MCITY, true, false}},
+        {{"Metro/Non Metro", MCITY_TYPE, true, false}, {"Date of Joining", MDOJ, true, false},
+         {"Date of Birth", MDOB, true, false}},
+        {{"Payment Mode", MPYMT_MODE, true, false}, {"Bank Name", MBANK_NAME, false, false},
+         {"Bank A/c No.", MBANK_AC_NO, false, false}},
+        {{"Department", MDEPT, true, false}, {"Designation", MDESIG, true, false}, {"Grade", MGRADE, false, false}},
+        {{"PF No.", MPF_NO, false, false}, {"PF Eligibility Date", MPF_DATE, false, false},
+         {"Gender", MGENDER, true, false}},
+        {{"ESIC No.", MESI_NO, false, false}, {"ESIC Admission Dt.", MESI_DATE, false, false},
+         {"Marital Status", MMARITAL_STATUS, true, false}},
+        {{"Shift No.", MSHIFT_ID, false, false}, {"E-Mail", MEMAIL, false, false},
+         {"No. of Children", MNO_CHILD, false, false}},
+        {{"Step", MUDF1, false, false}, {"Cost Center", MCC_ID, false, false},
+         {"Last Working Day (Resigned)", MDOR, false, false}},
+        {{"Family Pension Fund No.", MFPF_NO, false, false}, {"Old PF No.", MOLD_PF_NO, false, false},
+         {"Resignation Confirmation Date", MDOH, false, false}},
+        {{"Blood Group", MBLOOD_GROUP, false, false}, {"UAN No.", MUAN_NO, false, false},
+         {"Reason for Leaving", MREASON_FOR_LEAVING, false, false}},
+        {{"Education Detail", MEDUCATION, false, true}, {"PF Start Date", MPF_START_DATE, false, false}},
+        {{"Experience", MEXPERIENCE, false, false}, {"HOD", MHOD_EMP_ID, false, false},
+         {"PF Settle. Date", MPF_SET_DATE, false, false}},
+        {{"Prv. Employer", MPRV_EMPLOYER, false, false}, {"HR Responsible Person", MHRD_EMP_ID, false, false},
+         {"DOC", MDOC, false, false}},
+        {{"Aadhaar No", MAADHAAR_NO, false, false}, {"IFSC Code", MIFSC_CODE, false, false},
+         {"HOD (IInd)", MHOD_EMP_ID2, false, false}},
+    };
+    for (int r = 0; r < int(rows.size()); ++r) {
+        int slot = 0;
+        for (const Cell& c : rows[size_t(r)]) {
+            QString caption = QLatin1String(c.caption);
+            if (c.required)
+                caption += QStringLiteral(" <span style='color:#c00000'>*</span>");
+            auto* label = new QLabel(caption, page);
+            label->setBuddy(c.field);
+            grid->addWidget(label, r, slot * 2);
+            grid->addWidget(c.field, r, slot * 2 + 1, 1, c.wide ? 3 : 1);
+            if (c.field == MPF_SET_DATE) {
+                LPF_SET_DATE = label;
+                label->setObjectName(QStringLiteral("LPF_SET_DATE"));
+            } else if (c.field == MBANK_NAME) {
+                LBANK_NAME = label;
+                label->setObjectName(QStringLiteral("LBANK_NAME"));
+            } else if (c.field == MBANK_AC_NO) {
+                LAC_NO = label;
+                label->setObjectName(QStringLiteral("LAC_NO"));
+            }
+            slot += c.wide ? 2 : 1;
+        }
+    }
+    auto check = [page](const char* name, const char* caption) {
+        auto* c = new QCheckBox(QLatin1String(caption), page);
+        c->setObjectName(QLatin1String(name));
+        return c;
+    };
+    CPENSION_SCHEME = check("CPENSION_SCHEME", "Pension Fund Scheme Not Applicable");
+    CTAXYN = check("CTAXYN", "North East Tax Exemption Under Section 10(26)");
+    CMEMBER_TRUST = check("CMEMBER_TRUST", "Member of Trust");
+    CCONTRACT = check("CCONTRACT", "On Contract");
+    MFINANCEYN = check("MFINANCEYN", "Finance Officer");
+    CEDLIYN = check("CEDLIYN", "Exempt EDLI");
+    const int after = int(rows.size());
+    grid->addWidget(CPENSION_SCHEME, after, 0, 1, 2);
+    grid->addWidget(CTAXYN, after, 2, 1, 2);
+    grid->addWidget(CMEMBER_TRUST, after, 4, 1, 2);
+    grid->addWidget(CCONTRACT, after + 1, 0, 1, 2);
+    grid->addWidget(MFINANCEYN, after + 1, 2, 1, 2);
+    grid->addWidget(CEDLIYN, after + 1, 4, 1, 2);
+    LINCR_DATE = new QLabel(page);
+    LINCR_DATE->setObjectName(QStringLiteral("LINCR_DATE"));
+    grid->addWidget(LINCR_DATE, after + 2, 4, 1, 3, Qt::AlignRight);
+
+    FPICTURE = new QGroupBox(QStringLiteral("Photo"), page);
+    FPICTURE->setObjectName(QStringLiteral("FPICTURE"));
+    auto* pl = new QVBoxLayout(FPICTURE);
+    imgphoto = new QLabel(FPICTURE);
+    imgphoto->setObjectName(QStringLiteral("imgphoto"));
+    imgphoto->setFixedSize(120, 140);
+    imgphoto->setFrameShape(QFrame::Box);
+    imgphoto->setAlignment(Qt::AlignCenter);
+    CMDBROWSE = new QPushButton(QStringLiteral("Attach Photo"), FPICTURE);
+    CMDBROWSE->setObjectName(QStringLiteral("CMDBROWSE"));
+    pl->addWidget(imgphoto, 0, Qt::AlignHCenter);
+    pl->addWidget(CMDBROWSE);
+    grid->addWidget(FPICTURE, 0, 6, 8, 1, Qt::AlignTop);
+    FPICTURE->setVisible(false);
+    for (int c : {1, 3, 5})
+        grid->setColumnStretch(c, 1);
+    grid->setRowStretch(after + 3, 1);
+
+    connect(CMDBROWSE, &QPushButton::clicked, this, [this] { guarded("CMDBROWSE_Click", [this] { CMDBROWSE_Click(); }); });
+    connect(MPYMT_MODE, &QComboBox::currentTextChanged, this, [this] { updateBankFields(); });
+}
+
+void EMPF::buildSalary(QWidget* page)
+{
+    auto* v = new QVBoxLayout(page);
+    auto* head = new QHBoxLayout;
+    SSTab2 = new QTabBar(page);
+    SSTab2->setObjectName(QStringLiteral("SSTab2"));
+    for (const char* t : {"Monthly Earnings", "Monthly Deductions", "Leaves", "Yearly Reimbursement"})
+        SSTab2->addTab(QLatin1String(t));
+    Command14 = namedButton(page, "Command14", "Restore Defaults To Grade");
+    head->addWidget(SSTab2);
+    head->addStretch(1);
+    head->addWidget(Command14);
+    v->addLayout(head);
+
+    // Salary structure
+    Frame5 = new QGroupBox(QStringLiteral("Earnings"), page);
+    Frame5->setObjectName(QStringLiteral("Frame5"));
+    auto* f5 = new QGridLayout(Frame5);
+    datagrid1 = makeGrid(Frame5, "datagrid1", {QStringLiteral("SNo."), QStringLiteral("Heads"), QStringLiteral("Amount")},
+                         {40, 320, 120});
+    Command6 = namedButton(Frame5, "Command6", "Add &New");
+    Command5 = namedButton(Frame5, "Command5", "&Edit");
+    Command4 = namedButton(Frame5, "Command4", "&Delete");
+    LTOTAL = new QLabel(Frame5);
+    LTOTAL->setObjectName(QStringLiteral("LTOTAL"));
+    CFIX_PF = new QCheckBox(QStringLiteral("Fixed PF"), Frame5);
+    CFIX_PF->setObjectName(QStringLiteral("CFIX_PF"));
+    CACTUAL_PF = new QCheckBox(QStringLiteral("Actual PF"), Frame5);
+    CACTUAL_PF->setObjectName(QStringLiteral("CACTUAL_PF"));
+    const HeadAmountPanel salary = headAmountPanel(Frame5, "SSTab3", "Label74", "New Earnings", "MEDPS", "MEDPS_AMOUNT",
+                                                   "Command7", "Command8");
+    SSTab3 = salary.frame;
+    Label74 = salary.title;
+    MEDPS = salary.head;
+    MEDPS_AMOUNT = salary.amount;
+    Command7 = salary.save;
+    Command8 = salary.cancel;
+    layOutRowFrame(f5, datagrid1, {Command6, Command5, Command4}, SSTab3);
+    f5->addWidget(LTOTAL, 5, 0, Qt::AlignRight);
+    f5->addWidget(CFIX_PF, 6, 0);
+    f5->addWidget(CACTUAL_PF, 7, 0);
+
+    // Leave openings
+    Frame6 = new QGroupBox(QStringLiteral("Leaves"), page);
+    Frame6->setObjectName(QStringLiteral("Frame6"));
+    auto* f6 = new QGridLayout(Frame6);
+    LEAVE_GRID = makeGrid(Frame6, "LEAVE_GRID",
+                          {QStringLiteral("SNo."), QStringLiteral("Leave"), QStringLiteral("Type"), QStringLiteral("Opening"),
+                           QStringLiteral("Allotted"), QStringLiteral("Start Date")},
+                          {40, 170, 80, 80, 80, 100});
+    Command11 = namedButton(Frame6, "Command11", "Add &New");
+    Command12 = namedButton(Frame6, "Command12", "&Edit");
+    Command13 = namedButton(Frame6, "Command13", "&Delete");
+    SSTab4 = new QFrame(Frame6);
+    SSTab4->setObjectName(QStringLiteral("SSTab4"));
+    SSTab4->setFrameShape(QFrame::StyledPanel);
+    SSTab4->setVisible(false);
+    auto* p4 = new QGridLayout(SSTab4);
+    vkLabel10 = new QLabel(QStringLiteral("Leaves"), SSTab4);
+    vkLabel10->setObjectName(QStringLiteral("vkLabel10"));
+    MLEAVE_HEAD = new QComboBox(SSTab4);
+    MLEAVE_HEAD->setObjectName(QStringLiteral("MLEAVE_HEAD"));
+    LDUE_TYPE = new QLabel(SSTab4);
+    LDUE_TYPE->setObjectName(QStringLiteral("LDUE_TYPE"));
+    MOP_QTY = new QLineEdit(SSTab4);
+    MOP_QTY->setObjectName(QStringLiteral("MOP_QTY"));
+    MALLOTED = new QLineEdit(SSTab4);
+    MALLOTED->setObjectName(QStringLiteral("MALLOTED"));
+    MSTART_DATE = dateBox(SSTab4, "MSTART_DATE");
+    Command10 = namedButton(SSTab4, "Command10", "Save");
+    Command9 = namedButton(SSTab4, "Command9", "Cancel");
+    p4->addWidget(vkLabel10, 0, 0, 1, 2);
+    p4->addWidget(new QLabel(QStringLiteral("Head"), SSTab4), 1, 0);
+    p4->addWidget(MLEAVE_HEAD, 1, 1);
+    p4->addWidget(LDUE_TYPE, 2, 1);
+    p4->addWidget(new QLabel(QStringLiteral("Opening"), SSTab4), 3, 0);
+    p4->addWidget(MOP_QTY, 3, 1);
+    p4->addWidget(new QLabel(QStringLiteral("Allotted"), SSTab4), 4, 0);
+    p4->addWidget(MALLOTED, 4, 1);
+    p4->addWidget(new QLabel(QStringLiteral("Start Date"), SSTab4), 5, 0);
+    p4->addWidget(MSTART_DATE, 5, 1);
+    p4->addWidget(Command10, 6, 0);
+    p4->addWidget(Command9, 6, 1);
+    layOutRowFrame(f6, LEAVE_GRID, {Command11, Command12, Command13}, SSTab4);
+
+    // Reimbursements
+    Frame9 = new QGroupBox(QStringLiteral("Yearly Reimbursement"), page);
+    Frame9->setObjectName(QStringLiteral("Frame9"));
+    auto* f9 = new QGridLayout(Frame9);
+    REMB_GRID = makeGrid(Frame9, "REMB_GRID", {QStringLiteral("SNo."), QStringLiteral("Reimbursement"), QStringLiteral("Amount")},
+                         {40, 330, 110});
+    Command20 = namedButton(Frame9, "Command20", "Add &New");
+    Command19 = namedButton(Frame9, "Command19", "&Edit");
+    Command18 = namedButton(Frame9, "Command18", "&Delete");
+    const HeadAmountPanel remb = headAmountPanel(Frame9, "SSTab5", "Label31", "Reimbursement", "MREMB_ID", "MREMB_AMOUNT",
+                                                 "Command21", "Command22");
+    SSTab5 = remb.frame;
+    Label31 = remb.title;
+    MREMB_ID = remb.head;
+    MREMB_AMOUNT = remb.amount;
+    Command21 = remb.save;
+    Command22 = remb.cancel;
+    layOutRowFrame(f9, REMB_GRID, {Command20, Command19, Command18}, SSTab5);
+
+    v->addWidget(Frame5, 1);
+    v->addWidget(Frame6, 1);
+    v->addWidget(Frame9, 1);
+    Frame6->setVisible(false);
+    Frame9->setVisible(false);
+
+    auto on = [this](QPushButton* b, const char* procedure, void (EMPF::*handler)()) {
+        connect(b, &QPushButton::clicked, this, [this, procedure, handler] { guarded(procedure, [&] { (this->*handler)(); }); });
+    };
+    on(Command6, "Command6_Click", &EMPF::addStructureLine);
+    on(Command5, "Command5_Click", &EMPF::editStructureLine);
+    on(Command7, "Command7_Click", &EMPF::saveStructureLine);
+    on(Command8, "Command8_Click", &EMPF::cancelStructureLine);
+    on(Command4, "Command4_Click", &EMPF::deleteStructureLine);
+    on(Command11, "Command11_Click", &EMPF::addLeaveLine);
+    on(Command12, "Command12_Click", &EMPF::editLeaveLine);
+    on(Command10, "Command10_Click", &EMPF::saveLeaveLine);
+    on(Command13, "Command13_Click", &EMPF::deleteLeaveLine);
+    on(Command14, "Command14_Click", &EMPF::restoreGradeDefaults);
+    on(Command20, "Command20_Click", &EMPF::addReimbursement);
+    on(Command19, "Command19_Click", &EMPF::editReimbursement);
+    on(Command21, "Command21_Click", &EMPF::saveReimbursement);
+    on(Command18, "Command18_Click", &EMPF::deleteReimbursement);
+    connect(Command9, &QPushButton::clicked, this, [this] {
+        SSTab4->setVisible(false);
+        for (QPushButton* b : {Command11, Command12, Command13})
+            b->setEnabled(true);
+        Resize_Leave_Grid();
+    });
+    connect(Command22, &QPushButton::clicked, this, [this] {
+        SSTab5->setVisible(false);
+        Enable_Disable_Command_Button(true);
+        Resize_Remb_Grid();
+    });
+    connect(MREMB_ID, &QComboBox::currentTextChanged, this, [this] { guarded("MREMB_ID_Validate", [this] { MREMB_ID_Validate(); }); });
+    connect(MLEAVE_HEAD, &QComboBox::currentTextChanged, this,
+            [this] { guarded("MLEAVE_HEAD_Validate", [this] { MLEAVE_HEAD_Validate(); }); });
+    connect(SSTab2, &QTabBar::currentChanged, this, [this](int p) {
+        if (!m_loading)
+            guarded("SSTab2_Click", [&] { SSTab2_Click(p); });
+    });
+    connect(datagrid1, &QTableWidget::cellDoubleClicked, this, [this] {
+        if (Command5->isEnabled())
+            guarded("datagrid1_DblClick", [this] { editStructureLine(); });
+    });
+    datagrid1->installEventFilter(this);
+}
+
+void EMPF::buildNominees(QWidget* page)
+{
+    auto* v = new QVBoxLayout(page);
+    auto* box = new QGroupBox(QStringLiteral("Nominee Details"), page);
+    auto* g = new QGridLayout(box);
+    auto text = [box](const char* name, int maxLength) {
+        auto* e = new QLineEdit(box);
+        e->setObjectName(QLatin1String(name));
+        if (maxLength)
+            e->setMaxLength(maxLength);
+        return e;
+    };
+    MSRNO_N = text("MSRNO_N", 6);
+    MSRNO_N->setMaximumWidth(70);
+    MNAME_N = text("MNAME_N", 50);
+    MRELATION_N = text("MRELATION_N", 50);
+    MDOB_N = dateBox(box, "MDOB_N");
+    MOCCUPATION_N = text("MOCCUPATION_N", 50);
+    MREMARK_N = text("MREMARK_N", 255);
+    const std::pair<const char*, QWidget*> cells[] = {{"Srno", MSRNO_N}, {"Name", MNAME_N}, {"Relation", MRELATION_N},
+                                                     {"DOB", MDOB_N}, {"Occupation", MOCCUPATION_N}, {"Remark", MREMARK_N}};
+    int col = 0;
+    for (const auto& [caption, w] : cells) {
+        g->addWidget(new QLabel(QLatin1String(caption), box), 0, col);
+        g->addWidget(w, 1, col);
+        ++col;
+    }
+    g->setColumnStretch(1, 2);
+    g->setColumnStretch(5, 2);
+    Command15 = namedButton(box, "Command15", "Save");
+    Command16 = namedButton(box, "Command16", "Delete");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Command15);
+    buttons->addWidget(Command16);
+    g->addLayout(buttons, 2, 0, 1, 6);
+    v->addWidget(box);
+    NOM_GRID = makeGrid(page, "NOM_GRID",
+                        {QStringLiteral("SRNO"), QStringLiteral("NAME"), QStringLiteral("RELATION"), QStringLiteral("DOB"),
+                         QStringLiteral("OCCUPATION"), QStringLiteral("REMARK")},
+                        {60, 220, 120, 100, 140, 140});
+    v->addWidget(NOM_GRID, 1);
+    connect(Command15, &QPushButton::clicked, this, [this] { guarded("Command15_Click", [this] { saveNominee(); }); });
+    connect(Command16, &QPushButton::clicked, this, [this] { guarded("Command16_Click", [this] { deleteNominee(); }); });
+    connect(NOM_GRID, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (m_loading || row < 0)
+            return;
+        const QString srno = cellText(NOM_GRID, row, 0);
+        if (srno.isEmpty())
+            return;
+        MSRNO_N->setText(srno);
+        guarded("NOM_GRID_KeyDown", [this] { MSRNO_N_Validate(); });
+    });
+    MSRNO_N->installEventFilter(this);
+}
+
+void EMPF::buildAttachments(QWidget* page)
+{
+    auto* v = new QVBoxLayout(page);
+    auto* g = new QGridLayout;
+    auto button = [page](const char* name, const char* caption) { return namedButton(page, name, caption); };
+    CMDATTACHJPG = button("CMDATTACHJPG", "Click to Attach JPG File");
+    CMDATTACHPDF = button("CMDATTACHPDF", "Click to Attach PDF File ");
+    CMDOPENJPG = button("CMDOPENJPG", "Click to Open Attached JPG");
+    CMDOPENPDF = button("CMDOPENPDF", "Click to Open Attached PDF");
+    cmdDELETEJPG = button("cmdDELETEJPG", "Delete Attached JPG");
+    cmdDELETEPDF = button("cmdDELETEPDF", "Delete Attached PDF");
+    LJPG = new QLabel(page);
+    LJPG->setObjectName(QStringLiteral("LJPG"));
+    LPDF = new QLabel(page);
+    LPDF->setObjectName(QStringLiteral("LPDF"));
+    g->addWidget(CMDATTACHJPG, 0, 0);
+    g->addWidget(CMDOPENJPG, 0, 1);
+    g->addWidget(cmdDELETEJPG, 0, 2);
+    g->addWidget(LJPG, 1, 0, 1, 3);
+    g->addWidget(CMDATTACHPDF, 2, 0);
+    g->addWidget(CMDOPENPDF, 2, 1);
+    g->addWidget(cmdDELETEPDF, 2, 2);
+    g->addWidget(LPDF, 3, 0, 1, 3);
+    v->addLayout(g);
+    vsData = makeGrid(page, "vsData", {QStringLiteral("SrNo."), QStringLiteral("File Name"), QStringLiteral("File")},
+                      {60, 220, 260});
+    vsData->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Interactive);
+    vsData->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    vsData->setSelectionBehavior(QAbstractItemView::SelectItems);
+    vsData->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                            | QAbstractItemView::AnyKeyPressed);
+    v->addWidget(vsData, 1);
+    auto* hint = new QLabel(QStringLiteral("Press F2 for selection.  Press F3 for removing the file. Press F4 for opening "
+                                           "the file. Press Delete to remove the row."),
+                            page);
+    v->addWidget(hint);
+    vsData->installEventFilter(this);
+
+    connect(CMDATTACHJPG, &QPushButton::clicked, this,
+            [this] { guarded("CMDATTACHJPG_Click", [this] { attachDocument(Attachment::JpgDocument); }); });
+    connect(CMDATTACHPDF, &QPushButton::clicked, this,
+            [this] { guarded("CMDATTACHPDF_Click", [this] { attachDocument(Attachment::PdfDocument); }); });
+    connect(CMDOPENJPG, &QPushButton::clicked, this,
+            [this] { guarded("OpenAttachment", [this] { openDocument(Attachment::JpgDocument); }); });
+    connect(CMDOPENPDF, &QPushButton::clicked, this,
+            [this] { guarded("OpenAttachment", [this] { openDocument(Attachment::PdfDocument); }); });
+    connect(cmdDELETEJPG, &QPushButton::clicked, this,
+            [this] { guarded("cmdDELETEJPG_Click", [this] { deleteDocument(Attachment::JpgDocument); }); });
+    connect(cmdDELETEPDF, &QPushButton::clicked, this,
+            [this] { guarded("cmdDELETEPDF_Click", [this] { deleteDocument(Attachment::PdfDocument); }); });
+}
+
+void EMPF::buildUdf(QWidget* page)
+{
+    auto* v = new QVBoxLayout(page);
+    auto* box = new QGroupBox(QStringLiteral("UDF"), page);
+    auto* bl = new QVBoxLayout(box);
+    vsUDF = makeGrid(box, "vsUDF",
+                     {QStringLiteral("SrNo."), QStringLiteral("UDF_ID"), QStringLiteral("UDF Code"), QStringLiteral("UDF Name"),
+                      QStringLiteral("UDF Value"), QStringLiteral("TYPE"), QStringLiteral("UNIQUE")},
+                     {50, 60, 130, 220, 300, 80, 80});
+    vsUDF->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Interactive);
+    vsUDF->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
+    vsUDF->setColumnHidden(1, true);
+    vsUDF->setColumnHidden(5, true);
+    vsUDF->setColumnHidden(6, true);
+    vsUDF->setSelectionBehavior(QAbstractItemView::SelectItems);
+    vsUDF->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                           | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    bl->addWidget(vsUDF, 1);
+    cmdSave = namedButton(box, "cmdSave", "Save");
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(cmdSave);
+    bl->addLayout(row);
+    v->addWidget(box);
+    connect(cmdSave, &QPushButton::clicked, this, [this] { guarded("cmdSave_Click", [this] { cmdSave_Click(); }); });
+    connect(vsUDF, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (m_loading || item->column() != 4)
+            return;
+        m_udfDirty = true;
+        const QString normal = udfValueAfterEdit(cellText(vsUDF, item->row(), 5), item->text());
+        if (normal != item->text()) {
+            m_loading = true;
+            item->setText(normal);
+            m_loading = false;
+        }
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Record
+// ---------------------------------------------------------------------------------------------
+
+void EMPF::Form_Load_Event()
+{
+    m_loading = true;
+    auto fill = [](QComboBox* c, const QStringList& items) {
+        c->clear();
+        c->addItems(items);
+        c->setCurrentIndex(-1);
+    };
+    fill(MCITY_TYPE, cityTypeItems());
+    fill(MPYMT_MODE, paymentModeItems());
+    fill(MGENDER, genderItems());
+    fill(MMARITAL_STATUS, maritalStatusItems());
+    SSTab1->setCurrentIndex(0);
+    m_loading = false;
+}
+
+void EMPF::Clear_Emp()
+{
+    m_loading = true;
+    MMODE = QStringLiteral("A");
+    m_empId = 0;
+    m_stamp.clear();
+    m_loadedName.clear();
+    m_udfLoaded = m_udfDirty = false;
+    setEntry(EmployeeEntry{});
+    LINCR_DATE->clear();
+    imgphoto->clear();
+    m_loading = false;
+    VisiblePFSETDate();
+    updateAnother();
+}
+
+employee::EmployeeEntry EMPF::entry() const
+{
+    EmployeeEntry e;
+    e.code = MEMP_CODE->text();
+    e.name = MEMP_NAME->text();
+    e.father = MFATHER->text();
+    e.phone = MPHONE->text();
+    e.address = MADDRESS->text();
+    e.addressP = MADDRESSP->text();
+    e.pin = MPIN_NO->text();
+    e.pan = MPAN_NO->text();
+    e.location = MLOCATION->text();
+    e.city = MCITY->text();
+    e.cityType = MCITY_TYPE->currentText();
+    e.doj = MDOJ->text();
+    e.dob = MDOB->text();
+    e.pymtMode = MPYMT_MODE->currentText();
+    e.bankName = MBANK_NAME->text();
+    e.bankAcNo = MBANK_AC_NO->text();
+    e.dept = MDEPT->text();
+    e.desig = MDESIG->text();
+    e.grade = MGRADE->text();
+    e.pfNo = MPF_NO->text();
+    e.pfDate = MPF_DATE->text();
+    e.gender = MGENDER->currentText();
+    e.esiNo = MESI_NO->text();
+    e.esiDate = MESI_DATE->text();
+    e.maritalStatus = MMARITAL_STATUS->currentText();
+    e.shift = MSHIFT_ID->text();
+    e.email = MEMAIL->text();
+    e.noChild = MNO_CHILD->text();
+    e.step = MUDF1->text();
+    e.costCenter = MCC_ID->text();
+    e.dor = MDOR->text();
+    e.fpfNo = MFPF_NO->text();
+    e.oldPfNo = MOLD_PF_NO->text();
+    e.doh = MDOH->text();
+    e.bloodGroup = MBLOOD_GROUP->text();
+    e.uanNo = MUAN_NO->text();
+    e.reasonForLeaving = MREASON_FOR_LEAVING->text();
+    e.education = MEDUCATION->text();
+    e.pfStartDate = MPF_START_DATE->text();
+    e.experience = MEXPERIENCE->text();
+    e.hod = MHOD_EMP_ID->text();
+    e.pfSetDate = MPF_SET_DATE->text();
+    e.prvEmployer = MPRV_EMPLOYER->text();
+    e.hrd = MHRD_EMP_ID->text();
+    e.doc = MDOC->text();
+    e.aadhaar = MAADHAAR_NO->text();
+    e.ifsc = MIFSC_CODE->text();
+    e.hod2 = MHOD_EMP_ID2->text();
+    e.pensionScheme = CPENSION_SCHEME->isChecked();
+    e.taxYn = CTAXYN->isChecked();
+    e.memberTrust = CMEMBER_TRUST->isChecked();
+    e.contract = CCONTRACT->isChecked();
+    e.financeYn = MFINANCEYN->isChecked();
+    e.edliYn = CEDLIYN->isChecked();
+    e.fixPf = CFIX_PF->isChecked();
+    return e;
+}
+
+void EMPF::setEntry(const employee::EmployeeEntry& e)
+{
+    const bool wasLoading = m_loading;
+    m_loading = true;
+    ctx().help.gHelpActive = false;
+    auto combo = [](QComboBox* c, const QString& text) {
+        const int i = c->findText(text);
+        if (i >= 0 || text.isEmpty())
+            c->setCurrentIndex(i);
+    };
+    MEMP_CODE->setText(e.code);
+    MEMP_NAME->setText(e.name);
+    MFATHER->setText(e.father);
+    MPHONE->setText(e.phone);
+    MADDRESS->setText(e.address);
+    MADDRESSP->setText(e.addressP);
+    MPIN_NO->setText(e.pin);
+    MPAN_NO->setText(e.pan);
+    MLOCATION->setText(e.location);
+    MCITY->setText(e.city);
+    combo(MCITY_TYPE, e.cityType);
+    MDOJ->setText(e.doj);
+    MDOB->setText(e.dob);
+    // A stored payment mode that is none of the list's entries is shown as it is.
+    if (MPYMT_MODE->findText(e.pymtMode) < 0 && !e.pymtMode.isEmpty())
+        MPYMT_MODE->addItem(e.pymtMode);
+    combo(MPYMT_MODE, e.pymtMode);
+    MBANK_NAME->setText(e.bankName);
+    MBANK_AC_NO->setText(e.bankAcNo);
+    MDEPT->setText(e.dept);
+    MDESIG->setText(e.desig);
+    MGRADE->setText(e.grade);
+    MPF_NO->setText(e.pfNo);
+    MPF_DATE->setText(e.pfDate);
+    combo(MGENDER, e.gender);
+    MESI_NO->setText(e.esiNo);
+    MESI_DATE->setText(e.esiDate);
+    if (!e.maritalStatus.isEmpty() || MMODE == QLatin1String("A"))
+        combo(MMARITAL_STATUS, e.maritalStatus);
+    MSHIFT_ID->setText(e.shift);
+    MEMAIL->setText(e.email);
+    MNO_CHILD->setText(e.noChild);
+    MUDF1->setText(e.step);
+    MCC_ID->setText(e.costCenter);
+    MDOR->setText(e.dor);
+    MFPF_NO->setText(e.fpfNo);
+    MOLD_PF_NO->setText(e.oldPfNo);
+    MDOH->setText(e.doh);
+    MBLOOD_GROUP->setText(e.bloodGroup);
+    MUAN_NO->setText(e.uanNo);
+    MREASON_FOR_LEAVING->setText(e.reasonForLeaving);
+    MREASON_FOR_LEAVING->setEnabled(parseDate(e.dor).isValid() || e.reasonForLeaving.size());
+    MEDUCATION->setText(e.education);
+    MPF_START_DATE->setText(e.pfStartDate);
+    MEXPERIENCE->setText(e.experience);
+    MHOD_EMP_ID->setText(e.hod);
+    MPF_SET_DATE->setText(e.pfSetDate);
+    MPRV_EMPLOYER->setText(e.prvEmployer);
+    MHRD_EMP_ID->setText(e.hrd);
+    MDOC->setText(e.doc);
+    MAADHAAR_NO->setText(e.aadhaar);
+    MIFSC_CODE->setText(e.ifsc);
+    MHOD_EMP_ID2->setText(e.hod2);
+    CPENSION_SCHEME->setChecked(e.pensionScheme);
+    CTAXYN->setChecked(e.taxYn);
+    CMEMBER_TRUST->setChecked(e.memberTrust);
+    CCONTRACT->setChecked(e.contract);
+    MFINANCEYN->setChecked(e.financeYn);
+    CEDLIYN->setChecked(e.edliYn);
+    CFIX_PF->setChecked(e.fixPf);
+    CACTUAL_PF->setChecked(false);
+    if (e.incrDate.isValid())
+        LINCR_DATE->setText(QStringLiteral("Last Increment Date : ")
+                            + QLocale(QLocale::English).toString(e.incrDate, QStringLiteral("dd-MMM-yy")));
+    m_loading = wasLoading;
+    updateBankFields();
+}
+
+bool EMPF::hodShortList() const
+{
+    return employee::hodIsShortList(ctx().setting(Setting::ReportsFolderName));
+}
+
+QString EMPF::companyCode() const
+{
+    return ctx().gCompanyCode;
+}
+
+bool EMPF::loadEmployee(qint64 empId)
+{
+    const auto loaded = employee::loadEmployee(ctx().gCompanyDb, empId, hodShortList());
+    if (!loaded)
+        return false;
+    m_loading = true;
+    MMODE = QStringLiteral("M");
+    m_empId = loaded->empId;
+    m_stamp = loaded->stamp;
+    m_loadedName = loaded->entry.name;
+    m_udfLoaded = m_udfDirty = false;
+    m_lastHeadName.clear();
+    LINCR_DATE->clear();
+    setEntry(loaded->entry);
+    m_loading = false;
+    VisiblePFSETDate();
+    LoadPhoto();
+    updateAnother();
+    return true;
+}
+
+void EMPF::Validate_Event_of_Emp_name()
+{
+    ctx().help.gHelpActive = false;
+    const qint64 id = employeeIdOfName(ctx().gCompanyDb, MEMP_NAME->text());
+    const QString name = MEMP_NAME->text();
+    if (id == 0 || !loadEmployee(id)) {
+        Clear_Emp();
+        MEMP_NAME->setText(name);
+    }
+}
+
+void EMPF::VisiblePFSETDate()
+{
+    const bool shown = parseDate(MDOR->text()).isValid();
+    if (!shown)
+        MPF_SET_DATE->clear();
+    MPF_SET_DATE->setVisible(shown);
+    if (LPF_SET_DATE)
+        LPF_SET_DATE->setVisible(shown);
+}
+
+void EMPF::updateAnother()
+{
+    Command2->setEnabled(MMODE == QLatin1String("A") && !MEMP_NAME->text().isEmpty());
+}
+
+void EMPF::updateBankFields()
+{
+    const QString mode = MPYMT_MODE->currentText().toUpper();
+    const bool bank = mode == QLatin1String("NEFT") || mode == QLatin1String("BANK TRANSFER")
+        || mode == QLatin1String("TRANSFER");
+    for (QWidget* w : {static_cast<QWidget*>(LBANK_NAME), static_cast<QWidget*>(LAC_NO),
+                       static_cast<QWidget*>(MBANK_NAME), static_cast<QWidget*>(MBANK_AC_NO)})
+        if (w)
+            w->setVisible(bank);
+}
+
+QWidget* EMPF::boxNamed(const QString& name) const
+{
+    return findChild<QWidget*>(name);
+}
+
+void EMPF::refuseAt(QWidget* box, const QString& message, bool plain)
+{
+    if (plain)
+        Messages::info(message, Messages::applicationTitle());
+    else
+        Messages::info(message);
+    if (!box)
+        return;
+    for (QWidget* p = box->parentWidget(); p; p = p->parentWidget())
+        if (p->parentWidget() && p->parentWidget()->parentWidget() == SSTab1) {
+            m_loading = true;
+            SSTab1->setCurrentWidget(p);
+            m_loading = false;
+            break;
+        }
+    box->setFocus();
+}
+
+bool EMPF::mayWriteNow()
+{
+    return mayWrite(rightsItem, saveRight(m_empId == 0 ? QStringLiteral("A") : MMODE));
+}
+
+bool EMPF::Save_Record(bool unloadRequired, bool tabClicked, bool another)
+{
+    if (!mayWriteNow())
+        return false;
+    EmployeeSave s;
+    s.empId = m_empId;
+    s.stamp = m_stamp;
+    s.entry = entry();
+    s.hodShortList = hodShortList();
+    std::vector<UdfValueRow> udfRows;
+    if (m_udfLoaded && m_udfDirty) {
+        udfRows = udfValueRows(ctx().gCompanyDb, m_empId);
+        for (int r = 0; r < vsUDF->rowCount() && r < int(udfRows.size()); ++r)
+            udfRows[size_t(r)].value = cellText(vsUDF, r, 4);
+        s.udfValues = udfRows;
+    }
+    SaveResult r;
+    try {
+        r = saveEmployee(payrollContext(), s);
+    } catch (const std::exception& e) {
+        // A failure of the database: its description alone, nothing of this save stored.
+        Messages::info(QString::fromUtf8(e.what()), Messages::applicationTitle());
+        return false;
+    }
+    switch (r.status) {
+    case SaveResult::Status::Refused:
+        if (r.udfRefusal) {
+            Messages::info(r.udfRefusal->message);
+            m_loading = true;
+            SSTab1->setCurrentIndex(4);
+            m_loading = false;
+            vsUDF->setCurrentCell(r.udfRefusal->row, 4);
+            vsUDF->setFocus();
+            vsUDF->editItem(vsUDF->item(r.udfRefusal->row, 4));
+        } else {
+            refuseAt(boxNamed(r.refusal.box), r.refusal.message, r.refusal.plainBox);
+        }
+        return false;
+    case SaveResult::Status::ChangedElsewhere:
+        if (Messages::question(changedElsewhereMessage()))
+            loadEmployee(m_empId);
+        return false;
+    case SaveResult::Status::LocationNotAllowed:
+        refuseAt(MLOCATION, locationNotAllowedMessage());
+        return false;
+    case SaveResult::Status::Saved:
+        break;
+    }
+    m_empId = r.empId;
+    m_stamp = r.stamp;
+    m_udfDirty = false;
+    m_loading = true;
+    MPF_START_DATE->setText(r.entry.pfStartDate);
+    m_loading = false;
+    m_loadedName = MEMP_NAME->text();
+    ctx().gLastName = MEMP_NAME->text();
+    gSaved = true;
+    if (tabClicked)
+        return true;
+    if (another) {
+        Clear_Emp();
+        MEMP_NAME->clear();
+        m_loading = true;
+        SSTab1->setCurrentIndex(0);
+        m_loading = false;
+        MEMP_NAME->setFocus();
+        return true;
+    }
+    if (MMODE == QLatin1String("A") && SSTab1->currentIndex() == 0) {
+        SSTab1->setCurrentIndex(1);
+        return true;
+    }
+    if (unloadRequired)
+        accept();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Field checks
+// ---------------------------------------------------------------------------------------------
+
+bool EMPF::validateField(QLineEdit* box)
+{
+    bool ok = true;
+    guarded("Validate", [&] {
+        const db::Database& db = ctx().gCompanyDb;
+        auto trimmed = [&] {
+            ctx().help.gHelpActive = false;
+            box->setText(box->text().trimmed());
+            return box->text();
+        };
+        auto duplicate = [&](const char* column, const QString& value) {
+            if (isDuplicate(db, m_empId, QLatin1String(column), value)) {
+                Messages::info(duplicateMessage(QLatin1String(column)));
+                ok = false;
+            }
+        };
+        if (box == MEMP_CODE || box == MESI_NO || box == MBANK_AC_NO || box == MAADHAAR_NO || box == MPF_NO
+            || box == MUAN_NO) {
+            const char* column = box == MEMP_CODE ? "EMP_CODE"
+                : box == MESI_NO                  ? "ESI_NO"
+                : box == MBANK_AC_NO              ? "BANK_AC_NO"
+                : box == MAADHAAR_NO              ? "AADHAAR_NO"
+                : box == MPF_NO                   ? "PF_NO"
+                                                  : "UAN_NO";
+            const QString v = trimmed();
+            if (!v.isEmpty())
+                duplicate(column, v);
+        } else if (box == MEMP_NAME) {
+            duplicate("EMP_NAME", box->text());
+        } else if (box == MPAN_NO) {
+            box->setText(box->text().toUpper().trimmed());
+            const QString v = box->text();
+            if (!v.isEmpty() && !isValidPanFormat(v)) {
+                Messages::info(QStringLiteral("Invalid PAN No..."));
+                ok = false;
+            }
+            if (!v.isEmpty())
+                duplicate("PAN_NO", v);
+        } else if (box == MCITY || box == MDEPT || box == MDESIG || box == MCC_ID) {
+            const char* list = box == MCITY ? "CITY" : box == MDEPT ? "DEPT" : box == MDESIG ? "DESIG" : "COST_CENTER";
+            const char* caption = box == MCITY ? "City" : box == MDEPT ? "Department" : box == MDESIG ? "Designation"
+                                                                                                       : "Cost Center";
+            ok = Check_Master_Value(QLatin1String(list), box->text(), QLatin1String(caption));
+        } else if (box == MGRADE || box == MLOCATION || box == MSHIFT_ID) {
+            const Master m = box == MGRADE ? Master::Grade : box == MLOCATION ? Master::Location : Master::Shift;
+            if (!box->text().isEmpty() && !nameExists(db, m, box->text())) {
+                Messages::info(box == MGRADE      ? QStringLiteral("Invalid Grade")
+                               : box == MLOCATION ? QStringLiteral("Invalid Location")
+                                                  : QStringLiteral("Invalid Shift"));
+                ok = false;
+            }
+        } else if (box == MHRD_EMP_ID || box == MHOD_EMP_ID || box == MHOD_EMP_ID2) {
+            const bool quillet = box != MHRD_EMP_ID
+                && ctx().setting(Setting::ReportsFolderName).toUpper() == QLatin1String("QUILLET");
+            const bool exists = quillet ? shortListHas(db, QStringLiteral("HOD"), box->text())
+                                        : nameExists(db, Master::Employee, box->text());
+            if (!box->text().isEmpty() && !exists) {
+                Messages::info(QStringLiteral("Invalid Name..."));
+                ok = false;
+            }
+        } else if (box == MBANK_NAME) {
+            const QString v = trimmed();
+            if (!v.isEmpty() && !nameExists(db, Master::Bank, v)) {
+                db::Transaction tx(db);
+                ensureBank(db, v);
+                tx.commit();
+            }
+        } else if (box == MNAME_N) {
+            if (numericValue(MSRNO_N->text()) == 0)
+                Generate_Srno();
+        } else if (box == MSRNO_N) {
+            MSRNO_N_Validate();
+        } else if (box->inputMask().startsWith(QLatin1String("99/99"))) {
+            if (!isValidDateText(box->text())) {
+                ok = false;
+                return;
+            }
+            if (auto r = checkDateOrder(box->objectName(), entry())) {
+                Messages::info(r->message);
+                ok = false;
+                return;
+            }
+            if (box == MDOR) {
+                const bool date = parseDate(MDOR->text()).isValid();
+                if (!date)
+                    MREASON_FOR_LEAVING->clear();
+                MREASON_FOR_LEAVING->setEnabled(date);
+                VisiblePFSETDate();
+            }
+        }
+    });
+    return ok;
+}
+
+bool EMPF::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && watched == MSRNO_N && !m_loading) {
+        guarded("MSRNO_N_GotFocus", [this] { Generate_Srno(); });
+    } else if (event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (watched == datagrid1 && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+            if (Command5->isEnabled())
+                guarded("datagrid1_KeyDown", [this] { editStructureLine(); });
+            return true;
+        }
+        if (watched == vsData
+            && (k->key() == Qt::Key_F2 || k->key() == Qt::Key_F3 || k->key() == Qt::Key_F4 || k->key() == Qt::Key_Delete
+                || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+            guarded("vsData_KeyDown", [&] { vsDataKey(k->key()); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tabs
+// ---------------------------------------------------------------------------------------------
+
+void EMPF::SSTab1_Click(int tab)
+{
+    if (tab == 0)
+        return;
+    auto back = [this] {
+        m_loading = true;
+        SSTab1->setCurrentIndex(0);
+        m_loading = false;
+    };
+    if (MMODE == QLatin1String("A")) {
+        if (!Save_Record(false, true, false)) {
+            if (SSTab1->currentIndex() != 0 && SSTab1->currentIndex() != 4)
+                back();
+            return;
+        }
+    }
+    if (ctx().gViewEmpOnly == 1) {
+        back();
+        return;
+    }
+    switch (tab) {
+    case 1:
+        m_loading = true;
+        SSTab2->setCurrentIndex(0);
+        m_loading = false;
+        SSTab2_Click(0);
+        applyFreezes();
+        break;
+    case 2:
+        Refresh_Nominee_Grid();
+        if (MSRNO_N->text().isEmpty())
+            Generate_Srno();
+        break;
+    case 3:
+        LoadAttachments();
+        REFRESH_PHOTO_GRID();
+        break;
+    case 4:
+        REFRESH_UDF_GRID();
+        break;
+    default:
+        break;
+    }
+}
+
+void EMPF::applyFreezes()
+{
+    const db::Database& db = ctx().gCompanyDb;
+    m_structureFrozen = structureFrozen(db, m_empId);
+    m_reimbursementsFrozen = reimbursementsFrozen(db, m_empId);
+    for (QPushButton* b : {Command6, Command5, Command4, Command14})
+        b->setEnabled(!m_structureFrozen);
+    for (QPushButton* b : {Command20, Command19, Command18})
+        b->setEnabled(!m_reimbursementsFrozen);
+}
+
+void EMPF::SSTab2_Click(int page)
+{
+    if (SSTab3->isVisible())
+        cancelStructureLine();
+    Frame5->setVisible(page <= 1);
+    Frame6->setVisible(page == 2);
+    Frame9->setVisible(page == 3);
+    if (page <= 1) {
+        Frame5->setTitle(page == 0 ? QStringLiteral("Earnings") : QStringLiteral("Deductions"));
+        CFIX_PF->setVisible(page == 1);
+        CACTUAL_PF->setVisible(page == 1);
+        Resize_Flex_Grid();
+    } else if (page == 2) {
+        Resize_Leave_Grid();
+    } else {
+        Resize_Remb_Grid();
+    }
+}
+
+void EMPF::Enable_Disable_Command_Button(bool enabled)
+{
+    for (QPushButton* b : {Command1, Command3, Command11, Command12, Command13})
+        b->setEnabled(enabled);
+    for (QPushButton* b : {Command6, Command5, Command4})
+        b->setEnabled(enabled && !m_structureFrozen);
+    for (QPushButton* b : {Command20, Command19, Command18})
+        b->setEnabled(enabled && !m_reimbursementsFrozen);
+    if (MMODE == QLatin1String("A"))
+        Command2->setEnabled(enabled && !MEMP_NAME->text().isEmpty());
+}
+
+void EMPF::selectRemembered(QTableWidget* grid)
+{
+    if (m_lastHeadName.isEmpty())
+        m_lastHeadName = cellText(grid, 0, 1);
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        const QString t = cellText(grid, r, 1);
+        if (t.isEmpty())
+            break;
+        if (t.trimmed().compare(m_lastHeadName.trimmed(), Qt::CaseInsensitive) == 0) {
+            grid->setCurrentCell(r, 0);
+            grid->scrollToItem(grid->item(r, 0));
+            return;
+        }
+    }
+}
+
+QString EMPF::currentHead(QTableWidget* grid) const
+{
+    const int r = grid->currentRow();
+    return r < 0 ? QString() : cellText(grid, r, 1);
+}
+
+void EMPF::Resize_Flex_Grid()
+{
+    Frame5->setVisible(true);
+    const StructurePage page = SSTab2->currentIndex() == 0 ? StructurePage::Earnings : StructurePage::Deductions;
+    std::vector<QStringList> rows;
+    double total = 0;
+    for (const HeadAmount& l : structureLines(ctx().gCompanyDb, m_empId, page)) {
+        rows.push_back({l.head, QString::number(l.amount, 'f', 2)});
+        total += l.amount;
+    }
+    fillGrid(datagrid1, rows, 15);
+    selectRemembered(datagrid1);
+    LTOTAL->setText(QStringLiteral("Total : ") + plainNumber(total));
+}
+
+void EMPF::Resize_Leave_Grid()
+{
+    std::vector<QStringList> rows;
+    for (const LeaveLine& l : leaveLines(ctx().gCompanyDb, m_empId))
+        rows.push_back({l.head, l.dueType, plainNumber(l.opening), plainNumber(l.allotted), dateText(l.startDate)});
+    fillGrid(LEAVE_GRID, rows, 10);
+    selectRemembered(LEAVE_GRID);
+}
+
+void EMPF::Resize_Remb_Grid()
+{
+    std::vector<QStringList> rows;
+    for (const HeadAmount& l : reimbursementLines(ctx().gCompanyDb, m_empId))
+        rows.push_back({l.head, plainNumber(l.amount)});
+    fillGrid(REMB_GRID, rows, 10);
+    selectRemembered(REMB_GRID);
+}
+
+// ---- salary structure ----
+
+void EMPF::addStructureLine()
+{
+    m_structureMode = QStringLiteral("A");
+    m_editedHeadId = 0;
+    Enable_Disable_Command_Button(false);
+    const StructurePage page = SSTab2->currentIndex() == 0 ? StructurePage::Earnings : StructurePage::Deductions;
+    MEDPS->clear();
+    MEDPS->addItems(offeredStructureHeads(ctx().gCompanyDb, m_empId, page));
+    MEDPS->setCurrentIndex(-1);
+    MEDPS_AMOUNT->clear();
+    Label74->setText(QStringLiteral("Add New ") + Frame5->title());
+    SSTab3->setVisible(true);
+    MEDPS->setFocus();
+}
+
+void EMPF::editStructureLine()
+{
+    const QString head = currentHead(datagrid1);
+    if (head.isEmpty()) {
+        Messages::info(QStringLiteral("Please Select Atleast One..."));
+        return;
+    }
+    m_structureMode = QStringLiteral("M");
+    m_editedHeadId = idOfName(ctx().gCompanyDb, Master::SalaryHead, head);
+    m_lastHeadName = head;
+    Enable_Disable_Command_Button(false);
+    Label74->setText(QStringLiteral("Edit ") + Frame5->title());
+    const StructurePage page = SSTab2->currentIndex() == 0 ? StructurePage::Earnings : StructurePage::Deductions;
+    MEDPS->clear();
+    MEDPS->addItems(offeredStructureHeads(ctx().gCompanyDb, m_empId, page));
+    MEDPS->addItem(head);
+    MEDPS->setCurrentText(head);
+    MEDPS_AMOUNT->setText(cellText(datagrid1, datagrid1->currentRow(), 2));
+    SSTab3->setVisible(true);
+    MEDPS->setFocus();
+}
+
+void EMPF::saveStructureLine()
+{
+    if (MEDPS->currentText().isEmpty()) {
+        MEDPS->setFocus();
+        Messages::info(QStringLiteral("Head Can't Be Blank..."));
+        return;
+    }
+    if (!mayWriteNow() || m_structureFrozen)
+        return;
+    const db::Database& db = ctx().gCompanyDb;
+    const qint64 head = idOfName(db, Master::SalaryHead, MEDPS->currentText());
+    const qint64 key = m_structureMode == QLatin1String("M") ? m_editedHeadId : head;
+    db::Transaction tx(db);
+    employee::saveStructureLine(db, m_empId, key, head, numericValue(MEDPS_AMOUNT->text()));
+    tx.commit();
+    m_lastHeadName = MEDPS->currentText();
+    SSTab3->setVisible(false);
+    Enable_Disable_Command_Button(true);
+    datagrid1->setFocus();
+    Resize_Flex_Grid();
+}
+
+void EMPF::cancelStructureLine()
+{
+    SSTab3->setVisible(false);
+    Enable_Disable_Command_Button(true);
+    datagrid1->setFocus();
+    Resize_Flex_Grid();
+}
+
+qint64 EMPF::headToDelete(QTableWidget* grid, employee::Master master, const std::function<bool(qint64)>& exists,
+                          const QString& question)
+{
+    const QString head = currentHead(grid);
+    if (head.isEmpty()) {
+        Messages::info(QStringLiteral("Please Select Atleast One..."));
+        return 0;
+    }
+    const qint64 id = idOfName(ctx().gCompanyDb, master, head);
+    if (!exists(id)) {
+        Messages::info(QStringLiteral("Record NOt Found..."));
+        return 0;
+    }
+    if (!Messages::question(question) || !mayWriteNow())
+        return 0;
+    return id;
+}
+
+void EMPF::deleteStructureLine()
+{
+    const db::Database& db = ctx().gCompanyDb;
+    const qint64 id = headToDelete(datagrid1, Master::SalaryHead, [&](qint64 head) {
+        return db.row(QStringLiteral("SELECT ID FROM EMPS WHERE EMP_ID = ? AND EDPS_ID = ?"), {m_empId, head}).has_value();
+    }, QStringLiteral("Are You Sure to Delete Delete..."));
+    if (id == 0 || m_structureFrozen)
+        return;
+    db::Transaction tx(db);
+    employee::deleteStructureLine(db, m_empId, id);
+    tx.commit();
+    Resize_Flex_Grid();
+}
+
+// ---- leave openings ----
+
+void EMPF::addLeaveLine()
+{
+    MLEAVE_HEAD->setEnabled(true);
+    for (QPushButton* b : {Command11, Command12, Command13})
+        b->setEnabled(false);
+    m_loading = true;
+    MLEAVE_HEAD->clear();
+    MLEAVE_HEAD->addItems(offeredLeaveHeads(ctx().gCompanyDb, m_empId));
+    MLEAVE_HEAD->setCurrentIndex(-1);
+    m_loading = false;
+    MOP_QTY->clear();
+    MALLOTED->clear();
+    MALLOTED->setEnabled(true);
+    LDUE_TYPE->clear();
+    MSTART_DATE->clear();
+    vkLabel10->setText(QStringLiteral("Add New Leave"));
+    SSTab4->setVisible(true);
+    MLEAVE_HEAD->setFocus();
+}
+
+void EMPF::editLeaveLine()
+{
+    const QString head = currentHead(LEAVE_GRID);
+    if (head.isEmpty()) {
+        Messages::info(QStringLiteral("Please Select Atleast One..."));
+        return;
+    }
+    m_lastHeadName = head;
+    for (QPushButton* b : {Command11, Command12, Command13})
+        b->setEnabled(false);
+    vkLabel10->setText(QStringLiteral("Edit Leave"));
+    m_loading = true;
+    MLEAVE_HEAD->clear();
+    MLEAVE_HEAD->addItems(offeredLeaveHeads(ctx().gCompanyDb, m_empId));
+    MLEAVE_HEAD->addItem(head);
+    MLEAVE_HEAD->setCurrentText(head);
+    m_loading = false;
+    MLEAVE_HEAD_Validate();
+    SSTab4->setVisible(true);
+    MLEAVE_HEAD->setEnabled(false);
+    MOP_QTY->setFocus();
+}
+
+void EMPF::MLEAVE_HEAD_Validate()
+{
+    if (m_loading)
+        return;
+    const db::Database& db = ctx().gCompanyDb;
+    LDUE_TYPE->clear();
+    if (const auto due = leaveDueType(db, MLEAVE_HEAD->currentText())) {
+        LDUE_TYPE->setText(*due);
+        const bool monthly = due->toUpper() == QLatin1String("MONTHLY");
+        if (monthly)
+            MALLOTED->clear();
+        MALLOTED->setEnabled(!monthly);
+    }
+    const auto line = leaveOpening(db, m_empId, idOfName(db, Master::LeaveHead, MLEAVE_HEAD->currentText()));
+    MOP_QTY->setText(line ? plainNumber(line->opening) : QString());
+    if (MALLOTED->isEnabled() || !line)
+        MALLOTED->setText(line && MALLOTED->isEnabled() ? plainNumber(line->allotted) : QString());
+    MSTART_DATE->setText(line ? dateText(line->startDate) : QString());
+}
+
+void EMPF::saveLeaveLine()
+{
+    if (MLEAVE_HEAD->currentText().isEmpty()) {
+        MLEAVE_HEAD->setFocus();
+        Messages::info(QStringLiteral("Head Can't Be Blank..."));
+        return;
+    }
+    const QDate start = parseDate(MSTART_DATE->text());
+    if (!start.isValid()) {
+        MSTART_DATE->setFocus();
+        Messages::info(QStringLiteral("Leave Start Date Can't Be Blank..."));
+        return;
+    }
+    if (!mayWriteNow())
+        return;
+    const db::Database& db = ctx().gCompanyDb;
+    const qint64 head = idOfName(db, Master::LeaveHead, MLEAVE_HEAD->currentText());
+    db::Transaction tx(db);
+    saveLeaveOpening(db, m_empId, head, numericValue(MOP_QTY->text()), numericValue(MALLOTED->text()), start);
+    tx.commit();
+    m_lastHeadName = MLEAVE_HEAD->currentText();
+    SSTab4->setVisible(false);
+    for (QPushButton* b : {Command11, Command12, Command13})
+        b->setEnabled(true);
+    LEAVE_GRID->setFocus();
+    Resize_Leave_Grid();
+}
+
+void EMPF::deleteLeaveLine()
+{
+    const db::Database& db = ctx().gCompanyDb;
+    const qint64 id = headToDelete(LEAVE_GRID, Master::LeaveHead,
+                                   [&](qint64 head) { return leaveOpening(db, m_empId, head).has_value(); },
+                                   QStringLiteral("Are You Sure to Delete Delete..."));
+    if (id == 0)
+        return;
+    db::Transaction tx(db);
+    deleteLeaveOpening(db, m_empId, id);
+    tx.commit();
+    Resize_Leave_Grid();
+}
+
+void EMPF::restoreGradeDefaults()
+{
+    if (MGRADE->text().isEmpty()) {
+        Messages::info(QStringLiteral("Grade Can't Be Blank..."));
+        return;
+    }
+    if (!Messages::question(QStringLiteral("Are You Sure To Restore Default Earning/Deduction/Perks/Leaves"))
+        || !mayWriteNow() || m_structureFrozen)
+        return;
+    const db::Database& db = ctx().gCompanyDb;
+    db::Transaction tx(db);
+    const GradeRestore r = employee::restoreGradeDefaults(db, m_empId, idOfName(db, Master::Grade, MGRADE->text()),
+                                                          ctx().gFYStart);
+    tx.commit();
+    if (r.leaveExisted)
+        Messages::info(QStringLiteral("Leave Already Exists..."));
+    if (r.headsExisted)
+        Messages::info(QStringLiteral("Earning/Deduction/Perks Already Exists..."));
+    SSTab2_Click(SSTab2->currentIndex());
+}
+
+// ---- reimbursements ----
+
+void EMPF::addReimbursement()
+{
+    MREMB_ID->setEnabled(true);
+    Enable_Disable_Command_Button(false);
+    m_loading = true;
+    MREMB_ID->clear();
+    MREMB_ID->addItems(offeredReimbursementHeads(ctx().gCompanyDb, m_empId));
+    MREMB_ID->setCurrentIndex(-1);
+    m_loading = false;
+    MREMB_AMOUNT->clear();
+    Label31->setText(QStringLiteral("Add New Reimbursement"));
+    SSTab5->setVisible(true);
+    MREMB_ID->setFocus();
+}
+
+void EMPF::editReimbursement()
+{
+    const QString head = currentHead(REMB_GRID);
+    if (head.isEmpty()) {
+        Messages::info(QStringLiteral("Please Select Atleast One..."));
+        return;
+    }
+    m_lastHeadName = head;
+    Enable_Disable_Command_Button(false);
+    Label31->setText(QStringLiteral("Edit Reimbursement"));
+    m_loading = true;
+    MREMB_ID->clear();
+    MREMB_ID->addItem(head);
+    MREMB_ID->setCurrentIndex(0);
+    m_loading = false;
+    MREMB_ID_Validate();
+    SSTab5->setVisible(true);
+    MREMB_ID->setEnabled(false);
+    MREMB_AMOUNT->setFocus();
+}
+
+void EMPF::MREMB_ID_Validate()
+{
+    if (m_loading)
+        return;
+    const db::Database& db = ctx().gCompanyDb;
+    const auto amount = reimbursementAmount(db, m_empId, idOfName(db, Master::SalaryHead, MREMB_ID->currentText()));
+    MREMB_AMOUNT->setText(amount ? plainNumber(*amount) : QString());
+}
+
+void EMPF::saveReimbursement()
+{
+    if (MREMB_ID->currentText().isEmpty()) {
+        MREMB_ID->setFocus();
+        Messages::info(QStringLiteral("Head Can't Be Blank..."));
+        return;
+    }
+    const double amount = numericValue(MREMB_AMOUNT->text());
+    if (amount == 0) {
+        MREMB_AMOUNT->setFocus();
+        Messages::info(QStringLiteral("Amount Can't Be Blank..."));
+        return;
+    }
+    if (!mayWriteNow() || m_reimbursementsFrozen)
+        return;
+    const db::Database& db = ctx().gCompanyDb;
+    db::Transaction tx(db);
+    employee::saveReimbursement(db, m_empId, idOfName(db, Master::SalaryHead, MREMB_ID->currentText()), amount);
+    tx.commit();
+    m_lastHeadName = MREMB_ID->currentText();
+    SSTab5->setVisible(false);
+    Enable_Disable_Command_Button(true);
+    REMB_GRID->setFocus();
+    Resize_Remb_Grid();
+}
+
+void EMPF::deleteReimbursement()
+{
+    const db::Database& db = ctx().gCompanyDb;
+    const qint64 id = headToDelete(REMB_GRID, Master::SalaryHead,
+                                   [&](qint64 head) { return reimbursementAmount(db, m_empId, head).has_value(); },
+                                   QStringLiteral("Are You Sure to Delete..."));
+    if (id == 0 || m_reimbursementsFrozen)
+        return;
+    db::Transaction tx(db);
+    employee::deleteReimbursement(db, m_empId, id);
+    tx.commit();
+    Resize_Remb_Grid();
+}
+
+// ---- nominees ----
+
+void EMPF::Refresh_Nominee_Grid()
+{
+    std::vector<QStringList> rows;
+    for (const Nominee& n : nominees(ctx().gCompanyDb, m_empId))
+        rows.push_back({QString::number(n.srno), n.name, n.relation, dateText(n.dob), n.occupation, n.remark});
+    m_loading = true;
+    NOM_GRID->clearContents();
+    NOM_GRID->setRowCount(int(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r)
+        for (int c = 0; c < 6; ++c)
+            NOM_GRID->setItem(r, c, new QTableWidgetItem(rows[size_t(r)].value(c)));
+    m_loading = false;
+}
+
+void EMPF::Generate_Srno()
+{
+    MSRNO_N->setText(QString::number(nextNomineeSerial(ctx().gCompanyDb, m_empId)));
+}
+
+void EMPF::MSRNO_N_Validate()
+{
+    for (QLineEdit* b : {MNAME_N, MRELATION_N, MOCCUPATION_N, MREMARK_N})
+        b->clear();
+    MDOB_N->clear();
+    if (const auto n = nominee(ctx().gCompanyDb, m_empId, int(numericValue(MSRNO_N->text())))) {
+        MNAME_N->setText(n->name);
+        MRELATION_N->setText(n->relation);
+        MDOB_N->setText(dateText(n->dob));
+        MOCCUPATION_N->setText(n->occupation);
+        MREMARK_N->setText(n->remark);
+    }
+}
+
+void EMPF::saveNominee()
+{
+    const int srno = int(numericValue(MSRNO_N->text()));
+    if (srno == 0) {
+        MSRNO_N->setFocus();
+        Messages::info(QStringLiteral("Serial No. Can't Be Blank...."));
+        return;
+    }
+    if (MNAME_N->text().isEmpty()) {
+        MNAME_N->setFocus();
+        Messages::info(QStringLiteral("Name Can't be Blank...."));
+        return;
+    }
+    if (!mayWriteNow())
+        return;
+    Nominee n{srno, MNAME_N->text(), MRELATION_N->text(), parseDate(MDOB_N->text()), MOCCUPATION_N->text(),
+              MREMARK_N->text()};
+    const db::Database& db = ctx().gCompanyDb;
+    db::Transaction tx(db);
+    employee::saveNominee(db, m_empId, n);
+    tx.commit();
+    for (QLineEdit* b : {MNAME_N, MRELATION_N, MOCCUPATION_N, MREMARK_N, MDOB_N})
+        b->clear();
+    Generate_Srno();
+    MNAME_N->setFocus();
+    Refresh_Nominee_Grid();
+}
+
+void EMPF::deleteNominee()
+{
+    const int srno = int(numericValue(MSRNO_N->text()));
+    const db::Database& db = ctx().gCompanyDb;
+    if (!nominee(db, m_empId, srno)) {
+        Messages::info(QStringLiteral("Record Not Found..."));
+        return;
+    }
+    if (!Messages::question(QStringLiteral("Are You Sure To Delete...")) || !mayWriteNow())
+        return;
+    db::Transaction tx(db);
+    employee::deleteNominee(db, m_empId, srno);
+    tx.commit();
+    for (QLineEdit* b : {MNAME_N, MRELATION_N, MOCCUPATION_N, MREMARK_N, MDOB_N})
+        b->clear();
+    Generate_Srno();
+    MNAME_N->setFocus();
+    Refresh_Nominee_Grid();
+}
+
+// ---- user-defined values ----
+
+void EMPF::REFRESH_UDF_GRID()
+{
+    m_loading = true;
+    const auto rows = udfValueRows(ctx().gCompanyDb, m_empId);
+    vsUDF->clearContents();
+    vsUDF->setRowCount(int(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r) {
+        const UdfValueRow& u = rows[size_t(r)];
+        const QStringList cells{QString::number(r + 1), QString::number(u.definition.id), u.definition.code,
+                                u.definition.name, u.value, u.definition.type, u.definition.unique ? "1" : "0"};
+        for (int c = 0; c < 7; ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            if (c != 4)
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            else
+                item->setFlags(item->flags() | Qt::ItemIsEditable);
+            vsUDF->setItem(r, c, item);
+        }
+    }
+    m_udfLoaded = true;
+    m_udfDirty = false;
+    m_loading = false;
+}
+
+void EMPF::cmdSave_Click()
+{
+    if (m_empId == 0 || !mayWriteNow())
+        return;
+    const db::Database& db = ctx().gCompanyDb;
+    std::vector<UdfValueRow> rows = udfValueRows(db, m_empId);
+    for (int r = 0; r < vsUDF->rowCount() && r < int(rows.size()); ++r)
+        rows[size_t(r)].value = cellText(vsUDF, r, 4);
+    const auto refusal = checkUdfValues(db, m_empId, rows);
+    // Date cells take their checked form, also when a later row is refused.
+    m_loading = true;
+    for (int r = 0; r < vsUDF->rowCount() && r < int(rows.size()); ++r)
+        if (udfTypeOf(rows[size_t(r)].definition.type) == UdfType::Date && vsUDF->item(r, 4)
+            && udfDate(rows[size_t(r)].value).isValid())
+            vsUDF->item(r, 4)->setText(rows[size_t(r)].value);
+    m_loading = false;
+    if (refusal) {
+        Messages::info(refusal->message);
+        vsUDF->setCurrentCell(refusal->row, 4);
+        vsUDF->setFocus();
+        vsUDF->editItem(vsUDF->item(refusal->row, 4));
+        return;
+    }
+    db::Transaction tx(db);
+    writeUdfValues(db, m_empId, rows);
+    tx.commit();
+    m_udfDirty = false;
+    Messages::info(QStringLiteral("Record Saved."));
+}
+
+// ---- photo and attachments ----
+
+void EMPF::LoadPhoto()
+{
+    const QString path = attachmentPath(companyCode(), m_empId, Attachment::Photo);
+    if (m_empId != 0 && QFileInfo(path).isFile()) {
+        QPixmap p(path);
+        if (!p.isNull())
+            imgphoto->setPixmap(p.scaled(imgphoto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        CMDBROWSE->setText(QStringLiteral("Remove Photo"));
+    } else {
+        imgphoto->clear();
+        CMDBROWSE->setText(QStringLiteral("Attach Photo"));
+    }
+}
+
+void EMPF::CMDBROWSE_Click()
+{
+    if (m_empId == 0) {
+        Messages::info(QStringLiteral("Please Save Employee First Then Try To Attach Photo"));
+        return;
+    }
+    const QString photo = attachmentPath(companyCode(), m_empId, Attachment::Photo);
+    if (CMDBROWSE->text() == QLatin1String("Remove Photo")) {
+        if (!Messages::question(QStringLiteral("Do you really want to remove the photograph...")))
+            return;
+        if (QFileInfo(photo).isFile() && !QFile::remove(photo))
+            Messages::info(QStringLiteral("The photograph could not be removed..."));
+        LoadPhoto();
+        return;
+    }
+    const QString chosen = fileChooser() ? fileChooser()(QStringLiteral("*.jpg"))
+                                         : QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("*.jpg"));
+    if (chosen.isEmpty())
+        return;
+    if (!extensionAccepted(Attachment::Photo, chosen)) {
+        Messages::info(QStringLiteral("File Extension Should Be jpg...."));
+        return;
+    }
+    if (QFileInfo(photo).isFile()
+        && !Messages::question(QStringLiteral("Photo Already Exists of Selected Employee....Do You Want To Overwrite It")))
+        return;
+    makeAttachmentFolders(companyCode());
+    const QString failure = copyAttachment(chosen, photo);
+    if (!failure.isEmpty())
+        Messages::info(QStringLiteral("The photograph could not be attached: ") + failure);
+    LoadPhoto();
+}
+
+void EMPF::LoadAttachments()
+{
+    const struct {
+        Attachment kind;
+        QPushButton* open;
+        QPushButton* del;
+        QLabel* label;
+    } docs[] = {{Attachment::PdfDocument, CMDOPENPDF, cmdDELETEPDF, LPDF}, {Attachment::JpgDocument, CMDOPENJPG, cmdDELETEJPG, LJPG}};
+    for (const auto& d : docs) {
+        const QString path = m_empId ? attachmentPath(companyCode(), m_empId, d.kind) : QString();
+        const bool exists = !path.isEmpty() && QFileInfo(path).isFile();
+        d.open->setVisible(exists);
+        d.del->setVisible(exists);
+        d.label->setVisible(exists);
+        d.label->setText(exists ? path : QString());
+    }
+}
+
+void EMPF::attachDocument(Attachment kind)
+{
+    if (m_empId == 0) {
+        Messages::info(QStringLiteral("Please Save Employee First Then Try To Attach"));
+        return;
+    }
+    const bool pdf = kind == Attachment::PdfDocument;
+    const QString pattern = pdf ? QStringLiteral("*.PDF") : QStringLiteral("*.jpg");
+    const QString chosen = fileChooser() ? fileChooser()(pattern)
+                                         : QFileDialog::getOpenFileName(this, QString(), QString(), pattern);
+    if (chosen.isEmpty())
+        return;
+    if (!extensionAccepted(kind, chosen)) {
+        Messages::info(pdf ? QStringLiteral("File Extension Should Be PDF....") : QStringLiteral("File Extension Should Be jpg...."));
+        return;
+    }
+    const QString target = attachmentPath(companyCode(), m_empId, kind);
+    if (QFileInfo(target).isFile()
+        && !Messages::question(pdf ? QStringLiteral("File Already Exists of Selected Employee....Do You Want To Overwrite It")
+                                   : QStringLiteral("Photo Already Exists of Selected Employee....Do You Want To Overwrite It")))
+        return;
+    makeAttachmentFolders(companyCode());
+    const QString failure = copyAttachment(chosen, target);
+    if (!failure.isEmpty())
+        Messages::info(QStringLiteral("The file could not be attached: ") + failure);
+    LoadAttachments();
+}
+
+void EMPF::openDocument(Attachment kind)
+{
+    const QString path = (kind == Attachment::PdfDocument ? LPDF : LJPG)->text();
+    if (path.isEmpty())
+        return;
+    if (isInsideAttachments(companyCode(), path))
+        openFile(path);
+}
+
+void EMPF::deleteDocument(Attachment kind)
+{
+    QLabel* label = kind == Attachment::PdfDocument ? LPDF : LJPG;
+    const QString path = label->text();
+    if (path.isEmpty() || !isInsideAttachments(companyCode(), path))
+        return;
+    if (!Messages::question(QStringLiteral("File will be permanently removed.\nDo you really want to proceed...")))
+        return;
+    if (!QFile::remove(path)) {
+        Messages::info(QStringLiteral("The file could not be deleted..."));
+        return;
+    }
+    Messages::info(kind == Attachment::PdfDocument ? QStringLiteral("PDF file deleted.") : QStringLiteral("JPG file deleted."));
+    label->clear();
+    LoadAttachments();
+}
+
+void EMPF::REFRESH_PHOTO_GRID()
+{
+    m_files.clear();
+    if (m_empId != 0) {
+        makeAttachmentFolders(companyCode());
+        m_files = listAttachments(companyCode(), m_empId);
+    }
+    vsData->clearContents();
+    vsData->setRowCount(int(m_files.size()) + 1);
+    for (int r = 0; r < vsData->rowCount(); ++r) {
+        const bool file = r < int(m_files.size());
+        const QStringList cells = file ? QStringList{QString::number(m_files[size_t(r)].srno), m_files[size_t(r)].title,
+                                                     m_files[size_t(r)].file}
+                                       : QStringList{QString(), QString(), QString()};
+        for (int c = 0; c < 3; ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            if (c != 1)
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            vsData->setItem(r, c, item);
+        }
+    }
+}
+
+void EMPF::vsDataKey(int key)
+{
+    const int row = vsData->currentRow();
+    const int col = vsData->currentColumn();
+    if (row < 0)
+        return;
+    const QString folder = row < int(m_files.size()) ? m_files[size_t(row)].folder : attachmentFolder(companyCode());
+    const QString file = cellText(vsData, row, 2);
+    auto ensureItem = [this](int r, int c) {
+        if (!vsData->item(r, c)) {
+            auto* item = new QTableWidgetItem;
+            if (c != 1)
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            vsData->setItem(r, c, item);
+        }
+        return vsData->item(r, c);
+    };
+    auto addEmptyRow = [&] {
+        vsData->setRowCount(vsData->rowCount() + 1);
+        for (int c = 0; c < 3; ++c)
+            ensureItem(vsData->rowCount() - 1, c);
+    };
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (col != 2)
+            return;
+        if (row == vsData->rowCount() - 1) {
+            if (!file.isEmpty()) {
+                addEmptyRow();
+                vsData->setCurrentCell(row + 1, 1);
+            } else {
+                vsData->setCurrentCell(row, 1);
+            }
+        } else {
+            vsData->setCurrentCell(row + 1, 1);
+        }
+        return;
+    case Qt::Key_F2: {
+        if (col != 2 || m_empId == 0)
+            return;
+        const QString title = cellText(vsData, row, 1);
+        if (title.isEmpty()) {
+            Messages::info(QStringLiteral("Please enter the file name..."));
+            return;
+        }
+        if (!file.isEmpty())
+            return;
+        const QString chosen = fileChooser() ? fileChooser()(QStringLiteral("*.*"))
+                                             : QFileDialog::getOpenFileName(this);
+        if (chosen.isEmpty() || !Messages::question(QStringLiteral("Do you really want to save this file...")))
+            return;
+        const auto name = gridFileName(m_empId, title, chosen);
+        const auto target = name ? pathInside(attachmentFolder(companyCode()), *name) : std::nullopt;
+        if (!target) {
+            Messages::info(QStringLiteral("The title can't be used in a file name: it may not hold / \\ : or .."));
+            return;
+        }
+        makeAttachmentFolders(companyCode());
+        const QString failure = copyAttachment(chosen, *target);
+        if (!failure.isEmpty()) {
+            Messages::info(QStringLiteral("The file could not be attached: ") + failure);
+            return;
+        }
+        ensureItem(row, 2)->setText(*name);
+        ensureItem(row, 0)->setText(QString::number(row + 1));
+        while (int(m_files.size()) <= row)
+            m_files.push_back(AttachmentRow{});
+        m_files[size_t(row)] = AttachmentRow{row + 1, title, *name, attachmentFolder(companyCode())};
+        if (row == vsData->rowCount() - 1)
+            addEmptyRow();
+        return;
+    }
+    case Qt::Key_F3:
+    case Qt::Key_Delete: {
+        if (key == Qt::Key_F3 && col != 2)
+            return;
+        if (!file.isEmpty()) {
+            const auto path = pathInside(folder, file);
+            if (path && Messages::question(QStringLiteral("File will be permanently removed.\nDo you really want to proceed..."))) {
+                if (!QFile::remove(*path))
+                    Messages::info(QStringLiteral("The file could not be deleted..."));
+            }
+        }
+        if (key == Qt::Key_F3) {
+            ensureItem(row, 2)->setText(QString());
+        } else {
+            vsData->removeRow(row);
+            if (row < int(m_files.size()))
+                m_files.erase(m_files.begin() + row);
+            if (vsData->rowCount() == 0)
+                addEmptyRow();
+        }
+        return;
+    }
+    case Qt::Key_F4: {
+        if (col != 2 || file.isEmpty())
+            return;
+        const auto path = pathInside(folder, file);
+        if (path && isInsideAttachments(companyCode(), *path))
+            openFile(*path);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+// ---- contract letter ----
+
+void EMPF::cmdContract_Report_Click()
+{
+    showContractLetter(m_empId, this);
+}
+
+} // namespace zorv

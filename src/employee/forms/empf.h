@@ -1,0 +1,209 @@
+#pragma once
+#include "employee/attachments.h"
+#include "employee/employeerecord.h"
+#include "employee/masterlookup.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabBar;
+class QTabWidget;
+class QTableWidget;
+
+namespace zorv {
+
+class MasterKeys;
+
+// The employee form: one employee's record on the first tab and, on the others, the salary
+// structure with leave openings and reimbursements, nominees, attached files and the values of
+// the user-defined fields. The list (EMP1F) opens it modally. The rules live in the employee
+// library; the form turns their results into messages and focus.
+class EMPF : public QDialog {
+    Q_OBJECT
+public:
+    explicit EMPF(QWidget* parent = nullptr);
+    ~EMPF() override;
+
+    // ---- record ----
+    void Form_Load_Event();
+    void Clear_Emp();
+    // Loads the employee named in MEMP_NAME (blank form in add mode when none has the name).
+    void Validate_Event_of_Emp_name();
+    // Loads the employee by id; false when it does not exist.
+    bool loadEmployee(qint64 empId);
+    // The save: checks, one transaction, then what the window does next. True when stored.
+    bool Save_Record(bool unloadRequired, bool tabClicked, bool another);
+    employee::EmployeeEntry entry() const;
+    void setEntry(const employee::EmployeeEntry& e);
+    qint64 Current_Emp_Id() const { return m_empId; }
+    void VisiblePFSETDate();
+    void LoadPhoto();
+    void LoadAttachments();
+    void REFRESH_PHOTO_GRID();
+    void REFRESH_UDF_GRID();
+    void Refresh_Nominee_Grid();
+    void Resize_Flex_Grid();
+    void Resize_Leave_Grid();
+    void Resize_Remb_Grid();
+    void SSTab1_Click(int tab);
+    void SSTab2_Click(int page);
+    void Enable_Disable_Command_Button(bool enabled);
+    // The contract letter of the shown employee, rendered to PDF and shown in the viewer.
+    void cmdContract_Report_Click();
+
+    // Chooses a file to attach (a file dialog by default; tests install their own). Blank: cancelled.
+    static void setFileChooser(std::function<QString(const QString& pattern)> chooser);
+    // Opens an attachment with the desktop's program (xdg-open by default; tests record).
+    static void setOpener(std::function<void(const QString& path)> opener);
+    static void openFile(const QString& path);
+
+    QString MMODE;   // "A" add, "M" modify
+    QString rightsItem = QStringLiteral("mnuEmployeeMaster");
+
+    // Controls by name, as the rules and the tests address them.
+    QLabel* Label14 = nullptr;
+    QLineEdit *MEMP_CODE = nullptr, *MEMP_NAME = nullptr;
+    QTabWidget* SSTab1 = nullptr;
+    QLineEdit *MFATHER = nullptr, *MPHONE = nullptr, *MADDRESS = nullptr, *MADDRESSP = nullptr, *MPIN_NO = nullptr,
+              *MPAN_NO = nullptr, *MLOCATION = nullptr, *MCITY = nullptr, *MDOJ = nullptr, *MDOB = nullptr,
+              *MBANK_NAME = nullptr, *MBANK_AC_NO = nullptr, *MDEPT = nullptr, *MDESIG = nullptr, *MGRADE = nullptr,
+              *MPF_NO = nullptr, *MPF_DATE = nullptr, *MESI_NO = nullptr, *MESI_DATE = nullptr, *MSHIFT_ID = nullptr,
+              *MEMAIL = nullptr, *MNO_CHILD = nullptr, *MUDF1 = nullptr, *MCC_ID = nullptr, *MDOR = nullptr,
+              *MFPF_NO = nullptr, *MOLD_PF_NO = nullptr, *MDOH = nullptr, *MBLOOD_GROUP = nullptr,
+              *MUAN_NO = nullptr, *MREASON_FOR_LEAVING = nullptr, *MEDUCATION = nullptr, *MPF_START_DATE = nullptr,
+              *MEXPERIENCE = nullptr, *MHOD_EMP_ID = nullptr, *MPF_SET_DATE = nullptr, *MPRV_EMPLOYER = nullptr,
+              *MHRD_EMP_ID = nullptr, *MDOC = nullptr, *MAADHAAR_NO = nullptr, *MIFSC_CODE = nullptr,
+              *MHOD_EMP_ID2 = nullptr;
+    QComboBox *MCITY_TYPE = nullptr, *MPYMT_MODE = nullptr, *MGENDER = nullptr, *MMARITAL_STATUS = nullptr;
+    QCheckBox *CPENSION_SCHEME = nullptr, *CTAXYN = nullptr, *CMEMBER_TRUST = nullptr, *CCONTRACT = nullptr,
+              *MFINANCEYN = nullptr, *CEDLIYN = nullptr, *CFIX_PF = nullptr, *CACTUAL_PF = nullptr;
+    QLabel *LINCR_DATE = nullptr, *LPF_SET_DATE = nullptr, *LBANK_NAME = nullptr, *LAC_NO = nullptr;
+    QGroupBox* FPICTURE = nullptr;
+    QLabel* imgphoto = nullptr;
+    QPushButton* CMDBROWSE = nullptr;
+
+    // salary tab
+    QPushButton* Command14 = nullptr;   // Restore Defaults To Grade
+    QTabBar* SSTab2 = nullptr;
+    QGroupBox *Frame5 = nullptr, *Frame6 = nullptr, *Frame9 = nullptr;
+    QTableWidget *datagrid1 = nullptr, *LEAVE_GRID = nullptr, *REMB_GRID = nullptr;
+    QPushButton *Command6 = nullptr, *Command5 = nullptr, *Command4 = nullptr;
+    QLabel* LTOTAL = nullptr;
+    QFrame* SSTab3 = nullptr;
+    QLabel* Label74 = nullptr;
+    QComboBox* MEDPS = nullptr;
+    QLineEdit* MEDPS_AMOUNT = nullptr;
+    QPushButton *Command7 = nullptr, *Command8 = nullptr;
+    QPushButton *Command11 = nullptr, *Command12 = nullptr, *Command13 = nullptr;
+    QFrame* SSTab4 = nullptr;
+    QLabel *vkLabel10 = nullptr, *LDUE_TYPE = nullptr;
+    QComboBox* MLEAVE_HEAD = nullptr;
+    QLineEdit *MOP_QTY = nullptr, *MALLOTED = nullptr, *MSTART_DATE = nullptr;
+    QPushButton *Command10 = nullptr, *Command9 = nullptr;
+    QPushButton *Command20 = nullptr, *Command19 = nullptr, *Command18 = nullptr;
+    QFrame* SSTab5 = nullptr;
+    QLabel* Label31 = nullptr;
+    QComboBox* MREMB_ID = nullptr;
+    QLineEdit* MREMB_AMOUNT = nullptr;
+    QPushButton *Command21 = nullptr, *Command22 = nullptr;
+
+    // nominees
+    QLineEdit *MSRNO_N = nullptr, *MNAME_N = nullptr, *MRELATION_N = nullptr, *MDOB_N = nullptr,
+              *MOCCUPATION_N = nullptr, *MREMARK_N = nullptr;
+    QTableWidget* NOM_GRID = nullptr;
+    QPushButton *Command15 = nullptr, *Command16 = nullptr;
+
+    // attachments
+    QPushButton *CMDATTACHJPG = nullptr, *CMDATTACHPDF = nullptr, *CMDOPENJPG = nullptr, *CMDOPENPDF = nullptr,
+                *cmdDELETEJPG = nullptr, *cmdDELETEPDF = nullptr;
+    QLabel *LJPG = nullptr, *LPDF = nullptr;
+    QTableWidget* vsData = nullptr;
+
+    // user-defined values
+    QTableWidget* vsUDF = nullptr;
+    QPushButton* cmdSave = nullptr;
+
+    // foot
+    QPushButton *Command1 = nullptr, *Command3 = nullptr, *Command2 = nullptr, *cmdContract_Report = nullptr;
+
+    // The tab handlers, callable by tests.
+    void addStructureLine();        // Command6
+    void editStructureLine();       // Command5
+    void saveStructureLine();       // Command7
+    void cancelStructureLine();     // Command8
+    void deleteStructureLine();     // Command4
+    void addLeaveLine();            // Command11
+    void editLeaveLine();           // Command12
+    void saveLeaveLine();           // Command10
+    void deleteLeaveLine();         // Command13
+    void restoreGradeDefaults();    // Command14
+    void addReimbursement();        // Command20
+    void editReimbursement();       // Command19
+    void saveReimbursement();       // Command21
+    void deleteReimbursement();     // Command18
+    void MREMB_ID_Validate();
+    void MLEAVE_HEAD_Validate();
+    void saveNominee();             // Command15
+    void deleteNominee();           // Command16
+    void MSRNO_N_Validate();
+    void Generate_Srno();
+    void cmdSave_Click();           // user-defined values
+    void CMDBROWSE_Click();
+    void attachDocument(employee::Attachment kind);
+    void openDocument(employee::Attachment kind);
+    void deleteDocument(employee::Attachment kind);
+    void vsDataKey(int key);        // F2 add, F3 remove the file, F4 open, Delete remove the row, Enter
+
+    // The field leave-checks (true: the focus may leave).
+    bool validateField(QLineEdit* box);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildDetails(QWidget* page);
+    void buildSalary(QWidget* page);
+    void buildNominees(QWidget* page);
+    void buildAttachments(QWidget* page);
+    void buildUdf(QWidget* page);
+    bool guarded(const char* procedure, const std::function<void()>& body);
+    bool mayWriteNow();
+    void refuseAt(QWidget* box, const QString& message, bool plain = false);
+    QWidget* boxNamed(const QString& name) const;
+    void updateAnother();
+    void updateBankFields();
+    void applyFreezes();
+    void fillHeadGrid(QTableWidget* grid, int minRows);
+    void selectRemembered(QTableWidget* grid);
+    QString currentHead(QTableWidget* grid) const;
+    // The id of the head of the grid's current row, after its row was found and the operator
+    // agreed to delete it; 0 when the delete stops.
+    qint64 headToDelete(QTableWidget* grid, employee::Master master, const std::function<bool(qint64)>& exists,
+                        const QString& question);
+    bool hodShortList() const;
+    QString companyCode() const;
+
+    qint64 m_empId = 0;
+    QString m_stamp;
+    QString m_loadedName;
+    qint64 m_editedHeadId = 0;
+    QString m_lastHeadName;
+    QString m_structureMode;
+    bool m_structureFrozen = false;
+    bool m_reimbursementsFrozen = false;
+    bool m_udfLoaded = false;
+    bool m_udfDirty = false;
+    bool m_loading = false;
+    MasterKeys* m_keys = nullptr;
+    std::vector<employee::AttachmentRow> m_files;
+};
+
+} // namespace zorv

@@ -1,0 +1,489 @@
+#include "employee/forms/contractreport.h"
+#include "employee/forms/emp1f.h"
+#include "employee/forms/empedpsremf.h"
+#include "employee/forms/employeeforms.h"
+#include "employee/forms/empf.h"
+#include "employee/forms/frmudf.h"
+#include "tests/employee/employeefixture.h"
+
+#include "core/formregistry.h"
+#include "core/mainf.h"
+#include "security/userrights.h"
+#include "core/logincontext.h"
+#include "core/menutable.h"
+#include "masters/listeditformpair.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+
+using zorv::employee::EmployeeEntry;
+
+namespace zorv::test {
+
+class EmployeeFormsTest : public EmployeeTest {
+protected:
+    void TearDown() override
+    {
+        EMP1F::setFormRunner({});
+        EMPF::setFileChooser({});
+        EMPF::setOpener({});
+        EMPEDPSREMF::setRunner({});
+        setContractViewerShown(true);
+        EmployeeTest::TearDown();
+    }
+
+    // Fills the first tab with a valid employee.
+    static void fill(EMPF& f, const QString& name)
+    {
+        f.MEMP_CODE->setText(name.left(3).toUpper());
+        f.MEMP_NAME->setText(name);
+        f.MFATHER->setText(QStringLiteral("Father of ") + name);
+        f.MLOCATION->setText(QStringLiteral("Mumbai"));
+        f.MCITY->setText(QStringLiteral("Mumbai"));
+        f.MCITY_TYPE->setCurrentText(QStringLiteral("Metro"));
+        f.MDESIG->setText(QStringLiteral("Clerk"));
+        f.MDEPT->setText(QStringLiteral("Accounts"));
+        f.MPYMT_MODE->setCurrentText(QStringLiteral("Cash"));
+        f.MDOJ->setText(QStringLiteral("01/04/2021"));
+        f.MDOB->setText(QStringLiteral("02/02/1992"));
+        f.MGENDER->setCurrentText(QStringLiteral("FEMALE"));
+        f.MMARITAL_STATUS->setCurrentText(QStringLiteral("UNMARRIED"));
+        f.MPHONE->setText(QStringLiteral("022-2345678"));
+    }
+};
+
+// New from the list: Save on the first tab stores the employee and moves on to the salary tab;
+// the second Save closes the form and the list shows the new employee.
+TEST_P(EmployeeFormsTest, NewEmployeeThroughTheList)
+{
+    EMP1F list;
+    list.Form_Load_Event();
+    EXPECT_EQ(list.rowCount(), 0);
+    bool ran = false;
+    EMP1F::setFormRunner([&](EMPF& f) {
+        ran = true;
+        EXPECT_EQ(f.MMODE, QStringLiteral("A"));
+        EXPECT_FALSE(f.Command2->isEnabled());
+        f.Command1->click();   // nothing typed: the first required field is refused
+        EXPECT_EQ(messages.last(), QStringLiteral("Employee Name Can't Be Blank..."));
+        EXPECT_EQ(f.SSTab1->currentIndex(), 0);
+        fill(f, QStringLiteral("Meera Iyer"));
+        EXPECT_TRUE(f.Command2->isEnabled());
+        f.Command1->click();
+        EXPECT_EQ(f.SSTab1->currentIndex(), 1) << messages.last().toStdString();
+        EXPECT_GT(f.Current_Emp_Id(), 0);
+        EXPECT_EQ(f.MPF_START_DATE->text(), QStringLiteral("01/04/2021"));
+        // The location's default heads are on the earnings and deductions pages.
+        EXPECT_EQ(f.datagrid1->item(0, 1)->text(), QStringLiteral("Basic Pay"));
+        EXPECT_EQ(f.datagrid1->item(0, 2)->text(), QStringLiteral("15000.00"));
+        EXPECT_EQ(f.LTOTAL->text(), QStringLiteral("Total : 15000"));
+        EXPECT_GE(f.datagrid1->rowCount(), 15);
+        f.SSTab2->setCurrentIndex(1);
+        EXPECT_EQ(f.datagrid1->item(0, 1)->text(), QStringLiteral("Provident"));
+        EXPECT_TRUE(f.CFIX_PF->isVisibleTo(&f));
+        f.Command1->click();
+        EXPECT_EQ(f.result(), QDialog::Accepted);
+    });
+    list.Command1->click();
+    ASSERT_TRUE(ran);
+    ASSERT_EQ(list.rowCount(), 1);
+    EXPECT_EQ(list.model->rows()[0].name, QStringLiteral("Meera Iyer"));
+    EXPECT_EQ(list.currentKey(), list.model->rows()[0].empId);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT PHONE FROM EMP")).toString(), QStringLiteral("022-2345678"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FORM16")), 1);
+}
+
+TEST_P(EmployeeFormsTest, EditSalaryTabsAndFreeze)
+{
+    const qint64 id = saveNew(validEntry(QStringLiteral("1")));
+    db().insert(QStringLiteral("INSERT INTO INCR (EMP_ID) VALUES (?)"), {id}, QStringLiteral("INCR_ID"));
+    EMP1F list;
+    list.Form_Load_Event();
+    ASSERT_EQ(list.currentKey(), id);
+    EMP1F::setFormRunner([&](EMPF& f) {
+        EXPECT_EQ(f.MMODE, QStringLiteral("M"));
+        EXPECT_FALSE(f.Command2->isEnabled());
+        EXPECT_TRUE(f.FPICTURE->isVisibleTo(&f));
+        EXPECT_EQ(f.MEMP_NAME->text(), QStringLiteral("Employee 1"));
+        f.SSTab1->setCurrentIndex(1);
+        // A head is added through the panel.
+        f.Command6->click();
+        EXPECT_TRUE(f.SSTab3->isVisibleTo(&f));
+        EXPECT_FALSE(f.Command1->isEnabled());
+        EXPECT_EQ(f.Label74->text(), QStringLiteral("Add New Earnings"));
+        f.MEDPS->setCurrentText(QStringLiteral("House Rent"));
+        f.MEDPS_AMOUNT->setText(QStringLiteral("6000.5"));
+        f.Command7->click();
+        EXPECT_FALSE(f.SSTab3->isVisibleTo(&f));
+        EXPECT_EQ(f.LTOTAL->text(), QStringLiteral("Total : 21000.5"));
+        // The saved head's row is current: Delete asks, No keeps it, Yes removes it.
+        EXPECT_EQ(f.datagrid1->item(f.datagrid1->currentRow(), 1)->text(), QStringLiteral("House Rent"));
+        messages.answer(false);
+        f.Command4->click();
+        EXPECT_EQ(f.LTOTAL->text(), QStringLiteral("Total : 21000.5"));
+        f.Command4->click();
+        EXPECT_EQ(f.LTOTAL->text(), QStringLiteral("Total : 15000"));
+        f.Command6->click();
+        f.MEDPS->setCurrentText(QStringLiteral("House Rent"));
+        f.MEDPS_AMOUNT->setText(QStringLiteral("6000.5"));
+        f.Command7->click();
+        // Reimbursements are frozen by the increment document.
+        f.SSTab2->setCurrentIndex(3);
+        EXPECT_FALSE(f.Command20->isEnabled());
+        EXPECT_TRUE(f.Command11->isEnabled());
+        // Leave line with a start date.
+        f.SSTab2->setCurrentIndex(2);
+        f.Command11->click();
+        f.MLEAVE_HEAD->setCurrentText(QStringLiteral("Privilege Leave"));
+        EXPECT_FALSE(f.MALLOTED->isEnabled());   // due monthly
+        f.MOP_QTY->setText(QStringLiteral("4"));
+        f.Command10->click();
+        EXPECT_EQ(messages.last(), QStringLiteral("Leave Start Date Can't Be Blank..."));
+        f.MSTART_DATE->setText(QStringLiteral("01/04/2024"));
+        f.Command10->click();
+        EXPECT_EQ(f.LEAVE_GRID->item(0, 1)->text(), QStringLiteral("Privilege Leave"));
+        f.MFATHER->setText(QStringLiteral("New Father"));
+        f.Command1->click();
+    });
+    list.Command2->click();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT FATHER FROM EMP WHERE EMP_ID = ?"), {id}).toString(), QStringLiteral("New Father"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT AMOUNT FROM EMPS WHERE EMP_ID = ? AND EDPS_ID = ?"), {id, hra}).toDouble(), 6000.5);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND DOC_TYPE = 'O/B' AND QTY = 4"), {id}), 1);
+
+    // After a processed month the structure's buttons are off.
+    db().insert(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {id, QDate(2024, 5, 1)});
+    EMP1F::setFormRunner([&](EMPF& f) {
+        f.SSTab1->setCurrentIndex(1);
+        for (QPushButton* b : {f.Command6, f.Command5, f.Command4, f.Command14})
+            EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    });
+    list.Command2->click();
+}
+
+// A value refused by its field's type stops the employee's Save: nothing of it is stored.
+TEST_P(EmployeeFormsTest, UserDefinedValueRefusedByTypeStopsTheSave)
+{
+    db().insert(QStringLiteral("INSERT INTO UDF_MST (UDF_CODE, UDF_NAME, UDF_TYPE) VALUES ('V', 'Visa Expiry', 'Date')"), {});
+    const qint64 id = saveNew(validEntry(QStringLiteral("1")));
+    EMP1F list;
+    list.Form_Load_Event();
+    EMP1F::setFormRunner([&](EMPF& f) {
+        f.SSTab1->setCurrentIndex(4);
+        ASSERT_EQ(f.vsUDF->rowCount(), 1);
+        f.vsUDF->item(0, 4)->setText(QStringLiteral("soon"));
+        f.MFATHER->setText(QStringLiteral("Changed"));
+        f.SSTab1->setCurrentIndex(0);
+        f.Command1->click();
+        EXPECT_EQ(messages.last(), QStringLiteral("Value should be a date."));
+        EXPECT_EQ(f.SSTab1->currentIndex(), 4);
+        f.vsUDF->item(0, 4)->setText(QStringLiteral("5/3/2026"));
+        EXPECT_EQ(f.vsUDF->item(0, 4)->text(), QStringLiteral("05/3/2026"));
+        f.cmdSave->click();
+        EXPECT_EQ(messages.last(), QStringLiteral("Record Saved."));
+        EXPECT_EQ(f.vsUDF->item(0, 4)->text(), QStringLiteral("05/03/2026"));
+    });
+    list.Command2->click();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT FATHER FROM EMP WHERE EMP_ID = ?"), {id}).toString(), QStringLiteral("Father 1"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT UDF_VALUE FROM EMP_UDF WHERE EMP_ID = ?"), {id}).toString(),
+              QStringLiteral("05/03/2026"));
+}
+
+TEST_P(EmployeeFormsTest, FieldChecks)
+{
+    EmployeeEntry other = validEntry(QStringLiteral("9"));
+    other.pan = QStringLiteral("ABCPE1234F");
+    other.pfNo = QStringLiteral("PF/9");
+    saveNew(other);
+    EMPF f;
+    fill(f, QStringLiteral("Asha"));
+    const struct {
+        QLineEdit* EMPF::*box;
+        const char* text;
+        bool ok;
+        const char* shown;     // the box afterwards
+        const char* message;   // blank: none
+    } cases[] = {
+        {&EMPF::MEMP_CODE, "  C9 ", false, "C9", "Duplicate Employee Code..."},
+        {&EMPF::MEMP_CODE, "  ", true, "", ""},
+        {&EMPF::MPAN_NO, "abcpe1234f", false, "ABCPE1234F", "Duplicate PAN No..."},
+        {&EMPF::MPAN_NO, "panapplied", true, "PANAPPLIED", ""},
+        {&EMPF::MPAN_NO, "abcde1234f", false, "ABCDE1234F", "Invalid PAN No..."},
+        {&EMPF::MPF_NO, " pf/9 ", false, "pf/9", "Duplicate PF_NO..."},
+        {&EMPF::MGRADE, "G9", false, "G9", "Invalid Grade"},
+        {&EMPF::MLOCATION, "Mumbai", true, "Mumbai", ""},
+        {&EMPF::MDOR, "31/03/2021", false, "31/03/2021", "Date of Resigning Can't Be Less Than Date of Joining..."},
+        {&EMPF::MDOB, "31/02/1992", false, "31/02/1992", ""},
+    };
+    for (const auto& c : cases) {
+        messages.clear();
+        (f.*c.box)->setText(QLatin1String(c.text));
+        EXPECT_EQ(f.validateField(f.*c.box), c.ok) << c.text;
+        EXPECT_EQ((f.*c.box)->text(), QLatin1String(c.shown)) << c.text;
+        EXPECT_EQ(messages.last(), QLatin1String(c.message)) << c.text;
+        (f.*c.box)->clear();
+    }
+    f.MDOB->setText(QStringLiteral("02/02/1992"));
+    // A valid last working day shows the PF settlement date and enables the reason.
+    f.MDOR->setText(QStringLiteral("30/04/2024"));
+    EXPECT_TRUE(f.validateField(f.MDOR));
+    EXPECT_TRUE(f.MPF_SET_DATE->isVisibleTo(&f));
+    EXPECT_TRUE(f.MREASON_FOR_LEAVING->isEnabled());
+    f.MDOR->clear();
+    EXPECT_TRUE(f.validateField(f.MDOR));
+    EXPECT_FALSE(f.MPF_SET_DATE->isVisibleTo(&f));
+    // A bank that does not exist is added quietly.
+    f.MBANK_NAME->setText(QStringLiteral(" New Bank "));
+    EXPECT_TRUE(f.validateField(f.MBANK_NAME));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BANK WHERE BANK_NAME = 'New Bank' AND BANK_NAMEP = 'New Bank'")), 1);
+    // The payment mode shows the bank fields only for transfers.
+    f.MPYMT_MODE->setCurrentText(QStringLiteral("Bank Transfer"));
+    EXPECT_TRUE(f.MBANK_NAME->isVisibleTo(&f));
+    f.MPYMT_MODE->setCurrentText(QStringLiteral("Cash"));
+    EXPECT_FALSE(f.MBANK_NAME->isVisibleTo(&f));
+}
+
+TEST_P(EmployeeFormsTest, AttachmentsAndNominees)
+{
+    const qint64 id = saveNew(validEntry(QStringLiteral("1")));
+    const QString source = home().path() + QStringLiteral("deed.pdf");
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4");
+    }
+    QString chosen = source;
+    EMPF::setFileChooser([&](const QString&) { return chosen; });
+    QStringList opened;
+    EMPF::setOpener([&](const QString& p) { opened << p; });
+
+    EMPF f;
+    f.CMDATTACHPDF->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Please Save Employee First Then Try To Attach"));
+    ASSERT_TRUE(f.loadEmployee(id));
+    f.SSTab1->setCurrentIndex(3);
+    EXPECT_FALSE(f.CMDOPENPDF->isVisibleTo(&f));
+    f.CMDATTACHPDF->click();
+    EXPECT_TRUE(f.CMDOPENPDF->isVisibleTo(&f));
+    EXPECT_TRUE(f.LPDF->text().endsWith(QStringLiteral("/PDF/%1.PDF").arg(id)));
+    f.CMDOPENPDF->click();
+    EXPECT_EQ(opened, QStringList{f.LPDF->text()});
+    chosen = home().path() + QStringLiteral("photo.jpeg");
+    f.CMDATTACHJPG->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("File Extension Should Be jpg...."));
+    // Deleting asks first; No keeps the file.
+    const QString pdf = f.LPDF->text();
+    messages.answer(false);
+    f.cmdDELETEPDF->click();
+    EXPECT_TRUE(QFile::exists(pdf));
+    f.cmdDELETEPDF->click();
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(messages.last(), QStringLiteral("PDF file deleted."));
+
+    // The grid: a title that would leave the folder is refused, a plain one copies the file.
+    f.REFRESH_PHOTO_GRID();
+    chosen = source;
+    const int last = f.vsData->rowCount() - 1;
+    f.vsData->item(last, 1)->setText(QStringLiteral("../../x"));
+    f.vsData->setCurrentCell(last, 2);
+    f.vsDataKey(Qt::Key_F2);
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("The title can't be used")));
+    EXPECT_TRUE(f.vsData->item(last, 2)->text().isEmpty());
+    f.vsData->item(last, 1)->setText(QStringLiteral("Deed"));
+    f.vsDataKey(Qt::Key_F2);
+    EXPECT_EQ(f.vsData->item(last, 2)->text(), QStringLiteral("%1_Deed_.pdf").arg(id));
+    f.vsDataKey(Qt::Key_F4);
+    EXPECT_EQ(opened.size(), 2);
+
+    // Nominees: serials and the grid.
+    f.SSTab1->setCurrentIndex(2);
+    f.Generate_Srno();
+    EXPECT_EQ(f.MSRNO_N->text(), QStringLiteral("1"));
+    f.MNAME_N->setText(QStringLiteral("Ravi"));
+    f.Command15->click();
+    EXPECT_EQ(f.NOM_GRID->rowCount(), 1);
+    EXPECT_EQ(f.MSRNO_N->text(), QStringLiteral("2"));
+    f.MSRNO_N->clear();
+    f.Command15->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Serial No. Can't Be Blank...."));
+}
+
+TEST_P(EmployeeFormsTest, DeleteRemarksAndContractLetterFromTheList)
+{
+    EmployeeEntry e = validEntry(QStringLiteral("1"));
+    e.contract = true;
+    e.dor = QStringLiteral("31/03/2025");
+    const qint64 kept = saveNew(e);
+    EmployeeEntry gone = validEntry(QStringLiteral("2"));
+    gone.contract = true;
+    const qint64 deleted = saveNew(gone);
+    db().insert(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {kept, QDate(2024, 5, 1)});
+    EMP1F list;
+    list.Form_Load_Event();
+    ASSERT_EQ(list.rowCount(), 2);
+
+    list.locate(QStringLiteral("Employee 1"));
+    list.Command4->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Transaction Found In Table : ATT"));
+    list.locate(QStringLiteral("employee 2"));
+    messages.answer(false);
+    list.Command4->click();
+    EXPECT_EQ(list.rowCount(), 2);
+    list.Command4->click();
+    EXPECT_EQ(list.rowCount(), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP WHERE EMP_ID = ?"), {deleted}), 0);
+
+    // Remarks per head.
+    EMPEDPSREMF::setRunner([&](EMPEDPSREMF& r) {
+        EXPECT_EQ(r.LEMP_NAME->text(), QStringLiteral("Employee 1"));
+        r.MEDPS_ID->setText(QStringLiteral("No Such Head"));
+        EXPECT_FALSE(r.MEDPS_ID_Validate());
+        r.MEDPS_ID->setText(QStringLiteral("Basic Pay"));
+        r.Command1->click();
+        EXPECT_EQ(messages.last(), QStringLiteral("Please Enter Remark..."));
+        r.MREMARK->setText(QStringLiteral("Revised from April"));
+        r.Command1->click();
+        EXPECT_EQ(r.DataGrid1->rowCount(), 1);
+    });
+    list.CMDUPDATEREMARK->click();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT REMARK FROM EMPEDPSREMARK WHERE EMP_ID = ? AND EDPS_ID = ?"), {kept, basic}).toString(),
+              QStringLiteral("Revised from April"));
+
+    // The contract letter: a PDF titled as one, with the employee and the earning heads.
+    setContractViewerShown(false);
+    const QString pdf = showContractLetter(kept, &list);
+    ASSERT_FALSE(pdf.isEmpty());
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("Contract Letter"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Employee 1")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Basic Pay")));
+    EXPECT_TRUE(text.contains(QStringLiteral("15,000.00")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Provident")));
+    EXPECT_TRUE(text.contains(QStringLiteral("59")));   // April 2020 to March 2025
+    // Without a leaving date the letter is refused.
+    EXPECT_TRUE(showContractLetter(saveNew(validEntry(QStringLiteral("3"))), &list).isEmpty());
+    EXPECT_EQ(messages.last(), QStringLiteral("Please enter the DOJ and DOR to the employee."));
+}
+
+TEST_P(EmployeeFormsTest, ClerkRightsAndLocations)
+{
+    const qint64 id = saveNew(validEntry(QStringLiteral("1")));
+    logOnClerk(QStringLiteral("mnuEmployeeMaster"), false, false, false);
+    EMPF f;
+    ASSERT_TRUE(f.loadEmployee(id));
+    f.MFATHER->setText(QStringLiteral("X"));
+    EXPECT_FALSE(f.Save_Record(false, false, false));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT FATHER FROM EMP WHERE EMP_ID = ?"), {id}).toString(), QStringLiteral("Father 1"));
+    {
+        EMP1F list;   // without the view right the list stays empty
+        list.Form_Load_Event();
+        EXPECT_EQ(list.rowCount(), 0);
+    }
+    db().execute(QStringLiteral("UPDATE USERPER SET PER_VIEW = 1 WHERE USER_ID = 77"));
+    EMP1F list;
+    list.Form_Load_Event();
+    ASSERT_EQ(list.rowCount(), 1);
+    list.Delete_Item();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP")), 1);
+    EXPECT_FALSE(messages.last().isEmpty());
+}
+
+TEST_P(EmployeeFormsTest, UserDefinedFieldDefinitionsForm)
+{
+    frmUDF f;
+    f.Refresh_Grid();
+    EXPECT_EQ(f.lvUDF->rowCount(), 0);
+    f.cmdSave->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("UDF Code can't be empty."));
+    f.MCODE->setText(QStringLiteral(" PASS "));
+    f.MNAME->setText(QStringLiteral("Passport No"));
+    f.cmbType->setCurrentText(QStringLiteral("Text"));
+    f.CUNIQUE->setChecked(true);
+    f.cmdSave->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Record Saved."));
+    ASSERT_EQ(f.lvUDF->rowCount(), 1);
+    EXPECT_TRUE(f.MCODE->isEnabled());
+    f.MCODE->setText(QStringLiteral("PASS2"));
+    f.MNAME->setText(QStringLiteral("passport no"));
+    f.cmdSave->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("UDF already exists."));
+    // Loading a definition fixes its code and type; the name may change.
+    f.lvUDF_Click(0);
+    EXPECT_EQ(f.MCODE->text(), QStringLiteral("PASS"));
+    EXPECT_FALSE(f.MCODE->isEnabled());
+    EXPECT_TRUE(f.CUNIQUE->isChecked());
+    f.MNAME->setText(QStringLiteral("Passport Number"));
+    f.cmdSave->click();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT UDF_NAME FROM UDF_MST WHERE UDF_CODE = 'PASS'")).toString(),
+              QStringLiteral("Passport Number"));
+    // A definition an employee holds a value of stays.
+    const qint64 emp = addEmployee();
+    db().insert(QStringLiteral("INSERT INTO EMP_UDF (EMP_ID, UDF_ID, UDF_VALUE) SELECT ?, ID, 'P1' FROM UDF_MST"), {emp});
+    f.MCODE->setText(QStringLiteral("PASS"));
+    f.cmdDelete->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Sorry,field is already in use."));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM UDF_MST")), 1);
+}
+
+// The menu item opens the list in the main window with the clerk's rights on its buttons; in
+// remark mode the list offers the remarks instead.
+TEST_P(EmployeeFormsTest, OpenedFromTheMenu)
+{
+    saveNew(validEntry(QStringLiteral("1")));
+    logOnClerk(QStringLiteral("mnuEmployeeMaster"), true, false, true);
+    db().execute(QStringLiteral("UPDATE USERPER SET PER_VIEW = 1 WHERE USER_ID = 77"));
+    registerEmployeeForms();
+    {
+        MAINF w;
+        w.hooks().rights = &security::userRights();
+        w.show();
+        w.dispatch(QStringLiteral("mnuEmployeeMaster"));
+        auto* list = dynamic_cast<EMP1F*>(w.loadedForm(QStringLiteral("EMP1F")));
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(list->isVisible());
+        EXPECT_EQ(list->LTITLE->text(), QStringLiteral("Employee Master"));
+        EXPECT_EQ(list->rowCount(), 1);
+        EXPECT_TRUE(list->Command1->isEnabled());
+        EXPECT_FALSE(list->Command2->isEnabled());
+        EXPECT_TRUE(list->Command4->isEnabled());
+        EXPECT_FALSE(list->CMDUPDATEREMARK->isVisibleTo(list));
+        w.dispatch(QStringLiteral("EmployeeEDPSWiseRemarkm"));
+        EXPECT_EQ(w.loadedForm(QStringLiteral("EMP1F")), list);
+        EXPECT_TRUE(list->CMDUPDATEREMARK->isVisibleTo(list));
+        EXPECT_FALSE(list->Command1->isVisibleTo(list));
+        w.dispatch(QStringLiteral("mnuEmployeeMaster"));
+        EXPECT_FALSE(list->CMDUPDATEREMARK->isVisibleTo(list));
+        EXPECT_TRUE(list->Command1->isVisibleTo(list));
+        list->unload();
+    }
+    FormRegistry::removeForm(QStringLiteral("EMP1F"));
+    FormRegistry::removeForm(QStringLiteral("frmUDF"));
+}
+
+TEST(EmployeeFormsRegistry, MenuItemsOpenTheForms)
+{
+    registerEmployeeForms();
+    EXPECT_TRUE(FormRegistry::hasForm(QStringLiteral("EMP1F")));
+    EXPECT_TRUE(FormRegistry::hasForm(QStringLiteral("frmUDF")));
+    for (const char* item : {"mnuEmployeeMaster", "EmployeeEDPSWiseRemarkm", "mnuEmpUDF"}) {
+        const FormOpening* o = formOpening(QLatin1String(item));
+        ASSERT_NE(o, nullptr) << item;
+        EXPECT_TRUE(FormRegistry::hasForm(o->form)) << item;
+    }
+}
+
+ZORV_INSTANTIATE_BACKENDS(EmployeeFormsTest);
+
+} // namespace zorv::test

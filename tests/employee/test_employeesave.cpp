@@ -1,0 +1,373 @@
+#include "employee/employeedelete.h"
+#include "employee/employeelist.h"
+#include "employee/employeesave.h"
+#include "tests/employee/employeefixture.h"
+
+using namespace zorv::employee;
+
+namespace zorv::test {
+
+class EmployeeSaveTest : public EmployeeTest {};
+
+// Emptying every required field and filling them one by one walks the refusals in their order.
+TEST_P(EmployeeSaveTest, RequiredFieldsAreRefusedInTheirOrder)
+{
+    EmployeeEntry e;
+    const struct {
+        QString EmployeeEntry::*field;
+        const char* box;
+        const char* message;
+        const char* value;
+    } order[] = {
+        {&EmployeeEntry::name, "MEMP_NAME", "Employee Name Can't Be Blank...", "Ravi"},
+        {&EmployeeEntry::location, "MLOCATION", "Location Can't Be Blank...", "Mumbai"},
+        {&EmployeeEntry::city, "MCITY", "City Can't Be Blank...", "Mumbai"},
+        {&EmployeeEntry::cityType, "MCITY_TYPE", "Metro/Non Metro Can't Be Blank...", "Metro"},
+        {&EmployeeEntry::desig, "MDESIG", "Designation Can't Be Blank...", "Clerk"},
+        {&EmployeeEntry::dept, "MDEPT", "Department Can't Be Blank...", "Accounts"},
+        {&EmployeeEntry::pymtMode, "MPYMT_MODE", "Payment Mode Can't Be Blank...", "Cash"},
+        {&EmployeeEntry::doj, "MDOJ", "Invalid Date of Joining...", "01/04/2020"},
+        {&EmployeeEntry::dob, "MDOB", "Invalid Date of Birth...", "15/08/1990"},
+        {&EmployeeEntry::gender, "MGENDER", "Gender Can't Be Blank...", "MALE"},
+        {&EmployeeEntry::maritalStatus, "MMARITAL_STATUS", "Marital Status Can't Be Blank...", "NA"},
+    };
+    e.name = QStringLiteral("   ");
+    e.doj = QStringLiteral("__/__/____");
+    e.dob = QStringLiteral("31/02/1990");   // typed, but no date
+    for (const auto& step : order) {
+        const auto r = checkRequired(e);
+        ASSERT_TRUE(r.has_value()) << step.box;
+        EXPECT_EQ(r->box, QLatin1String(step.box));
+        EXPECT_EQ(r->message, QLatin1String(step.message));
+        e.*step.field = QLatin1String(step.value);
+    }
+    EXPECT_FALSE(checkRequired(e).has_value());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP")), 0);
+}
+
+TEST_P(EmployeeSaveTest, DuplicatesAreFoundWithoutCaseAndBlanksButNotOnTheOwnRow)
+{
+    EmployeeEntry first = validEntry(QStringLiteral("1"));
+    first.code = QStringLiteral("E001");
+    first.pfNo = QStringLiteral("MH/BAN/123");
+    first.uanNo = QStringLiteral("100200300400");
+    first.esiNo = QStringLiteral("ESI-9");
+    const qint64 id = saveNew(first);
+    ASSERT_GT(id, 0);
+
+    const struct {
+        QString EmployeeEntry::*field;
+        const char* value;
+        const char* box;
+        const char* message;
+    } cases[] = {
+        {&EmployeeEntry::name, " employee 1 ", "MEMP_NAME", "Duplicate Employee Name..."},
+        {&EmployeeEntry::code, " e001", "MEMP_CODE", "Duplicate Employee Code..."},
+        {&EmployeeEntry::pfNo, "mh/ban/123 ", "MPF_NO", "Duplicate PF_NO..."},
+        {&EmployeeEntry::uanNo, " 100200300400", "MUAN_NO", "Duplicate UAN_NO..."},
+        {&EmployeeEntry::esiNo, "esi-9", "MESI_NO", "Duplicate ESI_NO..."},
+    };
+    for (const auto& c : cases) {
+        EmployeeEntry second = validEntry(QStringLiteral("2"));
+        second.*c.field = QLatin1String(c.value);
+        EmployeeSave s;
+        s.entry = second;
+        const SaveResult r = saveEmployee(context(), s);
+        EXPECT_EQ(r.status, SaveResult::Status::Refused) << c.box;
+        EXPECT_EQ(r.refusal.box, QLatin1String(c.box));
+        EXPECT_EQ(r.refusal.message, QLatin1String(c.message));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP")), 1);
+
+    // The employee's own values are no duplicates: saving it unchanged passes.
+    EmployeeSave again;
+    again.empId = id;
+    again.entry = first;
+    EXPECT_EQ(saveEmployee(context(), again).status, SaveResult::Status::Saved);
+
+    // A blank code counts like any other: the second employee without a code is refused.
+    EmployeeEntry noCode1 = validEntry(QStringLiteral("3"));
+    noCode1.code.clear();
+    ASSERT_GT(saveNew(noCode1), 0);
+    EmployeeEntry noCode2 = validEntry(QStringLiteral("4"));
+    noCode2.code = QStringLiteral("  ");
+    EmployeeSave s;
+    s.entry = noCode2;
+    EXPECT_EQ(saveEmployee(context(), s).refusal.message, QStringLiteral("Duplicate Employee Code..."));
+}
+
+TEST_P(EmployeeSaveTest, CrossFieldRulesAndDateOrder)
+{
+    const struct {
+        const char* what;
+        std::function<void(EmployeeEntry&)> change;
+        const char* box;
+        const char* message;
+    } cases[] = {
+        {"PF without father", [](EmployeeEntry& e) { e.pfNo = QStringLiteral("PF1"); e.father.clear(); }, "MFATHER",
+         "Father Name Can't Be Blank Incase of PF Applicable"},
+        {"mail without dot", [](EmployeeEntry& e) { e.email = QStringLiteral("ravi@example"); }, "MEMAIL",
+         "Valid E-mail Syntax Accepted"},
+        {"birth after joining", [](EmployeeEntry& e) { e.dob = QStringLiteral("02/04/2020"); }, "MDOB",
+         "Date of Joining Can't Be Less Than Date of Birth..."},
+        {"resigned before joining", [](EmployeeEntry& e) { e.dor = QStringLiteral("31/03/2020"); }, "MDOR",
+         "Date of Resigning Can't Be Less Than Date of Joining..."},
+        {"confirmed before joining", [](EmployeeEntry& e) { e.doh = QStringLiteral("01/01/2019"); }, "MDOH",
+         "Date of Resigning Can't Be Less Than Date of Joining..."},
+        {"PF date before joining", [](EmployeeEntry& e) { e.pfDate = QStringLiteral("31/03/2020"); }, "MPF_DATE",
+         "PF Date Can't Be Less Than Date of Joining..."},
+        {"PAN of the wrong form", [](EmployeeEntry& e) { e.pan = QStringLiteral("ABCDE1234F"); }, "MPAN_NO",
+         "Invalid PAN No..."},
+    };
+    for (const auto& c : cases) {
+        EmployeeEntry e = validEntry(QStringLiteral("x"));
+        c.change(e);
+        const auto r = checkEntry(db(), 0, e);
+        ASSERT_TRUE(r.has_value()) << c.what;
+        EXPECT_EQ(r->box, QLatin1String(c.box)) << c.what;
+        EXPECT_EQ(r->message, QLatin1String(c.message)) << c.what;
+    }
+    // Equal dates pass, as do a blank PF with a blank father and a mail with '.' before '@'.
+    EmployeeEntry ok = validEntry(QStringLiteral("y"));
+    ok.dob = ok.doj;
+    ok.dor = ok.doj;
+    ok.father.clear();
+    ok.email = QStringLiteral("a.b@c");
+    EXPECT_FALSE(checkEntry(db(), 0, ok).has_value());
+    EXPECT_TRUE(checkEntry(db(), 0, validEntry(QStringLiteral("z"))) == std::nullopt);
+    EmployeeEntry mail = validEntry(QStringLiteral("w"));
+    mail.email = QStringLiteral("a@b.c");
+    EXPECT_TRUE(checkEntry(db(), 0, mail) == std::nullopt);
+}
+
+TEST(EmployeePan, Forms)
+{
+    const struct {
+        const char* pan;
+        bool valid;
+    } cases[] = {
+        {"ABCPE1234F", true},   {" abcpe1234f ", true}, {"PANNOTAVBL", true}, {"panapplied", true},
+        {"ABCDE1234F", false},  {"ABCP1234F", false},   {"ABCPE12345", false}, {"ABCPE1234FG", false},
+        {"1BCPE1234F", false},  {"ABCPEI234F", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isValidPanFormat(QLatin1String(c.pan)), c.valid) << c.pan;
+}
+
+TEST_P(EmployeeSaveTest, NewEmployeeGetsLocationStructureAndTaxRowInTheSameSave)
+{
+    EmployeeEntry e = validEntry(QStringLiteral("1"));
+    e.phone = QStringLiteral("022-2345678");
+    e.pin = QStringLiteral("400 001");
+    e.noChild = QStringLiteral("2 kids");
+    e.pfStartDate = QStringLiteral("__/__/____");
+    e.maritalStatus = QStringLiteral("WIDOW");
+    EmployeeSave s;
+    s.entry = e;
+    const SaveResult r = saveEmployee(context(), s);
+    ASSERT_EQ(r.status, SaveResult::Status::Saved) << r.refusal.message.toStdString();
+    EXPECT_TRUE(r.added);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPS WHERE EMP_ID = ?"), {r.empId}), 2);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT AMOUNT FROM EMPS WHERE EMP_ID = ? AND EDPS_ID = ?"), {r.empId, basic}).toDouble(),
+              15000.0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FORM16 WHERE EMP_ID = ? AND FY_ID = 20242025"), {r.empId}), 1);
+    EXPECT_EQ(r.entry.pfStartDate, QStringLiteral("01/04/2020"));
+
+    const auto loaded = loadEmployee(db(), r.empId, false);
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(loaded->entry.phone, QStringLiteral("022-2345678"));
+    EXPECT_EQ(loaded->entry.pin, QStringLiteral("400001"));
+    EXPECT_EQ(loaded->entry.noChild, QStringLiteral("2"));
+    EXPECT_EQ(loaded->entry.pfStartDate, QStringLiteral("01/04/2020"));
+    EXPECT_EQ(loaded->entry.maritalStatus, QStringLiteral("WIDOW"));
+    EXPECT_EQ(loaded->entry.location, QStringLiteral("Mumbai"));
+    EXPECT_EQ(loaded->entry.grade, QStringLiteral("G1"));
+
+    // A second save of the same employee adds neither salary lines nor a tax row.
+    EmployeeSave again;
+    again.empId = r.empId;
+    again.stamp = loaded->stamp;
+    again.entry = loaded->entry;
+    again.entry.location = QStringLiteral("Pune");
+    ASSERT_EQ(saveEmployee(context(), again).status, SaveResult::Status::Saved);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPS WHERE EMP_ID = ?"), {r.empId}), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FORM16 WHERE EMP_ID = ?"), {r.empId}), 1);
+}
+
+TEST_P(EmployeeSaveTest, LoadingShowsDefaultsForOddLetters)
+{
+    const qint64 id = addEmployee({{QStringLiteral("CITY_TYPE"), QStringLiteral("X")},
+                                   {QStringLiteral("GENDER"), QStringLiteral("Q")},
+                                   {QStringLiteral("MARITAL_STATUS"), QStringLiteral("")},
+                                   {QStringLiteral("LOCATION"), 9999},
+                                   {QStringLiteral("INCR_DATE"), QDate(2019, 4, 5)}});
+    const auto l = loadEmployee(db(), id, false);
+    ASSERT_TRUE(l.has_value());
+    EXPECT_EQ(l->entry.cityType, QStringLiteral("Non-Metro"));
+    EXPECT_EQ(l->entry.gender, QStringLiteral("FEMALE"));
+    EXPECT_EQ(l->entry.maritalStatus, QString());
+    EXPECT_EQ(l->entry.location, QString());
+    EXPECT_EQ(l->entry.incrDate, QDate(2019, 4, 5));
+}
+
+// A save that fails after the EMP row and the new employee's defaults were written leaves nothing.
+TEST_P(EmployeeSaveTest, SaveFailingHalfwayLeavesNothing)
+{
+    db().insert(QStringLiteral("INSERT INTO UDF_MST (UDF_CODE, UDF_NAME, UDF_TYPE) VALUES ('N1', 'Shoe Size', 'Numeric')"), {});
+    EmployeeSave s;
+    s.entry = validEntry(QStringLiteral("1"));
+    s.nominees = std::vector<Nominee>{{1, QStringLiteral("Asha"), QStringLiteral("Wife"), {}, {}, {}}};
+    s.structure = std::vector<std::pair<qint64, double>>{{hra, 5000.0}};
+    std::vector<UdfValueRow> rows = udfValueRows(db(), 0);
+    ASSERT_EQ(rows.size(), 1u);
+    rows[0].value = QStringLiteral("nine");
+    s.udfValues = rows;
+    const SaveResult r = saveEmployee(context(), s);
+    EXPECT_EQ(r.status, SaveResult::Status::Refused);
+    ASSERT_TRUE(r.udfRefusal.has_value());
+    EXPECT_EQ(r.udfRefusal->message, QStringLiteral("Value should be numeric."));
+    for (const char* t : {"EMP", "EMPS", "FORM16", "NOMINEE", "EMP_UDF"})
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t))), 0) << t;
+
+    // The same on an existing employee: the record keeps what it had.
+    const qint64 id = saveNew(validEntry(QStringLiteral("2")));
+    auto loaded = loadEmployee(db(), id, false);
+    EmployeeSave upd;
+    upd.empId = id;
+    upd.stamp = loaded->stamp;
+    upd.entry = loaded->entry;
+    upd.entry.father = QStringLiteral("Changed");
+    upd.udfValues = rows;
+    EXPECT_EQ(saveEmployee(context(), upd).status, SaveResult::Status::Refused);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT FATHER FROM EMP WHERE EMP_ID = ?"), {id}).toString(), QStringLiteral("Father 2"));
+    rows[0].value = QStringLiteral(" 9.5 ");
+    upd.udfValues = rows;
+    ASSERT_EQ(saveEmployee(context(), upd).status, SaveResult::Status::Saved);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT UDF_VALUE FROM EMP_UDF WHERE EMP_ID = ?"), {id}).toString(), QStringLiteral("9.5"));
+}
+
+// Two operators on one employee, each through a connection of its own: the second save is told
+// and writes nothing; after reloading it saves.
+TEST_P(EmployeeSaveTest, SecondOfTwoConcurrentEditsIsRefused)
+{
+    const qint64 id = saveNew(validEntry(QStringLiteral("1")));
+    db::Database other = db::Database::openCompany(company().location());
+    payroll::PayrollContext first = context();
+    payroll::PayrollContext second = context();
+    second.db = other;
+
+    const auto a = loadEmployee(first.db, id, false);
+    const auto b = loadEmployee(second.db, id, false);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->stamp, b->stamp);
+
+    EmployeeSave sa{id, a->stamp, a->entry};
+    sa.entry.father = QStringLiteral("From A");
+    ASSERT_EQ(saveEmployee(first, sa).status, SaveResult::Status::Saved);
+
+    EmployeeSave sb{id, b->stamp, b->entry};
+    sb.entry.phone = QStringLiteral("From B");
+    EXPECT_EQ(saveEmployee(second, sb).status, SaveResult::Status::ChangedElsewhere);
+    EXPECT_EQ(other.scalar(QStringLiteral("SELECT FATHER FROM EMP WHERE EMP_ID = ?"), {id}).toString(), QStringLiteral("From A"));
+    EXPECT_EQ(other.scalar(QStringLiteral("SELECT PHONE FROM EMP WHERE EMP_ID = ?"), {id}).toString(), QString());
+
+    const auto reloaded = loadEmployee(second.db, id, false);
+    EmployeeSave sc{id, reloaded->stamp, reloaded->entry};
+    sc.entry.phone = QStringLiteral("From B");
+    EXPECT_EQ(saveEmployee(second, sc).status, SaveResult::Status::Saved);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT FATHER || '/' || PHONE FROM EMP WHERE EMP_ID = ?"), {id}).toString(),
+              QStringLiteral("From A/From B"));
+    other.close();
+}
+
+TEST_P(EmployeeSaveTest, UserLocationsLimitSaveDeleteAndList)
+{
+    const qint64 inPune = saveNew([&] {
+        EmployeeEntry e = validEntry(QStringLiteral("p"));
+        e.location = QStringLiteral("Pune");
+        return e;
+    }());
+    const qint64 inMumbai = saveNew(validEntry(QStringLiteral("m")));
+    userLocations = {int(loc1)};
+
+    auto pune = loadEmployee(db(), inPune, false);
+    EmployeeSave s{inPune, pune->stamp, pune->entry};
+    s.entry.father = QStringLiteral("x");
+    EXPECT_EQ(saveEmployee(context(), s).status, SaveResult::Status::LocationNotAllowed);
+    s.entry.location = QStringLiteral("Mumbai");   // moving it into an own location is refused too
+    EXPECT_EQ(saveEmployee(context(), s).status, SaveResult::Status::LocationNotAllowed);
+    EmployeeSave fresh;
+    fresh.entry = validEntry(QStringLiteral("n"));
+    fresh.entry.location = QStringLiteral("Pune");
+    EXPECT_EQ(saveEmployee(context(), fresh).status, SaveResult::Status::LocationNotAllowed);
+    EXPECT_EQ(deleteEmployee(context(), inPune).status, DeleteCheck::Status::LocationNotAllowed);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP WHERE EMP_ID = ?"), {inPune}), 1);
+
+    const auto list = loadEmployeeList(context(), QString());
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].empId, inMumbai);
+    EXPECT_EQ(list[0].designation, QStringLiteral("Clerk"));
+}
+
+TEST_P(EmployeeSaveTest, DeleteRefusesProcessedMonthsAndRemovesTheEmployeesRows)
+{
+    // Not on contract, with a salary structure: refused at EMPS.
+    const qint64 a = saveNew(validEntry(QStringLiteral("a")));
+    DeleteCheck c = deleteEmployee(context(), a);
+    EXPECT_EQ(c.status, DeleteCheck::Status::InUse);
+    EXPECT_EQ(c.message, QStringLiteral("Transaction Found In Table : EMPS"));
+
+    // On contract but with a processed month: refused at ATT.
+    EmployeeEntry onContract = validEntry(QStringLiteral("b"));
+    onContract.contract = true;
+    const qint64 b = saveNew(onContract);
+    db().insert(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {b, QDate(2024, 5, 1)});
+    c = deleteEmployee(context(), b);
+    EXPECT_EQ(c.message, QStringLiteral("Transaction Found In Table : ATT"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPS WHERE EMP_ID = ?"), {b}), 2);
+
+    // On contract without processed months: everything of the employee goes, others stay.
+    const qint64 d = saveNew([&] {
+        EmployeeEntry e = validEntry(QStringLiteral("d"));
+        e.contract = true;
+        return e;
+    }());
+    db().insert(QStringLiteral("INSERT INTO NOMINEE (EMP_ID, SRNO, NAME) VALUES (?, 1, 'N')"), {d});
+    db().insert(QStringLiteral("INSERT INTO EMP_UDF (EMP_ID, UDF_ID, UDF_VALUE) VALUES (?, 1, 'v')"), {d});
+    db().insert(QStringLiteral("INSERT INTO ATTOT (EMP_ID) VALUES (?)"), {d});
+    db::Transaction tx(db());
+    saveLeaveOpening(db(), d, leaveCL, 3, 2, QDate(2024, 4, 1));
+    saveReimbursement(db(), d, lta, 1000);
+    tx.commit();
+    c = deleteEmployee(context(), d);
+    EXPECT_EQ(c.status, DeleteCheck::Status::Allowed);
+    for (const char* t : {"EMP", "EMPS", "NOMINEE", "EMP_UDF", "ATTOT", "EMPLEAVE", "LEAVETRAN", "EMPREMB", "FORM16"})
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EMP_ID = ?").arg(QLatin1String(t)), {d}), 0) << t;
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPS WHERE EMP_ID = ?"), {a}), 2);
+    EXPECT_EQ(deleteEmployee(context(), d).message, QStringLiteral("Record Not Found..."));
+}
+
+TEST_P(EmployeeSaveTest, ListOrdersNumericCodesFirst)
+{
+    int n = 0;
+    for (const char* code : {"B", "10", "A1", "2", "123456789"})
+        db().insert(QStringLiteral("INSERT INTO EMP (EMP_CODE, EMP_NAME) VALUES (?, ?)"),
+                    {QLatin1String(code), QStringLiteral("Name %1").arg(++n)}, QStringLiteral("EMP_ID"));
+    auto codes = [&](const QString& setting) {
+        QStringList out;
+        for (const EmployeeListRow& r : loadEmployeeList(context(), setting))
+            out << r.code;
+        return out;
+    };
+    const QStringList asc{QStringLiteral("2"), QStringLiteral("10"), QStringLiteral("A1"), QStringLiteral("B"),
+                          QStringLiteral("123456789")};
+    EXPECT_EQ(codes(QString()), asc);
+    EXPECT_EQ(codes(QStringLiteral(" a ")), asc);
+    QStringList desc = asc;
+    std::reverse(desc.begin(), desc.end());
+    EXPECT_EQ(codes(QStringLiteral("D")), desc);
+}
+
+ZORV_INSTANTIATE_BACKENDS(EmployeeSaveTest);
+
+} // namespace zorv::test
