@@ -38,7 +38,7 @@ qint64 LWP_Leave_Head_Id(const payroll::PayrollContext& ctx)
     return id.isValid() ? id.toLongLong() : 0;
 }
 
-void Save_Leave_Transaction(const db::Database& db, qint64 empId, const QString& docType, qint64 headId,
+qint64 Save_Leave_Transaction(const db::Database& db, qint64 empId, const QString& docType, qint64 headId,
                             const QDate& date, double quantity, bool sameDate, bool deleteWhenZero)
 {
     const LedgerQuantities q = ledgerQuantities(docType, quantity);
@@ -53,16 +53,16 @@ void Save_Leave_Transaction(const db::Database& db, qint64 empId, const QString&
     if (q.qty == 0 && deleteWhenZero) {
         if (id.isValid())
             db.execute(QStringLiteral("DELETE FROM LEAVETRAN WHERE ID = ?"), {id});
-        return;
+        return 0;
     }
     if (id.isValid()) {
         db.execute(QStringLiteral("UPDATE LEAVETRAN SET DOC_DATE = ?, QTY = ?, AQTY = ? WHERE ID = ?"),
                    {db::dateParam(date), q.qty, q.aqty, id});
-    } else {
-        db.insert(QStringLiteral("INSERT INTO LEAVETRAN (EMP_ID, DOC_TYPE, DOC_DATE, LEAVE_HEAD_ID, QTY, AQTY) "
-                                 "VALUES (?, ?, ?, ?, ?, ?)"),
-                  {empId, docType, db::dateParam(date), headId, q.qty, q.aqty});
+        return id.toLongLong();
     }
+    return db.insert(QStringLiteral("INSERT INTO LEAVETRAN (EMP_ID, DOC_TYPE, DOC_DATE, LEAVE_HEAD_ID, QTY, AQTY) "
+                                 "VALUES (?, ?, ?, ?, ?, ?)"),
+                     {empId, docType, db::dateParam(date), headId, q.qty, q.aqty});
 }
 
 double leaveBalance(const db::Database& db, qint64 empId, qint64 headId, const QDate& asOf)

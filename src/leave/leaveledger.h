@@ -35,8 +35,9 @@ qint64 LWP_Leave_Head_Id(const payroll::PayrollContext& ctx);
 
 // Writes the one row of an employee, document type and head (with `sameDate`, of that date too),
 // replacing the first matching row; QTY and AQTY follow ledgerQuantities(). A zero quantity with
-// `deleteWhenZero` leaves no matching row. Runs inside the caller's transaction.
-void Save_Leave_Transaction(const db::Database& db, qint64 empId, const QString& docType, qint64 headId,
+// `deleteWhenZero` leaves no matching row. Runs inside the caller's transaction; returns the id of
+// the row written, 0 when none remains.
+qint64 Save_Leave_Transaction(const db::Database& db, qint64 empId, const QString& docType, qint64 headId,
                             const QDate& date, double quantity, bool sameDate, bool deleteWhenZero);
 
 // Balance of an employee in a head on a date: the sum of AQTY over rows dated on or before it.
