@@ -193,18 +193,25 @@ PrvSaveResult savePreviousLwp(const payroll::PayrollContext& ctx, PrvKind kind, 
     const QDate first = ctx.monthStart;
     const QDate last = lastDay(first);
     PrvSaveResult result;
+    const auto refuse = [](S status, const QString& month = {}, double limit = 0) {
+        PrvSaveResult r;
+        r.status = status;
+        r.monthName = month;
+        r.limit = limit;
+        return r;
+    };
     if (monthLocked(db, first))
-        return {S::MonthLocked};
+        return refuse(S::MonthLocked);
     if (!employeeAllowed(ctx, empId))
-        return {S::LocationRefused};
+        return refuse(S::LocationRefused);
     if (kind == PrvKind::CurrentYear
         && db.scalar(QStringLiteral("SELECT INCR_ID FROM INCR WHERE EMP_ID = ? AND AREAR_MONTH >= ? AND AREAR_MONTH <= ?"),
                      {empId, db::dateParam(first), db::dateParam(last)})
                .isValid())
-        return {S::IncrementFound};
+        return refuse(S::IncrementFound);
     const bool prevNeeded = kind == PrvKind::PreviousYear || !storedMonths(ctx, PrvKind::PreviousYear, empId).empty();
     if (prevNeeded && !previousYearCopies(db))
-        return {S::PreviousYearMissing};
+        return refuse(S::PreviousYearMissing);
 
     // Only the kind's own months are taken; days of any other month are ignored.
     std::map<int, double> days;
@@ -217,14 +224,14 @@ PrvSaveResult savePreviousLwp(const payroll::PayrollContext& ctx, PrvKind kind, 
         const QDate d(own.year, own.month, 1);
         const int p = cycleDaysOf(ctx, kind, d);
         if (std::fabs(q) > p)
-            return {S::AboveMonthDays, own.name, double(p)};
+            return refuse(S::AboveMonthDays, own.name, double(p));
         if (q < 0) {
             const double lop = db.scalar(QStringLiteral("SELECT COALESCE(SUM(LOP), 0) FROM ") + QString::fromLatin1(attTable(kind))
                                              + QStringLiteral(" WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"),
                                          {empId, db::dateParam(d), db::dateParam(lastDay(d))})
                                    .toDouble();
             if (-q > lop)
-                return {S::GiveBackTooLarge, own.name, lop};
+                return refuse(S::GiveBackTooLarge, own.name, lop);
         }
         days[own.month] = q;
         empty = empty && q == 0;
@@ -233,7 +240,7 @@ PrvSaveResult savePreviousLwp(const payroll::PayrollContext& ctx, PrvKind kind, 
         && !db.scalar(QStringLiteral("SELECT ID FROM ATTS WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"),
                       {empId, db::dateParam(first), db::dateParam(last)})
                 .isValid())
-        return {S::NoSalaryLines};
+        return refuse(S::NoSalaryLines);
 
     db::Transaction tx(db);
     const auto ids = db.rows(QStringLiteral("SELECT ID FROM PRV_LWP WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ? AND PRV_YEARYN = ? ORDER BY ID"),
@@ -298,7 +305,9 @@ PrvImportResult importPreviousLwp(const payroll::PayrollContext& ctx, PrvKind ki
         db::Transaction one(db);
         PrvSaveResult r;
         if (lop < 0 || lop > monthLimit) {
-            r = {PrvSaveResult::Status::AboveMonthDays, monthName(m), double(monthLimit)};
+            r.status = PrvSaveResult::Status::AboveMonthDays;
+            r.monthName = monthName(m);
+            r.limit = monthLimit;
         } else {
             r = savePreviousLwp(ctx, kind, empId, given);
             if (r.ok())
