@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "masters/calendarforms.h"
 #include "masters/locationform.h"
+#include "leave/forms/cfleavef.h"
 #include "masters/mastersforms.h"
 #include "schema/maindb.h"
 #include "schema/upgrade.h"
@@ -25,6 +26,7 @@ void registerForms()
     zorv::registerMasterLookupsAndCalendars();
     zorv::registerLocationForms(&zorv::security::userRights());
     zorv::registerMastersForms();
+    zorv::registerLeaveForms();
 }
 
 // The hooks of the main window into the parts of the program it calls.
