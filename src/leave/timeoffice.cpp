@@ -13,13 +13,12 @@ namespace zorv::leave {
 namespace {
 
 const QString kGroup = QStringLiteral("TimeOffice/");
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 QString settingsFile()
 {
     return paths::resolve(QStringLiteral("zorv.ini"));
 }
-
-constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 QString masked(QString text, const QString& password)
 {
@@ -55,6 +54,9 @@ std::optional<TimeOfficeSettings> readTimeOfficeSettings()
     t.database = s.value(kGroup + QStringLiteral("Database")).toString().trimmed();
     t.user = s.value(kGroup + QStringLiteral("User")).toString().trimmed();
     t.password = s.value(kGroup + QStringLiteral("Password")).toString();
+    // A file edited by hand may have been left readable by others: it holds a password.
+    if (!t.password.isEmpty() && (QFile::permissions(settingsFile()) & ~(kOwnerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser)))
+        QFile::setPermissions(settingsFile(), kOwnerOnly);
     return t;
 }
 

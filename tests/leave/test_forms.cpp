@@ -138,6 +138,14 @@ TEST_P(LeaveFormsTest, YearEndScreen)
     form.LEAVE_GRID->setCurrentCell(0, 0);
     QTest::keyClick(form.LEAVE_GRID, Qt::Key_F2);
     EXPECT_EQ(form.LEAVE_GRID->item(0, 3)->text(), QStringLiteral("6"));
+
+    // A user without the right is not offered the lapse, and is refused if he runs it.
+    logOnClerk(QStringLiteral("YearEndLeaveProcessm"), false, false, false);
+    form.FormLoadEvent();
+    EXPECT_FALSE(form.Command1->isEnabled());
+    messages.clear();
+    form.Adjust_Leave();
+    EXPECT_EQ(messages.last(), security::rightRefusedText());
 }
 
 TEST_P(LeaveFormsTest, BalanceImportDialogAsksForASource)

@@ -114,6 +114,8 @@ TEST_P(LeaveGridFormTest, MonthlyGridEntrySaveAndEarlierMonths)
 
     // A user without the right on the salary sheet cannot save.
     logOnClerk(leaveMonthRightsItem(), false, false, false);
+    form.Form_Load_event_of_columnwiseupdate_Leave();
+    EXPECT_FALSE(form.Command1->isEnabled());
     messages.clear();
     EXPECT_FALSE(form.Save_Records());
     EXPECT_EQ(messages.last(), security::rightRefusedText());

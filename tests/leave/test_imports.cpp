@@ -136,6 +136,12 @@ TEST_P(LeaveImportTest, TimeOfficeRegisterIntoTheGrid)
     const QFileDevice::Permissions perms = QFile::permissions(paths::resolve(QStringLiteral("zorv.ini")));
     EXPECT_TRUE(perms.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     EXPECT_FALSE(perms & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
+    // A settings file left readable by others is tightened once it holds a password.
+    s.password = QStringLiteral("pw");
+    ASSERT_TRUE(writeTimeOfficeSettings(s));
+    QFile::setPermissions(paths::resolve(QStringLiteral("zorv.ini")), perms | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    ASSERT_TRUE(readTimeOfficeSettings());
+    EXPECT_FALSE(QFile::permissions(paths::resolve(QStringLiteral("zorv.ini"))) & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
     ASSERT_TRUE(timeOfficeConfigured());
     const TimeOfficeResult r = readTimeOffice(*readTimeOfficeSettings(), june);
     ASSERT_TRUE(r.ok()) << qPrintable(r.error);

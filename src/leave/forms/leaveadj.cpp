@@ -6,6 +6,7 @@
 #include "leave/forms/leaveformsupport.h"
 #include "leave/leaveledger.h"
 #include "masters/masterrights.h"
+#include "security/userrights.h"
 #include "platform/workbook/workbookreader.h"
 
 #include <QApplication>
@@ -178,6 +179,10 @@ void LEAVEADJ::FormLoadEvent()
     MALLOT_DATE->clear();
     MALLOT_DATE->addItem(d.allot.toString(QStringLiteral("dd/MM/yyyy")));
     MALLOT_DATE->setCurrentIndex(0);
+    // What the user may not do is not offered; each action checks the right again.
+    const bool may = security::userRights().has(QString::fromLatin1(kItem), security::Right::Edit);
+    for (QPushButton* b : {Command1, cmdYEARLY_OPENING, Command24})
+        b->setEnabled(may);
     RefreshGrid();
 }
 

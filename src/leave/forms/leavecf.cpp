@@ -10,6 +10,7 @@
 #include "leave/leaveledger.h"
 #include "leave/timeoffice.h"
 #include "masters/masterrights.h"
+#include "security/userrights.h"
 #include "payroll/context/settingnumbers.h"
 #include "platform/workbook/showworkbook.h"
 #include "platform/workbook/workbookreader.h"
@@ -180,6 +181,11 @@ void LEAVECF::Form_Load_event_of_columnwiseupdate_Leave()
     const payroll::PayrollContext p = payrollContext();
     CMDIMPORTLEAVE->setVisible(p.settings.isY(Setting::DailyAttendanceRequiredYN) || leave::timeOfficeConfigured());
     lblEmp_name->clear();
+    // What the user may not do is not offered; the save and the import check the right again.
+    const bool may = security::userRights().has(leaveMonthRightsItem(), security::Right::Edit);
+    Command1->setEnabled(may);
+    Command8->setEnabled(may);
+    CMDIMPORTLEAVE->setEnabled(may);
     Add_Filter_Combo();
     Refresh_ATT_grid();
 }
@@ -284,9 +290,9 @@ void LEAVECF::cellEdited(QTableWidgetItem* item)
         const bool attendanceCheck = ctx().setting(Setting::DailyAttendanceRequiredYN) == QLatin1String("Y");
         result = leave::enterHeadValue(m_grid, r, c - kFirstHeadColumn, value, attendanceCheck);
     }
+    // A refused present-days entry leaves the row as it was; a refused head value stays in its
+    // cell for the operator to correct (the save refuses it until then).
     showRow(r);
-    if (c == 4 && !result.ok() && result.check != leave::EntryCheck::AboveServiceDays)
-        m_grid.rows[size_t(r)].presentDays = value;
     if (!result.ok()) {
         Messages::info(leave::entryMessage(result, m_grid));
         ATT_GRID->setCurrentCell(r, c);
@@ -391,12 +397,16 @@ bool LEAVECF::Save_Records()
     guarded("Command1_Click", [&] {
         if (!mayWrite(leaveMonthRightsItem(), security::Right::Edit))
             return;
+        struct Restore {
+            QPushButton* button;
+            bool enabled;
+            ~Restore() { button->setEnabled(enabled); }
+        } restore{Command1, Command1->isEnabled()};
         Command1->setEnabled(false);
         const leave::GridSaveResult r = [&] {
             BusyPointer busy;
             return leave::saveMonthlyGrid(payrollContext(), m_grid);
         }();
-        Command1->setEnabled(true);
         using S = leave::GridSaveResult::Status;
         switch (r.status) {
         case S::MonthLocked:
@@ -418,7 +428,6 @@ bool LEAVECF::Save_Records()
             afterSave()(r.employees, lblEmp_name);
         saved = true;
     });
-    Command1->setEnabled(true);
     return saved;
 }
 
