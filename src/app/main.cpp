@@ -4,6 +4,7 @@
 #include "employee/forms/employeeforms.h"
 #include "masters/calendarforms.h"
 #include "masters/locationform.h"
+#include "leave/forms/cfleavef.h"
 #include "masters/mastersforms.h"
 #include "payroll/heads/forms/headforms.h"
 #include "schema/maindb.h"
@@ -31,6 +32,7 @@ void registerForms()
     zorv::registerMastersForms();
     zorv::registerHeadForms();
     zorv::registerEmployeeForms();
+    zorv::registerLeaveForms();
 }
 
 // The hooks of the main window into the parts of the program it calls.

@@ -1,0 +1,45 @@
+#pragma once
+#include "payroll/context/payrollcontext.h"
+#include "platform/db/database.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// The leave balance import: the closing balances of another company-year (normally the same
+// company's previous financial year) become the openings of the open one.
+namespace zorv::leave {
+
+// A company-year registered in the main settings database.
+struct SourceCompany {
+    QString name;
+    QString code;
+    QString server;
+    QString user;
+    QString password;
+    QDate fyStart;
+};
+// Every company of the main database but the open one, the latest financial year first.
+std::vector<SourceCompany> sourceCompanies(const db::Database& mainDb, const QString& openCompanyName);
+// The names of the source's leave heads.
+QStringList sourceLeaveHeads(const db::Database& source);
+// True when the user has a log-in on the source (a USERMAN row of his name).
+bool userKnownInSource(const db::Database& source, const QString& userName);
+
+struct BalanceImportResult {
+    int balances = 0;         // source balances read
+    int openings = 0;         // O/B rows written
+    int removed = 0;          // O/B rows no longer backed by a source balance
+    QStringList unknownEmployees;   // source codes without an employee here
+    QStringList unknownHeads;       // source heads without a head of that name here
+};
+
+// Reads the source ledger up to the day before the open financial year, one balance per employee
+// and head, matched to this company's employees and heads by code and name. Each becomes the
+// employee's EMPLEAVE opening (OP_QTY, ALLOTED 0, START_DATE that day) and one O/B row of that
+// date; the loss-of-pay head opens at 365. O/B rows of the user's employees that no balance
+// backs are removed. One transaction; running it again gives the same ledger.
+BalanceImportResult importLeaveBalances(const payroll::PayrollContext& ctx, const db::Database& source);
+
+} // namespace zorv::leave

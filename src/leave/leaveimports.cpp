@@ -1,0 +1,163 @@
+#include "leave/leaveimports.h"
+#include "leave/leaveledger.h"
+#include "platform/workbook/workbookreader.h"
+
+#include <QSqlRecord>
+#include <set>
+
+namespace zorv::leave {
+
+MonthlyImportResult importMonthlyLeave(const payroll::PayrollContext& ctx, MonthlyLeaveGrid& grid, const workbook::Sheet& sheet)
+{
+    const db::Database& db = ctx.db;
+    MonthlyImportResult result;
+    const QString present = QStringLiteral("PRESENT DAYS");
+    std::map<QString, qint64> heads;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT LEAVE_HEAD, ID FROM LEAVEMST ORDER BY ID")))
+        heads.emplace(r.value(0).toString().trimmed().toUpper(), r.value(1).toLongLong());
+    // Columns with a heading, and where the day total stops (the first blank heading).
+    std::vector<std::pair<int, QString>> columns;
+    int totalEnd = 101;
+    for (int c = 4; c <= 100; ++c) {
+        const QString heading = sheet.text(1, c).trimmed().toUpper();
+        if (heading.isEmpty()) {
+            totalEnd = std::min(totalEnd, c);
+            continue;
+        }
+        if (heading != present && !heads.count(heading))
+            result.missingHeads << sheet.text(1, c).trimmed();
+        columns.emplace_back(c, heading);
+    }
+    if (!result.missingHeads.isEmpty())
+        return result;
+
+    for (int row = 2; row <= 60000; ++row) {
+        const QString code = sheet.text(row, 1).trimmed();
+        if (code.isEmpty())
+            break;
+        const auto emp = db.row(QStringLiteral("SELECT EMP_ID, DOJ, DOR FROM EMP WHERE EMP_CODE = ?"), {code});
+        if (!emp) {
+            result.unknownCodes << code;
+            continue;
+        }
+        double total = 0;
+        for (int c = 4; c < totalEnd; ++c)
+            total += leadingNumber(sheet.text(row, c).trimmed());
+        const int limit = daysInService(grid.cycle, db::toDate(emp->value(1)), db::toDate(emp->value(2)));
+        if (total > limit) {
+            result.overLimitCode = code;
+            return result;
+        }
+        const int gridRow = grid.rowOf(emp->value(0).toLongLong());
+        if (gridRow < 0)
+            continue;
+        ++result.rows;
+        for (const auto& [c, heading] : columns) {
+            const double value = leadingNumber(sheet.text(row, c).trimmed());
+            if (heading == present) {
+                const EntryResult r = enterPresentDays(grid, gridRow, value);
+                if (!r.ok())
+                    result.refusedPresentDays.emplace_back(code, r);
+                continue;
+            }
+            const int h = grid.headIndex(heads.at(heading));
+            if (h >= 0)
+                grid.rows[size_t(gridRow)].values[size_t(h)] = value;
+        }
+    }
+    return result;
+}
+
+int fillGridFromTimeOffice(MonthlyLeaveGrid& grid, const TimeOfficeCounts& counts)
+{
+    int filled = 0;
+    for (GridRow& row : grid.rows) {
+        for (auto& v : row.values)
+            v.reset();
+        const auto e = counts.find(row.code.trimmed().toUpper());
+        if (e == counts.end())
+            continue;
+        for (size_t h = 0; h < grid.heads.size(); ++h) {
+            const auto c = e->second.find(grid.heads[h].name.trimmed().toUpper());
+            if (c != e->second.end()) {
+                row.values[h] = c->second;
+                ++filled;
+            }
+        }
+    }
+    return filled;
+}
+
+RegisterLwp registerLwp(const payroll::PayrollContext& ctx)
+{
+    const db::Database& db = ctx.db;
+    RegisterLwp plan;
+    plan.lwpHead = LWP_Leave_Head_Id(ctx);
+    if (plan.lwpHead == 0)
+        return plan;
+    const payroll::CycleRow cycle = monthCycle(ctx);
+    db::Params p{db::dateParam(cycle.start), db::dateParam(cycle.end)};
+    const QString loc = locationClause(ctx, p);
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ATTOT.EMP_ID, SUM(CASE WHEN ATTOT.APL = 'H' THEN 0.5 WHEN ATTOT.APL = 'A' THEN 1 ELSE 0 END) "
+                                                      "FROM ATTOT, EMP WHERE ATTOT.EMP_ID = EMP.EMP_ID AND ATTOT.EMP_ID > 0 "
+                                                      "AND ATTOT.MONTH >= ? AND ATTOT.MONTH <= ?")
+                                           + loc + QStringLiteral(" GROUP BY ATTOT.EMP_ID"),
+                                       p))
+        if (r.value(1).toDouble() > 0)
+            plan.days[r.value(0).toLongLong()] = r.value(1).toDouble();
+    const QDate first = ctx.monthStart;
+    std::set<qint64> seen;
+    db::Params sp{kTaken, plan.lwpHead, db::dateParam(first), db::dateParam(first.addDays(first.daysInMonth() - 1))};
+    const QString sloc = locationClause(ctx, sp);
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT LEAVETRAN.EMP_ID FROM LEAVETRAN, EMP WHERE LEAVETRAN.EMP_ID = EMP.EMP_ID "
+                                                      "AND LEAVETRAN.DOC_TYPE = ? AND LEAVETRAN.LEAVE_HEAD_ID = ? "
+                                                      "AND LEAVETRAN.DOC_DATE >= ? AND LEAVETRAN.DOC_DATE <= ?")
+                                           + sloc + QStringLiteral(" ORDER BY LEAVETRAN.ID"),
+                                       sp)) {
+        const qint64 emp = r.value(0).toLongLong();
+        if (!plan.days.count(emp) || !seen.insert(emp).second)
+            ++plan.staleRows;
+    }
+    return plan;
+}
+
+RegisterImportStatus applyRegisterLwp(const payroll::PayrollContext& ctx, const RegisterLwp& plan, bool removeStale)
+{
+    const db::Database& db = ctx.db;
+    if (plan.lwpHead == 0)
+        return RegisterImportStatus::NoLwpHead;
+    if (monthLocked(db, ctx.monthStart))
+        return RegisterImportStatus::MonthLocked;
+    const QDate first = ctx.monthStart;
+    const QDate last = first.addDays(first.daysInMonth() - 1);
+    db::Transaction tx(db);
+    std::set<qint64> kept;
+    for (const auto& [emp, days] : plan.days) {
+        const QVariant id = db.scalar(QStringLiteral("SELECT ID FROM LEAVETRAN WHERE DOC_TYPE = ? AND LEAVE_HEAD_ID = ? AND EMP_ID = ? "
+                                                     "AND DOC_DATE >= ? AND DOC_DATE <= ? ORDER BY ID"),
+                                      {kTaken, plan.lwpHead, emp, db::dateParam(first), db::dateParam(last)});
+        const LedgerQuantities q = ledgerQuantities(kTaken, days);
+        if (id.isValid()) {
+            db.execute(QStringLiteral("UPDATE LEAVETRAN SET QTY = ?, AQTY = ? WHERE ID = ?"), {q.qty, q.aqty, id});
+            kept.insert(id.toLongLong());
+        } else {
+            kept.insert(db.insert(QStringLiteral("INSERT INTO LEAVETRAN (EMP_ID, DOC_TYPE, DOC_DATE, LEAVE_HEAD_ID, QTY, AQTY) VALUES (?, ?, ?, ?, ?, ?)"),
+                                  {emp, kTaken, db::dateParam(first), plan.lwpHead, q.qty, q.aqty}));
+        }
+    }
+    if (removeStale) {
+        db::Params sp{kTaken, plan.lwpHead, db::dateParam(first), db::dateParam(last)};
+        const QString sloc = locationClause(ctx, sp);
+        for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT LEAVETRAN.ID FROM LEAVETRAN, EMP WHERE LEAVETRAN.EMP_ID = EMP.EMP_ID "
+                                                          "AND LEAVETRAN.DOC_TYPE = ? AND LEAVETRAN.LEAVE_HEAD_ID = ? "
+                                                          "AND LEAVETRAN.DOC_DATE >= ? AND LEAVETRAN.DOC_DATE <= ?")
+                                               + sloc,
+                                           sp))
+            if (!kept.count(r.value(0).toLongLong()))
+                db.execute(QStringLiteral("DELETE FROM LEAVETRAN WHERE ID = ?"), {r.value(0)});
+    }
+    tx.commit();
+    return RegisterImportStatus::Done;
+}
+
+} // namespace zorv::leave

@@ -1,0 +1,74 @@
+#pragma once
+#include "payroll/context/payrollcontext.h"
+#include "platform/db/database.h"
+
+#include <QDate>
+#include <QString>
+#include <map>
+#include <utility>
+
+// The leave ledger (LEAVETRAN) and the rules every writer of it shares: the sign of AQTY by
+// document type, the pay factor of a leave type, the loss-of-pay head, balances, and the guards
+// that every write of a month's leave passes (month lock, allotted locations).
+namespace zorv::leave {
+
+inline const QString kOpening = QStringLiteral("O/B");
+inline const QString kDue = QStringLiteral("DUE");
+inline const QString kEarn = QStringLiteral("EARN");
+inline const QString kTaken = QStringLiteral("TAKEN");
+inline const QString kAdjust = QStringLiteral("ADJUST");
+
+// QTY and AQTY of a movement. O/B, DUE and EARN add their quantity, TAKEN subtracts it; for
+// ADJUST the movement is the lapse L: QTY |L|, AQTY -L. Throws for an unknown document type.
+struct LedgerQuantities {
+    double qty = 0;
+    double aqty = 0;
+};
+LedgerQuantities ledgerQuantities(const QString& docType, double movement);
+
+// The part of a leave day that is loss of pay: "Not Paid" 1, "Half Paid" 0.5, "Quarter Paid"
+// 0.25 (compared without regard to case, untrimmed), anything else 0.
+double Leave_Pay_Factor(const QString& leaveType);
+
+// ID of the loss-of-pay head (named ctx.headLWP, any case); 0 when there is none.
+qint64 LWP_Leave_Head_Id(const payroll::PayrollContext& ctx);
+
+// Writes the one row of an employee, document type and head (with `sameDate`, of that date too),
+// replacing the first matching row; QTY and AQTY follow ledgerQuantities(). A zero quantity with
+// `deleteWhenZero` leaves no matching row. Runs inside the caller's transaction; returns the id of
+// the row written, 0 when none remains.
+qint64 Save_Leave_Transaction(const db::Database& db, qint64 empId, const QString& docType, qint64 headId,
+                            const QDate& date, double quantity, bool sameDate, bool deleteWhenZero);
+
+// Balance of an employee in a head on a date: the sum of AQTY over rows dated on or before it.
+double leaveBalance(const db::Database& db, qint64 empId, qint64 headId, const QDate& asOf);
+// Every (employee, head) balance on a date.
+std::map<std::pair<qint64, qint64>, double> leaveBalances(const db::Database& db, const QDate& asOf);
+
+// True when the salary month of that date is locked (MONTH_LOCK.LOCKYN 1 for its calendar month).
+bool monthLocked(const db::Database& db, const QDate& month);
+
+// " AND EMP.LOCATION IN (?, ...)" for a user restricted to locations (values appended to
+// `params`), blank otherwise.
+QString locationClause(const payroll::PayrollContext& ctx, db::Params& params);
+// True when the user may work on the employee (his location is allotted, or all are).
+bool employeeAllowed(const payroll::PayrollContext& ctx, qint64 empId);
+
+using payroll::leadingNumber;
+// A text for binding: never null, so that a blank text is stored as '' in NOT NULL columns.
+inline QString textParam(const QString& s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+// A number as the grid writes it: 2, 1.5, 0.
+QString numberText(double value);
+
+// First and last day of the salary month's cycle (the calendar month when no cycle is built).
+payroll::CycleRow monthCycle(const payroll::PayrollContext& ctx);
+// Days of an employee's service inside a cycle: from the later of its start and DOJ to the
+// earlier of its end and DOR, both counted; 0 when he is not in service during it. A missing DOJ
+// counts as joined before the cycle.
+int daysInService(const payroll::CycleRow& cycle, const QDate& doj, const QDate& dor);
+
+} // namespace zorv::leave

@@ -1,0 +1,81 @@
+#pragma once
+#include "payroll/context/payrollcontext.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace zorv::workbook {
+class Sheet;
+}
+
+// The leave year end: the lapse of what may not be carried forward (ADJUST rows on the leave
+// year's last day) and the yearly allotment (EARN rows on its first day), from the heads, from a
+// workbook or typed row by row.
+namespace zorv::leave {
+
+struct LeaveYearDates {
+    QDate till;    // the last day of the leave year that ends in the open financial year
+    QDate allot;   // the first day of the leave year that begins in it
+};
+// A financial leave year ends on 31 March of the financial year's end and begins on 1 April of its
+// start; a calendar leave year ends on 31 December of the start year and begins on 1 January of
+// the end year.
+LeaveYearDates leaveYearDates(const payroll::PayrollContext& ctx);
+
+struct LapseResult {
+    int balances = 0;   // balances other than 0 looked at
+    int written = 0;    // ADJUST rows written
+    int removed = 0;    // ADJUST rows of the date no longer due
+};
+// Lapses every balance on `till` of the employees the user may work on, the loss-of-pay head
+// left out: all of it for a head not carried forward, the excess over CF_LIMIT for one carried
+// forward with a limit above 0. Running it again for the same date gives the same ledger. One
+// transaction; `progress` (done, total) is called after each balance.
+LapseResult lapseLeave(const payroll::PayrollContext& ctx, const QDate& till,
+                       const std::function<void(int, int)>& progress = {});
+
+// Credits every "Full Paid" "Yearly" head's NO_LEAVE to each entitled employee still in service,
+// as the EARN row of the allotment date (written again in place on a second run). Returns the
+// rows written.
+int yearlyAllotment(const payroll::PayrollContext& ctx, const QDate& allot);
+
+struct AllotmentImportResult {
+    QStringList invalidHeadings;   // "I-HEADING": nothing was imported
+    QStringList unknownCodes;      // rows skipped
+    int written = 0;
+    bool ok() const { return invalidHeadings.isEmpty(); }
+};
+// The allotment workbook (the leave-opening layout): head names in row 1 at C, F, I, ... AG, each
+// head's quantity in the next column, employee codes in column A from row 3 down to the first
+// blank one. A blank quantity removes the row. One transaction.
+AllotmentImportResult importAllotment(const payroll::PayrollContext& ctx, const workbook::Sheet& sheet, const QDate& allot);
+
+struct AllotmentRow {
+    qint64 id = 0;
+    qint64 headId = 0;
+    QString head;
+    QString empName;
+    QString designation;
+    QString city;
+    double qty = 0;
+};
+// The EARN rows of the allotment date, limited to one employee's name when given. For a named
+// employee without rows, a zero row is made first for each head he is entitled to but the
+// loss-of-pay head, ready to take a quantity.
+std::vector<AllotmentRow> allotmentRows(const payroll::PayrollContext& ctx, const QDate& allot, const QString& empName = {});
+// Sets the quantity of one allotment row; false when it is not an EARN row the user may change.
+bool setAllotmentQty(const payroll::PayrollContext& ctx, qint64 ledgerId, double qty);
+
+struct LapseRow {
+    QString head;
+    QString empName;
+    QString designation;
+    double qty = 0;
+};
+// The ADJUST rows of the till date.
+std::vector<LapseRow> lapseRows(const payroll::PayrollContext& ctx, const QDate& till);
+
+} // namespace zorv::leave

@@ -1,0 +1,67 @@
+#pragma once
+#include "payroll/context/payrollcontext.h"
+
+#include <QString>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+namespace zorv::workbook {
+class Sheet;
+}
+
+// Loss-of-pay days of earlier months charged (or given back, as negative days) in the salary
+// month: the earlier months of the open financial year, and November to March of the previous
+// one. Each kind keeps its own PRV_LWP row of the employee-month (PRV_YEARYN 0 and 1). After
+// every save the salary lines' PRV_MINUS and the employee-month's PRV_LOP are computed afresh
+// from both rows, so that the pay always matches the days on record.
+namespace zorv::leave {
+
+enum class PrvKind { CurrentYear, PreviousYear };
+
+struct PrvMonth {
+    int month = 0;     // calendar month 1..12
+    int year = 0;
+    QString name;      // "April"
+    double qty = 0;    // days: positive charged, negative given back
+};
+
+// The months of the kind for the salary month, in the dialog's order, with the days stored.
+std::vector<PrvMonth> prvMonths(const payroll::PayrollContext& ctx, PrvKind kind, qint64 empId);
+
+struct PrvSaveResult {
+    enum class Status {
+        Saved,
+        Cleared,              // every day 0: the kind's row removed
+        NoSalaryLines,        // the employee has no salary line in the salary month
+        IncrementFound,       // an increment's arrear month is the salary month
+        GiveBackTooLarge,     // more days given back than that month's loss of pay (limit)
+        AboveMonthDays,       // more days than the month has (limit)
+        MonthLocked,
+        LocationRefused,
+        PreviousYearMissing,  // the previous year's copies ATT_PRV and ATTS_PRV were never made
+    };
+    Status status = Status::Saved;
+    QString monthName;
+    double limit = 0;
+    bool ok() const { return status == Status::Saved || status == Status::Cleared; }
+};
+// The message the screen shows for a refusal (blank for Saved and Cleared).
+QString prvMessage(const PrvSaveResult& r);
+
+// Stores the days of the kind's months for the employee-month, in one transaction (a savepoint
+// inside the caller's); nothing is written when a check refuses.
+PrvSaveResult savePreviousLwp(const payroll::PayrollContext& ctx, PrvKind kind, qint64 empId, const std::vector<PrvMonth>& months);
+
+struct PrvImportResult {
+    int imported = 0;
+    QStringList unknownCodes;
+    std::vector<std::pair<QString, PrvSaveResult>> refused;   // code, refusal: nothing of his written
+};
+// The loss-of-pay workbook: codes in column A from row 2, April to March in columns C to N with
+// three-letter headings; the salary month's column is its own loss of pay (ATT.LOP), the columns
+// before it the earlier months' days, matched to the kind's months by heading. Each employee is
+// one savepoint: a refused save leaves nothing of his written.
+PrvImportResult importPreviousLwp(const payroll::PayrollContext& ctx, PrvKind kind, const workbook::Sheet& sheet);
+
+} // namespace zorv::leave

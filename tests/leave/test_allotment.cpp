@@ -1,0 +1,99 @@
+#include "leave/leaveledger.h"
+#include "leave/leaveyearend.h"
+#include "platform/workbook/workbookreader.h"
+#include "tests/leave/leavefixture.h"
+
+using namespace zorv;
+using namespace zorv::leave;
+
+namespace {
+
+void put(workbook::Sheet& s, int row, int column, const QVariant& value)
+{
+    workbook::Cell c;
+    c.kind = value.typeId() == QMetaType::QString ? workbook::CellKind::Text : workbook::CellKind::Number;
+    c.value = value;
+    s.setCell(row, column, c);
+}
+
+} // namespace
+
+class LeaveAllotmentTest : public test::LeaveTest {};
+
+TEST_P(LeaveAllotmentTest, YearlyAllotmentAndItsGrid)
+{
+    payroll::PayrollContext c = context(QDate(2025, 3, 1));
+    const QDate allot = leaveYearDates(c).allot;
+    const qint64 yl = addHead(QStringLiteral("YL"), QStringLiteral("full paid"), QStringLiteral("YEARLY"), 12);
+    const qint64 hy = addHead(QStringLiteral("HY"), QStringLiteral("Half Paid"), QStringLiteral("Yearly"), 6);
+    const qint64 cl = headId(QStringLiteral("CL"));
+    const qint64 lwp = headId(QStringLiteral("LWP"));
+    const qint64 in = addEmployee(QStringLiteral("IN"));
+    const qint64 gone = addEmployee(QStringLiteral("GONE"), QDate(2020, 1, 1), QDate(2024, 12, 31));
+    for (qint64 e : {in, gone}) {
+        entitle(e, yl, QDate(2024, 4, 1));
+        entitle(e, hy, QDate(2024, 4, 1));
+    }
+    EXPECT_EQ(yearlyAllotment(c, allot), 1);
+    EXPECT_EQ(yearlyAllotment(c, allot), 1);
+    EXPECT_EQ(sumAqty(in, yl, kEarn), 12);
+    EXPECT_EQ(sumAqty(in, hy, kEarn), 0);
+    EXPECT_EQ(sumAqty(gone, yl, kEarn), 0);
+
+    // A named employee without rows gets zero rows for his heads but LWP; the quantity edit sets one.
+    const qint64 other = addEmployee(QStringLiteral("OTHER"));
+    entitle(other, cl, QDate(2024, 4, 1));
+    entitle(other, lwp, QDate(2024, 4, 1));
+    auto rows = allotmentRows(c, allot, QStringLiteral("Name OTHER"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].headId, cl);
+    EXPECT_EQ(rows[0].qty, 0);
+    EXPECT_TRUE(setAllotmentQty(c, rows[0].id, 4));
+    EXPECT_EQ(sumAqty(other, cl, kEarn), 4);
+    EXPECT_EQ(allotmentRows(c, allot).size(), 2u);
+    EXPECT_EQ(lapseRows(c, allot).size(), 0u);
+    c.userLocations = {9};
+    EXPECT_FALSE(setAllotmentQty(c, rows[0].id, 7));
+    EXPECT_EQ(sumAqty(other, cl, kEarn), 4);
+}
+
+TEST_P(LeaveAllotmentTest, AllotmentWorkbookImport)
+{
+    payroll::PayrollContext c = context(QDate(2025, 3, 1));
+    const QDate allot = leaveYearDates(c).allot;
+    const qint64 cl = headId(QStringLiteral("CL"));
+    const qint64 el = headId(QStringLiteral("EL"));
+    const qint64 a = addEmployee(QStringLiteral("A"));
+    const qint64 b = addEmployee(QStringLiteral("B"));
+    addLedger(b, kEarn, el, allot, 9, 9);   // removed by a blank quantity
+
+    workbook::Sheet good(QStringLiteral("Sheet1"));
+    put(good, 1, 3, QStringLiteral("cl"));
+    put(good, 1, 6, QStringLiteral("LEAVE_HEAD_2"));   // skipped
+    put(good, 1, 9, QStringLiteral("EL"));
+    put(good, 3, 1, QStringLiteral("A"));
+    put(good, 3, 4, 7.5);
+    put(good, 3, 10, QStringLiteral("3 days"));
+    put(good, 4, 1, QStringLiteral("NOBODY"));
+    put(good, 4, 4, 2);
+    put(good, 5, 1, QStringLiteral("B"));
+    put(good, 5, 4, 1);
+    put(good, 7, 1, QStringLiteral("AFTER-BLANK"));
+    AllotmentImportResult r = importAllotment(c, good, allot);
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(r.unknownCodes, QStringList{QStringLiteral("NOBODY")});
+    EXPECT_EQ(sumAqty(a, cl, kEarn), 7.5);
+    EXPECT_EQ(sumAqty(a, el, kEarn), 3);
+    EXPECT_EQ(sumAqty(b, cl, kEarn), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ?"), {b, el}), 0);
+
+    // A heading that names no head stops the import before anything is written.
+    workbook::Sheet bad = good;
+    put(bad, 1, 9, QStringLiteral("XL"));
+    put(bad, 3, 4, 99);
+    r = importAllotment(c, bad, allot);
+    EXPECT_EQ(r.invalidHeadings, QStringList{QStringLiteral("I-XL")});
+    EXPECT_EQ(sumAqty(a, cl, kEarn), 7.5);
+}
+
+ZORV_INSTANTIATE_BACKENDS(LeaveAllotmentTest);

@@ -1,0 +1,114 @@
+#include "leave/balanceimport.h"
+#include "leave/leaveledger.h"
+#include "schema/tables.h"
+#include "schema/upgrade.h"
+#include "tests/leave/leavefixture.h"
+
+#include <QSqlRecord>
+
+using namespace zorv;
+using namespace zorv::leave;
+
+class BalanceImportTest : public test::LeaveTest {
+protected:
+    void SetUp() override
+    {
+        LeaveTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_source = std::make_unique<test::TempCompany>(backend());
+        const db::Database& s = m_source->db();
+        for (const QString& statement : schema::baseTableStatements(s.backend()))
+            s.tryExec(statement);
+        schema::UpgradeContext u;
+        u.companyCode = m_source->code();
+        u.companyName = QStringLiteral("Last Year");
+        u.fyStart = QDate(2023, 4, 1);
+        u.fyEnd = QDate(2024, 3, 31);
+        u.monthStart = QDate(2024, 3, 1);
+        schema::Upgrade_Company_Database(s, u);
+        schema::Upgrade_Company_Database(s, u);
+    }
+    const db::Database& source() const { return m_source->db(); }
+    qint64 sourceEmployee(const QString& code)
+    {
+        return source().insert(QStringLiteral("INSERT INTO EMP (EMP_CODE, EMP_NAME) VALUES (?, ?)"), {code, code}, QStringLiteral("EMP_ID"));
+    }
+    qint64 sourceHead(const QString& name) const
+    {
+        const QVariant v = source().scalar(QStringLiteral("SELECT ID FROM LEAVEMST WHERE LEAVE_HEAD = ?"), {name});
+        return v.isValid() ? v.toLongLong()
+                           : source().insert(QStringLiteral("INSERT INTO LEAVEMST (LEAVE_HEAD, LEAVE_TYPE) VALUES (?, 'Full Paid')"), {name});
+    }
+    void sourceRow(qint64 emp, const char* type, qint64 head, const QDate& d, double aqty)
+    {
+        source().insert(QStringLiteral("INSERT INTO LEAVETRAN (EMP_ID, DOC_TYPE, LEAVE_HEAD_ID, DOC_DATE, QTY, AQTY) VALUES (?, ?, ?, ?, ?, ?)"),
+                        {emp, QString::fromLatin1(type), head, db::dateParam(d), qAbs(aqty), aqty});
+    }
+    double opening(qint64 emp, qint64 head) const
+    {
+        return db().scalar(QStringLiteral("SELECT OP_QTY FROM EMPLEAVE WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ?"), {emp, head}).toDouble();
+    }
+
+private:
+    std::unique_ptr<test::TempCompany> m_source;
+};
+
+TEST_P(BalanceImportTest, OpeningsMatchedByCodeAndNameUpToTheCutOff)
+{
+    // Ids differ between the two databases: matching is by code and name.
+    addEmployee(QStringLiteral("FILLER"));
+    const qint64 b1 = addEmployee(QStringLiteral("B1"));
+    const qint64 b2 = addEmployee(QStringLiteral("b2"));
+    const qint64 cl = headId(QStringLiteral("CL"));
+    const qint64 el = headId(QStringLiteral("EL"));
+    const qint64 lwp = headId(QStringLiteral("LWP"));
+    const qint64 s1 = sourceEmployee(QStringLiteral("B1"));
+    const qint64 s2 = sourceEmployee(QStringLiteral("B2"));
+    const qint64 sz = sourceEmployee(QStringLiteral("ZZ"));
+    const qint64 scl = sourceHead(QStringLiteral("cl")), sel = sourceHead(QStringLiteral("EL")), slwp = sourceHead(QStringLiteral("LWP"));
+    const qint64 sonly = sourceHead(QStringLiteral("ONLYTHERE"));
+    sourceRow(s1, "O/B", scl, QDate(2023, 4, 1), 5);
+    sourceRow(s1, "EARN", scl, QDate(2024, 1, 1), 2.5);
+    sourceRow(s1, "EARN", scl, QDate(2024, 4, 5), 9);   // after the cut-off
+    sourceRow(s1, "EARN", sel, QDate(2024, 1, 1), 3);
+    sourceRow(s1, "TAKEN", sel, QDate(2024, 2, 1), -3);  // a balance of 0
+    sourceRow(s1, "TAKEN", slwp, QDate(2024, 2, 1), -4);
+    sourceRow(s2, "TAKEN", scl, QDate(2024, 2, 1), -2);
+    sourceRow(s2, "EARN", sonly, QDate(2024, 2, 1), 1);
+    sourceRow(sz, "EARN", scl, QDate(2024, 2, 1), 1);
+    // Here: an opening dated otherwise, and one that no source balance backs.
+    const qint64 moved = addLedger(b1, kOpening, cl, QDate(2024, 6, 1), 1, 1);
+    addLedger(b2, kOpening, el, QDate(2024, 4, 1), 4, 4);
+
+    const payroll::PayrollContext c = context(QDate(2024, 6, 1));
+    const QDate cutoff(2024, 3, 31);
+    BalanceImportResult r = importLeaveBalances(c, source());
+    EXPECT_EQ(r.unknownEmployees, QStringList{QStringLiteral("ZZ")});
+    EXPECT_EQ(r.unknownHeads, QStringList{QStringLiteral("ONLYTHERE")});
+    EXPECT_EQ(opening(b1, cl), 7.5);
+    EXPECT_EQ(opening(b1, el), 0);
+    EXPECT_EQ(opening(b1, lwp), 365);
+    EXPECT_EQ(opening(b2, cl), -2);
+    EXPECT_EQ(sumAqty(b1, cl, kOpening), 7.5);
+    EXPECT_EQ(sumAqty(b2, cl, kOpening), -2);
+    EXPECT_EQ(sumAqty(b1, lwp, kOpening), 365);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ?"), {b1, el}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ?"), {b2, el}), 0);
+    EXPECT_EQ(db::toDate(db().scalar(QStringLiteral("SELECT DOC_DATE FROM LEAVETRAN WHERE ID = ?"), {moved})), cutoff);
+    EXPECT_EQ(db::toDate(db().scalar(QStringLiteral("SELECT START_DATE FROM EMPLEAVE WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ?"), {b1, cl})), cutoff);
+
+    // Again: the same ledger.
+    const int rows = count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN"));
+    r = importLeaveBalances(c, source());
+    EXPECT_EQ(r.removed, 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN")), rows);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPLEAVE")), 4);
+
+    EXPECT_EQ(sourceLeaveHeads(source()).size(), 4);
+    EXPECT_FALSE(userKnownInSource(source(), QStringLiteral("CLERK")));
+    source().insert(QStringLiteral("INSERT INTO USERMAN (USER_NAME) VALUES ('CLERK')"), {});
+    EXPECT_TRUE(userKnownInSource(source(), QStringLiteral("clerk")));
+}
+
+ZORV_INSTANTIATE_BACKENDS(BalanceImportTest);

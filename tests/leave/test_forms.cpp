@@ -1,0 +1,163 @@
+#include "core/formregistry.h"
+#include "core/logincontext.h"
+#include "leave/forms/cfleavef.h"
+#include "leave/forms/leaveadj.h"
+#include "leave/forms/leavecf.h"
+#include "leave/forms/leaveformsupport.h"
+#include "leave/forms/leavemstf.h"
+#include "leave/forms/prvlwpdialog.h"
+#include "leave/leaveledger.h"
+#include "security/userrights.h"
+#include "tests/masters/mastersfixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+namespace zorv::test {
+namespace {
+
+// Saves what an operator sees of a form at its opening size, for a look at the layout.
+void snapshot(QWidget& w, const char* name)
+{
+    const QString dir = qEnvironmentVariable("ZORV_LEAVE_SHOTS");
+    if (dir.isEmpty())
+        return;
+    w.show();
+    QApplication::processEvents();
+    w.grab().save(QDir(dir).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+}
+
+class LeaveFormsTest : public MastersTest {
+protected:
+    const QDate june{2024, 6, 1};
+    void TearDown() override
+    {
+        setLeaveDialogRunner({});
+        setLeaveFileChooser({});
+        LEAVEADJ::setQtyAsker({});
+        LEAVECF::setAfterSave({});
+        MastersTest::TearDown();
+    }
+    qint64 head(const QString& name)
+    {
+        return db().scalar(QStringLiteral("SELECT ID FROM LEAVEMST WHERE LEAVE_HEAD = ?"), {name}).toLongLong();
+    }
+    void month(qint64 emp, double lop = 0)
+    {
+        db().insert(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH, LOP, WORK_DAYS) VALUES (?, ?, ?, 30)"), {emp, db::dateParam(june), lop});
+    }
+};
+
+TEST_P(LeaveFormsTest, RegisteredWithTheDispatchTable)
+{
+    FormRegistry::clear();
+    registerLeaveForms();
+    EXPECT_TRUE(FormRegistry::hasForm(QStringLiteral("LEAVEMSTF")));
+    EXPECT_TRUE(FormRegistry::hasForm(QStringLiteral("LEAVEADJ")));
+    EXPECT_TRUE(FormRegistry::hasForm(QStringLiteral("LEAVECF")));
+    EXPECT_TRUE(FormRegistry::hasAction(QStringLiteral("ImportLeaveBalanceFromPreviousFincialYearm")));
+    FormRegistry::clear();
+}
+
+TEST_P(LeaveFormsTest, LeaveHeadMasterAddsAndKeepsHeadsInUse)
+{
+    LEAVEMSTF form;
+    form.Form_Load_Event();
+    form.Resize_Flex_Grid();
+    snapshot(form, "leavemstf-list");
+    EXPECT_EQ(form.recordCount(), 3);   // LWP, CL and EL from the upgrade
+    form.New_Item();
+    form.MLEAVE_HEAD->setText(QStringLiteral("ML"));
+    form.MLEAVE_TYPE->setCurrentText(QStringLiteral("Half Paid"));
+    form.MDUE_TYPE->setCurrentText(QStringLiteral("Yearly"));
+    form.MNO_LEAVE->setText(QStringLiteral("2.5 days"));
+    form.CCFYN->setChecked(true);
+    EXPECT_FALSE(form.Save_Record(false));   // carry forward without a head
+    EXPECT_TRUE(messages.contains(QStringLiteral("Carry Forwared Leave Head Can't Be Blank....")));
+    form.Fill_CF_Heads();
+    form.MCF_HEAD_ID->setCurrentText(QStringLiteral("ML"));
+    snapshot(form, "leavemstf-panel");
+    ASSERT_TRUE(form.Save_Record(false));
+    const qint64 ml = head(QStringLiteral("ML"));
+    ASSERT_GT(ml, 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT CF_HEAD_ID FROM LEAVEMST WHERE ID = ?"), {ml}).toLongLong(), ml);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT NO_LEAVE FROM LEAVEMST WHERE ID = ?"), {ml}).toDouble(), 2.5);
+
+    // A duplicate name is refused.
+    form.New_Item();
+    form.MLEAVE_HEAD->setText(QStringLiteral("ml"));
+    form.MLEAVE_TYPE->setCurrentText(QStringLiteral("Full Paid"));
+    form.MDUE_TYPE->setCurrentText(QStringLiteral("Monthly"));
+    EXPECT_FALSE(form.Save_Record(false));
+    EXPECT_EQ(messages.last(), QStringLiteral("Duplicate Name..."));
+    form.Cancel_Item();
+
+    // A head that the ledger holds is not deleted.
+    const qint64 emp = addEmployee();
+    db().insert(QStringLiteral("INSERT INTO LEAVETRAN (EMP_ID, DOC_TYPE, LEAVE_HEAD_ID, QTY, AQTY) VALUES (?, 'EARN', ?, 1, 1)"), {emp, ml});
+    form.Refresh_All_Grid();
+    ctx().gLastName = QStringLiteral("ML");
+    form.Find_Text_For_Name();
+    ASSERT_EQ(form.currentId(), ml);
+    messages.clear();
+    form.Delete_Item();
+    EXPECT_TRUE(messages.contains(QStringLiteral("Can't Delete While Transaction Found...")));
+    EXPECT_GT(head(QStringLiteral("ML")), 0);
+}
+
+
+TEST_P(LeaveFormsTest, YearEndScreen)
+{
+    const qint64 el = head(QStringLiteral("EL"));
+    const qint64 emp = addEmployee();
+    db().insert(QStringLiteral("INSERT INTO LEAVETRAN (EMP_ID, DOC_TYPE, LEAVE_HEAD_ID, DOC_DATE, QTY, AQTY) VALUES (?, 'EARN', ?, ?, 12, 12)"),
+                {emp, el, db::dateParam(QDate(2024, 5, 1))});
+    db().execute(QStringLiteral("INSERT INTO EMPLEAVE (EMP_ID, LEAVE_HEAD_ID) VALUES (?, ?)"), {emp, el});
+    ctx().gLeavePeriod = QStringLiteral("Financial Year");
+    LEAVEADJ form;
+    form.FormLoadEvent();
+    snapshot(form, "leaveadj");
+    EXPECT_EQ(form.MTILL_DATE->currentText(), QStringLiteral("31/03/2025"));
+    EXPECT_EQ(form.MALLOT_DATE->currentText(), QStringLiteral("01/04/2024"));
+    form.Command1->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Successfully Updated..."));
+    EXPECT_EQ(form.DataGrid1->rowCount(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT AQTY FROM LEAVETRAN WHERE DOC_TYPE = 'ADJUST'")).toDouble(), -12);
+
+    // The allotment grid of a named employee, and F2 on it.
+    form.MEMP_ID->setText(db().scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {emp}).toString());
+    form.RefreshLeaveGrid(0);
+    ASSERT_EQ(form.LEAVE_GRID->rowCount(), 1);
+    LEAVEADJ::setQtyAsker([](double) { return std::optional<double>(6); });
+    form.LEAVE_GRID->setCurrentCell(0, 0);
+    QTest::keyClick(form.LEAVE_GRID, Qt::Key_F2);
+    EXPECT_EQ(form.LEAVE_GRID->item(0, 3)->text(), QStringLiteral("6"));
+
+    // A user without the right is not offered the lapse, and is refused if he runs it.
+    logOnClerk(QStringLiteral("YearEndLeaveProcessm"), false, false, false);
+    form.FormLoadEvent();
+    EXPECT_FALSE(form.Command1->isEnabled());
+    messages.clear();
+    form.Adjust_Leave();
+    EXPECT_EQ(messages.last(), security::rightRefusedText());
+}
+
+TEST_P(LeaveFormsTest, BalanceImportDialogAsksForASource)
+{
+    CFLEAVEF dialog;
+    dialog.Form_Load_Event();
+    snapshot(dialog, "cfleavef");
+    EXPECT_FALSE(dialog.Process());
+    EXPECT_EQ(messages.last(), QStringLiteral("Please Select Source Database ..."));
+}
+
+ZORV_INSTANTIATE_BACKENDS(LeaveFormsTest);
+
+} // namespace
+} // namespace zorv::test

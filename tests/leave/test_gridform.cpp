@@ -1,0 +1,127 @@
+#include "core/formregistry.h"
+#include "core/logincontext.h"
+#include "leave/forms/cfleavef.h"
+#include "leave/forms/leaveadj.h"
+#include "leave/forms/leavecf.h"
+#include "leave/forms/leaveformsupport.h"
+#include "leave/forms/leavemstf.h"
+#include "leave/forms/prvlwpdialog.h"
+#include "leave/leaveledger.h"
+#include "security/userrights.h"
+#include "tests/masters/mastersfixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+namespace zorv::test {
+namespace {
+
+// Saves what an operator sees of a form at its opening size, for a look at the layout.
+void snapshot(QWidget& w, const char* name)
+{
+    const QString dir = qEnvironmentVariable("ZORV_LEAVE_SHOTS");
+    if (dir.isEmpty())
+        return;
+    w.show();
+    QApplication::processEvents();
+    w.grab().save(QDir(dir).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+}
+
+class LeaveGridFormTest : public MastersTest {
+protected:
+    const QDate june{2024, 6, 1};
+    void TearDown() override
+    {
+        setLeaveDialogRunner({});
+        setLeaveFileChooser({});
+        LEAVEADJ::setQtyAsker({});
+        LEAVECF::setAfterSave({});
+        MastersTest::TearDown();
+    }
+    qint64 head(const QString& name)
+    {
+        return db().scalar(QStringLiteral("SELECT ID FROM LEAVEMST WHERE LEAVE_HEAD = ?"), {name}).toLongLong();
+    }
+    void month(qint64 emp, double lop = 0)
+    {
+        db().insert(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH, LOP, WORK_DAYS) VALUES (?, ?, ?, 30)"), {emp, db::dateParam(june), lop});
+    }
+};
+
+
+TEST_P(LeaveGridFormTest, MonthlyGridEntrySaveAndEarlierMonths)
+{
+    const qint64 cl = head(QStringLiteral("CL"));
+    const qint64 lwp = head(QStringLiteral("LWP"));
+    const qint64 a = addEmployee({{QStringLiteral("DOJ"), db::dateParam(QDate(2020, 1, 1))}});
+    const qint64 b = addEmployee({{QStringLiteral("DOJ"), db::dateParam(QDate(2024, 6, 11))}});
+    month(a);
+    month(b, 1);
+    db().insert(QStringLiteral("INSERT INTO LEAVETRAN (EMP_ID, DOC_TYPE, LEAVE_HEAD_ID, DOC_DATE, QTY, AQTY) VALUES (?, 'EARN', ?, ?, 2, 2)"),
+                {a, cl, db::dateParam(QDate(2024, 5, 1))});
+
+    LEAVECF form;
+    form.Form_Load_event_of_columnwiseupdate_Leave();
+    snapshot(form, "leavecf");
+    const leave::MonthlyLeaveGrid& g = form.grid();
+    ASSERT_EQ(g.rows.size(), 2u);
+    EXPECT_EQ(form.ATT_GRID->rowCount(), 24);
+    const int ra = g.rowOf(a), rb = g.rowOf(b);
+    const int lwpCol = form.columnOfHead(g.headIndex(lwp));
+    const int clCol = form.columnOfHead(g.headIndex(cl));
+    EXPECT_EQ(form.ATT_GRID->horizontalHeaderItem(lwpCol)->text(), QStringLiteral("LWP"));
+    EXPECT_EQ(form.ATT_GRID->item(rb, 4)->text(), QStringLiteral("19"));
+
+    // Present days typed: the loss-of-pay column follows; more CL than available is told.
+    form.ATT_GRID->item(ra, 4)->setText(QStringLiteral("27"));
+    EXPECT_EQ(form.ATT_GRID->item(ra, lwpCol)->text(), QStringLiteral("3"));
+    form.ATT_GRID->item(ra, clCol)->setText(QStringLiteral("3"));
+    EXPECT_EQ(messages.last(), QStringLiteral("Only 2 Is Available..."));
+    // The save refuses while the row is wrong, then saves once it is put right.
+    EXPECT_FALSE(form.Save_Records());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE DOC_TYPE = 'TAKEN'")), 0);
+    form.ATT_GRID->item(ra, clCol)->setText(QStringLiteral("2"));
+    std::vector<qint64> recomputed;
+    LEAVECF::setAfterSave([&](const std::vector<qint64>& e, QLabel*) { recomputed = e; });
+    ASSERT_TRUE(form.Save_Records());
+    EXPECT_EQ(recomputed.size(), 2u);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT LOP FROM ATT WHERE EMP_ID = ?"), {a}).toDouble(), 3);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT SUM(AQTY) FROM LEAVETRAN WHERE EMP_ID = ? AND DOC_TYPE = 'TAKEN' AND LEAVE_HEAD_ID = ?"), {a, cl}).toDouble(), -2);
+
+    // F10 on a cell opens the earlier months' dialog for the row's employee.
+    db().insert(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, AMOUNT) VALUES (?, ?, 1, 100)"), {a, db::dateParam(june)});
+    QString shown;
+    setLeaveDialogRunner([&](QDialog& d) {
+        auto& dialog = static_cast<PrvLwpDialog&>(d);
+        shown = dialog.MEMP_NAME->text();
+        snapshot(dialog, "prvlwp");
+        ASSERT_EQ(dialog.LWP_GRID->item(0, 0)->text(), QStringLiteral("April"));
+        dialog.LWP_GRID->item(1, 1)->setText(QStringLiteral("1"));   // May
+        dialog.cmdSave->click();
+    });
+    form.Form_Load_event_of_columnwiseupdate_Leave();
+    form.ATT_GRID->setCurrentCell(form.grid().rowOf(a), lwpCol);
+    QTest::keyClick(form.ATT_GRID, Qt::Key_F10);
+    EXPECT_EQ(shown, db().scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {a}).toString());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT MONTH5 FROM PRV_LWP WHERE EMP_ID = ?"), {a}).toDouble(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT PRV_LOP FROM ATT WHERE EMP_ID = ?"), {a}).toDouble(), 1);
+
+    // A user without the right on the salary sheet cannot save.
+    logOnClerk(leaveMonthRightsItem(), false, false, false);
+    form.Form_Load_event_of_columnwiseupdate_Leave();
+    EXPECT_FALSE(form.Command1->isEnabled());
+    messages.clear();
+    EXPECT_FALSE(form.Save_Records());
+    EXPECT_EQ(messages.last(), security::rightRefusedText());
+}
+
+ZORV_INSTANTIATE_BACKENDS(LeaveGridFormTest);
+
+} // namespace
+} // namespace zorv::test

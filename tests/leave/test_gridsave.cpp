@@ -1,0 +1,110 @@
+#include "leave/leavegrid.h"
+#include "leave/leaveledger.h"
+#include "payroll/context/settingnumbers.h"
+#include "tests/leave/leavefixture.h"
+
+using namespace zorv;
+using namespace zorv::leave;
+
+class LeaveGridSaveTest : public test::LeaveTest {
+protected:
+    const QDate june{2024, 6, 1};
+};
+
+TEST_P(LeaveGridSaveTest, SaveWritesLedgerAndLossOfPay)
+{
+    const qint64 cl = headId(QStringLiteral("CL"));
+    const qint64 lwp = headId(QStringLiteral("LWP"));
+    const qint64 hl = addHead(QStringLiteral("HL"), QStringLiteral("Half Paid"));
+    const qint64 a = addEmployee(QStringLiteral("1"));
+    const qint64 b = addEmployee(QStringLiteral("2"));
+    addMonth(a, june, 9);
+    addMonth(b, june, 9);
+    addLedger(a, kEarn, cl, QDate(2024, 4, 1), 10, 10);
+    addLedger(a, kEarn, hl, QDate(2024, 4, 1), 10, 10);
+    const qint64 old = addLedger(a, kTaken, cl, june, 2, -2);
+    addLedger(a, kTaken, cl, june, 2, -2);                 // a second row of the month
+    db().execute(QStringLiteral("UPDATE LEAVETRAN SET ATTENDYN = 1 WHERE ID = ?"), {old});
+    addLedger(b, kTaken, lwp, june, 2, -2);
+
+    payroll::PayrollContext c = context(june);
+    MonthlyLeaveGrid g = loadMonthlyGrid(c);
+    const int ra = g.rowOf(a), rb = g.rowOf(b);
+    enterHeadValue(g, ra, g.headIndex(hl), 2, false);
+    enterHeadValue(g, ra, g.headIndex(lwp), 1, false);
+    enterHeadValue(g, ra, g.headIndex(cl), 5, false);
+    enterHeadValue(g, rb, g.headIndex(lwp), 0, false);
+
+    GridSaveResult r = saveMonthlyGrid(c, g);
+    ASSERT_EQ(r.status, GridSaveResult::Status::Saved);
+    EXPECT_EQ(r.employees, (std::vector<qint64>{a, b}));
+    EXPECT_EQ(lopOf(a, june), 1 + 2 * 0.5);               // "Not Paid" in full, "Half Paid" half, CL nothing
+    EXPECT_EQ(lopOf(b, june), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ? AND DOC_TYPE = 'TAKEN'"), {a, cl}), 1);
+    EXPECT_EQ(sumAqty(a, cl, kTaken), -5);
+    EXPECT_EQ(sumAqty(a, hl, kTaken), -2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE ATTENDYN = 1")), 0);
+    // The loss-of-pay row stays at zero; another head's zero removes its row.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ? AND QTY = 0 AND AQTY = 0"), {b, lwp}), 1);
+    g = loadMonthlyGrid(c);
+    enterHeadValue(g, g.rowOf(a), g.headIndex(cl), 0, false);
+    ASSERT_EQ(saveMonthlyGrid(c, g).status, GridSaveResult::Status::Saved);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ? AND DOC_TYPE = 'TAKEN'"), {a, cl}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ? AND DOC_TYPE = 'TAKEN'"), {a, lwp}), 1);
+}
+
+TEST_P(LeaveGridSaveTest, RefusedOrLockedSaveWritesNothing)
+{
+    const qint64 cl = headId(QStringLiteral("CL"));
+    const qint64 el = headId(QStringLiteral("EL"));
+    const qint64 a = addEmployee(QStringLiteral("1"));
+    const qint64 b = addEmployee(QStringLiteral("2"), QDate(2024, 6, 21));
+    addMonth(a, june, 4);
+    addMonth(b, june, 4);
+    db().execute(QStringLiteral("UPDATE LEAVEMST SET DUE_TYPE = 'Monthly', NO_LEAVE = 1 WHERE ID = ?"), {el});
+    entitle(a, el, QDate(2024, 4, 1));
+    payroll::PayrollContext c = context(june);
+    const auto before = count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN"));
+
+    struct Case {
+        qint64 emp;
+        qint64 head;
+        double value;
+        EntryCheck check;
+    } cases[] = {
+        {a, cl, 1, EntryCheck::AboveAvailable},      // no CL balance
+        {b, headId(QStringLiteral("LWP")), 11, EntryCheck::AboveServiceDays},   // joined on the 21st: 10 days
+        {a, headId(QStringLiteral("LWP")), 31, EntryCheck::AboveMonthDays},
+    };
+    for (const Case& k : cases) {
+        MonthlyLeaveGrid g = loadMonthlyGrid(c);
+        enterHeadValue(g, g.rowOf(k.emp), g.headIndex(k.head), k.value, false);
+        const GridSaveResult r = saveMonthlyGrid(c, g);
+        EXPECT_EQ(r.status, GridSaveResult::Status::Refused) << k.value;
+        EXPECT_EQ(r.refusal.check, k.check) << k.value;
+        EXPECT_EQ(r.row, g.rowOf(k.emp));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN")), before);   // not even the credit
+        EXPECT_EQ(lopOf(a, june), 4);
+    }
+
+    db().execute(QStringLiteral("UPDATE MONTH_LOCK SET LOCKYN = 1 WHERE MONTH_ID = 6"));
+    MonthlyLeaveGrid g = loadMonthlyGrid(c);
+    EXPECT_EQ(saveMonthlyGrid(c, g).status, GridSaveResult::Status::MonthLocked);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN")), before);
+    db().execute(QStringLiteral("UPDATE MONTH_LOCK SET LOCKYN = 0"));
+
+    // With an outside module named, the save writes the leave but credits nothing.
+    c.settings.setText(Setting::OtherModuleLinkedMenuExeName, QStringLiteral("OTHER.EXE"));
+    g = loadMonthlyGrid(c);
+    GridSaveResult r = saveMonthlyGrid(c, g);
+    EXPECT_EQ(r.status, GridSaveResult::Status::Saved);
+    EXPECT_FALSE(r.credited);
+    EXPECT_EQ(sumAqty(a, el, kEarn), 0);
+    c.settings.setText(Setting::OtherModuleLinkedMenuExeName, QString());
+    r = saveMonthlyGrid(c, g);
+    EXPECT_TRUE(r.credited);
+    EXPECT_EQ(sumAqty(a, el, kEarn), 1);
+    EXPECT_EQ(lopOf(a, june), 0);
+}
+
+ZORV_INSTANTIATE_BACKENDS(LeaveGridSaveTest);

@@ -1,0 +1,188 @@
+#include "leave/leaveimports.h"
+#include "leave/leaveledger.h"
+#include "leave/timeoffice.h"
+#include "platform/paths/paths.h"
+#include "platform/workbook/workbookreader.h"
+#include "tests/leave/leavefixture.h"
+
+#include <QFile>
+
+using namespace zorv;
+using namespace zorv::leave;
+
+namespace {
+
+void put(workbook::Sheet& s, int row, int column, const QVariant& value)
+{
+    workbook::Cell c;
+    c.kind = value.typeId() == QMetaType::QString ? workbook::CellKind::Text : workbook::CellKind::Number;
+    c.value = value;
+    s.setCell(row, column, c);
+}
+
+} // namespace
+
+class LeaveImportTest : public test::LeaveTest {
+protected:
+    const QDate june{2024, 6, 1};
+};
+
+TEST_P(LeaveImportTest, MonthlyWorkbookFillsTheGrid)
+{
+    const qint64 a = addEmployee(QStringLiteral("A"));
+    const qint64 j = addEmployee(QStringLiteral("J"), QDate(2024, 6, 11));
+    const qint64 z = addEmployee(QStringLiteral("Z"));
+    for (qint64 e : {a, j, z})
+        addMonth(e, june);
+    const payroll::PayrollContext c = context(june);
+    MonthlyLeaveGrid g = loadMonthlyGrid(c);
+    const int cl = g.headIndexByName(QStringLiteral("CL")), el = g.headIndexByName(QStringLiteral("EL")), lwp = g.lwpHead();
+
+    workbook::Sheet s(QStringLiteral("Sheet1"));
+    put(s, 1, 4, QStringLiteral("present days"));
+    put(s, 1, 5, QStringLiteral("cl"));
+    put(s, 1, 7, QStringLiteral("EL"));          // after a blank heading: imported, not in the day total
+    put(s, 2, 1, QStringLiteral("A"));
+    put(s, 2, 4, 26);
+    put(s, 2, 5, 1);
+    put(s, 2, 7, 30);
+    put(s, 3, 1, QStringLiteral("NOBODY"));
+    put(s, 4, 1, QStringLiteral("J"));
+    put(s, 4, 4, 20);
+    put(s, 4, 5, 0.5);                           // 20.5: above his 20 days
+    put(s, 5, 1, QStringLiteral("Z"));
+    put(s, 5, 4, 30);
+
+    MonthlyImportResult r = importMonthlyLeave(c, g, s);
+    EXPECT_EQ(r.overLimitCode, QStringLiteral("J"));
+    EXPECT_EQ(r.unknownCodes, QStringList{QStringLiteral("NOBODY")});
+    const GridRow& ra = g.rows[size_t(g.rowOf(a))];
+    EXPECT_EQ(ra.values[size_t(lwp)].value_or(-1), 4);
+    EXPECT_EQ(ra.values[size_t(cl)].value_or(-1), 1);
+    EXPECT_EQ(ra.values[size_t(el)].value_or(-1), 30);
+    EXPECT_FALSE(g.rows[size_t(g.rowOf(j))].values[size_t(cl)].has_value());
+    EXPECT_FALSE(g.rows[size_t(g.rowOf(z))].values[size_t(lwp)].has_value());   // after the stop: not read
+
+    // A heading that names no head: nothing goes into the grid.
+    g = loadMonthlyGrid(c);
+    put(s, 1, 8, QStringLiteral("XL"));
+    r = importMonthlyLeave(c, g, s);
+    EXPECT_EQ(r.missingHeads, QStringList{QStringLiteral("XL")});
+    EXPECT_FALSE(g.rows[size_t(g.rowOf(a))].values[size_t(cl)].has_value());
+}
+
+TEST_P(LeaveImportTest, DailyRegisterLossOfPay)
+{
+    const qint64 lwp = headId(QStringLiteral("LWP"));
+    const qint64 a = addEmployee(QStringLiteral("A"));
+    const qint64 b = addEmployee(QStringLiteral("B"));
+    for (int day : {3, 4, 5})
+        db().insert(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH, APL) VALUES (?, ?, 'A')"), {a, db::dateParam(QDate(2024, 6, day))});
+    db().insert(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH, APL) VALUES (?, ?, 'H')"), {a, db::dateParam(QDate(2024, 6, 6))});
+    db().insert(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH, APL) VALUES (?, ?, 'A')"), {a, db::dateParam(QDate(2024, 7, 1))});
+    addLedger(a, kTaken, lwp, june, 1, -1);
+    addLedger(b, kTaken, lwp, june, 2, -2);
+    const payroll::PayrollContext c = context(june);
+
+    RegisterLwp plan = registerLwp(c);
+    EXPECT_EQ(plan.lwpHead, lwp);
+    EXPECT_EQ(plan.days.at(a), 3.5);
+    EXPECT_EQ(plan.staleRows, 1);
+    EXPECT_EQ(applyRegisterLwp(c, plan, false), RegisterImportStatus::Done);
+    EXPECT_EQ(sumAqty(a, lwp, kTaken), -3.5);
+    EXPECT_EQ(sumAqty(b, lwp, kTaken), -2);
+    EXPECT_EQ(applyRegisterLwp(c, plan, true), RegisterImportStatus::Done);
+    EXPECT_EQ(sumAqty(b, lwp, kTaken), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ?"), {a}), 1);
+
+    db().execute(QStringLiteral("UPDATE MONTH_LOCK SET LOCKYN = 1 WHERE MONTH_ID = 6"));
+    EXPECT_EQ(applyRegisterLwp(c, plan, true), RegisterImportStatus::MonthLocked);
+    db().execute(QStringLiteral("DELETE FROM LEAVEMST WHERE ID = ?"), {lwp});
+    EXPECT_EQ(applyRegisterLwp(c, registerLwp(c), true), RegisterImportStatus::NoLwpHead);
+}
+
+TEST_P(LeaveImportTest, TimeOfficeRegisterIntoTheGrid)
+{
+    // The outside register, shaped as the time office keeps it, in a database of its own.
+    const QString file = home().path() + QStringLiteral("timeoffice.db");
+    {
+        db::Database t = db::Database::openSqlite(file);
+        t.execute(QStringLiteral("CREATE TABLE TBLTIMEREGISTER (PAYCODE TEXT, DATEOFFICE TEXT, LEAVETYPE TEXT, LEAVECODE TEXT, "
+                                 "LEAVEAMOUNT FLOAT, STATUS TEXT)"));
+        const struct {
+            const char* code;
+            QDate day;
+            const char* type;
+            const char* leave;
+            double amount;
+            const char* status;
+        } rows[] = {
+            {"E1", QDate(2024, 6, 3), "L", "CL", 0.5, "A"},  {"E1", QDate(2024, 6, 4), "L", "CL", 0.5, "HLF"},
+            {"E1", QDate(2024, 6, 5), "", "", 0, "HLD"},     {"E1", QDate(2024, 6, 6), "", "", 0, "POH"},
+            {"E1", QDate(2024, 6, 9), "", "", 0, "WO"},      {"E1", QDate(2024, 6, 16), "", "", 0, "POW"},
+            {"E1", QDate(2024, 6, 17), "L", "XX", 1, "A"},   {"E1", QDate(2024, 7, 1), "L", "CL", 1, "A"},
+            {"E1", QDate(2024, 6, 18), "", "", 0, "P"},
+        };
+        for (const auto& r : rows)
+            t.execute(QStringLiteral("INSERT INTO TBLTIMEREGISTER VALUES (?, ?, ?, ?, ?, ?)"),
+                      {QString::fromLatin1(r.code), r.day, QString::fromLatin1(r.type), QString::fromLatin1(r.leave), r.amount,
+                       QString::fromLatin1(r.status)});
+        t.close();
+    }
+    TimeOfficeSettings s;
+    s.driver = QStringLiteral("QSQLITE");
+    s.database = file;
+    ASSERT_TRUE(writeTimeOfficeSettings(s));
+    const QFileDevice::Permissions perms = QFile::permissions(paths::resolve(QStringLiteral("zorv.ini")));
+    EXPECT_TRUE(perms.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_FALSE(perms & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
+    // A settings file left readable by others is tightened once it holds a password.
+    s.password = QStringLiteral("pw");
+    ASSERT_TRUE(writeTimeOfficeSettings(s));
+    QFile::setPermissions(paths::resolve(QStringLiteral("zorv.ini")), perms | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    ASSERT_TRUE(readTimeOfficeSettings());
+    EXPECT_FALSE(QFile::permissions(paths::resolve(QStringLiteral("zorv.ini"))) & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_TRUE(timeOfficeConfigured());
+    const TimeOfficeResult r = readTimeOffice(*readTimeOfficeSettings(), june);
+    ASSERT_TRUE(r.ok()) << qPrintable(r.error);
+    const auto& e1 = r.counts.at(QStringLiteral("E1"));
+    EXPECT_EQ(e1.at(QStringLiteral("CL")), 1);
+    EXPECT_EQ(e1.at(QStringLiteral("HLD")), 2);
+    EXPECT_EQ(e1.at(QStringLiteral("WO")), 2);
+    EXPECT_EQ(e1.count(QStringLiteral("P")), 0u);
+
+    addHead(QStringLiteral("HLD"), QStringLiteral("NA"));
+    addHead(QStringLiteral("wo"), QStringLiteral("NA"));
+    const qint64 lwp = headId(QStringLiteral("LWP"));
+    const qint64 e = addEmployee(QStringLiteral("e1"));
+    const qint64 other = addEmployee(QStringLiteral("E2"));
+    addMonth(e, june);
+    addMonth(other, june);
+    addLedger(other, kTaken, lwp, june, 2, -2);
+    MonthlyLeaveGrid g = loadMonthlyGrid(context(june));
+    EXPECT_EQ(fillGridFromTimeOffice(g, r.counts), 3);
+    const GridRow& row = g.rows[size_t(g.rowOf(e))];
+    EXPECT_EQ(row.values[size_t(g.headIndexByName(QStringLiteral("CL")))].value_or(-1), 1);
+    EXPECT_EQ(row.values[size_t(g.headIndexByName(QStringLiteral("HLD")))].value_or(-1), 2);
+    EXPECT_EQ(row.values[size_t(g.headIndexByName(QStringLiteral("WO")))].value_or(-1), 2);
+    EXPECT_FALSE(g.rows[size_t(g.rowOf(other))].values[size_t(g.lwpHead())].has_value());   // emptied
+}
+
+TEST_P(LeaveImportTest, TimeOfficeSettingsNeverShowThePassword)
+{
+    TimeOfficeSettings s;
+    s.driver = QStringLiteral("QPSQL");
+    s.server = QStringLiteral("127.0.0.1:1");
+    s.database = QStringLiteral("attendance");
+    s.password = QStringLiteral("Secr3t-Pw");
+    EXPECT_EQ(readTimeOffice(s, june).status, TimeOfficeResult::Status::NoUser);   // no built-in login for a blank user
+    s.user = QStringLiteral("timeoffice");
+    const TimeOfficeResult r = readTimeOffice(s, june);
+    EXPECT_EQ(r.status, TimeOfficeResult::Status::ConnectFailed);
+    EXPECT_FALSE(timeOfficeMessage(r).contains(s.password));
+    s.server.clear();
+    EXPECT_EQ(readTimeOffice(s, june).status, TimeOfficeResult::Status::NoServer);
+    EXPECT_FALSE(timeOfficeConfigured());
+}
+
+ZORV_INSTANTIATE_BACKENDS(LeaveImportTest);

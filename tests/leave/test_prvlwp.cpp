@@ -1,0 +1,224 @@
+#include "leave/prvlwp.h"
+#include "platform/workbook/workbookreader.h"
+#include "schema/tables.h"
+#include "tests/leave/leavefixture.h"
+
+using namespace zorv;
+using namespace zorv::leave;
+using S = PrvSaveResult::Status;
+
+TEST(PrvLwpMonths, MonthsOfEachKind)
+{
+    payroll::PayrollContext c;
+    c.fyStart = QDate(2024, 4, 1);
+    c.fyEnd = QDate(2025, 3, 31);
+    struct Case {
+        QDate month;
+        QList<int> current;
+    } cases[] = {
+        {QDate(2024, 4, 1), {}},
+        {QDate(2024, 5, 1), {4}},
+        {QDate(2024, 7, 1), {4, 5, 6}},
+        {QDate(2025, 1, 1), {4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        {QDate(2025, 2, 1), {4, 5, 6, 7, 8, 9, 10, 11, 12, 1}},
+        {QDate(2025, 3, 1), {4, 5, 6, 7, 8, 9, 10, 11, 12, 1, 2}},
+    };
+    c.db = db::Database::openSqlite(QStringLiteral(":memory:"));
+    c.db.execute(QStringLiteral("CREATE TABLE PRV_LWP (ID INTEGER PRIMARY KEY, EMP_ID INT, MONTH TEXT, MONTH1 FLOAT, MONTH2 FLOAT, MONTH3 FLOAT, "
+                                "MONTH4 FLOAT, MONTH5 FLOAT, MONTH6 FLOAT, MONTH7 FLOAT, MONTH8 FLOAT, MONTH9 FLOAT, MONTH10 FLOAT, "
+                                "MONTH11 FLOAT, MONTH12 FLOAT, PRV_YEARYN INT)"));
+    for (const Case& k : cases) {
+        c.monthStart = k.month;
+        QList<int> got;
+        for (const PrvMonth& m : prvMonths(c, PrvKind::CurrentYear, 1)) {
+            got << m.month;
+            EXPECT_EQ(m.year, m.month >= 4 ? 2024 : 2025);
+        }
+        EXPECT_EQ(got, k.current) << qPrintable(k.month.toString(Qt::ISODate));
+        QList<int> prev;
+        for (const PrvMonth& m : prvMonths(c, PrvKind::PreviousYear, 1))
+            prev << m.month;
+        EXPECT_EQ(prev, (QList<int>{11, 12, 1, 2, 3}));
+    }
+    c.monthStart = QDate(2024, 7, 1);
+    EXPECT_EQ(prvMonths(c, PrvKind::PreviousYear, 1).front().year, 2023);
+    EXPECT_EQ(prvMonths(c, PrvKind::CurrentYear, 1).front().name, QStringLiteral("April"));
+}
+
+class PrvLwpTest : public test::LeaveTest {
+protected:
+    const QDate may{2024, 5, 1};
+    const QDate june{2024, 6, 1};
+    const QDate july{2024, 7, 1};
+    qint64 basic = 0, conveyance = 0, emp = 0;
+
+    void SetUp() override
+    {
+        LeaveTest::SetUp();
+        if (IsSkipped())
+            return;
+        basic = db().insert(QStringLiteral("INSERT INTO EDPS (EDPS, WORK_DAY) VALUES ('Basic', 1)"), {});
+        conveyance = db().insert(QStringLiteral("INSERT INTO EDPS (EDPS, WORK_DAY) VALUES ('Conveyance', 0)"), {});
+        emp = addEmployee(QStringLiteral("P1"));
+        addMonth(emp, may, 2, 31);
+        addMonth(emp, june, 0, 30);
+        addMonth(emp, july, 0, 31);
+        for (const QDate& m : {may, june, july}) {
+            addLine(QStringLiteral("ATTS"), m, basic, 31000);
+            addLine(QStringLiteral("ATTS"), m, conveyance, 1600);
+        }
+    }
+    void addLine(const QString& table, const QDate& month, qint64 head, double amount)
+    {
+        db().execute(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (EMP_ID, MONTH, EDPS_ID, AMOUNT) VALUES (?, ?, ?, ?)"),
+                     {emp, db::dateParam(month), head, amount});
+    }
+    void makePreviousYearCopies()
+    {
+        for (const char* t : {"ATT", "ATTS"}) {
+            const schema::TableDef copy = schema::copyOf(*schema::findTable(QString::fromLatin1(t)), QString::fromLatin1(t) + QStringLiteral("_PRV"));
+            db().execute(schema::createTableSql(copy, db().backend()));
+        }
+    }
+    std::vector<PrvMonth> with(PrvKind kind, std::initializer_list<std::pair<int, double>> days)
+    {
+        std::vector<PrvMonth> m = prvMonths(context(july), kind, emp);
+        for (PrvMonth& x : m) {
+            x.qty = 0;
+            for (const auto& [month, q] : days)
+                if (x.month == month)
+                    x.qty = q;
+        }
+        return m;
+    }
+    double minus(qint64 head) const
+    {
+        return db().scalar(QStringLiteral("SELECT PRV_MINUS FROM ATTS WHERE EMP_ID = ? AND MONTH = ? AND EDPS_ID = ?"),
+                           {emp, db::dateParam(july), head})
+            .toDouble();
+    }
+    double prvLop() const
+    {
+        return db().scalar(QStringLiteral("SELECT PRV_LOP FROM ATT WHERE EMP_ID = ? AND MONTH = ?"), {emp, db::dateParam(july)}).toDouble();
+    }
+};
+
+TEST_P(PrvLwpTest, CurrentYearDaysLowerTheDayPaidLines)
+{
+    const payroll::PayrollContext c = context(july);
+    EXPECT_EQ(savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, {{5, 2}})).status, S::Saved);
+    EXPECT_EQ(minus(basic), 2000);       // 31000 x 2 / 31
+    EXPECT_EQ(minus(conveyance), 0);     // not paid by days
+    EXPECT_EQ(prvLop(), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PRV_LWP WHERE EMP_ID = ? AND MONTH5 = 2 AND PRV_YEARYN = 0"), {emp}), 1);
+    // Saving again changes nothing; 3 days add one day's worth.
+    EXPECT_EQ(savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, {{5, 2}})).status, S::Saved);
+    EXPECT_EQ(minus(basic), 2000);
+    EXPECT_EQ(savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, {{5, 3}, {6, 1}})).status, S::Saved);
+    EXPECT_EQ(minus(basic), 3000 + 1033);   // 31000 x 3 / 31 + 31000 x 1 / 30, rounded once
+    EXPECT_EQ(prvLop(), 4);
+
+    // Refusals write nothing.
+    struct Case {
+        std::initializer_list<std::pair<int, double>> days;
+        S status;
+        const char* month;
+        double limit;
+    } cases[] = {
+        {{{5, -3}}, S::GiveBackTooLarge, "May", 2},
+        {{{4, -1}}, S::GiveBackTooLarge, "April", 0},   // no employee-month in April: nothing to give back
+        {{{6, 31}}, S::AboveMonthDays, "June", 30},
+    };
+    for (const Case& k : cases) {
+        const PrvSaveResult r = savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, k.days));
+        EXPECT_EQ(r.status, k.status) << k.month;
+        EXPECT_EQ(r.monthName, QString::fromLatin1(k.month));
+        EXPECT_EQ(r.limit, k.limit) << k.month;
+        EXPECT_EQ(minus(basic), 3000 + 1033);
+        EXPECT_EQ(prvLop(), 4);
+    }
+    EXPECT_EQ(savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, {{5, -2}})).status, S::Saved);
+    EXPECT_EQ(minus(basic), -2000);
+    EXPECT_EQ(prvLop(), -2);
+
+    // All zero: the row goes and the pay is restored.
+    EXPECT_EQ(savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, {})).status, S::Cleared);
+    EXPECT_EQ(minus(basic), 0);
+    EXPECT_EQ(prvLop(), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PRV_LWP")), 0);
+
+    // An increment of the month, and a locked month, refuse.
+    db().insert(QStringLiteral("INSERT INTO INCR (EMP_ID, AREAR_MONTH) VALUES (?, ?)"), {emp, db::dateParam(july)}, QStringLiteral("INCR_ID"));
+    EXPECT_EQ(savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, {{5, 1}})).status, S::IncrementFound);
+    db().execute(QStringLiteral("UPDATE MONTH_LOCK SET LOCKYN = 1 WHERE MONTH_ID = 7"));
+    EXPECT_EQ(savePreviousLwp(c, PrvKind::PreviousYear, emp, with(PrvKind::PreviousYear, {{12, 1}})).status, S::MonthLocked);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PRV_LWP")), 0);
+}
+
+TEST_P(PrvLwpTest, PreviousYearKeepsItsOwnRecord)
+{
+    const payroll::PayrollContext c = context(july);
+    EXPECT_EQ(savePreviousLwp(c, PrvKind::PreviousYear, emp, with(PrvKind::PreviousYear, {{12, 1}})).status, S::PreviousYearMissing);
+    makePreviousYearCopies();
+    const QDate dec(2023, 12, 1);
+    db().execute(QStringLiteral("INSERT INTO ATT_PRV (ID, EMP_ID, MONTH, LOP, WORK_DAYS) VALUES (1, ?, ?, 1, 31)"), {emp, db::dateParam(dec)});
+    db().execute(QStringLiteral("INSERT INTO ATTS_PRV (ID, EMP_ID, MONTH, EDPS_ID, AMOUNT) VALUES (1, ?, ?, ?, 15500)"),
+                 {emp, db::dateParam(dec), basic});
+
+    EXPECT_EQ(savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, {{5, 2}})).status, S::Saved);
+    EXPECT_EQ(savePreviousLwp(c, PrvKind::PreviousYear, emp, with(PrvKind::PreviousYear, {{12, 1}})).status, S::Saved);
+    EXPECT_EQ(minus(basic), 2000 + 500);
+    EXPECT_EQ(prvLop(), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PRV_LWP WHERE EMP_ID = ?"), {emp}), 2);
+    const auto prevMonths = prvMonths(c, PrvKind::PreviousYear, emp);
+    EXPECT_EQ(prevMonths[1].qty, 1);
+    EXPECT_EQ(prvMonths(c, PrvKind::CurrentYear, emp)[1].qty, 2);
+
+    // Give-backs are bounded by the previous year's loss of pay.
+    EXPECT_EQ(savePreviousLwp(c, PrvKind::PreviousYear, emp, with(PrvKind::PreviousYear, {{12, -2}})).status, S::GiveBackTooLarge);
+    // Clearing one record leaves the other's days and pay in place.
+    EXPECT_EQ(savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, {})).status, S::Cleared);
+    EXPECT_EQ(minus(basic), 500);
+    EXPECT_EQ(prvLop(), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PRV_LWP WHERE PRV_YEARYN = 1 AND MONTH12 = 1")), 1);
+}
+
+TEST_P(PrvLwpTest, WorkbookImportWritesNothingForARefusedEmployee)
+{
+    const payroll::PayrollContext c = context(july);
+    const qint64 other = addEmployee(QStringLiteral("P2"));
+    addMonth(other, july, 5, 31);
+    db().insert(QStringLiteral("INSERT INTO INCR (EMP_ID, AREAR_MONTH) VALUES (?, ?)"), {other, db::dateParam(july)}, QStringLiteral("INCR_ID"));
+
+    workbook::Sheet s(QStringLiteral("Sheet1"));
+    auto put = [&s](int r, int col, const QVariant& v) {
+        workbook::Cell cell;
+        cell.kind = v.typeId() == QMetaType::QString ? workbook::CellKind::Text : workbook::CellKind::Number;
+        cell.value = v;
+        s.setCell(r, col, cell);
+    };
+    const char* heads[] = {"APR", "May", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC", "JAN", "FEB", "MAR"};
+    for (int i = 0; i < 12; ++i)
+        put(1, 3 + i, QString::fromLatin1(heads[i]));
+    put(2, 1, QStringLiteral("P1"));
+    put(2, 4, 2);        // May
+    put(2, 6, 1.5);      // July: the month's own loss of pay
+    put(2, 7, 9);        // August: not read
+    put(3, 1, QStringLiteral("NOBODY"));
+    put(4, 1, QStringLiteral("P2"));
+    put(4, 4, 1);
+    put(4, 6, 3);
+    put(5, 1, QStringLiteral("P1-LOP"));
+    const PrvImportResult r = importPreviousLwp(c, PrvKind::CurrentYear, s);
+    EXPECT_EQ(r.imported, 1);
+    EXPECT_EQ(r.unknownCodes, (QStringList{QStringLiteral("NOBODY"), QStringLiteral("P1-LOP")}));
+    ASSERT_EQ(r.refused.size(), 1u);
+    EXPECT_EQ(r.refused[0].first, QStringLiteral("P2"));
+    EXPECT_EQ(r.refused[0].second.status, S::IncrementFound);
+    EXPECT_EQ(lopOf(emp, july), 1.5);
+    EXPECT_EQ(minus(basic), 2000);
+    EXPECT_EQ(lopOf(other, july), 5);   // the refused employee's loss of pay stays as it was
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PRV_LWP WHERE EMP_ID = ?"), {other}), 0);
+}
+
+ZORV_INSTANTIATE_BACKENDS(PrvLwpTest);

@@ -1,0 +1,88 @@
+#include "leave/leaveledger.h"
+#include "leave/leaveyearend.h"
+#include "tests/leave/leavefixture.h"
+
+using namespace zorv;
+using namespace zorv::leave;
+
+class LeaveYearEndTest : public test::LeaveTest {};
+
+TEST_P(LeaveYearEndTest, LeaveYearDatesForBothKindsOfYear)
+{
+    payroll::PayrollContext c = context(QDate(2025, 3, 1));
+    struct Case {
+        const char* period;
+        QDate till, allot;
+    } cases[] = {
+        {"Financial Year", QDate(2025, 3, 31), QDate(2024, 4, 1)},
+        {"  FINANCIAL YEAR ", QDate(2025, 3, 31), QDate(2024, 4, 1)},
+        {"Calender Year", QDate(2024, 12, 31), QDate(2025, 1, 1)},
+        {"N.A.", QDate(2024, 12, 31), QDate(2025, 1, 1)},
+    };
+    for (const Case& k : cases) {
+        c.leavePeriod = QString::fromLatin1(k.period);
+        const LeaveYearDates d = leaveYearDates(c);
+        EXPECT_EQ(d.till, k.till) << k.period;
+        EXPECT_EQ(d.allot, k.allot) << k.period;
+    }
+}
+
+TEST_P(LeaveYearEndTest, LapseAndCarryForwardLimit)
+{
+    for (const char* period : {"Financial Year", "Calender Year"}) {
+        db().execute(QStringLiteral("DELETE FROM LEAVETRAN"));
+        payroll::PayrollContext c = context(QDate(2025, 3, 1));
+        c.leavePeriod = QString::fromLatin1(period);
+        const QDate till = leaveYearDates(c).till;
+        const QDate before = till.addDays(-10);
+        const qint64 lapsing = addHead(QStringLiteral("NOCF"), QStringLiteral("Full Paid"));
+        const qint64 limited = addHead(QStringLiteral("CF10"), QStringLiteral("Full Paid"), {}, 0, 0, true, 10);
+        const qint64 unlimited = addHead(QStringLiteral("CF0"), QStringLiteral("Full Paid"), {}, 0, 0, true, 0);
+        const qint64 lwp = headId(QStringLiteral("LWP"));
+        struct Case {
+            qint64 head;
+            double balance;
+            int rows;
+            double qty, aqty;
+        } cases[] = {
+            {lapsing, 12, 1, 12, -12}, {lapsing, -3, 1, 3, 3},   {limited, 15, 1, 5, -5}, {limited, 10, 0, 0, 0},
+            {limited, 8, 0, 0, 0},     {unlimited, 40, 0, 0, 0}, {lwp, 20, 0, 0, 0},
+        };
+        std::vector<qint64> emps;
+        int n = 0;
+        for (const Case& k : cases) {
+            const qint64 e = addEmployee(QStringLiteral("%1-%2").arg(QString::fromLatin1(period).left(3)).arg(++n));
+            emps.push_back(e);
+            addLedger(e, kOpening, k.head, before, k.balance, k.balance);
+            addLedger(e, kEarn, k.head, till.addDays(1), 5, 5);   // after the till date: not counted
+        }
+        const LapseResult r = lapseLeave(c, till);
+        EXPECT_EQ(r.written, 3) << period;
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const Case& k = cases[i];
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND DOC_TYPE = 'ADJUST' AND DOC_DATE = ?"),
+                            {emps[i], db::dateParam(till)}),
+                      k.rows)
+                << period << " case " << i;
+            if (k.rows) {
+                const auto row = db().row(QStringLiteral("SELECT QTY, AQTY FROM LEAVETRAN WHERE EMP_ID = ? AND DOC_TYPE = 'ADJUST'"), {emps[i]});
+                EXPECT_EQ(row->value(0).toDouble(), k.qty) << period << " case " << i;
+                EXPECT_EQ(row->value(1).toDouble(), k.aqty) << period << " case " << i;
+            }
+        }
+        // Again: the same ledger. Then a balance brought under its limit loses its ADJUST row.
+        EXPECT_EQ(lapseLeave(c, till).written, 3);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE DOC_TYPE = 'ADJUST'")), 3);
+        addLedger(emps[2], kTaken, limited, before, 6, -6);
+        const LapseResult again = lapseLeave(c, till);
+        EXPECT_EQ(again.written, 2);
+        EXPECT_EQ(again.removed, 1);
+        EXPECT_EQ(leaveBalance(db(), emps[2], limited, till), 9);
+        EXPECT_EQ(leaveBalance(db(), emps[0], lapsing, till), 0);
+        EXPECT_EQ(leaveBalance(db(), emps[1], lapsing, till), 0);
+    }
+}
+
+
+
+ZORV_INSTANTIATE_BACKENDS(LeaveYearEndTest);
