@@ -197,10 +197,11 @@ std::optional<double> Pass::formulaValue(const Head& h)
 {
     if (!run.evaluateFormula)
         refuse(QStringLiteral("the formula of salary head %1 cannot be evaluated: no formula evaluator is available").arg(h.name));
-    const auto v = run.evaluateFormula(h, in, lines);
-    if (!v)
-        refuse(QStringLiteral("the formula of salary head %1 cannot be evaluated").arg(h.name));
-    return v;
+    const FormulaOutcome v = run.evaluateFormula(h, in, lines);
+    if (!v.value)
+        refuse(v.error.isEmpty() ? QStringLiteral("the formula of salary head %1 cannot be evaluated").arg(h.name)
+                                 : QStringLiteral("the formula of salary head %1 cannot be evaluated: %2").arg(h.name, v.error));
+    return v.value;
 }
 
 void Pass::exemptionColumns(Line& l, const Head& h)
@@ -670,7 +671,7 @@ void Pass::professionalTax()
     }
     if ((!found && ptWages > 0) || !fullFound)
         out.ptSlabMissing = QStringLiteral("Professional Tax Slab Not Found For Employee : \n%1\n Amount : %2 or %3")
-                                .arg(e.name, QString::number(ptFullWages, 'f', -1), QString::number(ptWages, 'f', -1));
+                                .arg(e.name, QString::number(ptFullWages, 'g', 15), QString::number(ptWages, 'g', 15));
     if (h.roundOff) {
         amount = money::rupees(amount);
         full = money::rupees(full);

@@ -10,6 +10,11 @@
 // inputs (engineinputs.h) and the run's constants. Reading and writing are enginestore.h.
 namespace zorv::payroll::engine {
 
+struct FormulaOutcome {
+    std::optional<double> value;
+    QString error;
+};
+
 // What is the same for every employee of one run.
 struct RunConstants {
     PayrollContext ctx;
@@ -21,9 +26,9 @@ struct RunConstants {
     statutory::Table esi;
     bool previousYearCopies = false;         // ATTS_PRV and ATT_PRV may be read for this month
 
-    // Formula evaluation of a head for the employee over the lines as they now stand; none when
-    // the formula cannot be evaluated (the employee is then refused with the reason).
-    std::function<std::optional<double>(const Head&, const EmployeeInputs&, const std::vector<Line>&)> evaluateFormula;
+    // Formula evaluation of a head for the employee over the lines as they now stand. A value
+    // that cannot be had (the reason in `error`) refuses the employee with that reason.
+    std::function<FormulaOutcome(const Head&, const EmployeeInputs&, const std::vector<Line>&)> evaluateFormula;
 };
 
 // Builds what does not depend on the employee: heads must be filled by the caller (or the store).

@@ -1,5 +1,6 @@
 #include "payroll/engine/enginestore.h"
 #include "payroll/context/settingnumbers.h"
+#include "payroll/heads/formulainputs.h"
 #include "platform/db/dberror.h"
 
 #include <QSqlRecord>
@@ -72,9 +73,8 @@ void forChunks(const db::Database& db, const QString& sql, const QList<int>& ids
         db::Params params = before;
         for (int id : part)
             params << id;
-        QSqlQuery q = db.exec(sql.arg(placeholders(part.size())), params);
-        while (q.next())
-            each(q.record());
+        for (const QSqlRecord& r : db.rows(sql.arg(placeholders(part.size())), params))
+            each(r);
     }
 }
 
@@ -94,11 +94,9 @@ RunConstants EngineStore::loadRun(QStringList* notes) const
     RunConstants run;
     run.ctx = m_ctx;
     const db::Database& db = m_ctx.db;
-    QSqlQuery q = db.exec(QStringLiteral(
-        "SELECT ID,EDPS,EDPS_NATURE,E_D,SALARY_TYPE,FORMULA1,WORK_DAY,ROUND_OFF,PF,GSLI,ESI,PTAX,NOTIONALYN,PAYSLIP,"
-        "EXEMPTION,ESTIMATEYN,ARREARYN,EXEMPTION_AMT FROM EDPS"));
-    while (q.next()) {
-        const QSqlRecord r = q.record();
+    for (const QSqlRecord& r : db.rows(QStringLiteral(
+             "SELECT ID,EDPS,EDPS_NATURE,E_D,SALARY_TYPE,FORMULA1,WORK_DAY,ROUND_OFF,PF,GSLI,ESI,PTAX,NOTIONALYN,PAYSLIP,"
+             "EXEMPTION,ESTIMATEYN,ARREARYN,EXEMPTION_AMT FROM EDPS"))) {
         Head h;
         h.id = integer(r, "ID");
         h.name = text(r, "EDPS");
@@ -120,13 +118,10 @@ RunConstants EngineStore::loadRun(QStringList* notes) const
         h.exemptionAmount = num(r, "EXEMPTION_AMT");
         run.heads.insert(h.id, h);
     }
-    q = db.exec(QStringLiteral("SELECT HOLLYDAY_DATE FROM HOLLYDAY WHERE HOLLYDAY_DATE >= ? AND HOLLYDAY_DATE <= ?"),
-                {db::dateParam(m_ctx.monthStart), db::dateParam(m_ctx.monthEnd)});
-    while (q.next())
-        run.holidays.insert(db::toDate(q.value(0)));
-    q = db.exec(QStringLiteral("SELECT LOCATION_ID,FAMOUNT,TAMOUNT,PTAMOUNT,PTAMOUNT2,PTAXYN FROM PTAX ORDER BY LOCATION_ID,FAMOUNT,ID"));
-    while (q.next()) {
-        const QSqlRecord r = q.record();
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT HOLLYDAY_DATE FROM HOLLYDAY WHERE HOLLYDAY_DATE >= ? AND HOLLYDAY_DATE <= ?"),
+                                       {db::dateParam(m_ctx.monthStart), db::dateParam(m_ctx.monthEnd)}))
+        run.holidays.insert(db::toDate(r.value(0)));
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT LOCATION_ID,FAMOUNT,TAMOUNT,PTAMOUNT,PTAMOUNT2,PTAXYN FROM PTAX ORDER BY LOCATION_ID,FAMOUNT,ID"))) {
         run.ptSlabs[integer(r, "LOCATION_ID")].push_back(
             {num(r, "FAMOUNT"), num(r, "TAMOUNT"), num(r, "PTAMOUNT"), num(r, "PTAMOUNT2"), integer(r, "PTAXYN") == 1});
     }
@@ -399,20 +394,59 @@ void EngineStore::write(const RunConstants& run, const EmployeeResult& result)
     }
 }
 
-RunReport processEmployees(const PayrollContext& ctx, const std::vector<EmployeeRequest>& requests, const Progress& progress,
-                           const std::function<void(RunConstants&)>& configure)
+RunReport processEmployees(const PayrollContext& ctx, const std::vector<EmployeeRequest>& requests, const Progress& progress)
 {
     RunReport report;
     EngineStore store(ctx);
-    RunConstants run = store.loadRun(&report.notes);
-    if (configure)
-        configure(run);
+    RunConstants run;
+    heads::FormulaBook book;
+    QHash<qint64, heads::EmployeeFormulaInputs> formulaInputs;
+    try {
+        run = store.loadRun(&report.notes);
+        if (run.anyFormulaHead) {
+            book = heads::FormulaBook::load(ctx);
+            run.evaluateFormula = [&](const Head& h, const EmployeeInputs& in, const std::vector<Line>& lines) {
+                FormulaOutcome out;
+                auto it = formulaInputs.find(in.employee.id);
+                if (it == formulaInputs.end()) {
+                    out.error = QStringLiteral("the formula inputs were not read");
+                    return out;
+                }
+                // The formulas read the lines as this pass has left them so far.
+                it->lines.clear();
+                for (const Line& l : lines)
+                    it->lines.push_back({l.headId, l.baseAmount, l.pamount, l.pamountPrv});
+                const heads::FormulaResult r = book.evaluate(h.id, *it);
+                if (r.ok)
+                    out.value = r.amount;
+                else
+                    out.error = r.error;
+                return out;
+            };
+        }
+    } catch (const db::DbError& e) {
+        report.notes << QStringLiteral("The salary heads could not be read: %1").arg(e.dbText());
+        for (const EmployeeRequest& q : requests) {
+            EmployeeResult r;
+            r.employeeId = q.employeeId;
+            r.reason = QStringLiteral("the salary heads could not be read");
+            report.results.push_back(r);
+            ++report.refused;
+        }
+        return report;
+    }
     const int total = int(requests.size());
     for (int at = 0; at < total; at += kChunk) {
         const std::vector<EmployeeRequest> part(requests.begin() + at, requests.begin() + std::min(total, at + kChunk));
         std::vector<EmployeeInputs> inputs;
         try {
             inputs = store.read(run, part);
+            if (run.anyFormulaHead && !book.heads().empty()) {
+                QList<qint64> ids;
+                for (const EmployeeRequest& q : part)
+                    ids << q.employeeId;
+                formulaInputs = heads::readFormulaInputs(ctx, book, ids);
+            }
         } catch (const db::DbError& e) {
             for (const EmployeeRequest& q : part) {
                 EmployeeResult r;

@@ -50,7 +50,6 @@ using Progress = std::function<void(int done, int total)>;
 // Computes and writes the employees, each in its own transaction: an employee that cannot be
 // computed, or whose write fails, is left as it was and reported with the reason.
 RunReport processEmployees(const PayrollContext& ctx, const std::vector<EmployeeRequest>& requests,
-                           const Progress& progress = {},
-                           const std::function<void(RunConstants&)>& configure = {});
+                           const Progress& progress = {});
 
 } // namespace zorv::payroll::engine

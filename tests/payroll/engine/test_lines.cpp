@@ -185,13 +185,14 @@ TEST(Formulas, SecondPassSeesTheFirstPassesAmounts)
     basic.pamount = 1000; // stored before the call
     m.in.lop = 3;
     std::vector<double> seen;
-    m.run.evaluateFormula = [&](const Head&, const EmployeeInputs&, const std::vector<Line>& lines) -> std::optional<double> {
+    m.run.evaluateFormula = [&](const Head&, const EmployeeInputs&, const std::vector<Line>& lines) {
+        FormulaOutcome out;
         for (const Line& l : lines)
             if (l.headId == basicId) {
                 seen.push_back(l.pamount);
-                return l.pamount * 10 / 100;
+                out.value = l.pamount * 10 / 100;
             }
-        return std::nullopt;
+        return out;
     };
     const auto r = m.compute();
     ASSERT_EQ(r.outcome, Outcome::Computed);
@@ -209,10 +210,13 @@ TEST(Formulas, AnErrorReachesTheCallerWithTheHead)
     Head& h = m.head(QStringLiteral("Special"));
     h.formula = QStringLiteral("=1/0");
     m.line(m.run.heads[h.id], 100);
-    m.run.evaluateFormula = [](const Head&, const EmployeeInputs&, const std::vector<Line>&) { return std::optional<double>(); };
+    m.run.evaluateFormula = [](const Head&, const EmployeeInputs&, const std::vector<Line>&) {
+        return FormulaOutcome{std::nullopt, QStringLiteral("#DIV/0!")};
+    };
     auto r = m.compute();
     EXPECT_EQ(r.outcome, Outcome::Refused);
     EXPECT_TRUE(r.reason.contains(QStringLiteral("Special"))) << r.reason.toStdString();
+    EXPECT_TRUE(r.reason.contains(QStringLiteral("#DIV/0!"))) << r.reason.toStdString();
 
     m.run.evaluateFormula = nullptr;
     r = m.compute();
@@ -231,7 +235,7 @@ TEST(Formulas, RoundingOfAFormulaHeadIsHalfToEven)
         const int id = h.id;
         m.line(m.run.heads[id], 0);
         m.run.evaluateFormula = [v = value](const Head&, const EmployeeInputs&, const std::vector<Line>&) {
-            return std::optional<double>(v);
+            return FormulaOutcome{v, {}};
         };
         const auto r = m.compute();
         EXPECT_DOUBLE_EQ(m.resultLine(r, id)->pamount, expected) << value;
