@@ -57,6 +57,21 @@ MonthColumns nextOf(const QSqlRecord& r)
     return n;
 }
 
+HistoryLine historyOf(const QSqlRecord& r, bool previousYear)
+{
+    HistoryLine h;
+    h.id = r.value(QStringLiteral("ID")).toLongLong();
+    h.month = date(r, "MONTH");
+    h.headId = integer(r, "EDPS_ID");
+    h.previousYear = previousYear;
+    h.baseAmount = num(r, "BASE_AMOUNT");
+    h.pamount = num(r, "PAMOUNT");
+    h.pamountPrv = num(r, "PAMOUNT_PRV");
+    h.amount = num(r, "AMOUNT");
+    h.next = nextOf(r);
+    return h;
+}
+
 QString lineColumns()
 {
     return QStringLiteral("ID,EMP_ID,EDPS_ID,MONTH,GROUP_NO,MANUALYN,BASE_AMOUNT,PAMOUNT,PAMOUNT_PRV,AMOUNT,AMOUNT_PRV,"
@@ -251,18 +266,7 @@ std::vector<EmployeeInputs> EngineStore::read(const RunConstants& run, const std
     if (!historyIds.isEmpty()) {
         forChunks(db, QStringLiteral("SELECT %2 FROM ATTS WHERE (MONTH < ? OR MONTH > ?) AND EMP_ID IN (%1) ORDER BY EMP_ID,MONTH,ID")
                           .arg(QStringLiteral("%1"), lineColumns()),
-                  historyIds, {from, to}, [&](const QSqlRecord& r) {
-                      HistoryLine h;
-                      h.id = r.value(QStringLiteral("ID")).toLongLong();
-                      h.month = date(r, "MONTH");
-                      h.headId = integer(r, "EDPS_ID");
-                      h.baseAmount = num(r, "BASE_AMOUNT");
-                      h.pamount = num(r, "PAMOUNT");
-                      h.pamountPrv = num(r, "PAMOUNT_PRV");
-                      h.amount = num(r, "AMOUNT");
-                      h.next = nextOf(r);
-                      of(r).history.push_back(h);
-                  });
+                  historyIds, {from, to}, [&](const QSqlRecord& r) { of(r).history.push_back(historyOf(r, false)); });
         forChunks(db, QStringLiteral("SELECT EMP_ID,MONTH,LOP,WORK_DAYS FROM ATT WHERE (MONTH < ? OR MONTH > ?) AND EMP_ID IN (%1)"),
                   historyIds, {from, to}, [&](const QSqlRecord& r) {
                       of(r).historyMonths.push_back({date(r, "MONTH"), false, num(r, "LOP"), num(r, "WORK_DAYS")});
@@ -285,19 +289,7 @@ std::vector<EmployeeInputs> EngineStore::read(const RunConstants& run, const std
             const QVariant cut = db::dateParam(QDate(m_ctx.fyStart.year() - 1, 11, 1));
             forChunks(db, QStringLiteral("SELECT %2 FROM ATTS_PRV WHERE MONTH >= ? AND EMP_ID IN (%1) ORDER BY EMP_ID,MONTH,ID")
                               .arg(QStringLiteral("%1"), lineColumns()),
-                      historyIds, {cut}, [&](const QSqlRecord& r) {
-                          HistoryLine h;
-                          h.id = r.value(QStringLiteral("ID")).toLongLong();
-                          h.month = date(r, "MONTH");
-                          h.headId = integer(r, "EDPS_ID");
-                          h.previousYear = true;
-                          h.baseAmount = num(r, "BASE_AMOUNT");
-                          h.pamount = num(r, "PAMOUNT");
-                          h.pamountPrv = num(r, "PAMOUNT_PRV");
-                          h.amount = num(r, "AMOUNT");
-                          h.next = nextOf(r);
-                          of(r).history.push_back(h);
-                      });
+                      historyIds, {cut}, [&](const QSqlRecord& r) { of(r).history.push_back(historyOf(r, true)); });
             forChunks(db, QStringLiteral("SELECT EMP_ID,MONTH,LOP,WORK_DAYS FROM ATT_PRV WHERE MONTH >= ? AND EMP_ID IN (%1)"),
                       historyIds, {cut}, [&](const QSqlRecord& r) {
                           of(r).historyMonths.push_back({date(r, "MONTH"), true, num(r, "LOP"), num(r, "WORK_DAYS")});

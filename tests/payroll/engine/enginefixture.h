@@ -3,12 +3,25 @@
 #include "payroll/engine/engine.h"
 #include "payroll/money/money.h"
 
+#include <cctype>
+#include <string>
+
 // In-memory employee-months for the engine's pure computation.
 namespace zorv::test {
 
 using namespace zorv;
 using namespace zorv::payroll;
 using namespace zorv::payroll::engine;
+
+// A test name from a case's description: letters and digits, the rest '_'.
+inline std::string caseName(const char* description)
+{
+    std::string s = description;
+    for (char& ch : s)
+        if (!isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return s;
+}
 
 inline RunConstants monthRun(const QDate& month, const QDate& cycleStartSetting = {})
 {

@@ -57,13 +57,7 @@ TEST_P(DayCounts, Counts)
 }
 
 INSTANTIATE_TEST_SUITE_P(June2024, DayCounts, ::testing::ValuesIn(kDayCases),
-                         [](const auto& i) {
-                             std::string s = i.param.name;
-                             for (char& ch : s)
-                                 if (!isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return s;
-                         });
+                         [](const auto& i) { return caseName(i.param.name); });
 
 TEST(DayCountsArrears, ArrearDivisorLessTheEmployeesOwnWeeklyOffs)
 {

@@ -57,13 +57,7 @@ TEST_P(LineAmounts, PayableAmount)
     EXPECT_EQ(m.resultLine(r, id)->amount, 55);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, LineAmounts, ::testing::ValuesIn(kLineCases), [](const auto& i) {
-    std::string s = i.param.name;
-    for (char& ch : s)
-        if (!isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return s;
-});
+INSTANTIATE_TEST_SUITE_P(Lines, LineAmounts, ::testing::ValuesIn(kLineCases), [](const auto& i) { return caseName(i.param.name); });
 
 TEST(MonthTotals, NetRoundsToEvenCentAndIsFlaggedBelowZero)
 {

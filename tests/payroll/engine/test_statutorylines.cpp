@@ -64,13 +64,7 @@ TEST_P(PfLine, CeilingAndRate)
     EXPECT_DOUBLE_EQ(r.totals.totalDeductions, c.pamount);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pf, PfLine, ::testing::ValuesIn(kPfCases), [](const auto& i) {
-    std::string s = i.param.name;
-    for (char& ch : s)
-        if (!isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return s;
-});
+INSTANTIATE_TEST_SUITE_P(Pf, PfLine, ::testing::ValuesIn(kPfCases), [](const auto& i) { return caseName(i.param.name); });
 
 TEST(PfOptions, FixedPfAndStructureMaximum)
 {
@@ -265,13 +259,7 @@ TEST_P(EsiLine, DatedEmployerRate)
     EXPECT_DOUBLE_EQ(r.totals.totalDeductions, c.pamount);
 }
 
-INSTANTIATE_TEST_SUITE_P(Esi, EsiLine, ::testing::ValuesIn(kEsiCases), [](const auto& i) {
-    std::string s = i.param.name;
-    for (char& ch : s)
-        if (!isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return s;
-});
+INSTANTIATE_TEST_SUITE_P(Esi, EsiLine, ::testing::ValuesIn(kEsiCases), [](const auto& i) { return caseName(i.param.name); });
 
 TEST(EsiRemoval, ZerosUnlessHandSet)
 {
@@ -355,13 +343,7 @@ TEST_P(PtLine, Slabs)
         EXPECT_TRUE(r.ptSlabMissing.contains(QStringLiteral("Asha Rao")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Pt, PtLine, ::testing::ValuesIn(kPtCases), [](const auto& i) {
-    std::string s = i.param.name;
-    for (char& ch : s)
-        if (!isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return s;
-});
+INSTANTIATE_TEST_SUITE_P(Pt, PtLine, ::testing::ValuesIn(kPtCases), [](const auto& i) { return caseName(i.param.name); });
 
 TEST(PtLocation, WithoutSlabsTheLineIsUntouched)
 {
