@@ -326,6 +326,40 @@ TEST_P(PfEsiTest, PensionCeilingEmployerShareAndChallans)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PF_ESI")).toInt(), 1);
 }
 
+// Arrears paid in July for earlier months, each capped by that month's own PF wages.
+TEST_P(PfEsiTest, ArrearPensionTracedToItsMonths)
+{
+    const int asha = employee(QStringLiteral("Asha"));
+    structure(asha, pf);
+    const QDate july(2024, 7, 1);
+    const qint64 att = month(asha, july);
+    db().exec(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, GROUP_NO, ON_AMT, ON_AMT_PRV, PAMOUNT, PAMOUNT_PRV) "
+                             "VALUES (?, ?, ?, 1, 18000, 3000, 2160, 360)"),
+              {asha, july, pf});
+    struct {
+        int month;
+        double own, part;
+    } earlier[] = {{4, 14000, 3000}, {5, 16000, 1000}, {6, 9000, 2000}};
+    for (const auto& e : earlier)
+        db().exec(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, GROUP_NO, PAMOUNT, PAMOUNT_NEXT7) VALUES (?, ?, ?, 1, ?, ?)"),
+                  {asha, QDate(2024, e.month, 1), basic, e.own, e.part});
+    updatePfEsi(monthContext(july), {july});
+    const auto r = db().row(QStringLiteral("SELECT PENSION_BASIC_EMPLOYER, PENSION_BASIC_EMPLOYER_PRV, PF_BASIC_EMPLOYER_PRV, FPF_AMT, "
+                                           "FPF_AMT_PRV, EPF_AMT, EPF_AMT_PRV FROM PF_ESI WHERE ATT_ID = ?"),
+                            {att});
+    ASSERT_TRUE(r);
+    // 1,000 (up to 15,000 over 14,000) + nothing (16,000 is above) + 2,000.
+    EXPECT_DOUBLE_EQ(r->value(1).toDouble(), 3000);
+    EXPECT_DOUBLE_EQ(r->value(0).toDouble(), 18000);
+    EXPECT_DOUBLE_EQ(r->value(2).toDouble(), 3000);
+    // Pension 1,250 on the month and 8.33% of 3,000 = 249.90 -> 250 on the arrears; employer
+    // share 1,800 and 360.
+    EXPECT_DOUBLE_EQ(r->value(3).toDouble(), 1500);
+    EXPECT_DOUBLE_EQ(r->value(4).toDouble(), 250);
+    EXPECT_DOUBLE_EQ(r->value(5).toDouble(), 660);
+    EXPECT_DOUBLE_EQ(r->value(6).toDouble(), 110);
+}
+
 TEST_P(PfEsiTest, PensionAgeRuleWithTheTrustFile)
 {
     struct {
