@@ -354,9 +354,14 @@ void bindAll(QSqlQuery& q, const Params& params)
 
 QSqlQuery Database::exec(const QString& sql, const Params& params) const
 {
+    return execQuery(sql, params, true);
+}
+
+QSqlQuery Database::execQuery(const QString& sql, const Params& params, bool forwardOnly) const
+{
     const QString text = translate(sql);
     QSqlQuery q(handle());
-    q.setForwardOnly(true);
+    q.setForwardOnly(forwardOnly);
     if (params.isEmpty()) {
         if (!q.exec(text))
             throw DbError(errorText(q.lastError()), sql);
@@ -384,9 +389,12 @@ QVariant Database::scalar(const QString& sql, const Params& params) const
     return QVariant();
 }
 
+// PostgreSQL's driver looks up a column's table the first time it builds a record of that
+// table; on a forward-only (single-row) result that look-up discards the rows not yet read.
+// Queries that build records therefore fetch their whole result there.
 std::vector<QSqlRecord> Database::rows(const QString& sql, const Params& params) const
 {
-    QSqlQuery q = exec(sql, params);
+    QSqlQuery q = execQuery(sql, params, !isPostgres());
     std::vector<QSqlRecord> out;
     while (q.next())
         out.push_back(q.record());
@@ -395,7 +403,7 @@ std::vector<QSqlRecord> Database::rows(const QString& sql, const Params& params)
 
 std::optional<QSqlRecord> Database::row(const QString& sql, const Params& params) const
 {
-    QSqlQuery q = exec(sql, params);
+    QSqlQuery q = execQuery(sql, params, !isPostgres());
     if (q.next())
         return q.record();
     return std::nullopt;

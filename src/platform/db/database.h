@@ -83,6 +83,10 @@ public:
 
     // Runs one statement with bound values; throws DbError. The query is positioned before the first row.
     QSqlQuery exec(const QString& sql, const Params& params = {}) const;
+    // The same with the choice of a forward-only result. On PostgreSQL a forward-only result
+    // loses its unread rows when QSqlQuery::record() is first called for a table: read such
+    // results by position, or fetch them whole (forwardOnly false) or through rows().
+    QSqlQuery execQuery(const QString& sql, const Params& params, bool forwardOnly) const;
     // Rows affected by an INSERT, UPDATE or DELETE.
     int execute(const QString& sql, const Params& params = {}) const;
     // First column of the first row; an invalid QVariant when there is no row.

@@ -48,6 +48,17 @@ TEST_P(DatabaseTest, InsertReadsBackIdentityAndDatesRoundTrip)
     EXPECT_FALSE(toDate(nullDate).isValid());
 }
 
+// Every row comes back, also the first time a connection builds a record of the table.
+TEST_P(DatabaseTest, RowsReturnsEveryRowOfAFreshTable)
+{
+    createAtts(db());
+    for (int i = 0; i < 5; ++i)
+        db().exec(QStringLiteral("INSERT INTO ATTS (EMP_ID, EDPS, PAMOUNT) VALUES (?, 'Basic', ?)"), {i, 100.0 * i});
+    const auto all = db().rows(QStringLiteral("SELECT EMP_ID, PAMOUNT FROM ATTS ORDER BY EMP_ID"));
+    ASSERT_EQ(all.size(), 5u);
+    EXPECT_EQ(all[4].value(QStringLiteral("EMP_ID")).toInt(), 4);
+}
+
 TEST_P(DatabaseTest, TSqlFunctionsRunUnchanged)
 {
     createAtts(db());

@@ -1,0 +1,822 @@
+#include "payroll/engine/engine.h"
+#include "payroll/context/settingnumbers.h"
+#include "payroll/money/money.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace zorv::payroll::engine {
+
+namespace {
+
+// Ends the employee's calculation with a reason; the caller keeps the month as it was.
+struct Refusal {
+    QString reason;
+};
+
+[[noreturn]] void refuse(const QString& reason)
+{
+    throw Refusal{reason};
+}
+
+QString upper(const QString& s)
+{
+    return s.trimmed().toUpper();
+}
+
+QString amountText(double v)
+{
+    return QString::number(v, 'f', 2);
+}
+
+double divide(double a, double b, const char* what)
+{
+    if (b == 0)
+        refuse(QStringLiteral("%1 is 0; the amount cannot be divided by it").arg(QLatin1String(what)));
+    return a / b;
+}
+
+} // namespace
+
+int previousMonthJoiningDays(const PayrollContext& ctx, const QDate& doj, bool previousMonthProcessed)
+{
+    if (!doj.isValid() || !ctx.monthStart.isValid())
+        return 0;
+    const CycleRow& prev = ctx.cycles[size_t(ctx.monthStart.addMonths(-1).month())];
+    if (!(ctx.fyStart <= doj && prev.start <= doj && doj <= prev.end))
+        return 0;
+    if (previousMonthProcessed)
+        return 0;
+    return int(doj.daysTo(prev.end)) + 1;
+}
+
+PfCeiling pfCeiling(const RunConstants& run)
+{
+    const PayrollContext& ctx = run.ctx;
+    PfCeiling c;
+    c.beforeSep2014 = ctx.monthStart < QDate(2014, 9, 1);
+    const double setting = ctx.settings.number(c.beforeSep2014 ? Setting::PFOnMaximumSalaryBeforeSEP2014
+                                                                : Setting::PFOnMaximumSalary);
+    if (setting > 0) {
+        c.value = setting;
+        return c;
+    }
+    const CycleRow cycle = ctx.monthCycle();
+    c.value = run.pf.weightedOver(QStringLiteral("epf_wage_ceiling"), cycle.start, cycle.end);
+    return c;
+}
+
+QStringList prepareRun(RunConstants& run)
+{
+    QStringList notes;
+    run.anyFormulaHead = std::any_of(run.heads.cbegin(), run.heads.cend(), [](const Head& h) { return h.hasFormula(); });
+    const auto dated = run.esi.valueOn(QStringLiteral("employee_rate"), run.ctx.monthStart);
+    if (dated && !run.ctx.settings.isBlank(Setting::ESIPercent)
+        && money::round(*dated, 4, money::Rule::HalfEven) != money::round(run.ctx.esiPercent, 4, money::Rule::HalfEven))
+        notes << QStringLiteral("The ESI employee rate of the settings (%1%) differs from the rate in force for %2 (%3%); "
+                                "the rate of the settings is used.")
+                     .arg(QString::number(run.ctx.esiPercent), run.ctx.monthStart.toString(QStringLiteral("MMMM yyyy")),
+                          QString::number(*dated));
+    return notes;
+}
+
+DayCounts dayCounts(const RunConstants& run, const EmployeeInputs& in)
+{
+    const PayrollContext& ctx = run.ctx;
+    const Employee& emp = in.employee;
+    DayCounts dc;
+    dc.arrearDivisor = cycleDays(ctx.cycles, QDate(ctx.monthStart.year(), ctx.monthStart.month(), 1).addMonths(-1));
+    dc.monthDivisor = ctx.monthDays;
+    dc.serviceDays = ctx.monthDays;
+    const CycleRow cycle = ctx.monthCycle();
+    dc.periodDays = double(cycle.start.daysTo(cycle.end) + 1);
+
+    if (in.employeeFound && ctx.settings.isY(Setting::WeeklyOffShouldEffectInSalaryCalculation)) {
+        for (QDate d = ctx.monthStart; d <= ctx.monthEnd; d = d.addDays(1)) {
+            if (run.holidays.contains(d) || emp.gradeOff[size_t(d.dayOfWeek())]) {
+                dc.monthDivisor -= 1;
+                if (emp.doj < d)
+                    dc.serviceDays -= 1;
+            }
+        }
+        if (in.arrearDays != 0) {
+            const int back = ctx.settings.date(Setting::SalaryCycleStartDateDDMMYYYY).isValid() ? 2 : 1;
+            const QDate first = QDate(ctx.monthStart.year(), ctx.monthStart.month(), 1).addMonths(-back);
+            const QLocale english(QLocale::English);
+            for (QDate d = first; d.month() == first.month(); d = d.addDays(1))
+                if (english.dayName(d.dayOfWeek(), QLocale::ShortFormat).compare(emp.weeklyOff.trimmed(), Qt::CaseInsensitive) == 0)
+                    dc.arrearDivisor -= 1;
+        }
+    }
+
+    const int before = (cycle.start <= emp.doj && emp.doj <= cycle.end) ? int(cycle.start.daysTo(emp.doj)) : 0;
+    const int after = (emp.dor.isValid() && cycle.start <= emp.dor && emp.dor <= cycle.end) ? int(emp.dor.daysTo(cycle.end)) : 0;
+    dc.periodDays -= before + after;
+    const int outside = before + after;
+    if (outside > 0 && dc.serviceDays - outside < 0)
+        dc.serviceDays = ctx.monthStart.daysInMonth() - outside;
+    else
+        dc.serviceDays -= outside;
+
+    if (ctx.settings.isY(Setting::ArrearCalculationAutomaticYN))
+        dc.previousJoiningDays = previousMonthJoiningDays(ctx, emp.doj, in.previousMonthProcessed);
+    return dc;
+}
+
+namespace {
+
+// One pass of the engine over an employee's month.
+class Pass {
+public:
+    Pass(const RunConstants& run, const EmployeeInputs& in, std::vector<Line> lines, std::vector<HistoryLine> history,
+         EmployeeResult& out)
+        : run(run), ctx(run.ctx), in(in), lines(std::move(lines)), history(std::move(history)), out(out)
+    {
+    }
+
+    void run_();
+
+    const RunConstants& run;
+    const PayrollContext& ctx;
+    const EmployeeInputs& in;
+    std::vector<Line> lines;
+    std::vector<HistoryLine> history;
+    std::vector<bool> historyChanged;
+    EmployeeResult& out;
+
+private:
+    DayCounts dc;
+    double lop = 0, arrearDays = 0;
+    bool pfFound = false, npsFound = false, gsliFound = false, esiFound = false, ptFound = false;
+    int pfHead = 0, npsHead = 0, gsliHead = 0, esiHead = 0, ptHead = 0;
+    double pfRoundedBase = 0;
+    double pfWages = 0, pfArrearWages = 0, pfArrearUnprorated = 0, pfFullWages = 0, elEncashPFBasic = 0;
+    double gsliWages = 0, gsliFullWages = 0, esiWages = 0, esiFullWagesAll = 0, esiFullWages = 0;
+    double ptWages = 0, ptFullWages = 0, basicPaid = 0, basicFull = 0;
+    double totalEarnings = 0, totalDeductions = 0, nonPayslipNet = 0;
+    bool formulaShareTaken = false;
+
+    const Head& headOf(const Line& l, int index) const;
+    double paidDays() const { return dc.serviceDays - lop; }
+    void ordinaryLine(Line& l, const Head& h);
+    void addToSums(const Line& l, const Head& h, bool rateBased);
+    static void exemptionColumns(Line& l, const Head& h);
+    double arrearPart(Line& l, const Head& h);
+    std::optional<double> formulaValue(const Head& h);
+    int firstLineOf(int headId) const;
+    void writeBack(int index, const Head& h, double full, double amount, double onAmt, bool pfLine, double pfArrearAmount,
+                   double pfArrearBase);
+    void providentFund();
+    void gsli();
+    void esi();
+    void employerNps();
+    void professionalTax();
+    HistoryLine& earlierLine(const QDate& key, int headId, bool previousYear);
+    const HistoryMonth* earlierMonth(const QDate& key, bool previousYear) const;
+};
+
+const Head& Pass::headOf(const Line& l, int index) const
+{
+    const auto it = run.heads.constFind(l.headId);
+    if (it == run.heads.constEnd())
+        refuse(QStringLiteral("line %1 is of salary head %2, which no longer exists").arg(index + 1).arg(l.headId));
+    return *it;
+}
+
+int Pass::firstLineOf(int headId) const
+{
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].headId == headId)
+            return int(i);
+    return -1;
+}
+
+std::optional<double> Pass::formulaValue(const Head& h)
+{
+    if (!run.evaluateFormula)
+        refuse(QStringLiteral("the formula of salary head %1 cannot be evaluated: no formula evaluator is available").arg(h.name));
+    const FormulaOutcome v = run.evaluateFormula(h, in, lines);
+    if (!v.value)
+        refuse(v.error.isEmpty() ? QStringLiteral("the formula of salary head %1 cannot be evaluated").arg(h.name)
+                                 : QStringLiteral("the formula of salary head %1 cannot be evaluated: %2").arg(h.name, v.error));
+    return v.value;
+}
+
+void Pass::exemptionColumns(Line& l, const Head& h)
+{
+    l.exemption = 0;
+    l.pexemption = 0;
+    if (h.exemption && h.exemptionAmount > 0) {
+        l.pexemption = std::min(l.pamount, h.exemptionAmount);
+        l.exemption = std::min(l.baseAmount, h.exemptionAmount);
+    }
+}
+
+void Pass::addToSums(const Line& l, const Head& h, bool rateBased)
+{
+    if (!rateBased && h.nature == QLatin1String("BASIC")) {
+        basicPaid += l.pamount;
+        basicFull += l.baseAmount;
+    }
+    const bool full = !h.plainVariableAddition();
+    if (h.pf) {
+        if (rateBased) {
+            pfWages += l.pamount;
+            pfArrearWages += l.pamountPrv;
+        } else {
+            pfWages += l.pamount - l.pamountPrv + l.prvMinus;
+            pfArrearWages += l.pamountPrv - l.prvMinus;
+        }
+        if (!h.workDay)
+            pfArrearUnprorated += l.pamountPrv;
+        if (full)
+            pfFullWages += l.baseAmount;
+    }
+    if (h.gsli) {
+        gsliWages += l.pamount;
+        if (full)
+            gsliFullWages += l.baseAmount;
+    }
+    if (h.esi) {
+        esiWages += l.pamount;
+        esiFullWagesAll += l.baseAmount;
+        if (full)
+            esiFullWages += l.baseAmount;
+    }
+    if (h.ptax) {
+        ptWages += l.pamount;
+        if (full)
+            ptFullWages += l.baseAmount;
+    }
+    if (upper(h.name) == upper(ctx.headELEncash))
+        elEncashPFBasic = l.pfBasic;
+    if (h.ed == QLatin1String("E")) {
+        if (!h.notional)
+            totalEarnings += l.pamount;
+    } else {
+        totalDeductions += l.pamount;
+    }
+    if (!h.notional && !h.payslip)
+        nonPayslipNet += h.ed == QLatin1String("E") ? l.pamount : -l.pamount;
+}
+
+HistoryLine& Pass::earlierLine(const QDate& key, int headId, bool previousYear)
+{
+    for (size_t i = 0; i < history.size(); ++i) {
+        HistoryLine& h = history[i];
+        if (h.previousYear == previousYear && h.headId == headId && h.month == key)
+            return h;
+    }
+    HistoryLine added;
+    added.month = key;
+    added.headId = headId;
+    added.previousYear = previousYear;
+    history.push_back(added);
+    historyChanged.push_back(true);
+    return history.back();
+}
+
+const HistoryMonth* Pass::earlierMonth(const QDate& key, bool previousYear) const
+{
+    for (const HistoryMonth& m : in.historyMonths)
+        if (m.previousYear == previousYear && m.month == key)
+            return &m;
+    return nullptr;
+}
+
+// The arrear part of a prorated earning: allocated to the earlier months it belongs to when
+// arrears are automatic, else the monthly difference per day times the arrear days.
+double Pass::arrearPart(Line& l, const Head& h)
+{
+    if (!(arrearDays > 0 && h.ed != QLatin1String("D") && h.workDay))
+        return 0;
+    if (!ctx.settings.isY(Setting::ArrearCalculationAutomaticYN))
+        return money::rupees(divide(l.baseAmount - l.amountPrv, dc.arrearDivisor, "The arrear divisor") * arrearDays);
+    if (!in.historyLoaded)
+        refuse(QStringLiteral("the earlier months needed for the arrears were not read"));
+
+    const int m = ctx.monthStart.month();
+    const QDate cycleStart = ctx.monthCycle().start;
+    const QDate fyCycleStart = ctx.cycles[size_t(ctx.fyStart.month())].start;
+    const QDate cycleSetting = ctx.settings.date(Setting::SalaryCycleStartDateDDMMYYYY);
+    std::vector<IncrementLine> incr;
+    for (const IncrementLine& i : in.increments)
+        if (i.headId == l.headId)
+            incr.push_back(i);
+
+    double total = 0, share = 0;
+    QDate a = cycleStart.addDays(-qint64(std::floor(arrearDays)));
+    for (int guard = 0; a < cycleStart; ++guard) {
+        if (guard > 36)
+            refuse(QStringLiteral("the arrear days reach back more than three years"));
+        const bool currentYear = a >= fyCycleStart;
+        const QDate key = salaryMonthOf(a, cycleSetting);
+        const int e = key.month();
+        double p = 100;
+        HistoryLine* earlier = nullptr;
+        QDate nextDate;
+        if (currentYear) {
+            const double D = cycleDays(ctx.cycles, key);
+            const double d = daysBetween(a, ctx.cycles[size_t(e)].end);
+            const double L = in.prvLwpAllMonths[size_t(e)];
+            earlier = &earlierLine(key, l.headId, false);
+            const HistoryMonth* hm = earlierMonth(key, false);
+            if (money::rupees(earlier->baseAmount) == 0)
+                p = hm ? 100 * divide(d - hm->lop - L, D, "The days of an earlier cycle") : 100 * divide(d - L, D, "The days of an earlier cycle");
+            else if (hm)
+                p = d < D ? 100 * divide(d, D, "The days of an earlier cycle") : 100 * divide(d - hm->lop - L, D, "The days of an earlier cycle");
+            p = std::min(p, 100.0);
+            if (h.hasFormula()) {
+                if (!formulaShareTaken) {
+                    formulaShareTaken = true;
+                    share = money::rupees(l.pamount - l.pamountPrv);
+                }
+            }
+            nextDate = ctx.cycles[size_t(e)].start.addMonths(1);
+        } else {
+            if (!run.previousYearCopies)
+                refuse(QStringLiteral("the arrear days reach back before the financial year, and the previous year's salary "
+                                      "lines are not available (setting %1 \"Previous Year Database Short Name\")")
+                           .arg(Setting::PreviousYearDatabaseShortName));
+            const double D = cycleDays(ctx.cyclesPrev, key);
+            const double d = daysBetween(a, ctx.cycles[size_t(e)].end.addYears(-1));
+            earlier = &earlierLine(key, l.headId, true);
+            const HistoryMonth* hm = earlierMonth(key, true);
+            if (money::rupees(earlier->baseAmount) == 0)
+                p = hm ? 100 * divide(hm->workDays - hm->lop, D, "The days of an earlier cycle") : 100;
+            else if (!hm)
+                p = 100;
+            else if (d < D)
+                p = 100 * divide(a == in.employee.doj ? d - hm->lop : hm->workDays - hm->lop, D, "The days of an earlier cycle");
+            else
+                p = 100 * divide(hm->workDays - hm->lop, D, "The days of an earlier cycle");
+            p = std::min(p, 100.0);
+            if (h.hasFormula()) {
+                const double pf = hm ? std::min(100.0, 100 * divide(d - hm->lop, D, "The days of an earlier cycle")) : 100.0;
+                share = money::rupees((l.pamount - l.pamountPrv) * pf / 100);
+            }
+            nextDate = ctx.cycles[size_t(e)].start.addYears(-1).addMonths(1);
+        }
+        bool allocate = true;
+        if (!h.hasFormula()) {
+            if (incr.size() == 1)
+                share = money::rupees((l.baseAmount - incr[0].oldAmount) * p / 100);
+            else if (incr.size() >= 2)
+                share = money::rupees((incr[1].oldAmount - incr[0].oldAmount) * p / 100);
+            else if (dc.previousJoiningDays > 0)
+                share = money::rupees(divide(l.baseAmount, cycleDays(ctx.cycles, a), "The days of an earlier cycle") * arrearDays);
+            else
+                allocate = false;
+        }
+        if (allocate) {
+            total += share;
+            earlier->next[size_t(m)] = share;
+            for (size_t i = 0; i < history.size(); ++i)
+                if (&history[i] == earlier)
+                    historyChanged[i] = true;
+        }
+        a = nextDate;
+    }
+    return money::rupees(total);
+}
+
+void Pass::ordinaryLine(Line& l, const Head& h)
+{
+    const double lineDays = h.workDay ? dc.serviceDays - lop : dc.serviceDays;
+    if (l.group == 1 && !l.manual) {
+        double p = h.workDay ? divide(l.baseAmount, dc.monthDivisor, "The month divisor") * lineDays : l.baseAmount;
+        l.pamountPrv = arrearPart(l, h);
+        p += l.pamountPrv;
+        if (h.ed == QLatin1String("D") && dc.serviceDays - lop == 0)
+            p = 0;
+        p = p - l.minusAmount - l.prvMinus;
+        if (h.hasFormula()) {
+            double value = 0;
+            if (!(h.workDay && lineDays == 0)) {
+                const auto v = formulaValue(h);
+                value = v.value_or(0);
+            }
+            p = value != 0 ? value - l.minusAmount : 0;
+            if (h.roundOff)
+                p = money::round(p, 0, money::Rule::HalfEven);
+            l.pamount = p;
+            if (arrearDays > 0 && h.ed != QLatin1String("D") && dc.previousJoiningDays < 1 && !h.arrearNotApplicable) {
+                const QDate prevKey = QDate(ctx.monthStart.year(), ctx.monthStart.month(), 1).addMonths(-1);
+                for (const HistoryLine& prev : history) {
+                    if (!prev.previousYear && prev.headId == l.headId && prev.month == prevKey && prev.id != 0) {
+                        l.pamountPrv = std::max(0.0, money::rupees(divide(l.pamount - prev.pamount, dc.arrearDivisor,
+                                                                          "The arrear divisor") * arrearDays));
+                        l.pamount += l.pamountPrv;
+                        break;
+                    }
+                }
+            }
+            const QString t = upper(h.salaryType);
+            if (t == QLatin1String("E") || t == QLatin1String("P") || t == QLatin1String("D")
+                || ((t == QLatin1String("OA") || t == QLatin1String("OD")) && h.estimate))
+                l.amount = l.pamount;
+        } else {
+            l.pamount = p;
+        }
+    }
+    if (h.roundOff)
+        l.pamount = money::rupees(l.pamount);
+    addToSums(l, h, false);
+    exemptionColumns(l, h);
+}
+
+// The statutory line write-back shared by PF, GSLI, ESI and professional tax.
+void Pass::writeBack(int index, const Head& h, double full, double amount, double onAmt, bool pfLine, double pfArrearAmount,
+                     double pfArrearBase)
+{
+    Line& l = lines[size_t(index)];
+    if (!l.manual) {
+        l.amount = full;
+        l.pamount = amount;
+        if (pfLine)
+            l.pamountPrv = pfArrearAmount;
+        if (h.hasFormula()) {
+            double value = 0;
+            if (!(h.workDay && paidDays() == 0))
+                value = formulaValue(h).value_or(0);
+            l.pamount = value != 0 ? value - l.minusAmount : 0;
+            if (pfLine) {
+                pfWages = money::rupees(divide(l.pamount * 100, ctx.pfPercent, "The PF rate"));
+                pfFullWages = pfWages;
+                onAmt = pfWages + pfArrearBase + elEncashPFBasic;
+            }
+        }
+        l.onAmt = onAmt;
+        if (pfLine)
+            l.onAmtPrv = pfArrearBase;
+    }
+    totalDeductions += l.pamount;
+}
+
+void Pass::providentFund()
+{
+    const int index = firstLineOf(pfHead);
+    const Head& h = run.heads.value(pfHead);
+    const SettingValues& s = ctx.settings;
+    const int m = ctx.monthStart.month();
+    const PfCeiling ceiling = pfCeiling(run);
+    if (!ceiling.value)
+        refuse(QStringLiteral("no EPF wage ceiling is in force for %1").arg(ctx.monthStart.toString(QStringLiteral("MMMM yyyy"))));
+    const double C = *ceiling.value;
+    const bool prop = s.text(Setting::PFContributionToBeProportionateBasedDaysWorked).trimmed().toUpper() == QLatin1String("Y");
+    const QDate prevYearCut(ctx.fyStart.year() - 1, 11, 1);
+
+    // Earlier months of which part of the pay is paid now, with their own PF wages.
+    struct Group {
+        double own = 0, part = 0, amount = 0;
+    };
+    std::map<std::pair<bool, QDate>, Group> groups;
+    auto pfHeadOf = [&](int headId) {
+        const auto it = run.heads.constFind(headId);
+        return it != run.heads.constEnd() && it->pf;
+    };
+    for (const HistoryLine& hl : history) {
+        if (!pfHeadOf(hl.headId) || (hl.previousYear && hl.month < prevYearCut))
+            continue;
+        Group& g = groups[{hl.previousYear, hl.month}];
+        g.own += hl.pamount - hl.pamountPrv;
+        g.part += hl.next[size_t(m)];
+        g.amount += hl.amount;
+    }
+    for (const Line& l : lines) {
+        if (!pfHeadOf(l.headId))
+            continue;
+        Group& g = groups[{false, ctx.monthStart}];
+        g.own += l.pamount - l.pamountPrv;
+        g.part += l.next[size_t(m)];
+        g.amount += l.amount;
+    }
+
+    double arrearBase = 0;
+    bool anyPart = false;
+    for (const auto& [key, g] : groups) {
+        if (g.part == 0)
+            continue;
+        if (!anyPart) {
+            anyPart = true;
+            arrearBase = pfArrearUnprorated;
+        }
+        if (g.own + g.part > C)
+            arrearBase += C > g.own ? C - g.own : 0;
+        else
+            arrearBase += g.part;
+    }
+
+    // Loss of pay charged this month to earlier months.
+    if (in.month.prvLop != 0 && in.prvLwp) {
+        const std::optional<double> c71 = ceiling.beforeSep2014 ? std::optional<double>(s.number(Setting::PFOnMaximumSalary) > 0 ? std::optional<double>(s.number(Setting::PFOnMaximumSalary)) : std::nullopt) : ceiling.value;
+        for (const auto& [key, g] : groups) {
+            const auto& [previousYear, month] = key;
+            const bool hasMonth = (!previousYear && month == ctx.monthStart) ? in.month.exists : earlierMonth(month, previousYear) != nullptr;
+            if (!hasMonth)
+                continue;
+            double perDay;
+            if (!previousYear && month >= ctx.fyStart) {
+                const double d = cycleDays(ctx.cycles, month);
+                perDay = (prop && c71 && g.amount > *c71) ? money::twoDecimals(divide(*c71, d, "The days of an earlier cycle"))
+                                                         : money::twoDecimals(divide(g.amount, d, "The days of an earlier cycle"));
+            } else {
+                perDay = money::twoDecimals(divide(g.amount, cycleDays(ctx.cyclesPrev, month), "The days of an earlier cycle"));
+            }
+            const double D = (*in.prvLwp)[size_t(month.month())];
+            if (c71 && !prop && g.own - perDay * D > *c71)
+                continue;
+            arrearBase -= perDay * D;
+        }
+    }
+
+    if (s.isBlank(Setting::ArrearCalculationAutomaticYN) && arrearBase == 0)
+        arrearBase = pfArrearWages;
+
+    const double paid = paidDays();
+    if (ceiling.beforeSep2014) {
+        pfWages = std::min(pfWages, C);
+        arrearBase = std::min(arrearBase, C);
+    } else {
+        pfWages = std::min(pfWages, C);
+        const int prevDays = cycleDays(ctx.cycles, QDate(ctx.monthStart.year(), ctx.monthStart.month(), 1).addMonths(-1));
+        if (arrearBase > C && arrearDays > 0 && arrearDays < prevDays)
+            arrearBase = C;
+    }
+    double prorationBase = pfFullWages;
+    if (pfFullWages > C) {
+        pfFullWages = C;
+        prorationBase = C;
+    }
+    if (prop && money::twoDecimals(dc.monthDivisor) != money::twoDecimals(paid))
+        pfWages = money::rupees(divide(prorationBase, dc.monthDivisor, "The month divisor") * paid);
+
+    const double rate = ctx.pfPercent;
+    double amount = (pfWages + elEncashPFBasic) * rate / 100;
+    double arrearAmount = arrearBase * rate / 100;
+    double fullAmount = pfFullWages * rate / 100;
+    amount += arrearAmount;
+
+    if (pfRoundedBase > 0) {
+        if (in.employee.fixPf) {
+            amount = fullAmount = pfRoundedBase;
+        } else {
+            amount = std::min(amount, pfRoundedBase);
+            if (s.text(Setting::PFContributionToBeProportionateBasedDaysWorked).toUpper() == QLatin1String("Y"))
+                amount = divide(pfRoundedBase, dc.monthDivisor, "The month divisor") * paid;
+            fullAmount = std::min(fullAmount, pfRoundedBase);
+        }
+        pfWages = money::rupees(divide(amount * 100, rate, "The PF rate"));
+        pfFullWages = pfWages;
+    }
+
+    if (h.roundOff) {
+        const bool kolp = s.text(Setting::ReportsFolderName).toUpper() == QLatin1String("KOLP");
+        auto r = [&](double v) { return kolp ? money::round(v + 0.49, 0, money::Rule::HalfEven) : money::rupees(v); };
+        amount = r(amount);
+        arrearAmount = r(arrearAmount);
+        fullAmount = r(fullAmount);
+    }
+    writeBack(index, h, fullAmount, amount, pfWages + arrearBase + elEncashPFBasic, true, arrearAmount, arrearBase);
+}
+
+void Pass::gsli()
+{
+    const Head& h = run.heads.value(gsliHead);
+    double amount = gsliWages * ctx.gsliPercent / 100;
+    double full = gsliFullWages * ctx.gsliPercent / 100;
+    if (h.roundOff) {
+        amount = money::rupees(amount);
+        full = money::rupees(full);
+    }
+    writeBack(firstLineOf(gsliHead), h, full, amount, gsliWages, false, 0, 0);
+}
+
+void Pass::esi()
+{
+    const Head& h = run.heads.value(esiHead);
+    const int index = firstLineOf(esiHead);
+    Line& l = lines[size_t(index)];
+    double amount = esiWages * ctx.esiPercent / 100;
+    double full = esiFullWagesAll * ctx.esiPercent / 100;
+    if (h.roundOff) {
+        amount = money::upToRupee(amount);
+        full = money::upToRupee(full);
+    }
+    if (l.manual) {
+        totalDeductions += l.pamount;
+        return;
+    }
+    if (in.esiRemoved) {
+        l.esiBaseEmplr = l.amount = l.pamount = l.onAmt = 0;
+        return;
+    }
+    const auto employerRate = run.esi.valueOn(QStringLiteral("employer_rate"), ctx.monthStart);
+    if (!employerRate)
+        refuse(QStringLiteral("no ESI employer rate is in force for %1").arg(ctx.monthStart.toString(QStringLiteral("MMMM yyyy"))));
+    l.esiBaseEmplr = money::rupees(esiFullWages * *employerRate / 100 + 0.49);
+    writeBack(index, h, full, amount, esiWages, false, 0, 0);
+}
+
+void Pass::employerNps()
+{
+    const Head& h = run.heads.value(npsHead);
+    Line& l = lines[size_t(firstLineOf(npsHead))];
+    double amount = basicPaid * 10 / 100;
+    double full = basicFull * 10 / 100;
+    if (h.roundOff) {
+        amount = money::rupees(amount);
+        full = money::rupees(full);
+    }
+    if (!ctx.settings.isY(Setting::Calculate80CCDEmployersContributionManually)) {
+        l.amount = full;
+        l.pamount = amount;
+        l.onAmt = basicPaid;
+    } else if (!l.manual && in.npsStructureAmount) {
+        l.amount = l.pamount = l.onAmt = *in.npsStructureAmount;
+    }
+    double yearToDate = in.npsOtherMonths;
+    for (const Line& x : lines)
+        if (x.headId == npsHead)
+            yearToDate += x.pamount;
+    out.saving = SavingWrite{in.savingId, in.npsInvestId, yearToDate};
+}
+
+void Pass::professionalTax()
+{
+    const auto slabs = run.ptSlabs.value(in.employee.location);
+    if (slabs.empty())
+        return;
+    const Head& h = run.heads.value(ptHead);
+    const Employee& e = in.employee;
+    double amount = 0, full = 0;
+    bool found = false, fullFound = false;
+    const int month = ctx.monthStart.month();
+    for (const PtSlab& s : slabs) {
+        const double slabAmount = !s.secondAmount ? s.amount : (e.gender != QLatin1String("M") ? s.amount2 : s.amount);
+        if (s.from <= ptWages && ptWages <= s.to) {
+            amount = slabAmount;
+            if (month == 2 && money::twoDecimals(slabAmount) == money::twoDecimals(e.febExtraOn))
+                amount += e.febExtra;
+            if (month == 3 && money::twoDecimals(slabAmount) == money::twoDecimals(e.marchExtraOn))
+                amount += e.marchExtra;
+            found = true;
+        }
+        if (s.from <= ptFullWages && ptFullWages <= s.to) {
+            full = slabAmount;
+            fullFound = true;
+        }
+    }
+    if ((!found && ptWages > 0) || !fullFound)
+        out.ptSlabMissing = QStringLiteral("Professional Tax Slab Not Found For Employee : \n%1\n Amount : %2 or %3")
+                                .arg(e.name, QString::number(ptFullWages, 'g', 15), QString::number(ptWages, 'g', 15));
+    if (h.roundOff) {
+        amount = money::rupees(amount);
+        full = money::rupees(full);
+    }
+    writeBack(firstLineOf(ptHead), h, full, amount, ptWages, false, 0, 0);
+}
+
+void Pass::run_()
+{
+    if (!in.employeeFound)
+        refuse(QStringLiteral("the employee is not in the employee master"));
+    if (!in.employee.doj.isValid())
+        refuse(QStringLiteral("the employee has no date of joining"));
+    lop = in.lop;
+    arrearDays = in.arrearDays;
+    historyChanged.assign(history.size(), false);
+    dc = dayCounts(run, in);
+
+    if (in.month.exists && in.month.startDate.isValid()) {
+        if (!in.employee.dor.isValid())
+            refuse(QStringLiteral("the settlement month cannot be counted: the employee has no date of leaving"));
+        const double printDays = double(in.month.startDate.daysTo(in.employee.dor) + 1);
+        out.settlementPrintDays = printDays;
+        dc.serviceDays = in.month.workDays;
+        dc.periodDays = printDays;
+    }
+    if (lop < 0)
+        refuse(QStringLiteral("the loss-of-pay days (%1) are below 0").arg(lop));
+    if (arrearDays < 0)
+        refuse(QStringLiteral("the arrear days (%1) are below 0").arg(arrearDays));
+    if (lop > dc.serviceDays)
+        refuse(QStringLiteral("the loss-of-pay days (%1) are more than the days payable in the month (%2)")
+                   .arg(lop).arg(dc.serviceDays));
+
+    const int m = ctx.monthStart.month();
+    if (arrearDays == 0) {
+        out.clearArrearColumn = true;
+        for (Line& l : lines)
+            l.next[size_t(m)] = 0;
+        for (HistoryLine& hl : history)
+            if (!hl.previousYear || run.previousYearCopies)
+                hl.next[size_t(m)] = 0;
+    }
+
+    const bool npsManual = ctx.settings.isY(Setting::Calculate80CCDEmployersContributionManually);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        Line& l = lines[i];
+        const Head& h = headOf(l, int(i));
+        if (h.nature == QLatin1String("TMSOT")) {
+            addToSums(l, h, true);
+            exemptionColumns(l, h);
+            continue;
+        }
+        const QString name = upper(h.name);
+        if (name == upper(ctx.headPF)) {
+            pfFound = true;
+            pfHead = h.id;
+            pfRoundedBase = money::round(l.baseAmount, 1, money::Rule::HalfEven);
+            if (!l.manual)
+                l.amount = l.employerAmount = l.onAmt = 0;
+        } else if (!ctx.headEmployerNPS.trimmed().isEmpty() && name == upper(ctx.headEmployerNPS)) {
+            npsFound = true;
+            npsHead = h.id;
+            if (!l.manual && !npsManual)
+                l.amount = l.employerAmount = l.onAmt = 0;
+        } else if (name == upper(ctx.headGSLI)) {
+            gsliFound = true;
+            gsliHead = h.id;
+            if (!l.manual)
+                l.amount = l.employerAmount = l.onAmt = 0;
+        } else if (name == upper(ctx.headESIC)) {
+            esiFound = true;
+            esiHead = h.id;
+            if (!l.manual)
+                l.amount = l.onAmt = 0;
+        } else if (name == upper(ctx.headPTax)) {
+            ptFound = true;
+            ptHead = h.id;
+            if (!l.manual)
+                l.amount = l.onAmt = 0;
+        } else {
+            ordinaryLine(l, h);
+        }
+    }
+
+    if (pfFound)
+        providentFund();
+    if (gsliFound)
+        gsli();
+    if (esiFound)
+        esi();
+    if (npsFound)
+        employerNps();
+    if (ptFound)
+        professionalTax();
+
+    Totals& t = out.totals;
+    t.workDays = dc.serviceDays;
+    t.periodDays = dc.periodDays;
+    t.totalEarnings = totalEarnings;
+    t.totalDeductions = totalDeductions;
+    t.net = money::twoDecimals(totalEarnings - totalDeductions);
+    t.nonPayslipNet = nonPayslipNet;
+}
+
+} // namespace
+
+EmployeeResult computeEmployee(const RunConstants& run, const EmployeeInputs& in)
+{
+    EmployeeResult out;
+    out.employeeId = in.employee.id;
+    try {
+        std::vector<Line> lines = in.lines;
+        std::vector<HistoryLine> history = in.history;
+        std::vector<bool> changed(history.size(), false);
+        const int passes = run.anyFormulaHead ? 2 : 1;
+        for (int p = 0; p < passes; ++p) {
+            out.saving.reset();
+            out.ptSlabMissing.clear();
+            out.settlementPrintDays.reset();
+            Pass pass(run, in, lines, history, out);
+            pass.run_();
+            lines = std::move(pass.lines);
+            history = std::move(pass.history);
+            changed.resize(history.size(), false);
+            for (size_t i = 0; i < pass.historyChanged.size(); ++i)
+                if (pass.historyChanged[i])
+                    changed[i] = true;
+            out.passes = p + 1;
+        }
+        out.lines = std::move(lines);
+        for (size_t i = 0; i < history.size(); ++i)
+            if (changed[i])
+                out.historyWrites.push_back(history[i]);
+        out.writeTotals = in.month.exists;
+        out.monthId = in.month.id;
+        out.negativeNet = out.totals.net < 0;
+        out.outcome = Outcome::Computed;
+    } catch (const Refusal& r) {
+        out = EmployeeResult{};
+        out.employeeId = in.employee.id;
+        out.outcome = Outcome::Refused;
+        out.reason = r.reason;
+    }
+    return out;
+}
+
+} // namespace zorv::payroll::engine

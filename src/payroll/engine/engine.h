@@ -1,0 +1,90 @@
+#pragma once
+#include "payroll/context/payrollcontext.h"
+#include "payroll/engine/engineinputs.h"
+#include "payroll/statutory/statutorytables.h"
+
+#include <QStringList>
+#include <functional>
+
+// The salary calculation engine: one employee's month from its lines, as a pure function of the
+// inputs (engineinputs.h) and the run's constants. Reading and writing are enginestore.h.
+namespace zorv::payroll::engine {
+
+struct FormulaOutcome {
+    std::optional<double> value;
+    QString error;
+};
+
+// What is the same for every employee of one run.
+struct RunConstants {
+    PayrollContext ctx;
+    QHash<int, Head> heads;
+    bool anyFormulaHead = false;
+    QSet<QDate> holidays;                    // holidays of the calendar month
+    QHash<int, std::vector<PtSlab>> ptSlabs; // by location, ascending FAMOUNT
+    statutory::Table pf;
+    statutory::Table esi;
+    bool previousYearCopies = false;         // ATTS_PRV and ATT_PRV may be read for this month
+
+    // Formula evaluation of a head for the employee over the lines as they now stand. A value
+    // that cannot be had (the reason in `error`) refuses the employee with that reason.
+    std::function<FormulaOutcome(const Head&, const EmployeeInputs&, const std::vector<Line>&)> evaluateFormula;
+};
+
+// Builds what does not depend on the employee: heads must be filled by the caller (or the store).
+// Returns the notes of the run (statutory tables refused, a setting that disagrees with the law).
+QStringList prepareRun(RunConstants& run);
+
+enum class Outcome { Computed, Refused };
+
+struct Totals {
+    double workDays = 0, periodDays = 0;
+    double totalEarnings = 0, totalDeductions = 0, net = 0, nonPayslipNet = 0;
+};
+
+struct SavingWrite {
+    qint64 id = 0;      // 0: a new row
+    int investId = 0;
+    double amount = 0;
+};
+
+struct EmployeeResult {
+    int employeeId = 0;
+    Outcome outcome = Outcome::Refused;
+    QString reason;                       // why it was refused
+    std::vector<Line> lines;              // the month's lines with their new amounts
+    Totals totals;
+    bool writeTotals = false;             // an employee-month row exists
+    qint64 monthId = 0;                   // its ATT.ID
+    bool negativeNet = false;
+    std::optional<double> settlementPrintDays;
+    bool clearArrearColumn = false;       // arrear days 0: this month's column cleared everywhere
+    std::vector<HistoryLine> historyWrites; // earlier lines whose month column changed or that were added
+    std::optional<SavingWrite> saving;
+    QString ptSlabMissing;                // a wage figure outside the location's slabs
+    int passes = 0;
+};
+
+// Day counts of the month for one employee.
+struct DayCounts {
+    double periodDays = 0, monthDivisor = 0, serviceDays = 0;
+    int arrearDivisor = 0;
+    int previousJoiningDays = 0;
+};
+
+DayCounts dayCounts(const RunConstants& run, const EmployeeInputs& in);
+// Days from joining to the end of the previous salary cycle for a joiner of that cycle.
+int previousMonthJoiningDays(const PayrollContext& ctx, const QDate& doj, bool previousMonthProcessed);
+
+// The EPF wage ceiling for the salary month: the setting (30 before September 2014, else 71)
+// when it holds an amount, else the dated ceiling weighted over the month's cycle.
+struct PfCeiling {
+    std::optional<double> value;
+    bool beforeSep2014 = false;
+};
+PfCeiling pfCeiling(const RunConstants& run);
+
+// Computes the employee's month: one pass, or two when the company has formula heads.
+EmployeeResult computeEmployee(const RunConstants& run, const EmployeeInputs& in);
+
+} // namespace zorv::payroll::engine

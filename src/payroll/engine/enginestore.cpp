@@ -1,0 +1,483 @@
+#include "payroll/engine/enginestore.h"
+#include "payroll/context/settingnumbers.h"
+#include "payroll/heads/formulainputs.h"
+#include "platform/db/dberror.h"
+
+#include <QSqlRecord>
+#include <QVariant>
+
+namespace zorv::payroll::engine {
+
+namespace {
+
+constexpr int kChunk = 300;
+
+QString placeholders(qsizetype n)
+{
+    QString s;
+    s.reserve(int(n) * 2);
+    for (qsizetype i = 0; i < n; ++i)
+        s += i ? QStringLiteral(",?") : QStringLiteral("?");
+    return s;
+}
+
+double num(const QSqlRecord& r, const char* col)
+{
+    return r.value(QLatin1String(col)).toDouble();
+}
+
+int integer(const QSqlRecord& r, const char* col)
+{
+    return r.value(QLatin1String(col)).toInt();
+}
+
+QString text(const QSqlRecord& r, const char* col)
+{
+    return r.value(QLatin1String(col)).toString();
+}
+
+QDate date(const QSqlRecord& r, const char* col)
+{
+    return db::toDate(r.value(QLatin1String(col)));
+}
+
+QString nextColumns(const QString& prefix = {})
+{
+    QStringList c;
+    for (int i = 1; i <= 12; ++i)
+        c << prefix + QStringLiteral("PAMOUNT_NEXT%1").arg(i);
+    return c.join(QLatin1Char(','));
+}
+
+MonthColumns nextOf(const QSqlRecord& r)
+{
+    MonthColumns n{};
+    for (int i = 1; i <= 12; ++i)
+        n[size_t(i)] = r.value(QStringLiteral("PAMOUNT_NEXT%1").arg(i)).toDouble();
+    return n;
+}
+
+HistoryLine historyOf(const QSqlRecord& r, bool previousYear)
+{
+    HistoryLine h;
+    h.id = r.value(QStringLiteral("ID")).toLongLong();
+    h.month = date(r, "MONTH");
+    h.headId = integer(r, "EDPS_ID");
+    h.previousYear = previousYear;
+    h.baseAmount = num(r, "BASE_AMOUNT");
+    h.pamount = num(r, "PAMOUNT");
+    h.pamountPrv = num(r, "PAMOUNT_PRV");
+    h.amount = num(r, "AMOUNT");
+    h.next = nextOf(r);
+    return h;
+}
+
+QString lineColumns()
+{
+    return QStringLiteral("ID,EMP_ID,EDPS_ID,MONTH,GROUP_NO,MANUALYN,BASE_AMOUNT,PAMOUNT,PAMOUNT_PRV,AMOUNT,AMOUNT_PRV,"
+                          "MINUS_AMOUNT,PRV_MINUS,EMPLOYER_AMOUNT,ON_AMT,ON_AMT_PRV,ESI_BASE_EMPLR,EXEMPTION,PEXEMPTION,PF_BASIC,")
+        + nextColumns();
+}
+
+// Runs `sql` (ending in "IN (%1)") over the ids in chunks, with `before` bound ahead of the ids.
+void forChunks(const db::Database& db, const QString& sql, const QList<int>& ids, const db::Params& before,
+               const std::function<void(const QSqlRecord&)>& each)
+{
+    for (qsizetype at = 0; at < ids.size(); at += kChunk) {
+        const QList<int> part = ids.mid(at, kChunk);
+        db::Params params = before;
+        for (int id : part)
+            params << id;
+        for (const QSqlRecord& r : db.rows(sql.arg(placeholders(part.size())), params))
+            each(r);
+    }
+}
+
+} // namespace
+
+struct EngineStore::Statements {
+    QSqlQuery line, totals, clearNext, clearNextPrv, historyUpdate, historyInsert, historyUpdatePrv, historyInsertPrv,
+        savingUpdate, savingInsert;
+    int month = 0;
+};
+
+EngineStore::EngineStore(const PayrollContext& ctx) : m_ctx(ctx) {}
+EngineStore::~EngineStore() = default;
+
+RunConstants EngineStore::loadRun(QStringList* notes) const
+{
+    RunConstants run;
+    run.ctx = m_ctx;
+    const db::Database& db = m_ctx.db;
+    for (const QSqlRecord& r : db.rows(QStringLiteral(
+             "SELECT ID,EDPS,EDPS_NATURE,E_D,SALARY_TYPE,FORMULA1,WORK_DAY,ROUND_OFF,PF,GSLI,ESI,PTAX,NOTIONALYN,PAYSLIP,"
+             "EXEMPTION,ESTIMATEYN,ARREARYN,EXEMPTION_AMT FROM EDPS"))) {
+        Head h;
+        h.id = integer(r, "ID");
+        h.name = text(r, "EDPS");
+        h.nature = text(r, "EDPS_NATURE").trimmed().toUpper();
+        h.ed = text(r, "E_D");
+        h.salaryType = text(r, "SALARY_TYPE");
+        h.formula = text(r, "FORMULA1");
+        h.workDay = integer(r, "WORK_DAY") == 1;
+        h.roundOff = integer(r, "ROUND_OFF") == 1;
+        h.pf = integer(r, "PF") == 1;
+        h.gsli = integer(r, "GSLI") == 1;
+        h.esi = integer(r, "ESI") == 1;
+        h.ptax = integer(r, "PTAX") == 1;
+        h.notional = integer(r, "NOTIONALYN") == 1;
+        h.payslip = integer(r, "PAYSLIP") == 1;
+        h.exemption = integer(r, "EXEMPTION") == 1;
+        h.estimate = integer(r, "ESTIMATEYN") == 1;
+        h.arrearNotApplicable = integer(r, "ARREARYN") == 1;
+        h.exemptionAmount = num(r, "EXEMPTION_AMT");
+        run.heads.insert(h.id, h);
+    }
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT HOLLYDAY_DATE FROM HOLLYDAY WHERE HOLLYDAY_DATE >= ? AND HOLLYDAY_DATE <= ?"),
+                                       {db::dateParam(m_ctx.monthStart), db::dateParam(m_ctx.monthEnd)}))
+        run.holidays.insert(db::toDate(r.value(0)));
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT LOCATION_ID,FAMOUNT,TAMOUNT,PTAMOUNT,PTAMOUNT2,PTAXYN FROM PTAX ORDER BY LOCATION_ID,FAMOUNT,ID"))) {
+        run.ptSlabs[integer(r, "LOCATION_ID")].push_back(
+            {num(r, "FAMOUNT"), num(r, "TAMOUNT"), num(r, "PTAMOUNT"), num(r, "PTAMOUNT2"), integer(r, "PTAXYN") == 1});
+    }
+    const int m = m_ctx.monthStart.month();
+    run.previousYearCopies = !m_ctx.settings.isBlank(Setting::PreviousYearDatabaseShortName) && m > 3 && m < 11
+                             && db.tableExists(QStringLiteral("ATTS_PRV")) && db.tableExists(QStringLiteral("ATT_PRV"));
+
+    for (const char* subject : {"pf", "esi"}) {
+        statutory::Loaded l = statutory::load(QLatin1String(subject));
+        if (!l.message.isEmpty() && notes)
+            *notes << l.message;
+        (QLatin1String(subject) == QLatin1String("pf") ? run.pf : run.esi) = l.table;
+    }
+    const QStringList more = prepareRun(run);
+    if (notes)
+        *notes << more;
+    return run;
+}
+
+std::vector<EmployeeInputs> EngineStore::read(const RunConstants& run, const std::vector<EmployeeRequest>& requests) const
+{
+    const db::Database& db = m_ctx.db;
+    const QDate ms = m_ctx.monthStart, me = m_ctx.monthEnd;
+    const QVariant from = db::dateParam(ms), to = db::dateParam(me);
+    std::vector<EmployeeInputs> out(requests.size());
+    QHash<int, size_t> at;
+    QList<int> ids;
+    for (size_t i = 0; i < requests.size(); ++i) {
+        out[i].employee.id = requests[i].employeeId;
+        if (!at.contains(requests[i].employeeId)) {
+            at.insert(requests[i].employeeId, i);
+            ids << requests[i].employeeId;
+        }
+    }
+    auto of = [&](const QSqlRecord& r) -> EmployeeInputs& { return out[at.value(integer(r, "EMP_ID"))]; };
+
+    forChunks(db, QStringLiteral(
+        "SELECT EMP.EMP_ID,EMP.EMP_CODE,EMP.EMP_NAME,EMP.DOJ,EMP.DOR,EMP.GENDER,EMP.WEEKLY_OFF,EMP.LOCATION,EMP.FIX_PF,"
+        "GRADE.SUNYN,GRADE.MONYN,GRADE.TUEYN,GRADE.WEDYN,GRADE.THIYN,GRADE.FRIYN,GRADE.SATYN,"
+        "LOCATION.FEB_EXTRA,LOCATION.FEB_EXTRA_ON,LOCATION.MARCH_EXTRA,LOCATION.MARCH_EXTRA_ON "
+        "FROM EMP LEFT JOIN LOCATION ON EMP.LOCATION = LOCATION.ID LEFT JOIN GRADE ON EMP.GRADE = GRADE.ID "
+        "WHERE EMP.EMP_ID IN (%1)"), ids, {}, [&](const QSqlRecord& r) {
+            EmployeeInputs& in = of(r);
+            Employee& e = in.employee;
+            in.employeeFound = true;
+            e.code = text(r, "EMP_CODE");
+            e.name = text(r, "EMP_NAME");
+            e.doj = date(r, "DOJ");
+            e.dor = date(r, "DOR");
+            e.gender = text(r, "GENDER").trimmed().toUpper();
+            e.weeklyOff = text(r, "WEEKLY_OFF");
+            e.location = integer(r, "LOCATION");
+            e.fixPf = integer(r, "FIX_PF") == 1;
+            const char* days[] = {"MONYN", "TUEYN", "WEDYN", "THIYN", "FRIYN", "SATYN", "SUNYN"};
+            for (int d = 1; d <= 7; ++d)
+                e.gradeOff[size_t(d)] = integer(r, days[d - 1]) == 1;
+            e.febExtra = num(r, "FEB_EXTRA");
+            e.febExtraOn = num(r, "FEB_EXTRA_ON");
+            e.marchExtra = num(r, "MARCH_EXTRA");
+            e.marchExtraOn = num(r, "MARCH_EXTRA_ON");
+        });
+    forChunks(db, QStringLiteral("SELECT ID,EMP_ID,LOP,AREAR,PRV_LOP,WORK_DAYS,PRINT_DAYS,START_DATE FROM ATT "
+                                 "WHERE MONTH >= ? AND MONTH <= ? AND EMP_ID IN (%1) ORDER BY ID DESC"),
+              ids, {from, to}, [&](const QSqlRecord& r) {
+                  Month& m = of(r).month;
+                  m.exists = true;
+                  m.id = r.value(QStringLiteral("ID")).toLongLong();
+                  m.lop = num(r, "LOP");
+                  m.arrear = num(r, "AREAR");
+                  m.prvLop = num(r, "PRV_LOP");
+                  m.workDays = num(r, "WORK_DAYS");
+                  m.printDays = num(r, "PRINT_DAYS");
+                  m.startDate = date(r, "START_DATE");
+              });
+    auto lineOf = [](const QSqlRecord& r) {
+        Line l;
+        l.id = r.value(QStringLiteral("ID")).toLongLong();
+        l.headId = integer(r, "EDPS_ID");
+        l.group = integer(r, "GROUP_NO");
+        l.manual = integer(r, "MANUALYN") == 1;
+        l.baseAmount = num(r, "BASE_AMOUNT");
+        l.pamount = num(r, "PAMOUNT");
+        l.pamountPrv = num(r, "PAMOUNT_PRV");
+        l.amount = num(r, "AMOUNT");
+        l.amountPrv = num(r, "AMOUNT_PRV");
+        l.minusAmount = num(r, "MINUS_AMOUNT");
+        l.prvMinus = num(r, "PRV_MINUS");
+        l.employerAmount = num(r, "EMPLOYER_AMOUNT");
+        l.onAmt = num(r, "ON_AMT");
+        l.onAmtPrv = num(r, "ON_AMT_PRV");
+        l.esiBaseEmplr = num(r, "ESI_BASE_EMPLR");
+        l.exemption = num(r, "EXEMPTION");
+        l.pexemption = num(r, "PEXEMPTION");
+        l.pfBasic = num(r, "PF_BASIC");
+        l.next = nextOf(r);
+        return l;
+    };
+    forChunks(db, QStringLiteral("SELECT %2 FROM ATTS WHERE MONTH >= ? AND MONTH <= ? AND EMP_ID IN (%1) ORDER BY EMP_ID,ID")
+                      .arg(QStringLiteral("%1"), lineColumns()),
+              ids, {from, to}, [&](const QSqlRecord& r) { of(r).lines.push_back(lineOf(r)); });
+    forChunks(db, QStringLiteral("SELECT DISTINCT EMP_ID FROM EMPS WHERE ESIYN = 1 AND EMP_ID IN (%1)"), ids, {},
+              [&](const QSqlRecord& r) { of(r).esiRemoved = true; });
+    forChunks(db, QStringLiteral("SELECT EMP_ID,MONTH1,MONTH2,MONTH3,MONTH4,MONTH5,MONTH6,MONTH7,MONTH8,MONTH9,MONTH10,MONTH11,MONTH12 "
+                                 "FROM PRV_LWP WHERE MONTH >= ? AND MONTH <= ? AND EMP_ID IN (%1) ORDER BY ID DESC"),
+              ids, {from, to}, [&](const QSqlRecord& r) {
+                  MonthColumns c{};
+                  for (int i = 1; i <= 12; ++i)
+                      c[size_t(i)] = r.value(i).toDouble();
+                  of(r).prvLwp = c;
+              });
+    const QDate prevMonth = QDate(ms.year(), ms.month(), 1).addMonths(-1);
+    forChunks(db, QStringLiteral("SELECT DISTINCT EMP_ID FROM ATT WHERE MONTH >= ? AND MONTH <= ? AND EMP_ID IN (%1)"), ids,
+              {db::dateParam(prevMonth), db::dateParam(prevMonth.addMonths(1).addDays(-1))},
+              [&](const QSqlRecord& r) { of(r).previousMonthProcessed = true; });
+
+    // Loss of pay and arrear days of the request, then the history those need.
+    QList<int> historyIds;
+    for (size_t i = 0; i < requests.size(); ++i) {
+        EmployeeInputs& in = out[i];
+        in.lop = requests[i].lop.value_or(in.month.lop);
+        in.arrearDays = requests[i].arrearDays.value_or(in.month.arrear);
+        if ((in.arrearDays > 0 || in.month.prvLop != 0) && !in.historyLoaded) {
+            in.historyLoaded = true;
+            historyIds << in.employee.id;
+        }
+    }
+    if (!historyIds.isEmpty()) {
+        forChunks(db, QStringLiteral("SELECT %2 FROM ATTS WHERE (MONTH < ? OR MONTH > ?) AND EMP_ID IN (%1) ORDER BY EMP_ID,MONTH,ID")
+                          .arg(QStringLiteral("%1"), lineColumns()),
+                  historyIds, {from, to}, [&](const QSqlRecord& r) { of(r).history.push_back(historyOf(r, false)); });
+        forChunks(db, QStringLiteral("SELECT EMP_ID,MONTH,LOP,WORK_DAYS FROM ATT WHERE (MONTH < ? OR MONTH > ?) AND EMP_ID IN (%1)"),
+                  historyIds, {from, to}, [&](const QSqlRecord& r) {
+                      of(r).historyMonths.push_back({date(r, "MONTH"), false, num(r, "LOP"), num(r, "WORK_DAYS")});
+                  });
+        forChunks(db, QStringLiteral("SELECT EMP_ID,SUM(MONTH1),SUM(MONTH2),SUM(MONTH3),SUM(MONTH4),SUM(MONTH5),SUM(MONTH6),"
+                                     "SUM(MONTH7),SUM(MONTH8),SUM(MONTH9),SUM(MONTH10),SUM(MONTH11),SUM(MONTH12) "
+                                     "FROM PRV_LWP WHERE EMP_ID IN (%1) GROUP BY EMP_ID"),
+                  historyIds, {}, [&](const QSqlRecord& r) {
+                      EmployeeInputs& in = of(r);
+                      for (int i = 1; i <= 12; ++i)
+                          in.prvLwpAllMonths[size_t(i)] = r.value(i).toDouble();
+                  });
+        forChunks(db, QStringLiteral("SELECT INCR.EMP_ID,INCRDET.EDPS_ID,INCRDET.OLD_AMOUNT FROM INCR INNER JOIN INCRDET "
+                                     "ON INCR.INCR_ID = INCRDET.INCR_ID WHERE INCR.AREAR_MONTH >= ? AND INCR.AREAR_MONTH <= ? "
+                                     "AND INCR.EMP_ID IN (%1) ORDER BY INCR.EMP_ID,INCR.EFFECT_DATE,INCR.DOC_DATE,INCRDET.ID"),
+                  historyIds, {from, to}, [&](const QSqlRecord& r) {
+                      of(r).increments.push_back({integer(r, "EDPS_ID"), num(r, "OLD_AMOUNT")});
+                  });
+        if (run.previousYearCopies) {
+            const QVariant cut = db::dateParam(QDate(m_ctx.fyStart.year() - 1, 11, 1));
+            forChunks(db, QStringLiteral("SELECT %2 FROM ATTS_PRV WHERE MONTH >= ? AND EMP_ID IN (%1) ORDER BY EMP_ID,MONTH,ID")
+                              .arg(QStringLiteral("%1"), lineColumns()),
+                      historyIds, {cut}, [&](const QSqlRecord& r) { of(r).history.push_back(historyOf(r, true)); });
+            forChunks(db, QStringLiteral("SELECT EMP_ID,MONTH,LOP,WORK_DAYS FROM ATT_PRV WHERE MONTH >= ? AND EMP_ID IN (%1)"),
+                      historyIds, {cut}, [&](const QSqlRecord& r) {
+                          of(r).historyMonths.push_back({date(r, "MONTH"), true, num(r, "LOP"), num(r, "WORK_DAYS")});
+                      });
+        }
+    }
+
+    // Employer 80 CCD2 contribution: the structure amount, the other months and the saving row.
+    int npsHead = 0;
+    if (!m_ctx.headEmployerNPS.trimmed().isEmpty())
+        for (const Head& h : run.heads)
+            if (h.name.trimmed().compare(m_ctx.headEmployerNPS.trimmed(), Qt::CaseInsensitive) == 0) {
+                npsHead = h.id;
+                break;
+            }
+    if (npsHead) {
+        const QVariant invest = db.scalar(QStringLiteral("SELECT ID FROM INVESTH WHERE EDPS_ID = ? ORDER BY ID"), {npsHead});
+        const int investId = invest.isValid() ? invest.toInt() : 0;
+        for (EmployeeInputs& in : out)
+            in.npsInvestId = investId;
+        forChunks(db, QStringLiteral("SELECT EMP_ID,AMOUNT FROM EMPS WHERE EDPS_ID = ? AND EMP_ID IN (%1) ORDER BY ID DESC"), ids,
+                  {npsHead}, [&](const QSqlRecord& r) { of(r).npsStructureAmount = num(r, "AMOUNT"); });
+        forChunks(db, QStringLiteral("SELECT ATTS.EMP_ID,SUM(ATTS.PAMOUNT) AS TOTAL FROM ATTS, EDPS WHERE ATTS.EDPS_ID = EDPS.ID "
+                                     "AND EDPS.EDPS = ? AND (ATTS.MONTH < ? OR ATTS.MONTH > ?) AND ATTS.EMP_ID IN (%1) "
+                                     "GROUP BY ATTS.EMP_ID"),
+                  ids, {m_ctx.headEmployerNPS, from, to}, [&](const QSqlRecord& r) { of(r).npsOtherMonths = num(r, "TOTAL"); });
+        forChunks(db, QStringLiteral("SELECT ID,EMP_ID FROM SAVING WHERE INVEST_ID = ? AND FY_ID = ? AND EMP_ID IN (%1) ORDER BY ID DESC"),
+                  ids, {investId, m_ctx.fyId}, [&](const QSqlRecord& r) { of(r).savingId = r.value(0).toLongLong(); });
+    }
+    return out;
+}
+
+void EngineStore::write(const RunConstants& run, const EmployeeResult& result)
+{
+    const db::Database& db = m_ctx.db;
+    const int m = m_ctx.monthStart.month();
+    if (!m_st) {
+        m_st = std::make_unique<Statements>();
+        Statements& s = *m_st;
+        s.month = m;
+        const QString col = QStringLiteral("PAMOUNT_NEXT%1").arg(m);
+        QStringList all;
+        for (int i = 1; i <= 12; ++i)
+            all << QStringLiteral("PAMOUNT_NEXT%1").arg(i);
+        const QString sum = all.join(QLatin1Char('+'));
+        s.line = db.prepare(QStringLiteral("UPDATE ATTS SET AMOUNT = ?, PAMOUNT = ?, PAMOUNT_PRV = ?, EMPLOYER_AMOUNT = ?, ON_AMT = ?, "
+                                           "ON_AMT_PRV = ?, ESI_BASE_EMPLR = ?, EXEMPTION = ?, PEXEMPTION = ? WHERE ID = ?"));
+        s.totals = db.prepare(QStringLiteral("UPDATE ATT SET WORK_DAYS = ?, PRINT_DAYS = ? - LOP, TOT_EARNING = ?, TOT_DEDUCTION = ?, "
+                                             "NET_EARNING = ?, NP_AMOUNT = ? WHERE ID = ?"));
+        // The month's column is cleared and the row's total kept the sum of its twelve columns.
+        s.clearNext = db.prepare(QStringLiteral("UPDATE ATTS SET %1 = 0, PAMOUNT_NEXT = %2 - %1 WHERE EMP_ID = ?").arg(col, sum));
+        s.historyUpdate = db.prepare(QStringLiteral("UPDATE ATTS SET %1 = ?, PAMOUNT_NEXT = ? WHERE ID = ?").arg(col));
+        s.historyInsert = db.prepare(QStringLiteral("INSERT INTO ATTS (MONTH, EMP_ID, EDPS_ID, GROUP_NO, %1, PAMOUNT_NEXT) "
+                                                    "VALUES (?, ?, ?, 1, ?, ?)").arg(col));
+        if (run.previousYearCopies) {
+            s.clearNextPrv = db.prepare(QStringLiteral("UPDATE ATTS_PRV SET %1 = 0, PAMOUNT_NEXT = %2 - %1 WHERE EMP_ID = ?").arg(col, sum));
+            s.historyUpdatePrv = db.prepare(QStringLiteral("UPDATE ATTS_PRV SET %1 = ?, PAMOUNT_NEXT = ? WHERE ID = ?").arg(col));
+            s.historyInsertPrv = db.prepare(QStringLiteral("INSERT INTO ATTS_PRV (MONTH, EMP_ID, EDPS_ID, GROUP_NO, %1, PAMOUNT_NEXT) "
+                                                           "VALUES (?, ?, ?, 1, ?, ?)").arg(col));
+        }
+        s.savingUpdate = db.prepare(QStringLiteral("UPDATE SAVING SET AMOUNT = ?, UPDATEYN = 1 WHERE ID = ?"));
+        s.savingInsert = db.prepare(QStringLiteral("INSERT INTO SAVING (EMP_ID, INVEST_ID, FY_ID, AMOUNT, UPDATEYN) VALUES (?, ?, ?, ?, 1)"));
+    }
+    Statements& s = *m_st;
+    if (result.outcome != Outcome::Computed)
+        return;
+    const int emp = result.employeeId;
+    if (result.clearArrearColumn) {
+        db.run(s.clearNext, {emp});
+        if (run.previousYearCopies)
+            db.run(s.clearNextPrv, {emp});
+    }
+    for (const HistoryLine& h : result.historyWrites) {
+        const double v = h.next[size_t(m)];
+        if (h.previousYear && !run.previousYearCopies)
+            continue;
+        if (h.id)
+            db.run(h.previousYear ? s.historyUpdatePrv : s.historyUpdate, {v, h.nextTotal(), h.id});
+        else
+            db.run(h.previousYear ? s.historyInsertPrv : s.historyInsert, {db::dateParam(h.month), emp, h.headId, v, h.nextTotal()});
+    }
+    for (const Line& l : result.lines)
+        db.run(s.line, {l.amount, l.pamount, l.pamountPrv, l.employerAmount, l.onAmt, l.onAmtPrv, l.esiBaseEmplr, l.exemption,
+                        l.pexemption, l.id});
+    if (result.writeTotals) {
+        const Totals& t = result.totals;
+        db.run(s.totals, {t.workDays, t.periodDays, t.totalEarnings, t.totalDeductions, t.net, t.nonPayslipNet, result.monthId});
+    }
+    if (result.saving) {
+        if (result.saving->id)
+            db.run(s.savingUpdate, {result.saving->amount, result.saving->id});
+        else
+            db.run(s.savingInsert, {emp, result.saving->investId, m_ctx.fyId, result.saving->amount});
+    }
+}
+
+RunReport processEmployees(const PayrollContext& ctx, const std::vector<EmployeeRequest>& requests, const Progress& progress)
+{
+    RunReport report;
+    EngineStore store(ctx);
+    RunConstants run;
+    heads::FormulaBook book;
+    QHash<qint64, heads::EmployeeFormulaInputs> formulaInputs;
+    try {
+        run = store.loadRun(&report.notes);
+        if (run.anyFormulaHead) {
+            book = heads::FormulaBook::load(ctx);
+            run.evaluateFormula = [&](const Head& h, const EmployeeInputs& in, const std::vector<Line>& lines) {
+                FormulaOutcome out;
+                auto it = formulaInputs.find(in.employee.id);
+                if (it == formulaInputs.end()) {
+                    out.error = QStringLiteral("the formula inputs were not read");
+                    return out;
+                }
+                // The formulas read the lines as this pass has left them so far.
+                it->lines.clear();
+                for (const Line& l : lines)
+                    it->lines.push_back({l.headId, l.baseAmount, l.pamount, l.pamountPrv});
+                const heads::FormulaResult r = book.evaluate(h.id, *it);
+                if (r.ok)
+                    out.value = r.amount;
+                else
+                    out.error = r.error;
+                return out;
+            };
+        }
+    } catch (const db::DbError& e) {
+        report.notes << QStringLiteral("The salary heads could not be read: %1").arg(e.dbText());
+        for (const EmployeeRequest& q : requests) {
+            EmployeeResult r;
+            r.employeeId = q.employeeId;
+            r.reason = QStringLiteral("the salary heads could not be read");
+            report.results.push_back(r);
+            ++report.refused;
+        }
+        return report;
+    }
+    const int total = int(requests.size());
+    for (int at = 0; at < total; at += kChunk) {
+        const std::vector<EmployeeRequest> part(requests.begin() + at, requests.begin() + std::min(total, at + kChunk));
+        std::vector<EmployeeInputs> inputs;
+        try {
+            inputs = store.read(run, part);
+            if (run.anyFormulaHead && !book.heads().empty()) {
+                QList<qint64> ids;
+                for (const EmployeeRequest& q : part)
+                    ids << q.employeeId;
+                formulaInputs = heads::readFormulaInputs(ctx, book, ids);
+            }
+        } catch (const db::DbError& e) {
+            for (const EmployeeRequest& q : part) {
+                EmployeeResult r;
+                r.employeeId = q.employeeId;
+                r.reason = QStringLiteral("the inputs could not be read: %1").arg(e.dbText());
+                report.results.push_back(r);
+                ++report.refused;
+            }
+            if (progress)
+                progress(int(report.results.size()), total);
+            continue;
+        }
+        for (const EmployeeInputs& in : inputs) {
+            EmployeeResult r = computeEmployee(run, in);
+            if (r.outcome == Outcome::Computed) {
+                try {
+                    db::Transaction tx(ctx.db);
+                    store.write(run, r);
+                    tx.commit();
+                } catch (const db::DbError& e) {
+                    r.outcome = Outcome::Refused;
+                    r.reason = QStringLiteral("the results could not be saved: %1").arg(e.dbText());
+                }
+            }
+            if (r.outcome == Outcome::Computed) {
+                ++report.computed;
+                if (r.negativeNet)
+                    ++report.negativeNet;
+                if (!r.ptSlabMissing.isEmpty())
+                    report.ptSlabsMissing << r.ptSlabMissing;
+            } else {
+                ++report.refused;
+            }
+            report.results.push_back(std::move(r));
+            if (progress)
+                progress(int(report.results.size()), total);
+        }
+    }
+    return report;
+}
+
+} // namespace zorv::payroll::engine

@@ -1,0 +1,55 @@
+#pragma once
+#include "payroll/engine/engine.h"
+
+#include <QSqlQuery>
+#include <functional>
+#include <memory>
+
+// Reading the engine's inputs for many employees in a few set-based queries, and writing each
+// employee's results with statements prepared once per run.
+namespace zorv::payroll::engine {
+
+// One employee to compute; loss of pay and arrear days default to the employee-month's own.
+struct EmployeeRequest {
+    int employeeId = 0;
+    std::optional<double> lop;
+    std::optional<double> arrearDays;
+};
+
+class EngineStore {
+public:
+    explicit EngineStore(const PayrollContext& ctx);
+    ~EngineStore();
+
+    // Heads, holidays, slabs and the statutory tables of the run; `notes` gets what the operator
+    // should be told once (an override refused, a setting that disagrees with the law).
+    RunConstants loadRun(QStringList* notes) const;
+    // The inputs of the requested employees, in the order asked.
+    std::vector<EmployeeInputs> read(const RunConstants& run, const std::vector<EmployeeRequest>& requests) const;
+    // Writes one computed employee inside the caller's transaction.
+    void write(const RunConstants& run, const EmployeeResult& result);
+
+private:
+    struct Statements;
+    PayrollContext m_ctx;
+    std::unique_ptr<Statements> m_st;
+};
+
+// The result of a run over employees.
+struct RunReport {
+    std::vector<EmployeeResult> results;
+    QStringList notes;            // said once per run
+    QStringList ptSlabsMissing;   // one entry per employee whose wages fall outside the slabs
+    int computed = 0;
+    int refused = 0;
+    int negativeNet = 0;
+};
+
+using Progress = std::function<void(int done, int total)>;
+
+// Computes and writes the employees, each in its own transaction: an employee that cannot be
+// computed, or whose write fails, is left as it was and reported with the reason.
+RunReport processEmployees(const PayrollContext& ctx, const std::vector<EmployeeRequest>& requests,
+                           const Progress& progress = {});
+
+} // namespace zorv::payroll::engine

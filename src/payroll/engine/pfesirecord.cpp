@@ -1,0 +1,369 @@
+#include "payroll/engine/pfesirecord.h"
+#include "payroll/context/settingnumbers.h"
+#include "payroll/money/money.h"
+#include "platform/db/database.h"
+#include "platform/paths/paths.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QSqlRecord>
+#include <map>
+
+namespace zorv::payroll::engine {
+
+namespace {
+
+struct MonthPart {
+    double own = 0;       // sum of PAMOUNT - PAMOUNT_PRV of PF heads
+    double paid = 0;      // sum of PAMOUNT
+    double amount = 0;    // sum of AMOUNT
+    std::array<double, 13> next{};
+};
+
+struct Stored {
+    qint64 id = 0;
+    bool manual = false;
+    double pension = 0, pensionPrv = 0, fpf = 0, fpfPrv = 0;
+};
+
+QString inList(qsizetype n)
+{
+    QStringList q;
+    for (qsizetype i = 0; i < n; ++i)
+        q << QStringLiteral("?");
+    return q.join(QLatin1Char(','));
+}
+
+double capped(double own, double part, double ceiling)
+{
+    if (own + part > ceiling)
+        return ceiling > own ? ceiling - own : 0;
+    return part;
+}
+
+int monthsBetween(const QDate& from, const QDate& to)
+{
+    return (to.year() - from.year()) * 12 + (to.month() - from.month());
+}
+
+} // namespace
+
+PfEsiResult updatePfEsi(const PayrollContext& ctx, const PfEsiSelection& sel, const std::function<void(int, int)>& progress)
+{
+    PfEsiResult result;
+    const db::Database& db = ctx.db;
+    const SettingValues& s = ctx.settings;
+
+    statutory::Loaded pfTable = statutory::load(QStringLiteral("pf"));
+    statutory::Loaded esiTable = statutory::load(QStringLiteral("esi"));
+    for (const QString& m : {pfTable.message, esiTable.message})
+        if (!m.isEmpty())
+            result.notes << m;
+    const statutory::Table& pf = pfTable.table;
+    const statutory::Table& esi = esiTable.table;
+
+    // Source rows: one per employee-month with the PF and ESIC lines' figures.
+    QString sql = QStringLiteral(
+        "SELECT ATT.ID AS ATT_ID, ATT.MONTH, ATT.EMP_ID, EMP.PENSION_SCHEME, EMP.DOB, EMP.FIX_PF, "
+        "SUM(CASE WHEN EDPS.EDPS = ? THEN ATTS.ON_AMT ELSE 0 END) AS PF_BASIC, "
+        "SUM(CASE WHEN EDPS.EDPS = ? THEN ATTS.ON_AMT_PRV ELSE 0 END) AS PF_BASIC_PRV, "
+        "SUM(CASE WHEN EDPS.EDPS = ? THEN ATTS.PAMOUNT ELSE 0 END) AS PF, "
+        "SUM(CASE WHEN EDPS.EDPS = ? THEN ATTS.PAMOUNT_PRV ELSE 0 END) AS PF_PRV, "
+        "SUM(CASE WHEN EDPS.EDPS = ? THEN ATTS.PAMOUNT ELSE 0 END) AS ESI, "
+        "SUM(CASE WHEN EDPS.EDPS = ? THEN ATTS.ON_AMT ELSE 0 END) AS ESI_BASIC "
+        "FROM ATT INNER JOIN EMP ON ATT.EMP_ID = EMP.EMP_ID "
+        "INNER JOIN ATTS ON ATTS.EMP_ID = ATT.EMP_ID AND ATTS.MONTH = ATT.MONTH "
+        "INNER JOIN EDPS ON ATTS.EDPS_ID = EDPS.ID WHERE ATT.ID > 0");
+    db::Params params{ctx.headPF, ctx.headPF, ctx.headPF, ctx.headPF, ctx.headESIC, ctx.headESIC};
+    if (!ctx.userLocations.isEmpty()) {
+        sql += QStringLiteral(" AND EMP.LOCATION IN (%1)").arg(inList(ctx.userLocations.size()));
+        for (int l : ctx.userLocations)
+            params << l;
+    }
+    if (sel.month.isValid()) {
+        const QDate first(sel.month.year(), sel.month.month(), 1);
+        sql += QStringLiteral(" AND ATT.MONTH >= ? AND ATT.MONTH <= ?");
+        params << db::dateParam(first) << db::dateParam(first.addMonths(1).addDays(-1));
+    } else {
+        sql += QStringLiteral(" AND ATT.MONTH >= ? AND ATT.MONTH <= ?");
+        params << db::dateParam(ctx.fyStart) << db::dateParam(ctx.fyEnd);
+    }
+    if (sel.employeeId > 0) {
+        sql += QStringLiteral(" AND EMP.EMP_ID = ?");
+        params << sel.employeeId;
+    }
+    if (!sel.employees.isEmpty()) {
+        sql += QStringLiteral(" AND EMP.EMP_ID IN (%1)").arg(inList(sel.employees.size()));
+        for (int e : sel.employees)
+            params << e;
+    }
+    sql += QStringLiteral(" GROUP BY ATT.ID, ATT.MONTH, ATT.EMP_ID, EMP.PENSION_SCHEME, EMP.DOB, EMP.FIX_PF ORDER BY ATT.EMP_ID, ATT.MONTH");
+    const std::vector<QSqlRecord> source = db.rows(sql, params);
+
+    // Employees whose structure holds the PF or the ESIC head, and their PF structure amount.
+    QSet<int> covered;
+    QHash<int, double> pfStructure;
+    {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT EMPS.EMP_ID, EDPS.EDPS, EMPS.AMOUNT FROM EMPS, EDPS WHERE EMPS.EDPS_ID = EDPS.ID "
+                                             "AND (EDPS.EDPS = ? OR EDPS.EDPS = ?) ORDER BY EMPS.ID"),
+                              {ctx.headPF, ctx.headESIC});
+        while (q.next()) {
+            covered.insert(q.value(0).toInt());
+            if (q.value(1).toString().compare(ctx.headPF, Qt::CaseInsensitive) == 0 && !pfStructure.contains(q.value(0).toInt()))
+                pfStructure.insert(q.value(0).toInt(), q.value(2).toDouble());
+        }
+    }
+    // Pay of PF heads per employee and month, with the parts paid later as arrears.
+    std::map<std::pair<int, QDate>, MonthPart> parts;
+    auto readParts = [&](const QString& table, const QDate& cut) {
+        QString q = QStringLiteral("SELECT %1.EMP_ID, %1.MONTH, SUM(%1.PAMOUNT - %1.PAMOUNT_PRV), SUM(%1.PAMOUNT), SUM(%1.AMOUNT)").arg(table);
+        for (int i = 1; i <= 12; ++i)
+            q += QStringLiteral(", SUM(%1.PAMOUNT_NEXT%2)").arg(table).arg(i);
+        q += QStringLiteral(" FROM %1, EDPS WHERE %1.EDPS_ID = EDPS.ID AND EDPS.PF = 1").arg(table);
+        db::Params p;
+        if (cut.isValid()) {
+            q += QStringLiteral(" AND %1.MONTH >= ?").arg(table);
+            p << db::dateParam(cut);
+        }
+        q += QStringLiteral(" GROUP BY %1.EMP_ID, %1.MONTH").arg(table);
+        QSqlQuery r = db.exec(q, p);
+        while (r.next()) {
+            MonthPart& mp = parts[{r.value(0).toInt(), db::toDate(r.value(1))}];
+            mp.own += r.value(2).toDouble();
+            mp.paid += r.value(3).toDouble();
+            mp.amount += r.value(4).toDouble();
+            for (int i = 1; i <= 12; ++i)
+                mp.next[size_t(i)] += r.value(4 + i).toDouble();
+        }
+    };
+    readParts(QStringLiteral("ATTS"), {});
+    if (!s.isBlank(Setting::PreviousYearDatabaseShortName) && db.tableExists(QStringLiteral("ATTS_PRV")))
+        readParts(QStringLiteral("ATTS_PRV"), QDate(ctx.fyStart.year() - 1, 11, 1));
+    // Loss-of-pay days given back, by employee and calendar month of the row.
+    QHash<QPair<int, int>, std::array<double, 13>> givenBack;
+    {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT EMP_ID, MONTH, MONTH1, MONTH2, MONTH3, MONTH4, MONTH5, MONTH6, MONTH7, MONTH8, "
+                                             "MONTH9, MONTH10, MONTH11, MONTH12 FROM PRV_LWP ORDER BY ID"));
+        while (q.next()) {
+            const QPair<int, int> key{q.value(0).toInt(), db::toDate(q.value(1)).month()};
+            if (givenBack.contains(key))
+                continue;
+            std::array<double, 13> c{};
+            for (int i = 1; i <= 12; ++i)
+                c[size_t(i)] = q.value(1 + i).toDouble();
+            givenBack.insert(key, c);
+        }
+    }
+    QHash<qint64, Stored> stored;
+    {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT ID, ATT_ID, MANUALYN, PENSION_BASIC_EMPLOYER, PENSION_BASIC_EMPLOYER_PRV, FPF_AMT, "
+                                             "FPF_AMT_PRV FROM PF_ESI ORDER BY ATT_ID, ID"));
+        while (q.next()) {
+            const qint64 att = q.value(1).toLongLong();
+            if (stored.contains(att))
+                continue;
+            stored.insert(att, {q.value(0).toLongLong(), q.value(2).toInt() == 1, q.value(3).toDouble(), q.value(4).toDouble(),
+                                q.value(5).toDouble(), q.value(6).toDouble()});
+        }
+    }
+
+    const double rate = ctx.pfPercent;
+    const bool employerUncapped = s.isY(Setting::EmployerPFContributionEmployeePFContributionYN);
+    const bool ageRule = QFileInfo::exists(paths::resolve(QStringLiteral("PFTRUST.TXT")));
+    const double averageDays = s.number(Setting::AverageWorkingDay);
+    double employeePf = 0, employerPf = 0, edliWages = 0, adminWages = 0, employeeEsi = 0, employerEsi = 0;
+    QSet<QString> missing;
+
+    db::Transaction tx(db);
+    QSqlQuery update = db.prepare(QStringLiteral(
+        "UPDATE PF_ESI SET FPF_AMT = ?, EPF_AMT = ?, FPF_AMT_PRV = ?, EPF_AMT_PRV = ?, EESI_AMT = ?, PF_BASIC_EMPLOYER = ?, "
+        "PF_BASIC_EMPLOYER_PRV = ?, PENSION_BASIC_EMPLOYER = ?, PENSION_BASIC_EMPLOYER1 = ?, PENSION_BASIC_EMPLOYER_PRV = ?, "
+        "PENSION_BASIC_EMPLOYER_PRV1 = ?, PENSION_BASIC_EMPLOYER_LEFT = ? WHERE ID = ?"));
+    QSqlQuery insert = db.prepare(QStringLiteral(
+        "INSERT INTO PF_ESI (FPF_AMT, EPF_AMT, FPF_AMT_PRV, EPF_AMT_PRV, EESI_AMT, PF_BASIC_EMPLOYER, PF_BASIC_EMPLOYER_PRV, "
+        "PENSION_BASIC_EMPLOYER, PENSION_BASIC_EMPLOYER1, PENSION_BASIC_EMPLOYER_PRV, PENSION_BASIC_EMPLOYER_PRV1, "
+        "PENSION_BASIC_EMPLOYER_LEFT, ATT_ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+
+    int done = 0;
+    const int total = int(source.size());
+    for (const QSqlRecord& r : source) {
+        ++done;
+        const int emp = r.value(QStringLiteral("EMP_ID")).toInt();
+        if (!covered.contains(emp))
+            continue;
+        const qint64 attId = r.value(QStringLiteral("ATT_ID")).toLongLong();
+        const QDate month = db::toDate(r.value(QStringLiteral("MONTH")));
+        const int m = month.month();
+        const double pfBasic = r.value(QStringLiteral("PF_BASIC")).toDouble();
+        const double pfBasicPrv = r.value(QStringLiteral("PF_BASIC_PRV")).toDouble();
+        const double pfDeducted = r.value(QStringLiteral("PF")).toDouble();
+        const double pfDeductedPrv = r.value(QStringLiteral("PF_PRV")).toDouble();
+        const double esiDeducted = r.value(QStringLiteral("ESI")).toDouble();
+        const double esiBasic = r.value(QStringLiteral("ESI_BASIC")).toDouble();
+        const bool outsidePension = r.value(QStringLiteral("PENSION_SCHEME")).toInt() == 1;
+        const QDate dob = db::toDate(r.value(QStringLiteral("DOB")));
+        const Stored st = stored.value(attId);
+
+        // The pension ceiling of the row's month: the setting when it holds an amount, else the
+        // dated ceiling weighted over the month's cycle.
+        const bool before = month < QDate(2014, 9, 1);
+        const double ceilingSetting = s.number(before ? Setting::MaximumPensionableAmountBeforeSEP2014 : Setting::MaximumPensionableAmount);
+        QDate cycleStart(month.year(), m, 1), cycleEnd = cycleStart.addMonths(1).addDays(-1);
+        if (month >= ctx.fyStart && month <= ctx.fyEnd && ctx.cycles[size_t(m)].start.isValid()) {
+            cycleStart = ctx.cycles[size_t(m)].start;
+            cycleEnd = ctx.cycles[size_t(m)].end;
+        }
+        const std::optional<double> ceiling = ceilingSetting > 0 ? std::optional<double>(ceilingSetting)
+                                              : pf.weightedOver(QStringLiteral("eps_wage_ceiling"), cycleStart, cycleEnd);
+        const auto epsRate = pf.valueOn(QStringLiteral("eps_rate"), month);
+        const auto esiRate = esi.valueOn(QStringLiteral("employer_rate"), month);
+
+        double pensionWage = 0, pensionWagePrv = 0, pfWage = 0, pfWagePrv = 0, share = 0, sharePrv = 0;
+        double fpf = 0, fpfPrv = 0, epf = 0, epfPrv = 0, employerEsiRow = 0, pension1 = 0, pension1Prv = 0;
+        int left = 0;
+        if ((pfDeducted != 0 && (!ceiling || !epsRate)) || (esiDeducted > 0 && !esiRate)) {
+            missing.insert(month.toString(QStringLiteral("MMMM yyyy")));
+            continue;
+        }
+        if (pfDeducted != 0) {
+            const double C = *ceiling;
+            employeePf += pfDeducted;
+            pfWage = pfBasic - pfBasicPrv;
+            pfWagePrv = pfBasicPrv;
+            double arrearPension = 0;
+            bool anyPart = false;
+            for (const auto& [key, mp] : parts) {
+                if (key.first != emp || mp.next[size_t(m)] == 0)
+                    continue;
+                anyPart = true;
+                arrearPension += capped(mp.own, mp.next[size_t(m)], C);
+            }
+            if (anyPart) {
+                pfWagePrv = arrearPension;
+            } else if (givenBack.contains({emp, m})) {
+                const auto& days = givenBack.value({emp, m});
+                double sum = 0;
+                for (int n = 1; n <= 12; ++n) {
+                    if (days[size_t(n)] >= 0)
+                        continue;
+                    double vamount = 0, aamount = 0;
+                    bool any = false;
+                    for (const auto& [key, mp] : parts)
+                        if (key.first == emp && key.second.month() == n && key.second >= ctx.fyStart && key.second <= ctx.fyEnd) {
+                            vamount += mp.paid;
+                            aamount += mp.amount;
+                            any = true;
+                        }
+                    if (!any)
+                        continue;
+                    const double divisor = averageDays != 0 ? averageDays : cycleDays(ctx.cycles, QDate(month.year(), n, 1));
+                    if (divisor == 0)
+                        continue;
+                    const double refund = money::twoDecimals(-days[size_t(n)] * aamount / divisor);
+                    sum += capped(vamount, refund, C);
+                }
+                arrearPension = sum;
+                pfWagePrv = sum;
+            }
+            pensionWagePrv = arrearPension;
+            pensionWage = std::min(pfWage, C);
+            pfWage = pensionWage;
+            if (employerUncapped) {
+                pfWage = pfBasic - pfBasicPrv;
+                pfWagePrv = pfBasicPrv;
+            }
+            if (st.manual) {
+                pensionWage = st.pension - st.pensionPrv;
+                pensionWagePrv = st.pensionPrv;
+                pfWage = pensionWage;
+                pfWagePrv = pensionWagePrv;
+                fpf = st.fpf - st.fpfPrv;
+                fpfPrv = st.fpfPrv;
+            }
+            pension1 = pensionWage;
+            pension1Prv = pensionWagePrv;
+            edliWages += pensionWage;
+            adminWages += pfBasic;
+            if (r.value(QStringLiteral("FIX_PF")).toInt() == 1 || pfStructure.value(emp) > 0.01) {
+                share = pfDeducted - pfDeductedPrv;
+                sharePrv = pfDeductedPrv;
+            } else {
+                share = money::rupees(rate * pfWage / 100);
+                sharePrv = money::rupees(rate * pfWagePrv / 100);
+            }
+            if (fpf == 0)
+                fpf = money::rupees(*epsRate * pensionWage / 100);
+            if (fpfPrv == 0)
+                fpfPrv = money::rupees(*epsRate * pensionWagePrv / 100);
+            if (outsidePension)
+                fpf = fpfPrv = 0;
+            if (ageRule && dob.isValid()) {
+                const int age = monthsBetween(dob, month);
+                if (age > 696) {
+                    fpf = fpfPrv = 0;
+                    pensionWage = pensionWagePrv = 0;
+                } else if (age == 696) {
+                    left = 1;
+                }
+            }
+            epf = share - fpf;
+            epfPrv = sharePrv - fpfPrv;
+        }
+        if (esiDeducted > 0) {
+            employeeEsi += esiDeducted;
+            const double v = *esiRate * esiBasic / 100;
+            employerEsiRow = month >= QDate(2011, 2, 1) ? money::rupees(v) : money::upToRupee(v);
+        }
+
+        double pensionOut = pensionWage + pensionWagePrv, pensionOutPrv = pensionWagePrv;
+        double p1 = pension1 + pension1Prv, p1Prv = pension1Prv;
+        if (st.manual) {
+            pensionOut = st.pension;
+            pensionOutPrv = st.pensionPrv;
+            p1 = st.pension;
+            p1Prv = st.pensionPrv;
+        }
+        if (outsidePension) {
+            pensionOut = pensionOutPrv = 0;
+            left = 1;
+        }
+        const db::Params values{fpf + fpfPrv, epf + epfPrv, fpfPrv, epfPrv, employerEsiRow, pfWage, pfWagePrv,
+                                pensionOut, p1, pensionOutPrv, p1Prv, left};
+        db::Params withKey = values;
+        if (st.id) {
+            withKey << st.id;
+            db.run(update, withKey);
+        } else {
+            withKey << attId;
+            db.run(insert, withKey);
+        }
+        employerPf += (fpf + fpfPrv) + (epf + epfPrv);
+        employerEsi += employerEsiRow;
+        ++result.rows;
+        if (progress)
+            progress(done, total);
+    }
+    tx.commit();
+    for (const QString& m : missing)
+        result.notes << QStringLiteral("No provident-fund or ESI rate is in force for %1; its rows were left as they were.").arg(m);
+
+    const QDate ref = ctx.monthStart;
+    double edli = pf.valueOn(QStringLiteral("edli_rate"), ref).value_or(0) * edliWages / 100;
+    double edliAdmin = pf.valueOn(QStringLiteral("edli_admin_charge_rate"), ref).value_or(0) * adminWages / 100;
+    double admin = pf.valueOn(QStringLiteral("admin_charge_rate"), ref).value_or(0) * adminWages / 100;
+    const double adminMin = pf.valueOn(QStringLiteral("admin_charge_minimum"), ref).value_or(0);
+    const double edliAdminMin = pf.valueOn(QStringLiteral("edli_admin_charge_minimum"), ref).value_or(0);
+    if (adminMin > 0 && admin > 0 && admin <= adminMin)
+        admin = adminMin;
+    if (edliAdminMin > 0 && edliAdmin > 0 && edliAdmin <= edliAdminMin)
+        edliAdmin = edliAdminMin;
+    edli = money::upToRupee(edli);
+    admin = money::upToRupee(admin);
+    edliAdmin = money::upToRupee(edliAdmin);
+    result.pfChallanAmount = employeePf + employerPf + edli + admin + edliAdmin;
+    result.esiChallanAmount = employeeEsi + employerEsi;
+    return result;
+}
+
+} // namespace zorv::payroll::engine

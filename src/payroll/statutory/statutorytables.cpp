@@ -1,0 +1,161 @@
+#include "payroll/statutory/statutorytables.h"
+#include "payroll/money/money.h"
+#include "platform/paths/paths.h"
+
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+
+static void initStatutoryResource()
+{
+    Q_INIT_RESOURCE(statutory);
+}
+
+namespace zorv::statutory {
+
+namespace {
+
+int lineAt(const QByteArray& text, qsizetype offset)
+{
+    offset = std::clamp<qsizetype>(offset, 0, text.size());
+    return int(text.left(offset).count('\n')) + 1;
+}
+
+// The line of the first occurrence of a quoted key, for messages about a well-formed file.
+int lineOfKey(const QByteArray& text, const QString& key)
+{
+    const qsizetype at = text.indexOf(QByteArray("\"") + key.toUtf8() + QByteArray("\""));
+    return at < 0 ? 1 : lineAt(text, at);
+}
+
+} // namespace
+
+void Table::setSeries(const QString& key, QList<DatedValue> values)
+{
+    std::sort(values.begin(), values.end(), [](const DatedValue& a, const DatedValue& b) { return a.from < b.from; });
+    m_series.insert(key, values);
+}
+
+std::optional<double> Table::valueOn(const QString& key, const QDate& date) const
+{
+    const auto it = m_series.constFind(key);
+    if (it == m_series.constEnd() || !date.isValid())
+        return std::nullopt;
+    std::optional<double> found;
+    for (const DatedValue& v : *it) {
+        if (v.from > date)
+            break;
+        found = v.value;
+    }
+    return found;
+}
+
+std::optional<double> Table::weightedOver(const QString& key, const QDate& first, const QDate& last) const
+{
+    if (!first.isValid() || !last.isValid() || last < first)
+        return std::nullopt;
+    const auto it = m_series.constFind(key);
+    if (it == m_series.constEnd())
+        return std::nullopt;
+    const QList<DatedValue>& s = *it;
+    double sum = 0;
+    for (QDate day = first; day <= last;) {
+        // The entry in force on `day` and the day the next one starts.
+        qsizetype i = -1;
+        for (qsizetype k = 0; k < s.size() && s[k].from <= day; ++k)
+            i = k;
+        if (i < 0)
+            return std::nullopt;
+        QDate next = last.addDays(1);
+        if (i + 1 < s.size() && s[i + 1].from < next)
+            next = s[i + 1].from;
+        sum += s[i].value * double(day.daysTo(next));
+        day = next;
+    }
+    return money::twoDecimals(sum / double(first.daysTo(last) + 1));
+}
+
+std::optional<Table> parse(const QByteArray& json, QString* error)
+{
+    auto fail = [&](int line, const QString& what) -> std::optional<Table> {
+        if (error)
+            *error = QStringLiteral("line %1: %2").arg(line).arg(what);
+        return std::nullopt;
+    };
+    QJsonParseError pe;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &pe);
+    if (pe.error != QJsonParseError::NoError)
+        return fail(lineAt(json, pe.offset), pe.errorString());
+    if (!doc.isObject() || !doc.object().value(QLatin1String("values")).isObject())
+        return fail(1, QStringLiteral("an object with \"values\" is expected"));
+    Table t;
+    const QJsonObject values = doc.object().value(QLatin1String("values")).toObject();
+    for (auto k = values.begin(); k != values.end(); ++k) {
+        const int line = lineOfKey(json, k.key());
+        if (!k.value().isArray())
+            return fail(line, QStringLiteral("\"%1\" must be a list of dated values").arg(k.key()));
+        QList<DatedValue> series;
+        for (const QJsonValue& e : k.value().toArray()) {
+            const QJsonObject o = e.toObject();
+            const QDate from = QDate::fromString(o.value(QLatin1String("from")).toString(), Qt::ISODate);
+            const QJsonValue v = o.value(QLatin1String("value"));
+            if (!from.isValid())
+                return fail(line, QStringLiteral("\"%1\": an entry without a valid \"from\" date (yyyy-MM-dd)").arg(k.key()));
+            if (!v.isDouble())
+                return fail(line, QStringLiteral("\"%1\": the entry from %2 has no numeric \"value\"")
+                                      .arg(k.key(), from.toString(Qt::ISODate)));
+            for (const DatedValue& d : series)
+                if (d.from == from)
+                    return fail(line, QStringLiteral("\"%1\": two entries from %2").arg(k.key(), from.toString(Qt::ISODate)));
+            series.append({from, v.toDouble(), o.value(QLatin1String("source")).toString()});
+        }
+        if (series.isEmpty())
+            return fail(line, QStringLiteral("\"%1\" has no entries").arg(k.key()));
+        t.setSeries(k.key(), series);
+    }
+    return t;
+}
+
+Loaded load(const QString& subject)
+{
+    initStatutoryResource();
+    const QString name = subject + QStringLiteral(".json");
+    Loaded out;
+
+    const QString overridePath = paths::resolve(QStringLiteral("STATUTORY/") + name);
+    if (QFileInfo::exists(overridePath)) {
+        QFile f(overridePath);
+        QString error;
+        if (!f.open(QIODevice::ReadOnly))
+            error = f.errorString();
+        else if (auto t = parse(f.readAll(), &error)) {
+            out.table = *t;
+            out.table.subject = subject;
+            out.table.file = overridePath;
+            return out;
+        }
+        out.message = QStringLiteral("The statutory table %1 was not used (%2); the built-in table applies.")
+                          .arg(QDir::toNativeSeparators(overridePath), error);
+    }
+
+    QFile builtIn(QStringLiteral(":/statutory/") + name);
+    QString error;
+    std::optional<Table> t;
+    if (builtIn.open(QIODevice::ReadOnly))
+        t = parse(builtIn.readAll(), &error);
+    else
+        error = QStringLiteral("no built-in table");
+    if (t)
+        out.table = *t;
+    else if (out.message.isEmpty())
+        out.message = QStringLiteral("The statutory table %1 cannot be read (%2).").arg(name, error);
+    out.table.subject = subject;
+    out.table.file = builtIn.fileName();
+    return out;
+}
+
+} // namespace zorv::statutory

@@ -1,0 +1,56 @@
+#pragma once
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// Dated statutory values (rates, ceilings, charges), one JSON file per subject under
+// data/statutory/, built in as a resource. A file of the same name in the program folder's
+// STATUTORY/ overrides the built-in one; a malformed override is refused and the built-in table
+// used, with a message naming the file and the line.
+//
+// File layout:
+//   { "subject": "...", "values": { "<key>": [ {"from": "yyyy-MM-dd", "value": n, "source": "..."}, ... ] } }
+namespace zorv::statutory {
+
+struct DatedValue {
+    QDate from;
+    double value = 0;
+    QString source;
+};
+
+class Table {
+public:
+    QString subject;      // "pf", "esi"
+    QString file;         // where it was read from
+
+    bool has(const QString& key) const { return m_series.contains(key); }
+    // The value in force on `date`: the latest entry whose date is on or before it; none before
+    // the first entry or for an unknown key.
+    std::optional<double> valueOn(const QString& key, const QDate& date) const;
+    // The value in force over the days first..last, each value weighted by the days it was in
+    // force, to two decimals; none when any day of the period has no value.
+    std::optional<double> weightedOver(const QString& key, const QDate& first, const QDate& last) const;
+    QList<DatedValue> series(const QString& key) const { return m_series.value(key); }
+    QStringList keys() const { return m_series.keys(); }
+
+    void setSeries(const QString& key, QList<DatedValue> values);
+
+private:
+    QHash<QString, QList<DatedValue>> m_series; // each sorted by date
+};
+
+struct Loaded {
+    Table table;
+    QString message; // blank, or why an override was refused
+};
+
+// Reads one subject ("pf" reads pf.json): the program folder's STATUTORY/ override when present
+// and well formed, else the built-in table.
+Loaded load(const QString& subject);
+
+// Parses a table from JSON text; on failure returns none and sets `error` to "line N: what".
+std::optional<Table> parse(const QByteArray& json, QString* error);
+
+} // namespace zorv::statutory

@@ -1,0 +1,444 @@
+#include "payroll/context/settingnumbers.h"
+#include "payroll/engine/enginestore.h"
+#include "payroll/engine/pfesirecord.h"
+#include "payroll/heads/formulatext.h"
+#include "platform/paths/paths.h"
+#include "schema/tables.h"
+#include "tests/support/testsupport.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace zorv;
+using namespace zorv::payroll;
+using namespace zorv::payroll::engine;
+
+namespace {
+
+class EngineStoreTest : public test::BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        // Only the tables the engine, the formula heads and the record read.
+        for (const char* table : {"EMP", "EDPS", "ATT", "ATTS", "EMPS", "GRADE", "LOCATION", "HOLLYDAY", "PTAX", "PRV_LWP", "INCR",
+                                  "INCRDET", "INVESTH", "SAVING", "PF_ESI", "ALLMST", "UDF_MST", "EMP_UDF", "LEAVEMST", "LEAVETRAN"}) {
+            const schema::TableDef* def = schema::findTable(QLatin1String(table));
+            ASSERT_TRUE(def) << table;
+            db().exec(schema::createTableSql(*def, db().backend()));
+        }
+        ctx = monthContext(QDate(2024, 6, 1));
+        location = int(db().insert(QStringLiteral("INSERT INTO LOCATION (LOCATION) VALUES ('Main')"), {}));
+    }
+
+    PayrollContext monthContext(const QDate& month)
+    {
+        PayrollContext c;
+        c.db = db();
+        c.companyCode = company().code();
+        const int fy = month.month() <= 3 ? month.year() - 1 : month.year();
+        c.fyStart = QDate(fy, 4, 1);
+        c.fyEnd = QDate(fy + 1, 3, 31);
+        c.fyId = fy * 10000 + fy + 1;
+        c.monthStart = month;
+        c.monthEnd = month.addMonths(1).addDays(-1);
+        c.cycles = salaryCycleTable(fy, {});
+        c.cyclesPrev = salaryCycleTable(fy - 1, {});
+        c.monthDays = cycleDays(c.cycles, month);
+        c.pfPercent = 12;
+        c.esiPercent = 0.75;
+        c.gsliPercent = 0.5;
+        c.settings.setText(Setting::ESIPercent, QStringLiteral("0.75"));
+        return c;
+    }
+
+    int head(const QString& name, const QString& ed, bool workDay, bool pf = false, bool esi = false, bool ptax = false,
+             bool roundOff = true, const QString& formula = {})
+    {
+        return int(db().insert(QStringLiteral("INSERT INTO EDPS (EDPS, E_D, SALARY_TYPE, WORK_DAY, ROUND_OFF, PF, ESI, PTAX, PAYSLIP, FORMULA1) "
+                                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, ?)"),
+                               {name, ed, ed, workDay ? 1 : 0, roundOff ? 1 : 0, pf ? 1 : 0, esi ? 1 : 0, ptax ? 1 : 0, formula.isNull() ? QStringLiteral("") : formula}));
+    }
+    int employee(const QString& name, const QDate& dob = {})
+    {
+        return int(db().insert(QStringLiteral("INSERT INTO EMP (EMP_CODE, EMP_NAME, DOJ, DOB, LOCATION, GENDER) VALUES (?, ?, ?, ?, ?, 'M')"),
+                               {name, name, QDate(2015, 1, 1), db::dateParam(dob), location}, QStringLiteral("EMP_ID")));
+    }
+    qint64 month(int emp, const QDate& m, double lop = 0, double arrear = 0)
+    {
+        return db().insert(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH, LOP, AREAR, TOT_EARNING, WORK_DAYS) VALUES (?, ?, ?, ?, 123, 30)"),
+                           {emp, m, lop, arrear});
+    }
+    qint64 line(int emp, const QDate& m, int edps, double base, double pamount = 0)
+    {
+        return db().insert(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, GROUP_NO, BASE_AMOUNT, PAMOUNT) VALUES (?, ?, ?, 1, ?, ?)"),
+                           {emp, m, edps, base, pamount});
+    }
+    void structure(int emp, int edps, double amount = 0)
+    {
+        db().exec(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, ?)"), {emp, edps, amount});
+    }
+    double value(const QString& sql, const db::Params& p) const { return db().scalar(sql, p).toDouble(); }
+    double pamount(qint64 lineId) const { return value(QStringLiteral("SELECT PAMOUNT FROM ATTS WHERE ID = ?"), {lineId}); }
+
+    // Basic, HRA and the statutory heads.
+    void standardHeads()
+    {
+        basic = head(QStringLiteral("Basic"), QStringLiteral("E"), true, true, true, true);
+        hra = head(QStringLiteral("HRA"), QStringLiteral("E"), true, false, false, true);
+        pf = head(QStringLiteral("PF"), QStringLiteral("D"), false);
+        esic = head(QStringLiteral("ESIC"), QStringLiteral("D"), false);
+        ptax = head(QStringLiteral("Professional Tax"), QStringLiteral("D"), false);
+        db().exec(QStringLiteral("INSERT INTO PTAX (LOCATION_ID, FAMOUNT, TAMOUNT, PTAMOUNT) VALUES (?, 7501, 10000, 175)"), {location});
+        db().exec(QStringLiteral("INSERT INTO PTAX (LOCATION_ID, FAMOUNT, TAMOUNT, PTAMOUNT) VALUES (?, 10001, 99999999, 200)"), {location});
+    }
+    struct Lines {
+        qint64 basic, hra, pf, esic, ptax;
+    };
+    Lines standardMonth(int emp, const QDate& m, double basicAmount, double hraAmount, double lop)
+    {
+        month(emp, m, lop);
+        Lines l{line(emp, m, basic, basicAmount), line(emp, m, hra, hraAmount), line(emp, m, pf, 0), line(emp, m, esic, 0),
+                line(emp, m, ptax, 0)};
+        structure(emp, pf);
+        structure(emp, esic);
+        return l;
+    }
+
+    PayrollContext ctx;
+    int basic = 0, hra = 0, pf = 0, esic = 0, ptax = 0;
+    int location = 0;
+};
+
+TEST_P(EngineStoreTest, ComputesWritesAndReportsEachEmployee)
+{
+    standardHeads();
+    const QDate june(2024, 6, 1);
+    const int asha = employee(QStringLiteral("Asha"));
+    const Lines a = standardMonth(asha, june, 20000, 8000, 3);
+    const int ravi = employee(QStringLiteral("Ravi"));
+    const Lines r = standardMonth(ravi, june, 20000, 8000, 31); // more loss of pay than days
+    const int low = employee(QStringLiteral("Low Pay"));
+    standardMonth(low, june, 5000, 0, 0); // below every slab
+
+    std::vector<int> progress;
+    for (int run = 0; run < 2; ++run) {
+        const RunReport report = processEmployees(ctx, {{asha}, {ravi}, {low}}, [&](int done, int) { progress.push_back(done); });
+        EXPECT_EQ(report.computed, 2);
+        EXPECT_EQ(report.refused, 1);
+        ASSERT_EQ(report.results.size(), 3u);
+        EXPECT_TRUE(report.results[1].reason.contains(QStringLiteral("more than the days payable")));
+        ASSERT_EQ(report.ptSlabsMissing.size(), 1) << report.ptSlabsMissing.join(QStringLiteral(" / ")).toStdString();
+        EXPECT_TRUE(report.ptSlabsMissing[0].contains(QStringLiteral("Low Pay")));
+
+        // 27 of 30 days: Basic 18,000 and HRA 7,200. PF on the 15,000 ceiling; ESI 0.75% of
+        // 18,000 = 135; professional tax on 25,200 = 200.
+        EXPECT_DOUBLE_EQ(pamount(a.basic), 18000);
+        EXPECT_DOUBLE_EQ(pamount(a.hra), 7200);
+        EXPECT_DOUBLE_EQ(pamount(a.pf), 1800);
+        EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT ON_AMT FROM ATTS WHERE ID = ?"), {a.pf}), 15000);
+        EXPECT_DOUBLE_EQ(pamount(a.esic), 135);
+        EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT ESI_BASE_EMPLR FROM ATTS WHERE ID = ?"), {a.esic}), 650);
+        EXPECT_DOUBLE_EQ(pamount(a.ptax), 200);
+        const auto att = db().row(QStringLiteral("SELECT WORK_DAYS, PRINT_DAYS, TOT_EARNING, TOT_DEDUCTION, NET_EARNING FROM ATT WHERE EMP_ID = ?"), {asha});
+        ASSERT_TRUE(att);
+        EXPECT_DOUBLE_EQ(att->value(0).toDouble(), 30);
+        EXPECT_DOUBLE_EQ(att->value(1).toDouble(), 27);
+        EXPECT_DOUBLE_EQ(att->value(2).toDouble(), 25200);
+        EXPECT_DOUBLE_EQ(att->value(3).toDouble(), 2135);
+        EXPECT_DOUBLE_EQ(att->value(4).toDouble(), 23065);
+
+        // The refused employee's month is as it was.
+        EXPECT_DOUBLE_EQ(pamount(r.basic), 0);
+        EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT TOT_EARNING FROM ATT WHERE EMP_ID = ?"), {ravi}), 123);
+    }
+    EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 1, 2, 3}));
+}
+
+TEST_P(EngineStoreTest, FormulaHeadsAreEvaluatedAndAnErrorReachesTheCaller)
+{
+    standardHeads();
+    const QDate june(2024, 6, 1);
+    // Ten per cent of the Basic paid this month, and a formula that divides by zero.
+    const int bonus = head(QStringLiteral("Bonus"), QStringLiteral("E"), false, false, false, false, true,
+                           heads::joinFormula({QStringLiteral("[Basic_AAMOUNT]"), QStringLiteral("*"), QStringLiteral("10"),
+                                               QStringLiteral("/"), QStringLiteral("100")}));
+    const int bad = head(QStringLiteral("Bad"), QStringLiteral("E"), false, false, false, false, true,
+                         heads::joinFormula({QStringLiteral("1"), QStringLiteral("/"), QStringLiteral("0")}));
+    const int asha = employee(QStringLiteral("Asha"));
+    month(asha, june, 3);
+    const qint64 bonusLine = line(asha, june, bonus, 0); // before the Basic it reads
+    const qint64 basicLine = line(asha, june, basic, 20000);
+    const int ravi = employee(QStringLiteral("Ravi"));
+    month(ravi, june, 0);
+    const qint64 raviBasic = line(ravi, june, basic, 20000);
+    line(ravi, june, bad, 0);
+
+    const RunReport report = processEmployees(ctx, {{asha}, {ravi}});
+    ASSERT_EQ(report.results.size(), 2u);
+    EXPECT_EQ(report.results[0].outcome, Outcome::Computed) << report.results[0].reason.toStdString();
+    EXPECT_EQ(report.results[0].passes, 2);
+    EXPECT_DOUBLE_EQ(pamount(basicLine), 18000);
+    EXPECT_DOUBLE_EQ(pamount(bonusLine), 1800);
+    EXPECT_EQ(report.results[1].outcome, Outcome::Refused);
+    EXPECT_TRUE(report.results[1].reason.contains(QStringLiteral("Bad"))) << report.results[1].reason.toStdString();
+    EXPECT_DOUBLE_EQ(pamount(raviBasic), 0);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT TOT_EARNING FROM ATT WHERE EMP_ID = ?"), {ravi}), 123);
+}
+
+TEST_P(EngineStoreTest, ArrearsAreRecordedOnTheEarlierMonthsAndClearedAgain)
+{
+    ctx.settings.setText(Setting::ArrearCalculationAutomaticYN, QStringLiteral("Y"));
+    basic = head(QStringLiteral("Basic"), QStringLiteral("E"), true, true);
+    const int asha = employee(QStringLiteral("Asha"));
+    const qint64 april = line(asha, {2024, 4, 1}, basic, 10000, 10000);
+    const qint64 may = line(asha, {2024, 5, 1}, basic, 10000, 10000);
+    month(asha, {2024, 4, 1});
+    month(asha, {2024, 5, 1});
+    month(asha, {2024, 6, 1}, 0, 45);
+    const qint64 june = line(asha, {2024, 6, 1}, basic, 12000);
+    const qint64 incr = db().insert(QStringLiteral("INSERT INTO INCR (EMP_ID, EFFECT_DATE, DOC_DATE, AREAR_MONTH) VALUES (?, ?, ?, ?)"),
+                                    {asha, QDate(2024, 4, 17), QDate(2024, 6, 1), QDate(2024, 6, 1)}, QStringLiteral("INCR_ID"));
+    db().exec(QStringLiteral("INSERT INTO INCRDET (INCR_ID, EDPS_ID, OLD_AMOUNT, AMOUNT) VALUES (?, ?, 10000, 12000)"), {incr, basic});
+
+    auto next = [&](qint64 id) {
+        const auto r = db().row(QStringLiteral("SELECT PAMOUNT_NEXT6, PAMOUNT_NEXT FROM ATTS WHERE ID = ?"), {id});
+        return std::pair{r->value(0).toDouble(), r->value(1).toDouble()};
+    };
+    db().exec(QStringLiteral("UPDATE ATTS SET PAMOUNT_NEXT5 = 50, PAMOUNT_NEXT = 50 WHERE ID = ?"), {april});
+    RunReport report = processEmployees(ctx, {{asha}});
+    ASSERT_EQ(report.computed, 1) << report.results[0].reason.toStdString();
+    EXPECT_EQ(next(april), (std::pair{933.0, 983.0}));
+    EXPECT_EQ(next(may), (std::pair{2000.0, 2000.0}));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT PAMOUNT_PRV FROM ATTS WHERE ID = ?"), {june}), 2933);
+    EXPECT_DOUBLE_EQ(pamount(june), 14933);
+
+    // Without arrear days the month's column is cleared everywhere and the totals follow.
+    report = processEmployees(ctx, {{asha, std::nullopt, 0.0}});
+    ASSERT_EQ(report.computed, 1);
+    EXPECT_EQ(next(april), (std::pair{0.0, 50.0}));
+    EXPECT_EQ(next(may), (std::pair{0.0, 0.0}));
+    EXPECT_DOUBLE_EQ(pamount(june), 12000);
+}
+
+TEST_P(EngineStoreTest, NewJoinersEarlierLineIsAdded)
+{
+    ctx.settings.setText(Setting::ArrearCalculationAutomaticYN, QStringLiteral("Y"));
+    basic = head(QStringLiteral("Basic"), QStringLiteral("E"), true, true);
+    const int asha = int(db().insert(QStringLiteral("INSERT INTO EMP (EMP_CODE, EMP_NAME, DOJ) VALUES ('N1', 'New', ?)"),
+                                     {QDate(2024, 5, 22)}, QStringLiteral("EMP_ID")));
+    month(asha, {2024, 6, 1}, 0, 10);
+    const qint64 june = line(asha, {2024, 6, 1}, basic, 15000);
+    const RunReport report = processEmployees(ctx, {{asha}});
+    ASSERT_EQ(report.computed, 1) << report.results[0].reason.toStdString();
+    const auto added = db().row(QStringLiteral("SELECT EDPS_ID, GROUP_NO, PAMOUNT_NEXT6, PAMOUNT_NEXT FROM ATTS WHERE EMP_ID = ? AND MONTH = ?"),
+                                {asha, QDate(2024, 5, 1)});
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->value(0).toInt(), basic);
+    EXPECT_EQ(added->value(1).toInt(), 1);
+    EXPECT_DOUBLE_EQ(added->value(2).toDouble(), 4839);
+    EXPECT_DOUBLE_EQ(added->value(3).toDouble(), 4839);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT PAMOUNT_PRV FROM ATTS WHERE ID = ?"), {june}), 4839);
+}
+
+TEST_P(EngineStoreTest, EmployerNpsYearToDateIsSaved)
+{
+    ctx.headEmployerNPS = QStringLiteral("Employer NPS");
+    basic = head(QStringLiteral("Basic"), QStringLiteral("E"), true);
+    db().exec(QStringLiteral("UPDATE EDPS SET EDPS_NATURE = 'BASIC' WHERE ID = ?"), {basic});
+    const int nps = head(QStringLiteral("Employer NPS"), QStringLiteral("E"), false);
+    const qint64 invest = db().insert(QStringLiteral("INSERT INTO INVESTH (INVESTH, EDPS_ID) VALUES ('80 CCD (2)', ?)"), {nps});
+    const int asha = employee(QStringLiteral("Asha"));
+    for (int m : {4, 5}) {
+        month(asha, {2024, m, 1});
+        line(asha, {2024, m, 1}, nps, 0, 2500);
+    }
+    month(asha, {2024, 6, 1});
+    line(asha, {2024, 6, 1}, basic, 25000);
+    line(asha, {2024, 6, 1}, nps, 0);
+    for (int run = 0; run < 2; ++run) {
+        const RunReport report = processEmployees(ctx, {{asha}});
+        ASSERT_EQ(report.computed, 1) << report.results[0].reason.toStdString();
+        const auto rows = db().rows(QStringLiteral("SELECT AMOUNT, UPDATEYN, INVEST_ID, FY_ID FROM SAVING WHERE EMP_ID = ?"), {asha});
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_DOUBLE_EQ(rows[0].value(0).toDouble(), 7500);
+        EXPECT_EQ(rows[0].value(1).toInt(), 1);
+        EXPECT_EQ(rows[0].value(2).toLongLong(), invest);
+        EXPECT_EQ(rows[0].value(3).toInt(), 20242025);
+    }
+}
+
+// ---- the PF and ESI record ----
+
+class PfEsiTest : public EngineStoreTest {
+protected:
+    // An employee-month with the PF and ESIC lines as the engine leaves them.
+    qint64 pfMonth(int emp, const QDate& m, double pfBasic, double pfAmount, double esiBasic = 0, double esiAmount = 0)
+    {
+        const qint64 att = month(emp, m);
+        db().exec(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, GROUP_NO, ON_AMT, PAMOUNT) VALUES (?, ?, ?, 1, ?, ?)"),
+                  {emp, m, pf, pfBasic, pfAmount});
+        db().exec(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, GROUP_NO, ON_AMT, PAMOUNT) VALUES (?, ?, ?, 1, ?, ?)"),
+                  {emp, m, esic, esiBasic, esiAmount});
+        return att;
+    }
+    std::optional<QSqlRecord> record(qint64 att) const
+    {
+        return db().row(QStringLiteral("SELECT PF_BASIC_EMPLOYER, FPF_AMT, EPF_AMT, PENSION_BASIC_EMPLOYER, PENSION_BASIC_EMPLOYER1, "
+                                       "PENSION_BASIC_EMPLOYER_LEFT, EESI_AMT FROM PF_ESI WHERE ATT_ID = ?"),
+                        {att});
+    }
+    void SetUp() override
+    {
+        EngineStoreTest::SetUp();
+        if (IsSkipped())
+            return;
+        standardHeads();
+    }
+};
+
+TEST_P(PfEsiTest, PensionCeilingEmployerShareAndChallans)
+{
+    const int asha = employee(QStringLiteral("Asha"));
+    structure(asha, pf);
+    const qint64 att = pfMonth(asha, {2024, 6, 1}, 20000, 2400, 18000, 135);
+    for (const char* employerUncapped : {"", "Y"}) {
+        ctx.settings.setText(Setting::EmployerPFContributionEmployeePFContributionYN, QLatin1String(employerUncapped));
+        const PfEsiResult result = updatePfEsi(ctx, {QDate(2024, 6, 15)});
+        EXPECT_EQ(result.rows, 1);
+        const auto r = record(att);
+        ASSERT_TRUE(r);
+        const bool y = *employerUncapped == 'Y';
+        // Pension 8.33% of 15,000 = 1,249.50, a half rupee up: 1,250.
+        EXPECT_DOUBLE_EQ(r->value(0).toDouble(), y ? 20000 : 15000);
+        EXPECT_DOUBLE_EQ(r->value(1).toDouble(), 1250);
+        EXPECT_DOUBLE_EQ(r->value(2).toDouble(), y ? 1150 : 550);
+        EXPECT_DOUBLE_EQ(r->value(3).toDouble(), 15000);
+        EXPECT_EQ(r->value(5).toInt(), 0);
+        EXPECT_DOUBLE_EQ(r->value(6).toDouble(), 585); // 3.25% of 18,000
+        // PF: 2,400 + employer share + EDLI 0.5% of 15,000 (75) + administration 0.5% of 20,000
+        // (100, raised to the 500 minimum); ESI: 135 + 585.
+        EXPECT_DOUBLE_EQ(result.pfChallanAmount, 2400 + (y ? 2400 : 1800) + 75 + 500);
+        EXPECT_DOUBLE_EQ(result.esiChallanAmount, 720);
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PF_ESI")).toInt(), 1);
+}
+
+// Arrears paid in July for earlier months, each capped by that month's own PF wages.
+TEST_P(PfEsiTest, ArrearPensionTracedToItsMonths)
+{
+    const int asha = employee(QStringLiteral("Asha"));
+    structure(asha, pf);
+    const QDate july(2024, 7, 1);
+    const qint64 att = month(asha, july);
+    db().exec(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, GROUP_NO, ON_AMT, ON_AMT_PRV, PAMOUNT, PAMOUNT_PRV) "
+                             "VALUES (?, ?, ?, 1, 18000, 3000, 2160, 360)"),
+              {asha, july, pf});
+    struct {
+        int month;
+        double own, part;
+    } earlier[] = {{4, 14000, 3000}, {5, 16000, 1000}, {6, 9000, 2000}};
+    for (const auto& e : earlier)
+        db().exec(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, GROUP_NO, PAMOUNT, PAMOUNT_NEXT7) VALUES (?, ?, ?, 1, ?, ?)"),
+                  {asha, QDate(2024, e.month, 1), basic, e.own, e.part});
+    updatePfEsi(monthContext(july), {july});
+    const auto r = db().row(QStringLiteral("SELECT PENSION_BASIC_EMPLOYER, PENSION_BASIC_EMPLOYER_PRV, PF_BASIC_EMPLOYER_PRV, FPF_AMT, "
+                                           "FPF_AMT_PRV, EPF_AMT, EPF_AMT_PRV FROM PF_ESI WHERE ATT_ID = ?"),
+                            {att});
+    ASSERT_TRUE(r);
+    // 1,000 (up to 15,000 over 14,000) + nothing (16,000 is above) + 2,000.
+    EXPECT_DOUBLE_EQ(r->value(1).toDouble(), 3000);
+    EXPECT_DOUBLE_EQ(r->value(0).toDouble(), 18000);
+    EXPECT_DOUBLE_EQ(r->value(2).toDouble(), 3000);
+    // Pension 1,250 on the month and 8.33% of 3,000 = 249.90 -> 250 on the arrears; employer
+    // share 1,800 and 360.
+    EXPECT_DOUBLE_EQ(r->value(3).toDouble(), 1500);
+    EXPECT_DOUBLE_EQ(r->value(4).toDouble(), 250);
+    EXPECT_DOUBLE_EQ(r->value(5).toDouble(), 660);
+    EXPECT_DOUBLE_EQ(r->value(6).toDouble(), 110);
+}
+
+TEST_P(PfEsiTest, PensionAgeRuleWithTheTrustFile)
+{
+    struct {
+        QDate dob;
+        bool trustFile;
+        double fpf, epf, pension;
+        int left;
+    } cases[] = {
+        {{1966, 6, 10}, true, 1250, 550, 15000, 1}, // 696 months in June 2024
+        {{1966, 5, 10}, true, 0, 1800, 0, 0},       // 697 months
+        {{1966, 5, 10}, false, 1250, 550, 15000, 0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        QFile trust(paths::home() + QStringLiteral("PFTRUST.TXT"));
+        if (c.trustFile) {
+            ASSERT_TRUE(trust.open(QIODevice::WriteOnly));
+            trust.close();
+        } else {
+            trust.remove();
+        }
+        const int emp = employee(QStringLiteral("Member %1").arg(++n), c.dob);
+        structure(emp, pf);
+        const qint64 att = pfMonth(emp, {2024, 6, 1}, 15000, 1800);
+        updatePfEsi(ctx, {QDate(2024, 6, 1), emp});
+        const auto r = record(att);
+        ASSERT_TRUE(r);
+        EXPECT_DOUBLE_EQ(r->value(1).toDouble(), c.fpf) << n;
+        EXPECT_DOUBLE_EQ(r->value(2).toDouble(), c.epf) << n;
+        EXPECT_DOUBLE_EQ(r->value(3).toDouble(), c.pension) << n;
+        EXPECT_EQ(r->value(5).toInt(), c.left) << n;
+    }
+}
+
+TEST_P(PfEsiTest, OutsideThePensionSchemeAndHandSetRows)
+{
+    const int asha = employee(QStringLiteral("Asha"));
+    db().exec(QStringLiteral("UPDATE EMP SET PENSION_SCHEME = 1 WHERE EMP_ID = ?"), {asha});
+    structure(asha, pf);
+    const qint64 att = pfMonth(asha, {2024, 6, 1}, 15000, 1800);
+    updatePfEsi(ctx, {QDate(2024, 6, 1)});
+    auto r = record(att);
+    ASSERT_TRUE(r);
+    EXPECT_DOUBLE_EQ(r->value(1).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(r->value(2).toDouble(), 1800);
+    EXPECT_DOUBLE_EQ(r->value(3).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(r->value(4).toDouble(), 15000);
+    EXPECT_EQ(r->value(5).toInt(), 1);
+
+    const int ravi = employee(QStringLiteral("Ravi"));
+    structure(ravi, pf);
+    const qint64 att2 = pfMonth(ravi, {2024, 6, 1}, 15000, 1800);
+    db().exec(QStringLiteral("INSERT INTO PF_ESI (ATT_ID, MANUALYN, PENSION_BASIC_EMPLOYER, FPF_AMT) VALUES (?, 1, 12000, 999.5)"), {att2});
+    for (int run = 0; run < 2; ++run) {
+        updatePfEsi(ctx, {QDate(2024, 6, 1), ravi});
+        r = record(att2);
+        EXPECT_DOUBLE_EQ(r->value(0).toDouble(), 12000); // PF wages from the hand-set pension wages
+        EXPECT_DOUBLE_EQ(r->value(1).toDouble(), 999.5);
+        EXPECT_DOUBLE_EQ(r->value(2).toDouble(), 1440 - 999.5);
+        EXPECT_DOUBLE_EQ(r->value(3).toDouble(), 12000);
+    }
+}
+
+TEST_P(PfEsiTest, EmployerEsiAtTheRateOfTheMonth)
+{
+    for (auto [month, employer] : {std::pair{QDate(2019, 6, 1), 475.0}, {QDate(2019, 7, 1), 325.0}}) {
+        ctx = monthContext(month);
+        const int emp = employee(month.toString(QStringLiteral("MMM")));
+        structure(emp, esic);
+        const qint64 att = pfMonth(emp, month, 0, 0, 10010, 75.08);
+        updatePfEsi(ctx, {month});
+        const auto r = record(att);
+        ASSERT_TRUE(r);
+        EXPECT_DOUBLE_EQ(r->value(6).toDouble(), employer) << month.toString().toStdString();
+        EXPECT_DOUBLE_EQ(r->value(1).toDouble(), 0);
+    }
+}
+
+ZORV_INSTANTIATE_BACKENDS(EngineStoreTest);
+ZORV_INSTANTIATE_BACKENDS(PfEsiTest);
+
+} // namespace

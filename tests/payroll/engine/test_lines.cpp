@@ -1,0 +1,239 @@
+#include "enginefixture.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace zorv::test;
+
+namespace {
+
+struct LineCase {
+    const char* name;
+    const char* ed;
+    bool workDay;
+    int group;
+    bool manual;
+    double base, stored, minus, prvMinus;
+    bool roundOff;
+    double lop;
+    double expected;
+};
+
+// June 2024: 30-day cycle, month divisor 30, weekly offs not counted.
+const LineCase kLineCases[] = {
+    {"prorated by loss of pay", "E", true, 1, false, 30000, 0, 0, 0, false, 3, 27000},
+    {"not day based", "E", false, 1, false, 30000, 0, 0, 0, false, 3, 30000},
+    {"deduction without payable days", "D", false, 1, false, 600, 0, 0, 0, false, 30, 0},
+    {"deduction with half the days", "D", false, 1, false, 600, 0, 0, 0, false, 15, 600},
+    {"day-based deduction", "D", true, 1, false, 600, 0, 0, 0, false, 15, 300},
+    {"withholdings below zero", "E", false, 1, false, 3000, 0, 2000, 1500, false, 0, -500},
+    {"half rupee rounds up", "E", false, 1, false, 2.5, 0, 0, 0, true, 0, 3},
+    {"below half rounds down", "E", false, 1, false, 1000.49, 0, 0, 0, true, 0, 1000},
+    {"monthly input is kept", "E", true, 2, false, 1000, 700, 0, 0, false, 3, 700},
+    {"hand-set line is kept and rounded", "E", true, 1, true, 1000, 1234.5, 0, 0, true, 3, 1235},
+};
+
+class LineAmounts : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(LineAmounts, PayableAmount)
+{
+    TempHome home;
+    const LineCase& c = GetParam();
+    EmployeeMonth m({2024, 6, 1});
+    Head& h = m.head(QStringLiteral("Head"), QLatin1String(c.ed), c.workDay);
+    h.roundOff = c.roundOff;
+    const int id = h.id;
+    Line& l = m.line(h, c.base, c.group);
+    l.manual = c.manual;
+    l.pamount = c.stored;
+    l.amount = 55;
+    l.minusAmount = c.minus;
+    l.prvMinus = c.prvMinus;
+    m.in.lop = c.lop;
+    const auto r = m.compute();
+    ASSERT_EQ(r.outcome, Outcome::Computed) << r.reason.toStdString();
+    EXPECT_DOUBLE_EQ(m.resultLine(r, id)->pamount, c.expected);
+    EXPECT_EQ(m.resultLine(r, id)->pamountPrv, 0);
+    EXPECT_EQ(m.resultLine(r, id)->amount, 55);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, LineAmounts, ::testing::ValuesIn(kLineCases), [](const auto& i) { return caseName(i.param.name); });
+
+TEST(MonthTotals, NetRoundsToEvenCentAndIsFlaggedBelowZero)
+{
+    TempHome home;
+    struct {
+        double earning, deduction, net;
+    } cases[] = {{100.125, 0, 100.12}, {100.375, 0, 100.38}, {1000, 1500, -500}};
+    for (const auto& c : cases) {
+        EmployeeMonth m({2024, 6, 1});
+        m.line(m.head(QStringLiteral("Pay"), QStringLiteral("E"), false), c.earning);
+        m.line(m.head(QStringLiteral("Canteen"), QStringLiteral("D"), false), c.deduction);
+        const auto r = m.compute();
+        ASSERT_EQ(r.outcome, Outcome::Computed);
+        EXPECT_DOUBLE_EQ(r.totals.net, c.net);
+        EXPECT_EQ(r.negativeNet, c.net < 0);
+        EXPECT_DOUBLE_EQ(r.totals.totalEarnings, c.earning);
+        EXPECT_DOUBLE_EQ(r.totals.totalDeductions, c.deduction);
+    }
+}
+
+TEST(MonthTotals, WageBasesAndTotalsFollowTheHeadFlags)
+{
+    TempHome home;
+    EmployeeMonth m({2024, 6, 1});
+    Head& notional = m.head(QStringLiteral("Notional"), QStringLiteral("E"), false);
+    notional.notional = true;
+    notional.esi = true;
+    m.line(m.run.heads[notional.id], 400);
+    Head& offSlip = m.head(QStringLiteral("Off slip"), QStringLiteral("E"), false);
+    offSlip.payslip = false;
+    m.line(m.run.heads[offSlip.id], 500);
+    Head& offSlipD = m.head(QStringLiteral("Off slip D"), QStringLiteral("D"), false);
+    offSlipD.payslip = false;
+    m.line(m.run.heads[offSlipD.id], 200);
+    Head& variable = m.head(QStringLiteral("Variable"), QStringLiteral("E"), false);
+    variable.salaryType = QStringLiteral("OA");
+    variable.esi = true;
+    m.line(m.run.heads[variable.id], 1000);
+    Line& esi = m.statutoryLine(QStringLiteral("ESIC"), false);
+    const int esiHead = esi.headId;
+    m.run.ctx.esiPercent = 1;
+    const auto r = m.compute();
+    ASSERT_EQ(r.outcome, Outcome::Computed);
+    EXPECT_DOUBLE_EQ(r.totals.totalEarnings, 1500);       // notional earning left out
+    EXPECT_DOUBLE_EQ(r.totals.nonPayslipNet, 300);
+    const Line* e = m.resultLine(r, esiHead);
+    EXPECT_DOUBLE_EQ(e->onAmt, 1400);                      // notional and variable both count as ESI wages
+    EXPECT_DOUBLE_EQ(e->amount, 14);                       // full month of every ESI head
+    EXPECT_DOUBLE_EQ(e->esiBaseEmplr, 13); // 3.25% of the 400 (variable addition left out), +0.49, rounded
+    EXPECT_DOUBLE_EQ(r.totals.totalDeductions, 200 + 14);
+}
+
+TEST(MonthTotals, ExemptionColumns)
+{
+    TempHome home;
+    EmployeeMonth m({2024, 6, 1});
+    Head& h = m.head(QStringLiteral("Conveyance"));
+    h.exemption = true;
+    h.exemptionAmount = 1600;
+    const int id = h.id;
+    m.line(m.run.heads[id], 2000);
+    m.in.lop = 15;
+    auto r = m.compute();
+    EXPECT_DOUBLE_EQ(m.resultLine(r, id)->pexemption, 1000);
+    EXPECT_DOUBLE_EQ(m.resultLine(r, id)->exemption, 1600);
+    m.in.lop = 0;
+    r = m.compute();
+    EXPECT_DOUBLE_EQ(m.resultLine(r, id)->pexemption, 1600);
+}
+
+TEST(Refusals, DaysOutsideTheMonthAreRefused)
+{
+    TempHome home;
+    struct {
+        double lop, arrear;
+        const char* says;
+    } cases[] = {{31, 0, "more than the days payable"}, {-1, 0, "below 0"}, {0, -2, "below 0"}};
+    for (const auto& c : cases) {
+        EmployeeMonth m({2024, 6, 1});
+        m.line(m.head(QStringLiteral("Basic")), 30000);
+        m.in.lop = c.lop;
+        m.in.arrearDays = c.arrear;
+        const auto r = m.compute();
+        EXPECT_EQ(r.outcome, Outcome::Refused);
+        EXPECT_TRUE(r.reason.contains(QLatin1String(c.says))) << r.reason.toStdString();
+        EXPECT_TRUE(r.lines.empty());
+    }
+}
+
+TEST(Refusals, MissingHeadAndMissingJoiningDate)
+{
+    TempHome home;
+    EmployeeMonth m({2024, 6, 1});
+    Line l;
+    l.headId = 999;
+    m.in.lines.push_back(l);
+    auto r = m.compute();
+    EXPECT_EQ(r.outcome, Outcome::Refused);
+    EXPECT_TRUE(r.reason.contains(QStringLiteral("no longer exists")));
+    EmployeeMonth n({2024, 6, 1});
+    n.in.employee.doj = QDate();
+    r = n.compute();
+    EXPECT_EQ(r.outcome, Outcome::Refused);
+    EXPECT_TRUE(r.reason.contains(QStringLiteral("date of joining")));
+}
+
+// A formula head reads the Basic line that comes after it: the first pass sees the stored
+// amount, the second the first pass's.
+TEST(Formulas, SecondPassSeesTheFirstPassesAmounts)
+{
+    TempHome home;
+    EmployeeMonth m({2024, 6, 1});
+    Head& bonus = m.head(QStringLiteral("Bonus"), QStringLiteral("E"), false);
+    bonus.formula = QStringLiteral("=Basic_AAMOUNT*10%");
+    const int bonusId = bonus.id;
+    m.line(m.run.heads[bonusId], 0);
+    const int basicId = m.head(QStringLiteral("Basic")).id;
+    Line& basic = m.line(m.run.heads[basicId], 30000);
+    basic.pamount = 1000; // stored before the call
+    m.in.lop = 3;
+    std::vector<double> seen;
+    m.run.evaluateFormula = [&](const Head&, const EmployeeInputs&, const std::vector<Line>& lines) {
+        FormulaOutcome out;
+        for (const Line& l : lines)
+            if (l.headId == basicId) {
+                seen.push_back(l.pamount);
+                out.value = l.pamount * 10 / 100;
+            }
+        return out;
+    };
+    const auto r = m.compute();
+    ASSERT_EQ(r.outcome, Outcome::Computed);
+    EXPECT_EQ(r.passes, 2);
+    EXPECT_EQ(seen, (std::vector<double>{1000, 27000}));
+    EXPECT_DOUBLE_EQ(m.resultLine(r, bonusId)->pamount, 2700);
+    EXPECT_DOUBLE_EQ(m.resultLine(r, bonusId)->amount, 2700);
+    EXPECT_DOUBLE_EQ(r.totals.totalEarnings, 29700);
+}
+
+TEST(Formulas, AnErrorReachesTheCallerWithTheHead)
+{
+    TempHome home;
+    EmployeeMonth m({2024, 6, 1});
+    Head& h = m.head(QStringLiteral("Special"));
+    h.formula = QStringLiteral("=1/0");
+    m.line(m.run.heads[h.id], 100);
+    m.run.evaluateFormula = [](const Head&, const EmployeeInputs&, const std::vector<Line>&) {
+        return FormulaOutcome{std::nullopt, QStringLiteral("#DIV/0!")};
+    };
+    auto r = m.compute();
+    EXPECT_EQ(r.outcome, Outcome::Refused);
+    EXPECT_TRUE(r.reason.contains(QStringLiteral("Special"))) << r.reason.toStdString();
+    EXPECT_TRUE(r.reason.contains(QStringLiteral("#DIV/0!"))) << r.reason.toStdString();
+
+    m.run.evaluateFormula = nullptr;
+    r = m.compute();
+    EXPECT_EQ(r.outcome, Outcome::Refused);
+    EXPECT_TRUE(r.reason.contains(QStringLiteral("Special"))) << r.reason.toStdString();
+}
+
+TEST(Formulas, RoundingOfAFormulaHeadIsHalfToEven)
+{
+    TempHome home;
+    for (auto [value, expected] : {std::pair{2.5, 2.0}, {3.5, 4.0}}) {
+        EmployeeMonth m({2024, 6, 1});
+        Head& h = m.head(QStringLiteral("Special"), QStringLiteral("E"), false);
+        h.formula = QStringLiteral("=x");
+        h.roundOff = true;
+        const int id = h.id;
+        m.line(m.run.heads[id], 0);
+        m.run.evaluateFormula = [v = value](const Head&, const EmployeeInputs&, const std::vector<Line>&) {
+            return FormulaOutcome{v, {}};
+        };
+        const auto r = m.compute();
+        EXPECT_DOUBLE_EQ(m.resultLine(r, id)->pamount, expected) << value;
+    }
+}
+
+} // namespace

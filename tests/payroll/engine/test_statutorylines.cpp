@@ -1,0 +1,408 @@
+#include "enginefixture.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace zorv::test;
+
+namespace {
+
+// An employee with a PF-liable Basic and the PF line.
+struct PfMonth : EmployeeMonth {
+    explicit PfMonth(const QDate& month, double basic, bool basicWorkDay = true) : EmployeeMonth(month)
+    {
+        Head& b = head(QStringLiteral("Basic"), QStringLiteral("E"), basicWorkDay);
+        b.pf = true;
+        b.nature = QStringLiteral("BASIC");
+        basicHead = b.id;
+        line(run.heads[basicHead], basic);
+        pfHead = statutoryLine(QStringLiteral("PF")).headId;
+    }
+    const Line& pf(const EmployeeResult& r) const { return *resultLine(r, pfHead); }
+    int basicHead = 0, pfHead = 0;
+};
+
+struct PfCase {
+    const char* name;
+    QDate month;
+    double basic;
+    const char* setting30;
+    const char* setting71;
+    double lop;
+    double pamount, amount, onAmt;
+};
+
+const PfCase kPfCases[] = {
+    {"below the ceiling", {2024, 6, 1}, 12000, "", "", 0, 1440, 1440, 12000},
+    {"capped by the dated ceiling", {2024, 6, 1}, 20000, "", "", 0, 1800, 1800, 15000},
+    {"capped by setting 71", {2024, 6, 1}, 20000, "", "18000", 0, 2160, 2160, 18000},
+    {"before September 2014, dated 6,500", {2014, 8, 1}, 20000, "", "", 0, 780, 780, 6500},
+    {"before September 2014, setting 30", {2014, 8, 1}, 20000, "5000", "15000", 0, 600, 600, 5000},
+    // 16 days at 15,000 and 14 days at 25,000: 19,666.67; 12% is 2,360.0004.
+    {"month spanning 17 September 2026", {2026, 9, 1}, 30000, "", "", 0, 2360, 2360, 19666.67},
+    {"after 17 September 2026", {2026, 10, 1}, 30000, "", "", 0, 3000, 3000, 25000},
+    {"loss of pay below the ceiling", {2024, 6, 1}, 15000, "", "", 6, 1440, 1800, 12000},
+    // 10,012.50 x 12% = 1,201.50: a half rupee rounds up.
+    {"half rupee", {2024, 6, 1}, 10012.5, "", "", 0, 1202, 1202, 10012.5},
+};
+
+class PfLine : public ::testing::TestWithParam<PfCase> {};
+
+TEST_P(PfLine, CeilingAndRate)
+{
+    TempHome home;
+    const PfCase& c = GetParam();
+    PfMonth m(c.month, c.basic);
+    m.run.ctx.settings.setText(Setting::PFOnMaximumSalaryBeforeSEP2014, QLatin1String(c.setting30));
+    m.run.ctx.settings.setText(Setting::PFOnMaximumSalary, QLatin1String(c.setting71));
+    m.in.lop = c.lop;
+    const auto r = m.compute();
+    ASSERT_EQ(r.outcome, Outcome::Computed) << r.reason.toStdString();
+    EXPECT_DOUBLE_EQ(m.pf(r).pamount, c.pamount);
+    EXPECT_DOUBLE_EQ(m.pf(r).amount, c.amount);
+    EXPECT_DOUBLE_EQ(m.pf(r).onAmt, c.onAmt);
+    EXPECT_DOUBLE_EQ(r.totals.totalDeductions, c.pamount);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pf, PfLine, ::testing::ValuesIn(kPfCases), [](const auto& i) { return caseName(i.param.name); });
+
+TEST(PfOptions, FixedPfAndStructureMaximum)
+{
+    TempHome home;
+    struct {
+        bool fixPf;
+        double basic, structure;
+        double pamount, onAmt;
+    } cases[] = {
+        {true, 10000, 1800, 1800, 15000},  // fixed: the structure amount, wages derived back
+        {false, 20000, 1800, 1800, 15000}, // computed 2,400 (setting 71 at 25,000) above the maximum
+        {false, 12500, 1800, 1500, 12500}, // computed below the maximum
+    };
+    for (const auto& c : cases) {
+        PfMonth m({2024, 6, 1}, c.basic);
+        m.run.ctx.settings.setText(Setting::PFOnMaximumSalary, QStringLiteral("25000"));
+        m.in.employee.fixPf = c.fixPf;
+        for (Line& l : m.in.lines)
+            if (l.headId == m.pfHead)
+                l.baseAmount = c.structure;
+        const auto r = m.compute();
+        EXPECT_DOUBLE_EQ(m.pf(r).pamount, c.pamount) << c.basic;
+        EXPECT_DOUBLE_EQ(m.pf(r).onAmt, c.onAmt) << c.basic;
+    }
+}
+
+TEST(PfOptions, ProportionateToDaysWorked)
+{
+    TempHome home;
+    for (auto [lop, pamount] : {std::pair{10.0, 1200.0}, {0.0, 1800.0}}) {
+        PfMonth m({2024, 6, 1}, 20000, false);
+        m.run.ctx.settings.setText(Setting::PFContributionToBeProportionateBasedDaysWorked, QStringLiteral(" y "));
+        m.in.lop = lop;
+        const auto r = m.compute();
+        EXPECT_DOUBLE_EQ(m.pf(r).pamount, pamount) << lop;
+    }
+}
+
+TEST(PfOptions, KolpRoundsUp)
+{
+    TempHome home;
+    for (auto [basic, pamount] : {std::pair{10002.0, 1001.0}, {10006.0, 1001.0}, {10000.0, 1000.0}}) {
+        PfMonth m({2024, 6, 1}, basic, false);
+        m.run.ctx.pfPercent = 10;
+        m.run.ctx.settings.setText(Setting::ReportsFolderName, QStringLiteral("kolp"));
+        const auto r = m.compute();
+        EXPECT_DOUBLE_EQ(m.pf(r).pamount, pamount) << basic;
+    }
+}
+
+TEST(PfOptions, HandSetLineIsKeptAndCounted)
+{
+    TempHome home;
+    PfMonth m({2024, 6, 1}, 20000);
+    for (Line& l : m.in.lines)
+        if (l.headId == m.pfHead) {
+            l.manual = true;
+            l.pamount = 999;
+            l.onAmt = 5;
+        }
+    const auto r = m.compute();
+    EXPECT_DOUBLE_EQ(m.pf(r).pamount, 999);
+    EXPECT_DOUBLE_EQ(m.pf(r).onAmt, 5);
+    EXPECT_DOUBLE_EQ(r.totals.totalDeductions, 999);
+}
+
+// Arrears traced to their months and capped by each month's own wages (July 2024, ceiling 15,000).
+TEST(PfArrears, EachEarlierMonthCappedByItsOwnWages)
+{
+    TempHome home;
+    PfMonth m({2024, 7, 1}, 15000, false);
+    m.run.ctx.settings.setText(Setting::ArrearCalculationAutomaticYN, QStringLiteral("N"));
+    m.in.arrearDays = 10;
+    m.in.historyLoaded = true;
+    struct {
+        int month;
+        double own, part;
+    } earlier[] = {{4, 14000, 2000}, {5, 16000, 5000}, {6, 10000, 3000}};
+    for (const auto& e : earlier) {
+        HistoryLine h;
+        h.id = 500 + e.month;
+        h.month = QDate(2024, e.month, 1);
+        h.headId = m.basicHead;
+        h.pamount = e.own;
+        h.next[7] = e.part;
+        m.in.history.push_back(h);
+    }
+    const auto r = m.compute();
+    ASSERT_EQ(r.outcome, Outcome::Computed) << r.reason.toStdString();
+    // 1,000 + 0 + 3,000 of arrear wages; 12% is 480.
+    EXPECT_DOUBLE_EQ(m.pf(r).onAmtPrv, 4000);
+    EXPECT_DOUBLE_EQ(m.pf(r).pamountPrv, 480);
+    EXPECT_DOUBLE_EQ(m.pf(r).pamount, 1800 + 480);
+    EXPECT_DOUBLE_EQ(m.pf(r).onAmt, 19000);
+}
+
+TEST(PfArrears, LossOfPayChargedToAnEarlierMonth)
+{
+    TempHome home;
+    PfMonth m({2024, 7, 1}, 15000, false);
+    m.run.ctx.settings.setText(Setting::ArrearCalculationAutomaticYN, QStringLiteral("N"));
+    m.in.month.prvLop = 2;
+    MonthColumns lwp{};
+    lwp[6] = 2;
+    m.in.prvLwp = lwp;
+    m.in.historyLoaded = true;
+    HistoryLine june;
+    june.id = 600;
+    june.month = QDate(2024, 6, 1);
+    june.headId = m.basicHead;
+    june.pamount = 15000;
+    june.amount = 15000;
+    m.in.history.push_back(june);
+    m.in.historyMonths.push_back({QDate(2024, 6, 1), false, 0, 30});
+    const auto r = m.compute();
+    ASSERT_EQ(r.outcome, Outcome::Computed) << r.reason.toStdString();
+    // 15,000 / 30 days = 500 a day; two days take 1,000 off the arrear wages (12%: 120).
+    EXPECT_DOUBLE_EQ(m.pf(r).onAmtPrv, -1000);
+    EXPECT_DOUBLE_EQ(m.pf(r).pamountPrv, -120);
+    EXPECT_DOUBLE_EQ(m.pf(r).pamount, 1680);
+}
+
+TEST(PfArrears, ManualArrearsWhenTheSettingIsBlank)
+{
+    TempHome home;
+    for (auto [setting, pamount] : {std::pair{"", 1560.0}, {"N", 1200.0}}) {
+        PfMonth m({2024, 6, 1}, 10000, false);
+        m.run.ctx.settings.setText(Setting::ArrearCalculationAutomaticYN, QLatin1String(setting));
+        Head& input = m.head(QStringLiteral("Arrear input"));
+        input.pf = true;
+        Line& l = m.line(m.run.heads[input.id], 0, 2);
+        l.pamount = 3000;
+        l.pamountPrv = 3000;
+        const auto r = m.compute();
+        EXPECT_DOUBLE_EQ(m.pf(r).pamount, pamount) << setting;
+    }
+}
+
+TEST(Gsli, RateOnWagesAndFullMonth)
+{
+    TempHome home;
+    EmployeeMonth m({2024, 6, 1});
+    Head& b = m.head(QStringLiteral("Basic"));
+    b.gsli = true;
+    m.line(m.run.heads[b.id], 25000);
+    m.in.lop = 6; // 20,000 paid
+    const int g = m.statutoryLine(QStringLiteral("GSLI")).headId;
+    const auto r = m.compute();
+    EXPECT_DOUBLE_EQ(m.resultLine(r, g)->pamount, 100);
+    EXPECT_DOUBLE_EQ(m.resultLine(r, g)->amount, 125);
+    EXPECT_DOUBLE_EQ(m.resultLine(r, g)->onAmt, 20000);
+}
+
+struct EsiCase {
+    const char* name;
+    QDate month;
+    double settingRate;
+    double wages;
+    double pamount, employer;
+};
+
+const EsiCase kEsiCases[] = {
+    // 262.50 rounds up to 263; employer 4.75% of 15,000 = 712.50 (+0.49) -> 713.
+    {"June 2019 at 1.75", {2019, 6, 1}, 1.75, 15000, 263, 713},
+    {"whole amount stays", {2019, 6, 1}, 1.75, 16000, 280, 760},
+    // 0.75% of 17,000 = 127.50 -> 128; employer 3.25% = 552.50 (+0.49) -> 553.
+    {"July 2019 at 0.75", {2019, 7, 1}, 0.75, 17000, 128, 553},
+    // Employer 4.75% of 17,000 = 807.50 (+0.49) -> 808; of 20,000 = 950 (+0.49) -> 950.
+    {"employer before July 2019", {2019, 6, 1}, 1.75, 17000, 298, 808},
+    {"employer on a whole amount", {2019, 6, 1}, 1.75, 20000, 350, 950},
+    // No ceiling in the deduction itself.
+    {"above the ESI wage ceiling", {2024, 6, 1}, 0.75, 50000, 375, 1625},
+};
+
+class EsiLine : public ::testing::TestWithParam<EsiCase> {};
+
+TEST_P(EsiLine, DatedEmployerRate)
+{
+    TempHome home;
+    const EsiCase& c = GetParam();
+    EmployeeMonth m(c.month);
+    m.run.ctx.esiPercent = c.settingRate;
+    Head& b = m.head(QStringLiteral("Basic"), QStringLiteral("E"), false);
+    b.esi = true;
+    m.line(m.run.heads[b.id], c.wages);
+    const int e = m.statutoryLine(QStringLiteral("ESIC")).headId;
+    const auto r = m.compute();
+    ASSERT_EQ(r.outcome, Outcome::Computed) << r.reason.toStdString();
+    EXPECT_DOUBLE_EQ(m.resultLine(r, e)->pamount, c.pamount);
+    EXPECT_DOUBLE_EQ(m.resultLine(r, e)->amount, c.pamount);
+    EXPECT_DOUBLE_EQ(m.resultLine(r, e)->esiBaseEmplr, c.employer);
+    EXPECT_DOUBLE_EQ(r.totals.totalDeductions, c.pamount);
+}
+
+INSTANTIATE_TEST_SUITE_P(Esi, EsiLine, ::testing::ValuesIn(kEsiCases), [](const auto& i) { return caseName(i.param.name); });
+
+TEST(EsiRemoval, ZerosUnlessHandSet)
+{
+    TempHome home;
+    for (bool manual : {false, true}) {
+        EmployeeMonth m({2024, 6, 1});
+        Head& b = m.head(QStringLiteral("Basic"), QStringLiteral("E"), false);
+        b.esi = true;
+        m.line(m.run.heads[b.id], 15000);
+        Line& l = m.statutoryLine(QStringLiteral("ESIC"));
+        l.manual = manual;
+        l.pamount = 77;
+        l.esiBaseEmplr = 9;
+        const int e = l.headId;
+        m.in.esiRemoved = true;
+        const auto r = m.compute();
+        EXPECT_DOUBLE_EQ(m.resultLine(r, e)->pamount, manual ? 77 : 0);
+        EXPECT_DOUBLE_EQ(m.resultLine(r, e)->esiBaseEmplr, manual ? 9 : 0);
+        EXPECT_DOUBLE_EQ(r.totals.totalDeductions, manual ? 77 : 0);
+    }
+}
+
+TEST(EsiRateSetting, DisagreementWithTheDatedRateIsNotedOnce)
+{
+    TempHome home;
+    struct {
+        QDate month;
+        const char* setting;
+        bool noted;
+    } cases[] = {{{2019, 7, 1}, "1.75", true}, {{2019, 7, 1}, "0.75", false}, {{2019, 6, 1}, "1.75", false}, {{2019, 6, 1}, "0.75", true}};
+    for (const auto& c : cases) {
+        RunConstants run = monthRun(c.month);
+        run.ctx.settings.setText(Setting::ESIPercent, QLatin1String(c.setting));
+        run.ctx.esiPercent = run.ctx.settings.number(Setting::ESIPercent);
+        EXPECT_EQ(prepareRun(run).size(), c.noted ? 1 : 0) << c.setting;
+    }
+}
+
+struct PtCase {
+    const char* name;
+    int month;
+    const char* gender;
+    bool secondAmount;
+    double wages;
+    double pamount, amount;
+    bool missing;
+};
+
+const PtCase kPtCases[] = {
+    {"middle slab", 6, "M", false, 9000, 175, 175, false},
+    {"between two slabs", 6, "M", false, 7500.5, 0, 0, true},
+    {"February extra on 200", 2, "M", false, 12000, 300, 200, false},
+    {"March has no extra here", 3, "M", false, 12000, 200, 200, false},
+    {"second amount for a woman", 6, "F", true, 12000, 0, 0, false},
+    {"second amount, blank gender", 6, "", true, 12000, 0, 0, false},
+    {"second amount, a man", 6, "M", true, 12000, 200, 200, false},
+};
+
+class PtLine : public ::testing::TestWithParam<PtCase> {};
+
+TEST_P(PtLine, Slabs)
+{
+    TempHome home;
+    const PtCase& c = GetParam();
+    EmployeeMonth m(QDate(c.month <= 3 ? 2025 : 2024, c.month, 1));
+    m.in.employee.gender = QLatin1String(c.gender);
+    m.in.employee.location = 3;
+    m.in.employee.febExtraOn = 200;
+    m.in.employee.febExtra = 100;
+    m.run.ptSlabs[3] = {{0, 7500, 0, 0, false}, {7501, 10000, 175, 0, false}, {10001, 9999999, 200, 0, c.secondAmount}};
+    Head& b = m.head(QStringLiteral("Basic"), QStringLiteral("E"), false);
+    b.ptax = true;
+    m.line(m.run.heads[b.id], c.wages);
+    const int pt = m.statutoryLine(QStringLiteral("Professional Tax"), false).headId;
+    const auto r = m.compute();
+    ASSERT_EQ(r.outcome, Outcome::Computed);
+    EXPECT_DOUBLE_EQ(m.resultLine(r, pt)->pamount, c.pamount);
+    EXPECT_DOUBLE_EQ(m.resultLine(r, pt)->amount, c.amount);
+    EXPECT_EQ(!r.ptSlabMissing.isEmpty(), c.missing);
+    if (c.missing)
+        EXPECT_TRUE(r.ptSlabMissing.contains(QStringLiteral("Asha Rao")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pt, PtLine, ::testing::ValuesIn(kPtCases), [](const auto& i) { return caseName(i.param.name); });
+
+TEST(PtLocation, WithoutSlabsTheLineIsUntouched)
+{
+    TempHome home;
+    EmployeeMonth m({2024, 6, 1});
+    m.in.employee.location = 4;
+    Head& b = m.head(QStringLiteral("Basic"), QStringLiteral("E"), false);
+    b.ptax = true;
+    m.line(m.run.heads[b.id], 12000);
+    Line& l = m.statutoryLine(QStringLiteral("Professional Tax"));
+    l.manual = true;
+    l.pamount = 200;
+    const int pt = l.headId;
+    const auto r = m.compute();
+    EXPECT_DOUBLE_EQ(m.resultLine(r, pt)->pamount, 200);
+    EXPECT_DOUBLE_EQ(r.totals.totalDeductions, 0);
+    EXPECT_TRUE(r.ptSlabMissing.isEmpty());
+}
+
+TEST(EmployerNps, TenPercentOfBasicOrTheStructure)
+{
+    TempHome home;
+    struct {
+        const char* setting;
+        std::optional<double> structure;
+        double pamount, amount, onAmt, yearToDate;
+    } cases[] = {
+        {"", 4000, 2500, 3000, 25000, 7500},
+        {"Y", 4000, 4000, 4000, 4000, 9000},
+        {"Y", std::nullopt, 11, 22, 33, 5011},
+    };
+    for (const auto& c : cases) {
+        EmployeeMonth m({2024, 6, 1});
+        m.run.ctx.headEmployerNPS = QStringLiteral("Employer NPS");
+        m.run.ctx.settings.setText(Setting::Calculate80CCDEmployersContributionManually, QLatin1String(c.setting));
+        Head& b = m.head(QStringLiteral("Basic"));
+        b.nature = QStringLiteral("BASIC");
+        m.line(m.run.heads[b.id], 30000);
+        m.in.lop = 5;
+        Head& n = m.head(QStringLiteral("Employer NPS"), QStringLiteral("E"), false);
+        n.nature = QStringLiteral("80 CCD2");
+        const int nps = n.id;
+        Line& l = m.line(m.run.heads[nps], 0);
+        l.pamount = 11;
+        l.amount = 22;
+        l.onAmt = 33;
+        m.in.npsStructureAmount = c.structure;
+        m.in.npsOtherMonths = 5000;
+        m.in.npsInvestId = 9;
+        const auto r = m.compute();
+        ASSERT_EQ(r.outcome, Outcome::Computed);
+        EXPECT_DOUBLE_EQ(m.resultLine(r, nps)->pamount, c.pamount) << c.setting;
+        EXPECT_DOUBLE_EQ(m.resultLine(r, nps)->amount, c.amount);
+        EXPECT_DOUBLE_EQ(m.resultLine(r, nps)->onAmt, c.onAmt);
+        EXPECT_DOUBLE_EQ(r.totals.net, 25000); // in neither total
+        ASSERT_TRUE(r.saving);
+        EXPECT_DOUBLE_EQ(r.saving->amount, c.yearToDate);
+        EXPECT_EQ(r.saving->investId, 9);
+    }
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+#include "payroll/statutory/statutorytables.h"
+#include "platform/paths/paths.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace zorv;
+
+namespace {
+
+struct ValueCase {
+    const char* subject;
+    const char* key;
+    QDate date;
+    double value;
+};
+
+const ValueCase kValues[] = {
+    {"pf", "epf_wage_ceiling", {2014, 8, 31}, 6500},
+    {"pf", "epf_wage_ceiling", {2014, 9, 1}, 15000},
+    {"pf", "epf_wage_ceiling", {2026, 9, 16}, 15000},
+    {"pf", "epf_wage_ceiling", {2026, 9, 17}, 25000},
+    {"pf", "eps_wage_ceiling", {2014, 8, 31}, 6500},
+    {"pf", "eps_wage_ceiling", {2026, 9, 17}, 25000},
+    {"pf", "eps_rate", {2024, 6, 1}, 8.33},
+    {"pf", "edli_rate", {2024, 6, 1}, 0.5},
+    {"pf", "admin_charge_rate", {2014, 12, 31}, 1.1},
+    {"pf", "admin_charge_rate", {2015, 1, 1}, 0.85},
+    {"pf", "admin_charge_rate", {2017, 4, 1}, 0.65},
+    {"pf", "admin_charge_rate", {2018, 5, 31}, 0.65},
+    {"pf", "admin_charge_rate", {2018, 6, 1}, 0.5},
+    {"pf", "admin_charge_minimum", {2014, 12, 1}, 0},
+    {"pf", "admin_charge_minimum", {2015, 1, 1}, 500},
+    {"pf", "edli_admin_charge_rate", {2017, 3, 31}, 0.01},
+    {"pf", "edli_admin_charge_rate", {2017, 4, 1}, 0},
+    {"esi", "employer_rate", {2019, 6, 30}, 4.75},
+    {"esi", "employer_rate", {2019, 7, 1}, 3.25},
+    {"esi", "employee_rate", {2019, 6, 30}, 1.75},
+    {"esi", "employee_rate", {2019, 7, 1}, 0.75},
+    {"esi", "wage_ceiling", {2010, 5, 1}, 15000},
+    {"esi", "wage_ceiling", {2016, 12, 31}, 15000},
+    {"esi", "wage_ceiling", {2017, 1, 1}, 21000},
+};
+
+class BuiltInValues : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(BuiltInValues, InForceOnTheDate)
+{
+    test::TempHome home;
+    const ValueCase& c = GetParam();
+    const auto loaded = statutory::load(QLatin1String(c.subject));
+    EXPECT_TRUE(loaded.message.isEmpty()) << loaded.message.toStdString();
+    const auto v = loaded.table.valueOn(QLatin1String(c.key), c.date);
+    ASSERT_TRUE(v) << c.key;
+    EXPECT_DOUBLE_EQ(*v, c.value) << c.key << " " << c.date.toString(Qt::ISODate).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, BuiltInValues, ::testing::ValuesIn(kValues));
+
+TEST(StatutoryTables, NoValueBeforeTheFirstEntry)
+{
+    test::TempHome home;
+    const auto t = statutory::load(QStringLiteral("esi")).table;
+    EXPECT_FALSE(t.valueOn(QStringLiteral("wage_ceiling"), {2010, 4, 30}));
+    EXPECT_FALSE(t.valueOn(QStringLiteral("no_such_key"), {2020, 1, 1}));
+}
+
+TEST(StatutoryTables, WeightedByDaysAcrossAChange)
+{
+    test::TempHome home;
+    const auto t = statutory::load(QStringLiteral("pf")).table;
+    // 16 days at 15,000 and 14 at 25,000.
+    EXPECT_DOUBLE_EQ(*t.weightedOver(QStringLiteral("epf_wage_ceiling"), {2026, 9, 1}, {2026, 9, 30}), 19666.67);
+    // A cycle of 21 August to 20 September: 27 days at 15,000, 4 at 25,000 (31 days).
+    EXPECT_DOUBLE_EQ(*t.weightedOver(QStringLiteral("epf_wage_ceiling"), {2026, 8, 21}, {2026, 9, 20}), 16290.32);
+    EXPECT_DOUBLE_EQ(*t.weightedOver(QStringLiteral("epf_wage_ceiling"), {2026, 10, 1}, {2026, 10, 31}), 25000);
+    EXPECT_FALSE(t.weightedOver(QStringLiteral("epf_wage_ceiling"), {2001, 5, 20}, {2001, 6, 19}));
+}
+
+void writeOverride(const QString& name, const QByteArray& text)
+{
+    QDir().mkpath(paths::home() + QStringLiteral("STATUTORY"));
+    QFile f(paths::home() + QStringLiteral("STATUTORY/") + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+TEST(StatutoryOverride, AWellFormedFileReplacesTheBuiltInTable)
+{
+    test::TempHome home;
+    writeOverride(QStringLiteral("esi.json"),
+                  R"({"values": {"employer_rate": [{"from": "2019-07-01", "value": 3.25}, {"from": "2027-04-01", "value": 3.5}]}})");
+    const auto loaded = statutory::load(QStringLiteral("esi"));
+    EXPECT_TRUE(loaded.message.isEmpty());
+    EXPECT_DOUBLE_EQ(*loaded.table.valueOn(QStringLiteral("employer_rate"), {2027, 4, 1}), 3.5);
+    EXPECT_FALSE(loaded.table.has(QStringLiteral("employee_rate")));
+}
+
+TEST(StatutoryOverride, AMalformedFileIsRefusedNamingFileAndLine)
+{
+    test::TempHome home;
+    struct {
+        QByteArray text;
+        const char* line;
+    } cases[] = {
+        {"{\n  \"values\": {\n    \"employer_rate\": [\n      {\"from\": \"2019-07-01\" \"value\": 3.25}\n    ]\n  }\n}\n", "line 4"},
+        {"{\n  \"values\": {\n    \"employer_rate\": [\n      {\"from\": \"2019-07-01\"}\n    ]\n  }\n}\n", "line 3"},
+        {"{\n  \"values\": {\n\n    \"employer_rate\": [{\"from\": \"1 July 2019\", \"value\": 3}]\n  }\n}\n", "line 4"},
+    };
+    for (const auto& c : cases) {
+        writeOverride(QStringLiteral("esi.json"), c.text);
+        const auto loaded = statutory::load(QStringLiteral("esi"));
+        EXPECT_TRUE(loaded.message.contains(QStringLiteral("esi.json"))) << loaded.message.toStdString();
+        EXPECT_TRUE(loaded.message.contains(QLatin1String(c.line))) << loaded.message.toStdString();
+        // The built-in table is used.
+        EXPECT_DOUBLE_EQ(*loaded.table.valueOn(QStringLiteral("employer_rate"), {2019, 6, 1}), 4.75);
+    }
+}
+
+} // namespace
