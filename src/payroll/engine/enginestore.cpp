@@ -427,9 +427,17 @@ RunReport processEmployees(const PayrollContext& ctx, const std::vector<Employee
         }
         return report;
     }
-    const int total = int(requests.size());
+    // An employee asked for twice is computed once.
+    std::vector<EmployeeRequest> unique;
+    QSet<int> seen;
+    for (const EmployeeRequest& q : requests)
+        if (!seen.contains(q.employeeId)) {
+            seen.insert(q.employeeId);
+            unique.push_back(q);
+        }
+    const int total = int(unique.size());
     for (int at = 0; at < total; at += kChunk) {
-        const std::vector<EmployeeRequest> part(requests.begin() + at, requests.begin() + std::min(total, at + kChunk));
+        const std::vector<EmployeeRequest> part(unique.begin() + at, unique.begin() + std::min(total, at + kChunk));
         std::vector<EmployeeInputs> inputs;
         try {
             inputs = store.read(run, part);

@@ -125,7 +125,7 @@ TEST_P(EngineStoreTest, ComputesWritesAndReportsEachEmployee)
 
     std::vector<int> progress;
     for (int run = 0; run < 2; ++run) {
-        const RunReport report = processEmployees(ctx, {{asha}, {ravi}, {low}}, [&](int done, int) { progress.push_back(done); });
+        const RunReport report = processEmployees(ctx, {{asha}, {ravi}, {low}, {asha}}, [&](int done, int) { progress.push_back(done); });
         EXPECT_EQ(report.computed, 2);
         EXPECT_EQ(report.refused, 1);
         ASSERT_EQ(report.results.size(), 3u);
