@@ -103,7 +103,7 @@ bool initialPasswordInUse(const db::Database& company, int userId)
 {
     const auto user = company.row(QStringLiteral("SELECT USER_NAME, PASSWORD FROM USERMAN WHERE ID = ?"), {userId});
     return user && user->value(0).toString().compare(schema::adminUserName(), Qt::CaseInsensitive) == 0
-        && verifyPassword(user->value(1).toString(), schema::initialAdminPassword());
+        && crypto::verifyPassword(user->value(1).toString(), schema::initialAdminPassword());
 }
 
 void installPasswordVerifier()

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <map>
 
@@ -57,14 +58,18 @@ PfCeiling pfCeiling(const RunConstants& run)
     const PayrollContext& ctx = run.ctx;
     PfCeiling c;
     c.beforeSep2014 = ctx.monthStart < QDate(2014, 9, 1);
-    const double setting = ctx.settings.number(c.beforeSep2014 ? Setting::PFOnMaximumSalaryBeforeSEP2014
-                                                                : Setting::PFOnMaximumSalary);
-    if (setting > 0) {
-        c.value = setting;
+    const double before = ctx.settings.number(Setting::PFOnMaximumSalaryBeforeSEP2014);
+    const double current = ctx.settings.number(Setting::PFOnMaximumSalary);
+    if (c.beforeSep2014 && before > 0) {
+        c.value = before;
         return c;
     }
-    const CycleRow cycle = ctx.monthCycle();
-    c.value = run.pf.weightedOver(QStringLiteral("epf_wage_ceiling"), cycle.start, cycle.end);
+    if (current > 0) {
+        c.value = current;
+        return c;
+    }
+    // No setting: the PF line has no ceiling (PF on full wages).
+    c.value = std::numeric_limits<double>::infinity();
     return c;
 }
 

@@ -76,8 +76,9 @@ DayCounts dayCounts(const RunConstants& run, const EmployeeInputs& in);
 // Days from joining to the end of the previous salary cycle for a joiner of that cycle.
 int previousMonthJoiningDays(const PayrollContext& ctx, const QDate& doj, bool previousMonthProcessed);
 
-// The EPF wage ceiling for the salary month: the setting (30 before September 2014, else 71)
-// when it holds an amount, else the dated ceiling weighted over the month's cycle.
+// The PF wage ceiling of the salary month's PF line: the setting (30 before September 2014, else
+// 71) when it holds an amount, else none (infinity: PF on full wages). The dated EPF and pension
+// ceilings serve the pension and EDLI wages of the PF and ESI record.
 struct PfCeiling {
     std::optional<double> value;
     bool beforeSep2014 = false;

@@ -239,8 +239,10 @@ std::vector<EmployeeInputs> EngineStore::read(const RunConstants& run, const std
               ids, {from, to}, [&](const QSqlRecord& r) { of(r).lines.push_back(lineOf(r)); });
     forChunks(db, QStringLiteral("SELECT DISTINCT EMP_ID FROM EMPS WHERE ESIYN = 1 AND EMP_ID IN (%1)"), ids, {},
               [&](const QSqlRecord& r) { of(r).esiRemoved = true; });
-    forChunks(db, QStringLiteral("SELECT EMP_ID,MONTH1,MONTH2,MONTH3,MONTH4,MONTH5,MONTH6,MONTH7,MONTH8,MONTH9,MONTH10,MONTH11,MONTH12 "
-                                 "FROM PRV_LWP WHERE MONTH >= ? AND MONTH <= ? AND EMP_ID IN (%1) ORDER BY ID DESC"),
+    // This year's and the previous year's records of the month together.
+    forChunks(db, QStringLiteral("SELECT EMP_ID,SUM(MONTH1),SUM(MONTH2),SUM(MONTH3),SUM(MONTH4),SUM(MONTH5),SUM(MONTH6),SUM(MONTH7),"
+                                 "SUM(MONTH8),SUM(MONTH9),SUM(MONTH10),SUM(MONTH11),SUM(MONTH12) "
+                                 "FROM PRV_LWP WHERE MONTH >= ? AND MONTH <= ? AND EMP_ID IN (%1) GROUP BY EMP_ID"),
               ids, {from, to}, [&](const QSqlRecord& r) {
                   MonthColumns c{};
                   for (int i = 1; i <= 12; ++i)

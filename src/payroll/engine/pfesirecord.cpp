@@ -146,13 +146,11 @@ PfEsiResult updatePfEsi(const PayrollContext& ctx, const PfEsiSelection& sel, co
         QSqlQuery q = db.exec(QStringLiteral("SELECT EMP_ID, MONTH, MONTH1, MONTH2, MONTH3, MONTH4, MONTH5, MONTH6, MONTH7, MONTH8, "
                                              "MONTH9, MONTH10, MONTH11, MONTH12 FROM PRV_LWP ORDER BY ID"));
         while (q.next()) {
+            // This year's and the previous year's records of a month add up.
             const QPair<int, int> key{q.value(0).toInt(), db::toDate(q.value(1)).month()};
-            if (givenBack.contains(key))
-                continue;
-            std::array<double, 13> c{};
+            std::array<double, 13>& c = givenBack[key];
             for (int i = 1; i <= 12; ++i)
-                c[size_t(i)] = q.value(1 + i).toDouble();
-            givenBack.insert(key, c);
+                c[size_t(i)] += q.value(1 + i).toDouble();
         }
     }
     QHash<qint64, Stored> stored;

@@ -34,13 +34,14 @@ struct PfCase {
 
 const PfCase kPfCases[] = {
     {"below the ceiling", {2024, 6, 1}, 12000, "", "", 0, 1440, 1440, 12000},
-    {"capped by the dated ceiling", {2024, 6, 1}, 20000, "", "", 0, 1800, 1800, 15000},
+    {"no setting: no ceiling", {2024, 6, 1}, 20000, "", "", 0, 2400, 2400, 20000},
     {"capped by setting 71", {2024, 6, 1}, 20000, "", "18000", 0, 2160, 2160, 18000},
-    {"before September 2014, dated 6,500", {2014, 8, 1}, 20000, "", "", 0, 780, 780, 6500},
+    {"before September 2014 without setting 30: setting 71", {2014, 8, 1}, 20000, "", "15000", 0, 1800, 1800, 15000},
+    {"before September 2014 without settings: no ceiling", {2014, 8, 1}, 20000, "", "", 0, 2400, 2400, 20000},
     {"before September 2014, setting 30", {2014, 8, 1}, 20000, "5000", "15000", 0, 600, 600, 5000},
-    // 16 days at 15,000 and 14 days at 25,000: 19,666.67; 12% is 2,360.0004.
-    {"month spanning 17 September 2026", {2026, 9, 1}, 30000, "", "", 0, 2360, 2360, 19666.67},
-    {"after 17 September 2026", {2026, 10, 1}, 30000, "", "", 0, 3000, 3000, 25000},
+    // The dated ceiling of 17 September 2026 does not move a ceiling the company has set.
+    {"setting 71 across 17 September 2026", {2026, 9, 1}, 30000, "", "15000", 0, 1800, 1800, 15000},
+    {"no setting after 17 September 2026", {2026, 10, 1}, 30000, "", "", 0, 3600, 3600, 30000},
     {"loss of pay below the ceiling", {2024, 6, 1}, 15000, "", "", 6, 1440, 1800, 12000},
     // 10,012.50 x 12% = 1,201.50: a half rupee rounds up.
     {"half rupee", {2024, 6, 1}, 10012.5, "", "", 0, 1202, 1202, 10012.5},
