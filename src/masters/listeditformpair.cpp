@@ -4,6 +4,7 @@
 #include "core/lookups.h"
 #include "core/logincontext.h"
 #include "core/messages.h"
+#include "masters/entryboxes.h"
 #include "masters/masterkeys.h"
 #include "masters/textparam.h"
 
@@ -486,6 +487,9 @@ void List_Edit_Form_Pair::New_Item()
     form->Clear_Item();
     form->Form_Load_Event();
     form->Command2->setEnabled(false);
+    // The cursor starts in the first box, whichever box had it when the form last closed.
+    if (QWidget* first = form->nameBox())
+        focusOnPage(first);
     showEditForm(*form);
 }
 
@@ -503,6 +507,8 @@ void List_Edit_Form_Pair::Edit_Item()
     gSaved = false;
     form->Command2->setEnabled(false);
     form->setMode(QStringLiteral("M"));
+    if (QWidget* first = form->nameBox())
+        focusOnPage(first);
     showEditForm(*form);
 }
 
@@ -521,7 +527,7 @@ void List_Edit_Form_Pair::Delete_Item()
         Messages::info(QStringLiteral("Record Not found..."));
         return;
     }
-    const bool yes = Messages::question(QStringLiteral("Are You Sure to Delete...yes/no"), QString(), true);
+    const bool yes = Messages::question(deleteQuestion(currentName()), QString(), true);
     ctx().gAnswer = yes ? QStringLiteral("6") : QStringLiteral("7");
     if (!yes)
         return;

@@ -4,6 +4,7 @@
 #include "core/logincontext.h"
 #include "core/lookups.h"
 #include "core/messages.h"
+#include "masters/entryboxes.h"
 #include "masters/locationform.h"
 #include "masters/locationlogic.h"
 #include "masters/pagedmasterform.h"
@@ -310,6 +311,7 @@ void LOC1F::New_Item()
     form->Clear_Item();
     form->Form_Load_Event();
     form->Command2->setEnabled(false);
+    focusOnPage(form->nameBox());
     showLocationForm();
 }
 
@@ -330,6 +332,7 @@ void LOC1F::Edit_Item()
     gSaved = false;
     form->Command2->setEnabled(false);
     form->setMode(QStringLiteral("M"));
+    focusOnPage(form->nameBox());
     showLocationForm();
 }
 
@@ -343,11 +346,12 @@ void LOC1F::Delete_Item()
     if (Master_Record_In_Use(locationUsage(), id))
         return;
     const db::Database& db = ctx().gCompanyDb;
-    if (!db.row(QStringLiteral("SELECT ID FROM LOCATION WHERE ID = ?"), {id})) {
+    const auto row = db.row(QStringLiteral("SELECT LOCATION FROM LOCATION WHERE ID = ?"), {id});
+    if (!row) {
         Messages::info(QStringLiteral("Record Not found..."));
         return;
     }
-    const bool yes = Messages::question(QStringLiteral("Are You Sure to Delete...yes/no"), QString(), true);
+    const bool yes = Messages::question(deleteQuestion(row->value(0).toString()), QString(), true);
     ctx().gAnswer = yes ? QStringLiteral("6") : QStringLiteral("7");
     if (!yes)
         return;

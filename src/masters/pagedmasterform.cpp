@@ -570,7 +570,7 @@ void Paged_Master_Form::Delete_Item()
         Messages::info(m_spec.deleteNotFoundText);
         return;
     }
-    const bool yes = Messages::question(QStringLiteral("Are You Sure to Delete...yes/no"), QString(), true);
+    const bool yes = Messages::question(deleteQuestion(currentName()), QString(), true);
     ctx().gAnswer = yes ? QStringLiteral("6") : QStringLiteral("7");
     if (!yes)
         return;
