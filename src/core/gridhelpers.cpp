@@ -110,6 +110,24 @@ void Layout_Flex_Grid(int formWidth, QTableWidget* grid, int columns, const std:
     grid->setHorizontalHeaderLabels(labels);
 }
 
+void Fit_Grid_Columns(QTableView* grid)
+{
+    QHeaderView* header = grid->horizontalHeader();
+    header->setStretchLastSection(true);
+    int last = -1;
+    for (int c = 0; c < header->count(); ++c)
+        if (!grid->isColumnHidden(c))
+            last = c;
+    for (int c = 0; c < last; ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
+        const int before = grid->columnWidth(c);
+        grid->resizeColumnToContents(c);
+        if (grid->columnWidth(c) < before)
+            grid->setColumnWidth(c, before);
+    }
+}
+
 void Place_Edit_Box_On_Grid(QLineEdit* edit, QTableWidget* grid)
 {
     try {

@@ -1,6 +1,7 @@
 #include "masters/listeditformpair.h"
 #include "masters/formguard.h"
 #include "core/commonfunctions.h"
+#include "core/gridhelpers.h"
 #include "core/lookups.h"
 #include "core/logincontext.h"
 #include "core/messages.h"
@@ -347,6 +348,11 @@ List_Edit_Form_Pair::List_Edit_Form_Pair(const QString& formName, ListFormSpec s
 
 List_Edit_Form_Pair::~List_Edit_Form_Pair() = default;
 
+QSize List_Edit_Form_Pair::sizeHint() const
+{
+    return QSize(900, 600).expandedTo(minimumSizeHint());
+}
+
 bool List_Edit_Form_Pair::guarded(const char* procedure, const std::function<void()>& body)
 {
     return runGuarded(formName(), procedure, body);
@@ -384,6 +390,7 @@ void List_Edit_Form_Pair::applyWidths()
     for (int c = 0; c < int(m_spec.columns.size()); ++c)
         if (m_spec.columns[size_t(c)].width > 0)
             grid->setColumnWidth(c, width * m_spec.columns[size_t(c)].width / 100);
+    Fit_Grid_Columns(grid);
 }
 
 bool List_Edit_Form_Pair::eventFilter(QObject* watched, QEvent* event)

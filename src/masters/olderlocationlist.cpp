@@ -113,6 +113,11 @@ LOC1F::LOC1F(QWidget* parent)
 
 LOC1F::~LOC1F() = default;
 
+QSize LOC1F::sizeHint() const
+{
+    return QSize(900, 600).expandedTo(minimumSizeHint());
+}
+
 bool LOC1F::guarded(const char* procedure, const std::function<void()>& body)
 {
     return runGuarded(formName(), procedure, body);
@@ -211,6 +216,7 @@ void LOC1F::Refresh_Grid()
         Format_Flex_Grid(i, 5);
     }
     Fill_Grid(i + 1);
+    Fit_Grid_Columns(DataGrid1);
 }
 
 void LOC1F::Fill_Grid(int firstRow)

@@ -11,10 +11,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zorv {
 
@@ -315,6 +318,7 @@ void Paged_Master_Form::Refresh_Grid()
         drawRow(n - 1, m_rows[size_t(i)], i + 1);
     }
     Fill_Grid(n + 1);
+    Fit_Grid_Columns(datagrid1);
 }
 
 void Paged_Master_Form::Fill_Grid(int firstRow)
@@ -473,11 +477,32 @@ QString Paged_Master_Form::currentName() const
     return it ? it->text() : QString();
 }
 
+QSize Paged_Master_Form::sizeHint() const
+{
+    return QSize(760, 600).expandedTo(minimumSizeHint());
+}
+
 void Paged_Master_Form::Visible_sstab1()
 {
-    const QRect r = m_spec.panel;
+    // The panel takes the room its pages ask for, never less than its stated place; a window too
+    // small for it grows.
+    const QSize need = m_spec.panel.size().expandedTo(SSTab1->sizeHint());
+    const QSize room = body()->size();
+    if (isVisible() && (room.width() < need.width() || room.height() < need.height())) {
+        const QSize grow(std::max(0, need.width() - room.width()), std::max(0, need.height() - room.height()));
+        QWidget* frame = mdiSubWindow() ? static_cast<QWidget*>(mdiSubWindow()) : window();
+        frame->resize(frame->size() + grow);
+        if (layout())
+            layout()->activate();
+    }
     const QRect area = body()->rect();
-    SSTab1->setGeometry(QRect(r.topLeft(), r.size()).intersected(area.isEmpty() ? r : area));
+    QPoint place = m_spec.panel.topLeft();
+    if (!area.isEmpty()) {
+        place.setX(std::max(0, std::min(place.x(), area.width() - need.width())));
+        place.setY(std::max(0, std::min(place.y(), area.height() - need.height())));
+    }
+    const QRect panel(place, need);
+    SSTab1->setGeometry(area.isEmpty() ? panel : panel.intersected(area));
     SSTab1->setCurrentIndex(0);
     SSTab1->raise();
     SSTab1->show();

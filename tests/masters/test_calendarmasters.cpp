@@ -11,7 +11,10 @@
 #include "security/userrights.h"
 #include "tests/masters/mastersfixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -536,6 +539,55 @@ TEST_P(CalendarMastersTest, UserWithoutRightsCannotSaveEvenByCallingTheAction)
     EXPECT_EQ(count("SELECT COUNT(*) FROM SHIFT"), 0);
     EXPECT_NE(one("SELECT MONTH_DAYS FROM AVERAGE_DAYS WHERE MONTH_ID = 6").value(0).toDouble(), 1);
     EXPECT_EQ(messages.texts(), QStringList({security::rightRefusedText(), security::rightRefusedText()}));
+}
+
+// Every box, list and label of an open panel gets at least the room it asks for, at the size
+// the window opens with inside the main window's frame.
+template <class Form>
+void expectPanelUsable(Form& form, const char* name)
+{
+    QMdiArea area;
+    area.resize(1600, 1000);
+    area.show();
+    QMdiSubWindow* sub = area.addSubWindow(&form);
+    sub->show();
+    form.New_Item();
+    QApplication::processEvents();
+    ASSERT_TRUE(form.panelOpen()) << name;
+    for (int page = 0; page < form.SSTab1->count(); ++page) {
+        form.SSTab1->setCurrentIndex(page);
+        QApplication::processEvents();
+        for (QWidget* w : form.SSTab1->currentWidget()->template findChildren<QWidget*>()) {
+            if (!w->isVisible() || !(qobject_cast<QLineEdit*>(w) || qobject_cast<QLabel*>(w) || qobject_cast<QComboBox*>(w)
+                                     || qobject_cast<QCheckBox*>(w) || qobject_cast<QPushButton*>(w)))
+                continue;
+            const QSize need = w->minimumSizeHint();
+            EXPECT_GE(w->height(), need.height()) << name << " page " << page << " " << w->objectName().toStdString()
+                                                   << " " << w->metaObject()->className();
+            if (qobject_cast<QLabel*>(w))
+                EXPECT_GE(w->width(), need.width()) << name << " page " << page << " label "
+                                                    << qobject_cast<QLabel*>(w)->text().toStdString();
+        }
+        // The panel lies inside the window.
+        EXPECT_TRUE(form.body()->rect().contains(form.SSTab1->geometry())) << name;
+        if (qEnvironmentVariableIsSet("ZORV_MASTERS_GRAB"))
+            area.grab().save(QStringLiteral("%1/%2_page%3.png").arg(qEnvironmentVariable("ZORV_MASTERS_GRAB"),
+                                                                      QLatin1String(name)).arg(page));
+    }
+    sub->setWidget(nullptr);
+}
+
+TEST_P(CalendarMastersTest, EditPanelsAreUsableAtTheSizeTheyOpenWith)
+{
+    GRADEF grade;
+    open(grade, "Grade");
+    expectPanelUsable(grade, "gradef");
+    HOLLYF holiday;
+    open(holiday, "Holiday");
+    expectPanelUsable(holiday, "hollyf");
+    SHIFTF shift;
+    open(shift, "Shift");
+    expectPanelUsable(shift, "shiftf");
 }
 
 TEST_P(CalendarMastersTest, RegistersTheScreensAndTheLookups)
