@@ -216,7 +216,6 @@ void LOC1F::Refresh_Grid()
         Format_Flex_Grid(i, 5);
     }
     Fill_Grid(i + 1);
-    Fit_Grid_Columns(DataGrid1);
 }
 
 void LOC1F::Fill_Grid(int firstRow)
@@ -225,6 +224,7 @@ void LOC1F::Fill_Grid(int firstRow)
     for (int r = qMax(firstRow, 1); r <= m_pageSize; ++r)
         if (DataGrid1->rowCount() < r)
             DataGrid1->setRowCount(r);
+    Fit_Grid_Columns(DataGrid1);
     Find_Text_For_Name();
 }
 

@@ -318,7 +318,6 @@ void Paged_Master_Form::Refresh_Grid()
         drawRow(n - 1, m_rows[size_t(i)], i + 1);
     }
     Fill_Grid(n + 1);
-    Fit_Grid_Columns(datagrid1);
 }
 
 void Paged_Master_Form::Fill_Grid(int firstRow)
@@ -333,6 +332,7 @@ void Paged_Master_Form::Fill_Grid(int firstRow)
         datagrid1->item(r - 1, 0)->setBackground(palette().button());
         Format_Flex_Grid(r, Return_ID_Col() - 1);
     }
+    Fit_Grid_Columns(datagrid1);
     Find_Text_For_Name();
 }
 

@@ -166,6 +166,8 @@ TEST_P(ControlsTest, EachValueIsCheckedAgainstItsKindBeforeAnythingIsSaved)
     const QFontMetrics metrics(form.vsfControls->font());
     EXPECT_GE(form.vsfControls->columnWidth(0), metrics.horizontalAdvance(form.vsfControls->item(ten, 0)->text()));
     EXPECT_EQ(form.vsfControls->item(9, 0)->text(), QStringLiteral("10"));
+    if (qEnvironmentVariableIsSet("ZORV_MASTERS_GRAB"))
+        form.grab().save(qEnvironmentVariable("ZORV_MASTERS_GRAB") + QStringLiteral("/contrlf.png"));
 }
 
 TEST_P(ControlsTest, SaveNeedsTheEditRightOnTheSettingsMenuItem)

@@ -10,6 +10,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
+#include <QHeaderView>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -329,6 +331,40 @@ TEST_P(LocationFormsTest, OlderListPagesAndCounts)
         EXPECT_EQ(list.DataGrid1->item(0, 0)->text(), QStringLiteral("01"));
         EXPECT_EQ(list.DataGrid1->item(0, 1)->text(), QStringLiteral("Site 01"));
     }
+}
+
+TEST_P(LocationFormsTest, ListColumnsShowTheirWholeTextAndTheLastStretches)
+{
+    const qint64 state = db().insert(QStringLiteral("INSERT INTO STATE (STATE, CODE) VALUES (?, 0)"),
+                                     {QStringLiteral("MAHARASHTRA AND DADRA NAGAR HAVELI")});
+    Q_UNUSED(state);
+    LocationFields f;
+    f.name = QStringLiteral("Pimpri Chinchwad Industrial Estate Unit Two");
+    f.address = QStringLiteral("Plot 14, Sector 10, Bhosari MIDC, Near Telco Road, Pune 411026");
+    f.city = QStringLiteral("Panaji");
+    f.state = QStringLiteral("MAHARASHTRA AND DADRA NAGAR HAVELI");
+    f.cityType = QStringLiteral("Metro");
+    ASSERT_TRUE(Save_Location(db(), f).saved);
+    LOC1F list;
+    list.resize(list.sizeHint());
+    list.show();
+    list.Form_Load_Event();
+    QApplication::processEvents();
+    QTableWidget* grid = list.DataGrid1;
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (const QTableWidgetItem* it = grid->item(r, c))
+                EXPECT_GE(grid->columnWidth(c), QFontMetrics(it->font()).horizontalAdvance(it->text()))
+                    << it->text().toStdString();
+    }
+    // With room to spare the last column takes it.
+    list.resize(2400, 700);
+    list.Refresh_Grid();
+    EXPECT_TRUE(grid->horizontalHeader()->stretchLastSection());
+    if (qEnvironmentVariableIsSet("ZORV_MASTERS_GRAB"))
+        list.grab().save(qEnvironmentVariable("ZORV_MASTERS_GRAB") + QStringLiteral("/loc1f.png"));
 }
 
 TEST_P(LocationFormsTest, OlderListEditsThroughTheLocationFormAndRefusesUsedLocations)
