@@ -110,6 +110,32 @@ void Layout_Flex_Grid(int formWidth, QTableWidget* grid, int columns, const std:
     grid->setHorizontalHeaderLabels(labels);
 }
 
+void Fit_Grid_Columns(QTableView* grid)
+{
+    QHeaderView* header = grid->horizontalHeader();
+    int last = -1;
+    for (int c = 0; c < header->count(); ++c)
+        if (!grid->isColumnHidden(c))
+            last = c;
+    if (last < 0)
+        return;
+    header->setStretchLastSection(false);
+    int used = 0;
+    for (int c = 0; c < last; ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
+        const int before = grid->columnWidth(c);
+        grid->resizeColumnToContents(c);
+        if (grid->columnWidth(c) < before)
+            grid->setColumnWidth(c, before);
+        used += grid->columnWidth(c);
+    }
+    // The last column takes the room that is left, and never less than its own texts (the list
+    // then scrolls sideways).
+    grid->resizeColumnToContents(last);
+    header->setStretchLastSection(used + grid->columnWidth(last) <= grid->viewport()->width());
+}
+
 void Place_Edit_Box_On_Grid(QLineEdit* edit, QTableWidget* grid)
 {
     try {

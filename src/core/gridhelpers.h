@@ -7,6 +7,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QTableView;
 class QTableWidget;
 
 // Grid and combo helpers of the forms. Grids are QTableWidgets whose horizontal header is the
@@ -25,6 +26,10 @@ void Color_Grid_Row(QTableWidget* grid, int row, int columns, bool highlight);
 void Layout_Flex_Grid(int formWidth, QTableWidget* grid, int columns, const std::array<int, 11>& percentages,
                       const std::array<QString, 11>& headings);
 // Puts the edit box over the current cell with the cell's text.
+// Widens each shown column to its texts and heading (never below its present width) and lets the
+// last shown column take the room that is left, so that no list cuts its text.
+void Fit_Grid_Columns(QTableView* grid);
+
 void Place_Edit_Box_On_Grid(QLineEdit* edit, QTableWidget* grid);
 // Enter, Down, Up, Left and Right in the edit box: writes the edit box into the cell and moves
 // one cell (Enter and Down move up instead on the last row or before a row whose key column is

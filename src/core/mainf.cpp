@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -842,8 +843,42 @@ int MAINF::removeFormulaWorkbooks()
     return removed;
 }
 
+namespace {
+
+const char* const kWindowGeometry = "MainWindow/Geometry";
+
+QString windowSettingsFile()
+{
+    return paths::resolve(QStringLiteral("zorv.ini"));
+}
+
+} // namespace
+
+void MAINF::showAsLeft()
+{
+    const QSettings settings(windowSettingsFile(), QSettings::IniFormat);
+    const QByteArray geometry = settings.value(QLatin1String(kWindowGeometry)).toByteArray();
+    if (geometry.isEmpty() || !restoreGeometry(geometry)) {
+        showMaximized();
+        return;
+    }
+    show();
+}
+
+void MAINF::saveWindowPlacement() const
+{
+    try {
+        paths::ensureHome();
+        QSettings settings(windowSettingsFile(), QSettings::IniFormat);
+        settings.setValue(QLatin1String(kWindowGeometry), saveGeometry());
+    } catch (...) {
+        // A window that cannot keep its place still closes.
+    }
+}
+
 void MAINF::closeEvent(QCloseEvent* event)
 {
+    saveWindowPlacement();
     // Each step goes on whatever the step before did.
     try {
         ctx().gMainDb.close();
@@ -878,7 +913,7 @@ MAINF* Main()
         window->Set_Menu_Visibility(false);
         // No company is open: the toolbar comes with a successful log-on.
         window->Toolbar1()->setVisible(false);
-        window->show();
+        window->showAsLeft();
         MAINF::Clear_Print_File(paths::workFolder() + QStringLiteral("a1.txt"));
     } catch (...) {
     }

@@ -123,11 +123,8 @@ std::optional<QString> Rename_Master_Value(const db::Database& db, const QString
     const auto answer = askText(caption + QStringLiteral(" Alteration..."), QStringLiteral("Change ") + caption, currentValue);
     if (!answer || answer->isEmpty() || *answer == currentValue)
         return std::nullopt;
+    // Values are bound: a name keeps an apostrophe as typed ("O'Brien").
     const QString newValue = *answer;
-    if (newValue.contains(QLatin1Char('\''))) {
-        Messages::info(QStringLiteral("Invalid Character Used..."));
-        return std::nullopt;
-    }
     const QString question = QStringLiteral("Are Sure To Change ") + caption + QLatin1Char('\n') + currentValue
         + QLatin1Char('\n') + QStringLiteral(" With : ") + QLatin1Char('\n') + newValue;
     if (!askYesNo(question, true))

@@ -24,7 +24,7 @@ bool Check_Master_Value(const QString& category, const QString& value, const QSt
 // True, after telling the operator the table, when a record of the category is still used.
 bool Check_Master_Used(const QString& category, qint64 id);
 
-// Renames a master value: asks for the new value, refuses an apostrophe, asks for confirmation,
+// Renames a master value: asks for the new value, asks for confirmation,
 // writes it into the first matching row and into the target box. Returns the new value when it
 // was changed. Table and key field must be plain names.
 std::optional<QString> Rename_Master_Value(const db::Database& db, const QString& table, const QString& keyField,

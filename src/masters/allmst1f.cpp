@@ -95,7 +95,10 @@ PagedRow ALLMST1F::listRow(const QSqlRecord& r) const
 
 MasterUsage ALLMST1F::usage() const
 {
-    return {MTABLE_NAME, {}};
+    // Every column of the schema that refers to the list's entries; a list nothing refers to
+    // keeps the general check of its kind.
+    std::vector<MasterUse> uses = masterReferences(MTABLE_NAME);
+    return {uses.empty() ? MTABLE_NAME : QString(), std::move(uses)};
 }
 
 void ALLMST1F::Clear_Item()
@@ -130,8 +133,7 @@ void ALLMST1F::New_Item()
     const auto answer = askText(QStringLiteral("Add New"), heading(), QString());
     if (!answer)
         return;
-    QString name = *answer;
-    name.replace(QLatin1Char('\''), QLatin1Char('`'));
+    const QString name = *answer;
     if (name.isEmpty())
         return;
     const db::Database& db = ctx().gCompanyDb;

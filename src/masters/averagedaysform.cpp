@@ -4,9 +4,11 @@
 #include "core/salarycycle.h"
 #include "core/settings.h"
 #include "masters/calendarmasters.h"
+#include "masters/entryboxes.h"
 #include "masters/masterkeys.h"
 #include "security/userrights.h"
 
+#include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -80,10 +82,19 @@ bool frmAVERAGE_DAYS::Save()
 {
     if (!security::checkRight(QString::fromLatin1(kMenuItem), security::Right::Add))
         return false;
+    // A month holds at most its own days (29 in February).
+    const QLocale english(QLocale::English);
+    std::array<double, 13> values{};
+    for (int line = 0; line < 12; ++line) {
+        const int m = (line + 3) % 12 + 1;
+        const auto days = readBox(MMONTH_DAYS[size_t(m)],
+                                  entry::field(english.monthName(m, QLocale::LongFormat), entry::Kind::Days,
+                                               QDate(2000, m, 1).daysInMonth()));
+        if (!days)
+            return false;
+        values[size_t(m)] = days->number;
+    }
     try {
-        std::array<double, 13> values{};
-        for (int m = 1; m <= 12; ++m)
-            values[size_t(m)] = leadingNumber(MMONTH_DAYS[size_t(m)]->text());
         const db::Database& db = ctx().gCompanyDb;
         db::Transaction t(db);
         writeAverageDays(db, values);

@@ -56,7 +56,7 @@ ListFormSpec bankListSpec()
                  {QStringLiteral("BSR"), 20},
                  {QStringLiteral("Phone"), 20}};
     s.locateColumn = 2;
-    s.usage.uses = {{QStringLiteral("EMP"), QStringLiteral("BANK_NAME")}};
+    s.usage.uses = masterReferences(QStringLiteral("BANK"));
     s.table = QStringLiteral("BANK");
     s.findField = QStringLiteral("BANK_NAME");
     s.findTable = QStringLiteral("BANK");

@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "masters/controlsettings.h"
 #include "masters/masterkeys.h"
+#include "payroll/entry/settingfields.h"
 
 #include <QAbstractItemDelegate>
 #include <QAction>
@@ -137,8 +138,7 @@ void CONTRLF::Resize_Flex_Grid()
     vsfControls->setColumnCount(5);
     vsfControls->setHorizontalHeaderLabels({QStringLiteral("SNo."), QStringLiteral("Controls"), QStringLiteral("Value"),
                                             QStringLiteral("ID"), QStringLiteral("COL")});
-    vsfControls->setColumnWidth(0, 40);
-    vsfControls->setColumnWidth(1, 400);
+    vsfControls->horizontalHeader()->setStretchLastSection(true);
     vsfControls->setColumnWidth(2, 230);
     vsfControls->setColumnHidden(3, true);
     vsfControls->setColumnHidden(4, true);
@@ -164,6 +164,9 @@ void CONTRLF::Refresh_Grid()
         Color_Grid_Row(vsfControls, n, kValueColumn, false);
     }
     m_filling = false;
+    // The serial and name columns fit their texts; the value column takes the rest.
+    vsfControls->resizeColumnToContents(0);
+    vsfControls->resizeColumnToContents(1);
     if (vsfControls->rowCount() > 0)
         vsfControls->setCurrentCell(0, kValueColumn);
 }
@@ -215,9 +218,22 @@ void CONTRLF::Save_Item()
     for (int r = 0; r < vsfControls->rowCount(); ++r) {
         const QTableWidgetItem* id = vsfControls->item(r, kIdColumn);
         const QTableWidgetItem* value = vsfControls->item(r, kValueColumn);
+        const QTableWidgetItem* name = vsfControls->item(r, 1);
         const qint64 key = id ? qint64(leadingNumber(id->text())) : 0;
-        if (key > 0)
-            values.emplace_back(key, value ? value->text() : QString());
+        if (key <= 0)
+            continue;
+        // Each value is checked against the kind its readers take; nothing is saved while one
+        // is wrong.
+        const QString settingName = name ? name->text() : QString();
+        const entry::Value checked = entry::read(value ? value->text() : QString(),
+                                                 entry::settingField(settingNumberOf(settingName), settingName));
+        if (!checked.ok) {
+            vsfControls->setCurrentCell(r, kValueColumn);
+            vsfControls->setFocus();
+            Messages::info(checked.error);
+            return;
+        }
+        values.emplace_back(key, checked.text);
     }
     const QList<qint64> missing = Save_Control_Values(ctx().gCompanyDb, values);
     for (int i = 0; i < missing.size(); ++i)

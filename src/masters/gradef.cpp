@@ -5,6 +5,7 @@
 #include "core/masterhelpers.h"
 #include "core/messages.h"
 #include "masters/calendarmasters.h"
+#include "masters/entryboxes.h"
 #include "masters/leavecheck.h"
 #include "masters/masterkeys.h"
 
@@ -41,6 +42,7 @@ PagedMasterSpec gradeSpec()
     s.editNotFoundText = QStringLiteral("Record Not Found...");
     s.deleteNotFoundText = QStringLiteral("Record Not found...");
     s.usage.category = QStringLiteral("GRADE");
+    s.usage.uses = masterReferences(QStringLiteral("GRADE"));
     return s;
 }
 
@@ -352,7 +354,13 @@ bool GRADEF::Validate_Item()
         MGRADE->setFocus();
         return false;
     }
-    return true;
+    using entry::Kind;
+    return checkBoxes({{MSUBSIDY, entry::field(QStringLiteral("Maximum Limit For Subsidy"), Kind::Amount)},
+                       {MHRA_PERCENT, entry::field(QStringLiteral("HRA Percent"), Kind::Percent)},
+                       {MITAX_BONUS_PERCENT, entry::field(QStringLiteral("ITAX Percent For Bonus"), Kind::Percent)},
+                       {MBONUS_PERCENT, entry::field(QStringLiteral("Bonus Percent"), Kind::Percent)},
+                       {MEX_GRATIA_PERCENT, entry::field(QStringLiteral("Ex-Gratia Percent"), Kind::Percent)},
+                       {MSA_PERCENT, entry::field(QStringLiteral("Super Annuation Percent"), Kind::Percent)}});
 }
 
 PagedRow GRADEF::Commit_Record(const db::Database& db)
@@ -360,12 +368,12 @@ PagedRow GRADEF::Commit_Record(const db::Database& db)
     GradeRecord g;
     g.id = gradeId();
     g.grade = MGRADE->text();
-    g.subsidy = leadingNumber(MSUBSIDY->text());
-    g.hraPercent = leadingNumber(MHRA_PERCENT->text());
-    g.itaxBonusPercent = leadingNumber(MITAX_BONUS_PERCENT->text());
-    g.bonusPercent = leadingNumber(MBONUS_PERCENT->text());
-    g.exGratiaPercent = leadingNumber(MEX_GRATIA_PERCENT->text());
-    g.saPercent = leadingNumber(MSA_PERCENT->text());
+    g.subsidy = boxNumber(MSUBSIDY, entry::Kind::Amount);
+    g.hraPercent = boxNumber(MHRA_PERCENT, entry::Kind::Percent);
+    g.itaxBonusPercent = boxNumber(MITAX_BONUS_PERCENT, entry::Kind::Percent);
+    g.bonusPercent = boxNumber(MBONUS_PERCENT, entry::Kind::Percent);
+    g.exGratiaPercent = boxNumber(MEX_GRATIA_PERCENT, entry::Kind::Percent);
+    g.saPercent = boxNumber(MSA_PERCENT, entry::Kind::Percent);
     for (int d = 0; d < 7; ++d)
         g.weeklyOff[size_t(d)] = weekDays[size_t(d)]->isChecked() ? 1 : 0;
     for (int s = 0; s < 5; ++s)
@@ -484,6 +492,7 @@ bool GRADEF::Validate_Leave_Head()
 struct GRADEF::DefaultRows {
     QLineEdit* head;
     QLineEdit* value;
+    QString valueCaption;
     QString blankText;
     QString deleteQuestion;
     qint64 (GRADEF::*headId)() const;   // the head named in `head`
@@ -492,9 +501,9 @@ struct GRADEF::DefaultRows {
 GRADEF::DefaultRows GRADEF::defaultRows(GradeDefault kind) const
 {
     if (kind == GradeDefault::Head)
-        return {MEDPS, MAMOUNT, QStringLiteral("EDPS Head Can't Be Blank..."), QStringLiteral("Are You Sure To Delete..."),
+        return {MEDPS, MAMOUNT, QStringLiteral("Amount"), QStringLiteral("EDPS Head Can't Be Blank..."), QStringLiteral("Are You Sure To Delete..."),
                 &GRADEF::Return_EDPS_ID};
-    return {MLEAVE_HEAD, MQTY, QStringLiteral("Leave Head Can't Be Blank..."), QStringLiteral("Are You Sure to Delete..."),
+    return {MLEAVE_HEAD, MQTY, QStringLiteral("No. of Leaves"), QStringLiteral("Leave Head Can't Be Blank..."), QStringLiteral("Are You Sure to Delete..."),
             &GRADEF::Return_Leave_ID};
 }
 
@@ -520,11 +529,16 @@ void GRADEF::saveDefault(GradeDefault kind)
         Messages::info(QStringLiteral("Invalid Head..."));
         return;
     }
-    if (!maySave())
+    const auto value = readBox(d.value, entry::field(d.valueCaption, entry::Kind::Amount));
+    if (!value)
         return;
     const db::Database& db = ctx().gCompanyDb;
+    // A row of the grade is added with the add right and changed with the edit right.
+    const bool stored = gradeDefault(db, kind, gradeId(), head).has_value();
+    if (!mayWrite(rightsItem(), stored ? security::Right::Edit : security::Right::Add))
+        return;
     db::Transaction t(db);
-    saveGradeDefault(db, kind, gradeId(), head, leadingNumber(d.value->text()));
+    saveGradeDefault(db, kind, gradeId(), head, value->number);
     t.commit();
     d.value->clear();
     d.head->clear();
@@ -546,9 +560,11 @@ void GRADEF::deleteDefault(GradeDefault kind)
         Messages::info(QStringLiteral("Record Not Found..."));
         return;
     }
-    const bool yes = Messages::question(d.deleteQuestion);
+    if (!mayWrite(rightsItem(), security::Right::Delete))
+        return;
+    const bool yes = Messages::question(d.deleteQuestion + QLatin1Char('\n') + d.head->text());
     ctx().gAnswer = yes ? QStringLiteral("6") : QStringLiteral("7");
-    if (!yes || !maySave())
+    if (!yes)
         return;
     db::Transaction t(db);
     deleteGradeDefault(db, kind, gradeId(), head);

@@ -5,6 +5,7 @@
 #include "core/masterhelpers.h"
 #include "core/messages.h"
 #include "masters/calendarmasters.h"
+#include "masters/entryboxes.h"
 #include "masters/leavecheck.h"
 
 #include <QCheckBox>
@@ -35,11 +36,6 @@ PagedMasterSpec holidaySpec()
     s.editNotFoundText = QStringLiteral("Record Not Found...");
     s.deleteNotFoundText = QStringLiteral("Record Not found...");
     return s;
-}
-
-bool isDate(const QString& text)
-{
-    return CommonFunctions::Date_Text_To_Value(text).toDate().isValid();
 }
 
 } // namespace
@@ -163,12 +159,15 @@ bool HOLLYF::Validate_Item()
         Messages::info(QStringLiteral("Holiday Name Can't be Blank..."));
         return false;
     }
-    if (!isDate(MHOLLYDAY_DATE->text())) {
+    if (entry::isBlankDate(MHOLLYDAY_DATE->text())) {
         Messages::info(QStringLiteral("Date Can't Be Blank..."));
         SSTab1->setCurrentIndex(0);
         MHOLLYDAY_DATE->setFocus();
         return false;
     }
+    // A date that does not exist (31/02/2020) is not a blank one.
+    if (!readBox(MHOLLYDAY_DATE, entry::field(QStringLiteral("Holiday Date"), entry::Kind::Date)))
+        return false;
     // The name's own check again: a click on a button leaves the box without it.
     if (!Validate_Name()) {
         SSTab1->setCurrentIndex(0);

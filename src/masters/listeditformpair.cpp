@@ -1,9 +1,11 @@
 #include "masters/listeditformpair.h"
 #include "masters/formguard.h"
 #include "core/commonfunctions.h"
+#include "core/gridhelpers.h"
 #include "core/lookups.h"
 #include "core/logincontext.h"
 #include "core/messages.h"
+#include "masters/entryboxes.h"
 #include "masters/masterkeys.h"
 #include "masters/textparam.h"
 
@@ -346,6 +348,11 @@ List_Edit_Form_Pair::List_Edit_Form_Pair(const QString& formName, ListFormSpec s
 
 List_Edit_Form_Pair::~List_Edit_Form_Pair() = default;
 
+QSize List_Edit_Form_Pair::sizeHint() const
+{
+    return QSize(900, 600).expandedTo(minimumSizeHint());
+}
+
 bool List_Edit_Form_Pair::guarded(const char* procedure, const std::function<void()>& body)
 {
     return runGuarded(formName(), procedure, body);
@@ -383,6 +390,7 @@ void List_Edit_Form_Pair::applyWidths()
     for (int c = 0; c < int(m_spec.columns.size()); ++c)
         if (m_spec.columns[size_t(c)].width > 0)
             grid->setColumnWidth(c, width * m_spec.columns[size_t(c)].width / 100);
+    Fit_Grid_Columns(grid);
 }
 
 bool List_Edit_Form_Pair::eventFilter(QObject* watched, QEvent* event)
@@ -486,6 +494,9 @@ void List_Edit_Form_Pair::New_Item()
     form->Clear_Item();
     form->Form_Load_Event();
     form->Command2->setEnabled(false);
+    // The cursor starts in the first box, whichever box had it when the form last closed.
+    if (QWidget* first = form->nameBox())
+        focusOnPage(first);
     showEditForm(*form);
 }
 
@@ -503,6 +514,8 @@ void List_Edit_Form_Pair::Edit_Item()
     gSaved = false;
     form->Command2->setEnabled(false);
     form->setMode(QStringLiteral("M"));
+    if (QWidget* first = form->nameBox())
+        focusOnPage(first);
     showEditForm(*form);
 }
 
@@ -521,7 +534,7 @@ void List_Edit_Form_Pair::Delete_Item()
         Messages::info(QStringLiteral("Record Not found..."));
         return;
     }
-    const bool yes = Messages::question(QStringLiteral("Are You Sure to Delete...yes/no"), QString(), true);
+    const bool yes = Messages::question(deleteQuestion(currentName()), QString(), true);
     ctx().gAnswer = yes ? QStringLiteral("6") : QStringLiteral("7");
     if (!yes)
         return;

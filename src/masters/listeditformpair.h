@@ -184,6 +184,9 @@ public:
     // The menu item whose rights govern the list's writes: the item that opens it.
     virtual QString rightsItem() const { return openingMenuItem(*this); }
 
+    // The size the window opens with.
+    QSize sizeHint() const override;
+
     QTableWidget* grid = nullptr;      // "vsfList"
     QLineEdit* MFIND_TEXT = nullptr;   // hidden
     QPushButton* Command1 = nullptr;   // &New

@@ -5,6 +5,7 @@
 #include "core/logincontext.h"
 #include "core/masterhelpers.h"
 #include "core/messages.h"
+#include "masters/entryboxes.h"
 #include "masters/olderlocationlist.h"
 
 #include <QApplication>
@@ -443,6 +444,17 @@ bool LOCF::saveLocation(bool unload, bool clear)
     // The checks the boxes make when they are left run again before the save.
     if (!checkPan() || !checkCity())
         return false;
+    using entry::Kind;
+    if (!checkBoxes({{MFEB_EXTRA, entry::field(QStringLiteral("Extra Professional Tax in Feb"), Kind::Amount)},
+                     {MFEB_EXTRA_ON, entry::field(QStringLiteral("On Slab Amount (Feb)"), Kind::Amount)},
+                     {MMARCH_EXTRA, entry::field(QStringLiteral("Extra Professional Tax in March"), Kind::Amount)},
+                     {MMARCH_EXTRA_ON, entry::field(QStringLiteral("On Slab Amount (March)"), Kind::Amount)},
+                     {MWF_AMOUNT1, entry::field(QStringLiteral("Welfare Fund Employee Share"), Kind::Amount)},
+                     {MWF_EMPL_AMOUNT1, entry::field(QStringLiteral("Welfare Fund Employer Share"), Kind::Amount)},
+                     {MWF_AMOUNT2, entry::field(QStringLiteral("Welfare Fund Employee Share (second month)"), Kind::Amount)},
+                     {MWF_EMPL_AMOUNT2, entry::field(QStringLiteral("Welfare Fund Employer Share (second month)"), Kind::Amount)},
+                     {MBONUS_LIMIT, entry::field(QStringLiteral("Bonus Limit"), Kind::Amount)}}))
+        return false;
     LocationFields f = fields();
     const LocationSaveResult result = Save_Location(ctx().gCompanyDb, f);
     if (!result.saved) {
@@ -548,21 +560,34 @@ void LOCF::Save_Slab_Click()
 {
     if (!checkLocationRight(modeRight()))
         return;
+    using entry::Kind;
+    if (!checkBoxes({{MFAMOUNT, entry::field(QStringLiteral("Total Salary From"), Kind::Amount)},
+                     {MTAMOUNT, entry::field(QStringLiteral("Total Salary To"), Kind::Amount)},
+                     {MPTAMOUNT, entry::field(QStringLiteral("P. Tax Amount"), Kind::Amount)},
+                     {MPTAMOUNT2, entry::field(QStringLiteral("P. Tax Amount2"), Kind::Amount)}}))
+        return;
+    PtaxSlab slab;
+    slab.from = boxNumber(MFAMOUNT, Kind::Amount);
+    slab.to = boxNumber(MTAMOUNT, Kind::Amount);
+    slab.amount = boxNumber(MPTAMOUNT, Kind::Amount);
+    slab.amount2 = boxNumber(MPTAMOUNT2, Kind::Amount);
+    slab.byGender = CPTAXYN->isChecked();
+    // A slab of the location is added with the add right and changed with the edit right.
+    const qint64 stored = keyValue();
+    const bool exists = stored != 0 && Find_Slab(ctx().gCompanyDb, stored, slab.from, slab.to).has_value();
+    if (!checkLocationRight(exists ? LocationRight::Edit : LocationRight::Add))
+        return;
     // A stored location keeps its slab even when the location page's checks refused its save.
     saveLocation(false, false);
     const qint64 key = keyValue();
     if (key == 0)
         return;
-    PtaxSlab slab;
-    slab.from = leadingNumber(MFAMOUNT->text());
-    slab.to = leadingNumber(MTAMOUNT->text());
-    slab.amount = leadingNumber(MPTAMOUNT->text());
-    slab.amount2 = leadingNumber(MPTAMOUNT2->text());
-    slab.byGender = CPTAXYN->isChecked();
-    const SlabCheck check = Save_Slab(ctx().gCompanyDb, key, slab);
+    PtaxSlab other;
+    const SlabCheck check = Save_Slab(ctx().gCompanyDb, key, slab, &other);
     if (check != SlabCheck::Saved) {
         SSTab1->setCurrentIndex(1);
-        (check == SlabCheck::FromBlank ? MFAMOUNT : MTAMOUNT)->setFocus();
+        (check == SlabCheck::FromBlank || check == SlabCheck::Overlaps ? MFAMOUNT : MTAMOUNT)->setFocus();
+        Messages::info(slabCheckText(check, slab, other));
         return;
     }
     MFAMOUNT->clear();
@@ -574,14 +599,18 @@ void LOCF::Save_Slab_Click()
 
 void LOCF::Delete_Slab_Click()
 {
-    if (!checkLocationRight(modeRight()))
+    // Removing a slab is a delete: the delete right on the location item.
+    if (!checkLocationRight(LocationRight::Delete))
         return;
-    const auto slab = Find_Slab(ctx().gCompanyDb, keyValue(), leadingNumber(MFAMOUNT->text()), leadingNumber(MTAMOUNT->text()));
+    const auto slab = Find_Slab(ctx().gCompanyDb, keyValue(), boxNumber(MFAMOUNT, entry::Kind::Amount),
+                                boxNumber(MTAMOUNT, entry::Kind::Amount));
     if (!slab) {
         Messages::info(QStringLiteral("Record Not Found..."));
         return;
     }
-    const bool yes = Messages::question(QStringLiteral("Are You Sure to Delete..."), QString(), true);
+    const bool yes = Messages::question(QStringLiteral("Are You Sure to Delete...") + QLatin1Char('\n')
+                                            + QStringLiteral("Slab %1 - %2").arg(amountText(slab->from), amountText(slab->to)),
+                                        QString(), true);
     ctx().gAnswer = yes ? QStringLiteral("6") : QStringLiteral("7");
     if (!yes)
         return;
@@ -641,7 +670,15 @@ void LOCF::Save_Salary_Click()
     std::vector<LocationSalaryRow> rows;
     for (int r = 0; r < vsLocation->rowCount(); ++r) {
         auto cell = [&](int c) { return vsLocation->item(r, c) ? vsLocation->item(r, c)->text() : QString(); };
-        rows.push_back({cell(1).toLongLong(), cell(2), cell(3)});
+        const entry::Value amount = entry::read(cell(3), entry::field(cell(2), entry::Kind::Amount));
+        if (!amount.ok) {
+            SSTab1->setCurrentIndex(3);
+            vsLocation->setCurrentCell(r, 3);
+            vsLocation->setFocus();
+            Messages::info(amount.error);
+            return;
+        }
+        rows.push_back({cell(1).toLongLong(), cell(2), amount.text});
     }
     if (Save_Location_Salary(ctx().gCompanyDb, key, rows))
         Messages::info(QStringLiteral("Record Saved."));
@@ -680,6 +717,21 @@ void LOCF::Import_Location_Click()
     Clear_Item();
     SSTab1->setCurrentIndex(0);
     MLOCATION->setFocus();
+}
+
+// ---- update from the states ------------------------------------------------------------------
+
+bool Update_All_Locations()
+{
+    if (!checkLocationRight(LocationRight::Edit))
+        return false;
+    const bool yes = Messages::question(QStringLiteral("Do you really want to update all locations..."), QString(), false);
+    ctx().gAnswer = yes ? QStringLiteral("6") : QStringLiteral("7");
+    if (!yes)
+        return false;
+    Update_Locations_From_States(ctx().gCompanyDb);
+    Messages::info(QStringLiteral("Locations Updated."));
+    return true;
 }
 
 // ---- registration --------------------------------------------------------------------------------

@@ -113,6 +113,11 @@ private:
     bool m_checking = false;
 };
 
+// The command of the state slab list: asks "Do you really want to update all locations...", then
+// updates every location from its state (Update_Locations_From_States) and tells "Locations
+// Updated.". False when the user said No or lacks the edit right on the location item.
+bool Update_All_Locations();
+
 // Registers the location forms with the dispatch table and the edit-form registry; their actions
 // check the user's rights against `rights` (setLocationRightsSource).
 void registerLocationForms(const RightsSource* rights);

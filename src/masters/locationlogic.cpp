@@ -5,6 +5,7 @@
 #include "core/menurights.h"
 #include "core/messages.h"
 #include "platform/db/database.h"
+#include "payroll/entry/entryvalues.h"
 #include "platform/workbook/workbookreader.h"
 
 #include <QSet>
@@ -89,7 +90,7 @@ bool checkLocationRight(LocationRight right)
 MasterUsage locationUsage()
 {
     MasterUsage usage;
-    usage.uses = {{QStringLiteral("EMP"), QStringLiteral("LOCATION")}, {QStringLiteral("ATT"), QStringLiteral("LOCATION_ID")}};
+    usage.uses = masterReferences(QStringLiteral("LOCATION"));
     return usage;
 }
 
@@ -314,17 +315,31 @@ std::optional<PtaxSlab> Find_Slab(const db::Database& db, qint64 locationId, dou
     return slabOf(*r);
 }
 
-SlabCheck Save_Slab(const db::Database& db, qint64 locationId, const PtaxSlab& slab)
+std::optional<PtaxSlab> Overlapping_Slab(const db::Database& db, qint64 locationId, double from, double to)
 {
-    if (slab.from == 0) {
-        Messages::info(QStringLiteral("From Amount Can't Be Blank.."));
+    const auto r = db.row(QStringLiteral("SELECT * FROM PTAX WHERE LOCATION_ID = ? AND FAMOUNT <= ? AND TAMOUNT >= ? "
+                                         "AND NOT (FAMOUNT = ? AND TAMOUNT = ?) ORDER BY FAMOUNT, ID"),
+                          {locationId, to, from, from, to});
+    if (!r)
+        return std::nullopt;
+    return slabOf(*r);
+}
+
+SlabCheck Save_Slab(const db::Database& db, qint64 locationId, const PtaxSlab& slab, PtaxSlab* overlapping)
+{
+    if (slab.from == 0)
         return SlabCheck::FromBlank;
-    }
-    if (slab.to == 0) {
-        Messages::info(QStringLiteral("To Amount  Can't Be blank..."));
+    if (slab.to == 0)
         return SlabCheck::ToBlank;
-    }
+    if (slab.to < slab.from)
+        return SlabCheck::ToBelowFrom;
     db::Transaction t(db);
+    // Two slabs that share an amount would both apply to it: the tax would depend on their order.
+    if (const auto other = Overlapping_Slab(db, locationId, slab.from, slab.to)) {
+        if (overlapping)
+            *overlapping = *other;
+        return SlabCheck::Overlaps;
+    }
     const auto existing = Find_Slab(db, locationId, slab.from, slab.to);
     if (existing) {
         db.execute(QStringLiteral("UPDATE PTAX SET PTAMOUNT = ?, PTAMOUNT2 = ?, PTAXYN = ? WHERE ID = ?"),
@@ -335,6 +350,20 @@ SlabCheck Save_Slab(const db::Database& db, qint64 locationId, const PtaxSlab& s
     }
     t.commit();
     return SlabCheck::Saved;
+}
+
+QString slabCheckText(SlabCheck check, const PtaxSlab& slab, const PtaxSlab& overlapping)
+{
+    const auto range = [](const PtaxSlab& s) { return numberText(s.from) + QStringLiteral(" - ") + numberText(s.to); };
+    switch (check) {
+    case SlabCheck::Saved: return {};
+    case SlabCheck::FromBlank: return QStringLiteral("From Amount Can't Be Blank..");
+    case SlabCheck::ToBlank: return QStringLiteral("To Amount  Can't Be blank...");
+    case SlabCheck::ToBelowFrom: return QStringLiteral("To Amount can't be below From Amount...");
+    case SlabCheck::Overlaps:
+        return QStringLiteral("The slab %1 overlaps the slab %2 of this location...").arg(range(slab), range(overlapping));
+    }
+    return {};
 }
 
 void Delete_Slab(const db::Database& db, qint64 slabId)
@@ -391,17 +420,6 @@ int Update_Locations_From_States(const db::Database& db)
     return updated;
 }
 
-bool Update_All_Locations()
-{
-    const bool yes = Messages::question(QStringLiteral("Do you really want to update all locations..."), QString(), false);
-    ctx().gAnswer = yes ? QStringLiteral("6") : QStringLiteral("7");
-    if (!yes)
-        return false;
-    Update_Locations_From_States(ctx().gCompanyDb);
-    Messages::info(QStringLiteral("Locations Updated."));
-    return true;
-}
-
 // ---- welfare fund ----------------------------------------------------------------------------
 
 WelfareBoxes Welfare_Type_Rule(const QString& type)
@@ -451,12 +469,12 @@ bool Save_Location_Salary(const db::Database& db, qint64 locationId, const std::
     const auto existing = db.rows(QStringLiteral("SELECT ID, EDPS_ID FROM LOC_SAL WHERE LOC_ID = ? ORDER BY ID"), {locationId});
     QSet<qint64> kept;
     for (const LocationSalaryRow& row : rows) {
-        if (leadingNumber(row.amount) == 0)
-            continue;
-        bool ok = false;
-        const double amount = row.amount.trimmed().toDouble(&ok);
-        if (!ok)
+        const std::optional<double> number = row.amount.trimmed().isEmpty() ? 0.0 : entry::plainNumber(row.amount);
+        if (!number)
             throw std::runtime_error(QStringLiteral("The amount \"%1\" of %2 is not a number.").arg(row.amount, row.head).toStdString());
+        const double amount = *number;
+        if (amount == 0)
+            continue;
         qint64 id = 0;
         for (const QSqlRecord& e : existing) {
             if (e.value(1).toLongLong() == row.headId) {

@@ -34,7 +34,7 @@ bool checkLocationRight(LocationRight right);
 MenuRights locationRights();
 QString locationRightRefusedText();
 
-// Where a location is in use: employees and employee-months. A used location is not deleted.
+// Where a location is in use: every table that refers to it. A used location is not deleted.
 MasterUsage locationUsage();
 
 // ---- the location row ------------------------------------------------------------------------
@@ -108,9 +108,15 @@ double Next_Slab_From(const db::Database& db, qint64 locationId);
 std::optional<PtaxExtras> Copy_State_PTax(const db::Database& db, qint64 locationId, qint64 stateId);
 
 // Stores one slab identified by (location, From, To): updates that row or adds one. Refuses a
-// From or To of 0 ("From Amount Can't Be Blank..", "To Amount  Can't Be blank...").
-enum class SlabCheck { Saved, FromBlank, ToBlank };
-SlabCheck Save_Slab(const db::Database& db, qint64 locationId, const PtaxSlab& slab);
+// From or To of 0, a To below the From, and a range that overlaps another slab of the location
+// (whose slab is then written into `overlapping`). Tells the user nothing: slabCheckText() is the
+// message of a refusal.
+enum class SlabCheck { Saved, FromBlank, ToBlank, ToBelowFrom, Overlaps };
+SlabCheck Save_Slab(const db::Database& db, qint64 locationId, const PtaxSlab& slab, PtaxSlab* overlapping = nullptr);
+QString slabCheckText(SlabCheck check, const PtaxSlab& slab, const PtaxSlab& overlapping = {});
+// The first other slab of the location whose range meets From..To; the slab of exactly that range
+// is not another.
+std::optional<PtaxSlab> Overlapping_Slab(const db::Database& db, qint64 locationId, double from, double to);
 // The slab of that From and To, if any.
 std::optional<PtaxSlab> Find_Slab(const db::Database& db, qint64 locationId, double from, double to);
 void Delete_Slab(const db::Database& db, qint64 slabId);
@@ -119,9 +125,6 @@ void Delete_Slab(const db::Database& db, qint64 slabId);
 // gender flag included), its February extras those of the state's slabs and its welfare-fund
 // columns those of the state's STATE_LWF row. One transaction. Returns the locations updated.
 int Update_Locations_From_States(const db::Database& db);
-// The command of the state slab list: asks "Do you really want to update all locations...", then
-// updates and tells "Locations Updated.". False when the user said No.
-bool Update_All_Locations();
 
 // ---- welfare fund ----------------------------------------------------------------------------
 

@@ -33,16 +33,6 @@ bool isEnter(const QKeyEvent* e)
     return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
 }
 
-// A typed apostrophe goes into the box as a back-quote. True when the key was taken.
-bool backQuoteKey(QLineEdit* box, const QKeyEvent* e)
-{
-    if (e->text() == QLatin1String("'")) {
-        box->insert(QStringLiteral("`"));
-        return true;
-    }
-    return false;
-}
-
 void setupDialog(QDialog* d, const QString& name)
 {
     d->setObjectName(name);
@@ -164,10 +154,6 @@ void HELP1F::Form_Load()
     const QString start = h.gHelpSearch;
     if (start.isEmpty()) {
         Refresh_Grid();
-    } else if (start.size() == 1) {
-        // As if typed: through the key handling of the search box.
-        h.gHelpActive = true;
-        Text1->setText(withBackQuotes(start));
     } else {
         Text1->setText(start);
     }
@@ -232,7 +218,7 @@ bool HELP1F::eventFilter(QObject* watched, QEvent* event)
                 DataGrid1->setCurrentCell(0, 0);
             return true;
         }
-        return backQuoteKey(Text1, e);
+        return false;
     }
     if (watched == DataGrid1) {
         if (e->key() == Qt::Key_Escape) {
@@ -305,8 +291,6 @@ void HELP4F::Form_Load()
     const QString start = h.gHelpSearch;
     if (start.isEmpty())
         requery("Form_Load");
-    else if (start.size() == 1)
-        Text1->setText(withBackQuotes(start));
     else
         Text1->setText(start);
     Text1->end(false);
@@ -377,7 +361,7 @@ bool HELP4F::eventFilter(QObject* watched, QEvent* event)
             DataGrid1->setFocus();
             return true;
         }
-        return backQuoteKey(box, e);
+        return false;
     }
     if (watched == DataGrid1) {
         if (e->key() == Qt::Key_Escape) {
@@ -477,9 +461,7 @@ void HLPEMPF::Form_Load()
     } catch (const std::exception& e) {
         Messages::error(e, QStringLiteral("HLPEMPF"), QStringLiteral("Form_Load"));
     }
-    if (start.size() == 1)
-        MEMP_NAME->setText(withBackQuotes(start));
-    else if (!start.isEmpty())
+    if (!start.isEmpty())
         MEMP_NAME->setText(start);
     MEMP_NAME->end(false);
     MEMP_NAME->setFocus();
@@ -553,7 +535,7 @@ bool HLPEMPF::eventFilter(QObject* watched, QEvent* event)
         }
         if (isEnter(e))
             return true;   // Enter in a filter box chooses nothing
-        return backQuoteKey(box, e);
+        return false;
     }
     if (watched == DataGrid1) {
         if (e->key() == Qt::Key_Escape) {

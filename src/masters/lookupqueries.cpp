@@ -19,13 +19,6 @@ QString lookupPattern(const QString& text, bool anywhere)
     return (anywhere ? QStringLiteral("%") : QString()) + text + QStringLiteral("%");
 }
 
-QString withBackQuotes(const QString& text)
-{
-    QString t = text;
-    t.replace(QLatin1Char('\''), QLatin1Char('`'));
-    return t;
-}
-
 SqlFragment oneColumnLookupQuery(const QString& table, const QString& field, const QString& text, bool anywhere,
                                  const SqlFragment& condition)
 {
@@ -49,7 +42,7 @@ SqlFragment twoColumnLookupQuery(const QString& table, const QString& codeField,
     SqlFragment q;
     q.sql = QStringLiteral("SELECT DISTINCT %1 AS DOC_NO, %2 AS PA_NAME FROM %3 WHERE %1 LIKE ? AND %2 LIKE ? ")
                 .arg(c, n, t);
-    q.params << lookupPattern(codeText, anywhere) << lookupPattern(withBackQuotes(nameText), anywhere);
+    q.params << lookupPattern(codeText, anywhere) << lookupPattern(nameText, anywhere);
     condition.appendTo(q.sql, q.params);
     q.sql += QStringLiteral(" ORDER BY ") + c;
     return q;

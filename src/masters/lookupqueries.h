@@ -44,7 +44,4 @@ QString pickerResult(const QStringList& values);
 // The values of such a list again, for binding (sqlInList) instead of pasting.
 QStringList pickerValues(const QString& result);
 
-// A typed apostrophe as the forms take it: a back-quote.
-QString withBackQuotes(const QString& text);
-
 } // namespace zorv

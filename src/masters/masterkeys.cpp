@@ -100,18 +100,6 @@ bool MasterKeys::keyPress(QWidget* target, QKeyEvent* event)
         return true;
     }
 
-    if (event->text() == QLatin1String("'")) {
-        if (auto* box = qobject_cast<QLineEdit*>(target)) {
-            if (!box->isReadOnly())
-                box->insert(QStringLiteral("`"));
-            return true;
-        }
-        if (auto* edit = qobject_cast<QPlainTextEdit*>(target)) {
-            if (!edit->isReadOnly())
-                edit->insertPlainText(QStringLiteral("`"));
-            return true;
-        }
-    }
     return false;
 }
 

@@ -13,7 +13,6 @@ namespace zorv {
 // The keyboard of the master forms. The form sees every key before its controls:
 //  - Enter moves to the next field, as Tab does (not on buttons, which Enter presses, nor inside
 //    grids, which use Enter themselves);
-//  - a typed apostrophe becomes a back-quote in every text box;
 //  - F2 on a lookup box opens its lookup with the box's text; typing into a lookup box opens it
 //    too (Auto_Help) while lookups are on, and a lookup box turns lookups on (gHelpActive) when it
 //    gets the focus.

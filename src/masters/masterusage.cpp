@@ -6,6 +6,71 @@
 
 namespace zorv {
 
+namespace {
+
+struct References {
+    const char* master;
+    std::vector<MasterUse> uses;
+    std::vector<MasterUse> owned;
+};
+
+MasterUse use(const char* table, const char* column)
+{
+    return {QLatin1String(table), QLatin1String(column)};
+}
+
+const std::vector<References>& references()
+{
+    static const std::vector<References> all = {
+        {"LOCATION",
+         {use("EMP", "LOCATION"), use("ATT", "LOCATION_ID"), use("HOLIDAY_LOCATION", "LOCATION_ID"),
+          use("USERLOCATION", "LOCATION_ID")},
+         {use("PTAX", "LOCATION_ID"), use("LOC_SAL", "LOC_ID")}},
+        {"BANK", {use("EMP", "BANK_NAME"), use("TDSDEP", "BANK_NAME")}, {}},
+        {"GRADE", {use("EMP", "GRADE")}, {use("GRADES", "GRADE_ID"), use("GRADEL", "GRADE_ID")}},
+        {"SHIFT", {use("EMP", "SHIFT_ID"), use("ATTOT", "SHIFT_ID")}, {}},
+        {"CITY", {use("EMP", "CITY"), use("LOCATION", "CITY")}, {}},
+        {"DEPT", {use("EMP", "DEPT")}, {}},
+        {"DESIG", {use("EMP", "DESIG"), use("INCR", "DESIG_ID"), use("EMP_DESIGH", "DESIG_ID")}, {}},
+        {"COST_CENTER", {use("EMP", "CC_ID")}, {}},
+        {"CONTRACTOR", {use("CONTRATE", "CONTRACTOR"), use("CBILL", "CONTRACTOR")}, {}},
+        {"SITE", {use("CONTRATE", "SITE")}, {}},
+        {"PROJECT", {use("CONTRATE", "PROJECT")}, {}},
+        {"CONTRACT_DESIG", {use("CONTRATE", "DESIG")}, {}},
+    };
+    return all;
+}
+
+const References* referencesOf(const QString& master)
+{
+    for (const References& r : references())
+        if (master.compare(QLatin1String(r.master), Qt::CaseInsensitive) == 0)
+            return &r;
+    return nullptr;
+}
+
+} // namespace
+
+std::vector<MasterUse> masterReferences(const QString& master)
+{
+    const References* r = referencesOf(master);
+    return r ? r->uses : std::vector<MasterUse>{};
+}
+
+std::vector<MasterUse> ownedRows(const QString& master)
+{
+    const References* r = referencesOf(master);
+    return r ? r->owned : std::vector<MasterUse>{};
+}
+
+QStringList referencedMasters()
+{
+    QStringList names;
+    for (const References& r : references())
+        names << QLatin1String(r.master);
+    return names;
+}
+
 bool Master_Record_In_Use(const MasterUsage& usage, qint64 id)
 {
     if (!usage.category.isEmpty() && Check_Master_Used(usage.category, id))
@@ -17,6 +82,12 @@ bool Master_Record_In_Use(const MasterUsage& usage, qint64 id)
         }
     }
     return false;
+}
+
+QString deleteQuestion(const QString& name)
+{
+    const QString question = QStringLiteral("Are You Sure to Delete...yes/no");
+    return name.trimmed().isEmpty() ? question : question + QLatin1Char('\n') + name.trimmed();
 }
 
 } // namespace zorv

@@ -27,4 +27,18 @@ struct MasterUsage {
 // be deleted. Runs on gCompanyDb. Table and column names must be plain identifiers.
 bool Master_Record_In_Use(const MasterUsage& usage, qint64 id);
 
+// Every column of the company database that holds the id of a record of the master, named by its
+// table ("LOCATION", "BANK", "GRADE", "SHIFT") or by its short list ("CITY", "DEPT", "DESIG",
+// "COST_CENTER", the contract lists); empty for a master nothing refers to. Rows a master owns and deletes or keeps
+// with the record (a location's slabs, a grade's default heads) are not uses.
+std::vector<MasterUse> masterReferences(const QString& master);
+
+// The masters masterReferences() knows, and the columns that belong to their own records.
+QStringList referencedMasters();
+std::vector<MasterUse> ownedRows(const QString& master);
+
+// The question Delete asks, naming the record: "Are You Sure to Delete...yes/no" and the name on
+// a line of its own.
+QString deleteQuestion(const QString& name);
+
 } // namespace zorv

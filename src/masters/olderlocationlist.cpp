@@ -4,6 +4,7 @@
 #include "core/logincontext.h"
 #include "core/lookups.h"
 #include "core/messages.h"
+#include "masters/entryboxes.h"
 #include "masters/locationform.h"
 #include "masters/locationlogic.h"
 #include "masters/pagedmasterform.h"
@@ -112,6 +113,11 @@ LOC1F::LOC1F(QWidget* parent)
 
 LOC1F::~LOC1F() = default;
 
+QSize LOC1F::sizeHint() const
+{
+    return QSize(900, 600).expandedTo(minimumSizeHint());
+}
+
 bool LOC1F::guarded(const char* procedure, const std::function<void()>& body)
 {
     return runGuarded(formName(), procedure, body);
@@ -218,6 +224,7 @@ void LOC1F::Fill_Grid(int firstRow)
     for (int r = qMax(firstRow, 1); r <= m_pageSize; ++r)
         if (DataGrid1->rowCount() < r)
             DataGrid1->setRowCount(r);
+    Fit_Grid_Columns(DataGrid1);
     Find_Text_For_Name();
 }
 
@@ -310,6 +317,7 @@ void LOC1F::New_Item()
     form->Clear_Item();
     form->Form_Load_Event();
     form->Command2->setEnabled(false);
+    focusOnPage(form->nameBox());
     showLocationForm();
 }
 
@@ -330,6 +338,7 @@ void LOC1F::Edit_Item()
     gSaved = false;
     form->Command2->setEnabled(false);
     form->setMode(QStringLiteral("M"));
+    focusOnPage(form->nameBox());
     showLocationForm();
 }
 
@@ -343,11 +352,12 @@ void LOC1F::Delete_Item()
     if (Master_Record_In_Use(locationUsage(), id))
         return;
     const db::Database& db = ctx().gCompanyDb;
-    if (!db.row(QStringLiteral("SELECT ID FROM LOCATION WHERE ID = ?"), {id})) {
+    const auto row = db.row(QStringLiteral("SELECT LOCATION FROM LOCATION WHERE ID = ?"), {id});
+    if (!row) {
         Messages::info(QStringLiteral("Record Not found..."));
         return;
     }
-    const bool yes = Messages::question(QStringLiteral("Are You Sure to Delete...yes/no"), QString(), true);
+    const bool yes = Messages::question(deleteQuestion(row->value(0).toString()), QString(), true);
     ctx().gAnswer = yes ? QStringLiteral("6") : QStringLiteral("7");
     if (!yes)
         return;

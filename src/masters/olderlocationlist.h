@@ -30,6 +30,8 @@ public:
 
     explicit LOC1F(QWidget* parent = nullptr);
     ~LOC1F() override;
+    // The size the window opens with.
+    QSize sizeHint() const override;
 
     void Form_Load_Event() override;
     void Calculate_Page_No();

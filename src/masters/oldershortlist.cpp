@@ -20,18 +20,6 @@ namespace zorv {
 
 // ---- rules ---------------------------------------------------------------------------------------
 
-std::optional<MasterUse> Short_List_Use(const QString& list)
-{
-    const QString name = list.trimmed().toUpper();
-    if (name == QLatin1String("CITY") || name == QLatin1String("DEPT") || name == QLatin1String("DESIG"))
-        return MasterUse{QStringLiteral("EMP"), name};
-    if (name == QLatin1String("CONTRACTOR") || name == QLatin1String("SITE") || name == QLatin1String("PROJECT"))
-        return MasterUse{QStringLiteral("CONTRATE"), name};
-    if (name == QLatin1String("CONTRACT_DESIG"))
-        return MasterUse{QStringLiteral("CONTRATE"), QStringLiteral("DESIG")};
-    return std::nullopt;
-}
-
 bool Short_List_Name_Taken(const db::Database& db, const QString& list, const QString& name, qint64 id)
 {
     const auto other = db.row(QStringLiteral("SELECT ID FROM ALLMST WHERE TABLE_NAME = ? AND FIELD_NAME = ? AND ID <> ?"),
@@ -62,13 +50,14 @@ ShortListSave Save_Short_List_Name(const db::Database& db, const QString& list, 
 
 bool Delete_Short_List_Name(const db::Database& db, const QString& list, qint64 id)
 {
-    if (const auto use = Short_List_Use(list)) {
-        if (CommonFunctions::Value_Exists(db, use->table, use->column, id)) {
+    for (const MasterUse& use : masterReferences(list.trimmed())) {
+        if (CommonFunctions::Value_Exists(db, use.table, use.column, id)) {
             Messages::info(QStringLiteral("Can't Delete While Trasaction Found..."));
             return false;
         }
     }
-    const bool yes = Messages::question(QStringLiteral("Are You Sure To Delete..."), QString(), false);
+    const QString name = db.scalar(QStringLiteral("SELECT FIELD_NAME FROM ALLMST WHERE ID = ?"), {id}).toString();
+    const bool yes = Messages::question(QStringLiteral("Are You Sure To Delete...") + QLatin1Char('\n') + name, QString(), false);
     ctx().gAnswer = yes ? QStringLiteral("6") : QStringLiteral("7");
     if (!yes)
         return false;

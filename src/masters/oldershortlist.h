@@ -21,17 +21,15 @@ class Database;
 
 // ---- the rules of the older short-list editor, without its window ----
 
-// Where the ids of a short list are used: CITY, DEPT and DESIG by employees, CONTRACTOR, SITE,
-// PROJECT and CONTRACT_DESIG by contract rates; nothing for any other list.
-std::optional<MasterUse> Short_List_Use(const QString& list);
 // True, after "Duplicate Entry...", when another entry of the list than `id` has the name.
 bool Short_List_Name_Taken(const db::Database& db, const QString& list, const QString& name, qint64 id);
 enum class ShortListSave { Saved, Blank, Duplicate };
 // Stores the name (trimmed) as entry `id` of the list, or as a new entry when `id` is 0; refuses
 // a blank name ("Field Name can't Be Blank...") and a name the list already holds.
 ShortListSave Save_Short_List_Name(const db::Database& db, const QString& list, qint64 id, const QString& name);
-// Deletes the entry after the usage check ("Can't Delete While Trasaction Found...") and the
-// question "Are You Sure To Delete..." (No by default). True when it was deleted.
+// Deletes the entry after the usage check over every column that refers to the list
+// (masterReferences; "Can't Delete While Trasaction Found...") and the question "Are You Sure To
+// Delete..." naming the entry (No by default). True when it was deleted.
 bool Delete_Short_List_Name(const db::Database& db, const QString& list, qint64 id);
 
 // The older editor of one short list (ALLMST rows of the list in MTABLE_NAME): a grid of the

@@ -11,10 +11,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zorv {
 
@@ -329,6 +332,7 @@ void Paged_Master_Form::Fill_Grid(int firstRow)
         datagrid1->item(r - 1, 0)->setBackground(palette().button());
         Format_Flex_Grid(r, Return_ID_Col() - 1);
     }
+    Fit_Grid_Columns(datagrid1);
     Find_Text_For_Name();
 }
 
@@ -473,11 +477,32 @@ QString Paged_Master_Form::currentName() const
     return it ? it->text() : QString();
 }
 
+QSize Paged_Master_Form::sizeHint() const
+{
+    return QSize(760, 600).expandedTo(minimumSizeHint());
+}
+
 void Paged_Master_Form::Visible_sstab1()
 {
-    const QRect r = m_spec.panel;
+    // The panel takes the room its pages ask for, never less than its stated place; a window too
+    // small for it grows.
+    const QSize need = m_spec.panel.size().expandedTo(SSTab1->sizeHint());
+    const QSize room = body()->size();
+    if (isVisible() && (room.width() < need.width() || room.height() < need.height())) {
+        const QSize grow(std::max(0, need.width() - room.width()), std::max(0, need.height() - room.height()));
+        QWidget* frame = mdiSubWindow() ? static_cast<QWidget*>(mdiSubWindow()) : window();
+        frame->resize(frame->size() + grow);
+        if (layout())
+            layout()->activate();
+    }
     const QRect area = body()->rect();
-    SSTab1->setGeometry(QRect(r.topLeft(), r.size()).intersected(area.isEmpty() ? r : area));
+    QPoint place = m_spec.panel.topLeft();
+    if (!area.isEmpty()) {
+        place.setX(std::max(0, std::min(place.x(), area.width() - need.width())));
+        place.setY(std::max(0, std::min(place.y(), area.height() - need.height())));
+    }
+    const QRect panel(place, need);
+    SSTab1->setGeometry(area.isEmpty() ? panel : panel.intersected(area));
     SSTab1->setCurrentIndex(0);
     SSTab1->raise();
     SSTab1->show();
@@ -570,7 +595,7 @@ void Paged_Master_Form::Delete_Item()
         Messages::info(m_spec.deleteNotFoundText);
         return;
     }
-    const bool yes = Messages::question(QStringLiteral("Are You Sure to Delete...yes/no"), QString(), true);
+    const bool yes = Messages::question(deleteQuestion(currentName()), QString(), true);
     ctx().gAnswer = yes ? QStringLiteral("6") : QStringLiteral("7");
     if (!yes)
         return;

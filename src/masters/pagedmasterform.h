@@ -127,6 +127,8 @@ public:
     QString currentName() const;       // name cell of the grid's current row
     const std::vector<PagedRow>& rows() const { return m_rows; }
     MasterKeys* keys() const { return m_keys; }
+    // The size the window opens with: room for the list and the edit panel.
+    QSize sizeHint() const override;
 
     // Controls (objectNames as the fields' names)
     QTableWidget* datagrid1 = nullptr;

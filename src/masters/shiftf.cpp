@@ -3,6 +3,7 @@
 #include "core/masterhelpers.h"
 #include "core/messages.h"
 #include "masters/calendarmasters.h"
+#include "masters/entryboxes.h"
 #include "masters/leavecheck.h"
 
 #include <QCheckBox>
@@ -38,8 +39,8 @@ PagedMasterSpec shiftSpec()
     s.blankRowText = QStringLiteral("Record Not Found.....");
     s.editNotFoundText = QStringLiteral("Record Not Found...");
     s.deleteNotFoundText = QStringLiteral("Record Not found...");
-    // Employees carry the shift in EMP.SHIFT_ID: such a shift stays.
-    s.usage.uses = {{QStringLiteral("EMP"), QStringLiteral("SHIFT_ID")}};
+    // A shift that employees or their days carry stays.
+    s.usage.uses = masterReferences(QStringLiteral("SHIFT"));
     return s;
 }
 
@@ -145,8 +146,32 @@ QList<QLineEdit*> SHIFTF::boxes() const
 
 void SHIFTF::CalculateHours()
 {
-    MTOT_HOUR->setText(numberText(shiftWorkingHours(leadingNumber(MIN_TIME->text()), leadingNumber(MOUT_TIME->text()),
-                                                    CTWO_DAYS->isChecked())));
+    // Only valid times give working hours; the save refuses the others.
+    const auto in = entry::timeOfDay(MIN_TIME->text().trimmed().isEmpty() ? QStringLiteral("0") : MIN_TIME->text());
+    const auto out = entry::timeOfDay(MOUT_TIME->text().trimmed().isEmpty() ? QStringLiteral("0") : MOUT_TIME->text());
+    if (!in || !out)
+        return;
+    MTOT_HOUR->setText(numberText(shiftWorkingHours(*in, *out, CTWO_DAYS->isChecked())));
+}
+
+std::vector<std::pair<QLineEdit*, entry::Field>> SHIFTF::numberFields() const
+{
+    using entry::Kind;
+    const auto f = [](const char* caption, Kind kind) { return entry::field(QString::fromLatin1(caption), kind); };
+    return {{MLUNCH_TIME1, f("Lunch Time1", Kind::TimeOfDay)},
+            {MLUNCH_TIME2, f("Lunch Time2", Kind::TimeOfDay)},
+            {MIN_TIME, f("In Time", Kind::TimeOfDay)},
+            {MOUT_TIME, f("Out Time", Kind::TimeOfDay)},
+            {MATOT_HOUR, f("Hours For OT Amount", Kind::Amount)},
+            {MPRESENT_HOUR, f("Minimum Working Hours For Present", Kind::Amount)},
+            {MOUT_TIME_GRACE, f("Out Time Grace (Hours)", Kind::Amount)},
+            {MHD_HOUR, f("Minimum Working Hours For HalfDay", Kind::Amount)},
+            {MIN_TIME_GRACE, f("In Time Grace (Minutes)", Kind::Amount)},
+            {MOT_AFTER, f("Over Time Starts After", Kind::Amount)},
+            {MSHORT_LEAVE_NO, f("No Of Short Leaves", Kind::WholeNumber)},
+            {MSHORT_LEAVE_DURATION, f("Short Leave Duration", Kind::Amount)},
+            {MLATE_NO, f("No Of Late Coming Allowed", Kind::WholeNumber)},
+            {MLATE_DURATION, f("Late Duration", Kind::Amount)}};
 }
 
 SqlFragment SHIFTF::listQuery() const
@@ -205,7 +230,9 @@ bool SHIFTF::Validate_Item()
         Messages::info(QStringLiteral("Shift Name Can't be Blank..."));
         return false;
     }
-    if (leadingNumber(MATOT_HOUR->text()) == 0) {
+    if (!checkBoxes(numberFields()))
+        return false;
+    if (boxNumber(MATOT_HOUR, entry::Kind::Amount) == 0) {
         MATOT_HOUR->setFocus();
         Messages::info(QStringLiteral("Over Time Calculation Hours Can't Be Blank..."));
         return false;
@@ -225,22 +252,28 @@ PagedRow SHIFTF::Commit_Record(const db::Database& db)
     ShiftRecord s;
     s.id = qint64(leadingNumber(MFIELD_ID->text()));
     s.name = MSHIFT_NAME->text();
-    s.inTime = leadingNumber(MIN_TIME->text());
-    s.outTime = leadingNumber(MOUT_TIME->text());
-    s.outTimeGrace = leadingNumber(MOUT_TIME_GRACE->text());
-    s.inTimeGrace = leadingNumber(MIN_TIME_GRACE->text());
-    s.lunchTime1 = leadingNumber(MLUNCH_TIME1->text());
-    s.lunchTime2 = leadingNumber(MLUNCH_TIME2->text());
-    s.totHour = leadingNumber(MTOT_HOUR->text());
-    s.atotHour = leadingNumber(MATOT_HOUR->text());
-    s.presentHour = leadingNumber(MPRESENT_HOUR->text());
-    s.hdHour = leadingNumber(MHD_HOUR->text());
-    s.otAfter = leadingNumber(MOT_AFTER->text());
+    // Times typed as HH:MM are stored, and shown again, as hours.minutes.
+    for (const auto& [box, field] : numberFields())
+        if (field.kind == entry::Kind::TimeOfDay)
+            box->setText(entry::read(box->text(), field).text);
+    const auto n = [](QLineEdit* box, entry::Kind kind) { return boxNumber(box, kind); };
+    using entry::Kind;
+    s.inTime = n(MIN_TIME, Kind::TimeOfDay);
+    s.outTime = n(MOUT_TIME, Kind::TimeOfDay);
+    s.outTimeGrace = n(MOUT_TIME_GRACE, Kind::Amount);
+    s.inTimeGrace = n(MIN_TIME_GRACE, Kind::Amount);
+    s.lunchTime1 = n(MLUNCH_TIME1, Kind::TimeOfDay);
+    s.lunchTime2 = n(MLUNCH_TIME2, Kind::TimeOfDay);
+    s.totHour = n(MTOT_HOUR, Kind::Amount);
+    s.atotHour = n(MATOT_HOUR, Kind::Amount);
+    s.presentHour = n(MPRESENT_HOUR, Kind::Amount);
+    s.hdHour = n(MHD_HOUR, Kind::Amount);
+    s.otAfter = n(MOT_AFTER, Kind::Amount);
     s.twoDays = CTWO_DAYS->isChecked();
-    s.shortLeaveNo = leadingNumber(MSHORT_LEAVE_NO->text());
-    s.shortLeaveDuration = leadingNumber(MSHORT_LEAVE_DURATION->text());
-    s.lateNo = leadingNumber(MLATE_NO->text());
-    s.lateDuration = leadingNumber(MLATE_DURATION->text());
+    s.shortLeaveNo = n(MSHORT_LEAVE_NO, Kind::WholeNumber);
+    s.shortLeaveDuration = n(MSHORT_LEAVE_DURATION, Kind::Amount);
+    s.lateNo = n(MLATE_NO, Kind::WholeNumber);
+    s.lateDuration = n(MLATE_DURATION, Kind::Amount);
     const qint64 id = writeShift(db, s);
     return {id, {MSHIFT_NAME->text()}};
 }

@@ -1,5 +1,9 @@
 #pragma once
 #include "masters/pagedmasterform.h"
+#include "payroll/entry/entryvalues.h"
+
+#include <utility>
+#include <vector>
 
 class QCheckBox;
 
@@ -48,6 +52,8 @@ protected:
 
 private:
     QList<QLineEdit*> boxes() const;
+    // The boxes holding times and numbers, with their captions and kinds.
+    std::vector<std::pair<QLineEdit*, entry::Field>> numberFields() const;
 };
 
 } // namespace zorv

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QMdiArea>
+#include <QSettings>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -307,6 +308,30 @@ TEST_F(MainWindowTest, StatusBarShowsTheVersionAndTheWindowStartsWithoutCompany)
     EXPECT_EQ(w.statusPanel(2)->text(), QStringLiteral("Version No  : ") + QStringLiteral(ZORV_VERSION));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Zorv"));
     EXPECT_NE(qobject_cast<QMdiArea*>(w.centralWidget()), nullptr);
+}
+
+TEST_F(MainWindowTest, OpensMaximizedFirstAndThenAsTheUserLeftIt)
+{
+    {
+        MAINF first;
+        first.showAsLeft();
+        EXPECT_TRUE(first.windowState() & Qt::WindowMaximized);
+        first.showNormal();
+        first.setGeometry(120, 80, 1000, 700);
+        first.close();
+    }
+    QSettings stored(paths::resolve(QStringLiteral("zorv.ini")), QSettings::IniFormat);
+    EXPECT_FALSE(stored.value(QStringLiteral("MainWindow/Geometry")).toByteArray().isEmpty());
+    MAINF second;
+    second.showAsLeft();
+    EXPECT_FALSE(second.windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(second.size(), QSize(1000, 700));
+    // Left maximized, it opens maximized.
+    second.showMaximized();
+    second.close();
+    MAINF third;
+    third.showAsLeft();
+    EXPECT_TRUE(third.windowState() & Qt::WindowMaximized);
 }
 
 TEST_F(MainWindowTest, ItemsWithoutFormAreDisabledWithTooltipUntilRegistered)

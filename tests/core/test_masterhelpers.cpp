@@ -95,16 +95,12 @@ TEST_P(MasterHelpersTest, RenameMasterValue)
         return typed;
     });
 
-    // Cancel, the same value, and an apostrophe change nothing.
+    // Cancel and the same value change nothing.
     for (const std::optional<QString>& t : {std::optional<QString>(), std::optional<QString>("R Rao")}) {
         typed = t;
         EXPECT_FALSE(Rename_Master_Value(db(), "ALLMST", "FIELD_NAME", "R Rao", &box, "HOD", hod));
     }
     EXPECT_TRUE(rec.entries().empty());
-    typed = QStringLiteral("O'Neil");
-    EXPECT_FALSE(Rename_Master_Value(db(), "ALLMST", "FIELD_NAME", "R Rao", &box, "HOD", hod));
-    EXPECT_EQ(rec.last(), QStringLiteral("Invalid Character Used..."));
-
     typed = QStringLiteral("S Iyer");
     rec.clear();
     rec.answer(false);
@@ -121,6 +117,11 @@ TEST_P(MasterHelpersTest, RenameMasterValue)
     // Only the first matching row.
     EXPECT_EQ(count("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'HOD' AND FIELD_NAME = 'S Iyer'"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'HOD' AND FIELD_NAME = 'R Rao'"), 1);
+
+    // An apostrophe is kept as typed.
+    typed = QStringLiteral("O'Neil");
+    EXPECT_EQ(Rename_Master_Value(db(), "ALLMST", "FIELD_NAME", "R Rao", &box, "HOD", hod), QStringLiteral("O'Neil"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'HOD' AND FIELD_NAME = 'O''Neil'"), 1);
 
     rec.clear();
     EXPECT_FALSE(Rename_Master_Value(db(), "ALLMST", "FIELD_NAME", "Nobody", &box, "HOD", hod));

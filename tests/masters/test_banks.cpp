@@ -91,6 +91,22 @@ TEST_P(BankTest, NewBankWithOnlyItsNameStoresEmptyColumnsAndThePrintForm)
     EXPECT_EQ(list->currentName(), QStringLiteral("Punjab   national bank"));
 }
 
+TEST_P(BankTest, NewPutsTheCursorInTheBankName)
+{
+    QWidget* focused = nullptr;
+    setEditFormRunner([&](Master_Edit_Form& f) {
+        f.show();
+        focused = f.focusWidget();
+        // Left in Account No. for the next time.
+        f.box(QStringLiteral("ACC_NO"))->setFocus();
+        f.reject();
+    });
+    list->Command1->click();
+    list->Command1->click();
+    ASSERT_NE(list->editForm(), nullptr);
+    EXPECT_EQ(focused, list->editForm()->nameBox());
+}
+
 TEST_P(BankTest, EditCompletesABankAndRenamingRewritesThePrintForm)
 {
     addBank(QStringLiteral("Alpha Bank"));
@@ -121,7 +137,7 @@ TEST_P(BankTest, DeleteIsRefusedWhileAnEmployeeHasTheBank)
     EXPECT_TRUE(bank(QStringLiteral("Used Bank")));
     db().execute(QStringLiteral("UPDATE EMP SET BANK_NAME = 0 WHERE EMP_ID = ?"), {emp});
     list->Command4->click();
-    EXPECT_EQ(messages.last(), QStringLiteral("Are You Sure to Delete...yes/no"));
+    EXPECT_EQ(messages.last(), QStringLiteral("Are You Sure to Delete...yes/no\nUsed Bank"));
     EXPECT_FALSE(bank(QStringLiteral("Used Bank")));
 }
 

@@ -11,7 +11,10 @@
 #include "security/userrights.h"
 #include "tests/masters/mastersfixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -193,7 +196,7 @@ TEST_P(CalendarMastersTest, GradeNameChecksAndPageChangeStoresTheGradeOnce)
     messages.answer(true);
     f.MEDPS->setText("HRA");
     f.Delete_EDPS();
-    EXPECT_EQ(messages.last(), "Are You Sure To Delete...");
+    EXPECT_EQ(messages.last(), "Are You Sure To Delete...\nHRA");
     EXPECT_EQ(count("SELECT COUNT(*) FROM GRADES WHERE GRADE_ID = ?", {id}), 2);
     EXPECT_TRUE(f.MEDPS->text().isEmpty());
     f.MEDPS->setText("HRA");
@@ -201,7 +204,7 @@ TEST_P(CalendarMastersTest, GradeNameChecksAndPageChangeStoresTheGradeOnce)
     EXPECT_EQ(messages.last(), "Record Not Found...");
     f.MLEAVE_HEAD->setText("PL");
     f.Delete_Leave();
-    EXPECT_EQ(messages.last(), "Are You Sure to Delete...");
+    EXPECT_EQ(messages.last(), "Are You Sure to Delete...\nPL");
     EXPECT_TRUE(f.MLEAVE_HEAD->text().isEmpty());
     f.MLEAVE_HEAD->setText("PL");
     f.Validate_Leave_Head();
@@ -223,7 +226,7 @@ TEST_P(CalendarMastersTest, GradeNameChecksAndPageChangeStoresTheGradeOnce)
     messages.clear();
     ASSERT_TRUE(selectRow(f.datagrid1, "Worker"));
     f.Command4->click();
-    EXPECT_EQ(messages.texts(), QStringList({"Are You Sure to Delete...yes/no"}));
+    EXPECT_EQ(messages.texts(), QStringList({"Are You Sure to Delete...yes/no\nWorker"}));
     EXPECT_EQ(count("SELECT COUNT(*) FROM GRADE"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM GRADES"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM GRADEL"), 0);
@@ -311,8 +314,26 @@ TEST_P(CalendarMastersTest, AverageDaysFeedTheMonthDivisorAtOnce)
 
     // June is the salary month: its value counts at once; others only in the table.
     f.MMONTH_DAYS[6]->setText("24");
-    f.MMONTH_DAYS[7]->setText("25.5 days");
-    f.MMONTH_DAYS[8]->setText("abc");
+    // A value that is not a day count of its month is refused, naming the month; nothing is saved.
+    const struct {
+        int month;
+        const char* typed;
+        const char* message;
+    } refused[] = {{7, "25.5 days", "July: \"25.5 days\" is not a number..."},
+                   {8, "x", "August: \"x\" is not a number..."},
+                   {8, "40", "August must be between 0 and 31..."},
+                   {2, "30", "February must be between 0 and 29..."},
+                   {9, "-1", "September must be between 0 and 30..."}};
+    for (const auto& r : refused) {
+        const QString kept = f.MMONTH_DAYS[size_t(r.month)]->text();
+        f.MMONTH_DAYS[size_t(r.month)]->setText(r.typed);
+        messages.clear();
+        EXPECT_FALSE(f.Save()) << r.typed;
+        EXPECT_EQ(messages.texts(), QStringList{r.message});
+        EXPECT_EQ(count("SELECT COUNT(*) FROM AVERAGE_DAYS WHERE MONTH_DAYS <> 26"), 0) << r.typed;
+        f.MMONTH_DAYS[size_t(r.month)]->setText(kept);
+    }
+    f.MMONTH_DAYS[7]->setText("25.5");
     EXPECT_TRUE(f.Save());
     EXPECT_EQ(messages.last(), "Data Saved.");
     EXPECT_DOUBLE_EQ(ctx().gMonthDays, 24);
@@ -392,6 +413,115 @@ TEST_P(CalendarMastersTest, ShiftHoursFollowTheTimesAndUsedShiftStays)
     EXPECT_EQ(count("SELECT COUNT(*) FROM SHIFT"), 1);
 }
 
+TEST_P(CalendarMastersTest, WrongNumbersAndTimesAreRefusedNamingTheBox)
+{
+    GRADEF g;
+    open(g, "Grade");
+    g.Command1->click();
+    g.MGRADE->setText("Officer");
+    const struct {
+        QLineEdit* box;
+        const char* typed;
+        const char* message;
+    } grades[] = {{g.MHRA_PERCENT, "4O", "HRA Percent: \"4O\" is not a number..."},
+                  {g.MBONUS_PERCENT, "120", "Bonus Percent must be between 0 and 100..."},
+                  {g.MSUBSIDY, "-5", "Maximum Limit For Subsidy can't be below 0..."}};
+    for (const auto& c : grades) {
+        c.box->setText(c.typed);
+        messages.clear();
+        g.okButton->click();
+        EXPECT_EQ(messages.texts(), QStringList{c.message});
+        EXPECT_EQ(count("SELECT COUNT(*) FROM GRADE"), 0);
+        c.box->clear();
+    }
+    g.MHRA_PERCENT->setText("40");
+    g.okButton->click();
+    EXPECT_DOUBLE_EQ(one("SELECT HRA_PERCENT FROM GRADE").value(0).toDouble(), 40);
+
+    SHIFTF s;
+    open(s, "Shift");
+    s.New_Item();
+    s.MSHIFT_NAME->setText("General");
+    s.MATOT_HOUR->setText("8");
+    s.MOUT_TIME->setText("18:00");
+    const struct {
+        QLineEdit* box;
+        const char* typed;
+        bool ok;
+        double stored;
+    } times[] = {{s.MIN_TIME, "25:99", false, 0}, {s.MIN_TIME, "9.75", false, 0}, {s.MLATE_NO, "2.5", false, 0},
+                 {s.MIN_TIME, "09:30", true, 9.3}};
+    for (const auto& c : times) {
+        c.box->setText(c.typed);
+        messages.clear();
+        EXPECT_EQ(s.Save_Record(false), c.ok) << c.typed;
+        if (!c.ok) {
+            ASSERT_EQ(messages.texts().size(), 1) << c.typed;
+            EXPECT_TRUE(messages.last().contains(QLatin1String(c.typed))) << messages.last().toStdString();
+            EXPECT_EQ(count("SELECT COUNT(*) FROM SHIFT"), 0);
+            c.box->clear();
+        }
+    }
+    const QSqlRecord shift = one("SELECT IN_TIME, OUT_TIME, TOT_HOUR FROM SHIFT");
+    EXPECT_DOUBLE_EQ(shift.value(0).toDouble(), 9.3);
+    EXPECT_DOUBLE_EQ(shift.value(1).toDouble(), 18);
+    EXPECT_DOUBLE_EQ(shift.value(2).toDouble(), 8.3);   // 09:30 to 18:00 is 8 hours 30 minutes
+
+    HOLLYF h;
+    open(h, "Holiday");
+    h.New_Item();
+    h.MHOLLYDAY_NAME->setText("Republic Day");
+    h.MHOLLYDAY_DATE->setText("31/02/2020");
+    messages.clear();
+    h.okButton->click();
+    EXPECT_EQ(messages.texts(), QStringList{"Holiday Date: \"31/02/2020\" is not a valid date (dd/mm/yyyy)..."});
+    h.MHOLLYDAY_DATE->clear();
+    messages.clear();
+    h.okButton->click();
+    EXPECT_EQ(messages.texts(), QStringList{"Date Can't Be Blank..."});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM HOLLYDAY"), 0);
+}
+
+TEST_P(CalendarMastersTest, DefaultRowsOfAGradeNeedTheRightsOfTheGrade)
+{
+    db().exec("INSERT INTO EDPS (EDPS) VALUES ('HRA')");
+    GRADEF f;
+    open(f, "Grade");
+    f.Command1->click();
+    f.MGRADE->setText("Staff");
+    ASSERT_TRUE(f.Save_Record(false, false));
+    const qint64 grade = f.gradeId();
+    f.MEDPS->setText("HRA");
+    f.MAMOUNT->setText("abc");
+    messages.clear();
+    f.Save_EDPS();
+    EXPECT_EQ(messages.texts(), QStringList{"Amount: \"abc\" is not a number..."});
+    f.MAMOUNT->setText("1500");
+    f.Save_EDPS();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GRADES WHERE GRADE_ID = ?", {grade}), 1);
+
+    // A clerk with the edit right only may change the amount but neither add nor delete a row.
+    logOnClerk(QStringLiteral("Levelm"), false, true, false);
+    f.MEDPS->setText("HRA");
+    f.MAMOUNT->setText("1600");
+    messages.clear();
+    f.Save_EDPS();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join("|").toStdString();
+    EXPECT_DOUBLE_EQ(one("SELECT AMOUNT FROM GRADES WHERE GRADE_ID = ?", {grade}).value(0).toDouble(), 1600);
+    messages.answer(true);
+    f.MEDPS->setText("HRA");
+    f.Delete_EDPS();
+    EXPECT_EQ(messages.texts(), QStringList{security::rightRefusedText()});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GRADES WHERE GRADE_ID = ?", {grade}), 1);
+    db().exec("INSERT INTO EDPS (EDPS) VALUES ('DA')");
+    f.MEDPS->setText("DA");
+    f.MAMOUNT->setText("10");
+    messages.clear();
+    f.Save_EDPS();
+    EXPECT_EQ(messages.texts(), QStringList{security::rightRefusedText()});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GRADES WHERE GRADE_ID = ?", {grade}), 1);
+}
+
 TEST_P(CalendarMastersTest, UserWithoutRightsCannotSaveEvenByCallingTheAction)
 {
     ctx().gUserName = QStringLiteral("CLERK");
@@ -409,6 +539,55 @@ TEST_P(CalendarMastersTest, UserWithoutRightsCannotSaveEvenByCallingTheAction)
     EXPECT_EQ(count("SELECT COUNT(*) FROM SHIFT"), 0);
     EXPECT_NE(one("SELECT MONTH_DAYS FROM AVERAGE_DAYS WHERE MONTH_ID = 6").value(0).toDouble(), 1);
     EXPECT_EQ(messages.texts(), QStringList({security::rightRefusedText(), security::rightRefusedText()}));
+}
+
+// Every box, list and label of an open panel gets at least the room it asks for, at the size
+// the window opens with inside the main window's frame.
+template <class Form>
+void expectPanelUsable(Form& form, const char* name)
+{
+    QMdiArea area;
+    area.resize(1600, 1000);
+    area.show();
+    QMdiSubWindow* sub = area.addSubWindow(&form);
+    sub->show();
+    form.New_Item();
+    QApplication::processEvents();
+    ASSERT_TRUE(form.panelOpen()) << name;
+    for (int page = 0; page < form.SSTab1->count(); ++page) {
+        form.SSTab1->setCurrentIndex(page);
+        QApplication::processEvents();
+        for (QWidget* w : form.SSTab1->currentWidget()->template findChildren<QWidget*>()) {
+            if (!w->isVisible() || !(qobject_cast<QLineEdit*>(w) || qobject_cast<QLabel*>(w) || qobject_cast<QComboBox*>(w)
+                                     || qobject_cast<QCheckBox*>(w) || qobject_cast<QPushButton*>(w)))
+                continue;
+            const QSize need = w->minimumSizeHint();
+            EXPECT_GE(w->height(), need.height()) << name << " page " << page << " " << w->objectName().toStdString()
+                                                   << " " << w->metaObject()->className();
+            if (qobject_cast<QLabel*>(w))
+                EXPECT_GE(w->width(), need.width()) << name << " page " << page << " label "
+                                                    << qobject_cast<QLabel*>(w)->text().toStdString();
+        }
+        // The panel lies inside the window.
+        EXPECT_TRUE(form.body()->rect().contains(form.SSTab1->geometry())) << name;
+        if (qEnvironmentVariableIsSet("ZORV_MASTERS_GRAB"))
+            area.grab().save(QStringLiteral("%1/%2_page%3.png").arg(qEnvironmentVariable("ZORV_MASTERS_GRAB"),
+                                                                      QLatin1String(name)).arg(page));
+    }
+    sub->setWidget(nullptr);
+}
+
+TEST_P(CalendarMastersTest, EditPanelsAreUsableAtTheSizeTheyOpenWith)
+{
+    GRADEF grade;
+    open(grade, "Grade");
+    expectPanelUsable(grade, "gradef");
+    HOLLYF holiday;
+    open(holiday, "Holiday");
+    expectPanelUsable(holiday, "hollyf");
+    SHIFTF shift;
+    open(shift, "Shift");
+    expectPanelUsable(shift, "shiftf");
 }
 
 TEST_P(CalendarMastersTest, RegistersTheScreensAndTheLookups)

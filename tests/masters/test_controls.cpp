@@ -120,6 +120,56 @@ TEST_P(ControlsTest, SaveWritesTheLinesShownAndReloadsTheSettings)
     EXPECT_EQ(form.vsfControls->item(line(form, QStringLiteral("PF Percent")), 2)->text(), QStringLiteral("12"));
 }
 
+TEST_P(ControlsTest, EachValueIsCheckedAgainstItsKindBeforeAnythingIsSaved)
+{
+    CONTRLF form;
+    form.Form_Load_Event();
+    form.show();
+    const struct {
+        const char* setting;
+        const char* typed;
+        const char* message;   // nullptr: accepted
+        const char* stored;
+    } cases[] = {
+        {"ESI Percent", "abc", "ESI Percent: \"abc\" is not a number...", nullptr},
+        {"ESI Percent", "140", "ESI Percent must be between 0 and 100...", nullptr},
+        {"Average Working Day", "40", "Average Working Day must be between 0 and 31...", nullptr},
+        {"Maintain Leave Record [Y/N]", "yes", "Maintain Leave Record [Y/N] must be Y or N...", nullptr},
+        {"Salary Cycle Start Date (DD/MM/YYYY)", "31/02/2021",
+         "Salary Cycle Start Date (DD/MM/YYYY): \"31/02/2021\" is not a valid date (dd/mm/yyyy)...", nullptr},
+        {"Employee Master Sort By (A/D)", "x", "Employee Master Sort By (A/D) must be A or D...", nullptr},
+        {"ESI Percent", " 0.75 ", nullptr, "0.75"},
+        {"Maintain Leave Record [Y/N]", "y", nullptr, "Y"},
+        {"Salary Cycle Start Date (DD/MM/YYYY)", "1/4/2021", nullptr, "01/04/2021"},
+        {"Print Company Name", "O'Brien & Sons 4O", nullptr, "O'Brien & Sons 4O"},
+    };
+    for (const auto& c : cases) {
+        const QString name = QLatin1String(c.setting);
+        const QString before = stored(name);
+        const int r = line(form, name);
+        ASSERT_GE(r, 0) << c.setting;
+        form.vsfControls->item(r, 2)->setText(QLatin1String(c.typed));
+        messages.clear();
+        form.Command6->click();
+        if (c.message) {
+            EXPECT_EQ(messages.texts(), QStringList{QLatin1String(c.message)}) << c.typed;
+            EXPECT_EQ(stored(name), before) << c.typed;
+            EXPECT_EQ(form.vsfControls->currentRow(), r);
+            form.vsfControls->item(r, 2)->setText(before);
+        } else {
+            EXPECT_EQ(messages.last(), QStringLiteral("Data Saved...")) << c.typed;
+            EXPECT_EQ(stored(name), QLatin1String(c.stored));
+        }
+    }
+    // The serial column is wide enough for two digits.
+    const int ten = line(form, form.vsfControls->item(9, 1)->text());
+    const QFontMetrics metrics(form.vsfControls->font());
+    EXPECT_GE(form.vsfControls->columnWidth(0), metrics.horizontalAdvance(form.vsfControls->item(ten, 0)->text()));
+    EXPECT_EQ(form.vsfControls->item(9, 0)->text(), QStringLiteral("10"));
+    if (qEnvironmentVariableIsSet("ZORV_MASTERS_GRAB"))
+        form.grab().save(qEnvironmentVariable("ZORV_MASTERS_GRAB") + QStringLiteral("/contrlf.png"));
+}
+
 TEST_P(ControlsTest, SaveNeedsTheEditRightOnTheSettingsMenuItem)
 {
     CONTRLF form;

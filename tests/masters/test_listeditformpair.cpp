@@ -191,7 +191,7 @@ TEST_P(ListEditPairTest, DeleteAsksAndRemovesOnYes)
     select(QStringLiteral("Goa"));
     messages.answer(false);
     list->Command4->click();
-    EXPECT_EQ(messages.last(), QStringLiteral("Are You Sure to Delete...yes/no"));
+    EXPECT_EQ(messages.last(), QStringLiteral("Are You Sure to Delete...yes/no\nGoa"));
     EXPECT_EQ(ctx().gAnswer, QStringLiteral("7"));
     EXPECT_NE(idOf(QStringLiteral("Goa")), 0);
     messages.answer(true);

@@ -186,9 +186,10 @@ TEST_P(LocationTest, SlabSaveUpdatesTheSameRangeAndRefusesZeroBounds)
 {
     const qint64 id = saveNew(minimal(QStringLiteral("Slabs")));
     EXPECT_EQ(Save_Slab(db(), id, {0, 0, 7500, 10, 0, false}), SlabCheck::FromBlank);
-    EXPECT_EQ(messages.last(), QStringLiteral("From Amount Can't Be Blank.."));
+    EXPECT_EQ(slabCheckText(SlabCheck::FromBlank, {}), QStringLiteral("From Amount Can't Be Blank.."));
     EXPECT_EQ(Save_Slab(db(), id, {0, 1, 0, 10, 0, false}), SlabCheck::ToBlank);
-    EXPECT_EQ(messages.last(), QStringLiteral("To Amount  Can't Be blank..."));
+    EXPECT_EQ(slabCheckText(SlabCheck::ToBlank, {}), QStringLiteral("To Amount  Can't Be blank..."));
+    EXPECT_EQ(Save_Slab(db(), id, {0, 9000, 8000, 10, 0, false}), SlabCheck::ToBelowFrom);
     EXPECT_FALSE(Location_Has_Slabs(db(), id));
 
     EXPECT_EQ(Save_Slab(db(), id, {0, 1, 7500, 10, 0, false}), SlabCheck::Saved);
@@ -198,12 +199,55 @@ TEST_P(LocationTest, SlabSaveUpdatesTheSameRangeAndRefusesZeroBounds)
     EXPECT_EQ(slabs[0].amount, 20);
     EXPECT_EQ(slabs[0].amount2, 25);
     EXPECT_TRUE(slabs[0].byGender);
-    EXPECT_EQ(Save_Slab(db(), id, {0, 1, 8000, 30, 0, false}), SlabCheck::Saved);
+    EXPECT_EQ(Save_Slab(db(), id, {0, 7501, 8000, 30, 0, false}), SlabCheck::Saved);
     EXPECT_EQ(Location_Slabs(db(), id).size(), 2u);
     EXPECT_EQ(Next_Slab_From(db(), id), 8001);
     EXPECT_FALSE(Find_Slab(db(), id, 2, 8000).has_value());
     Delete_Slab(db(), Find_Slab(db(), id, 1, 7500)->id);
     EXPECT_EQ(Location_Slabs(db(), id).size(), 1u);
+}
+
+TEST_P(LocationTest, OverlappingSlabsAreRefusedNamingBoth)
+{
+    const qint64 id = saveNew(minimal(QStringLiteral("Overlaps")));
+    ASSERT_EQ(Save_Slab(db(), id, {0, 5000, 8000, 100, 0, false}), SlabCheck::Saved);
+    ASSERT_EQ(Save_Slab(db(), id, {0, 10001, 15000, 200, 0, false}), SlabCheck::Saved);
+    const struct {
+        double from, to;
+        bool overlaps;
+        double otherFrom;
+    } cases[] = {
+        {7501, 10000, true, 5000},   // its lower end inside 5000-8000
+        {1, 5000, true, 5000},       // touches the lowest amount
+        {8000, 9000, true, 5000},    // touches the highest amount
+        {6000, 7000, true, 5000},    // inside
+        {1, 20000, true, 5000},      // around both
+        {9000, 12000, true, 10001},  // its upper end inside 10001-15000
+        {8001, 10000, false, 0},     // the gap exactly
+        {15001, 99999, false, 0},    // above all
+    };
+    for (const auto& c : cases) {
+        PtaxSlab other;
+        const PtaxSlab slab{0, c.from, c.to, 50, 0, false};
+        const SlabCheck check = Save_Slab(db(), id, slab, &other);
+        EXPECT_EQ(check, c.overlaps ? SlabCheck::Overlaps : SlabCheck::Saved) << c.from << "-" << c.to;
+        if (c.overlaps) {
+            EXPECT_EQ(other.from, c.otherFrom) << c.from << "-" << c.to;
+            EXPECT_FALSE(Find_Slab(db(), id, c.from, c.to).has_value());
+        } else {
+            db().execute(QStringLiteral("DELETE FROM PTAX WHERE LOCATION_ID = ? AND FAMOUNT = ?"), {id, c.from});
+        }
+    }
+    // The message names both slabs.
+    PtaxSlab other;
+    const PtaxSlab slab{0, 7501, 10000, 50, 0, false};
+    ASSERT_EQ(Save_Slab(db(), id, slab, &other), SlabCheck::Overlaps);
+    EXPECT_EQ(slabCheckText(SlabCheck::Overlaps, slab, other),
+              QStringLiteral("The slab 7501 - 10000 overlaps the slab 5000 - 8000 of this location..."));
+    // The same range again is an update of that slab, not an overlap.
+    EXPECT_EQ(Save_Slab(db(), id, {0, 5000, 8000, 175, 0, false}), SlabCheck::Saved);
+    EXPECT_EQ(Find_Slab(db(), id, 5000, 8000)->amount, 175);
+    EXPECT_EQ(Location_Slabs(db(), id).size(), 2u);
 }
 
 TEST_P(LocationTest, UpdateAllLocationsCopiesSlabsFebruaryExtrasAndWelfareFund)

@@ -1,6 +1,7 @@
 #include "core/logincontext.h"
 #include "core/messages.h"
 #include "masters/listeditformpair.h"
+#include "core/menurights.h"
 #include "masters/locationform.h"
 #include "masters/locationlogic.h"
 #include "masters/olderlocationlist.h"
@@ -9,6 +10,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
+#include <QHeaderView>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -77,10 +80,10 @@ TEST_P(LocationFormsTest, AnotherSavesClearsAndKeepsTheCode)
     fillNew(form, QStringLiteral("Goa Plant"));
     EXPECT_TRUE(form.Command2->isEnabled());
 
-    // An apostrophe typed in a box arrives as a back-quote; the value is stored as shown.
+    // An apostrophe typed in a box stays an apostrophe; the value is stored as typed.
     form.show();
     QTest::keyClicks(form.MADDRESS, QStringLiteral("D'Souza Road"));
-    EXPECT_EQ(form.MADDRESS->text(), QStringLiteral("D`Souza Road"));
+    EXPECT_EQ(form.MADDRESS->text(), QStringLiteral("D'Souza Road"));
 
     gSaved = false;
     form.Command2->click();
@@ -92,7 +95,7 @@ TEST_P(LocationFormsTest, AnotherSavesClearsAndKeepsTheCode)
     EXPECT_FALSE(form.Command2->isEnabled());
     const auto row = db().row(QStringLiteral("SELECT ADDRESS, CITY_TYPE, STATE FROM LOCATION WHERE LOCATION = 'Goa Plant'"));
     ASSERT_TRUE(row.has_value());
-    EXPECT_EQ(row->value(0).toString(), QStringLiteral("D`Souza Road"));
+    EXPECT_EQ(row->value(0).toString(), QStringLiteral("D'Souza Road"));
     EXPECT_EQ(row->value(1).toString(), QStringLiteral("M"));
     EXPECT_EQ(row->value(2).toLongLong(), state);
 }
@@ -195,6 +198,96 @@ TEST_P(LocationFormsTest, PagesSaveSlabsAndDefaultSalary)
     }
 }
 
+TEST_P(LocationFormsTest, SlabsNeedTheRightsAndValidAmountsAndNeverOverlap)
+{
+    const qint64 head = db().insert(QStringLiteral("INSERT INTO EDPS (EDPS) VALUES (?)"), {QStringLiteral("GOA BASIC")});
+    const qint64 id = addLocation(QStringLiteral("Vasco"));
+    LOCF form;
+    form.Form_Load_Event();
+    form.keyBox()->setText(QString::number(id));
+    form.Validate_Event();
+    form.setMode(QStringLiteral("M"));
+    const auto slab = [&](const char* from, const char* to, const char* tax) {
+        form.MFAMOUNT->setText(QLatin1String(from));
+        form.MTAMOUNT->setText(QLatin1String(to));
+        form.MPTAMOUNT->setText(QLatin1String(tax));
+        messages.clear();
+        form.Command4->click();
+    };
+    const auto slabs = [&] { return count(QStringLiteral("SELECT COUNT(*) FROM PTAX WHERE LOCATION_ID = ?"), {id}); };
+
+    // Amounts typed wrong are refused naming the box.
+    slab("5000", "8000", "abc");
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("P. Tax Amount: \"abc\" is not a number...")});
+    slab("5000", "8O00", "175");
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Total Salary To: \"8O00\" is not a number...")});
+    EXPECT_EQ(slabs(), 0);
+    slab("5000", "8000", "175");
+    EXPECT_EQ(slabs(), 1);
+    // An overlapping slab is refused naming both.
+    slab("7501", "10000", "200");
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("The slab 7501 - 10000 overlaps the slab 5000 - 8000 of this location...")});
+    EXPECT_EQ(slabs(), 1);
+
+    // A user with the edit right only may change a slab, not add or delete one.
+    FixedRights rights;
+    rights.set(QLatin1String(kLocationMenu), {false, true, false});
+    setLocationRightsSource(&rights);
+    slab("5000", "8000", "180");
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT PTAMOUNT FROM PTAX WHERE LOCATION_ID = ?"), {id}).toDouble(), 180);
+    slab("8001", "10000", "200");
+    EXPECT_EQ(messages.last(), locationRightRefusedText());
+    EXPECT_EQ(slabs(), 1);
+    form.MFAMOUNT->setText(QStringLiteral("5000"));
+    form.MTAMOUNT->setText(QStringLiteral("8000"));
+    messages.clear();
+    messages.answer(true);
+    form.Command5->click();
+    EXPECT_EQ(messages.texts(), QStringList{locationRightRefusedText()});
+    EXPECT_EQ(slabs(), 1);
+    // With the delete right the question names the slab.
+    rights.set(QLatin1String(kLocationMenu), {false, true, true});
+    messages.clear();
+    form.Command5->click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Are You Sure to Delete...\nSlab 5000 - 8000")});
+    EXPECT_EQ(slabs(), 0);
+
+    // A default salary typed wrong is refused naming the head; nothing changes.
+    form.SSTab1->setCurrentIndex(3);
+    for (int r = 0; r < form.vsLocation->rowCount(); ++r)
+        if (form.vsLocation->item(r, 1)->text().toLongLong() == head)
+            form.vsLocation->item(r, 3)->setText(QStringLiteral("4O"));
+    messages.clear();
+    form.cmdSave->click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("GOA BASIC: \"4O\" is not a number...")});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOC_SAL WHERE LOC_ID = ?"), {id}), 0);
+    setLocationRightsSource(nullptr);
+}
+
+TEST_P(LocationFormsTest, NewPutsTheCursorInTheFirstBox)
+{
+    addLocation(QStringLiteral("Ponda"));
+    LOC1F list;
+    list.Form_Load_Event();
+    QWidget* focused = nullptr;
+    int page = -1;
+    setLocationFormRunner([&](LOCF& f) {
+        f.show();
+        focused = f.focusWidget();
+        page = f.SSTab1->currentIndex();
+        f.reject();
+    });
+    // The form was left on another page with the cursor elsewhere.
+    LOCF* form = list.locationForm();
+    form->SSTab1->setCurrentIndex(2);
+    form->MWF_AMOUNT1->setFocus();
+    list.New_Item();
+    EXPECT_EQ(page, 0);
+    EXPECT_EQ(focused, form->MLOCATION);
+}
+
 TEST_P(LocationFormsTest, ImportButtonShowsTheFailedRowInTheErrorBox)
 {
     LOCF form;
@@ -240,6 +333,40 @@ TEST_P(LocationFormsTest, OlderListPagesAndCounts)
     }
 }
 
+TEST_P(LocationFormsTest, ListColumnsShowTheirWholeTextAndTheLastStretches)
+{
+    const qint64 state = db().insert(QStringLiteral("INSERT INTO STATE (STATE, CODE) VALUES (?, 0)"),
+                                     {QStringLiteral("MAHARASHTRA AND DADRA NAGAR HAVELI")});
+    Q_UNUSED(state);
+    LocationFields f;
+    f.name = QStringLiteral("Pimpri Chinchwad Industrial Estate Unit Two");
+    f.address = QStringLiteral("Plot 14, Sector 10, Bhosari MIDC, Near Telco Road, Pune 411026");
+    f.city = QStringLiteral("Panaji");
+    f.state = QStringLiteral("MAHARASHTRA AND DADRA NAGAR HAVELI");
+    f.cityType = QStringLiteral("Metro");
+    ASSERT_TRUE(Save_Location(db(), f).saved);
+    LOC1F list;
+    list.resize(list.sizeHint());
+    list.show();
+    list.Form_Load_Event();
+    QApplication::processEvents();
+    QTableWidget* grid = list.DataGrid1;
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (const QTableWidgetItem* it = grid->item(r, c))
+                EXPECT_GE(grid->columnWidth(c), QFontMetrics(it->font()).horizontalAdvance(it->text()))
+                    << it->text().toStdString();
+    }
+    // With room to spare the last column takes it.
+    list.resize(2400, 700);
+    list.Refresh_Grid();
+    EXPECT_TRUE(grid->horizontalHeader()->stretchLastSection());
+    if (qEnvironmentVariableIsSet("ZORV_MASTERS_GRAB"))
+        list.grab().save(qEnvironmentVariable("ZORV_MASTERS_GRAB") + QStringLiteral("/loc1f.png"));
+}
+
 TEST_P(LocationFormsTest, OlderListEditsThroughTheLocationFormAndRefusesUsedLocations)
 {
     const qint64 used = addLocation(QStringLiteral("Used"));
@@ -283,7 +410,7 @@ TEST_P(LocationFormsTest, OlderListEditsThroughTheLocationFormAndRefusesUsedLoca
     messages.clear();
     messages.answer(false);
     list.Delete_Item();
-    EXPECT_EQ(messages.last(), QStringLiteral("Are You Sure to Delete...yes/no"));
+    EXPECT_EQ(messages.last(), QStringLiteral("Are You Sure to Delete...yes/no\nSpare"));
     EXPECT_EQ(list.recordCount(), 3);
     list.Delete_Item();
     EXPECT_EQ(list.recordCount(), 2);
@@ -312,11 +439,11 @@ TEST_P(LocationFormsTest, OlderShortListRules)
     EXPECT_FALSE(editor.Command2->isEnabled());
     EXPECT_FALSE(editor.Command3->isEnabled());
 
-    // Typed text: an apostrophe becomes a back-quote, "[" is dropped.
+    // Typed text: an apostrophe stays, "[" is dropped.
     editor.show();
     editor.Add_New();
     QTest::keyClicks(editor.MFIELD_NAME, QStringLiteral("a[b'c"));
-    EXPECT_EQ(editor.MFIELD_NAME->text(), QStringLiteral("ab`c"));
+    EXPECT_EQ(editor.MFIELD_NAME->text(), QStringLiteral("ab'c"));
     editor.MFIELD_NAME->setText(QStringLiteral("   "));
     editor.Save_Item();
     EXPECT_EQ(messages.last(), QStringLiteral("Field Name can't Be Blank..."));
@@ -342,11 +469,12 @@ TEST_P(LocationFormsTest, OlderShortListRules)
     editor.Save_Item();
     EXPECT_EQ(editor.rowCount(), 1);
 
-    // A cost centre is deleted without a usage check; the last name gone disables Edit and Delete.
+    // An entry nothing uses is deleted after the question naming it; the last name gone disables
+    // Edit and Delete.
     messages.clear();
     messages.answer(false);
     editor.Delete_Item();
-    EXPECT_EQ(messages.last(), QStringLiteral("Are You Sure To Delete..."));
+    EXPECT_EQ(messages.last(), QStringLiteral("Are You Sure To Delete...\nWorks"));
     EXPECT_EQ(editor.rowCount(), 1);
     messages.answer(true);
     editor.Delete_Item();
@@ -363,12 +491,17 @@ TEST_P(LocationFormsTest, OlderShortListDeleteLooksWhereEachListIsUsed)
     db().insert(QStringLiteral("INSERT INTO CONTRATE (DESIG) VALUES (?)"), {designation});
     const qint64 site = addListEntry(QStringLiteral("SITE"), QStringLiteral("Dock"));
     const qint64 hod = addListEntry(QStringLiteral("HOD"), QStringLiteral("Chief"));
+    const qint64 centre = addListEntry(QStringLiteral("COST_CENTER"), QStringLiteral("Stores"));
+    addEmployee({{QStringLiteral("CC_ID"), centre}});
+    const qint64 contractor = addListEntry(QStringLiteral("CONTRACTOR"), QStringLiteral("Rao & Sons"));
+    db().insert(QStringLiteral("INSERT INTO CBILL (CONTRACTOR) VALUES (?)"), {contractor});
 
     const struct {
         const char* list;
         qint64 id;
         bool deleted;
-    } cases[] = {{"CITY", city, false}, {"CONTRACT_DESIG", designation, false}, {"SITE", site, true}, {"HOD", hod, true}};
+    } cases[] = {{"CITY", city, false},         {"CONTRACT_DESIG", designation, false}, {"SITE", site, true},
+                 {"HOD", hod, true},           {"COST_CENTER", centre, false},         {"CONTRACTOR", contractor, false}};
     for (const auto& c : cases) {
         messages.clear();
         messages.answer(true);
@@ -378,9 +511,6 @@ TEST_P(LocationFormsTest, OlderShortListDeleteLooksWhereEachListIsUsed)
         }
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ALLMST WHERE ID = ?"), {c.id}), c.deleted ? 0 : 1) << c.list;
     }
-    ASSERT_TRUE(Short_List_Use(QStringLiteral("CONTRACT_DESIG")).has_value());
-    EXPECT_EQ(Short_List_Use(QStringLiteral("CONTRACT_DESIG"))->column, QStringLiteral("DESIG"));
-    EXPECT_FALSE(Short_List_Use(QStringLiteral("COST_CENTER")).has_value());
 }
 
 ZORV_INSTANTIATE_BACKENDS(LocationFormsTest);

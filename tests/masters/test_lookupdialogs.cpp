@@ -82,7 +82,7 @@ TEST(LookupQueries, TypedTextIsBoundNeverPasted)
     EXPECT_EQ(q.params, db::Params({"O'Br%", "CITY"}));
     EXPECT_EQ(oneColumnLookupQuery("ALLMST", "FIELD_NAME", "un", true, {}).params, db::Params({"%un%"}));
     const SqlFragment two = twoColumnLookupQuery("EMP", "EMP_CODE", "EMP_NAME", "A", "D'Souza", true, {});
-    EXPECT_EQ(two.params, db::Params({"%A%", "%D`Souza%"}));
+    EXPECT_EQ(two.params, db::Params({"%A%", "%D'Souza%"}));
     const SqlFragment emp = employeeLookupQuery("R", "12", "", "Pune", {" AND EMP_ID > ?", {0}},
                                                 {" AND EMP.LOCATION IN (?)", {3}});
     EXPECT_EQ(emp.params, db::Params({"R%", "12%", "%", "%Pune%", 0, 3}));
@@ -156,12 +156,12 @@ TEST_P(LookupDialogTest, OneColumnListsDistinctValuesAndAnswers)
         EXPECT_EQ(ctx().help.gHelpSearch, "");
     }
     {
-        // Several matches: the typed text; a typed apostrophe arrives as a back-quote.
+        // Several matches: the typed text; a typed apostrophe is searched as typed.
         setHandOver("ALLMST", "FIELD_NAME", "Pa", cityOnly);
         HELP1F d;
         EXPECT_EQ(column(d.DataGrid1, 0), QStringList({"Panaji", "Patna"}));
         pressKey(d.Text1, Qt::Key_Apostrophe, "'");
-        EXPECT_EQ(d.Text1->text(), "Pa`");
+        EXPECT_EQ(d.Text1->text(), "Pa'");
         EXPECT_EQ(d.rowCount(), 0);
         pressKey(d.Text1, Qt::Key_Backspace);
         pressKey(d.Text1, Qt::Key_Return);
@@ -220,7 +220,7 @@ TEST_P(LookupDialogTest, FuncHelpRunsTheDialogModally)
 TEST_P(LookupDialogTest, TwoColumnGivesBackTheCode)
 {
     employee("A100", "Asha Rao");
-    employee("A200", "Anil D`Souza");
+    employee("A200", "Anil D'Souza");
     employee("B300", "Bina Shah");
     LookupHandOver& h = ctx().help;
     h.gHelpTable = "EMP";
@@ -235,9 +235,9 @@ TEST_P(LookupDialogTest, TwoColumnGivesBackTheCode)
         EXPECT_EQ(column(d.DataGrid1, 0), QStringList({"A100", "A200", "B300"}));
         d.Text1->setText("A");
         EXPECT_EQ(d.rowCount(), 2);
-        // The name box narrows by both; its apostrophe is searched as a back-quote.
+        // The name box narrows by both; its apostrophe is searched as typed.
         d.MPA_NAME->setText("Anil D'S");
-        EXPECT_EQ(column(d.DataGrid1, 1), QStringList({"Anil D`Souza"}));
+        EXPECT_EQ(column(d.DataGrid1, 1), QStringList({"Anil D'Souza"}));
         pressKey(d.MPA_NAME, Qt::Key_Return);
         EXPECT_EQ(h.gHelpResult, "A200");
     }

@@ -360,7 +360,7 @@ TEST_P(PagedMasterTest, DeleteAsksAndRemovesOnYesOnly)
     select(QStringLiteral("Item 23"));
     messages.answer(false);
     form->Command4->click();
-    EXPECT_EQ(messages.last(), QStringLiteral("Are You Sure to Delete...yes/no"));
+    EXPECT_EQ(messages.last(), QStringLiteral("Are You Sure to Delete...yes/no\nItem 23"));
     EXPECT_EQ(ctx().gAnswer, QStringLiteral("7"));
     EXPECT_EQ(form->recordCount(), 23);
     // Yes: gone, and the only row of the last page takes the page number back.
@@ -439,14 +439,14 @@ TEST_P(PagedMasterTest, FindSelectsOnThePageShownOnlyUnlessAcrossPages)
     EXPECT_EQ(form->currentName(), QStringLiteral("Item 05"));
 }
 
-TEST_P(PagedMasterTest, EnterMovesOnAndApostropheBecomesBackQuote)
+TEST_P(PagedMasterTest, EnterMovesOnAndApostropheStaysAsTyped)
 {
     open();
     form->Command1->click();
     QApplication::setActiveWindow(form.get());
     form->MNAME->setFocus();
     QTest::keyClicks(form->MNAME, QStringLiteral("O'Neil"));
-    EXPECT_EQ(form->MNAME->text(), QStringLiteral("O`Neil"));
+    EXPECT_EQ(form->MNAME->text(), QStringLiteral("O'Neil"));
     QTest::keyClick(form->MNAME, Qt::Key_Return);
     EXPECT_TRUE(form->MCODE->hasFocus());
 }

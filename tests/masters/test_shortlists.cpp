@@ -133,7 +133,8 @@ TEST_P(ShortListTest, NameOnlyListsAddThroughAnInputBoxAndShowNoCode)
     EXPECT_EQ(prompt, QStringLiteral("HOD"));
     EXPECT_FALSE(form->panelOpen());
     EXPECT_EQ(entries(QStringLiteral("HOD")), 2);
-    EXPECT_EQ(form->currentName(), QStringLiteral("O`Hara"));
+    EXPECT_EQ(form->currentName(), QStringLiteral("O'Hara"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'HOD' AND FIELD_NAME = ?"), {"O'Hara"}), 1);
     form->Command1->click();
     EXPECT_EQ(messages.last(), QStringLiteral("Already Exists..."));
     EXPECT_EQ(entries(QStringLiteral("HOD")), 2);
@@ -160,26 +161,43 @@ TEST_P(ShortListTest, DeleteFollowsTheUsageCheckOfTheList)
     open(QStringLiteral("DEPT"), QStringLiteral("Department"));
     select(QStringLiteral("Stores"));
     form->Command4->click();
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Transaction Found In Table : EMP")});
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Can't Delete While Transaction Found...")});
     EXPECT_EQ(entries(QStringLiteral("DEPT")), 1);
 
-    // A cost centre: the check does not know the list, says so, and the delete goes on.
+    // A cost centre an employee has stays; one nobody has goes after the question naming it.
     messages.clear();
+    const qint64 used = addListEntry(QStringLiteral("COST_CENTER"), QStringLiteral("CC0"), QStringLiteral("C0"));
+    addEmployee({{QStringLiteral("CC_ID"), used}});
     addListEntry(QStringLiteral("COST_CENTER"), QStringLiteral("CC1"), QStringLiteral("C1"));
     open(QStringLiteral("COST_CENTER"), QStringLiteral("Cost Center"));
+    select(QStringLiteral("CC0"));
+    form->Command4->click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Can't Delete While Transaction Found...")});
+    messages.clear();
     select(QStringLiteral("CC1"));
     form->Command4->click();
-    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("Failed to validate transaction..."),
-                                             QStringLiteral("Are You Sure to Delete...yes/no")}));
-    EXPECT_EQ(entries(QStringLiteral("COST_CENTER")), 0);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Are You Sure to Delete...yes/no\nCC1")});
+    EXPECT_EQ(entries(QStringLiteral("COST_CENTER")), 1);
 
-    // A city used by a location but by no employee is deleted.
+    // A city used by a location but by no employee stays.
+    messages.clear();
     const qint64 city = addListEntry(QStringLiteral("CITY"), QStringLiteral("Nagpur"), QStringLiteral("NG"));
     db().execute(QStringLiteral("INSERT INTO LOCATION (LOCATION, CITY) VALUES ('Plant', ?)"), {city});
     open(QStringLiteral("CITY"), QStringLiteral("City"));
     select(QStringLiteral("Nagpur"));
     form->Command4->click();
-    EXPECT_EQ(entries(QStringLiteral("CITY")), 0);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Can't Delete While Transaction Found...")});
+    EXPECT_EQ(entries(QStringLiteral("CITY")), 1);
+
+    // A list nothing refers to keeps the general check of its kind.
+    messages.clear();
+    addListEntry(QStringLiteral("HOD"), QStringLiteral("Chief"));
+    open(QStringLiteral("HOD"), QStringLiteral("HOD"));
+    select(QStringLiteral("Chief"));
+    form->Command4->click();
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("Failed to validate transaction..."),
+                                             QStringLiteral("Are You Sure to Delete...yes/no\nChief")}));
+    EXPECT_EQ(entries(QStringLiteral("HOD")), 0);
 }
 
 TEST_P(ShortListTest, WritesNeedTheRightsOnTheMenuItemOfTheListShown)

@@ -1,0 +1,178 @@
+#include "payroll/entry/entryvalues.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace zorv::entry {
+
+namespace {
+
+QString quoted(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+QString numberText(double v)
+{
+    return QString::number(v, 'g', 15);
+}
+
+Value refused(const QString& message)
+{
+    Value v;
+    v.error = message;
+    return v;
+}
+
+Value accepted(double number, const QString& text)
+{
+    Value v;
+    v.ok = true;
+    v.number = number;
+    v.text = text;
+    return v;
+}
+
+// Lower and upper bound of a numeric kind; nothing where the kind has none.
+std::optional<double> lowerBound(Kind kind)
+{
+    return kind == Kind::Number ? std::nullopt : std::optional<double>(0);
+}
+
+std::optional<double> upperBound(const Field& f)
+{
+    if (f.max)
+        return f.max;
+    if (f.kind == Kind::Percent)
+        return 100;
+    if (f.kind == Kind::Days)
+        return 31;
+    return std::nullopt;
+}
+
+Value readNumber(const QString& t, const Field& f)
+{
+    // A percent may carry its sign: "40%" is 40.
+    const bool percentSign = f.kind == Kind::Percent && t.endsWith(QLatin1Char('%'));
+    const std::optional<double> n = plainNumber(percentSign ? t.chopped(1) : t);
+    if (!n)
+        return refused(QStringLiteral("%1: %2 is not a number...").arg(f.caption, quoted(t)));
+    if (f.kind == Kind::WholeNumber && std::floor(*n) != *n)
+        return refused(QStringLiteral("%1: %2 is not a whole number...").arg(f.caption, quoted(t)));
+    const auto low = lowerBound(f.kind);
+    const auto high = upperBound(f);
+    if ((low && *n < *low) || (high && *n > *high)) {
+        if (low && high)
+            return refused(QStringLiteral("%1 must be between %2 and %3...").arg(f.caption, numberText(*low), numberText(*high)));
+        if (low)
+            return refused(QStringLiteral("%1 can't be below %2...").arg(f.caption, numberText(*low)));
+        return refused(QStringLiteral("%1 can't be above %2...").arg(f.caption, numberText(*high)));
+    }
+    return accepted(*n, numberText(*n));
+}
+
+} // namespace
+
+std::optional<double> plainNumber(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+    const QString t = text.trimmed();
+    if (!re.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double v = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v == 0 ? 0.0 : v;   // no "-0"
+}
+
+std::optional<double> timeOfDay(const QString& text)
+{
+    static const QRegularExpression colon(QStringLiteral("^(\\d{1,2}):(\\d{2})$"));
+    static const QRegularExpression point(QStringLiteral("^(\\d{1,2})(?:\\.(\\d{0,2}))?$"));
+    const QString t = text.trimmed();
+    int hours = 0, minutes = 0;
+    if (const auto m = colon.match(t); m.hasMatch()) {
+        hours = m.captured(1).toInt();
+        minutes = m.captured(2).toInt();
+    } else if (const auto p = point.match(t); p.hasMatch()) {
+        hours = p.captured(1).toInt();
+        // The digits after the point are the minutes: 9.3 is 09:30, 9.05 is 09:05.
+        const QString digits = p.captured(2);
+        minutes = digits.isEmpty() ? 0 : (digits.size() == 1 ? digits.toInt() * 10 : digits.toInt());
+    } else {
+        return std::nullopt;
+    }
+    if (hours > 23 || minutes > 59)
+        return std::nullopt;
+    return hours + minutes / 100.0;
+}
+
+bool isBlankDate(const QString& text)
+{
+    QString t = text;
+    t.remove(QLatin1Char('/')).remove(QLatin1Char('_'));
+    return t.trimmed().isEmpty();
+}
+
+Value read(const QString& text, const Field& f)
+{
+    const QString t = text.trimmed();
+    const bool blank = f.kind == Kind::Date ? isBlankDate(t) : t.isEmpty();
+    if (blank) {
+        if (f.required)
+            return refused(f.caption + QStringLiteral(" Can't Be Blank..."));
+        Value v = accepted(0, QString());
+        v.blank = true;
+        return v;
+    }
+    switch (f.kind) {
+    case Kind::Number:
+    case Kind::Amount:
+    case Kind::Percent:
+    case Kind::WholeNumber:
+    case Kind::Days:
+        return readNumber(t, f);
+    case Kind::TimeOfDay: {
+        const auto time = timeOfDay(t);
+        if (!time)
+            return refused(QStringLiteral("%1: %2 is not a time of day; type HH:MM (00:00 to 23:59) or hours.minutes...")
+                               .arg(f.caption, quoted(t)));
+        return accepted(*time, numberText(*time));
+    }
+    case Kind::YesNo:
+    case Kind::YesNoWord:
+    case Kind::Choice: {
+        const QStringList codes = f.kind == Kind::YesNo       ? QStringList{QStringLiteral("Y"), QStringLiteral("N")}
+                                  : f.kind == Kind::YesNoWord ? QStringList{QStringLiteral("YES"), QStringLiteral("NO")}
+                                                              : f.choices;
+        const QString code = t.toUpper();
+        for (const QString& c : codes)
+            if (c.toUpper() == code)
+                return accepted(0, c.toUpper());
+        return refused(QStringLiteral("%1 must be %2...").arg(f.caption, codes.join(QStringLiteral(" or "))));
+    }
+    case Kind::Date: {
+        const QStringList parts = t.split(QLatin1Char('/'));
+        QDate d;
+        if (parts.size() == 3) {
+            bool okD = false, okM = false, okY = false;
+            const int day = parts[0].trimmed().toInt(&okD);
+            const int month = parts[1].trimmed().toInt(&okM);
+            const int year = parts[2].trimmed().toInt(&okY);
+            if (okD && okM && okY && parts[2].trimmed().size() == 4)
+                d = QDate(year, month, day);
+        }
+        if (!d.isValid())
+            return refused(QStringLiteral("%1: %2 is not a valid date (dd/mm/yyyy)...").arg(f.caption, quoted(t)));
+        return accepted(0, d.toString(QStringLiteral("dd/MM/yyyy")));
+    }
+    case Kind::Text:
+        break;
+    }
+    return accepted(0, text);
+}
+
+} // namespace zorv::entry

@@ -1,0 +1,66 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// What an operator types into a numeric, percent, day-count, time, flag or date box, read
+// strictly: a text that is not a valid value of its kind is refused with a message that names
+// the field, never read as its leading digits ("4O" is not 4, "abc" is not 0).
+namespace zorv::entry {
+
+enum class Kind {
+    Number,      // a decimal number, sign allowed
+    Amount,      // a decimal number not below 0
+    Percent,     // 0 to 100, a trailing % allowed
+    WholeNumber, // 0, 1, 2, ...
+    Days,        // a day count, 0 to 31 (decimals allowed)
+    TimeOfDay,   // hours.minutes (9.30, 9.3, 18) or HH:MM (09:30), 00:00 to 23:59
+    YesNo,       // Y or N
+    YesNoWord,   // YES or NO
+    Choice,      // one of `choices`
+    Date,        // dd/mm/yyyy
+    Text,        // anything
+};
+
+struct Field {
+    QString caption;                 // names the field in the message ("HRA Percent")
+    Kind kind = Kind::Text;
+    std::optional<double> max;       // a tighter upper bound for the numeric kinds
+    QStringList choices;             // Choice: the accepted codes
+    bool required = false;           // blank is refused ("... Can't Be Blank...")
+};
+
+inline Field field(const QString& caption, Kind kind, std::optional<double> max = std::nullopt)
+{
+    Field f;
+    f.caption = caption;
+    f.kind = kind;
+    f.max = max;
+    return f;
+}
+
+struct Value {
+    bool ok = false;
+    bool blank = false;              // nothing typed: numbers read 0, texts ""
+    double number = 0;               // numeric kinds; a time as hours.minutes (9.30 -> 9.3)
+    QString text;                    // the value as it is stored: numbers and dates trimmed,
+                                     // codes in upper case, a time as hours.minutes, a text
+                                     // as typed
+    QString error;                   // when !ok: the message for the user
+};
+
+// Reads `text` as a value of the field's kind. Upper and lower case are alike for codes.
+Value read(const QString& text, const Field& field);
+
+// A plain decimal number: digits with at most one point, an optional sign; no exponent, no
+// grouping. Nothing for anything else, blank included.
+std::optional<double> plainNumber(const QString& text);
+
+// A time of day as hours.minutes (9.30 for 09:30) from "9.30", "9.3", "9", "09:30"; nothing for
+// a text that is not one or is past 23:59. Blank is nothing.
+std::optional<double> timeOfDay(const QString& text);
+
+// True for a date box with nothing typed: "", "  /  /    " and "__/__/____" alike.
+bool isBlankDate(const QString& text);
+
+} // namespace zorv::entry

@@ -1,0 +1,139 @@
+#include "payroll/entry/entryvalues.h"
+#include "payroll/entry/settingfields.h"
+
+#include <gtest/gtest.h>
+
+using namespace zorv::entry;
+
+namespace {
+
+struct Case {
+    Kind kind;
+    const char* typed;
+    bool ok;
+    double number;      // when ok
+    const char* stored; // when ok
+};
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << int(c.kind) << " \"" << c.typed << "\"";
+}
+
+class EntryValues : public ::testing::TestWithParam<Case> {};
+
+TEST_P(EntryValues, ReadsOrRefuses)
+{
+    const Case& c = GetParam();
+    const Value v = read(QString::fromUtf8(c.typed), field(QStringLiteral("The Box"), c.kind));
+    ASSERT_EQ(v.ok, c.ok) << v.error.toStdString();
+    if (c.ok) {
+        EXPECT_DOUBLE_EQ(v.number, c.number);
+        EXPECT_EQ(v.text, QString::fromUtf8(c.stored));
+        EXPECT_TRUE(v.error.isEmpty());
+    } else {
+        // The message names the field.
+        EXPECT_TRUE(v.error.startsWith(QStringLiteral("The Box"))) << v.error.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EntryValues,
+    ::testing::Values(
+        // numbers: strict, never the leading digits
+        Case{Kind::Number, "12.5", true, 12.5, "12.5"}, Case{Kind::Number, " -3 ", true, -3, "-3"},
+        Case{Kind::Number, ".5", true, 0.5, "0.5"}, Case{Kind::Number, "7.", true, 7, "7"},
+        Case{Kind::Number, "", true, 0, ""}, Case{Kind::Number, "4O", false, 0, ""},
+        Case{Kind::Number, "abc", false, 0, ""}, Case{Kind::Number, "1e3", false, 0, ""},
+        Case{Kind::Number, "1,000", false, 0, ""}, Case{Kind::Number, "1.2.3", false, 0, ""},
+        Case{Kind::Number, "0x10", false, 0, ""}, Case{Kind::Number, "-", false, 0, ""},
+        Case{Kind::Amount, "2500", true, 2500, "2500"}, Case{Kind::Amount, "-1", false, 0, ""},
+        Case{Kind::Amount, "abc", false, 0, ""},
+        // percents
+        Case{Kind::Percent, "40", true, 40, "40"}, Case{Kind::Percent, "100", true, 100, "100"},
+        Case{Kind::Percent, "0", true, 0, "0"}, Case{Kind::Percent, "12.5%", true, 12.5, "12.5"},
+        Case{Kind::Percent, "%", false, 0, ""}, Case{Kind::Amount, "5%", false, 0, ""}, Case{Kind::Percent, "100.01", false, 0, ""},
+        Case{Kind::Percent, "-0.5", false, 0, ""}, Case{Kind::Percent, "4O", false, 0, ""},
+        // whole numbers and day counts
+        Case{Kind::WholeNumber, "3", true, 3, "3"}, Case{Kind::WholeNumber, "2.5", false, 0, ""},
+        Case{Kind::Days, "26", true, 26, "26"}, Case{Kind::Days, "30.5", true, 30.5, "30.5"},
+        Case{Kind::Days, "31", true, 31, "31"}, Case{Kind::Days, "40", false, 0, ""},
+        Case{Kind::Days, "x", false, 0, ""},
+        // times of day: hours.minutes as stored, and HH:MM converted
+        Case{Kind::TimeOfDay, "09:30", true, 9.3, "9.3"}, Case{Kind::TimeOfDay, "9.30", true, 9.3, "9.3"},
+        Case{Kind::TimeOfDay, "9.3", true, 9.3, "9.3"}, Case{Kind::TimeOfDay, "9.05", true, 9.05, "9.05"},
+        Case{Kind::TimeOfDay, "18", true, 18, "18"}, Case{Kind::TimeOfDay, "23:59", true, 23.59, "23.59"},
+        Case{Kind::TimeOfDay, "0:00", true, 0, "0"}, Case{Kind::TimeOfDay, "", true, 0, ""},
+        Case{Kind::TimeOfDay, "25:99", false, 0, ""}, Case{Kind::TimeOfDay, "24:00", false, 0, ""},
+        Case{Kind::TimeOfDay, "9.75", false, 0, ""}, Case{Kind::TimeOfDay, "9:5", false, 0, ""},
+        Case{Kind::TimeOfDay, "9.300", false, 0, ""}, Case{Kind::TimeOfDay, "nine", false, 0, ""},
+        Case{Kind::TimeOfDay, "-1", false, 0, ""},
+        // flags and codes: any case, stored in upper case
+        Case{Kind::YesNo, "y", true, 0, "Y"}, Case{Kind::YesNo, "N", true, 0, "N"},
+        Case{Kind::YesNo, "", true, 0, ""}, Case{Kind::YesNo, "YES", false, 0, ""},
+        Case{Kind::YesNo, "x", false, 0, ""}, Case{Kind::YesNoWord, "yes", true, 0, "YES"},
+        Case{Kind::YesNoWord, "Y", false, 0, ""},
+        // dates
+        Case{Kind::Date, "01/04/2020", true, 0, "01/04/2020"}, Case{Kind::Date, "1/4/2020", true, 0, "01/04/2020"},
+        Case{Kind::Date, "29/02/2020", true, 0, "29/02/2020"}, Case{Kind::Date, "  /  /    ", true, 0, ""},
+        Case{Kind::Date, "31/02/2020", false, 0, ""}, Case{Kind::Date, "29/02/2019", false, 0, ""},
+        Case{Kind::Date, "01/13/2020", false, 0, ""}, Case{Kind::Date, "01/04/20", false, 0, ""},
+        Case{Kind::Date, "abc", false, 0, ""},
+        // text as typed
+        Case{Kind::Text, " a b ", true, 0, " a b "}));
+
+TEST(EntryValues, MessagesSayWhatIsWrong)
+{
+    const Field hra = field(QStringLiteral("HRA Percent"), Kind::Percent);
+    EXPECT_EQ(read(QStringLiteral("4O"), hra).error, QStringLiteral("HRA Percent: \"4O\" is not a number..."));
+    EXPECT_EQ(read(QStringLiteral("140"), hra).error, QStringLiteral("HRA Percent must be between 0 and 100..."));
+    const Field days = field(QStringLiteral("February"), Kind::Days, 29);
+    EXPECT_EQ(read(QStringLiteral("30"), days).error, QStringLiteral("February must be between 0 and 29..."));
+    EXPECT_TRUE(read(QStringLiteral("29"), days).ok);
+    const Field date = field(QStringLiteral("Holiday Date"), Kind::Date);
+    EXPECT_EQ(read(QStringLiteral("31/02/2020"), date).error,
+              QStringLiteral("Holiday Date: \"31/02/2020\" is not a valid date (dd/mm/yyyy)..."));
+    Field name = field(QStringLiteral("Shift Name"), Kind::Text);
+    name.required = true;
+    EXPECT_EQ(read(QStringLiteral("  "), name).error, QStringLiteral("Shift Name Can't Be Blank..."));
+    Field choice = field(QStringLiteral("Order"), Kind::Choice);
+    choice.choices = {QStringLiteral("A"), QStringLiteral("D")};
+    EXPECT_EQ(read(QStringLiteral("x"), choice).error, QStringLiteral("Order must be A or D..."));
+    EXPECT_EQ(read(QStringLiteral("d"), choice).text, QStringLiteral("D"));
+}
+
+TEST(SettingFields, KindsFollowHowEachSettingIsRead)
+{
+    struct Row {
+        int number;
+        const char* good;
+        const char* bad;
+    } rows[] = {
+        {0, "12", "abc"},            // PF Percent
+        {1, "0.75", "101"},          // ESI Percent
+        {5, "26", "40"},             // Average Working Day
+        {6, "15000", "-1"},          // Maximum Pensionable Amount Before SEP/2014
+        {13, "y", "maybe"},          // Update TDS Automatically ...
+        {39, "na", "X"},             // Reimbursement entitlement Limit Validation Type [T/A/NA]
+        {50, "YES", "Y"},            // mail Send through SMTP option
+        {63, "01/03/2021", "31/02/2021"}, // TMSOT Button Enabled For Previous Month [DD/MM/YYYY]
+        {66, "21", "70000"},         // FTP PORT
+        {77, "D", "Z"},              // Employee Master Sort By (A/D)
+        {85, "01/04/2021", "2021-04-01"}, // Salary Cycle Start Date (DD/MM/YYYY)
+        {94, "N", "No"},             // Assign Previous Month Joining Days As Arrear Days (Y/N)
+    };
+    for (const Row& r : rows) {
+        const Field f = settingField(r.number, QStringLiteral("Setting"));
+        EXPECT_TRUE(read(QString::fromLatin1(r.good), f).ok) << r.number << " " << r.good;
+        const Value bad = read(QString::fromLatin1(r.bad), f);
+        EXPECT_FALSE(bad.ok) << r.number << " " << r.bad;
+        EXPECT_TRUE(bad.error.startsWith(QStringLiteral("Setting"))) << bad.error.toStdString();
+        // Blank stays allowed: a setting may be left unset.
+        EXPECT_TRUE(read(QString(), f).ok) << r.number;
+    }
+    // Texts take anything: codes, names, passwords with blanks.
+    for (int n : {8, 21, 34, 60, 73})
+        EXPECT_TRUE(read(QStringLiteral(" any thing 4O "), settingField(n, QStringLiteral("S"))).ok) << n;
+}
+
+} // namespace
