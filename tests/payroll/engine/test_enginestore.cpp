@@ -51,6 +51,7 @@ protected:
         c.esiPercent = 0.75;
         c.gsliPercent = 0.5;
         c.settings.setText(Setting::ESIPercent, QStringLiteral("0.75"));
+        c.settings.setText(Setting::PFOnMaximumSalary, QStringLiteral("15000"));
         return c;
     }
 

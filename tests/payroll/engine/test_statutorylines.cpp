@@ -98,6 +98,7 @@ TEST(PfOptions, ProportionateToDaysWorked)
     for (auto [lop, pamount] : {std::pair{10.0, 1200.0}, {0.0, 1800.0}}) {
         PfMonth m({2024, 6, 1}, 20000, false);
         m.run.ctx.settings.setText(Setting::PFContributionToBeProportionateBasedDaysWorked, QStringLiteral(" y "));
+        m.run.ctx.settings.setText(Setting::PFOnMaximumSalary, QStringLiteral("15000"));
         m.in.lop = lop;
         const auto r = m.compute();
         EXPECT_DOUBLE_EQ(m.pf(r).pamount, pamount) << lop;
@@ -138,6 +139,7 @@ TEST(PfArrears, EachEarlierMonthCappedByItsOwnWages)
     TempHome home;
     PfMonth m({2024, 7, 1}, 15000, false);
     m.run.ctx.settings.setText(Setting::ArrearCalculationAutomaticYN, QStringLiteral("N"));
+    m.run.ctx.settings.setText(Setting::PFOnMaximumSalary, QStringLiteral("15000"));
     m.in.arrearDays = 10;
     m.in.historyLoaded = true;
     struct {
@@ -167,6 +169,7 @@ TEST(PfArrears, LossOfPayChargedToAnEarlierMonth)
     TempHome home;
     PfMonth m({2024, 7, 1}, 15000, false);
     m.run.ctx.settings.setText(Setting::ArrearCalculationAutomaticYN, QStringLiteral("N"));
+    m.run.ctx.settings.setText(Setting::PFOnMaximumSalary, QStringLiteral("15000"));
     m.in.month.prvLop = 2;
     MonthColumns lwp{};
     lwp[6] = 2;
