@@ -1,3 +1,5 @@
+set(ZORV_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
 # zorv_library(<name> SOURCES ... [DEPS ...] [MOC])
 #   One static library per source folder, target zorv_<name>. May link widgets.
 function(zorv_library name)
@@ -20,7 +22,10 @@ function(zorv_logic_library name)
 endfunction()
 
 # zorv_test(<name> SOURCES ... [DEPS ...] [LABELS ...] [MOC])
-#   One GoogleTest program (with a QApplication), registered with CTest as one test.
+#   One GoogleTest program (with a QApplication). After each link its tests are listed and
+#   registered with CTest in small groups (cmake/ZorvTestList.cmake): <name> and <name>.<n> for
+#   the tests of no back end, <name>.<suite>.<SQLite|PostgreSQL>[.<n>] for the others. Company
+#   templates are kept in <build>/test-cache between the programs of a run.
 function(zorv_test name)
   cmake_parse_arguments(A "MOC;LOGIC" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(test_${name} ${A_SOURCES})
@@ -34,13 +39,18 @@ function(zorv_test name)
   if(A_MOC)
     set_target_properties(test_${name} PROPERTIES AUTOMOC ON)
   endif()
-  add_test(NAME ${name} COMMAND test_${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZORV_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-    TIMEOUT 900)
-  if(A_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
-  endif()
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_tests.cmake)
+  string(REPLACE ";" "," labels "${A_LABELS}")
+  add_custom_command(TARGET test_${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D TEST_EXE=$<TARGET_FILE:test_${name}> -D TEST_NAME=${name}
+      -D TEST_LABELS=${labels}
+      -D SOURCE_DIR=${CMAKE_SOURCE_DIR} -D CACHE_DIR=${CMAKE_BINARY_DIR}/test-cache
+      -D OUT=${list_file} -P ${ZORV_CMAKE_DIR}/ZorvTestList.cmake
+    VERBATIM)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_include.cmake)
+  file(WRITE ${include_file}
+    "if(EXISTS \"${list_file}\")\n  include(\"${list_file}\")\nelse()\n  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # zorv_logic_test(<name> SOURCES ... [DEPS ...] [LABELS ...])

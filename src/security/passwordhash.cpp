@@ -1,5 +1,7 @@
 #include "security/passwordhash.h"
+#include "platform/paths/paths.h"
 
+#include <QSettings>
 #include <sodium.h>
 #include <stdexcept>
 
@@ -14,15 +16,31 @@ void ensureSodium()
         throw std::runtime_error("libsodium cannot be initialised");
 }
 
+struct HashLimits {
+    unsigned long long ops;
+    size_t mem;
+};
+
+// The work of a new hash: zorv.ini [Security] PasswordHashStrength, "interactive" (the default)
+// or "minimum" (the least the algorithm allows, for test runs).
+HashLimits hashLimits()
+{
+    const QSettings s(paths::resolve(QStringLiteral("zorv.ini")), QSettings::IniFormat);
+    const QString strength = s.value(QStringLiteral("Security/PasswordHashStrength")).toString().trimmed();
+    if (strength.compare(QLatin1String("minimum"), Qt::CaseInsensitive) == 0)
+        return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
+    return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+}
+
 } // namespace
 
 QString hashPassword(const QString& password)
 {
     ensureSodium();
     const QByteArray clear = password.toUtf8();
+    const HashLimits limits = hashLimits();
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, clear.constData(), static_cast<unsigned long long>(clear.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    if (crypto_pwhash_str(out, clear.constData(), static_cast<unsigned long long>(clear.size()), limits.ops, limits.mem) != 0)
         throw std::runtime_error("out of memory while hashing a password");
     return QString::fromLatin1(out);
 }
