@@ -294,8 +294,9 @@ TEST_P(CompanyWizardTest, DataSourceInTheSettingsFileWithoutPassword)
     EXPECT_FALSE(text.contains(secret.toUtf8()));
     // No key names a password, besides the strength of new password hashes that tests set.
     for (const QByteArray& line : text.toLower().split('\n')) {
-        if (!line.startsWith("passwordhashstrength="))
+        if (!line.startsWith("passwordhashstrength=")) {
             EXPECT_FALSE(line.contains("pwd") || line.contains("password")) << line.toStdString();
+        }
     }
 }
 
