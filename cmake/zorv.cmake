@@ -1,7 +1,8 @@
 set(ZORV_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
-# Precompiled headers (system and Qt headers), built once per kind and reused by every target of
-# that kind: core (no widgets) or widgets, for libraries or for test programs (with GoogleTest).
+# Precompiled headers (system, Qt and GoogleTest headers) for the test programs, built once per
+# kind and reused by every program of that kind: core (no widgets) or widgets. The libraries
+# do without: their smaller sources gained nothing measurable from a header of this size.
 # A holder carries only the definitions that all its users have, so its header stays valid for
 # each of them (GCC refuses a precompiled header made with a macro its user lacks).
 option(ZORV_PCH "Precompile the system and Qt headers" ON)
@@ -15,11 +16,8 @@ function(zorv_pch_holder kind header)
   foreach(m Sql Gui Widgets)
     target_include_directories(${holder} PRIVATE $<TARGET_PROPERTY:Qt6::${m},INTERFACE_INCLUDE_DIRECTORIES>)
   endforeach()
-  if(kind MATCHES "^test_")
-    target_link_libraries(${holder} PRIVATE GTest::gtest)
-    set(extra "<gtest/gtest.h>")
-  endif()
-  target_precompile_headers(${holder} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${ZORV_CMAKE_DIR}/${header}>" ${extra})
+  target_link_libraries(${holder} PRIVATE GTest::gtest)
+  target_precompile_headers(${holder} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${ZORV_CMAKE_DIR}/${header}>" <gtest/gtest.h>)
 endfunction()
 
 # zorv_pch(<target> <kind>): <target> reuses the precompiled headers of <kind>.
@@ -38,17 +36,12 @@ endfunction()
 # zorv_library(<name> SOURCES ... [DEPS ...] [MOC])
 #   One static library per source folder, target zorv_<name>. May link widgets.
 function(zorv_library name)
-  cmake_parse_arguments(A "MOC;CORE" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "MOC" "" "SOURCES;DEPS" ${ARGN})
   add_library(zorv_${name} STATIC ${A_SOURCES})
   target_include_directories(zorv_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(zorv_${name} PUBLIC ${A_DEPS})
   if(A_MOC)
     set_target_properties(zorv_${name} PROPERTIES AUTOMOC ON)
-  endif()
-  if(A_CORE)
-    zorv_pch(zorv_${name} core)
-  else()
-    zorv_pch(zorv_${name} widgets)
   endif()
 endfunction()
 
@@ -57,7 +50,7 @@ endfunction()
 #   and other logic libraries, never Qt Widgets or a library with forms. Checked once every
 #   folder is configured (zorv_check_logic_boundary).
 function(zorv_logic_library name)
-  zorv_library(${name} CORE ${ARGN})
+  zorv_library(${name} ${ARGN})
   set_property(GLOBAL APPEND PROPERTY ZORV_LOGIC_TARGETS zorv_${name})
 endfunction()
 

@@ -1,5 +1,5 @@
-// Precompiled for every library and test program (see zorv_pch in cmake/zorv.cmake): system
-// and Qt headers only, so that a change of the program's own headers never rebuilds it.
+// Precompiled for every test program (see zorv_pch in cmake/zorv.cmake): system and Qt headers
+// only, so that a change of the program's own headers never rebuilds it.
 #pragma once
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-// Precompiled for the libraries and test programs with screens (see zorv_pch in cmake/zorv.cmake).
+// Precompiled for the test programs with screens (see zorv_pch in cmake/zorv.cmake).
 #pragma once
 #include "zorv_pch_core.h"
 
