@@ -1,3 +1,38 @@
+set(ZORV_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+# Precompiled headers (system, Qt and GoogleTest headers) for the test programs, built once per
+# kind and reused by every program of that kind: core (no widgets) or widgets. The libraries
+# do without: their smaller sources gained nothing measurable from a header of this size.
+# A holder carries only the definitions that all its users have, so its header stays valid for
+# each of them (GCC refuses a precompiled header made with a macro its user lacks).
+option(ZORV_PCH "Precompile the system and Qt headers" ON)
+function(zorv_pch_holder kind header)
+  set(holder zorv_pch_${kind})
+  if(TARGET ${holder})
+    return()
+  endif()
+  add_library(${holder} STATIC ${ZORV_CMAKE_DIR}/zorv_pch.cpp)
+  target_link_libraries(${holder} PRIVATE Qt6::Core)
+  foreach(m Sql Gui Widgets)
+    target_include_directories(${holder} PRIVATE $<TARGET_PROPERTY:Qt6::${m},INTERFACE_INCLUDE_DIRECTORIES>)
+  endforeach()
+  target_link_libraries(${holder} PRIVATE GTest::gtest)
+  target_precompile_headers(${holder} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${ZORV_CMAKE_DIR}/${header}>" <gtest/gtest.h>)
+endfunction()
+
+# zorv_pch(<target> <kind>): <target> reuses the precompiled headers of <kind>.
+function(zorv_pch target kind)
+  if(NOT ZORV_PCH)
+    return()
+  endif()
+  if(kind MATCHES "core$")
+    zorv_pch_holder(${kind} zorv_pch_core.h)
+  else()
+    zorv_pch_holder(${kind} zorv_pch_widgets.h)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM zorv_pch_${kind})
+endfunction()
+
 # zorv_library(<name> SOURCES ... [DEPS ...] [MOC])
 #   One static library per source folder, target zorv_<name>. May link widgets.
 function(zorv_library name)
@@ -20,27 +55,37 @@ function(zorv_logic_library name)
 endfunction()
 
 # zorv_test(<name> SOURCES ... [DEPS ...] [LABELS ...] [MOC])
-#   One GoogleTest program (with a QApplication), registered with CTest as one test.
+#   One GoogleTest program (with a QApplication). After each link its tests are listed and
+#   registered with CTest in small groups (cmake/ZorvTestList.cmake): <name> and <name>.<n> for
+#   the tests of no back end, <name>.<suite>.<SQLite|PostgreSQL>[.<n>] for the others. Company
+#   templates are kept in <build>/test-cache between the programs of a run.
 function(zorv_test name)
   cmake_parse_arguments(A "MOC;LOGIC" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(test_${name} ${A_SOURCES})
   if(A_LOGIC)
     target_link_libraries(test_${name} PRIVATE zorv_testsupport_core ${A_DEPS} GTest::gtest)
     set_property(GLOBAL APPEND PROPERTY ZORV_LOGIC_TESTS test_${name})
+    zorv_pch(test_${name} test_core)
   else()
     target_link_libraries(test_${name} PRIVATE zorv_testsupport ${A_DEPS} GTest::gtest)
+    zorv_pch(test_${name} test_widgets)
   endif()
   target_compile_definitions(test_${name} PRIVATE ZORV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   if(A_MOC)
     set_target_properties(test_${name} PROPERTIES AUTOMOC ON)
   endif()
-  add_test(NAME ${name} COMMAND test_${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZORV_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-    TIMEOUT 900)
-  if(A_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
-  endif()
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_tests.cmake)
+  string(REPLACE ";" "," labels "${A_LABELS}")
+  add_custom_command(TARGET test_${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D TEST_EXE=$<TARGET_FILE:test_${name}> -D TEST_NAME=${name}
+      -D TEST_LABELS=${labels}
+      -D SOURCE_DIR=${CMAKE_SOURCE_DIR} -D CACHE_DIR=${CMAKE_BINARY_DIR}/test-cache
+      -D OUT=${list_file} -P ${ZORV_CMAKE_DIR}/ZorvTestList.cmake
+    VERBATIM)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_include.cmake)
+  file(WRITE ${include_file}
+    "if(EXISTS \"${list_file}\")\n  include(\"${list_file}\")\nelse()\n  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # zorv_logic_test(<name> SOURCES ... [DEPS ...] [LABELS ...])

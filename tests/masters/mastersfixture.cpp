@@ -7,6 +7,7 @@
 #include "schema/maindb.h"
 #include "schema/tables.h"
 #include "schema/upgrade.h"
+#include "tests/support/upgraderecipe.h"
 
 #include <QStringList>
 
@@ -17,17 +18,19 @@ void MastersTest::SetUp()
     BackendTest::SetUp();
     if (IsSkipped())
         return;
-    schema::ensureMainDatabase();
-    for (const QString& statement : schema::baseTableStatements(db().backend()))
-        db().tryExec(statement);
     schema::UpgradeContext u;
     u.companyCode = company().code();
     u.companyName = QStringLiteral("Test Company");
     u.fyStart = QDate(2024, 4, 1);
     u.fyEnd = QDate(2025, 3, 31);
     u.monthStart = QDate(2024, 6, 1);
-    schema::Upgrade_Company_Database(db(), u);
-    schema::Upgrade_Company_Database(db(), u);
+    company().makeFromTemplate(upgradeRecipe("masters", u), [&](const db::Database& d) {
+        schema::ensureMainDatabase();
+        for (const QString& statement : schema::baseTableStatements(d.backend()))
+            d.tryExec(statement);
+        schema::Upgrade_Company_Database(d, u);
+        schema::Upgrade_Company_Database(d, u);
+    });
 
     ctx().gCompanyDb = db::Database();
     ctx().reset();

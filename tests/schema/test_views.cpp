@@ -59,7 +59,7 @@ protected:
             return;
         ctx = context();
         ctx.companyCode = company().code();
-        test::upgradeNewCompany(db(), ctx);
+        test::upgradeNewCompany(company(), ctx);
         for (const char* t : {"EDPS", "LEAVEMST", "UDF_MST", "RCPNO"})
             db().exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
     }

@@ -2,6 +2,7 @@
 #include "schema/maindb.h"
 #include "schema/tables.h"
 #include "schema/upgrade.h"
+#include "tests/support/upgraderecipe.h"
 
 #include <QStringList>
 
@@ -42,6 +43,13 @@ void upgradeNewCompany(const db::Database& db, const schema::UpgradeContext& ctx
     for (const QString& sql : schema::baseTableStatements(db.backend()))
         db.exec(sql);
     schema::Upgrade_Company_Database(db, ctx);
+}
+
+void upgradeNewCompany(TempCompany& company, const schema::UpgradeContext& ctx)
+{
+    if (!upgradeCopyable(ctx))
+        return upgradeNewCompany(company.db(), ctx);
+    company.makeFromTemplate(upgradeRecipe("new company", ctx), [&](const db::Database& db) { upgradeNewCompany(db, ctx); });
 }
 
 void createMinimalViewTables(const db::Database& db)

@@ -17,14 +17,14 @@ void SecurityTest::SetUp()
         return;
     ctx().reset();
     messages = std::make_unique<MessageRecorder>();
-    company = db();
     schema::UpgradeContext uc;
-    uc.companyCode = this->company.code();
+    uc.companyCode = this->BackendTest::company().code();
     uc.companyName = QStringLiteral("Acme Works");
     uc.fyStart = QDate(2024, 4, 1);
     uc.fyEnd = QDate(2025, 3, 31);
     uc.monthStart = QDate(2024, 6, 1);
-    upgradeNewCompany(company, uc);
+    upgradeNewCompany(this->BackendTest::company(), uc);
+    company = db();
 
     QString server = QStringLiteral("Local");
     QString user;

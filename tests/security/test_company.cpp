@@ -382,7 +382,12 @@ TEST_P(CompanyWizardTest, DataSourceInTheSettingsFileWithoutPassword)
     const QByteArray text = ini.readAll();
     EXPECT_TRUE(text.contains("ODBC%20Data%20Sources") || text.contains("ODBC Data Sources"));
     EXPECT_FALSE(text.contains(secret.toUtf8()));
-    EXPECT_FALSE(text.toLower().contains("pwd") || text.toLower().contains("password"));
+    // No key names a password, besides the strength of new password hashes that tests set.
+    for (const QByteArray& line : text.toLower().split('\n')) {
+        if (!line.startsWith("passwordhashstrength=")) {
+            EXPECT_FALSE(line.contains("pwd") || line.contains("password")) << line.toStdString();
+        }
+    }
 }
 
 // ---- company switch ----

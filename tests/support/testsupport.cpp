@@ -1,7 +1,9 @@
 #include "tests/support/testsupport.h"
 #include "platform/paths/paths.h"
+#include "tests/support/companytemplate.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QRandomGenerator>
 #include <atomic>
 #include <unistd.h>
@@ -13,6 +15,10 @@ TempHome::TempHome()
     if (!m_dir.isValid())
         throw std::runtime_error("cannot create a temporary folder");
     paths::setHome(m_dir.path());
+    // Tests hash passwords with the least work the algorithm allows.
+    QFile ini(m_dir.filePath(QStringLiteral("zorv.ini")));
+    if (!ini.open(QIODevice::WriteOnly) || ini.write("[Security]\nPasswordHashStrength=minimum\n") < 0)
+        throw std::runtime_error("cannot write the program folder's zorv.ini");
 }
 
 TempHome::~TempHome()
@@ -60,10 +66,26 @@ TempCompany::TempCompany(db::Backend backend, const QString& code)
     } else {
         m_location.sqliteFile = paths::companyDatabaseFile(m_location.code);
     }
+    if (m_location.pg) {
+        // The schema made and dropped on the process's own connection to the server.
+        if (!db::isSafeIdentifier(m_location.code))
+            throw std::runtime_error("unsafe company code");
+        const db::Database server = companytemplate::serverConnection(*m_location.pg);
+        const QString schema = m_location.code.toLower();
+        server.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
+        server.exec(QStringLiteral("CREATE SCHEMA %1").arg(schema));
+        m_db = db::Database::openPostgres(*m_location.pg, m_location.code);
+        return;
+    }
     if (db::Database::companyExists(m_location))
         db::Database::dropCompany(m_location);
     db::Database::createCompany(m_location);
     m_db = db::Database::openCompany(m_location);
+}
+
+void TempCompany::makeFromTemplate(const QString& recipe, const std::function<void(const db::Database&)>& make)
+{
+    companytemplate::fill(m_location, m_db, recipe, make);
 }
 
 TempCompany::~TempCompany()
@@ -71,7 +93,11 @@ TempCompany::~TempCompany()
     m_db.close();
     m_db = db::Database();
     try {
-        db::Database::dropCompany(m_location);
+        if (m_location.pg)
+            companytemplate::serverConnection(*m_location.pg)
+                .exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_location.code.toLower()));
+        else
+            db::Database::dropCompany(m_location);
     } catch (...) {
     }
 }

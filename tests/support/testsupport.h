@@ -2,13 +2,15 @@
 #include "platform/db/database.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 
 namespace zorv::test {
 
-// A throw-away program folder, installed as the program folder for its lifetime.
+// A throw-away program folder, installed as the program folder for its lifetime. Its zorv.ini
+// asks for the cheapest password hashes.
 class TempHome {
 public:
     TempHome();
@@ -34,6 +36,13 @@ public:
     const db::Database& db() const { return m_db; }
     const db::CompanyLocation& location() const { return m_location; }
     QString code() const { return m_location.code; }
+
+    // Makes this (empty) company what `make` makes of it in the current program folder. `make`
+    // runs once per test run and recipe; later companies get a copy of its database and of the
+    // files it created in the program folder. `recipe` names everything `make` depends on
+    // besides the program, the back end and the program folder's files; the company code must
+    // not be among it. Call it before taking copies of db(): the connection may be reopened.
+    void makeFromTemplate(const QString& recipe, const std::function<void(const db::Database&)>& make);
 
 private:
     db::CompanyLocation m_location;

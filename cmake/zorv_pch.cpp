@@ -1,0 +1,1 @@
+// The precompiled headers of cmake/zorv.cmake are built with this (empty) library.

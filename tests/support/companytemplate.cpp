@@ -1,0 +1,392 @@
+#include "tests/support/companytemplate.h"
+#include "platform/paths/paths.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDate>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <stdexcept>
+
+namespace zorv::test::companytemplate {
+
+namespace {
+
+// Where the schema name stands in a kept PostgreSQL dump.
+const QString kSchemaMark = QStringLiteral("zorv_template_schema_mark");
+// Ends each statement of a kept dump.
+constexpr char16_t kStatementEnd = 0x1e;
+
+// Relative path -> SHA-1 of the content, for every file of a folder.
+using FileStates = QMap<QString, QByteArray>;
+
+QByteArray fileDigest(const QString& file)
+{
+    QFile f(file);
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    if (f.open(QIODevice::ReadOnly))
+        h.addData(&f);
+    return h.result();
+}
+
+bool isSqliteFile(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) && f.read(16).startsWith("SQLite format 3");
+}
+
+// The company's own file and its companions are not files of the program folder here.
+bool isCompanyFile(const QString& absolute, const db::CompanyLocation& company)
+{
+    if (company.pg)
+        return false;
+    const QString base = QFileInfo(company.sqliteFile).absoluteFilePath();
+    return absolute == base || absolute == base + QLatin1String("-wal") || absolute == base + QLatin1String("-shm")
+        || absolute == base + QLatin1String("-journal");
+}
+
+FileStates folderFiles(const QString& folder, const db::CompanyLocation& company)
+{
+    FileStates states;
+    const QDir root(folder);
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = QFileInfo(it.next()).absoluteFilePath();
+        if (!isCompanyFile(file, company))
+            states.insert(root.relativeFilePath(file), fileDigest(file));
+    }
+    return states;
+}
+
+QString safeName(QString s)
+{
+    static const QRegularExpression other(QStringLiteral("[^A-Za-z0-9_]"));
+    return s.replace(other, QStringLiteral("_"));
+}
+
+QString programName()
+{
+    return safeName(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+}
+
+// This build of this program on this day: copies of another build or day are never used.
+QString programStamp()
+{
+    static const QString stamp = [] {
+        const QFileInfo exe(QCoreApplication::applicationFilePath());
+        QCryptographicHash h(QCryptographicHash::Sha1);
+        h.addData(exe.absoluteFilePath().toUtf8());
+        h.addData(QByteArray::number(exe.size()));
+        h.addData(QByteArray::number(exe.lastModified().toMSecsSinceEpoch()));
+        h.addData(QDate::currentDate().toString(Qt::ISODate).toUtf8());
+        return QString::fromLatin1(h.result().toHex().left(12));
+    }();
+    return stamp;
+}
+
+QString entryName(bool pg, const QString& recipe, const FileStates& before)
+{
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    h.addData(recipe.toUtf8());
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        h.addData(it.key().toUtf8());
+        h.addData(it.value());
+    }
+    return QStringLiteral("%1-%2-%3-%4")
+        .arg(programName(), programStamp(), pg ? QStringLiteral("pg") : QStringLiteral("sqlite"),
+             QString::fromLatin1(h.result().toHex().left(16)));
+}
+
+void removeTree(const QString& folder)
+{
+    QDir(folder).removeRecursively();
+}
+
+void removeSqlite(const QString& file)
+{
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(file + QLatin1String(suffix));
+}
+
+bool copyFile(const QString& from, const QString& to)
+{
+    QDir().mkpath(QFileInfo(to).absolutePath());
+    QFile::remove(to);
+    return QFile::copy(from, to);
+}
+
+// Moves what a WAL holds into the database file, so that the file alone is the database.
+void checkpoint(const QString& file)
+{
+    static int serial = 0;
+    const QString name = QStringLiteral("zorv_template_checkpoint_%1").arg(++serial);
+    {
+        QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        h.setDatabaseName(file);
+        h.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
+        if (h.open()) {
+            QSqlQuery q(h);
+            q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        }
+        h.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// A SQLite file with its WAL when that holds anything.
+bool copySqlite(const QString& from, const QString& to)
+{
+    removeSqlite(to);
+    if (!copyFile(from, to))
+        return false;
+    const QFileInfo wal(from + QLatin1String("-wal"));
+    return !wal.exists() || wal.size() == 0 || copyFile(wal.absoluteFilePath(), to + QLatin1String("-wal"));
+}
+
+bool containsCode(const QByteArray& data, const QString& code)
+{
+    return data.toLower().contains(code.toLower().toUtf8());
+}
+
+// The statements of a dump, each without its closing ';'. Quotes, dollar quotes and comments
+// are skipped over when looking for the ';' that closes a statement.
+QStringList splitStatements(const QString& sql)
+{
+    QStringList out;
+    QString current;
+    int i = 0;
+    const int n = int(sql.size());
+    const auto flush = [&] {
+        if (!current.trimmed().isEmpty())
+            out << current.trimmed();
+        current.clear();
+    };
+    static const QRegularExpression dollarTag(QStringLiteral("\\$[A-Za-z_]*\\$"));
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+            const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
+            i = end < 0 ? n : int(end) + 1;
+            current += QLatin1Char('\n');
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            qsizetype end = sql.indexOf(c, i + 1);
+            while (end >= 0 && end + 1 < n && sql.at(end + 1) == c)
+                end = sql.indexOf(c, end + 2);
+            const int stop = end < 0 ? n : int(end) + 1;
+            current += sql.mid(i, stop - i);
+            i = stop;
+            continue;
+        }
+        if (c == QLatin1Char('$')) {
+            const QRegularExpressionMatch m =
+                dollarTag.match(sql, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+            if (m.hasMatch()) {
+                const QString tag = m.captured();
+                const qsizetype end = sql.indexOf(tag, i + tag.size());
+                const int stop = end < 0 ? n : int(end + tag.size());
+                current += sql.mid(i, stop - i);
+                i = stop;
+                continue;
+            }
+        }
+        if (c == QLatin1Char(';')) {
+            flush();
+            ++i;
+            continue;
+        }
+        current += c;
+        ++i;
+    }
+    flush();
+    return out;
+}
+
+// The dump of the company's schema with the schema name marked; empty when it cannot be kept.
+QByteArray dumpSchema(const db::CompanyLocation& company)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("pg_dump"));
+    if (program.isEmpty())
+        return {};
+    const db::PgServer& s = *company.pg;
+    const QString schema = company.code.toLower();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), s.password);
+    env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
+    p.setProcessEnvironment(env);
+    p.start(program, {QStringLiteral("--host=") + s.host, QStringLiteral("--port=") + QString::number(s.port),
+                      QStringLiteral("--username=") + s.user, QStringLiteral("--no-password"),
+                      QStringLiteral("--dbname=") + s.database, QStringLiteral("--schema=") + schema,
+                      QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
+                      QStringLiteral("--rows-per-insert=1000")});
+    if (!p.waitForStarted() || !p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        qWarning("company template: pg_dump failed: %s", p.readAllStandardError().constData());
+        return {};
+    }
+    QByteArray out;
+    const QByteArray createSchema = "CREATE SCHEMA " + schema.toUtf8() + ";";
+    const QRegularExpression name(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(schema)));
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        // Client commands (\restrict) are for psql; the schema exists already.
+        if (line.startsWith('\\') || line.trimmed() == createSchema)
+            continue;
+        out += QString::fromUtf8(line).replace(name, kSchemaMark).toUtf8() + '\n';
+    }
+    // The code anywhere else (in the data, inside other names) would not follow the copy.
+    if (containsCode(out, schema))
+        return {};
+    // Kept as statements apart, to be run one by one: an error then names its statement, and no
+    // transaction holds the locks of the whole schema at once.
+    return splitStatements(QString::fromUtf8(out)).join(QChar(kStatementEnd)).toUtf8();
+}
+
+void copyFolderFiles(const QString& from, const QString& to)
+{
+    const QDir root(from);
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (!copyFile(file, to + root.relativeFilePath(file)))
+            throw std::runtime_error("company template: cannot copy " + file.toStdString());
+    }
+}
+
+// Keeps what `make` left as the entry; false when it cannot be reproduced by a copy.
+bool keep(const QString& entry, const db::CompanyLocation& company, const FileStates& before)
+{
+    const QString home = paths::home();
+    if (!company.pg) {
+        checkpoint(company.sqliteFile);
+        QFile f(company.sqliteFile);
+        if (!f.open(QIODevice::ReadOnly) || containsCode(f.readAll(), company.code))
+            return false;
+    }
+    // New database files of the program folder are settled too.
+    FileStates after = folderFiles(home, company);
+    for (auto it = after.begin(); it != after.end(); ++it)
+        if (!before.contains(it.key()) && !it.key().endsWith(QLatin1String("-wal"))
+            && !it.key().endsWith(QLatin1String("-shm")) && isSqliteFile(home + it.key()))
+            checkpoint(home + it.key());
+    after = folderFiles(home, company);
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (after.value(it.key()) != it.value())
+            return false;
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        QFile f(home + it.key());
+        if (!before.contains(it.key()) && (!f.open(QIODevice::ReadOnly) || containsCode(f.readAll(), company.code)))
+            return false;
+    }
+
+    const QString staging = QStringLiteral("%1.tmp-%2-%3").arg(entry).arg(QCoreApplication::applicationPid())
+                                .arg(QRandomGenerator::global()->generate());
+    removeTree(staging);
+    if (!QDir().mkpath(staging + QLatin1String("/home")))
+        return false;
+    bool ok = true;
+    if (company.pg) {
+        const QByteArray dump = dumpSchema(company);
+        QFile out(staging + QLatin1String("/company.sql"));
+        ok = !dump.isEmpty() && out.open(QIODevice::WriteOnly) && out.write(dump) == dump.size();
+    } else {
+        ok = copySqlite(company.sqliteFile, staging + QLatin1String("/company.db"));
+    }
+    for (auto it = after.begin(); ok && it != after.end(); ++it) {
+        if (before.contains(it.key()) || it.key().endsWith(QLatin1String("-shm"))
+            || (it.key().endsWith(QLatin1String("-wal")) && QFileInfo(home + it.key()).size() == 0))
+            continue;
+        ok = copyFile(home + it.key(), staging + QLatin1String("/home/") + it.key());
+    }
+    // Another process of the same program may have kept the same entry first.
+    if (!ok || !QDir().rename(staging, entry)) {
+        removeTree(staging);
+        return ok;
+    }
+    // Entries of earlier builds of this program go.
+    const QString mine = programName() + QLatin1Char('-');
+    const QString current = mine + programStamp() + QLatin1Char('-');
+    for (const QString& old : QDir(cacheFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (old.startsWith(mine) && !old.startsWith(current))
+            removeTree(cacheFolder() + QLatin1Char('/') + old);
+    return true;
+}
+
+void copyInto(const QString& entry, const db::CompanyLocation& company, db::Database& db)
+{
+    if (company.pg) {
+        QFile in(entry + QLatin1String("/company.sql"));
+        if (!in.open(QIODevice::ReadOnly))
+            throw std::runtime_error("company template: cannot read " + in.fileName().toStdString());
+        const QString schema = company.code.toLower();
+        QStringList statements = QString::fromUtf8(in.readAll()).split(QChar(kStatementEnd));
+        // The dump's session settings are undone after it.
+        statements << QStringLiteral("RESET ALL") << QStringLiteral("SET client_min_messages TO WARNING");
+        QSqlQuery q(serverConnection(*company.pg).handle());
+        for (QString& statement : statements)
+            if (!q.exec(statement.replace(kSchemaMark, schema)))
+                throw std::runtime_error("company template: " + q.lastError().text().toStdString() + " in "
+                                         + statement.left(200).toStdString());
+    } else {
+        db.close();
+        if (!copySqlite(entry + QLatin1String("/company.db"), company.sqliteFile))
+            throw std::runtime_error("company template: cannot copy into " + company.sqliteFile.toStdString());
+        db = db::Database::openCompany(company);
+    }
+    copyFolderFiles(entry + QLatin1String("/home/"), paths::home());
+}
+
+} // namespace
+
+QString cacheFolder()
+{
+    static const QString folder = [] {
+        const QString set = qEnvironmentVariable("ZORV_TEST_CACHE");
+        if (!set.isEmpty() && QDir().mkpath(set))
+            return QDir(set).absolutePath();
+        static QTemporaryDir own;
+        return own.path();
+    }();
+    return folder;
+}
+
+db::Database serverConnection(const db::PgServer& server)
+{
+    // Never destroyed: the connections go with the process.
+    static auto* open = new QMap<QString, db::Database>;
+    const QString key = QStringLiteral("%1:%2/%3@%4").arg(server.host).arg(server.port).arg(server.database, server.user);
+    auto it = open->find(key);
+    if (it == open->end() || !it->isOpen())
+        it = open->insert(key, db::Database::openPostgres(server));
+    return *it;
+}
+
+void fill(const db::CompanyLocation& company, db::Database& db, const QString& recipe,
+          const std::function<void(const db::Database&)>& make)
+{
+    const FileStates before = folderFiles(paths::home(), company);
+    const QString entry = cacheFolder() + QLatin1Char('/') + entryName(company.pg.has_value(), recipe, before);
+    if (QFileInfo(entry).isDir()) {
+        copyInto(entry, company, db);
+        return;
+    }
+    make(db);
+    if (!::testing::Test::HasFailure())
+        keep(entry, company, before);
+}
+
+} // namespace zorv::test::companytemplate

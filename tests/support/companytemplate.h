@@ -1,0 +1,35 @@
+#pragma once
+#include "platform/db/database.h"
+
+#include <QString>
+#include <functional>
+
+namespace zorv::test {
+
+// Company databases made once per test run and copied for each test.
+//
+// The first company of a recipe runs `make` on its own empty database as before; what that
+// leaves (the SQLite file, or a dump of the PostgreSQL schema, and the files it created in the
+// program folder) is then kept in the cache folder, $ZORV_TEST_CACHE or a folder of this
+// process. Later companies of the same recipe get a copy. A cached copy is used only by the
+// same build of the same program, on the same back end and day, with the same recipe and the
+// same files in the program folder beforehand; anything `make` leaves that a copy could not
+// reproduce (a changed file of the program folder, the company code written into the data)
+// makes the recipe run every time instead.
+namespace companytemplate {
+
+// Makes `company` (an empty company database of the current program folder, open as `db`) what
+// `make` makes of it; `db` is reopened when its database was replaced.
+void fill(const db::CompanyLocation& company, db::Database& db, const QString& recipe,
+          const std::function<void(const db::Database&)>& make);
+
+// The folder of the cached copies.
+QString cacheFolder();
+
+// The process's own connection to a PostgreSQL server (no schema on its search path), for
+// making, filling and dropping test schemas; opened again when it was closed.
+db::Database serverConnection(const db::PgServer& server);
+
+} // namespace companytemplate
+
+} // namespace zorv::test
