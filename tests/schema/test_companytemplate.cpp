@@ -109,6 +109,7 @@ protected:
         Snapshot out{test::fullSchemaListing(c.db()), allRows(c.db()), homeFiles(c)};
         out.schema.replaceInStrings(c.code(), QStringLiteral("<company>"), Qt::CaseInsensitive);
         out.rows.replaceInStrings(c.code(), QStringLiteral("<company>"), Qt::CaseInsensitive);
+        out.files.replaceInStrings(c.code(), QStringLiteral("<company>"), Qt::CaseInsensitive);
         return out;
     }
 

@@ -56,7 +56,7 @@ bool isCompanyFile(const QString& absolute, const db::CompanyLocation& company)
         return false;
     const QString base = QFileInfo(company.sqliteFile).absoluteFilePath();
     return absolute == base || absolute == base + QLatin1String("-wal") || absolute == base + QLatin1String("-shm")
-        || absolute == base + QLatin1String("-journal");
+        || absolute == base + QLatin1String("-journal") || absolute == base + QLatin1String(".lock");
 }
 
 FileStates folderFiles(const QString& folder, const db::CompanyLocation& company)
