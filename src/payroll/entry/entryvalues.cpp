@@ -1,4 +1,5 @@
 #include "payroll/entry/entryvalues.h"
+#include "payroll/checks/entrychecks.h"
 
 #include <QDate>
 #include <QLocale>
@@ -112,9 +113,7 @@ std::optional<double> timeOfDay(const QString& text)
 
 bool isBlankDate(const QString& text)
 {
-    QString t = text;
-    t.remove(QLatin1Char('/')).remove(QLatin1Char('_'));
-    return t.trimmed().isEmpty();
+    return payroll::isEmptyDateText(text);
 }
 
 Value read(const QString& text, const Field& f)
