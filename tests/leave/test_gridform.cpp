@@ -8,7 +8,7 @@
 #include "leave/forms/prvlwpdialog.h"
 #include "leave/leaveledger.h"
 #include "security/userrights.h"
-#include "tests/masters/mastersfixture.h"
+#include "tests/leave/leaveformfixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,37 +22,7 @@
 namespace zorv::test {
 namespace {
 
-// Saves what an operator sees of a form at its opening size, for a look at the layout.
-void snapshot(QWidget& w, const char* name)
-{
-    const QString dir = qEnvironmentVariable("ZORV_LEAVE_SHOTS");
-    if (dir.isEmpty())
-        return;
-    w.show();
-    QApplication::processEvents();
-    w.grab().save(QDir(dir).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
-}
-
-class LeaveGridFormTest : public MastersTest {
-protected:
-    const QDate june{2024, 6, 1};
-    void TearDown() override
-    {
-        setLeaveDialogRunner({});
-        setLeaveFileChooser({});
-        LEAVEADJ::setQtyAsker({});
-        LEAVECF::setAfterSave({});
-        MastersTest::TearDown();
-    }
-    qint64 head(const QString& name)
-    {
-        return db().scalar(QStringLiteral("SELECT ID FROM LEAVEMST WHERE LEAVE_HEAD = ?"), {name}).toLongLong();
-    }
-    void month(qint64 emp, double lop = 0)
-    {
-        db().insert(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH, LOP, WORK_DAYS) VALUES (?, ?, ?, 30)"), {emp, db::dateParam(june), lop});
-    }
-};
+class LeaveGridFormTest : public LeaveFormFixture {};
 
 
 TEST_P(LeaveGridFormTest, MonthlyGridEntrySaveAndEarlierMonths)
