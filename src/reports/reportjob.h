@@ -1,0 +1,48 @@
+#pragma once
+#include "core/sqlfragment.h"
+#include "payroll/context/payrollcontext.h"
+#include "platform/db/database.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <utility>
+#include <vector>
+
+// What the reports form hands to a report and what a report hands back for rendering. A report
+// builder reads the request, may fill its own work tables, and returns the template, the SQL with
+// its bound values and the typed formula values; the reports form renders, previews or prints it.
+namespace zorv::reports {
+
+struct ReportRequest {
+    QString option;              // the report option picked on the reports form, e.g. "OSALARY_REGISTER"
+    QDate month;                 // the report month (first day)
+    QDate fromDate;              // period reports
+    QDate toDate;
+    SqlFragment criteria;        // the common criteria clause, user locations included, values bound
+    SqlFragment locationOnly;    // the picked locations alone (headers and titles)
+    QList<int> locationIds;      // picked locations (empty: none picked)
+    QList<int> employeeIds;      // picked employees (empty: none picked)
+    QList<int> headIds;          // picked heads
+    QList<int> sheetNumbers;     // picked salary sheets
+    bool showNonPrintableHeads = false;
+    bool currentOnly = false;
+    bool resignedOnly = false;
+    bool hraAnnexure = false;
+    QVariantMap answers;         // values typed or chosen for one report, by name
+};
+
+struct ReportJob {
+    QString templateName;        // REPORTS/<name>.json
+    QString sql;
+    db::Params params;
+    QVariantMap formulas;        // typed values: company name, address, title, ...
+    std::vector<std::pair<QString, SqlFragment>> subreports;   // subreport name, its SQL
+    QString title;               // window and file title
+};
+
+using ReportBuilder = std::function<ReportJob(const payroll::PayrollContext&, const ReportRequest&)>;
+
+} // namespace zorv::reports
