@@ -146,3 +146,32 @@ TEST_P(RecomputeTest, RefusedEmployeeStaysAsItWasInsideTheCallersTransaction)
 ZORV_INSTANTIATE_BACKENDS(RecomputeTest);
 
 } // namespace
+
+namespace {
+
+TEST_P(RecomputeTest, AnUnchangedMonthWritesNothingAndAChangeOnlyItsLines)
+{
+    const int asha = addEmployee(QStringLiteral("A1"));
+    const int ravi = addEmployee(QStringLiteral("R1"));
+    const Month a = month(asha, 0);
+    month(ravi, 0);
+    const PayrollContext ctx = context(june);
+    ASSERT_TRUE(recomputeEmployees(ctx, requests({asha, ravi})).ok());
+    const auto history = [&] {
+        return count(QStringLiteral("SELECT COUNT(*) FROM ATTSH")) + count(QStringLiteral("SELECT COUNT(*) FROM ATTH"));
+    };
+    const int settled = history();
+    ASSERT_TRUE(recomputeEmployees(ctx, requests({asha, ravi})).ok());
+    EXPECT_EQ(history(), settled);
+
+    // One day of loss of pay for Asha: her earnings, ESI and totals change, Ravi's month does not.
+    db().exec(QStringLiteral("UPDATE ATT SET LOP = 1 WHERE ID = ?"), {a.att});
+    const int typed = history();
+    const QString raviHistory = QStringLiteral("SELECT COUNT(*) FROM ATTSH WHERE EMP_ID = ?");
+    const int raviBefore = count(raviHistory, {ravi});
+    ASSERT_TRUE(recomputeEmployees(ctx, requests({asha, ravi})).ok());
+    EXPECT_GT(history(), typed);
+    EXPECT_EQ(count(raviHistory, {ravi}), raviBefore);
+}
+
+} // namespace
