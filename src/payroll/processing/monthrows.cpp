@@ -209,7 +209,7 @@ EmployeePlan planEmployee(const PayrollContext& ctx, const MonthConstants& const
         const std::vector<StructureLine> stored = in.lines.value(employeeId);
         std::vector<PlannedLine> current;
         for (const StructureLine& l : stored)
-            current.push_back({l, false, false});
+            current.push_back({l, l, false});
         std::vector<size_t> order;   // refreshed lines, in the order first due
         for (const MonthInputs::Due& due : in.due.value(employeeId)) {
             size_t at = current.size();
@@ -252,9 +252,7 @@ EmployeePlan planEmployee(const PayrollContext& ctx, const MonthConstants& const
             if (std::find(order.begin(), order.end(), i) == order.end())
                 p.purge << stored[i].id;
         for (size_t i : order) {
-            PlannedLine pl = current[i];
-            pl.changed = pl.insert || !(pl.line == stored[i]);
-            p.lines.push_back(pl);
+            p.lines.push_back(current[i]);
         }
     }
 

@@ -89,8 +89,8 @@ MonthInputs readMonthInputs(const PayrollContext& ctx, const MonthConstants& con
 
 struct PlannedLine {
     StructureLine line;
+    StructureLine stored;       // as it stands, for a line kept
     bool insert = false;
-    bool changed = false;
 };
 
 struct EmployeePlan {

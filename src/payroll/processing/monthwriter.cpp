@@ -6,6 +6,16 @@
 
 namespace zorv::payroll::processing {
 
+namespace {
+
+// Text columns are NOT NULL: a null text goes in as the empty text.
+QString text(const QString& s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+} // namespace
+
 struct MonthWriter::Statements {
     QSqlQuery insertRow, updateRow, insertLine, updateStructure, updateAmounts;
 };
@@ -36,14 +46,14 @@ MonthWriter::~MonthWriter() = default;
 void MonthWriter::insertRow(int employeeId, const MonthRow& r, const engine::Totals& t)
 {
     m_db.run(m_st->insertRow, {db::dateParam(r.month), employeeId, r.location, r.lop, r.arrear, r.updated, r.hold, r.stop, r.sheet,
-                               r.holdRemark, r.stopRemark, r.newJoin, t.workDays, t.periodDays - r.lop, t.totalEarnings,
+                               text(r.holdRemark), text(r.stopRemark), r.newJoin, t.workDays, t.periodDays - r.lop, t.totalEarnings,
                                t.totalDeductions, t.net, t.nonPayslipNet});
 }
 
 void MonthWriter::updateRow(const MonthRow& r, const engine::Totals& t)
 {
-    m_db.run(m_st->updateRow, {db::dateParam(r.month), r.location, r.lop, r.arrear, r.updated, r.hold, r.stop, r.sheet, r.holdRemark,
-                               r.stopRemark, r.newJoin, t.workDays, t.periodDays - r.lop, t.totalEarnings, t.totalDeductions, t.net,
+    m_db.run(m_st->updateRow, {db::dateParam(r.month), r.location, r.lop, r.arrear, r.updated, r.hold, r.stop, r.sheet, text(r.holdRemark),
+                               text(r.stopRemark), r.newJoin, t.workDays, t.periodDays - r.lop, t.totalEarnings, t.totalDeductions, t.net,
                                t.nonPayslipNet, r.id});
 }
 
@@ -53,7 +63,7 @@ void MonthWriter::insertLines(int employeeId, int group, const std::vector<LineW
         const StructureLine& s = w.structure;
         const engine::Line& a = w.amounts;
         m_db.run(m_st->insertLine, {db::dateParam(s.month), employeeId, s.headId, group, a.amount, s.base, s.amountPrv, s.minus,
-                                    s.remark, s.updated, a.pamount, a.pamountPrv, a.employerAmount, a.onAmt, a.onAmtPrv,
+                                    text(s.remark), s.updated, a.pamount, a.pamountPrv, a.employerAmount, a.onAmt, a.onAmtPrv,
                                     a.esiBaseEmplr, a.exemption, a.pexemption});
     }
 }
@@ -62,7 +72,7 @@ void MonthWriter::updateStructureLine(const LineWrite& w)
 {
     const StructureLine& s = w.structure;
     const engine::Line& a = w.amounts;
-    m_db.run(m_st->updateStructure, {db::dateParam(s.month), a.amount, s.base, s.amountPrv, s.minus, s.remark, s.updated, a.pamount,
+    m_db.run(m_st->updateStructure, {db::dateParam(s.month), a.amount, s.base, s.amountPrv, s.minus, text(s.remark), s.updated, a.pamount,
                                      a.pamountPrv, a.employerAmount, a.onAmt, a.onAmtPrv, a.esiBaseEmplr, a.exemption, a.pexemption,
                                      s.id});
 }

@@ -98,10 +98,18 @@ void writeEmployee(MonthWriter& writer, engine::EngineRun& run, const EmployeePl
         }
         const auto planned = patched.planned.constFind(l.id);
         const engine::Line* was = before.value(l.id);
-        if (planned != patched.planned.constEnd() && plan.lines[*planned].changed)
-            writer.updateStructureLine({plan.lines[*planned].line, l});
-        else if (!was || !sameAmounts(*was, l))
+        if (planned != patched.planned.constEnd()) {
+            // The structure columns as they will stand, the engine's full-month amount included.
+            const PlannedLine& pl = plan.lines[*planned];
+            StructureLine now = pl.line;
+            StructureLine stored = pl.stored;
+            now.amount = l.amount;
+            stored.amount = was ? was->amount : stored.amount;
+            if (!(now == stored) || !was || !sameAmounts(*was, l))
+                writer.updateStructureLine({pl.line, l});
+        } else if (!was || !sameAmounts(*was, l)) {
             writer.updateAmounts(l);
+        }
     }
     writer.deleteLines(plan.purge);
     writer.insertLines(plan.employeeId, 1, inserts);
