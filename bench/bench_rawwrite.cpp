@@ -77,7 +77,7 @@ void rawWrite(benchmark::State& state, db::Backend backend, int employees, Write
 
 const char* const kMonthIndexes[][2] = {
     {"ATTS_EMP_MONTH", "ATTS (EMP_ID,MONTH)"},
-    {"ATTS_MONTH_EDPS", "ATTS (MONTH,EDPS_ID)"},
+    {"ATTS_MONTH", "ATTS (MONTH)"},
     {"ATT_EMP_MONTH", "ATT (EMP_ID,MONTH)"},
     {"ATT_MONTH", "ATT (MONTH)"},
 };

@@ -386,7 +386,7 @@ TEST_P(UpgradeTest, UniqueIndexesRefuseDuplicates)
 
 const QStringList kMonthIndexes[] = {
     {QStringLiteral("ATT_EMP_MONTH(EMP_ID,MONTH)"), QStringLiteral("ATT_MONTH(MONTH)")},
-    {QStringLiteral("ATTS_EMP_MONTH(EMP_ID,MONTH)"), QStringLiteral("ATTS_MONTH_EDPS(MONTH,EDPS_ID)")},
+    {QStringLiteral("ATTS_EMP_MONTH(EMP_ID,MONTH)"), QStringLiteral("ATTS_MONTH(MONTH)")},
 };
 
 TEST_P(UpgradeTest, MonthTablesAreIndexedByEmployeeAndMonth)
@@ -423,7 +423,7 @@ TEST_P(UpgradeTest, MonthTablesAreIndexedByEmployeeAndMonth)
     } lookups[] = {
         {"SELECT ID FROM ATTS WHERE MONTH >= %1 AND MONTH <= %2 AND EMP_ID IN (3, 4)", "ATTS_EMP_MONTH"},
         {"SELECT ID FROM ATT WHERE MONTH >= %1 AND MONTH <= %2 AND EMP_ID = 3", "ATT_EMP_MONTH"},
-        {"DELETE FROM ATTS WHERE MONTH >= %1 AND MONTH <= %2", "ATTS_MONTH_EDPS"},
+        {"DELETE FROM ATTS WHERE MONTH >= %1 AND MONTH <= %2", "ATTS_MONTH"},
         {"SELECT ID, LOP FROM ATT WHERE MONTH >= %1 AND MONTH <= %2", "ATT_MONTH"},
     };
     for (const auto& l : lookups) {
