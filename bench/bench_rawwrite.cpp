@@ -43,9 +43,16 @@ const GeneratedCompany* companyFor(benchmark::State& state, db::Backend backend,
     return &slot->company();
 }
 
-double seconds(const QElapsedTimer& t)
+// Runs `f` as the iteration's measured time and adds that time to `total`.
+template <typename F>
+void timed(benchmark::State& state, double& total, F f)
 {
-    return double(t.nsecsElapsed()) / 1e9;
+    QElapsedTimer t;
+    t.start();
+    f();
+    const double s = double(t.nsecsElapsed()) / 1e9;
+    state.SetIterationTime(s);
+    total += s;
 }
 
 void report(benchmark::State& state, double totalSeconds, qint64 rowsPerIteration)
@@ -64,12 +71,7 @@ void rawWrite(benchmark::State& state, db::Backend backend, int employees, Write
     double total = 0;
     qint64 rows = 0;
     for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        rows = writeMonthRowsRaw(*c, path);
-        const double s = seconds(t);
-        state.SetIterationTime(s);
-        total += s;
+        timed(state, total, [&] { rows = writeMonthRowsRaw(*c, path); });
         deleteMonthRows(*c);
     }
     report(state, total, rows);
@@ -107,12 +109,7 @@ void deleteMonth(benchmark::State& state, db::Backend backend, int employees, bo
     qint64 lines = 0;
     for (auto _ : state) {
         writeForDeletion(*c);
-        QElapsedTimer t;
-        t.start();
-        lines = deleteMonthRows(*c);
-        const double s = seconds(t);
-        state.SetIterationTime(s);
-        total += s;
+        timed(state, total, [&] { lines = deleteMonthRows(*c); });
     }
     setMonthIndexes(c->ctx.db, true);
     report(state, total, lines);
@@ -131,10 +128,8 @@ void deleteEmployees(benchmark::State& state, db::Backend backend, int employees
     qint64 lines = 0;
     for (auto _ : state) {
         writeForDeletion(*c);
-        QElapsedTimer t;
-        t.start();
-        lines = 0;
-        {
+        timed(state, total, [&] {
+            lines = 0;
             db::Transaction tx(db);
             QSqlQuery atts = db.prepare(QStringLiteral("DELETE FROM ATTS WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"));
             QSqlQuery att = db.prepare(QStringLiteral("DELETE FROM ATT WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"));
@@ -146,10 +141,7 @@ void deleteEmployees(benchmark::State& state, db::Backend backend, int employees
                 db.run(att, p);
             }
             tx.commit();
-        }
-        const double s = seconds(t);
-        state.SetIterationTime(s);
-        total += s;
+        });
         deleteMonthRows(*c);
     }
     setMonthIndexes(db, true);
