@@ -1,6 +1,7 @@
 #include "payroll/processing/monthwriter.h"
 
 #include "payroll/processing/sqllists.h"
+#include "platform/db/bulkwriter.h"
 
 #include <QSqlQuery>
 
@@ -20,7 +21,7 @@ struct MonthWriter::Statements {
     QSqlQuery insertRow, updateRow, insertLine, updateStructure, updateAmounts;
 };
 
-MonthWriter::MonthWriter(const db::Database& db) : m_db(db), m_st(std::make_unique<Statements>())
+MonthWriter::MonthWriter(const db::Database& db, bool bulk) : m_db(db), m_bulk(bulk), m_st(std::make_unique<Statements>())
 {
     Statements& s = *m_st;
     s.insertRow = db.prepare(QStringLiteral(
@@ -59,6 +60,27 @@ void MonthWriter::updateRow(const MonthRow& r, const engine::Totals& t)
 
 void MonthWriter::insertLines(int employeeId, int group, const std::vector<LineWrite>& lines)
 {
+    if (lines.empty())
+        return;
+    if (m_bulk) {
+        db::BulkWriter bulk(m_db, QStringLiteral("ATTS"),
+                            {QStringLiteral("MONTH"), QStringLiteral("EMP_ID"), QStringLiteral("EDPS_ID"), QStringLiteral("GROUP_NO"),
+                             QStringLiteral("AMOUNT"), QStringLiteral("BASE_AMOUNT"), QStringLiteral("AMOUNT_PRV"),
+                             QStringLiteral("MINUS_AMOUNT"), QStringLiteral("HEAD_REMARK"), QStringLiteral("UPDATEYN"),
+                             QStringLiteral("PAMOUNT"), QStringLiteral("PAMOUNT_PRV"), QStringLiteral("EMPLOYER_AMOUNT"),
+                             QStringLiteral("ON_AMT"), QStringLiteral("ON_AMT_PRV"), QStringLiteral("ESI_BASE_EMPLR"),
+                             QStringLiteral("EXEMPTION"), QStringLiteral("PEXEMPTION")});
+        for (const LineWrite& w : lines) {
+            const StructureLine& s = w.structure;
+            const engine::Line& a = w.amounts;
+            bulk.add(s.month).add(employeeId).add(s.headId).add(group).add(a.amount).add(s.base).add(s.amountPrv).add(s.minus);
+            bulk.add(text(s.remark)).add(s.updated).add(a.pamount).add(a.pamountPrv).add(a.employerAmount).add(a.onAmt);
+            bulk.add(a.onAmtPrv).add(a.esiBaseEmplr).add(a.exemption).add(a.pexemption);
+            bulk.endRow();
+        }
+        bulk.flush();
+        return;
+    }
     for (const LineWrite& w : lines) {
         const StructureLine& s = w.structure;
         const engine::Line& a = w.amounts;

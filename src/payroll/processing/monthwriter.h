@@ -15,7 +15,8 @@ struct LineWrite {
 
 class MonthWriter {
 public:
-    explicit MonthWriter(const db::Database& db);
+    // New lines go through the bulk row writer, or through a prepared insert when `bulk` is false.
+    explicit MonthWriter(const db::Database& db, bool bulk = true);
     ~MonthWriter();
 
     // A new employee-month with its totals (PRINT_DAYS is the period's days less the row's LOP).
@@ -31,6 +32,7 @@ public:
 private:
     struct Statements;
     db::Database m_db;
+    bool m_bulk = true;
     std::unique_ptr<Statements> m_st;
 };
 

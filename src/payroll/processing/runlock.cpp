@@ -43,11 +43,11 @@ std::unique_ptr<MonthRunLock> MonthRunLock::tryAcquire(const PayrollContext& ctx
     std::unique_ptr<MonthRunLock> lock(new MonthRunLock);
     const int month = ctx.monthStart.year() * 100 + ctx.monthStart.month();
     if (ctx.db.isPostgres()) {
-        lock->m_db = ctx.db;
         lock->m_key1 = companyKey(ctx.companyCode.isEmpty() ? ctx.db.code() : ctx.companyCode);
         lock->m_key2 = month;
         if (!ctx.db.scalar(QStringLiteral("SELECT pg_try_advisory_lock(?, ?)"), {lock->m_key1, lock->m_key2}).toBool())
             return nullptr;
+        lock->m_db = ctx.db;
         return lock;
     }
     const QString file = ctx.db.handle().databaseName() + QStringLiteral(".process-%1.lock").arg(month);
