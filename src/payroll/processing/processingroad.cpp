@@ -23,39 +23,36 @@ QString pfPercentMissing(const PayrollContext& ctx)
 namespace {
 
 // Locations of these employees without professional-tax slabs.
-QStringList locationsWithoutSlabs(const PayrollContext& ctx, const QList<int>& ids)
+QStringList locationsWithoutSlabs(const PayrollContext& ctx, const QSet<int>& ids)
 {
     QStringList out;
-    forIdChunks(ctx.db,
-                QStringLiteral("SELECT DISTINCT LOCATION.LOCATION FROM EMP INNER JOIN LOCATION ON EMP.LOCATION = LOCATION.ID "
-                               "WHERE LOCATION.ID NOT IN (SELECT LOCATION_ID FROM PTAX) AND EMP.EMP_ID IN (%1)"),
-                ids, {}, [&](const QSqlRecord& r) {
-                    if (!out.contains(r.value(0).toString()))
-                        out << r.value(0).toString();
-                });
+    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP.EMP_ID,LOCATION.LOCATION FROM EMP INNER JOIN LOCATION "
+                                                          "ON EMP.LOCATION = LOCATION.ID WHERE LOCATION.ID NOT IN (SELECT LOCATION_ID FROM PTAX)")))
+        if (ids.contains(r.value(0).toInt()) && !out.contains(r.value(1).toString()))
+            out << r.value(1).toString();
     out.sort(Qt::CaseInsensitive);
     return out;
 }
 
 // Employees in service whose location has slabs but whose structure has no professional-tax head.
-QStringList employeesWithoutTaxHead(const PayrollContext& ctx, const QList<int>& ids)
+QStringList employeesWithoutTaxHead(const PayrollContext& ctx, const QSet<int>& ids)
 {
     QStringList out;
-    QStringList heads;
+    db::Params heads;
     for (const QString& h : ctx.ptaxHeads)
         if (!h.trimmed().isEmpty())
             heads << h.trimmed();
     if (heads.isEmpty())
         return out;
-    db::Params before;
-    for (const QString& h : heads)
-        before << h;
-    forIdChunks(ctx.db,
-                QStringLiteral("SELECT EMP.EMP_CODE,EMP.EMP_NAME FROM EMP WHERE EMP.DOR IS NULL AND EMP.LOCATION IN (SELECT LOCATION_ID FROM PTAX) "
-                               "AND EMP.EMP_ID NOT IN (SELECT EMPS.EMP_ID FROM EMPS INNER JOIN EDPS ON EMPS.EDPS_ID = EDPS.ID "
-                               "WHERE EDPS.EDPS IN (%2)) AND EMP.EMP_ID IN (%1) ORDER BY EMP.EMP_NAME")
-                    .arg(QStringLiteral("%1"), placeholders(heads.size())),
-                ids, before, [&](const QSqlRecord& r) { out << r.value(0).toString() + QLatin1Char(' ') + r.value(1).toString(); });
+    QSet<int> tagged;
+    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT DISTINCT EMPS.EMP_ID FROM EMPS INNER JOIN EDPS ON EMPS.EDPS_ID = EDPS.ID "
+                                                          "WHERE EDPS.EDPS IN (%1)").arg(placeholders(heads.size())),
+                                           heads))
+        tagged.insert(r.value(0).toInt());
+    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP_ID,EMP_CODE,EMP_NAME FROM EMP WHERE DOR IS NULL "
+                                                          "AND LOCATION IN (SELECT LOCATION_ID FROM PTAX) ORDER BY EMP_NAME")))
+        if (ids.contains(r.value(0).toInt()) && !tagged.contains(r.value(0).toInt()))
+            out << r.value(1).toString() + QLatin1Char(' ') + r.value(2).toString();
     return out;
 }
 
@@ -160,12 +157,13 @@ RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& reque
     }
     out.attention << out.engine.ptSlabsMissing;
     out.attention << out.engine.notes;
-    const QStringList noSlabs = locationsWithoutSlabs(ctx, ids);
+    const QSet<int> chosenIds(ids.begin(), ids.end());
+    const QStringList noSlabs = locationsWithoutSlabs(ctx, chosenIds);
     if (!noSlabs.isEmpty())
         out.attention << QStringLiteral("Professional Tax has not been tagged with the following locations: %1. "
                                         "Professional Tax will not be processed for these locations.")
                              .arg(noSlabs.join(QStringLiteral(", ")));
-    for (const QString& e : employeesWithoutTaxHead(ctx, ids))
+    for (const QString& e : employeesWithoutTaxHead(ctx, chosenIds))
         out.attention << QStringLiteral("%1: Professional Tax Head has not been tagged with this employee.").arg(e);
     const QStringList esi = esiAboveCeiling(ctx, out.processed);
     if (!out.processed.isEmpty() && !esi.isEmpty())

@@ -14,7 +14,9 @@ struct RoadRequest {
     QList<int> picked;
     Criteria criteria;
     Panel panel;                // hold, stop and sheet choices of the picked employees
-    int employeesPerTransaction = 1;
+    // Employees whose steps share one transaction, each still written whole or not at all: a
+    // commit per employee would wait for the disk once per employee.
+    int employeesPerTransaction = 100;
 };
 
 enum class RoadStatus {
