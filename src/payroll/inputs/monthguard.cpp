@@ -1,24 +1,13 @@
 #include "payroll/inputs/monthguard.h"
-#include "leave/leaveledger.h"
-#include "payroll/engine/enginestore.h"
-#include "payroll/engine/pfesirecord.h"
+#include "payroll/processing/monthrules.h"
+#include "payroll/processing/recompute.h"
 
 namespace zorv::payroll::inputs {
 
 WriteCheck checkMonthWritable(const PayrollContext& ctx)
 {
-    WriteCheck c;
-    if (leave::monthLocked(ctx.db, ctx.monthStart)) {
-        c.allowed = false;
-        c.message = QStringLiteral("Month is locked...");
-        return c;
-    }
-    const QVariant later = ctx.db.scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MONTH > ?"), {ctx.monthEnd});
-    if (later.toInt() > 0) {
-        c.allowed = false;
-        c.message = QStringLiteral("Salary of a later month is already processed...");
-    }
-    return c;
+    const processing::MonthCheck c = processing::checkMonthWritable(ctx, ctx.monthStart);
+    return {c.ok(), c.message};
 }
 
 RecomputeOutcome recomputeMonth(const PayrollContext& ctx, const std::vector<qint64>& employees)
@@ -27,20 +16,13 @@ RecomputeOutcome recomputeMonth(const PayrollContext& ctx, const std::vector<qin
     if (employees.empty())
         return out;
     std::vector<engine::EmployeeRequest> requests;
-    QList<int> ids;
-    for (qint64 e : employees) {
+    for (qint64 e : employees)
         requests.push_back({int(e), std::nullopt, std::nullopt});
-        ids << int(e);
-    }
-    const engine::RunReport run = engine::processEmployees(ctx, requests);
-    for (const engine::EmployeeResult& r : run.results)
-        if (r.outcome == engine::Outcome::Refused)
-            out.problems << r.reason;
-    engine::PfEsiSelection sel;
-    sel.month = ctx.monthStart;
-    sel.employees = ids;
-    const engine::PfEsiResult pf = engine::updatePfEsi(ctx, sel);
-    out.problems << pf.notes;
+    const processing::RecomputeResult r = processing::recomputeEmployees(ctx, requests);
+    for (const engine::EmployeeResult& e : r.engine.results)
+        if (e.outcome == engine::Outcome::Refused)
+            out.problems << e.reason;
+    out.problems << r.problems;
     return out;
 }
 
