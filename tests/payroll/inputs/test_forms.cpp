@@ -164,6 +164,18 @@ TEST_P(InputFormsTest, GridTypedValuesAndSave)
     ASSERT_TRUE(form.Save_Records()) << messages.last().toStdString();
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT PAMOUNT FROM ATTS WHERE EDPS_ID = ?"), {bonus}), 750);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT TOT_EARNING FROM ATT")), 29000 + 750);
+
+    // The filter hides the rows that fail it and asks for what is missing.
+    form.MFILTER_BY->setCurrentText(QStringLiteral("Bonus"));
+    form.Command6->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Please Select Filter Operator"));
+    form.MOPERATOR->setCurrentText(QStringLiteral(">="));
+    form.MQTY->setText(QStringLiteral("1000"));
+    form.Command6->click();
+    EXPECT_TRUE(form.ATT_GRID->isRowHidden(0));
+    form.MQTY->setText(QStringLiteral("700"));
+    form.Command6->click();
+    EXPECT_FALSE(form.ATT_GRID->isRowHidden(0));
 }
 
 TEST_P(InputFormsTest, WorkbookImportButtons)

@@ -2,8 +2,10 @@
 #include "core/logincontext.h"
 #include "core/messages.h"
 #include "core/payrollcontextbuilder.h"
+#include "leave/leavegrid.h"
 #include "masters/masterrights.h"
 #include "payroll/inputs/forms/inputforms.h"
+#include "payroll/inputs/forms/inputformsupport.h"
 #include "security/userrights.h"
 
 #include <QApplication>
@@ -19,25 +21,26 @@
 
 namespace zorv {
 
-namespace {
+using inputforms::BusyPointer;
+using inputforms::makeButton;
 
-QPushButton* makeButton(QWidget* parent, const char* name, const char* caption)
-{
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
+namespace {
 
 QString cellText(const std::optional<double>& v)
 {
     return v ? QString::number(*v, 'f', 2) : QString();
 }
 
-class BusyPointer {
-public:
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-};
+// Tells why a fill of a column did nothing; true when it did something.
+bool filled(payroll::inputs::GridStatus s)
+{
+    using S = payroll::inputs::GridStatus;
+    if (s == S::NoColumn)
+        Messages::info(QStringLiteral("Column Index not found..."));
+    else if (s == S::NoRecord)
+        Messages::info(QStringLiteral("Record NOt Found..."));
+    return s == S::Done;
+}
 
 } // namespace
 
@@ -265,7 +268,7 @@ void ATTCF::applyFilter()
         return;
     }
     const QString op = MOPERATOR->currentText();
-    if (op.isEmpty()) {
+    if (!leave::filterOperatorValid(op)) {
         MOPERATOR->setFocus();
         Messages::info(QStringLiteral("Please Select Filter Operator"));
         return;
@@ -281,9 +284,7 @@ void ATTCF::applyFilter()
     for (int r = 0; r < int(m_grid.rows.size()); ++r) {
         const auto& row = m_grid.rows[size_t(r)];
         const double v = head < 0 ? row.lop : row.values[size_t(head)].value_or(0);
-        const bool keep = op == QLatin1String(">=") ? v >= value : op == QLatin1String("<=") ? v <= value
-                        : op == QLatin1String("=")  ? v == value : v != value;
-        ATT_GRID->setRowHidden(r, !keep);
+        ATT_GRID->setRowHidden(r, !leave::passesFilter(op, v, value));
     }
 }
 
@@ -304,16 +305,8 @@ void ATTCF::findName()
 
 void ATTCF::Update_Loan_Deduction(const QString& HeadName)
 {
-    using S = payroll::inputs::GridStatus;
-    const S s = payroll::inputs::Update_Loan_Deduction(payrollContext(), m_grid, HeadName);
-    if (s == S::NoColumn) {
-        Messages::info(QStringLiteral("Column Index not found..."));
+    if (!filled(payroll::inputs::Update_Loan_Deduction(payrollContext(), m_grid, HeadName)))
         return;
-    }
-    if (s == S::NoRecord) {
-        Messages::info(QStringLiteral("Record NOt Found..."));
-        return;
-    }
     for (int r = 0; r < int(m_grid.rows.size()); ++r)
         showRow(r);
 }
@@ -329,16 +322,8 @@ void ATTCF::Update_TDS(int Messagerqd, int iRowNo, const QString& sEMP_ID_LIST)
         else
             for (const QString& id : sEMP_ID_LIST.split(QLatin1Char(','), Qt::SkipEmptyParts))
                 only << QString(id).remove(QLatin1Char('\'')).trimmed().toLongLong();
-        using S = payroll::inputs::GridStatus;
-        const S s = payroll::inputs::Update_TDS(payrollContext(), m_grid, only);
-        if (s == S::NoColumn) {
-            Messages::info(QStringLiteral("Column Index not found..."));
+        if (!filled(payroll::inputs::Update_TDS(payrollContext(), m_grid, only)))
             return;
-        }
-        if (s == S::NoRecord) {
-            Messages::info(QStringLiteral("Record NOt Found..."));
-            return;
-        }
         for (int r = 0; r < int(m_grid.rows.size()); ++r)
             showRow(r);
     });

@@ -5,6 +5,7 @@
 #include "masters/listeditformpair.h"
 #include "masters/masterrights.h"
 #include "payroll/inputs/forms/inputforms.h"
+#include "payroll/inputs/forms/inputformsupport.h"
 #include "platform/db/database.h"
 #include "security/userrights.h"
 
@@ -25,14 +26,10 @@
 
 namespace zorv {
 
-namespace {
+using inputforms::BusyPointer;
+using inputforms::makeButton;
 
-QPushButton* makeButton(QWidget* parent, const char* name, const char* caption)
-{
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
+namespace {
 
 QLineEdit* makeBox(QWidget* parent, const char* name, int width = 0)
 {

@@ -1,4 +1,5 @@
 #include "payroll/inputs/forms/inputforms.h"
+#include "payroll/inputs/forms/inputformsupport.h"
 #include "core/formregistry.h"
 #include "core/messages.h"
 #include "core/payrollcontextbuilder.h"
@@ -13,6 +14,9 @@
 
 namespace zorv {
 
+using inputforms::BusyPointer;
+using inputforms::makeButton;
+
 namespace {
 
 InputsFileChooser& chooser()
@@ -20,12 +24,6 @@ InputsFileChooser& chooser()
     static InputsFileChooser c;
     return c;
 }
-
-class BusyPointer {
-public:
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-};
 
 bool guarded(const char* procedure, const std::function<bool()>& body)
 {
