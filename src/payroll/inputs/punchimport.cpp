@@ -24,9 +24,18 @@ QDateTime punchTime(const QVariant& v)
     return QDateTime::fromString(s.left(19), Qt::ISODate);
 }
 
+// A shift date's punches, in minutes from that date's midnight (a night shift's morning punches
+// count past 24 hours).
 struct Day {
-    QTime first, last;
+    int first = 0, last = 0;
     int punches = 0;
+};
+
+struct Shift {
+    qint64 empId = 0;
+    int minutes = 0;          // length; 0 without a shift
+    int start = 0, end = 0;   // minutes of the day
+    bool night() const { return minutes > 0 && end < start; }
 };
 
 } // namespace
@@ -96,19 +105,48 @@ PunchImportResult importPunchData(const PayrollContext& ctx, bool overwrite)
         return result;
     }
 
-    // The punches of the month, card by card (trimmed, any case), date by date.
+    QHash<QString, Shift> byCode;
+    {
+        QSqlQuery q = db.execQuery(QStringLiteral("SELECT EMP.EMP_CODE, EMP.EMP_ID, SHIFT.IN_TIME, SHIFT.OUT_TIME FROM EMP "
+                                                  "LEFT OUTER JOIN SHIFT ON EMP.SHIFT_ID = SHIFT.ID ORDER BY EMP.EMP_ID"),
+                                   {}, true);
+        while (q.next()) {
+            const QString key = codeKey(q.value(0).toString());
+            if (key.isEmpty() || byCode.contains(key))
+                continue;
+            Shift sh;
+            sh.empId = q.value(1).toLongLong();
+            if (!q.value(2).isNull() && !q.value(3).isNull()) {
+                sh.minutes = shiftMinutes(q.value(2).toDouble(), q.value(3).toDouble());
+                sh.start = minutesOf(q.value(2).toDouble());
+                sh.end = minutesOf(q.value(3).toDouble());
+            }
+            byCode.insert(key, sh);
+        }
+    }
+    // The punches of the month, card by card (trimmed, any case), by the date of the shift they
+    // belong to: on a night shift a punch before the middle of the hours off belongs to the
+    // shift that began the evening before.
     std::map<QString, std::map<QDate, Day>> cards;
     {
         QSqlQuery q = db.execQuery(QStringLiteral("SELECT CARDNO, OFFICEPUNCH FROM TEMPDATA WHERE CARDNO <> '' AND OFFICEPUNCH >= ? "
                                                   "AND OFFICEPUNCH < ? ORDER BY CARDNO, OFFICEPUNCH"),
-                                   {first, last.addDays(1)}, true);
+                                   {first, last.addDays(2)}, true);
         while (q.next()) {
             const QString card = codeKey(q.value(0).toString());
             const QDateTime at = punchTime(q.value(1));
             if (card.isEmpty() || !at.isValid())
                 continue;
-            Day& d = cards[card][at.date()];
-            const QTime t(at.time().hour(), at.time().minute());
+            const Shift shift = byCode.value(card);
+            QDate date = at.date();
+            int t = at.time().hour() * 60 + at.time().minute();
+            if (shift.night() && t < shift.end + (shift.start - shift.end) / 2) {
+                date = date.addDays(-1);
+                t += 24 * 60;
+            }
+            if (date < first || date > last)
+                continue;
+            Day& d = cards[card][date];
             if (d.punches == 0 || t < d.first)
                 d.first = t;
             if (d.punches == 0 || t > d.last)
@@ -121,23 +159,6 @@ PunchImportResult importPunchData(const PayrollContext& ctx, bool overwrite)
         return result;
     }
 
-    struct Shift {
-        qint64 empId = 0;
-        int minutes = 0;
-    };
-    QHash<QString, Shift> byCode;
-    {
-        QSqlQuery q = db.execQuery(QStringLiteral("SELECT EMP.EMP_CODE, EMP.EMP_ID, SHIFT.IN_TIME, SHIFT.OUT_TIME FROM EMP "
-                                                  "LEFT OUTER JOIN SHIFT ON EMP.SHIFT_ID = SHIFT.ID ORDER BY EMP.EMP_ID"),
-                                   {}, true);
-        while (q.next()) {
-            const QString key = codeKey(q.value(0).toString());
-            if (key.isEmpty() || byCode.contains(key))
-                continue;
-            const bool hasShift = !q.value(2).isNull() && !q.value(3).isNull();
-            byCode.insert(key, {q.value(1).toLongLong(), hasShift ? shiftMinutes(q.value(2).toDouble(), q.value(3).toDouble()) : 0});
-        }
-    }
     QSet<QDate> holidays;
     for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT HOLLYDAY_DATE FROM HOLLYDAY WHERE HOLLYDAY_DATE >= ? AND HOLLYDAY_DATE <= ?"), {first, last}))
         holidays.insert(db::toDate(r.value(0)));
@@ -167,8 +188,8 @@ PunchImportResult importPunchData(const PayrollContext& ctx, bool overwrite)
             QString apl = QStringLiteral("A");
             if (p != days.end()) {
                 apl = QStringLiteral("P");
-                inMinutes = p->second.first.hour() * 60 + p->second.first.minute();
-                outMinutes = p->second.last.hour() * 60 + p->second.last.minute();
+                inMinutes = p->second.first;
+                outMinutes = p->second.last;
                 worked = outMinutes - inMinutes;
                 // One punch tells no hours: no overtime, and no shortfall either.
                 if (e->minutes > 0 && p->second.punches > 1)
@@ -189,7 +210,8 @@ PunchImportResult importPunchData(const PayrollContext& ctx, bool overwrite)
             else
                 festivals += 1;
             overtime += ot;
-            db.run(insertDay, {e->empId, d, hoursMinutes(inMinutes), hoursMinutes(outMinutes), hoursMinutes(worked), hoursMinutes(ot), apl});
+            db.run(insertDay, {e->empId, d, hoursMinutes(inMinutes % (24 * 60)), hoursMinutes(outMinutes % (24 * 60)), hoursMinutes(worked),
+                               hoursMinutes(ot), apl});
             ++result.registerRows;
         }
 

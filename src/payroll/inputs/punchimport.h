@@ -6,7 +6,9 @@
 
 // The month's attendance from the raw card punches that an outside time-recording system leaves
 // in TEMPDATA: the daily register (ATTOT), the day counts (ATTDAYS), the loss-of-pay leave row
-// and ATT.LOP of every employee-month, then the month's recomputation; all one transaction.
+// and ATT.LOP of every employee-month, then the month's recomputation; all one transaction. A
+// date's first punch is the in time and its last the out time; on a shift that ends the next
+// morning, the morning's punches belong to the evening's date.
 namespace zorv::payroll::inputs {
 
 // Hours and minutes held as H.MM (17.30 is 17 h 30 min) from minutes, and back.

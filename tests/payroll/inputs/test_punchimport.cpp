@@ -115,14 +115,30 @@ TEST_P(PunchTest, BuildsRegisterCountsAndLossOfPay)
     EXPECT_DOUBLE_EQ(pamount(ravi, basicHead), 30000);
 }
 
-// A shift across midnight is 8 hours: a full night's work has no overtime and no shortfall.
+// A shift across midnight is 8 hours, and its morning punch belongs to the evening's shift,
+// also when the morning falls in the next month.
 TEST_P(PunchTest, NightShiftIsEightHours)
 {
-    workDay(QStringLiteral("E002"), 3, 0.00, 6.30);   // the morning half of the night: 6.30
+    punch(QStringLiteral("E002"), QDateTime(QDate(2024, 6, 3), QTime(22, 0)));
+    punch(QStringLiteral("E002"), QDateTime(QDate(2024, 6, 4), QTime(6, 0)));
+    punch(QStringLiteral("E002"), QDateTime(QDate(2024, 6, 5), QTime(21, 45)));
+    punch(QStringLiteral("E002"), QDateTime(QDate(2024, 6, 6), QTime(7, 15)));
+    punch(QStringLiteral("E002"), QDateTime(QDate(2024, 6, 1), QTime(5, 0)));    // May's last shift: not June's
+    punch(QStringLiteral("E002"), QDateTime(QDate(2024, 6, 29), QTime(22, 0)));
+    punch(QStringLiteral("E002"), QDateTime(QDate(2024, 6, 30), QTime(6, 10)));
     const PunchImportResult r = importPunchData(ctx, false);
     ASSERT_EQ(r.status, PunchImportResult::Status::Imported);
-    EXPECT_DOUBLE_EQ(reg(ravi, 3).value(2).toDouble(), 6.30);
-    EXPECT_DOUBLE_EQ(reg(ravi, 3).value(3).toDouble(), -1.30);
+    const auto row = [&](int d) { return reg(ravi, d); };
+    EXPECT_DOUBLE_EQ(row(3).value(0).toDouble(), 22.00);
+    EXPECT_DOUBLE_EQ(row(3).value(1).toDouble(), 6.00);
+    EXPECT_DOUBLE_EQ(row(3).value(2).toDouble(), 8.00);
+    EXPECT_DOUBLE_EQ(row(3).value(3).toDouble(), 0);
+    EXPECT_EQ(row(4).value(4).toString(), QStringLiteral("A"));
+    EXPECT_DOUBLE_EQ(row(5).value(2).toDouble(), 9.30);
+    EXPECT_DOUBLE_EQ(row(5).value(3).toDouble(), 1.30);
+    EXPECT_EQ(row(1).value(4).toString(), QStringLiteral("A"));
+    EXPECT_DOUBLE_EQ(row(29).value(2).toDouble(), 8.10);
+    EXPECT_DOUBLE_EQ(row(29).value(3).toDouble(), 0.10);
 }
 
 // Refusals before anything changes; a filled register is overwritten only when asked; a month
