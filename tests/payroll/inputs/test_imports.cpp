@@ -85,6 +85,31 @@ TEST_P(ImportTest, BadRowsWriteNothing)
     }
 }
 
+// Every import, from either format, refuses a file with one bad row and names it.
+TEST_P(ImportTest, EveryImportNamesItsBadRow)
+{
+    const qint64 bonus = head(QStringLiteral("Bonus"), QStringLiteral("E"), 1);
+    lwpHead();
+    for (bool xls : {false, true}) {
+        for (ImportKind kind : {ImportKind::ArrearDays, ImportKind::LwpDays, ImportKind::HoldStopRemark, ImportKind::SalaryRegister}) {
+            // Column C serves as days, hold remark or the Bonus amount; D as the stop remark.
+            const QVariant stop = kind == ImportKind::HoldStopRemark ? QVariant(QStringLiteral("Stopped")) : blank;
+            const Rows rows{{QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Bonus")},
+                            {QStringLiteral("E001"), blank, 2, stop},
+                            {QStringLiteral("E002"), blank, 1, stop},
+                            {QStringLiteral("E0 02"), blank, 1, stop}};
+            const ImportResult r = importWorkbook(context(), kind, workbook(rows, xls));
+            const std::string what = importCaption(kind).toStdString() + (xls ? " .xls" : " .xlsx");
+            ASSERT_EQ(r.status, ImportResult::Status::BadRows) << what;
+            ASSERT_EQ(r.problems.size(), 1u) << what;
+            EXPECT_EQ(r.problems[0].row, 4) << what;
+            EXPECT_EQ(r.written, 0) << what;
+        }
+    }
+    EXPECT_DOUBLE_EQ(att("AREAR", asha) + att("LOP", asha) + att("STOPYN", asha) + att("HOLDYN", asha), 0);
+    EXPECT_FALSE(scalar(QStringLiteral("SELECT ID FROM ATTS WHERE EDPS_ID = ?"), {bonus}).isValid());
+}
+
 // A blank cell leaves the stored value; a sheet with nothing to write says so.
 TEST_P(ImportTest, BlankCellLeavesValueAlone)
 {
