@@ -28,12 +28,14 @@ EditorResult invalid(const QString& text)
 
 } // namespace
 
-std::optional<MonthRecord> readMonthRecord(const PayrollContext& ctx, qint64 empId)
+std::optional<MonthRecord> readMonthRecord(const PayrollContext& ctx, qint64 empId, bool settlement)
 {
+    const QString order = settlement ? QStringLiteral("ORDER BY CASE WHEN ATT.START_DATE IS NULL THEN 1 ELSE 0 END, ATT.ID DESC")
+                                     : QStringLiteral("ORDER BY CASE WHEN ATT.START_DATE IS NULL THEN 0 ELSE 1 END, ATT.ID");
     const auto r = ctx.db.row(QStringLiteral("SELECT ATT.ID, ATT.LOP, ATT.AREAR, ATT.REMARK, ATT.START_DATE, ATT.LOCK_TDS, EMP.DOR, "
                                              "EMP.ACSET_DATE, EMP.REASON_FOR_LEAVING FROM ATT, EMP WHERE ATT.EMP_ID = EMP.EMP_ID "
-                                             "AND ATT.EMP_ID = ? AND ATT.MONTH >= ? AND ATT.MONTH <= ? "
-                                             "ORDER BY CASE WHEN ATT.START_DATE IS NULL THEN 0 ELSE 1 END, ATT.ID"),
+                                             "AND ATT.EMP_ID = ? AND ATT.MONTH >= ? AND ATT.MONTH <= ? ")
+                                  + order,
                               {empId, ctx.monthStart, ctx.monthEnd});
     if (!r)
         return std::nullopt;
@@ -84,14 +86,15 @@ EditorResult saveMonthRecord(const PayrollContext& ctx, const MonthRecord& m, bo
             return invalid(QStringLiteral("Reason for leaving Can't Be Blank..."));
     }
     const db::Database& db = ctx.db;
-    const auto current = readMonthRecord(ctx, m.empId);
-    if (!current || current->id != m.id) {
+    const auto current = db.row(QStringLiteral("SELECT LOP FROM ATT WHERE ID = ? AND EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"),
+                                {m.id, m.empId, ctx.monthStart, ctx.monthEnd});
+    if (!current) {
         result.status = EditorResult::Status::NotFound;
         result.message = QStringLiteral("Record Not Found...");
         return result;
     }
     db::Transaction tx(db);
-    if (current->lop != m.lop)
+    if (current->value(0).toDouble() != m.lop)
         setLossOfPay(ctx, leave::LWP_Leave_Head_Id(ctx), m.empId, m.lop);
     db.execute(QStringLiteral("UPDATE ATT SET AREAR = ?, REMARK = ?, LOCK_TDS = ?, UPDATEYN = 1 WHERE ID = ?"),
                {m.arrear, m.remark.left(200), m.lockTds ? 1 : 0, m.id});

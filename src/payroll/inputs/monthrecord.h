@@ -26,8 +26,9 @@ struct MonthRecord {
     QString reasonForLeaving;
 };
 
-// The salary month's row of the employee (the ordinary one before a settlement row).
-std::optional<MonthRecord> readMonthRecord(const PayrollContext& ctx, qint64 empId);
+// The salary month's row of the employee: the ordinary one before a settlement row, or with
+// `settlement` the settlement row (the latest row while none has its start date yet).
+std::optional<MonthRecord> readMonthRecord(const PayrollContext& ctx, qint64 empId, bool settlement = false);
 
 struct MonthLine {
     qint64 headId = 0;

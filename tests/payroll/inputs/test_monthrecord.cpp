@@ -76,6 +76,11 @@ TEST_P(EditorTest, SettlementSave)
     EXPECT_EQ(db::toDate(scalar(QStringLiteral("SELECT DOR FROM EMP WHERE EMP_ID = ?"), {asha})), QDate(2024, 6, 20));
     EXPECT_EQ(db::toDate(scalar(QStringLiteral("SELECT ACSET_DATE FROM EMP WHERE EMP_ID = ?"), {asha})), QDate(2024, 6, 28));
     EXPECT_EQ(scalar(QStringLiteral("SELECT REASON_FOR_LEAVING FROM EMP WHERE EMP_ID = ?"), {asha}).toString(), QStringLiteral("Higher studies"));
+
+    // Beside an ordinary row of the month, each sheet's editor opens its own row.
+    const qint64 ordinary = db().insert(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH, WORK_DAYS) VALUES (?, ?, 30)"), {asha, june});
+    EXPECT_EQ(readMonthRecord(context(), asha)->id, ordinary);
+    EXPECT_EQ(readMonthRecord(context(), asha, true)->id, m.id);
 }
 
 // A head line's save moves the loan instalment by the change; a delete gives it back.

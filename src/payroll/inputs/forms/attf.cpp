@@ -273,7 +273,7 @@ void ATTF::setLocked(bool locked)
 void ATTF::Validate_Event_of_Emp_name()
 {
     guarded("Validate_Event_of_Emp_name", [this] {
-        const auto record = payroll::inputs::readMonthRecord(payrollContext(), employeeId());
+        const auto record = payroll::inputs::readMonthRecord(payrollContext(), employeeId(), m_settlement);
         if (!record) {
             Messages::info(QStringLiteral("Record Not Found..."));
             return;
@@ -419,7 +419,7 @@ bool ATTF::Save_Record()
         const payroll::inputs::EditorResult r = payroll::inputs::saveMonthRecord(payrollContext(), m, m_settlement);
         if (refuseWhenUnsaved(r))
             return;
-        m_record = payroll::inputs::readMonthRecord(payrollContext(), employeeId());
+        m_record = payroll::inputs::readMonthRecord(payrollContext(), employeeId(), m_settlement);
         gSaved = true;
         saved = true;
     });
