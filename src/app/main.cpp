@@ -8,6 +8,7 @@
 #include "masters/mastersforms.h"
 #include "payroll/heads/forms/headforms.h"
 #include "payroll/processing/forms/att1f.h"
+#include "payroll/inputs/forms/inputforms.h"
 #include "schema/maindb.h"
 #include "schema/upgrade.h"
 #include "security/companyforms.h"
@@ -35,6 +36,7 @@ void registerForms()
     zorv::registerEmployeeForms();
     zorv::registerLeaveForms();
     zorv::registerProcessingForms();
+    zorv::registerInputForms();
 }
 
 // The hooks of the main window into the parts of the program it calls.

@@ -1,0 +1,203 @@
+#include "payroll/inputs/columngrid.h"
+#include "leave/leaveledger.h"
+#include "payroll/inputs/monthguard.h"
+#include "payroll/inputs/monthinputs.h"
+
+#include <QHash>
+#include <algorithm>
+
+namespace zorv::payroll::inputs {
+
+int InputGrid::headColumn(const QString& name) const
+{
+    for (size_t i = 0; i < heads.size(); ++i)
+        if (heads[i].name.trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+InputGrid Refresh_ATT_grid(const PayrollContext& ctx, const QList<qint64>& employees)
+{
+    InputGrid grid;
+    const db::Database& db = ctx.db;
+    QHash<qint64, int> headIndex;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID, EDPS, E_D, ATT_COL_NO FROM EDPS WHERE ATT_COL_NO > 0 ORDER BY ATT_COL_NO, ID"))) {
+        headIndex.insert(r.value(0).toLongLong(), int(grid.heads.size()));
+        grid.heads.push_back({r.value(0).toLongLong(), r.value(1).toString(), r.value(2).toString().trimmed().toUpper(), r.value(3).toInt()});
+    }
+    QString sql = QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, EMP.LOCATION, ATT.LOP, ATT.LOCK_TDS FROM EMP, ATT "
+                                 "WHERE EMP.EMP_ID = ATT.EMP_ID AND ATT.MONTH >= ? AND ATT.MONTH <= ? "
+                                 "ORDER BY EMP.EMP_CODE, CASE WHEN ATT.START_DATE IS NULL THEN 0 ELSE 1 END, ATT.ID");
+    QHash<qint64, int> rowIndex;
+    for (const QSqlRecord& r : db.rows(sql, {ctx.monthStart, ctx.monthEnd})) {
+        const qint64 emp = r.value(0).toLongLong();
+        if (rowIndex.contains(emp) || !ctx.locationAllowed(r.value(3).toInt()) || (!employees.isEmpty() && !employees.contains(emp)))
+            continue;
+        GridRow row;
+        row.empId = emp;
+        row.code = r.value(1).toString().trimmed();
+        row.name = r.value(2).toString();
+        row.lop = r.value(4).toDouble();
+        row.lockTds = r.value(5).toInt() == 1;
+        row.values.resize(grid.heads.size());
+        rowIndex.insert(emp, int(grid.rows.size()));
+        grid.rows.push_back(row);
+    }
+    if (grid.heads.empty() || grid.rows.empty())
+        return grid;
+    QSqlQuery q = db.execQuery(QStringLiteral("SELECT ATTS.EMP_ID, ATTS.EDPS_ID, ATTS.PAMOUNT FROM ATTS, EDPS WHERE ATTS.EDPS_ID = EDPS.ID "
+                                              "AND EDPS.ATT_COL_NO > 0 AND ATTS.MONTH >= ? AND ATTS.MONTH <= ? ORDER BY ATTS.GROUP_NO, ATTS.ID"),
+                               {ctx.monthStart, ctx.monthEnd}, true);
+    while (q.next()) {
+        const auto r = rowIndex.constFind(q.value(0).toLongLong());
+        const auto h = headIndex.constFind(q.value(1).toLongLong());
+        if (r != rowIndex.constEnd() && h != headIndex.constEnd())
+            grid.rows[size_t(*r)].values[size_t(*h)] = q.value(2).toDouble();
+    }
+    return grid;
+}
+
+QString setGridValue(const PayrollContext& ctx, InputGrid& grid, int row, int head, std::optional<double> value)
+{
+    if (row < 0 || row >= int(grid.rows.size()) || head < -1 || head >= int(grid.heads.size()))
+        return QStringLiteral("No such cell");
+    GridRow& r = grid.rows[size_t(row)];
+    if (value && *value < 0)
+        return QStringLiteral("Value Can't Be Negative...");
+    if (head == -1) {
+        const double days = value.value_or(0);
+        const int monthDays = cycleDayCount(ctx);
+        if (days > monthDays)
+            return QStringLiteral("LWP Days Can't Be More Than %1 Days...").arg(monthDays);
+        if (r.lop != days) {
+            r.lop = days;
+            r.dirty = true;
+        }
+        return {};
+    }
+    if (r.values[size_t(head)] != value) {
+        r.values[size_t(head)] = value;
+        r.dirty = true;
+    }
+    return {};
+}
+
+GridStatus Update_Loan_Deduction(const PayrollContext& ctx, InputGrid& grid, const QString& headName)
+{
+    const int column = grid.headColumn(headName);
+    if (column < 0)
+        return GridStatus::NoColumn;
+    const db::Database& db = ctx.db;
+    // Per loan: this month's instalment less what was repaid outside salary, plus each earlier
+    // instalment's unpaid part; only loans whose instalments are not all paid.
+    const auto proposals = db.rows(QStringLiteral(
+        "SELECT LOAN.EMP_ID, LOAN.ID, SUM(CASE WHEN LOANDET.MONTH >= ? THEN LOANDET.AMOUNT - LOANDET.PAID_AMT_EXTRA "
+        "ELSE LOANDET.AMOUNT - LOANDET.PAID_AMT - LOANDET.PAID_AMT_EXTRA END) FROM LOAN, LOANDET, EDPS "
+        "WHERE LOAN.ID = LOANDET.LOAN_ID AND LOAN.EDPS_ID = EDPS.ID AND UPPER(EDPS.EDPS) = UPPER(?) AND LOANDET.MONTH <= ? "
+        "AND LOANDET.LOAN_ID IN (SELECT LD.LOAN_ID FROM LOANDET LD WHERE LD.PAID_AMT_EXTRA = 0 GROUP BY LD.LOAN_ID "
+        "HAVING SUM(LD.AMOUNT) - SUM(CASE WHEN LD.MONTH >= ? AND LD.MONTH <= ? THEN 0 ELSE LD.PAID_AMT END) >= 0.005) "
+        "GROUP BY LOAN.EMP_ID, LOAN.ID ORDER BY LOAN.EMP_ID, LOAN.ID"),
+        {ctx.monthStart, headName.trimmed(), ctx.monthEnd, ctx.monthStart, ctx.monthEnd});
+    if (proposals.empty())
+        return GridStatus::NoRecord;
+    QHash<qint64, double> balance;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT LOAN_ID, SUM(AMOUNT - CASE WHEN MONTH >= ? AND MONTH <= ? THEN 0 "
+                                                      "ELSE PAID_AMT + PAID_AMT_EXTRA END) FROM LOANDET GROUP BY LOAN_ID"),
+                                       {ctx.monthStart, ctx.monthEnd}))
+        balance.insert(r.value(0).toLongLong(), r.value(1).toDouble());
+    QHash<qint64, bool> done;
+    for (const QSqlRecord& p : proposals) {
+        const qint64 emp = p.value(0).toLongLong();
+        if (done.contains(emp))
+            continue;
+        done.insert(emp, true);
+        double amount = std::max(0.0, p.value(2).toDouble());
+        amount = std::min(amount, std::max(0.0, balance.value(p.value(1).toLongLong())));
+        for (GridRow& row : grid.rows)
+            if (row.empId == emp) {
+                row.values[size_t(column)] = amount;
+                row.dirty = true;
+            }
+    }
+    return GridStatus::Done;
+}
+
+GridStatus Update_TDS(const PayrollContext& ctx, InputGrid& grid, const QList<qint64>& employees)
+{
+    const int column = grid.headColumn(ctx.headTDS);
+    if (column < 0)
+        return GridStatus::NoColumn;
+    const db::Database& db = ctx.db;
+    struct Tax {
+        double next = 0, oneTime = 0, total = 0;
+    };
+    QHash<qint64, Tax> tax;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, NEXT_TDS, ONE_TIME_TDS, TOT_TDS FROM FORM16 WHERE FY_ID = ? ORDER BY ID"), {ctx.fyId}))
+        if (!tax.contains(r.value(0).toLongLong()))
+            tax.insert(r.value(0).toLongLong(), {r.value(1).toDouble(), r.value(2).toDouble(), r.value(3).toDouble()});
+    if (tax.isEmpty())
+        return GridStatus::NoRecord;
+    // TDS of the year's other months, per employee.
+    const qint64 tdsHead = grid.heads[size_t(column)].id;
+    QHash<qint64, double> others;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, SUM(PAMOUNT) FROM ATTS WHERE EDPS_ID = ? AND MONTH >= ? AND MONTH <= ? "
+                                                      "AND (MONTH < ? OR MONTH > ?) GROUP BY EMP_ID"),
+                                       {tdsHead, ctx.fyStart, ctx.fyEnd, ctx.monthStart, ctx.monthEnd}))
+        others.insert(r.value(0).toLongLong(), r.value(1).toDouble());
+    for (GridRow& row : grid.rows) {
+        if (row.lockTds || (!employees.isEmpty() && !employees.contains(row.empId)))
+            continue;
+        const auto t = tax.constFind(row.empId);
+        if (t == tax.constEnd())
+            continue;
+        double amount = t->next + std::max(0.0, t->oneTime);
+        amount = std::min(amount, t->total - others.value(row.empId));
+        amount = std::max(0.0, amount);
+        row.values[size_t(column)] = amount;
+        row.dirty = true;
+    }
+    return GridStatus::Done;
+}
+
+GridSaveResult Save_Records(const PayrollContext& ctx, InputGrid& grid)
+{
+    GridSaveResult result;
+    const WriteCheck check = checkMonthWritable(ctx);
+    if (!check.allowed) {
+        result.refusal = check.message;
+        return result;
+    }
+    const db::Database& db = ctx.db;
+    const qint64 lwp = leave::LWP_Leave_Head_Id(ctx);
+    db::Transaction tx(db);
+    for (const GridRow& row : grid.rows) {
+        if (!row.dirty)
+            continue;
+        setLossOfPay(ctx, lwp, row.empId, row.lop);
+        for (size_t h = 0; h < grid.heads.size(); ++h) {
+            if (!row.values[h])
+                continue;
+            const double amount = *row.values[h];
+            writeHeadLine(ctx, row.empId, grid.heads[h].id, amount);
+            // The month's instalment of the employee's first loan of the head not yet repaid
+            // records the line's amount as paid by salary.
+            const QVariant loan = db.scalar(QStringLiteral(
+                "SELECT ID FROM LOAN WHERE EMP_ID = ? AND EDPS_ID = ? AND ID IN (SELECT LOAN_ID FROM LOANDET GROUP BY LOAN_ID "
+                "HAVING SUM(AMOUNT) - SUM(CASE WHEN MONTH = ? THEN 0 ELSE PAID_AMT END) >= 0.005) ORDER BY ID"),
+                {row.empId, grid.heads[h].id, ctx.monthStart});
+            if (loan.isValid())
+                db.execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT = ? WHERE ID = (SELECT MIN(ID) FROM LOANDET WHERE LOAN_ID = ? "
+                                          "AND MONTH >= ? AND MONTH <= ?)"),
+                           {amount, loan, ctx.monthStart, ctx.monthEnd});
+        }
+        result.employees.push_back(row.empId);
+    }
+    result.recomputeProblems = recomputeMonth(ctx, result.employees).problems;
+    tx.commit();
+    for (GridRow& row : grid.rows)
+        row.dirty = false;
+    result.saved = true;
+    return result;
+}
+
+} // namespace zorv::payroll::inputs

@@ -1,0 +1,65 @@
+#pragma once
+#include "payroll/context/payrollcontext.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+#include <vector>
+
+// The column-wise input grid of the salary month: one row per employee-month, the loss-of-pay
+// days and one column per head that has a grid column number (in that order), each cell the
+// month's amount of the head's line (blank: no line).
+namespace zorv::payroll::inputs {
+
+struct GridHead {
+    qint64 id = 0;
+    QString name;
+    QString ed;                    // "E" or "D"
+    int colNo = 0;
+};
+
+struct GridRow {
+    qint64 empId = 0;
+    QString code;
+    QString name;
+    double lop = 0;
+    bool lockTds = false;
+    std::vector<std::optional<double>> values;   // one per head
+    bool dirty = false;                          // changed since loaded: saved by saveGrid
+};
+
+struct InputGrid {
+    std::vector<GridHead> heads;
+    std::vector<GridRow> rows;
+    int headColumn(const QString& name) const;   // index into heads, -1 when none
+};
+
+// The month's grid for these employees (all of the user's locations when empty), by code.
+InputGrid Refresh_ATT_grid(const PayrollContext& ctx, const QList<qint64>& employees = {});
+
+// A typed value of a cell: loss of pay (head -1) or a head's amount; refused with a reason.
+QString setGridValue(const PayrollContext& ctx, InputGrid& grid, int row, int head, std::optional<double> value);
+
+enum class GridStatus { Done, NoColumn, NoRecord };
+// Fills a loan head's column with each employee's proposed deduction of the month: the month's
+// instalment and every earlier instalment's unpaid part of his first loan of the head that is
+// not yet repaid, at most the loan's balance, never below 0.
+GridStatus Update_Loan_Deduction(const PayrollContext& ctx, InputGrid& grid, const QString& headName);
+// Fills the TDS column of the rows (those of `employees`, all when empty) from the year's
+// income-tax record: the month's TDS plus the one-time TDS, not below 0 and not beyond what
+// the year's tax leaves after the other months' TDS. Employee-months with their TDS locked
+// are left alone.
+GridStatus Update_TDS(const PayrollContext& ctx, InputGrid& grid, const QList<qint64>& employees = {});
+
+struct GridSaveResult {
+    bool saved = false;
+    QString refusal;               // month rule refused the save
+    std::vector<qint64> employees; // saved and recomputed
+    QStringList recomputeProblems;
+};
+// Saves the changed rows: loss of pay with its leave row, the head lines, and for a loan head
+// the month's instalment PAID_AMT set to the line's amount; then recomputes the saved
+// employees; one transaction. The rows are clean afterwards.
+GridSaveResult Save_Records(const PayrollContext& ctx, InputGrid& grid);
+
+} // namespace zorv::payroll::inputs

@@ -1,0 +1,124 @@
+#include "payroll/inputs/forms/inputforms.h"
+#include "payroll/inputs/forms/inputformsupport.h"
+#include "core/formregistry.h"
+#include "core/messages.h"
+#include "core/payrollcontextbuilder.h"
+#include "masters/masterrights.h"
+#include "payroll/inputs/forms/attcf.h"
+#include "payroll/inputs/forms/attf.h"
+#include "payroll/inputs/punchimport.h"
+#include "platform/workbook/workbookerror.h"
+
+#include <QApplication>
+#include <QFileDialog>
+
+namespace zorv {
+
+using inputforms::BusyPointer;
+using inputforms::makeButton;
+
+namespace {
+
+InputsFileChooser& chooser()
+{
+    static InputsFileChooser c;
+    return c;
+}
+
+bool guarded(const char* procedure, const std::function<bool()>& body)
+{
+    try {
+        return body();
+    } catch (const workbook::WorkbookError& e) {
+        Messages::info(e.text());
+    } catch (const std::exception& e) {
+        Messages::error(e, QStringLiteral("ATT1F"), QString::fromLatin1(procedure));
+    }
+    return false;
+}
+
+const char* procedureOf(payroll::inputs::ImportKind kind)
+{
+    using K = payroll::inputs::ImportKind;
+    switch (kind) {
+    case K::ArrearDays:
+        return "cmdImport_ARREAR_DAYS_Click";
+    case K::LwpDays:
+        return "cmdImport_LWP_DAYS_Click";
+    case K::HoldStopRemark:
+        return "cmdHoldRemark_Click";
+    case K::SalaryRegister:
+        return "CMDIMPORTFROMEXCEL_Click";
+    }
+    return "";
+}
+
+} // namespace
+
+void registerInputForms()
+{
+    registerForm<ATTF>(QStringLiteral("ATTF"));
+    registerForm<ATTCF>(QStringLiteral("ATTCF"));
+}
+
+QString inputsRightsItem(bool settlement)
+{
+    return settlement ? QStringLiteral("MNUProcessForfullandfinalsettlement") : QStringLiteral("mnuProcessSalary");
+}
+
+void setInputsFileChooser(InputsFileChooser c)
+{
+    chooser() = std::move(c);
+}
+
+bool Import_Month_Workbook(payroll::inputs::ImportKind kind)
+{
+    return guarded(procedureOf(kind), [kind] {
+        if (!mayWrite(inputsRightsItem(), security::Right::Edit))
+            return false;
+        const QString caption = payroll::inputs::importCaption(kind);
+        const QString file = chooser() ? chooser()(caption)
+                                       : QFileDialog::getOpenFileName(nullptr, caption, QString(),
+                                                                      QStringLiteral("Workbooks (*.xlsx *.xls);;All files (*)"));
+        if (file.isEmpty())
+            return false;
+        if (!file.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive) && !file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) {
+            Messages::info(QStringLiteral("File Should Contains .XLS or .XLSX Extension...."));
+            return false;
+        }
+        if (!Messages::question(QStringLiteral("Are You Sure To ") + caption + QStringLiteral("..."), QString(), true))
+            return false;
+        payroll::inputs::ImportResult r;
+        {
+            BusyPointer busy;
+            r = payroll::inputs::importWorkbook(payrollContext(), kind, file);
+        }
+        Messages::info(payroll::inputs::importMessage(r));
+        return r.status == payroll::inputs::ImportResult::Status::Imported;
+    });
+}
+
+bool Import_punch_data_Old()
+{
+    return guarded("Import_punch_data_Old", [] {
+        if (!mayWrite(inputsRightsItem(), security::Right::Edit))
+            return false;
+        using S = payroll::inputs::PunchImportResult::Status;
+        const payroll::PayrollContext ctx = payrollContext();
+        payroll::inputs::PunchImportResult r;
+        {
+            BusyPointer busy;
+            r = payroll::inputs::importPunchData(ctx, false);
+        }
+        if (r.status == S::NeedsOverwrite) {
+            if (!Messages::question(payroll::inputs::punchImportMessage(r), QString(), false))
+                return false;
+            BusyPointer busy;
+            r = payroll::inputs::importPunchData(ctx, true);
+        }
+        Messages::info(payroll::inputs::punchImportMessage(r));
+        return r.status == S::Imported;
+    });
+}
+
+} // namespace zorv

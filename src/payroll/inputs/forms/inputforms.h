@@ -1,0 +1,28 @@
+#pragma once
+#include "payroll/inputs/workbookimports.h"
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace zorv {
+
+// Registers the one-employee month editor ATTF and the column-wise input grid ATTCF.
+void registerInputForms();
+
+// The menu item whose rights govern the month's inputs: the salary sheet's (the settlement
+// sheet's in settlement mode).
+QString inputsRightsItem(bool settlement = false);
+
+// The file picker of the imports (a test replaces it); empty: cancelled.
+using InputsFileChooser = std::function<QString(const QString& caption)>;
+void setInputsFileChooser(InputsFileChooser chooser);
+
+// The salary sheet's workbook import buttons: "Import Salary Register", "Import LWP Days",
+// "Import Arrear Days" and "Import Hold\Stop Remark". True when rows were written.
+bool Import_Month_Workbook(payroll::inputs::ImportKind kind);
+// The month's attendance from the punch table of the outside time-recording system.
+bool Import_punch_data_Old();
+
+} // namespace zorv

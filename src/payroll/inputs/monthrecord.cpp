@@ -1,0 +1,178 @@
+#include "payroll/inputs/monthrecord.h"
+#include "leave/leaveledger.h"
+#include "payroll/inputs/monthguard.h"
+#include "payroll/inputs/monthinputs.h"
+
+namespace zorv::payroll::inputs {
+
+namespace {
+
+EditorResult refusedByMonth(const PayrollContext& ctx)
+{
+    EditorResult r;
+    const WriteCheck c = checkMonthWritable(ctx);
+    if (!c.allowed) {
+        r.status = EditorResult::Status::Refused;
+        r.message = c.message;
+    }
+    return r;
+}
+
+EditorResult invalid(const QString& text)
+{
+    EditorResult r;
+    r.status = EditorResult::Status::Invalid;
+    r.message = text;
+    return r;
+}
+
+} // namespace
+
+std::optional<MonthRecord> readMonthRecord(const PayrollContext& ctx, qint64 empId, bool settlement)
+{
+    const QString order = settlement ? QStringLiteral("ORDER BY CASE WHEN ATT.START_DATE IS NULL THEN 1 ELSE 0 END, ATT.ID DESC")
+                                     : QStringLiteral("ORDER BY CASE WHEN ATT.START_DATE IS NULL THEN 0 ELSE 1 END, ATT.ID");
+    const auto r = ctx.db.row(QStringLiteral("SELECT ATT.ID, ATT.LOP, ATT.AREAR, ATT.REMARK, ATT.START_DATE, ATT.LOCK_TDS, EMP.DOR, "
+                                             "EMP.ACSET_DATE, EMP.REASON_FOR_LEAVING FROM ATT, EMP WHERE ATT.EMP_ID = EMP.EMP_ID "
+                                             "AND ATT.EMP_ID = ? AND ATT.MONTH >= ? AND ATT.MONTH <= ? ")
+                                  + order,
+                              {empId, ctx.monthStart, ctx.monthEnd});
+    if (!r)
+        return std::nullopt;
+    MonthRecord m;
+    m.id = r->value(0).toLongLong();
+    m.empId = empId;
+    m.lop = r->value(1).toDouble();
+    m.arrear = r->value(2).toDouble();
+    m.remark = r->value(3).toString();
+    m.startDate = db::toDate(r->value(4));
+    m.lockTds = r->value(5).toInt() == 1;
+    m.dor = db::toDate(r->value(6));
+    m.settlementDate = db::toDate(r->value(7));
+    m.reasonForLeaving = r->value(8).toString();
+    return m;
+}
+
+std::vector<MonthLine> readMonthLines(const PayrollContext& ctx, qint64 empId)
+{
+    std::vector<MonthLine> out;
+    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT ATTS.EDPS_ID, EDPS.EDPS, EDPS.E_D, ATTS.GROUP_NO, ATTS.BASE_AMOUNT, ATTS.PAMOUNT "
+                                                          "FROM ATTS, EDPS WHERE ATTS.EDPS_ID = EDPS.ID AND ATTS.EMP_ID = ? "
+                                                          "AND ATTS.MONTH >= ? AND ATTS.MONTH <= ? ORDER BY EDPS.E_D DESC, EDPS.SRNO, EDPS.ID"),
+                                           {empId, ctx.monthStart, ctx.monthEnd}))
+        out.push_back({r.value(0).toLongLong(), r.value(1).toString(), r.value(2).toString().trimmed().toUpper(), r.value(3).toInt(),
+                       r.value(4).toDouble(), r.value(5).toDouble()});
+    return out;
+}
+
+EditorResult saveMonthRecord(const PayrollContext& ctx, const MonthRecord& m, bool settlement)
+{
+    EditorResult result = refusedByMonth(ctx);
+    if (!result.ok())
+        return result;
+    const int monthDays = cycleDayCount(ctx);
+    if (m.lop < 0 || m.lop > monthDays)
+        return invalid(QStringLiteral("LWP Days Should Be Between 0 and %1...").arg(monthDays));
+    if (m.arrear < 0 || m.arrear > 366)
+        return invalid(QStringLiteral("Arrear Days Should Be Between 0 and 366..."));
+    if (settlement) {
+        if (!m.startDate.isValid())
+            return invalid(QStringLiteral("Date of Start Can't Be Blank..."));
+        if (!m.dor.isValid())
+            return invalid(QStringLiteral("Date of Resigning Can't Be Blank..."));
+        if (!m.settlementDate.isValid())
+            return invalid(QStringLiteral("Date of Settelement Can't Be Blank..."));
+        if (m.reasonForLeaving.trimmed().isEmpty())
+            return invalid(QStringLiteral("Reason for leaving Can't Be Blank..."));
+    }
+    const db::Database& db = ctx.db;
+    const auto current = db.row(QStringLiteral("SELECT LOP FROM ATT WHERE ID = ? AND EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"),
+                                {m.id, m.empId, ctx.monthStart, ctx.monthEnd});
+    if (!current) {
+        result.status = EditorResult::Status::NotFound;
+        result.message = QStringLiteral("Record Not Found...");
+        return result;
+    }
+    db::Transaction tx(db);
+    if (current->value(0).toDouble() != m.lop)
+        setLossOfPay(ctx, leave::LWP_Leave_Head_Id(ctx), m.empId, m.lop);
+    db.execute(QStringLiteral("UPDATE ATT SET AREAR = ?, REMARK = ?, LOCK_TDS = ?, UPDATEYN = 1 WHERE ID = ?"),
+               {m.arrear, m.remark.left(200), m.lockTds ? 1 : 0, m.id});
+    if (settlement) {
+        db.execute(QStringLiteral("UPDATE ATT SET START_DATE = ? WHERE ID = ?"), {m.startDate, m.id});
+        db.execute(QStringLiteral("UPDATE EMP SET DOR = ?, ACSET_DATE = ?, REASON_FOR_LEAVING = ? WHERE EMP_ID = ?"),
+                   {m.dor, m.settlementDate, m.reasonForLeaving.trimmed(), m.empId});
+    }
+    result.recomputeProblems = recomputeMonth(ctx, {m.empId}).problems;
+    tx.commit();
+    return result;
+}
+
+EditorResult saveMonthLine(const PayrollContext& ctx, qint64 empId, qint64 headId, double amount, const Question& askNewInstalment)
+{
+    EditorResult result = refusedByMonth(ctx);
+    if (!result.ok())
+        return result;
+    if (amount < 0)
+        return invalid(QStringLiteral("Amount Can't Be Negative..."));
+    if (!readMonthRecord(ctx, empId)) {
+        result.status = EditorResult::Status::NotFound;
+        result.message = QStringLiteral("Record Not Found...");
+        return result;
+    }
+    const db::Database& db = ctx.db;
+    db::Transaction tx(db);
+    const double previous = saveHeadLine(ctx, empId, headId, amount);
+    if (previous != amount)
+        Reschedule_Loan_Installments(ctx, headId, empId, amount, askNewInstalment);
+    result.recomputeProblems = recomputeMonth(ctx, {empId}).problems;
+    tx.commit();
+    return result;
+}
+
+EditorResult deleteMonthLine(const PayrollContext& ctx, qint64 empId, qint64 headId)
+{
+    EditorResult result = refusedByMonth(ctx);
+    if (!result.ok())
+        return result;
+    db::Transaction tx(ctx.db);
+    if (!deleteHeadLine(ctx, empId, headId)) {
+        result.status = EditorResult::Status::NotFound;
+        result.message = QStringLiteral("Record Not Found...");
+        return result;
+    }
+    result.recomputeProblems = recomputeMonth(ctx, {empId}).problems;
+    tx.commit();
+    return result;
+}
+
+void Reschedule_Loan_Installments(const PayrollContext& ctx, qint64 headId, qint64 empId, double deduction, const Question& ask)
+{
+    const db::Database& db = ctx.db;
+    const QVariant loan = db.scalar(QStringLiteral("SELECT ID FROM LOAN WHERE EMP_ID = ? AND EDPS_ID = ? ORDER BY ID"), {empId, headId});
+    if (!loan.isValid())
+        return;
+    const auto last = db.row(QStringLiteral("SELECT ID, MONTH, SRNO, AMOUNT FROM LOANDET WHERE LOAN_ID = ? ORDER BY MONTH DESC, SRNO DESC, ID DESC"),
+                             {loan});
+    if (!last)
+        return;
+    // What the month asks, as the proposed deduction counts it: every earlier instalment's
+    // unpaid part and the month's own instalments.
+    const double due = db.scalar(QStringLiteral("SELECT COALESCE(SUM(CASE WHEN MONTH < ? THEN AMOUNT - PAID_AMT - PAID_AMT_EXTRA "
+                                                "ELSE AMOUNT - PAID_AMT_EXTRA END), 0) FROM LOANDET WHERE LOAN_ID = ? AND MONTH <= ?"),
+                                 {ctx.monthStart, loan, ctx.monthEnd})
+                           .toDouble();
+    const double shortfall = due - deduction;
+    const QDate lastMonth = db::toDate(last->value(1));
+    const QDate next = ctx.monthStart.addMonths(1);
+    if (lastMonth >= next && lastMonth < next.addMonths(1) && last->value(3).toDouble() <= 0) {
+        db.execute(QStringLiteral("UPDATE LOANDET SET PEND_AMT = ? WHERE ID = ?"), {std::max(0.0, shortfall), last->value(0)});
+    } else if (lastMonth >= ctx.monthStart && lastMonth <= ctx.monthEnd && shortfall >= 0.005) {
+        if (ask && !ask(QStringLiteral("Do you want to create new installment for the balance amt...")))
+            return;
+        db.insert(QStringLiteral("INSERT INTO LOANDET (LOAN_ID, MONTH, AMOUNT, PEND_AMT, SRNO) VALUES (?, ?, 0, ?, ?)"),
+                  {loan, lastMonth.addMonths(1), shortfall, last->value(2).toInt() + 1});
+    }
+}
+
+} // namespace zorv::payroll::inputs

@@ -1,0 +1,286 @@
+#include "payroll/inputs/punchimport.h"
+#include "leave/leaveledger.h"
+#include "payroll/context/settingnumbers.h"
+#include "payroll/inputs/monthguard.h"
+#include "payroll/inputs/monthinputs.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QSet>
+#include <cmath>
+#include <map>
+
+namespace zorv::payroll::inputs {
+
+namespace {
+
+QDateTime punchTime(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    QString s = v.toString().trimmed();
+    if (s.size() > 10 && s.at(10) == QLatin1Char(' '))
+        s[10] = QLatin1Char('T');
+    return QDateTime::fromString(s.left(19), Qt::ISODate);
+}
+
+// A shift date's punches, in minutes from that date's midnight (a night shift's morning punches
+// count past 24 hours).
+struct Day {
+    int first = 0, last = 0;
+    int punches = 0;
+};
+
+struct Shift {
+    qint64 empId = 0;
+    int minutes = 0;          // length; 0 without a shift
+    int start = 0, end = 0;   // minutes of the day
+    bool night() const { return minutes > 0 && end < start; }
+};
+
+} // namespace
+
+double hoursMinutes(int minutes)
+{
+    const int a = std::abs(minutes);
+    const double v = a / 60 + (a % 60) / 100.0;
+    return minutes < 0 ? -v : v;
+}
+
+int minutesOf(double hm)
+{
+    const double a = std::fabs(hm);
+    const int whole = int(std::floor(a + 1e-9));
+    const int m = int(std::lround((a - whole) * 100));
+    const int total = whole * 60 + m;
+    return hm < 0 ? -total : total;
+}
+
+int shiftMinutes(double inTime, double outTime)
+{
+    int d = minutesOf(outTime) - minutesOf(inTime);
+    if (d < 0)
+        d += 24 * 60;
+    return d;
+}
+
+PunchImportResult importPunchData(const PayrollContext& ctx, bool overwrite)
+{
+    using S = PunchImportResult::Status;
+    PunchImportResult result;
+    const db::Database& db = ctx.db;
+    const QDate first = ctx.monthStart;
+    const QDate last = ctx.monthEnd;
+
+    const qint64 lwp = leave::LWP_Leave_Head_Id(ctx);
+    if (lwp == 0) {
+        result.status = S::NoLwpHead;
+        return result;
+    }
+    const WriteCheck check = checkMonthWritable(ctx);
+    if (!check.allowed) {
+        result.status = S::MonthRefused;
+        result.refusal = check.message;
+        return result;
+    }
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MONTH >= ? AND MONTH <= ?"), {first, last}).toInt() == 0) {
+        result.status = S::NoSalary;
+        return result;
+    }
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE DOC_TYPE = ? AND DOC_DATE >= ? AND DOC_DATE <= ? AND LEAVE_HEAD_ID <> ?"),
+                  {leave::kTaken, first, last, lwp})
+            .toInt()
+        > 0) {
+        result.status = S::OtherLeaveFound;
+        return result;
+    }
+    const QString weeklyOff = ctx.settings.text(Setting::WeeklyOffDayName1).trimmed().toUpper();
+    if (weeklyOff.isEmpty()) {
+        result.status = S::NoWeeklyOff;
+        return result;
+    }
+    const bool registerHasRows = db.scalar(QStringLiteral("SELECT COUNT(*) FROM ATTOT WHERE MONTH >= ? AND MONTH <= ?"), {first, last}).toInt() > 0;
+    if (registerHasRows && !overwrite) {
+        result.status = S::NeedsOverwrite;
+        return result;
+    }
+
+    QHash<QString, Shift> byCode;
+    {
+        QSqlQuery q = db.execQuery(QStringLiteral("SELECT EMP.EMP_CODE, EMP.EMP_ID, SHIFT.IN_TIME, SHIFT.OUT_TIME FROM EMP "
+                                                  "LEFT OUTER JOIN SHIFT ON EMP.SHIFT_ID = SHIFT.ID ORDER BY EMP.EMP_ID"),
+                                   {}, true);
+        while (q.next()) {
+            const QString key = codeKey(q.value(0).toString());
+            if (key.isEmpty() || byCode.contains(key))
+                continue;
+            Shift sh;
+            sh.empId = q.value(1).toLongLong();
+            if (!q.value(2).isNull() && !q.value(3).isNull()) {
+                sh.minutes = shiftMinutes(q.value(2).toDouble(), q.value(3).toDouble());
+                sh.start = minutesOf(q.value(2).toDouble());
+                sh.end = minutesOf(q.value(3).toDouble());
+            }
+            byCode.insert(key, sh);
+        }
+    }
+    // The punches of the month, card by card (trimmed, any case), by the date of the shift they
+    // belong to: on a night shift a punch before the middle of the hours off belongs to the
+    // shift that began the evening before.
+    std::map<QString, std::map<QDate, Day>> cards;
+    {
+        QSqlQuery q = db.execQuery(QStringLiteral("SELECT CARDNO, OFFICEPUNCH FROM TEMPDATA WHERE CARDNO <> '' AND OFFICEPUNCH >= ? "
+                                                  "AND OFFICEPUNCH < ? ORDER BY CARDNO, OFFICEPUNCH"),
+                                   {first, last.addDays(2)}, true);
+        while (q.next()) {
+            const QString card = codeKey(q.value(0).toString());
+            const QDateTime at = punchTime(q.value(1));
+            if (card.isEmpty() || !at.isValid())
+                continue;
+            const Shift shift = byCode.value(card);
+            QDate date = at.date();
+            int t = at.time().hour() * 60 + at.time().minute();
+            if (shift.night() && t < shift.end + (shift.start - shift.end) / 2) {
+                date = date.addDays(-1);
+                t += 24 * 60;
+            }
+            if (date < first || date > last)
+                continue;
+            Day& d = cards[card][date];
+            if (d.punches == 0 || t < d.first)
+                d.first = t;
+            if (d.punches == 0 || t > d.last)
+                d.last = t;
+            ++d.punches;
+        }
+    }
+    if (cards.empty()) {
+        result.status = S::NoPunches;
+        return result;
+    }
+
+    QSet<QDate> holidays;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT HOLLYDAY_DATE FROM HOLLYDAY WHERE HOLLYDAY_DATE >= ? AND HOLLYDAY_DATE <= ?"), {first, last}))
+        holidays.insert(db::toDate(r.value(0)));
+    const QLocale english(QLocale::English);
+
+    db::Transaction tx(db);
+    if (registerHasRows) {
+        db.execute(QStringLiteral("DELETE FROM ATTOT WHERE MONTH >= ? AND MONTH <= ?"), {first, last});
+        db.execute(QStringLiteral("DELETE FROM ATTDAYS WHERE MONTH >= ? AND MONTH <= ?"), {first, last});
+    }
+    QSqlQuery insertDay = db.prepare(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH, IN_TIME, OUT_TIME, TOT_HOUR, OT_HOUR, APL) "
+                                                    "VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    for (const auto& [card, days] : cards) {
+        const auto e = byCode.constFind(card);
+        if (e == byCode.constEnd()) {
+            result.unknownCards << card;
+            continue;
+        }
+        ++result.employees;
+        // Every date of the month: the punched ones present, the rest absent, then weekly offs
+        // and holidays marked; hours on those two are all overtime.
+        double present = 0, absent = 0, offs = 0, festivals = 0;
+        int overtime = 0;
+        for (QDate d = first; d <= last; d = d.addDays(1)) {
+            const auto p = days.find(d);
+            int inMinutes = 0, outMinutes = 0, worked = 0, ot = 0;
+            QString apl = QStringLiteral("A");
+            if (p != days.end()) {
+                apl = QStringLiteral("P");
+                inMinutes = p->second.first;
+                outMinutes = p->second.last;
+                worked = outMinutes - inMinutes;
+                // One punch tells no hours: no overtime, and no shortfall either.
+                if (e->minutes > 0 && p->second.punches > 1)
+                    ot = worked - e->minutes;
+            }
+            if (english.dayName(d.dayOfWeek()).toUpper() == weeklyOff)
+                apl = QStringLiteral("O");
+            else if (holidays.contains(d))
+                apl = QStringLiteral("F");
+            if (apl == QLatin1String("O") || apl == QLatin1String("F"))
+                ot = worked;
+            if (apl == QLatin1String("A"))
+                absent += 1;
+            else if (apl == QLatin1String("P"))
+                present += 1;
+            else if (apl == QLatin1String("O"))
+                offs += 1;
+            else
+                festivals += 1;
+            overtime += ot;
+            db.run(insertDay, {e->empId, d, hoursMinutes(inMinutes % (24 * 60)), hoursMinutes(outMinutes % (24 * 60)), hoursMinutes(worked),
+                               hoursMinutes(ot), apl});
+            ++result.registerRows;
+        }
+
+        {
+            // The month's one loss-of-pay row follows the absent days (none at 0).
+            const auto ids = db.rows(QStringLiteral("SELECT ID FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ? AND DOC_TYPE = ? "
+                                                    "AND DOC_DATE >= ? AND DOC_DATE <= ? ORDER BY ID"),
+                                     {e->empId, lwp, leave::kTaken, first, last});
+            for (const QSqlRecord& r : ids)
+                db.execute(QStringLiteral("DELETE FROM LEAVETRAN WHERE ID = ?"), {r.value(0)});
+            if (absent > 0) {
+                const leave::LedgerQuantities q = leave::ledgerQuantities(leave::kTaken, absent);
+                db.insert(QStringLiteral("INSERT INTO LEAVETRAN (EMP_ID, DOC_TYPE, DOC_DATE, LEAVE_HEAD_ID, QTY, AQTY) VALUES (?, ?, ?, ?, ?, ?)"),
+                          {e->empId, leave::kTaken, first, lwp, q.qty, q.aqty});
+            }
+        }
+        db.execute(QStringLiteral("DELETE FROM ATTDAYS WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"), {e->empId, first, last});
+        db.insert(QStringLiteral("INSERT INTO ATTDAYS (EMP_ID, MONTH, TOT_OT, PRESENT, ABSCENT, HOLIDAY, FESTIVAL) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                  {e->empId, first, hoursMinutes(overtime), present, absent, offs, festivals});
+    }
+
+    // Loss of pay of every employee-month: the month's loss-of-pay leave days.
+    std::vector<qint64> employees;
+    std::map<qint64, double> lwpDays;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, SUM(QTY) FROM LEAVETRAN WHERE DOC_TYPE = ? AND LEAVE_HEAD_ID = ? "
+                                                      "AND DOC_DATE >= ? AND DOC_DATE <= ? GROUP BY EMP_ID"),
+                                       {leave::kTaken, lwp, first, last}))
+        lwpDays[r.value(0).toLongLong()] = r.value(1).toDouble();
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT DISTINCT EMP_ID FROM ATT WHERE MONTH >= ? AND MONTH <= ? ORDER BY EMP_ID"), {first, last})) {
+        const qint64 emp = r.value(0).toLongLong();
+        const auto d = lwpDays.find(emp);
+        db.execute(QStringLiteral("UPDATE ATT SET LOP = ? WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"),
+                   {d != lwpDays.end() ? d->second : 0.0, emp, first, last});
+        employees.push_back(emp);
+    }
+    result.recomputeProblems = recomputeMonth(ctx, employees).problems;
+    tx.commit();
+    result.status = S::Imported;
+    return result;
+}
+
+QString punchImportMessage(const PunchImportResult& r)
+{
+    using S = PunchImportResult::Status;
+    switch (r.status) {
+    case S::NoLwpHead:
+        return QStringLiteral("Please Go in Leave Master Create New Leave with Name LWP");
+    case S::MonthRefused:
+        return r.refusal;
+    case S::NoSalary:
+        return QStringLiteral("Please Process Salary Then Try to Import Punch Data...");
+    case S::OtherLeaveFound:
+        return QStringLiteral("Can't Import Punch Data Because Leave Allocation Found in this month...");
+    case S::NoWeeklyOff:
+        return QStringLiteral("Please Go in Controls and fillup Weekly Off Day Name");
+    case S::NeedsOverwrite:
+        return QStringLiteral("Data Already Exists Do You Want To Overwrite");
+    case S::NoPunches:
+        return QStringLiteral("Record Not Found in Source Table...");
+    case S::Imported: {
+        QString text = QStringLiteral("Successfully Import...");
+        if (!r.unknownCards.isEmpty())
+            text += QStringLiteral("\n\nEmployee Code Not Found...") + r.unknownCards.join(QStringLiteral(", "));
+        if (!r.recomputeProblems.isEmpty())
+            text += QStringLiteral("\n\nThe salary could not be recomputed for:\n") + r.recomputeProblems.join(QLatin1Char('\n'));
+        return text;
+    }
+    }
+    return {};
+}
+
+} // namespace zorv::payroll::inputs

@@ -1,0 +1,277 @@
+#include "payroll/inputs/workbookimports.h"
+#include "leave/leaveledger.h"
+#include "payroll/inputs/monthguard.h"
+#include "payroll/inputs/monthinputs.h"
+#include "platform/workbook/workbookreader.h"
+
+#include <optional>
+#include <set>
+
+namespace zorv::payroll::inputs {
+
+namespace {
+
+// A cell that should hold a number: blank, a number, or a fault.
+struct NumberCell {
+    bool blank = true;
+    double value = 0;
+    QString fault;
+};
+
+QString columnName(int column)
+{
+    return QString(QChar(u'A' + column - 1));
+}
+
+NumberCell numberCell(const workbook::Sheet& sheet, int row, int column)
+{
+    NumberCell n;
+    const workbook::Cell& c = sheet.cell(row, column);
+    switch (c.kind) {
+    case workbook::CellKind::Empty:
+        return n;
+    case workbook::CellKind::Number:
+        n.blank = false;
+        n.value = c.value.toDouble();
+        return n;
+    case workbook::CellKind::Text: {
+        const QString t = c.value.toString().trimmed();
+        if (t.isEmpty())
+            return n;
+        bool ok = false;
+        n.value = t.toDouble(&ok);
+        n.blank = false;
+        if (!ok)
+            n.fault = QStringLiteral("column %1: \"%2\" is not a number").arg(columnName(column), t);
+        return n;
+    }
+    default:
+        n.blank = false;
+        n.fault = QStringLiteral("column %1: \"%2\" is not a number").arg(columnName(column), c.toString());
+        return n;
+    }
+}
+
+QString cellText(const workbook::Sheet& sheet, int row, int column)
+{
+    const workbook::Cell& c = sheet.cell(row, column);
+    return c.isEmpty() ? QString() : c.toString().trimmed();
+}
+
+struct HeadColumn {
+    int column = 0;
+    qint64 headId = 0;
+};
+
+// One good row, ready to write.
+struct RowWrite {
+    qint64 empId = 0;
+    std::optional<double> days;
+    std::optional<QString> holdRemark, stopRemark;
+    std::vector<std::pair<qint64, double>> amounts;
+};
+
+bool rowBlank(const workbook::Sheet& sheet, int row, int lastColumn)
+{
+    for (int c = 1; c <= lastColumn; ++c)
+        if (!cellText(sheet, row, c).isEmpty())
+            return false;
+    return true;
+}
+
+} // namespace
+
+QString importCaption(ImportKind kind)
+{
+    switch (kind) {
+    case ImportKind::ArrearDays:
+        return QStringLiteral("Import Arrear Days");
+    case ImportKind::LwpDays:
+        return QStringLiteral("Import LWP Days");
+    case ImportKind::HoldStopRemark:
+        return QStringLiteral("Import Hold\\Stop Remark");
+    case ImportKind::SalaryRegister:
+        return QStringLiteral("Import Salary Register");
+    }
+    return {};
+}
+
+ImportResult importSheet(const PayrollContext& ctx, ImportKind kind, const workbook::Sheet& sheet)
+{
+    ImportResult result;
+    const WriteCheck check = checkMonthWritable(ctx);
+    if (!check.allowed) {
+        result.status = ImportResult::Status::MonthRefused;
+        result.refusal = check.message;
+        return result;
+    }
+    const db::Database& db = ctx.db;
+    const int lastColumn = std::max(sheet.lastColumn(), 4);
+    const int monthDays = cycleDayCount(ctx);
+    auto bad = [&](int row, const QString& reason) { result.problems.push_back({row, reason}); };
+
+    // The heads of the salary register, named in row 1 from column C.
+    std::vector<HeadColumn> heads;
+    if (kind == ImportKind::SalaryRegister) {
+        std::set<qint64> seen;
+        for (int c = 3; c <= sheet.lastColumn(); ++c) {
+            const QString name = cellText(sheet, 1, c);
+            if (name.isEmpty())
+                continue;
+            const auto h = db.row(QStringLiteral("SELECT ID, ATT_COL_NO FROM EDPS WHERE UPPER(EDPS) = UPPER(?) ORDER BY ID"), {name});
+            if (!h)
+                bad(1, QStringLiteral("column %1: \"%2\" is no salary head").arg(columnName(c), name));
+            else if (h->value(1).toInt() <= 0)
+                bad(1, QStringLiteral("column %1: \"%2\" is not a monthly input head").arg(columnName(c), name));
+            else if (!seen.insert(h->value(0).toLongLong()).second)
+                bad(1, QStringLiteral("column %1: \"%2\" is named twice").arg(columnName(c), name));
+            else
+                heads.push_back({c, h->value(0).toLongLong()});
+        }
+        if (heads.empty() && result.problems.empty())
+            bad(1, QStringLiteral("no salary head is named from column C on"));
+    }
+
+    const QHash<QString, EmployeeKey> employees = employeesByCode(db);
+    const QHash<qint64, qint64> months = monthRows(ctx);
+    std::vector<RowWrite> writes;
+    for (int r = 2; r <= sheet.lastRow(); ++r) {
+        if (rowBlank(sheet, r, lastColumn))
+            continue;
+        const QString code = cellText(sheet, r, 1);
+        if (code.isEmpty()) {
+            bad(r, QStringLiteral("the employee code is blank"));
+            continue;
+        }
+        const auto e = employees.constFind(codeKey(code));
+        if (e == employees.constEnd()) {
+            bad(r, QStringLiteral("unknown employee code \"%1\"").arg(code));
+            continue;
+        }
+        if (!ctx.locationAllowed(e->location)) {
+            bad(r, QStringLiteral("employee \"%1\" is not of your locations").arg(code));
+            continue;
+        }
+        if (!months.contains(e->id)) {
+            bad(r, QStringLiteral("employee \"%1\" has no salary in this month").arg(code));
+            continue;
+        }
+        RowWrite w;
+        w.empId = e->id;
+        QStringList faults;
+        if (kind == ImportKind::ArrearDays || kind == ImportKind::LwpDays) {
+            const NumberCell n = numberCell(sheet, r, 3);
+            if (!n.fault.isEmpty())
+                faults << n.fault;
+            else if (!n.blank && n.value < 0)
+                faults << QStringLiteral("column C: days cannot be below 0");
+            else if (!n.blank && n.value > monthDays)
+                faults << QStringLiteral("column C: %1 days exceed the month's %2 days").arg(n.value).arg(monthDays);
+            else if (!n.blank)
+                w.days = n.value;
+        } else if (kind == ImportKind::HoldStopRemark) {
+            const QString hold = cellText(sheet, r, 3);
+            const QString stop = cellText(sheet, r, 4);
+            if (hold.size() > 255 || stop.size() > 255)
+                faults << QStringLiteral("a remark is longer than 255 characters");
+            if (!hold.isEmpty())
+                w.holdRemark = hold;
+            if (!stop.isEmpty())
+                w.stopRemark = stop;
+        } else {
+            for (const HeadColumn& h : heads) {
+                const NumberCell n = numberCell(sheet, r, h.column);
+                if (!n.fault.isEmpty())
+                    faults << n.fault;
+                else if (!n.blank && n.value < 0)
+                    faults << QStringLiteral("column %1: an amount cannot be below 0").arg(columnName(h.column));
+                else if (!n.blank)
+                    w.amounts.push_back({h.headId, n.value});
+            }
+        }
+        if (!faults.isEmpty()) {
+            bad(r, faults.join(QStringLiteral("; ")));
+            continue;
+        }
+        if (w.days || w.holdRemark || w.stopRemark || !w.amounts.empty())
+            writes.push_back(w);
+    }
+    if (!result.problems.empty()) {
+        result.status = ImportResult::Status::BadRows;
+        return result;
+    }
+    if (writes.empty())
+        return result;
+
+    const qint64 lwpHead = kind == ImportKind::LwpDays ? leave::LWP_Leave_Head_Id(ctx) : 0;
+    if (kind == ImportKind::LwpDays && lwpHead == 0) {
+        bad(1, QStringLiteral("there is no leave head named ") + ctx.headLWP);
+        result.status = ImportResult::Status::BadRows;
+        return result;
+    }
+    db::Transaction tx(db);
+    std::vector<qint64> touched;
+    for (const RowWrite& w : writes) {
+        switch (kind) {
+        case ImportKind::ArrearDays:
+            db.execute(QStringLiteral("UPDATE ATT SET AREAR = ? WHERE ID = ?"), {*w.days, months.value(w.empId)});
+            break;
+        case ImportKind::LwpDays:
+            setLossOfPay(ctx, lwpHead, w.empId, *w.days);
+            break;
+        case ImportKind::HoldStopRemark:
+            if (w.holdRemark)
+                db.execute(QStringLiteral("UPDATE ATT SET HOLDYN = 1, HOLD_REMARK = ? WHERE ID = ?"), {*w.holdRemark, months.value(w.empId)});
+            if (w.stopRemark)
+                db.execute(QStringLiteral("UPDATE ATT SET STOPYN = 1, STOP_REMARK = ? WHERE ID = ?"), {*w.stopRemark, months.value(w.empId)});
+            break;
+        case ImportKind::SalaryRegister:
+            for (const auto& [head, amount] : w.amounts)
+                saveHeadLine(ctx, w.empId, head, amount);
+            break;
+        }
+        if (std::find(touched.begin(), touched.end(), w.empId) == touched.end())
+            touched.push_back(w.empId);
+    }
+    result.recomputeProblems = recomputeMonth(ctx, touched).problems;
+    tx.commit();
+    result.written = int(writes.size());
+    result.status = ImportResult::Status::Imported;
+    return result;
+}
+
+ImportResult importWorkbook(const PayrollContext& ctx, ImportKind kind, const QString& file)
+{
+    const workbook::Workbook book = workbook::Workbook::open(file);
+    if (book.sheets().empty())
+        return importSheet(ctx, kind, workbook::Sheet());
+    return importSheet(ctx, kind, book.sheets().front());
+}
+
+QString importMessage(const ImportResult& r)
+{
+    switch (r.status) {
+    case ImportResult::Status::MonthRefused:
+        return r.refusal;
+    case ImportResult::Status::NothingToImport:
+        return QStringLiteral("Nothing to Import...");
+    case ImportResult::Status::BadRows: {
+        QString text = QStringLiteral("Nothing Imported. Please correct these rows of the workbook:");
+        const int shown = std::min<int>(int(r.problems.size()), 30);
+        for (int i = 0; i < shown; ++i)
+            text += QStringLiteral("\nRow %1 : %2").arg(r.problems[size_t(i)].row).arg(r.problems[size_t(i)].reason);
+        if (int(r.problems.size()) > shown)
+            text += QStringLiteral("\n... and %1 more rows").arg(int(r.problems.size()) - shown);
+        return text;
+    }
+    case ImportResult::Status::Imported: {
+        QString text = QStringLiteral("Successfully Imported...\n%1 %2 written.").arg(r.written).arg(r.written == 1 ? QStringLiteral("row") : QStringLiteral("rows"));
+        if (!r.recomputeProblems.isEmpty())
+            text += QStringLiteral("\n\nThe salary could not be recomputed for:\n") + r.recomputeProblems.join(QLatin1Char('\n'));
+        return text;
+    }
+    }
+    return {};
+}
+
+} // namespace zorv::payroll::inputs

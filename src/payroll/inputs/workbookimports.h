@@ -1,0 +1,52 @@
+#pragma once
+#include "payroll/context/payrollcontext.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace zorv::workbook {
+class Sheet;
+}
+
+// The workbook imports of the month's inputs. Each reads the first sheet of a .xlsx or .xls
+// file: row 1 holds headings, employee codes stand in column A from row 2 (matched trimmed and
+// without regard to case), column B is free for the name. Every row is checked before anything
+// is written; one bad row writes nothing. A blank cell leaves the stored value alone. What is
+// written, and the recomputation of the employees written, is one transaction.
+namespace zorv::payroll::inputs {
+
+enum class ImportKind {
+    ArrearDays,      // column C: arrear days (ATT.AREAR)
+    LwpDays,         // column C: loss-of-pay days (ATT.LOP and the month's LWP leave row)
+    HoldStopRemark,  // column C: hold remark, column D: stop remark (each sets its flag)
+    SalaryRegister,  // columns C on: one monthly input head each, named in row 1: the month's amount
+};
+
+struct RowProblem {
+    int row = 0;                 // the sheet's row number
+    QString reason;
+};
+
+struct ImportResult {
+    enum class Status { Imported, NothingToImport, BadRows, MonthRefused };
+    Status status = Status::NothingToImport;
+    QString refusal;             // MonthRefused: why
+    std::vector<RowProblem> problems;
+    int written = 0;             // employee rows written
+    QStringList recomputeProblems;
+};
+
+// The caption of each import's button and of its question.
+QString importCaption(ImportKind kind);
+
+// Checks the sheet and, when every row is good, writes it.
+ImportResult importSheet(const PayrollContext& ctx, ImportKind kind, const workbook::Sheet& sheet);
+// The same for a workbook file (its first sheet); throws workbook::WorkbookError for a file that
+// cannot be read.
+ImportResult importWorkbook(const PayrollContext& ctx, ImportKind kind, const QString& file);
+
+// What the screen tells the operator.
+QString importMessage(const ImportResult& result);
+
+} // namespace zorv::payroll::inputs

@@ -1,0 +1,132 @@
+#include "payroll/inputs/columngrid.h"
+#include "tests/payroll/inputs/inputsfixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace zorv;
+using namespace zorv::payroll::inputs;
+
+namespace {
+
+class GridTest : public test::InputsTest {
+protected:
+    void SetUp() override
+    {
+        InputsTest::SetUp();
+        if (IsSkipped())
+            return;
+        lwp = lwpHead();
+        bonus = head(QStringLiteral("Bonus"), QStringLiteral("E"), 1);
+        advance = head(QStringLiteral("Advance"), QStringLiteral("D"), 2);
+        tds = head(QStringLiteral("TDS"), QStringLiteral("D"), 3);
+        asha = employee(QStringLiteral("E001"));
+        ravi = employee(QStringLiteral("E002"));
+        month(asha);
+        month(ravi);
+    }
+    qint64 lwp = 0, bonus = 0, advance = 0, tds = 0, asha = 0, ravi = 0;
+};
+
+TEST_P(GridTest, LoadsEmployeesByInputHeads)
+{
+    db().exec(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, GROUP_NO, PAMOUNT) VALUES (?, ?, ?, 2, 700)"), {ravi, QDate(2024, 6, 1), bonus});
+    const InputGrid g = Refresh_ATT_grid(context());
+    ASSERT_EQ(g.heads.size(), 3u);
+    EXPECT_EQ(g.heads[0].name, QStringLiteral("Bonus"));
+    ASSERT_EQ(g.rows.size(), 2u);
+    EXPECT_EQ(g.rows[1].code, QStringLiteral("E002"));
+    EXPECT_EQ(g.rows[1].values[0], 700.0);
+    EXPECT_FALSE(g.rows[0].values[0].has_value());
+    EXPECT_EQ(Refresh_ATT_grid(context(), {ravi}).rows.size(), 1u);
+}
+
+// The save writes loss of pay with its leave row, the input lines and the loan instalment's
+// payment, and recomputes the saved employees in the same transaction.
+TEST_P(GridTest, SaveWritesInputsAndRecomputes)
+{
+    const qint64 l = loan(asha, advance, QDate(2024, 5, 1), {1000, 1000, 1000});
+    InputGrid g = Refresh_ATT_grid(context());
+    EXPECT_TRUE(setGridValue(context(), g, 0, -1, 2).isEmpty());
+    EXPECT_TRUE(setGridValue(context(), g, 0, 0, 1500).isEmpty());
+    EXPECT_TRUE(setGridValue(context(), g, 0, 1, 900).isEmpty());
+    EXPECT_FALSE(setGridValue(context(), g, 1, -1, 31).isEmpty());
+    EXPECT_FALSE(setGridValue(context(), g, 1, 0, -5).isEmpty());
+    const GridSaveResult r = Save_Records(context(), g);
+    ASSERT_TRUE(r.saved) << r.refusal.toStdString();
+    EXPECT_EQ(r.employees, std::vector<qint64>{asha});
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT LOP FROM ATT WHERE EMP_ID = ?"), {asha}), 2);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT AQTY FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ? AND DOC_TYPE = 'TAKEN'"), {asha, lwp}), -2);
+    EXPECT_DOUBLE_EQ(pamount(asha, bonus), 1500);
+    EXPECT_DOUBLE_EQ(pamount(asha, advance), 900);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT PAID_AMT FROM LOANDET WHERE LOAN_ID = ? AND MONTH = ?"), {l, QDate(2024, 6, 1)}), 900);
+    EXPECT_DOUBLE_EQ(pamount(asha, basicHead), 28000);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT TOT_EARNING FROM ATT WHERE EMP_ID = ?"), {asha}), 29500);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT TOT_EARNING FROM ATT WHERE EMP_ID = ?"), {ravi}), 0);   // untouched
+    // Back to no loss of pay: the leave row goes.
+    InputGrid again = Refresh_ATT_grid(context());
+    setGridValue(context(), again, 0, -1, 0);
+    ASSERT_TRUE(Save_Records(context(), again).saved);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ?"), {asha, lwp}), 0);
+    EXPECT_DOUBLE_EQ(pamount(asha, basicHead), 30000);
+}
+
+// The proposed deduction adds the earlier instalments' unpaid parts to the month's own, never
+// beyond the loan's balance.
+TEST_P(GridTest, LoanDeductionProposal)
+{
+    const qint64 l = loan(asha, advance, QDate(2024, 4, 1), {1000, 1000, 1000, 500});
+    db().execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT = 1000 WHERE LOAN_ID = ? AND MONTH = ?"), {l, QDate(2024, 4, 1)});
+    db().execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT = 600 WHERE LOAN_ID = ? AND MONTH = ?"), {l, QDate(2024, 5, 1)});
+    const qint64 small = loan(ravi, advance, QDate(2024, 6, 1), {1000});
+    db().execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT_EXTRA = 0, AMOUNT = 1000 WHERE LOAN_ID = ?"), {small});
+    InputGrid g = Refresh_ATT_grid(context());
+    EXPECT_EQ(Update_Loan_Deduction(context(), g, QStringLiteral("Bonus2")), GridStatus::NoColumn);
+    ASSERT_EQ(Update_Loan_Deduction(context(), g, QStringLiteral("advance")), GridStatus::Done);
+    EXPECT_EQ(g.rows[0].values[1], 1400.0);
+    EXPECT_EQ(g.rows[1].values[1], 1000.0);
+    EXPECT_TRUE(g.rows[0].dirty);
+    const GridSaveResult r = Save_Records(context(), g);
+    ASSERT_TRUE(r.saved);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT PAID_AMT FROM LOANDET WHERE LOAN_ID = ? AND MONTH = ?"), {l, QDate(2024, 6, 1)}), 1400);
+    EXPECT_EQ(Update_Loan_Deduction(context(QDate(2024, 6, 1)), g, QStringLiteral("Bonus")), GridStatus::NoRecord);
+}
+
+// TDS from the year's tax record, skipping employee-months whose TDS is locked and capped by
+// what the year's tax leaves after the other months.
+TEST_P(GridTest, TdsUpdateSkipsLockedEmployees)
+{
+    InputGrid empty = Refresh_ATT_grid(context());
+    EXPECT_EQ(Update_TDS(context(), empty), GridStatus::NoRecord);
+    db().exec(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID, NEXT_TDS, ONE_TIME_TDS, TOT_TDS) VALUES (20242025, ?, 2000, 500, 30000)"), {asha});
+    db().exec(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID, NEXT_TDS, ONE_TIME_TDS, TOT_TDS) VALUES (20242025, ?, 3000, 0, 10000)"), {ravi});
+    db().exec(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, GROUP_NO, PAMOUNT) VALUES (?, ?, ?, 2, 9000)"), {ravi, QDate(2024, 5, 1), tds});
+    db().execute(QStringLiteral("UPDATE ATT SET LOCK_TDS = 1 WHERE EMP_ID = ?"), {ravi});
+    InputGrid g = Refresh_ATT_grid(context());
+    ASSERT_EQ(Update_TDS(context(), g), GridStatus::Done);
+    EXPECT_EQ(g.rows[0].values[2], 2500.0);
+    EXPECT_FALSE(g.rows[1].values[2].has_value());
+    EXPECT_FALSE(g.rows[1].dirty);
+    db().execute(QStringLiteral("UPDATE ATT SET LOCK_TDS = 0 WHERE EMP_ID = ?"), {ravi});
+    g = Refresh_ATT_grid(context());
+    ASSERT_EQ(Update_TDS(context(), g, {ravi}), GridStatus::Done);
+    EXPECT_EQ(g.rows[1].values[2], 1000.0);   // 10000 for the year, 9000 taken in May
+    EXPECT_FALSE(g.rows[0].values[2].has_value());
+    ASSERT_TRUE(Save_Records(context(), g).saved);
+    EXPECT_DOUBLE_EQ(pamount(ravi, tds), 1000);
+}
+
+TEST_P(GridTest, ClosedMonthRefusesSave)
+{
+    InputGrid g = Refresh_ATT_grid(context());
+    setGridValue(context(), g, 0, 0, 100);
+    lockMonth(6);
+    const GridSaveResult r = Save_Records(context(), g);
+    EXPECT_FALSE(r.saved);
+    EXPECT_FALSE(r.refusal.isEmpty());
+    EXPECT_FALSE(scalar(QStringLiteral("SELECT ID FROM ATTS WHERE EDPS_ID = ?"), {bonus}).isValid());
+    EXPECT_TRUE(g.rows[0].dirty);
+}
+
+ZORV_INSTANTIATE_BACKENDS(GridTest);
+
+} // namespace

@@ -1,0 +1,217 @@
+#include "core/formregistry.h"
+#include "core/logincontext.h"
+#include "masters/listeditformpair.h"
+#include "payroll/context/salarycalendar.h"
+#include "payroll/inputs/forms/attcf.h"
+#include "payroll/inputs/forms/attf.h"
+#include "payroll/inputs/forms/inputforms.h"
+#include "platform/workbook/workbookwriter.h"
+#include "tests/masters/mastersfixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QTabWidget>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace zorv::test {
+namespace {
+
+// Saves what an operator sees of a form at its opening size (ZORV_INPUT_SHOTS names the folder).
+void snapshot(QWidget& w, const char* name)
+{
+    const QString dir = qEnvironmentVariable("ZORV_INPUT_SHOTS");
+    if (dir.isEmpty())
+        return;
+    w.show();
+    QApplication::processEvents();
+    w.grab().save(QDir(dir).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+}
+
+class InputFormsTest : public MastersTest {
+protected:
+    const QDate june{2024, 6, 1};
+    void SetUp() override
+    {
+        MastersTest::SetUp();
+        if (IsSkipped())
+            return;
+        ctx().gFY_ID = 20242025;
+        ctx().gCycleDates = payroll::salaryCycleTable(2024, QDate());
+        ctx().gCycleDatesPrev = payroll::salaryCycleTable(2023, QDate());
+        ctx().gMonthDays = 30;
+        basic = db().insert(QStringLiteral("INSERT INTO EDPS (EDPS, E_D, SALARY_TYPE, WORK_DAY, ROUND_OFF, PAYSLIP) VALUES ('Basic', 'E', 'E', 1, 1, 1)"), {});
+        bonus = db().insert(QStringLiteral("INSERT INTO EDPS (EDPS, E_D, SALARY_TYPE, ROUND_OFF, PAYSLIP, ATT_COL_NO) VALUES ('Bonus', 'E', 'E', 1, 1, 1)"), {});
+        emp = addEmployee({{QStringLiteral("DOJ"), db::dateParam(QDate(2020, 1, 1))}});
+        db().execute(QStringLiteral("UPDATE EMP SET EMP_CODE = 'E001' WHERE EMP_ID = ?"), {emp});
+        db().insert(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH, WORK_DAYS) VALUES (?, ?, 30)"), {emp, june});
+        db().insert(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, GROUP_NO, AMOUNT, BASE_AMOUNT) VALUES (?, ?, ?, 1, 30000, 30000)"),
+                    {emp, june, basic});
+    }
+    void TearDown() override
+    {
+        setInputsFileChooser({});
+        MastersTest::TearDown();
+    }
+    double value(const QString& sql, const db::Params& p = {}) const { return db().scalar(sql, p).toDouble(); }
+    void lockJune() { db().execute(QStringLiteral("UPDATE MONTH_LOCK SET LOCKYN = 1 WHERE MONTH_ID = 6")); }
+    qint64 basic = 0, bonus = 0, emp = 0;
+};
+
+TEST_P(InputFormsTest, RegisteredForTheSheet)
+{
+    registerInputForms();
+    EXPECT_TRUE(FormRegistry::hasForm(QStringLiteral("ATTF")));
+    EXPECT_TRUE(FormRegistry::hasForm(QStringLiteral("ATTCF")));
+}
+
+TEST_P(InputFormsTest, EditorChecksTypedValuesAndSaves)
+{
+    ATTF form;
+    form.MEMP_ID->setText(QString::number(emp + 1000));
+    form.Validate_Event_of_Emp_name();
+    EXPECT_EQ(messages.last(), QStringLiteral("Record Not Found..."));
+    form.MEMP_ID->setText(QString::number(emp));
+    form.Validate_Event_of_Emp_name();
+    form.Form_Load_Event();
+    snapshot(form, "attf");
+    EXPECT_EQ(form.MLOP->text(), QStringLiteral("0"));
+    EXPECT_FALSE(form.MEMP_NAME->text().isEmpty());
+
+    form.MLOP->setText(QStringLiteral("two"));
+    EXPECT_FALSE(form.Save_Record());
+    EXPECT_EQ(messages.last(), QStringLiteral("LWP Days Should Be a Number..."));
+    form.MLOP->setText(QStringLiteral("40"));
+    EXPECT_FALSE(form.Save_Record());
+    EXPECT_EQ(messages.last(), QStringLiteral("LWP Days Should Be Between 0 and 30..."));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT LOP FROM ATT")), 0);
+
+    gSaved = false;
+    form.MLOP->setText(QStringLiteral("3"));
+    ASSERT_TRUE(form.Save_Record()) << messages.last().toStdString();
+    EXPECT_TRUE(gSaved);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT LOP FROM ATT")), 3);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT PAMOUNT FROM ATTS WHERE EDPS_ID = ?"), {basic}), 27000);
+
+    // The head-line panel: a bad amount is told, a good one saved and shown.
+    form.MEDPS->setCurrentIndex(form.MEDPS->findText(QStringLiteral("Bonus")));
+    form.MAMOUNT->setText(QStringLiteral("1,000x"));
+    form.Command16->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Amount Should Be a Number..."));
+    form.MAMOUNT->setText(QStringLiteral("1000"));
+    form.Command16->click();
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT PAMOUNT FROM ATTS WHERE EDPS_ID = ?"), {bonus}), 1000);
+    EXPECT_EQ(form.EARNING_GRID->rowCount(), 2);
+    form.SSTab1->setCurrentIndex(1);
+    snapshot(form, "attf_lines");
+}
+
+TEST_P(InputFormsTest, EditorSettlementAndLockedMonth)
+{
+    ATTF form;
+    form.setSettlementMode(true);
+    form.MEMP_ID->setText(QString::number(emp));
+    form.Validate_Event_of_Emp_name();
+    form.Form_Load_Event();
+    snapshot(form, "attf_settlement");
+    EXPECT_FALSE(form.frameSettlement->isHidden());
+    EXPECT_FALSE(form.Save_Record());
+    EXPECT_EQ(messages.last(), QStringLiteral("Date of Start Can't Be Blank..."));
+    form.MSTART_DATE->setText(QStringLiteral("01/06/2024"));
+    form.MDOR->setText(QStringLiteral("31/02/2024"));   // no such date
+    EXPECT_FALSE(form.Save_Record());
+    EXPECT_EQ(messages.last(), QStringLiteral("Date of Resigning Can't Be Blank..."));
+    form.MDOR->setText(QStringLiteral("20/06/2024"));
+    form.MACSET_DATE->setText(QStringLiteral("28/06/2024"));
+    form.MREASON_FOR_LEAVING->setText(QStringLiteral("Relocation"));
+    lockJune();
+    EXPECT_FALSE(form.Save_Record());
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("locked"))) << messages.last().toStdString();
+    EXPECT_FALSE(db().scalar(QStringLiteral("SELECT DOR FROM EMP WHERE EMP_ID = ?"), {emp}).toDate().isValid());
+    form.setLocked(true);
+    EXPECT_FALSE(form.Command1->isEnabled());
+    EXPECT_FALSE(form.Command16->isEnabled());
+}
+
+TEST_P(InputFormsTest, GridTypedValuesAndSave)
+{
+    ATTCF form;
+    form.Add_Filter_Combo();
+    form.Refresh_ATT_grid(QString());
+    snapshot(form, "attcf");
+    ASSERT_EQ(form.ATT_GRID->rowCount(), 1);
+    ASSERT_EQ(form.ATT_GRID->columnCount(), ATTCF::kFirstHeadColumn + 1);
+    EXPECT_EQ(form.ATT_GRID->horizontalHeaderItem(ATTCF::kFirstHeadColumn)->text(), QStringLiteral("Bonus"));
+    form.ATT_GRID->item(0, ATTCF::kFirstHeadColumn)->setText(QStringLiteral("abc"));
+    EXPECT_EQ(messages.last(), QStringLiteral("Please Enter a Number..."));
+    EXPECT_TRUE(form.ATT_GRID->item(0, ATTCF::kFirstHeadColumn)->text().isEmpty());
+    form.ATT_GRID->item(0, ATTCF::kLopColumn)->setText(QStringLiteral("45"));
+    EXPECT_EQ(messages.last(), QStringLiteral("LWP Days Can't Be More Than 30 Days..."));
+    EXPECT_EQ(form.ATT_GRID->item(0, ATTCF::kLopColumn)->text(), QStringLiteral("0"));
+    form.Update_Loan_Deduction(QStringLiteral("Nothing"));
+    EXPECT_EQ(messages.last(), QStringLiteral("Column Index not found..."));
+    form.ATT_GRID->item(0, ATTCF::kFirstHeadColumn)->setText(QStringLiteral("750"));
+    form.ATT_GRID->item(0, ATTCF::kLopColumn)->setText(QStringLiteral("1"));
+
+    lockJune();
+    EXPECT_FALSE(form.Save_Records());
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("locked")));
+    db().execute(QStringLiteral("UPDATE MONTH_LOCK SET LOCKYN = 0"));
+    ASSERT_TRUE(form.Save_Records()) << messages.last().toStdString();
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT PAMOUNT FROM ATTS WHERE EDPS_ID = ?"), {bonus}), 750);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT TOT_EARNING FROM ATT")), 29000 + 750);
+
+    // The filter hides the rows that fail it and asks for what is missing.
+    form.MFILTER_BY->setCurrentText(QStringLiteral("Bonus"));
+    form.Command6->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Please Select Filter Operator"));
+    form.MOPERATOR->setCurrentText(QStringLiteral(">="));
+    form.MQTY->setText(QStringLiteral("1000"));
+    form.Command6->click();
+    EXPECT_TRUE(form.ATT_GRID->isRowHidden(0));
+    form.MQTY->setText(QStringLiteral("700"));
+    form.Command6->click();
+    EXPECT_FALSE(form.ATT_GRID->isRowHidden(0));
+}
+
+TEST_P(InputFormsTest, WorkbookImportButtons)
+{
+    const QString txt = home().path() + QStringLiteral("days.txt");
+    setInputsFileChooser([&](const QString&) { return txt; });
+    EXPECT_FALSE(Import_Month_Workbook(payroll::inputs::ImportKind::ArrearDays));
+    EXPECT_EQ(messages.last(), QStringLiteral("File Should Contains .XLS or .XLSX Extension...."));
+
+    const QString file = home().path() + QStringLiteral("days.xlsx");
+    workbook::WorkbookWriter w;
+    workbook::Worksheet& s = w.addSheet(QStringLiteral("Sheet1"));
+    s.setText(1, 1, QStringLiteral("Code"));
+    s.setText(2, 1, QStringLiteral("e001"));
+    s.setNumber(2, 3, 2);
+    s.setText(3, 1, QStringLiteral("E404"));
+    s.setNumber(3, 3, 1);
+    w.save(file);
+    setInputsFileChooser([&](const QString&) { return file; });
+    EXPECT_FALSE(Import_Month_Workbook(payroll::inputs::ImportKind::LwpDays));
+    EXPECT_EQ(messages.last(), QStringLiteral("Nothing Imported. Please correct these rows of the workbook:\nRow 3 : unknown employee code \"E404\""));
+    s.clearValue(3, 1);
+    s.clearValue(3, 3);
+    w.save(file);
+    db().insert(QStringLiteral("INSERT INTO LEAVEMST (LEAVE_HEAD, LEAVE_TYPE) VALUES ('LWP', 'Not Paid')"), {});
+    EXPECT_TRUE(Import_Month_Workbook(payroll::inputs::ImportKind::LwpDays));
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Successfully Imported..."))) << messages.last().toStdString();
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT LOP FROM ATT")), 2);
+
+    // The punch import without punches leaves everything as it was.
+    ctx().setSetting(10, QStringLiteral("SUNDAY"));
+    EXPECT_FALSE(Import_punch_data_Old());
+    EXPECT_EQ(messages.last(), QStringLiteral("Record Not Found in Source Table..."));
+}
+
+ZORV_INSTANTIATE_BACKENDS(InputFormsTest);
+
+} // namespace
+} // namespace zorv::test

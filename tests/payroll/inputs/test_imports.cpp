@@ -1,0 +1,211 @@
+#include "payroll/inputs/workbookimports.h"
+#include "tests/payroll/inputs/inputsfixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace zorv;
+using namespace zorv::payroll::inputs;
+
+namespace {
+
+using Rows = std::vector<std::vector<QVariant>>;
+const QVariant blank;
+
+class ImportTest : public test::InputsTest {
+protected:
+    void SetUp() override
+    {
+        InputsTest::SetUp();
+        if (IsSkipped())
+            return;
+        asha = employee(QStringLiteral("E001"));
+        ravi = employee(QStringLiteral("E002"));
+        month(asha);
+        month(ravi);
+    }
+    double att(const char* column, qint64 emp) const
+    {
+        return value(QStringLiteral("SELECT %1 FROM ATT WHERE EMP_ID = ?").arg(QLatin1String(column)), {emp});
+    }
+    qint64 asha = 0, ravi = 0;
+};
+
+// Arrear days from .xlsx and .xls alike; codes trimmed and without case; the month recomputed.
+TEST_P(ImportTest, ArrearDaysFromBothFormats)
+{
+    for (bool xls : {false, true}) {
+        db().execute(QStringLiteral("UPDATE ATT SET AREAR = 0"));
+        const QString file = workbook({{QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Arrear Days")},
+                                       {QStringLiteral("  e001 "), QStringLiteral("Asha"), 2.5},
+                                       {QStringLiteral("E002"), QStringLiteral("Ravi"), QStringLiteral("3")}},
+                                      xls);
+        const ImportResult r = importWorkbook(context(), ImportKind::ArrearDays, file);
+        ASSERT_EQ(r.status, ImportResult::Status::Imported) << (xls ? "xls " : "xlsx ") << importMessage(r).toStdString();
+        EXPECT_EQ(r.written, 2);
+        EXPECT_DOUBLE_EQ(att("AREAR", asha), 2.5);
+        EXPECT_DOUBLE_EQ(att("AREAR", ravi), 3);
+        EXPECT_TRUE(importMessage(r).startsWith(QStringLiteral("Successfully Imported")));
+        EXPECT_TRUE(importMessage(r).contains(QStringLiteral("2 rows")));
+        // Recomputed in the same save: the month's pay plus 2.5 days of May's (31 days) as arrear.
+        EXPECT_DOUBLE_EQ(att("TOT_EARNING", asha), 30000 + 2419);
+    }
+}
+
+// One bad row writes nothing and every bad row is named with its number and reason.
+TEST_P(ImportTest, BadRowsWriteNothing)
+{
+    struct Case {
+        const char* what;
+        Rows rows;
+        int row;
+        const char* reason;
+    };
+    const std::vector<Case> cases{
+        {"unknown code", {{QStringLiteral("E001"), blank, 2}, {QStringLiteral("E999"), blank, 1}}, 3, "unknown employee code"},
+        {"text for a number", {{QStringLiteral("E001"), blank, QStringLiteral("two")}, {QStringLiteral("E002"), blank, 1}}, 2, "is not a number"},
+        {"more days than the month", {{QStringLiteral("E001"), blank, 1}, {QStringLiteral("E002"), blank, 31}}, 3, "exceed the month's 30 days"},
+        {"negative days", {{QStringLiteral("E002"), blank, -1}}, 2, "below 0"},
+        {"code blank", {{QStringLiteral("E001"), blank, 1}, {blank, QStringLiteral("Somebody"), 2}}, 3, "code is blank"},
+    };
+    for (const Case& c : cases) {
+        for (ImportKind kind : {ImportKind::ArrearDays, ImportKind::LwpDays}) {
+            Rows rows{{QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Days")}};
+            rows.insert(rows.end(), c.rows.begin(), c.rows.end());
+            const ImportResult r = importWorkbook(context(), kind, workbook(rows, false));
+            ASSERT_EQ(r.status, ImportResult::Status::BadRows) << c.what;
+            ASSERT_EQ(r.problems.size(), 1u) << c.what;
+            EXPECT_EQ(r.problems[0].row, c.row) << c.what;
+            EXPECT_TRUE(r.problems[0].reason.contains(QLatin1String(c.reason))) << c.what << ": " << r.problems[0].reason.toStdString();
+            EXPECT_TRUE(importMessage(r).contains(QStringLiteral("Row %1 : ").arg(c.row))) << c.what;
+            EXPECT_FALSE(importMessage(r).contains(QStringLiteral("Successfully"))) << c.what;
+            EXPECT_DOUBLE_EQ(att("AREAR", asha), 0) << c.what;
+            EXPECT_DOUBLE_EQ(att("LOP", asha), 0) << c.what;
+            EXPECT_DOUBLE_EQ(att("TOT_EARNING", asha), 0) << c.what;
+        }
+    }
+}
+
+// Every import, from either format, refuses a file with one bad row and names it.
+TEST_P(ImportTest, EveryImportNamesItsBadRow)
+{
+    const qint64 bonus = head(QStringLiteral("Bonus"), QStringLiteral("E"), 1);
+    lwpHead();
+    for (bool xls : {false, true}) {
+        for (ImportKind kind : {ImportKind::ArrearDays, ImportKind::LwpDays, ImportKind::HoldStopRemark, ImportKind::SalaryRegister}) {
+            // Column C serves as days, hold remark or the Bonus amount; D as the stop remark.
+            const QVariant stop = kind == ImportKind::HoldStopRemark ? QVariant(QStringLiteral("Stopped")) : blank;
+            const Rows rows{{QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Bonus")},
+                            {QStringLiteral("E001"), blank, 2, stop},
+                            {QStringLiteral("E002"), blank, 1, stop},
+                            {QStringLiteral("E0 02"), blank, 1, stop}};
+            const ImportResult r = importWorkbook(context(), kind, workbook(rows, xls));
+            const std::string what = importCaption(kind).toStdString() + (xls ? " .xls" : " .xlsx");
+            ASSERT_EQ(r.status, ImportResult::Status::BadRows) << what;
+            ASSERT_EQ(r.problems.size(), 1u) << what;
+            EXPECT_EQ(r.problems[0].row, 4) << what;
+            EXPECT_EQ(r.written, 0) << what;
+        }
+    }
+    EXPECT_DOUBLE_EQ(att("AREAR", asha) + att("LOP", asha) + att("STOPYN", asha) + att("HOLDYN", asha), 0);
+    EXPECT_FALSE(scalar(QStringLiteral("SELECT ID FROM ATTS WHERE EDPS_ID = ?"), {bonus}).isValid());
+}
+
+// A blank cell leaves the stored value; a sheet with nothing to write says so.
+TEST_P(ImportTest, BlankCellLeavesValueAlone)
+{
+    db().execute(QStringLiteral("UPDATE ATT SET AREAR = 4 WHERE EMP_ID = ?"), {asha});
+    const ImportResult r = importWorkbook(context(), ImportKind::ArrearDays,
+                                          workbook({{QStringLiteral("Code")}, {QStringLiteral("E001"), blank, blank}, {QStringLiteral("E002"), blank, 1}}, true));
+    ASSERT_EQ(r.status, ImportResult::Status::Imported);
+    EXPECT_EQ(r.written, 1);
+    EXPECT_DOUBLE_EQ(att("AREAR", asha), 4);
+    EXPECT_DOUBLE_EQ(att("AREAR", ravi), 1);
+
+    const ImportResult none = importWorkbook(context(), ImportKind::ArrearDays, workbook({{QStringLiteral("Code")}, {QStringLiteral("E001")}}, false));
+    EXPECT_EQ(none.status, ImportResult::Status::NothingToImport);
+    EXPECT_FALSE(importMessage(none).contains(QStringLiteral("Successfully")));
+}
+
+// Loss-of-pay days: ATT.LOP, the month's one LWP leave row with the ledger's sign, and the
+// prorated pay.
+TEST_P(ImportTest, LwpDaysWriteLeaveRowAndRecompute)
+{
+    const qint64 lwp = lwpHead();
+    const ImportResult r = importWorkbook(context(), ImportKind::LwpDays, workbook({{QStringLiteral("Code")}, {QStringLiteral("E001"), blank, 3}}, true));
+    ASSERT_EQ(r.status, ImportResult::Status::Imported) << importMessage(r).toStdString();
+    EXPECT_DOUBLE_EQ(att("LOP", asha), 3);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT QTY FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ? AND DOC_TYPE = 'TAKEN'"), {asha, lwp}), 3);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT AQTY FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ? AND DOC_TYPE = 'TAKEN'"), {asha, lwp}), -3);
+    EXPECT_DOUBLE_EQ(pamount(asha, basicHead), 27000);
+}
+
+// Hold and stop remarks set their flags; a blank remark leaves the other alone.
+TEST_P(ImportTest, HoldAndStopRemarks)
+{
+    const ImportResult r = importWorkbook(context(), ImportKind::HoldStopRemark,
+                                          workbook({{QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Hold"), QStringLiteral("Stop")},
+                                                    {QStringLiteral("E001"), blank, QStringLiteral("Bank details pending")},
+                                                    {QStringLiteral("e002"), blank, blank, QStringLiteral("Absconding")}},
+                                                   false));
+    ASSERT_EQ(r.status, ImportResult::Status::Imported) << importMessage(r).toStdString();
+    EXPECT_EQ(att("HOLDYN", asha), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT HOLD_REMARK FROM ATT WHERE EMP_ID = ?"), {asha}).toString(), QStringLiteral("Bank details pending"));
+    EXPECT_EQ(att("STOPYN", asha), 0);
+    EXPECT_EQ(att("STOPYN", ravi), 1);
+    EXPECT_EQ(att("HOLDYN", ravi), 0);
+}
+
+// Whole-month head amounts: one column per input head; a heading that is no input head refuses
+// the file; a loan head's amount is paid into the month's instalment.
+TEST_P(ImportTest, SalaryRegisterHeadAmounts)
+{
+    const qint64 bonus = head(QStringLiteral("Bonus"), QStringLiteral("E"), 1);
+    const qint64 advance = head(QStringLiteral("Advance"), QStringLiteral("D"), 2);
+    const qint64 l = loan(asha, advance, QDate(2024, 5, 1), {1000, 1000, 1000});
+    Rows rows{{QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("BONUS"), QStringLiteral("Advance")},
+              {QStringLiteral("E001"), blank, 500, 800},
+              {QStringLiteral("E002"), blank, blank, blank},
+              {QStringLiteral("E002"), blank, 250}};
+    const ImportResult r = importWorkbook(context(), ImportKind::SalaryRegister, workbook(rows, true));
+    ASSERT_EQ(r.status, ImportResult::Status::Imported) << importMessage(r).toStdString();
+    EXPECT_EQ(r.written, 2);
+    EXPECT_DOUBLE_EQ(pamount(asha, bonus), 500);
+    EXPECT_DOUBLE_EQ(pamount(asha, advance), 800);
+    EXPECT_DOUBLE_EQ(pamount(ravi, bonus), 250);
+    EXPECT_FALSE(scalar(QStringLiteral("SELECT ID FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ?"), {ravi, advance}).isValid());
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT PAID_AMT FROM LOANDET WHERE LOAN_ID = ? AND MONTH = ?"), {l, QDate(2024, 6, 1)}), 800);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT TOT_EARNING FROM ATT WHERE EMP_ID = ?"), {asha}), 30500);
+
+    rows[0][2] = QStringLiteral("Basic");   // no grid column: not a monthly input head
+    const ImportResult bad = importWorkbook(context(), ImportKind::SalaryRegister, workbook(rows, false));
+    ASSERT_EQ(bad.status, ImportResult::Status::BadRows);
+    EXPECT_EQ(bad.problems[0].row, 1);
+    EXPECT_DOUBLE_EQ(pamount(asha, bonus), 500);
+}
+
+// A locked month, or one followed by a processed month, refuses every import.
+TEST_P(ImportTest, ClosedMonthRefusesEveryImport)
+{
+    head(QStringLiteral("Bonus"), QStringLiteral("E"), 1);
+    const Rows rows{{QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Bonus"), QStringLiteral("x")},
+                    {QStringLiteral("E001"), blank, 1, QStringLiteral("x")}};
+    const QString file = workbook(rows, false);
+    for (int way = 0; way < 2; ++way) {
+        if (way == 0)
+            lockMonth(6);
+        else {
+            db().execute(QStringLiteral("UPDATE MONTH_LOCK SET LOCKYN = 0"));
+            month(asha, 30000, QDate(2024, 7, 1));
+        }
+        for (ImportKind kind : {ImportKind::ArrearDays, ImportKind::LwpDays, ImportKind::HoldStopRemark, ImportKind::SalaryRegister}) {
+            const ImportResult r = importWorkbook(context(), kind, file);
+            EXPECT_EQ(r.status, ImportResult::Status::MonthRefused) << importCaption(kind).toStdString();
+            EXPECT_FALSE(importMessage(r).isEmpty());
+        }
+        EXPECT_DOUBLE_EQ(att("AREAR", asha) + att("LOP", asha) + att("HOLDYN", asha), 0);
+    }
+}
+
+ZORV_INSTANTIATE_BACKENDS(ImportTest);
+
+} // namespace

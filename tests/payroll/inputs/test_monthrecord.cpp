@@ -1,0 +1,149 @@
+#include "payroll/inputs/monthrecord.h"
+#include "tests/payroll/inputs/inputsfixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace zorv;
+using namespace zorv::payroll::inputs;
+
+namespace {
+
+class EditorTest : public test::InputsTest {
+protected:
+    void SetUp() override
+    {
+        InputsTest::SetUp();
+        if (IsSkipped())
+            return;
+        lwpHead();
+        advance = head(QStringLiteral("Advance"), QStringLiteral("D"), 2);
+        asha = employee(QStringLiteral("E001"));
+        month(asha);
+    }
+    double paid(qint64 loanId, const QDate& m) const
+    {
+        return value(QStringLiteral("SELECT PAID_AMT FROM LOANDET WHERE LOAN_ID = ? AND MONTH = ?"), {loanId, m});
+    }
+    const QDate june{2024, 6, 1};
+    qint64 advance = 0, asha = 0;
+};
+
+TEST_P(EditorTest, SaveRecomputesTheMonth)
+{
+    auto m = readMonthRecord(context(), asha);
+    ASSERT_TRUE(m);
+    EXPECT_FALSE(readMonthRecord(context(), employee(QStringLiteral("E404"))));
+    m->lop = 3;
+    m->remark = QStringLiteral("Late joining papers");
+    m->lockTds = true;
+    const EditorResult r = saveMonthRecord(context(), *m, false);
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    const auto back = readMonthRecord(context(), asha);
+    EXPECT_DOUBLE_EQ(back->lop, 3);
+    EXPECT_EQ(back->remark, QStringLiteral("Late joining papers"));
+    EXPECT_TRUE(back->lockTds);
+    EXPECT_FALSE(back->startDate.isValid());
+    EXPECT_DOUBLE_EQ(pamount(asha, basicHead), 27000);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT TOT_EARNING FROM ATT WHERE EMP_ID = ?"), {asha}), 27000);
+
+    m->arrear = 2;
+    ASSERT_TRUE(saveMonthRecord(context(), *m, false).ok());
+    EXPECT_DOUBLE_EQ(readMonthRecord(context(), asha)->arrear, 2);
+    m->lop = 31;
+    EXPECT_EQ(saveMonthRecord(context(), *m, false).status, EditorResult::Status::Invalid);
+}
+
+// The settlement mode asks for its dates and reason, then writes them to the employee and the
+// row, which moves to the settlement sheet.
+TEST_P(EditorTest, SettlementSave)
+{
+    MonthRecord m = *readMonthRecord(context(), asha);
+    const std::vector<std::pair<std::function<void(MonthRecord&)>, QString>> steps{
+        {[](MonthRecord&) {}, QStringLiteral("Date of Start Can't Be Blank...")},
+        {[](MonthRecord& r) { r.startDate = QDate(2024, 6, 1); }, QStringLiteral("Date of Resigning Can't Be Blank...")},
+        {[](MonthRecord& r) { r.dor = QDate(2024, 6, 20); }, QStringLiteral("Date of Settelement Can't Be Blank...")},
+        {[](MonthRecord& r) { r.settlementDate = QDate(2024, 6, 28); }, QStringLiteral("Reason for leaving Can't Be Blank...")},
+    };
+    for (const auto& [step, message] : steps) {
+        step(m);
+        const EditorResult r = saveMonthRecord(context(), m, true);
+        EXPECT_EQ(r.status, EditorResult::Status::Invalid);
+        EXPECT_EQ(r.message, message);
+    }
+    m.reasonForLeaving = QStringLiteral("Higher studies");
+    ASSERT_TRUE(saveMonthRecord(context(), m, true).ok());
+    EXPECT_EQ(db::toDate(scalar(QStringLiteral("SELECT START_DATE FROM ATT WHERE EMP_ID = ?"), {asha})), QDate(2024, 6, 1));
+    EXPECT_EQ(db::toDate(scalar(QStringLiteral("SELECT DOR FROM EMP WHERE EMP_ID = ?"), {asha})), QDate(2024, 6, 20));
+    EXPECT_EQ(db::toDate(scalar(QStringLiteral("SELECT ACSET_DATE FROM EMP WHERE EMP_ID = ?"), {asha})), QDate(2024, 6, 28));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT REASON_FOR_LEAVING FROM EMP WHERE EMP_ID = ?"), {asha}).toString(), QStringLiteral("Higher studies"));
+
+    // Beside an ordinary row of the month, each sheet's editor opens its own row.
+    const qint64 ordinary = db().insert(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH, WORK_DAYS) VALUES (?, ?, 30)"), {asha, june});
+    EXPECT_EQ(readMonthRecord(context(), asha)->id, ordinary);
+    EXPECT_EQ(readMonthRecord(context(), asha, true)->id, m.id);
+}
+
+// A head line's save moves the loan instalment by the change; a delete gives it back.
+TEST_P(EditorTest, HeadLineSaveUpdatesLoan)
+{
+    const qint64 l = loan(asha, advance, QDate(2024, 5, 1), {1000, 1000, 1000});
+    db().execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT = 300 WHERE LOAN_ID = ? AND MONTH = ?"), {l, june});
+    ASSERT_TRUE(saveMonthLine(context(), asha, advance, 1000, {}).ok());
+    EXPECT_DOUBLE_EQ(paid(l, june), 1300);
+    EXPECT_DOUBLE_EQ(pamount(asha, advance), 1000);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT TOT_DEDUCTION FROM ATT WHERE EMP_ID = ?"), {asha}), 1000);
+    ASSERT_TRUE(saveMonthLine(context(), asha, advance, 600, {}).ok());
+    EXPECT_DOUBLE_EQ(paid(l, june), 900);
+    ASSERT_TRUE(deleteMonthLine(context(), asha, advance).ok());
+    EXPECT_DOUBLE_EQ(paid(l, june), 300);
+    EXPECT_EQ(deleteMonthLine(context(), asha, advance).status, EditorResult::Status::NotFound);
+    ASSERT_TRUE(saveMonthLine(context(), asha, advance, 2000, {}).ok());
+    ASSERT_TRUE(saveMonthLine(context(), asha, advance, 0, {}).ok());
+    EXPECT_DOUBLE_EQ(paid(l, june), 300);   // 2300 less 2000; never below 0 elsewhere
+    EXPECT_EQ(saveMonthLine(context(), asha, advance, -1, {}).status, EditorResult::Status::Invalid);
+}
+
+// A short deduction in the loan's last month offers a balance instalment; in the month before
+// a balance instalment it moves that instalment's pending amount.
+TEST_P(EditorTest, ShortDeductionReschedules)
+{
+    const qint64 l = loan(asha, advance, QDate(2024, 5, 1), {1000, 1000});
+    db().execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT = 1000 WHERE LOAN_ID = ? AND MONTH = ?"), {l, QDate(2024, 5, 1)});
+    int asked = 0;
+    ASSERT_TRUE(saveMonthLine(context(), asha, advance, 400, [&](const QString&) { ++asked; return false; }).ok());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM LOANDET WHERE LOAN_ID = ?"), {l}), 2);
+    ASSERT_TRUE(saveMonthLine(context(), asha, advance, 300, [&](const QString&) { ++asked; return true; }).ok());
+    const auto balance = db().row(QStringLiteral("SELECT AMOUNT, PEND_AMT, SRNO FROM LOANDET WHERE LOAN_ID = ? AND MONTH = ?"), {l, QDate(2024, 7, 1)});
+    ASSERT_TRUE(balance);
+    EXPECT_DOUBLE_EQ(balance->value(0).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(balance->value(1).toDouble(), 700);
+    EXPECT_EQ(balance->value(2).toInt(), 3);
+    // Corrected again: the balance instalment carries the new shortfall, no second one is made.
+    ASSERT_TRUE(saveMonthLine(context(), asha, advance, 800, [&](const QString&) { ++asked; return true; }).ok());
+    EXPECT_EQ(asked, 2);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT PEND_AMT FROM LOANDET WHERE LOAN_ID = ? AND MONTH = ?"), {l, QDate(2024, 7, 1)}), 200);
+}
+
+TEST_P(EditorTest, ClosedMonthRefusesEveryChange)
+{
+    MonthRecord m = *readMonthRecord(context(), asha);
+    m.lop = 2;
+    for (int way = 0; way < 2; ++way) {
+        if (way == 0)
+            lockMonth(6);
+        else {
+            db().execute(QStringLiteral("UPDATE MONTH_LOCK SET LOCKYN = 0"));
+            month(asha, 30000, QDate(2024, 8, 1));
+        }
+        EXPECT_EQ(saveMonthRecord(context(), m, false).status, EditorResult::Status::Refused);
+        EXPECT_EQ(saveMonthLine(context(), asha, advance, 10, {}).status, EditorResult::Status::Refused);
+        EXPECT_EQ(deleteMonthLine(context(), asha, basicHead).status, EditorResult::Status::Refused);
+    }
+    EXPECT_DOUBLE_EQ(readMonthRecord(context(), asha)->lop, 0);
+    EXPECT_FALSE(scalar(QStringLiteral("SELECT ID FROM ATTS WHERE EDPS_ID = ?"), {advance}).isValid());
+}
+
+ZORV_INSTANTIATE_BACKENDS(EditorTest);
+
+} // namespace
