@@ -91,6 +91,7 @@ struct Month {
     bool exists = false;
     qint64 id = 0;
     double lop = 0, arrear = 0, prvLop = 0, workDays = 0, printDays = 0;
+    double totalEarnings = 0, totalDeductions = 0, net = 0, nonPayslipNet = 0; // as stored
     QDate startDate;      // settlement month: first day paid
 };
 

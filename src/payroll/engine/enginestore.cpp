@@ -198,7 +198,8 @@ std::vector<EmployeeInputs> EngineStore::read(const RunConstants& run, const std
             e.marchExtra = num(r, "MARCH_EXTRA");
             e.marchExtraOn = num(r, "MARCH_EXTRA_ON");
         });
-    forChunks(db, QStringLiteral("SELECT ID,EMP_ID,LOP,AREAR,PRV_LOP,WORK_DAYS,PRINT_DAYS,START_DATE FROM ATT "
+    forChunks(db, QStringLiteral("SELECT ID,EMP_ID,LOP,AREAR,PRV_LOP,WORK_DAYS,PRINT_DAYS,START_DATE,TOT_EARNING,TOT_DEDUCTION,"
+                                 "NET_EARNING,NP_AMOUNT FROM ATT "
                                  "WHERE MONTH >= ? AND MONTH <= ? AND EMP_ID IN (%1) ORDER BY ID DESC"),
               ids, {from, to}, [&](const QSqlRecord& r) {
                   Month& m = of(r).month;
@@ -210,6 +211,10 @@ std::vector<EmployeeInputs> EngineStore::read(const RunConstants& run, const std
                   m.workDays = num(r, "WORK_DAYS");
                   m.printDays = num(r, "PRINT_DAYS");
                   m.startDate = date(r, "START_DATE");
+                  m.totalEarnings = num(r, "TOT_EARNING");
+                  m.totalDeductions = num(r, "TOT_DEDUCTION");
+                  m.net = num(r, "NET_EARNING");
+                  m.nonPayslipNet = num(r, "NP_AMOUNT");
               });
     auto lineOf = [](const QSqlRecord& r) {
         Line l;
@@ -324,7 +329,25 @@ std::vector<EmployeeInputs> EngineStore::read(const RunConstants& run, const std
     return out;
 }
 
-void EngineStore::write(const RunConstants& run, const EmployeeResult& result)
+namespace {
+
+// True when the line's stored amounts are those the engine computed.
+bool sameLine(const Line& a, const Line& b)
+{
+    return a.amount == b.amount && a.pamount == b.pamount && a.pamountPrv == b.pamountPrv && a.employerAmount == b.employerAmount
+           && a.onAmt == b.onAmt && a.onAmtPrv == b.onAmtPrv && a.esiBaseEmplr == b.esiBaseEmplr && a.exemption == b.exemption
+           && a.pexemption == b.pexemption;
+}
+
+bool sameTotals(const Totals& t, const Month& m)
+{
+    return m.workDays == t.workDays && m.printDays == t.periodDays - m.lop && m.totalEarnings == t.totalEarnings
+           && m.totalDeductions == t.totalDeductions && m.net == t.net && m.nonPayslipNet == t.nonPayslipNet;
+}
+
+} // namespace
+
+void EngineStore::write(const RunConstants& run, const EmployeeResult& result, const EmployeeInputs* before)
 {
     const db::Database& db = m_ctx.db;
     const int m = m_ctx.monthStart.month();
@@ -342,12 +365,12 @@ void EngineStore::write(const RunConstants& run, const EmployeeResult& result)
         s.totals = db.prepare(QStringLiteral("UPDATE ATT SET WORK_DAYS = ?, PRINT_DAYS = ? - LOP, TOT_EARNING = ?, TOT_DEDUCTION = ?, "
                                              "NET_EARNING = ?, NP_AMOUNT = ? WHERE ID = ?"));
         // The month's column is cleared and the row's total kept the sum of its twelve columns.
-        s.clearNext = db.prepare(QStringLiteral("UPDATE ATTS SET %1 = 0, PAMOUNT_NEXT = %2 - %1 WHERE EMP_ID = ?").arg(col, sum));
+        s.clearNext = db.prepare(QStringLiteral("UPDATE ATTS SET %1 = 0, PAMOUNT_NEXT = %2 - %1 WHERE EMP_ID = ? AND %1 <> 0").arg(col, sum));
         s.historyUpdate = db.prepare(QStringLiteral("UPDATE ATTS SET %1 = ?, PAMOUNT_NEXT = ? WHERE ID = ?").arg(col));
         s.historyInsert = db.prepare(QStringLiteral("INSERT INTO ATTS (MONTH, EMP_ID, EDPS_ID, GROUP_NO, %1, PAMOUNT_NEXT) "
                                                     "VALUES (?, ?, ?, 1, ?, ?)").arg(col));
         if (run.previousYearCopies) {
-            s.clearNextPrv = db.prepare(QStringLiteral("UPDATE ATTS_PRV SET %1 = 0, PAMOUNT_NEXT = %2 - %1 WHERE EMP_ID = ?").arg(col, sum));
+            s.clearNextPrv = db.prepare(QStringLiteral("UPDATE ATTS_PRV SET %1 = 0, PAMOUNT_NEXT = %2 - %1 WHERE EMP_ID = ? AND %1 <> 0").arg(col, sum));
             s.historyUpdatePrv = db.prepare(QStringLiteral("UPDATE ATTS_PRV SET %1 = ?, PAMOUNT_NEXT = ? WHERE ID = ?").arg(col));
             s.historyInsertPrv = db.prepare(QStringLiteral("INSERT INTO ATTS_PRV (MONTH, EMP_ID, EDPS_ID, GROUP_NO, %1, PAMOUNT_NEXT) "
                                                            "VALUES (?, ?, ?, 1, ?, ?)").arg(col));
@@ -373,10 +396,18 @@ void EngineStore::write(const RunConstants& run, const EmployeeResult& result)
         else
             db.run(h.previousYear ? s.historyInsertPrv : s.historyInsert, {db::dateParam(h.month), emp, h.headId, v, h.nextTotal()});
     }
-    for (const Line& l : result.lines)
+    QHash<qint64, const Line*> stored;
+    if (before)
+        for (const Line& l : before->lines)
+            stored.insert(l.id, &l);
+    for (const Line& l : result.lines) {
+        const Line* was = stored.value(l.id);
+        if (was && sameLine(*was, l))
+            continue;
         db.run(s.line, {l.amount, l.pamount, l.pamountPrv, l.employerAmount, l.onAmt, l.onAmtPrv, l.esiBaseEmplr, l.exemption,
                         l.pexemption, l.id});
-    if (result.writeTotals) {
+    }
+    if (result.writeTotals && !(before && before->month.id == result.monthId && sameTotals(result.totals, before->month))) {
         const Totals& t = result.totals;
         db.run(s.totals, {t.workDays, t.periodDays, t.totalEarnings, t.totalDeductions, t.net, t.nonPayslipNet, result.monthId});
     }
@@ -388,36 +419,91 @@ void EngineStore::write(const RunConstants& run, const EmployeeResult& result)
     }
 }
 
-RunReport processEmployees(const PayrollContext& ctx, const std::vector<EmployeeRequest>& requests, const Progress& progress)
-{
-    RunReport report;
-    EngineStore store(ctx);
+struct EngineRun::Impl {
+    PayrollContext ctx;
+    EngineStore store;
     RunConstants run;
     heads::FormulaBook book;
     QHash<qint64, heads::EmployeeFormulaInputs> formulaInputs;
-    try {
-        run = store.loadRun(&report.notes);
-        if (run.anyFormulaHead) {
-            book = heads::FormulaBook::load(ctx);
-            run.evaluateFormula = [&](const Head& h, const EmployeeInputs& in, const std::vector<Line>& lines) {
-                FormulaOutcome out;
-                auto it = formulaInputs.find(in.employee.id);
-                if (it == formulaInputs.end()) {
-                    out.error = QStringLiteral("the formula inputs were not read");
-                    return out;
-                }
-                // The formulas read the lines as this pass has left them so far.
-                it->lines.clear();
-                for (const Line& l : lines)
-                    it->lines.push_back({l.headId, l.baseAmount, l.pamount, l.pamountPrv});
-                const heads::FormulaResult r = book.evaluate(h.id, *it);
-                if (r.ok)
-                    out.value = r.amount;
-                else
-                    out.error = r.error;
+    explicit Impl(const PayrollContext& c) : ctx(c), store(c) {}
+};
+
+EngineRun::EngineRun(const PayrollContext& ctx, QStringList* notes) : d(std::make_unique<Impl>(ctx))
+{
+    d->run = d->store.loadRun(notes);
+    if (d->run.anyFormulaHead) {
+        d->book = heads::FormulaBook::load(ctx);
+        Impl* p = d.get();
+        d->run.evaluateFormula = [p](const Head& h, const EmployeeInputs& in, const std::vector<Line>& lines) {
+            FormulaOutcome out;
+            auto it = p->formulaInputs.find(in.employee.id);
+            if (it == p->formulaInputs.end()) {
+                out.error = QStringLiteral("the formula inputs were not read");
                 return out;
-            };
-        }
+            }
+            // The formulas read the lines as this pass has left them so far.
+            it->lines.clear();
+            for (const Line& l : lines)
+                it->lines.push_back({l.headId, l.baseAmount, l.pamount, l.pamountPrv});
+            const heads::FormulaResult r = p->book.evaluate(h.id, *it);
+            if (r.ok)
+                out.value = r.amount;
+            else
+                out.error = r.error;
+            return out;
+        };
+    }
+}
+
+EngineRun::~EngineRun() = default;
+
+const RunConstants& EngineRun::constants() const
+{
+    return d->run;
+}
+
+std::vector<EmployeeInputs> EngineRun::read(const std::vector<EmployeeRequest>& requests)
+{
+    std::vector<EmployeeInputs> inputs = d->store.read(d->run, requests);
+    if (d->run.anyFormulaHead && !d->book.heads().empty()) {
+        QList<qint64> ids;
+        for (const EmployeeRequest& q : requests)
+            ids << q.employeeId;
+        d->formulaInputs = heads::readFormulaInputs(d->ctx, d->book, ids);
+    }
+    return inputs;
+}
+
+EmployeeResult EngineRun::compute(const EmployeeInputs& in) const
+{
+    return computeEmployee(d->run, in);
+}
+
+void EngineRun::write(const EmployeeResult& result, const EmployeeInputs& in)
+{
+    d->store.write(d->run, result, &in);
+}
+
+void EngineRun::tally(RunReport& report, EmployeeResult r)
+{
+    if (r.outcome == Outcome::Computed) {
+        ++report.computed;
+        if (r.negativeNet)
+            ++report.negativeNet;
+        if (!r.ptSlabMissing.isEmpty())
+            report.ptSlabsMissing << r.ptSlabMissing;
+    } else {
+        ++report.refused;
+    }
+    report.results.push_back(std::move(r));
+}
+
+RunReport processEmployees(const PayrollContext& ctx, const std::vector<EmployeeRequest>& requests, const Progress& progress)
+{
+    RunReport report;
+    std::unique_ptr<EngineRun> run;
+    try {
+        run = std::make_unique<EngineRun>(ctx, &report.notes);
     } catch (const db::DbError& e) {
         report.notes << QStringLiteral("The salary heads could not be read: %1").arg(e.dbText());
         for (const EmployeeRequest& q : requests) {
@@ -442,13 +528,7 @@ RunReport processEmployees(const PayrollContext& ctx, const std::vector<Employee
         const std::vector<EmployeeRequest> part(unique.begin() + at, unique.begin() + std::min(total, at + kChunk));
         std::vector<EmployeeInputs> inputs;
         try {
-            inputs = store.read(run, part);
-            if (run.anyFormulaHead && !book.heads().empty()) {
-                QList<qint64> ids;
-                for (const EmployeeRequest& q : part)
-                    ids << q.employeeId;
-                formulaInputs = heads::readFormulaInputs(ctx, book, ids);
-            }
+            inputs = run->read(part);
         } catch (const db::DbError& e) {
             for (const EmployeeRequest& q : part) {
                 EmployeeResult r;
@@ -462,27 +542,18 @@ RunReport processEmployees(const PayrollContext& ctx, const std::vector<Employee
             continue;
         }
         for (const EmployeeInputs& in : inputs) {
-            EmployeeResult r = computeEmployee(run, in);
+            EmployeeResult r = run->compute(in);
             if (r.outcome == Outcome::Computed) {
                 try {
                     db::Transaction tx(ctx.db);
-                    store.write(run, r);
+                    run->write(r, in);
                     tx.commit();
                 } catch (const db::DbError& e) {
                     r.outcome = Outcome::Refused;
                     r.reason = QStringLiteral("the results could not be saved: %1").arg(e.dbText());
                 }
             }
-            if (r.outcome == Outcome::Computed) {
-                ++report.computed;
-                if (r.negativeNet)
-                    ++report.negativeNet;
-                if (!r.ptSlabMissing.isEmpty())
-                    report.ptSlabsMissing << r.ptSlabMissing;
-            } else {
-                ++report.refused;
-            }
-            report.results.push_back(std::move(r));
+            EngineRun::tally(report, std::move(r));
             if (progress)
                 progress(int(report.results.size()), total);
         }

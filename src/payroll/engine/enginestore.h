@@ -26,8 +26,9 @@ public:
     RunConstants loadRun(QStringList* notes) const;
     // The inputs of the requested employees, in the order asked.
     std::vector<EmployeeInputs> read(const RunConstants& run, const std::vector<EmployeeRequest>& requests) const;
-    // Writes one computed employee inside the caller's transaction.
-    void write(const RunConstants& run, const EmployeeResult& result);
+    // Writes one computed employee inside the caller's transaction. With the inputs it was
+    // computed from, only the lines and totals whose values changed are written.
+    void write(const RunConstants& run, const EmployeeResult& result, const EmployeeInputs* before = nullptr);
 
 private:
     struct Statements;
@@ -46,6 +47,31 @@ struct RunReport {
 };
 
 using Progress = std::function<void(int done, int total)>;
+
+// A run over employees taken step by step, for callers that write more of each employee in the
+// same transaction: the run's constants and formulas are loaded once, the inputs read a part of
+// the employees at a time, each employee computed and written on its own.
+class EngineRun {
+public:
+    // Throws db::DbError when the heads cannot be read; `notes` gets what is said once per run.
+    EngineRun(const PayrollContext& ctx, QStringList* notes);
+    ~EngineRun();
+    EngineRun(const EngineRun&) = delete;
+    EngineRun& operator=(const EngineRun&) = delete;
+
+    const RunConstants& constants() const;
+    // The inputs of these employees (and their formula values). Throws db::DbError.
+    std::vector<EmployeeInputs> read(const std::vector<EmployeeRequest>& requests);
+    EmployeeResult compute(const EmployeeInputs& in) const;
+    // Writes a computed employee in the caller's transaction: only what changed since `in`.
+    void write(const EmployeeResult& result, const EmployeeInputs& in);
+    // Adds the employee's result to the report (counts, negative net, slab warnings).
+    static void tally(RunReport& report, EmployeeResult result);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
 
 // Computes and writes the employees, each in its own transaction: an employee that cannot be
 // computed, or whose write fails, is left as it was and reported with the reason.

@@ -1,0 +1,20 @@
+#pragma once
+#include "platform/db/database.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+class QSqlRecord;
+
+// Set-based reads over many employees: an IN list of bound ids, run in chunks.
+namespace zorv::payroll::processing {
+
+// "?,?,?" for n values.
+QString placeholders(qsizetype n);
+
+// Runs `sql` (holding "IN (%1)") over `ids` in chunks, with `before` bound ahead of the ids.
+void forIdChunks(const db::Database& db, const QString& sql, const QList<int>& ids, const db::Params& before,
+                 const std::function<void(const QSqlRecord&)>& each);
+
+} // namespace zorv::payroll::processing
