@@ -1,5 +1,6 @@
 #include "attendance/attendancecommon.h"
-#include "leave/leaveledger.h"
+#include "payroll/processing/monthrules.h"
+#include "payroll/processing/recompute.h"
 #include "payroll/context/settingnumbers.h"
 #include "platform/workbook/workbookerror.h"
 
@@ -119,9 +120,8 @@ bool isWorkbookName(const QString& file)
 
 WriteCheck checkMonth(const PayrollContext& ctx, const QDate& month)
 {
-    if (leave::monthLocked(ctx.db, month))
-        return {false, QStringLiteral("Month is locked...")};
-    return {};
+    const payroll::processing::MonthCheck c = payroll::processing::checkMonthWritable(ctx, QDate(month.year(), month.month(), 1));
+    return {c.ok(), c.message};
 }
 
 PayrollContext contextForMonth(const PayrollContext& ctx, const QDate& month)
@@ -134,9 +134,17 @@ PayrollContext contextForMonth(const PayrollContext& ctx, const QDate& month)
 
 QStringList recomputeEmployees(const PayrollContext& ctx, const QList<qint64>& employees)
 {
-    Q_UNUSED(ctx);
-    Q_UNUSED(employees);
-    return {};
+    if (employees.isEmpty())
+        return {};
+    std::vector<payroll::engine::EmployeeRequest> requests;
+    for (qint64 e : employees)
+        requests.push_back({int(e), std::nullopt, std::nullopt});
+    const payroll::processing::RecomputeResult r = payroll::processing::recomputeEmployees(ctx, requests);
+    QStringList out = r.problems;
+    for (const auto& e : r.engine.results)
+        if (e.outcome == payroll::engine::Outcome::Refused && !e.reason.isEmpty())
+            out << e.reason;
+    return out;
 }
 
 QString problemText(const std::vector<RowProblem>& problems)
