@@ -1,3 +1,4 @@
+#include "attendance/forms/attendanceformsupport.h"
 #include "core/logincontext.h"
 #include "core/mainf.h"
 #include "core/messages.h"
@@ -33,6 +34,7 @@ void registerForms()
     zorv::registerHeadForms();
     zorv::registerEmployeeForms();
     zorv::registerLeaveForms();
+    zorv::registerAttendanceForms();
 }
 
 // The hooks of the main window into the parts of the program it calls.

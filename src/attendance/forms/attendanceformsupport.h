@@ -1,0 +1,31 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+class QPushButton;
+class QTableWidget;
+class QWidget;
+
+namespace zorv {
+
+// The file picker of the attendance screens' workbook imports (a test replaces it); empty: cancelled.
+using AttendanceFileChooser = std::function<QString(const QString& caption)>;
+void setAttendanceFileChooser(AttendanceFileChooser chooser);
+QString chooseAttendanceWorkbook(const QString& caption);
+
+// The menu item whose rights govern the screens the salary sheet opens (punch sheet, register,
+// rate-based heads).
+QString attendanceRightsItem();
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption);
+
+// Day cells and quantity cells are edited in place; this writes a value that is still being
+// typed into its cell, so that a Save clicked meanwhile keeps it.
+void commitOpenEditor(QTableWidget* grid);
+// Installs the delegate that commitOpenEditor() relies on.
+void useCommittingEditor(QTableWidget* grid);
+
+// Registers the attendance forms with the dispatch table.
+void registerAttendanceForms();
+
+} // namespace zorv
