@@ -126,7 +126,7 @@ frmAttend::frmAttend(QWidget* parent)
     connect(vkCommand4, &QPushButton::clicked, this, [this] { Import_OT_Hours_From_Excel(); });
     connect(vsAttend, &QTableWidget::itemChanged, this, &frmAttend::dayEdited);
     connect(VSOVERTIME, &QTableWidget::itemChanged, this, &frmAttend::hoursEdited);
-    resize(1100, 620);
+    resize(1160, 620);
 }
 
 void frmAttend::setUpGrid(QTableWidget* grid)
@@ -138,10 +138,10 @@ void frmAttend::setUpGrid(QTableWidget* grid)
     grid->setHorizontalHeaderLabels(headers);
     grid->setColumnHidden(0, true);
     grid->setColumnWidth(1, 40);
-    grid->setColumnWidth(2, 70);
-    grid->setColumnWidth(3, 170);
+    grid->setColumnWidth(2, 72);
+    grid->setColumnWidth(3, 150);
     for (int c = kFirstDayColumn; c < kFirstDayColumn + kDayColumns; ++c)
-        grid->setColumnWidth(c, 38);
+        grid->setColumnWidth(c, 28);
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(20);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -422,6 +422,9 @@ void frmAttend::cmdFIND_Click()
 void frmAttend::showOvertime(bool show)
 {
     m_stack->setCurrentIndex(show ? 1 : 0);
+    // The frame has its own Save and Close.
+    for (QPushButton* b : {vkCommand3, cmdExporttoExcel, cmdIMPORT_FROM_EXCEL, cmdSAVE, cmdCLOSE})
+        b->setVisible(!show);
 }
 
 } // namespace zorv

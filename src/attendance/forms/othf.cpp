@@ -248,7 +248,8 @@ void OTHF::New_Record()
     m_changed = false;
     m_documentId = 0;
     MMODE = QStringLiteral("A");
-    ladd_modify->setText((LTITLE ? LTITLE->text() : QStringLiteral("Ot Calcultation")) + QStringLiteral(" (New)"));
+    const QString title = LTITLE && !LTITLE->text().isEmpty() ? LTITLE->text() : QStringLiteral("Ot Calcultation");
+    ladd_modify->setText(title + QStringLiteral(" (New)"));
     MEMP_ID->clear();
     MOTH->clear();
     const QDate d = attendance::otMonthOfName(payrollContext(), MMNTH->currentText());

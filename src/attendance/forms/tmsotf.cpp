@@ -94,6 +94,8 @@ TMSOTF::TMSOTF(QWidget* parent)
     MEDPS_ID = makeBox(page2, "MEDPS_ID");
     MRATE = makeBox(page2, "MRATE");
     MRATE->setMaximumWidth(120);
+    MEMP_ID->setMaximumWidth(360);
+    MEDPS_ID->setMaximumWidth(360);
     f2->addRow(QStringLiteral("Emp. Name"), MEMP_ID);
     f2->addRow(QStringLiteral("EDPS Name"), MEDPS_ID);
     f2->addRow(QStringLiteral("Rate"), MRATE);
@@ -120,6 +122,8 @@ TMSOTF::TMSOTF(QWidget* parent)
     MAREAR_EDPS = makeBox(page3, "MAREAR_EDPS");
     MAREAR_AMOUNT = makeBox(page3, "MAREAR_AMOUNT");
     MAREAR_AMOUNT->setMaximumWidth(120);
+    MAREAR_EMP_NAME->setMaximumWidth(360);
+    MAREAR_EDPS->setMaximumWidth(360);
     f3->addRow(QStringLiteral("Emp. Name"), MAREAR_EMP_NAME);
     f3->addRow(QStringLiteral("EDPS Name"), MAREAR_EDPS);
     f3->addRow(QStringLiteral("Arear Amount"), MAREAR_AMOUNT);
@@ -223,7 +227,7 @@ void TMSOTF::showQuantities()
     ATT_GRID->setColumnWidth(0, 40);
     ATT_GRID->setColumnWidth(1, 240);
     for (int c = 0; c < heads; ++c)
-        ATT_GRID->setColumnWidth(kFirstHeadColumn + c, std::max(70, 520 / std::max(1, heads)));
+        ATT_GRID->setColumnWidth(kFirstHeadColumn + c, std::clamp(520 / std::max(1, heads), 70, 130));
     ATT_GRID->setColumnHidden(kFirstHeadColumn + heads, true);
     const int n = int(m_grid.rows.size());
     ATT_GRID->setRowCount(std::max(n + 1, kRowsShown));
