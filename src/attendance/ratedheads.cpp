@@ -467,17 +467,36 @@ namespace {
 
 constexpr int kLastImportRow = 60000;
 
-// Employees by code in upper case: id and location.
-QHash<QString, QPair<qint64, qint64>> employeesByCode(const db::Database& db)
-{
-    QHash<QString, QPair<qint64, qint64>> out;
-    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_CODE, EMP_ID, LOCATION FROM EMP ORDER BY EMP_ID"))) {
-        const QString code = r.value(0).toString().trimmed().toUpper();
-        if (!out.contains(code))
-            out.insert(code, {r.value(1).toLongLong(), r.value(2).toLongLong()});
+// Employees by code for the imports.
+class EmployeeCodes {
+public:
+    explicit EmployeeCodes(const db::Database& db)
+    {
+        for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_CODE, EMP_ID, LOCATION FROM EMP ORDER BY EMP_ID"))) {
+            const QString code = r.value(0).toString().trimmed().toUpper();
+            if (!m_codes.contains(code))
+                m_codes.insert(code, {r.value(1).toLongLong(), r.value(2).toLongLong()});
+        }
     }
-    return out;
-}
+    // The employee of a row's code; 0, with the row's problem noted, for an unknown code or (with
+    // a context) one outside the user's locations.
+    qint64 find(const QString& code, int row, const PayrollContext* ctx, std::vector<RowProblem>& problems) const
+    {
+        const auto e = m_codes.constFind(code.toUpper());
+        if (e == m_codes.constEnd()) {
+            problems.push_back({row, QStringLiteral("Invalid Code ") + code});
+            return 0;
+        }
+        if (ctx && !ctx->locationAllowed(int(e->second))) {
+            problems.push_back({row, QStringLiteral("Employee %1 is not in your locations").arg(code)});
+            return 0;
+        }
+        return e->first;
+    }
+
+private:
+    QHash<QString, QPair<qint64, qint64>> m_codes;   // id, location
+};
 
 QString importRefusal(const std::vector<RowProblem>& problems)
 {
@@ -500,7 +519,7 @@ RateImportResult importRates(const PayrollContext& ctx, const workbook::Sheet& s
             result.problems.push_back({1, QStringLiteral("Invalid Head ") + name});
         heads.emplace_back(c, id);
     }
-    const auto employees = employeesByCode(db);
+    const EmployeeCodes employees(db);
     struct Rate {
         qint64 emp = 0;
         qint64 head = 0;
@@ -511,17 +530,11 @@ RateImportResult importRates(const PayrollContext& ctx, const workbook::Sheet& s
         const QString code = sheet.text(r, 2).trimmed();
         if (code.isEmpty())
             break;
-        const auto e = employees.constFind(code.toUpper());
-        if (e == employees.constEnd()) {
-            result.problems.push_back({r, QStringLiteral("Invalid Code ") + code});
+        const qint64 emp = employees.find(code, r, &ctx, result.problems);
+        if (emp == 0)
             continue;
-        }
-        if (!ctx.locationAllowed(int(e->second))) {
-            result.problems.push_back({r, QStringLiteral("Employee %1 is not in your locations").arg(code)});
-            continue;
-        }
         for (const auto& [column, head] : heads)
-            rates.push_back({e->first, head, cellNumber(sheet.cell(r, column))});
+            rates.push_back({emp, head, cellNumber(sheet.cell(r, column))});
     }
     if (!result.problems.empty()) {
         result.ok = false;
@@ -557,18 +570,16 @@ QuantityImportResult importQuantities(QuantityGrid& grid, const db::Database& db
         result.message = QStringLiteral("Column Index Not Found in Grid...");
         return result;
     }
-    const auto employees = employeesByCode(db);
+    const EmployeeCodes employees(db);
     std::vector<std::pair<int, QString>> values;
     for (int r = 2; r <= kLastImportRow; ++r) {
         const QString code = sheet.text(r, 1).trimmed();
         if (code.isEmpty())
             break;
-        const auto e = employees.constFind(code.toUpper());
-        if (e == employees.constEnd()) {
-            result.problems.push_back({r, QStringLiteral("Invalid Code ") + code});
+        const qint64 emp = employees.find(code, r, nullptr, result.problems);
+        if (emp == 0)
             continue;
-        }
-        const int row = grid.rowOfEmployee(e->first);
+        const int row = grid.rowOfEmployee(emp);
         if (row < 0)
             continue;
         const QString text = sheet.text(r, 3).trimmed();

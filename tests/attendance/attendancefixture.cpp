@@ -1,7 +1,31 @@
 #include "tests/attendance/attendancefixture.h"
 #include "platform/workbook/workbookwriter.h"
+#include "schema/maindb.h"
+#include "schema/tables.h"
+#include "schema/upgrade.h"
+#include "tests/support/upgraderecipe.h"
 
 namespace zorv::test {
+
+void AttendanceTest::SetUp()
+{
+    BackendTest::SetUp();
+    if (IsSkipped())
+        return;
+    schema::UpgradeContext u;
+    u.companyName = QStringLiteral("Test Company");
+    u.fyStart = QDate(2024, 4, 1);
+    u.fyEnd = QDate(2025, 3, 31);
+    u.monthStart = june;
+    u.companyCode = company().code();
+    company().makeFromTemplate(upgradeRecipe("attendance", u), [&](const db::Database& d) {
+        schema::ensureMainDatabase();
+        for (const QString& statement : schema::baseTableStatements(d.backend()))
+            d.tryExec(statement);
+        schema::Upgrade_Company_Database(d, u);
+        schema::Upgrade_Company_Database(d, u);
+    });
+}
 
 payroll::PayrollContext AttendanceTest::june2024(const QList<QPair<int, QString>>& settings) const
 {

@@ -16,6 +16,8 @@ namespace zorv::test {
 class AttendanceTest : public LeaveTest {
 protected:
     const QDate june{2024, 6, 1};
+    // The leave company, made once per run and copied for each test.
+    void SetUp() override;
 
     // The June context with the settings given by number.
     payroll::PayrollContext june2024(const QList<QPair<int, QString>>& settings = {}) const;

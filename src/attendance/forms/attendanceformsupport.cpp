@@ -3,7 +3,11 @@
 #include "attendance/forms/idas.h"
 #include "attendance/forms/othf.h"
 #include "attendance/forms/tmsotf.h"
+#include "attendance/attendancecommon.h"
 #include "core/formregistry.h"
+#include "core/messages.h"
+
+#include <QApplication>
 
 #include <QFileDialog>
 #include <QPointer>
@@ -61,6 +65,30 @@ QString chooseAttendanceWorkbook(const QString& caption)
     if (chooser())
         return chooser()(caption);
     return QFileDialog::getOpenFileName(nullptr, caption, QString(), QStringLiteral("Workbooks (*.xls *.xlsx);;All files (*)"));
+}
+
+QString pickWorkbook(const QString& caption, bool confirm, const QString& wrongName)
+{
+    const QString file = chooseAttendanceWorkbook(caption);
+    if (file.isEmpty())
+        return {};
+    if (!attendance::isWorkbookName(file)) {
+        Messages::info(wrongName.isEmpty() ? QStringLiteral("File Extension Should Only .XLS") : wrongName);
+        return {};
+    }
+    if (confirm && !Messages::question(QStringLiteral("You Have Selected File \n") + file + QStringLiteral("\nShall I Proceed")))
+        return {};
+    return file;
+}
+
+BusyPointer::BusyPointer()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyPointer::~BusyPointer()
+{
+    QApplication::restoreOverrideCursor();
 }
 
 QString attendanceRightsItem()

@@ -13,6 +13,20 @@ using AttendanceFileChooser = std::function<QString(const QString& caption)>;
 void setAttendanceFileChooser(AttendanceFileChooser chooser);
 QString chooseAttendanceWorkbook(const QString& caption);
 
+// Asks for a workbook: empty when cancelled, when the name is not a workbook's ("File Extension
+// Should Only .XLS", or `wrongName` when given) or when the operator answers No to the question
+// naming the file (asked when `confirm`).
+QString pickWorkbook(const QString& caption, bool confirm, const QString& wrongName = {});
+
+// The busy pointer for the life of the object.
+class BusyPointer {
+public:
+    BusyPointer();
+    ~BusyPointer();
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
 // The menu item whose rights govern the screens the salary sheet opens (punch sheet, register,
 // rate-based heads).
 QString attendanceRightsItem();

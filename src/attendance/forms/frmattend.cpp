@@ -31,12 +31,6 @@ namespace {
 
 constexpr int kDayColumns = 31;
 
-class BusyPointer {
-public:
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-};
-
 const QColor kWeeklyOffColour(255, 192, 192);
 const QColor kHolidayColour(192, 255, 192);
 
@@ -225,13 +219,20 @@ void frmAttend::showGrids()
     m_building = false;
 }
 
-void frmAttend::dayEdited(QTableWidgetItem* item)
+bool frmAttend::dayOf(const QTableWidgetItem* item, size_t* row, int* day) const
 {
     if (m_building || item->column() < kFirstDayColumn)
-        return;
-    const int k = item->column() - kFirstDayColumn;
-    const size_t r = size_t(item->row());
-    if (r >= m_reg.rows.size() || k >= m_reg.days())
+        return false;
+    *day = item->column() - kFirstDayColumn;
+    *row = size_t(item->row());
+    return *row < m_reg.rows.size() && *day < m_reg.days();
+}
+
+void frmAttend::dayEdited(QTableWidgetItem* item)
+{
+    size_t r = 0;
+    int k = 0;
+    if (!dayOf(item, &r, &k))
         return;
     const QString text = item->text().trimmed().toUpper();
     m_reg.rows[r].codes[size_t(k)] = text;
@@ -260,11 +261,9 @@ void frmAttend::dayEdited(QTableWidgetItem* item)
 
 void frmAttend::hoursEdited(QTableWidgetItem* item)
 {
-    if (m_building || item->column() < kFirstDayColumn)
-        return;
-    const int k = item->column() - kFirstDayColumn;
-    const size_t r = size_t(item->row());
-    if (r >= m_reg.rows.size() || k >= m_reg.days())
+    size_t r = 0;
+    int k = 0;
+    if (!dayOf(item, &r, &k))
         return;
     double h = 0;
     if (!attendance::parseHours(item->text(), &h)) {
@@ -365,14 +364,8 @@ bool frmAttend::importSheet(attendance::RegisterSheet kind, const QString& quest
             Messages::info(QStringLiteral("Please select the month..."));
             return false;
         }
-        const QString file = chooseAttendanceWorkbook(question);
-        if (file.isEmpty())
-            return false;
-        if (!attendance::isWorkbookName(file)) {
-            Messages::info(QStringLiteral("File Should Contains .XLS Extension...."));
-            return false;
-        }
-        if (!Messages::question(question))
+        const QString file = pickWorkbook(question, false, QStringLiteral("File Should Contains .XLS Extension...."));
+        if (file.isEmpty() || !Messages::question(question))
             return false;
         const workbook::Sheet sheet = attendance::firstSheet(file);
         const attendance::RegisterImportResult r = attendance::importRegister(m_reg, kind, sheet);

@@ -56,6 +56,8 @@ public:
 private:
     void setUpGrid(QTableWidget* grid);
     void showGrids();
+    // The register row and day of a day cell; false for other cells and while the grid is built.
+    bool dayOf(const QTableWidgetItem* item, size_t* row, int* day) const;
     void dayEdited(QTableWidgetItem* item);
     void hoursEdited(QTableWidgetItem* item);
     bool importSheet(attendance::RegisterSheet kind, const QString& question);

@@ -82,19 +82,12 @@ bool IDAS::Command7_Click()
     try {
         if (!mayWrite(attendanceRightsItem(), security::Right::Edit))
             return false;
-        const QString file = chooseAttendanceWorkbook(QStringLiteral("Import Daily Attendance"));
+        const QString file = pickWorkbook(QStringLiteral("Import Daily Attendance"), false);
         if (file.isEmpty())
             return false;
-        if (!attendance::isWorkbookName(file)) {
-            Messages::info(QStringLiteral("File Extension Should Only .XLS"));
-            return false;
-        }
         attendance::PunchImportResult r;
         {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            struct Restore {
-                ~Restore() { QApplication::restoreOverrideCursor(); }
-            } restore;
+            BusyPointer busy;
             r = attendance::importPunchSheet(payrollContext(), attendance::firstSheet(file));
         }
         Refresh_Import_Status_Grid();
@@ -119,10 +112,7 @@ bool IDAS::Command2_Click()
             return false;
         attendance::RollUpResult r;
         {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            struct Restore {
-                ~Restore() { QApplication::restoreOverrideCursor(); }
-            } restore;
+            BusyPointer busy;
             r = attendance::rollUpMonth(payrollContext());
         }
         Refresh_Import_Status_Grid();

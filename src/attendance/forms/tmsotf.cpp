@@ -27,12 +27,6 @@ namespace {
 
 constexpr int kRowsShown = 24;
 
-class BusyPointer {
-public:
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-};
-
 QLineEdit* makeBox(QWidget* parent, const char* name)
 {
     auto* b = new QLineEdit(parent);
@@ -383,14 +377,8 @@ bool TMSOTF::Import_Quantities()
             Messages::info(QStringLiteral("Column Index Not Found in Grid..."));
             return false;
         }
-        const QString file = chooseAttendanceWorkbook(QStringLiteral("Import Data From Excel"));
+        const QString file = pickWorkbook(QStringLiteral("Import Data From Excel"), true);
         if (file.isEmpty())
-            return false;
-        if (!attendance::isWorkbookName(file)) {
-            Messages::info(QStringLiteral("File Extension Should Only .XLS"));
-            return false;
-        }
-        if (!Messages::question(QStringLiteral("You Have Selected File \n") + file + QStringLiteral("\nShall I Proceed")))
             return false;
         const attendance::QuantityImportResult r = attendance::importQuantities(m_grid, db, head, attendance::firstSheet(file));
         if (!r.ok) {
@@ -419,24 +407,28 @@ bool TMSOTF::refuse(const attendance::EntryResult& r, QLineEdit* employee, QLine
     return true;
 }
 
-bool TMSOTF::Save_Rate()
+bool TMSOTF::saveEntry(const char* procedure, QLineEdit* employee, QLineEdit* head, QLineEdit* value, const EntrySaver& save,
+                       const std::function<void()>& refresh)
 {
     try {
         if (!mayWriteNow())
             return false;
-        const attendance::EntryResult r = attendance::saveRate(payrollContext(), MEMP_ID->text(), MEDPS_ID->text(),
-                                                               payroll::leadingNumber(MRATE->text()));
-        if (refuse(r, MEMP_ID, MEDPS_ID))
+        if (refuse(save(payrollContext(), employee->text(), head->text(), payroll::leadingNumber(value->text())), employee, head))
             return false;
-        MRATE->clear();
-        MEDPS_ID->clear();
-        Refresh_Grid();
-        MEDPS_ID->setFocus();
+        value->clear();
+        head->clear();
+        refresh();
+        head->setFocus();
         return true;
     } catch (const std::exception& e) {
-        Messages::error(e, objectName(), QStringLiteral("Command3_Click"));
+        Messages::error(e, objectName(), QString::fromLatin1(procedure));
         return false;
     }
+}
+
+bool TMSOTF::Save_Rate()
+{
+    return saveEntry("Command3_Click", MEMP_ID, MEDPS_ID, MRATE, attendance::saveRate, [this] { Refresh_Grid(); });
 }
 
 bool TMSOTF::DeleteRecords(bool tellMissing)
@@ -472,14 +464,8 @@ bool TMSOTF::Import_Rates()
     try {
         if (!mayWriteNow())
             return false;
-        const QString file = chooseAttendanceWorkbook(QStringLiteral("Import From Excel"));
+        const QString file = pickWorkbook(QStringLiteral("Import From Excel"), true);
         if (file.isEmpty())
-            return false;
-        if (!attendance::isWorkbookName(file)) {
-            Messages::info(QStringLiteral("File Extension Should Only .XLS"));
-            return false;
-        }
-        if (!Messages::question(QStringLiteral("You Have Selected File \n") + file + QStringLiteral("\nShall I Proceed")))
             return false;
         attendance::RateImportResult r;
         {
@@ -532,22 +518,7 @@ bool TMSOTF::Auto_Update_Rate()
 
 bool TMSOTF::Save_Arrear()
 {
-    try {
-        if (!mayWriteNow())
-            return false;
-        const attendance::EntryResult r = attendance::saveArrear(payrollContext(), MAREAR_EMP_NAME->text(), MAREAR_EDPS->text(),
-                                                                 payroll::leadingNumber(MAREAR_AMOUNT->text()));
-        if (refuse(r, MAREAR_EMP_NAME, MAREAR_EDPS))
-            return false;
-        MAREAR_AMOUNT->clear();
-        MAREAR_EDPS->clear();
-        refreshAREAR_grid();
-        MAREAR_EDPS->setFocus();
-        return true;
-    } catch (const std::exception& e) {
-        Messages::error(e, objectName(), QStringLiteral("Command10_Click"));
-        return false;
-    }
+    return saveEntry("Command10_Click", MAREAR_EMP_NAME, MAREAR_EDPS, MAREAR_AMOUNT, attendance::saveArrear, [this] { refreshAREAR_grid(); });
 }
 
 void TMSOTF::MEDPS_ID_Validate()

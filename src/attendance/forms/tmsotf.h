@@ -2,6 +2,8 @@
 #include "attendance/ratedheads.h"
 #include "core/menuform.h"
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -67,6 +69,9 @@ private:
     bool mayWriteNow();
     void fillList(QTableWidget* list, const std::vector<attendance::ListRow>& rows);
     bool refuse(const attendance::EntryResult& r, QLineEdit* employee, QLineEdit* head);
+    using EntrySaver = std::function<attendance::EntryResult(const payroll::PayrollContext&, const QString&, const QString&, double)>;
+    bool saveEntry(const char* procedure, QLineEdit* employee, QLineEdit* head, QLineEdit* value, const EntrySaver& save,
+                   const std::function<void()>& refresh);
 
     attendance::QuantityGrid m_grid;
     bool m_building = false;
