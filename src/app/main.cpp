@@ -1,3 +1,4 @@
+#include "attendance/forms/attendanceformsupport.h"
 #include "core/logincontext.h"
 #include "core/mainf.h"
 #include "core/messages.h"
@@ -37,6 +38,7 @@ void registerForms()
     zorv::registerLeaveForms();
     zorv::registerProcessingForms();
     zorv::registerInputForms();
+    zorv::registerAttendanceForms();
 }
 
 // The hooks of the main window into the parts of the program it calls.

@@ -1,0 +1,79 @@
+#pragma once
+#include "payroll/context/payrollcontext.h"
+#include "platform/workbook/workbookreader.h"
+
+#include <QDate>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// What the attendance rules share: weekly offs and holidays, look-ups by name and code, the
+// month guard every write passes and the recompute of the employees a save changed.
+namespace zorv::attendance {
+
+using payroll::PayrollContext;
+
+// Day number (1 Monday .. 7 Sunday) of an English weekday name, full or its first three letters,
+// any case; 0 when the text names no weekday.
+int weekdayNumber(const QString& name);
+// The weekly-off day numbers of the settings "Weekly Off Day Name 1" and "Weekly Off Day Name 2".
+QSet<int> weeklyOffDays(const PayrollContext& ctx);
+
+// Holidays of a date range. A holiday applies to the locations it is allotted to
+// (HOLIDAY_LOCATION), or to every location when it is allotted to none.
+class HolidayCalendar {
+public:
+    static HolidayCalendar load(const db::Database& db, const QDate& from, const QDate& to);
+    bool isHoliday(const QDate& date, qint64 location) const;
+    // True when the date is a holiday of any location.
+    bool isAnyHoliday(const QDate& date) const { return m_days.contains(date); }
+
+private:
+    struct Day {
+        bool everywhere = false;
+        QSet<qint64> locations;
+    };
+    QHash<QDate, Day> m_days;
+};
+
+// EDPS.ID of the head of that name (database comparison), 0 when none.
+qint64 headIdByName(const db::Database& db, const QString& name);
+// EMP_ID of the employee of that name / code, 0 when none.
+qint64 employeeIdByName(const db::Database& db, const QString& name);
+qint64 employeeIdByCode(const db::Database& db, const QString& code);
+// EMP.LOCATION of an employee.
+qint64 employeeLocation(const db::Database& db, qint64 empId);
+
+// The cell's value as a number: numbers as they are, times as a fraction of a day, text by its
+// leading number; 0 for anything else.
+double cellNumber(const workbook::Cell& cell);
+// The first sheet of a workbook file. Throws WorkbookError when it cannot be read or has none.
+workbook::Sheet firstSheet(const QString& file);
+// True for the workbook names the imports take (.xls and .xlsx, any case).
+bool isWorkbookName(const QString& file);
+
+// A refused write: why, in the system's own words.
+struct WriteCheck {
+    bool ok = true;
+    QString message;
+};
+// The month rules every write of a salary month passes (month lock, later month processed,
+// the month before not processed).
+WriteCheck checkMonth(const PayrollContext& ctx, const QDate& month);
+// The context of another salary month of the same year.
+PayrollContext contextForMonth(const PayrollContext& ctx, const QDate& month);
+
+// Recomputes, inside the caller's transaction, the employees of ctx's salary month that have an
+// employee-month; gives what the operator must be told (refusals, PF/ESI problems).
+QStringList recomputeEmployees(const PayrollContext& ctx, const QList<qint64>& employees);
+
+// Bad rows of an import, each named by its sheet row.
+struct RowProblem {
+    int row = 0;
+    QString reason;
+};
+QString problemText(const std::vector<RowProblem>& problems);
+
+} // namespace zorv::attendance

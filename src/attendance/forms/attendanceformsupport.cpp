@@ -1,0 +1,125 @@
+#include "attendance/forms/attendanceformsupport.h"
+#include "attendance/forms/frmattend.h"
+#include "attendance/forms/idas.h"
+#include "attendance/forms/othf.h"
+#include "attendance/forms/tmsotf.h"
+#include "attendance/attendancecommon.h"
+#include "core/formregistry.h"
+#include "core/messages.h"
+
+#include <QApplication>
+
+#include <QFileDialog>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+
+namespace zorv {
+
+namespace {
+
+AttendanceFileChooser& chooser()
+{
+    static AttendanceFileChooser c;
+    return c;
+}
+
+// Remembers the editor it opened so that a Save can take its text.
+class CommittingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
+        m_editor = w;
+        return w;
+    }
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (editor == m_editor)
+            m_editor = nullptr;
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
+    void commitOpen()
+    {
+        if (QWidget* w = m_editor) {
+            Q_EMIT commitData(w);
+            Q_EMIT closeEditor(w, QAbstractItemDelegate::NoHint);
+        }
+    }
+
+private:
+    mutable QPointer<QWidget> m_editor;
+};
+
+} // namespace
+
+void setAttendanceFileChooser(AttendanceFileChooser c)
+{
+    chooser() = std::move(c);
+}
+
+QString chooseAttendanceWorkbook(const QString& caption)
+{
+    if (chooser())
+        return chooser()(caption);
+    return QFileDialog::getOpenFileName(nullptr, caption, QString(), QStringLiteral("Workbooks (*.xls *.xlsx);;All files (*)"));
+}
+
+QString pickWorkbook(const QString& caption, bool confirm, const QString& wrongName)
+{
+    const QString file = chooseAttendanceWorkbook(caption);
+    if (file.isEmpty())
+        return {};
+    if (!attendance::isWorkbookName(file)) {
+        Messages::info(wrongName.isEmpty() ? QStringLiteral("File Extension Should Only .XLS") : wrongName);
+        return {};
+    }
+    if (confirm && !Messages::question(QStringLiteral("You Have Selected File \n") + file + QStringLiteral("\nShall I Proceed")))
+        return {};
+    return file;
+}
+
+BusyPointer::BusyPointer()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyPointer::~BusyPointer()
+{
+    QApplication::restoreOverrideCursor();
+}
+
+QString attendanceRightsItem()
+{
+    return QStringLiteral("mnuProcessSalary");
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+void useCommittingEditor(QTableWidget* grid)
+{
+    grid->setItemDelegate(new CommittingDelegate(grid));
+}
+
+void commitOpenEditor(QTableWidget* grid)
+{
+    if (auto* d = dynamic_cast<CommittingDelegate*>(grid->itemDelegate()))
+        d->commitOpen();
+}
+
+void registerAttendanceForms()
+{
+    registerForm<IDAS>(QStringLiteral("IDAS"));
+    registerForm<frmAttend>(QStringLiteral("frmAttend"));
+    registerForm<TMSOTF>(QStringLiteral("TMSOTF"));
+    registerForm<OTHF>(QStringLiteral("OTHF"));
+}
+
+} // namespace zorv

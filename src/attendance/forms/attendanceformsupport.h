@@ -1,0 +1,45 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+class QPushButton;
+class QTableWidget;
+class QWidget;
+
+namespace zorv {
+
+// The file picker of the attendance screens' workbook imports (a test replaces it); empty: cancelled.
+using AttendanceFileChooser = std::function<QString(const QString& caption)>;
+void setAttendanceFileChooser(AttendanceFileChooser chooser);
+QString chooseAttendanceWorkbook(const QString& caption);
+
+// Asks for a workbook: empty when cancelled, when the name is not a workbook's ("File Extension
+// Should Only .XLS", or `wrongName` when given) or when the operator answers No to the question
+// naming the file (asked when `confirm`).
+QString pickWorkbook(const QString& caption, bool confirm, const QString& wrongName = {});
+
+// The busy pointer for the life of the object.
+class BusyPointer {
+public:
+    BusyPointer();
+    ~BusyPointer();
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
+// The menu item whose rights govern the screens the salary sheet opens (punch sheet, register,
+// rate-based heads).
+QString attendanceRightsItem();
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption);
+
+// Day cells and quantity cells are edited in place; this writes a value that is still being
+// typed into its cell, so that a Save clicked meanwhile keeps it.
+void commitOpenEditor(QTableWidget* grid);
+// Installs the delegate that commitOpenEditor() relies on.
+void useCommittingEditor(QTableWidget* grid);
+
+// Registers the attendance forms with the dispatch table.
+void registerAttendanceForms();
+
+} // namespace zorv

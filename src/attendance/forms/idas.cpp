@@ -1,0 +1,136 @@
+#include "attendance/forms/idas.h"
+#include "attendance/forms/attendanceformsupport.h"
+#include "attendance/punchsheet.h"
+#include "attendance/rollup.h"
+#include "core/messages.h"
+#include "core/payrollcontextbuilder.h"
+#include "masters/masterrights.h"
+#include "platform/workbook/workbookerror.h"
+#include "security/userrights.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace zorv {
+
+IDAS::IDAS(QWidget* parent)
+    : MenuForm(QStringLiteral("IDAS"), parent)
+{
+    setWindowTitle(QStringLiteral("Import Daily Attendance Status"));
+    auto* layout = new QVBoxLayout(body());
+    auto* frame = new QGroupBox(QStringLiteral("Import Status"), body());
+    frame->setObjectName(QStringLiteral("Frame1"));
+    auto* fl = new QVBoxLayout(frame);
+    FF = new QTableWidget(frame);
+    FF->setObjectName(QStringLiteral("FF"));
+    FF->setColumnCount(3);
+    FF->setHorizontalHeaderLabels({QStringLiteral("Date"), QStringLiteral("Weekly Off/Holiday"), QStringLiteral("Import Status")});
+    FF->verticalHeader()->hide();
+    FF->verticalHeader()->setDefaultSectionSize(20);
+    FF->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FF->setColumnWidth(0, 100);
+    FF->setColumnWidth(1, 160);
+    FF->horizontalHeader()->setStretchLastSection(true);
+    fl->addWidget(FF);
+    layout->addWidget(frame, 1);
+    auto* buttons = new QHBoxLayout;
+    Command7 = makeButton(body(), "Command7", QStringLiteral("&Import Daily Attendance"));
+    Command2 = makeButton(body(), "Command2", QStringLiteral("&Update Attendance"));
+    Command1 = makeButton(body(), "Command1", QStringLiteral("&Close"));
+    buttons->addWidget(Command7);
+    buttons->addWidget(Command2);
+    buttons->addStretch(1);
+    buttons->addWidget(Command1);
+    layout->addLayout(buttons);
+    connect(Command7, &QPushButton::clicked, this, [this] { Command7_Click(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    resize(460, 560);
+}
+
+void IDAS::Form_Load_Event()
+{
+    const bool may = security::userRights().has(attendanceRightsItem(), security::Right::Edit);
+    Command7->setEnabled(may);
+    Command2->setEnabled(may);
+    Refresh_Import_Status_Grid();
+}
+
+void IDAS::Refresh_Import_Status_Grid()
+{
+    try {
+        const auto days = attendance::importStatus(payrollContext());
+        FF->setRowCount(int(days.size()));
+        for (int r = 0; r < int(days.size()); ++r) {
+            const auto& d = days[size_t(r)];
+            FF->setItem(r, 0, new QTableWidgetItem(d.date.toString(QStringLiteral("dd/MM/yyyy"))));
+            FF->setItem(r, 1, new QTableWidgetItem(d.offOrHoliday));
+            FF->setItem(r, 2, new QTableWidgetItem(d.status));
+        }
+    } catch (const std::exception& e) {
+        Messages::error(e, objectName(), QStringLiteral("Refresh_Import_Status_Grid"));
+    }
+}
+
+bool IDAS::Command7_Click()
+{
+    try {
+        if (!mayWrite(attendanceRightsItem(), security::Right::Edit))
+            return false;
+        const QString file = pickWorkbook(QStringLiteral("Import Daily Attendance"), false);
+        if (file.isEmpty())
+            return false;
+        attendance::PunchImportResult r;
+        {
+            BusyPointer busy;
+            r = attendance::importPunchSheet(payrollContext(), attendance::firstSheet(file));
+        }
+        Refresh_Import_Status_Grid();
+        if (r.status != attendance::PunchImportResult::Status::Imported) {
+            Messages::info(r.message);
+            return false;
+        }
+        Messages::info(QStringLiteral("%1 employees imported for %2.").arg(r.imported).arg(r.date.toString(QStringLiteral("dd/MM/yyyy"))));
+        return true;
+    } catch (const workbook::WorkbookError& e) {
+        Messages::info(e.text());
+    } catch (const std::exception& e) {
+        Messages::error(e, objectName(), QStringLiteral("Command7_Click"));
+    }
+    return false;
+}
+
+bool IDAS::Command2_Click()
+{
+    try {
+        if (!mayWrite(attendanceRightsItem(), security::Right::Edit))
+            return false;
+        attendance::RollUpResult r;
+        {
+            BusyPointer busy;
+            r = attendance::rollUpMonth(payrollContext());
+        }
+        Refresh_Import_Status_Grid();
+        if (!r.invalidLetters.isEmpty())
+            Messages::info(r.invalidLetters.join(QLatin1Char('\n')));
+        if (!r.problems.isEmpty())
+            Messages::warning(r.problems.join(QLatin1Char('\n')));
+        Messages::info(r.message);
+        return r.status == attendance::RollUpResult::Status::Updated;
+    } catch (const std::exception& e) {
+        Messages::error(e, objectName(), QStringLiteral("Command2_Click"));
+    }
+    return false;
+}
+
+void IDAS::Command1_Click()
+{
+    unload();
+}
+
+} // namespace zorv

@@ -1,0 +1,574 @@
+#include "attendance/forms/tmsotf.h"
+#include "attendance/forms/attendanceformsupport.h"
+#include "core/logincontext.h"
+#include "core/lookups.h"
+#include "core/messages.h"
+#include "core/payrollcontextbuilder.h"
+#include "leave/leaveledger.h"
+#include "masters/masterrights.h"
+#include "platform/workbook/workbookerror.h"
+#include "security/userrights.h"
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace zorv {
+
+namespace {
+
+constexpr int kRowsShown = 24;
+
+QLineEdit* makeBox(QWidget* parent, const char* name)
+{
+    auto* b = new QLineEdit(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+QTableWidget* makeList(QWidget* parent, const char* name, const QStringList& headers)
+{
+    auto* t = new QTableWidget(parent);
+    t->setObjectName(QString::fromLatin1(name));
+    t->setColumnCount(int(headers.size()));
+    t->setHorizontalHeaderLabels(headers);
+    t->verticalHeader()->hide();
+    t->verticalHeader()->setDefaultSectionSize(20);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->setSelectionMode(QAbstractItemView::SingleSelection);
+    t->setColumnWidth(0, 240);
+    t->setColumnWidth(1, 180);
+    t->horizontalHeader()->setStretchLastSection(true);
+    return t;
+}
+
+} // namespace
+
+TMSOTF::TMSOTF(QWidget* parent)
+    : MenuForm(QStringLiteral("TMSOTF"), parent)
+{
+    setWindowTitle(QStringLiteral("Transport,meal,Shift and OverTime"));
+    auto* layout = new QVBoxLayout(body());
+    SSTab1 = new QTabWidget(body());
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+
+    // Quantities of the month.
+    auto* page1 = new QWidget(SSTab1);
+    auto* p1 = new QVBoxLayout(page1);
+    ATT_GRID = new QTableWidget(page1);
+    ATT_GRID->setObjectName(QStringLiteral("ATT_GRID"));
+    ATT_GRID->verticalHeader()->hide();
+    ATT_GRID->verticalHeader()->setDefaultSectionSize(20);
+    ATT_GRID->horizontalHeader()->setMinimumHeight(34);
+    ATT_GRID->setSelectionMode(QAbstractItemView::SingleSelection);
+    ATT_GRID->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    useCommittingEditor(ATT_GRID);
+    p1->addWidget(ATT_GRID, 1);
+    auto* p1b = new QHBoxLayout;
+    Command8 = makeButton(page1, "Command8", QStringLiteral("&Import Data From Excel"));
+    p1b->addWidget(Command8);
+    p1b->addStretch(1);
+    p1->addLayout(p1b);
+    SSTab1->addTab(page1, QStringLiteral("Transport, Meal, Shift and OverTime"));
+
+    // Rates of the employees.
+    auto* page2 = new QWidget(SSTab1);
+    auto* p2 = new QVBoxLayout(page2);
+    auto* f2 = new QFormLayout;
+    MEMP_ID = makeBox(page2, "MEMP_ID");
+    MEDPS_ID = makeBox(page2, "MEDPS_ID");
+    MRATE = makeBox(page2, "MRATE");
+    MRATE->setMaximumWidth(120);
+    MEMP_ID->setMaximumWidth(360);
+    MEDPS_ID->setMaximumWidth(360);
+    f2->addRow(QStringLiteral("Emp. Name"), MEMP_ID);
+    f2->addRow(QStringLiteral("EDPS Name"), MEDPS_ID);
+    f2->addRow(QStringLiteral("Rate"), MRATE);
+    p2->addLayout(f2);
+    auto* p2b = new QHBoxLayout;
+    Command3 = makeButton(page2, "Command3", QStringLiteral("&Save"));
+    Command7 = makeButton(page2, "Command7", QStringLiteral("&Delete"));
+    CMDIMPORTFROMEXCEL = makeButton(page2, "CMDIMPORTFROMEXCEL", QStringLiteral("Import From Excel"));
+    cmdAutoUpdateRate = makeButton(page2, "cmdAutoUpdateRate", QStringLiteral("Auto Update Rate"));
+    for (QPushButton* b : {Command3, Command7, CMDIMPORTFROMEXCEL, cmdAutoUpdateRate})
+        p2b->addWidget(b);
+    p2b->addStretch(1);
+    p2->addLayout(p2b);
+    p2->addWidget(new QLabel(QStringLiteral("Master Details"), page2));
+    DataGrid1 = makeList(page2, "DataGrid1", {QStringLiteral("Employee Name"), QStringLiteral("EDPS Name"), QStringLiteral("Rate")});
+    p2->addWidget(DataGrid1, 1);
+    SSTab1->addTab(page2, QStringLiteral("Master Entry"));
+
+    // Arrears of the month.
+    auto* page3 = new QWidget(SSTab1);
+    auto* p3 = new QVBoxLayout(page3);
+    auto* f3 = new QFormLayout;
+    MAREAR_EMP_NAME = makeBox(page3, "MAREAR_EMP_NAME");
+    MAREAR_EDPS = makeBox(page3, "MAREAR_EDPS");
+    MAREAR_AMOUNT = makeBox(page3, "MAREAR_AMOUNT");
+    MAREAR_AMOUNT->setMaximumWidth(120);
+    MAREAR_EMP_NAME->setMaximumWidth(360);
+    MAREAR_EDPS->setMaximumWidth(360);
+    f3->addRow(QStringLiteral("Emp. Name"), MAREAR_EMP_NAME);
+    f3->addRow(QStringLiteral("EDPS Name"), MAREAR_EDPS);
+    f3->addRow(QStringLiteral("Arear Amount"), MAREAR_AMOUNT);
+    p3->addLayout(f3);
+    auto* p3b = new QHBoxLayout;
+    Command10 = makeButton(page3, "Command10", QStringLiteral("&Save"));
+    p3b->addWidget(Command10);
+    p3b->addStretch(1);
+    p3->addLayout(p3b);
+    AREAR_GRID = makeList(page3, "AREAR_GRID", {QStringLiteral("Employee Name"), QStringLiteral("EDPS Name"), QStringLiteral("Arear Amount")});
+    p3->addWidget(AREAR_GRID, 1);
+    SSTab1->addTab(page3, QStringLiteral("Arrear"));
+    layout->addWidget(SSTab1, 1);
+
+    auto* bottom = new QHBoxLayout;
+    MFIND_TEXT = makeBox(body(), "MFIND_TEXT");
+    MFIND_TEXT->setReadOnly(true);
+    MFIND_TEXT->setMaximumWidth(320);
+    Command4 = makeButton(body(), "Command4", QStringLiteral("&Find"));
+    Command1 = makeButton(body(), "Command1", QStringLiteral("&Save"));
+    Command2 = makeButton(body(), "Command2", QStringLiteral("&Close"));
+    bottom->addWidget(MFIND_TEXT, 1);
+    bottom->addWidget(Command4);
+    bottom->addStretch(1);
+    bottom->addWidget(Command1);
+    bottom->addWidget(Command2);
+    layout->addLayout(bottom);
+
+    for (QLineEdit* box : {MEMP_ID, MEDPS_ID, MAREAR_EMP_NAME, MAREAR_EDPS})
+        box->installEventFilter(this);
+    connect(SSTab1, &QTabWidget::currentChanged, this, &TMSOTF::tabChanged);
+    connect(Command1, &QPushButton::clicked, this, [this] { Save_Records(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Close_Form(); });
+    connect(Command4, &QPushButton::clicked, this, [this] { Find_Employee(); });
+    connect(Command8, &QPushButton::clicked, this, [this] { Import_Quantities(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { Save_Rate(); });
+    connect(Command7, &QPushButton::clicked, this, [this] { DeleteRecords(true); });
+    connect(CMDIMPORTFROMEXCEL, &QPushButton::clicked, this, [this] { Import_Rates(); });
+    connect(cmdAutoUpdateRate, &QPushButton::clicked, this, [this] { Auto_Update_Rate(); });
+    connect(Command10, &QPushButton::clicked, this, [this] { Save_Arrear(); });
+    connect(MEMP_ID, &QLineEdit::editingFinished, this, [this] { Refresh_Grid(); });
+    connect(MEDPS_ID, &QLineEdit::editingFinished, this, [this] { MEDPS_ID_Validate(); });
+    connect(MAREAR_EMP_NAME, &QLineEdit::editingFinished, this, [this] { refreshAREAR_grid(); });
+    connect(MAREAR_EDPS, &QLineEdit::editingFinished, this, [this] { MAREAR_EDPS_Validate(); });
+    connect(DataGrid1, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (row < 0 || !DataGrid1->item(row, 0))
+            return;
+        MEMP_ID->setText(DataGrid1->item(row, 0)->text());
+        MEDPS_ID->setText(DataGrid1->item(row, 1)->text());
+        MEDPS_ID_Validate();
+    });
+    connect(ATT_GRID, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (m_building)
+            return;
+        const int h = item->column() - kFirstHeadColumn;
+        if (item->row() < int(m_grid.rows.size()) && h >= 0 && h < int(m_grid.heads.size()))
+            m_grid.rows[size_t(item->row())].cells[size_t(h)] = item->text().trimmed();
+    });
+    resize(900, 620);
+}
+
+void TMSOTF::Form_Load_Event()
+{
+    if (LTITLE)
+        LTITLE->setText(QStringLiteral("Transport,meal,Shift and OverTime"));
+    const bool may = security::userRights().has(attendanceRightsItem(), security::Right::Edit);
+    for (QPushButton* b : {Command1, Command8, Command3, Command7, CMDIMPORTFROMEXCEL, cmdAutoUpdateRate, Command10})
+        b->setEnabled(may);
+    Refresh_Grid();
+    Refresh_ATT_grid();
+    SSTab1->setCurrentIndex(0);
+}
+
+bool TMSOTF::mayWriteNow()
+{
+    return mayWrite(attendanceRightsItem(), security::Right::Edit);
+}
+
+void TMSOTF::Refresh_ATT_grid()
+{
+    try {
+        BusyPointer busy;
+        m_grid = attendance::loadQuantityGrid(payrollContext());
+        showQuantities();
+    } catch (const std::exception& e) {
+        Messages::error(e, objectName(), QStringLiteral("Refresh_ATT_grid"));
+    }
+}
+
+void TMSOTF::showQuantities()
+{
+    m_building = true;
+    const int heads = int(m_grid.heads.size());
+    ATT_GRID->clear();
+    ATT_GRID->setColumnCount(kFirstHeadColumn + heads + 1);
+    QStringList headers{QStringLiteral("Sno"), QStringLiteral("Emp. Name")};
+    for (const attendance::RatedHead& h : m_grid.heads)
+        headers << h.name;
+    headers << QString();
+    ATT_GRID->setHorizontalHeaderLabels(headers);
+    ATT_GRID->setColumnWidth(0, 40);
+    ATT_GRID->setColumnWidth(1, 240);
+    for (int c = 0; c < heads; ++c)
+        ATT_GRID->setColumnWidth(kFirstHeadColumn + c, std::clamp(520 / std::max(1, heads), 70, 130));
+    ATT_GRID->setColumnHidden(kFirstHeadColumn + heads, true);
+    const int n = int(m_grid.rows.size());
+    ATT_GRID->setRowCount(std::max(n + 1, kRowsShown));
+    for (int r = 0; r < ATT_GRID->rowCount(); ++r)
+        for (int c = 0; c < ATT_GRID->columnCount(); ++c) {
+            auto* item = new QTableWidgetItem;
+            const bool quantity = r < n && c >= kFirstHeadColumn && c < kFirstHeadColumn + heads;
+            if (!quantity)
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            ATT_GRID->setItem(r, c, item);
+        }
+    for (int r = 0; r < n; ++r) {
+        const attendance::QuantityRow& row = m_grid.rows[size_t(r)];
+        ATT_GRID->item(r, 0)->setText(QStringLiteral("%1").arg(r + 1, 2, 10, QLatin1Char('0')));
+        ATT_GRID->item(r, 1)->setText(row.caption());
+        ATT_GRID->item(r, kFirstHeadColumn + heads)->setText(QString::number(row.empId));
+        for (int h = 0; h < heads; ++h) {
+            ATT_GRID->item(r, kFirstHeadColumn + h)->setText(row.cells[size_t(h)]);
+            ATT_GRID->item(r, kFirstHeadColumn + h)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+    }
+    if (n > 0 && heads > 0)
+        ATT_GRID->setCurrentCell(0, kFirstHeadColumn);
+    m_building = false;
+}
+
+void TMSOTF::fillList(QTableWidget* list, const std::vector<attendance::ListRow>& rows)
+{
+    QSignalBlocker block(list);
+    list->setRowCount(int(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r) {
+        list->setItem(r, 0, new QTableWidgetItem(rows[size_t(r)].employee));
+        list->setItem(r, 1, new QTableWidgetItem(rows[size_t(r)].head));
+        auto* v = new QTableWidgetItem(QString::number(rows[size_t(r)].value, 'f', 2));
+        v->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        list->setItem(r, 2, v);
+    }
+}
+
+void TMSOTF::Refresh_Grid()
+{
+    try {
+        fillList(DataGrid1, attendance::rateList(payrollContext(), MEMP_ID->text()));
+    } catch (const std::exception& e) {
+        Messages::error(e, objectName(), QStringLiteral("Refresh_Grid"));
+    }
+}
+
+void TMSOTF::refreshAREAR_grid()
+{
+    try {
+        fillList(AREAR_GRID, attendance::arrearList(payrollContext(), MAREAR_EMP_NAME->text()));
+    } catch (const std::exception& e) {
+        Messages::error(e, objectName(), QStringLiteral("refreshAREAR_grid"));
+    }
+}
+
+void TMSOTF::tabChanged(int index)
+{
+    Command4->setVisible(index == 0);
+    MFIND_TEXT->setVisible(index == 0);
+    if (index == 0)
+        Refresh_ATT_grid();
+    else if (index == 1)
+        Refresh_Grid();
+    else
+        refreshAREAR_grid();
+}
+
+bool TMSOTF::Save_Records()
+{
+    try {
+        commitOpenEditor(ATT_GRID);
+        if (!mayWriteNow())
+            return false;
+        attendance::QuantitySaveResult r;
+        {
+            BusyPointer busy;
+            r = attendance::saveQuantities(payrollContext(), m_grid);
+        }
+        if (r.status != attendance::QuantitySaveResult::Status::Saved) {
+            Messages::info(r.message);
+            return false;
+        }
+        for (const QString& note : r.notes)
+            Messages::info(note);
+        if (!r.problems.isEmpty())
+            Messages::warning(r.problems.join(QLatin1Char('\n')));
+        Close_Form();
+        return true;
+    } catch (const std::exception& e) {
+        Messages::error(e, objectName(), QStringLiteral("Command1_Click"));
+        return false;
+    }
+}
+
+void TMSOTF::Close_Form()
+{
+    unload();
+}
+
+void TMSOTF::Find_Employee()
+{
+    try {
+        db::Params p;
+        const QString loc = leave::locationClause(payrollContext(), p);
+        const QString before = MFIND_TEXT->text();
+        MFIND_TEXT->setReadOnly(false);
+        Func_Help_Double_Column(QStringLiteral("EMP_CODE"), QStringLiteral("EMP_NAME"), QStringLiteral("EMP"), QString(),
+                                {QStringLiteral(" AND EMP_ID IN (SELECT DISTINCT EMP_ID FROM EMPRATE WHERE EMP_ID > 0)") + loc, p}, MFIND_TEXT,
+                                QStringLiteral("Find Employee..."));
+        MFIND_TEXT->setReadOnly(true);
+        const QString code = MFIND_TEXT->text().trimmed();
+        if (code.isEmpty() || code == before)
+            return;
+        const QVariant name = payrollContext().db.scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_CODE = ?"), {code});
+        if (!name.isValid()) {
+            Messages::info(QStringLiteral("Record not found..."));
+            return;
+        }
+        const QString caption = name.toString() + QStringLiteral(" (") + code + QLatin1Char(')');
+        MFIND_TEXT->setText(caption);
+        const int row = m_grid.rowOfCaption(caption);
+        ATT_GRID->setCurrentCell(row < 0 ? 0 : row, kFirstHeadColumn);
+        ATT_GRID->setFocus();
+    } catch (const std::exception& e) {
+        Messages::error(e, objectName(), QStringLiteral("Command4_Click"));
+    }
+}
+
+bool TMSOTF::Import_Quantities()
+{
+    try {
+        if (!mayWriteNow())
+            return false;
+        commitOpenEditor(ATT_GRID);
+        MFIND_TEXT->setReadOnly(false);
+        MFIND_TEXT->clear();
+        Func_Help(QStringLiteral("EDPS"), QStringLiteral("EDPS"), QString(),
+                  {QStringLiteral(" AND ID IN (SELECT DISTINCT EDPS_ID FROM VEMPRATE WHERE EDPS_ID > 0)"), {}}, MFIND_TEXT,
+                  QStringLiteral("Select Head..."));
+        MFIND_TEXT->setReadOnly(true);
+        const QString headName = MFIND_TEXT->text().trimmed();
+        if (headName.isEmpty())
+            return false;
+        const db::Database db = payrollContext().db;
+        const qint64 head = attendance::headIdByName(db, headName);
+        if (head == 0) {
+            Messages::info(QStringLiteral("Invalid Head..."));
+            return false;
+        }
+        if (m_grid.headIndex(head) < 0) {
+            Messages::info(QStringLiteral("Column Index Not Found in Grid..."));
+            return false;
+        }
+        const QString file = pickWorkbook(QStringLiteral("Import Data From Excel"), true);
+        if (file.isEmpty())
+            return false;
+        const attendance::QuantityImportResult r = attendance::importQuantities(m_grid, db, head, attendance::firstSheet(file));
+        if (!r.ok) {
+            Messages::info(r.message);
+            return false;
+        }
+        showQuantities();
+        return true;
+    } catch (const workbook::WorkbookError& e) {
+        Messages::info(e.text());
+    } catch (const std::exception& e) {
+        Messages::error(e, objectName(), QStringLiteral("Command8_Click"));
+    }
+    return false;
+}
+
+bool TMSOTF::refuse(const attendance::EntryResult& r, QLineEdit* employee, QLineEdit* head)
+{
+    if (r.ok)
+        return false;
+    Messages::info(r.message);
+    if (r.focus == QLatin1String("employee"))
+        employee->setFocus();
+    else if (r.focus == QLatin1String("head"))
+        head->setFocus();
+    return true;
+}
+
+bool TMSOTF::saveEntry(const char* procedure, QLineEdit* employee, QLineEdit* head, QLineEdit* value, const EntrySaver& save,
+                       const std::function<void()>& refresh)
+{
+    try {
+        if (!mayWriteNow())
+            return false;
+        if (refuse(save(payrollContext(), employee->text(), head->text(), payroll::leadingNumber(value->text())), employee, head))
+            return false;
+        value->clear();
+        head->clear();
+        refresh();
+        head->setFocus();
+        return true;
+    } catch (const std::exception& e) {
+        Messages::error(e, objectName(), QString::fromLatin1(procedure));
+        return false;
+    }
+}
+
+bool TMSOTF::Save_Rate()
+{
+    return saveEntry("Command3_Click", MEMP_ID, MEDPS_ID, MRATE, attendance::saveRate, [this] { Refresh_Grid(); });
+}
+
+bool TMSOTF::DeleteRecords(bool tellMissing)
+{
+    try {
+        if (!mayWrite(attendanceRightsItem(), security::Right::Delete))
+            return false;
+        qint64 emp = 0, head = 0;
+        const payroll::PayrollContext ctx = payrollContext();
+        const attendance::EntryResult names = attendance::resolveNames(ctx.db, MEMP_ID->text(), MEDPS_ID->text(), &emp, &head);
+        if (!names.ok || !attendance::rateOf(ctx.db, emp, head)) {
+            if (tellMissing)
+                Messages::info(QStringLiteral("Data Not Found"));
+            return false;
+        }
+        if (!Messages::question(QStringLiteral("Are You Sure to Delete...")))
+            return false;
+        const attendance::EntryResult r = attendance::deleteRate(ctx, MEMP_ID->text(), MEDPS_ID->text());
+        if (refuse(r, MEMP_ID, MEDPS_ID))
+            return false;
+        MRATE->clear();
+        Refresh_Grid();
+        MEMP_ID->setFocus();
+        return true;
+    } catch (const std::exception& e) {
+        Messages::error(e, objectName(), QStringLiteral("Command7_Click"));
+        return false;
+    }
+}
+
+bool TMSOTF::Import_Rates()
+{
+    try {
+        if (!mayWriteNow())
+            return false;
+        const QString file = pickWorkbook(QStringLiteral("Import From Excel"), true);
+        if (file.isEmpty())
+            return false;
+        attendance::RateImportResult r;
+        {
+            BusyPointer busy;
+            r = attendance::importRates(payrollContext(), attendance::firstSheet(file));
+        }
+        if (!r.ok) {
+            Messages::critical(r.message);
+            return false;
+        }
+        Refresh_Grid();
+        Messages::info(QStringLiteral("%1 rates saved, %2 removed.").arg(r.saved).arg(r.deleted));
+        return true;
+    } catch (const workbook::WorkbookError& e) {
+        Messages::info(e.text());
+    } catch (const std::exception& e) {
+        Messages::error(e, objectName(), QStringLiteral("CMDIMPORTFROMEXCEL_Click"));
+    }
+    return false;
+}
+
+bool TMSOTF::Auto_Update_Rate()
+{
+    try {
+        if (!mayWriteNow())
+            return false;
+        const payroll::PayrollContext ctx = payrollContext();
+        const attendance::WriteCheck check = attendance::checkMonth(ctx, ctx.monthStart);
+        if (!check.ok) {
+            Messages::info(check.message);
+            return false;
+        }
+        attendance::AutoRateResult r;
+        {
+            BusyPointer busy;
+            db::Transaction tx(ctx.db);
+            r = attendance::Auto_Update_OT_Rate(ctx);
+            tx.commit();
+        }
+        if (!r.done)
+            Messages::info(r.message);
+        Refresh_Grid();
+        Messages::info(QStringLiteral("Rate updated."));
+        return r.done;
+    } catch (const std::exception& e) {
+        Messages::error(e, objectName(), QStringLiteral("cmdAutoUpdateRate_Click"));
+        return false;
+    }
+}
+
+bool TMSOTF::Save_Arrear()
+{
+    return saveEntry("Command10_Click", MAREAR_EMP_NAME, MAREAR_EDPS, MAREAR_AMOUNT, attendance::saveArrear, [this] { refreshAREAR_grid(); });
+}
+
+void TMSOTF::MEDPS_ID_Validate()
+{
+    MRATE->clear();
+    const db::Database db = payrollContext().db;
+    const qint64 emp = attendance::employeeIdByName(db, MEMP_ID->text());
+    const qint64 head = attendance::headIdByName(db, MEDPS_ID->text());
+    if (emp > 0 && head > 0)
+        if (const auto rate = attendance::rateOf(db, emp, head))
+            MRATE->setText(leave::numberText(*rate));
+}
+
+void TMSOTF::MAREAR_EDPS_Validate()
+{
+    MAREAR_AMOUNT->clear();
+    const payroll::PayrollContext ctx = payrollContext();
+    const qint64 emp = attendance::employeeIdByName(ctx.db, MAREAR_EMP_NAME->text());
+    const qint64 head = attendance::headIdByName(ctx.db, MAREAR_EDPS->text());
+    if (emp > 0 && head > 0)
+        if (const auto arrear = attendance::arrearOf(ctx, emp, head))
+            MAREAR_AMOUNT->setText(leave::numberText(*arrear));
+}
+
+void TMSOTF::lookUp(QLineEdit* box)
+{
+    const db::Database db = payrollContext().db;
+    if (box == MEMP_ID || box == MAREAR_EMP_NAME) {
+        Show_Employee_Help(box, box, box->text(), {});
+    } else if (box == MEDPS_ID) {
+        Func_Help(QStringLiteral("EDPS"), QStringLiteral("EDPS"), box->text(),
+                  {QStringLiteral(" AND ATT_COL_NO = 0 AND ID NOT IN (SELECT EDPS_ID FROM EMPS WHERE EMP_ID = ?)"),
+                   {attendance::employeeIdByName(db, MEMP_ID->text())}},
+                  box, QStringLiteral("EDPS"));
+    } else if (box == MAREAR_EDPS) {
+        Func_Help(QStringLiteral("EDPS"), QStringLiteral("EDPS"), box->text(),
+                  {QStringLiteral(" AND EDPS.ID IN (SELECT EDPS_ID FROM EMPRATE WHERE EMP_ID = ?)"),
+                   {attendance::employeeIdByName(db, MAREAR_EMP_NAME->text())}},
+                  box, QStringLiteral("EDPS"));
+    }
+}
+
+bool TMSOTF::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2)
+        if (auto* box = qobject_cast<QLineEdit*>(watched)) {
+            lookUp(box);
+            return true;
+        }
+    return MenuForm::eventFilter(watched, event);
+}
+
+} // namespace zorv

@@ -1,0 +1,197 @@
+#include "attendance/punchsheet.h"
+#include "attendance/daycodes.h"
+#include "leave/leaveledger.h"
+#include "payroll/money/money.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace zorv::attendance {
+
+namespace {
+
+constexpr int kFirstRow = 8;
+constexpr int kLastRow = 65534;
+
+QDate sheetDate(const workbook::Cell& cell)
+{
+    if (cell.kind == workbook::CellKind::Date)
+        return cell.value.typeId() == QMetaType::QDateTime ? cell.value.toDateTime().date() : cell.value.toDate();
+    const QString text = cell.toString().trimmed().right(10).trimmed();
+    for (const char* f : {"dd/MM/yyyy", "d/M/yyyy"}) {
+        const QDate d = QDate::fromString(text, QString::fromLatin1(f));
+        if (d.isValid())
+            return d;
+    }
+    return {};
+}
+
+// Hours of a cell written as hours.minutes (or as a time of day), in decimal hours.
+bool sheetHours(const workbook::Cell& cell, double* hours)
+{
+    if (cell.kind == workbook::CellKind::Time) {
+        *hours = cell.value.toTime().msecsSinceStartOfDay() / 3600000.0;
+        return true;
+    }
+    const double hm = cellNumber(cell);
+    if (!daycode::isHoursMinutes(hm))
+        return false;
+    *hours = daycode::hoursMinutesToDecimal(hm);
+    return true;
+}
+
+} // namespace
+
+PunchSheet readPunchSheet(const PayrollContext& ctx, const workbook::Sheet& sheet)
+{
+    PunchSheet out;
+    out.date = sheetDate(sheet.cell(4, 4));
+    if (!out.date.isValid())
+        return out;
+    QHash<QString, QPair<qint64, qint64>> employees;   // code in upper case -> id, location
+    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP_CODE, EMP_ID, LOCATION FROM EMP ORDER BY EMP_ID")))
+        if (!employees.contains(r.value(0).toString().trimmed().toUpper()))
+            employees.insert(r.value(0).toString().trimmed().toUpper(), {r.value(1).toLongLong(), r.value(2).toLongLong()});
+    QSet<qint64> seen;
+    for (int row = kFirstRow; row <= kLastRow; ++row) {
+        const QString code = sheet.text(row, 2).trimmed();
+        if (code.isEmpty())
+            break;
+        const auto it = employees.constFind(code.toUpper());
+        if (it == employees.constEnd()) {
+            out.problems.push_back({row, QStringLiteral("Invalid Employee Code %1 (%2)").arg(code, sheet.text(row, 4).trimmed())});
+            continue;
+        }
+        if (!ctx.locationAllowed(int(it->second))) {
+            out.problems.push_back({row, QStringLiteral("Employee %1 is not in your locations").arg(code)});
+            continue;
+        }
+        if (seen.contains(it->first)) {
+            out.problems.push_back({row, QStringLiteral("Employee %1 appears twice").arg(code)});
+            continue;
+        }
+        seen.insert(it->first);
+        PunchRow p;
+        p.sheetRow = row;
+        p.empId = it->first;
+        p.inTime = money::twoDecimals(cellNumber(sheet.cell(row, 8)) * 24);
+        p.outTime = money::twoDecimals(cellNumber(sheet.cell(row, 9)) * 24);
+        const QString letter = sheet.text(row, 11).trimmed();
+        p.status = daycode::fromTimeOffice(letter);
+        if (p.status.isEmpty()) {
+            out.problems.push_back({row, QStringLiteral("Invalid Attendance Type \"%1\" for %2").arg(letter, code)});
+            continue;
+        }
+        if (!sheetHours(sheet.cell(row, 10), &p.totalHours) || !sheetHours(sheet.cell(row, 13), &p.lateHours)
+            || !sheetHours(sheet.cell(row, 14), &p.overtimeHours)) {
+            out.problems.push_back({row, QStringLiteral("Hours of %1 are not hours.minutes (minutes above 59)").arg(code)});
+            continue;
+        }
+        out.rows.push_back(p);
+    }
+    return out;
+}
+
+PunchImportResult importPunchSheet(const PayrollContext& ctx, const workbook::Sheet& sheet)
+{
+    PunchImportResult result;
+    if (leave::LWP_Leave_Head_Id(ctx) == 0) {
+        result.status = PunchImportResult::Status::NoLwpHead;
+        result.message = QStringLiteral("Please Go in Leave Master Create New Leave with Name ") + ctx.headLWP;
+        return result;
+    }
+    const PunchSheet ps = readPunchSheet(ctx, sheet);
+    result.date = ps.date;
+    if (!ps.date.isValid()) {
+        result.status = PunchImportResult::Status::BadDate;
+        result.message = QStringLiteral("Please Enter Month in [dd/mm/yyyy] Format in Excel Sheet In [D4] Column");
+        return result;
+    }
+    if (!ps.problems.empty()) {
+        result.status = PunchImportResult::Status::BadRows;
+        result.problems = ps.problems;
+        result.message = QStringLiteral("Nothing was imported. Put these rows right and import again:\n") + problemText(ps.problems);
+        return result;
+    }
+    const WriteCheck check = checkMonth(ctx, ps.date);
+    if (!check.ok) {
+        result.status = PunchImportResult::Status::MonthRefused;
+        result.message = check.message;
+        return result;
+    }
+    const db::Database& db = ctx.db;
+    db::Transaction tx(db);
+    QSqlQuery update = db.prepare(QStringLiteral("UPDATE ATTOT SET IN_TIME = ?, OUT_TIME = ?, TOT_HOUR = ?, LATE_HOUR = ?, OT_HOUR = ?, "
+                                                 "APL = ?, IMPORTYN = 'Y' WHERE EMP_ID = ? AND MONTH = ?"));
+    QSqlQuery insert = db.prepare(QStringLiteral("INSERT INTO ATTOT (IN_TIME, OUT_TIME, TOT_HOUR, LATE_HOUR, OT_HOUR, APL, IMPORTYN, "
+                                                 "EMP_ID, MONTH) VALUES (?, ?, ?, ?, ?, ?, 'Y', ?, ?)"));
+    for (const PunchRow& p : ps.rows) {
+        const db::Params values{p.inTime, p.outTime, p.totalHours, p.lateHours, p.overtimeHours, p.status, p.empId, db::dateParam(ps.date)};
+        db.run(update, values);
+        if (update.numRowsAffected() == 0)
+            db.run(insert, values);
+        ++result.imported;
+    }
+    tx.commit();
+    return result;
+}
+
+int Update_Record_Into_ATTOT(const PayrollContext& ctx)
+{
+    const db::Database& db = ctx.db;
+    const QDate first = ctx.monthStart;
+    const QDate last = ctx.monthEnd;
+    const QSet<int> offs = weeklyOffDays(ctx);
+    const HolidayCalendar holidays = HolidayCalendar::load(db, first, last);
+    QSet<QPair<qint64, QDate>> present;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, MONTH FROM ATTOT WHERE MONTH >= ? AND MONTH <= ?"),
+                                       {db::dateParam(first), db::dateParam(last)}))
+        present.insert({r.value(0).toLongLong(), r.value(1).toDate()});
+    db::Params p{db::dateParam(first), db::dateParam(last)};
+    const QString loc = leave::locationClause(ctx, p);
+    const auto employees = db.rows(QStringLiteral("SELECT DISTINCT ATT.EMP_ID, EMP.LOCATION FROM ATT, EMP WHERE ATT.EMP_ID = EMP.EMP_ID "
+                                                  "AND ATT.MONTH >= ? AND ATT.MONTH <= ?") + loc + QStringLiteral(" ORDER BY ATT.EMP_ID"),
+                                   p);
+    QSqlQuery insert = db.prepare(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH, APL) VALUES (?, ?, ?)"));
+    int added = 0;
+    for (QDate d = first; d <= last; d = d.addDays(1)) {
+        const bool off = offs.contains(d.dayOfWeek());
+        for (const QSqlRecord& e : employees) {
+            const qint64 emp = e.value(0).toLongLong();
+            if (present.contains({emp, d}))
+                continue;
+            QString letter = off ? daycode::kWeeklyOff : daycode::kAbsent;
+            if (holidays.isHoliday(d, e.value(1).toLongLong()))
+                letter = daycode::kHoliday;
+            db.run(insert, {emp, db::dateParam(d), letter});
+            ++added;
+        }
+    }
+    return added;
+}
+
+std::vector<ImportStatusDay> importStatus(const PayrollContext& ctx)
+{
+    const db::Database& db = ctx.db;
+    const QSet<int> offs = weeklyOffDays(ctx);
+    const HolidayCalendar holidays = HolidayCalendar::load(db, ctx.monthStart, ctx.monthEnd);
+    QSet<QDate> imported;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT DISTINCT MONTH FROM ATTOT WHERE IMPORTYN = 'Y' AND MONTH >= ? AND MONTH <= ?"),
+                                       {db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)}))
+        imported.insert(r.value(0).toDate());
+    std::vector<ImportStatusDay> days;
+    for (QDate d = ctx.monthStart; d <= ctx.monthEnd; d = d.addDays(1)) {
+        ImportStatusDay s;
+        s.date = d;
+        if (offs.contains(d.dayOfWeek()))
+            s.offOrHoliday = QStringLiteral("WEEKLY OFF");
+        else if (holidays.isAnyHoliday(d))
+            s.offOrHoliday = QStringLiteral("HOLIDAY");
+        else if (!imported.contains(d))
+            s.status = QStringLiteral("PENDING");
+        days.push_back(s);
+    }
+    return days;
+}
+
+} // namespace zorv::attendance

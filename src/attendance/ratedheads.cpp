@@ -1,0 +1,599 @@
+#include "attendance/ratedheads.h"
+#include "leave/leaveledger.h"
+#include "payroll/context/settingnumbers.h"
+#include "payroll/heads/formulainputs.h"
+#include "payroll/money/money.h"
+
+#include <QHash>
+#include <QSet>
+#include <map>
+
+namespace zorv::attendance {
+
+namespace {
+
+using Pair = QPair<qint64, qint64>;
+
+db::Params monthParams(const PayrollContext& ctx)
+{
+    return {db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)};
+}
+
+// " AND EMP_ID IN (SELECT EMP_ID FROM EMP WHERE EMP_ID > 0 <locations>)" for the user's employees.
+QString allowedEmployees(const PayrollContext& ctx, db::Params& p, const QString& column)
+{
+    const QString loc = leave::locationClause(ctx, p);
+    if (loc.isEmpty())
+        return {};
+    return QStringLiteral(" AND ") + column + QStringLiteral(" IN (SELECT EMP.EMP_ID FROM EMP WHERE EMP.EMP_ID > 0") + loc + QLatin1Char(')');
+}
+
+QString clientName(const PayrollContext& ctx)
+{
+    return ctx.settings.text(Setting::ReportsFolderName).trimmed().toUpper();
+}
+
+} // namespace
+
+int QuantityGrid::headIndex(qint64 headId) const
+{
+    for (int i = 0; i < int(heads.size()); ++i)
+        if (heads[size_t(i)].id == headId)
+            return i;
+    return -1;
+}
+
+int QuantityGrid::rowOfEmployee(qint64 empId) const
+{
+    for (int i = 0; i < int(rows.size()); ++i)
+        if (rows[size_t(i)].empId == empId)
+            return i;
+    return -1;
+}
+
+int QuantityGrid::rowOfCaption(const QString& caption) const
+{
+    for (int i = 0; i < int(rows.size()); ++i)
+        if (rows[size_t(i)].caption().trimmed().compare(caption.trimmed(), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QuantityGrid loadQuantityGrid(const PayrollContext& ctx)
+{
+    const db::Database& db = ctx.db;
+    QuantityGrid grid;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT DISTINCT EDPS.ID, EDPS.EDPS FROM EDPS, VEMPRATE WHERE VEMPRATE.EDPS_ID = EDPS.ID "
+                                                      "ORDER BY EDPS.EDPS, EDPS.ID")))
+        grid.heads.push_back({r.value(0).toLongLong(), r.value(1).toString()});
+    db::Params p;
+    const QString loc = leave::locationClause(ctx, p);
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT DISTINCT EMP.EMP_ID, EMP.EMP_NAME, EMP.EMP_CODE FROM EMP, VEMPRATE "
+                                                      "WHERE EMP.EMP_ID = VEMPRATE.EMP_ID")
+                                           + loc + QStringLiteral(" ORDER BY EMP.EMP_CODE, EMP.EMP_ID"),
+                                       p)) {
+        QuantityRow row;
+        row.empId = r.value(0).toLongLong();
+        row.name = r.value(1).toString();
+        row.code = r.value(2).toString();
+        row.cells.assign(grid.heads.size(), QString());
+        grid.rows.push_back(row);
+    }
+    QHash<qint64, int> rowOf;
+    for (int i = 0; i < int(grid.rows.size()); ++i)
+        rowOf.insert(grid.rows[size_t(i)].empId, i);
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, EDPS_ID, QTY FROM TMSOT WHERE MONTH >= ? AND MONTH <= ? ORDER BY ID"),
+                                       monthParams(ctx))) {
+        const int row = rowOf.value(r.value(0).toLongLong(), -1);
+        const int head = grid.headIndex(r.value(1).toLongLong());
+        if (row >= 0 && head >= 0)
+            grid.rows[size_t(row)].cells[size_t(head)] = leave::numberText(r.value(2).toDouble());
+    }
+    return grid;
+}
+
+AutoRateResult Auto_Update_OT_Rate(const PayrollContext& ctx)
+{
+    const db::Database& db = ctx.db;
+    AutoRateResult result;
+    struct Head {
+        qint64 id = 0;
+        QString formula;
+    };
+    std::vector<Head> heads;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID, FORMULA1 FROM EDPS WHERE EDPS_NATURE = 'TMSOT' ORDER BY ID")))
+        heads.push_back({r.value(0).toLongLong(), r.value(1).toString().trimmed()});
+    const bool natureMode = !heads.empty();
+    if (!natureMode && ctx.settings.isBlank(Setting::OverTimePayableHead)) {
+        result.done = false;
+        result.message = QStringLiteral("Enter the OT Name in Control Setting");
+        return result;
+    }
+    if (!natureMode) {
+        const qint64 ot = headIdByName(db, ctx.settings.text(Setting::OverTimePayableHead));
+        if (ot == 0)
+            return result;
+        heads.push_back({ot, QString()});
+    }
+    const QString client = clientName(ctx);
+    const bool monthSum = natureMode || client == QLatin1String("VESKAR") || client == QLatin1String("MORVENT")
+                          || client == QLatin1String("GREEN OTTER");
+    const double days = ctx.monthEnd.day();
+    const double factor = ctx.settings.number(Setting::TMSOTDaysDivisionFactor);
+
+    for (const Head& head : heads) {
+        // Every employee of the user's locations gets a rate row for the head.
+        db::Params p{head.id};
+        const QString loc = leave::locationClause(ctx, p);
+        for (const QSqlRecord& e : db.rows(QStringLiteral("SELECT EMP.EMP_ID FROM EMP WHERE EMP.EMP_ID NOT IN "
+                                                          "(SELECT EMPRATE.EMP_ID FROM EMPRATE WHERE EMPRATE.EDPS_ID = ?)")
+                                               + loc,
+                                           p))
+            db.insert(QStringLiteral("INSERT INTO EMPRATE (EMP_ID, EDPS_ID) VALUES (?, ?)"), {e.value(0), head.id});
+
+        // The overtime amount A of each employee, without the rated head's own lines.
+        QHash<qint64, double> amounts;
+        const auto sums = monthSum
+                              ? db.rows(QStringLiteral("SELECT ATTS.EMP_ID, SUM(ATTS.AMOUNT) FROM ATTS, EDPS WHERE ATTS.EDPS_ID = EDPS.ID "
+                                                       "AND EDPS.OT = 1 AND ATTS.EDPS_ID <> ? AND ATTS.MONTH >= ? AND ATTS.MONTH <= ? "
+                                                       "GROUP BY ATTS.EMP_ID"),
+                                        {head.id, db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)})
+                              : db.rows(QStringLiteral("SELECT EMPS.EMP_ID, SUM(EMPS.AMOUNT) FROM EMPS, EDPS WHERE EMPS.EDPS_ID = EDPS.ID "
+                                                       "AND EDPS.OT = 1 AND EMPS.EDPS_ID <> ? GROUP BY EMPS.EMP_ID"),
+                                        {head.id});
+        for (const QSqlRecord& r : sums)
+            amounts.insert(r.value(0).toLongLong(), r.value(1).toDouble());
+
+        db::Params q{head.id};
+        const QString loc2 = leave::locationClause(ctx, q);
+        QSqlQuery write = db.prepare(QStringLiteral("UPDATE EMPRATE SET RATE = ?, RATE1 = ? WHERE ID = ?"));
+        for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMPRATE.ID, EMPRATE.EMP_ID FROM EMPRATE, EMP WHERE EMPRATE.EMP_ID = EMP.EMP_ID "
+                                                          "AND EMPRATE.EDPS_ID = ?")
+                                               + loc2 + QStringLiteral(" ORDER BY EMPRATE.ID"),
+                                           q)) {
+            const qint64 emp = r.value(1).toLongLong();
+            double rate = 0, rate1 = 0;
+            if (natureMode && !head.formula.isEmpty()) {
+                const payroll::heads::FormulaResult v = payroll::heads::evaluateEmployeeFormula(ctx, emp, head.formula);
+                rate = rate1 = v.ok ? money::twoDecimals(v.amount) : 0;
+            } else {
+                const auto a = amounts.constFind(emp);
+                if (a == amounts.constEnd())
+                    continue;
+                if (natureMode) {
+                    const double divisor = factor != 0 ? factor : days;
+                    rate = money::twoDecimals(*a / divisor / 8);
+                    rate1 = *a / divisor;
+                } else if (client == QLatin1String("VESKAR") || client == QLatin1String("MORVENT")) {
+                    rate = money::twoDecimals(*a / days / 8);
+                    rate1 = *a / days;
+                } else if (client == QLatin1String("GREEN OTTER")) {
+                    rate = money::twoDecimals(*a / 26 / 8);
+                    rate1 = *a / days;
+                } else {
+                    rate = money::twoDecimals(*a / 30 / 8);
+                    rate1 = money::twoDecimals(*a * 24 / 2080);
+                }
+            }
+            db.run(write, {rate, rate1, r.value(0)});
+            ++result.rated;
+        }
+    }
+    return result;
+}
+
+QList<qint64> Update_TMSOT_Into_ATTS(const PayrollContext& ctx, bool* noSource, int* linesLeft)
+{
+    const db::Database& db = ctx.db;
+    *noSource = false;
+    *linesLeft = 0;
+    const QString notAsset = QStringLiteral(" AND EDPS_ID NOT IN (SELECT ID FROM EDPS WHERE EDPS_NATURE = 'ASSET')");
+    db::Params p = monthParams(ctx);
+    const QString mine = allowedEmployees(ctx, p, QStringLiteral("EMP_ID"));
+    const QString cond = QStringLiteral(" AND MONTH >= ? AND MONTH <= ?") + notAsset + mine;
+    const auto source = db.rows(QStringLiteral("SELECT EMP_ID, EDPS_ID, QTY, RATE, AMOUNT, AREAR_AMOUNT FROM TMSOT WHERE ID > 0") + cond
+                                    + QStringLiteral(" ORDER BY EMP_ID, ID"),
+                                p);
+    if (source.empty()) {
+        *noSource = true;
+        return {};
+    }
+    QList<qint64> employees;
+    db.execute(QStringLiteral("UPDATE ATTS SET UPDATEYN = 0 WHERE GROUP_NO = 3") + cond, p);
+    QHash<Pair, qint64> lines;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, EDPS_ID, ID FROM ATTS WHERE GROUP_NO = 3") + cond
+                                           + QStringLiteral(" ORDER BY EMP_ID, EDPS_ID, ID"),
+                                       p)) {
+        const Pair key{r.value(0).toLongLong(), r.value(1).toLongLong()};
+        if (!lines.contains(key))
+            lines.insert(key, r.value(2).toLongLong());
+        if (!employees.contains(key.first))
+            employees << key.first;
+    }
+    for (const QSqlRecord& r : source) {
+        const Pair key{r.value(0).toLongLong(), r.value(1).toLongLong()};
+        const double qty = r.value(2).toDouble();
+        const double arrear = r.value(5).toDouble();
+        const double amount = r.value(4).toDouble();
+        const db::Params values{db::dateParam(ctx.monthStart), key.first, key.second, amount - arrear, amount - arrear, amount, arrear, qty,
+                                r.value(3).toDouble()};
+        qint64 id = lines.value(key, 0);
+        if (id == 0) {
+            id = db.insert(QStringLiteral("INSERT INTO ATTS (MONTH, EMP_ID, EDPS_ID, AMOUNT, BASE_AMOUNT, PAMOUNT, PAMOUNT_PRV, OT_QTY, OT_RATE, "
+                                          "GROUP_NO, UPDATEYN) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 3, 1)"),
+                           values);
+            lines.insert(key, id);
+        } else {
+            db.execute(QStringLiteral("UPDATE ATTS SET MONTH = ?, EMP_ID = ?, EDPS_ID = ?, AMOUNT = ?, BASE_AMOUNT = ?, PAMOUNT = ?, "
+                                      "PAMOUNT_PRV = ?, OT_QTY = ?, OT_RATE = ?, GROUP_NO = 3, UPDATEYN = 1 WHERE ID = ?"),
+                       db::Params(values) << id);
+        }
+        if (qty == 0 && arrear == 0)
+            db.execute(QStringLiteral("DELETE FROM ATTS WHERE ID = ?"), {id});
+        if (!employees.contains(key.first))
+            employees << key.first;
+    }
+    db.execute(QStringLiteral("DELETE FROM ATTS WHERE UPDATEYN = 0 AND GROUP_NO = 3") + cond, p);
+    *linesLeft = db.scalar(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE GROUP_NO = 3") + cond, p).toInt();
+    return employees;
+}
+
+QuantitySaveResult saveQuantities(const PayrollContext& ctx, const QuantityGrid& grid)
+{
+    QuantitySaveResult result;
+    const db::Database& db = ctx.db;
+    const WriteCheck check = checkMonth(ctx, ctx.monthStart);
+    if (!check.ok) {
+        result.status = QuantitySaveResult::Status::MonthRefused;
+        result.message = check.message;
+        return result;
+    }
+    for (const QuantityRow& row : grid.rows)
+        if (!leave::employeeAllowed(ctx, row.empId)) {
+            result.status = QuantitySaveResult::Status::LocationRefused;
+            result.message = QStringLiteral("You are not allowed to work on this employee's location...");
+            return result;
+        }
+    db::Transaction tx(db);
+    const AutoRateResult autoRate = Auto_Update_OT_Rate(ctx);
+    if (!autoRate.done)
+        result.notes << autoRate.message;
+
+    const qint64 otHead = headIdByName(db, ctx.settings.text(Setting::OverTimePayableHead));
+    const qint64 esic = headIdByName(db, ctx.headESIC);
+    QSet<qint64> esicEmployees;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID FROM EMPS WHERE EDPS_ID = ?"), {esic}))
+        esicEmployees.insert(r.value(0).toLongLong());
+    QSet<qint64> esiHeads;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID FROM EDPS WHERE ESI = 1")))
+        esiHeads.insert(r.value(0).toLongLong());
+    QHash<Pair, double> rates;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, EDPS_ID, RATE FROM EMPRATE")))
+        rates.insert({r.value(0).toLongLong(), r.value(1).toLongLong()}, r.value(2).toDouble());
+    QHash<qint64, double> defaults;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID, EDPS_RATE FROM EDPS WHERE EDPS_RATE > 0")))
+        defaults.insert(r.value(0).toLongLong(), r.value(1).toDouble());
+    struct Stored {
+        qint64 id = 0;
+        double arrear = 0;
+    };
+    QHash<Pair, Stored> stored;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, EDPS_ID, ID, AREAR_AMOUNT FROM TMSOT WHERE EMP_ID > 0 AND MONTH >= ? "
+                                                      "AND MONTH <= ? ORDER BY ID DESC"),
+                                       monthParams(ctx)))
+        stored.insert({r.value(0).toLongLong(), r.value(1).toLongLong()}, {r.value(2).toLongLong(), r.value(3).toDouble()});
+
+    db::Params p = monthParams(ctx);
+    db.execute(QStringLiteral("UPDATE ATT SET OT_ESI_AMT = 0 WHERE EMP_ID > 0 AND MONTH >= ? AND MONTH <= ?")
+                   + allowedEmployees(ctx, p, QStringLiteral("EMP_ID")),
+               p);
+    const QString client = clientName(ctx);
+    const double factor = ctx.settings.number(Setting::TMSOTRateMultiplicationFactor);
+    const double esiPercent = ctx.esiPercent > 0 ? ctx.esiPercent : ctx.settings.number(Setting::ESIPercent);
+    for (const QuantityRow& row : grid.rows) {
+        for (size_t h = 0; h < grid.heads.size() && h < row.cells.size(); ++h) {
+            const qint64 head = grid.heads[h].id;
+            const Pair key{row.empId, head};
+            const double qty = payroll::leadingNumber(row.cells[h]);
+            double rate = rates.contains(key) ? rates.value(key) : defaults.value(head);
+            if (client == QLatin1String("VESKAR") && head == otHead)
+                rate *= 2;
+            else if (factor > 0)
+                rate *= factor;
+            const auto it = stored.constFind(key);
+            double amount = 0;
+            qint64 id = 0;
+            if (it == stored.constEnd()) {
+                if (qty == 0 || rate <= 0)
+                    continue;
+                amount = money::twoDecimals(qty * rate);
+                id = db.insert(QStringLiteral("INSERT INTO TMSOT (MONTH, EMP_ID, EDPS_ID, QTY, RATE, AMOUNT, OT_ESI_AMT) VALUES (?, ?, ?, ?, ?, ?, 0)"),
+                               {db::dateParam(ctx.monthStart), row.empId, head, qty, rate, amount});
+            } else if (qty == 0 || rate == 0) {
+                id = it->id;
+                amount = money::twoDecimals(it->arrear);
+                db.execute(QStringLiteral("UPDATE TMSOT SET OT_ESI_AMT = 0, QTY = 0, AMOUNT = ? WHERE ID = ?"), {amount, id});
+            } else {
+                id = it->id;
+                amount = money::twoDecimals(it->arrear + qty * rate);
+                db.execute(QStringLiteral("UPDATE TMSOT SET OT_ESI_AMT = 0, QTY = ?, RATE = ?, AMOUNT = ? WHERE ID = ?"), {qty, rate, amount, id});
+            }
+            ++result.rowsWritten;
+            if (esiHeads.contains(head) && esicEmployees.contains(row.empId)) {
+                const double esi = money::twoDecimals(amount * esiPercent / 100);
+                db.execute(QStringLiteral("UPDATE TMSOT SET OT_ESI_AMT = ? WHERE ID = ?"), {esi, id});
+                db.execute(QStringLiteral("UPDATE ATT SET OT_ESI_AMT = OT_ESI_AMT + ? WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"),
+                           {esi, row.empId, db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)});
+            }
+        }
+    }
+    bool noSource = false;
+    const QList<qint64> posted = Update_TMSOT_Into_ATTS(ctx, &noSource, &result.linesPosted);
+    if (noSource)
+        result.notes << QStringLiteral("Source Record Not Found...");
+    QList<qint64> recompute;
+    for (qint64 e : posted)
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"),
+                      {e, db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)})
+                .toInt()
+            > 0)
+            recompute << e;
+    result.problems = recomputeEmployees(ctx, recompute);
+    tx.commit();
+    return result;
+}
+
+std::optional<double> rateOf(const db::Database& db, qint64 empId, qint64 headId)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT RATE FROM EMPRATE WHERE EMP_ID = ? AND EDPS_ID = ?"), {empId, headId});
+    if (!v.isValid())
+        return std::nullopt;
+    return v.toDouble();
+}
+
+EntryResult resolveNames(const db::Database& db, const QString& employee, const QString& head, qint64* empId, qint64* headId)
+{
+    if (employee.trimmed().isEmpty())
+        return {false, QStringLiteral("Emp Name Can't Be Blank..."), QStringLiteral("employee")};
+    if (head.trimmed().isEmpty())
+        return {false, QStringLiteral("EDPS Can't Be Blank..."), QStringLiteral("head")};
+    *empId = employeeIdByName(db, employee);
+    if (*empId == 0)
+        return {false, QStringLiteral("Invalid Employee..."), QStringLiteral("employee")};
+    *headId = headIdByName(db, head);
+    if (*headId == 0)
+        return {false, QStringLiteral("Invalid Head..."), QStringLiteral("head")};
+    return {};
+}
+
+namespace {
+// Names resolved, the employee within the user's locations and the salary month writable.
+EntryResult mayWriteEntry(const PayrollContext& ctx, const QString& employee, const QString& head, qint64* empId, qint64* headId)
+{
+    EntryResult r = resolveNames(ctx.db, employee, head, empId, headId);
+    if (!r.ok)
+        return r;
+    if (!leave::employeeAllowed(ctx, *empId))
+        return {false, QStringLiteral("You are not allowed to work on this employee's location..."), QStringLiteral("employee")};
+    const WriteCheck check = checkMonth(ctx, ctx.monthStart);
+    if (!check.ok)
+        return {false, check.message, QString()};
+    return {};
+}
+} // namespace
+
+EntryResult saveRate(const PayrollContext& ctx, const QString& employee, const QString& head, double rate)
+{
+    qint64 emp = 0, edps = 0;
+    const EntryResult r = mayWriteEntry(ctx, employee, head, &emp, &edps);
+    if (!r.ok)
+        return r;
+    db::Transaction tx(ctx.db);
+    if (ctx.db.execute(QStringLiteral("UPDATE EMPRATE SET RATE = ? WHERE EMP_ID = ? AND EDPS_ID = ?"), {rate, emp, edps}) == 0)
+        ctx.db.insert(QStringLiteral("INSERT INTO EMPRATE (EMP_ID, EDPS_ID, RATE) VALUES (?, ?, ?)"), {emp, edps, rate});
+    tx.commit();
+    return {};
+}
+
+EntryResult deleteRate(const PayrollContext& ctx, const QString& employee, const QString& head)
+{
+    qint64 emp = 0, edps = 0;
+    const EntryResult r = mayWriteEntry(ctx, employee, head, &emp, &edps);
+    if (!r.ok)
+        return r;
+    db::Transaction tx(ctx.db);
+    const int n = ctx.db.execute(QStringLiteral("DELETE FROM EMPRATE WHERE EMP_ID = ? AND EDPS_ID = ?"), {emp, edps});
+    tx.commit();
+    if (n == 0)
+        return {false, QStringLiteral("Data Not Found"), QString()};
+    return {};
+}
+
+std::optional<double> arrearOf(const PayrollContext& ctx, qint64 empId, qint64 headId)
+{
+    const QVariant v = ctx.db.scalar(QStringLiteral("SELECT AREAR_AMOUNT FROM TMSOT WHERE EMP_ID = ? AND EDPS_ID = ? AND MONTH >= ? "
+                                                    "AND MONTH <= ? ORDER BY ID"),
+                                     {empId, headId, db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)});
+    if (!v.isValid())
+        return std::nullopt;
+    return v.toDouble();
+}
+
+EntryResult saveArrear(const PayrollContext& ctx, const QString& employee, const QString& head, double amount)
+{
+    qint64 emp = 0, edps = 0;
+    const EntryResult r = mayWriteEntry(ctx, employee, head, &emp, &edps);
+    if (!r.ok)
+        return r;
+    db::Transaction tx(ctx.db);
+    const QVariant id = ctx.db.scalar(QStringLiteral("SELECT ID FROM TMSOT WHERE EMP_ID = ? AND EDPS_ID = ? AND MONTH >= ? AND MONTH <= ? "
+                                                     "ORDER BY ID"),
+                                      {emp, edps, db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)});
+    if (id.isValid())
+        ctx.db.execute(QStringLiteral("UPDATE TMSOT SET AREAR_AMOUNT = ? WHERE ID = ?"), {amount, id});
+    else
+        ctx.db.insert(QStringLiteral("INSERT INTO TMSOT (MONTH, EMP_ID, EDPS_ID, AREAR_AMOUNT) VALUES (?, ?, ?, ?)"),
+                      {db::dateParam(ctx.monthStart), emp, edps, amount});
+    tx.commit();
+    return {};
+}
+
+std::vector<ListRow> rateList(const PayrollContext& ctx, const QString& nameStart)
+{
+    db::Params p{nameStart.trimmed() + QLatin1Char('%')};
+    const QString loc = leave::locationClause(ctx, p);
+    std::vector<ListRow> out;
+    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP.EMP_NAME, EDPS.EDPS, EMPRATE.RATE FROM EDPS, EMPRATE, EMP "
+                                                          "WHERE EMPRATE.EMP_ID = EMP.EMP_ID AND EMPRATE.EDPS_ID = EDPS.ID AND EMP.EMP_NAME LIKE ?")
+                                               + loc + QStringLiteral(" ORDER BY EMP.EMP_NAME, EDPS.EDPS"),
+                                           p))
+        out.push_back({r.value(0).toString(), r.value(1).toString(), r.value(2).toDouble()});
+    return out;
+}
+
+std::vector<ListRow> arrearList(const PayrollContext& ctx, const QString& nameStart)
+{
+    std::vector<ListRow> out;
+    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP.EMP_NAME, EDPS.EDPS, TMSOT.AREAR_AMOUNT FROM EDPS, TMSOT, EMP "
+                                                          "WHERE TMSOT.EMP_ID = EMP.EMP_ID AND TMSOT.EDPS_ID = EDPS.ID AND TMSOT.MONTH >= ? "
+                                                          "AND TMSOT.MONTH <= ? AND EMP.EMP_NAME LIKE ? AND TMSOT.AREAR_AMOUNT > 0 "
+                                                          "ORDER BY EMP.EMP_NAME, EDPS.EDPS"),
+                                           {db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd), nameStart.trimmed() + QLatin1Char('%')}))
+        out.push_back({r.value(0).toString(), r.value(1).toString(), r.value(2).toDouble()});
+    return out;
+}
+
+namespace {
+
+constexpr int kLastImportRow = 60000;
+
+// Employees by code for the imports.
+class EmployeeCodes {
+public:
+    explicit EmployeeCodes(const db::Database& db)
+    {
+        for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_CODE, EMP_ID, LOCATION FROM EMP ORDER BY EMP_ID"))) {
+            const QString code = r.value(0).toString().trimmed().toUpper();
+            if (!m_codes.contains(code))
+                m_codes.insert(code, {r.value(1).toLongLong(), r.value(2).toLongLong()});
+        }
+    }
+    // The employee of a row's code; 0, with the row's problem noted, for an unknown code or (with
+    // a context) one outside the user's locations.
+    qint64 find(const QString& code, int row, const PayrollContext* ctx, std::vector<RowProblem>& problems) const
+    {
+        const auto e = m_codes.constFind(code.toUpper());
+        if (e == m_codes.constEnd()) {
+            problems.push_back({row, QStringLiteral("Invalid Code ") + code});
+            return 0;
+        }
+        if (ctx && !ctx->locationAllowed(int(e->second))) {
+            problems.push_back({row, QStringLiteral("Employee %1 is not in your locations").arg(code)});
+            return 0;
+        }
+        return e->first;
+    }
+
+private:
+    QHash<QString, QPair<qint64, qint64>> m_codes;   // id, location
+};
+
+QString importRefusal(const std::vector<RowProblem>& problems)
+{
+    return QStringLiteral("Nothing was imported. Put these rows right and import again:\n") + problemText(problems);
+}
+
+} // namespace
+
+RateImportResult importRates(const PayrollContext& ctx, const workbook::Sheet& sheet)
+{
+    RateImportResult result;
+    const db::Database& db = ctx.db;
+    std::vector<std::pair<int, qint64>> heads;   // sheet column, head id
+    for (int c = 4; c <= 22; ++c) {
+        const QString name = sheet.text(1, c).trimmed();
+        if (name.isEmpty())
+            break;
+        const qint64 id = headIdByName(db, name);
+        if (id == 0)
+            result.problems.push_back({1, QStringLiteral("Invalid Head ") + name});
+        heads.emplace_back(c, id);
+    }
+    const EmployeeCodes employees(db);
+    struct Rate {
+        qint64 emp = 0;
+        qint64 head = 0;
+        double rate = 0;
+    };
+    std::vector<Rate> rates;
+    for (int r = 2; r <= kLastImportRow; ++r) {
+        const QString code = sheet.text(r, 2).trimmed();
+        if (code.isEmpty())
+            break;
+        const qint64 emp = employees.find(code, r, &ctx, result.problems);
+        if (emp == 0)
+            continue;
+        for (const auto& [column, head] : heads)
+            rates.push_back({emp, head, cellNumber(sheet.cell(r, column))});
+    }
+    if (!result.problems.empty()) {
+        result.ok = false;
+        result.message = importRefusal(result.problems);
+        return result;
+    }
+    const WriteCheck check = checkMonth(ctx, ctx.monthStart);
+    if (!check.ok) {
+        result.ok = false;
+        result.message = check.message;
+        return result;
+    }
+    db::Transaction tx(db);
+    for (const Rate& r : rates) {
+        if (r.rate > 0) {
+            if (db.execute(QStringLiteral("UPDATE EMPRATE SET RATE = ? WHERE EMP_ID = ? AND EDPS_ID = ?"), {r.rate, r.emp, r.head}) == 0)
+                db.insert(QStringLiteral("INSERT INTO EMPRATE (EMP_ID, EDPS_ID, RATE) VALUES (?, ?, ?)"), {r.emp, r.head, r.rate});
+            ++result.saved;
+        } else {
+            result.deleted += db.execute(QStringLiteral("DELETE FROM EMPRATE WHERE EMP_ID = ? AND EDPS_ID = ?"), {r.emp, r.head});
+        }
+    }
+    tx.commit();
+    return result;
+}
+
+QuantityImportResult importQuantities(QuantityGrid& grid, const db::Database& db, qint64 headId, const workbook::Sheet& sheet)
+{
+    QuantityImportResult result;
+    const int head = grid.headIndex(headId);
+    if (head < 0) {
+        result.ok = false;
+        result.message = QStringLiteral("Column Index Not Found in Grid...");
+        return result;
+    }
+    const EmployeeCodes employees(db);
+    std::vector<std::pair<int, QString>> values;
+    for (int r = 2; r <= kLastImportRow; ++r) {
+        const QString code = sheet.text(r, 1).trimmed();
+        if (code.isEmpty())
+            break;
+        const qint64 emp = employees.find(code, r, nullptr, result.problems);
+        if (emp == 0)
+            continue;
+        const int row = grid.rowOfEmployee(emp);
+        if (row < 0)
+            continue;
+        const QString text = sheet.text(r, 3).trimmed();
+        values.emplace_back(row, text.startsWith(QLatin1Char('Y'), Qt::CaseInsensitive) ? QStringLiteral("1") : text);
+    }
+    if (!result.problems.empty()) {
+        result.ok = false;
+        result.message = importRefusal(result.problems);
+        return result;
+    }
+    for (const auto& [row, text] : values)
+        grid.rows[size_t(row)].cells[size_t(head)] = text;
+    result.filled = int(values.size());
+    return result;
+}
+
+} // namespace zorv::attendance

@@ -1,0 +1,119 @@
+#pragma once
+#include "attendance/attendancecommon.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+// Rate-based heads (transport, meal, shift, overtime): the month's quantity grid, its save into
+// TMSOT and the group-3 salary lines, the automatic overtime rate, the employees' rates and the
+// month's arrears, and the two workbook imports.
+namespace zorv::attendance {
+
+struct RatedHead {
+    qint64 id = 0;
+    QString name;
+};
+
+struct QuantityRow {
+    qint64 empId = 0;
+    QString code;
+    QString name;
+    std::vector<QString> cells;      // per head: the quantity as typed ("" for none)
+    QString caption() const { return name + QStringLiteral(" (") + code + QLatin1Char(')'); }
+};
+
+struct QuantityGrid {
+    std::vector<RatedHead> heads;
+    std::vector<QuantityRow> rows;
+    int headIndex(qint64 headId) const;
+    int rowOfEmployee(qint64 empId) const;
+    int rowOfCaption(const QString& caption) const;
+};
+
+// Heads with a rate in VEMPRATE (by name) and the employees of the user's locations that have
+// one (by code), with the salary month's quantities.
+QuantityGrid loadQuantityGrid(const PayrollContext& ctx);
+
+struct AutoRateResult {
+    bool done = true;
+    QString message;                 // "Enter the OT Name in Control Setting" when not done
+    int rated = 0;                   // rate rows recomputed
+};
+// Makes sure the employees of the user's locations have a rate row for each head of nature
+// "TMSOT" (or, without such heads, for the overtime head) and recomputes those rates from the
+// amounts of the heads that count for overtime, leaving out the rated head's own lines. Other
+// heads' rates are never touched. Runs inside the caller's transaction.
+AutoRateResult Auto_Update_OT_Rate(const PayrollContext& ctx);
+
+struct QuantitySaveResult {
+    enum class Status { Saved, MonthRefused, LocationRefused };
+    Status status = Status::Saved;
+    QString message;                 // refusal
+    QStringList notes;               // "Enter the OT Name ...", "Source Record Not Found..."
+    int rowsWritten = 0;             // TMSOT rows added or changed
+    int linesPosted = 0;             // group-3 lines left in the month
+    QStringList problems;            // from the recompute
+};
+// The form's Save: the automatic rate, the grid's quantities into the month's TMSOT rows with
+// their rate, amount and ESI share, the posting of the month into group-3 lines and the
+// recompute, all in one transaction.
+QuantitySaveResult saveQuantities(const PayrollContext& ctx, const QuantityGrid& grid);
+
+// Posts the salary month's TMSOT rows of the user's locations into group-3 lines (heads of
+// nature "ASSET" untouched); gives the employees whose lines were written or removed, or
+// nothing with *noSource set when the month has no TMSOT row.
+QList<qint64> Update_TMSOT_Into_ATTS(const PayrollContext& ctx, bool* noSource, int* linesLeft);
+
+// ---- rates and arrears ----
+
+struct EntryResult {
+    bool ok = true;
+    QString message;                 // why not, in the system's words
+    QString focus;                   // the box to put right: "employee", "head" or ""
+};
+std::optional<double> rateOf(const db::Database& db, qint64 empId, qint64 headId);
+// Resolves the two names; refuses blank and unknown ones.
+EntryResult resolveNames(const db::Database& db, const QString& employee, const QString& head, qint64* empId, qint64* headId);
+EntryResult saveRate(const PayrollContext& ctx, const QString& employee, const QString& head, double rate);
+// Deletes the rate; "Data Not Found" when there is none.
+EntryResult deleteRate(const PayrollContext& ctx, const QString& employee, const QString& head);
+std::optional<double> arrearOf(const PayrollContext& ctx, qint64 empId, qint64 headId);
+EntryResult saveArrear(const PayrollContext& ctx, const QString& employee, const QString& head, double amount);
+
+struct ListRow {
+    QString employee;
+    QString head;
+    double value = 0;
+};
+// The rates of the employees of the user's locations whose name begins with the text.
+std::vector<ListRow> rateList(const PayrollContext& ctx, const QString& nameStart);
+// The salary month's arrears above 0 of the employees whose name begins with the text, by name.
+std::vector<ListRow> arrearList(const PayrollContext& ctx, const QString& nameStart);
+
+// ---- workbook imports ----
+
+struct RateImportResult {
+    bool ok = true;
+    QString message;
+    std::vector<RowProblem> problems;
+    int saved = 0;
+    int deleted = 0;
+};
+// Rate workbook: head names in row 1 from D to V, employee codes in B from row 2, each head's
+// rate under it; a rate not above 0 removes the employee's rate. Nothing is written when a head
+// or a code is unknown or outside the user's locations.
+RateImportResult importRates(const PayrollContext& ctx, const workbook::Sheet& sheet);
+
+struct QuantityImportResult {
+    bool ok = true;
+    QString message;
+    std::vector<RowProblem> problems;
+    int filled = 0;
+};
+// Quantity workbook: employee codes in A from row 2, the quantity in C (a text beginning with Y
+// is 1), into the head's column of the grid; nothing changes when a code is unknown.
+QuantityImportResult importQuantities(QuantityGrid& grid, const db::Database& db, qint64 headId, const workbook::Sheet& sheet);
+
+} // namespace zorv::attendance

@@ -1,0 +1,542 @@
+#include "attendance/register.h"
+#include "attendance/daycodes.h"
+#include "leave/leaveledger.h"
+#include "payroll/context/settingnumbers.h"
+#include "payroll/money/money.h"
+#include "platform/workbook/workbookwriter.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <algorithm>
+#include <map>
+
+namespace zorv::attendance {
+
+namespace {
+
+constexpr int kFirstSheetRow = 5;
+constexpr int kFirstDayColumn = 4;   // D
+constexpr int kLastSheetRow = 65534;
+
+QString firstCodeOf(const db::Database& db, const char* flag)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT LEAVE_CODE FROM LEAVEMST WHERE %1 = 1 AND LEAVE_CODE <> '' ORDER BY ID")
+                                     .arg(QString::fromLatin1(flag)));
+    return v.isValid() ? v.toString().trimmed() : QString();
+}
+
+bool sameCode(const QString& a, const QString& b)
+{
+    return !b.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Numeric codes first in numeric order, then the others by code.
+bool codeBefore(const RegisterRow& a, const RegisterRow& b)
+{
+    bool na = false, nb = false;
+    const qlonglong va = a.code.trimmed().toLongLong(&na);
+    const qlonglong vb = b.code.trimmed().toLongLong(&nb);
+    if (na != nb)
+        return na;
+    if (na && va != vb)
+        return va < vb;
+    const int c = a.code.compare(b.code, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a.empId < b.empId;
+}
+
+double hoursOf(const QString& text)
+{
+    double h = 0;
+    return parseHours(text, &h) ? h : payroll::leadingNumber(text);
+}
+
+} // namespace
+
+int AttendanceRegister::rowOfCode(const QString& code) const
+{
+    for (int i = 0; i < int(rows.size()); ++i)
+        if (rows[size_t(i)].code.trimmed().compare(code.trimmed(), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int yearOfMonth(const PayrollContext& ctx, int month)
+{
+    return month <= 3 ? ctx.fyEnd.year() : ctx.fyStart.year();
+}
+
+void registerPeriod(const PayrollContext& ctx, int month, QDate* start, QDate* end)
+{
+    const QDate first(yearOfMonth(ctx, month), month, 1);
+    const QDate cycle = ctx.settings.date(Setting::SalaryCycleStartDateDDMMYYYY);
+    if (cycle.isValid() && cycle.day() != 1) {
+        const QDate before = first.addMonths(-1);
+        *start = QDate(before.year(), before.month(), std::min(cycle.day(), before.daysInMonth()));
+        *end = start->addMonths(1).addDays(-1);
+    } else {
+        *start = first;
+        *end = first.addDays(first.daysInMonth() - 1);
+    }
+}
+
+QStringList registerDayCodes(const db::Database& db)
+{
+    QStringList codes;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT LEAVE_CODE, HOLIDAY, WEEKLY_OFF FROM LEAVEMST WHERE LEAVE_CODE <> '' "
+                                                      "ORDER BY LEAVE_CODE"))) {
+        const QString code = r.value(0).toString().trimmed();
+        codes << code;
+        if (r.value(1).toInt() == 0 && r.value(2).toInt() == 0 && code.compare(QLatin1String("P"), Qt::CaseInsensitive) != 0)
+            codes << QStringLiteral("H/") + code;
+    }
+    if (codes.isEmpty())
+        return codes;
+    if (!codes.contains(QStringLiteral("P"), Qt::CaseInsensitive))
+        codes << QStringLiteral("P") << QStringLiteral("P2");
+    return codes;
+}
+
+AttendanceRegister loadRegister(const PayrollContext& ctx, int month)
+{
+    const db::Database& db = ctx.db;
+    AttendanceRegister reg;
+    reg.month = month;
+    reg.year = yearOfMonth(ctx, month);
+    registerPeriod(ctx, month, &reg.start, &reg.end);
+    reg.dayCodes = registerDayCodes(db);
+    reg.weeklyOffCode = firstCodeOf(db, "WEEKLY_OFF");
+    reg.holidayCode = firstCodeOf(db, "HOLIDAY");
+    const WriteCheck check = checkMonth(ctx, reg.monthStart());
+    reg.saveAllowed = check.ok;
+    reg.saveRefusal = check.message;
+
+    const QDate mFirst = reg.monthStart();
+    const QDate mLast = mFirst.addDays(mFirst.daysInMonth() - 1);
+    db::Params p;
+    const QString loc = leave::locationClause(ctx, p);
+    p << db::dateParam(mFirst) << db::dateParam(mLast);
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, EMP_CODE, EMP_NAME, LOCATION FROM EMP WHERE EMP_ID > 0") + loc
+                                           + QStringLiteral(" AND (DOR IS NULL OR (DOR >= ? AND DOR <= ?))"),
+                                       p)) {
+        RegisterRow row;
+        row.empId = r.value(0).toLongLong();
+        row.code = r.value(1).toString();
+        row.name = r.value(2).toString();
+        row.location = r.value(3).toLongLong();
+        reg.rows.push_back(row);
+    }
+    std::sort(reg.rows.begin(), reg.rows.end(), codeBefore);
+
+    const int n = reg.days();
+    const QString fallback = ctx.settings.isY(Setting::PresentDaysValidationRequiredYN) ? daycode::kAbsent : daycode::kPresent;
+    const QSet<int> offs = weeklyOffDays(ctx);
+    const HolidayCalendar holidays = HolidayCalendar::load(db, reg.start, reg.end);
+    QHash<qint64, size_t> index;
+    for (size_t i = 0; i < reg.rows.size(); ++i) {
+        RegisterRow& row = reg.rows[i];
+        index.insert(row.empId, i);
+        row.codes.assign(size_t(n), fallback);
+        row.hours.assign(size_t(n), QString());
+        row.marks.assign(size_t(n), DayMark::None);
+        for (int k = 0; k < n; ++k) {
+            const QDate d = reg.dateOf(k);
+            if (!reg.weeklyOffCode.isEmpty() && offs.contains(d.dayOfWeek())) {
+                row.codes[size_t(k)] = reg.weeklyOffCode;
+                row.marks[size_t(k)] = DayMark::WeeklyOff;
+            }
+            if (!reg.holidayCode.isEmpty() && holidays.isHoliday(d, row.location)) {
+                row.codes[size_t(k)] = reg.holidayCode;
+                row.marks[size_t(k)] = DayMark::Holiday;
+            }
+        }
+    }
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, MONTH, LINK_TYPE, OT_QTY FROM ATTOT WHERE MONTH >= ? AND MONTH <= ?"),
+                                       {db::dateParam(reg.start), db::dateParam(reg.end)})) {
+        const auto it = index.constFind(r.value(0).toLongLong());
+        if (it == index.constEnd())
+            continue;
+        const int k = int(reg.start.daysTo(r.value(1).toDate()));
+        RegisterRow& row = reg.rows[*it];
+        row.codes[size_t(k)] = r.value(2).toString().trimmed();
+        const double h = r.value(3).toDouble();
+        row.hours[size_t(k)] = h == 0 ? QString() : leave::numberText(h);
+    }
+    return reg;
+}
+
+QString statusOfCode(const QString& code, const QString& weeklyOffCode, const QString& holidayCode)
+{
+    const QString c = code.trimmed().toUpper();
+    if (c == QLatin1String("P") || c == QLatin1String("P2"))
+        return daycode::kPresent;
+    if (sameCode(c, weeklyOffCode.trimmed()))
+        return daycode::kWeeklyOff;
+    if (sameCode(c, holidayCode.trimmed()))
+        return daycode::kHoliday;
+    if (c.contains(QLatin1String("H/")))
+        return daycode::kHalfDay;
+    return daycode::kAbsent;
+}
+
+double absenceOfCode(const QString& code, const QString& weeklyOffCode, const QString& holidayCode)
+{
+    return daycode::absentDays(statusOfCode(code, weeklyOffCode, holidayCode));
+}
+
+bool parseHours(const QString& text, double* hours)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        *hours = 0;
+        return true;
+    }
+    static const QRegularExpression clock(QStringLiteral("^(\\d{1,3}):([0-5]\\d)$"));
+    const QRegularExpressionMatch m = clock.match(t);
+    if (m.hasMatch()) {
+        *hours = m.captured(1).toDouble() + m.captured(2).toDouble() / 60.0;
+        return true;
+    }
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || v < 0)
+        return false;
+    *hours = v;
+    return true;
+}
+
+OvertimeSaveResult saveOvertime(const PayrollContext& ctx, const AttendanceRegister& reg)
+{
+    OvertimeSaveResult result;
+    const db::Database& db = ctx.db;
+    const qint64 head = headIdByName(db, ctx.settings.text(Setting::OverTimePayableHead));
+    if (head == 0) {
+        result.status = OvertimeSaveResult::Status::NoOvertimeHead;
+        result.message = QStringLiteral("Please define the Overtime Head in the controls.");
+        return result;
+    }
+    const double dailyHours = money::round(ctx.settings.number(Setting::DailyWorkingHoursForOvertime), 0, money::Rule::HalfEven);
+    if (dailyHours == 0) {
+        result.status = OvertimeSaveResult::Status::NoDailyHours;
+        result.message = QStringLiteral("Please define the Daily Working hours in the controls.");
+        return result;
+    }
+    QHash<qint64, double> bases;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMPS.EMP_ID, SUM(EMPS.AMOUNT) FROM EMPS, EDPS WHERE EMPS.EDPS_ID = EDPS.ID "
+                                                      "AND EDPS.OT = 1 GROUP BY EMPS.EMP_ID")))
+        bases.insert(r.value(0).toLongLong(), r.value(1).toDouble());
+    if (bases.isEmpty()) {
+        result.status = OvertimeSaveResult::Status::NoContributingHeads;
+        result.message = QStringLiteral("There are no Overtime contributing heads in the master");
+        return result;
+    }
+    const QDate first = reg.monthStart();
+    const QDate last = first.addDays(first.daysInMonth() - 1);
+    const int n = reg.days();
+    // Only the overtime lines this save makes: group 2 of the overtime head in the month.
+    std::map<qint64, std::vector<qint64>> lines;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, ID FROM ATTS WHERE EDPS_ID = ? AND GROUP_NO = 2 AND MONTH >= ? "
+                                                      "AND MONTH <= ? ORDER BY ID"),
+                                       {head, db::dateParam(first), db::dateParam(last)}))
+        lines[r.value(0).toLongLong()].push_back(r.value(1).toLongLong());
+    QSqlQuery update = db.prepare(QStringLiteral("UPDATE ATTOT SET OT_QTY = ? WHERE EMP_ID = ? AND MONTH = ?"));
+    QSqlQuery insert = db.prepare(QStringLiteral("INSERT INTO ATTOT (OT_QTY, EMP_ID, MONTH) VALUES (?, ?, ?)"));
+    for (const RegisterRow& row : reg.rows) {
+        double total = 0;
+        for (int k = 0; k < n && k < int(row.hours.size()); ++k) {
+            const double h = hoursOf(row.hours[size_t(k)]);
+            total += h;
+            const db::Params values{h, row.empId, db::dateParam(reg.dateOf(k))};
+            db.run(update, values);
+            if (update.numRowsAffected() == 0 && h != 0)
+                db.run(insert, values);
+        }
+        const auto had = lines.find(row.empId);
+        const auto base = bases.constFind(row.empId);
+        if (total > 0 && base != bases.constEnd()) {
+            const double amount = money::twoDecimals(*base / n / dailyHours * total);
+            if (had == lines.end() || had->second.empty()) {
+                db.insert(QStringLiteral("INSERT INTO ATTS (MONTH, EMP_ID, EDPS_ID, AMOUNT, BASE_AMOUNT, GROUP_NO) VALUES (?, ?, ?, ?, ?, 2)"),
+                          {db::dateParam(first), row.empId, head, amount, amount});
+            } else {
+                db.execute(QStringLiteral("UPDATE ATTS SET MONTH = ?, AMOUNT = ?, BASE_AMOUNT = ? WHERE ID = ?"),
+                           {db::dateParam(first), amount, amount, had->second.front()});
+                for (size_t k = 1; k < had->second.size(); ++k)
+                    db.execute(QStringLiteral("DELETE FROM ATTS WHERE ID = ?"), {had->second[k]});
+            }
+            ++result.lines;
+            result.employees << row.empId;
+        } else if (had != lines.end()) {
+            for (qint64 id : had->second)
+                db.execute(QStringLiteral("DELETE FROM ATTS WHERE ID = ?"), {id});
+            result.employees << row.empId;
+        }
+    }
+    result.message = QStringLiteral("Data Updated.");
+    return result;
+}
+
+namespace {
+
+struct LeaveHead {
+    qint64 id = 0;
+    bool lwp = false;
+    bool offOrHoliday = false;
+};
+
+RegisterSaveResult refuseUnlessWritable(const PayrollContext& ctx, const AttendanceRegister& reg)
+{
+    RegisterSaveResult result;
+    const WriteCheck check = checkMonth(ctx, reg.monthStart());
+    if (!check.ok) {
+        result.status = RegisterSaveResult::Status::MonthRefused;
+        result.message = check.message;
+        return result;
+    }
+    for (const RegisterRow& row : reg.rows)
+        if (!leave::employeeAllowed(ctx, row.empId)) {
+            result.status = RegisterSaveResult::Status::LocationRefused;
+            result.message = QStringLiteral("You are not allowed to work on this employee's location...");
+            return result;
+        }
+    return result;
+}
+
+// Employees of the list that have an employee-month in the month.
+QList<qint64> withEmployeeMonth(const db::Database& db, const QDate& first, const QList<qint64>& employees)
+{
+    QList<qint64> out;
+    const QDate last = first.addDays(first.daysInMonth() - 1);
+    for (qint64 e : employees)
+        if (!out.contains(e)
+            && db.scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"),
+                         {e, db::dateParam(first), db::dateParam(last)})
+                       .toInt()
+                   > 0)
+            out << e;
+    return out;
+}
+
+} // namespace
+
+RegisterSaveResult saveRegister(const PayrollContext& ctx, const AttendanceRegister& reg)
+{
+    RegisterSaveResult result = refuseUnlessWritable(ctx, reg);
+    if (result.status != RegisterSaveResult::Status::Saved)
+        return result;
+    const db::Database& db = ctx.db;
+    QHash<QString, LeaveHead> heads;   // by LEAVE_CODE in upper case
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID, LEAVE_CODE, LEAVE_HEAD, WEEKLY_OFF, HOLIDAY FROM LEAVEMST "
+                                                      "WHERE LEAVE_CODE <> '' ORDER BY ID"))) {
+        const QString code = r.value(1).toString().trimmed().toUpper();
+        if (heads.contains(code))
+            continue;
+        heads.insert(code, {r.value(0).toLongLong(), r.value(2).toString().trimmed().compare(ctx.headLWP, Qt::CaseInsensitive) == 0,
+                            r.value(3).toInt() != 0 || r.value(4).toInt() != 0});
+    }
+    const QDate first = reg.monthStart();
+    const QDate last = first.addDays(first.daysInMonth() - 1);
+    const int n = reg.days();
+
+    db::Transaction tx(db);
+    QHash<QPair<qint64, QDate>, qint64> stored;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, MONTH, ID FROM ATTOT WHERE MONTH >= ? AND MONTH <= ?"),
+                                       {db::dateParam(reg.start), db::dateParam(reg.end)}))
+        stored.insert({r.value(0).toLongLong(), r.value(1).toDate()}, r.value(2).toLongLong());
+    QSqlQuery updateDay = db.prepare(QStringLiteral("UPDATE ATTOT SET LINK_TYPE = ?, APL = ? WHERE ID = ?"));
+    QSqlQuery insertDay = db.prepare(QStringLiteral("INSERT INTO ATTOT (LINK_TYPE, APL, EMP_ID, MONTH) VALUES (?, ?, ?, ?)"));
+    QSqlQuery updateAbsence = db.prepare(QStringLiteral("UPDATE OT SET ABSCENT = ? WHERE EMP_ID = ? AND MONTH = ?"));
+    QSqlQuery insertAbsence = db.prepare(QStringLiteral("INSERT INTO OT (ABSCENT, EMP_ID, MONTH) VALUES (?, ?, ?)"));
+    QList<qint64> recompute;
+    for (const RegisterRow& row : reg.rows) {
+        // The register's own bookings of the period are rebuilt; leave booked elsewhere stays.
+        db.execute(QStringLiteral("DELETE FROM LEAVETRAN WHERE EMP_ID = ? AND DOC_TYPE = ? AND ATTENDYN = 1 AND DOC_DATE >= ? AND DOC_DATE <= ?"),
+                   {row.empId, leave::kTaken, db::dateParam(reg.start), db::dateParam(reg.end)});
+        db.execute(QStringLiteral("UPDATE OT SET ABSCENT = 0 WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"),
+                   {row.empId, db::dateParam(reg.start), db::dateParam(reg.end)});
+        std::map<qint64, double> taken;
+        double lop = 0;
+        for (int k = 0; k < n && k < int(row.codes.size()); ++k) {
+            const QString c = row.codes[size_t(k)].trimmed();
+            if (c.isEmpty())
+                continue;
+            const QDate d = reg.dateOf(k);
+            const QString linkType = c == QLatin1String("A") ? QStringLiteral("LWP") : c;
+            const QString status = statusOfCode(c, reg.weeklyOffCode, reg.holidayCode);
+            const auto it = stored.constFind({row.empId, d});
+            if (it != stored.constEnd())
+                db.run(updateDay, {linkType, status, *it});
+            else
+                db.run(insertDay, {linkType, status, row.empId, db::dateParam(d)});
+
+            QString x = c.mid(c.lastIndexOf(QLatin1Char('/')) + 1).trimmed().toUpper();
+            if (x == QLatin1String("A"))
+                x = QStringLiteral("LWP");
+            const auto head = heads.constFind(x);
+            if (status != daycode::kWeeklyOff && status != daycode::kHoliday && head != heads.constEnd() && !head->offOrHoliday) {
+                const double q = c.contains(QLatin1String("H/"), Qt::CaseInsensitive) ? 0.5 : 1;
+                taken[head->id] += q;
+                if (head->lwp)
+                    lop += q;
+            }
+            const double absent = absenceOfCode(c, reg.weeklyOffCode, reg.holidayCode);
+            if (absent > 0) {
+                db.run(updateAbsence, {absent, row.empId, db::dateParam(d)});
+                if (updateAbsence.numRowsAffected() == 0)
+                    db.run(insertAbsence, {absent, row.empId, db::dateParam(d)});
+            }
+        }
+        for (const auto& [headId, qty] : taken) {
+            const leave::LedgerQuantities q = leave::ledgerQuantities(leave::kTaken, qty);
+            db.insert(QStringLiteral("INSERT INTO LEAVETRAN (EMP_ID, DOC_TYPE, DOC_DATE, LEAVE_HEAD_ID, QTY, AQTY, ATTENDYN) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, 1)"),
+                      {row.empId, leave::kTaken, db::dateParam(first), headId, q.qty, q.aqty});
+        }
+        if (db.execute(QStringLiteral("UPDATE ATT SET LOP = ? + PRV_LOP WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"),
+                       {lop, row.empId, db::dateParam(first), db::dateParam(last)})
+            > 0)
+            recompute << row.empId;
+        ++result.employees;
+    }
+    result.overtime = saveOvertime(ctx, reg);
+    recompute += withEmployeeMonth(db, first, result.overtime.employees);
+    result.problems = recomputeEmployees(contextForMonth(ctx, first), withEmployeeMonth(db, first, recompute));
+    tx.commit();
+    result.message = QStringLiteral("Data Saved.");
+    return result;
+}
+
+RegisterSaveResult saveOvertimeOnly(const PayrollContext& ctx, const AttendanceRegister& reg)
+{
+    RegisterSaveResult result = refuseUnlessWritable(ctx, reg);
+    if (result.status != RegisterSaveResult::Status::Saved)
+        return result;
+    db::Transaction tx(ctx.db);
+    result.overtime = saveOvertime(ctx, reg);
+    const QDate first = reg.monthStart();
+    result.problems = recomputeEmployees(contextForMonth(ctx, first), withEmployeeMonth(ctx.db, first, result.overtime.employees));
+    tx.commit();
+    result.message = result.overtime.message;
+    return result;
+}
+
+void exportRegister(const PayrollContext& ctx, const AttendanceRegister& reg, RegisterSheet kind, const QString& file)
+{
+    workbook::WorkbookWriter book;
+    workbook::Worksheet& ws = book.addSheet(QStringLiteral("Sheet1"));
+    const QString printName = ctx.settings.text(Setting::PrintCompanyName).trimmed();
+    ws.setText(1, 1, printName.isEmpty() ? ctx.companyName : printName);
+    ws.setText(2, 1, kind == RegisterSheet::DayCodes ? QStringLiteral("Daily Attendance") : QStringLiteral("Overtime Hours"));
+    ws.setDate(3, 1, reg.start);
+    ws.setText(4, 1, QStringLiteral("S.No"));
+    ws.setText(4, 2, QStringLiteral("Emp Code"));
+    ws.setText(4, 3, QStringLiteral("Emp Name"));
+    const int n = reg.days();
+    for (int k = 0; k < n; ++k)
+        ws.setNumber(4, kFirstDayColumn + k, reg.dateOf(k).day());
+    int r = kFirstSheetRow;
+    for (const RegisterRow& row : reg.rows) {
+        ws.setNumber(r, 1, r - kFirstSheetRow + 1);
+        ws.setText(r, 2, row.code);
+        ws.setText(r, 3, row.name);
+        for (int k = 0; k < n; ++k) {
+            const QString v = kind == RegisterSheet::DayCodes ? row.codes[size_t(k)] : row.hours[size_t(k)];
+            if (v.isEmpty())
+                continue;
+            if (kind == RegisterSheet::OvertimeHours)
+                ws.setNumber(r, kFirstDayColumn + k, hoursOf(v));
+            else
+                ws.setText(r, kFirstDayColumn + k, v);
+        }
+        ++r;
+    }
+    ws.setBold(workbook::CellRange{4, 1, 4, kFirstDayColumn + n - 1});
+    ws.autoFitColumns();
+    book.save(file);
+}
+
+RegisterImportResult importRegister(AttendanceRegister& reg, RegisterSheet kind, const workbook::Sheet& sheet)
+{
+    RegisterImportResult result;
+    const workbook::Cell& a3 = sheet.cell(3, 1);
+    QDate sheetStart;
+    if (a3.kind == workbook::CellKind::Date)
+        sheetStart = a3.value.typeId() == QMetaType::QDateTime ? a3.value.toDateTime().date() : a3.value.toDate();
+    else
+        sheetStart = QDate::fromString(a3.toString().trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (sheetStart != reg.start) {
+        result.ok = false;
+        result.message = QStringLiteral("The workbook is not of the period from %1: cell A3 holds \"%2\".")
+                             .arg(reg.start.toString(QStringLiteral("dd/MM/yyyy")), a3.toString());
+        return result;
+    }
+    const int n = reg.days();
+    QStringList offered;
+    for (const QString& c : reg.dayCodes)
+        offered << c.toUpper();
+    if (!offered.contains(QStringLiteral("A")))
+        offered << QStringLiteral("A");
+    std::vector<std::pair<int, std::vector<QString>>> filled;
+    std::vector<bool> seen(reg.rows.size(), false);
+    for (int r = kFirstSheetRow; r <= kLastSheetRow; ++r) {
+        const QString code = sheet.text(r, 2).trimmed();
+        if (code.isEmpty())
+            break;
+        const int row = reg.rowOfCode(code);
+        if (row < 0) {
+            result.problems.push_back({r, QStringLiteral("Employee code %1 is not in the register").arg(code)});
+            continue;
+        }
+        if (seen[size_t(row)]) {
+            result.problems.push_back({r, QStringLiteral("Employee code %1 appears twice").arg(code)});
+            continue;
+        }
+        seen[size_t(row)] = true;
+        std::vector<QString> values(static_cast<size_t>(n));
+        QStringList bad;
+        for (int k = 0; k < n; ++k) {
+            const workbook::Cell& cell = sheet.cell(r, kFirstDayColumn + k);
+            const QString day = reg.dateOf(k).toString(QStringLiteral("dd/MM"));
+            if (kind == RegisterSheet::DayCodes) {
+                const QString v = cell.toString().trimmed().toUpper();
+                if (!v.isEmpty() && !offered.contains(v) && v != QLatin1String("LWP"))
+                    bad << QStringLiteral("%1 \"%2\"").arg(day, v);
+                values[size_t(k)] = v;
+            } else {
+                double h = 0;
+                bool ok = true;
+                if (cell.kind == workbook::CellKind::Time)
+                    h = cell.value.toTime().msecsSinceStartOfDay() / 3600000.0;
+                else if (cell.kind == workbook::CellKind::Number)
+                    h = cell.toNumber(), ok = h >= 0;
+                else
+                    ok = parseHours(cell.toString(), &h);
+                if (!ok)
+                    bad << QStringLiteral("%1 \"%2\"").arg(day, cell.toString());
+                values[size_t(k)] = h == 0 ? QString() : leave::numberText(h);
+            }
+        }
+        if (!bad.isEmpty()) {
+            result.problems.push_back({r, QStringLiteral("%1: %2 %3").arg(code,
+                                                                           kind == RegisterSheet::DayCodes ? QStringLiteral("unknown day code")
+                                                                                                           : QStringLiteral("hours that are no number"),
+                                                                           bad.join(QStringLiteral(", ")))});
+            continue;
+        }
+        filled.emplace_back(row, std::move(values));
+    }
+    if (!result.problems.empty()) {
+        result.ok = false;
+        result.message = QStringLiteral("Nothing was imported. Put these rows right and import again:\n") + problemText(result.problems);
+        return result;
+    }
+    for (auto& [row, values] : filled) {
+        if (kind == RegisterSheet::DayCodes)
+            reg.rows[size_t(row)].codes = std::move(values);
+        else
+            reg.rows[size_t(row)].hours = std::move(values);
+    }
+    result.rows = int(filled.size());
+    return result;
+}
+
+} // namespace zorv::attendance

@@ -1,0 +1,110 @@
+#pragma once
+#include "attendance/attendancecommon.h"
+
+#include <QColor>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// The daily attendance register of a chosen month: the grid of day codes and overtime hours,
+// its save into the register, the leave ledger, the absence rows and the employee-months, the
+// overtime pay line, and its workbook exchange.
+namespace zorv::attendance {
+
+enum class DayMark { None, WeeklyOff, Holiday };
+
+struct RegisterRow {
+    qint64 empId = 0;
+    QString code;
+    QString name;
+    qint64 location = 0;
+    std::vector<QString> codes;      // one per day of the period
+    std::vector<QString> hours;      // overtime hours per day, decimal hours as text ("" for none)
+    std::vector<DayMark> marks;      // weekly off and holiday marks, for the colours
+};
+
+struct AttendanceRegister {
+    int month = 0;                   // calendar month 1..12 and its year in the financial year
+    int year = 0;
+    QDate start;                     // the period: the month, or its salary cycle
+    QDate end;
+    QStringList dayCodes;            // the codes offered in every day cell
+    QString weeklyOffCode;           // LEAVE_CODE of the first head flagged weekly off, or ""
+    QString holidayCode;             // likewise for holidays
+    bool saveAllowed = false;        // the month rules let this month be changed
+    QString saveRefusal;             // why not
+    std::vector<RegisterRow> rows;
+
+    int days() const { return start.isValid() ? int(start.daysTo(end)) + 1 : 0; }
+    QDate dateOf(int day) const { return start.addDays(day); }
+    QDate monthStart() const { return QDate(year, month, 1); }
+    int rowOfCode(const QString& code) const;
+};
+
+// The year of a calendar month in the financial year (January to March: the year of its end).
+int yearOfMonth(const PayrollContext& ctx, int month);
+// The period of a month: its salary cycle when the setting "Salary Cycle Start Date" holds a
+// date whose day is not 1, else the calendar month.
+void registerPeriod(const PayrollContext& ctx, int month, QDate* start, QDate* end);
+// The codes offered in the day cells: every leave code, "H/" and the code for heads that are
+// neither weekly off nor holiday nor "P", then "P" and "P2" unless a head is coded "P".
+QStringList registerDayCodes(const db::Database& db);
+
+// The grid of a month: the employees of the user's locations in service or leaving in the
+// month, with their stored codes over the default, weekly-off and holiday codes.
+AttendanceRegister loadRegister(const PayrollContext& ctx, int month);
+
+// The status letter the register stores for a day code.
+QString statusOfCode(const QString& code, const QString& weeklyOffCode, const QString& holidayCode);
+// The days of absence a day code counts: 0 for present, weekly off and holiday, 0.5 for "H/"
+// codes, 1 for the others.
+double absenceOfCode(const QString& code, const QString& weeklyOffCode, const QString& holidayCode);
+
+struct OvertimeSaveResult {
+    enum class Status { Saved, NoOvertimeHead, NoDailyHours, NoContributingHeads };
+    Status status = Status::Saved;
+    QString message;                 // the refusal, or "Data Updated."
+    int lines = 0;                   // overtime lines written
+    QList<qint64> employees;         // employees whose hours or line changed
+};
+// The overtime save: every day's hours into the register (adding a register row where a day has
+// hours but no row), and each employee's month total into the overtime head's group-2 line.
+// Runs inside the caller's transaction; checks nothing of the month (the callers do).
+OvertimeSaveResult saveOvertime(const PayrollContext& ctx, const AttendanceRegister& reg);
+
+struct RegisterSaveResult {
+    enum class Status { Saved, MonthRefused, LocationRefused };
+    Status status = Status::Saved;
+    QString message;
+    int employees = 0;
+    OvertimeSaveResult overtime;
+    QStringList problems;            // from the recompute
+};
+// Saves the register and then the overtime grid in one transaction, and recomputes the
+// employees with an employee-month in the chosen month.
+RegisterSaveResult saveRegister(const PayrollContext& ctx, const AttendanceRegister& reg);
+// Saves only the overtime grid (the overtime frame's Save), with the same checks.
+RegisterSaveResult saveOvertimeOnly(const PayrollContext& ctx, const AttendanceRegister& reg);
+
+// The register workbook: A1 the company name, A3 the period's first day, row 4 the headings,
+// from row 5 one employee a row (A serial, B code, C name) and the days of the period from
+// column D. Day codes or overtime hours.
+enum class RegisterSheet { DayCodes, OvertimeHours };
+void exportRegister(const PayrollContext& ctx, const AttendanceRegister& reg, RegisterSheet kind, const QString& file);
+
+struct RegisterImportResult {
+    bool ok = true;
+    QString message;                 // "" when ok
+    std::vector<RowProblem> problems;
+    int rows = 0;                    // grid rows filled
+};
+// Reads a register workbook of the same layout into the grid; nothing changes in the grid when
+// any row is bad (an unknown code, a day code not offered, hours that are no number) or the
+// workbook is of another period.
+RegisterImportResult importRegister(AttendanceRegister& reg, RegisterSheet kind, const workbook::Sheet& sheet);
+
+// Overtime hours of a cell text: a number of decimal hours, or h:mm; false for anything else.
+bool parseHours(const QString& text, double* hours);
+
+} // namespace zorv::attendance

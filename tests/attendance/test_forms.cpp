@@ -1,0 +1,269 @@
+#include "attendance/forms/attendanceformsupport.h"
+#include "attendance/forms/frmattend.h"
+#include "attendance/forms/idas.h"
+#include "attendance/forms/othf.h"
+#include "attendance/forms/tmsotf.h"
+#include "core/formregistry.h"
+#include "core/logincontext.h"
+#include "payroll/context/settingnumbers.h"
+#include "platform/workbook/workbookwriter.h"
+#include "tests/masters/mastersfixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+namespace zorv::test {
+namespace {
+
+// Saves what an operator sees of a form at its opening size, for a look at the layout.
+void snapshot(QWidget& w, const char* name)
+{
+    const QString dir = qEnvironmentVariable("ZORV_ATTENDANCE_SHOTS");
+    if (dir.isEmpty())
+        return;
+    w.show();
+    QApplication::processEvents();
+    w.grab().save(QDir(dir).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+}
+
+// Types into a cell through the grid's editor and leaves the editor open.
+void typeIntoCell(QTableWidget* grid, int row, int column, const QString& text)
+{
+    grid->setCurrentCell(row, column);
+    grid->editItem(grid->item(row, column));
+    QLineEdit* editor = grid->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(text);
+}
+
+class AttendanceFormsTest : public MastersTest {
+protected:
+    void SetUp() override
+    {
+        MastersTest::SetUp();
+        if (IsSkipped())
+            return;
+        registerAttendanceForms();
+        a = addEmployee();
+        b = addEmployee();
+        db().execute(QStringLiteral("UPDATE EMP SET EMP_NAME = 'Asha Rao' WHERE EMP_ID = ?"), {a});
+        db().execute(QStringLiteral("UPDATE EMP SET EMP_NAME = 'Bimal Sen' WHERE EMP_ID = ?"), {b});
+        for (qint64 e : {a, b})
+            db().insert(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH, WORK_DAYS) VALUES (?, ?, 30)"), {e, db::dateParam(june)});
+        codeA = db().scalar(QStringLiteral("SELECT EMP_CODE FROM EMP WHERE EMP_ID = ?"), {a}).toString();
+    }
+    void TearDown() override
+    {
+        setAttendanceFileChooser({});
+        MastersTest::TearDown();
+    }
+    void setting(int n, const QString& value) { ctx().gControls[size_t(n)].value = value; }
+    QString chooseFile(const QString& file)
+    {
+        setAttendanceFileChooser([file](const QString&) { return file; });
+        return file;
+    }
+    qint64 addSalaryHead(const QString& name, bool ot = false)
+    {
+        return db().insert(QStringLiteral("INSERT INTO EDPS (EDPS, E_D, OT) VALUES (?, 'E', ?)"), {name, ot ? 1 : 0});
+    }
+    const QDate june{2024, 6, 1};
+    qint64 a = 0, b = 0;
+    QString codeA;
+    QTemporaryDir dir;
+};
+
+TEST_P(AttendanceFormsTest, PunchSheetWindowImportsAndRollsUp)
+{
+    IDAS form;
+    form.Form_Load_Event();
+    snapshot(form, "idas");
+    ASSERT_EQ(form.FF->rowCount(), 30);
+    EXPECT_EQ(form.FF->item(0, 2)->text(), QStringLiteral("PENDING"));
+
+    chooseFile(dir.filePath(QStringLiteral("punch.csv")));
+    EXPECT_FALSE(form.Command7_Click());
+    EXPECT_EQ(messages.last(), QStringLiteral("File Extension Should Only .XLS"));
+
+    workbook::WorkbookWriter book;
+    auto& ws = book.addSheet(QStringLiteral("Sheet1"));
+    ws.setText(4, 4, QStringLiteral("Date: 01/06/2024"));
+    ws.setText(8, 2, codeA);
+    ws.setNumber(8, 8, 0.375);
+    ws.setText(8, 11, QStringLiteral("P"));
+    ws.setText(9, 2, QStringLiteral("NOBODY"));
+    ws.setText(9, 4, QStringLiteral("Nobody at all"));
+    const QString bad = chooseFile(dir.filePath(QStringLiteral("punch.xlsx")));
+    book.save(bad);
+    EXPECT_FALSE(form.Command7_Click());
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("Row 9: Invalid Employee Code NOBODY (Nobody at all)"))) << messages.last().toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTOT")), 0);
+
+    ws.clearValue(9, 2);
+    book.save(bad);
+    EXPECT_TRUE(form.Command7_Click());
+    EXPECT_EQ(form.FF->item(0, 2)->text(), QString());
+
+    // The roll-up tells what is missing: here the late-coming head.
+    EXPECT_FALSE(form.Command2_Click());
+    EXPECT_EQ(messages.last(), QStringLiteral("Can't Update becuase Late Deduction Id is 0..."));
+}
+
+TEST_P(AttendanceFormsTest, RegisterKeepsTypedCodesAndRoundTripsItsWorkbook)
+{
+    db().execute(QStringLiteral("UPDATE LEAVEMST SET LEAVE_CODE = LEAVE_HEAD"));
+    setting(Setting::WeeklyOffDayName1, QStringLiteral("Sunday"));
+    frmAttend form;
+    form.Form_Load_Event();
+    form.chooseMonth(6);
+    snapshot(form, "frmattend");
+    ASSERT_EQ(form.vsAttend->rowCount(), 2);
+    EXPECT_TRUE(form.vsAttend->isColumnHidden(frmAttend::kFirstDayColumn + 30));
+    const int row = form.reg().rowOfCode(codeA);
+
+    typeIntoCell(form.vsAttend, row, frmAttend::kFirstDayColumn, QStringLiteral("cl"));
+    ASSERT_TRUE(form.cmdSAVE_Click());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT LINK_TYPE FROM ATTOT WHERE EMP_ID = ? AND MONTH = ?"), {a, db::dateParam(june)}).toString(),
+              QStringLiteral("CL"));
+    EXPECT_EQ(messages.last(), QStringLiteral("Data Saved."));
+
+    ASSERT_TRUE(form.Export_Attendance_To_Excel());
+    ASSERT_TRUE(QFileInfo::exists(form.lastExport()));
+    const auto before = form.reg().rows;
+    chooseFile(form.lastExport());
+    ASSERT_TRUE(form.Import_Attendance_From_Excel());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(form.reg().rows[i].codes, before[i].codes);
+
+    // A workbook with a code no leave head has is refused with its row named.
+    workbook::WorkbookWriter book;
+    auto& ws = book.addSheet(QStringLiteral("Sheet1"));
+    ws.setDate(3, 1, june);
+    ws.setText(5, 2, codeA);
+    ws.setText(5, 4, QStringLiteral("ZZ"));
+    const QString bad = chooseFile(dir.filePath(QStringLiteral("bad.xlsx")));
+    book.save(bad);
+    EXPECT_FALSE(form.Import_Attendance_From_Excel());
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("Row 5"))) << messages.last().toStdString();
+    EXPECT_EQ(form.vsAttend->item(row, frmAttend::kFirstDayColumn)->text(), QStringLiteral("CL"));
+
+    form.showOvertime(true);
+    snapshot(form, "frmattend_overtime");
+    typeIntoCell(form.VSOVERTIME, row, frmAttend::kFirstDayColumn, QStringLiteral("two"));
+    form.VSOVERTIME->setCurrentCell(row, frmAttend::kFirstDayColumn + 1);   // leaving the cell writes it
+    QApplication::processEvents();
+    EXPECT_EQ(form.reg().rows[size_t(row)].hours[0], QString());
+}
+
+TEST_P(AttendanceFormsTest, RegisterRefusesALockedMonthAndAUserWithoutRights)
+{
+    frmAttend form;
+    form.chooseMonth(6);
+    EXPECT_TRUE(form.cmdSAVE->isEnabled());
+    logOnClerk(attendanceRightsItem(), false, false, false);
+    EXPECT_FALSE(form.cmdSAVE_Click());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTOT")), 0);
+    ctx().gUserName = QStringLiteral("ADMIN");
+    db().insert(QStringLiteral("INSERT INTO MONTH_LOCK (MONTH_ID, MONTH_NAME, LOCKYN) VALUES (6, 'June', 1)"), {});
+    form.chooseMonth(6);
+    EXPECT_FALSE(form.cmdSAVE->isEnabled());
+    EXPECT_FALSE(form.cmdSAVE_Click());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTOT")), 0);
+}
+
+TEST_P(AttendanceFormsTest, RateHeadsFormKeepsTypedQuantityAndAsksBeforeDeleting)
+{
+    const qint64 transport = addSalaryHead(QStringLiteral("TRANSPORT"));
+    db().insert(QStringLiteral("INSERT INTO EMPRATE (EMP_ID, EDPS_ID, RATE) VALUES (?, ?, 20)"), {a, transport});
+    setting(Setting::OverTimePayableHead, QStringLiteral("TRANSPORT"));
+    {
+        TMSOTF form;
+        form.Form_Load_Event();
+        snapshot(form, "tmsotf");
+        ASSERT_EQ(form.grid().rows.size(), 1u);
+        EXPECT_EQ(form.ATT_GRID->rowCount(), 24);
+        typeIntoCell(form.ATT_GRID, 0, TMSOTF::kFirstHeadColumn, QStringLiteral("12"));
+        ASSERT_TRUE(form.Save_Records());
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT QTY FROM TMSOT WHERE EMP_ID = ? AND EDPS_ID = ?"), {a, transport}).toDouble(), 12);
+
+    TMSOTF form;
+    form.Form_Load_Event();
+    form.SSTab1->setCurrentIndex(1);
+    snapshot(form, "tmsotf_rates");
+    ASSERT_GE(form.DataGrid1->rowCount(), 1);
+    form.MEMP_ID->setText(QStringLiteral("Nobody"));
+    form.MEDPS_ID->setText(QStringLiteral("TRANSPORT"));
+    form.MRATE->setText(QStringLiteral("5"));
+    EXPECT_FALSE(form.Save_Rate());
+    EXPECT_EQ(messages.last(), QStringLiteral("Invalid Employee..."));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPRATE WHERE EMP_ID = 0")), 0);
+
+    form.MEMP_ID->setText(QStringLiteral("Asha Rao"));
+    messages.answer(false);
+    EXPECT_FALSE(form.DeleteRecords(true));
+    EXPECT_EQ(messages.last(), QStringLiteral("Are You Sure to Delete..."));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPRATE WHERE EMP_ID = ? AND EDPS_ID = ?"), {a, transport}), 1);
+    messages.answer(true);
+    EXPECT_TRUE(form.DeleteRecords(true));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPRATE WHERE EMP_ID = ? AND EDPS_ID = ?"), {a, transport}), 0);
+
+    form.SSTab1->setCurrentIndex(2);
+    form.MAREAR_EMP_NAME->setText(QStringLiteral("Asha Rao"));
+    form.MAREAR_EDPS->setText(QStringLiteral("NO HEAD"));
+    EXPECT_FALSE(form.Save_Arrear());
+    EXPECT_EQ(messages.last(), QStringLiteral("Invalid Head..."));
+    form.MAREAR_EDPS->setText(QStringLiteral("TRANSPORT"));
+    form.MAREAR_AMOUNT->setText(QStringLiteral("300"));
+    EXPECT_TRUE(form.Save_Arrear());
+    snapshot(form, "tmsotf_arrears");
+    EXPECT_EQ(form.AREAR_GRID->rowCount(), 1);
+}
+
+TEST_P(AttendanceFormsTest, ManualOvertimeDocuments)
+{
+    OTHF form;
+    form.Form_Load_Event();
+    form.Resize_Flex_Grid();
+    form.New_Record();
+    form.MEMP_ID->setText(QStringLiteral("Asha Rao"));
+    form.MOTH->setText(QStringLiteral("7.5 hours"));
+    ASSERT_TRUE(form.Save_Line());
+    form.MEMP_ID->setText(QStringLiteral("Bimal Sen"));
+    form.MOTH->setText(QStringLiteral("3"));
+    ASSERT_TRUE(form.Save_Line());
+    snapshot(form, "othf_panel");
+    EXPECT_EQ(form.PURCHDET_GRID->rowCount(), 2);
+    form.MEMP_ID->setText(QStringLiteral("Nobody"));
+    EXPECT_FALSE(form.Save_Line());
+    EXPECT_EQ(messages.last(), QStringLiteral("Invalid Employee"));
+    form.Cancel();
+    snapshot(form, "othf_list");
+    EXPECT_EQ(form.DataGrid1->item(0, 0)->text(), QStringLiteral("01"));
+
+    // A second document for June is refused.
+    form.New_Record();
+    form.MEMP_ID->setText(QStringLiteral("Asha Rao"));
+    EXPECT_FALSE(form.Save_Line());
+    EXPECT_EQ(messages.last(), QStringLiteral("This Month Has Been Already Processed"));
+    form.Cancel();
+
+    form.DataGrid1->setCurrentCell(0, 1);
+    messages.answer(true);
+    ASSERT_TRUE(form.Delete_Item());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OTMAN")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OTDETMAN")), 0);
+    EXPECT_TRUE(FormRegistry::hasForm(QStringLiteral("OTHF")));
+}
+
+ZORV_INSTANTIATE_BACKENDS(AttendanceFormsTest);
+
+} // namespace
+} // namespace zorv::test

@@ -1,0 +1,64 @@
+#include "attendance/manualot.h"
+#include "tests/attendance/attendancefixture.h"
+
+namespace zorv::test {
+namespace {
+
+using namespace zorv::attendance;
+
+class ManualOtTest : public AttendanceTest {};
+
+TEST_P(ManualOtTest, OneDocumentPerMonthOneLinePerEmployee)
+{
+    const qint64 a = addEmployee(QStringLiteral("E1"));
+    addEmployee(QStringLiteral("E2"));
+    const auto ctx = june2024();
+    EXPECT_EQ(otMonthOfName(ctx, QStringLiteral("march")), QDate(2025, 3, 1));
+    EXPECT_EQ(otMonthOfName(ctx, QStringLiteral("June")), june);
+    EXPECT_FALSE(otMonthOfName(ctx, QStringLiteral("Jun")).isValid());
+
+    EXPECT_EQ(saveOtLine(ctx, 0, {}, QStringLiteral("Name E1"), 2).message, QStringLiteral(" Month Name Can't Be Blank..."));
+    EXPECT_EQ(saveOtLine(ctx, 0, june, QString(), 2).message, QStringLiteral("Employee Name Can't Be Blank..."));
+    EXPECT_EQ(saveOtLine(ctx, 0, june, QStringLiteral("Nobody"), 2).message, QStringLiteral("Invalid Employee"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OTMAN")), 0);
+
+    OtSaveResult r = saveOtLine(ctx, 0, june, QStringLiteral("Name E1"), 7.5);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    const qint64 doc = r.documentId;
+    ASSERT_TRUE(saveOtLine(ctx, doc, june, QStringLiteral("Name E2"), 3).ok);
+    ASSERT_TRUE(saveOtLine(ctx, doc, june, QStringLiteral("Name E1"), 8).ok);   // the same employee again: one line
+    const auto lines = otLines(db(), doc);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].empId, a);
+    EXPECT_EQ(lines[0].hours, 8);
+    // A second document for June is refused; the open document's own month passes.
+    EXPECT_TRUE(monthHasOtDocument(db(), june, 0));
+    EXPECT_FALSE(monthHasOtDocument(db(), june, doc));
+    EXPECT_EQ(saveOtLine(ctx, 0, QDate(2024, 6, 15), QStringLiteral("Name E2"), 1).message, QStringLiteral("This Month Has Been Already Processed"));
+
+    EXPECT_EQ(deleteOtLine(ctx, doc, QStringLiteral("Nobody")).message, QStringLiteral("Record Not Found..."));
+    EXPECT_TRUE(deleteOtLine(ctx, doc, QStringLiteral("Name E2")).ok);
+    EXPECT_EQ(otLines(db(), doc).size(), 1u);
+    EXPECT_EQ(deleteOtDocument(ctx, doc + 1000).message, QStringLiteral("Record Not found..."));
+    EXPECT_TRUE(deleteOtDocument(ctx, doc).ok);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OTMAN")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OTDETMAN")), 0);
+}
+
+TEST_P(ManualOtTest, LockedMonthRefusesEveryWrite)
+{
+    addEmployee(QStringLiteral("E1"));
+    const auto ctx = june2024();
+    const OtSaveResult r = saveOtLine(ctx, 0, june, QStringLiteral("Name E1"), 2);
+    ASSERT_TRUE(r.ok);
+    lockMonth(6);
+    EXPECT_FALSE(saveOtLine(ctx, r.documentId, june, QStringLiteral("Name E1"), 3).ok);
+    EXPECT_FALSE(deleteOtLine(ctx, r.documentId, QStringLiteral("Name E1")).ok);
+    EXPECT_FALSE(deleteOtDocument(ctx, r.documentId).ok);
+    EXPECT_EQ(otLines(db(), r.documentId).front().hours, 2);
+}
+
+ZORV_INSTANTIATE_BACKENDS(ManualOtTest);
+
+} // namespace
+} // namespace zorv::test

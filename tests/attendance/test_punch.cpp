@@ -1,0 +1,224 @@
+#include "attendance/punchsheet.h"
+#include "attendance/rollup.h"
+#include "leave/leaveledger.h"
+#include "payroll/context/settingnumbers.h"
+#include "platform/workbook/workbookwriter.h"
+#include "tests/attendance/attendancefixture.h"
+
+namespace zorv::test {
+namespace {
+
+using namespace zorv::attendance;
+
+class PunchTest : public AttendanceTest {
+protected:
+    struct Punch {
+        QString code;
+        double in = 0, out = 0, total = 0;
+        QString status;
+        double late = 0, ot = 0;
+    };
+    workbook::Sheet punchSheet(const QString& d4, const std::vector<Punch>& rows)
+    {
+        return sheet([&](workbook::Worksheet& ws) {
+            ws.setText(4, 4, d4);
+            int r = 8;
+            for (const Punch& p : rows) {
+                ws.setText(r, 2, p.code);
+                ws.setText(r, 4, QStringLiteral("Name ") + p.code);
+                ws.setNumber(r, 8, p.in);
+                ws.setNumber(r, 9, p.out);
+                ws.setNumber(r, 10, p.total);
+                ws.setText(r, 11, p.status);
+                ws.setNumber(r, 13, p.late);
+                ws.setNumber(r, 14, p.ot);
+                ++r;
+            }
+        });
+    }
+    QSqlRecord registerRow(qint64 emp, const QDate& d)
+    {
+        return *db().row(QStringLiteral("SELECT IN_TIME, OUT_TIME, TOT_HOUR, LATE_HOUR, OT_HOUR, APL, IMPORTYN FROM ATTOT WHERE EMP_ID = ? AND MONTH = ?"),
+                         {emp, db::dateParam(d)});
+    }
+};
+
+TEST_P(PunchTest, ImportsADayInDecimalHoursAndTheWeeklyOffCode)
+{
+    const qint64 a = addEmployee(QStringLiteral("E1"));
+    const qint64 b = addEmployee(QStringLiteral("E2"));
+    const auto ctx = june2024();
+    const QDate day(2024, 6, 5);
+    PunchImportResult r = importPunchSheet(ctx, punchSheet(QStringLiteral("Date : 05/06/2024"),
+                                                           {{QStringLiteral("E1"), 0.375, 0.75, 8.30, QStringLiteral(" P "), 0.15, 1.30},
+                                                            {QStringLiteral("e2"), 0.3645833, 0, 0, QStringLiteral("H"), 0, 0}}));
+    ASSERT_EQ(r.status, PunchImportResult::Status::Imported) << r.message.toStdString();
+    EXPECT_EQ(r.date, day);
+    QSqlRecord ra = registerRow(a, day);
+    EXPECT_DOUBLE_EQ(ra.value(0).toDouble(), 9);
+    EXPECT_DOUBLE_EQ(ra.value(1).toDouble(), 18);
+    EXPECT_DOUBLE_EQ(ra.value(2).toDouble(), 8.5);
+    EXPECT_DOUBLE_EQ(ra.value(3).toDouble(), 0.25);
+    EXPECT_DOUBLE_EQ(ra.value(4).toDouble(), 1.5);
+    EXPECT_EQ(ra.value(5).toString(), QStringLiteral("P"));
+    EXPECT_EQ(ra.value(6).toString(), QStringLiteral("Y"));
+    QSqlRecord rb = registerRow(b, day);
+    EXPECT_DOUBLE_EQ(rb.value(0).toDouble(), 8.75);
+    EXPECT_EQ(rb.value(5).toString(), QStringLiteral("O"));   // the time office's weekly off
+
+    // The same day again rewrites each row in place.
+    r = importPunchSheet(ctx, punchSheet(QStringLiteral("05/06/2024"), {{QStringLiteral("E1"), 0.5, 0.75, 6, QStringLiteral("A"), 0, 0}}));
+    ASSERT_EQ(r.status, PunchImportResult::Status::Imported);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTOT")), 2);
+    EXPECT_EQ(registerRow(a, day).value(5).toString(), QStringLiteral("A"));
+    EXPECT_DOUBLE_EQ(registerRow(a, day).value(0).toDouble(), 12);
+}
+
+TEST_P(PunchTest, BadRowsAndBadDatesWriteNothing)
+{
+    for (const char* code : {"E1", "E4", "E5", "E6"})
+        addEmployee(QString::fromLatin1(code), QDate(2020, 1, 1), {}, 1);
+    addEmployee(QStringLiteral("E3"), QDate(2020, 1, 1), {}, 2);
+    auto ctx = june2024();
+    PunchImportResult r = importPunchSheet(ctx, punchSheet(QStringLiteral("June"), {{QStringLiteral("E1"), 0.375, 0.75, 8, QStringLiteral("P")}}));
+    EXPECT_EQ(r.status, PunchImportResult::Status::BadDate);
+    EXPECT_EQ(r.message, QStringLiteral("Please Enter Month in [dd/mm/yyyy] Format in Excel Sheet In [D4] Column"));
+
+    ctx.userLocations = {1};
+    r = importPunchSheet(ctx, punchSheet(QStringLiteral("06/06/2024"),
+                                         {{QStringLiteral("E1"), 0.375, 0.75, 8, QStringLiteral("P")},
+                                          {QStringLiteral("ZZ"), 0.375, 0.75, 8, QStringLiteral("P")},
+                                          {QStringLiteral("E4"), 0.375, 0.75, 8, QStringLiteral("Q")},
+                                          {QStringLiteral("E3"), 0.375, 0.75, 8, QStringLiteral("P")},
+                                          {QStringLiteral("E5"), 0.375, 0.75, 8.75, QStringLiteral("P")},
+                                          {QStringLiteral("E1"), 0.375, 0.75, 8, QStringLiteral("P")},
+                                          {QStringLiteral("E6"), 0.375, 0.75, 8, QStringLiteral("P")}}));
+    ASSERT_EQ(r.status, PunchImportResult::Status::BadRows);
+    std::vector<int> rows;
+    for (const RowProblem& p : r.problems)
+        rows.push_back(p.row);
+    EXPECT_EQ(rows, (std::vector<int>{9, 10, 11, 12, 13}));
+    EXPECT_TRUE(r.problems[0].reason.contains(QStringLiteral("ZZ")));
+    EXPECT_TRUE(r.problems[1].reason.contains(QStringLiteral("\"Q\"")));
+    EXPECT_TRUE(r.message.contains(QStringLiteral("Row 12")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTOT")), 0);
+}
+
+TEST_P(PunchTest, FillerMarksWeeklyOffsAndTheEmployeesOwnHolidays)
+{
+    const qint64 a = addEmployee(QStringLiteral("E1"), QDate(2020, 1, 1), {}, 1);
+    const qint64 b = addEmployee(QStringLiteral("E2"), QDate(2020, 1, 1), {}, 2);
+    addEmployee(QStringLiteral("E3"));   // no employee-month: nothing filled
+    addMonth(a, june);
+    addMonth(b, june);
+    // A holiday of location 1 on Sunday 9 June, one of every location on Monday 17 June.
+    const qint64 h1 = db().insert(QStringLiteral("INSERT INTO HOLLYDAY (HOLLYDAY_NAME, HOLLYDAY_DATE) VALUES ('X', ?)"),
+                                  {db::dateParam(QDate(2024, 6, 9))}, QStringLiteral("HOLLYDAY_ID"));
+    db().insert(QStringLiteral("INSERT INTO HOLIDAY_LOCATION (HOLIDAY_ID, LOCATION_ID) VALUES (?, 1)"), {h1});
+    db().insert(QStringLiteral("INSERT INTO HOLLYDAY (HOLLYDAY_NAME, HOLLYDAY_DATE) VALUES ('Y', ?)"), {db::dateParam(QDate(2024, 6, 17))},
+                QStringLiteral("HOLLYDAY_ID"));
+    const auto ctx = june2024({{Setting::WeeklyOffDayName1, QStringLiteral("sunday")}});
+    db::Transaction tx(db());
+    EXPECT_EQ(Update_Record_Into_ATTOT(ctx), 60);
+    tx.commit();
+    auto apl = [&](qint64 emp, int day) {
+        return db().scalar(QStringLiteral("SELECT APL FROM ATTOT WHERE EMP_ID = ? AND MONTH = ?"), {emp, db::dateParam(QDate(2024, 6, day))}).toString();
+    };
+    EXPECT_EQ(apl(a, 9), QStringLiteral("F"));
+    EXPECT_EQ(apl(b, 9), QStringLiteral("O"));
+    EXPECT_EQ(apl(a, 16), QStringLiteral("O"));
+    EXPECT_EQ(apl(b, 17), QStringLiteral("F"));
+    EXPECT_EQ(apl(a, 18), QStringLiteral("A"));
+
+    const auto status = importStatus(ctx);
+    ASSERT_EQ(status.size(), 30u);
+    EXPECT_EQ(status[8].offOrHoliday, QStringLiteral("WEEKLY OFF"));
+    EXPECT_EQ(status[16].offOrHoliday, QStringLiteral("HOLIDAY"));
+    EXPECT_EQ(status[17].status, QStringLiteral("PENDING"));
+    db().execute(QStringLiteral("UPDATE ATTOT SET IMPORTYN = 'Y' WHERE EMP_ID = ? AND MONTH = ?"), {a, db::dateParam(QDate(2024, 6, 18))});
+    EXPECT_EQ(importStatus(ctx)[17].status, QString());
+}
+
+TEST(AttendanceRollUpAmounts, OvertimeBands)
+{
+    EXPECT_NEAR(overtimeAmount(30000, 30, 4.5), 687.5, 1e-9);
+    EXPECT_NEAR(lateAmount(30000, 30, 0.75), 93.75, 1e-9);
+    EXPECT_NEAR(overtimeAmount(30000, 30, 3), 500, 1e-9);
+    EXPECT_NEAR(overtimeAmount(30000, 30, 3 + 1.0 / 60), 500 + 125.0 / 60, 1e-9);
+    EXPECT_LT(overtimeAmount(30000, 31, 4.5), 687.5);
+    EXPECT_EQ(overtimeAmount(0, 30, 4.5), 0);
+}
+
+TEST_P(PunchTest, RollUpPricesTheMonthAndBooksLossOfPayInDays)
+{
+    const qint64 basic = addSalaryHead(QStringLiteral("BASIC"), QStringLiteral("E"), true);
+    const qint64 otHead = addSalaryHead(QStringLiteral("OVERTIME"));
+    const qint64 lateHead = addSalaryHead(QStringLiteral("LATE"), QStringLiteral("D"));
+    const qint64 cl = addHead(QStringLiteral("CL"), QStringLiteral("Full Paid"));
+    const qint64 lwp = headId(QStringLiteral("LWP"));
+    const qint64 a = addEmployee(QStringLiteral("E1"));
+    structure(a, basic, 30000);
+    addMonth(a, june);
+    db().execute(QStringLiteral("UPDATE ATT SET PRV_LOP = 0.5 WHERE EMP_ID = ?"), {a});
+    // Five absent days, one half day, a day of overtime and late coming; other leave of 4 days in two rows.
+    for (int d = 1; d <= 5; ++d)
+        db().insert(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH, APL) VALUES (?, ?, 'A')"), {a, db::dateParam(QDate(2024, 6, d))});
+    db().insert(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH, APL) VALUES (?, ?, 'H')"), {a, db::dateParam(QDate(2024, 6, 6))});
+    db().insert(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH, APL, OT_HOUR, LATE_HOUR) VALUES (?, ?, 'P', 4.5, 0.75)"),
+                {a, db::dateParam(QDate(2024, 6, 7))});
+    db().insert(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH, APL) VALUES (?, ?, 'X')"), {a, db::dateParam(QDate(2024, 6, 8))});
+    addLedger(a, leave::kTaken, cl, june, 1, -1);
+    addLedger(a, leave::kTaken, cl, june, 3, -3);
+    // A rate-form posting of the overtime head stays as it is.
+    const qint64 posted = addLine(a, otHead, june, 111, 3);
+
+    auto ctx = june2024({{Setting::OverTimePayableHead, QStringLiteral("overtime")}, {Setting::WeeklyOffDayName1, QStringLiteral("Sunday")}});
+    RollUpResult r = rollUpMonth(ctx);
+    EXPECT_EQ(r.status, RollUpResult::Status::NoLateHead);
+    EXPECT_EQ(r.message, QStringLiteral("Can't Update becuase Late Deduction Id is 0..."));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTOT WHERE EMP_ID = ?"), {a}), 30);   // the filler ran
+
+    ctx.settings.setText(Setting::LateDeductionHead, QStringLiteral("LATE"));
+    r = rollUpMonth(ctx);
+    ASSERT_EQ(r.status, RollUpResult::Status::Updated) << r.message.toStdString();
+    EXPECT_EQ(r.message, QStringLiteral("Successfully Updated..."));
+    EXPECT_EQ(r.invalidLetters, QStringList{QStringLiteral("Invalid Attendance Type...X")});
+    EXPECT_NEAR(value(QStringLiteral("SELECT OT_AMT FROM ATTOT WHERE EMP_ID = ? AND MONTH = ?"), {a, db::dateParam(QDate(2024, 6, 7))}), 687.5, 1e-9);
+    EXPECT_NEAR(value(QStringLiteral("SELECT LATE_AMT FROM ATTOT WHERE EMP_ID = ? AND MONTH = ?"), {a, db::dateParam(QDate(2024, 6, 7))}), 93.75, 1e-9);
+    // Absent: days 1-5, half of day 6 and the 18 weekdays from 9 June the filler added as "A"
+    // (its four Sundays are weekly offs): 23.5 days, less 4 days of other leave.
+    const double lop = 19.5;
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT QTY FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ? AND DOC_TYPE = 'TAKEN'"), {a, lwp}), lop);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT AQTY FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ? AND DOC_TYPE = 'TAKEN'"), {a, lwp}), -lop);
+    EXPECT_DOUBLE_EQ(lopOf(a, june), lop + 0.5);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ? AND GROUP_NO = 2"), {a, otHead}), 1);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT AMOUNT FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ? AND GROUP_NO = 2"), {a, lateHead}), 94);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE ID = ?"), {posted}), 1);
+
+    // Hours cleared: the overtime line goes, the other leave rows stay, a second run books the same days.
+    db().execute(QStringLiteral("UPDATE ATTOT SET OT_HOUR = 0"));
+    r = rollUpMonth(ctx);
+    ASSERT_EQ(r.status, RollUpResult::Status::Updated);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ? AND GROUP_NO = 2"), {a, otHead}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE ID = ?"), {posted}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE LEAVE_HEAD_ID = ?"), {cl}), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE LEAVE_HEAD_ID = ?"), {lwp}), 1);
+}
+
+TEST_P(PunchTest, LockedMonthRefusesImportAndRollUp)
+{
+    const qint64 a = addEmployee(QStringLiteral("E1"));
+    addMonth(a, june);
+    lockMonth(6);
+    const auto ctx = june2024();
+    const PunchImportResult r = importPunchSheet(ctx, punchSheet(QStringLiteral("05/06/2024"), {{QStringLiteral("E1"), 0.375, 0.75, 8, QStringLiteral("P")}}));
+    EXPECT_EQ(r.status, PunchImportResult::Status::MonthRefused);
+    EXPECT_FALSE(r.message.isEmpty());
+    EXPECT_EQ(rollUpMonth(ctx).status, RollUpResult::Status::MonthRefused);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTOT")), 0);
+}
+
+ZORV_INSTANTIATE_BACKENDS(PunchTest);
+
+} // namespace
+} // namespace zorv::test

@@ -1,0 +1,221 @@
+#include "attendance/ratedheads.h"
+#include "payroll/context/settingnumbers.h"
+#include "platform/workbook/workbookwriter.h"
+#include "tests/attendance/attendancefixture.h"
+
+namespace zorv::test {
+namespace {
+
+using namespace zorv::attendance;
+
+class RatedTest : public AttendanceTest {
+protected:
+    void SetUp() override
+    {
+        AttendanceTest::SetUp();
+        if (IsSkipped())
+            return;
+        transport = addSalaryHead(QStringLiteral("TRANSPORT"), QStringLiteral("E"), false, true);
+        meal = addSalaryHead(QStringLiteral("MEAL"));
+        esic = addSalaryHead(QStringLiteral("ESIC"), QStringLiteral("D"));
+        a = addEmployee(QStringLiteral("E1"));
+        b = addEmployee(QStringLiteral("E2"));
+        addMonth(a, june);
+        addMonth(b, june);
+        structure(a, esic, 0);
+    }
+    double tmsot(const char* column, qint64 emp, qint64 head)
+    {
+        return value(QStringLiteral("SELECT %1 FROM TMSOT WHERE EMP_ID = ? AND EDPS_ID = ?").arg(QString::fromLatin1(column)), {emp, head});
+    }
+    double line(const char* column, qint64 emp, qint64 head)
+    {
+        return value(QStringLiteral("SELECT %1 FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ? AND GROUP_NO = 3").arg(QString::fromLatin1(column)),
+                     {emp, head});
+    }
+    qint64 transport = 0, meal = 0, esic = 0, a = 0, b = 0;
+};
+
+TEST_P(RatedTest, PostingWithArrearsRoundingAndEsi)
+{
+    auto ctx = june2024({{Setting::ESIPercent, QStringLiteral("0.75")}});
+    ASSERT_TRUE(saveRate(ctx, QStringLiteral("Name E1"), QStringLiteral("TRANSPORT"), 25).ok);
+    ASSERT_TRUE(saveRate(ctx, QStringLiteral("Name E2"), QStringLiteral("MEAL"), 0.125).ok);
+    ASSERT_TRUE(saveArrear(ctx, QStringLiteral("Name E1"), QStringLiteral("TRANSPORT"), 500).ok);
+    ASSERT_EQ(arrearOf(ctx, a, transport).value_or(-1), 500);
+    QuantityGrid grid = loadQuantityGrid(ctx);
+    ASSERT_EQ(grid.heads.size(), 2u);
+    ASSERT_EQ(grid.rows.size(), 2u);
+    grid.rows[size_t(grid.rowOfEmployee(a))].cells[size_t(grid.headIndex(transport))] = QStringLiteral("10 trips");
+    grid.rows[size_t(grid.rowOfEmployee(b))].cells[size_t(grid.headIndex(meal))] = QStringLiteral("19");
+    const QuantitySaveResult r = saveQuantities(ctx, grid);
+    ASSERT_EQ(r.status, QuantitySaveResult::Status::Saved) << r.message.toStdString();
+    EXPECT_EQ(tmsot("AMOUNT", a, transport), 750);
+    EXPECT_EQ(line("AMOUNT", a, transport), 250);
+    EXPECT_EQ(line("PAMOUNT", a, transport), 750);
+    EXPECT_EQ(line("PAMOUNT_PRV", a, transport), 500);
+    EXPECT_EQ(line("OT_QTY", a, transport), 10);
+    EXPECT_EQ(tmsot("AMOUNT", b, meal), 2.38);   // 19 x 0.125 = 2.375, half to even
+    // ESI on the ESI head of an employee with the ESIC head: 750 x 0.75 % = 5.625 -> 5.62.
+    EXPECT_EQ(tmsot("OT_ESI_AMT", a, transport), 5.62);
+    EXPECT_EQ(value(QStringLiteral("SELECT OT_ESI_AMT FROM ATT WHERE EMP_ID = ?"), {a}), 5.62);
+    EXPECT_EQ(tmsot("OT_ESI_AMT", b, meal), 0);
+
+    // Quantity 0 keeps the arrear alone; a second save changes nothing else.
+    grid = loadQuantityGrid(ctx);
+    EXPECT_EQ(grid.rows[size_t(grid.rowOfEmployee(a))].cells[size_t(grid.headIndex(transport))], QStringLiteral("10"));
+    grid.rows[size_t(grid.rowOfEmployee(a))].cells[size_t(grid.headIndex(transport))] = QString();
+    grid.rows[size_t(grid.rowOfEmployee(b))].cells[size_t(grid.headIndex(meal))] = QStringLiteral("0");
+    ASSERT_EQ(saveQuantities(ctx, grid).status, QuantitySaveResult::Status::Saved);
+    EXPECT_EQ(line("AMOUNT", a, transport), 0);
+    EXPECT_EQ(line("PAMOUNT", a, transport), 500);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ? AND GROUP_NO = 3"), {b}), 0);
+}
+
+TEST_P(RatedTest, SaveKeepsOtherHeadsRatesAndAppliesTheFactor)
+{
+    const qint64 basic = addSalaryHead(QStringLiteral("BASIC"), QStringLiteral("E"), true);
+    const qint64 shift = addSalaryHead(QStringLiteral("SHIFT OT"), QStringLiteral("E"), false, false, QStringLiteral("TMSOT"));
+    addLine(a, basic, june, 24000, 1);
+    auto ctx = june2024({{Setting::TMSOTRateMultiplicationFactor, QStringLiteral("2")}});
+    ASSERT_TRUE(saveRate(ctx, QStringLiteral("Name E1"), QStringLiteral("TRANSPORT"), 25).ok);
+    QuantityGrid grid = loadQuantityGrid(ctx);
+    grid.rows[size_t(grid.rowOfEmployee(a))].cells[size_t(grid.headIndex(transport))] = QStringLiteral("4");
+    ASSERT_EQ(saveQuantities(ctx, grid).status, QuantitySaveResult::Status::Saved);
+    EXPECT_EQ(rateOf(db(), a, transport).value_or(-1), 25);     // another head's rate stays
+    EXPECT_EQ(tmsot("RATE", a, transport), 50);
+    EXPECT_EQ(tmsot("AMOUNT", a, transport), 200);
+    EXPECT_TRUE(rateOf(db(), b, shift).has_value());              // every employee rated for the TMSOT head
+    EXPECT_EQ(rateOf(db(), a, shift).value_or(-1), 100);          // 24000 / 30 / 8
+}
+
+TEST_P(RatedTest, AutomaticRateLeavesOutTheHeadsOwnLines)
+{
+    const qint64 basic = addSalaryHead(QStringLiteral("BASIC"), QStringLiteral("E"), true);
+    const qint64 shift = addSalaryHead(QStringLiteral("SHIFT OT"), QStringLiteral("E"), true, false, QStringLiteral("TMSOT"));
+    const QDate july(2024, 7, 1);
+    addLine(a, basic, july, 24800, 1);
+    addLine(a, shift, july, 5000, 3);   // the head's own posted line counts for overtime but not for its rate
+    auto ctx = contextForMonth(june2024(), july);
+    AutoRateResult r = Auto_Update_OT_Rate(ctx);
+    ASSERT_TRUE(r.done);
+    EXPECT_EQ(rateOf(db(), a, shift).value_or(-1), 100);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT RATE1 FROM EMPRATE WHERE EMP_ID = ? AND EDPS_ID = ?"), {a, shift}), 800);
+    ctx.settings.setText(Setting::TMSOTDaysDivisionFactor, QStringLiteral("26"));
+    Auto_Update_OT_Rate(ctx);
+    EXPECT_EQ(rateOf(db(), a, shift).value_or(-1), 119.23);
+    EXPECT_NEAR(value(QStringLiteral("SELECT RATE1 FROM EMPRATE WHERE EMP_ID = ? AND EDPS_ID = ?"), {a, shift}), 24800.0 / 26, 1e-9);
+    // An employee without overtime amounts keeps a rate of 0.
+    EXPECT_EQ(rateOf(db(), b, shift).value_or(-1), 0);
+}
+
+TEST_P(RatedTest, AutomaticRateOfTheOvertimeHeadByClient)
+{
+    const qint64 basic = addSalaryHead(QStringLiteral("BASIC"), QStringLiteral("E"), true);
+    const qint64 ot = addSalaryHead(QStringLiteral("OVERTIME"));
+    structure(a, basic, 24000);
+    auto ctx = june2024();
+    AutoRateResult r = Auto_Update_OT_Rate(ctx);
+    EXPECT_FALSE(r.done);
+    EXPECT_EQ(r.message, QStringLiteral("Enter the OT Name in Control Setting"));
+    ctx.settings.setText(Setting::OverTimePayableHead, QStringLiteral("OVERTIME"));
+    r = Auto_Update_OT_Rate(ctx);
+    ASSERT_TRUE(r.done);
+    EXPECT_EQ(rateOf(db(), a, ot).value_or(-1), 100);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT RATE1 FROM EMPRATE WHERE EMP_ID = ? AND EDPS_ID = ?"), {a, ot}), 276.92);
+    // This client rates from the month's lines, not the structure.
+    ctx.settings.setText(Setting::ReportsFolderName, QStringLiteral("green otter"));
+    Auto_Update_OT_Rate(ctx);
+    EXPECT_EQ(rateOf(db(), a, ot).value_or(-1), 100);
+    addLine(a, basic, june, 24000, 1);
+    Auto_Update_OT_Rate(ctx);
+    EXPECT_EQ(rateOf(db(), a, ot).value_or(-1), 115.38);   // 24000 / 26 / 8
+}
+
+TEST_P(RatedTest, EntriesRefuseUnknownNamesAndLockedMonths)
+{
+    auto ctx = june2024();
+    struct Case {
+        const char* employee;
+        const char* head;
+        const char* message;
+    };
+    const Case cases[] = {{"", "TRANSPORT", "Emp Name Can't Be Blank..."},
+                          {"Name E1", "", "EDPS Can't Be Blank..."},
+                          {"Nobody", "TRANSPORT", "Invalid Employee..."},
+                          {"Name E1", "NO SUCH HEAD", "Invalid Head..."}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(saveRate(ctx, QString::fromLatin1(c.employee), QString::fromLatin1(c.head), 5).message, QString::fromLatin1(c.message));
+        EXPECT_EQ(saveArrear(ctx, QString::fromLatin1(c.employee), QString::fromLatin1(c.head), 5).message, QString::fromLatin1(c.message));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPRATE")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TMSOT")), 0);
+    EXPECT_EQ(deleteRate(ctx, QStringLiteral("Name E1"), QStringLiteral("TRANSPORT")).message, QStringLiteral("Data Not Found"));
+
+    lockMonth(6);
+    EXPECT_FALSE(saveRate(ctx, QStringLiteral("Name E1"), QStringLiteral("TRANSPORT"), 5).ok);
+    EXPECT_FALSE(saveArrear(ctx, QStringLiteral("Name E1"), QStringLiteral("TRANSPORT"), 5).ok);
+    EXPECT_EQ(saveQuantities(ctx, loadQuantityGrid(ctx)).status, QuantitySaveResult::Status::MonthRefused);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPRATE")), 0);
+}
+
+TEST_P(RatedTest, RateImportIsAllOrNothing)
+{
+    auto ctx = june2024();
+    ASSERT_TRUE(saveRate(ctx, QStringLiteral("Name E2"), QStringLiteral("MEAL"), 9).ok);
+    auto book = [&](const QString& secondCode, const QString& head2) {
+        return sheet([&](workbook::Worksheet& ws) {
+            ws.setText(1, 4, QStringLiteral("TRANSPORT"));
+            ws.setText(1, 5, head2);
+            ws.setText(2, 2, QStringLiteral("E1"));
+            ws.setNumber(2, 4, 12.5);
+            ws.setText(3, 2, secondCode);
+            ws.setText(3, 5, QStringLiteral("x"));   // not above 0: the rate goes
+        });
+    };
+    RateImportResult r = importRates(ctx, book(QStringLiteral("E9"), QStringLiteral("MEAL")));
+    EXPECT_FALSE(r.ok);
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(r.problems[0].row, 3);
+    r = importRates(ctx, book(QStringLiteral("E2"), QStringLiteral("SNACKS")));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.problems[0].reason, QStringLiteral("Invalid Head SNACKS"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPRATE")), 1);
+    r = importRates(ctx, book(QStringLiteral("E2"), QStringLiteral("MEAL")));
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(rateOf(db(), a, transport).value_or(-1), 12.5);
+    EXPECT_FALSE(rateOf(db(), b, meal).has_value());
+}
+
+TEST_P(RatedTest, QuantityImportFillsTheGridOnly)
+{
+    auto ctx = june2024();
+    ASSERT_TRUE(saveRate(ctx, QStringLiteral("Name E1"), QStringLiteral("TRANSPORT"), 25).ok);
+    ASSERT_TRUE(saveRate(ctx, QStringLiteral("Name E2"), QStringLiteral("MEAL"), 25).ok);
+    QuantityGrid grid = loadQuantityGrid(ctx);
+    const int col = grid.headIndex(transport);
+    auto book = [&](const QString& third) {
+        return sheet([&](workbook::Worksheet& ws) {
+            ws.setText(2, 1, QStringLiteral("E1"));
+            ws.setText(2, 3, QStringLiteral("yes"));
+            ws.setText(3, 1, QStringLiteral("E2"));
+            ws.setText(3, 3, QStringLiteral("no"));
+            ws.setText(4, 1, third);
+        });
+    };
+    QuantityImportResult r = importQuantities(grid, db(), transport, book(QStringLiteral("E7")));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.problems[0].row, 4);
+    EXPECT_EQ(grid.rows[size_t(grid.rowOfEmployee(a))].cells[size_t(col)], QString());
+    r = importQuantities(grid, db(), transport, book(QString()));
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(grid.rows[size_t(grid.rowOfEmployee(a))].cells[size_t(col)], QStringLiteral("1"));
+    EXPECT_EQ(grid.rows[size_t(grid.rowOfEmployee(b))].cells[size_t(col)], QStringLiteral("no"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TMSOT")), 0);
+    EXPECT_EQ(importQuantities(grid, db(), esic, book(QString())).message, QStringLiteral("Column Index Not Found in Grid..."));
+}
+
+ZORV_INSTANTIATE_BACKENDS(RatedTest);
+
+} // namespace
+} // namespace zorv::test

@@ -1,0 +1,214 @@
+#include "attendance/register.h"
+#include "leave/leaveledger.h"
+#include "payroll/context/settingnumbers.h"
+#include "platform/workbook/workbookwriter.h"
+#include "tests/attendance/attendancefixture.h"
+
+#include <QProcess>
+
+namespace zorv::test {
+namespace {
+
+using namespace zorv::attendance;
+
+class RegisterTest : public AttendanceTest {
+protected:
+    void SetUp() override
+    {
+        AttendanceTest::SetUp();
+        if (IsSkipped())
+            return;
+        setLeaveCode(QStringLiteral("LWP"), QStringLiteral("LWP"));
+        setLeaveCode(QStringLiteral("CL"), QStringLiteral("CL"));
+        setLeaveCode(QStringLiteral("WEEKLY OFF"), QStringLiteral("WO"), true, false);
+        setLeaveCode(QStringLiteral("HOLIDAY"), QStringLiteral("HD"), false, true);
+        a = addEmployee(QStringLiteral("2"));
+        b = addEmployee(QStringLiteral("10"));
+        addEmployee(QStringLiteral("X9"), QDate(2020, 1, 1), QDate(2024, 5, 31));   // left in May: not listed
+        addMonth(a, june);
+        db().insert(QStringLiteral("INSERT INTO HOLLYDAY (HOLLYDAY_NAME, HOLLYDAY_DATE) VALUES ('Y', ?)"), {db::dateParam(QDate(2024, 6, 17))},
+                    QStringLiteral("HOLLYDAY_ID"));
+    }
+    payroll::PayrollContext ctx() const { return june2024({{Setting::WeeklyOffDayName1, QStringLiteral("Sunday")}}); }
+    qint64 a = 0, b = 0;
+};
+
+TEST_P(RegisterTest, GridOffersTheCodesAndMarksOffDays)
+{
+    const AttendanceRegister reg = loadRegister(ctx(), 6);
+    EXPECT_EQ(reg.dayCodes.join(QLatin1Char('|')), QStringLiteral("CL|H/CL|HD|LWP|H/LWP|WO|P|P2"));
+    EXPECT_EQ(reg.days(), 30);
+    ASSERT_EQ(reg.rows.size(), 2u);
+    EXPECT_EQ(reg.rows[0].code, QStringLiteral("2"));    // numeric codes in numeric order
+    EXPECT_EQ(reg.rows[1].code, QStringLiteral("10"));
+    EXPECT_EQ(reg.rows[0].codes[0], QStringLiteral("P"));
+    EXPECT_EQ(reg.rows[0].codes[1], QStringLiteral("WO"));  // Sunday 2 June
+    EXPECT_EQ(reg.rows[0].marks[1], DayMark::WeeklyOff);
+    EXPECT_EQ(reg.rows[0].codes[16], QStringLiteral("HD"));
+    EXPECT_TRUE(reg.saveAllowed);
+}
+
+TEST_P(RegisterTest, SaveBooksLeaveButNotOffDaysAndKeepsOtherBookings)
+{
+    const qint64 cl = headId(QStringLiteral("CL"));
+    const qint64 lwp = headId(QStringLiteral("LWP"));
+    // Leave the monthly leave grid booked (ATTENDYN 0) stays through every register save.
+    addLedger(a, leave::kTaken, cl, june, 2, -2);
+    db().execute(QStringLiteral("UPDATE ATT SET PRV_LOP = 0.5 WHERE EMP_ID = ?"), {a});
+    AttendanceRegister reg = loadRegister(ctx(), 6);
+    RegisterRow& row = reg.rows[0];
+    row.codes[0] = QStringLiteral("A");
+    row.codes[2] = QStringLiteral("H/CL");
+    row.codes[3] = QStringLiteral("CL");
+    row.codes[4] = QString();   // blank: nothing stored for the day
+    for (int pass = 0; pass < 2; ++pass) {
+        const RegisterSaveResult r = saveRegister(ctx(), reg);
+        ASSERT_EQ(r.status, RegisterSaveResult::Status::Saved) << r.message.toStdString();
+        EXPECT_EQ(r.message, QStringLiteral("Data Saved."));
+    }
+    auto day = [&](int d) {
+        return db().row(QStringLiteral("SELECT LINK_TYPE, APL FROM ATTOT WHERE EMP_ID = ? AND MONTH = ?"), {a, db::dateParam(QDate(2024, 6, d))});
+    };
+    EXPECT_EQ(day(1)->value(0).toString(), QStringLiteral("LWP"));
+    EXPECT_EQ(day(1)->value(1).toString(), QStringLiteral("A"));
+    EXPECT_EQ(day(2)->value(1).toString(), QStringLiteral("O"));
+    EXPECT_EQ(day(3)->value(1).toString(), QStringLiteral("H"));
+    EXPECT_EQ(day(17)->value(1).toString(), QStringLiteral("F"));
+    EXPECT_FALSE(day(5).has_value());
+    // Register bookings: LWP 1, CL 1.5; weekly offs and holidays book nothing.
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SUM(QTY) FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ? AND ATTENDYN = 1"), {a, lwp}), 1);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SUM(QTY) FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ? AND ATTENDYN = 1"), {a, cl}), 1.5);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SUM(QTY) FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ? AND ATTENDYN = 0"), {a, cl}), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE LEAVE_HEAD_ID IN (?, ?)"),
+                    {headId(QStringLiteral("WEEKLY OFF")), headId(QStringLiteral("HOLIDAY"))}),
+              0);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SUM(ABSCENT) FROM OT WHERE EMP_ID = ?"), {a}), 2.5);
+    EXPECT_DOUBLE_EQ(lopOf(a, june), 1.5);
+    EXPECT_EQ(db().row(QStringLiteral("SELECT DOC_DATE FROM LEAVETRAN WHERE ATTENDYN = 1"))->value(0).toDate(), june);
+}
+
+TEST_P(RegisterTest, LockedMonthAndOtherLocationsAreRefused)
+{
+    AttendanceRegister reg = loadRegister(ctx(), 6);
+    auto c = ctx();
+    c.userLocations = {5};
+    EXPECT_EQ(saveRegister(c, reg).status, RegisterSaveResult::Status::LocationRefused);
+    lockMonth(6);
+    reg = loadRegister(ctx(), 6);
+    EXPECT_FALSE(reg.saveAllowed);
+    EXPECT_EQ(saveRegister(ctx(), reg).status, RegisterSaveResult::Status::MonthRefused);
+    EXPECT_EQ(saveOvertimeOnly(ctx(), reg).status, RegisterSaveResult::Status::MonthRefused);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTOT")), 0);
+}
+
+TEST_P(RegisterTest, OvertimeLineFromTheMonthsHours)
+{
+    const qint64 basic = addSalaryHead(QStringLiteral("BASIC"), QStringLiteral("E"), true);
+    const qint64 otHead = addSalaryHead(QStringLiteral("OVERTIME"));
+    structure(a, basic, 26000);
+    const qint64 posted = addLine(a, otHead, june, 500, 3);     // the rate form's line
+    const qint64 stale = addLine(b, otHead, june, 70, 2);       // b has no hours: his line goes
+    db().insert(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH, LINK_TYPE, APL) VALUES (?, ?, 'P', 'P')"), {a, db::dateParam(QDate(2024, 6, 3))});
+    auto c = ctx();
+    c.settings.setText(Setting::OverTimePayableHead, QStringLiteral("OVERTIME"));
+    AttendanceRegister reg = loadRegister(c, 6);
+    reg.rows[0].hours[2] = QStringLiteral("4");
+    reg.rows[0].hours[3] = QStringLiteral("6");   // a day without a register row
+    RegisterSaveResult r = saveOvertimeOnly(c, reg);
+    EXPECT_EQ(r.overtime.status, OvertimeSaveResult::Status::NoDailyHours);
+    EXPECT_EQ(r.message, QStringLiteral("Please define the Daily Working hours in the controls."));
+
+    c.settings.setText(Setting::DailyWorkingHoursForOvertime, QStringLiteral("7.5"));   // divides by 8
+    r = saveOvertimeOnly(c, reg);
+    ASSERT_EQ(r.overtime.status, OvertimeSaveResult::Status::Saved) << r.message.toStdString();
+    EXPECT_EQ(r.message, QStringLiteral("Data Updated."));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT AMOUNT FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ? AND GROUP_NO = 2"), {a, otHead}), 1083.33);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT OT_QTY FROM ATTOT WHERE EMP_ID = ? AND MONTH = ?"), {a, db::dateParam(QDate(2024, 6, 4))}), 6);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT OT_QTY FROM ATTOT WHERE EMP_ID = ? AND MONTH = ?"), {a, db::dateParam(QDate(2024, 6, 3))}), 4);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT AMOUNT FROM ATTS WHERE ID = ?"), {posted}), 500);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE ID = ?"), {stale}), 0);
+    // The stored hours come back into the grid.
+    EXPECT_EQ(loadRegister(c, 6).rows[0].hours[3], QStringLiteral("6"));
+}
+
+TEST_P(RegisterTest, ExportImportRoundTripChangesNothing)
+{
+    db().insert(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH, LINK_TYPE, APL, OT_QTY) VALUES (?, ?, 'H/CL', 'H', 1.5)"),
+                {a, db::dateParam(QDate(2024, 6, 4))});
+    const auto c = ctx();
+    const AttendanceRegister before = loadRegister(c, 6);
+    for (RegisterSheet kind : {RegisterSheet::DayCodes, RegisterSheet::OvertimeHours}) {
+        const QString file = tempFile(QStringLiteral("register.xlsx"));
+        exportRegister(c, before, kind, file);
+        AttendanceRegister reg = before;
+        for (RegisterRow& r : reg.rows) {
+            r.codes.assign(r.codes.size(), QStringLiteral("P"));
+            r.hours.assign(r.hours.size(), QStringLiteral("9"));
+        }
+        const RegisterImportResult r = importRegister(reg, kind, workbook::Workbook::open(file).sheets().front());
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        EXPECT_EQ(r.rows, 2);
+        for (size_t i = 0; i < reg.rows.size(); ++i) {
+            if (kind == RegisterSheet::DayCodes)
+                EXPECT_EQ(reg.rows[i].codes, before.rows[i].codes);
+            else
+                EXPECT_EQ(reg.rows[i].hours, before.rows[i].hours);
+        }
+    }
+}
+
+TEST_P(RegisterTest, ImportNamesEachBadRowAndChangesNothing)
+{
+    const auto c = ctx();
+    AttendanceRegister reg = loadRegister(c, 6);
+    const AttendanceRegister before = reg;
+    auto book = [&](const QDate& start) {
+        return sheet([&](workbook::Worksheet& ws) {
+            ws.setDate(3, 1, start);
+            ws.setText(5, 2, QStringLiteral("2"));
+            ws.setText(5, 4, QStringLiteral("cl"));
+            ws.setText(6, 2, QStringLiteral("NOBODY"));
+            ws.setText(7, 2, QStringLiteral("10"));
+            ws.setText(7, 5, QStringLiteral("XX"));
+        });
+    };
+    RegisterImportResult r = importRegister(reg, RegisterSheet::DayCodes, book(QDate(2024, 6, 1)));
+    EXPECT_FALSE(r.ok);
+    ASSERT_EQ(r.problems.size(), 2u);
+    EXPECT_EQ(r.problems[0].row, 6);
+    EXPECT_EQ(r.problems[1].row, 7);
+    EXPECT_TRUE(r.problems[1].reason.contains(QStringLiteral("02/06 \"XX\""))) << r.problems[1].reason.toStdString();
+    EXPECT_EQ(reg.rows[0].codes, before.rows[0].codes);
+    r = importRegister(reg, RegisterSheet::DayCodes, book(QDate(2024, 5, 1)));
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.problems.empty());
+    EXPECT_EQ(reg.rows[0].codes, before.rows[0].codes);
+}
+
+TEST_P(RegisterTest, ImportReadsAnXlsWorkbook)
+{
+    // A .xls written by xlwt in the register's layout.
+    const QString file = tempFile(QStringLiteral("register.xls"));
+    const QString script = QStringLiteral(
+        "import sys, xlwt, datetime\n"
+        "wb = xlwt.Workbook(); ws = wb.add_sheet('Sheet1')\n"
+        "ws.write(2, 0, datetime.date(2024, 6, 1), xlwt.easyxf(num_format_str='dd/mm/yyyy'))\n"
+        "ws.write(4, 1, '2'); ws.write(4, 3, 'H/CL'); ws.write(4, 4, 'p')\n"
+        "wb.save(sys.argv[1])\n");
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, file});
+    ASSERT_TRUE(py.waitForFinished(20000));
+    if (py.exitCode() != 0)
+        GTEST_SKIP() << "python3-xlwt is missing";
+    AttendanceRegister reg = loadRegister(ctx(), 6);
+    const RegisterImportResult r = importRegister(reg, RegisterSheet::DayCodes, workbook::Workbook::open(file).sheets().front());
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(reg.rows[0].codes[0], QStringLiteral("H/CL"));
+    EXPECT_EQ(reg.rows[0].codes[1], QStringLiteral("P"));
+    EXPECT_EQ(reg.rows[0].codes[2], QString());   // blank clears the day
+}
+
+ZORV_INSTANTIATE_BACKENDS(RegisterTest);
+
+} // namespace
+} // namespace zorv::test
