@@ -4,6 +4,12 @@ namespace zorv::tax {
 
 namespace {
 
+// Text columns are NOT NULL: an unset text goes in as empty text.
+QString text(const QString& s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
 struct SlotLayout {
     const char* table;
     int perRow;
@@ -56,8 +62,8 @@ void bindRow(db::Params& p, const SlotLayout& l, const std::vector<WorkSlot>& sl
         for (int a = 0; a < amounts; ++a)
             p << (s && size_t(a) < s->amounts.size() ? s->amounts[size_t(a)] : 0.0);
         for (int x = 0; x < texts; ++x)
-            p << (s && x < s->texts.size() ? s->texts[x] : QString());
-        p << (s ? s->head : QString());
+            p << text(s && x < s->texts.size() ? s->texts[x] : QString());
+        p << text(s ? s->head : QString());
     }
 }
 
@@ -93,7 +99,7 @@ void WorkTables::clearWorkstation()
 {
     db::Transaction t(m_db);
     for (const char* table : {"WKCOMPUTE", "TMPCOMPUTE", "WK80C", "WK80D", "WK12BA", "WKTDSDEP"})
-        m_db.execute(QStringLiteral("DELETE FROM %1 WHERE USER_NAME = ? AND RUN_KEY <> ?").arg(QLatin1String(table)), {m_ws, m_run});
+        m_db.execute(QStringLiteral("DELETE FROM %1 WHERE USER_NAME = ? AND RUN_KEY <> ?").arg(QLatin1String(table)), {text(m_ws), m_run});
     t.commit();
 }
 
@@ -102,7 +108,7 @@ void WorkTables::addSheetLine(int emp, const QString& ahead, double a, double g,
 {
     QSqlQuery& q = prepared(0, QStringLiteral("INSERT INTO WKCOMPUTE (RUN_KEY, USER_NAME, EMP_ID, AHEAD, AAMOUNT, GAMOUNT, EAMOUNT, TAMOUNT, "
                                               "DHEAD, DAMOUNT, TDS_MONTH, TDS_AMOUNT, UPDATEYN) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,1)"));
-    m_db.run(q, {m_run, m_ws, emp, ahead, a, g, e, t, dhead, d, db::dateParam(tdsMonth), tdsAmount});
+    m_db.run(q, {m_run, text(m_ws), emp, text(ahead), a, g, e, t, text(dhead), d, db::dateParam(tdsMonth), tdsAmount});
 }
 
 void WorkTables::writeSlots(WorkTable table, int emp, const std::vector<WorkSlot>& slots)
@@ -112,7 +118,7 @@ void WorkTables::writeSlots(WorkTable table, int emp, const std::vector<WorkSlot
     size_t first = 0;
     int rowNo = 1;
     do {
-        db::Params p{m_run, m_ws, emp, rowNo};
+        db::Params p{m_run, text(m_ws), emp, rowNo};
         bindRow(p, l, slots, first);
         m_db.run(q, p);
         first += size_t(l.perRow);
@@ -130,7 +136,7 @@ void WorkTables::writeDeposits(int emp, const std::vector<WorkSlot>& slots, cons
     size_t first = 0;
     int rowNo = 1;
     do {
-        db::Params p{m_run, m_ws, emp, rowNo};
+        db::Params p{m_run, text(m_ws), emp, rowNo};
         bindRow(p, l, slots, first);
         for (size_t n = 1; n <= 4; ++n)
             p << (rowNo == 1 ? depQ[n] : 0.0) << (rowNo == 1 ? salQ[n] : 0.0);
@@ -155,7 +161,7 @@ void WorkTables::updateForm16(qint64 id, const Form16Figures& f)
     db::Params p;
     for (double v : f.v)
         p << v;
-    p << f.words << f.regime << id;
+    p << text(f.words) << text(f.regime) << id;
     m_db.run(q, p);
 }
 
