@@ -2,6 +2,7 @@
 #include "payroll/context/settingnumbers.h"
 #include "payroll/money/money.h"
 #include "tax/taxengine.h"
+#include "tax/faststatement.h"
 #include "tax/worktables.h"
 
 #include <QHash>
@@ -27,6 +28,7 @@ struct Head {
     bool taxable = false, tax1 = false, rem = false;
     double remAmt = 0;
     int estimateYN = 0, festimate = 0, notIncomeExemption = 0, perkId = 0;
+    bool isBasic = false, isHra = false, isTds = false, isPf = false, isGsli = false, isPtax = false, isNps = false;
 };
 
 struct Emp {
@@ -107,6 +109,30 @@ double d(const QSqlQuery& q, int i)
     return q.value(i).toDouble();
 }
 
+// A date column read fast: PostgreSQL gives a date, SQLite ISO text "yyyy-MM-dd".
+QDate dateOf(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString();
+        if (s.size() >= 10 && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-')) {
+            auto num = [&](int from, int n) {
+                int x = 0;
+                for (int i = from; i < from + n; ++i) {
+                    const int c = s.at(i).unicode() - '0';
+                    if (c < 0 || c > 9)
+                        return -1;
+                    x = x * 10 + c;
+                }
+                return x;
+            };
+            const int y = num(0, 4), m = num(5, 2), dd = num(8, 2);
+            if (y > 0 && m > 0 && dd > 0)
+                return QDate(y, m, dd);
+        }
+    }
+    return db::toDate(v);
+}
+
 // Employee ids as a bound list, for a short list; a long one is filtered in memory.
 struct IdFilter {
     QString sql;
@@ -143,7 +169,8 @@ private:
     std::vector<Emp> emps;
     QSet<int> linkedHeads;
     int pfHeadId = 0, gsliHeadId = 0, npsHeadId = 0;
-    std::vector<Row> rows;                 // sorted by employee, month
+    std::vector<Row> rows;                 // salary lines, sorted by employee, month
+    QHash<int, std::vector<Row>> extraRows; // commission entries and structure reimbursements
     QHash<int, std::pair<size_t, size_t>> rowRange;
     std::vector<Invest> invests;           // list order
     QHash<int, QHash<int, Saving>> savings; // emp -> invest id -> declaration
@@ -166,6 +193,12 @@ private:
     void ensureRecords();
     void compute(const Emp& e);
     double declaredExemption(int emp, int headId) const;
+    const Head& head(int id) const
+    {
+        static const Head none;
+        const auto it = heads.constFind(id);
+        return it == heads.constEnd() ? none : *it;
+    }
 };
 
 bool Run::load()
@@ -190,12 +223,20 @@ bool Run::load()
         h.festimate = r.value(12).toInt();
         h.notIncomeExemption = r.value(13).toInt();
         h.perkId = r.value(14).toInt();
+        h.isBasic = inList(c.basicHeads, h.name);
+        h.isHra = inList(c.hraHeads, h.name);
+        h.isTds = h.key == key(c.headTDS);
+        h.isPf = h.key == key(c.headPF);
+        h.isGsli = h.key == key(c.headGSLI);
+        h.isPtax = inList(c.ptaxHeads, h.name);
         heads.insert(h.id, h);
         headByName.insert(h.key, h.id);
     }
     pfHeadId = headByName.value(key(c.headPF));
     gsliHeadId = headByName.value(key(c.headGSLI));
     npsHeadId = c.headEmployerNPS.trimmed().isEmpty() ? 0 : headByName.value(key(c.headEmployerNPS));
+    if (heads.contains(npsHeadId))
+        heads[npsHeadId].isNps = true;
     for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT DISTINCT EDPS_ID FROM INVESTH WHERE EDPS_ID > 0")))
         linkedHeads.insert(r.value(0).toInt());
 
@@ -247,13 +288,14 @@ bool Run::load()
                            r.value(5).toDouble()});
     }
     {
-        QSqlQuery s = db.execQuery(QStringLiteral("SELECT EMP_ID, INVEST_ID, AMOUNT, GAMOUNT, DAMOUNT FROM SAVING WHERE FY_ID = ? ORDER BY EMP_ID, ID"),
-                                   {fy}, true);
+        FastStatement s(db, QStringLiteral("SELECT EMP_ID, INVEST_ID, AMOUNT, GAMOUNT, DAMOUNT FROM SAVING WHERE FY_ID = ?"));
+        s << fy;
+        s.query();
         while (s.next()) {
-            Saving& v = savings[s.value(0).toInt()][s.value(1).toInt()];
-            v.amount += d(s, 2);
-            v.gamount += d(s, 3);
-            v.damount += d(s, 4);
+            Saving& v = savings[s.toInt(0)][s.toInt(1)];
+            v.amount += s.toDouble(2);
+            v.gamount += s.toDouble(3);
+            v.damount += s.toDouble(4);
         }
     }
     {
@@ -267,35 +309,35 @@ bool Run::load()
         }
     }
     {
-        QSqlQuery s = db.execQuery(QStringLiteral(
-                                       "SELECT ATTS.EMP_ID, ATTS.MONTH, TDSDEPE.SALARY, TDSDEPE.TDS_AMT, TDSDEPE.SC_AMT, TDSDEPE.CESS_AMT, "
-                                       "TDSDEP.DEPOSIT_DATE, TDSDEP.CHALLAN_NO, TDSDEP.CHEQUE_NO, BANK.BSR "
-                                       "FROM TDSDEP, TDSDEPE, BANK, ATTS WHERE TDSDEP.ID = TDSDEPE.TDSDEP_ID AND TDSDEPE.ATTS_ID = ATTS.ID "
-                                       "AND TDSDEP.BANK_NAME = BANK.ID ORDER BY ATTS.EMP_ID, TDSDEP.DEPOSIT_DATE, TDSDEPE.ID"),
-                                   {}, true);
+        FastStatement s(db, QStringLiteral("SELECT ATTS.EMP_ID, ATTS.MONTH, TDSDEPE.SALARY, TDSDEPE.TDS_AMT, TDSDEPE.SC_AMT, TDSDEPE.CESS_AMT, "
+                                           "TDSDEP.DEPOSIT_DATE, TDSDEP.CHALLAN_NO, TDSDEP.CHEQUE_NO, BANK.BSR "
+                                           "FROM TDSDEP, TDSDEPE, BANK, ATTS WHERE TDSDEP.ID = TDSDEPE.TDSDEP_ID AND TDSDEPE.ATTS_ID = ATTS.ID "
+                                           "AND TDSDEP.BANK_NAME = BANK.ID AND ATTS.MONTH >= ? AND ATTS.MONTH <= ? "
+                                           "ORDER BY ATTS.EMP_ID, TDSDEP.DEPOSIT_DATE, TDSDEPE.ID"));
+        // A share belongs to the year of its salary month.
+        s << c.fyStart << c.fyEnd;
+        s.query();
         while (s.next()) {
             Deposit p;
-            p.salaryMonth = db::toDate(s.value(1));
-            // A share belongs to the year of its salary month.
-            if (!p.salaryMonth.isValid() || p.salaryMonth < c.fyStart || p.salaryMonth > c.fyEnd)
-                continue;
-            p.salary = d(s, 2);
-            p.tds = d(s, 3);
-            p.sc = d(s, 4);
-            p.cess = d(s, 5);
-            p.date = db::toDate(s.value(6));
-            p.challan = s.value(7).toString();
-            p.cheque = s.value(8).toString();
-            p.bsr = s.value(9).toString();
-            deposits[s.value(0).toInt()].push_back(p);
+            p.salaryMonth = s.toDate(1);
+            p.salary = s.toDouble(2);
+            p.tds = s.toDouble(3);
+            p.sc = s.toDouble(4);
+            p.cess = s.toDouble(5);
+            p.date = s.toDate(6);
+            p.challan = s.toString(7);
+            p.cheque = s.toString(8);
+            p.bsr = s.toString(9);
+            deposits[s.toInt(0)].push_back(p);
         }
     }
     {
-        QSqlQuery s = db.execQuery(QStringLiteral("SELECT ID, EMP_ID, MONTH, AMOUNT, CITY_TYPE FROM RENT WHERE FY_ID = ? AND MONTH >= ? AND MONTH <= ? "
-                                                  "ORDER BY EMP_ID, MONTH, ID"),
-                                   {fy, c.fyStart, c.fyEnd}, true);
+        FastStatement s(db, QStringLiteral("SELECT ID, EMP_ID, MONTH, AMOUNT, CITY_TYPE FROM RENT WHERE FY_ID = ? AND MONTH >= ? AND MONTH <= ? "
+                                           "ORDER BY EMP_ID, MONTH, ID"));
+        s << fy << c.fyStart << c.fyEnd;
+        s.query();
         while (s.next())
-            rents[s.value(1).toInt()].push_back({s.value(0).toLongLong(), db::toDate(s.value(2)), d(s, 3), s.value(4).toString()});
+            rents[s.toInt(1)].push_back({s.toLongLong(0), s.toDate(2), s.toDouble(3), s.toString(4)});
     }
     ensureRecords();
     return true;
@@ -306,30 +348,89 @@ void Run::loadRows(const IdFilter& f)
     QSet<int> wanted;
     for (const Emp& e : emps)
         wanted.insert(e.id);
-    QSqlQuery q = db.execQuery(QStringLiteral("SELECT ATTS.EMP_ID, ATTS.EDPS_ID, ATTS.MONTH, ATTS.PAMOUNT, ATTS.PAMOUNT_PRV, ATTS.PAMOUNT_NEXT, "
-                                              "ATTS.AMOUNT, ATTS.EXEMPTION, ATTS.PEXEMPTION, ATTS.PEXEMPTION_MANUAL, ATTS.GROUP_NO, "
-                                              "CASE WHEN EXISTS (SELECT 1 FROM ATT WHERE ATT.EMP_ID = ATTS.EMP_ID AND ATT.MONTH = ATTS.MONTH) "
-                                              "THEN 1 ELSE 0 END FROM ATTS WHERE ATTS.MONTH >= ? AND ATTS.MONTH <= ?")
-                                   + QString(f.sql).replace(QLatin1String("EMP_ID"), QLatin1String("ATTS.EMP_ID"))
-                                   + QStringLiteral(" ORDER BY ATTS.EMP_ID, ATTS.MONTH, ATTS.ID"),
-                               db::Params{c.fyStart, month.addMonths(1).addDays(-1)} + f.params, true);
+    // The employee-months of the year: a salary line counts for the tax of its month only with one.
+    QSet<qint64> processed;
+    {
+        FastStatement a(db, QStringLiteral("SELECT EMP_ID, MONTH FROM ATT WHERE MONTH >= ? AND MONTH <= ?") + f.sql);
+        a << c.fyStart << month.addMonths(1).addDays(-1) << f.params;
+        a.query();
+        while (a.next())
+            processed.insert(qint64(a.toInt(0)) << 32 | qint64(a.toDate(1).toJulianDay()));
+    }
+    // Only the lines of heads the computation looks at; the arrears only when they count.
+    QStringList marks;
+    db::Params headIds;
+    for (const Head& h : std::as_const(heads)) {
+        const bool income = (h.ed == QLatin1String("E") && h.taxable) || h.nature == QLatin1String("80 CCD2");
+        if (income || h.isBasic || h.isHra || h.isTds || h.isPf || h.isGsli || h.isPtax || h.isNps || h.taxable || h.tax1
+            || linkedHeads.contains(h.id)) {
+            marks << QStringLiteral("?");
+            headIds << h.id;
+        }
+    }
+    if (marks.isEmpty()) {
+        marks << QStringLiteral("?");
+        headIds << 0;
+    }
+    const bool arrears = c.settings.isY(Setting::ArrearCalculatePreviousMonthExemption);
+    FastStatement q(db, QStringLiteral("SELECT ATTS.EMP_ID, ATTS.EDPS_ID, ATTS.MONTH, ATTS.PAMOUNT, %1, "
+                                       "ATTS.AMOUNT, ATTS.EXEMPTION, ATTS.PEXEMPTION + ATTS.PEXEMPTION_MANUAL, ATTS.GROUP_NO, ATTS.ID "
+                                       "FROM ATTS WHERE ATTS.MONTH >= ? AND ATTS.MONTH <= ? AND ATTS.EDPS_ID IN (%2)")
+                                .arg(arrears ? QStringLiteral("ATTS.PAMOUNT_PRV, ATTS.PAMOUNT_NEXT") : QStringLiteral("0, 0"),
+                                     marks.join(QLatin1Char(',')))
+                            + QString(f.sql).replace(QLatin1String("EMP_ID"), QLatin1String("ATTS.EMP_ID")));
+    q << c.fyStart << month.addMonths(1).addDays(-1) << headIds << f.params;
+    q.query();
+    std::vector<Row> raw;
+    std::vector<std::pair<qint64, qint64>> order; // (employee and day, line id) of each raw row
     while (q.next()) {
         Row r;
-        r.emp = q.value(0).toInt();
+        r.emp = q.toInt(0);
         if (!wanted.contains(r.emp))
             continue;
-        r.head = q.value(1).toInt();
-        r.month = db::toDate(q.value(2));
-        r.pamount = d(q, 3);
-        r.prv = d(q, 4);
-        r.next = d(q, 5);
-        r.amount = d(q, 6);
-        r.exemption = d(q, 7);
-        r.pexemption = d(q, 8) + d(q, 9);
-        r.group = q.value(10).toInt();
-        r.hasAtt = q.value(11).toInt() == 1;
-        rows.push_back(r);
+        r.head = q.toInt(1);
+        r.month = q.toDate(2);
+        r.pamount = q.toDouble(3);
+        r.prv = q.toDouble(4);
+        r.next = q.toDouble(5);
+        r.amount = q.toDouble(6);
+        r.exemption = q.toDouble(7);
+        r.pexemption = q.toDouble(8);
+        r.group = q.toInt(9);
+        r.hasAtt = processed.contains(qint64(r.emp) << 32 | qint64(r.month.toJulianDay()));
+        order.push_back({qint64(r.emp) << 32 | qint64(r.month.toJulianDay()), q.toLongLong(10)});
+        raw.push_back(r);
     }
+    // In employee, month and line order, sorted here (the database need not have an index for
+    // it): the rows are dealt out by employee, then each employee's few rows are sorted.
+    QHash<int, size_t> count;
+    for (const Row& r : raw)
+        ++count[r.emp];
+    std::vector<int> empIds;
+    empIds.reserve(size_t(count.size()));
+    for (auto it = count.cbegin(); it != count.cend(); ++it)
+        empIds.push_back(it.key());
+    std::sort(empIds.begin(), empIds.end());
+    QHash<int, size_t> start;
+    size_t at = 0;
+    for (int id : empIds) {
+        start.insert(id, at);
+        at += count.value(id);
+    }
+    std::vector<size_t> idx(raw.size());
+    {
+        QHash<int, size_t> fill = start;
+        for (size_t i = 0; i < raw.size(); ++i)
+            idx[fill[raw[i].emp]++] = i;
+    }
+    for (int id : empIds) {
+        const size_t b = start.value(id);
+        std::sort(idx.begin() + qsizetype(b), idx.begin() + qsizetype(b + count.value(id)),
+                  [&](size_t x, size_t y) { return order[x] < order[y]; });
+    }
+    rows.reserve(raw.size());
+    for (size_t i : idx)
+        rows.push_back(raw[i]);
     // Commission entries of the year: their pay is income, their tax is tax deducted in the month.
     QSqlQuery cm = db.execQuery(QStringLiteral("SELECT EMP_ID, EDPS_ID, MONTH, COMMISSION, TDS FROM COMM WHERE MONTH >= ? AND MONTH <= ?")
                                     + f.sql + QStringLiteral(" ORDER BY EMP_ID, MONTH, ID"),
@@ -341,11 +442,11 @@ void Run::loadRows(const IdFilter& f)
         if (!wanted.contains(r.emp))
             continue;
         r.head = cm.value(1).toInt();
-        r.month = db::toDate(cm.value(2));
+        r.month = dateOf(cm.value(2));
         r.pamount = d(cm, 3);
         r.commTds = d(cm, 4);
         r.group = 2;
-        rows.push_back(r);
+        extraRows[r.emp].push_back(r);
     }
     if (c.settings.isY(Setting::ReimbursementInEstimationYN)) {
         QSqlQuery rb = db.execQuery(QStringLiteral("SELECT EMP_ID, EDPS_ID, AMOUNT FROM EMPREMB WHERE 1 = 1") + f.sql, f.params, true);
@@ -354,19 +455,18 @@ void Run::loadRows(const IdFilter& f)
             r.kind = Row::Remb;
             r.emp = rb.value(0).toInt();
             r.head = rb.value(1).toInt();
-            const Head h = heads.value(r.head);
+            const Head& h = head(r.head);
             if (!wanted.contains(r.emp) || !h.rem || (!(h.ed == QLatin1String("E") && h.taxable) && h.nature != QLatin1String("80 CCD2")))
                 continue;
             r.month = month;
             r.amount = rb.value(2).toDouble();
             r.exemption = h.remAmt;
             r.group = 2;
-            rows.push_back(r);
+            extraRows[r.emp].push_back(r);
         }
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-        return a.emp != b.emp ? a.emp < b.emp : a.month < b.month;
-    });
+    // The salary lines come in employee and month order; the entries of an employee join them
+    // when the employee is computed.
     for (size_t i = 0; i < rows.size();) {
         size_t j = i;
         while (j < rows.size() && rows[j].emp == rows[i].emp)
@@ -374,6 +474,9 @@ void Run::loadRows(const IdFilter& f)
         rowRange.insert(rows[i].emp, {i, j});
         i = j;
     }
+    for (auto it = extraRows.cbegin(); it != extraRows.cend(); ++it)
+        if (!rowRange.contains(it.key()))
+            rowRange.insert(it.key(), {0, 0});
 }
 
 // Every employee of the run gets a tax record of the year: a missing one is made, and listed.
@@ -403,16 +506,16 @@ void Run::ensureRecords()
         f.regime = q.value(13).toString().trimmed().toUpper();
         form16.insert(emp, f);
     }
+    db::Transaction t(db);
     for (const Emp& e : emps) {
         if (form16.contains(e.id))
             continue;
-        db::Transaction t(db);
         Form16Row f;
         f.id = db.insert(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID) VALUES (?, ?)"), {fy, e.id});
-        t.commit();
         form16.insert(e.id, f);
         result.recordsCreated << e.id;
     }
+    t.commit();
 }
 
 double Run::declaredExemption(int emp, int headId) const
@@ -435,7 +538,18 @@ double Run::declaredExemption(int emp, int headId) const
 
 void Run::compute(const Emp& e)
 {
-    const auto [rb, re] = rowRange.value(e.id);
+    const auto [lineFrom, lineTo] = rowRange.value(e.id);
+    std::vector<const Row*> er;
+    er.reserve(lineTo - lineFrom + 4);
+    for (size_t i = lineFrom; i < lineTo; ++i)
+        er.push_back(&rows[i]);
+    const auto extra = extraRows.constFind(e.id);
+    if (extra != extraRows.constEnd()) {
+        for (const Row& r : *extra)
+            er.push_back(&r);
+        std::stable_sort(er.begin(), er.end(), [](const Row* a, const Row* b) { return a->month < b->month; });
+    }
+    const size_t rb = 0, re = er.size();
     const bool arrearRule = c.settings.isY(Setting::ArrearCalculatePreviousMonthExemption);
     const Form16Row rec = form16.value(e.id);
     const Regime regime = regimeFromText(rec.regime, defaultRegime);
@@ -454,15 +568,18 @@ void Run::compute(const Emp& e)
             const Row* row;
             int srno;
             QString name;
+            QString key;
         };
         std::vector<Item> items;
         for (size_t i = rb; i < re; ++i) {
-            const Row& r = rows[i];
-            const Head h = heads.value(r.head);
+            const Row& r = *er[i];
+            const Head& h = head(r.head);
+            static const QString commission = QStringLiteral("Incentive/Commission");
+            static const QString commissionKey = key(commission);
             if (r.kind == Row::Comm) {
-                items.push_back({&r, 99, h.id ? h.name : QStringLiteral("Incentive/Commission")});
+                items.push_back({&r, 99, h.id ? h.name : commission, h.id ? h.key : commissionKey});
             } else if (r.kind == Row::Remb) {
-                items.push_back({&r, 100, h.name});
+                items.push_back({&r, 100, h.name, h.key});
             } else {
                 if (e.taxYN != 0 || !h.id)
                     continue;
@@ -470,22 +587,20 @@ void Run::compute(const Emp& e)
                     continue;
                 if (!((h.ed == QLatin1String("E") && h.taxable) || h.nature == QLatin1String("80 CCD2")))
                     continue;
-                items.push_back({&r, h.srno, h.name});
+                items.push_back({&r, h.srno, h.name, h.key});
             }
         }
         std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
             if (a.srno != b.srno)
                 return a.srno < b.srno;
-            const int k = QString::compare(a.name.trimmed(), b.name.trimmed(), Qt::CaseInsensitive);
-            return k != 0 ? k < 0 : a.row->month < b.row->month;
+            return a.key != b.key ? a.key < b.key : a.row->month < b.row->month;
         });
         for (size_t i = 0; i < items.size();) {
             size_t j = i;
-            const QString k = key(items[i].name);
-            while (j < items.size() && key(items[j].name) == k)
+            while (j < items.size() && items[j].key == items[i].key)
                 ++j;
             const Row& first = *items[i].row;
-            const Head h = heads.value(first.head);
+            const Head& h = head(first.head);
             const int srno = items[i].srno;
             const bool comm = first.kind == Row::Comm;
             double paid = 0, exempt = 0, estimate = 0, estExempt = 0;
@@ -509,7 +624,7 @@ void Run::compute(const Emp& e)
                     estExempt += r.exemption;
                 }
             }
-            const bool isNps = npsHeadId && h.id == npsHeadId;
+            const bool isNps = h.isNps;
             if (!isNps && !comm)
                 exempt += h.remAmt + declaredExemption(e.id, h.id);
             const Row& last = *items[j - 1].row;
@@ -560,12 +675,12 @@ void Run::compute(const Emp& e)
     std::vector<Linked> linked;
     double ptaxFull = 0, oneTimeIncome = 0, currentMonthSalaryTds = 0;
     for (size_t i = rb; i < re;) {
-        const int m = rows[i].month.month();
+        const int m = er[i]->month.month();
         mBasic[size_t(m)] = mHra[size_t(m)] = 0;
         double basicFull = 0, hraFull = 0;
         size_t j = i;
-        for (; j < re && rows[j].month.month() == m; ++j) {
-            const Row& r = rows[j];
+        for (; j < re && er[j]->month.month() == m; ++j) {
+            const Row& r = *er[j];
             if (r.kind == Row::Remb)
                 continue;
             if (r.kind == Row::Comm) {
@@ -576,27 +691,26 @@ void Run::compute(const Emp& e)
             }
             if (!r.hasAtt)
                 continue;
-            const Head h = heads.value(r.head);
+            const Head& h = head(r.head);
             if (!h.id)
                 continue;
-            const bool isPf = h.key == key(c.headPF);
-            const double amount = arrearRule && !isPf ? r.pamount - r.prv + r.next : r.pamount;
-            if (inList(c.basicHeads, h.name)) {
+            const double amount = arrearRule && !h.isPf ? r.pamount - r.prv + r.next : r.pamount;
+            if (h.isBasic) {
                 mBasic[size_t(m)] += amount;
                 basicFull += r.amount;
-            } else if (inList(c.hraHeads, h.name)) {
+            } else if (h.isHra) {
                 mHra[size_t(m)] += amount;
                 hraFull += r.amount;
-            } else if (h.key == key(c.headTDS)) {
+            } else if (h.isTds) {
                 mTds[size_t(m)] += amount;
-            } else if (npsHeadId && h.id == npsHeadId) {
-            } else if (isPf) {
+            } else if (h.isNps) {
+            } else if (h.isPf) {
                 mPf[size_t(m)] = amount;
                 mPfFull[size_t(m)] = r.amount;
-            } else if (h.key == key(c.headGSLI)) {
+            } else if (h.isGsli) {
                 mGsli[size_t(m)] = amount;
                 mGsliFull[size_t(m)] = r.amount;
-            } else if (inList(c.ptaxHeads, h.name)) {
+            } else if (h.isPtax) {
                 mPtax[size_t(m)] += amount;
                 if (h.salaryType != QLatin1String("OD"))
                     ptaxFull = r.amount;
@@ -874,8 +988,11 @@ void Run::compute(const Emp& e)
 
     // ---- Store, in one transaction ----
     db::Transaction tr(db);
+    std::vector<SheetRow> sheet;
+    sheet.reserve(lines.size());
     for (const SheetLine& l : lines)
-        work->addSheetLine(e.id, l.ahead, l.a, l.g, l.e, l.t, l.dhead, l.d, l.tdsMonth, l.tdsAmount);
+        sheet.push_back({l.ahead, l.a, l.g, l.e, l.t, l.dhead, l.d, l.tdsMonth, l.tdsAmount});
+    work->addSheetLines(e.id, sheet);
     std::vector<WorkSlot> exempted;
     for (const SheetLine& l : lines)
         if (l.income && l.e != 0)
@@ -959,12 +1076,25 @@ RunResult Run::exec()
     WorkTables w(db, result.runKey, req.workstation);
     work = &w;
     w.clearWorkstation();
+    // Each employee is one transaction (a savepoint); they are committed in batches, so that a
+    // failure keeps the employees finished before it and the disk is not synced per employee.
     const int total = int(emps.size());
-    for (int i = 0; i < total; ++i) {
-        compute(emps[size_t(i)]);
-        ++result.computed;
-        if (req.progress)
-            req.progress(i + 1, total);
+    constexpr int kBatch = 200;
+    for (int i = 0; i < total;) {
+        db::Transaction batch(db);
+        const int end = std::min(total, i + kBatch);
+        try {
+            for (; i < end; ++i) {
+                compute(emps[size_t(i)]);
+                ++result.computed;
+                if (req.progress)
+                    req.progress(i + 1, total);
+            }
+        } catch (...) {
+            batch.commit();
+            throw;
+        }
+        batch.commit();
     }
     work = nullptr;
     return result;

@@ -1,6 +1,15 @@
 #include "tax/worktables.h"
 
+#include <algorithm>
+
 namespace zorv::tax {
+
+struct SlotLayout {
+    const char* table;
+    int perRow;
+    QStringList columns; // per slot, amounts first then texts, the head column last
+    int texts;   // text columns before the head
+};
 
 namespace {
 
@@ -10,12 +19,6 @@ QString text(const QString& s)
     return s.isNull() ? QStringLiteral("") : s;
 }
 
-struct SlotLayout {
-    const char* table;
-    int perRow;
-    QStringList columns; // per slot, amounts first then texts, the head column last
-    int texts;   // text columns before the head
-};
 
 const SlotLayout& layout(WorkTable t)
 {
@@ -38,10 +41,12 @@ const SlotLayout& depositLayout()
     return dep;
 }
 
-QString insertSql(const SlotLayout& l, const QStringList& extra)
+// An insert of the row's keys, its first `used` slots and the extra columns; the other slots
+// keep their defaults ('' and 0).
+QString insertSql(const SlotLayout& l, int used, const QStringList& extra)
 {
     QStringList cols{QStringLiteral("RUN_KEY"), QStringLiteral("USER_NAME"), QStringLiteral("EMP_ID"), QStringLiteral("ROW_NO")};
-    for (int n = 1; n <= l.perRow; ++n)
+    for (int n = 1; n <= used; ++n)
         for (const QString& c : l.columns)
             cols << c + QString::number(n);
     cols << extra;
@@ -51,19 +56,18 @@ QString insertSql(const SlotLayout& l, const QStringList& extra)
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(QLatin1String(l.table), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
 }
 
-// Binds the slot values of one row: amounts, then texts, then the head.
-void bindRow(db::Params& p, const SlotLayout& l, const std::vector<WorkSlot>& slots, size_t first)
+// Binds the values of the row's used slots: amounts, then texts, then the head.
+void bindRow(FastStatement& p, const SlotLayout& l, const std::vector<WorkSlot>& slots, size_t first, int used)
 {
     const int texts = l.texts;
     const int amounts = int(l.columns.size()) - 1 - texts;
-    for (int n = 0; n < l.perRow; ++n) {
-        const size_t i = first + size_t(n);
-        const WorkSlot* s = i < slots.size() ? &slots[i] : nullptr;
+    for (int n = 0; n < used; ++n) {
+        const WorkSlot& s = slots[first + size_t(n)];
         for (int a = 0; a < amounts; ++a)
-            p << (s && size_t(a) < s->amounts.size() ? s->amounts[size_t(a)] : 0.0);
+            p << (size_t(a) < s.amounts.size() ? s.amounts[size_t(a)] : 0.0);
         for (int x = 0; x < texts; ++x)
-            p << text(s && x < s->texts.size() ? s->texts[x] : QString());
-        p << text(s ? s->head : QString());
+            p << (x < s.texts.size() ? s.texts[x] : QString());
+        p << s.head;
     }
 }
 
@@ -86,13 +90,12 @@ WorkTables::WorkTables(const db::Database& db, const QString& runKey, const QStr
 {
 }
 
-QSqlQuery& WorkTables::prepared(int n, const QString& sql)
+FastStatement& WorkTables::prepared(const QString& key, const std::function<QString()>& sql)
 {
-    if (!m_ready[size_t(n)]) {
-        m_q[size_t(n)] = m_db.prepare(sql);
-        m_ready[size_t(n)] = true;
-    }
-    return m_q[size_t(n)];
+    auto it = m_q.find(key);
+    if (it == m_q.end())
+        it = m_q.emplace(key, std::make_unique<FastStatement>(m_db, sql())).first;
+    return *it->second;
 }
 
 void WorkTables::clearWorkstation()
@@ -103,44 +106,59 @@ void WorkTables::clearWorkstation()
     t.commit();
 }
 
-void WorkTables::addSheetLine(int emp, const QString& ahead, double a, double g, double e, double t, const QString& dhead, double d,
-                              const QDate& tdsMonth, double tdsAmount)
+void WorkTables::addSheetLines(int emp, const std::vector<SheetRow>& lines)
 {
-    QSqlQuery& q = prepared(0, QStringLiteral("INSERT INTO WKCOMPUTE (RUN_KEY, USER_NAME, EMP_ID, AHEAD, AAMOUNT, GAMOUNT, EAMOUNT, TAMOUNT, "
-                                              "DHEAD, DAMOUNT, TDS_MONTH, TDS_AMOUNT, UPDATEYN) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,1)"));
-    m_db.run(q, {m_run, text(m_ws), emp, text(ahead), a, g, e, t, text(dhead), d, db::dateParam(tdsMonth), tdsAmount});
+    // Up to twelve lines go in one statement; the database numbers them in order.
+    constexpr size_t kPerInsert = 12;
+    for (size_t first = 0; first < lines.size(); first += kPerInsert) {
+        const size_t n = std::min(kPerInsert, lines.size() - first);
+        FastStatement& q = prepared(QStringLiteral("WKCOMPUTE/%1").arg(n), [n] {
+            QStringList values;
+            for (size_t i = 0; i < n; ++i)
+                values << QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,1)");
+            return QStringLiteral("INSERT INTO WKCOMPUTE (RUN_KEY, USER_NAME, EMP_ID, AHEAD, AAMOUNT, GAMOUNT, EAMOUNT, TAMOUNT, "
+                                  "DHEAD, DAMOUNT, TDS_MONTH, TDS_AMOUNT, UPDATEYN) VALUES ")
+                + values.join(QLatin1Char(','));
+        });
+        for (size_t i = first; i < first + n; ++i) {
+            const SheetRow& l = lines[i];
+            q << m_run << m_ws << emp << l.ahead << l.a << l.g << l.e << l.t << l.dhead << l.d << l.tdsMonth << l.tdsAmount;
+        }
+        q.exec();
+    }
 }
 
 void WorkTables::writeSlots(WorkTable table, int emp, const std::vector<WorkSlot>& slots)
 {
-    const SlotLayout& l = layout(table);
-    QSqlQuery& q = prepared(1 + int(table), insertSql(l, {}));
-    size_t first = 0;
-    int rowNo = 1;
-    do {
-        db::Params p{m_run, text(m_ws), emp, rowNo};
-        bindRow(p, l, slots, first);
-        m_db.run(q, p);
-        first += size_t(l.perRow);
-        ++rowNo;
-    } while (first < slots.size());
+    writeRows(layout(table), emp, slots, {}, {});
 }
 
 void WorkTables::writeDeposits(int emp, const std::vector<WorkSlot>& slots, const std::array<double, 5>& depQ, const std::array<double, 5>& salQ)
 {
-    const SlotLayout& l = depositLayout();
     QStringList extra;
-    for (int n = 1; n <= 4; ++n)
+    db::Params quarters;
+    for (size_t n = 1; n <= 4; ++n) {
         extra << QStringLiteral("DEP_Q%1").arg(n) << QStringLiteral("SAL_Q%1").arg(n);
-    QSqlQuery& q = prepared(5, insertSql(l, extra));
+        quarters << depQ[n] << salQ[n];
+    }
+    writeRows(depositLayout(), emp, slots, extra, quarters);
+}
+
+// Rows of `perRow` slots, as many as the slots need (one at least); the extra columns go on the first.
+void WorkTables::writeRows(const SlotLayout& l, int emp, const std::vector<WorkSlot>& slots, const QStringList& extra, const db::Params& extraValues)
+{
     size_t first = 0;
     int rowNo = 1;
     do {
-        db::Params p{m_run, text(m_ws), emp, rowNo};
-        bindRow(p, l, slots, first);
-        for (size_t n = 1; n <= 4; ++n)
-            p << (rowNo == 1 ? depQ[n] : 0.0) << (rowNo == 1 ? salQ[n] : 0.0);
-        m_db.run(q, p);
+        const int used = int(std::min(slots.size() - first, size_t(l.perRow)));
+        const QStringList& ex = rowNo == 1 ? extra : QStringList();
+        FastStatement& q = prepared(QStringLiteral("%1/%2/%3").arg(QLatin1String(l.table)).arg(used).arg(ex.size()),
+                                    [&] { return insertSql(l, used, ex); });
+        q << m_run << m_ws << emp << rowNo;
+        bindRow(q, l, slots, first, used);
+        if (rowNo == 1)
+            q << extraValues;
+        q.exec();
         first += size_t(l.perRow);
         ++rowNo;
     } while (first < slots.size());
@@ -148,21 +166,23 @@ void WorkTables::writeDeposits(int emp, const std::vector<WorkSlot>& slots, cons
 
 void WorkTables::updateRent(qint64 id, const std::array<double, 4>& v)
 {
-    QSqlQuery& q = prepared(6, QStringLiteral("UPDATE RENT SET RENT_10 = ?, BASIC_50 = ?, HRA = ?, EXEMPT = ? WHERE ID = ?"));
-    m_db.run(q, {v[0], v[1], v[2], v[3], id});
+    FastStatement& q = prepared(QStringLiteral("RENT"), [] { return QStringLiteral("UPDATE RENT SET RENT_10 = ?, BASIC_50 = ?, HRA = ?, EXEMPT = ? WHERE ID = ?"); });
+    q << v[0] << v[1] << v[2] << v[3] << id;
+    q.exec();
 }
 
 void WorkTables::updateForm16(qint64 id, const Form16Figures& f)
 {
-    QStringList sets;
-    for (const QString& c : form16Columns())
-        sets << c + QStringLiteral(" = ?");
-    QSqlQuery& q = prepared(7, QStringLiteral("UPDATE FORM16 SET %1, RWTDS_DED = ?, TAX_REGIME = ? WHERE ID = ?").arg(sets.join(QStringLiteral(", "))));
-    db::Params p;
+    FastStatement& q = prepared(QStringLiteral("FORM16"), [] {
+        QStringList sets;
+        for (const QString& c : form16Columns())
+            sets << c + QStringLiteral(" = ?");
+        return QStringLiteral("UPDATE FORM16 SET %1, RWTDS_DED = ?, TAX_REGIME = ? WHERE ID = ?").arg(sets.join(QStringLiteral(", ")));
+    });
     for (double v : f.v)
-        p << v;
-    p << text(f.words) << text(f.regime) << id;
-    m_db.run(q, p);
+        q << v;
+    q << f.words << f.regime << id;
+    q.exec();
 }
 
 } // namespace zorv::tax

@@ -1,11 +1,15 @@
 #pragma once
 #include "platform/db/database.h"
+#include "tax/faststatement.h"
 
 #include <QDate>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
 // The work rows of one tax run, keyed by the run and the workstation. Slot tables hold twenty
@@ -28,25 +32,37 @@ struct Form16Figures {
 };
 const QStringList& form16Columns();
 
+struct SlotLayout;
+
+struct SheetRow {
+    QString ahead;
+    double a = 0, g = 0, e = 0, t = 0;
+    QString dhead;
+    double d = 0;
+    QDate tdsMonth;
+    double tdsAmount = 0;
+};
+
 class WorkTables {
 public:
     WorkTables(const db::Database& db, const QString& runKey, const QString& workstation);
     // Removes the work rows of the workstation's earlier runs.
     void clearWorkstation();
-    void addSheetLine(int emp, const QString& ahead, double a, double g, double e, double t, const QString& dhead, double d,
-                      const QDate& tdsMonth, double tdsAmount);
+    // The employee's computation-sheet lines, in order.
+    void addSheetLines(int emp, const std::vector<SheetRow>& lines);
     void writeSlots(WorkTable table, int emp, const std::vector<WorkSlot>& slots);
     void writeDeposits(int emp, const std::vector<WorkSlot>& slots, const std::array<double, 5>& depQ, const std::array<double, 5>& salQ);
     void updateRent(qint64 id, const std::array<double, 4>& v);
     void updateForm16(qint64 id, const Form16Figures& f);
 
 private:
-    QSqlQuery& prepared(int n, const QString& sql);
+    FastStatement& prepared(const QString& key, const std::function<QString()>& sql);
+    void writeRows(const SlotLayout& l, int emp, const std::vector<WorkSlot>& slots, const QStringList& extra,
+                   const db::Params& extraValues);
     db::Database m_db;
     QString m_run;
     QString m_ws;
-    std::array<QSqlQuery, 8> m_q;
-    std::array<bool, 8> m_ready{};
+    std::map<QString, std::unique_ptr<FastStatement>> m_q;
 };
 
 } // namespace zorv::tax
