@@ -14,6 +14,7 @@
 #include "security/loginsequence.h"
 #include "security/securityforms.h"
 #include "security/userrights.h"
+#include "tax/forms/taxforms.h"
 #include "platform/paths/paths.h"
 
 #include <QApplication>
@@ -33,6 +34,7 @@ void registerForms()
     zorv::registerHeadForms();
     zorv::registerEmployeeForms();
     zorv::registerLeaveForms();
+    zorv::registerTaxForms();
 }
 
 // The hooks of the main window into the parts of the program it calls.

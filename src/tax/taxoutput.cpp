@@ -39,7 +39,9 @@ void deductorFormulas(const payroll::PayrollContext& c, QVariantMap& f)
     f.insert(QStringLiteral("MCOMPANY"), c.companyName);
     QString address;
     if (const auto r = c.db.row(QStringLiteral("SELECT PAN_NO, TAN_NO, TDS_CIRCLE, PLACE, PERSON, DESIG, FATHER_NAME, ADD1, ADD2, ADD3, ADD4, ADD5, "
-                                               "CIT_CITY, CIT_PIN, CIT_ADDRESS FROM COMPANY"))) {
+                                               "CIT_CITY, CIT_PIN, CIT_ADDRESS, COMPANY_NAME FROM COMPANY"))) {
+        if (c.companyName.trimmed().isEmpty())
+            f.insert(QStringLiteral("MCOMPANY"), r->value(15).toString());
         f.insert(QStringLiteral("PAN_NO"), r->value(0).toString());
         f.insert(QStringLiteral("MTAN_NO"), r->value(1).toString());
         f.insert(QStringLiteral("MTDS_CIRCLE"), r->value(2).toString());
@@ -86,7 +88,7 @@ OutputJob computationJob(const payroll::PayrollContext& c, const QString& runKey
     j.params = {runKey, c.fyId};
     j.sql = QStringLiteral(
         "SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, EMP.PAN_NO, EMP.DOB, EMP.DOJ, EMP.DOR, "
-        "FORM16.TAX_REGIME, FORM16.GGROSS_SALARY, FORM16.EGROSS_SALARY, FORM16.TGROSS_SALARY, FORM16.GAMOUNT_12BA, FORM16.PTAX, "
+        "CASE WHEN FORM16.TAX_REGIME = 'NEW' THEN 'New (section 115BAC)' ELSE 'Old' END AS TAX_REGIME, FORM16.GGROSS_SALARY, FORM16.EGROSS_SALARY, FORM16.TGROSS_SALARY, FORM16.GAMOUNT_12BA, FORM16.PTAX, "
         "FORM16.STANDARD_DEDUCTION, FORM16.SALARY_INCOME, FORM16.OTHER_INCOME, FORM16.HOUSE_INCOME, FORM16.GTI, FORM16.TOT_80C, "
         "FORM16.QFL_80C, FORM16.QFL_80CCD2, FORM16.QFL_80D, FORM16.QFL_80TTA, FORM16.QFL_80TTB, FORM16.TAXABLE_INCOME, FORM16.TDS, "
         "FORM16.TDS_REBATE, FORM16.SC, FORM16.CESS, FORM16.TOT_TDS, FORM16.SECTION_89, FORM16.TAX_PAYBLE, FORM16.TDS_DED, "
@@ -115,7 +117,10 @@ OutputJob form16Job(const payroll::PayrollContext& c, const QString& runKey, con
     j.title = computationTitle(c.fyStart, c.fyEnd);
     j.params = {runKey, runKey, c.fyId};
     j.sql = QStringLiteral(
-        "SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, EMP.PAN_NO, EMP.ADDRESS, EMP.DOJ, EMP.DOR, FORM16.TAX_REGIME, "
+        "SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, EMP.PAN_NO, EMP.ADDRESS, EMP.DOJ, EMP.DOR, "
+        "CASE WHEN FORM16.TAX_REGIME = 'NEW' THEN 'New (section 115BAC)' ELSE 'Old' END AS TAX_REGIME, "
+        "FORM16.SALARY_INCOME - FORM16.STANDARD_DEDUCTION AS CHARGEABLE, FORM16.QFL_80TTA + FORM16.QFL_80TTB AS QFL_80TT, "
+        "FORM16.QFL_80C + FORM16.QFL_80D + FORM16.QFL_80TTA + FORM16.QFL_80TTB AS VIA_TOTAL, FORM16.TDS + FORM16.TDS_REBATE AS TAX_ON_INCOME, "
         "FORM16.GAMOUNT, FORM16.GAMOUNT_12BA, FORM16.EX_INCOME, FORM16.GGROSS_SALARY, FORM16.EGROSS_SALARY, FORM16.RENT_HRA_EXEMPTION, "
         "FORM16.TGROSS_SALARY, FORM16.STANDARD_DEDUCTION, FORM16.PTAX, FORM16.SALARY_INCOME, FORM16.HOUSE_INCOME, FORM16.OTHER_INCOME, "
         "FORM16.GTI, FORM16.TOT_80C, FORM16.QFL_80C, FORM16.QFL_80CCD2, FORM16.QFL_80CCD_1B, FORM16.TOT_80D, FORM16.QFL_80D, "
