@@ -17,6 +17,7 @@
 #include "security/loginsequence.h"
 #include "security/securityforms.h"
 #include "security/userrights.h"
+#include "tax/forms/taxforms.h"
 #include "platform/paths/paths.h"
 
 #include <QApplication>
@@ -39,6 +40,7 @@ void registerForms()
     zorv::registerProcessingForms();
     zorv::registerInputForms();
     zorv::registerAttendanceForms();
+    zorv::registerTaxForms();
 }
 
 // The hooks of the main window into the parts of the program it calls.

@@ -36,6 +36,8 @@ QString dataFixSql(int number)
                               "AND NOT EXISTS (SELECT 1 FROM EDPS G WHERE G.EDPS = 'Gratuity')");
     case 6: // a bank saved before its print name existed
         return QStringLiteral("UPDATE BANK SET BANK_NAMEP = BANK_NAME WHERE BANK_NAMEP = ''");
+    case 9: // the TDS work table holds one row per run, employee and continuation row
+        return QStringLiteral("DROP INDEX IF EXISTS WKTDSDEP_EMP_ID");
     case 7: // an employee saved before the PF start date existed
         return QStringLiteral("UPDATE EMP SET PF_START_DATE = DOJ WHERE PF_START_DATE IS NULL AND DOJ IS NOT NULL");
     case 8: // an employee-month processed before its location was kept
@@ -225,7 +227,7 @@ const QHash<QString, Routine>& routines()
         m.insert(QStringLiteral("Save_Processing_Date"), [](const Database& db, const UpgradeContext& c) {
             Save_Processing_Date(db, c.monthStart, c.companyName);
         });
-        for (int n = 1; n <= 8; ++n)
+        for (int n = 1; n <= 9; ++n)
             m.insert(QStringLiteral("Data_Fix_%1").arg(n), [n](const Database& db, const UpgradeContext&) { runDataFix(db, n); });
         m.insert(QStringLiteral("Create_VGROSS_SALARY_Views"), Create_VGROSS_SALARY_Views);
         m.insert(QStringLiteral("Create_PF_Location_Emp_Views"), Create_PF_Location_Emp_Views);

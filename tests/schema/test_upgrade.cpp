@@ -377,8 +377,10 @@ TEST_P(UpgradeTest, UniqueIndexesRefuseDuplicates)
     EXPECT_FALSE(db().tryExec(QStringLiteral("INSERT INTO MENUMST (MENU_NAME) VALUES ('MNUEMP')")));
     db().exec(QStringLiteral("INSERT INTO USERPER (USER_ID, MENU_ID) VALUES (1, 1)"));
     EXPECT_FALSE(db().tryExec(QStringLiteral("INSERT INTO USERPER (USER_ID, MENU_ID) VALUES (1, 1)")));
-    db().exec(QStringLiteral("INSERT INTO WKTDSDEP (EMP_ID) VALUES (1)"));
-    EXPECT_FALSE(db().tryExec(QStringLiteral("INSERT INTO WKTDSDEP (EMP_ID) VALUES (1)")));
+    // One TDS work row per run, employee and continuation row.
+    db().exec(QStringLiteral("INSERT INTO WKTDSDEP (RUN_KEY, EMP_ID, ROW_NO) VALUES ('a', 1, 1)"));
+    db().exec(QStringLiteral("INSERT INTO WKTDSDEP (RUN_KEY, EMP_ID, ROW_NO) VALUES ('b', 1, 1)"));
+    EXPECT_FALSE(db().tryExec(QStringLiteral("INSERT INTO WKTDSDEP (RUN_KEY, EMP_ID, ROW_NO) VALUES ('a', 1, 1)")));
     // The next run empties WKTDSDEP and keeps its index.
     Upgrade_Company_Database(db(), ctx);
     EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM WKTDSDEP")), 0);

@@ -40,18 +40,26 @@ void Table::setSeries(const QString& key, QList<DatedValue> values)
     m_series.insert(key, values);
 }
 
-std::optional<double> Table::valueOn(const QString& key, const QDate& date) const
+std::optional<DatedValue> Table::entryOn(const QString& key, const QDate& date) const
 {
     const auto it = m_series.constFind(key);
     if (it == m_series.constEnd() || !date.isValid())
         return std::nullopt;
-    std::optional<double> found;
+    const DatedValue* found = nullptr;
     for (const DatedValue& v : *it) {
         if (v.from > date)
             break;
-        found = v.value;
+        found = &v;
     }
-    return found;
+    if (!found || (found->until.isValid() && found->until < date))
+        return std::nullopt;
+    return *found;
+}
+
+std::optional<double> Table::valueOn(const QString& key, const QDate& date) const
+{
+    const std::optional<DatedValue> e = entryOn(key, date);
+    return e ? std::optional<double>(e->value) : std::nullopt;
 }
 
 std::optional<double> Table::weightedOver(const QString& key, const QDate& first, const QDate& last) const
@@ -105,13 +113,20 @@ std::optional<Table> parse(const QByteArray& json, QString* error)
             const QJsonValue v = o.value(QLatin1String("value"));
             if (!from.isValid())
                 return fail(line, QStringLiteral("\"%1\": an entry without a valid \"from\" date (yyyy-MM-dd)").arg(k.key()));
-            if (!v.isDouble())
+            if (!v.isDouble() && !v.isObject())
                 return fail(line, QStringLiteral("\"%1\": the entry from %2 has no numeric \"value\"")
                                       .arg(k.key(), from.toString(Qt::ISODate)));
+            QDate until;
+            if (o.contains(QLatin1String("until"))) {
+                until = QDate::fromString(o.value(QLatin1String("until")).toString(), Qt::ISODate);
+                if (!until.isValid() || until < from)
+                    return fail(line, QStringLiteral("\"%1\": the entry from %2 has no valid \"until\" date on or after it")
+                                          .arg(k.key(), from.toString(Qt::ISODate)));
+            }
             for (const DatedValue& d : series)
                 if (d.from == from)
                     return fail(line, QStringLiteral("\"%1\": two entries from %2").arg(k.key(), from.toString(Qt::ISODate)));
-            series.append({from, v.toDouble(), o.value(QLatin1String("source")).toString()});
+            series.append({from, until, v.isDouble() ? v.toDouble() : 0.0, v.toObject(), o.value(QLatin1String("source")).toString()});
         }
         if (series.isEmpty())
             return fail(line, QStringLiteral("\"%1\" has no entries").arg(k.key()));

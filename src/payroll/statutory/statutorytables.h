@@ -1,5 +1,6 @@
 #pragma once
 #include <QDate>
+#include <QJsonObject>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -12,11 +13,16 @@
 //
 // File layout:
 //   { "subject": "...", "values": { "<key>": [ {"from": "yyyy-MM-dd", "value": n, "source": "..."}, ... ] } }
+// An entry may end on a date ("until": "yyyy-MM-dd", its last day in force) and its value may be
+// an object (a whole table, such as the income-tax slabs of one financial year); such an entry
+// counts 0 as a number and is read whole through entryOn().
 namespace zorv::statutory {
 
 struct DatedValue {
     QDate from;
+    QDate until;          // invalid: in force until the next entry
     double value = 0;
+    QJsonObject detail;   // the value when it is an object
     QString source;
 };
 
@@ -29,6 +35,8 @@ public:
     // The value in force on `date`: the latest entry whose date is on or before it; none before
     // the first entry or for an unknown key.
     std::optional<double> valueOn(const QString& key, const QDate& date) const;
+    // The whole entry in force on `date` (none past its "until" date).
+    std::optional<DatedValue> entryOn(const QString& key, const QDate& date) const;
     // The value in force over the days first..last, each value weighted by the days it was in
     // force, to two decimals; none when any day of the period has no value.
     std::optional<double> weightedOver(const QString& key, const QDate& first, const QDate& last) const;

@@ -1,0 +1,108 @@
+// The tax computation of a year for 10,000 employees on SQLite: twelve processed months each,
+// rent, declarations and deposits, report month March.
+#include "payroll/context/payrollcontext.h"
+#include "platform/db/database.h"
+#include "schema/tables.h"
+#include "tax/taxrun.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace zorv;
+
+namespace {
+
+const int kEmployees = qEnvironmentVariableIsSet("BENCH_N") ? qEnvironmentVariableIntValue("BENCH_N") : 10000;
+constexpr int kFyId = 20262027;
+
+void build(const db::Database& db)
+{
+    for (const char* table : {"EMP", "EDPS", "ATT", "ATTS", "COMM", "EMPREMB", "INVESTH", "SAVING", "FORM12BA", "TDSDEP", "TDSDEPE",
+                              "BANK", "RENT", "FORM16", "WKCOMPUTE", "TMPCOMPUTE", "WK80C", "WK80D", "WK12BA", "WKTDSDEP", "ALLMST"})
+        db.exec(schema::createTableSql(*schema::findTable(QLatin1String(table)), db.backend()));
+    db::Transaction t(db);
+    const char* heads[][4] = {{"Basic", "E", "1", "BASIC"}, {"HRA", "E", "1", "HRA"}, {"Special Allowance", "E", "1", ""},
+                              {"PF", "D", "0", ""}, {"Professional Tax", "D", "0", ""}, {"TDS", "D", "0", ""}};
+    for (int h = 0; h < 6; ++h)
+        db.exec(QStringLiteral("INSERT INTO EDPS (ID, EDPS, E_D, SALARY_TYPE, TAXABLE, EDPS_NATURE, SRNO) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                {h + 1, QString::fromLatin1(heads[h][0]), QString::fromLatin1(heads[h][1]), QString::fromLatin1(heads[h][1]),
+                 QString::fromLatin1(heads[h][2]).toInt(), QString::fromLatin1(heads[h][3]), h + 1});
+    db.exec(QStringLiteral("INSERT INTO INVESTH (ID, FY_ID, INVESTH, SECTION, SRNO, EDPS_ID) VALUES (1, ?, 'Provident Fund', '80C', 1, 4)"), {kFyId});
+    db.exec(QStringLiteral("INSERT INTO INVESTH (ID, FY_ID, INVESTH, SECTION, SRNO) VALUES (2, ?, 'PPF', '80C', 2)"), {kFyId});
+    db.exec(QStringLiteral("INSERT INTO INVESTH (ID, FY_ID, INVESTH, SECTION, SRNO, MAX_LIMIT) VALUES (3, ?, 'Mediclaim', '80D To 80U', 1, 25000)"), {kFyId});
+    db.exec(QStringLiteral("INSERT INTO BANK (ID, BANK_NAME, BSR) VALUES (1, 'State Bank', '0510308')"));
+    QSqlQuery emp = db.prepare(QStringLiteral("INSERT INTO EMP (EMP_ID, EMP_CODE, EMP_NAME, DOB, DOJ, GENDER, CITY_TYPE, LOCATION) VALUES (?, ?, ?, ?, ?, 'M', 'M', 1)"));
+    QSqlQuery f16 = db.prepare(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID, TAX_REGIME) VALUES (?, ?, ?)"));
+    QSqlQuery att = db.prepare(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"));
+    QSqlQuery atts = db.prepare(QStringLiteral("INSERT INTO ATTS (ID, EMP_ID, MONTH, EDPS_ID, GROUP_NO, AMOUNT, PAMOUNT) VALUES (?, ?, ?, ?, 1, ?, ?)"));
+    QSqlQuery rent = db.prepare(QStringLiteral("INSERT INTO RENT (FY_ID, EMP_ID, MONTH, AMOUNT, CITY_TYPE) VALUES (?, ?, ?, ?, 'M')"));
+    QSqlQuery saving = db.prepare(QStringLiteral("INSERT INTO SAVING (FY_ID, EMP_ID, INVEST_ID, AMOUNT, GAMOUNT, DAMOUNT) VALUES (?, ?, ?, ?, ?, ?)"));
+    QSqlQuery dep = db.prepare(QStringLiteral("INSERT INTO TDSDEP (ID, BANK_NAME, DEPOSIT_DATE, CHALLAN_NO) VALUES (?, 1, ?, ?)"));
+    QSqlQuery share = db.prepare(QStringLiteral("INSERT INTO TDSDEPE (TDSDEP_ID, ATTS_ID, SALARY, TDS_AMT, CESS_AMT) VALUES (?, ?, ?, ?, ?)"));
+    for (int m = 0; m < 12; ++m)
+        db.run(dep, {m + 1, QDate(2026, 5, 7).addMonths(m), QStringLiteral("%1").arg(m + 100)});
+    qint64 attsId = 0;
+    for (int e = 1; e <= kEmployees; ++e) {
+        const double basic = 20000 + (e % 50) * 2000;
+        db.run(emp, {e, QStringLiteral("E%1").arg(e), QStringLiteral("Employee %1").arg(e), QDate(1960 + e % 40, 1 + e % 12, 1 + e % 28),
+                     QDate(2015, 1, 1)});
+        db.run(f16, {kFyId, e, e % 3 == 0 ? QStringLiteral("OLD") : QStringLiteral("")});
+        const double amounts[] = {basic, basic * 0.4, basic * 0.5, 1800, 200, basic * 0.05};
+        for (int m = 0; m < 12; ++m) {
+            const QDate month = QDate(2026, 4, 1).addMonths(m);
+            db.run(att, {e, month});
+            for (int h = 0; h < 6; ++h)
+                db.run(atts, {++attsId, e, month, h + 1, amounts[h], amounts[h]});
+            db.run(share, {m + 1, attsId, basic * 1.9, amounts[5], 0.0});
+            if (e % 2 == 0)
+                db.run(rent, {kFyId, e, month, basic * 0.5});
+        }
+        db.run(saving, {kFyId, e, 2, 50000.0 + e % 100000, 0.0, 0.0});
+        db.run(saving, {kFyId, e, 3, 20000.0, 30000.0, 25000.0});
+    }
+    t.commit();
+}
+
+void BM_TaxYear10k(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const db::Database db = db::Database::openSqlite(dir.path() + QStringLiteral("/bench.db"), QStringLiteral("bench"));
+    build(db);
+    payroll::PayrollContext c;
+    c.db = db;
+    c.fyStart = QDate(2026, 4, 1);
+    c.fyEnd = QDate(2027, 3, 31);
+    c.fyId = kFyId;
+    c.monthStart = QDate(2027, 3, 1);
+    c.cycles = payroll::salaryCycleTable(2026, {});
+    const tax::TaxTables tables = tax::TaxTables::load();
+    tax::RunRequest r;
+    r.reportMonth = QDate(2027, 3, 1);
+    r.workstation = QStringLiteral("BENCH");
+    r.mayWrite = true;
+    r.amountInWords = [](double v) { return QString::number(v, 'f', 2); };
+    double seconds = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const tax::RunResult res = tax::runTaxComputation(c, tables, r);
+        seconds = timer.nsecsElapsed() / 1e9;
+        if (res.status != tax::RunStatus::Done || res.computed != kEmployees)
+            state.SkipWithError(res.message.toUtf8().constData());
+    }
+    state.counters["seconds_10k"] = seconds;
+}
+BENCHMARK(BM_TaxYear10k)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

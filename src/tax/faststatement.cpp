@@ -1,0 +1,216 @@
+#include "tax/faststatement.h"
+
+#include <QSqlDriver>
+#include <QSqlDatabase>
+#include <sqlite3.h>
+
+namespace zorv::tax {
+
+namespace {
+
+sqlite3* sqliteHandle(const db::Database& db)
+{
+    if (db.isPostgres())
+        return nullptr;
+    const QVariant v = db.handle().driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.data());
+}
+
+QDate isoDate(const unsigned char* t, int n)
+{
+    if (!t || n < 10 || t[4] != '-' || t[7] != '-')
+        return {};
+    auto num = [&](int from, int len) {
+        int x = 0;
+        for (int i = from; i < from + len; ++i) {
+            if (t[i] < '0' || t[i] > '9')
+                return -1;
+            x = x * 10 + (t[i] - '0');
+        }
+        return x;
+    };
+    return QDate(num(0, 4), num(5, 2), num(8, 2));
+}
+
+} // namespace
+
+FastStatement::FastStatement(const db::Database& db, const QString& sql) : m_db(db), m_sql(db.translate(sql))
+{
+    if (sqlite3* h = sqliteHandle(db)) {
+        const QByteArray text = m_sql.toUtf8();
+        if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK)
+            throw db::DbError(QString::fromUtf8(sqlite3_errmsg(h)), m_sql);
+    }
+}
+
+FastStatement::~FastStatement()
+{
+    if (m_stmt)
+        sqlite3_finalize(m_stmt);
+}
+
+void FastStatement::check(int rc) const
+{
+    if (rc != SQLITE_OK)
+        throw db::DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt))), m_sql);
+}
+
+FastStatement& FastStatement::operator<<(int v)
+{
+    if (m_stmt)
+        check(sqlite3_bind_int(m_stmt, ++m_index, v));
+    else
+        m_params << v;
+    return *this;
+}
+
+FastStatement& FastStatement::operator<<(qint64 v)
+{
+    if (m_stmt)
+        check(sqlite3_bind_int64(m_stmt, ++m_index, v));
+    else
+        m_params << v;
+    return *this;
+}
+
+FastStatement& FastStatement::operator<<(double v)
+{
+    if (m_stmt)
+        check(sqlite3_bind_double(m_stmt, ++m_index, v));
+    else
+        m_params << v;
+    return *this;
+}
+
+FastStatement& FastStatement::operator<<(const QString& v)
+{
+    if (m_stmt) {
+        static const char16_t empty = 0;
+        const void* data = v.isEmpty() ? static_cast<const void*>(&empty) : static_cast<const void*>(v.utf16());
+        check(sqlite3_bind_text16(m_stmt, ++m_index, data, int(v.size() * 2), SQLITE_TRANSIENT));
+    } else {
+        m_params << (v.isNull() ? QStringLiteral("") : v);
+    }
+    return *this;
+}
+
+FastStatement& FastStatement::operator<<(const QDate& v)
+{
+    if (m_stmt) {
+        if (v.isValid() && v.year() >= 1 && v.year() <= 9999) {
+            // yyyy-MM-dd, as the Qt driver stores a date
+            char t[10];
+            const int y = v.year(), m = v.month(), d = v.day();
+            t[0] = char('0' + y / 1000);
+            t[1] = char('0' + y / 100 % 10);
+            t[2] = char('0' + y / 10 % 10);
+            t[3] = char('0' + y % 10);
+            t[4] = '-';
+            t[5] = char('0' + m / 10);
+            t[6] = char('0' + m % 10);
+            t[7] = '-';
+            t[8] = char('0' + d / 10);
+            t[9] = char('0' + d % 10);
+            check(sqlite3_bind_text(m_stmt, ++m_index, t, 10, SQLITE_TRANSIENT));
+        } else {
+            check(sqlite3_bind_null(m_stmt, ++m_index));
+        }
+    } else {
+        m_params << db::dateParam(v);
+    }
+    return *this;
+}
+
+FastStatement& FastStatement::operator<<(const db::Params& values)
+{
+    for (const QVariant& v : values) {
+        switch (v.typeId()) {
+        case QMetaType::Int: *this << v.toInt(); break;
+        case QMetaType::LongLong: *this << v.toLongLong(); break;
+        case QMetaType::Double: *this << v.toDouble(); break;
+        case QMetaType::QDate: *this << v.toDate(); break;
+        default: *this << v.toString(); break;
+        }
+    }
+    return *this;
+}
+
+void FastStatement::exec()
+{
+    if (m_stmt) {
+        const int rc = sqlite3_step(m_stmt);
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        m_index = 0;
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+            throw db::DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt))), m_sql);
+        return;
+    }
+    if (!m_prepared) {
+        m_query = m_db.prepare(m_sql);
+        m_prepared = true;
+    }
+    m_db.run(m_query, m_params);
+    m_params.clear();
+}
+
+void FastStatement::query()
+{
+    if (m_stmt) {
+        m_index = 0; // the values stay bound for the steps that follow
+        return;
+    }
+    m_query = m_db.execQuery(m_sql, m_params, true);
+    m_params.clear();
+}
+
+bool FastStatement::next()
+{
+    if (m_stmt) {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        if (rc != SQLITE_DONE)
+            throw db::DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt))), m_sql);
+        return false;
+    }
+    return m_query.next();
+}
+
+int FastStatement::toInt(int c) const
+{
+    return m_stmt ? sqlite3_column_int(m_stmt, c) : m_query.value(c).toInt();
+}
+
+qint64 FastStatement::toLongLong(int c) const
+{
+    return m_stmt ? sqlite3_column_int64(m_stmt, c) : m_query.value(c).toLongLong();
+}
+
+double FastStatement::toDouble(int c) const
+{
+    return m_stmt ? sqlite3_column_double(m_stmt, c) : m_query.value(c).toDouble();
+}
+
+QString FastStatement::toString(int c) const
+{
+    if (!m_stmt)
+        return m_query.value(c).toString();
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c));
+    return t ? QString::fromUtf8(t, sqlite3_column_bytes(m_stmt, c)) : QString();
+}
+
+QDate FastStatement::toDate(int c) const
+{
+    if (!m_stmt)
+        return db::toDate(m_query.value(c));
+    if (sqlite3_column_type(m_stmt, c) == SQLITE_NULL)
+        return {};
+    return isoDate(sqlite3_column_text(m_stmt, c), sqlite3_column_bytes(m_stmt, c));
+}
+
+} // namespace zorv::tax

@@ -1,0 +1,298 @@
+#include "tax/forms/taxcompf.h"
+#include "tax/forms/taxforms.h"
+
+#include "core/commonfunctions.h"
+#include "core/logincontext.h"
+#include "core/mainf.h"
+#include "core/messages.h"
+#include "core/payrollcontextbuilder.h"
+#include "platform/paths/paths.h"
+#include "platform/process/outsideprograms.h"
+#include "platform/report/report.h"
+#include "platform/report/reportviewer.h"
+#include "security/userrights.h"
+#include "tax/taxoutput.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace zorv {
+
+TAXCOMPF::TAXCOMPF() : MenuForm(QStringLiteral("TAXCOMPF"))
+{
+    setWindowTitle(QStringLiteral("Income Tax Computation"));
+    auto* grid = new QGridLayout(body());
+
+    grid->addWidget(new QLabel(QStringLiteral("Report month")), 0, 0);
+    m_month = new QComboBox;
+    m_month->setObjectName(QStringLiteral("MMONTH"));
+    grid->addWidget(m_month, 0, 1);
+
+    auto* outputs = new QGroupBox(QStringLiteral("Output"));
+    auto* ov = new QVBoxLayout(outputs);
+    m_output = new QButtonGroup(this);
+    const char* const captions[] = {"Compute only", "Computation sheet", "Form-16", "Form-16 PDF for digital signing", "Form 12BA statement"};
+    for (int i = 0; i < 5; ++i) {
+        auto* b = new QRadioButton(QString::fromLatin1(captions[i]));
+        m_output->addButton(b, i);
+        ov->addWidget(b);
+    }
+    m_output->button(Computation)->setChecked(true);
+    auto* dateRow = new QHBoxLayout;
+    dateRow->addWidget(new QLabel(QStringLiteral("Form 16 date")));
+    m_date = new QLineEdit;
+    m_date->setObjectName(QStringLiteral("MDATE"));
+    m_date->setInputMask(QStringLiteral("99/99/9999"));
+    m_date->setMaximumWidth(110);
+    dateRow->addWidget(m_date);
+    dateRow->addStretch();
+    ov->addLayout(dateRow);
+    m_current = new QCheckBox(QStringLiteral("Current employees only"));
+    m_current->setObjectName(QStringLiteral("CCURRENT_EMP"));
+    ov->addWidget(m_current);
+    ov->addStretch();
+    grid->addWidget(outputs, 1, 0, 1, 2);
+
+    auto* people = new QGroupBox(QStringLiteral("Employees"));
+    auto* pv = new QVBoxLayout(people);
+    m_all = new QCheckBox(QStringLiteral("All employees of my locations"));
+    m_all->setChecked(true);
+    pv->addWidget(m_all);
+    m_employees = new QListWidget;
+    m_employees->setObjectName(QStringLiteral("MALL_EMP_NAME"));
+    m_employees->setMinimumWidth(320);
+    pv->addWidget(m_employees);
+    grid->addWidget(people, 0, 2, 3, 1);
+    connect(m_all, &QCheckBox::toggled, m_employees, [this](bool all) { m_employees->setEnabled(!all); });
+    m_employees->setEnabled(false);
+
+    m_progress = new QProgressBar;
+    m_progress->setTextVisible(true);
+    m_status = new QLabel;
+    m_status->setWordWrap(true);
+    grid->addWidget(m_status, 2, 0, 1, 2);
+    grid->addWidget(m_progress, 3, 0, 1, 3);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    m_run = new QPushButton(QStringLiteral("&Run"));
+    m_run->setObjectName(QStringLiteral("Command1"));
+    auto* close = new QPushButton(QStringLiteral("&Close"));
+    close->setObjectName(QStringLiteral("Command3"));
+    buttons->addWidget(m_run);
+    buttons->addWidget(close);
+    grid->addLayout(buttons, 4, 0, 1, 3);
+    grid->setColumnStretch(2, 1);
+
+    connect(m_run, &QPushButton::clicked, this, [this] {
+        try {
+            Computation_Form16();
+        } catch (const std::exception& e) {
+            m_status->clear();
+            Messages::error(e, QStringLiteral("TAXCOMPF"), QStringLiteral("Computation_Form16"));
+        }
+    });
+    connect(close, &QPushButton::clicked, this, [this] { unload(); });
+    resize(760, 460);
+}
+
+void TAXCOMPF::Form_Load_Event()
+{
+    const LoginContext& c = ctx();
+    m_month->clear();
+    for (QDate m(c.gFYStart.year(), c.gFYStart.month(), 1); m <= c.gFYEnd; m = m.addMonths(1))
+        m_month->addItem(QLocale::c().toString(m, QStringLiteral("MMMM yyyy")), m);
+    setReportMonth(c.gMonthStart);
+    m_date->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    fillEmployees();
+    m_run->setEnabled(security::userRights().has(QString::fromLatin1(kTaxRightItem), security::Right::Print));
+}
+
+void TAXCOMPF::fillEmployees()
+{
+    const payroll::PayrollContext pc = payrollContext();
+    m_employees->clear();
+    for (const QSqlRecord& r : pc.db.rows(QStringLiteral("SELECT EMP_ID, EMP_CODE, EMP_NAME, LOCATION FROM EMP WHERE EMP_ID > 0 ORDER BY EMP_NAME, EMP_ID"))) {
+        if (!pc.locationAllowed(r.value(3).toInt()))
+            continue;
+        auto* item = new QListWidgetItem(QStringLiteral("%1  %2").arg(r.value(1).toString(), r.value(2).toString()));
+        item->setData(Qt::UserRole, r.value(0).toInt());
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+        m_employees->addItem(item);
+    }
+}
+
+void TAXCOMPF::setOutput(Output output)
+{
+    m_output->button(output)->setChecked(true);
+}
+
+void TAXCOMPF::setReportMonth(const QDate& month)
+{
+    for (int i = 0; i < m_month->count(); ++i)
+        if (m_month->itemData(i).toDate().year() == month.year() && m_month->itemData(i).toDate().month() == month.month())
+            m_month->setCurrentIndex(i);
+}
+
+void TAXCOMPF::pickEmployees(const QList<int>& ids)
+{
+    m_all->setChecked(ids.isEmpty());
+    for (int i = 0; i < m_employees->count(); ++i) {
+        QListWidgetItem* it = m_employees->item(i);
+        it->setCheckState(ids.contains(it->data(Qt::UserRole).toInt()) ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+QList<int> TAXCOMPF::pickedEmployees() const
+{
+    QList<int> ids;
+    if (m_all->isChecked())
+        return ids;
+    for (int i = 0; i < m_employees->count(); ++i)
+        if (m_employees->item(i)->checkState() == Qt::Checked)
+            ids << m_employees->item(i)->data(Qt::UserRole).toInt();
+    return ids;
+}
+
+QStringList TAXCOMPF::Computation_Form16()
+{
+    // The right is checked again where the run writes.
+    if (!security::checkRight(QString::fromLatin1(kTaxRightItem), security::Right::Print))
+        return {};
+    const Output output = Output(m_output->checkedId());
+    const QList<int> ids = pickedEmployees();
+    if (!m_all->isChecked() && ids.isEmpty()) {
+        Messages::info(QStringLiteral("Please Select Emp..."));
+        return {};
+    }
+    const payroll::PayrollContext pc = payrollContext();
+    const tax::TaxTables tables = tax::TaxTables::load();
+    if (!tables.loadMessage().isEmpty())
+        Messages::info(tables.loadMessage());
+    tax::RunRequest req;
+    req.reportMonth = m_month->currentData().toDate();
+    req.employeeIds = ids;
+    req.form16 = output == Form16 || output == Form16Signing;
+    req.currentOnly = m_current->isChecked();
+    req.workstation = ctx().gComputerName;
+    req.mayWrite = true;
+    req.amountInWords = [](double v) { return CommonFunctions::Amount_In_Words(v); };
+    req.progress = [this](int done, int total) {
+        m_progress->setMaximum(total);
+        m_progress->setValue(done);
+        if (done % 50 == 0 || done == total)
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    m_status->setText(QStringLiteral("Computing income tax..."));
+    m_run->setEnabled(false);
+    tax::RunResult run;
+    try {
+        run = tax::runTaxComputation(pc, tables, req);
+    } catch (...) {
+        m_run->setEnabled(true);
+        throw;
+    }
+    m_run->setEnabled(true);
+    if (run.status != tax::RunStatus::Done) {
+        m_status->setText(run.message);
+        Messages::info(run.message);
+        return {};
+    }
+    m_status->setText(QStringLiteral("%1 employees computed.").arg(run.computed));
+    if (!run.recordsCreated.isEmpty())
+        Messages::info(QStringLiteral("%1 employees had no income-tax record for the year; a record was made for each and computed.")
+                           .arg(run.recordsCreated.size()));
+    QStringList warnings = run.warnings;
+    warnings.removeDuplicates();
+    for (const QString& w : warnings)
+        Messages::info(w);
+    return produce(run, ids, output);
+}
+
+QStringList TAXCOMPF::produce(const tax::RunResult& run, const QList<int>& ids, Output output)
+{
+    const payroll::PayrollContext pc0 = payrollContext();
+    payroll::PayrollContext pc = pc0;
+    pc.companyName = ctx().gPrintCompanyName.isEmpty() ? ctx().gCompanyName : ctx().gPrintCompanyName;
+    const QDate month = m_month->currentData().toDate();
+    QStringList written;
+    if (output == ComputeOnly)
+        return written;
+    if (output == Form16Signing) {
+        // One PDF per employee for the signing program, in the program's own folder.
+        const QString folder = tax::signingFolder();
+        QList<int> people = ids;
+        if (people.isEmpty())
+            for (const QSqlRecord& r : pc.db.rows(QStringLiteral("SELECT DISTINCT EMP_ID FROM WKCOMPUTE WHERE RUN_KEY = ?"), {run.runKey}))
+                people << r.value(0).toInt();
+        for (int id : people) {
+            const auto e = pc.db.row(QStringLiteral("SELECT PAN_NO, EMP_NAME FROM EMP WHERE EMP_ID = ?"), {id});
+            if (!e)
+                continue;
+            const QString file = folder + tax::form16PdfName(e->value(0).toString(), e->value(1).toString());
+            QFile::remove(file);
+            renderTaxOutput(tax::form16Job(pc, run.runKey, {id}, m_date->text(), false), file);
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+            written << file;
+        }
+        const QString program = tax::signingProgram();
+        if (!process::OutsidePrograms::exists(program)) {
+            Messages::info(process::OutsidePrograms::locate(program) + QStringLiteral(" Not Found..."));
+            return written;
+        }
+        const process::RunResult started = process::OutsidePrograms::instance().start(program, {folder});
+        if (!started)
+            Messages::info(started.error);
+        return written;
+    }
+    tax::OutputJob job = output == Computation ? tax::computationJob(pc, run.runKey, ids, month, false)
+                       : output == Form16      ? tax::form16Job(pc, run.runKey, ids, m_date->text(), false)
+                                               : tax::form12baJob(pc, ids);
+    if (output == Form12BA)
+        tax::computeForm12BA(pc, ids);
+    const QString file = tax::taxPdfFolder() + job.templateName + QStringLiteral(".pdf");
+    renderTaxOutput(job, file);
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    written << file;
+    if (m_showViewer) {
+        const QString installed = paths::resolve(QStringLiteral("REPORTS/") + job.templateName + QStringLiteral(".json"));
+        report::Report r = QFileInfo::exists(installed) ? report::Report::fromFile(installed)
+                                                        : report::Report::fromFile(QStringLiteral(":/reports/") + job.templateName + QStringLiteral(".json"));
+        r.setDatabase(pc.db);
+        r.setSql(job.sql, job.params);
+        for (auto it = job.formulas.cbegin(); it != job.formulas.cend(); ++it)
+            r.setFormula(it.key(), it.value());
+        report::ReportViewer* viewer = r.preview();
+        viewer->setWindowTitle(job.title);
+        if (MAINF* main = Main(); main && main->mdiArea()) {
+            QMdiSubWindow* sub = main->mdiArea()->addSubWindow(viewer);
+            sub->setWindowTitle(job.title);
+            sub->showMaximized();
+        } else {
+            viewer->setParent(this, Qt::Window);
+            viewer->resize(900, 700);
+            viewer->show();
+        }
+    }
+    return written;
+}
+
+} // namespace zorv

@@ -1,0 +1,73 @@
+#pragma once
+#include "tax/taxtables.h"
+
+#include <QDate>
+#include <QString>
+
+// The rules of the tax computation that need no database: month counts, the projection end,
+// the HRA exemption of a month, the limits of the deductions, the tax of the year and the
+// monthly TDS.
+namespace zorv::tax {
+
+// Calendar-month boundaries from a to b (days ignored; may be negative).
+int monthsBetween(const QDate& a, const QDate& b);
+// The last day of the projection: the end of the month of leaving when the employee leaves
+// before the year ends, else the year end.
+QDate projectionEnd(const QDate& dateOfLeaving, const QDate& fyEnd);
+
+struct HraMonth {
+    double rent10 = 0;   // rent less 10% of basic, rounded, not below 0
+    double basic50 = 0;  // 50% (metro) or 40% of basic, rounded, not below 0
+    double exempt = 0;   // the least of rent10, basic50 and the HRA, when all three are above 0
+};
+HraMonth hraMonth(double rent, double basic, double hra, const QString& cityType);
+
+struct DeductionInput {
+    double group80C = 0;        // 80C, 80CCC and 80CCD2 slots together
+    double section80CCD2 = 0;   // the 80CCD2 slots alone
+    double employerNps = 0;     // the employer's contribution within its cap
+    double sum80CCF = 0, sum80CCD1B = 0, sum80CCG = 0, sum80TTA = 0, sum80TTB = 0;
+    double d80DToU = 0;
+    bool senior = false;        // 60 reached in the year
+};
+struct Deductions {
+    double tot80D = 0, qfl80D = 0, tot80C = 0, qfl80CCD2 = 0, qfl80C = 0, qfl80TTA = 0, qfl80TTB = 0;
+    double qfl80CCF = 0, qfl80CCG = 0, qfl80CCD1B = 0;
+};
+Deductions limitDeductions(const YearTable& t, const DeductionInput& in);
+
+struct TaxInput {
+    double salaryIncome = 0;    // taxable salary less professional tax
+    double gti = 0;
+    double deductions = 0;      // QFL_80C + QFL_80D + QFL_80TTA + QFL_80TTB
+    double oneTimeIncome = 0;
+    QDate dob;
+    QString gender;
+    double settingSurcharge = 0; // settings, for years whose table has no surcharge bands / cess
+    double settingCess = 0;
+};
+struct TaxResult {
+    double taxableIncome = 0;   // rounded to tens
+    double tds = 0, sc = 0, rebate = 0, cess = 0, totTds = 0;
+    double oneTimeTax = 0;      // with its surcharge and cess
+    bool taxable = false;       // the salary income alone bears tax
+};
+TaxResult taxOfYear(const YearTable& t, const TaxInput& in, const QDate& fyStart, const QDate& fyEnd);
+
+struct MonthlyInput {
+    QDate reportMonth;
+    QDate fyStart, fyEnd;
+    QDate doj;
+    QDate projectionEnd;
+    double tdsDeducted = 0;          // April to the report month
+    double currentMonthSalaryTds = 0;
+    double totTds = 0;
+    double section89 = 0, taxByEmployer = 0, previousEmployerTax = 0;
+    double oneTimeTax = 0;
+};
+struct MonthlyResult {
+    double taxPayable = 0, balance = 0, nextTds = 0, nextTds1 = 0, oneTimeTds = 0;
+};
+MonthlyResult monthlyTds(const MonthlyInput& in);
+
+} // namespace zorv::tax

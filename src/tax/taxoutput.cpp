@@ -1,0 +1,194 @@
+#include "tax/taxoutput.h"
+#include "platform/paths/paths.h"
+#include "tax/taxtables.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace zorv::tax {
+
+namespace {
+
+QString employeeFilter(const QList<int>& ids, db::Params& params)
+{
+    if (ids.isEmpty())
+        return {};
+    QStringList marks;
+    for (int id : ids) {
+        marks << QStringLiteral("?");
+        params << id;
+    }
+    return QStringLiteral(" AND EMP.EMP_ID IN (%1)").arg(marks.join(QLatin1Char(',')));
+}
+
+QString locationFilter(const payroll::PayrollContext& c, db::Params& params)
+{
+    if (c.userLocations.isEmpty())
+        return {};
+    QStringList marks;
+    for (int id : c.userLocations) {
+        marks << QStringLiteral("?");
+        params << id;
+    }
+    return QStringLiteral(" AND EMP.LOCATION IN (%1)").arg(marks.join(QLatin1Char(',')));
+}
+
+void deductorFormulas(const payroll::PayrollContext& c, QVariantMap& f)
+{
+    f.insert(QStringLiteral("MCOMPANY"), c.companyName);
+    QString address;
+    if (const auto r = c.db.row(QStringLiteral("SELECT PAN_NO, TAN_NO, TDS_CIRCLE, PLACE, PERSON, DESIG, FATHER_NAME, ADD1, ADD2, ADD3, ADD4, ADD5, "
+                                               "CIT_CITY, CIT_PIN, CIT_ADDRESS, COMPANY_NAME FROM COMPANY"))) {
+        if (c.companyName.trimmed().isEmpty())
+            f.insert(QStringLiteral("MCOMPANY"), r->value(15).toString());
+        f.insert(QStringLiteral("PAN_NO"), r->value(0).toString());
+        f.insert(QStringLiteral("MTAN_NO"), r->value(1).toString());
+        f.insert(QStringLiteral("MTDS_CIRCLE"), r->value(2).toString());
+        f.insert(QStringLiteral("MPLACE"), r->value(3).toString());
+        f.insert(QStringLiteral("MEXECUTIVE"), r->value(4).toString());
+        f.insert(QStringLiteral("MEDESIG"), r->value(5).toString());
+        f.insert(QStringLiteral("MFATHER"), r->value(6).toString());
+        QStringList parts;
+        for (int i = 7; i <= 11; ++i)
+            parts << r->value(i).toString();
+        address = parts.join(QLatin1Char(' ')).simplified();
+        f.insert(QStringLiteral("CITCITY"), r->value(12).toString());
+        f.insert(QStringLiteral("CITPIN"), r->value(13).toString());
+        f.insert(QStringLiteral("CITADDRESS"), r->value(14).toString());
+    }
+    f.insert(QStringLiteral("MADDRESS"), address);
+}
+
+// Creates the folder owner-only, or narrows an existing one to its owner.
+QString privateFolder(const QString& relative)
+{
+    const QString dir = paths::folder(relative);
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return dir;
+}
+
+} // namespace
+
+QString computationTitle(const QDate& fyStart, const QDate& fyEnd)
+{
+    return QStringLiteral("Computation Sheet For The Financial Year  %1-%2").arg(fyStart.year()).arg(fyEnd.year());
+}
+
+QString assessmentYear(const QDate& fyStart, const QDate& fyEnd)
+{
+    return QStringLiteral("%1-%2").arg(fyStart.year() + 1).arg(fyEnd.year() + 1);
+}
+
+OutputJob computationJob(const payroll::PayrollContext& c, const QString& runKey, const QList<int>& ids, const QDate& reportMonth, bool withSlip)
+{
+    OutputJob j;
+    j.templateName = QStringLiteral("COMPUTE");
+    j.title = computationTitle(c.fyStart, c.fyEnd);
+    j.params = {runKey, c.fyId};
+    j.sql = QStringLiteral(
+        "SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, EMP.PAN_NO, EMP.DOB, EMP.DOJ, EMP.DOR, "
+        "CASE WHEN FORM16.TAX_REGIME = 'NEW' THEN 'New (section 115BAC)' ELSE 'Old' END AS TAX_REGIME, FORM16.GGROSS_SALARY, FORM16.EGROSS_SALARY, FORM16.TGROSS_SALARY, FORM16.GAMOUNT_12BA, FORM16.PTAX, "
+        "FORM16.STANDARD_DEDUCTION, FORM16.SALARY_INCOME, FORM16.OTHER_INCOME, FORM16.HOUSE_INCOME, FORM16.GTI, FORM16.TOT_80C, "
+        "FORM16.QFL_80C, FORM16.QFL_80CCD2, FORM16.QFL_80D, FORM16.QFL_80TTA, FORM16.QFL_80TTB, FORM16.TAXABLE_INCOME, FORM16.TDS, "
+        "FORM16.TDS_REBATE, FORM16.SC, FORM16.CESS, FORM16.TOT_TDS, FORM16.SECTION_89, FORM16.TAX_PAYBLE, FORM16.TDS_DED, "
+        "FORM16.TAX_EMPLR, FORM16.EX_TAX_PAID, FORM16.BALANCE_TDS, FORM16.NEXT_TDS, FORM16.NEXT_TDS1, FORM16.ONE_TIME_TDS, "
+        "FORM16.RENT_HRA_RECEIVED, FORM16.RENT_TOTAL_PAID, FORM16.RENT_BASIC_SALARY, FORM16.RENT_HRA_EXEMPTION, "
+        "WKCOMPUTE.ID AS LINE_ID, WKCOMPUTE.AHEAD, WKCOMPUTE.AAMOUNT, WKCOMPUTE.GAMOUNT, WKCOMPUTE.EAMOUNT, WKCOMPUTE.TAMOUNT, "
+        "WKCOMPUTE.DHEAD, WKCOMPUTE.DAMOUNT, WKCOMPUTE.TDS_MONTH, WKCOMPUTE.TDS_AMOUNT "
+        "FROM EMP INNER JOIN FORM16 ON EMP.EMP_ID = FORM16.EMP_ID INNER JOIN WKCOMPUTE ON EMP.EMP_ID = WKCOMPUTE.EMP_ID "
+        "WHERE WKCOMPUTE.RUN_KEY = ? AND FORM16.FY_ID = ?");
+    j.sql += locationFilter(c, j.params) + employeeFilter(ids, j.params) + QStringLiteral(" ORDER BY EMP.EMP_NAME, EMP.EMP_ID, WKCOMPUTE.ID");
+    j.formulas.insert(QStringLiteral("MCOMPANY"), c.companyName);
+    j.formulas.insert(QStringLiteral("MTITLE"), j.title + QLatin1Char(' '));
+    j.formulas.insert(QStringLiteral("HEADING_SHIP"), withSlip ? QStringLiteral("Salary slip for the month of %1")
+                                                                      .arg(QLocale::c().toString(reportMonth, QStringLiteral("MMMM - yyyy")))
+                                                              : QString());
+    j.formulas.insert(QStringLiteral("MMONTH"), QLocale::c().toString(reportMonth, QStringLiteral("MMMM yyyy")));
+    j.formulas.insert(QStringLiteral("MONTH_NO"), reportMonth.month());
+    j.formulas.insert(QStringLiteral("SLIPYN"), withSlip ? QStringLiteral("Y") : QStringLiteral("N"));
+    return j;
+}
+
+OutputJob form16Job(const payroll::PayrollContext& c, const QString& runKey, const QList<int>& ids, const QString& certificateDate, bool partBOnly)
+{
+    OutputJob j;
+    j.templateName = QStringLiteral("FORM16");
+    j.title = computationTitle(c.fyStart, c.fyEnd);
+    j.params = {runKey, runKey, c.fyId};
+    j.sql = QStringLiteral(
+        "SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, EMP.PAN_NO, EMP.ADDRESS, EMP.DOJ, EMP.DOR, "
+        "CASE WHEN FORM16.TAX_REGIME = 'NEW' THEN 'New (section 115BAC)' ELSE 'Old' END AS TAX_REGIME, "
+        "FORM16.SALARY_INCOME - FORM16.STANDARD_DEDUCTION AS CHARGEABLE, FORM16.QFL_80TTA + FORM16.QFL_80TTB AS QFL_80TT, "
+        "FORM16.QFL_80C + FORM16.QFL_80D + FORM16.QFL_80TTA + FORM16.QFL_80TTB AS VIA_TOTAL, FORM16.TDS + FORM16.TDS_REBATE AS TAX_ON_INCOME, "
+        "FORM16.GAMOUNT, FORM16.GAMOUNT_12BA, FORM16.EX_INCOME, FORM16.GGROSS_SALARY, FORM16.EGROSS_SALARY, FORM16.RENT_HRA_EXEMPTION, "
+        "FORM16.TGROSS_SALARY, FORM16.STANDARD_DEDUCTION, FORM16.PTAX, FORM16.SALARY_INCOME, FORM16.HOUSE_INCOME, FORM16.OTHER_INCOME, "
+        "FORM16.GTI, FORM16.TOT_80C, FORM16.QFL_80C, FORM16.QFL_80CCD2, FORM16.QFL_80CCD_1B, FORM16.TOT_80D, FORM16.QFL_80D, "
+        "FORM16.QFL_80TTA, FORM16.QFL_80TTB, FORM16.TAXABLE_INCOME, FORM16.TDS, FORM16.TDS_REBATE, FORM16.SC, FORM16.CESS, "
+        "FORM16.TOT_TDS, FORM16.SECTION_89, FORM16.TAX_PAYBLE, FORM16.TDS_DED, FORM16.BALANCE_TDS, FORM16.RWTDS_DED, "
+        "FORM16.TDS_DED_Q1, FORM16.TDS_DED_Q2, FORM16.TDS_DED_Q3, FORM16.TDS_DED_Q4, "
+        "WKTDSDEP.DEP_Q1, WKTDSDEP.DEP_Q2, WKTDSDEP.DEP_Q3, WKTDSDEP.DEP_Q4 "
+        "FROM EMP INNER JOIN FORM16 ON EMP.EMP_ID = FORM16.EMP_ID "
+        "INNER JOIN WK80C ON EMP.EMP_ID = WK80C.EMP_ID AND WK80C.RUN_KEY = ? AND WK80C.ROW_NO = 1 "
+        "LEFT OUTER JOIN WKTDSDEP ON EMP.EMP_ID = WKTDSDEP.EMP_ID AND WKTDSDEP.RUN_KEY = ? AND WKTDSDEP.ROW_NO = 1 "
+        "WHERE EMP.EMP_NAME <> '' AND FORM16.FY_ID = ?");
+    j.sql += locationFilter(c, j.params) + employeeFilter(ids, j.params) + QStringLiteral(" ORDER BY EMP.EMP_NAME, EMP.EMP_ID");
+    deductorFormulas(c, j.formulas);
+    j.formulas.insert(QStringLiteral("MFDATE"), c.fyStart.toString(QStringLiteral("dd/MM/yyyy")));
+    j.formulas.insert(QStringLiteral("MTDATE"), c.fyEnd.toString(QStringLiteral("dd/MM/yyyy")));
+    j.formulas.insert(QStringLiteral("MAYEAR"), assessmentYear(c.fyStart, c.fyEnd));
+    QStringList acks(5);
+    for (const QSqlRecord& r : c.db.rows(QStringLiteral("SELECT SRNO, FIELD_NAME FROM ALLMST WHERE TABLE_NAME = ? ORDER BY SRNO"), {QStringLiteral("ACK")}))
+        if (r.value(0).toInt() >= 1 && r.value(0).toInt() <= 4)
+            acks[r.value(0).toInt()] = r.value(1).toString();
+    for (int q = 1; q <= 4; ++q)
+        j.formulas.insert(QStringLiteral("MACK%1").arg(q), acks[q]);
+    j.formulas.insert(QStringLiteral("MDATE"), certificateDate);
+    j.formulas.insert(QStringLiteral("MPARTAB"), partBOnly ? 1 : 0);
+    return j;
+}
+
+OutputJob form12baJob(const payroll::PayrollContext& c, const QList<int>& ids)
+{
+    OutputJob j;
+    j.templateName = QStringLiteral("FORM12BA");
+    j.title = QStringLiteral("Form No. 12BA");
+    j.params = {c.fyId};
+    j.sql = QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, EMP.PAN_NO, FORM12BA.SRNO, FORM12BA.HEAD, FORM12BA.GAMOUNT, "
+                           "FORM12BA.EAMOUNT, FORM12BA.TAMOUNT FROM EMP INNER JOIN FORM12BA ON EMP.EMP_ID = FORM12BA.EMP_ID "
+                           "WHERE FORM12BA.FY_ID = ?");
+    j.sql += locationFilter(c, j.params) + employeeFilter(ids, j.params) + QStringLiteral(" ORDER BY EMP.EMP_NAME, EMP.EMP_ID, FORM12BA.SRNO");
+    deductorFormulas(c, j.formulas);
+    j.formulas.insert(QStringLiteral("MTITLE"), QStringLiteral("Form No. 12BA - Statement of perquisites, financial year %1").arg(fyText(c.fyStart)));
+    return j;
+}
+
+QString signingFolder()
+{
+    privateFolder(QStringLiteral("DigitalSign"));
+    return privateFolder(QStringLiteral("DigitalSign/UnSigned"));
+}
+
+QString taxPdfFolder()
+{
+    return privateFolder(QStringLiteral("PDF"));
+}
+
+QString form16PdfName(const QString& pan, const QString& employeeName)
+{
+    QString name = employeeName;
+    name.remove(QLatin1Char('\''));
+    static const QRegularExpression unsafe(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]"));
+    name.replace(unsafe, QStringLiteral(" "));
+    name = name.simplified();
+    QString p = pan.trimmed();
+    p.replace(unsafe, QString());
+    return p + QLatin1Char('_') + name + QStringLiteral(".pdf");
+}
+
+QString signingProgram()
+{
+    return QStringLiteral("DigitalSign/DigitalSign.exe");
+}
+
+} // namespace zorv::tax

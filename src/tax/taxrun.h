@@ -1,0 +1,50 @@
+#pragma once
+#include "payroll/context/payrollcontext.h"
+#include "tax/taxtables.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// The tax computation run: the salary income of the year paid and projected, the HRA exemption,
+// the declared deductions and their limits, perquisites and TDS deposits, the tax of the year and
+// the monthly TDS, for the employees of one run. It writes the income-tax record (FORM16), the
+// rent working (RENT) and the run's work rows (WKCOMPUTE, TMPCOMPUTE, WK80C, WK80D, WK12BA,
+// WKTDSDEP), all keyed by the run so that runs of other workstations never touch them.
+namespace zorv::tax {
+
+struct RunRequest {
+    QDate reportMonth;             // any day of the report month
+    QList<int> employeeIds;        // empty: every employee of the user's locations
+    bool form16 = false;           // the run is for Form 16 (previous employer per setting 65)
+    bool currentOnly = false;      // only employees without a date of leaving, or leaving in the salary month
+    QString workstation;           // the computer's name; a workstation keeps its last run's work rows
+    bool mayWrite = false;         // the user holds the right to run it
+    std::function<QString(double)> amountInWords;   // RWTDS_DED
+    std::function<void(int done, int total)> progress;
+};
+
+enum class RunStatus { Done, NoRight, NoTable, NoMonth, NoEmployees };
+
+struct RunResult {
+    RunStatus status = RunStatus::Done;
+    QString message;               // for every status but Done
+    QString runKey;                // the work rows of this run carry it
+    int computed = 0;              // employees computed
+    QList<int> recordsCreated;     // employees whose tax record of the year the run created
+    QStringList warnings;          // shown once after the run
+};
+
+// Messages of the run.
+QString noTableMessage(const QDate& fyStart, Regime regime);
+
+RunResult runTaxComputation(const payroll::PayrollContext& ctx, const TaxTables& tables, const RunRequest& request);
+
+// Brings the Form 12BA lines of the year up to date for the employees (empty: all): one line per
+// perquisite of the list, valued at the year's salary lines of the heads linked to it; the total
+// line holds the sum of the others.
+void computeForm12BA(const payroll::PayrollContext& ctx, const QList<int>& employeeIds);
+
+} // namespace zorv::tax

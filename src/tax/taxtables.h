@@ -1,0 +1,93 @@
+#pragma once
+#include "payroll/statutory/statutorytables.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+// The income-tax table of one financial year and regime, read from the dated statutory table
+// "incometax" (one entry per year and regime), and the slab tax, rebate and surcharge it gives.
+namespace zorv::tax {
+
+enum class Regime { Old, New };
+
+struct Band {
+    double upTo = 0;     // 0 for the last, open band
+    double rate = 0;     // percent
+};
+
+struct SurchargeBand {
+    double above = 0;    // applies when the income is above this
+    double rate = 0;
+};
+
+struct YearTable {
+    Regime regime = Regime::Old;
+    QString fy;                          // "2024-25"
+    QDate from;
+    QDate until;
+    bool isDefault = false;              // the regime that applies unless the employee chose
+    bool halfEven = false;               // rounding of the slab tax (else half up)
+    double limitMan = 0, limitWoman = 0, limitSenior = 0, limitVerySenior = 0;
+    int seniorAge = 60;
+    int verySeniorAge = 0;               // 0: no very-senior limit
+    std::vector<Band> bands;
+    double rebateMax = 0, rebateUpTo = 0;
+    bool rebateMarginalRelief = false;
+    double standardDeduction = 0;
+    std::optional<double> cess;          // percent; none: the cess settings apply
+    std::vector<SurchargeBand> surcharge; // empty: the surcharge setting applies (earlier years)
+    QStringList withdrawn;               // "hra", "chapter_via", "ptax"
+    double limit80C = 0, limit80CCF = 0, limit80CCG = 0, limit80CCD1B = 0, limit80TTA = 0, limit80TTB = 0;
+    double percent80CCD2 = 10;
+    QString source;
+
+    bool withdraws(const char* what) const { return withdrawn.contains(QLatin1String(what)); }
+};
+
+struct SlabResult {
+    double tax = 0;      // after the rebate
+    double rebate = 0;   // rebate (and marginal relief) granted
+};
+
+// The person's age facts for a year: an age counts when it is reached on any day of the year.
+bool reachesAge(const QDate& dob, int age, const QDate& fyEnd);
+
+// Tax on `income` at the table's slabs for the person, rounded as the table says, less the
+// rebate of section 87A (with marginal relief where the table grants it).
+SlabResult slabTax(const YearTable& t, const QDate& dob, const QString& gender, double income, const QDate& fyEnd);
+
+// Surcharge on `tax` for the taxable income, with marginal relief; `settingPercent` is the
+// surcharge setting, used only by years whose table has no surcharge bands. `slab` gives the tax
+// on another income for the relief.
+double surcharge(const YearTable& t, double taxableIncome, double tax, double settingPercent,
+                 const QDate& dob, const QString& gender, const QDate& fyEnd, int fyStartYear);
+// The rate that applies to the one-time tax: the band's rate (or the setting's).
+double surchargeRate(const YearTable& t, double taxableIncome, double settingPercent, int fyStartYear);
+
+class TaxTables {
+public:
+    // Reads the built-in table or the program folder's STATUTORY/incometax.json override.
+    static TaxTables load();
+    explicit TaxTables(const statutory::Table& table, QString loadMessage = {});
+    TaxTables() = default;
+
+    // The table of the regime for the year that starts on `fyStart`; none when the year has none.
+    std::optional<YearTable> year(Regime regime, const QDate& fyStart) const;
+    // The regime that applies when the employee made no choice.
+    std::optional<Regime> defaultRegime(const QDate& fyStart) const;
+    const QString& loadMessage() const { return m_message; }
+
+private:
+    statutory::Table m_table;
+    QString m_message;
+};
+
+// "2027-28"
+QString fyText(const QDate& fyStart);
+Regime regimeFromText(const QString& text, Regime fallback);
+QString regimeText(Regime r);
+
+} // namespace zorv::tax

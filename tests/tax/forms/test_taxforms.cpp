@@ -1,0 +1,177 @@
+#include "core/logincontext.h"
+#include "platform/paths/paths.h"
+#include "tax/forms/taxcompf.h"
+#include "tax/forms/taxforms.h"
+#include "tax/taxoutput.h"
+#include "tests/masters/mastersfixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace zorv;
+using namespace zorv::test;
+
+namespace {
+
+QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Pages and the form as PNG files for a look, when ZORV_TAX_SHOTS names a folder.
+void shots(const QString& pdf, const char* name)
+{
+    const QString dir = qEnvironmentVariable("ZORV_TAX_SHOTS");
+    if (dir.isEmpty())
+        return;
+    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), pdf,
+                                                   QDir(dir).filePath(QString::fromLatin1(name))});
+}
+
+class TaxFormsTest : public MastersTest {
+protected:
+    int head(const QString& name, const QString& ed, int taxable, const QString& nature)
+    {
+        const QVariant found = db().scalar(QStringLiteral("SELECT ID FROM EDPS WHERE EDPS = ?"), {name});
+        const int id = found.isNull() ? int(db().insert(QStringLiteral("INSERT INTO EDPS (EDPS) VALUES (?)"), {name})) : found.toInt();
+        db().exec(QStringLiteral("UPDATE EDPS SET E_D = ?, SALARY_TYPE = ?, TAXABLE = ?, EDPS_NATURE = ?, TAX1 = 0 WHERE ID = ?"),
+                  {ed, ed, taxable, nature.isNull() ? QStringLiteral("") : nature, id});
+        return id;
+    }
+    int employeeWithMonths(const QString& name, const QString& pan, double basic)
+    {
+        const int emp = int(addEmployee({{QStringLiteral("PAN_NO"), pan},
+                                         {QStringLiteral("DOB"), QDate(1975, 8, 14)}, {QStringLiteral("DOJ"), QDate(2010, 4, 1)},
+                                         {QStringLiteral("GENDER"), QStringLiteral("F")}, {QStringLiteral("CITY_TYPE"), QStringLiteral("M")}}));
+        db().exec(QStringLiteral("UPDATE EMP SET EMP_NAME = ? WHERE EMP_ID = ?"), {name, emp});
+        const int b = head(QStringLiteral("Basic"), QStringLiteral("E"), 1, QStringLiteral("BASIC"));
+        const int h = head(QStringLiteral("HRA"), QStringLiteral("E"), 1, QStringLiteral("HRA"));
+        const int s = head(QStringLiteral("Special Allowance"), QStringLiteral("E"), 1, QString());
+        const int t = head(QStringLiteral("TDS"), QStringLiteral("D"), 0, QString());
+        for (int m = 4; m <= 6; ++m) {
+            const QDate month(2024, m, 1);
+            db().exec(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {emp, month});
+            for (const auto& [headId, amount] : {std::pair{b, basic}, std::pair{h, basic * 0.4}, std::pair{s, basic * 0.6}, std::pair{t, basic * 0.2}})
+                db().exec(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, GROUP_NO, AMOUNT, PAMOUNT) VALUES (?, ?, ?, 1, ?, ?)"),
+                          {emp, month, headId, amount, amount});
+        }
+        return emp;
+    }
+};
+
+TEST_P(TaxFormsTest, ComputationSheetForm16And12BARenderedAndReadBack)
+{
+    const int emp = employeeWithMonths(QStringLiteral("Lakshmi Narayanan Venkataraman Subramaniam"), QStringLiteral("ABCPL1234K"), 250000);
+    db().exec(QStringLiteral("INSERT INTO COMPANY (COMPANY_NAME, PAN_NO, TAN_NO, PERSON, DESIG, PLACE, ADD1) VALUES "
+                             "('Zorv Test', 'AAACZ1234B', 'BLRZ01234C', 'Ravi Kumar', 'Director', 'Bengaluru', '12 MG Road')"));
+    TAXCOMPF form;
+    form.Form_Load_Event();
+    form.setShowViewer(false);
+    form.setReportMonth(QDate(2024, 6, 1));
+    form.pickEmployees({emp});
+
+    form.setOutput(TAXCOMPF::Computation);
+    QStringList pdfs = form.Computation_Form16();
+    ASSERT_EQ(pdfs.size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+    const QString sheet = pdfText(pdfs.first());
+    EXPECT_TRUE(sheet.contains(QRegularExpression(QStringLiteral("Computation Sheet For The Financial Year +2024-2025")))) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("Lakshmi Narayanan Venkataraman Subramaniam")));
+    // 250000 basic, 100000 HRA, 150000 special a month for twelve months: 60 lakh; new regime.
+    EXPECT_TRUE(sheet.contains(QStringLiteral("6,000,000.00"))) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("5,925,000.00"))); // taxable income after the standard deduction
+    EXPECT_TRUE(sheet.contains(QStringLiteral("New (section 115BAC)")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("Jun 2024")));
+    shots(pdfs.first(), "compute");
+
+    form.setOutput(TAXCOMPF::Form16);
+    pdfs = form.Computation_Form16();
+    ASSERT_EQ(pdfs.size(), 1);
+    const QString f16 = pdfText(pdfs.first());
+    EXPECT_EQ(f16.count(QLatin1Char('\f')), 1) << "one page per employee";
+    EXPECT_TRUE(f16.contains(QStringLiteral("FORM NO. 16")));
+    EXPECT_TRUE(f16.contains(QStringLiteral("PART A")));
+    EXPECT_TRUE(f16.contains(QStringLiteral("ABCPL1234K")));
+    EXPECT_TRUE(f16.contains(QStringLiteral("BLRZ01234C")));
+    EXPECT_TRUE(f16.contains(QStringLiteral("2025-2026")));              // assessment year
+    EXPECT_TRUE(f16.contains(QStringLiteral("Ravi Kumar")));
+    EXPECT_TRUE(f16.contains(QStringLiteral("150,000.00")));             // tax deducted in the first quarter
+    shots(pdfs.first(), "form16");
+    EXPECT_EQ(QFileInfo(pdfs.first()).absoluteDir().path() + QLatin1Char('/'), tax::taxPdfFolder());
+    EXPECT_EQ(QFile::permissions(tax::taxPdfFolder()) & (QFile::ReadOther | QFile::ReadGroup | QFile::WriteOther), QFile::Permissions());
+
+    form.setOutput(TAXCOMPF::Form12BA);
+    pdfs = form.Computation_Form16();
+    ASSERT_EQ(pdfs.size(), 1);
+    const QString ba = pdfText(pdfs.first());
+    EXPECT_TRUE(ba.contains(QStringLiteral("FORM NO. 12BA")));
+    EXPECT_TRUE(ba.contains(QStringLiteral("Total value of perquisites")));
+    shots(pdfs.first(), "form12ba");
+}
+
+TEST_P(TaxFormsTest, Form16ForSigningGoesToThePrivateFolderAndAMissingSignerIsNamed)
+{
+    const int emp = employeeWithMonths(QStringLiteral("Anil O'Brien"), QStringLiteral("ABCPA1234K"), 40000);
+    // Someone else's file in the folder stays.
+    const QString folder = tax::signingFolder();
+    QFile other(folder + QStringLiteral("notes.pdf"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    TAXCOMPF form;
+    form.Form_Load_Event();
+    form.setShowViewer(false);
+    form.setReportMonth(QDate(2024, 6, 1));
+    form.pickEmployees({emp});
+    form.setOutput(TAXCOMPF::Form16Signing);
+    const QStringList pdfs = form.Computation_Form16();
+    ASSERT_EQ(pdfs.size(), 1);
+    EXPECT_EQ(QFileInfo(pdfs.first()).fileName(), QStringLiteral("ABCPA1234K_Anil OBrien.pdf"));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("notes.pdf")));
+    EXPECT_TRUE(pdfText(pdfs.first()).contains(QStringLiteral("FORM NO. 16")));
+    EXPECT_TRUE(messages.last().endsWith(QStringLiteral("DigitalSign.exe Not Found..."))) << messages.last().toStdString();
+    EXPECT_EQ(QFile::permissions(folder) & (QFile::ReadOther | QFile::ReadGroup | QFile::ExeOther), QFile::Permissions());
+}
+
+TEST_P(TaxFormsTest, AUserWithoutTheRightCannotRunIt)
+{
+    const int emp = employeeWithMonths(QStringLiteral("Asha"), QStringLiteral("ABCPA1234K"), 40000);
+    logOnClerk(QString::fromLatin1(kTaxRightItem), true, true, true); // no print right
+    TAXCOMPF form;
+    form.Form_Load_Event();
+    form.setShowViewer(false);
+    form.setReportMonth(QDate(2024, 6, 1));
+    form.pickEmployees({emp});
+    form.setOutput(TAXCOMPF::ComputeOnly);
+    EXPECT_TRUE(form.Computation_Form16().isEmpty());
+    EXPECT_FALSE(messages.texts().isEmpty());
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM FORM16 WHERE EMP_ID = ? AND TOT_TDS > 0"), {emp}).toDouble(), 0);
+}
+
+TEST_P(TaxFormsTest, TheFormAtItsOpeningSize)
+{
+    employeeWithMonths(QStringLiteral("Asha"), QStringLiteral("ABCPA1234K"), 40000);
+    TAXCOMPF form;
+    form.Form_Load_Event();
+    form.show();
+    QApplication::processEvents();
+    const QString dir = qEnvironmentVariable("ZORV_TAX_SHOTS");
+    if (!dir.isEmpty())
+        form.grab().save(QDir(dir).filePath(QStringLiteral("taxcompf.png")));
+    EXPECT_GE(form.width(), 700);
+    const auto* month = form.findChild<QComboBox*>(QStringLiteral("MMONTH"));
+    ASSERT_TRUE(month);
+    EXPECT_EQ(month->count(), 12);                                  // April 2024 to March 2025
+    EXPECT_EQ(month->currentText(), QStringLiteral("June 2024"));  // the salary month
+}
+
+ZORV_INSTANTIATE_BACKENDS(TaxFormsTest);
+
+} // namespace

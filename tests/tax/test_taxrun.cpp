@@ -1,0 +1,268 @@
+#include "taxfixture.h"
+
+using namespace zorv;
+using namespace zorv::test;
+
+namespace {
+
+constexpr int kFy26 = 20262027;
+
+class TaxRunTest : public TaxFixture {
+protected:
+    // Three months paid of 50000 basic, 20000 HRA and 40000 special allowance, report month
+    // June: nine months projected, 13.2 lakh for the year.
+    void threeMonths(int emp)
+    {
+        for (int m = 4; m <= 6; ++m)
+            month(emp, QDate(2026, m, 1), 50000, 20000, 40000, 10000);
+    }
+};
+
+TEST_P(TaxRunTest, NewRegimeYearWithProjectionRebateReliefAndMonthlyTds)
+{
+    const int a = employee(QStringLiteral("Asha Rao"), QDate(1980, 5, 10));
+    record(a, kFy26);
+    threeMonths(a);
+    const tax::RunResult r = run(context(2026), QDate(2026, 6, 1));
+    ASSERT_EQ(r.status, tax::RunStatus::Done) << r.message.toStdString();
+    EXPECT_EQ(r.computed, 1);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT GAMOUNT FROM WKCOMPUTE WHERE EMP_ID = ? AND AHEAD = 'Basic'"), {a}).toDouble(), 600000);
+    EXPECT_DOUBLE_EQ(f16(a, "AAMOUNT", kFy26), 330000);
+    EXPECT_DOUBLE_EQ(f16(a, "GGROSS_SALARY", kFy26), 1320000);
+    EXPECT_DOUBLE_EQ(f16(a, "PTAX", kFy26), 0);                 // withdrawn in the new regime
+    EXPECT_DOUBLE_EQ(f16(a, "STANDARD_DEDUCTION", kFy26), 75000);
+    EXPECT_DOUBLE_EQ(f16(a, "TAXABLE_INCOME", kFy26), 1245000);
+    EXPECT_DOUBLE_EQ(f16(a, "TDS", kFy26), 45000);              // 66750, relieved to the 45000 above 12 lakh
+    EXPECT_DOUBLE_EQ(f16(a, "TDS_REBATE", kFy26), 21750);
+    EXPECT_DOUBLE_EQ(f16(a, "CESS", kFy26), 1800);
+    EXPECT_DOUBLE_EQ(f16(a, "TOT_TDS", kFy26), 46800);
+    EXPECT_DOUBLE_EQ(f16(a, "TDS_DED", kFy26), 30000);
+    EXPECT_DOUBLE_EQ(f16(a, "TDS_DED_Q1", kFy26), 30000);
+    EXPECT_DOUBLE_EQ(f16(a, "NEXT_TDS", kFy26), 2680);          // (46800 - 20000) / 10
+    EXPECT_DOUBLE_EQ(f16(a, "BALANCE_TDS", kFy26), 16800);
+    EXPECT_DOUBLE_EQ(f16(a, "NEXT_TDS1", kFy26), 1867);         // 16800 / 9
+    EXPECT_DOUBLE_EQ(f16(a, "TAXABLEYN", kFy26), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT TAX_REGIME FROM FORM16 WHERE EMP_ID = ?"), {a}).toString(), QStringLiteral("NEW"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT RWTDS_DED FROM FORM16 WHERE EMP_ID = ?"), {a}).toString(), QStringLiteral("Rupees 30000 Only"));
+}
+
+TEST_P(TaxRunTest, OldRegimeChoiceWithHraProfessionalTaxAndEightyC)
+{
+    const int a = employee(QStringLiteral("Asha Rao"), QDate(1980, 5, 10));
+    record(a, kFy26, QStringLiteral("OLD"));
+    threeMonths(a);
+    for (int m = 0; m < 12; ++m)
+        db().exec(QStringLiteral("INSERT INTO RENT (FY_ID, EMP_ID, MONTH, AMOUNT, CITY_TYPE) VALUES (?, ?, ?, 25000, 'M')"),
+                  {kFy26, a, QDate(2026, 4, 1).addMonths(m)});
+    const int pfHead = int(db().insert(QStringLiteral("INSERT INTO INVESTH (FY_ID, INVESTH, SECTION, SRNO, EDPS_ID) VALUES (?, 'Provident Fund', '80C', 1, ?)"),
+                                       {kFy26, pf}));
+    const int ppf = int(db().insert(QStringLiteral("INSERT INTO INVESTH (FY_ID, INVESTH, SECTION, SRNO) VALUES (?, 'PPF', '80C', 2)"), {kFy26}));
+    db().exec(QStringLiteral("INSERT INTO SAVING (FY_ID, EMP_ID, INVEST_ID, AMOUNT) VALUES (?, ?, ?, 200000)"), {kFy26, a, ppf});
+    db().exec(QStringLiteral("INSERT INTO SAVING (FY_ID, EMP_ID, INVEST_ID, AMOUNT) VALUES (?, ?, ?, 5000)"), {kFy26, a, pfHead});
+
+    ASSERT_EQ(run(context(2026), QDate(2026, 6, 1)).status, tax::RunStatus::Done);
+    EXPECT_DOUBLE_EQ(f16(a, "RENT_HRA_EXEMPTION", kFy26), 240000); // the whole HRA: 20000 a month
+    EXPECT_DOUBLE_EQ(f16(a, "RENT_NO_MONTH", kFy26), 12);
+    EXPECT_DOUBLE_EQ(f16(a, "EAMOUNT", kFy26), 240000);
+    EXPECT_DOUBLE_EQ(f16(a, "PTAX", kFy26), 2400);
+    EXPECT_DOUBLE_EQ(f16(a, "STANDARD_DEDUCTION", kFy26), 50000);
+    EXPECT_DOUBLE_EQ(f16(a, "TOT_80C", kFy26), 221600);            // PF of the year 21600, not the 5000 declared
+    EXPECT_DOUBLE_EQ(f16(a, "QFL_80C", kFy26), 150000);
+    EXPECT_DOUBLE_EQ(f16(a, "TAXABLE_INCOME", kFy26), 877600);
+    EXPECT_DOUBLE_EQ(f16(a, "TDS", kFy26), 88020);
+    EXPECT_DOUBLE_EQ(f16(a, "CESS", kFy26), 3521);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT EXEMPT FROM RENT WHERE EMP_ID = ? AND MONTH = ?"), {a, QDate(2026, 12, 1)}).toDouble(), 20000);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT EAMOUNT FROM WKCOMPUTE WHERE EMP_ID = ? AND AHEAD = 'HRA'"), {a}).toDouble(), 240000);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT HEAD2 FROM WK80C WHERE EMP_ID = ?"), {a}).toString(), QStringLiteral("PPF"));
+}
+
+TEST_P(TaxRunTest, HraOfAJoinerCountsFromTheDayOfJoining)
+{
+    const int a = employee(QStringLiteral("Joiner"), QDate(1990, 1, 1), QDate(2026, 6, 10));
+    record(a, kFy26, QStringLiteral("OLD"));
+    month(a, QDate(2026, 6, 1), 14000, 5600, 0, 0);
+    for (int m = 0; m < 12; ++m)
+        db().exec(QStringLiteral("INSERT INTO RENT (FY_ID, EMP_ID, MONTH, AMOUNT, CITY_TYPE) VALUES (?, ?, ?, 9000, 'N')"),
+                  {kFy26, a, QDate(2026, 4, 1).addMonths(m)});
+    ASSERT_EQ(run(context(2026), QDate(2026, 6, 1)).status, tax::RunStatus::Done);
+    EXPECT_DOUBLE_EQ(f16(a, "RENT_NO_DAY", kFy26), 21);
+    EXPECT_DOUBLE_EQ(f16(a, "RENT_NO_MONTH", kFy26), 9);            // July to March
+    EXPECT_DOUBLE_EQ(f16(a, "RENT_TOTAL_PAID", kFy26), 90000);
+    // June to March: rent 9000 less 1400 is 7600, 40% of basic 5600, HRA 5600: 5600 a month.
+    EXPECT_DOUBLE_EQ(f16(a, "RENT_HRA_EXEMPTION", kFy26), 56000);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT EXEMPT FROM RENT WHERE EMP_ID = ? AND MONTH = ?"), {a, QDate(2026, 5, 1)}).toDouble(), 0);
+}
+
+TEST_P(TaxRunTest, ALeaverIsProjectedToTheMonthOfLeaving)
+{
+    const int a = employee(QStringLiteral("Leaver"), QDate(1985, 1, 1), QDate(2020, 1, 1), QDate(2026, 8, 15));
+    record(a, kFy26);
+    threeMonths(a);
+    ASSERT_EQ(run(context(2026), QDate(2026, 6, 1)).status, tax::RunStatus::Done);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT GAMOUNT FROM WKCOMPUTE WHERE EMP_ID = ? AND AHEAD = 'Basic'"), {a}).toDouble(), 250000);
+    EXPECT_DOUBLE_EQ(f16(a, "GGROSS_SALARY", kFy26), 550000);
+}
+
+TEST_P(TaxRunTest, AnEmployeeWithoutATaxRecordGetsOneAndIsListed)
+{
+    const int a = employee(QStringLiteral("No Record"), QDate(1980, 1, 1));
+    threeMonths(a);
+    const tax::RunResult r = run(context(2026), QDate(2026, 6, 1));
+    ASSERT_EQ(r.status, tax::RunStatus::Done);
+    EXPECT_EQ(r.recordsCreated, QList<int>{a});
+    EXPECT_DOUBLE_EQ(f16(a, "TOT_TDS", kFy26), 46800);
+    EXPECT_GT(f16(a, "NEXT_TDS", kFy26), 0);
+}
+
+TEST_P(TaxRunTest, AYearWithoutATableIsRefusedByName)
+{
+    const int a = employee(QStringLiteral("Later Year"), QDate(1980, 1, 1));
+    record(a, 20272028);
+    for (int m = 4; m <= 6; ++m)
+        month(a, QDate(2027, m, 1), 50000, 20000, 40000, 10000);
+    db().exec(QStringLiteral("UPDATE FORM16 SET TDS = 1234"));
+    const tax::RunResult r = run(context(2027), QDate(2027, 6, 1));
+    EXPECT_EQ(r.status, tax::RunStatus::NoTable);
+    EXPECT_TRUE(r.message.contains(QStringLiteral("2027-28"))) << r.message.toStdString();
+    EXPECT_EQ(r.computed, 0);
+    EXPECT_DOUBLE_EQ(f16(a, "TDS", 20272028), 1234);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM WKCOMPUTE")).toInt(), 0);
+}
+
+TEST_P(TaxRunTest, AnUnprocessedMonthIsRefused)
+{
+    const int a = employee(QStringLiteral("Asha"), QDate(1980, 1, 1));
+    record(a, kFy26);
+    threeMonths(a);
+    const tax::RunResult r = run(context(2026), QDate(2026, 9, 1));
+    EXPECT_EQ(r.status, tax::RunStatus::NoMonth);
+    EXPECT_EQ(r.message, QStringLiteral("Record Not Found in Attendance File..."));
+}
+
+TEST_P(TaxRunTest, RunsOfTwoWorkstationsKeepTheirOwnWorkRows)
+{
+    const int a = employee(QStringLiteral("Asha"), QDate(1980, 1, 1));
+    const int b = employee(QStringLiteral("Bala"), QDate(1981, 1, 1));
+    record(a, kFy26);
+    record(b, kFy26);
+    threeMonths(a);
+    threeMonths(b);
+    const tax::RunResult first = run(context(2026), QDate(2026, 6, 1), {a}, QStringLiteral("PC1"));
+    const tax::RunResult second = run(context(2026), QDate(2026, 6, 1), {b}, QStringLiteral("PC2"));
+    ASSERT_NE(first.runKey, second.runKey);
+    for (const char* table : {"WKCOMPUTE", "WK80C", "WK80D", "WKTDSDEP", "TMPCOMPUTE"}) {
+        const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE RUN_KEY = ? AND EMP_ID = ?").arg(QLatin1String(table));
+        if (QLatin1String(table) != QLatin1String("TMPCOMPUTE")) {
+            EXPECT_GT(db().scalar(sql, {first.runKey, a}).toInt(), 0) << table;
+            EXPECT_GT(db().scalar(sql, {second.runKey, b}).toInt(), 0) << table;
+        }
+        EXPECT_EQ(db().scalar(sql, {first.runKey, b}).toInt(), 0) << table;
+        EXPECT_EQ(db().scalar(sql, {second.runKey, a}).toInt(), 0) << table;
+    }
+    // A later run of the first workstation replaces only its own rows.
+    const tax::RunResult third = run(context(2026), QDate(2026, 6, 1), {a}, QStringLiteral("PC1"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM WKCOMPUTE WHERE RUN_KEY = ?"), {first.runKey}).toInt(), 0);
+    EXPECT_GT(db().scalar(QStringLiteral("SELECT COUNT(*) FROM WKCOMPUTE WHERE RUN_KEY = ?"), {second.runKey}).toInt(), 0);
+    EXPECT_GT(db().scalar(QStringLiteral("SELECT COUNT(*) FROM WKCOMPUTE WHERE RUN_KEY = ?"), {third.runKey}).toInt(), 0);
+}
+
+TEST_P(TaxRunTest, MarchTaxAndDepositsOfTheYearBeforeStayInThatYear)
+{
+    const int a = employee(QStringLiteral("Asha"), QDate(1980, 1, 1));
+    record(a, kFy26);
+    threeMonths(a);
+    // A commission entry of March 2026 (last year) with its tax, and one of May.
+    db().exec(QStringLiteral("INSERT INTO COMM (EMP_ID, MONTH, EDPS_ID, COMMISSION, TDS) VALUES (?, ?, 0, 20000, 4000)"), {a, QDate(2026, 3, 1)});
+    db().exec(QStringLiteral("INSERT INTO COMM (EMP_ID, MONTH, EDPS_ID, COMMISSION, TDS) VALUES (?, ?, 0, 10000, 1000)"), {a, QDate(2026, 5, 1)});
+    // Deposits: the March 2026 salary's share and the April share.
+    const int bank = int(db().insert(QStringLiteral("INSERT INTO BANK (BANK_NAME, BSR) VALUES ('State Bank', '0510308')"), {}));
+    const qint64 march = line(a, QDate(2026, 3, 1), tds, 9000);
+    const qint64 april = db().scalar(QStringLiteral("SELECT ID FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ? AND MONTH = ?"), {a, tds, QDate(2026, 4, 1)}).toLongLong();
+    for (const auto& [attsId, date] : {std::pair{march, QDate(2026, 4, 7)}, std::pair{april, QDate(2026, 5, 7)}}) {
+        const qint64 dep = db().insert(QStringLiteral("INSERT INTO TDSDEP (BANK_NAME, DEPOSIT_DATE, CHALLAN_NO) VALUES (?, ?, '00123')"), {bank, date});
+        db().exec(QStringLiteral("INSERT INTO TDSDEPE (TDSDEP_ID, ATTS_ID, SALARY, TDS_AMT, CESS_AMT) VALUES (?, ?, 110000, 9000, 360)"), {dep, attsId});
+    }
+    ASSERT_EQ(run(context(2026), QDate(2026, 6, 1)).status, tax::RunStatus::Done);
+    EXPECT_DOUBLE_EQ(f16(a, "TDS_DED", kFy26), 31000);  // 30000 salary TDS and the May commission's 1000
+    EXPECT_DOUBLE_EQ(f16(a, "TDS_DED_Q1", kFy26), 31000);
+    EXPECT_DOUBLE_EQ(f16(a, "TDS_DED_Q4", kFy26), 0);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT DEP_Q1 FROM WKTDSDEP WHERE EMP_ID = ? AND ROW_NO = 1"), {a}).toDouble(), 9360);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT BANK_NAME1 FROM WKTDSDEP WHERE EMP_ID = ? AND ROW_NO = 1"), {a}).toString(), QStringLiteral("0510308"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT DATE1 FROM WKTDSDEP WHERE EMP_ID = ? AND ROW_NO = 1"), {a}).toString(), QStringLiteral("07/05/2026"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT AMOUNT2 FROM WKTDSDEP WHERE EMP_ID = ? AND ROW_NO = 1"), {a}).toDouble(), 0);
+}
+
+TEST_P(TaxRunTest, MoreHeadsThanSlotsGoOnFurtherRows)
+{
+    const int a = employee(QStringLiteral("Asha"), QDate(1980, 1, 1));
+    record(a, kFy26, QStringLiteral("OLD"));
+    threeMonths(a);
+    for (int n = 1; n <= 25; ++n) {
+        const int h = int(db().insert(QStringLiteral("INSERT INTO INVESTH (FY_ID, INVESTH, SECTION, SRNO) VALUES (?, ?, '80C', ?)"),
+                                      {kFy26, QStringLiteral("Scheme %1").arg(n), n}));
+        db().exec(QStringLiteral("INSERT INTO SAVING (FY_ID, EMP_ID, INVEST_ID, AMOUNT) VALUES (?, ?, ?, 1000)"), {kFy26, a, h});
+    }
+    ASSERT_EQ(run(context(2026), QDate(2026, 6, 1)).status, tax::RunStatus::Done);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT HEAD5 FROM WK80C WHERE EMP_ID = ? AND ROW_NO = 2"), {a}).toString(), QStringLiteral("Scheme 25"));
+    EXPECT_DOUBLE_EQ(f16(a, "TOT_80C", kFy26), 25000);
+}
+
+TEST_P(TaxRunTest, Form12BATotalLineIsNotCountedTwice)
+{
+    const int a = employee(QStringLiteral("Asha"), QDate(1980, 1, 1));
+    record(a, kFy26, QStringLiteral("OLD"));
+    threeMonths(a);
+    const char* perks[] = {"Accommodation", "Cars/Other Automative", "Total value of perquisites",
+                           "Total value of Profits in lieu of salary as per 17(3)"};
+    const int srnos[] = {1, 2, 18, 19};
+    int carPerk = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int id = int(db().insert(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME, SRNO) VALUES ('PERK12BA', ?, ?)"),
+                                       {QString::fromLatin1(perks[i]), srnos[i]}));
+        if (i == 1)
+            carPerk = id;
+    }
+    const int car = head("Car Perquisite", "E", 1, "", 5);
+    db().exec(QStringLiteral("UPDATE EDPS SET PERK_ID = ? WHERE ID = ?"), {carPerk, car});
+    line(a, QDate(2026, 4, 1), car, 3000);
+    line(a, QDate(2026, 5, 1), car, 3000);
+    // Accommodation typed on the savings entry with a recovery; profits in lieu of salary typed.
+    db().exec(QStringLiteral("INSERT INTO FORM12BA (FY_ID, EMP_ID, SRNO, HEAD, GAMOUNT, EAMOUNT) VALUES (?, ?, 1, 'Accommodation', 50000, 10000)"), {kFy26, a});
+    db().exec(QStringLiteral("INSERT INTO FORM12BA (FY_ID, EMP_ID, SRNO, HEAD, GAMOUNT) VALUES (?, ?, 19, ?, 7000)"), {kFy26, a, QString::fromLatin1(perks[3])});
+
+    tax::computeForm12BA(context(2026), {a});
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT GAMOUNT FROM FORM12BA WHERE EMP_ID = ? AND SRNO = 2"), {a}).toDouble(), 6000);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT TAMOUNT FROM FORM12BA WHERE EMP_ID = ? AND SRNO = 1"), {a}).toDouble(), 40000);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT GAMOUNT FROM FORM12BA WHERE EMP_ID = ? AND SRNO = 18"), {a}).toDouble(), 56000);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT TAMOUNT FROM FORM12BA WHERE EMP_ID = ? AND SRNO = 18"), {a}).toDouble(), 46000);
+    tax::computeForm12BA(context(2026), {a}); // a second rebuild changes nothing
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM FORM12BA WHERE EMP_ID = ?"), {a}).toInt(), 4);
+
+    ASSERT_EQ(run(context(2026), QDate(2026, 6, 1)).status, tax::RunStatus::Done);
+    EXPECT_DOUBLE_EQ(f16(a, "GAMOUNT_12BA", kFy26), 56000);
+    EXPECT_DOUBLE_EQ(f16(a, "TAMOUNT_12BA", kFy26), 46000);
+}
+
+TEST_P(TaxRunTest, OnlyTheUsersLocationsAndPickedEmployeesAreComputed)
+{
+    const int a = employee(QStringLiteral("Here"), QDate(1980, 1, 1), QDate(2020, 1, 1), {}, 1);
+    const int b = employee(QStringLiteral("Elsewhere"), QDate(1980, 1, 1), QDate(2020, 1, 1), {}, 2);
+    record(a, kFy26);
+    record(b, kFy26);
+    threeMonths(a);
+    threeMonths(b);
+    payroll::PayrollContext c = context(2026);
+    c.userLocations = {1};
+    const tax::RunResult r = run(c, QDate(2026, 6, 1));
+    EXPECT_EQ(r.computed, 1);
+    EXPECT_GT(f16(a, "TOT_TDS", kFy26), 0);
+    EXPECT_DOUBLE_EQ(f16(b, "TOT_TDS", kFy26), 0);
+
+    tax::RunRequest noRight;
+    noRight.reportMonth = QDate(2026, 6, 1);
+    EXPECT_EQ(tax::runTaxComputation(context(2026), tables, noRight).status, tax::RunStatus::NoRight);
+}
+
+ZORV_INSTANTIATE_BACKENDS(TaxRunTest);
+
+} // namespace
