@@ -7,6 +7,7 @@
 #include "leave/forms/cfleavef.h"
 #include "masters/mastersforms.h"
 #include "payroll/heads/forms/headforms.h"
+#include "reports/forms/reportrequests.h"
 #include "schema/maindb.h"
 #include "schema/upgrade.h"
 #include "security/companyforms.h"
@@ -33,6 +34,8 @@ void registerForms()
     zorv::registerHeadForms();
     zorv::registerEmployeeForms();
     zorv::registerLeaveForms();
+    // Report builders of other subsystems register before the report menus are wired.
+    zorv::reports::registerReportForms();
 }
 
 // The hooks of the main window into the parts of the program it calls.
