@@ -10,6 +10,7 @@
 #include "payroll/heads/forms/headforms.h"
 #include "payroll/processing/forms/att1f.h"
 #include "payroll/inputs/forms/inputforms.h"
+#include "reports/forms/reportrequests.h"
 #include "schema/maindb.h"
 #include "schema/upgrade.h"
 #include "security/companyforms.h"
@@ -41,6 +42,8 @@ void registerForms()
     zorv::registerInputForms();
     zorv::registerAttendanceForms();
     zorv::registerTaxForms();
+    // Report builders of other subsystems register before the report menus are wired.
+    zorv::reports::registerReportForms();
 }
 
 // The hooks of the main window into the parts of the program it calls.

@@ -1,5 +1,6 @@
 #include "core/commonfunctions.h"
 #include "payroll/money/money.h"
+#include "payroll/money/moneytext.h"
 #include "core/messages.h"
 #include "payroll/checks/entrychecks.h"
 #include "platform/db/database.h"
@@ -32,51 +33,6 @@ bool passes(const std::optional<QString>& fault)
     if (fault)
         Messages::info(*fault);
     return !fault;
-}
-
-const char* const kOnes[] = {"",        "One",     "Two",       "Three",    "Four",     "Five",    "Six",
-                             "Seven",   "Eight",   "Nine",      "Ten",      "Eleven",   "Twelve",  "Thirteen",
-                             "Fourteen", "Fifteen", "Sixteen",  "Seventeen", "Eighteen", "Nineteen"};
-const char* const kTens[] = {"", "", "Twenty", "Thirty", "Forty", "Fifty", "Sixty", "Seventy", "Eighty", "Ninety"};
-
-// 0..999
-QString hundreds(int n)
-{
-    QStringList w;
-    if (n >= 100) {
-        w << QLatin1String(kOnes[n / 100]) << QStringLiteral("Hundred");
-        n %= 100;
-    }
-    if (n >= 20) {
-        w << QLatin1String(kTens[n / 10]);
-        n %= 10;
-    }
-    if (n > 0)
-        w << QLatin1String(kOnes[n]);
-    return w.join(QLatin1Char(' '));
-}
-
-// A whole number in the Indian system: crore, lakh, thousand, hundred.
-QString indianWords(qint64 n)
-{
-    if (n == 0)
-        return QStringLiteral("Zero");
-    QStringList w;
-    const qint64 crore = n / 10000000;
-    n %= 10000000;
-    if (crore > 0)
-        w << indianWords(crore) << QStringLiteral("Crore");
-    const int lakh = int(n / 100000);
-    n %= 100000;
-    if (lakh > 0)
-        w << hundreds(lakh) << QStringLiteral("Lakh");
-    const int thousand = int(n / 1000);
-    n %= 1000;
-    if (thousand > 0)
-        w << hundreds(thousand) << QStringLiteral("Thousand");
-    if (n > 0)
-        w << hundreds(int(n));
-    return w.join(QLatin1Char(' '));
 }
 
 } // namespace
@@ -153,16 +109,7 @@ bool CommonFunctions::Check_Date_Order(const QString& first, const QString& seco
 
 QString CommonFunctions::Amount_In_Words(double amount)
 {
-    const double rounded = Round_Amount_2(amount);
-    const bool negative = rounded < 0;
-    const qint64 paiseTotal = qint64(std::llround(std::fabs(rounded) * 100));
-    const qint64 rupees = paiseTotal / 100;
-    const int paise = int(paiseTotal % 100);
-    QString text = QStringLiteral("Rupees ") + indianWords(rupees);
-    if (paise > 0)
-        text += QStringLiteral(" and ") + hundreds(paise) + QStringLiteral(" Paise");
-    text += QStringLiteral(" Only");
-    return negative ? QStringLiteral("Minus ") + text : text;
+    return money::inWords(amount);
 }
 
 QString CommonFunctions::Name_Print_Form(const QString& name)

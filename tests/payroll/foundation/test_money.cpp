@@ -66,3 +66,29 @@ TEST(Money, PlacesAndRules)
     EXPECT_EQ(money::round(10.0 / 3.0, 2, money::Rule::Up), 3.34);
     EXPECT_EQ(money::round(1.23456, 3, money::Rule::HalfAwayFromZero), 1.235);
 }
+
+#include "payroll/money/moneytext.h"
+
+TEST(MoneyText, IndianGroupingAndWords)
+{
+    struct {
+        double amount;
+        const char* grouped;
+        const char* words;
+    } cases[] = {
+        {0, "0.00", "Rupees Zero Only"},
+        {999, "999.00", "Rupees Nine Hundred Ninety Nine Only"},
+        {1000, "1,000.00", "Rupees One Thousand Only"},
+        {100000, "1,00,000.00", "Rupees One Lakh Only"},
+        {1234567, "12,34,567.00", "Rupees Twelve Lakh Thirty Four Thousand Five Hundred Sixty Seven Only"},
+        {123456.78, "1,23,456.78", "Rupees One Lakh Twenty Three Thousand Four Hundred Fifty Six and Seventy Eight Paise Only"},
+        {105000000.5, "10,50,00,000.50", "Rupees Ten Crore Fifty Lakh and Fifty Paise Only"},
+        {-2500.05, "-2,500.05", "Minus Rupees Two Thousand Five Hundred and Five Paise Only"},
+        {2.675, "2.68", "Rupees Two and Sixty Eight Paise Only"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(money::indianFormat(c.amount), QString::fromLatin1(c.grouped)) << c.amount;
+        EXPECT_EQ(money::inWords(c.amount), QString::fromLatin1(c.words)) << c.amount;
+    }
+    EXPECT_EQ(money::indianFormat(1234567.4, 0), QStringLiteral("12,34,567"));
+}

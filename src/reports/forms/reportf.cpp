@@ -1,0 +1,720 @@
+#include "reports/forms/reportf.h"
+#include "reports/forms/reportrequests.h"
+#include "reports/render/reportrender.h"
+
+#include "core/commonfunctions.h"
+#include "core/filters.h"
+#include "core/logincontext.h"
+#include "core/mainf.h"
+#include "core/messages.h"
+#include "core/payrollcontextbuilder.h"
+#include "platform/report/reportviewer.h"
+#include "schema/seeds.h"
+#include "security/userrights.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace zorv::reports {
+
+namespace {
+
+// The main window the program runs (none in some tests).
+MAINF* existingMain()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<MAINF*>(w))
+            return m;
+    return nullptr;
+}
+
+REPORTF*& theForm()
+{
+    static REPORTF* form = nullptr;
+    return form;
+}
+
+REPORTF::Picker& pickerHook()
+{
+    static REPORTF::Picker p;
+    return p;
+}
+
+REPORTF::Output& outputHook()
+{
+    static REPORTF::Output o;
+    return o;
+}
+
+QPointer<QMdiSubWindow>& viewerWindow()
+{
+    static QPointer<QMdiSubWindow> w;
+    return w;
+}
+
+// The multi-select picker: the offered items with check boxes and a search line.
+std::optional<QList<PickedItem>> runPickerDialog(const QString& caption, const QList<PickedItem>& offered)
+{
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(caption);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* search = new QLineEdit(&dialog);
+    search->setPlaceholderText(QStringLiteral("Search"));
+    auto* list = new QListWidget(&dialog);
+    for (const PickedItem& p : offered) {
+        auto* item = new QListWidgetItem(p.name, list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    QObject::connect(search, &QLineEdit::textChanged, list, [list](const QString& text) {
+        for (int i = 0; i < list->count(); ++i)
+            list->item(i)->setHidden(!list->item(i)->text().contains(text, Qt::CaseInsensitive));
+    });
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(search);
+    layout->addWidget(list);
+    layout->addWidget(buttons);
+    dialog.resize(360, 420);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    QList<PickedItem> chosen;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->checkState() == Qt::Checked)
+            chosen << offered[i];
+    return chosen;
+}
+
+QString names(const QList<PickedItem>& items)
+{
+    QStringList n;
+    for (const PickedItem& p : items)
+        n << p.name;
+    return n.join(QStringLiteral(", "));
+}
+
+QList<int> ids(const QList<PickedItem>& items)
+{
+    QList<int> out;
+    for (const PickedItem& p : items)
+        out << p.id.toInt();
+    return out;
+}
+
+const QString kLocationCaption = QStringLiteral("Select Location");
+const QString kHeadsCaption = QStringLiteral("Reimbursement/Perks");
+const QString kResignedCaption = QStringLiteral("Resigned Employees Only");
+const QString kEmployeeCaption = QStringLiteral("Select Employees");
+
+} // namespace
+
+REPORTF& REPORTF::instance()
+{
+    if (!theForm())
+        theForm() = new REPORTF;
+    return *theForm();
+}
+
+void REPORTF::unloadInstance()
+{
+    if (REPORTF* f = theForm()) {
+        theForm() = nullptr;
+        f->hide();
+        f->deleteLater();
+    }
+}
+
+void REPORTF::setPicker(Picker picker) { pickerHook() = std::move(picker); }
+void REPORTF::setOutput(Output output) { outputHook() = std::move(output); }
+
+REPORTF::REPORTF() : QWidget(existingMain(), Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint)
+{
+    setObjectName(QStringLiteral("REPORTF"));
+    setWindowTitle(QString());
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(224, 224, 224));
+    setPalette(pal);
+    buildControls();
+    resize(582, 562);
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+}
+
+QWidget* REPORTF::pickerRow(PickList list, const QString& name, const QString& caption, QCheckBox*& check, QLineEdit*& box)
+{
+    auto* row = new QWidget;
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    check = new QCheckBox(caption, row);
+    check->setObjectName(QLatin1Char('C') + name);
+    check->setMinimumWidth(200);
+    box = new QLineEdit(row);
+    box->setObjectName(QStringLiteral("MALL_") + name);
+    box->setReadOnly(true);
+    h->addWidget(check);
+    h->addWidget(box, 1);
+    m_checks.insert(int(list), check);
+    m_boxes.insert(int(list), box);
+    connect(check, &QCheckBox::clicked, this, [this, list](bool ticked) { onCheck(list, ticked); });
+    return row;
+}
+
+void REPORTF::buildControls()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(40, 6, 30, 10);
+
+    auto* top = new QHBoxLayout;
+    LTITLE = new QLabel(QStringLiteral("Reports."), this);
+    LTITLE->setObjectName(QStringLiteral("LTITLE"));
+    QFont tf = LTITLE->font();
+    tf.setBold(true);
+    tf.setPointSizeF(tf.pointSizeF() + 3);
+    LTITLE->setFont(tf);
+    MMNTH = new QComboBox(this);
+    MMNTH->setObjectName(QStringLiteral("MMNTH"));
+    MMNTH->setMinimumWidth(120);
+    MMONTH = new QLineEdit(this);
+    MMONTH->setObjectName(QStringLiteral("MMONTH"));
+    MMONTH->setInputMask(QStringLiteral("99/99/9999"));
+    MMONTH->hide();
+    FPERIOD = new QFrame(this);
+    FPERIOD->setObjectName(QStringLiteral("FPERIOD"));
+    auto* period = new QHBoxLayout(FPERIOD);
+    period->setContentsMargins(0, 0, 0, 0);
+    MFDATE = new QLineEdit(FPERIOD);
+    MFDATE->setObjectName(QStringLiteral("MFDATE"));
+    MTDATE = new QLineEdit(FPERIOD);
+    MTDATE->setObjectName(QStringLiteral("MTDATE"));
+    for (QLineEdit* d : {MFDATE, MTDATE}) {
+        d->setInputMask(QStringLiteral("99/99/9999"));
+        d->setFixedWidth(90);
+    }
+    period->addWidget(new QLabel(QStringLiteral("From:"), FPERIOD));
+    period->addWidget(MFDATE);
+    period->addWidget(new QLabel(QStringLiteral("To:"), FPERIOD));
+    period->addWidget(MTDATE);
+    top->addWidget(LTITLE, 1);
+    top->addWidget(FPERIOD);
+    top->addWidget(MMNTH);
+    outer->addLayout(top);
+    connect(MMNTH, &QComboBox::activated, this, [this] { MMONTH->setText(Month_Name_To_Date(MMNTH->currentText())); });
+
+    QCheckBox* c = nullptr;
+    QLineEdit* b = nullptr;
+    QWidget* locationRow = pickerRow(PickList::Location, QStringLiteral("LOCATION"), kLocationCaption, c, b);
+    CLOCATION = c;
+    MALL_LOCATION = b;
+    locationRow->layout()->setContentsMargins(11, 0, 11, 0); // lines up with the criteria frame's rows
+    outer->addWidget(locationRow);
+
+    Frame1 = new QGroupBox(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    auto* f1 = new QVBoxLayout(Frame1);
+    frameHold = new QFrame(Frame1);
+    frameHold->setObjectName(QStringLiteral("frameHold"));
+    auto* hold = new QHBoxLayout(frameHold);
+    hold->setContentsMargins(0, 0, 0, 0);
+    OSTOP = new QRadioButton(QStringLiteral("Stop"), frameHold);
+    OHOLD = new QRadioButton(QStringLiteral("Hold"), frameHold);
+    OBOTH = new QRadioButton(QStringLiteral("Both"), frameHold);
+    OSTOP->setObjectName(QStringLiteral("OSTOP"));
+    OHOLD->setObjectName(QStringLiteral("OHOLD"));
+    OBOTH->setObjectName(QStringLiteral("OBOTH"));
+    for (QRadioButton* r : {OSTOP, OHOLD, OBOTH})
+        hold->addWidget(r);
+    f1->addWidget(frameHold);
+
+    m_criteriaRows = new QWidget(Frame1);
+    auto* cr = new QVBoxLayout(m_criteriaRows);
+    cr->setContentsMargins(0, 0, 0, 0);
+    cr->addWidget(pickerRow(PickList::City, QStringLiteral("CITY"), QStringLiteral("Select City"), c, b));
+    cr->addWidget(pickerRow(PickList::Grade, QStringLiteral("GRADE"), QStringLiteral("Select Grade"), c, b));
+    cr->addWidget(pickerRow(PickList::Department, QStringLiteral("DEPT"), QStringLiteral("Select Department"), c, b));
+    cr->addWidget(pickerRow(PickList::Designation, QStringLiteral("DESIG"), QStringLiteral("Select Designation"), c, b));
+    auto* basisRow = new QHBoxLayout;
+    auto* label8 = new QLabel(QStringLiteral("Basis (Contract/Salary)"), m_criteriaRows);
+    label8->setObjectName(QStringLiteral("Label8"));
+    label8->setMinimumWidth(200);
+    MBASIS = new QComboBox(m_criteriaRows);
+    MBASIS->setObjectName(QStringLiteral("MBASIS"));
+    basisRow->addWidget(label8);
+    basisRow->addWidget(MBASIS, 1);
+    cr->addLayout(basisRow);
+    f1->addWidget(m_criteriaRows);
+
+    Frame2 = new QFrame(Frame1);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    auto* f2 = new QVBoxLayout(Frame2);
+    f2->setContentsMargins(0, 0, 0, 0);
+    QWidget* bankRow = pickerRow(PickList::Bank, QStringLiteral("BANK_NAME"), QStringLiteral("Select Bank"), c, b);
+    m_checks[int(PickList::Bank)]->setObjectName(QStringLiteral("CBANK"));
+    f2->addWidget(bankRow);
+    auto* modeRow = new QHBoxLayout;
+    auto* label10 = new QLabel(QStringLiteral("Payment Mode"), Frame2);
+    label10->setObjectName(QStringLiteral("Label10"));
+    label10->setMinimumWidth(200);
+    MPYMT_MODE = new QComboBox(Frame2);
+    MPYMT_MODE->setObjectName(QStringLiteral("MPYMT_MODE"));
+    modeRow->addWidget(label10);
+    modeRow->addWidget(MPYMT_MODE, 1);
+    f2->addLayout(modeRow);
+    f1->addWidget(Frame2);
+
+    Frame3 = new QFrame(Frame1);
+    Frame3->setObjectName(QStringLiteral("Frame3"));
+    m_frame3Layout = new QVBoxLayout(Frame3);
+    m_frame3Layout->setContentsMargins(0, 0, 0, 0);
+    QWidget* empRow = pickerRow(PickList::Employee, QStringLiteral("EMP_NAME"), kEmployeeCaption, c, b);
+    m_employeeCheck = c;
+    c->setObjectName(QStringLiteral("CALL_EMP_NAME"));
+    m_rows.insert(Row::Employee, empRow);
+    m_rows.insert(Row::Sheet, pickerRow(PickList::Sheet, QStringLiteral("SHEET"), QStringLiteral("Sheet No"), c, b));
+    c->setObjectName(QStringLiteral("CSHEET"));
+    m_rows.insert(Row::Heads, pickerRow(PickList::Head, QStringLiteral("REIMBURSMENT_PERK"), kHeadsCaption, c, b));
+    m_headsCheck = c;
+    c->setObjectName(QStringLiteral("CREIMBURSMENT_PERK"));
+    m_rows.insert(Row::Leave, pickerRow(PickList::Leave, QStringLiteral("LEAVE"), QStringLiteral("Select Leave Heads"), c, b));
+    m_rows.insert(Row::CostCentre, pickerRow(PickList::CostCentre, QStringLiteral("COST_CENTER"), QStringLiteral("Select Cost Center"), c, b));
+    m_rows.insert(Row::State, pickerRow(PickList::State, QStringLiteral("STATE_NAME"), QStringLiteral("Select State"), c, b));
+    c->setObjectName(QStringLiteral("CSTATE"));
+    const auto flag = [this](const QString& key, const char* name, const QString& caption) {
+        auto* cb = new QCheckBox(caption);
+        cb->setObjectName(QString::fromLatin1(name));
+        m_rows.insert(key, cb);
+        return cb;
+    };
+    CCURRENT_EMP = flag(Row::Current, "CCURRENT_EMP", QStringLiteral("Current Employees Only"));
+    CRESIGNED_EMPLOYEES = flag(Row::Resigned, "CRESIGNED_EMPLOYEES", kResignedCaption);
+    CPRV_DOR = flag(Row::PreviousYearLeavers, "CPRV_DOR", QStringLiteral("Exclude employees resigned in previous year"));
+    CSHOW_NON_PRINTABLE_EDPS = flag(Row::NonPrintable, "CSHOW_NON_PRINTABLE_EDPS", QStringLiteral("Show Non-Printable E/D/P/S Heads"));
+    CHRA_ANEXTURE = flag(Row::HraAnnexure, "CHRA_ANEXTURE", QStringLiteral("Print HRA Anexture"));
+    connect(CCURRENT_EMP, &QCheckBox::clicked, this, [this](bool on) {
+        if (on)
+            CRESIGNED_EMPLOYEES->setChecked(false);
+    });
+    connect(CRESIGNED_EMPLOYEES, &QCheckBox::clicked, this, [this](bool on) {
+        if (on)
+            CCURRENT_EMP->setChecked(false);
+    });
+    auto* udfRow = new QWidget;
+    auto* uh = new QHBoxLayout(udfRow);
+    uh->setContentsMargins(0, 0, 0, 0);
+    CUDF_VALUE = new QCheckBox(QStringLiteral("UDF"), udfRow);
+    CUDF_VALUE->setObjectName(QStringLiteral("CUDF_VALUE"));
+    cmdUDFView = new QPushButton(QStringLiteral("&View"), udfRow);
+    cmdUDFView->setObjectName(QStringLiteral("cmdUDFView"));
+    cmdUDFView->setEnabled(false);
+    uh->addWidget(CUDF_VALUE);
+    uh->addWidget(cmdUDFView);
+    uh->addStretch(1);
+    m_rows.insert(Row::Udf, udfRow);
+    for (QWidget* w : m_rows)
+        m_frame3Layout->addWidget(w);
+    f1->addWidget(Frame3);
+    f1->addStretch(1);
+    outer->addWidget(Frame1, 1);
+
+    frameUDF = new QFrame(this);
+    frameUDF->setObjectName(QStringLiteral("frameUDF"));
+    frameUDF->setFrameShape(QFrame::Box);
+    frameUDF->setAutoFillBackground(true);
+    auto* fu = new QVBoxLayout(frameUDF);
+    vsUDF = new QTableWidget(0, 5, frameUDF);
+    vsUDF->setObjectName(QStringLiteral("vsUDF"));
+    vsUDF->setHorizontalHeaderLabels({QStringLiteral("SrNo."), QStringLiteral("UDF_ID"), QStringLiteral("UDF Code"),
+                                      QStringLiteral("UDF Name"), QStringLiteral("UDF Value")});
+    vsUDF->setColumnHidden(1, true);
+    vsUDF->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    vsUDF->horizontalHeader()->setStretchLastSection(true);
+    vsUDF->verticalHeader()->hide();
+    auto* udfOk = new QPushButton(QStringLiteral("&OK"), frameUDF);
+    udfOk->setObjectName(QStringLiteral("cmdOK"));
+    fu->addWidget(vsUDF);
+    fu->addWidget(new QLabel(QStringLiteral("Press F2 for selection"), frameUDF));
+    fu->addWidget(udfOk, 0, Qt::AlignRight);
+    frameUDF->hide();
+    connect(udfOk, &QPushButton::clicked, frameUDF, &QWidget::hide);
+    connect(cmdUDFView, &QPushButton::clicked, this, [this] { showUdfFrame(); });
+    connect(CUDF_VALUE, &QCheckBox::clicked, this, [this](bool on) {
+        vsUDF->setRowCount(0);
+        cmdUDFView->setEnabled(on);
+        if (!on)
+            return;
+        QSqlQuery q = ctx().gCompanyDb.exec(QStringLiteral("SELECT ID, UDF_CODE, UDF_NAME FROM UDF_MST ORDER BY ID"));
+        while (q.next()) {
+            const int r = vsUDF->rowCount();
+            vsUDF->insertRow(r);
+            vsUDF->setItem(r, 0, new QTableWidgetItem(QString::number(r + 1)));
+            vsUDF->setItem(r, 1, new QTableWidgetItem(q.value(0).toString()));
+            vsUDF->setItem(r, 2, new QTableWidgetItem(q.value(1).toString()));
+            vsUDF->setItem(r, 3, new QTableWidgetItem(q.value(2).toString()));
+            vsUDF->setItem(r, 4, new QTableWidgetItem(QString()));
+        }
+        showUdfFrame();
+    });
+    connect(vsUDF, &QTableWidget::cellDoubleClicked, this, [this](int r, int col) {
+        if (col == 4)
+            pickUdfValue(r);
+    });
+
+    CFILTER_EMP = new QCheckBox(QStringLiteral("EMP FILTER"), this);
+    CFILTER_EMP->setObjectName(QStringLiteral("CFILTER_EMP"));
+    CFILTER_EMP->hide();
+
+    auto* buttons = new QHBoxLayout;
+    const auto button = [this, buttons](const char* name, const QString& caption) {
+        auto* pb = new QPushButton(caption, this);
+        pb->setObjectName(QString::fromLatin1(name));
+        buttons->addWidget(pb);
+        return pb;
+    };
+    Command1 = button("Command1", QStringLiteral("&Preview"));
+    Command2 = button("Command2", QStringLiteral("&Close"));
+    Command3 = button("Command3", QStringLiteral("&Excel"));
+    CMDINVALIDAREAR = button("CMDINVALIDAREAR", QStringLiteral("Invalid Arear Allocated"));
+    CMDAWARDREG = button("CMDAWARDREG", QStringLiteral("&Award"));
+    CMDOTREGISTER = button("CMDOTREGISTER", QStringLiteral("Extra Working"));
+    cmdASSIGN_EDPS = button("cmdASSIGN_EDPS", QStringLiteral("Select EDPS Heads"));
+    buttons->addStretch(1);
+    outer->addLayout(buttons);
+    connect(Command1, &QPushButton::clicked, this, [this] { Print_Reports(ReportMode::Print); });
+    connect(Command3, &QPushButton::clicked, this, [this] { Print_Reports(ReportMode::Workbook); });
+    connect(Command2, &QPushButton::clicked, this, [] { unloadInstance(); });
+    for (QPushButton* pb : {CMDINVALIDAREAR, CMDAWARDREG, CMDOTREGISTER, cmdASSIGN_EDPS})
+        connect(pb, &QPushButton::clicked, this, [] { Messages::info(notAvailableText()); });
+    resetControls();
+}
+
+void REPORTF::showUdfFrame()
+{
+    frameUDF->setGeometry(48, 80, width() - 86, height() - 150);
+    frameUDF->raise();
+    frameUDF->show();
+}
+
+void REPORTF::pickUdfValue(int r)
+{
+    if (!vsUDF->item(r, 2) || vsUDF->item(r, 2)->text().trimmed().isEmpty())
+        return;
+    CUDF_VALUE->setChecked(true);
+    const PickerQuery q = pickerQuery(payrollContext(), PickList::UdfValue, criteria(), {}, vsUDF->item(r, 1)->text().toInt());
+    QList<PickedItem> offered;
+    QSqlQuery rows = ctx().gCompanyDb.exec(q.sql, q.params);
+    while (rows.next())
+        offered << PickedItem{rows.value(0), rows.value(1).toString()};
+    const auto chosen = offered.isEmpty() ? std::nullopt
+                                          : (pickerHook() ? pickerHook() : runPickerDialog)(QStringLiteral("UDF Value"), offered);
+    if (offered.isEmpty())
+        Messages::info(QStringLiteral("Record Not Found..."));
+    QStringList values;
+    if (chosen)
+        for (const PickedItem& p : *chosen)
+            values << p.id.toString();
+    vsUDF->item(r, 4)->setText(values.join(QStringLiteral(", ")));
+    vsUDF->item(r, 4)->setData(Qt::UserRole, values);
+    if (values.isEmpty()) {
+        CUDF_VALUE->setChecked(false);
+        cmdUDFView->setEnabled(false);
+    }
+}
+
+void REPORTF::setPicks(PickList list, const QList<PickedItem>& items)
+{
+    m_picks.insert(int(list), items);
+    if (QLineEdit* b = box(list))
+        b->setText(names(items));
+    if (QCheckBox* c = check(list))
+        c->setChecked(!items.isEmpty());
+}
+
+void REPORTF::onCheck(PickList list, bool ticked)
+{
+    if (!ticked) {
+        setPicks(list, {});
+        return;
+    }
+    try {
+        const PickerQuery q = pickerQuery(payrollContext(), list, criteria(), monthDate());
+        QList<PickedItem> offered;
+        QSqlQuery rows = ctx().gCompanyDb.exec(q.sql, q.params);
+        while (rows.next())
+            offered << PickedItem{rows.value(0), rows.value(1).toString()};
+        if (offered.isEmpty()) {
+            Messages::info(QStringLiteral("Record Not Found..."));
+            setPicks(list, {});
+            return;
+        }
+        const QString caption = check(list) ? check(list)->text().remove(QLatin1Char('&')) : QString();
+        const auto chosen = (pickerHook() ? pickerHook() : runPickerDialog)(caption, offered);
+        setPicks(list, chosen ? *chosen : QList<PickedItem>{});
+    } catch (const std::exception& e) {
+        setPicks(list, {});
+        Messages::error(e, QStringLiteral("REPORTF"), QStringLiteral("Show_Select_Items"));
+    }
+}
+
+void REPORTF::resetControls()
+{
+    m_picks.clear();
+    for (QLineEdit* b : m_boxes)
+        b->clear();
+    for (QCheckBox* c : findChildren<QCheckBox*>())
+        c->setChecked(false);
+    vsUDF->setRowCount(0);
+    cmdUDFView->setEnabled(false);
+    frameUDF->hide();
+    MFDATE->clear();
+    MTDATE->clear();
+    OBOTH->setChecked(true);
+    m_headsCheck->setText(kHeadsCaption);
+    CRESIGNED_EMPLOYEES->setText(kResignedCaption);
+    m_employeeCheck->setText(kEmployeeCaption);
+    MMNTH->setVisible(true);
+    MMNTH->setEnabled(true);
+    FPERIOD->hide();
+    frameHold->hide();
+    for (QPushButton* pb : {Command3, CMDINVALIDAREAR, CMDAWARDREG, CMDOTREGISTER, cmdASSIGN_EDPS})
+        pb->hide();
+    Command3->setEnabled(true);
+    Command1->setEnabled(true);
+}
+
+void REPORTF::arrange(const ReportMenuRequest& request, const QString& clientWord)
+{
+    resetControls();
+    m_option = request.option;
+    m_menuItem = request.item;
+    MMNTH->setVisible(request.month != MonthList::Hidden);
+    MMNTH->setEnabled(request.month == MonthList::Enabled);
+    CLOCATION->parentWidget()->setVisible(request.location);
+    m_criteriaRows->setVisible(request.criteria);
+    Frame1->setVisible(request.criteria || !request.rows.isEmpty());
+    Frame2->setVisible(request.payment);
+    FPERIOD->setVisible(request.period);
+    frameHold->setVisible(request.hold);
+    for (QWidget* w : m_rows) {
+        m_frame3Layout->removeWidget(w);
+        w->hide();
+    }
+    for (const QString& key : request.rows)
+        if (QWidget* w = m_rows.value(key)) {
+            m_frame3Layout->addWidget(w);
+            w->show();
+        }
+    Frame3->setVisible(!request.rows.isEmpty());
+    if (!request.headsCaption.isEmpty())
+        m_headsCheck->setText(request.headsCaption);
+    if (!request.resignedCaption.isEmpty())
+        CRESIGNED_EMPLOYEES->setText(request.resignedCaption);
+    if (!request.employeeCaption.isEmpty())
+        m_employeeCheck->setText(request.employeeCaption);
+    Command3->setVisible(request.excel);
+    CMDINVALIDAREAR->setVisible(request.invalidArrear);
+    cmdASSIGN_EDPS->setVisible(request.headSelection);
+    const QString word = clientWord.toUpper();
+    if (word == QLatin1String("VESKAR") && request.clientBranches.contains(QStringLiteral("VESKAR"))) {
+        CMDAWARDREG->show();
+        CMDOTREGISTER->show();
+    } else if (word == QLatin1String("MORVENT") && request.clientBranches.contains(QStringLiteral("MORVENT"))) {
+        CMDOTREGISTER->show();
+    }
+}
+
+void REPORTF::Form_Load_Event()
+{
+    const LoginContext& c = ctx();
+    MMNTH->clear();
+    for (QDate d = QDate(c.gFYStart.year(), c.gFYStart.month(), 1); d.isValid() && d <= c.gMonthEnd; d = d.addMonths(1))
+        MMNTH->addItem(QLocale::c().monthName(d.month()));
+    MMNTH->setCurrentText(QLocale::c().monthName(c.gMonthStart.month()));
+    MMONTH->setText(c.gMonthStart.toString(QStringLiteral("dd/MM/yyyy")));
+    MBASIS->clear();
+    MBASIS->addItems({QStringLiteral("All"), QStringLiteral("Salary"), QStringLiteral("Contract")});
+    MPYMT_MODE->clear();
+    MPYMT_MODE->addItems({QStringLiteral("All"), QStringLiteral("Cheque"), QStringLiteral("Cash"), QStringLiteral("Transfer"),
+                          QStringLiteral("DD"), QStringLiteral("NEFT")});
+}
+
+void REPORTF::Open_Report_Form(const QString& title)
+{
+    Form_Load_Event();
+    if (m_option == QLatin1String("OPROFESSIONAL_TAX") || m_option == QLatin1String("OPROFESSIONAL_TAX_EMP")) {
+        m_frame3Layout->addWidget(m_rows.value(Row::State));
+        m_rows.value(Row::State)->show();
+    }
+    LTITLE->setText(title);
+    if (!isVisible()) {
+        if (QScreen* s = screen())
+            move(s->availableGeometry().center() - rect().center());
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+QDate REPORTF::monthDate() const
+{
+    const QDate d = QDate::fromString(MMONTH->text(), QStringLiteral("dd/MM/yyyy"));
+    return d.isValid() ? d : ctx().gMonthStart;
+}
+
+ReportCriteria REPORTF::criteria() const
+{
+    ReportCriteria c;
+    c.option = m_option;
+    c.paymentMode = Frame2->isVisibleTo(this) ? MPYMT_MODE->currentText() : QString();
+    c.locationIds = ids(picks(PickList::Location));
+    c.cityIds = ids(picks(PickList::City));
+    c.stateIds = ids(picks(PickList::State));
+    c.gradeIds = ids(picks(PickList::Grade));
+    c.deptIds = ids(picks(PickList::Department));
+    c.costCentreIds = ids(picks(PickList::CostCentre));
+    c.desigIds = ids(picks(PickList::Designation));
+    c.bankIds = ids(picks(PickList::Bank));
+    c.employeeIds = ids(picks(PickList::Employee));
+    c.headIds = ids(picks(PickList::Head));
+    c.sheetNumbers = ids(picks(PickList::Sheet));
+    const QString basis = MBASIS->currentText();
+    c.basis = basis == QLatin1String("Salary") ? Basis::Salary : basis == QLatin1String("Contract") ? Basis::Contract : Basis::All;
+    c.udfOn = CUDF_VALUE->isChecked();
+    for (int r = 0; r < vsUDF->rowCount(); ++r) {
+        const QStringList values = vsUDF->item(r, 4) ? vsUDF->item(r, 4)->data(Qt::UserRole).toStringList() : QStringList();
+        if (!values.isEmpty())
+            c.udf.push_back({vsUDF->item(r, 1)->text().toInt(), values});
+    }
+    c.excludePreviousYearLeavers = CPRV_DOR->isChecked();
+    return c;
+}
+
+ReportRequest REPORTF::buildRequest() const
+{
+    const LoginContext& lc = ctx();
+    const payroll::PayrollContext pc = payrollContext();
+    const ReportCriteria c = criteria();
+    ReportRequest r;
+    r.option = m_option;
+    r.month = monthDate();
+    r.fromDate = QDate::fromString(MFDATE->text(), QStringLiteral("dd/MM/yyyy"));
+    r.toDate = QDate::fromString(MTDATE->text(), QStringLiteral("dd/MM/yyyy"));
+    r.criteria = Make_Query(pc, c);
+    r.locationOnly = idList(QStringLiteral("EMP.LOCATION"), c.locationIds);
+    r.locationIds = c.locationIds;
+    r.employeeIds = c.employeeIds;
+    r.headIds = c.headIds;
+    r.sheetNumbers = c.sheetNumbers;
+    r.showNonPrintableHeads = CSHOW_NON_PRINTABLE_EDPS->isChecked();
+    r.currentOnly = CCURRENT_EMP->isChecked();
+    r.resignedOnly = CRESIGNED_EMPLOYEES->isChecked();
+    r.hraAnnexure = CHRA_ANEXTURE->isChecked();
+    r.answers.insert(kAnswerCompanyName, lc.gPrintCompanyName.isEmpty() ? lc.gCompanyName : lc.gPrintCompanyName);
+    r.answers.insert(kAnswerCompanyAddress, lc.gCompanyAddress);
+    r.answers.insert(kAnswerComputerName, lc.gComputerName);
+    r.answers.insert(kAnswerTitle, LTITLE->text());
+    r.answers.insert(kAnswerOnlyPickedEmployees, CFILTER_EMP->isChecked());
+    r.answers.insert(QStringLiteral("HOLD"), OSTOP->isChecked() ? QStringLiteral("S") : OHOLD->isChecked() ? QStringLiteral("H") : QStringLiteral("B"));
+    r.answers.insert(QStringLiteral("LEAVE_IDS"), QVariant::fromValue(ids(picks(PickList::Leave))));
+    return r;
+}
+
+void REPORTF::output(const payroll::PayrollContext& pc, const ReportJob& job)
+{
+    if (outputHook()) {
+        outputHook()(pc, job);
+        return;
+    }
+    report::ReportViewer* viewer = previewJob(pc, job);
+    viewer->setWindowTitle(QStringLiteral("Report"));
+    MAINF* main = existingMain();
+    if (main && main->mdiArea()) {
+        if (viewerWindow())
+            viewerWindow()->close();
+        QMdiSubWindow* sub = main->mdiArea()->addSubWindow(viewer);
+        sub->setObjectName(QStringLiteral("frmCrystalViewer"));
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->setWindowTitle(QStringLiteral("Report"));
+        sub->showMaximized();
+        viewerWindow() = sub;
+    } else {
+        viewer->resize(900, 700);
+        viewer->show();
+    }
+}
+
+void REPORTF::Print_Reports(ReportMode mode)
+{
+    if (m_running)
+        return; // a second press while the report runs
+    m_running = true;
+    Command1->setEnabled(false);
+    Command3->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+    try {
+        const LoginContext& lc = ctx();
+        schema::Save_Processing_Date(lc.gCompanyDb, monthDate(), lc.gCompanyName);
+        if (!m_option.isEmpty() && security::checkRight(m_menuItem, security::Right::Print)) {
+            const ReportBuilder builder = reportBuilder(m_option, mode);
+            if (m_option == QLatin1String("OSHIPWITHCOMPUTE") && picks(PickList::Employee).isEmpty())
+                Messages::info(QStringLiteral("Please Select Single Employee Then Try to print..."));
+            else if (!builder)
+                Messages::info(notAvailableText());
+            else {
+                const payroll::PayrollContext pc = payrollContext();
+                output(pc, builder(pc, buildRequest()));
+            }
+        }
+    } catch (const std::exception& e) {
+        Messages::critical(QString::fromStdString(e.what()));
+    }
+    QApplication::restoreOverrideCursor();
+    Command1->setEnabled(true);
+    Command3->setEnabled(true);
+    m_running = false;
+}
+
+bool REPORTF::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && qobject_cast<QWidget*>(watched)
+            && !qobject_cast<QPushButton*>(watched)) {
+            focusNextChild();
+            return true;
+        }
+        if (key->key() == Qt::Key_F2 && watched == vsUDF && vsUDF->currentColumn() == 4) {
+            pickUdfValue(vsUDF->currentRow());
+            return true;
+        }
+    }
+    if (event->type() == QEvent::FocusOut && (watched == MFDATE || watched == MTDATE)) {
+        auto* box = static_cast<QLineEdit*>(watched);
+        if (!CommonFunctions::Is_Valid_Date(box->text()))
+            QMetaObject::invokeMethod(box, [box] { box->setFocus(); }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace zorv::reports

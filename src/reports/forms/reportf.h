@@ -1,0 +1,140 @@
+#pragma once
+#include "reports/criteria.h"
+#include "reports/reportcatalogue.h"
+#include "reports/reportjob.h"
+
+#include <QMap>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class QVBoxLayout;
+
+namespace zorv::reports {
+
+struct ReportMenuRequest;
+
+// One pickable item: the value it stands for (an id, a sheet number or a text) and its name.
+struct PickedItem {
+    QVariant id;
+    QString name;
+};
+
+// The reports form: one window beside the main window through which every report is asked for.
+// A menu request arranges it for one report; the user picks the month and the criteria and
+// presses Preview (print mode) or Excel (workbook mode); the report's builder runs and its report
+// is shown in the report window of the main window.
+class REPORTF : public QWidget {
+    Q_OBJECT
+public:
+    // The single instance, created on first use.
+    static REPORTF& instance();
+    // Deletes the instance (Close); the next use builds the form afresh.
+    static void unloadInstance();
+
+    // Refills the month, basis and payment-mode lists and sets the month to the login month.
+    void Form_Load_Event();
+    // Brings every control back to its state at load, then offers what the request names.
+    // `clientWord` is setting 60 "Reports Folder Name".
+    void arrange(const ReportMenuRequest& request, const QString& clientWord);
+    // Loads the month list, titles the form and shows it beside the main window.
+    void Open_Report_Form(const QString& title);
+    // Runs the selected report; a press while a report runs is ignored.
+    void Print_Reports(ReportMode mode);
+
+    QString option() const { return m_option; }
+    QString menuItem() const { return m_menuItem; }
+    bool running() const { return m_running; }
+    ReportCriteria criteria() const;
+    ReportRequest buildRequest() const;
+    // The picks of one criterion (tests and the mail form set them without the picker).
+    void setPicks(PickList list, const QList<PickedItem>& items);
+    QList<PickedItem> picks(PickList list) const { return m_picks.value(int(list)); }
+
+    // The picker dialog; tests replace it. Empty: cancelled.
+    using Picker = std::function<std::optional<QList<PickedItem>>(const QString& caption, const QList<PickedItem>& offered)>;
+    static void setPicker(Picker picker);
+    // Where a built report goes; by default the report window of the main window. Tests replace it.
+    using Output = std::function<void(const payroll::PayrollContext& ctx, const ReportJob& job)>;
+    static void setOutput(Output output);
+
+    // Controls by their names.
+    QLabel* LTITLE = nullptr;
+    QComboBox* MMNTH = nullptr;
+    QLineEdit* MMONTH = nullptr;
+    QFrame* FPERIOD = nullptr;
+    QLineEdit* MFDATE = nullptr;
+    QLineEdit* MTDATE = nullptr;
+    QCheckBox* CLOCATION = nullptr;
+    QLineEdit* MALL_LOCATION = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QFrame* frameHold = nullptr;
+    QRadioButton* OSTOP = nullptr;
+    QRadioButton* OHOLD = nullptr;
+    QRadioButton* OBOTH = nullptr;
+    QComboBox* MBASIS = nullptr;
+    QFrame* Frame2 = nullptr;
+    QComboBox* MPYMT_MODE = nullptr;
+    QFrame* Frame3 = nullptr;
+    QCheckBox* CCURRENT_EMP = nullptr;
+    QCheckBox* CRESIGNED_EMPLOYEES = nullptr;
+    QCheckBox* CPRV_DOR = nullptr;
+    QCheckBox* CSHOW_NON_PRINTABLE_EDPS = nullptr;
+    QCheckBox* CHRA_ANEXTURE = nullptr;
+    QCheckBox* CUDF_VALUE = nullptr;
+    QPushButton* cmdUDFView = nullptr;
+    QFrame* frameUDF = nullptr;
+    QTableWidget* vsUDF = nullptr;
+    QCheckBox* CFILTER_EMP = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
+    QPushButton* Command3 = nullptr;
+    QPushButton* CMDINVALIDAREAR = nullptr;
+    QPushButton* CMDAWARDREG = nullptr;
+    QPushButton* CMDOTREGISTER = nullptr;
+    QPushButton* cmdASSIGN_EDPS = nullptr;
+
+    // The check box and text box of a list criterion.
+    QCheckBox* check(PickList list) const { return m_checks.value(int(list)); }
+    QLineEdit* box(PickList list) const { return m_boxes.value(int(list)); }
+    // The row widget of an employee-level criterion (Row::...), or nullptr.
+    QWidget* row(const QString& key) const { return m_rows.value(key); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    REPORTF();
+    void buildControls();
+    QWidget* pickerRow(PickList list, const QString& name, const QString& caption, QCheckBox*& check, QLineEdit*& box);
+    void onCheck(PickList list, bool ticked);
+    void resetControls();
+    void showUdfFrame();
+    void pickUdfValue(int row);
+    QDate monthDate() const;
+    void output(const payroll::PayrollContext& ctx, const ReportJob& job);
+
+    QString m_option;
+    QString m_menuItem;
+    bool m_running = false;
+    QMap<int, QList<PickedItem>> m_picks;
+    QMap<int, QCheckBox*> m_checks;
+    QMap<int, QLineEdit*> m_boxes;
+    QMap<QString, QWidget*> m_rows;
+    QVBoxLayout* m_frame3Layout = nullptr;
+    QWidget* m_criteriaRows = nullptr;
+    QCheckBox* m_headsCheck = nullptr;
+    QCheckBox* m_employeeCheck = nullptr;
+};
+
+} // namespace zorv::reports

@@ -1,0 +1,267 @@
+#include "reports/render/reportrender.h"
+#include "payroll/context/settingnumbers.h"
+#include "platform/paths/paths.h"
+#include "platform/report/report.h"
+#include "platform/report/reportviewer.h"
+#include "reports/salaryslip.h"
+#include "reports/workrun.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <QSqlQuery>
+
+namespace zorv::reports {
+
+namespace {
+
+const QString kOwnedList = QStringLiteral(".owned");
+
+QString plainTemplateName(const QString& name)
+{
+    QString base = name.trimmed();
+    for (const char* ext : {".json", ".rpt"})
+        if (base.endsWith(QLatin1String(ext), Qt::CaseInsensitive))
+            base.chop(int(qstrlen(ext)));
+    if (!report::isPlainName(base))
+        throw report::ReportError(name, {}, QStringLiteral("a report name may not name a folder"));
+    return base;
+}
+
+// Deletes the job's work rows once its report no longer needs them.
+class RunRelease {
+public:
+    RunRelease(const payroll::PayrollContext& ctx, const ReportJob& job) : m_ctx(ctx), m_job(job) {}
+    ~RunRelease()
+    {
+        if (m_job.runId.isEmpty() || m_job.workTable.isEmpty())
+            return;
+        try {
+            releaseRun(m_ctx.db, m_job.workTable, m_job.runId);
+        } catch (...) {
+            // The rows go with the next run's clean-up of stale runs.
+        }
+    }
+
+private:
+    const payroll::PayrollContext& m_ctx;
+    const ReportJob& m_job;
+};
+
+QStringList ownedFiles()
+{
+    QFile f(privateReportFolder() + kOwnedList);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void writeOwned(const QStringList& names)
+{
+    QSaveFile f(privateReportFolder() + kOwnedList);
+    if (!f.open(QIODevice::WriteOnly))
+        return;
+    f.write(names.join(QLatin1Char('\n')).toUtf8());
+    f.commit();
+    QFile::setPermissions(privateReportFolder() + kOwnedList, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+} // namespace
+
+QString templateFile(const payroll::PayrollContext& ctx, const QString& name)
+{
+    const QString base = plainTemplateName(name);
+    const QString client = ctx.settings.text(Setting::ReportsFolderName).trimmed();
+    if (!client.isEmpty() && report::isPlainName(client)) {
+        const QString file = paths::resolve(QStringLiteral("REPORTS/") + client + QLatin1Char('/') + base + QStringLiteral(".json"));
+        if (QFileInfo(file).isFile())
+            return file;
+    }
+    const QString installed = paths::resolve(QStringLiteral("REPORTS/") + base + QStringLiteral(".json"));
+    if (QFileInfo(installed).isFile())
+        return installed;
+    const QString builtIn = QStringLiteral(":/reports/") + base + QStringLiteral(".json");
+    if (QFileInfo(builtIn).isFile())
+        return builtIn;
+    return installed; // missing: the engine names it in its error
+}
+
+report::Report prepareReport(const payroll::PayrollContext& ctx, const ReportJob& job)
+{
+    report::Report r = report::Report::fromFile(templateFile(ctx, job.templateName));
+    r.setDatabase(ctx.db);
+    r.setSql(job.sql, job.params);
+    for (auto it = job.formulas.cbegin(); it != job.formulas.cend(); ++it)
+        r.setFormula(it.key(), it.value());
+    for (const auto& [name, sql] : job.subreports)
+        r.setSubreportSql(name, sql.sql, sql.params);
+    return r;
+}
+
+RenderResult renderJobPdf(const payroll::PayrollContext& ctx, const ReportJob& job, const QString& file)
+{
+    RenderResult result;
+    result.file = file;
+    RunRelease release(ctx, job);
+    try {
+        report::Report r = prepareReport(ctx, job);
+        result.pages = r.pageCount();
+        r.renderPdf(file);
+        result.ok = true;
+    } catch (const std::exception& e) {
+        result.error = QString::fromStdString(e.what());
+    }
+    return result;
+}
+
+report::ReportViewer* previewJob(const payroll::PayrollContext& ctx, const ReportJob& job, QWidget* parent)
+{
+    RunRelease release(ctx, job);
+    report::Report r = prepareReport(ctx, job);
+    r.pageCount();
+    return r.preview(parent);
+}
+
+QStringList installReportTemplates()
+{
+    QStringList copied;
+    const QString target = paths::folder(QStringLiteral("REPORTS"));
+    QDirIterator it(QStringLiteral(":/reports"), {QStringLiteral("*.json")}, QDir::Files);
+    while (it.hasNext()) {
+        const QFileInfo builtIn(it.next());
+        const QString installed = paths::resolve(QStringLiteral("REPORTS/") + builtIn.fileName());
+        const QFileInfo have(installed);
+        if (have.isFile() && have.lastModified() >= builtIn.lastModified())
+            continue;
+        QFile in(builtIn.filePath());
+        QSaveFile out(have.isFile() ? installed : target + builtIn.fileName());
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+            continue;
+        out.write(in.readAll());
+        if (out.commit())
+            copied << builtIn.fileName();
+    }
+    return copied;
+}
+
+QString privateReportFolder()
+{
+    const QString folder = paths::folder(QStringLiteral("PrintReport/PRIVATE"));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return folder;
+}
+
+namespace {
+
+// The private file of a plain name, ".pdf" added; blank when the name is not plain.
+QString privateFile(const QString& fileName)
+{
+    QString name = fileName.trimmed();
+    if (!name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        name += QStringLiteral(".pdf");
+    return report::isPlainName(name) ? privateReportFolder() + name : QString();
+}
+
+void recordOwned(const QStringList& names)
+{
+    QStringList owned = ownedFiles();
+    bool changed = false;
+    for (const QString& n : names)
+        if (!owned.contains(n)) {
+            owned << n;
+            changed = true;
+        }
+    if (changed)
+        writeOwned(owned);
+}
+
+} // namespace
+
+std::vector<RenderResult> writeSalarySlipPdfs(const payroll::PayrollContext& ctx, const std::vector<SlipFile>& files,
+                                              const QDate& month, const QVariantMap& answers)
+{
+    std::vector<RenderResult> results(files.size());
+    QList<int> employees;
+    QStringList names;
+    for (size_t i = 0; i < files.size(); ++i) {
+        results[i].file = privateFile(files[i].fileName);
+        if (results[i].file.isEmpty())
+            results[i].error = QStringLiteral("The file name \"%1\" is not a plain file name.").arg(files[i].fileName);
+        else {
+            employees << files[i].employeeId;
+            names << QFileInfo(results[i].file).fileName();
+        }
+    }
+    if (employees.isEmpty())
+        return results;
+    ReportRequest request = singleEmployeeSlipRequest(ctx, employees.first(), month);
+    request.employeeIds = employees;
+    for (auto it = answers.cbegin(); it != answers.cend(); ++it)
+        request.answers.insert(it.key(), it.value());
+    SlipRun run;
+    try {
+        run = fillSlipRows(ctx, request, SlipKind::Salary);
+    } catch (const std::exception& e) {
+        for (RenderResult& r : results)
+            if (r.error.isEmpty())
+                r.error = QString::fromStdString(e.what());
+        return results;
+    }
+    recordOwned(names);
+    QSet<int> filled;
+    QSqlQuery q = ctx.db.exec(QStringLiteral("SELECT DISTINCT EMP_ID FROM WKSLIP WHERE RUN_ID = ?"), {run.runId});
+    while (q.next())
+        filled.insert(q.value(0).toInt());
+    for (size_t i = 0; i < files.size(); ++i) {
+        RenderResult& r = results[i];
+        if (!r.error.isEmpty())
+            continue;
+        QFile::remove(r.file);
+        if (!filled.contains(files[i].employeeId)) {
+            r.error = QStringLiteral("No salary slip for this employee and month.");
+            continue;
+        }
+        try {
+            ReportJob job = slipJob(ctx, request, SlipKind::Salary, run, files[i].employeeId);
+            job.runId.clear(); // the rows serve the whole batch
+            const QString file = r.file;
+            r = renderJobPdf(ctx, job, file);
+            if (r.ok)
+                QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        } catch (const std::exception& e) {
+            r.error = QString::fromStdString(e.what());
+        }
+    }
+    try {
+        releaseRun(ctx.db, QStringLiteral("WKSLIP"), run.runId);
+    } catch (...) {
+        // Left for the clean-up of stale runs.
+    }
+    return results;
+}
+
+RenderResult writeSalarySlipPdf(const payroll::PayrollContext& ctx, int employeeId, const QDate& month, const QString& fileName,
+                                const QVariantMap& answers)
+{
+    return writeSalarySlipPdfs(ctx, {SlipFile{employeeId, fileName}}, month, answers).front();
+}
+
+bool removePrivateReport(const QString& fileName)
+{
+    const QString name = fileName.trimmed();
+    QStringList owned = ownedFiles();
+    if (!report::isPlainName(name) || !owned.contains(name))
+        return false;
+    const QString file = privateReportFolder() + name;
+    if (QFileInfo(file).isFile() && !QFile::remove(file))
+        return false;
+    owned.removeAll(name);
+    writeOwned(owned);
+    return true;
+}
+
+} // namespace zorv::reports

@@ -1,0 +1,182 @@
+#include "reports/forms/reportf.h"
+#include "reports/forms/reportrequests.h"
+#include "reports/render/reportrender.h"
+#include "tests/reports/reportsfixture.h"
+
+#include "core/formregistry.h"
+#include "core/logincontext.h"
+#include "core/messages.h"
+#include "security/userrights.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace zorv;
+using namespace zorv::reports;
+
+namespace {
+
+class ReportFormTest : public test::ReportsTest {
+protected:
+    void SetUp() override
+    {
+        ReportsTest::SetUp();
+        if (IsSkipped())
+            return;
+        LoginContext& c = ctx();
+        c.gCompanyDb = db::Database();
+        c.reset();
+        c.gCompanyDb = db();
+        c.gCompanyCode = company().code();
+        c.gCompanyName = QStringLiteral("Test Company");
+        c.gPrintCompanyName = QStringLiteral("Rao's Engineering Works");
+        c.gCompanyAddress = QStringLiteral("1 Head Office Road, Pune");
+        c.gComputerName = QStringLiteral("DESK1");
+        c.gFYStart = QDate(2024, 4, 1);
+        c.gFYEnd = QDate(2025, 3, 31);
+        c.gMonthStart = june;
+        c.gMonthEnd = QDate(2024, 6, 30);
+        c.gUserName = QStringLiteral("ADMIN");
+        REPORTF::setOutput([this](const payroll::PayrollContext& x, const ReportJob& job) {
+            ++outputs;
+            if (pressAgain)
+                REPORTF::instance().Print_Reports(ReportMode::Print);
+            const RenderResult r = renderJobPdf(x, job, home().path() + QStringLiteral("form.pdf"));
+            text = r.ok ? pdfText(r.file) : r.error;
+        });
+    }
+    void TearDown() override
+    {
+        REPORTF::setOutput({});
+        REPORTF::setPicker({});
+        REPORTF::unloadInstance();
+        ReportsTest::TearDown();
+    }
+    REPORTF& open(const char* item)
+    {
+        const ReportMenuRequest* r = reportMenuRequest(QString::fromLatin1(item));
+        EXPECT_TRUE(r) << item;
+        runReportRequest(nullptr, *r);
+        return REPORTF::instance();
+    }
+    // The picker answers with the offered items of these names.
+    void answerPicker(const QStringList& chosen)
+    {
+        REPORTF::setPicker([chosen](const QString&, const QList<PickedItem>& offered) {
+            QList<PickedItem> out;
+            for (const PickedItem& p : offered)
+                if (chosen.contains(p.name))
+                    out << p;
+            return std::optional<QList<PickedItem>>(out);
+        });
+    }
+
+    MessageRecorder messages;
+    int outputs = 0;
+    bool pressAgain = false;
+    QString text;
+};
+
+TEST_P(ReportFormTest, SalarySlipRequestOffersItsCriteria)
+{
+    registerReportForms();
+    EXPECT_TRUE(FormRegistry::hasAction(QStringLiteral("SalarySlipm")));
+    EXPECT_TRUE(FormRegistry::hasAction(QStringLiteral("IncentiveCommissionSlipm")));
+    EXPECT_FALSE(FormRegistry::hasAction(QStringLiteral("Form16m")));   // its subsystem is not there yet
+
+    REPORTF& f = open("SalarySlipm");
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.size(), QSize(582, 562));
+    EXPECT_EQ(f.LTITLE->text(), QStringLiteral("Salary Slip"));
+    EXPECT_EQ(f.MMNTH->count(), 3);                          // April to June
+    EXPECT_EQ(f.MMNTH->currentText(), QStringLiteral("June"));
+    EXPECT_EQ(f.MMONTH->text(), QStringLiteral("01/06/2024"));
+    EXPECT_TRUE(f.Frame2->isVisible());
+    for (const QString& row : {Row::Employee, Row::Sheet, Row::CostCentre, Row::Udf, Row::NonPrintable})
+        EXPECT_TRUE(f.row(row)->isVisible()) << row.toStdString();
+    for (const QString& row : {Row::Heads, Row::Resigned, Row::HraAnnexure, Row::PreviousYearLeavers})
+        EXPECT_FALSE(f.row(row)->isVisible()) << row.toStdString();
+    EXPECT_FALSE(f.Command3->isVisible());
+    f.grab().save(QStringLiteral("/tmp/reportf.png"));
+
+    // A click in the month list sets the report month.
+    f.MMNTH->setCurrentText(QStringLiteral("April"));
+    Q_EMIT f.MMNTH->activated(f.MMNTH->currentIndex());
+    EXPECT_EQ(f.MMONTH->text(), QStringLiteral("01/04/2024"));
+}
+
+TEST_P(ReportFormTest, PreviewPrintsTheSlipsOfThePicksOnce)
+{
+    registerReportForms();
+    REPORTF& f = open("SalarySlipm");
+    answerPicker({QStringLiteral("Pune")});
+    f.check(PickList::Location)->click();
+    EXPECT_EQ(f.box(PickList::Location)->text(), QStringLiteral("Pune"));
+    answerPicker({QStringLiteral("Ravi Kumar")});
+    f.check(PickList::Employee)->click();    // offered only Pune's employees
+    EXPECT_EQ(f.box(PickList::Employee)->text(), QStringLiteral("Ravi Kumar"));
+    pressAgain = true;
+    f.Command1->click();
+    EXPECT_EQ(outputs, 1);                   // the second press while it ran was ignored
+    EXPECT_FALSE(f.running());
+    EXPECT_TRUE(text.contains(QStringLiteral("Ravi Kumar"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Asha Rao")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Rao's Engineering Works")));
+    EXPECT_TRUE(text.contains(QStringLiteral("12 FC Road, Pune 411004")));   // the one picked location's address
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT DOC_DATE FROM RCPNO")).toDate(), june);
+
+    // A cancelled pick empties the box and clears the check box.
+    REPORTF::setPicker([](const QString&, const QList<PickedItem>&) { return std::optional<QList<PickedItem>>(); });
+    f.check(PickList::Employee)->click();
+    f.check(PickList::Employee)->click();
+    EXPECT_TRUE(f.box(PickList::Employee)->text().isEmpty());
+    EXPECT_FALSE(f.check(PickList::Employee)->isChecked());
+}
+
+TEST_P(ReportFormTest, ControlsAreResetBetweenRequests)
+{
+    registerReportForms();
+    REPORTF& f = open("BankStatetmentm");
+    EXPECT_EQ(f.CRESIGNED_EMPLOYEES->text(), QStringLiteral("Include Resigned Employees"));
+    answerPicker({QStringLiteral("Asha Rao")});
+    f.check(PickList::Employee)->click();
+    f.MPYMT_MODE->setCurrentText(QStringLiteral("NEFT"));
+    open("SalaryRegisterm");
+    EXPECT_EQ(f.CRESIGNED_EMPLOYEES->text(), QStringLiteral("Resigned Employees Only"));
+    EXPECT_TRUE(f.box(PickList::Employee)->text().isEmpty());
+    EXPECT_EQ(f.MPYMT_MODE->currentText(), QStringLiteral("All"));
+    EXPECT_FALSE(f.MMNTH->isVisible());
+    open("FullFinalSettelementm");
+    EXPECT_FALSE(f.Frame2->isVisible());
+    EXPECT_TRUE(f.MMNTH->isVisible());
+    EXPECT_EQ(f.MMNTH->count(), 3);
+    f.Command1->click();
+    EXPECT_TRUE(text.contains(QStringLiteral("John D'Souza"))) << text.toStdString();
+}
+
+TEST_P(ReportFormTest, PrintRightIsCheckedWhereTheReportRuns)
+{
+    registerReportForms();
+    REPORTF& f = open("SalarySlipm");
+    ctx().gUserName = QStringLiteral("CLERK");
+    ctx().gUserId = 77;
+    f.Command1->click();
+    EXPECT_EQ(outputs, 0);
+    EXPECT_TRUE(messages.contains(security::rightRefusedText()));
+}
+
+TEST_P(ReportFormTest, AReportWithoutItsSubsystemSaysSo)
+{
+    REPORTF& f = open("Form16m");
+    f.Command1->click();
+    EXPECT_EQ(outputs, 0);
+    EXPECT_TRUE(messages.contains(notAvailableText()));
+}
+
+ZORV_INSTANTIATE_BACKENDS(ReportFormTest);
+
+} // namespace

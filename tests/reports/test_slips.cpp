@@ -1,0 +1,294 @@
+#include "payroll/context/settingnumbers.h"
+#include "platform/paths/paths.h"
+#include "reports/criteria.h"
+#include "reports/reportcatalogue.h"
+#include "reports/render/reportrender.h"
+#include "reports/salaryslip.h"
+#include "reports/workrun.h"
+#include "tests/reports/reportsfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+using namespace zorv;
+using namespace zorv::reports;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace {
+
+class SlipTest : public test::ReportsTest {
+protected:
+    ReportRequest request(const QString& option, const ReportCriteria& c = {}, const payroll::PayrollContext* x = nullptr) const
+    {
+        ReportRequest r;
+        r.option = option;
+        r.month = june;
+        r.locationIds = c.locationIds;
+        r.employeeIds = c.employeeIds;
+        r.criteria = Make_Query(x ? *x : context(), c);
+        r.answers.insert(kAnswerCompanyName, QStringLiteral("Test Company"));
+        r.answers.insert(kAnswerCompanyAddress, QStringLiteral("1 Head Office Road, Pune"));
+        r.answers.insert(kAnswerComputerName, QStringLiteral("DESK1"));
+        return r;
+    }
+    // The run's rows of an employee: earning, amount, deduction, amount, words.
+    QStringList rows(const QString& runId, int emp) const
+    {
+        QStringList out;
+        QSqlQuery q = db().exec(QStringLiteral("SELECT AHEAD, AMOUNT, DHEAD, DAMOUNT, RS_WORD FROM WKSLIP WHERE RUN_ID = ? AND "
+                                               "EMP_ID = ? AND UPDATEYN = 1 ORDER BY ID"),
+                                {runId, emp});
+        while (q.next())
+            out << QStringLiteral("%1 %2 | %3 %4 | %5")
+                       .arg(q.value(0).toString(), QString::number(q.value(1).toDouble(), 'f', 2), q.value(2).toString(),
+                            QString::number(q.value(3).toDouble(), 'f', 2), q.value(4).toString())
+                       .trimmed();
+        return out;
+    }
+    QList<int> employeesOfRun(const QString& runId) const
+    {
+        QList<int> ids;
+        QSqlQuery q = db().exec(QStringLiteral("SELECT DISTINCT EMP_ID FROM WKSLIP WHERE RUN_ID = ? ORDER BY EMP_ID"), {runId});
+        while (q.next())
+            ids << q.value(0).toInt();
+        return ids;
+    }
+    QString pdf(const ReportJob& job, const payroll::PayrollContext& x)
+    {
+        const QString file = home().path() + QStringLiteral("out.pdf");
+        const RenderResult r = renderJobPdf(x, job, file);
+        EXPECT_TRUE(r.ok) << r.error.toStdString();
+        return pdfText(file);
+    }
+};
+
+TEST_P(SlipTest, EarningsAndDeductionsSideBySideWithTheNetInWords)
+{
+    const SlipRun run = fillSlipRows(context(), request(QStringLiteral("OSALARY_SLIP")), SlipKind::Salary);
+    // Settled John is left out of the salary slip when no employee is picked.
+    EXPECT_EQ(employeesOfRun(run.runId), (QList<int>{asha, ravi, meena}));
+    // Deductions in payslip order beside earnings; the notional conveyance is printed but not paid:
+    // 1234567 + 50000.50 - 1800 - 200 = 1282567.50, whole rupees half to even: 1282568.
+    EXPECT_EQ(rows(run.runId, asha),
+              (QStringList{QStringLiteral("Basic 1234567.00 | PF 1800.00 |"), QStringLiteral("HRA 50000.50 | Professional Tax 200.00 |"),
+                           QStringLiteral("Conveyance 1600.00 |  0.00 | Rupees Twelve Lakh Eighty Two Thousand Five Hundred "
+                                          "Sixty Eight Only")}));
+    // More deductions than earnings: the deductions run on alone; 9000 - 1080 - 68 = 7852.
+    EXPECT_EQ(rows(run.runId, ravi), (QStringList{QStringLiteral("Basic 9000.00 | PF 1080.00 | Rupees Seven Thousand Eight Hundred Fifty Two Only"),
+                                                  QStringLiteral("0.00 | ESIC 68.00 |")}));
+    releaseRun(db(), QStringLiteral("WKSLIP"), run.runId);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM WKSLIP")).toInt(), 0);
+}
+
+TEST_P(SlipTest, HalfRupeeNetsGoToTheEvenRupeeAndOvertimeEsiReducesOnlyThePrintedLine)
+{
+    db().execute(QStringLiteral("UPDATE ATTS SET PAMOUNT = 9000.50 WHERE EMP_ID = ? AND EDPS_ID = ?"), {ravi, basic});
+    db().execute(QStringLiteral("INSERT INTO TMSOT (EMP_ID, MONTH, EDPS_ID, QTY, OT_ESI_AMT) VALUES (?, ?, ?, 4, 8)"), {ravi, june, basic});
+    ReportCriteria c;
+    c.employeeIds = {ravi, meena};
+    SlipRun run = fillSlipRows(context(), request(QStringLiteral("OSALARY_SLIP"), c), SlipKind::Salary);
+    // 9000.50 - 68 - 1080 = 7852.50 -> 7852; the ESIC line prints 68 - 8.
+    EXPECT_EQ(rows(run.runId, ravi), (QStringList{QStringLiteral("Basic 9000.50 | PF 1080.00 | Rupees Seven Thousand Eight Hundred Fifty Two Only"),
+                                                  QStringLiteral("0.00 | ESIC 60.00 |")}));
+    db().execute(QStringLiteral("UPDATE ATTS SET PAMOUNT = 9001.50 WHERE EMP_ID = ? AND EDPS_ID = ?"), {ravi, basic});
+    run = fillSlipRows(context(), request(QStringLiteral("OSALARY_SLIP"), c), SlipKind::Salary);
+    EXPECT_TRUE(rows(run.runId, ravi).first().endsWith(QStringLiteral("Seven Thousand Eight Hundred Fifty Four Only")));
+}
+
+TEST_P(SlipTest, FullAndFinalTakesSettledEmployeesAndSettlementHeads)
+{
+    const SlipRun run = fillSlipRows(context(), request(QStringLiteral("OFULL_FINAL_SET")), SlipKind::FullAndFinal);
+    EXPECT_EQ(employeesOfRun(run.runId), QList<int>{john});
+    // Basic, Gratuity and PF are settlement heads: 10000 + 25000 - 1200.
+    EXPECT_EQ(rows(run.runId, john), (QStringList{QStringLiteral("Basic 10000.00 | PF 1200.00 |"),
+                                                  QStringLiteral("Gratuity 25000.00 |  0.00 | Rupees Thirty Three Thousand Eight Hundred Only")}));
+}
+
+TEST_P(SlipTest, ClientSettlementLayoutPutsOneHeadOnEachRowAndFillsTheGroups)
+{
+    payroll::PayrollContext x = context();
+    x.settings.setText(Setting::ReportsFolderName, QStringLiteral("morvent"));
+    db().execute(QStringLiteral("UPDATE EDPS SET SLIP_GROUP_NO = 1 WHERE ID = ?"), {pf});
+    const SlipRun run = fillSlipRows(x, request(QStringLiteral("OFULL_FINAL_SET")), SlipKind::FullAndFinal);
+    QStringList got;
+    QSqlQuery q = db().exec(QStringLiteral("SELECT AHEAD, DHEAD, SLIP_GROUP_NO FROM WKSLIP WHERE RUN_ID = ? ORDER BY ID"), {run.runId});
+    while (q.next())
+        got << q.value(0).toString() + QLatin1Char('/') + q.value(1).toString() + QLatin1Char('/') + q.value(2).toString();
+    // PF on a row of its own marked NA; the earnings share no row with it; groups 2 and 3 get empty rows.
+    EXPECT_EQ(got, (QStringList{QStringLiteral("NA/PF/1"), QStringLiteral("Basic//0"), QStringLiteral("Gratuity//0"),
+                                QStringLiteral("//2"), QStringLiteral("//3")}));
+}
+
+TEST_P(SlipTest, TwoOperatorsFillingAtOnceNeverMixRows)
+{
+    ReportCriteria c1;
+    c1.locationIds = {pune};
+    ReportCriteria c2;
+    c2.locationIds = {mumbai};
+    // Both on one workstation, interleaved: the first run's rows survive the second fill.
+    const SlipRun first = fillSlipRows(context(), request(QStringLiteral("OSALARY_SLIP"), c1), SlipKind::Salary);
+    const SlipRun second = fillSlipRows(context(), request(QStringLiteral("OSALARY_SLIP"), c2), SlipKind::Salary);
+    EXPECT_NE(first.runId, second.runId);
+    EXPECT_EQ(employeesOfRun(first.runId), (QList<int>{asha, ravi}));
+    EXPECT_EQ(employeesOfRun(second.runId), QList<int>{meena});
+    const ReportJob job = slipJob(context(), request(QStringLiteral("OSALARY_SLIP"), c1), SlipKind::Salary, first);
+    const QString text = pdf(job, context());
+    EXPECT_TRUE(text.contains(QStringLiteral("Asha Rao")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Meena Shah")));
+    // Rendering released the first run only.
+    EXPECT_TRUE(employeesOfRun(first.runId).isEmpty());
+    EXPECT_EQ(employeesOfRun(second.runId), QList<int>{meena});
+}
+
+TEST_P(SlipTest, SalarySlipPdfShowsTitleRowsTotalsAndPages)
+{
+    registerSlipReports();
+    ReportCriteria c;
+    c.employeeIds = {asha, ravi};
+    const ReportRequest r = request(QStringLiteral("OSALARY_SLIP"), c);
+    const ReportJob job = reportBuilder(QStringLiteral("OSALARY_SLIP"))(context(), r);
+    const QString text = pdf(job, context());
+    EXPECT_TRUE(text.contains(QStringLiteral("Test Company"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("1 Head Office Road, Pune")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Salary slip for the month of June - 2024")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Asha Rao")));
+    EXPECT_TRUE(text.contains(QStringLiteral("12,34,567.00")));       // Basic, Indian grouping
+    EXPECT_TRUE(text.contains(QStringLiteral("12,84,567.50")));       // total earnings without the notional head
+    EXPECT_TRUE(text.contains(QStringLiteral("2,000.00")));           // total deductions
+    EXPECT_TRUE(text.contains(QStringLiteral("12,82,568.00")));       // net pay
+    EXPECT_TRUE(text.contains(QStringLiteral("Rupees Twelve Lakh Eighty Two Thousand Five Hundred Sixty Eight Only")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Well done")));
+    EXPECT_TRUE(text.contains(QStringLiteral("7,852.00")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Page 1 of 2")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Page 2 of 2")));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM WKSLIP")).toInt(), 0);
+}
+
+TEST_P(SlipTest, ApostropheInTheCompanyNamePrints)
+{
+    ReportRequest r = request(QStringLiteral("OFULL_FINAL_SET"));
+    r.answers.insert(kAnswerCompanyName, QStringLiteral("D'Souza & Sons' Traders"));
+    const ReportJob job = salarySlipReport(context(), r);
+    const QString text = pdf(job, context());
+    EXPECT_TRUE(text.contains(QStringLiteral("D'Souza & Sons' Traders"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Full & Final Settlement For The Month of June-24")));
+    EXPECT_TRUE(text.contains(QStringLiteral("John D'Souza")));
+    EXPECT_TRUE(text.contains(QStringLiteral("35,000.00")));
+}
+
+TEST_P(SlipTest, PdfForMailHonoursTheUsersLocationsAndStaysPrivate)
+{
+    payroll::PayrollContext x = context();
+    x.userLocations = {pune};
+    const RenderResult refused = writeSalarySlipPdf(x, meena, june, QStringLiteral("E003_June2024"));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_FALSE(refused.error.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(refused.file));
+
+    const RenderResult made = writeSalarySlipPdf(x, asha, june, QStringLiteral("E001_June2024"));
+    ASSERT_TRUE(made.ok) << made.error.toStdString();
+    EXPECT_EQ(QFileInfo(made.file).fileName(), QStringLiteral("E001_June2024.pdf"));
+    EXPECT_EQ(QFileInfo(made.file).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+    EXPECT_EQ(QFileInfo(privateReportFolder()).permissions() & (QFileDevice::ExeOther | QFileDevice::ReadOther), QFileDevice::Permissions());
+    const QString text = pdfText(made.file);
+    EXPECT_TRUE(text.contains(QStringLiteral("Asha Rao")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Ravi Kumar")));
+
+    EXPECT_FALSE(writeSalarySlipPdf(x, asha, june, QStringLiteral("../escape")).ok);
+    // Only the program's own files go.
+    QFile foreign(privateReportFolder() + QStringLiteral("notes.pdf"));
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.close();
+    EXPECT_FALSE(removePrivateReport(QStringLiteral("notes.pdf")));
+    EXPECT_TRUE(QFileInfo::exists(foreign.fileName()));
+    EXPECT_TRUE(removePrivateReport(QStringLiteral("E001_June2024.pdf")));
+    EXPECT_FALSE(QFileInfo::exists(made.file));
+}
+
+TEST_P(SlipTest, ASlipThatFailsToRenderReturnsTheFailure)
+{
+    QDir().mkpath(paths::reportsFolder());
+    QFile bad(paths::reportsFolder() + QStringLiteral("SSLIP.json"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("{ not a template");
+    bad.close();
+    const RenderResult r = writeSalarySlipPdf(context(), asha, june, QStringLiteral("E001"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("SSLIP"))) << r.error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(r.file));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM WKSLIP")).toInt(), 0);
+}
+
+TEST_P(SlipTest, ComputationSlipCarriesQuantitiesAndAnUnroundedNet)
+{
+    payroll::PayrollContext x = context();
+    x.settings.setText(Setting::TransportMealShiftAndOTAreApplied, QStringLiteral("y"));
+    db().execute(QStringLiteral("INSERT INTO TMSOT (EMP_ID, MONTH, EDPS_ID, QTY) VALUES (?, ?, ?, 12)"), {asha, june, hra});
+    db().execute(QStringLiteral("INSERT INTO EMPRATE (EMP_ID, EDPS_ID, RATE) VALUES (?, ?, 150)"), {asha, hra});
+    ReportCriteria c;
+    c.employeeIds = {asha};
+    const SlipRun run = fillSlipRows(x, request(QStringLiteral("OSHIPWITHCOMPUTE"), c), SlipKind::Computation);
+    QSqlQuery q = db().exec(QStringLiteral("SELECT AHEAD, QTY, RATE FROM WKSLIP WHERE RUN_ID = ? AND AHEAD <> '' ORDER BY ID"), {run.runId});
+    QStringList got;
+    while (q.next())
+        got << QStringLiteral("%1 %2 %3").arg(q.value(0).toString()).arg(q.value(1).toDouble(), 0, 'f', 0).arg(q.value(2).toDouble(), 0, 'f', 0);
+    // No quantity: the full-month amount is the rate; a quantity with a rate row takes that rate.
+    EXPECT_EQ(got, (QStringList{QStringLiteral("Basic 0 1234567"), QStringLiteral("HRA 12 150"), QStringLiteral("Conveyance 0 1600")}));
+    EXPECT_TRUE(rows(run.runId, asha).last().endsWith(QStringLiteral("and Fifty Paise Only")));
+}
+
+TEST_P(SlipTest, CommissionSlipListsTheMonthsEntries)
+{
+    db().execute(QStringLiteral("INSERT INTO COMM (EMP_ID, MONTH, EDPS_ID, COMMISSION, TDS, LESS_ADVANCE, NET_AMT, RS_WORD) "
+                                "VALUES (?, ?, ?, 150000, 15000, 0, 135000, 'Rupees One Lakh Thirty Five Thousand Only')"),
+                 {asha, june, special});
+    db().execute(QStringLiteral("INSERT INTO COMM (EMP_ID, MONTH, EDPS_ID, COMMISSION, NET_AMT) VALUES (?, ?, 999, 500, 500)"),
+                 {meena, june});
+    db().execute(QStringLiteral("INSERT INTO COMM (EMP_ID, MONTH, COMMISSION, NET_AMT) VALUES (?, ?, 700, 700)"),
+                 {ravi, QDate(2024, 5, 1)});
+    payroll::PayrollContext x = context();
+    const QString text = pdf(commissionSlipReport(x, request(QStringLiteral("OCOMMISSION_SLIP"))), x);
+    EXPECT_TRUE(text.contains(QStringLiteral("Incentive / Commission Slip For The Month of June-24")));
+    EXPECT_TRUE(text.contains(QStringLiteral("1,50,000.00")));
+    EXPECT_TRUE(text.contains(QStringLiteral("1,35,500.00")));  // total of the month's two entries
+    EXPECT_TRUE(text.contains(QStringLiteral("Meena Shah")));   // a head that no longer exists still prints
+    EXPECT_FALSE(text.contains(QStringLiteral("Ravi Kumar")));  // May's entry
+    EXPECT_LT(text.indexOf(QStringLiteral("Asha Rao")), text.indexOf(QStringLiteral("Meena Shah")));
+}
+
+ZORV_INSTANTIATE_BACKENDS(SlipTest);
+
+TEST(ReportCatalogue, WorkbookModeFallsBackToPrintExceptForOwnExports)
+{
+    unregisterReportBuilder(QStringLiteral("OCTC"));
+    registerSlipReports();
+    EXPECT_TRUE(hasReportBuilder(QStringLiteral("osalary_slip"), ReportMode::Workbook));
+    registerReportBuilder(QStringLiteral("OCTC"), [](const payroll::PayrollContext&, const ReportRequest&) { return ReportJob{}; });
+    EXPECT_TRUE(hasReportBuilder(QStringLiteral("OCTC")));
+    EXPECT_FALSE(hasReportBuilder(QStringLiteral("OCTC"), ReportMode::Workbook));
+    EXPECT_FALSE(hasReportBuilder(QStringLiteral("OFORM16")));
+    EXPECT_EQ(reportOptions().size(), 75);
+    unregisterReportBuilder(QStringLiteral("OCTC"));
+}
+
+TEST(ReportTemplates, InstalledWhenMissingOrOlder)
+{
+    test::TempHome home;
+    const QStringList first = installReportTemplates();
+    EXPECT_TRUE(first.contains(QStringLiteral("SSLIP.json")));
+    EXPECT_TRUE(QFileInfo::exists(paths::reportsFolder() + QStringLiteral("FFC.json")));
+    EXPECT_TRUE(installReportTemplates().isEmpty());
+    QFile old(paths::reportsFolder() + QStringLiteral("SSLIP.json"));
+    ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+    old.setFileTime(QDateTime(QDate(2001, 1, 1), QTime(0, 0)), QFileDevice::FileModificationTime);
+    old.close();
+    EXPECT_EQ(installReportTemplates(), QStringList{QStringLiteral("SSLIP.json")});
+}
+
+} // namespace
