@@ -1,0 +1,67 @@
+#pragma once
+#include "reports/reportjob.h"
+
+#include <QString>
+#include <functional>
+#include <stdexcept>
+
+// The registers and statements of a salary month or year: salary registers (cross-tab, cost
+// centre, column formats), annual sheets, reimbursement statement and balance, arrear sheet,
+// reconciliation, negative salaries, salary variation, current CTC, attendance, joining and
+// leaving lists, loan register and no-dues certificate.
+//
+// Each builder reads the request, may fill its own work table (keyed by a run id) and returns
+// the job to render. Builders never write masters. The answers they read (ReportRequest::answers):
+//   "title"          the caption the report was requested under (titles of the lists)
+//   "companyAddress" the company's address for headers (a single picked location's own
+//                    address takes its place)
+//   "grouping"       salary register: "D" groups by department, anything else none
+//   "formatNo"       column-format register: 1 to 4, the layout of settings 14 and 43 to 45
+//   "type"           salary variation: "S" summary, else detail; reimbursement balance:
+//                    "A" reimbursement and salary heads, else reimbursement heads only
+//   "separatePage"   reimbursement balance: "Y" puts each employee on a page of his own
+//   "pdf"            true when the report goes to a file for one or a few employees (mail,
+//                    portal): the picked employees and the user's locations alone select
+//   "startDate"      attendance in PDF mode: the first day of the month period
+namespace zorv::reports {
+
+// The operator's input does not allow the report; `what()` is the message to show and
+// `control()` names the box to put the focus on (may be empty).
+class ReportInputError : public std::runtime_error {
+public:
+    ReportInputError(const QString& message, const QString& control = {})
+        : std::runtime_error(message.toStdString()), m_control(control) {}
+    QString message() const { return QString::fromStdString(what()); }
+    QString control() const { return m_control; }
+
+private:
+    QString m_control;
+};
+
+using Ctx = payroll::PayrollContext;
+using Req = ReportRequest;
+
+ReportJob buildSalaryRegister(const Ctx&, const Req&);           // OSALARY_REGISTER  (SREG, SREGD)
+ReportJob buildCostCentreRegister(const Ctx&, const Req&);       // OCOST             (SREGCC)
+ReportJob buildSalaryRegisterColumn(const Ctx&, const Req&);     // OSALARY_REGISTER_COLUMN (SREGC or settings 14, 43-45)
+ReportJob buildAnnualEmployeeWise(const Ctx&, const Req&);       // OSALARY_REGISTER1 (SREGA)
+ReportJob buildAnnualSummary(const Ctx&, const Req&);            // OANNUAL_SHEET_SUMMARY (SREGS)
+ReportJob buildAnnualSummaryDeptWise(const Ctx&, const Req&);    // OANNUAL_SHEET_SUMMARY_DEPT (SREGSDEPT)
+ReportJob buildAnnualSheet(const Ctx&, const Req&);              // OANNUAL_SEET (ANNUAL)
+ReportJob buildReimbursementStatement(const Ctx&, const Req&);   // OREIMBURSMENT_STATEMENT (REIM)
+ReportJob buildReimbursementBalance(const Ctx&, const Req&);     // OREIMBURSMENT_BALANCE (REIMBAL), fills WKREMB
+ReportJob buildArrearSheet(const Ctx&, const Req&);              // OAREAR_SHEET (AREAR)
+ReportJob buildReconciliation(const Ctx&, const Req&);           // ORECONCILATION (RECO)
+ReportJob buildNegativeSalary(const Ctx&, const Req&);           // ONEGATIVE_SALARY (NSALERY)
+ReportJob buildSalaryVariation(const Ctx&, const Req&);          // OSALARY_VARIATION (SALVAR, SALVARD)
+ReportJob buildCurrentCtc(const Ctx&, const Req&);               // OCTC (CTC), fills WKCTC
+ReportJob buildAttendance(const Ctx&, const Req&);               // OATTENDANCE (EMP_ATTEND)
+ReportJob buildJoiningList(const Ctx&, const Req&);              // ONEW_EMP_LIST (DOJEMP)
+ReportJob buildLeavingList(const Ctx&, const Req&);              // OEX_EMP_LIST (DOJEMP)
+ReportJob buildLoanRegister(const Ctx&, const Req&);             // OLOAN_REGISTER (LOANR)
+ReportJob buildNoDues(const Ctx&, const Req&);                   // ONO_DUE (NO_DUE)
+
+// Hands every builder above to the catalogue under its report option.
+void registerRegisterReports(const std::function<void(const QString& option, ReportBuilder)>& add);
+
+} // namespace zorv::reports
