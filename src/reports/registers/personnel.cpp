@@ -114,6 +114,8 @@ ReportJob buildNoDues(const Ctx& ctx, const Req& req)
     sql += QStringLiteral(" ORDER BY EMP.EMP_CODE, EMP.EMP_ID");
     job.sql = sql;
     setHeader(job, ctx, req, QStringLiteral("No Dues Certificate"));
+    // The certificate carries its own heading and the company's address.
+    job.formulas.insert(QStringLiteral("MTITLE"), QString());
     job.formulas.insert(QStringLiteral("MADDRESS"), answer(req, "companyAddress"));
     return job;
 }

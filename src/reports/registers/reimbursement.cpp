@@ -183,7 +183,7 @@ ReportJob buildReimbursementBalance(const Ctx& ctx, const Req& req)
     job.templateName = QStringLiteral("REIMBAL");
     const bool separate = !req.employeeIds.isEmpty() || answer(req, "separatePage").trimmed().toUpper() == QLatin1String("Y");
     job.sql = QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, VEMP.DESIG_NAME, VEMP.DEPT_NAME, EDPS.EDPS, "
-                             "WKREMB.DOC_TYPE, CASE WHEN WKREMB.DOC_TYPE = 'R' THEN 'Reimbursement' ELSE 'Salary' END AS KIND, "
+                             "WKREMB.DOC_TYPE, CASE WHEN WKREMB.DOC_TYPE = 'R' THEN 'Reimb.' ELSE 'Salary' END AS KIND, "
                              "WKREMB.DUE_AMOUNT, WKREMB.TAKEN_AMOUNT, CASE WHEN WKREMB.DOC_TYPE = 'R' THEN "
                              "WKREMB.DUE_AMOUNT - WKREMB.TAKEN_AMOUNT ELSE 0 END AS BALANCE, "
                              "WKREMB.MONTH4, WKREMB.MONTH5, WKREMB.MONTH6, WKREMB.MONTH7, WKREMB.MONTH8, WKREMB.MONTH9, "

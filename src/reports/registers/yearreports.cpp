@@ -128,12 +128,18 @@ ReportJob buildSalaryVariation(const Ctx& ctx, const Req& req)
                               "ORDER BY EMP.EMP_CODE, EMP.EMP_ID");
     } else {
         job.templateName = QStringLiteral("SALVARD");
+        // Deductions count against the net pay in the employees' totals.
+        const QString signedAmount = QStringLiteral("CASE WHEN EDPS.E_D = 'D' THEN -ATTS.PAMOUNT ELSE ATTS.PAMOUNT END");
         sql = QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, VEMP.DESIG_NAME, VEMP.DEPT_NAME, EDPS.EDPS, EDPS.E_D, "
                              "SUM(CASE WHEN ATT.MONTH = ? THEN ATTS.PAMOUNT ELSE 0 END) AS AMOUNT1, "
                              "SUM(CASE WHEN ATT.MONTH = ? THEN ATTS.PAMOUNT ELSE 0 END) AS AMOUNT2, "
                              "SUM(CASE WHEN ATT.MONTH = ? THEN ATTS.PAMOUNT ELSE 0 END) - "
-                             "SUM(CASE WHEN ATT.MONTH = ? THEN ATTS.PAMOUNT ELSE 0 END) AS DIFF");
-        p << previous << month << month << previous;
+                             "SUM(CASE WHEN ATT.MONTH = ? THEN ATTS.PAMOUNT ELSE 0 END) AS DIFF, "
+                             "SUM(CASE WHEN ATT.MONTH = ? THEN ") + signedAmount + QStringLiteral(" ELSE 0 END) AS NET1, "
+                             "SUM(CASE WHEN ATT.MONTH = ? THEN ") + signedAmount + QStringLiteral(" ELSE 0 END) AS NET2, "
+                             "SUM(CASE WHEN ATT.MONTH = ? THEN ") + signedAmount + QStringLiteral(" ELSE 0 END) - "
+                             "SUM(CASE WHEN ATT.MONTH = ? THEN ") + signedAmount + QStringLiteral(" ELSE 0 END) AS NETDIFF");
+        p << previous << month << month << previous << previous << month << month << previous;
         sql += from;
         p << month << previous;
         sql += QStringLiteral(" INNER JOIN (SELECT EMP_ID, MONTH, EDPS_ID, PAMOUNT FROM ATTS WHERE MONTH = ? UNION ALL "

@@ -128,6 +128,11 @@ TEST_P(YearReportsTest, SalaryVariation)
     EXPECT_TRUE(d.contains(QStringLiteral("34,567.00"))) << d.toStdString(); // Ravi's basic went up
     EXPECT_TRUE(d.contains(QStringLiteral("2,000.00")));   // Asha's basic went up
     EXPECT_FALSE(d.contains(QStringLiteral("Meena")));
+    // Asha's net pay: 65,400 in May, 74,600 in June; deductions count against it.
+    const QStringList changes = d.split(QLatin1Char('\n')).filter(QStringLiteral("Change in Net Pay"));
+    ASSERT_EQ(changes.size(), 3) << d.toStdString();
+    EXPECT_TRUE(changes.at(0).contains(QStringLiteral("9,200.00")));
+    EXPECT_TRUE(changes.at(2).contains(QStringLiteral("43,767.00")));
 
     req.answers.insert(QStringLiteral("type"), QStringLiteral("s"));
     const QString s = render(buildSalaryVariation(context(), req));
