@@ -61,6 +61,11 @@ ReportJob buildLeavingList(const Ctx&, const Req&);              // OEX_EMP_LIST
 ReportJob buildLoanRegister(const Ctx&, const Req&);             // OLOAN_REGISTER (LOANR)
 ReportJob buildNoDues(const Ctx&, const Req&);                   // ONO_DUE (NO_DUE)
 
+// The joining ("DOJ") or leaving ("DOR") list as a workbook in the program's work folder:
+// "DOJ_EMP<ddMMyyyy>.XLSX", replaced by a later list of the same day. Only the period and the
+// user's allotted locations select. Returns the file; ReportInputError without rows.
+QString writeJoiningLeavingWorkbook(const Ctx& ctx, const Req& req, const QString& column);
+
 // Hands every builder above to the catalogue under its report option.
 void registerRegisterReports(const std::function<void(const QString& option, ReportBuilder)>& add);
 

@@ -3,6 +3,7 @@
 #include "payroll/context/settingnumbers.h"
 #include "payroll/heads/formulatext.h"
 #include "platform/paths/paths.h"
+#include "platform/workbook/workbookreader.h"
 
 #include <QDir>
 #include <QFile>
@@ -268,6 +269,25 @@ TEST_P(SalaryRegisterTest, PersonnelLists)
     ASSERT_EQ(raviRow.size(), 1);
     EXPECT_TRUE(raviRow.first().contains(QRegularExpression(QStringLiteral("\\s29\\s+20/06/2024\\s+4$")))) << l.toStdString();
     EXPECT_THROW(buildLeavingList(context(), request(QStringLiteral("OEX_EMP_LIST"))), ReportInputError);
+
+    // The workbook list: completed years, leaving columns only for those who left, the user's locations.
+    const QString book = writeJoiningLeavingWorkbook(context(), leave, QStringLiteral("DOR"));
+    EXPECT_TRUE(book.endsWith(QDate::currentDate().toString(QStringLiteral("ddMMyyyy")) + QStringLiteral(".XLSX")));
+    const workbook::Workbook wb = workbook::Workbook::open(book);
+    const workbook::Sheet& sheet = wb.sheets().at(0);
+    EXPECT_EQ(sheet.text(QStringLiteral("A1")), QStringLiteral("Sai's Engineering & Co."));
+    EXPECT_EQ(sheet.text(QStringLiteral("C6")), QStringLiteral("E002"));
+    EXPECT_EQ(sheet.value(QStringLiteral("G6")).toInt(), 29);
+    EXPECT_EQ(sheet.value(QStringLiteral("I6")).toInt(), 33);   // born 31/12/1990, left 20/06/2024
+    EXPECT_TRUE(sheet.text(QStringLiteral("C7")).isEmpty());
+    payroll::PayrollContext puneOnly = context();
+    puneOnly.userLocations = {int(pune)};
+    try {
+        writeJoiningLeavingWorkbook(puneOnly, leave, QStringLiteral("DOR"));
+        ADD_FAILURE() << "a list of another location's leaver was written";
+    } catch (const ReportInputError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Data not found."));
+    }
 
     // No dues: only those who have left, even when others are picked.
     ReportRequest nd = request(QStringLiteral("ONO_DUE"));
