@@ -78,10 +78,11 @@ ReportJob buildReimbursementBalance(const Ctx& ctx, const Req& req)
     const bool both = type == QLatin1String("A");
     const QDate fyStart = ctx.fyStart, fyEnd = ctx.fyEnd;
 
-    // The employees the run covers.
-    SqlFragment sel = selection(ctx, req);
-    const QString empFrom = QStringLiteral(" FROM EMP EMP INNER JOIN VEMP VEMP ON EMP.EMP_ID = VEMP.EMP_ID "
-                                           "LEFT JOIN LOCATION LOCATION ON EMP.LOCATION = LOCATION.ID WHERE EMP.EMP_ID > 0");
+    // The pairs the run covers: the request's criteria (heads included) over the employee and the head.
+    const SqlFragment sel = selection(ctx, req);
+    const QString empJoin = QStringLiteral(" INNER JOIN EMP EMP ON X.EMP_ID = EMP.EMP_ID INNER JOIN VEMP VEMP ON EMP.EMP_ID = VEMP.EMP_ID "
+                                           "LEFT JOIN LOCATION LOCATION ON EMP.LOCATION = LOCATION.ID "
+                                           "INNER JOIN EDPS EDPS ON X.EDPS_ID = EDPS.ID");
     SqlFragment headSel;
     appendIn(headSel.sql, headSel.params, QStringLiteral("X.EDPS_ID"), req.headIds);
 
@@ -89,8 +90,8 @@ ReportJob buildReimbursementBalance(const Ctx& ctx, const Req& req)
     std::map<Pair, WorkRow> rows;
     QHash<int, QDate> leaving;
     {
-        QString sql = QStringLiteral("SELECT X.EMP_ID, X.EDPS_ID, X.AMOUNT, EMP.DOR FROM EMPREMB X INNER JOIN EMP EMP ON X.EMP_ID = EMP.EMP_ID "
-                                     "WHERE X.EMP_ID IN (SELECT EMP.EMP_ID") + empFrom + sel.sql + QStringLiteral(")") + headSel.sql;
+        const QString sql = QStringLiteral("SELECT X.EMP_ID, X.EDPS_ID, X.AMOUNT, EMP.DOR FROM EMPREMB X") + empJoin
+            + QStringLiteral(" WHERE X.EMP_ID > 0") + sel.sql + headSel.sql;
         db::Params p = sel.params + headSel.params;
         std::map<Pair, double> current;
         for (const QSqlRecord& r : ctx.db.rows(sql, p)) {
@@ -141,9 +142,8 @@ ReportJob buildReimbursementBalance(const Ctx& ctx, const Req& req)
     }
     // What was paid: the year's lines of earning heads and of the PF head.
     {
-        QString sql = QStringLiteral("SELECT X.EMP_ID, X.EDPS_ID, X.MONTH, X.PAMOUNT FROM ATTS X INNER JOIN EDPS ON X.EDPS_ID = EDPS.ID "
-                                     "WHERE X.MONTH >= ? AND X.MONTH <= ? AND (EDPS.E_D = 'E' OR EDPS.EDPS = ?) "
-                                     "AND X.EMP_ID IN (SELECT EMP.EMP_ID") + empFrom + sel.sql + QStringLiteral(")") + headSel.sql;
+        const QString sql = QStringLiteral("SELECT X.EMP_ID, X.EDPS_ID, X.MONTH, X.PAMOUNT FROM ATTS X") + empJoin
+            + QStringLiteral(" WHERE X.MONTH >= ? AND X.MONTH <= ? AND (EDPS.E_D = 'E' OR EDPS.EDPS = ?)") + sel.sql + headSel.sql;
         db::Params p{fyStart, fyEnd, ctx.headPF};
         p += sel.params;
         p += headSel.params;

@@ -41,11 +41,14 @@ TEST_P(YearReportsTest, ReimbursementBalanceRunsNeverMix)
     ReportRequest one = request(QStringLiteral("OREIMBURSMENT_BALANCE"));
     one.answers.insert(QStringLiteral("type"), QStringLiteral("R"));
     one.employeeIds = {int(asha)};
+    one.criteria.sql = QStringLiteral(" AND EDPS.ID IN (?)"); // the picked heads, as the criteria carry them
+    one.criteria.params = {int(conveyance)};
     const ReportJob asJob = buildReimbursementBalance(first, one);
 
     payroll::PayrollContext second = first;
     second.userName = QStringLiteral("OPERATOR2");
     ReportRequest two = one;
+    two.criteria = {};
     two.employeeIds = {int(ravi)};
     two.answers.insert(QStringLiteral("type"), QStringLiteral("a"));
     const ReportJob raviJob = buildReimbursementBalance(second, two);
