@@ -31,8 +31,17 @@ struct ReportRequest {
     bool currentOnly = false;
     bool resignedOnly = false;
     bool hraAnnexure = false;
-    QVariantMap answers;         // values typed or chosen for one report, by name
+    QVariantMap answers;         // values typed or chosen for one report, by name (keys below)
 };
+
+// Keys of ReportRequest::answers that the reports form fills for every report.
+inline const QString kAnswerCompanyName = QStringLiteral("COMPANY_NAME");       // the name printed on reports
+inline const QString kAnswerCompanyAddress = QStringLiteral("COMPANY_ADDRESS");
+inline const QString kAnswerComputerName = QStringLiteral("COMPUTER_NAME");     // the workstation
+inline const QString kAnswerTitle = QStringLiteral("TITLE");                    // the title of the request
+// True when the picked employees are the whole selection (the employee filter of the tax run,
+// the mail form, the portal upload), settled or not.
+inline const QString kAnswerOnlyPickedEmployees = QStringLiteral("ONLY_PICKED_EMPLOYEES");
 
 struct ReportJob {
     QString templateName;        // REPORTS/<name>.json
@@ -41,6 +50,8 @@ struct ReportJob {
     QVariantMap formulas;        // typed values: company name, address, title, ...
     std::vector<std::pair<QString, SqlFragment>> subreports;   // subreport name, its SQL
     QString title;               // window and file title
+    QString workTable;           // a work table the builder filled (WKSLIP, WKCOMPUTE, WKREMB) ...
+    QString runId;               // ... with rows of this run key, deleted once the report is rendered
 };
 
 using ReportBuilder = std::function<ReportJob(const payroll::PayrollContext&, const ReportRequest&)>;

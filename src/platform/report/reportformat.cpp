@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QStringList>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -17,7 +18,7 @@ struct Pattern {
     int minDecimals = 0;
     int maxDecimals = 0;
     bool grouping = false;
-    bool indian = false;   // "#,##,##0": three digits, then groups of two (12,34,567)
+    bool indian = false;    // "#,##,##0": thousands, then lakhs and crores in pairs
 };
 
 Pattern parsePattern(const QString& p)
@@ -46,10 +47,8 @@ Pattern parsePattern(const QString& p)
     const QString ip = dot < 0 ? body : body.left(dot);
     const QString fp = dot < 0 ? QString() : body.mid(dot + 1);
     r.grouping = ip.contains(QLatin1Char(','));
-    if (r.grouping) {
-        const QStringList parts = ip.split(QLatin1Char(','));
-        r.indian = parts.size() >= 3 && parts.at(parts.size() - 2).size() == 2;
-    }
+    const QStringList groups = ip.split(QLatin1Char(','));
+    r.indian = groups.size() >= 3 && groups[groups.size() - 2].size() == 2;
     r.minInt = int(ip.count(QLatin1Char('0')));
     r.minDecimals = int(fp.count(QLatin1Char('0')));
     r.maxDecimals = int(fp.count(QLatin1Char('0')) + fp.count(QLatin1Char('#')));
@@ -160,7 +159,7 @@ QString formatNumber(double value, const QString& pattern)
         ip.insert(0, size_t(p.minInt - int(ip.size())), '0');
     QString digits;
     for (size_t i = 0; i < ip.size(); ++i) {
-        const size_t left = ip.size() - i; // digits from here to the point
+        const size_t left = ip.size() - i; // digits from here to the decimal point
         const bool groupStart = p.indian ? (left == 3 || (left > 3 && (left - 3) % 2 == 0)) : left % 3 == 0;
         if (p.grouping && i > 0 && groupStart)
             digits += QLatin1Char(',');

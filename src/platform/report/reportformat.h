@@ -6,8 +6,8 @@
 namespace zorv::report {
 
 // Formats a number by a pattern of '0' (digit always shown), '#' (digit when needed), ',' (groups
-// of three) and '.', with literal text around it: "#,##0.00" gives "12,345.50", "0" gives "12346".
-// A pattern grouped as "#,##,##0.00" groups in the Indian way: "12,34,567.00".
+// of three; "#,##,##0.00" groups in the Indian way, "12,34,567.00") and '.', with literal text
+// around it: "#,##0.00" gives "12,345.50", "0" gives "12346".
 // Rounds half away from zero on the number's shortest decimal form (2.675 with "0.00" is "2.68").
 QString formatNumber(double value, const QString& pattern);
 

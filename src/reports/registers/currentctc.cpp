@@ -73,10 +73,10 @@ ReportJob buildCurrentCtc(const Ctx& ctx, const Req& req)
         }
     }
 
-    const int run = newRunId(ctx.db, QStringLiteral("WKCTC"));
+    const QString run = newRunId();
     {
         db::Transaction tx(ctx.db);
-        ctx.db.execute(QStringLiteral("DELETE FROM WKCTC WHERE USER_NAME = ?"), {ctx.userName});
+        releaseStaleRuns(ctx.db, QStringLiteral("WKCTC"));
         QSqlQuery ins = ctx.db.prepare(QStringLiteral(
             "INSERT INTO WKCTC (RUN_ID, USER_NAME, EMP_ID, EDPS_ID, AMOUNT, STRUCT_AMOUNT) VALUES (?, ?, ?, ?, ?, ?)"));
         for (const auto& [emp, lines] : employees)

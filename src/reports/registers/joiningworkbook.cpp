@@ -36,8 +36,8 @@ QString writeJoiningLeavingWorkbook(const Ctx& ctx, const Req& req, const QStrin
 
     workbook::WorkbookWriter book;
     workbook::Worksheet& sheet = book.addSheet(QStringLiteral("Sheet1"));
-    sheet.setText(1, 1, printCompanyName(ctx));
-    sheet.setText(2, 1, answer(req, "companyAddress"));
+    sheet.setText(1, 1, printCompanyName(ctx, req));
+    sheet.setText(2, 1, req.answers.value(kAnswerCompanyAddress).toString());
     sheet.setText(3, 1, QLocale::c().toString(ctx.monthStart, QStringLiteral("dd/MMM/yyyy")));
     sheet.setBold(workbook::CellRange{1, 1, 1, 1});
     const bool joining = column == QLatin1String("DOJ");

@@ -12,7 +12,7 @@ const QString kEmployees = QStringLiteral(" FROM EMP EMP INNER JOIN VEMP VEMP ON
 
 QString caption(const Req& req, const char* fallback)
 {
-    const QString t = answer(req, "title").trimmed();
+    const QString t = req.answers.value(kAnswerTitle).toString().trimmed();
     return t.isEmpty() ? QString::fromLatin1(fallback) : t;
 }
 
@@ -116,7 +116,7 @@ ReportJob buildNoDues(const Ctx& ctx, const Req& req)
     setHeader(job, ctx, req, QStringLiteral("No Dues Certificate"));
     // The certificate carries its own heading and the company's address.
     job.formulas.insert(QStringLiteral("MTITLE"), QString());
-    job.formulas.insert(QStringLiteral("MADDRESS"), answer(req, "companyAddress"));
+    job.formulas.insert(QStringLiteral("MADDRESS"), req.answers.value(kAnswerCompanyAddress).toString());
     return job;
 }
 

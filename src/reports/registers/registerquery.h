@@ -1,12 +1,9 @@
 #pragma once
-#include "reports/registers/registers.h"
+#include "reports/registers/reportcommon.h"
 
 #include <QDate>
 
 namespace zorv::reports::detail {
-
-// True for a report or folder name that stays inside the folder it is looked up in.
-bool isPlainReportName(const QString& name);
 
 // The salary lines of employee-months in a span of months, joined to the employee (EMP, VEMP,
 // LOCATION), the employee-month (ATT) and the head (EDPS), under the names the criteria use.

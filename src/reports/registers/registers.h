@@ -12,16 +12,14 @@
 //
 // Each builder reads the request, may fill its own work table (keyed by a run id) and returns
 // the job to render. Builders never write masters. The answers they read (ReportRequest::answers):
-//   "title"          the caption the report was requested under (titles of the lists)
-//   "companyAddress" the company's address for headers (a single picked location's own
-//                    address takes its place)
+//   kAnswerTitle, kAnswerCompanyName, kAnswerCompanyAddress (a single picked location's own
+//                    address takes the company's place in headers), kAnswerOnlyPickedEmployees
+//                    (mail, portal: the picked employees and the user's locations alone select)
 //   "grouping"       salary register: "D" groups by department, anything else none
 //   "formatNo"       column-format register: 1 to 4, the layout of settings 14 and 43 to 45
 //   "type"           salary variation: "S" summary, else detail; reimbursement balance:
 //                    "A" reimbursement and salary heads, else reimbursement heads only
 //   "separatePage"   reimbursement balance: "Y" puts each employee on a page of his own
-//   "pdf"            true when the report goes to a file for one or a few employees (mail,
-//                    portal): the picked employees and the user's locations alone select
 //   "startDate"      attendance in PDF mode: the first day of the month period
 namespace zorv::reports {
 
@@ -38,33 +36,30 @@ private:
     QString m_control;
 };
 
-using Ctx = payroll::PayrollContext;
-using Req = ReportRequest;
-
-ReportJob buildSalaryRegister(const Ctx&, const Req&);           // OSALARY_REGISTER  (SREG, SREGD)
-ReportJob buildCostCentreRegister(const Ctx&, const Req&);       // OCOST             (SREGCC)
-ReportJob buildSalaryRegisterColumn(const Ctx&, const Req&);     // OSALARY_REGISTER_COLUMN (SREGC or settings 14, 43-45)
-ReportJob buildAnnualEmployeeWise(const Ctx&, const Req&);       // OSALARY_REGISTER1 (SREGA)
-ReportJob buildAnnualSummary(const Ctx&, const Req&);            // OANNUAL_SHEET_SUMMARY (SREGS)
-ReportJob buildAnnualSummaryDeptWise(const Ctx&, const Req&);    // OANNUAL_SHEET_SUMMARY_DEPT (SREGSDEPT)
-ReportJob buildAnnualSheet(const Ctx&, const Req&);              // OANNUAL_SEET (ANNUAL)
-ReportJob buildReimbursementStatement(const Ctx&, const Req&);   // OREIMBURSMENT_STATEMENT (REIM)
-ReportJob buildReimbursementBalance(const Ctx&, const Req&);     // OREIMBURSMENT_BALANCE (REIMBAL), fills WKREMB
-ReportJob buildArrearSheet(const Ctx&, const Req&);              // OAREAR_SHEET (AREAR)
-ReportJob buildReconciliation(const Ctx&, const Req&);           // ORECONCILATION (RECO)
-ReportJob buildNegativeSalary(const Ctx&, const Req&);           // ONEGATIVE_SALARY (NSALERY)
-ReportJob buildSalaryVariation(const Ctx&, const Req&);          // OSALARY_VARIATION (SALVAR, SALVARD)
-ReportJob buildCurrentCtc(const Ctx&, const Req&);               // OCTC (CTC), fills WKCTC
-ReportJob buildAttendance(const Ctx&, const Req&);               // OATTENDANCE (EMP_ATTEND)
-ReportJob buildJoiningList(const Ctx&, const Req&);              // ONEW_EMP_LIST (DOJEMP)
-ReportJob buildLeavingList(const Ctx&, const Req&);              // OEX_EMP_LIST (DOJEMP)
-ReportJob buildLoanRegister(const Ctx&, const Req&);             // OLOAN_REGISTER (LOANR)
-ReportJob buildNoDues(const Ctx&, const Req&);                   // ONO_DUE (NO_DUE)
+ReportJob buildSalaryRegister(const payroll::PayrollContext&, const ReportRequest&);           // OSALARY_REGISTER  (SREG, SREGD)
+ReportJob buildCostCentreRegister(const payroll::PayrollContext&, const ReportRequest&);       // OCOST             (SREGCC)
+ReportJob buildSalaryRegisterColumn(const payroll::PayrollContext&, const ReportRequest&);     // OSALARY_REGISTER_COLUMN (SREGC or settings 14, 43-45)
+ReportJob buildAnnualEmployeeWise(const payroll::PayrollContext&, const ReportRequest&);       // OSALARY_REGISTER1 (SREGA)
+ReportJob buildAnnualSummary(const payroll::PayrollContext&, const ReportRequest&);            // OANNUAL_SHEET_SUMMARY (SREGS)
+ReportJob buildAnnualSummaryDeptWise(const payroll::PayrollContext&, const ReportRequest&);    // OANNUAL_SHEET_SUMMARY_DEPT (SREGSDEPT)
+ReportJob buildAnnualSheet(const payroll::PayrollContext&, const ReportRequest&);              // OANNUAL_SEET (ANNUAL)
+ReportJob buildReimbursementStatement(const payroll::PayrollContext&, const ReportRequest&);   // OREIMBURSMENT_STATEMENT (REIM)
+ReportJob buildReimbursementBalance(const payroll::PayrollContext&, const ReportRequest&);     // OREIMBURSMENT_BALANCE (REIMBAL), fills WKREMB
+ReportJob buildArrearSheet(const payroll::PayrollContext&, const ReportRequest&);              // OAREAR_SHEET (AREAR)
+ReportJob buildReconciliation(const payroll::PayrollContext&, const ReportRequest&);           // ORECONCILATION (RECO)
+ReportJob buildNegativeSalary(const payroll::PayrollContext&, const ReportRequest&);           // ONEGATIVE_SALARY (NSALERY)
+ReportJob buildSalaryVariation(const payroll::PayrollContext&, const ReportRequest&);          // OSALARY_VARIATION (SALVAR, SALVARD)
+ReportJob buildCurrentCtc(const payroll::PayrollContext&, const ReportRequest&);               // OCTC (CTC), fills WKCTC
+ReportJob buildAttendance(const payroll::PayrollContext&, const ReportRequest&);               // OATTENDANCE (EMP_ATTEND)
+ReportJob buildJoiningList(const payroll::PayrollContext&, const ReportRequest&);              // ONEW_EMP_LIST (DOJEMP)
+ReportJob buildLeavingList(const payroll::PayrollContext&, const ReportRequest&);              // OEX_EMP_LIST (DOJEMP)
+ReportJob buildLoanRegister(const payroll::PayrollContext&, const ReportRequest&);             // OLOAN_REGISTER (LOANR)
+ReportJob buildNoDues(const payroll::PayrollContext&, const ReportRequest&);                   // ONO_DUE (NO_DUE)
 
 // The joining ("DOJ") or leaving ("DOR") list as a workbook in the program's work folder:
 // "DOJ_EMP<ddMMyyyy>.XLSX", replaced by a later list of the same day. Only the period and the
 // user's allotted locations select. Returns the file; ReportInputError without rows.
-QString writeJoiningLeavingWorkbook(const Ctx& ctx, const Req& req, const QString& column);
+QString writeJoiningLeavingWorkbook(const payroll::PayrollContext& ctx, const ReportRequest& req, const QString& column);
 
 // Hands every builder above to the catalogue under its report option.
 void registerRegisterReports(const std::function<void(const QString& option, ReportBuilder)>& add);

@@ -27,7 +27,7 @@ ReportJob buildReimbursementStatement(const Ctx& ctx, const Req& req)
     appendIn(sql, job.params, QStringLiteral("EDPS.ID"), req.headIds);
     sql += QStringLiteral(" ORDER BY EDPS.EDPS, EMP.EMP_CODE, EMP.EMP_ID");
     job.sql = sql;
-    QString caption = answer(req, "title").trimmed();
+    QString caption = req.answers.value(kAnswerTitle).toString().trimmed();
     if (caption.isEmpty())
         caption = QStringLiteral("Reimbursement/Perk Statement");
     setHeader(job, ctx, req, caption + QStringLiteral(" For The Month of ") + monthText(lines.from, "MMMM-yyyy")
@@ -162,10 +162,10 @@ ReportJob buildReimbursementBalance(const Ctx& ctx, const Req& req)
     }
 
     // This run's rows, under an id of their own; the user's earlier runs go.
-    const int run = newRunId(ctx.db, QStringLiteral("WKREMB"));
+    const QString run = newRunId();
     {
         db::Transaction tx(ctx.db);
-        ctx.db.execute(QStringLiteral("DELETE FROM WKREMB WHERE USER_NAME = ?"), {ctx.userName});
+        releaseStaleRuns(ctx.db, QStringLiteral("WKREMB"));
         QSqlQuery ins = ctx.db.prepare(QStringLiteral(
             "INSERT INTO WKREMB (RUN_ID, USER_NAME, UPDATEYN, EMP_ID, EDPS_ID, DOC_TYPE, DUE_AMOUNT, TAKEN_AMOUNT, "
             "MONTH1, MONTH2, MONTH3, MONTH4, MONTH5, MONTH6, MONTH7, MONTH8, MONTH9, MONTH10, MONTH11, MONTH12) "
@@ -193,7 +193,9 @@ ReportJob buildReimbursementBalance(const Ctx& ctx, const Req& req)
                          "INNER JOIN VEMP VEMP ON EMP.EMP_ID = VEMP.EMP_ID INNER JOIN EDPS EDPS ON WKREMB.EDPS_ID = EDPS.ID "
                          "WHERE WKREMB.RUN_ID = ? ORDER BY EMP.EMP_CODE, EMP.EMP_ID, WKREMB.DOC_TYPE, EDPS.EDPS");
     job.params << run;
-    QString caption = answer(req, "title").trimmed();
+    job.workTable = QStringLiteral("WKREMB");
+    job.runId = run;
+    QString caption = req.answers.value(kAnswerTitle).toString().trimmed();
     if (caption.isEmpty())
         caption = QStringLiteral("Reimbursement Balance");
     setHeader(job, ctx, req, caption + QStringLiteral(" For The Year ") + QString::number(fyStart.year()) + QLatin1Char('-')

@@ -2,7 +2,8 @@
 #include "payroll/context/settingnumbers.h"
 
 #include <QLocale>
-#include <QRandomGenerator>
+#include <QDateTime>
+#include <QUuid>
 #include <QSqlRecord>
 #include <QStringList>
 
@@ -32,7 +33,7 @@ SqlFragment userLocations(const Ctx& ctx)
     return f;
 }
 
-bool pdfMode(const Req& req) { return req.answers.value(QStringLiteral("pdf")).toBool(); }
+bool pdfMode(const Req& req) { return req.answers.value(kAnswerOnlyPickedEmployees).toBool(); }
 
 QString answer(const Req& req, const char* key) { return req.answers.value(QLatin1String(key)).toString(); }
 
@@ -48,8 +49,18 @@ SqlFragment selection(const Ctx& ctx, const Req& req)
     return f;
 }
 
-QString printCompanyName(const Ctx& ctx)
+bool isPlainReportName(const QString& name)
 {
+    const QString n = name.trimmed();
+    return !n.isEmpty() && !n.startsWith(QLatin1Char('.')) && !n.contains(QLatin1Char('/'))
+        && !n.contains(QLatin1Char('\\')) && !n.contains(QLatin1Char(':'));
+}
+
+QString printCompanyName(const Ctx& ctx, const Req& req)
+{
+    const QString given = req.answers.value(kAnswerCompanyName).toString();
+    if (!given.trimmed().isEmpty())
+        return given;
     const QString printed = ctx.settings.text(Setting::PrintCompanyName).trimmed();
     return printed.isEmpty() ? ctx.companyName : printed;
 }
@@ -62,7 +73,7 @@ QString headerAddress(const Ctx& ctx, const Req& req)
         if (!own.isEmpty())
             return own;
     }
-    return answer(req, "companyAddress");
+    return req.answers.value(kAnswerCompanyAddress).toString();
 }
 
 QString locationSuffix(const Ctx& ctx, const Req& req)
@@ -83,7 +94,7 @@ QString locationSuffix(const Ctx& ctx, const Req& req)
 
 void setHeader(ReportJob& job, const Ctx& ctx, const Req& req, const QString& title)
 {
-    job.formulas.insert(QStringLiteral("MCOMPANY"), printCompanyName(ctx));
+    job.formulas.insert(QStringLiteral("MCOMPANY"), printCompanyName(ctx, req));
     job.formulas.insert(QStringLiteral("MADDRESS"), headerAddress(ctx, req));
     job.formulas.insert(QStringLiteral("MTITLE"), title);
     job.title = title;
@@ -169,13 +180,18 @@ void HeadColumns::setCaptions(ReportJob& job, int earningSlots, int deductionSlo
                             i < deductions.size() ? deductions[i].caption : QString());
 }
 
-int newRunId(const db::Database& db, const QString& table)
+namespace {
+
+QString runStamp(const QDateTime& t) { return t.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")); }
+
+} // namespace
+
+QString newRunId() { return runStamp(QDateTime::currentDateTimeUtc()) + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128); }
+
+void releaseStaleRuns(const db::Database& db, const QString& table)
 {
-    for (;;) {
-        const int id = int(QRandomGenerator::system()->bounded(1u, 2000000000u));
-        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table + QStringLiteral(" WHERE RUN_ID = ?"), {id}).toInt() == 0)
-            return id;
-    }
+    db.execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE RUN_ID IS NULL OR RUN_ID < ?"),
+               {runStamp(QDateTime::currentDateTimeUtc().addDays(-1))});
 }
 
 QDate monthPeriodEnd(const QDate& start)

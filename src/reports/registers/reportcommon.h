@@ -8,7 +8,15 @@
 
 // What the register builders share: the selection of employees, the header values and the
 // pivot of salary heads into the fixed columns of a register template.
+namespace zorv::reports {
+using Ctx = payroll::PayrollContext;
+using Req = ReportRequest;
+}
+
 namespace zorv::reports::detail {
+
+// True for a report or folder name that stays inside the folder it is looked up in.
+bool isPlainReportName(const QString& name);
 
 // "?,?,?" for n values.
 QString marks(qsizetype n);
@@ -25,8 +33,9 @@ SqlFragment userLocations(const Ctx& ctx);
 bool pdfMode(const Req& req);
 QString answer(const Req& req, const char* key);
 
-// The company name printed on reports: setting 21 when set, else the company's name.
-QString printCompanyName(const Ctx& ctx);
+// The company name printed on reports: the one the reports form gives, else setting 21 when set,
+// else the company's name.
+QString printCompanyName(const Ctx& ctx, const Req& req);
 // The header address: the picked location's own address when exactly one is picked and it has
 // one, else the company's.
 QString headerAddress(const Ctx& ctx, const Req& req);
@@ -60,8 +69,12 @@ struct HeadColumns {
     void setCaptions(ReportJob& job, int earningSlots, int deductionSlots) const;
 };
 
-// A fresh id for one run's rows in a work table.
-int newRunId(const db::Database& db, const QString& table);
+// A fresh key for one run's rows in a work table: the time it was made (UTC, sortable) and a
+// random part, so two operators' runs never share rows.
+QString newRunId();
+// Deletes the rows of runs older than a day (never released: a crash, a killed program).
+// `table` is a program constant.
+void releaseStaleRuns(const db::Database& db, const QString& table);
 
 // The day a month period ends: the day before the same day of the next month, or the next
 // month's last day when it has no such day (from 31 January to the end of February).

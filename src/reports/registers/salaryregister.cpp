@@ -50,9 +50,10 @@ ReportJob monthRegister(const Ctx& ctx, const Req& req, const QString& templateN
     return job;
 }
 
-// The template file of the column-format register: the layout named by settings 14 and 43 to
-// 45, looked for in the client folder of setting 60 (and its sub-folder of the one picked
-// location) before the reports folder; "SREGC" when no layout is named.
+// The template of the column-format register: the layout named by settings 14 and 43 to 45,
+// "SREGC" when none is named. A client folder (setting 60) may hold a layout for the one picked
+// location in a sub-folder named after it: then that file's path. (The client folder's own
+// layouts are found where every report's template is looked up.)
 QString columnTemplate(const Ctx& ctx, const Req& req)
 {
     QString name = ctx.settings.text(Setting::SalaryRegisterColumnFormatReportFileName).trimmed();
@@ -80,20 +81,11 @@ QString columnTemplate(const Ctx& ctx, const Req& req)
         const QString base = paths::reportsFolder() + client + QLatin1Char('/');
         if (!sub.isEmpty() && isPlainReportName(sub) && QFileInfo::exists(base + sub + QLatin1Char('/') + name + QStringLiteral(".json")))
             return base + sub + QLatin1Char('/') + name + QStringLiteral(".json");
-        if (QFileInfo::exists(base + name + QStringLiteral(".json")))
-            return base + name + QStringLiteral(".json");
     }
     return name;
 }
 
 } // namespace
-
-bool detail::isPlainReportName(const QString& name)
-{
-    const QString n = name.trimmed();
-    return !n.isEmpty() && !n.startsWith(QLatin1Char('.')) && !n.contains(QLatin1Char('/'))
-        && !n.contains(QLatin1Char('\\')) && !n.contains(QLatin1Char(':'));
-}
 
 ReportJob buildSalaryRegister(const Ctx& ctx, const Req& req)
 {

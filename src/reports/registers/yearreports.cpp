@@ -9,7 +9,7 @@ namespace {
 
 QString caption(const Req& req, const char* fallback)
 {
-    const QString t = answer(req, "title").trimmed();
+    const QString t = req.answers.value(kAnswerTitle).toString().trimmed();
     return t.isEmpty() ? QString::fromLatin1(fallback) : t;
 }
 

@@ -114,7 +114,7 @@ reports::ReportRequest RegistersTest::request(const QString& option) const
     reports::ReportRequest r;
     r.option = option;
     r.month = QDate(2024, 6, 1);
-    r.answers.insert(QStringLiteral("companyAddress"), QStringLiteral("Plot 7, MIDC Bhosari, Pune"));
+    r.answers.insert(reports::kAnswerCompanyAddress, QStringLiteral("Plot 7, MIDC Bhosari, Pune"));
     return r;
 }
 

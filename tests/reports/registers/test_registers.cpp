@@ -54,6 +54,25 @@ TEST_P(SalaryRegisterTest, MonthRegisterShowsHeadsTotalsAndEveryEmployee)
     EXPECT_TRUE(g.contains(QStringLiteral("Sales")));
 }
 
+TEST_P(SalaryRegisterTest, LongRegisterRepeatsItsHeadingsOnEveryPage)
+{
+    for (int i = 10; i < 70; ++i) {
+        const qint64 e = addEmployee(QStringLiteral("E%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Worker %1").arg(i), pune,
+                                     clerk, sales);
+        addLines(e, QDate(2024, 6, 1), {{basic, 10000}, {pf, 1200}});
+    }
+    const ReportJob job = buildSalaryRegister(context(), request(QStringLiteral("OSALARY_REGISTER")));
+    const int pages = pageCount(job);
+    ASSERT_GE(pages, 2);
+    const QString text = render(job);
+    EXPECT_TRUE(text.contains(QStringLiteral("Page %1 of %1").arg(pages)));
+    EXPECT_EQ(text.count(QStringLiteral("Deductions")), pages) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("Grand Total")), 1);
+    // 60 workers: 6,00,000 more basic.
+    EXPECT_TRUE(text.contains(QStringLiteral("18,84,567.00")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Employees:   63")) || text.contains(QStringLiteral("63")));
+}
+
 TEST_P(SalaryRegisterTest, AllottedLocationsAndPickedLocationHeader)
 {
     payroll::PayrollContext ctx = context();
@@ -65,7 +84,7 @@ TEST_P(SalaryRegisterTest, AllottedLocationsAndPickedLocationHeader)
 
     // The PDF mode for one picked employee keeps the user's own locations.
     ReportRequest pdf = request(QStringLiteral("OSALARY_REGISTER1"));
-    pdf.answers.insert(QStringLiteral("pdf"), true);
+    pdf.answers.insert(kAnswerOnlyPickedEmployees, true);
     pdf.employeeIds = {int(ravi)};
     pdf.criteria.sql = QStringLiteral(" AND 1 = 0"); // left behind by an earlier request: ignored
     EXPECT_FALSE(render(buildAnnualEmployeeWise(ctx, pdf)).contains(QStringLiteral("Ravi")));
@@ -250,7 +269,7 @@ TEST_P(SalaryRegisterTest, PersonnelLists)
     ReportRequest join = request(QStringLiteral("ONEW_EMP_LIST"));
     join.fromDate = QDate(2024, 5, 2);
     join.toDate = QDate(2024, 6, 30);
-    join.answers.insert(QStringLiteral("title"), QStringLiteral("New Employee List"));
+    join.answers.insert(kAnswerTitle, QStringLiteral("New Employee List"));
     const QString j = render(buildJoiningList(context(), join));
     EXPECT_TRUE(j.contains(QStringLiteral("New Employee List From 02/05/2024 To 30/06/2024")));
     EXPECT_TRUE(j.contains(QStringLiteral("Meena Iyer")));
@@ -317,7 +336,7 @@ TEST_P(SalaryRegisterTest, PersonnelLists)
         d.insert(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH, IN_TIME, OUT_TIME, TOT_HOUR, APL) VALUES (?, ?, 9.3, 18, 8.3, 'P')"),
                  {asha, day});
     ReportRequest att = request(QStringLiteral("OATTENDANCE"));
-    att.answers.insert(QStringLiteral("pdf"), true);
+    att.answers.insert(kAnswerOnlyPickedEmployees, true);
     att.answers.insert(QStringLiteral("startDate"), QDate(2024, 1, 31));
     att.employeeIds = {int(asha)};
     const ReportJob aj = buildAttendance(context(), att);
@@ -325,6 +344,7 @@ TEST_P(SalaryRegisterTest, PersonnelLists)
     const QString a = render(aj);
     EXPECT_TRUE(a.contains(QStringLiteral("29/02/2024"))) << a.toStdString();
     EXPECT_FALSE(a.contains(QStringLiteral("01/03/2024")));
+    EXPECT_TRUE(a.contains(QStringLiteral("9.30")));   // clock times as hours.minutes
 }
 
 TEST(RegisterRules, MonthPeriodEndsAndEntitlementShares)

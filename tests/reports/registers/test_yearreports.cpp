@@ -69,12 +69,18 @@ TEST_P(YearReportsTest, ReimbursementBalanceRunsNeverMix)
     EXPECT_TRUE(r.contains(QStringLiteral("24,34,567.00")));
     EXPECT_TRUE(r.contains(QStringLiteral("PF")));
     EXPECT_FALSE(r.contains(QStringLiteral("Asha")));
+    EXPECT_EQ(asJob.workTable, QStringLiteral("WKREMB"));
+    EXPECT_NE(asJob.runId, raviJob.runId);
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(DISTINCT RUN_ID) FROM WKREMB")).toInt(), 2);
 
-    // Another run of the first operator replaces his own rows only.
-    buildReimbursementBalance(first, one);
-    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(DISTINCT RUN_ID) FROM WKREMB")).toInt(), 2);
+    // A run never touches another's rows; rows a crashed run left a day ago go.
+    d.insert(QStringLiteral("INSERT INTO WKREMB (RUN_ID, EMP_ID, EDPS_ID, UPDATEYN) VALUES ('20000101000000-x', ?, ?, 1)"),
+             {asha, basic});
+    const ReportJob again = buildReimbursementBalance(first, one);
+    EXPECT_FALSE(again.runId.isEmpty());
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(DISTINCT RUN_ID) FROM WKREMB")).toInt(), 3);
     EXPECT_TRUE(render(raviJob).contains(QStringLiteral("33,533.00")));
+    EXPECT_TRUE(render(asJob).contains(QStringLiteral("17,600.00")));
 
     // Under any other setting the entitlement is the current yearly amount.
     second.settings.setText(Setting::ReimbursementEntitlementLimitValidationTypeTANA, QStringLiteral("NA"));
