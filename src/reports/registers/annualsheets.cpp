@@ -1,0 +1,141 @@
+// Registers of a span of salary months: employee-wise, summaries by head and month, annual sheet.
+#include "reports/registers/registerquery.h"
+#include "reports/registers/reportcommon.h"
+
+namespace zorv::reports {
+using namespace detail;
+
+namespace {
+
+constexpr int kEarnings = 9;
+constexpr int kDeductions = 9;
+constexpr int kMonths = 12;
+
+QDate reportMonth(const Ctx& ctx, const Req& req) { return firstOfMonth(req.month.isValid() ? req.month : ctx.monthStart); }
+
+// Heads as rows, the months of the span as columns M1..M12, grouped by side (and department).
+ReportJob headsByMonth(const Ctx& ctx, const Req& req, RegisterLines lines, const QString& templateName,
+                       const QString& title, bool byDepartment)
+{
+    int months = (lines.to.year() - lines.from.year()) * 12 + lines.to.month() - lines.from.month() + 1;
+    if (months > kMonths)
+        throw ReportInputError(QStringLiteral("The period may cover at most twelve months."), QStringLiteral("MTDATE"));
+    ReportJob job;
+    job.templateName = templateName;
+    const QString side = QStringLiteral("CASE WHEN ATTS.DOC_TYPE = 'EMPLOYER' THEN 3 WHEN EDPS.E_D = 'E' THEN 1 ELSE 2 END");
+    QString sql = QStringLiteral("SELECT ");
+    if (byDepartment)
+        sql += QStringLiteral("VEMP.DEPT_NAME, ");
+    sql += side + QStringLiteral(" AS SIDE_NO, CASE WHEN ATTS.DOC_TYPE = 'EMPLOYER' THEN 'Employer Contributions' "
+                                 "WHEN EDPS.E_D = 'E' THEN 'Earnings' ELSE 'Deductions' END AS SIDE, EDPS.EDPS, EDPS.SRNO");
+    for (int i = 0; i < kMonths; ++i) {
+        const QDate m = lines.from.addMonths(i);
+        sql += QStringLiteral(", SUM(CASE WHEN ATT.MONTH = ? THEN ATTS.PAMOUNT ELSE 0 END) AS M") + QString::number(i + 1);
+        job.params << (i < months ? m : QDate(1900, 1, 1));
+        job.formulas.insert(QStringLiteral("MH") + QString::number(i + 1), i < months ? monthText(m, "MMM-yy") : QString());
+    }
+    sql += QStringLiteral(", SUM(ATTS.PAMOUNT) AS TOTAL ");
+    sql += lines.fromWhere(selection(ctx, req), true, job.params);
+    sql += QStringLiteral(" AND EDPS.E_D IN ('E', 'D') GROUP BY ");
+    if (byDepartment)
+        sql += QStringLiteral("VEMP.DEPT_NAME, ");
+    sql += side + QStringLiteral(", CASE WHEN ATTS.DOC_TYPE = 'EMPLOYER' THEN 'Employer Contributions' "
+                                 "WHEN EDPS.E_D = 'E' THEN 'Earnings' ELSE 'Deductions' END, EDPS.EDPS, EDPS.SRNO ORDER BY ");
+    if (byDepartment)
+        sql += QStringLiteral("VEMP.DEPT_NAME, ");
+    sql += QStringLiteral("SIDE_NO, EDPS.SRNO, EDPS.EDPS");
+    job.sql = sql;
+    setHeader(job, ctx, req, title);
+    return job;
+}
+
+} // namespace
+
+ReportJob buildAnnualEmployeeWise(const Ctx& ctx, const Req& req)
+{
+    RegisterLines lines(ctx, req);
+    lines.lineSource = QStringLiteral("VATTS_COMM");
+    lines.from = ctx.fyStart;
+    lines.to = reportMonth(ctx, req);
+    if (pdfMode(req) && req.employeeIds.isEmpty())
+        throw ReportInputError(QStringLiteral("Please select the employees."), QStringLiteral("MALL_EMP_NAME"));
+    const SqlFragment sel = selection(ctx, req);
+    db::Params headParams;
+    const HeadColumns heads = HeadColumns::read(ctx.db, lines.fromWhere(sel, true, headParams), headParams, kEarnings, kDeductions);
+
+    ReportJob job;
+    job.templateName = QStringLiteral("SREGA");
+    QString sql = QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, VEMP.DESIG_NAME, VEMP.DEPT_NAME, "
+                                 "VEMP.LOCATION_NAME, ATT.MONTH, ATT.PRINT_DAYS, ATT.LOP, ");
+    sql += heads.selectList(job.params, QStringLiteral("ATTS.PAMOUNT"), QStringLiteral("ATTS.EDPS_ID"), kEarnings, kDeductions);
+    sql += QLatin1Char(' ') + lines.fromWhere(sel, false, job.params);
+    sql += QStringLiteral(" GROUP BY EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, VEMP.DESIG_NAME, VEMP.DEPT_NAME, "
+                          "VEMP.LOCATION_NAME, ATT.MONTH, ATT.PRINT_DAYS, ATT.LOP ORDER BY EMP.EMP_CODE, EMP.EMP_ID, ATT.MONTH");
+    job.sql = sql;
+    const QString title = QStringLiteral("Annual Salary Register For The Period From ") + monthText(lines.from, "MMM-yyyy")
+        + QStringLiteral(" To ") + monthText(lines.to, "MMM-yyyy") + locationSuffix(ctx, req);
+    setHeader(job, ctx, req, title);
+    heads.setCaptions(job, kEarnings, kDeductions);
+    return job;
+}
+
+ReportJob buildAnnualSummary(const Ctx& ctx, const Req& req)
+{
+    RegisterLines lines(ctx, req);
+    lines.lineSource = QStringLiteral("VATTS_COMM");
+    lines.from = ctx.fyStart;
+    lines.to = reportMonth(ctx, req);
+    const QString title = QStringLiteral("Annual Salary Register For The Period From ") + monthText(lines.from, "MMM-yyyy")
+        + QStringLiteral(" To ") + monthText(lines.to, "MMM-yyyy") + locationSuffix(ctx, req);
+    return headsByMonth(ctx, req, lines, QStringLiteral("SREGS"), title, false);
+}
+
+ReportJob buildAnnualSummaryDeptWise(const Ctx& ctx, const Req& req)
+{
+    if (!req.fromDate.isValid())
+        throw ReportInputError(QStringLiteral("Please Select From Date"), QStringLiteral("MFDATE"));
+    if (!req.toDate.isValid())
+        throw ReportInputError(QStringLiteral("Please Select To Date"), QStringLiteral("MTDATE"));
+    RegisterLines lines(ctx, req);
+    lines.lineSource = QStringLiteral("VATTS_COMM_EMPL");
+    // A From date inside a month takes in that whole month.
+    lines.from = firstOfMonth(req.fromDate);
+    lines.to = req.toDate;
+    const QString title = QStringLiteral("Department Wise Annual Salary Register For The Period From ")
+        + monthText(lines.from, "MMM-yyyy") + QStringLiteral(" To ") + monthText(req.toDate, "MMM-yyyy") + locationSuffix(ctx, req);
+    return headsByMonth(ctx, req, lines, QStringLiteral("SREGSDEPT"), title, true);
+}
+
+ReportJob buildAnnualSheet(const Ctx& ctx, const Req& req)
+{
+    RegisterLines lines(ctx, req);
+    lines.printableHeadsOnly = false;
+    lines.from = ctx.fyStart;
+    lines.to = ctx.fyEnd;
+    const SqlFragment sel = selection(ctx, req);
+    db::Params headParams;
+    const HeadColumns heads = HeadColumns::read(ctx.db, lines.fromWhere(sel, true, headParams), headParams, kEarnings, kDeductions);
+
+    ReportJob job;
+    job.templateName = QStringLiteral("ANNUAL");
+    QString sql = QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, VEMP.DESIG_NAME, VEMP.DEPT_NAME, "
+                                 "VEMP.LOCATION_NAME, (SELECT SUM(A.PRINT_DAYS) FROM ATT A WHERE A.EMP_ID = EMP.EMP_ID "
+                                 "AND A.MONTH >= ? AND A.MONTH <= ?) AS PRINT_DAYS, (SELECT COUNT(*) FROM ATT A "
+                                 "WHERE A.EMP_ID = EMP.EMP_ID AND A.MONTH >= ? AND A.MONTH <= ?) AS MONTHS, ");
+    job.params << lines.from << lines.to << lines.from << lines.to;
+    sql += heads.selectList(job.params, QStringLiteral("ATTS.PAMOUNT"), QStringLiteral("ATTS.EDPS_ID"), kEarnings, kDeductions);
+    sql += QLatin1Char(' ') + lines.fromWhere(sel, false, job.params);
+    sql += QStringLiteral(" GROUP BY EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, VEMP.DESIG_NAME, VEMP.DEPT_NAME, "
+                          "VEMP.LOCATION_NAME ORDER BY EMP.EMP_CODE, EMP.EMP_ID");
+    job.sql = sql;
+    QString caption = req.answers.value(kAnswerTitle).toString().trimmed();
+    if (caption.isEmpty())
+        caption = QStringLiteral("Annual Sheet");
+    const QString title = caption + QStringLiteral(" For The Period From ") + monthText(ctx.fyStart, "MMM-yy")
+        + QStringLiteral(" To ") + monthText(ctx.fyEnd, "MMM-yy") + locationSuffix(ctx, req);
+    setHeader(job, ctx, req, title);
+    heads.setCaptions(job, kEarnings, kDeductions);
+    return job;
+}
+
+} // namespace zorv::reports

@@ -1,0 +1,146 @@
+// Attendance report, joining and leaving lists, loan register and no-dues certificate.
+#include "reports/registers/reportcommon.h"
+#include <QLocale>
+
+namespace zorv::reports {
+using namespace detail;
+
+namespace {
+
+const QString kEmployees = QStringLiteral(" FROM EMP EMP INNER JOIN VEMP VEMP ON EMP.EMP_ID = VEMP.EMP_ID "
+                                          "LEFT JOIN LOCATION LOCATION ON EMP.LOCATION = LOCATION.ID");
+
+QString caption(const Req& req, const char* fallback)
+{
+    const QString t = req.answers.value(kAnswerTitle).toString().trimmed();
+    return t.isEmpty() ? QString::fromLatin1(fallback) : t;
+}
+
+ReportJob datedList(const Ctx& ctx, const Req& req, const QString& column, const char* fallback)
+{
+    if (!req.fromDate.isValid())
+        throw ReportInputError(QStringLiteral("Please Select From Date..."), QStringLiteral("MFDATE"));
+    if (!req.toDate.isValid())
+        throw ReportInputError(QStringLiteral("Please Select To Date"), QStringLiteral("MTDATE"));
+    ReportJob job;
+    job.templateName = QStringLiteral("DOJEMP");
+    QString sql = QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, EMP.DOJ, EMP.DOR, EMP.DOB, VEMP.DESIG_NAME, "
+                                 "VEMP.DEPT_NAME, VEMP.LOCATION_NAME, CASE WHEN EMP.DOB IS NULL OR EMP.DOJ IS NULL THEN NULL ELSE ")
+        + completedYearsSql(QStringLiteral("EMP.DOB"), QStringLiteral("EMP.DOJ"))
+        + QStringLiteral(" END AS AGE_AT_JOINING, CASE WHEN EMP.DOR IS NULL OR EMP.DOJ IS NULL THEN NULL ELSE ")
+        + completedYearsSql(QStringLiteral("EMP.DOJ"), QStringLiteral("EMP.DOR")) + QStringLiteral(" END AS SERVICE_YEARS")
+        + kEmployees + QStringLiteral(" WHERE EMP.") + column + QStringLiteral(" >= ? AND EMP.") + column + QStringLiteral(" <= ?");
+    job.params << req.fromDate << req.toDate;
+    selection(ctx, req).appendTo(sql, job.params);
+    sql += QStringLiteral(" ORDER BY EMP.") + column + QStringLiteral(", EMP.EMP_CODE, EMP.EMP_ID");
+    job.sql = sql;
+    const QLocale c = QLocale::c();
+    setHeader(job, ctx, req, caption(req, fallback) + QStringLiteral(" From ") + c.toString(req.fromDate, QStringLiteral("dd/MM/yyyy"))
+                                 + QStringLiteral(" To ") + c.toString(req.toDate, QStringLiteral("dd/MM/yyyy")));
+    return job;
+}
+
+} // namespace
+
+ReportJob buildAttendance(const Ctx& ctx, const Req& req)
+{
+    QDate first, last;
+    if (pdfMode(req)) {
+        first = req.answers.value(QStringLiteral("startDate")).toDate();
+        if (!first.isValid())
+            first = firstOfMonth(req.month.isValid() ? req.month : ctx.monthStart);
+        last = monthPeriodEnd(first);
+    } else {
+        if (!req.fromDate.isValid())
+            throw ReportInputError(QStringLiteral("Please enter a valid date."), QStringLiteral("MFDATE"));
+        if (!req.toDate.isValid())
+            throw ReportInputError(QStringLiteral("Please enter a valid date."), QStringLiteral("MTDATE"));
+        first = req.fromDate;
+        last = req.toDate;
+    }
+    ReportJob job;
+    job.templateName = QStringLiteral("EMP_ATTEND");
+    QString sql = QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, VEMP.DESIG_NAME, VEMP.DEPT_NAME, "
+                                 "VEMP.LOCATION_NAME, ATTOT.MONTH AS DAY_DATE, ATTOT.IN_TIME, ATTOT.OUT_TIME, ATTOT.TOT_HOUR, "
+                                 "ATTOT.OT_HOUR, ATTOT.LATE_HOUR, ATTOT.APL")
+        + kEmployees + QStringLiteral(" INNER JOIN ATTOT ATTOT ON EMP.EMP_ID = ATTOT.EMP_ID WHERE ATTOT.MONTH >= ? AND ATTOT.MONTH <= ?");
+    job.params << first << last;
+    selection(ctx, req).appendTo(sql, job.params);
+    sql += QStringLiteral(" ORDER BY EMP.EMP_CODE, EMP.EMP_ID, ATTOT.MONTH");
+    job.sql = sql;
+    const QLocale c = QLocale::c();
+    setHeader(job, ctx, req, QStringLiteral("Attendance Report From ") + c.toString(first, QStringLiteral("dd/MM/yyyy"))
+                                 + QStringLiteral(" To ") + c.toString(last, QStringLiteral("dd/MM/yyyy")));
+    job.formulas.insert(QStringLiteral("MMONTHNAME"), c.toString(last, QStringLiteral("MMMM")));
+    return job;
+}
+
+ReportJob buildJoiningList(const Ctx& ctx, const Req& req) { return datedList(ctx, req, QStringLiteral("DOJ"), "New Employee List"); }
+
+ReportJob buildLeavingList(const Ctx& ctx, const Req& req) { return datedList(ctx, req, QStringLiteral("DOR"), "Ex Employee List"); }
+
+ReportJob buildLoanRegister(const Ctx& ctx, const Req& req)
+{
+    ReportJob job;
+    job.templateName = QStringLiteral("LOANR");
+    QString sql = QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, VEMP.DESIG_NAME, VEMP.DEPT_NAME, LOAN.ID AS LOAN_ID, "
+                                 "LOANMST.LOAN_HEAD, LOAN.LOAN_DATE, LOAN.LOAN_AMT, LOAN.INSTALLMENT, LOAN.INT_PERCENT, "
+                                 "LOANDET.MONTH, LOANDET.AMOUNT, LOANDET.INTEREST, LOANDET.PAID_AMT, LOANDET.PEND_AMT")
+        + kEmployees
+        + QStringLiteral(" INNER JOIN LOAN LOAN ON LOAN.EMP_ID = EMP.EMP_ID INNER JOIN LOANDET LOANDET ON LOANDET.LOAN_ID = LOAN.ID "
+                         "LEFT JOIN LOANMST LOANMST ON LOAN.LOAN_HEAD_ID = LOANMST.ID "
+                         "LEFT JOIN EDPS EDPS ON LOAN.EDPS_ID = EDPS.ID WHERE EMP.EMP_ID > 0");
+    selection(ctx, req).appendTo(sql, job.params);
+    sql += QStringLiteral(" ORDER BY EMP.EMP_CODE, EMP.EMP_ID, LOAN.LOAN_DATE, LOAN.ID, LOANDET.MONTH, LOANDET.ID");
+    job.sql = sql;
+    setHeader(job, ctx, req, caption(req, "Loan Register"));
+    return job;
+}
+
+ReportJob buildNoDues(const Ctx& ctx, const Req& req)
+{
+    ReportJob job;
+    job.templateName = QStringLiteral("NO_DUE");
+    // The assets issued come from the companion asset program's tables, when it has made them.
+    const bool assets = ctx.db.tableExists(QStringLiteral("ASSETDET")) && ctx.db.tableExists(QStringLiteral("ASSET_COL"));
+    QString sql = QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, EMP.DOJ, EMP.DOR, VEMP.DESIG_NAME, "
+                                 "VEMP.DEPT_NAME, VEMP.LOCATION_NAME, ")
+        + (assets ? QStringLiteral("ALLMST.FIELD_NAME AS ASSET_NAME") : QStringLiteral("'' AS ASSET_NAME")) + kEmployees;
+    if (assets)
+        sql += QStringLiteral(" LEFT JOIN ASSETDET ASSETDET ON EMP.EMP_ID = ASSETDET.EMP_ID AND ASSETDET.TRANDET_ID > 0 "
+                              "LEFT JOIN ALLMST ALLMST ON ASSETDET.ASSET_ID = ALLMST.ID");
+    sql += QStringLiteral(" WHERE EMP.DOR IS NOT NULL");
+    selection(ctx, req).appendTo(sql, job.params);
+    sql += QStringLiteral(" ORDER BY EMP.EMP_CODE, EMP.EMP_ID");
+    job.sql = sql;
+    setHeader(job, ctx, req, QStringLiteral("No Dues Certificate"));
+    // The certificate carries its own heading and the company's address.
+    job.formulas.insert(QStringLiteral("MTITLE"), QString());
+    job.formulas.insert(QStringLiteral("MADDRESS"), req.answers.value(kAnswerCompanyAddress).toString());
+    return job;
+}
+
+void registerRegisterReports(const std::function<void(const QString& option, ReportBuilder)>& add)
+{
+    add(QStringLiteral("OSALARY_REGISTER"), buildSalaryRegister);
+    add(QStringLiteral("OCOST"), buildCostCentreRegister);
+    add(QStringLiteral("OSALARY_REGISTER_COLUMN"), buildSalaryRegisterColumn);
+    add(QStringLiteral("OSALARY_REGISTER1"), buildAnnualEmployeeWise);
+    add(QStringLiteral("OANNUAL_SHEET_SUMMARY"), buildAnnualSummary);
+    add(QStringLiteral("OANNUAL_SHEET_SUMMARY_DEPT"), buildAnnualSummaryDeptWise);
+    add(QStringLiteral("OANNUAL_SEET"), buildAnnualSheet);
+    add(QStringLiteral("OREIMBURSMENT_STATEMENT"), buildReimbursementStatement);
+    add(QStringLiteral("OREIMBURSMENT_BALANCE"), buildReimbursementBalance);
+    add(QStringLiteral("OAREAR_SHEET"), buildArrearSheet);
+    add(QStringLiteral("ORECONCILATION"), buildReconciliation);
+    add(QStringLiteral("ONEGATIVE_SALARY"), buildNegativeSalary);
+    add(QStringLiteral("OSALARY_VARIATION"), buildSalaryVariation);
+    add(QStringLiteral("OCTC"), buildCurrentCtc);
+    add(QStringLiteral("OATTENDANCE"), buildAttendance);
+    add(QStringLiteral("ONEW_EMP_LIST"), buildJoiningList);
+    add(QStringLiteral("OEX_EMP_LIST"), buildLeavingList);
+    add(QStringLiteral("OLOAN_REGISTER"), buildLoanRegister);
+    add(QStringLiteral("ONO_DUE"), buildNoDues);
+}
+
+} // namespace zorv::reports

@@ -1,0 +1,212 @@
+#include "reports/registers/reportcommon.h"
+#include "payroll/context/settingnumbers.h"
+
+#include <QLocale>
+#include <QDateTime>
+#include <QUuid>
+#include <QSqlRecord>
+#include <QStringList>
+
+namespace zorv::reports::detail {
+
+QString marks(qsizetype n)
+{
+    QString s;
+    for (qsizetype i = 0; i < n; ++i)
+        s += i ? QStringLiteral(",?") : QStringLiteral("?");
+    return s;
+}
+
+void appendIn(QString& sql, db::Params& params, const QString& column, const QList<int>& ids)
+{
+    if (ids.isEmpty())
+        return;
+    sql += QStringLiteral(" AND ") + column + QStringLiteral(" IN (") + marks(ids.size()) + QStringLiteral(")");
+    for (int id : ids)
+        params << id;
+}
+
+SqlFragment userLocations(const Ctx& ctx)
+{
+    SqlFragment f;
+    appendIn(f.sql, f.params, QStringLiteral("EMP.LOCATION"), ctx.userLocations);
+    return f;
+}
+
+bool pdfMode(const Req& req) { return req.answers.value(kAnswerOnlyPickedEmployees).toBool(); }
+
+QString answer(const Req& req, const char* key) { return req.answers.value(QLatin1String(key)).toString(); }
+
+SqlFragment selection(const Ctx& ctx, const Req& req)
+{
+    SqlFragment f;
+    if (!pdfMode(req)) {
+        f = req.criteria;
+    }
+    appendIn(f.sql, f.params, QStringLiteral("EMP.EMP_ID"), req.employeeIds);
+    const SqlFragment own = userLocations(ctx);
+    own.appendTo(f.sql, f.params);
+    return f;
+}
+
+bool isPlainReportName(const QString& name)
+{
+    const QString n = name.trimmed();
+    return !n.isEmpty() && !n.startsWith(QLatin1Char('.')) && !n.contains(QLatin1Char('/'))
+        && !n.contains(QLatin1Char('\\')) && !n.contains(QLatin1Char(':'));
+}
+
+QString printCompanyName(const Ctx& ctx, const Req& req)
+{
+    const QString given = req.answers.value(kAnswerCompanyName).toString();
+    if (!given.trimmed().isEmpty())
+        return given;
+    const QString printed = ctx.settings.text(Setting::PrintCompanyName).trimmed();
+    return printed.isEmpty() ? ctx.companyName : printed;
+}
+
+QString headerAddress(const Ctx& ctx, const Req& req)
+{
+    if (req.locationIds.size() == 1) {
+        const QString own = ctx.db.scalar(QStringLiteral("SELECT ADDRESS FROM LOCATION WHERE ID = ?"),
+                                          {req.locationIds.first()}).toString().trimmed();
+        if (!own.isEmpty())
+            return own;
+    }
+    return req.answers.value(kAnswerCompanyAddress).toString();
+}
+
+QString locationSuffix(const Ctx& ctx, const Req& req)
+{
+    if (req.locationIds.isEmpty())
+        return {};
+    QString sql = QStringLiteral("SELECT LOCATION FROM LOCATION WHERE ID > 0");
+    db::Params params;
+    appendIn(sql, params, QStringLiteral("ID"), req.locationIds);
+    QStringList names;
+    for (const QSqlRecord& r : ctx.db.rows(sql + QStringLiteral(" ORDER BY LOCATION"), params))
+        names << r.value(0).toString().trimmed();
+    const QString list = names.join(QLatin1Char(','));
+    if (list.isEmpty() || list.size() > 225)
+        return {};
+    return QStringLiteral(" [") + list + QLatin1Char(']');
+}
+
+void setHeader(ReportJob& job, const Ctx& ctx, const Req& req, const QString& title)
+{
+    job.formulas.insert(QStringLiteral("MCOMPANY"), printCompanyName(ctx, req));
+    job.formulas.insert(QStringLiteral("MADDRESS"), headerAddress(ctx, req));
+    job.formulas.insert(QStringLiteral("MTITLE"), title);
+    job.title = title;
+}
+
+QString monthText(const QDate& d, const char* format) { return QLocale::c().toString(d, QLatin1String(format)); }
+
+QDate firstOfMonth(const QDate& d) { return d.isValid() ? QDate(d.year(), d.month(), 1) : QDate(); }
+
+HeadColumns HeadColumns::read(const db::Database& db, const QString& fromWhere, const db::Params& params,
+                              int earningSlots, int deductionSlots)
+{
+    HeadColumns h;
+    const auto rows = db.rows(QStringLiteral("SELECT DISTINCT EDPS.ID, EDPS.EDPS, EDPS.E_D, EDPS.SRNO ") + fromWhere
+                                  + QStringLiteral(" ORDER BY EDPS.SRNO, EDPS.EDPS, EDPS.ID"),
+                              params);
+    for (const QSqlRecord& r : rows) {
+        const bool earning = r.value(2).toString().trimmed().compare(QLatin1String("E"), Qt::CaseInsensitive) == 0;
+        const bool deduction = r.value(2).toString().trimmed().compare(QLatin1String("D"), Qt::CaseInsensitive) == 0;
+        if (!earning && !deduction)
+            continue;
+        QList<Column>& side = earning ? h.earnings : h.deductions;
+        const int slots = earning ? earningSlots : deductionSlots;
+        const int id = r.value(0).toInt();
+        if (side.size() < slots) {
+            side.append({r.value(1).toString().trimmed(), {id}});
+        } else {
+            side.last().heads << id;
+            side.last().caption = earning ? QStringLiteral("Other Earnings") : QStringLiteral("Other Deductions");
+        }
+    }
+    return h;
+}
+
+namespace {
+
+QString sumOf(const QList<int>& ids, db::Params& params, const QString& amount, const QString& headColumn)
+{
+    if (ids.isEmpty())
+        return QStringLiteral("0");
+    for (int id : ids)
+        params << id;
+    return QStringLiteral("SUM(CASE WHEN ") + headColumn + QStringLiteral(" IN (") + marks(ids.size())
+        + QStringLiteral(") THEN ") + amount + QStringLiteral(" ELSE 0 END)");
+}
+
+QList<int> allHeads(const QList<HeadColumns::Column>& side)
+{
+    QList<int> ids;
+    for (const auto& c : side)
+        ids += c.heads;
+    return ids;
+}
+
+} // namespace
+
+QString HeadColumns::selectList(db::Params& params, const QString& amount, const QString& headColumn,
+                                int earningSlots, int deductionSlots) const
+{
+    QStringList cols;
+    for (int i = 0; i < earningSlots; ++i)
+        cols << sumOf(i < earnings.size() ? earnings[i].heads : QList<int>{}, params, amount, headColumn)
+                    + QStringLiteral(" AS E") + QString::number(i + 1);
+    for (int i = 0; i < deductionSlots; ++i)
+        cols << sumOf(i < deductions.size() ? deductions[i].heads : QList<int>{}, params, amount, headColumn)
+                    + QStringLiteral(" AS D") + QString::number(i + 1);
+    const QString gross = sumOf(allHeads(earnings), params, amount, headColumn);
+    const QString ded = sumOf(allHeads(deductions), params, amount, headColumn);
+    cols << gross + QStringLiteral(" AS GROSS") << ded + QStringLiteral(" AS DED");
+    // The values bind in text order: the earnings' sum before the deductions'.
+    const QString netEarnings = sumOf(allHeads(earnings), params, amount, headColumn);
+    const QString netDeductions = sumOf(allHeads(deductions), params, amount, headColumn);
+    cols << netEarnings + QStringLiteral(" - ") + netDeductions + QStringLiteral(" AS NET");
+    return cols.join(QStringLiteral(", "));
+}
+
+void HeadColumns::setCaptions(ReportJob& job, int earningSlots, int deductionSlots) const
+{
+    for (int i = 0; i < earningSlots; ++i)
+        job.formulas.insert(QStringLiteral("HE") + QString::number(i + 1), i < earnings.size() ? earnings[i].caption : QString());
+    for (int i = 0; i < deductionSlots; ++i)
+        job.formulas.insert(QStringLiteral("HD") + QString::number(i + 1),
+                            i < deductions.size() ? deductions[i].caption : QString());
+}
+
+namespace {
+
+QString runStamp(const QDateTime& t) { return t.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")); }
+
+} // namespace
+
+QString newRunId() { return runStamp(QDateTime::currentDateTimeUtc()) + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128); }
+
+void releaseStaleRuns(const db::Database& db, const QString& table)
+{
+    db.execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE RUN_ID IS NULL OR RUN_ID < ?"),
+               {runStamp(QDateTime::currentDateTimeUtc().addDays(-1))});
+}
+
+QDate monthPeriodEnd(const QDate& start)
+{
+    const QDate next = start.addMonths(1);
+    if (next.day() != start.day())
+        return next; // the next month is shorter: its last day
+    return next.addDays(-1);
+}
+
+QString completedYearsSql(const QString& from, const QString& to)
+{
+    return QStringLiteral("(YEAR(%2) - YEAR(%1) - CASE WHEN MONTH(%2) * 100 + DAY(%2) < MONTH(%1) * 100 + DAY(%1) "
+                          "THEN 1 ELSE 0 END)")
+        .arg(from, to);
+}
+
+} // namespace zorv::reports::detail

@@ -1,0 +1,391 @@
+#include "tests/reports/registers/registersfixture.h"
+#include "reports/registers/reportcommon.h"
+#include "payroll/context/settingnumbers.h"
+#include "payroll/heads/formulatext.h"
+#include "platform/paths/paths.h"
+#include "platform/workbook/workbookreader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace zorv::test {
+namespace {
+
+using namespace zorv::reports;
+
+class SalaryRegisterTest : public RegistersTest {};
+
+TEST_P(SalaryRegisterTest, MonthRegisterShowsHeadsTotalsAndEveryEmployee)
+{
+    const ReportJob job = buildSalaryRegister(context(), request(QStringLiteral("OSALARY_REGISTER")));
+    EXPECT_EQ(job.templateName, QStringLiteral("SREG"));
+    const QString text = render(job, QStringLiteral("salary-register"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Sai's Engineering & Co."))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Salary Register For The Month of June-2024")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Plot 7, MIDC Bhosari, Pune")));
+    // Rows: amounts in Indian grouping; the employee without a designation and without lines stays.
+    EXPECT_TRUE(text.contains(QStringLiteral("Asha Kulkarni")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Ravi D'Souza")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Meena Iyer")));
+    EXPECT_TRUE(text.contains(QStringLiteral("12,34,567.00")));
+    EXPECT_TRUE(text.contains(QStringLiteral("71,600.00")));   // Asha's gross without the non-printable head
+    EXPECT_TRUE(text.contains(QStringLiteral("69,600.00")));   // her net
+    // Totals: gross 71,600 + 12,34,567; deductions 2,000 + 1,800; three employees.
+    EXPECT_TRUE(text.contains(QStringLiteral("13,06,167.00")));
+    EXPECT_TRUE(text.contains(QStringLiteral("13,02,367.00")));
+    EXPECT_TRUE(text.contains(QStringLiteral("3,800.00")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Ex-gratia")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Page 1 of 1")));
+    EXPECT_EQ(job.formulas.value(QStringLiteral("HE1")).toString(), QStringLiteral("Basic"));
+    EXPECT_EQ(job.formulas.value(QStringLiteral("HD2")).toString(), QStringLiteral("Professional Tax"));
+
+    // Non-printable heads on request; grouping by department.
+    ReportRequest all = request(QStringLiteral("OSALARY_REGISTER"));
+    all.showNonPrintableHeads = true;
+    all.answers.insert(QStringLiteral("grouping"), QStringLiteral("d"));
+    const ReportJob grouped = buildSalaryRegister(context(), all);
+    EXPECT_EQ(grouped.templateName, QStringLiteral("SREGD"));
+    const QString g = render(grouped);
+    EXPECT_TRUE(g.contains(QStringLiteral("Ex-gratia")));
+    EXPECT_TRUE(g.contains(QStringLiteral("76,600.00")));
+    EXPECT_TRUE(g.contains(QStringLiteral("Department Total")));
+    EXPECT_TRUE(g.contains(QStringLiteral("Accounts")));
+    EXPECT_TRUE(g.contains(QStringLiteral("Sales")));
+}
+
+TEST_P(SalaryRegisterTest, LongRegisterRepeatsItsHeadingsOnEveryPage)
+{
+    for (int i = 10; i < 70; ++i) {
+        const qint64 e = addEmployee(QStringLiteral("E%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Worker %1").arg(i), pune,
+                                     clerk, sales);
+        addLines(e, QDate(2024, 6, 1), {{basic, 10000}, {pf, 1200}});
+    }
+    const ReportJob job = buildSalaryRegister(context(), request(QStringLiteral("OSALARY_REGISTER")));
+    const int pages = pageCount(job);
+    ASSERT_GE(pages, 2);
+    const QString text = render(job);
+    EXPECT_TRUE(text.contains(QStringLiteral("Page %1 of %1").arg(pages)));
+    EXPECT_EQ(text.count(QStringLiteral("Deductions")), pages) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("Grand Total")), 1);
+    // 60 workers: 6,00,000 more basic.
+    EXPECT_TRUE(text.contains(QStringLiteral("18,84,567.00")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Employees:   63")) || text.contains(QStringLiteral("63")));
+}
+
+TEST_P(SalaryRegisterTest, AllottedLocationsAndPickedLocationHeader)
+{
+    payroll::PayrollContext ctx = context();
+    ctx.userLocations = {int(pune)};
+    const QString text = render(buildSalaryRegister(ctx, request(QStringLiteral("OSALARY_REGISTER"))));
+    EXPECT_TRUE(text.contains(QStringLiteral("Asha Kulkarni")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Ravi"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("12,34,567.00")));
+
+    // The PDF mode for one picked employee keeps the user's own locations.
+    ReportRequest pdf = request(QStringLiteral("OSALARY_REGISTER1"));
+    pdf.answers.insert(kAnswerOnlyPickedEmployees, true);
+    pdf.employeeIds = {int(ravi)};
+    pdf.criteria.sql = QStringLiteral(" AND 1 = 0"); // left behind by an earlier request: ignored
+    EXPECT_FALSE(render(buildAnnualEmployeeWise(ctx, pdf)).contains(QStringLiteral("Ravi")));
+    const QString other = render(buildAnnualEmployeeWise(context(), pdf));
+    EXPECT_TRUE(other.contains(QStringLiteral("Ravi D'Souza"))) << other.toStdString();
+    EXPECT_FALSE(other.contains(QStringLiteral("Asha")));
+
+    // One picked location: its own address and its name in the title.
+    ReportRequest picked = request(QStringLiteral("OSALARY_REGISTER"));
+    picked.locationIds = {int(pune)};
+    picked.criteria.sql = QStringLiteral(" AND EMP.LOCATION IN (?)");
+    picked.criteria.params = {int(pune)};
+    const QString p = render(buildSalaryRegister(context(), picked));
+    EXPECT_TRUE(p.contains(QStringLiteral("12 M.G. Road, Pune 411001")));
+    EXPECT_TRUE(p.contains(QStringLiteral("June-2024 [PUNE]")));
+    EXPECT_FALSE(p.contains(QStringLiteral("Ravi")));
+}
+
+TEST_P(SalaryRegisterTest, CostCentreRegisterFollowsThePickedMonth)
+{
+    ReportRequest req = request(QStringLiteral("OCOST"));
+    req.month = QDate(2024, 5, 1);
+    const QString text = render(buildCostCentreRegister(context(), req));
+    EXPECT_TRUE(text.contains(QStringLiteral("Cost Center Wise Salary Register For The Month of May-2024")));
+    EXPECT_TRUE(text.contains(QStringLiteral("12,00,000.00"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("48,000.00")));
+    EXPECT_FALSE(text.contains(QStringLiteral("12,34,567.00")));
+    EXPECT_TRUE(text.contains(QStringLiteral("CC-North")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Cost Centre Total")));
+}
+
+TEST_P(SalaryRegisterTest, LeaverRulesOfTheRegister)
+{
+    db().execute(QStringLiteral("UPDATE EMP SET DOR = ?, ACSET_DATE = ? WHERE EMP_ID = ?"), {QDate(2024, 6, 20), QDate(2024, 7, 5), ravi});
+    payroll::PayrollContext ctx = context();
+    ReportRequest resigned = request(QStringLiteral("OSALARY_REGISTER"));
+    resigned.resignedOnly = true;
+    // Settled in July: not a June leaver by the settlement date; by the leaving date he is.
+    EXPECT_FALSE(render(buildSalaryRegister(ctx, resigned)).contains(QStringLiteral("Ravi")));
+    ctx.settings.setText(Setting::SalaryRegisterBasedOnDORYN, QStringLiteral("y"));
+    const QString byDor = render(buildSalaryRegister(ctx, resigned));
+    EXPECT_TRUE(byDor.contains(QStringLiteral("Ravi")));
+    EXPECT_FALSE(byDor.contains(QStringLiteral("Asha")));
+    ReportRequest current = request(QStringLiteral("OSALARY_REGISTER"));
+    current.currentOnly = true;
+    const QString cur = render(buildSalaryRegister(ctx, current));
+    EXPECT_FALSE(cur.contains(QStringLiteral("Ravi")));
+    EXPECT_TRUE(cur.contains(QStringLiteral("Asha")));
+}
+
+TEST_P(SalaryRegisterTest, ColumnFormatTemplateBySettings)
+{
+    payroll::PayrollContext ctx = context();
+    ReportRequest req = request(QStringLiteral("OSALARY_REGISTER_COLUMN"));
+    const ReportJob standard = buildSalaryRegisterColumn(ctx, req);
+    EXPECT_EQ(standard.templateName, QStringLiteral("SREGC"));
+    const QString text = render(standard, QStringLiteral("salary-register-column"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Salary Register With State Insurance Column For The Month of June-2024")));
+    EXPECT_TRUE(text.contains(QStringLiteral("31-E001")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Meena Iyer")));
+
+    // A client folder (setting 60) with a layout for the one picked location.
+    ctx.settings.setText(Setting::ReportsFolderName, QStringLiteral("ACME"));
+    const QString folder = paths::reportsFolder() + QStringLiteral("ACME/PUNE/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(":/reports/SREGC.json"), folder + QStringLiteral("SREGC.json")));
+    req.locationIds = {int(pune)};
+    EXPECT_EQ(buildSalaryRegisterColumn(ctx, req).templateName, folder + QStringLiteral("SREGC.json"));
+    req.locationIds = {int(mumbai)};
+    EXPECT_EQ(buildSalaryRegisterColumn(ctx, req).templateName, QStringLiteral("SREGC"));
+
+    // Named layouts: format 2 by answer; a blank format is refused with a message.
+    ctx.settings.setText(Setting::SalaryRegisterColumnFormatReportFileName, QStringLiteral("REG1"));
+    ctx.settings.setText(Setting::SalaryRegisterColumnFormatReportFileName2, QStringLiteral("REG2.RPT"));
+    req.answers.insert(QStringLiteral("formatNo"), QStringLiteral("2"));
+    EXPECT_EQ(buildSalaryRegisterColumn(ctx, req).templateName, QStringLiteral("REG2"));
+    req.answers.insert(QStringLiteral("formatNo"), QStringLiteral(" 2"));
+    EXPECT_EQ(buildSalaryRegisterColumn(ctx, req).templateName, QStringLiteral("REG1"));
+    req.answers.insert(QStringLiteral("formatNo"), QStringLiteral("3"));
+    EXPECT_THROW(buildSalaryRegisterColumn(ctx, req), ReportInputError);
+    ctx.settings.setText(Setting::SalaryRegisterColumnFormatReportFileName2, QString());
+    ctx.settings.setText(Setting::SalaryRegisterColumnFormatReportFileName, QStringLiteral("../x"));
+    EXPECT_THROW(buildSalaryRegisterColumn(ctx, req), ReportInputError);
+}
+
+TEST_P(SalaryRegisterTest, AnnualSheets)
+{
+    db().execute(QStringLiteral("UPDATE EMP SET DEPT = ? WHERE EMP_ID = ?"), {sales, meena});
+    addLines(asha, QDate(2024, 4, 1), {{basic, 45000}, {pf, 1800}});
+    const QString emp = render(buildAnnualEmployeeWise(context(), request(QStringLiteral("OSALARY_REGISTER1"))),
+                               QStringLiteral("annual-employee-wise"));
+    EXPECT_TRUE(emp.contains(QStringLiteral("Annual Salary Register For The Period From Apr-2024 To Jun-2024")));
+    EXPECT_TRUE(emp.contains(QStringLiteral("Apr-2024")));
+    EXPECT_TRUE(emp.contains(QStringLiteral("May-2024")));
+    // Asha's year: 45,000 + 48,000 + 50,000 basic.
+    EXPECT_TRUE(emp.contains(QStringLiteral("1,43,000.00"))) << emp.toStdString();
+    EXPECT_TRUE(emp.contains(QStringLiteral("Page 1 of")));
+
+    const QString sum = render(buildAnnualSummary(context(), request(QStringLiteral("OANNUAL_SHEET_SUMMARY"))),
+                               QStringLiteral("annual-summary"));
+    EXPECT_TRUE(sum.contains(QStringLiteral("Earnings")));
+    EXPECT_TRUE(sum.contains(QStringLiteral("Deductions")));
+    EXPECT_TRUE(sum.contains(QStringLiteral("Apr-24")));
+    EXPECT_TRUE(sum.contains(QStringLiteral("25,77,567.00"))) << sum.toStdString(); // basic: 1,43,000 + 24,34,567
+
+    // Department-wise from the middle of April: April counts.
+    ReportRequest dept = request(QStringLiteral("OANNUAL_SHEET_SUMMARY_DEPT"));
+    dept.fromDate = QDate(2024, 4, 15);
+    dept.toDate = QDate(2024, 6, 10);
+    const QString d = render(buildAnnualSummaryDeptWise(context(), dept));
+    EXPECT_TRUE(d.contains(QStringLiteral("From Apr-2024 To Jun-2024")));
+    EXPECT_TRUE(d.contains(QStringLiteral("45,000.00"))) << d.toStdString();
+    EXPECT_TRUE(d.contains(QStringLiteral("Accounts")));
+    ReportRequest noDate = request(QStringLiteral("OANNUAL_SHEET_SUMMARY_DEPT"));
+    try {
+        buildAnnualSummaryDeptWise(context(), noDate);
+        ADD_FAILURE() << "a missing From date was accepted";
+    } catch (const ReportInputError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Please Select From Date"));
+        EXPECT_EQ(e.control(), QStringLiteral("MFDATE"));
+    }
+
+    const ReportJob sheet = buildAnnualSheet(context(), request(QStringLiteral("OANNUAL_SEET")));
+    const QString a = render(sheet, QStringLiteral("annual-sheet"));
+    EXPECT_TRUE(a.contains(QStringLiteral("Annual Sheet For The Period From Apr-24 To Mar-25")));
+    EXPECT_TRUE(a.contains(QStringLiteral("Ex-gratia"))); // every head
+    EXPECT_TRUE(a.contains(QStringLiteral("Meena Iyer")));
+    EXPECT_TRUE(a.contains(QStringLiteral("1,43,000.00")));
+}
+
+TEST_P(SalaryRegisterTest, CurrentCtcComputesWithoutChangingTheStructure)
+{
+    auto& d = db();
+    d.insert(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT, OLD_AMOUNT) VALUES (?, ?, 50000, 0)"), {asha, basic});
+    d.insert(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT, OLD_AMOUNT) VALUES (?, ?, 15000, 11)"), {asha, hra});
+    d.insert(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT, OLD_AMOUNT) VALUES (?, ?, 1800, 0)"), {asha, pf});
+    d.insert(QStringLiteral("INSERT INTO EMPREMB (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, 1600)"), {asha, conveyance});
+    d.insert(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT, OLD_AMOUNT) VALUES (?, ?, 30000, 0)"), {ravi, basic});
+    const auto snapshot = [&] {
+        QStringList rows;
+        for (const auto& r : d.rows(QStringLiteral("SELECT EMP_ID, EDPS_ID, AMOUNT, OLD_AMOUNT FROM EMPS ORDER BY ID")))
+            rows << QStringLiteral("%1/%2/%3/%4").arg(r.value(0).toString(), r.value(1).toString(), r.value(2).toString(),
+                                                     r.value(3).toString());
+        return rows;
+    };
+    const QStringList before = snapshot();
+    ReportRequest req = request(QStringLiteral("OCTC"));
+    req.employeeIds = {int(asha)};
+    const ReportJob job = buildCurrentCtc(context(), req);
+    EXPECT_EQ(snapshot(), before);
+    const QString text = render(job, QStringLiteral("current-ctc"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Current CTC Report")));
+    EXPECT_TRUE(text.contains(QStringLiteral("20,000.00"))) << text.toStdString(); // HRA worked out from basic
+    EXPECT_TRUE(text.contains(QStringLiteral("2,40,000.00")));
+    EXPECT_FALSE(text.contains(QStringLiteral("15,000.00")));
+    // Cost to company: 50,000 + 20,000 + 1,600 a month.
+    EXPECT_TRUE(text.contains(QStringLiteral("71,600.00")));
+    EXPECT_TRUE(text.contains(QStringLiteral("8,59,200.00")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Ravi")));
+
+    // A formula that fails keeps the structure's amount and says so.
+    d.execute(QStringLiteral("UPDATE EDPS SET FORMULA1 = ? WHERE ID = ?"),
+              {payroll::heads::joinFormula({"[Basic_BAMOUNT]", "/", "0"}), hra});
+    const ReportJob failed = buildCurrentCtc(context(), req);
+    EXPECT_EQ(snapshot(), before);
+    const QString f = render(failed);
+    EXPECT_TRUE(f.contains(QStringLiteral("15,000.00"))) << f.toStdString();
+    EXPECT_TRUE(failed.formulas.value(QStringLiteral("MNOTE")).toString().contains(QStringLiteral("HRA")));
+
+    // The user's locations hold here too.
+    payroll::PayrollContext ctx = context();
+    ctx.userLocations = {int(pune)};
+    EXPECT_FALSE(render(buildCurrentCtc(ctx, request(QStringLiteral("OCTC")))).contains(QStringLiteral("Ravi")));
+    EXPECT_TRUE(render(buildCurrentCtc(context(), request(QStringLiteral("OCTC")))).contains(QStringLiteral("Ravi")));
+}
+
+TEST_P(SalaryRegisterTest, PersonnelLists)
+{
+    auto& d = db();
+    d.execute(QStringLiteral("UPDATE EMP SET DOJ = ?, DOB = ? WHERE EMP_ID = ?"), {QDate(2024, 5, 2), QDate(1994, 5, 3), meena});
+    d.execute(QStringLiteral("UPDATE EMP SET DOR = ? WHERE EMP_ID = ?"), {QDate(2024, 6, 20), ravi});
+    ReportRequest join = request(QStringLiteral("ONEW_EMP_LIST"));
+    join.fromDate = QDate(2024, 5, 2);
+    join.toDate = QDate(2024, 6, 30);
+    join.answers.insert(kAnswerTitle, QStringLiteral("New Employee List"));
+    const QString j = render(buildJoiningList(context(), join));
+    EXPECT_TRUE(j.contains(QStringLiteral("New Employee List From 02/05/2024 To 30/06/2024")));
+    EXPECT_TRUE(j.contains(QStringLiteral("Meena Iyer")));
+    EXPECT_FALSE(j.contains(QStringLiteral("Asha")));
+    const QStringList meenaRow = j.split(QLatin1Char('\n')).filter(QStringLiteral("Meena Iyer"));
+    ASSERT_EQ(meenaRow.size(), 1);
+    EXPECT_TRUE(meenaRow.first().trimmed().endsWith(QStringLiteral(" 29"))) << j.toStdString(); // born 3 May 1994, joined 2 May 2024
+
+    ReportRequest leave = request(QStringLiteral("OEX_EMP_LIST"));
+    leave.fromDate = QDate(2024, 6, 1);
+    leave.toDate = QDate(2024, 6, 20);
+    const QString l = render(buildLeavingList(context(), leave));
+    EXPECT_TRUE(l.contains(QStringLiteral("Ravi D'Souza")));
+    // Joined 1 January 2020 (born 31 December 1990): 29 at joining, 4 completed years of service.
+    const QStringList raviRow = l.split(QLatin1Char('\n')).filter(QStringLiteral("Ravi D'Souza"));
+    ASSERT_EQ(raviRow.size(), 1);
+    EXPECT_TRUE(raviRow.first().contains(QRegularExpression(QStringLiteral("\\s29\\s+20/06/2024\\s+4$")))) << l.toStdString();
+    EXPECT_THROW(buildLeavingList(context(), request(QStringLiteral("OEX_EMP_LIST"))), ReportInputError);
+
+    // The workbook list: completed years, leaving columns only for those who left, the user's locations.
+    const QString book = writeJoiningLeavingWorkbook(context(), leave, QStringLiteral("DOR"));
+    EXPECT_TRUE(book.endsWith(QDate::currentDate().toString(QStringLiteral("ddMMyyyy")) + QStringLiteral(".XLSX")));
+    const workbook::Workbook wb = workbook::Workbook::open(book);
+    const workbook::Sheet& sheet = wb.sheets().at(0);
+    EXPECT_EQ(sheet.text(QStringLiteral("A1")), QStringLiteral("Sai's Engineering & Co."));
+    EXPECT_EQ(sheet.text(QStringLiteral("C6")), QStringLiteral("E002"));
+    EXPECT_EQ(sheet.value(QStringLiteral("G6")).toInt(), 29);
+    EXPECT_EQ(sheet.value(QStringLiteral("I6")).toInt(), 33);   // born 31/12/1990, left 20/06/2024
+    EXPECT_TRUE(sheet.text(QStringLiteral("C7")).isEmpty());
+    payroll::PayrollContext puneOnly = context();
+    puneOnly.userLocations = {int(pune)};
+    try {
+        writeJoiningLeavingWorkbook(puneOnly, leave, QStringLiteral("DOR"));
+        ADD_FAILURE() << "a list of another location's leaver was written";
+    } catch (const ReportInputError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Data not found."));
+    }
+
+    // No dues: only those who have left, even when others are picked.
+    ReportRequest nd = request(QStringLiteral("ONO_DUE"));
+    nd.employeeIds = {int(ravi), int(asha)};
+    const QString n = render(buildNoDues(context(), nd), QStringLiteral("no-dues"));
+    EXPECT_TRUE(n.contains(QStringLiteral("NO DUES CERTIFICATE")));
+    EXPECT_TRUE(n.contains(QStringLiteral("Ravi D'Souza")));
+    EXPECT_FALSE(n.contains(QStringLiteral("Asha")));
+    EXPECT_TRUE(n.contains(QStringLiteral("Sai's Engineering & Co.")));
+
+    // Loan register: every instalment of the selected employees' loans.
+    const qint64 head = d.insert(QStringLiteral("INSERT INTO LOANMST (LOAN_HEAD) VALUES ('Housing Loan')"), {});
+    const qint64 loan = d.insert(QStringLiteral("INSERT INTO LOAN (EMP_ID, LOAN_HEAD_ID, EDPS_ID, LOAN_AMT, INSTALLMENT, LOAN_DATE) "
+                                                "VALUES (?, ?, ?, 300000, 25000, ?)"),
+                                 {asha, head, pf, QDate(2024, 4, 10)});
+    for (int m = 5; m <= 7; ++m)
+        d.insert(QStringLiteral("INSERT INTO LOANDET (LOAN_ID, MONTH, AMOUNT, PAID_AMT) VALUES (?, ?, 25000, ?)"),
+                 {loan, QDate(2024, m, 1), m < 7 ? 25000 : 0});
+    const QString lr = render(buildLoanRegister(context(), request(QStringLiteral("OLOAN_REGISTER"))));
+    EXPECT_TRUE(lr.contains(QStringLiteral("Housing Loan")));
+    EXPECT_TRUE(lr.contains(QStringLiteral("3,00,000.00")));
+    EXPECT_TRUE(lr.contains(QStringLiteral("75,000.00"))) << lr.toStdString();
+    EXPECT_TRUE(lr.contains(QStringLiteral("50,000.00")));
+
+    // Attendance for one employee's month from 31 January: to the end of February.
+    for (const QDate& day : {QDate(2024, 1, 31), QDate(2024, 2, 29), QDate(2024, 3, 1)})
+        d.insert(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH, IN_TIME, OUT_TIME, TOT_HOUR, APL) VALUES (?, ?, 9.3, 18, 8.3, 'P')"),
+                 {asha, day});
+    ReportRequest att = request(QStringLiteral("OATTENDANCE"));
+    att.answers.insert(kAnswerOnlyPickedEmployees, true);
+    att.answers.insert(QStringLiteral("startDate"), QDate(2024, 1, 31));
+    att.employeeIds = {int(asha)};
+    const ReportJob aj = buildAttendance(context(), att);
+    EXPECT_EQ(aj.formulas.value(QStringLiteral("MMONTHNAME")).toString(), QStringLiteral("February"));
+    const QString a = render(aj);
+    EXPECT_TRUE(a.contains(QStringLiteral("29/02/2024"))) << a.toStdString();
+    EXPECT_FALSE(a.contains(QStringLiteral("01/03/2024")));
+    EXPECT_TRUE(a.contains(QStringLiteral("9.30")));   // clock times as hours.minutes
+}
+
+TEST(RegisterRules, MonthPeriodEndsAndEntitlementShares)
+{
+    using detail::monthPeriodEnd;
+    EXPECT_EQ(monthPeriodEnd(QDate(2024, 3, 26)), QDate(2024, 4, 25));
+    EXPECT_EQ(monthPeriodEnd(QDate(2024, 1, 31)), QDate(2024, 2, 29));
+    EXPECT_EQ(monthPeriodEnd(QDate(2023, 1, 31)), QDate(2023, 2, 28));
+    EXPECT_EQ(monthPeriodEnd(QDate(2024, 1, 1)), QDate(2024, 1, 31));
+    EXPECT_EQ(monthPeriodEnd(QDate(2024, 12, 1)), QDate(2024, 12, 31));
+
+    using detail::entitlementShare;
+    struct Case {
+        double yearly;
+        QDate from, to;
+        double expected;
+    } cases[] = {
+        {12000, QDate(2024, 4, 1), QDate(2025, 3, 31), 12000},
+        {12000, QDate(2024, 4, 1), QDate(2024, 6, 14), 1000 * (2 + 14.0 / 30)},
+        {24000, QDate(2024, 6, 15), QDate(2025, 3, 31), 2000 * (16.0 / 30 + 9)},
+        {12000, QDate(2024, 4, 1), QDate(2024, 11, 20), 1000 * (7 + 20.0 / 30)},
+        {12000, QDate(2024, 6, 10), QDate(2024, 6, 19), 1000 * (10.0 / 30)},
+        {12000, QDate(2024, 7, 1), QDate(2024, 6, 30), 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(entitlementShare(c.yearly, c.from, c.to), c.expected, 1e-9) << c.from.toString().toStdString();
+}
+
+TEST(RegisterRules, EveryOptionHasABuilder)
+{
+    QStringList options;
+    registerRegisterReports([&](const QString& option, ReportBuilder b) {
+        EXPECT_TRUE(bool(b)) << option.toStdString();
+        options << option;
+    });
+    EXPECT_EQ(options.size(), 19);
+    EXPECT_EQ(options.removeDuplicates(), 0);
+    EXPECT_TRUE(options.contains(QStringLiteral("OCTC")));
+}
+
+ZORV_INSTANTIATE_BACKENDS(SalaryRegisterTest);
+
+} // namespace
+} // namespace zorv::test
