@@ -11,6 +11,8 @@
 #include "payroll/processing/forms/att1f.h"
 #include "payroll/inputs/forms/inputforms.h"
 #include "reports/forms/reportrequests.h"
+#include "reports/registers/registers.h"
+#include "reports/reportcatalogue.h"
 #include "schema/maindb.h"
 #include "schema/upgrade.h"
 #include "security/companyforms.h"
@@ -43,6 +45,9 @@ void registerForms()
     zorv::registerAttendanceForms();
     zorv::registerTaxForms();
     // Report builders of other subsystems register before the report menus are wired.
+    zorv::reports::registerRegisterReports([](const QString& option, zorv::reports::ReportBuilder builder) {
+        zorv::reports::registerReportBuilder(option, std::move(builder));
+    });
     zorv::reports::registerReportForms();
 }
 
