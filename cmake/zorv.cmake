@@ -6,6 +6,9 @@ set(ZORV_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 # A holder carries only the definitions that all its users have, so its header stays valid for
 # each of them (GCC refuses a precompiled header made with a macro its user lacks).
 option(ZORV_PCH "Precompile the system and Qt headers" ON)
+# Test code is compiled without optimisation: it is thin calls and checks, the libraries it
+# tests keep the build type's flags, and unoptimised test code builds faster.
+set(ZORV_TEST_COMPILE_OPTIONS "-O0" CACHE STRING "Extra compile options of the test programs")
 function(zorv_pch_holder kind header)
   set(holder zorv_pch_${kind})
   if(TARGET ${holder})
@@ -17,6 +20,7 @@ function(zorv_pch_holder kind header)
     target_include_directories(${holder} PRIVATE $<TARGET_PROPERTY:Qt6::${m},INTERFACE_INCLUDE_DIRECTORIES>)
   endforeach()
   target_link_libraries(${holder} PRIVATE GTest::gtest)
+  target_compile_options(${holder} PRIVATE ${ZORV_TEST_COMPILE_OPTIONS})
   target_precompile_headers(${holder} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${ZORV_CMAKE_DIR}/${header}>" <gtest/gtest.h>)
 endfunction()
 
@@ -71,6 +75,7 @@ function(zorv_test name)
     zorv_pch(test_${name} test_widgets)
   endif()
   target_compile_definitions(test_${name} PRIVATE ZORV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_compile_options(test_${name} PRIVATE ${ZORV_TEST_COMPILE_OPTIONS})
   if(A_MOC)
     set_target_properties(test_${name} PROPERTIES AUTOMOC ON)
   endif()
@@ -86,6 +91,25 @@ function(zorv_test name)
   file(WRITE ${include_file}
     "if(EXISTS \"${list_file}\")\n  include(\"${list_file}\")\nelse()\n  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
+
+# zorv_test_fixture(<name> SOURCES ... [DEPS ...] [LOGIC])
+#   Fixture sources shared by several test programs, compiled once into zorv_testfixture_<name>.
+#   LOGIC: for logic test programs (no widgets).
+function(zorv_test_fixture name)
+  cmake_parse_arguments(A "LOGIC" "" "SOURCES;DEPS" ${ARGN})
+  set(t zorv_testfixture_${name})
+  add_library(${t} STATIC ${A_SOURCES})
+  target_compile_definitions(${t} PRIVATE ZORV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_compile_options(${t} PRIVATE ${ZORV_TEST_COMPILE_OPTIONS})
+  if(A_LOGIC)
+    target_link_libraries(${t} PUBLIC zorv_testsupport_core ${A_DEPS} GTest::gtest)
+    set_property(GLOBAL APPEND PROPERTY ZORV_LOGIC_TARGETS ${t})
+    zorv_pch(${t} test_core)
+  else()
+    target_link_libraries(${t} PUBLIC zorv_testsupport ${A_DEPS} GTest::gtest)
+    zorv_pch(${t} test_widgets)
+  endif()
 endfunction()
 
 # zorv_logic_test(<name> SOURCES ... [DEPS ...] [LABELS ...])
