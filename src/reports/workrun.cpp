@@ -9,7 +9,8 @@ namespace {
 
 QString checkedTable(const QString& table)
 {
-    static const QStringList known{QStringLiteral("WKSLIP"), QStringLiteral("WKCOMPUTE"), QStringLiteral("WKREMB")};
+    static const QStringList known{QStringLiteral("WKSLIP"), QStringLiteral("WKCOMPUTE"), QStringLiteral("WKREMB"),
+                                  QStringLiteral("WKCTC")};
     for (const QString& k : known)
         if (k.compare(table, Qt::CaseInsensitive) == 0)
             return k;

@@ -96,6 +96,8 @@ ReportJob buildCurrentCtc(const Ctx& ctx, const Req& req)
         "INNER JOIN EDPS EDPS ON WKCTC.EDPS_ID = EDPS.ID WHERE WKCTC.RUN_ID = ? AND EDPS.CTCYN = 1 "
         "ORDER BY EMP.EMP_CODE, EMP.EMP_ID, EDPS.E_D DESC, EDPS.SRNO, EDPS.EDPS");
     job.params << run;
+    job.workTable = QStringLiteral("WKCTC");
+    job.runId = run;
     setHeader(job, ctx, req, QStringLiteral("Current CTC Report"));
     const bool beforeSep2014 = ctx.monthStart.isValid() && ctx.monthStart < QDate(2014, 9, 1);
     job.formulas.insert(QStringLiteral("MAX_PF_BASIC"),

@@ -74,6 +74,15 @@ void writeOwned(const QStringList& names)
 
 QString templateFile(const payroll::PayrollContext& ctx, const QString& name)
 {
+    // A layout a builder picked from the program's own REPORTS folder (a client's per-location
+    // layout) is taken as it is; any other path is refused below.
+    const QFileInfo given(name.trimmed());
+    if (given.isAbsolute() && given.isFile()) {
+        const QString reports = QFileInfo(paths::resolve(QStringLiteral("REPORTS"))).canonicalFilePath();
+        const QString file = given.canonicalFilePath();
+        if (!reports.isEmpty() && file.startsWith(reports + QLatin1Char('/')))
+            return file;
+    }
     const QString base = plainTemplateName(name);
     const QString client = ctx.settings.text(Setting::ReportsFolderName).trimmed();
     if (!client.isEmpty() && report::isPlainName(client)) {
