@@ -17,7 +17,8 @@ namespace zorv::db {
 // COPY when the buffer fills and at flush(), so other statements may run on the connection
 // between calls. A failure throws DbError (at the latest from flush()); the caller's
 // transaction must then roll back. Rows not flushed when the writer is destroyed are dropped
-// on PostgreSQL: always end with flush().
+// on PostgreSQL: always end with flush(). As with any statement, a flush on PostgreSQL ends a
+// forward-only query of the same connection that is still being read.
 class BulkWriter {
 public:
     // Throws DbError for an unchecked table or column name, or when no transaction is open.
