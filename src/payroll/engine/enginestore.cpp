@@ -216,27 +216,29 @@ std::vector<EmployeeInputs> EngineStore::read(const RunConstants& run, const std
                   m.net = num(r, "NET_EARNING");
                   m.nonPayslipNet = num(r, "NP_AMOUNT");
               });
+    // By position, in the order of lineColumns(): a name lookup per value costs more than the read.
     auto lineOf = [](const QSqlRecord& r) {
         Line l;
-        l.id = r.value(QStringLiteral("ID")).toLongLong();
-        l.headId = integer(r, "EDPS_ID");
-        l.group = integer(r, "GROUP_NO");
-        l.manual = integer(r, "MANUALYN") == 1;
-        l.baseAmount = num(r, "BASE_AMOUNT");
-        l.pamount = num(r, "PAMOUNT");
-        l.pamountPrv = num(r, "PAMOUNT_PRV");
-        l.amount = num(r, "AMOUNT");
-        l.amountPrv = num(r, "AMOUNT_PRV");
-        l.minusAmount = num(r, "MINUS_AMOUNT");
-        l.prvMinus = num(r, "PRV_MINUS");
-        l.employerAmount = num(r, "EMPLOYER_AMOUNT");
-        l.onAmt = num(r, "ON_AMT");
-        l.onAmtPrv = num(r, "ON_AMT_PRV");
-        l.esiBaseEmplr = num(r, "ESI_BASE_EMPLR");
-        l.exemption = num(r, "EXEMPTION");
-        l.pexemption = num(r, "PEXEMPTION");
-        l.pfBasic = num(r, "PF_BASIC");
-        l.next = nextOf(r);
+        l.id = r.value(0).toLongLong();
+        l.headId = r.value(2).toInt();
+        l.group = r.value(4).toInt();
+        l.manual = r.value(5).toInt() == 1;
+        l.baseAmount = r.value(6).toDouble();
+        l.pamount = r.value(7).toDouble();
+        l.pamountPrv = r.value(8).toDouble();
+        l.amount = r.value(9).toDouble();
+        l.amountPrv = r.value(10).toDouble();
+        l.minusAmount = r.value(11).toDouble();
+        l.prvMinus = r.value(12).toDouble();
+        l.employerAmount = r.value(13).toDouble();
+        l.onAmt = r.value(14).toDouble();
+        l.onAmtPrv = r.value(15).toDouble();
+        l.esiBaseEmplr = r.value(16).toDouble();
+        l.exemption = r.value(17).toDouble();
+        l.pexemption = r.value(18).toDouble();
+        l.pfBasic = r.value(19).toDouble();
+        for (int i = 1; i <= 12; ++i)
+            l.next[size_t(i)] = r.value(19 + i).toDouble();
         return l;
     };
     forChunks(db, QStringLiteral("SELECT %2 FROM ATTS WHERE MONTH >= ? AND MONTH <= ? AND EMP_ID IN (%1) ORDER BY EMP_ID,ID")
