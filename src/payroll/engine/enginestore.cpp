@@ -1,5 +1,6 @@
 #include "payroll/engine/enginestore.h"
 #include "payroll/context/settingnumbers.h"
+#include "payroll/context/sqllists.h"
 #include "payroll/heads/formulainputs.h"
 #include "platform/db/dberror.h"
 
@@ -11,15 +12,6 @@ namespace zorv::payroll::engine {
 namespace {
 
 constexpr int kChunk = 300;
-
-QString placeholders(qsizetype n)
-{
-    QString s;
-    s.reserve(int(n) * 2);
-    for (qsizetype i = 0; i < n; ++i)
-        s += i ? QStringLiteral(",?") : QStringLiteral("?");
-    return s;
-}
 
 double num(const QSqlRecord& r, const char* col)
 {
@@ -79,19 +71,6 @@ QString lineColumns()
         + nextColumns();
 }
 
-// Runs `sql` (ending in "IN (%1)") over the ids in chunks, with `before` bound ahead of the ids.
-void forChunks(const db::Database& db, const QString& sql, const QList<int>& ids, const db::Params& before,
-               const std::function<void(const QSqlRecord&)>& each)
-{
-    for (qsizetype at = 0; at < ids.size(); at += kChunk) {
-        const QList<int> part = ids.mid(at, kChunk);
-        db::Params params = before;
-        for (int id : part)
-            params << id;
-        for (const QSqlRecord& r : db.rows(sql.arg(placeholders(part.size())), params))
-            each(r);
-    }
-}
 
 } // namespace
 
@@ -173,7 +152,7 @@ std::vector<EmployeeInputs> EngineStore::read(const RunConstants& run, const std
     }
     auto of = [&](const QSqlRecord& r) -> EmployeeInputs& { return out[at.value(integer(r, "EMP_ID"))]; };
 
-    forChunks(db, QStringLiteral(
+    forIdChunks(db, QStringLiteral(
         "SELECT EMP.EMP_ID,EMP.EMP_CODE,EMP.EMP_NAME,EMP.DOJ,EMP.DOR,EMP.GENDER,EMP.WEEKLY_OFF,EMP.LOCATION,EMP.FIX_PF,"
         "GRADE.SUNYN,GRADE.MONYN,GRADE.TUEYN,GRADE.WEDYN,GRADE.THIYN,GRADE.FRIYN,GRADE.SATYN,"
         "LOCATION.FEB_EXTRA,LOCATION.FEB_EXTRA_ON,LOCATION.MARCH_EXTRA,LOCATION.MARCH_EXTRA_ON "
@@ -198,7 +177,7 @@ std::vector<EmployeeInputs> EngineStore::read(const RunConstants& run, const std
             e.marchExtra = num(r, "MARCH_EXTRA");
             e.marchExtraOn = num(r, "MARCH_EXTRA_ON");
         });
-    forChunks(db, QStringLiteral("SELECT ID,EMP_ID,LOP,AREAR,PRV_LOP,WORK_DAYS,PRINT_DAYS,START_DATE,TOT_EARNING,TOT_DEDUCTION,"
+    forIdChunks(db, QStringLiteral("SELECT ID,EMP_ID,LOP,AREAR,PRV_LOP,WORK_DAYS,PRINT_DAYS,START_DATE,TOT_EARNING,TOT_DEDUCTION,"
                                  "NET_EARNING,NP_AMOUNT FROM ATT "
                                  "WHERE MONTH >= ? AND MONTH <= ? AND EMP_ID IN (%1) ORDER BY ID DESC"),
               ids, {from, to}, [&](const QSqlRecord& r) {
@@ -216,36 +195,38 @@ std::vector<EmployeeInputs> EngineStore::read(const RunConstants& run, const std
                   m.net = num(r, "NET_EARNING");
                   m.nonPayslipNet = num(r, "NP_AMOUNT");
               });
+    // By position, in the order of lineColumns(): a name lookup per value costs more than the read.
     auto lineOf = [](const QSqlRecord& r) {
         Line l;
-        l.id = r.value(QStringLiteral("ID")).toLongLong();
-        l.headId = integer(r, "EDPS_ID");
-        l.group = integer(r, "GROUP_NO");
-        l.manual = integer(r, "MANUALYN") == 1;
-        l.baseAmount = num(r, "BASE_AMOUNT");
-        l.pamount = num(r, "PAMOUNT");
-        l.pamountPrv = num(r, "PAMOUNT_PRV");
-        l.amount = num(r, "AMOUNT");
-        l.amountPrv = num(r, "AMOUNT_PRV");
-        l.minusAmount = num(r, "MINUS_AMOUNT");
-        l.prvMinus = num(r, "PRV_MINUS");
-        l.employerAmount = num(r, "EMPLOYER_AMOUNT");
-        l.onAmt = num(r, "ON_AMT");
-        l.onAmtPrv = num(r, "ON_AMT_PRV");
-        l.esiBaseEmplr = num(r, "ESI_BASE_EMPLR");
-        l.exemption = num(r, "EXEMPTION");
-        l.pexemption = num(r, "PEXEMPTION");
-        l.pfBasic = num(r, "PF_BASIC");
-        l.next = nextOf(r);
+        l.id = r.value(0).toLongLong();
+        l.headId = r.value(2).toInt();
+        l.group = r.value(4).toInt();
+        l.manual = r.value(5).toInt() == 1;
+        l.baseAmount = r.value(6).toDouble();
+        l.pamount = r.value(7).toDouble();
+        l.pamountPrv = r.value(8).toDouble();
+        l.amount = r.value(9).toDouble();
+        l.amountPrv = r.value(10).toDouble();
+        l.minusAmount = r.value(11).toDouble();
+        l.prvMinus = r.value(12).toDouble();
+        l.employerAmount = r.value(13).toDouble();
+        l.onAmt = r.value(14).toDouble();
+        l.onAmtPrv = r.value(15).toDouble();
+        l.esiBaseEmplr = r.value(16).toDouble();
+        l.exemption = r.value(17).toDouble();
+        l.pexemption = r.value(18).toDouble();
+        l.pfBasic = r.value(19).toDouble();
+        for (int i = 1; i <= 12; ++i)
+            l.next[size_t(i)] = r.value(19 + i).toDouble();
         return l;
     };
-    forChunks(db, QStringLiteral("SELECT %2 FROM ATTS WHERE MONTH >= ? AND MONTH <= ? AND EMP_ID IN (%1) ORDER BY EMP_ID,ID")
+    forIdChunks(db, QStringLiteral("SELECT %2 FROM ATTS WHERE MONTH >= ? AND MONTH <= ? AND EMP_ID IN (%1) ORDER BY EMP_ID,ID")
                       .arg(QStringLiteral("%1"), lineColumns()),
               ids, {from, to}, [&](const QSqlRecord& r) { of(r).lines.push_back(lineOf(r)); });
-    forChunks(db, QStringLiteral("SELECT DISTINCT EMP_ID FROM EMPS WHERE ESIYN = 1 AND EMP_ID IN (%1)"), ids, {},
+    forIdChunks(db, QStringLiteral("SELECT DISTINCT EMP_ID FROM EMPS WHERE ESIYN = 1 AND EMP_ID IN (%1)"), ids, {},
               [&](const QSqlRecord& r) { of(r).esiRemoved = true; });
     // This year's and the previous year's records of the month together.
-    forChunks(db, QStringLiteral("SELECT EMP_ID,SUM(MONTH1),SUM(MONTH2),SUM(MONTH3),SUM(MONTH4),SUM(MONTH5),SUM(MONTH6),SUM(MONTH7),"
+    forIdChunks(db, QStringLiteral("SELECT EMP_ID,SUM(MONTH1),SUM(MONTH2),SUM(MONTH3),SUM(MONTH4),SUM(MONTH5),SUM(MONTH6),SUM(MONTH7),"
                                  "SUM(MONTH8),SUM(MONTH9),SUM(MONTH10),SUM(MONTH11),SUM(MONTH12) "
                                  "FROM PRV_LWP WHERE MONTH >= ? AND MONTH <= ? AND EMP_ID IN (%1) GROUP BY EMP_ID"),
               ids, {from, to}, [&](const QSqlRecord& r) {
@@ -255,7 +236,7 @@ std::vector<EmployeeInputs> EngineStore::read(const RunConstants& run, const std
                   of(r).prvLwp = c;
               });
     const QDate prevMonth = QDate(ms.year(), ms.month(), 1).addMonths(-1);
-    forChunks(db, QStringLiteral("SELECT DISTINCT EMP_ID FROM ATT WHERE MONTH >= ? AND MONTH <= ? AND EMP_ID IN (%1)"), ids,
+    forIdChunks(db, QStringLiteral("SELECT DISTINCT EMP_ID FROM ATT WHERE MONTH >= ? AND MONTH <= ? AND EMP_ID IN (%1)"), ids,
               {db::dateParam(prevMonth), db::dateParam(prevMonth.addMonths(1).addDays(-1))},
               [&](const QSqlRecord& r) { of(r).previousMonthProcessed = true; });
 
@@ -271,14 +252,14 @@ std::vector<EmployeeInputs> EngineStore::read(const RunConstants& run, const std
         }
     }
     if (!historyIds.isEmpty()) {
-        forChunks(db, QStringLiteral("SELECT %2 FROM ATTS WHERE (MONTH < ? OR MONTH > ?) AND EMP_ID IN (%1) ORDER BY EMP_ID,MONTH,ID")
+        forIdChunks(db, QStringLiteral("SELECT %2 FROM ATTS WHERE (MONTH < ? OR MONTH > ?) AND EMP_ID IN (%1) ORDER BY EMP_ID,MONTH,ID")
                           .arg(QStringLiteral("%1"), lineColumns()),
                   historyIds, {from, to}, [&](const QSqlRecord& r) { of(r).history.push_back(historyOf(r, false)); });
-        forChunks(db, QStringLiteral("SELECT EMP_ID,MONTH,LOP,WORK_DAYS FROM ATT WHERE (MONTH < ? OR MONTH > ?) AND EMP_ID IN (%1)"),
+        forIdChunks(db, QStringLiteral("SELECT EMP_ID,MONTH,LOP,WORK_DAYS FROM ATT WHERE (MONTH < ? OR MONTH > ?) AND EMP_ID IN (%1)"),
                   historyIds, {from, to}, [&](const QSqlRecord& r) {
                       of(r).historyMonths.push_back({date(r, "MONTH"), false, num(r, "LOP"), num(r, "WORK_DAYS")});
                   });
-        forChunks(db, QStringLiteral("SELECT EMP_ID,SUM(MONTH1),SUM(MONTH2),SUM(MONTH3),SUM(MONTH4),SUM(MONTH5),SUM(MONTH6),"
+        forIdChunks(db, QStringLiteral("SELECT EMP_ID,SUM(MONTH1),SUM(MONTH2),SUM(MONTH3),SUM(MONTH4),SUM(MONTH5),SUM(MONTH6),"
                                      "SUM(MONTH7),SUM(MONTH8),SUM(MONTH9),SUM(MONTH10),SUM(MONTH11),SUM(MONTH12) "
                                      "FROM PRV_LWP WHERE EMP_ID IN (%1) GROUP BY EMP_ID"),
                   historyIds, {}, [&](const QSqlRecord& r) {
@@ -286,7 +267,7 @@ std::vector<EmployeeInputs> EngineStore::read(const RunConstants& run, const std
                       for (int i = 1; i <= 12; ++i)
                           in.prvLwpAllMonths[size_t(i)] = r.value(i).toDouble();
                   });
-        forChunks(db, QStringLiteral("SELECT INCR.EMP_ID,INCRDET.EDPS_ID,INCRDET.OLD_AMOUNT FROM INCR INNER JOIN INCRDET "
+        forIdChunks(db, QStringLiteral("SELECT INCR.EMP_ID,INCRDET.EDPS_ID,INCRDET.OLD_AMOUNT FROM INCR INNER JOIN INCRDET "
                                      "ON INCR.INCR_ID = INCRDET.INCR_ID WHERE INCR.AREAR_MONTH >= ? AND INCR.AREAR_MONTH <= ? "
                                      "AND INCR.EMP_ID IN (%1) ORDER BY INCR.EMP_ID,INCR.EFFECT_DATE,INCR.DOC_DATE,INCRDET.ID"),
                   historyIds, {from, to}, [&](const QSqlRecord& r) {
@@ -294,10 +275,10 @@ std::vector<EmployeeInputs> EngineStore::read(const RunConstants& run, const std
                   });
         if (run.previousYearCopies) {
             const QVariant cut = db::dateParam(QDate(m_ctx.fyStart.year() - 1, 11, 1));
-            forChunks(db, QStringLiteral("SELECT %2 FROM ATTS_PRV WHERE MONTH >= ? AND EMP_ID IN (%1) ORDER BY EMP_ID,MONTH,ID")
+            forIdChunks(db, QStringLiteral("SELECT %2 FROM ATTS_PRV WHERE MONTH >= ? AND EMP_ID IN (%1) ORDER BY EMP_ID,MONTH,ID")
                               .arg(QStringLiteral("%1"), lineColumns()),
                       historyIds, {cut}, [&](const QSqlRecord& r) { of(r).history.push_back(historyOf(r, true)); });
-            forChunks(db, QStringLiteral("SELECT EMP_ID,MONTH,LOP,WORK_DAYS FROM ATT_PRV WHERE MONTH >= ? AND EMP_ID IN (%1)"),
+            forIdChunks(db, QStringLiteral("SELECT EMP_ID,MONTH,LOP,WORK_DAYS FROM ATT_PRV WHERE MONTH >= ? AND EMP_ID IN (%1)"),
                       historyIds, {cut}, [&](const QSqlRecord& r) {
                           of(r).historyMonths.push_back({date(r, "MONTH"), true, num(r, "LOP"), num(r, "WORK_DAYS")});
                       });
@@ -317,13 +298,13 @@ std::vector<EmployeeInputs> EngineStore::read(const RunConstants& run, const std
         const int investId = invest.isValid() ? invest.toInt() : 0;
         for (EmployeeInputs& in : out)
             in.npsInvestId = investId;
-        forChunks(db, QStringLiteral("SELECT EMP_ID,AMOUNT FROM EMPS WHERE EDPS_ID = ? AND EMP_ID IN (%1) ORDER BY ID DESC"), ids,
+        forIdChunks(db, QStringLiteral("SELECT EMP_ID,AMOUNT FROM EMPS WHERE EDPS_ID = ? AND EMP_ID IN (%1) ORDER BY ID DESC"), ids,
                   {npsHead}, [&](const QSqlRecord& r) { of(r).npsStructureAmount = num(r, "AMOUNT"); });
-        forChunks(db, QStringLiteral("SELECT ATTS.EMP_ID,SUM(ATTS.PAMOUNT) AS TOTAL FROM ATTS, EDPS WHERE ATTS.EDPS_ID = EDPS.ID "
+        forIdChunks(db, QStringLiteral("SELECT ATTS.EMP_ID,SUM(ATTS.PAMOUNT) AS TOTAL FROM ATTS, EDPS WHERE ATTS.EDPS_ID = EDPS.ID "
                                      "AND EDPS.EDPS = ? AND (ATTS.MONTH < ? OR ATTS.MONTH > ?) AND ATTS.EMP_ID IN (%1) "
                                      "GROUP BY ATTS.EMP_ID"),
                   ids, {m_ctx.headEmployerNPS, from, to}, [&](const QSqlRecord& r) { of(r).npsOtherMonths = num(r, "TOTAL"); });
-        forChunks(db, QStringLiteral("SELECT ID,EMP_ID FROM SAVING WHERE INVEST_ID = ? AND FY_ID = ? AND EMP_ID IN (%1) ORDER BY ID DESC"),
+        forIdChunks(db, QStringLiteral("SELECT ID,EMP_ID FROM SAVING WHERE INVEST_ID = ? AND FY_ID = ? AND EMP_ID IN (%1) ORDER BY ID DESC"),
                   ids, {investId, m_ctx.fyId}, [&](const QSqlRecord& r) { of(r).savingId = r.value(0).toLongLong(); });
     }
     return out;

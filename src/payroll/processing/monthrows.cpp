@@ -3,7 +3,7 @@
 #include "payroll/context/settingnumbers.h"
 #include "payroll/engine/engine.h"
 #include "payroll/money/money.h"
-#include "payroll/processing/sqllists.h"
+#include "payroll/context/sqllists.h"
 
 #include <QLocale>
 #include <QSqlRecord>

@@ -2,7 +2,7 @@
 
 #include "payroll/context/settingnumbers.h"
 #include "payroll/money/money.h"
-#include "payroll/processing/sqllists.h"
+#include "payroll/context/sqllists.h"
 
 #include <QHash>
 #include <QLocale>

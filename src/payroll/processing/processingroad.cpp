@@ -7,7 +7,7 @@
 #include "payroll/processing/recompute.h"
 #include "payroll/processing/runlock.h"
 #include "payroll/processing/salarycalc.h"
-#include "payroll/processing/sqllists.h"
+#include "payroll/context/sqllists.h"
 #include "platform/db/dberror.h"
 
 #include <QHash>

@@ -149,6 +149,39 @@ TEST_P(SalarySheetTest, LinksToFormsNotBuiltAreDisabledWithTheReason)
     }
 }
 
+TEST_P(SalarySheetTest, PickingByNameMarksTheHeldEmployeesWithTheBoxRemark)
+{
+    // The picker answers with two of the three employees.
+    const QString first = db().scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {employees[0]}).toString();
+    const QString second = db().scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {employees[1]}).toString();
+    lookupDialogs().selectItems = [=] { ctx().help.gHelpResult = QStringLiteral("'%1','%2'").arg(first, second); };
+    auto f = open();
+    f->Command1_Click();
+    f->cmbHoldRemark->setEditText(QStringLiteral("Bank account missing"));
+    messages.answer(false); // the confirmation of the run that the pick starts: not yet
+    f->CALL_EMP_NAME->setChecked(true);
+    f->CALL_EMP_NAME_Click();
+    ASSERT_EQ(f->vsLocation->rowCount(), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 0);
+
+    f->CHOLD->setChecked(true);
+    f->CHOLD_Click();
+    f->vsLocation->item(1, 3)->setText(QStringLiteral("N"));   // the second is not held after all
+    f->CHOLDREMARK->setChecked(true);
+    f->CHOLDREMARK_Click();
+    EXPECT_EQ(f->vsLocation->item(0, 6)->text(), QStringLiteral("Bank account missing"));
+    EXPECT_TRUE(f->vsLocation->item(1, 6)->text().isEmpty());
+
+    messages.answer(true);
+    f->Command10_Click();
+    ASSERT_EQ(f->lastRun().processed.size(), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE HOLDYN = 1 AND HOLD_REMARK = 'Bank account missing' AND EMP_ID = ?"),
+                    {employees[0]}),
+              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE HOLDYN = 0 AND EMP_ID = ?"), {employees[1]}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {employees[2]}), 0);
+}
+
 ZORV_INSTANTIATE_BACKENDS(SalarySheetTest);
 
 } // namespace

@@ -8,7 +8,7 @@
 class QSqlRecord;
 
 // Set-based reads over many employees: an IN list of bound ids, run in chunks.
-namespace zorv::payroll::processing {
+namespace zorv::payroll {
 
 // "?,?,?" for n values.
 QString placeholders(qsizetype n);
@@ -17,4 +17,4 @@ QString placeholders(qsizetype n);
 void forIdChunks(const db::Database& db, const QString& sql, const QList<int>& ids, const db::Params& before,
                  const std::function<void(const QSqlRecord&)>& each);
 
-} // namespace zorv::payroll::processing
+} // namespace zorv::payroll

@@ -1,8 +1,8 @@
-#include "payroll/processing/sqllists.h"
+#include "payroll/context/sqllists.h"
 
 #include <QSqlRecord>
 
-namespace zorv::payroll::processing {
+namespace zorv::payroll {
 
 namespace {
 constexpr qsizetype kChunk = 500;
@@ -30,4 +30,4 @@ void forIdChunks(const db::Database& db, const QString& sql, const QList<int>& i
     }
 }
 
-} // namespace zorv::payroll::processing
+} // namespace zorv::payroll
