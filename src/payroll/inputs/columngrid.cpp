@@ -72,6 +72,7 @@ QString setGridValue(const PayrollContext& ctx, InputGrid& grid, int row, int he
         if (r.lop != days) {
             r.lop = days;
             r.dirty = true;
+            r.lopChanged = true;
         }
         return {};
     }
@@ -173,7 +174,9 @@ GridSaveResult Save_Records(const PayrollContext& ctx, InputGrid& grid)
     for (const GridRow& row : grid.rows) {
         if (!row.dirty)
             continue;
-        setLossOfPay(ctx, lwp, row.empId, row.lop);
+        // Loss of pay made of other leave (half-paid days) stays as it is unless typed here.
+        if (row.lopChanged)
+            setLossOfPay(ctx, lwp, row.empId, row.lop);
         for (size_t h = 0; h < grid.heads.size(); ++h) {
             if (!row.values[h])
                 continue;
@@ -195,7 +198,7 @@ GridSaveResult Save_Records(const PayrollContext& ctx, InputGrid& grid)
     result.recomputeProblems = recomputeMonth(ctx, result.employees).problems;
     tx.commit();
     for (GridRow& row : grid.rows)
-        row.dirty = false;
+        row.dirty = row.lopChanged = false;
     result.saved = true;
     return result;
 }

@@ -25,7 +25,8 @@ struct GridRow {
     double lop = 0;
     bool lockTds = false;
     std::vector<std::optional<double>> values;   // one per head
-    bool dirty = false;                          // changed since loaded: saved by saveGrid
+    bool dirty = false;                          // changed since loaded: saved by Save_Records
+    bool lopChanged = false;                     // the loss of pay among the changes
 };
 
 struct InputGrid {
