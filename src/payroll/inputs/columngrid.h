@@ -56,7 +56,7 @@ struct GridSaveResult {
     bool saved = false;
     QString refusal;               // month rule refused the save
     std::vector<qint64> employees; // saved and recomputed
-    QStringList recomputeProblems;
+    QStringList notes;             // to tell: employees the recompute refused, PF/ESI and loan notes
 };
 // Saves the changed rows: loss of pay with its leave row, the head lines, and for a loan head
 // the month's instalment PAID_AMT set to the line's amount; then recomputes the saved

@@ -344,8 +344,8 @@ bool ATTCF::Save_Records()
             Messages::info(r.refusal);
             return;
         }
-        if (!r.recomputeProblems.isEmpty())
-            Messages::info(QStringLiteral("Saved, but the salary could not be recomputed for:\n") + r.recomputeProblems.join(QLatin1Char('\n')));
+        if (!r.notes.isEmpty())
+            Messages::info(QStringLiteral("Saved. Please note:\n") + r.notes.join(QLatin1Char('\n')));
         saved = true;
     });
     return saved;

@@ -381,8 +381,8 @@ void ATTF::pickLine(QTableWidget* grid, int row)
 bool ATTF::refuseWhenUnsaved(const payroll::inputs::EditorResult& r)
 {
     if (r.ok()) {
-        if (!r.recomputeProblems.isEmpty())
-            Messages::info(QStringLiteral("Saved, but the salary could not be recomputed:\n") + r.recomputeProblems.join(QLatin1Char('\n')));
+        if (!r.notes.isEmpty())
+            Messages::info(QStringLiteral("Saved. Please note:\n") + r.notes.join(QLatin1Char('\n')));
         return false;
     }
     Messages::info(r.message);
