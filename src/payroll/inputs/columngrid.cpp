@@ -1,5 +1,6 @@
 #include "payroll/inputs/columngrid.h"
 #include "leave/leaveledger.h"
+#include "loans/loanschedule.h"
 #include "payroll/inputs/monthguard.h"
 #include "payroll/inputs/monthinputs.h"
 
@@ -72,6 +73,7 @@ QString setGridValue(const PayrollContext& ctx, InputGrid& grid, int row, int he
         if (r.lop != days) {
             r.lop = days;
             r.dirty = true;
+            r.lopChanged = true;
         }
         return {};
     }
@@ -173,7 +175,9 @@ GridSaveResult Save_Records(const PayrollContext& ctx, InputGrid& grid)
     for (const GridRow& row : grid.rows) {
         if (!row.dirty)
             continue;
-        setLossOfPay(ctx, lwp, row.empId, row.lop);
+        // Loss of pay made of other leave (half-paid days) stays as it is unless typed here.
+        if (row.lopChanged)
+            setLossOfPay(ctx, lwp, row.empId, row.lop);
         for (size_t h = 0; h < grid.heads.size(); ++h) {
             if (!row.values[h])
                 continue;
@@ -185,17 +189,23 @@ GridSaveResult Save_Records(const PayrollContext& ctx, InputGrid& grid)
                 "SELECT ID FROM LOAN WHERE EMP_ID = ? AND EDPS_ID = ? AND ID IN (SELECT LOAN_ID FROM LOANDET GROUP BY LOAN_ID "
                 "HAVING SUM(AMOUNT) - SUM(CASE WHEN MONTH = ? THEN 0 ELSE PAID_AMT END) >= 0.005) ORDER BY ID"),
                 {row.empId, grid.heads[h].id, ctx.monthStart});
-            if (loan.isValid())
-                db.execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT = ? WHERE ID = (SELECT MIN(ID) FROM LOANDET WHERE LOAN_ID = ? "
-                                          "AND MONTH >= ? AND MONTH <= ?)"),
-                           {amount, loan, ctx.monthStart, ctx.monthEnd});
+            if (!loan.isValid())
+                continue;
+            const auto instalment = db.row(QStringLiteral("SELECT ID, PEND_AMT FROM LOANDET WHERE LOAN_ID = ? AND MONTH >= ? AND MONTH <= ? "
+                                                          "ORDER BY MONTH, ID"),
+                                           {loan, ctx.monthStart, ctx.monthEnd});
+            if (!instalment)
+                continue;
+            db.execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT = ? WHERE ID = ?"), {amount, instalment->value(0)});
+            if (instalment->value(1).toDouble() <= 0)
+                result.notes << loans::Generate_Loan_Schedule(db, loan.toLongLong(), true);
         }
         result.employees.push_back(row.empId);
     }
-    result.recomputeProblems = recomputeMonth(ctx, result.employees).problems;
+    result.notes << recomputeMonth(ctx, result.employees).problems;
     tx.commit();
     for (GridRow& row : grid.rows)
-        row.dirty = false;
+        row.dirty = row.lopChanged = false;
     result.saved = true;
     return result;
 }

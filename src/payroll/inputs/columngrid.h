@@ -25,7 +25,8 @@ struct GridRow {
     double lop = 0;
     bool lockTds = false;
     std::vector<std::optional<double>> values;   // one per head
-    bool dirty = false;                          // changed since loaded: saved by saveGrid
+    bool dirty = false;                          // changed since loaded: saved by Save_Records
+    bool lopChanged = false;                     // the loss of pay among the changes
 };
 
 struct InputGrid {
@@ -55,7 +56,7 @@ struct GridSaveResult {
     bool saved = false;
     QString refusal;               // month rule refused the save
     std::vector<qint64> employees; // saved and recomputed
-    QStringList recomputeProblems;
+    QStringList notes;             // to tell: employees the recompute refused, PF/ESI and loan notes
 };
 // Saves the changed rows: loss of pay with its leave row, the head lines, and for a loan head
 // the month's instalment PAID_AMT set to the line's amount; then recomputes the saved

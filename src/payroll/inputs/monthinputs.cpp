@@ -1,5 +1,6 @@
 #include "payroll/inputs/monthinputs.h"
 #include "leave/leaveledger.h"
+#include "loans/loanschedule.h"
 
 namespace zorv::payroll::inputs {
 
@@ -61,10 +62,12 @@ void setLossOfPay(const PayrollContext& ctx, qint64 lwpHead, qint64 empId, doubl
                   {empId, leave::kTaken, ctx.monthStart, lwpHead, q.qty, q.aqty});
 }
 
-double saveHeadLine(const PayrollContext& ctx, qint64 empId, qint64 headId, double amount)
+double saveHeadLine(const PayrollContext& ctx, qint64 empId, qint64 headId, double amount, QStringList* notes)
 {
     const double previous = writeHeadLine(ctx, empId, headId, amount);
-    Update_Loan_Paid_Amount(ctx, empId, headId, previous, amount);
+    const QStringList told = loans::Update_Loan_Paid_Amount(ctx, empId, headId, previous, amount);
+    if (notes)
+        *notes << told;
     return previous;
 }
 
@@ -87,7 +90,7 @@ double writeHeadLine(const PayrollContext& ctx, qint64 empId, qint64 headId, dou
     return previous;
 }
 
-bool deleteHeadLine(const PayrollContext& ctx, qint64 empId, qint64 headId)
+bool deleteHeadLine(const PayrollContext& ctx, qint64 empId, qint64 headId, QStringList* notes)
 {
     const db::Database& db = ctx.db;
     const auto line = db.row(QStringLiteral("SELECT ID, PAMOUNT FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ? AND MONTH >= ? AND MONTH <= ? "
@@ -97,26 +100,11 @@ bool deleteHeadLine(const PayrollContext& ctx, qint64 empId, qint64 headId)
         return false;
     db.execute(QStringLiteral("DELETE FROM TMSOT WHERE EMP_ID = ? AND EDPS_ID = ? AND MONTH >= ? AND MONTH <= ?"),
                {empId, headId, ctx.monthStart, ctx.monthEnd});
-    Update_Loan_Paid_Amount(ctx, empId, headId, line->value(1).toDouble(), 0);
+    const QStringList told = loans::Update_Loan_Paid_Amount(ctx, empId, headId, line->value(1).toDouble(), 0);
+    if (notes)
+        *notes << told;
     db.execute(QStringLiteral("DELETE FROM ATTS WHERE ID = ?"), {line->value(0)});
     return true;
-}
-
-void Update_Loan_Paid_Amount(const PayrollContext& ctx, qint64 empId, qint64 headId, double previous, double amount)
-{
-    const db::Database& db = ctx.db;
-    // The month's instalment of a loan of this employee and head whose instalments (the one
-    // dated on the month's first day left out of the paid side) are not yet all paid.
-    const auto row = db.row(QStringLiteral(
-        "SELECT ID, PAID_AMT FROM LOANDET WHERE LOAN_ID > 0 AND MONTH >= ? AND MONTH <= ? "
-        "AND LOAN_ID IN (SELECT ID FROM LOAN WHERE EMP_ID = ? AND EDPS_ID = ?) "
-        "AND LOAN_ID IN (SELECT LD.LOAN_ID FROM LOANDET LD GROUP BY LD.LOAN_ID "
-        "HAVING SUM(LD.AMOUNT) - SUM(CASE WHEN LD.MONTH = ? THEN 0 ELSE LD.PAID_AMT END) >= 0.005) ORDER BY LOAN_ID, ID"),
-        {ctx.monthStart, ctx.monthEnd, empId, headId, ctx.monthStart});
-    if (!row)
-        return;
-    const double paid = std::max(0.0, row->value(1).toDouble() - previous + amount);
-    db.execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT = ? WHERE ID = ?"), {paid, row->value(0)});
 }
 
 qint64 headIdByName(const db::Database& db, const QString& name)

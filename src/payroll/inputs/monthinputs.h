@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // The stores that the month's input screens and imports share: employees by code, the month's
@@ -34,17 +35,14 @@ void setLossOfPay(const PayrollContext& ctx, qint64 lwpHead, qint64 empId, doubl
 
 // Writes the employee's line of a head in the salary month with AMOUNT, PAMOUNT and BASE_AMOUNT
 // at `amount` (a new line is a monthly input line), and moves the loan instalment the head pays
-// by the change. Returns the line's PAMOUNT before the save (0 for a new line).
-double saveHeadLine(const PayrollContext& ctx, qint64 empId, qint64 headId, double amount);
+// by the change (what the loan's rebuild must tell goes to `notes`). Returns the line's PAMOUNT
+// before the save (0 for a new line).
+double saveHeadLine(const PayrollContext& ctx, qint64 empId, qint64 headId, double amount, QStringList* notes = nullptr);
 // The same write without the loan: returns the line's PAMOUNT before it (0 for a new line).
 double writeHeadLine(const PayrollContext& ctx, qint64 empId, qint64 headId, double amount);
 // Deletes the employee's line of a head in the salary month with its rate-based quantity, and
 // takes its amount back out of the loan instalment. False when there is no line.
-bool deleteHeadLine(const PayrollContext& ctx, qint64 empId, qint64 headId);
-
-// The salary month's instalment of the employee's loan of a deduction head that is not yet
-// repaid: PAID_AMT moves by new - previous, never below 0. Nothing happens when there is none.
-void Update_Loan_Paid_Amount(const PayrollContext& ctx, qint64 empId, qint64 headId, double previous, double amount);
+bool deleteHeadLine(const PayrollContext& ctx, qint64 empId, qint64 headId, QStringList* notes = nullptr);
 
 // The head of that name (any case, trimmed), 0 when none.
 qint64 headIdByName(const db::Database& db, const QString& name);

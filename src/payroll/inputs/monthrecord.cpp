@@ -103,7 +103,7 @@ EditorResult saveMonthRecord(const PayrollContext& ctx, const MonthRecord& m, bo
         db.execute(QStringLiteral("UPDATE EMP SET DOR = ?, ACSET_DATE = ?, REASON_FOR_LEAVING = ? WHERE EMP_ID = ?"),
                    {m.dor, m.settlementDate, m.reasonForLeaving.trimmed(), m.empId});
     }
-    result.recomputeProblems = recomputeMonth(ctx, {m.empId}).problems;
+    result.notes = recomputeMonth(ctx, {m.empId}).problems;
     tx.commit();
     return result;
 }
@@ -122,10 +122,11 @@ EditorResult saveMonthLine(const PayrollContext& ctx, qint64 empId, qint64 headI
     }
     const db::Database& db = ctx.db;
     db::Transaction tx(db);
-    const double previous = saveHeadLine(ctx, empId, headId, amount);
+    QStringList notes;
+    const double previous = saveHeadLine(ctx, empId, headId, amount, &notes);
     if (previous != amount)
         Reschedule_Loan_Installments(ctx, headId, empId, amount, askNewInstalment);
-    result.recomputeProblems = recomputeMonth(ctx, {empId}).problems;
+    result.notes = notes + recomputeMonth(ctx, {empId}).problems;
     tx.commit();
     return result;
 }
@@ -136,12 +137,13 @@ EditorResult deleteMonthLine(const PayrollContext& ctx, qint64 empId, qint64 hea
     if (!result.ok())
         return result;
     db::Transaction tx(ctx.db);
-    if (!deleteHeadLine(ctx, empId, headId)) {
+    QStringList notes;
+    if (!deleteHeadLine(ctx, empId, headId, &notes)) {
         result.status = EditorResult::Status::NotFound;
         result.message = QStringLiteral("Record Not Found...");
         return result;
     }
-    result.recomputeProblems = recomputeMonth(ctx, {empId}).problems;
+    result.notes = notes + recomputeMonth(ctx, {empId}).problems;
     tx.commit();
     return result;
 }

@@ -44,7 +44,7 @@ struct EditorResult {
     enum class Status { Saved, Refused, Invalid, NotFound };
     Status status = Status::Saved;
     QString message;             // Refused: the month rule; Invalid: the first fault
-    QStringList recomputeProblems;
+    QStringList notes;             // to tell: employees the recompute refused, PF/ESI and loan notes
     bool ok() const { return status == Status::Saved; }
 };
 

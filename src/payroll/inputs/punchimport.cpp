@@ -247,7 +247,7 @@ PunchImportResult importPunchData(const PayrollContext& ctx, bool overwrite)
                    {d != lwpDays.end() ? d->second : 0.0, emp, first, last});
         employees.push_back(emp);
     }
-    result.recomputeProblems = recomputeMonth(ctx, employees).problems;
+    result.notes = recomputeMonth(ctx, employees).problems;
     tx.commit();
     result.status = S::Imported;
     return result;
@@ -275,8 +275,8 @@ QString punchImportMessage(const PunchImportResult& r)
         QString text = QStringLiteral("Successfully Import...");
         if (!r.unknownCards.isEmpty())
             text += QStringLiteral("\n\nEmployee Code Not Found...") + r.unknownCards.join(QStringLiteral(", "));
-        if (!r.recomputeProblems.isEmpty())
-            text += QStringLiteral("\n\nThe salary could not be recomputed for:\n") + r.recomputeProblems.join(QLatin1Char('\n'));
+        if (!r.notes.isEmpty())
+            text += QStringLiteral("\n\nPlease note:\n") + r.notes.join(QLatin1Char('\n'));
         return text;
     }
     }

@@ -34,7 +34,7 @@ struct PunchImportResult {
     QStringList unknownCards;         // card numbers that match no employee code
     int employees = 0;                // employees with punches
     int registerRows = 0;             // register rows written
-    QStringList recomputeProblems;
+    QStringList notes;             // to tell: employees the recompute refused, PF/ESI and loan notes
 };
 
 PunchImportResult importPunchData(const PayrollContext& ctx, bool overwrite);

@@ -227,13 +227,13 @@ ImportResult importSheet(const PayrollContext& ctx, ImportKind kind, const workb
             break;
         case ImportKind::SalaryRegister:
             for (const auto& [head, amount] : w.amounts)
-                saveHeadLine(ctx, w.empId, head, amount);
+                saveHeadLine(ctx, w.empId, head, amount, &result.notes);
             break;
         }
         if (std::find(touched.begin(), touched.end(), w.empId) == touched.end())
             touched.push_back(w.empId);
     }
-    result.recomputeProblems = recomputeMonth(ctx, touched).problems;
+    result.notes << recomputeMonth(ctx, touched).problems;
     tx.commit();
     result.written = int(writes.size());
     result.status = ImportResult::Status::Imported;
@@ -266,8 +266,8 @@ QString importMessage(const ImportResult& r)
     }
     case ImportResult::Status::Imported: {
         QString text = QStringLiteral("Successfully Imported...\n%1 %2 written.").arg(r.written).arg(r.written == 1 ? QStringLiteral("row") : QStringLiteral("rows"));
-        if (!r.recomputeProblems.isEmpty())
-            text += QStringLiteral("\n\nThe salary could not be recomputed for:\n") + r.recomputeProblems.join(QLatin1Char('\n'));
+        if (!r.notes.isEmpty())
+            text += QStringLiteral("\n\nPlease note:\n") + r.notes.join(QLatin1Char('\n'));
         return text;
     }
     }

@@ -34,7 +34,7 @@ struct ImportResult {
     QString refusal;             // MonthRefused: why
     std::vector<RowProblem> problems;
     int written = 0;             // employee rows written
-    QStringList recomputeProblems;
+    QStringList notes;             // to tell: employees the recompute refused, PF/ESI and loan notes
 };
 
 // The caption of each import's button and of its question.

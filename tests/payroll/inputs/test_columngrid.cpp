@@ -62,6 +62,17 @@ TEST_P(GridTest, SaveWritesInputsAndRecomputes)
     EXPECT_DOUBLE_EQ(pamount(asha, basicHead), 28000);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT TOT_EARNING FROM ATT WHERE EMP_ID = ?"), {asha}), 29500);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT TOT_EARNING FROM ATT WHERE EMP_ID = ?"), {ravi}), 0);   // untouched
+    // A head changed alone leaves loss of pay made of other leave as it is.
+    const qint64 half = db().insert(QStringLiteral("INSERT INTO LEAVEMST (LEAVE_HEAD, LEAVE_TYPE) VALUES ('HPL', 'Half Paid')"), {});
+    db().insert(QStringLiteral("INSERT INTO LEAVETRAN (EMP_ID, DOC_TYPE, DOC_DATE, LEAVE_HEAD_ID, QTY, AQTY) VALUES (?, 'TAKEN', ?, ?, 1, -1)"),
+                {ravi, QDate(2024, 6, 1), half});
+    db().execute(QStringLiteral("UPDATE ATT SET LOP = 0.5 WHERE EMP_ID = ?"), {ravi});
+    InputGrid other = Refresh_ATT_grid(context(), {ravi});
+    setGridValue(context(), other, 0, 0, 200);
+    ASSERT_TRUE(Save_Records(context(), other).saved);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT LOP FROM ATT WHERE EMP_ID = ?"), {ravi}), 0.5);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ?"), {ravi, lwp}), 0);
+    EXPECT_DOUBLE_EQ(pamount(ravi, bonus), 200);
     // Back to no loss of pay: the leave row goes.
     InputGrid again = Refresh_ATT_grid(context());
     setGridValue(context(), again, 0, -1, 0);

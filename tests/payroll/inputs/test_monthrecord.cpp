@@ -1,3 +1,4 @@
+#include "loans/loanschedule.h"
 #include "payroll/inputs/monthrecord.h"
 #include "tests/payroll/inputs/inputsfixture.h"
 
@@ -101,6 +102,20 @@ TEST_P(EditorTest, HeadLineSaveUpdatesLoan)
     ASSERT_TRUE(saveMonthLine(context(), asha, advance, 0, {}).ok());
     EXPECT_DOUBLE_EQ(paid(l, june), 300);   // 2300 less 2000; never below 0 elsewhere
     EXPECT_EQ(saveMonthLine(context(), asha, advance, -1, {}).status, EditorResult::Status::Invalid);
+}
+
+// A deferred-interest loan paid beyond its instalment is rebuilt: its interest shrinks.
+TEST_P(EditorTest, OverpaidCompanyLoanIsRebuilt)
+{
+    const qint64 l = db().insert(QStringLiteral("INSERT INTO LOAN (EMP_ID, EDPS_ID, LOAN_TYPE, LOAN_DATE, LOAN_AMT, INSTALLMENT, NO_INSTALLMENT, INT_PERCENT) "
+                                                "VALUES (?, ?, 'COMPANY LOAN', ?, 12000, 1000, 12, 12)"),
+                                 {asha, advance, QDate(2024, 4, 1)});
+    loans::Generate_Loan_Schedule(db(), l, false);
+    const QString interest = QStringLiteral("SELECT AMOUNT FROM LOANDET WHERE LOAN_ID = ? AND SRNO = 13");
+    EXPECT_DOUBLE_EQ(value(interest, {l}), 780);
+    ASSERT_TRUE(saveMonthLine(context(), asha, advance, 3000, [](const QString&) { return false; }).ok());
+    EXPECT_DOUBLE_EQ(paid(l, june), 3000);
+    EXPECT_DOUBLE_EQ(value(interest, {l}), 610);   // 120 + 110 + 100, then 70 down to 10
 }
 
 // A short deduction in the loan's last month offers a balance instalment; in the month before

@@ -132,14 +132,10 @@ ATTCF::~ATTCF() = default;
 
 bool ATTCF::guarded(const char* procedure, const std::function<void()>& body)
 {
-    try {
-        body();
-        return true;
-    } catch (const std::exception& e) {
+    const bool ok = inputforms::runHandler(formName(), procedure, body);
+    if (!ok)
         m_building = false;
-        Messages::error(e, formName(), QString::fromLatin1(procedure));
-        return false;
-    }
+    return ok;
 }
 
 void ATTCF::Add_Filter_Combo()
@@ -172,8 +168,7 @@ void ATTCF::Refresh_ATT_grid(const QString& sEMP_ID_LIST)
                 m_employees << v;
         }
         if (LTITLE && LTITLE->text().isEmpty())
-            LTITLE->setText(QStringLiteral("Attendance For The Month of : ")
-                            + QLocale(QLocale::English).toString(ctx().gMonthStart, QStringLiteral("MMMM-yy")));
+            LTITLE->setText(inputforms::monthTitle());
         m_grid = payroll::inputs::Refresh_ATT_grid(payrollContext(), m_employees);
         showGrid();
         const bool may = security::userRights().has(inputsRightsItem(), security::Right::Edit);
@@ -344,8 +339,8 @@ bool ATTCF::Save_Records()
             Messages::info(r.refusal);
             return;
         }
-        if (!r.recomputeProblems.isEmpty())
-            Messages::info(QStringLiteral("Saved, but the salary could not be recomputed for:\n") + r.recomputeProblems.join(QLatin1Char('\n')));
+        if (!r.notes.isEmpty())
+            Messages::info(QStringLiteral("Saved. Please note:\n") + r.notes.join(QLatin1Char('\n')));
         saved = true;
     });
     return saved;

@@ -243,13 +243,7 @@ ATTF::~ATTF() = default;
 
 bool ATTF::guarded(const char* procedure, const std::function<void()>& body)
 {
-    try {
-        body();
-        return true;
-    } catch (const std::exception& e) {
-        Messages::error(e, formName(), QString::fromLatin1(procedure));
-        return false;
-    }
+    return inputforms::runHandler(formName(), procedure, body);
 }
 
 qint64 ATTF::employeeId() const
@@ -293,8 +287,7 @@ void ATTF::Form_Load_Event()
         if (MEMP_NAME->text().trimmed().isEmpty() && employeeId() > 0)
             MEMP_NAME->setText(ctx().gCompanyDb.scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {employeeId()}).toString());
         if (LTITLE)
-            LTITLE->setText(QStringLiteral("Attendance For The Month of : ")
-                            + QLocale(QLocale::English).toString(ctx().gMonthStart, QStringLiteral("MMMM-yy")));
+            LTITLE->setText(inputforms::monthTitle());
         if (m_record) {
             MDOR->setText(dateText(m_record->dor));
             MACSET_DATE->setText(dateText(m_record->settlementDate));
@@ -381,8 +374,8 @@ void ATTF::pickLine(QTableWidget* grid, int row)
 bool ATTF::refuseWhenUnsaved(const payroll::inputs::EditorResult& r)
 {
     if (r.ok()) {
-        if (!r.recomputeProblems.isEmpty())
-            Messages::info(QStringLiteral("Saved, but the salary could not be recomputed:\n") + r.recomputeProblems.join(QLatin1Char('\n')));
+        if (!r.notes.isEmpty())
+            Messages::info(QStringLiteral("Saved. Please note:\n") + r.notes.join(QLatin1Char('\n')));
         return false;
     }
     Messages::info(r.message);

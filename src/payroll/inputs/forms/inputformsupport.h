@@ -1,6 +1,11 @@
 #pragma once
+#include "core/logincontext.h"
+#include "core/messages.h"
+
 #include <QApplication>
+#include <QLocale>
 #include <QPushButton>
+#include <functional>
 
 // Small widget helpers the month's input forms share.
 namespace zorv::inputforms {
@@ -20,5 +25,23 @@ public:
     BusyPointer(const BusyPointer&) = delete;
     BusyPointer& operator=(const BusyPointer&) = delete;
 };
+
+// Runs an event handler's body; a failure is shown in the standard error box and gives false.
+inline bool runHandler(const QString& form, const char* procedure, const std::function<void()>& body)
+{
+    try {
+        body();
+        return true;
+    } catch (const std::exception& e) {
+        Messages::error(e, form, QString::fromLatin1(procedure));
+        return false;
+    }
+}
+
+// "Attendance For The Month of : June-24", the title of the month's input forms.
+inline QString monthTitle()
+{
+    return QStringLiteral("Attendance For The Month of : ") + QLocale(QLocale::English).toString(ctx().gMonthStart, QStringLiteral("MMMM-yy"));
+}
 
 } // namespace zorv::inputforms
