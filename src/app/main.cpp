@@ -8,6 +8,7 @@
 #include "leave/forms/cfleavef.h"
 #include "masters/mastersforms.h"
 #include "payroll/heads/forms/headforms.h"
+#include "payroll/processing/forms/att1f.h"
 #include "schema/maindb.h"
 #include "schema/upgrade.h"
 #include "security/companyforms.h"
@@ -35,6 +36,7 @@ void registerForms()
     zorv::registerEmployeeForms();
     zorv::registerLeaveForms();
     zorv::registerAttendanceForms();
+    zorv::registerProcessingForms();
 }
 
 // The hooks of the main window into the parts of the program it calls.

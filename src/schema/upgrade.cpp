@@ -130,6 +130,14 @@ void createIndex(const Database& db, const UpgradeStep& s)
     db.tryExec(QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)").arg(s.name, s.table, s.columns.join(QLatin1Char(','))));
 }
 
+// A plain index of a table that exists; one of that name already there is kept.
+void createKey(const Database& db, Layout& layout, const UpgradeStep& s)
+{
+    if (!layout.hasTable(s.table))
+        return;
+    db.tryExec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)").arg(s.name, s.table, s.columns.join(QLatin1Char(','))));
+}
+
 // A copy of a previous-year table, made once: an existing copy stays as it is. The copy has the
 // layout of this revision's table; the source's rows come over with the columns both share. The
 // copy runs in one transaction, so a source that cannot be read leaves no empty copy behind.
@@ -262,6 +270,9 @@ void Upgrade_Company_Database(const db::Database& company, const UpgradeContext&
             break;
         case UpgradeStep::Kind::Index:
             guarded([&] { createIndex(company, s); });
+            break;
+        case UpgradeStep::Kind::Key:
+            guarded([&] { createKey(company, layout, s); });
             break;
         case UpgradeStep::Kind::Call: {
             const auto it = routines().find(s.name);

@@ -8,7 +8,7 @@ namespace zorv::schema {
 namespace {
 
 // One step per line: CREATE table | ADD table column... | WIDEN table column |
-// INDEX name table column,column | CALL routine. "NAME{a..b}" stands for NAMEa to NAMEb.
+// INDEX name table column,column | KEY name table column,column | CALL routine. "NAME{a..b}" stands for NAMEa to NAMEb.
 // A table is created with its whole present layout, so the steps that add its later columns
 // find them there. Statements that name a table or column made further down fail on a first run
 // and take effect on the next one, as every step is repeated by every run.
@@ -485,6 +485,14 @@ ADD USERMAN PWDYN
 INDEX MENUMST_IND1 MENUMST MENU_NAME
 INDEX USERPER_IND1 USERPER USER_ID,MENU_ID
 
+# Look-ups of an employee's months and of a month's rows.
+KEY ATT_EMP_MONTH ATT EMP_ID,MONTH
+KEY ATT_MONTH ATT MONTH
+KEY ATTS_EMP_MONTH ATTS EMP_ID,MONTH
+KEY ATTS_MONTH ATTS MONTH
+KEY ATT_PRV_EMP_MONTH ATT_PRV EMP_ID,MONTH
+KEY ATTS_PRV_EMP_MONTH ATTS_PRV EMP_ID,MONTH
+
 CALL Create_History_Tables
 CALL Create_History_Triggers
 )";
@@ -522,8 +530,8 @@ std::vector<UpgradeStep> parseSteps()
             s.kind = verb == QLatin1String("ADD") ? UpgradeStep::Kind::Add : UpgradeStep::Kind::Widen;
             s.table = w.at(1);
             s.columns = expand(w.mid(2));
-        } else if (verb == QLatin1String("INDEX")) {
-            s.kind = UpgradeStep::Kind::Index;
+        } else if (verb == QLatin1String("INDEX") || verb == QLatin1String("KEY")) {
+            s.kind = verb == QLatin1String("INDEX") ? UpgradeStep::Kind::Index : UpgradeStep::Kind::Key;
             s.name = w.at(1);
             s.table = w.at(2);
             s.columns = w.at(3).split(QLatin1Char(','));

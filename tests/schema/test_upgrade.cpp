@@ -1,3 +1,4 @@
+#include "platform/db/bulkwriter.h"
 #include "schema/maindb.h"
 #include "schema/seeds.h"
 #include "schema/tables.h"
@@ -60,6 +61,52 @@ std::string text(const QStringList& l)
 int count(const db::Database& db, const QString& sql, const db::Params& p = {})
 {
     return db.scalar(sql, p).toInt();
+}
+
+// The indexes of a table as "NAME(COLUMN,COLUMN)", upper case, sorted.
+QStringList indexesOf(const db::Database& db, const QString& table)
+{
+    QStringList out;
+    if (db.isPostgres()) {
+        for (const QSqlRecord& r : db.rows(QStringLiteral(
+                 "SELECT i.relname, string_agg(a.attname, ',' ORDER BY k.n) FROM pg_index x "
+                 "JOIN pg_class i ON i.oid = x.indexrelid JOIN pg_class t ON t.oid = x.indrelid "
+                 "JOIN pg_namespace ns ON ns.oid = t.relnamespace "
+                 "CROSS JOIN LATERAL unnest(x.indkey) WITH ORDINALITY AS k(attnum, n) "
+                 "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.attnum "
+                 "WHERE ns.nspname = current_schema() AND t.relname = ? GROUP BY i.relname"),
+                 {table.toLower()}))
+            out << QStringLiteral("%1(%2)").arg(r.value(0).toString(), r.value(1).toString()).toUpper();
+    } else {
+        for (const QSqlRecord& i : db.rows(QStringLiteral("PRAGMA index_list(%1)").arg(table))) {
+            const QString name = i.value(QStringLiteral("name")).toString();
+            if (name.startsWith(QLatin1String("sqlite_")))
+                continue;
+            QStringList cols;
+            for (const QSqlRecord& c : db.rows(QStringLiteral("PRAGMA index_info(%1)").arg(name)))
+                cols << c.value(QStringLiteral("name")).toString();
+            out << QStringLiteral("%1(%2)").arg(name, cols.join(QLatin1Char(','))).toUpper();
+        }
+    }
+    out.sort();
+    return out;
+}
+
+// The plan the database chooses for `sql` (which holds no bound values), as one text.
+// PostgreSQL is told to avoid whole-table scans, which it prefers on tables this small.
+QString planOf(const db::Database& db, const QString& sql)
+{
+    QStringList lines;
+    if (db.isPostgres()) {
+        db::Transaction tx(db);
+        db.exec(QStringLiteral("SET LOCAL enable_seqscan = off"));
+        for (const QSqlRecord& r : db.rows(QStringLiteral("EXPLAIN ") + sql))
+            lines << r.value(0).toString();
+    } else {
+        for (const QSqlRecord& r : db.rows(QStringLiteral("EXPLAIN QUERY PLAN ") + sql))
+            lines << r.value(QStringLiteral("detail")).toString();
+    }
+    return lines.join(QLatin1Char('\n')).toUpper();
 }
 
 class UpgradeTest : public test::BackendTest {
@@ -337,6 +384,76 @@ TEST_P(UpgradeTest, UniqueIndexesRefuseDuplicates)
     EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM WKTDSDEP")), 0);
 }
 
+const QStringList kMonthIndexes[] = {
+    {QStringLiteral("ATT_EMP_MONTH(EMP_ID,MONTH)"), QStringLiteral("ATT_MONTH(MONTH)")},
+    {QStringLiteral("ATTS_EMP_MONTH(EMP_ID,MONTH)"), QStringLiteral("ATTS_MONTH(MONTH)")},
+};
+
+TEST_P(UpgradeTest, MonthTablesAreIndexedByEmployeeAndMonth)
+{
+    makeNewCompany(db());
+    for (const QString& index : kMonthIndexes[0])
+        EXPECT_TRUE(indexesOf(db(), QStringLiteral("ATT")).contains(index)) << index.toStdString();
+    for (const QString& index : kMonthIndexes[1])
+        EXPECT_TRUE(indexesOf(db(), QStringLiteral("ATTS")).contains(index)) << index.toStdString();
+
+    // The engine's and processing's look-ups reach them, with a year of months of 300
+    // employees in the tables and their statistics gathered.
+    {
+        db::Transaction tx(db());
+        db::BulkWriter att(db(), QStringLiteral("ATT"), {QStringLiteral("EMP_ID"), QStringLiteral("MONTH")});
+        db::BulkWriter atts(db(), QStringLiteral("ATTS"), {QStringLiteral("EMP_ID"), QStringLiteral("MONTH"), QStringLiteral("EDPS_ID")});
+        for (int m = 0; m < 12; ++m)
+            for (int e = 1; e <= 300; ++e) {
+                const QDate month = QDate(2024, 4, 1).addMonths(m);
+                att.add(e).add(month).endRow();
+                for (int h = 1; h <= 5; ++h)
+                    atts.add(e).add(month).add(h).endRow();
+            }
+        att.flush();
+        atts.flush();
+        tx.commit();
+    }
+    db().exec(db().isPostgres() ? QStringLiteral("ANALYZE ATT, ATTS") : QStringLiteral("ANALYZE"));
+    const QString june = db().isPostgres() ? QStringLiteral("DATE '2024-06-01'") : QStringLiteral("'2024-06-01'");
+    const QString end = db().isPostgres() ? QStringLiteral("DATE '2024-06-30'") : QStringLiteral("'2024-06-30'");
+    const struct {
+        const char* sql;
+        const char* index;
+    } lookups[] = {
+        {"SELECT ID FROM ATTS WHERE MONTH >= %1 AND MONTH <= %2 AND EMP_ID IN (3, 4)", "ATTS_EMP_MONTH"},
+        {"SELECT ID FROM ATT WHERE MONTH >= %1 AND MONTH <= %2 AND EMP_ID = 3", "ATT_EMP_MONTH"},
+        {"DELETE FROM ATTS WHERE MONTH >= %1 AND MONTH <= %2", "ATTS_MONTH"},
+        {"SELECT ID, LOP FROM ATT WHERE MONTH >= %1 AND MONTH <= %2", "ATT_MONTH"},
+    };
+    for (const auto& l : lookups) {
+        const QString plan = planOf(db(), QString::fromLatin1(l.sql).arg(june, end));
+        EXPECT_TRUE(plan.contains(QLatin1String(l.index))) << l.sql << "\n" << plan.toStdString();
+    }
+}
+
+TEST_P(UpgradeTest, AnOlderCompanyGetsTheMonthIndexes)
+{
+    // The month tables as an older revision left them: no index of ours, rows in them.
+    runBaseStatements(db());
+    ASSERT_TRUE(db().tableExists(QStringLiteral("ATTS")));
+    ASSERT_TRUE(db().tableExists(QStringLiteral("ATT")));
+    for (const char* table : {"ATT", "ATTS"})
+        for (const QString& index : indexesOf(db(), QLatin1String(table)))
+            EXPECT_FALSE(index.contains(QLatin1String("_MONTH"))) << index.toStdString();
+    db().exec(QStringLiteral("INSERT INTO ATTS (EMP_ID, EDPS_ID, PAMOUNT, MONTH) VALUES (1, 2, 1500, ?)"), {QDate(2024, 6, 1)});
+
+    Upgrade_Company_Database(db(), ctx);
+    Upgrade_Company_Database(db(), ctx);
+    const QStringList att = indexesOf(db(), QStringLiteral("ATT"));
+    const QStringList atts = indexesOf(db(), QStringLiteral("ATTS"));
+    for (const QString& index : kMonthIndexes[0])
+        EXPECT_TRUE(att.contains(index)) << index.toStdString();
+    for (const QString& index : kMonthIndexes[1])
+        EXPECT_TRUE(atts.contains(index)) << index.toStdString();
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = 1")), 1);
+}
+
 struct FixCase {
     int fix;
     const char* setup;       // statements separated by ';'
@@ -411,6 +528,9 @@ TEST_P(UpgradeTest, PreviousYearTablesAreCopiedOnce)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT LOP FROM ATT_PRV WHERE EMP_ID = 1")).toDouble(), 2.0);
     EXPECT_TRUE(db().tableExists(QStringLiteral("PRV_LWP_PRV")));
     EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM PRV_LWP_PRV")), 0);
+    // The copies are indexed as the engine reads them.
+    EXPECT_TRUE(indexesOf(db(), QStringLiteral("ATT_PRV")).contains(QStringLiteral("ATT_PRV_EMP_MONTH(EMP_ID,MONTH)")));
+    EXPECT_TRUE(indexesOf(db(), QStringLiteral("ATTS_PRV")).contains(QStringLiteral("ATTS_PRV_EMP_MONTH(EMP_ID,MONTH)")));
     // The copy is never refreshed.
     {
         db::Database prev = db::Database::openCompany(prevLoc);

@@ -347,7 +347,7 @@ bool sameTotals(const Totals& t, const Month& m)
 
 } // namespace
 
-void EngineStore::write(const RunConstants& run, const EmployeeResult& result, const EmployeeInputs* before)
+void EngineStore::prepare(const RunConstants& run)
 {
     const db::Database& db = m_ctx.db;
     const int m = m_ctx.monthStart.month();
@@ -378,6 +378,13 @@ void EngineStore::write(const RunConstants& run, const EmployeeResult& result, c
         s.savingUpdate = db.prepare(QStringLiteral("UPDATE SAVING SET AMOUNT = ?, UPDATEYN = 1 WHERE ID = ?"));
         s.savingInsert = db.prepare(QStringLiteral("INSERT INTO SAVING (EMP_ID, INVEST_ID, FY_ID, AMOUNT, UPDATEYN) VALUES (?, ?, ?, ?, 1)"));
     }
+}
+
+void EngineStore::writeExtras(const RunConstants& run, const EmployeeResult& result)
+{
+    prepare(run);
+    const db::Database& db = m_ctx.db;
+    const int m = m_ctx.monthStart.month();
     Statements& s = *m_st;
     if (result.outcome != Outcome::Computed)
         return;
@@ -396,6 +403,21 @@ void EngineStore::write(const RunConstants& run, const EmployeeResult& result, c
         else
             db.run(h.previousYear ? s.historyInsertPrv : s.historyInsert, {db::dateParam(h.month), emp, h.headId, v, h.nextTotal()});
     }
+    if (result.saving) {
+        if (result.saving->id)
+            db.run(s.savingUpdate, {result.saving->amount, result.saving->id});
+        else
+            db.run(s.savingInsert, {emp, result.saving->investId, m_ctx.fyId, result.saving->amount});
+    }
+}
+
+void EngineStore::write(const RunConstants& run, const EmployeeResult& result, const EmployeeInputs* before)
+{
+    writeExtras(run, result);
+    if (result.outcome != Outcome::Computed)
+        return;
+    const db::Database& db = m_ctx.db;
+    Statements& s = *m_st;
     QHash<qint64, const Line*> stored;
     if (before)
         for (const Line& l : before->lines)
@@ -410,12 +432,6 @@ void EngineStore::write(const RunConstants& run, const EmployeeResult& result, c
     if (result.writeTotals && !(before && before->month.id == result.monthId && sameTotals(result.totals, before->month))) {
         const Totals& t = result.totals;
         db.run(s.totals, {t.workDays, t.periodDays, t.totalEarnings, t.totalDeductions, t.net, t.nonPayslipNet, result.monthId});
-    }
-    if (result.saving) {
-        if (result.saving->id)
-            db.run(s.savingUpdate, {result.saving->amount, result.saving->id});
-        else
-            db.run(s.savingInsert, {emp, result.saving->investId, m_ctx.fyId, result.saving->amount});
     }
 }
 
@@ -445,6 +461,8 @@ EngineRun::EngineRun(const PayrollContext& ctx, QStringList* notes) : d(std::mak
             it->lines.clear();
             for (const Line& l : lines)
                 it->lines.push_back({l.headId, l.baseAmount, l.pamount, l.pamountPrv});
+            // An employee-month being made now has its lines here before they are stored.
+            it->hasMonthRows = it->employeeFound && !it->lines.empty();
             const heads::FormulaResult r = p->book.evaluate(h.id, *it);
             if (r.ok)
                 out.value = r.amount;
@@ -482,6 +500,11 @@ EmployeeResult EngineRun::compute(const EmployeeInputs& in) const
 void EngineRun::write(const EmployeeResult& result, const EmployeeInputs& in)
 {
     d->store.write(d->run, result, &in);
+}
+
+void EngineRun::writeExtras(const EmployeeResult& result)
+{
+    d->store.writeExtras(d->run, result);
 }
 
 void EngineRun::tally(RunReport& report, EmployeeResult r)

@@ -29,8 +29,12 @@ public:
     // Writes one computed employee inside the caller's transaction. With the inputs it was
     // computed from, only the lines and totals whose values changed are written.
     void write(const RunConstants& run, const EmployeeResult& result, const EmployeeInputs* before = nullptr);
+    // Only what the result changes outside the month's own lines and totals: the arrear columns of
+    // earlier months and the 80 CCD2 declaration. For callers that write the lines themselves.
+    void writeExtras(const RunConstants& run, const EmployeeResult& result);
 
 private:
+    void prepare(const RunConstants& run);
     struct Statements;
     PayrollContext m_ctx;
     std::unique_ptr<Statements> m_st;
@@ -65,6 +69,8 @@ public:
     EmployeeResult compute(const EmployeeInputs& in) const;
     // Writes a computed employee in the caller's transaction: only what changed since `in`.
     void write(const EmployeeResult& result, const EmployeeInputs& in);
+    // Writes only what the result changes outside the month's lines and totals (writeExtras).
+    void writeExtras(const EmployeeResult& result);
     // Adds the employee's result to the report (counts, negative net, slab warnings).
     static void tally(RunReport& report, EmployeeResult result);
 

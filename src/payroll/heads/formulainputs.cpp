@@ -107,7 +107,6 @@ QHash<qint64, EmployeeFormulaInputs> readFormulaInputs(const PayrollContext& ctx
 {
     const db::Database& db = ctx.db;
     QHash<qint64, EmployeeFormulaInputs> out;
-    const bool one = empIds.size() == 1;
     const QSet<qint64> wanted(empIds.begin(), empIds.end());
     auto take = [&](qint64 id) -> EmployeeFormulaInputs* {
         if (!wanted.isEmpty() && !wanted.contains(id))
@@ -124,39 +123,58 @@ QHash<qint64, EmployeeFormulaInputs> readFormulaInputs(const PayrollContext& ctx
 
     const QDate first = ctx.monthStart;
     const QDate last = monthLast(ctx);
-    const QVariant emp = one ? QVariant(empIds.front()) : QVariant();
 
-    // The employee-month with the employee's columns and the named values.
+    // The employees asked for, in parts of a bounded IN list; none asked for: every employee.
+    std::vector<QList<qint64>> parts;
+    for (qsizetype at = 0; at < empIds.size(); at += 500)
+        parts.push_back(empIds.mid(at, 500));
+    if (parts.empty())
+        parts.push_back({});
+    auto idList = [](const QString& column, const QList<qint64>& ids, db::Params& params) {
+        if (ids.isEmpty())
+            return QString();
+        QStringList marks;
+        for (qint64 id : ids) {
+            marks << QStringLiteral("?");
+            params << id;
+        }
+        return QStringLiteral(" AND %1 IN (%2)").arg(column, marks.join(QLatin1Char(',')));
+    };
+
+    // The employee-month with the employee's columns and the named values. An employee asked for
+    // by id is read without an employee-month too (its month values then 0).
     QStringList columns;
     for (const QString& c : book.employeeColumns())
         if (db::isSafeIdentifier(c))
             columns << QStringLiteral("EMP.") + c;
-    const QString select =
-        QStringLiteral("SELECT EMP.EMP_ID, ATT.LOP, ATT.WORK_DAYS, ATT.PRINT_DAYS, DEP.FIELD_NAME, DESIG.FIELD_NAME, "
-                       "CC.FIELD_NAME, GRADE.GRADE, LOCATION.LOCATION%1 FROM EMP "
-                       "INNER JOIN ATT ON EMP.EMP_ID = ATT.EMP_ID "
-                       "INNER JOIN LOCATION ON EMP.LOCATION = LOCATION.ID "
-                       "LEFT JOIN ALLMST DEP ON EMP.DEPT = DEP.ID "
-                       "LEFT JOIN ALLMST DESIG ON EMP.DESIG = DESIG.ID "
-                       "LEFT JOIN ALLMST CC ON EMP.CC_ID = CC.ID "
-                       "LEFT JOIN GRADE ON EMP.GRADE = GRADE.ID "
-                       "WHERE ATT.MONTH >= ? AND ATT.MONTH <= ?%2 ORDER BY ATT.ID")
-            .arg(columns.isEmpty() ? QString() : QStringLiteral(", ") + columns.join(u", "),
-                 one ? QStringLiteral(" AND EMP.EMP_ID = ?") : QString());
-    db::Params params{db::dateParam(first), db::dateParam(last)};
-    if (one)
-        params << emp;
+    const QString extra = columns.isEmpty() ? QString() : QStringLiteral(", ") + columns.join(u", ");
     QSet<qint64> withMonth;
-    {
+    for (const QList<qint64>& part : parts) {
+        db::Params params{db::dateParam(first), db::dateParam(last)};
+        const QString byId = idList(QStringLiteral("EMP.EMP_ID"), part, params);
+        const QString select =
+            QStringLiteral("SELECT EMP.EMP_ID, ATT.LOP, ATT.WORK_DAYS, ATT.PRINT_DAYS, DEP.FIELD_NAME, DESIG.FIELD_NAME, "
+                           "CC.FIELD_NAME, GRADE.GRADE, LOCATION.LOCATION, ATT.ID%1 FROM EMP "
+                           "%2 JOIN ATT ON EMP.EMP_ID = ATT.EMP_ID AND ATT.MONTH >= ? AND ATT.MONTH <= ? "
+                           "INNER JOIN LOCATION ON EMP.LOCATION = LOCATION.ID "
+                           "LEFT JOIN ALLMST DEP ON EMP.DEPT = DEP.ID "
+                           "LEFT JOIN ALLMST DESIG ON EMP.DESIG = DESIG.ID "
+                           "LEFT JOIN ALLMST CC ON EMP.CC_ID = CC.ID "
+                           "LEFT JOIN GRADE ON EMP.GRADE = GRADE.ID "
+                           "WHERE EMP.EMP_ID > 0%3 ORDER BY ATT.ID")
+                .arg(extra, part.isEmpty() ? QStringLiteral("INNER") : QStringLiteral("LEFT"), byId);
         QSqlQuery q = db.exec(select, params);
         while (q.next()) {
             const qint64 id = q.value(0).toLongLong();
+            const bool hasMonth = !q.value(9).isNull();
             if (withMonth.contains(id))
                 continue;
             EmployeeFormulaInputs* in = take(id);
-            if (!in)
+            if (!in || (in->employeeFound && !hasMonth))
                 continue;
-            withMonth.insert(id);
+            if (hasMonth)
+                withMonth.insert(id);
+            in->employeeFound = true;
             in->attLop = q.value(1).toDouble();
             in->workDays = q.value(2).toDouble();
             in->printDays = q.value(3).toDouble();
@@ -166,16 +184,18 @@ QHash<qint64, EmployeeFormulaInputs> readFormulaInputs(const PayrollContext& ctx
             in->gradeName = q.value(7).toString();
             in->locationName = q.value(8).toString();
             for (int i = 0; i < columns.size(); ++i)
-                in->employee.insert(nameKey(columns[i].mid(4)), q.value(9 + i));
+                in->employee.insert(nameKey(columns[i].mid(4)), q.value(10 + i));
         }
     }
 
     // The salary lines of the month, in the order they were written.
-    {
+    for (const QList<qint64>& part : parts) {
+        db::Params params{db::dateParam(first), db::dateParam(last)};
+        const QString byId = idList(QStringLiteral("ATTS.EMP_ID"), part, params);
         const QString sql = QStringLiteral("SELECT ATTS.EMP_ID, ATTS.EDPS_ID, ATTS.BASE_AMOUNT, ATTS.PAMOUNT, ATTS.PAMOUNT_PRV "
                                            "FROM ATTS INNER JOIN EDPS ON EDPS.ID = ATTS.EDPS_ID "
                                            "WHERE ATTS.MONTH >= ? AND ATTS.MONTH <= ?%1 ORDER BY ATTS.EMP_ID, ATTS.ID")
-                                .arg(one ? QStringLiteral(" AND ATTS.EMP_ID = ?") : QString());
+                                .arg(byId);
         QSqlQuery q = db.exec(sql, params);
         while (q.next()) {
             const qint64 id = q.value(0).toLongLong();
@@ -191,11 +211,13 @@ QHash<qint64, EmployeeFormulaInputs> readFormulaInputs(const PayrollContext& ctx
     for (auto it = out.begin(); it != out.end(); ++it)
         it->hasMonthRows = withMonth.contains(it.key()) && !it->lines.empty();
 
-    if (book.readsUserFields()) {
+    if (book.readsUserFields()) for (const QList<qint64>& part : parts) {
+        db::Params params;
+        const QString byId = idList(QStringLiteral("EMP_UDF.EMP_ID"), part, params);
         const QString sql = QStringLiteral("SELECT EMP_UDF.EMP_ID, UDF_MST.UDF_NAME, EMP_UDF.UDF_VALUE FROM EMP_UDF "
-                                           "INNER JOIN UDF_MST ON UDF_MST.ID = EMP_UDF.UDF_ID%1 ORDER BY EMP_UDF.ID")
-                                .arg(one ? QStringLiteral(" WHERE EMP_UDF.EMP_ID = ?") : QString());
-        QSqlQuery q = db.exec(sql, one ? db::Params{emp} : db::Params{});
+                                           "INNER JOIN UDF_MST ON UDF_MST.ID = EMP_UDF.UDF_ID WHERE EMP_UDF.ID > 0%1 ORDER BY EMP_UDF.ID")
+                                .arg(byId);
+        QSqlQuery q = db.exec(sql, params);
         while (q.next()) {
             EmployeeFormulaInputs* in = take(q.value(0).toLongLong());
             if (!in)
@@ -208,15 +230,15 @@ QHash<qint64, EmployeeFormulaInputs> readFormulaInputs(const PayrollContext& ctx
 
     if (book.readsLeave()) {
         auto sums = [&](const QDate& from, const QDate& to, auto apply) {
+          for (const QList<qint64>& part : parts) {
+            db::Params p{db::dateParam(from), db::dateParam(to)};
+            const QString byId = idList(QStringLiteral("LEAVETRAN.EMP_ID"), part, p);
             const QString sql =
                 QStringLiteral("SELECT LEAVETRAN.EMP_ID, LEAVEMST.LEAVE_HEAD, LEAVETRAN.DOC_TYPE, SUM(LEAVETRAN.AQTY) "
                                "FROM LEAVETRAN INNER JOIN LEAVEMST ON LEAVEMST.ID = LEAVETRAN.LEAVE_HEAD_ID "
                                "WHERE LEAVETRAN.DOC_DATE >= ? AND LEAVETRAN.DOC_DATE <= ?%1 "
                                "GROUP BY LEAVETRAN.EMP_ID, LEAVEMST.LEAVE_HEAD, LEAVETRAN.DOC_TYPE")
-                    .arg(one ? QStringLiteral(" AND LEAVETRAN.EMP_ID = ?") : QString());
-            db::Params p{db::dateParam(from), db::dateParam(to)};
-            if (one)
-                p << emp;
+                    .arg(byId);
             QSqlQuery q = db.exec(sql, p);
             while (q.next()) {
                 EmployeeFormulaInputs* in = take(q.value(0).toLongLong());
@@ -224,6 +246,7 @@ QHash<qint64, EmployeeFormulaInputs> readFormulaInputs(const PayrollContext& ctx
                     continue;
                 apply(in->leave[nameKey(q.value(1).toString())], nameKey(q.value(2).toString()), q.value(3).toDouble());
             }
+          }
         };
         sums(ctx.fyStart, ctx.fyEnd, [](LeaveQuantities& l, const QString& type, double qty) {
             l.balance += qty;

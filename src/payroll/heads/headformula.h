@@ -50,6 +50,7 @@ struct EmployeeFormulaInputs {
     // salary month: head amounts, experience and age are then 0, text fields "", date fields "0"
     // and number fields 0.
     bool hasMonthRows = false;
+    bool employeeFound = false;  // the employee's row (with a location) was read
     // The month's salary lines in ATTS.ID order. A head with several lines gives its first; the
     // first line also gives the EDPS columns and BAMOUNT, AAMOUNT and ARAMOUNT of field tokens.
     std::vector<SalaryLine> lines;

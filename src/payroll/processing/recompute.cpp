@@ -2,6 +2,7 @@
 
 #include "payroll/engine/pfesirecord.h"
 #include "payroll/processing/monthrules.h"
+#include "payroll/processing/monthsteps.h"
 #include "payroll/processing/sqllists.h"
 #include "platform/db/dberror.h"
 
@@ -13,6 +14,63 @@ namespace zorv::payroll::processing {
 bool RecomputeResult::ok() const
 {
     return engine.refused == 0 && problems.isEmpty();
+}
+
+namespace {
+
+struct Found {
+    int location = 0;
+    bool settled = false;
+};
+
+// The employee-months of these employees that exist in the month.
+QHash<int, Found> monthsOf(const PayrollContext& ctx, const QList<int>& ids)
+{
+    QHash<int, Found> found;
+    forIdChunks(ctx.db,
+                QStringLiteral("SELECT ATT.EMP_ID,EMP.LOCATION,EMP.ACSET_DATE FROM ATT INNER JOIN EMP ON ATT.EMP_ID = EMP.EMP_ID "
+                               "WHERE ATT.MONTH >= ? AND ATT.MONTH <= ? AND ATT.EMP_ID IN (%1)"),
+                ids, {db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)}, [&](const QSqlRecord& r) {
+                    found.insert(r.value(0).toInt(), {r.value(1).toInt(), db::toDate(r.value(2)).isValid()});
+                });
+    return found;
+}
+
+} // namespace
+
+QStringList rewriteWelfareFund(const PayrollContext& ctx, QList<int>* recomputed)
+{
+    QStringList problems;
+    try {
+        const WelfareResult wf = Calculate_WelFareFund(ctx, 0);
+        if (!wf.message.isEmpty())
+            problems << wf.message;
+        if (wf.changed.isEmpty())
+            return problems;
+        const QHash<int, Found> found = monthsOf(ctx, wf.changed);
+        std::vector<engine::EmployeeRequest> again;
+        for (int id : wf.changed) {
+            if (!found.contains(id))
+                continue;
+            engine::EmployeeRequest q;
+            q.employeeId = id;
+            if (found.value(id).settled)
+                q.lop = 0.0;
+            again.push_back(q);
+        }
+        const engine::RunReport rerun = engine::processEmployees(ctx, again);
+        for (const engine::EmployeeResult& r : rerun.results) {
+            if (r.outcome == engine::Outcome::Computed) {
+                if (recomputed)
+                    *recomputed << r.employeeId;
+            } else {
+                problems << QStringLiteral("Employee %1: the welfare fund line is not in the totals: %2").arg(r.employeeId).arg(r.reason);
+            }
+        }
+    } catch (const db::DbError& e) {
+        problems << QStringLiteral("The welfare fund could not be written: %1").arg(e.dbText());
+    }
+    return problems;
 }
 
 RecomputeResult recomputeEmployees(const PayrollContext& ctx, const std::vector<engine::EmployeeRequest>& employees)
@@ -29,17 +87,7 @@ RecomputeResult recomputeEmployees(const PayrollContext& ctx, const std::vector<
 
     // Only employee-months that exist are recomputed, and only of the user's locations; a settled
     // employee's month is recomputed without loss of pay unless the caller says otherwise.
-    struct Found {
-        int location = 0;
-        bool settled = false;
-    };
-    QHash<int, Found> found;
-    forIdChunks(ctx.db,
-                QStringLiteral("SELECT ATT.EMP_ID,EMP.LOCATION,EMP.ACSET_DATE FROM ATT INNER JOIN EMP ON ATT.EMP_ID = EMP.EMP_ID "
-                               "WHERE ATT.MONTH >= ? AND ATT.MONTH <= ? AND ATT.EMP_ID IN (%1)"),
-                ids, {db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)}, [&](const QSqlRecord& r) {
-                    found.insert(r.value(0).toInt(), {r.value(1).toInt(), !r.value(2).isNull() && db::toDate(r.value(2)).isValid()});
-                });
+    const QHash<int, Found> found = monthsOf(ctx, ids);
     std::vector<engine::EmployeeRequest> requests;
     QList<int> outside;
     for (engine::EmployeeRequest r : employees) {
@@ -66,6 +114,7 @@ RecomputeResult recomputeEmployees(const PayrollContext& ctx, const std::vector<
     for (const engine::EmployeeResult& r : result.engine.results)
         if (r.outcome == engine::Outcome::Computed)
             computed << r.employeeId;
+    result.problems << rewriteWelfareFund(ctx, &computed);
     if (!computed.isEmpty()) {
         try {
             engine::PfEsiSelection sel;

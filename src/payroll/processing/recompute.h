@@ -20,4 +20,8 @@ struct RecomputeResult {
 RecomputeResult recomputeEmployees(const PayrollContext& ctx,
                                    const std::vector<engine::EmployeeRequest>& employees);
 
+// Rewrites the month's welfare fund lines and computes again the employees whose line changed, so
+// that their totals hold it; adds them to `recomputed`. Returns what the operator must be told.
+QStringList rewriteWelfareFund(const PayrollContext& ctx, QList<int>* recomputed = nullptr);
+
 } // namespace zorv::payroll::processing

@@ -38,9 +38,14 @@ void ProcessingTest::SetUp()
 
 payroll::PayrollContext ProcessingTest::context(const QDate& month) const
 {
+    return processingContext(db(), const_cast<ProcessingTest*>(this)->company().code(), month);
+}
+
+payroll::PayrollContext processingContext(const db::Database& db, const QString& code, const QDate& month)
+{
     payroll::PayrollContext c;
-    c.db = db();
-    c.companyCode = const_cast<ProcessingTest*>(this)->company().code();
+    c.db = db;
+    c.companyCode = code;
     c.fyStart = QDate(2024, 4, 1);
     c.fyEnd = QDate(2025, 3, 31);
     c.fyId = 20242025;

@@ -9,6 +9,9 @@
 
 namespace zorv::test {
 
+// The payroll context of a salary month of the fixture's company on this connection.
+payroll::PayrollContext processingContext(const db::Database& db, const QString& code, const QDate& month);
+
 // A company of the financial year 2024-25 made by the real schema upgrade, with a location that
 // has professional-tax slabs, the heads Basic, HRA, PF, ESIC and Professional Tax, and helpers
 // that add employees with their salary structure.

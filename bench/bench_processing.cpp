@@ -1,0 +1,128 @@
+// Month processing end to end on a generated company (25 heads, 5 of them formula heads; PF,
+// ESI and professional tax on), against the raw write of the same rows in the same program.
+#include "bench/support/generatedcompany.h"
+#include "payroll/processing/processingroad.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <benchmark/benchmark.h>
+#include <map>
+
+using namespace zorv;
+using namespace zorv::bench;
+
+namespace {
+
+const char* backendName(db::Backend b)
+{
+    return b == db::Backend::PostgreSQL ? "PostgreSQL" : "SQLite";
+}
+
+std::map<std::pair<int, int>, std::unique_ptr<BenchCompany>>& companies()
+{
+    static std::map<std::pair<int, int>, std::unique_ptr<BenchCompany>> map;
+    return map;
+}
+
+// The month as before any run: no employee-month, no line, no PF and ESI row.
+void clearMonth(const GeneratedCompany& c)
+{
+    c.ctx.db.exec(QStringLiteral("DELETE FROM PF_ESI"));
+    deleteMonthRows(c);
+}
+
+const GeneratedCompany* companyFor(benchmark::State& state, db::Backend backend, int employees)
+{
+    if (backend == db::Backend::PostgreSQL && !pgServerFromEnvironment()) {
+        state.SkipWithError("ZORV_TEST_PG not set");
+        return nullptr;
+    }
+    auto& slot = companies()[{int(backend), employees}];
+    try {
+        if (!slot)
+            slot = std::make_unique<BenchCompany>(backend, CompanySpec{employees, QDate(2024, 6, 1)});
+        clearMonth(slot->company());
+    } catch (const db::DbError& e) {
+        state.SkipWithError(e.what());
+        return nullptr;
+    }
+    return &slot->company();
+}
+
+double seconds(const std::function<void()>& f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+// The time to write the month's rows raw (bulk writer: the SQLite C API, COPY on PostgreSQL).
+double rawWriteSeconds(const GeneratedCompany& c)
+{
+    const double s = seconds([&] { writeMonthRowsRaw(c, WritePath::Bulk); });
+    clearMonth(c);
+    return s;
+}
+
+// `rerun`: the month has been processed already and nothing changed since.
+void processMonth(benchmark::State& state, db::Backend backend, int employees, bool rerun)
+{
+    const GeneratedCompany* c = companyFor(state, backend, employees);
+    if (!c)
+        return;
+    const double raw = rawWriteSeconds(*c);
+    const payroll::processing::RoadRequest request;
+    double total = 0;
+    int processed = 0;
+    for (auto _ : state) {
+        if (rerun)
+            payroll::processing::runProcessingRoad(c->ctx, request);
+        const double s = seconds([&] {
+            const auto r = payroll::processing::runProcessingRoad(c->ctx, request);
+            processed = int(r.processed.size());
+        });
+        state.SetIterationTime(s);
+        total += s;
+        clearMonth(*c);
+    }
+    if (processed != employees)
+        state.SkipWithError("not every employee was processed");
+    const double per = total / double(state.iterations());
+    state.counters["seconds"] = per;
+    state.counters["employees_per_second"] = per > 0 ? employees / per : 0;
+    state.counters["ratio_to_raw_write"] = raw > 0 ? per / raw : 0;
+    state.counters["raw_write_seconds"] = raw;
+}
+
+void registerAll()
+{
+    for (db::Backend backend : {db::Backend::SQLite, db::Backend::PostgreSQL}) {
+        for (int employees : {1000, 10000}) {
+            for (bool rerun : {false, true}) {
+                const QString name = QStringLiteral("%1/%2/employees:%3")
+                                         .arg(rerun ? QStringLiteral("process_again") : QStringLiteral("process"),
+                                              QLatin1String(backendName(backend)))
+                                         .arg(employees);
+                benchmark::RegisterBenchmark(name.toStdString().c_str(),
+                                             [=](benchmark::State& s) { processMonth(s, backend, employees, rerun); })
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond)
+                    ->Iterations(employees >= 10000 ? 1 : 3);
+            }
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    registerAll();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    companies().clear();
+    return 0;
+}

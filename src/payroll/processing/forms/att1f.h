@@ -1,0 +1,104 @@
+#pragma once
+#include "core/menuform.h"
+#include "payroll/context/payrollcontext.h"
+#include "payroll/processing/processingroad.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+
+namespace zorv {
+
+// The monthly salary sheet: the salary month's employee-months, the processing of the month
+// with its selection panel, sheets, hold and stop, ESI removal, deletion from the month and the
+// links to the month's input screens. "P" lists serving employees, "S" settlement months.
+class ATT1F : public MenuForm {
+    Q_OBJECT
+public:
+    explicit ATT1F(QWidget* parent = nullptr);
+    ~ATT1F() override;
+
+    void Form_Load_Event() override;
+    void Open_Fixed_Recordsets();
+    void Refresh_All_Grid();
+    void Fill_Sheet_Combo();
+    void Load_Hold_Stop_Remarks();
+    void Enable_Disable_Commands(bool enabled);
+
+    // Button handlers, public for the tests.
+    void Command1_Click();      // Process Salary: the selection panel
+    void Command10_Click();     // Process
+    void Command11_Click();     // Close the panel
+    void Command4_Click();      // Delete
+    void Command2_Click();      // Edit
+    void CALL_EMP_NAME_Click();
+    void CHOLD_Click();
+    void CSTOP_Click();
+    void CSHEET_Click();
+    void CHOLDREMARK_Click();
+    void CSTOPREMARK_Click();
+    void cmdSheet_Click();
+    void cmdDropSheet_Click();
+    void cmdVERIFY_ESI_Click();
+    void CMDSAVECHAGNES_Click();
+    void Command8_Click();      // Manual Update Leave
+
+    // Forms of other parts that the sheet opens by name, and why a missing one is unavailable.
+    struct Link {
+        const char* button;
+        const char* form;
+        const char* what;
+    };
+    static const std::vector<Link>& links();
+
+    bool monthLocked() const { return m_locked; }
+    payroll::processing::RoadResult lastRun() const { return m_lastRun; }
+    void cancelRun() { m_cancel = true; }
+
+    QLabel* lblEmp_name = nullptr;
+    QTableWidget* SSFLEXGRID1 = nullptr;
+    QGroupBox* FPROCESSSALARY = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QRadioButton *OALL = nullptr, *OPENDING = nullptr, *OHOLD = nullptr, *OSTOP = nullptr;
+    QListWidget* lstLocation = nullptr;
+    QListWidget* lstCOST_CENTRE = nullptr;
+    QCheckBox* CALL_EMP_NAME = nullptr;
+    QLineEdit* MALL_EMP_NAME = nullptr;
+    QTableWidget* vsLocation = nullptr;
+    QCheckBox *CHOLD = nullptr, *CSTOP = nullptr, *CSHEET = nullptr, *CHOLDREMARK = nullptr, *CSTOPREMARK = nullptr;
+    QComboBox* cmbHoldRemark = nullptr;
+    QComboBox* cmbRemark = nullptr;
+    QComboBox* cmbSheet = nullptr;
+    QProgressBar* progress = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+private:
+    payroll::PayrollContext context() const;
+    bool settlementMode() const { return MCATEGORY.trimmed().toUpper() == QLatin1String("S"); }
+    QString rightsItem() const;
+    void applyMonthRules();
+    void runRoad(payroll::processing::RoadRequest request);
+    void showRunReport(const payroll::processing::RoadResult& result);
+    void cleanUp(const payroll::processing::RoadResult& result);
+    void fillPanelGrid(const QList<int>& ids);
+    payroll::processing::Panel panelChoices() const;
+    void openLink(const QString& button);
+    QPushButton* addButton(const char* name, const char* caption);
+
+    bool m_locked = false;
+    bool m_cancel = false;
+    bool m_running = false;
+    payroll::processing::RoadResult m_lastRun;
+};
+
+// Registers the salary sheet with the dispatch table and hooks the leave grid's recompute.
+void registerProcessingForms();
+
+} // namespace zorv

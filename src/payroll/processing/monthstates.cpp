@@ -1,0 +1,167 @@
+#include "payroll/processing/monthstates.h"
+
+#include "payroll/context/settingnumbers.h"
+#include "payroll/processing/sqllists.h"
+
+#include <QSqlRecord>
+
+namespace zorv::payroll::processing {
+
+namespace {
+
+db::Params monthRange(const PayrollContext& ctx)
+{
+    return {db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)};
+}
+
+} // namespace
+
+SheetResult createSheet(const PayrollContext& ctx)
+{
+    SheetResult out;
+    out.check = checkMonthWritable(ctx, ctx.monthStart);
+    if (!out.check.ok())
+        return out;
+    const db::Database& db = ctx.db;
+    db::Transaction tx(db);
+    const QVariant top = db.scalar(QStringLiteral("SELECT MAX(SHEET_NO) FROM ATT WHERE MONTH >= ? AND MONTH <= ?"), monthRange(ctx));
+    if (top.isNull())
+        return out;
+    out.sheet = top.toInt() + 1;
+    out.rows = db.execute(QStringLiteral("UPDATE ATT SET SHEET_NO = ? WHERE SHEET_NO = 0 AND MONTH >= ? AND MONTH <= ?"),
+                          db::Params{out.sheet} + monthRange(ctx));
+    tx.commit();
+    out.message = out.rows > 0 ? QStringLiteral("Sheet No: %1 added.").arg(out.sheet)
+                               : QStringLiteral("Every employee-month of the month is already in a sheet.");
+    if (out.rows == 0)
+        out.sheet = 0;
+    return out;
+}
+
+SheetResult dropSheet(const PayrollContext& ctx, int sheet)
+{
+    SheetResult out;
+    if (sheet <= 0)
+        return out;
+    out.check = checkMonthWritable(ctx, ctx.monthStart);
+    if (!out.check.ok())
+        return out;
+    out.sheet = sheet;
+    out.rows = ctx.db.execute(QStringLiteral("UPDATE ATT SET SHEET_NO = 0 WHERE MONTH >= ? AND MONTH <= ? AND SHEET_NO = ?"),
+                              monthRange(ctx) + db::Params{sheet});
+    out.message = QStringLiteral("Sheet No: %1 dropped.").arg(sheet);
+    return out;
+}
+
+QList<int> monthSheets(const PayrollContext& ctx)
+{
+    QList<int> out;
+    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT DISTINCT SHEET_NO FROM ATT WHERE SHEET_NO > 0 AND MONTH >= ? "
+                                                          "AND MONTH <= ? ORDER BY SHEET_NO"),
+                                           monthRange(ctx)))
+        out << r.value(0).toInt();
+    return out;
+}
+
+DeleteResult Delete_Employee_Month(const PayrollContext& ctx, int employeeId, bool settlementMode)
+{
+    DeleteResult out;
+    if (employeeId <= 0)
+        return out;
+    const MonthCheck check = checkMonthWritable(ctx, ctx.monthStart);
+    if (!check.ok()) {
+        out.outcome = DeleteOutcome::Refused;
+        out.message = check.message;
+        return out;
+    }
+    const db::Database& db = ctx.db;
+    const db::Params range = monthRange(ctx);
+    const db::Params empRange = db::Params{employeeId} + range;
+    const auto row = db.row(QStringLiteral("SELECT ID,OLD_MONTH FROM ATT WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ? ORDER BY ID"),
+                            empRange);
+    if (!row)
+        return out;
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM TDSDEPE WHERE ATTS_ID IN (SELECT ID FROM ATTS WHERE EMP_ID = ? AND MONTH >= ? "
+                                 "AND MONTH <= ?)"),
+                  empRange)
+            .toInt()
+        > 0) {
+        out.outcome = DeleteOutcome::TdsDeposit;
+        out.message = QStringLiteral("can't Delete While TDS Deposits Entry Found....");
+        return out;
+    }
+    const qint64 attId = row->value(0).toLongLong();
+    const QDate oldMonth = db::toDate(row->value(1));
+    const QString column = QStringLiteral("PAMOUNT_NEXT%1").arg(ctx.monthStart.month());
+
+    db::Transaction tx(db);
+    db.execute(QStringLiteral("DELETE FROM PF_ESI WHERE ATT_ID IN (SELECT ID FROM ATT WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?)"),
+               empRange);
+    if (oldMonth.isValid()) {
+        // A settlement month moved in from the month of leaving goes back there with its lines.
+        db.execute(QStringLiteral("UPDATE ATTS SET MONTH = OLD_MONTH, OLD_MONTH = NULL WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ? "
+                                  "AND OLD_MONTH IS NOT NULL"),
+                   empRange);
+        db.execute(QStringLiteral("DELETE FROM ATTS WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"), empRange);
+        db.execute(QStringLiteral("UPDATE ATT SET MONTH = OLD_MONTH, OLD_MONTH = NULL WHERE ID = ?"), {attId});
+        db.execute(QStringLiteral("DELETE FROM ATT WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"), empRange);
+        out.outcome = DeleteOutcome::MovedBack;
+    } else {
+        db.execute(QStringLiteral("DELETE FROM ATTS WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"), empRange);
+        db.execute(QStringLiteral("DELETE FROM ATT WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"), empRange);
+        out.outcome = DeleteOutcome::Deleted;
+    }
+    // What the month's inputs made elsewhere.
+    db.execute(QStringLiteral("DELETE FROM TMSOT WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"), empRange);
+    db.execute(QStringLiteral("DELETE FROM PRV_LWP WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"), empRange);
+    db.execute(QStringLiteral("DELETE FROM LEAVETRAN WHERE EMP_ID = ? AND DOC_TYPE = 'TAKEN' AND DOC_DATE >= ? AND DOC_DATE <= ?"),
+               empRange);
+    db.execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT = 0 WHERE PAID_AMT <> 0 AND MONTH >= ? AND MONTH <= ? "
+                              "AND LOAN_ID IN (SELECT ID FROM LOAN WHERE EMP_ID = ?)"),
+               range + db::Params{employeeId});
+    db.execute(QStringLiteral("UPDATE ATTS SET PAMOUNT_NEXT = PAMOUNT_NEXT - %1, %1 = 0 WHERE EMP_ID = ? AND %1 <> 0").arg(column),
+               {employeeId});
+    if (settlementMode)
+        db.execute(QStringLiteral("UPDATE EMP SET ACSET_DATE = NULL WHERE EMP_ID = ?"), {employeeId});
+    tx.commit();
+    return out;
+}
+
+CleanupResult removeWronglyProcessed(const PayrollContext& ctx, const QList<int>& employees)
+{
+    CleanupResult out;
+    out.check = checkMonthWritable(ctx, ctx.monthStart);
+    if (!out.check.ok() || employees.isEmpty())
+        return out;
+    const db::Database& db = ctx.db;
+    const db::Params range = monthRange(ctx);
+    const QString fund = ctx.settings.text(Setting::WelFareFundEDPSName).trimmed();
+    const QVariant fundHead = fund.isEmpty() ? QVariant(0) : db.scalar(QStringLiteral("SELECT MIN(ID) FROM EDPS WHERE EDPS = ?"), {fund});
+    db::Transaction tx(db);
+    for (int emp : employees) {
+        const db::Params empRange = db::Params{emp} + range;
+        db.execute(QStringLiteral("DELETE FROM PF_ESI WHERE ATT_ID IN (SELECT ID FROM ATT WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?)"),
+                   empRange);
+        db.execute(QStringLiteral("DELETE FROM ATTS WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ? AND (GROUP_NO = 1 OR EDPS_ID = ?)"),
+                   empRange + db::Params{fundHead.isNull() ? 0 : fundHead.toInt()});
+        const bool typed =
+            db.scalar(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"), empRange).toInt() > 0
+            || db.scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ? AND (LOP <> 0 OR AREAR <> 0 "
+                                        "OR PRV_LOP <> 0 OR REMARK <> '' OR START_DATE IS NOT NULL)"),
+                         empRange)
+                       .toInt()
+                   > 0;
+        if (typed) {
+            db.execute(QStringLiteral("UPDATE ATT SET WORK_DAYS = 0, PRINT_DAYS = 0, TOT_EARNING = 0, TOT_DEDUCTION = 0, NET_EARNING = 0, "
+                                      "NP_AMOUNT = 0, UPDATEYN = 0 WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"),
+                       empRange);
+            ++out.kept;
+        } else {
+            out.deleted += db.execute(QStringLiteral("DELETE FROM ATT WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"), empRange) > 0 ? 1 : 0;
+        }
+    }
+    tx.commit();
+    return out;
+}
+
+} // namespace zorv::payroll::processing

@@ -1,0 +1,47 @@
+#pragma once
+#include "payroll/context/payrollcontext.h"
+#include "payroll/processing/monthrules.h"
+
+#include <QList>
+#include <QString>
+
+// The states of the month's employee-months that the salary sheet changes: sheets, deletion from
+// the month and the clean-up of employee-months a run did not refresh.
+namespace zorv::payroll::processing {
+
+struct SheetResult {
+    MonthCheck check;       // the month rules; nothing done when refused
+    int sheet = 0;          // the sheet created or dropped
+    int rows = 0;           // employee-months that joined or left it
+    QString message;        // what the operator is told
+};
+// Puts every employee-month of the month that is in no sheet into a new sheet numbered one more
+// than the month's highest. Nothing when the month has no employee-month.
+SheetResult createSheet(const PayrollContext& ctx);
+SheetResult dropSheet(const PayrollContext& ctx, int sheet);
+// The month's sheet numbers in ascending order.
+QList<int> monthSheets(const PayrollContext& ctx);
+
+enum class DeleteOutcome { Deleted, MovedBack, TdsDeposit, NoMonth, Refused };
+struct DeleteResult {
+    DeleteOutcome outcome = DeleteOutcome::NoMonth;
+    QString message;
+};
+// Undoes an employee's month in one transaction: its employee-month and every line, the PF and
+// ESI row, the month's rate-based quantities, earlier-months loss of pay, leave taken and loan
+// instalments paid, and this month's arrear column on the employee's earlier lines; a month moved
+// in by a settlement goes back to its former month. Refused when a TDS deposit holds one of the
+// lines, or by the month rules.
+DeleteResult Delete_Employee_Month(const PayrollContext& ctx, int employeeId, bool settlementMode);
+
+struct CleanupResult {
+    MonthCheck check;
+    int deleted = 0;            // employee-months removed
+    int kept = 0;               // employee-months kept for their typed inputs, with their computed values cleared
+};
+// Removes from the month what processing made for these employees (structure lines, welfare
+// line, PF and ESI row, computed totals); the employee-month itself only when it holds no typed
+// input (days, remark, input lines, rate-based postings).
+CleanupResult removeWronglyProcessed(const PayrollContext& ctx, const QList<int>& employees);
+
+} // namespace zorv::payroll::processing

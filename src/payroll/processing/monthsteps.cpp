@@ -1,0 +1,371 @@
+#include "payroll/processing/monthsteps.h"
+
+#include "payroll/context/settingnumbers.h"
+#include "payroll/money/money.h"
+#include "payroll/processing/sqllists.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QSqlRecord>
+
+namespace zorv::payroll::processing {
+
+namespace {
+
+// Runs `sql` once over every employee (no ids) or over the ids in chunks; "%1" is replaced by
+// " AND <column> IN (...)" or by nothing.
+void forEmployees(const db::Database& db, const QString& sql, const QString& column, const QList<int>& ids, const db::Params& before,
+                  const std::function<void(const QSqlRecord&)>& each)
+{
+    if (ids.isEmpty()) {
+        for (const QSqlRecord& r : db.rows(sql.arg(QString()), before))
+            each(r);
+        return;
+    }
+    forIdChunks(db, sql.arg(QStringLiteral(" AND %1 IN (%2)").arg(column, QStringLiteral("%1"))), ids, before, each);
+}
+
+int headId(const db::Database& db, const QString& name)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT MIN(ID) FROM EDPS WHERE EDPS = ?"), {name.trimmed()});
+    return v.isNull() ? 0 : v.toInt();
+}
+
+} // namespace
+
+LeaveCreditResult Calculate_Monthly_Leaves(const PayrollContext& ctx, const QList<int>& employees)
+{
+    LeaveCreditResult out;
+    const db::Database& db = ctx.db;
+    const QVariant first = db::dateParam(ctx.monthStart);
+    const QVariant from = first, to = db::dateParam(ctx.monthEnd);
+    const int m = ctx.monthStart.month();
+    const bool quarter = m == 4 || m == 7 || m == 10 || m == 1;
+
+    struct Credit {
+        qint64 id;
+        int head;
+        double qty, aqty;
+        QDate date;
+    };
+    QHash<int, std::vector<Credit>> stored;
+    forEmployees(db, QStringLiteral("SELECT ID,EMP_ID,LEAVE_HEAD_ID,QTY,AQTY,DOC_DATE FROM LEAVETRAN WHERE DOC_TYPE = 'EARN' "
+                                    "AND DOC_DATE >= ? AND DOC_DATE <= ?%1 ORDER BY EMP_ID,ID"),
+                 QStringLiteral("EMP_ID"), employees, {from, to}, [&](const QSqlRecord& r) {
+                     stored[r.value(1).toInt()].push_back({r.value(0).toLongLong(), r.value(2).toInt(), r.value(3).toDouble(),
+                                                           r.value(4).toDouble(), db::toDate(r.value(5))});
+                 });
+    struct Due {
+        int emp, head;
+        double qty;
+    };
+    std::vector<Due> due;
+    const QString types = quarter ? QStringLiteral("(UPPER(LEAVEMST.DUE_TYPE) = 'MONTHLY' OR UPPER(LEAVEMST.DUE_TYPE) = 'QUARTERLY')")
+                                  : QStringLiteral("UPPER(LEAVEMST.DUE_TYPE) = 'MONTHLY'");
+    forEmployees(db, QStringLiteral("SELECT EMPLEAVE.EMP_ID,EMPLEAVE.LEAVE_HEAD_ID,LEAVEMST.NO_LEAVE FROM EMPLEAVE INNER JOIN LEAVEMST "
+                                    "ON EMPLEAVE.LEAVE_HEAD_ID = LEAVEMST.ID WHERE %2 AND EMPLEAVE.START_DATE <= ?%1 "
+                                    "ORDER BY EMPLEAVE.EMP_ID,EMPLEAVE.ID").arg(QStringLiteral("%1"), types),
+                 QStringLiteral("EMPLEAVE.EMP_ID"), employees, {to},
+                 [&](const QSqlRecord& r) { due.push_back({r.value(0).toInt(), r.value(1).toInt(), r.value(2).toDouble()}); });
+
+    db::Transaction tx(db);
+    QSqlQuery update = db.prepare(QStringLiteral("UPDATE LEAVETRAN SET QTY = ?, AQTY = ?, DOC_DATE = ? WHERE ID = ?"));
+    QSet<qint64> written;
+    QHash<int, QList<int>> creditedHeads;
+    for (const Due& d : due) {
+        const std::vector<Credit>& mine = stored[d.emp];
+        auto it = std::find_if(mine.begin(), mine.end(), [&](const Credit& c) { return c.head == d.head; });
+        if (it != mine.end()) {
+            if (it->qty != d.qty || it->aqty != d.qty || it->date != ctx.monthStart)
+                db.run(update, {d.qty, d.qty, first, it->id});
+            written.insert(it->id);
+        } else if (!creditedHeads[d.emp].contains(d.head)) {
+            written.insert(db.insert(QStringLiteral("INSERT INTO LEAVETRAN (DOC_TYPE,EMP_ID,LEAVE_HEAD_ID,DOC_DATE,QTY,AQTY) "
+                                                    "VALUES ('EARN',?,?,?,?,?)"),
+                                     {d.emp, d.head, first, d.qty, d.qty}));
+        } else {
+            // A second entitlement row of the same head rewrites the credit just made.
+            db.execute(QStringLiteral("UPDATE LEAVETRAN SET QTY = ?, AQTY = ? WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ? "
+                                      "AND DOC_TYPE = 'EARN' AND DOC_DATE = ?"),
+                       {d.qty, d.qty, d.emp, d.head, first});
+        }
+        creditedHeads[d.emp] << d.head;
+    }
+    out.credited = int(written.size());
+    if (!written.isEmpty()) {
+        QList<qint64> stale;
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+            for (const Credit& c : it.value())
+                if (!written.contains(c.id))
+                    stale << c.id;
+        for (qsizetype at = 0; at < stale.size(); at += 500) {
+            const QList<qint64> part = stale.mid(at, 500);
+            db::Params p;
+            for (qint64 id : part)
+                p << id;
+            out.removed += db.execute(QStringLiteral("DELETE FROM LEAVETRAN WHERE ID IN (%1)").arg(placeholders(part.size())), p);
+        }
+    }
+    tx.commit();
+    return out;
+}
+
+WelfareResult Calculate_WelFareFund(const PayrollContext& ctx, int employeeId)
+{
+    WelfareResult out;
+    const QString name = ctx.settings.text(Setting::WelFareFundEDPSName).trimmed();
+    if (name.isEmpty()) {
+        out.noFund = true;
+        return out;
+    }
+    const db::Database& db = ctx.db;
+    const int head = headId(db, name);
+    if (head == 0) {
+        out.message = QStringLiteral("Invalid Welfare EDPS In Control...");
+        return out;
+    }
+    const QVariant from = db::dateParam(ctx.monthStart), to = db::dateParam(ctx.monthEnd);
+    const QList<int> scope = employeeId ? QList<int>{employeeId} : QList<int>{};
+
+    QHash<int, double> paidDays;   // the month's employee-months in scope
+    forEmployees(db, QStringLiteral("SELECT EMP_ID,PRINT_DAYS FROM ATT WHERE MONTH >= ? AND MONTH <= ?%1 ORDER BY ID"),
+                 QStringLiteral("EMP_ID"), scope, {from, to}, [&](const QSqlRecord& r) {
+                     if (!paidDays.contains(r.value(0).toInt()))
+                         paidDays.insert(r.value(0).toInt(), r.value(1).toDouble());
+                 });
+    struct Stored {
+        qint64 id;
+        int emp;
+        double amount, pamount, base, pfBasic;
+        int group;
+        QDate month;
+    };
+    std::vector<Stored> lines;
+    forEmployees(db, QStringLiteral("SELECT ID,EMP_ID,AMOUNT,PAMOUNT,BASE_AMOUNT,PF_BASIC,GROUP_NO,MONTH FROM ATTS WHERE EDPS_ID = ? "
+                                    "AND MONTH >= ? AND MONTH <= ?%1 ORDER BY ID"),
+                 QStringLiteral("EMP_ID"), scope, {head, from, to}, [&](const QSqlRecord& r) {
+                     lines.push_back({r.value(0).toLongLong(), r.value(1).toInt(), r.value(2).toDouble(), r.value(3).toDouble(),
+                                      r.value(4).toDouble(), r.value(5).toDouble(), r.value(6).toInt(), db::toDate(r.value(7))});
+                 });
+    QHash<int, double> gross;
+    forEmployees(db, QStringLiteral("SELECT ATTS.EMP_ID,SUM(ATTS.PAMOUNT) FROM ATTS INNER JOIN EDPS ON ATTS.EDPS_ID = EDPS.ID "
+                                    "WHERE EDPS.E_D = 'E' AND EDPS.PAYSLIP = 1 AND ATTS.MONTH >= ? AND ATTS.MONTH <= ?%1 "
+                                    "GROUP BY ATTS.EMP_ID"),
+                 QStringLiteral("ATTS.EMP_ID"), scope, {from, to},
+                 [&](const QSqlRecord& r) { gross.insert(r.value(0).toInt(), r.value(1).toDouble()); });
+
+    const QString monthName = QLocale::c().monthName(ctx.monthStart.month()).toUpper();
+    struct Levy {
+        int emp;
+        double amount;
+    };
+    std::vector<Levy> levies;
+    for (const QSqlRecord& r : db.rows(QStringLiteral(
+             "SELECT EMP.EMP_ID,LOCATION.WF_TYPE,LOCATION.WF_MONTH1,LOCATION.WF_MONTH2,LOCATION.WF_AMOUNT1,LOCATION.WF_AMOUNT2,STATE.STATE "
+             "FROM EMP INNER JOIN LOCATION ON EMP.LOCATION = LOCATION.ID INNER JOIN STATE ON LOCATION.STATE = STATE.ID "
+             "WHERE EMP.EMP_ID > 0 AND (EMP.ACSET_DATE IS NULL OR EMP.ACSET_DATE > ?) AND EMP.DOJ <= ? ORDER BY EMP.EMP_ID"),
+             {from, to})) {
+        const int emp = r.value(0).toInt();
+        if (!paidDays.contains(emp) || paidDays.value(emp) <= 0)
+            continue;
+        const QString type = r.value(1).toString().trimmed().toUpper();
+        const QString m1 = r.value(2).toString().trimmed().toUpper(), m2 = r.value(3).toString().trimmed().toUpper();
+        const bool monthly = type == QLatin1String("MONTHLY");
+        if (!(monthly || type == QLatin1String("YEARLY") || type == QLatin1String("HALF YEARLY")))
+            continue;
+        if (!monthly && monthName != m1 && monthName != m2)
+            continue;
+        double amount = (monthly || monthName == m1) ? r.value(4).toDouble() : r.value(5).toDouble();
+        if (r.value(6).toString().trimmed().toUpper() == QLatin1String("HARYANA")) {
+            const double percent = money::rupees(gross.value(emp) * 0.2 / 100);
+            if (percent < amount)
+                amount = percent;
+        }
+        levies.push_back({emp, amount});
+    }
+
+    db::Transaction tx(db);
+    QSqlQuery update = db.prepare(QStringLiteral("UPDATE ATTS SET MONTH = ?, AMOUNT = ?, PAMOUNT = ?, BASE_AMOUNT = ?, PF_BASIC = 0, "
+                                                 "GROUP_NO = 2 WHERE ID = ?"));
+    QSet<qint64> kept;
+    QSet<int> changed;
+    for (const Levy& l : levies) {
+        auto it = std::find_if(lines.begin(), lines.end(), [&](const Stored& s) { return s.emp == l.emp && !kept.contains(s.id); });
+        if (it != lines.end()) {
+            kept.insert(it->id);
+            if (it->amount != l.amount || it->pamount != l.amount || it->base != l.amount || it->pfBasic != 0 || it->group != 2
+                || it->month != ctx.monthStart) {
+                db.run(update, {from, l.amount, l.amount, l.amount, it->id});
+                changed.insert(l.emp);
+            }
+        } else {
+            const qint64 id = db.insert(QStringLiteral("INSERT INTO ATTS (MONTH,EMP_ID,EDPS_ID,AMOUNT,PAMOUNT,BASE_AMOUNT,PF_BASIC,GROUP_NO) "
+                                                       "VALUES (?,?,?,?,?,?,0,2)"),
+                                        {from, l.emp, head, l.amount, l.amount, l.amount});
+            kept.insert(id);
+            changed.insert(l.emp);
+        }
+        ++out.lines;
+    }
+    for (const Stored& s : lines)
+        if (!kept.contains(s.id)) {
+            db.execute(QStringLiteral("DELETE FROM ATTS WHERE ID = ?"), {s.id});
+            changed.insert(s.emp);
+        }
+    tx.commit();
+    out.changed = QList<int>(changed.begin(), changed.end());
+    std::sort(out.changed.begin(), out.changed.end());
+    return out;
+}
+
+int UpdateArrearAllocated(const PayrollContext& ctx, const QList<int>& employees)
+{
+    if (!ctx.settings.isY(Setting::ArrearCalculationAutomaticYN))
+        return 0;
+    const db::Database& db = ctx.db;
+    const QVariant from = db::dateParam(ctx.fyStart), to = db::dateParam(ctx.fyEnd);
+    const auto twoPlaces = [](double v) { return money::round(v, 2, money::Rule::HalfAwayFromZero); };
+    QSet<quint64> pairs;
+    QList<int> pairEmployees;
+    forEmployees(db, QStringLiteral("SELECT EMP_ID,EDPS_ID,SUM(PAMOUNT_PRV),SUM(PAMOUNT_NEXT) FROM ATTS WHERE MONTH >= ? AND MONTH <= ?%1 "
+                                    "GROUP BY EMP_ID,EDPS_ID"),
+                 QStringLiteral("EMP_ID"), employees, {from, to}, [&](const QSqlRecord& r) {
+                     if (twoPlaces(r.value(2).toDouble()) == twoPlaces(r.value(3).toDouble()))
+                         return;
+                     const int emp = r.value(0).toInt();
+                     pairs.insert((quint64(quint32(emp)) << 32) | quint32(r.value(1).toInt()));
+                     if (!pairEmployees.contains(emp))
+                         pairEmployees << emp;
+                 });
+    if (pairs.isEmpty())
+        return 0;
+    struct YearLine {
+        qint64 id;
+        QDate month;
+        double prv, next;
+        std::array<double, 13> cols{};
+        bool dirty = false;
+    };
+    QHash<quint64, std::vector<YearLine>> lines;
+    QStringList cols;
+    for (int i = 1; i <= 12; ++i)
+        cols << QStringLiteral("PAMOUNT_NEXT%1").arg(i);
+    forIdChunks(db, QStringLiteral("SELECT ID,EMP_ID,EDPS_ID,MONTH,PAMOUNT_PRV,PAMOUNT_NEXT,%2 FROM ATTS WHERE MONTH >= ? AND MONTH <= ? "
+                                   "AND EMP_ID IN (%1) ORDER BY EMP_ID,EDPS_ID,MONTH,ID").arg(QStringLiteral("%1"), cols.join(QLatin1Char(','))),
+                pairEmployees, {from, to}, [&](const QSqlRecord& r) {
+                    const quint64 k = (quint64(quint32(r.value(1).toInt())) << 32) | quint32(r.value(2).toInt());
+                    if (!pairs.contains(k))
+                        return;
+                    YearLine l{r.value(0).toLongLong(), db::toDate(r.value(3)), r.value(4).toDouble(), r.value(5).toDouble(), {}};
+                    for (int i = 1; i <= 12; ++i)
+                        l.cols[size_t(i)] = r.value(5 + i).toDouble();
+                    lines[k].push_back(l);
+                });
+    for (auto it = lines.begin(); it != lines.end(); ++it) {
+        std::vector<YearLine>& mine = it.value();
+        for (int m = 1; m <= 12; ++m) {
+            double sum = 0;
+            for (const YearLine& l : mine)
+                sum += l.cols[size_t(m)];
+            if (sum <= 0)
+                continue;
+            const int year = m <= 3 ? ctx.fyEnd.year() : ctx.fyStart.year();
+            auto first = std::find_if(mine.begin(), mine.end(), [&](const YearLine& l) {
+                return l.month.year() == year && l.month.month() == m;
+            });
+            if (first == mine.end() || first->prv != 0)
+                continue;
+            for (YearLine& l : mine)
+                if (l.cols[size_t(m)] != 0) {
+                    l.next -= l.cols[size_t(m)];
+                    l.cols[size_t(m)] = 0;
+                    l.dirty = true;
+                }
+        }
+    }
+    db::Transaction tx(db);
+    QStringList sets;
+    for (const QString& c : cols)
+        sets << c + QStringLiteral(" = ?");
+    QSqlQuery update = db.prepare(QStringLiteral("UPDATE ATTS SET PAMOUNT_NEXT = ?, %1 WHERE ID = ?").arg(sets.join(QStringLiteral(", "))));
+    int changed = 0;
+    for (const std::vector<YearLine>& mine : lines)
+        for (const YearLine& l : mine)
+            if (l.dirty) {
+                db::Params p{l.next};
+                for (int i = 1; i <= 12; ++i)
+                    p << l.cols[size_t(i)];
+                p << l.id;
+                db.run(update, p);
+                ++changed;
+            }
+    tx.commit();
+    return changed;
+}
+
+QString esiCeilingHeading(const PayrollContext& ctx)
+{
+    return QStringLiteral("Some ESI Deducted Employee Found Whose Salary is More Than Rs. ") + ctx.settings.text(Setting::ESICOnMaximumSalary)
+           + QStringLiteral("/- Defined In Controls");
+}
+
+QStringList esiAboveCeiling(const PayrollContext& ctx, const QList<int>& employees)
+{
+    QStringList out;
+    const double ceiling = ctx.settings.number(Setting::ESICOnMaximumSalary);
+    if (!(ceiling > 0))
+        return out;
+    const int head = headId(ctx.db, ctx.headESIC);
+    forEmployees(ctx.db, QStringLiteral("SELECT EMP.EMP_CODE,EMP.EMP_NAME FROM ATTS INNER JOIN EMP ON ATTS.EMP_ID = EMP.EMP_ID "
+                                        "WHERE ATTS.EDPS_ID = ? AND ATTS.MONTH >= ? AND ATTS.MONTH <= ? AND ATTS.PAMOUNT > 0 "
+                                        "AND ATTS.ON_AMT > ?%1 ORDER BY ATTS.ID"),
+                 QStringLiteral("ATTS.EMP_ID"), employees,
+                 {head, db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd), ceiling},
+                 [&](const QSqlRecord& r) { out << r.value(0).toString() + QLatin1Char(' ') + r.value(1).toString(); });
+    return out;
+}
+
+std::vector<EsiCandidate> esiRemovalCandidates(const PayrollContext& ctx)
+{
+    std::vector<EsiCandidate> out;
+    const double ceiling = std::max(0.0, ctx.settings.number(Setting::ESICOnMaximumSalary));
+    const db::Database& db = ctx.db;
+    const int head = headId(db, ctx.headESIC);
+    QSet<int> removed;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID FROM EMPS WHERE EDPS_ID = ? AND ESIYN = 1"), {head}))
+        removed.insert(r.value(0).toInt());
+    db::Params params{head, db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)};
+    for (const QSqlRecord& r : db.rows(QStringLiteral(
+             "SELECT ATTS.EMP_ID,EMP.EMP_CODE,EMP.EMP_NAME,SUM(ATTS.AMOUNT),EMP.LOCATION FROM ATTS INNER JOIN EDPS ON ATTS.EDPS_ID = EDPS.ID "
+             "INNER JOIN EMP ON ATTS.EMP_ID = EMP.EMP_ID WHERE EDPS.ESI = 1 AND EMP.EMP_ID IN (SELECT EMP_ID FROM EMPS WHERE EDPS_ID = ?) "
+             "AND ATTS.MONTH >= ? AND ATTS.MONTH <= ? GROUP BY ATTS.EMP_ID,EMP.EMP_CODE,EMP.EMP_NAME,EMP.LOCATION ORDER BY EMP.EMP_NAME"),
+             params)) {
+        const double wages = r.value(3).toDouble();
+        if (!(wages > ceiling) || !ctx.locationAllowed(r.value(4).toInt()))
+            continue;
+        const int emp = r.value(0).toInt();
+        out.push_back({emp, r.value(1).toString(), r.value(2).toString(), wages, removed.contains(emp)});
+    }
+    return out;
+}
+
+void removeEsi(const PayrollContext& ctx, const QList<int>& chosen)
+{
+    const db::Database& db = ctx.db;
+    const int head = headId(db, ctx.headESIC);
+    db::Transaction tx(db);
+    db.execute(QStringLiteral("UPDATE EMPS SET ESIYN = 0, ESI_END_DATE = NULL WHERE EDPS_ID = ? AND (ESIYN <> 0 OR ESI_END_DATE IS NOT NULL) "
+                              "AND EMP_ID IN (SELECT EMP_ID FROM ATT WHERE MONTH >= ? AND MONTH <= ?)"),
+               {head, db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)});
+    for (qsizetype at = 0; at < chosen.size(); at += 500) {
+        const QList<int> part = chosen.mid(at, 500);
+        db::Params p{db::dateParam(ctx.monthStart), head};
+        for (int id : part)
+            p << id;
+        db.execute(QStringLiteral("UPDATE EMPS SET ESIYN = 1, ESI_END_DATE = ? WHERE EDPS_ID = ? AND EMP_ID IN (%1)")
+                       .arg(placeholders(part.size())), p);
+    }
+    tx.commit();
+}
+
+} // namespace zorv::payroll::processing

@@ -1,0 +1,119 @@
+#include "payroll/processing/monthwriter.h"
+
+#include "payroll/processing/sqllists.h"
+#include "platform/db/bulkwriter.h"
+
+#include <QSqlQuery>
+
+namespace zorv::payroll::processing {
+
+namespace {
+
+// Text columns are NOT NULL: a null text goes in as the empty text.
+QString text(const QString& s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+} // namespace
+
+struct MonthWriter::Statements {
+    QSqlQuery insertRow, updateRow, insertLine, updateStructure, updateAmounts;
+};
+
+MonthWriter::MonthWriter(const db::Database& db, bool bulk) : m_db(db), m_bulk(bulk), m_st(std::make_unique<Statements>())
+{
+    Statements& s = *m_st;
+    s.insertRow = db.prepare(QStringLiteral(
+        "INSERT INTO ATT (MONTH,EMP_ID,LOCATION_ID,LOP,AREAR,UPDATEYN,HOLDYN,STOPYN,SHEET_NO,HOLD_REMARK,STOP_REMARK,NEW_JOINYN,"
+        "WORK_DAYS,PRINT_DAYS,TOT_EARNING,TOT_DEDUCTION,NET_EARNING,NP_AMOUNT) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    s.updateRow = db.prepare(QStringLiteral(
+        "UPDATE ATT SET MONTH = ?,LOCATION_ID = ?,LOP = ?,AREAR = ?,UPDATEYN = ?,HOLDYN = ?,STOPYN = ?,SHEET_NO = ?,HOLD_REMARK = ?,"
+        "STOP_REMARK = ?,NEW_JOINYN = ?,WORK_DAYS = ?,PRINT_DAYS = ?,TOT_EARNING = ?,TOT_DEDUCTION = ?,NET_EARNING = ?,NP_AMOUNT = ? "
+        "WHERE ID = ?"));
+    s.insertLine = db.prepare(QStringLiteral(
+        "INSERT INTO ATTS (MONTH,EMP_ID,EDPS_ID,GROUP_NO,AMOUNT,BASE_AMOUNT,AMOUNT_PRV,MINUS_AMOUNT,HEAD_REMARK,UPDATEYN,PAMOUNT,"
+        "PAMOUNT_PRV,EMPLOYER_AMOUNT,ON_AMT,ON_AMT_PRV,ESI_BASE_EMPLR,EXEMPTION,PEXEMPTION) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    s.updateStructure = db.prepare(QStringLiteral(
+        "UPDATE ATTS SET MONTH = ?,AMOUNT = ?,BASE_AMOUNT = ?,AMOUNT_PRV = ?,MINUS_AMOUNT = ?,HEAD_REMARK = ?,UPDATEYN = ?,PAMOUNT = ?,"
+        "PAMOUNT_PRV = ?,EMPLOYER_AMOUNT = ?,ON_AMT = ?,ON_AMT_PRV = ?,ESI_BASE_EMPLR = ?,EXEMPTION = ?,PEXEMPTION = ? WHERE ID = ?"));
+    s.updateAmounts = db.prepare(QStringLiteral(
+        "UPDATE ATTS SET AMOUNT = ?,PAMOUNT = ?,PAMOUNT_PRV = ?,EMPLOYER_AMOUNT = ?,ON_AMT = ?,ON_AMT_PRV = ?,ESI_BASE_EMPLR = ?,"
+        "EXEMPTION = ?,PEXEMPTION = ? WHERE ID = ?"));
+}
+
+MonthWriter::~MonthWriter() = default;
+
+void MonthWriter::insertRow(int employeeId, const MonthRow& r, const engine::Totals& t)
+{
+    m_db.run(m_st->insertRow, {db::dateParam(r.month), employeeId, r.location, r.lop, r.arrear, r.updated, r.hold, r.stop, r.sheet,
+                               text(r.holdRemark), text(r.stopRemark), r.newJoin, t.workDays, t.periodDays - r.lop, t.totalEarnings,
+                               t.totalDeductions, t.net, t.nonPayslipNet});
+}
+
+void MonthWriter::updateRow(const MonthRow& r, const engine::Totals& t)
+{
+    m_db.run(m_st->updateRow, {db::dateParam(r.month), r.location, r.lop, r.arrear, r.updated, r.hold, r.stop, r.sheet, text(r.holdRemark),
+                               text(r.stopRemark), r.newJoin, t.workDays, t.periodDays - r.lop, t.totalEarnings, t.totalDeductions, t.net,
+                               t.nonPayslipNet, r.id});
+}
+
+void MonthWriter::insertLines(int employeeId, int group, const std::vector<LineWrite>& lines)
+{
+    if (lines.empty())
+        return;
+    if (m_bulk) {
+        db::BulkWriter bulk(m_db, QStringLiteral("ATTS"),
+                            {QStringLiteral("MONTH"), QStringLiteral("EMP_ID"), QStringLiteral("EDPS_ID"), QStringLiteral("GROUP_NO"),
+                             QStringLiteral("AMOUNT"), QStringLiteral("BASE_AMOUNT"), QStringLiteral("AMOUNT_PRV"),
+                             QStringLiteral("MINUS_AMOUNT"), QStringLiteral("HEAD_REMARK"), QStringLiteral("UPDATEYN"),
+                             QStringLiteral("PAMOUNT"), QStringLiteral("PAMOUNT_PRV"), QStringLiteral("EMPLOYER_AMOUNT"),
+                             QStringLiteral("ON_AMT"), QStringLiteral("ON_AMT_PRV"), QStringLiteral("ESI_BASE_EMPLR"),
+                             QStringLiteral("EXEMPTION"), QStringLiteral("PEXEMPTION")});
+        for (const LineWrite& w : lines) {
+            const StructureLine& s = w.structure;
+            const engine::Line& a = w.amounts;
+            bulk.add(s.month).add(employeeId).add(s.headId).add(group).add(a.amount).add(s.base).add(s.amountPrv).add(s.minus);
+            bulk.add(text(s.remark)).add(s.updated).add(a.pamount).add(a.pamountPrv).add(a.employerAmount).add(a.onAmt);
+            bulk.add(a.onAmtPrv).add(a.esiBaseEmplr).add(a.exemption).add(a.pexemption);
+            bulk.endRow();
+        }
+        bulk.flush();
+        return;
+    }
+    for (const LineWrite& w : lines) {
+        const StructureLine& s = w.structure;
+        const engine::Line& a = w.amounts;
+        m_db.run(m_st->insertLine, {db::dateParam(s.month), employeeId, s.headId, group, a.amount, s.base, s.amountPrv, s.minus,
+                                    text(s.remark), s.updated, a.pamount, a.pamountPrv, a.employerAmount, a.onAmt, a.onAmtPrv,
+                                    a.esiBaseEmplr, a.exemption, a.pexemption});
+    }
+}
+
+void MonthWriter::updateStructureLine(const LineWrite& w)
+{
+    const StructureLine& s = w.structure;
+    const engine::Line& a = w.amounts;
+    m_db.run(m_st->updateStructure, {db::dateParam(s.month), a.amount, s.base, s.amountPrv, s.minus, text(s.remark), s.updated, a.pamount,
+                                     a.pamountPrv, a.employerAmount, a.onAmt, a.onAmtPrv, a.esiBaseEmplr, a.exemption, a.pexemption,
+                                     s.id});
+}
+
+void MonthWriter::updateAmounts(const engine::Line& a)
+{
+    m_db.run(m_st->updateAmounts, {a.amount, a.pamount, a.pamountPrv, a.employerAmount, a.onAmt, a.onAmtPrv, a.esiBaseEmplr,
+                                   a.exemption, a.pexemption, a.id});
+}
+
+void MonthWriter::deleteLines(const QList<qint64>& ids)
+{
+    for (qsizetype at = 0; at < ids.size(); at += 500) {
+        const QList<qint64> part = ids.mid(at, 500);
+        db::Params p;
+        for (qint64 id : part)
+            p << id;
+        m_db.execute(QStringLiteral("DELETE FROM ATTS WHERE ID IN (%1)").arg(placeholders(part.size())), p);
+    }
+}
+
+} // namespace zorv::payroll::processing

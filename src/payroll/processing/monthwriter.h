@@ -1,0 +1,39 @@
+#pragma once
+#include "payroll/engine/engine.h"
+#include "payroll/processing/monthrows.h"
+
+#include <memory>
+
+// Writing processed employee-months and their lines with statements prepared once per run.
+namespace zorv::payroll::processing {
+
+// A salary line as processing writes it: the structure columns and the engine's amounts.
+struct LineWrite {
+    StructureLine structure;
+    engine::Line amounts;
+};
+
+class MonthWriter {
+public:
+    // New lines go through the bulk row writer, or through a prepared insert when `bulk` is false.
+    explicit MonthWriter(const db::Database& db, bool bulk = true);
+    ~MonthWriter();
+
+    // A new employee-month with its totals (PRINT_DAYS is the period's days less the row's LOP).
+    void insertRow(int employeeId, const MonthRow& row, const engine::Totals& totals);
+    // The processing columns and the totals of an employee-month.
+    void updateRow(const MonthRow& row, const engine::Totals& totals);
+    // New lines of one employee-month, in the order given (their keys follow that order).
+    void insertLines(int employeeId, int group, const std::vector<LineWrite>& lines);
+    void updateStructureLine(const LineWrite& line);
+    void updateAmounts(const engine::Line& line);
+    void deleteLines(const QList<qint64>& ids);
+
+private:
+    struct Statements;
+    db::Database m_db;
+    bool m_bulk = true;
+    std::unique_ptr<Statements> m_st;
+};
+
+} // namespace zorv::payroll::processing

@@ -1,0 +1,54 @@
+#pragma once
+#include "payroll/engine/enginestore.h"
+#include "payroll/processing/monthrows.h"
+#include "payroll/processing/selection.h"
+
+#include <functional>
+
+// The processing of a salary month for a chosen set of employees, from the leave credit to the
+// completion of arrear allocations.
+namespace zorv::payroll::processing {
+
+struct RoadRequest {
+    bool byName = false;        // the employees picked by name, else by the criteria
+    QList<int> picked;
+    Criteria criteria;
+    Panel panel;                // hold, stop and sheet choices of the picked employees
+    // Employees whose steps share one transaction, each still written whole or not at all: a
+    // commit per employee would wait for the disk once per employee.
+    int employeesPerTransaction = 100;
+};
+
+enum class RoadStatus {
+    Done,
+    Cancelled,      // stopped by the operator; the employees done are complete
+    Refused,        // the month rules or the PF percent: nothing written
+    Busy,           // another operator processes the month
+    NobodySelected, // the criteria select nobody: nothing written
+};
+
+struct StaleMonth {
+    int employeeId = 0;
+    QString code, name;
+};
+
+struct RoadResult {
+    RoadStatus status = RoadStatus::Done;
+    QString message;            // the reason when not done
+    int selected = 0;
+    QList<int> processed;
+    engine::RunReport engine;
+    QStringList attention;      // everything the operator must look at, one line each
+    std::vector<StaleMonth> stale; // employee-months of leavers this run did not refresh
+};
+
+// Called with the stage ("Leave", "Processing", "Welfare Fund", "PF/ESI Processing", ...), the
+// employees done and the total; returning false cancels the run after the employee in hand.
+using RoadProgress = std::function<bool(const QString& stage, int done, int total, const QString& label)>;
+
+// "Please Define PF Percent in Controls..." when the PF percent is not set, else blank.
+QString pfPercentMissing(const PayrollContext& ctx);
+
+RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& request, const RoadProgress& progress = {});
+
+} // namespace zorv::payroll::processing

@@ -1,0 +1,32 @@
+#pragma once
+#include "payroll/engine/enginestore.h"
+#include "payroll/processing/monthrows.h"
+
+#include <functional>
+
+// The month rows, structure lines and calculation of a set of employees, each employee's step
+// written whole or not at all.
+namespace zorv::payroll::processing {
+
+// Called after each employee with the employees done, the total and a label of the one done;
+// returning false cancels the run after that employee.
+using StepProgress = std::function<bool(int done, int total, const QString& label)>;
+
+struct CalculateOptions {
+    Panel panel;
+    int employeesPerTransaction = 1;
+};
+
+struct CalculateResult {
+    engine::RunReport engine;    // every employee: computed, or refused with the reason
+    QList<int> processed;        // employees whose month was written
+    bool cancelled = false;
+};
+
+// Creates or refreshes the employee-months and structure lines of `employees` (in this order)
+// and computes each with the engine. An employee the engine refuses, or whose write fails, is
+// left as it was and reported.
+CalculateResult Calculate_Salary(const PayrollContext& ctx, const QList<int>& employees, const CalculateOptions& options,
+                                 const StepProgress& progress = {});
+
+} // namespace zorv::payroll::processing

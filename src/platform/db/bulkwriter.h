@@ -1,0 +1,54 @@
+#pragma once
+#include "platform/db/database.h"
+
+#include <QStringList>
+#include <memory>
+
+namespace zorv::db {
+
+// Writes many rows of one table and column list inside the caller's transaction, below Qt's
+// per-value binding: on SQLite one statement prepared on the connection's own handle and stepped
+// per row, on PostgreSQL COPY FROM STDIN in text format on the connection's own handle.
+//
+// Values are stored as the ordinary insert path (Database::run) stores them: a date as ISO text
+// on SQLite and a DATE on PostgreSQL, an invalid date or a null QString as NULL.
+//
+// On SQLite each row is inserted when it ends; on PostgreSQL rows are buffered and sent as one
+// COPY when the buffer fills and at flush(), so other statements may run on the connection
+// between calls. A failure throws DbError (at the latest from flush()); the caller's
+// transaction must then roll back. Rows not flushed when the writer is destroyed are dropped
+// on PostgreSQL: always end with flush().
+class BulkWriter {
+public:
+    // Throws DbError for an unchecked table or column name, or when no transaction is open.
+    BulkWriter(const Database& db, const QString& table, const QStringList& columns);
+    ~BulkWriter();
+    BulkWriter(const BulkWriter&) = delete;
+    BulkWriter& operator=(const BulkWriter&) = delete;
+
+    // The next value of the current row, in column order.
+    BulkWriter& add(int v);
+    BulkWriter& add(qint64 v);
+    BulkWriter& add(double v);
+    BulkWriter& add(const QString& v);
+    BulkWriter& add(const QDate& v);
+    BulkWriter& addNull();
+    // A value of the types above, a bool (as 1 or 0) or a null QVariant.
+    BulkWriter& addVariant(const QVariant& v);
+    // Ends the current row; it must have one value per column.
+    void endRow();
+    // One whole row.
+    void addRow(const Params& values);
+
+    // Sends every buffered row (PostgreSQL); throws DbError when the database refused them.
+    void flush();
+
+    qint64 rowCount() const;   // rows ended so far
+    const QStringList& columns() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace zorv::db

@@ -1,0 +1,175 @@
+#include "payroll/heads/formulatext.h"
+#include "payroll/processing/processingroad.h"
+#include "payroll/processing/runlock.h"
+#include "tests/payroll/processing/processingfixture.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRandomGenerator>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+
+using namespace zorv;
+using namespace zorv::payroll;
+using namespace zorv::payroll::processing;
+
+namespace {
+
+// The other side of the tests below: this program started again with ZORV_CHILD set, on the
+// company the environment names. "kill": processes the month and dies by SIGKILL after the
+// employee ZORV_CHILD_AT. "hold": takes the month's run lock, says so, and waits to be killed.
+db::Database childDatabase()
+{
+    const QString code = qEnvironmentVariable("ZORV_CHILD_CODE");
+    if (qEnvironmentVariableIsSet("ZORV_CHILD_SQLITE"))
+        return db::Database::openSqlite(qEnvironmentVariable("ZORV_CHILD_SQLITE"), code);
+    return db::Database::openPostgres(*test::pgServer(), code);
+}
+
+TEST(ProcessingChild, Run)
+{
+    const QString mode = qEnvironmentVariable("ZORV_CHILD");
+    if (mode.isEmpty())
+        GTEST_SKIP() << "started by the interrupted-run tests only";
+    test::TempHome home;
+    const db::Database db = childDatabase();
+    const PayrollContext ctx = test::processingContext(db, qEnvironmentVariable("ZORV_CHILD_CODE"), QDate(2024, 6, 1));
+    if (mode == QLatin1String("hold")) {
+        const auto lock = MonthRunLock::tryAcquire(ctx);
+        ASSERT_TRUE(lock);
+        fputs("locked\n", stdout);
+        fflush(stdout);
+        QThread::sleep(60);
+        return;
+    }
+    const int at = qEnvironmentVariableIntValue("ZORV_CHILD_AT");
+    RoadRequest request;
+    request.employeesPerTransaction = qEnvironmentVariableIntValue("ZORV_CHILD_PER_TRANSACTION");
+    runProcessingRoad(ctx, request, [&](const QString& stage, int done, int, const QString&) {
+        if (stage == QLatin1String("Processing") && done == at)
+            raise(SIGKILL);
+        return true;
+    });
+    FAIL() << "the run ended before employee " << at;
+}
+
+class InterruptedRunTest : public test::ProcessingTest {
+protected:
+    QProcess* child(const QString& mode, const QStringList& more = {})
+    {
+        auto* p = new QProcess;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZORV_CHILD"), mode);
+        env.insert(QStringLiteral("ZORV_CHILD_CODE"), company().code());
+        if (backend() == db::Backend::SQLite)
+            env.insert(QStringLiteral("ZORV_CHILD_SQLITE"), company().location().sqliteFile);
+        for (qsizetype i = 0; i + 1 < more.size(); i += 2)
+            env.insert(more[i], more[i + 1]);
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ProcessingChild.Run")});
+        return p;
+    }
+    // The rows of one employee in a month image.
+    static QStringList of(const QStringList& image, const QString& code)
+    {
+        QStringList out;
+        for (const QString& row : image)
+            if (row.contains(QStringLiteral(" CODE=") + code + QLatin1Char(' ')) && !row.startsWith(QLatin1String("PF_ESI")))
+                out << row;
+        return out;
+    }
+};
+
+TEST_P(InterruptedRunTest, AKilledRunRunAgainGivesTheMonthOfAnUninterruptedRun)
+{
+    const int employees = 12;
+    const qint64 el = db().insert(QStringLiteral("INSERT INTO LEAVEMST (LEAVE_HEAD, DUE_TYPE, NO_LEAVE) VALUES ('EL', 'Monthly', 1.5)"), {});
+    const int bonus = addHead(QStringLiteral("Bonus"), QStringLiteral("E"), false, false, false, false, QStringLiteral("MONTHLY"),
+                              heads::joinFormula({QStringLiteral("[Basic_AAMOUNT]"), QStringLiteral("*"), QStringLiteral("10"),
+                                                  QStringLiteral("/"), QStringLiteral("100")}));
+    for (int i = 0; i < employees; ++i) {
+        const int emp = addEmployee(QStringLiteral("E%1").arg(i, 2, 10, QLatin1Char('0')), 9000 + 1000 * i, 2000 + 300 * i);
+        structure(emp, bonus, 0);
+        db().exec(QStringLiteral("INSERT INTO EMPLEAVE (EMP_ID, LEAVE_HEAD_ID, START_DATE) VALUES (?, ?, ?)"), {emp, el, QDate(2024, 4, 1)});
+        if (i % 3 == 0) // typed loss of pay waiting in the month
+            addMonthRow(emp, june, 1 + i % 4);
+    }
+    const auto reset = [&] {
+        db().exec(QStringLiteral("DELETE FROM PF_ESI"));
+        db().exec(QStringLiteral("DELETE FROM ATTS"));
+        db().exec(QStringLiteral("DELETE FROM LEAVETRAN"));
+        db().exec(QStringLiteral("UPDATE ATT SET UPDATEYN = 0, WORK_DAYS = 0, PRINT_DAYS = 0, TOT_EARNING = 0, TOT_DEDUCTION = 0, "
+                                 "NET_EARNING = 0, NP_AMOUNT = 0, LOCATION_ID = ?"), {location});
+        db().exec(QStringLiteral("DELETE FROM ATT WHERE LOP = 0"));
+    };
+    const QStringList typed = monthImage(june);
+
+    const RoadResult whole = runProcessingRoad(context(june), {});
+    ASSERT_EQ(whole.status, RoadStatus::Done) << whole.message.toStdString();
+    ASSERT_EQ(whole.processed.size(), employees) << whole.attention.join(QLatin1Char('\n')).toStdString();
+    const QStringList expected = monthImage(june);
+    const QString leave = QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN");
+    ASSERT_EQ(count(leave), employees);
+
+    for (int perTransaction : {1, 3}) {
+        SCOPED_TRACE(perTransaction);
+        reset();
+        ASSERT_EQ(monthImage(june), typed);
+        const int at = int(QRandomGenerator::global()->bounded(1, employees));
+        std::unique_ptr<QProcess> p(child(QStringLiteral("kill"), {QStringLiteral("ZORV_CHILD_AT"), QString::number(at),
+                                                                   QStringLiteral("ZORV_CHILD_PER_TRANSACTION"),
+                                                                   QString::number(perTransaction)}));
+        ASSERT_TRUE(p->waitForFinished(60000));
+        ASSERT_EQ(p->exitStatus(), QProcess::CrashExit) << "killed at employee " << at << "\n"
+                                                        << p->readAllStandardOutput().toStdString();
+
+        // Every employee is wholly processed or wholly as before.
+        const QStringList partial = monthImage(june);
+        int whole = 0;
+        for (int i = 0; i < employees; ++i) {
+            const QString code = QStringLiteral("E%1").arg(i, 2, 10, QLatin1Char('0'));
+            const QStringList now = of(partial, code);
+            if (now == of(expected, code))
+                ++whole;
+            else
+                EXPECT_EQ(now, of(typed, code)) << "employee " << code.toStdString() << " half written, killed at " << at;
+        }
+        EXPECT_GE(whole, at - perTransaction + 1) << "killed at " << at;
+        EXPECT_LT(whole, employees);
+
+        const RoadResult again = runProcessingRoad(context(june), {});
+        ASSERT_EQ(again.status, RoadStatus::Done);
+        EXPECT_EQ(monthImage(june), expected) << "killed at employee " << at;
+        EXPECT_EQ(count(leave), employees);
+    }
+}
+
+TEST_P(InterruptedRunTest, ASecondOperatorIsRefusedWhileTheFirstRunsAndNotAfterItsCrash)
+{
+    addEmployee(QStringLiteral("A1"));
+    std::unique_ptr<QProcess> p(child(QStringLiteral("hold")));
+    QByteArray said;
+    while (!said.contains("locked\n") && p->waitForReadyRead(60000))
+        said += p->readAllStandardOutput();
+    ASSERT_TRUE(said.contains("locked\n")) << said.toStdString();
+
+    const RoadResult refused = runProcessingRoad(context(june), {});
+    EXPECT_EQ(refused.status, RoadStatus::Busy);
+    EXPECT_EQ(refused.message, QStringLiteral("The salary of June-2024 is being processed by another user. "
+                                              "Try again when that run has finished."));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 0);
+    // Another month of the same company is not held.
+    EXPECT_TRUE(MonthRunLock::tryAcquire(context(QDate(2024, 7, 1))));
+
+    p->kill();   // SIGKILL: the holder dies without releasing anything
+    ASSERT_TRUE(p->waitForFinished(60000));
+    const RoadResult after = runProcessingRoad(context(june), {});
+    EXPECT_EQ(after.status, RoadStatus::Done) << after.message.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 1);
+}
+
+ZORV_INSTANTIATE_BACKENDS(InterruptedRunTest);
+
+} // namespace

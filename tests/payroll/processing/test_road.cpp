@@ -1,0 +1,453 @@
+#include "payroll/context/settingnumbers.h"
+#include "payroll/processing/monthrows.h"
+#include "payroll/processing/monthstates.h"
+#include "payroll/processing/monthsteps.h"
+#include "payroll/processing/processingroad.h"
+#include "payroll/processing/recompute.h"
+#include "tests/payroll/processing/processingfixture.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <csignal>
+#include <gtest/gtest.h>
+
+using namespace zorv;
+using namespace zorv::payroll;
+using namespace zorv::payroll::processing;
+
+namespace {
+
+class RoadTest : public test::ProcessingTest {
+protected:
+    RoadResult run(const PayrollContext& ctx, const RoadRequest& request = {})
+    {
+        RoadResult r = runProcessingRoad(ctx, request);
+        return r;
+    }
+    RoadResult runAll() { return run(context(june)); }
+    int lines(int emp, int group = 1) const
+    {
+        return count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ? AND GROUP_NO = ? AND MONTH >= ? AND MONTH <= ?"),
+                     {emp, group, june, june.addMonths(1).addDays(-1)});
+    }
+    double pamount(int emp, int head, int group = 1) const
+    {
+        return number(QStringLiteral("SELECT PAMOUNT FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ? AND GROUP_NO = ?"), {emp, head, group});
+    }
+    double att(const char* column, int emp) const
+    {
+        return number(QStringLiteral("SELECT %1 FROM ATT WHERE EMP_ID = ? AND MONTH = ?").arg(QLatin1String(column)), {emp, june});
+    }
+    int history() const
+    {
+        return count(QStringLiteral("SELECT COUNT(*) FROM ATTSH")) + count(QStringLiteral("SELECT COUNT(*) FROM ATTH"));
+    }
+};
+
+TEST(HeadsDue, TableOfFrequencies)
+{
+    struct Case {
+        const char* freq;
+        const char* month;
+        int payMonth;   // 0: none
+        int m;
+        bool due;
+    } cases[] = {
+        {"MONTHLY", "", 0, 5, true},        {"monthly", "", 0, 1, true},          {"QUARTERLY", "", 0, 6, true},
+        {"QUARTERLY", "", 0, 5, false},     {"QUARTERLY", "", 0, 3, true},        {"HALF YEARLY", "", 0, 9, true},
+        {"HALF YEARLY", "", 0, 6, false},   {"YEARLY", "april", 0, 4, true},      {"YEARLY", "April", 0, 5, false},
+        {"USER DEFINED", "", 7, 7, true},   {"USER DEFINED", "", 7, 8, false},    {"", "", 0, 6, false},
+        {"WEEKLY", "", 0, 6, false},
+    };
+    for (const Case& c : cases) {
+        std::array<bool, 13> pay{};
+        if (c.payMonth)
+            pay[size_t(c.payMonth)] = true;
+        EXPECT_EQ(isHeadDue(QLatin1String(c.freq), QLatin1String(c.month), pay, c.m), c.due) << c.freq << " " << c.month << " " << c.m;
+    }
+}
+
+TEST_P(RoadTest, ProcessesTheMonthFromTheStructureAndARerunWritesNothing)
+{
+    const int quarterly = addHead(QStringLiteral("Quarterly Bonus"), QStringLiteral("E"), false, false, false, false, QStringLiteral("QUARTERLY"));
+    const int yearly = addHead(QStringLiteral("Yearly Bonus"), QStringLiteral("E"), false, false, false, false, QStringLiteral("YEARLY"));
+    const int asha = addEmployee(QStringLiteral("A1"));
+    structure(asha, quarterly, 1000);
+    structure(asha, yearly, 5000);
+    const int ravi = addEmployee(QStringLiteral("R1"), 12000, 3000);
+    addEmployee(QStringLiteral("L1"), 9000, 0, 0, QDate(2024, 7, 2)); // joins after June: not selected
+
+    const RoadResult r = runAll();
+    ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
+    EXPECT_EQ(r.selected, 2);
+    EXPECT_EQ(r.processed.size(), 2);
+    EXPECT_TRUE(r.attention.isEmpty()) << r.attention.join(QStringLiteral("\n")).toStdString();
+    EXPECT_EQ(lines(asha), 6);                 // five standard heads and the quarterly one, not the yearly
+    EXPECT_DOUBLE_EQ(pamount(asha, quarterly), 1000);
+    EXPECT_DOUBLE_EQ(pamount(asha, basic), 20000);
+    EXPECT_DOUBLE_EQ(pamount(asha, pf), 1800);
+    EXPECT_DOUBLE_EQ(pamount(ravi, esic), 113); // 0.75% of 15,000 rounded up to the rupee
+    EXPECT_DOUBLE_EQ(att("TOT_EARNING", asha), 29000);
+    EXPECT_DOUBLE_EQ(att("PRINT_DAYS", asha), 30);
+    EXPECT_DOUBLE_EQ(att("UPDATEYN", asha), 1);
+    EXPECT_DOUBLE_EQ(att("LOCATION_ID", asha), location);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PF_ESI")), 2);
+
+    // Running the month again changes nothing and rewrites nothing.
+    const QStringList image = monthImage(june);
+    const int written = history();
+    ASSERT_EQ(runAll().status, RoadStatus::Done);
+    EXPECT_EQ(monthImage(june), image);
+    EXPECT_EQ(history(), written);
+
+    // Nobody is pending any more.
+    RoadRequest pending;
+    pending.criteria.pick = Pick::Pending;
+    const RoadResult none = run(context(june), pending);
+    EXPECT_EQ(none.status, RoadStatus::NobodySelected);
+    EXPECT_EQ(none.message, QStringLiteral("Employee not found."));
+}
+
+TEST_P(RoadTest, AHeadLeavingTheStructureLosesItsStructureLineNotItsInputLine)
+{
+    const int asha = addEmployee(QStringLiteral("A1"));
+    ASSERT_EQ(runAll().status, RoadStatus::Done);
+    addLine(asha, june, hra, 500, 2, 500);       // a variable HRA typed for the month
+    db().exec(QStringLiteral("DELETE FROM EMPS WHERE EMP_ID = ? AND EDPS_ID = ?"), {asha, hra});
+    ASSERT_EQ(runAll().status, RoadStatus::Done);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ? AND GROUP_NO = 1"), {asha, hra}), 0);
+    EXPECT_DOUBLE_EQ(pamount(asha, hra, 2), 500);
+    EXPECT_DOUBLE_EQ(att("TOT_EARNING", asha), 20500);
+}
+
+TEST_P(RoadTest, IncrementsShapeTheStructureAmounts)
+{
+    // Asha's increment takes effect after June: the old amount. Ravi's Basic rises from 10,000
+    // to 13,000 on the 11th: 1,000 of the rise is not due. Meena's arrear of an increment is paid
+    // in June for 15 days.
+    const int asha = addEmployee(QStringLiteral("A1"), 0, 0);
+    db().exec(QStringLiteral("UPDATE EMPS SET AMOUNT = 25000, OLD_AMOUNT = 20000 WHERE EMP_ID = ? AND EDPS_ID = ?"), {asha, basic});
+    db().exec(QStringLiteral("UPDATE EMP SET INCR_DATE = ? WHERE EMP_ID = ?"), {QDate(2024, 7, 1), asha});
+    const int ravi = addEmployee(QStringLiteral("R1"), 13000, 0);
+    const int meena = addEmployee(QStringLiteral("M1"), 12000, 0);
+    const auto increment = [&](int emp, const QDate& effect, const QVariant& arrearMonth, int days, double old) {
+        const qint64 id = db().insert(QStringLiteral("INSERT INTO INCR (EMP_ID, EFFECT_DATE, DOC_DATE, AREAR_MONTH, AREAR_DAYS) VALUES (?, ?, ?, ?, ?)"),
+                                      {emp, effect, effect, arrearMonth, days}, QStringLiteral("INCR_ID"));
+        db().exec(QStringLiteral("INSERT INTO INCRDET (INCR_ID, EDPS_ID, OLD_AMOUNT, AMOUNT) VALUES (?, ?, ?, 0)"), {id, basic, old});
+    };
+    increment(ravi, QDate(2024, 6, 11), QVariant(QMetaType(QMetaType::QDate)), 0, 10000);
+    increment(meena, QDate(2024, 5, 1), june, 15, 10000);
+    ASSERT_EQ(runAll().status, RoadStatus::Done);
+    const auto col = [&](const char* c, int emp) {
+        return number(QStringLiteral("SELECT %1 FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ? AND GROUP_NO = 1").arg(QLatin1String(c)), {emp, basic});
+    };
+    EXPECT_DOUBLE_EQ(col("BASE_AMOUNT", asha), 20000);
+    EXPECT_DOUBLE_EQ(col("MINUS_AMOUNT", ravi), 1000);
+    EXPECT_DOUBLE_EQ(col("AMOUNT_PRV", meena), 10000);
+    EXPECT_DOUBLE_EQ(att("AREAR", meena), 15);
+}
+
+TEST_P(RoadTest, NewMonthsUnderPresentDaysValidationStartWithTheDaysOutsideService)
+{
+    PayrollContext ctx = context(june);
+    ctx.settings.setText(Setting::PresentDaysValidationRequiredYN, QStringLiteral("Y"));
+    const int before = addEmployee(QStringLiteral("B1"));
+    const int joiner = addEmployee(QStringLiteral("J1"), 20000, 8000, 0, QDate(2024, 6, 10));
+    const int leaver = addEmployee(QStringLiteral("L1"));
+    db().exec(QStringLiteral("UPDATE EMP SET DOR = ? WHERE EMP_ID = ?"), {QDate(2024, 6, 20), leaver});
+    ASSERT_EQ(run(ctx).status, RoadStatus::Done);
+    EXPECT_DOUBLE_EQ(att("LOP", before), 30);
+    EXPECT_DOUBLE_EQ(att("LOP", joiner), 21);
+    EXPECT_DOUBLE_EQ(att("LOP", leaver), 19);
+    // An existing employee-month keeps its days.
+    db().exec(QStringLiteral("UPDATE ATT SET LOP = 2 WHERE EMP_ID = ?"), {before});
+    ASSERT_EQ(run(ctx).status, RoadStatus::Done);
+    EXPECT_DOUBLE_EQ(att("LOP", before), 2);
+    EXPECT_DOUBLE_EQ(att("PRINT_DAYS", before), 28);
+}
+
+TEST_P(RoadTest, HoldStopAndSheetChoicesReachOnlyThePickedEmployees)
+{
+    const int asha = addEmployee(QStringLiteral("A1"));
+    const int ravi = addEmployee(QStringLiteral("R1"));
+    const int meena = addEmployee(QStringLiteral("M1"));
+    addMonthRow(meena, QDate(2024, 5, 1));     // an earlier month, sheet numbers start after its sheet
+    db().exec(QStringLiteral("UPDATE ATT SET SHEET_NO = 4"));
+    ASSERT_EQ(runAll().status, RoadStatus::Done);
+    db().exec(QStringLiteral("UPDATE ATT SET HOLDYN = 1, HOLD_REMARK = 'old' WHERE EMP_ID = ? AND MONTH = ?"), {meena, june});
+
+    RoadRequest picked;
+    picked.byName = true;
+    picked.picked = {asha, ravi};
+    picked.panel.holdRemark = QStringLiteral("Bank details missing");
+    picked.panel.stopRemark = QStringLiteral("Absconding");
+    picked.panel.rows = {{asha, true, false, true, QString(), QString()}, {ravi, false, true, false, QString(), QStringLiteral("On notice")}};
+    ASSERT_EQ(run(context(june), picked).status, RoadStatus::Done);
+    EXPECT_DOUBLE_EQ(att("HOLDYN", asha), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT HOLD_REMARK FROM ATT WHERE EMP_ID = ? AND MONTH = ?"), {asha, june}).toString(),
+              QStringLiteral("Bank details missing"));
+    EXPECT_DOUBLE_EQ(att("SHEET_NO", asha), 5);
+    EXPECT_DOUBLE_EQ(att("STOPYN", ravi), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT STOP_REMARK FROM ATT WHERE EMP_ID = ? AND MONTH = ?"), {ravi, june}).toString(),
+              QStringLiteral("On notice"));
+    EXPECT_DOUBLE_EQ(att("SHEET_NO", ravi), 0);
+    // Meena was not on the panel: her marks stay.
+    EXPECT_DOUBLE_EQ(att("HOLDYN", meena), 1);
+
+    // Held employee-months outside sheets: Meena only (Asha's is in a sheet).
+    Criteria held;
+    held.pick = Pick::HoldOnly;
+    const std::vector<Picked> holds = selectByCriteria(context(june), held);
+    ASSERT_EQ(holds.size(), 1u);
+    EXPECT_EQ(holds[0].id, meena);
+}
+
+TEST_P(RoadTest, SheetsAreNumberedWithinTheMonthAndAnnouncedOnlyWhenMade)
+{
+    const PayrollContext ctx = context(june);
+    SheetResult none = createSheet(ctx);
+    EXPECT_EQ(none.sheet, 0);
+    EXPECT_TRUE(none.message.isEmpty());
+
+    const int a = addEmployee(QStringLiteral("A1"));
+    const int b = addEmployee(QStringLiteral("B1"));
+    addMonthRow(a, june);
+    SheetResult first = createSheet(ctx);
+    EXPECT_EQ(first.sheet, 1);
+    EXPECT_EQ(first.message, QStringLiteral("Sheet No: 1 added."));
+    SheetResult again = createSheet(ctx);     // every employee-month is in a sheet
+    EXPECT_EQ(again.rows, 0);
+    EXPECT_EQ(again.sheet, 0);
+    EXPECT_FALSE(again.message.contains(QStringLiteral("added.")));
+    addMonthRow(b, june);
+    EXPECT_EQ(createSheet(ctx).sheet, 2);
+    EXPECT_EQ(monthSheets(ctx), (QList<int>{1, 2}));
+    EXPECT_EQ(dropSheet(ctx, 2).message, QStringLiteral("Sheet No: 2 dropped."));
+    EXPECT_EQ(createSheet(ctx).sheet, 2);
+    EXPECT_EQ(dropSheet(ctx, 1).rows, 1);
+    EXPECT_EQ(createSheet(ctx).sheet, 3);
+    EXPECT_EQ(dropSheet(ctx, 0).rows, 0);
+}
+
+TEST_P(RoadTest, EveryActionRefusesAMonthThatMayNotBeWritten)
+{
+    const int asha = addEmployee(QStringLiteral("A1"));
+    ASSERT_EQ(runAll().status, RoadStatus::Done);
+    addMonthRow(asha, QDate(2024, 7, 1));       // July has been processed since
+    const PayrollContext ctx = context(june);
+    const QStringList image = monthImage(june);
+
+    const RoadResult road = run(ctx);
+    EXPECT_EQ(road.status, RoadStatus::Refused);
+    EXPECT_TRUE(road.message.contains(QStringLiteral("July-2024"))) << road.message.toStdString();
+    EXPECT_FALSE(createSheet(ctx).check.ok());
+    EXPECT_FALSE(dropSheet(ctx, 1).check.ok());
+    EXPECT_EQ(Delete_Employee_Month(ctx, asha, false).outcome, DeleteOutcome::Refused);
+    EXPECT_FALSE(removeWronglyProcessed(ctx, {asha}).check.ok());
+    EXPECT_FALSE(recomputeEmployees(ctx, requests({asha})).ok());
+    EXPECT_EQ(monthImage(june), image);
+
+    // The month locked.
+    db().exec(QStringLiteral("DELETE FROM ATT WHERE MONTH = ?"), {QDate(2024, 7, 1)});
+    db().exec(QStringLiteral("UPDATE MONTH_LOCK SET LOCKYN = 1 WHERE MONTH_ID = 6"));
+    EXPECT_EQ(run(ctx).status, RoadStatus::Refused);
+    EXPECT_EQ(createSheet(ctx).check.refusal, MonthRefusal::MonthLocked);
+}
+
+TEST_P(RoadTest, TheCleanUpRemovesWhatProcessingMadeAndKeepsTypedInputs)
+{
+    const int asha = addEmployee(QStringLiteral("A1"));
+    const int ravi = addEmployee(QStringLiteral("R1"));
+    ASSERT_EQ(runAll().status, RoadStatus::Done);
+    // Both left in May: the next run does not take them, and lists them for the clean-up.
+    db().exec(QStringLiteral("UPDATE EMP SET DOR = ?"), {QDate(2024, 5, 31)});
+    const int tmsot = addHead(QStringLiteral("Overtime"), QStringLiteral("E"), false);
+    addLine(asha, june, hra, 700, 2, 700);      // a typed input
+    addLine(asha, june, tmsot, 300, 3, 300);    // a rate-based posting
+    const RoadResult r = runAll();
+    EXPECT_EQ(r.status, RoadStatus::NobodySelected);
+
+    RoadRequest byName;
+    byName.byName = true;
+    byName.picked = {};
+    const RoadResult listed = run(context(june), byName);
+    Q_UNUSED(listed);
+    RoadRequest all;
+    const int third = addEmployee(QStringLiteral("T1"));
+    Q_UNUSED(third);
+    const RoadResult withStale = run(context(june), all);
+    ASSERT_EQ(withStale.stale.size(), 2u);
+    EXPECT_EQ(withStale.stale[0].employeeId, asha);
+
+    const CleanupResult c = removeWronglyProcessed(context(june), {asha, ravi});
+    EXPECT_EQ(c.deleted, 1);
+    EXPECT_EQ(c.kept, 1);
+    EXPECT_EQ(lines(asha, 1), 0);
+    EXPECT_EQ(lines(asha, 2), 1);
+    EXPECT_EQ(lines(asha, 3), 1);
+    EXPECT_DOUBLE_EQ(att("NET_EARNING", asha), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {ravi}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ?"), {ravi}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PF_ESI WHERE ATT_ID NOT IN (SELECT ID FROM ATT)")), 0);
+}
+
+TEST_P(RoadTest, TheUsersLocationsLimitTheRun)
+{
+    const int branch = addLocation(QStringLiteral("Branch"));
+    const int asha = addEmployee(QStringLiteral("A1"));
+    const int ravi = addEmployee(QStringLiteral("R1"), 20000, 8000, branch);
+    PayrollContext ctx = context(june);
+    ctx.userLocations = {location};
+    RoadResult r = run(ctx);
+    EXPECT_EQ(r.processed, QList<int>{asha});
+    RoadRequest named;
+    named.byName = true;
+    named.picked = {asha, ravi};
+    r = run(ctx, named);
+    EXPECT_EQ(r.processed, QList<int>{asha});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {ravi}), 0);
+}
+
+TEST_P(RoadTest, WhatNeedsAttentionIsListedOnce)
+{
+    const int bad = addHead(QStringLiteral("Bad"), QStringLiteral("E"), false, false, false, false, QStringLiteral("MONTHLY"));
+    const int asha = addEmployee(QStringLiteral("A1"));
+    const int ravi = addEmployee(QStringLiteral("R1"));
+    structure(ravi, bad, 0);
+    db().exec(QStringLiteral("UPDATE EDPS SET FORMULA1 = ? WHERE ID = ?"), {QStringLiteral("=1/0"), bad});
+    const int loan = addHead(QStringLiteral("Loan"), QStringLiteral("D"), false);
+    structure(asha, loan, 40000);              // deductions above the pay: a negative net
+    const int nowhere = addLocation(QStringLiteral("Nowhere"), false);
+    addEmployee(QStringLiteral("N1"), 20000, 8000, nowhere);
+    PayrollContext ctx = context(june);
+    ctx.settings.setText(Setting::ESICOnMaximumSalary, QStringLiteral("21000"));
+    const RoadResult r = run(ctx);
+    const QString all = r.attention.join(QLatin1Char('\n'));
+    EXPECT_TRUE(all.contains(QStringLiteral("R1 Name R1: not processed"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("A1 Name A1: the net pay is negative"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("Nowhere"))) << all.toStdString();
+    EXPECT_FALSE(r.processed.contains(ravi));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {ravi}), 0);
+}
+
+TEST_P(RoadTest, MonthlyLeaveIsCreditedOnceAndOnlyToThoseProcessed)
+{
+    const qint64 monthly = db().insert(QStringLiteral("INSERT INTO LEAVEMST (LEAVE_HEAD, DUE_TYPE, NO_LEAVE) VALUES ('EL', 'Monthly', 1.5)"), {});
+    const qint64 quarterly = db().insert(QStringLiteral("INSERT INTO LEAVEMST (LEAVE_HEAD, DUE_TYPE, NO_LEAVE) VALUES ('CL', 'Quarterly', 2)"), {});
+    const int asha = addEmployee(QStringLiteral("A1"));
+    const int ravi = addEmployee(QStringLiteral("R1"));
+    for (int emp : {asha, ravi})
+        for (qint64 head : {monthly, quarterly})
+            db().exec(QStringLiteral("INSERT INTO EMPLEAVE (EMP_ID, LEAVE_HEAD_ID, START_DATE) VALUES (?, ?, ?)"), {emp, head, QDate(2024, 4, 1)});
+    ASSERT_EQ(runAll().status, RoadStatus::Done);
+    ASSERT_EQ(runAll().status, RoadStatus::Done);
+    const QString earn = QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE DOC_TYPE = 'EARN' AND EMP_ID = ?");
+    EXPECT_EQ(count(earn, {asha}), 1);          // June: the monthly head only, once
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT AQTY FROM LEAVETRAN WHERE EMP_ID = ?"), {asha}), 1.5);
+    // A pick by name credits only the picked.
+    db().exec(QStringLiteral("UPDATE LEAVEMST SET NO_LEAVE = 2"));
+    RoadRequest named;
+    named.byName = true;
+    named.picked = {asha};
+    ASSERT_EQ(run(context(june), named).status, RoadStatus::Done);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT AQTY FROM LEAVETRAN WHERE EMP_ID = ?"), {asha}), 2);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT AQTY FROM LEAVETRAN WHERE EMP_ID = ?"), {ravi}), 1.5);
+}
+
+TEST_P(RoadTest, TheWelfareFundIsInTheNetPay)
+{
+    const qint64 state = db().insert(QStringLiteral("INSERT INTO STATE (STATE) VALUES ('HARYANA')"), {});
+    const qint64 other = db().insert(QStringLiteral("INSERT INTO STATE (STATE) VALUES ('KERALA')"), {});
+    db().exec(QStringLiteral("UPDATE LOCATION SET STATE = ?, WF_TYPE = 'MONTHLY', WF_AMOUNT1 = 31 WHERE ID = ?"), {state, location});
+    const int yearly = addLocation(QStringLiteral("Kochi"));
+    db().exec(QStringLiteral("UPDATE LOCATION SET STATE = ?, WF_TYPE = 'HALF YEARLY', WF_MONTH1 = 'June', WF_MONTH2 = 'December', "
+                             "WF_AMOUNT1 = 6, WF_AMOUNT2 = 12 WHERE ID = ?"),
+              {other, yearly});
+    const int fund = addHead(QStringLiteral("Welfare Fund"), QStringLiteral("D"), false);
+    const int low = addEmployee(QStringLiteral("A1"), 8000, 4000);    // 0.2% of 12,000 = 24, less than 31
+    const int high = addEmployee(QStringLiteral("B1"), 15000, 5000);  // 0.2% of 20,000 = 40: 31
+    const int kochi = addEmployee(QStringLiteral("K1"), 15000, 5000, yearly);
+    PayrollContext ctx = context(june);
+    ctx.settings.setText(Setting::WelFareFundEDPSName, QStringLiteral("Welfare Fund"));
+    ASSERT_EQ(run(ctx).status, RoadStatus::Done);
+    EXPECT_DOUBLE_EQ(pamount(low, fund, 2), 24);
+    EXPECT_DOUBLE_EQ(pamount(high, fund, 2), 31);
+    EXPECT_DOUBLE_EQ(pamount(kochi, fund, 2), 6);
+    // The deduction is in the month's totals.
+    const double deductions = number(QStringLiteral("SELECT SUM(PAMOUNT) FROM ATTS INNER JOIN EDPS ON ATTS.EDPS_ID = EDPS.ID "
+                                                    "WHERE EDPS.E_D = 'D' AND ATTS.EMP_ID = ?"),
+                                     {high});
+    EXPECT_DOUBLE_EQ(att("TOT_DEDUCTION", high), deductions);
+    // The setting naming no head is said once.
+    ctx.settings.setText(Setting::WelFareFundEDPSName, QStringLiteral("No Such Head"));
+    EXPECT_TRUE(run(ctx).attention.contains(QStringLiteral("Invalid Welfare EDPS In Control...")));
+}
+
+TEST_P(RoadTest, ArrearAllocationsToMonthsPaidNothingAreWithdrawn)
+{
+    PayrollContext ctx = context(june);
+    ctx.settings.setText(Setting::ArrearCalculationAutomaticYN, QStringLiteral(" y "));
+    const int asha = addEmployee(QStringLiteral("A1"));
+    const int ravi = addEmployee(QStringLiteral("R1"));
+    const auto allocated = [&](int emp, const QDate& month, double amount, double prv) {
+        return db().insert(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, GROUP_NO, PAMOUNT_NEXT5, PAMOUNT_NEXT, PAMOUNT_PRV) "
+                                          "VALUES (?, ?, ?, 1, ?, ?, ?)"),
+                           {emp, month, basic, amount, amount, prv});
+    };
+    const qint64 april = allocated(asha, QDate(2024, 4, 1), 500, 0);
+    allocated(asha, QDate(2024, 5, 1), 0, 0);         // May processed, received nothing
+    const qint64 raviApril = allocated(ravi, QDate(2024, 4, 1), 500, 0);
+    allocated(ravi, QDate(2024, 5, 1), 0, 300);       // May received an arrear
+    EXPECT_EQ(UpdateArrearAllocated(ctx, {}), 1);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT PAMOUNT_NEXT5 FROM ATTS WHERE ID = ?"), {april}), 0);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT PAMOUNT_NEXT FROM ATTS WHERE ID = ?"), {april}), 0);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT PAMOUNT_NEXT5 FROM ATTS WHERE ID = ?"), {raviApril}), 500);
+    ctx.settings.setText(Setting::ArrearCalculationAutomaticYN, QStringLiteral("N"));
+    db().exec(QStringLiteral("UPDATE ATTS SET PAMOUNT_NEXT5 = 500, PAMOUNT_NEXT = 500 WHERE ID = ?"), {april});
+    EXPECT_EQ(UpdateArrearAllocated(ctx, {}), 0);
+}
+
+TEST_P(RoadTest, DeletingAnEmployeeMonthUndoesItUnlessATdsDepositHoldsIt)
+{
+    const int asha = addEmployee(QStringLiteral("A1"));
+    const int ravi = addEmployee(QStringLiteral("R1"));
+    ASSERT_EQ(runAll().status, RoadStatus::Done);
+    const qint64 earlier = db().insert(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, GROUP_NO, PAMOUNT_NEXT6, PAMOUNT_NEXT) "
+                                                      "VALUES (?, ?, ?, 1, 400, 400)"),
+                                       {asha, QDate(2024, 4, 1), basic});
+    const qint64 line = db().scalar(QStringLiteral("SELECT MIN(ID) FROM ATTS WHERE EMP_ID = ? AND MONTH = ?"), {ravi, june}).toLongLong();
+    db().exec(QStringLiteral("INSERT INTO TDSDEPE (TDSDEP_ID, ATTS_ID) VALUES (1, ?)"), {line});
+    const PayrollContext ctx = context(june);
+    EXPECT_EQ(Delete_Employee_Month(ctx, ravi, false).outcome, DeleteOutcome::TdsDeposit);
+    EXPECT_EQ(lines(ravi), 5);
+    EXPECT_EQ(Delete_Employee_Month(ctx, asha, false).outcome, DeleteOutcome::Deleted);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {asha}), 0);
+    EXPECT_EQ(lines(asha), 0);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT PAMOUNT_NEXT FROM ATTS WHERE ID = ?"), {earlier}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PF_ESI")), 1);
+    EXPECT_EQ(Delete_Employee_Month(ctx, asha, false).outcome, DeleteOutcome::NoMonth);
+}
+
+TEST_P(RoadTest, EsiAboveTheCeilingIsListedAndRemovalMarksTheStructure)
+{
+    PayrollContext ctx = context(june);
+    ctx.settings.setText(Setting::ESICOnMaximumSalary, QStringLiteral("21000"));
+    const int asha = addEmployee(QStringLiteral("A1"), 15000, 6000);  // 21,000: at the ceiling
+    const int ravi = addEmployee(QStringLiteral("R1"), 15000, 6001);
+    ASSERT_EQ(run(ctx).status, RoadStatus::Done);
+    db().exec(QStringLiteral("UPDATE ATTS SET ON_AMT = 21001 WHERE EMP_ID = ? AND EDPS_ID = ?"), {ravi, esic});
+    EXPECT_EQ(esiAboveCeiling(ctx, {}), QStringList{QStringLiteral("R1 Name R1")});
+    const std::vector<EsiCandidate> offered = esiRemovalCandidates(ctx);
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0].employeeId, ravi);
+    removeEsi(ctx, {ravi});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPS WHERE ESIYN = 1 AND EMP_ID = ?"), {ravi}), 1);
+    removeEsi(ctx, {});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPS WHERE ESIYN = 1")), 0);
+    Q_UNUSED(asha);
+}
+
+ZORV_INSTANTIATE_BACKENDS(RoadTest);
+
+} // namespace
