@@ -183,6 +183,37 @@ TEST_P(RegisterTest, ImportNamesEachBadRowAndChangesNothing)
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.problems.empty());
     EXPECT_EQ(reg.rows[0].codes, before.rows[0].codes);
+
+    // Overtime hours: h:mm and numbers are hours, a word is a bad row.
+    const workbook::Sheet hours = sheet([&](workbook::Worksheet& ws) {
+        ws.setDate(3, 1, june);
+        ws.setText(5, 2, QStringLiteral("2"));
+        ws.setText(5, 4, QStringLiteral("1:30"));
+        ws.setNumber(5, 5, 2.25);
+        ws.setText(6, 2, QStringLiteral("10"));
+        ws.setText(6, 6, QStringLiteral("two"));
+    });
+    r = importRegister(reg, RegisterSheet::OvertimeHours, hours);
+    EXPECT_FALSE(r.ok);
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(r.problems[0].row, 6);
+    EXPECT_EQ(reg.rows[0].hours, before.rows[0].hours);
+}
+
+TEST_P(RegisterTest, HoursImportTakesClockTimes)
+{
+    AttendanceRegister reg = loadRegister(ctx(), 6);
+    const workbook::Sheet hours = sheet([&](workbook::Worksheet& ws) {
+        ws.setDate(3, 1, june);
+        ws.setText(5, 2, QStringLiteral("2"));
+        ws.setText(5, 4, QStringLiteral("1:30"));
+        ws.setNumber(5, 5, 2.25);
+    });
+    const RegisterImportResult r = importRegister(reg, RegisterSheet::OvertimeHours, hours);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(reg.rows[0].hours[0], QStringLiteral("1.5"));
+    EXPECT_EQ(reg.rows[0].hours[1], QStringLiteral("2.25"));
+    EXPECT_EQ(reg.rows[0].hours[2], QString());
 }
 
 TEST_P(RegisterTest, ImportReadsAnXlsWorkbook)

@@ -8,6 +8,7 @@
 #include "core/messages.h"
 
 #include <QApplication>
+#include <QDialog>
 
 #include <QFileDialog>
 #include <QPointer>
@@ -112,6 +113,14 @@ void commitOpenEditor(QTableWidget* grid)
 {
     if (auto* d = dynamic_cast<CommittingDelegate*>(grid->itemDelegate()))
         d->commitOpen();
+}
+
+void closeForm(MenuForm* form)
+{
+    if (auto* dialog = qobject_cast<QDialog*>(form->window()))
+        dialog->accept();
+    else
+        form->unload();
 }
 
 void registerAttendanceForms()

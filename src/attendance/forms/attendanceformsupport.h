@@ -39,6 +39,9 @@ void commitOpenEditor(QTableWidget* grid);
 // Installs the delegate that commitOpenEditor() relies on.
 void useCommittingEditor(QTableWidget* grid);
 
+// Closes a form: the dialog that holds it when the salary sheet opened it in one, else the form.
+void closeForm(class MenuForm* form);
+
 // Registers the attendance forms with the dispatch table.
 void registerAttendanceForms();
 

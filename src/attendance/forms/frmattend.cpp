@@ -110,7 +110,7 @@ frmAttend::frmAttend(QWidget* parent)
 
     connect(cmbMONTH, &QComboBox::activated, this, [this](int i) { chooseMonth(i + 1); });
     connect(cmdSAVE, &QPushButton::clicked, this, [this] { cmdSAVE_Click(); });
-    connect(cmdCLOSE, &QPushButton::clicked, this, [this] { unload(); });
+    connect(cmdCLOSE, &QPushButton::clicked, this, [this] { closeForm(this); });
     connect(cmdFIND, &QPushButton::clicked, this, [this] { cmdFIND_Click(); });
     connect(cmdExporttoExcel, &QPushButton::clicked, this, [this] { Export_Attendance_To_Excel(); });
     connect(cmdIMPORT_FROM_EXCEL, &QPushButton::clicked, this, [this] { Import_Attendance_From_Excel(); });
@@ -145,7 +145,10 @@ void frmAttend::setUpGrid(QTableWidget* grid)
 
 void frmAttend::Form_Load_Event()
 {
+    if (LTITLE && LTITLE->text().isEmpty())
+        LTITLE->setText(QStringLiteral("Manual Update Attendance"));
     showOvertime(false);
+    chooseMonth(payrollContext().monthStart.month());
 }
 
 bool frmAttend::mayWriteNow()

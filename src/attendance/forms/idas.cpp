@@ -130,7 +130,7 @@ bool IDAS::Command2_Click()
 
 void IDAS::Command1_Click()
 {
-    unload();
+    closeForm(this);
 }
 
 } // namespace zorv

@@ -113,7 +113,7 @@ OTHF::OTHF(QWidget* parent)
     connect(Command2, &QPushButton::clicked, this, [this] { Edit_Item(); });
     connect(DataGrid1, &QTableWidget::cellDoubleClicked, this, [this] { Edit_Item(); });
     connect(Command4, &QPushButton::clicked, this, [this] { Delete_Item(); });
-    connect(Command3, &QPushButton::clicked, this, [this] { unload(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { closeForm(this); });
     connect(cmdNext, &QPushButton::clicked, this, [this] { nextPage(); });
     connect(cmdPrevious, &QPushButton::clicked, this, [this] { previousPage(); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { Save_Line(); });

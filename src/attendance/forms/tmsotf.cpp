@@ -320,7 +320,7 @@ bool TMSOTF::Save_Records()
 
 void TMSOTF::Close_Form()
 {
-    unload();
+    closeForm(this);
 }
 
 void TMSOTF::Find_Employee()
