@@ -109,30 +109,6 @@ double d(const QSqlQuery& q, int i)
     return q.value(i).toDouble();
 }
 
-// A date column read fast: PostgreSQL gives a date, SQLite ISO text "yyyy-MM-dd".
-QDate dateOf(const QVariant& v)
-{
-    if (v.typeId() == QMetaType::QString) {
-        const QString s = v.toString();
-        if (s.size() >= 10 && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-')) {
-            auto num = [&](int from, int n) {
-                int x = 0;
-                for (int i = from; i < from + n; ++i) {
-                    const int c = s.at(i).unicode() - '0';
-                    if (c < 0 || c > 9)
-                        return -1;
-                    x = x * 10 + c;
-                }
-                return x;
-            };
-            const int y = num(0, 4), m = num(5, 2), dd = num(8, 2);
-            if (y > 0 && m > 0 && dd > 0)
-                return QDate(y, m, dd);
-        }
-    }
-    return db::toDate(v);
-}
-
 // Employee ids as a bound list, for a short list; a long one is filtered in memory.
 struct IdFilter {
     QString sql;
@@ -432,19 +408,20 @@ void Run::loadRows(const IdFilter& f)
     for (size_t i : idx)
         rows.push_back(raw[i]);
     // Commission entries of the year: their pay is income, their tax is tax deducted in the month.
-    QSqlQuery cm = db.execQuery(QStringLiteral("SELECT EMP_ID, EDPS_ID, MONTH, COMMISSION, TDS FROM COMM WHERE MONTH >= ? AND MONTH <= ?")
-                                    + f.sql + QStringLiteral(" ORDER BY EMP_ID, MONTH, ID"),
-                                db::Params{c.fyStart, month.addMonths(1).addDays(-1)} + f.params, true);
+    FastStatement cm(db, QStringLiteral("SELECT EMP_ID, EDPS_ID, MONTH, COMMISSION, TDS FROM COMM WHERE MONTH >= ? AND MONTH <= ?") + f.sql
+                             + QStringLiteral(" ORDER BY EMP_ID, MONTH, ID"));
+    cm << c.fyStart << month.addMonths(1).addDays(-1) << f.params;
+    cm.query();
     while (cm.next()) {
         Row r;
         r.kind = Row::Comm;
-        r.emp = cm.value(0).toInt();
+        r.emp = cm.toInt(0);
         if (!wanted.contains(r.emp))
             continue;
-        r.head = cm.value(1).toInt();
-        r.month = dateOf(cm.value(2));
-        r.pamount = d(cm, 3);
-        r.commTds = d(cm, 4);
+        r.head = cm.toInt(1);
+        r.month = cm.toDate(2);
+        r.pamount = cm.toDouble(3);
+        r.commTds = cm.toDouble(4);
         r.group = 2;
         extraRows[r.emp].push_back(r);
     }
