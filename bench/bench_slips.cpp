@@ -19,7 +19,8 @@ using namespace zorv;
 
 namespace {
 
-constexpr int kEmployees = 10000;
+// ZORV_BENCH_SLIPS sets a smaller count for profiling.
+const int kEmployees = qEnvironmentVariableIsSet("ZORV_BENCH_SLIPS") ? qEnvironmentVariableIntValue("ZORV_BENCH_SLIPS") : 10000;
 const QDate kMonth(2024, 6, 1);
 
 struct Company {

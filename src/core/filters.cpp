@@ -5,17 +5,6 @@
 
 namespace zorv {
 
-bool isColumnReference(const QString& ref)
-{
-    const QStringList parts = ref.split(QLatin1Char('.'));
-    if (parts.size() > 2)
-        return false;
-    for (const QString& p : parts)
-        if (!db::isSafeIdentifier(p))
-            return false;
-    return true;
-}
-
 namespace {
 
 void requireColumn(const QString& ref)

@@ -27,6 +27,6 @@ QString Month_Name_To_Date(const QString& monthName);
 SqlFragment sqlInList(const QStringList& values);
 
 // True for a column reference the fragments accept: NAME or TABLE.NAME of letters, digits and '_'.
-bool isColumnReference(const QString& ref);
+using db::isColumnReference;
 
 } // namespace zorv

@@ -12,16 +12,7 @@ QString marks(qsizetype n)
     return m.join(QStringLiteral(", "));
 }
 
-bool isColumnReference(const QString& ref)
-{
-    const QStringList parts = ref.split(QLatin1Char('.'));
-    if (parts.size() > 2)
-        return false;
-    for (const QString& p : parts)
-        if (!db::isSafeIdentifier(p))
-            return false;
-    return true;
-}
+using db::isColumnReference;
 
 void append(SqlFragment& to, const SqlFragment& part)
 {

@@ -304,9 +304,13 @@ ReportJob slipJob(const payroll::PayrollContext& ctx, const ReportRequest& reque
         "INNER JOIN WKSLIP ON EMP.EMP_ID = WKSLIP.EMP_ID "
         "INNER JOIN (SELECT W.EMP_ID, MAX(W.RS_WORD) AS NET_WORDS, MAX(W.REMARK) AS MONTH_REMARK, SUM(W.NET_AMOUNT) AS NET_PAY, "
         "MAX(CASE WHEN W.NOTIONALYN = 1 THEN '* Shown for information; not part of the net pay.' ELSE '' END) AS NOTIONAL_NOTE "
-        "FROM WKSLIP W WHERE W.RUN_ID = ? GROUP BY W.EMP_ID) N ON N.EMP_ID = EMP.EMP_ID "
+        "FROM WKSLIP W WHERE W.RUN_ID = ?%1 GROUP BY W.EMP_ID) N ON N.EMP_ID = EMP.EMP_ID "
         "WHERE EMP.EMP_ID > 0 AND WKSLIP.RUN_ID = ? AND WKSLIP.UPDATEYN = 1");
+    // One employee of a batch: only that employee's rows are summed.
+    job.sql = job.sql.arg(onlyEmployee != 0 ? QStringLiteral(" AND W.EMP_ID = ?") : QString());
     job.params << run.runId;
+    if (onlyEmployee != 0)
+        job.params << onlyEmployee;
     job.params << run.runId;
     Make_Month_Query(QStringLiteral("ATT.MONTH"), request.month).appendTo(job.sql, job.params);
     if (onlyEmployee != 0) {

@@ -101,7 +101,7 @@ TEST_P(ReportFormTest, SalarySlipRequestOffersItsCriteria)
     for (const QString& row : {Row::Heads, Row::Resigned, Row::HraAnnexure, Row::PreviousYearLeavers})
         EXPECT_FALSE(f.row(row)->isVisible()) << row.toStdString();
     EXPECT_FALSE(f.Command3->isVisible());
-    f.grab().save(QStringLiteral("/tmp/reportf.png"));
+    EXPECT_TRUE(f.grab().save(home().path() + QStringLiteral("reportf.png")));
 
     // A click in the month list sets the report month.
     f.MMNTH->setCurrentText(QStringLiteral("April"));

@@ -108,6 +108,17 @@ CompanyLocation CompanyLocation::forCompany(const QString& code, const QString& 
     return loc;
 }
 
+bool isColumnReference(const QString& ref)
+{
+    const QStringList parts = ref.split(QLatin1Char('.'));
+    if (parts.size() > 2)
+        return false;
+    for (const QString& p : parts)
+        if (!isSafeIdentifier(p))
+            return false;
+    return true;
+}
+
 bool isSafeIdentifier(const QString& name, int maxLength)
 {
     if (name.isEmpty() || name.size() > maxLength)

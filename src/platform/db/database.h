@@ -47,6 +47,8 @@ struct CompanyLocation {
 
 // True for names that may go into SQL text as an identifier: a letter, then letters, digits, '_'.
 bool isSafeIdentifier(const QString& name, int maxLength = 63);
+// True for a column reference: NAME or TABLE.NAME, each part a safe identifier.
+bool isColumnReference(const QString& ref);
 // True when `sql` is one statement (a closing ';' and comments allowed). Literals, quoted names
 // and comments are skipped; what could read differently on a back end (an unclosed literal or
 // comment, a backslash in a literal, a dollar quote) counts as more than one.
