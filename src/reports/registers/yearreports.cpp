@@ -102,6 +102,9 @@ ReportJob buildSalaryVariation(const Ctx& ctx, const Req& req)
         }
     }
     const bool summary = answer(req, "type").trimmed().toUpper() == QLatin1String("S");
+    if (summary && !req.headIds.isEmpty())
+        throw ReportInputError(QStringLiteral("The summary compares whole salaries: clear the salary heads or choose the detail."),
+                               QStringLiteral("MALL_REIMBURSMENT_PERK"));
     ReportJob job;
     db::Params& p = job.params;
     const QString months = QStringLiteral("(SELECT ID, EMP_ID, MONTH, SHEET_NO, LOCATION_ID, TOT_EARNING, TOT_DEDUCTION, NET_EARNING "

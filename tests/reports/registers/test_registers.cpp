@@ -70,7 +70,7 @@ TEST_P(SalaryRegisterTest, LongRegisterRepeatsItsHeadingsOnEveryPage)
     EXPECT_EQ(text.count(QStringLiteral("Grand Total")), 1);
     // 60 workers: 6,00,000 more basic.
     EXPECT_TRUE(text.contains(QStringLiteral("18,84,567.00")));
-    EXPECT_TRUE(text.contains(QStringLiteral("Employees:   63")) || text.contains(QStringLiteral("63")));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Employees:\\s+63\\s")))) << text.toStdString();
 }
 
 TEST_P(SalaryRegisterTest, AllottedLocationsAndPickedLocationHeader)

@@ -147,6 +147,13 @@ TEST_P(YearReportsTest, SalaryVariation)
     const QString s = render(buildSalaryVariation(context(), req));
     EXPECT_TRUE(s.contains(QStringLiteral("Meena Iyer")));
     EXPECT_TRUE(s.contains(QStringLiteral("12,34,567.00")));
+    ReportRequest withHeads = req;
+    withHeads.headIds = {int(basic)};
+    EXPECT_THROW(buildSalaryVariation(context(), withHeads), ReportInputError);
+    withHeads.answers.insert(QStringLiteral("type"), QStringLiteral("D"));
+    const QString onlyBasic = render(buildSalaryVariation(context(), withHeads));
+    EXPECT_TRUE(onlyBasic.contains(QStringLiteral("34,567.00")));
+    EXPECT_FALSE(onlyBasic.contains(QStringLiteral("HRA")));
 
     // April: last year's March, or a plain statement that there is none.
     addLines(asha, QDate(2024, 4, 1), {{basic, 45000}});
