@@ -142,11 +142,26 @@ TEST_P(SalarySheetTest, LinksToFormsNotBuiltAreDisabledWithTheReason)
     for (const ATT1F::Link& l : ATT1F::links()) {
         QAbstractButton* b = f->button(QLatin1String(l.button));
         ASSERT_TRUE(b) << l.button;
-        if (FormRegistry::hasForm(QLatin1String(l.form)))
+        if (ATT1F::hasLinkTarget(QLatin1String(l.form)))
             continue;
         EXPECT_FALSE(b->isEnabled()) << l.button;
         EXPECT_TRUE(b->toolTip().contains(QStringLiteral("not available"))) << l.button;
     }
+}
+
+TEST_P(SalarySheetTest, AnImportButtonRunsTheActionGivenForIt)
+{
+    int runs = 0;
+    ATT1F::setLinkAction(QStringLiteral("IMPLWPF"), [&] { ++runs; });
+    auto f = open();
+    QAbstractButton* b = f->button(QStringLiteral("cmdImport_LWP_DAYS"));
+    ASSERT_TRUE(b);
+    EXPECT_TRUE(b->isEnabled());
+    b->click();
+    EXPECT_EQ(runs, 1);
+    ATT1F::setLinkAction(QStringLiteral("IMPLWPF"), {});
+    auto g = open();
+    EXPECT_FALSE(g->button(QStringLiteral("cmdImport_LWP_DAYS"))->isEnabled());
 }
 
 TEST_P(SalarySheetTest, PickingByNameMarksTheHeldEmployeesWithTheBoxRemark)

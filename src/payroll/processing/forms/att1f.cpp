@@ -16,6 +16,7 @@
 #include "payroll/processing/salarysheet.h"
 #include "security/userrights.h"
 
+#include <map>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -102,6 +103,27 @@ const std::vector<ATT1F::Link>& ATT1F::links()
         {"cmdHoldRemark", "IMPHOLDF", "The hold and stop remark import"},
     };
     return all;
+}
+
+namespace {
+std::map<QString, std::function<void()>>& linkActions()
+{
+    static std::map<QString, std::function<void()>> actions;
+    return actions;
+}
+} // namespace
+
+void ATT1F::setLinkAction(const QString& form, std::function<void()> action)
+{
+    if (action)
+        linkActions()[form] = std::move(action);
+    else
+        linkActions().erase(form);
+}
+
+bool ATT1F::hasLinkTarget(const QString& form)
+{
+    return FormRegistry::hasForm(form) || linkActions().count(form) > 0;
 }
 
 QPushButton* ATT1F::addButton(const char* name, const char* caption)
@@ -339,7 +361,7 @@ void ATT1F::Form_Load_Event()
     // Links to forms of other parts: unavailable until they are built.
     for (const Link& l : links())
         if (QAbstractButton* b = button(QLatin1String(l.button))) {
-            const bool present = FormRegistry::hasForm(QLatin1String(l.form));
+            const bool present = hasLinkTarget(QLatin1String(l.form));
             b->setEnabled(present);
             b->setToolTip(present ? QString() : QStringLiteral("%1 is not available in this version.").arg(QLatin1String(l.what)));
         }
@@ -756,7 +778,14 @@ void ATT1F::Command2_Click()
 void ATT1F::openLink(const QString& name)
 {
     auto it = std::find_if(links().begin(), links().end(), [&](const Link& l) { return name == QLatin1String(l.button); });
-    if (it == links().end() || !FormRegistry::hasForm(QLatin1String(it->form)))
+    if (it == links().end())
+        return;
+    if (auto action = linkActions().find(QLatin1String(it->form)); action != linkActions().end()) {
+        action->second();
+        Refresh_All_Grid();
+        return;
+    }
+    if (!FormRegistry::hasForm(QLatin1String(it->form)))
         return;
     std::unique_ptr<MenuForm> form(FormRegistry::create(QLatin1String(it->form)));
     form->Form_Load_Event();

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include "core/menuform.h"
 #include "payroll/context/payrollcontext.h"
 #include "payroll/processing/processingroad.h"
@@ -57,6 +58,9 @@ public:
         const char* what;
     };
     static const std::vector<Link>& links();
+    // A link served by an action of another part instead of a form (the workbook imports).
+    static void setLinkAction(const QString& form, std::function<void()> action);
+    static bool hasLinkTarget(const QString& form);
 
     bool monthLocked() const { return m_locked; }
     payroll::processing::RoadResult lastRun() const { return m_lastRun; }
