@@ -1,4 +1,5 @@
 #include "reports/forms/reportf.h"
+#include "reports/registers/forms/headselectionframe.h"
 #include "reports/forms/reportrequests.h"
 #include "reports/render/reportrender.h"
 
@@ -403,8 +404,9 @@ void REPORTF::buildControls()
     connect(Command1, &QPushButton::clicked, this, [this] { Print_Reports(ReportMode::Print); });
     connect(Command3, &QPushButton::clicked, this, [this] { Print_Reports(ReportMode::Workbook); });
     connect(Command2, &QPushButton::clicked, this, [] { unloadInstance(); });
-    for (QPushButton* pb : {CMDINVALIDAREAR, CMDAWARDREG, CMDOTREGISTER, cmdASSIGN_EDPS})
+    for (QPushButton* pb : {CMDINVALIDAREAR, CMDAWARDREG, CMDOTREGISTER})
         connect(pb, &QPushButton::clicked, this, [] { Messages::info(notAvailableText()); });
+    connect(cmdASSIGN_EDPS, &QPushButton::clicked, this, [this] { showHeadSelection(); });
     resetControls();
 }
 
@@ -715,6 +717,25 @@ bool REPORTF::eventFilter(QObject* watched, QEvent* event)
             QMetaObject::invokeMethod(box, [box] { box->setFocus(); }, Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// The heads the current CTC (or the salary detail export) takes, ticked in a frame of their own.
+void REPORTF::showHeadSelection()
+{
+    QDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("Select EDPS Heads"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* frame = new HeadSelectionFrame(&dialog);
+    layout->addWidget(frame);
+    frame->setPickedEmployees([this] { return ids(picks(PickList::Employee)); });
+    connect(frame->cmdEDPSClose, &QPushButton::clicked, &dialog, &QDialog::reject);
+    connect(frame->cmdEDPSSubmit, &QPushButton::clicked, &dialog, [&dialog, frame] {
+        if (frame->isHidden())
+            dialog.accept();
+    });
+    connect(frame, &HeadSelectionFrame::employeesRequired, &dialog, &QDialog::reject);
+    frame->Fill_EDPS_Head_Lists(m_option == QLatin1String("OCTC") ? reports::HeadFlag::Ctc : reports::HeadFlag::Export);
+    dialog.exec();
 }
 
 } // namespace zorv::reports

@@ -114,6 +114,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showHeadSelection();
     REPORTF();
     void buildControls();
     QWidget* pickerRow(PickList list, const QString& name, const QString& caption, QCheckBox*& check, QLineEdit*& box);
