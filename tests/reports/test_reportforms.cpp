@@ -1,4 +1,8 @@
 #include "reports/forms/reportf.h"
+#include <QTimer>
+#include <QDialog>
+#include <QApplication>
+#include "reports/registers/forms/headselectionframe.h"
 #include "reports/forms/reportrequests.h"
 #include "reports/render/reportrender.h"
 #include "tests/reports/reportsfixture.h"
@@ -175,6 +179,24 @@ TEST_P(ReportFormTest, AReportWithoutItsSubsystemSaysSo)
     f.Command1->click();
     EXPECT_EQ(outputs, 0);
     EXPECT_TRUE(messages.contains(notAvailableText()));
+}
+
+TEST_P(ReportFormTest, SelectEdpsHeadsOpensTheHeadFrame)
+{
+    REPORTF& f = open("CTCM");
+    ASSERT_TRUE(f.cmdASSIGN_EDPS->isVisible());
+    bool frameShown = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (auto* frame = dialog->findChild<HeadSelectionFrame*>())
+            frameShown = frame->isVisibleTo(dialog) && frame->lstEARNING;
+        dialog->reject();
+    });
+    f.cmdASSIGN_EDPS->click();
+    EXPECT_TRUE(frameShown);
+    EXPECT_FALSE(messages.contains(notAvailableText()));
 }
 
 ZORV_INSTANTIATE_BACKENDS(ReportFormTest);
