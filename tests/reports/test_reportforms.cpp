@@ -1,9 +1,6 @@
 #include "reports/forms/reportf.h"
-#include <QTimer>
-#include <QDialog>
-#include <QApplication>
-#include "reports/registers/forms/headselectionframe.h"
 #include "reports/forms/reportrequests.h"
+#include "reports/registers/forms/headselectionframe.h"
 #include "reports/render/reportrender.h"
 #include "tests/reports/reportsfixture.h"
 
@@ -12,6 +9,9 @@
 #include "core/messages.h"
 #include "security/userrights.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
