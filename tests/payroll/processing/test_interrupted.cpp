@@ -3,6 +3,7 @@
 #include "payroll/processing/runlock.h"
 #include "tests/payroll/processing/processingfixture.h"
 
+#include <QElapsedTimer>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -165,7 +166,15 @@ TEST_P(InterruptedRunTest, ASecondOperatorIsRefusedWhileTheFirstRunsAndNotAfterI
 
     p->kill();   // SIGKILL: the holder dies without releasing anything
     ASSERT_TRUE(p->waitForFinished(60000));
-    const RoadResult after = runProcessingRoad(context(june), {});
+    // The server frees a dead session's lock once it notices the closed connection, which may
+    // take a moment after the process is gone.
+    QElapsedTimer waited;
+    waited.start();
+    RoadResult after = runProcessingRoad(context(june), {});
+    while (after.status == RoadStatus::Busy && waited.elapsed() < 10000) {
+        QThread::msleep(50);
+        after = runProcessingRoad(context(june), {});
+    }
     EXPECT_EQ(after.status, RoadStatus::Done) << after.message.toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 1);
 }
