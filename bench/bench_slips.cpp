@@ -146,6 +146,10 @@ BENCHMARK(BM_SlipsTenThousandFiles)->UseManualTime()->Iterations(1)->Unit(benchm
 
 int main(int argc, char** argv)
 {
+    // Slips render without a screen; a machine without a display still runs the benchmark.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
