@@ -3,7 +3,6 @@
 
 #include <QLocale>
 #include <QDateTime>
-#include <QUuid>
 #include <QSqlRecord>
 #include <QStringList>
 
@@ -178,20 +177,6 @@ void HeadColumns::setCaptions(ReportJob& job, int earningSlots, int deductionSlo
     for (int i = 0; i < deductionSlots; ++i)
         job.formulas.insert(QStringLiteral("HD") + QString::number(i + 1),
                             i < deductions.size() ? deductions[i].caption : QString());
-}
-
-namespace {
-
-QString runStamp(const QDateTime& t) { return t.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")); }
-
-} // namespace
-
-QString newRunId() { return runStamp(QDateTime::currentDateTimeUtc()) + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128); }
-
-void releaseStaleRuns(const db::Database& db, const QString& table)
-{
-    db.execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE RUN_ID IS NULL OR RUN_ID < ?"),
-               {runStamp(QDateTime::currentDateTimeUtc().addDays(-1))});
 }
 
 QDate monthPeriodEnd(const QDate& start)

@@ -1,5 +1,6 @@
 #pragma once
 #include "reports/registers/registers.h"
+#include "reports/workrun.h"
 
 #include <QDate>
 #include <QList>
@@ -69,12 +70,6 @@ struct HeadColumns {
     void setCaptions(ReportJob& job, int earningSlots, int deductionSlots) const;
 };
 
-// A fresh key for one run's rows in a work table: the time it was made (UTC, sortable) and a
-// random part, so two operators' runs never share rows.
-QString newRunId();
-// Deletes the rows of runs older than a day (never released: a crash, a killed program).
-// `table` is a program constant.
-void releaseStaleRuns(const db::Database& db, const QString& table);
 
 // The day a month period ends: the day before the same day of the next month, or the next
 // month's last day when it has no such day (from 31 January to the end of February).
