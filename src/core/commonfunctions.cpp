@@ -18,12 +18,6 @@ void requireTable(const QString& name)
         throw db::DbError(QStringLiteral("Invalid table name"), name);
 }
 
-void requireColumn(const QString& name)
-{
-    if (!isColumnReference(name))
-        throw db::DbError(QStringLiteral("Invalid column name"), name);
-}
-
 using payroll::isEmptyDateText;
 using payroll::parseDateText;
 
@@ -132,8 +126,8 @@ QString CommonFunctions::Field_Value_Of_Id(const db::Database& db, const QString
                                            const QString& keyColumn, const QVariant& key)
 {
     requireTable(table);
-    requireColumn(resultColumn);
-    requireColumn(keyColumn);
+    db::requireColumnReference(resultColumn, "Invalid column name");
+    db::requireColumnReference(keyColumn, "Invalid column name");
     const QVariant v = db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(resultColumn, table, keyColumn), {key});
     return v.isNull() ? QString() : v.toString();
 }
@@ -142,8 +136,8 @@ qint64 CommonFunctions::Id_Of_Name(const db::Database& db, const QString& table,
                                    const QString& nameColumn, const QString& name, const SqlFragment& condition)
 {
     requireTable(table);
-    requireColumn(idColumn);
-    requireColumn(nameColumn);
+    db::requireColumnReference(idColumn, "Invalid column name");
+    db::requireColumnReference(nameColumn, "Invalid column name");
     QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(idColumn, table, nameColumn);
     db::Params params{name};
     condition.appendTo(sql, params);
@@ -155,7 +149,7 @@ bool CommonFunctions::Value_Exists(const db::Database& db, const QString& table,
                                    const QVariant& value, const SqlFragment& condition)
 {
     requireTable(table);
-    requireColumn(column);
+    db::requireColumnReference(column, "Invalid column name");
     QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(table, column);
     db::Params params{value};
     condition.appendTo(sql, params);

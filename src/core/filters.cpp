@@ -7,15 +7,9 @@ namespace zorv {
 
 namespace {
 
-void requireColumn(const QString& ref)
-{
-    if (!isColumnReference(ref))
-        throw db::DbError(QStringLiteral("Invalid column reference"), ref);
-}
-
 SqlFragment monthFragment(const QString& column, const QDate& month)
 {
-    requireColumn(column);
+    db::requireColumnReference(column, "Invalid column reference");
     if (!month.isValid())
         throw db::DbError(QStringLiteral("No salary month is set"), column);
     return {QStringLiteral(" AND MONTH(%1) = ? AND YEAR(%1) = ?").arg(column), {month.month(), month.year()}};
@@ -23,7 +17,7 @@ SqlFragment monthFragment(const QString& column, const QDate& month)
 
 SqlFragment inServiceFragment(const QString& table, const char* leavingColumn)
 {
-    requireColumn(table);
+    db::requireColumnReference(table, "Invalid column reference");
     const LoginContext& c = ctx();
     if (!c.gMonthStart.isValid() || !c.gMonthEnd.isValid())
         throw db::DbError(QStringLiteral("No salary month is set"), table);

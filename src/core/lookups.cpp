@@ -12,12 +12,6 @@ namespace zorv {
 
 namespace {
 
-void requireName(const QString& name)
-{
-    if (!isColumnReference(name))
-        throw db::DbError(QStringLiteral("Invalid lookup name"), name);
-}
-
 void run(const std::function<void()>& dialog)
 {
     ctx().help.gHelpResult.clear();
@@ -45,8 +39,8 @@ LookupDialogs& lookupDialogs()
 void Func_Help(const QString& field, const QString& table, const QString& startText, const SqlFragment& condition,
                QLineEdit* target, const QString& caption, qint16 typedText)
 {
-    requireName(field);
-    requireName(table);
+    db::requireColumnReference(field, "Invalid lookup name");
+    db::requireColumnReference(table, "Invalid lookup name");
     LookupHandOver& h = ctx().help;
     h.gHelpField = field;
     h.gHelpTable = table;
@@ -64,9 +58,9 @@ void Func_Help_Double_Column(const QString& codeField, const QString& nameField,
                              const QString& caption, qint16 typedText)
 {
     try {
-        requireName(codeField);
-        requireName(nameField);
-        requireName(table);
+        db::requireColumnReference(codeField, "Invalid lookup name");
+        db::requireColumnReference(nameField, "Invalid lookup name");
+        db::requireColumnReference(table, "Invalid lookup name");
         LookupHandOver& h = ctx().help;
         h.gHelpField = codeField;
         h.gHelpField2 = nameField;

@@ -41,12 +41,6 @@ const std::vector<DependentList>& dependentLists()
     return lists;
 }
 
-void requireName(const QString& name)
-{
-    if (!isColumnReference(name))
-        throw db::DbError(QStringLiteral("Invalid name"), name);
-}
-
 bool askYesNo(const QString& text, bool defaultYes)
 {
     const bool yes = Messages::question(text, QString(), defaultYes);
@@ -110,8 +104,8 @@ std::optional<QString> Rename_Master_Value(const db::Database& db, const QString
                                            const QString& currentValue, QLineEdit* target, const QString& caption,
                                            const SqlFragment& condition)
 {
-    requireName(table);
-    requireName(keyField);
+    db::requireColumnReference(table, "Invalid name");
+    db::requireColumnReference(keyField, "Invalid name");
     QString find = QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(table, keyField);
     db::Params params{currentValue};
     condition.appendTo(find, params);
@@ -157,9 +151,9 @@ std::optional<QString> Rename_Master_Value(const db::Database& db, const QString
 bool Check_Duplicate_Value(const QString& table, const QString& field, const QVariant& value, const QString& idColumn,
                            qint64 id, const SqlFragment& condition)
 {
-    requireName(table);
-    requireName(field);
-    requireName(idColumn);
+    db::requireColumnReference(table, "Invalid name");
+    db::requireColumnReference(field, "Invalid name");
+    db::requireColumnReference(idColumn, "Invalid name");
     QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ? AND %3 <> ?").arg(field, table, idColumn);
     db::Params params{value, id};
     condition.appendTo(sql, params);
@@ -171,8 +165,8 @@ bool Check_Duplicate_Value(const QString& table, const QString& field, const QVa
 
 double Next_Document_No(const QString& field, const QString& table, const SqlFragment& condition)
 {
-    requireName(field);
-    requireName(table);
+    db::requireColumnReference(field, "Invalid name");
+    db::requireColumnReference(table, "Invalid name");
     QString sql = QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %1 <> 0").arg(field, table);
     db::Params params;
     condition.appendTo(sql, params);

@@ -1,4 +1,5 @@
 #include "masters/allmst1f.h"
+#include "core/widgethelpers.h"
 #include "core/logincontext.h"
 #include "core/lookups.h"
 #include "core/masterhelpers.h"
@@ -17,11 +18,6 @@ namespace zorv {
 namespace {
 
 // Grid widths of the screen in twips, drawn at 15 twips a pixel.
-constexpr int px(int twips)
-{
-    return twips / 15;
-}
-
 PagedMasterSpec shortListSpec()
 {
     PagedMasterSpec s;

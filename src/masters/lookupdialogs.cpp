@@ -1,4 +1,5 @@
 #include "masters/lookupdialogs.h"
+#include "core/widgethelpers.h"
 #include "core/logincontext.h"
 #include "core/lookups.h"
 #include "core/messages.h"
@@ -23,11 +24,6 @@ namespace zorv {
 namespace {
 
 // Twips of the original layouts in pixels (15 twips a pixel).
-constexpr int px(int twips)
-{
-    return twips / 15;
-}
-
 bool isEnter(const QKeyEvent* e)
 {
     return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;

@@ -1,4 +1,5 @@
 #include "masters/olderlocationlist.h"
+#include "core/widgethelpers.h"
 #include "masters/formguard.h"
 #include "core/gridhelpers.h"
 #include "core/logincontext.h"
@@ -29,19 +30,7 @@ LocationFormRunner& formRunner()
     return runner;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
 // Twips of the layout as pixels.
-int px(int twips)
-{
-    return twips / 15;
-}
-
 } // namespace
 
 void setLocationFormRunner(LocationFormRunner runner)
@@ -72,9 +61,9 @@ LOC1F::LOC1F(QWidget* parent)
     auto* info = new QHBoxLayout;
     LTOTAL_RECORDS = new QLabel(body());
     LTOTAL_RECORDS->setObjectName(QStringLiteral("LTOTAL_RECORDS"));
-    Command10 = makeButton(body(), "Command10", QString());
+    Command10 = namedButton(body(), "Command10", QString());
     Command10->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
-    Command9 = makeButton(body(), "Command9", QString());
+    Command9 = namedButton(body(), "Command9", QString());
     Command9->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
     info->addWidget(LTOTAL_RECORDS);
     info->addStretch(1);
@@ -90,11 +79,11 @@ LOC1F::LOC1F(QWidget* parent)
     MFIND_TEXT->hide();
 
     auto* buttons = new QHBoxLayout;
-    Command1 = makeButton(body(), "Command1", QStringLiteral("&New"));
-    Command2 = makeButton(body(), "Command2", QStringLiteral("&Edit"));
-    Command4 = makeButton(body(), "Command4", QStringLiteral("&Delete"));
-    Command5 = makeButton(body(), "Command5", QStringLiteral("&Find"));
-    Command3 = makeButton(body(), "Command3", QStringLiteral("&Close"));
+    Command1 = namedButton(body(), "Command1", QStringLiteral("&New"));
+    Command2 = namedButton(body(), "Command2", QStringLiteral("&Edit"));
+    Command4 = namedButton(body(), "Command4", QStringLiteral("&Delete"));
+    Command5 = namedButton(body(), "Command5", QStringLiteral("&Find"));
+    Command3 = namedButton(body(), "Command3", QStringLiteral("&Close"));
     buttons->addStretch(1);
     for (QPushButton* b : {Command1, Command2, Command4, Command5, Command3})
         buttons->addWidget(b);

@@ -1,4 +1,5 @@
 #include "masters/oldershortlist.h"
+#include "core/widgethelpers.h"
 #include "core/commonfunctions.h"
 #include "core/logincontext.h"
 #include "core/messages.h"
@@ -71,14 +72,6 @@ bool Delete_Short_List_Name(const db::Database& db, const QString& list, qint64 
 
 namespace {
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 QLineEdit* hiddenBox(QWidget* parent, const char* name)
 {
     auto* b = new QLineEdit(parent);
@@ -120,8 +113,8 @@ ALLMSTF::ALLMSTF(QWidget* parent)
     MFIELD_NAME = new QLineEdit(panel);
     MFIELD_NAME->setObjectName(QStringLiteral("MFIELD_NAME"));
     MFIELD_NAME->setMaxLength(200);
-    Command5 = makeButton(panel, "Command5", QStringLiteral("&Ok"));
-    Command6 = makeButton(panel, "Command6", QStringLiteral("Cancel"));
+    Command5 = namedButton(panel, "Command5", QStringLiteral("&Ok"), false);
+    Command6 = namedButton(panel, "Command6", QStringLiteral("Cancel"), false);
     p->addWidget(MFIELD_NAME, 1);
     p->addWidget(Command5);
     p->addWidget(Command6);
@@ -129,10 +122,10 @@ ALLMSTF::ALLMSTF(QWidget* parent)
     layout->addWidget(panel);
 
     auto* buttons = new QHBoxLayout;
-    Command1 = makeButton(this, "Command1", QStringLiteral("&Add"));
-    Command2 = makeButton(this, "Command2", QStringLiteral("&Edit"));
-    Command3 = makeButton(this, "Command3", QStringLiteral("&Delete"));
-    Command4 = makeButton(this, "Command4", QStringLiteral("&Close"));
+    Command1 = namedButton(this, "Command1", QStringLiteral("&Add"), false);
+    Command2 = namedButton(this, "Command2", QStringLiteral("&Edit"), false);
+    Command3 = namedButton(this, "Command3", QStringLiteral("&Delete"), false);
+    Command4 = namedButton(this, "Command4", QStringLiteral("&Close"), false);
     for (QPushButton* b : {Command1, Command2, Command3, Command4})
         buttons->addWidget(b);
     layout->addLayout(buttons);

@@ -22,12 +22,6 @@ namespace zorv::security {
 
 namespace {
 
-QString field(const QSqlRecord& r, const char* name)
-{
-    const int i = r.indexOf(QLatin1String(name));
-    return i < 0 || r.isNull(i) ? QString() : r.value(i).toString();
-}
-
 struct BusyCursor {
     BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~BusyCursor() { QApplication::restoreOverrideCursor(); }
@@ -152,8 +146,8 @@ void Restoredbf::Command1_Click()
         const auto row = ctx().gMainDb.row(QStringLiteral("SELECT * FROM COMPANY WHERE COMPANY_NAME = ?"), {name});
         if (!row)
             throw BackupError(QStringLiteral("Invalid Company Name..."));
-        const db::CompanyLocation loc = companyLocation(field(*row, "COMPANY_CODE"), field(*row, "SERVER_NAME"),
-                                                        field(*row, "DB_USER"), field(*row, "DB_PWD"));
+        const db::CompanyLocation loc = companyLocation(db::recordText(*row, "COMPANY_CODE"), db::recordText(*row, "SERVER_NAME"),
+                                                        db::recordText(*row, "DB_USER"), db::recordText(*row, "DB_PWD"));
         if (db::Database::companyExists(loc)) {
             RestoreRight right;
             {

@@ -1,4 +1,5 @@
 #include "security/companyform.h"
+#include "core/widgethelpers.h"
 #include "security/companyforms.h"
 #include "security/formfit.h"
 
@@ -35,14 +36,6 @@ QComboBox* makeCombo(QWidget* parent, const char* name, bool editable)
     c->setObjectName(QLatin1String(name));
     c->setEditable(editable);
     return c;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 QGroupBox* makeFrame(QWidget* parent, const char* name, const QString& title)
@@ -149,8 +142,8 @@ COMPANYF::COMPANYF(QWidget* parent)
         auto* f5 = new QFormLayout(company2_4);
         MLOGO_PATH = addLine("MLOGO_PATH");
         MRLOGO_PATH = addLine("MRLOGO_PATH");
-        Command4 = makeButton(company2_4, "Command4", QStringLiteral("B&rowse"));
-        Command5 = makeButton(company2_4, "Command5", QStringLiteral("Bro&wse"));
+        Command4 = namedButton(company2_4, "Command4", QStringLiteral("B&rowse"), false);
+        Command5 = namedButton(company2_4, "Command5", QStringLiteral("Bro&wse"), false);
         auto* icon = new QHBoxLayout;
         icon->addWidget(MLOGO_PATH);
         icon->addWidget(Command4);
@@ -165,9 +158,9 @@ COMPANYF::COMPANYF(QWidget* parent)
     outer->addWidget(vkFrame2);
 
     auto* buttons = new QHBoxLayout;
-    Command1 = makeButton(body(), "Command1", QStringLiteral("&Back"));
-    Command2 = makeButton(body(), "Command2", QStringLiteral("&Next"));
-    Command3 = makeButton(body(), "Command3", QStringLiteral("&Cancel"));
+    Command1 = namedButton(body(), "Command1", QStringLiteral("&Back"), false);
+    Command2 = namedButton(body(), "Command2", QStringLiteral("&Next"), false);
+    Command3 = namedButton(body(), "Command3", QStringLiteral("&Cancel"), false);
     buttons->addStretch();
     buttons->addWidget(Command1);
     buttons->addWidget(Command2);

@@ -20,12 +20,6 @@ namespace zorv::security {
 
 namespace {
 
-QString field(const QSqlRecord& r, const char* name)
-{
-    const int i = r.indexOf(QLatin1String(name));
-    return i < 0 || r.isNull(i) ? QString() : r.value(i).toString();
-}
-
 // Puts a text into a box of the log-on form, whatever kind of box it is.
 void setBox(QWidget* form, const char* name, const QString& text)
 {
@@ -62,8 +56,8 @@ SwitchCheck checkSwitch(const db::Database& main, const QString& companyName, co
     const auto row = main.row(QStringLiteral("SELECT * FROM COMPANY WHERE COMPANY_NAME = ?"), {companyName});
     if (!row)
         return SwitchCheck::NoCompany;
-    db::Database target = db::Database::openCompany(companyLocation(field(*row, "COMPANY_CODE"), field(*row, "SERVER_NAME"),
-                                                                     field(*row, "DB_USER"), field(*row, "DB_PWD")));
+    db::Database target = db::Database::openCompany(companyLocation(db::recordText(*row, "COMPANY_CODE"), db::recordText(*row, "SERVER_NAME"),
+                                                                     db::recordText(*row, "DB_USER"), db::recordText(*row, "DB_PWD")));
     const auto user = target.row(QStringLiteral("SELECT USER_NAME, PASSWORD FROM USERMAN WHERE USER_NAME = ?"), {userName});
     target.close();
     if (!user)

@@ -28,12 +28,6 @@ WizardCheck refuse(const char* box, const char* message)
     return {QString::fromLatin1(box), QString::fromLatin1(message)};
 }
 
-QString text(const QSqlRecord& r, const char* name)
-{
-    const int i = r.indexOf(QLatin1String(name));
-    return i < 0 || r.isNull(i) ? QString() : r.value(i).toString();
-}
-
 QString dateText(const QVariant& v)
 {
     const QDate d = db::toDate(v);
@@ -306,24 +300,24 @@ std::optional<CompanyDetails> loadCompany(const db::Database& main, const QStrin
     if (!r)
         return std::nullopt;
     CompanyDetails d;
-    d.name = text(*r, "COMPANY_NAME");
-    d.code = text(*r, "COMPANY_CODE");
-    d.phone = text(*r, "PHONE");
-    d.fax = text(*r, "FAX");
-    d.email = text(*r, "EMAIL");
+    d.name = db::recordText(*r, "COMPANY_NAME");
+    d.code = db::recordText(*r, "COMPANY_CODE");
+    d.phone = db::recordText(*r, "PHONE");
+    d.fax = db::recordText(*r, "FAX");
+    d.email = db::recordText(*r, "EMAIL");
     d.fromDate = dateText(r->value(QStringLiteral("FDATE")));
     d.toDate = dateText(r->value(QStringLiteral("TDATE")));
-    d.leavePeriod = text(*r, "LEAVE_PERIOD");
-    d.server = text(*r, "SERVER_NAME");
-    d.dbUser = text(*r, "DB_USER");
+    d.leavePeriod = db::recordText(*r, "LEAVE_PERIOD");
+    d.server = db::recordText(*r, "SERVER_NAME");
+    d.dbUser = db::recordText(*r, "DB_USER");
     d.keepPassword = true;
-    d.add1 = text(*r, "ADD1");
-    d.add2 = text(*r, "ADD2");
-    d.add3 = text(*r, "ADD3");
-    d.logoPath = text(*r, "LOGO_PATH");
-    d.rlogoPath = text(*r, "RLOGO_PATH");
-    d.state = text(*r, "STATE");
-    d.pin = text(*r, "PIN");
+    d.add1 = db::recordText(*r, "ADD1");
+    d.add2 = db::recordText(*r, "ADD2");
+    d.add3 = db::recordText(*r, "ADD3");
+    d.logoPath = db::recordText(*r, "LOGO_PATH");
+    d.rlogoPath = db::recordText(*r, "RLOGO_PATH");
+    d.state = db::recordText(*r, "STATE");
+    d.pin = db::recordText(*r, "PIN");
     return d;
 }
 

@@ -1,4 +1,5 @@
 #include "security/userform.h"
+#include "core/widgethelpers.h"
 #include "security/formfit.h"
 #include "security/rightsforms.h"
 #include "security/userrights.h"
@@ -25,14 +26,6 @@
 namespace zorv::security {
 
 namespace {
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QLineEdit* box(QWidget* parent, const char* name, int maxLength)
 {
@@ -69,13 +62,13 @@ USER1F::USER1F(QWidget* parent)
     layout->addWidget(grid, 1);
 
     auto* commands = new QHBoxLayout;
-    Command1 = makeButton(body(), "Command1", QStringLiteral("&New"));
-    Command2 = makeButton(body(), "Command2", QStringLiteral("&Edit"));
-    Command4 = makeButton(body(), "Command4", QStringLiteral("&Delete"));
-    Command5 = makeButton(body(), "Command5", QStringLiteral("&Find"));
-    Command9 = makeButton(body(), "Command9", QStringLiteral("&Roles / Authority"));
-    cmdEXPORT_PWD = makeButton(body(), "cmdEXPORT_PWD", QStringLiteral("&Export"));
-    Command3 = makeButton(body(), "Command3", QStringLiteral("&Close"));
+    Command1 = namedButton(body(), "Command1", QStringLiteral("&New"), false);
+    Command2 = namedButton(body(), "Command2", QStringLiteral("&Edit"), false);
+    Command4 = namedButton(body(), "Command4", QStringLiteral("&Delete"), false);
+    Command5 = namedButton(body(), "Command5", QStringLiteral("&Find"), false);
+    Command9 = namedButton(body(), "Command9", QStringLiteral("&Roles / Authority"), false);
+    cmdEXPORT_PWD = namedButton(body(), "cmdEXPORT_PWD", QStringLiteral("&Export"), false);
+    Command3 = namedButton(body(), "Command3", QStringLiteral("&Close"), false);
     MFIND_TEXT = box(body(), "MFIND_TEXT", 0);
     MFIND_TEXT->hide();
     for (QPushButton* b : {Command1, Command2, Command4, Command5, Command9, cmdEXPORT_PWD, Command3})
@@ -116,9 +109,9 @@ USER1F::USER1F(QWidget* parent)
     form->addRow(QStringLiteral("Idle Time (sec)"), MIDLE_TIME);
     panel->addLayout(form);
     auto* panelButtons = new QHBoxLayout;
-    Command6 = makeButton(SSTab1, "Command6", QStringLiteral("&Ok"));
-    Command8 = makeButton(SSTab1, "Command8", QStringLiteral("&Another"));
-    Command7 = makeButton(SSTab1, "Command7", QStringLiteral("&Close"));
+    Command6 = namedButton(SSTab1, "Command6", QStringLiteral("&Ok"), false);
+    Command8 = namedButton(SSTab1, "Command8", QStringLiteral("&Another"), false);
+    Command7 = namedButton(SSTab1, "Command7", QStringLiteral("&Close"), false);
     panelButtons->addStretch();
     for (QPushButton* b : {Command6, Command8, Command7})
         panelButtons->addWidget(b);

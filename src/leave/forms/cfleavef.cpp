@@ -21,7 +21,7 @@
 namespace zorv {
 
 namespace {
-const char* const kItem = "ImportLeaveBalanceFromPreviousFincialYearm";
+const char* const kImportBalanceItem = "ImportLeaveBalanceFromPreviousFincialYearm";
 }
 
 CFLEAVEF::CFLEAVEF(QWidget* parent)
@@ -113,7 +113,7 @@ bool CFLEAVEF::Process()
             Messages::info(QStringLiteral("Please Select Source Database ..."));
             return false;
         }
-        if (!mayWrite(QString::fromLatin1(kItem), security::Right::Edit))
+        if (!mayWrite(QString::fromLatin1(kImportBalanceItem), security::Right::Edit))
             return false;
         if (!Messages::question(QStringLiteral("Are You Sure To Import Leave Balance from Previous Financial Year..."), QString(), true))
             return false;
@@ -141,8 +141,8 @@ void registerLeaveForms()
     registerForm<LEAVEMSTF>(QStringLiteral("LEAVEMSTF"));
     registerForm<LEAVEADJ>(QStringLiteral("LEAVEADJ"));
     registerForm<LEAVECF>(QStringLiteral("LEAVECF"));
-    FormRegistry::addAction(QString::fromLatin1(kItem), [](MAINF&) {
-        if (!security::checkRight(QString::fromLatin1(kItem), security::Right::Edit))
+    FormRegistry::addAction(QString::fromLatin1(kImportBalanceItem), [](MAINF&) {
+        if (!security::checkRight(QString::fromLatin1(kImportBalanceItem), security::Right::Edit))
             return;
         CFLEAVEF dialog;
         dialog.Form_Load_Event();

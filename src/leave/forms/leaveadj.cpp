@@ -35,7 +35,7 @@ LEAVEADJ::QtyAsker& qtyAsker()
     return a;
 }
 
-const char* const kItem = "YearEndLeaveProcessm";
+const char* const kYearEndItem = "YearEndLeaveProcessm";
 
 QTableWidget* makeGrid(QWidget* parent, const char* name)
 {
@@ -180,7 +180,7 @@ void LEAVEADJ::FormLoadEvent()
     MALLOT_DATE->addItem(d.allot.toString(QStringLiteral("dd/MM/yyyy")));
     MALLOT_DATE->setCurrentIndex(0);
     // What the user may not do is not offered; each action checks the right again.
-    const bool may = security::userRights().has(QString::fromLatin1(kItem), security::Right::Edit);
+    const bool may = security::userRights().has(QString::fromLatin1(kYearEndItem), security::Right::Edit);
     for (QPushButton* b : {Command1, cmdYEARLY_OPENING, Command24})
         b->setEnabled(may);
     RefreshGrid();
@@ -216,7 +216,7 @@ void LEAVEADJ::Adjust_Leave()
         Messages::info(QStringLiteral("Please Select till Date..."));
         return;
     }
-    if (!mayWrite(QString::fromLatin1(kItem), security::Right::Edit))
+    if (!mayWrite(QString::fromLatin1(kYearEndItem), security::Right::Edit))
         return;
     if (!Messages::question(QStringLiteral("Are You Sure To Adjust Leave Till ") + MTILL_DATE->currentText(), QString(), true))
         return;
@@ -239,7 +239,7 @@ void LEAVEADJ::Update_Yearly_Opening()
         Messages::info(QStringLiteral("Please select the date."));
         return;
     }
-    if (!mayWrite(QString::fromLatin1(kItem), security::Right::Edit))
+    if (!mayWrite(QString::fromLatin1(kYearEndItem), security::Right::Edit))
         return;
     leave::yearlyAllotment(payrollContext(), allotDate());
     Messages::info(QStringLiteral("Leave Updated Successfully"));
@@ -247,7 +247,7 @@ void LEAVEADJ::Update_Yearly_Opening()
 
 void LEAVEADJ::Import_Leave_From_Excel()
 {
-    if (!mayWrite(QString::fromLatin1(kItem), security::Right::Edit))
+    if (!mayWrite(QString::fromLatin1(kYearEndItem), security::Right::Edit))
         return;
     const QString file = chooseLeaveWorkbook(QString());
     if (file.isEmpty())
@@ -281,7 +281,7 @@ void LEAVEADJ::Edit_Qty()
     const int r = LEAVE_GRID->currentRow();
     if (r < 0 || r >= int(m_allotment.size()))
         return;
-    if (!mayWrite(QString::fromLatin1(kItem), security::Right::Edit))
+    if (!mayWrite(QString::fromLatin1(kYearEndItem), security::Right::Edit))
         return;
     const leave::AllotmentRow row = m_allotment[size_t(r)];
     std::optional<double> qty;

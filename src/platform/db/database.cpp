@@ -119,6 +119,18 @@ bool isColumnReference(const QString& ref)
     return true;
 }
 
+void requireColumnReference(const QString& ref, const char* what)
+{
+    if (!isColumnReference(ref))
+        throw DbError(QString::fromLatin1(what), ref);
+}
+
+QString recordText(const QSqlRecord& r, const char* name)
+{
+    const int i = r.indexOf(QLatin1String(name));
+    return i < 0 || r.isNull(i) ? QString() : r.value(i).toString();
+}
+
 bool isSafeIdentifier(const QString& name, int maxLength)
 {
     if (name.isEmpty() || name.size() > maxLength)

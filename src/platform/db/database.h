@@ -49,6 +49,10 @@ struct CompanyLocation {
 bool isSafeIdentifier(const QString& name, int maxLength = 63);
 // True for a column reference: NAME or TABLE.NAME, each part a safe identifier.
 bool isColumnReference(const QString& ref);
+// Throws DbError(what, ref) unless `ref` is a column reference.
+void requireColumnReference(const QString& ref, const char* what);
+// The text of column `name` of `r`; empty when the record lacks it or it is NULL.
+QString recordText(const QSqlRecord& r, const char* name);
 // True when `sql` is one statement (a closing ';' and comments allowed). Literals, quoted names
 // and comments are skipped; what could read differently on a back end (an unclosed literal or
 // comment, a backslash in a literal, a dollar quote) counts as more than one.

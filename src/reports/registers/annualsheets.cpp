@@ -128,9 +128,7 @@ ReportJob buildAnnualSheet(const Ctx& ctx, const Req& req)
     sql += QStringLiteral(" GROUP BY EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, VEMP.DESIG_NAME, VEMP.DEPT_NAME, "
                           "VEMP.LOCATION_NAME ORDER BY EMP.EMP_CODE, EMP.EMP_ID");
     job.sql = sql;
-    QString caption = req.answers.value(kAnswerTitle).toString().trimmed();
-    if (caption.isEmpty())
-        caption = QStringLiteral("Annual Sheet");
+    const QString caption = detail::caption(req, "Annual Sheet");
     const QString title = caption + QStringLiteral(" For The Period From ") + monthText(ctx.fyStart, "MMM-yy")
         + QStringLiteral(" To ") + monthText(ctx.fyEnd, "MMM-yy") + locationSuffix(ctx, req);
     setHeader(job, ctx, req, title);

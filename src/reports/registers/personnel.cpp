@@ -10,12 +10,6 @@ namespace {
 const QString kEmployees = QStringLiteral(" FROM EMP EMP INNER JOIN VEMP VEMP ON EMP.EMP_ID = VEMP.EMP_ID "
                                           "LEFT JOIN LOCATION LOCATION ON EMP.LOCATION = LOCATION.ID");
 
-QString caption(const Req& req, const char* fallback)
-{
-    const QString t = req.answers.value(kAnswerTitle).toString().trimmed();
-    return t.isEmpty() ? QString::fromLatin1(fallback) : t;
-}
-
 ReportJob datedList(const Ctx& ctx, const Req& req, const QString& column, const char* fallback)
 {
     if (!req.fromDate.isValid())

@@ -27,9 +27,7 @@ ReportJob buildReimbursementStatement(const Ctx& ctx, const Req& req)
     appendIn(sql, job.params, QStringLiteral("EDPS.ID"), req.headIds);
     sql += QStringLiteral(" ORDER BY EDPS.EDPS, EMP.EMP_CODE, EMP.EMP_ID");
     job.sql = sql;
-    QString caption = req.answers.value(kAnswerTitle).toString().trimmed();
-    if (caption.isEmpty())
-        caption = QStringLiteral("Reimbursement/Perk Statement");
+    const QString caption = detail::caption(req, "Reimbursement/Perk Statement");
     setHeader(job, ctx, req, caption + QStringLiteral(" For The Month of ") + monthText(lines.from, "MMMM-yyyy")
                                  + locationSuffix(ctx, req));
     return job;
@@ -195,9 +193,7 @@ ReportJob buildReimbursementBalance(const Ctx& ctx, const Req& req)
     job.params << run;
     job.workTable = QStringLiteral("WKREMB");
     job.runId = run;
-    QString caption = req.answers.value(kAnswerTitle).toString().trimmed();
-    if (caption.isEmpty())
-        caption = QStringLiteral("Reimbursement Balance");
+    const QString caption = detail::caption(req, "Reimbursement Balance");
     setHeader(job, ctx, req, caption + QStringLiteral(" For The Year ") + QString::number(fyStart.year()) + QLatin1Char('-')
                                  + QString::number(fyEnd.year()) + locationSuffix(ctx, req));
     job.formulas.insert(QStringLiteral("INDIVIDUAL"), separate ? QStringLiteral("Y") : QStringLiteral("N"));

@@ -36,6 +36,12 @@ bool pdfMode(const Req& req) { return req.answers.value(kAnswerOnlyPickedEmploye
 
 QString answer(const Req& req, const char* key) { return req.answers.value(QLatin1String(key)).toString(); }
 
+QString caption(const Req& req, const char* fallback)
+{
+    const QString t = req.answers.value(kAnswerTitle).toString().trimmed();
+    return t.isEmpty() ? QString::fromLatin1(fallback) : t;
+}
+
 SqlFragment selection(const Ctx& ctx, const Req& req)
 {
     SqlFragment f;

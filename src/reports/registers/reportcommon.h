@@ -33,6 +33,8 @@ SqlFragment userLocations(const Ctx& ctx);
 
 bool pdfMode(const Req& req);
 QString answer(const Req& req, const char* key);
+// The title the operator typed on the reports form, else `fallback`.
+QString caption(const Req& req, const char* fallback);
 
 // The company name printed on reports: the one the reports form gives, else setting 21 when set,
 // else the company's name.

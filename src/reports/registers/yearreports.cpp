@@ -7,12 +7,6 @@ using namespace detail;
 
 namespace {
 
-QString caption(const Req& req, const char* fallback)
-{
-    const QString t = req.answers.value(kAnswerTitle).toString().trimmed();
-    return t.isEmpty() ? QString::fromLatin1(fallback) : t;
-}
-
 QString yearTitle(const Ctx& ctx, const Req& req, const char* fallback)
 {
     return caption(req, fallback) + QStringLiteral(" For The Period From ") + monthText(ctx.fyStart, "MMM-yy")

@@ -6,7 +6,7 @@ using namespace zorv::payroll;
 
 namespace {
 
-struct Case {
+struct DateCase {
     const char* text;
     bool passes;
 };
@@ -15,10 +15,10 @@ struct Case {
 
 TEST(EntryChecks, DateWithCaptionNamesTheFieldWhenTheDateIsNotValid)
 {
-    const Case cases[] = {{"01/04/2019", true}, {"1/4/2019", true},  {" 29/02/2020 ", true}, {"31/02/2020", false},
+    const DateCase cases[] = {{"01/04/2019", true}, {"1/4/2019", true},  {" 29/02/2020 ", true}, {"31/02/2020", false},
                           {"29/02/2019", false}, {"__/__/____", false}, {"//", false},         {"", false},
                           {"2019-04-01", false}, {"01/13/2019", false}, {"abc", false}};
-    for (const Case& c : cases) {
+    for (const DateCase& c : cases) {
         const auto fault = checkDateWithCaption(QString::fromLatin1(c.text), QStringLiteral("Date of Joining"));
         EXPECT_EQ(!fault.has_value(), c.passes) << c.text;
         if (fault)

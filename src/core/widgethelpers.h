@@ -1,0 +1,25 @@
+// Small widget helpers shared by the forms.
+#pragma once
+
+#include <QPushButton>
+#include <QString>
+
+namespace zorv {
+
+// Form layouts are given in twips; 15 twips make a pixel at 96 dpi.
+constexpr int px(int twips)
+{
+    return twips / 15;
+}
+
+// A push button carrying its object name (tests and rights find controls by it).
+inline QPushButton* namedButton(QWidget* parent, const char* name, const QString& caption, bool autoDefault = true)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    if (!autoDefault)
+        b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace zorv
