@@ -60,9 +60,10 @@ reports::ReportJob taxReport(const payroll::PayrollContext& ctx, const reports::
     case TaxReport::ComputationWithSlip:
         return computationWithSlipJob(pc, run.runKey, ids, request.month, req.workstation);
     case TaxReport::Form16: {
-        QString date = request.answers.value(reports::kAnswerForm16Date).toString().trimmed();
-        if (date.isEmpty())
-            date = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+        // A date the operator left blank prints blank; without any answer the day's date is printed.
+        const QString date = request.answers.contains(reports::kAnswerForm16Date)
+                                 ? request.answers.value(reports::kAnswerForm16Date).toString().trimmed()
+                                 : QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
         return form16Job(pc, run.runKey, ids, date, request.answers.value(reports::kAnswerForm16PartBOnly).toBool());
     }
     }

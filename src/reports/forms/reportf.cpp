@@ -7,6 +7,7 @@
 #include "core/filters.h"
 #include "core/logincontext.h"
 #include "core/mainf.h"
+#include "core/masterhelpers.h"
 #include "core/messages.h"
 #include "core/payrollcontextbuilder.h"
 #include "platform/report/reportviewer.h"
@@ -702,7 +703,14 @@ void REPORTF::Print_Reports(ReportMode mode)
                 Messages::info(notAvailableText());
             else {
                 const payroll::PayrollContext pc = payrollContext();
-                output(pc, builder(pc, buildRequest()));
+                ReportRequest request = buildRequest();
+                if (m_option == QLatin1String("OFORM16")) {
+                    // The date printed on Form 16, asked at each print; Cancel prints none.
+                    const std::optional<QString> date = askText(QStringLiteral("Date"), QStringLiteral("Enter Date:"),
+                                                                QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+                    request.answers.insert(kAnswerForm16Date, date.value_or(QString()));
+                }
+                output(pc, builder(pc, request));
                 for (const char* taxOption : {"OCOMPUTATION", "OSHIPWITHCOMPUTE", "OFORM16"})
                     if (m_option == QLatin1String(taxOption))
                         PrintHRAAnexture();

@@ -1,12 +1,16 @@
 #include "core/formregistry.h"
 #include "core/logincontext.h"
+#include "core/masterhelpers.h"
+#include "core/payrollcontextbuilder.h"
 #include "platform/paths/paths.h"
 #include "reports/forms/reportf.h"
 #include "reports/forms/reportrequests.h"
 #include "reports/render/reportrender.h"
+#include "reports/salaryslip.h"
 #include "tax/forms/taxcompf.h"
 #include "tax/forms/taxforms.h"
 #include "tax/taxoutput.h"
+#include "tax/taxreports.h"
 #include "tests/masters/mastersfixture.h"
 
 #include <QApplication>
@@ -44,6 +48,14 @@ void shots(const QString& pdf, const char* name)
 
 class TaxFormsTest : public MastersTest {
 protected:
+    // The form loaded for June 2024 with these employees picked, printing without the viewer.
+    static void prepare(TAXCOMPF& form, const QList<int>& ids)
+    {
+        form.Form_Load_Event();
+        form.setShowViewer(false);
+        form.setReportMonth(QDate(2024, 6, 1));
+        form.pickEmployees(ids);
+    }
     int head(const QString& name, const QString& ed, int taxable, const QString& nature)
     {
         const QVariant found = db().scalar(QStringLiteral("SELECT ID FROM EDPS WHERE EDPS = ?"), {name});
@@ -79,10 +91,7 @@ TEST_P(TaxFormsTest, ComputationSheetForm16And12BARenderedAndReadBack)
     db().exec(QStringLiteral("INSERT INTO COMPANY (COMPANY_NAME, PAN_NO, TAN_NO, PERSON, DESIG, PLACE, ADD1) VALUES "
                              "('Zorv Test', 'AAACZ1234B', 'BLRZ01234C', 'Ravi Kumar', 'Director', 'Bengaluru', '12 MG Road')"));
     TAXCOMPF form;
-    form.Form_Load_Event();
-    form.setShowViewer(false);
-    form.setReportMonth(QDate(2024, 6, 1));
-    form.pickEmployees({emp});
+    prepare(form, {emp});
 
     form.setOutput(TAXCOMPF::Computation);
     QStringList pdfs = form.Computation_Form16();
@@ -131,10 +140,7 @@ TEST_P(TaxFormsTest, Form16ForSigningGoesToThePrivateFolderAndAMissingSignerIsNa
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
     other.close();
     TAXCOMPF form;
-    form.Form_Load_Event();
-    form.setShowViewer(false);
-    form.setReportMonth(QDate(2024, 6, 1));
-    form.pickEmployees({emp});
+    prepare(form, {emp});
     form.setOutput(TAXCOMPF::Form16Signing);
     const QStringList pdfs = form.Computation_Form16();
     ASSERT_EQ(pdfs.size(), 1);
@@ -150,10 +156,7 @@ TEST_P(TaxFormsTest, AUserWithoutTheRightCannotRunIt)
     const int emp = employeeWithMonths(QStringLiteral("Asha"), QStringLiteral("ABCPA1234K"), 40000);
     logOnClerk(QString::fromLatin1(kTaxRightItem), true, true, true); // no print right
     TAXCOMPF form;
-    form.Form_Load_Event();
-    form.setShowViewer(false);
-    form.setReportMonth(QDate(2024, 6, 1));
-    form.pickEmployees({emp});
+    prepare(form, {emp});
     form.setOutput(TAXCOMPF::ComputeOnly);
     EXPECT_TRUE(form.Computation_Form16().isEmpty());
     EXPECT_FALSE(messages.texts().isEmpty());
@@ -169,10 +172,7 @@ TEST_P(TaxFormsTest, ComputationWithTheMonthsSalarySlipAndWithout)
     db().exec(QStringLiteral("UPDATE ATTS SET PAMOUNT = 41000 WHERE EMP_ID = ? AND PAMOUNT = 40000 AND MONTH = ?"), {emp, QDate(2024, 6, 1)});
     ctx().gPrintCompanyName = QStringLiteral("D'Souza & Sons");
     TAXCOMPF form;
-    form.Form_Load_Event();
-    form.setShowViewer(false);
-    form.setReportMonth(QDate(2024, 6, 1));
-    form.pickEmployees({emp});
+    prepare(form, {emp});
 
     form.setOutput(TAXCOMPF::ComputationWithSlip);
     QStringList pdfs = form.Computation_Form16();
@@ -221,10 +221,7 @@ TEST_P(TaxFormsTest, Form16PartBAloneLeavesPartAOut)
     db().exec(QStringLiteral("INSERT INTO COMPANY (COMPANY_NAME, PAN_NO, TAN_NO, PERSON, DESIG, PLACE, ADD1) VALUES "
                              "('Zorv Test', 'AAACZ1234B', 'BLRZ01234C', 'Ravi Kumar', 'Director', 'Bengaluru', '12 MG Road')"));
     TAXCOMPF form;
-    form.Form_Load_Event();
-    form.setShowViewer(false);
-    form.setReportMonth(QDate(2024, 6, 1));
-    form.pickEmployees({emp, second});
+    prepare(form, {emp, second});
     form.setOutput(TAXCOMPF::Form16);
     struct Case {
         bool partBOnly;
@@ -261,6 +258,10 @@ protected:
         ctx().gPrintCompanyName = QStringLiteral("Rao's Engineering Works");
         ctx().gComputerName = QStringLiteral("DESK1");
         registerTaxForms();
+        setTextAsker([this](const QString& title, const QString& prompt, const QString& offered) -> std::optional<QString> {
+            asked << title + QLatin1Char('|') + prompt + QLatin1Char('|') + offered;
+            return dateAnswer;
+        });
         reports::REPORTF::setOutput([this](const payroll::PayrollContext& x, const reports::ReportJob& job) {
             const reports::RenderResult r = reports::renderJobPdf(x, job, home().path() + QStringLiteral("out%1.pdf").arg(outputs.size()));
             outputs << (r.ok ? pdfText(r.file) : QStringLiteral("ERROR ") + r.error);
@@ -284,7 +285,27 @@ protected:
         return f;
     }
     QStringList outputs;
+    QStringList asked;
+    std::optional<QString> dateAnswer;
 };
+
+TEST_P(TaxReportsFormTest, OneEmployeesSheetWithSlipToATargetFile)
+{
+    const int emp = employeeWithMonths(QStringLiteral("Anil O'Brien"), QStringLiteral("ABCPA1234K"), 40000);
+    employeeWithMonths(QStringLiteral("Bhavana Iyer"), QStringLiteral("ABCPB1234K"), 30000);
+    db().exec(QStringLiteral("UPDATE EDPS SET PAYSLIP = 1"));
+    const payroll::PayrollContext pc = payrollContext();
+    const reports::ReportRequest request = reports::singleEmployeeSlipRequest(pc, emp, QDate(2024, 6, 1));
+    const QString file = home().path() + QStringLiteral("mail.pdf");
+    for (const auto kind : {tax::TaxReport::ComputationWithSlip, tax::TaxReport::Computation}) {
+        renderTaxOutput(tax::taxReport(pc, request, kind), file);
+        const QString text = pdfText(file).simplified();
+        EXPECT_TRUE(text.contains(QStringLiteral("Anil O'Brien"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Bhavana Iyer")));
+        EXPECT_EQ(text.contains(QStringLiteral("Net pay 72,000.00")), kind == tax::TaxReport::ComputationWithSlip);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WKSLIP")), 0);
+    }
+}
 
 TEST_P(TaxReportsFormTest, SlipWithComputationNeedsAnEmployeeAndTheAnnexureFollows)
 {
@@ -337,13 +358,27 @@ TEST_P(TaxReportsFormTest, ComputationAndForm16OptionsRunTheTaxComputation)
     reports::REPORTF& g = open("Form16m");
     EXPECT_TRUE(g.cmbPartAB->isVisible());
     EXPECT_EQ(g.cmbPartAB->currentText(), QStringLiteral("Part A & B"));
+    if (const QString dir = qEnvironmentVariable("ZORV_TAX_SHOTS"); !dir.isEmpty())
+        g.grab().save(QDir(dir).filePath(QStringLiteral("reportf-form16.png")));
     g.setPicks(reports::PickList::Employee, {{emp, QStringLiteral("Anil O'Brien")}});
     g.cmbPartAB->setCurrentIndex(1);
+    dateAnswer = QStringLiteral("31/03/2025");
     g.Print_Reports(reports::ReportMode::Print);
     ASSERT_EQ(outputs.size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(outputs.at(0).contains(QStringLiteral("PART B (Annexure)"))) << outputs.at(0).toStdString();
     EXPECT_FALSE(outputs.at(0).contains(QStringLiteral("PART A")));
     EXPECT_TRUE(outputs.at(0).contains(QStringLiteral("Anil O'Brien")));
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Date|Enter Date:|") + today});
+    EXPECT_TRUE(outputs.at(0).simplified().contains(QStringLiteral("Date 31/03/2025")));
+    // Cancelled: no date on the certificate, and the next print asks again.
+    dateAnswer.reset();
+    g.Print_Reports(reports::ReportMode::Print);
+    ASSERT_EQ(outputs.size(), 2);
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_FALSE(outputs.at(1).simplified().contains(QStringLiteral("Date 31/03/2025")));
+    EXPECT_FALSE(outputs.at(1).simplified().contains(QStringLiteral("Date ") + today));
+    EXPECT_TRUE(outputs.at(1).contains(QStringLiteral("PART B (Annexure)")));
 
     // The part choice is offered only with Form 16 and starts at both parts.
     EXPECT_FALSE(open("Computationm").cmbPartAB->isVisible());
