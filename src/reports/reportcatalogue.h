@@ -28,6 +28,10 @@ const QStringList& reportOptions();
 // True for the options whose workbook mode runs another procedure than print mode.
 bool hasOwnWorkbookMode(const QString& option);
 
+// The HRA annexure that follows the computation sheet or Form 16 when it is asked for; not an
+// option of its own.
+inline const QString kHraAnnexureOption = QStringLiteral("OHRA_ANEXTURE");
+
 // What an operator reads when an option cannot run yet.
 QString notAvailableText();
 

@@ -42,6 +42,9 @@ inline const QString kAnswerTitle = QStringLiteral("TITLE");                    
 // True when the picked employees are the whole selection (the employee filter of the tax run,
 // the mail form, the portal upload), settled or not.
 inline const QString kAnswerOnlyPickedEmployees = QStringLiteral("ONLY_PICKED_EMPLOYEES");
+// Form 16: the date printed on it (dd/MM/yyyy; no answer: today) and whether Part B is printed alone.
+inline const QString kAnswerForm16Date = QStringLiteral("FORM16_DATE");
+inline const QString kAnswerForm16PartBOnly = QStringLiteral("FORM16_PART_B_ONLY");
 
 struct ReportJob {
     QString templateName;        // REPORTS/<name>.json

@@ -1,10 +1,15 @@
 #include "tax/taxoutput.h"
+#include "payroll/context/settingnumbers.h"
 #include "platform/paths/paths.h"
+#include "reports/criteria.h"
+#include "reports/salaryslip.h"
+#include "reports/workrun.h"
 #include "tax/taxtables.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <stdexcept>
 
 namespace zorv::tax {
 
@@ -80,10 +85,29 @@ QString assessmentYear(const QDate& fyStart, const QDate& fyEnd)
     return QStringLiteral("%1-%2").arg(fyStart.year() + 1).arg(fyEnd.year() + 1);
 }
 
+QString computationTemplateName(const payroll::PayrollContext& c)
+{
+    QString named = c.settings.text(Setting::ComputationReportFileName).trimmed();
+    if (!named.isEmpty()) {
+        for (const char* ext : {".json", ".rpt"})
+            if (named.endsWith(QLatin1String(ext), Qt::CaseInsensitive))
+                named.chop(int(qstrlen(ext)));
+        static const QRegularExpression notPlain(QStringLiteral("[/\\\\:\\x00-\\x1f]|^\\.|^\\s*$"));
+        if (notPlain.match(named).hasMatch())
+            throw std::invalid_argument(QStringLiteral("The computation report name \"%1\" in the settings is not a plain file name.")
+                                            .arg(c.settings.text(Setting::ComputationReportFileName).trimmed())
+                                            .toStdString());
+        return named;
+    }
+    if (QFileInfo(paths::resolve(QStringLiteral("REPORTS/COMPU.json"))).isFile())
+        return QStringLiteral("COMPU");
+    return QStringLiteral("COMPUTE");
+}
+
 OutputJob computationJob(const payroll::PayrollContext& c, const QString& runKey, const QList<int>& ids, const QDate& reportMonth, bool withSlip)
 {
     OutputJob j;
-    j.templateName = QStringLiteral("COMPUTE");
+    j.templateName = computationTemplateName(c);
     j.title = computationTitle(c.fyStart, c.fyEnd);
     j.params = {runKey, c.fyId};
     j.sql = QStringLiteral(
@@ -107,6 +131,59 @@ OutputJob computationJob(const payroll::PayrollContext& c, const QString& runKey
     j.formulas.insert(QStringLiteral("MMONTH"), QLocale::c().toString(reportMonth, QStringLiteral("MMMM yyyy")));
     j.formulas.insert(QStringLiteral("MONTH_NO"), reportMonth.month());
     j.formulas.insert(QStringLiteral("SLIPYN"), withSlip ? QStringLiteral("Y") : QStringLiteral("N"));
+    return j;
+}
+
+OutputJob computationWithSlipJob(const payroll::PayrollContext& c, const QString& runKey, const QList<int>& ids, const QDate& reportMonth,
+                                 const QString& workstation)
+{
+    OutputJob j = computationJob(c, runKey, ids, reportMonth, true);
+    reports::ReportRequest slip;
+    slip.option = QStringLiteral("OSHIPWITHCOMPUTE");
+    slip.month = QDate(reportMonth.year(), reportMonth.month(), 1);
+    slip.employeeIds = ids;
+    if (slip.employeeIds.isEmpty())
+        for (const QSqlRecord& r : c.db.rows(QStringLiteral("SELECT DISTINCT EMP_ID FROM WKCOMPUTE WHERE RUN_KEY = ? ORDER BY EMP_ID"), {runKey}))
+            slip.employeeIds << r.value(0).toInt();
+    slip.answers.insert(reports::kAnswerOnlyPickedEmployees, true);
+    slip.answers.insert(reports::kAnswerComputerName, workstation);
+    if (slip.employeeIds.isEmpty())
+        return j; // no one computed: nothing to fill, the sheet prints empty
+    const reports::SlipRun run = reports::fillSlipRows(c, slip, reports::SlipKind::Computation);
+    j.workTable = QStringLiteral("WKSLIP");
+    j.runId = run.runId;
+    SqlFragment rows;
+    rows.sql = QStringLiteral(
+        "SELECT WKSLIP.EMP_ID, WKSLIP.ID AS ROW_ID, WKSLIP.AHEAD, WKSLIP.AMOUNT, WKSLIP.DHEAD, WKSLIP.DAMOUNT, "
+        "CASE WHEN WKSLIP.NOTIONALYN = 0 THEN WKSLIP.AMOUNT ELSE 0 END AS PAY_AMOUNT, N.NET_PAY, N.NET_WORDS, "
+        "ATT.WORK_DAYS, ATT.PRINT_DAYS, ATT.LOP "
+        "FROM WKSLIP INNER JOIN (SELECT W.EMP_ID, SUM(W.NET_AMOUNT) AS NET_PAY, MAX(W.RS_WORD) AS NET_WORDS FROM WKSLIP W "
+        "WHERE W.RUN_ID = ? GROUP BY W.EMP_ID) N ON N.EMP_ID = WKSLIP.EMP_ID "
+        "LEFT OUTER JOIN ATT ON ATT.EMP_ID = WKSLIP.EMP_ID");
+    rows.params = {run.runId};
+    reports::Make_Month_Query(QStringLiteral("ATT.MONTH"), slip.month).appendTo(rows.sql, rows.params);
+    rows.sql += QStringLiteral(" WHERE WKSLIP.RUN_ID = ? AND WKSLIP.UPDATEYN = 1 ORDER BY WKSLIP.EMP_ID, WKSLIP.ID");
+    rows.params << run.runId;
+    j.subreports.emplace_back(QStringLiteral("SLIP"), rows);
+    return j;
+}
+
+OutputJob hraAnnexureJob(const payroll::PayrollContext& c, const QList<int>& ids)
+{
+    OutputJob j;
+    j.templateName = QStringLiteral("HRA");
+    j.title = QStringLiteral("HRA Anexture");
+    j.params = {c.fyId};
+    j.sql = QStringLiteral(
+        "SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, EMP.PAN_NO, EMP.CITY_TYPE AS EMP_CITY_TYPE, RENT.MONTH, RENT.AMOUNT, "
+        "RENT.CITY_TYPE, RENT.LANDLORD_NAME, RENT.LANDLORD_PAN, RENT.RENT_10, RENT.BASIC_50, RENT.HRA, RENT.EXEMPT "
+        "FROM EMP INNER JOIN RENT ON EMP.EMP_ID = RENT.EMP_ID WHERE RENT.FY_ID = ?");
+    if (ids.isEmpty())
+        j.sql += QStringLiteral(" AND 1 = 0");
+    j.sql += locationFilter(c, j.params) + employeeFilter(ids, j.params) + QStringLiteral(" ORDER BY EMP.EMP_NAME, EMP.EMP_ID, RENT.MONTH");
+    j.formulas.insert(QStringLiteral("MCOMPANY"), c.companyName);
+    j.formulas.insert(QStringLiteral("MTITLE"), j.title);
+    j.formulas.insert(QStringLiteral("MYEAR"), QStringLiteral("Financial year %1").arg(fyText(c.fyStart)));
     return j;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "payroll/context/payrollcontext.h"
 #include "platform/db/database.h"
+#include "reports/reportjob.h"
 
 #include <QDate>
 #include <QList>
@@ -11,22 +12,30 @@
 // the template, the SQL with its bound values and the formula values; and where their PDFs go.
 namespace zorv::tax {
 
-struct OutputJob {
-    QString templateName;     // REPORTS/<name>.json, built in under :/reports/
-    QString sql;
-    db::Params params;
-    QVariantMap formulas;
-    QString title;
-};
+// The template (REPORTS/<name>.json, else built in under :/reports/), SQL, formula values and
+// subreports of one output, and the slip rows it filled (released once it is rendered).
+using OutputJob = reports::ReportJob;
 
 // "Computation Sheet For The Financial Year  2026-2027"
 QString computationTitle(const QDate& fyStart, const QDate& fyEnd);
 // "2027-2028" for the year 2026-27
 QString assessmentYear(const QDate& fyStart, const QDate& fyEnd);
 
+// The computation sheet's template: the name set in the settings when not blank (a plain file
+// name, else std::invalid_argument), else COMPU when REPORTS/ holds that template, else COMPUTE.
+QString computationTemplateName(const payroll::PayrollContext& ctx);
+
 // The computation sheet of a run, one page group per employee; withSlip adds the month's heading.
 OutputJob computationJob(const payroll::PayrollContext& ctx, const QString& runKey, const QList<int>& employeeIds,
                          const QDate& reportMonth, bool withSlip);
+// The computation sheet of a run with each employee's salary slip of the report month: fills the
+// slip rows of the run's employees (the picked ones, else everyone the run computed) and points
+// the sheet's SLIP subreport at them. `workstation` names the computer on the rows.
+OutputJob computationWithSlipJob(const payroll::PayrollContext& ctx, const QString& runKey, const QList<int>& employeeIds,
+                                 const QDate& reportMonth, const QString& workstation);
+// The HRA annexure: the picked employees' rent rows of the year by month, within the user's
+// locations. Employees are required: an empty list selects no one.
+OutputJob hraAnnexureJob(const payroll::PayrollContext& ctx, const QList<int>& employeeIds);
 // Form 16 of a run; partBOnly prints Part B alone.
 OutputJob form16Job(const payroll::PayrollContext& ctx, const QString& runKey, const QList<int>& employeeIds,
                     const QString& certificateDate, bool partBOnly);

@@ -426,6 +426,9 @@ QVariant Section::summary(const ReportObject& o, int level)
 
 EvalBand Section::evaluate(const Band& band, int pos, int level)
 {
+    if (!band.visibleFormula.isEmpty()
+        && m_eng.input().formulas.value(band.visibleFormula.toLower()).toString().trimmed().compare(band.visibleValue, Qt::CaseInsensitive) != 0)
+        return EvalBand{};
     EvalBand out;
     out.height = band.height;
     bool anyData = false, anyShown = false;
@@ -663,7 +666,9 @@ void checkNames(const ReportDef& def, const Dataset& data, const RunInput& in, c
         bands.push_back(&g.header);
         bands.push_back(&g.footer);
     }
-    for (const Band* b : bands)
+    for (const Band* b : bands) {
+        if (!b->visibleFormula.isEmpty() && !in.formulas.contains(b->visibleFormula.toLower()))
+            throw ReportError(name, b->visibleFormula, QStringLiteral("the formula field has no value"));
         for (const ReportObject& o : b->objects) {
             if (o.kind == ObjectKind::Field || o.kind == ObjectKind::Summary || o.kind == ObjectKind::Running ||
                 o.kind == ObjectKind::Image)
@@ -675,6 +680,7 @@ void checkNames(const ReportDef& def, const Dataset& data, const RunInput& in, c
                 for (const QString& f : o.linkMain)
                     need(f);
         }
+    }
 }
 
 } // namespace

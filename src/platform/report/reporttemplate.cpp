@@ -255,10 +255,21 @@ public:
         if (o.isEmpty() && !root.contains(QLatin1String(key)))
             return b;
         const QString bandName = where + QLatin1String(key);
-        checkKeys(o, {"height", "suppressIfBlank", "objects"}, bandName);
+        checkKeys(o, {"height", "suppressIfBlank", "visibleIf", "objects"}, bandName);
         b.present = true;
         b.height = number(o, "height", 0, bandName, true);
         b.suppressIfBlank = flag(o, "suppressIfBlank", bandName);
+        if (o.contains(QLatin1String("visibleIf"))) {
+            const QString vw = bandName + QStringLiteral(" visibleIf");
+            if (!o.value(QLatin1String("visibleIf")).isObject())
+                fail(vw, QStringLiteral("must be an object with \"formula\" and \"equals\""));
+            const QJsonObject v = o.value(QLatin1String("visibleIf")).toObject();
+            checkKeys(v, {"formula", "equals"}, vw);
+            b.visibleFormula = text(v, "formula", vw, true);
+            if (!v.contains(QLatin1String("equals")))
+                fail(vw, QStringLiteral("\"equals\" is missing"));
+            b.visibleValue = text(v, "equals", vw).trimmed();
+        }
         const QJsonValue objs = o.value(QLatin1String("objects"));
         if (!objs.isUndefined() && !objs.isArray())
             fail(bandName, QStringLiteral("\"objects\" must be a list"));

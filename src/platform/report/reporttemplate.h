@@ -17,7 +17,9 @@
 //     "formulas": {"NAME": "default value"},            // formula fields the program may set
 //     "reportHeader", "pageHeader", "detail", "pageFooter", "reportFooter": band,
 //     "groups": [{"field": "DEPT", "newPage": bool, "repeatHeader": bool, "header": band, "footer": band}] }
-//   band:   {"height": mm, "suppressIfBlank": bool, "objects": [object, ...]}
+//   band:   {"height": mm, "suppressIfBlank": bool, "visibleIf": {"formula": name, "equals": text},
+//            "objects": [object, ...]}: with "visibleIf" the band (and its subreports) is placed only
+//            when the formula field's value, trimmed, equals the text without regard to case
 //   object: {"type": ..., "x", "y", "w", "h", "font", "align": "left|center|right", "canGrow",
 //            "format": "#,##0.00" | "0" | "dd/MM/yyyy", "suppressIfZero", "suppressIfBlank"} with
 //     "text":      "text"
@@ -81,6 +83,8 @@ struct Band {
     bool present = false;
     double height = 0;
     bool suppressIfBlank = false; // skipped when every field-like object is blank
+    QString visibleFormula;       // blank: always shown; else shown only when this formula field ...
+    QString visibleValue;         // ... equals this text (trimmed, without regard to case)
     std::vector<ReportObject> objects;
 };
 

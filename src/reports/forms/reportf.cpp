@@ -7,6 +7,7 @@
 #include "core/filters.h"
 #include "core/logincontext.h"
 #include "core/mainf.h"
+#include "core/masterhelpers.h"
 #include "core/messages.h"
 #include "core/payrollcontextbuilder.h"
 #include "platform/report/reportviewer.h"
@@ -247,6 +248,18 @@ void REPORTF::buildControls()
     for (QRadioButton* r : {OSTOP, OHOLD, OBOTH})
         hold->addWidget(r);
     f1->addWidget(frameHold);
+    m_partRow = new QWidget(Frame1);
+    auto* partRow = new QHBoxLayout(m_partRow);
+    partRow->setContentsMargins(0, 0, 0, 0);
+    lblPrintAB = new QLabel(QStringLiteral("Select option for printing"), m_partRow);
+    lblPrintAB->setObjectName(QStringLiteral("lblPrintAB"));
+    lblPrintAB->setMinimumWidth(200);
+    cmbPartAB = new QComboBox(m_partRow);
+    cmbPartAB->setObjectName(QStringLiteral("cmbPartAB"));
+    cmbPartAB->addItems({QStringLiteral("Part A & B"), QStringLiteral("Part B only")});
+    partRow->addWidget(lblPrintAB);
+    partRow->addWidget(cmbPartAB, 1);
+    f1->addWidget(m_partRow);
 
     m_criteriaRows = new QWidget(Frame1);
     auto* cr = new QVBoxLayout(m_criteriaRows);
@@ -498,6 +511,8 @@ void REPORTF::resetControls()
     MMNTH->setEnabled(true);
     FPERIOD->hide();
     frameHold->hide();
+    m_partRow->hide();
+    cmbPartAB->setCurrentIndex(0);
     for (QPushButton* pb : {Command3, CMDINVALIDAREAR, CMDAWARDREG, CMDOTREGISTER, cmdASSIGN_EDPS})
         pb->hide();
     Command3->setEnabled(true);
@@ -517,6 +532,7 @@ void REPORTF::arrange(const ReportMenuRequest& request, const QString& clientWor
     Frame2->setVisible(request.payment);
     FPERIOD->setVisible(request.period);
     frameHold->setVisible(request.hold);
+    m_partRow->setVisible(request.partAB);
     for (QWidget* w : m_rows) {
         m_frame3Layout->removeWidget(w);
         w->hide();
@@ -636,12 +652,13 @@ ReportRequest REPORTF::buildRequest() const
     r.answers.insert(kAnswerComputerName, lc.gComputerName);
     r.answers.insert(kAnswerTitle, LTITLE->text());
     r.answers.insert(kAnswerOnlyPickedEmployees, CFILTER_EMP->isChecked());
+    r.answers.insert(kAnswerForm16PartBOnly, m_partRow->isVisibleTo(this) && cmbPartAB->currentIndex() == 1);
     r.answers.insert(QStringLiteral("HOLD"), OSTOP->isChecked() ? QStringLiteral("S") : OHOLD->isChecked() ? QStringLiteral("H") : QStringLiteral("B"));
     r.answers.insert(QStringLiteral("LEAVE_IDS"), QVariant::fromValue(ids(picks(PickList::Leave))));
     return r;
 }
 
-void REPORTF::output(const payroll::PayrollContext& pc, const ReportJob& job)
+void REPORTF::output(const payroll::PayrollContext& pc, const ReportJob& job, bool secondWindow)
 {
     if (outputHook()) {
         outputHook()(pc, job);
@@ -651,14 +668,15 @@ void REPORTF::output(const payroll::PayrollContext& pc, const ReportJob& job)
     viewer->setWindowTitle(QStringLiteral("Report"));
     MAINF* main = existingMain();
     if (main && main->mdiArea()) {
-        if (viewerWindow())
+        if (viewerWindow() && !secondWindow)
             viewerWindow()->close();
         QMdiSubWindow* sub = main->mdiArea()->addSubWindow(viewer);
         sub->setObjectName(QStringLiteral("frmCrystalViewer"));
         sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->setWindowTitle(QStringLiteral("Report"));
+        sub->setWindowTitle(secondWindow && !job.title.isEmpty() ? job.title : QStringLiteral("Report"));
         sub->showMaximized();
-        viewerWindow() = sub;
+        if (!secondWindow)
+            viewerWindow() = sub;
     } else {
         viewer->resize(900, 700);
         viewer->show();
@@ -685,7 +703,17 @@ void REPORTF::Print_Reports(ReportMode mode)
                 Messages::info(notAvailableText());
             else {
                 const payroll::PayrollContext pc = payrollContext();
-                output(pc, builder(pc, buildRequest()));
+                ReportRequest request = buildRequest();
+                if (m_option == QLatin1String("OFORM16")) {
+                    // The date printed on Form 16, asked at each print; Cancel prints none.
+                    const std::optional<QString> date = askText(QStringLiteral("Date"), QStringLiteral("Enter Date:"),
+                                                                QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+                    request.answers.insert(kAnswerForm16Date, date.value_or(QString()));
+                }
+                output(pc, builder(pc, request));
+                for (const char* taxOption : {"OCOMPUTATION", "OSHIPWITHCOMPUTE", "OFORM16"})
+                    if (m_option == QLatin1String(taxOption))
+                        PrintHRAAnexture();
             }
         }
     } catch (const std::exception& e) {
@@ -695,6 +723,23 @@ void REPORTF::Print_Reports(ReportMode mode)
     Command1->setEnabled(true);
     Command3->setEnabled(true);
     m_running = false;
+}
+
+void REPORTF::PrintHRAAnexture()
+{
+    if (!CHRA_ANEXTURE->isChecked() || !security::checkRight(m_menuItem, security::Right::Print))
+        return;
+    if (picks(PickList::Employee).isEmpty()) {
+        Messages::info(QStringLiteral("Please Select Employee Name then try to print hra anexture..."));
+        return;
+    }
+    const ReportBuilder builder = reportBuilder(kHraAnnexureOption);
+    if (!builder) {
+        Messages::info(notAvailableText());
+        return;
+    }
+    const payroll::PayrollContext pc = payrollContext();
+    output(pc, builder(pc, buildRequest()), true);
 }
 
 bool REPORTF::eventFilter(QObject* watched, QEvent* event)

@@ -51,6 +51,8 @@ public:
     void Open_Report_Form(const QString& title);
     // Runs the selected report; a press while a report runs is ignored.
     void Print_Reports(ReportMode mode);
+    // The HRA annexure of the picked employees in a second report window, when it is ticked.
+    void PrintHRAAnexture();
 
     QString option() const { return m_option; }
     QString menuItem() const { return m_menuItem; }
@@ -91,6 +93,8 @@ public:
     QCheckBox* CPRV_DOR = nullptr;
     QCheckBox* CSHOW_NON_PRINTABLE_EDPS = nullptr;
     QCheckBox* CHRA_ANEXTURE = nullptr;
+    QLabel* lblPrintAB = nullptr;
+    QComboBox* cmbPartAB = nullptr;
     QCheckBox* CUDF_VALUE = nullptr;
     QPushButton* cmdUDFView = nullptr;
     QFrame* frameUDF = nullptr;
@@ -123,7 +127,7 @@ private:
     void showUdfFrame();
     void pickUdfValue(int row);
     QDate monthDate() const;
-    void output(const payroll::PayrollContext& ctx, const ReportJob& job);
+    void output(const payroll::PayrollContext& ctx, const ReportJob& job, bool secondWindow = false);
 
     QString m_option;
     QString m_menuItem;
@@ -134,6 +138,7 @@ private:
     QMap<QString, QWidget*> m_rows;
     QVBoxLayout* m_frame3Layout = nullptr;
     QWidget* m_criteriaRows = nullptr;
+    QWidget* m_partRow = nullptr;
     QCheckBox* m_headsCheck = nullptr;
     QCheckBox* m_employeeCheck = nullptr;
 };

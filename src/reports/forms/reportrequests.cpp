@@ -203,8 +203,12 @@ std::vector<R> build()
         r.employeeCaption = QStringLiteral("Only Select One Employees");
         t.push_back(r);
     }
-    t.push_back(compact("Form16m", "Form-16", "OFORM16", E, tax));
-    t.push_back(compact("Form16excelm", "Form-16 (Excel)", "OFORM16_EXCEL", E, tax));
+    for (const auto& [item, caption, option] : {std::tuple{"Form16m", "Form-16", "OFORM16"},
+                                                std::tuple{"Form16excelm", "Form-16 (Excel)", "OFORM16_EXCEL"}}) {
+        R r = compact(item, caption, option, E, tax);
+        r.partAB = true;
+        t.push_back(r);
+    }
     t.push_back(compact("ProjectionSheetm", "Computation / TDS Summary", "OPROJECTION_SHEET", H, tax));
     {
         R r = compact("Form12BAm", "Form 12BA", "OFORM12BA", E, tax);

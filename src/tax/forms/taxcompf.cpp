@@ -48,10 +48,15 @@ TAXCOMPF::TAXCOMPF() : MenuForm(QStringLiteral("TAXCOMPF"))
     auto* outputs = new QGroupBox(QStringLiteral("Output"));
     auto* ov = new QVBoxLayout(outputs);
     m_output = new QButtonGroup(this);
-    const char* const captions[] = {"Compute only", "Computation sheet", "Form-16", "Form-16 PDF for digital signing", "Form 12BA statement"};
-    for (int i = 0; i < 5; ++i) {
-        auto* b = new QRadioButton(QString::fromLatin1(captions[i]));
-        m_output->addButton(b, i);
+    const std::pair<Output, const char*> captions[] = {{ComputeOnly, "Compute only"},
+                                                        {Computation, "Computation sheet"},
+                                                        {ComputationWithSlip, "Computation sheet with salary slip"},
+                                                        {Form16, "Form-16"},
+                                                        {Form16Signing, "Form-16 PDF for digital signing"},
+                                                        {Form12BA, "Form 12BA statement"}};
+    for (const auto& [id, caption] : captions) {
+        auto* b = new QRadioButton(QString::fromLatin1(caption));
+        m_output->addButton(b, id);
         ov->addWidget(b);
     }
     m_output->button(Computation)->setChecked(true);
@@ -62,6 +67,10 @@ TAXCOMPF::TAXCOMPF() : MenuForm(QStringLiteral("TAXCOMPF"))
     m_date->setInputMask(QStringLiteral("99/99/9999"));
     m_date->setMaximumWidth(110);
     dateRow->addWidget(m_date);
+    m_partAB = new QComboBox;
+    m_partAB->setObjectName(QStringLiteral("cmbPartAB"));
+    m_partAB->addItems({QStringLiteral("Part A & B"), QStringLiteral("Part B only")});
+    dateRow->addWidget(m_partAB);
     dateRow->addStretch();
     ov->addLayout(dateRow);
     m_current = new QCheckBox(QStringLiteral("Current employees only"));
@@ -138,6 +147,11 @@ void TAXCOMPF::fillEmployees()
         item->setCheckState(Qt::Unchecked);
         m_employees->addItem(item);
     }
+}
+
+void TAXCOMPF::setPartBOnly(bool partBOnly)
+{
+    m_partAB->setCurrentIndex(partBOnly ? 1 : 0);
 }
 
 void TAXCOMPF::setOutput(Output output)
@@ -249,7 +263,7 @@ QStringList TAXCOMPF::produce(const tax::RunResult& run, const QList<int>& ids, 
                 continue;
             const QString file = folder + tax::form16PdfName(e->value(0).toString(), e->value(1).toString());
             QFile::remove(file);
-            renderTaxOutput(tax::form16Job(pc, run.runKey, {id}, m_date->text(), false), file);
+            renderTaxOutput(tax::form16Job(pc, run.runKey, {id}, m_date->text(), m_partAB->currentIndex() == 1), file);
             QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
             written << file;
         }
@@ -263,23 +277,19 @@ QStringList TAXCOMPF::produce(const tax::RunResult& run, const QList<int>& ids, 
             Messages::info(started.error);
         return written;
     }
-    tax::OutputJob job = output == Computation ? tax::computationJob(pc, run.runKey, ids, month, false)
-                       : output == Form16      ? tax::form16Job(pc, run.runKey, ids, m_date->text(), false)
-                                               : tax::form12baJob(pc, ids);
     if (output == Form12BA)
         tax::computeForm12BA(pc, ids);
+    const tax::OutputJob job = output == Computation           ? tax::computationJob(pc, run.runKey, ids, month, false)
+                             : output == ComputationWithSlip ? tax::computationWithSlipJob(pc, run.runKey, ids, month, ctx().gComputerName)
+                             : output == Form16 ? tax::form16Job(pc, run.runKey, ids, m_date->text(), m_partAB->currentIndex() == 1)
+                                                : tax::form12baJob(pc, ids);
     const QString file = tax::taxPdfFolder() + job.templateName + QStringLiteral(".pdf");
-    renderTaxOutput(job, file);
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    written << file;
-    if (m_showViewer) {
-        const QString installed = paths::resolve(QStringLiteral("REPORTS/") + job.templateName + QStringLiteral(".json"));
-        report::Report r = QFileInfo::exists(installed) ? report::Report::fromFile(installed)
-                                                        : report::Report::fromFile(QStringLiteral(":/reports/") + job.templateName + QStringLiteral(".json"));
-        r.setDatabase(pc.db);
-        r.setSql(job.sql, job.params);
-        for (auto it = job.formulas.cbegin(); it != job.formulas.cend(); ++it)
-            r.setFormula(it.key(), it.value());
+    withTaxReport(job, [&](report::Report& r) {
+        r.renderPdf(file);
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        written << file;
+        if (!m_showViewer)
+            return;
         report::ReportViewer* viewer = r.preview();
         viewer->setWindowTitle(job.title);
         if (MAINF* main = Main(); main && main->mdiArea()) {
@@ -291,7 +301,7 @@ QStringList TAXCOMPF::produce(const tax::RunResult& run, const QList<int>& ids, 
             viewer->resize(900, 700);
             viewer->show();
         }
-    }
+    });
     return written;
 }
 

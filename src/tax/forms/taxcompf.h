@@ -19,7 +19,7 @@ namespace zorv {
 class TAXCOMPF : public MenuForm {
     Q_OBJECT
 public:
-    enum Output { ComputeOnly, Computation, Form16, Form16Signing, Form12BA };
+    enum Output { ComputeOnly, Computation, Form16, Form16Signing, Form12BA, ComputationWithSlip };
     TAXCOMPF();
     void Form_Load_Event() override;
 
@@ -29,6 +29,7 @@ public:
     void setReportMonth(const QDate& month);
     void pickEmployees(const QList<int>& ids);   // empty: all
     void setShowViewer(bool show) { m_showViewer = show; }
+    void setPartBOnly(bool partBOnly);
 
 private:
     QList<int> pickedEmployees() const;
@@ -41,6 +42,7 @@ private:
     QCheckBox* m_all = nullptr;
     QCheckBox* m_current = nullptr;
     QLineEdit* m_date = nullptr;
+    QComboBox* m_partAB = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_status = nullptr;
     QPushButton* m_run = nullptr;

@@ -8,9 +8,12 @@
 #include "core/payrollcontextbuilder.h"
 #include "platform/paths/paths.h"
 #include "platform/report/report.h"
+#include "reports/render/reportrender.h"
+#include "reports/workrun.h"
 #include "security/userrights.h"
+#include "tax/taxreports.h"
 
-#include <QFileInfo>
+#include <QScopeGuard>
 
 static void initTaxTemplates()
 {
@@ -23,20 +26,31 @@ const char* const kTaxRightItem = "SalarySlipm";
 
 void registerTaxForms()
 {
+    initTaxTemplates();
     registerForm<TAXCOMPF>(QStringLiteral("TAXCOMPF"));
+    tax::registerTaxReports();
+}
+
+void withTaxReport(const tax::OutputJob& job, const std::function<void(report::Report&)>& use)
+{
+    initTaxTemplates();
+    const payroll::PayrollContext pc = payrollContext();
+    const auto release = qScopeGuard([&] {
+        if (job.runId.isEmpty() || job.workTable.isEmpty())
+            return;
+        try {
+            reports::releaseRun(pc.db, job.workTable, job.runId);
+        } catch (...) {
+            // Left for the clean-up of stale runs.
+        }
+    });
+    report::Report r = reports::prepareReport(pc, job);
+    use(r);
 }
 
 void renderTaxOutput(const tax::OutputJob& job, const QString& pdfFile)
 {
-    initTaxTemplates();
-    const QString installed = paths::resolve(QStringLiteral("REPORTS/") + job.templateName + QStringLiteral(".json"));
-    report::Report r = QFileInfo(installed).isFile() ? report::Report::fromFile(installed)
-                                                     : report::Report::fromFile(QStringLiteral(":/reports/") + job.templateName + QStringLiteral(".json"));
-    r.setDatabase(ctx().gCompanyDb);
-    r.setSql(job.sql, job.params);
-    for (auto it = job.formulas.cbegin(); it != job.formulas.cend(); ++it)
-        r.setFormula(it.key(), it.value());
-    r.renderPdf(pdfFile);
+    withTaxReport(job, [&](report::Report& r) { r.renderPdf(pdfFile); });
 }
 
 bool Compute_TDS_For_Employees(const QDate& month, const QList<int>& employeeIds)

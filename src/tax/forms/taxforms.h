@@ -4,6 +4,11 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <functional>
+
+namespace zorv::report {
+class Report;
+}
 
 namespace zorv {
 
@@ -11,8 +16,11 @@ namespace zorv {
 void registerTaxForms();
 
 // Renders a tax output to a PDF file: the template of the program folder's REPORTS/ when present,
-// else the built-in one. Throws report::ReportError.
+// else the built-in one. The slip rows the job filled are released afterwards, whatever the
+// outcome. Throws report::ReportError.
 void renderTaxOutput(const tax::OutputJob& job, const QString& pdfFile);
+// Prepares the job's report and hands it to `use` (render, preview), then releases its slip rows.
+void withTaxReport(const tax::OutputJob& job, const std::function<void(report::Report&)>& use);
 
 // Refreshes the tax figures of the employees (empty: all) for a salary month, for the screens
 // that change tax-relevant figures; shows the run's messages. True when the run computed.

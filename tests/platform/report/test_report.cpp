@@ -418,6 +418,66 @@ TEST_F(ReportOutputTest, GroupHeaderIsNotLeftAloneAtThePageFoot)
     EXPECT_TRUE(p2.contains(QStringLiteral("E036")));
 }
 
+TEST_F(ReportOutputTest, BandShownOnlyWhenItsFormulaHasTheValue)
+{
+    // Part A: a group header; its subreport must vanish with it. Part B: the detail, always.
+    db().exec(QStringLiteral("CREATE TABLE NOTES (EMP_ID INTEGER, NOTE VARCHAR(20))"));
+    db().exec(QStringLiteral("INSERT INTO NOTES VALUES (1, 'NOTEONE'), (2, 'NOTETWO')"));
+    writeTemplate(QStringLiteral("PARTS"), R"({
+        "formulas": {"PARTS": "0"},
+        "groups": [{"field": "EMP_ID", "newPage": true,
+          "header": {"height": 12, "visibleIf": {"formula": "PARTS", "equals": " 0 "}, "objects": [
+            {"type": "text", "text": "PARTAHEAD", "x": 0, "y": 0, "w": 40, "h": 5},
+            {"type": "subreport", "name": "NOTES", "x": 0, "y": 6, "w": 80, "h": 5, "links": [{"main": "EMP_ID", "sub": "EMP_ID"}],
+             "report": {"sql": "SELECT EMP_ID, NOTE FROM NOTES", "detail": {"height": 5, "objects": [
+               {"type": "field", "field": "NOTE", "x": 0, "y": 0, "w": 40, "h": 5}]}}}]}}],
+        "detail": {"height": 8, "objects": [
+            {"type": "text", "text": "PARTB", "x": 0, "y": 0, "w": 20, "h": 5},
+            {"type": "field", "field": "EMP_CODE", "x": 22, "y": 0, "w": 20, "h": 5}]},
+        "reportFooter": {"height": 8, "visibleIf": {"formula": "SLIPYN", "equals": "y"}, "objects": [
+            {"type": "text", "text": "SLIPSECTION", "x": 0, "y": 0, "w": 40, "h": 5}]}})");
+    struct Case {
+        QVariant parts;
+        const char* slip;
+        bool partA;
+        bool slipShown;
+    };
+    const Case cases[] = {{QVariant(), "N", true, false}, {0, "Y", true, true}, {1, "N", false, false},
+                          {QStringLiteral("1"), "Y ", false, true}, {QStringLiteral("01"), "YES", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.parts.toString() + QLatin1Char('/') + QLatin1String(c.slip)).toStdString());
+        Report r = Report::fromReportsFolder(QStringLiteral("PARTS"));
+        r.setDatabase(db());
+        r.setSql(QStringLiteral("SELECT EMP_ID, EMP_CODE FROM EMPSAL WHERE EMP_ID IN (1, 2) ORDER BY EMP_ID"));
+        if (c.parts.isValid())
+            r.setFormula(QStringLiteral("PARTS"), c.parts);
+        r.setFormula(QStringLiteral("SLIPYN"), QString::fromLatin1(c.slip));
+        r.renderPdf(file("parts.pdf"));
+        const QString text = pdfText(file("parts.pdf"));
+        EXPECT_EQ(pdfPages(file("parts.pdf")), 2);
+        EXPECT_EQ(text.count(QStringLiteral("PARTAHEAD")), c.partA ? 2 : 0);
+        EXPECT_EQ(text.contains(QStringLiteral("NOTEONE")) && text.contains(QStringLiteral("NOTETWO")), c.partA);
+        EXPECT_EQ(text.contains(QStringLiteral("NOTE")), c.partA);
+        EXPECT_EQ(text.count(QStringLiteral("PARTB")), 2);
+        EXPECT_TRUE(text.contains(QStringLiteral("E001")) && text.contains(QStringLiteral("E002")));
+        EXPECT_EQ(text.contains(QStringLiteral("SLIPSECTION")), c.slipShown);
+    }
+    // A condition on a formula nobody sets, and a malformed condition, are errors.
+    Report missing = Report::fromReportsFolder(QStringLiteral("PARTS"));
+    missing.setDatabase(db());
+    missing.setSql(QStringLiteral("SELECT EMP_ID, EMP_CODE FROM EMPSAL"));
+    try {
+        missing.pageCount();
+        ADD_FAILURE() << "no error for a condition without a value";
+    } catch (const ReportError& e) {
+        EXPECT_TRUE(QString::fromStdString(e.what()).contains(QStringLiteral("SLIPYN"))) << e.what();
+    }
+    writeTemplate(QStringLiteral("BADIF"), R"({"detail": {"height": 5, "visibleIf": {"formula": "X"}}})");
+    EXPECT_THROW(Report::fromReportsFolder(QStringLiteral("BADIF")), ReportError);
+    writeTemplate(QStringLiteral("BADIF2"), R"({"detail": {"height": 5, "visibleIf": {"formula": "X", "equals": "1", "not": "2"}}})");
+    EXPECT_THROW(Report::fromReportsFolder(QStringLiteral("BADIF2")), ReportError);
+}
+
 TEST_F(ReportOutputTest, SubreportRunsOverSeveralPages)
 {
     db().exec(QStringLiteral("CREATE TABLE LEAVES (EMP_ID INTEGER, LEAVE_NAME VARCHAR(20), DAYS DOUBLE PRECISION)"));

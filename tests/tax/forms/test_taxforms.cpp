@@ -1,11 +1,20 @@
+#include "core/formregistry.h"
 #include "core/logincontext.h"
+#include "core/masterhelpers.h"
+#include "core/payrollcontextbuilder.h"
 #include "platform/paths/paths.h"
+#include "reports/forms/reportf.h"
+#include "reports/forms/reportrequests.h"
+#include "reports/render/reportrender.h"
+#include "reports/salaryslip.h"
 #include "tax/forms/taxcompf.h"
 #include "tax/forms/taxforms.h"
 #include "tax/taxoutput.h"
+#include "tax/taxreports.h"
 #include "tests/masters/mastersfixture.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -39,6 +48,14 @@ void shots(const QString& pdf, const char* name)
 
 class TaxFormsTest : public MastersTest {
 protected:
+    // The form loaded for June 2024 with these employees picked, printing without the viewer.
+    static void prepare(TAXCOMPF& form, const QList<int>& ids)
+    {
+        form.Form_Load_Event();
+        form.setShowViewer(false);
+        form.setReportMonth(QDate(2024, 6, 1));
+        form.pickEmployees(ids);
+    }
     int head(const QString& name, const QString& ed, int taxable, const QString& nature)
     {
         const QVariant found = db().scalar(QStringLiteral("SELECT ID FROM EDPS WHERE EDPS = ?"), {name});
@@ -74,10 +91,7 @@ TEST_P(TaxFormsTest, ComputationSheetForm16And12BARenderedAndReadBack)
     db().exec(QStringLiteral("INSERT INTO COMPANY (COMPANY_NAME, PAN_NO, TAN_NO, PERSON, DESIG, PLACE, ADD1) VALUES "
                              "('Zorv Test', 'AAACZ1234B', 'BLRZ01234C', 'Ravi Kumar', 'Director', 'Bengaluru', '12 MG Road')"));
     TAXCOMPF form;
-    form.Form_Load_Event();
-    form.setShowViewer(false);
-    form.setReportMonth(QDate(2024, 6, 1));
-    form.pickEmployees({emp});
+    prepare(form, {emp});
 
     form.setOutput(TAXCOMPF::Computation);
     QStringList pdfs = form.Computation_Form16();
@@ -126,10 +140,7 @@ TEST_P(TaxFormsTest, Form16ForSigningGoesToThePrivateFolderAndAMissingSignerIsNa
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
     other.close();
     TAXCOMPF form;
-    form.Form_Load_Event();
-    form.setShowViewer(false);
-    form.setReportMonth(QDate(2024, 6, 1));
-    form.pickEmployees({emp});
+    prepare(form, {emp});
     form.setOutput(TAXCOMPF::Form16Signing);
     const QStringList pdfs = form.Computation_Form16();
     ASSERT_EQ(pdfs.size(), 1);
@@ -145,14 +156,233 @@ TEST_P(TaxFormsTest, AUserWithoutTheRightCannotRunIt)
     const int emp = employeeWithMonths(QStringLiteral("Asha"), QStringLiteral("ABCPA1234K"), 40000);
     logOnClerk(QString::fromLatin1(kTaxRightItem), true, true, true); // no print right
     TAXCOMPF form;
-    form.Form_Load_Event();
-    form.setShowViewer(false);
-    form.setReportMonth(QDate(2024, 6, 1));
-    form.pickEmployees({emp});
+    prepare(form, {emp});
     form.setOutput(TAXCOMPF::ComputeOnly);
     EXPECT_TRUE(form.Computation_Form16().isEmpty());
     EXPECT_FALSE(messages.texts().isEmpty());
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM FORM16 WHERE EMP_ID = ? AND TOT_TDS > 0"), {emp}).toDouble(), 0);
+}
+
+TEST_P(TaxFormsTest, ComputationWithTheMonthsSalarySlipAndWithout)
+{
+    const int emp = employeeWithMonths(QStringLiteral("Anil O'Brien"), QStringLiteral("ABCPA1234K"), 40000);
+    const int other = employeeWithMonths(QStringLiteral("Bhavana Iyer"), QStringLiteral("ABCPB1234K"), 30000);
+    db().exec(QStringLiteral("UPDATE EDPS SET PAYSLIP = 1"));
+    // June differs from the other months, so the slip is seen to be June's.
+    db().exec(QStringLiteral("UPDATE ATTS SET PAMOUNT = 41000 WHERE EMP_ID = ? AND PAMOUNT = 40000 AND MONTH = ?"), {emp, QDate(2024, 6, 1)});
+    ctx().gPrintCompanyName = QStringLiteral("D'Souza & Sons");
+    TAXCOMPF form;
+    prepare(form, {emp});
+
+    form.setOutput(TAXCOMPF::ComputationWithSlip);
+    QStringList pdfs = form.Computation_Form16();
+    ASSERT_EQ(pdfs.size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+    const QString withSlip = pdfText(pdfs.first());
+    shots(pdfs.first(), "compute-slip");
+    EXPECT_TRUE(withSlip.contains(QStringLiteral("D'Souza & Sons"))) << withSlip.toStdString();
+    EXPECT_TRUE(withSlip.contains(QRegularExpression(QStringLiteral("Computation Sheet For The Financial Year +2024-2025"))));
+    EXPECT_TRUE(withSlip.contains(QStringLiteral("Salary slip for the month of June - 2024")));
+    const QString lines = withSlip.simplified();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Basic 41,000.00 TDS 8,000.00"))) << withSlip.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("HRA 16,000.00")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Total earnings 81,000.00 Total deductions 8,000.00")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Net pay 73,000.00")));
+    EXPECT_TRUE(withSlip.contains(QStringLiteral("Rupees Seventy Three Thousand Only")));
+    EXPECT_FALSE(withSlip.contains(QStringLiteral("Bhavana Iyer")));
+    EXPECT_FALSE(withSlip.contains(QStringLiteral("30,000.00")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WKSLIP")), 0) << "the slip rows go once the sheet is rendered";
+
+    // Everyone computed gets a sheet and a slip of their own.
+    form.pickEmployees({});
+    pdfs = form.Computation_Form16();
+    ASSERT_EQ(pdfs.size(), 1);
+    const QString both = pdfText(pdfs.first()).simplified();
+    EXPECT_EQ(both.count(QStringLiteral("Salary slip for the month of June - 2024")), 2);
+    EXPECT_TRUE(both.contains(QStringLiteral("Bhavana Iyer")));
+    EXPECT_TRUE(both.contains(QStringLiteral("Net pay 73,000.00")));
+    EXPECT_TRUE(both.contains(QStringLiteral("Net pay 54,000.00"))) << both.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WKSLIP WHERE EMP_ID = ?"), {other}), 0);
+
+    form.pickEmployees({emp});
+    form.setOutput(TAXCOMPF::Computation);
+    pdfs = form.Computation_Form16();
+    ASSERT_EQ(pdfs.size(), 1);
+    const QString sheet = pdfText(pdfs.first());
+    EXPECT_TRUE(sheet.contains(QStringLiteral("Anil O'Brien")));
+    EXPECT_FALSE(sheet.contains(QStringLiteral("Salary slip for the month")));
+    EXPECT_FALSE(sheet.contains(QStringLiteral("Net pay")));
+    EXPECT_FALSE(sheet.contains(QStringLiteral("Total earnings")));
+}
+
+TEST_P(TaxFormsTest, Form16PartBAloneLeavesPartAOut)
+{
+    const int emp = employeeWithMonths(QStringLiteral("Anil O'Brien"), QStringLiteral("ABCPA1234K"), 40000);
+    const int second = employeeWithMonths(QStringLiteral("Bhavana Iyer"), QStringLiteral("ABCPB1234K"), 30000);
+    db().exec(QStringLiteral("INSERT INTO COMPANY (COMPANY_NAME, PAN_NO, TAN_NO, PERSON, DESIG, PLACE, ADD1) VALUES "
+                             "('Zorv Test', 'AAACZ1234B', 'BLRZ01234C', 'Ravi Kumar', 'Director', 'Bengaluru', '12 MG Road')"));
+    TAXCOMPF form;
+    prepare(form, {emp, second});
+    form.setOutput(TAXCOMPF::Form16);
+    struct Case {
+        bool partBOnly;
+        const char* shot;
+    };
+    for (const Case& c : {Case{false, "form16-ab"}, Case{true, "form16-b"}}) {
+        SCOPED_TRACE(c.shot);
+        form.setPartBOnly(c.partBOnly);
+        const QStringList pdfs = form.Computation_Form16();
+        ASSERT_EQ(pdfs.size(), 1);
+        shots(pdfs.first(), c.shot);
+        const QString text = pdfText(pdfs.first());
+        EXPECT_EQ(text.count(QLatin1Char('\f')), 2) << "one page per employee";
+        EXPECT_EQ(text.count(QStringLiteral("PART A")), c.partBOnly ? 0 : 2);
+        EXPECT_EQ(text.contains(QStringLiteral("Receipt number of the statement")), !c.partBOnly);
+        EXPECT_EQ(text.contains(QStringLiteral("Period with the employer")), !c.partBOnly);
+        EXPECT_EQ(text.count(QStringLiteral("FORM NO. 16")), 2);
+        EXPECT_EQ(text.count(QStringLiteral("PART B (Annexure)")), 2);
+        for (const char* kept : {"Anil O'Brien", "Bhavana Iyer", "ABCPA1234K", "ABCPB1234K", "BLRZ01234C", "2025-2026", "Gross salary"})
+            EXPECT_TRUE(text.contains(QString::fromLatin1(kept))) << kept;
+    }
+}
+
+// The reports form's own tax options run the computation and print through the catalogue.
+class TaxReportsFormTest : public TaxFormsTest {
+protected:
+    void SetUp() override
+    {
+        TaxFormsTest::SetUp();
+        if (IsSkipped())
+            return;
+        ctx().gCompanyName = QStringLiteral("Zorv Test");
+        ctx().gFY_ID = 20242025;
+        ctx().gPrintCompanyName = QStringLiteral("Rao's Engineering Works");
+        ctx().gComputerName = QStringLiteral("DESK1");
+        registerTaxForms();
+        setTextAsker([this](const QString& title, const QString& prompt, const QString& offered) -> std::optional<QString> {
+            asked << title + QLatin1Char('|') + prompt + QLatin1Char('|') + offered;
+            return dateAnswer;
+        });
+        reports::REPORTF::setOutput([this](const payroll::PayrollContext& x, const reports::ReportJob& job) {
+            const reports::RenderResult r = reports::renderJobPdf(x, job, home().path() + QStringLiteral("out%1.pdf").arg(outputs.size()));
+            outputs << (r.ok ? pdfText(r.file) : QStringLiteral("ERROR ") + r.error);
+            if (r.ok)
+                shots(r.file, job.templateName.toLatin1().constData());
+        });
+    }
+    void TearDown() override
+    {
+        reports::REPORTF::setOutput({});
+        reports::REPORTF::unloadInstance();
+        TaxFormsTest::TearDown();
+    }
+    reports::REPORTF& open(const char* item)
+    {
+        const reports::ReportMenuRequest* r = reports::reportMenuRequest(QString::fromLatin1(item));
+        EXPECT_TRUE(r) << item;
+        reports::runReportRequest(nullptr, *r);
+        reports::REPORTF& f = reports::REPORTF::instance();
+        f.MMONTH->setText(QStringLiteral("01/06/2024"));
+        return f;
+    }
+    QStringList outputs;
+    QStringList asked;
+    std::optional<QString> dateAnswer;
+};
+
+TEST_P(TaxReportsFormTest, OneEmployeesSheetWithSlipToATargetFile)
+{
+    const int emp = employeeWithMonths(QStringLiteral("Anil O'Brien"), QStringLiteral("ABCPA1234K"), 40000);
+    employeeWithMonths(QStringLiteral("Bhavana Iyer"), QStringLiteral("ABCPB1234K"), 30000);
+    db().exec(QStringLiteral("UPDATE EDPS SET PAYSLIP = 1"));
+    const payroll::PayrollContext pc = payrollContext();
+    const reports::ReportRequest request = reports::singleEmployeeSlipRequest(pc, emp, QDate(2024, 6, 1));
+    const QString file = home().path() + QStringLiteral("mail.pdf");
+    for (const auto kind : {tax::TaxReport::ComputationWithSlip, tax::TaxReport::Computation}) {
+        renderTaxOutput(tax::taxReport(pc, request, kind), file);
+        const QString text = pdfText(file).simplified();
+        EXPECT_TRUE(text.contains(QStringLiteral("Anil O'Brien"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Bhavana Iyer")));
+        EXPECT_EQ(text.contains(QStringLiteral("Net pay 72,000.00")), kind == tax::TaxReport::ComputationWithSlip);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WKSLIP")), 0);
+    }
+}
+
+TEST_P(TaxReportsFormTest, SlipWithComputationNeedsAnEmployeeAndTheAnnexureFollows)
+{
+    const int emp = employeeWithMonths(QStringLiteral("Anil O'Brien"), QStringLiteral("ABCPA1234K"), 40000);
+    db().exec(QStringLiteral("UPDATE EDPS SET PAYSLIP = 1"));
+    for (int m : {6, 4, 5})
+        db().exec(QStringLiteral("INSERT INTO RENT (FY_ID, EMP_ID, MONTH, AMOUNT, CITY_TYPE) VALUES (20242025, ?, ?, ?, 'M')"),
+                  {emp, QDate(2024, m, 1), 20000 + m * 10});
+
+    reports::REPORTF& f = open("COMPUTATIONWITHSALARYSLIPM");
+    f.Print_Reports(reports::ReportMode::Print);
+    EXPECT_EQ(messages.last(), QStringLiteral("Please Select Single Employee Then Try to print..."));
+    EXPECT_TRUE(outputs.isEmpty());
+
+    f.setPicks(reports::PickList::Employee, {{emp, QStringLiteral("Anil O'Brien")}});
+    f.CHRA_ANEXTURE->setChecked(true);
+    f.Print_Reports(reports::ReportMode::Print);
+    ASSERT_EQ(outputs.size(), 2) << messages.texts().join(QLatin1Char('|')).toStdString() << outputs.join(QLatin1Char('|')).toStdString();
+    const QString sheet = outputs.at(0);
+    EXPECT_TRUE(sheet.contains(QStringLiteral("Rao's Engineering Works"))) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("Salary slip for the month of June - 2024")));
+    EXPECT_TRUE(sheet.simplified().contains(QStringLiteral("Net pay 72,000.00")));
+    const QString annexure = outputs.at(1);
+    EXPECT_TRUE(annexure.contains(QStringLiteral("HRA Anexture"))) << annexure.toStdString();
+    EXPECT_TRUE(annexure.contains(QStringLiteral("Rao's Engineering Works")));
+    const qsizetype apr = annexure.indexOf(QStringLiteral("20,040.00")), may = annexure.indexOf(QStringLiteral("20,050.00")),
+                    jun = annexure.indexOf(QStringLiteral("20,060.00"));
+    EXPECT_TRUE(apr >= 0 && apr < may && may < jun) << annexure.toStdString();
+    EXPECT_TRUE(annexure.simplified().contains(QStringLiteral("Total 60,150.00")));
+}
+
+TEST_P(TaxReportsFormTest, ComputationAndForm16OptionsRunTheTaxComputation)
+{
+    const int emp = employeeWithMonths(QStringLiteral("Anil O'Brien"), QStringLiteral("ABCPA1234K"), 40000);
+    reports::registerReportForms();
+    for (const char* item : {"Computationm", "COMPUTATIONWITHSALARYSLIPM", "Form16m"})
+        EXPECT_TRUE(FormRegistry::hasAction(QString::fromLatin1(item))) << item;
+
+    // The annexure without a picked employee is refused after the sheet.
+    reports::REPORTF& f = open("Computationm");
+    f.CHRA_ANEXTURE->setChecked(true);
+    f.Print_Reports(reports::ReportMode::Print);
+    ASSERT_EQ(outputs.size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(outputs.at(0).contains(QStringLiteral("Anil O'Brien"))) << outputs.at(0).toStdString();
+    EXPECT_FALSE(outputs.at(0).contains(QStringLiteral("Salary slip for the month")));
+    EXPECT_EQ(messages.last(), QStringLiteral("Please Select Employee Name then try to print hra anexture..."));
+    EXPECT_GT(db().scalar(QStringLiteral("SELECT TOT_TDS FROM FORM16 WHERE EMP_ID = ?"), {emp}).toDouble(), 0);
+
+    outputs.clear();
+    reports::REPORTF& g = open("Form16m");
+    EXPECT_TRUE(g.cmbPartAB->isVisible());
+    EXPECT_EQ(g.cmbPartAB->currentText(), QStringLiteral("Part A & B"));
+    if (const QString dir = qEnvironmentVariable("ZORV_TAX_SHOTS"); !dir.isEmpty())
+        g.grab().save(QDir(dir).filePath(QStringLiteral("reportf-form16.png")));
+    g.setPicks(reports::PickList::Employee, {{emp, QStringLiteral("Anil O'Brien")}});
+    g.cmbPartAB->setCurrentIndex(1);
+    dateAnswer = QStringLiteral("31/03/2025");
+    g.Print_Reports(reports::ReportMode::Print);
+    ASSERT_EQ(outputs.size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(outputs.at(0).contains(QStringLiteral("PART B (Annexure)"))) << outputs.at(0).toStdString();
+    EXPECT_FALSE(outputs.at(0).contains(QStringLiteral("PART A")));
+    EXPECT_TRUE(outputs.at(0).contains(QStringLiteral("Anil O'Brien")));
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Date|Enter Date:|") + today});
+    EXPECT_TRUE(outputs.at(0).simplified().contains(QStringLiteral("Date 31/03/2025")));
+    // Cancelled: no date on the certificate, and the next print asks again.
+    dateAnswer.reset();
+    g.Print_Reports(reports::ReportMode::Print);
+    ASSERT_EQ(outputs.size(), 2);
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_FALSE(outputs.at(1).simplified().contains(QStringLiteral("Date 31/03/2025")));
+    EXPECT_FALSE(outputs.at(1).simplified().contains(QStringLiteral("Date ") + today));
+    EXPECT_TRUE(outputs.at(1).contains(QStringLiteral("PART B (Annexure)")));
+
+    // The part choice is offered only with Form 16 and starts at both parts.
+    EXPECT_FALSE(open("Computationm").cmbPartAB->isVisible());
+    EXPECT_EQ(open("Form16m").cmbPartAB->currentIndex(), 0);
 }
 
 TEST_P(TaxFormsTest, TheFormAtItsOpeningSize)
@@ -173,5 +403,6 @@ TEST_P(TaxFormsTest, TheFormAtItsOpeningSize)
 }
 
 ZORV_INSTANTIATE_BACKENDS(TaxFormsTest);
+ZORV_INSTANTIATE_BACKENDS(TaxReportsFormTest);
 
 } // namespace

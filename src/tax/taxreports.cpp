@@ -1,0 +1,90 @@
+#include "tax/taxreports.h"
+#include "payroll/money/moneytext.h"
+#include "reports/reportcatalogue.h"
+#include "tax/taxoutput.h"
+#include "tax/taxrun.h"
+
+#include <QSqlRecord>
+#include <stdexcept>
+
+namespace zorv::tax {
+
+namespace {
+
+// The picked employees, else those the criteria select (empty: everyone of the user's locations).
+QList<int> runEmployees(const payroll::PayrollContext& ctx, const reports::ReportRequest& request)
+{
+    if (!request.employeeIds.isEmpty() || request.criteria.isEmpty())
+        return request.employeeIds;
+    QString sql = QStringLiteral("SELECT EMP.EMP_ID FROM EMP INNER JOIN VEMP ON EMP.EMP_ID = VEMP.EMP_ID WHERE EMP.EMP_ID > 0");
+    db::Params params;
+    request.criteria.appendTo(sql, params);
+    QList<int> ids;
+    for (const QSqlRecord& r : ctx.db.rows(sql + QStringLiteral(" ORDER BY EMP.EMP_ID"), params))
+        ids << r.value(0).toInt();
+    if (ids.isEmpty())
+        throw std::runtime_error("Record Not Found...");
+    return ids;
+}
+
+payroll::PayrollContext printing(const payroll::PayrollContext& ctx, const reports::ReportRequest& request)
+{
+    payroll::PayrollContext pc = ctx;
+    const QString printed = request.answers.value(reports::kAnswerCompanyName).toString();
+    if (!printed.trimmed().isEmpty())
+        pc.companyName = printed;
+    return pc;
+}
+
+} // namespace
+
+reports::ReportJob taxReport(const payroll::PayrollContext& ctx, const reports::ReportRequest& request, TaxReport kind)
+{
+    const QList<int> ids = runEmployees(ctx, request);
+    const TaxTables tables = TaxTables::load();
+    RunRequest req;
+    req.reportMonth = request.month;
+    req.employeeIds = ids;
+    req.form16 = kind == TaxReport::Form16;
+    req.currentOnly = request.currentOnly;
+    req.workstation = request.answers.value(reports::kAnswerComputerName).toString();
+    req.mayWrite = true; // the reports form checked the print right of its menu item
+    req.amountInWords = [](double v) { return money::inWords(v); };
+    const RunResult run = runTaxComputation(ctx, tables, req);
+    if (run.status != RunStatus::Done)
+        throw std::runtime_error(run.message.toStdString());
+    const payroll::PayrollContext pc = printing(ctx, request);
+    switch (kind) {
+    case TaxReport::Computation:
+        return computationJob(pc, run.runKey, ids, request.month, false);
+    case TaxReport::ComputationWithSlip:
+        return computationWithSlipJob(pc, run.runKey, ids, request.month, req.workstation);
+    case TaxReport::Form16: {
+        // A date the operator left blank prints blank; without any answer the day's date is printed.
+        const QString date = request.answers.contains(reports::kAnswerForm16Date)
+                                 ? request.answers.value(reports::kAnswerForm16Date).toString().trimmed()
+                                 : QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+        return form16Job(pc, run.runKey, ids, date, request.answers.value(reports::kAnswerForm16PartBOnly).toBool());
+    }
+    }
+    return {};
+}
+
+reports::ReportJob hraAnnexureReport(const payroll::PayrollContext& ctx, const reports::ReportRequest& request)
+{
+    return hraAnnexureJob(printing(ctx, request), request.employeeIds);
+}
+
+void registerTaxReports()
+{
+    const std::pair<const char*, TaxReport> outputs[] = {{"OCOMPUTATION", TaxReport::Computation},
+                                                         {"OSHIPWITHCOMPUTE", TaxReport::ComputationWithSlip},
+                                                         {"OFORM16", TaxReport::Form16}};
+    for (const auto& [option, kind] : outputs)
+        reports::registerReportBuilder(QString::fromLatin1(option), [kind](const payroll::PayrollContext& ctx, const reports::ReportRequest& r) {
+            return taxReport(ctx, r, kind);
+        });
+    reports::registerReportBuilder(reports::kHraAnnexureOption, hraAnnexureReport);
+}
+
+} // namespace zorv::tax
