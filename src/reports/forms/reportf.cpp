@@ -1,6 +1,7 @@
 #include "reports/forms/reportf.h"
 #include "reports/registers/forms/headselectionframe.h"
 #include "reports/forms/reportrequests.h"
+#include "reports/registers/registers.h"
 #include "reports/render/reportrender.h"
 
 #include "core/commonfunctions.h"
@@ -10,6 +11,7 @@
 #include "core/messages.h"
 #include "core/payrollcontextbuilder.h"
 #include "platform/report/reportviewer.h"
+#include "platform/workbook/showworkbook.h"
 #include "schema/seeds.h"
 #include "security/userrights.h"
 
@@ -18,6 +20,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -681,6 +684,10 @@ void REPORTF::Print_Reports(ReportMode mode)
             const ReportBuilder builder = reportBuilder(m_option, mode);
             if (m_option == QLatin1String("OSHIPWITHCOMPUTE") && picks(PickList::Employee).isEmpty())
                 Messages::info(QStringLiteral("Please Select Single Employee Then Try to print..."));
+            else if (mode == ReportMode::Workbook && m_option == QLatin1String("ONEW_EMP_LIST"))
+                Joining_Leaving_List_Excel(QStringLiteral("DOJ"));
+            else if (mode == ReportMode::Workbook && m_option == QLatin1String("OEX_EMP_LIST"))
+                Joining_Leaving_List_Excel(QStringLiteral("DOR"));
             else if (!builder)
                 Messages::info(notAvailableText());
             else {
@@ -695,6 +702,21 @@ void REPORTF::Print_Reports(ReportMode mode)
     Command1->setEnabled(true);
     Command3->setEnabled(true);
     m_running = false;
+}
+
+void REPORTF::Joining_Leaving_List_Excel(const QString& column)
+{
+    QString file;
+    try {
+        file = writeJoiningLeavingWorkbook(payrollContext(), buildRequest(), column);
+    } catch (const ReportInputError& e) {
+        Messages::info(e.message());
+        if (QWidget* box = e.control().isEmpty() ? nullptr : findChild<QWidget*>(e.control()))
+            box->setFocus();
+        return;
+    }
+    if (!workbook::showWorkbook(file))
+        Messages::info(QStringLiteral("The list is written to ") + QDir::toNativeSeparators(file));
 }
 
 bool REPORTF::eventFilter(QObject* watched, QEvent* event)

@@ -51,6 +51,8 @@ public:
     void Open_Report_Form(const QString& title);
     // Runs the selected report; a press while a report runs is ignored.
     void Print_Reports(ReportMode mode);
+    // The joining ("DOJ") or leaving ("DOR") list of the period as a workbook, then shown.
+    void Joining_Leaving_List_Excel(const QString& column);
 
     QString option() const { return m_option; }
     QString menuItem() const { return m_menuItem; }
