@@ -52,6 +52,7 @@ IntakeResult tds(const PayrollContext& ctx, const QList<int>& employees)
     InputGrid grid = Refresh_ATT_grid(ctx, wide(employees));
     if (grid.rows.empty())
         return {};
+    const InputGrid loaded = grid;
     switch (Update_TDS(ctx, grid)) {
     case GridStatus::NoColumn:
         return {{}, {QStringLiteral("TDS was not taken into the month: the TDS head has no column in the monthly input grid.")}};
@@ -60,6 +61,10 @@ IntakeResult tds(const PayrollContext& ctx, const QList<int>& employees)
     case GridStatus::Done:
         break;
     }
+    // A month whose TDS is already the record's is neither written again nor recomputed.
+    for (size_t i = 0; i < grid.rows.size(); ++i)
+        if (grid.rows[i].values == loaded.rows[i].values)
+            grid.rows[i].dirty = false;
     return save(ctx, grid);
 }
 

@@ -83,6 +83,10 @@ protected:
     {
         return number(QStringLiteral("SELECT PAID_AMT FROM LOANDET WHERE LOAN_ID = ? AND MONTH = ?"), {loanId, month});
     }
+    int history() const
+    {
+        return count(QStringLiteral("SELECT COUNT(*) FROM ATTSH")) + count(QStringLiteral("SELECT COUNT(*) FROM ATTH"));
+    }
     static QString joined(const RoadResult& r) { return r.attention.join(QLatin1Char('\n')); }
 
     int advance = 0, tds = 0, asha = 0, ravi = 0;
@@ -173,6 +177,12 @@ TEST_P(IntakeTest, TdsFromTheYearsTaxRecord)
     EXPECT_DOUBLE_EQ(net(asha), ashaNet - 2500);
     EXPECT_FALSE(line(ravi, tds).has_value());
     EXPECT_DOUBLE_EQ(net(ravi), raviNet);
+    // Run again on the same record: nothing is written, not even history.
+    const QStringList image = monthImage(june);
+    const int written = history();
+    ASSERT_EQ(run(ctx("N", "Y")).status, RoadStatus::Done);
+    EXPECT_EQ(monthImage(june), image);
+    EXPECT_EQ(history(), written);
     // What earlier months took caps the month's TDS at what the year's tax leaves.
     addLine(asha, QDate(2024, 5, 1), tds, 0, 2, 28000);
     r = run(ctx("N", "Y"));
