@@ -7,10 +7,15 @@
 #include "core/formregistry.h"
 #include "core/logincontext.h"
 #include "core/messages.h"
+#include "platform/paths/paths.h"
+#include "platform/workbook/workbookreader.h"
 #include "security/userrights.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -197,6 +202,61 @@ TEST_P(ReportFormTest, SelectEdpsHeadsOpensTheHeadFrame)
     f.cmdASSIGN_EDPS->click();
     EXPECT_TRUE(frameShown);
     EXPECT_FALSE(messages.contains(notAvailableText()));
+}
+
+// The Excel button of the joining and leaving lists writes the workbook of the period's employees.
+TEST_P(ReportFormTest, JoiningAndLeavingListsGoToAWorkbook)
+{
+    db().exec(QStringLiteral("UPDATE EMP SET EMP_NAMEP = EMP_NAME"));
+    db().execute(QStringLiteral("UPDATE EMP SET DOJ = ? WHERE EMP_ID = ?"), {QDate(2024, 5, 2), ravi});
+    db().execute(QStringLiteral("UPDATE EMP SET DOJ = ? WHERE EMP_ID = ?"), {QDate(2024, 6, 30), meena});
+    db().execute(QStringLiteral("UPDATE EMP SET DOR = ? WHERE EMP_ID = ?"), {QDate(2024, 6, 1), asha});
+    const QString file = paths::workFolder() + QStringLiteral("DOJ_EMP") + QDate::currentDate().toString(QStringLiteral("ddMMyyyy"))
+        + QStringLiteral(".XLSX");
+    struct Case {
+        const char* item;
+        const char* from;
+        const char* to;
+        QStringList rows;        // code, name, joined, left: the rows expected from row 6 down
+        const char* message;     // when no workbook is written
+    } cases[] = {
+        {"NewEmployeeListm", "01/05/2024", "30/06/2024",
+         {QStringLiteral("E002 Ravi Kumar 02/05/2024 "), QStringLiteral("E003 Meena Shah 30/06/2024 ")}, nullptr},
+        {"ExEmployeeListm", "01/06/2024", "30/06/2024",
+         {QStringLiteral("E001 Asha Rao 01/07/2019 01/06/2024"), QStringLiteral("E004 John D'Souza 01/07/2019 15/06/2024")}, nullptr},
+        {"ExEmployeeListm", "02/06/2024", "14/06/2024", {}, "Data not found."},
+        {"NewEmployeeListm", "03/05/2024", "29/06/2024", {}, "Data not found."},
+        {"NewEmployeeListm", "", "30/06/2024", {}, "Please select the 'From Date'."},
+        {"ExEmployeeListm", "01/06/2024", "31/13/2024", {}, "Please select the 'To Date'."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.item) + " " + c.from + " " + c.to);
+        QFile::remove(file);
+        messages.clear();
+        REPORTF& f = open(c.item);
+        ASSERT_TRUE(f.Command3->isVisible());
+        f.MFDATE->setText(QLatin1String(c.from));
+        f.MTDATE->setText(QLatin1String(c.to));
+        f.Command3->click();
+        EXPECT_EQ(outputs, 0);              // no report: the workbook alone
+        if (c.message) {
+            EXPECT_EQ(messages.texts().join(QLatin1Char('|')), QLatin1String(c.message));
+            EXPECT_FALSE(QFileInfo::exists(file));
+            continue;
+        }
+        EXPECT_EQ(messages.texts().join(QLatin1Char('|')), QStringLiteral("The list is written to ") + QDir::toNativeSeparators(file));
+        ASSERT_TRUE(QFileInfo::exists(file));
+        const workbook::Workbook book = workbook::Workbook::open(file);
+        const workbook::Sheet& sheet = book.sheets().at(0);
+        EXPECT_EQ(sheet.text(QStringLiteral("A1")), QStringLiteral("Rao's Engineering Works"));
+        EXPECT_EQ(sheet.text(QStringLiteral("A2")), QStringLiteral("1 Head Office Road, Pune"));
+        QStringList rows;
+        for (int r = 6; !sheet.text(r, 3).isEmpty(); ++r) {
+            EXPECT_EQ(sheet.value(r, 1).toInt(), r - 5);
+            rows << QStringList{sheet.text(r, 3), sheet.text(r, 2), sheet.text(r, 6), sheet.text(r, 8)}.join(QLatin1Char(' '));
+        }
+        EXPECT_EQ(rows.join(QLatin1Char('|')), c.rows.join(QLatin1Char('|')));
+    }
 }
 
 ZORV_INSTANTIATE_BACKENDS(ReportFormTest);

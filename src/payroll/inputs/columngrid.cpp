@@ -5,6 +5,7 @@
 #include "payroll/inputs/monthinputs.h"
 
 #include <QHash>
+#include <QPair>
 #include <algorithm>
 
 namespace zorv::payroll::inputs {
@@ -172,6 +173,27 @@ GridSaveResult Save_Records(const PayrollContext& ctx, InputGrid& grid)
     const db::Database& db = ctx.db;
     const qint64 lwp = leave::LWP_Leave_Head_Id(ctx);
     db::Transaction tx(db);
+    // Each employee's first loan of a deduction head not yet repaid, and each loan's instalment of
+    // the month, read once for the grid: a query per cell scanned the loans for every row.
+    QHash<QPair<qint64, qint64>, qint64> openLoan;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, EDPS_ID, ID FROM LOAN WHERE ID IN (SELECT LOAN_ID FROM LOANDET "
+                                                      "GROUP BY LOAN_ID HAVING SUM(AMOUNT) - SUM(CASE WHEN MONTH = ? THEN 0 "
+                                                      "ELSE PAID_AMT END) >= 0.005) ORDER BY ID"),
+                                       {ctx.monthStart})) {
+        const QPair<qint64, qint64> key{r.value(0).toLongLong(), r.value(1).toLongLong()};
+        if (!openLoan.contains(key))
+            openLoan.insert(key, r.value(2).toLongLong());
+    }
+    struct Instalment {
+        qint64 id = 0;
+        double pending = 0;
+    };
+    QHash<qint64, Instalment> instalmentOf;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT LOAN_ID, ID, PEND_AMT FROM LOANDET WHERE MONTH >= ? AND MONTH <= ? "
+                                                      "ORDER BY MONTH, ID"),
+                                       {ctx.monthStart, ctx.monthEnd}))
+        if (!instalmentOf.contains(r.value(0).toLongLong()))
+            instalmentOf.insert(r.value(0).toLongLong(), {r.value(1).toLongLong(), r.value(2).toDouble()});
     for (const GridRow& row : grid.rows) {
         if (!row.dirty)
             continue;
@@ -185,20 +207,15 @@ GridSaveResult Save_Records(const PayrollContext& ctx, InputGrid& grid)
             writeHeadLine(ctx, row.empId, grid.heads[h].id, amount);
             // The month's instalment of the employee's first loan of the head not yet repaid
             // records the line's amount as paid by salary.
-            const QVariant loan = db.scalar(QStringLiteral(
-                "SELECT ID FROM LOAN WHERE EMP_ID = ? AND EDPS_ID = ? AND ID IN (SELECT LOAN_ID FROM LOANDET GROUP BY LOAN_ID "
-                "HAVING SUM(AMOUNT) - SUM(CASE WHEN MONTH = ? THEN 0 ELSE PAID_AMT END) >= 0.005) ORDER BY ID"),
-                {row.empId, grid.heads[h].id, ctx.monthStart});
-            if (!loan.isValid())
+            const auto loan = openLoan.constFind({row.empId, grid.heads[h].id});
+            if (loan == openLoan.constEnd())
                 continue;
-            const auto instalment = db.row(QStringLiteral("SELECT ID, PEND_AMT FROM LOANDET WHERE LOAN_ID = ? AND MONTH >= ? AND MONTH <= ? "
-                                                          "ORDER BY MONTH, ID"),
-                                           {loan, ctx.monthStart, ctx.monthEnd});
-            if (!instalment)
+            const auto instalment = instalmentOf.constFind(*loan);
+            if (instalment == instalmentOf.constEnd())
                 continue;
-            db.execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT = ? WHERE ID = ?"), {amount, instalment->value(0)});
-            if (instalment->value(1).toDouble() <= 0)
-                result.notes << loans::Generate_Loan_Schedule(db, loan.toLongLong(), true);
+            db.execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT = ? WHERE ID = ?"), {amount, instalment->id});
+            if (instalment->pending <= 0)
+                result.notes << loans::Generate_Loan_Schedule(db, *loan, true);
         }
         result.employees.push_back(row.empId);
     }

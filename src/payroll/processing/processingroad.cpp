@@ -11,6 +11,7 @@
 #include "platform/db/dberror.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlRecord>
 
 namespace zorv::payroll::processing {
@@ -20,7 +21,95 @@ QString pfPercentMissing(const PayrollContext& ctx)
     return ctx.pfPercent == 0 ? QStringLiteral("Please Define PF Percent in Controls...") : QString();
 }
 
+QStringList loanHeadsDue(const PayrollContext& ctx)
+{
+    QStringList heads;
+    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT DISTINCT EDPS.EDPS FROM LOAN, LOANDET, EDPS WHERE LOAN.ID = LOANDET.LOAN_ID "
+                                                          "AND LOAN.EDPS_ID = EDPS.ID AND LOANDET.MONTH >= ? AND LOANDET.MONTH <= ? "
+                                                          "ORDER BY EDPS.EDPS"),
+                                           {db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)}))
+        heads << r.value(0).toString();
+    return heads;
+}
+
 namespace {
+
+// The employees with an employee-month in the salary month, within the user's locations.
+QList<int> monthEmployees(const PayrollContext& ctx)
+{
+    QList<int> ids;
+    QSet<int> seen;
+    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT ATT.EMP_ID, EMP.LOCATION FROM ATT INNER JOIN EMP ON ATT.EMP_ID = EMP.EMP_ID "
+                                                          "WHERE ATT.EMP_ID > 0 AND ATT.MONTH >= ? AND ATT.MONTH <= ? "
+                                                          "ORDER BY EMP.EMP_NAME, ATT.EMP_ID"),
+                                           {db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)})) {
+        const int id = r.value(0).toInt();
+        if (ctx.locationAllowed(r.value(1).toInt()) && !seen.contains(id)) {
+            seen.insert(id);
+            ids << id;
+        }
+    }
+    return ids;
+}
+
+void recount(engine::RunReport& report)
+{
+    report.computed = report.refused = report.negativeNet = 0;
+    for (const engine::EmployeeResult& r : report.results) {
+        if (r.outcome != engine::Outcome::Computed) {
+            ++report.refused;
+            continue;
+        }
+        ++report.computed;
+        if (r.negativeNet)
+            ++report.negativeNet;
+    }
+}
+
+// The run's report with the results of a later recompute in place of the employees' earlier ones.
+void mergeReport(engine::RunReport& into, engine::RunReport later)
+{
+    QHash<int, size_t> at;
+    for (size_t i = 0; i < into.results.size(); ++i)
+        at.insert(into.results[i].employeeId, i);
+    for (engine::EmployeeResult& r : later.results) {
+        const auto it = at.constFind(r.employeeId);
+        if (it != at.constEnd()) {
+            into.results[*it] = std::move(r);
+        } else {
+            at.insert(r.employeeId, into.results.size());
+            into.results.push_back(std::move(r));
+        }
+    }
+    for (const QString& n : later.notes)
+        if (!into.notes.contains(n))
+            into.notes << n;
+    for (const QString& n : later.ptSlabsMissing)
+        if (!into.ptSlabsMissing.contains(n))
+            into.ptSlabsMissing << n;
+    recount(into);
+}
+
+// The nets of employees whose month a grid save recomputed, as now stored.
+void refreshNets(const PayrollContext& ctx, engine::RunReport& report, const QList<int>& ids)
+{
+    if (ids.isEmpty())
+        return;
+    QHash<int, double> net;
+    forIdChunks(ctx.db,
+                QStringLiteral("SELECT EMP_ID, NET_EARNING FROM ATT WHERE MONTH >= ? AND MONTH <= ? AND START_DATE IS NULL AND EMP_ID IN (%1)"),
+                ids, {db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)}, [&](const QSqlRecord& r) {
+                    net.insert(r.value(0).toInt(), r.value(1).toDouble());
+                });
+    for (engine::EmployeeResult& r : report.results) {
+        const auto it = net.constFind(r.employeeId);
+        if (r.outcome == engine::Outcome::Computed && it != net.constEnd()) {
+            r.totals.net = *it;
+            r.negativeNet = *it < 0;
+        }
+    }
+    recount(report);
+}
 
 // Locations of these employees without professional-tax slabs.
 QStringList locationsWithoutSlabs(const PayrollContext& ctx, const QSet<int>& ids)
@@ -98,7 +187,11 @@ RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& reque
     }
     const auto who = [&](int id) {
         const Picked p = byId.value(id);
-        return p.id ? p.code + QLatin1Char(' ') + p.name : QStringLiteral("Employee %1").arg(id);
+        if (p.id)
+            return p.code + QLatin1Char(' ') + p.name;
+        // Outside the selection: an employee the loan step's recompute reached.
+        const auto r = ctx.db.row(QStringLiteral("SELECT EMP_CODE, EMP_NAME FROM EMP WHERE EMP_ID = ?"), {id});
+        return r ? r->value(0).toString() + QLatin1Char(' ') + r->value(1).toString() : QStringLiteral("Employee %1").arg(id);
     };
 
     // The month's leave, unless a pick by name runs where attendance brings in the present days.
@@ -125,10 +218,71 @@ RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& reque
     tell(QStringLiteral("Welfare Fund"), 0, 0);
     out.attention << rewriteWelfareFund(ctx);
 
-    if (ctx.settings.isY(Setting::UpdateLoanDeductionAutomaticallyWhileProcessSalary))
-        out.attention << QStringLiteral("Loan instalments were not taken into the month by this run: enter them with Manual Update Salary.");
-    if (ctx.settings.isY(Setting::UpdateTDSAutomaticallyWhileProcessSalary))
-        out.attention << QStringLiteral("TDS was not taken into the month by this run: enter it with Manual Update Salary.");
+    // Employee-months computed since their inputs last changed: the later recomputes skip them.
+    QSet<int> fresh(out.processed.begin(), out.processed.end());
+
+    // Loan instalments of the month into the selection's deduction lines, head by head, then the
+    // rest of the month computed again so that every employee-month holds them.
+    if (ctx.settings.isY(Setting::UpdateLoanDeductionAutomaticallyWhileProcessSalary)) {
+        tell(QStringLiteral("Loan Processing"), 0, 0);
+        const QStringList heads = calc.cancelled ? QStringList() : loanHeadsDue(ctx);
+        if (calc.cancelled) {
+            out.attention << QStringLiteral("Loan instalments were not taken into the month: the run was cancelled.");
+        } else if (!heads.isEmpty() && !request.intake.loanDeduction) {
+            out.attention << QStringLiteral("Loan instalments were not taken into the month: this run has no monthly input grid.");
+        } else if (!heads.isEmpty()) {
+            QList<int> saved;
+            for (const QString& head : heads) {
+                if (ids.isEmpty())
+                    break;
+                try {
+                    const IntakeResult r = request.intake.loanDeduction(ctx, head, ids);
+                    saved << r.saved;
+                    out.attention << r.notes;
+                } catch (const db::DbError& e) {
+                    out.attention << QStringLiteral("The loan instalments of %1 could not be taken into the month: %2").arg(head, e.dbText());
+                }
+            }
+            refreshNets(ctx, out.engine, saved);
+            fresh.unite(QSet<int>(saved.begin(), saved.end()));
+            std::vector<engine::EmployeeRequest> again;
+            for (int id : monthEmployees(ctx))
+                if (!fresh.contains(id))
+                    again.push_back({id, std::nullopt, std::nullopt});
+            if (!again.empty()) {
+                try {
+                    RecomputeResult r = recomputeEmployees(ctx, again, [&](int done, int total) {
+                        tell(QStringLiteral("Loan Processing"), done, total);
+                    });
+                    for (const engine::EmployeeResult& e : r.engine.results)
+                        if (e.outcome == engine::Outcome::Computed)
+                            fresh.insert(e.employeeId);
+                    mergeReport(out.engine, std::move(r.engine));
+                    out.attention << r.problems;
+                } catch (const db::DbError& e) {
+                    out.attention << QStringLiteral("The month could not be recomputed with the loan instalments: %1").arg(e.dbText());
+                }
+            }
+        }
+    }
+
+    // TDS of the month from the year's income-tax record, for the selection.
+    if (ctx.settings.isY(Setting::UpdateTDSAutomaticallyWhileProcessSalary)) {
+        tell(QStringLiteral("TDS Processing"), 0, 0);
+        if (calc.cancelled) {
+            out.attention << QStringLiteral("TDS was not taken into the month: the run was cancelled.");
+        } else if (!request.intake.tds) {
+            out.attention << QStringLiteral("TDS was not taken into the month: this run has no monthly input grid.");
+        } else if (!ids.isEmpty()) {
+            try {
+                const IntakeResult r = request.intake.tds(ctx, ids);
+                refreshNets(ctx, out.engine, r.saved);
+                out.attention << r.notes;
+            } catch (const db::DbError& e) {
+                out.attention << QStringLiteral("TDS could not be taken into the month: %1").arg(e.dbText());
+            }
+        }
+    }
 
     if (!out.processed.isEmpty()) {
         tell(QStringLiteral("PF/ESI Processing"), 0, 0);

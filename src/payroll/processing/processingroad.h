@@ -9,6 +9,21 @@
 // completion of arrear allocations.
 namespace zorv::payroll::processing {
 
+// What a step that takes inputs into the month reports: the employees whose lines it saved (and
+// recomputed in the same transaction) and what the operator must be told.
+struct IntakeResult {
+    QList<int> saved;
+    QStringList notes;
+};
+
+// The steps that take loan instalments (setting 25) and TDS (setting 13) into the month through
+// the monthly input grid, which lives above this library; inputs::roadIntake() supplies them.
+// Each proposes the amounts for the listed employees and saves them in one transaction.
+struct MonthIntake {
+    std::function<IntakeResult(const PayrollContext& ctx, const QString& loanHead, const QList<int>& employees)> loanDeduction;
+    std::function<IntakeResult(const PayrollContext& ctx, const QList<int>& employees)> tds;
+};
+
 struct RoadRequest {
     bool byName = false;        // the employees picked by name, else by the criteria
     QList<int> picked;
@@ -17,6 +32,7 @@ struct RoadRequest {
     // Employees whose steps share one transaction, each still written whole or not at all: a
     // commit per employee would wait for the disk once per employee.
     int employeesPerTransaction = 100;
+    MonthIntake intake;
 };
 
 enum class RoadStatus {
@@ -42,12 +58,16 @@ struct RoadResult {
     std::vector<StaleMonth> stale; // employee-months of leavers this run did not refresh
 };
 
-// Called with the stage ("Leave", "Processing", "Welfare Fund", "PF/ESI Processing", ...), the
-// employees done and the total; returning false cancels the run after the employee in hand.
+// Called with the stage ("Leave", "Processing", "Welfare Fund", "Loan Processing", "TDS Processing",
+// "PF/ESI Processing"), the employees done and the total; returning false cancels the run after
+// the employee in hand (the loan and TDS steps run to their end once begun).
 using RoadProgress = std::function<bool(const QString& stage, int done, int total, const QString& label)>;
 
 // "Please Define PF Percent in Controls..." when the PF percent is not set, else blank.
 QString pfPercentMissing(const PayrollContext& ctx);
+
+// The deduction heads of the loans with an instalment in ctx's salary month, any employee's.
+QStringList loanHeadsDue(const PayrollContext& ctx);
 
 RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& request, const RoadProgress& progress = {});
 

@@ -73,7 +73,8 @@ QStringList rewriteWelfareFund(const PayrollContext& ctx, QList<int>* recomputed
     return problems;
 }
 
-RecomputeResult recomputeEmployees(const PayrollContext& ctx, const std::vector<engine::EmployeeRequest>& employees)
+RecomputeResult recomputeEmployees(const PayrollContext& ctx, const std::vector<engine::EmployeeRequest>& employees,
+                                   const engine::Progress& progress)
 {
     RecomputeResult result;
     const MonthCheck check = checkMonthWritable(ctx, ctx.monthStart);
@@ -109,7 +110,7 @@ RecomputeResult recomputeEmployees(const PayrollContext& ctx, const std::vector<
         return result;
 
     db::Transaction tx(ctx.db);
-    result.engine = engine::processEmployees(ctx, requests);
+    result.engine = engine::processEmployees(ctx, requests, progress);
     QList<int> computed;
     for (const engine::EmployeeResult& r : result.engine.results)
         if (r.outcome == engine::Outcome::Computed)

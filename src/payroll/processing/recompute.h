@@ -16,9 +16,10 @@ struct RecomputeResult {
 
 // Reruns the engine for these employees of ctx's salary month, rebuilds their PF_ESI rows and
 // rewrites the month's welfare fund lines; runs inside the caller's transaction when one is open
-// (db::Transaction nests as savepoints), else in its own.
+// (db::Transaction nests as savepoints), else in its own. `progress` follows the engine's run.
 RecomputeResult recomputeEmployees(const PayrollContext& ctx,
-                                   const std::vector<engine::EmployeeRequest>& employees);
+                                   const std::vector<engine::EmployeeRequest>& employees,
+                                   const engine::Progress& progress = {});
 
 // Rewrites the month's welfare fund lines and computes again the employees whose line changed, so
 // that their totals hold it; adds them to `recomputed`. Returns what the operator must be told.

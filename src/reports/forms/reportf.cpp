@@ -1,6 +1,7 @@
 #include "reports/forms/reportf.h"
 #include "reports/registers/forms/headselectionframe.h"
 #include "reports/forms/reportrequests.h"
+#include "reports/registers/registers.h"
 #include "reports/render/reportrender.h"
 
 #include "core/commonfunctions.h"
@@ -11,6 +12,7 @@
 #include "core/messages.h"
 #include "core/payrollcontextbuilder.h"
 #include "platform/report/reportviewer.h"
+#include "platform/workbook/showworkbook.h"
 #include "schema/seeds.h"
 #include "security/userrights.h"
 
@@ -19,6 +21,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -699,6 +702,10 @@ void REPORTF::Print_Reports(ReportMode mode)
             const ReportBuilder builder = reportBuilder(m_option, mode);
             if (m_option == QLatin1String("OSHIPWITHCOMPUTE") && picks(PickList::Employee).isEmpty())
                 Messages::info(QStringLiteral("Please Select Single Employee Then Try to print..."));
+            else if (mode == ReportMode::Workbook && m_option == QLatin1String("ONEW_EMP_LIST"))
+                Joining_Leaving_List_Excel(QStringLiteral("DOJ"));
+            else if (mode == ReportMode::Workbook && m_option == QLatin1String("OEX_EMP_LIST"))
+                Joining_Leaving_List_Excel(QStringLiteral("DOR"));
             else if (!builder)
                 Messages::info(notAvailableText());
             else {
@@ -740,6 +747,21 @@ void REPORTF::PrintHRAAnexture()
     }
     const payroll::PayrollContext pc = payrollContext();
     output(pc, builder(pc, buildRequest()), true);
+}
+
+void REPORTF::Joining_Leaving_List_Excel(const QString& column)
+{
+    QString file;
+    try {
+        file = writeJoiningLeavingWorkbook(payrollContext(), buildRequest(), column);
+    } catch (const ReportInputError& e) {
+        Messages::info(e.message());
+        if (QWidget* box = e.control().isEmpty() ? nullptr : findChild<QWidget*>(e.control()))
+            box->setFocus();
+        return;
+    }
+    if (!workbook::showWorkbook(file))
+        Messages::info(QStringLiteral("The list is written to ") + QDir::toNativeSeparators(file));
 }
 
 bool REPORTF::eventFilter(QObject* watched, QEvent* event)

@@ -53,6 +53,8 @@ public:
     void Print_Reports(ReportMode mode);
     // The HRA annexure of the picked employees in a second report window, when it is ticked.
     void PrintHRAAnexture();
+    // The joining ("DOJ") or leaving ("DOR") list of the period as a workbook, then shown.
+    void Joining_Leaving_List_Excel(const QString& column);
 
     QString option() const { return m_option; }
     QString menuItem() const { return m_menuItem; }

@@ -2,6 +2,7 @@
 #include "core/logincontext.h"
 #include "core/lookups.h"
 #include "payroll/context/salarycalendar.h"
+#include "payroll/context/settingnumbers.h"
 #include "payroll/processing/forms/att1f.h"
 #include "security/userrights.h"
 #include "tests/masters/mastersfixture.h"
@@ -80,6 +81,31 @@ TEST_P(SalarySheetTest, ProcessingFromTheSheetFillsTheGridAndLooksRight)
     f->show();
     const QString png = QStringLiteral(ZORV_SOURCE_DIR "/build/att1f_%1.png").arg(QLatin1String(test::backendName(backend())));
     f->grab().save(png);
+}
+
+// The sheet hands the run the monthly input grid, so that setting 25 takes the month's loan
+// instalment into the deductions.
+TEST_P(SalarySheetTest, ProcessingTakesTheMonthsLoanInstalmentIn)
+{
+    const qint64 advance = db().insert(QStringLiteral("INSERT INTO EDPS (EDPS, E_D, SALARY_TYPE, CAL_FREQ, ROUND_OFF, PAYSLIP, ATT_COL_NO) "
+                                                      "VALUES ('Advance', 'D', 'D', 'MONTHLY', 1, 1, 1)"),
+                                       {});
+    const qint64 loan = db().insert(QStringLiteral("INSERT INTO LOAN (EMP_ID, EDPS_ID, LOAN_AMT, INSTALLMENT, LOAN_DATE, NO_INSTALLMENT) "
+                                                   "VALUES (?, ?, 1400, 700, ?, 2)"),
+                                    {employees[0], advance, QDate(2024, 6, 1)});
+    for (const QDate& m : {QDate(2024, 6, 1), QDate(2024, 7, 1)})
+        db().exec(QStringLiteral("INSERT INTO LOANDET (LOAN_ID, MONTH, AMOUNT, PRINCIPAL, SRNO) VALUES (?, ?, 700, 700, 1)"), {loan, m});
+    ctx().setSetting(Setting::UpdateLoanDeductionAutomaticallyWhileProcessSalary, QStringLiteral("Y"));
+    auto f = open();
+    f->Command1_Click();
+    messages.answer(true);
+    f->Command10_Click();
+    ASSERT_EQ(f->lastRun().status, payroll::processing::RoadStatus::Done) << f->lastRun().message.toStdString();
+    EXPECT_TRUE(f->lastRun().attention.isEmpty()) << f->lastRun().attention.join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT PAMOUNT FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ?"), {employees[0], advance}).toDouble(), 700);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT NET_EARNING FROM ATT WHERE EMP_ID = ?"), {employees[0]}).toDouble(), 14100);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EDPS_ID = ?"), {advance}), 1);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT PAID_AMT FROM LOANDET WHERE LOAN_ID = ? AND MONTH = ?"), {loan, QDate(2024, 6, 1)}).toDouble(), 700);
 }
 
 TEST_P(SalarySheetTest, SheetsAreAnnouncedOnlyWhenMadeAndDroppedOnRequest)

@@ -9,6 +9,7 @@
 #include "core/payrollcontextbuilder.h"
 #include "leave/forms/leavecf.h"
 #include "payroll/context/settingnumbers.h"
+#include "payroll/inputs/roadintake.h"
 #include "payroll/processing/monthrules.h"
 #include "payroll/processing/monthstates.h"
 #include "payroll/processing/monthsteps.h"
@@ -623,6 +624,7 @@ void ATT1F::Command10_Click()
 void ATT1F::runRoad(RoadRequest request)
 {
     const payroll::PayrollContext c = context();
+    request.intake = payroll::inputs::roadIntake();
     m_running = true;
     m_cancel = false;
     Frame1->setEnabled(false);

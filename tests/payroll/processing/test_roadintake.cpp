@@ -1,0 +1,258 @@
+#include "payroll/context/settingnumbers.h"
+#include "payroll/inputs/roadintake.h"
+#include "payroll/processing/processingroad.h"
+#include "tests/payroll/processing/processingfixture.h"
+
+#include <QSqlRecord>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace zorv;
+using namespace zorv::payroll;
+using namespace zorv::payroll::processing;
+
+namespace {
+
+// Loan instalments and TDS taken into the month by the processing road through the monthly
+// input grid. Advance (a loan head) and TDS sit on the grid; Asha and Ravi are in service.
+class IntakeTest : public test::ProcessingTest {
+protected:
+    void SetUp() override
+    {
+        ProcessingTest::SetUp();
+        if (IsSkipped())
+            return;
+        advance = addHead(QStringLiteral("Advance"), QStringLiteral("D"), false);
+        tds = addHead(QStringLiteral("TDS"), QStringLiteral("D"), false);
+        db().execute(QStringLiteral("UPDATE EDPS SET ATT_COL_NO = 1 WHERE ID = ?"), {advance});
+        db().execute(QStringLiteral("UPDATE EDPS SET ATT_COL_NO = 2 WHERE ID = ?"), {tds});
+        asha = addEmployee(QStringLiteral("A1"));
+        ravi = addEmployee(QStringLiteral("R1"), 12000, 3000);
+    }
+
+    PayrollContext ctx(const char* loans, const char* tdsSetting) const
+    {
+        PayrollContext c = context(june);
+        c.settings.setText(Setting::UpdateLoanDeductionAutomaticallyWhileProcessSalary, QLatin1String(loans));
+        c.settings.setText(Setting::UpdateTDSAutomaticallyWhileProcessSalary, QLatin1String(tdsSetting));
+        return c;
+    }
+    RoadResult run(const PayrollContext& c, QList<int> picked = {})
+    {
+        RoadRequest request;
+        request.intake = inputs::roadIntake();
+        request.byName = !picked.isEmpty();
+        request.picked = picked;
+        return runProcessingRoad(c, request);
+    }
+
+    qint64 loan(int emp, int head, const QDate& first, const std::vector<double>& instalments)
+    {
+        double total = 0;
+        for (double a : instalments)
+            total += a;
+        const qint64 id = db().insert(QStringLiteral("INSERT INTO LOAN (EMP_ID, EDPS_ID, LOAN_AMT, INSTALLMENT, LOAN_DATE, NO_INSTALLMENT, "
+                                                     "LOAN_TYPE) VALUES (?, ?, ?, ?, ?, ?, 'EMI')"),
+                                      {emp, head, total, instalments.front(), db::dateParam(first), double(instalments.size())});
+        for (size_t i = 0; i < instalments.size(); ++i)
+            db().insert(QStringLiteral("INSERT INTO LOANDET (LOAN_ID, MONTH, AMOUNT, PRINCIPAL, SRNO) VALUES (?, ?, ?, ?, ?)"),
+                        {id, db::dateParam(first.addMonths(int(i))), instalments[i], instalments[i], int(i + 1)});
+        return id;
+    }
+    void taxRecord(int emp, double next, double oneTime, double year)
+    {
+        db().exec(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID, NEXT_TDS, ONE_TIME_TDS, TOT_TDS) VALUES (20242025, ?, ?, ?, ?)"),
+                  {emp, next, oneTime, year});
+    }
+
+    double monthValue(const char* column, int emp) const
+    {
+        return number(QStringLiteral("SELECT %1 FROM ATT WHERE EMP_ID = ? AND MONTH = ?").arg(QLatin1String(column)), {emp, june});
+    }
+    double net(int emp) const { return monthValue("NET_EARNING", emp); }
+    // The month's lines of the head, summed; nullopt when there is none.
+    std::optional<double> line(int emp, int head) const
+    {
+        const auto r = db().row(QStringLiteral("SELECT COUNT(*), SUM(PAMOUNT) FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ? AND MONTH >= ? AND MONTH <= ?"),
+                                {emp, head, june, june.addMonths(1).addDays(-1)});
+        if (!r || r->value(0).toInt() == 0)
+            return std::nullopt;
+        return r->value(1).toDouble();
+    }
+    double paid(qint64 loanId, const QDate& month) const
+    {
+        return number(QStringLiteral("SELECT PAID_AMT FROM LOANDET WHERE LOAN_ID = ? AND MONTH = ?"), {loanId, month});
+    }
+    int history() const
+    {
+        return count(QStringLiteral("SELECT COUNT(*) FROM ATTSH")) + count(QStringLiteral("SELECT COUNT(*) FROM ATTH"));
+    }
+    static QString joined(const RoadResult& r) { return r.attention.join(QLatin1Char('\n')); }
+
+    int advance = 0, tds = 0, asha = 0, ravi = 0;
+};
+
+TEST_P(IntakeTest, LoanInstalmentDueIsDeductedWhenTheSettingSaysSo)
+{
+    const qint64 l = loan(asha, advance, QDate(2024, 5, 1), {1500, 1500, 1500});
+    db().execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT = 1500 WHERE LOAN_ID = ? AND MONTH = ?"), {l, QDate(2024, 5, 1)});
+
+    RoadResult r = run(ctx("N", "N"));
+    ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
+    EXPECT_FALSE(line(asha, advance).has_value());
+    EXPECT_DOUBLE_EQ(paid(l, june), 0);
+    const double ashaNet = net(asha), ashaDeductions = monthValue("TOT_DEDUCTION", asha), raviNet = net(ravi);
+    ASSERT_GT(ashaNet, 1500);
+
+    r = run(ctx(" y ", "N"));
+    ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
+    EXPECT_TRUE(r.attention.isEmpty()) << joined(r).toStdString();
+    EXPECT_EQ(line(asha, advance), 1500.0);
+    EXPECT_DOUBLE_EQ(monthValue("TOT_DEDUCTION", asha), ashaDeductions + 1500);
+    EXPECT_DOUBLE_EQ(net(asha), ashaNet - 1500);
+    EXPECT_DOUBLE_EQ(paid(l, june), 1500);
+    EXPECT_DOUBLE_EQ(paid(l, QDate(2024, 7, 1)), 0);
+    EXPECT_FALSE(line(ravi, advance).has_value());
+    EXPECT_DOUBLE_EQ(net(ravi), raviNet);
+    // The PF and ESI record follows the recomputed month.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PF_ESI")), 2);
+
+    // Running the month again takes the same instalment once.
+    const QStringList image = monthImage(june);
+    r = run(ctx("Y", "N"));
+    ASSERT_EQ(r.status, RoadStatus::Done);
+    EXPECT_EQ(monthImage(june), image);
+    EXPECT_DOUBLE_EQ(paid(l, june), 1500);
+}
+
+// The loan step recomputes every employee-month of the month within the user's locations, but
+// only when some instalment falls in the month.
+TEST_P(IntakeTest, WholeMonthRecomputedOnlyWhenAnInstalmentIsDue)
+{
+    const int branch = addLocation(QStringLiteral("Branch"));
+    const int kiran = addEmployee(QStringLiteral("K1"), 20000, 8000, branch);
+    ASSERT_EQ(run(ctx("N", "N")).status, RoadStatus::Done);
+    // Loss of pay typed straight into the rows of Ravi and Kiran, not yet computed.
+    db().execute(QStringLiteral("UPDATE ATT SET LOP = 3 WHERE EMP_ID IN (?, ?)"), {ravi, kiran});
+    const double raviEarning = monthValue("TOT_EARNING", ravi), kiranEarning = monthValue("TOT_EARNING", kiran);
+    PayrollContext c = ctx("Y", "N");
+    c.userLocations = {location, branch};
+
+    // An instalment of July only: no loan step, nobody else computed.
+    const qint64 july = loan(asha, advance, QDate(2024, 7, 1), {700});
+    RoadResult r = run(c, {asha});
+    ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
+    EXPECT_FALSE(line(asha, advance).has_value());
+    EXPECT_DOUBLE_EQ(paid(july, QDate(2024, 7, 1)), 0);
+    EXPECT_DOUBLE_EQ(monthValue("TOT_EARNING", ravi), raviEarning);
+    EXPECT_DOUBLE_EQ(monthValue("TOT_EARNING", kiran), kiranEarning);
+
+    // An instalment of June: Asha's deduction, and Ravi's month computed again although only Asha
+    // was picked; Kiran's location is not the user's.
+    c.userLocations = {location};
+    loan(asha, advance, QDate(2024, 6, 1), {900});
+    r = run(c, {asha});
+    ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
+    EXPECT_EQ(line(asha, advance), 900.0);
+    EXPECT_DOUBLE_EQ(monthValue("TOT_EARNING", ravi), raviEarning * 27 / 30);
+    EXPECT_DOUBLE_EQ(monthValue("TOT_EARNING", kiran), kiranEarning);
+    EXPECT_TRUE(r.attention.isEmpty()) << joined(r).toStdString();
+}
+
+TEST_P(IntakeTest, TdsFromTheYearsTaxRecord)
+{
+    taxRecord(asha, 2000, 500, 30000);
+    taxRecord(ravi, 3000, 0, 10000);
+    RoadResult r = run(ctx("N", "N"));
+    ASSERT_EQ(r.status, RoadStatus::Done);
+    EXPECT_FALSE(line(asha, tds).has_value());
+    const double ashaNet = net(asha), raviNet = net(ravi);
+    // Ravi's TDS for the month is locked.
+    db().execute(QStringLiteral("UPDATE ATT SET LOCK_TDS = 1 WHERE EMP_ID = ?"), {ravi});
+
+    r = run(ctx("N", "Y"));
+    ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
+    EXPECT_TRUE(r.attention.isEmpty()) << joined(r).toStdString();
+    EXPECT_EQ(line(asha, tds), 2500.0);
+    EXPECT_DOUBLE_EQ(net(asha), ashaNet - 2500);
+    EXPECT_FALSE(line(ravi, tds).has_value());
+    EXPECT_DOUBLE_EQ(net(ravi), raviNet);
+    // Run again on the same record: nothing is written, not even history.
+    const QStringList image = monthImage(june);
+    const int written = history();
+    ASSERT_EQ(run(ctx("N", "Y")).status, RoadStatus::Done);
+    EXPECT_EQ(monthImage(june), image);
+    EXPECT_EQ(history(), written);
+    // What earlier months took caps the month's TDS at what the year's tax leaves.
+    addLine(asha, QDate(2024, 5, 1), tds, 0, 2, 28000);
+    r = run(ctx("N", "Y"));
+    ASSERT_EQ(r.status, RoadStatus::Done);
+    EXPECT_EQ(line(asha, tds), 2000.0);
+    EXPECT_DOUBLE_EQ(net(asha), ashaNet - 2000);
+}
+
+// A step that could not take its amounts into the month says so; nothing is written for it.
+TEST_P(IntakeTest, WhatWasNotTakenIntoTheMonthIsListed)
+{
+    struct Case {
+        const char* what;
+        const char* loans;
+        const char* tdsSetting;
+        std::function<void()> setup;
+        bool withIntake;
+        bool cancel;
+        const char* expected;
+    } cases[] = {
+        {"no tax record", "N", "Y", [] {}, true, false, "TDS was not taken into the month: the year has no income-tax record."},
+        {"TDS off the grid", "N", "Y",
+         [this] {
+             taxRecord(asha, 1000, 0, 12000);
+             db().execute(QStringLiteral("UPDATE EDPS SET ATT_COL_NO = 0 WHERE ID = ?"), {tds});
+         },
+         true, false, "TDS was not taken into the month: the TDS head has no column in the monthly input grid."},
+        {"loan head off the grid", "Y", "N",
+         [this] {
+             loan(asha, advance, QDate(2024, 6, 1), {800});
+             db().execute(QStringLiteral("UPDATE EDPS SET ATT_COL_NO = 0 WHERE ID = ?"), {advance});
+         },
+         true, false, "The loan instalments of Advance were not taken into the month: the head has no column in the monthly input grid."},
+        {"no grid given", "Y", "Y", [this] { loan(asha, advance, QDate(2024, 6, 1), {800}); }, false, false,
+         "Loan instalments were not taken into the month: this run has no monthly input grid."},
+        {"cancelled", "Y", "N", [this] { loan(asha, advance, QDate(2024, 6, 1), {800}); }, true, true,
+         "Loan instalments were not taken into the month: the run was cancelled."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().exec(QStringLiteral("DELETE FROM LOANDET"));
+        db().exec(QStringLiteral("DELETE FROM LOAN"));
+        db().exec(QStringLiteral("DELETE FROM FORM16"));
+        db().execute(QStringLiteral("UPDATE EDPS SET ATT_COL_NO = 1 WHERE ID = ?"), {advance});
+        db().execute(QStringLiteral("UPDATE EDPS SET ATT_COL_NO = 2 WHERE ID = ?"), {tds});
+        c.setup();
+        RoadRequest request;
+        if (c.withIntake)
+            request.intake = inputs::roadIntake();
+        const RoadResult r = runProcessingRoad(ctx(c.loans, c.tdsSetting), request, [&](const QString& stage, int, int, const QString&) {
+            return !(c.cancel && stage == QStringLiteral("Processing"));
+        });
+        EXPECT_TRUE(r.attention.contains(QLatin1String(c.expected))) << joined(r).toStdString();
+        EXPECT_FALSE(line(asha, advance).has_value());
+        EXPECT_FALSE(line(asha, tds).has_value());
+    }
+}
+
+TEST_P(IntakeTest, ANetMadeNegativeByTheInstalmentIsListed)
+{
+    loan(asha, advance, QDate(2024, 6, 1), {40000});
+    const RoadResult r = run(ctx("Y", "N"));
+    ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
+    EXPECT_EQ(line(asha, advance), 40000.0);
+    ASSERT_LT(net(asha), 0);
+    const QString expected = QStringLiteral("A1 Name A1: the net pay is negative (%1)").arg(net(asha), 0, 'f', 2);
+    EXPECT_TRUE(r.attention.contains(expected)) << joined(r).toStdString();
+    EXPECT_EQ(r.engine.negativeNet, 1);
+}
+
+ZORV_INSTANTIATE_BACKENDS(IntakeTest);
+
+} // namespace
