@@ -34,6 +34,11 @@ Company& company()
 {
     static Company* c = [] {
         auto* c = new Company;
+        // ZORV_BENCH_KEEP keeps the company folder for a look at the data afterwards.
+        if (qEnvironmentVariableIsSet("ZORV_BENCH_KEEP")) {
+            c->home.setAutoRemove(false);
+            qInfo("company folder: %s", qPrintable(c->home.path()));
+        }
         paths::setHome(c->home.path());
         schema::ensureMainDatabase();
         c->db = db::Database::openSqlite(paths::companyDatabaseFile(QStringLiteral("BNCH")), QStringLiteral("BNCH"));

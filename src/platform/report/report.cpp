@@ -11,6 +11,11 @@
 #include <QPdfWriter>
 #include <QPrinter>
 
+#include <mutex>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace zorv::report {
 
 struct Report::Impl {
@@ -141,8 +146,27 @@ void Report::print(QPrinter& printer)
 
 ReportViewer* Report::preview(QWidget* parent) { return new ReportViewer(document(), parent); }
 
+namespace {
+
+// Qt's PDF engine allocates and frees buffers of a few hundred kilobytes for every page. With
+// glibc's default thresholds each of them is mapped from and handed back to the kernel, and the
+// page faults and zeroing cost more than the drawing itself. Large blocks stay on the heap instead.
+void keepLargeBlocksOnHeap()
+{
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    });
+#endif
+}
+
+} // namespace
+
 void writePdf(const Document& doc, const QString& file)
 {
+    keepLargeBlocksOnHeap();
     QFile::remove(file);
     {
         QPdfWriter writer(file);
