@@ -11,10 +11,6 @@
 #include <QPdfWriter>
 #include <QPrinter>
 
-#include <mutex>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace zorv::report {
 
@@ -138,6 +134,22 @@ void Report::renderPdf(const QString& file)
     writePdf(*doc, file);
 }
 
+bool Report::separatesByOuterGroup() const { return report::separatesByOuterGroup(*d->def); }
+
+std::vector<PdfSection> Report::renderPdfByOuterGroup(const QString& file)
+{
+    if (!separatesByOuterGroup())
+        throw ReportError(d->def->name, file, QStringLiteral("the report's pages do not separate by its first group"));
+    const auto doc = document();
+    const std::vector<PageRun> runs = outerGroupRuns(*doc);
+    writePdf(*doc, file, runs);
+    std::vector<PdfSection> sections;
+    sections.reserve(runs.size());
+    for (const PageRun& r : runs)
+        sections.push_back({doc->pages[size_t(r.first)].outerGroupValue, r.first, r.count});
+    return sections;
+}
+
 void Report::print(QPrinter& printer)
 {
     const auto doc = document();
@@ -146,25 +158,7 @@ void Report::print(QPrinter& printer)
 
 ReportViewer* Report::preview(QWidget* parent) { return new ReportViewer(document(), parent); }
 
-namespace {
-
-// Qt's PDF engine allocates and frees buffers of a few hundred kilobytes for every page. With
-// glibc's default thresholds each of them is mapped from and handed back to the kernel, and the
-// page faults and zeroing cost more than the drawing itself. Large blocks stay on the heap instead.
-void keepLargeBlocksOnHeap()
-{
-#if defined(__GLIBC__)
-    static std::once_flag once;
-    std::call_once(once, [] {
-        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-    });
-#endif
-}
-
-} // namespace
-
-void writePdf(const Document& doc, const QString& file)
+void writePdf(const Document& doc, const QString& file, const std::vector<PageRun>& runs)
 {
     keepLargeBlocksOnHeap();
     QFile::remove(file);
@@ -177,7 +171,7 @@ void writePdf(const Document& doc, const QString& file)
         QPainter p;
         if (!p.begin(&writer))
             throw ReportError(doc.name, file, QStringLiteral("the PDF file cannot be written"));
-        paintDocument(p, writer, doc, 0, int(doc.pages.size()) - 1);
+        paintDocument(p, writer, doc, 0, int(doc.pages.size()) - 1, runs);
         if (!p.end())
             throw ReportError(doc.name, file, QStringLiteral("the PDF file cannot be written"));
     }
