@@ -282,7 +282,7 @@ SlipRun fillSlipRows(const payroll::PayrollContext& ctx, const ReportRequest& re
 }
 
 ReportJob slipJob(const payroll::PayrollContext& ctx, const ReportRequest& request, SlipKind kind, const SlipRun& run,
-                  int onlyEmployee)
+                  const QList<int>& onlyEmployees)
 {
     ReportJob job;
     if (kind == SlipKind::FullAndFinal) {
@@ -306,17 +306,14 @@ ReportJob slipJob(const payroll::PayrollContext& ctx, const ReportRequest& reque
         "MAX(CASE WHEN W.NOTIONALYN = 1 THEN '* Shown for information; not part of the net pay.' ELSE '' END) AS NOTIONAL_NOTE "
         "FROM WKSLIP W WHERE W.RUN_ID = ?%1 GROUP BY W.EMP_ID) N ON N.EMP_ID = EMP.EMP_ID "
         "WHERE EMP.EMP_ID > 0 AND WKSLIP.RUN_ID = ? AND WKSLIP.UPDATEYN = 1");
-    // One employee of a batch: only that employee's rows are summed.
-    job.sql = job.sql.arg(onlyEmployee != 0 ? QStringLiteral(" AND W.EMP_ID = ?") : QString());
+    // Some employees of a batch: only their rows are summed.
+    const SqlFragment summed = idList(QStringLiteral("W.EMP_ID"), onlyEmployees);
+    job.sql = job.sql.arg(summed.sql);
     job.params << run.runId;
-    if (onlyEmployee != 0)
-        job.params << onlyEmployee;
+    job.params += summed.params;
     job.params << run.runId;
     Make_Month_Query(QStringLiteral("ATT.MONTH"), request.month).appendTo(job.sql, job.params);
-    if (onlyEmployee != 0) {
-        job.sql += QStringLiteral(" AND WKSLIP.EMP_ID = ?");
-        job.params << onlyEmployee;
-    }
+    idList(QStringLiteral("WKSLIP.EMP_ID"), onlyEmployees).appendTo(job.sql, job.params);
     job.sql += clientSettlementLayout(ctx, kind)
                    ? QStringLiteral(" ORDER BY EMP.EMP_CODE, EMP.EMP_NAME, EMP.EMP_ID, WKSLIP.SLIP_GROUP_NO, WKSLIP.ID")
                    : QStringLiteral(" ORDER BY EMP.EMP_CODE, EMP.EMP_NAME, EMP.EMP_ID, WKSLIP.ID");

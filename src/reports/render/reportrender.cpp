@@ -196,7 +196,7 @@ void writeOneSlip(const payroll::PayrollContext& ctx, const ReportRequest& reque
                   RenderResult& r)
 {
     try {
-        ReportJob job = slipJob(ctx, request, SlipKind::Salary, run, employeeId);
+        ReportJob job = slipJob(ctx, request, SlipKind::Salary, run, {employeeId});
         job.runId.clear(); // the rows serve the whole batch
         const QString file = r.file;
         r = renderJobPdf(ctx, job, file);
@@ -207,42 +207,31 @@ void writeOneSlip(const payroll::PayrollContext& ctx, const ReportRequest& reque
     }
 }
 
-// Lays out and draws the slips of the whole run once, then copies each employee's pages into that
-// employee's file: the fonts are embedded once instead of once a file. False when the slip's
-// template does not keep employees on pages of their own (the caller then renders each file).
-bool writeSlipsBySplitting(const payroll::PayrollContext& ctx, const ReportRequest& request, const SlipRun& run,
-                           const std::vector<SlipFile>& files, const std::vector<size_t>& pending,
-                           std::vector<RenderResult>& results)
+// Employees whose slips are laid out and drawn together: bounds the memory a large batch takes.
+constexpr qsizetype kSlipsPerPdf = 500;
+
+// Writes the slip files `pending` (indexes into `files` and `results`) of some employees: lays out
+// and draws their slips once, then copies each employee's pages into that employee's files.
+void writeSlipPart(report::Report& r, const std::vector<SlipFile>& files,
+                   const std::vector<size_t>& pending, std::vector<RenderResult>& results)
 {
     const auto failAll = [&](const QString& error) {
         for (size_t i : pending)
             results[i].error = error;
     };
-    ReportJob job;
-    std::optional<report::Report> r;
-    try {
-        job = slipJob(ctx, request, SlipKind::Salary, run);
-        job.runId.clear(); // released by the caller
-        r.emplace(prepareReport(ctx, job));
-    } catch (const std::exception& e) {
-        failAll(QString::fromStdString(e.what()));
-        return true;
-    }
-    if (!r->separatesByOuterGroup())
-        return false;
     QTemporaryFile all(privateReportFolder() + QStringLiteral(".slips-XXXXXX.pdf"));
     if (!all.open()) {
         failAll(QStringLiteral("Cannot write the file : %1 (%2)").arg(all.fileName(), all.errorString()));
-        return true;
+        return;
     }
     all.close();
     QHash<int, report::PdfSection> byEmployee;
     try {
-        for (const report::PdfSection& s : r->renderPdfByOuterGroup(all.fileName()))
+        for (const report::PdfSection& s : r.renderPdfByOuterGroup(all.fileName()))
             byEmployee.insert(s.groupValue.toInt(), s);
     } catch (const std::exception& e) {
         failAll(QString::fromStdString(e.what()));
-        return true;
+        return;
     }
     std::vector<pdf::PageSlice> slices;
     std::vector<size_t> sliced;
@@ -263,6 +252,43 @@ bool writeSlipsBySplitting(const payroll::PayrollContext& ctx, const ReportReque
         res.pages = slices[k].count;
         if (res.ok)
             QFile::setPermissions(res.file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+}
+
+// Writes the slip files `pending` of a filled run, a part of the employees at a time, each part's
+// slips drawn once (the fonts are embedded once a part instead of once a file). False, with
+// nothing written, when the slip's template does not keep each employee on pages of its own: the
+// caller then renders each file by itself.
+bool writeSlipsBySplitting(const payroll::PayrollContext& ctx, const ReportRequest& request, const SlipRun& run,
+                           const std::vector<SlipFile>& files, const std::vector<size_t>& pending,
+                           std::vector<RenderResult>& results)
+{
+    QList<int> employees;
+    QHash<int, std::vector<size_t>> filesOf;
+    for (size_t i : pending) {
+        std::vector<size_t>& of = filesOf[files[i].employeeId];
+        if (of.empty())
+            employees << files[i].employeeId;
+        of.push_back(i);
+    }
+    for (qsizetype from = 0; from < employees.size(); from += kSlipsPerPdf) {
+        const QList<int> part = employees.mid(from, kSlipsPerPdf);
+        std::vector<size_t> partFiles;
+        for (int employee : part)
+            partFiles.insert(partFiles.end(), filesOf[employee].begin(), filesOf[employee].end());
+        std::optional<report::Report> r;
+        try {
+            ReportJob job = slipJob(ctx, request, SlipKind::Salary, run, part);
+            job.runId.clear(); // released by the caller
+            r.emplace(prepareReport(ctx, job));
+        } catch (const std::exception& e) {
+            for (size_t i : partFiles)
+                results[i].error = QString::fromStdString(e.what());
+            continue;
+        }
+        if (!r->separatesByOuterGroup())
+            return false; // the same template for every part: decided before anything is written
+        writeSlipPart(*r, files, partFiles, results);
     }
     return true;
 }
