@@ -134,8 +134,8 @@ void BM_SlipsTenThousandFiles(benchmark::State& state)
         const auto results = reports::writeSalarySlipPdfs(c.ctx, files, kMonth);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         for (const auto& r : results)
-            if (!r.ok) {
-                state.SkipWithError(r.error.toStdString().c_str());
+            if (!r.ok || r.pages != 1) {
+                state.SkipWithError(r.ok ? "a slip file does not hold its one page" : r.error.toStdString().c_str());
                 break;
             }
         total += seconds;

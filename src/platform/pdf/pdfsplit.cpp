@@ -13,12 +13,22 @@ namespace zorv::pdf {
 std::vector<PdfResult> splitPdf(const QString& input, const std::vector<PageSlice>& slices)
 {
     std::vector<PdfResult> results(slices.size());
+    // Read from memory: the slices fetch the input's objects in no particular order.
+    QFile file(input);
+    if (!file.open(QIODevice::ReadOnly)) {
+        for (PdfResult& r : results)
+            r.error = QStringLiteral("Cannot read the PDF file : %1 (%2)").arg(input, file.errorString());
+        return results;
+    }
+    const QByteArray data = file.readAll();
+    file.close();
+    const QByteArray description = QFile::encodeName(input);
     QPDF source;
     std::vector<QPDFPageObjectHelper> pages;
     QPDFObjectHandle info;
     try {
         source.setSuppressWarnings(true);
-        source.processFile(QFile::encodeName(input).constData());
+        source.processMemoryFile(description.constData(), data.constData(), size_t(data.size()));
         pages = QPDFPageDocumentHelper(source).getAllPages();
         info = source.getTrailer().getKey("/Info");
     } catch (const std::exception& e) {

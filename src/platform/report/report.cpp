@@ -11,7 +11,6 @@
 #include <QPdfWriter>
 #include <QPrinter>
 
-
 namespace zorv::report {
 
 struct Report::Impl {

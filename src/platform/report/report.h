@@ -31,6 +31,7 @@ namespace zorv::report {
 
 class ReportViewer;
 struct ReportDef;
+struct Document;
 
 // The pages of one value of a report's outermost group.
 struct PdfSection {
@@ -38,7 +39,6 @@ struct PdfSection {
     int firstPage = 0;  // 0-based
     int pageCount = 0;
 };
-struct Document;
 
 // True for one plain file or folder name that stays inside the folder it is looked up in: not
 // blank, no separator, no drive colon, and not starting with '.' (so neither "." nor "..").
