@@ -47,27 +47,25 @@ bool clientSettlementLayout(const payroll::PayrollContext& ctx, SlipKind kind)
            && ctx.settings.text(Setting::ReportsFolderName).trimmed().toUpper() == QLatin1String("MORVENT");
 }
 
-// The employees of the fill, as a condition on ATT.EMP_ID.
+// The employees of the fill, as conditions on the joined EMP row (criteria may also name the
+// line's EDPS and ATT rows).
 SqlFragment employeeCondition(const payroll::PayrollContext& ctx, const ReportRequest& r, SlipKind kind)
 {
     SqlFragment c;
     const bool onlyPicked = r.answers.value(kAnswerOnlyPickedEmployees).toBool() && !r.employeeIds.isEmpty();
     if (onlyPicked) {
-        SqlFragment ids = idList(QStringLiteral("EMP.EMP_ID"), r.employeeIds);
+        c = idList(QStringLiteral("EMP.EMP_ID"), r.employeeIds);
         const SqlFragment user = userLocationFilter(ctx);
-        c.sql = QStringLiteral(" AND ATT.EMP_ID IN (SELECT EMP.EMP_ID FROM EMP WHERE EMP.EMP_ID > 0") + ids.sql + user.sql
-                + QStringLiteral(")");
-        c.params = ids.params + user.params;
+        c.sql += user.sql;
+        c.params += user.params;
     } else {
         // The criteria always carry the user's locations; a blank clause selects everyone.
-        c.sql = QStringLiteral(" AND ATT.EMP_ID IN (SELECT EMP.EMP_ID FROM EMP WHERE EMP.EMP_ID > 0") + r.criteria.sql
-                + QStringLiteral(")");
-        c.params = r.criteria.params;
+        c = r.criteria;
     }
     if (kind == SlipKind::FullAndFinal)
-        c.sql += QStringLiteral(" AND ATT.EMP_ID IN (SELECT EMP_ID FROM EMP WHERE EMP.ACSET_DATE IS NOT NULL)");
+        c.sql += QStringLiteral(" AND EMP.ACSET_DATE IS NOT NULL");
     else if (kind == SlipKind::Salary && r.employeeIds.isEmpty())
-        c.sql += QStringLiteral(" AND ATT.EMP_ID IN (SELECT EMP_ID FROM EMP WHERE EMP.ACSET_DATE IS NULL)");
+        c.sql += QStringLiteral(" AND EMP.ACSET_DATE IS NULL");
     c.sql += kind == SlipKind::FullAndFinal ? QStringLiteral(" AND EDPS.FNF = 1") : QStringLiteral(" AND EDPS.PAYSLIP = 1");
     return c;
 }
@@ -77,7 +75,9 @@ std::vector<Line> readLines(const payroll::PayrollContext& ctx, const ReportRequ
     QString sql = QStringLiteral(
         "SELECT ATT.REMARK AS ATT_REMARK, ATTS.EMP_ID, ATTS.EDPS_ID, ATTS.PAMOUNT, ATTS.PAMOUNT_PRV, ATTS.PRV_MINUS, "
         "ATTS.AMOUNT, ATTS.OT_QTY, ATTS.HEAD_REMARK, EDPS.EDPS, EDPS.E_D, EDPS.NOTIONALYN, EDPS.SLIP_GROUP_NO "
-        "FROM ATTS, EDPS, ATT WHERE ATTS.EDPS_ID = EDPS.ID AND ATTS.EMP_ID = ATT.EMP_ID AND ATTS.MONTH = ATT.MONTH");
+        "FROM ATTS INNER JOIN EDPS ON ATTS.EDPS_ID = EDPS.ID "
+        "INNER JOIN ATT ON ATTS.EMP_ID = ATT.EMP_ID AND ATTS.MONTH = ATT.MONTH "
+        "INNER JOIN EMP ON EMP.EMP_ID = ATT.EMP_ID WHERE EMP.EMP_ID > 0");
     db::Params params;
     Make_Month_Query(QStringLiteral("ATTS.MONTH"), r.month).appendTo(sql, params);
     employeeCondition(ctx, r, kind).appendTo(sql, params);
@@ -282,7 +282,7 @@ SlipRun fillSlipRows(const payroll::PayrollContext& ctx, const ReportRequest& re
 }
 
 ReportJob slipJob(const payroll::PayrollContext& ctx, const ReportRequest& request, SlipKind kind, const SlipRun& run,
-                  int onlyEmployee)
+                  const QList<int>& onlyEmployees)
 {
     ReportJob job;
     if (kind == SlipKind::FullAndFinal) {
@@ -306,17 +306,14 @@ ReportJob slipJob(const payroll::PayrollContext& ctx, const ReportRequest& reque
         "MAX(CASE WHEN W.NOTIONALYN = 1 THEN '* Shown for information; not part of the net pay.' ELSE '' END) AS NOTIONAL_NOTE "
         "FROM WKSLIP W WHERE W.RUN_ID = ?%1 GROUP BY W.EMP_ID) N ON N.EMP_ID = EMP.EMP_ID "
         "WHERE EMP.EMP_ID > 0 AND WKSLIP.RUN_ID = ? AND WKSLIP.UPDATEYN = 1");
-    // One employee of a batch: only that employee's rows are summed.
-    job.sql = job.sql.arg(onlyEmployee != 0 ? QStringLiteral(" AND W.EMP_ID = ?") : QString());
+    // Some employees of a batch: only their rows are summed.
+    const SqlFragment summed = idList(QStringLiteral("W.EMP_ID"), onlyEmployees);
+    job.sql = job.sql.arg(summed.sql);
     job.params << run.runId;
-    if (onlyEmployee != 0)
-        job.params << onlyEmployee;
+    job.params += summed.params;
     job.params << run.runId;
     Make_Month_Query(QStringLiteral("ATT.MONTH"), request.month).appendTo(job.sql, job.params);
-    if (onlyEmployee != 0) {
-        job.sql += QStringLiteral(" AND WKSLIP.EMP_ID = ?");
-        job.params << onlyEmployee;
-    }
+    idList(QStringLiteral("WKSLIP.EMP_ID"), onlyEmployees).appendTo(job.sql, job.params);
     job.sql += clientSettlementLayout(ctx, kind)
                    ? QStringLiteral(" ORDER BY EMP.EMP_CODE, EMP.EMP_NAME, EMP.EMP_ID, WKSLIP.SLIP_GROUP_NO, WKSLIP.ID")
                    : QStringLiteral(" ORDER BY EMP.EMP_CODE, EMP.EMP_NAME, EMP.EMP_ID, WKSLIP.ID");

@@ -1,6 +1,7 @@
 #pragma once
 #include "reports/reportjob.h"
 
+#include <QList>
 #include <QString>
 
 // The salary slip, the full-and-final slip and the slip printed with the tax computation. A fill
@@ -26,9 +27,9 @@ struct SlipRun {
 SlipRun fillSlipRows(const payroll::PayrollContext& ctx, const ReportRequest& request, SlipKind kind);
 
 // The report of a filled run: template, SQL over the run's rows and the typed formula values.
-// `onlyEmployee` (not 0) limits the report to that employee's rows of the run.
+// `onlyEmployees` (when not empty) limits the report to those employees' rows of the run.
 ReportJob slipJob(const payroll::PayrollContext& ctx, const ReportRequest& request, SlipKind kind, const SlipRun& run,
-                  int onlyEmployee = 0);
+                  const QList<int>& onlyEmployees = {});
 
 // Builder of OSALARY_SLIP and OFULL_FINAL_SET: fills and hands back the job (the job names its
 // run, which the renderer releases).

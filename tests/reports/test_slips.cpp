@@ -10,6 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -222,6 +228,137 @@ TEST_P(SlipTest, ASlipThatFailsToRenderReturnsTheFailure)
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.error.contains(QStringLiteral("SSLIP"))) << r.error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(r.file));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM WKSLIP")).toInt(), 0);
+}
+
+// Page count of a PDF as pdfinfo reads it; -1 when it cannot.
+int pdfPages(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {file});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return -1;
+    const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// The pages of a PDF drawn as pdftoppm draws them.
+QList<QImage> pdfImages(const QString& file, const QString& folder)
+{
+    const QString prefix = folder + QLatin1Char('/') + QFileInfo(file).completeBaseName();
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"), file, prefix});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    QList<QImage> pages;
+    for (int i = 1;; ++i) {
+        const QImage page(prefix + QStringLiteral("-%1.png").arg(i));
+        if (page.isNull())
+            break;
+        pages << page;
+    }
+    return pages;
+}
+
+TEST_P(SlipTest, SlipFilesOfABatchHoldEachEmployeeAloneWithItsOwnPageNumbers)
+{
+    // Thirty more earnings take Ravi's slip over two pages.
+    for (int k = 1; k <= 30; ++k)
+        line(ravi, june, head(QStringLiteral("Allowance %1").arg(k, 2, 10, QLatin1Char('0')), QStringLiteral("E"), 10 + k), 100 + k, 100 + k);
+    const int nikhil = employee({QStringLiteral("E005"), QStringLiteral("Nikhil Joshi"), pune, gradeA}); // no salary in June
+    const payroll::PayrollContext x = context();
+    const QVariantMap answers{{kAnswerCompanyName, QStringLiteral("Test Company")}};
+    const std::vector<SlipFile> files{{asha, QStringLiteral("E001_June")}, {ravi, QStringLiteral("E002_June")},
+                                      {meena, QStringLiteral("E003_June")}, {nikhil, QStringLiteral("E005_June")},
+                                      {asha, QStringLiteral("../E001")},    {asha, QStringLiteral("E001_copy.pdf")}};
+    const std::vector<RenderResult> results = writeSalarySlipPdfs(x, files, june, answers);
+    ASSERT_EQ(results.size(), files.size());
+    const QStringList names{QStringLiteral("Asha Rao"), QStringLiteral("Ravi Kumar"), QStringLiteral("Meena Shah")};
+    const struct {
+        size_t file;
+        const char* name;
+        QStringList pageNumbers;
+    } made[] = {{0, "Asha Rao", {QStringLiteral("Page 1 of 1")}},
+                {1, "Ravi Kumar", {QStringLiteral("Page 1 of 2"), QStringLiteral("Page 2 of 2")}},
+                {2, "Meena Shah", {QStringLiteral("Page 1 of 1")}},
+                {5, "Asha Rao", {QStringLiteral("Page 1 of 1")}}};
+    for (const auto& m : made) {
+        const RenderResult& r = results[m.file];
+        SCOPED_TRACE(r.file.toStdString());
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(QFileInfo(r.file).fileName(), files[m.file].fileName.endsWith(QLatin1String(".pdf"))
+                                                    ? files[m.file].fileName
+                                                    : files[m.file].fileName + QStringLiteral(".pdf"));
+        EXPECT_EQ(r.pages, m.pageNumbers.size());
+        EXPECT_EQ(pdfPages(r.file), m.pageNumbers.size());
+        EXPECT_EQ(QFileInfo(r.file).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+        const QString text = pdfText(r.file);
+        for (const QString& name : names)
+            EXPECT_EQ(text.contains(name), name == QLatin1String(m.name)) << name.toStdString();
+        for (const QString& number : m.pageNumbers)
+            EXPECT_TRUE(text.contains(number)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Salary slip for the month of June - 2024")));
+    }
+    EXPECT_TRUE(pdfText(results[1].file).contains(QStringLiteral("Allowance 30")));
+    EXPECT_TRUE(pdfText(results[0].file).contains(QStringLiteral("12,34,567.00")));
+    for (size_t failed : {size_t(3), size_t(4)}) {
+        SCOPED_TRACE(failed);
+        EXPECT_FALSE(results[failed].ok);
+        EXPECT_FALSE(results[failed].error.isEmpty());
+    }
+    EXPECT_TRUE(results[3].error.contains(QStringLiteral("No salary slip"))) << results[3].error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(results[3].file));
+    // Nothing is left behind: no work rows, no file but the slips in the private folder.
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM WKSLIP")).toInt(), 0);
+    EXPECT_EQ(QDir(privateReportFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral(".owned"), QStringLiteral("E001_June.pdf"), QStringLiteral("E001_copy.pdf"),
+                           QStringLiteral("E002_June.pdf"), QStringLiteral("E003_June.pdf")}));
+
+    // Ravi's slip from the batch looks exactly as his slip made alone.
+    const RenderResult alone = writeSalarySlipPdf(x, ravi, june, QStringLiteral("E002_alone"), answers);
+    ASSERT_TRUE(alone.ok) << alone.error.toStdString();
+    QTemporaryDir pictures;
+    const QList<QImage> fromBatch = pdfImages(results[1].file, pictures.path());
+    const QList<QImage> byItself = pdfImages(alone.file, pictures.path());
+    ASSERT_EQ(fromBatch.size(), 2);
+    ASSERT_EQ(byItself.size(), 2);
+    EXPECT_TRUE(fromBatch[0] == byItself[0]);
+    EXPECT_TRUE(fromBatch[1] == byItself[1]);
+    EXPECT_FALSE(fromBatch[0] == fromBatch[1]);
+}
+
+TEST_P(SlipTest, ASlipLayoutThatSpansEmployeesStillGivesEachFileItsOwnSlip)
+{
+    // A client's slip layout with a closing band after the last employee.
+    QFile builtIn(QStringLiteral(":/reports/SSLIP.json"));
+    ASSERT_TRUE(builtIn.open(QIODevice::ReadOnly));
+    QJsonObject layout = QJsonDocument::fromJson(builtIn.readAll()).object();
+    layout.insert(QStringLiteral("reportFooter"),
+                  QJsonObject{{QStringLiteral("height"), 8},
+                              {QStringLiteral("objects"),
+                               QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
+                                                      {QStringLiteral("text"), QStringLiteral("End of the slips")},
+                                                      {QStringLiteral("x"), 0}, {QStringLiteral("y"), 1},
+                                                      {QStringLiteral("w"), 80}, {QStringLiteral("h"), 5}}}}});
+    QDir().mkpath(paths::reportsFolder());
+    QFile client(paths::reportsFolder() + QStringLiteral("SSLIP.json"));
+    ASSERT_TRUE(client.open(QIODevice::WriteOnly));
+    client.write(QJsonDocument(layout).toJson());
+    client.close();
+
+    const std::vector<RenderResult> results =
+        writeSalarySlipPdfs(context(), {{asha, QStringLiteral("A")}, {ravi, QStringLiteral("R")}}, june);
+    ASSERT_EQ(results.size(), 2u);
+    const char* names[] = {"Asha Rao", "Ravi Kumar"};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(names[i]);
+        ASSERT_TRUE(results[i].ok) << results[i].error.toStdString();
+        const QString text = pdfText(results[i].file);
+        EXPECT_TRUE(text.contains(QLatin1String(names[i])));
+        EXPECT_FALSE(text.contains(QLatin1String(names[1 - i])));
+        EXPECT_TRUE(text.contains(QStringLiteral("End of the slips")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Page 1 of 1")));
+    }
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM WKSLIP")).toInt(), 0);
 }
 

@@ -133,6 +133,22 @@ void Report::renderPdf(const QString& file)
     writePdf(*doc, file);
 }
 
+bool Report::separatesByOuterGroup() const { return report::separatesByOuterGroup(*d->def); }
+
+std::vector<PdfSection> Report::renderPdfByOuterGroup(const QString& file)
+{
+    if (!separatesByOuterGroup())
+        throw ReportError(d->def->name, file, QStringLiteral("the report's pages do not separate by its first group"));
+    const auto doc = document();
+    const std::vector<PageRun> runs = outerGroupRuns(*doc);
+    writePdf(*doc, file, runs);
+    std::vector<PdfSection> sections;
+    sections.reserve(runs.size());
+    for (const PageRun& r : runs)
+        sections.push_back({doc->pages[size_t(r.first)].outerGroupValue, r.first, r.count});
+    return sections;
+}
+
 void Report::print(QPrinter& printer)
 {
     const auto doc = document();
@@ -141,8 +157,9 @@ void Report::print(QPrinter& printer)
 
 ReportViewer* Report::preview(QWidget* parent) { return new ReportViewer(document(), parent); }
 
-void writePdf(const Document& doc, const QString& file)
+void writePdf(const Document& doc, const QString& file, const std::vector<PageRun>& runs)
 {
+    keepLargeBlocksOnHeap();
     QFile::remove(file);
     {
         QPdfWriter writer(file);
@@ -153,7 +170,7 @@ void writePdf(const Document& doc, const QString& file)
         QPainter p;
         if (!p.begin(&writer))
             throw ReportError(doc.name, file, QStringLiteral("the PDF file cannot be written"));
-        paintDocument(p, writer, doc, 0, int(doc.pages.size()) - 1);
+        paintDocument(p, writer, doc, 0, int(doc.pages.size()) - 1, runs);
         if (!p.end())
             throw ReportError(doc.name, file, QStringLiteral("the PDF file cannot be written"));
     }

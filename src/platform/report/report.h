@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <vector>
 
 class QPrinter;
 class QWidget;
@@ -31,6 +32,13 @@ namespace zorv::report {
 class ReportViewer;
 struct ReportDef;
 struct Document;
+
+// The pages of one value of a report's outermost group.
+struct PdfSection {
+    QVariant groupValue;
+    int firstPage = 0;  // 0-based
+    int pageCount = 0;
+};
 
 // True for one plain file or folder name that stays inside the folder it is looked up in: not
 // blank, no separator, no drive colon, and not starting with '.' (so neither "." nor "..").
@@ -65,6 +73,14 @@ public:
     int pageCount();
     // Writes the report to a PDF file without asking anything; overwrites an existing file.
     void renderPdf(const QString& file);
+    // True when each value of the outermost group starts a new page and its pages read as in a
+    // report of that value alone (nothing spans the groups: no report header or footer, no
+    // report-wide or unreset running total).
+    bool separatesByOuterGroup() const;
+    // Writes the report to one PDF file in which the page numbers ("Page 1 of 2") count within each
+    // value of the outermost group; returns those values' pages in order. Throws ReportError when
+    // the report does not separate by that group.
+    std::vector<PdfSection> renderPdfByOuterGroup(const QString& file);
     // Prints on a configured printer (its page range is honoured; 0 to 0 prints every page).
     void print(QPrinter& printer);
     // A new viewer window over the laid-out report (zoom, pages, print, export to PDF); the caller

@@ -14,7 +14,11 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <optional>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace zorv::report {
 namespace {
@@ -198,6 +202,7 @@ public:
 
     void run();
     EvalBand evaluate(const Band& band, int pos, int level);
+    QVariant outerGroupValue(int pos) const { return m_groupCol.empty() ? QVariant() : value(pos, m_groupCol.front()); }
     void placeRepeatedHeaders();
     int pendingPos() const { return m_pending; }
     int lastPos() const { return m_last >= 0 ? m_last : m_pending; }
@@ -321,6 +326,7 @@ private:
     void openPage()
     {
         m_doc.pages.emplace_back();
+        m_doc.pages.back().outerGroupValue = m_main->outerGroupValue(m_main->pendingPos());
         m_open = true;
         m_y = m_def.page.top;
         if (m_doc.pages.size() == 1 && m_def.reportHeader.present) {
@@ -685,8 +691,20 @@ void checkNames(const ReportDef& def, const Dataset& data, const RunInput& in, c
 
 } // namespace
 
+void keepLargeBlocksOnHeap()
+{
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    });
+#endif
+}
+
 std::shared_ptr<Document> layoutReport(const RunInput& in)
 {
+    keepLargeBlocksOnHeap();
     const ReportDef& def = *in.def;
     if (!in.db || !in.db->isOpen())
         throw ReportError(def.name, {}, QStringLiteral("no database connection was given"));
@@ -760,14 +778,14 @@ QPageLayout pageLayout(const Document& doc)
                        QPageLayout::Millimeter);
 }
 
-void drawPage(QPainter& p, const Document& doc, int index)
+// Draws page `index`, numbered `number` of `total`.
+void drawPage(QPainter& p, const Document& doc, int index, int number, int total)
 {
     const double dx = p.device()->logicalDpiX();
     const double dy = p.device()->logicalDpiY();
     const auto toPx = [&](const QRectF& mm) {
         return QRectF(mmToPx(mm.x(), dx), mmToPx(mm.y(), dy), mmToPx(mm.width(), dx), mmToPx(mm.height(), dy));
     };
-    const int total = int(doc.pages.size());
     for (const DrawItem& it : doc.pages[size_t(index)].items) {
         const QRectF r = toPx(it.rect);
         switch (it.kind) {
@@ -777,13 +795,13 @@ void drawPage(QPainter& p, const Document& doc, int index)
             if (it.kind == DrawItem::Special) {
                 switch (it.special) {
                 case SpecialKind::PageNumber:
-                    text = QString::number(index + 1);
+                    text = QString::number(number);
                     break;
                 case SpecialKind::PageCount:
                     text = QString::number(total);
                     break;
                 case SpecialKind::PageNofM:
-                    text = QStringLiteral("Page %1 of %2").arg(index + 1).arg(total);
+                    text = QStringLiteral("Page %1 of %2").arg(number).arg(total);
                     break;
                 case SpecialKind::PrintDate:
                     break;
@@ -831,15 +849,59 @@ void preparePrinter(QPrinter& printer, const Document& doc)
     printer.setDocName(doc.title);
 }
 
-void paintDocument(QPainter& painter, QPagedPaintDevice& device, const Document& doc, int from, int to)
+void paintDocument(QPainter& painter, QPagedPaintDevice& device, const Document& doc, int from, int to,
+                   const std::vector<PageRun>& runs)
 {
     from = std::max(from, 0);
     to = std::min(to, int(doc.pages.size()) - 1);
+    size_t run = 0;
     for (int i = from; i <= to; ++i) {
         if (i > from)
             device.newPage();
-        drawPage(painter, doc, i);
+        while (run < runs.size() && i >= runs[run].first + runs[run].count)
+            ++run;
+        if (run < runs.size() && i >= runs[run].first)
+            drawPage(painter, doc, i, i - runs[run].first + 1, runs[run].count);
+        else
+            drawPage(painter, doc, i, i + 1, int(doc.pages.size()));
     }
+}
+
+bool separatesByOuterGroup(const ReportDef& def)
+{
+    if (def.groups.empty() || !def.groups.front().newPage || def.reportHeader.present || def.reportFooter.present)
+        return false;
+    // A total outside every group, or a running total that no group resets, runs across the groups.
+    const auto spans = [](const Band& band, bool inGroup) {
+        for (const ReportObject& o : band.objects) {
+            if (o.kind == ObjectKind::Summary && (o.scopeLevel == -1 || (o.scopeLevel == -2 && !inGroup)))
+                return true;
+            if (o.kind == ObjectKind::Running && o.resetLevel == -1)
+                return true;
+        }
+        return false;
+    };
+    for (const Band* b : {&def.pageHeader, &def.detail, &def.pageFooter})
+        if (spans(*b, false))
+            return false;
+    for (const Group& g : def.groups)
+        if (spans(g.header, true) || spans(g.footer, true))
+            return false;
+    return true;
+}
+
+std::vector<PageRun> outerGroupRuns(const Document& doc)
+{
+    std::vector<PageRun> runs;
+    QString last;
+    for (int i = 0; i < int(doc.pages.size()); ++i) {
+        const QString key = groupKey(doc.pages[size_t(i)].outerGroupValue);
+        if (runs.empty() || key != last)
+            runs.push_back({i, 0});
+        ++runs.back().count;
+        last = key;
+    }
+    return runs;
 }
 
 } // namespace zorv::report

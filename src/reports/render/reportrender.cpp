@@ -1,6 +1,7 @@
 #include "reports/render/reportrender.h"
 #include "payroll/context/settingnumbers.h"
 #include "platform/paths/paths.h"
+#include "platform/pdf/pdfsplit.h"
 #include "platform/report/report.h"
 #include "platform/report/reportviewer.h"
 #include "reports/salaryslip.h"
@@ -14,6 +15,8 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QSqlQuery>
+#include <QTemporaryFile>
+#include <optional>
 
 namespace zorv::reports {
 
@@ -188,6 +191,108 @@ void recordOwned(const QStringList& names)
         writeOwned(owned);
 }
 
+// Renders one employee's slip of a filled run to its file.
+void writeOneSlip(const payroll::PayrollContext& ctx, const ReportRequest& request, const SlipRun& run, int employeeId,
+                  RenderResult& r)
+{
+    try {
+        ReportJob job = slipJob(ctx, request, SlipKind::Salary, run, {employeeId});
+        job.runId.clear(); // the rows serve the whole batch
+        const QString file = r.file;
+        r = renderJobPdf(ctx, job, file);
+        if (r.ok)
+            QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    } catch (const std::exception& e) {
+        r.error = QString::fromStdString(e.what());
+    }
+}
+
+// Employees whose slips are laid out and drawn together: bounds the memory a large batch takes.
+constexpr qsizetype kSlipsPerPdf = 500;
+
+// Writes the slip files `pending` (indexes into `files` and `results`) of some employees: lays out
+// and draws their slips once, then copies each employee's pages into that employee's files.
+void writeSlipPart(report::Report& r, const std::vector<SlipFile>& files,
+                   const std::vector<size_t>& pending, std::vector<RenderResult>& results)
+{
+    const auto failAll = [&](const QString& error) {
+        for (size_t i : pending)
+            results[i].error = error;
+    };
+    QTemporaryFile all(privateReportFolder() + QStringLiteral(".slips-XXXXXX.pdf"));
+    if (!all.open()) {
+        failAll(QStringLiteral("Cannot write the file : %1 (%2)").arg(all.fileName(), all.errorString()));
+        return;
+    }
+    all.close();
+    QHash<int, report::PdfSection> byEmployee;
+    try {
+        for (const report::PdfSection& s : r.renderPdfByOuterGroup(all.fileName()))
+            byEmployee.insert(s.groupValue.toInt(), s);
+    } catch (const std::exception& e) {
+        failAll(QString::fromStdString(e.what()));
+        return;
+    }
+    std::vector<pdf::PageSlice> slices;
+    std::vector<size_t> sliced;
+    for (size_t i : pending) {
+        const auto it = byEmployee.constFind(files[i].employeeId);
+        if (it == byEmployee.cend()) {
+            results[i].error = QStringLiteral("No salary slip for this employee and month.");
+            continue;
+        }
+        slices.push_back({it->firstPage, it->pageCount, results[i].file});
+        sliced.push_back(i);
+    }
+    const std::vector<pdf::PdfResult> written = pdf::splitPdf(all.fileName(), slices);
+    for (size_t k = 0; k < sliced.size(); ++k) {
+        RenderResult& res = results[sliced[k]];
+        res.ok = written[k].ok;
+        res.error = written[k].error;
+        res.pages = slices[k].count;
+        if (res.ok)
+            QFile::setPermissions(res.file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+}
+
+// Writes the slip files `pending` of a filled run, a part of the employees at a time, each part's
+// slips drawn once (the fonts are embedded once a part instead of once a file). False, with
+// nothing written, when the slip's template does not keep each employee on pages of its own: the
+// caller then renders each file by itself.
+bool writeSlipsBySplitting(const payroll::PayrollContext& ctx, const ReportRequest& request, const SlipRun& run,
+                           const std::vector<SlipFile>& files, const std::vector<size_t>& pending,
+                           std::vector<RenderResult>& results)
+{
+    QList<int> employees;
+    QHash<int, std::vector<size_t>> filesOf;
+    for (size_t i : pending) {
+        std::vector<size_t>& of = filesOf[files[i].employeeId];
+        if (of.empty())
+            employees << files[i].employeeId;
+        of.push_back(i);
+    }
+    for (qsizetype from = 0; from < employees.size(); from += kSlipsPerPdf) {
+        const QList<int> part = employees.mid(from, kSlipsPerPdf);
+        std::vector<size_t> partFiles;
+        for (int employee : part)
+            partFiles.insert(partFiles.end(), filesOf[employee].begin(), filesOf[employee].end());
+        std::optional<report::Report> r;
+        try {
+            ReportJob job = slipJob(ctx, request, SlipKind::Salary, run, part);
+            job.runId.clear(); // released by the caller
+            r.emplace(prepareReport(ctx, job));
+        } catch (const std::exception& e) {
+            for (size_t i : partFiles)
+                results[i].error = QString::fromStdString(e.what());
+            continue;
+        }
+        if (!r->separatesByOuterGroup())
+            return false; // the same template for every part: decided before anything is written
+        writeSlipPart(*r, files, partFiles, results);
+    }
+    return true;
+}
+
 } // namespace
 
 std::vector<RenderResult> writeSalarySlipPdfs(const payroll::PayrollContext& ctx, const std::vector<SlipFile>& files,
@@ -225,25 +330,21 @@ std::vector<RenderResult> writeSalarySlipPdfs(const payroll::PayrollContext& ctx
     QSqlQuery q = ctx.db.exec(QStringLiteral("SELECT DISTINCT EMP_ID FROM WKSLIP WHERE RUN_ID = ?"), {run.runId});
     while (q.next())
         filled.insert(q.value(0).toInt());
+    std::vector<size_t> pending;
     for (size_t i = 0; i < files.size(); ++i) {
         RenderResult& r = results[i];
         if (!r.error.isEmpty())
             continue;
         QFile::remove(r.file);
-        if (!filled.contains(files[i].employeeId)) {
+        if (!filled.contains(files[i].employeeId))
             r.error = QStringLiteral("No salary slip for this employee and month.");
-            continue;
-        }
-        try {
-            ReportJob job = slipJob(ctx, request, SlipKind::Salary, run, files[i].employeeId);
-            job.runId.clear(); // the rows serve the whole batch
-            const QString file = r.file;
-            r = renderJobPdf(ctx, job, file);
-            if (r.ok)
-                QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        } catch (const std::exception& e) {
-            r.error = QString::fromStdString(e.what());
-        }
+        else
+            pending.push_back(i);
+    }
+    if (!pending.empty()) {
+        if (!writeSlipsBySplitting(ctx, request, run, files, pending, results))
+            for (size_t i : pending)
+                writeOneSlip(ctx, request, run, files[i].employeeId, results[i]);
     }
     try {
         releaseRun(ctx.db, QStringLiteral("WKSLIP"), run.runId);

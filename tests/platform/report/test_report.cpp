@@ -661,6 +661,93 @@ TEST_F(ReportOutputTest, ErrorsNameTheTemplateAndTheField)
     }
 }
 
+// A department listing on small pages: each department on pages of its own, numbered in the footer.
+// `extra` goes into the template's top level; `footerObject` is added to the department footer.
+QByteArray byDeptTemplate(const QByteArray& extra = {}, const QByteArray& footerObject = {}, bool newPage = true)
+{
+    return QByteArray(R"({
+        "page": {"size": "custom", "width": 100, "height": 60, "margins": {"left": 5, "top": 5, "right": 5, "bottom": 5}},
+        "pageFooter": {"height": 8, "objects": [{"type": "special", "kind": "pageNofM", "x": 0, "y": 1, "w": 60, "h": 5}]},
+        "groups": [{"field": "DEPT", "newPage": )") + (newPage ? "true" : "false") + R"(,
+            "header": {"height": 8, "objects": [{"type": "field", "field": "DEPT", "x": 0, "y": 1, "w": 40, "h": 5}]},
+            "footer": {"height": 8, "objects": [
+                {"type": "text", "text": "Dept total", "x": 0, "y": 1, "w": 30, "h": 5},
+                {"type": "summary", "op": "sum", "field": "NET", "format": "0.00", "x": 30, "y": 1, "w": 30, "h": 5})"
+        + (footerObject.isEmpty() ? QByteArray() : ",\n" + footerObject) + R"(]}}],
+        "detail": {"height": 10, "objects": [{"type": "field", "field": "EMP_CODE", "x": 0, "y": 2, "w": 20, "h": 5}]})"
+        + (extra.isEmpty() ? QByteArray() : ",\n" + extra) + "}";
+}
+
+TEST_F(ReportOutputTest, SeparatesByOuterGroupOnlyWhenNothingSpansTheGroups)
+{
+    const QByteArray reportTotal = R"({"type": "summary", "op": "sum", "field": "NET", "scope": "report", "x": 60, "y": 1, "w": 30, "h": 5})";
+    const QByteArray runningAll = R"({"type": "running", "op": "count", "x": 60, "y": 1, "w": 30, "h": 5})";
+    const QByteArray runningDept = R"({"type": "running", "op": "count", "reset": "DEPT", "x": 60, "y": 1, "w": 30, "h": 5})";
+    const QByteArray runningPage = R"({"type": "running", "op": "count", "reset": "page", "x": 60, "y": 1, "w": 30, "h": 5})";
+    const struct {
+        const char* what;
+        QByteArray json;
+        bool separates;
+    } cases[] = {
+        {"department per page", byDeptTemplate(), true},
+        {"running count reset by the department", byDeptTemplate({}, runningDept), true},
+        {"running count reset by the page", byDeptTemplate({}, runningPage), true},
+        {"departments share pages", byDeptTemplate({}, {}, false), false},
+        {"report header", byDeptTemplate(R"("reportHeader": {"height": 5, "objects": []})"), false},
+        {"report footer", byDeptTemplate(R"("reportFooter": {"height": 5, "objects": []})"), false},
+        {"report-wide total", byDeptTemplate({}, reportTotal), false},
+        {"running count over the report", byDeptTemplate({}, runningAll), false},
+        {"total in the page header", byDeptTemplate(R"("pageHeader": {"height": 6, "objects": [
+            {"type": "summary", "op": "sum", "field": "NET", "x": 0, "y": 0, "w": 30, "h": 5}]})"), false},
+        {"no group", R"({"detail": {"height": 5, "objects": []}})", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeTemplate(QStringLiteral("SPLIT"), c.json);
+        Report r = Report::fromReportsFolder(QStringLiteral("SPLIT"));
+        EXPECT_EQ(r.separatesByOuterGroup(), c.separates);
+        if (!c.separates) {
+            r.setDatabase(db());
+            r.setSql(QStringLiteral("SELECT DEPT, EMP_CODE, NET FROM EMPSAL ORDER BY DEPT, EMP_CODE"));
+            EXPECT_THROW(r.renderPdfByOuterGroup(file("split.pdf")), ReportError);
+            EXPECT_FALSE(QFile::exists(file("split.pdf")));
+        }
+    }
+}
+
+TEST_F(ReportOutputTest, PdfByOuterGroupNumbersPagesWithinEachGroup)
+{
+    // 42 mm of room a page: ACCOUNTS (five rows) takes two pages, SALES (two rows) one.
+    writeTemplate(QStringLiteral("BYDEPT"), byDeptTemplate());
+    Report r = Report::fromReportsFolder(QStringLiteral("BYDEPT"));
+    r.setDatabase(db());
+    r.setSql(QStringLiteral("SELECT DEPT, EMP_CODE, NET FROM EMPSAL WHERE EMP_ID IN (1, 2, 3, 4, 5, 36, 37) ORDER BY DEPT, EMP_CODE"));
+    const std::vector<PdfSection> sections = r.renderPdfByOuterGroup(file("bydept.pdf"));
+    ASSERT_EQ(sections.size(), 2u);
+    EXPECT_EQ(sections[0].groupValue.toString(), QStringLiteral("ACCOUNTS"));
+    EXPECT_EQ(sections[0].firstPage, 0);
+    EXPECT_EQ(sections[0].pageCount, 2);
+    EXPECT_EQ(sections[1].groupValue.toString(), QStringLiteral("SALES"));
+    EXPECT_EQ(sections[1].firstPage, 2);
+    EXPECT_EQ(sections[1].pageCount, 1);
+    ASSERT_EQ(pdfPages(file("bydept.pdf")), 3);
+    const struct {
+        int page;
+        const char* number;
+        const char* row;
+    } pages[] = {{1, "Page 1 of 2", "E001"}, {2, "Page 2 of 2", "E005"}, {3, "Page 1 of 1", "E036"}};
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.page);
+        const QString text = pdfText(file("bydept.pdf"), p.page);
+        EXPECT_TRUE(text.contains(QLatin1String(p.number))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(p.row)));
+    }
+    EXPECT_TRUE(pdfText(file("bydept.pdf"), 2).contains(QStringLiteral("Dept total")));
+    // The same report as one document counts its pages through.
+    r.renderPdf(file("whole.pdf"));
+    EXPECT_TRUE(pdfText(file("whole.pdf"), 3).contains(QStringLiteral("Page 3 of 3")));
+}
+
 TEST_F(ReportOutputTest, MissingTemplateOrFolderInNameIsRefused)
 {
     for (const char* name : {"NOPE", "../DATA/x", "sub/REG", "..", "C:REG"}) {
