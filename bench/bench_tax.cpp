@@ -3,10 +3,12 @@
 #include "payroll/context/payrollcontext.h"
 #include "platform/db/database.h"
 #include "schema/tables.h"
+#include "schema/upgradesteps.h"
 #include "tax/taxrun.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -19,9 +21,18 @@ constexpr int kFyId = 20262027;
 
 void build(const db::Database& db)
 {
+    QSet<QString> made;
     for (const char* table : {"EMP", "EDPS", "ATT", "ATTS", "COMM", "EMPREMB", "INVESTH", "SAVING", "FORM12BA", "TDSDEP", "TDSDEPE",
-                              "BANK", "RENT", "FORM16", "WKCOMPUTE", "TMPCOMPUTE", "WK80C", "WK80D", "WK12BA", "WKTDSDEP", "ALLMST"})
+                              "BANK", "RENT", "FORM16", "WKCOMPUTE", "TMPCOMPUTE", "WK80C", "WK80D", "WK12BA", "WKTDSDEP", "ALLMST"}) {
         db.exec(schema::createTableSql(*schema::findTable(QLatin1String(table)), db.backend()));
+        made.insert(QLatin1String(table));
+    }
+    // The indexes a company's upgrade makes on these tables.
+    for (const schema::UpgradeStep& s : schema::upgradeSteps())
+        if ((s.kind == schema::UpgradeStep::Kind::Key || s.kind == schema::UpgradeStep::Kind::Index) && made.contains(s.table.toUpper()))
+            db.exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                        .arg(s.kind == schema::UpgradeStep::Kind::Index ? QStringLiteral("UNIQUE ") : QString(), s.name, s.table,
+                             s.columns.join(QLatin1Char(','))));
     db::Transaction t(db);
     const char* heads[][4] = {{"Basic", "E", "1", "BASIC"}, {"HRA", "E", "1", "HRA"}, {"Special Allowance", "E", "1", ""},
                               {"PF", "D", "0", ""}, {"Professional Tax", "D", "0", ""}, {"TDS", "D", "0", ""}};
@@ -43,15 +54,21 @@ void build(const db::Database& db)
     QSqlQuery share = db.prepare(QStringLiteral("INSERT INTO TDSDEPE (TDSDEP_ID, ATTS_ID, SALARY, TDS_AMT, CESS_AMT) VALUES (?, ?, ?, ?, ?)"));
     for (int m = 0; m < 12; ++m)
         db.run(dep, {m + 1, QDate(2026, 5, 7).addMonths(m), QStringLiteral("%1").arg(m + 100)});
-    qint64 attsId = 0;
+    auto basicOf = [](int e) { return 20000.0 + (e % 50) * 2000; };
     for (int e = 1; e <= kEmployees; ++e) {
-        const double basic = 20000 + (e % 50) * 2000;
         db.run(emp, {e, QStringLiteral("E%1").arg(e), QStringLiteral("Employee %1").arg(e), QDate(1960 + e % 40, 1 + e % 12, 1 + e % 28),
                      QDate(2015, 1, 1)});
         db.run(f16, {kFyId, e, e % 3 == 0 ? QStringLiteral("OLD") : QStringLiteral("")});
-        const double amounts[] = {basic, basic * 0.4, basic * 0.5, 1800, 200, basic * 0.05};
-        for (int m = 0; m < 12; ++m) {
-            const QDate month = QDate(2026, 4, 1).addMonths(m);
+        db.run(saving, {kFyId, e, 2, 50000.0 + e % 100000, 0.0, 0.0});
+        db.run(saving, {kFyId, e, 3, 20000.0, 30000.0, 25000.0});
+    }
+    // Month by month, as payroll processes them: a month's lines of every employee lie together.
+    qint64 attsId = 0;
+    for (int m = 0; m < 12; ++m) {
+        const QDate month = QDate(2026, 4, 1).addMonths(m);
+        for (int e = 1; e <= kEmployees; ++e) {
+            const double basic = basicOf(e);
+            const double amounts[] = {basic, basic * 0.4, basic * 0.5, 1800, 200, basic * 0.05};
             db.run(att, {e, month});
             for (int h = 0; h < 6; ++h)
                 db.run(atts, {++attsId, e, month, h + 1, amounts[h], amounts[h]});
@@ -59,8 +76,6 @@ void build(const db::Database& db)
             if (e % 2 == 0)
                 db.run(rent, {kFyId, e, month, basic * 0.5});
         }
-        db.run(saving, {kFyId, e, 2, 50000.0 + e % 100000, 0.0, 0.0});
-        db.run(saving, {kFyId, e, 3, 20000.0, 30000.0, 25000.0});
     }
     t.commit();
 }

@@ -162,6 +162,9 @@ void FastStatement::query()
         m_index = 0; // the values stay bound for the steps that follow
         return;
     }
+    // The earlier result goes first: on PostgreSQL a forward-only result released after the
+    // next one started would take the next one's rows with it.
+    m_query = QSqlQuery();
     m_query = m_db.execQuery(m_sql, m_params, true);
     m_params.clear();
 }

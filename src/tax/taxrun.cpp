@@ -9,7 +9,9 @@
 #include <QSet>
 #include <QUuid>
 #include <algorithm>
+#include <limits>
 #include <map>
+#include <memory>
 
 namespace zorv::tax {
 
@@ -128,6 +130,11 @@ IdFilter idFilter(const QString& column, const QList<int>& ids)
     return f;
 }
 
+QString noEmployeesMessage()
+{
+    return QStringLiteral("Record Not Found in Form16 File...Please Contact Your Administrator");
+}
+
 class Run {
 public:
     Run(const PayrollContext& ctx, const TaxTables& tables, const RunRequest& req) : c(ctx), db(ctx.db), tables(tables), req(req) {}
@@ -145,9 +152,16 @@ private:
     std::vector<Emp> emps;
     QSet<int> linkedHeads;
     int pfHeadId = 0, gsliHeadId = 0, npsHeadId = 0;
-    std::vector<Row> rows;                 // salary lines, sorted by employee, month
     QHash<int, std::vector<Row>> extraRows; // commission entries and structure reimbursements
+    // The salary lines of the batch being computed, in employee, month and line order, and each
+    // employee's range of them; a batch's lines are read when the batch starts.
+    std::vector<Row> rows;
     QHash<int, std::pair<size_t, size_t>> rowRange;
+    QSet<qint64> processed;                // the batch's employee-months (employee << 32 | day)
+    IdFilter pickedSql;                    // a short list of picked employees, as SQL
+    QString lineSql;                       // the read of a batch's salary lines
+    db::Params lineHeads;                  // its heads
+    std::unique_ptr<FastStatement> lineRead, monthRead;
     std::vector<Invest> invests;           // list order
     QHash<int, QHash<int, Saving>> savings; // emp -> invest id -> declaration
     QHash<int, std::vector<std::array<QVariant, 4>>> perks; // emp -> head, g, e, t
@@ -165,9 +179,10 @@ private:
     WorkTables* work = nullptr;
 
     bool load();
-    void loadRows(const IdFilter& f);
-    void ensureRecords();
-    void compute(const Emp& e);
+    void loadEntries();
+    void loadRecords();
+    void loadLines(size_t from, size_t to);
+    bool compute(const Emp& e);
     double declaredExemption(int emp, int headId) const;
     const Head& head(int id) const
     {
@@ -244,13 +259,24 @@ bool Run::load()
             continue;
         emps.push_back(e);
     }
-    loadRows(f);
-    // Only employees with a salary line or an entry of the year are computed.
-    std::vector<Emp> withRows;
-    for (const Emp& e : emps)
-        if (rowRange.contains(e.id))
-            withRows.push_back(e);
-    emps.swap(withRows);
+    pickedSql = f;
+    loadEntries();
+    // Only employees with a salary line or an entry of the year are computed. Which of them
+    // have lines of the heads the computation reads shows when their batch is read; here the
+    // index on employee and month tells which have any line of the year.
+    {
+        QSet<int> withLines;
+        FastStatement q(db, QStringLiteral("SELECT DISTINCT EMP_ID FROM ATTS WHERE EMP_ID >= ? AND MONTH >= ? AND MONTH <= ?") + f.sql);
+        q << std::numeric_limits<int>::min() << c.fyStart << month.addMonths(1).addDays(-1) << f.params;
+        q.query();
+        while (q.next())
+            withLines.insert(q.toInt(0));
+        std::vector<Emp> withRows;
+        for (const Emp& e : emps)
+            if (withLines.contains(e.id) || extraRows.contains(e.id))
+                withRows.push_back(e);
+        emps.swap(withRows);
+    }
     if (emps.empty())
         return false;
 
@@ -315,25 +341,30 @@ bool Run::load()
         while (s.next())
             rents[s.toInt(1)].push_back({s.toLongLong(0), s.toDate(2), s.toDouble(3), s.toString(4)});
     }
-    ensureRecords();
+    loadRecords();
     return true;
 }
 
-void Run::loadRows(const IdFilter& f)
+// The salary-line query of a batch: only the lines of heads the computation looks at, the
+// arrears only when they count, in employee, month and line order.
+QString lineQuery(const QStringList& marks, bool arrears, const QString& picked)
 {
+    return QStringLiteral("SELECT ATTS.EMP_ID, ATTS.EDPS_ID, ATTS.MONTH, ATTS.PAMOUNT, %1, "
+                          "ATTS.AMOUNT, ATTS.EXEMPTION, ATTS.PEXEMPTION + ATTS.PEXEMPTION_MANUAL, ATTS.GROUP_NO "
+                          "FROM ATTS WHERE ATTS.EMP_ID >= ? AND ATTS.EMP_ID <= ? AND ATTS.MONTH >= ? AND ATTS.MONTH <= ? "
+                          "AND ATTS.EDPS_ID IN (%2)")
+        .arg(arrears ? QStringLiteral("ATTS.PAMOUNT_PRV, ATTS.PAMOUNT_NEXT") : QStringLiteral("0, 0"), marks.join(QLatin1Char(',')))
+        + QString(picked).replace(QLatin1String("EMP_ID"), QLatin1String("ATTS.EMP_ID"))
+        + QStringLiteral(" ORDER BY ATTS.EMP_ID, ATTS.MONTH, ATTS.ID");
+}
+
+// Commission entries and structure reimbursements of the run's employees.
+void Run::loadEntries()
+{
+    const IdFilter& f = pickedSql;
     QSet<int> wanted;
     for (const Emp& e : emps)
         wanted.insert(e.id);
-    // The employee-months of the year: a salary line counts for the tax of its month only with one.
-    QSet<qint64> processed;
-    {
-        FastStatement a(db, QStringLiteral("SELECT EMP_ID, MONTH FROM ATT WHERE MONTH >= ? AND MONTH <= ?") + f.sql);
-        a << c.fyStart << month.addMonths(1).addDays(-1) << f.params;
-        a.query();
-        while (a.next())
-            processed.insert(qint64(a.toInt(0)) << 32 | qint64(a.toDate(1).toJulianDay()));
-    }
-    // Only the lines of heads the computation looks at; the arrears only when they count.
     QStringList marks;
     db::Params headIds;
     for (const Head& h : std::as_const(heads)) {
@@ -348,65 +379,8 @@ void Run::loadRows(const IdFilter& f)
         marks << QStringLiteral("?");
         headIds << 0;
     }
-    const bool arrears = c.settings.isY(Setting::ArrearCalculatePreviousMonthExemption);
-    FastStatement q(db, QStringLiteral("SELECT ATTS.EMP_ID, ATTS.EDPS_ID, ATTS.MONTH, ATTS.PAMOUNT, %1, "
-                                       "ATTS.AMOUNT, ATTS.EXEMPTION, ATTS.PEXEMPTION + ATTS.PEXEMPTION_MANUAL, ATTS.GROUP_NO, ATTS.ID "
-                                       "FROM ATTS WHERE ATTS.MONTH >= ? AND ATTS.MONTH <= ? AND ATTS.EDPS_ID IN (%2)")
-                                .arg(arrears ? QStringLiteral("ATTS.PAMOUNT_PRV, ATTS.PAMOUNT_NEXT") : QStringLiteral("0, 0"),
-                                     marks.join(QLatin1Char(',')))
-                            + QString(f.sql).replace(QLatin1String("EMP_ID"), QLatin1String("ATTS.EMP_ID")));
-    q << c.fyStart << month.addMonths(1).addDays(-1) << headIds << f.params;
-    q.query();
-    std::vector<Row> raw;
-    std::vector<std::pair<qint64, qint64>> order; // (employee and day, line id) of each raw row
-    while (q.next()) {
-        Row r;
-        r.emp = q.toInt(0);
-        if (!wanted.contains(r.emp))
-            continue;
-        r.head = q.toInt(1);
-        r.month = q.toDate(2);
-        r.pamount = q.toDouble(3);
-        r.prv = q.toDouble(4);
-        r.next = q.toDouble(5);
-        r.amount = q.toDouble(6);
-        r.exemption = q.toDouble(7);
-        r.pexemption = q.toDouble(8);
-        r.group = q.toInt(9);
-        r.hasAtt = processed.contains(qint64(r.emp) << 32 | qint64(r.month.toJulianDay()));
-        order.push_back({qint64(r.emp) << 32 | qint64(r.month.toJulianDay()), q.toLongLong(10)});
-        raw.push_back(r);
-    }
-    // In employee, month and line order, sorted here (the database need not have an index for
-    // it): the rows are dealt out by employee, then each employee's few rows are sorted.
-    QHash<int, size_t> count;
-    for (const Row& r : raw)
-        ++count[r.emp];
-    std::vector<int> empIds;
-    empIds.reserve(size_t(count.size()));
-    for (auto it = count.cbegin(); it != count.cend(); ++it)
-        empIds.push_back(it.key());
-    std::sort(empIds.begin(), empIds.end());
-    QHash<int, size_t> start;
-    size_t at = 0;
-    for (int id : empIds) {
-        start.insert(id, at);
-        at += count.value(id);
-    }
-    std::vector<size_t> idx(raw.size());
-    {
-        QHash<int, size_t> fill = start;
-        for (size_t i = 0; i < raw.size(); ++i)
-            idx[fill[raw[i].emp]++] = i;
-    }
-    for (int id : empIds) {
-        const size_t b = start.value(id);
-        std::sort(idx.begin() + qsizetype(b), idx.begin() + qsizetype(b + count.value(id)),
-                  [&](size_t x, size_t y) { return order[x] < order[y]; });
-    }
-    rows.reserve(raw.size());
-    for (size_t i : idx)
-        rows.push_back(raw[i]);
+    lineSql = lineQuery(marks, c.settings.isY(Setting::ArrearCalculatePreviousMonthExemption), f.sql);
+    lineHeads = headIds;
     // Commission entries of the year: their pay is income, their tax is tax deducted in the month.
     FastStatement cm(db, QStringLiteral("SELECT EMP_ID, EDPS_ID, MONTH, COMMISSION, TDS FROM COMM WHERE MONTH >= ? AND MONTH <= ?") + f.sql
                              + QStringLiteral(" ORDER BY EMP_ID, MONTH, ID"));
@@ -442,8 +416,54 @@ void Run::loadRows(const IdFilter& f)
             extraRows[r.emp].push_back(r);
         }
     }
-    // The salary lines come in employee and month order; the entries of an employee join them
-    // when the employee is computed.
+}
+
+// The salary lines of the employees emps[from, to) and their processed months.
+void Run::loadLines(size_t from, size_t to)
+{
+    rows.clear();
+    rowRange.clear();
+    processed.clear();
+    if (from >= to)
+        return;
+    const int first = emps[from].id, last = emps[to - 1].id;
+    const QDate end = month.addMonths(1).addDays(-1);
+    // A salary line counts for the tax of its month only with the month processed.
+    if (!monthRead)
+        monthRead = std::make_unique<FastStatement>(
+            db, QStringLiteral("SELECT EMP_ID, MONTH FROM ATT WHERE EMP_ID >= ? AND EMP_ID <= ? AND MONTH >= ? AND MONTH <= ?") + pickedSql.sql);
+    FastStatement& a = *monthRead;
+    a << first << last << c.fyStart << end << pickedSql.params;
+    a.query();
+    while (a.next())
+        processed.insert(qint64(a.toInt(0)) << 32 | qint64(a.toDate(1).toJulianDay()));
+    if (!lineRead)
+        lineRead = std::make_unique<FastStatement>(db, lineSql);
+    FastStatement& q = *lineRead;
+    q << first << last << c.fyStart << end << lineHeads << pickedSql.params;
+    q.query();
+    // The batch's employees are in id order, as the lines are: a line of an id between them that
+    // is not in the run is passed over.
+    size_t at = from;
+    while (q.next()) {
+        Row r;
+        r.emp = q.toInt(0);
+        while (at < to && emps[at].id < r.emp)
+            ++at;
+        if (at == to || emps[at].id != r.emp)
+            continue;
+        r.head = q.toInt(1);
+        r.month = q.toDate(2);
+        r.pamount = q.toDouble(3);
+        r.prv = q.toDouble(4);
+        r.next = q.toDouble(5);
+        r.amount = q.toDouble(6);
+        r.exemption = q.toDouble(7);
+        r.pexemption = q.toDouble(8);
+        r.group = q.toInt(9);
+        r.hasAtt = processed.contains(qint64(r.emp) << 32 | qint64(r.month.toJulianDay()));
+        rows.push_back(r);
+    }
     for (size_t i = 0; i < rows.size();) {
         size_t j = i;
         while (j < rows.size() && rows[j].emp == rows[i].emp)
@@ -451,13 +471,10 @@ void Run::loadRows(const IdFilter& f)
         rowRange.insert(rows[i].emp, {i, j});
         i = j;
     }
-    for (auto it = extraRows.cbegin(); it != extraRows.cend(); ++it)
-        if (!rowRange.contains(it.key()))
-            rowRange.insert(it.key(), {0, 0});
 }
 
-// Every employee of the run gets a tax record of the year: a missing one is made, and listed.
-void Run::ensureRecords()
+// The tax records of the year. An employee without one gets one when computed (and is listed).
+void Run::loadRecords()
 {
     const int fy = c.fyId;
     QSqlQuery q = db.execQuery(QStringLiteral("SELECT ID, EMP_ID, PRV_EMPYN, EX_INCOME, EX_EXEMPTION, EX_TAXABLE, EX_PTAX, EX_PF, EX_TAX_PAID, "
@@ -483,16 +500,6 @@ void Run::ensureRecords()
         f.regime = q.value(13).toString().trimmed().toUpper();
         form16.insert(emp, f);
     }
-    db::Transaction t(db);
-    for (const Emp& e : emps) {
-        if (form16.contains(e.id))
-            continue;
-        Form16Row f;
-        f.id = db.insert(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID) VALUES (?, ?)"), {fy, e.id});
-        form16.insert(e.id, f);
-        result.recordsCreated << e.id;
-    }
-    t.commit();
 }
 
 double Run::declaredExemption(int emp, int headId) const
@@ -513,14 +520,19 @@ double Run::declaredExemption(int emp, int headId) const
     return sum;
 }
 
-void Run::compute(const Emp& e)
+// Computes and stores the employee's tax of the year; false when the employee has no line or
+// entry the computation reads.
+bool Run::compute(const Emp& e)
 {
-    const auto [lineFrom, lineTo] = rowRange.value(e.id);
+    const auto range = rowRange.constFind(e.id);
+    const auto extra = extraRows.constFind(e.id);
+    if (range == rowRange.constEnd() && extra == extraRows.constEnd())
+        return false;
+    const auto [lineFrom, lineTo] = range == rowRange.constEnd() ? std::pair<size_t, size_t>{0, 0} : *range;
     std::vector<const Row*> er;
     er.reserve(lineTo - lineFrom + 4);
     for (size_t i = lineFrom; i < lineTo; ++i)
         er.push_back(&rows[i]);
-    const auto extra = extraRows.constFind(e.id);
     if (extra != extraRows.constEnd()) {
         for (const Row& r : *extra)
             er.push_back(&r);
@@ -528,7 +540,8 @@ void Run::compute(const Emp& e)
     }
     const size_t rb = 0, re = er.size();
     const bool arrearRule = c.settings.isY(Setting::ArrearCalculatePreviousMonthExemption);
-    const Form16Row rec = form16.value(e.id);
+    const auto recIt = form16.constFind(e.id);
+    const Form16Row rec = recIt == form16.constEnd() ? Form16Row{} : *recIt;
     const Regime regime = regimeFromText(rec.regime, defaultRegime);
     const YearTable& t = regime == Regime::New && newTable ? *newTable : *oldTable;
     const QDate dob = e.dob.isValid() ? e.dob : c.fyStart;
@@ -965,6 +978,11 @@ void Run::compute(const Emp& e)
 
     // ---- Store, in one transaction ----
     db::Transaction tr(db);
+    qint64 recordId = rec.id;
+    if (recIt == form16.constEnd()) {
+        recordId = db.insert(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID) VALUES (?, ?)"), {c.fyId, e.id});
+        result.recordsCreated << e.id;
+    }
     std::vector<SheetRow> sheet;
     sheet.reserve(lines.size());
     for (const SheetLine& l : lines)
@@ -991,8 +1009,14 @@ void Run::compute(const Emp& e)
            t.standardDeduction, ggross, egross, tgross, ptax, salaryIncome, gti, tax.taxableIncome, taxable ? 1.0 : 0.0,
            tax.tds, tax.sc, tax.rebate, tax.cess, tax.totTds, mt.taxPayable, mt.balance, mt.nextTds, mt.nextTds1, mt.oneTimeTds};
     f.words = words;
-    work->updateForm16(rec.id, f);
+    work->updateForm16(recordId, f);
     tr.commit();
+    if (recIt == form16.constEnd()) {
+        Form16Row made;
+        made.id = recordId;
+        form16.insert(e.id, made);
+    }
+    return true;
 }
 
 RunResult Run::exec()
@@ -1037,7 +1061,7 @@ RunResult Run::exec()
     }
     if (!load()) {
         result.status = RunStatus::NoEmployees;
-        result.message = QStringLiteral("Record Not Found in Form16 File...Please Contact Your Administrator");
+        result.message = noEmployeesMessage();
         return result;
     }
     // A regime chosen for a year that has no table of it.
@@ -1052,26 +1076,39 @@ RunResult Run::exec()
     result.runKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
     WorkTables w(db, result.runKey, req.workstation);
     work = &w;
-    w.clearWorkstation();
     // Each employee is one transaction (a savepoint); they are committed in batches, so that a
     // failure keeps the employees finished before it and the disk is not synced per employee.
-    const int total = int(emps.size());
-    constexpr int kBatch = 200;
-    for (int i = 0; i < total;) {
+    // A batch's salary lines are read when it starts.
+    const size_t total = emps.size();
+    const size_t batchSize = size_t(std::max(1, req.batchSize));
+    bool cleared = false;
+    for (size_t i = 0; i < total;) {
+        const size_t end = std::min(total, i + batchSize);
+        loadLines(i, end);
         db::Transaction batch(db);
-        const int end = std::min(total, i + kBatch);
         try {
             for (; i < end; ++i) {
-                compute(emps[size_t(i)]);
-                ++result.computed;
+                const Emp& e = emps[i];
+                if ((rowRange.contains(e.id) || extraRows.contains(e.id)) && !cleared) {
+                    w.clearWorkstation();
+                    cleared = true;
+                }
+                if (compute(e))
+                    ++result.computed;
                 if (req.progress)
-                    req.progress(i + 1, total);
+                    req.progress(int(i + 1), int(total));
             }
         } catch (...) {
             batch.commit();
             throw;
         }
         batch.commit();
+    }
+    work = nullptr;
+    if (result.computed == 0) {
+        result.status = RunStatus::NoEmployees;
+        result.message = noEmployeesMessage();
+        return result;
     }
     work = nullptr;
     return result;

@@ -24,6 +24,7 @@ struct RunRequest {
     bool mayWrite = false;         // the user holds the right to run it
     std::function<QString(double)> amountInWords;   // RWTDS_DED
     std::function<void(int done, int total)> progress;
+    int batchSize = 200;           // employees read and committed together
 };
 
 enum class RunStatus { Done, NoRight, NoTable, NoMonth, NoEmployees };

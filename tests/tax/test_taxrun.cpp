@@ -1,4 +1,5 @@
 #include "taxfixture.h"
+#include "tax/worktables.h"
 
 using namespace zorv;
 using namespace zorv::test;
@@ -261,6 +262,79 @@ TEST_P(TaxRunTest, OnlyTheUsersLocationsAndPickedEmployeesAreComputed)
     tax::RunRequest noRight;
     noRight.reportMonth = QDate(2026, 6, 1);
     EXPECT_EQ(tax::runTaxComputation(context(2026), tables, noRight).status, tax::RunStatus::NoRight);
+}
+
+// The run reads and commits employees in batches: every batch size gives the same figures, a
+// line of an employee outside the run (between two of the batch) is passed over, an employee
+// with commission entries only is computed and one whose lines are all of heads the tax does not
+// read is not.
+TEST_P(TaxRunTest, BatchesGiveTheFiguresOfOneBatch)
+{
+    const int conveyance = head("Conveyance", "E", 0, "", 4);
+    const int a = employee(QStringLiteral("Asha"), QDate(1980, 1, 1));
+    const int b = employee(QStringLiteral("Elsewhere"), QDate(1981, 1, 1), QDate(2020, 1, 1), {}, 2);
+    const int c = employee(QStringLiteral("No Record"), QDate(1955, 6, 1));
+    const int d = employee(QStringLiteral("Commission"), QDate(1990, 1, 1));
+    const int e = employee(QStringLiteral("Untaxed"), QDate(1990, 1, 1));
+    const int f = employee(QStringLiteral("Leaver"), QDate(1970, 1, 1), QDate(2020, 1, 1), QDate(2026, 9, 15));
+    record(a, kFy26, QStringLiteral("OLD"));
+    record(b, kFy26);
+    record(e, kFy26);
+    record(f, kFy26);
+    for (int m = 4; m <= 6; ++m) {
+        month(a, QDate(2026, m, 1), 50000 + m * 100, 20000, 40000, 10000);
+        month(b, QDate(2026, m, 1), 90000, 30000, 60000, 20000);
+        month(c, QDate(2026, m, 1), 70000, 0, 10000, 5000, 0, 0);
+        month(f, QDate(2026, m, 1), 30000, 12000, 8000, 0);
+        db().exec(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {e, QDate(2026, m, 1)});
+        line(e, QDate(2026, m, 1), conveyance, 1600);
+    }
+    db().exec(QStringLiteral("INSERT INTO RENT (FY_ID, EMP_ID, MONTH, AMOUNT, CITY_TYPE) VALUES (?, ?, ?, 25000, 'M')"), {kFy26, a, QDate(2026, 5, 1)});
+    db().exec(QStringLiteral("INSERT INTO COMM (EMP_ID, EDPS_ID, MONTH, COMMISSION, TDS) VALUES (?, 0, ?, 250000, 25000)"), {d, QDate(2026, 5, 1)});
+    payroll::PayrollContext ctx = context(2026);
+    ctx.userLocations = {1};
+
+    auto figures = [&](const QString& runKey) {
+        QStringList out;
+        for (int emp : {a, b, c, d, e, f}) {
+            QStringList v;
+            for (const QString& col : tax::form16Columns())
+                v << QString::number(f16(emp, col.toLatin1().constData(), kFy26), 'f', 2);
+            out << v.join(QLatin1Char(' '));
+        }
+        for (const QSqlRecord& r : db().rows(QStringLiteral("SELECT EMP_ID, AHEAD, AAMOUNT, GAMOUNT, EAMOUNT, TAMOUNT, DHEAD, DAMOUNT, TDS_AMOUNT "
+                                                            "FROM WKCOMPUTE WHERE RUN_KEY = ? ORDER BY EMP_ID, ID"),
+                                             {runKey})) {
+            QStringList v;
+            for (int i = 0; i < r.count(); ++i)
+                v << r.value(i).toString();
+            out << v.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    tax::RunRequest req;
+    req.reportMonth = QDate(2026, 6, 1);
+    req.workstation = QStringLiteral("PC1");
+    req.mayWrite = true;
+    req.batchSize = 2;
+    const tax::RunResult small = tax::runTaxComputation(ctx, tables, req);
+    ASSERT_EQ(small.status, tax::RunStatus::Done) << small.message.toStdString();
+    EXPECT_EQ(small.computed, 4);
+    EXPECT_EQ(small.recordsCreated, (QList<int>{c, d}));
+    const QStringList inBatches = figures(small.runKey);
+    EXPECT_DOUBLE_EQ(f16(b, "GGROSS_SALARY", kFy26), 0);
+    EXPECT_DOUBLE_EQ(f16(e, "GGROSS_SALARY", kFy26), 0);
+    EXPECT_DOUBLE_EQ(f16(d, "GGROSS_SALARY", kFy26), 250000);
+    EXPECT_DOUBLE_EQ(f16(d, "TDS_DED", kFy26), 25000);
+    EXPECT_GT(f16(a, "RENT_HRA_EXEMPTION", kFy26), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM WKCOMPUTE WHERE RUN_KEY = ? AND EMP_ID = ?"), {small.runKey, b}).toInt(), 0);
+
+    req.batchSize = 1000;
+    const tax::RunResult one = tax::runTaxComputation(ctx, tables, req);
+    ASSERT_EQ(one.status, tax::RunStatus::Done);
+    EXPECT_EQ(one.computed, 4);
+    EXPECT_TRUE(one.recordsCreated.isEmpty());
+    EXPECT_EQ(figures(one.runKey), inBatches);
 }
 
 ZORV_INSTANTIATE_BACKENDS(TaxRunTest);
