@@ -87,9 +87,22 @@ FastStatement& FastStatement::operator<<(double v)
 FastStatement& FastStatement::operator<<(const QString& v)
 {
     if (m_stmt) {
-        static const char16_t empty = 0;
-        const void* data = v.isEmpty() ? static_cast<const void*>(&empty) : static_cast<const void*>(v.utf16());
-        check(sqlite3_bind_text16(m_stmt, ++m_index, data, int(v.size() * 2), SQLITE_TRANSIENT));
+        // Short ASCII text, as most of the run's texts are, goes in as UTF-8 (the database's
+        // own encoding) without a conversion inside the library.
+        constexpr qsizetype kShort = 128;
+        const qsizetype n = v.size();
+        if (n <= kShort) {
+            char buf[kShort];
+            const char16_t* u = reinterpret_cast<const char16_t*>(v.utf16());
+            qsizetype i = 0;
+            for (; i < n && u[i] < 0x80; ++i)
+                buf[i] = char(u[i]);
+            if (i == n) {
+                check(sqlite3_bind_text(m_stmt, ++m_index, buf, int(n), SQLITE_TRANSIENT));
+                return *this;
+            }
+        }
+        check(sqlite3_bind_text16(m_stmt, ++m_index, v.utf16(), int(n * 2), SQLITE_TRANSIENT));
     } else {
         m_params << (v.isNull() ? QStringLiteral("") : v);
     }

@@ -165,10 +165,14 @@ private:
     std::vector<Invest> invests;           // list order
     QHash<int, QHash<int, Saving>> savings; // emp -> invest id -> declaration
     QHash<int, std::vector<std::array<QVariant, 4>>> perks; // emp -> head, g, e, t
+    struct Challan {
+        QString date, challan, cheque, bsr;   // the date as the outputs show it
+    };
+    QHash<qint64, Challan> challans;          // by TDSDEP id
     struct Deposit {
-        QDate salaryMonth, date;
+        QDate salaryMonth;
         double salary = 0, tds = 0, sc = 0, cess = 0;
-        QString challan, cheque, bsr;
+        qint64 challan = 0;                   // TDSDEP id
     };
     QHash<int, std::vector<Deposit>> deposits;
     QHash<int, std::vector<Rent>> rents;
@@ -312,13 +316,14 @@ bool Run::load()
     }
     {
         FastStatement s(db, QStringLiteral("SELECT ATTS.EMP_ID, ATTS.MONTH, TDSDEPE.SALARY, TDSDEPE.TDS_AMT, TDSDEPE.SC_AMT, TDSDEPE.CESS_AMT, "
-                                           "TDSDEP.DEPOSIT_DATE, TDSDEP.CHALLAN_NO, TDSDEP.CHEQUE_NO, BANK.BSR "
+                                           "TDSDEP.ID, TDSDEP.DEPOSIT_DATE, TDSDEP.CHALLAN_NO, TDSDEP.CHEQUE_NO, BANK.BSR, TDSDEPE.ID "
                                            "FROM TDSDEP, TDSDEPE, BANK, ATTS WHERE TDSDEP.ID = TDSDEPE.TDSDEP_ID AND TDSDEPE.ATTS_ID = ATTS.ID "
-                                           "AND TDSDEP.BANK_NAME = BANK.ID AND ATTS.MONTH >= ? AND ATTS.MONTH <= ? "
-                                           "ORDER BY ATTS.EMP_ID, TDSDEP.DEPOSIT_DATE, TDSDEPE.ID"));
-        // A share belongs to the year of its salary month.
+                                           "AND TDSDEP.BANK_NAME = BANK.ID AND ATTS.MONTH >= ? AND ATTS.MONTH <= ?"));
+        // A share belongs to the year of its salary month. An employee's shares go in the order
+        // of their deposit dates, then as entered; a challan's texts are read once.
         s << c.fyStart << c.fyEnd;
         s.query();
+        QHash<int, std::vector<std::pair<std::pair<qint64, qint64>, Deposit>>> byEmp;
         while (s.next()) {
             Deposit p;
             p.salaryMonth = s.toDate(1);
@@ -326,20 +331,30 @@ bool Run::load()
             p.tds = s.toDouble(3);
             p.sc = s.toDouble(4);
             p.cess = s.toDouble(5);
-            p.date = s.toDate(6);
-            p.challan = s.toString(7);
-            p.cheque = s.toString(8);
-            p.bsr = s.toString(9);
-            deposits[s.toInt(0)].push_back(p);
+            p.challan = s.toLongLong(6);
+            const QDate date = s.toDate(7);
+            if (!challans.contains(p.challan))
+                challans.insert(p.challan, {date.toString(QStringLiteral("dd/MM/yyyy")), s.toString(8), s.toString(9), s.toString(10)});
+            byEmp[s.toInt(0)].push_back({{date.isValid() ? date.toJulianDay() : std::numeric_limits<qint64>::min(), s.toLongLong(11)}, p});
+        }
+        for (auto it = byEmp.begin(); it != byEmp.end(); ++it) {
+            auto& list = it.value();
+            std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            std::vector<Deposit>& out = deposits[it.key()];
+            out.reserve(list.size());
+            for (const auto& [order, p] : list)
+                out.push_back(p);
         }
     }
     {
-        FastStatement s(db, QStringLiteral("SELECT ID, EMP_ID, MONTH, AMOUNT, CITY_TYPE FROM RENT WHERE FY_ID = ? AND MONTH >= ? AND MONTH <= ? "
-                                           "ORDER BY EMP_ID, MONTH, ID"));
+        FastStatement s(db, QStringLiteral("SELECT ID, EMP_ID, MONTH, AMOUNT, CITY_TYPE FROM RENT WHERE FY_ID = ? AND MONTH >= ? AND MONTH <= ?"));
         s << fy << c.fyStart << c.fyEnd;
         s.query();
         while (s.next())
             rents[s.toInt(1)].push_back({s.toLongLong(0), s.toDate(2), s.toDouble(3), s.toString(4)});
+        // Each employee's months in order, then as entered.
+        for (auto it = rents.begin(); it != rents.end(); ++it)
+            std::sort(it->begin(), it->end(), [](const Rent& a, const Rent& b) { return a.month != b.month ? a.month < b.month : a.id < b.id; });
     }
     loadRecords();
     return true;
@@ -837,7 +852,8 @@ bool Run::compute(const Emp& e)
         const int q = m >= 4 && m <= 6 ? 1 : m >= 7 && m <= 9 ? 2 : m >= 10 ? 3 : 4;
         depQ[size_t(q)] += p.tds + p.sc + p.cess;
         salQ[size_t(q)] += p.salary;
-        slotsDep.push_back({p.bsr, {p.tds, p.sc, p.cess}, {p.date.toString(QStringLiteral("dd/MM/yyyy")), p.challan, p.cheque}});
+        const Challan& ch = *challans.constFind(p.challan);
+        slotsDep.push_back({ch.bsr, {p.tds, p.sc, p.cess}, {ch.date, ch.challan, ch.cheque}});
     }
 
     // ---- Rent and the HRA exemption ----
@@ -1076,41 +1092,43 @@ RunResult Run::exec()
     result.runKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
     WorkTables w(db, result.runKey, req.workstation);
     work = &w;
-    // Each employee is one transaction (a savepoint); they are committed in batches, so that a
+    // Each employee is one transaction (a savepoint); they are committed in groups, so that a
     // failure keeps the employees finished before it and the disk is not synced per employee.
-    // A batch's salary lines are read when it starts.
+    // The salary lines are read for a batch of employees at a time.
     const size_t total = emps.size();
-    const size_t batchSize = size_t(std::max(1, req.batchSize));
+    const size_t readSize = size_t(std::max(1, req.batchSize));
+    const size_t commitSize = size_t(std::max(1, req.commitSize));
     bool cleared = false;
     for (size_t i = 0; i < total;) {
-        const size_t end = std::min(total, i + batchSize);
-        loadLines(i, end);
-        db::Transaction batch(db);
+        const size_t commitEnd = std::min(total, i + commitSize);
+        db::Transaction group(db);
         try {
-            for (; i < end; ++i) {
-                const Emp& e = emps[i];
-                if ((rowRange.contains(e.id) || extraRows.contains(e.id)) && !cleared) {
-                    w.clearWorkstation();
-                    cleared = true;
+            while (i < commitEnd) {
+                const size_t end = std::min(commitEnd, i + readSize);
+                loadLines(i, end);
+                for (; i < end; ++i) {
+                    const Emp& e = emps[i];
+                    if (!cleared && (rowRange.contains(e.id) || extraRows.contains(e.id))) {
+                        w.clearWorkstation();
+                        cleared = true;
+                    }
+                    if (compute(e))
+                        ++result.computed;
+                    if (req.progress)
+                        req.progress(int(i + 1), int(total));
                 }
-                if (compute(e))
-                    ++result.computed;
-                if (req.progress)
-                    req.progress(int(i + 1), int(total));
             }
         } catch (...) {
-            batch.commit();
+            group.commit();
             throw;
         }
-        batch.commit();
+        group.commit();
     }
     work = nullptr;
     if (result.computed == 0) {
         result.status = RunStatus::NoEmployees;
         result.message = noEmployeesMessage();
-        return result;
     }
-    work = nullptr;
     return result;
 }
 

@@ -264,7 +264,7 @@ TEST_P(TaxRunTest, OnlyTheUsersLocationsAndPickedEmployeesAreComputed)
     EXPECT_EQ(tax::runTaxComputation(context(2026), tables, noRight).status, tax::RunStatus::NoRight);
 }
 
-// The run reads and commits employees in batches: every batch size gives the same figures, a
+// The run reads and commits employees in batches: any batch size gives the same figures, a
 // line of an employee outside the run (between two of the batch) is passed over, an employee
 // with commission entries only is computed and one whose lines are all of heads the tax does not
 // read is not.
@@ -317,6 +317,7 @@ TEST_P(TaxRunTest, BatchesGiveTheFiguresOfOneBatch)
     req.workstation = QStringLiteral("PC1");
     req.mayWrite = true;
     req.batchSize = 2;
+    req.commitSize = 3;
     const tax::RunResult small = tax::runTaxComputation(ctx, tables, req);
     ASSERT_EQ(small.status, tax::RunStatus::Done) << small.message.toStdString();
     EXPECT_EQ(small.computed, 4);
@@ -330,6 +331,7 @@ TEST_P(TaxRunTest, BatchesGiveTheFiguresOfOneBatch)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM WKCOMPUTE WHERE RUN_KEY = ? AND EMP_ID = ?"), {small.runKey, b}).toInt(), 0);
 
     req.batchSize = 1000;
+    req.commitSize = 1000;
     const tax::RunResult one = tax::runTaxComputation(ctx, tables, req);
     ASSERT_EQ(one.status, tax::RunStatus::Done);
     EXPECT_EQ(one.computed, 4);
