@@ -87,22 +87,22 @@ FastStatement& FastStatement::operator<<(double v)
 FastStatement& FastStatement::operator<<(const QString& v)
 {
     if (m_stmt) {
-        // Short ASCII text, as most of the run's texts are, goes in as UTF-8 (the database's
-        // own encoding) without a conversion inside the library.
-        constexpr qsizetype kShort = 128;
+        // The text goes in as UTF-8, the database's own encoding, from a buffer of the
+        // parameter's own that lives until the next value: no copy or conversion in the library.
+        const int index = ++m_index;
+        if (size_t(index) > m_text.size())
+            m_text.resize(size_t(index));
+        QByteArray& buf = m_text[size_t(index - 1)];
         const qsizetype n = v.size();
-        if (n <= kShort) {
-            char buf[kShort];
-            const char16_t* u = reinterpret_cast<const char16_t*>(v.utf16());
-            qsizetype i = 0;
-            for (; i < n && u[i] < 0x80; ++i)
-                buf[i] = char(u[i]);
-            if (i == n) {
-                check(sqlite3_bind_text(m_stmt, ++m_index, buf, int(n), SQLITE_TRANSIENT));
-                return *this;
-            }
-        }
-        check(sqlite3_bind_text16(m_stmt, ++m_index, v.utf16(), int(n * 2), SQLITE_TRANSIENT));
+        const char16_t* u = reinterpret_cast<const char16_t*>(v.utf16());
+        qsizetype i = 0;
+        buf.resize(n);
+        char* out = buf.data();
+        for (; i < n && u[i] < 0x80; ++i)
+            out[i] = char(u[i]);
+        if (i < n)
+            buf = v.toUtf8();
+        check(sqlite3_bind_text(m_stmt, index, buf.constData(), int(buf.size()), SQLITE_STATIC));
     } else {
         m_params << (v.isNull() ? QStringLiteral("") : v);
     }
@@ -153,9 +153,16 @@ FastStatement& FastStatement::operator<<(const db::Params& values)
 void FastStatement::exec()
 {
     if (m_stmt) {
+        // Every parameter is bound anew for each row, so the bindings need no clearing.
+        if (m_index != sqlite3_bind_parameter_count(m_stmt)) {
+            sqlite3_reset(m_stmt);
+            sqlite3_clear_bindings(m_stmt);
+            const int bound = m_index;
+            m_index = 0;
+            throw db::DbError(QStringLiteral("%1 values bound, %2 expected").arg(bound).arg(sqlite3_bind_parameter_count(m_stmt)), m_sql);
+        }
         const int rc = sqlite3_step(m_stmt);
         sqlite3_reset(m_stmt);
-        sqlite3_clear_bindings(m_stmt);
         m_index = 0;
         if (rc != SQLITE_DONE && rc != SQLITE_ROW)
             throw db::DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt))), m_sql);

@@ -12,6 +12,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <span>
 
 namespace zorv::tax {
 
@@ -106,11 +107,6 @@ bool inList(const QStringList& list, const QString& name)
     return false;
 }
 
-double d(const QSqlQuery& q, int i)
-{
-    return q.value(i).toDouble();
-}
-
 // Employee ids as a bound list, for a short list; a long one is filtered in memory.
 struct IdFilter {
     QString sql;
@@ -133,6 +129,45 @@ IdFilter idFilter(const QString& column, const QList<int>& ids)
 QString noEmployeesMessage()
 {
     return QStringLiteral("Record Not Found in Form16 File...Please Contact Your Administrator");
+}
+
+// Rows of many employees in one array in employee order; an employee's rows are found by search.
+template <typename T>
+class PerEmployee {
+public:
+    using Item = std::pair<int, T>;
+    void add(int emp, const T& v) { m_items.push_back({emp, v}); }
+    // Orders the rows by employee, and an employee's rows by `less`.
+    template <typename Less>
+    void arrange(Less less)
+    {
+        std::stable_sort(m_items.begin(), m_items.end(),
+                         [&](const Item& a, const Item& b) { return a.first != b.first ? a.first < b.first : less(a.second, b.second); });
+    }
+    std::span<const Item> of(int emp) const
+    {
+        const auto r = std::equal_range(m_items.begin(), m_items.end(), Item{emp, T{}},
+                                        [](const Item& a, const Item& b) { return a.first < b.first; });
+        return {r.first, r.second};
+    }
+    std::vector<Item>& items() { return m_items; }
+
+private:
+    std::vector<Item> m_items;
+};
+
+struct Declared {
+    int invest = 0;
+    Saving s;
+};
+
+// The employee's declaration against an investment head, if any.
+const Saving* declared(std::span<const std::pair<int, Declared>> sv, int invest)
+{
+    for (const auto& [emp, d] : sv)
+        if (d.invest == invest)
+            return &d.s;
+    return nullptr;
 }
 
 class Run {
@@ -163,7 +198,7 @@ private:
     db::Params lineHeads;                  // its heads
     std::unique_ptr<FastStatement> lineRead, monthRead;
     std::vector<Invest> invests;           // list order
-    QHash<int, QHash<int, Saving>> savings; // emp -> invest id -> declaration
+    PerEmployee<Declared> savings;         // one per employee and investment head
     QHash<int, std::vector<std::array<QVariant, 4>>> perks; // emp -> head, g, e, t
     struct Challan {
         QString date, challan, cheque, bsr;   // the date as the outputs show it
@@ -174,8 +209,12 @@ private:
         double salary = 0, tds = 0, sc = 0, cess = 0;
         qint64 challan = 0;                   // TDSDEP id
     };
-    QHash<int, std::vector<Deposit>> deposits;
-    QHash<int, std::vector<Rent>> rents;
+    struct Share {
+        qint64 date = 0, id = 0;          // the deposit date (Julian day) and the share's id: the order
+        Deposit d;
+    };
+    PerEmployee<Share> deposits;
+    PerEmployee<Rent> rents;
     QHash<int, Form16Row> form16;
     Regime defaultRegime = Regime::Old;
     std::optional<YearTable> oldTable, newTable;
@@ -238,26 +277,27 @@ bool Run::load()
     // Employees of the run: the picked ones within the user's locations.
     const IdFilter f = idFilter(QStringLiteral("EMP_ID"), req.employeeIds);
     const QSet<int> picked(req.employeeIds.begin(), req.employeeIds.end());
-    QSqlQuery q = db.execQuery(QStringLiteral("SELECT EMP_ID, EMP_NAME, GENDER, CITY_TYPE, PAN_NO, DOB, DOJ, DOR, ACSET_DATE, TAXYN, LOCATION "
-                                              "FROM EMP WHERE EMP_ID > 0") + f.sql + QStringLiteral(" ORDER BY EMP_ID"),
-                               f.params, true);
+    FastStatement q(db, QStringLiteral("SELECT EMP_ID, EMP_NAME, GENDER, CITY_TYPE, PAN_NO, DOB, DOJ, DOR, ACSET_DATE, TAXYN, LOCATION "
+                                       "FROM EMP WHERE EMP_ID > 0") + f.sql + QStringLiteral(" ORDER BY EMP_ID"));
+    q << f.params;
+    q.query();
     while (q.next()) {
         Emp e;
-        e.id = q.value(0).toInt();
+        e.id = q.toInt(0);
         if (!picked.isEmpty() && !picked.contains(e.id))
             continue;
-        e.location = q.value(10).toInt();
+        e.location = q.toInt(10);
         if (!c.locationAllowed(e.location))
             continue;
-        e.name = q.value(1).toString();
-        e.gender = q.value(2).toString().trimmed();
-        e.cityType = q.value(3).toString();
-        e.pan = q.value(4).toString();
-        e.dob = db::toDate(q.value(5));
-        e.doj = db::toDate(q.value(6));
-        e.dor = db::toDate(q.value(7));
-        e.acset = db::toDate(q.value(8));
-        e.taxYN = q.value(9).toInt();
+        e.name = q.toString(1);
+        e.gender = q.toString(2).trimmed();
+        e.cityType = q.toString(3);
+        e.pan = q.toString(4);
+        e.dob = q.toDate(5);
+        e.doj = q.toDate(6);
+        e.dor = q.toDate(7);
+        e.acset = q.toDate(8);
+        e.taxYN = q.toInt(9);
         if (req.currentOnly && e.dor.isValid()
             && !(e.dor.year() == c.monthStart.year() && e.dor.month() == c.monthStart.month()))
             continue;
@@ -297,12 +337,23 @@ bool Run::load()
         FastStatement s(db, QStringLiteral("SELECT EMP_ID, INVEST_ID, AMOUNT, GAMOUNT, DAMOUNT FROM SAVING WHERE FY_ID = ?"));
         s << fy;
         s.query();
-        while (s.next()) {
-            Saving& v = savings[s.toInt(0)][s.toInt(1)];
-            v.amount += s.toDouble(2);
-            v.gamount += s.toDouble(3);
-            v.damount += s.toDouble(4);
+        while (s.next())
+            savings.add(s.toInt(0), {s.toInt(1), {s.toDouble(2), s.toDouble(3), s.toDouble(4)}});
+        // Several rows of an employee for one head count together.
+        savings.arrange([](const Declared& a, const Declared& b) { return a.invest < b.invest; });
+        auto& items = savings.items();
+        size_t out = 0;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (out > 0 && items[out - 1].first == items[i].first && items[out - 1].second.invest == items[i].second.invest) {
+                Saving& v = items[out - 1].second.s;
+                v.amount += items[i].second.s.amount;
+                v.gamount += items[i].second.s.gamount;
+                v.damount += items[i].second.s.damount;
+            } else {
+                items[out++] = items[i];
+            }
         }
+        items.resize(out);
     }
     {
         QSqlQuery s = db.execQuery(QStringLiteral("SELECT EMP_ID, HEAD, GAMOUNT, EAMOUNT, TAMOUNT FROM FORM12BA WHERE FY_ID = ? ORDER BY EMP_ID, SRNO, ID"),
@@ -323,7 +374,6 @@ bool Run::load()
         // of their deposit dates, then as entered; a challan's texts are read once.
         s << c.fyStart << c.fyEnd;
         s.query();
-        QHash<int, std::vector<std::pair<std::pair<qint64, qint64>, Deposit>>> byEmp;
         while (s.next()) {
             Deposit p;
             p.salaryMonth = s.toDate(1);
@@ -335,26 +385,18 @@ bool Run::load()
             const QDate date = s.toDate(7);
             if (!challans.contains(p.challan))
                 challans.insert(p.challan, {date.toString(QStringLiteral("dd/MM/yyyy")), s.toString(8), s.toString(9), s.toString(10)});
-            byEmp[s.toInt(0)].push_back({{date.isValid() ? date.toJulianDay() : std::numeric_limits<qint64>::min(), s.toLongLong(11)}, p});
+            deposits.add(s.toInt(0), {date.isValid() ? date.toJulianDay() : std::numeric_limits<qint64>::min(), s.toLongLong(11), p});
         }
-        for (auto it = byEmp.begin(); it != byEmp.end(); ++it) {
-            auto& list = it.value();
-            std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-            std::vector<Deposit>& out = deposits[it.key()];
-            out.reserve(list.size());
-            for (const auto& [order, p] : list)
-                out.push_back(p);
-        }
+        deposits.arrange([](const Share& a, const Share& b) { return a.date != b.date ? a.date < b.date : a.id < b.id; });
     }
     {
         FastStatement s(db, QStringLiteral("SELECT ID, EMP_ID, MONTH, AMOUNT, CITY_TYPE FROM RENT WHERE FY_ID = ? AND MONTH >= ? AND MONTH <= ?"));
         s << fy << c.fyStart << c.fyEnd;
         s.query();
         while (s.next())
-            rents[s.toInt(1)].push_back({s.toLongLong(0), s.toDate(2), s.toDouble(3), s.toString(4)});
+            rents.add(s.toInt(1), {s.toLongLong(0), s.toDate(2), s.toDouble(3), s.toString(4)});
         // Each employee's months in order, then as entered.
-        for (auto it = rents.begin(); it != rents.end(); ++it)
-            std::sort(it->begin(), it->end(), [](const Rent& a, const Rent& b) { return a.month != b.month ? a.month < b.month : a.id < b.id; });
+        rents.arrange([](const Rent& a, const Rent& b) { return a.month != b.month ? a.month < b.month : a.id < b.id; });
     }
     loadRecords();
     return true;
@@ -492,43 +534,44 @@ void Run::loadLines(size_t from, size_t to)
 void Run::loadRecords()
 {
     const int fy = c.fyId;
-    QSqlQuery q = db.execQuery(QStringLiteral("SELECT ID, EMP_ID, PRV_EMPYN, EX_INCOME, EX_EXEMPTION, EX_TAXABLE, EX_PTAX, EX_PF, EX_TAX_PAID, "
-                                              "OTHER_INCOME, HOUSE_INCOME, TAX_EMPLR, SECTION_89, TAX_REGIME FROM FORM16 WHERE FY_ID = ? ORDER BY EMP_ID, ID"),
-                               {fy}, true);
+    FastStatement q(db, QStringLiteral("SELECT ID, EMP_ID, PRV_EMPYN, EX_INCOME, EX_EXEMPTION, EX_TAXABLE, EX_PTAX, EX_PF, EX_TAX_PAID, "
+                                       "OTHER_INCOME, HOUSE_INCOME, TAX_EMPLR, SECTION_89, TAX_REGIME FROM FORM16 WHERE FY_ID = ? ORDER BY EMP_ID, ID"));
+    q << fy;
+    q.query();
     while (q.next()) {
-        const int emp = q.value(1).toInt();
+        const int emp = q.toInt(1);
         if (form16.contains(emp))
             continue; // the first row of a duplicated pair, as the upgrade keeps it
         Form16Row f;
-        f.id = q.value(0).toLongLong();
-        f.prvEmpYN = q.value(2).toInt();
-        f.exIncome = d(q, 3);
-        f.exExemption = d(q, 4);
-        f.exTaxable = d(q, 5);
-        f.exPtax = d(q, 6);
-        f.exPf = d(q, 7);
-        f.exTaxPaid = d(q, 8);
-        f.otherIncome = d(q, 9);
-        f.houseIncome = d(q, 10);
-        f.taxEmplr = d(q, 11);
-        f.section89 = d(q, 12);
-        f.regime = q.value(13).toString().trimmed().toUpper();
+        f.id = q.toLongLong(0);
+        f.prvEmpYN = q.toInt(2);
+        f.exIncome = q.toDouble(3);
+        f.exExemption = q.toDouble(4);
+        f.exTaxable = q.toDouble(5);
+        f.exPtax = q.toDouble(6);
+        f.exPf = q.toDouble(7);
+        f.exTaxPaid = q.toDouble(8);
+        f.otherIncome = q.toDouble(9);
+        f.houseIncome = q.toDouble(10);
+        f.taxEmplr = q.toDouble(11);
+        f.section89 = q.toDouble(12);
+        f.regime = q.toString(13).trimmed().toUpper();
         form16.insert(emp, f);
     }
 }
 
 double Run::declaredExemption(int emp, int headId) const
 {
-    const auto sv = savings.constFind(emp);
-    if (sv == savings.constEnd())
+    const auto sv = savings.of(emp);
+    if (sv.empty())
         return 0;
     double sum = 0;
     size_t i = 0;
     while (i < invests.size() && invests[i].edpsId != headId)
         ++i;
     for (; i < invests.size() && invests[i].edpsId == headId; ++i) {
-        const auto s = sv->constFind(invests[i].id);
-        if (s == sv->constEnd())
+        const Saving* s = declared(sv, invests[i].id);
+        if (!s)
             continue;
         sum += invests[i].maxLimit == 0 ? s->amount : std::min(s->amount, invests[i].maxLimit);
     }
@@ -764,16 +807,16 @@ bool Run::compute(const Emp& e)
     double d80DToU = 0, group80C = 0, s80CCD2 = 0, s80CCF = 0, s80CCD1B = 0, s80CCG = 0, s80TTA = 0, s80TTB = 0;
     double perkG = 0, perkE = 0, perkT = 0;
     const double exPf = exIncomeNotRequired ? 0 : rec.exPf;
-    const auto sv = savings.value(e.id);
+    const auto sv = savings.of(e.id);
     size_t dline = 0;
     if (hasLines) {
         for (const Invest& h : invests) {
             if (h.section != QLatin1String("80D TO 80U"))
                 continue;
-            const auto s = sv.constFind(h.id);
-            double amount = s != sv.constEnd() ? s->amount : 0;
-            double gross = s != sv.constEnd() ? s->gamount : 0;
-            double qual = s != sv.constEnd() ? s->damount : 0;
+            const Saving* s = declared(sv, h.id);
+            double amount = s ? s->amount : 0;
+            double gross = s ? s->gamount : 0;
+            double qual = s ? s->damount : 0;
             if (amount == 0 && h.edpsId > 0) {
                 if (const auto total = linkedTotal(h.edpsId)) {
                     gross = *total;
@@ -802,8 +845,8 @@ bool Run::compute(const Emp& e)
             for (const Invest& h : invests) {
                 if (h.section != sec)
                     continue;
-                const auto s = sv.constFind(h.id);
-                double amount = s != sv.constEnd() ? s->amount : 0;
+                const Saving* s = declared(sv, h.id);
+                double amount = s ? s->amount : 0;
                 if (sec == QLatin1String("80C")) {
                     if (key(h.name) == key(kPrevEmployerHead)) {
                         prevSeen = true;
@@ -816,7 +859,7 @@ bool Run::compute(const Emp& e)
                     else if (h.edpsId > 0 && h.edpsId == gsliHeadId)
                         amount = gsliYear;
                 } else if (sec == QLatin1String("80CCD2")) {
-                    if (s != sv.constEnd() && npsHeadId > 0 && h.edpsId == npsHeadId)
+                    if (s && npsHeadId > 0 && h.edpsId == npsHeadId)
                         amount = employerNps;
                 }
                 slots80C.push_back({h.name, {amount}, {}});
@@ -847,7 +890,8 @@ bool Run::compute(const Emp& e)
     }
     // ---- TDS deposits of the year ----
     std::array<double, 5> depQ{}, salQ{};
-    for (const Deposit& p : deposits.value(e.id)) {
+    for (const auto& [emp, share] : deposits.of(e.id)) {
+        const Deposit& p = share.d;
         const int m = p.salaryMonth.month();
         const int q = m >= 4 && m <= 6 ? 1 : m >= 7 && m <= 9 ? 2 : m >= 10 ? 3 : 4;
         depQ[size_t(q)] += p.tds + p.sc + p.cess;
@@ -858,7 +902,9 @@ bool Run::compute(const Emp& e)
 
     // ---- Rent and the HRA exemption ----
     double rentPerMonth = 0, rentNoMonth = 0, rentNoDay = 0, rentTotal = 0, joinCycleDays = 0;
-    const std::vector<Rent> rentRows = rents.value(e.id);
+    std::vector<Rent> rentRows;
+    for (const auto& [emp, r] : rents.of(e.id))
+        rentRows.push_back(r);
     for (const Rent& r : rentRows) {
         const size_t m = size_t(r.month.month());
         mRent[m] = r.amount;
