@@ -7,7 +7,7 @@
 
 #include <QHash>
 #include <QSet>
-#include <QUuid>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <limits>
 #include <map>
@@ -1135,7 +1135,8 @@ RunResult Run::exec()
             return result;
         }
     }
-    result.runKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // A random 64-bit key, kept short: every work row carries it.
+    result.runKey = QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
     WorkTables w(db, result.runKey, req.workstation);
     work = &w;
     // Each employee is one transaction (a savepoint); they are committed in groups, so that a
