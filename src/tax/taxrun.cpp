@@ -170,6 +170,45 @@ const Saving* declared(std::span<const std::pair<int, Declared>> sv, int invest)
     return nullptr;
 }
 
+// On SQLite, the savepoint of each employee journals every page the employee's rows change
+// before it changes it; kept in a file, that is most of a run's writing. For the run the
+// journals stay in memory, where the connection has no temporary tables that the change would
+// drop and no transaction open; the setting is put back after.
+class TempStoreInMemory {
+public:
+    explicit TempStoreInMemory(const db::Database& db) : m_db(db)
+    {
+        if (db.isPostgres() || db.transactionDepth() > 0)
+            return;
+        try {
+            m_was = db.scalar(QStringLiteral("PRAGMA temp_store")).toInt();
+            if (m_was == kMemory || db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master")).toInt() != 0)
+                return;
+            db.exec(QStringLiteral("PRAGMA temp_store = %1").arg(kMemory));
+            m_set = true;
+        } catch (const db::DbError&) {
+            // only slower
+        }
+    }
+    ~TempStoreInMemory()
+    {
+        if (!m_set)
+            return;
+        try {
+            m_db.exec(QStringLiteral("PRAGMA temp_store = %1").arg(m_was));
+        } catch (...) {
+        }
+    }
+    TempStoreInMemory(const TempStoreInMemory&) = delete;
+    TempStoreInMemory& operator=(const TempStoreInMemory&) = delete;
+
+private:
+    static constexpr int kMemory = 2;
+    db::Database m_db;
+    int m_was = 0;
+    bool m_set = false;
+};
+
 class Run {
 public:
     Run(const PayrollContext& ctx, const TaxTables& tables, const RunRequest& req) : c(ctx), db(ctx.db), tables(tables), req(req) {}
@@ -1190,6 +1229,7 @@ QString noTableMessage(const QDate& fyStart, Regime regime)
 
 RunResult runTaxComputation(const PayrollContext& ctx, const TaxTables& tables, const RunRequest& request)
 {
+    const TempStoreInMemory memory(ctx.db);
     Run run(ctx, tables, request);
     return run.exec();
 }

@@ -339,6 +339,26 @@ TEST_P(TaxRunTest, BatchesGiveTheFiguresOfOneBatch)
     EXPECT_EQ(figures(one.runKey), inBatches);
 }
 
+// The run keeps its savepoint journals in memory on SQLite and leaves the connection as it found
+// it: the setting back as it was, a temporary table of the caller kept.
+TEST_P(TaxRunTest, TheConnectionIsLeftAsItWas)
+{
+    if (db().isPostgres())
+        GTEST_SKIP() << "SQLite only";
+    const int a = employee(QStringLiteral("Asha"), QDate(1980, 1, 1));
+    record(a, kFy26);
+    threeMonths(a);
+    ASSERT_EQ(db().scalar(QStringLiteral("PRAGMA temp_store")).toInt(), 0);
+    ASSERT_EQ(run(context(2026), QDate(2026, 6, 1)).status, tax::RunStatus::Done);
+    EXPECT_EQ(db().scalar(QStringLiteral("PRAGMA temp_store")).toInt(), 0);
+
+    db().exec(QStringLiteral("CREATE TEMP TABLE PICKED (EMP_ID INT)"));
+    db().exec(QStringLiteral("INSERT INTO PICKED (EMP_ID) VALUES (?)"), {a});
+    ASSERT_EQ(run(context(2026), QDate(2026, 6, 1)).status, tax::RunStatus::Done);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PICKED")).toInt(), 1);
+    EXPECT_DOUBLE_EQ(f16(a, "TOT_TDS", kFy26), 46800);
+}
+
 ZORV_INSTANTIATE_BACKENDS(TaxRunTest);
 
 } // namespace
