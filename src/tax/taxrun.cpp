@@ -646,6 +646,7 @@ bool Run::compute(const Emp& e)
     const QDate projEnd = projectionEnd(e.dor, c.fyEnd);
     const int monthsLeft = std::max(0, monthsBetween(month, projEnd));
     const bool newRegimeNoHra = t.withdraws("hra");
+    const bool noSalaryExemptions = t.withdraws("section_10");
 
     // ---- Income lines of the computation sheet, one per head ----
     std::vector<SheetLine> lines;
@@ -728,6 +729,11 @@ bool Run::compute(const Emp& e)
             }
             double yearIncome = estimate + paid;
             exempt += estExempt;
+            // A regime that withdraws the salary exemptions (leave travel, children's education and
+            // hostel, reimbursements, the declared section-10 heads) taxes the line in full; the
+            // exemption of leave encashment stands in every regime.
+            if (noSalaryExemptions && h.nature != QLatin1String("EL ENCASHMENT"))
+                exempt = 0;
             if (!comm && (h.nature == QLatin1String("BASIC") || h.nature == QLatin1String("DA")))
                 basicYear += yearIncome;
             if (exempt > yearIncome && yearIncome >= 0)

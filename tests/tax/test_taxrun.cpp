@@ -359,6 +359,73 @@ TEST_P(TaxRunTest, TheConnectionIsLeftAsItWas)
     EXPECT_DOUBLE_EQ(f16(a, "TOT_TDS", kFy26), 46800);
 }
 
+// The same salary and declarations under each regime, FY 2026-27, the whole year paid. Basic
+// 1,00,000 and special allowance 20,000 a month; leave travel 30,000 paid and exempt in November;
+// children's education allowance 200 a month with 5,000 declared against a section-10 head
+// capped at 2,400; leave encashment 1,00,000 paid and exempt in March.
+// Old regime: exempt 30,000 + 2,400 + 1,00,000 = 1,32,400 of 15,72,400; taxable 14,40,000 less
+// the standard deduction 50,000 = 13,90,000; tax 12,500 + 1,00,000 + 30% of 3,90,000 = 2,29,500.
+// New regime: only leave encashment stays exempt: 14,72,400 less 75,000 = 13,97,400; tax 20,000 +
+// 40,000 + 15% of 1,97,400 = 89,610 (above 12 lakh: no rebate).
+TEST_P(TaxRunTest, TheNewRegimeWithdrawsSalaryExemptionsAndKeepsLeaveEncashment)
+{
+    const int lta = head("Leave Travel Allowance", "E", 1, "", 4);
+    const int cea = head("Children Education Allowance", "E", 1, "", 5);
+    const int encash = head("Leave Encashment", "E", 1, "EL Encashment", 6);
+    const qint64 section10 = db().insert(QStringLiteral("INSERT INTO INVESTH (FY_ID, INVESTH, SECTION, SRNO, EDPS_ID, MAX_LIMIT) "
+                                                        "VALUES (?, 'Children Education', 'Section-10', 1, ?, 2400)"),
+                                         {kFy26, cea});
+    const int oldEmp = employee(QStringLiteral("Old Regime"), QDate(1980, 5, 10));
+    const int newEmp = employee(QStringLiteral("New Regime"), QDate(1980, 5, 10));
+    record(oldEmp, kFy26, QStringLiteral("OLD"));
+    record(newEmp, kFy26, QStringLiteral("NEW"));
+    auto exemptLine = [&](int emp, const QDate& m, int h, double amount) {
+        const qint64 id = line(emp, m, h, amount);
+        db().exec(QStringLiteral("UPDATE ATTS SET EXEMPTION = ?, PEXEMPTION = ? WHERE ID = ?"), {amount, amount, id});
+    };
+    for (int emp : {oldEmp, newEmp}) {
+        for (int m = 0; m < 12; ++m) {
+            const QDate when = QDate(2026, 4, 1).addMonths(m);
+            month(emp, when, 100000, 0, 20000, 0, 0, 0);
+            line(emp, when, cea, 200);
+        }
+        exemptLine(emp, QDate(2026, 11, 1), lta, 30000);
+        exemptLine(emp, QDate(2027, 3, 1), encash, 100000);
+        db().exec(QStringLiteral("INSERT INTO SAVING (FY_ID, EMP_ID, INVEST_ID, AMOUNT) VALUES (?, ?, ?, 5000)"), {kFy26, emp, section10});
+    }
+    const tax::RunResult r = run(context(2026), QDate(2027, 3, 1));
+    ASSERT_EQ(r.status, tax::RunStatus::Done) << r.message.toStdString();
+    ASSERT_EQ(r.computed, 2);
+
+    auto lineExempt = [&](int emp, const char* ahead) {
+        return db().scalar(QStringLiteral("SELECT EAMOUNT FROM WKCOMPUTE WHERE RUN_KEY = ? AND EMP_ID = ? AND AHEAD = ?"),
+                           {r.runKey, emp, QString::fromLatin1(ahead)}).toDouble();
+    };
+    const struct {
+        int emp;
+        double lta, cea, encashment, exempt, taxableIncome, tax;
+    } cases[] = {
+        {oldEmp, 30000, 2400, 100000, 132400, 1390000, 229500},
+        {newEmp, 0, 0, 100000, 100000, 1397400, 89610},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.emp == oldEmp ? "old regime" : "new regime");
+        EXPECT_DOUBLE_EQ(lineExempt(c.emp, "Leave Travel Allowance"), c.lta);
+        EXPECT_DOUBLE_EQ(lineExempt(c.emp, "Children Education Allowance"), c.cea);
+        EXPECT_DOUBLE_EQ(lineExempt(c.emp, "Leave Encashment"), c.encashment);
+        EXPECT_DOUBLE_EQ(f16(c.emp, "GGROSS_SALARY", kFy26), 1572400);
+        EXPECT_DOUBLE_EQ(f16(c.emp, "EGROSS_SALARY", kFy26), c.exempt);
+        EXPECT_DOUBLE_EQ(f16(c.emp, "TGROSS_SALARY", kFy26), 1572400 - c.exempt);
+        EXPECT_DOUBLE_EQ(f16(c.emp, "TAXABLE_INCOME", kFy26), c.taxableIncome);
+        EXPECT_DOUBLE_EQ(f16(c.emp, "TDS", kFy26), c.tax);
+        EXPECT_DOUBLE_EQ(f16(c.emp, "TDS_REBATE", kFy26), 0);
+    }
+    // The exempt-line summary lists only the lines that keep an exemption.
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT HEAD2 FROM TMPCOMPUTE WHERE RUN_KEY = ? AND EMP_ID = ?"), {r.runKey, newEmp}).toString(), QString());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT HEAD1 FROM TMPCOMPUTE WHERE RUN_KEY = ? AND EMP_ID = ?"), {r.runKey, newEmp}).toString(),
+              QStringLiteral("Leave Encashment"));
+}
+
 ZORV_INSTANTIATE_BACKENDS(TaxRunTest);
 
 } // namespace
