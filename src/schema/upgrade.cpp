@@ -135,7 +135,7 @@ void createIndex(const Database& db, const UpgradeStep& s)
 // A plain index of a table that exists; one of that name already there is kept.
 void createKey(const Database& db, Layout& layout, const UpgradeStep& s)
 {
-    if (!layout.hasTable(s.table))
+    if (!layout.hasTable(s.table) || keyRepeatsRowid(s, db.backend()))
         return;
     db.tryExec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)").arg(s.name, s.table, s.columns.join(QLatin1Char(','))));
 }

@@ -1,4 +1,5 @@
 #include "schema/upgradesteps.h"
+#include "schema/tables.h"
 
 #include <QRegularExpression>
 #include <stdexcept>
@@ -514,6 +515,8 @@ ADD WKTDSDEP RUN_KEY USER_NAME ROW_NO
 ADD TMPCOMPUTE RUN_KEY ROW_NO
 CALL Data_Fix_9
 INDEX WKTDSDEP_RUN WKTDSDEP RUN_KEY,EMP_ID,ROW_NO
+KEY FORM16_ID FORM16 ID
+KEY RENT_ID RENT ID
 )";
 
 QStringList expand(const QStringList& words)
@@ -571,6 +574,15 @@ const std::vector<UpgradeStep>& upgradeSteps()
 {
     static const std::vector<UpgradeStep> steps = parseSteps();
     return steps;
+}
+
+bool keyRepeatsRowid(const UpgradeStep& s, db::Backend backend)
+{
+    if (backend != db::Backend::SQLite || s.kind != UpgradeStep::Kind::Key || s.columns.size() != 1)
+        return false;
+    const TableDef* t = findTable(s.table);
+    const ColumnDef* c = t ? t->column(s.columns.first()) : nullptr;
+    return c && c->identity;
 }
 
 } // namespace zorv::schema

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/db/database.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -22,5 +24,10 @@ struct UpgradeStep {
 };
 
 const std::vector<UpgradeStep>& upgradeSteps();
+
+// A key on a table's identity column alone: on SQLite that column is the rowid already, so the
+// key is not made there (it would only slow every insert). On PostgreSQL the identity column
+// has no index of its own, and a look-up by id needs the key.
+bool keyRepeatsRowid(const UpgradeStep& s, db::Backend backend);
 
 } // namespace zorv::schema

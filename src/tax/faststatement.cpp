@@ -87,9 +87,22 @@ FastStatement& FastStatement::operator<<(double v)
 FastStatement& FastStatement::operator<<(const QString& v)
 {
     if (m_stmt) {
-        static const char16_t empty = 0;
-        const void* data = v.isEmpty() ? static_cast<const void*>(&empty) : static_cast<const void*>(v.utf16());
-        check(sqlite3_bind_text16(m_stmt, ++m_index, data, int(v.size() * 2), SQLITE_TRANSIENT));
+        // The text goes in as UTF-8, the database's own encoding, from a buffer of the
+        // parameter's own that lives until the next value: no copy or conversion in the library.
+        const int index = ++m_index;
+        if (size_t(index) > m_text.size())
+            m_text.resize(size_t(index));
+        QByteArray& buf = m_text[size_t(index - 1)];
+        const qsizetype n = v.size();
+        const char16_t* u = reinterpret_cast<const char16_t*>(v.utf16());
+        qsizetype i = 0;
+        buf.resize(n);
+        char* out = buf.data();
+        for (; i < n && u[i] < 0x80; ++i)
+            out[i] = char(u[i]);
+        if (i < n)
+            buf = v.toUtf8();
+        check(sqlite3_bind_text(m_stmt, index, buf.constData(), int(buf.size()), SQLITE_STATIC));
     } else {
         m_params << (v.isNull() ? QStringLiteral("") : v);
     }
@@ -140,9 +153,16 @@ FastStatement& FastStatement::operator<<(const db::Params& values)
 void FastStatement::exec()
 {
     if (m_stmt) {
+        // Every parameter is bound anew for each row, so the bindings need no clearing.
+        if (m_index != sqlite3_bind_parameter_count(m_stmt)) {
+            sqlite3_reset(m_stmt);
+            sqlite3_clear_bindings(m_stmt);
+            const int bound = m_index;
+            m_index = 0;
+            throw db::DbError(QStringLiteral("%1 values bound, %2 expected").arg(bound).arg(sqlite3_bind_parameter_count(m_stmt)), m_sql);
+        }
         const int rc = sqlite3_step(m_stmt);
         sqlite3_reset(m_stmt);
-        sqlite3_clear_bindings(m_stmt);
         m_index = 0;
         if (rc != SQLITE_DONE && rc != SQLITE_ROW)
             throw db::DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt))), m_sql);
@@ -162,6 +182,9 @@ void FastStatement::query()
         m_index = 0; // the values stay bound for the steps that follow
         return;
     }
+    // The earlier result goes first: on PostgreSQL a forward-only result released after the
+    // next one started would take the next one's rows with it.
+    m_query = QSqlQuery();
     m_query = m_db.execQuery(m_sql, m_params, true);
     m_params.clear();
 }

@@ -3,7 +3,9 @@
 
 #include <QDate>
 #include <QSqlQuery>
+#include <QByteArray>
 #include <QString>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -41,6 +43,7 @@ private:
     QString m_sql;
     sqlite3_stmt* m_stmt = nullptr;
     int m_index = 0;
+    std::vector<QByteArray> m_text;   // the text bound to each parameter
     QSqlQuery m_query;
     db::Params m_params;
     bool m_prepared = false;

@@ -7,9 +7,12 @@
 
 #include <QHash>
 #include <QSet>
-#include <QUuid>
+#include <QRandomGenerator>
 #include <algorithm>
+#include <limits>
 #include <map>
+#include <memory>
+#include <span>
 
 namespace zorv::tax {
 
@@ -104,11 +107,6 @@ bool inList(const QStringList& list, const QString& name)
     return false;
 }
 
-double d(const QSqlQuery& q, int i)
-{
-    return q.value(i).toDouble();
-}
-
 // Employee ids as a bound list, for a short list; a long one is filtered in memory.
 struct IdFilter {
     QString sql;
@@ -128,6 +126,89 @@ IdFilter idFilter(const QString& column, const QList<int>& ids)
     return f;
 }
 
+QString noEmployeesMessage()
+{
+    return QStringLiteral("Record Not Found in Form16 File...Please Contact Your Administrator");
+}
+
+// Rows of many employees in one array in employee order; an employee's rows are found by search.
+template <typename T>
+class PerEmployee {
+public:
+    using Item = std::pair<int, T>;
+    void add(int emp, const T& v) { m_items.push_back({emp, v}); }
+    // Orders the rows by employee, and an employee's rows by `less`.
+    template <typename Less>
+    void arrange(Less less)
+    {
+        std::stable_sort(m_items.begin(), m_items.end(),
+                         [&](const Item& a, const Item& b) { return a.first != b.first ? a.first < b.first : less(a.second, b.second); });
+    }
+    std::span<const Item> of(int emp) const
+    {
+        const auto r = std::equal_range(m_items.begin(), m_items.end(), Item{emp, T{}},
+                                        [](const Item& a, const Item& b) { return a.first < b.first; });
+        return {r.first, r.second};
+    }
+    std::vector<Item>& items() { return m_items; }
+
+private:
+    std::vector<Item> m_items;
+};
+
+struct Declared {
+    int invest = 0;
+    Saving s;
+};
+
+// The employee's declaration against an investment head, if any.
+const Saving* declared(std::span<const std::pair<int, Declared>> sv, int invest)
+{
+    for (const auto& [emp, d] : sv)
+        if (d.invest == invest)
+            return &d.s;
+    return nullptr;
+}
+
+// On SQLite, the savepoint of each employee journals every page the employee's rows change
+// before it changes it; kept in a file, that is most of a run's writing. For the run the
+// journals stay in memory, where the connection has no temporary tables that the change would
+// drop and no transaction open; the setting is put back after.
+class TempStoreInMemory {
+public:
+    explicit TempStoreInMemory(const db::Database& db) : m_db(db)
+    {
+        if (db.isPostgres() || db.transactionDepth() > 0)
+            return;
+        try {
+            m_was = db.scalar(QStringLiteral("PRAGMA temp_store")).toInt();
+            if (m_was == kMemory || db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master")).toInt() != 0)
+                return;
+            db.exec(QStringLiteral("PRAGMA temp_store = %1").arg(kMemory));
+            m_set = true;
+        } catch (const db::DbError&) {
+            // only slower
+        }
+    }
+    ~TempStoreInMemory()
+    {
+        if (!m_set)
+            return;
+        try {
+            m_db.exec(QStringLiteral("PRAGMA temp_store = %1").arg(m_was));
+        } catch (...) {
+        }
+    }
+    TempStoreInMemory(const TempStoreInMemory&) = delete;
+    TempStoreInMemory& operator=(const TempStoreInMemory&) = delete;
+
+private:
+    static constexpr int kMemory = 2;
+    db::Database m_db;
+    int m_was = 0;
+    bool m_set = false;
+};
+
 class Run {
 public:
     Run(const PayrollContext& ctx, const TaxTables& tables, const RunRequest& req) : c(ctx), db(ctx.db), tables(tables), req(req) {}
@@ -145,19 +226,34 @@ private:
     std::vector<Emp> emps;
     QSet<int> linkedHeads;
     int pfHeadId = 0, gsliHeadId = 0, npsHeadId = 0;
-    std::vector<Row> rows;                 // salary lines, sorted by employee, month
     QHash<int, std::vector<Row>> extraRows; // commission entries and structure reimbursements
+    // The salary lines of the batch being computed, in employee, month and line order, and each
+    // employee's range of them; a batch's lines are read when the batch starts.
+    std::vector<Row> rows;
     QHash<int, std::pair<size_t, size_t>> rowRange;
+    QSet<qint64> processed;                // the batch's employee-months (employee << 32 | day)
+    IdFilter pickedSql;                    // a short list of picked employees, as SQL
+    QString lineSql;                       // the read of a batch's salary lines
+    db::Params lineHeads;                  // its heads
+    std::unique_ptr<FastStatement> lineRead, monthRead;
     std::vector<Invest> invests;           // list order
-    QHash<int, QHash<int, Saving>> savings; // emp -> invest id -> declaration
+    PerEmployee<Declared> savings;         // one per employee and investment head
     QHash<int, std::vector<std::array<QVariant, 4>>> perks; // emp -> head, g, e, t
-    struct Deposit {
-        QDate salaryMonth, date;
-        double salary = 0, tds = 0, sc = 0, cess = 0;
-        QString challan, cheque, bsr;
+    struct Challan {
+        QString date, challan, cheque, bsr;   // the date as the outputs show it
     };
-    QHash<int, std::vector<Deposit>> deposits;
-    QHash<int, std::vector<Rent>> rents;
+    QHash<qint64, Challan> challans;          // by TDSDEP id
+    struct Deposit {
+        QDate salaryMonth;
+        double salary = 0, tds = 0, sc = 0, cess = 0;
+        qint64 challan = 0;                   // TDSDEP id
+    };
+    struct Share {
+        qint64 date = 0, id = 0;          // the deposit date (Julian day) and the share's id: the order
+        Deposit d;
+    };
+    PerEmployee<Share> deposits;
+    PerEmployee<Rent> rents;
     QHash<int, Form16Row> form16;
     Regime defaultRegime = Regime::Old;
     std::optional<YearTable> oldTable, newTable;
@@ -165,9 +261,10 @@ private:
     WorkTables* work = nullptr;
 
     bool load();
-    void loadRows(const IdFilter& f);
-    void ensureRecords();
-    void compute(const Emp& e);
+    void loadEntries();
+    void loadRecords();
+    void loadLines(size_t from, size_t to);
+    bool compute(const Emp& e);
     double declaredExemption(int emp, int headId) const;
     const Head& head(int id) const
     {
@@ -219,38 +316,50 @@ bool Run::load()
     // Employees of the run: the picked ones within the user's locations.
     const IdFilter f = idFilter(QStringLiteral("EMP_ID"), req.employeeIds);
     const QSet<int> picked(req.employeeIds.begin(), req.employeeIds.end());
-    QSqlQuery q = db.execQuery(QStringLiteral("SELECT EMP_ID, EMP_NAME, GENDER, CITY_TYPE, PAN_NO, DOB, DOJ, DOR, ACSET_DATE, TAXYN, LOCATION "
-                                              "FROM EMP WHERE EMP_ID > 0") + f.sql + QStringLiteral(" ORDER BY EMP_ID"),
-                               f.params, true);
+    FastStatement q(db, QStringLiteral("SELECT EMP_ID, EMP_NAME, GENDER, CITY_TYPE, PAN_NO, DOB, DOJ, DOR, ACSET_DATE, TAXYN, LOCATION "
+                                       "FROM EMP WHERE EMP_ID > 0") + f.sql + QStringLiteral(" ORDER BY EMP_ID"));
+    q << f.params;
+    q.query();
     while (q.next()) {
         Emp e;
-        e.id = q.value(0).toInt();
+        e.id = q.toInt(0);
         if (!picked.isEmpty() && !picked.contains(e.id))
             continue;
-        e.location = q.value(10).toInt();
+        e.location = q.toInt(10);
         if (!c.locationAllowed(e.location))
             continue;
-        e.name = q.value(1).toString();
-        e.gender = q.value(2).toString().trimmed();
-        e.cityType = q.value(3).toString();
-        e.pan = q.value(4).toString();
-        e.dob = db::toDate(q.value(5));
-        e.doj = db::toDate(q.value(6));
-        e.dor = db::toDate(q.value(7));
-        e.acset = db::toDate(q.value(8));
-        e.taxYN = q.value(9).toInt();
+        e.name = q.toString(1);
+        e.gender = q.toString(2).trimmed();
+        e.cityType = q.toString(3);
+        e.pan = q.toString(4);
+        e.dob = q.toDate(5);
+        e.doj = q.toDate(6);
+        e.dor = q.toDate(7);
+        e.acset = q.toDate(8);
+        e.taxYN = q.toInt(9);
         if (req.currentOnly && e.dor.isValid()
             && !(e.dor.year() == c.monthStart.year() && e.dor.month() == c.monthStart.month()))
             continue;
         emps.push_back(e);
     }
-    loadRows(f);
-    // Only employees with a salary line or an entry of the year are computed.
-    std::vector<Emp> withRows;
-    for (const Emp& e : emps)
-        if (rowRange.contains(e.id))
-            withRows.push_back(e);
-    emps.swap(withRows);
+    pickedSql = f;
+    loadEntries();
+    // Only employees with a salary line or an entry of the year are computed. Which of them
+    // have lines of the heads the computation reads shows when their batch is read; here the
+    // index on employee and month tells which have any line of the year.
+    {
+        QSet<int> withLines;
+        FastStatement q(db, QStringLiteral("SELECT DISTINCT EMP_ID FROM ATTS WHERE EMP_ID >= ? AND MONTH >= ? AND MONTH <= ?") + f.sql);
+        q << std::numeric_limits<int>::min() << c.fyStart << month.addMonths(1).addDays(-1) << f.params;
+        q.query();
+        while (q.next())
+            withLines.insert(q.toInt(0));
+        std::vector<Emp> withRows;
+        for (const Emp& e : emps)
+            if (withLines.contains(e.id) || extraRows.contains(e.id))
+                withRows.push_back(e);
+        emps.swap(withRows);
+    }
     if (emps.empty())
         return false;
 
@@ -267,12 +376,23 @@ bool Run::load()
         FastStatement s(db, QStringLiteral("SELECT EMP_ID, INVEST_ID, AMOUNT, GAMOUNT, DAMOUNT FROM SAVING WHERE FY_ID = ?"));
         s << fy;
         s.query();
-        while (s.next()) {
-            Saving& v = savings[s.toInt(0)][s.toInt(1)];
-            v.amount += s.toDouble(2);
-            v.gamount += s.toDouble(3);
-            v.damount += s.toDouble(4);
+        while (s.next())
+            savings.add(s.toInt(0), {s.toInt(1), {s.toDouble(2), s.toDouble(3), s.toDouble(4)}});
+        // Several rows of an employee for one head count together.
+        savings.arrange([](const Declared& a, const Declared& b) { return a.invest < b.invest; });
+        auto& items = savings.items();
+        size_t out = 0;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (out > 0 && items[out - 1].first == items[i].first && items[out - 1].second.invest == items[i].second.invest) {
+                Saving& v = items[out - 1].second.s;
+                v.amount += items[i].second.s.amount;
+                v.gamount += items[i].second.s.gamount;
+                v.damount += items[i].second.s.damount;
+            } else {
+                items[out++] = items[i];
+            }
         }
+        items.resize(out);
     }
     {
         QSqlQuery s = db.execQuery(QStringLiteral("SELECT EMP_ID, HEAD, GAMOUNT, EAMOUNT, TAMOUNT FROM FORM12BA WHERE FY_ID = ? ORDER BY EMP_ID, SRNO, ID"),
@@ -286,11 +406,11 @@ bool Run::load()
     }
     {
         FastStatement s(db, QStringLiteral("SELECT ATTS.EMP_ID, ATTS.MONTH, TDSDEPE.SALARY, TDSDEPE.TDS_AMT, TDSDEPE.SC_AMT, TDSDEPE.CESS_AMT, "
-                                           "TDSDEP.DEPOSIT_DATE, TDSDEP.CHALLAN_NO, TDSDEP.CHEQUE_NO, BANK.BSR "
+                                           "TDSDEP.ID, TDSDEP.DEPOSIT_DATE, TDSDEP.CHALLAN_NO, TDSDEP.CHEQUE_NO, BANK.BSR, TDSDEPE.ID "
                                            "FROM TDSDEP, TDSDEPE, BANK, ATTS WHERE TDSDEP.ID = TDSDEPE.TDSDEP_ID AND TDSDEPE.ATTS_ID = ATTS.ID "
-                                           "AND TDSDEP.BANK_NAME = BANK.ID AND ATTS.MONTH >= ? AND ATTS.MONTH <= ? "
-                                           "ORDER BY ATTS.EMP_ID, TDSDEP.DEPOSIT_DATE, TDSDEPE.ID"));
-        // A share belongs to the year of its salary month.
+                                           "AND TDSDEP.BANK_NAME = BANK.ID AND ATTS.MONTH >= ? AND ATTS.MONTH <= ?"));
+        // A share belongs to the year of its salary month. An employee's shares go in the order
+        // of their deposit dates, then as entered; a challan's texts are read once.
         s << c.fyStart << c.fyEnd;
         s.query();
         while (s.next()) {
@@ -300,40 +420,47 @@ bool Run::load()
             p.tds = s.toDouble(3);
             p.sc = s.toDouble(4);
             p.cess = s.toDouble(5);
-            p.date = s.toDate(6);
-            p.challan = s.toString(7);
-            p.cheque = s.toString(8);
-            p.bsr = s.toString(9);
-            deposits[s.toInt(0)].push_back(p);
+            p.challan = s.toLongLong(6);
+            const QDate date = s.toDate(7);
+            if (!challans.contains(p.challan))
+                challans.insert(p.challan, {date.toString(QStringLiteral("dd/MM/yyyy")), s.toString(8), s.toString(9), s.toString(10)});
+            deposits.add(s.toInt(0), {date.isValid() ? date.toJulianDay() : std::numeric_limits<qint64>::min(), s.toLongLong(11), p});
         }
+        deposits.arrange([](const Share& a, const Share& b) { return a.date != b.date ? a.date < b.date : a.id < b.id; });
     }
     {
-        FastStatement s(db, QStringLiteral("SELECT ID, EMP_ID, MONTH, AMOUNT, CITY_TYPE FROM RENT WHERE FY_ID = ? AND MONTH >= ? AND MONTH <= ? "
-                                           "ORDER BY EMP_ID, MONTH, ID"));
+        FastStatement s(db, QStringLiteral("SELECT ID, EMP_ID, MONTH, AMOUNT, CITY_TYPE FROM RENT WHERE FY_ID = ? AND MONTH >= ? AND MONTH <= ?"));
         s << fy << c.fyStart << c.fyEnd;
         s.query();
         while (s.next())
-            rents[s.toInt(1)].push_back({s.toLongLong(0), s.toDate(2), s.toDouble(3), s.toString(4)});
+            rents.add(s.toInt(1), {s.toLongLong(0), s.toDate(2), s.toDouble(3), s.toString(4)});
+        // Each employee's months in order, then as entered.
+        rents.arrange([](const Rent& a, const Rent& b) { return a.month != b.month ? a.month < b.month : a.id < b.id; });
     }
-    ensureRecords();
+    loadRecords();
     return true;
 }
 
-void Run::loadRows(const IdFilter& f)
+// The salary-line query of a batch: only the lines of heads the computation looks at, the
+// arrears only when they count, in employee, month and line order.
+QString lineQuery(const QStringList& marks, bool arrears, const QString& picked)
 {
+    return QStringLiteral("SELECT ATTS.EMP_ID, ATTS.EDPS_ID, ATTS.MONTH, ATTS.PAMOUNT, %1, "
+                          "ATTS.AMOUNT, ATTS.EXEMPTION, ATTS.PEXEMPTION + ATTS.PEXEMPTION_MANUAL, ATTS.GROUP_NO "
+                          "FROM ATTS WHERE ATTS.EMP_ID >= ? AND ATTS.EMP_ID <= ? AND ATTS.MONTH >= ? AND ATTS.MONTH <= ? "
+                          "AND ATTS.EDPS_ID IN (%2)")
+        .arg(arrears ? QStringLiteral("ATTS.PAMOUNT_PRV, ATTS.PAMOUNT_NEXT") : QStringLiteral("0, 0"), marks.join(QLatin1Char(',')))
+        + QString(picked).replace(QLatin1String("EMP_ID"), QLatin1String("ATTS.EMP_ID"))
+        + QStringLiteral(" ORDER BY ATTS.EMP_ID, ATTS.MONTH, ATTS.ID");
+}
+
+// Commission entries and structure reimbursements of the run's employees.
+void Run::loadEntries()
+{
+    const IdFilter& f = pickedSql;
     QSet<int> wanted;
     for (const Emp& e : emps)
         wanted.insert(e.id);
-    // The employee-months of the year: a salary line counts for the tax of its month only with one.
-    QSet<qint64> processed;
-    {
-        FastStatement a(db, QStringLiteral("SELECT EMP_ID, MONTH FROM ATT WHERE MONTH >= ? AND MONTH <= ?") + f.sql);
-        a << c.fyStart << month.addMonths(1).addDays(-1) << f.params;
-        a.query();
-        while (a.next())
-            processed.insert(qint64(a.toInt(0)) << 32 | qint64(a.toDate(1).toJulianDay()));
-    }
-    // Only the lines of heads the computation looks at; the arrears only when they count.
     QStringList marks;
     db::Params headIds;
     for (const Head& h : std::as_const(heads)) {
@@ -348,65 +475,8 @@ void Run::loadRows(const IdFilter& f)
         marks << QStringLiteral("?");
         headIds << 0;
     }
-    const bool arrears = c.settings.isY(Setting::ArrearCalculatePreviousMonthExemption);
-    FastStatement q(db, QStringLiteral("SELECT ATTS.EMP_ID, ATTS.EDPS_ID, ATTS.MONTH, ATTS.PAMOUNT, %1, "
-                                       "ATTS.AMOUNT, ATTS.EXEMPTION, ATTS.PEXEMPTION + ATTS.PEXEMPTION_MANUAL, ATTS.GROUP_NO, ATTS.ID "
-                                       "FROM ATTS WHERE ATTS.MONTH >= ? AND ATTS.MONTH <= ? AND ATTS.EDPS_ID IN (%2)")
-                                .arg(arrears ? QStringLiteral("ATTS.PAMOUNT_PRV, ATTS.PAMOUNT_NEXT") : QStringLiteral("0, 0"),
-                                     marks.join(QLatin1Char(',')))
-                            + QString(f.sql).replace(QLatin1String("EMP_ID"), QLatin1String("ATTS.EMP_ID")));
-    q << c.fyStart << month.addMonths(1).addDays(-1) << headIds << f.params;
-    q.query();
-    std::vector<Row> raw;
-    std::vector<std::pair<qint64, qint64>> order; // (employee and day, line id) of each raw row
-    while (q.next()) {
-        Row r;
-        r.emp = q.toInt(0);
-        if (!wanted.contains(r.emp))
-            continue;
-        r.head = q.toInt(1);
-        r.month = q.toDate(2);
-        r.pamount = q.toDouble(3);
-        r.prv = q.toDouble(4);
-        r.next = q.toDouble(5);
-        r.amount = q.toDouble(6);
-        r.exemption = q.toDouble(7);
-        r.pexemption = q.toDouble(8);
-        r.group = q.toInt(9);
-        r.hasAtt = processed.contains(qint64(r.emp) << 32 | qint64(r.month.toJulianDay()));
-        order.push_back({qint64(r.emp) << 32 | qint64(r.month.toJulianDay()), q.toLongLong(10)});
-        raw.push_back(r);
-    }
-    // In employee, month and line order, sorted here (the database need not have an index for
-    // it): the rows are dealt out by employee, then each employee's few rows are sorted.
-    QHash<int, size_t> count;
-    for (const Row& r : raw)
-        ++count[r.emp];
-    std::vector<int> empIds;
-    empIds.reserve(size_t(count.size()));
-    for (auto it = count.cbegin(); it != count.cend(); ++it)
-        empIds.push_back(it.key());
-    std::sort(empIds.begin(), empIds.end());
-    QHash<int, size_t> start;
-    size_t at = 0;
-    for (int id : empIds) {
-        start.insert(id, at);
-        at += count.value(id);
-    }
-    std::vector<size_t> idx(raw.size());
-    {
-        QHash<int, size_t> fill = start;
-        for (size_t i = 0; i < raw.size(); ++i)
-            idx[fill[raw[i].emp]++] = i;
-    }
-    for (int id : empIds) {
-        const size_t b = start.value(id);
-        std::sort(idx.begin() + qsizetype(b), idx.begin() + qsizetype(b + count.value(id)),
-                  [&](size_t x, size_t y) { return order[x] < order[y]; });
-    }
-    rows.reserve(raw.size());
-    for (size_t i : idx)
-        rows.push_back(raw[i]);
+    lineSql = lineQuery(marks, c.settings.isY(Setting::ArrearCalculatePreviousMonthExemption), f.sql);
+    lineHeads = headIds;
     // Commission entries of the year: their pay is income, their tax is tax deducted in the month.
     FastStatement cm(db, QStringLiteral("SELECT EMP_ID, EDPS_ID, MONTH, COMMISSION, TDS FROM COMM WHERE MONTH >= ? AND MONTH <= ?") + f.sql
                              + QStringLiteral(" ORDER BY EMP_ID, MONTH, ID"));
@@ -442,8 +512,54 @@ void Run::loadRows(const IdFilter& f)
             extraRows[r.emp].push_back(r);
         }
     }
-    // The salary lines come in employee and month order; the entries of an employee join them
-    // when the employee is computed.
+}
+
+// The salary lines of the employees emps[from, to) and their processed months.
+void Run::loadLines(size_t from, size_t to)
+{
+    rows.clear();
+    rowRange.clear();
+    processed.clear();
+    if (from >= to)
+        return;
+    const int first = emps[from].id, last = emps[to - 1].id;
+    const QDate end = month.addMonths(1).addDays(-1);
+    // A salary line counts for the tax of its month only with the month processed.
+    if (!monthRead)
+        monthRead = std::make_unique<FastStatement>(
+            db, QStringLiteral("SELECT EMP_ID, MONTH FROM ATT WHERE EMP_ID >= ? AND EMP_ID <= ? AND MONTH >= ? AND MONTH <= ?") + pickedSql.sql);
+    FastStatement& a = *monthRead;
+    a << first << last << c.fyStart << end << pickedSql.params;
+    a.query();
+    while (a.next())
+        processed.insert(qint64(a.toInt(0)) << 32 | qint64(a.toDate(1).toJulianDay()));
+    if (!lineRead)
+        lineRead = std::make_unique<FastStatement>(db, lineSql);
+    FastStatement& q = *lineRead;
+    q << first << last << c.fyStart << end << lineHeads << pickedSql.params;
+    q.query();
+    // The batch's employees are in id order, as the lines are: a line of an id between them that
+    // is not in the run is passed over.
+    size_t at = from;
+    while (q.next()) {
+        Row r;
+        r.emp = q.toInt(0);
+        while (at < to && emps[at].id < r.emp)
+            ++at;
+        if (at == to || emps[at].id != r.emp)
+            continue;
+        r.head = q.toInt(1);
+        r.month = q.toDate(2);
+        r.pamount = q.toDouble(3);
+        r.prv = q.toDouble(4);
+        r.next = q.toDouble(5);
+        r.amount = q.toDouble(6);
+        r.exemption = q.toDouble(7);
+        r.pexemption = q.toDouble(8);
+        r.group = q.toInt(9);
+        r.hasAtt = processed.contains(qint64(r.emp) << 32 | qint64(r.month.toJulianDay()));
+        rows.push_back(r);
+    }
     for (size_t i = 0; i < rows.size();) {
         size_t j = i;
         while (j < rows.size() && rows[j].emp == rows[i].emp)
@@ -451,76 +567,69 @@ void Run::loadRows(const IdFilter& f)
         rowRange.insert(rows[i].emp, {i, j});
         i = j;
     }
-    for (auto it = extraRows.cbegin(); it != extraRows.cend(); ++it)
-        if (!rowRange.contains(it.key()))
-            rowRange.insert(it.key(), {0, 0});
 }
 
-// Every employee of the run gets a tax record of the year: a missing one is made, and listed.
-void Run::ensureRecords()
+// The tax records of the year. An employee without one gets one when computed (and is listed).
+void Run::loadRecords()
 {
     const int fy = c.fyId;
-    QSqlQuery q = db.execQuery(QStringLiteral("SELECT ID, EMP_ID, PRV_EMPYN, EX_INCOME, EX_EXEMPTION, EX_TAXABLE, EX_PTAX, EX_PF, EX_TAX_PAID, "
-                                              "OTHER_INCOME, HOUSE_INCOME, TAX_EMPLR, SECTION_89, TAX_REGIME FROM FORM16 WHERE FY_ID = ? ORDER BY EMP_ID, ID"),
-                               {fy}, true);
+    FastStatement q(db, QStringLiteral("SELECT ID, EMP_ID, PRV_EMPYN, EX_INCOME, EX_EXEMPTION, EX_TAXABLE, EX_PTAX, EX_PF, EX_TAX_PAID, "
+                                       "OTHER_INCOME, HOUSE_INCOME, TAX_EMPLR, SECTION_89, TAX_REGIME FROM FORM16 WHERE FY_ID = ? ORDER BY EMP_ID, ID"));
+    q << fy;
+    q.query();
     while (q.next()) {
-        const int emp = q.value(1).toInt();
+        const int emp = q.toInt(1);
         if (form16.contains(emp))
             continue; // the first row of a duplicated pair, as the upgrade keeps it
         Form16Row f;
-        f.id = q.value(0).toLongLong();
-        f.prvEmpYN = q.value(2).toInt();
-        f.exIncome = d(q, 3);
-        f.exExemption = d(q, 4);
-        f.exTaxable = d(q, 5);
-        f.exPtax = d(q, 6);
-        f.exPf = d(q, 7);
-        f.exTaxPaid = d(q, 8);
-        f.otherIncome = d(q, 9);
-        f.houseIncome = d(q, 10);
-        f.taxEmplr = d(q, 11);
-        f.section89 = d(q, 12);
-        f.regime = q.value(13).toString().trimmed().toUpper();
+        f.id = q.toLongLong(0);
+        f.prvEmpYN = q.toInt(2);
+        f.exIncome = q.toDouble(3);
+        f.exExemption = q.toDouble(4);
+        f.exTaxable = q.toDouble(5);
+        f.exPtax = q.toDouble(6);
+        f.exPf = q.toDouble(7);
+        f.exTaxPaid = q.toDouble(8);
+        f.otherIncome = q.toDouble(9);
+        f.houseIncome = q.toDouble(10);
+        f.taxEmplr = q.toDouble(11);
+        f.section89 = q.toDouble(12);
+        f.regime = q.toString(13).trimmed().toUpper();
         form16.insert(emp, f);
     }
-    db::Transaction t(db);
-    for (const Emp& e : emps) {
-        if (form16.contains(e.id))
-            continue;
-        Form16Row f;
-        f.id = db.insert(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID) VALUES (?, ?)"), {fy, e.id});
-        form16.insert(e.id, f);
-        result.recordsCreated << e.id;
-    }
-    t.commit();
 }
 
 double Run::declaredExemption(int emp, int headId) const
 {
-    const auto sv = savings.constFind(emp);
-    if (sv == savings.constEnd())
+    const auto sv = savings.of(emp);
+    if (sv.empty())
         return 0;
     double sum = 0;
     size_t i = 0;
     while (i < invests.size() && invests[i].edpsId != headId)
         ++i;
     for (; i < invests.size() && invests[i].edpsId == headId; ++i) {
-        const auto s = sv->constFind(invests[i].id);
-        if (s == sv->constEnd())
+        const Saving* s = declared(sv, invests[i].id);
+        if (!s)
             continue;
         sum += invests[i].maxLimit == 0 ? s->amount : std::min(s->amount, invests[i].maxLimit);
     }
     return sum;
 }
 
-void Run::compute(const Emp& e)
+// Computes and stores the employee's tax of the year; false when the employee has no line or
+// entry the computation reads.
+bool Run::compute(const Emp& e)
 {
-    const auto [lineFrom, lineTo] = rowRange.value(e.id);
+    const auto range = rowRange.constFind(e.id);
+    const auto extra = extraRows.constFind(e.id);
+    if (range == rowRange.constEnd() && extra == extraRows.constEnd())
+        return false;
+    const auto [lineFrom, lineTo] = range == rowRange.constEnd() ? std::pair<size_t, size_t>{0, 0} : *range;
     std::vector<const Row*> er;
     er.reserve(lineTo - lineFrom + 4);
     for (size_t i = lineFrom; i < lineTo; ++i)
         er.push_back(&rows[i]);
-    const auto extra = extraRows.constFind(e.id);
     if (extra != extraRows.constEnd()) {
         for (const Row& r : *extra)
             er.push_back(&r);
@@ -528,7 +637,8 @@ void Run::compute(const Emp& e)
     }
     const size_t rb = 0, re = er.size();
     const bool arrearRule = c.settings.isY(Setting::ArrearCalculatePreviousMonthExemption);
-    const Form16Row rec = form16.value(e.id);
+    const auto recIt = form16.constFind(e.id);
+    const Form16Row rec = recIt == form16.constEnd() ? Form16Row{} : *recIt;
     const Regime regime = regimeFromText(rec.regime, defaultRegime);
     const YearTable& t = regime == Regime::New && newTable ? *newTable : *oldTable;
     const QDate dob = e.dob.isValid() ? e.dob : c.fyStart;
@@ -536,6 +646,7 @@ void Run::compute(const Emp& e)
     const QDate projEnd = projectionEnd(e.dor, c.fyEnd);
     const int monthsLeft = std::max(0, monthsBetween(month, projEnd));
     const bool newRegimeNoHra = t.withdraws("hra");
+    const bool noSalaryExemptions = t.withdraws("section_10");
 
     // ---- Income lines of the computation sheet, one per head ----
     std::vector<SheetLine> lines;
@@ -618,6 +729,11 @@ void Run::compute(const Emp& e)
             }
             double yearIncome = estimate + paid;
             exempt += estExempt;
+            // A regime that withdraws the salary exemptions (leave travel, children's education and
+            // hostel, reimbursements, the declared section-10 heads) taxes the line in full; the
+            // exemption of leave encashment stands in every regime.
+            if (noSalaryExemptions && h.nature != QLatin1String("EL ENCASHMENT"))
+                exempt = 0;
             if (!comm && (h.nature == QLatin1String("BASIC") || h.nature == QLatin1String("DA")))
                 basicYear += yearIncome;
             if (exempt > yearIncome && yearIncome >= 0)
@@ -736,16 +852,16 @@ void Run::compute(const Emp& e)
     double d80DToU = 0, group80C = 0, s80CCD2 = 0, s80CCF = 0, s80CCD1B = 0, s80CCG = 0, s80TTA = 0, s80TTB = 0;
     double perkG = 0, perkE = 0, perkT = 0;
     const double exPf = exIncomeNotRequired ? 0 : rec.exPf;
-    const auto sv = savings.value(e.id);
+    const auto sv = savings.of(e.id);
     size_t dline = 0;
     if (hasLines) {
         for (const Invest& h : invests) {
             if (h.section != QLatin1String("80D TO 80U"))
                 continue;
-            const auto s = sv.constFind(h.id);
-            double amount = s != sv.constEnd() ? s->amount : 0;
-            double gross = s != sv.constEnd() ? s->gamount : 0;
-            double qual = s != sv.constEnd() ? s->damount : 0;
+            const Saving* s = declared(sv, h.id);
+            double amount = s ? s->amount : 0;
+            double gross = s ? s->gamount : 0;
+            double qual = s ? s->damount : 0;
             if (amount == 0 && h.edpsId > 0) {
                 if (const auto total = linkedTotal(h.edpsId)) {
                     gross = *total;
@@ -774,8 +890,8 @@ void Run::compute(const Emp& e)
             for (const Invest& h : invests) {
                 if (h.section != sec)
                     continue;
-                const auto s = sv.constFind(h.id);
-                double amount = s != sv.constEnd() ? s->amount : 0;
+                const Saving* s = declared(sv, h.id);
+                double amount = s ? s->amount : 0;
                 if (sec == QLatin1String("80C")) {
                     if (key(h.name) == key(kPrevEmployerHead)) {
                         prevSeen = true;
@@ -788,7 +904,7 @@ void Run::compute(const Emp& e)
                     else if (h.edpsId > 0 && h.edpsId == gsliHeadId)
                         amount = gsliYear;
                 } else if (sec == QLatin1String("80CCD2")) {
-                    if (s != sv.constEnd() && npsHeadId > 0 && h.edpsId == npsHeadId)
+                    if (s && npsHeadId > 0 && h.edpsId == npsHeadId)
                         amount = employerNps;
                 }
                 slots80C.push_back({h.name, {amount}, {}});
@@ -819,17 +935,21 @@ void Run::compute(const Emp& e)
     }
     // ---- TDS deposits of the year ----
     std::array<double, 5> depQ{}, salQ{};
-    for (const Deposit& p : deposits.value(e.id)) {
+    for (const auto& [emp, share] : deposits.of(e.id)) {
+        const Deposit& p = share.d;
         const int m = p.salaryMonth.month();
         const int q = m >= 4 && m <= 6 ? 1 : m >= 7 && m <= 9 ? 2 : m >= 10 ? 3 : 4;
         depQ[size_t(q)] += p.tds + p.sc + p.cess;
         salQ[size_t(q)] += p.salary;
-        slotsDep.push_back({p.bsr, {p.tds, p.sc, p.cess}, {p.date.toString(QStringLiteral("dd/MM/yyyy")), p.challan, p.cheque}});
+        const Challan& ch = *challans.constFind(p.challan);
+        slotsDep.push_back({ch.bsr, {p.tds, p.sc, p.cess}, {ch.date, ch.challan, ch.cheque}});
     }
 
     // ---- Rent and the HRA exemption ----
     double rentPerMonth = 0, rentNoMonth = 0, rentNoDay = 0, rentTotal = 0, joinCycleDays = 0;
-    const std::vector<Rent> rentRows = rents.value(e.id);
+    std::vector<Rent> rentRows;
+    for (const auto& [emp, r] : rents.of(e.id))
+        rentRows.push_back(r);
     for (const Rent& r : rentRows) {
         const size_t m = size_t(r.month.month());
         mRent[m] = r.amount;
@@ -965,6 +1085,11 @@ void Run::compute(const Emp& e)
 
     // ---- Store, in one transaction ----
     db::Transaction tr(db);
+    qint64 recordId = rec.id;
+    if (recIt == form16.constEnd()) {
+        recordId = db.insert(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID) VALUES (?, ?)"), {c.fyId, e.id});
+        result.recordsCreated << e.id;
+    }
     std::vector<SheetRow> sheet;
     sheet.reserve(lines.size());
     for (const SheetLine& l : lines)
@@ -991,8 +1116,14 @@ void Run::compute(const Emp& e)
            t.standardDeduction, ggross, egross, tgross, ptax, salaryIncome, gti, tax.taxableIncome, taxable ? 1.0 : 0.0,
            tax.tds, tax.sc, tax.rebate, tax.cess, tax.totTds, mt.taxPayable, mt.balance, mt.nextTds, mt.nextTds1, mt.oneTimeTds};
     f.words = words;
-    work->updateForm16(rec.id, f);
+    work->updateForm16(recordId, f);
     tr.commit();
+    if (recIt == form16.constEnd()) {
+        Form16Row made;
+        made.id = recordId;
+        form16.insert(e.id, made);
+    }
+    return true;
 }
 
 RunResult Run::exec()
@@ -1037,7 +1168,7 @@ RunResult Run::exec()
     }
     if (!load()) {
         result.status = RunStatus::NoEmployees;
-        result.message = QStringLiteral("Record Not Found in Form16 File...Please Contact Your Administrator");
+        result.message = noEmployeesMessage();
         return result;
     }
     // A regime chosen for a year that has no table of it.
@@ -1049,31 +1180,47 @@ RunResult Run::exec()
             return result;
         }
     }
-    result.runKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // A random 64-bit key, kept short: every work row carries it.
+    result.runKey = QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
     WorkTables w(db, result.runKey, req.workstation);
     work = &w;
-    w.clearWorkstation();
-    // Each employee is one transaction (a savepoint); they are committed in batches, so that a
+    // Each employee is one transaction (a savepoint); they are committed in groups, so that a
     // failure keeps the employees finished before it and the disk is not synced per employee.
-    const int total = int(emps.size());
-    constexpr int kBatch = 200;
-    for (int i = 0; i < total;) {
-        db::Transaction batch(db);
-        const int end = std::min(total, i + kBatch);
+    // The salary lines are read for a batch of employees at a time.
+    const size_t total = emps.size();
+    const size_t readSize = size_t(std::max(1, req.batchSize));
+    const size_t commitSize = size_t(std::max(1, req.commitSize));
+    bool cleared = false;
+    for (size_t i = 0; i < total;) {
+        const size_t commitEnd = std::min(total, i + commitSize);
+        db::Transaction group(db);
         try {
-            for (; i < end; ++i) {
-                compute(emps[size_t(i)]);
-                ++result.computed;
-                if (req.progress)
-                    req.progress(i + 1, total);
+            while (i < commitEnd) {
+                const size_t end = std::min(commitEnd, i + readSize);
+                loadLines(i, end);
+                for (; i < end; ++i) {
+                    const Emp& e = emps[i];
+                    if (!cleared && (rowRange.contains(e.id) || extraRows.contains(e.id))) {
+                        w.clearWorkstation();
+                        cleared = true;
+                    }
+                    if (compute(e))
+                        ++result.computed;
+                    if (req.progress)
+                        req.progress(int(i + 1), int(total));
+                }
             }
         } catch (...) {
-            batch.commit();
+            group.commit();
             throw;
         }
-        batch.commit();
+        group.commit();
     }
     work = nullptr;
+    if (result.computed == 0) {
+        result.status = RunStatus::NoEmployees;
+        result.message = noEmployeesMessage();
+    }
     return result;
 }
 
@@ -1088,6 +1235,7 @@ QString noTableMessage(const QDate& fyStart, Regime regime)
 
 RunResult runTaxComputation(const PayrollContext& ctx, const TaxTables& tables, const RunRequest& request)
 {
+    const TempStoreInMemory memory(ctx.db);
     Run run(ctx, tables, request);
     return run.exec();
 }

@@ -39,7 +39,7 @@ struct YearTable {
     double standardDeduction = 0;
     std::optional<double> cess;          // percent; none: the cess settings apply
     std::vector<SurchargeBand> surcharge; // empty: the surcharge setting applies (earlier years)
-    QStringList withdrawn;               // "hra", "chapter_via", "ptax"
+    QStringList withdrawn;               // "hra", "section_10" (salary exemptions), "chapter_via", "ptax"
     double limit80C = 0, limit80CCF = 0, limit80CCG = 0, limit80CCD1B = 0, limit80TTA = 0, limit80TTB = 0;
     double percent80CCD2 = 10;
     QString source;

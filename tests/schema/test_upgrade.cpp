@@ -434,6 +434,25 @@ TEST_P(UpgradeTest, MonthTablesAreIndexedByEmployeeAndMonth)
     }
 }
 
+// The tax computation updates each employee's tax record and rent rows by id: on PostgreSQL,
+// where an identity column has no index of its own, the upgrade gives those ids one; on SQLite
+// the id is the rowid and no second index is made.
+TEST_P(UpgradeTest, TaxRecordsAndRentRowsAreFoundById)
+{
+    makeNewCompany(db());
+    for (const char* table : {"FORM16", "RENT"}) {
+        const QString name = QLatin1String(table);
+        const QString plan = planOf(db(), QStringLiteral("UPDATE %1 SET EMP_ID = 1 WHERE ID = 5").arg(name));
+        if (db().isPostgres()) {
+            EXPECT_TRUE(indexesOf(db(), name).contains(name + QStringLiteral("_ID(ID)"))) << table;
+            EXPECT_TRUE(plan.contains(name + QStringLiteral("_ID"))) << table << "\n" << plan.toStdString();
+        } else {
+            EXPECT_FALSE(indexesOf(db(), name).contains(name + QStringLiteral("_ID(ID)"))) << table;
+            EXPECT_TRUE(plan.contains(QLatin1String("INTEGER PRIMARY KEY"))) << table << "\n" << plan.toStdString();
+        }
+    }
+}
+
 TEST_P(UpgradeTest, AnOlderCompanyGetsTheMonthIndexes)
 {
     // The month tables as an older revision left them: no index of ours, rows in them.

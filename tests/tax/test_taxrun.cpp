@@ -1,4 +1,5 @@
 #include "taxfixture.h"
+#include "tax/worktables.h"
 
 using namespace zorv;
 using namespace zorv::test;
@@ -261,6 +262,168 @@ TEST_P(TaxRunTest, OnlyTheUsersLocationsAndPickedEmployeesAreComputed)
     tax::RunRequest noRight;
     noRight.reportMonth = QDate(2026, 6, 1);
     EXPECT_EQ(tax::runTaxComputation(context(2026), tables, noRight).status, tax::RunStatus::NoRight);
+}
+
+// The run reads and commits employees in batches: any batch size gives the same figures, a
+// line of an employee outside the run (between two of the batch) is passed over, an employee
+// with commission entries only is computed and one whose lines are all of heads the tax does not
+// read is not.
+TEST_P(TaxRunTest, BatchesGiveTheFiguresOfOneBatch)
+{
+    const int conveyance = head("Conveyance", "E", 0, "", 4);
+    const int a = employee(QStringLiteral("Asha"), QDate(1980, 1, 1));
+    const int b = employee(QStringLiteral("Elsewhere"), QDate(1981, 1, 1), QDate(2020, 1, 1), {}, 2);
+    const int c = employee(QStringLiteral("No Record"), QDate(1955, 6, 1));
+    const int d = employee(QStringLiteral("Commission"), QDate(1990, 1, 1));
+    const int e = employee(QStringLiteral("Untaxed"), QDate(1990, 1, 1));
+    const int f = employee(QStringLiteral("Leaver"), QDate(1970, 1, 1), QDate(2020, 1, 1), QDate(2026, 9, 15));
+    record(a, kFy26, QStringLiteral("OLD"));
+    record(b, kFy26);
+    record(e, kFy26);
+    record(f, kFy26);
+    for (int m = 4; m <= 6; ++m) {
+        month(a, QDate(2026, m, 1), 50000 + m * 100, 20000, 40000, 10000);
+        month(b, QDate(2026, m, 1), 90000, 30000, 60000, 20000);
+        month(c, QDate(2026, m, 1), 70000, 0, 10000, 5000, 0, 0);
+        month(f, QDate(2026, m, 1), 30000, 12000, 8000, 0);
+        db().exec(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {e, QDate(2026, m, 1)});
+        line(e, QDate(2026, m, 1), conveyance, 1600);
+    }
+    db().exec(QStringLiteral("INSERT INTO RENT (FY_ID, EMP_ID, MONTH, AMOUNT, CITY_TYPE) VALUES (?, ?, ?, 25000, 'M')"), {kFy26, a, QDate(2026, 5, 1)});
+    db().exec(QStringLiteral("INSERT INTO COMM (EMP_ID, EDPS_ID, MONTH, COMMISSION, TDS) VALUES (?, 0, ?, 250000, 25000)"), {d, QDate(2026, 5, 1)});
+    payroll::PayrollContext ctx = context(2026);
+    ctx.userLocations = {1};
+
+    auto figures = [&](const QString& runKey) {
+        QStringList out;
+        for (int emp : {a, b, c, d, e, f}) {
+            QStringList v;
+            for (const QString& col : tax::form16Columns())
+                v << QString::number(f16(emp, col.toLatin1().constData(), kFy26), 'f', 2);
+            out << v.join(QLatin1Char(' '));
+        }
+        for (const QSqlRecord& r : db().rows(QStringLiteral("SELECT EMP_ID, AHEAD, AAMOUNT, GAMOUNT, EAMOUNT, TAMOUNT, DHEAD, DAMOUNT, TDS_AMOUNT "
+                                                            "FROM WKCOMPUTE WHERE RUN_KEY = ? ORDER BY EMP_ID, ID"),
+                                             {runKey})) {
+            QStringList v;
+            for (int i = 0; i < r.count(); ++i)
+                v << r.value(i).toString();
+            out << v.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    tax::RunRequest req;
+    req.reportMonth = QDate(2026, 6, 1);
+    req.workstation = QStringLiteral("PC1");
+    req.mayWrite = true;
+    req.batchSize = 2;
+    req.commitSize = 3;
+    const tax::RunResult small = tax::runTaxComputation(ctx, tables, req);
+    ASSERT_EQ(small.status, tax::RunStatus::Done) << small.message.toStdString();
+    EXPECT_EQ(small.computed, 4);
+    EXPECT_EQ(small.recordsCreated, (QList<int>{c, d}));
+    const QStringList inBatches = figures(small.runKey);
+    EXPECT_DOUBLE_EQ(f16(b, "GGROSS_SALARY", kFy26), 0);
+    EXPECT_DOUBLE_EQ(f16(e, "GGROSS_SALARY", kFy26), 0);
+    EXPECT_DOUBLE_EQ(f16(d, "GGROSS_SALARY", kFy26), 250000);
+    EXPECT_DOUBLE_EQ(f16(d, "TDS_DED", kFy26), 25000);
+    EXPECT_GT(f16(a, "RENT_HRA_EXEMPTION", kFy26), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM WKCOMPUTE WHERE RUN_KEY = ? AND EMP_ID = ?"), {small.runKey, b}).toInt(), 0);
+
+    req.batchSize = 1000;
+    req.commitSize = 1000;
+    const tax::RunResult one = tax::runTaxComputation(ctx, tables, req);
+    ASSERT_EQ(one.status, tax::RunStatus::Done);
+    EXPECT_EQ(one.computed, 4);
+    EXPECT_TRUE(one.recordsCreated.isEmpty());
+    EXPECT_EQ(figures(one.runKey), inBatches);
+}
+
+// The run keeps its savepoint journals in memory on SQLite and leaves the connection as it found
+// it: the setting back as it was, a temporary table of the caller kept.
+TEST_P(TaxRunTest, TheConnectionIsLeftAsItWas)
+{
+    if (db().isPostgres())
+        GTEST_SKIP() << "SQLite only";
+    const int a = employee(QStringLiteral("Asha"), QDate(1980, 1, 1));
+    record(a, kFy26);
+    threeMonths(a);
+    ASSERT_EQ(db().scalar(QStringLiteral("PRAGMA temp_store")).toInt(), 0);
+    ASSERT_EQ(run(context(2026), QDate(2026, 6, 1)).status, tax::RunStatus::Done);
+    EXPECT_EQ(db().scalar(QStringLiteral("PRAGMA temp_store")).toInt(), 0);
+
+    db().exec(QStringLiteral("CREATE TEMP TABLE PICKED (EMP_ID INT)"));
+    db().exec(QStringLiteral("INSERT INTO PICKED (EMP_ID) VALUES (?)"), {a});
+    ASSERT_EQ(run(context(2026), QDate(2026, 6, 1)).status, tax::RunStatus::Done);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PICKED")).toInt(), 1);
+    EXPECT_DOUBLE_EQ(f16(a, "TOT_TDS", kFy26), 46800);
+}
+
+// The same salary and declarations under each regime, FY 2026-27, the whole year paid. Basic
+// 1,00,000 and special allowance 20,000 a month; leave travel 30,000 paid and exempt in November;
+// children's education allowance 200 a month with 5,000 declared against a section-10 head
+// capped at 2,400; leave encashment 1,00,000 paid and exempt in March.
+// Old regime: exempt 30,000 + 2,400 + 1,00,000 = 1,32,400 of 15,72,400; taxable 14,40,000 less
+// the standard deduction 50,000 = 13,90,000; tax 12,500 + 1,00,000 + 30% of 3,90,000 = 2,29,500.
+// New regime: only leave encashment stays exempt: 14,72,400 less 75,000 = 13,97,400; tax 20,000 +
+// 40,000 + 15% of 1,97,400 = 89,610 (above 12 lakh: no rebate).
+TEST_P(TaxRunTest, TheNewRegimeWithdrawsSalaryExemptionsAndKeepsLeaveEncashment)
+{
+    const int lta = head("Leave Travel Allowance", "E", 1, "", 4);
+    const int cea = head("Children Education Allowance", "E", 1, "", 5);
+    const int encash = head("Leave Encashment", "E", 1, "EL Encashment", 6);
+    const qint64 section10 = db().insert(QStringLiteral("INSERT INTO INVESTH (FY_ID, INVESTH, SECTION, SRNO, EDPS_ID, MAX_LIMIT) "
+                                                        "VALUES (?, 'Children Education', 'Section-10', 1, ?, 2400)"),
+                                         {kFy26, cea});
+    const int oldEmp = employee(QStringLiteral("Old Regime"), QDate(1980, 5, 10));
+    const int newEmp = employee(QStringLiteral("New Regime"), QDate(1980, 5, 10));
+    record(oldEmp, kFy26, QStringLiteral("OLD"));
+    record(newEmp, kFy26, QStringLiteral("NEW"));
+    auto exemptLine = [&](int emp, const QDate& m, int h, double amount) {
+        const qint64 id = line(emp, m, h, amount);
+        db().exec(QStringLiteral("UPDATE ATTS SET EXEMPTION = ?, PEXEMPTION = ? WHERE ID = ?"), {amount, amount, id});
+    };
+    for (int emp : {oldEmp, newEmp}) {
+        for (int m = 0; m < 12; ++m) {
+            const QDate when = QDate(2026, 4, 1).addMonths(m);
+            month(emp, when, 100000, 0, 20000, 0, 0, 0);
+            line(emp, when, cea, 200);
+        }
+        exemptLine(emp, QDate(2026, 11, 1), lta, 30000);
+        exemptLine(emp, QDate(2027, 3, 1), encash, 100000);
+        db().exec(QStringLiteral("INSERT INTO SAVING (FY_ID, EMP_ID, INVEST_ID, AMOUNT) VALUES (?, ?, ?, 5000)"), {kFy26, emp, section10});
+    }
+    const tax::RunResult r = run(context(2026), QDate(2027, 3, 1));
+    ASSERT_EQ(r.status, tax::RunStatus::Done) << r.message.toStdString();
+    ASSERT_EQ(r.computed, 2);
+
+    auto lineExempt = [&](int emp, const char* ahead) {
+        return db().scalar(QStringLiteral("SELECT EAMOUNT FROM WKCOMPUTE WHERE RUN_KEY = ? AND EMP_ID = ? AND AHEAD = ?"),
+                           {r.runKey, emp, QString::fromLatin1(ahead)}).toDouble();
+    };
+    const struct {
+        int emp;
+        double lta, cea, encashment, exempt, taxableIncome, tax;
+    } cases[] = {
+        {oldEmp, 30000, 2400, 100000, 132400, 1390000, 229500},
+        {newEmp, 0, 0, 100000, 100000, 1397400, 89610},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.emp == oldEmp ? "old regime" : "new regime");
+        EXPECT_DOUBLE_EQ(lineExempt(c.emp, "Leave Travel Allowance"), c.lta);
+        EXPECT_DOUBLE_EQ(lineExempt(c.emp, "Children Education Allowance"), c.cea);
+        EXPECT_DOUBLE_EQ(lineExempt(c.emp, "Leave Encashment"), c.encashment);
+        EXPECT_DOUBLE_EQ(f16(c.emp, "GGROSS_SALARY", kFy26), 1572400);
+        EXPECT_DOUBLE_EQ(f16(c.emp, "EGROSS_SALARY", kFy26), c.exempt);
+        EXPECT_DOUBLE_EQ(f16(c.emp, "TGROSS_SALARY", kFy26), 1572400 - c.exempt);
+        EXPECT_DOUBLE_EQ(f16(c.emp, "TAXABLE_INCOME", kFy26), c.taxableIncome);
+        EXPECT_DOUBLE_EQ(f16(c.emp, "TDS", kFy26), c.tax);
+        EXPECT_DOUBLE_EQ(f16(c.emp, "TDS_REBATE", kFy26), 0);
+    }
+    // The exempt-line summary lists only the lines that keep an exemption.
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT HEAD2 FROM TMPCOMPUTE WHERE RUN_KEY = ? AND EMP_ID = ?"), {r.runKey, newEmp}).toString(), QString());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT HEAD1 FROM TMPCOMPUTE WHERE RUN_KEY = ? AND EMP_ID = ?"), {r.runKey, newEmp}).toString(),
+              QStringLiteral("Leave Encashment"));
 }
 
 ZORV_INSTANTIATE_BACKENDS(TaxRunTest);
