@@ -434,6 +434,31 @@ TEST_P(UpgradeTest, MonthTablesAreIndexedByEmployeeAndMonth)
     }
 }
 
+TEST_P(UpgradeTest, AChunkOfEmployeesIsLookedUpThroughIndexes)
+{
+    makeNewCompany(db());
+    // The per-employee reads of a salary run, each over a set of employees.
+    const struct {
+        const char* sql;
+        const char* index;
+    } lookups[] = {
+        {"SELECT EDPS_ID, AMOUNT FROM EMPS WHERE EMP_ID IN (3, 4)", "EMPS_EMP_ID"},
+        {"SELECT INCR_ID FROM INCR WHERE EMP_ID IN (3, 4)", "INCR_EMP_ID"},
+        {"SELECT REMARK FROM EMPEDPSREMARK WHERE EMP_ID IN (3, 4)", "EMPEDPSREMARK_EMP_ID"},
+        {"SELECT UDF_VALUE FROM EMP_UDF WHERE EMP_ID IN (3, 4)", "EMP_UDF_EMP_ID"},
+        {"SELECT MONTH1 FROM PRV_LWP WHERE EMP_ID IN (3, 4)", "PRV_LWP_EMP_MONTH"},
+        {"SELECT AQTY FROM LEAVETRAN WHERE EMP_ID IN (3, 4) AND DOC_DATE >= '2024-04-01'", "LEAVETRAN_EMP_DATE"},
+    };
+    for (const auto& l : lookups) {
+        const QString plan = planOf(db(), QString::fromLatin1(l.sql));
+        EXPECT_TRUE(plan.contains(QLatin1String(l.index))) << l.sql << "\n" << plan.toStdString();
+    }
+    // A second upgrade keeps them as they are.
+    Upgrade_Company_Database(db(), ctx);
+    EXPECT_TRUE(indexesOf(db(), QStringLiteral("EMPS")).contains(QStringLiteral("EMPS_EMP_ID(EMP_ID)")));
+    EXPECT_TRUE(indexesOf(db(), QStringLiteral("LEAVETRAN")).contains(QStringLiteral("LEAVETRAN_EMP_DATE(EMP_ID,DOC_DATE)")));
+}
+
 TEST_P(UpgradeTest, AnOlderCompanyGetsTheMonthIndexes)
 {
     // The month tables as an older revision left them: no index of ours, rows in them.

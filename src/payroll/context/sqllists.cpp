@@ -1,5 +1,6 @@
 #include "payroll/context/sqllists.h"
 
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace zorv::payroll {
@@ -27,6 +28,20 @@ void forIdChunks(const db::Database& db, const QString& sql, const QList<int>& i
             params << id;
         for (const QSqlRecord& r : db.rows(sql.arg(placeholders(part.size())), params))
             each(r);
+    }
+}
+
+void forIdRows(const db::Database& db, const QString& sql, const QList<int>& ids, const db::Params& before,
+               const std::function<void(const QSqlQuery&)>& each)
+{
+    for (qsizetype at = 0; at < ids.size(); at += kChunk) {
+        const QList<int> part = ids.mid(at, kChunk);
+        db::Params params = before;
+        for (int id : part)
+            params << id;
+        QSqlQuery q = db.exec(sql.arg(placeholders(part.size())), params);
+        while (q.next())
+            each(q);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+class QSqlQuery;
 class QSqlRecord;
 
 // Set-based reads over many employees: an IN list of bound ids, run in chunks.
@@ -16,5 +17,10 @@ QString placeholders(qsizetype n);
 // Runs `sql` (holding "IN (%1)") over `ids` in chunks, with `before` bound ahead of the ids.
 void forIdChunks(const db::Database& db, const QString& sql, const QList<int>& ids, const db::Params& before,
                  const std::function<void(const QSqlRecord&)>& each);
+
+// As forIdChunks, each row read by position from the query itself (no record per row): for
+// large results.
+void forIdRows(const db::Database& db, const QString& sql, const QList<int>& ids, const db::Params& before,
+               const std::function<void(const QSqlQuery&)>& each);
 
 } // namespace zorv::payroll

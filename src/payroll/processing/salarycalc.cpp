@@ -178,6 +178,7 @@ CalculateResult Calculate_Salary(const PayrollContext& ctx, const QList<int>& em
         std::vector<engine::EmployeeResult> pending;
         std::unique_ptr<db::Transaction> tx;
         const auto fail = [&](const QString& reason) {
+            writer.discard();
             tx.reset();
             for (engine::EmployeeResult& r : pending) {
                 r.outcome = engine::Outcome::Refused;
@@ -190,6 +191,7 @@ CalculateResult Calculate_Salary(const PayrollContext& ctx, const QList<int>& em
             if (!tx)
                 return;
             try {
+                writer.flush();
                 tx->commit();
             } catch (const db::DbError& e) {
                 fail(QStringLiteral("the results could not be saved: %1").arg(e.dbText()));

@@ -36,13 +36,14 @@ std::vector<Params> sampleRows()
                             QStringLiteral("trailing  "),
                             QStringLiteral("")};
     const double amounts[] = {0.0, 12345.67, 0.1, -2.5, 1.0 / 3.0, 1e20, 123456789.125, 2.675, 1e-7};
-    const QDate dates[] = {QDate(2026, 4, 1), QDate(), QDate(1900, 1, 1), QDate(2099, 12, 31), QDate(2024, 2, 29)};
+    const QDate dates[] = {QDate(2026, 4, 1),  QDate(),           QDate(1900, 1, 1), QDate(2099, 12, 31),
+                           QDate(2024, 2, 29), QDate(1, 1, 1),    QDate(999, 5, 7),  QDate(9999, 12, 31)};
     std::vector<Params> rows;
     for (int i = 0; i < 27; ++i) {
         const QString& t = texts.at(i % texts.size());
         rows.push_back({i - 3,
                         i % 4 == 0 ? QVariant() : QVariant(qint64(i) * 3000000000LL - 5),
-                        dateParam(dates[i % 5]),
+                        dateParam(dates[i % 8]),
                         t,
                         i % 3 == 0 ? QVariant(QString()) : QVariant(t.toUpper()),
                         amounts[i % 9],
