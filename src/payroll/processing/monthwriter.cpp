@@ -4,6 +4,7 @@
 #include "platform/db/bulkwriter.h"
 
 #include <QSqlQuery>
+#include <utility>
 
 namespace zorv::payroll::processing {
 
@@ -46,6 +47,7 @@ MonthWriter::~MonthWriter() = default;
 
 void MonthWriter::insertRow(int employeeId, const MonthRow& r, const engine::Totals& t)
 {
+    ++m_added.rows;
     const db::Params values{db::dateParam(r.month), employeeId, r.location, r.lop, r.arrear, r.updated, r.hold, r.stop, r.sheet,
                             text(r.holdRemark), text(r.stopRemark), r.newJoin, t.workDays, t.periodDays - r.lop, t.totalEarnings,
                             t.totalDeductions, t.net, t.nonPayslipNet};
@@ -76,6 +78,7 @@ void MonthWriter::insertLines(int employeeId, int group, const std::vector<LineW
 {
     if (lines.empty())
         return;
+    m_added.lines += qint64(lines.size());
     if (m_bulk) {
         if (!m_lines)
             m_lines = std::make_unique<db::BulkWriter>(
@@ -135,6 +138,12 @@ void MonthWriter::discard()
 {
     m_rows.reset();
     m_lines.reset();
+    m_added = {};
+}
+
+MonthWriter::Added MonthWriter::takeAdded()
+{
+    return std::exchange(m_added, {});
 }
 
 void MonthWriter::deleteLines(const QList<qint64>& ids)

@@ -39,12 +39,19 @@ public:
     // Forgets the lines held back, when the transaction rolls back.
     void discard();
 
+    // Employee-months and lines inserted since the last call (or since discard()).
+    struct Added {
+        qint64 rows = 0, lines = 0;
+    };
+    Added takeAdded();
+
 private:
     struct Statements;
     db::Database m_db;
     bool m_bulk = true;
     std::unique_ptr<Statements> m_st;
     std::unique_ptr<db::BulkWriter> m_rows, m_lines; // one each per transaction
+    Added m_added;
 };
 
 } // namespace zorv::payroll::processing
