@@ -1,6 +1,7 @@
 #include "payroll/context/sqllists.h"
 
-#include <QSqlQuery>
+#include "platform/db/rowreader.h"
+
 #include <QSqlRecord>
 
 namespace zorv::payroll {
@@ -18,31 +19,40 @@ QString placeholders(qsizetype n)
     return s;
 }
 
-void forIdChunks(const db::Database& db, const QString& sql, const QList<int>& ids, const db::Params& before,
-                 const std::function<void(const QSqlRecord&)>& each)
+namespace {
+
+// Runs `run` with the statement and values of each chunk of `ids`.
+void eachChunk(const QString& sql, const QList<int>& ids, const db::Params& before,
+               const std::function<void(const QString&, const db::Params&)>& run)
 {
     for (qsizetype at = 0; at < ids.size(); at += kChunk) {
         const QList<int> part = ids.mid(at, kChunk);
         db::Params params = before;
         for (int id : part)
             params << id;
-        for (const QSqlRecord& r : db.rows(sql.arg(placeholders(part.size())), params))
-            each(r);
+        run(sql.arg(placeholders(part.size())), params);
     }
 }
 
-void forIdRows(const db::Database& db, const QString& sql, const QList<int>& ids, const db::Params& before,
-               const std::function<void(const QSqlQuery&)>& each)
+} // namespace
+
+void forIdChunks(const db::Database& db, const QString& sql, const QList<int>& ids, const db::Params& before,
+                 const std::function<void(const QSqlRecord&)>& each)
 {
-    for (qsizetype at = 0; at < ids.size(); at += kChunk) {
-        const QList<int> part = ids.mid(at, kChunk);
-        db::Params params = before;
-        for (int id : part)
-            params << id;
-        QSqlQuery q = db.exec(sql.arg(placeholders(part.size())), params);
-        while (q.next())
-            each(q);
-    }
+    eachChunk(sql, ids, before, [&](const QString& text, const db::Params& params) {
+        for (const QSqlRecord& r : db.rows(text, params))
+            each(r);
+    });
+}
+
+void forIdRows(const db::Database& db, const QString& sql, const QList<int>& ids, const db::Params& before,
+               const std::function<void(const db::RowReader&)>& each)
+{
+    eachChunk(sql, ids, before, [&](const QString& text, const db::Params& params) {
+        db::RowReader rows(db, text, params);
+        while (rows.next())
+            each(rows);
+    });
 }
 
 } // namespace zorv::payroll

@@ -5,8 +5,11 @@
 #include <QString>
 #include <functional>
 
-class QSqlQuery;
 class QSqlRecord;
+
+namespace zorv::db {
+class RowReader;
+}
 
 // Set-based reads over many employees: an IN list of bound ids, run in chunks.
 namespace zorv::payroll {
@@ -18,9 +21,8 @@ QString placeholders(qsizetype n);
 void forIdChunks(const db::Database& db, const QString& sql, const QList<int>& ids, const db::Params& before,
                  const std::function<void(const QSqlRecord&)>& each);
 
-// As forIdChunks, each row read by position from the query itself (no record per row): for
-// large results.
+// As forIdChunks, each row read by position through a db::RowReader: for large results.
 void forIdRows(const db::Database& db, const QString& sql, const QList<int>& ids, const db::Params& before,
-               const std::function<void(const QSqlQuery&)>& each);
+               const std::function<void(const db::RowReader&)>& each);
 
 } // namespace zorv::payroll

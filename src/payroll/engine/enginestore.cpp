@@ -5,6 +5,8 @@
 #include "platform/db/dberror.h"
 
 #include <QSqlQuery>
+#include "platform/db/rowreader.h"
+
 #include <QSqlRecord>
 #include <QVariant>
 
@@ -197,7 +199,7 @@ std::vector<EmployeeInputs> EngineStore::read(const RunConstants& run, const std
                   m.nonPayslipNet = num(r, "NP_AMOUNT");
               });
     // By position, in the order of lineColumns(): a name lookup per value costs more than the read.
-    auto lineOf = [](const QSqlQuery& r) {
+    auto lineOf = [](const db::RowReader& r) {
         Line l;
         l.id = r.value(0).toLongLong();
         l.headId = r.value(2).toInt();
@@ -223,7 +225,7 @@ std::vector<EmployeeInputs> EngineStore::read(const RunConstants& run, const std
     };
     forIdRows(db, QStringLiteral("SELECT %2 FROM ATTS WHERE MONTH >= ? AND MONTH <= ? AND EMP_ID IN (%1) ORDER BY EMP_ID,ID")
                       .arg(QStringLiteral("%1"), lineColumns()),
-              ids, {from, to}, [&](const QSqlQuery& r) { out[at.value(r.value(1).toInt())].lines.push_back(lineOf(r)); });
+              ids, {from, to}, [&](const db::RowReader& r) { out[at.value(r.value(1).toInt())].lines.push_back(lineOf(r)); });
     forIdChunks(db, QStringLiteral("SELECT DISTINCT EMP_ID FROM EMPS WHERE ESIYN = 1 AND EMP_ID IN (%1)"), ids, {},
               [&](const QSqlRecord& r) { of(r).esiRemoved = true; });
     // This year's and the previous year's records of the month together.
