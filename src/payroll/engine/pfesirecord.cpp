@@ -3,6 +3,7 @@
 #include "payroll/money/money.h"
 #include "platform/db/bulkwriter.h"
 #include "platform/db/database.h"
+#include "platform/db/rowreader.h"
 #include "platform/paths/paths.h"
 
 #include <QFileInfo>
@@ -146,7 +147,7 @@ PfEsiResult updatePfEsi(const PayrollContext& ctx, const PfEsiSelection& sel, co
     QSet<int> covered;
     QHash<int, double> pfStructure;
     {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT EMPS.EMP_ID, EDPS.EDPS, EMPS.AMOUNT FROM EMPS, EDPS WHERE EMPS.EDPS_ID = EDPS.ID "
+        db::RowReader q(db, QStringLiteral("SELECT EMPS.EMP_ID, EDPS.EDPS, EMPS.AMOUNT FROM EMPS, EDPS WHERE EMPS.EDPS_ID = EDPS.ID "
                                              "AND (EDPS.EDPS = ? OR EDPS.EDPS = ?) ORDER BY EMPS.ID"),
                               {ctx.headPF, ctx.headESIC});
         while (q.next()) {
@@ -168,7 +169,7 @@ PfEsiResult updatePfEsi(const PayrollContext& ctx, const PfEsiSelection& sel, co
             p << db::dateParam(cut);
         }
         q += QStringLiteral(" GROUP BY %1.EMP_ID, %1.MONTH").arg(table);
-        QSqlQuery r = db.exec(q, p);
+        db::RowReader r(db, q, p);
         while (r.next()) {
             MonthPart& mp = parts[{r.value(0).toInt(), db::toDate(r.value(1))}];
             mp.own += r.value(2).toDouble();
@@ -196,7 +197,7 @@ PfEsiResult updatePfEsi(const PayrollContext& ctx, const PfEsiSelection& sel, co
     }
     QHash<qint64, Stored> stored;
     {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT ID, ATT_ID, MANUALYN, PENSION_BASIC_EMPLOYER, PENSION_BASIC_EMPLOYER_PRV, FPF_AMT, "
+        db::RowReader q(db, QStringLiteral("SELECT ID, ATT_ID, MANUALYN, PENSION_BASIC_EMPLOYER, PENSION_BASIC_EMPLOYER_PRV, FPF_AMT, "
                                              "FPF_AMT_PRV, EPF_AMT, EPF_AMT_PRV, EESI_AMT, PF_BASIC_EMPLOYER, PF_BASIC_EMPLOYER_PRV, "
                                              "PENSION_BASIC_EMPLOYER1, PENSION_BASIC_EMPLOYER_PRV1, PENSION_BASIC_EMPLOYER_LEFT "
                                              "FROM PF_ESI ORDER BY ATT_ID, ID"));
@@ -207,9 +208,12 @@ PfEsiResult updatePfEsi(const PayrollContext& ctx, const PfEsiSelection& sel, co
             Stored st{q.value(0).toLongLong(), q.value(2).toInt() == 1, q.value(3).toDouble(), q.value(4).toDouble(),
                       q.value(5).toDouble(), q.value(6).toDouble(), {}};
             // A NULL stays NULL here, so that it never equals a computed value.
-            const auto col = [&](int i) { return q.isNull(i) ? QVariant() : QVariant(q.value(i).toDouble()); };
+            const auto col = [&](int i) {
+                const QVariant v = q.value(i);
+                return v.isNull() ? QVariant() : QVariant(v.toDouble());
+            };
             st.values = {col(5), col(7), col(6), col(8), col(9), col(10), col(11), col(3), col(12), col(4), col(13),
-                         q.isNull(14) ? QVariant() : QVariant(q.value(14).toInt())};
+                         q.value(14).isNull() ? QVariant() : QVariant(q.value(14).toInt())};
             stored.insert(att, st);
         }
     }
