@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 #include <map>
+#include <sys/resource.h>
 
 using namespace zorv;
 using namespace zorv::bench;
@@ -49,6 +50,14 @@ const GeneratedCompany* companyFor(benchmark::State& state, db::Backend backend,
     return &slot->company();
 }
 
+// User and system CPU seconds of this process so far (not the PostgreSQL server's).
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 double seconds(const std::function<void()>& f)
 {
     QElapsedTimer t;
@@ -73,15 +82,17 @@ void processMonth(benchmark::State& state, db::Backend backend, int employees, b
         return;
     const double raw = rawWriteSeconds(*c);
     const payroll::processing::RoadRequest request;
-    double total = 0;
+    double total = 0, cpu = 0;
     int processed = 0;
     for (auto _ : state) {
         if (rerun)
             payroll::processing::runProcessingRoad(c->ctx, request);
+        const double cpuBefore = cpuSeconds();
         const double s = seconds([&] {
             const auto r = payroll::processing::runProcessingRoad(c->ctx, request);
             processed = int(r.processed.size());
         });
+        cpu += cpuSeconds() - cpuBefore;
         state.SetIterationTime(s);
         total += s;
         clearMonth(*c);
@@ -90,6 +101,7 @@ void processMonth(benchmark::State& state, db::Backend backend, int employees, b
         state.SkipWithError("not every employee was processed");
     const double per = total / double(state.iterations());
     state.counters["seconds"] = per;
+    state.counters["cpu_seconds"] = cpu / double(state.iterations());
     state.counters["employees_per_second"] = per > 0 ? employees / per : 0;
     state.counters["ratio_to_raw_write"] = raw > 0 ? per / raw : 0;
     state.counters["raw_write_seconds"] = raw;

@@ -109,6 +109,23 @@ QString planOf(const db::Database& db, const QString& sql)
     return lines.join(QLatin1Char('\n')).toUpper();
 }
 
+// A statement and the index its plan should use.
+struct Lookup {
+    const char* sql;
+    const char* index;
+};
+
+void expectIndexesUsed(const db::Database& db, std::initializer_list<Lookup> lookups, const QString& from = {}, const QString& to = {})
+{
+    for (const Lookup& l : lookups) {
+        QString sql = QString::fromLatin1(l.sql);
+        if (sql.contains(QLatin1String("%1")))
+            sql = sql.arg(from, to);
+        const QString plan = planOf(db, sql);
+        EXPECT_TRUE(plan.contains(QLatin1String(l.index))) << l.sql << "\n" << plan.toStdString();
+    }
+}
+
 class UpgradeTest : public test::BackendTest {
 protected:
     void SetUp() override
@@ -419,19 +436,32 @@ TEST_P(UpgradeTest, MonthTablesAreIndexedByEmployeeAndMonth)
     db().exec(db().isPostgres() ? QStringLiteral("ANALYZE ATT, ATTS") : QStringLiteral("ANALYZE"));
     const QString june = db().isPostgres() ? QStringLiteral("DATE '2024-06-01'") : QStringLiteral("'2024-06-01'");
     const QString end = db().isPostgres() ? QStringLiteral("DATE '2024-06-30'") : QStringLiteral("'2024-06-30'");
-    const struct {
-        const char* sql;
-        const char* index;
-    } lookups[] = {
-        {"SELECT ID FROM ATTS WHERE MONTH >= %1 AND MONTH <= %2 AND EMP_ID IN (3, 4)", "ATTS_EMP_MONTH"},
-        {"SELECT ID FROM ATT WHERE MONTH >= %1 AND MONTH <= %2 AND EMP_ID = 3", "ATT_EMP_MONTH"},
-        {"DELETE FROM ATTS WHERE MONTH >= %1 AND MONTH <= %2", "ATTS_MONTH"},
-        {"SELECT ID, LOP FROM ATT WHERE MONTH >= %1 AND MONTH <= %2", "ATT_MONTH"},
-    };
-    for (const auto& l : lookups) {
-        const QString plan = planOf(db(), QString::fromLatin1(l.sql).arg(june, end));
-        EXPECT_TRUE(plan.contains(QLatin1String(l.index))) << l.sql << "\n" << plan.toStdString();
-    }
+    expectIndexesUsed(db(),
+                      {
+                          {"SELECT ID FROM ATTS WHERE MONTH >= %1 AND MONTH <= %2 AND EMP_ID IN (3, 4)", "ATTS_EMP_MONTH"},
+                          {"SELECT ID FROM ATT WHERE MONTH >= %1 AND MONTH <= %2 AND EMP_ID = 3", "ATT_EMP_MONTH"},
+                          {"DELETE FROM ATTS WHERE MONTH >= %1 AND MONTH <= %2", "ATTS_MONTH"},
+                          {"SELECT ID, LOP FROM ATT WHERE MONTH >= %1 AND MONTH <= %2", "ATT_MONTH"},
+                      },
+                      june, end);
+}
+
+TEST_P(UpgradeTest, AChunkOfEmployeesIsLookedUpThroughIndexes)
+{
+    makeNewCompany(db());
+    // The per-employee reads of a salary run, each over a set of employees.
+    expectIndexesUsed(db(), {
+                                {"SELECT EDPS_ID, AMOUNT FROM EMPS WHERE EMP_ID IN (3, 4)", "EMPS_EMP_ID"},
+                                {"SELECT INCR_ID FROM INCR WHERE EMP_ID IN (3, 4)", "INCR_EMP_ID"},
+                                {"SELECT REMARK FROM EMPEDPSREMARK WHERE EMP_ID IN (3, 4)", "EMPEDPSREMARK_EMP_ID"},
+                                {"SELECT UDF_VALUE FROM EMP_UDF WHERE EMP_ID IN (3, 4)", "EMP_UDF_EMP_ID"},
+                                {"SELECT MONTH1 FROM PRV_LWP WHERE EMP_ID IN (3, 4)", "PRV_LWP_EMP_MONTH"},
+                                {"SELECT AQTY FROM LEAVETRAN WHERE EMP_ID IN (3, 4) AND DOC_DATE >= '2024-04-01'", "LEAVETRAN_EMP_DATE"},
+                            });
+    // A second upgrade keeps them as they are.
+    Upgrade_Company_Database(db(), ctx);
+    EXPECT_TRUE(indexesOf(db(), QStringLiteral("EMPS")).contains(QStringLiteral("EMPS_EMP_ID(EMP_ID)")));
+    EXPECT_TRUE(indexesOf(db(), QStringLiteral("LEAVETRAN")).contains(QStringLiteral("LEAVETRAN_EMP_DATE(EMP_ID,DOC_DATE)")));
 }
 
 // The tax computation updates each employee's tax record and rent rows by id: on PostgreSQL,

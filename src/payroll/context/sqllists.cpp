@@ -1,5 +1,7 @@
 #include "payroll/context/sqllists.h"
 
+#include "platform/db/rowreader.h"
+
 #include <QSqlRecord>
 
 namespace zorv::payroll {
@@ -17,17 +19,40 @@ QString placeholders(qsizetype n)
     return s;
 }
 
-void forIdChunks(const db::Database& db, const QString& sql, const QList<int>& ids, const db::Params& before,
-                 const std::function<void(const QSqlRecord&)>& each)
+namespace {
+
+// Runs `run` with the statement and values of each chunk of `ids`.
+void eachChunk(const QString& sql, const QList<int>& ids, const db::Params& before,
+               const std::function<void(const QString&, const db::Params&)>& run)
 {
     for (qsizetype at = 0; at < ids.size(); at += kChunk) {
         const QList<int> part = ids.mid(at, kChunk);
         db::Params params = before;
         for (int id : part)
             params << id;
-        for (const QSqlRecord& r : db.rows(sql.arg(placeholders(part.size())), params))
-            each(r);
+        run(sql.arg(placeholders(part.size())), params);
     }
+}
+
+} // namespace
+
+void forIdChunks(const db::Database& db, const QString& sql, const QList<int>& ids, const db::Params& before,
+                 const std::function<void(const QSqlRecord&)>& each)
+{
+    eachChunk(sql, ids, before, [&](const QString& text, const db::Params& params) {
+        for (const QSqlRecord& r : db.rows(text, params))
+            each(r);
+    });
+}
+
+void forIdRows(const db::Database& db, const QString& sql, const QList<int>& ids, const db::Params& before,
+               const std::function<void(const db::RowReader&)>& each)
+{
+    eachChunk(sql, ids, before, [&](const QString& text, const db::Params& params) {
+        db::RowReader rows(db, text, params);
+        while (rows.next())
+            each(rows);
+    });
 }
 
 } // namespace zorv::payroll

@@ -7,6 +7,10 @@
 
 class QSqlRecord;
 
+namespace zorv::db {
+class RowReader;
+}
+
 // Set-based reads over many employees: an IN list of bound ids, run in chunks.
 namespace zorv::payroll {
 
@@ -16,5 +20,9 @@ QString placeholders(qsizetype n);
 // Runs `sql` (holding "IN (%1)") over `ids` in chunks, with `before` bound ahead of the ids.
 void forIdChunks(const db::Database& db, const QString& sql, const QList<int>& ids, const db::Params& before,
                  const std::function<void(const QSqlRecord&)>& each);
+
+// As forIdChunks, each row read by position through a db::RowReader: for large results.
+void forIdRows(const db::Database& db, const QString& sql, const QList<int>& ids, const db::Params& before,
+               const std::function<void(const db::RowReader&)>& each);
 
 } // namespace zorv::payroll

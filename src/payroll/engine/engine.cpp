@@ -76,6 +76,9 @@ PfCeiling pfCeiling(const RunConstants& run)
 QStringList prepareRun(RunConstants& run)
 {
     QStringList notes;
+    run.headKeys.clear();
+    for (const Head& h : run.heads)
+        run.headKeys.insert(h.id, upper(h.name));
     run.anyFormulaHead = std::any_of(run.heads.cbegin(), run.heads.cend(), [](const Head& h) { return h.hasFormula(); });
     const auto dated = run.esi.valueOn(QStringLiteral("employee_rate"), run.ctx.monthStart);
     if (dated && !run.ctx.settings.isBlank(Setting::ESIPercent)
@@ -137,7 +140,9 @@ class Pass {
 public:
     Pass(const RunConstants& run, const EmployeeInputs& in, std::vector<Line> lines, std::vector<HistoryLine> history,
          EmployeeResult& out)
-        : run(run), ctx(run.ctx), in(in), lines(std::move(lines)), history(std::move(history)), out(out)
+        : run(run), ctx(run.ctx), in(in), lines(std::move(lines)), history(std::move(history)), out(out),
+          pfKey(upper(ctx.headPF)), npsKey(upper(ctx.headEmployerNPS)), gsliKey(upper(ctx.headGSLI)), esicKey(upper(ctx.headESIC)),
+          ptaxKey(upper(ctx.headPTax)), elEncashKey(upper(ctx.headELEncash))
     {
     }
 
@@ -152,6 +157,15 @@ public:
     EmployeeResult& out;
 
 private:
+    // The head's name trimmed and upper-cased.
+    QString keyOf(const Head& h) const
+    {
+        const auto it = run.headKeys.constFind(h.id);
+        return it != run.headKeys.constEnd() ? *it : upper(h.name);
+    }
+
+    // The named heads of the settings, trimmed and upper-cased.
+    const QString pfKey, npsKey, gsliKey, esicKey, ptaxKey, elEncashKey;
     DayCounts dc;
     double lop = 0, arrearDays = 0;
     bool pfFound = false, npsFound = false, gsliFound = false, esiFound = false, ptFound = false;
@@ -255,7 +269,7 @@ void Pass::addToSums(const Line& l, const Head& h, bool rateBased)
         if (full)
             ptFullWages += l.baseAmount;
     }
-    if (upper(h.name) == upper(ctx.headELEncash))
+    if (keyOf(h) == elEncashKey)
         elEncashPFBasic = l.pfBasic;
     if (h.ed == QLatin1String("E")) {
         if (!h.notional)
@@ -713,7 +727,7 @@ void Pass::run_()
 
     const int m = ctx.monthStart.month();
     if (arrearDays == 0) {
-        out.clearArrearColumn = true;
+        out.clearArrearColumn = in.arrearColumnHeld;
         for (Line& l : lines)
             l.next[size_t(m)] = 0;
         for (HistoryLine& hl : history)
@@ -730,29 +744,29 @@ void Pass::run_()
             exemptionColumns(l, h);
             continue;
         }
-        const QString name = upper(h.name);
-        if (name == upper(ctx.headPF)) {
+        const QString name = keyOf(h);
+        if (name == pfKey) {
             pfFound = true;
             pfHead = h.id;
             pfRoundedBase = money::round(l.baseAmount, 1, money::Rule::HalfEven);
             if (!l.manual)
                 l.amount = l.employerAmount = l.onAmt = 0;
-        } else if (!ctx.headEmployerNPS.trimmed().isEmpty() && name == upper(ctx.headEmployerNPS)) {
+        } else if (!ctx.headEmployerNPS.trimmed().isEmpty() && name == npsKey) {
             npsFound = true;
             npsHead = h.id;
             if (!l.manual && !npsManual)
                 l.amount = l.employerAmount = l.onAmt = 0;
-        } else if (name == upper(ctx.headGSLI)) {
+        } else if (name == gsliKey) {
             gsliFound = true;
             gsliHead = h.id;
             if (!l.manual)
                 l.amount = l.employerAmount = l.onAmt = 0;
-        } else if (name == upper(ctx.headESIC)) {
+        } else if (name == esicKey) {
             esiFound = true;
             esiHead = h.id;
             if (!l.manual)
                 l.amount = l.onAmt = 0;
-        } else if (name == upper(ctx.headPTax)) {
+        } else if (name == ptaxKey) {
             ptFound = true;
             ptHead = h.id;
             if (!l.manual)

@@ -20,6 +20,7 @@ struct RunConstants {
     PayrollContext ctx;
     QHash<int, Head> heads;
     bool anyFormulaHead = false;
+    QHash<int, QString> headKeys;            // head names trimmed and upper-cased (prepareRun)
     QSet<QDate> holidays;                    // holidays of the calendar month
     QHash<int, std::vector<PtSlab>> ptSlabs; // by location, ascending FAMOUNT
     statutory::Table pf;
@@ -58,7 +59,7 @@ struct EmployeeResult {
     qint64 monthId = 0;                   // its ATT.ID
     bool negativeNet = false;
     std::optional<double> settlementPrintDays;
-    bool clearArrearColumn = false;       // arrear days 0: this month's column cleared everywhere
+    bool clearArrearColumn = false;       // arrear days 0 and some line holds the month's column: cleared everywhere
     std::vector<HistoryLine> historyWrites; // earlier lines whose month column changed or that were added
     std::optional<SavingWrite> saving;
     QString ptSlabMissing;                // a wage figure outside the location's slabs

@@ -111,6 +111,9 @@ struct EmployeeInputs {
     std::optional<MonthColumns> prvLwp;     // this month's PRV_LWP row (MONTH1..12)
     MonthColumns prvLwpAllMonths{};         // sums of MONTH1..12 over all the employee's PRV_LWP rows
     bool previousMonthProcessed = false;    // an ATT row in the calendar month before
+    // Some line of the employee, of any month, holds a value in this month's arrear column
+    // (PAMOUNT_NEXTm); true unless the store has found none.
+    bool arrearColumnHeld = true;
     // Earlier months, loaded when arrears or earlier loss of pay need them.
     bool historyLoaded = false;
     std::vector<HistoryLine> history;

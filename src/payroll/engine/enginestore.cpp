@@ -4,6 +4,9 @@
 #include "payroll/heads/formulainputs.h"
 #include "platform/db/dberror.h"
 
+#include <QSqlQuery>
+#include "platform/db/rowreader.h"
+
 #include <QSqlRecord>
 #include <QVariant>
 
@@ -196,7 +199,7 @@ std::vector<EmployeeInputs> EngineStore::read(const RunConstants& run, const std
                   m.nonPayslipNet = num(r, "NP_AMOUNT");
               });
     // By position, in the order of lineColumns(): a name lookup per value costs more than the read.
-    auto lineOf = [](const QSqlRecord& r) {
+    auto lineOf = [](const db::RowReader& r) {
         Line l;
         l.id = r.value(0).toLongLong();
         l.headId = r.value(2).toInt();
@@ -220,9 +223,9 @@ std::vector<EmployeeInputs> EngineStore::read(const RunConstants& run, const std
             l.next[size_t(i)] = r.value(19 + i).toDouble();
         return l;
     };
-    forIdChunks(db, QStringLiteral("SELECT %2 FROM ATTS WHERE MONTH >= ? AND MONTH <= ? AND EMP_ID IN (%1) ORDER BY EMP_ID,ID")
+    forIdRows(db, QStringLiteral("SELECT %2 FROM ATTS WHERE MONTH >= ? AND MONTH <= ? AND EMP_ID IN (%1) ORDER BY EMP_ID,ID")
                       .arg(QStringLiteral("%1"), lineColumns()),
-              ids, {from, to}, [&](const QSqlRecord& r) { of(r).lines.push_back(lineOf(r)); });
+              ids, {from, to}, [&](const db::RowReader& r) { out[at.value(r.value(1).toInt())].lines.push_back(lineOf(r)); });
     forIdChunks(db, QStringLiteral("SELECT DISTINCT EMP_ID FROM EMPS WHERE ESIYN = 1 AND EMP_ID IN (%1)"), ids, {},
               [&](const QSqlRecord& r) { of(r).esiRemoved = true; });
     // This year's and the previous year's records of the month together.
@@ -239,6 +242,18 @@ std::vector<EmployeeInputs> EngineStore::read(const RunConstants& run, const std
     forIdChunks(db, QStringLiteral("SELECT DISTINCT EMP_ID FROM ATT WHERE MONTH >= ? AND MONTH <= ? AND EMP_ID IN (%1)"), ids,
               {db::dateParam(prevMonth), db::dateParam(prevMonth.addMonths(1).addDays(-1))},
               [&](const QSqlRecord& r) { of(r).previousMonthProcessed = true; });
+    // Whose lines hold a value in this month's arrear column, which arrear days of 0 clear.
+    {
+        const QString column = QStringLiteral("PAMOUNT_NEXT%1").arg(ms.month());
+        for (EmployeeInputs& in : out)
+            in.arrearColumnHeld = false;
+        QStringList tables{QStringLiteral("ATTS")};
+        if (run.previousYearCopies)
+            tables << QStringLiteral("ATTS_PRV");
+        for (const QString& table : tables)
+            forIdChunks(db, QStringLiteral("SELECT DISTINCT EMP_ID FROM %2 WHERE %3 <> 0 AND EMP_ID IN (%1)").arg(QStringLiteral("%1"), table, column),
+                        ids, {}, [&](const QSqlRecord& r) { of(r).arrearColumnHeld = true; });
+    }
 
     // Loss of pay and arrear days of the request, then the history those need.
     QList<int> historyIds;

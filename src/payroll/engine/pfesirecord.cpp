@@ -1,14 +1,19 @@
 #include "payroll/engine/pfesirecord.h"
 #include "payroll/context/settingnumbers.h"
 #include "payroll/money/money.h"
+#include "platform/db/bulkwriter.h"
 #include "platform/db/database.h"
+#include "platform/db/rowreader.h"
 #include "platform/paths/paths.h"
 
 #include <QFileInfo>
+#include <algorithm>
+#include <iterator>
 #include <QHash>
 #include <QSet>
 #include <QSqlRecord>
 #include <map>
+#include <memory>
 
 namespace zorv::payroll::engine {
 
@@ -25,7 +30,16 @@ struct Stored {
     qint64 id = 0;
     bool manual = false;
     double pension = 0, pensionPrv = 0, fpf = 0, fpfPrv = 0;
+    db::Params values;  // the columns the rebuild writes, in the order of its statements
 };
+
+using Parts = std::map<std::pair<int, QDate>, MonthPart>;
+
+// The months of one employee in `parts`, in month order.
+std::pair<Parts::const_iterator, Parts::const_iterator> partsOf(const Parts& parts, int emp)
+{
+    return {parts.lower_bound({emp, QDate()}), parts.lower_bound({emp + 1, QDate()})};
+}
 
 QString inList(qsizetype n)
 {
@@ -40,6 +54,20 @@ double capped(double own, double part, double ceiling)
     if (own + part > ceiling)
         return ceiling > own ? ceiling - own : 0;
     return part;
+}
+
+bool sameValues(const db::Params& stored, const db::Params& now)
+{
+    if (stored.size() != now.size())
+        return false;
+    for (qsizetype i = 0; i < now.size(); ++i) {
+        if (stored.at(i).isNull())
+            return false;
+        const bool whole = now.at(i).typeId() == QMetaType::Int;
+        if (whole ? stored.at(i).toInt() != now.at(i).toInt() : stored.at(i).toDouble() != now.at(i).toDouble())
+            return false;
+    }
+    return true;
 }
 
 int monthsBetween(const QDate& from, const QDate& to)
@@ -93,19 +121,33 @@ PfEsiResult updatePfEsi(const PayrollContext& ctx, const PfEsiSelection& sel, co
         sql += QStringLiteral(" AND EMP.EMP_ID = ?");
         params << sel.employeeId;
     }
-    if (!sel.employees.isEmpty()) {
-        sql += QStringLiteral(" AND EMP.EMP_ID IN (%1)").arg(inList(sel.employees.size()));
-        for (int e : sel.employees)
-            params << e;
+    const QString grouping =
+        QStringLiteral(" GROUP BY ATT.ID, ATT.MONTH, ATT.EMP_ID, EMP.PENSION_SCHEME, EMP.DOB, EMP.FIX_PF ORDER BY ATT.EMP_ID, ATT.MONTH");
+    std::vector<QSqlRecord> source;
+    if (sel.employees.isEmpty()) {
+        source = db.rows(sql + grouping, params);
+    } else {
+        // A few hundred employees a statement, in employee order, so the rows come in the order
+        // of one statement over them all.
+        QList<int> employees = sel.employees;
+        std::sort(employees.begin(), employees.end());
+        employees.erase(std::unique(employees.begin(), employees.end()), employees.end());
+        constexpr qsizetype kPart = 500;
+        for (qsizetype at = 0; at < employees.size(); at += kPart) {
+            const QList<int> part = employees.mid(at, kPart);
+            db::Params p = params;
+            for (int e : part)
+                p << e;
+            std::vector<QSqlRecord> rows = db.rows(sql + QStringLiteral(" AND EMP.EMP_ID IN (%1)").arg(inList(part.size())) + grouping, p);
+            std::move(rows.begin(), rows.end(), std::back_inserter(source));
+        }
     }
-    sql += QStringLiteral(" GROUP BY ATT.ID, ATT.MONTH, ATT.EMP_ID, EMP.PENSION_SCHEME, EMP.DOB, EMP.FIX_PF ORDER BY ATT.EMP_ID, ATT.MONTH");
-    const std::vector<QSqlRecord> source = db.rows(sql, params);
 
     // Employees whose structure holds the PF or the ESIC head, and their PF structure amount.
     QSet<int> covered;
     QHash<int, double> pfStructure;
     {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT EMPS.EMP_ID, EDPS.EDPS, EMPS.AMOUNT FROM EMPS, EDPS WHERE EMPS.EDPS_ID = EDPS.ID "
+        db::RowReader q(db, QStringLiteral("SELECT EMPS.EMP_ID, EDPS.EDPS, EMPS.AMOUNT FROM EMPS, EDPS WHERE EMPS.EDPS_ID = EDPS.ID "
                                              "AND (EDPS.EDPS = ? OR EDPS.EDPS = ?) ORDER BY EMPS.ID"),
                               {ctx.headPF, ctx.headESIC});
         while (q.next()) {
@@ -115,7 +157,7 @@ PfEsiResult updatePfEsi(const PayrollContext& ctx, const PfEsiSelection& sel, co
         }
     }
     // Pay of PF heads per employee and month, with the parts paid later as arrears.
-    std::map<std::pair<int, QDate>, MonthPart> parts;
+    Parts parts;
     auto readParts = [&](const QString& table, const QDate& cut) {
         QString q = QStringLiteral("SELECT %1.EMP_ID, %1.MONTH, SUM(%1.PAMOUNT - %1.PAMOUNT_PRV), SUM(%1.PAMOUNT), SUM(%1.AMOUNT)").arg(table);
         for (int i = 1; i <= 12; ++i)
@@ -127,7 +169,7 @@ PfEsiResult updatePfEsi(const PayrollContext& ctx, const PfEsiSelection& sel, co
             p << db::dateParam(cut);
         }
         q += QStringLiteral(" GROUP BY %1.EMP_ID, %1.MONTH").arg(table);
-        QSqlQuery r = db.exec(q, p);
+        db::RowReader r(db, q, p);
         while (r.next()) {
             MonthPart& mp = parts[{r.value(0).toInt(), db::toDate(r.value(1))}];
             mp.own += r.value(2).toDouble();
@@ -155,14 +197,24 @@ PfEsiResult updatePfEsi(const PayrollContext& ctx, const PfEsiSelection& sel, co
     }
     QHash<qint64, Stored> stored;
     {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT ID, ATT_ID, MANUALYN, PENSION_BASIC_EMPLOYER, PENSION_BASIC_EMPLOYER_PRV, FPF_AMT, "
-                                             "FPF_AMT_PRV FROM PF_ESI ORDER BY ATT_ID, ID"));
+        db::RowReader q(db, QStringLiteral("SELECT ID, ATT_ID, MANUALYN, PENSION_BASIC_EMPLOYER, PENSION_BASIC_EMPLOYER_PRV, FPF_AMT, "
+                                             "FPF_AMT_PRV, EPF_AMT, EPF_AMT_PRV, EESI_AMT, PF_BASIC_EMPLOYER, PF_BASIC_EMPLOYER_PRV, "
+                                             "PENSION_BASIC_EMPLOYER1, PENSION_BASIC_EMPLOYER_PRV1, PENSION_BASIC_EMPLOYER_LEFT "
+                                             "FROM PF_ESI ORDER BY ATT_ID, ID"));
         while (q.next()) {
             const qint64 att = q.value(1).toLongLong();
             if (stored.contains(att))
                 continue;
-            stored.insert(att, {q.value(0).toLongLong(), q.value(2).toInt() == 1, q.value(3).toDouble(), q.value(4).toDouble(),
-                                q.value(5).toDouble(), q.value(6).toDouble()});
+            Stored st{q.value(0).toLongLong(), q.value(2).toInt() == 1, q.value(3).toDouble(), q.value(4).toDouble(),
+                      q.value(5).toDouble(), q.value(6).toDouble(), {}};
+            // A NULL stays NULL here, so that it never equals a computed value.
+            const auto col = [&](int i) {
+                const QVariant v = q.value(i);
+                return v.isNull() ? QVariant() : QVariant(v.toDouble());
+            };
+            st.values = {col(5), col(7), col(6), col(8), col(9), col(10), col(11), col(3), col(12), col(4), col(13),
+                         q.value(14).isNull() ? QVariant() : QVariant(q.value(14).toInt())};
+            stored.insert(att, st);
         }
     }
 
@@ -178,10 +230,7 @@ PfEsiResult updatePfEsi(const PayrollContext& ctx, const PfEsiSelection& sel, co
         "UPDATE PF_ESI SET FPF_AMT = ?, EPF_AMT = ?, FPF_AMT_PRV = ?, EPF_AMT_PRV = ?, EESI_AMT = ?, PF_BASIC_EMPLOYER = ?, "
         "PF_BASIC_EMPLOYER_PRV = ?, PENSION_BASIC_EMPLOYER = ?, PENSION_BASIC_EMPLOYER1 = ?, PENSION_BASIC_EMPLOYER_PRV = ?, "
         "PENSION_BASIC_EMPLOYER_PRV1 = ?, PENSION_BASIC_EMPLOYER_LEFT = ? WHERE ID = ?"));
-    QSqlQuery insert = db.prepare(QStringLiteral(
-        "INSERT INTO PF_ESI (FPF_AMT, EPF_AMT, FPF_AMT_PRV, EPF_AMT_PRV, EESI_AMT, PF_BASIC_EMPLOYER, PF_BASIC_EMPLOYER_PRV, "
-        "PENSION_BASIC_EMPLOYER, PENSION_BASIC_EMPLOYER1, PENSION_BASIC_EMPLOYER_PRV, PENSION_BASIC_EMPLOYER_PRV1, "
-        "PENSION_BASIC_EMPLOYER_LEFT, ATT_ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    std::unique_ptr<db::BulkWriter> added; // new rows, written at the end
 
     int done = 0;
     const int total = int(source.size());
@@ -231,8 +280,10 @@ PfEsiResult updatePfEsi(const PayrollContext& ctx, const PfEsiSelection& sel, co
             pfWagePrv = pfBasicPrv;
             double arrearPension = 0;
             bool anyPart = false;
-            for (const auto& [key, mp] : parts) {
-                if (key.first != emp || mp.next[size_t(m)] == 0)
+            const auto [first, last] = partsOf(parts, emp);
+            for (auto it = first; it != last; ++it) {
+                const MonthPart& mp = it->second;
+                if (mp.next[size_t(m)] == 0)
                     continue;
                 anyPart = true;
                 arrearPension += capped(mp.own, mp.next[size_t(m)], C);
@@ -247,8 +298,9 @@ PfEsiResult updatePfEsi(const PayrollContext& ctx, const PfEsiSelection& sel, co
                         continue;
                     double vamount = 0, aamount = 0;
                     bool any = false;
-                    for (const auto& [key, mp] : parts)
-                        if (key.first == emp && key.second.month() == n && key.second >= ctx.fyStart && key.second <= ctx.fyEnd) {
+                    const auto [first, last] = partsOf(parts, emp);
+                    for (auto it = first; it != last; ++it)
+                        if (const auto& [key, mp] = *it; key.second.month() == n && key.second >= ctx.fyStart && key.second <= ctx.fyEnd) {
                             vamount += mp.paid;
                             aamount += mp.amount;
                             any = true;
@@ -330,11 +382,23 @@ PfEsiResult updatePfEsi(const PayrollContext& ctx, const PfEsiSelection& sel, co
                                 pensionOut, p1, pensionOutPrv, p1Prv, left};
         db::Params withKey = values;
         if (st.id) {
-            withKey << st.id;
-            db.run(update, withKey);
+            // A row that already holds these values is left alone.
+            if (!sameValues(st.values, values)) {
+                withKey << st.id;
+                db.run(update, withKey);
+            }
         } else {
             withKey << attId;
-            db.run(insert, withKey);
+            if (!added)
+                added = std::make_unique<db::BulkWriter>(
+                    db, QStringLiteral("PF_ESI"),
+                    QStringList{QStringLiteral("FPF_AMT"), QStringLiteral("EPF_AMT"), QStringLiteral("FPF_AMT_PRV"),
+                                QStringLiteral("EPF_AMT_PRV"), QStringLiteral("EESI_AMT"), QStringLiteral("PF_BASIC_EMPLOYER"),
+                                QStringLiteral("PF_BASIC_EMPLOYER_PRV"), QStringLiteral("PENSION_BASIC_EMPLOYER"),
+                                QStringLiteral("PENSION_BASIC_EMPLOYER1"), QStringLiteral("PENSION_BASIC_EMPLOYER_PRV"),
+                                QStringLiteral("PENSION_BASIC_EMPLOYER_PRV1"), QStringLiteral("PENSION_BASIC_EMPLOYER_LEFT"),
+                                QStringLiteral("ATT_ID")});
+            added->addRow(withKey);
         }
         employerPf += (fpf + fpfPrv) + (epf + epfPrv);
         employerEsi += employerEsiRow;
@@ -342,6 +406,8 @@ PfEsiResult updatePfEsi(const PayrollContext& ctx, const PfEsiSelection& sel, co
         if (progress)
             progress(done, total);
     }
+    if (added)
+        added->flush();
     tx.commit();
     for (const QString& m : missing)
         result.notes << QStringLiteral("No provident-fund or ESI rate is in force for %1; its rows were left as they were.").arg(m);

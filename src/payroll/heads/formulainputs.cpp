@@ -1,6 +1,7 @@
 #include "payroll/heads/formulainputs.h"
 #include "payroll/context/payrollcontext.h"
 #include "platform/db/database.h"
+#include "platform/db/rowreader.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -196,7 +197,7 @@ QHash<qint64, EmployeeFormulaInputs> readFormulaInputs(const PayrollContext& ctx
                                            "FROM ATTS INNER JOIN EDPS ON EDPS.ID = ATTS.EDPS_ID "
                                            "WHERE ATTS.MONTH >= ? AND ATTS.MONTH <= ?%1 ORDER BY ATTS.EMP_ID, ATTS.ID")
                                 .arg(byId);
-        QSqlQuery q = db.exec(sql, params);
+        db::RowReader q(db, sql, params);
         while (q.next()) {
             const qint64 id = q.value(0).toLongLong();
             if (!withMonth.contains(id))

@@ -6,6 +6,9 @@
 #include "payroll/context/sqllists.h"
 
 #include <QLocale>
+#include <QSqlQuery>
+#include "platform/db/rowreader.h"
+
 #include <QSqlRecord>
 
 namespace zorv::payroll::processing {
@@ -67,8 +70,8 @@ MonthInputs readMonthInputs(const PayrollContext& ctx, const MonthConstants& con
     MonthInputs in;
     const db::Database& db = ctx.db;
     const QVariant from = db::dateParam(ctx.monthStart), to = db::dateParam(ctx.monthEnd);
-    forIdChunks(db, QStringLiteral("SELECT EMP_ID,EMP_CODE,EMP_NAME,LOCATION,DOJ,DOR,INCR_DATE,ACSET_DATE FROM EMP WHERE EMP_ID IN (%1)"),
-                employees, {}, [&](const QSqlRecord& r) {
+    forIdRows(db, QStringLiteral("SELECT EMP_ID,EMP_CODE,EMP_NAME,LOCATION,DOJ,DOR,INCR_DATE,ACSET_DATE FROM EMP WHERE EMP_ID IN (%1)"),
+                employees, {}, [&](const db::RowReader& r) {
                     EmployeeFacts e;
                     e.id = r.value(0).toInt();
                     e.code = r.value(1).toString();
@@ -80,9 +83,9 @@ MonthInputs readMonthInputs(const PayrollContext& ctx, const MonthConstants& con
                     e.settled = db::toDate(r.value(7));
                     in.employees.insert(e.id, e);
                 });
-    forIdChunks(db, QStringLiteral("SELECT ID,EMP_ID,LOP,AREAR,HOLDYN,STOPYN,SHEET_NO,LOCATION_ID,UPDATEYN,NEW_JOINYN,HOLD_REMARK,"
+    forIdRows(db, QStringLiteral("SELECT ID,EMP_ID,LOP,AREAR,HOLDYN,STOPYN,SHEET_NO,LOCATION_ID,UPDATEYN,NEW_JOINYN,HOLD_REMARK,"
                                    "STOP_REMARK,MONTH FROM ATT WHERE MONTH >= ? AND MONTH <= ? AND EMP_ID IN (%1) ORDER BY ID"),
-                employees, {from, to}, [&](const QSqlRecord& r) {
+                employees, {from, to}, [&](const db::RowReader& r) {
                     const int emp = r.value(1).toInt();
                     if (in.rows.contains(emp))
                         return;
@@ -101,9 +104,9 @@ MonthInputs readMonthInputs(const PayrollContext& ctx, const MonthConstants& con
                     row.month = db::toDate(r.value(12));
                     in.rows.insert(emp, row);
                 });
-    forIdChunks(db, QStringLiteral("SELECT ID,EMP_ID,EDPS_ID,AMOUNT,BASE_AMOUNT,AMOUNT_PRV,MINUS_AMOUNT,HEAD_REMARK,UPDATEYN,MONTH "
+    forIdRows(db, QStringLiteral("SELECT ID,EMP_ID,EDPS_ID,AMOUNT,BASE_AMOUNT,AMOUNT_PRV,MINUS_AMOUNT,HEAD_REMARK,UPDATEYN,MONTH "
                                    "FROM ATTS WHERE GROUP_NO = 1 AND MONTH >= ? AND MONTH <= ? AND EMP_ID IN (%1) ORDER BY EMP_ID,ID"),
-                employees, {from, to}, [&](const QSqlRecord& r) {
+                employees, {from, to}, [&](const db::RowReader& r) {
                     StructureLine l;
                     l.id = r.value(0).toLongLong();
                     l.headId = r.value(2).toInt();
@@ -117,43 +120,43 @@ MonthInputs readMonthInputs(const PayrollContext& ctx, const MonthConstants& con
                     in.lines[r.value(1).toInt()].push_back(l);
                 });
     if (constants.anyDue)
-        forIdChunks(db, QStringLiteral("SELECT EMPS.EMP_ID,EMPS.EDPS_ID,EMPS.AMOUNT,EMPS.OLD_AMOUNT FROM EMPS INNER JOIN EDPS "
+        forIdRows(db, QStringLiteral("SELECT EMPS.EMP_ID,EMPS.EDPS_ID,EMPS.AMOUNT,EMPS.OLD_AMOUNT FROM EMPS INNER JOIN EDPS "
                                        "ON EMPS.EDPS_ID = EDPS.ID WHERE EMPS.EMP_ID IN (%1) "
                                        "ORDER BY EMPS.EMP_ID,EDPS.FPRIORITY,EDPS.FORMULA1,EMPS.ID"),
-                    employees, {}, [&](const QSqlRecord& r) {
+                    employees, {}, [&](const db::RowReader& r) {
                         const int head = r.value(1).toInt();
                         if (constants.dueHeads.contains(head))
                             in.due[r.value(0).toInt()].push_back({head, r.value(2).toDouble(), r.value(3).toDouble()});
                     });
     // Increments whose arrear is paid this month, and increments that take effect after the 1st.
-    forIdChunks(db, QStringLiteral("SELECT INCR.EMP_ID,INCRDET.EDPS_ID,INCRDET.OLD_AMOUNT,INCR.AREAR_DAYS,INCR.EFFECT_DATE "
+    forIdRows(db, QStringLiteral("SELECT INCR.EMP_ID,INCRDET.EDPS_ID,INCRDET.OLD_AMOUNT,INCR.AREAR_DAYS,INCR.EFFECT_DATE "
                                    "FROM INCR INNER JOIN INCRDET ON INCR.INCR_ID = INCRDET.INCR_ID INNER JOIN EDPS ON INCRDET.EDPS_ID = EDPS.ID "
                                    "WHERE EDPS.E_D = 'E' AND EDPS.REM = 0 AND INCR.EFFECT_DATE <= ? AND INCR.AREAR_MONTH >= ? "
                                    "AND INCR.AREAR_MONTH <= ? AND INCR.AREAR_DAYS <> 0 AND INCR.EMP_ID IN (%1) ORDER BY INCR.INCR_ID,INCRDET.ID"),
-                employees, {db::dateParam(ctx.fyEnd), from, to}, [&](const QSqlRecord& r) {
+                employees, {db::dateParam(ctx.fyEnd), from, to}, [&](const db::RowReader& r) {
                     const quint64 k = MonthInputs::key(r.value(0).toInt(), r.value(1).toInt());
                     if (!in.arrears.contains(k))
                         in.arrears.insert(k, {r.value(2).toDouble(), r.value(3).toDouble(), db::toDate(r.value(4))});
                 });
-    forIdChunks(db, QStringLiteral("SELECT INCR.EMP_ID,INCRDET.EDPS_ID,INCRDET.OLD_AMOUNT,INCR.AREAR_DAYS,INCR.EFFECT_DATE "
+    forIdRows(db, QStringLiteral("SELECT INCR.EMP_ID,INCRDET.EDPS_ID,INCRDET.OLD_AMOUNT,INCR.AREAR_DAYS,INCR.EFFECT_DATE "
                                    "FROM INCR INNER JOIN INCRDET ON INCR.INCR_ID = INCRDET.INCR_ID INNER JOIN EDPS ON INCRDET.EDPS_ID = EDPS.ID "
                                    "WHERE EDPS.E_D = 'E' AND EDPS.WORK_DAY = 1 AND EDPS.REM = 0 AND INCR.EFFECT_DATE > ? "
                                    "AND INCR.EFFECT_DATE <= ? AND INCR.EMP_ID IN (%1) ORDER BY INCR.EMP_ID,INCR.INCR_ID,INCRDET.ID"),
-                employees, {from, to}, [&](const QSqlRecord& r) {
+                employees, {from, to}, [&](const db::RowReader& r) {
                     const quint64 k = MonthInputs::key(r.value(0).toInt(), r.value(1).toInt());
                     if (!in.midMonth.contains(k))
                         in.midMonth.insert(k, {r.value(2).toDouble(), r.value(3).toDouble(), db::toDate(r.value(4))});
                 });
-    forIdChunks(db, QStringLiteral("SELECT EMP_ID,EDPS_ID,REMARK FROM EMPEDPSREMARK WHERE EMP_ID IN (%1) ORDER BY ID"), employees, {},
-                [&](const QSqlRecord& r) {
+    forIdRows(db, QStringLiteral("SELECT EMP_ID,EDPS_ID,REMARK FROM EMPEDPSREMARK WHERE EMP_ID IN (%1) ORDER BY ID"), employees, {},
+                [&](const db::RowReader& r) {
                     const quint64 k = MonthInputs::key(r.value(0).toInt(), r.value(1).toInt());
                     if (!in.remarks.contains(k))
                         in.remarks.insert(k, r.value(2).toString());
                 });
     const QDate prev = ctx.monthStart.addMonths(-1);
-    forIdChunks(db, QStringLiteral("SELECT DISTINCT EMP_ID FROM ATT WHERE MONTH >= ? AND MONTH <= ? AND EMP_ID IN (%1)"), employees,
+    forIdRows(db, QStringLiteral("SELECT DISTINCT EMP_ID FROM ATT WHERE MONTH >= ? AND MONTH <= ? AND EMP_ID IN (%1)"), employees,
                 {db::dateParam(prev), db::dateParam(ctx.monthStart.addDays(-1))},
-                [&](const QSqlRecord& r) { in.previousMonthProcessed.insert(r.value(0).toInt()); });
+                [&](const db::RowReader& r) { in.previousMonthProcessed.insert(r.value(0).toInt()); });
     return in;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/db/bulkwriter.h"
 
 #include <QSqlQuery>
+#include <utility>
 
 namespace zorv::payroll::processing {
 
@@ -46,9 +47,24 @@ MonthWriter::~MonthWriter() = default;
 
 void MonthWriter::insertRow(int employeeId, const MonthRow& r, const engine::Totals& t)
 {
-    m_db.run(m_st->insertRow, {db::dateParam(r.month), employeeId, r.location, r.lop, r.arrear, r.updated, r.hold, r.stop, r.sheet,
-                               text(r.holdRemark), text(r.stopRemark), r.newJoin, t.workDays, t.periodDays - r.lop, t.totalEarnings,
-                               t.totalDeductions, t.net, t.nonPayslipNet});
+    ++m_added.rows;
+    const db::Params values{db::dateParam(r.month), employeeId, r.location, r.lop, r.arrear, r.updated, r.hold, r.stop, r.sheet,
+                            text(r.holdRemark), text(r.stopRemark), r.newJoin, t.workDays, t.periodDays - r.lop, t.totalEarnings,
+                            t.totalDeductions, t.net, t.nonPayslipNet};
+    if (!m_bulk) {
+        m_db.run(m_st->insertRow, values);
+        return;
+    }
+    if (!m_rows)
+        m_rows = std::make_unique<db::BulkWriter>(
+            m_db, QStringLiteral("ATT"),
+            QStringList{QStringLiteral("MONTH"), QStringLiteral("EMP_ID"), QStringLiteral("LOCATION_ID"), QStringLiteral("LOP"),
+                        QStringLiteral("AREAR"), QStringLiteral("UPDATEYN"), QStringLiteral("HOLDYN"), QStringLiteral("STOPYN"),
+                        QStringLiteral("SHEET_NO"), QStringLiteral("HOLD_REMARK"), QStringLiteral("STOP_REMARK"),
+                        QStringLiteral("NEW_JOINYN"), QStringLiteral("WORK_DAYS"), QStringLiteral("PRINT_DAYS"),
+                        QStringLiteral("TOT_EARNING"), QStringLiteral("TOT_DEDUCTION"), QStringLiteral("NET_EARNING"),
+                        QStringLiteral("NP_AMOUNT")});
+    m_rows->addRow(values);
 }
 
 void MonthWriter::updateRow(const MonthRow& r, const engine::Totals& t)
@@ -62,14 +78,18 @@ void MonthWriter::insertLines(int employeeId, int group, const std::vector<LineW
 {
     if (lines.empty())
         return;
+    m_added.lines += qint64(lines.size());
     if (m_bulk) {
-        db::BulkWriter bulk(m_db, QStringLiteral("ATTS"),
-                            {QStringLiteral("MONTH"), QStringLiteral("EMP_ID"), QStringLiteral("EDPS_ID"), QStringLiteral("GROUP_NO"),
-                             QStringLiteral("AMOUNT"), QStringLiteral("BASE_AMOUNT"), QStringLiteral("AMOUNT_PRV"),
-                             QStringLiteral("MINUS_AMOUNT"), QStringLiteral("HEAD_REMARK"), QStringLiteral("UPDATEYN"),
-                             QStringLiteral("PAMOUNT"), QStringLiteral("PAMOUNT_PRV"), QStringLiteral("EMPLOYER_AMOUNT"),
-                             QStringLiteral("ON_AMT"), QStringLiteral("ON_AMT_PRV"), QStringLiteral("ESI_BASE_EMPLR"),
-                             QStringLiteral("EXEMPTION"), QStringLiteral("PEXEMPTION")});
+        if (!m_lines)
+            m_lines = std::make_unique<db::BulkWriter>(
+                m_db, QStringLiteral("ATTS"),
+                QStringList{QStringLiteral("MONTH"), QStringLiteral("EMP_ID"), QStringLiteral("EDPS_ID"), QStringLiteral("GROUP_NO"),
+                            QStringLiteral("AMOUNT"), QStringLiteral("BASE_AMOUNT"), QStringLiteral("AMOUNT_PRV"),
+                            QStringLiteral("MINUS_AMOUNT"), QStringLiteral("HEAD_REMARK"), QStringLiteral("UPDATEYN"),
+                            QStringLiteral("PAMOUNT"), QStringLiteral("PAMOUNT_PRV"), QStringLiteral("EMPLOYER_AMOUNT"),
+                            QStringLiteral("ON_AMT"), QStringLiteral("ON_AMT_PRV"), QStringLiteral("ESI_BASE_EMPLR"),
+                            QStringLiteral("EXEMPTION"), QStringLiteral("PEXEMPTION")});
+        db::BulkWriter& bulk = *m_lines;
         for (const LineWrite& w : lines) {
             const StructureLine& s = w.structure;
             const engine::Line& a = w.amounts;
@@ -78,7 +98,6 @@ void MonthWriter::insertLines(int employeeId, int group, const std::vector<LineW
             bulk.add(a.onAmtPrv).add(a.esiBaseEmplr).add(a.exemption).add(a.pexemption);
             bulk.endRow();
         }
-        bulk.flush();
         return;
     }
     for (const LineWrite& w : lines) {
@@ -103,6 +122,28 @@ void MonthWriter::updateAmounts(const engine::Line& a)
 {
     m_db.run(m_st->updateAmounts, {a.amount, a.pamount, a.pamountPrv, a.employerAmount, a.onAmt, a.onAmtPrv, a.esiBaseEmplr,
                                    a.exemption, a.pexemption, a.id});
+}
+
+void MonthWriter::flush()
+{
+    const std::unique_ptr<db::BulkWriter> rows = std::move(m_rows);
+    const std::unique_ptr<db::BulkWriter> lines = std::move(m_lines);
+    if (rows)
+        rows->flush();
+    if (lines)
+        lines->flush();
+}
+
+void MonthWriter::discard()
+{
+    m_rows.reset();
+    m_lines.reset();
+    m_added = {};
+}
+
+MonthWriter::Added MonthWriter::takeAdded()
+{
+    return std::exchange(m_added, {});
 }
 
 void MonthWriter::deleteLines(const QList<qint64>& ids)

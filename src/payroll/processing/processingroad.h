@@ -31,7 +31,7 @@ struct RoadRequest {
     Panel panel;                // hold, stop and sheet choices of the picked employees
     // Employees whose steps share one transaction, each still written whole or not at all: a
     // commit per employee would wait for the disk once per employee.
-    int employeesPerTransaction = 100;
+    int employeesPerTransaction = 250;
     MonthIntake intake;
 };
 

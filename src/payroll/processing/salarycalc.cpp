@@ -1,6 +1,7 @@
 #include "payroll/processing/salarycalc.h"
 
 #include "payroll/processing/monthwriter.h"
+#include "payroll/processing/planstatistics.h"
 #include "platform/db/dberror.h"
 
 #include <QHash>
@@ -146,6 +147,21 @@ CalculateResult Calculate_Salary(const PayrollContext& ctx, const QList<int>& em
         return out;
     }
     MonthWriter writer(ctx.db);
+    PlanStatistics statistics(ctx.db);
+    {
+        const QString emp = QStringLiteral("EMP_ID");
+        statistics.refreshStale({{QStringLiteral("EMPS"), {emp, QStringLiteral("EDPS_ID"), QStringLiteral("ESIYN")}},
+                                 {QStringLiteral("ATT"), {emp, QStringLiteral("MONTH")}},
+                                 {QStringLiteral("ATTS"), {emp, QStringLiteral("MONTH"), QStringLiteral("GROUP_NO"), QStringLiteral("EDPS_ID")}},
+                                 {QStringLiteral("INCR"), {emp, QStringLiteral("INCR_ID")}},
+                                 {QStringLiteral("INCRDET"), {QStringLiteral("INCR_ID")}},
+                                 {QStringLiteral("EMPEDPSREMARK"), {emp}},
+                                 {QStringLiteral("EMP_UDF"), {emp}},
+                                 {QStringLiteral("PRV_LWP"), {emp, QStringLiteral("MONTH")}},
+                                 {QStringLiteral("LEAVETRAN"), {emp, QStringLiteral("DOC_DATE")}},
+                                 {QStringLiteral("PF_ESI"), {QStringLiteral("ATT_ID")}},
+                                 {QStringLiteral("SAVING"), {emp}}});
+    }
     const int perTransaction = std::max(1, options.employeesPerTransaction);
     int done = 0;
     for (qsizetype at = 0; at < employees.size() && !out.cancelled; at += kChunk) {
@@ -178,6 +194,7 @@ CalculateResult Calculate_Salary(const PayrollContext& ctx, const QList<int>& em
         std::vector<engine::EmployeeResult> pending;
         std::unique_ptr<db::Transaction> tx;
         const auto fail = [&](const QString& reason) {
+            writer.discard();
             tx.reset();
             for (engine::EmployeeResult& r : pending) {
                 r.outcome = engine::Outcome::Refused;
@@ -190,12 +207,16 @@ CalculateResult Calculate_Salary(const PayrollContext& ctx, const QList<int>& em
             if (!tx)
                 return;
             try {
+                writer.flush();
                 tx->commit();
             } catch (const db::DbError& e) {
                 fail(QStringLiteral("the results could not be saved: %1").arg(e.dbText()));
                 return;
             }
             tx.reset();
+            const MonthWriter::Added added = writer.takeAdded();
+            statistics.added(QStringLiteral("ATT"), added.rows);
+            statistics.added(QStringLiteral("ATTS"), added.lines);
             for (engine::EmployeeResult& r : pending) {
                 out.processed << r.employeeId;
                 engine::EngineRun::tally(out.engine, std::move(r));

@@ -195,7 +195,27 @@ BulkWriter& BulkWriter::add(const QDate& v)
 {
     if (!v.isValid())
         return addNull();
-    return add(v.toString(Qt::ISODate));
+    int year = 0, month = 0, day = 0;
+    v.getDate(&year, &month, &day);
+    if (year < 1 || year > 9999)
+        return add(v.toString(Qt::ISODate));
+    // yyyy-MM-dd, as Qt::ISODate writes it, without building a QString per value.
+    char text[10];
+    const auto put = [&text](int at, int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            text[at + i] = char('0' + value % 10);
+    };
+    put(0, year, 4);
+    text[4] = '-';
+    put(5, month, 2);
+    text[7] = '-';
+    put(8, day, 2);
+    const int at = d->nextColumn();
+    if (d->pg)
+        d->buffer.append(text, int(sizeof text));
+    else
+        d->checkBind(sqlite3_bind_text(d->stmt, at, text, int(sizeof text), SQLITE_TRANSIENT));
+    return *this;
 }
 
 BulkWriter& BulkWriter::addNull()

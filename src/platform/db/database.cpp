@@ -219,6 +219,9 @@ Database Database::openSqlite(const QString& file, const QString& code)
     db.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     // FULL: a committed transaction survives a power failure, not only a crash of the program.
     db.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    // 64 MB of page cache: a month's salary lines and their indexes stay in memory while a run
+    // writes them, instead of spilling pages mid-transaction.
+    db.exec(QStringLiteral("PRAGMA cache_size=-65536"));
     return db;
 }
 
@@ -419,8 +422,19 @@ std::vector<QSqlRecord> Database::rows(const QString& sql, const Params& params)
 {
     QSqlQuery q = execQuery(sql, params, !isPostgres());
     std::vector<QSqlRecord> out;
-    while (q.next())
-        out.push_back(q.record());
+    // The driver describes the columns once; each row then only takes its values.
+    QSqlRecord layout;
+    while (q.next()) {
+        if (out.empty()) {
+            layout = q.record();
+            out.push_back(layout);
+            continue;
+        }
+        QSqlRecord r = layout;
+        for (int i = 0; i < r.count(); ++i)
+            r.setValue(i, q.value(i));
+        out.push_back(r);
+    }
     return out;
 }
 

@@ -137,6 +137,26 @@ int ProcessingTest::count(const QString& sql, const db::Params& params) const
     return db().scalar(sql, params).toInt();
 }
 
+void ProcessingTest::countUpdates(const QString& table) const
+{
+    db().exec(QStringLiteral("CREATE TABLE TEST_UPDATES (N INT)"));
+    if (db().isPostgres()) {
+        db().exec(QStringLiteral("CREATE FUNCTION TEST_COUNT_UPDATE() RETURNS trigger LANGUAGE plpgsql AS $t$ BEGIN "
+                                 "INSERT INTO TEST_UPDATES (N) VALUES (1); RETURN NULL; END $t$"));
+        db().exec(QStringLiteral("CREATE TRIGGER TEST_COUNT_%1 AFTER UPDATE ON %1 FOR EACH ROW EXECUTE FUNCTION TEST_COUNT_UPDATE()")
+                      .arg(table));
+    } else {
+        db().exec(QStringLiteral("CREATE TRIGGER TEST_COUNT_%1 AFTER UPDATE ON %1 FOR EACH ROW BEGIN "
+                                 "INSERT INTO TEST_UPDATES (N) VALUES (1); END")
+                      .arg(table));
+    }
+}
+
+int ProcessingTest::updatesCounted() const
+{
+    return count(QStringLiteral("SELECT COUNT(*) FROM TEST_UPDATES"));
+}
+
 namespace {
 
 QString cell(const QVariant& v)

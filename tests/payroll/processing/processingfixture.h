@@ -38,6 +38,10 @@ protected:
     // stable order: two runs that leave the same month give the same text.
     QStringList monthImage(const QDate& month) const;
 
+    // From now on, every row updated in `table` is counted (a trigger of the test's own).
+    void countUpdates(const QString& table) const;
+    int updatesCounted() const;
+
     // Requests for these employees with their own loss of pay and arrear days.
     static std::vector<payroll::engine::EmployeeRequest> requests(std::initializer_list<int> ids);
 

@@ -94,12 +94,23 @@ TEST_P(RoadTest, ProcessesTheMonthFromTheStructureAndARerunWritesNothing)
     EXPECT_DOUBLE_EQ(att("LOCATION_ID", asha), location);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PF_ESI")), 2);
 
-    // Running the month again changes nothing and rewrites nothing.
+    // Running the month again changes nothing and rewrites nothing, the PF and ESI record included.
     const QStringList image = monthImage(june);
     const int written = history();
+    countUpdates(QStringLiteral("PF_ESI"));
     ASSERT_EQ(runAll().status, RoadStatus::Done);
     EXPECT_EQ(monthImage(june), image);
     EXPECT_EQ(history(), written);
+    EXPECT_EQ(updatesCounted(), 0);
+
+    // A changed structure reaches the record of that employee only.
+    const QString epf = QStringLiteral("SELECT PF_ESI.EPF_AMT FROM PF_ESI INNER JOIN ATT ON PF_ESI.ATT_ID = ATT.ID WHERE ATT.EMP_ID = ?");
+    const double ashaEpf = number(epf, {asha});
+    db().exec(QStringLiteral("UPDATE EMPS SET AMOUNT = 10000 WHERE EMP_ID = ? AND EDPS_ID = ?"), {asha, basic});
+    ASSERT_EQ(runAll().status, RoadStatus::Done);
+    EXPECT_DOUBLE_EQ(pamount(asha, pf), 1200);
+    EXPECT_LT(number(epf, {asha}), ashaEpf);
+    EXPECT_EQ(updatesCounted(), 1);
 
     // Nobody is pending any more.
     RoadRequest pending;

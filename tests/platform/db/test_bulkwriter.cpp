@@ -1,5 +1,7 @@
 #include "platform/db/bulkwriter.h"
 #include "platform/db/database.h"
+#include "platform/db/dberror.h"
+#include "platform/db/rowreader.h"
 #include "tests/support/testsupport.h"
 
 using namespace zorv;
@@ -36,13 +38,14 @@ std::vector<Params> sampleRows()
                             QStringLiteral("trailing  "),
                             QStringLiteral("")};
     const double amounts[] = {0.0, 12345.67, 0.1, -2.5, 1.0 / 3.0, 1e20, 123456789.125, 2.675, 1e-7};
-    const QDate dates[] = {QDate(2026, 4, 1), QDate(), QDate(1900, 1, 1), QDate(2099, 12, 31), QDate(2024, 2, 29)};
+    const QDate dates[] = {QDate(2026, 4, 1),  QDate(),           QDate(1900, 1, 1), QDate(2099, 12, 31),
+                           QDate(2024, 2, 29), QDate(1, 1, 1),    QDate(999, 5, 7),  QDate(9999, 12, 31)};
     std::vector<Params> rows;
     for (int i = 0; i < 27; ++i) {
         const QString& t = texts.at(i % texts.size());
         rows.push_back({i - 3,
                         i % 4 == 0 ? QVariant() : QVariant(qint64(i) * 3000000000LL - 5),
-                        dateParam(dates[i % 5]),
+                        dateParam(dates[i % 8]),
                         t,
                         i % 3 == 0 ? QVariant(QString()) : QVariant(t.toUpper()),
                         amounts[i % 9],
@@ -246,6 +249,45 @@ TEST_P(BulkWriterTest, RefusesUncheckedNamesMissingTransactionsAndShortRows)
     // The short rows left nothing behind; the whole ones arrived.
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT SUM(EMP_ID) FROM CHECKED")).toInt(), 8);
     EXPECT_THROW(BulkWriter(db(), QStringLiteral("CHECKED"), {QStringLiteral("EMP_ID")}), DbError); // no transaction
+}
+
+// The row reader selects the rows the ordinary query selects with the same bound values, and
+// gives each value as it does: NULL, integers, reals, dates and every kind of text.
+TEST_P(BulkWriterTest, TheRowReaderReadsWhatTheOrdinaryQueryReads)
+{
+    createLines(db(), QStringLiteral("ORDINARY"));
+    {
+        Transaction tx(db());
+        QSqlQuery insert = db().prepare(QStringLiteral("INSERT INTO ORDINARY (%1) VALUES (?,?,?,?,?,?,?)").arg(kColumns.join(QLatin1Char(','))));
+        for (const Params& r : sampleRows())
+            db().run(insert, r);
+        tx.commit();
+    }
+    const QString sql = QStringLiteral("SELECT ID,%1 FROM ORDINARY WHERE EMP_ID >= ? AND (MONTH IS NULL OR MONTH <> ?) AND EDPS <> ? "
+                                       "AND PAMOUNT > ? AND BIG IS NOT NULL AND ? = 1 ORDER BY ID")
+                            .arg(kColumns.join(QLatin1Char(',')));
+    const Params params{0, dateParam(QDate(2024, 2, 29)), QStringLiteral("basic"), -1.0, true};
+    std::vector<std::string> expected, read;
+    const auto cells = [&](const auto& row) {
+        QStringList out;
+        for (int i = 0; i <= kColumns.size(); ++i) {
+            const QVariant v = row.value(i);
+            out << (v.isNull() ? QStringLiteral("<null>") : v.toString() + QLatin1Char('/') + QString::number(v.toDouble(), 'g', 17));
+        }
+        return out.join(QStringLiteral(" | ")).toStdString();
+    };
+    QSqlQuery q = db().exec(sql, params);
+    while (q.next())
+        expected.push_back(cells(q));
+    RowReader reader(db(), sql, params);
+    while (reader.next())
+        read.push_back(cells(reader));
+    ASSERT_GT(expected.size(), 5u);
+    ASSERT_LT(expected.size(), sampleRows().size());
+    EXPECT_EQ(read, expected);
+
+    EXPECT_THROW(RowReader(db(), QStringLiteral("SELECT ID FROM ORDINARY WHERE EMP_ID = ?"), {}), DbError);
+    EXPECT_THROW(RowReader(db(), QStringLiteral("SELECT NO_SUCH FROM ORDINARY")), DbError);
 }
 
 ZORV_INSTANTIATE_BACKENDS(BulkWriterTest);

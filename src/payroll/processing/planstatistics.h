@@ -1,0 +1,43 @@
+#pragma once
+#include "platform/db/database.h"
+
+#include <QHash>
+#include <QStringList>
+#include <vector>
+
+// PostgreSQL plans a run's chunk reads from each table's statistics. A bulk load, or a run that
+// fills the month, leaves them stale: an IN list of a few hundred employees then looks like the
+// whole table and every chunk reads it in full. This gathers them again where they lag behind.
+// Nothing happens on SQLite.
+namespace zorv::payroll::processing {
+
+class PlanStatistics {
+public:
+    explicit PlanStatistics(const db::Database& db);
+
+    // A table and the columns its look-ups filter and join on: only theirs are gathered.
+    struct Table {
+        QString name;
+        QStringList columns;
+    };
+    // Gathers the statistics of those tables that were never analysed or changed much since.
+    void refreshStale(const std::vector<Table>& tables);
+    // The run has added `rows` rows to `table` (committed); once they reach the rows the table
+    // held when last analysed (at least kMinimumRows), its statistics are gathered again.
+    void added(const QString& table, qint64 rows);
+
+    static constexpr qint64 kMinimumRows = 2000;
+
+private:
+    struct Seen {
+        QStringList columns;
+        qint64 rowsAtAnalyse = 0;
+        qint64 addedSince = 0;
+    };
+    void analyse(const QString& table);
+    db::Database m_db;
+    bool m_active = false;
+    QHash<QString, Seen> m_tables;
+};
+
+} // namespace zorv::payroll::processing
