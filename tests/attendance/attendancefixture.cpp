@@ -18,13 +18,7 @@ void AttendanceTest::SetUp()
     u.fyEnd = QDate(2025, 3, 31);
     u.monthStart = june;
     u.companyCode = company().code();
-    company().makeFromTemplate(upgradeRecipe("attendance", u), [&](const db::Database& d) {
-        schema::ensureMainDatabase();
-        for (const QString& statement : schema::baseTableStatements(d.backend()))
-            d.tryExec(statement);
-        schema::Upgrade_Company_Database(d, u);
-        schema::Upgrade_Company_Database(d, u);
-    });
+    makeUpgradedCompany(company(), "attendance", u, 2);
 }
 
 payroll::PayrollContext AttendanceTest::june2024(const QList<QPair<int, QString>>& settings) const

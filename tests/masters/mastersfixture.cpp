@@ -24,13 +24,7 @@ void MastersTest::SetUp()
     u.fyStart = QDate(2024, 4, 1);
     u.fyEnd = QDate(2025, 3, 31);
     u.monthStart = QDate(2024, 6, 1);
-    company().makeFromTemplate(upgradeRecipe("masters", u), [&](const db::Database& d) {
-        schema::ensureMainDatabase();
-        for (const QString& statement : schema::baseTableStatements(d.backend()))
-            d.tryExec(statement);
-        schema::Upgrade_Company_Database(d, u);
-        schema::Upgrade_Company_Database(d, u);
-    });
+    makeUpgradedCompany(company(), "masters", u, 2);
 
     ctx().gCompanyDb = db::Database();
     ctx().reset();

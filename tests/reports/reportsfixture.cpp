@@ -20,13 +20,7 @@ void ReportsTest::SetUp()
     u.fyStart = QDate(2024, 4, 1);
     u.fyEnd = QDate(2025, 3, 31);
     u.monthStart = june;
-    company().makeFromTemplate(upgradeRecipe("reports", u), [&](const db::Database& d) {
-        schema::ensureMainDatabase();
-        for (const QString& statement : schema::baseTableStatements(d.backend()))
-            d.tryExec(statement);
-        schema::Upgrade_Company_Database(d, u);
-        schema::Upgrade_Company_Database(d, u);
-    });
+    makeUpgradedCompany(company(), "reports", u, 2);
     db().execute(QStringLiteral("DELETE FROM EDPS"));
     db().execute(QStringLiteral("DELETE FROM COMPANY"));
     db().execute(QStringLiteral("INSERT INTO COMPANY (COMPANY_NAME, TAN_NO, PAN_NO) VALUES ('Test Company', 'PNEA12345B', 'AAACT1234Q')"));

@@ -1,5 +1,9 @@
 #pragma once
+#include "schema/maindb.h"
+#include "schema/tables.h"
+#include "schema/upgrade.h"
 #include "schema/upgradecontext.h"
+#include "tests/support/testsupport.h"
 
 #include <QStringList>
 
@@ -22,6 +26,20 @@ inline QString upgradeRecipe(const char* tag, const schema::UpgradeContext& c)
 inline bool upgradeCopyable(const schema::UpgradeContext& c)
 {
     return c.previousYearDatabase.trimmed().isEmpty() && c.mainDatabaseFile.isEmpty();
+}
+
+// Makes `company` a company built as a new one is: the main database, the base tables, then the
+// upgrade `upgrades` times (a second pass is what the next log-on runs); copied from the template
+// of the same recipe when one exists.
+inline void makeUpgradedCompany(TempCompany& company, const char* tag, const schema::UpgradeContext& u, int upgrades = 1)
+{
+    company.makeFromTemplate(upgradeRecipe(tag, u), [&](const db::Database& d) {
+        schema::ensureMainDatabase();
+        for (const QString& statement : schema::baseTableStatements(d.backend()))
+            d.tryExec(statement);
+        for (int i = 0; i < upgrades; ++i)
+            schema::Upgrade_Company_Database(d, u);
+    });
 }
 
 } // namespace zorv::test

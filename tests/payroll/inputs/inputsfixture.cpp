@@ -23,13 +23,7 @@ void InputsTest::SetUp()
     u.fyStart = QDate(2024, 4, 1);
     u.fyEnd = QDate(2025, 3, 31);
     u.monthStart = QDate(2024, 6, 1);
-    company().makeFromTemplate(upgradeRecipe("inputs", u), [&](const db::Database& d) {
-        schema::ensureMainDatabase();
-        for (const QString& statement : schema::baseTableStatements(d.backend()))
-            d.tryExec(statement);
-        schema::Upgrade_Company_Database(d, u);
-        schema::Upgrade_Company_Database(d, u);
-    });
+    makeUpgradedCompany(company(), "inputs", u, 2);
     basicHead = head(QStringLiteral("Basic"), QStringLiteral("E"), 0, true);
 }
 

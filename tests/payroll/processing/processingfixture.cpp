@@ -22,12 +22,7 @@ void ProcessingTest::SetUp()
     u.fyStart = QDate(2024, 4, 1);
     u.fyEnd = QDate(2025, 3, 31);
     u.monthStart = june;
-    company().makeFromTemplate(upgradeRecipe("processing", u), [&](const db::Database& d) {
-        schema::ensureMainDatabase();
-        for (const QString& statement : schema::baseTableStatements(d.backend()))
-            d.tryExec(statement);
-        schema::Upgrade_Company_Database(d, u);
-    });
+    makeUpgradedCompany(company(), "processing", u);
     location = addLocation(QStringLiteral("Main"));
     basic = addHead(QStringLiteral("Basic"), QStringLiteral("E"), true, true, true, true);
     hra = addHead(QStringLiteral("HRA"), QStringLiteral("E"), true, false, true, true);

@@ -24,12 +24,7 @@ void RegistersTest::SetUp()
     u.fyStart = QDate(2024, 4, 1);
     u.fyEnd = QDate(2025, 3, 31);
     u.monthStart = QDate(2024, 6, 1);
-    company().makeFromTemplate(upgradeRecipe("registers", u), [&](const db::Database& d) {
-        schema::ensureMainDatabase();
-        for (const QString& statement : schema::baseTableStatements(d.backend()))
-            d.tryExec(statement);
-        schema::Upgrade_Company_Database(d, u);
-    });
+    makeUpgradedCompany(company(), "registers", u);
     auto& d = db();
     pune = d.insert(QStringLiteral("INSERT INTO LOCATION (LOCATION, ADDRESS) VALUES ('PUNE', '12 M.G. Road, Pune 411001')"), {});
     mumbai = d.insert(QStringLiteral("INSERT INTO LOCATION (LOCATION, ADDRESS) VALUES ('MUMBAI', '')"), {});
