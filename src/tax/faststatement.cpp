@@ -1,4 +1,5 @@
 #include "tax/faststatement.h"
+#include "platform/db/sqlitehandle.h"
 
 #include <QSqlDriver>
 #include <QSqlDatabase>
@@ -7,16 +8,6 @@
 namespace zorv::tax {
 
 namespace {
-
-sqlite3* sqliteHandle(const db::Database& db)
-{
-    if (db.isPostgres())
-        return nullptr;
-    const QVariant v = db.handle().driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(v.data());
-}
 
 QDate isoDate(const unsigned char* t, int n)
 {
@@ -38,7 +29,7 @@ QDate isoDate(const unsigned char* t, int n)
 
 FastStatement::FastStatement(const db::Database& db, const QString& sql) : m_db(db), m_sql(db.translate(sql))
 {
-    if (sqlite3* h = sqliteHandle(db)) {
+    if (sqlite3* h = db.isPostgres() ? nullptr : db::sqliteHandle(db.handle())) {
         const QByteArray text = m_sql.toUtf8();
         if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK)
             throw db::DbError(QString::fromUtf8(sqlite3_errmsg(h)), m_sql);

@@ -1,4 +1,5 @@
 #include "platform/db/bulkwriter.h"
+#include "platform/db/sqlitehandle.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -126,11 +127,9 @@ BulkWriter::BulkWriter(const Database& db, const QString& table, const QStringLi
         for (qsizetype i = 0; i < columns.size(); ++i)
             marks << QStringLiteral("?");
         d->sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-            d->fail(QStringLiteral("Not an SQLite connection"));
-        d->lite = *static_cast<sqlite3* const*>(h.constData());
+        d->lite = sqliteHandle(db.handle());
         if (!d->lite)
-            d->fail(QStringLiteral("The SQLite connection is not open"));
+            d->fail(QStringLiteral("Not an open SQLite connection"));
         const QByteArray text = d->sql.toUtf8();
         if (sqlite3_prepare_v2(d->lite, text.constData(), int(text.size()), &d->stmt, nullptr) != SQLITE_OK) {
             const QString msg = QString::fromUtf8(sqlite3_errmsg(d->lite));

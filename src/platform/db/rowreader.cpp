@@ -1,6 +1,7 @@
 #include "platform/db/rowreader.h"
 
 #include "platform/db/dberror.h"
+#include "platform/db/sqlitehandle.h"
 
 #include <QSqlDriver>
 #include <sqlite3.h>
@@ -61,8 +62,7 @@ RowReader::RowReader(const Database& db, const QString& sql, const Params& param
         d->query = db.exec(sql, params);
         return;
     }
-    const QVariant h = db.handle().driver()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0 || !(d->lite = *static_cast<sqlite3* const*>(h.constData())))
+    if (!(d->lite = sqliteHandle(db.handle())))
         throw DbError(QStringLiteral("Not an open SQLite connection"), sql);
     const QByteArray text = db.translate(sql).toUtf8();
     if (sqlite3_prepare_v2(d->lite, text.constData(), int(text.size()), &d->stmt, nullptr) != SQLITE_OK)

@@ -1,4 +1,5 @@
 #include "platform/db/sqlfunctions.h"
+#include "platform/db/sqlitehandle.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -85,12 +86,19 @@ void sideFn(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 } // namespace
 
+sqlite3* sqliteHandle(const QSqlDatabase& connection)
+{
+    const QVariant v = connection.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+
 void registerSqliteFunctions(QSqlDatabase& handle)
 {
-    const QVariant v = handle.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+    sqlite3* h = sqliteHandle(handle);
+    if (!h)
         throw DbError(QStringLiteral("Not an SQLite connection"), QStringLiteral("register functions"));
-    sqlite3* h = *static_cast<sqlite3* const*>(v.data());
     const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     struct Fn {
         const char* name;
