@@ -25,11 +25,13 @@ std::map<std::pair<int, int>, std::unique_ptr<BenchCompany>>& companies()
     return map;
 }
 
-// The month as before any run: no employee-month, no line, no PF and ESI row.
+// The month as before any run: no employee-month, no line, no PF and ESI row, and on PostgreSQL
+// no dead rows or statistics of the deleted ones (the raw write and the run start alike).
 void clearMonth(const GeneratedCompany& c)
 {
     c.ctx.db.exec(QStringLiteral("DELETE FROM PF_ESI"));
     deleteMonthRows(c);
+    settle(c);
 }
 
 const GeneratedCompany* companyFor(benchmark::State& state, db::Backend backend, int employees)

@@ -362,6 +362,7 @@ BenchCompany::BenchCompany(db::Backend backend, const CompanySpec& spec) : m_hom
     db::Database::createCompany(m_location);
     try {
         m_company = generateCompany(db::Database::openCompany(m_location), code, spec);
+        settle(m_company);
     } catch (...) {
         db::Database::dropCompany(m_location);
         throw;
@@ -430,6 +431,13 @@ qint64 deleteMonthRows(const GeneratedCompany& company)
     db.execute(QStringLiteral("DELETE FROM ATT WHERE MONTH >= ? AND MONTH <= ?"), range);
     tx.commit();
     return lines;
+}
+
+void settle(const GeneratedCompany& company)
+{
+    const db::Database& db = company.ctx.db;
+    if (db.isPostgres())
+        db.exec(QStringLiteral("VACUUM ANALYZE EMP, EMPS, EDPS, ATT, ATTS, PF_ESI"));
 }
 
 } // namespace zorv::bench

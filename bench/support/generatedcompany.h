@@ -80,4 +80,9 @@ qint64 writeMonthRowsRaw(const GeneratedCompany& company, WritePath path);
 // history triggers copy every row). Returns the lines deleted.
 qint64 deleteMonthRows(const GeneratedCompany& company);
 
+// On PostgreSQL, vacuums and analyses the company's masters and month tables, as the server's
+// autovacuum leaves an established company between an operator's runs: no dead rows of a deleted
+// month, statistics of what the tables hold now. Nothing on SQLite.
+void settle(const GeneratedCompany& company);
+
 } // namespace zorv::bench

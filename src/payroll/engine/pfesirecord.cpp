@@ -91,7 +91,8 @@ PfEsiResult updatePfEsi(const PayrollContext& ctx, const PfEsiSelection& sel, co
     const statutory::Table& pf = pfTable.table;
     const statutory::Table& esi = esiTable.table;
 
-    // Source rows: one per employee-month with the PF and ESIC lines' figures.
+    // Source rows: one per employee-month that has lines, with its PF and ESIC lines' figures
+    // (only those lines are joined: the sums need no other).
     QString sql = QStringLiteral(
         "SELECT ATT.ID AS ATT_ID, ATT.MONTH, ATT.EMP_ID, EMP.PENSION_SCHEME, EMP.DOB, EMP.FIX_PF, "
         "SUM(CASE WHEN EDPS.EDPS = ? THEN ATTS.ON_AMT ELSE 0 END) AS PF_BASIC, "
@@ -101,9 +102,11 @@ PfEsiResult updatePfEsi(const PayrollContext& ctx, const PfEsiSelection& sel, co
         "SUM(CASE WHEN EDPS.EDPS = ? THEN ATTS.PAMOUNT ELSE 0 END) AS ESI, "
         "SUM(CASE WHEN EDPS.EDPS = ? THEN ATTS.ON_AMT ELSE 0 END) AS ESI_BASIC "
         "FROM ATT INNER JOIN EMP ON ATT.EMP_ID = EMP.EMP_ID "
-        "INNER JOIN ATTS ON ATTS.EMP_ID = ATT.EMP_ID AND ATTS.MONTH = ATT.MONTH "
-        "INNER JOIN EDPS ON ATTS.EDPS_ID = EDPS.ID WHERE ATT.ID > 0");
-    db::Params params{ctx.headPF, ctx.headPF, ctx.headPF, ctx.headPF, ctx.headESIC, ctx.headESIC};
+        "LEFT JOIN (ATTS INNER JOIN EDPS ON ATTS.EDPS_ID = EDPS.ID AND (EDPS.EDPS = ? OR EDPS.EDPS = ?)) "
+        "ON ATTS.EMP_ID = ATT.EMP_ID AND ATTS.MONTH = ATT.MONTH "
+        "WHERE ATT.ID > 0 AND EXISTS (SELECT 1 FROM ATTS L INNER JOIN EDPS H ON L.EDPS_ID = H.ID "
+        "WHERE L.EMP_ID = ATT.EMP_ID AND L.MONTH = ATT.MONTH)");
+    db::Params params{ctx.headPF, ctx.headPF, ctx.headPF, ctx.headPF, ctx.headESIC, ctx.headESIC, ctx.headPF, ctx.headESIC};
     if (!ctx.userLocations.isEmpty()) {
         sql += QStringLiteral(" AND EMP.LOCATION IN (%1)").arg(inList(ctx.userLocations.size()));
         for (int l : ctx.userLocations)

@@ -152,18 +152,21 @@ QHash<qint64, EmployeeFormulaInputs> readFormulaInputs(const PayrollContext& ctx
     QSet<qint64> withMonth;
     for (const QList<qint64>& part : parts) {
         db::Params params{db::dateParam(first), db::dateParam(last)};
+        // The list on ATT too, so the month rows are looked up by employee whatever the planner
+        // believes the month holds.
+        const QString attById = idList(QStringLiteral("ATT.EMP_ID"), part, params);
         const QString byId = idList(QStringLiteral("EMP.EMP_ID"), part, params);
         const QString select =
             QStringLiteral("SELECT EMP.EMP_ID, ATT.LOP, ATT.WORK_DAYS, ATT.PRINT_DAYS, DEP.FIELD_NAME, DESIG.FIELD_NAME, "
                            "CC.FIELD_NAME, GRADE.GRADE, LOCATION.LOCATION, ATT.ID%1 FROM EMP "
-                           "%2 JOIN ATT ON EMP.EMP_ID = ATT.EMP_ID AND ATT.MONTH >= ? AND ATT.MONTH <= ? "
+                           "%2 JOIN ATT ON EMP.EMP_ID = ATT.EMP_ID AND ATT.MONTH >= ? AND ATT.MONTH <= ?%4 "
                            "INNER JOIN LOCATION ON EMP.LOCATION = LOCATION.ID "
                            "LEFT JOIN ALLMST DEP ON EMP.DEPT = DEP.ID "
                            "LEFT JOIN ALLMST DESIG ON EMP.DESIG = DESIG.ID "
                            "LEFT JOIN ALLMST CC ON EMP.CC_ID = CC.ID "
                            "LEFT JOIN GRADE ON EMP.GRADE = GRADE.ID "
                            "WHERE EMP.EMP_ID > 0%3 ORDER BY ATT.ID")
-                .arg(extra, part.isEmpty() ? QStringLiteral("INNER") : QStringLiteral("LEFT"), byId);
+                .arg(extra, part.isEmpty() ? QStringLiteral("INNER") : QStringLiteral("LEFT"), byId, attById);
         QSqlQuery q = db.exec(select, params);
         while (q.next()) {
             const qint64 id = q.value(0).toLongLong();

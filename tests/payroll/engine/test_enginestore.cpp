@@ -361,6 +361,27 @@ TEST_P(PfEsiTest, ArrearPensionTracedToItsMonths)
     EXPECT_DOUBLE_EQ(r->value(6).toDouble(), 110);
 }
 
+// A covered employee-month with lines but no PF or ESIC line gets a row of zeros; one with no
+// line at all gets none.
+TEST_P(PfEsiTest, MonthsWithoutPfLinesAndWithoutLines)
+{
+    const int asha = employee(QStringLiteral("Asha"));
+    structure(asha, pf);
+    const qint64 june = month(asha, {2024, 6, 1});
+    db().exec(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, GROUP_NO, PAMOUNT) VALUES (?, ?, ?, 1, 20000)"),
+              {asha, QDate(2024, 6, 1), basic});
+    const int ravi = employee(QStringLiteral("Ravi"));
+    structure(ravi, pf);
+    const qint64 empty = month(ravi, {2024, 6, 1});
+    const PfEsiResult result = updatePfEsi(ctx, {QDate(2024, 6, 1)});
+    EXPECT_EQ(result.rows, 1);
+    const auto r = record(june);
+    ASSERT_TRUE(r);
+    for (int c = 0; c < 7; ++c)
+        EXPECT_DOUBLE_EQ(r->value(c).toDouble(), 0) << c;
+    EXPECT_FALSE(record(empty));
+}
+
 TEST_P(PfEsiTest, PensionAgeRuleWithTheTrustFile)
 {
     struct {
