@@ -92,7 +92,15 @@ PfEsiResult updatePfEsi(const PayrollContext& ctx, const PfEsiSelection& sel, co
     const statutory::Table& esi = esiTable.table;
 
     // Source rows: one per employee-month that has lines, with its PF and ESIC lines' figures
-    // (only those lines are joined: the sums need no other).
+    // (only those lines are joined: the sums need no other). The same join in the form each back
+    // end's planner serves best: SQLite would materialise the nested join from every line.
+    const QString pfEsiLines =
+        db.isPostgres()
+            ? QStringLiteral("LEFT JOIN (ATTS INNER JOIN EDPS ON ATTS.EDPS_ID = EDPS.ID AND (EDPS.EDPS = ? OR EDPS.EDPS = ?)) "
+                             "ON ATTS.EMP_ID = ATT.EMP_ID AND ATTS.MONTH = ATT.MONTH ")
+            : QStringLiteral("LEFT JOIN ATTS ON ATTS.EMP_ID = ATT.EMP_ID AND ATTS.MONTH = ATT.MONTH "
+                             "AND ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ? OR EDPS = ?) "
+                             "LEFT JOIN EDPS ON ATTS.EDPS_ID = EDPS.ID ");
     QString sql = QStringLiteral(
         "SELECT ATT.ID AS ATT_ID, ATT.MONTH, ATT.EMP_ID, EMP.PENSION_SCHEME, EMP.DOB, EMP.FIX_PF, "
         "SUM(CASE WHEN EDPS.EDPS = ? THEN ATTS.ON_AMT ELSE 0 END) AS PF_BASIC, "
@@ -101,11 +109,9 @@ PfEsiResult updatePfEsi(const PayrollContext& ctx, const PfEsiSelection& sel, co
         "SUM(CASE WHEN EDPS.EDPS = ? THEN ATTS.PAMOUNT_PRV ELSE 0 END) AS PF_PRV, "
         "SUM(CASE WHEN EDPS.EDPS = ? THEN ATTS.PAMOUNT ELSE 0 END) AS ESI, "
         "SUM(CASE WHEN EDPS.EDPS = ? THEN ATTS.ON_AMT ELSE 0 END) AS ESI_BASIC "
-        "FROM ATT INNER JOIN EMP ON ATT.EMP_ID = EMP.EMP_ID "
-        "LEFT JOIN (ATTS INNER JOIN EDPS ON ATTS.EDPS_ID = EDPS.ID AND (EDPS.EDPS = ? OR EDPS.EDPS = ?)) "
-        "ON ATTS.EMP_ID = ATT.EMP_ID AND ATTS.MONTH = ATT.MONTH "
+        "FROM ATT INNER JOIN EMP ON ATT.EMP_ID = EMP.EMP_ID %1"
         "WHERE ATT.ID > 0 AND EXISTS (SELECT 1 FROM ATTS L INNER JOIN EDPS H ON L.EDPS_ID = H.ID "
-        "WHERE L.EMP_ID = ATT.EMP_ID AND L.MONTH = ATT.MONTH)");
+        "WHERE L.EMP_ID = ATT.EMP_ID AND L.MONTH = ATT.MONTH)").arg(pfEsiLines);
     db::Params params{ctx.headPF, ctx.headPF, ctx.headPF, ctx.headPF, ctx.headESIC, ctx.headESIC, ctx.headPF, ctx.headESIC};
     if (!ctx.userLocations.isEmpty()) {
         sql += QStringLiteral(" AND EMP.LOCATION IN (%1)").arg(inList(ctx.userLocations.size()));
