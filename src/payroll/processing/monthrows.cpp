@@ -54,11 +54,13 @@ MonthConstants readMonthConstants(const PayrollContext& ctx)
         if (isHeadDue(r.value(1).toString(), r.value(2).toString(), pay, m))
             c.dueHeads.insert(r.value(0).toInt());
     }
-    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT DISTINCT EDPS_ID FROM EMPS")))
-        if (c.dueHeads.contains(r.value(0).toInt())) {
-            c.anyDue = true;
-            break;
-        }
+    if (!c.dueHeads.isEmpty()) {
+        db::Params due;
+        for (int h : c.dueHeads)
+            due << h;
+        c.anyDue = !db.rows(QStringLiteral("SELECT EDPS_ID FROM EMPS WHERE EDPS_ID IN (%1) LIMIT 1").arg(placeholders(due.size())), due)
+                        .empty();
+    }
     // One more than the highest sheet of the whole table; the first sheet ever is 1.
     const QVariant top = db.scalar(QStringLiteral("SELECT MAX(SHEET_NO) FROM ATT"));
     c.sheetNumber = (top.isNull() ? 0 : top.toInt()) + 1;
