@@ -155,50 +155,51 @@ std::vector<EmployeeInputs> EngineStore::read(const RunConstants& run, const std
     }
     auto of = [&](const QSqlRecord& r) -> EmployeeInputs& { return out[at.value(integer(r, "EMP_ID"))]; };
 
-    forIdChunks(db, QStringLiteral(
+    // Large reads by position: a name look-up per value costs more than the read.
+    auto ofRow = [&](const db::RowReader& r) -> EmployeeInputs& { return out[at.value(r.value(0).toInt())]; };
+    forIdRows(db, QStringLiteral(
         "SELECT EMP.EMP_ID,EMP.EMP_CODE,EMP.EMP_NAME,EMP.DOJ,EMP.DOR,EMP.GENDER,EMP.WEEKLY_OFF,EMP.LOCATION,EMP.FIX_PF,"
-        "GRADE.SUNYN,GRADE.MONYN,GRADE.TUEYN,GRADE.WEDYN,GRADE.THIYN,GRADE.FRIYN,GRADE.SATYN,"
+        "GRADE.MONYN,GRADE.TUEYN,GRADE.WEDYN,GRADE.THIYN,GRADE.FRIYN,GRADE.SATYN,GRADE.SUNYN,"
         "LOCATION.FEB_EXTRA,LOCATION.FEB_EXTRA_ON,LOCATION.MARCH_EXTRA,LOCATION.MARCH_EXTRA_ON "
         "FROM EMP LEFT JOIN LOCATION ON EMP.LOCATION = LOCATION.ID LEFT JOIN GRADE ON EMP.GRADE = GRADE.ID "
-        "WHERE EMP.EMP_ID IN (%1)"), ids, {}, [&](const QSqlRecord& r) {
-            EmployeeInputs& in = of(r);
+        "WHERE EMP.EMP_ID IN (%1)"), ids, {}, [&](const db::RowReader& r) {
+            EmployeeInputs& in = ofRow(r);
             Employee& e = in.employee;
             in.employeeFound = true;
-            e.code = text(r, "EMP_CODE");
-            e.name = text(r, "EMP_NAME");
-            e.doj = date(r, "DOJ");
-            e.dor = date(r, "DOR");
-            e.gender = text(r, "GENDER").trimmed().toUpper();
-            e.weeklyOff = text(r, "WEEKLY_OFF");
-            e.location = integer(r, "LOCATION");
-            e.fixPf = integer(r, "FIX_PF") == 1;
-            const char* days[] = {"MONYN", "TUEYN", "WEDYN", "THIYN", "FRIYN", "SATYN", "SUNYN"};
-            for (int d = 1; d <= 7; ++d)
-                e.gradeOff[size_t(d)] = integer(r, days[d - 1]) == 1;
-            e.febExtra = num(r, "FEB_EXTRA");
-            e.febExtraOn = num(r, "FEB_EXTRA_ON");
-            e.marchExtra = num(r, "MARCH_EXTRA");
-            e.marchExtraOn = num(r, "MARCH_EXTRA_ON");
+            e.code = r.value(1).toString();
+            e.name = r.value(2).toString();
+            e.doj = db::toDate(r.value(3));
+            e.dor = db::toDate(r.value(4));
+            e.gender = r.value(5).toString().trimmed().toUpper();
+            e.weeklyOff = r.value(6).toString();
+            e.location = r.value(7).toInt();
+            e.fixPf = r.value(8).toInt() == 1;
+            for (int d = 1; d <= 7; ++d) // Monday first
+                e.gradeOff[size_t(d)] = r.value(8 + d).toInt() == 1;
+            e.febExtra = r.value(16).toDouble();
+            e.febExtraOn = r.value(17).toDouble();
+            e.marchExtra = r.value(18).toDouble();
+            e.marchExtraOn = r.value(19).toDouble();
         });
-    forIdChunks(db, QStringLiteral("SELECT ID,EMP_ID,LOP,AREAR,PRV_LOP,WORK_DAYS,PRINT_DAYS,START_DATE,TOT_EARNING,TOT_DEDUCTION,"
+    forIdRows(db, QStringLiteral("SELECT EMP_ID,ID,LOP,AREAR,PRV_LOP,WORK_DAYS,PRINT_DAYS,START_DATE,TOT_EARNING,TOT_DEDUCTION,"
                                  "NET_EARNING,NP_AMOUNT FROM ATT "
                                  "WHERE MONTH >= ? AND MONTH <= ? AND EMP_ID IN (%1) ORDER BY ID DESC"),
-              ids, {from, to}, [&](const QSqlRecord& r) {
-                  Month& m = of(r).month;
+              ids, {from, to}, [&](const db::RowReader& r) {
+                  Month& m = ofRow(r).month;
                   m.exists = true;
-                  m.id = r.value(QStringLiteral("ID")).toLongLong();
-                  m.lop = num(r, "LOP");
-                  m.arrear = num(r, "AREAR");
-                  m.prvLop = num(r, "PRV_LOP");
-                  m.workDays = num(r, "WORK_DAYS");
-                  m.printDays = num(r, "PRINT_DAYS");
-                  m.startDate = date(r, "START_DATE");
-                  m.totalEarnings = num(r, "TOT_EARNING");
-                  m.totalDeductions = num(r, "TOT_DEDUCTION");
-                  m.net = num(r, "NET_EARNING");
-                  m.nonPayslipNet = num(r, "NP_AMOUNT");
+                  m.id = r.value(1).toLongLong();
+                  m.lop = r.value(2).toDouble();
+                  m.arrear = r.value(3).toDouble();
+                  m.prvLop = r.value(4).toDouble();
+                  m.workDays = r.value(5).toDouble();
+                  m.printDays = r.value(6).toDouble();
+                  m.startDate = db::toDate(r.value(7));
+                  m.totalEarnings = r.value(8).toDouble();
+                  m.totalDeductions = r.value(9).toDouble();
+                  m.net = r.value(10).toDouble();
+                  m.nonPayslipNet = r.value(11).toDouble();
               });
-    // By position, in the order of lineColumns(): a name lookup per value costs more than the read.
+    // In the order of lineColumns().
     auto lineOf = [](const db::RowReader& r) {
         Line l;
         l.id = r.value(0).toLongLong();
@@ -226,22 +227,22 @@ std::vector<EmployeeInputs> EngineStore::read(const RunConstants& run, const std
     forIdRows(db, QStringLiteral("SELECT %2 FROM ATTS WHERE MONTH >= ? AND MONTH <= ? AND EMP_ID IN (%1) ORDER BY EMP_ID,ID")
                       .arg(QStringLiteral("%1"), lineColumns()),
               ids, {from, to}, [&](const db::RowReader& r) { out[at.value(r.value(1).toInt())].lines.push_back(lineOf(r)); });
-    forIdChunks(db, QStringLiteral("SELECT DISTINCT EMP_ID FROM EMPS WHERE ESIYN = 1 AND EMP_ID IN (%1)"), ids, {},
-              [&](const QSqlRecord& r) { of(r).esiRemoved = true; });
+    forIdRows(db, QStringLiteral("SELECT DISTINCT EMP_ID FROM EMPS WHERE ESIYN = 1 AND EMP_ID IN (%1)"), ids, {},
+              [&](const db::RowReader& r) { ofRow(r).esiRemoved = true; });
     // This year's and the previous year's records of the month together.
-    forIdChunks(db, QStringLiteral("SELECT EMP_ID,SUM(MONTH1),SUM(MONTH2),SUM(MONTH3),SUM(MONTH4),SUM(MONTH5),SUM(MONTH6),SUM(MONTH7),"
+    forIdRows(db, QStringLiteral("SELECT EMP_ID,SUM(MONTH1),SUM(MONTH2),SUM(MONTH3),SUM(MONTH4),SUM(MONTH5),SUM(MONTH6),SUM(MONTH7),"
                                  "SUM(MONTH8),SUM(MONTH9),SUM(MONTH10),SUM(MONTH11),SUM(MONTH12) "
                                  "FROM PRV_LWP WHERE MONTH >= ? AND MONTH <= ? AND EMP_ID IN (%1) GROUP BY EMP_ID"),
-              ids, {from, to}, [&](const QSqlRecord& r) {
+              ids, {from, to}, [&](const db::RowReader& r) {
                   MonthColumns c{};
                   for (int i = 1; i <= 12; ++i)
                       c[size_t(i)] = r.value(i).toDouble();
-                  of(r).prvLwp = c;
+                  ofRow(r).prvLwp = c;
               });
     const QDate prevMonth = QDate(ms.year(), ms.month(), 1).addMonths(-1);
-    forIdChunks(db, QStringLiteral("SELECT DISTINCT EMP_ID FROM ATT WHERE MONTH >= ? AND MONTH <= ? AND EMP_ID IN (%1)"), ids,
+    forIdRows(db, QStringLiteral("SELECT DISTINCT EMP_ID FROM ATT WHERE MONTH >= ? AND MONTH <= ? AND EMP_ID IN (%1)"), ids,
               {db::dateParam(prevMonth), db::dateParam(prevMonth.addMonths(1).addDays(-1))},
-              [&](const QSqlRecord& r) { of(r).previousMonthProcessed = true; });
+              [&](const db::RowReader& r) { ofRow(r).previousMonthProcessed = true; });
     // Whose lines hold a value in this month's arrear column, which arrear days of 0 clear.
     {
         const QString column = QStringLiteral("PAMOUNT_NEXT%1").arg(ms.month());
@@ -251,8 +252,8 @@ std::vector<EmployeeInputs> EngineStore::read(const RunConstants& run, const std
         if (run.previousYearCopies)
             tables << QStringLiteral("ATTS_PRV");
         for (const QString& table : tables)
-            forIdChunks(db, QStringLiteral("SELECT DISTINCT EMP_ID FROM %2 WHERE %3 <> 0 AND EMP_ID IN (%1)").arg(QStringLiteral("%1"), table, column),
-                        ids, {}, [&](const QSqlRecord& r) { of(r).arrearColumnHeld = true; });
+            forIdRows(db, QStringLiteral("SELECT DISTINCT EMP_ID FROM %2 WHERE %3 <> 0 AND EMP_ID IN (%1)").arg(QStringLiteral("%1"), table, column),
+                      ids, {}, [&](const db::RowReader& r) { ofRow(r).arrearColumnHeld = true; });
     }
 
     // Loss of pay and arrear days of the request, then the history those need.

@@ -158,6 +158,47 @@ TEST_P(EngineStoreTest, ComputesWritesAndReportsEachEmployee)
     EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 1, 2, 3}));
 }
 
+// Each employee's master, grade and location columns reach the inputs in their own places.
+TEST_P(EngineStoreTest, EmployeeColumnsAreReadIntoTheirFields)
+{
+    struct Case {
+        const char* name;
+        QList<int> offDays; // Qt day numbers, Monday 1
+        double febExtra, marchExtraOn;
+    } cases[] = {{"Weekend off", {6, 7}, 1, 2}, {"Monday off", {1}, 0, 0}, {"Sunday and Wednesday", {3, 7}, 2.5, 1}};
+    const char* columns[] = {"MONYN", "TUEYN", "WEDYN", "THIYN", "FRIYN", "SATYN", "SUNYN"};
+    std::vector<EmployeeRequest> requests;
+    for (const Case& c : cases) {
+        QStringList names;
+        db::Params values{QLatin1String(c.name)};
+        for (int d = 1; d <= 7; ++d) {
+            names << QLatin1String(columns[d - 1]);
+            values << (c.offDays.contains(d) ? 1 : 0);
+        }
+        const int grade = int(db().insert(QStringLiteral("INSERT INTO GRADE (GRADE, %1) VALUES (?, ?, ?, ?, ?, ?, ?, ?)").arg(names.join(u", ")), values));
+        const int place = int(db().insert(QStringLiteral("INSERT INTO LOCATION (LOCATION, FEB_EXTRA, MARCH_EXTRA_ON) VALUES (?, ?, ?)"),
+                                          {QLatin1String(c.name), c.febExtra, c.marchExtraOn}));
+        const int emp = employee(QLatin1String(c.name));
+        db().exec(QStringLiteral("UPDATE EMP SET GRADE = ?, LOCATION = ?, FIX_PF = 1, GENDER = ' f ' WHERE EMP_ID = ?"), {grade, place, emp});
+        requests.push_back({emp, {}, {}});
+    }
+    QStringList notes;
+    EngineRun run(ctx, &notes);
+    const std::vector<EmployeeInputs> in = run.read(requests);
+    ASSERT_EQ(in.size(), std::size(cases));
+    for (size_t i = 0; i < in.size(); ++i) {
+        const Employee& e = in[i].employee;
+        EXPECT_TRUE(in[i].employeeFound);
+        EXPECT_EQ(e.name, QLatin1String(cases[i].name));
+        EXPECT_EQ(e.gender, QStringLiteral("F"));
+        EXPECT_TRUE(e.fixPf);
+        for (int d = 1; d <= 7; ++d)
+            EXPECT_EQ(e.gradeOff[size_t(d)], cases[i].offDays.contains(d)) << cases[i].name << " day " << d;
+        EXPECT_DOUBLE_EQ(e.febExtra, cases[i].febExtra) << cases[i].name;
+        EXPECT_DOUBLE_EQ(e.marchExtraOn, cases[i].marchExtraOn) << cases[i].name;
+    }
+}
+
 TEST_P(EngineStoreTest, FormulaHeadsAreEvaluatedAndAnErrorReachesTheCaller)
 {
     standardHeads();
