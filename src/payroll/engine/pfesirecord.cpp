@@ -11,7 +11,6 @@
 #include <iterator>
 #include <QHash>
 #include <QSet>
-#include <QSqlRecord>
 #include <map>
 #include <memory>
 
@@ -34,6 +33,17 @@ struct Stored {
 };
 
 using Parts = std::map<std::pair<int, QDate>, MonthPart>;
+
+// One employee-month with its PF and ESIC lines' sums.
+struct Source {
+    qint64 attId = 0;
+    QDate month;
+    int emp = 0;
+    bool outsidePension = false;
+    QDate dob;
+    bool fixPf = false;
+    double pfBasic = 0, pfBasicPrv = 0, pf = 0, pfPrv = 0, esi = 0, esiBasic = 0;
+};
 
 // The months of one employee in `parts`, in month order.
 std::pair<Parts::const_iterator, Parts::const_iterator> partsOf(const Parts& parts, int emp)
@@ -132,9 +142,16 @@ PfEsiResult updatePfEsi(const PayrollContext& ctx, const PfEsiSelection& sel, co
     }
     const QString grouping =
         QStringLiteral(" GROUP BY ATT.ID, ATT.MONTH, ATT.EMP_ID, EMP.PENSION_SCHEME, EMP.DOB, EMP.FIX_PF ORDER BY ATT.EMP_ID, ATT.MONTH");
-    std::vector<QSqlRecord> source;
+    std::vector<Source> source;
+    const auto readSource = [&](const QString& text, const db::Params& p) {
+        db::RowReader r(db, text, p);
+        while (r.next())
+            source.push_back({r.value(0).toLongLong(), db::toDate(r.value(1)), r.value(2).toInt(), r.value(3).toInt() == 1,
+                              db::toDate(r.value(4)), r.value(5).toInt() == 1, r.value(6).toDouble(), r.value(7).toDouble(),
+                              r.value(8).toDouble(), r.value(9).toDouble(), r.value(10).toDouble(), r.value(11).toDouble()});
+    };
     if (sel.employees.isEmpty()) {
-        source = db.rows(sql + grouping, params);
+        readSource(sql + grouping, params);
     } else {
         // A few hundred employees a statement, in employee order, so the rows come in the order
         // of one statement over them all.
@@ -147,8 +164,7 @@ PfEsiResult updatePfEsi(const PayrollContext& ctx, const PfEsiSelection& sel, co
             db::Params p = params;
             for (int e : part)
                 p << e;
-            std::vector<QSqlRecord> rows = db.rows(sql + QStringLiteral(" AND EMP.EMP_ID IN (%1)").arg(inList(part.size())) + grouping, p);
-            std::move(rows.begin(), rows.end(), std::back_inserter(source));
+            readSource(sql + QStringLiteral(" AND EMP.EMP_ID IN (%1)").arg(inList(part.size())) + grouping, p);
         }
     }
 
@@ -243,22 +259,22 @@ PfEsiResult updatePfEsi(const PayrollContext& ctx, const PfEsiSelection& sel, co
 
     int done = 0;
     const int total = int(source.size());
-    for (const QSqlRecord& r : source) {
+    for (const Source& r : source) {
         ++done;
-        const int emp = r.value(QStringLiteral("EMP_ID")).toInt();
+        const int emp = r.emp;
         if (!covered.contains(emp))
             continue;
-        const qint64 attId = r.value(QStringLiteral("ATT_ID")).toLongLong();
-        const QDate month = db::toDate(r.value(QStringLiteral("MONTH")));
+        const qint64 attId = r.attId;
+        const QDate month = r.month;
         const int m = month.month();
-        const double pfBasic = r.value(QStringLiteral("PF_BASIC")).toDouble();
-        const double pfBasicPrv = r.value(QStringLiteral("PF_BASIC_PRV")).toDouble();
-        const double pfDeducted = r.value(QStringLiteral("PF")).toDouble();
-        const double pfDeductedPrv = r.value(QStringLiteral("PF_PRV")).toDouble();
-        const double esiDeducted = r.value(QStringLiteral("ESI")).toDouble();
-        const double esiBasic = r.value(QStringLiteral("ESI_BASIC")).toDouble();
-        const bool outsidePension = r.value(QStringLiteral("PENSION_SCHEME")).toInt() == 1;
-        const QDate dob = db::toDate(r.value(QStringLiteral("DOB")));
+        const double pfBasic = r.pfBasic;
+        const double pfBasicPrv = r.pfBasicPrv;
+        const double pfDeducted = r.pf;
+        const double pfDeductedPrv = r.pfPrv;
+        const double esiDeducted = r.esi;
+        const double esiBasic = r.esiBasic;
+        const bool outsidePension = r.outsidePension;
+        const QDate dob = r.dob;
         const Stored st = stored.value(attId);
 
         // The pension ceiling of the row's month: the setting when it holds an amount, else the
@@ -344,7 +360,7 @@ PfEsiResult updatePfEsi(const PayrollContext& ctx, const PfEsiSelection& sel, co
             pension1Prv = pensionWagePrv;
             edliWages += pensionWage;
             adminWages += pfBasic;
-            if (r.value(QStringLiteral("FIX_PF")).toInt() == 1 || pfStructure.value(emp) > 0.01) {
+            if (r.fixPf || pfStructure.value(emp) > 0.01) {
                 share = pfDeducted - pfDeductedPrv;
                 sharePrv = pfDeductedPrv;
             } else {
