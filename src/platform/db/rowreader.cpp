@@ -170,13 +170,16 @@ struct RowReader::Impl {
     sqlite3* lite = nullptr;
     sqlite3_stmt* stmt = nullptr;
     bool done = false;          // stepped past the last row: another step would start over
-    // PostgreSQL: the whole result of one statement, walked row by row.
+    // PostgreSQL: the current result of one statement, one row at a time in single-row mode.
     PGconn* pg = nullptr;
     PGresult* result = nullptr;
     std::vector<Kind> kinds;
     QSql::NumericalPrecisionPolicy precision = QSql::LowPrecisionDouble;
     int rows = 0;
     int row = -1;
+    std::vector<Oid> columnTypes;
+    bool streaming = false;     // single-row mode: more results to come from the connection
+    bool firstPending = false;  // the first row is received but next() has not moved to it
 
     ~Impl()
     {
@@ -184,6 +187,7 @@ struct RowReader::Impl {
             sqlite3_finalize(stmt);
         if (result)
             PQclear(result);
+        drain();
     }
 
     [[noreturn]] void fail() const { throw DbError(QString::fromUtf8(sqlite3_errmsg(lite)), sql); }
@@ -230,6 +234,12 @@ struct RowReader::Impl {
     // The text a value is sent as; a null QByteArray for SQL NULL.
     QByteArray pgText(const QVariant& v) const;
     QVariant pgValue(int column) const;
+    bool nextPg();
+    // Throws for a failed result, else takes its rows.
+    void takeResult();
+    bool sameColumns() const;
+    // Reads and drops what the connection still sends of this statement.
+    void drain();
 };
 
 void RowReader::Impl::openSqlite(const Database& db, const Params& params)
@@ -325,18 +335,88 @@ void RowReader::Impl::openPostgres(const Database& db, const Params& params)
         values.push_back(pgText(v));
         pointers.push_back(values.back().isNull() ? nullptr : values.back().constData());
     }
-    result = PQexecParams(pg, text.constData(), int(params.size()), nullptr, pointers.data(), nullptr, nullptr, 0);
-    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-        QString message = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(pg));
-        if (const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr)
-            message += QStringLiteral("(%1)").arg(QLatin1String(state));
-        throw DbError(message.trimmed(), sql);
+    // One statement in single-row mode: rows arrive while earlier ones are read, and no more
+    // than one row is held at a time. What an earlier statement left unread is dropped first,
+    // as the Qt driver does before it sends a statement.
+    while (PGresult* stale = PQgetResult(pg))
+        PQclear(stale);
+    if (!PQsendQueryParams(pg, text.constData(), int(params.size()), nullptr, pointers.data(), nullptr, nullptr, 0))
+        throw DbError(QString::fromUtf8(PQerrorMessage(pg)).trimmed(), sql);
+    streaming = PQsetSingleRowMode(pg) == 1;
+    result = PQgetResult(pg);
+    takeResult();
+    columnTypes.resize(size_t(PQnfields(result)));
+    kinds.resize(columnTypes.size());
+    for (int i = 0; i < int(kinds.size()); ++i) {
+        columnTypes[size_t(i)] = PQftype(result, i);
+        kinds[size_t(i)] = kindOf(columnTypes[size_t(i)]);
     }
-    rows = PQntuples(result);
-    kinds.resize(size_t(PQnfields(result)));
-    for (int i = 0; i < int(kinds.size()); ++i)
-        kinds[size_t(i)] = kindOf(PQftype(result, i));
+    row = -1;
+    firstPending = rows > 0;
+}
+
+void RowReader::Impl::drain()
+{
+    if (!streaming)
+        return;
+    streaming = false;
+    while (PGresult* rest = PQgetResult(pg))
+        PQclear(rest);
+}
+
+void RowReader::Impl::takeResult()
+{
+    row = 0;
+    rows = 0;
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (status == PGRES_SINGLE_TUPLE) {
+        rows = 1;
+        return;
+    }
+    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
+        rows = PQntuples(result);
+        drain();
+        return;
+    }
+    QString message = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(pg));
+    if (const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr)
+        message += QStringLiteral("(%1)").arg(QLatin1String(state));
+    drain();
+    throw DbError(message.trimmed(), sql);
+}
+
+bool RowReader::Impl::sameColumns() const
+{
+    if (PQnfields(result) != int(columnTypes.size()))
+        return false;
+    for (int i = 0; i < int(columnTypes.size()); ++i)
+        if (PQftype(result, i) != columnTypes[size_t(i)])
+            return false;
+    return true;
+}
+
+bool RowReader::Impl::nextPg()
+{
+    if (firstPending) {
+        firstPending = false;
+        row = 0;
+        return true;
+    }
+    if (row < rows && ++row < rows)
+        return true;
+    if (!streaming)
+        return false;
+    PQclear(result);
+    result = PQgetResult(pg);
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    // Another statement on the connection took the rest of the rows, or left its own here.
+    if (!result || ((status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) && !sameColumns())) {
+        rows = 0;
+        drain();
+        throw DbError(QStringLiteral("The rest of the rows was lost: another statement ran on the connection while they were read"), sql);
+    }
+    takeResult();
+    return rows > 0;
 }
 
 // A value as the Qt driver gives it: a NULL as a null QVariant of the column's type.
@@ -410,11 +490,8 @@ RowReader::~RowReader() = default;
 
 bool RowReader::next()
 {
-    if (d->result) {
-        if (d->row < d->rows)
-            ++d->row;
-        return d->row < d->rows;
-    }
+    if (d->pg)
+        return d->nextPg();
     if (d->done)
         return false;
     const int rc = sqlite3_step(d->stmt);
@@ -428,7 +505,7 @@ bool RowReader::next()
 
 QVariant RowReader::value(int column) const
 {
-    if (d->result)
+    if (d->pg)
         return d->pgValue(column);
     switch (sqlite3_column_type(d->stmt, column)) {
     case SQLITE_INTEGER:

@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <limits>
 
 using namespace zorv;
@@ -274,6 +276,106 @@ TEST_P(RowReaderTest, FailuresThrowAndLeaveTheConnectionUsable)
     ASSERT_TRUE(after.next());
     EXPECT_EQ(after.value(0).toInt(), 9); // the row inserted in the rolled-back transaction is gone
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM KINDS")).toInt(), 9);
+}
+
+// Many rows arrive in order and whole; an empty result has no row and no value.
+TEST_P(RowReaderTest, ReadsLargeAndEmptyResults)
+{
+    const QString many = QStringLiteral("WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N WHERE X < ?) "
+                                        "SELECT X, X * 0.5, 'row ' || X FROM N ORDER BY X");
+    RowReader reader(db(), many, {20000});
+    EXPECT_FALSE(reader.value(0).isValid()); // before the first row
+    qint64 count = 0, sum = 0;
+    double halves = 0;
+    while (reader.next()) {
+        ++count;
+        sum += reader.value(0).toLongLong();
+        halves += reader.value(1).toDouble();
+        if (count == 12345)
+            EXPECT_EQ(reader.value(2).toString(), QStringLiteral("row 12345"));
+        ASSERT_EQ(reader.value(0).toLongLong(), count);
+    }
+    EXPECT_EQ(count, 20000);
+    EXPECT_EQ(sum, 20000LL * 20001 / 2);
+    EXPECT_EQ(halves, 20000.0 * 20001 / 4);
+    EXPECT_FALSE(reader.next());
+    EXPECT_FALSE(reader.value(0).isValid()); // after the last
+
+    const auto small = readBoth(db(), many, {300}, 3);
+    ASSERT_EQ(small.query.size(), 300u);
+    EXPECT_EQ(small.reader, small.query);
+
+    RowReader none(db(), QStringLiteral("SELECT 1 WHERE 1 = ?"), {2});
+    EXPECT_FALSE(none.next());
+    EXPECT_FALSE(none.value(0).isValid());
+}
+
+// A reader left before its last row, or failing on a row, leaves the connection ready for the
+// next statement.
+TEST_P(RowReaderTest, AnUnfinishedOrFailedReadLeavesTheConnectionUsable)
+{
+    createKinds(db());
+    {
+        RowReader r(db(), QStringLiteral("SELECT ID FROM KINDS ORDER BY ID"));
+        ASSERT_TRUE(r.next());
+        EXPECT_EQ(r.value(0).toInt(), 0);
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT MAX(ID) FROM KINDS")).toInt(), 8);
+    if (db().isPostgres()) {
+        // The server fails on the row of ID 5, after sending the rows before it.
+        std::optional<RowReader> r;
+        int read = 0;
+        try {
+            r.emplace(db(), QStringLiteral("SELECT ID, 10 / (ID - 5) FROM KINDS WHERE ID < ?"), Params{8});
+            while (r->next())
+                ++read;
+            ADD_FAILURE() << "no error for a division by zero";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.dbText().contains(QStringLiteral("division by zero"))) << e.what();
+        }
+        EXPECT_EQ(read, 5);
+        ASSERT_TRUE(r.has_value());
+        EXPECT_FALSE(r->next());
+    }
+    RowReader after(db(), QStringLiteral("SELECT COUNT(*) FROM KINDS WHERE ID <> ?"), {3});
+    ASSERT_TRUE(after.next());
+    EXPECT_EQ(after.value(0).toInt(), 8);
+}
+
+// A statement run on the connection while rows are still to come never leaves the reader
+// with a shortened or foreign result: either every row comes, or the reader throws.
+TEST_P(RowReaderTest, AStatementRunWhileReadingNeverShortensTheRows)
+{
+    createKinds(db());
+    const QString all = QStringLiteral("SELECT ID, REMARK FROM KINDS ORDER BY ID");
+    const auto readRest = [&](const std::function<void()>& between) {
+        RowReader r(db(), all);
+        EXPECT_TRUE(r.next());
+        between();
+        int read = 1;
+        while (r.next()) {
+            EXPECT_EQ(r.value(0).toInt(), read);
+            ++read;
+        }
+        return read;
+    };
+    const auto scalar = [&] { EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM KINDS")).toInt(), 9); };
+    std::optional<QSqlQuery> open;
+    const auto foreign = [&] {
+        open = db().exec(QStringLiteral("SELECT DAY FROM KINDS ORDER BY ID"));
+        EXPECT_TRUE(open->next());
+    };
+    for (const auto& between : {std::function<void()>(scalar), std::function<void()>(foreign)}) {
+        try {
+            EXPECT_EQ(readRest(between), 9);
+            EXPECT_FALSE(db().isPostgres()) << "PostgreSQL sends one statement's rows at a time";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(db().isPostgres());
+            EXPECT_TRUE(e.dbText().contains(QStringLiteral("lost"))) << e.what();
+        }
+        open.reset();
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM KINDS WHERE ID > ?"), {0}).toInt(), 8);
+    }
 }
 
 ZORV_INSTANTIATE_BACKENDS(RowReaderTest);
