@@ -1,10 +1,13 @@
 // Raw write rate of salary-line-shaped rows: the physical limit for month processing.
+#include "platform/db/bulkwriter.h"
 #include "platform/db/database.h"
+#include "platform/db/rowreader.h"
 #include "platform/paths/paths.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <functional>
 
 using namespace zorv::db;
 
@@ -73,8 +76,102 @@ void BM_WritePostgres(benchmark::State& state)
     db.exec(QStringLiteral("DROP SCHEMA zbench CASCADE"));
 }
 
+// Read rate of a large result with four columns (int, int, double, double), as the month's
+// processing reads its inputs: through RowReader and through Database::exec with QSqlQuery.
+constexpr int kReadRows = 250000;
+
+void fillReadTable(const Database& db)
+{
+    const QString real = db.isPostgres() ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("FLOAT");
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS READ_BENCH"));
+    db.exec(QStringLiteral("CREATE TABLE READ_BENCH (EMP_ID INT NOT NULL, EDPS_ID INT NOT NULL, PAMOUNT %1 NOT NULL, "
+                           "BASE_AMOUNT %1 NOT NULL)").arg(real));
+    Transaction tx(db);
+    BulkWriter w(db, QStringLiteral("READ_BENCH"),
+                 {QStringLiteral("EMP_ID"), QStringLiteral("EDPS_ID"), QStringLiteral("PAMOUNT"), QStringLiteral("BASE_AMOUNT")});
+    for (int i = 0; i < kReadRows; ++i)
+        w.add(i / 25).add(i % 25 + 1).add(14500.25 + i).add(15000.0 / (i % 7 + 1)).endRow();
+    w.flush();
+    tx.commit();
+}
+
+const QString kReadSql = QStringLiteral("SELECT EMP_ID, EDPS_ID, PAMOUNT, BASE_AMOUNT FROM READ_BENCH WHERE EMP_ID >= ? ORDER BY EMP_ID, EDPS_ID");
+
+template <typename Rows>
+void readRows(benchmark::State& state, const Database& db, const std::function<Rows(const Database&)>& open)
+{
+    double checksum = 0;
+    for (auto _ : state) {
+        Rows rows = open(db);
+        qint64 n = 0;
+        while (rows.next()) {
+            checksum += rows.value(0).toInt() + rows.value(1).toInt() + rows.value(2).toDouble() + rows.value(3).toDouble();
+            ++n;
+        }
+        if (n != kReadRows) {
+            state.SkipWithError("wrong row count");
+            return;
+        }
+    }
+    benchmark::DoNotOptimize(checksum);
+    state.SetItemsProcessed(state.iterations() * kReadRows);
+    state.counters["rows_per_second"] = benchmark::Counter(double(state.iterations()) * kReadRows, benchmark::Counter::kIsRate);
+}
+
+std::unique_ptr<RowReader> openReader(const Database& db)
+{
+    return std::make_unique<RowReader>(db, kReadSql, Params{0});
+}
+
+// RowReader behind a pointer, so both kinds of rows have the same next()/value() calls.
+struct ReaderRows {
+    std::unique_ptr<RowReader> r;
+    bool next() { return r->next(); }
+    QVariant value(int i) const { return r->value(i); }
+};
+
+void readBoth(benchmark::State& state, const Database& db, bool reader)
+{
+    if (reader)
+        readRows<ReaderRows>(state, db, [](const Database& d) { return ReaderRows{openReader(d)}; });
+    else
+        readRows<QSqlQuery>(state, db, [](const Database& d) { return d.exec(kReadSql, {0}); });
+}
+
+void BM_ReadSqlite(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    Database db = Database::openSqlite(dir.path() + QStringLiteral("/read.db"), QStringLiteral("bench"));
+    fillReadTable(db);
+    readBoth(state, db, state.range(0) != 0);
+}
+
+void BM_ReadPostgres(benchmark::State& state)
+{
+    const QString url = qEnvironmentVariable("ZORV_TEST_PG");
+    if (url.isEmpty()) {
+        state.SkipWithError("ZORV_TEST_PG not set");
+        return;
+    }
+    // A schema of this process alone: the server is shared.
+    const QString schema = QStringLiteral("zbench_read_%1").arg(QCoreApplication::applicationPid());
+    const PgServer server = PgServer::fromUrl(url);
+    Database admin = Database::openPostgres(server);
+    admin.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
+    admin.exec(QStringLiteral("CREATE SCHEMA %1").arg(schema));
+    {
+        Database db = Database::openPostgres(server, schema);
+        fillReadTable(db);
+        db.exec(QStringLiteral("ANALYZE READ_BENCH"));
+        readBoth(state, db, state.range(0) != 0);
+    }
+    admin.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
+}
+
 } // namespace
 
+BENCHMARK(BM_ReadSqlite)->ArgName("reader")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_ReadPostgres)->ArgName("reader")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_WriteSqlite)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_WritePostgres)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

@@ -6,12 +6,15 @@
 
 namespace zorv::db {
 
-// Reads the rows of one query by position, for large results: on SQLite one statement on the
-// connection's own handle (prepare, bind, step) without Qt's per-row value cache; on PostgreSQL
-// a forward-only QSqlQuery. Values come as the ordinary path (Database::exec) gives them: an
-// integer as qint64, a real as double, a text as QString, NULL as a null QVariant. Parameters
-// are bound as Database::run binds them. No other statement may run on the connection while
-// the rows are read.
+// Reads the rows of one query by position, for large results, on the connection's own handle
+// below Qt's per-value work: on SQLite one statement (prepare, bind, step); on PostgreSQL one
+// extended-protocol statement (parse, bind and execute in a single round trip) whose rows are
+// received one at a time. Values come as the ordinary path (Database::exec) gives them: on
+// SQLite an integer as qint64, a real as double, a text as QString, NULL as a null QVariant; on
+// PostgreSQL each column type as the Qt driver reads it, NULL as a null QVariant of that type.
+// Parameters are bound as Database::run binds them. No other statement may run on the
+// connection while the rows are read; on PostgreSQL a reader whose remaining rows another
+// statement took throws DbError rather than end early.
 class RowReader {
 public:
     // Runs the query; throws DbError.
@@ -22,6 +25,7 @@ public:
 
     // Moves to the next row; false after the last. Throws DbError.
     bool next();
+    // A value of the current row; an invalid QVariant before the first row or after the last.
     QVariant value(int column) const;
 
 private:
