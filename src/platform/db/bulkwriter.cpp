@@ -8,15 +8,16 @@
 #include <exception>
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <string>
 
 namespace zorv::db {
 
 namespace {
 
 // PostgreSQL rows are sent once this many bytes are buffered.
-constexpr qsizetype kCopyBuffer = 4 * 1024 * 1024;
+constexpr size_t kCopyBuffer = 4 * 1024 * 1024;
 // and handed to libpq in pieces of this size.
-constexpr qsizetype kCopyPiece = 256 * 1024;
+constexpr size_t kCopyPiece = 256 * 1024;
 
 void requireName(const QString& name, const char* what)
 {
@@ -39,7 +40,7 @@ struct BulkWriter::Impl {
     sqlite3_stmt* stmt = nullptr;
     // PostgreSQL
     PGconn* pg = nullptr;
-    QByteArray buffer;
+    std::string buffer; // COPY text; std::string appends cheaper than QByteArray
     qsizetype bufferedRows = 0;
 
     ~Impl()
@@ -66,7 +67,7 @@ struct BulkWriter::Impl {
             fail(QStringLiteral("More values than the %1 columns of the row").arg(columns.size()));
         const int at = ++column;
         if (pg && at > 1)
-            buffer.append('\t');
+            buffer.push_back('\t');
         return at;
     }
 
@@ -88,14 +89,14 @@ struct BulkWriter::Impl {
     void appendText(const QString& v)
     {
         const QByteArray utf8 = v.toUtf8();
-        buffer.reserve(buffer.size() + utf8.size() + 8);
+        buffer.reserve(buffer.size() + size_t(utf8.size()) + 8);
         for (const char c : utf8) {
             switch (c) {
             case '\\': buffer.append("\\\\", 2); break;
             case '\t': buffer.append("\\t", 2); break;
             case '\n': buffer.append("\\n", 2); break;
             case '\r': buffer.append("\\r", 2); break;
-            default: buffer.append(c); break;
+            default: buffer.push_back(c); break;
             }
         }
     }
@@ -261,13 +262,13 @@ void BulkWriter::endRow()
     if (values != d->columns.size()) {
         if (d->pg) {
             // Drop the partial row from the buffer.
-            const qsizetype end = d->buffer.lastIndexOf('\n');
-            d->buffer.truncate(end + 1);
+            const size_t end = d->buffer.rfind('\n');
+            d->buffer.resize(end == std::string::npos ? 0 : end + 1);
         }
         d->fail(QStringLiteral("A row of %1 values for %2 columns").arg(values).arg(d->columns.size()));
     }
     if (d->pg) {
-        d->buffer.append('\n');
+        d->buffer.push_back('\n');
         ++d->bufferedRows;
         ++d->rows;
         if (d->buffer.size() >= kCopyBuffer)
@@ -310,9 +311,9 @@ void BulkWriter::Impl::sendCopy()
         fail(error.isEmpty() ? QStringLiteral("COPY did not start") : error);
     }
     bool sent = true;
-    for (qsizetype at = 0; at < buffer.size(); at += kCopyPiece) {
+    for (size_t at = 0; at < buffer.size(); at += kCopyPiece) {
         const int n = int(std::min(kCopyPiece, buffer.size() - at));
-        if (PQputCopyData(pg, buffer.constData() + at, n) != 1) {
+        if (PQputCopyData(pg, buffer.data() + at, n) != 1) {
             sent = false;
             error = QString::fromUtf8(PQerrorMessage(pg)).trimmed();
             break;
@@ -340,7 +341,7 @@ void BulkWriter::flush()
 {
     if (d->column != 0)
         d->fail(QStringLiteral("A row is still open"));
-    if (!d->pg || d->buffer.isEmpty())
+    if (!d->pg || d->buffer.empty())
         return;
     d->requireTransaction();
     // The buffer is spent whether the server takes it or not.
@@ -348,7 +349,7 @@ void BulkWriter::flush()
         Impl* d;
         ~Clear()
         {
-            d->buffer.truncate(0);
+            d->buffer.clear();
             d->bufferedRows = 0;
         }
     } clear{d.get()};
