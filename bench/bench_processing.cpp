@@ -4,9 +4,11 @@
 #include "payroll/processing/processingroad.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 #include <map>
+#include <vector>
 #include <sys/resource.h>
 
 using namespace zorv;
@@ -68,23 +70,37 @@ double seconds(const std::function<void()>& f)
     return double(t.nsecsElapsed()) / 1e9;
 }
 
-// The time to write the month's rows raw (bulk writer: the SQLite C API, COPY on PostgreSQL).
-double rawWriteSeconds(const GeneratedCompany& c)
+double median(std::vector<double> v)
 {
-    const double s = seconds([&] { writeMonthRowsRaw(c, WritePath::Bulk); });
-    clearMonth(c);
-    return s;
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// `rerun`: the month has been processed already and nothing changed since.
+// The time to write the month's rows raw (bulk writer: the SQLite C API, COPY on PostgreSQL),
+// the median of `times` writes.
+double rawWriteSeconds(const GeneratedCompany& c, int times)
+{
+    std::vector<double> s;
+    for (int i = 0; i < times; ++i) {
+        s.push_back(seconds([&] { writeMonthRowsRaw(c, WritePath::Bulk); }));
+        clearMonth(c);
+    }
+    return median(s);
+}
+
+// `rerun`: the month has been processed already and nothing changed since. A shared machine's
+// server has its slow moments (checkpoints, other work): the counters take the median run.
 void processMonth(benchmark::State& state, db::Backend backend, int employees, bool rerun)
 {
     const GeneratedCompany* c = companyFor(state, backend, employees);
     if (!c)
         return;
-    const double raw = rawWriteSeconds(*c);
+    const double raw = rawWriteSeconds(*c, 3);
     const payroll::processing::RoadRequest request;
-    double total = 0, cpu = 0;
+    std::vector<double> runs, cpu;
     int processed = 0;
     for (auto _ : state) {
         if (rerun)
@@ -94,16 +110,16 @@ void processMonth(benchmark::State& state, db::Backend backend, int employees, b
             const auto r = payroll::processing::runProcessingRoad(c->ctx, request);
             processed = int(r.processed.size());
         });
-        cpu += cpuSeconds() - cpuBefore;
+        cpu.push_back(cpuSeconds() - cpuBefore);
         state.SetIterationTime(s);
-        total += s;
+        runs.push_back(s);
         clearMonth(*c);
     }
     if (processed != employees)
         state.SkipWithError("not every employee was processed");
-    const double per = total / double(state.iterations());
+    const double per = median(runs);
     state.counters["seconds"] = per;
-    state.counters["cpu_seconds"] = cpu / double(state.iterations());
+    state.counters["cpu_seconds"] = median(cpu);
     state.counters["employees_per_second"] = per > 0 ? employees / per : 0;
     state.counters["ratio_to_raw_write"] = raw > 0 ? per / raw : 0;
     state.counters["raw_write_seconds"] = raw;
@@ -122,7 +138,7 @@ void registerAll()
                                              [=](benchmark::State& s) { processMonth(s, backend, employees, rerun); })
                     ->UseManualTime()
                     ->Unit(benchmark::kMillisecond)
-                    ->Iterations(employees >= 10000 ? 1 : 3);
+                    ->Iterations(3);
             }
         }
     }
