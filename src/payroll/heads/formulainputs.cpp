@@ -167,7 +167,7 @@ QHash<qint64, EmployeeFormulaInputs> readFormulaInputs(const PayrollContext& ctx
                            "LEFT JOIN GRADE ON EMP.GRADE = GRADE.ID "
                            "WHERE EMP.EMP_ID > 0%3 ORDER BY ATT.ID")
                 .arg(extra, part.isEmpty() ? QStringLiteral("INNER") : QStringLiteral("LEFT"), byId, attById);
-        QSqlQuery q = db.exec(select, params);
+        db::RowReader q(db, select, params);
         while (q.next()) {
             const qint64 id = q.value(0).toLongLong();
             const bool hasMonth = !q.value(9).isNull();
