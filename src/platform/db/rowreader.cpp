@@ -1,10 +1,10 @@
 #include "platform/db/rowreader.h"
 
 #include "platform/db/dberror.h"
+#include "platform/db/pghandle.h"
 #include "platform/db/sqlitehandle.h"
 
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -97,20 +97,19 @@ QVariant realValue(const char* text, int length)
     return QVariant();
 }
 
+// A field of plain digits, or -1.
+int digitsValue(const char* text, int count)
+{
+    int v = -1;
+    const auto [end, ec] = std::from_chars(text, text + count, v);
+    return ec == std::errc() && end == text + count && text[0] != '-' ? v : -1;
+}
+
 QDate dateValue(const char* text, int length)
 {
     // The server's ISO form of an ordinary date: yyyy-mm-dd.
-    const auto digits = [text](int from, int count) {
-        int v = 0;
-        for (int i = from; i < from + count; ++i) {
-            if (text[i] < '0' || text[i] > '9')
-                return -1;
-            v = v * 10 + (text[i] - '0');
-        }
-        return v;
-    };
     if (length == 10 && text[4] == '-' && text[7] == '-') {
-        const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+        const int y = digitsValue(text, 4), m = digitsValue(text + 5, 2), d = digitsValue(text + 8, 2);
         if (y >= 0 && m >= 0 && d >= 0)
             return QDate(y, m, d);
     }
@@ -314,14 +313,9 @@ QByteArray RowReader::Impl::pgText(const QVariant& v) const
 
 void RowReader::Impl::openPostgres(const Database& db, const Params& params)
 {
-    // The driver's name for libpq's connection type differs between Qt releases.
-    const QVariant h = db.handle().driver()->handle();
-    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
-        throw DbError(QStringLiteral("Not a PostgreSQL connection"), sql);
-    pg = *static_cast<PGconn* const*>(h.constData());
+    if (!(pg = postgresHandle(db.handle())))
+        throw DbError(QStringLiteral("Not an open PostgreSQL connection"), sql);
     precision = db.handle().numericalPrecisionPolicy();
-    if (!pg || PQstatus(pg) != CONNECTION_OK)
-        throw DbError(QStringLiteral("The PostgreSQL connection is not open"), sql);
 
     QString numbered;
     if (numberPlaceholders(db.translate(sql), &numbered) != params.size())
