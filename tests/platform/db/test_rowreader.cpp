@@ -321,6 +321,19 @@ TEST_P(RowReaderTest, AnUnfinishedOrFailedReadLeavesTheConnectionUsable)
         EXPECT_EQ(r.value(0).toInt(), 0);
     }
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT MAX(ID) FROM KINDS")).toInt(), 8);
+    {
+        // An ordinary query read on after a reader was left: it may have lost its rows (PostgreSQL
+        // sends one statement's rows at a time) but never reads the reader's.
+        QSqlQuery q = db().exec(QStringLiteral("SELECT ID FROM KINDS ORDER BY ID"));
+        ASSERT_TRUE(q.next());
+        {
+            RowReader r(db(), QStringLiteral("SELECT ID + 100 FROM KINDS ORDER BY ID"));
+            ASSERT_TRUE(r.next());
+            EXPECT_EQ(r.value(0).toInt(), 100);
+        }
+        if (q.next())
+            EXPECT_EQ(q.value(0).toInt(), 1);
+    }
     if (db().isPostgres()) {
         // The server fails on the row of ID 5, after sending the rows before it.
         std::optional<RowReader> r;
