@@ -426,8 +426,12 @@ QVariant RowReader::Impl::pgValue(int column) const
     switch (kind) {
     case Kind::Bool:
         return text[0] == 't';
-    case Kind::Int:
-        return std::atoi(text);
+    case Kind::Int: {
+        // As atoi reads it: an unsigned catalogue number above INT_MAX wraps.
+        qlonglong v = 0;
+        std::from_chars(text, text + length, v);
+        return int(v);
+    }
     case Kind::Int8: {
         // Qt gives a non-negative bigint as an unsigned value.
         if (text[0] == '-') {

@@ -133,7 +133,7 @@ TEST_P(RowReaderTest, ServerTypesReadAsTheOrdinaryQueryReadsThem)
         "DATE '0001-01-01'", "DATE '9999-12-31'", "DATE 'infinity'", "TIMESTAMP '2026-04-01 10:20:30.123'",
         "TIMESTAMPTZ '2026-04-01 10:20:30+05:30'", "TIME '10:20:30'", "'y'::char(3)", "'x'::varchar(5)", "'\\x410042'::bytea",
         "1::oid", "'NaN'::float8", "'-Infinity'::float8", "'Infinity'::numeric", "'NaN'::numeric", "'1.5 days'::interval",
-        "'{1,2}'::int[]", "12345678901234567.5::numeric", "NULL"};
+        "'{1,2}'::int[]", "12345678901234567.5::numeric", "'4000000000'::xid", "'boolin'::regproc", "NULL"};
     const QStringList nulls{"NULL::int2", "NULL::int4", "NULL::int8",      "NULL::numeric", "NULL::float8", "NULL::bool",
                             "NULL::date", "NULL::timestamp", "NULL::time", "NULL::text",    "NULL::bytea",  "NULL::citext"};
     const auto a = readBoth(db(), QStringLiteral("SELECT ") + values.join(u','), {}, int(values.size()));
