@@ -118,11 +118,9 @@ QDate dateValue(const char* text, int length)
 
 QDateTime dateTimeValue(const char* text, int length)
 {
-    const QString s = QString::fromLatin1(text, length);
-    // A time without a zone is read as UTC, then shown in local time, as the Qt driver does.
-    const QStringView time = QStringView(s).mid(11);
-    const bool zoned = time.contains(u'-') || time.contains(u'+') || time.endsWith(u'Z');
-    return QDateTime::fromString(zoned ? s : s + u'Z', Qt::ISODate).toLocalTime();
+    // As the Qt driver reads it: a time without a zone as local time, one with a zone moved
+    // to local time.
+    return QDateTime::fromString(QString::fromLatin1(text, length), Qt::ISODate).toLocalTime();
 }
 
 // Replaces each '?' outside quotes with $1, $2, ...; returns the number replaced.

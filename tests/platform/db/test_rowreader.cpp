@@ -173,6 +173,7 @@ TEST_P(RowReaderTest, ParametersBindAsTheOrdinaryQueryBindsThem)
                         QVariant(QMetaType::fromType<int>()),
                         QDateTime(QDate(2026, 4, 1), QTime(10, 20, 30, 120), Qt::UTC),
                         QDateTime(QDate(2026, 4, 1), QTime(10, 20, 30), Qt::UTC),
+                        QDateTime(QDate(2026, 4, 1), QTime(23, 50)),
                         QDateTime(),
                         QTime(9, 30, 15, 250),
                         bytes};
