@@ -161,6 +161,7 @@ TEST_P(RowReaderTest, ParametersBindAsTheOrdinaryQueryBindsThem)
                         5.0,
                         -0.0,
                         1.0 / 3.0,
+                        0.1f,
                         true,
                         false,
                         QStringLiteral("Rao's \\ tab\there ?"),
