@@ -142,6 +142,14 @@ TEST_P(RowReaderTest, ServerTypesReadAsTheOrdinaryQueryReadsThem)
     const auto b = readBoth(db(), QStringLiteral("SELECT ") + nulls.join(u',') + QStringLiteral(" WHERE 1 = ?"), {1}, int(nulls.size()));
     ASSERT_EQ(b.query.size(), 1u);
     EXPECT_EQ(b.reader, b.query);
+    // Decimals as the connection's precision policy asks.
+    QSqlDatabase connection = db().handle();
+    for (const QSql::NumericalPrecisionPolicy policy : {QSql::HighPrecision, QSql::LowPrecisionInt64, QSql::LowPrecisionInt32}) {
+        connection.setNumericalPrecisionPolicy(policy);
+        const auto c = readBoth(db(), QStringLiteral("SELECT 1234.56::numeric(10,2), -2.5::numeric, 0.1::float8, NULL::numeric"), {}, 4);
+        EXPECT_EQ(c.reader, c.query) << policy;
+    }
+    connection.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
 }
 
 // Each kind of parameter selects what it selects on the ordinary query and reaches the
