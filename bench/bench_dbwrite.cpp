@@ -7,7 +7,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <functional>
+#include <memory>
 
 using namespace zorv::db;
 
@@ -97,15 +97,16 @@ void fillReadTable(const Database& db)
 
 const QString kReadSql = QStringLiteral("SELECT EMP_ID, EDPS_ID, PAMOUNT, BASE_AMOUNT FROM READ_BENCH WHERE EMP_ID >= ? ORDER BY EMP_ID, EDPS_ID");
 
-template <typename Rows>
-void readRows(benchmark::State& state, const Database& db, const std::function<Rows(const Database&)>& open)
+// Reads the whole result `open` gives (a RowReader or a QSqlQuery, behind a pointer) each round.
+template <typename Open>
+void readRows(benchmark::State& state, const Open& open)
 {
     double checksum = 0;
     for (auto _ : state) {
-        Rows rows = open(db);
+        const auto rows = open();
         qint64 n = 0;
-        while (rows.next()) {
-            checksum += rows.value(0).toInt() + rows.value(1).toInt() + rows.value(2).toDouble() + rows.value(3).toDouble();
+        while (rows->next()) {
+            checksum += rows->value(0).toInt() + rows->value(1).toInt() + rows->value(2).toDouble() + rows->value(3).toDouble();
             ++n;
         }
         if (n != kReadRows) {
@@ -118,24 +119,13 @@ void readRows(benchmark::State& state, const Database& db, const std::function<R
     state.counters["rows_per_second"] = benchmark::Counter(double(state.iterations()) * kReadRows, benchmark::Counter::kIsRate);
 }
 
-std::unique_ptr<RowReader> openReader(const Database& db)
+// Argument 1: through RowReader; 0: through Database::exec.
+void readBoth(benchmark::State& state, const Database& db)
 {
-    return std::make_unique<RowReader>(db, kReadSql, Params{0});
-}
-
-// RowReader behind a pointer, so both kinds of rows have the same next()/value() calls.
-struct ReaderRows {
-    std::unique_ptr<RowReader> r;
-    bool next() { return r->next(); }
-    QVariant value(int i) const { return r->value(i); }
-};
-
-void readBoth(benchmark::State& state, const Database& db, bool reader)
-{
-    if (reader)
-        readRows<ReaderRows>(state, db, [](const Database& d) { return ReaderRows{openReader(d)}; });
+    if (state.range(0) != 0)
+        readRows(state, [&] { return std::make_unique<RowReader>(db, kReadSql, Params{0}); });
     else
-        readRows<QSqlQuery>(state, db, [](const Database& d) { return d.exec(kReadSql, {0}); });
+        readRows(state, [&] { return std::make_unique<QSqlQuery>(db.exec(kReadSql, {0})); });
 }
 
 void BM_ReadSqlite(benchmark::State& state)
@@ -143,7 +133,7 @@ void BM_ReadSqlite(benchmark::State& state)
     QTemporaryDir dir;
     Database db = Database::openSqlite(dir.path() + QStringLiteral("/read.db"), QStringLiteral("bench"));
     fillReadTable(db);
-    readBoth(state, db, state.range(0) != 0);
+    readBoth(state, db);
 }
 
 void BM_ReadPostgres(benchmark::State& state)
@@ -163,7 +153,7 @@ void BM_ReadPostgres(benchmark::State& state)
         Database db = Database::openPostgres(server, schema);
         fillReadTable(db);
         db.exec(QStringLiteral("ANALYZE READ_BENCH"));
-        readBoth(state, db, state.range(0) != 0);
+        readBoth(state, db);
     }
     admin.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
 }

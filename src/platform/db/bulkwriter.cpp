@@ -1,8 +1,8 @@
 #include "platform/db/bulkwriter.h"
+#include "platform/db/pghandle.h"
 #include "platform/db/sqlitehandle.h"
 
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <charconv>
 #include <cmath>
 #include <exception>
@@ -114,15 +114,10 @@ BulkWriter::BulkWriter(const Database& db, const QString& table, const QStringLi
     d->db = db;
     d->table = table;
     d->columns = columns;
-    const QVariant h = db.handle().driver()->handle();
     if (db.isPostgres()) {
         d->sql = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(QLatin1Char(',')));
-        // The driver's name for libpq's connection type differs between Qt releases.
-        if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
-            d->fail(QStringLiteral("Not a PostgreSQL connection"));
-        d->pg = *static_cast<PGconn* const*>(h.constData());
-        if (!d->pg || PQstatus(d->pg) != CONNECTION_OK)
-            d->fail(QStringLiteral("The PostgreSQL connection is not open"));
+        if (!(d->pg = postgresHandle(db.handle())))
+            d->fail(QStringLiteral("Not an open PostgreSQL connection"));
     } else {
         QStringList marks;
         for (qsizetype i = 0; i < columns.size(); ++i)

@@ -1,10 +1,10 @@
 #include "platform/db/rowreader.h"
 
 #include "platform/db/dberror.h"
+#include "platform/db/pghandle.h"
 #include "platform/db/sqlitehandle.h"
 
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -97,20 +97,19 @@ QVariant realValue(const char* text, int length)
     return QVariant();
 }
 
+// A field of plain digits, or -1.
+int digitsValue(const char* text, int count)
+{
+    int v = -1;
+    const auto [end, ec] = std::from_chars(text, text + count, v);
+    return ec == std::errc() && end == text + count && text[0] != '-' ? v : -1;
+}
+
 QDate dateValue(const char* text, int length)
 {
     // The server's ISO form of an ordinary date: yyyy-mm-dd.
-    const auto digits = [text](int from, int count) {
-        int v = 0;
-        for (int i = from; i < from + count; ++i) {
-            if (text[i] < '0' || text[i] > '9')
-                return -1;
-            v = v * 10 + (text[i] - '0');
-        }
-        return v;
-    };
     if (length == 10 && text[4] == '-' && text[7] == '-') {
-        const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+        const int y = digitsValue(text, 4), m = digitsValue(text + 5, 2), d = digitsValue(text + 8, 2);
         if (y >= 0 && m >= 0 && d >= 0)
             return QDate(y, m, d);
     }
@@ -119,11 +118,9 @@ QDate dateValue(const char* text, int length)
 
 QDateTime dateTimeValue(const char* text, int length)
 {
-    const QString s = QString::fromLatin1(text, length);
-    // A time without a zone is read as UTC, then shown in local time, as the Qt driver does.
-    const QStringView time = QStringView(s).mid(11);
-    const bool zoned = time.contains(u'-') || time.contains(u'+') || time.endsWith(u'Z');
-    return QDateTime::fromString(zoned ? s : s + u'Z', Qt::ISODate).toLocalTime();
+    // As the Qt driver reads it: a time without a zone as local time, one with a zone moved
+    // to local time.
+    return QDateTime::fromString(QString::fromLatin1(text, length), Qt::ISODate).toLocalTime();
 }
 
 // Replaces each '?' outside quotes with $1, $2, ...; returns the number replaced.
@@ -314,14 +311,9 @@ QByteArray RowReader::Impl::pgText(const QVariant& v) const
 
 void RowReader::Impl::openPostgres(const Database& db, const Params& params)
 {
-    // The driver's name for libpq's connection type differs between Qt releases.
-    const QVariant h = db.handle().driver()->handle();
-    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
-        throw DbError(QStringLiteral("Not a PostgreSQL connection"), sql);
-    pg = *static_cast<PGconn* const*>(h.constData());
+    if (!(pg = postgresHandle(db.handle())))
+        throw DbError(QStringLiteral("Not an open PostgreSQL connection"), sql);
     precision = db.handle().numericalPrecisionPolicy();
-    if (!pg || PQstatus(pg) != CONNECTION_OK)
-        throw DbError(QStringLiteral("The PostgreSQL connection is not open"), sql);
 
     QString numbered;
     if (numberPlaceholders(db.translate(sql), &numbered) != params.size())
@@ -432,8 +424,12 @@ QVariant RowReader::Impl::pgValue(int column) const
     switch (kind) {
     case Kind::Bool:
         return text[0] == 't';
-    case Kind::Int:
-        return std::atoi(text);
+    case Kind::Int: {
+        // As atoi reads it: an unsigned catalogue number above INT_MAX wraps.
+        qlonglong v = 0;
+        std::from_chars(text, text + length, v);
+        return int(v);
+    }
     case Kind::Int8: {
         // Qt gives a non-negative bigint as an unsigned value.
         if (text[0] == '-') {

@@ -133,7 +133,7 @@ TEST_P(RowReaderTest, ServerTypesReadAsTheOrdinaryQueryReadsThem)
         "DATE '0001-01-01'", "DATE '9999-12-31'", "DATE 'infinity'", "TIMESTAMP '2026-04-01 10:20:30.123'",
         "TIMESTAMPTZ '2026-04-01 10:20:30+05:30'", "TIME '10:20:30'", "'y'::char(3)", "'x'::varchar(5)", "'\\x410042'::bytea",
         "1::oid", "'NaN'::float8", "'-Infinity'::float8", "'Infinity'::numeric", "'NaN'::numeric", "'1.5 days'::interval",
-        "'{1,2}'::int[]", "12345678901234567.5::numeric", "NULL"};
+        "'{1,2}'::int[]", "12345678901234567.5::numeric", "'4000000000'::xid", "'boolin'::regproc", "NULL"};
     const QStringList nulls{"NULL::int2", "NULL::int4", "NULL::int8",      "NULL::numeric", "NULL::float8", "NULL::bool",
                             "NULL::date", "NULL::timestamp", "NULL::time", "NULL::text",    "NULL::bytea",  "NULL::citext"};
     const auto a = readBoth(db(), QStringLiteral("SELECT ") + values.join(u','), {}, int(values.size()));
@@ -142,6 +142,14 @@ TEST_P(RowReaderTest, ServerTypesReadAsTheOrdinaryQueryReadsThem)
     const auto b = readBoth(db(), QStringLiteral("SELECT ") + nulls.join(u',') + QStringLiteral(" WHERE 1 = ?"), {1}, int(nulls.size()));
     ASSERT_EQ(b.query.size(), 1u);
     EXPECT_EQ(b.reader, b.query);
+    // Decimals as the connection's precision policy asks.
+    QSqlDatabase connection = db().handle();
+    for (const QSql::NumericalPrecisionPolicy policy : {QSql::HighPrecision, QSql::LowPrecisionInt64, QSql::LowPrecisionInt32}) {
+        connection.setNumericalPrecisionPolicy(policy);
+        const auto c = readBoth(db(), QStringLiteral("SELECT 1234.56::numeric(10,2), -2.5::numeric, 0.1::float8, NULL::numeric"), {}, 4);
+        EXPECT_EQ(c.reader, c.query) << policy;
+    }
+    connection.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
 }
 
 // Each kind of parameter selects what it selects on the ordinary query and reaches the
@@ -161,6 +169,7 @@ TEST_P(RowReaderTest, ParametersBindAsTheOrdinaryQueryBindsThem)
                         5.0,
                         -0.0,
                         1.0 / 3.0,
+                        0.1f,
                         true,
                         false,
                         QStringLiteral("Rao's \\ tab\there ?"),
@@ -173,6 +182,7 @@ TEST_P(RowReaderTest, ParametersBindAsTheOrdinaryQueryBindsThem)
                         QVariant(QMetaType::fromType<int>()),
                         QDateTime(QDate(2026, 4, 1), QTime(10, 20, 30, 120), Qt::UTC),
                         QDateTime(QDate(2026, 4, 1), QTime(10, 20, 30), Qt::UTC),
+                        QDateTime(QDate(2026, 4, 1), QTime(23, 50)),
                         QDateTime(),
                         QTime(9, 30, 15, 250),
                         bytes};
@@ -321,6 +331,19 @@ TEST_P(RowReaderTest, AnUnfinishedOrFailedReadLeavesTheConnectionUsable)
         EXPECT_EQ(r.value(0).toInt(), 0);
     }
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT MAX(ID) FROM KINDS")).toInt(), 8);
+    {
+        // An ordinary query read on after a reader was left: it may have lost its rows (PostgreSQL
+        // sends one statement's rows at a time) but never reads the reader's.
+        QSqlQuery q = db().exec(QStringLiteral("SELECT ID FROM KINDS ORDER BY ID"));
+        ASSERT_TRUE(q.next());
+        {
+            RowReader r(db(), QStringLiteral("SELECT ID + 100 FROM KINDS ORDER BY ID"));
+            ASSERT_TRUE(r.next());
+            EXPECT_EQ(r.value(0).toInt(), 100);
+        }
+        if (q.next())
+            EXPECT_EQ(q.value(0).toInt(), 1);
+    }
     if (db().isPostgres()) {
         // The server fails on the row of ID 5, after sending the rows before it.
         std::optional<RowReader> r;
