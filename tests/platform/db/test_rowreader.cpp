@@ -318,8 +318,11 @@ TEST_P(RowReaderTest, ReadsLargeAndEmptyResults)
         ++count;
         sum += reader.value(0).toLongLong();
         halves += reader.value(1).toDouble();
-        if (count == 12345)
+        if (count == 12345) {
             EXPECT_EQ(reader.value(2).toString(), QStringLiteral("row 12345"));
+            EXPECT_FALSE(reader.value(3).isValid()); // no such column
+            EXPECT_FALSE(reader.value(-1).isValid());
+        }
         ASSERT_EQ(reader.value(0).toLongLong(), count);
     }
     EXPECT_EQ(count, 20000);
