@@ -51,6 +51,28 @@ void writeRows(benchmark::State& state, const Database& db)
     state.counters["rows_per_s"] = benchmark::Counter(double(state.iterations()) * kRows, benchmark::Counter::kIsRate);
 }
 
+// Runs `run` on a schema of this process alone on the server of ZORV_TEST_PG (the server is
+// shared), dropped again afterwards; without a server the benchmark is skipped.
+template <typename Run>
+void onPostgres(benchmark::State& state, const Run& run)
+{
+    const QString url = qEnvironmentVariable("ZORV_TEST_PG");
+    if (url.isEmpty()) {
+        state.SkipWithError("ZORV_TEST_PG not set");
+        return;
+    }
+    const QString schema = QStringLiteral("zbench_%1").arg(QCoreApplication::applicationPid());
+    const PgServer server = PgServer::fromUrl(url);
+    Database admin = Database::openPostgres(server);
+    admin.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
+    admin.exec(QStringLiteral("CREATE SCHEMA %1").arg(schema));
+    {
+        Database db = Database::openPostgres(server, schema);
+        run(db);
+    }
+    admin.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
+}
+
 void BM_WriteSqlite(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -60,20 +82,7 @@ void BM_WriteSqlite(benchmark::State& state)
 
 void BM_WritePostgres(benchmark::State& state)
 {
-    const QString url = qEnvironmentVariable("ZORV_TEST_PG");
-    if (url.isEmpty()) {
-        state.SkipWithError("ZORV_TEST_PG not set");
-        return;
-    }
-    const PgServer server = PgServer::fromUrl(url);
-    {
-        Database admin = Database::openPostgres(server);
-        admin.exec(QStringLiteral("DROP SCHEMA IF EXISTS zbench CASCADE"));
-        admin.exec(QStringLiteral("CREATE SCHEMA zbench"));
-    }
-    Database db = Database::openPostgres(server, QStringLiteral("zbench"));
-    writeRows(state, db);
-    db.exec(QStringLiteral("DROP SCHEMA zbench CASCADE"));
+    onPostgres(state, [&](const Database& db) { writeRows(state, db); });
 }
 
 // Read rate of a large result with four columns (int, int, double, double), as the month's
@@ -138,24 +147,11 @@ void BM_ReadSqlite(benchmark::State& state)
 
 void BM_ReadPostgres(benchmark::State& state)
 {
-    const QString url = qEnvironmentVariable("ZORV_TEST_PG");
-    if (url.isEmpty()) {
-        state.SkipWithError("ZORV_TEST_PG not set");
-        return;
-    }
-    // A schema of this process alone: the server is shared.
-    const QString schema = QStringLiteral("zbench_read_%1").arg(QCoreApplication::applicationPid());
-    const PgServer server = PgServer::fromUrl(url);
-    Database admin = Database::openPostgres(server);
-    admin.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
-    admin.exec(QStringLiteral("CREATE SCHEMA %1").arg(schema));
-    {
-        Database db = Database::openPostgres(server, schema);
+    onPostgres(state, [&](const Database& db) {
         fillReadTable(db);
         db.exec(QStringLiteral("ANALYZE READ_BENCH"));
         readBoth(state, db);
-    }
-    admin.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
+    });
 }
 
 } // namespace

@@ -167,6 +167,7 @@ struct RowReader::Impl {
     sqlite3* lite = nullptr;
     sqlite3_stmt* stmt = nullptr;
     bool done = false;          // stepped past the last row: another step would start over
+    bool onRow = false;         // the statement stands on a row
     // PostgreSQL: the current result of one statement, one row at a time in single-row mode.
     PGconn* pg = nullptr;
     PGresult* result = nullptr;
@@ -491,7 +492,8 @@ bool RowReader::next()
     if (d->done)
         return false;
     const int rc = sqlite3_step(d->stmt);
-    if (rc == SQLITE_ROW)
+    d->onRow = rc == SQLITE_ROW;
+    if (d->onRow)
         return true;
     d->done = true;
     if (rc != SQLITE_DONE)
@@ -503,6 +505,8 @@ QVariant RowReader::value(int column) const
 {
     if (d->pg)
         return d->pgValue(column);
+    if (!d->onRow || column < 0 || column >= sqlite3_column_count(d->stmt))
+        return QVariant();
     switch (sqlite3_column_type(d->stmt, column)) {
     case SQLITE_INTEGER:
         return QVariant(qint64(sqlite3_column_int64(d->stmt, column)));

@@ -1,7 +1,6 @@
 #pragma once
 #include "platform/db/database.h"
 
-#include <QSqlQuery>
 #include <memory>
 
 namespace zorv::db {

@@ -237,6 +237,23 @@ TEST_P(RowReaderTest, ParametersOfNoInferableTypeFailAsOnTheOrdinaryQuery)
     }
 }
 
+// A fractional value compared with an integer column never matches by rounding: PostgreSQL
+// refuses the text for an integer, SQLite compares the values as they are.
+TEST_P(RowReaderTest, AFractionNeverMatchesAnIntegerByRounding)
+{
+    createKinds(db());
+    const QString sql = QStringLiteral("SELECT ID FROM KINDS WHERE ID = ?");
+    RowReader whole(db(), sql, {3.0});
+    ASSERT_TRUE(whole.next());
+    EXPECT_EQ(whole.value(0).toInt(), 3);
+    if (db().isPostgres()) {
+        EXPECT_THROW(RowReader(db(), sql, {2.5}), DbError);
+    } else {
+        RowReader r(db(), sql, {2.5});
+        EXPECT_FALSE(r.next());
+    }
+}
+
 // A '?' inside a quoted literal is text, not a parameter; a doubled quote stays inside.
 TEST_P(RowReaderTest, QuestionMarksInsideLiteralsAreText)
 {
@@ -301,8 +318,11 @@ TEST_P(RowReaderTest, ReadsLargeAndEmptyResults)
         ++count;
         sum += reader.value(0).toLongLong();
         halves += reader.value(1).toDouble();
-        if (count == 12345)
+        if (count == 12345) {
             EXPECT_EQ(reader.value(2).toString(), QStringLiteral("row 12345"));
+            EXPECT_FALSE(reader.value(3).isValid()); // no such column
+            EXPECT_FALSE(reader.value(-1).isValid());
+        }
         ASSERT_EQ(reader.value(0).toLongLong(), count);
     }
     EXPECT_EQ(count, 20000);
