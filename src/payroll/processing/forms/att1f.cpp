@@ -935,6 +935,7 @@ void ATT1F::processEmployee(int employeeId)
     RoadRequest request;
     request.byName = true;
     request.picked = {employeeId};
+    request.settlementMode = settlementMode();
     runRoad(request, false);
 }
 
