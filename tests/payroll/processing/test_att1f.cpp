@@ -3,6 +3,7 @@
 #include "core/lookups.h"
 #include "payroll/context/salarycalendar.h"
 #include "payroll/context/settingnumbers.h"
+#include "payroll/inputs/forms/inputforms.h"
 #include "payroll/processing/forms/att1f.h"
 #include "security/userrights.h"
 #include "tests/masters/mastersfixture.h"
@@ -10,7 +11,10 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QTimer>
 #include <QSqlRecord>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -404,6 +408,31 @@ TEST_P(SettlementSheetTest, TheButtonsRefuseAMonthThatMayNotBeWrittenAndAUserWit
     clerk->Command9_Click();
     EXPECT_EQ(messages.last(), security::rightRefusedText());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 0);
+}
+
+// The month editor the sheet opens ends with the editor's own Close button.
+TEST_P(SalarySheetTest, TheMonthEditorClosesWithItsCloseButton)
+{
+    db().exec(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {employees[0], QDate(2024, 6, 1)});
+    bool closedByButton = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        auto* close = dialog ? dialog->findChild<QAbstractButton*>(QStringLiteral("Command2")) : nullptr;
+        if (close) {
+            dialog->grab().save(QStringLiteral(ZORV_SOURCE_DIR "/build/att1f_montheditor.png"));
+            closedByButton = true;
+            close->click();
+        }
+    });
+    // Safety net: a dialog the button does not end is closed here, and the test fails.
+    QTimer::singleShot(3000, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            closedByButton = false;
+            dialog->reject();
+        }
+    });
+    Open_Month_Editor(nullptr, employees[0], true, false);
+    EXPECT_TRUE(closedByButton);
 }
 
 ZORV_INSTANTIATE_BACKENDS(SalarySheetTest);
