@@ -410,6 +410,19 @@ TEST_P(SettlementSheetTest, TheButtonsRefuseAMonthThatMayNotBeWrittenAndAUserWit
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 0);
 }
 
+TEST_P(SettlementSheetTest, EditOpensTheEditorOnTheCurrentRowsEmployee)
+{
+    for (qint64 e : employees)
+        db().exec(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH, START_DATE) VALUES (?, ?, ?)"), {e, june, june});
+    auto f = openSettlement();
+    ASSERT_EQ(f->SSFLEXGRID1->rowCount(), 3);
+    f->SSFLEXGRID1->setCurrentCell(1, 1);
+    const qint64 current = f->SSFLEXGRID1->item(1, 0)->text().toLongLong();
+    f->Command2_Click();
+    EXPECT_EQ(edited, QList<qint64>{current});
+    EXPECT_TRUE(editedInSettlement);
+}
+
 // The month editor the sheet opens ends with the editor's own Close button.
 TEST_P(SalarySheetTest, TheMonthEditorClosesWithItsCloseButton)
 {

@@ -785,7 +785,8 @@ void ATT1F::Command2_Click()
     const int row = SSFLEXGRID1->currentRow();
     if (row < 0 || !SSFLEXGRID1->item(row, 0) || SSFLEXGRID1->item(row, 0)->text().toInt() == 0)
         return;
-    openLink(QStringLiteral("Command2"));
+    Edit_Item(SSFLEXGRID1->item(row, 0)->text().toLongLong());
+    Refresh_All_Grid();
 }
 
 void ATT1F::openLink(const QString& name)
