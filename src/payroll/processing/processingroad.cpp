@@ -172,7 +172,7 @@ RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& reque
         return !progress || progress(stage, done, total, label);
     };
 
-    const std::vector<Picked> chosen = request.byName ? selectPicked(ctx, request.picked) : selectByCriteria(ctx, request.criteria);
+    const std::vector<Picked> chosen = request.byName ? selectPicked(ctx, request.picked, request.settlementMode) : selectByCriteria(ctx, request.criteria);
     out.selected = int(chosen.size());
     if (chosen.empty() && !request.byName) {
         out.status = RoadStatus::NobodySelected;

@@ -10,9 +10,7 @@
 
 namespace zorv::payroll::processing {
 
-namespace {
-
-QString locationFilter(const PayrollContext& ctx, db::Params& p)
+QString userLocationFilter(const PayrollContext& ctx, db::Params& p)
 {
     if (ctx.userLocations.isEmpty())
         return QString();
@@ -21,12 +19,10 @@ QString locationFilter(const PayrollContext& ctx, db::Params& p)
     return QStringLiteral(" AND EMP.LOCATION IN (%1)").arg(placeholders(ctx.userLocations.size()));
 }
 
-} // namespace
-
 std::vector<SheetRow> sheetRows(const PayrollContext& ctx, bool settlementMode, bool descending)
 {
     db::Params p{db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)};
-    const QString where = locationFilter(ctx, p);
+    const QString where = userLocationFilter(ctx, p);
     std::vector<SheetRow> out;
     for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP.EMP_ID,EMP.EMP_NAME,EMP.EMP_CODE,EMP.DOJ,EMP.DOR,ATT.PRINT_DAYS,ATT.LOP,"
                                                           "ATT.NET_EARNING FROM EMP INNER JOIN ATT ON EMP.EMP_ID = ATT.EMP_ID "

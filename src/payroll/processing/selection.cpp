@@ -1,6 +1,7 @@
 #include "payroll/processing/selection.h"
 
 #include "payroll/context/sqllists.h"
+#include "payroll/processing/salarysheet.h"
 
 #include <QSqlRecord>
 
@@ -13,15 +14,6 @@ QString inList(const QStringList& values, db::Params& params)
     for (const QString& v : values)
         params << v;
     return placeholders(values.size());
-}
-
-QString userLocations(const PayrollContext& ctx, db::Params& params)
-{
-    if (ctx.userLocations.isEmpty())
-        return QString();
-    for (int id : ctx.userLocations)
-        params << id;
-    return QStringLiteral(" AND EMP.LOCATION IN (%1)").arg(placeholders(ctx.userLocations.size()));
 }
 
 Picked pickedOf(const QSqlRecord& r)
@@ -48,7 +40,7 @@ std::vector<Picked> selectByCriteria(const PayrollContext& ctx, const Criteria& 
         sql += QStringLiteral(" AND EMP.EMP_ID IN (SELECT EMP_ID FROM EMP_UDF WHERE EMP_UDF.ID > 0 AND UDF_ID = ? AND UDF_VALUE IN (%1))")
                    .arg(inList(u.values, p));
     }
-    sql += userLocations(ctx, p);
+    sql += userLocationFilter(ctx, p);
     const db::Params range{db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)};
     const QString notInSheet = QStringLiteral(" AND EMP.EMP_ID NOT IN (SELECT EMP_ID FROM ATT WHERE SHEET_NO <> 0 AND MONTH >= ? AND MONTH <= ?)");
     switch (c.pick) {
@@ -79,7 +71,7 @@ std::vector<Picked> selectPicked(const PayrollContext& ctx, const QList<int>& id
 {
     std::vector<Picked> out;
     db::Params p;
-    const QString locations = userLocations(ctx, p);
+    const QString locations = userLocationFilter(ctx, p);
     const QString settled = settlementMode ? QString() : QStringLiteral(" AND EMP.ACSET_DATE IS NULL");
     forIdChunks(ctx.db,
                 QStringLiteral("SELECT EMP.EMP_ID,EMP.EMP_CODE,EMP.EMP_NAME FROM EMP WHERE EMP.EMP_ID > 0%1%2 AND EMP.EMP_ID IN (%3)")

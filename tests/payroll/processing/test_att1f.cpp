@@ -3,6 +3,7 @@
 #include "core/lookups.h"
 #include "payroll/context/salarycalendar.h"
 #include "payroll/context/settingnumbers.h"
+#include "payroll/inputs/forms/inputforms.h"
 #include "payroll/processing/forms/att1f.h"
 #include "security/userrights.h"
 #include "tests/masters/mastersfixture.h"
@@ -10,6 +11,11 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QTimer>
+#include <QSqlRecord>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -223,6 +229,226 @@ TEST_P(SalarySheetTest, PickingByNameMarksTheHeldEmployeesWithTheBoxRemark)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {employees[2]}), 0);
 }
 
+// The settlement sheet as its menu item opens it: "S" mode and the settlement captions.
+class SettlementSheetTest : public SalarySheetTest {
+protected:
+    void SetUp() override
+    {
+        SalarySheetTest::SetUp();
+        if (IsSkipped())
+            return;
+        lookupDialogs().employee = [this] {
+            LookupHandOver& h = ctx().help;
+            offered = h.gHelpCondition;
+            offeredAtOpen = offeredIds();
+            h.gHelpResult = pickName;
+            h.gHelpResultID = pickId > 0 ? QString::number(pickId) : QString();
+        };
+        ATT1F::setMonthEditor([this](QWidget*, qint64 emp, bool settlement, bool) {
+            edited << emp;
+            editedInSettlement = settlement;
+        });
+    }
+    void TearDown() override
+    {
+        ATT1F::setMonthEditor({});
+        SalarySheetTest::TearDown();
+    }
+    std::unique_ptr<ATT1F> openSettlement()
+    {
+        auto f = open(QStringLiteral("S"), false);
+        for (const char* n : {"Command1", "Command6", "Command7", "Command8", "CMDTMSOT"})
+            f->setControlVisible(QString::fromLatin1(n), false);
+        f->button(QStringLiteral("Command9"))->setText(QStringLiteral("Add Full && Fi&nal"));
+        f->setControlVisible(QStringLiteral("cmdTransferFF"), true);
+        return f;
+    }
+    void pick(qint64 emp)
+    {
+        pickId = emp;
+        pickName = db().scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {emp}).toString();
+    }
+    // The employees the last lookup would have listed.
+    QList<qint64> offeredIds() const
+    {
+        QList<qint64> out;
+        for (const QSqlRecord& r : db().rows(QStringLiteral("SELECT EMP_ID FROM EMP WHERE EMP_ID > 0") + offered.sql + QStringLiteral(" ORDER BY EMP_ID"),
+                                             offered.params))
+            out << r.value(0).toLongLong();
+        return out;
+    }
+    QDate date(const char* column, qint64 emp) const
+    {
+        return db::toDate(db().scalar(QStringLiteral("SELECT %1 FROM EMP WHERE EMP_ID = ?").arg(QLatin1String(column)), {emp}));
+    }
+
+    SqlFragment offered;
+    QList<qint64> offeredAtOpen;
+    qint64 pickId = 0;
+    QString pickName;
+    QList<qint64> edited;
+    bool editedInSettlement = false;
+    const QDate june{2024, 6, 1};
+};
+
+TEST_P(SettlementSheetTest, AddFullAndFinalRelievesProcessesAndOpensTheEditor)
+{
+    auto f = openSettlement();
+    QAbstractButton* add = f->button(QStringLiteral("Command9"));
+    QAbstractButton* transfer = f->button(QStringLiteral("cmdTransferFF"));
+    EXPECT_TRUE(add->isEnabled());
+    EXPECT_TRUE(transfer->isEnabled());
+    EXPECT_FALSE(transfer->isHidden());
+    EXPECT_EQ(transfer->text(), QStringLiteral("&Transfer Full Final"));
+
+    pick(employees[1]);
+    messages.answer(true);
+    add->click();
+    EXPECT_EQ(offeredAtOpen, employees);
+    EXPECT_EQ(messages.entries().at(0).text, QStringLiteral("Are You Sure To Create Full & Final A/c Settlement of ...") + pickName);
+    EXPECT_EQ(date("DOR", employees[1]), QDate(2024, 6, 30));
+    EXPECT_EQ(date("ACSET_DATE", employees[1]), QDate(2024, 6, 30));
+    // The salary run for him alone.
+    EXPECT_EQ(f->lastRun().processed, QList<int>{int(employees[1])}) << f->lastRun().message.toStdString() << f->lastRun().attention.join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT NET_EARNING FROM ATT WHERE EMP_ID = ?"), {employees[1]}).toDouble(), 15800);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 1);
+    EXPECT_EQ(edited, QList<qint64>{employees[1]});
+    EXPECT_TRUE(editedInSettlement);
+    EXPECT_TRUE(f->lblEmp_name->text().isEmpty());
+    EXPECT_TRUE(f->MTRANSFER->text().isEmpty());
+
+    // Looked at as an operator would.
+    f->show();
+    f->grab().save(QStringLiteral(ZORV_SOURCE_DIR "/build/att1f_settlement_%1.png").arg(QLatin1String(test::backendName(backend()))));
+}
+
+TEST_P(SettlementSheetTest, TransferMovesTheMonthOfRelievingAndClearsTheMark)
+{
+    const QDate may(2024, 5, 1);
+    db().exec(QStringLiteral("UPDATE EMP SET DOR = ? WHERE EMP_ID = ?"), {QDate(2024, 5, 20), employees[2]});
+    const qint64 row = db().insert(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH, NET_EARNING) VALUES (?, ?, 9000)"), {employees[2], may});
+    db().exec(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, GROUP_NO, AMOUNT, PAMOUNT) VALUES (?, ?, ?, 2, 500, 500)"),
+              {employees[2], may, basic});
+    auto f = openSettlement();
+    pick(employees[2]);
+    messages.answer(true);
+    f->button(QStringLiteral("cmdTransferFF"))->click();
+    EXPECT_EQ(offeredAtOpen, QList<qint64>{employees[2]});
+    EXPECT_TRUE(f->MTRANSFER->text().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 1);
+    EXPECT_EQ(db::toDate(db().scalar(QStringLiteral("SELECT MONTH FROM ATT WHERE ID = ?"), {row})), june);
+    EXPECT_EQ(db::toDate(db().scalar(QStringLiteral("SELECT OLD_MONTH FROM ATT WHERE ID = ?"), {row})), may);
+    EXPECT_FALSE(date("DOR", employees[2]) == QDate(2024, 6, 30));
+    EXPECT_EQ(edited, QList<qint64>{employees[2]});
+}
+
+TEST_P(SettlementSheetTest, PendingAssetsOrANoStopTheSettlementBeforeAnythingIsWritten)
+{
+    QFile exe(home().path() + QStringLiteral("ASSET.EXE"));
+    ASSERT_TRUE(exe.open(QIODevice::WriteOnly));
+    exe.close();
+    db().exec(QStringLiteral("CREATE TABLE ASSETDET (ID INTEGER, EMP_ID INTEGER, ASSET_ID INTEGER, ISSUEYN INTEGER)"));
+    const qint64 laptop = addListEntry(QStringLiteral("ASSET"), QStringLiteral("Laptop"));
+    db().exec(QStringLiteral("INSERT INTO ASSETDET (ID, EMP_ID, ASSET_ID, ISSUEYN) VALUES (1, ?, ?, 1)"), {employees[0], laptop});
+    auto f = openSettlement();
+    pick(employees[0]);
+    messages.answer(true);
+    f->Command9_Click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Some assets are pending against the selected employee.Can't create full and final A/C "
+                                              "settlement for the selected employee."));
+    messages.answer(false);
+    pick(employees[1]);
+    f->Command9_Click();
+    // Cancelling the lookup ends quietly.
+    pick(0);
+    f->Command9_Click();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP WHERE DOR IS NOT NULL")), 0);
+    EXPECT_TRUE(edited.isEmpty());
+}
+
+TEST_P(SettlementSheetTest, AddManualAsksAddsAndLeavesTheRowUnprocessedOnNo)
+{
+    auto f = open();
+    pick(employees[0]);
+    messages.answer(true);   // add him
+    messages.answer(false);  // but do not process
+    f->Command9_Click();
+    ASSERT_GE(messages.entries().size(), 2u) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(messages.entries().at(0).text, QStringLiteral("Are You Sure To Add \n") + pickName + QStringLiteral("\n In June-24 Salary"));
+    EXPECT_EQ(messages.entries().at(1).text, QStringLiteral("Do You Want To Process Salary of This Employee Only..."));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ? AND UPDATEYN = 1 AND NET_EARNING = 0"), {employees[0]}), 1);
+    ASSERT_EQ(f->SSFLEXGRID1->rowCount(), 1);
+    EXPECT_EQ(f->SSFLEXGRID1->currentRow(), 0);
+    EXPECT_TRUE(edited.isEmpty());
+
+    // Everyone without a row is offered, and a row added meanwhile is reported.
+    messages.clear();
+    f->Command9_Click();
+    EXPECT_EQ(offeredAtOpen, (QList<qint64>{employees[1], employees[2]}));
+    EXPECT_EQ(messages.last(), QStringLiteral("Record Already Exists..."));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 1);
+}
+
+TEST_P(SettlementSheetTest, TheButtonsRefuseAMonthThatMayNotBeWrittenAndAUserWithoutTheRight)
+{
+    db().exec(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {employees[0], QDate(2024, 7, 1)});
+    auto f = openSettlement();
+    pick(employees[1]);
+    messages.setDefaultAnswer(true);
+    f->Command9_Click();
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("July-2024"))) << messages.last().toStdString();
+    EXPECT_TRUE(offered.sql.isEmpty());
+    EXPECT_TRUE(date("DOR", employees[1]).isNull());
+
+    db().exec(QStringLiteral("DELETE FROM ATT"));
+    logOnClerk(QStringLiteral("MNUProcessForfullandfinalsettlement"), false, true, true);
+    db().exec(QStringLiteral("UPDATE USERPER SET PER_VIEW = 1 WHERE USER_ID = 77"));
+    auto clerk = openSettlement();
+    clerk->Command9_Click();
+    EXPECT_EQ(messages.last(), security::rightRefusedText());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 0);
+}
+
+TEST_P(SettlementSheetTest, EditOpensTheEditorOnTheCurrentRowsEmployee)
+{
+    for (qint64 e : employees)
+        db().exec(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH, START_DATE) VALUES (?, ?, ?)"), {e, june, june});
+    auto f = openSettlement();
+    ASSERT_EQ(f->SSFLEXGRID1->rowCount(), 3);
+    f->SSFLEXGRID1->setCurrentCell(1, 1);
+    const qint64 current = f->SSFLEXGRID1->item(1, 0)->text().toLongLong();
+    f->Command2_Click();
+    EXPECT_EQ(edited, QList<qint64>{current});
+    EXPECT_TRUE(editedInSettlement);
+}
+
+// The month editor the sheet opens ends with the editor's own Close button.
+TEST_P(SalarySheetTest, TheMonthEditorClosesWithItsCloseButton)
+{
+    db().exec(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {employees[0], QDate(2024, 6, 1)});
+    bool closedByButton = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        auto* close = dialog ? dialog->findChild<QAbstractButton*>(QStringLiteral("Command2")) : nullptr;
+        if (close) {
+            dialog->grab().save(QStringLiteral(ZORV_SOURCE_DIR "/build/att1f_montheditor.png"));
+            closedByButton = true;
+            close->click();
+        }
+    });
+    // Safety net: a dialog the button does not end is closed here, and the test fails.
+    QTimer::singleShot(3000, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            closedByButton = false;
+            dialog->reject();
+        }
+    });
+    Open_Month_Editor(nullptr, employees[0], true, false);
+    EXPECT_TRUE(closedByButton);
+}
+
 ZORV_INSTANTIATE_BACKENDS(SalarySheetTest);
+ZORV_INSTANTIATE_BACKENDS(SettlementSheetTest);
 
 } // namespace

@@ -10,7 +10,9 @@
 #include "platform/workbook/workbookerror.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
+#include <QVBoxLayout>
 
 namespace zorv {
 
@@ -18,6 +20,22 @@ using inputforms::BusyPointer;
 using inputforms::makeButton;
 
 namespace {
+
+// Closes a dialog when the form inside it closes itself.
+class CloseWatcher : public QObject {
+public:
+    explicit CloseWatcher(QDialog* dialog) : m_dialog(dialog) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close || event->type() == QEvent::Hide)
+            if (auto* w = qobject_cast<QWidget*>(watched); w && m_dialog->isVisible() && !w->isVisibleTo(m_dialog))
+                m_dialog->accept();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QDialog* m_dialog;
+};
 
 InputsFileChooser& chooser()
 {
@@ -59,6 +77,25 @@ void registerInputForms()
 {
     registerForm<ATTF>(QStringLiteral("ATTF"));
     registerForm<ATTCF>(QStringLiteral("ATTCF"));
+}
+
+void Open_Month_Editor(QWidget* parent, qint64 employeeId, bool settlement, bool locked)
+{
+    QDialog dialog(parent);
+    auto* editor = new ATTF(&dialog);
+    dialog.setWindowTitle(editor->windowTitle());
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(editor);
+    editor->setSettlementMode(settlement);
+    editor->setLocked(locked);
+    editor->MEMP_ID->setText(QString::number(employeeId));
+    editor->Validate_Event_of_Emp_name();
+    editor->Form_Load_Event();
+    dialog.resize(editor->size());
+    // The editor's own Close ends the dialog.
+    CloseWatcher watcher(&dialog);
+    editor->installEventFilter(&watcher);
+    dialog.exec();
 }
 
 QString inputsRightsItem(bool settlement)

@@ -11,6 +11,10 @@ namespace zorv {
 // Registers the one-employee month editor ATTF and the column-wise input grid ATTCF.
 void registerInputForms();
 
+// The one-employee month editor for the employee's month of the salary month, modal over
+// `parent`; `settlement` shows the settlement's boxes, `locked` saves nothing.
+void Open_Month_Editor(QWidget* parent, qint64 employeeId, bool settlement, bool locked);
+
 // The menu item whose rights govern the month's inputs: the salary sheet's (the settlement
 // sheet's in settlement mode).
 QString inputsRightsItem(bool settlement = false);

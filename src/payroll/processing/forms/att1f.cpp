@@ -14,7 +14,9 @@
 #include "payroll/processing/monthstates.h"
 #include "payroll/processing/monthsteps.h"
 #include "payroll/processing/recompute.h"
+#include "payroll/inputs/forms/inputforms.h"
 #include "payroll/processing/salarysheet.h"
+#include "payroll/processing/settlement.h"
 #include "security/userrights.h"
 
 #include <map>
@@ -96,8 +98,6 @@ const std::vector<ATT1F::Link>& ATT1F::links()
         {"Command7", "IDAS", "The one-day punch import"},
         {"CMDTMSOT", "TMSOTF", "The rate-based quantities of the month"},
         {"cmdManual_Attendance", "frmAttend", "The daily attendance register"},
-        {"Command9", "FFSETTLEF", "The full and final settlement"},
-        {"cmdTransferFF", "FFSETTLEF", "The full and final settlement"},
         {"CMDIMPORTFROMEXCEL", "IMPSALREGF", "The salary register import"},
         {"cmdImport_LWP_DAYS", "IMPLWPF", "The loss-of-pay days import"},
         {"cmdImport_ARREAR_DAYS", "IMPARREARF", "The arrear days import"},
@@ -292,6 +292,14 @@ ATT1F::ATT1F(QWidget* parent) : MenuForm(QStringLiteral("ATT1F"), parent)
     FPROCESSSALARY->setVisible(false);
     layout->addWidget(FPROCESSSALARY, 0);
 
+    for (QLineEdit** box : {&MFIND_TEXT, &MFIND_TEXT1, &MTRANSFER}) {
+        *box = new QLineEdit(body());
+        (*box)->setVisible(false);
+    }
+    MFIND_TEXT->setObjectName(QStringLiteral("MFIND_TEXT"));
+    MFIND_TEXT1->setObjectName(QStringLiteral("MFIND_TEXT1"));
+    MTRANSFER->setObjectName(QStringLiteral("MTRANSFER"));
+
     for (const char* hidden : {"cmdDropSheet", "CMDSAVECHAGNES", "Command7", "cmdManual_Attendance", "cmdTransferFF", "cmdImport_LWP_DAYS",
                                "cmdVERIFY_ESI"})
         setControlVisible(QLatin1String(hidden), false);
@@ -306,6 +314,8 @@ ATT1F::ATT1F(QWidget* parent) : MenuForm(QStringLiteral("ATT1F"), parent)
     on("Command2", &ATT1F::Command2_Click);
     on("Command4", &ATT1F::Command4_Click);
     on("Command8", &ATT1F::Command8_Click);
+    on("Command9", &ATT1F::Command9_Click);
+    on("cmdTransferFF", &ATT1F::cmdTransferFF_Click);
     on("cmdSheet", &ATT1F::cmdSheet_Click);
     on("cmdDropSheet", &ATT1F::cmdDropSheet_Click);
     on("cmdVERIFY_ESI", &ATT1F::cmdVERIFY_ESI_Click);
@@ -356,7 +366,7 @@ void ATT1F::Form_Load_Event()
     SSFLEXGRID1->setColumnHidden(4, !settlementMode());
     const payroll::PayrollContext c = context();
     setControlVisible(QStringLiteral("CMDTMSOT"), c.settings.isY(Setting::TransportMealShiftAndOTAreApplied));
-    for (const char* n : {"Command1", "Command6", "Command8"})
+    for (const char* n : {"Command1", "Command6", "Command8", "Command9", "cmdTransferFF"})
         if (QAbstractButton* b = button(QLatin1String(n)))
             b->setEnabled(true);
     // Links to forms of other parts: unavailable until they are built.
@@ -404,7 +414,8 @@ void ATT1F::applyMonthRules()
     const QVariant lock = c.db.scalar(QStringLiteral("SELECT MAX(LOCKYN) FROM MONTH_LOCK WHERE MONTH_ID = ?"), {c.monthStart.month()});
     m_locked = lock.isValid() && lock.toInt() == 1;
     if (m_locked)
-        disable({"Command1", "Command6", "Command7", "Command8", "Command4", "CMDTMSOT", "Command9", "CMDIMPORTFROMEXCEL", "cmdDropSheet"},
+        disable({"Command1", "Command6", "Command7", "Command8", "Command4", "CMDTMSOT", "Command9", "cmdTransferFF", "CMDIMPORTFROMEXCEL",
+                 "cmdDropSheet"},
                 QStringLiteral("The month of %1 is locked.").arg(c.monthStart.toString(QStringLiteral("MMMM-yyyy"))));
 }
 
@@ -621,7 +632,7 @@ void ATT1F::Command10_Click()
     runRoad(request);
 }
 
-void ATT1F::runRoad(RoadRequest request)
+void ATT1F::runRoad(RoadRequest request, bool offerCleanUp)
 {
     const payroll::PayrollContext c = context();
     request.intake = payroll::inputs::roadIntake();
@@ -663,7 +674,7 @@ void ATT1F::runRoad(RoadRequest request)
         break;
     }
     showRunReport(result);
-    if (!settlementMode())
+    if (!settlementMode() && offerCleanUp)
         cleanUp(result);
     Command11_Click();
     Refresh_All_Grid();
@@ -774,7 +785,8 @@ void ATT1F::Command2_Click()
     const int row = SSFLEXGRID1->currentRow();
     if (row < 0 || !SSFLEXGRID1->item(row, 0) || SSFLEXGRID1->item(row, 0)->text().toInt() == 0)
         return;
-    openLink(QStringLiteral("Command2"));
+    Edit_Item(SSFLEXGRID1->item(row, 0)->text().toLongLong());
+    Refresh_All_Grid();
 }
 
 void ATT1F::openLink(const QString& name)
@@ -898,6 +910,153 @@ void ATT1F::CMDSAVECHAGNES_Click()
     if (!r.problems.isEmpty())
         Messages::info(r.problems.join(QLatin1Char('\n')));
     Refresh_All_Grid();
+}
+
+namespace {
+ATT1F::MonthEditor& monthEditor()
+{
+    static ATT1F::MonthEditor editor = &Open_Month_Editor;
+    return editor;
+}
+} // namespace
+
+void ATT1F::setMonthEditor(MonthEditor editor)
+{
+    monthEditor() = editor ? std::move(editor) : MonthEditor(&Open_Month_Editor);
+}
+
+void ATT1F::Edit_Item(qint64 employeeId)
+{
+    if (employeeId > 0)
+        monthEditor()(this, employeeId, settlementMode(), m_locked);
+}
+
+void ATT1F::processEmployee(int employeeId)
+{
+    RoadRequest request;
+    request.byName = true;
+    request.picked = {employeeId};
+    request.settlementMode = settlementMode();
+    runRoad(request, false);
+}
+
+void ATT1F::selectEmployee(const QString& name)
+{
+    for (int r = 0; r < SSFLEXGRID1->rowCount(); ++r)
+        if (SSFLEXGRID1->item(r, 1) && SSFLEXGRID1->item(r, 1)->text() == name) {
+            SSFLEXGRID1->setCurrentCell(r, 1);
+            return;
+        }
+}
+
+bool ATT1F::Add_Into_ATT_Table()
+{
+    const int employee = MFIND_TEXT1->text().trimmed().toInt();
+    if (employee <= 0)
+        return false;
+    const payroll::PayrollContext c = context();
+    if (hasMonthRow(c, employee)) {
+        if (!settlementMode())
+            Messages::info(QStringLiteral("Record Already Exists..."));
+        return false;
+    }
+    if (!settlementMode()
+        && !Messages::question(QStringLiteral("Are You Sure To Add \n") + MFIND_TEXT->text() + QStringLiteral("\n In ")
+                               + c.monthStart.toString(QStringLiteral("MMMM-yy")) + QStringLiteral(" Salary")))
+        return false;
+    const AddResult r = addMonthRow(c, employee);
+    if (r.outcome == AddOutcome::Refused)
+        Messages::info(r.check.message);
+    else if (r.outcome == AddOutcome::Exists && !settlementMode())
+        Messages::info(QStringLiteral("Record Already Exists..."));
+    return r.outcome == AddOutcome::Added;
+}
+
+void ATT1F::Command9_Click()
+{
+    if (m_running || !security::checkRight(rightsItem(), security::Right::Add))
+        return;
+    // The transfer mark lives for one press.
+    const QString mark = MTRANSFER->text();
+    struct Restore {
+        QLineEdit* box;
+        QString text;
+        ~Restore() { box->setText(text); }
+    } restore{MTRANSFER, mark};
+
+    const payroll::PayrollContext c = context();
+    const MonthCheck check = checkMonthWritable(c, c.monthStart);
+    if (!check.ok()) {
+        Messages::info(check.message);
+        return;
+    }
+    const bool settlement = settlementMode();
+    const bool transfer = mark.trimmed() == QLatin1String("1");
+    MFIND_TEXT->clear();
+    MFIND_TEXT1->clear();
+    const OfferCondition offer = offerCondition(c, !settlement ? Offer::Manual : transfer ? Offer::Transfer : Offer::FullFinal);
+    Show_Employee_Help(MFIND_TEXT, MFIND_TEXT1, QString(), SqlFragment{offer.sql, offer.params});
+    const int employee = MFIND_TEXT1->text().trimmed().toInt();
+    const QString name = MFIND_TEXT->text();
+    if (employee <= 0) {
+        lblEmp_name->clear();
+        return;
+    }
+
+    if (!settlement) {
+        if (!Add_Into_ATT_Table()) {
+            lblEmp_name->clear();
+            return;
+        }
+        if (Messages::question(QStringLiteral("Do You Want To Process Salary of This Employee Only...")))
+            processEmployee(employee);
+        Refresh_All_Grid();
+        selectEmployee(name);
+        lblEmp_name->clear();
+        return;
+    }
+
+    if (!Messages::question(QStringLiteral("Are You Sure To Create Full & Final A/c Settlement of ...") + name)) {
+        lblEmp_name->clear();
+        return;
+    }
+    if (assetsPending(c, employee)) {
+        Messages::info(QStringLiteral("Some assets are pending against the selected employee.Can't create full and final A/C "
+                                      "settlement for the selected employee."));
+        lblEmp_name->clear();
+        return;
+    }
+    SettlementResult made;
+    {
+        BusyPointer busy;
+        made = createSettlementMonth(c, employee, transfer);
+    }
+    if (made.outcome == SettlementOutcome::Refused) {
+        Messages::info(made.check.message);
+        return;
+    }
+    if (made.outcome == SettlementOutcome::NoEmployee) {
+        Messages::info(QStringLiteral("The selected employee no longer exists."));
+        Refresh_All_Grid();
+        return;
+    }
+    if (made.moved)
+        MTRANSFER->setText(QStringLiteral("1"));
+    if (!made.notes.isEmpty())
+        Messages::info(made.notes.join(QLatin1Char('\n')));
+    processEmployee(employee);
+    lblEmp_name->clear();
+    Edit_Item(employee);
+    Refresh_All_Grid();
+    selectEmployee(name);
+    lblEmp_name->clear();
+}
+
+void ATT1F::cmdTransferFF_Click()
+{
+    MTRANSFER->setText(QStringLiteral("1"));
+    Command9_Click();
+    MTRANSFER->clear();
 }
 
 void registerProcessingForms()

@@ -50,6 +50,17 @@ public:
     void cmdVERIFY_ESI_Click();
     void CMDSAVECHAGNES_Click();
     void Command8_Click();      // Manual Update Leave
+    void Command9_Click();      // Add Manual / Add Full & Final
+    void cmdTransferFF_Click(); // Transfer Full Final
+    // Adds the picked employee's row of the salary month; the ordinary sheet asks first and
+    // tells when it exists. True when the row was added.
+    bool Add_Into_ATT_Table();
+    // Opens the one-employee month editor for the employee.
+    void Edit_Item(qint64 employeeId);
+
+    // The one-employee month editor the sheet opens (a test replaces it).
+    using MonthEditor = std::function<void(QWidget* parent, qint64 employeeId, bool settlement, bool locked)>;
+    static void setMonthEditor(MonthEditor editor);
 
     // Forms of other parts that the sheet opens by name, and why a missing one is unavailable.
     struct Link {
@@ -67,6 +78,10 @@ public:
     void cancelRun() { m_cancel = true; }
 
     QLabel* lblEmp_name = nullptr;
+    // Hidden boxes: the picked employee's name and id, and the transfer mark.
+    QLineEdit* MFIND_TEXT = nullptr;
+    QLineEdit* MFIND_TEXT1 = nullptr;
+    QLineEdit* MTRANSFER = nullptr;
     QTableWidget* SSFLEXGRID1 = nullptr;
     QGroupBox* FPROCESSSALARY = nullptr;
     QGroupBox* Frame1 = nullptr;
@@ -88,7 +103,9 @@ private:
     bool settlementMode() const { return MCATEGORY.trimmed().toUpper() == QLatin1String("S"); }
     QString rightsItem() const;
     void applyMonthRules();
-    void runRoad(payroll::processing::RoadRequest request);
+    void runRoad(payroll::processing::RoadRequest request, bool offerCleanUp = true);
+    void processEmployee(int employeeId);
+    void selectEmployee(const QString& name);
     void showRunReport(const payroll::processing::RoadResult& result);
     void cleanUp(const payroll::processing::RoadResult& result);
     void fillPanelGrid(const QList<int>& ids);
