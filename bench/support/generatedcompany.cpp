@@ -436,8 +436,12 @@ qint64 deleteMonthRows(const GeneratedCompany& company)
 void settle(const GeneratedCompany& company)
 {
     const db::Database& db = company.ctx.db;
-    if (db.isPostgres())
-        db.exec(QStringLiteral("VACUUM ANALYZE EMP, EMPS, EDPS, ATT, ATTS, PF_ESI"));
+    if (!db.isPostgres())
+        return;
+    db.exec(QStringLiteral("VACUUM ANALYZE EMP, EMPS, EDPS, ATT, ATTS, PF_ESI"));
+    // A checkpoint now rather than in the middle of the next timed write (needs pg_checkpoint;
+    // without it the server checkpoints when it will).
+    db.tryExec(QStringLiteral("CHECKPOINT"));
 }
 
 } // namespace zorv::bench

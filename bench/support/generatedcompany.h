@@ -82,7 +82,7 @@ qint64 deleteMonthRows(const GeneratedCompany& company);
 
 // On PostgreSQL, vacuums and analyses the company's masters and month tables, as the server's
 // autovacuum leaves an established company between an operator's runs: no dead rows of a deleted
-// month, statistics of what the tables hold now. Nothing on SQLite.
+// month, statistics of what the tables hold now, and a checkpoint behind it. Nothing on SQLite.
 void settle(const GeneratedCompany& company);
 
 } // namespace zorv::bench

@@ -50,20 +50,27 @@ void PlanStatistics::added(const QString& table, qint64 rows)
     s.addedSince += rows;
     if (s.addedSince >= std::max(kMinimumRows, s.rowsAtAnalyse)) {
         const qint64 now = s.rowsAtAnalyse + s.addedSince;
-        analyse(table);
+        analyse(table, kRunSample);
         s.rowsAtAnalyse = now;
         s.addedSince = 0;
     }
 }
 
-void PlanStatistics::analyse(const QString& table)
+void PlanStatistics::analyse(const QString& table, int sample)
 {
     const QStringList columns = m_tables.value(table).columns;
     if (!db::isSafeIdentifier(table) || !std::all_of(columns.begin(), columns.end(), [](const QString& c) { return db::isSafeIdentifier(c); }))
         return;
     const QString list = columns.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(columns.join(QStringLiteral(", ")));
     // Only a help to the planner: a refusal leaves the run as it was.
-    m_db.tryExec(QStringLiteral("ANALYZE ") + table + list);
+    try {
+        db::Transaction tx(m_db);
+        if (sample > 0)
+            m_db.tryExec(QStringLiteral("SET LOCAL default_statistics_target = %1").arg(sample));
+        m_db.tryExec(QStringLiteral("ANALYZE ") + table + list);
+        tx.commit();
+    } catch (const db::DbError&) {
+    }
 }
 
 } // namespace zorv::payroll::processing

@@ -27,6 +27,9 @@ public:
     void added(const QString& table, qint64 rows);
 
     static constexpr qint64 kMinimumRows = 2000;
+    // The statistics target of the passes during a run (the server's default is 100): a third of
+    // the sample, enough for the look-ups' row counts; the table's own passes use the default.
+    static constexpr int kRunSample = 30;
 
 private:
     struct Seen {
@@ -34,7 +37,7 @@ private:
         qint64 rowsAtAnalyse = 0;
         qint64 addedSince = 0;
     };
-    void analyse(const QString& table);
+    void analyse(const QString& table, int sample = 0);
     db::Database m_db;
     bool m_active = false;
     QHash<QString, Seen> m_tables;
