@@ -361,8 +361,9 @@ TEST_P(RowReaderTest, AnUnfinishedOrFailedReadLeavesTheConnectionUsable)
             ASSERT_TRUE(r.next());
             EXPECT_EQ(r.value(0).toInt(), 100);
         }
-        if (q.next())
+        if (q.next()) {
             EXPECT_EQ(q.value(0).toInt(), 1);
+        }
     }
     if (db().isPostgres()) {
         // The server fails on the row of ID 5, after sending the rows before it.
