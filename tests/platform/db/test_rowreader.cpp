@@ -225,7 +225,7 @@ TEST_P(RowReaderTest, ParametersBindAsTheOrdinaryQueryBindsThem)
 TEST_P(RowReaderTest, ParametersOfNoInferableTypeFailAsOnTheOrdinaryQuery)
 {
     createKinds(db());
-    for (const QString sql : {QStringLiteral("SELECT ID FROM KINDS WHERE ID = ? + ?"), QStringLiteral("SELECT ? IS NULL")}) {
+    for (const QString& sql : {QStringLiteral("SELECT ID FROM KINDS WHERE ID = ? + ?"), QStringLiteral("SELECT ? IS NULL")}) {
         const Params values = sql.count(u'?') == 2 ? Params{2, 1} : Params{QVariant()};
         if (!db().isPostgres()) {
             const auto r = readBoth(db(), sql, values, 1);
