@@ -1,4 +1,5 @@
 #include "employee/employeelist.h"
+#include "payroll/context/sqllists.h"
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -56,14 +57,7 @@ std::vector<EmployeeListRow> loadEmployeeList(const payroll::PayrollContext& ctx
     QString sql = QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_NAME, EMP.EMP_CODE, EMP.FATHER, ISNULL(DESIG.FIELD_NAME,'') "
                                  "FROM EMP LEFT OUTER JOIN ALLMST DESIG ON EMP.DESIG = DESIG.ID WHERE EMP.EMP_ID > 0");
     db::Params params;
-    if (!ctx.userLocations.isEmpty()) {
-        QStringList marks;
-        for (int id : ctx.userLocations) {
-            marks << QStringLiteral("?");
-            params << id;
-        }
-        sql += QStringLiteral(" AND EMP.LOCATION IN (%1)").arg(marks.join(QLatin1Char(',')));
-    }
+    sql += payroll::userLocationFilter(ctx, params);
     QSqlQuery q = ctx.db.exec(sql, params);
     std::vector<EmployeeListRow> rows;
     while (q.next())

@@ -1,5 +1,6 @@
 #include "tax/taxoutput.h"
 #include "payroll/context/settingnumbers.h"
+#include "payroll/context/sqllists.h"
 #include "platform/paths/paths.h"
 #include "reports/criteria.h"
 #include "reports/salaryslip.h"
@@ -25,18 +26,6 @@ QString employeeFilter(const QList<int>& ids, db::Params& params)
         params << id;
     }
     return QStringLiteral(" AND EMP.EMP_ID IN (%1)").arg(marks.join(QLatin1Char(',')));
-}
-
-QString locationFilter(const payroll::PayrollContext& c, db::Params& params)
-{
-    if (c.userLocations.isEmpty())
-        return {};
-    QStringList marks;
-    for (int id : c.userLocations) {
-        marks << QStringLiteral("?");
-        params << id;
-    }
-    return QStringLiteral(" AND EMP.LOCATION IN (%1)").arg(marks.join(QLatin1Char(',')));
 }
 
 void deductorFormulas(const payroll::PayrollContext& c, QVariantMap& f)
@@ -122,7 +111,7 @@ OutputJob computationJob(const payroll::PayrollContext& c, const QString& runKey
         "WKCOMPUTE.DHEAD, WKCOMPUTE.DAMOUNT, WKCOMPUTE.TDS_MONTH, WKCOMPUTE.TDS_AMOUNT "
         "FROM EMP INNER JOIN FORM16 ON EMP.EMP_ID = FORM16.EMP_ID INNER JOIN WKCOMPUTE ON EMP.EMP_ID = WKCOMPUTE.EMP_ID "
         "WHERE WKCOMPUTE.RUN_KEY = ? AND FORM16.FY_ID = ?");
-    j.sql += locationFilter(c, j.params) + employeeFilter(ids, j.params) + QStringLiteral(" ORDER BY EMP.EMP_NAME, EMP.EMP_ID, WKCOMPUTE.ID");
+    j.sql += payroll::userLocationFilter(c, j.params) + employeeFilter(ids, j.params) + QStringLiteral(" ORDER BY EMP.EMP_NAME, EMP.EMP_ID, WKCOMPUTE.ID");
     j.formulas.insert(QStringLiteral("MCOMPANY"), c.companyName);
     j.formulas.insert(QStringLiteral("MTITLE"), j.title + QLatin1Char(' '));
     j.formulas.insert(QStringLiteral("HEADING_SHIP"), withSlip ? QStringLiteral("Salary slip for the month of %1")
@@ -180,7 +169,7 @@ OutputJob hraAnnexureJob(const payroll::PayrollContext& c, const QList<int>& ids
         "FROM EMP INNER JOIN RENT ON EMP.EMP_ID = RENT.EMP_ID WHERE RENT.FY_ID = ?");
     if (ids.isEmpty())
         j.sql += QStringLiteral(" AND 1 = 0");
-    j.sql += locationFilter(c, j.params) + employeeFilter(ids, j.params) + QStringLiteral(" ORDER BY EMP.EMP_NAME, EMP.EMP_ID, RENT.MONTH");
+    j.sql += payroll::userLocationFilter(c, j.params) + employeeFilter(ids, j.params) + QStringLiteral(" ORDER BY EMP.EMP_NAME, EMP.EMP_ID, RENT.MONTH");
     j.formulas.insert(QStringLiteral("MCOMPANY"), c.companyName);
     j.formulas.insert(QStringLiteral("MTITLE"), j.title);
     j.formulas.insert(QStringLiteral("MYEAR"), QStringLiteral("Financial year %1").arg(fyText(c.fyStart)));
@@ -209,7 +198,7 @@ OutputJob form16Job(const payroll::PayrollContext& c, const QString& runKey, con
         "INNER JOIN WK80C ON EMP.EMP_ID = WK80C.EMP_ID AND WK80C.RUN_KEY = ? AND WK80C.ROW_NO = 1 "
         "LEFT OUTER JOIN WKTDSDEP ON EMP.EMP_ID = WKTDSDEP.EMP_ID AND WKTDSDEP.RUN_KEY = ? AND WKTDSDEP.ROW_NO = 1 "
         "WHERE EMP.EMP_NAME <> '' AND FORM16.FY_ID = ?");
-    j.sql += locationFilter(c, j.params) + employeeFilter(ids, j.params) + QStringLiteral(" ORDER BY EMP.EMP_NAME, EMP.EMP_ID");
+    j.sql += payroll::userLocationFilter(c, j.params) + employeeFilter(ids, j.params) + QStringLiteral(" ORDER BY EMP.EMP_NAME, EMP.EMP_ID");
     deductorFormulas(c, j.formulas);
     j.formulas.insert(QStringLiteral("MFDATE"), c.fyStart.toString(QStringLiteral("dd/MM/yyyy")));
     j.formulas.insert(QStringLiteral("MTDATE"), c.fyEnd.toString(QStringLiteral("dd/MM/yyyy")));
@@ -234,7 +223,7 @@ OutputJob form12baJob(const payroll::PayrollContext& c, const QList<int>& ids)
     j.sql = QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, EMP.PAN_NO, FORM12BA.SRNO, FORM12BA.HEAD, FORM12BA.GAMOUNT, "
                            "FORM12BA.EAMOUNT, FORM12BA.TAMOUNT FROM EMP INNER JOIN FORM12BA ON EMP.EMP_ID = FORM12BA.EMP_ID "
                            "WHERE FORM12BA.FY_ID = ?");
-    j.sql += locationFilter(c, j.params) + employeeFilter(ids, j.params) + QStringLiteral(" ORDER BY EMP.EMP_NAME, EMP.EMP_ID, FORM12BA.SRNO");
+    j.sql += payroll::userLocationFilter(c, j.params) + employeeFilter(ids, j.params) + QStringLiteral(" ORDER BY EMP.EMP_NAME, EMP.EMP_ID, FORM12BA.SRNO");
     deductorFormulas(c, j.formulas);
     j.formulas.insert(QStringLiteral("MTITLE"), QStringLiteral("Form No. 12BA - Statement of perquisites, financial year %1").arg(fyText(c.fyStart)));
     return j;

@@ -1,5 +1,6 @@
 #include "payroll/context/sqllists.h"
 
+#include "payroll/context/payrollcontext.h"
 #include "platform/db/rowreader.h"
 
 #include <QSqlRecord>
@@ -17,6 +18,15 @@ QString placeholders(qsizetype n)
     for (qsizetype i = 0; i < n; ++i)
         s += i ? QStringLiteral(",?") : QStringLiteral("?");
     return s;
+}
+
+QString userLocationFilter(const PayrollContext& ctx, db::Params& params)
+{
+    if (ctx.userLocations.isEmpty())
+        return QString();
+    for (int id : ctx.userLocations)
+        params << id;
+    return QStringLiteral(" AND EMP.LOCATION IN (%1)").arg(placeholders(ctx.userLocations.size()));
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "payroll/engine/pfesirecord.h"
 #include "payroll/context/settingnumbers.h"
+#include "payroll/context/sqllists.h"
 #include "payroll/money/money.h"
 #include "platform/db/bulkwriter.h"
 #include "platform/db/database.h"
@@ -49,14 +50,6 @@ struct Source {
 std::pair<Parts::const_iterator, Parts::const_iterator> partsOf(const Parts& parts, int emp)
 {
     return {parts.lower_bound({emp, QDate()}), parts.lower_bound({emp + 1, QDate()})};
-}
-
-QString inList(qsizetype n)
-{
-    QStringList q;
-    for (qsizetype i = 0; i < n; ++i)
-        q << QStringLiteral("?");
-    return q.join(QLatin1Char(','));
 }
 
 double capped(double own, double part, double ceiling)
@@ -123,11 +116,7 @@ PfEsiResult updatePfEsi(const PayrollContext& ctx, const PfEsiSelection& sel, co
         "WHERE ATT.ID > 0 AND EXISTS (SELECT 1 FROM ATTS L INNER JOIN EDPS H ON L.EDPS_ID = H.ID "
         "WHERE L.EMP_ID = ATT.EMP_ID AND L.MONTH = ATT.MONTH)").arg(pfEsiLines);
     db::Params params{ctx.headPF, ctx.headPF, ctx.headPF, ctx.headPF, ctx.headESIC, ctx.headESIC, ctx.headPF, ctx.headESIC};
-    if (!ctx.userLocations.isEmpty()) {
-        sql += QStringLiteral(" AND EMP.LOCATION IN (%1)").arg(inList(ctx.userLocations.size()));
-        for (int l : ctx.userLocations)
-            params << l;
-    }
+    sql += userLocationFilter(ctx, params);
     if (sel.month.isValid()) {
         const QDate first(sel.month.year(), sel.month.month(), 1);
         sql += QStringLiteral(" AND ATT.MONTH >= ? AND ATT.MONTH <= ?");
@@ -164,7 +153,7 @@ PfEsiResult updatePfEsi(const PayrollContext& ctx, const PfEsiSelection& sel, co
             db::Params p = params;
             for (int e : part)
                 p << e;
-            readSource(sql + QStringLiteral(" AND EMP.EMP_ID IN (%1)").arg(inList(part.size())) + grouping, p);
+            readSource(sql + QStringLiteral(" AND EMP.EMP_ID IN (%1)").arg(placeholders(part.size())) + grouping, p);
         }
     }
 

@@ -1,5 +1,6 @@
 #include "payroll/heads/formulaassign.h"
 #include "payroll/context/payrollcontext.h"
+#include "payroll/context/sqllists.h"
 #include "platform/db/database.h"
 
 #include <QSqlQuery>
@@ -22,14 +23,7 @@ std::vector<AssignmentEntry> assignmentList(const PayrollContext& ctx, qint64 he
                                  "LEFT JOIN EMPS ON EMP.EMP_ID = EMPS.EMP_ID AND EMPS.EDPS_ID = ? "
                                  "WHERE (EMP.DOR IS NULL OR EMP.DOR >= ?)");
     db::Params params{headId, db::dateParam(ctx.monthStart)};
-    if (!ctx.userLocations.isEmpty()) {
-        QStringList marks;
-        for (int loc : ctx.userLocations) {
-            marks << QStringLiteral("?");
-            params << loc;
-        }
-        sql += QStringLiteral(" AND EMP.LOCATION IN (%1)").arg(marks.join(u", "));
-    }
+    sql += userLocationFilter(ctx, params);
     sql += QStringLiteral(" ORDER BY CASE WHEN EMPS.ID IS NULL THEN 1 ELSE 0 END, EMP.EMP_NAME, EMP.EMP_ID");
     std::vector<AssignmentEntry> out;
     QSqlQuery q = ctx.db.exec(sql, params);

@@ -10,15 +10,6 @@
 
 namespace zorv::payroll::processing {
 
-QString userLocationFilter(const PayrollContext& ctx, db::Params& p)
-{
-    if (ctx.userLocations.isEmpty())
-        return QString();
-    for (int id : ctx.userLocations)
-        p << id;
-    return QStringLiteral(" AND EMP.LOCATION IN (%1)").arg(placeholders(ctx.userLocations.size()));
-}
-
 std::vector<SheetRow> sheetRows(const PayrollContext& ctx, bool settlementMode, bool descending)
 {
     db::Params p{db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)};

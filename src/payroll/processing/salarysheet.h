@@ -14,10 +14,6 @@ struct SheetRow {
     double paidDays = 0, lop = 0, net = 0;
 };
 
-// " AND EMP.LOCATION IN (?,..)" for the user's allotted locations (blank: every location), its
-// values appended to p.
-QString userLocationFilter(const PayrollContext& ctx, db::Params& p);
-
 // The month's employee-months of the user's locations: settlement months (a first day paid set)
 // in settlement mode, the others otherwise; numeric codes by value first, then the other codes,
 // ascending or descending.

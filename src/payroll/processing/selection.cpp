@@ -1,7 +1,6 @@
 #include "payroll/processing/selection.h"
 
 #include "payroll/context/sqllists.h"
-#include "payroll/processing/salarysheet.h"
 
 #include <QSqlRecord>
 

@@ -2,7 +2,7 @@
 
 #include "loans/loanschedule.h"
 #include "payroll/money/money.h"
-#include "payroll/processing/salarysheet.h"
+#include "payroll/context/sqllists.h"
 #include "platform/paths/paths.h"
 
 #include <QFile>
