@@ -1,6 +1,6 @@
 // Salary slips of 10,000 employees: all in one PDF, and one PDF per employee (the mail form and
 // the portal upload), on a company database made by the real upgrade (SQLite).
-#include "payroll/context/salarycalendar.h"
+#include "foundation/context/salarycalendar.h"
 #include "platform/db/database.h"
 #include "platform/paths/paths.h"
 #include "reports/render/reportrender.h"

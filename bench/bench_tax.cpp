@@ -1,6 +1,6 @@
 // The tax computation of a year for 10,000 employees on SQLite: twelve processed months each,
 // rent, declarations and deposits, report month March.
-#include "payroll/context/payrollcontext.h"
+#include "foundation/context/payrollcontext.h"
 #include "platform/db/bulkwriter.h"
 #include "platform/db/database.h"
 #include "schema/tables.h"

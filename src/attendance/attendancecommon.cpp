@@ -1,7 +1,7 @@
 #include "attendance/attendancecommon.h"
 #include "payroll/processing/monthrules.h"
 #include "payroll/processing/recompute.h"
-#include "payroll/context/settingnumbers.h"
+#include "foundation/context/settingnumbers.h"
 #include "platform/workbook/workbookerror.h"
 
 #include <QTime>

@@ -1,7 +1,7 @@
 #include "attendance/punchsheet.h"
 #include "attendance/daycodes.h"
 #include "leave/leaveledger.h"
-#include "payroll/money/money.h"
+#include "foundation/money/money.h"
 
 #include <QHash>
 #include <QSet>

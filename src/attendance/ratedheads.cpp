@@ -1,9 +1,9 @@
 #include "attendance/ratedheads.h"
 #include "leave/leaveledger.h"
-#include "payroll/context/settingnumbers.h"
-#include "payroll/entry/entryvalues.h"
+#include "foundation/context/settingnumbers.h"
+#include "foundation/entry/entryvalues.h"
 #include "payroll/heads/formulainputs.h"
-#include "payroll/money/money.h"
+#include "foundation/money/money.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,9 +1,9 @@
 #include "attendance/register.h"
 #include "attendance/daycodes.h"
 #include "leave/leaveledger.h"
-#include "payroll/context/monthlock.h"
-#include "payroll/context/settingnumbers.h"
-#include "payroll/money/money.h"
+#include "foundation/context/monthlock.h"
+#include "foundation/context/settingnumbers.h"
+#include "foundation/money/money.h"
 #include "platform/workbook/workbookwriter.h"
 
 #include <QHash>

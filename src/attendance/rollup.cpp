@@ -2,8 +2,8 @@
 #include "attendance/daycodes.h"
 #include "attendance/punchsheet.h"
 #include "leave/leaveledger.h"
-#include "payroll/context/settingnumbers.h"
-#include "payroll/money/money.h"
+#include "foundation/context/settingnumbers.h"
+#include "foundation/money/money.h"
 
 #include <QHash>
 #include <map>

@@ -1,8 +1,8 @@
 #include "core/commonfunctions.h"
-#include "payroll/money/money.h"
-#include "payroll/money/moneytext.h"
+#include "foundation/money/money.h"
+#include "foundation/money/moneytext.h"
 #include "core/messages.h"
-#include "payroll/checks/entrychecks.h"
+#include "foundation/checks/entrychecks.h"
 #include "platform/db/database.h"
 
 #include <QRegularExpression>

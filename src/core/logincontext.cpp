@@ -1,6 +1,6 @@
 #include "core/logincontext.h"
 #include "core/settings.h"
-#include "payroll/context/settingvalues.h"
+#include "foundation/context/settingvalues.h"
 
 namespace zorv {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/sqlfragment.h"
-#include "payroll/context/salarycalendar.h"
+#include "foundation/context/sqlfragment.h"
+#include "foundation/context/salarycalendar.h"
 #include "platform/db/database.h"
 
 #include <QDate>

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/sqlfragment.h"
+#include "foundation/context/sqlfragment.h"
 
 #include <QString>
 #include <functional>

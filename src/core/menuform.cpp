@@ -1,5 +1,6 @@
 #include "core/menuform.h"
 #include "core/taborder.h"
+#include "core/uiservices.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -11,9 +12,15 @@
 namespace zorv {
 
 MenuForm::MenuForm(const QString& formName, QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent), m_services(&UiServices::current())
 {
     setObjectName(formName);
+    SessionHub& hub = m_services->sessions();
+    m_session = hub.current();
+    connect(&hub, &SessionHub::changed, this, [this](SessionPtr next) {
+        m_session = std::move(next);
+        sessionChanged();
+    });
     auto* layout = new QVBoxLayout(this);
     LTITLE = new QLabel(this);
     LTITLE->setObjectName(QStringLiteral("LTITLE"));

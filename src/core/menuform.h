@@ -1,4 +1,6 @@
 #pragma once
+#include "foundation/context/session.h"
+
 #include <QHash>
 #include <QPixmap>
 #include <QString>
@@ -9,6 +11,8 @@ class QLabel;
 class QMdiSubWindow;
 
 namespace zorv {
+
+class UiServices;
 
 // Base class of every form that a menu item opens. The main window keeps one instance of each
 // form class (by objectName, the form's name such as "EMP1F"), sets the mode fields, calls the
@@ -68,11 +72,19 @@ public:
 
     QWidget* body() const { return m_body; }
 
+    // The desktop services and the session the form was made in. The session is replaced as a
+    // whole when the operator changes the date or the company; sessionChanged() is called then.
+    UiServices& services() const { return *m_services; }
+    const Session& session() const { return *m_session; }
+    SessionPtr sessionPtr() const { return m_session; }
+
     // A form that the main window places in the middle of its frame each time it shows it.
     bool centredWhenShown() const { return m_centred; }
     void setCentredWhenShown(bool centred) { m_centred = centred; }
 
 protected:
+    // Called after the session has been replaced, while the form is open. The default does nothing.
+    virtual void sessionChanged() {}
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     // For a form that sets its own Tab order in its constructor.
@@ -82,6 +94,8 @@ private:
     [[noreturn]] void missing(const char* routine) const;
 
     QWidget* m_body = nullptr;
+    UiServices* m_services = nullptr;
+    SessionPtr m_session;
     QPixmap m_picture;
     QHash<QString, bool> m_viewDefaults;
     bool m_centred = false;

@@ -1,11 +1,13 @@
 #include "core/payrollcontextbuilder.h"
 #include "core/logincontext.h"
+#include "core/uiservices.h"
 
 namespace zorv {
 
-payroll::PayrollContext payrollContext()
+namespace {
+
+payroll::PayrollContext payrollContextOf(const LoginContext& c)
 {
-    const LoginContext& c = ctx();
     payroll::PayrollContext p;
     p.db = c.gCompanyDb;
     p.companyCode = c.gCompanyCode;
@@ -54,6 +56,41 @@ payroll::PayrollContext payrollContext()
             p.userLocations.append(v);
     }
     return p;
+}
+
+} // namespace
+
+payroll::PayrollContext payrollContext()
+{
+    return payrollContextOf(ctx());
+}
+
+SessionPtr sessionFrom(const LoginContext& c)
+{
+    auto s = std::make_shared<Session>();
+    s->payroll = payrollContextOf(c);
+    s->mainDb = c.gMainDb;
+    s->printCompanyName = c.gPrintCompanyName;
+    s->dbPrefix = c.gDbPrefix;
+    s->loginDate = c.gLoginDate;
+    s->computerName = c.gComputerName;
+    s->reportsFolder = c.gReportsFolder;
+    s->logoPath = c.gLogoPath;
+    s->companyAddress = c.gCompanyAddress;
+    s->companyEmail = c.gCompanyEmail;
+    s->personName = c.gPersonName;
+    s->personAddress = c.gPersonAddress;
+    s->personDesig = c.gPersonDesig;
+    s->viewEmpOnly = c.gViewEmpOnly;
+    s->userLocationFilter = c.gUserLocationFilter;
+    s->userLocationList = c.gUserLocationList;
+    s->monthHolidays = c.gMonthHolidays;
+    return s;
+}
+
+void publishLoginSession()
+{
+    UiServices::current().sessions().publish(sessionFrom(ctx()));
 }
 
 } // namespace zorv

@@ -2,7 +2,7 @@
 #include "core/logincontext.h"
 #include "core/messages.h"
 #include "core/settings.h"
-#include "payroll/context/salarycalendar.h"
+#include "foundation/context/salarycalendar.h"
 
 #include <QLocale>
 #include <array>

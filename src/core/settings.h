@@ -1,5 +1,5 @@
 #pragma once
-#include "payroll/context/settingnumbers.h"
+#include "foundation/context/settingnumbers.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 #include "employee/employeelist.h"
-#include "payroll/context/sqllists.h"
+#include "foundation/context/sqllists.h"
 
 #include <QSqlQuery>
 #include <algorithm>

@@ -2,7 +2,7 @@
 #include "employee/employeerecord.h"
 #include "employee/employeetabs.h"
 #include "employee/employeeudf.h"
-#include "payroll/context/payrollcontext.h"
+#include "foundation/context/payrollcontext.h"
 
 #include <optional>
 #include <vector>

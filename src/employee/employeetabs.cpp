@@ -1,6 +1,6 @@
 #include "employee/employeetabs.h"
 #include "employee/masterlookup.h"
-#include "payroll/context/sqllists.h"
+#include "foundation/context/sqllists.h"
 
 #include <QSqlRecord>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "payroll/context/payrollcontext.h"
+#include "foundation/context/payrollcontext.h"
 
 // The month's credit of monthly leave heads, and of quarterly heads in the first month of a
 // calendar quarter.

@@ -1,7 +1,7 @@
 #include "leave/leavegrid.h"
 #include "leave/leaveledger.h"
-#include "payroll/context/monthlock.h"
-#include "payroll/context/settingnumbers.h"
+#include "foundation/context/monthlock.h"
+#include "foundation/context/settingnumbers.h"
 #include "payroll/processing/monthrules.h"
 #include "payroll/processing/recompute.h"
 

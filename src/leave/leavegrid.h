@@ -1,6 +1,6 @@
 #pragma once
 #include "leave/leavecredit.h"
-#include "payroll/context/payrollcontext.h"
+#include "foundation/context/payrollcontext.h"
 
 #include <QDate>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "leave/prvlwp.h"
 #include "payroll/processing/monthrules.h"
 #include "leave/leaveledger.h"
-#include "payroll/entry/entryvalues.h"
-#include "payroll/money/money.h"
+#include "foundation/entry/entryvalues.h"
+#include "foundation/money/money.h"
 #include "platform/workbook/workbookreader.h"
 
 #include <QLocale>

@@ -1,5 +1,5 @@
 #include "loans/loanschedule.h"
-#include "payroll/money/money.h"
+#include "foundation/money/money.h"
 
 #include <QDate>
 #include <QSet>

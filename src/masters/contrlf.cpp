@@ -10,7 +10,7 @@
 #include "core/settings.h"
 #include "masters/controlsettings.h"
 #include "masters/masterkeys.h"
-#include "payroll/entry/settingfields.h"
+#include "foundation/entry/settingfields.h"
 
 #include <QAbstractItemDelegate>
 #include <QAction>

@@ -1,5 +1,5 @@
 #pragma once
-#include "payroll/entry/entryvalues.h"
+#include "foundation/entry/entryvalues.h"
 
 #include <optional>
 #include <utility>

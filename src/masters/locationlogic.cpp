@@ -5,7 +5,7 @@
 #include "core/menurights.h"
 #include "core/messages.h"
 #include "platform/db/database.h"
-#include "payroll/entry/entryvalues.h"
+#include "foundation/entry/entryvalues.h"
 #include "platform/workbook/workbookreader.h"
 
 #include <QSet>

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/menuform.h"
-#include "core/sqlfragment.h"
+#include "foundation/context/sqlfragment.h"
 #include "masters/masterrights.h"
 #include "masters/masterusage.h"
 

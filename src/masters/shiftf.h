@@ -1,6 +1,6 @@
 #pragma once
 #include "masters/pagedmasterform.h"
-#include "payroll/entry/entryvalues.h"
+#include "foundation/entry/entryvalues.h"
 
 #include <utility>
 #include <vector>

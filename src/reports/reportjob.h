@@ -1,6 +1,6 @@
 #pragma once
-#include "core/sqlfragment.h"
-#include "payroll/context/payrollcontext.h"
+#include "foundation/context/sqlfragment.h"
+#include "foundation/context/payrollcontext.h"
 #include "platform/db/database.h"
 
 #include <QDate>

@@ -1,7 +1,7 @@
 #include "reports/salaryslip.h"
-#include "payroll/context/settingnumbers.h"
-#include "payroll/money/money.h"
-#include "payroll/money/moneytext.h"
+#include "foundation/context/settingnumbers.h"
+#include "foundation/money/money.h"
+#include "foundation/money/moneytext.h"
 #include "reports/criteria.h"
 #include "reports/workrun.h"
 

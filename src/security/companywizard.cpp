@@ -6,7 +6,7 @@
 #include "core/logincontext.h"
 #include "core/messages.h"
 #include "core/settings.h"
-#include "payroll/statutory/statutorytables.h"
+#include "foundation/statutory/statutorytables.h"
 #include "schema/maindb.h"
 
 #include "platform/crypto/secretbox.h"

@@ -1,5 +1,5 @@
 #include "tax/taxengine.h"
-#include "payroll/money/money.h"
+#include "foundation/money/money.h"
 
 #include <algorithm>
 

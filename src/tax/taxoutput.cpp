@@ -1,6 +1,6 @@
 #include "tax/taxoutput.h"
-#include "payroll/context/settingnumbers.h"
-#include "payroll/context/sqllists.h"
+#include "foundation/context/settingnumbers.h"
+#include "foundation/context/sqllists.h"
 #include "platform/paths/paths.h"
 #include "reports/criteria.h"
 #include "reports/salaryslip.h"

@@ -1,5 +1,5 @@
 #include "tax/taxreports.h"
-#include "payroll/money/moneytext.h"
+#include "foundation/money/moneytext.h"
 #include "reports/reportcatalogue.h"
 #include "tax/taxoutput.h"
 #include "tax/taxrun.h"

@@ -1,6 +1,6 @@
 #include "tax/taxrun.h"
-#include "payroll/context/settingnumbers.h"
-#include "payroll/money/money.h"
+#include "foundation/context/settingnumbers.h"
+#include "foundation/money/money.h"
 #include "tax/taxengine.h"
 #include "tax/faststatement.h"
 #include "tax/worktables.h"

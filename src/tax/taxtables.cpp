@@ -1,5 +1,5 @@
 #include "tax/taxtables.h"
-#include "payroll/money/money.h"
+#include "foundation/money/money.h"
 
 #include <QJsonArray>
 #include <algorithm>

@@ -1,5 +1,5 @@
 #pragma once
-#include "payroll/statutory/statutorytables.h"
+#include "foundation/statutory/statutorytables.h"
 
 #include <QDate>
 #include <QString>

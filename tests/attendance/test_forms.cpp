@@ -5,7 +5,7 @@
 #include "attendance/forms/tmsotf.h"
 #include "core/formregistry.h"
 #include "core/logincontext.h"
-#include "payroll/context/settingnumbers.h"
+#include "foundation/context/settingnumbers.h"
 #include "platform/workbook/workbookwriter.h"
 #include "tests/masters/mastersfixture.h"
 

@@ -1,7 +1,7 @@
 #include "attendance/punchsheet.h"
 #include "attendance/rollup.h"
 #include "leave/leaveledger.h"
-#include "payroll/context/settingnumbers.h"
+#include "foundation/context/settingnumbers.h"
 #include "platform/workbook/workbookwriter.h"
 #include "tests/attendance/attendancefixture.h"
 

@@ -1,5 +1,5 @@
 #include "attendance/ratedheads.h"
-#include "payroll/context/settingnumbers.h"
+#include "foundation/context/settingnumbers.h"
 #include "platform/workbook/workbookwriter.h"
 #include "tests/attendance/attendancefixture.h"
 

@@ -1,6 +1,6 @@
 #include "bench/support/generatedcompany.h"
 #include "payroll/engine/enginestore.h"
-#include "payroll/money/money.h"
+#include "foundation/money/money.h"
 #include "tests/support/testsupport.h"
 
 #include <QSqlRecord>

@@ -7,7 +7,7 @@
 #include "leave/forms/leavemstf.h"
 #include "leave/forms/prvlwpdialog.h"
 #include "leave/leaveledger.h"
-#include "payroll/context/salarycalendar.h"
+#include "foundation/context/salarycalendar.h"
 #include "security/userrights.h"
 #include "tests/leave/leaveformfixture.h"
 

@@ -1,6 +1,6 @@
 #include "leave/leavegrid.h"
 #include "leave/leaveledger.h"
-#include "payroll/context/settingnumbers.h"
+#include "foundation/context/settingnumbers.h"
 #include "tests/leave/leavefixture.h"
 
 using namespace zorv;

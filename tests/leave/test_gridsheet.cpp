@@ -7,7 +7,7 @@
 #include "leave/forms/leavecf.h"
 #include "leave/forms/leaveformsupport.h"
 #include "leave/leaveimports.h"
-#include "payroll/context/salarycalendar.h"
+#include "foundation/context/salarycalendar.h"
 #include "payroll/processing/forms/att1f.h"
 #include "platform/paths/paths.h"
 #include "tests/leave/leaveformfixture.h"

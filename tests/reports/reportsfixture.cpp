@@ -1,5 +1,5 @@
 #include "tests/reports/reportsfixture.h"
-#include "payroll/context/salarycalendar.h"
+#include "foundation/context/salarycalendar.h"
 #include "schema/maindb.h"
 #include "schema/tables.h"
 #include "schema/upgrade.h"

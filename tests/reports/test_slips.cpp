@@ -1,4 +1,4 @@
-#include "payroll/context/settingnumbers.h"
+#include "foundation/context/settingnumbers.h"
 #include "platform/paths/paths.h"
 #include "reports/criteria.h"
 #include "reports/reportcatalogue.h"

@@ -11,7 +11,7 @@
 #include "leave/timeoffice.h"
 #include "masters/masterrights.h"
 #include "security/userrights.h"
-#include "payroll/context/settingnumbers.h"
+#include "foundation/context/settingnumbers.h"
 #include "platform/workbook/showworkbook.h"
 #include "platform/workbook/workbookreader.h"
 

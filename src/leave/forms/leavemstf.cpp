@@ -4,7 +4,7 @@
 #include "core/messages.h"
 #include "leave/leaveheads.h"
 #include "masters/leavecheck.h"
-#include "payroll/context/settingvalues.h"
+#include "foundation/context/settingvalues.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "payroll/engine/engine.h"
-#include "payroll/context/settingnumbers.h"
-#include "payroll/money/money.h"
+#include "foundation/context/settingnumbers.h"
+#include "foundation/money/money.h"
 
 #include <QLocale>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
-#include "payroll/context/payrollcontext.h"
+#include "foundation/context/payrollcontext.h"
 #include "payroll/engine/engineinputs.h"
-#include "payroll/statutory/statutorytables.h"
+#include "foundation/statutory/statutorytables.h"
 
 #include <QStringList>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "payroll/engine/enginestore.h"
-#include "payroll/context/settingnumbers.h"
-#include "payroll/context/sqllists.h"
+#include "foundation/context/settingnumbers.h"
+#include "foundation/context/sqllists.h"
 #include "payroll/heads/formulainputs.h"
 #include "payroll/heads/formulacycles.h"
 #include "platform/db/dberror.h"

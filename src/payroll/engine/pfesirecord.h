@@ -1,6 +1,6 @@
 #pragma once
-#include "payroll/context/payrollcontext.h"
-#include "payroll/statutory/statutorytables.h"
+#include "foundation/context/payrollcontext.h"
+#include "foundation/statutory/statutorytables.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "payroll/heads/formulaassign.h"
-#include "payroll/context/payrollcontext.h"
-#include "payroll/context/sqllists.h"
+#include "foundation/context/payrollcontext.h"
+#include "foundation/context/sqllists.h"
 #include "platform/db/database.h"
 
 #include <QSqlQuery>

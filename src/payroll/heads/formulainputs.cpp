@@ -1,5 +1,5 @@
 #include "payroll/heads/formulainputs.h"
-#include "payroll/context/payrollcontext.h"
+#include "foundation/context/payrollcontext.h"
 #include "platform/db/database.h"
 #include "platform/db/rowreader.h"
 

@@ -1,6 +1,6 @@
 #include "payroll/heads/headformula.h"
 #include "payroll/heads/formulacycles.h"
-#include "payroll/money/money.h"
+#include "foundation/money/money.h"
 #include "platform/db/database.h"
 #include "platform/formula/numbers.h"
 

@@ -1,8 +1,8 @@
 #include "payroll/inputs/columngrid.h"
 #include "leave/leaveledger.h"
 #include "loans/loanschedule.h"
-#include "payroll/context/sqllists.h"
-#include "payroll/entry/entryvalues.h"
+#include "foundation/context/sqllists.h"
+#include "foundation/entry/entryvalues.h"
 #include "payroll/inputs/monthguard.h"
 #include "payroll/inputs/monthinputs.h"
 

@@ -1,7 +1,7 @@
 #include "payroll/inputs/monthrecord.h"
 #include "leave/leaveledger.h"
-#include "payroll/context/sqllists.h"
-#include "payroll/entry/entryvalues.h"
+#include "foundation/context/sqllists.h"
+#include "foundation/entry/entryvalues.h"
 #include "payroll/inputs/monthguard.h"
 #include "payroll/inputs/monthinputs.h"
 

@@ -1,7 +1,7 @@
 #include "payroll/inputs/punchimport.h"
 #include "leave/leaveledger.h"
-#include "payroll/context/settingnumbers.h"
-#include "payroll/context/sqllists.h"
+#include "foundation/context/settingnumbers.h"
+#include "foundation/context/sqllists.h"
 #include "payroll/inputs/monthguard.h"
 #include "payroll/inputs/monthinputs.h"
 

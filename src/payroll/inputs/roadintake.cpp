@@ -1,6 +1,6 @@
 #include "payroll/inputs/roadintake.h"
 #include "payroll/inputs/columngrid.h"
-#include "payroll/money/moneytext.h"
+#include "foundation/money/moneytext.h"
 #include "tax/taxrun.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "payroll/inputs/workbookimports.h"
 #include "leave/leaveledger.h"
-#include "payroll/entry/entryvalues.h"
+#include "foundation/entry/entryvalues.h"
 #include "payroll/inputs/monthguard.h"
 #include "payroll/inputs/monthinputs.h"
 #include "platform/workbook/workbookreader.h"

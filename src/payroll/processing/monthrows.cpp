@@ -1,9 +1,9 @@
 #include "payroll/processing/monthrows.h"
 
-#include "payroll/context/settingnumbers.h"
+#include "foundation/context/settingnumbers.h"
 #include "payroll/engine/engine.h"
-#include "payroll/money/money.h"
-#include "payroll/context/sqllists.h"
+#include "foundation/money/money.h"
+#include "foundation/context/sqllists.h"
 
 #include <QLocale>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #pragma once
-#include "payroll/context/monthlock.h"
-#include "payroll/context/payrollcontext.h"
+#include "foundation/context/monthlock.h"
+#include "foundation/context/payrollcontext.h"
 
 #include <QDate>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "payroll/processing/monthstates.h"
 
-#include "payroll/context/settingnumbers.h"
-#include "payroll/context/sqllists.h"
+#include "foundation/context/settingnumbers.h"
+#include "foundation/context/sqllists.h"
 
 #include <QSqlRecord>
 

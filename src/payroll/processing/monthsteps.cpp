@@ -1,8 +1,8 @@
 #include "payroll/processing/monthsteps.h"
 
-#include "payroll/context/settingnumbers.h"
-#include "payroll/money/money.h"
-#include "payroll/context/sqllists.h"
+#include "foundation/context/settingnumbers.h"
+#include "foundation/money/money.h"
+#include "foundation/context/sqllists.h"
 #include "payroll/processing/recompute.h"
 
 #include <QHash>

@@ -1,5 +1,5 @@
 #pragma once
-#include "payroll/context/payrollcontext.h"
+#include "foundation/context/payrollcontext.h"
 #include "payroll/processing/monthrules.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "payroll/processing/monthwriter.h"
 
-#include "payroll/context/sqllists.h"
+#include "foundation/context/sqllists.h"
 #include "platform/db/bulkwriter.h"
 
 #include <QHash>

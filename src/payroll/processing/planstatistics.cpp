@@ -1,6 +1,6 @@
 #include "payroll/processing/planstatistics.h"
 
-#include "payroll/context/sqllists.h"
+#include "foundation/context/sqllists.h"
 #include "platform/db/dberror.h"
 
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #include "payroll/processing/processingroad.h"
 
-#include "payroll/context/settingnumbers.h"
+#include "foundation/context/settingnumbers.h"
 #include "payroll/engine/pfesirecord.h"
 #include "payroll/heads/formulacycles.h"
 #include "payroll/processing/monthrules.h"
@@ -8,7 +8,7 @@
 #include "payroll/processing/recompute.h"
 #include "payroll/processing/runlock.h"
 #include "payroll/processing/salarycalc.h"
-#include "payroll/context/sqllists.h"
+#include "foundation/context/sqllists.h"
 #include "platform/db/dberror.h"
 
 #include <QHash>

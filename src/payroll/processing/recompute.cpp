@@ -3,7 +3,7 @@
 #include "payroll/engine/pfesirecord.h"
 #include "payroll/processing/monthrules.h"
 #include "payroll/processing/monthsteps.h"
-#include "payroll/context/sqllists.h"
+#include "foundation/context/sqllists.h"
 #include "platform/db/dberror.h"
 
 #include <QHash>

@@ -1,5 +1,5 @@
 #pragma once
-#include "payroll/context/monthlock.h"
+#include "foundation/context/monthlock.h"
 
 #include <memory>
 

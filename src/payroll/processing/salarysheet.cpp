@@ -2,7 +2,7 @@
 
 #include "payroll/engine/enginestore.h"
 #include "payroll/processing/monthrules.h"
-#include "payroll/context/sqllists.h"
+#include "foundation/context/sqllists.h"
 
 #include <QRegularExpression>
 #include <QSqlRecord>

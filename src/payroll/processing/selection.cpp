@@ -1,6 +1,6 @@
 #include "payroll/processing/selection.h"
 
-#include "payroll/context/sqllists.h"
+#include "foundation/context/sqllists.h"
 
 #include <QSqlRecord>
 

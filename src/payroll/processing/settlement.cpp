@@ -1,8 +1,8 @@
 #include "payroll/processing/settlement.h"
 
 #include "loans/loanschedule.h"
-#include "payroll/money/money.h"
-#include "payroll/context/sqllists.h"
+#include "foundation/money/money.h"
+#include "foundation/context/sqllists.h"
 #include "platform/paths/paths.h"
 
 #include <QFile>

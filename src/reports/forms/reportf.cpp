@@ -11,7 +11,7 @@
 #include "core/masterhelpers.h"
 #include "core/messages.h"
 #include "core/payrollcontextbuilder.h"
-#include "payroll/context/settingnumbers.h"
+#include "foundation/context/settingnumbers.h"
 #include "platform/report/reportviewer.h"
 #include "platform/workbook/showworkbook.h"
 #include "schema/seeds.h"

@@ -1,6 +1,6 @@
 // The current cost to company, worked out from the salary structure without changing it.
 #include "reports/registers/reportcommon.h"
-#include "payroll/context/settingnumbers.h"
+#include "foundation/context/settingnumbers.h"
 #include "payroll/heads/formulainputs.h"
 
 #include <QSqlRecord>

@@ -1,5 +1,5 @@
 #include "reports/registers/registerquery.h"
-#include "payroll/context/settingnumbers.h"
+#include "foundation/context/settingnumbers.h"
 
 namespace zorv::reports::detail {
 

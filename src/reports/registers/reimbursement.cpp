@@ -1,8 +1,8 @@
 // Reimbursement statement of a month and the year's reimbursement balance (work table WKREMB).
 #include "reports/registers/registerquery.h"
 #include "reports/registers/reportcommon.h"
-#include "payroll/context/settingnumbers.h"
-#include "payroll/money/money.h"
+#include "foundation/context/settingnumbers.h"
+#include "foundation/money/money.h"
 
 #include <QHash>
 #include <QSqlRecord>

@@ -1,5 +1,5 @@
 #include "reports/registers/reportcommon.h"
-#include "payroll/context/settingnumbers.h"
+#include "foundation/context/settingnumbers.h"
 
 #include <QLocale>
 #include <QDateTime>

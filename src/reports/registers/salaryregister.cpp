@@ -1,7 +1,7 @@
 // Salary registers of a month and of a span of months, laid out by head columns.
 #include "reports/registers/registerquery.h"
 #include "reports/registers/reportcommon.h"
-#include "payroll/context/settingnumbers.h"
+#include "foundation/context/settingnumbers.h"
 #include "platform/paths/paths.h"
 
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 #include "reports/render/reportrender.h"
-#include "payroll/context/settingnumbers.h"
+#include "foundation/context/settingnumbers.h"
 #include "platform/paths/paths.h"
 #include "platform/pdf/pdfsplit.h"
 #include "platform/report/report.h"

@@ -1,7 +1,7 @@
 #pragma once
-#include "payroll/context/settingnumbers.h"
+#include "foundation/context/settingnumbers.h"
 #include "payroll/engine/engine.h"
-#include "payroll/money/money.h"
+#include "foundation/money/money.h"
 
 #include <cctype>
 #include <string>

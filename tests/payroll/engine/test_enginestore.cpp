@@ -1,4 +1,4 @@
-#include "payroll/context/settingnumbers.h"
+#include "foundation/context/settingnumbers.h"
 #include "payroll/engine/enginestore.h"
 #include "payroll/engine/pfesirecord.h"
 #include "payroll/heads/formulatext.h"

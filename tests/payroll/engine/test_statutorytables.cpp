@@ -1,4 +1,4 @@
-#include "payroll/statutory/statutorytables.h"
+#include "foundation/statutory/statutorytables.h"
 #include "platform/paths/paths.h"
 #include "testsupport.h"
 

@@ -1,5 +1,5 @@
-#include "payroll/entry/entryvalues.h"
-#include "payroll/entry/settingfields.h"
+#include "foundation/entry/entryvalues.h"
+#include "foundation/entry/settingfields.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "payroll/checks/entrychecks.h"
+#include "foundation/checks/entrychecks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "payroll/money/money.h"
+#include "foundation/money/money.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -67,7 +67,7 @@ TEST(Money, PlacesAndRules)
     EXPECT_EQ(money::round(1.23456, 3, money::Rule::HalfAwayFromZero), 1.235);
 }
 
-#include "payroll/money/moneytext.h"
+#include "foundation/money/moneytext.h"
 
 TEST(MoneyText, IndianGroupingAndWords)
 {

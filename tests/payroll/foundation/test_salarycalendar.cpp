@@ -1,5 +1,5 @@
-#include "payroll/context/salarycalendar.h"
-#include "payroll/context/settingvalues.h"
+#include "foundation/context/salarycalendar.h"
+#include "foundation/context/settingvalues.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "tests/payroll/heads/headsfixture.h"
-#include "payroll/context/salarycalendar.h"
+#include "foundation/context/salarycalendar.h"
 #include "payroll/heads/formulatext.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 #include "tests/payroll/inputs/inputsfixture.h"
-#include "payroll/context/salarycalendar.h"
+#include "foundation/context/salarycalendar.h"
 #include "platform/workbook/workbookwriter.h"
 #include "schema/maindb.h"
 #include "schema/tables.h"

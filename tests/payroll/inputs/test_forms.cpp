@@ -1,7 +1,7 @@
 #include "core/formregistry.h"
 #include "core/logincontext.h"
 #include "masters/listeditformpair.h"
-#include "payroll/context/salarycalendar.h"
+#include "foundation/context/salarycalendar.h"
 #include "payroll/inputs/forms/attcf.h"
 #include "payroll/inputs/forms/attf.h"
 #include "payroll/inputs/forms/inputforms.h"

@@ -1,4 +1,4 @@
-#include "payroll/context/settingnumbers.h"
+#include "foundation/context/settingnumbers.h"
 #include "payroll/inputs/punchimport.h"
 #include "tests/payroll/inputs/inputsfixture.h"
 

@@ -1,6 +1,6 @@
 #include "tests/payroll/processing/processingfixture.h"
-#include "payroll/context/salarycalendar.h"
-#include "payroll/context/settingnumbers.h"
+#include "foundation/context/salarycalendar.h"
+#include "foundation/context/settingnumbers.h"
 #include "schema/maindb.h"
 #include "schema/tables.h"
 #include "schema/upgrade.h"

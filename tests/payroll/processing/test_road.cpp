@@ -1,4 +1,4 @@
-#include "payroll/context/settingnumbers.h"
+#include "foundation/context/settingnumbers.h"
 #include "payroll/heads/formulatext.h"
 #include "payroll/processing/monthrows.h"
 #include "payroll/processing/monthstates.h"

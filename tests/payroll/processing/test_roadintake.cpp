@@ -1,4 +1,4 @@
-#include "payroll/context/settingnumbers.h"
+#include "foundation/context/settingnumbers.h"
 #include "payroll/inputs/roadintake.h"
 #include "payroll/processing/processingroad.h"
 #include "tax/taxrun.h"

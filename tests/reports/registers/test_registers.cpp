@@ -1,6 +1,6 @@
 #include "tests/reports/registers/registersfixture.h"
 #include "reports/registers/reportcommon.h"
-#include "payroll/context/settingnumbers.h"
+#include "foundation/context/settingnumbers.h"
 #include "payroll/heads/formulatext.h"
 #include "platform/paths/paths.h"
 #include "platform/workbook/workbookreader.h"

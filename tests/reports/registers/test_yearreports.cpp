@@ -1,5 +1,5 @@
 #include "tests/reports/registers/registersfixture.h"
-#include "payroll/context/settingnumbers.h"
+#include "foundation/context/settingnumbers.h"
 
 #include <QFile>
 #include <QFont>

@@ -5,7 +5,7 @@
 #include "core/logincontext.h"
 #include "core/messages.h"
 #include "core/payrollcontextbuilder.h"
-#include "core/sqlfragment.h"
+#include "foundation/context/sqlfragment.h"
 #include "masters/masterkeys.h"
 #include "masters/masterrights.h"
 #include "payroll/heads/forms/frmformulagen.h"

@@ -3,7 +3,7 @@
 #include "core/lookups.h"
 #include "core/messages.h"
 #include "core/payrollcontextbuilder.h"
-#include "core/sqlfragment.h"
+#include "foundation/context/sqlfragment.h"
 #include "masters/formguard.h"
 #include "masters/masterrights.h"
 #include "payroll/heads/formulaassign.h"

@@ -5,7 +5,7 @@
 #include "leave/leavegrid.h"
 #include "masters/masterrights.h"
 #include "payroll/inputs/forms/inputforms.h"
-#include "payroll/entry/entryvalues.h"
+#include "foundation/entry/entryvalues.h"
 #include "payroll/inputs/forms/inputformsupport.h"
 #include "security/userrights.h"
 #include "tax/taxrun.h"

@@ -5,7 +5,7 @@
 #include "masters/listeditformpair.h"
 #include "masters/masterrights.h"
 #include "payroll/inputs/forms/inputforms.h"
-#include "payroll/entry/entryvalues.h"
+#include "foundation/entry/entryvalues.h"
 #include "payroll/inputs/forms/inputformsupport.h"
 #include "platform/db/database.h"
 #include "security/userrights.h"

@@ -8,7 +8,7 @@
 #include "core/messages.h"
 #include "core/payrollcontextbuilder.h"
 #include "leave/forms/leavecf.h"
-#include "payroll/context/settingnumbers.h"
+#include "foundation/context/settingnumbers.h"
 #include "payroll/inputs/roadintake.h"
 #include "payroll/processing/monthrules.h"
 #include "payroll/processing/monthstates.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 #include "core/menuform.h"
-#include "payroll/context/payrollcontext.h"
+#include "foundation/context/payrollcontext.h"
 #include "payroll/processing/processingroad.h"
 
 class QCheckBox;

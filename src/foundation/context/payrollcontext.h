@@ -1,6 +1,6 @@
 #pragma once
-#include "payroll/context/salarycalendar.h"
-#include "payroll/context/settingvalues.h"
+#include "foundation/context/salarycalendar.h"
+#include "foundation/context/settingvalues.h"
 #include "platform/db/database.h"
 
 #include <QDate>

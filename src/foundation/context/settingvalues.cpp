@@ -1,4 +1,4 @@
-#include "payroll/context/settingvalues.h"
+#include "foundation/context/settingvalues.h"
 
 namespace zorv::payroll {
 

@@ -1,5 +1,5 @@
-#include "payroll/statutory/statutorytables.h"
-#include "payroll/money/money.h"
+#include "foundation/statutory/statutorytables.h"
+#include "foundation/money/money.h"
 #include "platform/paths/paths.h"
 
 #include <QFile>

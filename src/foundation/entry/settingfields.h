@@ -1,5 +1,5 @@
 #pragma once
-#include "payroll/entry/entryvalues.h"
+#include "foundation/entry/entryvalues.h"
 
 // The kind of value each numbered company setting holds, as its readers take it.
 namespace zorv::entry {

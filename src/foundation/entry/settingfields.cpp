@@ -1,4 +1,4 @@
-#include "payroll/entry/settingfields.h"
+#include "foundation/entry/settingfields.h"
 
 namespace zorv::entry {
 

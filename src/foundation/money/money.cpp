@@ -1,4 +1,4 @@
-#include "payroll/money/money.h"
+#include "foundation/money/money.h"
 #include "platform/formula/numbers.h"
 
 namespace zorv::money {

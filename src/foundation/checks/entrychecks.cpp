@@ -1,4 +1,4 @@
-#include "payroll/checks/entrychecks.h"
+#include "foundation/checks/entrychecks.h"
 
 namespace zorv::payroll {
 

@@ -1,4 +1,4 @@
-#include "payroll/context/salarycalendar.h"
+#include "foundation/context/salarycalendar.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
-#include "payroll/money/moneytext.h"
-#include "payroll/money/money.h"
+#include "foundation/money/moneytext.h"
+#include "foundation/money/money.h"
 
 #include <QStringList>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include <QString>
 #include <optional>
 
-#include "payroll/money/money.h"
+#include "foundation/money/money.h"
 
 // Dated statutory values (rates, ceilings, charges), one JSON file per subject under
 // data/statutory/, built in as a resource. A file of the same name in the program folder's

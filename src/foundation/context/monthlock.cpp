@@ -1,4 +1,4 @@
-#include "payroll/context/monthlock.h"
+#include "foundation/context/monthlock.h"
 
 #include "platform/db/dberror.h"
 

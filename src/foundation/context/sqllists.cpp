@@ -1,6 +1,6 @@
-#include "payroll/context/sqllists.h"
+#include "foundation/context/sqllists.h"
 
-#include "payroll/context/payrollcontext.h"
+#include "foundation/context/payrollcontext.h"
 #include "platform/db/rowreader.h"
 
 #include <QSqlRecord>

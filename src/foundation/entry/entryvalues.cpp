@@ -1,5 +1,5 @@
-#include "payroll/entry/entryvalues.h"
-#include "payroll/checks/entrychecks.h"
+#include "foundation/entry/entryvalues.h"
+#include "foundation/checks/entrychecks.h"
 
 #include <QDate>
 #include <QLocale>

@@ -1,0 +1,92 @@
+#include "core/uiservices.h"
+#include "core/messages.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QUrl>
+#include <QWidget>
+
+namespace zorv {
+
+namespace {
+
+UiServices*& installed()
+{
+    static UiServices* services = nullptr;
+    return services;
+}
+
+ScreenServices& fallback()
+{
+    static ScreenServices services;
+    return services;
+}
+
+} // namespace
+
+UiServices& UiServices::current()
+{
+    UiServices* s = installed();
+    return s ? *s : fallback();
+}
+
+UiServices* UiServices::install(UiServices* services)
+{
+    UiServices* previous = installed();
+    installed() = services;
+    return previous;
+}
+
+QString ScreenServices::chooseOpenFile(QWidget* parent, const QString& caption, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+}
+
+QString ScreenServices::chooseSaveFile(QWidget* parent, const QString& caption, const QString& suggested,
+                                       const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+}
+
+bool ScreenServices::openFile(const QString& path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
+int ScreenServices::runModal(QWidget& dialog)
+{
+    if (auto* d = qobject_cast<QDialog*>(&dialog))
+        return d->exec();
+    // A plain form: modal window, back when it closes.
+    const bool deleteOnClose = dialog.testAttribute(Qt::WA_DeleteOnClose);
+    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    struct CloseWatch : QObject {
+        QEventLoop* loop;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Close || e->type() == QEvent::Hide)
+                loop->quit();
+            return false;
+        }
+    } watch;
+    watch.loop = &loop;
+    dialog.installEventFilter(&watch);
+    dialog.show();
+    if (dialog.isVisible())
+        loop.exec();
+    dialog.removeEventFilter(&watch);
+    dialog.setAttribute(Qt::WA_DeleteOnClose, deleteOnClose);
+    return QDialog::Accepted;
+}
+
+MessageSink* ScreenServices::messages()
+{
+    return Messages::sink();
+}
+
+} // namespace zorv

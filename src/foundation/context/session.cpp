@@ -1,0 +1,16 @@
+#include "foundation/context/session.h"
+
+namespace zorv {
+
+SessionHub::SessionHub(QObject* parent)
+    : QObject(parent), m_current(std::make_shared<const Session>())
+{
+}
+
+void SessionHub::publish(SessionPtr session)
+{
+    m_current = session ? std::move(session) : std::make_shared<const Session>();
+    Q_EMIT changed(m_current);
+}
+
+} // namespace zorv
