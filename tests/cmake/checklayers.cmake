@@ -1,0 +1,37 @@
+# Configures the small project under FIXTURE once per case and checks that the layer rules
+# accept the sound layout and refuse each breach with a message naming it.
+cmake_policy(SET CMP0007 NEW)
+set(cases
+  "sound|0|"
+  "logic_includes_form|1|src/shop/cases/leak.cpp \\(zorv_shop, layer 3\\) includes shop/forms/ of zorv_shop_forms, layer 5"
+  "logic_links_form|1|zorv_shop is below the screens but links zorv_shop_forms"
+  "foundation_links_logic|1|zorv_foundation_base \\(layer 1\\) links zorv_shop of the higher layer 3"
+  "foundation_includes_logic|1|src/foundation/base/cases/reachesup.cpp \\(zorv_foundation_base, layer 1\\) includes shop/ of zorv_shop, layer 3")
+set(failures "")
+foreach(c ${cases})
+  string(REPLACE "|" ";" parts "${c}")
+  list(GET parts 0 name)
+  list(GET parts 1 should_fail)
+  list(LENGTH parts n)
+  set(expected "")
+  if(n GREATER 2)
+    list(GET parts 2 expected)
+  endif()
+  file(REMOVE_RECURSE ${WORK}/${name})
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${FIXTURE} -B ${WORK}/${name} -G ${GENERATOR}
+      -D ZORV_CMAKE_DIR=${ZORV_CMAKE_DIR} -D CASE=${name}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(REGEX REPLACE "[ \n]+" " " text "${out} ${err}")
+  if(should_fail AND rc EQUAL 0)
+    list(APPEND failures "${name}: configured, but should have been refused")
+  elseif(NOT should_fail AND NOT rc EQUAL 0)
+    list(APPEND failures "${name}: refused: ${text}")
+  elseif(expected AND NOT text MATCHES "${expected}")
+    list(APPEND failures "${name}: refused without the expected message: ${text}")
+  endif()
+endforeach()
+if(failures)
+  string(REPLACE ";" "\n" failures "${failures}")
+  message(FATAL_ERROR "${failures}")
+endif()
+message(STATUS "every layer case behaved")

@@ -1,0 +1,2 @@
+#include "foundation/base/base.h"
+int base() { return 1; }
