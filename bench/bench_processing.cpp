@@ -88,18 +88,30 @@ void resetPeakResident()
         f.write("5");
 }
 
-// With BENCH_SQL_PROFILE set, the time SQLite spends in each statement of a run, summed by its
-// text, the largest first on stderr: where a run's time goes.
+// With BENCH_SQL_PROFILE set, the time SQLite spends in each statement of a run and the pages it
+// read from the file rather than the page cache, summed by its text, the largest first on
+// stderr: where a run's time goes and which statements miss the cache. (The misses counted at a
+// statement's end are those since the previous statement ended, so a cursor held open across
+// other statements shares its misses with them.)
 struct SqlProfile {
-    std::map<std::string, std::pair<double, long>> bySql; // seconds, executions
+    struct Cost {
+        double seconds = 0;
+        long executions = 0;
+        long misses = 0;
+    };
+    std::map<std::string, Cost> bySql;
     sqlite3* handle = nullptr;
 
     static int onProfile(unsigned, void* self, void* stmt, void* ns)
     {
+        auto* p = static_cast<SqlProfile*>(self);
         const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
-        auto& e = static_cast<SqlProfile*>(self)->bySql[sql ? std::string(sql).substr(0, 160) : std::string("?")];
-        e.first += double(*static_cast<sqlite3_int64*>(ns)) / 1e9;
-        ++e.second;
+        Cost& e = p->bySql[sql ? std::string(sql).substr(0, 160) : std::string("?")];
+        e.seconds += double(*static_cast<sqlite3_int64*>(ns)) / 1e9;
+        ++e.executions;
+        int now = 0, high = 0;
+        sqlite3_db_status(p->handle, SQLITE_DBSTATUS_CACHE_MISS, &now, &high, 1);
+        e.misses += now;
         return 0;
     }
     explicit SqlProfile(const db::Database& db)
@@ -110,6 +122,8 @@ struct SqlProfile {
         if (qstrcmp(h.typeName(), "sqlite3*") != 0)
             return;
         handle = *static_cast<sqlite3* const*>(h.data());
+        int now = 0, high = 0;
+        sqlite3_db_status(handle, SQLITE_DBSTATUS_CACHE_MISS, &now, &high, 1);
         sqlite3_trace_v2(handle, SQLITE_TRACE_PROFILE, &SqlProfile::onProfile, this);
     }
     ~SqlProfile()
@@ -118,12 +132,32 @@ struct SqlProfile {
             return;
         sqlite3_trace_v2(handle, 0, nullptr, nullptr);
         std::vector<std::pair<double, std::string>> top;
-        for (const auto& [sql, e] : bySql)
-            top.emplace_back(e.first, std::to_string(e.second) + " x " + sql);
+        std::vector<std::pair<long, std::string>> missed;
+        for (const auto& [sql, e] : bySql) {
+            top.emplace_back(e.seconds, std::to_string(e.executions) + " x " + sql);
+            if (e.misses > 0)
+                missed.emplace_back(e.misses, std::to_string(e.executions) + " x " + sql);
+        }
         std::sort(top.rbegin(), top.rend());
+        std::sort(missed.rbegin(), missed.rend());
         for (size_t i = 0; i < top.size() && i < 25; ++i)
             std::fprintf(stderr, "%9.3f s  %s\n", top[i].first, top[i].second.c_str());
+        std::fprintf(stderr, "pages read from the file, by statement:\n");
+        for (size_t i = 0; i < missed.size() && i < 25; ++i)
+            std::fprintf(stderr, "%9ld    %s\n", missed[i].first, missed[i].second.c_str());
     }
+};
+
+// The pages each step of a run read from the file rather than the page cache (SQLite): the
+// progress callback of the run marks where a step begins.
+struct StepMisses {
+    const db::Database& db;
+    std::map<std::string, double> byStep;
+    std::string step = "Selection";
+
+    explicit StepMisses(const db::Database& d) : db(d) {}
+    void reach(const QString& stage);
+    void finish() { reach(QString()); }
 };
 
 // The pages SQLite read from the file rather than its page cache on this connection since the
@@ -139,6 +173,17 @@ double sqliteCacheMisses(const db::Database& db)
     int now = 0, high = 0;
     sqlite3_db_status(*static_cast<sqlite3* const*>(h.data()), SQLITE_DBSTATUS_CACHE_MISS, &now, &high, 1);
     return now;
+}
+
+void StepMisses::reach(const QString& stage)
+{
+    const std::string next = stage.toStdString();
+    if (next == step)
+        return;
+    const double m = sqliteCacheMisses(db);
+    if (m >= 0)
+        byStep[step] += m;
+    step = next;
 }
 
 double seconds(const std::function<void()>& f)
@@ -180,6 +225,7 @@ void processMonth(benchmark::State& state, db::Backend backend, int employees, b
     const double raw = rawWriteSeconds(*c, 3);
     const payroll::processing::RoadRequest request;
     std::vector<double> runs, cpu, peak, misses;
+    std::map<std::string, std::vector<double>> stepMisses;
     int processed = 0;
     for (auto _ : state) {
         if (rerun)
@@ -187,13 +233,24 @@ void processMonth(benchmark::State& state, db::Backend backend, int employees, b
         resetPeakResident();
         const double cpuBefore = cpuSeconds();
         sqliteCacheMisses(c->ctx.db);
+        StepMisses steps(c->ctx.db);
         const double s = seconds([&] {
             const SqlProfile profile(c->ctx.db);
-            const auto r = payroll::processing::runProcessingRoad(c->ctx, request);
+            const auto r = payroll::processing::runProcessingRoad(c->ctx, request, [&](const QString& stage, int, int, const QString&) {
+                steps.reach(stage);
+                return true;
+            });
             processed = int(r.processed.size());
+            steps.finish();
         });
         cpu.push_back(cpuSeconds() - cpuBefore);
-        misses.push_back(sqliteCacheMisses(c->ctx.db));
+        double total = 0;
+        for (const auto& [step, m] : steps.byStep) {
+            stepMisses[step].push_back(m);
+            total += m;
+        }
+        // With the profile on, its callback takes the counts per statement instead.
+        misses.push_back(qEnvironmentVariableIsSet("BENCH_SQL_PROFILE") ? -1 : (c->ctx.db.isPostgres() ? -1 : total));
         peak.push_back(residentMb("VmHWM"));
         state.SetIterationTime(s);
         runs.push_back(s);
@@ -208,6 +265,14 @@ void processMonth(benchmark::State& state, db::Backend backend, int employees, b
     // records and the program itself included).
     state.counters["peak_mb"] = peak.empty() ? 0.0 : *std::max_element(peak.begin(), peak.end());
     state.counters["cache_misses"] = median(misses);
+    // The same pages by step of the run ("cache_misses_Processing", ...).
+    if (!c->ctx.db.isPostgres() && !qEnvironmentVariableIsSet("BENCH_SQL_PROFILE"))
+        for (const auto& [step, m] : stepMisses) {
+            std::string name = "cache_misses_" + step;
+            std::replace(name.begin(), name.end(), ' ', '_');
+            std::replace(name.begin(), name.end(), '/', '_');
+            state.counters[name] = median(m);
+        }
     state.counters["employees_per_second"] = per > 0 ? employees / per : 0;
     state.counters["ratio_to_raw_write"] = raw > 0 ? per / raw : 0;
     state.counters["raw_write_seconds"] = raw;

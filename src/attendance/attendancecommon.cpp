@@ -120,8 +120,14 @@ bool isWorkbookName(const QString& file)
 
 WriteCheck checkMonth(const PayrollContext& ctx, const QDate& month)
 {
-    const payroll::processing::MonthCheck c = payroll::processing::checkMonthWritable(ctx, QDate(month.year(), month.month(), 1));
-    return {c.ok(), c.message};
+    const QDate first(month.year(), month.month(), 1);
+    payroll::MonthWrite write = payroll::lockMonthForWrite(ctx, first);
+    if (!write.ok())
+        return {false, write.refusal, nullptr};
+    const payroll::processing::MonthCheck c = payroll::processing::checkMonthWritable(ctx, first);
+    if (!c.ok())
+        return {false, c.message, nullptr};
+    return {true, QString(), std::move(write.lock)};
 }
 
 PayrollContext contextForMonth(const PayrollContext& ctx, const QDate& month)

@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/context/monthlock.h"
 #include "foundation/context/payrollcontext.h"
 #include "platform/workbook/workbookreader.h"
 
@@ -7,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 // What the attendance rules share: weekly offs and holidays, look-ups by name and code, the
@@ -54,13 +56,16 @@ workbook::Sheet firstSheet(const QString& file);
 // True for the workbook names the imports take (.xls and .xlsx, any case).
 bool isWorkbookName(const QString& file);
 
-// A refused write: why, in the system's own words.
+// A refused write: why, in the system's own words. An allowed check holds the month's write lock:
+// keep it until the write's transaction has ended.
 struct WriteCheck {
     bool ok = true;
     QString message;
+    std::shared_ptr<payroll::MonthLock> lock;
 };
-// The month rules every write of a salary month passes (month lock, later month processed,
-// the month before not processed).
+// What every write of a salary month passes: the month's write lock (refused while a run holds
+// the month), then the month rules (month lock, later month processed, the month before not
+// processed).
 WriteCheck checkMonth(const PayrollContext& ctx, const QDate& month);
 // The context of another salary month of the same year.
 PayrollContext contextForMonth(const PayrollContext& ctx, const QDate& month);

@@ -368,17 +368,19 @@ EntryResult resolveNames(const db::Database& db, const QString& employee, const 
 }
 
 namespace {
-// Names resolved, the employee within the user's locations and the salary month writable.
-EntryResult mayWriteEntry(const PayrollContext& ctx, const QString& employee, const QString& head, qint64* empId, qint64* headId)
+// Names resolved, the employee within the user's locations and the salary month writable; an
+// allowed entry leaves the month's write lock in `held` for the write.
+EntryResult mayWriteEntry(const PayrollContext& ctx, const QString& employee, const QString& head, qint64* empId, qint64* headId,
+                          WriteCheck* held)
 {
     EntryResult r = resolveNames(ctx.db, employee, head, empId, headId);
     if (!r.ok)
         return r;
     if (!leave::employeeAllowed(ctx, *empId))
         return {false, QStringLiteral("You are not allowed to work on this employee's location..."), QStringLiteral("employee")};
-    const WriteCheck check = checkMonth(ctx, ctx.monthStart);
-    if (!check.ok)
-        return {false, check.message, QString()};
+    *held = checkMonth(ctx, ctx.monthStart);
+    if (!held->ok)
+        return {false, held->message, QString()};
     return {};
 }
 } // namespace
@@ -386,7 +388,8 @@ EntryResult mayWriteEntry(const PayrollContext& ctx, const QString& employee, co
 EntryResult saveRate(const PayrollContext& ctx, const QString& employee, const QString& head, double rate)
 {
     qint64 emp = 0, edps = 0;
-    const EntryResult r = mayWriteEntry(ctx, employee, head, &emp, &edps);
+    WriteCheck month;
+    const EntryResult r = mayWriteEntry(ctx, employee, head, &emp, &edps, &month);
     if (!r.ok)
         return r;
     db::Transaction tx(ctx.db);
@@ -399,7 +402,8 @@ EntryResult saveRate(const PayrollContext& ctx, const QString& employee, const Q
 EntryResult deleteRate(const PayrollContext& ctx, const QString& employee, const QString& head)
 {
     qint64 emp = 0, edps = 0;
-    const EntryResult r = mayWriteEntry(ctx, employee, head, &emp, &edps);
+    WriteCheck month;
+    const EntryResult r = mayWriteEntry(ctx, employee, head, &emp, &edps, &month);
     if (!r.ok)
         return r;
     db::Transaction tx(ctx.db);
@@ -423,7 +427,8 @@ std::optional<double> arrearOf(const PayrollContext& ctx, qint64 empId, qint64 h
 EntryResult saveArrear(const PayrollContext& ctx, const QString& employee, const QString& head, double amount)
 {
     qint64 emp = 0, edps = 0;
-    const EntryResult r = mayWriteEntry(ctx, employee, head, &emp, &edps);
+    WriteCheck month;
+    const EntryResult r = mayWriteEntry(ctx, employee, head, &emp, &edps, &month);
     if (!r.ok)
         return r;
     db::Transaction tx(ctx.db);
@@ -594,8 +599,21 @@ QuantityImportResult importQuantities(QuantityGrid& grid, const db::Database& db
         const int row = grid.rowOfEmployee(emp);
         if (row < 0)
             continue;
-        const QString text = sheet.text(r, 3).trimmed();
-        values.emplace_back(row, text.startsWith(QLatin1Char('Y'), Qt::CaseInsensitive) ? QStringLiteral("1") : text);
+        // A quantity is read as an amount box reads it ("1,500" is 1500; "3 km", NaN and 10^12
+        // or more refuse the row); a text beginning with Y is 1 and a blank cell clears the cell.
+        const workbook::Cell& cell = sheet.cell(r, 3);
+        const QString text = cell.isEmpty() ? QString() : cell.toString().trimmed();
+        if (cell.kind != workbook::CellKind::Number && text.startsWith(QLatin1Char('Y'), Qt::CaseInsensitive)) {
+            values.emplace_back(row, QStringLiteral("1"));
+            continue;
+        }
+        const entry::Field field = entry::field(QStringLiteral("Column C"), entry::Kind::Amount);
+        const entry::Value v = cell.kind == workbook::CellKind::Number ? entry::read(cell.value.toDouble(), field) : entry::read(text, field);
+        if (!v.ok) {
+            result.problems.push_back({r, v.error});
+            continue;
+        }
+        values.emplace_back(row, v.text);
     }
     if (!result.problems.empty()) {
         result.ok = false;

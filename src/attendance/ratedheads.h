@@ -113,7 +113,8 @@ struct QuantityImportResult {
     int filled = 0;
 };
 // Quantity workbook: employee codes in A from row 2, the quantity in C (a text beginning with Y
-// is 1), into the head's column of the grid; nothing changes when a code is unknown.
+// is 1, a number is read as an amount box reads it), into the head's column of the grid; nothing
+// changes when a code is unknown or a quantity is no number.
 QuantityImportResult importQuantities(QuantityGrid& grid, const db::Database& db, qint64 headId, const workbook::Sheet& sheet);
 
 } // namespace zorv::attendance

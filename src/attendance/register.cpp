@@ -3,6 +3,7 @@
 #include "leave/leaveledger.h"
 #include "foundation/context/monthlock.h"
 #include "foundation/context/settingnumbers.h"
+#include "foundation/entry/entryvalues.h"
 #include "foundation/money/money.h"
 #include "platform/workbook/workbookwriter.h"
 
@@ -18,6 +19,7 @@ namespace {
 constexpr int kFirstSheetRow = 5;
 constexpr int kFirstDayColumn = 4;   // D
 constexpr int kLastSheetRow = 65534;
+constexpr double kDayHours = 24;   // the most overtime hours a day can hold
 
 QString firstCodeOf(const db::Database& db, const char* flag)
 {
@@ -184,24 +186,30 @@ double absenceOfCode(const QString& code, const QString& weeklyOffCode, const QS
     return daycode::absentDays(statusOfCode(code, weeklyOffCode, holidayCode));
 }
 
-bool parseHours(const QString& text, double* hours)
+bool parseHours(const QString& text, double* hours, QString* fault, const QString& caption)
 {
     const QString t = text.trimmed();
     if (t.isEmpty()) {
         *hours = 0;
         return true;
     }
+    const entry::Field field = entry::field(caption, entry::Kind::Amount, kDayHours);
     static const QRegularExpression clock(QStringLiteral("^(\\d{1,3}):([0-5]\\d)$"));
     const QRegularExpressionMatch m = clock.match(t);
+    entry::Value v;
     if (m.hasMatch()) {
-        *hours = m.captured(1).toDouble() + m.captured(2).toDouble() / 60.0;
-        return true;
+        v = entry::read(m.captured(1).toDouble() + m.captured(2).toDouble() / 60.0, field);
+        if (!v.ok)
+            v.error = QStringLiteral("%1 must be between 0:00 and 24:00...").arg(caption);
+    } else {
+        v = entry::read(t, field);
     }
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || v < 0)
+    if (!v.ok) {
+        if (fault)
+            *fault = v.error.endsWith(QLatin1String("...")) ? v.error.chopped(3) : v.error;
         return false;
-    *hours = v;
+    }
+    *hours = v.number;
     return true;
 }
 
@@ -496,24 +504,31 @@ RegisterImportResult importRegister(AttendanceRegister& reg, RegisterSheet kind,
                     bad << QStringLiteral("%1 \"%2\"").arg(day, v);
                 values[size_t(k)] = v;
             } else {
+                // Hours are read as a number box reads them: "1,5", "1e3", "nan" and more than a
+                // day's hours are faults that name the day.
                 double h = 0;
+                QString fault;
                 bool ok = true;
                 if (cell.kind == workbook::CellKind::Time)
                     h = cell.value.toTime().msecsSinceStartOfDay() / 3600000.0;
-                else if (cell.kind == workbook::CellKind::Number)
-                    h = cell.toNumber(), ok = h >= 0;
-                else
-                    ok = parseHours(cell.toString(), &h);
+                else if (cell.kind == workbook::CellKind::Number) {
+                    const entry::Value v = entry::read(cell.value.toDouble(), entry::field(day, entry::Kind::Amount, kDayHours));
+                    ok = v.ok;
+                    h = v.number;
+                    if (!ok)
+                        fault = v.error.endsWith(QLatin1String("...")) ? v.error.chopped(3) : v.error;
+                } else
+                    ok = parseHours(cell.toString(), &h, &fault, day);
                 if (!ok)
-                    bad << QStringLiteral("%1 \"%2\"").arg(day, cell.toString());
+                    bad << fault;
                 values[size_t(k)] = h == 0 ? QString() : leave::numberText(h);
             }
         }
         if (!bad.isEmpty()) {
-            result.problems.push_back({r, QStringLiteral("%1: %2 %3").arg(code,
-                                                                           kind == RegisterSheet::DayCodes ? QStringLiteral("unknown day code")
-                                                                                                           : QStringLiteral("hours that are no number"),
-                                                                           bad.join(QStringLiteral(", ")))});
+            if (kind == RegisterSheet::DayCodes)
+                result.problems.push_back({r, QStringLiteral("%1: unknown day code %2").arg(code, bad.join(QStringLiteral(", ")))});
+            else
+                result.problems.push_back({r, QStringLiteral("%1: %2").arg(code, bad.join(QStringLiteral("; ")))});
             continue;
         }
         filled.emplace_back(row, std::move(values));

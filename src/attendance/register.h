@@ -104,7 +104,9 @@ struct RegisterImportResult {
 // workbook is of another period.
 RegisterImportResult importRegister(AttendanceRegister& reg, RegisterSheet kind, const workbook::Sheet& sheet);
 
-// Overtime hours of a cell text: a number of decimal hours, or h:mm; false for anything else.
-bool parseHours(const QString& text, double* hours);
+// Overtime hours of a day from a cell text: decimal hours read as a number box reads them, or
+// h:mm, from 0 to 24 hours; blank is 0. False for anything else ("two", "1e3", "nan", "25"),
+// with the reason, naming `caption`, in `fault`.
+bool parseHours(const QString& text, double* hours, QString* fault = nullptr, const QString& caption = QStringLiteral("Hours"));
 
 } // namespace zorv::attendance

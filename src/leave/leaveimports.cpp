@@ -1,7 +1,9 @@
 #include "leave/leaveimports.h"
 #include "leave/leaveledger.h"
+#include "foundation/entry/entryvalues.h"
 #include "payroll/processing/monthrules.h"
 #include "platform/paths/paths.h"
+#include "platform/workbook/cellref.h"
 #include "platform/workbook/workbookreader.h"
 #include "platform/workbook/workbookwriter.h"
 
@@ -10,9 +12,34 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSqlRecord>
+#include <optional>
 #include <set>
 
 namespace zorv::leave {
+
+namespace {
+
+// A day count of a workbook cell, read as a day box reads a typed one; a blank cell is 0. The
+// fault names the cell.
+std::optional<double> dayCell(const workbook::Sheet& sheet, int row, int column, QString* fault)
+{
+    const workbook::Cell& c = sheet.cell(row, column);
+    const entry::Field f = entry::field(QStringLiteral("Row %1, column %2").arg(row).arg(workbook::columnLetters(column)), entry::Kind::Days);
+    entry::Value v;
+    if (c.kind == workbook::CellKind::Number)
+        v = entry::read(c.value.toDouble(), f);
+    else if (c.kind == workbook::CellKind::Empty || c.kind == workbook::CellKind::Text)
+        v = entry::read(c.isEmpty() ? QString() : c.toString(), f);
+    else
+        v.error = QStringLiteral("%1: \"%2\" is not a number").arg(f.caption, c.toString());
+    if (!v.ok) {
+        *fault = v.error.endsWith(QLatin1String("...")) ? v.error.chopped(3) : v.error;
+        return std::nullopt;
+    }
+    return v.number;
+}
+
+} // namespace
 
 MonthlyImportResult importMonthlyLeave(const payroll::PayrollContext& ctx, MonthlyLeaveGrid& grid, const workbook::Sheet& sheet)
 {
@@ -38,7 +65,24 @@ MonthlyImportResult importMonthlyLeave(const payroll::PayrollContext& ctx, Month
     if (!result.missingHeads.isEmpty())
         return result;
 
-    for (int row = 2; row <= 60000; ++row) {
+    // Every day cell of the employee rows is read before the grid changes.
+    int lastRow = 1;
+    for (int row = 2; row <= 60000 && !sheet.text(row, 1).trimmed().isEmpty(); ++row) {
+        lastRow = row;
+        for (const auto& [c, heading] : columns) {
+            QString fault;
+            if (!dayCell(sheet, row, c, &fault))
+                result.badCells << fault;
+        }
+    }
+    if (!result.badCells.isEmpty())
+        return result;
+    const auto day = [&](int row, int column) {
+        QString fault;
+        return dayCell(sheet, row, column, &fault).value_or(0);
+    };
+
+    for (int row = 2; row <= lastRow; ++row) {
         const QString code = sheet.text(row, 1).trimmed();
         if (code.isEmpty())
             break;
@@ -49,7 +93,7 @@ MonthlyImportResult importMonthlyLeave(const payroll::PayrollContext& ctx, Month
         }
         double total = 0;
         for (int c = 4; c < totalEnd; ++c)
-            total += leadingNumber(sheet.text(row, c).trimmed());
+            total += day(row, c);
         const int limit = daysInService(grid.cycle, db::toDate(emp->value(1)), db::toDate(emp->value(2)));
         if (total > limit) {
             result.overLimitCode = code;
@@ -60,7 +104,7 @@ MonthlyImportResult importMonthlyLeave(const payroll::PayrollContext& ctx, Month
             continue;
         ++result.rows;
         for (const auto& [c, heading] : columns) {
-            const double value = leadingNumber(sheet.text(row, c).trimmed());
+            const double value = day(row, c);
             if (heading == present) {
                 const EntryResult r = enterPresentDays(grid, gridRow, value);
                 if (!r.ok())
@@ -180,7 +224,8 @@ RegisterImportStatus applyRegisterLwp(const payroll::PayrollContext& ctx, const 
     const db::Database& db = ctx.db;
     if (plan.lwpHead == 0)
         return RegisterImportStatus::NoLwpHead;
-    if (const payroll::processing::MonthCheck month = payroll::processing::checkMonthWritable(ctx, ctx.monthStart); !month.ok()) {
+    payroll::MonthWrite lock;
+    if (const payroll::processing::MonthCheck month = payroll::processing::lockMonthWritable(ctx, lock); !month.ok()) {
         if (refusal)
             *refusal = month.message;
         return month.refusal == payroll::processing::MonthRefusal::MonthLocked ? RegisterImportStatus::MonthLocked

@@ -17,14 +17,17 @@ namespace zorv::leave {
 
 struct MonthlyImportResult {
     QStringList missingHeads;    // headings that name no leave head: nothing was imported
+    QStringList badCells;        // "Row 3, column E: ..." for cells that hold no day count: nothing was imported
     QString overLimitCode;       // the employee whose days exceed his days in the month: import stopped there
     QStringList unknownCodes;
     std::vector<std::pair<QString, EntryResult>> refusedPresentDays;   // code, refusal
     int rows = 0;                // employee rows put into the grid
-    bool ok() const { return missingHeads.isEmpty() && overLimitCode.isEmpty(); }
+    bool ok() const { return missingHeads.isEmpty() && badCells.isEmpty() && overLimitCode.isEmpty(); }
 };
 // Fills the grid from the workbook: headings in row 1 from column D ("PRESENT DAYS" or a leave
-// head's name), employee codes in column A from row 2. Present days go through the grid's entry
+// head's name), employee codes in column A from row 2. Every day cell is read first as a day
+// box reads it (0 to 31, decimals allowed; a blank cell is 0): a cell that is no such number
+// leaves the grid as it was and is named in `badCells`. Present days go through the grid's entry
 // (the loss-of-pay head takes the rest of the days in service); head days are put into their
 // cells. A row whose days exceed the employee's days in service in the month stops the import.
 // Nothing is stored: the grid is saved by its own save.
@@ -58,8 +61,8 @@ struct RegisterLwp {
 RegisterLwp registerLwp(const payroll::PayrollContext& ctx);
 enum class RegisterImportStatus { Done, NoLwpHead, MonthLocked, MonthRefused };
 // Books the loss-of-pay head of each counted employee's month (bookMonthTaken, as the grid), and
-// removes the stale rows when asked. One transaction; refused, with the month rules' text in
-// `refusal`, when the month may not be changed.
+// removes the stale rows when asked. One transaction under the month's write lock; refused, with
+// the month rules' text in `refusal`, when the month may not be changed or a run holds it.
 RegisterImportStatus applyRegisterLwp(const payroll::PayrollContext& ctx, const RegisterLwp& plan, bool removeStale,
                                       QString* refusal = nullptr);
 

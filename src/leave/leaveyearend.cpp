@@ -1,5 +1,6 @@
 #include "leave/leaveyearend.h"
 #include "leave/leaveledger.h"
+#include "foundation/entry/entryvalues.h"
 #include "platform/workbook/cellref.h"
 #include "platform/workbook/workbookreader.h"
 
@@ -17,6 +18,9 @@ LeaveYearDates leaveYearDates(const payroll::PayrollContext& ctx)
 }
 
 namespace {
+
+// No leave year allots more days than a year has.
+constexpr double kMaxAllotment = 366;
 
 std::set<qint64> reachableEmployees(const payroll::PayrollContext& ctx)
 {
@@ -140,6 +144,25 @@ AllotmentImportResult importAllotment(const payroll::PayrollContext& ctx, const 
     }
     if (!result.ok())
         return result;
+    // Every quantity is read before anything is written.
+    std::map<int, std::vector<std::pair<qint64, double>>> quantities;   // sheet row -> head, quantity
+    for (int row = 3; row <= 999999; ++row) {
+        if (sheet.text(row, 1).trimmed().isEmpty())
+            break;
+        for (const auto& [column, head] : columns) {
+            const workbook::Cell& c = sheet.cell(row, column);
+            const entry::Field f = entry::field(QStringLiteral("Row %1, column %2").arg(row).arg(workbook::columnLetters(column)),
+                                                entry::Kind::Amount, kMaxAllotment);
+            const entry::Value v = c.kind == workbook::CellKind::Number ? entry::read(c.value.toDouble(), f)
+                                                                        : entry::read(c.isEmpty() ? QString() : c.toString(), f);
+            if (!v.ok)
+                result.badCells << (v.error.endsWith(QLatin1String("...")) ? v.error.chopped(3) : v.error);
+            else
+                quantities[row].emplace_back(head, v.number);
+        }
+    }
+    if (!result.ok())
+        return result;
     db::Transaction tx(db);
     for (int row = 3; row <= 999999; ++row) {
         const QString code = sheet.text(row, 1).trimmed();
@@ -150,9 +173,8 @@ AllotmentImportResult importAllotment(const payroll::PayrollContext& ctx, const 
             result.unknownCodes << code;
             continue;
         }
-        for (const auto& [column, head] : columns) {
-            Save_Leave_Transaction(db, emp->value(0).toLongLong(), kEarn, head, allot, leadingNumber(sheet.text(row, column).trimmed()),
-                                   true, true);
+        for (const auto& [head, qty] : quantities[row]) {
+            Save_Leave_Transaction(db, emp->value(0).toLongLong(), kEarn, head, allot, qty, true, true);
             ++result.written;
         }
     }

@@ -44,13 +44,16 @@ int yearlyAllotment(const payroll::PayrollContext& ctx, const QDate& allot);
 
 struct AllotmentImportResult {
     QStringList invalidHeadings;   // "I-HEADING": nothing was imported
+    QStringList badCells;          // "Row 3, column D: ...": nothing was imported
     QStringList unknownCodes;      // rows skipped
     int written = 0;
-    bool ok() const { return invalidHeadings.isEmpty(); }
+    bool ok() const { return invalidHeadings.isEmpty() && badCells.isEmpty(); }
 };
 // The allotment workbook (the leave-opening layout): head names in row 1 at C, F, I, ... AG, each
 // head's quantity in the next column, employee codes in column A from row 3 down to the first
-// blank one. A blank quantity removes the row. One transaction.
+// blank one. Every quantity is read first as a number box reads it (0 to 366 days, "1,5" and
+// "3 days" are no number): one bad cell writes nothing. A blank quantity removes the row. One
+// transaction.
 AllotmentImportResult importAllotment(const payroll::PayrollContext& ctx, const workbook::Sheet& sheet, const QDate& allot);
 
 struct AllotmentRow {

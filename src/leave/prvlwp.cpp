@@ -206,7 +206,8 @@ PrvSaveResult savePreviousLwp(const payroll::PayrollContext& ctx, PrvKind kind, 
         r.limit = limit;
         return r;
     };
-    if (const payroll::processing::MonthCheck month = payroll::processing::checkMonthWritable(ctx, first); !month.ok()) {
+    payroll::MonthWrite lock;
+    if (const payroll::processing::MonthCheck month = payroll::processing::lockMonthWritable(ctx, lock); !month.ok()) {
         if (month.refusal == payroll::processing::MonthRefusal::MonthLocked)
             return refuse(S::MonthLocked);
         PrvSaveResult r = refuse(S::MonthRefused);
@@ -358,6 +359,11 @@ PrvImportResult importPreviousLwp(const payroll::PayrollContext& ctx, PrvKind ki
     if (!result.badRows.empty())
         return result;
 
+    payroll::MonthWrite lock;
+    if (const payroll::processing::MonthCheck month = payroll::processing::lockMonthWritable(ctx, lock); !month.ok()) {
+        result.refusal = month.message;
+        return result;
+    }
     db::Transaction all(db);
     std::vector<qint64> imported;
     for (const RowRead& read : reads) {

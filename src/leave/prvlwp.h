@@ -57,6 +57,7 @@ QString prvMessage(const PrvSaveResult& r);
 PrvSaveResult savePreviousLwp(const payroll::PayrollContext& ctx, PrvKind kind, qint64 empId, const std::vector<PrvMonth>& months);
 
 struct PrvImportResult {
+    QString refusal;          // the month may not be written (being processed, locked, out of order): nothing written
     int imported = 0;
     QStringList unknownCodes;
     std::vector<std::pair<QString, PrvSaveResult>> refused;   // code, refusal: nothing of his written
@@ -72,8 +73,10 @@ using PrvRecompute = std::function<QStringList(const std::vector<qint64>& employ
 // before it the earlier months' days, matched to the kind's months by heading. Every cell is read
 // first as an entry box reads a number: a blank cell leaves the stored days or loss of pay as
 // they are, and a cell that is no number (text, NaN, beyond any amount) is a bad row; any bad row
-// writes nothing. Each employee is then one savepoint: a refused save leaves nothing of his
-// written. The employees imported are recomputed in the same transaction.
+// writes nothing. The month must then be writable (its write lock taken, the month rules
+// passed), or nothing is written and `refusal` says why. Each employee is one savepoint: a
+// refused save leaves nothing of his written. The employees imported are recomputed in the
+// same transaction.
 PrvImportResult importPreviousLwp(const payroll::PayrollContext& ctx, PrvKind kind, const workbook::Sheet& sheet,
                                   const PrvRecompute& recompute);
 

@@ -3,6 +3,8 @@
 #include "platform/workbook/workbookwriter.h"
 #include "tests/attendance/attendancefixture.h"
 
+#include <limits>
+
 namespace zorv::test {
 namespace {
 
@@ -218,7 +220,7 @@ TEST_P(RatedTest, QuantityImportFillsTheGridOnly)
             ws.setText(2, 1, QStringLiteral("E1"));
             ws.setText(2, 3, QStringLiteral("yes"));
             ws.setText(3, 1, QStringLiteral("E2"));
-            ws.setText(3, 3, QStringLiteral("no"));
+            ws.setText(3, 3, QStringLiteral(" 2 "));
             ws.setText(4, 1, third);
         });
     };
@@ -229,9 +231,67 @@ TEST_P(RatedTest, QuantityImportFillsTheGridOnly)
     r = importQuantities(grid, db(), transport, book(QString()));
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(grid.rows[size_t(grid.rowOfEmployee(a))].cells[size_t(col)], QStringLiteral("1"));
-    EXPECT_EQ(grid.rows[size_t(grid.rowOfEmployee(b))].cells[size_t(col)], QStringLiteral("no"));
+    EXPECT_EQ(grid.rows[size_t(grid.rowOfEmployee(b))].cells[size_t(col)], QStringLiteral("2"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TMSOT")), 0);
     EXPECT_EQ(importQuantities(grid, db(), esic, book(QString())).message, QStringLiteral("Column Index Not Found in Grid..."));
+}
+
+// A quantity is read as an amount box reads a typed one: grouped digits are one number, a text
+// beginning with Y is 1, anything else that is no number (or 10^12 and more) refuses the row and
+// the grid stays as it was.
+TEST_P(RatedTest, QuantityImportReadsEachQuantityAsAnAmountBox)
+{
+    auto ctx = june2024();
+    ASSERT_TRUE(saveRate(ctx, QStringLiteral("Name E1"), QStringLiteral("TRANSPORT"), 25).ok);
+    struct Case {
+        QVariant cell;                 // a QString is a text cell, a double a number cell, null a blank one
+        const char* stored;            // the grid's text; nullptr: refused
+        const char* fault;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Yes"), "1", ""},
+        {12.0, "12", ""},
+        {QStringLiteral("12.5"), "12.5", ""},
+        {QStringLiteral("1,50,000"), "150000", ""},
+        {QStringLiteral("150,000"), "150000", ""},
+        {QVariant(), "", ""},
+        {QStringLiteral("3 km"), nullptr, "\"3 km\" is not a number"},
+        {QStringLiteral("no"), nullptr, "\"no\" is not a number"},
+        {QStringLiteral("1,5"), nullptr, "is not a number"},
+        {QStringLiteral("nan"), nullptr, "is not a number"},
+        {QStringLiteral("1e3"), nullptr, "is not a number"},
+        {std::numeric_limits<double>::quiet_NaN(), nullptr, "is not a number"},
+        {1e13, nullptr, "can't be above"},
+        {QStringLiteral("10,00,00,00,00,001"), nullptr, "can't be above"},
+        {-4.0, nullptr, "can't be below 0"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.cell.toString().toStdString());
+        QuantityGrid grid = loadQuantityGrid(ctx);
+        const int col = grid.headIndex(transport);
+        const int row = grid.rowOfEmployee(a);
+        ASSERT_GE(col, 0);
+        ASSERT_GE(row, 0);
+        grid.rows[size_t(row)].cells[size_t(col)] = QStringLiteral("7");
+        workbook::Sheet s(QStringLiteral("Sheet1"));
+        s.setCell(2, 1, workbook::Cell{workbook::CellKind::Text, QStringLiteral("E1"), {}});
+        if (k.cell.typeId() == QMetaType::QString)
+            s.setCell(2, 3, workbook::Cell{workbook::CellKind::Text, k.cell, {}});
+        else if (!k.cell.isNull())
+            s.setCell(2, 3, workbook::Cell{workbook::CellKind::Number, k.cell, {}});
+        const QuantityImportResult r = importQuantities(grid, db(), transport, s);
+        if (k.stored) {
+            EXPECT_TRUE(r.ok) << r.message.toStdString();
+            EXPECT_EQ(grid.rows[size_t(row)].cells[size_t(col)], QString::fromLatin1(k.stored));
+        } else {
+            EXPECT_FALSE(r.ok);
+            ASSERT_EQ(r.problems.size(), 1u);
+            EXPECT_EQ(r.problems[0].row, 2);
+            EXPECT_TRUE(r.problems[0].reason.startsWith(QStringLiteral("Column C"))) << r.problems[0].reason.toStdString();
+            EXPECT_TRUE(r.problems[0].reason.contains(QString::fromLatin1(k.fault))) << r.problems[0].reason.toStdString();
+            EXPECT_EQ(grid.rows[size_t(row)].cells[size_t(col)], QStringLiteral("7"));
+        }
+    }
 }
 
 ZORV_INSTANTIATE_BACKENDS(RatedTest);

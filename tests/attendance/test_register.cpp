@@ -274,6 +274,57 @@ TEST_P(RegisterTest, HoursImportTakesClockTimes)
     EXPECT_EQ(reg.rows[0].hours[2], QString());
 }
 
+// Overtime hours are read as a number box reads a typed number (or as h:mm), at most a day's 24
+// hours: anything else names the day and leaves the grid as it was.
+TEST_P(RegisterTest, HoursImportReadsEachCellAsANumberBox)
+{
+    struct Case {
+        QVariant cell;                 // a QString is a text cell, a double a number cell
+        const char* stored;            // the grid's text; nullptr: refused
+        const char* fault;
+    };
+    const Case cases[] = {
+        {2.25, "2.25", ""},
+        {QStringLiteral("1:30"), "1.5", ""},
+        {QStringLiteral(" 1.5 "), "1.5", ""},
+        {QStringLiteral("24"), "24", ""},
+        {0.0, "", ""},
+        {QStringLiteral("two"), nullptr, "01/06: \"two\" is not a number"},
+        {QStringLiteral("1,5"), nullptr, "01/06: \"1,5\" is not a number"},
+        {QStringLiteral("1e3"), nullptr, "is not a number"},
+        {QStringLiteral("nan"), nullptr, "is not a number"},
+        {QStringLiteral("inf"), nullptr, "is not a number"},
+        {1e300, nullptr, "01/06 must be between 0 and 24"},
+        {1e12, nullptr, "01/06 must be between 0 and 24"},
+        {25.0, nullptr, "01/06 must be between 0 and 24"},
+        {QStringLiteral("25:00"), nullptr, "01/06 must be between 0:00 and 24:00"},
+        {-1.0, nullptr, "01/06 must be between 0 and 24"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.cell.toString().toStdString());
+        AttendanceRegister reg = loadRegister(ctx(), 6);
+        reg.rows[0].hours[0] = QStringLiteral("7");
+        const workbook::Sheet hours = sheet([&](workbook::Worksheet& ws) {
+            ws.setDate(3, 1, june);
+            ws.setText(5, 2, QStringLiteral("2"));
+            if (k.cell.typeId() == QMetaType::QString)
+                ws.setText(5, 4, k.cell.toString());
+            else
+                ws.setNumber(5, 4, k.cell.toDouble());
+        });
+        const RegisterImportResult r = importRegister(reg, RegisterSheet::OvertimeHours, hours);
+        if (k.stored) {
+            EXPECT_TRUE(r.ok) << r.message.toStdString();
+            EXPECT_EQ(reg.rows[0].hours[0], QString::fromLatin1(k.stored));
+        } else {
+            EXPECT_FALSE(r.ok);
+            ASSERT_EQ(r.problems.size(), 1u);
+            EXPECT_TRUE(r.problems[0].reason.contains(QString::fromLatin1(k.fault))) << r.problems[0].reason.toStdString();
+            EXPECT_EQ(reg.rows[0].hours[0], QStringLiteral("7"));
+        }
+    }
+}
+
 TEST_P(RegisterTest, ImportReadsAnXlsWorkbook)
 {
     // A .xls written by xlwt in the register's layout.

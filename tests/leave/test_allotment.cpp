@@ -3,6 +3,9 @@
 #include "platform/workbook/workbookreader.h"
 #include "tests/leave/leavefixture.h"
 
+#include <limits>
+#include <optional>
+
 using namespace zorv;
 using namespace zorv::leave;
 
@@ -73,14 +76,14 @@ TEST_P(LeaveAllotmentTest, AllotmentWorkbookImport)
     put(good, 1, 9, QStringLiteral("EL"));
     put(good, 3, 1, QStringLiteral("A"));
     put(good, 3, 4, 7.5);
-    put(good, 3, 10, QStringLiteral("3 days"));
+    put(good, 3, 10, QStringLiteral(" 3 "));
     put(good, 4, 1, QStringLiteral("NOBODY"));
     put(good, 4, 4, 2);
     put(good, 5, 1, QStringLiteral("B"));
     put(good, 5, 4, 1);
     put(good, 7, 1, QStringLiteral("AFTER-BLANK"));
     AllotmentImportResult r = importAllotment(c, good, allot);
-    EXPECT_TRUE(r.ok());
+    EXPECT_TRUE(r.ok()) << r.badCells.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(r.unknownCodes, QStringList{QStringLiteral("NOBODY")});
     EXPECT_EQ(sumAqty(a, cl, kEarn), 7.5);
     EXPECT_EQ(sumAqty(a, el, kEarn), 3);
@@ -94,6 +97,61 @@ TEST_P(LeaveAllotmentTest, AllotmentWorkbookImport)
     r = importAllotment(c, bad, allot);
     EXPECT_EQ(r.invalidHeadings, QStringList{QStringLiteral("I-XL")});
     EXPECT_EQ(sumAqty(a, cl, kEarn), 7.5);
+}
+
+// Each quantity is read as a number box reads a typed one (0 to 366 days); one that is no such
+// number names its cell and nothing of the workbook is written.
+TEST_P(LeaveAllotmentTest, AllotmentWorkbookReadsEachQuantityAsANumberBox)
+{
+    payroll::PayrollContext c = context(QDate(2025, 3, 1));
+    const QDate allot = leaveYearDates(c).allot;
+    const qint64 cl = headId(QStringLiteral("CL"));
+    const qint64 a = addEmployee(QStringLiteral("A"));
+    const qint64 b = addEmployee(QStringLiteral("B"));
+    struct Case {
+        QVariant cell;
+        std::optional<double> qty;     // nothing: refused
+        const char* fault;
+    };
+    const Case cases[] = {
+        {7.5, 7.5, ""},
+        {QStringLiteral("12"), 12, ""},
+        {QStringLiteral("366"), 366, ""},
+        {QStringLiteral("3 days"), std::nullopt, "\"3 days\" is not a number"},
+        {QStringLiteral("1,5"), std::nullopt, "is not a number"},
+        {QStringLiteral("nan"), std::nullopt, "is not a number"},
+        {QStringLiteral("1e2"), std::nullopt, "is not a number"},
+        {std::numeric_limits<double>::infinity(), std::nullopt, "is not a number"},
+        {1e12, std::nullopt, "must be between 0 and 366"},
+        {367, std::nullopt, "must be between 0 and 366"},
+        {-2, std::nullopt, "must be between 0 and 366"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.cell.toString().toStdString());
+        db().execute(QStringLiteral("DELETE FROM LEAVETRAN"));
+        addLedger(a, kEarn, cl, allot, 5, 5);
+        addLedger(b, kEarn, cl, allot, 5, 5);
+        workbook::Sheet s(QStringLiteral("Sheet1"));
+        put(s, 1, 3, QStringLiteral("CL"));
+        put(s, 3, 1, QStringLiteral("A"));
+        put(s, 3, 4, 2);
+        put(s, 4, 1, QStringLiteral("B"));
+        put(s, 4, 4, k.cell);
+        const AllotmentImportResult r = importAllotment(c, s, allot);
+        if (k.qty) {
+            EXPECT_TRUE(r.ok()) << r.badCells.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(sumAqty(a, cl, kEarn), 2);
+            EXPECT_EQ(sumAqty(b, cl, kEarn), *k.qty);
+        } else {
+            EXPECT_FALSE(r.ok());
+            ASSERT_EQ(r.badCells.size(), 1);
+            EXPECT_TRUE(r.badCells[0].startsWith(QStringLiteral("Row 4, column D"))) << r.badCells[0].toStdString();
+            EXPECT_TRUE(r.badCells[0].contains(QString::fromLatin1(k.fault))) << r.badCells[0].toStdString();
+            EXPECT_EQ(r.written, 0);
+            EXPECT_EQ(sumAqty(a, cl, kEarn), 5);
+            EXPECT_EQ(sumAqty(b, cl, kEarn), 5);
+        }
+    }
 }
 
 ZORV_INSTANTIATE_BACKENDS(LeaveAllotmentTest);

@@ -6,6 +6,8 @@
 #include "tests/leave/leavefixture.h"
 
 #include <QFile>
+#include <limits>
+#include <optional>
 
 using namespace zorv;
 using namespace zorv::leave;
@@ -69,6 +71,69 @@ TEST_P(LeaveImportTest, MonthlyWorkbookFillsTheGrid)
     r = importMonthlyLeave(c, g, s);
     EXPECT_EQ(r.missingHeads, QStringList{QStringLiteral("XL")});
     EXPECT_FALSE(g.rows[size_t(g.rowOf(a))].values[size_t(cl)].has_value());
+}
+
+// Each day cell is read as a day box reads a typed count: a number of 0 to 31 (decimals allowed),
+// a blank cell 0; anything else names the cell and leaves the whole grid as it was.
+TEST_P(LeaveImportTest, MonthlyWorkbookReadsEachDayCellAsADayBox)
+{
+    const qint64 a = addEmployee(QStringLiteral("A"));
+    const qint64 b = addEmployee(QStringLiteral("B"));
+    for (qint64 e : {a, b})
+        addMonth(e, june);
+    const payroll::PayrollContext c = context(june);
+    struct Case {
+        QVariant cell;                 // null: a blank cell
+        std::optional<double> days;    // nothing: refused
+        const char* fault;
+    };
+    const Case cases[] = {
+        {1.5, 1.5, ""},
+        {QStringLiteral(" 2 "), 2, ""},
+        {QStringLiteral("2.5"), 2.5, ""},
+        {QVariant(), 0, ""},
+        {30, 30, ""},
+        {QStringLiteral("3 days"), std::nullopt, "\"3 days\" is not a number"},
+        {QStringLiteral("1,5"), std::nullopt, "is not a number"},
+        {QStringLiteral("1,50,000"), std::nullopt, "is not a number"},
+        {QStringLiteral("nan"), std::nullopt, "is not a number"},
+        {QStringLiteral("inf"), std::nullopt, "is not a number"},
+        {QStringLiteral("1e1"), std::nullopt, "is not a number"},
+        {std::numeric_limits<double>::quiet_NaN(), std::nullopt, "is not a number"},
+        {1e12, std::nullopt, "must be between 0 and 31"},
+        {31.5, std::nullopt, "must be between 0 and 31"},
+        {-1, std::nullopt, "must be between 0 and 31"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.cell.toString().toStdString());
+        MonthlyLeaveGrid g = loadMonthlyGrid(c);
+        const int cl = g.headIndexByName(QStringLiteral("CL"));
+        workbook::Sheet s(QStringLiteral("Sheet1"));
+        put(s, 1, 4, QStringLiteral("CL"));
+        put(s, 2, 1, QStringLiteral("A"));
+        put(s, 2, 4, 1);
+        put(s, 3, 1, QStringLiteral("B"));
+        if (!k.cell.isNull())
+            put(s, 3, 4, k.cell);
+        const MonthlyImportResult r = importMonthlyLeave(c, g, s);
+        const GridRow& ra = g.rows[size_t(g.rowOf(a))];
+        const GridRow& rb = g.rows[size_t(g.rowOf(b))];
+        if (k.days) {
+            EXPECT_TRUE(r.ok());
+            EXPECT_TRUE(r.badCells.isEmpty()) << r.badCells.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(rb.values[size_t(cl)].value_or(-1), *k.days);
+            EXPECT_EQ(ra.values[size_t(cl)].value_or(-1), 1);
+        } else {
+            EXPECT_FALSE(r.ok());
+            ASSERT_EQ(r.badCells.size(), 1);
+            EXPECT_TRUE(r.badCells[0].startsWith(QStringLiteral("Row 3, column D"))) << r.badCells[0].toStdString();
+            EXPECT_TRUE(r.badCells[0].contains(QString::fromLatin1(k.fault))) << r.badCells[0].toStdString();
+            // Nothing goes into the grid, not even the good row before it.
+            EXPECT_FALSE(ra.values[size_t(cl)].has_value());
+            EXPECT_FALSE(rb.values[size_t(cl)].has_value());
+            EXPECT_EQ(r.rows, 0);
+        }
+    }
 }
 
 TEST_P(LeaveImportTest, DailyRegisterLossOfPay)

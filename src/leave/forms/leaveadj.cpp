@@ -266,6 +266,10 @@ void LEAVEADJ::Import_Leave_From_Excel()
         if (!book.sheets().empty())
             r = leave::importAllotment(payrollContext(), book.sheets().front(), allotDate());
     }
+    if (!r.badCells.isEmpty()) {
+        Messages::info(QStringLiteral("Nothing was imported. Put these cells right and import again:\n") + r.badCells.join(QLatin1Char('\n')));
+        return;
+    }
     if (!r.ok()) {
         Messages::info(QStringLiteral("Some Invalid Salary Head Found \n\n") + r.invalidHeadings.join(QLatin1Char('\n'))
                        + QStringLiteral("\n Please Update in Master  then try to import..."));

@@ -541,6 +541,10 @@ void LEAVECF::Import_From_Excel()
         Messages::info(QStringLiteral("Following Leave Heads are not found:\n") + r.missingHeads.join(QLatin1Char('\n')));
         return;
     }
+    if (!r.badCells.isEmpty()) {
+        Messages::info(QStringLiteral("Nothing was imported. Put these cells right and import again:\n") + r.badCells.join(QLatin1Char('\n')));
+        return;
+    }
     for (const auto& [code, why] : r.refusedPresentDays)
         Messages::info(code + QStringLiteral(" : ") + leave::entryMessage(why, m_grid));
     if (!r.overLimitCode.isEmpty()) {

@@ -175,6 +175,10 @@ void PrvLwpDialog::Import_LWP()
             throw;
         }
         QApplication::restoreOverrideCursor();
+        if (!r.refusal.isEmpty()) {
+            Messages::info(r.refusal);
+            return;
+        }
         if (!r.badRows.empty()) {
             Messages::info(leave::prvBadRowsMessage(r));
             return;

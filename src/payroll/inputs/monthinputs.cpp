@@ -47,19 +47,9 @@ void setLossOfPay(const PayrollContext& ctx, qint64 lwpHead, qint64 empId, doubl
                {days, empId, ctx.monthStart, ctx.monthEnd});
     if (lwpHead <= 0)
         return;
-    const auto ids = db.rows(QStringLiteral("SELECT ID FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ? AND DOC_TYPE = ? "
-                                            "AND DOC_DATE >= ? AND DOC_DATE <= ? ORDER BY ID"),
-                             {empId, lwpHead, leave::kTaken, ctx.monthStart, ctx.monthEnd});
-    for (size_t k = days == 0 ? 0 : 1; k < ids.size(); ++k)
-        db.execute(QStringLiteral("DELETE FROM LEAVETRAN WHERE ID = ?"), {ids[k].value(0)});
-    if (days == 0)
-        return;
-    const leave::LedgerQuantities q = leave::ledgerQuantities(leave::kTaken, days);
-    if (!ids.empty())
-        db.execute(QStringLiteral("UPDATE LEAVETRAN SET QTY = ?, AQTY = ? WHERE ID = ?"), {q.qty, q.aqty, ids[0].value(0)});
-    else
-        db.insert(QStringLiteral("INSERT INTO LEAVETRAN (EMP_ID, DOC_TYPE, DOC_DATE, LEAVE_HEAD_ID, QTY, AQTY) VALUES (?, ?, ?, ?, ?, ?)"),
-                  {empId, leave::kTaken, ctx.monthStart, lwpHead, q.qty, q.aqty});
+    // The days typed for the month are the month's loss-of-pay row, booked as the monthly leave
+    // grid books it.
+    leave::bookMonthTaken(db, empId, ctx.monthStart, lwpHead, days, leave::TakenBy::MonthlyGrid);
 }
 
 double saveHeadLine(const PayrollContext& ctx, qint64 empId, qint64 headId, double amount, QStringList* notes)

@@ -30,7 +30,8 @@ QHash<qint64, qint64> monthRows(const PayrollContext& ctx);
 int cycleDayCount(const PayrollContext& ctx);
 
 // Sets the employee's loss of pay of the month: ATT.LOP and the month's one TAKEN row of the
-// loss-of-pay head (removed at 0). Inside the caller's transaction.
+// loss-of-pay head (removed at 0), booked by leave::bookMonthTaken() as the monthly grid's.
+// Inside the caller's transaction.
 void setLossOfPay(const PayrollContext& ctx, qint64 lwpHead, qint64 empId, double days);
 
 // Writes the employee's line of a head in the salary month with AMOUNT, PAMOUNT and BASE_AMOUNT

@@ -231,19 +231,9 @@ PunchImportResult importPunchData(const PayrollContext& ctx, bool overwrite)
             ++result.registerRows;
         }
 
-        {
-            // The month's one loss-of-pay row follows the absent days (none at 0).
-            const auto ids = db.rows(QStringLiteral("SELECT ID FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ? AND DOC_TYPE = ? "
-                                                    "AND DOC_DATE >= ? AND DOC_DATE <= ? ORDER BY ID"),
-                                     {e->empId, lwp, leave::kTaken, first, last});
-            for (const QSqlRecord& r : ids)
-                db.execute(QStringLiteral("DELETE FROM LEAVETRAN WHERE ID = ?"), {r.value(0)});
-            if (absent > 0) {
-                const leave::LedgerQuantities q = leave::ledgerQuantities(leave::kTaken, absent);
-                db.insert(QStringLiteral("INSERT INTO LEAVETRAN (EMP_ID, DOC_TYPE, DOC_DATE, LEAVE_HEAD_ID, QTY, AQTY) VALUES (?, ?, ?, ?, ?, ?)"),
-                          {e->empId, leave::kTaken, first, lwp, q.qty, q.aqty});
-            }
-        }
+        // The month's one loss-of-pay row follows the absent days (none at 0), booked as the daily
+        // register books it.
+        leave::bookMonthTaken(db, e->empId, first, lwp, absent, leave::TakenBy::DailyRegister);
         db.execute(QStringLiteral("DELETE FROM ATTDAYS WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"), {e->empId, first, last});
         db.insert(QStringLiteral("INSERT INTO ATTDAYS (EMP_ID, MONTH, TOT_OT, PRESENT, ABSCENT, HOLIDAY, FESTIVAL) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                   {e->empId, first, hoursMinutes(overtime), present, absent, offs, festivals});

@@ -1,9 +1,13 @@
+#include "leave/leaveledger.h"
 #include "loans/loanschedule.h"
 #include "payroll/inputs/monthinputs.h"
 #include "payroll/inputs/monthrecord.h"
+#include "payroll/inputs/workbookimports.h"
+#include "platform/workbook/workbookreader.h"
 #include "tests/payroll/inputs/inputsfixture.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace zorv;
@@ -54,6 +58,55 @@ TEST_P(EditorTest, SaveRecomputesTheMonth)
     EXPECT_DOUBLE_EQ(readMonthRecord(context(), asha)->arrear, 2);
     m->lop = 31;
     EXPECT_EQ(saveMonthRecord(context(), *m, false).status, EditorResult::Status::Invalid);
+}
+
+// Loss of pay typed for the month (the editor, the loss-of-pay import) is the month's one TAKEN
+// row of the loss-of-pay head as the monthly grid books it: it takes over a row the daily register
+// booked (marked 1, dated in the month) and its duplicate, dated the month's first day, marked 0.
+TEST_P(EditorTest, TypedLossOfPayIsBookedAsTheMonthlyGridBooksIt)
+{
+    const qint64 lwp = lwpHead();
+    struct Writer {
+        const char* screen;
+        std::function<bool(const payroll::PayrollContext&)> save;
+    };
+    const Writer writers[] = {
+        {"month editor",
+         [&](const payroll::PayrollContext& c) {
+             auto m = readMonthRecord(c, asha);
+             if (!m)
+                 return false;
+             m->lop = 3;
+             return saveMonthRecord(c, *m, false).ok();
+         }},
+        {"loss-of-pay import",
+         [&](const payroll::PayrollContext& c) {
+             workbook::Sheet sheet;
+             sheet.setCell(1, 1, workbook::Cell{workbook::CellKind::Text, QStringLiteral("Code"), {}});
+             sheet.setCell(2, 1, workbook::Cell{workbook::CellKind::Text, QStringLiteral("E001"), {}});
+             sheet.setCell(2, 3, workbook::Cell{workbook::CellKind::Number, 3.0, {}});
+             return importSheet(c, ImportKind::LwpDays, sheet).status == ImportResult::Status::Imported;
+         }},
+    };
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.screen);
+        db().execute(QStringLiteral("DELETE FROM LEAVETRAN"));
+        db().execute(QStringLiteral("UPDATE ATT SET LOP = 2"));
+        for (int i = 0; i < 2; ++i)
+            db().insert(QStringLiteral("INSERT INTO LEAVETRAN (EMP_ID, DOC_TYPE, DOC_DATE, LEAVE_HEAD_ID, QTY, AQTY, ATTENDYN) "
+                                       "VALUES (?, 'TAKEN', ?, ?, 1, -1, 1)"),
+                        {asha, QDate(2024, 6, 10), lwp});
+        ASSERT_TRUE(w.save(context()));
+        const auto rows = db().rows(QStringLiteral("SELECT QTY, AQTY, DOC_DATE, ATTENDYN FROM LEAVETRAN WHERE EMP_ID = ? AND DOC_TYPE = 'TAKEN'"),
+                                    {asha});
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_DOUBLE_EQ(rows[0].value(0).toDouble(), 3);
+        EXPECT_DOUBLE_EQ(rows[0].value(1).toDouble(), -3);
+        EXPECT_EQ(db::toDate(rows[0].value(2)), june);
+        EXPECT_FALSE(rows[0].value(3).isNull());
+        EXPECT_EQ(rows[0].value(3).toInt(), int(leave::TakenBy::MonthlyGrid));
+        EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT LOP FROM ATT WHERE EMP_ID = ?"), {asha}), 3);
+    }
 }
 
 // Every entry point of the month editor, driven by a user of one location: on an employee of

@@ -1,4 +1,5 @@
 #include "foundation/context/settingnumbers.h"
+#include "leave/leaveledger.h"
 #include "payroll/inputs/punchimport.h"
 #include "tests/payroll/inputs/inputsfixture.h"
 
@@ -113,6 +114,32 @@ TEST_P(PunchTest, BuildsRegisterCountsAndLossOfPay)
     // Ravi has no punches: no register rows, loss of pay 0, pay recomputed.
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ATTOT WHERE EMP_ID = ?"), {ravi}), 0);
     EXPECT_DOUBLE_EQ(pamount(ravi, basicHead), 30000);
+}
+
+// The month's loss-of-pay row follows the absent days as the daily register books it: a row the
+// monthly grid booked (marked 0) and its duplicate give way to one row of the month's first day,
+// marked as the register's.
+TEST_P(PunchTest, LossOfPayIsBookedAsTheDailyRegisterBooksIt)
+{
+    for (int i = 0; i < 2; ++i)
+        db().insert(QStringLiteral("INSERT INTO LEAVETRAN (EMP_ID, DOC_TYPE, DOC_DATE, LEAVE_HEAD_ID, QTY, AQTY, ATTENDYN) "
+                                   "VALUES (?, 'TAKEN', ?, ?, 4, -4, 0)"),
+                    {asha, QDate(2024, 6, 12), lwp});
+    for (int d = 1; d <= 30; ++d)
+        if (QDate(2024, 6, d).dayOfWeek() != 7 && d != 5 && d != 6 && d != 7)
+            workDay(QStringLiteral("E001"), d, 9.00, 17.00);
+
+    const PunchImportResult r = importPunchData(ctx, false);
+    ASSERT_EQ(r.status, PunchImportResult::Status::Imported) << punchImportMessage(r).toStdString();
+    const auto rows = db().rows(QStringLiteral("SELECT QTY, AQTY, DOC_DATE, ATTENDYN FROM LEAVETRAN WHERE EMP_ID = ? AND DOC_TYPE = 'TAKEN'"),
+                                {asha});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(rows[0].value(0).toDouble(), 3);
+    EXPECT_DOUBLE_EQ(rows[0].value(1).toDouble(), -3);
+    EXPECT_EQ(db::toDate(rows[0].value(2)), QDate(2024, 6, 1));
+    EXPECT_FALSE(rows[0].value(3).isNull());
+    EXPECT_EQ(rows[0].value(3).toInt(), int(leave::TakenBy::DailyRegister));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT LOP FROM ATT WHERE EMP_ID = ?"), {asha}), 3);
 }
 
 // A shift across midnight is 8 hours, and its morning punch belongs to the evening's shift,

@@ -1,4 +1,12 @@
+#include "attendance/manualot.h"
+#include "attendance/punchsheet.h"
+#include "attendance/ratedheads.h"
+#include "attendance/rollup.h"
+#include "foundation/context/settingnumbers.h"
 #include "leave/leavegrid.h"
+#include "leave/leaveimports.h"
+#include "leave/prvlwp.h"
+#include "payroll/inputs/monthguard.h"
 #include "payroll/heads/formulatext.h"
 #include "payroll/inputs/columngrid.h"
 #include "payroll/inputs/monthrecord.h"
@@ -186,11 +194,32 @@ TEST_P(InterruptedRunTest, ASecondOperatorIsRefusedWhileTheFirstRunsAndNotAfterI
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 1);
 }
 
-// Every writer of the month's data, each returning its refusal (blank when it saved).
+// Every writer of the month's data, each returning its refusal (blank when it saved); those that
+// set the loss of pay set it to 3 days.
 struct MonthDataWriter {
     const char* name;
     std::function<QString(const PayrollContext& ctx, int emp)> write;
+    bool setsLossOfPay = false;
 };
+
+workbook::Cell textCell(const QString& t)
+{
+    return workbook::Cell{workbook::CellKind::Text, t, {}};
+}
+
+workbook::Cell numberCell(double v)
+{
+    return workbook::Cell{workbook::CellKind::Number, v, {}};
+}
+
+// The month's context with the overtime and late-coming heads the roll-up posts to.
+PayrollContext withRollUpHeads(const PayrollContext& ctx)
+{
+    PayrollContext c = ctx;
+    c.settings.setText(Setting::OverTimePayableHead, QStringLiteral("Overtime"));
+    c.settings.setText(Setting::LateDeductionHead, QStringLiteral("Late Coming"));
+    return c;
+}
 
 const std::vector<MonthDataWriter>& monthWriters()
 {
@@ -202,7 +231,8 @@ const std::vector<MonthDataWriter>& monthWriters()
                  return QStringLiteral("no month record");
              m->lop = 3;
              return inputs::saveMonthRecord(ctx, *m, false).message;
-         }},
+         },
+         true},
         {"column grid",
          [](const PayrollContext& ctx, int) {
              inputs::InputGrid grid = inputs::Refresh_ATT_grid(ctx);
@@ -212,18 +242,19 @@ const std::vector<MonthDataWriter>& monthWriters()
              if (!typed.isEmpty())
                  return typed;
              return inputs::Save_Records(ctx, grid).refusal;
-         }},
+         },
+         true},
         {"loss-of-pay import",
          [](const PayrollContext& ctx, int) {
              workbook::Sheet sheet;
-             const auto text = [](const QString& t) { return workbook::Cell{workbook::CellKind::Text, t, {}}; };
-             sheet.setCell(1, 1, text(QStringLiteral("Code")));
-             sheet.setCell(1, 3, text(QStringLiteral("LWP Days")));
-             sheet.setCell(2, 1, text(QStringLiteral("A1")));
-             sheet.setCell(2, 3, workbook::Cell{workbook::CellKind::Number, 3.0, {}});
+             sheet.setCell(1, 1, textCell(QStringLiteral("Code")));
+             sheet.setCell(1, 3, textCell(QStringLiteral("LWP Days")));
+             sheet.setCell(2, 1, textCell(QStringLiteral("A1")));
+             sheet.setCell(2, 3, numberCell(3));
              const inputs::ImportResult r = inputs::importSheet(ctx, inputs::ImportKind::LwpDays, sheet);
              return r.status == inputs::ImportResult::Status::Imported ? QString() : inputs::importMessage(r);
-         }},
+         },
+         true},
         {"leave grid",
          [](const PayrollContext& ctx, int) {
              try {
@@ -235,6 +266,61 @@ const std::vector<MonthDataWriter>& monthWriters()
          }},
         {"ESI removal", [](const PayrollContext& ctx, int emp) { return removeEsi(ctx, {emp}).check.message; }},
         {"new sheet", [](const PayrollContext& ctx, int) { return createSheet(ctx).check.message; }},
+        {"attendance roll-up",
+         [](const PayrollContext& ctx, int) {
+             const attendance::RollUpResult r = attendance::rollUpMonth(withRollUpHeads(ctx));
+             return r.status == attendance::RollUpResult::Status::Updated ? QString() : r.message;
+         }},
+        {"punch sheet import",
+         [](const PayrollContext& ctx, int) {
+             workbook::Sheet sheet;
+             sheet.setCell(4, 4, textCell(QStringLiteral("Date : 05/06/2024")));
+             sheet.setCell(8, 2, textCell(QStringLiteral("A1")));
+             sheet.setCell(8, 11, textCell(QStringLiteral("P")));
+             const attendance::PunchImportResult r = attendance::importPunchSheet(ctx, sheet);
+             return r.status == attendance::PunchImportResult::Status::Imported ? QString() : r.message;
+         }},
+        {"rated heads",
+         [](const PayrollContext& ctx, int) {
+             return attendance::saveQuantities(ctx, attendance::loadQuantityGrid(ctx)).message;
+         }},
+        {"rated-head arrear",
+         [](const PayrollContext& ctx, int) {
+             return attendance::saveArrear(ctx, QStringLiteral("Name A1"), QStringLiteral("Basic"), 250).message;
+         }},
+        {"manual overtime",
+         [](const PayrollContext& ctx, int) {
+             return attendance::saveOtLine(ctx, 0, QDate(2024, 6, 1), QStringLiteral("Name A1"), 2.5).message;
+         }},
+        {"register loss-of-pay import",
+         [](const PayrollContext& ctx, int) {
+             QString why;
+             const leave::RegisterImportStatus s = leave::applyRegisterLwp(ctx, leave::registerLwp(ctx), true, &why);
+             return s == leave::RegisterImportStatus::Done ? QString() : why.isEmpty() ? QStringLiteral("refused") : why;
+         }},
+        {"earlier months' loss of pay",
+         [](const PayrollContext& ctx, int emp) {
+             return leave::prvMessage(leave::savePreviousLwp(ctx, leave::PrvKind::CurrentYear, emp, {{5, 2024, QStringLiteral("May"), 1}}));
+         }},
+        {"earlier months' loss-of-pay import",
+         [](const PayrollContext& ctx, int) {
+             workbook::Sheet sheet;
+             sheet.setCell(1, 1, textCell(QStringLiteral("Code")));
+             sheet.setCell(1, 3, textCell(QStringLiteral("APR")));
+             sheet.setCell(1, 4, textCell(QStringLiteral("MAY")));
+             sheet.setCell(1, 5, textCell(QStringLiteral("JUN")));
+             sheet.setCell(2, 1, textCell(QStringLiteral("A1")));
+             sheet.setCell(2, 4, numberCell(1));
+             sheet.setCell(2, 5, numberCell(3));
+             const leave::PrvImportResult r = leave::importPreviousLwp(ctx, leave::PrvKind::CurrentYear, sheet,
+                                                                       [&ctx](const std::vector<qint64>& employees) {
+                                                                           return inputs::recomputeMonth(ctx, employees).problems;
+                                                                       });
+             if (!r.refusal.isEmpty())
+                 return r.refusal;
+             return r.imported == 1 && r.refused.empty() && r.badRows.empty() ? QString() : QStringLiteral("not imported");
+         },
+         true},
     };
     return writers;
 }
@@ -244,18 +330,28 @@ const std::vector<MonthDataWriter>& monthWriters()
 TEST_P(InterruptedRunTest, WritersOfTheMonthAreRefusedWhileAnotherProcessRunsIt)
 {
     db().insert(QStringLiteral("INSERT INTO LEAVEMST (LEAVE_HEAD, DUE_TYPE, NO_LEAVE) VALUES ('LWP', '', 0)"), {});
+    addHead(QStringLiteral("Overtime"), QStringLiteral("E"), false);
+    addHead(QStringLiteral("Late Coming"), QStringLiteral("D"), false);
     const int emp = addEmployee(QStringLiteral("A1"));
     addMonthRow(emp, june, 1);
+    addLine(emp, june, basic, 20000);   // the salary line the earlier months' loss of pay needs
     std::unique_ptr<QProcess> p(child(QStringLiteral("hold")));
     QByteArray said;
     while (!said.contains("locked\n") && p->waitForReadyRead(60000))
         said += p->readAllStandardOutput();
     ASSERT_TRUE(said.contains("locked\n")) << said.toStdString();
 
-    const QStringList before = monthImage(june);
+    // The month's pay and every input table the writers fill.
+    const auto image = [&] {
+        QStringList out = monthImage(june);
+        for (const char* table : {"ATTOT", "ATTDAYS", "OT", "LEAVETRAN", "TMSOT", "EMPRATE", "OTMAN", "OTDETMAN", "PRV_LWP"})
+            out << QStringLiteral("%1 %2").arg(QLatin1String(table)).arg(count(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)));
+        return out;
+    };
+    const QStringList before = image();
     for (const MonthDataWriter& w : monthWriters()) {
         EXPECT_EQ(w.write(context(june), emp), MonthLock::writeRefusedMessage(june)) << w.name;
-        EXPECT_EQ(monthImage(june), before) << w.name << " wrote under the run";
+        EXPECT_EQ(image(), before) << w.name << " wrote under the run";
     }
     EXPECT_EQ(MonthLock::writeRefusedMessage(june),
               QStringLiteral("The salary of June-2024 is being processed by another user. Nothing was saved: "
@@ -270,9 +366,15 @@ TEST_P(InterruptedRunTest, WritersOfTheMonthAreRefusedWhileAnotherProcessRunsIt)
     for (const MonthDataWriter& w : monthWriters()) {
         db().execute(QStringLiteral("UPDATE ATT SET LOP = 1"));
         EXPECT_EQ(w.write(context(june), emp), QString()) << w.name;
-        if (QByteArray(w.name) != "leave grid" && QByteArray(w.name) != "ESI removal" && QByteArray(w.name) != "new sheet")
+        if (w.setsLossOfPay) {
             EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT LOP FROM ATT WHERE EMP_ID = ?"), {emp}), 3) << w.name;
+        }
     }
+    // The writers that fill tables of their own wrote them.
+    EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM ATTOT WHERE EMP_ID = ? AND IMPORTYN = 'Y'"), {emp}), 0);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT AREAR_AMOUNT FROM TMSOT WHERE EMP_ID = ?"), {emp}), 250);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT OTH_HOUR FROM OTDETMAN WHERE EMP_ID = ?"), {emp}), 2.5);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT MONTH5 FROM PRV_LWP WHERE EMP_ID = ?"), {emp}), 1);
 }
 
 ZORV_INSTANTIATE_BACKENDS(InterruptedRunTest);
