@@ -4,7 +4,7 @@
 #include "core/connections.h"
 #include "core/logincontext.h"
 #include "schema/maindb.h"
-#include "security/loginsequence.h"
+#include "security/forms/loginsequence.h"
 #include "platform/crypto/passwordhash.h"
 #include "tests/schema/viewfixture.h"
 

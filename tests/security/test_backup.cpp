@@ -6,8 +6,8 @@
 #include "platform/paths/paths.h"
 #include "schema/seeds.h"
 #include "security/backup.h"
-#include "security/backupforms.h"
-#include "security/companyforms.h"
+#include "security/forms/backupforms.h"
+#include "security/forms/companyforms.h"
 #include "platform/crypto/passwordhash.h"
 
 #include "tests/platform/paths/filemodes.h"

@@ -5,7 +5,7 @@
 #include "core/messages.h"
 #include "platform/paths/paths.h"
 #include "schema/seeds.h"
-#include "security/loginsequence.h"
+#include "security/forms/loginsequence.h"
 #include "platform/crypto/passwordhash.h"
 #include "security/passwordpolicy.h"
 

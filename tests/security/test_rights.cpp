@@ -6,7 +6,7 @@
 #include "platform/workbook/workbookreader.h"
 #include "schema/seeds.h"
 #include "platform/crypto/passwordhash.h"
-#include "security/userform.h"
+#include "security/forms/userform.h"
 #include "security/usermanager.h"
 #include "security/userrights.h"
 

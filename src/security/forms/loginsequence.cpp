@@ -1,4 +1,4 @@
-#include "security/loginsequence.h"
+#include "security/forms/loginsequence.h"
 #include "platform/crypto/passwordhash.h"
 #include "security/passwordpolicy.h"
 #include "security/userrights.h"

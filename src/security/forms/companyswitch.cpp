@@ -1,5 +1,5 @@
-#include "security/companyswitch.h"
-#include "security/companyforms.h"
+#include "security/forms/companyswitch.h"
+#include "security/forms/companyforms.h"
 #include "platform/crypto/passwordhash.h"
 
 #include "core/connections.h"

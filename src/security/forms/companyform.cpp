@@ -1,6 +1,6 @@
-#include "security/companyform.h"
+#include "security/forms/companyform.h"
 #include "core/widgethelpers.h"
-#include "security/companyforms.h"
+#include "security/forms/companyforms.h"
 #include "security/formfit.h"
 
 #include "core/connections.h"

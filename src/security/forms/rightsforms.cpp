@@ -1,4 +1,4 @@
-#include "security/rightsforms.h"
+#include "security/forms/rightsforms.h"
 #include "security/usermanager.h"
 
 #include "core/commonfunctions.h"

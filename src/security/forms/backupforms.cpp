@@ -1,6 +1,6 @@
-#include "security/backupforms.h"
+#include "security/forms/backupforms.h"
 #include "security/backup.h"
-#include "security/companyforms.h"
+#include "security/forms/companyforms.h"
 
 #include "core/connections.h"
 #include "core/logincontext.h"

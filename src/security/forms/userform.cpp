@@ -1,7 +1,7 @@
-#include "security/userform.h"
+#include "security/forms/userform.h"
 #include "core/widgethelpers.h"
 #include "security/formfit.h"
-#include "security/rightsforms.h"
+#include "security/forms/rightsforms.h"
 #include "security/userrights.h"
 
 #include "core/logincontext.h"

@@ -1,7 +1,7 @@
-#include "security/companyforms.h"
-#include "security/backupforms.h"
-#include "security/companyform.h"
-#include "security/companyswitch.h"
+#include "security/forms/companyforms.h"
+#include "security/forms/backupforms.h"
+#include "security/forms/companyform.h"
+#include "security/forms/companyswitch.h"
 
 #include "core/formregistry.h"
 #include "core/mainf.h"
