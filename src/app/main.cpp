@@ -20,7 +20,7 @@
 #include "security/forms/loginsequence.h"
 #include "security/programfolder.h"
 #include "security/forms/securityforms.h"
-#include "security/userrights.h"
+#include "security/forms/currentrights.h"
 #include "tax/forms/taxforms.h"
 #include "platform/paths/paths.h"
 

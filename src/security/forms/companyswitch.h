@@ -1,10 +1,6 @@
 #pragma once
 #include "core/menuform.h"
-#include "platform/db/database.h"
-
-#include <QDate>
-#include <QString>
-#include <QStringList>
+#include "security/companyswitchcheck.h"
 
 class QListWidget;
 class QLineEdit;
@@ -12,27 +8,7 @@ class QPushButton;
 
 namespace zorv::security {
 
-// The companies whose financial year holds the date: latest year first, then by name.
-QStringList companiesForDate(const db::Database& main, const QDate& date);
-
-enum class SwitchCheck {
-    Ok,
-    NoCompany,      // no main row of that name
-    NotAuthorized,  // the user has no row in the target company
-    WrongPassword,  // the typed password is not the user's password in the target company
-};
-
-// Checks the user against the target company's own USERMAN: the user must exist there and the
-// typed password must match that company's stored hash. The target is opened on a connection
-// of its own; the login context is not touched. `storedUserName` receives the user's name as
-// the target stores it. Throws db::DbError when the target cannot be opened.
-SwitchCheck checkSwitch(const db::Database& main, const QString& companyName, const QString& userName,
-                        const QString& password, QString* storedUserName = nullptr);
-
-// The financial-year text of the log-on form: "2024-2025".
-QString financialYearText(const QDate& from, const QDate& to);
-
-// "Use Company": another company of the same log-on date, logged on through the log-on form
+// "Use Company": another company of the session's log-on date, logged on through the log-on form
 // with the same user and date and the user's password of that company.
 class COMPUSEF : public MenuForm {
 public:
@@ -43,6 +19,7 @@ public:
     void Command2_Click();   // "&Close"
 
 private:
+    db::Database m_main; // the main settings database, open while the form is
     QListWidget* MCOMPANY_NAME = nullptr;
     QLineEdit* MPWD = nullptr;
     QPushButton* Command1 = nullptr;

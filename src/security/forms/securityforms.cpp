@@ -2,7 +2,7 @@
 #include "security/forms/loginform.h"
 #include "security/forms/loginsequence.h"
 #include "security/forms/userform.h"
-#include "security/userrights.h"
+#include "security/forms/currentrights.h"
 
 #include "core/formregistry.h"
 #include "core/mainf.h"
