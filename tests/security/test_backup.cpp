@@ -599,6 +599,43 @@ TEST_P(BackupTest, BackupAndRestoreWindows)
     EXPECT_EQ(name(), QStringLiteral("Acme Ltd"));
 }
 
+TEST_P(BackupTest, RestoreWindowRefusesTheCompanyOfTheSession)
+{
+    const CompanyDetails made = createCompany(QStringLiteral("Acme Ltd"));
+    const db::CompanyLocation loc = location(made);
+    const QString file = TakeBackUp(loc);
+    auto name = [&loc] { return db::Database::openCompany(loc).scalar(QStringLiteral("SELECT COMPANY_NAME FROM COMPANY")).toString(); };
+    db::Database::openCompany(loc).exec(QStringLiteral("UPDATE COMPANY SET COMPANY_NAME = 'Changed'"));
+    ctx().gCompanyDb = db::Database::openCompany(loc);
+    ctx().gCompanyCode = made.code;
+    publishLoginSession();
+
+    Restoredbf restore;
+    auto* company = restore.findChild<QComboBox*>(QStringLiteral("MCOMPANY_NAME"));
+    company->setCurrentIndex(company->findText(made.name));
+    ui->onModal([&file](QWidget& w) {
+        auto* dialog = qobject_cast<QFileDialog*>(&w);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->selectFile(file);
+        return int(QDialog::Accepted);
+    });
+    restore.Command2_Click();
+    restore.findChild<QLineEdit*>(QStringLiteral("MUSER_NAME"))->setText(schema::adminUserName());
+    restore.findChild<QLineEdit*>(QStringLiteral("MPWD"))->setText(schema::initialAdminPassword());
+    restore.Command1_Click();
+    EXPECT_EQ(messages->last(), QStringLiteral("Close the company %1 before restoring it.").arg(made.code));
+    EXPECT_EQ(name(), QStringLiteral("Changed"));
+
+    // Closed, and the session told so: the same window restores it.
+    ctx().gCompanyDb.close();
+    ctx().gCompanyDb = db::Database();
+    publishLoginSession();
+    restore.Command1_Click();
+    EXPECT_EQ(messages->last(), QStringLiteral("Data has been Suceessfully Restore"));
+    EXPECT_EQ(name(), QStringLiteral("Acme Ltd"));
+}
+
 ZORV_INSTANTIATE_BACKENDS(BackupTest);
 
 } // namespace
