@@ -6,7 +6,7 @@
 #include "masters/calendarmasters.h"
 #include "masters/entryboxes.h"
 #include "masters/masterkeys.h"
-#include "security/userrights.h"
+#include "security/forms/currentrights.h"
 
 #include <QDate>
 #include <QGridLayout>

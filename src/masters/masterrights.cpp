@@ -1,4 +1,5 @@
 #include "masters/masterrights.h"
+#include "security/forms/currentrights.h"
 #include "core/menuform.h"
 #include "core/menutable.h"
 

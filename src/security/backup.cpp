@@ -1,6 +1,7 @@
 #include "security/backup.h"
 #include "platform/crypto/passwordhash.h"
 
+#include "core/connections.h"
 #include "core/logincontext.h"
 #include "platform/db/companylock.h"
 #include "platform/paths/paths.h"
@@ -460,10 +461,6 @@ void restoreCompany(const db::CompanyLocation& company, const QString& backupFil
         throw BackupError(QStringLiteral("Invalid company code %1").arg(company.code));
     if (!QFileInfo(backupFile).isFile())
         throw BackupError(QStringLiteral("The file %1 does not exist.").arg(backupFile));
-    const LoginContext& c = ctx();
-    if (c.gCompanyDb.isOpen() && c.gCompanyDb.code().compare(company.code, Qt::CaseInsensitive) == 0)
-        throw BackupError(QStringLiteral("Close the company %1 before restoring it.").arg(company.code));
-
     // Only a backup that is the file that was taken goes further. It is checked on a private
     // copy, and that copy is what is restored, so the file cannot change in between.
     const QString expected = recordedChecksum(backupFile);
@@ -496,6 +493,23 @@ void restoreCompany(const db::CompanyLocation& company, const QString& backupFil
     }
     if (company.pg)
         QFile::remove(staging);
+}
+
+QString restoreRefusalWhileOpen(const db::Database& openCompany, const db::CompanyLocation& company)
+{
+    if (openCompany.isOpen() && openCompany.code().compare(company.code, Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Close the company %1 before restoring it.").arg(company.code);
+    return {};
+}
+
+db::CompanyLocation companyLocationOfCode(const db::Database& main, const QString& code)
+{
+    const auto row = main.row(QStringLiteral("SELECT COMPANY_CODE, SERVER_NAME, DB_USER, DB_PWD FROM COMPANY WHERE COMPANY_CODE = ?"),
+                              {code});
+    if (!row)
+        throw BackupError(QStringLiteral("No company has the short name %1.").arg(code));
+    return companyLocation(db::recordText(*row, "COMPANY_CODE"), db::recordText(*row, "SERVER_NAME"), db::recordText(*row, "DB_USER"),
+                           db::recordText(*row, "DB_PWD"));
 }
 
 QString companyInUseText(const QString& code)

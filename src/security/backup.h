@@ -58,7 +58,8 @@ QString fileSha256(const QString& file);
 QString checksumMismatchText(const QString& backupFile);
 QString noChecksumText(const QString& backupFile);
 
-// Replaces (or, when missing, creates) the company database with the backup's contents. The
+// Replaces (or, when missing, creates) the company database with the backup's contents; the
+// company must not be the one the caller has open (see restoreRefusalWhileOpen()). The
 // backup is first copied aside and its checksum compared with the one recorded when it was
 // taken: a file that differs is refused with checksumMismatchText() before the company is
 // touched, and a backup without a checksum goes on only when `askNoChecksum` agrees (refused
@@ -73,6 +74,13 @@ QString noChecksumText(const QString& backupFile);
 void restoreCompany(const db::CompanyLocation& company, const QString& backupFile, const QString& companyName = {},
                     const ReplaceOtherCompany& askReplaceOther = {}, const RestoreWithoutChecksum& askNoChecksum = {});
 QString companyInUseText(const QString& code);
+// The refusal of a restore into the company the operator has open (`openCompany`); blank when
+// `company` is another one or none is open.
+QString restoreRefusalWhileOpen(const db::Database& openCompany, const db::CompanyLocation& company);
+
+// The place of the company of that code, as the main settings database's COMPANY row gives it
+// (server, database user and the sealed password). Throws BackupError when no row has the code.
+db::CompanyLocation companyLocationOfCode(const db::Database& main, const QString& code);
 
 // A pg_dump table of contents (pg_restore --list) checked against a company's schema: the
 // schemas it creates, and every entry that does not belong to the company's schema (objects of

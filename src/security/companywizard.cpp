@@ -1,10 +1,8 @@
 #include "security/companywizard.h"
 #include "security/companydatasource.h"
 
-#include "core/companyopening.h"
 #include "core/connections.h"
 #include "core/logincontext.h"
-#include "core/messages.h"
 #include "core/settings.h"
 #include "foundation/statutory/statutorytables.h"
 #include "schema/maindb.h"
@@ -43,9 +41,20 @@ QVariant textParam(const QString& s)
     return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
 }
 
-void showFailure(const std::exception& e)
+void tell(const std::function<void(const QString&)>& to, const QString& text)
 {
-    Messages::info(failureText(e), Messages::applicationTitle());
+    if (to)
+        to(text);
+}
+
+bool ask(const WizardPrompts& prompts, const QString& question)
+{
+    return prompts.ask && prompts.ask(question);
+}
+
+void showFailure(const WizardPrompts& prompts, const std::exception& e)
+{
+    tell(prompts.failure, failureText(e));
 }
 
 // Where a creation marker says the database is: the same place as `loc`.
@@ -67,21 +76,21 @@ void writeCreationMarker(const db::CompanyLocation& loc)
 
 // A company database of this code with no company row (the short-name check passed): removed
 // after asking when a creation of this program left it (its marker names the place); else refused.
-bool clearUnfinishedCreation(const db::CompanyLocation& loc)
+bool clearUnfinishedCreation(const db::CompanyLocation& loc, const WizardPrompts& prompts)
 {
     if (!db::Database::companyExists(loc))
         return true;
     QFile marker(creationMarkerFile(loc));
     const bool ours = marker.open(QIODevice::ReadOnly) && QString::fromUtf8(marker.readAll()) == placeOf(loc);
     if (!ours) {
-        Messages::info(QStringLiteral("A database of the short name %1 already exists, but no company uses it.\n"
-                                      "Choose another short name, or bring that database back with Restore.")
-                           .arg(loc.code.toUpper()));
+        tell(prompts.notice, QStringLiteral("A database of the short name %1 already exists, but no company uses it.\n"
+                                            "Choose another short name, or bring that database back with Restore.")
+                                 .arg(loc.code.toUpper()));
         return false;
     }
-    if (!Messages::question(QStringLiteral("An earlier creation of the company %1 did not finish and left its database behind.\n"
-                                           "Remove that database and create the company again?")
-                                .arg(loc.code.toUpper())))
+    if (!ask(prompts, QStringLiteral("An earlier creation of the company %1 did not finish and left its database behind.\n"
+                                     "Remove that database and create the company again?")
+                          .arg(loc.code.toUpper())))
         return false;
     db::Database::dropCompany(loc);
     return true;
@@ -130,7 +139,7 @@ QString joinServerName(const QString& server, const QString& port, const QString
     return out;
 }
 
-bool ensurePgDatabase(const db::PgServer& server)
+bool ensurePgDatabase(const db::PgServer& server, const WizardPrompts& prompts)
 {
     static int serial = 0;
     const QString connection = QStringLiteral("zorv_wizard_%1").arg(++serial);
@@ -157,8 +166,8 @@ bool ensurePgDatabase(const db::PgServer& server)
                 mayCreate = role.exec(QStringLiteral("SELECT rolcreatedb OR rolsuper FROM pg_roles WHERE rolname = current_user"))
                     && role.next() && role.value(0).toBool();
                 if (!exists && mayCreate
-                    && Messages::question(QStringLiteral("The database \"%1\" does not exist on the server %2.\nCreate it?")
-                                              .arg(server.database, where))) {
+                    && ask(prompts, QStringLiteral("The database \"%1\" does not exist on the server %2.\nCreate it?")
+                                        .arg(server.database, where))) {
                     QSqlQuery create(h);
                     // A checked name, quoted so that the database keeps the letter case it is reached by.
                     created = create.exec(QStringLiteral("CREATE DATABASE \"%1\"").arg(server.database));
@@ -175,9 +184,9 @@ bool ensurePgDatabase(const db::PgServer& server)
     if (!reached || exists || created)
         return true;
     if (!error.isEmpty())
-        Messages::info(QStringLiteral("The database \"%1\" could not be created on the server %2:\n%3").arg(server.database, where, error));
+        tell(prompts.notice, QStringLiteral("The database \"%1\" could not be created on the server %2:\n%3").arg(server.database, where, error));
     else if (!mayCreate)
-        Messages::info(QStringLiteral("The database \"%1\" does not exist on the server %2, and the database user %3 may not create "
+        tell(prompts.notice, QStringLiteral("The database \"%1\" does not exist on the server %2, and the database user %3 may not create "
                                       "databases.\nAsk the database administrator to create it (CREATE DATABASE %1 OWNER %3;), "
                                       "or type the name of an existing database.")
                            .arg(server.database, where, server.user));
@@ -474,7 +483,8 @@ void fillStatutorySettings(const db::Database& company, const QDate& month)
     tx.commit();
 }
 
-CreateOutcome Create_Database(const db::Database& main, const CompanyDetails& typed, bool modify, const QString& oldName)
+CreateOutcome runCompanyCreation(const db::Database& main, const CompanyDetails& typed, bool modify, const QString& oldName,
+                                 const QDate& loginMonth, const WizardPrompts& prompts)
 {
     CompanyDetails d = typed;
     db::CompanyLocation loc;
@@ -489,15 +499,15 @@ CreateOutcome Create_Database(const db::Database& main, const CompanyDetails& ty
             // the database layer.
             const QString refused = checkShortName(main, d.code);
             if (!refused.isEmpty()) {
-                Messages::info(refused);
+                tell(prompts.notice, refused);
                 return CreateOutcome::Failed;
             }
         }
         loc = companyLocation(d.code, d.server, d.dbUser, d.dbPassword);
         if (!modify) {
-            if (loc.pg && !ensurePgDatabase(*loc.pg))
+            if (loc.pg && !ensurePgDatabase(*loc.pg, prompts))
                 return CreateOutcome::Failed;
-            if (!clearUnfinishedCreation(loc))
+            if (!clearUnfinishedCreation(loc, prompts))
                 return CreateOutcome::Failed;
             markCreation(loc);
             schema::UpgradeContext uc;
@@ -505,10 +515,10 @@ CreateOutcome Create_Database(const db::Database& main, const CompanyDetails& ty
             uc.companyName = d.name;
             uc.fyStart = parseDateBox(d.fromDate);
             uc.fyEnd = parseDateBox(d.toDate);
-            const QDate month = ctx().gMonthStart;
+            const QDate month = loginMonth;
             uc.monthStart = month.isValid() && month >= uc.fyStart && month <= uc.fyEnd ? month : uc.fyStart;
             firstMonth = uc.monthStart;
-            uc.notice = [](const QString& text) { Messages::info(text); };
+            uc.notice = [notice = prompts.notice](const QString& text) { tell(notice, text); };
             schema::createCompanyDatabase(loc, uc);
             created = true;
         }
@@ -522,13 +532,13 @@ CreateOutcome Create_Database(const db::Database& main, const CompanyDetails& ty
         try {
             Insert_Image(company, d.rlogoPath);
         } catch (const std::exception& e) {
-            showFailure(e);
+            showFailure(prompts, e);
         }
         company.close();
         if (!modify)
             QFile::remove(creationMarkerFile(loc));
     } catch (const std::exception& e) {
-        showFailure(e);
+        showFailure(prompts, e);
         if (created) {
             // A half-made company would block its code for good: remove it and its main row.
             try {
@@ -541,10 +551,9 @@ CreateOutcome Create_Database(const db::Database& main, const CompanyDetails& ty
         return CreateOutcome::Failed;
     }
     if (!modify) {
-        Messages::info(QStringLiteral("Database Has been Created Successfully....Software Will Be Restart..."));
+        tell(prompts.notice, QStringLiteral("Database Has been Created Successfully....Software Will Be Restart..."));
         return CreateOutcome::Created;
     }
-    Open_Company(d.name, QString(), QString(), 0);
     return CreateOutcome::Modified;
 }
 

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // The company wizard's rules without a window: the checks of its two pages and boxes, loading a
@@ -38,6 +39,15 @@ struct WizardCheck {
     bool passed() const { return message.isEmpty(); }
 };
 
+// How the creation sequence speaks to the operator: a notice, a failure's description (shown
+// under the program's title) and a yes/no question (true for yes). A missing function shows
+// nothing, and a missing question is answered no.
+struct WizardPrompts {
+    std::function<void(const QString& text)> notice;
+    std::function<void(const QString& text)> failure;
+    std::function<bool(const QString& question)> ask;
+};
+
 // A PostgreSQL server as SERVER_NAME holds it: "host[:port][/database]". Blank parts are left
 // to the defaults (port 5432, database "zorv").
 struct ServerParts {
@@ -52,8 +62,8 @@ QString joinServerName(const QString& server, const QString& port, const QString
 
 // PostgreSQL: makes sure the database that the company's schema goes into exists. A missing
 // one is created after asking when the database user may create databases; otherwise the
-// message says what to do. False (the reason shown) when the database is not there.
-bool ensurePgDatabase(const db::PgServer& server);
+// notice says what to do. False (the reason told) when the database is not there.
+bool ensurePgDatabase(const db::PgServer& server, const WizardPrompts& prompts);
 
 // The file that marks a company database as being created by this program; it is removed once
 // the company's row is written. A company database found with its marker and without a row is
@@ -117,11 +127,13 @@ enum class CreateOutcome { Failed, Created, Modified };
 // The creation sequence run by "&Finish" once the checks passed. Add mode creates the company
 // database (SQLite file or PostgreSQL schema, in a PostgreSQL database created when missing), its
 // base tables, the upgrade and the template heads, then writes the data source, the main row,
-// the company record and the report logo; a failure removes the database it created. A database
-// left behind by a creation cut short is removed after asking; another database of that code is
-// refused. Modify mode checks the typed log-on against the
-// company database, writes the same and reopens the company. Failures are shown as their
+// the company record and the report logo; a failure removes the database it created. The first
+// salary month is `loginMonth` when it lies in the new financial year, else the year's first
+// month. A database left behind by a creation cut short is removed after asking; another database
+// of that code is refused. Modify mode checks the typed log-on against the company database and
+// writes the same; the caller opens the modified company again. Failures are told as their
 // description; Failed leaves the main settings database unchanged.
-CreateOutcome Create_Database(const db::Database& main, const CompanyDetails& d, bool modify, const QString& oldName);
+CreateOutcome runCompanyCreation(const db::Database& main, const CompanyDetails& d, bool modify, const QString& oldName,
+                                 const QDate& loginMonth, const WizardPrompts& prompts);
 
 } // namespace zorv::security

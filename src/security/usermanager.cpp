@@ -5,7 +5,6 @@
 
 #include "core/commonfunctions.h"
 #include "core/logincontext.h"
-#include "core/messages.h"
 #include "core/settings.h"
 #include "platform/db/database.h"
 #include "platform/paths/paths.h"
@@ -28,14 +27,14 @@ QString notNull(const QString& text)
 
 } // namespace
 
-bool canOpenUserManager()
+bool canOpenUserManager(const Session& session)
 {
-    return userRights().has(QLatin1String(kUserManagerMenu), Right::View);
+    return hasRight(session, QLatin1String(kUserManagerMenu), Right::View);
 }
 
-bool canManageUsers()
+bool canManageUsers(const Session& session)
 {
-    return userRights().has(QLatin1String(kUserManagerMenu), Right::Edit);
+    return hasRight(session, QLatin1String(kUserManagerMenu), Right::Edit);
 }
 
 std::vector<UserListRow> userList(const db::Database& db, const QString& loggedOnUser)
@@ -53,31 +52,34 @@ std::vector<UserListRow> userList(const db::Database& db, const QString& loggedO
     return out;
 }
 
-bool hodIsMasterList()
+bool hodIsMasterList(const Session& session)
 {
-    return ctx().setting(Setting::ReportsFolderName).trimmed().toUpper() == QLatin1String("QUILLET");
+    return session.setting(Setting::ReportsFolderName).trimmed().toUpper() == QLatin1String("QUILLET");
 }
 
-QString hodName(const db::Database& db, qint64 hodId)
+QString hodName(const Session& session, qint64 hodId)
 {
+    const db::Database& db = session.companyDb();
     if (hodId == 0)
         return {};
-    if (hodIsMasterList())
+    if (hodIsMasterList(session))
         return CommonFunctions::Master_Name_Of_Id(db, hodId);
     return CommonFunctions::Field_Value_Of_Id(db, QStringLiteral("EMP"), QStringLiteral("EMP_NAME"), QStringLiteral("EMP_ID"), hodId);
 }
 
-bool hodNameValid(const db::Database& db, const QString& name)
+bool hodNameValid(const Session& session, const QString& name)
 {
+    const db::Database& db = session.companyDb();
     if (name.trimmed().isEmpty())
         return true;
-    if (hodIsMasterList())
+    if (hodIsMasterList(session))
         return CommonFunctions::Master_Name_Exists(db, QStringLiteral("HOD"), name);
     return CommonFunctions::Value_Exists(db, QStringLiteral("EMP"), QStringLiteral("EMP_NAME"), name);
 }
 
-std::optional<UserRecord> loadUser(const db::Database& db, qint64 id)
+std::optional<UserRecord> loadUser(const Session& session, qint64 id)
 {
+    const db::Database& db = session.companyDb();
     const auto row = db.row(QStringLiteral("SELECT ID, USER_NAME, FULL_NAME, DESIG, USER_TYPE, HOD_ID, VIEW_EMPYN, PWD_LIFE, IDLE_TIME "
                                            "FROM USERMAN WHERE ID = ?"),
                             {id});
@@ -92,7 +94,7 @@ std::optional<UserRecord> loadUser(const db::Database& db, qint64 id)
     for (const char* t : {"Public", "Private"})
         if (type == QString::fromLatin1(t).toUpper())
             u.userType = QLatin1String(t);
-    u.hodName = hodName(db, row->value(5).toLongLong());
+    u.hodName = hodName(session, row->value(5).toLongLong());
     u.viewEmpOnly = row->value(6).toInt() != 0;
     u.pwdLife = QString::number(row->value(7).toInt());
     u.idleTime = QString::number(row->value(8).toInt());
@@ -104,15 +106,15 @@ bool duplicateUserName(const db::Database& db, qint64 id, const QString& name)
     return db.row(QStringLiteral("SELECT ID FROM USERMAN WHERE ID <> ? AND USER_NAME = ?"), {id, name.trimmed()}).has_value();
 }
 
-SaveUserResult saveUser(const db::Database& db, const UserRecord& in)
+SaveUserResult saveUser(const Session& session, const UserRecord& in)
 {
-    const LoginContext& c = ctx();
+    const db::Database& db = session.companyDb();
     UserRecord u = in;
     u.userName = u.userName.trimmed();
     u.password = u.password.trimmed();
-    const bool manager = canManageUsers();
+    const bool manager = canManageUsers(session);
     // Another user's row, or a new one, only for those who manage users.
-    if (!manager && (u.id == 0 || u.id != c.gUserId))
+    if (!manager && (u.id == 0 || u.id != session.userId()))
         return {rightRefusedText(), UserField::None, 0};
     const std::optional<QSqlRecord> stored =
         u.id != 0 ? db.row(QStringLiteral("SELECT USER_NAME, USER_TYPE, VIEW_EMPYN, HOD_ID FROM USERMAN WHERE ID = ?"), {u.id})
@@ -132,7 +134,7 @@ SaveUserResult saveUser(const db::Database& db, const UserRecord& in)
         return {QStringLiteral("User Type Can't Be Blank..."), UserField::UserType, 0};
     if (duplicateUserName(db, u.id, u.userName))
         return {QStringLiteral("Duplicate User Name..."), UserField::UserName, 0};
-    if (!hodNameValid(db, u.hodName))
+    if (!hodNameValid(session, u.hodName))
         return {QStringLiteral("Invalid Name..."), UserField::HodName, 0};
     // The administrator keeps its name.
     if (storedAdministrator)
@@ -145,9 +147,9 @@ SaveUserResult saveUser(const db::Database& db, const UserRecord& in)
     const QString hash = crypto::hashPassword(u.password);
     qint64 hodId = 0;
     if (!u.hodName.trimmed().isEmpty())
-        hodId = hodIsMasterList() ? CommonFunctions::Master_Id_Of_Name(db, QStringLiteral("HOD"), u.hodName)
-                                  : CommonFunctions::Id_Of_Name(db, QStringLiteral("EMP"), QStringLiteral("EMP_ID"),
-                                                                QStringLiteral("EMP_NAME"), u.hodName);
+        hodId = hodIsMasterList(session) ? CommonFunctions::Master_Id_Of_Name(db, QStringLiteral("HOD"), u.hodName)
+                                         : CommonFunctions::Id_Of_Name(db, QStringLiteral("EMP"), QStringLiteral("EMP_ID"),
+                                                                       QStringLiteral("EMP_NAME"), u.hodName);
     // What a user may do is set by those who manage users: the type, the employee-view limit and
     // the head-of-department link of one's own row stay as they are for everybody else.
     if (!manager && stored
@@ -186,43 +188,41 @@ QString reservedUserNameText(const QString& name)
     return QStringLiteral("The user name %1 is reserved for the administrator...").arg(name.trimmed().toUpper());
 }
 
-bool deleteUser(const db::Database& db, qint64 id)
+DeleteUserResult deleteUser(const Session& session, qint64 id, const std::function<bool(const QString& question)>& confirm)
 {
+    const db::Database& db = session.companyDb();
     if (id == 0)
-        return false;
+        return {UserDeletion::Refused, {}};
     const QVariant name = db.scalar(QStringLiteral("SELECT USER_NAME FROM USERMAN WHERE ID = ?"), {id});
-    if (!name.isValid()) {
-        Messages::info(QStringLiteral("Record Not found..."));
-        return false;
-    }
-    if (isAdministrator(name.toString())) {
-        Messages::info(QStringLiteral("Can't Delete System Administrator..."));
-        return false;
-    }
-    if (!canManageUsers()) {
-        Messages::info(rightRefusedText());
-        return false;
-    }
-    if (!Messages::question(QStringLiteral("Are You Sure to Delete...yes/no")))
-        return false;
+    if (!name.isValid())
+        return {UserDeletion::Refused, QStringLiteral("Record Not found...")};
+    if (isAdministrator(name.toString()))
+        return {UserDeletion::Refused, QStringLiteral("Can't Delete System Administrator...")};
+    if (!canManageUsers(session))
+        return {UserDeletion::Refused, rightRefusedText()};
+    if (!confirm || !confirm(QStringLiteral("Are You Sure to Delete...yes/no")))
+        return {UserDeletion::Declined, {}};
     db.execute(QStringLiteral("DELETE FROM USERMAN WHERE ID = ?"), {id});
-    return true;
+    return {UserDeletion::Deleted, {}};
 }
 
-QString exportPasswordHistory(const db::Database& db)
+QString noPasswordHistoryText()
 {
+    return QStringLiteral("Data not found.");
+}
+
+QString exportPasswordHistory(const Session& session)
+{
+    const db::Database& db = session.companyDb();
     const auto rows = db.rows(QStringLiteral("SELECT USERMAN.ID, USERMAN.USER_NAME, USER_PWD.CHANGE_DATE FROM USERMAN, USER_PWD "
                                              "WHERE USERMAN.ID = USER_PWD.USER_ID ORDER BY USERMAN.ID, USER_PWD.CHANGE_DATE DESC"));
-    if (rows.empty()) {
-        Messages::info(QStringLiteral("Data not found."));
+    if (rows.empty())
         return {};
-    }
-    const LoginContext& c = ctx();
     workbook::WorkbookWriter book;
     workbook::Worksheet& sheet = book.addSheet(QStringLiteral("Sheet1"));
-    sheet.setText(1, 1, c.gPrintCompanyName);
-    sheet.setText(2, 1, c.gCompanyAddress);
-    sheet.setText(3, 1, QLocale(QLocale::English).toString(c.gMonthStart, QStringLiteral("dd/MMM/yyyy")));
+    sheet.setText(1, 1, session.printCompanyName);
+    sheet.setText(2, 1, session.companyAddress);
+    sheet.setText(3, 1, QLocale(QLocale::English).toString(session.monthStart(), QStringLiteral("dd/MMM/yyyy")));
     int row = 4;
     int column = 0;
     int number = 0;

@@ -1,11 +1,10 @@
 #pragma once
+#include "foundation/context/session.h"
+
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
-
-namespace zorv::db {
-class Database;
-}
 
 // The user manager's logic (USER1F): the list of users, one user's record, its save under the
 // password rules, deletion and the workbook of password changes.
@@ -14,11 +13,11 @@ namespace zorv::security {
 // The menu item that opens the user manager; its rights guard the window and its actions.
 inline constexpr const char* kUserManagerMenu = "mnuUserMan";
 
-// True when the logged-on user may open the user manager (the administrator, or the view right).
-bool canOpenUserManager();
-// True when the logged-on user may change other users, their rights and the company-wide
+// True when the session's user may open the user manager (the administrator, or the view right).
+bool canOpenUserManager(const Session& session);
+// True when the session's user may change other users, their rights and the company-wide
 // password life and idle time (the administrator, or the edit right on the user manager).
-bool canManageUsers();
+bool canManageUsers(const Session& session);
 
 struct UserListRow {
     qint64 id = 0;
@@ -45,12 +44,14 @@ struct UserRecord {
 
 // True when the head-of-department link names an ALLMST "HOD" entry (setting "Reports Folder
 // Name" is QUILLET), otherwise an employee.
-bool hodIsMasterList();
-// The name of a HOD_ID, and the check of a typed name ("Invalid Name..." when it fails).
-QString hodName(const db::Database& db, qint64 hodId);
-bool hodNameValid(const db::Database& db, const QString& name);
+bool hodIsMasterList(const Session& session);
+// The name of a HOD_ID in the session's company, and the check of a typed name ("Invalid
+// Name..." when it fails).
+QString hodName(const Session& session, qint64 hodId);
+bool hodNameValid(const Session& session, const QString& name);
 
-std::optional<UserRecord> loadUser(const db::Database& db, qint64 id);
+// A user of the session's company.
+std::optional<UserRecord> loadUser(const Session& session, qint64 id);
 // Another user (not `id`) has that name, compared as the database compares text.
 bool duplicateUserName(const db::Database& db, qint64 id, const QString& name);
 
@@ -64,18 +65,27 @@ struct SaveUserResult {
 // The refusal of a user name that only the administrator may carry ("ADMIN", the seeded name).
 QString reservedUserNameText(const QString& name);
 
-// Save_Record: the checks in order (a user without the edit right on the user manager changes
-// only his own row, and neither its type, its employee-view limit nor its HOD link; nobody but
-// the administrator's row takes an administrator's name), then the user row, the company-wide password life and idle
-// time (only for a user who may manage users) and the password history, in one transaction.
-SaveUserResult saveUser(const db::Database& db, const UserRecord& user);
+// Save_Record in the session's company, by the session's user: the checks in order (a user
+// without the edit right on the user manager changes only his own row, and neither its type, its
+// employee-view limit nor its HOD link; nobody but the administrator's row takes an
+// administrator's name), then the user row, the company-wide password life and idle time (only
+// for a user who may manage users) and the password history, in one transaction.
+SaveUserResult saveUser(const Session& session, const UserRecord& user);
 
-// Deletes a user after "Are You Sure to Delete...yes/no": "Record Not found..." and "Can't Delete
-// System Administrator..." refuse. Returns true when the row was deleted.
-bool deleteUser(const db::Database& db, qint64 id);
+// Deletes a user of the session's company: "Record Not found...", "Can't Delete System
+// Administrator..." and a missing right refuse with their text; then `confirm` is asked "Are You
+// Sure to Delete...yes/no" and may decline. A user id of 0 is refused without a text.
+enum class UserDeletion { Deleted, Refused, Declined };
+struct DeleteUserResult {
+    UserDeletion outcome = UserDeletion::Refused;
+    QString message; // the refusal
+};
+DeleteUserResult deleteUser(const Session& session, qint64 id, const std::function<bool(const QString& question)>& confirm);
 
-// The workbook of password changes: user names and change dates, never passwords. Returns the
-// file written, or blank after "Data not found." when no user has history.
-QString exportPasswordHistory(const db::Database& db);
+// The workbook of password changes of the session's company: user names and change dates, never
+// passwords, under the company's print name and address and the salary month. Returns the file
+// written, or blank when no user has history (noPasswordHistoryText()).
+QString exportPasswordHistory(const Session& session);
+QString noPasswordHistoryText();
 
 } // namespace zorv::security

@@ -1,14 +1,10 @@
 #include "security/userrights.h"
 
 #include "core/commonfunctions.h"
-#include "core/logincontext.h"
-#include "core/mainf.h"
 #include "core/menutable.h"
-#include "core/messages.h"
 #include "platform/db/database.h"
 #include "schema/seeds.h"
 
-#include <QAction>
 #include <QHash>
 #include <QSet>
 #include <QSqlRecord>
@@ -49,42 +45,50 @@ bool isAdministrator(const QString& userName)
     return name == QLatin1String("ADMIN") || name == schema::adminUserName().toUpper();
 }
 
-MenuRights UserRights::rights(const QString& menuName) const
+bool hasRight(const db::Database& company, int userId, const QString& userName, const QString& menuName, Right right)
 {
-    return {has(menuName, Right::Add), has(menuName, Right::Edit), has(menuName, Right::Delete)};
-}
-
-bool UserRights::has(const QString& menuName, Right right) const
-{
-    const LoginContext& c = ctx();
-    if (isAdministrator(c.gUserName))
+    if (isAdministrator(userName))
         return true;
-    if (!c.gCompanyDb.isOpen() || c.gUserId == 0)
+    if (!company.isOpen() || userId == 0)
         return false;
     const QString sql = QStringLiteral("SELECT USERPER.") + QLatin1String(rightColumn(right))
         + QStringLiteral(" FROM MENUMST LEFT JOIN USERPER ON USERPER.MENU_ID = MENUMST.ID AND USERPER.USER_ID = ? "
                          "WHERE MENUMST.MENU_NAME = ?");
-    const auto row = c.gCompanyDb.row(sql, {c.gUserId, menuName});
+    const auto row = company.row(sql, {userId, menuName});
     return row && flag(*row, 0);
 }
 
-const UserRights& userRights()
+bool hasRight(const Session& session, const QString& menuName, Right right)
 {
-    static const UserRights rights;
-    return rights;
+    return hasRight(session.companyDb(), session.userId(), session.userName(), menuName, right);
+}
+
+MenuRights menuRights(const Session& session, const QString& menuName)
+{
+    return {hasRight(session, menuName, Right::Add), hasRight(session, menuName, Right::Edit),
+            hasRight(session, menuName, Right::Delete)};
+}
+
+UserRights::UserRights(std::function<SessionPtr()> current)
+    : m_current(std::move(current))
+{
+}
+
+MenuRights UserRights::rights(const QString& menuName) const
+{
+    const SessionPtr s = m_current ? m_current() : nullptr;
+    return s ? menuRights(*s, menuName) : MenuRights{};
+}
+
+bool UserRights::has(const QString& menuName, Right right) const
+{
+    const SessionPtr s = m_current ? m_current() : nullptr;
+    return s && hasRight(*s, menuName, right);
 }
 
 QString rightRefusedText()
 {
     return QStringLiteral("You do not have the right to do this...");
-}
-
-bool checkRight(const QString& menuName, Right right)
-{
-    if (userRights().has(menuName, right))
-        return true;
-    Messages::info(rightRefusedText());
-    return false;
 }
 
 QString moduleOfCaption(const QString& caption)
@@ -118,31 +122,13 @@ void Create_Menu_Master(const db::Database& db, const std::vector<MenuEntry>& en
     }
 }
 
-void prcLoadUserMenu(MAINF& main)
+QHash<QString, bool> menuViewRights(const db::Database& company, int userId)
 {
-    const LoginContext& c = ctx();
-    const QList<QAction*> items = main.menuItems();
-    auto isSeparator = [](const QAction* a) { return a->isSeparator() || a->text() == QLatin1String("-"); };
-    for (QAction* a : items) {
-        if (isSeparator(a))
-            continue;
-        main.setMenuItemAllowed(a->objectName(), false);
-        main.subEnable_Toolbar(false, a->objectName());
-    }
-    if (isAdministrator(c.gUserName)) {
-        for (QAction* a : items) {
-            if (isSeparator(a))
-                continue;
-            main.setMenuItemAllowed(a->objectName(), true);
-            main.subEnable_Toolbar(true, a->objectName());
-        }
-        return;
-    }
     QHash<QString, bool> view;
-    if (c.gCompanyDb.isOpen()) {
-        const auto rows = c.gCompanyDb.rows(QStringLiteral("SELECT MENUMST.MENU_NAME, USERPER.PER_VIEW FROM MENUMST, USERPER "
-                                                           "WHERE MENUMST.ID = USERPER.MENU_ID AND USERPER.USER_ID = ? ORDER BY MENUMST.ID"),
-                                            {c.gUserId});
+    if (company.isOpen()) {
+        const auto rows = company.rows(QStringLiteral("SELECT MENUMST.MENU_NAME, USERPER.PER_VIEW FROM MENUMST, USERPER "
+                                                      "WHERE MENUMST.ID = USERPER.MENU_ID AND USERPER.USER_ID = ? ORDER BY MENUMST.ID"),
+                                       {userId});
         for (const QSqlRecord& r : rows) {
             const QString key = r.value(0).toString().toUpper();
             if (!view.contains(key))
@@ -158,15 +144,7 @@ void prcLoadUserMenu(MAINF& main)
         if (view.value(name))
             for (const QString& parent : menuParents(name))
                 view.insert(parent.toUpper(), true);
-    for (QAction* a : items) {
-        if (isSeparator(a))
-            continue;
-        const auto it = view.constFind(a->objectName().toUpper());
-        if (it == view.constEnd())
-            continue;
-        main.setMenuItemAllowed(a->objectName(), *it);
-        main.subEnable_Toolbar(*it, a->objectName());
-    }
+    return view;
 }
 
 QStringList userMenuItemsForEveryone()
@@ -174,30 +152,23 @@ QStringList userMenuItemsForEveryone()
     return {QStringLiteral("mnuLogOff"), QStringLiteral("mnuExit")};
 }
 
-void Load_User_Locations()
+LocationScope userLocationScope(const db::Database& company, int userId)
 {
-    LoginContext& c = ctx();
-    c.gUserLocationFilter = SqlFragment();
-    c.gUserLocationList.clear();
-    try {
-        const auto rows = c.gCompanyDb.rows(QStringLiteral("SELECT LOCATION_ID FROM USERLOCATION WHERE USER_ID = ? ORDER BY ID"),
-                                            {c.gUserId});
-        if (rows.empty())
-            return;
-        QStringList ids;
-        QStringList marks;
-        db::Params params;
-        for (const QSqlRecord& r : rows) {
-            ids << QString::number(r.value(0).toLongLong());
-            marks << QStringLiteral("?");
-            params << r.value(0).toLongLong();
-        }
-        c.gUserLocationList = ids.join(QLatin1Char(','));
-        c.gUserLocationFilter = SqlFragment{QStringLiteral(" AND EMP.LOCATION IN(") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-                                            params};
-    } catch (const std::exception&) {
-        // The filter stays as far as it was built.
+    LocationScope scope;
+    const auto rows = company.rows(QStringLiteral("SELECT LOCATION_ID FROM USERLOCATION WHERE USER_ID = ? ORDER BY ID"), {userId});
+    if (rows.empty())
+        return scope;
+    QStringList ids;
+    QStringList marks;
+    db::Params params;
+    for (const QSqlRecord& r : rows) {
+        ids << QString::number(r.value(0).toLongLong());
+        marks << QStringLiteral("?");
+        params << r.value(0).toLongLong();
     }
+    scope.list = ids.join(QLatin1Char(','));
+    scope.filter = SqlFragment{QStringLiteral(" AND EMP.LOCATION IN(") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), params};
+    return scope;
 }
 
 QStringList rightsModules()
@@ -314,21 +285,17 @@ std::vector<LocationAllotment> userLocations(const db::Database& db, int userId)
     return out;
 }
 
-bool addUserLocation(const db::Database& db, int userId, const QString& locationName)
+QString addUserLocation(const db::Database& db, int userId, const QString& locationName)
 {
     const qint64 locationId = CommonFunctions::Id_Of_Name(db, QStringLiteral("LOCATION"), QStringLiteral("ID"),
                                                           QStringLiteral("LOCATION"), locationName);
-    if (locationId == 0) {
-        Messages::critical(QStringLiteral("Invalid Location..."));
-        return false;
-    }
+    if (locationId == 0)
+        return QStringLiteral("Invalid Location...");
     for (const LocationAllotment& a : userLocations(db, userId))
-        if (a.locationId == locationId) {
-            Messages::critical(QStringLiteral("Already Exists..."));
-            return false;
-        }
+        if (a.locationId == locationId)
+            return QStringLiteral("Already Exists...");
     db.execute(QStringLiteral("INSERT INTO USERLOCATION (USER_ID, LOCATION_ID) VALUES (?, ?)"), {userId, locationId});
-    return true;
+    return {};
 }
 
 void deleteUserLocation(const db::Database& db, qint64 allotmentId)

@@ -1,11 +1,14 @@
 #pragma once
 #include "core/menurights.h"
+#include "foundation/context/session.h"
+#include "foundation/context/sqlfragment.h"
 
+#include <QHash>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace zorv {
-class MAINF;
 struct MenuEntry;
 namespace db {
 class Database;
@@ -22,19 +25,27 @@ bool isAdministrator(const QString& userName);
 
 enum class Right { Add, Edit, Delete, Print, View };
 
-// The logged-on user's rights (gUserName, gUserId) read from the company database on each call:
-// the administrator holds every right, another user what its USERPER row for the item grants.
+// A user's right on a menu item, read from the company database: the administrator holds every
+// right, another user what its USERPER row for the item grants; nobody holds one in a closed
+// company or without a user id.
+bool hasRight(const db::Database& company, int userId, const QString& userName, const QString& menuName, Right right);
+// The same for the user logged on in the session.
+bool hasRight(const Session& session, const QString& menuName, Right right);
+MenuRights menuRights(const Session& session, const QString& menuName);
+
+// The rights of whoever is logged on when asked: each call reads the session that `current`
+// gives then, so a holder of this source follows a log-on, Change Date or company switch.
 class UserRights : public RightsSource {
 public:
+    explicit UserRights(std::function<SessionPtr()> current);
     MenuRights rights(const QString& menuName) const override;
     bool has(const QString& menuName, Right right) const;
-};
-// The one instance the main window and the forms consult.
-const UserRights& userRights();
 
-// The check an action makes before it runs (save, delete): true when the logged-on user holds the
-// right on the menu item; otherwise shows "You do not have the right to do this..." and gives false.
-bool checkRight(const QString& menuName, Right right);
+private:
+    std::function<SessionPtr()> m_current;
+};
+
+// What an action refused for want of a right says.
 QString rightRefusedText();
 
 // Synchronises MENUMST with the menu entries in walk order (Create_Menu_Master): one row per item
@@ -44,15 +55,21 @@ void Create_Menu_Master(const db::Database& db, const std::vector<MenuEntry>& en
 // The module a caption names (without its "&" marks), or blank.
 QString moduleOfCaption(const QString& captionWithoutAmpersands);
 
-// Enables the main window's menu items and toolbar buttons by the logged-on user's view rights
-// (prcLoadUserMenu): separators untouched, every item for the administrator. Log Off and Exit
-// are enabled for everybody, and the menus holding an enabled item are enabled with it.
-void prcLoadUserMenu(MAINF& main);
+// The view rights of a user who is not the administrator, by menu item name in upper case, as
+// the main window's menus take them: the items of the user's USERPER rows (the first row of an
+// item counts), Log Off and Exit for everybody, and the menus holding a granted item.
+QHash<QString, bool> menuViewRights(const db::Database& company, int userId);
 // The menu items every logged-on user may use, whatever his rights.
 QStringList userMenuItemsForEveryone();
 
-// gUserLocationFilter / gUserLocationList from the user's USERLOCATION rows (Load_User_Locations).
-void Load_User_Locations();
+// The employees a user may see by the locations allotted to him: the condition appended to
+// employee queries (" AND EMP.LOCATION IN(?, ...)", the location ids bound) and the ids as a
+// comma list. Both blank when no location is allotted: the user sees every location.
+struct LocationScope {
+    SqlFragment filter;
+    QString list;
+};
+LocationScope userLocationScope(const db::Database& company, int userId);
 
 // One line of a rights grid: a listed menu item and the five rights of its owner.
 struct RightsRow {
@@ -89,9 +106,9 @@ struct LocationAllotment {
     QString location;
 };
 std::vector<LocationAllotment> userLocations(const db::Database& db, int userId);
-// Adds a location by name: "Invalid Location..." or "Already Exists..." (critical) refuse; true
-// when added.
-bool addUserLocation(const db::Database& db, int userId, const QString& locationName);
+// Adds a location by name. Blank when added; else the refusal, "Invalid Location..." or
+// "Already Exists...".
+QString addUserLocation(const db::Database& db, int userId, const QString& locationName);
 void deleteUserLocation(const db::Database& db, qint64 allotmentId);
 
 } // namespace zorv::security

@@ -5,6 +5,7 @@
 #include "attendance/forms/tmsotf.h"
 #include "core/formregistry.h"
 #include "core/logincontext.h"
+#include "core/payrollcontextbuilder.h"
 #include "foundation/context/settingnumbers.h"
 #include "platform/workbook/workbookwriter.h"
 #include "tests/masters/mastersfixture.h"
@@ -171,6 +172,7 @@ TEST_P(AttendanceFormsTest, RegisterRefusesALockedMonthAndAUserWithoutRights)
     EXPECT_FALSE(form.cmdSAVE_Click());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTOT")), 0);
     ctx().gUserName = QStringLiteral("ADMIN");
+    publishLoginSession();
     db().insert(QStringLiteral("INSERT INTO MONTH_LOCK (MONTH_ID, MONTH_NAME, LOCKYN) VALUES (6, 'June', 1)"), {});
     form.chooseMonth(6);
     EXPECT_FALSE(form.cmdSAVE->isEnabled());

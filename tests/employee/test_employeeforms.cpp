@@ -8,7 +8,7 @@
 
 #include "core/formregistry.h"
 #include "core/mainf.h"
-#include "security/userrights.h"
+#include "security/forms/currentrights.h"
 #include "core/logincontext.h"
 #include "core/menutable.h"
 #include "masters/listeditformpair.h"

@@ -1,5 +1,6 @@
 #include "tests/masters/mastersfixture.h"
 #include "core/logincontext.h"
+#include "core/payrollcontextbuilder.h"
 #include "core/lookups.h"
 #include "core/masterhelpers.h"
 #include "core/settings.h"
@@ -36,6 +37,7 @@ void MastersTest::SetUp()
     ctx().gMonthEnd = QDate(2024, 6, 30);
     ctx().gUserName = QStringLiteral("ADMIN");   // the administrator is logged on unless a test says otherwise
     Init_Control_Names();
+    publishLoginSession();
     messages.clear();
 }
 
@@ -47,6 +49,7 @@ void MastersTest::TearDown()
     gSaved = false;
     ctx().gCompanyDb = db::Database();
     ctx().reset();
+    publishLoginSession();
     BackendTest::TearDown();
 }
 
@@ -62,6 +65,7 @@ void MastersTest::logOnClerk(const QString& menuItem, bool add, bool edit, bool 
     db().execute(QStringLiteral("DELETE FROM USERPER WHERE USER_ID = ? AND MENU_ID = ?"), {kClerk, menu});
     db().execute(QStringLiteral("INSERT INTO USERPER (USER_ID, MENU_ID, PER_ADD, PER_EDIT, PER_DELETE) VALUES (?, ?, ?, ?, ?)"),
                  {kClerk, menu, add ? 1 : 0, edit ? 1 : 0, del ? 1 : 0});
+    publishLoginSession();
 }
 
 qint64 MastersTest::addEmployee(const QVariantMap& columns)

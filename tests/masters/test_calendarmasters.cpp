@@ -1,5 +1,6 @@
 #include "core/formregistry.h"
 #include "core/logincontext.h"
+#include "core/payrollcontextbuilder.h"
 #include "core/lookups.h"
 #include "core/settings.h"
 #include "masters/averagedaysform.h"
@@ -64,6 +65,7 @@ protected:
         if (IsSkipped())
             return;
         ctx().gUserName = QStringLiteral("ADMIN");
+        publishLoginSession();
     }
     template <class Form>
     void open(Form& form, const QString& title)
@@ -526,6 +528,7 @@ TEST_P(CalendarMastersTest, UserWithoutRightsCannotSaveEvenByCallingTheAction)
 {
     ctx().gUserName = QStringLiteral("CLERK");
     ctx().gUserId = 77;
+    publishLoginSession();
     SHIFTF f;
     open(f, "Shift");
     f.New_Item();

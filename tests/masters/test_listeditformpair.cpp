@@ -1,4 +1,5 @@
 #include "core/logincontext.h"
+#include "core/payrollcontextbuilder.h"
 #include "core/lookups.h"
 #include "masters/listeditformpair.h"
 #include "security/userrights.h"
@@ -250,6 +251,7 @@ TEST_P(ListEditPairTest, SaveAndDeleteCalledDirectlyNeedTheUsersRightsOnTheLists
     EXPECT_FALSE(alone.Save_Record(false));
     EXPECT_EQ(messages.texts(), QStringList{security::rightRefusedText()});
     ctx().gUserName = QStringLiteral("ADMIN");
+    publishLoginSession();
     EXPECT_TRUE(alone.Save_Record(false));
     EXPECT_NE(idOf(QStringLiteral("Bihar")), 0);
 }

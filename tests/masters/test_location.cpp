@@ -1,4 +1,5 @@
 #include "core/logincontext.h"
+#include "core/payrollcontextbuilder.h"
 #include "core/masterhelpers.h"
 #include "masters/listeditformpair.h"
 #include "masters/locationform.h"
@@ -29,6 +30,7 @@ protected:
         if (IsSkipped())
             return;
         ctx().gUserName = QStringLiteral("ADMIN");
+        publishLoginSession();
         maharashtra = ensureState(QStringLiteral("MAHARASHTRA"));
         karnataka = ensureState(QStringLiteral("KARNATAKA"));
         mumbai = addListEntry(QStringLiteral("CITY"), QStringLiteral("Mumbai"));
@@ -439,6 +441,7 @@ TEST_P(LocationTest, ImportChecksTheFileAndTheConfirmation)
 TEST_P(LocationTest, ActionsNeedTheUsersRights)
 {
     ctx().gUserName = QStringLiteral("CLERK");
+    publishLoginSession();
     EXPECT_FALSE(checkLocationRight(LocationRight::Add));
     EXPECT_EQ(messages.last(), locationRightRefusedText());
 

@@ -1,4 +1,5 @@
 #include "core/logincontext.h"
+#include "core/payrollcontextbuilder.h"
 #include "core/messages.h"
 #include "masters/listeditformpair.h"
 #include "core/menurights.h"
@@ -33,6 +34,7 @@ protected:
         if (IsSkipped())
             return;
         ctx().gUserName = QStringLiteral("ADMIN");
+        publishLoginSession();
         state = db().scalar(QStringLiteral("SELECT MIN(ID) FROM STATE WHERE STATE = ?"), {QStringLiteral("GOA")}).toLongLong();
         if (state == 0)
             state = db().insert(QStringLiteral("INSERT INTO STATE (STATE, CODE) VALUES (?, 0)"), {QStringLiteral("GOA")});

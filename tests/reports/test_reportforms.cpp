@@ -6,6 +6,7 @@
 
 #include "core/formregistry.h"
 #include "core/logincontext.h"
+#include "core/payrollcontextbuilder.h"
 #include "core/masterhelpers.h"
 #include "reports/registers/registers.h"
 #include "core/messages.h"
@@ -52,6 +53,7 @@ protected:
         c.gMonthStart = june;
         c.gMonthEnd = QDate(2024, 6, 30);
         c.gUserName = QStringLiteral("ADMIN");
+        publishLoginSession();
         REPORTF::setOutput([this](const payroll::PayrollContext& x, const ReportJob& j) {
             ++outputs;
             job = j;
@@ -178,6 +180,7 @@ TEST_P(ReportFormTest, PrintRightIsCheckedWhereTheReportRuns)
     REPORTF& f = open("SalarySlipm");
     ctx().gUserName = QStringLiteral("CLERK");
     ctx().gUserId = 77;
+    publishLoginSession();
     f.Command1->click();
     EXPECT_EQ(outputs, 0);
     EXPECT_TRUE(messages.contains(security::rightRefusedText()));

@@ -3,6 +3,7 @@
 #include "core/companyopening.h"
 #include "core/connections.h"
 #include "core/logincontext.h"
+#include "security/forms/companyform.h"
 #include "schema/maindb.h"
 #include "platform/crypto/passwordhash.h"
 
@@ -17,6 +18,7 @@ void CompanyTest::SetUp()
         return;
     ctx().reset();
     messages = std::make_unique<MessageRecorder>();
+    ui = std::make_unique<ScriptedUiServices>();
     schema::ensureMainDatabase();
     setPasswordVerifier([](const QString& typed, const QString& stored) { return crypto::verifyPassword(stored, typed); });
 }
@@ -31,6 +33,7 @@ void CompanyTest::TearDown()
         }
     }
     setPasswordVerifier([](const QString& typed, const QString& stored) { return typed.toUpper() == stored.toUpper(); });
+    ui.reset();
     messages.reset();
     BackendTest::TearDown();
 }

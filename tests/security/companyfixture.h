@@ -2,6 +2,7 @@
 #include "security/companywizard.h"
 
 #include "core/messages.h"
+#include "tests/support/scriptedui.h"
 #include "tests/support/testsupport.h"
 
 #include <memory>
@@ -9,7 +10,8 @@
 namespace zorv::test {
 
 // A program folder with its main settings database, the login context reset, message boxes
-// recorded and the log-on's password check comparing against hashes.
+// recorded, the desktop's services scripted and the log-on's password check comparing against
+// hashes.
 class CompanyTest : public BackendTest {
 protected:
     void SetUp() override;
@@ -27,6 +29,7 @@ protected:
     void track(const db::CompanyLocation& loc) { m_created.push_back(loc); }
 
     std::unique_ptr<MessageRecorder> messages;
+    std::unique_ptr<ScriptedUiServices> ui;
 
 private:
     std::vector<db::CompanyLocation> m_created;

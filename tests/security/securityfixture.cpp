@@ -3,8 +3,9 @@
 #include "core/companyopening.h"
 #include "core/connections.h"
 #include "core/logincontext.h"
+#include "core/payrollcontextbuilder.h"
 #include "schema/maindb.h"
-#include "security/loginsequence.h"
+#include "security/forms/loginsequence.h"
 #include "platform/crypto/passwordhash.h"
 #include "tests/schema/viewfixture.h"
 
@@ -17,6 +18,7 @@ void SecurityTest::SetUp()
         return;
     ctx().reset();
     messages = std::make_unique<MessageRecorder>();
+    ui = std::make_unique<ScriptedUiServices>();
     schema::UpgradeContext uc;
     uc.companyCode = this->BackendTest::company().code();
     uc.companyName = QStringLiteral("Acme Works");
@@ -46,6 +48,7 @@ void SecurityTest::TearDown()
     Close_Company();
     ctx().reset();
     setPasswordVerifier({});
+    ui.reset();
     messages.reset();
     BackendTest::TearDown();
 }
@@ -67,6 +70,7 @@ void SecurityTest::actAs(const QString& name)
     c.gCompanyDb = company;
     c.gUserName = name;
     c.gUserId = company.scalar(QStringLiteral("SELECT ID FROM USERMAN WHERE USER_NAME = ?"), {name}).toInt();
+    publishLoginSession();
 }
 
 qint64 SecurityTest::addLocation(const QString& name)

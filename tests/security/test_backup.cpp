@@ -2,12 +2,13 @@
 
 #include "core/connections.h"
 #include "core/logincontext.h"
+#include "core/payrollcontextbuilder.h"
 #include "platform/db/companylock.h"
 #include "platform/paths/paths.h"
 #include "schema/seeds.h"
 #include "security/backup.h"
-#include "security/backupforms.h"
-#include "security/companyforms.h"
+#include "security/forms/backupforms.h"
+#include "security/forms/companyforms.h"
 #include "platform/crypto/passwordhash.h"
 
 #include "tests/platform/paths/filemodes.h"
@@ -16,6 +17,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
@@ -241,6 +243,16 @@ TEST_P(BackupTest, BackupNamingAnotherCompanyIsRestoredOnlyAfterTheQuestion)
     EXPECT_EQ(asked.size(), 2);
 }
 
+TEST_P(BackupTest, RestoreIntoTheCompanyTheOperatorHasOpenIsRefused)
+{
+    const CompanyDetails one = createCompany(QStringLiteral("One Ltd"));
+    const CompanyDetails two = createCompany(QStringLiteral("Two Ltd"));
+    const db::Database open = db::Database::openCompany(location(one));
+    EXPECT_EQ(restoreRefusalWhileOpen(open, location(one)), QStringLiteral("Close the company %1 before restoring it.").arg(one.code));
+    EXPECT_EQ(restoreRefusalWhileOpen(open, location(two)), QString());
+    EXPECT_EQ(restoreRefusalWhileOpen(db::Database(), location(one)), QString());
+}
+
 TEST_P(BackupTest, RestoreIsRefusedWhileTheCompanyIsOpen)
 {
     const CompanyDetails made = createCompany(QStringLiteral("Acme Ltd"));
@@ -464,6 +476,7 @@ TEST_P(BackupTest, BackupAndRestoreWindows)
     ctx().gServerName = made.server;
     ctx().gDbUser = made.dbUser;
     ctx().gDbPassword = made.dbPassword;
+    publishLoginSession();
     frmBackUp backup;
     ASSERT_TRUE(backup.TakeBackUp());
     EXPECT_TRUE(messages->last().endsWith(QStringLiteral("\r Back Up completed successfully")));
@@ -475,11 +488,15 @@ TEST_P(BackupTest, BackupAndRestoreWindows)
         company.exec(QStringLiteral("UPDATE COMPANY SET COMPANY_NAME = 'Changed'"));
     }
     QString chosen = file;
-    CompanyFormHooks saved = companyFormHooks();
     QString startedIn;
-    companyFormHooks().openFile = [&chosen, &startedIn](QWidget*, const QString&, const QString& directory) {
-        startedIn = directory;
-        return chosen;
+    // The "..." button's file dialog: where it starts, and the backup chosen in it.
+    const auto choose = [&chosen, &startedIn](QWidget& w) {
+        auto* dialog = qobject_cast<QFileDialog*>(&w);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        startedIn = dialog->directory().absolutePath();
+        dialog->selectFile(chosen);
+        return int(QDialog::Accepted);
     };
 
     Restoredbf restore;
@@ -491,6 +508,7 @@ TEST_P(BackupTest, BackupAndRestoreWindows)
     company->setCurrentIndex(company->findText(made.name));
     restore.Command1_Click();
     EXPECT_EQ(messages->last(), QStringLiteral("Select the File Name"));
+    ui->onModal(choose);
     restore.Command2_Click();
     EXPECT_EQ(restore.Return_File_Name(), QFileInfo(file).fileName());
     EXPECT_TRUE(paths::samePath(startedIn, paths::backupFolder())) << startedIn.toStdString();
@@ -517,6 +535,7 @@ TEST_P(BackupTest, BackupAndRestoreWindows)
     Restoredbf again;
     auto* company2 = again.findChild<QComboBox*>(QStringLiteral("MCOMPANY_NAME"));
     company2->setCurrentIndex(company2->findText(made.name));
+    ui->onModal(choose);
     again.Command2_Click();
     messages->answer(false);
     again.Command1_Click();
@@ -540,6 +559,7 @@ TEST_P(BackupTest, BackupAndRestoreWindows)
     Restoredbf other;
     auto* company3 = other.findChild<QComboBox*>(QStringLiteral("MCOMPANY_NAME"));
     company3->setCurrentIndex(company3->findText(made.name));
+    ui->onModal(choose);
     other.Command2_Click();
     other.findChild<QLineEdit*>(QStringLiteral("MUSER_NAME"))->setText(schema::adminUserName());
     other.findChild<QLineEdit*>(QStringLiteral("MPWD"))->setText(schema::initialAdminPassword());
@@ -566,6 +586,7 @@ TEST_P(BackupTest, BackupAndRestoreWindows)
     Restoredbf old;
     auto* company4 = old.findChild<QComboBox*>(QStringLiteral("MCOMPANY_NAME"));
     company4->setCurrentIndex(company4->findText(made.name));
+    ui->onModal(choose);
     old.Command2_Click();
     old.findChild<QLineEdit*>(QStringLiteral("MUSER_NAME"))->setText(schema::adminUserName());
     old.findChild<QLineEdit*>(QStringLiteral("MPWD"))->setText(schema::initialAdminPassword());
@@ -576,7 +597,43 @@ TEST_P(BackupTest, BackupAndRestoreWindows)
     EXPECT_EQ(messages->entries().back().kind, MessageSink::Kind::Question);
     EXPECT_EQ(messages->last(), noChecksumText(chosen) + QStringLiteral("\nRestore it anyway?"));
     EXPECT_EQ(name(), QStringLiteral("Acme Ltd"));
-    companyFormHooks() = saved;
+}
+
+TEST_P(BackupTest, RestoreWindowRefusesTheCompanyOfTheSession)
+{
+    const CompanyDetails made = createCompany(QStringLiteral("Acme Ltd"));
+    const db::CompanyLocation loc = location(made);
+    const QString file = TakeBackUp(loc);
+    auto name = [&loc] { return db::Database::openCompany(loc).scalar(QStringLiteral("SELECT COMPANY_NAME FROM COMPANY")).toString(); };
+    db::Database::openCompany(loc).exec(QStringLiteral("UPDATE COMPANY SET COMPANY_NAME = 'Changed'"));
+    ctx().gCompanyDb = db::Database::openCompany(loc);
+    ctx().gCompanyCode = made.code;
+    publishLoginSession();
+
+    Restoredbf restore;
+    auto* company = restore.findChild<QComboBox*>(QStringLiteral("MCOMPANY_NAME"));
+    company->setCurrentIndex(company->findText(made.name));
+    ui->onModal([&file](QWidget& w) {
+        auto* dialog = qobject_cast<QFileDialog*>(&w);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->selectFile(file);
+        return int(QDialog::Accepted);
+    });
+    restore.Command2_Click();
+    restore.findChild<QLineEdit*>(QStringLiteral("MUSER_NAME"))->setText(schema::adminUserName());
+    restore.findChild<QLineEdit*>(QStringLiteral("MPWD"))->setText(schema::initialAdminPassword());
+    restore.Command1_Click();
+    EXPECT_EQ(messages->last(), QStringLiteral("Close the company %1 before restoring it.").arg(made.code));
+    EXPECT_EQ(name(), QStringLiteral("Changed"));
+
+    // Closed, and the session told so: the same window restores it.
+    ctx().gCompanyDb.close();
+    ctx().gCompanyDb = db::Database();
+    publishLoginSession();
+    restore.Command1_Click();
+    EXPECT_EQ(messages->last(), QStringLiteral("Data has been Suceessfully Restore"));
+    EXPECT_EQ(name(), QStringLiteral("Acme Ltd"));
 }
 
 ZORV_INSTANTIATE_BACKENDS(BackupTest);

@@ -4,20 +4,21 @@
 #include "core/connections.h"
 #include "core/formregistry.h"
 #include "core/mainf.h"
+#include "core/payrollcontextbuilder.h"
 #include "core/logincontext.h"
 #include "core/settings.h"
 #include "platform/paths/paths.h"
 #include "schema/maindb.h"
 #include "schema/seeds.h"
 #include "security/companydatasource.h"
-#include "security/companyform.h"
-#include "security/companyforms.h"
-#include "security/companyswitch.h"
-#include "security/loginform.h"
+#include "security/forms/companyform.h"
+#include "security/forms/companyforms.h"
+#include "security/forms/companyswitch.h"
+#include "security/forms/loginform.h"
 #include "platform/crypto/passwordhash.h"
 #include "platform/crypto/secretbox.h"
 #include "security/programfolder.h"
-#include "security/securityforms.h"
+#include "security/forms/securityforms.h"
 #include "tests/platform/paths/filemodes.h"
 
 #include <QAction>
@@ -502,7 +503,9 @@ TEST_P(CompanyWizardTest, ModifyRenamesAndKeepsTheStoredPassword)
         EXPECT_TRUE(crypto::isSealedSecret(stored));
     EXPECT_EQ(mainDb().scalar(QStringLiteral("SELECT COUNT(*) FROM COMPANY")).toInt(), 1);
     EXPECT_EQ(ctx().gCompanyName, changed.name);
-    EXPECT_EQ(ctx().gCompanyDb.scalar(QStringLiteral("SELECT COMPANY_NAME FROM COMPANY")).toString(), changed.name);
+    EXPECT_EQ(ctx().gCompanyDb.scalar(QStringLiteral("SELECT COMPANY_NAME FROM COMPANY")).toString(), changed.name);    // The reopened company is the desktop's session.
+    EXPECT_EQ(ui->session()->companyName(), changed.name);
+    EXPECT_EQ(ui->session()->companyDb().scalar(QStringLiteral("SELECT COMPANY_NAME FROM COMPANY")).toString(), changed.name);
 }
 
 TEST_P(CompanyWizardTest, ReportLogo)
@@ -630,6 +633,7 @@ TEST_P(CompanyWizardTest, SwitchFormFillsTheLogOnForm)
     c.gUserName = schema::adminUserName();
     c.gFYStart = QDate(2024, 4, 1);
     c.gFYEnd = QDate(2025, 3, 31);
+    publishLoginSession();
     FakeLogOn login;
     CompanyFormHooks saved = companyFormHooks();
     companyFormHooks().logOnForm = [&login]() -> QWidget* { return &login; };

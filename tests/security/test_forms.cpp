@@ -6,15 +6,15 @@
 #include "core/menutable.h"
 #include "platform/paths/paths.h"
 #include "schema/seeds.h"
-#include "security/backupforms.h"
-#include "security/companyform.h"
-#include "security/companyforms.h"
-#include "security/loginform.h"
+#include "security/forms/backupforms.h"
+#include "security/forms/companyform.h"
+#include "security/forms/companyforms.h"
+#include "security/forms/loginform.h"
 #include "security/passwordpolicy.h"
-#include "security/rightsforms.h"
-#include "security/securityforms.h"
-#include "security/userform.h"
-#include "security/userrights.h"
+#include "security/forms/rightsforms.h"
+#include "security/forms/securityforms.h"
+#include "security/forms/userform.h"
+#include "security/forms/currentrights.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -234,7 +234,7 @@ TEST_P(FormsTest, UserManagerWiring)
 
     // Roles / Authority: the rights of the user, or the templates from the administrator's row.
     QString opened;
-    USER1F::showRightsWindow() = [&](QDialog& d) {
+    const auto look = [&](QWidget& d) {
         opened = d.objectName();
         if (auto* rights = qobject_cast<USERPERF*>(&d)) {
             EXPECT_EQ(rights->MUSER_NAME->text(), QStringLiteral("CLERK"));
@@ -242,15 +242,17 @@ TEST_P(FormsTest, UserManagerWiring)
             rights->CVIEW->click();
             rights->Command2->click();
         }
+        return int(QDialog::Accepted);
     };
+    ui->onModal(look);
     f.locate(QStringLiteral("CLERK"));
     f.Command9->click();
     EXPECT_EQ(opened, QStringLiteral("USERPERF"));
     EXPECT_EQ(messages->last(), QStringLiteral("Permission Saved Sucessfully..."));
+    ui->onModal(look);
     f.locate(schema::adminUserName());
     f.Command9->click();
     EXPECT_EQ(opened, QStringLiteral("PERMSTF"));
-    USER1F::showRightsWindow() = [](QDialog& d) { d.exec(); };
     actAs(QStringLiteral("CLERK"));
     EXPECT_TRUE(userRights().has(QStringLiteral("mnuEmployeeMaster"), Right::View));
 }
@@ -333,11 +335,11 @@ TEST_P(FormsTest, SecurityFormsAreUsableAtTheSizeTheyOpenWith)
         grabTo(windowOf(f), item);
     }
 
-    USERPERF rights(&main);
+    USERPERF rights(session(), &main);
     rights.show();
     expectUsable(&rights);
     grabTo(&rights, "userrights");
-    PERMSTF templates(&main);
+    PERMSTF templates(session(), &main);
     templates.show();
     expectUsable(&templates);
     grabTo(&templates, "typerights");
@@ -364,13 +366,13 @@ TEST_P(FormsTest, RightsWindowRefusesBlankAndAdministrator)
 {
     actAs(schema::adminUserName());
     Create_Menu_Master(company, mainMenuEntries());
-    USERPERF f;
+    USERPERF f(session());
     f.Command2->click();
     EXPECT_EQ(messages->last(), QStringLiteral("Select User Name First..."));
     f.MUSER_NAME->setText(QStringLiteral("admin"));
     EXPECT_FALSE(f.MUSER_NAME_Validate());
     EXPECT_EQ(messages->last(), QStringLiteral("Invaild User Name..."));
-    PERMSTF t;
+    PERMSTF t(session());
     t.Command1->click();
     EXPECT_EQ(messages->last(), QStringLiteral("Select User Type First..."));
     t.MUSER_TYPE->setEditText(QStringLiteral("Public"));

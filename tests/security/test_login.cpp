@@ -5,7 +5,7 @@
 #include "core/messages.h"
 #include "platform/paths/paths.h"
 #include "schema/seeds.h"
-#include "security/loginsequence.h"
+#include "security/forms/loginsequence.h"
 #include "platform/crypto/passwordhash.h"
 #include "security/passwordpolicy.h"
 
@@ -45,6 +45,37 @@ TEST_P(LoginTest, AdministratorMustChangeTheInitialPassword)
     // Another user whose password happens to be the initial one is not the seeded administrator.
     const int other = addUser(QStringLiteral("OTHER"), schema::initialAdminPassword());
     EXPECT_FALSE(initialPasswordInUse(company, other));
+}
+
+TEST_P(LoginTest, LogOnPublishesTheSessionOpenFormsWorkIn)
+{
+    const int clerk = addUser(QStringLiteral("CLERK"), QStringLiteral("Good#Pass1"));
+    const qint64 pune = addLocation(QStringLiteral("Pune"));
+    company.execute(QStringLiteral("INSERT INTO USERLOCATION (USER_ID, LOCATION_ID) VALUES (?, ?)"), {clerk, pune});
+    int published = 0;
+    QObject::connect(&ui->sessions(), &SessionHub::changed, [&published] { ++published; });
+    ASSERT_EQ(DefaultLogin(kDate, QStringLiteral("Acme Works"), QStringLiteral("clerk"), QStringLiteral("Good#Pass1"), nullptr),
+              LoginOutcome::Complete)
+        << messages->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(published, 1);
+    SessionPtr s = session();
+    EXPECT_TRUE(s->companyOpen());
+    EXPECT_EQ(s->companyCode(), company.code());
+    EXPECT_EQ(s->companyName(), QStringLiteral("Acme Works"));
+    EXPECT_EQ(s->userName(), QStringLiteral("CLERK"));
+    EXPECT_EQ(s->userId(), clerk);
+    EXPECT_EQ(s->monthStart(), QDate(2024, 6, 1));
+    EXPECT_EQ(s->loginDate, kDate);
+    EXPECT_EQ(s->userLocationList, QString::number(pune));
+
+    // A refused log-on is published too: nobody is logged on in it.
+    EXPECT_EQ(DefaultLogin(kDate, QStringLiteral("Acme Works"), QStringLiteral("CLERK"), QStringLiteral("Wrong#Pass1"), nullptr),
+              LoginOutcome::BadPassword);
+    EXPECT_EQ(published, 2);
+    s = session();
+    EXPECT_TRUE(s->userName().isEmpty());
+    EXPECT_EQ(s->userId(), 0);
+    EXPECT_FALSE(s->companyOpen());
 }
 
 TEST_P(LoginTest, UnfinishedUpgradeRunsAgainAtTheNextLogOn)

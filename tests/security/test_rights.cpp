@@ -6,9 +6,10 @@
 #include "platform/workbook/workbookreader.h"
 #include "schema/seeds.h"
 #include "platform/crypto/passwordhash.h"
-#include "security/userform.h"
+#include "security/forms/loginsequence.h"
+#include "security/forms/userform.h"
 #include "security/usermanager.h"
-#include "security/userrights.h"
+#include "security/forms/currentrights.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -123,6 +124,40 @@ TEST_P(RightsTest, UserRightsReachTheButtonsAndTheActions)
     }
 }
 
+TEST_P(RightsTest, RightsFollowTheSessionTheirSourceGives)
+{
+    const int clerk = addUser(QStringLiteral("CLERK"), QStringLiteral("Cl#rk123"));
+    std::vector<RightsRow> rows = loadRights(company, RightsOwner::user(clerk), QStringLiteral("ALL"));
+    find(rows, "locationm")->edit = true;
+    saveRights(company, RightsOwner::user(clerk), QStringLiteral("ALL"), rows);
+
+    SessionHub hub;
+    const UserRights rights([&hub] { return hub.current(); });
+    // No one logged on: no right at all.
+    EXPECT_FALSE(rights.has(QStringLiteral("locationm"), Right::Edit));
+    auto as = [this](const QString& name, int id) {
+        auto s = std::make_shared<Session>();
+        s->payroll.db = company;
+        s->payroll.userName = name;
+        s->payroll.userId = id;
+        return s;
+    };
+    hub.publish(as(QStringLiteral("CLERK"), clerk));
+    EXPECT_TRUE(rights.has(QStringLiteral("locationm"), Right::Edit));
+    EXPECT_FALSE(rights.has(QStringLiteral("locationm"), Right::Add));
+    EXPECT_FALSE(rights.rights(QStringLiteral("statem")).edit);
+    // The next session, not the one the source was made in, decides.
+    hub.publish(as(QStringLiteral("OTHER"), clerk + 1000));
+    EXPECT_FALSE(rights.has(QStringLiteral("locationm"), Right::Edit));
+    hub.publish(as(schema::adminUserName(), 0));
+    EXPECT_TRUE(rights.rights(QStringLiteral("statem")).del);
+    // A closed company grants nothing to a user who is not the administrator.
+    auto closed = as(QStringLiteral("CLERK"), clerk);
+    closed->payroll.db = db::Database();
+    hub.publish(closed);
+    EXPECT_FALSE(rights.has(QStringLiteral("locationm"), Right::Edit));
+}
+
 TEST_P(RightsTest, SaveTouchesOnlyItsModule)
 {
     const int clerk = addUser(QStringLiteral("CLERK"), QStringLiteral("Cl#rk123"));
@@ -180,11 +215,9 @@ TEST_P(RightsTest, LocationsOfAUser)
 {
     const int clerk = addUser(QStringLiteral("CLERK"), QStringLiteral("Cl#rk123"));
     const qint64 pune = addLocation(QStringLiteral("Pune"));
-    EXPECT_TRUE(addUserLocation(company, clerk, QStringLiteral("pune")));
-    EXPECT_FALSE(addUserLocation(company, clerk, QStringLiteral("Pune")));
-    EXPECT_EQ(messages->last(), QStringLiteral("Already Exists..."));
-    EXPECT_FALSE(addUserLocation(company, clerk, QStringLiteral("Nowhere")));
-    EXPECT_EQ(messages->last(), QStringLiteral("Invalid Location..."));
+    EXPECT_EQ(addUserLocation(company, clerk, QStringLiteral("pune")), QString());
+    EXPECT_EQ(addUserLocation(company, clerk, QStringLiteral("Pune")), QStringLiteral("Already Exists..."));
+    EXPECT_EQ(addUserLocation(company, clerk, QStringLiteral("Nowhere")), QStringLiteral("Invalid Location..."));
     const auto list = userLocations(company, clerk);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list.front().locationId, pune);
@@ -201,35 +234,37 @@ TEST_P(RightsTest, UserManagerRefusesANonAdministrator)
     addUser(QStringLiteral("CLERK"), QStringLiteral("Cl#rk123"));
     const int other = addUser(QStringLiteral("OTHER"), QStringLiteral("Ot#her123"), 45);
     actAs(QStringLiteral("CLERK"));
-    EXPECT_FALSE(canOpenUserManager());
-    EXPECT_FALSE(canManageUsers());
+    EXPECT_FALSE(canOpenUserManager(*session()));
+    EXPECT_FALSE(canManageUsers(*session()));
     // Only its own row is listed.
     const auto list = userList(company, QStringLiteral("CLERK"));
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list.front().userName, QStringLiteral("CLERK"));
 
-    auto other_ = loadUser(company, other);
+    auto other_ = loadUser(*session(), other);
     ASSERT_TRUE(other_.has_value());
     EXPECT_TRUE(other_->password.isEmpty()); // never read back
     other_->password = QStringLiteral("Ne#wPass1");
     other_->pwdLife = QStringLiteral("0");
-    EXPECT_EQ(saveUser(company, *other_).message, rightRefusedText());
+    EXPECT_EQ(saveUser(*session(), *other_).message, rightRefusedText());
     UserRecord fresh;
     fresh.userName = QStringLiteral("NEW");
     fresh.password = QStringLiteral("Ne#wPass1");
     fresh.fullName = QStringLiteral("New");
     fresh.userType = QStringLiteral("Public");
-    EXPECT_EQ(saveUser(company, fresh).message, rightRefusedText());
-    messages->clear();
-    EXPECT_FALSE(deleteUser(company, other));
-    EXPECT_EQ(messages->last(), rightRefusedText());
+    EXPECT_EQ(saveUser(*session(), fresh).message, rightRefusedText());
+    int asked = 0;
+    const DeleteUserResult refused = deleteUser(*session(), other, [&asked](const QString&) { return ++asked > 0; });
+    EXPECT_EQ(refused.outcome, UserDeletion::Refused);
+    EXPECT_EQ(refused.message, rightRefusedText());
+    EXPECT_EQ(asked, 0);
     EXPECT_TRUE(company.row(QStringLiteral("SELECT ID FROM USERMAN WHERE ID = ?"), {other}).has_value());
 
     // Its own row saves, but the company-wide password life stays.
-    auto own = loadUser(company, ctx().gUserId);
+    auto own = loadUser(*session(), ctx().gUserId);
     own->password = QStringLiteral("Cl#rk456");
     own->pwdLife = QStringLiteral("0");
-    EXPECT_EQ(saveUser(company, *own).message, QString());
+    EXPECT_EQ(saveUser(*session(), *own).message, QString());
     EXPECT_EQ(company.scalar(QStringLiteral("SELECT PWD_LIFE FROM USERMAN WHERE ID = ?"), {other}).toInt(), 45);
 
     // With the edit right on the user manager, the same save of another user goes through.
@@ -238,8 +273,8 @@ TEST_P(RightsTest, UserManagerRefusesANonAdministrator)
         if (r.menuId == menuId("mnuUserMan"))
             r.view = r.edit = true;
     saveRights(company, RightsOwner::user(ctx().gUserId), QStringLiteral("ALL"), rows);
-    EXPECT_TRUE(canOpenUserManager());
-    EXPECT_EQ(saveUser(company, *other_).message, QString());
+    EXPECT_TRUE(canOpenUserManager(*session()));
+    EXPECT_EQ(saveUser(*session(), *other_).message, QString());
     EXPECT_EQ(company.scalar(QStringLiteral("SELECT PWD_LIFE FROM USERMAN WHERE ID = ?"), {other}).toInt(), 0);
 }
 
@@ -252,8 +287,8 @@ TEST_P(RightsTest, ViewOnlyUserCannotRaiseHisOwnRow)
     std::vector<RightsRow> rows = loadRights(company, RightsOwner::user(clerk), QStringLiteral("ALL"));
     find(rows, "mnuUserMan")->view = true;
     saveRights(company, RightsOwner::user(clerk), QStringLiteral("ALL"), rows);
-    ASSERT_TRUE(canOpenUserManager());
-    ASSERT_FALSE(canManageUsers());
+    ASSERT_TRUE(canOpenUserManager(*session()));
+    ASSERT_FALSE(canManageUsers(*session()));
 
     struct Case {
         const char* what;
@@ -272,10 +307,10 @@ TEST_P(RightsTest, ViewOnlyUserCannotRaiseHisOwnRow)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        UserRecord u = *loadUser(company, clerk);
+        UserRecord u = *loadUser(*session(), clerk);
         u.password = QStringLiteral("Cl#rk456");
         c.change(u);
-        EXPECT_EQ(saveUser(company, u).message, c.message);
+        EXPECT_EQ(saveUser(*session(), u).message, c.message);
         const auto row = company.row(QStringLiteral("SELECT USER_NAME, USER_TYPE, VIEW_EMPYN, HOD_ID FROM USERMAN WHERE ID = ?"), {clerk});
         EXPECT_EQ(row->value(0).toString(), QStringLiteral("CLERK"));
         EXPECT_EQ(row->value(1).toString(), QStringLiteral("Public"));
@@ -295,29 +330,29 @@ TEST_P(RightsTest, ViewOnlyUserCannotRaiseHisOwnRow)
     }
 
     // Another name and a new password of his own row are his to change.
-    UserRecord own = *loadUser(company, clerk);
+    UserRecord own = *loadUser(*session(), clerk);
     own.userName = QStringLiteral("CLERK2");
     own.password = QStringLiteral("Cl#rk456");
-    EXPECT_EQ(saveUser(company, own).message, QString());
+    EXPECT_EQ(saveUser(*session(), own).message, QString());
     EXPECT_EQ(company.scalar(QStringLiteral("SELECT USER_NAME FROM USERMAN WHERE ID = ?"), {clerk}).toString(), QStringLiteral("CLERK2"));
 
     // Nobody else takes an administrator's name, not even the administrator for another user;
     // the administrator's own row keeps its name.
     actAs(schema::adminUserName());
-    UserRecord renamed = *loadUser(company, other);
+    UserRecord renamed = *loadUser(*session(), other);
     renamed.userName = QStringLiteral("Admin");
     renamed.password = QStringLiteral("Ot#her456");
-    EXPECT_EQ(saveUser(company, renamed).message, reservedUserNameText(QStringLiteral("Admin")));
+    EXPECT_EQ(saveUser(*session(), renamed).message, reservedUserNameText(QStringLiteral("Admin")));
     UserRecord fresh;
     fresh.userName = schema::adminUserName();
     fresh.password = QStringLiteral("Fr#esh123");
     fresh.fullName = QStringLiteral("Fresh");
     fresh.userType = QStringLiteral("Public");
-    EXPECT_EQ(saveUser(company, fresh).message, reservedUserNameText(schema::adminUserName()));
-    UserRecord admin = *loadUser(company, ctx().gUserId);
+    EXPECT_EQ(saveUser(*session(), fresh).message, reservedUserNameText(schema::adminUserName()));
+    UserRecord admin = *loadUser(*session(), ctx().gUserId);
     admin.password = QStringLiteral("Adm#in123");
     admin.userType = QStringLiteral("Public");
-    EXPECT_EQ(saveUser(company, admin).message, QString());
+    EXPECT_EQ(saveUser(*session(), admin).message, QString());
     EXPECT_EQ(company.scalar(QStringLiteral("SELECT COUNT(*) FROM USERMAN WHERE UPPER(USER_NAME) IN ('ADMIN', ?)"),
                              {schema::adminUserName().toUpper()}).toInt(), 1);
 }
@@ -344,7 +379,7 @@ TEST_P(RightsTest, UserSaveChecksInOrderAndKeepsHashes)
     for (const Step& s : steps) {
         SCOPED_TRACE(s.message);
         s.change(u);
-        last = saveUser(company, u);
+        last = saveUser(*session(), u);
         EXPECT_EQ(last.message, QLatin1String(s.message));
         EXPECT_EQ(last.focus, s.focus);
     }
@@ -362,39 +397,61 @@ TEST_P(RightsTest, UserSaveChecksInOrderAndKeepsHashes)
     UserRecord dup = u;
     dup.userName = QStringLiteral("CLERK");
     dup.password = QStringLiteral("Other#12");
-    EXPECT_EQ(saveUser(company, dup).message, QStringLiteral("Duplicate User Name..."));
+    EXPECT_EQ(saveUser(*session(), dup).message, QStringLiteral("Duplicate User Name..."));
     // Saving again with the same password repeats a recent one.
-    UserRecord again = *loadUser(company, last.id);
+    UserRecord again = *loadUser(*session(), last.id);
     again.password = QStringLiteral("Abcd#1");
-    EXPECT_EQ(saveUser(company, again).message, QStringLiteral("Password should be different from the last 3 passwords."));
+    EXPECT_EQ(saveUser(*session(), again).message, QStringLiteral("Password should be different from the last 3 passwords."));
     // Five saves keep four history rows.
     for (int i = 2; i <= 5; ++i) {
         again.password = QStringLiteral("Abcd#%1").arg(i);
-        EXPECT_EQ(saveUser(company, again).message, QString());
+        EXPECT_EQ(saveUser(*session(), again).message, QString());
     }
     EXPECT_EQ(company.scalar(QStringLiteral("SELECT COUNT(*) FROM USER_PWD WHERE USER_ID = ?"), {last.id}).toInt(), 4);
     // The administrator's row cannot be deleted; another user can, after the question.
-    messages->clear();
-    EXPECT_FALSE(deleteUser(company, ctx().gUserId));
-    EXPECT_EQ(messages->last(), QStringLiteral("Can't Delete System Administrator..."));
-    messages->answer(false);
-    EXPECT_FALSE(deleteUser(company, last.id));
-    messages->answer(true);
-    EXPECT_TRUE(deleteUser(company, last.id));
-    EXPECT_FALSE(deleteUser(company, last.id));
-    EXPECT_EQ(messages->last(), QStringLiteral("Record Not found..."));
+    QStringList questions;
+    bool answer = true;
+    const auto confirm = [&](const QString& question) {
+        questions << question;
+        return answer;
+    };
+    const DeleteUserResult admin = deleteUser(*session(), ctx().gUserId, confirm);
+    EXPECT_EQ(admin.outcome, UserDeletion::Refused);
+    EXPECT_EQ(admin.message, QStringLiteral("Can't Delete System Administrator..."));
+    EXPECT_TRUE(questions.isEmpty());
+    answer = false;
+    EXPECT_EQ(deleteUser(*session(), last.id, confirm).outcome, UserDeletion::Declined);
+    EXPECT_EQ(questions, QStringList{QStringLiteral("Are You Sure to Delete...yes/no")});
+    EXPECT_TRUE(company.row(QStringLiteral("SELECT ID FROM USERMAN WHERE ID = ?"), {last.id}).has_value());
+    answer = true;
+    EXPECT_EQ(deleteUser(*session(), last.id, confirm).outcome, UserDeletion::Deleted);
+    const DeleteUserResult gone = deleteUser(*session(), last.id, confirm);
+    EXPECT_EQ(gone.outcome, UserDeletion::Refused);
+    EXPECT_EQ(gone.message, QStringLiteral("Record Not found..."));
 }
 
 TEST_P(RightsTest, PasswordExportWritesNoPassword)
 {
     actAs(schema::adminUserName());
-    EXPECT_EQ(exportPasswordHistory(company), QString());
-    EXPECT_EQ(messages->last(), QStringLiteral("Data not found."));
+    EXPECT_EQ(exportPasswordHistory(*session()), QString());
+    {
+        USER1F form;
+        form.cmdEXPORT_PWD_Click();
+        EXPECT_EQ(messages->last(), QStringLiteral("Data not found."));
+        EXPECT_TRUE(ui->openedFiles().isEmpty());
+    }
     const int id = addUser(QStringLiteral("CLERK"), QStringLiteral("Cl#rk123"), 0, QDateTime(QDate(2024, 5, 2), QTime(9, 0)));
     company.execute(QStringLiteral("INSERT INTO USER_PWD (USER_ID, PWD, CHANGE_DATE) VALUES (?, ?, ?)"),
                     {id, crypto::hashPassword(QStringLiteral("Cl#rk999")), QDateTime(QDate(2024, 6, 3), QTime(9, 0))});
-    const QString file = exportPasswordHistory(company);
+    const QString file = exportPasswordHistory(*session());
     ASSERT_TRUE(QFileInfo::exists(file));
+    {
+        // The window hands the workbook to the desktop.
+        USER1F form;
+        form.cmdEXPORT_PWD_Click();
+        ASSERT_EQ(ui->openedFiles().size(), 1);
+        EXPECT_TRUE(QFileInfo::exists(ui->openedFiles().front()));
+    }
     const workbook::Workbook book = workbook::Workbook::open(file);
     const workbook::Sheet& sheet = book.sheets().front();
     EXPECT_EQ(sheet.text(5, 2), QStringLiteral("CLERK"));

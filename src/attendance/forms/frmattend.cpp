@@ -7,7 +7,7 @@
 #include "platform/paths/paths.h"
 #include "platform/workbook/showworkbook.h"
 #include "platform/workbook/workbookerror.h"
-#include "security/userrights.h"
+#include "security/forms/currentrights.h"
 
 #include <QApplication>
 #include <QComboBox>

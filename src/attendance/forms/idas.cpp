@@ -6,7 +6,7 @@
 #include "core/payrollcontextbuilder.h"
 #include "masters/masterrights.h"
 #include "platform/workbook/workbookerror.h"
-#include "security/userrights.h"
+#include "security/forms/currentrights.h"
 
 #include <QApplication>
 #include <QGroupBox>

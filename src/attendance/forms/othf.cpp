@@ -7,7 +7,7 @@
 #include "core/payrollcontextbuilder.h"
 #include "leave/leaveledger.h"
 #include "masters/masterrights.h"
-#include "security/userrights.h"
+#include "security/forms/currentrights.h"
 
 #include <QComboBox>
 #include <QFormLayout>

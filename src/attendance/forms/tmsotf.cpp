@@ -7,7 +7,7 @@
 #include "leave/leaveledger.h"
 #include "masters/masterrights.h"
 #include "platform/workbook/workbookerror.h"
-#include "security/userrights.h"
+#include "security/forms/currentrights.h"
 
 #include <QApplication>
 #include <QFormLayout>

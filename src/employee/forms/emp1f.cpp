@@ -14,7 +14,7 @@
 #include "masters/listeditformpair.h"
 #include "masters/masterkeys.h"
 #include "masters/masterrights.h"
-#include "security/userrights.h"
+#include "security/forms/currentrights.h"
 
 #include <QGroupBox>
 #include <QEvent>

@@ -9,7 +9,7 @@
 #include "leave/forms/leaveformsupport.h"
 #include "leave/forms/leavemstf.h"
 #include "masters/masterrights.h"
-#include "security/userrights.h"
+#include "security/forms/currentrights.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -6,7 +6,7 @@
 #include "leave/forms/leaveformsupport.h"
 #include "leave/leaveledger.h"
 #include "masters/masterrights.h"
-#include "security/userrights.h"
+#include "security/forms/currentrights.h"
 #include "platform/workbook/workbookreader.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "leave/leaveledger.h"
 #include "leave/timeoffice.h"
 #include "masters/masterrights.h"
-#include "security/userrights.h"
+#include "security/forms/currentrights.h"
 #include "foundation/context/settingnumbers.h"
 #include "platform/workbook/showworkbook.h"
 #include "platform/workbook/workbookreader.h"

@@ -15,7 +15,7 @@
 #include "platform/report/reportviewer.h"
 #include "platform/workbook/showworkbook.h"
 #include "schema/seeds.h"
-#include "security/userrights.h"
+#include "security/forms/currentrights.h"
 
 #include <QApplication>
 #include <QCheckBox>

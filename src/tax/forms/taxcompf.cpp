@@ -10,7 +10,7 @@
 #include "platform/process/outsideprograms.h"
 #include "platform/report/report.h"
 #include "platform/report/reportviewer.h"
-#include "security/userrights.h"
+#include "security/forms/currentrights.h"
 #include "tax/taxoutput.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "platform/report/report.h"
 #include "reports/render/reportrender.h"
 #include "reports/workrun.h"
-#include "security/userrights.h"
+#include "security/forms/currentrights.h"
 #include "tax/taxreports.h"
 
 #include <QScopeGuard>

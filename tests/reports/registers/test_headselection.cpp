@@ -1,5 +1,6 @@
 #include "tests/reports/registers/registersfixture.h"
 #include "core/logincontext.h"
+#include "core/payrollcontextbuilder.h"
 #include "core/messages.h"
 #include "reports/registers/forms/headselectionframe.h"
 
@@ -22,6 +23,7 @@ protected:
         ctx().reset();
         ctx().gCompanyDb = db();
         ctx().gUserName = QStringLiteral("ADMIN");
+        publishLoginSession();
         auto& d = db();
         // Basic and PF are held in a structure, Conveyance as a reimbursement head; HRA by nobody.
         d.insert(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, 50000)"), {asha, basic});
@@ -110,6 +112,7 @@ TEST_P(HeadSelectionTest, WithoutTheEditRightNothingIsWritten)
     MessageRecorder messages;
     ctx().gUserName = QStringLiteral("CLERK");
     ctx().gUserId = 77;
+    publishLoginSession();
     HeadSelectionFrame frame;
     frame.Fill_EDPS_Head_Lists(HeadFlag::Ctc);
     EXPECT_FALSE(frame.cmdEDPSSubmit->isEnabled());

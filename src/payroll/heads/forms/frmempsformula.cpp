@@ -6,6 +6,7 @@
 #include "foundation/context/sqlfragment.h"
 #include "masters/formguard.h"
 #include "masters/masterrights.h"
+#include "security/forms/currentrights.h"
 #include "payroll/heads/formulaassign.h"
 #include "payroll/heads/headrecord.h"
 

@@ -7,7 +7,7 @@
 #include "payroll/inputs/forms/inputforms.h"
 #include "foundation/entry/entryvalues.h"
 #include "payroll/inputs/forms/inputformsupport.h"
-#include "security/userrights.h"
+#include "security/forms/currentrights.h"
 #include "tax/taxrun.h"
 
 #include <QApplication>

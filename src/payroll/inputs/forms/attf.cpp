@@ -8,7 +8,7 @@
 #include "foundation/entry/entryvalues.h"
 #include "payroll/inputs/forms/inputformsupport.h"
 #include "platform/db/database.h"
-#include "security/userrights.h"
+#include "security/forms/currentrights.h"
 
 #include <QCheckBox>
 #include <QComboBox>

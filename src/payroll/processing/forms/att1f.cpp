@@ -17,7 +17,7 @@
 #include "payroll/inputs/forms/inputforms.h"
 #include "payroll/processing/salarysheet.h"
 #include "payroll/processing/settlement.h"
-#include "security/userrights.h"
+#include "security/forms/currentrights.h"
 
 #include <map>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "reports/registers/forms/headselectionframe.h"
 #include "core/logincontext.h"
 #include "core/messages.h"
-#include "security/userrights.h"
+#include "security/forms/currentrights.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

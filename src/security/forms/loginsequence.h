@@ -69,10 +69,20 @@ enum class LoginOutcome {
 
 // DefaultLogin: the log-on of `userName` with `password` into `companyName` on the date text.
 // `main` (may be null) receives the menus by rights, the visibility rules and the top menus.
+// Whatever the outcome, the log-on's state is published as the desktop's session at the end.
 LoginOutcome DefaultLogin(const QString& sdate, const QString& companyName, const QString& userName, const QString& password,
                           MAINF* main);
 
 // Enable_Main_Menus: the six top menus and Toolbar1 on or off.
 void Enable_Main_Menus(MAINF* main, bool enabled);
+
+// Enables the main window's menu items and toolbar buttons by the view rights of the user logging
+// on (prcLoadUserMenu): separators untouched, every item for the administrator. Log Off and Exit
+// are enabled for everybody, and the menus holding an enabled item are enabled with it.
+void prcLoadUserMenu(MAINF& main, const db::Database& company, int userId, const QString& userName);
+
+// The log-on's user locations (Load_User_Locations): gUserLocationFilter and gUserLocationList
+// from the USERLOCATION rows of the user logging on.
+void Load_User_Locations();
 
 } // namespace zorv::security

@@ -1,4 +1,4 @@
-#include "security/rightsforms.h"
+#include "security/forms/rightsforms.h"
 #include "security/usermanager.h"
 
 #include "core/commonfunctions.h"
@@ -55,8 +55,10 @@ QTableWidgetItem* fixedText(const QString& text)
 
 } // namespace
 
-RightsDialog::RightsDialog(const QString& name, const QString& caption, const QString& moduleName, QWidget* parent)
+RightsDialog::RightsDialog(const QString& name, const QString& caption, const QString& moduleName, SessionPtr session,
+                           QWidget* parent)
     : QDialog(parent)
+    , m_session(session ? std::move(session) : std::make_shared<const Session>())
 {
     setObjectName(name);
     setWindowTitle(caption);
@@ -157,7 +159,7 @@ void RightsDialog::prcDisplay()
         if (!o)
             return;
         m_filledModule = MMODULE->currentText().trimmed();
-        fill(loadRights(ctx().gCompanyDb, *o, m_filledModule));
+        fill(loadRights(session().companyDb(), *o, m_filledModule));
     } catch (const std::exception& e) {
         Messages::error(e, errorModule(), QStringLiteral("prcDisplay"));
     }
@@ -169,12 +171,12 @@ bool RightsDialog::saveGrid()
         const auto o = owner(false);
         if (!o)
             return false;
-        if (!canManageUsers()) {
+        if (!canManageUsers(session())) {
             Messages::info(rightRefusedText());
             return false;
         }
         // The scope of the rows the grid holds: the module of its last fill.
-        saveRights(ctx().gCompanyDb, *o, m_filledModule.isEmpty() ? MMODULE->currentText() : m_filledModule, rows());
+        saveRights(session().companyDb(), *o, m_filledModule.isEmpty() ? MMODULE->currentText() : m_filledModule, rows());
         Messages::info(QStringLiteral("Permission Saved Sucessfully..."));
         prcDisplay();
         return true;
@@ -186,8 +188,8 @@ bool RightsDialog::saveGrid()
 
 // ---- USERPERF ----
 
-USERPERF::USERPERF(QWidget* parent)
-    : RightsDialog(QStringLiteral("USERPERF"), QStringLiteral("User Permission"), QStringLiteral("MMODULE"), parent)
+USERPERF::USERPERF(SessionPtr session, QWidget* parent)
+    : RightsDialog(QStringLiteral("USERPERF"), QStringLiteral("User Permission"), QStringLiteral("MMODULE"), std::move(session), parent)
 {
     MUSER_NAME = new QLineEdit(top);
     MUSER_NAME->setObjectName(QStringLiteral("MUSER_NAME"));
@@ -252,8 +254,8 @@ USERPERF::USERPERF(QWidget* parent)
 
 int USERPERF::ReturnUserId() const
 {
-    return int(CommonFunctions::Id_Of_Name(ctx().gCompanyDb, QStringLiteral("USERMAN"), QStringLiteral("ID"), QStringLiteral("USER_NAME"),
-                                           MUSER_NAME->text()));
+    return int(CommonFunctions::Id_Of_Name(session().companyDb(), QStringLiteral("USERMAN"), QStringLiteral("ID"),
+                                           QStringLiteral("USER_NAME"), MUSER_NAME->text()));
 }
 
 std::optional<RightsOwner> USERPERF::owner(bool quiet)
@@ -300,7 +302,7 @@ void USERPERF::RefreshLocationGrid()
 {
     DGLOCATION->setRowCount(0);
     int n = 0;
-    for (const LocationAllotment& a : userLocations(ctx().gCompanyDb, ReturnUserId())) {
+    for (const LocationAllotment& a : userLocations(session().companyDb(), ReturnUserId())) {
         DGLOCATION->insertRow(n);
         auto* item = new QTableWidgetItem(a.location);
         item->setData(Qt::UserRole, a.id);
@@ -322,7 +324,7 @@ void USERPERF::Command5_Click(const QString& chosen)
     try {
         if (!requireUser())
             return;
-        if (!canManageUsers()) {
+        if (!canManageUsers(session())) {
             Messages::info(rightRefusedText());
             return;
         }
@@ -334,8 +336,12 @@ void USERPERF::Command5_Click(const QString& chosen)
         }
         if (name.trimmed().isEmpty())
             return;
-        if (addUserLocation(ctx().gCompanyDb, ReturnUserId(), name))
-            RefreshLocationGrid();
+        const QString refused = addUserLocation(session().companyDb(), ReturnUserId(), name);
+        if (!refused.isEmpty()) {
+            Messages::critical(refused);
+            return;
+        }
+        RefreshLocationGrid();
     } catch (const std::exception& e) {
         Messages::error(e, errorModule(), QStringLiteral("Command5_Click"));
     }
@@ -350,13 +356,13 @@ void USERPERF::Command6_Click()
         const QTableWidgetItem* item = row >= 0 ? DGLOCATION->item(row, 0) : nullptr;
         if (!item)
             return;
-        if (!canManageUsers()) {
+        if (!canManageUsers(session())) {
             Messages::info(rightRefusedText());
             return;
         }
         if (!Messages::question(QStringLiteral("Are You Sure To Delete ") + item->text()))
             return;
-        deleteUserLocation(ctx().gCompanyDb, item->data(Qt::UserRole).toLongLong());
+        deleteUserLocation(session().companyDb(), item->data(Qt::UserRole).toLongLong());
         RefreshLocationGrid();
     } catch (const std::exception& e) {
         Messages::error(e, errorModule(), QStringLiteral("Command6_Click"));
@@ -381,8 +387,8 @@ bool USERPERF::eventFilter(QObject* watched, QEvent* event)
 
 // ---- PERMSTF ----
 
-PERMSTF::PERMSTF(QWidget* parent)
-    : RightsDialog(QStringLiteral("PERMSTF"), QStringLiteral("Permission"), QStringLiteral("MMODULE"), parent)
+PERMSTF::PERMSTF(SessionPtr session, QWidget* parent)
+    : RightsDialog(QStringLiteral("PERMSTF"), QStringLiteral("Permission"), QStringLiteral("MMODULE"), std::move(session), parent)
 {
     MUSER_TYPE = new QComboBox(top);
     MUSER_TYPE->setObjectName(QStringLiteral("MUSER_TYPE"));

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/menuform.h"
-#include "security/loginsequence.h"
+#include "security/forms/loginsequence.h"
 
 #include <functional>
 

@@ -4,13 +4,11 @@
 
 class QWidget;
 
-// The company forms (wizard, switch, backup, restore) and what they call outside themselves.
+// The company forms (wizard, switch, backup, restore) and what they call outside the desktop's
+// services: the program's restart and the log-on form.
 namespace zorv::security {
 
 struct CompanyFormHooks {
-    // The file-open dialog, opening in `directory` (blank: the dialog's default): the chosen
-    // path, blank when cancelled.
-    std::function<QString(QWidget* parent, const QString& filter, const QString& directory)> openFile;
     // Restarts the program after a new company was created (by default: starts the program's
     // own executable again with the same arguments and ends this one).
     std::function<void()> endProgram;

@@ -1,14 +1,13 @@
-#include "security/companyforms.h"
-#include "security/backupforms.h"
-#include "security/companyform.h"
-#include "security/companyswitch.h"
+#include "security/forms/companyforms.h"
+#include "security/forms/backupforms.h"
+#include "security/forms/companyform.h"
+#include "security/forms/companyswitch.h"
 
 #include "core/formregistry.h"
 #include "core/mainf.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QProcess>
 
 namespace zorv::security {
@@ -16,9 +15,6 @@ namespace zorv::security {
 CompanyFormHooks& companyFormHooks()
 {
     static CompanyFormHooks hooks{
-        [](QWidget* parent, const QString& filter, const QString& directory) {
-            return QFileDialog::getOpenFileName(parent, QString(), directory, filter);
-        },
         // "Software Will Be Restart...": the program starts itself again with the same arguments.
         [] {
             QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));

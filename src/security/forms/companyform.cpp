@@ -1,11 +1,14 @@
-#include "security/companyform.h"
+#include "security/forms/companyform.h"
 #include "core/widgethelpers.h"
-#include "security/companyforms.h"
+#include "security/forms/companyforms.h"
 #include "security/formfit.h"
 
+#include "core/companyopening.h"
 #include "core/connections.h"
 #include "core/logincontext.h"
 #include "core/messages.h"
+#include "core/payrollcontextbuilder.h"
+#include "core/uiservices.h"
 #include "platform/paths/paths.h"
 #include "schema/maindb.h"
 
@@ -56,7 +59,24 @@ void setComboText(QComboBox* c, const QString& text)
         c->setCurrentIndex(-1);
 }
 
+// What an empty date box shows.
+const QString kEmptyDateMask = QStringLiteral("__/__/____");
+
 } // namespace
+
+CreateOutcome Create_Database(const db::Database& main, const CompanyDetails& d, bool modify, const QString& oldName)
+{
+    WizardPrompts prompts;
+    prompts.notice = [](const QString& text) { Messages::info(text); };
+    prompts.failure = [](const QString& text) { Messages::info(text, Messages::applicationTitle()); };
+    prompts.ask = [](const QString& question) { return Messages::question(question); };
+    const CreateOutcome outcome = runCompanyCreation(main, d, modify, oldName, UiServices::current().session()->monthStart(), prompts);
+    if (outcome == CreateOutcome::Modified) {
+        Open_Company(d.name, QString(), QString(), 0);
+        publishLoginSession();
+    }
+    return outcome;
+}
 
 COMPANYF::COMPANYF(QWidget* parent)
     : MenuForm(QStringLiteral("COMPANYF"), parent)
@@ -221,12 +241,19 @@ void COMPANYF::Form_Load_Event(const QString& companyName)
     } catch (const std::exception& e) {
         Messages::info(failureText(e), Messages::applicationTitle());
     }
-    Open_Main_Database();
     m_keepPassword = false;
+    try {
+        m_main.close();
+        paths::ensureHome();
+        m_main = db::Database::openSqlite(paths::mainDatabaseFile());
+    } catch (const std::exception& e) {
+        m_main = db::Database();
+        Messages::info(failureText(e));
+    }
     if (companyName.isEmpty())
         return;
     try {
-        if (const auto d = loadCompany(ctx().gMainDb, companyName))
+        if (const auto d = loadCompany(m_main, companyName))
             fill(*d);
     } catch (const std::exception& e) {
         Messages::error(e, QStringLiteral("COMPANYF "), QStringLiteral("Form_Load_Event "));
@@ -305,9 +332,9 @@ void COMPANYF::Command2_Click()
             if (refuse(checkFirstPage(d)))
                 return;
             // The box checks again: leaving a box for this button may not have run them.
-            if (MCOMPANY_CODE->isEnabled() && refuse({QStringLiteral("MCOMPANY_CODE"), checkShortName(ctx().gMainDb, d.code)}))
+            if (MCOMPANY_CODE->isEnabled() && refuse({QStringLiteral("MCOMPANY_CODE"), checkShortName(m_main, d.code)}))
                 return;
-            if (refuse({QStringLiteral("MCOMPANY_NAME"), checkCompanyName(ctx().gMainDb, d.name, d.code)}))
+            if (refuse({QStringLiteral("MCOMPANY_NAME"), checkCompanyName(m_main, d.name, d.code)}))
                 return;
             ++m_page;
             Visible_Invisible_Frame();
@@ -319,7 +346,7 @@ void COMPANYF::Command2_Click()
         QApplication::setOverrideCursor(Qt::WaitCursor);
         QCoreApplication::processEvents();
         const bool modify = MMODE == QLatin1String("M");
-        const CreateOutcome outcome = Create_Database(ctx().gMainDb, d, modify, ctx().gCompanyName);
+        const CreateOutcome outcome = Create_Database(m_main, d, modify, session().companyName());
         QApplication::restoreOverrideCursor();
         if (outcome == CreateOutcome::Created) {
             unload();
@@ -348,7 +375,7 @@ void COMPANYF::Command3_Click()
 
 void COMPANYF::Command4_Click()
 {
-    const QString chosen = companyFormHooks().openFile ? companyFormHooks().openFile(this, QStringLiteral("*.ico"), QString()) : QString();
+    const QString chosen = services().chooseOpenFile(this, QString(), QStringLiteral("*.ico"));
     MLOGO_PATH->setText(chosen);
     if (chosen.isEmpty())
         return;
@@ -387,8 +414,7 @@ void COMPANYF::Command4_Click()
 
 void COMPANYF::Command5_Click()
 {
-    const QString chosen =
-        companyFormHooks().openFile ? companyFormHooks().openFile(this, QStringLiteral("Image Files (*.BMP *.bmp)"), QString()) : QString();
+    const QString chosen = services().chooseOpenFile(this, QString(), QStringLiteral("Image Files (*.BMP *.bmp)"));
     MRLOGO_PATH->setText(chosen);
     if (chosen.isEmpty())
         return;
@@ -400,7 +426,7 @@ void COMPANYF::Command5_Click()
     if (MMODE != QLatin1String("M"))
         return;
     try {
-        storeReportLogo(ctx().gCompanyDb, chosen);
+        storeReportLogo(session().companyDb(), chosen);
     } catch (const std::exception& e) {
         Messages::info(failureText(e), Messages::applicationTitle());
     }
@@ -411,11 +437,11 @@ bool COMPANYF::checkBoxOnLeave(QWidget* box)
     QString refused;
     try {
         if (box == MCOMPANY_CODE && MCOMPANY_CODE->isEnabled())
-            refused = checkShortName(ctx().gMainDb, MCOMPANY_CODE->text().trimmed());
+            refused = checkShortName(m_main, MCOMPANY_CODE->text().trimmed());
         else if (box == MCOMPANY_NAME && !MCOMPANY_NAME->text().isEmpty())
-            refused = checkCompanyName(ctx().gMainDb, MCOMPANY_NAME->text(), MCOMPANY_CODE->text().trimmed());
+            refused = checkCompanyName(m_main, MCOMPANY_NAME->text(), MCOMPANY_CODE->text().trimmed());
         else if (box == MFDATE || box == MTDATE)
-            refused = checkDateBox(static_cast<QLineEdit*>(box)->text(), ctx().gEmptyDateMask);
+            refused = checkDateBox(static_cast<QLineEdit*>(box)->text(), kEmptyDateMask);
         // A From Date fills an empty To Date with the year's last day.
         if (refused.isEmpty() && box == MFDATE && !parseDateBox(MTDATE->text()).isValid()) {
             const QString end = yearEndForStart(MFDATE->text());
@@ -449,9 +475,7 @@ bool COMPANYF::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (key->key() == Qt::Key_Delete && watched == MLOGO_PATH && !MLOGO_PATH->text().isEmpty()) {
-            const bool yes = Messages::question(QStringLiteral("Do You Want To Keep Company Logo As Blank..."));
-            ctx().gAnswer = yes ? QStringLiteral("6") : QStringLiteral("7");
-            if (yes)
+            if (Messages::question(QStringLiteral("Do You Want To Keep Company Logo As Blank...")))
                 MLOGO_PATH->clear();
             return true;
         }
@@ -467,8 +491,8 @@ bool COMPANYF::eventFilter(QObject* watched, QEvent* event)
 
 void COMPANYF::closeEvent(QCloseEvent* event)
 {
-    ctx().gMainDb.close();
-    ctx().gMainDb = db::Database();
+    m_main.close();
+    m_main = db::Database();
     MenuForm::closeEvent(event);
 }
 

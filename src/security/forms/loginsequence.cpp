@@ -1,4 +1,4 @@
-#include "security/loginsequence.h"
+#include "security/forms/loginsequence.h"
 #include "platform/crypto/passwordhash.h"
 #include "security/passwordpolicy.h"
 #include "security/userrights.h"
@@ -8,6 +8,7 @@
 #include "core/logincontext.h"
 #include "core/mainf.h"
 #include "core/messages.h"
+#include "core/payrollcontextbuilder.h"
 #include "core/salarycycle.h"
 #include "core/settings.h"
 #include "platform/db/database.h"
@@ -251,8 +252,64 @@ void Enable_Main_Menus(MAINF* main, bool enabled)
         main->Toolbar1()->setEnabled(enabled);
 }
 
+void prcLoadUserMenu(MAINF& main, const db::Database& company, int userId, const QString& userName)
+{
+    const QList<QAction*> items = main.menuItems();
+    auto isSeparator = [](const QAction* a) { return a->isSeparator() || a->text() == QLatin1String("-"); };
+    const bool administrator = isAdministrator(userName);
+    for (QAction* a : items) {
+        if (isSeparator(a))
+            continue;
+        main.setMenuItemAllowed(a->objectName(), administrator);
+        main.subEnable_Toolbar(administrator, a->objectName());
+    }
+    if (administrator)
+        return;
+    const QHash<QString, bool> view = menuViewRights(company, userId);
+    for (QAction* a : items) {
+        if (isSeparator(a))
+            continue;
+        const auto it = view.constFind(a->objectName().toUpper());
+        if (it == view.constEnd())
+            continue;
+        main.setMenuItemAllowed(a->objectName(), *it);
+        main.subEnable_Toolbar(*it, a->objectName());
+    }
+}
+
+void Load_User_Locations()
+{
+    LoginContext& c = ctx();
+    c.gUserLocationFilter = SqlFragment();
+    c.gUserLocationList.clear();
+    try {
+        const LocationScope scope = userLocationScope(c.gCompanyDb, c.gUserId);
+        c.gUserLocationFilter = scope.filter;
+        c.gUserLocationList = scope.list;
+    } catch (const std::exception&) {
+        // A user whose locations cannot be read is not limited by them.
+    }
+}
+
+namespace {
+
+LoginOutcome runLogin(const QString& sdate, const QString& companyName, const QString& userName, const QString& password,
+                      MAINF* main);
+
+} // namespace
+
 LoginOutcome DefaultLogin(const QString& sdate, const QString& companyName, const QString& userName, const QString& password,
                           MAINF* main)
+{
+    const LoginOutcome outcome = runLogin(sdate, companyName, userName, password, main);
+    publishLoginSession();
+    return outcome;
+}
+
+namespace {
+
+LoginOutcome runLogin(const QString& sdate, const QString& companyName, const QString& userName, const QString& password,
+                      MAINF* main)
 {
     LoginContext& c = ctx();
     installPasswordVerifier();
@@ -317,7 +374,7 @@ LoginOutcome DefaultLogin(const QString& sdate, const QString& companyName, cons
             c.gViewEmpOnly = user->value(3).toInt();
 
         if (main)
-            prcLoadUserMenu(*main);
+            prcLoadUserMenu(*main, company, c.gUserId, c.gUserName);
         Load_User_Locations();
         if (main && main->Toolbar1())
             main->Toolbar1()->setVisible(true);
@@ -359,5 +416,7 @@ LoginOutcome DefaultLogin(const QString& sdate, const QString& companyName, cons
     }
     return LoginOutcome::Failed;
 }
+
+} // namespace
 
 } // namespace zorv::security

@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/context/session.h"
 #include "security/userrights.h"
 
 #include <QDialog>
@@ -13,7 +14,8 @@ class QTableWidget;
 namespace zorv::security {
 
 // The rights grid of one owner by module, shared by the rights of a user and the templates by
-// user type: Refresh, Save, Close, "Select All" and the grid.
+// user type: Refresh, Save, Close, "Select All" and the grid. It works in the session it is
+// given: the company's rights tables, changed only by a user who manages users.
 class RightsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -32,7 +34,8 @@ public:
     QTableWidget* grid = nullptr;
 
 protected:
-    RightsDialog(const QString& name, const QString& caption, const QString& moduleName, QWidget* parent);
+    RightsDialog(const QString& name, const QString& caption, const QString& moduleName, SessionPtr session, QWidget* parent);
+    const Session& session() const { return *m_session; }
     // The owner named in the box, or nothing after the box's message.
     virtual std::optional<RightsOwner> owner(bool quiet) = 0;
     virtual QString errorModule() const = 0;
@@ -41,6 +44,7 @@ protected:
     QGroupBox* top = nullptr;
 
 private:
+    SessionPtr m_session;
     QString m_filledModule; // the module of the last fill: the scope of a save
 };
 
@@ -48,7 +52,7 @@ private:
 class USERPERF : public RightsDialog {
     Q_OBJECT
 public:
-    explicit USERPERF(QWidget* parent = nullptr);
+    explicit USERPERF(SessionPtr session, QWidget* parent = nullptr);
     // The ID of the user named in the box; 0 when none.
     int ReturnUserId() const;
     void RefreshLocationGrid();
@@ -84,7 +88,7 @@ private:
 class PERMSTF : public RightsDialog {
     Q_OBJECT
 public:
-    explicit PERMSTF(QWidget* parent = nullptr);
+    explicit PERMSTF(SessionPtr session, QWidget* parent = nullptr);
     QComboBox* MUSER_TYPE = nullptr;
 
 protected:

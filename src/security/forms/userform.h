@@ -41,8 +41,6 @@ public:
     qint64 currentKey() const;
     // Makes the row of that user current (tests and Find).
     void locate(const QString& userName);
-    // Opens a rights window modally; tests replace it.
-    static std::function<void(QDialog&)>& showRightsWindow();
 
     QTableWidget* grid = nullptr;
     QPushButton *Command1 = nullptr, *Command2 = nullptr, *Command4 = nullptr, *Command5 = nullptr, *Command9 = nullptr,
@@ -66,6 +64,7 @@ private:
     UserRecord panelRecord() const;
 
     bool m_saved = false;
+    QString m_lastName; // the user found or saved last: current after a refresh
 };
 
 } // namespace zorv::security

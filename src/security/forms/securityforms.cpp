@@ -1,8 +1,8 @@
-#include "security/securityforms.h"
-#include "security/loginform.h"
-#include "security/loginsequence.h"
-#include "security/userform.h"
-#include "security/userrights.h"
+#include "security/forms/securityforms.h"
+#include "security/forms/loginform.h"
+#include "security/forms/loginsequence.h"
+#include "security/forms/userform.h"
+#include "security/forms/currentrights.h"
 
 #include "core/formregistry.h"
 #include "core/mainf.h"

@@ -1,4 +1,4 @@
-#include "security/loginform.h"
+#include "security/forms/loginform.h"
 #include "security/passwordpolicy.h"
 #include "security/formfit.h"
 

@@ -1,14 +1,14 @@
-#include "security/userform.h"
+#include "security/forms/userform.h"
 #include "core/widgethelpers.h"
 #include "security/formfit.h"
-#include "security/rightsforms.h"
+#include "security/forms/rightsforms.h"
 #include "security/userrights.h"
 
 #include "core/logincontext.h"
 #include "core/lookups.h"
 #include "core/menutable.h"
 #include "core/messages.h"
-#include "platform/workbook/showworkbook.h"
+#include "core/uiservices.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,12 +37,6 @@ QLineEdit* box(QWidget* parent, const char* name, int maxLength)
 }
 
 } // namespace
-
-std::function<void(QDialog&)>& USER1F::showRightsWindow()
-{
-    static std::function<void(QDialog&)> show = [](QDialog& d) { d.exec(); };
-    return show;
-}
 
 USER1F::USER1F(QWidget* parent)
     : MenuForm(QStringLiteral("USER1F"), parent)
@@ -138,10 +132,10 @@ USER1F::USER1F(QWidget* parent)
 
 void USER1F::Form_Load_Event()
 {
-    if (!canOpenUserManager())
+    if (!canOpenUserManager(session()))
         throw std::runtime_error(rightRefusedText().toStdString());
     try {
-        Create_Menu_Master(ctx().gCompanyDb, mainMenuEntries());
+        Create_Menu_Master(session().companyDb(), mainMenuEntries());
     } catch (const std::exception& e) {
         Messages::error(e, QStringLiteral("MAINF"), QStringLiteral("Create_Menu_Master"));
     }
@@ -157,9 +151,9 @@ void USER1F::Show_Admin_Commands(bool visible)
 
 void USER1F::Refresh_User_List()
 {
-    const QString user = ctx().gUserName;
+    const QString user = session().userName();
     Show_Admin_Commands(isAdministrator(user));
-    const auto rows = userList(ctx().gCompanyDb, user);
+    const auto rows = userList(session().companyDb(), user);
     grid->setRowCount(0);
     grid->setRowCount(int(rows.size()));
     int n = 0;
@@ -175,7 +169,7 @@ void USER1F::Refresh_User_List()
 void USER1F::Refresh_All_Grid()
 {
     Refresh_User_List();
-    locate(ctx().gLastName);
+    locate(m_lastName);
 }
 
 void USER1F::locate(const QString& userName)
@@ -218,7 +212,7 @@ void USER1F::showPanel(bool show)
         growToFit(this);
     // Only those who manage users set the company-wide password life and idle time, and what a
     // user may do (type, employee view, HOD link).
-    const bool manager = canManageUsers();
+    const bool manager = canManageUsers(session());
     for (QWidget* w : std::initializer_list<QWidget*>{MPWD_LIFE, MIDLE_TIME, MUSER_TYPE, CVIEW_EMPYN, MHOD_ID})
         w->setEnabled(manager);
 }
@@ -240,7 +234,7 @@ void USER1F::Command2_Click()
 {
     try {
         Command8->setEnabled(false);
-        const auto user = loadUser(ctx().gCompanyDb, currentKey());
+        const auto user = loadUser(session(), currentKey());
         if (!user) {
             Messages::info(QStringLiteral("Data not found"));
             return;
@@ -274,7 +268,10 @@ void USER1F::Command4_Click()
         const qint64 key = currentKey();
         if (key == 0)
             return;
-        if (deleteUser(ctx().gCompanyDb, key))
+        const DeleteUserResult r = deleteUser(session(), key, [](const QString& question) { return Messages::question(question); });
+        if (!r.message.isEmpty())
+            Messages::info(r.message);
+        if (r.outcome == UserDeletion::Deleted)
             Refresh_All_Grid();
     } catch (const std::exception& e) {
         Messages::info(failureText(e), Messages::applicationTitle());
@@ -285,7 +282,7 @@ void USER1F::Command5_Click()
 {
     try {
         Func_Help(QStringLiteral("USER_NAME"), QStringLiteral("USERMAN"), QString(), {}, MFIND_TEXT, QStringLiteral("Find"));
-        ctx().gLastName = MFIND_TEXT->text();
+        m_lastName = MFIND_TEXT->text();
     } catch (const std::exception& e) {
         Messages::info(failureText(e), Messages::applicationTitle());
     }
@@ -294,7 +291,7 @@ void USER1F::Command5_Click()
 void USER1F::Command9_Click()
 {
     try {
-        const auto user = loadUser(ctx().gCompanyDb, currentKey());
+        const auto user = loadUser(session(), currentKey());
         if (!user) {
             Messages::info(QStringLiteral("Data not found"));
             return;
@@ -303,19 +300,19 @@ void USER1F::Command9_Click()
             Messages::info(QStringLiteral("Invalid Name..."));
             return;
         }
-        if (!canManageUsers()) {
+        if (!canManageUsers(session())) {
             Messages::info(rightRefusedText());
             return;
         }
         if (isAdministrator(user->userName)) {
-            PERMSTF window(this);
+            PERMSTF window(sessionPtr(), this);
             window.prcDisplay();
-            showRightsWindow()(window);
+            services().runModal(window);
         } else {
-            USERPERF window(this);
+            USERPERF window(sessionPtr(), this);
             window.MUSER_NAME->setText(user->userName);
             window.prcDisplay();
-            showRightsWindow()(window);
+            services().runModal(window);
         }
     } catch (const std::exception& e) {
         Messages::info(failureText(e), Messages::applicationTitle());
@@ -350,7 +347,7 @@ UserRecord USER1F::panelRecord() const
 bool USER1F::Save_Record(bool another)
 {
     try {
-        const SaveUserResult r = saveUser(ctx().gCompanyDb, panelRecord());
+        const SaveUserResult r = saveUser(session(), panelRecord());
         if (!r.message.isEmpty()) {
             QWidget* focus = nullptr;
             switch (r.focus) {
@@ -366,7 +363,7 @@ bool USER1F::Save_Record(bool another)
             Messages::info(r.message);
             return false;
         }
-        ctx().gLastName = MUSER_NAME->text().trimmed();
+        m_lastName = MUSER_NAME->text().trimmed();
         m_saved = true;
         MPASSWORD->clear();
         if (another)
@@ -383,9 +380,11 @@ bool USER1F::Save_Record(bool another)
 void USER1F::cmdEXPORT_PWD_Click()
 {
     try {
-        const QString file = exportPasswordHistory(ctx().gCompanyDb);
-        if (!file.isEmpty())
-            workbook::showWorkbook(file);
+        const QString file = exportPasswordHistory(session());
+        if (file.isEmpty())
+            Messages::info(noPasswordHistoryText());
+        else
+            services().openFile(file);
     } catch (const std::exception& e) {
         Messages::info(failureText(e), Messages::applicationTitle());
     }
@@ -395,7 +394,7 @@ bool USER1F::MUSER_NAME_Validate()
 {
     try {
         MUSER_NAME->setText(MUSER_NAME->text().trimmed());
-        if (!duplicateUserName(ctx().gCompanyDb, MUSER_ID->text().toLongLong(), MUSER_NAME->text()))
+        if (!duplicateUserName(session().companyDb(), MUSER_ID->text().toLongLong(), MUSER_NAME->text()))
             return true;
         MUSER_NAME->setFocus();
         Messages::info(QStringLiteral("Duplicate User Name..."));
@@ -408,7 +407,7 @@ bool USER1F::MUSER_NAME_Validate()
 bool USER1F::MHOD_ID_Validate()
 {
     try {
-        if (hodNameValid(ctx().gCompanyDb, MHOD_ID->text()))
+        if (hodNameValid(session(), MHOD_ID->text()))
             return true;
         MHOD_ID->setFocus();
         Messages::info(QStringLiteral("Invalid Name..."));
@@ -428,7 +427,7 @@ bool USER1F::eventFilter(QObject* watched, QEvent* event)
         }
         if (watched == MHOD_ID && key->key() == Qt::Key_F2) {
             try {
-                if (hodIsMasterList())
+                if (hodIsMasterList(session()))
                     Func_Help(QStringLiteral("FIELD_NAME"), QStringLiteral("ALLMST"), MHOD_ID->text(),
                               SqlFragment{QStringLiteral(" AND TABLE_NAME = ?"), {QStringLiteral("HOD")}}, MHOD_ID, QStringLiteral("HOD"));
                 else

@@ -1,15 +1,12 @@
 #pragma once
-#include "core/menuform.h"
 #include "platform/db/database.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
 
-class QListWidget;
-class QLineEdit;
-class QPushButton;
-
+// The rules of "Use Company": the companies of a log-on date and the check of the user against
+// the company switched to.
 namespace zorv::security {
 
 // The companies whose financial year holds the date: latest year first, then by name.
@@ -31,22 +28,5 @@ SwitchCheck checkSwitch(const db::Database& main, const QString& companyName, co
 
 // The financial-year text of the log-on form: "2024-2025".
 QString financialYearText(const QDate& from, const QDate& to);
-
-// "Use Company": another company of the same log-on date, logged on through the log-on form
-// with the same user and date and the user's password of that company.
-class COMPUSEF : public MenuForm {
-public:
-    explicit COMPUSEF(QWidget* parent = nullptr);
-
-    void Form_Load_Event() override;
-    void Command1_Click();   // "&Ok"
-    void Command2_Click();   // "&Close"
-
-private:
-    QListWidget* MCOMPANY_NAME = nullptr;
-    QLineEdit* MPWD = nullptr;
-    QPushButton* Command1 = nullptr;
-    QPushButton* Command2 = nullptr;
-};
 
 } // namespace zorv::security

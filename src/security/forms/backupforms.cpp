@@ -1,15 +1,16 @@
-#include "security/backupforms.h"
+#include "security/forms/backupforms.h"
 #include "security/backup.h"
-#include "security/companyforms.h"
 
 #include "core/connections.h"
 #include "core/logincontext.h"
 #include "core/messages.h"
+#include "core/uiservices.h"
 #include "platform/paths/paths.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -26,6 +27,13 @@ struct BusyCursor {
     BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~BusyCursor() { QApplication::restoreOverrideCursor(); }
 };
+
+// The main settings database on a connection of the form's own.
+db::Database openMainDatabase()
+{
+    paths::ensureHome();
+    return db::Database::openSqlite(paths::mainDatabaseFile());
+}
 
 } // namespace
 
@@ -46,10 +54,12 @@ frmBackUp::frmBackUp(QWidget* parent)
 
 bool frmBackUp::TakeBackUp(const QString& fileName)
 {
-    const LoginContext& c = ctx();
     try {
         BusyCursor busy;
-        m_lastFile = security::TakeBackUp(companyLocation(c.gCompanyCode, c.gServerName, c.gDbUser, c.gDbPassword), fileName);
+        db::Database main = openMainDatabase();
+        const db::CompanyLocation company = companyLocationOfCode(main, session().companyCode());
+        main.close();
+        m_lastFile = security::TakeBackUp(company, fileName);
     } catch (const std::exception& e) {
         Messages::info(failureText(e), Messages::applicationTitle());
         return false;
@@ -101,10 +111,10 @@ Restoredbf::Restoredbf(QWidget* parent)
 void Restoredbf::Form_Load_Event()
 {
     MCOMPANY_NAME->clear();
-    if (!Open_Main_Database())
-        return;
     try {
-        for (const QSqlRecord& r : ctx().gMainDb.rows(QStringLiteral("SELECT COMPANY_NAME FROM COMPANY ORDER BY FDATE DESC")))
+        if (!m_main.isOpen())
+            m_main = openMainDatabase();
+        for (const QSqlRecord& r : m_main.rows(QStringLiteral("SELECT COMPANY_NAME FROM COMPANY ORDER BY FDATE DESC")))
             MCOMPANY_NAME->addItem(r.value(0).toString());
         MCOMPANY_NAME->setCurrentIndex(-1);
     } catch (const std::exception& e) {
@@ -122,11 +132,15 @@ void Restoredbf::Command2_Click()
 {
     // Backups are written to BACKUP/: the dialog starts there.
     QDir().mkpath(paths::backupFolder());
-    const QString chosen = companyFormHooks().openFile
-        ? companyFormHooks().openFile(this, QStringLiteral("Backups (*.BAK *.bak);;All files (*)"), paths::backupFolder())
-        : QString();
-    if (!chosen.isEmpty())
-        MFILE_NAME->setText(chosen);
+    QFileDialog dialog(this, QString(), paths::backupFolder(), QStringLiteral("Backups (*.BAK *.bak);;All files (*)"));
+    dialog.setObjectName(QStringLiteral("RestoreFileDialog"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (services().runModal(dialog) != QDialog::Accepted)
+        return;
+    const QStringList chosen = dialog.selectedFiles();
+    if (!chosen.isEmpty() && !chosen.front().isEmpty())
+        MFILE_NAME->setText(chosen.front());
 }
 
 void Restoredbf::Command1_Click()
@@ -141,13 +155,18 @@ void Restoredbf::Command1_Click()
         return;
     }
     try {
-        if (!ctx().gMainDb.isOpen())
-            Open_Main_Database();
-        const auto row = ctx().gMainDb.row(QStringLiteral("SELECT * FROM COMPANY WHERE COMPANY_NAME = ?"), {name});
+        if (!m_main.isOpen())
+            m_main = openMainDatabase();
+        const auto row = m_main.row(QStringLiteral("SELECT * FROM COMPANY WHERE COMPANY_NAME = ?"), {name});
         if (!row)
             throw BackupError(QStringLiteral("Invalid Company Name..."));
         const db::CompanyLocation loc = companyLocation(db::recordText(*row, "COMPANY_CODE"), db::recordText(*row, "SERVER_NAME"),
                                                         db::recordText(*row, "DB_USER"), db::recordText(*row, "DB_PWD"));
+        const QString open = restoreRefusalWhileOpen(session().companyDb(), loc);
+        if (!open.isEmpty()) {
+            Messages::info(open);
+            return;
+        }
         if (db::Database::companyExists(loc)) {
             RestoreRight right;
             {

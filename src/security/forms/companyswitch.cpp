@@ -1,10 +1,10 @@
-#include "security/companyswitch.h"
-#include "security/companyforms.h"
-#include "platform/crypto/passwordhash.h"
+#include "security/forms/companyswitch.h"
+#include "security/forms/companyforms.h"
 
 #include "core/connections.h"
 #include "core/logincontext.h"
 #include "core/messages.h"
+#include "platform/paths/paths.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -37,42 +37,24 @@ void setBox(QWidget* form, const char* name, const QString& text)
     }
 }
 
+// The main settings database on a connection of the form's own; a failure is shown and leaves
+// it closed.
+bool openMain(db::Database& main)
+{
+    if (main.isOpen())
+        return true;
+    try {
+        paths::ensureHome();
+        main = db::Database::openSqlite(paths::mainDatabaseFile());
+        return true;
+    } catch (const std::exception& e) {
+        Messages::info(failureText(e));
+        main = db::Database();
+        return false;
+    }
+}
+
 } // namespace
-
-QStringList companiesForDate(const db::Database& main, const QDate& date)
-{
-    QStringList out;
-    const QVariant d = db::dateParam(date);
-    for (const QSqlRecord& r : main.rows(QStringLiteral("SELECT COMPANY_NAME FROM COMPANY WHERE ? >= FDATE AND ? <= TDATE "
-                                                        "ORDER BY FDATE DESC, COMPANY_NAME"),
-                                         {d, d}))
-        out << r.value(0).toString();
-    return out;
-}
-
-SwitchCheck checkSwitch(const db::Database& main, const QString& companyName, const QString& userName,
-                        const QString& password, QString* storedUserName)
-{
-    const auto row = main.row(QStringLiteral("SELECT * FROM COMPANY WHERE COMPANY_NAME = ?"), {companyName});
-    if (!row)
-        return SwitchCheck::NoCompany;
-    db::Database target = db::Database::openCompany(companyLocation(db::recordText(*row, "COMPANY_CODE"), db::recordText(*row, "SERVER_NAME"),
-                                                                     db::recordText(*row, "DB_USER"), db::recordText(*row, "DB_PWD")));
-    const auto user = target.row(QStringLiteral("SELECT USER_NAME, PASSWORD FROM USERMAN WHERE USER_NAME = ?"), {userName});
-    target.close();
-    if (!user)
-        return SwitchCheck::NotAuthorized;
-    if (!crypto::verifyPassword(user->value(1).toString(), password))
-        return SwitchCheck::WrongPassword;
-    if (storedUserName)
-        *storedUserName = user->value(0).toString();
-    return SwitchCheck::Ok;
-}
-
-QString financialYearText(const QDate& from, const QDate& to)
-{
-    return QStringLiteral("%1-%2").arg(from.year()).arg(to.year());
-}
 
 COMPUSEF::COMPUSEF(QWidget* parent)
     : MenuForm(QStringLiteral("COMPUSEF"), parent)
@@ -108,10 +90,10 @@ void COMPUSEF::Form_Load_Event()
 {
     try {
         MCOMPANY_NAME->clear();
-        if (!Open_Main_Database())
+        if (!openMain(m_main))
             return;
-        const QDate date = QDate::fromString(ctx().gLoginDate, QStringLiteral("dd/MM/yyyy"));
-        MCOMPANY_NAME->addItems(companiesForDate(ctx().gMainDb, date.isValid() ? date : ctx().gMonthStart));
+        const QDate date = QDate::fromString(session().loginDate, QStringLiteral("dd/MM/yyyy"));
+        MCOMPANY_NAME->addItems(companiesForDate(m_main, date.isValid() ? date : session().monthStart()));
     } catch (const std::exception& e) {
         Messages::error(e, QStringLiteral("COMPUSEF "), QStringLiteral("Form_Load_Event "));
     }
@@ -127,10 +109,10 @@ void COMPUSEF::Command1_Click()
             return;
         }
         const QString company = chosen->text();
-        if (!ctx().gMainDb.isOpen())
-            Open_Main_Database();
+        if (!openMain(m_main))
+            return;
         QString userName;
-        const SwitchCheck check = checkSwitch(ctx().gMainDb, company, ctx().gUserName, MPWD->text(), &userName);
+        const SwitchCheck check = checkSwitch(m_main, company, session().userName(), MPWD->text(), &userName);
         if (check == SwitchCheck::NoCompany)
             return;
         if (check == SwitchCheck::NotAuthorized) {
@@ -148,11 +130,11 @@ void COMPUSEF::Command1_Click()
             throw std::runtime_error("The log-on form is not available");
         const QString password = MPWD->text();
         MPWD->clear();
-        setBox(login, "cmbFinYear", financialYearText(ctx().gFYStart, ctx().gFYEnd));
+        setBox(login, "cmbFinYear", financialYearText(session().fyStart(), session().fyEnd()));
         setBox(login, "MUSER_NAME", userName);
         setBox(login, "MPWD", password);
         setBox(login, "MCOMPANY_NAME", company);
-        setBox(login, "MDATE", ctx().gLoginDate);
+        setBox(login, "MDATE", session().loginDate);
         auto* ok = login->findChild<QAbstractButton*>(QStringLiteral("Command1"));
         if (!ok)
             throw std::runtime_error("The log-on form has no OK button");

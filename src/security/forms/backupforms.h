@@ -1,5 +1,6 @@
 #pragma once
 #include "core/menuform.h"
+#include "platform/db/database.h"
 
 class QComboBox;
 class QLineEdit;
@@ -7,7 +8,7 @@ class QPushButton;
 
 namespace zorv::security {
 
-// "&Backup...": a backup of the open company's database into BACKUP/.
+// "&Backup...": a backup of the session's company database into BACKUP/.
 class frmBackUp : public MenuForm {
 public:
     explicit frmBackUp(QWidget* parent = nullptr);
@@ -23,7 +24,8 @@ private:
 
 // "&Restore...": replaces a company's database by a backup. A company whose database exists is
 // replaced only for a user of that company who holds the restore right (name and password asked
-// here); a missing database is created after a confirmation.
+// here); a missing database is created after a confirmation; the company of the session is
+// refused until it is closed. The "..." button's file dialog opens in BACKUP/.
 class Restoredbf : public MenuForm {
 public:
     explicit Restoredbf(QWidget* parent = nullptr);
@@ -34,6 +36,7 @@ public:
     void Command2_Click();   // "..."
 
 private:
+    db::Database m_main; // the main settings database, open while the form is
     QComboBox* MCOMPANY_NAME = nullptr;
     QLineEdit* MFILE_NAME = nullptr;
     QLineEdit* MUSER_NAME = nullptr;

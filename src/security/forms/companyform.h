@@ -1,5 +1,6 @@
 #pragma once
 #include "core/menuform.h"
+#include "platform/db/database.h"
 #include "security/companywizard.h"
 
 class QComboBox;
@@ -8,6 +9,11 @@ class QLineEdit;
 class QPushButton;
 
 namespace zorv::security {
+
+// The creation sequence as "&Finish" runs it (runCompanyCreation): questions and notices as
+// message boxes, the salary month of the desktop's session, and a modified company opened again
+// and published as the session.
+CreateOutcome Create_Database(const db::Database& main, const CompanyDetails& d, bool modify, const QString& oldName);
 
 // The company wizard "Company Details": two pages, "&Finish" runs the creation sequence.
 class COMPANYF : public MenuForm, public CompanyFormApi {
@@ -40,6 +46,7 @@ private:
     bool refuse(const WizardCheck& check);
     bool checkBoxOnLeave(QWidget* box);
 
+    db::Database m_main; // the main settings database, open while the form is
     int m_page = 0;
     bool m_keepPassword = false;
     QWidget* vkFrame1 = nullptr;
