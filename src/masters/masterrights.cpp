@@ -1,6 +1,7 @@
 #include "masters/masterrights.h"
-#include "core/menuform.h"
+#include "ui/menuform.h"
 #include "core/menutable.h"
+#include "core/forms/formopenings.h"
 
 namespace zorv {
 

@@ -1,7 +1,7 @@
 #include "security/companyform.h"
-#include "core/widgethelpers.h"
+#include "ui/widgethelpers.h"
 #include "security/companyforms.h"
-#include "security/formfit.h"
+#include "ui/formfit.h"
 
 #include "core/connections.h"
 #include "core/logincontext.h"

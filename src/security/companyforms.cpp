@@ -3,8 +3,8 @@
 #include "security/companyform.h"
 #include "security/companyswitch.h"
 
-#include "core/formregistry.h"
-#include "core/mainf.h"
+#include "ui/formregistry.h"
+#include "core/forms/mainf.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -4,8 +4,8 @@
 #include "security/userform.h"
 #include "security/userrights.h"
 
-#include "core/formregistry.h"
-#include "core/mainf.h"
+#include "ui/formregistry.h"
+#include "core/forms/mainf.h"
 
 namespace zorv::security {
 

@@ -2,7 +2,7 @@
 
 #include "core/commonfunctions.h"
 #include "core/logincontext.h"
-#include "core/mainf.h"
+#include "core/forms/mainf.h"
 #include "core/menutable.h"
 #include "core/messages.h"
 #include "platform/db/database.h"

@@ -1,5 +1,5 @@
-#include "core/menuform.h"
-#include "core/uiservices.h"
+#include "ui/menuform.h"
+#include "ui/uiservices.h"
 #include "tests/support/scriptedui.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
-#include "core/formregistry.h"
+#include "ui/formregistry.h"
 #include "core/logincontext.h"
-#include "core/lookups.h"
+#include "ui/lookups.h"
 #include "core/settings.h"
 #include "masters/averagedaysform.h"
 #include "masters/calendarforms.h"

@@ -1,5 +1,5 @@
 #include "core/logincontext.h"
-#include "core/lookups.h"
+#include "ui/lookups.h"
 #include "masters/listeditformpair.h"
 #include "security/userrights.h"
 #include "tests/masters/mastersfixture.h"

@@ -1,5 +1,5 @@
 #include "core/logincontext.h"
-#include "core/masterhelpers.h"
+#include "ui/masterhelpers.h"
 #include "masters/listeditformpair.h"
 #include "masters/locationform.h"
 #include "masters/locationlogic.h"
