@@ -1,7 +1,8 @@
 #include "attendance/forms/attendanceformsupport.h"
 #include "core/logincontext.h"
-#include "core/mainf.h"
+#include "core/forms/mainf.h"
 #include "core/messages.h"
+#include "ui/messageboxes.h"
 #include "employee/forms/employeeforms.h"
 #include "masters/calendarforms.h"
 #include "masters/locationform.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zorv"));
     QApplication::setApplicationVersion(QStringLiteral(ZORV_VERSION));
+    zorv::Messages::setScreen(&zorv::ScreenMessages::instance());
 
     try {
         zorv::paths::ensureHome();

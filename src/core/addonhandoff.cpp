@@ -104,9 +104,8 @@ QString addonFileCopyPath()
     return paths::resolve(QStringLiteral("ETDSCON.TXT"));
 }
 
-QByteArray addonValueLines()
+QByteArray addonValueLines(const LoginContext& c)
 {
-    const LoginContext& c = ctx();
     const QString dmy = QStringLiteral("dd/MM/yyyy");
     QByteArray out;
     out += line(connectionText(c));
@@ -125,7 +124,7 @@ QByteArray addonValueLines()
     return out;
 }
 
-bool Write_Addon_Connection_File()
+bool Write_Addon_Connection_File(const LoginContext& login)
 {
     const QString work = addonFilePath();
     if (QFileInfo::exists(work))
@@ -142,7 +141,7 @@ bool Write_Addon_Connection_File()
     QFile layout(layoutPath);
     if (layout.open(QIODevice::ReadOnly))
         bytes = layout.readAll();
-    bytes += addonValueLines();
+    bytes += addonValueLines(login);
 
     const bool written = writeOwnerOnly(work, bytes);
     QCoreApplication::processEvents();

@@ -61,15 +61,6 @@ void Open_Company_Connection(const QString& catalogue, const QString& server, co
     c.gCompanyDb = db::Database::openCompany(companyLocation(catalogue, server, user, password));
 }
 
-void Open_Second_Company_Connection(const QString& catalogue, const QString& server, const QString& user,
-                                    const QString& password)
-{
-    LoginContext& c = ctx();
-    c.gSecondCompanyDb.close();
-    c.gSecondCompanyDb = db::Database();
-    c.gSecondCompanyDb = db::Database::openCompany(companyLocation(catalogue, server, user, password));
-}
-
 void Open_Web_Connection()
 {
     LoginContext& c = ctx();
@@ -84,36 +75,6 @@ void Open_Web_Connection()
     } else {
         c.gWebDb = db::Database::openPostgres(db::PgServer::fromServerName(server, c.setting(Setting::WebSiteDatabaseUserName),
                                                                            c.setting(Setting::WebSiteDatabasePassword), database));
-    }
-}
-
-bool Open_Export_Connection(const QString& catalogue, const QString& server)
-{
-    LoginContext& c = ctx();
-    c.gExportDb.close();
-    c.gExportDb = db::Database();
-    try {
-        const QString upper = catalogue.trimmed().toUpper();
-        if (upper.contains(QLatin1String(".MDB")) || upper.endsWith(QLatin1String(".DB"))) {
-            const QString file = paths::fromWindows(catalogue.trimmed());
-            if (!QFileInfo::exists(file)) {
-                Messages::critical(QStringLiteral("Invalid Company Short Name !"));
-                return false;
-            }
-            c.gExportDb = db::Database::openSqlite(file);
-            return true;
-        }
-        const db::CompanyLocation loc = companyLocation(catalogue.trimmed(), server, QString(), QString());
-        if (!db::Database::companyExists(loc)) {
-            Messages::critical(QStringLiteral("Invalid Company Short Name !"));
-            return false;
-        }
-        c.gExportDb = db::Database::openCompany(loc);
-        return true;
-    } catch (const std::exception& e) {
-        Messages::info(failureText(e));
-        c.gExportDb = db::Database();
-        return false;
     }
 }
 

@@ -31,19 +31,11 @@ db::CompanyLocation companyLocation(const QString& catalogue, const QString& ser
 void Open_Company_Connection(const QString& catalogue, const QString& server, const QString& user,
                              const QString& password);
 
-// The same rules for gSecondCompanyDb (an outside database the caller names).
-void Open_Second_Company_Connection(const QString& catalogue, const QString& server, const QString& user,
-                                    const QString& password);
 
 // Opens gWebDb, the portal database, from the settings "Web Site-Server Name", "Web Site-Database
 // Name", "Web Site-Database User Name" and "Web Site-Database Password"; an open connection is
 // reused. A local server names the SQLite file DATA/<database>.db. Throws db::DbError on failure.
 void Open_Web_Connection();
 
-// Opens gExportDb on the accounting product's company database: an SQLite file when the catalogue
-// names a file (".mdb" or ".db" in any case, Windows paths mapped into the program folder), else
-// the schema of that name on the server. Failures show "Invalid Company Short Name !" (no such
-// database) or the description; returns whether it is open.
-bool Open_Export_Connection(const QString& catalogue, const QString& server);
 
 } // namespace zorv

@@ -17,8 +17,6 @@ void LoginContext::reset()
     gMainDb.close();
     gCompanyDb.close();
     gWebDb.close();
-    gExportDb.close();
-    gSecondCompanyDb.close();
     *this = LoginContext();
 }
 

@@ -39,12 +39,6 @@ struct LookupHandOver {
     QString gHelpResultID;
 };
 
-// One spreadsheet column: its letters and the heading a running import or export put there.
-struct ExcelColumn {
-    QString letters;
-    QString heading;
-};
-
 // The process-wide login context: the open company-year, the log-on date and salary month, the
 // user, the statutory head names, the numbered settings, the salary-cycle tables and the
 // connections. One instance for the process; values are read by name.
@@ -52,7 +46,6 @@ class LoginContext {
 public:
     static constexpr int kSettingRows = 100;   // rows of gControls
     static constexpr int kSettingCount = 95;   // rows carrying the catalogue
-    static constexpr int kExcelColumns = 400;
 
     static LoginContext& instance();
 
@@ -119,14 +112,11 @@ public:
     db::Database gMainDb;
     db::Database gCompanyDb;
     db::Database gWebDb;
-    db::Database gExportDb;
-    db::Database gSecondCompanyDb;
 
     // Shared form values
     LookupHandOver help;
     QString gLastName;
     QString gAnswer;   // "6" yes, "7" no
-    std::array<ExcelColumn, kExcelColumns> gExcelColumns;
 
     // ---- settings, read by number ----
     // The stored text of setting n ("" for a number outside 0..99).

@@ -1,6 +1,5 @@
 #include "core/menurights.h"
 
-#include <QAbstractButton>
 
 namespace zorv {
 
@@ -9,18 +8,6 @@ MenuRights FixedRights::rights(const QString& menuName) const
     if (m_administrator)
         return {true, true, true};
     return m_rights.value(menuName.toUpper());
-}
-
-void Apply_User_Rights(const RightsSource& source, const QString& menuName, QAbstractButton* add,
-                       QAbstractButton* edit, QAbstractButton* del)
-{
-    const MenuRights r = source.rights(menuName);
-    if (add)
-        add->setEnabled(r.add);
-    if (edit)
-        edit->setEnabled(r.edit);
-    if (del)
-        del->setEnabled(r.del);
 }
 
 } // namespace zorv

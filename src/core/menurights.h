@@ -2,8 +2,6 @@
 #include <QHash>
 #include <QString>
 
-class QAbstractButton;
-
 namespace zorv {
 
 // A user's add, edit and delete rights on one menu item.
@@ -37,10 +35,5 @@ private:
     bool m_administrator;
     QHash<QString, MenuRights> m_rights;
 };
-
-// Enables the add, edit and delete buttons of a form from the user's rights on the menu item, in
-// that order (a button given twice ends with the later right). Null buttons are skipped.
-void Apply_User_Rights(const RightsSource& source, const QString& menuName, QAbstractButton* add,
-                       QAbstractButton* edit, QAbstractButton* del);
 
 } // namespace zorv

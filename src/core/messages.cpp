@@ -1,48 +1,35 @@
 #include "core/messages.h"
 
-#include <QApplication>
-#include <QMessageBox>
+#include <QtGlobal>
 
 namespace zorv {
 
 namespace {
 
-class ScreenSink : public MessageSink {
+// Without a screen (a run without windows, or before the desktop installed its boxes) a box is
+// written to the log and a question takes its default answer.
+class LogSink : public MessageSink {
 public:
-    void show(Kind kind, const QString& title, const QString& text) override
+    void show(Kind, const QString& title, const QString& text) override
     {
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-            return;
-        QWidget* parent = QApplication::activeWindow();
-        switch (kind) {
-        case Kind::Error:
-        case Kind::Critical:
-            QMessageBox::critical(parent, title, text);
-            break;
-        case Kind::Warning:
-            QMessageBox::warning(parent, title, text);
-            break;
-        default:
-            QMessageBox::information(parent, title, text);
-            break;
-        }
+        qWarning("%s: %s", qPrintable(title), qPrintable(text));
     }
     bool ask(const QString& title, const QString& text, bool defaultYes) override
     {
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-            return defaultYes;
-        return QMessageBox::question(QApplication::activeWindow(), title, text, QMessageBox::Yes | QMessageBox::No,
-                                     defaultYes ? QMessageBox::Yes : QMessageBox::No)
-            == QMessageBox::Yes;
+        qWarning("%s: %s (%s)", qPrintable(title), qPrintable(text), defaultYes ? "yes" : "no");
+        return defaultYes;
     }
 };
 
-ScreenSink g_screen;
+LogSink g_log;
+MessageSink* g_screen = nullptr;
 MessageSink* g_sink = nullptr;
 
 MessageSink& current()
 {
-    return g_sink ? *g_sink : static_cast<MessageSink&>(g_screen);
+    if (g_sink)
+        return *g_sink;
+    return g_screen ? *g_screen : static_cast<MessageSink&>(g_log);
 }
 
 QString orTitle(const QString& t)
@@ -102,6 +89,13 @@ MessageSink* Messages::setSink(MessageSink* sink)
 {
     MessageSink* prev = g_sink;
     g_sink = sink;
+    return prev;
+}
+
+MessageSink* Messages::setScreen(MessageSink* screen)
+{
+    MessageSink* prev = g_screen;
+    g_screen = screen;
     return prev;
 }
 

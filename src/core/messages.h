@@ -6,7 +6,7 @@
 
 namespace zorv {
 
-// Where message boxes go: the screen by default, a recorder in tests.
+// Where message boxes go: the desktop's boxes (installed by the screens), a recorder in tests.
 class MessageSink {
 public:
     enum class Kind { Error, Information, Warning, Critical, Question };
@@ -35,6 +35,9 @@ public:
 
     // Installs a sink (nullptr: back to the screen). Returns the previous one.
     static MessageSink* setSink(MessageSink* sink);
+    // The boxes of the desktop, used while no other sink is installed (nullptr: none; boxes are
+    // then logged and questions take their default). Returns the previous one.
+    static MessageSink* setScreen(MessageSink* screen);
     static MessageSink* sink();
     static QString applicationTitle();
 };

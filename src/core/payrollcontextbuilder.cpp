@@ -1,6 +1,5 @@
 #include "core/payrollcontextbuilder.h"
 #include "core/logincontext.h"
-#include "core/uiservices.h"
 
 namespace zorv {
 
@@ -88,9 +87,38 @@ SessionPtr sessionFrom(const LoginContext& c)
     return s;
 }
 
+namespace {
+
+SessionHub*& namedHub()
+{
+    static SessionHub* hub = nullptr;
+    return hub;
+}
+
+} // namespace
+
+SessionHub& defaultSessionHub()
+{
+    static SessionHub hub;
+    return hub;
+}
+
+SessionHub& desktopSessions()
+{
+    SessionHub* hub = namedHub();
+    return hub ? *hub : defaultSessionHub();
+}
+
+SessionHub* setDesktopSessions(SessionHub* hub)
+{
+    SessionHub* previous = namedHub();
+    namedHub() = hub;
+    return previous;
+}
+
 void publishLoginSession()
 {
-    UiServices::current().sessions().publish(sessionFrom(ctx()));
+    desktopSessions().publish(sessionFrom(ctx()));
 }
 
 } // namespace zorv

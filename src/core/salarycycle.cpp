@@ -9,21 +9,6 @@
 
 namespace zorv {
 
-namespace {
-
-int checkedCycleDays(const std::array<CycleRow, 13>& table, const QDate& date)
-{
-    if (!date.isValid())
-        return 0;
-    const int days = payroll::cycleDays(table, date);
-    if (days == 0)
-        Messages::error(0, QStringLiteral("The salary-cycle table is not built"), QStringLiteral("Module1"),
-                        QStringLiteral("fncCalculate_Month_Days"));
-    return days;
-}
-
-} // namespace
-
 void Build_Salary_Cycle_Dates()
 {
     LoginContext& c = ctx();
@@ -34,40 +19,6 @@ void Build_Salary_Cycle_Dates_Prev()
 {
     LoginContext& c = ctx();
     c.gCycleDatesPrev = payroll::salaryCycleTable(c.gFYStart.year() - 1, c.settingDate(Setting::SalaryCycleStartDateDDMMYYYY));
-}
-
-QDate Func_Return_FirstDayOfMonth(const QDate& date)
-{
-    const LoginContext& c = ctx();
-    const CycleRow& row = c.gCycleDates[size_t(c.gMonthStart.isValid() ? c.gMonthStart.month() : 0)];
-    if (!date.isValid() || !c.gMonthStart.isValid() || !row.start.isValid()) {
-        Messages::error(0, QStringLiteral("No valid date or salary-cycle table"), QStringLiteral("Module1"),
-                        QStringLiteral("Func_Return_FirstDayOfMonth"));
-        return {};
-    }
-    return payroll::salaryMonthOf(date, c.settingDate(Setting::SalaryCycleStartDateDDMMYYYY));
-}
-
-QDate Cycle_End_Date(const QDate& date)
-{
-    if (!date.isValid())
-        return {};
-    return ctx().gCycleDates[size_t(date.month())].end;
-}
-
-int fncCalculate_Month_Days(const QDate& date)
-{
-    return checkedCycleDays(ctx().gCycleDates, date);
-}
-
-int Calculate_Month_Days_Prev(const QDate& date)
-{
-    return checkedCycleDays(ctx().gCycleDatesPrev, date);
-}
-
-int Calculate_Days_Between(const QDate& first, const QDate& second)
-{
-    return payroll::daysBetween(first, second);
 }
 
 void Set_Month_Days()

@@ -15,18 +15,6 @@ void Build_Salary_Cycle_Dates();
 // Fills gCycleDatesPrev for the year before.
 void Build_Salary_Cycle_Dates_Prev();
 
-// First day of the salary month the date falls in; an invalid date (after the standard error box)
-// when the tables are not built or the date is invalid.
-QDate Func_Return_FirstDayOfMonth(const QDate& date);
-// Last day of the cycle of the date's calendar month (invalid for an invalid date).
-QDate Cycle_End_Date(const QDate& date);
-// Days of the cycle of the date's calendar month, both ends counted; 0 for an invalid date.
-int fncCalculate_Month_Days(const QDate& date);
-// The same on the previous year's table.
-int Calculate_Month_Days_Prev(const QDate& date);
-// Days from the first to the second date, both counted; 0 when the first is not a valid date.
-int Calculate_Days_Between(const QDate& first, const QDate& second);
-
 // gMonthDays: the setting "Average Working Day" when not 0, else the current cycle's days.
 void Set_Month_Days();
 // Keeps the twelve AVERAGE_DAYS rows of the company database (month 1 to 12, month name, days

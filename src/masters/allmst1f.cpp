@@ -1,8 +1,8 @@
 #include "masters/allmst1f.h"
-#include "core/widgethelpers.h"
+#include "ui/widgethelpers.h"
 #include "core/logincontext.h"
-#include "core/lookups.h"
-#include "core/masterhelpers.h"
+#include "ui/lookups.h"
+#include "ui/masterhelpers.h"
 #include "core/messages.h"
 #include "masters/textparam.h"
 

@@ -4,7 +4,7 @@
 #include "core/salarycycle.h"
 #include "core/settings.h"
 #include "masters/calendarmasters.h"
-#include "masters/entryboxes.h"
+#include "ui/entryboxes.h"
 #include "masters/masterkeys.h"
 #include "security/forms/currentrights.h"
 

@@ -1,5 +1,5 @@
 #include "masters/calendarforms.h"
-#include "core/formregistry.h"
+#include "ui/formregistry.h"
 #include "masters/averagedaysform.h"
 #include "masters/gradef.h"
 #include "masters/hollyf.h"

@@ -1,11 +1,11 @@
 #include "masters/hollyf.h"
 #include "core/commonfunctions.h"
 #include "core/logincontext.h"
-#include "core/lookups.h"
-#include "core/masterhelpers.h"
+#include "ui/lookups.h"
+#include "ui/masterhelpers.h"
 #include "core/messages.h"
 #include "masters/calendarmasters.h"
-#include "masters/entryboxes.h"
+#include "ui/entryboxes.h"
 #include "masters/leavecheck.h"
 
 #include <QCheckBox>

@@ -1,13 +1,13 @@
 #include "masters/listeditformpair.h"
 
-#include "core/taborder.h"
-#include "masters/formguard.h"
+#include "ui/taborder.h"
+#include "ui/formguard.h"
 #include "core/commonfunctions.h"
-#include "core/gridhelpers.h"
-#include "core/lookups.h"
+#include "ui/gridhelpers.h"
+#include "ui/lookups.h"
 #include "core/logincontext.h"
 #include "core/messages.h"
-#include "masters/entryboxes.h"
+#include "ui/entryboxes.h"
 #include "masters/masterkeys.h"
 #include "masters/textparam.h"
 

@@ -1,11 +1,11 @@
 #include "masters/locationform.h"
 #include "core/commonfunctions.h"
-#include "core/formregistry.h"
-#include "core/gridhelpers.h"
+#include "ui/formregistry.h"
+#include "ui/gridhelpers.h"
 #include "core/logincontext.h"
-#include "core/masterhelpers.h"
+#include "ui/masterhelpers.h"
 #include "core/messages.h"
-#include "masters/entryboxes.h"
+#include "ui/entryboxes.h"
 #include "masters/olderlocationlist.h"
 
 #include <QApplication>

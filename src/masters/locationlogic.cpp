@@ -1,7 +1,7 @@
 #include "masters/locationlogic.h"
 #include "core/commonfunctions.h"
 #include "core/logincontext.h"
-#include "core/masterhelpers.h"
+#include "ui/masterhelpers.h"
 #include "core/menurights.h"
 #include "core/messages.h"
 #include "platform/db/database.h"

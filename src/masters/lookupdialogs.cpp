@@ -1,7 +1,7 @@
 #include "masters/lookupdialogs.h"
-#include "core/widgethelpers.h"
+#include "ui/widgethelpers.h"
 #include "core/logincontext.h"
-#include "core/lookups.h"
+#include "ui/lookups.h"
 #include "core/messages.h"
 #include "masters/lookupqueries.h"
 

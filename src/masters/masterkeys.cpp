@@ -1,6 +1,6 @@
 #include "masters/masterkeys.h"
 #include "core/logincontext.h"
-#include "core/lookups.h"
+#include "ui/lookups.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

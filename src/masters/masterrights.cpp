@@ -1,7 +1,8 @@
 #include "masters/masterrights.h"
 #include "security/forms/currentrights.h"
-#include "core/menuform.h"
+#include "ui/menuform.h"
 #include "core/menutable.h"
+#include "core/forms/formopenings.h"
 
 namespace zorv {
 

@@ -1,5 +1,5 @@
 #include "masters/mastersforms.h"
-#include "core/formregistry.h"
+#include "ui/formregistry.h"
 #include "masters/allmst1f.h"
 #include "masters/bankmaster.h"
 #include "masters/contrlf.h"

@@ -1,7 +1,7 @@
 #include "masters/masterusage.h"
 #include "core/commonfunctions.h"
 #include "core/logincontext.h"
-#include "core/masterhelpers.h"
+#include "ui/masterhelpers.h"
 #include "core/messages.h"
 
 namespace zorv {

@@ -1,5 +1,5 @@
 #include "masters/oldershortlist.h"
-#include "core/widgethelpers.h"
+#include "ui/widgethelpers.h"
 #include "core/commonfunctions.h"
 #include "core/logincontext.h"
 #include "core/messages.h"

@@ -1,6 +1,6 @@
 #include "masters/pagedmasterform.h"
-#include "masters/formguard.h"
-#include "core/gridhelpers.h"
+#include "ui/formguard.h"
+#include "ui/gridhelpers.h"
 #include "core/logincontext.h"
 #include "core/messages.h"
 #include "masters/masterkeys.h"

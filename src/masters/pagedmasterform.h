@@ -1,5 +1,5 @@
 #pragma once
-#include "core/menuform.h"
+#include "ui/menuform.h"
 #include "foundation/context/sqlfragment.h"
 #include "masters/masterrights.h"
 #include "masters/masterusage.h"

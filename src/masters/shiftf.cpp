@@ -1,9 +1,9 @@
 #include "masters/shiftf.h"
 #include "core/logincontext.h"
-#include "core/masterhelpers.h"
+#include "ui/masterhelpers.h"
 #include "core/messages.h"
 #include "masters/calendarmasters.h"
-#include "masters/entryboxes.h"
+#include "ui/entryboxes.h"
 #include "masters/leavecheck.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "attendance/forms/idas.h"
 #include "attendance/forms/othf.h"
 #include "attendance/forms/tmsotf.h"
-#include "core/formregistry.h"
+#include "ui/formregistry.h"
 #include "core/logincontext.h"
 #include "core/payrollcontextbuilder.h"
 #include "foundation/context/settingnumbers.h"

@@ -47,11 +47,9 @@ TEST_P(CycleTable, RowsOfBothYears)
     const CycleRow& row = ctx().gCycleDates[size_t(c.month)];
     EXPECT_EQ(row.start, dmy(c.start));
     EXPECT_EQ(row.end, dmy(c.end));
-    EXPECT_EQ(fncCalculate_Month_Days(QDate(c.month <= 3 ? 2020 : 2019, c.month, 1)), c.days);
     const CycleRow& prev = ctx().gCycleDatesPrev[size_t(c.month)];
     EXPECT_EQ(prev.start, dmy(c.prevStart));
     EXPECT_EQ(prev.end, dmy(c.prevEnd));
-    EXPECT_EQ(Calculate_Month_Days_Prev(QDate(2019, c.month, 1)), c.prevDays);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,41 +87,6 @@ TEST(SalaryCycle, LongStartDaysLeaveNoGapOrOverlap)
         }
         EXPECT_EQ(total, 366) << day; // the cycles of April 2019 to March 2020 cover a leap year
     }
-}
-
-TEST(SalaryCycle, FirstDayOfSalaryMonth)
-{
-    MessageRecorder rec;
-    openYear(2019, QStringLiteral("26/01/2020"));
-    ctx().gMonthStart = QDate(2020, 3, 1);
-    EXPECT_EQ(Func_Return_FirstDayOfMonth(dmy("25/03/2020")), QDate(2020, 3, 1));
-    EXPECT_EQ(Func_Return_FirstDayOfMonth(dmy("26/03/2020")), QDate(2020, 4, 1));
-    EXPECT_EQ(Func_Return_FirstDayOfMonth(dmy("31/12/2019")), QDate(2020, 1, 1));
-    EXPECT_EQ(Cycle_End_Date(dmy("15/02/2020")), QDate(2020, 2, 25));
-    EXPECT_EQ(fncCalculate_Month_Days(dmy("01/03/2020")), 29);
-    EXPECT_EQ(fncCalculate_Month_Days(dmy("01/02/2020")), 31);
-
-    openYear(2019, QString());
-    ctx().gMonthStart = QDate(2020, 3, 1);
-    EXPECT_EQ(Func_Return_FirstDayOfMonth(dmy("31/03/2020")), QDate(2020, 3, 1));
-    openYear(2019, QStringLiteral("01/07/2019"));
-    ctx().gMonthStart = QDate(2020, 3, 1);
-    EXPECT_EQ(Func_Return_FirstDayOfMonth(dmy("01/03/2020")), QDate(2020, 4, 1));
-    EXPECT_TRUE(rec.entries().empty());
-
-    EXPECT_FALSE(Func_Return_FirstDayOfMonth(QDate()).isValid());
-    ASSERT_EQ(rec.entries().size(), 1u);
-    EXPECT_TRUE(rec.last().contains(QStringLiteral("Procedure : Func_Return_FirstDayOfMonth ")));
-    EXPECT_EQ(fncCalculate_Month_Days(QDate()), 0);
-}
-
-TEST(SalaryCycle, DaysBetween)
-{
-    EXPECT_EQ(Calculate_Days_Between(dmy("01/04/2019"), dmy("30/04/2019")), 30);
-    EXPECT_EQ(Calculate_Days_Between(dmy("01/04/2019"), dmy("01/04/2019")), 1);
-    EXPECT_EQ(Calculate_Days_Between(dmy("02/04/2019"), dmy("01/04/2019")), 0);
-    EXPECT_EQ(Calculate_Days_Between(dmy("10/04/2019"), dmy("01/04/2019")), -8);
-    EXPECT_EQ(Calculate_Days_Between(QDate(), dmy("01/04/2019")), 0);
 }
 
 TEST(SalaryCycle, MonthDivisor)
@@ -200,116 +163,21 @@ TEST_P(AverageDaysTest, MissingTableEndsSilently)
 
 ZORV_INSTANTIATE_BACKENDS(AverageDaysTest);
 
-// ---- month and employee filters ----
-
-class FilterTest : public test::BackendTest {
-protected:
-    void SetUp() override
-    {
-        BackendTest::SetUp();
-        if (IsSkipped())
-            return;
-        test::createCoreTables(db());
-        ctx().reset();
-        ctx().gFYStart = QDate(2019, 4, 1);
-        ctx().gFYEnd = QDate(2020, 3, 31);
-    }
-    void TearDown() override
-    {
-        ctx().reset();
-        BackendTest::TearDown();
-    }
-    void employee(const char* code, const char* doj, const char* dor, const char* acset = "")
-    {
-        db().execute("INSERT INTO EMP (EMP_CODE, DOJ, DOR, ACSET_DATE) VALUES (?, ?, ?, ?)",
-                     {QString::fromLatin1(code), db::dateParam(dmy(doj)), db::dateParam(dmy(dor)), db::dateParam(dmy(acset))});
-    }
-    QStringList select(const QString& base, const SqlFragment& f)
-    {
-        QString sql = base;
-        db::Params params;
-        f.appendTo(sql, params);
-        sql += QStringLiteral(" ORDER BY EMP_CODE");
-        QStringList out;
-        for (const QSqlRecord& r : db().rows(sql, params))
-            out << r.value(0).toString();
-        return out;
-    }
-};
-
-TEST_P(FilterTest, InServiceDuringMarch2020)
-{
-    employee("A", "01/01/2015", "01/03/2020");
-    employee("B", "01/01/2015", "02/03/2020");
-    employee("C", "31/03/2020", "");
-    employee("D", "01/04/2020", "");
-    employee("E", "01/01/2015", "", "01/03/2020");
-    employee("F", "01/01/2015", "", "31/03/2020");
-    employee("G", "01/01/2015", "28/02/2020", "15/04/2020");
-    ctx().gMonthStart = QDate(2020, 3, 1);
-    ctx().gMonthEnd = QDate(2020, 3, 31);
-    const QString base = QStringLiteral("SELECT EMP_CODE FROM EMP WHERE EMP_ID > 0 ");
-    EXPECT_EQ(select(base, Active_Employee_Filter("EMP")), QStringList({"B", "C", "E", "F"}));
-    EXPECT_EQ(select(base, Active_Employee_Filter_Acset("EMP")), QStringList({"A", "B", "C", "F", "G"}));
-    EXPECT_EQ(select(base, Month_Filter("EMP.DOR")), QStringList({"A", "B"}));
-    EXPECT_EQ(select(base, Month_Filter("EMP.DOJ")), QStringList({"C"}));
-    EXPECT_EQ(select(base, Previous_Month_Filter("EMP.DOR")), QStringList({"G"}));
-}
-
-TEST_P(FilterTest, MonthFilterOnMonthlyRows)
-{
-    for (const char* m : {"01/03/2019", "01/04/2019", "01/04/2020", "01/12/2019", "15/04/2019"})
-        db().execute("INSERT INTO ATT (EMP_ID, MONTH) VALUES (1, ?)", {db::dateParam(dmy(m))});
-    ctx().gMonthStart = QDate(2019, 4, 1);
-    ctx().gMonthEnd = QDate(2019, 4, 30);
-    auto count = [&](const SqlFragment& f) {
-        QString sql = QStringLiteral("SELECT COUNT(*) FROM ATT WHERE ID > 0 ");
-        db::Params p;
-        f.appendTo(sql, p);
-        return db().scalar(sql, p).toInt();
-    };
-    EXPECT_EQ(count(Month_Filter("ATT.MONTH")), 2);
-    EXPECT_EQ(count(Previous_Month_Filter("ATT.MONTH")), 1);
-    ctx().gMonthStart = QDate(2020, 1, 1);
-    EXPECT_EQ(count(Previous_Month_Filter("MONTH")), 1);
-}
-
-ZORV_INSTANTIATE_BACKENDS(FilterTest);
-
-TEST(Filters, FragmentText)
-{
-    ctx().reset();
-    ctx().gMonthStart = QDate(2020, 3, 1);
-    ctx().gMonthEnd = QDate(2020, 3, 31);
-    const SqlFragment m = Month_Filter("ATT.MONTH");
-    EXPECT_EQ(m.sql, QStringLiteral(" AND MONTH(ATT.MONTH) = ? AND YEAR(ATT.MONTH) = ?"));
-    EXPECT_EQ(m.params, db::Params({3, 2020}));
-    ctx().gMonthStart = QDate(2019, 4, 1);
-    EXPECT_EQ(Previous_Month_Filter("ATT.MONTH").params, db::Params({3, 2019}));
-    EXPECT_EQ(Active_Employee_Filter("E").sql, QStringLiteral(" AND (E.DOR IS NULL OR E.DOR > ?)   AND (E.DOJ <= ?)  "));
-    for (const char* bad : {"ATT.MONTH; DROP TABLE EMP", "A.B.C", "", "1X", "MONTH)"}) {
-        EXPECT_THROW(Month_Filter(QString::fromLatin1(bad)), db::DbError) << bad;
-        EXPECT_THROW(Active_Employee_Filter(QString::fromLatin1(bad)), db::DbError) << bad;
-    }
-    ctx().gMonthStart = QDate();
-    EXPECT_THROW(Month_Filter("ATT.MONTH"), db::DbError);
-}
-
 TEST(Filters, MonthNameToDate)
 {
-    ctx().reset();
-    ctx().gFYStart = QDate(2019, 4, 1);
-    ctx().gFYEnd = QDate(2020, 3, 31);
+    payroll::PayrollContext year;
+    year.fyStart = QDate(2019, 4, 1);
+    year.fyEnd = QDate(2020, 3, 31);
     struct Case {
         const char* name;
         const char* result;
     } cases[] = {{"march", "01/03/2020"}, {"April", "01/04/2019"}, {"DECEMBER", "01/12/2019"},
                  {"January", "01/01/2020"}, {"february", "01/02/2020"}, {"", "__/__/____"}, {"Sept", "__/__/____"}};
     for (const Case& c : cases)
-        EXPECT_EQ(Month_Name_To_Date(QString::fromLatin1(c.name)), QString::fromLatin1(c.result)) << c.name;
-    ctx().gFYStart = QDate(2019, 3, 1);
-    ctx().gFYEnd = QDate(2020, 2, 29);
-    EXPECT_EQ(Month_Name_To_Date("MARCH"), QStringLiteral("01/03/2019"));
+        EXPECT_EQ(Month_Name_To_Date(year, QString::fromLatin1(c.name)), QString::fromLatin1(c.result)) << c.name;
+    year.fyStart = QDate(2019, 3, 1);
+    year.fyEnd = QDate(2020, 2, 29);
+    EXPECT_EQ(Month_Name_To_Date(year, "MARCH"), QStringLiteral("01/03/2019"));
 }
 
 } // namespace

@@ -7,7 +7,11 @@
 #include "core/settings.h"
 #include "platform/paths/paths.h"
 #include "platform/crypto/passwordhash.h"
+#include "core/forms/mainf.h"
+#include "tests/support/scriptedui.h"
 #include "tests/support/testsupport.h"
+#include "ui/formregistry.h"
+#include "ui/menuform.h"
 
 #include <QFileInfo>
 
@@ -256,6 +260,66 @@ TEST_P(CompanyOpeningTest, ChangeDate)
     EXPECT_FALSE(ctx().gMainDb.isOpen());
 }
 
+// A form that notes each session it is told of.
+class SessionWatchForm : public MenuForm {
+public:
+    SessionWatchForm()
+        : MenuForm(QStringLiteral("WATCHF"))
+    {
+    }
+    QList<QDate> monthsHeard;
+    QStringList companiesHeard;
+
+protected:
+    void sessionChanged() override
+    {
+        monthsHeard << session().monthStart();
+        companiesHeard << session().companyName();
+    }
+};
+
+TEST_P(CompanyOpeningTest, OpenFormsHearChangeDateAndTheClosedCompany)
+{
+    MessageRecorder rec;
+    test::ScriptedUiServices ui;
+    FormRegistry::clear();
+    FormRegistry::addForm(QStringLiteral("WATCHF"), [] { return static_cast<MenuForm*>(new SessionWatchForm); });
+    {
+        MAINF window(ui);
+        ASSERT_TRUE(Open_Company("Acme Works", "ADMIN", "secret", 1));
+        window.publishSession();
+        auto* form = dynamic_cast<SessionWatchForm*>(window.formInstance(QStringLiteral("WATCHF")));
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(&form->services(), &ui);
+        EXPECT_EQ(form->session().companyName(), QStringLiteral("Acme Works"));
+        EXPECT_EQ(form->session().monthStart(), QDate(2020, 3, 1));
+
+        std::optional<QString> answer = QStringLiteral("10/04/2019");
+        window.hooks().askText = [&answer](const QString&, const QString&, const QString&) { return answer; };
+        window.dispatch(QStringLiteral("ChangeDatem"));
+        EXPECT_TRUE(rec.entries().empty()) << rec.last().toStdString();
+        ASSERT_EQ(form->monthsHeard, QList<QDate>{QDate(2019, 4, 1)});
+        EXPECT_EQ(form->session().monthStart(), QDate(2019, 4, 1));
+        EXPECT_EQ(form->session().monthEnd(), QDate(2019, 4, 30));
+        EXPECT_EQ(form->session().loginDate, QStringLiteral("10/04/2019"));
+        EXPECT_EQ(form->session().companyName(), QStringLiteral("Acme Works"));
+        EXPECT_TRUE(form->session().companyOpen());
+
+        // A refused date leaves the session as it was and tells nobody.
+        answer = QStringLiteral("01/04/2021");
+        window.dispatch(QStringLiteral("ChangeDatem"));
+        EXPECT_EQ(rec.last(), QStringLiteral("Date Should be in Range of Financial Year..."));
+        EXPECT_EQ(form->monthsHeard.size(), 1);
+
+        // Log Off closes the company: the form is told there is none.
+        window.dispatch(QStringLiteral("mnuLogOff"));
+        EXPECT_EQ(form->monthsHeard.size(), 2);
+        EXPECT_FALSE(form->session().companyOpen());
+        EXPECT_FALSE(ctx().companyOpen());
+    }
+    FormRegistry::clear();
+}
+
 TEST_P(CompanyOpeningTest, LastProcessedMonth)
 {
     ASSERT_TRUE(Open_Company("Acme Works", "", "", 0));
@@ -314,7 +378,7 @@ TEST(Connections, LocalServerNames)
 
 namespace {
 
-TEST(Connections, PortalExportAndSecondDatabase)
+TEST(Connections, PortalDatabase)
 {
     test::TempHome home;
     ctx().reset();
@@ -336,21 +400,6 @@ TEST(Connections, PortalExportAndSecondDatabase)
     ctx().gWebDb.close();
     ctx().setSetting(Setting::WebSiteDatabaseName, "../etc/x");
     EXPECT_THROW(Open_Web_Connection(), db::DbError);
-
-    EXPECT_FALSE(Open_Export_Connection("C:\\TALLY\\ACCOUNTS.MDB", "Local"));
-    EXPECT_EQ(rec.last(), QStringLiteral("Invalid Company Short Name !"));
-    EXPECT_EQ(rec.entries().back().kind, MessageSink::Kind::Critical);
-    db::Database::openSqlite(paths::resolve("TALLY/ACCOUNTS.MDB")).close();
-    EXPECT_TRUE(Open_Export_Connection("C:\\tally\\accounts.mdb", "Local"));
-    EXPECT_TRUE(ctx().gExportDb.isOpen());
-    rec.clear();
-    EXPECT_FALSE(Open_Export_Connection("NOCO", "local"));
-    EXPECT_EQ(rec.last(), QStringLiteral("Invalid Company Short Name !"));
-
-    test::TempCompany other(db::Backend::SQLite, "TIMEOFF");
-    Open_Second_Company_Connection("TIMEOFF", "LOCAL", "", "");
-    EXPECT_TRUE(ctx().gSecondCompanyDb.isOpen());
-    EXPECT_THROW(Open_Second_Company_Connection("NOSUCH", "Local", "", ""), db::DbError);
     ctx().reset();
 }
 

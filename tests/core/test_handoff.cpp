@@ -68,7 +68,7 @@ TEST_F(HandOffTest, LinesInOrderAfterTheLayout)
     company->db().execute("UPDATE LEAVEMST SET LEAVE_HEAD = 'LWP' WHERE ID = 12");
     writeFile(paths::resolve("LAYOUT.TXT"), "LAYOUT LINE 1\r\nLAST");
     MessageRecorder rec;
-    ASSERT_TRUE(Write_Addon_Connection_File());
+    ASSERT_TRUE(Write_Addon_Connection_File(ctx()));
     EXPECT_TRUE(rec.entries().empty());
 
     const QByteArray bytes = readAll(addonFilePath());
@@ -96,7 +96,7 @@ TEST_F(HandOffTest, LinesInOrderAfterTheLayout)
     }
 
     // Unchanged context, identical file; then deletion of both copies.
-    ASSERT_TRUE(Write_Addon_Connection_File());
+    ASSERT_TRUE(Write_Addon_Connection_File(ctx()));
     EXPECT_EQ(readAll(addonFilePath()), expected);
     Delete_Addon_Connection_File();
     EXPECT_FALSE(QFileInfo::exists(addonFilePath()));
@@ -109,7 +109,7 @@ TEST_F(HandOffTest, NoLwpHeadAndOwnLayout)
     ctx().gDbPassword = QStringLiteral("s3cret");
     ctx().gUserId = -3;
     MessageRecorder rec;
-    ASSERT_TRUE(Write_Addon_Connection_File());
+    ASSERT_TRUE(Write_Addon_Connection_File(ctx()));
     EXPECT_EQ(rec.last(), QStringLiteral("Please Go in Leave Master Create New Leave with Name LWP"));
     const QByteArray layout = readAll(paths::resolve("LAYOUT.TXT"));
     EXPECT_EQ(layout, QByteArray(kAddonLayoutText));
@@ -128,66 +128,15 @@ TEST_F(HandOffTest, NoCompanyOpen)
 {
     ctx().reset();
     MessageRecorder rec;
-    ASSERT_TRUE(Write_Addon_Connection_File());
+    ASSERT_TRUE(Write_Addon_Connection_File(ctx()));
     EXPECT_TRUE(rec.entries().empty());
-    const QByteArray values = addonValueLines();
+    const QByteArray values = addonValueLines(ctx());
     EXPECT_EQ(values, QByteArray("\r\n\r\n 0 \r\n\r\n\r\n\r\n\r\n\r\n\r\n\"\"\r\n\r\n\r\n 0 \r\n"));
 }
 
-TEST_F(HandOffTest, AttachmentFolderAndFileNames)
+TEST_F(HandOffTest, DeleteFile)
 {
-    const QString root = paths::home() + "PHOTOACM/";
-    EXPECT_EQ(Photo_Folder(), root);
-    EXPECT_EQ(Photo_Folder("JPG"), root + "JPG/");
-    EXPECT_EQ(Photo_File_Name(57, ""), root + "57.JPG");
-    EXPECT_EQ(Photo_File_Name(57, "JPG"), root + "JPG/57.JPG");
-    EXPECT_EQ(Photo_File_Name(57, "PDF"), root + "PDF/57.PDF");
-    EXPECT_EQ(Photo_File_Name(9, "INCREMENT"), root + "INCREMENT/9.JPG");
-    Make_Photo_Folders();
-    for (const char* sub : {"", "PDF", "JPG", "INCREMENT"})
-        EXPECT_TRUE(QFileInfo(root + sub).isDir()) << sub;
-    EXPECT_THROW(Photo_File_Name(1, "../../etc"), db::DbError);
-    ctx().gCompanyCode = QStringLiteral("../x");
-    EXPECT_THROW(Photo_Folder(), db::DbError);
-
-    ctx().gMonthStart = QDate(2019, 4, 1);
-    const QString month = Make_Month_Files_Folder();
-    EXPECT_TRUE(QFileInfo(month).isDir());
-    EXPECT_EQ(month, paths::home() + "ZORVFILES/" + QLocale().toString(QDate(2019, 4, 1), "MMMyy") + "/");
-    EXPECT_EQ(App_Path(), paths::home());
-}
-
-TEST_F(HandOffTest, PdfFileNames)
-{
-    ctx().setSetting(Setting::CompanyCodeToPrintWithEmployeeCode, "AB");
-    EXPECT_EQ(Make_PDF_File_Name("S", QDate(2005, 4, 1), QDate(1980, 6, 15), "ABCDEFG", 3, 12, "PQR", 57),
-              QStringLiteral("AB575715051206P05306DS298190401.PDF"));
-    // A short name adds nothing, a blank in the name is removed, a blank father's name adds nothing,
-    // a long kind goes in whole, joining before birth counts negative.
-    EXPECT_EQ(Make_PDF_File_Name("LST", QDate(2005, 4, 1), QDate(1980, 6, 15), "ABC D", 3, 12, "", 57),
-              QStringLiteral("AB57571505120605306LST298190401.PDF"));
-    EXPECT_EQ(Make_PDF_File_Name("C", QDate(2000, 1, 1), QDate(2000, 3, 1), "ABC", 1, 2, "Q", 5),
-              QStringLiteral("AB550100203Q00103C-2190401.PDF"));
-    EXPECT_THROW(Make_PDF_File_Name("S", QDate(), QDate(1980, 6, 15), "A", 1, 1, "", 1), std::invalid_argument);
-    ctx().setSetting(Setting::CompanyCodeToPrintWithEmployeeCode, "");
-    EXPECT_EQ(Employee_Code_With_Company("E001"), QStringLiteral("E001"));
-}
-
-TEST_F(HandOffTest, FilesAndSignatures)
-{
-    EXPECT_EQ(Read_Mail_Signature(0), QString());
-    writeFile(paths::resolve("signature.txt"), "Regards\r\nPayroll");
-    writeFile(paths::resolve("signature_ESS.txt"), "ESS team");
-    EXPECT_EQ(Read_Mail_Signature(0), QStringLiteral("Regards\r\nPayroll"));
-    EXPECT_EQ(Read_Mail_Signature(2), QStringLiteral("Regards\r\nPayroll"));
-    EXPECT_EQ(Read_Mail_Signature(1), QStringLiteral("ESS team"));
-
-    writeFile(paths::resolve("PDF/a.PDF"), "x");
-    writeFile(paths::resolve("PDF/b.pdf"), "x");
     writeFile(paths::resolve("PDF/keep.txt"), "x");
-    Delete_PDF_Files();
-    EXPECT_EQ(QDir(PDF_Folder()).entryList(QDir::Files), QStringList({"keep.txt"}));
-
     MessageRecorder rec;
     EXPECT_TRUE(Delete_File(paths::resolve("PDF/none.txt")));
     EXPECT_TRUE(Delete_File(paths::resolve("PDF/keep.txt")));

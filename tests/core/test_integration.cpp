@@ -5,7 +5,7 @@
 #include "core/connections.h"
 #include "core/filters.h"
 #include "core/logincontext.h"
-#include "core/masterhelpers.h"
+#include "ui/masterhelpers.h"
 #include "core/messages.h"
 #include "core/salarycycle.h"
 #include "core/settings.h"
@@ -103,15 +103,9 @@ TEST_P(CoreOnRealSchema, LogOnSequence)
     EXPECT_EQ(c.gCompanyDb.scalar("SELECT COUNT(*) FROM AVERAGE_DAYS").toInt(), 12);
     EXPECT_EQ(Show_Last_Processed_Month(), QString());
 
-    // Filters and helpers on the real tables.
+    // Helpers on the real tables.
     c.gCompanyDb.execute("INSERT INTO EMP (EMP_CODE, EMP_NAME, DOJ) VALUES ('E1', 'Asha', ?)", {QDate(2019, 6, 30)});
     c.gCompanyDb.execute("INSERT INTO EMP (EMP_CODE, EMP_NAME, DOJ) VALUES ('E2', 'Ravi', ?)", {QDate(2019, 7, 1)});
-    QString sql = QStringLiteral("SELECT EMP_CODE FROM EMP WHERE EMP_ID > 0 ");
-    db::Params params;
-    Active_Employee_Filter("EMP").appendTo(sql, params);
-    const auto rows = c.gCompanyDb.rows(sql, params);
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].value(0).toString(), QStringLiteral("E1"));
     EXPECT_EQ(Employee_Id_From_Name("Ravi"), CommonFunctions::Id_Of_Name(c.gCompanyDb, "EMP", "EMP_ID", "EMP_CODE", "E2"));
     rec.answer(true);
     EXPECT_TRUE(Check_Master_Value("CITY", "Pune", "City"));
@@ -120,7 +114,7 @@ TEST_P(CoreOnRealSchema, LogOnSequence)
     // The hand-off file finds the seeded LWP head.
     rec.clear();
     c.gReportsFolder = paths::reportsFolder();
-    ASSERT_TRUE(Write_Addon_Connection_File());
+    ASSERT_TRUE(Write_Addon_Connection_File(ctx()));
     EXPECT_TRUE(rec.entries().empty()) << rec.last().toStdString();
     const qint64 lwp = Leave_Head_Id_From_Name("LWP");
     EXPECT_GT(lwp, 0);

@@ -1,11 +1,12 @@
 #include "core/addonhandoff.h"
 #include "core/companyopening.h"
-#include "core/formregistry.h"
+#include "ui/formregistry.h"
 #include "core/logincontext.h"
-#include "core/mainf.h"
-#include "core/menuform.h"
+#include "core/forms/mainf.h"
+#include "ui/menuform.h"
 #include "core/menurights.h"
 #include "core/menutable.h"
+#include "core/forms/formopenings.h"
 #include "core/messages.h"
 #include "core/settings.h"
 #include "core/utilitymenus.h"
@@ -121,6 +122,7 @@ protected:
     {
         window = std::make_unique<MAINF>();
         window->hooks().rights = &rights;
+        window->publishSession();
         window->show();
         return *window;
     }
@@ -784,10 +786,12 @@ TEST_F(MainWindowTest, YearEndImportsRunOnlyInTheirYear)
     registerList(QStringLiteral("DATATFFRM"));
     MAINF& w = makeWindow();
     ctx().gFYStart = QDate(2020, 4, 1);
+    w.publishSession();
     w.dispatch(QStringLiteral("mnuImport"));
     EXPECT_EQ(messages.last(), QStringLiteral("Invalid Financial Year..."));
     EXPECT_EQ(w.loadedForm(QStringLiteral("DATATFFRM")), nullptr);
     ctx().gFYStart = QDate(2019, 4, 1);
+    w.publishSession();
     w.dispatch(QStringLiteral("mnuUDFYEAREND"));
     ASSERT_NE(form(QStringLiteral("DATATFFRM")), nullptr);
     EXPECT_EQ(form(QStringLiteral("DATATFFRM"))->MSRNO, QStringLiteral("3"));
@@ -799,10 +803,12 @@ TEST_F(MainWindowTest, ExportToTalvinNeedsItsSetting)
     registerList(QStringLiteral("EXPORTF"));
     MAINF& w = makeWindow();
     ctx().setSetting(Setting::TalvinIntegrationRequiredYN, QStringLiteral("N"));
+    w.publishSession();
     w.dispatch(QStringLiteral("ExportDataToTALVINm"));
     EXPECT_EQ(messages.last(), QStringLiteral("Please Configuration the Control Setting"));
     EXPECT_EQ(w.loadedForm(QStringLiteral("EXPORTF")), nullptr);
     ctx().setSetting(Setting::TalvinIntegrationRequiredYN, QStringLiteral("y"));
+    w.publishSession();
     w.dispatch(QStringLiteral("ExportDataToTALVINm"));
     ASSERT_NE(form(QStringLiteral("EXPORTF")), nullptr);
     EXPECT_EQ(form(QStringLiteral("EXPORTF"))->LTITLE->text(), QStringLiteral("Export Data To Talvin"));

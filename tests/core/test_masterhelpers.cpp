@@ -1,6 +1,6 @@
 #include "coretables.h"
 #include "core/logincontext.h"
-#include "core/masterhelpers.h"
+#include "ui/masterhelpers.h"
 #include "core/messages.h"
 #include "tests/support/testsupport.h"
 
@@ -46,12 +46,10 @@ TEST_P(MasterHelpersTest, CheckMasterValue)
     EXPECT_FALSE(Check_Master_Value("CITY", "Mumbai", "City")); // present only in another list
     ASSERT_EQ(rec.entries().size(), 1u);
     EXPECT_EQ(rec.last(), QStringLiteral("City Not Found in Master File....\nAre You Sure To Create New Record As...\nMumbai"));
-    EXPECT_EQ(ctx().gAnswer, QStringLiteral("7"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'CITY'"), 1);
 
     rec.answer(true);
     EXPECT_TRUE(Check_Master_Value("CITY", "Mumbai", "City"));
-    EXPECT_EQ(ctx().gAnswer, QStringLiteral("6"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'CITY' AND FIELD_NAME = 'Mumbai'"), 1);
 }
 
@@ -106,7 +104,6 @@ TEST_P(MasterHelpersTest, RenameMasterValue)
     rec.answer(false);
     EXPECT_FALSE(Rename_Master_Value(db(), "ALLMST", "FIELD_NAME", "R Rao", &box, "HOD", hod));
     EXPECT_EQ(rec.last(), QStringLiteral("Are Sure To Change HOD\nR Rao\n With : \nS Iyer"));
-    EXPECT_EQ(ctx().gAnswer, QStringLiteral("7"));
 
     rec.answer(true);
     ctx().help.gHelpActive = true;
@@ -141,14 +138,6 @@ TEST_P(MasterHelpersTest, DuplicatesAndDocumentNumbers)
     EXPECT_TRUE(Check_Duplicate_Value("GRADE", "GRADE", "B", "ID", 0));
     EXPECT_FALSE(Check_Duplicate_Value("GRADE", "GRADE", "C", "ID", 0));
 
-    EXPECT_DOUBLE_EQ(Next_Document_No("FILE_NO", "INCR"), 1);
-    db().execute("INSERT INTO INCR (FILE_NO, DOC_TYPE) VALUES (0, 'X')");
-    EXPECT_DOUBLE_EQ(Next_Document_No("FILE_NO", "INCR"), 1);
-    db().execute("INSERT INTO INCR (FILE_NO, DOC_TYPE) VALUES (4, 'X')");
-    db().execute("INSERT INTO INCR (FILE_NO, DOC_TYPE) VALUES (9, 'Y')");
-    EXPECT_DOUBLE_EQ(Next_Document_No("FILE_NO", "INCR"), 10);
-    EXPECT_DOUBLE_EQ(Next_Document_No("FILE_NO", "INCR", {" AND DOC_TYPE = ?", {"X"}}), 5);
-
     db().execute("INSERT INTO EMP (EMP_CODE, EMP_NAME) VALUES ('E1', 'Asha')");
     db().execute("INSERT INTO LEAVEMST (LEAVE_HEAD) VALUES ('CL')");
     db().execute("INSERT INTO EDPS (EDPS) VALUES ('Basic')");
@@ -156,12 +145,6 @@ TEST_P(MasterHelpersTest, DuplicatesAndDocumentNumbers)
     EXPECT_EQ(Employee_Id_From_Name("Nobody"), 0);
     EXPECT_EQ(Leave_Head_Id_From_Name("CL"), 1);
     EXPECT_EQ(EDPS_Id_From_Name("Basic"), 1);
-
-    rec.clear();
-    Message_If_Not_Zero(0, "nothing");
-    EXPECT_TRUE(rec.entries().empty());
-    Message_If_Not_Zero(-2147217900, "Syntax error");
-    EXPECT_EQ(rec.last(), QStringLiteral("Syntax error"));
 }
 
 ZORV_INSTANTIATE_BACKENDS(MasterHelpersTest);

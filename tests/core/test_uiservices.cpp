@@ -1,5 +1,7 @@
-#include "core/menuform.h"
-#include "core/uiservices.h"
+#include "ui/menuform.h"
+#include "ui/uiservices.h"
+#include "core/forms/mainf.h"
+#include "ui/formregistry.h"
 #include "tests/support/scriptedui.h"
 
 #include <QDialog>
@@ -120,4 +122,25 @@ TEST(ScriptedUiServices, AFormHearsTheSessionsPublishedOnItsHub)
     EXPECT_EQ(form.monthSeen, QStringLiteral("2026-05-01"));
     EXPECT_EQ(form.session().companyName(), QStringLiteral("Beta Ltd"));
     EXPECT_EQ(form.session().monthEnd(), QDate(2026, 5, 31));
+}
+
+TEST(ScriptedUiServices, TheMainWindowsFormsTakeItsServicesWhateverIsInstalledLater)
+{
+    FormRegistry::clear();
+    FormRegistry::addForm(QStringLiteral("WATCHF"), [] { return static_cast<MenuForm*>(new WatchingForm); });
+    ScriptedUiServices desktop;
+    {
+        MAINF window(desktop);
+        EXPECT_EQ(&window.services(), &desktop);
+        ScriptedUiServices other;   // e.g. a dialog's own services, installed after the window
+        MenuForm* form = window.formInstance(QStringLiteral("WATCHF"));
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(&form->services(), &desktop);
+        EXPECT_EQ(&UiServices::current(), &other);
+        desktop.sessions().publish(sessionFor(QStringLiteral("Gamma Ltd"), QDate(2026, 6, 1)));
+        EXPECT_EQ(dynamic_cast<WatchingForm*>(form)->changes, 1);
+        other.sessions().publish(sessionFor(QStringLiteral("Elsewhere"), QDate(2026, 7, 1)));
+        EXPECT_EQ(form->session().companyName(), QStringLiteral("Gamma Ltd"));
+    }
+    FormRegistry::clear();
 }

@@ -1,7 +1,7 @@
 #include "coretables.h"
-#include "core/gridhelpers.h"
+#include "ui/gridhelpers.h"
 #include "core/logincontext.h"
-#include "core/lookups.h"
+#include "ui/lookups.h"
 #include "core/messages.h"
 #include "tests/support/testsupport.h"
 
@@ -15,11 +15,6 @@
 using namespace zorv;
 
 namespace {
-
-QString cell(const QTableWidget& g, int r, int c)
-{
-    return g.item(r, c) ? g.item(r, c)->text() : QString();
-}
 
 void fill(QTableWidget& g, const std::vector<QStringList>& rows)
 {
@@ -148,82 +143,9 @@ TEST_F(LookupTest, AutoHelpOpensOnlyWithTextAndWhenActive)
     EXPECT_EQ(box.f2, 1);
 }
 
-TEST(GridHelpers, FindText)
-{
-    ctx().reset();
-    QTableWidget g;
-    fill(g, {{"1", "Alpha"}, {"2", "Beta"}, {"3", ""}, {"4", "Delta"}});
-    g.setCurrentCell(1, 1);
-    ctx().gLastName = QStringLiteral("Delta"); // after the first blank cell: not found
-    EXPECT_FALSE(Grid_Find_Text(&g, 1));
-    EXPECT_EQ(g.currentRow(), 1);
-    EXPECT_EQ(g.currentColumn(), 0);
-    ctx().gLastName = QStringLiteral("beta"); // case counts
-    EXPECT_FALSE(Grid_Find_Text(&g, 1));
-    ctx().gLastName.clear();
-    EXPECT_TRUE(Grid_Find_Text(&g, 1));
-    EXPECT_EQ(ctx().gLastName, QStringLiteral("Alpha"));
-    EXPECT_EQ(g.currentRow(), 0);
-    ctx().gLastName = QStringLiteral("Beta");
-    EXPECT_TRUE(Grid_Find_Text_2(&g, 1, 1));
-    EXPECT_EQ(g.currentRow(), 1);
-    EXPECT_EQ(g.currentColumn(), 1);
-}
-
-TEST(GridHelpers, EditMoveAndClamp)
-{
-    QWidget form;
-    QTableWidget g(&form);
-    QLineEdit edit(&form);
-    fill(g, {{"E1", "A", "1"}, {"E2", "B", "2"}, {"", "", ""}});
-    g.setCurrentCell(0, 2);
-    Place_Edit_Box_On_Grid(&edit, &g);
-    EXPECT_EQ(edit.text(), QStringLiteral("1"));
-    edit.setText("10");
-    EXPECT_TRUE(Grid_Edit_Move(Qt::Key_Return, &g, &edit, 1, 2, 0));
-    EXPECT_EQ(cell(g, 0, 2), QStringLiteral("10"));
-    EXPECT_EQ(g.currentRow(), 1);
-    // Next row's key column blank: Enter writes and moves up.
-    edit.setText("20");
-    EXPECT_TRUE(Grid_Edit_Move(Qt::Key_Down, &g, &edit, 1, 2, 0));
-    EXPECT_EQ(cell(g, 1, 2), QStringLiteral("20"));
-    EXPECT_EQ(g.currentRow(), 0);
-    // Up on the first row, Right at the last column: nothing written.
-    edit.setText("99");
-    EXPECT_FALSE(Grid_Edit_Move(Qt::Key_Up, &g, &edit, 1, 2, 0));
-    EXPECT_FALSE(Grid_Edit_Move(Qt::Key_Right, &g, &edit, 1, 2, 0));
-    EXPECT_EQ(cell(g, 0, 2), QStringLiteral("10"));
-    EXPECT_TRUE(Grid_Edit_Move(Qt::Key_Left, &g, &edit, 1, 2, 0));
-    EXPECT_EQ(cell(g, 0, 2), QStringLiteral("99"));
-    EXPECT_EQ(g.currentColumn(), 1);
-    EXPECT_FALSE(Grid_Edit_Move(Qt::Key_Left, &g, &edit, 1, 2, 0));
-    EXPECT_FALSE(Grid_Edit_Move(Qt::Key_A, &g, &edit, 1, 2, 0));
-    // Enter on the last row moves up.
-    g.setCurrentCell(2, 1);
-    edit.setText("z");
-    EXPECT_TRUE(Grid_Edit_Move(Qt::Key_Enter, &g, &edit, 1, 2, 0));
-    EXPECT_EQ(g.currentRow(), 1);
-
-    g.setCurrentCell(1, 0);
-    Grid_Clamp_Col(&g, 2, 2);
-    EXPECT_EQ(g.currentColumn(), 2);
-    g.setCurrentCell(1, 2);
-    Grid_Clamp_Col(&g, 1, 1);
-    EXPECT_EQ(g.currentColumn(), 1);
-}
-
-TEST(GridHelpers, LayoutAndColours)
+TEST(GridHelpers, Colours)
 {
     QTableWidget g;
-    fill(g, {{"x"}});
-    Layout_Flex_Grid(1013, &g, 3, {4, 96, 0}, {" Sno.", "Grade", "ID"});
-    EXPECT_EQ(g.rowCount(), 0);
-    EXPECT_EQ(g.columnCount(), 3);
-    EXPECT_EQ(g.columnWidth(0), 40);
-    EXPECT_EQ(g.columnWidth(1), 960);
-    EXPECT_TRUE(g.isColumnHidden(2));
-    EXPECT_EQ(g.horizontalHeaderItem(1)->text(), QStringLiteral("Grade"));
-
     fill(g, {{"1", "A", "B"}, {"2", "C", "D"}});
     Color_Grid_Row(&g, 0, 2, true);
     Color_Grid_Row(&g, 1, 2, false);
@@ -279,12 +201,6 @@ TEST_P(ComboTest, FillAndSelect)
     Select_Combo_Text(&combo, "  AGRA ");
     EXPECT_EQ(combo.currentIndex(), 2);
     Select_Combo_Text(&combo, "Delhi");
-    EXPECT_EQ(combo.currentIndex(), -1);
-
-    const qint64 agra = db().scalar("SELECT ID FROM ALLMST WHERE FIELD_NAME = 'Agra'").toLongLong();
-    Fill_Combo_From_Table(&combo, "ALLMST", "FIELD_NAME", "ID", agra);
-    EXPECT_EQ(combo.currentText(), QStringLiteral("Agra"));
-    Fill_Combo_From_Table(&combo, "ALLMST", "FIELD_NAME", "ID", 999);
     EXPECT_EQ(combo.currentIndex(), -1);
 
     EXPECT_THROW(Fill_Combo_Distinct(&combo, "FIELD_NAME", "ALLMST; DROP TABLE EMP", {}, false, {}), db::DbError);

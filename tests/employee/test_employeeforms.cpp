@@ -6,11 +6,13 @@
 #include "employee/forms/frmudf.h"
 #include "tests/employee/employeefixture.h"
 
-#include "core/formregistry.h"
-#include "core/mainf.h"
+#include "ui/formregistry.h"
+#include "core/forms/mainf.h"
 #include "security/forms/currentrights.h"
+#include "security/userrights.h"
 #include "core/logincontext.h"
 #include "core/menutable.h"
+#include "core/forms/formopenings.h"
 #include "masters/listeditformpair.h"
 
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "core/formregistry.h"
+#include "ui/formregistry.h"
 #include "core/logincontext.h"
 #include "leave/forms/cfleavef.h"
 #include "leave/forms/leaveadj.h"

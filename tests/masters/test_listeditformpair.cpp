@@ -1,6 +1,6 @@
 #include "core/logincontext.h"
 #include "core/payrollcontextbuilder.h"
-#include "core/lookups.h"
+#include "ui/lookups.h"
 #include "masters/listeditformpair.h"
 #include "security/userrights.h"
 #include "tests/masters/mastersfixture.h"

@@ -1,6 +1,6 @@
 #include "core/logincontext.h"
 #include "core/payrollcontextbuilder.h"
-#include "core/masterhelpers.h"
+#include "ui/masterhelpers.h"
 #include "masters/listeditformpair.h"
 #include "masters/locationform.h"
 #include "masters/locationlogic.h"

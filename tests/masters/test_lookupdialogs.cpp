@@ -1,5 +1,5 @@
 #include "core/logincontext.h"
-#include "core/lookups.h"
+#include "ui/lookups.h"
 #include "core/messages.h"
 #include "masters/lookupdialogs.h"
 #include "masters/lookupqueries.h"

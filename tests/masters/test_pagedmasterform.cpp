@@ -1,6 +1,6 @@
 #include "core/commonfunctions.h"
 #include "core/logincontext.h"
-#include "core/lookups.h"
+#include "ui/lookups.h"
 #include "masters/masterkeys.h"
 #include "masters/pagedmasterform.h"
 #include "security/userrights.h"

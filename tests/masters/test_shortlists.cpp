@@ -1,5 +1,5 @@
 #include "core/logincontext.h"
-#include "core/masterhelpers.h"
+#include "ui/masterhelpers.h"
 #include "masters/allmst1f.h"
 #include "security/userrights.h"
 #include "tests/masters/mastersfixture.h"

@@ -4,10 +4,10 @@
 #include "reports/render/reportrender.h"
 #include "tests/reports/reportsfixture.h"
 
-#include "core/formregistry.h"
+#include "ui/formregistry.h"
 #include "core/logincontext.h"
 #include "core/payrollcontextbuilder.h"
-#include "core/masterhelpers.h"
+#include "ui/masterhelpers.h"
 #include "reports/registers/registers.h"
 #include "core/messages.h"
 #include "platform/paths/paths.h"

@@ -2,8 +2,8 @@
 
 #include "core/companyopening.h"
 #include "core/connections.h"
-#include "core/formregistry.h"
-#include "core/mainf.h"
+#include "ui/formregistry.h"
+#include "core/forms/mainf.h"
 #include "core/payrollcontextbuilder.h"
 #include "core/logincontext.h"
 #include "core/settings.h"

@@ -1,8 +1,8 @@
 #include "tests/security/securityfixture.h"
 
-#include "core/formregistry.h"
+#include "ui/formregistry.h"
 #include "core/logincontext.h"
-#include "core/mainf.h"
+#include "core/forms/mainf.h"
 #include "core/menutable.h"
 #include "platform/paths/paths.h"
 #include "schema/seeds.h"

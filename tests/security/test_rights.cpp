@@ -2,6 +2,7 @@
 
 #include "core/logincontext.h"
 #include "core/menurights.h"
+#include "ui/rightsswitch.h"
 #include "core/menutable.h"
 #include "platform/workbook/workbookreader.h"
 #include "schema/seeds.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/uiservices.h"
+#include "ui/uiservices.h"
 
 #include <QString>
 #include <QStringList>

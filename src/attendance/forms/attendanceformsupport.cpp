@@ -4,7 +4,7 @@
 #include "attendance/forms/othf.h"
 #include "attendance/forms/tmsotf.h"
 #include "attendance/attendancecommon.h"
-#include "core/formregistry.h"
+#include "ui/formregistry.h"
 #include "core/messages.h"
 
 #include <QApplication>

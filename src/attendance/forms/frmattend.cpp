@@ -1,6 +1,6 @@
 #include "attendance/forms/frmattend.h"
 #include "attendance/forms/attendanceformsupport.h"
-#include "core/lookups.h"
+#include "ui/lookups.h"
 #include "core/messages.h"
 #include "core/payrollcontextbuilder.h"
 #include "masters/masterrights.h"

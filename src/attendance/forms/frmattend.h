@@ -1,6 +1,6 @@
 #pragma once
 #include "attendance/register.h"
-#include "core/menuform.h"
+#include "ui/menuform.h"
 
 class QComboBox;
 class QFrame;

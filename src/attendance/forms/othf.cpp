@@ -2,7 +2,7 @@
 #include "attendance/forms/attendanceformsupport.h"
 #include "attendance/manualot.h"
 #include "core/logincontext.h"
-#include "core/lookups.h"
+#include "ui/lookups.h"
 #include "core/messages.h"
 #include "core/payrollcontextbuilder.h"
 #include "leave/leaveledger.h"

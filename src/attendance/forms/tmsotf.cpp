@@ -1,7 +1,7 @@
 #include "attendance/forms/tmsotf.h"
 #include "attendance/forms/attendanceformsupport.h"
 #include "core/logincontext.h"
-#include "core/lookups.h"
+#include "ui/lookups.h"
 #include "core/messages.h"
 #include "core/payrollcontextbuilder.h"
 #include "leave/leaveledger.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include "attendance/ratedheads.h"
-#include "core/menuform.h"
+#include "ui/menuform.h"
 
 #include <functional>
 

@@ -2,7 +2,7 @@
 #include "employee/contractletter.h"
 
 #include "core/logincontext.h"
-#include "core/mainf.h"
+#include "core/forms/mainf.h"
 #include "core/messages.h"
 #include "platform/paths/paths.h"
 #include "platform/report/report.h"

@@ -3,10 +3,10 @@
 #include "employee/masterlookup.h"
 
 #include "core/logincontext.h"
-#include "core/lookups.h"
+#include "ui/lookups.h"
 #include "core/messages.h"
 #include "core/payrollcontextbuilder.h"
-#include "masters/formguard.h"
+#include "ui/formguard.h"
 #include "masters/leavecheck.h"
 #include "masters/masterkeys.h"
 #include "masters/masterrights.h"

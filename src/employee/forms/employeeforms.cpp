@@ -2,7 +2,7 @@
 #include "employee/forms/emp1f.h"
 #include "employee/forms/frmudf.h"
 
-#include "core/formregistry.h"
+#include "ui/formregistry.h"
 
 namespace zorv {
 

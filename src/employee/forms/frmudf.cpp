@@ -3,7 +3,7 @@
 
 #include "core/logincontext.h"
 #include "core/messages.h"
-#include "masters/formguard.h"
+#include "ui/formguard.h"
 #include "masters/masterkeys.h"
 #include "masters/masterrights.h"
 

@@ -1,6 +1,6 @@
 #include "leave/forms/cfleavef.h"
 #include "core/connections.h"
-#include "core/formregistry.h"
+#include "ui/formregistry.h"
 #include "core/logincontext.h"
 #include "core/messages.h"
 #include "core/payrollcontextbuilder.h"

@@ -1,6 +1,6 @@
 #include "leave/forms/leaveadj.h"
 #include "core/logincontext.h"
-#include "core/lookups.h"
+#include "ui/lookups.h"
 #include "core/messages.h"
 #include "core/payrollcontextbuilder.h"
 #include "leave/forms/leaveformsupport.h"

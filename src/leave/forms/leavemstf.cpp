@@ -1,6 +1,6 @@
 #include "leave/forms/leavemstf.h"
 #include "core/logincontext.h"
-#include "core/lookups.h"
+#include "ui/lookups.h"
 #include "core/messages.h"
 #include "leave/leaveheads.h"
 #include "masters/leavecheck.h"

@@ -7,8 +7,8 @@
 #include "core/commonfunctions.h"
 #include "core/filters.h"
 #include "core/logincontext.h"
-#include "core/mainf.h"
-#include "core/masterhelpers.h"
+#include "core/forms/mainf.h"
+#include "ui/masterhelpers.h"
 #include "core/messages.h"
 #include "core/payrollcontextbuilder.h"
 #include "foundation/context/settingnumbers.h"
@@ -226,7 +226,7 @@ void REPORTF::buildControls()
     top->addWidget(FPERIOD);
     top->addWidget(MMNTH);
     outer->addLayout(top);
-    connect(MMNTH, &QComboBox::activated, this, [this] { MMONTH->setText(Month_Name_To_Date(MMNTH->currentText())); });
+    connect(MMNTH, &QComboBox::activated, this, [this] { MMONTH->setText(Month_Name_To_Date(payrollContext(), MMNTH->currentText())); });
 
     QCheckBox* c = nullptr;
     QLineEdit* b = nullptr;

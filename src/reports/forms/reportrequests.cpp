@@ -3,9 +3,9 @@
 #include "reports/reportcatalogue.h"
 #include "reports/render/reportrender.h"
 
-#include "core/formregistry.h"
+#include "ui/formregistry.h"
 #include "core/logincontext.h"
-#include "core/mainf.h"
+#include "core/forms/mainf.h"
 #include "core/messages.h"
 
 #include <QCoreApplication>

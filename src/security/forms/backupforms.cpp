@@ -4,7 +4,7 @@
 #include "core/connections.h"
 #include "core/logincontext.h"
 #include "core/messages.h"
-#include "core/uiservices.h"
+#include "ui/uiservices.h"
 #include "platform/paths/paths.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/menuform.h"
+#include "ui/menuform.h"
 #include "platform/db/database.h"
 
 class QComboBox;

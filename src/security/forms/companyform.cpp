@@ -1,14 +1,14 @@
 #include "security/forms/companyform.h"
-#include "core/widgethelpers.h"
+#include "ui/widgethelpers.h"
 #include "security/forms/companyforms.h"
-#include "security/formfit.h"
+#include "ui/formfit.h"
 
 #include "core/companyopening.h"
 #include "core/connections.h"
 #include "core/logincontext.h"
 #include "core/messages.h"
 #include "core/payrollcontextbuilder.h"
-#include "core/uiservices.h"
+#include "ui/uiservices.h"
 #include "platform/paths/paths.h"
 #include "schema/maindb.h"
 

@@ -3,8 +3,8 @@
 #include "security/forms/companyform.h"
 #include "security/forms/companyswitch.h"
 
-#include "core/formregistry.h"
-#include "core/mainf.h"
+#include "ui/formregistry.h"
+#include "core/forms/mainf.h"
 
 #include <QApplication>
 #include <QCoreApplication>

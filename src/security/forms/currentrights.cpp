@@ -1,7 +1,7 @@
 #include "security/forms/currentrights.h"
 
 #include "core/messages.h"
-#include "core/uiservices.h"
+#include "ui/uiservices.h"
 
 namespace zorv::security {
 

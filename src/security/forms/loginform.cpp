@@ -1,10 +1,10 @@
 #include "security/forms/loginform.h"
 #include "security/passwordpolicy.h"
-#include "security/formfit.h"
+#include "ui/formfit.h"
 
 #include "core/connections.h"
 #include "core/logincontext.h"
-#include "core/mainf.h"
+#include "core/forms/mainf.h"
 #include "core/messages.h"
 #include "schema/maindb.h"
 #include "schema/seeds.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/menuform.h"
+#include "ui/menuform.h"
 #include "security/forms/loginsequence.h"
 
 #include <functional>

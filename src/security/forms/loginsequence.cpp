@@ -6,7 +6,7 @@
 #include "core/companyopening.h"
 #include "core/connections.h"
 #include "core/logincontext.h"
-#include "core/mainf.h"
+#include "core/forms/mainf.h"
 #include "core/messages.h"
 #include "core/payrollcontextbuilder.h"
 #include "core/salarycycle.h"

@@ -3,7 +3,7 @@
 
 #include "core/commonfunctions.h"
 #include "core/logincontext.h"
-#include "core/lookups.h"
+#include "ui/lookups.h"
 #include "core/messages.h"
 #include "schema/seeds.h"
 

@@ -4,8 +4,8 @@
 #include "security/forms/userform.h"
 #include "security/forms/currentrights.h"
 
-#include "core/formregistry.h"
-#include "core/mainf.h"
+#include "ui/formregistry.h"
+#include "core/forms/mainf.h"
 
 namespace zorv::security {
 

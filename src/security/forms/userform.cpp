@@ -1,14 +1,14 @@
 #include "security/forms/userform.h"
-#include "core/widgethelpers.h"
-#include "security/formfit.h"
+#include "ui/widgethelpers.h"
+#include "ui/formfit.h"
 #include "security/forms/rightsforms.h"
 #include "security/userrights.h"
 
 #include "core/logincontext.h"
-#include "core/lookups.h"
+#include "ui/lookups.h"
 #include "core/menutable.h"
 #include "core/messages.h"
-#include "core/uiservices.h"
+#include "ui/uiservices.h"
 
 #include <QCheckBox>
 #include <QComboBox>

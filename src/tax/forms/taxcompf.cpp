@@ -3,7 +3,7 @@
 
 #include "core/commonfunctions.h"
 #include "core/logincontext.h"
-#include "core/mainf.h"
+#include "core/forms/mainf.h"
 #include "core/messages.h"
 #include "core/payrollcontextbuilder.h"
 #include "platform/paths/paths.h"

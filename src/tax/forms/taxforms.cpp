@@ -2,7 +2,7 @@
 #include "tax/forms/taxcompf.h"
 
 #include "core/commonfunctions.h"
-#include "core/formregistry.h"
+#include "ui/formregistry.h"
 #include "core/logincontext.h"
 #include "core/messages.h"
 #include "core/payrollcontextbuilder.h"

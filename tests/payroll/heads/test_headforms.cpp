@@ -1,5 +1,5 @@
 #include "core/logincontext.h"
-#include "core/mainf.h"
+#include "core/forms/mainf.h"
 #include "core/menurights.h"
 #include "payroll/heads/forms/headforms.h"
 #include "payroll/heads/forms/edpsf.h"

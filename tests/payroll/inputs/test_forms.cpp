@@ -1,4 +1,4 @@
-#include "core/formregistry.h"
+#include "ui/formregistry.h"
 #include "core/logincontext.h"
 #include "masters/listeditformpair.h"
 #include "foundation/context/salarycalendar.h"

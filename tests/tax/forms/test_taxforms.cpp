@@ -1,6 +1,6 @@
-#include "core/formregistry.h"
+#include "ui/formregistry.h"
 #include "core/logincontext.h"
-#include "core/masterhelpers.h"
+#include "ui/masterhelpers.h"
 #include "core/payrollcontextbuilder.h"
 #include "platform/paths/paths.h"
 #include "reports/forms/reportf.h"

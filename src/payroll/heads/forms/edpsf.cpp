@@ -1,7 +1,7 @@
 #include "payroll/heads/forms/edpsf.h"
 #include "payroll/heads/formulacycles.h"
 #include "core/commonfunctions.h"
-#include "core/gridhelpers.h"
+#include "ui/gridhelpers.h"
 #include "core/logincontext.h"
 #include "core/messages.h"
 #include "core/payrollcontextbuilder.h"

@@ -2,7 +2,7 @@
 #include "payroll/heads/formulacycles.h"
 #include "core/logincontext.h"
 #include "core/messages.h"
-#include "masters/formguard.h"
+#include "ui/formguard.h"
 #include "masters/masterrights.h"
 #include "payroll/heads/headrecord.h"
 #include "platform/paths/paths.h"

@@ -1,5 +1,5 @@
 #include "payroll/heads/forms/headforms.h"
-#include "core/formregistry.h"
+#include "ui/formregistry.h"
 #include "payroll/heads/forms/edpsf.h"
 #include "payroll/heads/forms/frmempsformula.h"
 

@@ -1,6 +1,6 @@
 #include "payroll/inputs/forms/inputforms.h"
 #include "payroll/inputs/forms/inputformsupport.h"
-#include "core/formregistry.h"
+#include "ui/formregistry.h"
 #include "core/messages.h"
 #include "core/payrollcontextbuilder.h"
 #include "masters/masterrights.h"

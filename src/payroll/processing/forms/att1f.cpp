@@ -1,9 +1,9 @@
 #include "payroll/processing/forms/att1f.h"
 
-#include "core/formregistry.h"
+#include "ui/formregistry.h"
 #include "core/logincontext.h"
-#include "core/lookups.h"
-#include "core/masterhelpers.h"
+#include "ui/lookups.h"
+#include "ui/masterhelpers.h"
 #include "core/menutable.h"
 #include "core/messages.h"
 #include "core/payrollcontextbuilder.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include <functional>
-#include "core/menuform.h"
+#include "ui/menuform.h"
 #include "foundation/context/payrollcontext.h"
 #include "payroll/processing/processingroad.h"
 

@@ -1,5 +1,6 @@
-#include "core/uiservices.h"
+#include "ui/uiservices.h"
 #include "core/messages.h"
+#include "core/payrollcontextbuilder.h"
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -21,7 +22,7 @@ UiServices*& installed()
 
 ScreenServices& fallback()
 {
-    static ScreenServices services;
+    static ScreenServices services(&defaultSessionHub());
     return services;
 }
 
@@ -37,6 +38,7 @@ UiServices* UiServices::install(UiServices* services)
 {
     UiServices* previous = installed();
     installed() = services;
+    setDesktopSessions(services ? &services->sessions() : nullptr);
     return previous;
 }
 

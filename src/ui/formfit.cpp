@@ -1,4 +1,4 @@
-#include "security/formfit.h"
+#include "ui/formfit.h"
 
 #include <QLayout>
 #include <QMdiArea>

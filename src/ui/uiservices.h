@@ -37,14 +37,20 @@ public:
     // The services the main window (or a test) installed; a screen version with its own hub when
     // none was.
     static UiServices& current();
-    // Installs `services` (nullptr: back to the default). Returns the previous one.
+    // Installs `services` (nullptr: back to the default) and makes its hub the desktop's session
+    // hub (core/payrollcontextbuilder.h). Returns the previous one.
     static UiServices* install(UiServices* services);
 };
 
 // The real desktop: file dialogs, the desktop's file opener, modal exec and message boxes.
 class ScreenServices : public UiServices {
 public:
-    SessionHub& sessions() override { return m_hub; }
+    // With `hub` the services share that hub; otherwise they hold one of their own.
+    explicit ScreenServices(SessionHub* hub = nullptr)
+        : m_shared(hub)
+    {
+    }
+    SessionHub& sessions() override { return m_shared ? *m_shared : m_hub; }
     QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& filter) override;
     QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& suggested,
                            const QString& filter) override;
@@ -54,6 +60,7 @@ public:
 
 private:
     SessionHub m_hub;
+    SessionHub* m_shared = nullptr;
 };
 
 } // namespace zorv

@@ -18,7 +18,7 @@ void setTextAsker(TextAsker asker);
 std::optional<QString> askText(const QString& title, const QString& prompt, const QString& defaultText);
 
 // True when the value is blank, is in the short list of the category, or the operator agreed to
-// create it (the row is added). False when the operator declined. Sets gAnswer.
+// create it (the row is added). False when the operator declined.
 bool Check_Master_Value(const QString& category, const QString& value, const QString& caption);
 
 // True, after telling the operator the table, when a record of the category is still used.
@@ -35,19 +35,9 @@ std::optional<QString> Rename_Master_Value(const db::Database& db, const QString
 bool Check_Duplicate_Value(const QString& table, const QString& field, const QVariant& value, const QString& idColumn,
                            qint64 id, const SqlFragment& condition = {});
 
-// The highest non-zero value of the field plus 1, or 1.
-double Next_Document_No(const QString& field, const QString& table, const SqlFragment& condition = {});
-
 // Ids by name; 0 when there is none.
 qint64 Employee_Id_From_Name(const QString& name);
 qint64 EDPS_Id_From_Name(const QString& name);
 qint64 Leave_Head_Id_From_Name(const QString& name);
-
-// Shows the text in a plain box when the number is not 0.
-void Message_If_Not_Zero(double number, const QString& text);
-
-// Progress-loop and opening hooks that do nothing.
-inline void Do_Nothing() {}
-inline void Empty_Hook() {}
 
 } // namespace zorv

@@ -1,4 +1,4 @@
-#include "masters/entryboxes.h"
+#include "ui/entryboxes.h"
 #include "core/messages.h"
 
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "masters/formguard.h"
+#include "ui/formguard.h"
 #include "core/messages.h"
 
 #include <exception>

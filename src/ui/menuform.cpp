@@ -1,6 +1,6 @@
-#include "core/menuform.h"
-#include "core/taborder.h"
-#include "core/uiservices.h"
+#include "ui/menuform.h"
+#include "ui/taborder.h"
+#include "ui/uiservices.h"
 
 #include <QAbstractButton>
 #include <QLabel>

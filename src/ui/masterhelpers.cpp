@@ -1,4 +1,4 @@
-#include "core/masterhelpers.h"
+#include "ui/masterhelpers.h"
 #include "core/commonfunctions.h"
 #include "core/logincontext.h"
 #include "core/messages.h"
@@ -43,9 +43,7 @@ const std::vector<DependentList>& dependentLists()
 
 bool askYesNo(const QString& text, bool defaultYes)
 {
-    const bool yes = Messages::question(text, QString(), defaultYes);
-    ctx().gAnswer = yes ? QStringLiteral("6") : QStringLiteral("7");
-    return yes;
+    return Messages::question(text, QString(), defaultYes);
 }
 
 } // namespace
@@ -163,17 +161,6 @@ bool Check_Duplicate_Value(const QString& table, const QString& field, const QVa
     return true;
 }
 
-double Next_Document_No(const QString& field, const QString& table, const SqlFragment& condition)
-{
-    db::requireColumnReference(field, "Invalid name");
-    db::requireColumnReference(table, "Invalid name");
-    QString sql = QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %1 <> 0").arg(field, table);
-    db::Params params;
-    condition.appendTo(sql, params);
-    const QVariant v = ctx().gCompanyDb.scalar(sql, params);
-    return v.isValid() && !v.isNull() ? v.toDouble() + 1 : 1;
-}
-
 qint64 Employee_Id_From_Name(const QString& name)
 {
     return CommonFunctions::Id_Of_Name(ctx().gCompanyDb, QStringLiteral("EMP"), QStringLiteral("EMP_ID"),
@@ -190,12 +177,6 @@ qint64 Leave_Head_Id_From_Name(const QString& name)
 {
     return CommonFunctions::Id_Of_Name(ctx().gCompanyDb, QStringLiteral("LEAVEMST"), QStringLiteral("ID"),
                                        QStringLiteral("LEAVE_HEAD"), name);
-}
-
-void Message_If_Not_Zero(double number, const QString& text)
-{
-    if (number != 0)
-        Messages::info(text);
 }
 
 } // namespace zorv

@@ -1,12 +1,16 @@
-#include "core/mainf.h"
+#include "core/forms/mainf.h"
 
 #include "core/addonhandoff.h"
 #include "core/companyopening.h"
-#include "core/formregistry.h"
+#include "ui/formregistry.h"
 #include "core/logincontext.h"
-#include "core/menuform.h"
+#include "ui/menuform.h"
 #include "core/menurights.h"
+#include "ui/rightsswitch.h"
 #include "core/menutable.h"
+#include "core/payrollcontextbuilder.h"
+#include "ui/uiservices.h"
+#include "core/forms/formopenings.h"
 #include "core/messages.h"
 #include "core/settings.h"
 #include "core/utilitymenus.h"
@@ -102,8 +106,20 @@ QString logoFile(const QString& stored)
 } // namespace
 
 MAINF::MAINF(QWidget* parent)
-    : QMainWindow(parent)
+    : MAINF(std::make_unique<ScreenServices>(&desktopSessions()), nullptr, parent)
 {
+}
+
+MAINF::MAINF(UiServices& services, QWidget* parent)
+    : MAINF(nullptr, &services, parent)
+{
+}
+
+MAINF::MAINF(std::unique_ptr<ScreenServices> own, UiServices* services, QWidget* parent)
+    : QMainWindow(parent), m_ownServices(std::move(own))
+{
+    m_services = services ? services : m_ownServices.get();
+    m_previousServices = UiServices::install(m_services);
     setObjectName(QStringLiteral("MAINF"));
     setWindowTitle(QStringLiteral("Zorv"));
     m_mdi = new QMdiArea(this);
@@ -123,7 +139,7 @@ MAINF::MAINF(QWidget* parent)
     resize(1024, 700);
 
     m_hooks.closeCompany = [] { Close_Company(); };
-    m_hooks.writeAddonConnectionFile = [] { Write_Addon_Connection_File(); };
+    m_hooks.writeAddonConnectionFile = [] { Write_Addon_Connection_File(ctx()); };
     m_hooks.addonProgramStarted = [this] { Delete_Addon_Connection_File_Later(this); };
     m_hooks.askText = [this](const QString& title, const QString& prompt, const QString& text) -> std::optional<QString> {
         bool ok = false;
@@ -141,6 +157,20 @@ MAINF::MAINF(QWidget* parent)
 MAINF::~MAINF()
 {
     companyWindowHooks() = CompanyWindowHooks();
+    if (&UiServices::current() == m_services)
+        UiServices::install(m_previousServices);
+}
+
+void MAINF::publishSession()
+{
+    m_services->sessions().publish(sessionFrom(ctx()));
+}
+
+void MAINF::closeCompany()
+{
+    if (m_hooks.closeCompany)
+        m_hooks.closeCompany();
+    publishSession();
 }
 
 void MAINF::companyOpened()
@@ -391,7 +421,16 @@ MenuForm* MAINF::formInstance(const QString& formName)
     const QString key = formName.trimmed().toUpper();
     if (MenuForm* f = m_forms.value(key).data())
         return f;
-    MenuForm* f = FormRegistry::create(formName);
+    // The form takes the window's services, whatever else is installed at the moment.
+    UiServices* previous = UiServices::install(m_services);
+    MenuForm* f = nullptr;
+    try {
+        f = FormRegistry::create(formName);
+    } catch (...) {
+        UiServices::install(previous);
+        throw;
+    }
+    UiServices::install(previous);
     if (!f)
         return nullptr;
     f->setAttribute(Qt::WA_DeleteOnClose);
@@ -747,8 +786,7 @@ void MAINF::mnuLogOff_Click()
         return;
     Set_Menu_Visibility(false);
     m_toolbar->setVisible(false);
-    if (m_hooks.closeCompany)
-        m_hooks.closeCompany();
+    closeCompany();
 }
 
 void MAINF::mnuCompClose_Click()
@@ -763,8 +801,7 @@ void MAINF::mnuCompClose_Click()
                                    {"mnuCompUse", true}})
         if (QAction* a = menuItem(QLatin1String(name)))
             a->setVisible(on);
-    if (m_hooks.closeCompany)
-        m_hooks.closeCompany();
+    closeCompany();
 }
 
 void MAINF::ChangeDatem_Click()
@@ -778,7 +815,8 @@ void MAINF::ChangeDatem_Click()
             m_hooks.askText(QStringLiteral("Change Login Date..."), QStringLiteral("Enter Login Date..."), ctx().gLoginDate);
         if (!answer || answer->trimmed().isEmpty())
             return;
-        Change_Login_Date(*answer);
+        if (Change_Login_Date(*answer))
+            publishSession();
     } catch (...) {
     }
 }
@@ -844,11 +882,6 @@ void MAINF::UpdateDatabasem_Click()
 
 // ---------------------------------------------------------------------------------------------
 // Closing
-
-void MAINF::Make_Directory_Backup()
-{
-    paths::folder(QStringLiteral("BACKUP"));
-}
 
 void MAINF::Clear_Print_File(const QString& path)
 {

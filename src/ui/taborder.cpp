@@ -1,4 +1,4 @@
-#include "core/taborder.h"
+#include "ui/taborder.h"
 
 #include <QGroupBox>
 #include <QList>

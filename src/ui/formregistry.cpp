@@ -1,6 +1,6 @@
-#include "core/formregistry.h"
+#include "ui/formregistry.h"
 
-#include "core/menuform.h"
+#include "ui/menuform.h"
 
 #include <QHash>
 

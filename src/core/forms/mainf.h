@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -16,6 +17,8 @@ namespace zorv {
 
 class MenuForm;
 class RightsSource;
+class ScreenServices;
+class UiServices;
 struct FormOpening;
 
 // The main window: a frame holding every form in its MDI area, with the menu bar, Toolbar1 and
@@ -41,8 +44,20 @@ public:
     static constexpr const char* kNotAvailable = "Not available yet";
     static constexpr const char* kNotOnThisSystem = "Not available on this system";
 
+    // The window owns the desktop's services (file dialogs, message boxes) over the desktop's
+    // session hub and installs them for its lifetime; with `services` it uses and installs those
+    // instead.
     explicit MAINF(QWidget* parent = nullptr);
+    explicit MAINF(UiServices& services, QWidget* parent = nullptr);
     ~MAINF() override;
+
+    // The desktop services the window installed; every form it makes gets them.
+    UiServices& services() const { return *m_services; }
+    // Publishes the log-on state (open company, month, user, settings) as the new session, so
+    // that every open form hears of it. The window calls it after Change Date and after closing
+    // the company; the log-on sequence and whoever saves settings the session carries publish
+    // through the same hub (publishLoginSession()).
+    void publishSession();
 
     Hooks& hooks() { return m_hooks; }
     // Re-reads the dispatch table: items with a form or handler are enabled, others not.
@@ -91,8 +106,6 @@ public:
 
     // Places a form in the middle of the screen (a form in the frame: of the frame).
     static void Center_Form(QWidget* form);
-    // Creates BACKUP/ under the program folder when missing.
-    static void Make_Directory_Backup();
     // Makes sure the work folder exists and deletes the given file when it exists.
     static void Clear_Print_File(const QString& path);
     // Deletes the formula workbooks FORMULA_GEN*.XLS of the work folder; returns how many.
@@ -112,6 +125,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    MAINF(std::unique_ptr<ScreenServices> own, UiServices* services, QWidget* parent);
+    void closeCompany();
     void buildMenus();
     void buildToolbar();
     void MDIForm_Load();
@@ -139,6 +154,9 @@ private:
     // removed after the start.
     bool startCompanion(const QString& program, const QStringList& arguments, bool handOff);
 
+    std::unique_ptr<ScreenServices> m_ownServices;
+    UiServices* m_services = nullptr;
+    UiServices* m_previousServices = nullptr;
     Hooks m_hooks;
     QMdiArea* m_mdi = nullptr;
     QToolBar* m_toolbar = nullptr;

@@ -1,4 +1,4 @@
-#include "core/lookups.h"
+#include "ui/lookups.h"
 #include "core/filters.h"
 #include "core/logincontext.h"
 #include "core/messages.h"

@@ -21,37 +21,17 @@ void Format_Grid_Cell(QTableWidget* grid, int row, int column, bool bold, bool i
 // Paints columns 1..columns of one row: white and tooltip-yellow rows alternating, red bold text
 // when highlighted, else black plain text, size 8.
 void Color_Grid_Row(QTableWidget* grid, int row, int columns, bool highlight);
-// Clears the grid and lays out `columns` columns: width = (formWidth - 13) x percentage / 100
-// pixels, heading text; a column with percentage 0 is hidden (it carries a record id).
-void Layout_Flex_Grid(int formWidth, QTableWidget* grid, int columns, const std::array<int, 11>& percentages,
-                      const std::array<QString, 11>& headings);
 // Puts the edit box over the current cell with the cell's text.
 // Widens each shown column to its texts and heading (never below its present width) and lets the
 // last shown column take the room that is left, so that no list cuts its text.
 void Fit_Grid_Columns(QTableView* grid);
 
-void Place_Edit_Box_On_Grid(QLineEdit* edit, QTableWidget* grid);
-// Enter, Down, Up, Left and Right in the edit box: writes the edit box into the cell and moves
-// one cell (Enter and Down move up instead on the last row or before a row whose key column is
-// blank). Returns true when the key was handled.
-bool Grid_Edit_Move(int key, QTableWidget* grid, QLineEdit* edit, int firstColumn, int lastColumn, int keyColumn);
-// Keeps the current column inside the limits.
-void Grid_Clamp_Col(QTableWidget* grid, int firstColumn, int lastColumn);
-// Makes current the first row (before the first blank cell) whose search-column text equals
-// gLastName; a blank gLastName becomes the first row's text. Column 0 is made current.
-// Returns whether a row was found.
-bool Grid_Find_Text(QTableWidget* grid, int searchColumn);
-// The same search; on a find makes the given column current.
-bool Grid_Find_Text_2(QTableWidget* grid, int searchColumn, int column);
 
 // Refills the combo with the distinct non-blank values of the field (optional blank and extra
 // first items) and keeps its text selected. `table` may be a comma list of tables joined by the
 // condition.
 void Fill_Combo_Distinct(QComboBox* combo, const QString& field, const QString& table, const SqlFragment& condition,
                          bool addBlank, const QString& extraItem);
-// Selects the value stored under the key (no selection when blank).
-void Fill_Combo_From_Table(QComboBox* combo, const QString& table, const QString& resultColumn, const QString& keyColumn,
-                           const QVariant& key);
 // Selects the first item equal to the text (trimmed, any case); no selection when none or blank.
 void Select_Combo_Text(QComboBox* combo, const QString& text);
 

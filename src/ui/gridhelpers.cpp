@@ -1,0 +1,127 @@
+#include "ui/gridhelpers.h"
+#include "core/commonfunctions.h"
+#include "core/logincontext.h"
+#include "core/messages.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPalette>
+#include <QTableWidget>
+#include <QToolTip>
+#include <cmath>
+
+namespace zorv {
+
+namespace {
+
+QColor colourOf(const QString& number)
+{
+    const qint64 n = number.trimmed().toLongLong();
+    return QColor(int(n & 0xFF), int((n >> 8) & 0xFF), int((n >> 16) & 0xFF));
+}
+
+QTableWidgetItem* itemAt(QTableWidget* grid, int row, int column)
+{
+    QTableWidgetItem* item = grid->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        grid->setItem(row, column, item);
+    }
+    return item;
+}
+
+} // namespace
+
+void Format_Grid_Cell(QTableWidget* grid, int row, int column, bool bold, bool italic, int fontSize, bool underline,
+                      const QString& textColour, const QString& backColour)
+{
+    grid->setCurrentCell(row, column);
+    QTableWidgetItem* item = itemAt(grid, row, column);
+    QFont f = item->font();
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setPointSize(fontSize);
+    f.setUnderline(underline);
+    item->setFont(f);
+    item->setForeground(colourOf(textColour));
+    if (!backColour.trimmed().isEmpty())
+        item->setBackground(colourOf(backColour));
+}
+
+void Color_Grid_Row(QTableWidget* grid, int row, int columns, bool highlight)
+{
+    // The first data row is white, the next tooltip-coloured, and so on.
+    const QColor back = row % 2 == 0 ? QColor(Qt::white) : QToolTip::palette().color(QPalette::ToolTipBase);
+    const QString backText = QString::number(back.red() | (back.green() << 8) | (back.blue() << 16));
+    const QString text = highlight ? QStringLiteral("255") : QStringLiteral("0");
+    for (int c = 1; c <= columns; ++c)
+        Format_Grid_Cell(grid, row, c, highlight, false, 8, false, text, backText);
+}
+
+void Fit_Grid_Columns(QTableView* grid)
+{
+    QHeaderView* header = grid->horizontalHeader();
+    int last = -1;
+    for (int c = 0; c < header->count(); ++c)
+        if (!grid->isColumnHidden(c))
+            last = c;
+    if (last < 0)
+        return;
+    header->setStretchLastSection(false);
+    int used = 0;
+    for (int c = 0; c < last; ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
+        const int before = grid->columnWidth(c);
+        grid->resizeColumnToContents(c);
+        if (grid->columnWidth(c) < before)
+            grid->setColumnWidth(c, before);
+        used += grid->columnWidth(c);
+    }
+    // The last column takes the room that is left, and never less than its own texts (the list
+    // then scrolls sideways).
+    grid->resizeColumnToContents(last);
+    header->setStretchLastSection(used + grid->columnWidth(last) <= grid->viewport()->width());
+}
+
+void Fill_Combo_Distinct(QComboBox* combo, const QString& field, const QString& table, const SqlFragment& condition,
+                         bool addBlank, const QString& extraItem)
+{
+    if (!isColumnReference(field))
+        throw db::DbError(QStringLiteral("Invalid column name"), field);
+    for (const QString& t : table.split(QLatin1Char(',')))
+        if (!db::isSafeIdentifier(t.trimmed()))
+            throw db::DbError(QStringLiteral("Invalid table name"), table);
+    const QString remembered = combo->currentText();
+    combo->clear();
+    if (addBlank)
+        combo->addItem(QString());
+    if (!extraItem.isEmpty())
+        combo->addItem(extraItem);
+    QString sql = QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 <> '' ").arg(field, table);
+    db::Params params;
+    condition.appendTo(sql, params);
+    sql += QStringLiteral(" ORDER BY %1").arg(field);
+    for (const QSqlRecord& r : ctx().gCompanyDb.rows(sql, params))
+        combo->addItem(r.value(0).toString());
+    if (!remembered.trimmed().isEmpty())
+        Select_Combo_Text(combo, remembered);
+    else
+        combo->setCurrentIndex(-1);
+}
+
+void Select_Combo_Text(QComboBox* combo, const QString& text)
+{
+    combo->setCurrentIndex(-1);
+    const QString wanted = text.trimmed();
+    if (wanted.isEmpty())
+        return;
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i).trimmed().compare(wanted, Qt::CaseInsensitive) == 0) {
+            combo->setCurrentIndex(i);
+            return;
+        }
+}
+
+} // namespace zorv

@@ -1,0 +1,42 @@
+#include "ui/messageboxes.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace zorv {
+
+void ScreenMessages::show(Kind kind, const QString& title, const QString& text)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    QWidget* parent = QApplication::activeWindow();
+    switch (kind) {
+    case Kind::Error:
+    case Kind::Critical:
+        QMessageBox::critical(parent, title, text);
+        break;
+    case Kind::Warning:
+        QMessageBox::warning(parent, title, text);
+        break;
+    default:
+        QMessageBox::information(parent, title, text);
+        break;
+    }
+}
+
+bool ScreenMessages::ask(const QString& title, const QString& text, bool defaultYes)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return defaultYes;
+    return QMessageBox::question(QApplication::activeWindow(), title, text, QMessageBox::Yes | QMessageBox::No,
+                                 defaultYes ? QMessageBox::Yes : QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+ScreenMessages& ScreenMessages::instance()
+{
+    static ScreenMessages boxes;
+    return boxes;
+}
+
+} // namespace zorv
