@@ -11,9 +11,11 @@
 
 // The work rows of one tax run, keyed by the run and the workstation. Slot tables hold twenty
 // (TMPCOMPUTE ten) items per row; more items go on further rows of the same employee (ROW_NO 2, 3 ...).
-namespace zorv::tax {
-
+namespace zorv::db {
 class FastStatement;
+}
+
+namespace zorv::tax {
 
 struct WorkSlot {
     QString head;
@@ -54,6 +56,10 @@ struct EmployeeRows {
     Form16Figures form16;
 };
 
+// For a Form 16 run: the income figures of the year's tax records of employees with no processed
+// month are cleared, as one transaction.
+void clearUnprocessedRecords(const db::Database& db, int fyId);
+
 class WorkTables {
 public:
     WorkTables(const db::Database& db, const QString& runKey, const QString& workstation, int fyId);
@@ -73,7 +79,7 @@ private:
     QString m_run;
     QString m_ws;
     int m_fy = 0;
-    std::unique_ptr<FastStatement> m_rentUpdate, m_form16Update;   // SQLite's per-row updates
+    std::unique_ptr<db::FastStatement> m_rentUpdate, m_form16Update;   // SQLite's per-row updates
 };
 
 } // namespace zorv::tax

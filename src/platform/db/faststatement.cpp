@@ -1,11 +1,11 @@
-#include "tax/faststatement.h"
+#include "platform/db/faststatement.h"
 #include "platform/db/sqlitehandle.h"
 
 #include <QSqlDriver>
 #include <QSqlDatabase>
 #include <sqlite3.h>
 
-namespace zorv::tax {
+namespace zorv::db {
 
 namespace {
 
@@ -27,12 +27,12 @@ QDate isoDate(const unsigned char* t, int n)
 
 } // namespace
 
-FastStatement::FastStatement(const db::Database& db, const QString& sql) : m_db(db), m_sql(db.translate(sql))
+FastStatement::FastStatement(const Database& db, const QString& sql) : m_db(db), m_sql(db.translate(sql))
 {
-    if (sqlite3* h = db.isPostgres() ? nullptr : db::sqliteHandle(db.handle())) {
+    if (sqlite3* h = db.isPostgres() ? nullptr : sqliteHandle(db.handle())) {
         const QByteArray text = m_sql.toUtf8();
         if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK)
-            throw db::DbError(QString::fromUtf8(sqlite3_errmsg(h)), m_sql);
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(h)), m_sql);
     }
 }
 
@@ -45,7 +45,7 @@ FastStatement::~FastStatement()
 void FastStatement::check(int rc) const
 {
     if (rc != SQLITE_OK)
-        throw db::DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt))), m_sql);
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt))), m_sql);
 }
 
 FastStatement& FastStatement::operator<<(int v)
@@ -122,12 +122,12 @@ FastStatement& FastStatement::operator<<(const QDate& v)
             check(sqlite3_bind_null(m_stmt, ++m_index));
         }
     } else {
-        m_params << db::dateParam(v);
+        m_params << dateParam(v);
     }
     return *this;
 }
 
-FastStatement& FastStatement::operator<<(const db::Params& values)
+FastStatement& FastStatement::operator<<(const Params& values)
 {
     for (const QVariant& v : values) {
         switch (v.typeId()) {
@@ -150,13 +150,13 @@ void FastStatement::exec()
             sqlite3_clear_bindings(m_stmt);
             const int bound = m_index;
             m_index = 0;
-            throw db::DbError(QStringLiteral("%1 values bound, %2 expected").arg(bound).arg(sqlite3_bind_parameter_count(m_stmt)), m_sql);
+            throw DbError(QStringLiteral("%1 values bound, %2 expected").arg(bound).arg(sqlite3_bind_parameter_count(m_stmt)), m_sql);
         }
         const int rc = sqlite3_step(m_stmt);
         sqlite3_reset(m_stmt);
         m_index = 0;
         if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-            throw db::DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt))), m_sql);
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt))), m_sql);
         return;
     }
     if (!m_prepared) {
@@ -189,7 +189,7 @@ bool FastStatement::next()
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
         if (rc != SQLITE_DONE)
-            throw db::DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt))), m_sql);
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt))), m_sql);
         return false;
     }
     return m_query.next();
@@ -227,4 +227,4 @@ QDate FastStatement::toDate(int c) const
     return isoDate(sqlite3_column_text(m_stmt, c), sqlite3_column_bytes(m_stmt, c));
 }
 
-} // namespace zorv::tax
+} // namespace zorv::db
