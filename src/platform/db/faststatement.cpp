@@ -4,6 +4,7 @@
 #include <QSqlDriver>
 #include <QSqlDatabase>
 #include <sqlite3.h>
+#include <utility>
 
 namespace zorv::db {
 
@@ -42,6 +43,16 @@ FastStatement::~FastStatement()
         sqlite3_finalize(m_stmt);
 }
 
+int FastStatement::nextIndex()
+{
+    // A read left part way holds the statement: it goes back to its start before new values.
+    if (m_index == 0 && m_reading) {
+        sqlite3_reset(m_stmt);
+        m_reading = false;
+    }
+    return ++m_index;
+}
+
 void FastStatement::check(int rc) const
 {
     if (rc != SQLITE_OK)
@@ -51,7 +62,7 @@ void FastStatement::check(int rc) const
 FastStatement& FastStatement::operator<<(int v)
 {
     if (m_stmt)
-        check(sqlite3_bind_int(m_stmt, ++m_index, v));
+        check(sqlite3_bind_int(m_stmt, nextIndex(), v));
     else
         m_params << v;
     return *this;
@@ -60,7 +71,7 @@ FastStatement& FastStatement::operator<<(int v)
 FastStatement& FastStatement::operator<<(qint64 v)
 {
     if (m_stmt)
-        check(sqlite3_bind_int64(m_stmt, ++m_index, v));
+        check(sqlite3_bind_int64(m_stmt, nextIndex(), v));
     else
         m_params << v;
     return *this;
@@ -69,7 +80,7 @@ FastStatement& FastStatement::operator<<(qint64 v)
 FastStatement& FastStatement::operator<<(double v)
 {
     if (m_stmt)
-        check(sqlite3_bind_double(m_stmt, ++m_index, v));
+        check(sqlite3_bind_double(m_stmt, nextIndex(), v));
     else
         m_params << v;
     return *this;
@@ -80,7 +91,7 @@ FastStatement& FastStatement::operator<<(const QString& v)
     if (m_stmt) {
         // The text goes in as UTF-8, the database's own encoding, from a buffer of the
         // parameter's own that lives until the next value: no copy or conversion in the library.
-        const int index = ++m_index;
+        const int index = nextIndex();
         if (size_t(index) > m_text.size())
             m_text.resize(size_t(index));
         QByteArray& buf = m_text[size_t(index - 1)];
@@ -117,9 +128,9 @@ FastStatement& FastStatement::operator<<(const QDate& v)
             t[7] = '-';
             t[8] = char('0' + d / 10);
             t[9] = char('0' + d % 10);
-            check(sqlite3_bind_text(m_stmt, ++m_index, t, 10, SQLITE_TRANSIENT));
+            check(sqlite3_bind_text(m_stmt, nextIndex(), t, 10, SQLITE_TRANSIENT));
         } else {
-            check(sqlite3_bind_null(m_stmt, ++m_index));
+            check(sqlite3_bind_null(m_stmt, nextIndex()));
         }
     } else {
         m_params << dateParam(v);
@@ -155,6 +166,7 @@ void FastStatement::exec()
         const int rc = sqlite3_step(m_stmt);
         sqlite3_reset(m_stmt);
         m_index = 0;
+        m_reading = false;
         if (rc != SQLITE_DONE && rc != SQLITE_ROW)
             throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt))), m_sql);
         return;
@@ -163,21 +175,23 @@ void FastStatement::exec()
         m_query = m_db.prepare(m_sql);
         m_prepared = true;
     }
-    m_db.run(m_query, m_params);
-    m_params.clear();
+    // The values go with this run whatever its outcome; the next run binds its own.
+    m_db.run(m_query, std::exchange(m_params, {}));
 }
 
 void FastStatement::query()
 {
     if (m_stmt) {
-        m_index = 0; // the values stay bound for the steps that follow
+        if (m_index == 0 && m_reading)
+            sqlite3_reset(m_stmt);   // run again from the start with the values bound before
+        m_index = 0;                 // the values stay bound for the steps that follow
+        m_reading = true;
         return;
     }
     // The earlier result goes first: on PostgreSQL a forward-only result released after the
     // next one started would take the next one's rows with it.
     m_query = QSqlQuery();
-    m_query = m_db.execQuery(m_sql, m_params, true);
-    m_params.clear();
+    m_query = m_db.execQuery(m_sql, std::exchange(m_params, {}), true);
 }
 
 bool FastStatement::next()
@@ -188,6 +202,7 @@ bool FastStatement::next()
             return true;
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
+        m_reading = false;
         if (rc != SQLITE_DONE)
             throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt))), m_sql);
         return false;

@@ -41,6 +41,7 @@ public:
 
 private:
     void check(int rc) const;
+    int nextIndex();   // the place of the value being bound
     Database m_db;
     QString m_sql;
     sqlite3_stmt* m_stmt = nullptr;
@@ -49,6 +50,7 @@ private:
     QSqlQuery m_query;
     Params m_params;
     bool m_prepared = false;
+    bool m_reading = false;           // SQLite: a read was started and not run to its end
 };
 
 } // namespace zorv::db
