@@ -355,15 +355,18 @@ DeclaredDeductions declaredDeductions(const TaxYear& y, const EmployeeTaxInputs&
     return d;
 }
 
-DepositsOfYear depositsOfYear(const EmployeeTaxInputs& in)
+DepositsOfYear depositsOfYear(const TaxYear& y, const EmployeeTaxInputs& in)
 {
+    static const Challan none;
     DepositsOfYear d;
     for (const DepositShare& p : in.deposits) {
         const int m = p.salaryMonth.month();
         const int q = m >= 4 && m <= 6 ? 1 : m >= 7 && m <= 9 ? 2 : m >= 10 ? 3 : 4;
         d.tds[size_t(q)] += p.tds + p.sc + p.cess;
         d.salary[size_t(q)] += p.salary;
-        d.slots.push_back({p.bsr, {p.tds, p.sc, p.cess}, {p.date, p.challan, p.cheque}});
+        const auto ch = y.challans.constFind(p.challan);
+        const Challan& c = ch == y.challans.constEnd() ? none : *ch;
+        d.slots.push_back({c.bsr, {p.tds, p.sc, p.cess}, {c.date, c.number, c.cheque}});
     }
     return d;
 }
@@ -536,7 +539,7 @@ bool computeEmployee(const TaxYear& y, const EmployeeTaxInputs& in, EmployeeRows
         if (declarations.previousEmployerHeadMissing)
             warnings << QStringLiteral("Please Create Investment Head With Name [Deduction Previous Employer] Because Previous Employer pf Amount > 0");
     }
-    DepositsOfYear deposits = depositsOfYear(in);
+    DepositsOfYear deposits = depositsOfYear(y, in);
     RentWorking rent = rentAndHra(y, in, months, t.withdraws("hra"));
     if (hasLines)
         applyHraExemption(lines, y.hraHeads, rent.hraExemption);

@@ -27,6 +27,7 @@ struct TaxYear {
     QHash<int, TaxHead> heads;
     QSet<int> linkedHeads;                 // heads an investment head of any year is linked to
     std::vector<Invest> invests;           // the investment heads of the year, in list order
+    QHash<qint64, Challan> challans;       // the TDS deposits of the year, by id
     int pfHeadId = 0, gsliHeadId = 0, npsHeadId = 0;
     QStringList hraHeads;
     Regime defaultRegime = Regime::Old;
@@ -115,7 +116,7 @@ struct DepositsOfYear {
     std::vector<WorkSlot> slots;
     std::array<double, 5> tds{}, salary{};
 };
-DepositsOfYear depositsOfYear(const EmployeeTaxInputs& in);
+DepositsOfYear depositsOfYear(const TaxYear& year, const EmployeeTaxInputs& in);
 
 // The rent paid and the HRA exemption month by month.
 struct RentWorking {

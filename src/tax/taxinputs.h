@@ -104,11 +104,16 @@ struct Perk {
     double gross = 0, exempt = 0, taxable = 0;
 };
 
-// The employee's share of a TDS deposit of the year, with its challan.
+// A TDS deposit (TDSDEP) with its bank's BSR code; the date as the outputs show it.
+struct Challan {
+    QString date, number, cheque, bsr;
+};
+
+// The employee's share of a TDS deposit of the year.
 struct DepositShare {
     QDate salaryMonth;
     double salary = 0, tds = 0, sc = 0, cess = 0;
-    QString date, challan, cheque, bsr;   // the deposit date as the outputs show it
+    qint64 challan = 0;   // the deposit's id
 };
 
 // Everything the computation reads of one employee.

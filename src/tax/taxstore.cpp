@@ -240,7 +240,7 @@ bool TaxStore::load(TaxYear& year)
     return true;
 }
 
-void TaxStore::loadYearLists(const TaxYear&)
+void TaxStore::loadYearLists(TaxYear& year)
 {
     const PayrollContext& c = m_ctx;
     const db::Database& db = c.db;
@@ -284,10 +284,6 @@ void TaxStore::loadYearLists(const TaxYear&)
                                                "AND TDSDEP.BANK_NAME = BANK.ID AND ATTS.MONTH >= ? AND ATTS.MONTH <= ?"));
         // A share belongs to the year of its salary month. An employee's shares go in the order
         // of their deposit dates, then as entered; a challan's texts are read once.
-        struct Challan {
-            QString date, challan, cheque, bsr;
-        };
-        QHash<qint64, Challan> challans;
         s << c.fyStart << c.fyEnd;
         s.query();
         while (s.next()) {
@@ -298,15 +294,10 @@ void TaxStore::loadYearLists(const TaxYear&)
             p.tds = s.toDouble(3);
             p.sc = s.toDouble(4);
             p.cess = s.toDouble(5);
-            const qint64 challan = s.toLongLong(6);
+            p.challan = s.toLongLong(6);
             const QDate date = s.toDate(7);
-            auto ch = challans.constFind(challan);
-            if (ch == challans.constEnd())
-                ch = challans.insert(challan, {date.toString(QStringLiteral("dd/MM/yyyy")), s.toString(8), s.toString(9), s.toString(10)});
-            p.date = ch->date;
-            p.challan = ch->challan;
-            p.cheque = ch->cheque;
-            p.bsr = ch->bsr;
+            if (!year.challans.contains(p.challan))
+                year.challans.insert(p.challan, {date.toString(QStringLiteral("dd/MM/yyyy")), s.toString(8), s.toString(9), s.toString(10)});
             share.date = date.isValid() ? date.toJulianDay() : std::numeric_limits<qint64>::min();
             share.id = s.toLongLong(11);
             d->deposits.add(s.toInt(0), share);

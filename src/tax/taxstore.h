@@ -36,7 +36,7 @@ public:
 private:
     struct Data;
     void loadEntries(const TaxYear& year);
-    void loadYearLists(const TaxYear& year);
+    void loadYearLists(TaxYear& year);
     void loadRecords();
     const payroll::PayrollContext& m_ctx;
     const RunRequest& m_request;

@@ -275,14 +275,17 @@ TEST(TaxComputeSteps, ProjectionIncomeLinesMonthsAndDeposits)
             r.processed = false;
     EXPECT_DOUBLE_EQ(salaryByMonth(y, unprocessed, p).basic[7], 0);
 
-    in.deposits = {{QDate(2026, 5, 1), 50000, 900, 0, 100, QStringLiteral("07/06/2026"), QStringLiteral("101"), {}, QStringLiteral("0510308")},
-                   {QDate(2027, 1, 1), 50000, 800, 0, 50, QStringLiteral("07/02/2027"), QStringLiteral("109"), {}, QStringLiteral("0510308")}};
-    const DepositsOfYear d = depositsOfYear(in);
+    TaxYear withChallans = y;
+    withChallans.challans.insert(31, {QStringLiteral("07/06/2026"), QStringLiteral("101"), {}, QStringLiteral("0510308")});
+    withChallans.challans.insert(39, {QStringLiteral("07/02/2027"), QStringLiteral("109"), {}, QStringLiteral("0510308")});
+    in.deposits = {{QDate(2026, 5, 1), 50000, 900, 0, 100, 31}, {QDate(2027, 1, 1), 50000, 800, 0, 50, 39}};
+    const DepositsOfYear d = depositsOfYear(withChallans, in);
     EXPECT_DOUBLE_EQ(d.tds[1], 1000);
     EXPECT_DOUBLE_EQ(d.tds[4], 850);
     EXPECT_DOUBLE_EQ(d.salary[2], 0);
     ASSERT_EQ(d.slots.size(), 2u);
-    EXPECT_EQ(d.slots[1].texts.at(1), QStringLiteral("109"));
+    EXPECT_EQ(d.slots[1].head, QStringLiteral("0510308"));
+    EXPECT_EQ(d.slots[1].texts, (QStringList{QStringLiteral("07/02/2027"), QStringLiteral("109"), QString()}));
 
     EmployeeRows out;
     QStringList warnings;
