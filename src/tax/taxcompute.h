@@ -3,7 +3,7 @@
 #include "tax/taxengine.h"
 #include "tax/taxinputs.h"
 #include "tax/taxtables.h"
-#include "tax/worktables.h"
+#include "tax/taxrows.h"
 
 #include <QHash>
 #include <QSet>
