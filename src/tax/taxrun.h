@@ -13,6 +13,8 @@
 // the monthly TDS, for the employees of one run. It writes the income-tax record (FORM16), the
 // rent working (RENT) and the run's work rows (WKCOMPUTE, TMPCOMPUTE, WK80C, WK80D, WK12BA,
 // WKTDSDEP), all keyed by the run so that runs of other workstations never touch them.
+// The year's inputs are read by TaxStore (taxstore.h), each employee is computed by the pure
+// steps of taxcompute.h, and the rows are written by WorkTables (worktables.h), a batch at a time.
 namespace zorv::tax {
 
 struct RunRequest {

@@ -1,7 +1,7 @@
 #include "tax/worktables.h"
 #include "platform/db/bulkwriter.h"
 #include "platform/db/rowreader.h"
-#include "tax/faststatement.h"
+#include "platform/db/faststatement.h"
 
 #include <algorithm>
 #include <functional>
@@ -77,7 +77,7 @@ void runStatement(const db::Database& db, const QString& sql, const db::Params& 
 // statement per chunk of rows, its values in a VALUES list joined on the key; the server takes
 // the list's values as text, so the key and the amounts are cast back.
 void updateRows(const db::Database& db, const QString& table, const QStringList& columns, const std::vector<bool>& real,
-                const std::vector<db::Params>& rows, std::unique_ptr<FastStatement>& perRow)
+                const std::vector<db::Params>& rows, std::unique_ptr<db::FastStatement>& perRow)
 {
     if (rows.empty())
         return;
@@ -87,7 +87,7 @@ void updateRows(const db::Database& db, const QString& table, const QStringList&
             QStringList sets;
             for (const QString& c : columns)
                 sets << c + QStringLiteral(" = ?");
-            perRow = std::make_unique<FastStatement>(
+            perRow = std::make_unique<db::FastStatement>(
                 db, QStringLiteral("UPDATE %1 SET %2 WHERE ID = ?").arg(table, sets.join(QStringLiteral(", "))));
         }
         for (const db::Params& r : rows) {
@@ -292,6 +292,15 @@ void WorkTables::writeBatch(const std::vector<EmployeeRows>& batch)
         updateRows(m_db, QStringLiteral("FORM16"), figures + QStringList{QStringLiteral("RWTDS_DED"), QStringLiteral("TAX_REGIME")},
                    real, rows, m_form16Update);
     }
+}
+
+void clearUnprocessedRecords(const db::Database& db, int fyId)
+{
+    db::Transaction t(db);
+    db.execute(QStringLiteral("UPDATE FORM16 SET AAMOUNT = 0, GAMOUNT = 0, EAMOUNT = 0, TAMOUNT = 0 WHERE FY_ID = ? "
+                              "AND EMP_ID NOT IN (SELECT EMP_ID FROM ATT)"),
+               {fyId});
+    t.commit();
 }
 
 } // namespace zorv::tax

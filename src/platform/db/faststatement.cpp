@@ -1,11 +1,12 @@
-#include "tax/faststatement.h"
+#include "platform/db/faststatement.h"
 #include "platform/db/sqlitehandle.h"
 
 #include <QSqlDriver>
 #include <QSqlDatabase>
 #include <sqlite3.h>
+#include <utility>
 
-namespace zorv::tax {
+namespace zorv::db {
 
 namespace {
 
@@ -27,12 +28,12 @@ QDate isoDate(const unsigned char* t, int n)
 
 } // namespace
 
-FastStatement::FastStatement(const db::Database& db, const QString& sql) : m_db(db), m_sql(db.translate(sql))
+FastStatement::FastStatement(const Database& db, const QString& sql) : m_db(db), m_sql(db.translate(sql))
 {
-    if (sqlite3* h = db.isPostgres() ? nullptr : db::sqliteHandle(db.handle())) {
+    if (sqlite3* h = db.isPostgres() ? nullptr : sqliteHandle(db.handle())) {
         const QByteArray text = m_sql.toUtf8();
         if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK)
-            throw db::DbError(QString::fromUtf8(sqlite3_errmsg(h)), m_sql);
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(h)), m_sql);
     }
 }
 
@@ -42,16 +43,26 @@ FastStatement::~FastStatement()
         sqlite3_finalize(m_stmt);
 }
 
+int FastStatement::nextIndex()
+{
+    // A read left part way holds the statement: it goes back to its start before new values.
+    if (m_index == 0 && m_reading) {
+        sqlite3_reset(m_stmt);
+        m_reading = false;
+    }
+    return ++m_index;
+}
+
 void FastStatement::check(int rc) const
 {
     if (rc != SQLITE_OK)
-        throw db::DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt))), m_sql);
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt))), m_sql);
 }
 
 FastStatement& FastStatement::operator<<(int v)
 {
     if (m_stmt)
-        check(sqlite3_bind_int(m_stmt, ++m_index, v));
+        check(sqlite3_bind_int(m_stmt, nextIndex(), v));
     else
         m_params << v;
     return *this;
@@ -60,7 +71,7 @@ FastStatement& FastStatement::operator<<(int v)
 FastStatement& FastStatement::operator<<(qint64 v)
 {
     if (m_stmt)
-        check(sqlite3_bind_int64(m_stmt, ++m_index, v));
+        check(sqlite3_bind_int64(m_stmt, nextIndex(), v));
     else
         m_params << v;
     return *this;
@@ -69,7 +80,7 @@ FastStatement& FastStatement::operator<<(qint64 v)
 FastStatement& FastStatement::operator<<(double v)
 {
     if (m_stmt)
-        check(sqlite3_bind_double(m_stmt, ++m_index, v));
+        check(sqlite3_bind_double(m_stmt, nextIndex(), v));
     else
         m_params << v;
     return *this;
@@ -80,7 +91,7 @@ FastStatement& FastStatement::operator<<(const QString& v)
     if (m_stmt) {
         // The text goes in as UTF-8, the database's own encoding, from a buffer of the
         // parameter's own that lives until the next value: no copy or conversion in the library.
-        const int index = ++m_index;
+        const int index = nextIndex();
         if (size_t(index) > m_text.size())
             m_text.resize(size_t(index));
         QByteArray& buf = m_text[size_t(index - 1)];
@@ -117,17 +128,17 @@ FastStatement& FastStatement::operator<<(const QDate& v)
             t[7] = '-';
             t[8] = char('0' + d / 10);
             t[9] = char('0' + d % 10);
-            check(sqlite3_bind_text(m_stmt, ++m_index, t, 10, SQLITE_TRANSIENT));
+            check(sqlite3_bind_text(m_stmt, nextIndex(), t, 10, SQLITE_TRANSIENT));
         } else {
-            check(sqlite3_bind_null(m_stmt, ++m_index));
+            check(sqlite3_bind_null(m_stmt, nextIndex()));
         }
     } else {
-        m_params << db::dateParam(v);
+        m_params << dateParam(v);
     }
     return *this;
 }
 
-FastStatement& FastStatement::operator<<(const db::Params& values)
+FastStatement& FastStatement::operator<<(const Params& values)
 {
     for (const QVariant& v : values) {
         switch (v.typeId()) {
@@ -150,34 +161,37 @@ void FastStatement::exec()
             sqlite3_clear_bindings(m_stmt);
             const int bound = m_index;
             m_index = 0;
-            throw db::DbError(QStringLiteral("%1 values bound, %2 expected").arg(bound).arg(sqlite3_bind_parameter_count(m_stmt)), m_sql);
+            throw DbError(QStringLiteral("%1 values bound, %2 expected").arg(bound).arg(sqlite3_bind_parameter_count(m_stmt)), m_sql);
         }
         const int rc = sqlite3_step(m_stmt);
         sqlite3_reset(m_stmt);
         m_index = 0;
+        m_reading = false;
         if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-            throw db::DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt))), m_sql);
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt))), m_sql);
         return;
     }
     if (!m_prepared) {
         m_query = m_db.prepare(m_sql);
         m_prepared = true;
     }
-    m_db.run(m_query, m_params);
-    m_params.clear();
+    // The values go with this run whatever its outcome; the next run binds its own.
+    m_db.run(m_query, std::exchange(m_params, {}));
 }
 
 void FastStatement::query()
 {
     if (m_stmt) {
-        m_index = 0; // the values stay bound for the steps that follow
+        if (m_index == 0 && m_reading)
+            sqlite3_reset(m_stmt);   // run again from the start with the values bound before
+        m_index = 0;                 // the values stay bound for the steps that follow
+        m_reading = true;
         return;
     }
     // The earlier result goes first: on PostgreSQL a forward-only result released after the
     // next one started would take the next one's rows with it.
     m_query = QSqlQuery();
-    m_query = m_db.execQuery(m_sql, m_params, true);
-    m_params.clear();
+    m_query = m_db.execQuery(m_sql, std::exchange(m_params, {}), true);
 }
 
 bool FastStatement::next()
@@ -188,8 +202,9 @@ bool FastStatement::next()
             return true;
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
+        m_reading = false;
         if (rc != SQLITE_DONE)
-            throw db::DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt))), m_sql);
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt))), m_sql);
         return false;
     }
     return m_query.next();
@@ -227,4 +242,4 @@ QDate FastStatement::toDate(int c) const
     return isoDate(sqlite3_column_text(m_stmt, c), sqlite3_column_bytes(m_stmt, c));
 }
 
-} // namespace zorv::tax
+} // namespace zorv::db

@@ -10,13 +10,15 @@
 struct sqlite3_stmt;
 
 // A statement prepared once and run for many rows with the least overhead per value: on SQLite
-// it goes straight to the library (the tax run reads and writes hundreds of thousands of
-// values), on PostgreSQL through Qt. Values are always bound.
-namespace zorv::tax {
+// it goes straight to the library (for runs that read or write hundreds of thousands of values),
+// on PostgreSQL through Qt. Values are always bound, in the order of the statement's marks.
+// Reading: bind, query(), then next() and the column getters; the statement may be bound and
+// queried again. Writing: bind every mark, then exec(); a wrong count of values throws DbError.
+namespace zorv::db {
 
 class FastStatement {
 public:
-    FastStatement(const db::Database& db, const QString& sql);
+    FastStatement(const Database& db, const QString& sql);
     ~FastStatement();
     FastStatement(const FastStatement&) = delete;
     FastStatement& operator=(const FastStatement&) = delete;
@@ -26,7 +28,7 @@ public:
     FastStatement& operator<<(double v);
     FastStatement& operator<<(const QString& v);   // a null text binds as empty text
     FastStatement& operator<<(const QDate& v);     // an invalid date binds as NULL
-    FastStatement& operator<<(const db::Params& v);
+    FastStatement& operator<<(const Params& v);
 
     void exec();       // a write with the values bound so far; then ready for the next
     void query();      // a read with the values bound so far, before its first row
@@ -39,14 +41,16 @@ public:
 
 private:
     void check(int rc) const;
-    db::Database m_db;
+    int nextIndex();   // the place of the value being bound
+    Database m_db;
     QString m_sql;
     sqlite3_stmt* m_stmt = nullptr;
     int m_index = 0;
     std::vector<QByteArray> m_text;   // the text bound to each parameter
     QSqlQuery m_query;
-    db::Params m_params;
+    Params m_params;
     bool m_prepared = false;
+    bool m_reading = false;           // SQLite: a read was started and not run to its end
 };
 
-} // namespace zorv::tax
+} // namespace zorv::db

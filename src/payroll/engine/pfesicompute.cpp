@@ -1,0 +1,252 @@
+#include "payroll/engine/pfesicompute.h"
+#include "foundation/money/money.h"
+#include "payroll/engine/engine.h"
+
+#include <algorithm>
+
+namespace zorv::payroll::engine {
+
+namespace {
+
+// The months of one employee in `parts`, in month order.
+std::pair<PfMonthParts::const_iterator, PfMonthParts::const_iterator> partsOf(const PfMonthParts& parts, int emp)
+{
+    return {parts.lower_bound({emp, QDate()}), parts.lower_bound({emp + 1, QDate()})};
+}
+
+int monthsFrom(const QDate& from, const QDate& to)
+{
+    return (to.year() - from.year()) * 12 + (to.month() - from.month());
+}
+
+// A stored row that already holds these values; a NULL column never does.
+bool sameValues(const PfEsiValues& stored, const PfEsiValues& now)
+{
+    for (size_t i = 0; i < now.size(); ++i)
+        if (!stored[i] || *stored[i] != *now[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
+PensionCeiling pensionCeiling(const PfEsiRules& rules, const QDate& month)
+{
+    PensionCeiling c;
+    const int m = month.month();
+    const double setting = month < QDate(2014, 9, 1) ? rules.ceilingSettingBefore2014 : rules.ceilingSetting;
+    c.cycleStart = QDate(month.year(), m, 1);
+    c.cycleEnd = c.cycleStart.addMonths(1).addDays(-1);
+    if (month >= rules.fyStart && month <= rules.fyEnd && rules.cycles[size_t(m)].start.isValid()) {
+        c.cycleStart = rules.cycles[size_t(m)].start;
+        c.cycleEnd = rules.cycles[size_t(m)].end;
+    }
+    c.dated = !(setting > 0);
+    c.value = !c.dated ? std::optional<double>(setting) : rules.pf.weightedOver(QStringLiteral("eps_wage_ceiling"), c.cycleStart, c.cycleEnd);
+    return c;
+}
+
+double cappedPart(double own, double part, double ceiling)
+{
+    if (own + part > ceiling)
+        return ceiling > own ? ceiling - own : 0;
+    return part;
+}
+
+std::optional<double> arrearPensionWage(const PfEsiRules& rules, const PfEsiInputs& in, const PfEsiSource& s, double ceiling)
+{
+    const int m = s.month.month();
+    double arrears = 0;
+    bool anyPart = false;
+    const auto [first, last] = partsOf(in.parts, s.emp);
+    for (auto it = first; it != last; ++it) {
+        const PfMonthPart& mp = it->second;
+        if (mp.next[size_t(m)] == 0)
+            continue;
+        anyPart = true;
+        arrears += cappedPart(mp.own, mp.next[size_t(m)], ceiling);
+    }
+    if (anyPart)
+        return arrears;
+    const auto back = in.givenBack.constFind({s.emp, m});
+    if (back == in.givenBack.constEnd())
+        return std::nullopt;
+    const std::array<double, 13>& days = *back;
+    double sum = 0;
+    for (int n = 1; n <= 12; ++n) {
+        if (days[size_t(n)] >= 0)
+            continue;
+        double vamount = 0, aamount = 0;
+        bool any = false;
+        for (auto it = first; it != last; ++it)
+            if (const auto& [key, mp] = *it; key.second.month() == n && key.second >= rules.fyStart && key.second <= rules.fyEnd) {
+                vamount += mp.paid;
+                aamount += mp.amount;
+                any = true;
+            }
+        if (!any)
+            continue;
+        const double divisor = rules.averageDays != 0 ? rules.averageDays : cycleDays(rules.cycles, QDate(s.month.year(), n, 1));
+        if (divisor == 0)
+            continue;
+        const double refund = money::twoDecimals(-days[size_t(n)] * aamount / divisor);
+        sum += cappedPart(vamount, refund, ceiling);
+    }
+    return sum;
+}
+
+PfEsiValues PfEsiRow::values() const
+{
+    return {fpf + fpfPrv, epf + epfPrv, fpfPrv, epfPrv, employerEsi, pfWage, pfWagePrv, pension, pension1, pensionPrv, pension1Prv, double(left)};
+}
+
+std::optional<PfEsiRow> pfEsiRow(const PfEsiRules& rules, const PfEsiInputs& in, const PfEsiSource& s)
+{
+    const QDate& month = s.month;
+    const StoredPfEsi st = in.stored.value(s.attId);
+    // The arrears of earlier months are capped at the dated ceiling weighted over the cycle;
+    // the month's own wage is capped part by part (cappedOver) where the ceiling changes.
+    const PensionCeiling ceiling = pensionCeiling(rules, month);
+    const auto epsRate = rules.pf.valueOn(QStringLiteral("eps_rate"), month);
+    const auto ageLimit = rules.pf.valueOn(QStringLiteral("eps_age_limit_months"), month);
+    const auto esiRate = rules.esi.valueOn(QStringLiteral("employer_rate"), month);
+    if ((s.pf != 0 && (!ceiling.value || !epsRate || !ageLimit)) || (s.esi > 0 && !esiRate))
+        return std::nullopt;
+
+    PfEsiRow r;
+    r.attId = s.attId;
+    r.storedId = st.id;
+    double pensionWage = 0, pensionWagePrv = 0, share = 0, sharePrv = 0;
+    if (s.pf != 0) {
+        const double C = *ceiling.value;
+        r.employeePf = s.pf;
+        r.pfWage = s.pfBasic - s.pfBasicPrv;
+        r.pfWagePrv = s.pfBasicPrv;
+        double arrearPension = 0;
+        if (const auto traced = arrearPensionWage(rules, in, s, C)) {
+            arrearPension = *traced;
+            r.pfWagePrv = *traced;
+        }
+        pensionWagePrv = arrearPension;
+        pensionWage = ceiling.dated
+            ? rules.pf.cappedOver(QStringLiteral("eps_wage_ceiling"), ceiling.cycleStart, ceiling.cycleEnd, r.pfWage).value_or(0)
+            : std::min(r.pfWage, C);
+        r.pfWage = pensionWage;
+        if (rules.employerUncapped) {
+            r.pfWage = s.pfBasic - s.pfBasicPrv;
+            r.pfWagePrv = s.pfBasicPrv;
+        }
+        if (st.manual) {
+            pensionWage = st.pension - st.pensionPrv;
+            pensionWagePrv = st.pensionPrv;
+            r.pfWage = pensionWage;
+            r.pfWagePrv = pensionWagePrv;
+            r.fpf = st.fpf - st.fpfPrv;
+            r.fpfPrv = st.fpfPrv;
+        }
+        r.pension1 = pensionWage;
+        r.pension1Prv = pensionWagePrv;
+        r.edliWage = pensionWage;
+        r.adminWage = s.pfBasic;
+        if (s.fixPf || in.pfStructure.value(s.emp) > 0.01) {
+            share = s.pf - s.pfPrv;
+            sharePrv = s.pfPrv;
+        } else {
+            share = money::rupees(rules.pfRate * r.pfWage / 100);
+            sharePrv = money::rupees(rules.pfRate * r.pfWagePrv / 100);
+        }
+        if (r.fpf == 0)
+            r.fpf = money::rupees(*epsRate * pensionWage / 100);
+        if (r.fpfPrv == 0)
+            r.fpfPrv = money::rupees(*epsRate * pensionWagePrv / 100);
+        if (s.outsidePension)
+            r.fpf = r.fpfPrv = 0;
+        // The pension contribution ends at the pension age, for every member.
+        if (s.dob.isValid()) {
+            const int age = monthsFrom(s.dob, month);
+            if (age > *ageLimit) {
+                r.fpf = r.fpfPrv = 0;
+                pensionWage = pensionWagePrv = 0;
+            } else if (age == *ageLimit) {
+                r.left = 1;
+            }
+        }
+        r.epf = share - r.fpf;
+        r.epfPrv = sharePrv - r.fpfPrv;
+    }
+    if (s.esi > 0) {
+        r.employeeEsi = s.esi;
+        r.employerEsi = employerEsi(rules.esi, month, s.esiBasic, *esiRate);
+    }
+    r.pension = pensionWage + pensionWagePrv;
+    r.pensionPrv = pensionWagePrv;
+    r.pension1 += r.pension1Prv;
+    if (st.manual) {
+        r.pension = st.pension;
+        r.pensionPrv = st.pensionPrv;
+        r.pension1 = st.pension;
+        r.pension1Prv = st.pensionPrv;
+    }
+    if (s.outsidePension) {
+        r.pension = r.pensionPrv = 0;
+        r.left = 1;
+    }
+    // A stored row that already holds these values is left alone.
+    r.changed = st.id == 0 || !sameValues(st.values, r.values());
+    return r;
+}
+
+PfEsiComputation computePfEsi(const PfEsiRules& rules, const PfEsiInputs& in)
+{
+    PfEsiComputation c;
+    int done = 0;
+    for (const PfEsiSource& s : in.source) {
+        ++done;
+        if (!in.covered.contains(s.emp))
+            continue;
+        std::optional<PfEsiRow> row = pfEsiRow(rules, in, s);
+        if (!row) {
+            c.missingMonths.insert(s.month.toString(QStringLiteral("MMMM yyyy")));
+            continue;
+        }
+        row->sourceIndex = done;
+        PfEsiTotals& t = c.totals;
+        if (s.pf != 0) {
+            t.employeePf += row->employeePf;
+            t.edliWages += row->edliWage;
+            t.adminWages += row->adminWage;
+        }
+        if (s.esi > 0)
+            t.employeeEsi += row->employeeEsi;
+        t.employerPf += (row->fpf + row->fpfPrv) + (row->epf + row->epfPrv);
+        t.employerEsi += row->employerEsi;
+        c.rows.push_back(*row);
+    }
+    return c;
+}
+
+PfEsiChallans challanAmounts(const PfEsiRules& rules, const PfEsiTotals& t)
+{
+    const statutory::Table& pf = rules.pf;
+    const QDate& ref = rules.chargesMonth;
+    PfEsiChallans c;
+    double edli = pf.valueOn(QStringLiteral("edli_rate"), ref).value_or(0) * t.edliWages / 100;
+    double edliAdmin = pf.valueOn(QStringLiteral("edli_admin_charge_rate"), ref).value_or(0) * t.adminWages / 100;
+    double admin = pf.valueOn(QStringLiteral("admin_charge_rate"), ref).value_or(0) * t.adminWages / 100;
+    const double adminMin = pf.valueOn(QStringLiteral("admin_charge_minimum"), ref).value_or(0);
+    const double edliAdminMin = pf.valueOn(QStringLiteral("edli_admin_charge_minimum"), ref).value_or(0);
+    if (adminMin > 0 && admin > 0 && admin <= adminMin)
+        admin = adminMin;
+    if (edliAdminMin > 0 && edliAdmin > 0 && edliAdmin <= edliAdminMin)
+        edliAdmin = edliAdminMin;
+    // Raised to the next rupee, or to the nearest under the schemes of 29 June 2026.
+    const money::Rule charges = pf.roundingOn(QStringLiteral("charge_rounding"), ref).value_or(money::Rule::Up);
+    c.edli = money::round(edli, 0, charges);
+    c.admin = money::round(admin, 0, charges);
+    c.edliAdmin = money::round(edliAdmin, 0, charges);
+    c.pf = t.employeePf + t.employerPf + c.edli + c.admin + c.edliAdmin;
+    c.esi = t.employeeEsi + t.employerEsi;
+    return c;
+}
+
+} // namespace zorv::payroll::engine

@@ -1,0 +1,599 @@
+#include "tax/taxcompute.h"
+#include "foundation/money/money.h"
+
+#include <algorithm>
+
+namespace zorv::tax {
+
+namespace {
+
+
+
+// The employee's declaration against an investment head, if any.
+const Declared* declared(const std::vector<Declared>& savings, int invest)
+{
+    for (const Declared& d : savings)
+        if (d.invest == invest)
+            return &d;
+    return nullptr;
+}
+
+// The exemption declared against the investment heads linked to a salary head, each within its
+// limit.
+double declaredExemption(const TaxYear& y, const std::vector<Declared>& savings, int headId)
+{
+    if (savings.empty())
+        return 0;
+    double sum = 0;
+    size_t i = 0;
+    while (i < y.invests.size() && y.invests[i].edpsId != headId)
+        ++i;
+    for (; i < y.invests.size() && y.invests[i].edpsId == headId; ++i) {
+        const Declared* s = declared(savings, y.invests[i].id);
+        if (!s)
+            continue;
+        sum += y.invests[i].maxLimit == 0 ? s->amount : std::min(s->amount, y.invests[i].maxLimit);
+    }
+    return sum;
+}
+
+} // namespace
+
+const TaxHead& TaxYear::head(int id) const
+{
+    static const TaxHead none;
+    const auto it = heads.constFind(id);
+    return it == heads.constEnd() ? none : *it;
+}
+
+RegimeChoice chooseRegime(const TaxYear& y, const std::optional<TaxRecord>& record)
+{
+    RegimeChoice c;
+    c.regime = regimeFromText(record ? record->regime : QString(), y.defaultRegime);
+    const std::optional<YearTable>& t = c.regime == Regime::New ? y.newTable : y.oldTable;
+    c.table = t ? &*t : nullptr;
+    return c;
+}
+
+Projection projectionOf(const TaxYear& y, const TaxEmployee& e)
+{
+    Projection p;
+    p.end = projectionEnd(e.dor, y.fyEnd);
+    p.monthsLeft = std::max(0, monthsBetween(y.month, p.end));
+    return p;
+}
+
+IncomeSheet incomeLines(const TaxYear& y, const EmployeeTaxInputs& in, const YearTable& t, const Projection& projection)
+{
+    IncomeSheet sheet;
+    const TaxEmployee& e = in.employee;
+    const bool noSalaryExemptions = t.withdraws("section_10");
+    struct Item {
+        const IncomeRow* row;
+        int srno;
+        QString name;
+        QString key;
+    };
+    std::vector<Item> items;
+    for (const IncomeRow& r : in.rows) {
+        const TaxHead& h = y.head(r.head);
+        static const QString commission = QStringLiteral("Incentive/Commission");
+        static const QString commissionKey = nameKey(commission);
+        if (r.kind == IncomeRow::Commission) {
+            items.push_back({&r, 99, h.id ? h.name : commission, h.id ? h.key : commissionKey});
+        } else if (r.kind == IncomeRow::Reimbursement) {
+            items.push_back({&r, 100, h.name, h.key});
+        } else {
+            if (e.taxYN != 0 || !h.id)
+                continue;
+            if (y.reimbursementInEstimation && h.rem)
+                continue;
+            if (!h.income())
+                continue;
+            items.push_back({&r, h.srno, h.name, h.key});
+        }
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.srno != b.srno)
+            return a.srno < b.srno;
+        return a.key != b.key ? a.key < b.key : a.row->month < b.row->month;
+    });
+    for (size_t i = 0; i < items.size();) {
+        size_t j = i;
+        while (j < items.size() && items[j].key == items[i].key)
+            ++j;
+        const IncomeRow& first = *items[i].row;
+        const TaxHead& h = y.head(first.head);
+        const int srno = items[i].srno;
+        const bool comm = first.kind == IncomeRow::Commission;
+        double paid = 0, exempt = 0, estimate = 0, estExempt = 0;
+        int quarterGap = 0;
+        for (size_t n = i; n < j; ++n) {
+            const IncomeRow& r = *items[n].row;
+            paid += y.arrearRule ? r.pamount - r.prv + r.next : r.pamount;
+            exempt += r.pexemption;
+            const int festimate = comm ? 1 : (r.kind == IncomeRow::Reimbursement ? 0 : h.festimate);
+            const int estimateYN = comm ? 0 : h.estimateYN;
+            const bool estimated = festimate != 1
+                && !(estimateYN != 1 && srno != 100 && (h.salaryType == QLatin1String("OA") || r.group == 2));
+            if (!estimated)
+                continue;
+            if (!comm && h.calFreq == QLatin1String("QUARTERLY")) {
+                estimate = money::rupees(r.amount / 3);
+                estExempt = money::rupees(r.exemption / 3);
+                quarterGap = monthsBetween(r.month, y.month);
+            } else if (r.month.month() == y.month.month()) {
+                estimate += r.amount;
+                estExempt += r.exemption;
+            }
+        }
+        if (!h.isNps && !comm)
+            exempt += h.remAmt + declaredExemption(y, in.savings, h.id);
+        const IncomeRow& last = *items[j - 1].row;
+        const int estimateYN = comm ? 0 : h.estimateYN;
+        if (last.group != 2 || estimateYN == 1) {
+            if (srno == 100) {
+                estExempt *= 12;
+            } else {
+                estimate *= quarterGap + projection.monthsLeft;
+                estExempt *= quarterGap + projection.monthsLeft;
+            }
+        } else if (srno == 100) {
+            estExempt *= 12;
+        }
+        double yearIncome = estimate + paid;
+        exempt += estExempt;
+        // A regime that withdraws the salary exemptions (leave travel, children's education and
+        // hostel, reimbursements, the declared section-10 heads) taxes the line in full; the
+        // exemption of leave encashment stands in every regime.
+        if (noSalaryExemptions && h.nature != QLatin1String("EL ENCASHMENT"))
+            exempt = 0;
+        if (!comm && (h.nature == QLatin1String("BASIC") || h.nature == QLatin1String("DA")))
+            sheet.basicYear += yearIncome;
+        if (exempt > yearIncome && yearIncome >= 0)
+            exempt = yearIncome;
+        if (y.form16 && !comm && h.notIncomeExemption == 1) {
+            yearIncome -= exempt;
+            exempt = 0;
+        }
+        if (h.isNps)
+            sheet.npsYear += yearIncome;
+        SheetLine l;
+        l.income = true;
+        l.ahead = items[i].name;
+        l.a = paid;
+        l.g = yearIncome;
+        l.e = exempt;
+        l.t = yearIncome - exempt;
+        sheet.lines.push_back(l);
+        sheet.paid += paid;
+        sheet.year += yearIncome;
+        sheet.exempt += exempt;
+        i = j;
+    }
+    return sheet;
+}
+
+double employerNpsAllowed(const IncomeSheet& sheet, const YearTable& t)
+{
+    return std::min(sheet.npsYear, sheet.basicYear * t.percent80CCD2 / 100);
+}
+
+std::optional<double> SalaryMonths::linkedTotal(int headId) const
+{
+    for (const LinkedTotal& s : linked)
+        if (s.head == headId)
+            return s.total;
+    return std::nullopt;
+}
+
+SalaryMonths salaryByMonth(const TaxYear& y, const EmployeeTaxInputs& in, const Projection& projection)
+{
+    SalaryMonths s;
+    std::array<double, 13> pfFull{}, gsliFull{};
+    double ptaxFull = 0;
+    const QDate& month = y.month;
+    const std::vector<IncomeRow>& rows = in.rows;
+    for (size_t i = 0; i < rows.size();) {
+        const int m = rows[i].month.month();
+        s.basic[size_t(m)] = s.hra[size_t(m)] = 0;
+        double basicFull = 0, hraFull = 0;
+        size_t j = i;
+        for (; j < rows.size() && rows[j].month.month() == m; ++j) {
+            const IncomeRow& r = rows[j];
+            if (r.kind == IncomeRow::Reimbursement)
+                continue;
+            if (r.kind == IncomeRow::Commission) {
+                s.tds[size_t(m)] += r.commTds;
+                if (m == month.month())
+                    s.commissionTds += r.commTds;
+                continue;
+            }
+            if (!r.processed)
+                continue;
+            const TaxHead& h = y.head(r.head);
+            if (!h.id)
+                continue;
+            const double amount = y.arrearRule && !h.isPf ? r.pamount - r.prv + r.next : r.pamount;
+            if (h.isBasic) {
+                s.basic[size_t(m)] += amount;
+                basicFull += r.amount;
+            } else if (h.isHra) {
+                s.hra[size_t(m)] += amount;
+                hraFull += r.amount;
+            } else if (h.isTds) {
+                s.tds[size_t(m)] += amount;
+            } else if (h.isNps) {
+            } else if (h.isPf) {
+                s.pf[size_t(m)] = amount;
+                pfFull[size_t(m)] = r.amount;
+            } else if (h.isGsli) {
+                s.gsli[size_t(m)] = amount;
+                gsliFull[size_t(m)] = r.amount;
+            } else if (h.isPtax) {
+                s.ptax[size_t(m)] += amount;
+                if (h.salaryType != QLatin1String("OD"))
+                    ptaxFull = r.amount;
+            } else if (h.tax1) {
+                if (r.month.year() == month.year() && m == month.month() && month.month() != y.fyEnd.month())
+                    s.oneTimeIncome += amount;
+            } else if (h.taxable || y.linkedHeads.contains(h.id)) {
+                auto it = std::find_if(s.linked.begin(), s.linked.end(), [&](const LinkedTotal& l) { return l.head == h.id; });
+                if (it == s.linked.end())
+                    it = s.linked.insert(s.linked.end(), LinkedTotal{h.id});
+                it->total += amount;
+                it->group = r.group;
+                it->amount = r.amount;
+                it->month = m;
+            }
+        }
+        // The months after the report month to the projection's end are paid as the report
+        // month's full amounts.
+        if (m == month.month()) {
+            for (QDate next = month.addMonths(1); projection.end > next; next = next.addMonths(1)) {
+                const size_t n = size_t(next.month());
+                s.basic[n] = basicFull;
+                s.hra[n] = hraFull;
+                s.pf[n] = pfFull[size_t(m)];
+                s.gsli[n] = gsliFull[size_t(m)];
+                s.ptax[n] = ptaxFull;
+            }
+        }
+        i = j;
+    }
+    for (QDate next = month.addMonths(1); projection.end > next; next = next.addMonths(1))
+        for (LinkedTotal& l : s.linked)
+            if (l.month == month.month() && l.group != 2)
+                l.total += l.amount;
+    if (in.record && in.record->prvEmpYN == 1)
+        s.ptax[4] += in.record->exPtax;
+    return s;
+}
+
+DeclaredDeductions declaredDeductions(const TaxYear& y, const EmployeeTaxInputs& in, const SalaryMonths& months, double employerNps,
+                                      double exPf, std::vector<SheetLine>& lines)
+{
+    DeclaredDeductions d;
+    DeductionInput& sums = d.sums;
+    size_t dline = 0;
+    for (const Invest& h : y.invests) {
+        if (h.section != QLatin1String("80D TO 80U"))
+            continue;
+        const Declared* s = declared(in.savings, h.id);
+        double amount = s ? s->amount : 0;
+        double gross = s ? s->gamount : 0;
+        double qual = s ? s->damount : 0;
+        if (amount == 0 && h.edpsId > 0) {
+            if (const auto total = months.linkedTotal(h.edpsId)) {
+                gross = *total;
+                amount = h.maxLimit < gross ? h.maxLimit : gross;
+                qual = amount;
+            }
+        }
+        if (dline == lines.size())
+            lines.push_back({});
+        lines[dline].deduction = true;
+        lines[dline].dhead = h.name;
+        lines[dline].d = amount;
+        ++dline;
+        d.slots80D.push_back({h.name, {amount, gross, qual}, {}});
+        sums.d80DToU += amount;
+    }
+    double pfYear = 0, gsliYear = 0;
+    for (int m = 1; m <= 12; ++m) {
+        pfYear += months.pf[size_t(m)];
+        gsliYear += months.gsli[size_t(m)];
+    }
+    bool prevSeen = exPf <= 0;
+    static const char* const kSections[] = {"80C", "80CCC", "80CCD2", "80CCF", "80CCD(1B)", "80CCG", "80TTA", "80TTB"};
+    for (const char* section : kSections) {
+        const QString sec = QLatin1String(section);
+        for (const Invest& h : y.invests) {
+            if (h.section != sec)
+                continue;
+            const Declared* s = declared(in.savings, h.id);
+            double amount = s ? s->amount : 0;
+            if (sec == QLatin1String("80C")) {
+                if (nameKey(h.name) == nameKey(previousEmployerHead())) {
+                    prevSeen = true;
+                    amount = exPf;
+                } else if (amount == 0 && h.edpsId > 0) {
+                    amount = months.linkedTotal(h.edpsId).value_or(0);
+                }
+                if (h.edpsId > 0 && h.edpsId == y.pfHeadId)
+                    amount = pfYear;
+                else if (h.edpsId > 0 && h.edpsId == y.gsliHeadId)
+                    amount = gsliYear;
+            } else if (sec == QLatin1String("80CCD2")) {
+                if (s && y.npsHeadId > 0 && h.edpsId == y.npsHeadId)
+                    amount = employerNps;
+            }
+            d.slots80C.push_back({h.name, {amount}, {}});
+            if (sec == QLatin1String("80C") || sec == QLatin1String("80CCC") || sec == QLatin1String("80CCD2"))
+                sums.group80C += amount;
+            if (sec == QLatin1String("80CCD2"))
+                sums.section80CCD2 += amount;
+            else if (sec == QLatin1String("80CCF"))
+                sums.sum80CCF += amount;
+            else if (sec == QLatin1String("80CCD(1B)"))
+                sums.sum80CCD1B += amount;
+            else if (sec == QLatin1String("80CCG"))
+                sums.sum80CCG += amount;
+            else if (sec == QLatin1String("80TTA"))
+                sums.sum80TTA += amount;
+            else if (sec == QLatin1String("80TTB"))
+                sums.sum80TTB += amount;
+        }
+    }
+    d.previousEmployerHeadMissing = !prevSeen;
+    for (const Perk& p : in.perks) {
+        d.slots12BA.push_back({p.head, {p.gross, p.exempt, p.taxable}, {}});
+        d.perkGross += p.gross;
+        d.perkExempt += p.exempt;
+        d.perkTaxable += p.taxable;
+    }
+    return d;
+}
+
+DepositsOfYear depositsOfYear(const TaxYear& y, const EmployeeTaxInputs& in)
+{
+    static const Challan none;
+    DepositsOfYear d;
+    for (const DepositShare& p : in.deposits) {
+        const int m = p.salaryMonth.month();
+        const int q = m >= 4 && m <= 6 ? 1 : m >= 7 && m <= 9 ? 2 : m >= 10 ? 3 : 4;
+        d.tds[size_t(q)] += p.tds + p.sc + p.cess;
+        d.salary[size_t(q)] += p.salary;
+        const auto ch = y.challans.constFind(p.challan);
+        const Challan& c = ch == y.challans.constEnd() ? none : *ch;
+        d.slots.push_back({c.bsr, {p.tds, p.sc, p.cess}, {c.date, c.number, c.cheque}});
+    }
+    return d;
+}
+
+RentWorking rentAndHra(const TaxYear& y, const EmployeeTaxInputs& in, const SalaryMonths& months, bool hraWithdrawn)
+{
+    RentWorking w;
+    const TaxEmployee& e = in.employee;
+    std::array<double, 13> rent{};
+    std::array<QString, 13> cityType;
+    cityType.fill(e.cityType);
+    double joinCycleDays = 0;
+    for (const RentMonth& r : in.rents) {
+        const size_t m = size_t(r.month.month());
+        rent[m] = r.amount;
+        if (!r.cityType.trimmed().isEmpty())
+            cityType[m] = r.cityType;
+        if (r.amount <= 0)
+            continue;
+        w.perMonth = r.amount;
+        const QDate first(r.month.year(), r.month.month(), 1);
+        if (e.doj.isValid() && e.doj >= first.addMonths(1))
+            continue;
+        if (e.doj.isValid() && e.doj.year() == first.year() && e.doj.month() == first.month() && e.doj.day() != 1) {
+            w.days += e.doj.daysTo(first.addMonths(1));
+            joinCycleDays = payroll::cycleDays(y.cycles, first);
+            w.total += r.amount;
+        } else if (!e.dor.isValid()) {
+            w.months += 1;
+            w.total += r.amount;
+        } else if (e.acset.isValid() && e.acset.year() == first.year() && e.acset.month() == first.month()) {
+            if (e.dor.day() == 1)
+                continue;
+            w.days += e.dor.day();
+            if (joinCycleDays > 0 && w.days > joinCycleDays) {
+                w.months += 1;
+                w.days -= joinCycleDays;
+            }
+            const QDate cycleEnd = y.cycles[m].end.isValid() ? y.cycles[m].end : first.addMonths(1).addDays(-1);
+            rent[m] = money::rupees(r.amount / cycleEnd.day() * e.dor.day());
+            w.total += rent[m];
+        } else if (r.month < e.dor) {
+            w.months += 1;
+            w.total += r.amount;
+        }
+    }
+    for (int n = 1; n <= 12; ++n) {
+        const size_t m = size_t(n);
+        // The share of basic pay follows the old regime's rule of the year.
+        HraMonth h = hraMonth(rent[m], months.basic[m], months.hra[m], hraShare(*y.oldTable, cityType[m], e.city));
+        if (hraWithdrawn)
+            h.exempt = 0;
+        w.rentLessBasic += h.rent10;
+        w.basicShare += h.basic50;
+        for (const RentMonth& r : in.rents)
+            if (r.month.month() == n)
+                w.updates.push_back({r.id, {h.rent10, h.basic50, months.hra[m], h.exempt}});
+        if (h.exempt > 0)
+            w.hraExemption += h.exempt;
+        w.basicSalary += months.basic[m];
+        w.hraReceived += months.hra[m];
+    }
+    return w;
+}
+
+void applyHraExemption(std::vector<SheetLine>& lines, const QStringList& hraHeads, double exemption)
+{
+    for (SheetLine& l : lines)
+        if (l.income && namedIn(hraHeads, l.ahead)) {
+            l.e = money::rupees(exemption);
+            l.t = l.g - l.e;
+        }
+}
+
+TdsToDate tdsToDate(const TaxYear& y, const SalaryMonths& months, std::vector<SheetLine>* lines)
+{
+    TdsToDate t;
+    // The month's salary TDS is its TDS less what its commissions bore.
+    t.currentMonthSalary = -months.commissionTds;
+    size_t tline = 0;
+    for (QDate m = y.fyStart; m <= y.month; m = m.addMonths(1)) {
+        const double amount = months.tds[size_t(m.month())];
+        if (lines) {
+            if (tline == lines->size())
+                lines->push_back({});
+            (*lines)[tline].tdsMonth = m;
+            (*lines)[tline].tdsAmount = amount;
+            ++tline;
+        }
+        t.deducted += amount;
+        if (m.month() == y.month.month())
+            t.currentMonthSalary += amount;
+    }
+    const auto& d = months.tds;
+    t.byQuarter = {0, d[4] + d[5] + d[6], d[7] + d[8] + d[9], d[10] + d[11] + d[12], d[1] + d[2] + d[3]};
+    return t;
+}
+
+YearTax yearTax(const TaxYear& y, const EmployeeTaxInputs& in, const YearTable& t, const Projection& projection, const YearTaxInput& f)
+{
+    YearTax r;
+    const TaxRecord rec = in.record.value_or(TaxRecord{});
+    const QDate dob = in.employee.dob.isValid() ? in.employee.dob : y.fyStart;
+    const QDate doj = in.employee.doj.isValid() ? in.employee.doj : y.fyStart;
+    DeductionInput din = f.deductions;
+    din.senior = reachesAge(dob, 60, y.fyEnd);
+    r.deductions = limitDeductions(t, din);
+
+    r.eamount = f.salaryExempt + f.hraExemption;
+    r.tamount = f.salaryYear - f.salaryExempt - f.hraExemption;
+    const double exIncome = y.exIncomeNotRequired ? 0 : rec.exIncome;
+    const double exExemption = y.exIncomeNotRequired ? 0 : rec.exExemption;
+    const double exTaxable = y.exIncomeNotRequired ? 0 : rec.exTaxable;
+    r.ggross = f.salaryYear + exIncome + f.perkGross;
+    r.egross = r.eamount + exExemption + f.perkExempt;
+    r.tgross = r.tamount + exTaxable + f.perkTaxable;
+    r.ptax = t.withdraws("ptax") ? 0 : f.ptaxYear;
+    r.salaryIncome = r.tgross - r.ptax;
+    r.gti = r.salaryIncome + rec.otherIncome + rec.houseIncome - t.standardDeduction;
+
+    TaxInput tin;
+    tin.salaryIncome = r.salaryIncome;
+    tin.gti = r.gti;
+    tin.deductions = r.deductions.qfl80C + r.deductions.qfl80D + r.deductions.qfl80TTA + r.deductions.qfl80TTB;
+    tin.oneTimeIncome = f.oneTimeIncome;
+    tin.dob = dob;
+    tin.gender = in.employee.gender;
+    tin.settingCess = y.settingCess;
+    r.tax = taxOfYear(t, tin, y.fyStart, y.fyEnd);
+
+    r.priorTax = y.exIncomeNotRequired ? 0 : rec.exTaxPaid;
+    MonthlyInput min;
+    min.reportMonth = y.month;
+    min.fyStart = y.fyStart;
+    min.fyEnd = y.fyEnd;
+    min.doj = doj;
+    min.projectionEnd = projection.end;
+    min.tdsDeducted = f.tdsDeducted;
+    min.currentMonthSalaryTds = f.currentMonthSalaryTds;
+    min.totTds = r.tax.totTds;
+    min.section89 = rec.section89;
+    min.taxByEmployer = rec.taxEmplr;
+    min.previousEmployerTax = r.priorTax;
+    min.oneTimeTax = r.tax.oneTimeTax;
+    r.monthly = monthlyTds(min);
+    r.taxable = r.tax.taxable || f.tdsDeducted > 0;
+    return r;
+}
+
+bool computeEmployee(const TaxYear& y, const EmployeeTaxInputs& in, EmployeeRows& out, QStringList& warnings)
+{
+    if (in.rows.empty())
+        return false;
+    const TaxRecord rec = in.record.value_or(TaxRecord{});
+    const RegimeChoice choice = chooseRegime(y, in.record);
+    // A regime whose table the year lacks is refused before the run; the old table stands in.
+    const YearTable& t = choice.table ? *choice.table : *y.oldTable;
+    const Projection projection = projectionOf(y, in.employee);
+
+    IncomeSheet sheet = incomeLines(y, in, t, projection);
+    std::vector<SheetLine>& lines = sheet.lines;
+    const double employerNps = employerNpsAllowed(sheet, t);
+    const SalaryMonths months = salaryByMonth(y, in, projection);
+
+    // Deductions and perquisites are listed for an employee with income lines.
+    const bool hasLines = !lines.empty();
+    DeclaredDeductions declarations;
+    if (hasLines) {
+        declarations = declaredDeductions(y, in, months, employerNps, y.exIncomeNotRequired ? 0 : rec.exPf, lines);
+        if (declarations.previousEmployerHeadMissing)
+            warnings << QStringLiteral("Please Create Investment Head With Name [Deduction Previous Employer] Because Previous Employer pf Amount > 0");
+    }
+    DepositsOfYear deposits = depositsOfYear(y, in);
+    RentWorking rent = rentAndHra(y, in, months, t.withdraws("hra"));
+    if (hasLines)
+        applyHraExemption(lines, y.hraHeads, rent.hraExemption);
+    const TdsToDate tds = tdsToDate(y, months, hasLines ? &lines : nullptr);
+
+    YearTaxInput figures;
+    figures.salaryYear = sheet.year;
+    figures.salaryExempt = sheet.exempt;
+    figures.hraExemption = rent.hraExemption;
+    figures.perkGross = declarations.perkGross;
+    figures.perkExempt = declarations.perkExempt;
+    figures.perkTaxable = declarations.perkTaxable;
+    for (int m = 1; m <= 12; ++m)
+        figures.ptaxYear += months.ptax[size_t(m)];
+    figures.deductions = declarations.sums;
+    figures.deductions.employerNps = employerNps;
+    figures.oneTimeIncome = months.oneTimeIncome;
+    figures.tdsDeducted = tds.deducted;
+    figures.currentMonthSalaryTds = tds.currentMonthSalary;
+    const YearTax tax = yearTax(y, in, t, projection, figures);
+    const QString words = y.amountInWords ? y.amountInWords(tds.deducted + rec.taxEmplr + tax.priorTax) : QString();
+
+    // ---- What the run writes for the employee ----
+    out.emp = in.employee.id;
+    out.form16Id = in.record ? rec.id : 0;
+    out.sheet.reserve(lines.size());
+    for (const SheetLine& l : lines)
+        out.sheet.push_back({l.ahead, l.a, l.g, l.e, l.t, l.dhead, l.d, l.tdsMonth, l.tdsAmount});
+    for (const SheetLine& l : lines)
+        if (l.income && l.e != 0)
+            out.exempted.push_back({l.ahead, {l.e}, {}});
+    out.slots80C = std::move(declarations.slots80C);
+    out.slots80D = std::move(declarations.slots80D);
+    out.with12BA = hasLines;
+    if (hasLines)
+        out.slots12BA = std::move(declarations.slots12BA);
+    out.deposits = std::move(deposits.slots);
+    out.depQ = deposits.tds;
+    out.salQ = deposits.salary;
+    out.rents = std::move(rent.updates);
+    const Deductions& ded = tax.deductions;
+    const TaxResult& tr = tax.tax;
+    const MonthlyResult& mt = tax.monthly;
+    Form16Figures& f = out.form16;
+    f.regime = regimeText(choice.regime);
+    f.v = {sheet.paid, sheet.year, tax.eamount, tax.tamount, hasLines ? declarations.perkGross : 0, hasLines ? declarations.perkExempt : 0,
+           hasLines ? declarations.perkTaxable : 0, rent.perMonth, rent.months, rent.days, rent.total, rent.basicSalary, rent.rentLessBasic,
+           rent.basicShare, rent.hraReceived, money::twoDecimals(rent.hraExemption), tds.deducted, tds.byQuarter[1], tds.byQuarter[2],
+           tds.byQuarter[3], tds.byQuarter[4], ded.tot80D, ded.qfl80D, ded.tot80C, ded.qfl80CCD2, ded.qfl80C, ded.qfl80TTA, ded.qfl80TTB,
+           ded.qfl80CCF, ded.qfl80CCG, ded.qfl80CCD1B, t.standardDeduction, tax.ggross, tax.egross, tax.tgross, tax.ptax,
+           tax.salaryIncome, tax.gti, tr.taxableIncome, tax.taxable ? 1.0 : 0.0, tr.tds, tr.sc, tr.rebate, tr.cess, tr.totTds,
+           mt.taxPayable, mt.balance, mt.nextTds, mt.nextTds1, mt.oneTimeTds};
+    f.words = words;
+    return true;
+}
+
+} // namespace zorv::tax

@@ -1,0 +1,247 @@
+// The PF and ESI record's rows and challan amounts computed in memory, without a database: the
+// pension wage under its ceiling and the shares, the arrears traced to their months, rows set by
+// hand, the pension age, employer ESI and the charges of the challan.
+#include "payroll/engine/pfesicompute.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace zorv;
+using namespace zorv::payroll::engine;
+
+namespace {
+
+constexpr int kEmp = 5;
+
+PfEsiRules rules2024()
+{
+    PfEsiRules r;
+    r.pf = statutory::load(QStringLiteral("pf")).table;
+    r.esi = statutory::load(QStringLiteral("esi")).table;
+    r.fyStart = QDate(2024, 4, 1);
+    r.fyEnd = QDate(2025, 3, 31);
+    r.cycles = payroll::salaryCycleTable(2024, {});
+    r.chargesMonth = QDate(2024, 6, 1);
+    r.pfRate = 12;
+    return r;
+}
+
+// June 2024: PF wages of 20,000 and the employee's 12%.
+PfEsiSource june(const QDate& dob = QDate(1990, 1, 1))
+{
+    PfEsiSource s;
+    s.attId = 11;
+    s.month = QDate(2024, 6, 1);
+    s.emp = kEmp;
+    s.dob = dob;
+    s.pfBasic = 20000;
+    s.pf = 2400;
+    return s;
+}
+
+PfEsiInputs covered()
+{
+    PfEsiInputs in;
+    in.covered.insert(kEmp);
+    return in;
+}
+
+// The pension wage is capped at 15,000 (dated) or at the company's setting; the pension share
+// is 8.33% of it (1,249.50 rounds to 1,250) and the employer's PF the rest of 12% of the PF wage.
+TEST(PfEsiRow, PensionWageSharesAndThePensionAge)
+{
+    TempHome home;
+    const struct {
+        const char* name;
+        double ceilingSetting;
+        bool uncapped, fixPf, structure, outside;
+        QDate dob;
+        double pfWage, pension, pension1, fpf, epf;
+        int left;
+    } cases[] = {
+        {"dated ceiling", 0, false, false, false, false, QDate(1990, 1, 1), 15000, 15000, 15000, 1250, 550, 0},
+        {"ceiling set by the company", 18000, false, false, false, false, QDate(1990, 1, 1), 18000, 18000, 18000, 1499, 661, 0},
+        {"employer pays on the whole wage", 0, true, false, false, false, QDate(1990, 1, 1), 20000, 15000, 15000, 1250, 1150, 0},
+        {"fixed PF: the share deducted", 0, false, true, false, false, QDate(1990, 1, 1), 15000, 15000, 15000, 1250, 1150, 0},
+        {"PF in the structure: the share deducted", 0, false, false, true, false, QDate(1990, 1, 1), 15000, 15000, 15000, 1250, 1150, 0},
+        {"outside the pension scheme", 0, false, false, false, true, QDate(1990, 1, 1), 15000, 0, 15000, 0, 1800, 1},
+        {"reaches 58 in the month", 0, false, false, false, false, QDate(1966, 6, 15), 15000, 15000, 15000, 1250, 550, 1},
+        {"past 58", 0, false, false, false, false, QDate(1966, 5, 10), 15000, 0, 15000, 0, 1800, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PfEsiRules rules = rules2024();
+        rules.ceilingSetting = c.ceilingSetting;
+        rules.employerUncapped = c.uncapped;
+        PfEsiInputs in = covered();
+        if (c.structure)
+            in.pfStructure.insert(kEmp, 1800);
+        PfEsiSource s = june(c.dob);
+        s.fixPf = c.fixPf;
+        s.outsidePension = c.outside;
+        const std::optional<PfEsiRow> r = pfEsiRow(rules, in, s);
+        ASSERT_TRUE(r);
+        EXPECT_DOUBLE_EQ(r->pfWage, c.pfWage);
+        EXPECT_DOUBLE_EQ(r->pension, c.pension);
+        EXPECT_DOUBLE_EQ(r->pension1, c.pension1);
+        EXPECT_DOUBLE_EQ(r->fpf, c.fpf);
+        EXPECT_DOUBLE_EQ(r->epf, c.epf);
+        EXPECT_EQ(r->left, c.left);
+        EXPECT_DOUBLE_EQ(r->edliWage, c.ceilingSetting > 0 ? c.ceilingSetting : 15000);
+        EXPECT_DOUBLE_EQ(r->adminWage, 20000);
+        EXPECT_TRUE(r->changed);   // no row stored yet
+    }
+}
+
+// Arrears paid in June for April and May count for the pension each up to the ceiling with its
+// month's own wage; without such arrears, loss of pay given back for May is valued at May's pay.
+TEST(PfEsiRow, ArrearsTracedToTheirMonthsAndLossOfPayGivenBack)
+{
+    TempHome home;
+    PfEsiRules rules = rules2024();
+    PfEsiInputs in = covered();
+    PfMonthPart april, may;
+    april.own = 12000;
+    april.next[6] = 5000;   // 3,000 fits under 15,000
+    may.own = 16000;
+    may.next[6] = 3000;     // nothing fits: May's own wage is above the ceiling
+    in.parts[{kEmp, QDate(2024, 4, 1)}] = april;
+    in.parts[{kEmp, QDate(2024, 5, 1)}] = may;
+    PfEsiSource s = june();
+    s.pfBasic = 28000;
+    s.pfBasicPrv = 8000;
+    EXPECT_EQ(arrearPensionWage(rules, in, s, 15000), std::optional<double>(3000));
+    const std::optional<PfEsiRow> r = pfEsiRow(rules, in, s);
+    ASSERT_TRUE(r);
+    EXPECT_DOUBLE_EQ(r->pfWagePrv, 3000);
+    EXPECT_DOUBLE_EQ(r->pensionPrv, 3000);
+    EXPECT_DOUBLE_EQ(r->pension, 18000);
+    EXPECT_DOUBLE_EQ(r->fpfPrv, 250);     // 8.33% of 3,000 = 249.90
+    EXPECT_DOUBLE_EQ(r->epfPrv, 110);     // 360 - 250
+    EXPECT_DOUBLE_EQ(*r->values()[0], 1500);
+
+    // Two days given back for May, whose pay was 10,000 of a full 15,500.
+    PfEsiInputs back = covered();
+    PfMonthPart paidMay;
+    paidMay.paid = 10000;
+    paidMay.amount = 15500;
+    back.parts[{kEmp, QDate(2024, 5, 1)}] = paidMay;
+    std::array<double, 13> days{};
+    days[5] = -2;
+    back.givenBack.insert({kEmp, 6}, days);
+    EXPECT_EQ(arrearPensionWage(rules, back, s, 15000), std::optional<double>(1000));   // 2 x 15,500 / 31
+    rules.averageDays = 26;
+    EXPECT_EQ(arrearPensionWage(rules, back, s, 15000), std::optional<double>(1192.31));
+    back.parts[{kEmp, QDate(2024, 5, 1)}].paid = 14500;
+    EXPECT_EQ(arrearPensionWage(rules, back, s, 15000), std::optional<double>(500));    // capped after 14,500
+    EXPECT_FALSE(arrearPensionWage(rules, covered(), s, 15000));
+}
+
+// A row set by hand keeps its pension wages and pension shares; a stored row that holds the
+// computed values is not written again, one with a NULL column is.
+TEST(PfEsiRow, HandSetRowsAndRowsThatHoldTheirValues)
+{
+    TempHome home;
+    const PfEsiRules rules = rules2024();
+    PfEsiInputs in = covered();
+    StoredPfEsi manual;
+    manual.id = 90;
+    manual.manual = true;
+    manual.pension = 14000;
+    manual.pensionPrv = 1000;
+    manual.fpf = 1200;
+    manual.fpfPrv = 80;
+    in.stored.insert(11, manual);
+    std::optional<PfEsiRow> r = pfEsiRow(rules, in, june());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->storedId, 90);
+    EXPECT_DOUBLE_EQ(r->pfWage, 13000);
+    EXPECT_DOUBLE_EQ(r->pfWagePrv, 1000);
+    EXPECT_DOUBLE_EQ(r->fpf, 1120);
+    EXPECT_DOUBLE_EQ(r->fpfPrv, 80);
+    EXPECT_DOUBLE_EQ(r->epf, 440);       // 12% of 13,000 less 1,120
+    EXPECT_DOUBLE_EQ(r->epfPrv, 40);
+    EXPECT_DOUBLE_EQ(r->pension, 14000);
+    EXPECT_DOUBLE_EQ(r->pensionPrv, 1000);
+    EXPECT_DOUBLE_EQ(r->pension1, 14000);
+
+    PfEsiInputs plain = covered();
+    const PfEsiRow fresh = *pfEsiRow(rules, plain, june());
+    StoredPfEsi same;
+    same.id = 91;
+    same.values = fresh.values();
+    plain.stored.insert(11, same);
+    EXPECT_FALSE(pfEsiRow(rules, plain, june())->changed);
+    plain.stored[11].values[11].reset();
+    EXPECT_TRUE(pfEsiRow(rules, plain, june())->changed);
+    plain.stored[11].values = fresh.values();
+    plain.stored[11].values[1] = *fresh.values()[1] + 1;
+    EXPECT_TRUE(pfEsiRow(rules, plain, june())->changed);
+}
+
+// Only covered employees get rows; a month without the rates in force is named and left; the
+// totals add up the rows, employer ESI at the month's rate (3.25% from July 2019).
+TEST(PfEsiComputation, CoveredRowsMissingRatesAndTotals)
+{
+    TempHome home;
+    const PfEsiRules rules = rules2024();
+    PfEsiInputs in = covered();
+    PfEsiSource other = june();
+    other.emp = kEmp + 1;
+    PfEsiSource old = june();
+    old.month = QDate(1990, 6, 1);
+    old.attId = 12;
+    PfEsiSource withEsi = june();
+    withEsi.esi = 150;
+    withEsi.esiBasic = 20000;
+    in.source = {other, old, withEsi};
+    const PfEsiComputation c = computePfEsi(rules, in);
+    ASSERT_EQ(c.rows.size(), 1u);
+    EXPECT_EQ(c.rows[0].sourceIndex, 3);
+    EXPECT_DOUBLE_EQ(c.rows[0].employerEsi, 650);
+    EXPECT_EQ(c.missingMonths, QSet<QString>{QStringLiteral("June 1990")});
+    EXPECT_DOUBLE_EQ(c.totals.employeePf, 2400);
+    EXPECT_DOUBLE_EQ(c.totals.employerPf, 1800);
+    EXPECT_DOUBLE_EQ(c.totals.edliWages, 15000);
+    EXPECT_DOUBLE_EQ(c.totals.adminWages, 20000);
+    EXPECT_DOUBLE_EQ(c.totals.employeeEsi, 150);
+    EXPECT_DOUBLE_EQ(c.totals.employerEsi, 650);
+}
+
+// The charges of the challan: EDLI 0.5% of the pension wages, administrative charges at their
+// rate but not below the minimum, each raised to the next rupee, or to the nearest from 29 June
+// 2026.
+TEST(PfEsiComputation, ChallanChargesMinimumsAndRounding)
+{
+    TempHome home;
+    const struct {
+        QDate month;
+        double edliWages, adminWages;
+        double edli, admin, edliAdmin;
+    } cases[] = {
+        {QDate(2024, 6, 1), 15000, 20000, 75, 500, 0},             // 100 raised to the 500 minimum
+        {QDate(2015, 2, 1), 15000, 100000, 75, 850, 200},          // 0.85%; EDLI admin 10 raised to 200
+        {QDate(2026, 6, 1), 15090, 200090, 76, 1001, 0},           // 75.45 and 1,000.45 up
+        {QDate(2026, 7, 1), 15090, 200090, 75, 1000, 0},           // to the nearest
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.month.toString(Qt::ISODate).toStdString());
+        PfEsiRules rules = rules2024();
+        rules.chargesMonth = c.month;
+        PfEsiTotals t;
+        t.employeePf = 2400;
+        t.employerPf = 1800;
+        t.edliWages = c.edliWages;
+        t.adminWages = c.adminWages;
+        t.employeeEsi = 150;
+        t.employerEsi = 650;
+        const PfEsiChallans ch = challanAmounts(rules, t);
+        EXPECT_DOUBLE_EQ(ch.edli, c.edli);
+        EXPECT_DOUBLE_EQ(ch.admin, c.admin);
+        EXPECT_DOUBLE_EQ(ch.edliAdmin, c.edliAdmin);
+        EXPECT_DOUBLE_EQ(ch.pf, 4200 + c.edli + c.admin + c.edliAdmin);
+        EXPECT_DOUBLE_EQ(ch.esi, 800);
+    }
+}
+
+} // namespace

@@ -1,0 +1,297 @@
+// The tax computation of one employee driven in memory, without a database: the regime chosen,
+// the rebate with its marginal relief, the surcharge at the edge of its band and the TDS spread
+// over the months that remain.
+#include "tax/taxcompute.h"
+
+#include <gtest/gtest.h>
+
+using namespace zorv;
+using namespace zorv::tax;
+
+namespace {
+
+enum HeadId { kBasic = 1, kHra, kSpecial, kPf, kPtax, kTds };
+
+// FY 2026-27 with the built-in tables and the heads of a usual structure.
+TaxYear year2026(const QDate& reportMonth)
+{
+    static const TaxTables tables = TaxTables::load();
+    TaxYear y;
+    y.fyStart = QDate(2026, 4, 1);
+    y.fyEnd = QDate(2027, 3, 31);
+    y.month = QDate(reportMonth.year(), reportMonth.month(), 1);
+    y.cycles = payroll::salaryCycleTable(2026, {});
+    y.oldTable = tables.year(Regime::Old, y.fyStart);
+    y.newTable = tables.year(Regime::New, y.fyStart);
+    y.defaultRegime = tables.defaultRegime(y.fyStart).value_or(Regime::Old);
+    y.hraHeads = {QStringLiteral("HRA")};
+    auto add = [&](int id, const char* name, const char* ed, bool taxable, const char* nature) {
+        TaxHead h;
+        h.id = id;
+        h.name = QString::fromLatin1(name);
+        h.key = nameKey(h.name);
+        h.ed = h.salaryType = QString::fromLatin1(ed);
+        h.taxable = taxable;
+        h.nature = QString::fromLatin1(nature);
+        h.srno = id;
+        y.heads.insert(id, h);
+        return &y.heads[id];
+    };
+    add(kBasic, "Basic", "E", true, "BASIC")->isBasic = true;
+    add(kHra, "HRA", "E", true, "HRA")->isHra = true;
+    add(kSpecial, "Special Allowance", "E", true, "");
+    add(kPf, "PF", "D", false, "")->isPf = true;
+    add(kPtax, "Professional Tax", "D", false, "")->isPtax = true;
+    add(kTds, "TDS", "D", false, "")->isTds = true;
+    y.pfHeadId = kPf;
+    return y;
+}
+
+// An employee paid the same each month from `from` to the report month, with a tax record
+// choosing `regime` ("" for none chosen).
+struct Pay {
+    double basic = 0, hra = 0, special = 0, pf = 0, ptax = 0, tds = 0;
+};
+EmployeeTaxInputs paid(const TaxYear& y, const QDate& from, const Pay& pay, const QString& regime = {})
+{
+    EmployeeTaxInputs in;
+    in.employee.id = 7;
+    in.employee.dob = QDate(1980, 5, 10);
+    in.employee.doj = QDate(2020, 1, 1);
+    in.employee.gender = QStringLiteral("M");
+    in.employee.cityType = QStringLiteral("M");
+    for (QDate m = from; m <= y.month; m = m.addMonths(1)) {
+        const std::pair<int, double> lines[] = {{kBasic, pay.basic}, {kHra, pay.hra}, {kSpecial, pay.special},
+                                                {kPf, pay.pf}, {kPtax, pay.ptax}, {kTds, pay.tds}};
+        for (const auto& [head, amount] : lines) {
+            if (amount == 0)
+                continue;
+            IncomeRow r;
+            r.head = head;
+            r.month = m;
+            r.pamount = r.amount = amount;
+            r.group = 1;
+            r.processed = true;
+            in.rows.push_back(r);
+        }
+    }
+    TaxRecord rec;
+    rec.id = 70;
+    rec.regime = regime;
+    in.record = rec;
+    return in;
+}
+
+double figure(const EmployeeRows& out, const char* column)
+{
+    const qsizetype i = form16Columns().indexOf(QLatin1String(column));
+    EXPECT_GE(i, 0) << column;
+    return i < 0 ? -1 : out.form16.v.at(size_t(i));
+}
+
+EmployeeRows compute(const TaxYear& y, const EmployeeTaxInputs& in)
+{
+    EmployeeRows out;
+    QStringList warnings;
+    EXPECT_TRUE(computeEmployee(y, in, out, warnings));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+    return out;
+}
+
+// Twelve months of 1,00,000 basic, 20,000 HRA (no rent), 1,800 PF and 200 professional tax:
+// gross 14,40,000. The new regime (the year's default) takes 75,000 off and leaves professional
+// tax and 80C out; the old regime takes 50,000 and 2,400 of professional tax, and the PF of the
+// year (21,600) under 80C.
+TEST(TaxComputeRegime, TheRecordsChoiceElseTheYearsDefault)
+{
+    const TaxYear y = year2026(QDate(2027, 3, 1));
+    TaxYear withPf = y;
+    withPf.invests.push_back({1, 1, kPf, QStringLiteral("Provident Fund"), QStringLiteral("80C"), 0});
+    const Pay pay{100000, 20000, 0, 1800, 200, 0};
+    const struct {
+        const char* chosen;
+        Regime regime;
+        const char* text;
+        double standard, ptax, qfl80C, taxable;
+    } cases[] = {
+        {"", Regime::New, "NEW", 75000, 0, 0, 1365000},
+        {"NEW", Regime::New, "NEW", 75000, 0, 0, 1365000},
+        {"OLD", Regime::Old, "OLD", 50000, 2400, 21600, 1366000},   // 14,40,000 - 2,400 - 50,000 - 21,600
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        const EmployeeTaxInputs in = paid(withPf, QDate(2026, 4, 1), pay, QString::fromLatin1(c.chosen));
+        const RegimeChoice choice = chooseRegime(withPf, in.record);
+        EXPECT_EQ(choice.regime, c.regime);
+        ASSERT_NE(choice.table, nullptr);
+        EXPECT_EQ(choice.table->regime, c.regime);
+        const EmployeeRows out = compute(withPf, in);
+        EXPECT_EQ(out.form16.regime, QString::fromLatin1(c.text));
+        EXPECT_DOUBLE_EQ(figure(out, "STANDARD_DEDUCTION"), c.standard);
+        EXPECT_DOUBLE_EQ(figure(out, "PTAX"), c.ptax);
+        EXPECT_DOUBLE_EQ(figure(out, "QFL_80C"), c.qfl80C);
+        EXPECT_DOUBLE_EQ(figure(out, "TAXABLE_INCOME"), c.taxable);
+    }
+    // Without a record the year's default applies; a year before the new regime has no table of it.
+    EXPECT_EQ(chooseRegime(y, std::nullopt).regime, Regime::New);
+    TaxYear y2019 = y;
+    const TaxTables tables = TaxTables::load();
+    y2019.fyStart = QDate(2019, 4, 1);
+    y2019.oldTable = tables.year(Regime::Old, y2019.fyStart);
+    y2019.newTable = tables.year(Regime::New, y2019.fyStart);
+    y2019.defaultRegime = Regime::Old;
+    TaxRecord chosenNew;
+    chosenNew.regime = QStringLiteral("NEW");
+    EXPECT_EQ(chooseRegime(y2019, chosenNew).regime, Regime::New);
+    EXPECT_EQ(chooseRegime(y2019, chosenNew).table, nullptr);
+    ASSERT_NE(chooseRegime(y2019, std::nullopt).table, nullptr);
+    EXPECT_EQ(chooseRegime(y2019, std::nullopt).table->regime, Regime::Old);
+}
+
+// The new regime of 2026-27: the rebate of section 87A takes the whole tax up to 12 lakh; just
+// above, the tax is no more than the income above 12 lakh; well above, no rebate. One salary of
+// the year paid in March, 75,000 standard deduction.
+TEST(TaxComputeRebate, RebateAndItsMarginalReliefAroundTwelveLakh)
+{
+    const TaxYear y = year2026(QDate(2027, 3, 1));
+    const struct {
+        double taxable, tds, rebate, cess;
+    } cases[] = {
+        {1200000, 0, 60000, 0},          // 20,000 + 40,000 rebated whole
+        {1210000, 10000, 51500, 400},    // 61,500 relieved to the 10,000 above 12 lakh
+        {1245000, 45000, 21750, 1800},   // 66,750 relieved to 45,000
+        {1300000, 75000, 0, 3000},       // 75,000 is less than the 1,00,000 above: no relief
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.taxable);
+        const EmployeeRows out = compute(y, paid(y, QDate(2027, 3, 1), {c.taxable + 75000}));
+        EXPECT_DOUBLE_EQ(figure(out, "TAXABLE_INCOME"), c.taxable);
+        EXPECT_DOUBLE_EQ(figure(out, "TDS"), c.tds);
+        EXPECT_DOUBLE_EQ(figure(out, "TDS_REBATE"), c.rebate);
+        EXPECT_DOUBLE_EQ(figure(out, "SC"), 0);
+        EXPECT_DOUBLE_EQ(figure(out, "CESS"), c.cess);
+        EXPECT_DOUBLE_EQ(figure(out, "TOT_TDS"), c.tds + c.cess);
+    }
+}
+
+// The surcharge of 10% starts above 50 lakh; just above it, tax and surcharge together exceed the
+// tax at 50 lakh (10,80,000) by no more than the income above 50 lakh.
+TEST(TaxComputeSurcharge, NoneAtTheBandsEdgeRelievedJustAboveFullWellAbove)
+{
+    const TaxYear y = year2026(QDate(2027, 3, 1));
+    const struct {
+        double taxable, tds, sc;
+    } cases[] = {
+        {5000000, 1080000, 0},
+        {5010000, 1083000, 7000},       // 1,08,300 relieved: 10,80,000 + 10,000 - 10,83,000
+        {6000000, 1380000, 138000},     // relief would allow 7,00,000: the full 10%
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.taxable);
+        const EmployeeRows out = compute(y, paid(y, QDate(2027, 3, 1), {c.taxable + 75000}));
+        EXPECT_DOUBLE_EQ(figure(out, "TAXABLE_INCOME"), c.taxable);
+        EXPECT_DOUBLE_EQ(figure(out, "TDS"), c.tds);
+        EXPECT_DOUBLE_EQ(figure(out, "SC"), c.sc);
+        EXPECT_DOUBLE_EQ(figure(out, "CESS"), (c.tds + c.sc) * 4 / 100);
+        EXPECT_DOUBLE_EQ(figure(out, "TOT_TDS"), (c.tds + c.sc) * 104 / 100);
+    }
+}
+
+// The tax of the year less what was deducted is spread over the months that remain: NEXT_TDS
+// over the months from the report month (its own deduction given back), NEXT_TDS1 over those
+// after it; a leaver's months end with the month of leaving, a joiner's first month counts
+// itself, March takes the whole balance.
+TEST(TaxComputeMonthly, TdsSpreadOverTheMonthsThatRemain)
+{
+    const struct {
+        const char* name;
+        QDate report, doj, dor, from;
+        double basic, tdsEach;
+        double totTds, deducted, next, balance, next1;
+    } cases[] = {
+        // 18 lakh: 1,45,000 + cess 5,800. (1,50,800 - 10,000) / 10; 1,35,800 / 9.
+        {"June", QDate(2026, 6, 1), QDate(2020, 1, 1), {}, QDate(2026, 4, 1), 150000, 5000, 150800, 15000, 14080, 135800, 15089},
+        // Leaving in August: 5 months of 4 lakh, 19,25,000 taxable: 1,85,000 + 7,400.
+        // (1,92,400 - 10,000) / 3 (June to August); 1,77,400 / 2.
+        {"leaver", QDate(2026, 6, 1), QDate(2020, 1, 1), QDate(2026, 8, 15), QDate(2026, 4, 1), 400000, 5000, 192400, 15000, 60800,
+         177400, 88700},
+        // Joined in June, nothing deducted: 15 lakh, 93,750 + 3,750 over ten months both ways.
+        {"joiner", QDate(2026, 6, 1), QDate(2026, 6, 10), {}, QDate(2026, 6, 1), 150000, 0, 97500, 0, 9750, 97500, 9750},
+        // March: the balance and the month's own deduction.
+        {"March", QDate(2027, 3, 1), QDate(2020, 1, 1), {}, QDate(2026, 4, 1), 150000, 5000, 150800, 60000, 95800, 90800, 90800},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TaxYear y = year2026(c.report);
+        EmployeeTaxInputs in = paid(y, c.from, {c.basic, 0, 0, 0, 0, c.tdsEach});
+        in.employee.doj = c.doj;
+        in.employee.dor = c.dor;
+        const EmployeeRows out = compute(y, in);
+        EXPECT_DOUBLE_EQ(figure(out, "TOT_TDS"), c.totTds);
+        EXPECT_DOUBLE_EQ(figure(out, "TDS_DED"), c.deducted);
+        EXPECT_DOUBLE_EQ(figure(out, "NEXT_TDS"), c.next);
+        EXPECT_DOUBLE_EQ(figure(out, "BALANCE_TDS"), c.balance);
+        EXPECT_DOUBLE_EQ(figure(out, "NEXT_TDS1"), c.next1);
+    }
+}
+
+// The steps one by one: the projection, the income line of a head and the months paid and
+// projected, the deposits by quarter, and an employee with nothing to compute.
+TEST(TaxComputeSteps, ProjectionIncomeLinesMonthsAndDeposits)
+{
+    const TaxYear y = year2026(QDate(2026, 6, 1));
+    EmployeeTaxInputs in = paid(y, QDate(2026, 4, 1), {50000, 20000, 0, 1800, 200, 1000});
+    in.employee.dor = QDate(2026, 11, 20);
+    const Projection p = projectionOf(y, in.employee);
+    EXPECT_EQ(p.end, QDate(2026, 11, 30));
+    EXPECT_EQ(p.monthsLeft, 5);   // July to November
+
+    const IncomeSheet sheet = incomeLines(y, in, *y.newTable, p);
+    ASSERT_EQ(sheet.lines.size(), 2u);
+    EXPECT_EQ(sheet.lines[0].ahead, QStringLiteral("Basic"));
+    EXPECT_DOUBLE_EQ(sheet.lines[0].a, 150000);
+    EXPECT_DOUBLE_EQ(sheet.lines[0].g, 400000);
+    EXPECT_DOUBLE_EQ(sheet.basicYear, 400000);
+    EXPECT_DOUBLE_EQ(sheet.year, 560000);
+
+    const SalaryMonths months = salaryByMonth(y, in, p);
+    for (int m = 4; m <= 12; ++m) {
+        SCOPED_TRACE(m);
+        const bool counted = m <= 11;   // paid to June, projected to the month of leaving
+        EXPECT_DOUBLE_EQ(months.basic[size_t(m)], counted ? 50000 : 0);
+        EXPECT_DOUBLE_EQ(months.pf[size_t(m)], counted ? 1800 : 0);
+        EXPECT_DOUBLE_EQ(months.tds[size_t(m)], m <= 6 ? 1000 : 0);
+    }
+    const TdsToDate tds = tdsToDate(y, months, nullptr);
+    EXPECT_DOUBLE_EQ(tds.deducted, 3000);
+    EXPECT_DOUBLE_EQ(tds.currentMonthSalary, 1000);
+    EXPECT_DOUBLE_EQ(tds.byQuarter[1], 3000);
+
+    // The lines of a month not processed count for no month, and the months after it are not
+    // projected from them.
+    EmployeeTaxInputs unprocessed = in;
+    for (IncomeRow& r : unprocessed.rows)
+        if (r.month.month() == 6)
+            r.processed = false;
+    EXPECT_DOUBLE_EQ(salaryByMonth(y, unprocessed, p).basic[7], 0);
+
+    TaxYear withChallans = y;
+    withChallans.challans.insert(31, {QStringLiteral("07/06/2026"), QStringLiteral("101"), {}, QStringLiteral("0510308")});
+    withChallans.challans.insert(39, {QStringLiteral("07/02/2027"), QStringLiteral("109"), {}, QStringLiteral("0510308")});
+    in.deposits = {{QDate(2026, 5, 1), 50000, 900, 0, 100, 31}, {QDate(2027, 1, 1), 50000, 800, 0, 50, 39}};
+    const DepositsOfYear d = depositsOfYear(withChallans, in);
+    EXPECT_DOUBLE_EQ(d.tds[1], 1000);
+    EXPECT_DOUBLE_EQ(d.tds[4], 850);
+    EXPECT_DOUBLE_EQ(d.salary[2], 0);
+    ASSERT_EQ(d.slots.size(), 2u);
+    EXPECT_EQ(d.slots[1].head, QStringLiteral("0510308"));
+    EXPECT_EQ(d.slots[1].texts, (QStringList{QStringLiteral("07/02/2027"), QStringLiteral("109"), QString()}));
+
+    EmployeeRows out;
+    QStringList warnings;
+    EmployeeTaxInputs none;
+    none.employee.id = 8;
+    EXPECT_FALSE(computeEmployee(y, none, out, warnings));
+}
+
+} // namespace
