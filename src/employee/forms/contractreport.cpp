@@ -1,7 +1,6 @@
 #include "employee/forms/contractreport.h"
 #include "employee/contractletter.h"
 
-#include "core/logincontext.h"
 #include "core/mainf.h"
 #include "core/messages.h"
 #include "platform/paths/paths.h"
@@ -23,9 +22,9 @@ void setContractViewerShown(bool shown)
     viewerShown = shown;
 }
 
-QString showContractLetter(qint64 empId, QWidget* parent)
+QString showContractLetter(const Session& session, qint64 empId, QWidget* parent)
 {
-    const db::Database& db = ctx().gCompanyDb;
+    const db::Database& db = session.companyDb();
     const employee::ContractLetter letter = employee::contractLetter(db, empId);
     if (letter.status == employee::ContractLetter::Status::NoEmployee)
         return {};
@@ -38,7 +37,7 @@ QString showContractLetter(qint64 empId, QWidget* parent)
                                                      : report::Report::fromFile(QStringLiteral(":/reports/EMP_CONTRACT.json"));
     r.setDatabase(db);
     r.setSql(letter.sql, letter.params);
-    const QString company = ctx().gPrintCompanyName.isEmpty() ? ctx().gCompanyName : ctx().gPrintCompanyName;
+    const QString company = session.printCompanyName.isEmpty() ? session.companyName() : session.printCompanyName;
     r.setFormula(QStringLiteral("MCOMPANY"), company);
     r.setFormula(QStringLiteral("MTITLE"), QStringLiteral("Contract Letter"));
     r.setFormula(QStringLiteral("MMONTHNAME"), QString());
