@@ -4,8 +4,11 @@
 #include "reports/render/reportrender.h"
 #include "tests/reports/reportsfixture.h"
 
+#include "tests/support/scriptedui.h"
+
 #include "core/formregistry.h"
 #include "core/logincontext.h"
+#include "core/payrollcontextbuilder.h"
 #include "core/masterhelpers.h"
 #include "reports/registers/registers.h"
 #include "core/messages.h"
@@ -24,6 +27,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 using namespace zorv;
@@ -52,7 +56,8 @@ protected:
         c.gMonthStart = june;
         c.gMonthEnd = QDate(2024, 6, 30);
         c.gUserName = QStringLiteral("ADMIN");
-        REPORTF::setOutput([this](const payroll::PayrollContext& x, const ReportJob& j) {
+        publishLoginSession();
+        REPORTF::instance().setOutput([this](const payroll::PayrollContext& x, const ReportJob& j) {
             ++outputs;
             job = j;
             if (pressAgain)
@@ -63,8 +68,6 @@ protected:
     }
     void TearDown() override
     {
-        REPORTF::setOutput({});
-        REPORTF::setPicker({});
         setTextAsker({});
         REPORTF::unloadInstance();
         ReportsTest::TearDown();
@@ -76,18 +79,22 @@ protected:
         runReportRequest(nullptr, *r);
         return REPORTF::instance();
     }
-    // The picker answers with the offered items of these names.
+    // The next picker answers with the offered items of these names.
     void answerPicker(const QStringList& chosen)
     {
-        REPORTF::setPicker([chosen](const QString&, const QList<PickedItem>& offered) {
-            QList<PickedItem> out;
-            for (const PickedItem& p : offered)
-                if (chosen.contains(p.name))
-                    out << p;
-            return std::optional<QList<PickedItem>>(out);
+        ui.onModal([chosen](QWidget& dialog) {
+            auto* list = dialog.findChild<QListWidget*>();
+            EXPECT_NE(list, nullptr);
+            if (!list)
+                return int(QDialog::Rejected);
+            for (int i = 0; i < list->count(); ++i)
+                if (chosen.contains(list->item(i)->text()))
+                    list->item(i)->setCheckState(Qt::Checked);
+            return int(QDialog::Accepted);
         });
     }
 
+    test::ScriptedUiServices ui;
     MessageRecorder messages;
     int outputs = 0;
     ReportJob job;
@@ -144,7 +151,7 @@ TEST_P(ReportFormTest, PreviewPrintsTheSlipsOfThePicksOnce)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT DOC_DATE FROM RCPNO")).toDate(), june);
 
     // A cancelled pick empties the box and clears the check box.
-    REPORTF::setPicker([](const QString&, const QList<PickedItem>&) { return std::optional<QList<PickedItem>>(); });
+    ui.onModal([](QWidget&) { return int(QDialog::Rejected); });
     f.check(PickList::Employee)->click();
     f.check(PickList::Employee)->click();
     EXPECT_TRUE(f.box(PickList::Employee)->text().isEmpty());
@@ -178,6 +185,7 @@ TEST_P(ReportFormTest, PrintRightIsCheckedWhereTheReportRuns)
     REPORTF& f = open("SalarySlipm");
     ctx().gUserName = QStringLiteral("CLERK");
     ctx().gUserId = 77;
+    publishLoginSession();
     f.Command1->click();
     EXPECT_EQ(outputs, 0);
     EXPECT_TRUE(messages.contains(security::rightRefusedText()));
@@ -196,13 +204,10 @@ TEST_P(ReportFormTest, SelectEdpsHeadsOpensTheHeadFrame)
     REPORTF& f = open("CTCM");
     ASSERT_TRUE(f.cmdASSIGN_EDPS->isVisible());
     bool frameShown = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        if (auto* frame = dialog->findChild<HeadSelectionFrame*>())
-            frameShown = frame->isVisibleTo(dialog) && frame->lstEARNING;
-        dialog->reject();
+    ui.onModal([&](QWidget& dialog) {
+        if (auto* frame = dialog.findChild<HeadSelectionFrame*>())
+            frameShown = frame->isVisibleTo(&dialog) && frame->lstEARNING;
+        return int(QDialog::Rejected);
     });
     f.cmdASSIGN_EDPS->click();
     EXPECT_TRUE(frameShown);
@@ -311,6 +316,7 @@ TEST_P(ReportFormTest, ReportsAskTheirQuestionsAndFollowTheAnswers)
         ctx().gControls[43].value = c.formats ? QStringLiteral("SREGD") : QString();
         ctx().gControls[44].value = c.formats ? QStringLiteral("SREGCC") : QString();
         ctx().gControls[45].value = QString();
+        publishLoginSession();
         QStringList asked;
         size_t next = 0;
         setTextAsker([&](const QString& title, const QString& prompt, const QString& offered) -> std::optional<QString> {

@@ -4,7 +4,8 @@
 #include "reports/render/reportrender.h"
 
 #include "core/formregistry.h"
-#include "core/logincontext.h"
+#include "core/uiservices.h"
+#include "foundation/context/settingnumbers.h"
 #include "core/mainf.h"
 #include "core/messages.h"
 
@@ -294,7 +295,7 @@ void runReportRequest(MAINF* main, const ReportMenuRequest& request)
         main->lockToolbar();
     try {
         REPORTF& form = REPORTF::instance();
-        form.arrange(request, ctx().setting(60));
+        form.arrange(request, UiServices::current().session()->setting(Setting::ReportsFolderName));
         form.Open_Report_Form(request.title.isNull() ? request.caption : request.title);
         if (request.guarded)
             QCoreApplication::processEvents();

@@ -1,6 +1,7 @@
 #include "tests/reports/registers/registersfixture.h"
 #include "core/logincontext.h"
 #include "core/messages.h"
+#include "core/payrollcontextbuilder.h"
 #include "reports/registers/forms/headselectionframe.h"
 
 #include <QCheckBox>
@@ -22,6 +23,7 @@ protected:
         ctx().reset();
         ctx().gCompanyDb = db();
         ctx().gUserName = QStringLiteral("ADMIN");
+        publishLoginSession();
         auto& d = db();
         // Basic and PF are held in a structure, Conveyance as a reimbursement head; HRA by nobody.
         d.insert(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, 50000)"), {asha, basic});
@@ -36,6 +38,7 @@ protected:
     {
         ctx().gCompanyDb = db::Database();
         ctx().reset();
+        publishLoginSession();   // the closed company, so that no session keeps the test's database
         RegistersTest::TearDown();
     }
     static QStringList names(const QListWidget* l)
@@ -110,6 +113,7 @@ TEST_P(HeadSelectionTest, WithoutTheEditRightNothingIsWritten)
     MessageRecorder messages;
     ctx().gUserName = QStringLiteral("CLERK");
     ctx().gUserId = 77;
+    publishLoginSession();
     HeadSelectionFrame frame;
     frame.Fill_EDPS_Head_Lists(HeadFlag::Ctc);
     EXPECT_FALSE(frame.cmdEDPSSubmit->isEnabled());
