@@ -49,11 +49,6 @@ protected:
             return;
         publishLoginSession();
     }
-    void TearDown() override
-    {
-        setContractViewerShown(true);
-        EmployeeTest::TearDown();
-    }
 
     // The next employee form the list opens is worked by `work`; it answers with the form's result.
     void onEmployeeForm(const std::function<void(EMPF&)>& work)
@@ -407,8 +402,7 @@ TEST_P(EmployeeFormsTest, DeleteRemarksAndContractLetterFromTheList)
               QStringLiteral("Revised from April"));
 
     // The contract letter: a PDF titled as one, with the employee and the earning heads.
-    setContractViewerShown(false);
-    const QString pdf = showContractLetter(list.session(), kept, &list);
+    const QString pdf = showContractLetter(list.session(), kept, &list, false);
     ASSERT_FALSE(pdf.isEmpty());
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
@@ -421,7 +415,7 @@ TEST_P(EmployeeFormsTest, DeleteRemarksAndContractLetterFromTheList)
     EXPECT_FALSE(text.contains(QStringLiteral("Provident")));
     EXPECT_TRUE(text.contains(QStringLiteral("59")));   // April 2020 to March 2025
     // Without a leaving date the letter is refused.
-    EXPECT_TRUE(showContractLetter(list.session(), saveNew(validEntry(QStringLiteral("3"))), &list).isEmpty());
+    EXPECT_TRUE(showContractLetter(list.session(), saveNew(validEntry(QStringLiteral("3"))), &list, false).isEmpty());
     EXPECT_EQ(messages.last(), QStringLiteral("Please enter the DOJ and DOR to the employee."));
 }
 
@@ -472,6 +466,26 @@ TEST_P(EmployeeFormsTest, NameOfAnotherLocationsEmployeeOpensNothing)
     EXPECT_EQ(f.MMODE, QStringLiteral("M"));
     EXPECT_EQ(f.MFATHER->text(), QStringLiteral("Father m"));
     ctx().gUserLocationList.clear();
+}
+
+// A new session (another user's locations, a changed date) reaches the open list: it is read again.
+TEST_P(EmployeeFormsTest, TheOpenListFollowsTheSession)
+{
+    EmployeeEntry p = validEntry(QStringLiteral("p"));
+    p.location = QStringLiteral("Pune");
+    saveNew(p);
+    saveNew(validEntry(QStringLiteral("m")));
+    EMP1F list;
+    list.show();
+    list.Form_Load_Event();
+    ASSERT_EQ(list.rowCount(), 2);
+    ctx().gUserLocationList = QString::number(loc1);
+    publishLoginSession();
+    ASSERT_EQ(list.rowCount(), 1);
+    EXPECT_EQ(list.model->rows()[0].name, QStringLiteral("Employee m"));
+    ctx().gUserLocationList.clear();
+    publishLoginSession();
+    EXPECT_EQ(list.rowCount(), 2);
 }
 
 TEST_P(EmployeeFormsTest, UserDefinedFieldDefinitionsForm)

@@ -13,16 +13,7 @@
 
 namespace zorv {
 
-namespace {
-bool viewerShown = true;
-}
-
-void setContractViewerShown(bool shown)
-{
-    viewerShown = shown;
-}
-
-QString showContractLetter(const Session& session, qint64 empId, QWidget* parent)
+QString showContractLetter(const Session& session, qint64 empId, QWidget* parent, bool viewer)
 {
     const db::Database& db = session.companyDb();
     const employee::ContractLetter letter = employee::contractLetter(db, empId);
@@ -46,17 +37,17 @@ QString showContractLetter(const Session& session, qint64 empId, QWidget* parent
         r.setFormula(QStringLiteral("MHEAD%1").arg(n + 1), employee::contractAmountText(letter.heads[size_t(n)]));
     const QString pdf = paths::workFolder() + QStringLiteral("EMP_CONTRACT_%1.pdf").arg(empId);
     r.renderPdf(pdf);
-    if (viewerShown) {
-        report::ReportViewer* viewer = r.preview();
-        viewer->setWindowTitle(QStringLiteral("Report"));
+    if (viewer) {
+        report::ReportViewer* shown = r.preview();
+        shown->setWindowTitle(QStringLiteral("Report"));
         if (MAINF* main = Main(); main && main->mdiArea()) {
-            QMdiSubWindow* sub = main->mdiArea()->addSubWindow(viewer);
+            QMdiSubWindow* sub = main->mdiArea()->addSubWindow(shown);
             sub->setWindowTitle(QStringLiteral("Report"));
             sub->showMaximized();
         } else {
-            viewer->setParent(parent, Qt::Window);
-            viewer->resize(900, 700);
-            viewer->show();
+            shown->setParent(parent, Qt::Window);
+            shown->resize(900, 700);
+            shown->show();
         }
     }
     return pdf;

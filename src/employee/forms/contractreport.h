@@ -10,8 +10,7 @@ namespace zorv {
 // The employee's contract letter: the template EMP_CONTRACT (the reports folder's copy when there
 // is one, else the built-in one) rendered to a PDF in the work folder and shown in the report
 // viewer, with the session's company name. Tells the operator when the dates are missing. The PDF's path, blank when none was made.
-QString showContractLetter(const Session& session, qint64 empId, QWidget* parent);
-// Tests turn the viewer off; the PDF is written all the same.
-void setContractViewerShown(bool shown);
+// With `viewer` false the PDF is written and not shown.
+QString showContractLetter(const Session& session, qint64 empId, QWidget* parent, bool viewer = true);
 
 } // namespace zorv

@@ -1210,7 +1210,6 @@ void EMPF::Enable_Disable_Command_Button(bool enabled)
         b->setEnabled(enabled);
     for (LineTabEditor* tab : {structureTab, leaveTab, reimbursementTab})
         tab->setRowButtonsEnabled(enabled);
-    Command14->setEnabled(enabled && !m_model->structure().frozen());
     if (MMODE == QLatin1String("A"))
         Command2->setEnabled(enabled && !MEMP_NAME->text().isEmpty());
 }

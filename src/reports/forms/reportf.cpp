@@ -5,7 +5,6 @@
 #include "reports/render/reportrender.h"
 
 #include "core/commonfunctions.h"
-#include "core/filters.h"
 #include "core/uiservices.h"
 #include "core/mainf.h"
 #include "core/masterhelpers.h"
