@@ -158,6 +158,31 @@ TEST_P(ReportFormTest, PreviewPrintsTheSlipsOfThePicksOnce)
     EXPECT_FALSE(f.check(PickList::Employee)->isChecked());
 }
 
+// The controls write what the operator chooses into the form's model, and the request follows it.
+TEST_P(ReportFormTest, TheControlsFeedTheRequest)
+{
+    REPORTF& f = open("SalarySlipm");
+    f.MPYMT_MODE->setCurrentText(QStringLiteral("NEFT"));
+    f.MBASIS->setCurrentText(QStringLiteral("Contract"));
+    f.MFDATE->setText(QStringLiteral("01/05/2024"));
+    f.MMNTH->setCurrentText(QStringLiteral("May"));
+    Q_EMIT f.MMNTH->activated(f.MMNTH->currentIndex());
+    f.CSHOW_NON_PRINTABLE_EDPS->click();
+    EXPECT_EQ(f.criteria().paymentMode, QStringLiteral("NEFT"));
+    EXPECT_EQ(f.criteria().basis, Basis::Contract);
+    ReportRequest r = f.buildRequest();
+    EXPECT_EQ(r.fromDate, QDate(2024, 5, 1));
+    EXPECT_EQ(r.month, QDate(2024, 5, 1));
+    EXPECT_TRUE(r.showNonPrintableHeads);
+    EXPECT_EQ(r.answers.value(kAnswerTitle).toString(), QStringLiteral("Salary Slip"));
+    EXPECT_EQ(r.answers.value(kAnswerCompanyName).toString(), QStringLiteral("Rao's Engineering Works"));
+    // A request that does not ask the payment mode does not apply it.
+    open("FullFinalSettelementm");
+    f.MPYMT_MODE->setCurrentText(QStringLiteral("NEFT"));
+    EXPECT_TRUE(f.criteria().paymentMode.isEmpty());
+    EXPECT_FALSE(f.buildRequest().showNonPrintableHeads);
+}
+
 TEST_P(ReportFormTest, ControlsAreResetBetweenRequests)
 {
     registerReportForms();
