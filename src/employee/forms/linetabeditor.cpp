@@ -123,7 +123,8 @@ LineTabEditor::LineTabEditor(employee::LineTableModel& model, const Names& names
 
 bool LineTabEditor::guarded(const char* procedure, const std::function<void()>& body)
 {
-    return runGuarded(QStringLiteral("EMPF"), procedure, body);
+    // Errors are reported under the name of the form that holds the editor.
+    return runGuarded(window()->objectName(), procedure, body);
 }
 
 bool LineTabEditor::eventFilter(QObject* watched, QEvent* event)
