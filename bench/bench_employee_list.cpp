@@ -1,6 +1,7 @@
 // Opening the employee list of 10,000 employees: the list query and the first display of its
 // rows, on a company database made by the real upgrade (SQLite).
 #include "core/logincontext.h"
+#include "core/payrollcontextbuilder.h"
 #include "core/settings.h"
 #include "employee/forms/emp1f.h"
 #include "platform/db/database.h"
@@ -53,6 +54,7 @@ void BM_OpenEmployeeList(benchmark::State& state)
     ctx().gCompanyCode = QStringLiteral("BNCH");
     ctx().gUserName = QStringLiteral("ADMIN");
     Init_Control_Names();
+    publishLoginSession();
 
     double total = 0;
     for (auto _ : state) {

@@ -13,6 +13,10 @@
 #include "core/logincontext.h"
 #include "core/menutable.h"
 #include "core/forms/formopenings.h"
+#include "employee/forms/linetabeditor.h"
+#include "tests/support/scriptedui.h"
+
+#include "core/payrollcontextbuilder.h"
 #include "masters/listeditformpair.h"
 
 #include <QCheckBox>
@@ -32,17 +36,36 @@ using zorv::employee::EmployeeEntry;
 
 namespace zorv::test {
 
+// The text of a grid's cell.
+QString cell(const QTableView* grid, int row, int column)
+{
+    return grid->model()->index(row, column).data().toString();
+}
+
 class EmployeeFormsTest : public EmployeeTest {
 protected:
-    void TearDown() override
+    void SetUp() override
     {
-        EMP1F::setFormRunner({});
-        EMPF::setFileChooser({});
-        EMPF::setOpener({});
-        EMPEDPSREMF::setRunner({});
-        setContractViewerShown(true);
-        EmployeeTest::TearDown();
+        EmployeeTest::SetUp();
+        if (IsSkipped())
+            return;
+        publishLoginSession();
     }
+
+    // The next employee form the list opens is worked by `work`; it answers with the form's result.
+    void onEmployeeForm(const std::function<void(EMPF&)>& work)
+    {
+        ui.onModal([work](QWidget& w) {
+            auto* f = dynamic_cast<EMPF*>(&w);
+            EXPECT_NE(f, nullptr) << w.objectName().toStdString();
+            if (!f)
+                return int(QDialog::Rejected);
+            work(*f);
+            return f->result();
+        });
+    }
+
+    ScriptedUiServices ui;
 
     // Fills the first tab with a valid employee.
     static void fill(EMPF& f, const QString& name)
@@ -72,7 +95,7 @@ TEST_P(EmployeeFormsTest, NewEmployeeThroughTheList)
     list.Form_Load_Event();
     EXPECT_EQ(list.rowCount(), 0);
     bool ran = false;
-    EMP1F::setFormRunner([&](EMPF& f) {
+    onEmployeeForm([&](EMPF& f) {
         ran = true;
         EXPECT_EQ(f.MMODE, QStringLiteral("A"));
         EXPECT_FALSE(f.Command2->isEnabled());
@@ -90,12 +113,12 @@ TEST_P(EmployeeFormsTest, NewEmployeeThroughTheList)
         EXPECT_GT(f.Current_Emp_Id(), 0);
         EXPECT_EQ(f.MPF_START_DATE->text(), QStringLiteral("01/04/2021"));
         // The location's default heads are on the earnings and deductions pages.
-        EXPECT_EQ(f.datagrid1->item(0, 1)->text(), QStringLiteral("Basic Pay"));
-        EXPECT_EQ(f.datagrid1->item(0, 2)->text(), QStringLiteral("15000.00"));
+        EXPECT_EQ(cell(f.datagrid1, 0, 1), QStringLiteral("Basic Pay"));
+        EXPECT_EQ(cell(f.datagrid1, 0, 2), QStringLiteral("15000.00"));
         EXPECT_EQ(f.LTOTAL->text(), QStringLiteral("Total : 15000"));
-        EXPECT_GE(f.datagrid1->rowCount(), 15);
+        EXPECT_GE(f.datagrid1->model()->rowCount(), 15);
         f.SSTab2->setCurrentIndex(1);
-        EXPECT_EQ(f.datagrid1->item(0, 1)->text(), QStringLiteral("Provident"));
+        EXPECT_EQ(cell(f.datagrid1, 0, 1), QStringLiteral("Provident"));
         EXPECT_TRUE(f.CFIX_PF->isVisibleTo(&f));
         f.Command1->click();
         EXPECT_EQ(f.result(), QDialog::Accepted);
@@ -116,7 +139,7 @@ TEST_P(EmployeeFormsTest, EditSalaryTabsAndFreeze)
     EMP1F list;
     list.Form_Load_Event();
     ASSERT_EQ(list.currentKey(), id);
-    EMP1F::setFormRunner([&](EMPF& f) {
+    onEmployeeForm([&](EMPF& f) {
         EXPECT_EQ(f.MMODE, QStringLiteral("M"));
         EXPECT_FALSE(f.Command2->isEnabled());
         EXPECT_TRUE(f.FPICTURE->isVisibleTo(&f));
@@ -133,7 +156,7 @@ TEST_P(EmployeeFormsTest, EditSalaryTabsAndFreeze)
         EXPECT_FALSE(f.SSTab3->isVisibleTo(&f));
         EXPECT_EQ(f.LTOTAL->text(), QStringLiteral("Total : 21000.5"));
         // The saved head's row is current: Delete asks, No keeps it, Yes removes it.
-        EXPECT_EQ(f.datagrid1->item(f.datagrid1->currentRow(), 1)->text(), QStringLiteral("House Rent"));
+        EXPECT_EQ(cell(f.datagrid1, f.datagrid1->currentIndex().row(), 1), QStringLiteral("House Rent"));
         messages.answer(false);
         f.Command4->click();
         EXPECT_EQ(f.LTOTAL->text(), QStringLiteral("Total : 21000.5"));
@@ -157,7 +180,7 @@ TEST_P(EmployeeFormsTest, EditSalaryTabsAndFreeze)
         EXPECT_EQ(messages.last(), QStringLiteral("Leave Start Date Can't Be Blank..."));
         f.MSTART_DATE->setText(QStringLiteral("01/04/2024"));
         f.Command10->click();
-        EXPECT_EQ(f.LEAVE_GRID->item(0, 1)->text(), QStringLiteral("Privilege Leave"));
+        EXPECT_EQ(cell(f.LEAVE_GRID, 0, 1), QStringLiteral("Privilege Leave"));
         f.MFATHER->setText(QStringLiteral("New Father"));
         f.Command1->click();
     });
@@ -168,7 +191,7 @@ TEST_P(EmployeeFormsTest, EditSalaryTabsAndFreeze)
 
     // After a processed month the structure's buttons are off.
     db().insert(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {id, QDate(2024, 5, 1)});
-    EMP1F::setFormRunner([&](EMPF& f) {
+    onEmployeeForm([&](EMPF& f) {
         f.SSTab1->setCurrentIndex(1);
         for (QPushButton* b : {f.Command6, f.Command5, f.Command4, f.Command14})
             EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
@@ -183,7 +206,7 @@ TEST_P(EmployeeFormsTest, UserDefinedValueRefusedByTypeStopsTheSave)
     const qint64 id = saveNew(validEntry(QStringLiteral("1")));
     EMP1F list;
     list.Form_Load_Event();
-    EMP1F::setFormRunner([&](EMPF& f) {
+    onEmployeeForm([&](EMPF& f) {
         f.SSTab1->setCurrentIndex(4);
         ASSERT_EQ(f.vsUDF->rowCount(), 1);
         f.vsUDF->item(0, 4)->setText(QStringLiteral("soon"));
@@ -278,10 +301,7 @@ TEST_P(EmployeeFormsTest, AttachmentsAndNominees)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("%PDF-1.4");
     }
-    QString chosen = source;
-    EMPF::setFileChooser([&](const QString&) { return chosen; });
-    QStringList opened;
-    EMPF::setOpener([&](const QString& p) { opened << p; });
+    const QStringList& opened = ui.openedFiles();
 
     EMPF f;
     f.CMDATTACHPDF->click();
@@ -289,12 +309,13 @@ TEST_P(EmployeeFormsTest, AttachmentsAndNominees)
     ASSERT_TRUE(f.loadEmployee(id));
     f.SSTab1->setCurrentIndex(3);
     EXPECT_FALSE(f.CMDOPENPDF->isVisibleTo(&f));
+    ui.queueOpenFile(source);
     f.CMDATTACHPDF->click();
     EXPECT_TRUE(f.CMDOPENPDF->isVisibleTo(&f));
     EXPECT_TRUE(f.LPDF->text().endsWith(QStringLiteral("/PDF/%1.PDF").arg(id)));
     f.CMDOPENPDF->click();
     EXPECT_EQ(opened, QStringList{f.LPDF->text()});
-    chosen = home().path() + QStringLiteral("photo.jpeg");
+    ui.queueOpenFile(home().path() + QStringLiteral("photo.jpeg"));
     f.CMDATTACHJPG->click();
     EXPECT_EQ(messages.last(), QStringLiteral("File Extension Should Be jpg...."));
     // Deleting asks first; No keeps the file.
@@ -308,14 +329,15 @@ TEST_P(EmployeeFormsTest, AttachmentsAndNominees)
 
     // The grid: a title that would leave the folder is refused, a plain one copies the file.
     f.REFRESH_PHOTO_GRID();
-    chosen = source;
     const int last = f.vsData->rowCount() - 1;
     f.vsData->item(last, 1)->setText(QStringLiteral("../../x"));
     f.vsData->setCurrentCell(last, 2);
+    ui.queueOpenFile(source);
     f.vsDataKey(Qt::Key_F2);
     EXPECT_TRUE(messages.last().startsWith(QStringLiteral("The title can't be used")));
     EXPECT_TRUE(f.vsData->item(last, 2)->text().isEmpty());
     f.vsData->item(last, 1)->setText(QStringLiteral("Deed"));
+    ui.queueOpenFile(source);
     f.vsDataKey(Qt::Key_F2);
     EXPECT_EQ(f.vsData->item(last, 2)->text(), QStringLiteral("%1_Deed_.pdf").arg(id));
     f.vsDataKey(Qt::Key_F4);
@@ -360,7 +382,12 @@ TEST_P(EmployeeFormsTest, DeleteRemarksAndContractLetterFromTheList)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP WHERE EMP_ID = ?"), {deleted}), 0);
 
     // Remarks per head.
-    EMPEDPSREMF::setRunner([&](EMPEDPSREMF& r) {
+    ui.onModal([&](QWidget& w) {
+        auto* form = dynamic_cast<EMPEDPSREMF*>(&w);
+        EXPECT_NE(form, nullptr) << w.objectName().toStdString();
+        if (!form)
+            return int(QDialog::Rejected);
+        EMPEDPSREMF& r = *form;
         EXPECT_EQ(r.LEMP_NAME->text(), QStringLiteral("Employee 1"));
         r.MEDPS_ID->setText(QStringLiteral("No Such Head"));
         EXPECT_FALSE(r.MEDPS_ID_Validate());
@@ -370,14 +397,14 @@ TEST_P(EmployeeFormsTest, DeleteRemarksAndContractLetterFromTheList)
         r.MREMARK->setText(QStringLiteral("Revised from April"));
         r.Command1->click();
         EXPECT_EQ(r.DataGrid1->rowCount(), 1);
+        return r.result();
     });
     list.CMDUPDATEREMARK->click();
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT REMARK FROM EMPEDPSREMARK WHERE EMP_ID = ? AND EDPS_ID = ?"), {kept, basic}).toString(),
               QStringLiteral("Revised from April"));
 
     // The contract letter: a PDF titled as one, with the employee and the earning heads.
-    setContractViewerShown(false);
-    const QString pdf = showContractLetter(kept, &list);
+    const QString pdf = showContractLetter(list.session(), kept, &list, false);
     ASSERT_FALSE(pdf.isEmpty());
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
@@ -390,7 +417,7 @@ TEST_P(EmployeeFormsTest, DeleteRemarksAndContractLetterFromTheList)
     EXPECT_FALSE(text.contains(QStringLiteral("Provident")));
     EXPECT_TRUE(text.contains(QStringLiteral("59")));   // April 2020 to March 2025
     // Without a leaving date the letter is refused.
-    EXPECT_TRUE(showContractLetter(saveNew(validEntry(QStringLiteral("3"))), &list).isEmpty());
+    EXPECT_TRUE(showContractLetter(list.session(), saveNew(validEntry(QStringLiteral("3"))), &list, false).isEmpty());
     EXPECT_EQ(messages.last(), QStringLiteral("Please enter the DOJ and DOR to the employee."));
 }
 
@@ -398,6 +425,7 @@ TEST_P(EmployeeFormsTest, ClerkRightsAndLocations)
 {
     const qint64 id = saveNew(validEntry(QStringLiteral("1")));
     logOnClerk(QStringLiteral("mnuEmployeeMaster"), false, false, false);
+    publishLoginSession();
     EMPF f;
     ASSERT_TRUE(f.loadEmployee(id));
     f.MFATHER->setText(QStringLiteral("X"));
@@ -427,6 +455,7 @@ TEST_P(EmployeeFormsTest, NameOfAnotherLocationsEmployeeOpensNothing)
     const qint64 mumbai = saveNew(validEntry(QStringLiteral("m")));
     const auto nameOf = [&](qint64 e) { return db().scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {e}).toString(); };
     ctx().gUserLocationList = QString::number(loc1);
+    publishLoginSession();
     EMPF f;
     f.Form_Load_Event();
     f.MEMP_NAME->setText(nameOf(pune));
@@ -439,6 +468,26 @@ TEST_P(EmployeeFormsTest, NameOfAnotherLocationsEmployeeOpensNothing)
     EXPECT_EQ(f.MMODE, QStringLiteral("M"));
     EXPECT_EQ(f.MFATHER->text(), QStringLiteral("Father m"));
     ctx().gUserLocationList.clear();
+}
+
+// A new session (another user's locations, a changed date) reaches the open list: it is read again.
+TEST_P(EmployeeFormsTest, TheOpenListFollowsTheSession)
+{
+    EmployeeEntry p = validEntry(QStringLiteral("p"));
+    p.location = QStringLiteral("Pune");
+    saveNew(p);
+    saveNew(validEntry(QStringLiteral("m")));
+    EMP1F list;
+    list.show();
+    list.Form_Load_Event();
+    ASSERT_EQ(list.rowCount(), 2);
+    ctx().gUserLocationList = QString::number(loc1);
+    publishLoginSession();
+    ASSERT_EQ(list.rowCount(), 1);
+    EXPECT_EQ(list.model->rows()[0].name, QStringLiteral("Employee m"));
+    ctx().gUserLocationList.clear();
+    publishLoginSession();
+    EXPECT_EQ(list.rowCount(), 2);
 }
 
 TEST_P(EmployeeFormsTest, UserDefinedFieldDefinitionsForm)
@@ -485,6 +534,7 @@ TEST_P(EmployeeFormsTest, OpenedFromTheMenu)
     saveNew(validEntry(QStringLiteral("1")));
     logOnClerk(QStringLiteral("mnuEmployeeMaster"), true, false, true);
     db().execute(QStringLiteral("UPDATE USERPER SET PER_VIEW = 1 WHERE USER_ID = 77"));
+    publishLoginSession();
     registerEmployeeForms();
     {
         MAINF w;

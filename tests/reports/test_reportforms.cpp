@@ -8,6 +8,8 @@
 #include "core/logincontext.h"
 #include "core/payrollcontextbuilder.h"
 #include "ui/masterhelpers.h"
+#include "tests/support/scriptedui.h"
+
 #include "reports/registers/registers.h"
 #include "core/messages.h"
 #include "platform/paths/paths.h"
@@ -25,6 +27,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 using namespace zorv;
@@ -54,7 +57,7 @@ protected:
         c.gMonthEnd = QDate(2024, 6, 30);
         c.gUserName = QStringLiteral("ADMIN");
         publishLoginSession();
-        REPORTF::setOutput([this](const payroll::PayrollContext& x, const ReportJob& j) {
+        REPORTF::instance().setOutput([this](const payroll::PayrollContext& x, const ReportJob& j) {
             ++outputs;
             job = j;
             if (pressAgain)
@@ -65,8 +68,6 @@ protected:
     }
     void TearDown() override
     {
-        REPORTF::setOutput({});
-        REPORTF::setPicker({});
         setTextAsker({});
         REPORTF::unloadInstance();
         ReportsTest::TearDown();
@@ -78,18 +79,22 @@ protected:
         runReportRequest(nullptr, *r);
         return REPORTF::instance();
     }
-    // The picker answers with the offered items of these names.
+    // The next picker answers with the offered items of these names.
     void answerPicker(const QStringList& chosen)
     {
-        REPORTF::setPicker([chosen](const QString&, const QList<PickedItem>& offered) {
-            QList<PickedItem> out;
-            for (const PickedItem& p : offered)
-                if (chosen.contains(p.name))
-                    out << p;
-            return std::optional<QList<PickedItem>>(out);
+        ui.onModal([chosen](QWidget& dialog) {
+            auto* list = dialog.findChild<QListWidget*>();
+            EXPECT_NE(list, nullptr);
+            if (!list)
+                return int(QDialog::Rejected);
+            for (int i = 0; i < list->count(); ++i)
+                if (chosen.contains(list->item(i)->text()))
+                    list->item(i)->setCheckState(Qt::Checked);
+            return int(QDialog::Accepted);
         });
     }
 
+    test::ScriptedUiServices ui;
     MessageRecorder messages;
     int outputs = 0;
     ReportJob job;
@@ -146,11 +151,36 @@ TEST_P(ReportFormTest, PreviewPrintsTheSlipsOfThePicksOnce)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT DOC_DATE FROM RCPNO")).toDate(), june);
 
     // A cancelled pick empties the box and clears the check box.
-    REPORTF::setPicker([](const QString&, const QList<PickedItem>&) { return std::optional<QList<PickedItem>>(); });
+    ui.onModal([](QWidget&) { return int(QDialog::Rejected); });
     f.check(PickList::Employee)->click();
     f.check(PickList::Employee)->click();
     EXPECT_TRUE(f.box(PickList::Employee)->text().isEmpty());
     EXPECT_FALSE(f.check(PickList::Employee)->isChecked());
+}
+
+// The controls write what the operator chooses into the form's model, and the request follows it.
+TEST_P(ReportFormTest, TheControlsFeedTheRequest)
+{
+    REPORTF& f = open("SalarySlipm");
+    f.MPYMT_MODE->setCurrentText(QStringLiteral("NEFT"));
+    f.MBASIS->setCurrentText(QStringLiteral("Contract"));
+    f.MFDATE->setText(QStringLiteral("01/05/2024"));
+    f.MMNTH->setCurrentText(QStringLiteral("May"));
+    Q_EMIT f.MMNTH->activated(f.MMNTH->currentIndex());
+    f.CSHOW_NON_PRINTABLE_EDPS->click();
+    EXPECT_EQ(f.criteria().paymentMode, QStringLiteral("NEFT"));
+    EXPECT_EQ(f.criteria().basis, Basis::Contract);
+    ReportRequest r = f.buildRequest();
+    EXPECT_EQ(r.fromDate, QDate(2024, 5, 1));
+    EXPECT_EQ(r.month, QDate(2024, 5, 1));
+    EXPECT_TRUE(r.showNonPrintableHeads);
+    EXPECT_EQ(r.answers.value(kAnswerTitle).toString(), QStringLiteral("Salary Slip"));
+    EXPECT_EQ(r.answers.value(kAnswerCompanyName).toString(), QStringLiteral("Rao's Engineering Works"));
+    // A request that does not ask the payment mode does not apply it.
+    open("FullFinalSettelementm");
+    f.MPYMT_MODE->setCurrentText(QStringLiteral("NEFT"));
+    EXPECT_TRUE(f.criteria().paymentMode.isEmpty());
+    EXPECT_FALSE(f.buildRequest().showNonPrintableHeads);
 }
 
 TEST_P(ReportFormTest, ControlsAreResetBetweenRequests)
@@ -199,13 +229,10 @@ TEST_P(ReportFormTest, SelectEdpsHeadsOpensTheHeadFrame)
     REPORTF& f = open("CTCM");
     ASSERT_TRUE(f.cmdASSIGN_EDPS->isVisible());
     bool frameShown = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        if (auto* frame = dialog->findChild<HeadSelectionFrame*>())
-            frameShown = frame->isVisibleTo(dialog) && frame->lstEARNING;
-        dialog->reject();
+    ui.onModal([&](QWidget& dialog) {
+        if (auto* frame = dialog.findChild<HeadSelectionFrame*>())
+            frameShown = frame->isVisibleTo(&dialog) && frame->lstEARNING;
+        return int(QDialog::Rejected);
     });
     f.cmdASSIGN_EDPS->click();
     EXPECT_TRUE(frameShown);
@@ -314,6 +341,7 @@ TEST_P(ReportFormTest, ReportsAskTheirQuestionsAndFollowTheAnswers)
         ctx().gControls[43].value = c.formats ? QStringLiteral("SREGD") : QString();
         ctx().gControls[44].value = c.formats ? QStringLiteral("SREGCC") : QString();
         ctx().gControls[45].value = QString();
+        publishLoginSession();
         QStringList asked;
         size_t next = 0;
         setTextAsker([&](const QString& title, const QString& prompt, const QString& offered) -> std::optional<QString> {

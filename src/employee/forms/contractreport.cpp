@@ -14,18 +14,9 @@
 
 namespace zorv {
 
-namespace {
-bool viewerShown = true;
-}
-
-void setContractViewerShown(bool shown)
+QString showContractLetter(const Session& session, qint64 empId, QWidget* parent, bool viewer)
 {
-    viewerShown = shown;
-}
-
-QString showContractLetter(qint64 empId, QWidget* parent)
-{
-    const db::Database& db = ctx().gCompanyDb;
+    const db::Database& db = session.companyDb();
     const employee::ContractLetter letter = employee::contractLetter(db, empId);
     if (letter.status == employee::ContractLetter::Status::NoEmployee)
         return {};
@@ -38,7 +29,7 @@ QString showContractLetter(qint64 empId, QWidget* parent)
                                                      : report::Report::fromFile(QStringLiteral(":/reports/EMP_CONTRACT.json"));
     r.setDatabase(db);
     r.setSql(letter.sql, letter.params);
-    const QString company = ctx().gPrintCompanyName.isEmpty() ? ctx().gCompanyName : ctx().gPrintCompanyName;
+    const QString company = session.printCompanyName.isEmpty() ? session.companyName() : session.printCompanyName;
     r.setFormula(QStringLiteral("MCOMPANY"), company);
     r.setFormula(QStringLiteral("MTITLE"), QStringLiteral("Contract Letter"));
     r.setFormula(QStringLiteral("MMONTHNAME"), QString());
@@ -47,17 +38,17 @@ QString showContractLetter(qint64 empId, QWidget* parent)
         r.setFormula(QStringLiteral("MHEAD%1").arg(n + 1), employee::contractAmountText(letter.heads[size_t(n)]));
     const QString pdf = paths::workFolder() + QStringLiteral("EMP_CONTRACT_%1.pdf").arg(empId);
     r.renderPdf(pdf);
-    if (viewerShown) {
-        report::ReportViewer* viewer = r.preview();
-        viewer->setWindowTitle(QStringLiteral("Report"));
+    if (viewer) {
+        report::ReportViewer* shown = r.preview();
+        shown->setWindowTitle(QStringLiteral("Report"));
         if (MAINF* main = Main(); main && main->mdiArea()) {
-            QMdiSubWindow* sub = main->mdiArea()->addSubWindow(viewer);
+            QMdiSubWindow* sub = main->mdiArea()->addSubWindow(shown);
             sub->setWindowTitle(QStringLiteral("Report"));
             sub->showMaximized();
         } else {
-            viewer->setParent(parent, Qt::Window);
-            viewer->resize(900, 700);
-            viewer->show();
+            shown->setParent(parent, Qt::Window);
+            shown->resize(900, 700);
+            shown->show();
         }
     }
     return pdf;

@@ -1,4 +1,6 @@
 #pragma once
+#include "foundation/context/session.h"
+
 #include <QString>
 
 class QWidget;
@@ -7,9 +9,8 @@ namespace zorv {
 
 // The employee's contract letter: the template EMP_CONTRACT (the reports folder's copy when there
 // is one, else the built-in one) rendered to a PDF in the work folder and shown in the report
-// viewer. Tells the operator when the dates are missing. The PDF's path, blank when none was made.
-QString showContractLetter(qint64 empId, QWidget* parent);
-// Tests turn the viewer off; the PDF is written all the same.
-void setContractViewerShown(bool shown);
+// viewer, with the session's company name. Tells the operator when the dates are missing. The PDF's path, blank when none was made.
+// With `viewer` false the PDF is written and not shown.
+QString showContractLetter(const Session& session, qint64 empId, QWidget* parent, bool viewer = true);
 
 } // namespace zorv

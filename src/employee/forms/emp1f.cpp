@@ -8,7 +8,7 @@
 #include "core/logincontext.h"
 #include "ui/lookups.h"
 #include "core/messages.h"
-#include "core/payrollcontextbuilder.h"
+#include "ui/uiservices.h"
 #include "core/settings.h"
 #include "ui/formguard.h"
 #include "masters/listeditformpair.h"
@@ -29,60 +29,9 @@ namespace zorv {
 
 namespace {
 
-std::function<void(EMPF&)>& formRunner()
-{
-    static std::function<void(EMPF&)> runner;
-    return runner;
-}
-
 const char* const kEmployeeMenu = "mnuEmployeeMaster";
 
 } // namespace
-
-void EmployeeListModel::setRows(std::vector<employee::EmployeeListRow> rows)
-{
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-}
-
-int EmployeeListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-int EmployeeListModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : 5;
-}
-
-QVariant EmployeeListModel::data(const QModelIndex& index, int role) const
-{
-    if (role != Qt::DisplayRole || !index.isValid())
-        return {};
-    const employee::EmployeeListRow& r = m_rows[size_t(index.row())];
-    switch (index.column()) {
-    case 0: return r.empId;
-    case 1: return r.name;
-    case 2: return r.code;
-    case 3: return r.father;
-    case 4: return r.designation;
-    }
-    return {};
-}
-
-QVariant EmployeeListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    static const char* const headings[] = {"EMP_ID", "Emp Name", "Emp. Code", "Father Name", "Designation"};
-    return QLatin1String(headings[section]);
-}
-
-void EMP1F::setFormRunner(std::function<void(EMPF&)> runner)
-{
-    formRunner() = std::move(runner);
-}
 
 EMP1F::EMP1F(QWidget* parent)
     : MenuForm(QStringLiteral("EMP1F"), parent)
@@ -90,7 +39,7 @@ EMP1F::EMP1F(QWidget* parent)
     auto* v = new QVBoxLayout(body());
     grid = new QTableView(body());
     grid->setObjectName(QStringLiteral("vsfList"));
-    model = new EmployeeListModel(grid);
+    model = new employee::EmployeeListModel(grid);
     grid->setModel(model);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -187,19 +136,20 @@ void EMP1F::Form_Load_Event()
 void EMP1F::Open_Fixed_Recordsets()
 {
     const QString item = openingMenuItem(*this).isEmpty() ? QLatin1String(kEmployeeMenu) : openingMenuItem(*this);
-    if (!security::userRights().has(item, security::Right::View)) {
-        model->setRows({});
-        return;
-    }
-    model->setRows(employee::loadEmployeeList(payrollContext(), ctx().setting(Setting::EmployeeMasterSortByAD)));
+    model->load(session().payroll, session().setting(Setting::EmployeeMasterSortByAD),
+                security::userRights().has(item, security::Right::View));
+}
+
+void EMP1F::sessionChanged()
+{
+    if (isVisible())
+        Refresh_All_Grid();
 }
 
 qint64 EMP1F::currentKey() const
 {
     const QModelIndex i = grid->currentIndex();
-    if (!i.isValid() || i.row() >= int(model->rows().size()))
-        return 0;
-    return model->rows()[size_t(i.row())].empId;
+    return i.isValid() ? model->empIdAt(i.row()) : 0;
 }
 
 int EMP1F::rowCount() const
@@ -209,14 +159,8 @@ int EMP1F::rowCount() const
 
 void EMP1F::locate(const QString& name)
 {
-    const auto& rows = model->rows();
-    int found = 0;
-    for (int r = 0; r < int(rows.size()); ++r)
-        if (rows[size_t(r)].name.compare(name, Qt::CaseInsensitive) == 0) {
-            found = r;
-            break;
-        }
-    if (!rows.empty()) {
+    const int found = model->rowOfName(name);
+    if (found >= 0) {
         grid->selectRow(found);
         grid->setCurrentIndex(model->index(found, 1));
         grid->scrollTo(model->index(found, 1));
@@ -226,27 +170,33 @@ void EMP1F::locate(const QString& name)
 void EMP1F::Refresh_All_Grid()
 {
     Open_Fixed_Recordsets();
-    locate(ctx().gLastName);
+    locate(m_lastName);
+}
+
+std::optional<QString> EMP1F::selectedName(qint64 id) const
+{
+    const auto row = session().companyDb().row(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {id});
+    if (!row)
+        return std::nullopt;
+    return row->value(0).toString();
 }
 
 void EMP1F::runForm(EMPF& form)
 {
-    if (formRunner())
-        formRunner()(form);
-    else
-        form.exec();
-    if (gSaved)
+    services().runModal(form);
+    if (form.saved()) {
+        m_lastName = form.savedName();
         Refresh_All_Grid();
-    else
+    } else {
         grid->setFocus();
+    }
 }
 
 void EMP1F::New_Item()
 {
-    EMPF form(this);
+    EMPF form(this, &services());
     form.Form_Load_Event();
-    ctx().gLastName.clear();
-    gSaved = false;
+    m_lastName.clear();
     form.Clear_Emp();
     form.MMODE = QStringLiteral("A");
     runForm(form);
@@ -255,20 +205,17 @@ void EMP1F::New_Item()
 void EMP1F::Edit_Item()
 {
     const qint64 id = currentKey();
-    const auto row = ctx().gCompanyDb.row(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {id});
-    if (!row) {
+    const auto name = selectedName(id);
+    if (!name) {
         Messages::info(QStringLiteral("Invalid Selection..."));
         return;
     }
-    const QString name = row->value(0).toString();
-    if (name.isEmpty())
+    if (name->isEmpty())
         return;
-    ctx().help.gHelpActive = false;
-    EMPF form(this);
+    EMPF form(this, &services());
     form.Form_Load_Event();
     form.loadEmployee(id);
-    ctx().gLastName = name;
-    gSaved = false;
+    m_lastName = *name;
     form.MMODE = QStringLiteral("M");
     form.Command2->setEnabled(false);
     form.FPICTURE->setVisible(true);
@@ -278,9 +225,9 @@ void EMP1F::Edit_Item()
 
 void EMP1F::Find_Item()
 {
-    Show_Employee_Help(MFIND_TEXT, MFIND_TEXT1, QString(), ctx().gUserLocationFilter);
-    ctx().gLastName = MFIND_TEXT->text();
-    locate(ctx().gLastName);
+    Show_Employee_Help(MFIND_TEXT, MFIND_TEXT1, QString(), session().userLocationFilter);
+    m_lastName = MFIND_TEXT->text();
+    locate(m_lastName);
 }
 
 void EMP1F::Delete_Item()
@@ -290,7 +237,7 @@ void EMP1F::Delete_Item()
         return;
     if (!mayWrite(QLatin1String(kEmployeeMenu), security::Right::Delete))
         return;
-    const payroll::PayrollContext pc = payrollContext();
+    const payroll::PayrollContext& pc = session().payroll;
     const employee::DeleteCheck check = employee::checkEmployeeDelete(pc, id);
     if (check.status != employee::DeleteCheck::Status::Allowed) {
         Messages::info(check.message);
@@ -309,17 +256,16 @@ void EMP1F::Delete_Item()
 void EMP1F::CMDUPDATEREMARK_Click()
 {
     const qint64 id = currentKey();
-    const auto row = ctx().gCompanyDb.row(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {id});
-    if (!row) {
+    const auto name = selectedName(id);
+    if (!name) {
         Messages::info(QStringLiteral("Invalid Selection..."));
         return;
     }
-    if (row->value(0).toString().isEmpty())
+    if (name->isEmpty())
         return;
-    ctx().help.gHelpActive = false;
-    EMPEDPSREMF form(this);
-    form.setEmployee(id, row->value(0).toString());
-    EMPEDPSREMF::run(form);
+    EMPEDPSREMF form(this, &services());
+    form.setEmployee(id, *name);
+    services().runModal(form);
 }
 
 void EMP1F::cmdProcessFormula_Click()
@@ -338,7 +284,7 @@ void EMP1F::cmdContract_Report_Click()
     const qint64 id = currentKey();
     if (id == 0)
         return;
-    showContractLetter(id, this);
+    showContractLetter(session(), id, this);
 }
 
 } // namespace zorv

@@ -1,9 +1,11 @@
 #pragma once
 #include "ui/menuform.h"
 #include "employee/employeelist.h"
+#include "employee/employeelistmodel.h"
 
 #include <QAbstractTableModel>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QLineEdit;
@@ -14,26 +16,10 @@ namespace zorv {
 
 class EMPF;
 
-// The rows of the employee list: EMP_ID (hidden), name, code, father's name, designation.
-class EmployeeListModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-    void setRows(std::vector<employee::EmployeeListRow> rows);
-    const std::vector<employee::EmployeeListRow>& rows() const { return m_rows; }
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-private:
-    std::vector<employee::EmployeeListRow> m_rows;
-};
-
 // The employee list: the way into the employee master. Lists the employees of the user's
 // locations; New and Edit open the employee form modally, Delete removes an employee that the
 // checks allow, Find locates one through the employee lookup, Contract Report prints the
-// selected employee's contract letter. Opened from "Employee / EDPS Wise Remark" it offers the
+// selected employee's contract letter. The rows are the employee library's EmployeeListModel. Opened from "Employee / EDPS Wise Remark" it offers the
 // remarks per salary head instead of New, Edit, Delete and Assign EDPS.
 class EMP1F : public MenuForm {
     Q_OBJECT
@@ -56,12 +42,8 @@ public:
     // Makes current the row whose name equals the text (any case); the first row when none.
     void locate(const QString& name);
 
-    // How the employee form is shown: exec() by default; tests install a runner that works the
-    // form and closes it.
-    static void setFormRunner(std::function<void(EMPF& form)> runner);
-
     QTableView* grid = nullptr;
-    EmployeeListModel* model = nullptr;
+    employee::EmployeeListModel* model = nullptr;
     QLineEdit *MFIND_TEXT = nullptr, *MFIND_TEXT1 = nullptr;
     QPushButton *Command1 = nullptr, *Command2 = nullptr, *Command4 = nullptr, *Command5 = nullptr, *Command3 = nullptr;
     QPushButton *CMDUPDATEREMARK = nullptr, *cmdProcessFormula = nullptr, *cmdContract_Report = nullptr;
@@ -72,10 +54,18 @@ protected:
     // The size the form opens with in the main window.
     QSize sizeHint() const override { return QSize(1000, 620); }
 
+protected:
+    // Another date or company: the list is read again.
+    void sessionChanged() override;
+
 private:
     bool guarded(const char* procedure, const std::function<void()>& body);
     void runForm(EMPF& form);
     void applyWidths();
+    // The name of the selected employee, blank when there is none.
+    std::optional<QString> selectedName(qint64 id) const;
+
+    QString m_lastName;   // the employee the list makes current after it is read again
 };
 
 } // namespace zorv

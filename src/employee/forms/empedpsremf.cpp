@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "core/payrollcontextbuilder.h"
 #include "ui/formguard.h"
+#include "ui/uiservices.h"
 #include "masters/leavecheck.h"
 #include "masters/masterkeys.h"
 #include "masters/masterrights.h"
@@ -23,31 +24,13 @@ namespace zorv {
 
 namespace {
 
-std::function<void(EMPEDPSREMF&)>& runner()
-{
-    static std::function<void(EMPEDPSREMF&)> r;
-    return r;
-}
-
 const char* const kRemarkMenu = "EmployeeEDPSWiseRemarkm";
 
 } // namespace
 
-void EMPEDPSREMF::setRunner(std::function<void(EMPEDPSREMF&)> r)
-{
-    runner() = std::move(r);
-}
-
-void EMPEDPSREMF::run(EMPEDPSREMF& form)
-{
-    if (runner())
-        runner()(form);
-    else
-        form.exec();
-}
-
-EMPEDPSREMF::EMPEDPSREMF(QWidget* parent)
+EMPEDPSREMF::EMPEDPSREMF(QWidget* parent, UiServices* services)
     : QDialog(parent)
+    , m_session((services ? services : &UiServices::current())->session())
 {
     setObjectName(QStringLiteral("EMPEDPSREMF"));
     setWindowTitle(QStringLiteral("Employee / EDPS Wise Remark"));
@@ -131,7 +114,7 @@ void EMPEDPSREMF::setEmployee(qint64 empId, const QString& name)
 void EMPEDPSREMF::RefreshGrid()
 {
     m_loading = true;
-    const auto remarks = employee::headRemarks(payrollContext(), m_empId);
+    const auto remarks = employee::headRemarks(m_session->payroll, m_empId);
     DataGrid1->clearContents();
     DataGrid1->setRowCount(int(remarks.size()));
     for (int r = 0; r < int(remarks.size()); ++r) {
@@ -143,13 +126,13 @@ void EMPEDPSREMF::RefreshGrid()
 
 bool EMPEDPSREMF::MEDPS_ID_Validate()
 {
-    const db::Database& db = ctx().gCompanyDb;
+    const db::Database& db = m_session->companyDb();
     const qint64 head = employee::idOfName(db, employee::Master::SalaryHead, MEDPS_ID->text());
     if (head == 0) {
         Messages::info(QStringLiteral("Invalid Name..."));
         return false;
     }
-    MREMARK->setText(employee::headRemark(payrollContext(), m_empId, head).value_or(QString()));
+    MREMARK->setText(employee::headRemark(m_session->payroll, m_empId, head).value_or(QString()));
     return true;
 }
 
@@ -165,7 +148,7 @@ void EMPEDPSREMF::Command1_Click()
         Messages::info(QStringLiteral("Please Enter Remark..."));
         return;
     }
-    const db::Database& db = ctx().gCompanyDb;
+    const db::Database& db = m_session->companyDb();
     const qint64 head = employee::idOfName(db, employee::Master::SalaryHead, MEDPS_ID->text());
     if (head == 0) {
         MEDPS_ID->setFocus();
@@ -175,7 +158,7 @@ void EMPEDPSREMF::Command1_Click()
     if (!mayWrite(QLatin1String(kRemarkMenu), security::Right::Edit))
         return;
     db::Transaction tx(db);
-    if (!employee::saveHeadRemark(payrollContext(), m_empId, head, MREMARK->text())) {
+    if (!employee::saveHeadRemark(m_session->payroll, m_empId, head, MREMARK->text())) {
         Messages::info(QStringLiteral("You are not allowed to work on this employee's location..."));
         return;
     }
@@ -193,9 +176,9 @@ void EMPEDPSREMF::Command2_Click()
         Messages::info(QStringLiteral("Please Select EDPS..."));
         return;
     }
-    const db::Database& db = ctx().gCompanyDb;
+    const db::Database& db = m_session->companyDb();
     const qint64 head = employee::idOfName(db, employee::Master::SalaryHead, MEDPS_ID->text());
-    if (!employee::headRemark(payrollContext(), m_empId, head)) {
+    if (!employee::headRemark(m_session->payroll, m_empId, head)) {
         Messages::info(QStringLiteral("Record Not Found..."));
         return;
     }
@@ -204,7 +187,7 @@ void EMPEDPSREMF::Command2_Click()
     if (!mayWrite(QLatin1String(kRemarkMenu), security::Right::Delete))
         return;
     db::Transaction tx(db);
-    employee::deleteHeadRemark(payrollContext(), m_empId, head);
+    employee::deleteHeadRemark(m_session->payroll, m_empId, head);
     tx.commit();
     MREMARK->clear();
     MEDPS_ID->clear();

@@ -1,4 +1,6 @@
 #pragma once
+#include "foundation/context/session.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -9,11 +11,14 @@ class QTableWidget;
 
 namespace zorv {
 
+class UiServices;
+
 // The remarks of one employee per salary head, printed beside the head on the salary slip.
 class EMPEDPSREMF : public QDialog {
     Q_OBJECT
 public:
-    explicit EMPEDPSREMF(QWidget* parent = nullptr);
+    // The form works in the session of `services` (the installed services when none is given).
+    explicit EMPEDPSREMF(QWidget* parent = nullptr, UiServices* services = nullptr);
 
     void setEmployee(qint64 empId, const QString& name);
     void RefreshGrid();
@@ -23,10 +28,6 @@ public:
     void Command1_Click();   // Save
     void Command2_Click();   // Delete
 
-    // Shows the form modally (exec by default; tests install their own runner).
-    static void run(EMPEDPSREMF& form);
-    static void setRunner(std::function<void(EMPEDPSREMF&)> runner);
-
     QLabel* LEMP_NAME = nullptr;
     QLineEdit *HID_EMP_ID = nullptr, *MEDPS_ID = nullptr, *MREMARK = nullptr;
     QTableWidget* DataGrid1 = nullptr;
@@ -34,6 +35,7 @@ public:
 
 private:
     bool guarded(const char* procedure, const std::function<void()>& body);
+    SessionPtr m_session;
     qint64 m_empId = 0;
     bool m_loading = false;
 };

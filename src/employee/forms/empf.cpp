@@ -5,12 +5,13 @@
 #include "employee/employeeudf.h"
 #include "employee/masterlookup.h"
 #include "employee/forms/contractreport.h"
+#include "employee/forms/linetabeditor.h"
 
 #include "core/logincontext.h"
 #include "ui/lookups.h"
 #include "ui/masterhelpers.h"
 #include "core/messages.h"
-#include "core/payrollcontextbuilder.h"
+#include "ui/uiservices.h"
 #include "core/settings.h"
 #include "ui/formguard.h"
 #include "masters/leavecheck.h"
@@ -22,7 +23,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -45,18 +45,6 @@ namespace zorv {
 using namespace employee;
 
 namespace {
-
-std::function<QString(const QString&)>& fileChooser()
-{
-    static std::function<QString(const QString&)> chooser;
-    return chooser;
-}
-
-std::function<void(const QString&)>& opener()
-{
-    static std::function<void(const QString&)> open;
-    return open;
-}
 
 const char* const kModule = "EMPF";
 
@@ -84,28 +72,6 @@ QTableWidget* makeGrid(QWidget* parent, const char* name, const QStringList& hea
     return g;
 }
 
-// Fills a grid: serial "01", "02", ... in column 0, the cells after it; blank rows up to `minRows`;
-// white and tooltip-coloured rows alternating.
-void fillGrid(QTableWidget* g, const std::vector<QStringList>& rows, int minRows)
-{
-    g->clearContents();
-    g->setRowCount(std::max(int(rows.size()), minRows));
-    const QColor even = QApplication::palette().color(QPalette::ToolTipBase);
-    for (int r = 0; r < g->rowCount(); ++r) {
-        const bool data = r < int(rows.size());
-        for (int c = 0; c < g->columnCount(); ++c) {
-            QString text;
-            if (data)
-                text = c == 0 ? QStringLiteral("%1").arg(r + 1, 2, 10, QLatin1Char('0')) : rows[size_t(r)].value(c - 1);
-            auto* item = new QTableWidgetItem(text);
-            item->setBackground((r % 2 == 0) ? QColor(Qt::white) : even);
-            if (c > 1 && data && rows[size_t(r)].value(c - 1).size() && c == g->columnCount() - 1)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            g->setItem(r, c, item);
-        }
-    }
-}
-
 QLineEdit* dateBox(QWidget* parent, const char* name)
 {
     auto* e = new QLineEdit(parent);
@@ -122,57 +88,6 @@ QPushButton* namedButton(QWidget* parent, const char* name, const char* caption)
     return b;
 }
 
-// The edit panel of a head grid: a head list and an amount with Save and Cancel, hidden until a
-// row is added or edited.
-struct HeadAmountPanel {
-    QFrame* frame;
-    QLabel* title;
-    QComboBox* head;
-    QLineEdit* amount;
-    QPushButton* save;
-    QPushButton* cancel;
-};
-
-HeadAmountPanel headAmountPanel(QWidget* parent, const char* frameName, const char* titleName, const char* caption,
-                                const char* headName, const char* amountName, const char* saveName,
-                                const char* cancelName)
-{
-    HeadAmountPanel p{};
-    p.frame = new QFrame(parent);
-    p.frame->setObjectName(QLatin1String(frameName));
-    p.frame->setFrameShape(QFrame::StyledPanel);
-    p.frame->setVisible(false);
-    auto* g = new QGridLayout(p.frame);
-    p.title = new QLabel(QLatin1String(caption), p.frame);
-    p.title->setObjectName(QLatin1String(titleName));
-    p.head = new QComboBox(p.frame);
-    p.head->setObjectName(QLatin1String(headName));
-    p.head->setMinimumWidth(220);
-    p.amount = new QLineEdit(p.frame);
-    p.amount->setObjectName(QLatin1String(amountName));
-    p.save = namedButton(p.frame, saveName, "Save");
-    p.cancel = namedButton(p.frame, cancelName, "Cancel");
-    g->addWidget(p.title, 0, 0, 1, 2);
-    g->addWidget(new QLabel(QStringLiteral("Head"), p.frame), 1, 0);
-    g->addWidget(p.head, 1, 1);
-    g->addWidget(new QLabel(QStringLiteral("Amount"), p.frame), 2, 0);
-    g->addWidget(p.amount, 2, 1);
-    g->addWidget(p.save, 3, 0);
-    g->addWidget(p.cancel, 3, 1);
-    return p;
-}
-
-// A page frame: its grid on the left, the row buttons and the edit panel on the right.
-void layOutRowFrame(QGridLayout* g, QTableWidget* grid, const QList<QPushButton*>& buttons, QFrame* panel)
-{
-    g->addWidget(grid, 0, 0, 5, 1);
-    for (int i = 0; i < buttons.size(); ++i)
-        g->addWidget(buttons[i], i, 1);
-    g->addWidget(panel, 3, 1, Qt::AlignTop);
-    g->setColumnStretch(0, 1);
-    g->setRowStretch(4, 1);
-}
-
 QString cellText(QTableWidget* g, int r, int c)
 {
     const QTableWidgetItem* i = g->item(r, c);
@@ -181,30 +96,28 @@ QString cellText(QTableWidget* g, int r, int c)
 
 } // namespace
 
-void EMPF::setFileChooser(std::function<QString(const QString&)> chooser)
-{
-    fileChooser() = std::move(chooser);
-}
-
-void EMPF::setOpener(std::function<void(const QString&)> open)
-{
-    opener() = std::move(open);
-}
-
 void EMPF::openFile(const QString& path)
 {
-    if (opener()) {
-        opener()(path);
-        return;
-    }
-    // The desktop's opener, with the path as one argument: no shell reads it.
-    if (!QProcess::startDetached(QStringLiteral("xdg-open"), {path}))
+    if (!m_services->openFile(path))
         Messages::info(QStringLiteral("No program could be started to open the file..."));
 }
 
-EMPF::EMPF(QWidget* parent)
-    : QDialog(parent)
+QString EMPF::chooseFile(const QString& pattern)
 {
+    return m_services->chooseOpenFile(this, QString(), pattern);
+}
+
+QString EMPF::companyCode() const
+{
+    return m_session->companyCode();
+}
+
+EMPF::EMPF(QWidget* parent, UiServices* services)
+    : QDialog(parent)
+    , m_services(services ? services : &UiServices::current())
+    , m_session(m_services->session())
+{
+    m_model = new EmployeeFormModel(m_session->payroll, hodIsShortList(m_session->setting(Setting::ReportsFolderName)), this);
     setObjectName(QStringLiteral("EMPF"));
     setWindowTitle(QStringLiteral("Employee Master"));
     setModal(true);
@@ -302,9 +215,9 @@ EMPF::EMPF(QWidget* parent)
            QStringLiteral("Cost Center"));
     lookup(MSHIFT_ID, QStringLiteral("SHIFT_NAME"), QStringLiteral("SHIFT"), {}, QStringLiteral("Shift"));
     for (QLineEdit* box : {MHOD_EMP_ID, MHOD_EMP_ID2}) {
-        m_keys->addLookup(box, [](QLineEdit* b) {
+        m_keys->addLookup(box, [this](QLineEdit* b) {
             // The client test of the lookup: upper case, not trimmed.
-            if (ctx().setting(Setting::ReportsFolderName).toUpper() == QLatin1String("QUILLET"))
+            if (m_session->setting(Setting::ReportsFolderName).toUpper() == QLatin1String("QUILLET"))
                 Func_Help(QStringLiteral("FIELD_NAME"), QStringLiteral("ALLMST"), b->text(),
                           SqlFragment{QStringLiteral(" AND TABLE_NAME = ?"), {QStringLiteral("HOD")}}, b,
                           QStringLiteral("HOD"), 0);
@@ -526,100 +439,97 @@ void EMPF::buildSalary(QWidget* page)
     head->addWidget(Command14);
     v->addLayout(head);
 
+    auto frame = [page](const char* name, const QString& title) {
+        auto* f = new QGroupBox(title, page);
+        f->setObjectName(QLatin1String(name));
+        return f;
+    };
+    auto mayWriteLine = [this] { return mayWriteNow(); };
+
     // Salary structure
-    Frame5 = new QGroupBox(QStringLiteral("Earnings"), page);
-    Frame5->setObjectName(QStringLiteral("Frame5"));
+    Frame5 = frame("Frame5", QStringLiteral("Earnings"));
     auto* f5 = new QGridLayout(Frame5);
-    datagrid1 = makeGrid(Frame5, "datagrid1", {QStringLiteral("SNo."), QStringLiteral("Heads"), QStringLiteral("Amount")},
-                         {40, 320, 120});
-    Command6 = namedButton(Frame5, "Command6", "Add &New");
-    Command5 = namedButton(Frame5, "Command5", "&Edit");
-    Command4 = namedButton(Frame5, "Command4", "&Delete");
+    structureTab = new LineTabEditor(m_model->structure(),
+                                     {"datagrid1", "Command6", "Command5", "Command4", "SSTab3", "Label74", "MEDPS",
+                                      {{"MEDPS_AMOUNT"}}, "Command7", "Command8", nullptr, {40, 320, 120}},
+                                     Frame5);
     LTOTAL = new QLabel(Frame5);
     LTOTAL->setObjectName(QStringLiteral("LTOTAL"));
     CFIX_PF = new QCheckBox(QStringLiteral("Fixed PF"), Frame5);
     CFIX_PF->setObjectName(QStringLiteral("CFIX_PF"));
     CACTUAL_PF = new QCheckBox(QStringLiteral("Actual PF"), Frame5);
     CACTUAL_PF->setObjectName(QStringLiteral("CACTUAL_PF"));
-    const HeadAmountPanel salary = headAmountPanel(Frame5, "SSTab3", "Label74", "New Earnings", "MEDPS", "MEDPS_AMOUNT",
-                                                   "Command7", "Command8");
-    SSTab3 = salary.frame;
-    Label74 = salary.title;
-    MEDPS = salary.head;
-    MEDPS_AMOUNT = salary.amount;
-    Command7 = salary.save;
-    Command8 = salary.cancel;
-    layOutRowFrame(f5, datagrid1, {Command6, Command5, Command4}, SSTab3);
-    f5->addWidget(LTOTAL, 5, 0, Qt::AlignRight);
-    f5->addWidget(CFIX_PF, 6, 0);
-    f5->addWidget(CACTUAL_PF, 7, 0);
+    f5->addWidget(structureTab, 0, 0);
+    f5->addWidget(LTOTAL, 1, 0, Qt::AlignRight);
+    f5->addWidget(CFIX_PF, 2, 0);
+    f5->addWidget(CACTUAL_PF, 3, 0);
     // The lines are stored as each is saved or deleted, apart from the employee's own Save.
     LSTORED = new QLabel(QStringLiteral("Each line is stored when it is saved or deleted here; Cancel does not undo it."), Frame5);
     LSTORED->setObjectName(QStringLiteral("LSTORED"));
     LSTORED->setWordWrap(true);
-    f5->addWidget(LSTORED, 8, 0, 1, -1);
+    f5->addWidget(LSTORED, 4, 0);
+    f5->setRowStretch(0, 1);
 
     // Leave openings
-    Frame6 = new QGroupBox(QStringLiteral("Leaves"), page);
-    Frame6->setObjectName(QStringLiteral("Frame6"));
-    auto* f6 = new QGridLayout(Frame6);
-    LEAVE_GRID = makeGrid(Frame6, "LEAVE_GRID",
-                          {QStringLiteral("SNo."), QStringLiteral("Leave"), QStringLiteral("Type"), QStringLiteral("Opening"),
-                           QStringLiteral("Allotted"), QStringLiteral("Start Date")},
-                          {40, 170, 80, 80, 80, 100});
-    Command11 = namedButton(Frame6, "Command11", "Add &New");
-    Command12 = namedButton(Frame6, "Command12", "&Edit");
-    Command13 = namedButton(Frame6, "Command13", "&Delete");
-    SSTab4 = new QFrame(Frame6);
-    SSTab4->setObjectName(QStringLiteral("SSTab4"));
-    SSTab4->setFrameShape(QFrame::StyledPanel);
-    SSTab4->setVisible(false);
-    auto* p4 = new QGridLayout(SSTab4);
-    vkLabel10 = new QLabel(QStringLiteral("Leaves"), SSTab4);
-    vkLabel10->setObjectName(QStringLiteral("vkLabel10"));
-    MLEAVE_HEAD = new QComboBox(SSTab4);
-    MLEAVE_HEAD->setObjectName(QStringLiteral("MLEAVE_HEAD"));
-    LDUE_TYPE = new QLabel(SSTab4);
-    LDUE_TYPE->setObjectName(QStringLiteral("LDUE_TYPE"));
-    MOP_QTY = new QLineEdit(SSTab4);
-    MOP_QTY->setObjectName(QStringLiteral("MOP_QTY"));
-    MALLOTED = new QLineEdit(SSTab4);
-    MALLOTED->setObjectName(QStringLiteral("MALLOTED"));
-    MSTART_DATE = dateBox(SSTab4, "MSTART_DATE");
-    Command10 = namedButton(SSTab4, "Command10", "Save");
-    Command9 = namedButton(SSTab4, "Command9", "Cancel");
-    p4->addWidget(vkLabel10, 0, 0, 1, 2);
-    p4->addWidget(new QLabel(QStringLiteral("Head"), SSTab4), 1, 0);
-    p4->addWidget(MLEAVE_HEAD, 1, 1);
-    p4->addWidget(LDUE_TYPE, 2, 1);
-    p4->addWidget(new QLabel(QStringLiteral("Opening"), SSTab4), 3, 0);
-    p4->addWidget(MOP_QTY, 3, 1);
-    p4->addWidget(new QLabel(QStringLiteral("Allotted"), SSTab4), 4, 0);
-    p4->addWidget(MALLOTED, 4, 1);
-    p4->addWidget(new QLabel(QStringLiteral("Start Date"), SSTab4), 5, 0);
-    p4->addWidget(MSTART_DATE, 5, 1);
-    p4->addWidget(Command10, 6, 0);
-    p4->addWidget(Command9, 6, 1);
-    layOutRowFrame(f6, LEAVE_GRID, {Command11, Command12, Command13}, SSTab4);
+    Frame6 = frame("Frame6", QStringLiteral("Leaves"));
+    auto* f6 = new QVBoxLayout(Frame6);
+    leaveTab = new LineTabEditor(m_model->leaves(),
+                                 {"LEAVE_GRID", "Command11", "Command12", "Command13", "SSTab4", "vkLabel10", "MLEAVE_HEAD",
+                                  {{"MOP_QTY"}, {"MALLOTED"}, {"MSTART_DATE", true}}, "Command10", "Command9", "LDUE_TYPE",
+                                  {40, 170, 80, 80, 80, 100}},
+                                 Frame6);
+    f6->addWidget(leaveTab);
 
     // Reimbursements
-    Frame9 = new QGroupBox(QStringLiteral("Yearly Reimbursement"), page);
-    Frame9->setObjectName(QStringLiteral("Frame9"));
-    auto* f9 = new QGridLayout(Frame9);
-    REMB_GRID = makeGrid(Frame9, "REMB_GRID", {QStringLiteral("SNo."), QStringLiteral("Reimbursement"), QStringLiteral("Amount")},
-                         {40, 330, 110});
-    Command20 = namedButton(Frame9, "Command20", "Add &New");
-    Command19 = namedButton(Frame9, "Command19", "&Edit");
-    Command18 = namedButton(Frame9, "Command18", "&Delete");
-    const HeadAmountPanel remb = headAmountPanel(Frame9, "SSTab5", "Label31", "Reimbursement", "MREMB_ID", "MREMB_AMOUNT",
-                                                 "Command21", "Command22");
-    SSTab5 = remb.frame;
-    Label31 = remb.title;
-    MREMB_ID = remb.head;
-    MREMB_AMOUNT = remb.amount;
-    Command21 = remb.save;
-    Command22 = remb.cancel;
-    layOutRowFrame(f9, REMB_GRID, {Command20, Command19, Command18}, SSTab5);
+    Frame9 = frame("Frame9", QStringLiteral("Yearly Reimbursement"));
+    auto* f9 = new QVBoxLayout(Frame9);
+    reimbursementTab = new LineTabEditor(m_model->reimbursements(),
+                                         {"REMB_GRID", "Command20", "Command19", "Command18", "SSTab5", "Label31", "MREMB_ID",
+                                          {{"MREMB_AMOUNT"}}, "Command21", "Command22", nullptr, {40, 330, 110}},
+                                         Frame9);
+    f9->addWidget(reimbursementTab);
+
+    for (LineTabEditor* tab : {structureTab, leaveTab, reimbursementTab})
+        tab->setPermission(mayWriteLine);
+    // Adding or editing a structure or reimbursement line holds the form's own buttons.
+    for (LineTabEditor* tab : {structureTab, reimbursementTab})
+        connect(tab, &LineTabEditor::editingChanged, this, [this](bool editing) { Enable_Disable_Command_Button(!editing); });
+    connect(&m_model->structure(), &QAbstractItemModel::modelReset, this,
+            [this] { LTOTAL->setText(QStringLiteral("Total : ") + QString::number(m_model->structure().total(), 'g', 15)); });
+
+    datagrid1 = structureTab->view;
+    Command6 = structureTab->addButton;
+    Command5 = structureTab->editButton;
+    Command4 = structureTab->removeButton;
+    SSTab3 = structureTab->panel;
+    Label74 = structureTab->title;
+    MEDPS = structureTab->head;
+    MEDPS_AMOUNT = structureTab->values[0];
+    Command7 = structureTab->saveButton;
+    Command8 = structureTab->cancelButton;
+    LEAVE_GRID = leaveTab->view;
+    Command11 = leaveTab->addButton;
+    Command12 = leaveTab->editButton;
+    Command13 = leaveTab->removeButton;
+    SSTab4 = leaveTab->panel;
+    vkLabel10 = leaveTab->title;
+    MLEAVE_HEAD = leaveTab->head;
+    LDUE_TYPE = leaveTab->note;
+    MOP_QTY = leaveTab->values[0];
+    MALLOTED = leaveTab->values[1];
+    MSTART_DATE = leaveTab->values[2];
+    Command10 = leaveTab->saveButton;
+    Command9 = leaveTab->cancelButton;
+    REMB_GRID = reimbursementTab->view;
+    Command20 = reimbursementTab->addButton;
+    Command19 = reimbursementTab->editButton;
+    Command18 = reimbursementTab->removeButton;
+    SSTab5 = reimbursementTab->panel;
+    Label31 = reimbursementTab->title;
+    MREMB_ID = reimbursementTab->head;
+    MREMB_AMOUNT = reimbursementTab->values[0];
+    Command21 = reimbursementTab->saveButton;
+    Command22 = reimbursementTab->cancelButton;
 
     v->addWidget(Frame5, 1);
     v->addWidget(Frame6, 1);
@@ -627,46 +537,12 @@ void EMPF::buildSalary(QWidget* page)
     Frame6->setVisible(false);
     Frame9->setVisible(false);
 
-    auto on = [this](QPushButton* b, const char* procedure, void (EMPF::*handler)()) {
-        connect(b, &QPushButton::clicked, this, [this, procedure, handler] { guarded(procedure, [&] { (this->*handler)(); }); });
-    };
-    on(Command6, "Command6_Click", &EMPF::addStructureLine);
-    on(Command5, "Command5_Click", &EMPF::editStructureLine);
-    on(Command7, "Command7_Click", &EMPF::saveStructureLine);
-    on(Command8, "Command8_Click", &EMPF::cancelStructureLine);
-    on(Command4, "Command4_Click", &EMPF::deleteStructureLine);
-    on(Command11, "Command11_Click", &EMPF::addLeaveLine);
-    on(Command12, "Command12_Click", &EMPF::editLeaveLine);
-    on(Command10, "Command10_Click", &EMPF::saveLeaveLine);
-    on(Command13, "Command13_Click", &EMPF::deleteLeaveLine);
-    on(Command14, "Command14_Click", &EMPF::restoreGradeDefaults);
-    on(Command20, "Command20_Click", &EMPF::addReimbursement);
-    on(Command19, "Command19_Click", &EMPF::editReimbursement);
-    on(Command21, "Command21_Click", &EMPF::saveReimbursement);
-    on(Command18, "Command18_Click", &EMPF::deleteReimbursement);
-    connect(Command9, &QPushButton::clicked, this, [this] {
-        SSTab4->setVisible(false);
-        for (QPushButton* b : {Command11, Command12, Command13})
-            b->setEnabled(true);
-        Resize_Leave_Grid();
-    });
-    connect(Command22, &QPushButton::clicked, this, [this] {
-        SSTab5->setVisible(false);
-        Enable_Disable_Command_Button(true);
-        Resize_Remb_Grid();
-    });
-    connect(MREMB_ID, &QComboBox::currentTextChanged, this, [this] { guarded("MREMB_ID_Validate", [this] { MREMB_ID_Validate(); }); });
-    connect(MLEAVE_HEAD, &QComboBox::currentTextChanged, this,
-            [this] { guarded("MLEAVE_HEAD_Validate", [this] { MLEAVE_HEAD_Validate(); }); });
+    connect(Command14, &QPushButton::clicked, this,
+            [this] { guarded("Command14_Click", [this] { restoreGradeDefaults(); }); });
     connect(SSTab2, &QTabBar::currentChanged, this, [this](int p) {
         if (!m_loading)
             guarded("SSTab2_Click", [&] { SSTab2_Click(p); });
     });
-    connect(datagrid1, &QTableWidget::cellDoubleClicked, this, [this] {
-        if (Command5->isEnabled())
-            guarded("datagrid1_DblClick", [this] { editStructureLine(); });
-    });
-    datagrid1->installEventFilter(this);
 }
 
 void EMPF::buildNominees(QWidget* page)
@@ -805,7 +681,7 @@ void EMPF::buildUdf(QWidget* page)
     connect(vsUDF, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (m_loading || item->column() != 4)
             return;
-        m_udfDirty = true;
+        m_model->markUdfChanged();
         const QString normal = udfValueAfterEdit(cellText(vsUDF, item->row(), 5), item->text());
         if (normal != item->text()) {
             m_loading = true;
@@ -838,11 +714,10 @@ void EMPF::Form_Load_Event()
 void EMPF::Clear_Emp()
 {
     m_loading = true;
-    MMODE = QStringLiteral("A");
-    m_empId = 0;
-    m_stamp.clear();
-    m_loadedName.clear();
-    m_udfLoaded = m_udfDirty = false;
+    m_model->clear();
+    MMODE = m_model->mode();
+    for (LineTabEditor* tab : {structureTab, leaveTab, reimbursementTab})
+        tab->forgetCurrentHead();
     setEntry(EmployeeEntry{});
     LINCR_DATE->clear();
     imgphoto->clear();
@@ -916,7 +791,6 @@ void EMPF::setEntry(const employee::EmployeeEntry& e)
 {
     const bool wasLoading = m_loading;
     m_loading = true;
-    ctx().help.gHelpActive = false;
     auto combo = [](QComboBox* c, const QString& text) {
         const int i = c->findText(text);
         if (i >= 0 || text.isEmpty())
@@ -990,28 +864,15 @@ void EMPF::setEntry(const employee::EmployeeEntry& e)
     updateBankFields();
 }
 
-bool EMPF::hodShortList() const
-{
-    return employee::hodIsShortList(ctx().setting(Setting::ReportsFolderName));
-}
-
-QString EMPF::companyCode() const
-{
-    return ctx().gCompanyCode;
-}
-
 bool EMPF::loadEmployee(qint64 empId)
 {
-    const auto loaded = employee::loadEmployee(payrollContext(), empId, hodShortList());
+    const auto loaded = m_model->load(empId);
     if (!loaded)
         return false;
     m_loading = true;
-    MMODE = QStringLiteral("M");
-    m_empId = loaded->empId;
-    m_stamp = loaded->stamp;
-    m_loadedName = loaded->entry.name;
-    m_udfLoaded = m_udfDirty = false;
-    m_lastHeadName.clear();
+    MMODE = m_model->mode();
+    for (LineTabEditor* tab : {structureTab, leaveTab, reimbursementTab})
+        tab->forgetCurrentHead();
     LINCR_DATE->clear();
     setEntry(loaded->entry);
     m_loading = false;
@@ -1023,8 +884,7 @@ bool EMPF::loadEmployee(qint64 empId)
 
 void EMPF::Validate_Event_of_Emp_name()
 {
-    ctx().help.gHelpActive = false;
-    const qint64 id = employeeIdOfName(payrollContext(), MEMP_NAME->text());
+    const qint64 id = m_model->employeeOfName(MEMP_NAME->text());
     const QString name = MEMP_NAME->text();
     if (id == 0 || !loadEmployee(id)) {
         Clear_Emp();
@@ -1083,28 +943,24 @@ void EMPF::refuseAt(QWidget* box, const QString& message, bool plain)
 
 bool EMPF::mayWriteNow()
 {
-    return mayWrite(rightsItem, saveRight(m_empId == 0 ? QStringLiteral("A") : MMODE));
+    return mayWrite(rightsItem, saveRight(m_model->empId() == 0 ? QStringLiteral("A") : MMODE));
+}
+
+QStringList EMPF::udfTexts() const
+{
+    QStringList values;
+    for (int r = 0; r < vsUDF->rowCount(); ++r)
+        values << cellText(vsUDF, r, 4);
+    return values;
 }
 
 bool EMPF::Save_Record(bool unloadRequired, bool tabClicked, bool another)
 {
     if (!mayWriteNow())
         return false;
-    EmployeeSave s;
-    s.empId = m_empId;
-    s.stamp = m_stamp;
-    s.entry = entry();
-    s.hodShortList = hodShortList();
-    std::vector<UdfValueRow> udfRows;
-    if (m_udfLoaded && m_udfDirty) {
-        udfRows = udfValueRows(ctx().gCompanyDb, m_empId);
-        for (int r = 0; r < vsUDF->rowCount() && r < int(udfRows.size()); ++r)
-            udfRows[size_t(r)].value = cellText(vsUDF, r, 4);
-        s.udfValues = udfRows;
-    }
     SaveResult r;
     try {
-        r = saveEmployee(payrollContext(), s);
+        r = m_model->save(entry(), udfTexts());
     } catch (const std::exception& e) {
         // A failure of the database: its description alone, nothing of this save stored.
         Messages::info(QString::fromUtf8(e.what()), Messages::applicationTitle());
@@ -1126,7 +982,7 @@ bool EMPF::Save_Record(bool unloadRequired, bool tabClicked, bool another)
         return false;
     case SaveResult::Status::ChangedElsewhere:
         if (Messages::question(changedElsewhereMessage()))
-            loadEmployee(m_empId);
+            loadEmployee(m_model->empId());
         return false;
     case SaveResult::Status::LocationNotAllowed:
         refuseAt(MLOCATION, locationNotAllowedMessage());
@@ -1134,15 +990,9 @@ bool EMPF::Save_Record(bool unloadRequired, bool tabClicked, bool another)
     case SaveResult::Status::Saved:
         break;
     }
-    m_empId = r.empId;
-    m_stamp = r.stamp;
-    m_udfDirty = false;
     m_loading = true;
     MPF_START_DATE->setText(r.entry.pfStartDate);
     m_loading = false;
-    m_loadedName = MEMP_NAME->text();
-    ctx().gLastName = MEMP_NAME->text();
-    gSaved = true;
     if (tabClicked)
         return true;
     if (another) {
@@ -1174,14 +1024,13 @@ bool EMPF::validateField(QLineEdit* box)
 {
     bool ok = true;
     guarded("Validate", [&] {
-        const db::Database& db = ctx().gCompanyDb;
+        const db::Database& db = m_model->db();
         auto trimmed = [&] {
-            ctx().help.gHelpActive = false;
             box->setText(box->text().trimmed());
             return box->text();
         };
         auto duplicate = [&](const char* column, const QString& value) {
-            if (isDuplicate(db, m_empId, QLatin1String(column), value)) {
+            if (isDuplicate(db, m_model->empId(), QLatin1String(column), value)) {
                 Messages::info(duplicateMessage(QLatin1String(column)));
                 ok = false;
             }
@@ -1223,7 +1072,7 @@ bool EMPF::validateField(QLineEdit* box)
             }
         } else if (box == MHRD_EMP_ID || box == MHOD_EMP_ID || box == MHOD_EMP_ID2) {
             const bool quillet = box != MHRD_EMP_ID
-                && ctx().setting(Setting::ReportsFolderName).toUpper() == QLatin1String("QUILLET");
+                && m_session->setting(Setting::ReportsFolderName).toUpper() == QLatin1String("QUILLET");
             const bool exists = quillet ? shortListHas(db, QStringLiteral("HOD"), box->text())
                                         : nameExists(db, Master::Employee, box->text());
             if (!box->text().isEmpty() && !exists) {
@@ -1270,11 +1119,6 @@ bool EMPF::eventFilter(QObject* watched, QEvent* event)
         guarded("MSRNO_N_GotFocus", [this] { Generate_Srno(); });
     } else if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
-        if (watched == datagrid1 && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
-            if (Command5->isEnabled())
-                guarded("datagrid1_KeyDown", [this] { editStructureLine(); });
-            return true;
-        }
         if (watched == vsData
             && (k->key() == Qt::Key_F2 || k->key() == Qt::Key_F3 || k->key() == Qt::Key_F4 || k->key() == Qt::Key_Delete
                 || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
@@ -1305,7 +1149,7 @@ void EMPF::SSTab1_Click(int tab)
             return;
         }
     }
-    if (ctx().gViewEmpOnly == 1) {
+    if (m_session->viewEmpOnly == 1) {
         back();
         return;
     }
@@ -1336,19 +1180,16 @@ void EMPF::SSTab1_Click(int tab)
 
 void EMPF::applyFreezes()
 {
-    const db::Database& db = ctx().gCompanyDb;
-    m_structureFrozen = structureFrozen(payrollContext(), m_empId);
-    m_reimbursementsFrozen = reimbursementsFrozen(payrollContext(), m_empId);
-    for (QPushButton* b : {Command6, Command5, Command4, Command14})
-        b->setEnabled(!m_structureFrozen);
-    for (QPushButton* b : {Command20, Command19, Command18})
-        b->setEnabled(!m_reimbursementsFrozen);
+    m_model->refreshLines();
+    for (LineTabEditor* tab : {structureTab, reimbursementTab})
+        tab->setRowButtonsEnabled(true);
+    Command14->setEnabled(!m_model->structure().frozen());
 }
 
 void EMPF::SSTab2_Click(int page)
 {
-    if (SSTab3->isVisible())
-        cancelStructureLine();
+    if (structureTab->editing())
+        structureTab->cancel();
     Frame5->setVisible(page <= 1);
     Frame6->setVisible(page == 2);
     Frame9->setVisible(page == 3);
@@ -1366,398 +1207,48 @@ void EMPF::SSTab2_Click(int page)
 
 void EMPF::Enable_Disable_Command_Button(bool enabled)
 {
-    for (QPushButton* b : {Command1, Command3, Command11, Command12, Command13})
+    for (QPushButton* b : {Command1, Command3})
         b->setEnabled(enabled);
-    for (QPushButton* b : {Command6, Command5, Command4})
-        b->setEnabled(enabled && !m_structureFrozen);
-    for (QPushButton* b : {Command20, Command19, Command18})
-        b->setEnabled(enabled && !m_reimbursementsFrozen);
+    for (LineTabEditor* tab : {structureTab, leaveTab, reimbursementTab})
+        tab->setRowButtonsEnabled(enabled);
     if (MMODE == QLatin1String("A"))
         Command2->setEnabled(enabled && !MEMP_NAME->text().isEmpty());
-}
-
-void EMPF::selectRemembered(QTableWidget* grid)
-{
-    if (m_lastHeadName.isEmpty())
-        m_lastHeadName = cellText(grid, 0, 1);
-    for (int r = 0; r < grid->rowCount(); ++r) {
-        const QString t = cellText(grid, r, 1);
-        if (t.isEmpty())
-            break;
-        if (t.trimmed().compare(m_lastHeadName.trimmed(), Qt::CaseInsensitive) == 0) {
-            grid->setCurrentCell(r, 0);
-            grid->scrollToItem(grid->item(r, 0));
-            return;
-        }
-    }
-}
-
-QString EMPF::currentHead(QTableWidget* grid) const
-{
-    const int r = grid->currentRow();
-    return r < 0 ? QString() : cellText(grid, r, 1);
 }
 
 void EMPF::Resize_Flex_Grid()
 {
     Frame5->setVisible(true);
-    const StructurePage page = SSTab2->currentIndex() == 0 ? StructurePage::Earnings : StructurePage::Deductions;
-    std::vector<QStringList> rows;
-    double total = 0;
-    for (const HeadAmount& l : structureLines(payrollContext(), m_empId, page)) {
-        rows.push_back({l.head, QString::number(l.amount, 'f', 2)});
-        total += l.amount;
-    }
-    fillGrid(datagrid1, rows, 15);
-    selectRemembered(datagrid1);
-    LTOTAL->setText(QStringLiteral("Total : ") + plainNumber(total));
+    m_model->structure().setPage(SSTab2->currentIndex() == 0 ? StructurePage::Earnings : StructurePage::Deductions);
 }
 
 void EMPF::Resize_Leave_Grid()
 {
-    std::vector<QStringList> rows;
-    for (const LeaveLine& l : leaveLines(payrollContext(), m_empId))
-        rows.push_back({l.head, l.dueType, plainNumber(l.opening), plainNumber(l.allotted), dateText(l.startDate)});
-    fillGrid(LEAVE_GRID, rows, 10);
-    selectRemembered(LEAVE_GRID);
+    m_model->leaves().refresh();
 }
 
 void EMPF::Resize_Remb_Grid()
 {
-    std::vector<QStringList> rows;
-    for (const HeadAmount& l : reimbursementLines(payrollContext(), m_empId))
-        rows.push_back({l.head, plainNumber(l.amount)});
-    fillGrid(REMB_GRID, rows, 10);
-    selectRemembered(REMB_GRID);
-}
-
-// ---- salary structure ----
-
-void EMPF::addStructureLine()
-{
-    m_structureMode = QStringLiteral("A");
-    m_editedHeadId = 0;
-    Enable_Disable_Command_Button(false);
-    const StructurePage page = SSTab2->currentIndex() == 0 ? StructurePage::Earnings : StructurePage::Deductions;
-    MEDPS->clear();
-    MEDPS->addItems(offeredStructureHeads(payrollContext(), m_empId, page));
-    MEDPS->setCurrentIndex(-1);
-    MEDPS_AMOUNT->clear();
-    Label74->setText(QStringLiteral("Add New ") + Frame5->title());
-    SSTab3->setVisible(true);
-    MEDPS->setFocus();
-}
-
-void EMPF::editStructureLine()
-{
-    const QString head = currentHead(datagrid1);
-    if (head.isEmpty()) {
-        Messages::info(QStringLiteral("Please Select Atleast One..."));
-        return;
-    }
-    m_structureMode = QStringLiteral("M");
-    m_editedHeadId = idOfName(ctx().gCompanyDb, Master::SalaryHead, head);
-    m_lastHeadName = head;
-    Enable_Disable_Command_Button(false);
-    Label74->setText(QStringLiteral("Edit ") + Frame5->title());
-    const StructurePage page = SSTab2->currentIndex() == 0 ? StructurePage::Earnings : StructurePage::Deductions;
-    MEDPS->clear();
-    MEDPS->addItems(offeredStructureHeads(payrollContext(), m_empId, page));
-    MEDPS->addItem(head);
-    MEDPS->setCurrentText(head);
-    MEDPS_AMOUNT->setText(cellText(datagrid1, datagrid1->currentRow(), 2));
-    SSTab3->setVisible(true);
-    MEDPS->setFocus();
-}
-
-void EMPF::saveStructureLine()
-{
-    if (MEDPS->currentText().isEmpty()) {
-        MEDPS->setFocus();
-        Messages::info(QStringLiteral("Head Can't Be Blank..."));
-        return;
-    }
-    if (!mayWriteNow() || m_structureFrozen)
-        return;
-    const db::Database& db = ctx().gCompanyDb;
-    const qint64 head = idOfName(db, Master::SalaryHead, MEDPS->currentText());
-    const qint64 key = m_structureMode == QLatin1String("M") ? m_editedHeadId : head;
-    db::Transaction tx(db);
-    if (!employee::saveStructureLine(payrollContext(), m_empId, key, head, numericValue(MEDPS_AMOUNT->text()))) {
-        Messages::info(QStringLiteral("You are not allowed to work on this employee's location..."));
-        return;
-    }
-    tx.commit();
-    m_lastHeadName = MEDPS->currentText();
-    SSTab3->setVisible(false);
-    Enable_Disable_Command_Button(true);
-    datagrid1->setFocus();
-    Resize_Flex_Grid();
-}
-
-void EMPF::cancelStructureLine()
-{
-    SSTab3->setVisible(false);
-    Enable_Disable_Command_Button(true);
-    datagrid1->setFocus();
-    Resize_Flex_Grid();
-}
-
-qint64 EMPF::headToDelete(QTableWidget* grid, employee::Master master, const std::function<bool(qint64)>& exists,
-                          const QString& question)
-{
-    const QString head = currentHead(grid);
-    if (head.isEmpty()) {
-        Messages::info(QStringLiteral("Please Select Atleast One..."));
-        return 0;
-    }
-    const qint64 id = idOfName(ctx().gCompanyDb, master, head);
-    if (!exists(id)) {
-        Messages::info(QStringLiteral("Record NOt Found..."));
-        return 0;
-    }
-    if (!Messages::question(question) || !mayWriteNow())
-        return 0;
-    return id;
-}
-
-void EMPF::deleteStructureLine()
-{
-    const db::Database& db = ctx().gCompanyDb;
-    const qint64 id = headToDelete(datagrid1, Master::SalaryHead, [&](qint64 head) {
-        return db.row(QStringLiteral("SELECT ID FROM EMPS WHERE EMP_ID = ? AND EDPS_ID = ?"), {m_empId, head}).has_value();
-    }, QStringLiteral("Are You Sure to Delete Delete..."));
-    if (id == 0 || m_structureFrozen)
-        return;
-    db::Transaction tx(db);
-    employee::deleteStructureLine(payrollContext(), m_empId, id);
-    tx.commit();
-    Resize_Flex_Grid();
-}
-
-// ---- leave openings ----
-
-void EMPF::addLeaveLine()
-{
-    MLEAVE_HEAD->setEnabled(true);
-    for (QPushButton* b : {Command11, Command12, Command13})
-        b->setEnabled(false);
-    m_loading = true;
-    MLEAVE_HEAD->clear();
-    MLEAVE_HEAD->addItems(offeredLeaveHeads(payrollContext(), m_empId));
-    MLEAVE_HEAD->setCurrentIndex(-1);
-    m_loading = false;
-    MOP_QTY->clear();
-    MALLOTED->clear();
-    MALLOTED->setEnabled(true);
-    LDUE_TYPE->clear();
-    MSTART_DATE->clear();
-    vkLabel10->setText(QStringLiteral("Add New Leave"));
-    SSTab4->setVisible(true);
-    MLEAVE_HEAD->setFocus();
-}
-
-void EMPF::editLeaveLine()
-{
-    const QString head = currentHead(LEAVE_GRID);
-    if (head.isEmpty()) {
-        Messages::info(QStringLiteral("Please Select Atleast One..."));
-        return;
-    }
-    m_lastHeadName = head;
-    for (QPushButton* b : {Command11, Command12, Command13})
-        b->setEnabled(false);
-    vkLabel10->setText(QStringLiteral("Edit Leave"));
-    m_loading = true;
-    MLEAVE_HEAD->clear();
-    MLEAVE_HEAD->addItems(offeredLeaveHeads(payrollContext(), m_empId));
-    MLEAVE_HEAD->addItem(head);
-    MLEAVE_HEAD->setCurrentText(head);
-    m_loading = false;
-    MLEAVE_HEAD_Validate();
-    SSTab4->setVisible(true);
-    MLEAVE_HEAD->setEnabled(false);
-    MOP_QTY->setFocus();
-}
-
-void EMPF::MLEAVE_HEAD_Validate()
-{
-    if (m_loading)
-        return;
-    const db::Database& db = ctx().gCompanyDb;
-    LDUE_TYPE->clear();
-    if (const auto due = leaveDueType(db, MLEAVE_HEAD->currentText())) {
-        LDUE_TYPE->setText(*due);
-        const bool monthly = due->toUpper() == QLatin1String("MONTHLY");
-        if (monthly)
-            MALLOTED->clear();
-        MALLOTED->setEnabled(!monthly);
-    }
-    const auto line = leaveOpening(payrollContext(), m_empId, idOfName(db, Master::LeaveHead, MLEAVE_HEAD->currentText()));
-    MOP_QTY->setText(line ? plainNumber(line->opening) : QString());
-    if (MALLOTED->isEnabled() || !line)
-        MALLOTED->setText(line && MALLOTED->isEnabled() ? plainNumber(line->allotted) : QString());
-    MSTART_DATE->setText(line ? dateText(line->startDate) : QString());
-}
-
-void EMPF::saveLeaveLine()
-{
-    if (MLEAVE_HEAD->currentText().isEmpty()) {
-        MLEAVE_HEAD->setFocus();
-        Messages::info(QStringLiteral("Head Can't Be Blank..."));
-        return;
-    }
-    const QDate start = parseDate(MSTART_DATE->text());
-    if (!start.isValid()) {
-        MSTART_DATE->setFocus();
-        Messages::info(QStringLiteral("Leave Start Date Can't Be Blank..."));
-        return;
-    }
-    if (!mayWriteNow())
-        return;
-    const db::Database& db = ctx().gCompanyDb;
-    const qint64 head = idOfName(db, Master::LeaveHead, MLEAVE_HEAD->currentText());
-    db::Transaction tx(db);
-    if (!saveLeaveOpening(payrollContext(), m_empId, head, numericValue(MOP_QTY->text()), numericValue(MALLOTED->text()), start)) {
-        Messages::info(QStringLiteral("You are not allowed to work on this employee's location..."));
-        return;
-    }
-    tx.commit();
-    m_lastHeadName = MLEAVE_HEAD->currentText();
-    SSTab4->setVisible(false);
-    for (QPushButton* b : {Command11, Command12, Command13})
-        b->setEnabled(true);
-    LEAVE_GRID->setFocus();
-    Resize_Leave_Grid();
-}
-
-void EMPF::deleteLeaveLine()
-{
-    const db::Database& db = ctx().gCompanyDb;
-    const qint64 id = headToDelete(LEAVE_GRID, Master::LeaveHead,
-                                   [&](qint64 head) { return leaveOpening(payrollContext(), m_empId, head).has_value(); },
-                                   QStringLiteral("Are You Sure to Delete Delete..."));
-    if (id == 0)
-        return;
-    db::Transaction tx(db);
-    deleteLeaveOpening(payrollContext(), m_empId, id);
-    tx.commit();
-    Resize_Leave_Grid();
+    m_model->reimbursements().refresh();
 }
 
 void EMPF::restoreGradeDefaults()
 {
-    if (MGRADE->text().isEmpty()) {
-        Messages::info(QStringLiteral("Grade Can't Be Blank..."));
+    const LineResult checked = m_model->checkGradeRestore(MGRADE->text());
+    if (!checked.done()) {
+        Messages::info(checked.message);
         return;
     }
     if (!Messages::question(QStringLiteral("Are You Sure To Restore Default Earning/Deduction/Perks/Leaves"))
-        || !mayWriteNow() || m_structureFrozen)
+        || !mayWriteNow())
         return;
-    const db::Database& db = ctx().gCompanyDb;
-    db::Transaction tx(db);
-    const GradeRestore r = employee::restoreGradeDefaults(payrollContext(), m_empId, idOfName(db, Master::Grade, MGRADE->text()),
-                                                          ctx().gFYStart);
-    if (r.locationRefused) {
-        Messages::info(QStringLiteral("You are not allowed to work on this employee's location..."));
+    const GradeRestoreOutcome out = m_model->restoreGradeDefaults(MGRADE->text());
+    if (out.result.status == LineResult::Status::LocationNotAllowed)
+        Messages::info(out.result.message);
+    if (!out.result.done())
         return;
-    }
-    tx.commit();
-    if (r.leaveExisted)
-        Messages::info(QStringLiteral("Leave Already Exists..."));
-    if (r.headsExisted)
-        Messages::info(QStringLiteral("Earning/Deduction/Perks Already Exists..."));
+    for (const QString& note : out.notes)
+        Messages::info(note);
     SSTab2_Click(SSTab2->currentIndex());
-}
-
-// ---- reimbursements ----
-
-void EMPF::addReimbursement()
-{
-    MREMB_ID->setEnabled(true);
-    Enable_Disable_Command_Button(false);
-    m_loading = true;
-    MREMB_ID->clear();
-    MREMB_ID->addItems(offeredReimbursementHeads(payrollContext(), m_empId));
-    MREMB_ID->setCurrentIndex(-1);
-    m_loading = false;
-    MREMB_AMOUNT->clear();
-    Label31->setText(QStringLiteral("Add New Reimbursement"));
-    SSTab5->setVisible(true);
-    MREMB_ID->setFocus();
-}
-
-void EMPF::editReimbursement()
-{
-    const QString head = currentHead(REMB_GRID);
-    if (head.isEmpty()) {
-        Messages::info(QStringLiteral("Please Select Atleast One..."));
-        return;
-    }
-    m_lastHeadName = head;
-    Enable_Disable_Command_Button(false);
-    Label31->setText(QStringLiteral("Edit Reimbursement"));
-    m_loading = true;
-    MREMB_ID->clear();
-    MREMB_ID->addItem(head);
-    MREMB_ID->setCurrentIndex(0);
-    m_loading = false;
-    MREMB_ID_Validate();
-    SSTab5->setVisible(true);
-    MREMB_ID->setEnabled(false);
-    MREMB_AMOUNT->setFocus();
-}
-
-void EMPF::MREMB_ID_Validate()
-{
-    if (m_loading)
-        return;
-    const db::Database& db = ctx().gCompanyDb;
-    const auto amount = reimbursementAmount(payrollContext(), m_empId, idOfName(db, Master::SalaryHead, MREMB_ID->currentText()));
-    MREMB_AMOUNT->setText(amount ? plainNumber(*amount) : QString());
-}
-
-void EMPF::saveReimbursement()
-{
-    if (MREMB_ID->currentText().isEmpty()) {
-        MREMB_ID->setFocus();
-        Messages::info(QStringLiteral("Head Can't Be Blank..."));
-        return;
-    }
-    const double amount = numericValue(MREMB_AMOUNT->text());
-    if (amount == 0) {
-        MREMB_AMOUNT->setFocus();
-        Messages::info(QStringLiteral("Amount Can't Be Blank..."));
-        return;
-    }
-    if (!mayWriteNow() || m_reimbursementsFrozen)
-        return;
-    const db::Database& db = ctx().gCompanyDb;
-    db::Transaction tx(db);
-    if (!employee::saveReimbursement(payrollContext(), m_empId, idOfName(db, Master::SalaryHead, MREMB_ID->currentText()), amount)) {
-        Messages::info(QStringLiteral("You are not allowed to work on this employee's location..."));
-        return;
-    }
-    tx.commit();
-    m_lastHeadName = MREMB_ID->currentText();
-    SSTab5->setVisible(false);
-    Enable_Disable_Command_Button(true);
-    REMB_GRID->setFocus();
-    Resize_Remb_Grid();
-}
-
-void EMPF::deleteReimbursement()
-{
-    const db::Database& db = ctx().gCompanyDb;
-    const qint64 id = headToDelete(REMB_GRID, Master::SalaryHead,
-                                   [&](qint64 head) { return reimbursementAmount(payrollContext(), m_empId, head).has_value(); },
-                                   QStringLiteral("Are You Sure to Delete..."));
-    if (id == 0 || m_reimbursementsFrozen)
-        return;
-    db::Transaction tx(db);
-    employee::deleteReimbursement(payrollContext(), m_empId, id);
-    tx.commit();
-    Resize_Remb_Grid();
 }
 
 // ---- nominees ----
@@ -1765,7 +1256,7 @@ void EMPF::deleteReimbursement()
 void EMPF::Refresh_Nominee_Grid()
 {
     std::vector<QStringList> rows;
-    for (const Nominee& n : nominees(payrollContext(), m_empId))
+    for (const Nominee& n : m_model->nominees())
         rows.push_back({QString::number(n.srno), n.name, n.relation, dateText(n.dob), n.occupation, n.remark});
     m_loading = true;
     NOM_GRID->clearContents();
@@ -1778,7 +1269,7 @@ void EMPF::Refresh_Nominee_Grid()
 
 void EMPF::Generate_Srno()
 {
-    MSRNO_N->setText(QString::number(nextNomineeSerial(payrollContext(), m_empId)));
+    MSRNO_N->setText(QString::number(m_model->nextNomineeSerial()));
 }
 
 void EMPF::MSRNO_N_Validate()
@@ -1786,7 +1277,7 @@ void EMPF::MSRNO_N_Validate()
     for (QLineEdit* b : {MNAME_N, MRELATION_N, MOCCUPATION_N, MREMARK_N})
         b->clear();
     MDOB_N->clear();
-    if (const auto n = nominee(payrollContext(), m_empId, int(numericValue(MSRNO_N->text())))) {
+    if (const auto n = m_model->nominee(int(numericValue(MSRNO_N->text())))) {
         MNAME_N->setText(n->name);
         MRELATION_N->setText(n->relation);
         MDOB_N->setText(dateText(n->dob));
@@ -1795,30 +1286,30 @@ void EMPF::MSRNO_N_Validate()
     }
 }
 
+void EMPF::showNominee(const LineResult& r)
+{
+    if (r.status == LineResult::Status::Refused)
+        (r.box == 0 ? MSRNO_N : MNAME_N)->setFocus();
+    if (!r.message.isEmpty())
+        Messages::info(r.message);
+}
+
 void EMPF::saveNominee()
 {
-    const int srno = int(numericValue(MSRNO_N->text()));
-    if (srno == 0) {
-        MSRNO_N->setFocus();
-        Messages::info(QStringLiteral("Serial No. Can't Be Blank...."));
-        return;
-    }
-    if (MNAME_N->text().isEmpty()) {
-        MNAME_N->setFocus();
-        Messages::info(QStringLiteral("Name Can't be Blank...."));
+    const Nominee n{int(numericValue(MSRNO_N->text())), MNAME_N->text(), MRELATION_N->text(), parseDate(MDOB_N->text()),
+                    MOCCUPATION_N->text(), MREMARK_N->text()};
+    const LineResult checked = m_model->checkNominee(n);
+    if (!checked.done()) {
+        showNominee(checked);
         return;
     }
     if (!mayWriteNow())
         return;
-    Nominee n{srno, MNAME_N->text(), MRELATION_N->text(), parseDate(MDOB_N->text()), MOCCUPATION_N->text(),
-              MREMARK_N->text()};
-    const db::Database& db = ctx().gCompanyDb;
-    db::Transaction tx(db);
-    if (!employee::saveNominee(payrollContext(), m_empId, n)) {
-        Messages::info(QStringLiteral("You are not allowed to work on this employee's location..."));
+    const LineResult r = m_model->saveNominee(n);
+    if (!r.done()) {
+        showNominee(r);
         return;
     }
-    tx.commit();
     for (QLineEdit* b : {MNAME_N, MRELATION_N, MOCCUPATION_N, MREMARK_N, MDOB_N})
         b->clear();
     Generate_Srno();
@@ -1829,16 +1320,18 @@ void EMPF::saveNominee()
 void EMPF::deleteNominee()
 {
     const int srno = int(numericValue(MSRNO_N->text()));
-    const db::Database& db = ctx().gCompanyDb;
-    if (!nominee(payrollContext(), m_empId, srno)) {
-        Messages::info(QStringLiteral("Record Not Found..."));
+    const LineResult checked = m_model->checkNomineeDelete(srno);
+    if (!checked.done()) {
+        Messages::info(checked.message);
         return;
     }
     if (!Messages::question(QStringLiteral("Are You Sure To Delete...")) || !mayWriteNow())
         return;
-    db::Transaction tx(db);
-    employee::deleteNominee(payrollContext(), m_empId, srno);
-    tx.commit();
+    const LineResult r = m_model->deleteNominee(srno);
+    if (!r.done()) {
+        showNominee(r);
+        return;
+    }
     for (QLineEdit* b : {MNAME_N, MRELATION_N, MOCCUPATION_N, MREMARK_N, MDOB_N})
         b->clear();
     Generate_Srno();
@@ -1851,7 +1344,7 @@ void EMPF::deleteNominee()
 void EMPF::REFRESH_UDF_GRID()
 {
     m_loading = true;
-    const auto rows = udfValueRows(ctx().gCompanyDb, m_empId);
+    const auto rows = m_model->udfRows();
     vsUDF->clearContents();
     vsUDF->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r) {
@@ -1867,20 +1360,15 @@ void EMPF::REFRESH_UDF_GRID()
             vsUDF->setItem(r, c, item);
         }
     }
-    m_udfLoaded = true;
-    m_udfDirty = false;
     m_loading = false;
 }
 
 void EMPF::cmdSave_Click()
 {
-    if (m_empId == 0 || !mayWriteNow())
+    if (m_model->empId() == 0 || !mayWriteNow())
         return;
-    const db::Database& db = ctx().gCompanyDb;
-    std::vector<UdfValueRow> rows = udfValueRows(db, m_empId);
-    for (int r = 0; r < vsUDF->rowCount() && r < int(rows.size()); ++r)
-        rows[size_t(r)].value = cellText(vsUDF, r, 4);
-    const auto refusal = checkUdfValues(db, m_empId, rows);
+    std::vector<UdfValueRow> rows;
+    const auto refusal = m_model->saveUdfValues(udfTexts(), rows);
     // Date cells take their checked form, also when a later row is refused.
     m_loading = true;
     for (int r = 0; r < vsUDF->rowCount() && r < int(rows.size()); ++r)
@@ -1895,10 +1383,6 @@ void EMPF::cmdSave_Click()
         vsUDF->editItem(vsUDF->item(refusal->row, 4));
         return;
     }
-    db::Transaction tx(db);
-    writeUdfValues(db, m_empId, rows);
-    tx.commit();
-    m_udfDirty = false;
     Messages::info(QStringLiteral("Record Saved."));
 }
 
@@ -1906,8 +1390,8 @@ void EMPF::cmdSave_Click()
 
 void EMPF::LoadPhoto()
 {
-    const QString path = attachmentPath(companyCode(), m_empId, Attachment::Photo);
-    if (m_empId != 0 && QFileInfo(path).isFile()) {
+    const QString path = attachmentPath(companyCode(), m_model->empId(), Attachment::Photo);
+    if (m_model->empId() != 0 && QFileInfo(path).isFile()) {
         QPixmap p(path);
         if (!p.isNull())
             imgphoto->setPixmap(p.scaled(imgphoto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
@@ -1920,11 +1404,11 @@ void EMPF::LoadPhoto()
 
 void EMPF::CMDBROWSE_Click()
 {
-    if (m_empId == 0) {
+    if (m_model->empId() == 0) {
         Messages::info(QStringLiteral("Please Save Employee First Then Try To Attach Photo"));
         return;
     }
-    const QString photo = attachmentPath(companyCode(), m_empId, Attachment::Photo);
+    const QString photo = attachmentPath(companyCode(), m_model->empId(), Attachment::Photo);
     if (CMDBROWSE->text() == QLatin1String("Remove Photo")) {
         if (!Messages::question(QStringLiteral("Do you really want to remove the photograph...")))
             return;
@@ -1933,8 +1417,7 @@ void EMPF::CMDBROWSE_Click()
         LoadPhoto();
         return;
     }
-    const QString chosen = fileChooser() ? fileChooser()(QStringLiteral("*.jpg"))
-                                         : QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("*.jpg"));
+    const QString chosen = chooseFile(QStringLiteral("*.jpg"));
     if (chosen.isEmpty())
         return;
     if (!extensionAccepted(Attachment::Photo, chosen)) {
@@ -1960,7 +1443,7 @@ void EMPF::LoadAttachments()
         QLabel* label;
     } docs[] = {{Attachment::PdfDocument, CMDOPENPDF, cmdDELETEPDF, LPDF}, {Attachment::JpgDocument, CMDOPENJPG, cmdDELETEJPG, LJPG}};
     for (const auto& d : docs) {
-        const QString path = m_empId ? attachmentPath(companyCode(), m_empId, d.kind) : QString();
+        const QString path = m_model->empId() ? attachmentPath(companyCode(), m_model->empId(), d.kind) : QString();
         const bool exists = !path.isEmpty() && QFileInfo(path).isFile();
         d.open->setVisible(exists);
         d.del->setVisible(exists);
@@ -1971,21 +1454,20 @@ void EMPF::LoadAttachments()
 
 void EMPF::attachDocument(Attachment kind)
 {
-    if (m_empId == 0) {
+    if (m_model->empId() == 0) {
         Messages::info(QStringLiteral("Please Save Employee First Then Try To Attach"));
         return;
     }
     const bool pdf = kind == Attachment::PdfDocument;
     const QString pattern = pdf ? QStringLiteral("*.PDF") : QStringLiteral("*.jpg");
-    const QString chosen = fileChooser() ? fileChooser()(pattern)
-                                         : QFileDialog::getOpenFileName(this, QString(), QString(), pattern);
+    const QString chosen = chooseFile(pattern);
     if (chosen.isEmpty())
         return;
     if (!extensionAccepted(kind, chosen)) {
         Messages::info(pdf ? QStringLiteral("File Extension Should Be PDF....") : QStringLiteral("File Extension Should Be jpg...."));
         return;
     }
-    const QString target = attachmentPath(companyCode(), m_empId, kind);
+    const QString target = attachmentPath(companyCode(), m_model->empId(), kind);
     if (QFileInfo(target).isFile()
         && !Messages::question(pdf ? QStringLiteral("File Already Exists of Selected Employee....Do You Want To Overwrite It")
                                    : QStringLiteral("Photo Already Exists of Selected Employee....Do You Want To Overwrite It")))
@@ -2026,9 +1508,9 @@ void EMPF::deleteDocument(Attachment kind)
 void EMPF::REFRESH_PHOTO_GRID()
 {
     m_files.clear();
-    if (m_empId != 0) {
+    if (m_model->empId() != 0) {
         makeAttachmentFolders(companyCode());
-        m_files = listAttachments(companyCode(), m_empId);
+        m_files = listAttachments(companyCode(), m_model->empId());
     }
     vsData->clearContents();
     vsData->setRowCount(int(m_files.size()) + 1);
@@ -2085,7 +1567,7 @@ void EMPF::vsDataKey(int key)
         }
         return;
     case Qt::Key_F2: {
-        if (col != 2 || m_empId == 0)
+        if (col != 2 || m_model->empId() == 0)
             return;
         const QString title = cellText(vsData, row, 1);
         if (title.isEmpty()) {
@@ -2094,11 +1576,10 @@ void EMPF::vsDataKey(int key)
         }
         if (!file.isEmpty())
             return;
-        const QString chosen = fileChooser() ? fileChooser()(QStringLiteral("*.*"))
-                                             : QFileDialog::getOpenFileName(this);
+        const QString chosen = chooseFile(QStringLiteral("*.*"));
         if (chosen.isEmpty() || !Messages::question(QStringLiteral("Do you really want to save this file...")))
             return;
-        const auto name = gridFileName(m_empId, title, chosen);
+        const auto name = gridFileName(m_model->empId(), title, chosen);
         const auto target = name ? pathInside(attachmentFolder(companyCode()), *name) : std::nullopt;
         if (!target) {
             Messages::info(QStringLiteral("The title can't be used in a file name: it may not hold / \\ : or .."));
@@ -2158,7 +1639,7 @@ void EMPF::vsDataKey(int key)
 
 void EMPF::cmdContract_Report_Click()
 {
-    showContractLetter(m_empId, this);
+    showContractLetter(*m_session, m_model->empId(), this);
 }
 
 } // namespace zorv

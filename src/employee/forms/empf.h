@@ -1,7 +1,9 @@
 #pragma once
 #include "employee/attachments.h"
+#include "employee/employeeformmodel.h"
 #include "employee/employeerecord.h"
 #include "employee/masterlookup.h"
+#include "foundation/context/session.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -16,21 +18,32 @@ class QLineEdit;
 class QPushButton;
 class QTabBar;
 class QTabWidget;
+class QTableView;
 class QTableWidget;
 
 namespace zorv {
 
+class LineTabEditor;
 class MasterKeys;
+class UiServices;
 
 // The employee form: one employee's record on the first tab and, on the others, the salary
 // structure with leave openings and reimbursements, nominees, attached files and the values of
-// the user-defined fields. The list (EMP1F) opens it modally. The rules live in the employee
-// library; the form turns their results into messages and focus.
+// the user-defined fields. The list (EMP1F) opens it modally. The record and its commands are
+// the employee library's EmployeeFormModel; the form shows it and turns the commands' results
+// into messages and focus. The three line tabs of the salary tab are one LineTabEditor each.
 class EMPF : public QDialog {
     Q_OBJECT
 public:
-    explicit EMPF(QWidget* parent = nullptr);
+    // The form works in the session of `services` (the installed services when none is given).
+    explicit EMPF(QWidget* parent = nullptr, UiServices* services = nullptr);
     ~EMPF() override;
+
+    employee::EmployeeFormModel& model() { return *m_model; }
+    const Session& session() const { return *m_session; }
+    // True once a save stored the record; the name it was stored under.
+    bool saved() const { return m_model->saved(); }
+    QString savedName() const { return m_model->savedName(); }
 
     // ---- record ----
     void Form_Load_Event();
@@ -43,7 +56,7 @@ public:
     bool Save_Record(bool unloadRequired, bool tabClicked, bool another);
     employee::EmployeeEntry entry() const;
     void setEntry(const employee::EmployeeEntry& e);
-    qint64 Current_Emp_Id() const { return m_empId; }
+    qint64 Current_Emp_Id() const { return m_model->empId(); }
     void VisiblePFSETDate();
     void LoadPhoto();
     void LoadAttachments();
@@ -59,11 +72,8 @@ public:
     // The contract letter of the shown employee, rendered to PDF and shown in the viewer.
     void cmdContract_Report_Click();
 
-    // Chooses a file to attach (a file dialog by default; tests install their own). Blank: cancelled.
-    static void setFileChooser(std::function<QString(const QString& pattern)> chooser);
-    // Opens an attachment with the desktop's program (xdg-open by default; tests record).
-    static void setOpener(std::function<void(const QString& path)> opener);
-    static void openFile(const QString& path);
+    // Opens an attachment with the desktop's program.
+    void openFile(const QString& path);
 
     QString MMODE;   // "A" add, "M" modify
     QString rightsItem = QStringLiteral("mnuEmployeeMaster");
@@ -94,7 +104,8 @@ public:
     QPushButton* Command14 = nullptr;   // Restore Defaults To Grade
     QTabBar* SSTab2 = nullptr;
     QGroupBox *Frame5 = nullptr, *Frame6 = nullptr, *Frame9 = nullptr;
-    QTableWidget *datagrid1 = nullptr, *LEAVE_GRID = nullptr, *REMB_GRID = nullptr;
+    LineTabEditor *structureTab = nullptr, *leaveTab = nullptr, *reimbursementTab = nullptr;
+    QTableView *datagrid1 = nullptr, *LEAVE_GRID = nullptr, *REMB_GRID = nullptr;
     QPushButton *Command6 = nullptr, *Command5 = nullptr, *Command4 = nullptr;
     QLabel* LTOTAL = nullptr;
     QLabel* LSTORED = nullptr;  // says that structure lines are stored at once
@@ -136,22 +147,7 @@ public:
     QPushButton *Command1 = nullptr, *Command3 = nullptr, *Command2 = nullptr, *cmdContract_Report = nullptr;
 
     // The tab handlers, callable by tests.
-    void addStructureLine();        // Command6
-    void editStructureLine();       // Command5
-    void saveStructureLine();       // Command7
-    void cancelStructureLine();     // Command8
-    void deleteStructureLine();     // Command4
-    void addLeaveLine();            // Command11
-    void editLeaveLine();           // Command12
-    void saveLeaveLine();           // Command10
-    void deleteLeaveLine();         // Command13
     void restoreGradeDefaults();    // Command14
-    void addReimbursement();        // Command20
-    void editReimbursement();       // Command19
-    void saveReimbursement();       // Command21
-    void deleteReimbursement();     // Command18
-    void MREMB_ID_Validate();
-    void MLEAVE_HEAD_Validate();
     void saveNominee();             // Command15
     void deleteNominee();           // Command16
     void MSRNO_N_Validate();
@@ -182,26 +178,14 @@ private:
     void updateAnother();
     void updateBankFields();
     void applyFreezes();
-    void fillHeadGrid(QTableWidget* grid, int minRows);
-    void selectRemembered(QTableWidget* grid);
-    QString currentHead(QTableWidget* grid) const;
-    // The id of the head of the grid's current row, after its row was found and the operator
-    // agreed to delete it; 0 when the delete stops.
-    qint64 headToDelete(QTableWidget* grid, employee::Master master, const std::function<bool(qint64)>& exists,
-                        const QString& question);
-    bool hodShortList() const;
+    QString chooseFile(const QString& pattern);
+    QStringList udfTexts() const;
+    void showNominee(const employee::LineResult& r);
     QString companyCode() const;
 
-    qint64 m_empId = 0;
-    QString m_stamp;
-    QString m_loadedName;
-    qint64 m_editedHeadId = 0;
-    QString m_lastHeadName;
-    QString m_structureMode;
-    bool m_structureFrozen = false;
-    bool m_reimbursementsFrozen = false;
-    bool m_udfLoaded = false;
-    bool m_udfDirty = false;
+    UiServices* m_services = nullptr;
+    SessionPtr m_session;
+    employee::EmployeeFormModel* m_model = nullptr;
     bool m_loading = false;
     MasterKeys* m_keys = nullptr;
     std::vector<employee::AttachmentRow> m_files;

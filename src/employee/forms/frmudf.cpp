@@ -1,7 +1,6 @@
 #include "employee/forms/frmudf.h"
 #include "employee/employeeudf.h"
 
-#include "core/logincontext.h"
 #include "core/messages.h"
 #include "ui/formguard.h"
 #include "masters/masterkeys.h"
@@ -113,7 +112,7 @@ bool frmUDF::guarded(const char* procedure, const std::function<void()>& body)
 
 void frmUDF::Refresh_Grid()
 {
-    const auto defs = employee::udfDefinitions(ctx().gCompanyDb);
+    const auto defs = employee::udfDefinitions(session().companyDb());
     lvUDF->clearContents();
     lvUDF->setRowCount(int(defs.size()));
     for (int r = 0; r < int(defs.size()); ++r) {
@@ -141,7 +140,7 @@ void frmUDF::lvUDF_Click(int row)
     const QTableWidgetItem* item = lvUDF->item(row, 0);
     if (!item)
         return;
-    const auto def = employee::udfDefinitionByCode(ctx().gCompanyDb, item->text());
+    const auto def = employee::udfDefinitionByCode(session().companyDb(), item->text());
     if (!def)
         return;
     MCODE->setText(def->code);
@@ -168,7 +167,7 @@ void frmUDF::cmdSave_Click()
     }
     if (!mayWrite(QLatin1String(kUdfMenu), isNew ? security::Right::Add : security::Right::Edit))
         return;
-    const db::Database& db = ctx().gCompanyDb;
+    const db::Database& db = session().companyDb();
     db::Transaction tx(db);
     const employee::UdfDefinitionSave r = employee::saveUdfDefinition(db, MCODE->text(), MNAME->text(),
                                                                       cmbType->currentText(), CUNIQUE->isChecked(), isNew);
@@ -193,7 +192,7 @@ void frmUDF::cmdDelete_Click()
 {
     if (!mayWrite(QLatin1String(kUdfMenu), security::Right::Delete))
         return;
-    const db::Database& db = ctx().gCompanyDb;
+    const db::Database& db = session().companyDb();
     db::Transaction tx(db);
     const employee::UdfDefinitionDelete r = employee::deleteUdfDefinition(db, MCODE->text());
     tx.commit();

@@ -9,8 +9,8 @@
 #include "core/logincontext.h"
 #include "core/forms/mainf.h"
 #include "ui/masterhelpers.h"
+#include "ui/uiservices.h"
 #include "core/messages.h"
-#include "core/payrollcontextbuilder.h"
 #include "foundation/context/settingnumbers.h"
 #include "platform/report/reportviewer.h"
 #include "platform/workbook/showworkbook.h"
@@ -60,56 +60,10 @@ REPORTF*& theForm()
     return form;
 }
 
-REPORTF::Picker& pickerHook()
-{
-    static REPORTF::Picker p;
-    return p;
-}
-
-REPORTF::Output& outputHook()
-{
-    static REPORTF::Output o;
-    return o;
-}
-
 QPointer<QMdiSubWindow>& viewerWindow()
 {
     static QPointer<QMdiSubWindow> w;
     return w;
-}
-
-// The multi-select picker: the offered items with check boxes and a search line.
-std::optional<QList<PickedItem>> runPickerDialog(const QString& caption, const QList<PickedItem>& offered)
-{
-    QDialog dialog(QApplication::activeWindow());
-    dialog.setWindowTitle(caption);
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* search = new QLineEdit(&dialog);
-    search->setPlaceholderText(QStringLiteral("Search"));
-    auto* list = new QListWidget(&dialog);
-    for (const PickedItem& p : offered) {
-        auto* item = new QListWidgetItem(p.name, list);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-    }
-    QObject::connect(search, &QLineEdit::textChanged, list, [list](const QString& text) {
-        for (int i = 0; i < list->count(); ++i)
-            list->item(i)->setHidden(!list->item(i)->text().contains(text, Qt::CaseInsensitive));
-    });
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(search);
-    layout->addWidget(list);
-    layout->addWidget(buttons);
-    dialog.resize(360, 420);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    QList<PickedItem> chosen;
-    for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->checkState() == Qt::Checked)
-            chosen << offered[i];
-    return chosen;
 }
 
 QString names(const QList<PickedItem>& items)
@@ -118,14 +72,6 @@ QString names(const QList<PickedItem>& items)
     for (const PickedItem& p : items)
         n << p.name;
     return n.join(QStringLiteral(", "));
-}
-
-QList<int> ids(const QList<PickedItem>& items)
-{
-    QList<int> out;
-    for (const PickedItem& p : items)
-        out << p.id.toInt();
-    return out;
 }
 
 const QString kLocationCaption = QStringLiteral("Select Location");
@@ -151,10 +97,49 @@ void REPORTF::unloadInstance()
     }
 }
 
-void REPORTF::setPicker(Picker picker) { pickerHook() = std::move(picker); }
-void REPORTF::setOutput(Output output) { outputHook() = std::move(output); }
+SessionPtr REPORTF::session() const
+{
+    return m_services->session();
+}
 
-REPORTF::REPORTF() : QWidget(existingMain(), Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint)
+// The multi-select picker: the offered items with check boxes and a search line.
+std::optional<QList<PickedItem>> REPORTF::pick(const QString& caption, const QList<PickedItem>& offered)
+{
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setObjectName(QStringLiteral("PICKER"));
+    dialog.setWindowTitle(caption);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* search = new QLineEdit(&dialog);
+    search->setPlaceholderText(QStringLiteral("Search"));
+    auto* list = new QListWidget(&dialog);
+    for (const PickedItem& p : offered) {
+        auto* item = new QListWidgetItem(p.name, list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    QObject::connect(search, &QLineEdit::textChanged, list, [list](const QString& text) {
+        for (int i = 0; i < list->count(); ++i)
+            list->item(i)->setHidden(!list->item(i)->text().contains(text, Qt::CaseInsensitive));
+    });
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(search);
+    layout->addWidget(list);
+    layout->addWidget(buttons);
+    dialog.resize(360, 420);
+    if (m_services->runModal(dialog) != QDialog::Accepted)
+        return std::nullopt;
+    QList<PickedItem> chosen;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->checkState() == Qt::Checked)
+            chosen << offered[i];
+    return chosen;
+}
+
+REPORTF::REPORTF()
+    : QWidget(existingMain(), Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint)
+    , m_services(&UiServices::current())
 {
     setObjectName(QStringLiteral("REPORTF"));
     setWindowTitle(QString());
@@ -163,6 +148,8 @@ REPORTF::REPORTF() : QWidget(existingMain(), Qt::Window | Qt::WindowTitleHint | 
     pal.setColor(QPalette::Window, QColor(224, 224, 224));
     setPalette(pal);
     buildControls();
+    bindModel();
+    resetControls();
     resize(582, 562);
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
@@ -226,7 +213,10 @@ void REPORTF::buildControls()
     top->addWidget(FPERIOD);
     top->addWidget(MMNTH);
     outer->addLayout(top);
-    connect(MMNTH, &QComboBox::activated, this, [this] { MMONTH->setText(Month_Name_To_Date(payrollContext(), MMNTH->currentText())); });
+    connect(MMNTH, &QComboBox::activated, this, [this] {
+        const QDate month = ReportFormModel::monthOfName(*session(), MMNTH->currentText());
+        MMONTH->setText(month.isValid() ? month.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+    });
 
     QCheckBox* c = nullptr;
     QLineEdit* b = nullptr;
@@ -330,12 +320,12 @@ void REPORTF::buildControls()
     CSHOW_NON_PRINTABLE_EDPS = flag(Row::NonPrintable, "CSHOW_NON_PRINTABLE_EDPS", QStringLiteral("Show Non-Printable E/D/P/S Heads"));
     CHRA_ANEXTURE = flag(Row::HraAnnexure, "CHRA_ANEXTURE", QStringLiteral("Print HRA Anexture"));
     connect(CCURRENT_EMP, &QCheckBox::clicked, this, [this](bool on) {
-        if (on)
-            CRESIGNED_EMPLOYEES->setChecked(false);
+        m_model.setCurrentOnly(on);
+        CRESIGNED_EMPLOYEES->setChecked(m_model.resignedOnly);
     });
     connect(CRESIGNED_EMPLOYEES, &QCheckBox::clicked, this, [this](bool on) {
-        if (on)
-            CCURRENT_EMP->setChecked(false);
+        m_model.setResignedOnly(on);
+        CCURRENT_EMP->setChecked(m_model.currentOnly);
     });
     auto* udfRow = new QWidget;
     auto* uh = new QHBoxLayout(udfRow);
@@ -378,17 +368,18 @@ void REPORTF::buildControls()
     connect(cmdUDFView, &QPushButton::clicked, this, [this] { showUdfFrame(); });
     connect(CUDF_VALUE, &QCheckBox::clicked, this, [this](bool on) {
         vsUDF->setRowCount(0);
+        m_model.udf.clear();
         cmdUDFView->setEnabled(on);
         if (!on)
             return;
-        QSqlQuery q = ctx().gCompanyDb.exec(QStringLiteral("SELECT ID, UDF_CODE, UDF_NAME FROM UDF_MST ORDER BY ID"));
-        while (q.next()) {
+        m_model.udf = ReportFormModel::udfFields(session()->companyDb());
+        for (const UdfChoice& u : m_model.udf) {
             const int r = vsUDF->rowCount();
             vsUDF->insertRow(r);
             vsUDF->setItem(r, 0, new QTableWidgetItem(QString::number(r + 1)));
-            vsUDF->setItem(r, 1, new QTableWidgetItem(q.value(0).toString()));
-            vsUDF->setItem(r, 2, new QTableWidgetItem(q.value(1).toString()));
-            vsUDF->setItem(r, 3, new QTableWidgetItem(q.value(2).toString()));
+            vsUDF->setItem(r, 1, new QTableWidgetItem(QString::number(u.udfId)));
+            vsUDF->setItem(r, 2, new QTableWidgetItem(u.code));
+            vsUDF->setItem(r, 3, new QTableWidgetItem(u.name));
             vsUDF->setItem(r, 4, new QTableWidgetItem(QString()));
         }
         showUdfFrame();
@@ -424,7 +415,34 @@ void REPORTF::buildControls()
     for (QPushButton* pb : {CMDINVALIDAREAR, CMDAWARDREG, CMDOTREGISTER})
         connect(pb, &QPushButton::clicked, this, [] { Messages::info(notAvailableText()); });
     connect(cmdASSIGN_EDPS, &QPushButton::clicked, this, [this] { showHeadSelection(); });
-    resetControls();
+}
+
+// The controls edit the model: each change of a choice is written into it.
+void REPORTF::bindModel()
+{
+    const auto date = [](const QString& text) { return QDate::fromString(text, QStringLiteral("dd/MM/yyyy")); };
+    connect(MMONTH, &QLineEdit::textChanged, this, [this, date](const QString& t) { m_model.month = date(t); });
+    connect(MFDATE, &QLineEdit::textChanged, this, [this](const QString& t) { m_model.fromText = t; });
+    connect(MTDATE, &QLineEdit::textChanged, this, [this](const QString& t) { m_model.toText = t; });
+    connect(MPYMT_MODE, &QComboBox::currentTextChanged, this, [this](const QString& t) { m_model.paymentMode = t; });
+    connect(MBASIS, &QComboBox::currentTextChanged, this, [this](const QString& t) { m_model.basis = t; });
+    connect(cmbPartAB, &QComboBox::currentIndexChanged, this, [this](int i) { m_model.partBOnly = i == 1; });
+    const auto held = [this] {
+        m_model.held = OSTOP->isChecked() ? HeldChoice::Stopped : OHOLD->isChecked() ? HeldChoice::Held : HeldChoice::Both;
+    };
+    for (QRadioButton* r : {OSTOP, OHOLD, OBOTH})
+        connect(r, &QRadioButton::toggled, this, held);
+    const std::pair<QCheckBox*, bool ReportFormModel::*> flags[] = {
+        {CCURRENT_EMP, &ReportFormModel::currentOnly},
+        {CRESIGNED_EMPLOYEES, &ReportFormModel::resignedOnly},
+        {CPRV_DOR, &ReportFormModel::excludePreviousYearLeavers},
+        {CSHOW_NON_PRINTABLE_EDPS, &ReportFormModel::showNonPrintableHeads},
+        {CHRA_ANEXTURE, &ReportFormModel::hraAnnexure},
+        {CFILTER_EMP, &ReportFormModel::onlyPickedEmployees},
+        {CUDF_VALUE, &ReportFormModel::udfOn},
+    };
+    for (const auto& [box, flag] : flags)
+        connect(box, &QCheckBox::toggled, this, [this, flag = flag](bool on) { m_model.*flag = on; });
 }
 
 void REPORTF::showUdfFrame()
@@ -436,24 +454,19 @@ void REPORTF::showUdfFrame()
 
 void REPORTF::pickUdfValue(int r)
 {
-    if (!vsUDF->item(r, 2) || vsUDF->item(r, 2)->text().trimmed().isEmpty())
+    if (r < 0 || r >= int(m_model.udf.size()) || m_model.udf[size_t(r)].code.trimmed().isEmpty())
         return;
     CUDF_VALUE->setChecked(true);
-    const PickerQuery q = pickerQuery(payrollContext(), PickList::UdfValue, criteria(), {}, vsUDF->item(r, 1)->text().toInt());
-    QList<PickedItem> offered;
-    QSqlQuery rows = ctx().gCompanyDb.exec(q.sql, q.params);
-    while (rows.next())
-        offered << PickedItem{rows.value(0), rows.value(1).toString()};
-    const auto chosen = offered.isEmpty() ? std::nullopt
-                                          : (pickerHook() ? pickerHook() : runPickerDialog)(QStringLiteral("UDF Value"), offered);
+    const QList<PickedItem> offered = m_model.offeredUdfValues(session()->payroll, m_model.udf[size_t(r)].udfId);
+    const auto chosen = offered.isEmpty() ? std::nullopt : pick(QStringLiteral("UDF Value"), offered);
     if (offered.isEmpty())
         Messages::info(QStringLiteral("Record Not Found..."));
     QStringList values;
     if (chosen)
         for (const PickedItem& p : *chosen)
             values << p.id.toString();
+    m_model.udf[size_t(r)].values = values;
     vsUDF->item(r, 4)->setText(values.join(QStringLiteral(", ")));
-    vsUDF->item(r, 4)->setData(Qt::UserRole, values);
     if (values.isEmpty()) {
         CUDF_VALUE->setChecked(false);
         cmdUDFView->setEnabled(false);
@@ -462,7 +475,7 @@ void REPORTF::pickUdfValue(int r)
 
 void REPORTF::setPicks(PickList list, const QList<PickedItem>& items)
 {
-    m_picks.insert(int(list), items);
+    m_model.setPicks(list, items);
     if (QLineEdit* b = box(list))
         b->setText(names(items));
     if (QCheckBox* c = check(list))
@@ -476,18 +489,15 @@ void REPORTF::onCheck(PickList list, bool ticked)
         return;
     }
     try {
-        const PickerQuery q = pickerQuery(payrollContext(), list, criteria(), monthDate());
-        QList<PickedItem> offered;
-        QSqlQuery rows = ctx().gCompanyDb.exec(q.sql, q.params);
-        while (rows.next())
-            offered << PickedItem{rows.value(0), rows.value(1).toString()};
+        const SessionPtr current = session();
+        const QList<PickedItem> offered = m_model.offered(current->payroll, list, m_model.reportMonth(*current));
         if (offered.isEmpty()) {
             Messages::info(QStringLiteral("Record Not Found..."));
             setPicks(list, {});
             return;
         }
         const QString caption = check(list) ? check(list)->text().remove(QLatin1Char('&')) : QString();
-        const auto chosen = (pickerHook() ? pickerHook() : runPickerDialog)(caption, offered);
+        const auto chosen = pick(caption, offered);
         setPicks(list, chosen ? *chosen : QList<PickedItem>{});
     } catch (const std::exception& e) {
         setPicks(list, {});
@@ -497,7 +507,7 @@ void REPORTF::onCheck(PickList list, bool ticked)
 
 void REPORTF::resetControls()
 {
-    m_picks.clear();
+    m_model.reset();
     for (QLineEdit* b : m_boxes)
         b->clear();
     for (QCheckBox* c : findChildren<QCheckBox*>())
@@ -521,13 +531,23 @@ void REPORTF::resetControls()
         pb->hide();
     Command3->setEnabled(true);
     Command1->setEnabled(true);
+    // The choices the reset leaves as they are.
+    m_model.title = LTITLE->text();
+    m_model.month = QDate::fromString(MMONTH->text(), QStringLiteral("dd/MM/yyyy"));
+    m_model.paymentMode = MPYMT_MODE->currentText();
+    m_model.basis = MBASIS->currentText();
+    m_model.partBOnly = cmbPartAB->currentIndex() == 1;
 }
 
 void REPORTF::arrange(const ReportMenuRequest& request, const QString& clientWord)
 {
     resetControls();
-    m_option = request.option;
-    m_menuItem = request.item;
+    m_model.option = request.option;
+    m_model.menuItem = request.item;
+    // The payment mode and the Form 16 part are asked only when their frame is shown.
+    const bool frame1 = request.criteria || !request.rows.isEmpty();
+    m_model.paymentOffered = frame1 && request.payment;
+    m_model.partOffered = frame1 && request.partAB;
     MMNTH->setVisible(request.month != MonthList::Hidden);
     MMNTH->setEnabled(request.month == MonthList::Enabled);
     CLOCATION->parentWidget()->setVisible(request.location);
@@ -567,12 +587,11 @@ void REPORTF::arrange(const ReportMenuRequest& request, const QString& clientWor
 
 void REPORTF::Form_Load_Event()
 {
-    const LoginContext& c = ctx();
+    const SessionPtr current = session();
     MMNTH->clear();
-    for (QDate d = QDate(c.gFYStart.year(), c.gFYStart.month(), 1); d.isValid() && d <= c.gMonthEnd; d = d.addMonths(1))
-        MMNTH->addItem(QLocale::c().monthName(d.month()));
-    MMNTH->setCurrentText(QLocale::c().monthName(c.gMonthStart.month()));
-    MMONTH->setText(c.gMonthStart.toString(QStringLiteral("dd/MM/yyyy")));
+    MMNTH->addItems(ReportFormModel::monthNames(*current));
+    MMNTH->setCurrentText(QLocale::c().monthName(current->monthStart().month()));
+    MMONTH->setText(current->monthStart().toString(QStringLiteral("dd/MM/yyyy")));
     MBASIS->clear();
     MBASIS->addItems({QStringLiteral("All"), QStringLiteral("Salary"), QStringLiteral("Contract")});
     MPYMT_MODE->clear();
@@ -583,11 +602,12 @@ void REPORTF::Form_Load_Event()
 void REPORTF::Open_Report_Form(const QString& title)
 {
     Form_Load_Event();
-    if (m_option == QLatin1String("OPROFESSIONAL_TAX") || m_option == QLatin1String("OPROFESSIONAL_TAX_EMP")) {
+    if (option() == QLatin1String("OPROFESSIONAL_TAX") || option() == QLatin1String("OPROFESSIONAL_TAX_EMP")) {
         m_frame3Layout->addWidget(m_rows.value(Row::State));
         m_rows.value(Row::State)->show();
     }
     LTITLE->setText(title);
+    m_model.title = title;
     if (!isVisible()) {
         if (QScreen* s = screen())
             move(s->availableGeometry().center() - rect().center());
@@ -597,77 +617,15 @@ void REPORTF::Open_Report_Form(const QString& title)
     activateWindow();
 }
 
-QDate REPORTF::monthDate() const
-{
-    const QDate d = QDate::fromString(MMONTH->text(), QStringLiteral("dd/MM/yyyy"));
-    return d.isValid() ? d : ctx().gMonthStart;
-}
-
-ReportCriteria REPORTF::criteria() const
-{
-    ReportCriteria c;
-    c.option = m_option;
-    c.paymentMode = Frame2->isVisibleTo(this) ? MPYMT_MODE->currentText() : QString();
-    c.locationIds = ids(picks(PickList::Location));
-    c.cityIds = ids(picks(PickList::City));
-    c.stateIds = ids(picks(PickList::State));
-    c.gradeIds = ids(picks(PickList::Grade));
-    c.deptIds = ids(picks(PickList::Department));
-    c.costCentreIds = ids(picks(PickList::CostCentre));
-    c.desigIds = ids(picks(PickList::Designation));
-    c.bankIds = ids(picks(PickList::Bank));
-    c.employeeIds = ids(picks(PickList::Employee));
-    c.headIds = ids(picks(PickList::Head));
-    c.sheetNumbers = ids(picks(PickList::Sheet));
-    const QString basis = MBASIS->currentText();
-    c.basis = basis == QLatin1String("Salary") ? Basis::Salary : basis == QLatin1String("Contract") ? Basis::Contract : Basis::All;
-    c.udfOn = CUDF_VALUE->isChecked();
-    for (int r = 0; r < vsUDF->rowCount(); ++r) {
-        const QStringList values = vsUDF->item(r, 4) ? vsUDF->item(r, 4)->data(Qt::UserRole).toStringList() : QStringList();
-        if (!values.isEmpty())
-            c.udf.push_back({vsUDF->item(r, 1)->text().toInt(), values});
-    }
-    c.excludePreviousYearLeavers = CPRV_DOR->isChecked();
-    return c;
-}
-
 ReportRequest REPORTF::buildRequest() const
 {
-    const LoginContext& lc = ctx();
-    const payroll::PayrollContext pc = payrollContext();
-    const ReportCriteria c = criteria();
-    ReportRequest r;
-    r.option = m_option;
-    r.month = monthDate();
-    r.fromDate = QDate::fromString(MFDATE->text(), QStringLiteral("dd/MM/yyyy"));
-    r.toDate = QDate::fromString(MTDATE->text(), QStringLiteral("dd/MM/yyyy"));
-    r.criteria = Make_Query(pc, c);
-    r.locationOnly = idList(QStringLiteral("EMP.LOCATION"), c.locationIds);
-    r.locationIds = c.locationIds;
-    r.employeeIds = c.employeeIds;
-    r.headIds = c.headIds;
-    r.sheetNumbers = c.sheetNumbers;
-    r.showNonPrintableHeads = CSHOW_NON_PRINTABLE_EDPS->isChecked();
-    r.currentOnly = CCURRENT_EMP->isChecked();
-    r.resignedOnly = CRESIGNED_EMPLOYEES->isChecked();
-    r.hraAnnexure = CHRA_ANEXTURE->isChecked();
-    r.answers.insert(kAnswerCompanyName, lc.gPrintCompanyName.isEmpty() ? lc.gCompanyName : lc.gPrintCompanyName);
-    r.answers.insert(kAnswerCompanyAddress, lc.gCompanyAddress);
-    r.answers.insert(kAnswerResponsiblePerson, lc.gPersonName);
-    r.answers.insert(kAnswerResponsibleDesignation, lc.gPersonDesig);
-    r.answers.insert(kAnswerComputerName, lc.gComputerName);
-    r.answers.insert(kAnswerTitle, LTITLE->text());
-    r.answers.insert(kAnswerOnlyPickedEmployees, CFILTER_EMP->isChecked());
-    r.answers.insert(kAnswerForm16PartBOnly, m_partRow->isVisibleTo(this) && cmbPartAB->currentIndex() == 1);
-    r.answers.insert(QStringLiteral("HOLD"), OSTOP->isChecked() ? QStringLiteral("S") : OHOLD->isChecked() ? QStringLiteral("H") : QStringLiteral("B"));
-    r.answers.insert(QStringLiteral("LEAVE_IDS"), QVariant::fromValue(ids(picks(PickList::Leave))));
-    return r;
+    return m_model.buildRequest(*session());
 }
 
 void REPORTF::output(const payroll::PayrollContext& pc, const ReportJob& job, bool secondWindow)
 {
-    if (outputHook()) {
-        outputHook()(pc, job);
+    if (m_output) {
+        m_output(pc, job);
         return;
     }
     report::ReportViewer* viewer = previewJob(pc, job);
@@ -699,22 +657,23 @@ void REPORTF::Print_Reports(ReportMode mode)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
     try {
-        const LoginContext& lc = ctx();
-        schema::Save_Processing_Date(lc.gCompanyDb, monthDate(), lc.gCompanyName);
-        if (!m_option.isEmpty() && security::checkRight(m_menuItem, security::Right::Print)) {
-            const ReportBuilder builder = reportBuilder(m_option, mode);
-            if (m_option == QLatin1String("OSHIPWITHCOMPUTE") && picks(PickList::Employee).isEmpty())
+        const SessionPtr current = session();
+        const QString reportOption = m_model.option;
+        schema::Save_Processing_Date(current->companyDb(), m_model.reportMonth(*current), current->companyName());
+        if (!reportOption.isEmpty() && security::checkRight(m_model.menuItem, security::Right::Print)) {
+            const ReportBuilder builder = reportBuilder(reportOption, mode);
+            if (reportOption == QLatin1String("OSHIPWITHCOMPUTE") && picks(PickList::Employee).isEmpty())
                 Messages::info(QStringLiteral("Please Select Single Employee Then Try to print..."));
-            else if (mode == ReportMode::Workbook && m_option == QLatin1String("ONEW_EMP_LIST"))
+            else if (mode == ReportMode::Workbook && reportOption == QLatin1String("ONEW_EMP_LIST"))
                 Joining_Leaving_List_Excel(QStringLiteral("DOJ"));
-            else if (mode == ReportMode::Workbook && m_option == QLatin1String("OEX_EMP_LIST"))
+            else if (mode == ReportMode::Workbook && reportOption == QLatin1String("OEX_EMP_LIST"))
                 Joining_Leaving_List_Excel(QStringLiteral("DOR"));
             else if (!builder)
                 Messages::info(notAvailableText());
             else {
-                const payroll::PayrollContext pc = payrollContext();
-                ReportRequest request = buildRequest();
-                if (m_option == QLatin1String("OFORM16")) {
+                const payroll::PayrollContext& pc = current->payroll;
+                ReportRequest request = m_model.buildRequest(*current);
+                if (reportOption == QLatin1String("OFORM16")) {
                     // The date printed on Form 16, asked at each print; Cancel prints none.
                     const std::optional<QString> date = askText(QStringLiteral("Date"), QStringLiteral("Enter Date:"),
                                                                 QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
@@ -723,7 +682,7 @@ void REPORTF::Print_Reports(ReportMode mode)
                 if (askReportQuestions(pc, mode, request))
                     output(pc, builder(pc, request));
                 for (const char* taxOption : {"OCOMPUTATION", "OSHIPWITHCOMPUTE", "OFORM16"})
-                    if (m_option == QLatin1String(taxOption))
+                    if (reportOption == QLatin1String(taxOption))
                         PrintHRAAnexture();
             }
         }
@@ -738,21 +697,22 @@ void REPORTF::Print_Reports(ReportMode mode)
 
 bool REPORTF::askReportQuestions(const payroll::PayrollContext& pc, ReportMode mode, ReportRequest& request)
 {
+    const QString reportOption = m_model.option;
     const auto ask = [](const char* title, const char* prompt, const char* offered) {
         return askText(QString::fromLatin1(title), QString::fromLatin1(prompt), QString::fromLatin1(offered));
     };
-    if (m_option == QLatin1String("OSALARY_REGISTER") && mode == ReportMode::Print) {
+    if (reportOption == QLatin1String("OSALARY_REGISTER") && mode == ReportMode::Print) {
         // The template groups by department for "D"; Cancel passes no answer.
         const auto grouping = ask("Grouping On", "Enter Grouping On \n[D]-----Department\n[N]-----NA", "N");
         request.answers.insert(QStringLiteral("grouping"), grouping.value_or(QString()));
-    } else if (m_option == QLatin1String("OSALARY_REGISTER_COLUMN")) {
+    } else if (reportOption == QLatin1String("OSALARY_REGISTER_COLUMN")) {
         // Asked only when a second format is named; any answer but 2, 3 or 4 takes the first.
         if (!pc.settings.text(Setting::SalaryRegisterColumnFormatReportFileName).isEmpty()
             && !pc.settings.isBlank(Setting::SalaryRegisterColumnFormatReportFileName2)) {
             const auto no = ask("Format No", "Enter Salary Register Format No [1-4]", "1");
             request.answers.insert(QStringLiteral("formatNo"), no.value_or(QString()));
         }
-    } else if (m_option == QLatin1String("OREIMBURSMENT_BALANCE")) {
+    } else if (reportOption == QLatin1String("OREIMBURSMENT_BALANCE")) {
         const auto type = ask("Type", "Enter Type \n[R]----Only Reimbursement\n[A]-----Reimbursement & Salary Both", "R");
         const QString typed = type.value_or(QString()).trimmed().toUpper();
         if (typed.isEmpty())
@@ -762,7 +722,7 @@ bool REPORTF::askReportQuestions(const payroll::PayrollContext& pc, ReportMode m
             const auto page = ask("Separate Page", "Separeate Page For Employee\n[Y]---Yes\n[N]---No\n", "N");
             request.answers.insert(QStringLiteral("separatePage"), page.value_or(QString()).trimmed().toUpper());
         }
-    } else if (m_option == QLatin1String("OSALARY_VARIATION")) {
+    } else if (reportOption == QLatin1String("OSALARY_VARIATION")) {
         // "S" prints the summary; any other answer, Cancel included, the detail.
         const auto type = ask("Type", "Enter Type \n[S]-----Summary\n[D]-----Detail", "S");
         request.answers.insert(QStringLiteral("type"), type.value_or(QString()).trimmed().toUpper());
@@ -772,7 +732,7 @@ bool REPORTF::askReportQuestions(const payroll::PayrollContext& pc, ReportMode m
 
 void REPORTF::PrintHRAAnexture()
 {
-    if (!CHRA_ANEXTURE->isChecked() || !security::checkRight(m_menuItem, security::Right::Print))
+    if (!m_model.hraAnnexure || !security::checkRight(m_model.menuItem, security::Right::Print))
         return;
     if (picks(PickList::Employee).isEmpty()) {
         Messages::info(QStringLiteral("Please Select Employee Name then try to print hra anexture..."));
@@ -783,15 +743,16 @@ void REPORTF::PrintHRAAnexture()
         Messages::info(notAvailableText());
         return;
     }
-    const payroll::PayrollContext pc = payrollContext();
-    output(pc, builder(pc, buildRequest()), true);
+    const SessionPtr current = session();
+    output(current->payroll, builder(current->payroll, m_model.buildRequest(*current)), true);
 }
 
 void REPORTF::Joining_Leaving_List_Excel(const QString& column)
 {
     QString file;
     try {
-        file = writeJoiningLeavingWorkbook(payrollContext(), buildRequest(), column);
+        const SessionPtr current = session();
+        file = writeJoiningLeavingWorkbook(current->payroll, m_model.buildRequest(*current), column);
     } catch (const ReportInputError& e) {
         Messages::info(e.message());
         if (QWidget* box = e.control().isEmpty() ? nullptr : findChild<QWidget*>(e.control()))
@@ -830,17 +791,17 @@ void REPORTF::showHeadSelection()
     QDialog dialog(this);
     dialog.setWindowTitle(QStringLiteral("Select EDPS Heads"));
     auto* layout = new QVBoxLayout(&dialog);
-    auto* frame = new HeadSelectionFrame(&dialog);
+    auto* frame = new HeadSelectionFrame(&dialog, m_services);
     layout->addWidget(frame);
-    frame->setPickedEmployees([this] { return ids(picks(PickList::Employee)); });
+    frame->setPickedEmployees([this] { return m_model.pickedIds(PickList::Employee); });
     connect(frame->cmdEDPSClose, &QPushButton::clicked, &dialog, &QDialog::reject);
     connect(frame->cmdEDPSSubmit, &QPushButton::clicked, &dialog, [&dialog, frame] {
         if (frame->isHidden())
             dialog.accept();
     });
     connect(frame, &HeadSelectionFrame::employeesRequired, &dialog, &QDialog::reject);
-    frame->Fill_EDPS_Head_Lists(m_option == QLatin1String("OCTC") ? reports::HeadFlag::Ctc : reports::HeadFlag::Export);
-    dialog.exec();
+    frame->Fill_EDPS_Head_Lists(option() == QLatin1String("OCTC") ? reports::HeadFlag::Ctc : reports::HeadFlag::Export);
+    m_services->runModal(dialog);
 }
 
 } // namespace zorv::reports

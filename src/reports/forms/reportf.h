@@ -1,6 +1,7 @@
 #pragma once
 #include "reports/criteria.h"
 #include "reports/reportcatalogue.h"
+#include "reports/reportformmodel.h"
 #include "reports/reportjob.h"
 
 #include <QMap>
@@ -20,20 +21,20 @@ class QRadioButton;
 class QTableWidget;
 class QVBoxLayout;
 
+namespace zorv {
+class UiServices;
+}
+
 namespace zorv::reports {
 
 struct ReportMenuRequest;
 
-// One pickable item: the value it stands for (an id, a sheet number or a text) and its name.
-struct PickedItem {
-    QVariant id;
-    QString name;
-};
-
 // The reports form: one window beside the main window through which every report is asked for.
 // A menu request arranges it for one report; the user picks the month and the criteria and
 // presses Preview (print mode) or Excel (workbook mode); the report's builder runs and its report
-// is shown in the report window of the main window.
+// is shown in the report window of the main window. The choices and the request they make are a
+// ReportFormModel that the controls edit; the form works in the current session of the desktop
+// services it was made with, and runs the picker through them.
 class REPORTF : public QWidget {
     Q_OBJECT
 public:
@@ -56,21 +57,19 @@ public:
     // The joining ("DOJ") or leaving ("DOR") list of the period as a workbook, then shown.
     void Joining_Leaving_List_Excel(const QString& column);
 
-    QString option() const { return m_option; }
-    QString menuItem() const { return m_menuItem; }
+    QString option() const { return m_model.option; }
+    QString menuItem() const { return m_model.menuItem; }
     bool running() const { return m_running; }
-    ReportCriteria criteria() const;
+    const ReportFormModel& model() const { return m_model; }
+    ReportCriteria criteria() const { return m_model.criteria(); }
     ReportRequest buildRequest() const;
     // The picks of one criterion (tests and the mail form set them without the picker).
     void setPicks(PickList list, const QList<PickedItem>& items);
-    QList<PickedItem> picks(PickList list) const { return m_picks.value(int(list)); }
+    QList<PickedItem> picks(PickList list) const { return m_model.picks(list); }
 
-    // The picker dialog; tests replace it. Empty: cancelled.
-    using Picker = std::function<std::optional<QList<PickedItem>>(const QString& caption, const QList<PickedItem>& offered)>;
-    static void setPicker(Picker picker);
-    // Where a built report goes; by default the report window of the main window. Tests replace it.
+    // Where a built report goes; by default the report window of the main window.
     using Output = std::function<void(const payroll::PayrollContext& ctx, const ReportJob& job)>;
-    static void setOutput(Output output);
+    void setOutput(Output output) { m_output = std::move(output); }
 
     // Controls by their names.
     QLabel* LTITLE = nullptr;
@@ -126,18 +125,22 @@ private:
     bool askReportQuestions(const payroll::PayrollContext& pc, ReportMode mode, ReportRequest& request);
     REPORTF();
     void buildControls();
+    void bindModel();
+    // The current session of the form's desktop services.
+    SessionPtr session() const;
+    // The multi-select picker over the offered items; nothing when cancelled.
+    std::optional<QList<PickedItem>> pick(const QString& caption, const QList<PickedItem>& offered);
     QWidget* pickerRow(PickList list, const QString& name, const QString& caption, QCheckBox*& check, QLineEdit*& box);
     void onCheck(PickList list, bool ticked);
     void resetControls();
     void showUdfFrame();
     void pickUdfValue(int row);
-    QDate monthDate() const;
     void output(const payroll::PayrollContext& ctx, const ReportJob& job, bool secondWindow = false);
 
-    QString m_option;
-    QString m_menuItem;
+    UiServices* m_services = nullptr;
+    ReportFormModel m_model;
+    Output m_output;
     bool m_running = false;
-    QMap<int, QList<PickedItem>> m_picks;
     QMap<int, QCheckBox*> m_checks;
     QMap<int, QLineEdit*> m_boxes;
     QMap<QString, QWidget*> m_rows;

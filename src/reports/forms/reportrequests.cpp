@@ -6,6 +6,8 @@
 #include "ui/formregistry.h"
 #include "core/logincontext.h"
 #include "core/forms/mainf.h"
+#include "ui/uiservices.h"
+#include "foundation/context/settingnumbers.h"
 #include "core/messages.h"
 
 #include <QCoreApplication>
@@ -294,7 +296,7 @@ void runReportRequest(MAINF* main, const ReportMenuRequest& request)
         main->lockToolbar();
     try {
         REPORTF& form = REPORTF::instance();
-        form.arrange(request, ctx().setting(60));
+        form.arrange(request, UiServices::current().session()->setting(Setting::ReportsFolderName));
         form.Open_Report_Form(request.title.isNull() ? request.caption : request.title);
         if (request.guarded)
             QCoreApplication::processEvents();

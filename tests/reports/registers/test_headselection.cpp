@@ -2,6 +2,7 @@
 #include "core/logincontext.h"
 #include "core/payrollcontextbuilder.h"
 #include "core/messages.h"
+#include "core/payrollcontextbuilder.h"
 #include "reports/registers/forms/headselectionframe.h"
 
 #include <QCheckBox>
@@ -38,6 +39,7 @@ protected:
     {
         ctx().gCompanyDb = db::Database();
         ctx().reset();
+        publishLoginSession();   // the closed company, so that no session keeps the test's database
         RegistersTest::TearDown();
     }
     static QStringList names(const QListWidget* l)

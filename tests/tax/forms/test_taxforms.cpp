@@ -314,12 +314,13 @@ protected:
         ctx().gFY_ID = 20242025;
         ctx().gPrintCompanyName = QStringLiteral("Rao's Engineering Works");
         ctx().gComputerName = QStringLiteral("DESK1");
+        publishLoginSession();
         registerTaxForms();
         setTextAsker([this](const QString& title, const QString& prompt, const QString& offered) -> std::optional<QString> {
             asked << title + QLatin1Char('|') + prompt + QLatin1Char('|') + offered;
             return dateAnswer;
         });
-        reports::REPORTF::setOutput([this](const payroll::PayrollContext& x, const reports::ReportJob& job) {
+        reports::REPORTF::instance().setOutput([this](const payroll::PayrollContext& x, const reports::ReportJob& job) {
             const reports::RenderResult r = reports::renderJobPdf(x, job, home().path() + QStringLiteral("out%1.pdf").arg(outputs.size()));
             outputs << (r.ok ? pdfText(r.file) : QStringLiteral("ERROR ") + r.error);
             if (r.ok)
@@ -328,7 +329,6 @@ protected:
     }
     void TearDown() override
     {
-        reports::REPORTF::setOutput({});
         reports::REPORTF::unloadInstance();
         TaxFormsTest::TearDown();
     }

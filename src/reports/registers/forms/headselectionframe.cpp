@@ -1,5 +1,5 @@
 #include "reports/registers/forms/headselectionframe.h"
-#include "core/logincontext.h"
+#include "ui/uiservices.h"
 #include "core/messages.h"
 #include "security/forms/currentrights.h"
 
@@ -38,8 +38,9 @@ QList<reports::HeadChoice> ticks(const QListWidget* list)
 
 } // namespace
 
-HeadSelectionFrame::HeadSelectionFrame(QWidget* parent)
+HeadSelectionFrame::HeadSelectionFrame(QWidget* parent, UiServices* services)
     : QWidget(parent)
+    , m_services(services ? services : &UiServices::current())
 {
     setObjectName(QStringLiteral("frameEDPS"));
     setWindowTitle(QStringLiteral("Select EDPS Heads"));
@@ -87,7 +88,7 @@ void HeadSelectionFrame::Fill_EDPS_Head_Lists(reports::HeadFlag mode)
 {
     m_mode = mode;
     try {
-        const reports::HeadSelection s = reports::readHeadSelection(ctx().gCompanyDb, mode);
+        const reports::HeadSelection s = reports::readHeadSelection(m_services->session()->companyDb(), mode);
         fill(lstEARNING, s.earnings);
         fill(lstDEDUCTION, s.deductions);
         fill(lstREIMBURSEMENT, s.others);
@@ -111,7 +112,7 @@ bool HeadSelectionFrame::cmdEDPSSubmit_Click()
         s.others = ticks(lstREIMBURSEMENT);
         s.pfEmployerCharges = CEMPLR_CONTR->isChecked();
         const QList<int> employees = m_picked ? m_picked() : QList<int>{};
-        if (reports::saveHeadSelection(ctx().gCompanyDb, m_mode, s, employees) == reports::HeadSaveResult::NoEmployees) {
+        if (reports::saveHeadSelection(m_services->session()->companyDb(), m_mode, s, employees) == reports::HeadSaveResult::NoEmployees) {
             Messages::info(QStringLiteral("Please select the employees."));
             Q_EMIT employeesRequired();
             return false;

@@ -10,12 +10,16 @@ class QPushButton;
 
 namespace zorv {
 
+class UiServices;
+
 // The "Select EDPS Heads" frame of the reports form: ticks which heads the current CTC (or the
 // employee salary detail export) takes. Saving needs the edit right on the report's menu item.
 class HeadSelectionFrame : public QWidget {
     Q_OBJECT
 public:
-    explicit HeadSelectionFrame(QWidget* parent = nullptr);
+    // The frame works on the company of the session of `services` (the installed services when
+    // none is given).
+    explicit HeadSelectionFrame(QWidget* parent = nullptr, UiServices* services = nullptr);
 
     // The employees picked on the reports form (the export mode saves them).
     void setPickedEmployees(std::function<QList<int>()> picked) { m_picked = std::move(picked); }
@@ -38,6 +42,7 @@ Q_SIGNALS:
 
 private:
     QString menuName() const;
+    UiServices* m_services = nullptr;
     reports::HeadFlag m_mode = reports::HeadFlag::Ctc;
     std::function<QList<int>()> m_picked;
 };

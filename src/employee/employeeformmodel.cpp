@@ -1,0 +1,195 @@
+#include "employee/employeeformmodel.h"
+#include "employee/masterlookup.h"
+
+namespace zorv::employee {
+
+EmployeeFormModel::EmployeeFormModel(const payroll::PayrollContext& ctx, bool hodShortList, QObject* parent)
+    : QObject(parent)
+    , m_ctx(ctx)
+    , m_hodShortList(hodShortList)
+{
+    showEmployee(0);
+}
+
+void EmployeeFormModel::showEmployee(qint64 empId)
+{
+    m_empId = empId;
+    m_structure.setEmployee(m_ctx, empId);
+    m_leaves.setEmployee(m_ctx, empId);
+    m_reimbursements.setEmployee(m_ctx, empId);
+}
+
+void EmployeeFormModel::clear()
+{
+    m_mode = QStringLiteral("A");
+    m_stamp.clear();
+    m_savedName.clear();
+    m_udfLoaded = m_udfDirty = false;
+    showEmployee(0);
+}
+
+std::optional<LoadedEmployee> EmployeeFormModel::load(qint64 empId)
+{
+    auto loaded = loadEmployee(m_ctx, empId, m_hodShortList);
+    if (!loaded)
+        return std::nullopt;
+    m_mode = QStringLiteral("M");
+    m_stamp = loaded->stamp;
+    m_savedName = loaded->entry.name;
+    m_udfLoaded = m_udfDirty = false;
+    showEmployee(loaded->empId);
+    return loaded;
+}
+
+qint64 EmployeeFormModel::employeeOfName(const QString& name) const
+{
+    return employeeIdOfName(m_ctx, name);
+}
+
+SaveResult EmployeeFormModel::save(const EmployeeEntry& entry, const QStringList& udfValues)
+{
+    EmployeeSave s;
+    s.empId = m_empId;
+    s.stamp = m_stamp;
+    s.entry = entry;
+    s.hodShortList = m_hodShortList;
+    if (m_udfLoaded && m_udfDirty) {
+        std::vector<UdfValueRow> rows = udfValueRows(m_ctx.db, m_empId);
+        for (int r = 0; r < int(rows.size()) && r < udfValues.size(); ++r)
+            rows[size_t(r)].value = udfValues[r];
+        s.udfValues = rows;
+    }
+    const SaveResult r = saveEmployee(m_ctx, s);
+    if (r.status != SaveResult::Status::Saved)
+        return r;
+    m_stamp = r.stamp;
+    m_udfDirty = false;
+    m_savedName = entry.name;
+    m_saved = true;
+    if (r.empId != m_empId)
+        showEmployee(r.empId);
+    else
+        refreshLines();
+    return r;
+}
+
+std::vector<UdfValueRow> EmployeeFormModel::udfRows()
+{
+    m_udfLoaded = true;
+    m_udfDirty = false;
+    return udfValueRows(m_ctx.db, m_empId);
+}
+
+std::optional<UdfRefusal> EmployeeFormModel::saveUdfValues(const QStringList& values, std::vector<UdfValueRow>& rows)
+{
+    rows.clear();
+    if (m_empId == 0)
+        return std::nullopt;
+    rows = udfValueRows(m_ctx.db, m_empId);
+    for (int r = 0; r < int(rows.size()) && r < values.size(); ++r)
+        rows[size_t(r)].value = values[r];
+    if (auto refusal = checkUdfValues(m_ctx.db, m_empId, rows))
+        return refusal;
+    db::Transaction tx(m_ctx.db);
+    writeUdfValues(m_ctx.db, m_empId, rows);
+    tx.commit();
+    m_udfDirty = false;
+    return std::nullopt;
+}
+
+void EmployeeFormModel::refreshLines()
+{
+    m_structure.refresh();
+    m_leaves.refresh();
+    m_reimbursements.refresh();
+}
+
+LineResult EmployeeFormModel::checkGradeRestore(const QString& grade) const
+{
+    if (grade.isEmpty())
+        return LineResult{LineResult::Status::Refused, QStringLiteral("Grade Can't Be Blank..."), -1};
+    return {};
+}
+
+GradeRestoreOutcome EmployeeFormModel::restoreGradeDefaults(const QString& grade)
+{
+    GradeRestoreOutcome out;
+    out.result = checkGradeRestore(grade);
+    if (!out.result.done())
+        return out;
+    if (m_structure.frozen()) {
+        out.result.status = LineResult::Status::Frozen;
+        return out;
+    }
+    db::Transaction tx(m_ctx.db);
+    const GradeRestore r =
+        employee::restoreGradeDefaults(m_ctx, m_empId, idOfName(m_ctx.db, Master::Grade, grade), m_ctx.fyStart);
+    if (r.locationRefused) {
+        out.result = LineResult{LineResult::Status::LocationNotAllowed, lineLocationMessage(), -1};
+        return out;
+    }
+    tx.commit();
+    if (r.leaveExisted)
+        out.notes << QStringLiteral("Leave Already Exists...");
+    if (r.headsExisted)
+        out.notes << QStringLiteral("Earning/Deduction/Perks Already Exists...");
+    refreshLines();
+    return out;
+}
+
+std::vector<Nominee> EmployeeFormModel::nominees() const
+{
+    return employee::nominees(m_ctx, m_empId);
+}
+
+int EmployeeFormModel::nextNomineeSerial() const
+{
+    return employee::nextNomineeSerial(m_ctx, m_empId);
+}
+
+std::optional<Nominee> EmployeeFormModel::nominee(int srno) const
+{
+    return employee::nominee(m_ctx, m_empId, srno);
+}
+
+LineResult EmployeeFormModel::checkNominee(const Nominee& n) const
+{
+    if (n.srno == 0)
+        return LineResult{LineResult::Status::Refused, QStringLiteral("Serial No. Can't Be Blank...."), 0};
+    if (n.name.isEmpty())
+        return LineResult{LineResult::Status::Refused, QStringLiteral("Name Can't be Blank...."), 1};
+    return {};
+}
+
+LineResult EmployeeFormModel::saveNominee(const Nominee& n)
+{
+    const LineResult c = checkNominee(n);
+    if (!c.done())
+        return c;
+    db::Transaction tx(m_ctx.db);
+    if (!employee::saveNominee(m_ctx, m_empId, n))
+        return LineResult{LineResult::Status::LocationNotAllowed, lineLocationMessage(), -1};
+    tx.commit();
+    return {};
+}
+
+LineResult EmployeeFormModel::checkNomineeDelete(int srno) const
+{
+    if (!nominee(srno))
+        return LineResult{LineResult::Status::NotFound, QStringLiteral("Record Not Found..."), 0};
+    return {};
+}
+
+LineResult EmployeeFormModel::deleteNominee(int srno)
+{
+    const LineResult c = checkNomineeDelete(srno);
+    if (!c.done())
+        return c;
+    db::Transaction tx(m_ctx.db);
+    if (!employee::deleteNominee(m_ctx, m_empId, srno))
+        return LineResult{LineResult::Status::LocationNotAllowed, lineLocationMessage(), -1};
+    tx.commit();
+    return {};
+}
+
+} // namespace zorv::employee

@@ -1,0 +1,105 @@
+#pragma once
+#include "employee/employeesave.h"
+#include "employee/employeetabs.h"
+#include "employee/employeeudf.h"
+#include "employee/linetablemodel.h"
+#include "foundation/context/payrollcontext.h"
+
+#include <QObject>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+// The employee form's record: which employee is shown (or a new one), the commands that load,
+// save and work on the rows of its tabs, and the line tables of the salary tab. Every command
+// returns what happened; the form turns that into messages and focus.
+namespace zorv::employee {
+
+// What "Restore Defaults To Grade" did: the messages to show, in order.
+struct GradeRestoreOutcome {
+    LineResult result;          // refused (blank grade) or not allowed; Done otherwise
+    QStringList notes;          // "Leave Already Exists...", "Earning/Deduction/Perks Already Exists..."
+};
+
+class EmployeeFormModel : public QObject {
+    Q_OBJECT
+public:
+    // `ctx` is the user's view of the company; `hodShortList` the client whose HOD boxes name the
+    // short list "HOD".
+    explicit EmployeeFormModel(const payroll::PayrollContext& ctx, bool hodShortList, QObject* parent = nullptr);
+
+    const payroll::PayrollContext& context() const { return m_ctx; }
+    const db::Database& db() const { return m_ctx.db; }
+    bool hodShortList() const { return m_hodShortList; }
+
+    // "A" a new employee, "M" one that is stored.
+    QString mode() const { return m_mode; }
+    void setMode(const QString& mode) { m_mode = mode; }
+    bool adding() const { return m_mode == QLatin1String("A"); }
+    qint64 empId() const { return m_empId; }
+    // The name the record had when it was loaded or last saved.
+    const QString& savedName() const { return m_savedName; }
+    // True once a save stored the record.
+    bool saved() const { return m_saved; }
+
+    // ---- the record ----
+    // A blank new employee.
+    void clear();
+    // Loads the employee; nothing when he does not exist or is not of the user's locations.
+    std::optional<LoadedEmployee> load(qint64 empId);
+    // The id of the employee of that name among the user's locations; 0 when none.
+    qint64 employeeOfName(const QString& name) const;
+    // Checks and stores the entry with the user-defined values typed on their tab (when that tab
+    // was read and changed), all in one transaction. A database failure is thrown.
+    SaveResult save(const EmployeeEntry& entry, const QStringList& udfValues = {});
+
+    // ---- user-defined values ----
+    // The employee's values, one row per definition; marks the tab as read.
+    std::vector<UdfValueRow> udfRows();
+    bool udfLoaded() const { return m_udfLoaded; }
+    void markUdfChanged() { m_udfDirty = true; }
+    bool udfChanged() const { return m_udfDirty; }
+    // The typed values checked and stored on their own. `rows` returns them as checked (dates in
+    // their stored form), also when one is refused. Nothing is stored for a new employee (nullopt,
+    // rows empty) or on a refusal.
+    std::optional<UdfRefusal> saveUdfValues(const QStringList& values, std::vector<UdfValueRow>& rows);
+
+    // ---- line tables of the salary tab ----
+    StructureLinesModel& structure() { return m_structure; }
+    LeaveLinesModel& leaves() { return m_leaves; }
+    ReimbursementLinesModel& reimbursements() { return m_reimbursements; }
+    // Reads the lines of the shown employee afresh.
+    void refreshLines();
+    // Copies the grade's defaults into an employee without lines (see restoreGradeDefaults). The
+    // check comes first: a blank grade is refused.
+    LineResult checkGradeRestore(const QString& grade) const;
+    GradeRestoreOutcome restoreGradeDefaults(const QString& grade);
+
+    // ---- nominees ----
+    std::vector<Nominee> nominees() const;
+    int nextNomineeSerial() const;
+    std::optional<Nominee> nominee(int srno) const;
+    // A blank serial or name is refused: box 0 is the serial, box 1 the name.
+    LineResult checkNominee(const Nominee& n) const;
+    LineResult saveNominee(const Nominee& n);
+    LineResult checkNomineeDelete(int srno) const;
+    LineResult deleteNominee(int srno);
+
+private:
+    void showEmployee(qint64 empId);
+
+    payroll::PayrollContext m_ctx;
+    bool m_hodShortList = false;
+    QString m_mode = QStringLiteral("A");
+    qint64 m_empId = 0;
+    QString m_stamp;
+    QString m_savedName;
+    bool m_saved = false;
+    bool m_udfLoaded = false;
+    bool m_udfDirty = false;
+    StructureLinesModel m_structure;
+    LeaveLinesModel m_leaves;
+    ReimbursementLinesModel m_reimbursements;
+};
+
+} // namespace zorv::employee

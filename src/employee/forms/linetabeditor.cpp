@@ -1,0 +1,303 @@
+#include "employee/forms/linetabeditor.h"
+
+#include "core/messages.h"
+#include "ui/formguard.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+namespace zorv {
+
+using employee::LineResult;
+
+namespace {
+
+QPushButton* namedButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+} // namespace
+
+LineTabEditor::LineTabEditor(employee::LineTableModel& model, const Names& names, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    view = new QTableView(this);
+    view->setObjectName(QLatin1String(names.grid));
+    view->setModel(&m_model);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setDefaultSectionSize(20);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setAlternatingRowColors(true);
+    for (int i = 0; i < int(names.columnWidths.size()); ++i)
+        view->setColumnWidth(i, names.columnWidths[size_t(i)]);
+    // The name column takes the room left; amounts and dates keep their widths.
+    view->horizontalHeader()->setStretchLastSection(false);
+    view->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+
+    addButton = namedButton(this, names.add, QStringLiteral("Add &New"));
+    editButton = namedButton(this, names.edit, QStringLiteral("&Edit"));
+    removeButton = namedButton(this, names.remove, QStringLiteral("&Delete"));
+
+    panel = new QFrame(this);
+    panel->setObjectName(QLatin1String(names.panel));
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setVisible(false);
+    auto* p = new QGridLayout(panel);
+    title = new QLabel(m_model.lineName(), panel);
+    title->setObjectName(QLatin1String(names.title));
+    head = new QComboBox(panel);
+    head->setObjectName(QLatin1String(names.head));
+    head->setMinimumWidth(220);
+    int row = 0;
+    p->addWidget(title, row++, 0, 1, 2);
+    p->addWidget(new QLabel(QStringLiteral("Head"), panel), row, 0);
+    p->addWidget(head, row++, 1);
+    if (names.note) {
+        note = new QLabel(panel);
+        note->setObjectName(QLatin1String(names.note));
+        p->addWidget(note, row++, 1);
+    }
+    const QStringList captions = m_model.valueCaptions();
+    for (int i = 0; i < int(names.values.size()); ++i) {
+        auto* box = new QLineEdit(panel);
+        box->setObjectName(QLatin1String(names.values[size_t(i)].name));
+        if (names.values[size_t(i)].date) {
+            box->setInputMask(QStringLiteral("99/99/9999"));
+            box->setMaximumWidth(110);
+        }
+        values.push_back(box);
+        p->addWidget(new QLabel(captions.value(i), panel), row, 0);
+        p->addWidget(box, row++, 1);
+    }
+    saveButton = namedButton(panel, names.save, QStringLiteral("Save"));
+    cancelButton = namedButton(panel, names.cancel, QStringLiteral("Cancel"));
+    p->addWidget(saveButton, row, 0);
+    p->addWidget(cancelButton, row, 1);
+
+    auto* g = new QGridLayout(this);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->addWidget(view, 0, 0, 5, 1);
+    g->addWidget(addButton, 0, 1);
+    g->addWidget(editButton, 1, 1);
+    g->addWidget(removeButton, 2, 1);
+    g->addWidget(panel, 3, 1, Qt::AlignTop);
+    g->setColumnStretch(0, 1);
+    g->setRowStretch(4, 1);
+
+    auto on = [this](QPushButton* b, void (LineTabEditor::*command)()) {
+        const QString procedure = b->objectName() + QStringLiteral("_Click");
+        connect(b, &QPushButton::clicked, this, [this, procedure, command] {
+            guarded(procedure.toLatin1().constData(), [&] { (this->*command)(); });
+        });
+    };
+    on(addButton, &LineTabEditor::add);
+    on(editButton, &LineTabEditor::edit);
+    on(removeButton, &LineTabEditor::remove);
+    on(saveButton, &LineTabEditor::save);
+    on(cancelButton, &LineTabEditor::cancel);
+    connect(head, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+        if (!m_filling && m_model.fillsOnHeadChange())
+            guarded("Head_Validate", [&] { fillPanel(text); });
+    });
+    connect(view, &QTableView::doubleClicked, this, [this] {
+        if (editButton->isEnabled())
+            guarded("Grid_DblClick", [this] { edit(); });
+    });
+    connect(&m_model, &QAbstractItemModel::modelReset, this, [this] { selectRemembered(); });
+    view->installEventFilter(this);
+}
+
+bool LineTabEditor::guarded(const char* procedure, const std::function<void()>& body)
+{
+    // Errors are reported under the name of the form that holds the editor.
+    return runGuarded(window()->objectName(), procedure, body);
+}
+
+bool LineTabEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (editButton->isEnabled())
+                guarded("Grid_KeyDown", [this] { edit(); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QString LineTabEditor::cellText(int row, int column) const
+{
+    return m_model.cell(row, column);
+}
+
+QString LineTabEditor::currentHead() const
+{
+    const QModelIndex i = view->currentIndex();
+    return i.isValid() ? m_model.headAt(i.row()) : QString();
+}
+
+bool LineTabEditor::editing() const
+{
+    return !panel->isHidden();
+}
+
+void LineTabEditor::setRowButtonsEnabled(bool enabled)
+{
+    m_rowButtonsOn = enabled;
+    for (QPushButton* b : {addButton, editButton, removeButton})
+        b->setEnabled(enabled && !m_model.frozen());
+}
+
+void LineTabEditor::selectRemembered()
+{
+    setRowButtonsEnabled(m_rowButtonsOn);
+    if (m_lastHead.isEmpty())
+        m_lastHead = m_model.headAt(0);
+    const int row = m_model.rowOfHead(m_lastHead);
+    if (row < 0)
+        return;
+    view->setCurrentIndex(m_model.index(row, 0));
+    view->scrollTo(m_model.index(row, 0));
+}
+
+void LineTabEditor::openPanel(const QString& caption)
+{
+    title->setText(caption);
+    setRowButtonsEnabled(false);
+    panel->setVisible(true);
+    Q_EMIT editingChanged(true);
+}
+
+void LineTabEditor::closePanel()
+{
+    panel->setVisible(false);
+    setRowButtonsEnabled(true);
+    Q_EMIT editingChanged(false);
+    view->setFocus();
+}
+
+void LineTabEditor::fillPanel(const QString& headName)
+{
+    const employee::LinePanel p = m_model.panelFor(headName);
+    if (note)
+        note->setText(p.note);
+    for (int i = 0; i < int(values.size()); ++i) {
+        if (i < int(p.enabled.size()) && p.enabled[size_t(i)])
+            values[size_t(i)]->setEnabled(*p.enabled[size_t(i)]);
+        values[size_t(i)]->setText(p.values.value(i));
+    }
+}
+
+void LineTabEditor::add()
+{
+    m_editedHead.clear();
+    m_filling = true;
+    head->setEnabled(true);
+    head->clear();
+    head->addItems(m_model.offeredHeads({}));
+    head->setCurrentIndex(-1);
+    m_filling = false;
+    for (QLineEdit* box : values) {
+        box->clear();
+        box->setEnabled(true);
+    }
+    if (note)
+        note->clear();
+    openPanel(QStringLiteral("Add New ") + m_model.lineName());
+    head->setFocus();
+}
+
+void LineTabEditor::edit()
+{
+    const QString line = currentHead();
+    if (line.isEmpty()) {
+        Messages::info(QStringLiteral("Please Select Atleast One..."));
+        return;
+    }
+    m_editedHead = line;
+    m_lastHead = line;
+    m_filling = true;
+    head->setEnabled(true);
+    head->clear();
+    head->addItems(m_model.offeredHeads(line));
+    head->setCurrentText(line);
+    m_filling = false;
+    fillPanel(line);
+    openPanel(QStringLiteral("Edit ") + m_model.lineName());
+    if (m_model.headFixedOnEdit()) {
+        head->setEnabled(false);
+        if (!values.empty())
+            values.front()->setFocus();
+    } else {
+        head->setFocus();
+    }
+}
+
+void LineTabEditor::report(const LineResult& r)
+{
+    if (r.status == LineResult::Status::Refused) {
+        QWidget* box = r.box >= 0 && r.box < int(values.size()) ? static_cast<QWidget*>(values[size_t(r.box)]) : head;
+        box->setFocus();
+    }
+    if (!r.message.isEmpty())
+        Messages::info(r.message);
+}
+
+void LineTabEditor::save()
+{
+    employee::LineInput line{head->currentText(), {}};
+    for (QLineEdit* box : values)
+        line.values << box->text();
+    const LineResult checked = m_model.check(line);
+    if (!checked.done()) {
+        report(checked);
+        return;
+    }
+    if (m_mayWrite && !m_mayWrite())
+        return;
+    const QString before = m_lastHead;
+    m_lastHead = line.head;
+    const LineResult r = m_model.save(line, m_editedHead);
+    if (!r.done()) {
+        m_lastHead = before;
+        report(r);
+        return;
+    }
+    closePanel();
+}
+
+void LineTabEditor::cancel()
+{
+    closePanel();
+    m_model.refresh();
+}
+
+void LineTabEditor::remove()
+{
+    const QString line = currentHead();
+    const LineResult checked = m_model.checkRemove(line);
+    if (!checked.done()) {
+        report(checked);
+        return;
+    }
+    if (!Messages::question(m_model.deleteQuestion()) || (m_mayWrite && !m_mayWrite()))
+        return;
+    report(m_model.remove(line));
+}
+
+} // namespace zorv

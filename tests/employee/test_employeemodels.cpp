@@ -1,0 +1,304 @@
+// The employee list and form driven through their models alone, without a widget.
+#include "employee/employeeformmodel.h"
+#include "employee/employeelistmodel.h"
+#include "tests/employee/employeefixture.h"
+
+using namespace zorv::employee;
+
+namespace zorv::test {
+
+class EmployeeModelsTest : public EmployeeTest {
+protected:
+    // The grid's cells of a line table, row by row ("head|value|..."), blank rows left out.
+    static QStringList lines(const LineTableModel& m)
+    {
+        QStringList out;
+        for (int r = 0; r < m.rowCount(); ++r) {
+            if (m.headAt(r).isEmpty())
+                continue;
+            QStringList cells;
+            for (int c = 0; c < m.columnCount(); ++c)
+                cells << m.index(r, c).data().toString();
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+};
+
+TEST_P(EmployeeModelsTest, LoadEditAndSaveTheRecord)
+{
+    const qint64 id = saveNew(validEntry(QStringLiteral("1")));
+    EmployeeFormModel form(context(), false);
+    EXPECT_TRUE(form.adding());
+    EXPECT_FALSE(form.load(id + 1000).has_value());
+    EXPECT_TRUE(form.adding());
+
+    const auto loaded = form.load(id);
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(form.mode(), QStringLiteral("M"));
+    EXPECT_EQ(form.empId(), id);
+    EXPECT_EQ(loaded->entry.father, QStringLiteral("Father 1"));
+    EXPECT_FALSE(form.saved());
+
+    EmployeeEntry e = loaded->entry;
+    e.father = QStringLiteral("New Father");
+    e.name = QStringLiteral("Employee One");
+    const SaveResult r = form.save(e);
+    ASSERT_EQ(r.status, SaveResult::Status::Saved) << r.refusal.message.toStdString();
+    EXPECT_EQ(r.empId, id);
+    EXPECT_TRUE(form.saved());
+    EXPECT_EQ(form.savedName(), QStringLiteral("Employee One"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT FATHER FROM EMP WHERE EMP_ID = ?"), {id}).toString(), QStringLiteral("New Father"));
+
+    // A second save from the same model carries the fresh fingerprint: it is not taken for a
+    // change by another user.
+    e.phone = QStringLiteral("12345");
+    EXPECT_EQ(form.save(e).status, SaveResult::Status::Saved);
+
+    // Another user's change after loading stops this save, and nothing of it is stored.
+    EmployeeFormModel other(context(), false);
+    ASSERT_TRUE(other.load(id));
+    db().execute(QStringLiteral("UPDATE EMP SET PHONE = '999' WHERE EMP_ID = ?"), {id});
+    EmployeeEntry late = e;
+    late.father = QStringLiteral("Late Father");
+    EXPECT_EQ(other.save(late).status, SaveResult::Status::ChangedElsewhere);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT FATHER FROM EMP WHERE EMP_ID = ?"), {id}).toString(), QStringLiteral("New Father"));
+}
+
+TEST_P(EmployeeModelsTest, ANewEmployeeGetsTheLocationsStructure)
+{
+    EmployeeFormModel form(context(), false);
+    form.clear();
+    EXPECT_EQ(form.structure().lineCount(), 0);
+    EXPECT_EQ(form.structure().rowCount(), 15);   // blank rows up to the grid's minimum
+    const SaveResult r = form.save(validEntry(QStringLiteral("N")));
+    ASSERT_EQ(r.status, SaveResult::Status::Saved) << r.refusal.message.toStdString();
+    EXPECT_TRUE(r.added);
+    EXPECT_EQ(form.empId(), r.empId);
+    EXPECT_EQ(lines(form.structure()), QStringList{QStringLiteral("01|Basic Pay|15000.00")});
+    EXPECT_EQ(form.structure().total(), 15000.0);
+    form.structure().setPage(StructurePage::Deductions);
+    EXPECT_EQ(lines(form.structure()), QStringList{QStringLiteral("01|Provident|1800.00")});
+}
+
+// A refused save names the box that gets the focus, and stores nothing.
+TEST_P(EmployeeModelsTest, ARefusedSaveNamesTheField)
+{
+    EmployeeEntry first = validEntry(QStringLiteral("1"));
+    first.pfNo = QStringLiteral("PF/1");
+    saveNew(first);
+    const struct {
+        const char* what;
+        std::function<void(EmployeeEntry&)> change;
+        const char* box;
+        const char* message;
+    } cases[] = {
+        {"blank name", [](EmployeeEntry& e) { e.name.clear(); }, "MEMP_NAME", "Employee Name Can't Be Blank..."},
+        {"blank city", [](EmployeeEntry& e) { e.city = QStringLiteral("  "); }, "MCITY", "City Can't Be Blank..."},
+        {"no birth date", [](EmployeeEntry& e) { e.dob = QStringLiteral("31/02/1990"); }, "MDOB", "Invalid Date of Birth..."},
+        {"same name", [](EmployeeEntry& e) { e.name = QStringLiteral("employee 1"); }, "MEMP_NAME", "Duplicate Employee Name..."},
+        {"same code", [](EmployeeEntry& e) { e.code = QStringLiteral(" c1 "); }, "MEMP_CODE", "Duplicate Employee Code..."},
+        {"same PF number", [](EmployeeEntry& e) { e.pfNo = QStringLiteral("pf/1"); }, "MPF_NO", "Duplicate PF_NO..."},
+        {"PAN", [](EmployeeEntry& e) { e.pan = QStringLiteral("ABCDE1234F"); }, "MPAN_NO", "Invalid PAN No..."},
+        {"PF without father",
+         [](EmployeeEntry& e) {
+             e.pfNo = QStringLiteral("PF/2");
+             e.father.clear();
+         },
+         "MFATHER", "Father Name Can't Be Blank Incase of PF Applicable"},
+        {"left before joining", [](EmployeeEntry& e) { e.dor = QStringLiteral("31/03/2020"); }, "MDOR",
+         "Date of Resigning Can't Be Less Than Date of Joining..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EmployeeFormModel form(context(), false);
+        EmployeeEntry e = validEntry(QStringLiteral("2"));
+        c.change(e);
+        const SaveResult r = form.save(e);
+        EXPECT_EQ(r.status, SaveResult::Status::Refused);
+        EXPECT_EQ(r.refusal.box, QLatin1String(c.box));
+        EXPECT_EQ(r.refusal.message, QLatin1String(c.message));
+        EXPECT_FALSE(form.saved());
+        EXPECT_EQ(form.empId(), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP")), 1);
+    }
+}
+
+TEST_P(EmployeeModelsTest, StructureLinesAreAddedMovedAndRemoved)
+{
+    const qint64 id = saveNew(validEntry(QStringLiteral("1")));
+    EmployeeFormModel form(context(), false);
+    ASSERT_TRUE(form.load(id));
+    StructureLinesModel& s = form.structure();
+    EXPECT_EQ(s.lineName(), QStringLiteral("Earnings"));
+    EXPECT_FALSE(s.headFixedOnEdit());
+    const QStringList offered{QStringLiteral("House Rent"), QStringLiteral("Leave Travel")};
+    EXPECT_EQ(s.offeredHeads({}), offered);
+    EXPECT_EQ(s.offeredHeads(QStringLiteral("Basic Pay")), offered + QStringList{QStringLiteral("Basic Pay")});
+
+    const LineResult blank = s.save({QString(), {QStringLiteral("10")}}, {});
+    EXPECT_EQ(blank.status, LineResult::Status::Refused);
+    EXPECT_EQ(blank.message, QStringLiteral("Head Can't Be Blank..."));
+    EXPECT_EQ(blank.box, -1);
+
+    ASSERT_TRUE(s.save({QStringLiteral("House Rent"), {QStringLiteral("6000.5")}}, {}).done());
+    EXPECT_EQ(lines(s), (QStringList{QStringLiteral("01|Basic Pay|15000.00"), QStringLiteral("02|House Rent|6000.50")}));
+    EXPECT_EQ(s.total(), 21000.5);
+    EXPECT_EQ(s.panelFor(QStringLiteral("house rent")).values, QStringList{QStringLiteral("6000.50")});
+    EXPECT_EQ(s.rowOfHead(QStringLiteral(" HOUSE RENT ")), 1);
+
+    // Editing Basic Pay into House Rent's place: the Basic Pay row is the one rewritten.
+    ASSERT_TRUE(s.save({QStringLiteral("Basic Pay"), {QStringLiteral("16000")}}, QStringLiteral("Basic Pay")).done());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT AMOUNT FROM EMPS WHERE EMP_ID = ? AND EDPS_ID = ?"), {id, basic}).toDouble(), 16000.0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPS WHERE EMP_ID = ?"), {id}), 3);   // Provident on the other page
+
+    EXPECT_EQ(s.checkRemove({}).message, QStringLiteral("Please Select Atleast One..."));
+    EXPECT_EQ(s.checkRemove(QStringLiteral("Leave Travel")).status, LineResult::Status::NotFound);
+    ASSERT_TRUE(s.remove(QStringLiteral("House Rent")).done());
+    EXPECT_EQ(lines(s), QStringList{QStringLiteral("01|Basic Pay|16000.00")});
+
+    // A processed month freezes the structure: nothing is written any more.
+    db().insert(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {id, QDate(2024, 5, 1)});
+    form.refreshLines();
+    EXPECT_TRUE(s.frozen());
+    EXPECT_FALSE(form.reimbursements().frozen());
+    EXPECT_EQ(s.save({QStringLiteral("House Rent"), {QStringLiteral("1")}}, {}).status, LineResult::Status::Frozen);
+    EXPECT_EQ(s.remove(QStringLiteral("Basic Pay")).status, LineResult::Status::Frozen);
+    EXPECT_EQ(form.restoreGradeDefaults(QStringLiteral("G1")).result.status, LineResult::Status::Frozen);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPS WHERE EMP_ID = ?"), {id}), 2);
+}
+
+TEST_P(EmployeeModelsTest, LeaveAndReimbursementLinesCheckTheirValues)
+{
+    const qint64 id = saveNew(validEntry(QStringLiteral("1")));
+    EmployeeFormModel form(context(), false);
+    ASSERT_TRUE(form.load(id));
+    LeaveLinesModel& l = form.leaves();
+    // A leave due monthly has no allotment here.
+    const LinePanel monthly = l.panelFor(QStringLiteral("Privilege Leave"));
+    EXPECT_EQ(monthly.note, QStringLiteral("Monthly"));
+    ASSERT_EQ(monthly.enabled.size(), 3u);
+    EXPECT_EQ(monthly.enabled[1], std::optional<bool>(false));
+    EXPECT_EQ(l.panelFor(QStringLiteral("Sick Leave")).enabled[1], std::optional<bool>(true));
+
+    const LineResult noDate = l.save({QStringLiteral("Sick Leave"), {QStringLiteral("4"), QStringLiteral("2"), QString()}}, {});
+    EXPECT_EQ(noDate.status, LineResult::Status::Refused);
+    EXPECT_EQ(noDate.message, QStringLiteral("Leave Start Date Can't Be Blank..."));
+    EXPECT_EQ(noDate.box, 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPLEAVE")), 0);
+    ASSERT_TRUE(l.save({QStringLiteral("Sick Leave"), {QStringLiteral("4"), QStringLiteral("2"), QStringLiteral("01/04/2024")}}, {}).done());
+    EXPECT_EQ(lines(l), QStringList{QStringLiteral("01|Sick Leave|Yearly|4|2|01/04/2024")});
+    EXPECT_EQ(l.panelFor(QStringLiteral("Sick Leave")).values,
+              (QStringList{QStringLiteral("4"), QStringLiteral("2"), QStringLiteral("01/04/2024")}));
+    EXPECT_TRUE(l.offeredHeads({}).contains(QStringLiteral("Privilege Leave")));
+    EXPECT_FALSE(l.offeredHeads({}).contains(QStringLiteral("Sick Leave")));
+
+    ReimbursementLinesModel& rb = form.reimbursements();
+    EXPECT_EQ(rb.offeredHeads(QStringLiteral("Leave Travel")), QStringList{QStringLiteral("Leave Travel")});
+    const LineResult zero = rb.save({QStringLiteral("Leave Travel"), {QStringLiteral("0")}}, {});
+    EXPECT_EQ(zero.message, QStringLiteral("Amount Can't Be Blank..."));
+    EXPECT_EQ(zero.box, 0);
+    ASSERT_TRUE(rb.save({QStringLiteral("Leave Travel"), {QStringLiteral("12000")}}, {}).done());
+    EXPECT_EQ(lines(rb), QStringList{QStringLiteral("01|Leave Travel|12000")});
+    EXPECT_EQ(rb.deleteQuestion(), QStringLiteral("Are You Sure to Delete..."));
+    ASSERT_TRUE(rb.remove(QStringLiteral("Leave Travel")).done());
+    EXPECT_EQ(rb.lineCount(), 0);
+}
+
+// An employee of a location the user does not hold: every line command leaves the database as it was.
+TEST_P(EmployeeModelsTest, LinesOfAnotherLocationAreNotWritten)
+{
+    EmployeeEntry p = validEntry(QStringLiteral("p"));
+    p.location = QStringLiteral("Pune");
+    const qint64 pune = saveNew(p);
+    userLocations = {int(loc1)};
+    EmployeeFormModel form(context(), false);
+    EXPECT_FALSE(form.load(pune).has_value());
+    // Lines asked for by id alone are refused as well; the frozen checks count him as frozen.
+    form.structure().setEmployee(context(), pune);
+    EXPECT_EQ(form.structure().save({QStringLiteral("House Rent"), {QStringLiteral("5")}}, {}).status,
+              LineResult::Status::Frozen);
+    form.leaves().setEmployee(context(), pune);
+    const LineResult r =
+        form.leaves().save({QStringLiteral("Sick Leave"), {QStringLiteral("4"), QString(), QStringLiteral("01/04/2024")}}, {});
+    EXPECT_EQ(r.status, LineResult::Status::LocationNotAllowed);
+    EXPECT_EQ(r.message, lineLocationMessage());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPS WHERE EMP_ID = ? AND EDPS_ID = ?"), {pune, hra}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPLEAVE WHERE EMP_ID = ?"), {pune}), 0);
+}
+
+TEST_P(EmployeeModelsTest, NomineesAndUserDefinedValues)
+{
+    db().insert(QStringLiteral("INSERT INTO UDF_MST (UDF_CODE, UDF_NAME, UDF_TYPE) VALUES ('V', 'Visa Expiry', 'Date')"), {});
+    const qint64 id = saveNew(validEntry(QStringLiteral("1")));
+    EmployeeFormModel form(context(), false);
+    std::vector<UdfValueRow> rows;
+    EXPECT_FALSE(form.saveUdfValues({QStringLiteral("01/01/2026")}, rows).has_value());   // a new employee: nothing
+    EXPECT_TRUE(rows.empty());
+    ASSERT_TRUE(form.load(id));
+
+    EXPECT_EQ(form.nextNomineeSerial(), 1);
+    EXPECT_EQ(form.saveNominee({0, QStringLiteral("Ravi"), {}, {}, {}, {}}).box, 0);
+    const LineResult noName = form.saveNominee({1, QString(), {}, {}, {}, {}});
+    EXPECT_EQ(noName.message, QStringLiteral("Name Can't be Blank...."));
+    EXPECT_EQ(noName.box, 1);
+    ASSERT_TRUE(form.saveNominee({1, QStringLiteral("Ravi"), QStringLiteral("Son"), {}, {}, {}}).done());
+    EXPECT_EQ(form.nextNomineeSerial(), 2);
+    EXPECT_EQ(form.checkNomineeDelete(5).message, QStringLiteral("Record Not Found..."));
+    ASSERT_TRUE(form.deleteNominee(1).done());
+    EXPECT_TRUE(form.nominees().empty());
+
+    // A value refused by its type stops the employee's save; a date is stored in its full form.
+    ASSERT_EQ(form.udfRows().size(), 1u);
+    form.markUdfChanged();
+    const auto stored = loadEmployee(context(), id, false);
+    ASSERT_TRUE(stored.has_value());
+    EmployeeEntry e = stored->entry;
+    e.father = QStringLiteral("Changed");
+    const SaveResult refused = form.save(e, {QStringLiteral("soon")});
+    EXPECT_EQ(refused.status, SaveResult::Status::Refused);
+    ASSERT_TRUE(refused.udfRefusal.has_value());
+    EXPECT_EQ(refused.udfRefusal->message, QStringLiteral("Value should be a date."));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT FATHER FROM EMP WHERE EMP_ID = ?"), {id}).toString(), QStringLiteral("Father 1"));
+    EXPECT_FALSE(form.saveUdfValues({QStringLiteral("5/3/2026")}, rows).has_value());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].value, QStringLiteral("05/03/2026"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT UDF_VALUE FROM EMP_UDF WHERE EMP_ID = ?"), {id}).toString(),
+              QStringLiteral("05/03/2026"));
+}
+
+TEST_P(EmployeeModelsTest, TheListModelHoldsTheUsersEmployees)
+{
+    EmployeeEntry p = validEntry(QStringLiteral("p"));
+    p.location = QStringLiteral("Pune");
+    p.code = QStringLiteral("10");
+    const qint64 pune = saveNew(p);
+    EmployeeEntry m = validEntry(QStringLiteral("m"));
+    m.code = QStringLiteral("9");
+    const qint64 mumbai = saveNew(m);
+    EmployeeListModel list;
+    list.load(context(), QStringLiteral("A"), true);
+    ASSERT_EQ(list.rowCount(), 2);
+    EXPECT_EQ(list.columnCount(), 5);
+    EXPECT_EQ(list.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Emp Name"));
+    EXPECT_EQ(list.empIdAt(0), mumbai);   // code 9 before code 10
+    EXPECT_EQ(list.index(1, 2).data().toString(), QStringLiteral("10"));
+    EXPECT_EQ(list.index(0, 4).data().toString(), QStringLiteral("Clerk"));
+    EXPECT_EQ(list.rowOfName(QStringLiteral("EMPLOYEE P")), 1);
+    EXPECT_EQ(list.rowOfName(QStringLiteral("nobody")), 0);
+    EXPECT_EQ(list.empIdAt(2), 0);
+    list.load(context(), QStringLiteral("d"), true);
+    EXPECT_EQ(list.empIdAt(0), pune);
+    // The user's locations and the view right.
+    userLocations = {int(loc1)};
+    list.load(context(), QStringLiteral("A"), true);
+    ASSERT_EQ(list.rowCount(), 1);
+    EXPECT_EQ(list.empIdAt(0), mumbai);
+    list.load(context(), QStringLiteral("A"), false);
+    EXPECT_EQ(list.rowCount(), 0);
+    EXPECT_EQ(list.rowOfName(QStringLiteral("Employee m")), -1);
+}
+
+ZORV_INSTANTIATE_BACKENDS(EmployeeModelsTest);
+
+} // namespace zorv::test
