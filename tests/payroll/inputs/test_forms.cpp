@@ -53,6 +53,7 @@ protected:
         db().insert(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH, WORK_DAYS) VALUES (?, ?, 30)"), {emp, june});
         db().insert(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, GROUP_NO, AMOUNT, BASE_AMOUNT) VALUES (?, ?, ?, 1, 30000, 30000)"),
                     {emp, june, basic});
+        publishLoginSession();
     }
     void TearDown() override
     {
