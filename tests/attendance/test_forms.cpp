@@ -9,7 +9,7 @@
 #include "platform/workbook/workbookwriter.h"
 #include "core/payrollcontextbuilder.h"
 #include "tests/masters/mastersfixture.h"
-#include "tests/payroll/scriptedservices.h"
+#include "tests/support/scriptedui.h"
 
 #include <QApplication>
 #include <QComboBox>

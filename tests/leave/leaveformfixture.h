@@ -4,7 +4,7 @@
 #include "leave/forms/leaveformsupport.h"
 #include "core/payrollcontextbuilder.h"
 #include "tests/masters/mastersfixture.h"
-#include "tests/payroll/scriptedservices.h"
+#include "tests/payroll/modalservices.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -34,10 +34,10 @@ protected:
         MastersTest::SetUp();
         if (IsSkipped())
             return;
-        services.onModal([](QWidget& w) {
+        services.modal = [](QWidget& w) {
             auto* dialog = qobject_cast<QDialog*>(&w);
             return dialog ? dialog->exec() : 0;
-        });
+        };
         publishLoginSession();
     }
     void TearDown() override
@@ -53,7 +53,7 @@ protected:
     {
         db().insert(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH, LOP, WORK_DAYS) VALUES (?, ?, ?, 30)"), {emp, db::dateParam(june), lop});
     }
-    ScriptedUiServices services;
+    ModalServices services;
 };
 
 } // namespace zorv::test

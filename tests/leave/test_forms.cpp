@@ -106,13 +106,13 @@ TEST_P(LeaveFormsTest, YearEndScreen)
     form.MEMP_ID->setText(db().scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {emp}).toString());
     form.RefreshLeaveGrid(0);
     ASSERT_EQ(form.LEAVE_GRID->rowCount(), 1);
-    services.onModal([](QWidget& w) {
+    services.modal = [](QWidget& w) {
         auto* ask = qobject_cast<QInputDialog*>(&w);
         if (!ask)
             return int(QDialog::Rejected);
         ask->setTextValue(QStringLiteral("6"));
         return int(QDialog::Accepted);
-    });
+    };
     form.LEAVE_GRID->setCurrentCell(0, 0);
     QTest::keyClick(form.LEAVE_GRID, Qt::Key_F2);
     EXPECT_EQ(form.LEAVE_GRID->item(0, 3)->text(), QStringLiteral("6"));

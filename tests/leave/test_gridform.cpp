@@ -72,7 +72,7 @@ TEST_P(LeaveGridFormTest, MonthlyGridEntrySaveAndEarlierMonths)
     // F10 on a cell opens the earlier months' dialog for the row's employee.
     db().insert(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, AMOUNT) VALUES (?, ?, 1, 100)"), {a, db::dateParam(june)});
     QString shown;
-    services.onModal([&](QWidget& d) {
+    services.modal = [&](QWidget& d) {
         auto* dialog = qobject_cast<PrvLwpDialog*>(&d);
         EXPECT_NE(dialog, nullptr);
         if (!dialog)
@@ -85,7 +85,7 @@ TEST_P(LeaveGridFormTest, MonthlyGridEntrySaveAndEarlierMonths)
         dialog->LWP_GRID->item(1, 1)->setText(QStringLiteral("1"));   // May
         dialog->cmdSave->click();
         return 0;
-    });
+    };
     form.Form_Load_event_of_columnwiseupdate_Leave();
     form.ATT_GRID->setCurrentCell(form.grid().rowOf(a), lwpCol);
     QTest::keyClick(form.ATT_GRID, Qt::Key_F10);

@@ -159,7 +159,6 @@ SheetRefusal SalarySheetModel::processRefusal() const
 
 RoadResult SalarySheetModel::process(RoadRequest request, const RoadProgress& progress)
 {
-    request.settlementMode = request.settlementMode || m_settlement;
     request.intake = m_intake;
     const RoadResult result = runProcessingRoad(m_ctx, request, progress);
     if (result.status == RoadStatus::Done || result.status == RoadStatus::Cancelled) {

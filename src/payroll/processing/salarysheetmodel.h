@@ -73,8 +73,8 @@ public:
     // Why a processing run of the month would be refused now: the PF percent (critical), then the
     // month rules. Blank when it may run.
     SheetRefusal processRefusal() const;
-    // Runs the processing road for the request in this sheet's mode, with the month's input
-    // intake, and reads the rows again when it ran.
+    // Runs the processing road for the request with the month's input intake, and reads the rows
+    // and sheets again when it ran.
     RoadResult process(RoadRequest request, const RoadProgress& progress = {});
     // The employees picked by criteria, for the name picker of the processing panel.
     std::vector<Picked> candidates(const Criteria& criteria) const;

@@ -10,7 +10,7 @@
 #include "platform/paths/paths.h"
 #include "security/userrights.h"
 #include "tests/payroll/heads/headsfixture.h"
-#include "tests/payroll/scriptedservices.h"
+#include "tests/payroll/modalservices.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,13 +35,13 @@ protected:
     // How the formula generator the head form opens is worked: by `steps`, then closed.
     void onGenerator(std::function<void(frmFormulaGen&)> steps)
     {
-        services.onModal([steps](QWidget& w) {
+        services.modal = [steps](QWidget& w) {
             if (auto* g = qobject_cast<frmFormulaGen*>(&w))
                 steps(*g);
             return 0;
-        });
+        };
     }
-    ScriptedUiServices services;
+    ModalServices services;
 };
 
 TEST_P(FormulaForms, TheGeneratorComposesTestsAndSavesTheFormula)

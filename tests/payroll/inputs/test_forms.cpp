@@ -7,7 +7,7 @@
 #include "payroll/inputs/forms/inputforms.h"
 #include "platform/workbook/workbookwriter.h"
 #include "tests/masters/mastersfixture.h"
-#include "tests/payroll/scriptedservices.h"
+#include "tests/support/scriptedui.h"
 #include "core/payrollcontextbuilder.h"
 
 #include <QApplication>

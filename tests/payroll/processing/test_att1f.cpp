@@ -12,7 +12,7 @@
 #include "payroll/processing/forms/att1f.h"
 #include "security/userrights.h"
 #include "tests/masters/mastersfixture.h"
-#include "tests/payroll/scriptedservices.h"
+#include "tests/payroll/modalservices.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -276,11 +276,11 @@ TEST_P(SalarySheetTest, AnImportButtonRunsItsOwnImport)
         ASSERT_TRUE(b);
         f->setControlVisible(QLatin1String(name), true);
         EXPECT_TRUE(b->isEnabled());
-        const qsizetype asked = services.fileQuestions().size();
+        const qsizetype asked = services.fileCaptions().size();
         b->click();
         // The operator cancels the file choice: one question, of this import, and nothing else.
-        ASSERT_EQ(services.fileQuestions().size(), asked + 1);
-        EXPECT_EQ(services.fileQuestions().last(), payroll::inputs::importCaption(kind));
+        ASSERT_EQ(services.fileCaptions().size(), asked + 1);
+        EXPECT_EQ(services.fileCaptions().last(), payroll::inputs::importCaption(kind));
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 0);
 }
@@ -300,6 +300,12 @@ TEST_P(SalarySheetTest, PickingByNameMarksTheHeldEmployeesWithTheBoxRemark)
     ASSERT_EQ(rows(f->vsLocation), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 0);
 
+    // A mark other than Y or N is refused with the column named, and the cell keeps its mark.
+    messages.clear();
+    EXPECT_FALSE(f->vsLocation->model()->setData(f->vsLocation->model()->index(0, 3), QStringLiteral("X")));
+    EXPECT_EQ(messages.last(), QStringLiteral("Hold must be Y or N."));
+    EXPECT_EQ(text(f->vsLocation, 0, 3), QStringLiteral("N"));
+
     f->CHOLD->setChecked(true);
     f->CHOLD_Click();
     EXPECT_TRUE(f->vsLocation->model()->setData(f->vsLocation->model()->index(1, 3), QStringLiteral("N")));   // the second is not held after all
@@ -318,6 +324,27 @@ TEST_P(SalarySheetTest, PickingByNameMarksTheHeldEmployeesWithTheBoxRemark)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {employees[2]}), 0);
 }
 
+// An open sheet follows the session: another salary month published shows that month's rows
+// and what that month allows.
+TEST_P(SalarySheetTest, AnOpenSheetFollowsAPublishedSession)
+{
+    const QDate july(2024, 7, 1);
+    for (qint64 e : employees)
+        db().exec(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {e, QDate(2024, 6, 1)});
+    db().exec(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {employees[0], july});
+    auto f = open();
+    EXPECT_EQ(rows(f->SSFLEXGRID1), 3);
+    EXPECT_FALSE(f->button(QStringLiteral("Command1"))->isEnabled());   // July holds a row: June is closed
+
+    ctx().gMonthStart = july;
+    ctx().gMonthEnd = QDate(2024, 7, 31);
+    publishLoginSession();
+    EXPECT_EQ(f->sheet().context().monthStart, july);
+    ASSERT_EQ(rows(f->SSFLEXGRID1), 1);
+    EXPECT_EQ(text(f->SSFLEXGRID1, 0, 0).toLongLong(), employees[0]);
+    EXPECT_TRUE(f->button(QStringLiteral("Command1"))->isEnabled());
+}
+
 // The settlement sheet as its menu item opens it: "S" mode and the settlement captions.
 class SettlementSheetTest : public SalarySheetTest {
 protected:
@@ -334,13 +361,13 @@ protected:
             h.gHelpResultID = pickId > 0 ? QString::number(pickId) : QString();
         };
         // The month editor the sheet opens: recorded, then closed.
-        services.onModal([this](QWidget& dialog) {
+        services.modal = [this](QWidget& dialog) {
             if (auto* editor = dialog.findChild<ATTF*>()) {
                 edited << editor->MEMP_ID->text().toLongLong();
                 editedInSettlement = editor->settlementMode();
             }
             return int(QDialog::Rejected);
-        });
+        };
     }
     std::unique_ptr<ATT1F> openSettlement()
     {
@@ -370,7 +397,7 @@ protected:
         return db::toDate(db().scalar(QStringLiteral("SELECT %1 FROM EMP WHERE EMP_ID = ?").arg(QLatin1String(column)), {emp}));
     }
 
-    test::ScriptedUiServices services;
+    test::ModalServices services;
     SqlFragment offered;
     QList<qint64> offeredAtOpen;
     qint64 pickId = 0;
