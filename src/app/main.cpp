@@ -44,12 +44,6 @@ void registerForms()
     zorv::registerLeaveForms();
     zorv::registerProcessingForms();
     zorv::registerInputForms();
-    // The salary sheet's workbook import buttons run the monthly-input imports.
-    for (const auto& [form, kind] : {std::pair{"IMPSALREGF", zorv::payroll::inputs::ImportKind::SalaryRegister},
-                                     std::pair{"IMPLWPF", zorv::payroll::inputs::ImportKind::LwpDays},
-                                     std::pair{"IMPARREARF", zorv::payroll::inputs::ImportKind::ArrearDays},
-                                     std::pair{"IMPHOLDF", zorv::payroll::inputs::ImportKind::HoldStopRemark}})
-        zorv::ATT1F::setLinkAction(QLatin1String(form), [kind] { zorv::Import_Month_Workbook(kind); });
     zorv::registerAttendanceForms();
     zorv::registerTaxForms();
     // Report builders of other subsystems register before the report menus are wired.

@@ -93,12 +93,14 @@ void Show_Employee_Help(QLineEdit* nameBox, QLineEdit* idBox, const QString& sta
     h.gHelpActive = true;
 }
 
-void Show_Select_Items(QLineEdit* target, QCheckBox* check, const SqlFragment& query)
+void Show_Select_Items(QLineEdit* target, QCheckBox* check, const SqlFragment& query, const QString& preselected)
 {
     LookupHandOver& h = ctx().help;
     if (check && check->isChecked()) {
         h.gHelpCondition = query;
+        h.gHelpSearch = preselected;
         run(lookupDialogs().selectItems);
+        h.gHelpSearch.clear();
         if (!h.gHelpResult.isEmpty()) {
             if (target)
                 target->setText(h.gHelpResult);

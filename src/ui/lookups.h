@@ -35,8 +35,8 @@ void Func_Help_Double_Column(const QString& codeField, const QString& nameField,
 void Show_Employee_Help(QLineEdit* nameBox, QLineEdit* idBox, const QString& startText, const SqlFragment& condition);
 // Multi-select picker over the query (its first column): the quoted list lands in the target box
 // when the check box is ticked and something was chosen; otherwise the box is cleared and the
-// check box unticked.
-void Show_Select_Items(QLineEdit* target, QCheckBox* check, const SqlFragment& query);
+// check box unticked. `preselected`: the entries (a comma-separated list) that come ticked.
+void Show_Select_Items(QLineEdit* target, QCheckBox* check, const SqlFragment& query, const QString& preselected = {});
 // Opens the box's lookup (its F2 key) when it holds text and lookups are on.
 void Auto_Help(QLineEdit* box);
 

@@ -8,7 +8,9 @@
 #include "core/payrollcontextbuilder.h"
 #include "foundation/context/settingnumbers.h"
 #include "platform/workbook/workbookwriter.h"
+#include "core/payrollcontextbuilder.h"
 #include "tests/masters/mastersfixture.h"
+#include "tests/support/scriptedui.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -59,18 +61,29 @@ protected:
         for (qint64 e : {a, b})
             db().insert(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH, WORK_DAYS) VALUES (?, ?, 30)"), {e, db::dateParam(june)});
         codeA = db().scalar(QStringLiteral("SELECT EMP_CODE FROM EMP WHERE EMP_ID = ?"), {a}).toString();
+        publishLoginSession();
     }
     void TearDown() override
     {
-        setAttendanceFileChooser({});
+        services.sessions().publish(std::make_shared<Session>());
         MastersTest::TearDown();
     }
-    void setting(int n, const QString& value) { ctx().gControls[size_t(n)].value = value; }
+    void setting(int n, const QString& value)
+    {
+        ctx().gControls[size_t(n)].value = value;
+        publishLoginSession();
+    }
+    // The workbook the operator chooses from now on.
     QString chooseFile(const QString& file)
     {
-        setAttendanceFileChooser([file](const QString&) { return file; });
+        services.file = file;
         return file;
     }
+    // Desktop services that answer every file choice with the same file.
+    struct Services : ScriptedUiServices {
+        QString chooseOpenFile(QWidget*, const QString&, const QString&) override { return file; }
+        QString file;
+    } services;
     qint64 addSalaryHead(const QString& name, bool ot = false)
     {
         return db().insert(QStringLiteral("INSERT INTO EDPS (EDPS, E_D, OT) VALUES (?, 'E', ?)"), {name, ot ? 1 : 0});
@@ -169,6 +182,7 @@ TEST_P(AttendanceFormsTest, RegisterRefusesALockedMonthAndAUserWithoutRights)
     form.chooseMonth(6);
     EXPECT_TRUE(form.cmdSAVE->isEnabled());
     logOnClerk(attendanceRightsItem(), false, false, false);
+    publishLoginSession();
     EXPECT_FALSE(form.cmdSAVE_Click());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTOT")), 0);
     ctx().gUserName = QStringLiteral("ADMIN");

@@ -2,9 +2,12 @@
 #include "leave/forms/leaveadj.h"
 #include "leave/forms/leavecf.h"
 #include "leave/forms/leaveformsupport.h"
+#include "core/payrollcontextbuilder.h"
 #include "tests/masters/mastersfixture.h"
+#include "tests/payroll/modalservices.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QWidget>
 
@@ -21,15 +24,25 @@ inline void snapshot(QWidget& w, const char* name)
     w.grab().save(QDir(dir).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
 }
 
-// A company for the leave forms: the hooks the tests set are cleared after each test.
+// A company for the leave forms, seen by the forms through the session of scripted desktop
+// services: dialogs run modally as on the screen unless a test works them itself.
 class LeaveFormFixture : public MastersTest {
 protected:
     const QDate june{2024, 6, 1};
+    void SetUp() override
+    {
+        MastersTest::SetUp();
+        if (IsSkipped())
+            return;
+        services.modal = [](QWidget& w) {
+            auto* dialog = qobject_cast<QDialog*>(&w);
+            return dialog ? dialog->exec() : 0;
+        };
+        publishLoginSession();
+    }
     void TearDown() override
     {
-        setLeaveDialogRunner({});
-        setLeaveFileChooser({});
-        LEAVEADJ::setQtyAsker({});
+        services.sessions().publish(std::make_shared<Session>());
         MastersTest::TearDown();
     }
     qint64 head(const QString& name)
@@ -40,6 +53,7 @@ protected:
     {
         db().insert(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH, LOP, WORK_DAYS) VALUES (?, ?, ?, 30)"), {emp, db::dateParam(june), lop});
     }
+    ModalServices services;
 };
 
 } // namespace zorv::test

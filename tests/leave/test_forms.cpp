@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QInputDialog>
 #include <QTest>
 
 namespace zorv::test {
@@ -90,6 +91,7 @@ TEST_P(LeaveFormsTest, YearEndScreen)
                 {emp, el, db::dateParam(QDate(2024, 5, 1))});
     db().execute(QStringLiteral("INSERT INTO EMPLEAVE (EMP_ID, LEAVE_HEAD_ID) VALUES (?, ?)"), {emp, el});
     ctx().gLeavePeriod = QStringLiteral("Financial Year");
+    publishLoginSession();
     LEAVEADJ form;
     form.FormLoadEvent();
     snapshot(form, "leaveadj");
@@ -104,13 +106,20 @@ TEST_P(LeaveFormsTest, YearEndScreen)
     form.MEMP_ID->setText(db().scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {emp}).toString());
     form.RefreshLeaveGrid(0);
     ASSERT_EQ(form.LEAVE_GRID->rowCount(), 1);
-    LEAVEADJ::setQtyAsker([](double) { return std::optional<double>(6); });
+    services.modal = [](QWidget& w) {
+        auto* ask = qobject_cast<QInputDialog*>(&w);
+        if (!ask)
+            return int(QDialog::Rejected);
+        ask->setTextValue(QStringLiteral("6"));
+        return int(QDialog::Accepted);
+    };
     form.LEAVE_GRID->setCurrentCell(0, 0);
     QTest::keyClick(form.LEAVE_GRID, Qt::Key_F2);
     EXPECT_EQ(form.LEAVE_GRID->item(0, 3)->text(), QStringLiteral("6"));
 
     // A user without the right is not offered the lapse, and is refused if he runs it.
     logOnClerk(QStringLiteral("YearEndLeaveProcessm"), false, false, false);
+    publishLoginSession();
     form.FormLoadEvent();
     EXPECT_FALSE(form.Command1->isEnabled());
     messages.clear();

@@ -40,6 +40,7 @@ TEST_P(LeaveGridFormTest, MonthlyGridEntrySaveAndEarlierMonths)
     ctx().gCycleDates = payroll::salaryCycleTable(2024, QDate());
     ctx().gCycleDatesPrev = payroll::salaryCycleTable(2023, QDate());
     ctx().gMonthDays = 30;
+    publishLoginSession();
     LEAVECF form;
     form.Form_Load_event_of_columnwiseupdate_Leave();
     snapshot(form, "leavecf");
@@ -71,14 +72,20 @@ TEST_P(LeaveGridFormTest, MonthlyGridEntrySaveAndEarlierMonths)
     // F10 on a cell opens the earlier months' dialog for the row's employee.
     db().insert(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, AMOUNT) VALUES (?, ?, 1, 100)"), {a, db::dateParam(june)});
     QString shown;
-    setLeaveDialogRunner([&](QDialog& d) {
-        auto& dialog = static_cast<PrvLwpDialog&>(d);
-        shown = dialog.MEMP_NAME->text();
-        snapshot(dialog, "prvlwp");
-        ASSERT_EQ(dialog.LWP_GRID->item(0, 0)->text(), QStringLiteral("April"));
-        dialog.LWP_GRID->item(1, 1)->setText(QStringLiteral("1"));   // May
-        dialog.cmdSave->click();
-    });
+    services.modal = [&](QWidget& d) {
+        auto* dialog = qobject_cast<PrvLwpDialog*>(&d);
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog)
+            return 0;
+        shown = dialog->MEMP_NAME->text();
+        snapshot(*dialog, "prvlwp");
+        EXPECT_EQ(dialog->LWP_GRID->item(0, 0)->text(), QStringLiteral("April"));
+        if (dialog->LWP_GRID->item(0, 0)->text() != QStringLiteral("April"))
+            return 0;
+        dialog->LWP_GRID->item(1, 1)->setText(QStringLiteral("1"));   // May
+        dialog->cmdSave->click();
+        return 0;
+    };
     form.Form_Load_event_of_columnwiseupdate_Leave();
     form.ATT_GRID->setCurrentCell(form.grid().rowOf(a), lwpCol);
     QTest::keyClick(form.ATT_GRID, Qt::Key_F10);
@@ -88,6 +95,7 @@ TEST_P(LeaveGridFormTest, MonthlyGridEntrySaveAndEarlierMonths)
 
     // A user without the right on the salary sheet cannot save.
     logOnClerk(leaveMonthRightsItem(), false, false, false);
+    publishLoginSession();
     form.Form_Load_event_of_columnwiseupdate_Leave();
     EXPECT_FALSE(form.Command1->isEnabled());
     messages.clear();

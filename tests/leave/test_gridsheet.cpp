@@ -45,6 +45,7 @@ protected:
         b = addEmployee({{QStringLiteral("DOJ"), db::dateParam(QDate(2020, 1, 1))}});
         month(a);
         month(b);
+        publishLoginSession();
     }
     void TearDown() override
     {
@@ -188,7 +189,7 @@ TEST_P(LeaveGridSheetTest, ExportSaysWhereAndReadsBackThroughTheImport)
         // The same file read back: the employees' days come back into the grid.
         grid.ATT_GRID->item(ra, lwpCol)->setText(QStringLiteral("5"));
         ASSERT_EQ(grid.ATT_GRID->item(ra, lwpCol)->text(), QStringLiteral("5"));
-        setLeaveFileChooser([&](const QString&) { return exported; });
+        services.queueOpenFile(exported);
         messages.answer(true);   // "Shall I Proceed"
         grid.Command8->click();
         EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Successfully Imported."))) << messages.last().toStdString();
@@ -199,7 +200,7 @@ TEST_P(LeaveGridSheetTest, ExportSaysWhereAndReadsBackThroughTheImport)
         leave::MonthlyLeaveGrid none = g;
         none.rows.clear();
         leave::exportMonthlyLeave(none, june, other.fileName());
-        setLeaveFileChooser([&](const QString&) { return other.fileName(); });
+        services.queueOpenFile(other.fileName());
         messages.answer(true);
         grid.Command8->click();
         EXPECT_FALSE(messages.last().contains(QStringLiteral("Successfully"))) << messages.last().toStdString();

@@ -6,11 +6,11 @@
 #include "attendance/attendancecommon.h"
 #include "ui/formregistry.h"
 #include "core/messages.h"
+#include "ui/uiservices.h"
 
 #include <QApplication>
 #include <QDialog>
 
-#include <QFileDialog>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -19,12 +19,6 @@
 namespace zorv {
 
 namespace {
-
-AttendanceFileChooser& chooser()
-{
-    static AttendanceFileChooser c;
-    return c;
-}
 
 // Remembers the editor it opened so that a Save can take its text.
 class CommittingDelegate : public QStyledItemDelegate {
@@ -56,16 +50,9 @@ private:
 
 } // namespace
 
-void setAttendanceFileChooser(AttendanceFileChooser c)
-{
-    chooser() = std::move(c);
-}
-
 QString chooseAttendanceWorkbook(const QString& caption)
 {
-    if (chooser())
-        return chooser()(caption);
-    return QFileDialog::getOpenFileName(nullptr, caption, QString(), QStringLiteral("Workbooks (*.xls *.xlsx);;All files (*)"));
+    return UiServices::current().chooseOpenFile(nullptr, caption, QStringLiteral("Workbooks (*.xls *.xlsx);;All files (*)"));
 }
 
 QString pickWorkbook(const QString& caption, bool confirm, const QString& wrongName)

@@ -1,6 +1,5 @@
 #pragma once
 #include <QString>
-#include <functional>
 
 class QPushButton;
 class QTableWidget;
@@ -8,9 +7,8 @@ class QWidget;
 
 namespace zorv {
 
-// The file picker of the attendance screens' workbook imports (a test replaces it); empty: cancelled.
-using AttendanceFileChooser = std::function<QString(const QString& caption)>;
-void setAttendanceFileChooser(AttendanceFileChooser chooser);
+// The workbook the attendance screens' imports read, as the operator chooses it through the
+// desktop services; empty: cancelled.
 QString chooseAttendanceWorkbook(const QString& caption);
 
 // Asks for a workbook: empty when cancelled, when the name is not a workbook's ("File Extension

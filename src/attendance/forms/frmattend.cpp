@@ -2,7 +2,6 @@
 #include "attendance/forms/attendanceformsupport.h"
 #include "ui/lookups.h"
 #include "core/messages.h"
-#include "core/payrollcontextbuilder.h"
 #include "masters/masterrights.h"
 #include "platform/paths/paths.h"
 #include "platform/workbook/showworkbook.h"
@@ -148,7 +147,7 @@ void frmAttend::Form_Load_Event()
     if (LTITLE && LTITLE->text().isEmpty())
         LTITLE->setText(QStringLiteral("Manual Update Attendance"));
     showOvertime(false);
-    chooseMonth(payrollContext().monthStart.month());
+    chooseMonth(session().payroll.monthStart.month());
 }
 
 bool frmAttend::mayWriteNow()
@@ -173,7 +172,7 @@ void frmAttend::Refresh_Attendance_Grid()
         return;
     try {
         BusyPointer busy;
-        m_reg = attendance::loadRegister(payrollContext(), month);
+        m_reg = attendance::loadRegister(session().payroll, month);
         showGrids();
         const bool may = security::userRights().has(attendanceRightsItem(), security::Right::Edit);
         cmdSAVE->setEnabled(may && m_reg.saveAllowed);
@@ -295,7 +294,7 @@ bool frmAttend::cmdSAVE_Click()
             BusyPointer busy;
             lblEMP->setText(QStringLiteral("Saving %1 employees...").arg(m_reg.rows.size()));
             QApplication::processEvents();
-            r = attendance::saveRegister(payrollContext(), m_reg);
+            r = attendance::saveRegister(session().payroll, m_reg);
             lblEMP->clear();
         }
         if (r.status != attendance::RegisterSaveResult::Status::Saved) {
@@ -325,7 +324,7 @@ bool frmAttend::Update_Overtime()
         }
         if (!mayWriteNow())
             return false;
-        const attendance::RegisterSaveResult r = attendance::saveOvertimeOnly(payrollContext(), m_reg);
+        const attendance::RegisterSaveResult r = attendance::saveOvertimeOnly(session().payroll, m_reg);
         if (!r.problems.isEmpty())
             Messages::warning(r.problems.join(QLatin1Char('\n')));
         Messages::info(r.message);
@@ -350,7 +349,7 @@ bool frmAttend::Export_Attendance_To_Excel()
         m_lastExport = QDir(paths::workFolder())
                            .filePath(QStringLiteral("WKATTEND") + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyHHmmss"))
                                      + QStringLiteral(".xlsx"));
-        attendance::exportRegister(payrollContext(), m_reg, attendance::RegisterSheet::DayCodes, m_lastExport);
+        attendance::exportRegister(session().payroll, m_reg, attendance::RegisterSheet::DayCodes, m_lastExport);
         if (!workbook::showWorkbook(m_lastExport))
             Messages::info(QStringLiteral("Attendance written to ") + QDir::toNativeSeparators(m_lastExport));
         return true;

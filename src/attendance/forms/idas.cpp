@@ -3,7 +3,6 @@
 #include "attendance/punchsheet.h"
 #include "attendance/rollup.h"
 #include "core/messages.h"
-#include "core/payrollcontextbuilder.h"
 #include "masters/masterrights.h"
 #include "platform/workbook/workbookerror.h"
 #include "security/forms/currentrights.h"
@@ -64,7 +63,7 @@ void IDAS::Form_Load_Event()
 void IDAS::Refresh_Import_Status_Grid()
 {
     try {
-        const auto days = attendance::importStatus(payrollContext());
+        const auto days = attendance::importStatus(session().payroll);
         FF->setRowCount(int(days.size()));
         for (int r = 0; r < int(days.size()); ++r) {
             const auto& d = days[size_t(r)];
@@ -88,7 +87,7 @@ bool IDAS::Command7_Click()
         attendance::PunchImportResult r;
         {
             BusyPointer busy;
-            r = attendance::importPunchSheet(payrollContext(), attendance::firstSheet(file));
+            r = attendance::importPunchSheet(session().payroll, attendance::firstSheet(file));
         }
         Refresh_Import_Status_Grid();
         if (r.status != attendance::PunchImportResult::Status::Imported) {
@@ -113,7 +112,7 @@ bool IDAS::Command2_Click()
         attendance::RollUpResult r;
         {
             BusyPointer busy;
-            r = attendance::rollUpMonth(payrollContext());
+            r = attendance::rollUpMonth(session().payroll);
         }
         Refresh_Import_Status_Grid();
         if (!r.invalidLetters.isEmpty())

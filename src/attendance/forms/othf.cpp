@@ -4,7 +4,6 @@
 #include "core/logincontext.h"
 #include "ui/lookups.h"
 #include "core/messages.h"
-#include "core/payrollcontextbuilder.h"
 #include "leave/leaveledger.h"
 #include "masters/masterrights.h"
 #include "security/forms/currentrights.h"
@@ -120,7 +119,7 @@ OTHF::OTHF(QWidget* parent)
     connect(cmdDeleteLine, &QPushButton::clicked, this, [this] { Delete_Line(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { Cancel(); });
     connect(MMNTH, &QComboBox::currentTextChanged, this, [this](const QString& text) {
-        const QDate d = attendance::otMonthOfName(payrollContext(), text);
+        const QDate d = attendance::otMonthOfName(session().payroll, text);
         if (d.isValid())
             MMONTH->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
     });
@@ -137,7 +136,7 @@ OTHF::OTHF(QWidget* parent)
 
 void OTHF::Form_Load_Event()
 {
-    const payroll::PayrollContext ctx = payrollContext();
+    const payroll::PayrollContext ctx = session().payroll;
     {
         QSignalBlocker block(MMNTH);
         MMNTH->clear();
@@ -166,7 +165,7 @@ void OTHF::Refresh_All_Grid()
 {
     try {
         m_docs.clear();
-        for (const attendance::OtDocument& d : attendance::otDocuments(payrollContext().db))
+        for (const attendance::OtDocument& d : attendance::otDocuments(session().payroll.db))
             m_docs.push_back({d.id, d.month});
         m_page = pageCount() > 0 ? std::clamp(m_page, 1, pageCount()) : 0;
         showPage();
@@ -234,7 +233,7 @@ void OTHF::enableList(bool on)
 
 void OTHF::refreshLines()
 {
-    const auto lines = attendance::otLines(payrollContext().db, m_documentId);
+    const auto lines = attendance::otLines(session().payroll.db, m_documentId);
     QSignalBlocker block(PURCHDET_GRID);
     PURCHDET_GRID->setRowCount(int(lines.size()));
     for (int r = 0; r < int(lines.size()); ++r) {
@@ -252,7 +251,7 @@ void OTHF::New_Record()
     ladd_modify->setText(title + QStringLiteral(" (New)"));
     MEMP_ID->clear();
     MOTH->clear();
-    const QDate d = attendance::otMonthOfName(payrollContext(), MMNTH->currentText());
+    const QDate d = attendance::otMonthOfName(session().payroll, MMNTH->currentText());
     MMONTH->setText(d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString());
     enableList(false);
     refreshLines();
@@ -263,7 +262,7 @@ bool OTHF::Edit_Item()
 {
     m_changed = false;
     const qint64 id = selectedDocument();
-    const db::Database db = payrollContext().db;
+    const db::Database db = session().payroll.db;
     const auto lines = attendance::otLines(db, id);
     if (id == 0 || lines.empty()) {
         Messages::info(QStringLiteral("Record Not Found..."));
@@ -295,7 +294,7 @@ bool OTHF::Delete_Item()
             return false;
         if (!Messages::question(QStringLiteral("Are You Sure to Delete...yes/no")))
             return false;
-        const attendance::OtSaveResult r = attendance::deleteOtDocument(payrollContext(), id);
+        const attendance::OtSaveResult r = attendance::deleteOtDocument(session().payroll, id);
         if (!r.ok) {
             Messages::info(r.message);
             return false;
@@ -315,8 +314,8 @@ QDate OTHF::typedDate() const
 
 bool OTHF::MMNTH_Validate()
 {
-    const QDate d = attendance::otMonthOfName(payrollContext(), MMNTH->currentText());
-    if (!d.isValid() || attendance::monthHasOtDocument(payrollContext().db, d, m_documentId)) {
+    const QDate d = attendance::otMonthOfName(session().payroll, MMNTH->currentText());
+    if (!d.isValid() || attendance::monthHasOtDocument(session().payroll.db, d, m_documentId)) {
         Messages::info(d.isValid() ? QStringLiteral("This Month Has Been Already Processed") : QStringLiteral(" Month Name Can't Be Blank..."));
         MMNTH->setFocus();
         return false;
@@ -330,7 +329,7 @@ bool OTHF::Save_Line()
     try {
         if (!mayWrite(QString::fromLatin1(kItem), m_documentId > 0 ? security::Right::Edit : security::Right::Add))
             return false;
-        const attendance::OtSaveResult r = attendance::saveOtLine(payrollContext(), m_documentId, typedDate(), MEMP_ID->text(),
+        const attendance::OtSaveResult r = attendance::saveOtLine(session().payroll, m_documentId, typedDate(), MEMP_ID->text(),
                                                                   payroll::leadingNumber(MOTH->text()));
         if (!r.ok) {
             Messages::info(r.message);
@@ -358,13 +357,13 @@ bool OTHF::Delete_Line()
     try {
         if (!mayWrite(QString::fromLatin1(kItem), security::Right::Delete))
             return false;
-        if (attendance::employeeIdByName(payrollContext().db, MEMP_ID->text()) == 0 || m_documentId == 0) {
+        if (attendance::employeeIdByName(session().payroll.db, MEMP_ID->text()) == 0 || m_documentId == 0) {
             Messages::info(QStringLiteral("Record Not Found..."));
             return false;
         }
         if (!Messages::question(QStringLiteral("Are You Sure to Delete...")))
             return false;
-        const attendance::OtSaveResult r = attendance::deleteOtLine(payrollContext(), m_documentId, MEMP_ID->text());
+        const attendance::OtSaveResult r = attendance::deleteOtLine(session().payroll, m_documentId, MEMP_ID->text());
         if (!r.ok) {
             Messages::info(r.message);
             return false;

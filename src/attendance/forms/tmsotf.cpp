@@ -3,7 +3,6 @@
 #include "core/logincontext.h"
 #include "ui/lookups.h"
 #include "core/messages.h"
-#include "core/payrollcontextbuilder.h"
 #include "leave/leaveledger.h"
 #include "masters/masterrights.h"
 #include "platform/workbook/workbookerror.h"
@@ -200,7 +199,7 @@ void TMSOTF::Refresh_ATT_grid()
 {
     try {
         BusyPointer busy;
-        m_grid = attendance::loadQuantityGrid(payrollContext());
+        m_grid = attendance::loadQuantityGrid(session().payroll);
         showQuantities();
     } catch (const std::exception& e) {
         Messages::error(e, objectName(), QStringLiteral("Refresh_ATT_grid"));
@@ -264,7 +263,7 @@ void TMSOTF::fillList(QTableWidget* list, const std::vector<attendance::ListRow>
 void TMSOTF::Refresh_Grid()
 {
     try {
-        fillList(DataGrid1, attendance::rateList(payrollContext(), MEMP_ID->text()));
+        fillList(DataGrid1, attendance::rateList(session().payroll, MEMP_ID->text()));
     } catch (const std::exception& e) {
         Messages::error(e, objectName(), QStringLiteral("Refresh_Grid"));
     }
@@ -273,7 +272,7 @@ void TMSOTF::Refresh_Grid()
 void TMSOTF::refreshAREAR_grid()
 {
     try {
-        fillList(AREAR_GRID, attendance::arrearList(payrollContext(), MAREAR_EMP_NAME->text()));
+        fillList(AREAR_GRID, attendance::arrearList(session().payroll, MAREAR_EMP_NAME->text()));
     } catch (const std::exception& e) {
         Messages::error(e, objectName(), QStringLiteral("refreshAREAR_grid"));
     }
@@ -300,7 +299,7 @@ bool TMSOTF::Save_Records()
         attendance::QuantitySaveResult r;
         {
             BusyPointer busy;
-            r = attendance::saveQuantities(payrollContext(), m_grid);
+            r = attendance::saveQuantities(session().payroll, m_grid);
         }
         if (r.status != attendance::QuantitySaveResult::Status::Saved) {
             Messages::info(r.message);
@@ -327,7 +326,7 @@ void TMSOTF::Find_Employee()
 {
     try {
         db::Params p;
-        const QString loc = leave::locationClause(payrollContext(), p);
+        const QString loc = leave::locationClause(session().payroll, p);
         const QString before = MFIND_TEXT->text();
         MFIND_TEXT->setReadOnly(false);
         Func_Help_Double_Column(QStringLiteral("EMP_CODE"), QStringLiteral("EMP_NAME"), QStringLiteral("EMP"), QString(),
@@ -337,7 +336,7 @@ void TMSOTF::Find_Employee()
         const QString code = MFIND_TEXT->text().trimmed();
         if (code.isEmpty() || code == before)
             return;
-        const QVariant name = payrollContext().db.scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_CODE = ?"), {code});
+        const QVariant name = session().payroll.db.scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_CODE = ?"), {code});
         if (!name.isValid()) {
             Messages::info(QStringLiteral("Record not found..."));
             return;
@@ -367,7 +366,7 @@ bool TMSOTF::Import_Quantities()
         const QString headName = MFIND_TEXT->text().trimmed();
         if (headName.isEmpty())
             return false;
-        const db::Database db = payrollContext().db;
+        const db::Database db = session().payroll.db;
         const qint64 head = attendance::headIdByName(db, headName);
         if (head == 0) {
             Messages::info(QStringLiteral("Invalid Head..."));
@@ -413,7 +412,7 @@ bool TMSOTF::saveEntry(const char* procedure, QLineEdit* employee, QLineEdit* he
     try {
         if (!mayWriteNow())
             return false;
-        if (refuse(save(payrollContext(), employee->text(), head->text(), payroll::leadingNumber(value->text())), employee, head))
+        if (refuse(save(session().payroll, employee->text(), head->text(), payroll::leadingNumber(value->text())), employee, head))
             return false;
         value->clear();
         head->clear();
@@ -437,7 +436,7 @@ bool TMSOTF::DeleteRecords(bool tellMissing)
         if (!mayWrite(attendanceRightsItem(), security::Right::Delete))
             return false;
         qint64 emp = 0, head = 0;
-        const payroll::PayrollContext ctx = payrollContext();
+        const payroll::PayrollContext ctx = session().payroll;
         const attendance::EntryResult names = attendance::resolveNames(ctx.db, MEMP_ID->text(), MEDPS_ID->text(), &emp, &head);
         if (!names.ok || !attendance::rateOf(ctx.db, emp, head)) {
             if (tellMissing)
@@ -470,7 +469,7 @@ bool TMSOTF::Import_Rates()
         attendance::RateImportResult r;
         {
             BusyPointer busy;
-            r = attendance::importRates(payrollContext(), attendance::firstSheet(file));
+            r = attendance::importRates(session().payroll, attendance::firstSheet(file));
         }
         if (!r.ok) {
             Messages::critical(r.message);
@@ -492,7 +491,7 @@ bool TMSOTF::Auto_Update_Rate()
     try {
         if (!mayWriteNow())
             return false;
-        const payroll::PayrollContext ctx = payrollContext();
+        const payroll::PayrollContext ctx = session().payroll;
         const attendance::WriteCheck check = attendance::checkMonth(ctx, ctx.monthStart);
         if (!check.ok) {
             Messages::info(check.message);
@@ -524,7 +523,7 @@ bool TMSOTF::Save_Arrear()
 void TMSOTF::MEDPS_ID_Validate()
 {
     MRATE->clear();
-    const db::Database db = payrollContext().db;
+    const db::Database db = session().payroll.db;
     const qint64 emp = attendance::employeeIdByName(db, MEMP_ID->text());
     const qint64 head = attendance::headIdByName(db, MEDPS_ID->text());
     if (emp > 0 && head > 0)
@@ -535,7 +534,7 @@ void TMSOTF::MEDPS_ID_Validate()
 void TMSOTF::MAREAR_EDPS_Validate()
 {
     MAREAR_AMOUNT->clear();
-    const payroll::PayrollContext ctx = payrollContext();
+    const payroll::PayrollContext ctx = session().payroll;
     const qint64 emp = attendance::employeeIdByName(ctx.db, MAREAR_EMP_NAME->text());
     const qint64 head = attendance::headIdByName(ctx.db, MAREAR_EDPS->text());
     if (emp > 0 && head > 0)
@@ -545,7 +544,7 @@ void TMSOTF::MAREAR_EDPS_Validate()
 
 void TMSOTF::lookUp(QLineEdit* box)
 {
-    const db::Database db = payrollContext().db;
+    const db::Database db = session().payroll.db;
     if (box == MEMP_ID || box == MAREAR_EMP_NAME) {
         Show_Employee_Help(box, box, box->text(), {});
     } else if (box == MEDPS_ID) {

@@ -1,4 +1,5 @@
 #include "leave/forms/cfleavef.h"
+#include "ui/uiservices.h"
 #include "core/connections.h"
 #include "ui/formregistry.h"
 #include "core/logincontext.h"
@@ -65,9 +66,15 @@ CFLEAVEF::~CFLEAVEF() = default;
 void CFLEAVEF::Form_Load_Event()
 {
     try {
-        if (!ctx().gMainDb.isOpen() && !Open_Main_Database())
-            return;
-        m_sources = leave::sourceCompanies(ctx().gMainDb, ctx().gCompanyName);
+        SessionPtr session = UiServices::current().session();
+        if (!session->mainDb.isOpen()) {
+            // The installation's database opens with the log-on; reopened here when it closed since.
+            if (!Open_Main_Database())
+                return;
+            publishLoginSession();
+            session = UiServices::current().session();
+        }
+        m_sources = leave::sourceCompanies(session->mainDb, session->companyName());
         MSOURCE_NAME->clear();
         for (const leave::SourceCompany& s : m_sources)
             MSOURCE_NAME->addItem(s.name);
@@ -90,7 +97,7 @@ bool CFLEAVEF::Choose_Source()
         const leave::SourceCompany& s = m_sources[size_t(i)];
         db::Database source = db::Database::openCompany(companyLocation(s.code, s.server, s.user, s.password));
         // Another company-year is read only by a user who may log on there.
-        if (!security::isAdministrator(ctx().gUserName) && !leave::userKnownInSource(source, ctx().gUserName)) {
+        if (!security::isAdministrator(UiServices::current().session()->userName()) && !leave::userKnownInSource(source, UiServices::current().session()->userName())) {
             Messages::info(QStringLiteral("You have no rights on the company ") + s.name + QStringLiteral("..."));
             return false;
         }
@@ -117,7 +124,7 @@ bool CFLEAVEF::Process()
             return false;
         if (!Messages::question(QStringLiteral("Are You Sure To Import Leave Balance from Previous Financial Year..."), QString(), true))
             return false;
-        const leave::BalanceImportResult r = leave::importLeaveBalances(payrollContext(), *m_source);
+        const leave::BalanceImportResult r = leave::importLeaveBalances(UiServices::current().session()->payroll, *m_source);
         if (r.balances == 0) {
             Messages::info(QStringLiteral("Source Record Not Found..."));
             return false;

@@ -2,7 +2,6 @@
 #include "core/logincontext.h"
 #include "ui/lookups.h"
 #include "core/messages.h"
-#include "core/payrollcontextbuilder.h"
 #include "leave/forms/leaveformsupport.h"
 #include "leave/leaveledger.h"
 #include "masters/masterrights.h"
@@ -28,12 +27,6 @@
 namespace zorv {
 
 namespace {
-
-LEAVEADJ::QtyAsker& qtyAsker()
-{
-    static LEAVEADJ::QtyAsker a;
-    return a;
-}
 
 const char* const kYearEndItem = "YearEndLeaveProcessm";
 
@@ -63,11 +56,6 @@ void setRow(QTableWidget* g, int r, const QStringList& cells)
 }
 
 } // namespace
-
-void LEAVEADJ::setQtyAsker(QtyAsker asker)
-{
-    qtyAsker() = std::move(asker);
-}
 
 LEAVEADJ::LEAVEADJ(QWidget* parent)
     : MenuForm(QStringLiteral("LEAVEADJ"), parent)
@@ -169,7 +157,7 @@ QDate LEAVEADJ::allotDate() const
 
 void LEAVEADJ::FormLoadEvent()
 {
-    const leave::LeaveYearDates d = leave::leaveYearDates(payrollContext());
+    const leave::LeaveYearDates d = leave::leaveYearDates(session().payroll);
     SSTab1->setCurrentIndex(0);
     MTILL_DATE->blockSignals(true);
     MTILL_DATE->clear();
@@ -191,7 +179,7 @@ void LEAVEADJ::RefreshGrid()
     DataGrid1->setRowCount(0);
     if (!tillDate().isValid())
         return;
-    const auto rows = leave::lapseRows(payrollContext(), tillDate());
+    const auto rows = leave::lapseRows(session().payroll, tillDate());
     DataGrid1->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r)
         setRow(DataGrid1, r, {rows[size_t(r)].empName, rows[size_t(r)].designation, rows[size_t(r)].head, leave::numberText(rows[size_t(r)].qty)});
@@ -199,7 +187,7 @@ void LEAVEADJ::RefreshGrid()
 
 void LEAVEADJ::RefreshLeaveGrid(qint64 id)
 {
-    m_allotment = leave::allotmentRows(payrollContext(), allotDate(), MEMP_ID->text());
+    m_allotment = leave::allotmentRows(session().payroll, allotDate(), MEMP_ID->text());
     LEAVE_GRID->setRowCount(int(m_allotment.size()));
     for (int r = 0; r < int(m_allotment.size()); ++r) {
         const leave::AllotmentRow& a = m_allotment[size_t(r)];
@@ -222,7 +210,7 @@ void LEAVEADJ::Adjust_Leave()
         return;
     FPROG->show();
     ProgressBar1->setValue(0);
-    leave::lapseLeave(payrollContext(), tillDate(), [this](int done, int total) {
+    leave::lapseLeave(session().payroll, tillDate(), [this](int done, int total) {
         ProgressBar1->setMaximum(total);
         ProgressBar1->setValue(done);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -241,7 +229,7 @@ void LEAVEADJ::Update_Yearly_Opening()
     }
     if (!mayWrite(QString::fromLatin1(kYearEndItem), security::Right::Edit))
         return;
-    leave::yearlyAllotment(payrollContext(), allotDate());
+    leave::yearlyAllotment(session().payroll, allotDate());
     Messages::info(QStringLiteral("Leave Updated Successfully"));
 }
 
@@ -264,7 +252,7 @@ void LEAVEADJ::Import_Leave_From_Excel()
         } restore;
         const workbook::Workbook book = workbook::Workbook::open(file);
         if (!book.sheets().empty())
-            r = leave::importAllotment(payrollContext(), book.sheets().front(), allotDate());
+            r = leave::importAllotment(session().payroll, book.sheets().front(), allotDate());
     }
     if (!r.badCells.isEmpty()) {
         Messages::info(QStringLiteral("Nothing was imported. Put these cells right and import again:\n") + r.badCells.join(QLatin1Char('\n')));
@@ -288,19 +276,14 @@ void LEAVEADJ::Edit_Qty()
     if (!mayWrite(QString::fromLatin1(kYearEndItem), security::Right::Edit))
         return;
     const leave::AllotmentRow row = m_allotment[size_t(r)];
-    std::optional<double> qty;
-    if (qtyAsker()) {
-        qty = qtyAsker()(row.qty);
-    } else {
-        bool ok = false;
-        const QString text = QInputDialog::getText(this, QStringLiteral("Qty"), QStringLiteral("Enter Qty"), QLineEdit::Normal,
-                                                   leave::numberText(row.qty), &ok);
-        qty = ok ? payroll::leadingNumber(text) : 0;
-    }
-    const double value = qty.value_or(0);
+    QInputDialog ask(this);
+    ask.setWindowTitle(QStringLiteral("Qty"));
+    ask.setLabelText(QStringLiteral("Enter Qty"));
+    ask.setTextValue(leave::numberText(row.qty));
+    const double value = services().runModal(ask) == QDialog::Accepted ? payroll::leadingNumber(ask.textValue()) : 0;
     if (!Messages::question(QStringLiteral("Do You Want To Update With Values : ") + leave::numberText(value), QString(), true))
         return;
-    leave::setAllotmentQty(payrollContext(), row.id, value);
+    leave::setAllotmentQty(session().payroll, row.id, value);
     RefreshLeaveGrid(row.id);
 }
 

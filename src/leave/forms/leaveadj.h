@@ -43,10 +43,6 @@ public:
     QPushButton* Command24 = nullptr;
     QTableWidget* LEAVE_GRID = nullptr;
 
-    // The quantity typed for F2 (a test replaces the input box); nullopt: cancelled.
-    using QtyAsker = std::function<std::optional<double>(double current)>;
-    static void setQtyAsker(QtyAsker asker);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -181,7 +181,7 @@ LEAVECF::LEAVECF(QWidget* parent)
     connect(Command3, &QPushButton::clicked, this, [this] { guarded("Command3_Click", [this] { Export_To_Excel(); }); });
     connect(Command4, &QPushButton::clicked, this, [this] {
         guarded("Command4_Click", [this] {
-            Show_Employee_Help(MFIND_TEXT, MFIND_TEXT, QString(), ctx().gUserLocationFilter);
+            Show_Employee_Help(MFIND_TEXT, MFIND_TEXT, QString(), session().userLocationFilter);
             Find_Text_For_Name(MFIND_TEXT->text());
         });
     });
@@ -209,8 +209,8 @@ bool LEAVECF::guarded(const char* procedure, const std::function<void()>& body)
 void LEAVECF::Form_Load_event_of_columnwiseupdate_Leave()
 {
     if (LTITLE)
-        LTITLE->setText(QStringLiteral("Leave For The Month of : ") + QLocale(QLocale::English).toString(ctx().gMonthStart, QStringLiteral("MMMM-yy")));
-    const payroll::PayrollContext p = payrollContext();
+        LTITLE->setText(QStringLiteral("Leave For The Month of : ") + QLocale(QLocale::English).toString(session().monthStart(), QStringLiteral("MMMM-yy")));
+    const payroll::PayrollContext p = session().payroll;
     CMDIMPORTLEAVE->setVisible(p.settings.isY(Setting::DailyAttendanceRequiredYN) || leave::timeOfficeConfigured());
     lblEmp_name->clear();
     // What the user may not do is not offered; the save and the import check the right again.
@@ -226,7 +226,7 @@ void LEAVECF::Add_Filter_Combo()
 {
     MFILTER_BY->clear();
     MFILTER_BY->addItem(QString());
-    MFILTER_BY->addItems(leave::filterChoices(payrollContext()));
+    MFILTER_BY->addItems(leave::filterChoices(session().payroll));
     MOPERATOR->clear();
     MOPERATOR->addItems({QString(), QStringLiteral(">="), QStringLiteral("<="), QStringLiteral("="), QStringLiteral("<>")});
 }
@@ -245,7 +245,7 @@ leave::GridFilter LEAVECF::currentFilter() const
 
 void LEAVECF::Refresh_ATT_grid()
 {
-    m_grid = leave::loadMonthlyGrid(payrollContext(), currentFilter());
+    m_grid = leave::loadMonthlyGrid(session().payroll, currentFilter());
     showGrid();
     if (m_grid.rows.empty())
         Messages::info(QStringLiteral("Record Not Found..."));
@@ -321,7 +321,7 @@ void LEAVECF::cellEdited(QTableWidgetItem* item)
         if (!text.isEmpty())
             result = leave::enterPresentDays(m_grid, r, payroll::leadingNumber(text));
     } else {
-        const bool attendanceCheck = ctx().setting(Setting::DailyAttendanceRequiredYN) == QLatin1String("Y");
+        const bool attendanceCheck = session().setting(Setting::DailyAttendanceRequiredYN) == QLatin1String("Y");
         const std::optional<double> value = text.isEmpty() ? std::nullopt : std::optional<double>(payroll::leadingNumber(text));
         result = leave::enterHeadValue(m_grid, r, c - kFirstHeadColumn, value, attendanceCheck);
     }
@@ -421,8 +421,8 @@ void LEAVECF::chooseNames()
 {
     // Employees of the user's locations not settled before the month's cycle began.
     QString sql = QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID > 0 AND (EMP.ACSET_DATE IS NULL OR EMP.ACSET_DATE >= ?)");
-    db::Params params{db::dateParam(leave::monthCycle(payrollContext()).start)};
-    ctx().gUserLocationFilter.appendTo(sql, params);
+    db::Params params{db::dateParam(leave::monthCycle(session().payroll).start)};
+    session().userLocationFilter.appendTo(sql, params);
     sql += QStringLiteral(" ORDER BY EMP_NAME");
     Show_Select_Items(MALL_EMP_NAME, CALL_EMP_NAME, SqlFragment{sql, params});
     m_names.clear();
@@ -463,7 +463,7 @@ bool LEAVECF::Save_Records()
         Command1->setEnabled(false);
         const leave::GridSaveResult r = [&] {
             BusyPointer busy;
-            return leave::saveMonthlyGrid(payrollContext(), m_grid);
+            return leave::saveMonthlyGrid(session().payroll, m_grid);
         }();
         using S = leave::GridSaveResult::Status;
         switch (r.status) {
@@ -505,8 +505,8 @@ void LEAVECF::Close_Form()
 
 void LEAVECF::Export_To_Excel()
 {
-    const payroll::PayrollContext p = payrollContext();
-    const QString file = leave::monthlyLeaveExportFile(ctx().gUserName, p.monthStart);
+    const payroll::PayrollContext p = session().payroll;
+    const QString file = leave::monthlyLeaveExportFile(session().userName(), p.monthStart);
     {
         BusyPointer busy;
         leave::exportMonthlyLeave(m_grid, p.monthStart, file);
@@ -532,7 +532,7 @@ void LEAVECF::Import_From_Excel()
         BusyPointer busy;
         const workbook::Workbook book = workbook::Workbook::open(file);
         if (!book.sheets().empty())
-            r = leave::importMonthlyLeave(payrollContext(), m_grid, book.sheets().front());
+            r = leave::importMonthlyLeave(session().payroll, m_grid, book.sheets().front());
     }
     for (int row = 0; row < int(m_grid.rows.size()); ++row)
         showRow(row);
@@ -563,7 +563,7 @@ void LEAVECF::Import_Leave()
 {
     if (!Messages::question(QStringLiteral("Are You Sure To ") + CMDIMPORTLEAVE->text(), QString(), true))
         return;
-    const payroll::PayrollContext p = payrollContext();
+    const payroll::PayrollContext p = session().payroll;
     if (const auto settings = leave::readTimeOfficeSettings(); settings && leave::timeOfficeConfigured()) {
         leave::TimeOfficeResult r;
         {

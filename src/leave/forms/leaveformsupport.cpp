@@ -1,36 +1,14 @@
 #include "leave/forms/leaveformsupport.h"
 
+#include "ui/uiservices.h"
+
 #include <QDialog>
-#include <QFileDialog>
 
 namespace zorv {
 
-namespace {
-
-LeaveFileChooser& chooser()
-{
-    static LeaveFileChooser c;
-    return c;
-}
-
-LeaveDialogRunner& runner()
-{
-    static LeaveDialogRunner r;
-    return r;
-}
-
-} // namespace
-
-void setLeaveFileChooser(LeaveFileChooser c)
-{
-    chooser() = std::move(c);
-}
-
 QString chooseLeaveWorkbook(const QString& caption)
 {
-    if (chooser())
-        return chooser()(caption);
-    return QFileDialog::getOpenFileName(nullptr, caption, QString(), QStringLiteral("Workbooks (*.xls *.xlsx);;All files (*)"));
+    return UiServices::current().chooseOpenFile(nullptr, caption, QStringLiteral("Workbooks (*.xls *.xlsx);;All files (*)"));
 }
 
 bool isLeaveWorkbookName(const QString& file)
@@ -38,17 +16,9 @@ bool isLeaveWorkbookName(const QString& file)
     return file.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive) || file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
 }
 
-void setLeaveDialogRunner(LeaveDialogRunner r)
-{
-    runner() = std::move(r);
-}
-
 void runLeaveDialog(QDialog& dialog)
 {
-    if (runner())
-        runner()(dialog);
-    else
-        dialog.exec();
+    UiServices::current().runModal(dialog);
 }
 
 QString leaveMonthRightsItem()

@@ -1,21 +1,17 @@
 #pragma once
 #include <QString>
-#include <functional>
 
 class QDialog;
 
 namespace zorv {
 
-// The file picker of the leave screens' workbook imports (a test replaces it); empty: cancelled.
-using LeaveFileChooser = std::function<QString(const QString& caption)>;
-void setLeaveFileChooser(LeaveFileChooser chooser);
+// The workbook the leave screens' imports read, as the operator chooses it through the desktop
+// services; empty: cancelled.
 QString chooseLeaveWorkbook(const QString& caption);
 // True for the names the workbook imports read (.xls and .xlsx, any case).
 bool isLeaveWorkbookName(const QString& file);
 
-// How the leave screens show a modal dialog (a test replaces it to drive the dialog).
-using LeaveDialogRunner = std::function<void(QDialog& dialog)>;
-void setLeaveDialogRunner(LeaveDialogRunner runner);
+// Shows a dialog of the leave screens modally, through the desktop services.
 void runLeaveDialog(QDialog& dialog);
 
 // The menu item whose rights govern the monthly leave screens: the salary sheet's.

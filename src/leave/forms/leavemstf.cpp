@@ -185,7 +185,7 @@ void LEAVEMSTF::Fill_CF_Heads()
     MCF_HEAD_ID->addItem(QString());
     if (!name.isEmpty())
         MCF_HEAD_ID->addItem(name);
-    for (const leave::LeaveHeadRecord& h : leave::allLeaveHeads(ctx().gCompanyDb))
+    for (const leave::LeaveHeadRecord& h : leave::allLeaveHeads(session().companyDb()))
         if (h.name.compare(name, Qt::CaseInsensitive) != 0)
             MCF_HEAD_ID->addItem(h.name);
     const int at = MCF_HEAD_ID->findText(chosen, Qt::MatchFixedString);
@@ -197,7 +197,7 @@ bool LEAVEMSTF::Validate_Name()
     if (MLEAVE_HEAD->text().trimmed().isEmpty())
         return true;
     const qint64 id = qint64(std::llround(payroll::leadingNumber(MFIELD_ID->text())));
-    const bool taken = leave::leaveHeadNameTaken(ctx().gCompanyDb, MLEAVE_HEAD->text(), id);
+    const bool taken = leave::leaveHeadNameTaken(session().companyDb(), MLEAVE_HEAD->text(), id);
     Fill_CF_Heads();
     if (taken) {
         MLEAVE_HEAD->setFocus();
@@ -222,7 +222,7 @@ void LEAVEMSTF::Clear_Item()
 
 bool LEAVEMSTF::Populate_Item(qint64 id)
 {
-    const auto h = leave::readLeaveHead(ctx().gCompanyDb, id);
+    const auto h = leave::readLeaveHead(session().companyDb(), id);
     if (!h)
         return false;
     ctx().help.gHelpActive = false;
@@ -242,7 +242,7 @@ bool LEAVEMSTF::Populate_Item(qint64 id)
     MCF_HEAD_ID->clear();
     Fill_CF_Heads();
     if (h->cfHeadId > 0)
-        if (const auto cf = leave::readLeaveHead(ctx().gCompanyDb, h->cfHeadId))
+        if (const auto cf = leave::readLeaveHead(session().companyDb(), h->cfHeadId))
             MCF_HEAD_ID->setCurrentIndex(std::max(0, MCF_HEAD_ID->findText(cf->name, Qt::MatchFixedString)));
     return true;
 }
@@ -268,7 +268,7 @@ bool LEAVEMSTF::Validate_Item()
     }
     // The name's own check again: a click on a button leaves the box without it.
     const qint64 id = qint64(std::llround(payroll::leadingNumber(MFIELD_ID->text())));
-    if (leave::leaveHeadNameTaken(ctx().gCompanyDb, MLEAVE_HEAD->text(), id)) {
+    if (leave::leaveHeadNameTaken(session().companyDb(), MLEAVE_HEAD->text(), id)) {
         MLEAVE_HEAD->setFocus();
         Messages::info(QStringLiteral("Duplicate Name..."));
         return false;
@@ -299,7 +299,7 @@ PagedRow LEAVEMSTF::Commit_Record(const db::Database& db)
 
 bool LEAVEMSTF::Record_Exists(qint64 id) const
 {
-    return leave::readLeaveHead(ctx().gCompanyDb, id).has_value();
+    return leave::readLeaveHead(session().companyDb(), id).has_value();
 }
 
 void LEAVEMSTF::Delete_Record(const db::Database& db, qint64 id)

@@ -1,7 +1,6 @@
 #include "leave/forms/prvlwpdialog.h"
-#include "core/logincontext.h"
+#include "ui/uiservices.h"
 #include "core/messages.h"
-#include "core/payrollcontextbuilder.h"
 #include "leave/forms/leaveformsupport.h"
 #include "leave/leaveledger.h"
 #include "masters/masterrights.h"
@@ -96,7 +95,7 @@ void PrvLwpDialog::setEmployee(qint64 empId, const QString& name, const QString&
 void PrvLwpDialog::Form_Load_Event()
 {
     try {
-        m_months = leave::prvMonths(payrollContext(), m_kind, m_empId);
+        m_months = leave::prvMonths(UiServices::current().session()->payroll, m_kind, m_empId);
         LWP_GRID->setRowCount(int(m_months.size()) + 1);
         for (int r = 0; r < int(m_months.size()); ++r) {
             auto* name = new QTableWidgetItem(m_months[size_t(r)].name);
@@ -132,7 +131,7 @@ bool PrvLwpDialog::Save_Previous_LWP()
     try {
         if (!mayWrite(leaveMonthRightsItem(), security::Right::Edit))
             return false;
-        const leave::PrvSaveResult r = leave::savePreviousLwp(payrollContext(), m_kind, m_empId, gridMonths());
+        const leave::PrvSaveResult r = leave::savePreviousLwp(UiServices::current().session()->payroll, m_kind, m_empId, gridMonths());
         if (!r.ok()) {
             Messages::info(leave::prvMessage(r));
             return false;
@@ -165,7 +164,7 @@ void PrvLwpDialog::Import_LWP()
         leave::PrvImportResult r;
         try {
             if (!book.sheets().empty()) {
-                const payroll::PayrollContext ctx = payrollContext();
+                const payroll::PayrollContext ctx = UiServices::current().session()->payroll;
                 r = leave::importPreviousLwp(ctx, m_kind, book.sheets().front(), [&ctx](const std::vector<qint64>& employees) {
                     return payroll::inputs::recomputeMonth(ctx, employees).problems;
                 });

@@ -5,7 +5,6 @@
 #include "core/logincontext.h"
 #include "core/forms/mainf.h"
 #include "core/messages.h"
-#include "core/payrollcontextbuilder.h"
 #include "platform/paths/paths.h"
 #include "platform/process/outsideprograms.h"
 #include "platform/report/report.h"
@@ -124,11 +123,11 @@ TAXCOMPF::TAXCOMPF() : MenuForm(QStringLiteral("TAXCOMPF"))
 
 void TAXCOMPF::Form_Load_Event()
 {
-    const LoginContext& c = ctx();
+    const Session& c = session();
     m_month->clear();
-    for (QDate m(c.gFYStart.year(), c.gFYStart.month(), 1); m <= c.gFYEnd; m = m.addMonths(1))
+    for (QDate m(c.fyStart().year(), c.fyStart().month(), 1); m <= c.fyEnd(); m = m.addMonths(1))
         m_month->addItem(QLocale::c().toString(m, QStringLiteral("MMMM yyyy")), m);
-    setReportMonth(c.gMonthStart);
+    setReportMonth(c.monthStart());
     m_date->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
     fillEmployees();
     m_run->setEnabled(security::userRights().has(QString::fromLatin1(kTaxRightItem), security::Right::Print));
@@ -136,7 +135,7 @@ void TAXCOMPF::Form_Load_Event()
 
 void TAXCOMPF::fillEmployees()
 {
-    const payroll::PayrollContext pc = payrollContext();
+    const payroll::PayrollContext pc = session().payroll;
     m_employees->clear();
     for (const QSqlRecord& r : pc.db.rows(QStringLiteral("SELECT EMP_ID, EMP_CODE, EMP_NAME, LOCATION FROM EMP WHERE EMP_ID > 0 ORDER BY EMP_NAME, EMP_ID"))) {
         if (!pc.locationAllowed(r.value(3).toInt()))
@@ -202,7 +201,7 @@ QStringList TAXCOMPF::Computation_Form16()
         m_date->setFocus();
         return {};
     }
-    const payroll::PayrollContext pc = payrollContext();
+    const payroll::PayrollContext pc = session().payroll;
     const tax::TaxTables tables = tax::TaxTables::load();
     if (!tables.loadMessage().isEmpty())
         Messages::info(tables.loadMessage());
@@ -211,7 +210,7 @@ QStringList TAXCOMPF::Computation_Form16()
     req.employeeIds = ids;
     req.form16 = output == Form16 || output == Form16Signing;
     req.currentOnly = m_current->isChecked();
-    req.workstation = ctx().gComputerName;
+    req.workstation = session().computerName;
     req.mayWrite = true;
     req.amountInWords = [](double v) { return CommonFunctions::Amount_In_Words(v); };
     req.progress = [this](int done, int total) {
@@ -248,11 +247,11 @@ QStringList TAXCOMPF::Computation_Form16()
 
 QStringList TAXCOMPF::produce(const tax::RunResult& run, const QList<int>& ids, Output output)
 {
-    const payroll::PayrollContext pc0 = payrollContext();
+    const payroll::PayrollContext pc0 = session().payroll;
     payroll::PayrollContext pc = pc0;
-    pc.companyName = ctx().gPrintCompanyName.isEmpty() ? ctx().gCompanyName : ctx().gPrintCompanyName;
+    pc.companyName = session().printCompanyName.isEmpty() ? session().companyName() : session().printCompanyName;
     const QDate month = m_month->currentData().toDate();
-    const tax::DeductorDefaults deductor{ctx().gCompanyAddress, ctx().gPersonName, ctx().gPersonDesig};
+    const tax::DeductorDefaults deductor{session().companyAddress, session().personName, session().personDesig};
     QStringList written;
     if (output == ComputeOnly)
         return written;
@@ -286,7 +285,7 @@ QStringList TAXCOMPF::produce(const tax::RunResult& run, const QList<int>& ids, 
     if (output == Form12BA)
         tax::computeForm12BA(pc, ids);
     const tax::OutputJob job = output == Computation           ? tax::computationJob(pc, run.runKey, ids, month, false)
-                             : output == ComputationWithSlip ? tax::computationWithSlipJob(pc, run.runKey, ids, month, ctx().gComputerName)
+                             : output == ComputationWithSlip ? tax::computationWithSlipJob(pc, run.runKey, ids, month, session().computerName)
                              : output == Form16 ? tax::form16Job(pc, run.runKey, ids, m_date->text(), m_partAB->currentIndex() == 1, deductor)
                                                 : tax::form12baJob(pc, ids);
     const QString file = tax::taxPdfFolder() + job.templateName + QStringLiteral(".pdf");

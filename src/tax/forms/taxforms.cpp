@@ -1,11 +1,11 @@
 #include "tax/forms/taxforms.h"
 #include "tax/forms/taxcompf.h"
 
+#include "ui/uiservices.h"
 #include "core/commonfunctions.h"
 #include "ui/formregistry.h"
 #include "core/logincontext.h"
 #include "core/messages.h"
-#include "core/payrollcontextbuilder.h"
 #include "platform/paths/paths.h"
 #include "platform/report/report.h"
 #include "reports/render/reportrender.h"
@@ -34,7 +34,7 @@ void registerTaxForms()
 void withTaxReport(const tax::OutputJob& job, const std::function<void(report::Report&)>& use)
 {
     initTaxTemplates();
-    const payroll::PayrollContext pc = payrollContext();
+    const payroll::PayrollContext pc = UiServices::current().session()->payroll;
     const auto release = qScopeGuard([&] {
         if (job.runId.isEmpty() || job.workTable.isEmpty())
             return;
@@ -57,11 +57,11 @@ bool Compute_TDS_For_Employees(const QDate& month, const QList<int>& employeeIds
 {
     if (!security::checkRight(QString::fromLatin1(kTaxRightItem), security::Right::Print))
         return false;
-    const payroll::PayrollContext pc = payrollContext();
+    const payroll::PayrollContext pc = UiServices::current().session()->payroll;
     tax::RunRequest req;
     req.reportMonth = month;
     req.employeeIds = employeeIds;
-    req.workstation = ctx().gComputerName;
+    req.workstation = UiServices::current().session()->computerName;
     req.mayWrite = true;
     req.amountInWords = [](double v) { return CommonFunctions::Amount_In_Words(v); };
     const tax::RunResult r = tax::runTaxComputation(pc, tax::TaxTables::load(), req);

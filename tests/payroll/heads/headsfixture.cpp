@@ -1,4 +1,6 @@
 #include "tests/payroll/heads/headsfixture.h"
+#include "core/payrollcontextbuilder.h"
+#include "ui/uiservices.h"
 #include "foundation/context/salarycalendar.h"
 #include "payroll/heads/formulatext.h"
 
@@ -10,6 +12,16 @@ namespace zorv::test {
 void HeadsTest::SetUp()
 {
     MastersTest::SetUp();
+    if (IsSkipped())
+        return;
+    // The forms see the company through the session.
+    publishLoginSession();
+}
+
+void HeadsTest::TearDown()
+{
+    UiServices::current().sessions().publish(std::make_shared<Session>());
+    MastersTest::TearDown();
 }
 
 payroll::PayrollContext HeadsTest::context() const

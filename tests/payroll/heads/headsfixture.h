@@ -12,6 +12,7 @@ namespace zorv::test {
 class HeadsTest : public MastersTest {
 protected:
     void SetUp() override;
+    void TearDown() override;
 
     payroll::PayrollContext context() const;
     // Adds a head; the formula from its tokens; returns its ID.

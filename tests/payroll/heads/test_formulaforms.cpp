@@ -7,14 +7,18 @@
 #include "payroll/heads/forms/frmformulagen.h"
 #include "payroll/heads/formulatext.h"
 #include "payroll/heads/headrecord.h"
+#include "platform/paths/paths.h"
 #include "security/userrights.h"
 #include "tests/payroll/heads/headsfixture.h"
+#include "tests/payroll/modalservices.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFormLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -28,11 +32,16 @@ namespace zorv::test {
 
 class FormulaForms : public HeadsTest {
 protected:
-    void TearDown() override
+    // How the formula generator the head form opens is worked: by `steps`, then closed.
+    void onGenerator(std::function<void(frmFormulaGen&)> steps)
     {
-        EDPSF::setFormulaGeneratorRunner({});
-        HeadsTest::TearDown();
+        services.modal = [steps](QWidget& w) {
+            if (auto* g = qobject_cast<frmFormulaGen*>(&w))
+                steps(*g);
+            return 0;
+        };
     }
+    ModalServices services;
 };
 
 TEST_P(FormulaForms, TheGeneratorComposesTestsAndSavesTheFormula)
@@ -44,7 +53,7 @@ TEST_P(FormulaForms, TheGeneratorComposesTestsAndSavesTheFormula)
     form.setMode("M");
     form.keyBox()->setText(QString::number(id));
     form.Validate_Event();
-    EDPSF::setFormulaGeneratorRunner([this](frmFormulaGen& g) {
+    onGenerator([this](frmFormulaGen& g) {
         EXPECT_EQ(g.MQuery->text(), "100");
         EXPECT_EQ(g.MFPRIORITY->text(), "3");
         EXPECT_EQ(g.lstTable->count(), 4);
@@ -57,6 +66,14 @@ TEST_P(FormulaForms, TheGeneratorComposesTestsAndSavesTheFormula)
         EXPECT_EQ(g.lstField->findItems("Late Head_AAMOUNT", Qt::MatchExactly).size(), 1);
         g.cmdHelp->click(); // no help file in a fresh program folder
         EXPECT_EQ(messages.last(), "Help file not found.");
+        EXPECT_TRUE(services.openedFiles().isEmpty());
+        // With the help file in the reports folder, the desktop opens it.
+        QDir().mkpath(paths::reportsFolder());
+        QFile help(QDir(paths::reportsFolder()).filePath(QStringLiteral("formula_help.txt")));
+        ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+        help.close();
+        g.cmdHelp->click();
+        EXPECT_EQ(services.openedFiles(), QStringList{help.fileName()});
 
         g.cmdClear->click();
         for (int k : {1, 2})
@@ -107,7 +124,7 @@ TEST_P(FormulaForms, TheGeneratorComposesTestsAndSavesTheFormula)
     EXPECT_EQ(h.arrearNotApplicable, 1);
 
     // Clear and Save removes the formula and the priority without a message.
-    EDPSF::setFormulaGeneratorRunner([this](frmFormulaGen& g) {
+    onGenerator([this](frmFormulaGen& g) {
         EXPECT_EQ(g.MQuery->text(), "12/10*[Basic Pay_BAMOUNT]");
         g.cmdClear->click();
         messages.clear();

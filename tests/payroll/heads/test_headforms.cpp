@@ -40,7 +40,6 @@ protected:
     void TearDown() override
     {
         list.reset();
-        EDPSF::setFormulaGeneratorRunner({});
         HeadsTest::TearDown();
     }
     // New on the list, the steps on the head form, then Save.

@@ -7,6 +7,8 @@
 #include "payroll/inputs/forms/inputforms.h"
 #include "platform/workbook/workbookwriter.h"
 #include "tests/masters/mastersfixture.h"
+#include "tests/support/scriptedui.h"
+#include "core/payrollcontextbuilder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -51,10 +53,11 @@ protected:
         db().insert(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH, WORK_DAYS) VALUES (?, ?, 30)"), {emp, june});
         db().insert(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, GROUP_NO, AMOUNT, BASE_AMOUNT) VALUES (?, ?, ?, 1, 30000, 30000)"),
                     {emp, june, basic});
+        publishLoginSession();
     }
     void TearDown() override
     {
-        setInputsFileChooser({});
+        UiServices::current().sessions().publish(std::make_shared<Session>());
         MastersTest::TearDown();
     }
     double value(const QString& sql, const db::Params& p = {}) const { return db().scalar(sql, p).toDouble(); }
@@ -207,7 +210,9 @@ TEST_P(InputFormsTest, GridSaveRebuildsForm12BAWhenAsked)
 TEST_P(InputFormsTest, WorkbookImportButtons)
 {
     const QString txt = home().path() + QStringLiteral("days.txt");
-    setInputsFileChooser([&](const QString&) { return txt; });
+    test::ScriptedUiServices services;
+    publishLoginSession();
+    services.queueOpenFile(txt);
     EXPECT_FALSE(Import_Month_Workbook(payroll::inputs::ImportKind::ArrearDays));
     EXPECT_EQ(messages.last(), QStringLiteral("File Should Contains .XLS or .XLSX Extension...."));
 
@@ -220,19 +225,21 @@ TEST_P(InputFormsTest, WorkbookImportButtons)
     s.setText(3, 1, QStringLiteral("E404"));
     s.setNumber(3, 3, 1);
     w.save(file);
-    setInputsFileChooser([&](const QString&) { return file; });
+    services.queueOpenFile(file);
     EXPECT_FALSE(Import_Month_Workbook(payroll::inputs::ImportKind::LwpDays));
     EXPECT_EQ(messages.last(), QStringLiteral("Nothing Imported. Please correct these rows of the workbook:\nRow 3 : unknown employee code \"E404\""));
     s.clearValue(3, 1);
     s.clearValue(3, 3);
     w.save(file);
     db().insert(QStringLiteral("INSERT INTO LEAVEMST (LEAVE_HEAD, LEAVE_TYPE) VALUES ('LWP', 'Not Paid')"), {});
+    services.queueOpenFile(file);
     EXPECT_TRUE(Import_Month_Workbook(payroll::inputs::ImportKind::LwpDays));
     EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Successfully Imported..."))) << messages.last().toStdString();
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT LOP FROM ATT")), 2);
 
     // The punch import without punches leaves everything as it was.
     ctx().setSetting(10, QStringLiteral("SUNDAY"));
+    publishLoginSession();
     EXPECT_FALSE(Import_punch_data_Old());
     EXPECT_EQ(messages.last(), QStringLiteral("Record Not Found in Source Table..."));
 }

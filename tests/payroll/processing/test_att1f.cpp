@@ -3,12 +3,16 @@
 #include "core/forms/mainf.h"
 #include "core/menurights.h"
 #include "ui/lookups.h"
+#include "core/payrollcontextbuilder.h"
+#include "ui/uiservices.h"
 #include "foundation/context/salarycalendar.h"
 #include "foundation/context/settingnumbers.h"
+#include "payroll/inputs/forms/attf.h"
 #include "payroll/inputs/forms/inputforms.h"
 #include "payroll/processing/forms/att1f.h"
 #include "security/userrights.h"
 #include "tests/masters/mastersfixture.h"
+#include "tests/payroll/modalservices.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -23,7 +27,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTableWidget>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 using namespace zorv;
@@ -62,12 +66,24 @@ protected:
 
     std::unique_ptr<ATT1F> open(const QString& mode = QStringLiteral("P"), bool processing = true)
     {
+        publishLoginSession();
         auto f = std::make_unique<ATT1F>();
         f->MCATEGORY = mode;
         f->Form_Load_Event();
         f->setControlVisible(QStringLiteral("Command1"), processing);
         return f;
     }
+
+    void TearDown() override
+    {
+        // The session published for the forms lets go of the company database.
+        UiServices::current().sessions().publish(std::make_shared<Session>());
+        MastersTest::TearDown();
+    }
+
+    // The text a grid shows in a cell.
+    static QString text(const QTableView* grid, int row, int column) { return grid->model()->index(row, column).data().toString(); }
+    static int rows(const QTableView* grid) { return grid->model()->rowCount(); }
 
     qint64 location = 0, basic = 0;
     QList<qint64> employees;
@@ -76,16 +92,16 @@ protected:
 TEST_P(SalarySheetTest, ProcessingFromTheSheetFillsTheGridAndLooksRight)
 {
     auto f = open();
-    EXPECT_EQ(f->SSFLEXGRID1->rowCount(), 0);
+    EXPECT_EQ(rows(f->SSFLEXGRID1), 0);
     f->Command1_Click();
     EXPECT_FALSE(f->FPROCESSSALARY->isHidden());
     messages.answer(true); // the confirmation
     f->Command10_Click();
     EXPECT_TRUE(messages.contains(QStringLiteral("Are You Sure To Refresh Record For The Month of  :June-24"))) << messages.texts().join(u'|').toStdString();
     ASSERT_EQ(f->lastRun().status, payroll::processing::RoadStatus::Done) << f->lastRun().message.toStdString();
-    EXPECT_EQ(f->SSFLEXGRID1->rowCount(), 3);
+    EXPECT_EQ(rows(f->SSFLEXGRID1), 3);
     EXPECT_TRUE(f->FPROCESSSALARY->isHidden());
-    EXPECT_EQ(f->SSFLEXGRID1->item(0, 7)->text(), QStringLiteral("14,800.00"));
+    EXPECT_EQ(text(f->SSFLEXGRID1, 0, 7), QStringLiteral("14,800.00"));
 
     // Looked at as an operator would, at the size it opens with.
     f->Command1_Click();
@@ -124,6 +140,7 @@ TEST_P(SalarySheetTest, ProcessingTakesTheMonthsLoanInstalmentIn)
 TEST_P(SalarySheetTest, EachMenuItemShowsItsOwnButtonsOnTheReusedSheet)
 {
     FixedRights rights(true);
+    publishLoginSession();
     MAINF w;
     w.hooks().rights = &rights;
     w.show();
@@ -157,6 +174,7 @@ TEST_P(SalarySheetTest, EachMenuItemShowsItsOwnButtonsOnTheReusedSheet)
 TEST_P(SalarySheetTest, ProcessSalaryOpensAtAWorkingSize)
 {
     FixedRights rights(true);
+    publishLoginSession();
     MAINF w;
     w.hooks().rights = &rights;
     w.resize(1400, 900);
@@ -241,19 +259,30 @@ TEST_P(SalarySheetTest, LinksToFormsNotBuiltAreDisabledWithTheReason)
     }
 }
 
-TEST_P(SalarySheetTest, AnImportButtonRunsTheActionGivenForIt)
+// Each workbook import button runs its own import, which asks the desktop for the workbook.
+TEST_P(SalarySheetTest, AnImportButtonRunsItsOwnImport)
 {
-    int runs = 0;
-    ATT1F::setLinkAction(QStringLiteral("IMPLWPF"), [&] { ++runs; });
+    using K = payroll::inputs::ImportKind;
+    const std::pair<const char*, K> imports[] = {{"CMDIMPORTFROMEXCEL", K::SalaryRegister}, {"cmdImport_LWP_DAYS", K::LwpDays},
+                                                 {"cmdImport_ARREAR_DAYS", K::ArrearDays}, {"cmdHoldRemark", K::HoldStopRemark}};
+    test::ScriptedUiServices services;
     auto f = open();
-    QAbstractButton* b = f->button(QStringLiteral("cmdImport_LWP_DAYS"));
-    ASSERT_TRUE(b);
-    EXPECT_TRUE(b->isEnabled());
-    b->click();
-    EXPECT_EQ(runs, 1);
-    ATT1F::setLinkAction(QStringLiteral("IMPLWPF"), {});
-    auto g = open();
-    EXPECT_FALSE(g->button(QStringLiteral("cmdImport_LWP_DAYS"))->isEnabled());
+    for (const auto& [name, kind] : imports) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(ATT1F::hasLinkTarget(QLatin1String(std::find_if(ATT1F::links().begin(), ATT1F::links().end(), [&](const ATT1F::Link& l) {
+                                                          return QLatin1String(l.button) == QLatin1String(name);
+                                                      })->form)));
+        QAbstractButton* b = f->button(QLatin1String(name));
+        ASSERT_TRUE(b);
+        f->setControlVisible(QLatin1String(name), true);
+        EXPECT_TRUE(b->isEnabled());
+        const qsizetype asked = services.fileCaptions().size();
+        b->click();
+        // The operator cancels the file choice: one question, of this import, and nothing else.
+        ASSERT_EQ(services.fileCaptions().size(), asked + 1);
+        EXPECT_EQ(services.fileCaptions().last(), payroll::inputs::importCaption(kind));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 0);
 }
 
 TEST_P(SalarySheetTest, PickingByNameMarksTheHeldEmployeesWithTheBoxRemark)
@@ -268,16 +297,22 @@ TEST_P(SalarySheetTest, PickingByNameMarksTheHeldEmployeesWithTheBoxRemark)
     messages.answer(false); // the confirmation of the run that the pick starts: not yet
     f->CALL_EMP_NAME->setChecked(true);
     f->CALL_EMP_NAME_Click();
-    ASSERT_EQ(f->vsLocation->rowCount(), 2);
+    ASSERT_EQ(rows(f->vsLocation), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 0);
+
+    // A mark other than Y or N is refused with the column named, and the cell keeps its mark.
+    messages.clear();
+    EXPECT_FALSE(f->vsLocation->model()->setData(f->vsLocation->model()->index(0, 3), QStringLiteral("X")));
+    EXPECT_EQ(messages.last(), QStringLiteral("Hold must be Y or N."));
+    EXPECT_EQ(text(f->vsLocation, 0, 3), QStringLiteral("N"));
 
     f->CHOLD->setChecked(true);
     f->CHOLD_Click();
-    f->vsLocation->item(1, 3)->setText(QStringLiteral("N"));   // the second is not held after all
+    EXPECT_TRUE(f->vsLocation->model()->setData(f->vsLocation->model()->index(1, 3), QStringLiteral("N")));   // the second is not held after all
     f->CHOLDREMARK->setChecked(true);
     f->CHOLDREMARK_Click();
-    EXPECT_EQ(f->vsLocation->item(0, 6)->text(), QStringLiteral("Bank account missing"));
-    EXPECT_TRUE(f->vsLocation->item(1, 6)->text().isEmpty());
+    EXPECT_EQ(text(f->vsLocation, 0, 6), QStringLiteral("Bank account missing"));
+    EXPECT_TRUE(text(f->vsLocation, 1, 6).isEmpty());
 
     messages.answer(true);
     f->Command10_Click();
@@ -287,6 +322,27 @@ TEST_P(SalarySheetTest, PickingByNameMarksTheHeldEmployeesWithTheBoxRemark)
               1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE HOLDYN = 0 AND EMP_ID = ?"), {employees[1]}), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {employees[2]}), 0);
+}
+
+// An open sheet follows the session: another salary month published shows that month's rows
+// and what that month allows.
+TEST_P(SalarySheetTest, AnOpenSheetFollowsAPublishedSession)
+{
+    const QDate july(2024, 7, 1);
+    for (qint64 e : employees)
+        db().exec(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {e, QDate(2024, 6, 1)});
+    db().exec(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {employees[0], july});
+    auto f = open();
+    EXPECT_EQ(rows(f->SSFLEXGRID1), 3);
+    EXPECT_FALSE(f->button(QStringLiteral("Command1"))->isEnabled());   // July holds a row: June is closed
+
+    ctx().gMonthStart = july;
+    ctx().gMonthEnd = QDate(2024, 7, 31);
+    publishLoginSession();
+    EXPECT_EQ(f->sheet().context().monthStart, july);
+    ASSERT_EQ(rows(f->SSFLEXGRID1), 1);
+    EXPECT_EQ(text(f->SSFLEXGRID1, 0, 0).toLongLong(), employees[0]);
+    EXPECT_TRUE(f->button(QStringLiteral("Command1"))->isEnabled());
 }
 
 // The settlement sheet as its menu item opens it: "S" mode and the settlement captions.
@@ -304,15 +360,14 @@ protected:
             h.gHelpResult = pickName;
             h.gHelpResultID = pickId > 0 ? QString::number(pickId) : QString();
         };
-        ATT1F::setMonthEditor([this](QWidget*, qint64 emp, bool settlement, bool) {
-            edited << emp;
-            editedInSettlement = settlement;
-        });
-    }
-    void TearDown() override
-    {
-        ATT1F::setMonthEditor({});
-        SalarySheetTest::TearDown();
+        // The month editor the sheet opens: recorded, then closed.
+        services.modal = [this](QWidget& dialog) {
+            if (auto* editor = dialog.findChild<ATTF*>()) {
+                edited << editor->MEMP_ID->text().toLongLong();
+                editedInSettlement = editor->settlementMode();
+            }
+            return int(QDialog::Rejected);
+        };
     }
     std::unique_ptr<ATT1F> openSettlement()
     {
@@ -342,6 +397,7 @@ protected:
         return db::toDate(db().scalar(QStringLiteral("SELECT %1 FROM EMP WHERE EMP_ID = ?").arg(QLatin1String(column)), {emp}));
     }
 
+    test::ModalServices services;
     SqlFragment offered;
     QList<qint64> offeredAtOpen;
     qint64 pickId = 0;
@@ -438,8 +494,8 @@ TEST_P(SettlementSheetTest, AddManualAsksAddsAndLeavesTheRowUnprocessedOnNo)
     EXPECT_EQ(messages.entries().at(0).text, QStringLiteral("Are You Sure To Add \n") + pickName + QStringLiteral("\n In June-24 Salary"));
     EXPECT_EQ(messages.entries().at(1).text, QStringLiteral("Do You Want To Process Salary of This Employee Only..."));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ? AND UPDATEYN = 1 AND NET_EARNING = 0"), {employees[0]}), 1);
-    ASSERT_EQ(f->SSFLEXGRID1->rowCount(), 1);
-    EXPECT_EQ(f->SSFLEXGRID1->currentRow(), 0);
+    ASSERT_EQ(rows(f->SSFLEXGRID1), 1);
+    EXPECT_EQ(f->SSFLEXGRID1->currentIndex().row(), 0);
     EXPECT_TRUE(edited.isEmpty());
 
     // Everyone without a row is offered, and a row added meanwhile is reported.
@@ -475,9 +531,9 @@ TEST_P(SettlementSheetTest, EditOpensTheEditorOnTheCurrentRowsEmployee)
     for (qint64 e : employees)
         db().exec(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH, START_DATE) VALUES (?, ?, ?)"), {e, june, june});
     auto f = openSettlement();
-    ASSERT_EQ(f->SSFLEXGRID1->rowCount(), 3);
-    f->SSFLEXGRID1->setCurrentCell(1, 1);
-    const qint64 current = f->SSFLEXGRID1->item(1, 0)->text().toLongLong();
+    ASSERT_EQ(rows(f->SSFLEXGRID1), 3);
+    f->SSFLEXGRID1->setCurrentIndex(f->SSFLEXGRID1->model()->index(1, 1));
+    const qint64 current = text(f->SSFLEXGRID1, 1, 0).toLongLong();
     f->Command2_Click();
     EXPECT_EQ(edited, QList<qint64>{current});
     EXPECT_TRUE(editedInSettlement);
@@ -491,9 +547,9 @@ TEST_P(SettlementSheetTest, DoubleClickAndEnterOpenTheRowsMonth)
         db().exec(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH, START_DATE) VALUES (?, ?, ?)"), {e, june, june});
     auto f = openSettlement();
     f->show();
-    ASSERT_EQ(f->SSFLEXGRID1->rowCount(), 3);
-    const qint64 second = f->SSFLEXGRID1->item(1, 0)->text().toLongLong();
-    const qint64 third = f->SSFLEXGRID1->item(2, 0)->text().toLongLong();
+    ASSERT_EQ(rows(f->SSFLEXGRID1), 3);
+    const qint64 second = text(f->SSFLEXGRID1, 1, 0).toLongLong();
+    const qint64 third = text(f->SSFLEXGRID1, 2, 0).toLongLong();
     QWidget* cells = f->SSFLEXGRID1->viewport();
     const QPoint at = f->SSFLEXGRID1->visualRect(f->SSFLEXGRID1->model()->index(1, 1)).center();
     // Edit as the menu item's rights give it (the editor here is the test's recorder).
@@ -502,7 +558,7 @@ TEST_P(SettlementSheetTest, DoubleClickAndEnterOpenTheRowsMonth)
     QTest::mouseClick(cells, Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseDClick(cells, Qt::LeftButton, Qt::NoModifier, at);
     EXPECT_EQ(edited, QList<qint64>{second});
-    f->SSFLEXGRID1->setCurrentCell(2, 1);
+    f->SSFLEXGRID1->setCurrentIndex(f->SSFLEXGRID1->model()->index(2, 1));
     f->SSFLEXGRID1->setFocus();
     QTest::keyClick(f->SSFLEXGRID1, Qt::Key_Return);
     EXPECT_EQ(edited, (QList<qint64>{second, third}));

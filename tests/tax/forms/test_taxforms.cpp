@@ -11,6 +11,7 @@
 #include "tax/forms/taxforms.h"
 #include "tax/taxoutput.h"
 #include "tax/taxreports.h"
+#include "ui/uiservices.h"
 #include "tests/masters/mastersfixture.h"
 
 #include <QApplication>
@@ -49,6 +50,18 @@ void shots(const QString& pdf, const char* name)
 
 class TaxFormsTest : public MastersTest {
 protected:
+    void SetUp() override
+    {
+        MastersTest::SetUp();
+        if (IsSkipped())
+            return;
+        publishLoginSession();
+    }
+    void TearDown() override
+    {
+        UiServices::current().sessions().publish(std::make_shared<Session>());
+        MastersTest::TearDown();
+    }
     // The form loaded for June 2024 with these employees picked, printing without the viewer.
     static void prepare(TAXCOMPF& form, const QList<int>& ids)
     {
@@ -156,6 +169,7 @@ TEST_P(TaxFormsTest, AUserWithoutTheRightCannotRunIt)
 {
     const int emp = employeeWithMonths(QStringLiteral("Asha"), QStringLiteral("ABCPA1234K"), 40000);
     logOnClerk(QString::fromLatin1(kTaxRightItem), true, true, true); // no print right
+    publishLoginSession();
     TAXCOMPF form;
     prepare(form, {emp});
     form.setOutput(TAXCOMPF::ComputeOnly);
@@ -172,6 +186,7 @@ TEST_P(TaxFormsTest, ComputationWithTheMonthsSalarySlipAndWithout)
     // June differs from the other months, so the slip is seen to be June's.
     db().exec(QStringLiteral("UPDATE ATTS SET PAMOUNT = 41000 WHERE EMP_ID = ? AND PAMOUNT = 40000 AND MONTH = ?"), {emp, QDate(2024, 6, 1)});
     ctx().gPrintCompanyName = QStringLiteral("D'Souza & Sons");
+    publishLoginSession();
     TAXCOMPF form;
     prepare(form, {emp});
 
@@ -260,6 +275,7 @@ TEST_P(TaxFormsTest, Form16FillsTheDeductorTheEmployeesDesignationAndTheTaxDeduc
     db().exec(QStringLiteral("UPDATE EMP SET LOCATION = ?, DESIG = ? WHERE EMP_ID = ?"), {loc, desig, emp});
     ctx().gPersonName = QStringLiteral("Meera Rao");
     ctx().gPersonDesig = QStringLiteral("Finance Manager");
+    publishLoginSession();
     TAXCOMPF form;
     prepare(form, {emp});
     form.setOutput(TAXCOMPF::Form16);

@@ -1,5 +1,6 @@
 #include "payroll/heads/forms/edpsf.h"
 #include "payroll/heads/formulacycles.h"
+#include "ui/uiservices.h"
 #include "core/commonfunctions.h"
 #include "ui/gridhelpers.h"
 #include "core/logincontext.h"
@@ -31,12 +32,6 @@ namespace {
 
 const char* const kTitle = "Earnings  / Deductions / Perquisites / Salary Heads";
 const char* const kAllowanceLine = "Total value of Profits in lieu of salary as per 17(3)";
-
-std::function<void(frmFormulaGen&)>& generatorRunner()
-{
-    static std::function<void(frmFormulaGen&)> r;
-    return r;
-}
 
 EditFormSpec headSpec()
 {
@@ -73,10 +68,6 @@ QString number(double v) { return v == 0 ? QString() : QString::number(v, 'g', 1
 
 } // namespace
 
-void EDPSF::setFormulaGeneratorRunner(std::function<void(frmFormulaGen&)> runner)
-{
-    generatorRunner() = std::move(runner);
-}
 
 EDPSF::EDPSF(QWidget* parent) : Master_Edit_Form(QStringLiteral("EDPSF"), headSpec(), parent)
 {
@@ -235,7 +226,7 @@ void EDPSF::Clear_Item()
     MPERK_ID->setCurrentIndex(-1);
     for (QCheckBox* c : findChildren<QCheckBox*>())
         c->setChecked(false);
-    if (ctx().gCompanyDb.isOpen())
+    if (UiServices::current().session()->companyDb().isOpen())
         Fill_Combo_Distinct(MPERK_ID, QStringLiteral("FIELD_NAME"), QStringLiteral("ALLMST"),
                             SqlFragment{QStringLiteral(" AND TABLE_NAME = ?"), {QStringLiteral("PERK12BA")}}, false, QString());
     MPERK_ID->setCurrentIndex(-1);
@@ -247,7 +238,7 @@ void EDPSF::Clear_Item()
 
 void EDPSF::populate(const HeadRecord& h)
 {
-    const db::Database& db = ctx().gCompanyDb;
+    const db::Database& db = UiServices::current().session()->companyDb();
     keyBox()->setText(QString::number(h.id));
     nameBox()->setText(h.edps);
     nameBox()->setEnabled(h.reserve != 1);
@@ -290,7 +281,7 @@ void EDPSF::populate(const HeadRecord& h)
 
 void EDPSF::Validate_Event()
 {
-    const auto h = readHead(ctx().gCompanyDb, keyValue());
+    const auto h = readHead(UiServices::current().session()->companyDb(), keyValue());
     if (!h) {
         Clear_Item();
         return;
@@ -300,7 +291,7 @@ void EDPSF::Validate_Event()
 
 void EDPSF::Validate_Event_of_EDPS()
 {
-    const auto h = readHeadByName(ctx().gCompanyDb, nameBox()->text());
+    const auto h = readHeadByName(UiServices::current().session()->companyDb(), nameBox()->text());
     if (!h) {
         Clear_Item();
         return;
@@ -334,7 +325,7 @@ bool EDPSF::Save_Record(bool unload)
     if (perkShown && MPERK_ID->currentText().trimmed().isEmpty())
         return refuse(QStringLiteral("Perquisites Can't Be Blank..."), MPERK_ID);
 
-    const db::Database& db = ctx().gCompanyDb;
+    const db::Database& db = UiServices::current().session()->companyDb();
     const std::optional<HeadRecord> stored = m_loadedId > 0 ? readHead(db, m_loadedId) : std::nullopt;
     // A type outside the list would store a side that does not follow the type: refused.
     const HeadType* type = headTypeOfText(MSALARY_TYPE->currentText());
@@ -413,13 +404,13 @@ bool EDPSF::Save_Record(bool unload)
         }
         if (clearPerk) {
             db.execute(QStringLiteral("UPDATE FORM12BA SET GAMOUNT = 0, EAMOUNT = 0, TAMOUNT = 0 WHERE FY_ID = ? AND HEAD = ?"),
-                       {ctx().gFY_ID, oldPerk});
+                       {UiServices::current().session()->payroll.fyId, oldPerk});
             // Every employee's lines of the year built again from the salary lines.
             struct Hourglass {
                 Hourglass() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
                 ~Hourglass() { QGuiApplication::restoreOverrideCursor(); }
             } hourglass;
-            tax::computeForm12BA(payrollContext(), {});
+            tax::computeForm12BA(UiServices::current().session()->payroll, {});
         }
         t.commit();
     }
@@ -457,10 +448,7 @@ void EDPSF::cmdFormula_Click()
     g->MFIELD_NAME->setText(nameBox()->text());
     g->setRights(rightsItem(), saveRight(MMODE));
     g->Form_Load_Event();
-    if (generatorRunner())
-        generatorRunner()(*g);
-    else
-        g->exec();
+    UiServices::current().runModal(*g);
 }
 
 // =============================================================================================
@@ -500,7 +488,7 @@ void EDPS1F::Delete_Head()
         return;
     if (!mayWrite(rightsItem(), security::Right::Delete))
         return;
-    const db::Database& db = ctx().gCompanyDb;
+    const db::Database& db = UiServices::current().session()->companyDb();
     const HeadUseResult use = headUse(db, id);
     switch (use.use) {
     case HeadUse::NotFound:

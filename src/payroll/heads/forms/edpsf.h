@@ -31,9 +31,6 @@ public:
     bool Save_Record(bool unload) override;
     // Opens the formula generator for the name in the name box.
     void cmdFormula_Click();
-
-    // How the formula generator is shown: exec() by default; tests work it and close it.
-    static void setFormulaGeneratorRunner(std::function<void(frmFormulaGen&)> runner);
     frmFormulaGen* formulaGenerator();
 
     QComboBox* MSALARY_TYPE = nullptr;

@@ -2,7 +2,6 @@
 #include "core/logincontext.h"
 #include "ui/lookups.h"
 #include "core/messages.h"
-#include "core/payrollcontextbuilder.h"
 #include "foundation/context/sqlfragment.h"
 #include "ui/formguard.h"
 #include "masters/masterrights.h"
@@ -115,7 +114,7 @@ void frmEMPS_Formula::Form_Load_Event()
     cmdSave->setEnabled(security::userRights().has(rightsItem(), security::Right::Edit));
     cmbEDPS->blockSignals(true);
     cmbEDPS->clear();
-    for (const FormulaHeadItem& h : formulaHeads(ctx().gCompanyDb))
+    for (const FormulaHeadItem& h : formulaHeads(session().companyDb()))
         cmbEDPS->addItem(h.name, h.id);
     cmbEDPS->setCurrentIndex(-1);
     cmbEDPS->blockSignals(false);
@@ -131,7 +130,7 @@ void frmEMPS_Formula::REFRESH_EMPGRID()
     lstEMP->blockSignals(true);
     lstEMP->clear();
     const qint64 head = cmbEDPS->currentData().toLongLong();
-    for (const AssignmentEntry& e : assignmentList(payrollContext(), head)) {
+    for (const AssignmentEntry& e : assignmentList(session().payroll, head)) {
         auto* item = new QListWidgetItem(e.text(), lstEMP);
         item->setData(Qt::UserRole, e.empId);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -197,7 +196,7 @@ void frmEMPS_Formula::cmdSave_Click()
     }
     if (!mayWrite(rightsItem(), security::Right::Edit))
         return;
-    const db::Database& db = ctx().gCompanyDb;
+    const db::Database& db = session().companyDb();
     const qint64 head = cmbEDPS->currentData().toLongLong();
     const AssignmentPlan plan = planAssignment(db, head, ticks, CSETVAL0->isChecked());
     bool removeHolding = false;

@@ -1,6 +1,6 @@
 #include "payroll/heads/forms/frmformulagen.h"
 #include "payroll/heads/formulacycles.h"
-#include "core/logincontext.h"
+#include "ui/uiservices.h"
 #include "core/messages.h"
 #include "ui/formguard.h"
 #include "masters/masterrights.h"
@@ -8,7 +8,6 @@
 #include "platform/paths/paths.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -213,7 +212,7 @@ void frmFormulaGen::Form_Load_Event()
     m_catalogues.clear();
     if (MTABLE != u"EDPS")
         return;
-    const db::Database& db = ctx().gCompanyDb;
+    const db::Database& db = UiServices::current().session()->companyDb();
     for (CatalogueGroup g : catalogueGroups())
         lstTable->addItem(catalogueGroupText(g));
     // Each group is built on its own, the salary components last so that they stay shown.
@@ -246,7 +245,7 @@ void frmFormulaGen::lstTable_Click()
         return;
     const CatalogueGroup g = currentGroup();
     auto& entries = m_catalogues[g];
-    entries = catalogueEntries(ctx().gCompanyDb, g);
+    entries = catalogueEntries(UiServices::current().session()->companyDb(), g);
     lstField->blockSignals(true);
     for (const CatalogueEntry& e : entries)
         lstField->addItem(e.text);
@@ -260,7 +259,7 @@ void frmFormulaGen::lstField_Click()
     const QListWidgetItem* item = lstField->currentItem();
     if (!item)
         return;
-    lstValue->addItems(catalogueValues(ctx().gCompanyDb, currentGroup(), item->text()));
+    lstValue->addItems(catalogueValues(UiServices::current().session()->companyDb(), currentGroup(), item->text()));
 }
 
 void frmFormulaGen::addField()
@@ -316,12 +315,12 @@ void frmFormulaGen::cmdHelp_Click()
         Messages::info(QStringLiteral("Help file not found."));
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    UiServices::current().openFile(file);
 }
 
 bool frmFormulaGen::Evaluate_Test_Formula()
 {
-    const FormulaResult r = testFormula(ctx().gCompanyDb, m_tokens.tokens());
+    const FormulaResult r = testFormula(UiServices::current().session()->companyDb(), m_tokens.tokens());
     if (r.ok)
         return true;
     QString text = QStringLiteral("Error in formula.....\n") + r.error;
@@ -345,7 +344,7 @@ void frmFormulaGen::cmdGenerate_Click()
 {
     if (!mayWrite(m_rightsItem, m_right))
         return;
-    const db::Database& db = ctx().gCompanyDb;
+    const db::Database& db = UiServices::current().session()->companyDb();
     const qint64 id = qint64(leadingNumber(MFIELD_ID->text()));
     const bool clearing = m_tokens.readable().isEmpty();
     if (!clearing && !Evaluate_Test_Formula())

@@ -1,7 +1,5 @@
 #include "payroll/inputs/forms/attcf.h"
-#include "core/logincontext.h"
 #include "core/messages.h"
-#include "core/payrollcontextbuilder.h"
 #include "leave/leavegrid.h"
 #include "masters/masterrights.h"
 #include "payroll/inputs/forms/inputforms.h"
@@ -150,12 +148,12 @@ void ATTCF::Add_Filter_Combo()
         MFILTER_BY->clear();
         MFILTER_BY->addItem(QString());
         MFILTER_BY->addItem(QStringLiteral("LWP"));
-        for (const QSqlRecord& r : ctx().gCompanyDb.rows(QStringLiteral("SELECT EDPS FROM EDPS WHERE ATT_COL_NO > 0 ORDER BY ATT_COL_NO, ID")))
+        for (const QSqlRecord& r : session().companyDb().rows(QStringLiteral("SELECT EDPS FROM EDPS WHERE ATT_COL_NO > 0 ORDER BY ATT_COL_NO, ID")))
             MFILTER_BY->addItem(r.value(0).toString());
         MOPERATOR->clear();
         MOPERATOR->addItems({QString(), QStringLiteral(">="), QStringLiteral("<="), QStringLiteral("="), QStringLiteral("<>")});
         MLOAN_HEAD->clear();
-        for (const QSqlRecord& r : ctx().gCompanyDb.rows(QStringLiteral("SELECT DISTINCT EDPS.EDPS FROM LOAN, EDPS WHERE LOAN.EDPS_ID = EDPS.ID "
+        for (const QSqlRecord& r : session().companyDb().rows(QStringLiteral("SELECT DISTINCT EDPS.EDPS FROM LOAN, EDPS WHERE LOAN.EDPS_ID = EDPS.ID "
                                                                         "AND EDPS.ATT_COL_NO > 0 ORDER BY EDPS.EDPS")))
             MLOAN_HEAD->addItem(r.value(0).toString());
     });
@@ -174,8 +172,8 @@ void ATTCF::Refresh_ATT_grid(const QString& sEMP_ID_LIST)
                 m_employees << v;
         }
         if (LTITLE && LTITLE->text().isEmpty())
-            LTITLE->setText(inputforms::monthTitle());
-        m_grid = payroll::inputs::Refresh_ATT_grid(payrollContext(), m_employees);
+            LTITLE->setText(inputforms::monthTitle(session().monthStart()));
+        m_grid = payroll::inputs::Refresh_ATT_grid(session().payroll, m_employees);
         showGrid();
         const bool may = security::userRights().has(inputsRightsItem(), security::Right::Edit);
         for (QWidget* w : std::initializer_list<QWidget*>{Command1, cmdLoan, cmdTDS})
@@ -252,7 +250,7 @@ void ATTCF::cellEdited(QTableWidgetItem* item)
     } else if (c > kLopColumn && m_grid.rows[size_t(r)].values[size_t(c - kFirstHeadColumn)]) {
         value = 0.0;   // a cleared amount of an existing line is 0
     }
-    const QString refusal = payroll::inputs::setGridValue(payrollContext(), m_grid, r, c - kFirstHeadColumn, value);
+    const QString refusal = payroll::inputs::setGridValue(session().payroll, m_grid, r, c - kFirstHeadColumn, value);
     showRow(r);
     if (!refusal.isEmpty()) {
         Messages::info(refusal);
@@ -306,7 +304,7 @@ void ATTCF::findName()
 
 void ATTCF::Update_Loan_Deduction(const QString& HeadName)
 {
-    if (!filled(payroll::inputs::Update_Loan_Deduction(payrollContext(), m_grid, HeadName)))
+    if (!filled(payroll::inputs::Update_Loan_Deduction(session().payroll, m_grid, HeadName)))
         return;
     for (int r = 0; r < int(m_grid.rows.size()); ++r)
         showRow(r);
@@ -323,7 +321,7 @@ void ATTCF::Update_TDS(int Messagerqd, int iRowNo, const QString& sEMP_ID_LIST)
         else
             for (const QString& id : sEMP_ID_LIST.split(QLatin1Char(','), Qt::SkipEmptyParts))
                 only << QString(id).remove(QLatin1Char('\'')).trimmed().toLongLong();
-        if (!filled(payroll::inputs::Update_TDS(payrollContext(), m_grid, only)))
+        if (!filled(payroll::inputs::Update_TDS(session().payroll, m_grid, only)))
             return;
         for (int r = 0; r < int(m_grid.rows.size()); ++r)
             showRow(r);
@@ -339,7 +337,7 @@ bool ATTCF::Save_Records()
         payroll::inputs::GridSaveResult r;
         {
             BusyPointer busy;
-            r = payroll::inputs::Save_Records(payrollContext(), m_grid);
+            r = payroll::inputs::Save_Records(session().payroll, m_grid);
         }
         if (!r.saved) {
             Messages::info(r.refusal);
@@ -351,7 +349,7 @@ bool ATTCF::Save_Records()
             QList<int> saved;
             for (qint64 e : r.employees)
                 saved << int(e);
-            tax::computeForm12BA(payrollContext(), saved);
+            tax::computeForm12BA(session().payroll, saved);
         }
         if (!r.notes.isEmpty())
             Messages::info(QStringLiteral("Saved. Please note:\n") + r.notes.join(QLatin1Char('\n')));

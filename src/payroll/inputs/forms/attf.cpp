@@ -1,7 +1,5 @@
 #include "payroll/inputs/forms/attf.h"
-#include "core/logincontext.h"
 #include "core/messages.h"
-#include "core/payrollcontextbuilder.h"
 #include "masters/listeditformpair.h"
 #include "masters/masterrights.h"
 #include "payroll/inputs/forms/inputforms.h"
@@ -265,7 +263,7 @@ void ATTF::setLocked(bool locked)
 void ATTF::Validate_Event_of_Emp_name()
 {
     guarded("Validate_Event_of_Emp_name", [this] {
-        const auto record = payroll::inputs::readMonthRecord(payrollContext(), employeeId(), m_settlement);
+        const auto record = payroll::inputs::readMonthRecord(session().payroll, employeeId(), m_settlement);
         if (!record) {
             Messages::info(QStringLiteral("Record Not Found..."));
             return;
@@ -283,16 +281,16 @@ void ATTF::Form_Load_Event()
 {
     guarded("Form_Load_Event", [this] {
         if (MEMP_NAME->text().trimmed().isEmpty() && employeeId() > 0)
-            MEMP_NAME->setText(ctx().gCompanyDb.scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {employeeId()}).toString());
+            MEMP_NAME->setText(session().companyDb().scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {employeeId()}).toString());
         if (LTITLE)
-            LTITLE->setText(inputforms::monthTitle());
+            LTITLE->setText(inputforms::monthTitle(session().monthStart()));
         if (m_record) {
             MDOR->setText(dateText(m_record->dor));
             MACSET_DATE->setText(dateText(m_record->settlementDate));
             MREASON_FOR_LEAVING->setText(m_record->reasonForLeaving);
         }
         SSTab1->setCurrentIndex(0);
-        const db::Database& db = ctx().gCompanyDb;
+        const db::Database& db = session().companyDb();
         MEDPS->clear();
         for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID, EDPS FROM EDPS ORDER BY E_D DESC, SRNO, ID")))
             MEDPS->addItem(r.value(1).toString(), r.value(0));
@@ -314,7 +312,7 @@ void ATTF::Form_Load_Event()
 
 void ATTF::fillLines()
 {
-    const auto lines = payroll::inputs::readMonthLines(payrollContext(), employeeId());
+    const auto lines = payroll::inputs::readMonthLines(session().payroll, employeeId());
     EARNING_GRID->setRowCount(0);
     DEDUCTION_GRID->setRowCount(0);
     AREAR_GRID->setRowCount(0);
@@ -327,10 +325,10 @@ void ATTF::fillLines()
         setItem(g, r, 1, amountText(l.baseAmount), true);
         setItem(g, r, 2, amountText(l.pamount), true);
     }
-    for (const QSqlRecord& rec : ctx().gCompanyDb.rows(QStringLiteral("SELECT EDPS.EDPS, ATTS.PAMOUNT_PRV FROM ATTS, EDPS WHERE ATTS.EDPS_ID = EDPS.ID "
+    for (const QSqlRecord& rec : session().companyDb().rows(QStringLiteral("SELECT EDPS.EDPS, ATTS.PAMOUNT_PRV FROM ATTS, EDPS WHERE ATTS.EDPS_ID = EDPS.ID "
                                                                       "AND ATTS.EMP_ID = ? AND ATTS.MONTH >= ? AND ATTS.MONTH <= ? "
                                                                       "AND ATTS.PAMOUNT_PRV <> 0 ORDER BY EDPS.SRNO, EDPS.ID"),
-                                                       {employeeId(), ctx().gMonthStart, ctx().gMonthEnd})) {
+                                                       {employeeId(), session().monthStart(), session().monthEnd()})) {
         const int r = AREAR_GRID->rowCount();
         AREAR_GRID->insertRow(r);
         setItem(AREAR_GRID, r, 0, rec.value(0).toString());
@@ -343,14 +341,14 @@ void ATTF::fillLeave()
     QString sql = QStringLiteral("SELECT LEAVEMST.LEAVE_HEAD, LEAVETRAN.DOC_TYPE, LEAVETRAN.DOC_DATE, LEAVETRAN.QTY FROM LEAVETRAN, LEAVEMST "
                                  "WHERE LEAVETRAN.LEAVE_HEAD_ID = LEAVEMST.ID AND LEAVETRAN.EMP_ID = ? AND LEAVETRAN.DOC_DATE >= ? "
                                  "AND LEAVETRAN.DOC_DATE <= ?");
-    db::Params params{employeeId(), ctx().gMonthStart, ctx().gMonthEnd};
+    db::Params params{employeeId(), session().monthStart(), session().monthEnd()};
     if (MLEAVE_HEAD->currentData().toLongLong() > 0) {
         sql += QStringLiteral(" AND LEAVETRAN.LEAVE_HEAD_ID = ?");
         params << MLEAVE_HEAD->currentData().toLongLong();
     }
     sql += QStringLiteral(" ORDER BY LEAVETRAN.DOC_DATE, LEAVEMST.LEAVE_HEAD");
     LEAVE_GRID->setRowCount(0);
-    for (const QSqlRecord& rec : ctx().gCompanyDb.rows(sql, params)) {
+    for (const QSqlRecord& rec : session().companyDb().rows(sql, params)) {
         const int r = LEAVE_GRID->rowCount();
         LEAVE_GRID->insertRow(r);
         setItem(LEAVE_GRID, r, 0, rec.value(0).toString());
@@ -407,10 +405,10 @@ bool ATTF::Save_Record()
             m.settlementDate = boxDate(MACSET_DATE);
             m.reasonForLeaving = MREASON_FOR_LEAVING->text();
         }
-        const payroll::inputs::EditorResult r = payroll::inputs::saveMonthRecord(payrollContext(), m, m_settlement);
+        const payroll::inputs::EditorResult r = payroll::inputs::saveMonthRecord(session().payroll, m, m_settlement);
         if (refuseWhenUnsaved(r))
             return;
-        m_record = payroll::inputs::readMonthRecord(payrollContext(), employeeId(), m_settlement);
+        m_record = payroll::inputs::readMonthRecord(session().payroll, employeeId(), m_settlement);
         gSaved = true;
         saved = true;
     });
@@ -429,7 +427,7 @@ void ATTF::Save_Head_Line()
     const auto amount = boxNumber(MAMOUNT, QStringLiteral("Amount"), entry::Kind::Amount);
     if (!amount)
         return;
-    const auto r = payroll::inputs::saveMonthLine(payrollContext(), employeeId(), MEDPS->currentData().toLongLong(), *amount,
+    const auto r = payroll::inputs::saveMonthLine(session().payroll, employeeId(), MEDPS->currentData().toLongLong(), *amount,
                                                   [](const QString& text) { return Messages::question(text, QString(), true); });
     if (refuseWhenUnsaved(r))
         return;
@@ -447,7 +445,7 @@ void ATTF::Delete_A_D_Records()
     }
     if (!Messages::question(QStringLiteral("Are You Sure to Delete...") + MEDPS->currentText(), QString(), false))
         return;
-    const auto r = payroll::inputs::deleteMonthLine(payrollContext(), employeeId(), MEDPS->currentData().toLongLong());
+    const auto r = payroll::inputs::deleteMonthLine(session().payroll, employeeId(), MEDPS->currentData().toLongLong());
     if (refuseWhenUnsaved(r))
         return;
     gSaved = true;

@@ -30,8 +30,10 @@ public:
     void Form_Load_Event() override;
     // Settlement mode (the settlement sheet's "S"): the settlement's boxes are shown and required.
     void setSettlementMode(bool settlement);
+    bool settlementMode() const { return m_settlement; }
     // A locked month: everything is shown, nothing can be saved.
     void setLocked(bool locked);
+    bool locked() const { return m_locked; }
 
     bool Save_Record();
     void Save_Head_Line();

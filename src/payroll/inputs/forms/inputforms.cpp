@@ -2,7 +2,7 @@
 #include "payroll/inputs/forms/inputformsupport.h"
 #include "ui/formregistry.h"
 #include "core/messages.h"
-#include "core/payrollcontextbuilder.h"
+#include "ui/uiservices.h"
 #include "masters/masterrights.h"
 #include "payroll/inputs/forms/attcf.h"
 #include "payroll/inputs/forms/attf.h"
@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QFileDialog>
 #include <QVBoxLayout>
 
 namespace zorv {
@@ -36,12 +35,6 @@ public:
 private:
     QDialog* m_dialog;
 };
-
-InputsFileChooser& chooser()
-{
-    static InputsFileChooser c;
-    return c;
-}
 
 bool guarded(const char* procedure, const std::function<bool()>& body)
 {
@@ -79,7 +72,7 @@ void registerInputForms()
     registerForm<ATTCF>(QStringLiteral("ATTCF"));
 }
 
-void Open_Month_Editor(QWidget* parent, qint64 employeeId, bool settlement, bool locked)
+void Open_Month_Editor(QWidget* parent, qint64 employeeId, bool settlement, bool locked, UiServices* services)
 {
     QDialog dialog(parent);
     auto* editor = new ATTF(&dialog);
@@ -95,17 +88,12 @@ void Open_Month_Editor(QWidget* parent, qint64 employeeId, bool settlement, bool
     // The editor's own Close ends the dialog.
     CloseWatcher watcher(&dialog);
     editor->installEventFilter(&watcher);
-    dialog.exec();
+    (services ? *services : UiServices::current()).runModal(dialog);
 }
 
 QString inputsRightsItem(bool settlement)
 {
     return settlement ? QStringLiteral("MNUProcessForfullandfinalsettlement") : QStringLiteral("mnuProcessSalary");
-}
-
-void setInputsFileChooser(InputsFileChooser c)
-{
-    chooser() = std::move(c);
 }
 
 bool Import_Month_Workbook(payroll::inputs::ImportKind kind)
@@ -114,9 +102,8 @@ bool Import_Month_Workbook(payroll::inputs::ImportKind kind)
         if (!mayWrite(inputsRightsItem(), security::Right::Edit))
             return false;
         const QString caption = payroll::inputs::importCaption(kind);
-        const QString file = chooser() ? chooser()(caption)
-                                       : QFileDialog::getOpenFileName(nullptr, caption, QString(),
-                                                                      QStringLiteral("Workbooks (*.xlsx *.xls);;All files (*)"));
+        UiServices& services = UiServices::current();
+        const QString file = services.chooseOpenFile(nullptr, caption, QStringLiteral("Workbooks (*.xlsx *.xls);;All files (*)"));
         if (file.isEmpty())
             return false;
         if (!file.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive) && !file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) {
@@ -128,7 +115,7 @@ bool Import_Month_Workbook(payroll::inputs::ImportKind kind)
         payroll::inputs::ImportResult r;
         {
             BusyPointer busy;
-            r = payroll::inputs::importWorkbook(payrollContext(), kind, file);
+            r = payroll::inputs::importWorkbook(services.session()->payroll, kind, file);
         }
         Messages::info(payroll::inputs::importMessage(r));
         return r.status == payroll::inputs::ImportResult::Status::Imported;
@@ -141,7 +128,7 @@ bool Import_punch_data_Old()
         if (!mayWrite(inputsRightsItem(), security::Right::Edit))
             return false;
         using S = payroll::inputs::PunchImportResult::Status;
-        const payroll::PayrollContext ctx = payrollContext();
+        const payroll::PayrollContext ctx = UiServices::current().session()->payroll;
         payroll::inputs::PunchImportResult r;
         {
             BusyPointer busy;

@@ -8,23 +8,23 @@ class QWidget;
 
 namespace zorv {
 
+class UiServices;
+
 // Registers the one-employee month editor ATTF and the column-wise input grid ATTCF.
 void registerInputForms();
 
 // The one-employee month editor for the employee's month of the salary month, modal over
-// `parent`; `settlement` shows the settlement's boxes, `locked` saves nothing.
-void Open_Month_Editor(QWidget* parent, qint64 employeeId, bool settlement, bool locked);
+// `parent`, run by `services` (the installed ones when null); `settlement` shows the settlement's
+// boxes, `locked` saves nothing.
+void Open_Month_Editor(QWidget* parent, qint64 employeeId, bool settlement, bool locked, UiServices* services = nullptr);
 
 // The menu item whose rights govern the month's inputs: the salary sheet's (the settlement
 // sheet's in settlement mode).
 QString inputsRightsItem(bool settlement = false);
 
-// The file picker of the imports (a test replaces it); empty: cancelled.
-using InputsFileChooser = std::function<QString(const QString& caption)>;
-void setInputsFileChooser(InputsFileChooser chooser);
-
 // The salary sheet's workbook import buttons: "Import Salary Register", "Import LWP Days",
-// "Import Arrear Days" and "Import Hold\Stop Remark". True when rows were written.
+// "Import Arrear Days" and "Import Hold\Stop Remark": the workbook is chosen through the desktop
+// services. True when rows were written.
 bool Import_Month_Workbook(payroll::inputs::ImportKind kind);
 // The month's attendance from the punch table of the outside time-recording system.
 bool Import_punch_data_Old();

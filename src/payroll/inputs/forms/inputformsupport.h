@@ -1,5 +1,4 @@
 #pragma once
-#include "core/logincontext.h"
 #include "core/messages.h"
 
 #include <QApplication>
@@ -39,9 +38,9 @@ inline bool runHandler(const QString& form, const char* procedure, const std::fu
 }
 
 // "Attendance For The Month of : June-24", the title of the month's input forms.
-inline QString monthTitle()
+inline QString monthTitle(const QDate& month)
 {
-    return QStringLiteral("Attendance For The Month of : ") + QLocale(QLocale::English).toString(ctx().gMonthStart, QStringLiteral("MMMM-yy"));
+    return QStringLiteral("Attendance For The Month of : ") + QLocale(QLocale::English).toString(month, QStringLiteral("MMMM-yy"));
 }
 
 } // namespace zorv::inputforms

@@ -6,20 +6,16 @@
 #include "ui/masterhelpers.h"
 #include "core/menutable.h"
 #include "core/messages.h"
-#include "core/payrollcontextbuilder.h"
+#include "ui/uiservices.h"
 #include "leave/forms/leavecf.h"
-#include "foundation/context/settingnumbers.h"
 #include "payroll/inputs/roadintake.h"
-#include "payroll/processing/monthrules.h"
-#include "payroll/processing/monthstates.h"
-#include "payroll/processing/monthsteps.h"
-#include "payroll/processing/recompute.h"
 #include "payroll/inputs/forms/inputforms.h"
 #include "payroll/processing/salarysheet.h"
 #include "payroll/processing/settlement.h"
 #include "security/forms/currentrights.h"
+#include "security/userrights.h"
 
-#include <map>
+#include <optional>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,8 +30,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlRecord>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace zorv {
@@ -66,27 +61,19 @@ void guarded(const char* procedure, F f)
     }
 }
 
-QTableWidgetItem* cell(const QString& text, bool editable = false, bool right = false)
-{
-    auto* item = new QTableWidgetItem(text);
-    if (!editable)
-        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    if (right)
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return item;
-}
+using PanelColumn = ProcessPanelModel::Column;
 
-QString yn(bool v)
+// The workbook imports the sheet runs itself, by the link's form name.
+std::optional<payroll::inputs::ImportKind> importOf(const QString& form)
 {
-    return v ? QStringLiteral("Y") : QStringLiteral("N");
+    using K = payroll::inputs::ImportKind;
+    static const std::pair<const char*, K> imports[] = {
+        {"IMPSALREGF", K::SalaryRegister}, {"IMPLWPF", K::LwpDays}, {"IMPARREARF", K::ArrearDays}, {"IMPHOLDF", K::HoldStopRemark}};
+    for (const auto& [name, kind] : imports)
+        if (form.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return kind;
+    return std::nullopt;
 }
-
-QString dateText(const QDate& d)
-{
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
-
-enum PanelColumn { SrNo, Code, Employee, Hold, Stop, StopRemark, HoldRemark, Unused, Sheet, EmpId, PanelColumns };
 
 } // namespace
 
@@ -106,25 +93,9 @@ const std::vector<ATT1F::Link>& ATT1F::links()
     return all;
 }
 
-namespace {
-std::map<QString, std::function<void()>>& linkActions()
-{
-    static std::map<QString, std::function<void()>> actions;
-    return actions;
-}
-} // namespace
-
-void ATT1F::setLinkAction(const QString& form, std::function<void()> action)
-{
-    if (action)
-        linkActions()[form] = std::move(action);
-    else
-        linkActions().erase(form);
-}
-
 bool ATT1F::hasLinkTarget(const QString& form)
 {
-    return FormRegistry::hasForm(form) || linkActions().count(form) > 0;
+    return FormRegistry::hasForm(form) || importOf(form).has_value();
 }
 
 QPushButton* ATT1F::addButton(const char* name, const char* caption)
@@ -166,11 +137,10 @@ ATT1F::ATT1F(QWidget* parent) : MenuForm(QStringLiteral("ATT1F"), parent)
     layout->addLayout(row1);
     layout->addLayout(row2);
 
-    SSFLEXGRID1 = new QTableWidget(0, 8, body());
+    SSFLEXGRID1 = new QTableView(body());
     SSFLEXGRID1->setObjectName(QStringLiteral("SSFLEXGRID1"));
-    SSFLEXGRID1->setHorizontalHeaderLabels({QStringLiteral("EMP_ID"), QStringLiteral("Emp Name"), QStringLiteral("Emp. Code"),
-                                            QStringLiteral("DOJ"), QStringLiteral("DOR"), QStringLiteral("Paid Days"),
-                                            QStringLiteral("LWP"), QStringLiteral("Net Earning")});
+    SSFLEXGRID1->setModel(&m_sheet);
+    SSFLEXGRID1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     SSFLEXGRID1->setSelectionBehavior(QAbstractItemView::SelectRows);
     SSFLEXGRID1->setSelectionMode(QAbstractItemView::SingleSelection);
     SSFLEXGRID1->verticalHeader()->setVisible(false);
@@ -224,18 +194,16 @@ ATT1F::ATT1F(QWidget* parent) : MenuForm(QStringLiteral("ATT1F"), parent)
     MALL_EMP_NAME->setObjectName(QStringLiteral("MALL_EMP_NAME"));
     MALL_EMP_NAME->setVisible(false);
     names->addWidget(CALL_EMP_NAME);
-    vsLocation = new QTableWidget(0, PanelColumns, FPROCESSSALARY);
+    vsLocation = new QTableView(FPROCESSSALARY);
     vsLocation->setObjectName(QStringLiteral("vsLocation"));
-    vsLocation->setHorizontalHeaderLabels({QStringLiteral("SrNo."), QStringLiteral("Emp Code"), QStringLiteral("Employee"),
-                                           QStringLiteral("Hold"), QStringLiteral("Stop"), QStringLiteral("Stop Remark"),
-                                           QStringLiteral("Hold Remark"), QString(), QStringLiteral("Sheet"), QStringLiteral("EMP_ID")});
+    vsLocation->setModel(&m_panel);
     vsLocation->verticalHeader()->setVisible(false);
-    vsLocation->setColumnHidden(Unused, true);
-    vsLocation->setColumnHidden(EmpId, true);
-    vsLocation->horizontalHeader()->setSectionResizeMode(Employee, QHeaderView::Stretch);
+    vsLocation->setColumnHidden(PanelColumn::Unused, true);
+    vsLocation->setColumnHidden(PanelColumn::EmpId, true);
+    vsLocation->horizontalHeader()->setSectionResizeMode(PanelColumn::Employee, QHeaderView::Stretch);
     vsLocation->verticalHeader()->setDefaultSectionSize(22);
-    vsLocation->setColumnWidth(SrNo, 45);
-    for (int c : {Hold, Stop, Sheet})
+    vsLocation->setColumnWidth(PanelColumn::SrNo, 45);
+    for (int c : {PanelColumn::Hold, PanelColumn::Stop, PanelColumn::Sheet})
         vsLocation->setColumnWidth(c, 45);
     vsLocation->setMaximumHeight(170);
     names->addWidget(vsLocation, 1);
@@ -327,6 +295,7 @@ ATT1F::ATT1F(QWidget* parent) : MenuForm(QStringLiteral("ATT1F"), parent)
     on("CHOLDREMARK", &ATT1F::CHOLDREMARK_Click);
     on("CSTOPREMARK", &ATT1F::CSTOPREMARK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { m_cancel = true; });
+    connect(&m_panel, &ProcessPanelModel::refused, this, [](const QString& reason) { Messages::info(reason); });
     connect(button(QStringLiteral("Command3")), &QAbstractButton::clicked, this, [this] { unload(); });
     for (const Link& l : links())
         if (QAbstractButton* b = button(QLatin1String(l.button)))
@@ -335,7 +304,7 @@ ATT1F::ATT1F(QWidget* parent) : MenuForm(QStringLiteral("ATT1F"), parent)
                     guarded(l.button, [&] { openLink(QLatin1String(l.button)); });
             });
     // Double-click or Enter on a row opens that employee's month, as Edit does.
-    connect(SSFLEXGRID1, &QTableWidget::activated, this, [this] {
+    connect(SSFLEXGRID1, &QTableView::activated, this, [this] {
         if (QAbstractButton* edit = button(QStringLiteral("Command2")); edit && edit->isEnabled())
             guarded("SSFLEXGRID1_DblClick", [&] { Command2_Click(); });
     });
@@ -348,11 +317,6 @@ QSize ATT1F::sizeHint() const
 {
     // The sheet's grid and its selection panel need this room to be worked in.
     return MenuForm::sizeHint().expandedTo(QSize(1100, 640));
-}
-
-payroll::PayrollContext ATT1F::context() const
-{
-    return zorv::payrollContext();
 }
 
 QString ATT1F::rightsItem() const
@@ -373,10 +337,13 @@ void ATT1F::Form_Load_Event()
     if (!allowed)
         throw std::runtime_error(security::rightRefusedText().toStdString());
     lblEmp_name->clear();
-    Open_Fixed_Recordsets();
-    SSFLEXGRID1->setColumnHidden(4, !settlementMode());
-    const payroll::PayrollContext c = context();
-    setControlVisible(QStringLiteral("CMDTMSOT"), c.settings.isY(Setting::TransportMealShiftAndOTAreApplied));
+    m_sheet.setIntake(payroll::inputs::roadIntake());
+    m_sheet.load(session().payroll, settlementMode());
+    m_loaded = true;
+    fillSheetGrid();
+    SSFLEXGRID1->setColumnHidden(SalarySheetModel::Dor, !settlementMode());
+    const SheetMonthState& month = m_sheet.month();
+    setControlVisible(QStringLiteral("CMDTMSOT"), month.tmsotApplied);
     for (const char* n : {"Command1", "Command6", "Command8", "Command9", "cmdTransferFF"})
         if (QAbstractButton* b = button(QLatin1String(n)))
             b->setEnabled(true);
@@ -388,21 +355,26 @@ void ATT1F::Form_Load_Event()
             b->setToolTip(present ? QString() : QStringLiteral("%1 is not available in this version.").arg(QLatin1String(l.what)));
         }
     applyMonthRules();
-    setControlVisible(QStringLiteral("CMDSAVECHAGNES"), changesWaiting(c));
+    setControlVisible(QStringLiteral("CMDSAVECHAGNES"), month.changesWaiting);
     Fill_Sheet_Combo();
     Load_Hold_Stop_Remarks();
     lstLocation->clear();
-    for (const QSqlRecord& r : c.db.rows(QStringLiteral("SELECT LOCATION FROM LOCATION ORDER BY LOCATION")))
-        lstLocation->addItem(r.value(0).toString());
+    lstLocation->addItems(month.locations);
     lstCOST_CENTRE->clear();
-    for (const QSqlRecord& r : c.db.rows(QStringLiteral("SELECT FIELD_NAME FROM ALLMST WHERE TABLE_NAME = 'COST_CENTER' ORDER BY FIELD_NAME")))
-        lstCOST_CENTRE->addItem(r.value(0).toString());
+    lstCOST_CENTRE->addItems(month.costCentres);
+}
+
+void ATT1F::sessionChanged()
+{
+    // Another month or company: the open sheet shows it.
+    if (m_loaded && !m_running)
+        guarded("Form_Load_Event", [&] { Form_Load_Event(); });
 }
 
 void ATT1F::applyMonthRules()
 {
-    const payroll::PayrollContext c = context();
-    const MonthCheck check = checkMonthWritable(c, c.monthStart);
+    const payroll::PayrollContext& c = m_sheet.context();
+    const MonthCheck& check = m_sheet.month().writable;
     const auto disable = [&](std::initializer_list<const char*> names, const QString& why, bool hide = false) {
         for (const char* n : names)
             if (QAbstractButton* b = button(QLatin1String(n))) {
@@ -418,63 +390,48 @@ void ATT1F::applyMonthRules()
         setControlVisible(QStringLiteral("cmdVERIFY_ESI"), false);
     }
     // A TMSOT month set in the settings keeps its button usable in a superseded month.
-    const QDate tmsot = c.settings.date(Setting::TMSOTButtonEnabledForPreviousMonthDDMMYYYY);
-    if (tmsot.isValid() && tmsot.year() == c.monthStart.year() && tmsot.month() == c.monthStart.month())
+    if (m_sheet.month().tmsotMonth)
         if (QAbstractButton* b = button(QStringLiteral("CMDTMSOT")); b && FormRegistry::hasForm(QStringLiteral("TMSOTF")))
             b->setEnabled(true);
-    const QVariant lock = c.db.scalar(QStringLiteral("SELECT MAX(LOCKYN) FROM MONTH_LOCK WHERE MONTH_ID = ?"), {c.monthStart.month()});
-    m_locked = lock.isValid() && lock.toInt() == 1;
-    if (m_locked)
+    if (m_sheet.month().locked)
         disable({"Command1", "Command6", "Command7", "Command8", "Command4", "CMDTMSOT", "Command9", "cmdTransferFF", "CMDIMPORTFROMEXCEL",
                  "cmdDropSheet"},
                 QStringLiteral("The month of %1 is locked.").arg(c.monthStart.toString(QStringLiteral("MMMM-yyyy"))));
 }
 
+void ATT1F::fillSheetGrid()
+{
+    SSFLEXGRID1->resizeColumnsToContents();
+    SSFLEXGRID1->horizontalHeader()->setSectionResizeMode(SalarySheetModel::Name, QHeaderView::Stretch);
+}
+
 void ATT1F::Open_Fixed_Recordsets()
 {
-    const payroll::PayrollContext c = context();
-    const bool descending = !(c.settings.isBlank(Setting::EmployeeMasterSortByAD)
-                              || c.settings.text(Setting::EmployeeMasterSortByAD).trimmed().toUpper() == QLatin1String("A"));
-    const std::vector<SheetRow> rows = sheetRows(c, settlementMode(), descending);
-    const QLocale indian(QLocale::English, QLocale::India);
-    SSFLEXGRID1->setRowCount(0);
-    SSFLEXGRID1->setRowCount(int(rows.size()));
-    for (int i = 0; i < int(rows.size()); ++i) {
-        const SheetRow& r = rows[size_t(i)];
-        SSFLEXGRID1->setItem(i, 0, cell(QString::number(r.employeeId)));
-        SSFLEXGRID1->setItem(i, 1, cell(r.name));
-        SSFLEXGRID1->setItem(i, 2, cell(r.code));
-        SSFLEXGRID1->setItem(i, 3, cell(dateText(r.doj)));
-        SSFLEXGRID1->setItem(i, 4, cell(dateText(r.dor)));
-        SSFLEXGRID1->setItem(i, 5, cell(QString::number(r.paidDays), false, true));
-        SSFLEXGRID1->setItem(i, 6, cell(QString::number(r.lop), false, true));
-        SSFLEXGRID1->setItem(i, 7, cell(indian.toString(r.net, 'f', 2), false, true));
-    }
-    SSFLEXGRID1->resizeColumnsToContents();
-    SSFLEXGRID1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_sheet.refresh();
+    fillSheetGrid();
 }
 
 void ATT1F::Refresh_All_Grid()
 {
     Open_Fixed_Recordsets();
-    setControlVisible(QStringLiteral("CMDSAVECHAGNES"), changesWaiting(context()));
+    setControlVisible(QStringLiteral("CMDSAVECHAGNES"), m_sheet.month().changesWaiting);
 }
 
 void ATT1F::Fill_Sheet_Combo()
 {
+    m_sheet.refreshSheets();
     cmbSheet->clear();
-    for (int s : monthSheets(context()))
+    for (int s : m_sheet.month().sheets)
         cmbSheet->addItem(QString::number(s));
     cmbSheet->setCurrentIndex(-1);
 }
 
 void ATT1F::Load_Hold_Stop_Remarks()
 {
-    const payroll::PayrollContext c = context();
     cmbHoldRemark->clear();
-    cmbHoldRemark->addItems(holdStopRemarks(c, QStringLiteral("HOLD")));
+    cmbHoldRemark->addItems(m_sheet.month().holdRemarks);
     cmbRemark->clear();
-    cmbRemark->addItems(holdStopRemarks(c, QStringLiteral("STOP")));
+    cmbRemark->addItems(m_sheet.month().stopRemarks);
     cmbHoldRemark->setCurrentIndex(-1);
     cmbRemark->setCurrentIndex(-1);
 }
@@ -490,7 +447,7 @@ void ATT1F::Command1_Click()
 {
     CALL_EMP_NAME->setChecked(false);
     MALL_EMP_NAME->clear();
-    vsLocation->setRowCount(0);
+    m_panel.clear();
     lstLocation->clearSelection();
     FPROCESSSALARY->setVisible(true);
 }
@@ -500,43 +457,6 @@ void ATT1F::Command11_Click()
     FPROCESSSALARY->setVisible(false);
 }
 
-payroll::processing::Panel ATT1F::panelChoices() const
-{
-    Panel p;
-    p.holdRemark = cmbHoldRemark->currentText();
-    p.stopRemark = cmbRemark->currentText();
-    const auto text = [&](int row, int col) { return vsLocation->item(row, col) ? vsLocation->item(row, col)->text() : QString(); };
-    for (int row = 0; row < vsLocation->rowCount(); ++row) {
-        PanelRow r;
-        r.employeeId = text(row, EmpId).toInt();
-        r.hold = text(row, Hold).trimmed().toUpper() == QLatin1String("Y");
-        r.stop = text(row, Stop).trimmed().toUpper() == QLatin1String("Y");
-        r.sheet = text(row, Sheet).trimmed().toUpper() == QLatin1String("Y");
-        r.stopRemark = text(row, StopRemark);
-        r.holdRemark = text(row, HoldRemark);
-        p.rows.push_back(r);
-    }
-    return p;
-}
-
-void ATT1F::fillPanelGrid(const QList<int>& ids)
-{
-    const std::vector<PanelEmployee> rows = panelEmployees(context(), ids);
-    vsLocation->setRowCount(int(rows.size()));
-    for (int i = 0; i < int(rows.size()); ++i) {
-        const PanelEmployee& e = rows[size_t(i)];
-        vsLocation->setItem(i, SrNo, cell(QString::number(i + 1)));
-        vsLocation->setItem(i, Code, cell(e.code));
-        vsLocation->setItem(i, Employee, cell(e.name));
-        vsLocation->setItem(i, Hold, cell(yn(e.hold), true));
-        vsLocation->setItem(i, Stop, cell(yn(e.stop), true));
-        vsLocation->setItem(i, StopRemark, cell(e.stopRemark, true));
-        vsLocation->setItem(i, HoldRemark, cell(e.holdRemark, true));
-        vsLocation->setItem(i, Sheet, cell(yn(e.sheet), true));
-        vsLocation->setItem(i, EmpId, cell(QString::number(e.employeeId)));
-    }
-}
-
 void ATT1F::CALL_EMP_NAME_Click()
 {
     CHOLD->setChecked(false);
@@ -544,7 +464,7 @@ void ATT1F::CALL_EMP_NAME_Click()
     CSHEET->setChecked(false);
     if (!CALL_EMP_NAME->isChecked()) {
         MALL_EMP_NAME->clear();
-        vsLocation->setRowCount(0);
+        m_panel.clear();
         return;
     }
     Criteria criteria;
@@ -553,10 +473,9 @@ void ATT1F::CALL_EMP_NAME_Click()
         criteria.locations << i->text();
     for (QListWidgetItem* i : lstCOST_CENTRE->selectedItems())
         criteria.costCentres << i->text();
-    const payroll::PayrollContext c = context();
     SqlFragment query;
     QStringList marks;
-    for (const Picked& p : selectByCriteria(c, criteria)) {
+    for (const Picked& p : m_sheet.candidates(criteria)) {
         marks << QStringLiteral("?");
         query.params << p.id;
     }
@@ -564,69 +483,57 @@ void ATT1F::CALL_EMP_NAME_Click()
                                 : QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID IN (%1) ORDER BY EMP_NAME").arg(marks.join(QLatin1Char(',')));
     Show_Select_Items(MALL_EMP_NAME, CALL_EMP_NAME, query);
     if (!CALL_EMP_NAME->isChecked()) {
-        vsLocation->setRowCount(0);
+        m_panel.clear();
         return;
     }
-    fillPanelGrid(employeesNamed(c, namesOfList(MALL_EMP_NAME->text())));
+    m_panel.load(m_sheet.context(), m_sheet.employeesNamed(namesOfList(MALL_EMP_NAME->text())));
     Command10_Click();
 }
 
 void ATT1F::CHOLD_Click()
 {
-    for (int r = 0; r < vsLocation->rowCount(); ++r)
-        vsLocation->setItem(r, Hold, cell(yn(CHOLD->isChecked()), true));
+    m_panel.markAll(PanelColumn::Hold, CHOLD->isChecked());
 }
 
 void ATT1F::CSTOP_Click()
 {
-    for (int r = 0; r < vsLocation->rowCount(); ++r)
-        vsLocation->setItem(r, Stop, cell(yn(CSTOP->isChecked()), true));
+    m_panel.markAll(PanelColumn::Stop, CSTOP->isChecked());
 }
 
 void ATT1F::CSHEET_Click()
 {
-    for (int r = 0; r < vsLocation->rowCount(); ++r)
-        vsLocation->setItem(r, Sheet, cell(yn(CSHEET->isChecked()), true));
+    m_panel.markAll(PanelColumn::Sheet, CSHEET->isChecked());
 }
 
 void ATT1F::CHOLDREMARK_Click()
 {
-    for (int r = 0; r < vsLocation->rowCount(); ++r) {
-        const bool held = vsLocation->item(r, Hold) && vsLocation->item(r, Hold)->text().toUpper() == QLatin1String("Y");
-        vsLocation->setItem(r, HoldRemark, cell(CHOLDREMARK->isChecked() && held ? cmbHoldRemark->currentText() : QString(), true));
-    }
+    m_panel.remarkAll(PanelColumn::HoldRemark, CHOLDREMARK->isChecked(), cmbHoldRemark->currentText());
 }
 
 void ATT1F::CSTOPREMARK_Click()
 {
-    for (int r = 0; r < vsLocation->rowCount(); ++r) {
-        const bool stopped = vsLocation->item(r, Stop) && vsLocation->item(r, Stop)->text().toUpper() == QLatin1String("Y");
-        vsLocation->setItem(r, StopRemark, cell(CSTOPREMARK->isChecked() && stopped ? cmbRemark->currentText() : QString(), true));
-    }
+    m_panel.remarkAll(PanelColumn::StopRemark, CSTOPREMARK->isChecked(), cmbRemark->currentText());
 }
 
 void ATT1F::Command10_Click()
 {
     if (m_running || !security::checkRight(QLatin1String(kProcessItem), security::Right::Edit))
         return;
-    const payroll::PayrollContext c = context();
-    const QString pf = pfPercentMissing(c);
-    if (!pf.isEmpty()) {
-        Messages::critical(pf);
+    const SheetRefusal refusal = m_sheet.processRefusal();
+    if (refusal.refused()) {
+        if (refusal.critical)
+            Messages::critical(refusal.message);
+        else
+            Messages::info(refusal.message);
         return;
     }
-    const MonthCheck check = checkMonthWritable(c, c.monthStart);
-    if (!check.ok()) {
-        Messages::info(check.message);
-        return;
-    }
-    if (!Messages::question(QStringLiteral("Are You Sure To Refresh Record For The Month of  :") + monthYearTitle(c.monthStart)))
+    if (!Messages::question(QStringLiteral("Are You Sure To Refresh Record For The Month of  :") + monthYearTitle(m_sheet.context().monthStart)))
         return;
     RoadRequest request;
     if (!MALL_EMP_NAME->text().trimmed().isEmpty()) {
         request.byName = true;
-        request.picked = employeesNamed(c, namesOfList(MALL_EMP_NAME->text()));
-        request.panel = panelChoices();
+        request.picked = m_sheet.employeesNamed(namesOfList(MALL_EMP_NAME->text()));
+        request.panel = m_panel.choices(cmbHoldRemark->currentText(), cmbRemark->currentText());
     } else {
         CSHEET->setChecked(false);
         CSTOP->setChecked(false);
@@ -645,8 +552,6 @@ void ATT1F::Command10_Click()
 
 void ATT1F::runRoad(RoadRequest request, bool offerCleanUp)
 {
-    const payroll::PayrollContext c = context();
-    request.intake = payroll::inputs::roadIntake();
     m_running = true;
     m_cancel = false;
     Frame1->setEnabled(false);
@@ -657,7 +562,7 @@ void ATT1F::runRoad(RoadRequest request, bool offerCleanUp)
     RoadResult result;
     {
         BusyPointer busy;
-        result = runProcessingRoad(c, request, [this](const QString& stage, int done, int total, const QString& label) {
+        result = m_sheet.process(request, [this](const QString& stage, int done, int total, const QString& label) {
             progress->setMaximum(std::max(total, 1));
             progress->setValue(done);
             lblEmp_name->setText(label.isEmpty() ? stage : label);
@@ -728,8 +633,7 @@ void ATT1F::cleanUp(const RoadResult& result)
         return;
     if (!Messages::question(QStringLiteral("Are You Sure To Delete The Following Employees From Current Month Salary File...\n") + chosen.text()))
         return;
-    const payroll::PayrollContext c = context();
-    const CleanupResult r = removeWronglyProcessed(c, employeesNamed(c, namesOfList(chosen.text())));
+    const CleanupResult r = m_sheet.removeWronglyProcessed(m_sheet.employeesNamed(namesOfList(chosen.text())));
     if (!r.check.ok())
         Messages::info(r.check.message);
     else if (r.kept > 0)
@@ -745,16 +649,7 @@ void ATT1F::Command4_Click()
     if (!kind || kind->trimmed().isEmpty())
         return;
     const bool byCostCentre = kind->trimmed().toUpper() == QLatin1String("C");
-    const payroll::PayrollContext c = context();
-    const db::Params month{db::dateParam(c.monthStart), db::dateParam(c.monthEnd)};
-    const QString settled = settlementMode() ? QStringLiteral("IS NOT NULL") : QStringLiteral("IS NULL");
-    SqlFragment query;
-    if (byCostCentre)
-        query.sql = QStringLiteral("SELECT FIELD_NAME FROM ALLMST WHERE TABLE_NAME = 'COST_CENTER' ORDER BY FIELD_NAME");
-    else
-        query = {QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID IN (SELECT EMP_ID FROM ATT WHERE MONTH >= ? AND MONTH <= ?) "
-                                "AND EMP.ACSET_DATE %1 ORDER BY EMP_NAME").arg(settled),
-                 month};
+    const SqlFragment query = m_sheet.deleteChoices(byCostCentre);
     QLineEdit chosen;
     QCheckBox enabled;
     enabled.setChecked(true);
@@ -764,39 +659,25 @@ void ATT1F::Command4_Click()
         return;
     QList<int> ids;
     if (byCostCentre) {
-        db::Params p = month;
-        for (const QString& n : picked)
-            p << n;
-        QStringList marks;
-        for (qsizetype i = 0; i < picked.size(); ++i)
-            marks << QStringLiteral("?");
-        for (const QSqlRecord& r : c.db.rows(QStringLiteral("SELECT EMP_ID FROM EMP WHERE EMP_ID IN (SELECT EMP_ID FROM ATT WHERE MONTH >= ? "
-                                                            "AND MONTH <= ?) AND EMP.ACSET_DATE %1 AND CC_ID IN (SELECT ID FROM ALLMST "
-                                                            "WHERE TABLE_NAME = 'COST_CENTER' AND FIELD_NAME IN (%2))")
-                                                 .arg(settled, marks.join(QLatin1Char(','))),
-                                             p))
-            ids << r.value(0).toInt();
+        ids = m_sheet.employeesOfCostCentres(picked);
         if (ids.isEmpty())
             return;
     } else {
-        ids = employeesNamed(c, picked);
+        ids = m_sheet.employeesNamed(picked);
     }
     if (!Messages::question(QStringLiteral("Are You Sure To Delete...")))
         return;
-    for (int id : ids) {
-        const DeleteResult r = Delete_Employee_Month(c, id, settlementMode());
-        if (r.outcome == DeleteOutcome::TdsDeposit || r.outcome == DeleteOutcome::Refused)
-            Messages::info(r.message);
-    }
+    for (const DeleteResult& r : m_sheet.deleteMonths(ids))
+        Messages::info(r.message);
     Refresh_All_Grid();
 }
 
 void ATT1F::Command2_Click()
 {
-    const int row = SSFLEXGRID1->currentRow();
-    if (row < 0 || !SSFLEXGRID1->item(row, 0) || SSFLEXGRID1->item(row, 0)->text().toInt() == 0)
+    const int row = SSFLEXGRID1->currentIndex().row();
+    if (row < 0 || row >= m_sheet.rowCount() || m_sheet.sheetRow(row).employeeId == 0)
         return;
-    Edit_Item(SSFLEXGRID1->item(row, 0)->text().toLongLong());
+    Edit_Item(m_sheet.sheetRow(row).employeeId);
     Refresh_All_Grid();
 }
 
@@ -805,8 +686,8 @@ void ATT1F::openLink(const QString& name)
     auto it = std::find_if(links().begin(), links().end(), [&](const Link& l) { return name == QLatin1String(l.button); });
     if (it == links().end())
         return;
-    if (auto action = linkActions().find(QLatin1String(it->form)); action != linkActions().end()) {
-        action->second();
+    if (const auto kind = importOf(QLatin1String(it->form))) {
+        Import_Month_Workbook(*kind);
         Refresh_All_Grid();
         return;
     }
@@ -819,7 +700,7 @@ void ATT1F::openLink(const QString& name)
     auto* l = new QVBoxLayout(&dialog);
     form->setParent(&dialog);
     l->addWidget(form.release());
-    dialog.exec();
+    services().runModal(dialog);
     Refresh_All_Grid();
 }
 
@@ -841,7 +722,7 @@ void ATT1F::Command8_Click()
     made->setParent(&dialog);
     l->addWidget(made.release());
     dialog.resize(1000, 600);
-    dialog.exec();
+    services().runModal(dialog);
     Refresh_All_Grid();
 }
 
@@ -849,7 +730,7 @@ void ATT1F::cmdSheet_Click()
 {
     if (!security::checkRight(rightsItem(), security::Right::Edit))
         return;
-    const SheetResult r = createSheet(context());
+    const SheetResult r = m_sheet.createSheet();
     if (!r.check.ok())
         Messages::info(r.check.message);
     else if (!r.message.isEmpty())
@@ -864,23 +745,21 @@ void ATT1F::cmdDropSheet_Click()
         return;
     if (!Messages::question(QStringLiteral("Do you really want to drop this sheet?")))
         return;
-    const SheetResult r = dropSheet(context(), sheet);
+    const SheetResult r = m_sheet.dropSheet(sheet);
     Messages::info(r.check.ok() ? r.message : r.check.message);
     Fill_Sheet_Combo();
 }
 
 void ATT1F::cmdVERIFY_ESI_Click()
 {
-    const payroll::PayrollContext c = context();
-    const int m = c.monthStart.month();
-    if ((m != 4 && m != 10) || !security::checkRight(QLatin1String(kAttendanceItem), security::Right::Edit))
+    if (!m_sheet.esiRemovalMonth() || !security::checkRight(QLatin1String(kAttendanceItem), security::Right::Edit))
         return;
-    const MonthCheck check = checkMonthWritable(c, c.monthStart);
+    const MonthCheck check = m_sheet.checkMonth();
     if (!check.ok()) {
         Messages::info(check.message);
         return;
     }
-    const std::vector<EsiCandidate> offered = esiRemovalCandidates(c);
+    const std::vector<EsiCandidate> offered = m_sheet.esiCandidates();
     if (offered.empty())
         return;
     SqlFragment query;
@@ -892,20 +771,14 @@ void ATT1F::cmdVERIFY_ESI_Click()
             removed << QLatin1Char(' ') + e.name + QLatin1Char(' ');
     }
     query.sql = QStringLiteral("SELECT DISTINCT EMP_NAME FROM EMP WHERE EMP_ID IN (%1) ORDER BY EMP_NAME").arg(marks.join(QLatin1Char(',')));
-    ctx().help.gHelpSearch = removed.join(QStringLiteral(", "));
     QLineEdit chosen;
     QCheckBox enabled;
     enabled.setChecked(true);
-    Show_Select_Items(&chosen, &enabled, query);
-    ctx().help.gHelpSearch.clear();
+    // The employees already removed from ESI come ticked.
+    Show_Select_Items(&chosen, &enabled, query, removed.join(QStringLiteral(", ")));
     if (!Messages::question(QStringLiteral("Do you really want to remove ESI from the selected employees...")))
         return;
-    QList<int> ids;
-    const QList<int> named = employeesNamed(c, namesOfList(chosen.text()));
-    for (const EsiCandidate& e : offered)
-        if (named.contains(e.employeeId))
-            ids << e.employeeId;
-    const EsiRemovalResult r = removeEsi(c, ids);
+    const EsiRemovalResult r = m_sheet.removeEsi(m_sheet.employeesNamed(namesOfList(chosen.text())));
     if (!r.check.ok()) {
         Messages::info(r.check.message);
         return;
@@ -922,30 +795,17 @@ void ATT1F::CMDSAVECHAGNES_Click()
     SaveChangesResult r;
     {
         BusyPointer busy;
-        r = saveChanges(context());
+        r = m_sheet.saveChanges();
     }
     if (!r.problems.isEmpty())
         Messages::info(r.problems.join(QLatin1Char('\n')));
     Refresh_All_Grid();
 }
 
-namespace {
-ATT1F::MonthEditor& monthEditor()
-{
-    static ATT1F::MonthEditor editor = &Open_Month_Editor;
-    return editor;
-}
-} // namespace
-
-void ATT1F::setMonthEditor(MonthEditor editor)
-{
-    monthEditor() = editor ? std::move(editor) : MonthEditor(&Open_Month_Editor);
-}
-
 void ATT1F::Edit_Item(qint64 employeeId)
 {
     if (employeeId > 0)
-        monthEditor()(this, employeeId, settlementMode(), m_locked);
+        Open_Month_Editor(this, employeeId, settlementMode(), monthLocked(), &services());
 }
 
 void ATT1F::processEmployee(int employeeId)
@@ -959,11 +819,8 @@ void ATT1F::processEmployee(int employeeId)
 
 void ATT1F::selectEmployee(const QString& name)
 {
-    for (int r = 0; r < SSFLEXGRID1->rowCount(); ++r)
-        if (SSFLEXGRID1->item(r, 1) && SSFLEXGRID1->item(r, 1)->text() == name) {
-            SSFLEXGRID1->setCurrentCell(r, 1);
-            return;
-        }
+    if (const int r = m_sheet.rowNamed(name); r >= 0)
+        SSFLEXGRID1->setCurrentIndex(m_sheet.index(r, SalarySheetModel::Name));
 }
 
 bool ATT1F::Add_Into_ATT_Table()
@@ -971,17 +828,16 @@ bool ATT1F::Add_Into_ATT_Table()
     const int employee = MFIND_TEXT1->text().trimmed().toInt();
     if (employee <= 0)
         return false;
-    const payroll::PayrollContext c = context();
-    if (hasMonthRow(c, employee)) {
+    if (m_sheet.hasRow(employee)) {
         if (!settlementMode())
             Messages::info(QStringLiteral("Record Already Exists..."));
         return false;
     }
     if (!settlementMode()
         && !Messages::question(QStringLiteral("Are You Sure To Add \n") + MFIND_TEXT->text() + QStringLiteral("\n In ")
-                               + c.monthStart.toString(QStringLiteral("MMMM-yy")) + QStringLiteral(" Salary")))
+                               + m_sheet.context().monthStart.toString(QStringLiteral("MMMM-yy")) + QStringLiteral(" Salary")))
         return false;
-    const AddResult r = addMonthRow(c, employee);
+    const AddResult r = m_sheet.addEmployee(employee);
     if (r.outcome == AddOutcome::Refused)
         Messages::info(r.check.message);
     else if (r.outcome == AddOutcome::Exists && !settlementMode())
@@ -1001,8 +857,7 @@ void ATT1F::Command9_Click()
         ~Restore() { box->setText(text); }
     } restore{MTRANSFER, mark};
 
-    const payroll::PayrollContext c = context();
-    const MonthCheck check = checkMonthWritable(c, c.monthStart);
+    const MonthCheck check = m_sheet.checkMonth();
     if (!check.ok()) {
         Messages::info(check.message);
         return;
@@ -1011,7 +866,7 @@ void ATT1F::Command9_Click()
     const bool transfer = mark.trimmed() == QLatin1String("1");
     MFIND_TEXT->clear();
     MFIND_TEXT1->clear();
-    const OfferCondition offer = offerCondition(c, !settlement ? Offer::Manual : transfer ? Offer::Transfer : Offer::FullFinal);
+    const OfferCondition offer = m_sheet.offer(transfer);
     Show_Employee_Help(MFIND_TEXT, MFIND_TEXT1, QString(), SqlFragment{offer.sql, offer.params});
     const int employee = MFIND_TEXT1->text().trimmed().toInt();
     const QString name = MFIND_TEXT->text();
@@ -1037,7 +892,7 @@ void ATT1F::Command9_Click()
         lblEmp_name->clear();
         return;
     }
-    if (assetsPending(c, employee)) {
+    if (m_sheet.assetsPending(employee)) {
         Messages::info(QStringLiteral("Some assets are pending against the selected employee.Can't create full and final A/C "
                                       "settlement for the selected employee."));
         lblEmp_name->clear();
@@ -1046,7 +901,7 @@ void ATT1F::Command9_Click()
     SettlementResult made;
     {
         BusyPointer busy;
-        made = createSettlementMonth(c, employee, transfer);
+        made = m_sheet.createSettlement(employee, transfer);
     }
     if (made.outcome == SettlementOutcome::Refused) {
         Messages::info(made.check.message);

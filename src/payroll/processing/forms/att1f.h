@@ -3,6 +3,7 @@
 #include "ui/menuform.h"
 #include "foundation/context/payrollcontext.h"
 #include "payroll/processing/processingroad.h"
+#include "payroll/processing/salarysheetmodel.h"
 
 class QCheckBox;
 class QComboBox;
@@ -13,13 +14,17 @@ class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
-class QTableWidget;
+class QTableView;
 
 namespace zorv {
 
 // The monthly salary sheet: the salary month's employee-months, the processing of the month
 // with its selection panel, sheets, hold and stop, ESI removal, deletion from the month and the
 // links to the month's input screens. "P" lists serving employees, "S" settlement months.
+//
+// The sheet is a view of a payroll::processing::SalarySheetModel (its rows and commands) and of a
+// ProcessPanelModel (the picked employees' marks); the form asks the questions, shows the
+// results, and reaches the desktop (the month editor, the workbook imports) through services().
 class ATT1F : public MenuForm {
     Q_OBJECT
 public:
@@ -56,12 +61,8 @@ public:
     // Adds the picked employee's row of the salary month; the ordinary sheet asks first and
     // tells when it exists. True when the row was added.
     bool Add_Into_ATT_Table();
-    // Opens the one-employee month editor for the employee.
+    // Opens the one-employee month editor for the employee, modal through services().
     void Edit_Item(qint64 employeeId);
-
-    // The one-employee month editor the sheet opens (a test replaces it).
-    using MonthEditor = std::function<void(QWidget* parent, qint64 employeeId, bool settlement, bool locked)>;
-    static void setMonthEditor(MonthEditor editor);
 
     // Forms of other parts that the sheet opens by name, and why a missing one is unavailable.
     struct Link {
@@ -70,11 +71,12 @@ public:
         const char* what;
     };
     static const std::vector<Link>& links();
-    // A link served by an action of another part instead of a form (the workbook imports).
-    static void setLinkAction(const QString& form, std::function<void()> action);
+    // True when the link's form is registered, or is one of the workbook imports the sheet runs.
     static bool hasLinkTarget(const QString& form);
 
-    bool monthLocked() const { return m_locked; }
+    payroll::processing::SalarySheetModel& sheet() { return m_sheet; }
+    payroll::processing::ProcessPanelModel& panel() { return m_panel; }
+    bool monthLocked() const { return m_sheet.month().locked; }
     payroll::processing::RoadResult lastRun() const { return m_lastRun; }
     void cancelRun() { m_cancel = true; }
 
@@ -83,7 +85,7 @@ public:
     QLineEdit* MFIND_TEXT = nullptr;
     QLineEdit* MFIND_TEXT1 = nullptr;
     QLineEdit* MTRANSFER = nullptr;
-    QTableWidget* SSFLEXGRID1 = nullptr;
+    QTableView* SSFLEXGRID1 = nullptr;
     QGroupBox* FPROCESSSALARY = nullptr;
     QGroupBox* Frame1 = nullptr;
     QRadioButton *OALL = nullptr, *OPENDING = nullptr, *OHOLD = nullptr, *OSTOP = nullptr;
@@ -91,7 +93,7 @@ public:
     QListWidget* lstCOST_CENTRE = nullptr;
     QCheckBox* CALL_EMP_NAME = nullptr;
     QLineEdit* MALL_EMP_NAME = nullptr;
-    QTableWidget* vsLocation = nullptr;
+    QTableView* vsLocation = nullptr;
     QCheckBox *CHOLD = nullptr, *CSTOP = nullptr, *CSHEET = nullptr, *CHOLDREMARK = nullptr, *CSTOPREMARK = nullptr;
     QComboBox* cmbHoldRemark = nullptr;
     QComboBox* cmbRemark = nullptr;
@@ -99,8 +101,10 @@ public:
     QProgressBar* progress = nullptr;
     QPushButton* cmdCancel = nullptr;
 
+protected:
+    void sessionChanged() override;
+
 private:
-    payroll::PayrollContext context() const;
     bool settlementMode() const { return MCATEGORY.trimmed().toUpper() == QLatin1String("S"); }
     QString rightsItem() const;
     void applyMonthRules();
@@ -109,12 +113,13 @@ private:
     void selectEmployee(const QString& name);
     void showRunReport(const payroll::processing::RoadResult& result);
     void cleanUp(const payroll::processing::RoadResult& result);
-    void fillPanelGrid(const QList<int>& ids);
-    payroll::processing::Panel panelChoices() const;
     void openLink(const QString& button);
     QPushButton* addButton(const char* name, const char* caption);
+    void fillSheetGrid();
 
-    bool m_locked = false;
+    payroll::processing::SalarySheetModel m_sheet;
+    payroll::processing::ProcessPanelModel m_panel;
+    bool m_loaded = false;
     bool m_cancel = false;
     bool m_running = false;
     payroll::processing::RoadResult m_lastRun;
