@@ -1,6 +1,6 @@
 #include "masters/allmst1f.h"
+#include "foundation/context/settingvalues.h"
 #include "core/widgethelpers.h"
-#include "core/logincontext.h"
 #include "core/lookups.h"
 #include "core/masterhelpers.h"
 #include "core/messages.h"
@@ -105,7 +105,7 @@ void ALLMST1F::Clear_Item()
 
 bool ALLMST1F::Populate_Item(qint64 id)
 {
-    const auto r = ctx().gCompanyDb.row(QStringLiteral("SELECT * FROM ALLMST WHERE ID = ?"), {id});
+    const auto r = session().companyDb().row(QStringLiteral("SELECT * FROM ALLMST WHERE ID = ?"), {id});
     if (!r)
         return false;
     MCODE->setText(r->value(QStringLiteral("FIELD_VALUE")).toString());
@@ -132,7 +132,7 @@ void ALLMST1F::New_Item()
     const QString name = *answer;
     if (name.isEmpty())
         return;
-    const db::Database& db = ctx().gCompanyDb;
+    const db::Database db = session().companyDb();
     if (db.row(QStringLiteral("SELECT ID FROM ALLMST WHERE TABLE_NAME = ? AND FIELD_NAME = ?"), {MTABLE_NAME, name})) {
         Messages::info(QStringLiteral("Already Exists..."));
         return;
@@ -144,7 +144,7 @@ void ALLMST1F::New_Item()
         db.execute(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES (?, ?)"), {MTABLE_NAME, name});
         t.commit();
     }
-    ctx().gLastName = name;
+    setLastName(name);
     Refresh_All_Grid();
 }
 
@@ -167,10 +167,10 @@ void ALLMST1F::Edit_Item()
     if (!mayWrite(rightsItem(), security::Right::Edit))
         return;
     MFIND_TEXT->clear();
-    Rename_Master_Value(ctx().gCompanyDb, QStringLiteral("ALLMST"), QStringLiteral("FIELD_NAME"), currentName(),
+    Rename_Master_Value(session().companyDb(), QStringLiteral("ALLMST"), QStringLiteral("FIELD_NAME"), currentName(),
                         MFIND_TEXT, heading(), {QStringLiteral(" AND TABLE_NAME = ?"), {MTABLE_NAME}});
     if (!MFIND_TEXT->text().isEmpty()) {
-        ctx().gLastName = MFIND_TEXT->text();
+        setLastName(MFIND_TEXT->text());
         Refresh_All_Grid();
     }
 }
@@ -188,8 +188,8 @@ bool ALLMST1F::Validate_Item()
         return false;
     }
     // Texts as typed, any letter case; the entry itself is left out.
-    const db::Database& db = ctx().gCompanyDb;
-    const qint64 id = qint64(leadingNumber(MFIELD_ID->text()));
+    const db::Database db = session().companyDb();
+    const qint64 id = qint64(payroll::leadingNumber(MFIELD_ID->text()));
     if (db.row(QStringLiteral("SELECT ID FROM ALLMST WHERE TABLE_NAME = ? AND ID <> ? AND FIELD_VALUE = ?"),
                {MTABLE_NAME, id, MCODE->text()})) {
         Messages::info(QStringLiteral("Code Already Exists..."));
@@ -207,7 +207,7 @@ bool ALLMST1F::Validate_Item()
 
 PagedRow ALLMST1F::Commit_Record(const db::Database& db)
 {
-    qint64 id = qint64(leadingNumber(MFIELD_ID->text()));
+    qint64 id = qint64(payroll::leadingNumber(MFIELD_ID->text()));
     const QString name = MNAME->text().trimmed();
     const QString code = MCODE->text().toUpper().trimmed();
     const bool exists =
@@ -224,21 +224,21 @@ PagedRow ALLMST1F::Commit_Record(const db::Database& db)
 
 security::Right ALLMST1F::saveRight() const
 {
-    return leadingNumber(MFIELD_ID->text()) > 0 ? security::Right::Edit : security::Right::Add;
+    return payroll::leadingNumber(MFIELD_ID->text()) > 0 ? security::Right::Edit : security::Right::Add;
 }
 
 bool ALLMST1F::Write_Record(bool another)
 {
     bool saved = false;
     if (Validate_Item()) {
-        const db::Database& db = ctx().gCompanyDb;
+        const db::Database db = session().companyDb();
         {
             db::Transaction t(db);
             Commit_Record(db);
             t.commit();
         }
         saved = true;
-        ctx().gLastName = MNAME->text().toUpper();
+        setLastName(MNAME->text().toUpper());
         Refresh_All_Grid();
         MCODE->clear();
         MNAME->clear();
@@ -262,8 +262,8 @@ void ALLMST1F::Cancel_Item()
 
 bool ALLMST1F::Record_Exists(qint64 id) const
 {
-    return ctx()
-        .gCompanyDb.row(QStringLiteral("SELECT ID FROM ALLMST WHERE TABLE_NAME = ? AND ID = ?"), {MTABLE_NAME, id})
+    return session()
+        .companyDb().row(QStringLiteral("SELECT ID FROM ALLMST WHERE TABLE_NAME = ? AND ID = ?"), {MTABLE_NAME, id})
         .has_value();
 }
 

@@ -1,4 +1,5 @@
 #include "masters/averagedaysform.h"
+#include "core/payrollcontextbuilder.h"
 #include "core/logincontext.h"
 #include "core/messages.h"
 #include "core/salarycycle.h"
@@ -72,8 +73,8 @@ frmAVERAGE_DAYS::~frmAVERAGE_DAYS() = default;
 
 void frmAVERAGE_DAYS::Refresh_Grid()
 {
-    const LoginContext& c = ctx();
-    const auto values = readAverageDays(c.gCompanyDb, c.settingNumber(Setting::AverageWorkingDay));
+    const Session& s = session();
+    const auto values = readAverageDays(s.companyDb(), s.settings().number(Setting::AverageWorkingDay));
     for (int m = 1; m <= 12; ++m)
         MMONTH_DAYS[size_t(m)]->setText(QString::number(values[size_t(m)]));
 }
@@ -95,7 +96,7 @@ bool frmAVERAGE_DAYS::Save()
         values[size_t(m)] = days->number;
     }
     try {
-        const db::Database& db = ctx().gCompanyDb;
+        const db::Database db = session().companyDb();
         db::Transaction t(db);
         writeAverageDays(db, values);
         t.commit();
@@ -103,8 +104,10 @@ bool frmAVERAGE_DAYS::Save()
         Messages::info(QStringLiteral("0\n") + failureText(e), Messages::applicationTitle());
         return false;
     }
-    // The current salary month's value becomes the month divisor now (with the setting above 0).
+    // The current salary month's value becomes the month divisor now (with the setting above 0),
+    // and the forms open hear of it.
     Init_Average_Days();
+    publishLoginSession();
     Messages::info(QStringLiteral("Data Saved."));
     return true;
 }

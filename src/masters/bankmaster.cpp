@@ -1,13 +1,13 @@
 #include "masters/bankmaster.h"
 #include "core/commonfunctions.h"
-#include "core/logincontext.h"
+#include "core/lookups.h"
 #include "core/messages.h"
+#include "core/uiservices.h"
 #include "masters/bankimport.h"
 #include "masters/textparam.h"
 #include "platform/workbook/workbookreader.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,12 +15,6 @@
 namespace zorv {
 
 namespace {
-
-std::function<QString()>& fileChooser()
-{
-    static std::function<QString()> chooser;
-    return chooser;
-}
 
 EditFormSpec bankSpec()
 {
@@ -90,11 +84,6 @@ BANK1F::BANK1F(QWidget* parent)
     connect(cmdImport_Location, &QPushButton::clicked, this, [this] { cmdImport_Location_Click(); });
 }
 
-void BANK1F::setImportFileChooser(std::function<QString()> chooser)
-{
-    fileChooser() = std::move(chooser);
-}
-
 void BANK1F::cmdImport_Location_Click()
 {
     struct Pointer {
@@ -112,9 +101,7 @@ void BANK1F::cmdImport_Location_Click()
         }
     } pointer;
     try {
-        const QString file = fileChooser()
-            ? fileChooser()()
-            : QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Workbooks (*.xls *.xlsx)"));
+        const QString file = services().chooseOpenFile(this, QString(), QStringLiteral("Workbooks (*.xls *.xlsx)"));
         if (file.isEmpty())
             return;
         if (!isBankWorkbookName(file)) {
@@ -123,13 +110,11 @@ void BANK1F::cmdImport_Location_Click()
         }
         pointer.busy();
         const workbook::Workbook book = workbook::Workbook::open(file);
-        ctx().help.gHelpActive = false;
-        const bool yes = Messages::question(QStringLiteral("Are You Sure To Bank..."), QString(), true);
-        ctx().gAnswer = yes ? QStringLiteral("6") : QStringLiteral("7");
-        if (!yes)
+        setLookupsActive(false);
+        if (!Messages::question(QStringLiteral("Are You Sure To Bank..."), QString(), true))
             return;
         if (!book.sheets().empty())
-            Import_Banks(ctx().gCompanyDb, book.sheets().front());
+            Import_Banks(session().companyDb(), book.sheets().front());
         Messages::info(QStringLiteral("Successfully Imported..."));
     } catch (const std::exception& e) {
         Messages::error(e, formName(), QStringLiteral("cmdImport_Location_Click"));

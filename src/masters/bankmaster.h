@@ -20,13 +20,11 @@ class BANK1F : public List_Edit_Form_Pair {
 public:
     explicit BANK1F(QWidget* parent = nullptr);
 
-    // The import: asks for a workbook, refuses a name that is not .xls or .xlsx, asks "Are You
-    // Sure To Bank...", imports in one transaction and says "Successfully Imported...". A
-    // failure shows the standard error box and writes nothing.
+    // The import: asks for a workbook (through the desktop services; none chosen: nothing),
+    // refuses a name that is not .xls or .xlsx, asks "Are You Sure To Bank...", imports in one
+    // transaction and says "Successfully Imported...". A failure shows the standard error box and
+    // writes nothing.
     void cmdImport_Location_Click();
-
-    // Chooses the workbook (a file dialog by default; tests install their own). Blank: cancelled.
-    static void setImportFileChooser(std::function<QString()> chooser);
 
     QPushButton* cmdImport_Location = nullptr;
 

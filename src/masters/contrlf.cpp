@@ -1,9 +1,10 @@
 #include "masters/contrlf.h"
+#include "foundation/context/settingvalues.h"
 #include "masters/formguard.h"
 #include "masters/masterrights.h"
 #include "core/gridhelpers.h"
-#include "core/logincontext.h"
 #include "core/lookups.h"
+#include "core/payrollcontextbuilder.h"
 #include "core/mainf.h"
 #include "core/messages.h"
 #include "core/salarycycle.h"
@@ -40,16 +41,16 @@ QTableWidgetItem* item(const QString& text, bool editable)
 }
 
 // The main window's items that follow the settings.
-void showSettingMenus()
+void showSettingMenus(const payroll::SettingValues& settings)
 {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* main = qobject_cast<MAINF*>(w);
         if (!main)
             continue;
         if (QAction* a = main->menuItem(QStringLiteral("MnuAccountConfiguration")))
-            a->setVisible(ctx().settingYes(Setting::MailSendThroughSMTPOption));
+            a->setVisible(settings.isYes(Setting::MailSendThroughSMTPOption));
         if (QAction* a = main->menuItem(QStringLiteral("mnuEDPS_ACCOUNT_MAPPING")))
-            a->setVisible(ctx().settingY(Setting::ShowEDPSAccountMappingYN));
+            a->setVisible(settings.isY(Setting::ShowEDPSAccountMappingYN));
     }
 }
 
@@ -127,7 +128,7 @@ void CONTRLF::Form_Load_Event()
     MMODULE->addItems(controlModuleFilter());
     MMODULE->setCurrentIndex(0);
     m_filling = false;
-    Rebuild_Control_Rows(ctx().gCompanyDb);
+    Rebuild_Control_Rows(session().companyDb());
     Resize_Flex_Grid();
 }
 
@@ -148,7 +149,7 @@ void CONTRLF::Resize_Flex_Grid()
 void CONTRLF::Refresh_Grid()
 {
     const QString module = MMODULE->currentText().isEmpty() ? QStringLiteral("ALL") : MMODULE->currentText();
-    const auto rows = Control_Rows(ctx().gCompanyDb, module);
+    const auto rows = Control_Rows(session().companyDb(), module);
     m_filling = true;
     vsfControls->setRowCount(int(rows.size()) + 1);
     for (int n = 0; n <= int(rows.size()); ++n) {
@@ -181,7 +182,7 @@ void CONTRLF::valueEdited()
 
 void CONTRLF::Find_Name()
 {
-    QString& last = ctx().gLastName;
+    QString& last = m_lastName;
     if (last.isEmpty() && vsfControls->rowCount() > 0 && vsfControls->item(0, 1))
         last = vsfControls->item(0, 1)->text();
     if (vsfControls->isVisible())
@@ -206,7 +207,7 @@ void CONTRLF::Find_Item()
     }
     Func_Help(QStringLiteral("FIELD_NAME"), QStringLiteral("ALLMST"), QString(), condition, MFIND_TEXT,
               QStringLiteral("Find Controls..."));
-    ctx().gLastName = MFIND_TEXT->text();
+    m_lastName = MFIND_TEXT->text();
     Find_Name();
 }
 
@@ -219,7 +220,7 @@ void CONTRLF::Save_Item()
         const QTableWidgetItem* id = vsfControls->item(r, kIdColumn);
         const QTableWidgetItem* value = vsfControls->item(r, kValueColumn);
         const QTableWidgetItem* name = vsfControls->item(r, 1);
-        const qint64 key = id ? qint64(leadingNumber(id->text())) : 0;
+        const qint64 key = id ? qint64(payroll::leadingNumber(id->text())) : 0;
         if (key <= 0)
             continue;
         // Each value is checked against the kind its readers take; nothing is saved while one
@@ -235,12 +236,14 @@ void CONTRLF::Save_Item()
         }
         values.emplace_back(key, checked.text);
     }
-    const QList<qint64> missing = Save_Control_Values(ctx().gCompanyDb, values);
+    const QList<qint64> missing = Save_Control_Values(session().companyDb(), values);
     for (int i = 0; i < missing.size(); ++i)
         Messages::info(QStringLiteral("Invalid ID"));
+    // The settings take effect at once: reloaded, and the forms open hear of them.
     Load_Control_Settings();
-    showSettingMenus();
     Build_Salary_Cycle_Dates();
+    publishLoginSession();
+    showSettingMenus(session().settings());
     Messages::info(QStringLiteral("Data Saved..."));
 }
 

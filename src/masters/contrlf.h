@@ -21,7 +21,7 @@ public:
     void Form_Load_Event() override;   // filter to "ALL", rows rebuilt, grid laid out and filled
     void Resize_Flex_Grid() override;  // lays out the grid, Refresh_Grid
     void Refresh_Grid() override;      // the rows of the module chosen, one blank line more
-    void Find_Name();                  // selects the line named gLastName (exact), Value column
+    void Find_Name();                  // selects the line named lastName() (exact), Value column
     void Find_Item();                  // Find: the lookup over the settings of the module chosen
     // Save: with the user's edit right on the item that opens the form, the values of the lines
     // shown; the settings reloaded.
@@ -37,8 +37,11 @@ public:
     QPushButton* Command2 = nullptr;   // &Find
     QPushButton* Command1 = nullptr;   // &Close
     QLineEdit* MFIND_TEXT = nullptr;   // hidden
+    // The line Find_Name selects: the setting Find chose (blank: the first line's).
+    const QString& lastName() const { return m_lastName; }
 
 private:
+    QString m_lastName;
     bool guarded(const char* procedure, const std::function<void()>& body);
     void valueEdited();
     bool m_filling = false;

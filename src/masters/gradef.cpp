@@ -1,6 +1,6 @@
 #include "masters/gradef.h"
+#include "foundation/context/settingvalues.h"
 #include "core/commonfunctions.h"
-#include "core/logincontext.h"
 #include "core/lookups.h"
 #include "core/masterhelpers.h"
 #include "core/messages.h"
@@ -256,7 +256,7 @@ QWidget* GRADEF::firstField() const
 
 qint64 GRADEF::gradeId() const
 {
-    return qint64(leadingNumber(MFIELD_ID->text()));
+    return qint64(payroll::leadingNumber(MFIELD_ID->text()));
 }
 
 // ---- list ----
@@ -313,10 +313,10 @@ void GRADEF::Clear_Item()
 bool GRADEF::Populate_Item(qint64 id)
 {
     Clear_Item();
-    const auto g = readGrade(ctx().gCompanyDb, id);
+    const auto g = readGrade(session().companyDb(), id);
     if (!g)
         return false;
-    ctx().help.gHelpActive = false;
+    setLookupsActive(false);
     MGRADE->setText(g->grade);
     MSUBSIDY->setText(numberText(g->subsidy));
     MHRA_PERCENT->setText(numberText(g->hraPercent));
@@ -391,7 +391,7 @@ bool GRADEF::Save_Record(bool another, bool close)
 
 bool GRADEF::Record_Exists(qint64 id) const
 {
-    return readGrade(ctx().gCompanyDb, id).has_value();
+    return readGrade(session().companyDb(), id).has_value();
 }
 
 void GRADEF::Delete_Record(const db::Database& db, qint64 id)
@@ -426,7 +426,7 @@ void GRADEF::pageChanged(int index)
 void GRADEF::Refresh_EDPS_Grid()
 {
     m_filling = true;
-    fillDefaultsGrid(DataGrid2, ctx().gCompanyDb.rows(
+    fillDefaultsGrid(DataGrid2, session().companyDb().rows(
                                     QStringLiteral("SELECT EDPS.EDPS, GRADES.AMOUNT, EDPS.E_D FROM EDPS, GRADES "
                                                    "WHERE GRADES.EDPS_ID = EDPS.ID AND GRADES.GRADE_ID = ? "
                                                    "ORDER BY EDPS.E_D DESC, EDPS.EDPS"),
@@ -437,7 +437,7 @@ void GRADEF::Refresh_EDPS_Grid()
 void GRADEF::Refresh_LEAVE_Grid()
 {
     m_filling = true;
-    fillDefaultsGrid(DataGrid3, ctx().gCompanyDb.rows(
+    fillDefaultsGrid(DataGrid3, session().companyDb().rows(
                                     QStringLiteral("SELECT LEAVEMST.LEAVE_HEAD, GRADEL.QTY FROM LEAVEMST, GRADEL "
                                                    "WHERE GRADEL.LEAVE_HEAD_ID = LEAVEMST.ID AND GRADEL.GRADE_ID = ? "
                                                    "ORDER BY LEAVEMST.LEAVE_HEAD"),
@@ -447,19 +447,19 @@ void GRADEF::Refresh_LEAVE_Grid()
 
 qint64 GRADEF::Return_EDPS_ID() const
 {
-    return CommonFunctions::Id_Of_Name(ctx().gCompanyDb, QStringLiteral("EDPS"), QStringLiteral("ID"),
+    return CommonFunctions::Id_Of_Name(session().companyDb(), QStringLiteral("EDPS"), QStringLiteral("ID"),
                                        QStringLiteral("EDPS"), MEDPS->text());
 }
 
 qint64 GRADEF::Return_Leave_ID() const
 {
-    return CommonFunctions::Id_Of_Name(ctx().gCompanyDb, QStringLiteral("LEAVEMST"), QStringLiteral("ID"),
+    return CommonFunctions::Id_Of_Name(session().companyDb(), QStringLiteral("LEAVEMST"), QStringLiteral("ID"),
                                        QStringLiteral("LEAVE_HEAD"), MLEAVE_HEAD->text());
 }
 
 bool GRADEF::Validate_EDPS()
 {
-    const db::Database& db = ctx().gCompanyDb;
+    const db::Database db = session().companyDb();
     if (!MEDPS->text().isEmpty()
         && !CommonFunctions::Value_Exists(db, QStringLiteral("EDPS"), QStringLiteral("EDPS"), MEDPS->text())) {
         Messages::info(QStringLiteral("Invalid Head..."));
@@ -475,7 +475,7 @@ bool GRADEF::Validate_Leave_Head()
 {
     if (MLEAVE_HEAD->text().isEmpty())
         return true;
-    const db::Database& db = ctx().gCompanyDb;
+    const db::Database db = session().companyDb();
     const auto head = db.row(QStringLiteral("SELECT ID, NO_LEAVE FROM LEAVEMST WHERE LEAVE_HEAD = ? ORDER BY ID"),
                              {MLEAVE_HEAD->text()});
     if (!head) {
@@ -532,7 +532,7 @@ void GRADEF::saveDefault(GradeDefault kind)
     const auto value = readBox(d.value, entry::field(d.valueCaption, entry::Kind::Amount));
     if (!value)
         return;
-    const db::Database& db = ctx().gCompanyDb;
+    const db::Database db = session().companyDb();
     // A row of the grade is added with the add right and changed with the edit right.
     const bool stored = gradeDefault(db, kind, gradeId(), head).has_value();
     if (!mayWrite(rightsItem(), stored ? security::Right::Edit : security::Right::Add))
@@ -554,7 +554,7 @@ void GRADEF::deleteDefault(GradeDefault kind)
         Messages::info(d.blankText);
         return;
     }
-    const db::Database& db = ctx().gCompanyDb;
+    const db::Database db = session().companyDb();
     const qint64 head = (this->*d.headId)();
     if (!gradeDefault(db, kind, gradeId(), head)) {
         Messages::info(QStringLiteral("Record Not Found..."));
@@ -562,9 +562,7 @@ void GRADEF::deleteDefault(GradeDefault kind)
     }
     if (!mayWrite(rightsItem(), security::Right::Delete))
         return;
-    const bool yes = Messages::question(d.deleteQuestion + QLatin1Char('\n') + d.head->text());
-    ctx().gAnswer = yes ? QStringLiteral("6") : QStringLiteral("7");
-    if (!yes)
+    if (!Messages::question(d.deleteQuestion + QLatin1Char('\n') + d.head->text()))
         return;
     db::Transaction t(db);
     deleteGradeDefault(db, kind, gradeId(), head);
@@ -599,7 +597,7 @@ void GRADEF::takeHeadRow(int row)
 {
     if (row < 0 || row >= DataGrid2->rowCount() || !DataGrid2->item(row, 0))
         return;
-    ctx().help.gHelpActive = false;
+    setLookupsActive(false);
     MEDPS->setText(DataGrid2->item(row, 0)->text());
     Validate_EDPS();
 }
@@ -608,7 +606,7 @@ void GRADEF::takeLeaveRow(int row)
 {
     if (row < 0 || row >= DataGrid3->rowCount() || !DataGrid3->item(row, 0))
         return;
-    ctx().help.gHelpActive = false;
+    setLookupsActive(false);
     MLEAVE_HEAD->setText(DataGrid3->item(row, 0)->text());
     Validate_Leave_Head();
 }

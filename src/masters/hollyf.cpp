@@ -1,6 +1,6 @@
 #include "masters/hollyf.h"
+#include "foundation/context/settingvalues.h"
 #include "core/commonfunctions.h"
-#include "core/logincontext.h"
 #include "core/lookups.h"
 #include "core/masterhelpers.h"
 #include "core/messages.h"
@@ -106,8 +106,8 @@ void HOLLYF::Find_Lookup()
 void HOLLYF::Fill_Holiday_Locations()
 {
     List1->clear();
-    const qint64 id = qint64(leadingNumber(MFIELD_ID->text()));
-    for (const HolidayLocation& loc : holidayLocations(ctx().gCompanyDb, id)) {
+    const qint64 id = qint64(payroll::leadingNumber(MFIELD_ID->text()));
+    for (const HolidayLocation& loc : holidayLocations(session().companyDb(), id)) {
         auto* item = new QListWidgetItem(loc.location, List1);
         item->setData(Qt::UserRole, loc.locationId);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -134,10 +134,10 @@ void HOLLYF::Clear_Item()
 
 bool HOLLYF::Populate_Item(qint64 id)
 {
-    const auto h = readHoliday(ctx().gCompanyDb, id);
+    const auto h = readHoliday(session().companyDb(), id);
     if (!h)
         return false;
-    ctx().help.gHelpActive = false;
+    setLookupsActive(false);
     MHOLLYDAY_NAME->setText(h->name);
     MHOLLYDAY_DATE->setText(h->date.isValid() ? h->date.toString(QStringLiteral("dd/MM/yyyy")) : QString());
     MREMARK->setText(h->remark);
@@ -148,7 +148,7 @@ bool HOLLYF::Populate_Item(qint64 id)
 bool HOLLYF::Validate_Name()
 {
     return !Check_Duplicate_Value(QStringLiteral("HOLLYDAY"), QStringLiteral("HOLLYDAY_NAME"), MHOLLYDAY_NAME->text(),
-                                  QStringLiteral("HOLLYDAY_ID"), qint64(leadingNumber(MFIELD_ID->text())));
+                                  QStringLiteral("HOLLYDAY_ID"), qint64(payroll::leadingNumber(MFIELD_ID->text())));
 }
 
 bool HOLLYF::Validate_Item()
@@ -180,7 +180,7 @@ bool HOLLYF::Validate_Item()
 PagedRow HOLLYF::Commit_Record(const db::Database& db)
 {
     HolidayRecord h;
-    h.id = qint64(leadingNumber(MFIELD_ID->text()));
+    h.id = qint64(payroll::leadingNumber(MFIELD_ID->text()));
     h.name = MHOLLYDAY_NAME->text();
     h.date = CommonFunctions::Date_Text_To_Value(MHOLLYDAY_DATE->text()).toDate();
     h.docId = MDOC_TYPE_TEXT;
@@ -192,7 +192,7 @@ PagedRow HOLLYF::Commit_Record(const db::Database& db)
 
 bool HOLLYF::Record_Exists(qint64 id) const
 {
-    return readHoliday(ctx().gCompanyDb, id).has_value();
+    return readHoliday(session().companyDb(), id).has_value();
 }
 
 void HOLLYF::Delete_Record(const db::Database& db, qint64 id)

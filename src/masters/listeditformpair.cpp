@@ -1,12 +1,13 @@
 #include "masters/listeditformpair.h"
+#include "foundation/context/settingvalues.h"
 
 #include "core/taborder.h"
 #include "masters/formguard.h"
 #include "core/commonfunctions.h"
 #include "core/gridhelpers.h"
 #include "core/lookups.h"
-#include "core/logincontext.h"
 #include "core/messages.h"
+#include "core/uiservices.h"
 #include "masters/entryboxes.h"
 #include "masters/masterkeys.h"
 #include "masters/textparam.h"
@@ -30,12 +31,6 @@ bool gSaved = false;
 
 namespace {
 
-EditFormRunner& runner()
-{
-    static EditFormRunner r;
-    return r;
-}
-
 QHash<QString, EditFormFactory>& editForms()
 {
     static QHash<QString, EditFormFactory> f;
@@ -57,11 +52,6 @@ void requireIdentifier(const QString& name)
 
 } // namespace
 
-void setEditFormRunner(EditFormRunner r)
-{
-    runner() = std::move(r);
-}
-
 void registerEditForm(const QString& formName, EditFormFactory factory)
 {
     if (factory)
@@ -80,8 +70,11 @@ bool hasEditForm(const QString& formName)
 
 Master_Edit_Form::Master_Edit_Form(const QString& formName, EditFormSpec spec, QWidget* parent)
     : QDialog(parent)
+    , m_services(&UiServices::current())
+    , m_session(m_services->sessions().current())
     , m_spec(std::move(spec))
 {
+    connect(&m_services->sessions(), &SessionHub::changed, this, [this](SessionPtr next) { m_session = std::move(next); });
     requireIdentifier(m_spec.table);
     requireIdentifier(m_spec.keyColumn);
     setObjectName(formName);
@@ -162,7 +155,7 @@ void Master_Edit_Form::updateAnother()
 
 qint64 Master_Edit_Form::keyValue() const
 {
-    return qint64(leadingNumber(m_keyBox->text()));
+    return qint64(payroll::leadingNumber(m_keyBox->text()));
 }
 
 QLineEdit* Master_Edit_Form::box(const QString& column) const
@@ -182,7 +175,7 @@ void Master_Edit_Form::Clear_Item()
 
 std::optional<QSqlRecord> Master_Edit_Form::Open_Query() const
 {
-    return ctx().gCompanyDb.row(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(m_spec.table, m_spec.keyColumn),
+    return session().companyDb().row(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(m_spec.table, m_spec.keyColumn),
                                 {keyValue()});
 }
 
@@ -218,7 +211,7 @@ bool Master_Edit_Form::Validate_Name()
     if (name != m_nameBox->text())
         m_nameBox->setText(name);
     const QString nameColumn = m_spec.fields.front().column;
-    const QVariant other = ctx().gCompanyDb.scalar(
+    const QVariant other = session().companyDb().scalar(
         QStringLiteral("SELECT %1 FROM %2 WHERE %1 <> ? AND %3 = ?").arg(m_spec.keyColumn, m_spec.table, nameColumn),
         {keyValue(), textParam(name)});
     if (other.isValid()) {
@@ -263,7 +256,7 @@ bool Master_Edit_Form::Save_Record(bool unload)
         m_nameBox->setFocus();
         return false;
     }
-    const db::Database& db = ctx().gCompanyDb;
+    const db::Database db = session().companyDb();
     const auto values = Commit_Record();
     {
         db::Transaction t(db);
@@ -296,7 +289,7 @@ bool Master_Edit_Form::Save_Record(bool unload)
         t.commit();
     }
     gSaved = true;
-    ctx().gLastName = m_nameBox->text();
+    m_savedName = m_nameBox->text();
     if (unload) {
         accept();
         return true;
@@ -368,7 +361,7 @@ bool List_Edit_Form_Pair::guarded(const char* procedure, const std::function<voi
 
 void List_Edit_Form_Pair::Open_Fixed_Recordsets()
 {
-    m_rows = ctx().gCompanyDb.rows(m_spec.listSql);
+    m_rows = session().companyDb().rows(m_spec.listSql);
 }
 
 void List_Edit_Form_Pair::setUpGrid()
@@ -422,7 +415,7 @@ void List_Edit_Form_Pair::Refresh_All_Grid()
         return;
     }
     setUpGrid();
-    locate(ctx().gLastName);
+    locate(m_lastName);
 }
 
 void List_Edit_Form_Pair::locate(const QString& name)
@@ -483,20 +476,21 @@ Master_Edit_Form* List_Edit_Form_Pair::editForm()
 
 void List_Edit_Form_Pair::showEditForm(Master_Edit_Form& form)
 {
-    if (runner())
-        runner()(form);
-    else
-        form.exec();
-    if (gSaved)
+    form.clearSavedName();
+    services().runModal(form);
+    if (gSaved) {
+        if (!form.savedName().isEmpty())
+            m_lastName = form.savedName();
         Refresh_All_Grid();
-    else
+    } else {
         grid->setFocus();
+    }
 }
 
 void List_Edit_Form_Pair::New_Item()
 {
     Master_Edit_Form* form = editForm();
-    ctx().gLastName.clear();
+    m_lastName.clear();
     gSaved = false;
     form->setMode(QStringLiteral("A"));
     form->Clear_Item();
@@ -515,10 +509,10 @@ void List_Edit_Form_Pair::Edit_Item()
         return;
     Master_Edit_Form* form = editForm();
     form->Form_Load_Event();
-    ctx().help.gHelpActive = false;
+    setLookupsActive(false);
     form->keyBox()->setText(QString::number(id));
     form->Validate_Event();
-    ctx().gLastName = QString::number(id);
+    m_lastName = QString::number(id);
     gSaved = false;
     form->Command2->setEnabled(false);
     form->setMode(QStringLiteral("M"));
@@ -534,17 +528,15 @@ void List_Edit_Form_Pair::Delete_Item()
         return;
     if (!mayWrite(rightsItem(), security::Right::Delete))
         return;
-    if (Master_Record_In_Use(m_spec.usage, id))
+    const db::Database db = session().companyDb();
+    if (Master_Record_In_Use(db, m_spec.usage, id))
         return;
-    const db::Database& db = ctx().gCompanyDb;
     const QString where = QStringLiteral(" FROM %1 WHERE %2 = ?").arg(m_spec.table, m_spec.keyColumn);
     if (!db.row(QStringLiteral("SELECT *") + where, {id})) {
         Messages::info(QStringLiteral("Record Not found..."));
         return;
     }
-    const bool yes = Messages::question(deleteQuestion(currentName()), QString(), true);
-    ctx().gAnswer = yes ? QStringLiteral("6") : QStringLiteral("7");
-    if (!yes)
+    if (!Messages::question(deleteQuestion(currentName()), QString(), true))
         return;
     {
         db::Transaction t(db);
@@ -557,8 +549,8 @@ void List_Edit_Form_Pair::Delete_Item()
 void List_Edit_Form_Pair::Find_Item()
 {
     Func_Help(m_spec.findField, m_spec.findTable, QString(), SqlFragment{}, MFIND_TEXT, m_spec.findCaption, 0);
-    ctx().gLastName = MFIND_TEXT->text();
-    locate(ctx().gLastName);
+    m_lastName = MFIND_TEXT->text();
+    locate(m_lastName);
 }
 
 } // namespace zorv

@@ -24,7 +24,7 @@ namespace zorv {
 class MasterKeys;
 
 // Set by an edit form when it has saved a record during its opening; the list re-queries only
-// then (and relocates to gLastName, the name saved last).
+// then (and relocates to the name saved last).
 extern bool gSaved;
 
 // ---------------------------------------------------------------------------------------------
@@ -73,7 +73,7 @@ public:
     // The columns and values to write from the boxes (the key is never written).
     virtual std::vector<std::pair<QString, QVariant>> Commit_Record() const;
     // Checks the user's add (mode "A") or edit (mode "M") right on rightsItem(), checks and saves
-    // in one transaction, tells the list (gSaved, gLastName), then closes the form (`unload`) or
+    // in one transaction, tells the list (gSaved, savedName()), then closes the form (`unload`) or
     // clears it for the next record. False when the right is missing or a check refused the record.
     virtual bool Save_Record(bool unload);
     // The name box's leave check: trims it; false, after the duplicate message, when another
@@ -82,6 +82,9 @@ public:
 
     QString MMODE;
     void setMode(const QString& mode);
+    // The name of the record saved last while the form was open; blank when none was.
+    const QString& savedName() const { return m_savedName; }
+    void clearSavedName() { m_savedName.clear(); }
     qint64 keyValue() const;
     QLineEdit* keyBox() const { return m_keyBox; }
     QLineEdit* nameBox() const { return m_nameBox; }
@@ -106,10 +109,21 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Runs a handler, showing the standard error box when it fails.
     bool guarded(const char* procedure, const std::function<void()>& body);
+    // Names the record saved last for the list.
+    void setSavedName(const QString& name) { m_savedName = name; }
+
+public:
+    // The desktop services the form was made with, and their session, replaced as a whole when
+    // the operator changes the date or the company.
+    UiServices& services() const { return *m_services; }
+    const Session& session() const { return *m_session; }
 
 private:
     void updateAnother();
 
+    UiServices* m_services = nullptr;
+    SessionPtr m_session;
+    QString m_savedName;
     EditFormSpec m_spec;
     QLineEdit* m_keyBox = nullptr;
     QLineEdit* m_nameBox = nullptr;
@@ -120,11 +134,6 @@ private:
     bool m_validating = false;
 };
 
-// How the list shows its modal edit form: exec() by default. Tests install a runner that works
-// the form and closes it, so that no test waits on a modal window.
-using EditFormRunner = std::function<void(Master_Edit_Form& form)>;
-void setEditFormRunner(EditFormRunner runner);
-
 // Edit forms by name, for lists whose edit form lives elsewhere ("LOCF"). An empty factory
 // removes the name.
 using EditFormFactory = std::function<Master_Edit_Form*()>;
@@ -134,8 +143,9 @@ bool hasEditForm(const QString& formName);
 // ---------------------------------------------------------------------------------------------
 // The list form of a list and edit pair: the master's rows in a grid whose first column is the
 // hidden record id, and the buttons New (Command1), Edit (Command2), Delete (Command4), Find
-// (Command5) and Close (Command3) in a row under it. New and Edit drive the modal edit form; when
-// it has saved (gSaved) the list re-queries and makes current the row named gLastName. Delete
+// (Command5) and Close (Command3) in a row under it. New and Edit drive the modal edit form (run
+// through the desktop services); when it has saved (gSaved) the list re-queries and makes current
+// the row of the name it saved last (lastName()). Delete
 // refuses a record in use (Master_Record_In_Use), then asks "Are You Sure to Delete...yes/no".
 // Find locates the name chosen in the one-column lookup.
 //
@@ -166,7 +176,7 @@ public:
 
     void Form_Load_Event() override;   // Open_Fixed_Recordsets and a fresh set-up of the grid
     void Open_Fixed_Recordsets();      // runs the list query
-    void Refresh_All_Grid();           // re-query, current row named gLastName
+    void Refresh_All_Grid();           // re-query, current row named lastName()
     void New_Item();
     void Edit_Item();
     // The user's delete right on rightsItem(), usage check, not-found, confirmation, delete.
@@ -179,6 +189,9 @@ public:
     int rowCount() const;
     // Makes current the row whose name equals the text (any case); row 0 when none.
     void locate(const QString& name);
+    // The name the list relocates to: the record saved last, the one Find chose, or while a
+    // record is edited its id.
+    const QString& lastName() const { return m_lastName; }
 
     // The edit form, created on first use; its saves are governed by rightsItem().
     Master_Edit_Form* editForm();
@@ -212,6 +225,7 @@ private:
     void showEditForm(Master_Edit_Form& form);
 
     ListFormSpec m_spec;
+    QString m_lastName;
     std::vector<QSqlRecord> m_rows;
     QPointer<Master_Edit_Form> m_editForm;
     QWidget* m_buttonFrame = nullptr;

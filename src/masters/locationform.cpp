@@ -2,8 +2,10 @@
 #include "core/commonfunctions.h"
 #include "core/formregistry.h"
 #include "core/gridhelpers.h"
-#include "core/logincontext.h"
+#include "core/lookups.h"
+#include "core/uiservices.h"
 #include "core/masterhelpers.h"
+#include "core/logincontext.h"
 #include "core/messages.h"
 #include "masters/entryboxes.h"
 #include "masters/olderlocationlist.h"
@@ -11,7 +13,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -28,12 +29,6 @@
 namespace zorv {
 
 namespace {
-
-LocationFileChooser& fileChooser()
-{
-    static LocationFileChooser chooser;
-    return chooser;
-}
 
 EditFormSpec locationSpec()
 {
@@ -77,11 +72,6 @@ QString amountText(double v)
 }
 
 } // namespace
-
-void setLocationFileChooser(LocationFileChooser chooser)
-{
-    fileChooser() = std::move(chooser);
-}
 
 LOCF::LOCF(QWidget* parent)
     : Master_Edit_Form(QStringLiteral("LOCF"), locationSpec(), parent)
@@ -321,7 +311,7 @@ void LOCF::Clear_Item()
 
 void LOCF::Validate_Event()
 {
-    const auto f = Load_Location(ctx().gCompanyDb, keyValue());
+    const auto f = Load_Location(session().companyDb(), keyValue());
     if (!f) {
         Clear_Item();
         return;
@@ -422,7 +412,7 @@ bool LOCF::Save_Record(bool unload)
 
 bool LOCF::Save_Record(bool unload, bool clear)
 {
-    if (!checkLocationRight(modeRight()))
+    if (!checkLocationRight(modeRight(), session().userName()))
         return false;
     return saveLocation(unload, clear);
 }
@@ -456,7 +446,7 @@ bool LOCF::saveLocation(bool unload, bool clear)
                      {MBONUS_LIMIT, entry::field(QStringLiteral("Bonus Limit"), Kind::Amount)}}))
         return false;
     LocationFields f = fields();
-    const LocationSaveResult result = Save_Location(ctx().gCompanyDb, f);
+    const LocationSaveResult result = Save_Location(session().companyDb(), f);
     if (!result.saved) {
         focusBox(result.focus);
         return false;
@@ -468,7 +458,7 @@ bool LOCF::saveLocation(bool unload, bool clear)
     MMARCH_EXTRA->setText(f.marchExtra);
     MMARCH_EXTRA_ON->setText(f.marchExtraOn);
     gSaved = true;
-    ctx().gLastName = f.name;
+    setSavedName(f.name);
     if (!clear)
         return true;
     if (unload) {
@@ -507,7 +497,7 @@ bool LOCF::checkPan()
 bool LOCF::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn && watched == MFAMOUNT) {
-        guarded("MFAMOUNT_GotFocus", [this] { MFAMOUNT->setText(amountText(Next_Slab_From(ctx().gCompanyDb, keyValue()))); });
+        guarded("MFAMOUNT_GotFocus", [this] { MFAMOUNT->setText(amountText(Next_Slab_From(session().companyDb(), keyValue()))); });
     } else if (event->type() == QEvent::FocusOut && !m_checking
                && (watched == MPAN_NO || watched == MCITY || (MCITY->lineEdit() && watched == MCITY->lineEdit()))) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
@@ -532,7 +522,7 @@ bool LOCF::eventFilter(QObject* watched, QEvent* event)
 void LOCF::Refresh_Grid()
 {
     const qint64 key = keyValue();
-    m_slabs = key == 0 ? std::vector<PtaxSlab>{} : Location_Slabs(ctx().gCompanyDb, key);
+    m_slabs = key == 0 ? std::vector<PtaxSlab>{} : Location_Slabs(session().companyDb(), key);
     const QSignalBlocker block(DataGrid1);
     DataGrid1->setRowCount(int(m_slabs.size()));
     for (int r = 0; r < int(m_slabs.size()); ++r) {
@@ -560,7 +550,7 @@ void LOCF::copySlabRow(int row)
 
 void LOCF::Save_Slab_Click()
 {
-    if (!checkLocationRight(modeRight()))
+    if (!checkLocationRight(modeRight(), session().userName()))
         return;
     using entry::Kind;
     if (!checkBoxes({{MFAMOUNT, entry::field(QStringLiteral("Total Salary From"), Kind::Amount)},
@@ -576,8 +566,8 @@ void LOCF::Save_Slab_Click()
     slab.byGender = CPTAXYN->isChecked();
     // A slab of the location is added with the add right and changed with the edit right.
     const qint64 stored = keyValue();
-    const bool exists = stored != 0 && Find_Slab(ctx().gCompanyDb, stored, slab.from, slab.to).has_value();
-    if (!checkLocationRight(exists ? LocationRight::Edit : LocationRight::Add))
+    const bool exists = stored != 0 && Find_Slab(session().companyDb(), stored, slab.from, slab.to).has_value();
+    if (!checkLocationRight(exists ? LocationRight::Edit : LocationRight::Add, session().userName()))
         return;
     // A stored location keeps its slab even when the location page's checks refused its save.
     saveLocation(false, false);
@@ -585,7 +575,7 @@ void LOCF::Save_Slab_Click()
     if (key == 0)
         return;
     PtaxSlab other;
-    const SlabCheck check = Save_Slab(ctx().gCompanyDb, key, slab, &other);
+    const SlabCheck check = Save_Slab(session().companyDb(), key, slab, &other);
     if (check != SlabCheck::Saved) {
         SSTab1->setCurrentIndex(1);
         (check == SlabCheck::FromBlank || check == SlabCheck::Overlaps ? MFAMOUNT : MTAMOUNT)->setFocus();
@@ -602,21 +592,19 @@ void LOCF::Save_Slab_Click()
 void LOCF::Delete_Slab_Click()
 {
     // Removing a slab is a delete: the delete right on the location item.
-    if (!checkLocationRight(LocationRight::Delete))
+    if (!checkLocationRight(LocationRight::Delete, session().userName()))
         return;
-    const auto slab = Find_Slab(ctx().gCompanyDb, keyValue(), boxNumber(MFAMOUNT, entry::Kind::Amount),
+    const auto slab = Find_Slab(session().companyDb(), keyValue(), boxNumber(MFAMOUNT, entry::Kind::Amount),
                                 boxNumber(MTAMOUNT, entry::Kind::Amount));
     if (!slab) {
         Messages::info(QStringLiteral("Record Not Found..."));
         return;
     }
-    const bool yes = Messages::question(QStringLiteral("Are You Sure to Delete...") + QLatin1Char('\n')
-                                            + QStringLiteral("Slab %1 - %2").arg(amountText(slab->from), amountText(slab->to)),
-                                        QString(), true);
-    ctx().gAnswer = yes ? QStringLiteral("6") : QStringLiteral("7");
-    if (!yes)
+    if (!Messages::question(QStringLiteral("Are You Sure to Delete...") + QLatin1Char('\n')
+                                + QStringLiteral("Slab %1 - %2").arg(amountText(slab->from), amountText(slab->to)),
+                            QString(), true))
         return;
-    Delete_Slab(ctx().gCompanyDb, slab->id);
+    Delete_Slab(session().companyDb(), slab->id);
     for (QLineEdit* b : {MFAMOUNT, MTAMOUNT, MPTAMOUNT, MPTAMOUNT2})
         b->clear();
     Refresh_Grid();
@@ -646,7 +634,7 @@ void LOCF::Apply_Welfare_Type()
 
 void LOCF::REFRESH_LOC_GRID()
 {
-    const auto rows = Location_Salary(ctx().gCompanyDb, keyValue());
+    const auto rows = Location_Salary(session().companyDb(), keyValue());
     vsLocation->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r) {
         const LocationSalaryRow& row = rows[size_t(r)];
@@ -667,7 +655,7 @@ void LOCF::Save_Salary_Click()
     const qint64 key = keyValue();
     if (key == 0)
         return;
-    if (!checkLocationRight(modeRight()))
+    if (!checkLocationRight(modeRight(), session().userName()))
         return;
     std::vector<LocationSalaryRow> rows;
     for (int r = 0; r < vsLocation->rowCount(); ++r) {
@@ -682,7 +670,7 @@ void LOCF::Save_Salary_Click()
         }
         rows.push_back({cell(1).toLongLong(), cell(2), amount.text});
     }
-    if (Save_Location_Salary(ctx().gCompanyDb, key, rows))
+    if (Save_Location_Salary(session().companyDb(), key, rows))
         Messages::info(QStringLiteral("Record Saved."));
 }
 
@@ -691,20 +679,18 @@ void LOCF::Save_Salary_Click()
 void LOCF::Import_Location_Click()
 {
     // The import adds locations and updates stored ones.
-    const MenuRights rights = locationRights();
+    const MenuRights rights = locationRights(session().userName());
     if (!rights.add || !rights.edit) {
         Messages::info(locationRightRefusedText());
         return;
     }
-    const QString file = fileChooser()
-        ? fileChooser()(this)
-        : QFileDialog::getOpenFileName(this, QStringLiteral("Import Location"), QString(),
-                                       QStringLiteral("Workbooks (*.xls *.XLS);;All files (*)"));
-    ctx().help.gHelpActive = false;
+    const QString file = services().chooseOpenFile(this, QStringLiteral("Import Location"),
+                                                   QStringLiteral("Workbooks (*.xls *.XLS);;All files (*)"));
+    setLookupsActive(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::optional<LocationImportResult> result;
     try {
-        result = Import_Location_File(ctx().gCompanyDb, file);
+        result = Import_Location_File(session().companyDb(), file);
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;
@@ -714,7 +700,7 @@ void LOCF::Import_Location_Click()
         return;
     if (result->saved > 0) {
         gSaved = true;
-        ctx().gLastName = result->lastName;
+        setSavedName(result->lastName);
     }
     Clear_Item();
     SSTab1->setCurrentIndex(0);
@@ -723,15 +709,13 @@ void LOCF::Import_Location_Click()
 
 // ---- update from the states ------------------------------------------------------------------
 
-bool Update_All_Locations()
+bool Update_All_Locations(const Session& session)
 {
-    if (!checkLocationRight(LocationRight::Edit))
+    if (!checkLocationRight(LocationRight::Edit, session.userName()))
         return false;
-    const bool yes = Messages::question(QStringLiteral("Do you really want to update all locations..."), QString(), false);
-    ctx().gAnswer = yes ? QStringLiteral("6") : QStringLiteral("7");
-    if (!yes)
+    if (!Messages::question(QStringLiteral("Do you really want to update all locations..."), QString(), false))
         return false;
-    Update_Locations_From_States(ctx().gCompanyDb);
+    Update_Locations_From_States(session.companyDb());
     Messages::info(QStringLiteral("Locations Updated."));
     return true;
 }

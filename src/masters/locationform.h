@@ -12,11 +12,6 @@ class QTableWidget;
 
 namespace zorv {
 
-// Picks the workbook for the location import; blank for Cancel. The default shows a file dialog;
-// tests install their own.
-using LocationFileChooser = std::function<QString(QWidget* parent)>;
-void setLocationFileChooser(LocationFileChooser chooser);
-
 // The location edit form: one LOCATION row on four pages (the location, its professional-tax
 // slabs, its welfare fund, its default salary), with Save, Another, Close and the workbook
 // import. The location list opens it for New and Edit.
@@ -116,7 +111,7 @@ private:
 // The command of the state slab list: asks "Do you really want to update all locations...", then
 // updates every location from its state (Update_Locations_From_States) and tells "Locations
 // Updated.". False when the user said No or lacks the edit right on the location item.
-bool Update_All_Locations();
+bool Update_All_Locations(const Session& session);
 
 // Registers the location forms with the dispatch table and the edit-form registry; their actions
 // check the user's rights against `rights` (setLocationRightsSource).

@@ -1,8 +1,9 @@
 #include "masters/locationlogic.h"
+#include "foundation/context/settingvalues.h"
 #include "core/commonfunctions.h"
-#include "core/logincontext.h"
 #include "core/masterhelpers.h"
 #include "core/menurights.h"
+#include "core/logincontext.h"
 #include "core/messages.h"
 #include "platform/db/database.h"
 #include "foundation/entry/entryvalues.h"
@@ -69,18 +70,18 @@ QString locationRightRefusedText()
     return QStringLiteral("You do not have the right to do this...");
 }
 
-MenuRights locationRights()
+MenuRights locationRights(const QString& userName)
 {
     const QString menu = QLatin1String(kLocationMenu);
     if (rightsSource())
         return rightsSource()->rights(menu);
-    const FixedRights fallback(ctx().gUserName.compare(QLatin1String("ADMIN"), Qt::CaseInsensitive) == 0);
+    const FixedRights fallback(userName.compare(QLatin1String("ADMIN"), Qt::CaseInsensitive) == 0);
     return fallback.rights(menu);
 }
 
-bool checkLocationRight(LocationRight right)
+bool checkLocationRight(LocationRight right, const QString& userName)
 {
-    const MenuRights rights = locationRights();
+    const MenuRights rights = locationRights(userName);
     const bool granted = right == LocationRight::Add ? rights.add : right == LocationRight::Edit ? rights.edit : rights.del;
     if (!granted)
         Messages::info(locationRightRefusedText());
@@ -175,13 +176,13 @@ LocationSaveResult Save_Location(const db::Database& db, LocationFields& f)
             return result;
         }
     }
-    if (leadingNumber(f.febExtra) > 0 && leadingNumber(f.febExtraOn) == 0) {
+    if (payroll::leadingNumber(f.febExtra) > 0 && payroll::leadingNumber(f.febExtraOn) == 0) {
         Messages::info(QStringLiteral("Please Slab Amount on Which Feb Extra Amount will Calculated..."));
         result.focus = LocationBox::FebExtraOn;
         return result;
     }
     // The name is the key by which reports and the import find a location: never stored twice.
-    if (Location_Name_Taken(db, qint64(leadingNumber(f.id)), f.name)) {
+    if (Location_Name_Taken(db, qint64(payroll::leadingNumber(f.id)), f.name)) {
         result.focus = LocationBox::Name;
         return result;
     }
@@ -205,19 +206,19 @@ LocationSaveResult Save_Location(const db::Database& db, LocationFields& f)
                             textValue(f.pfNo),
                             textValue(f.esiNo),
                             f.esic ? 1 : 0,
-                            leadingNumber(f.bonusLimit),
+                            payroll::leadingNumber(f.bonusLimit),
                             f.ptaxByGender ? 1 : 0,
-                            leadingNumber(f.febExtra),
-                            leadingNumber(f.febExtraOn),
-                            leadingNumber(f.marchExtra),
-                            leadingNumber(f.marchExtraOn),
+                            payroll::leadingNumber(f.febExtra),
+                            payroll::leadingNumber(f.febExtraOn),
+                            payroll::leadingNumber(f.marchExtra),
+                            payroll::leadingNumber(f.marchExtraOn),
                             textValue(f.wfType),
                             textValue(f.wfMonth1),
                             textValue(f.wfMonth2),
-                            leadingNumber(f.wfAmount1),
-                            leadingNumber(f.wfAmount2),
-                            leadingNumber(f.wfEmplAmount1),
-                            leadingNumber(f.wfEmplAmount2)};
+                            payroll::leadingNumber(f.wfAmount1),
+                            payroll::leadingNumber(f.wfAmount2),
+                            payroll::leadingNumber(f.wfEmplAmount1),
+                            payroll::leadingNumber(f.wfEmplAmount2)};
     static const QStringList columns = {
         QStringLiteral("LOCATION"),       QStringLiteral("LOC_CODE"),        QStringLiteral("ADDRESS"),
         QStringLiteral("CITY"),           QStringLiteral("STATE"),           QStringLiteral("CITY_TYPE"),
@@ -230,7 +231,7 @@ LocationSaveResult Save_Location(const db::Database& db, LocationFields& f)
         QStringLiteral("WF_MONTH2"),      QStringLiteral("WF_AMOUNT1"),      QStringLiteral("WF_AMOUNT2"),
         QStringLiteral("WF_EMPL_AMOUNT1"), QStringLiteral("WF_EMPL_AMOUNT2")};
 
-    qint64 id = qint64(leadingNumber(f.id));
+    qint64 id = qint64(payroll::leadingNumber(f.id));
     const bool exists = id != 0 && db.row(QStringLiteral("SELECT ID FROM LOCATION WHERE ID = ?"), {id}).has_value();
     if (exists) {
         db::Params params = values;
@@ -255,8 +256,8 @@ LocationSaveResult Save_Location(const db::Database& db, LocationFields& f)
             f.marchExtraOn = QString::number(extras->marchExtraOn, 'g', 15);
         }
         db.execute(QStringLiteral("UPDATE LOCATION SET FEB_EXTRA = ?, FEB_EXTRA_ON = ?, MARCH_EXTRA = ?, MARCH_EXTRA_ON = ? WHERE ID = ?"),
-                   {leadingNumber(f.febExtra), leadingNumber(f.febExtraOn), leadingNumber(f.marchExtra),
-                    leadingNumber(f.marchExtraOn), id});
+                   {payroll::leadingNumber(f.febExtra), payroll::leadingNumber(f.febExtraOn), payroll::leadingNumber(f.marchExtra),
+                    payroll::leadingNumber(f.marchExtraOn), id});
     }
     t.commit();
     result.saved = true;
@@ -585,9 +586,7 @@ std::optional<LocationImportResult> Import_Location_File(const db::Database& db,
         return std::nullopt;
     }
     const workbook::Workbook book = workbook::Workbook::open(file);
-    const bool yes = Messages::question(QStringLiteral("Are You Sure To Location..."), QString(), true);
-    ctx().gAnswer = yes ? QStringLiteral("6") : QStringLiteral("7");
-    if (!yes)
+    if (!Messages::question(QStringLiteral("Are You Sure To Location..."), QString(), true))
         return std::nullopt;
     std::vector<LocationImportRow> rows;
     if (!book.sheets().empty())

@@ -28,10 +28,10 @@ inline constexpr const char* kLocationMenu = "locationm";
 // source only the administrator (user "ADMIN", any case) may act.
 void setLocationRightsSource(const RightsSource* source);
 enum class LocationRight { Add, Edit, Delete };
-// True when the user holds the right; otherwise tells the user and gives false.
-bool checkLocationRight(LocationRight right);
+// True when the user (by name) holds the right; otherwise tells the user and gives false.
+bool checkLocationRight(LocationRight right, const QString& userName);
 // The user's rights on the location menu item, from the same source.
-MenuRights locationRights();
+MenuRights locationRights(const QString& userName);
 QString locationRightRefusedText();
 
 // Where a location is in use: every table that refers to it. A used location is not deleted.

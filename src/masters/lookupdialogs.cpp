@@ -1,8 +1,8 @@
 #include "masters/lookupdialogs.h"
 #include "core/widgethelpers.h"
 #include "core/logincontext.h"
-#include "core/lookups.h"
 #include "core/messages.h"
+#include "core/uiservices.h"
 #include "masters/lookupqueries.h"
 
 #include <QApplication>
@@ -74,40 +74,37 @@ QWidget* dialogParent()
     return w ? w : QApplication::activeWindow();
 }
 
+SessionPtr currentSession()
+{
+    return UiServices::current().session();
+}
+
+// Runs a lookup dialog for the routine that asked and hands its answer back. A lookup turns
+// lookups on for the boxes of the form behind it.
+template <class Dialog>
+void runLookup()
+{
+    setLookupsActive(true);
+    answerLookup(Dialog::ask(pendingLookup(), dialogParent()));
+}
+
 } // namespace
 
 void installLookupDialogs()
 {
     LookupDialogs& d = lookupDialogs();
-    d.oneColumn = [] {
-        HELP1F dialog(dialogParent());
-        dialog.exec();
-    };
-    d.twoColumn = [] {
-        HELP4F dialog(dialogParent());
-        dialog.exec();
-    };
-    d.employee = [] {
-        HLPEMPF dialog(dialogParent());
-        dialog.exec();
-    };
-    d.selectItems = [] {
-        SELITEMF dialog(dialogParent());
-        try {
-            dialog.Form_Load_Event();
-        } catch (const std::exception& e) {
-            ctx().help.gHelpResult.clear();
-            Messages::error(e, QStringLiteral("SELITEMF"), QStringLiteral("Add_List_Item"));
-            return;
-        }
-        dialog.exec();
-    };
+    d.oneColumn = [] { runLookup<HELP1F>(); };
+    d.twoColumn = [] { runLookup<HELP4F>(); };
+    d.employee = [] { runLookup<HLPEMPF>(); };
+    d.selectItems = [] { runLookup<SELITEMF>(); };
 }
 
 // ---------------------------------------------------------------- HELP1F
 
-HELP1F::HELP1F(QWidget* parent)
+HELP1F::HELP1F(const LookupRequest& request, QWidget* parent)
     : QDialog(parent)
+    , m_request(request)
+    , m_session(currentSession())
 {
     setupDialog(this, QStringLiteral("HELP1F"));
     setWindowTitle(QStringLiteral("Help..."));
@@ -120,7 +117,7 @@ HELP1F::HELP1F(QWidget* parent)
     top->addWidget(Text1, 1);
     top->addWidget(CSTRING_SEARCH);
     layout->addLayout(top);
-    DataGrid1 = makeGrid(this, {ctx().help.gHelpField});
+    DataGrid1 = makeGrid(this, {m_request.field});
     DataGrid1->setColumnWidth(0, px(5200));
     DataGrid1->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(DataGrid1, 1);
@@ -128,14 +125,18 @@ HELP1F::HELP1F(QWidget* parent)
 
     Text1->installEventFilter(this);
     DataGrid1->installEventFilter(this);
-    connect(Text1, &QLineEdit::textChanged, this, [this] {
-        if (ctx().help.gHelpActive)
-            Refresh_Grid();
-    });
+    connect(Text1, &QLineEdit::textChanged, this, [this] { Refresh_Grid(); });
     Form_Load();
 }
 
 HELP1F::~HELP1F() = default;
+
+LookupResult HELP1F::ask(const LookupRequest& request, QWidget* parent)
+{
+    HELP1F dialog(request, parent);
+    UiServices::current().runModal(dialog);
+    return dialog.result();
+}
 
 int HELP1F::rowCount() const
 {
@@ -144,27 +145,24 @@ int HELP1F::rowCount() const
 
 void HELP1F::Form_Load()
 {
-    LookupHandOver& h = ctx().help;
-    h.gHelpActive = true;
-    h.gHelpResult.clear();
-    const QString start = h.gHelpSearch;
+    m_result = {};
+    const QString start = m_request.search;
     if (start.isEmpty()) {
         Refresh_Grid();
     } else {
         Text1->setText(start);
     }
     Text1->end(false);
-    setWindowTitle(h.gHelpCaption);
+    setWindowTitle(m_request.caption);
     m_loading = false;
 }
 
 void HELP1F::Refresh_Grid()
 {
-    const LookupHandOver& h = ctx().help;
     try {
-        const SqlFragment q = oneColumnLookupQuery(h.gHelpTable, h.gHelpField, Text1->text(),
-                                                   CSTRING_SEARCH->isChecked(), h.gHelpCondition);
-        fillGrid(DataGrid1, ctx().gCompanyDb.rows(q.sql, q.params), 1);
+        const SqlFragment q = oneColumnLookupQuery(m_request.table, m_request.field, Text1->text(),
+                                                   CSTRING_SEARCH->isChecked(), m_request.condition);
+        fillGrid(DataGrid1, m_session->companyDb().rows(q.sql, q.params), 1);
     } catch (const std::exception& e) {
         DataGrid1->setRowCount(0);
         Messages::error(e, QStringLiteral("HELP1F"), m_loading ? QStringLiteral("Form_Load") : QStringLiteral("Text1_Change"));
@@ -173,15 +171,13 @@ void HELP1F::Refresh_Grid()
 
 void HELP1F::choose(const QString& value)
 {
-    LookupHandOver& h = ctx().help;
-    h.gHelpResult = value;
-    h.gHelpSearch.clear();
+    m_result.value = value;
     accept();
 }
 
 void HELP1F::reject()
 {
-    ctx().help.gHelpResult.clear();
+    m_result = {};
     QDialog::reject();
 }
 
@@ -189,20 +185,18 @@ bool HELP1F::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn && watched == Text1) {
         Text1->end(false);
-        ctx().help.gHelpActive = true;
         return false;
     }
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto* e = static_cast<QKeyEvent*>(event);
     if (watched == Text1) {
-        ctx().help.gHelpActive = true;
         if (e->key() == Qt::Key_Escape) {
             reject();
             return true;
         }
         if (isEnter(e)) {
-            if (rowCount() == 1 && ctx().help.gHelpTypedText == 0)
+            if (rowCount() == 1 && m_request.typedText == 0)
                 choose(cellText(DataGrid1, DataGrid1->currentRow() < 0 ? 0 : DataGrid1->currentRow(), 0));
             else
                 choose(Text1->text());
@@ -232,8 +226,10 @@ bool HELP1F::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------- HELP4F
 
-HELP4F::HELP4F(QWidget* parent)
+HELP4F::HELP4F(const LookupRequest& request, QWidget* parent)
     : QDialog(parent)
+    , m_request(request)
+    , m_session(currentSession())
 {
     setupDialog(this, QStringLiteral("HELP4F"));
     auto* layout = new QVBoxLayout(this);
@@ -260,19 +256,20 @@ HELP4F::HELP4F(QWidget* parent)
 
     for (QWidget* w : {static_cast<QWidget*>(Text1), static_cast<QWidget*>(MPA_NAME), static_cast<QWidget*>(DataGrid1)})
         w->installEventFilter(this);
-    connect(Text1, &QLineEdit::textChanged, this, [this] {
-        if (ctx().help.gHelpActive)
-            requery("Text1_Change");
-    });
-    connect(MPA_NAME, &QLineEdit::textChanged, this, [this] {
-        if (ctx().help.gHelpActive)
-            requery("MPA_NAME_Change");
-    });
+    connect(Text1, &QLineEdit::textChanged, this, [this] { requery("Text1_Change"); });
+    connect(MPA_NAME, &QLineEdit::textChanged, this, [this] { requery("MPA_NAME_Change"); });
     connect(DataGrid1, &QTableWidget::cellDoubleClicked, this, [this] { chooseCurrentRow(); });
     Form_Load();
 }
 
 HELP4F::~HELP4F() = default;
+
+LookupResult HELP4F::ask(const LookupRequest& request, QWidget* parent)
+{
+    HELP4F dialog(request, parent);
+    UiServices::current().runModal(dialog);
+    return dialog.result();
+}
 
 int HELP4F::rowCount() const
 {
@@ -281,24 +278,21 @@ int HELP4F::rowCount() const
 
 void HELP4F::Form_Load()
 {
-    LookupHandOver& h = ctx().help;
-    h.gHelpActive = true;
-    h.gHelpResult.clear();
-    const QString start = h.gHelpSearch;
+    m_result = {};
+    const QString start = m_request.search;
     if (start.isEmpty())
         requery("Form_Load");
     else
         Text1->setText(start);
     Text1->end(false);
-    setWindowTitle(h.gHelpCaption);
+    setWindowTitle(m_request.caption);
 }
 
 void HELP4F::Refresh_Grid()
 {
-    const LookupHandOver& h = ctx().help;
-    const SqlFragment q = twoColumnLookupQuery(h.gHelpTable, h.gHelpField, h.gHelpField2, Text1->text(),
-                                               MPA_NAME->text(), CSTRING_SEARCH->isChecked(), h.gHelpCondition);
-    fillGrid(DataGrid1, ctx().gCompanyDb.rows(q.sql, q.params), 2);
+    const SqlFragment q = twoColumnLookupQuery(m_request.table, m_request.field, m_request.field2, Text1->text(),
+                                               MPA_NAME->text(), CSTRING_SEARCH->isChecked(), m_request.condition);
+    fillGrid(DataGrid1, m_session->companyDb().rows(q.sql, q.params), 2);
 }
 
 void HELP4F::requery(const char* procedure)
@@ -313,16 +307,19 @@ void HELP4F::requery(const char* procedure)
 
 void HELP4F::chooseCurrentRow()
 {
-    LookupHandOver& h = ctx().help;
     // On an empty result no row can be read: the result stays blank.
-    h.gHelpResult = cellText(DataGrid1, DataGrid1->currentRow(), 0);
-    h.gHelpSearch.clear();
+    choose(cellText(DataGrid1, DataGrid1->currentRow(), 0));
+}
+
+void HELP4F::choose(const QString& value)
+{
+    m_result.value = value;
     accept();
 }
 
 void HELP4F::reject()
 {
-    ctx().help.gHelpResult.clear();
+    m_result = {};
     QDialog::reject();
 }
 
@@ -330,27 +327,22 @@ bool HELP4F::eventFilter(QObject* watched, QEvent* event)
 {
     auto* box = qobject_cast<QLineEdit*>(watched);
     if (event->type() == QEvent::FocusIn && box) {
-        ctx().help.gHelpActive = true;
         box->end(false);
         return false;
     }
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto* e = static_cast<QKeyEvent*>(event);
-    LookupHandOver& h = ctx().help;
     if (box) {
-        h.gHelpActive = true;
         if (e->key() == Qt::Key_Escape) {
             reject();
             return true;
         }
         if (isEnter(e)) {
-            if (rowCount() == 1 && h.gHelpTypedText == 0)
-                h.gHelpResult = cellText(DataGrid1, 0, 0);
+            if (rowCount() == 1 && m_request.typedText == 0)
+                choose(cellText(DataGrid1, 0, 0));
             else
-                h.gHelpResult = Text1->text();
-            h.gHelpSearch.clear();
-            accept();
+                choose(Text1->text());
             return true;
         }
         if (e->key() == Qt::Key_Down) {
@@ -374,8 +366,10 @@ bool HELP4F::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------- HLPEMPF
 
-HLPEMPF::HLPEMPF(QWidget* parent)
+HLPEMPF::HLPEMPF(const LookupRequest& request, QWidget* parent)
     : QDialog(parent)
+    , m_request(request)
+    , m_session(currentSession())
 {
     setupDialog(this, QStringLiteral("HLPEMPF"));
     setWindowTitle(QStringLiteral("Employee List..."));
@@ -440,6 +434,13 @@ HLPEMPF::HLPEMPF(QWidget* parent)
 
 HLPEMPF::~HLPEMPF() = default;
 
+LookupResult HLPEMPF::ask(const LookupRequest& request, QWidget* parent)
+{
+    HLPEMPF dialog(request, parent);
+    UiServices::current().runModal(dialog);
+    return dialog.result();
+}
+
 int HLPEMPF::rowCount() const
 {
     return DataGrid1->rowCount();
@@ -447,10 +448,8 @@ int HLPEMPF::rowCount() const
 
 void HLPEMPF::Form_Load()
 {
-    LookupHandOver& h = ctx().help;
-    h.gHelpActive = true;
-    h.gHelpResult.clear();
-    const QString start = h.gHelpSearch;
+    m_result = {};
+    const QString start = m_request.search;
     try {
         if (start.isEmpty())
             Refresh_Grid();
@@ -466,10 +465,9 @@ void HLPEMPF::Form_Load()
 
 void HLPEMPF::Refresh_Grid()
 {
-    const LoginContext& c = ctx();
     const SqlFragment q = employeeLookupQuery(MEMP_NAME->text(), MEMP_CODE->text(), MFATHER->text(),
-                                              MADDRESS->text(), c.help.gHelpCondition, c.gUserLocationFilter);
-    const std::vector<QSqlRecord> rows = c.gCompanyDb.rows(q.sql, q.params);
+                                              MADDRESS->text(), m_request.condition, m_session->userLocationFilter);
+    const std::vector<QSqlRecord> rows = m_session->companyDb().rows(q.sql, q.params);
     DataGrid1->setRowCount(0);
     DataGrid1->setRowCount(int(rows.size()));
     // Columns of the query: EMP_NAME, EMP_ID, EMP_CODE, FATHER, ADDRESS.
@@ -484,7 +482,6 @@ void HLPEMPF::Refresh_Grid()
 void HLPEMPF::Keycode_on_Text(QLineEdit* box, int keyCode)
 {
     Q_UNUSED(box);
-    LookupHandOver& h = ctx().help;
     if (keyCode == Qt::Key_Down) {
         if (rowCount() > 0) {
             DataGrid1->setFocus();
@@ -493,8 +490,7 @@ void HLPEMPF::Keycode_on_Text(QLineEdit* box, int keyCode)
             DataGrid1->selectRow(DataGrid1->currentRow());
         }
     } else if (keyCode == Qt::Key_Escape) {
-        h.gHelpResult.clear();
-        h.gHelpResultID.clear();
+        m_result = {};
         QDialog::reject();
     }
 }
@@ -504,18 +500,14 @@ void HLPEMPF::chooseCurrentRow()
     const int r = DataGrid1->currentRow();
     if (r < 0 || r >= rowCount())
         return;   // nothing to choose: the dialog stays open
-    LookupHandOver& h = ctx().help;
-    h.gHelpResult = cellText(DataGrid1, r, 0);
-    h.gHelpResultID = cellText(DataGrid1, r, 4);
-    h.gHelpSearch.clear();
+    m_result.value = cellText(DataGrid1, r, 0);
+    m_result.id = cellText(DataGrid1, r, 4);
     accept();
 }
 
 void HLPEMPF::reject()
 {
-    LookupHandOver& h = ctx().help;
-    h.gHelpResult.clear();
-    h.gHelpResultID.clear();
+    m_result = {};
     QDialog::reject();
 }
 
@@ -552,8 +544,10 @@ bool HLPEMPF::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------- SELITEMF
 
-SELITEMF::SELITEMF(QWidget* parent)
+SELITEMF::SELITEMF(const LookupRequest& request, QWidget* parent)
     : QDialog(parent)
+    , m_request(request)
+    , m_session(currentSession())
 {
     setupDialog(this, QStringLiteral("SELITEMF"));
     setWindowTitle(QStringLiteral("[F2]-----Select All,   [F3]------De-Select All"));
@@ -586,6 +580,19 @@ SELITEMF::SELITEMF(QWidget* parent)
 
 SELITEMF::~SELITEMF() = default;
 
+LookupResult SELITEMF::ask(const LookupRequest& request, QWidget* parent)
+{
+    SELITEMF dialog(request, parent);
+    try {
+        dialog.Form_Load_Event();
+    } catch (const std::exception& e) {
+        Messages::error(e, QStringLiteral("SELITEMF"), QStringLiteral("Add_List_Item"));
+        return {};
+    }
+    UiServices::current().runModal(dialog);
+    return dialog.result();
+}
+
 void SELITEMF::Form_Load_Event()
 {
     Add_List_Item();
@@ -593,11 +600,11 @@ void SELITEMF::Form_Load_Event()
 
 void SELITEMF::Add_List_Item()
 {
-    LookupHandOver& h = ctx().help;
-    Command3->setVisible(h.gHelpCondition.sql.contains(QStringLiteral("FROM EMP"), Qt::CaseSensitive));
-    h.gHelpResult.clear();
+    const SqlFragment& query = m_request.condition;
+    Command3->setVisible(query.sql.contains(QStringLiteral("FROM EMP"), Qt::CaseSensitive));
+    m_result = {};
     List1->clear();
-    const std::vector<QSqlRecord> rows = ctx().gCompanyDb.rows(h.gHelpCondition.sql, h.gHelpCondition.params);
+    const std::vector<QSqlRecord> rows = m_session->companyDb().rows(query.sql, query.params);
     if (rows.empty()) {
         Messages::info(QStringLiteral("Record Not Found..."));
         return;
@@ -606,7 +613,7 @@ void SELITEMF::Add_List_Item()
         const QString text = r.value(0).toString();
         auto* item = new QListWidgetItem(text, List1);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(pickerPreselected(h.gHelpSearch, text) ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(pickerPreselected(m_request.search, text) ? Qt::Checked : Qt::Unchecked);
     }
 }
 
@@ -635,7 +642,7 @@ void SELITEMF::okClicked()
     for (int i = 0; i < List1->count(); ++i)
         if (List1->item(i)->checkState() == Qt::Checked)
             values << pickerItemValue(List1->item(i)->text());
-    ctx().help.gHelpResult = pickerResult(values);
+    m_result.value = pickerResult(values);
     accept();
 }
 
@@ -643,11 +650,9 @@ void SELITEMF::searchClicked()
 {
     try {
         Text1->clear();
-        const SqlFragment locations = ctx().gUserLocationFilter;
-        Show_Employee_Help(Text1, Text1, QString(), locations);
-        // The employee lookup leaves its own answer in the hand-over record; this dialog's answer
-        // is made by OK alone.
-        ctx().help.gHelpResult.clear();
+        // The employee lookup's answer goes into the hidden box; this dialog's answer is made by
+        // OK alone.
+        Show_Employee_Help(Text1, Text1, QString(), m_session->userLocationFilter);
         if (Text1->text().isEmpty())
             return;
         FindItem(List1, Text1->text());
@@ -658,7 +663,7 @@ void SELITEMF::searchClicked()
 
 void SELITEMF::reject()
 {
-    ctx().help.gHelpResult.clear();
+    m_result = {};
     QDialog::reject();
 }
 

@@ -1,4 +1,7 @@
 #pragma once
+#include "core/lookups.h"
+#include "foundation/context/session.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -8,23 +11,27 @@ class QListWidget;
 class QPushButton;
 class QTableWidget;
 
-// The four lookup dialogs. Each takes what it needs from the hand-over record of the login
-// context (ctx().help) and leaves its answer in gHelpResult, blank meaning cancelled; none writes
-// into the caller's boxes. They are run modally through the lookup routines of core/lookups.h,
-// which installLookupDialogs() connects to them.
+// The four lookup dialogs. Each is made with its request and gives back its answer (result()),
+// a blank value meaning cancelled; none writes into the caller's boxes. They read the company of
+// the session current when they are made. They are run modally through the lookup routines of
+// core/lookups.h, which installLookupDialogs() connects to them.
 namespace zorv {
 
 // Connects the lookup routines (Func_Help, Func_Help_Double_Column, Show_Employee_Help,
 // Show_Select_Items) to the dialogs below.
 void installLookupDialogs();
 
-// One-column lookup: the distinct values of gHelpField in gHelpTable that begin with the text of
-// the search box (contain it, with "String Search" ticked), under gHelpCondition.
+// One-column lookup: the distinct values of the request's field in its table that begin with the
+// text of the search box (contain it, with "String Search" ticked), under its condition.
 class HELP1F : public QDialog {
     Q_OBJECT
 public:
-    explicit HELP1F(QWidget* parent = nullptr);
+    explicit HELP1F(const LookupRequest& request, QWidget* parent = nullptr);
     ~HELP1F() override;
+
+    // Runs the dialog modally through the installed desktop services; its answer.
+    static LookupResult ask(const LookupRequest& request, QWidget* parent);
+    const LookupResult& result() const { return m_result; }
 
     // Rows of the current result.
     int rowCount() const;
@@ -44,16 +51,22 @@ private:
     void Refresh_Grid();
     void choose(const QString& value);
 
+    LookupRequest m_request;
+    SessionPtr m_session;
+    LookupResult m_result;
     bool m_loading = true;
 };
 
-// Two-column lookup: code (gHelpField) and name (gHelpField2) of gHelpTable, narrowed by a code
+// Two-column lookup: code (the request's field) and name (field2) of its table, narrowed by a code
 // box and a name box; gives back the code.
 class HELP4F : public QDialog {
     Q_OBJECT
 public:
-    explicit HELP4F(QWidget* parent = nullptr);
+    explicit HELP4F(const LookupRequest& request, QWidget* parent = nullptr);
     ~HELP4F() override;
+
+    static LookupResult ask(const LookupRequest& request, QWidget* parent);
+    const LookupResult& result() const { return m_result; }
 
     int rowCount() const;
     void Refresh_Grid();
@@ -73,15 +86,23 @@ private:
     void Form_Load();
     void requery(const char* procedure);
     void chooseCurrentRow();
+    void choose(const QString& value);
+
+    LookupRequest m_request;
+    SessionPtr m_session;
+    LookupResult m_result;
 };
 
-// Employee lookup: employees of EMP by name, code, father's name and address, under
-// gHelpCondition and the user's locations; gives back EMP_NAME and, in gHelpResultID, EMP_ID.
+// Employee lookup: employees of EMP by name, code, father's name and address, under the
+// request's condition and the user's locations; gives back EMP_NAME and, as its id, EMP_ID.
 class HLPEMPF : public QDialog {
     Q_OBJECT
 public:
-    explicit HLPEMPF(QWidget* parent = nullptr);
+    explicit HLPEMPF(const LookupRequest& request, QWidget* parent = nullptr);
     ~HLPEMPF() override;
+
+    static LookupResult ask(const LookupRequest& request, QWidget* parent);
+    const LookupResult& result() const { return m_result; }
 
     int rowCount() const;
     void Refresh_Grid();
@@ -103,16 +124,24 @@ private:
     void Form_Load();
     void chooseCurrentRow();
 
+    LookupRequest m_request;
+    SessionPtr m_session;
+    LookupResult m_result;
     bool m_loading = true;
 };
 
-// Multi-select picker over the statement in gHelpCondition; gives back the ticked values as a
-// quoted, comma-separated list (pickerResult).
+// Multi-select picker over the statement of the request's condition, the items named in its start
+// text ticked in advance; gives back the ticked values as a quoted, comma-separated list
+// (pickerResult).
 class SELITEMF : public QDialog {
     Q_OBJECT
 public:
-    explicit SELITEMF(QWidget* parent = nullptr);
+    explicit SELITEMF(const LookupRequest& request, QWidget* parent = nullptr);
     ~SELITEMF() override;
+
+    // Fills the list and runs the dialog modally; blank when the list could not be filled.
+    static LookupResult ask(const LookupRequest& request, QWidget* parent);
+    const LookupResult& result() const { return m_result; }
 
     // Fills the list (Add_List_Item); call before showing the dialog.
     void Form_Load_Event();
@@ -120,7 +149,7 @@ public:
     void Select_Deselect_Item(bool tick);
     // Makes current and ticks the first item equal to the text (any letter case).
     static void FindItem(QListWidget* list, const QString& text);
-    // OK: the ticked values into gHelpResult, then close.
+    // OK: the ticked values become the answer, then close.
     void okClicked();
     // Search: an employee chosen through the employee lookup is ticked.
     void searchClicked();
@@ -136,6 +165,11 @@ public Q_SLOTS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    LookupRequest m_request;
+    SessionPtr m_session;
+    LookupResult m_result;
 };
 
 } // namespace zorv

@@ -1,5 +1,4 @@
 #include "masters/masterkeys.h"
-#include "core/logincontext.h"
 #include "core/lookups.h"
 
 #include <QAbstractButton>
@@ -63,7 +62,7 @@ bool MasterKeys::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::FocusIn:
         if (auto* box = qobject_cast<QLineEdit*>(watched); box && m_lookups.contains(box))
-            ctx().help.gHelpActive = true;
+            setLookupsActive(true);
         break;
     case QEvent::KeyPress:
         if (auto* w = qobject_cast<QWidget*>(watched))

@@ -14,7 +14,7 @@ namespace zorv {
 //  - Enter moves to the next field, as Tab does (not on buttons, which Enter presses, nor inside
 //    grids, which use Enter themselves);
 //  - F2 on a lookup box opens its lookup with the box's text; typing into a lookup box opens it
-//    too (Auto_Help) while lookups are on, and a lookup box turns lookups on (gHelpActive) when it
+//    too (Auto_Help) while lookups are on, and a lookup box turns lookups on (setLookupsActive) when it
 //    gets the focus.
 // A form's own keys (page keys, for example) go first through `preview`.
 class MasterKeys : public QObject {

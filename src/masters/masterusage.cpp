@@ -1,6 +1,5 @@
 #include "masters/masterusage.h"
 #include "core/commonfunctions.h"
-#include "core/logincontext.h"
 #include "core/masterhelpers.h"
 #include "core/messages.h"
 
@@ -71,12 +70,12 @@ QStringList referencedMasters()
     return names;
 }
 
-bool Master_Record_In_Use(const MasterUsage& usage, qint64 id)
+bool Master_Record_In_Use(const db::Database& db, const MasterUsage& usage, qint64 id)
 {
     if (!usage.category.isEmpty() && Check_Master_Used(usage.category, id))
         return true;
     for (const MasterUse& use : usage.uses) {
-        if (CommonFunctions::Value_Exists(ctx().gCompanyDb, use.table, use.column, id)) {
+        if (CommonFunctions::Value_Exists(db, use.table, use.column, id)) {
             Messages::info(QStringLiteral("Can't Delete While Transaction Found..."));
             return true;
         }

@@ -1,8 +1,9 @@
 #include "masters/olderlocationlist.h"
+#include "foundation/context/settingvalues.h"
 #include "core/widgethelpers.h"
 #include "masters/formguard.h"
 #include "core/gridhelpers.h"
-#include "core/logincontext.h"
+#include "core/uiservices.h"
 #include "core/lookups.h"
 #include "core/messages.h"
 #include "masters/entryboxes.h"
@@ -21,22 +22,6 @@
 #include <QVBoxLayout>
 
 namespace zorv {
-
-namespace {
-
-LocationFormRunner& formRunner()
-{
-    static LocationFormRunner runner;
-    return runner;
-}
-
-// Twips of the layout as pixels.
-} // namespace
-
-void setLocationFormRunner(LocationFormRunner runner)
-{
-    formRunner() = std::move(runner);
-}
 
 QString locationCountText(int count)
 {
@@ -134,7 +119,7 @@ void LOC1F::Form_Load_Event()
     Open_Location_List();
     Resize_Flex_Grid();
     // Add, edit and delete follow the user's rights on the location item.
-    const MenuRights rights = locationRights();
+    const MenuRights rights = locationRights(session().userName());
     Command1->setEnabled(rights.add);
     Command2->setEnabled(rights.edit);
     Command4->setEnabled(rights.del);
@@ -142,7 +127,7 @@ void LOC1F::Form_Load_Event()
 
 void LOC1F::Open_Location_List()
 {
-    m_rows = ctx().gCompanyDb.rows(QStringLiteral("SELECT * FROM VLOCATION ORDER BY LOCATION"));
+    m_rows = session().companyDb().rows(QStringLiteral("SELECT * FROM VLOCATION ORDER BY LOCATION"));
     m_pageSize = kPageSize;
     Calculate_Page_No();
 }
@@ -155,7 +140,7 @@ void LOC1F::Calculate_Page_No()
         LTOTAL_RECORDS->setText(locationCountText(int(m_rows.size())));
         m_pageCount = paging::pageCount(int(m_rows.size()));
     }
-    const int page = int(leadingNumber(MPAGE_NO->text()));
+    const int page = int(payroll::leadingNumber(MPAGE_NO->text()));
     if (page == 0 && m_pageCount >= 1)
         MPAGE_NO->setText(QStringLiteral("1"));
     else if (page > m_pageCount)
@@ -181,7 +166,7 @@ void LOC1F::Resize_Flex_Grid()
 
 void LOC1F::Refresh_Grid()
 {
-    const int page = int(leadingNumber(MPAGE_NO->text()));
+    const int page = int(payroll::leadingNumber(MPAGE_NO->text()));
     if (page == 0 || m_rows.empty()) {
         DataGrid1->setRowCount(0);
         Fill_Grid(1);
@@ -225,7 +210,7 @@ void LOC1F::Format_Flex_Grid(int row, int columns)
 
 void LOC1F::Find_Text_For_Name()
 {
-    QString& lastName = ctx().gLastName;
+    QString& lastName = m_lastName;
     auto nameAt = [this](int r) {
         const QTableWidgetItem* it = DataGrid1->item(r, 1);
         return it ? it->text() : QString();
@@ -253,7 +238,7 @@ void LOC1F::pageBoxChanged()
 {
     Command9->setEnabled(true);
     Command10->setEnabled(true);
-    const int page = int(leadingNumber(MPAGE_NO->text()));
+    const int page = int(payroll::leadingNumber(MPAGE_NO->text()));
     if (page == 1 && m_pageCount == 1) {
         Command9->setEnabled(false);
         Command10->setEnabled(false);
@@ -283,11 +268,11 @@ LOCF* LOC1F::locationForm()
 void LOC1F::showLocationForm()
 {
     LOCF* form = locationForm();
-    if (formRunner())
-        formRunner()(*form);
-    else
-        form->exec();
+    form->clearSavedName();
+    services().runModal(*form);
     if (gSaved) {
+        if (!form->savedName().isEmpty())
+            m_lastName = form->savedName();
         Form_Load_Event();
         Find_Text_For_Name();
     } else {
@@ -297,10 +282,10 @@ void LOC1F::showLocationForm()
 
 void LOC1F::New_Item()
 {
-    if (!checkLocationRight(LocationRight::Add))
+    if (!checkLocationRight(LocationRight::Add, session().userName()))
         return;
     LOCF* form = locationForm();
-    ctx().gLastName.clear();
+    m_lastName.clear();
     gSaved = false;
     form->setMode(QStringLiteral("A"));
     form->Clear_Item();
@@ -315,15 +300,15 @@ void LOC1F::Edit_Item()
     const qint64 id = currentId();
     if (id == 0)
         return;
-    if (!checkLocationRight(LocationRight::Edit))
+    if (!checkLocationRight(LocationRight::Edit, session().userName()))
         return;
     LOCF* form = locationForm();
     form->Form_Load_Event();
-    ctx().help.gHelpActive = false;
+    setLookupsActive(false);
     form->keyBox()->setText(QString::number(id));
     form->Validate_Event();
     const QTableWidgetItem* name = DataGrid1->item(DataGrid1->currentRow(), 1);
-    ctx().gLastName = name ? name->text() : QString();
+    m_lastName = name ? name->text() : QString();
     gSaved = false;
     form->Command2->setEnabled(false);
     form->setMode(QStringLiteral("M"));
@@ -336,19 +321,17 @@ void LOC1F::Delete_Item()
     const qint64 id = currentId();
     if (id == 0)
         return;
-    if (!checkLocationRight(LocationRight::Delete))
+    if (!checkLocationRight(LocationRight::Delete, session().userName()))
         return;
-    if (Master_Record_In_Use(locationUsage(), id))
+    const db::Database db = session().companyDb();
+    if (Master_Record_In_Use(db, locationUsage(), id))
         return;
-    const db::Database& db = ctx().gCompanyDb;
     const auto row = db.row(QStringLiteral("SELECT LOCATION FROM LOCATION WHERE ID = ?"), {id});
     if (!row) {
         Messages::info(QStringLiteral("Record Not found..."));
         return;
     }
-    const bool yes = Messages::question(deleteQuestion(row->value(0).toString()), QString(), true);
-    ctx().gAnswer = yes ? QStringLiteral("6") : QStringLiteral("7");
-    if (!yes)
+    if (!Messages::question(deleteQuestion(row->value(0).toString()), QString(), true))
         return;
     {
         // The location row only: its slabs and default salary stay.
@@ -363,7 +346,7 @@ void LOC1F::Find_Item()
 {
     Func_Help(QStringLiteral("LOCATION"), QStringLiteral("LOCATION"), QString(), SqlFragment{}, MFIND_TEXT,
               QStringLiteral("Find Location..."), 0);
-    ctx().gLastName = MFIND_TEXT->text();
+    m_lastName = MFIND_TEXT->text();
     Find_Text_For_Name();
 }
 

@@ -13,16 +13,12 @@ namespace zorv {
 
 class LOCF;
 
-// How the older location list shows the location form: exec() by default. Tests install a runner
-// that works the form and closes it.
-using LocationFormRunner = std::function<void(LOCF& form)>;
-void setLocationFormRunner(LocationFormRunner runner);
-
 // The text of the record count: "0 Record", or the count followed by " Record(s)".
 QString locationCountText(int count);
 
 // The older paged list of the locations: one page of 22 rows of VLOCATION with New, Edit, Delete
-// and Find through the location form. Nothing in the menus opens it.
+// and Find through the location form, which it runs modally through the desktop services.
+// Nothing in the menus opens it.
 class LOC1F : public MenuForm {
     Q_OBJECT
 public:
@@ -53,6 +49,8 @@ public:
     qint64 currentId() const;
     // The location form, created on first use.
     LOCF* locationForm();
+    // The location the list makes current: the one saved last, chosen by Find or edited.
+    const QString& lastName() const { return m_lastName; }
 
     QTableWidget* DataGrid1 = nullptr;
     QLabel* LTOTAL_RECORDS = nullptr;
@@ -76,6 +74,7 @@ private:
     bool guarded(const char* procedure, const std::function<void()>& body);
 
     std::vector<QSqlRecord> m_rows;
+    QString m_lastName;
     int m_pageSize = kPageSize;
     int m_pageCount = 0;
     LOCF* m_form = nullptr;

@@ -1,7 +1,10 @@
 #include "masters/oldershortlist.h"
+#include "foundation/context/settingvalues.h"
 #include "core/widgethelpers.h"
 #include "core/commonfunctions.h"
 #include "core/logincontext.h"
+#include "core/lookups.h"
+#include "core/uiservices.h"
 #include "core/messages.h"
 #include "masters/masterkeys.h"
 
@@ -58,9 +61,7 @@ bool Delete_Short_List_Name(const db::Database& db, const QString& list, qint64 
         }
     }
     const QString name = db.scalar(QStringLiteral("SELECT FIELD_NAME FROM ALLMST WHERE ID = ?"), {id}).toString();
-    const bool yes = Messages::question(QStringLiteral("Are You Sure To Delete...") + QLatin1Char('\n') + name, QString(), false);
-    ctx().gAnswer = yes ? QStringLiteral("6") : QStringLiteral("7");
-    if (!yes)
+    if (!Messages::question(QStringLiteral("Are You Sure To Delete...") + QLatin1Char('\n') + name, QString(), false))
         return false;
     db::Transaction t(db);
     db.execute(QStringLiteral("DELETE FROM ALLMST WHERE ID = ?"), {id});
@@ -84,6 +85,7 @@ QLineEdit* hiddenBox(QWidget* parent, const char* name)
 
 ALLMSTF::ALLMSTF(QWidget* parent)
     : QDialog(parent)
+    , m_services(&UiServices::current())
 {
     setObjectName(QStringLiteral("ALLMSTF"));
     setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
@@ -150,6 +152,11 @@ ALLMSTF::ALLMSTF(QWidget* parent)
 
 ALLMSTF::~ALLMSTF() = default;
 
+db::Database ALLMSTF::companyDb() const
+{
+    return m_services->session()->companyDb();
+}
+
 bool ALLMSTF::guarded(const char* procedure, const std::function<void()>& body)
 {
     Q_UNUSED(procedure);
@@ -179,7 +186,7 @@ bool ALLMSTF::panelVisible() const
 
 void ALLMSTF::Refresh_Grid()
 {
-    m_rows = ctx().gCompanyDb.rows(QStringLiteral("SELECT * FROM ALLMST WHERE TABLE_NAME = ? ORDER BY FIELD_NAME"), {list()});
+    m_rows = companyDb().rows(QStringLiteral("SELECT * FROM ALLMST WHERE TABLE_NAME = ? ORDER BY FIELD_NAME"), {list()});
     DataGrid1->clear();
     DataGrid1->setColumnCount(1);
     DataGrid1->setHorizontalHeaderLabels({list()});
@@ -220,7 +227,7 @@ bool ALLMSTF::Validate_Name()
     const QString trimmed = MFIELD_NAME->text().trimmed();
     if (trimmed != MFIELD_NAME->text())
         MFIELD_NAME->setText(trimmed);
-    if (Short_List_Name_Taken(ctx().gCompanyDb, list(), trimmed, qint64(leadingNumber(MFIELD_ID->text())))) {
+    if (Short_List_Name_Taken(companyDb(), list(), trimmed, qint64(payroll::leadingNumber(MFIELD_ID->text())))) {
         MFIELD_NAME->setFocus();
         return false;
     }
@@ -233,8 +240,8 @@ void ALLMSTF::Save_Item()
     const QString trimmed = MFIELD_NAME->text().trimmed();
     if (trimmed != MFIELD_NAME->text())
         MFIELD_NAME->setText(trimmed);
-    const qint64 id = MADD_EDIT_MODE->text() == QLatin1String("ADD") ? 0 : qint64(leadingNumber(MFIELD_ID->text()));
-    const ShortListSave result = Save_Short_List_Name(ctx().gCompanyDb, list(), id, trimmed);
+    const qint64 id = MADD_EDIT_MODE->text() == QLatin1String("ADD") ? 0 : qint64(payroll::leadingNumber(MFIELD_ID->text()));
+    const ShortListSave result = Save_Short_List_Name(companyDb(), list(), id, trimmed);
     if (result != ShortListSave::Saved) {
         MFIELD_NAME->setFocus();
         return;
@@ -257,7 +264,7 @@ void ALLMSTF::Delete_Item()
     const int r = DataGrid1->currentRow();
     if (r < 0 || r >= int(m_rows.size()))
         return;
-    if (Delete_Short_List_Name(ctx().gCompanyDb, list(), m_rows[size_t(r)].value(QStringLiteral("ID")).toLongLong()))
+    if (Delete_Short_List_Name(companyDb(), list(), m_rows[size_t(r)].value(QStringLiteral("ID")).toLongLong()))
         Refresh_Grid();
 }
 

@@ -18,6 +18,7 @@ namespace zorv {
 namespace db {
 class Database;
 }
+class UiServices;
 
 // ---- the rules of the older short-list editor, without its window ----
 
@@ -74,7 +75,10 @@ protected:
 private:
     QString list() const;
     bool guarded(const char* procedure, const std::function<void()>& body);
+    // The company of the current session.
+    db::Database companyDb() const;
 
+    UiServices* m_services = nullptr;
     std::vector<QSqlRecord> m_rows;
     bool m_checking = false;
 };

@@ -1,7 +1,7 @@
 #include "masters/pagedmasterform.h"
+#include "foundation/context/settingvalues.h"
 #include "masters/formguard.h"
 #include "core/gridhelpers.h"
-#include "core/logincontext.h"
 #include "core/messages.h"
 #include "masters/masterkeys.h"
 
@@ -235,7 +235,7 @@ void Paged_Master_Form::Open_Fixed_Recordsets()
 {
     const SqlFragment q = listQuery();
     m_rows.clear();
-    for (const QSqlRecord& r : ctx().gCompanyDb.rows(q.sql, q.params))
+    for (const QSqlRecord& r : session().companyDb().rows(q.sql, q.params))
         m_rows.push_back(listRow(r));
     Calculate_Page_No();
 }
@@ -256,7 +256,7 @@ void Paged_Master_Form::Calculate_Page_No()
 
 int Paged_Master_Form::pageNumber() const
 {
-    return int(leadingNumber(MPAGE_NO->text()));
+    return int(payroll::leadingNumber(MPAGE_NO->text()));
 }
 
 int Paged_Master_Form::Return_ID_Col() const
@@ -347,7 +347,7 @@ void Paged_Master_Form::Format_Flex_Grid(int row, int lastColumn)
 
 void Paged_Master_Form::Find_Text_For_Name()
 {
-    QString& last = ctx().gLastName;
+    QString& last = m_lastName;
     const auto nameAt = [this](int r) {
         const QTableWidgetItem* it = datagrid1->item(r, 1);
         return it ? it->text() : QString();
@@ -377,7 +377,7 @@ void Paged_Master_Form::Find_Text_For_Name()
 
 void Paged_Master_Form::Make_Page_No()
 {
-    const QString& last = ctx().gLastName;
+    const QString& last = m_lastName;
     if (last.isEmpty() || m_rows.empty())
         return;
     int position = 0;
@@ -467,7 +467,7 @@ qint64 Paged_Master_Form::currentId() const
 {
     const int r = datagrid1->currentRow();
     const QTableWidgetItem* it = r >= 0 ? datagrid1->item(r, Return_ID_Col()) : nullptr;
-    return it ? qint64(leadingNumber(it->text())) : 0;
+    return it ? qint64(payroll::leadingNumber(it->text())) : 0;
 }
 
 QString Paged_Master_Form::currentName() const
@@ -549,12 +549,12 @@ bool Paged_Master_Form::Store_Record()
 {
     if (!Validate_Item())
         return false;
-    const db::Database& db = ctx().gCompanyDb;
+    const db::Database db = session().companyDb();
     db::Transaction t(db);
     const PagedRow saved = Commit_Record(db);
     t.commit();
     m_saved = true;
-    ctx().gLastName = saved.cells.value(0);
+    m_lastName = saved.cells.value(0);
     MFIELD_ID->setText(QString::number(saved.id));
     return true;
 }
@@ -589,17 +589,15 @@ void Paged_Master_Form::Delete_Item()
     }
     if (!mayWrite(rightsItem(), security::Right::Delete))
         return;
-    if (Master_Record_In_Use(usage(), id))
+    if (Master_Record_In_Use(session().companyDb(), usage(), id))
         return;
     if (!Record_Exists(id)) {
         Messages::info(m_spec.deleteNotFoundText);
         return;
     }
-    const bool yes = Messages::question(deleteQuestion(currentName()), QString(), true);
-    ctx().gAnswer = yes ? QStringLiteral("6") : QStringLiteral("7");
-    if (!yes)
+    if (!Messages::question(deleteQuestion(currentName()), QString(), true))
         return;
-    const db::Database& db = ctx().gCompanyDb;
+    const db::Database db = session().companyDb();
     db::Transaction t(db);
     Delete_Record(db, id);
     t.commit();
@@ -609,7 +607,7 @@ void Paged_Master_Form::Delete_Item()
 void Paged_Master_Form::Find_Item()
 {
     Find_Lookup();
-    ctx().gLastName = MFIND_TEXT->text();
+    m_lastName = MFIND_TEXT->text();
     if (m_spec.findAcrossPages)
         Make_Page_No();
     Find_Text_For_Name();

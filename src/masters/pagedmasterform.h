@@ -73,7 +73,7 @@ struct PagedMasterSpec {
 // The frame of the master screens that keep their list and edit panel in one window: the list in
 // pages of 22 rows (serial column 0, the master's columns, a hidden id column last), page buttons
 // and keys, New, Edit, Delete, Find and Close, and an edit panel (SSTab1) shown over the grid by
-// New and Edit. After a save or Find the list turns to the page of the record named by gLastName
+// New and Edit. After a save or Find the list turns to the page of the record named by lastName()
 // and selects its row.
 //
 // A master derives from it and states its list query, its row cells, its panel fields and the
@@ -96,9 +96,9 @@ public:
     void Refresh_Grid() override;      // draws the page in MPAGE_NO
     void Fill_Grid(int firstRow);      // blank rows firstRow..22, Find_Text_For_Name
     void Format_Flex_Grid(int row, int lastColumn);
-    void Find_Text_For_Name();         // selects the row named gLastName on the page shown
+    void Find_Text_For_Name();         // selects the row named lastName() on the page shown
     static int Make_Page_number_From_absolute_position(int position) { return paging::pageOfPosition(position); }
-    void Make_Page_No();               // turns to the page of the record named gLastName
+    void Make_Page_No();               // turns to the page of the record named lastName()
     void Refresh_All_Grid();           // re-query, relocate, redraw
     void Enable_Disable_Commands(bool enable);
     int Return_ID_Col() const;
@@ -123,6 +123,10 @@ public:
     int pageNumber() const;
     bool panelOpen() const;
     bool savedFlag() const { return m_saved; }
+    // The record the list relocates to: the one saved last or chosen by Find (a blank name
+    // becomes the first row's when the page is drawn).
+    const QString& lastName() const { return m_lastName; }
+    void setLastName(const QString& name) { m_lastName = name; }
     qint64 currentId() const;          // id cell of the grid's current row (0: blank row)
     QString currentName() const;       // name cell of the grid's current row
     const std::vector<PagedRow>& rows() const { return m_rows; }
@@ -178,7 +182,7 @@ protected:
     // False when a check refused the record.
     virtual bool Write_Record(bool another);
     // Validate_Item, then Commit_Record in one transaction; marks the save, names the record in
-    // gLastName and its id in MFIELD_ID. The panel stays as it is. False when a check refused it.
+    // lastName() and its id in MFIELD_ID. The panel stays as it is. False when a check refused it.
     bool Store_Record();
     // The menu item whose rights govern what the form writes: the item that opens it.
     virtual QString rightsItem() const { return openingMenuItem(*this); }
@@ -208,6 +212,7 @@ private:
     void drawRow(int gridRow, const PagedRow& row, int position);
 
     PagedMasterSpec m_spec;
+    QString m_lastName;
     std::vector<PagedRow> m_rows;
     int m_pageSize = paging::kPageSize;
     int m_pageCount = 0;

@@ -1,5 +1,6 @@
 #include "masters/shiftf.h"
-#include "core/logincontext.h"
+#include "foundation/context/settingvalues.h"
+#include "core/lookups.h"
 #include "core/masterhelpers.h"
 #include "core/messages.h"
 #include "masters/calendarmasters.h"
@@ -199,10 +200,10 @@ void SHIFTF::Clear_Item()
 
 bool SHIFTF::Populate_Item(qint64 id)
 {
-    const auto s = readShift(ctx().gCompanyDb, id);
+    const auto s = readShift(session().companyDb(), id);
     if (!s)
         return false;
-    ctx().help.gHelpActive = false;
+    setLookupsActive(false);
     MSHIFT_NAME->setText(s->name);
     const std::pair<QLineEdit*, double> values[] = {
         {MLUNCH_TIME1, s->lunchTime1},     {MLUNCH_TIME2, s->lunchTime2},   {MIN_TIME, s->inTime},
@@ -221,7 +222,7 @@ bool SHIFTF::Populate_Item(qint64 id)
 bool SHIFTF::Validate_Name()
 {
     return !Check_Duplicate_Value(QStringLiteral("SHIFT"), QStringLiteral("SHIFT_NAME"), MSHIFT_NAME->text(),
-                                  QStringLiteral("ID"), qint64(std::llround(leadingNumber(MFIELD_ID->text()))));
+                                  QStringLiteral("ID"), qint64(std::llround(payroll::leadingNumber(MFIELD_ID->text()))));
 }
 
 bool SHIFTF::Validate_Item()
@@ -251,7 +252,7 @@ PagedRow SHIFTF::Commit_Record(const db::Database& db)
     // The working hours always follow the times, whatever the box shows.
     CalculateHours();
     ShiftRecord s;
-    s.id = qint64(leadingNumber(MFIELD_ID->text()));
+    s.id = qint64(payroll::leadingNumber(MFIELD_ID->text()));
     s.name = MSHIFT_NAME->text();
     // Times typed as HH:MM are stored, and shown again, as hours.minutes.
     for (const auto& [box, field] : numberFields())
@@ -281,7 +282,7 @@ PagedRow SHIFTF::Commit_Record(const db::Database& db)
 
 bool SHIFTF::Record_Exists(qint64 id) const
 {
-    return readShift(ctx().gCompanyDb, id).has_value();
+    return readShift(session().companyDb(), id).has_value();
 }
 
 void SHIFTF::Delete_Record(const db::Database& db, qint64 id)

@@ -2,6 +2,7 @@
 #include "core/logincontext.h"
 #include "core/lookups.h"
 #include "core/masterhelpers.h"
+#include "core/payrollcontextbuilder.h"
 #include "core/settings.h"
 #include "masters/listeditformpair.h"
 #include "schema/maindb.h"
@@ -12,6 +13,27 @@
 #include <QStringList>
 
 namespace zorv::test {
+
+QString MastersScriptedServices::chooseOpenFile(QWidget*, const QString& caption, const QString&)
+{
+    m_captions << caption;
+    if (m_openFiles.empty())
+        return {};
+    const QString file = m_openFiles.front();
+    m_openFiles.pop_front();
+    return file;
+}
+
+bool MastersScriptedServices::openFile(const QString& path)
+{
+    m_opened << path;
+    return true;
+}
+
+int MastersScriptedServices::runModal(QWidget& dialog)
+{
+    return m_modal ? m_modal(dialog) : ScreenServices::runModal(dialog);
+}
 
 void MastersTest::SetUp()
 {
@@ -36,6 +58,7 @@ void MastersTest::SetUp()
     ctx().gMonthEnd = QDate(2024, 6, 30);
     ctx().gUserName = QStringLiteral("ADMIN");   // the administrator is logged on unless a test says otherwise
     Init_Control_Names();
+    publishLoginSession();
     messages.clear();
 }
 
@@ -43,7 +66,8 @@ void MastersTest::TearDown()
 {
     lookupDialogs() = LookupDialogs{};
     setTextAsker({});
-    setEditFormRunner({});
+    services.onModal({});
+    services.sessions().publish(std::make_shared<Session>());   // lets go of the company
     gSaved = false;
     ctx().gCompanyDb = db::Database();
     ctx().reset();
@@ -62,6 +86,7 @@ void MastersTest::logOnClerk(const QString& menuItem, bool add, bool edit, bool 
     db().execute(QStringLiteral("DELETE FROM USERPER WHERE USER_ID = ? AND MENU_ID = ?"), {kClerk, menu});
     db().execute(QStringLiteral("INSERT INTO USERPER (USER_ID, MENU_ID, PER_ADD, PER_EDIT, PER_DELETE) VALUES (?, ?, ?, ?, ?)"),
                  {kClerk, menu, add ? 1 : 0, edit ? 1 : 0, del ? 1 : 0});
+    publishLoginSession();
 }
 
 qint64 MastersTest::addEmployee(const QVariantMap& columns)
@@ -96,11 +121,11 @@ int MastersTest::count(const QString& sql, const db::Params& params) const
 void MastersTest::answerLookup(const QString& choice)
 {
     lookupDialogs().oneColumn = [this, choice] {
-        const LookupHandOver& h = ctx().help;
-        lookupCaption = h.gHelpCaption;
-        lookupTable = h.gHelpTable;
-        lookupField = h.gHelpField;
-        ctx().help.gHelpResult = choice;
+        const LookupRequest r = pendingLookup();
+        lookupCaption = r.caption;
+        lookupTable = r.table;
+        lookupField = r.field;
+        zorv::answerLookup({choice, {}});
     };
 }
 

@@ -1,4 +1,5 @@
 #include "core/logincontext.h"
+#include "core/payrollcontextbuilder.h"
 #include "core/masterhelpers.h"
 #include "masters/listeditformpair.h"
 #include "masters/locationform.h"
@@ -29,6 +30,7 @@ protected:
         if (IsSkipped())
             return;
         ctx().gUserName = QStringLiteral("ADMIN");
+        publishLoginSession();
         maharashtra = ensureState(QStringLiteral("MAHARASHTRA"));
         karnataka = ensureState(QStringLiteral("KARNATAKA"));
         mumbai = addListEntry(QStringLiteral("CITY"), QStringLiteral("Mumbai"));
@@ -37,7 +39,6 @@ protected:
     void TearDown() override
     {
         setLocationRightsSource(nullptr);
-        setLocationFileChooser({});
         MastersTest::TearDown();
     }
 
@@ -278,8 +279,8 @@ TEST_P(LocationTest, UpdateAllLocationsCopiesSlabsFebruaryExtrasAndWelfareFund)
     EXPECT_EQ(Location_Slabs(db(), ka)[0].amount, 9);
 
     messages.answer(false);
-    EXPECT_FALSE(Update_All_Locations());
-    EXPECT_TRUE(Update_All_Locations());
+    EXPECT_FALSE(Update_All_Locations(*services.session()));
+    EXPECT_TRUE(Update_All_Locations(*services.session()));
     EXPECT_EQ(messages.last(), QStringLiteral("Locations Updated."));
 }
 
@@ -439,15 +440,16 @@ TEST_P(LocationTest, ImportChecksTheFileAndTheConfirmation)
 TEST_P(LocationTest, ActionsNeedTheUsersRights)
 {
     ctx().gUserName = QStringLiteral("CLERK");
-    EXPECT_FALSE(checkLocationRight(LocationRight::Add));
+    publishLoginSession();
+    EXPECT_FALSE(checkLocationRight(LocationRight::Add, services.session()->userName()));
     EXPECT_EQ(messages.last(), locationRightRefusedText());
 
     FixedRights rights;
     rights.set(QLatin1String(kLocationMenu), {true, false, false});
     setLocationRightsSource(&rights);
-    EXPECT_TRUE(checkLocationRight(LocationRight::Add));
-    EXPECT_FALSE(checkLocationRight(LocationRight::Edit));
-    EXPECT_FALSE(checkLocationRight(LocationRight::Delete));
+    EXPECT_TRUE(checkLocationRight(LocationRight::Add, services.session()->userName()));
+    EXPECT_FALSE(checkLocationRight(LocationRight::Edit, services.session()->userName()));
+    EXPECT_FALSE(checkLocationRight(LocationRight::Delete, services.session()->userName()));
 
     // The form's save asks the same, so a disabled button is not the only guard.
     LOCF form;

@@ -1,4 +1,5 @@
 #include "core/logincontext.h"
+#include "core/payrollcontextbuilder.h"
 #include "core/messages.h"
 #include "masters/listeditformpair.h"
 #include "core/menurights.h"
@@ -33,6 +34,7 @@ protected:
         if (IsSkipped())
             return;
         ctx().gUserName = QStringLiteral("ADMIN");
+        publishLoginSession();
         state = db().scalar(QStringLiteral("SELECT MIN(ID) FROM STATE WHERE STATE = ?"), {QStringLiteral("GOA")}).toLongLong();
         if (state == 0)
             state = db().insert(QStringLiteral("INSERT INTO STATE (STATE, CODE) VALUES (?, 0)"), {QStringLiteral("GOA")});
@@ -40,8 +42,6 @@ protected:
     }
     void TearDown() override
     {
-        setLocationFormRunner({});
-        setLocationFileChooser({});
         MastersTest::TearDown();
     }
 
@@ -90,7 +90,7 @@ TEST_P(LocationFormsTest, AnotherSavesClearsAndKeepsTheCode)
     gSaved = false;
     form.Command2->click();
     EXPECT_TRUE(gSaved);
-    EXPECT_EQ(ctx().gLastName, QStringLiteral("Goa Plant"));
+    EXPECT_EQ(form.savedName(), QStringLiteral("Goa Plant"));
     EXPECT_TRUE(form.MLOCATION->text().isEmpty());
     EXPECT_TRUE(form.keyBox()->text().isEmpty());
     EXPECT_EQ(form.MLOC_CODE->text(), QStringLiteral("C1"));
@@ -278,7 +278,7 @@ TEST_P(LocationFormsTest, NewPutsTheCursorInTheFirstBox)
     list.Form_Load_Event();
     QWidget* focused = nullptr;
     int page = -1;
-    setLocationFormRunner([&](LOCF& f) {
+    onModal<LOCF>([&](LOCF& f) {
         f.show();
         focused = f.focusWidget();
         page = f.SSTab1->currentIndex();
@@ -327,7 +327,7 @@ TEST_P(LocationFormsTest, ImportButtonShowsTheFailedRowInTheErrorBox)
 {
     LOCF form;
     form.Form_Load_Event();
-    setLocationFileChooser([](QWidget*) { return QStringLiteral(ZORV_MASTERS_DATA "/locations_bad.xls"); });
+    services.queueOpenFile(QStringLiteral(ZORV_MASTERS_DATA "/locations_bad.xls"));
     form.cmdImport_Location->click();
     ASSERT_FALSE(messages.entries().empty());
     EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Error);
@@ -352,7 +352,6 @@ TEST_P(LocationFormsTest, OlderListPagesAndCounts)
         while (made < c.locations)
             addLocation(QStringLiteral("Site %1").arg(++made, 2, 10, QLatin1Char('0')));
         LOC1F list;
-        ctx().gLastName.clear();
         list.Form_Load_Event();
         EXPECT_EQ(list.LTOTAL_RECORDS->text(), QLatin1String(c.label)) << c.locations;
         EXPECT_EQ(list.pageCount(), c.pages) << c.locations;
@@ -415,7 +414,7 @@ TEST_P(LocationFormsTest, OlderListEditsThroughTheLocationFormAndRefusesUsedLoca
     LOC1F list;
     list.Form_Load_Event();
     int runs = 0;
-    setLocationFormRunner([&](LOCF& form) {
+    onModal<LOCF>([&](LOCF& form) {
         ++runs;
         if (form.MMODE == QLatin1String("A")) {
             fillNew(form, QStringLiteral("Added"));

@@ -435,6 +435,7 @@ bool EDPSF::Save_Record(bool unload)
 
     gSaved = true;
     c.gLastName = name;
+    setSavedName(name);
     Clear_Item();
     if (nameBox()->isEnabled())
         nameBox()->setFocus();
