@@ -1,4 +1,5 @@
 #include "masters/listeditformpair.h"
+#include "masters/forms/masterdeletecheck.h"
 #include "foundation/context/settingvalues.h"
 
 #include "core/taborder.h"
@@ -9,7 +10,7 @@
 #include "core/messages.h"
 #include "core/uiservices.h"
 #include "masters/entryboxes.h"
-#include "masters/masterkeys.h"
+#include "masters/forms/masterkeys.h"
 #include "masters/textparam.h"
 
 #include <QApplication>

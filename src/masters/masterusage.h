@@ -23,13 +23,6 @@ struct MasterUsage {
     std::vector<MasterUse> uses;
 };
 
-namespace db {
-class Database;
-}
-
-// True, after telling the user, when the record of that id is used somewhere in the company
-// database; then it must not be deleted. Table and column names must be plain identifiers.
-bool Master_Record_In_Use(const db::Database& db, const MasterUsage& usage, qint64 id);
 
 // Every column of the company database that holds the id of a record of the master, named by its
 // table ("LOCATION", "BANK", "GRADE", "SHIFT") or by its short list ("CITY", "DEPT", "DESIG",

@@ -1,9 +1,10 @@
 #include "masters/pagedmasterform.h"
+#include "masters/forms/masterdeletecheck.h"
 #include "foundation/context/settingvalues.h"
 #include "masters/formguard.h"
 #include "core/gridhelpers.h"
 #include "core/messages.h"
-#include "masters/masterkeys.h"
+#include "masters/forms/masterkeys.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -51,7 +52,7 @@ int pageInRange(int page, int pages)
 
 namespace {
 
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption)
+QPushButton* makePagedButton(QWidget* parent, const QString& name, const QString& caption)
 {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(name);
@@ -84,14 +85,14 @@ void Paged_Master_Form::build()
     LTOTAL_RECORDS->setObjectName(QStringLiteral("LTOTAL_RECORDS"));
     top->addWidget(LTOTAL_RECORDS);
     top->addStretch(1);
-    Command10 = makeButton(b, QStringLiteral("Command10"), QStringLiteral("<"));
+    Command10 = makePagedButton(b, QStringLiteral("Command10"), QStringLiteral("<"));
     Command10->setToolTip(tr("Previous page"));
     MPAGE_NO = new QLineEdit(b);
     MPAGE_NO->setObjectName(QStringLiteral("MPAGE_NO"));
     MPAGE_NO->setReadOnly(true);
     MPAGE_NO->setFixedWidth(40);
     MPAGE_NO->setAlignment(Qt::AlignCenter);
-    Command9 = makeButton(b, QStringLiteral("Command9"), QStringLiteral(">"));
+    Command9 = makePagedButton(b, QStringLiteral("Command9"), QStringLiteral(">"));
     Command9->setToolTip(tr("Next page"));
     for (QPushButton* p : {Command10, Command9})
         p->setFixedWidth(32);
@@ -110,11 +111,11 @@ void Paged_Master_Form::build()
     layout->addWidget(datagrid1, 1);
 
     auto* buttons = new QHBoxLayout;
-    Command1 = makeButton(b, QStringLiteral("Command1"), QStringLiteral("&New"));
-    Command2 = makeButton(b, QStringLiteral("Command2"), QStringLiteral("&Edit"));
-    Command4 = makeButton(b, QStringLiteral("Command4"), QStringLiteral("&Delete"));
-    findButton = makeButton(b, m_spec.findButton, QStringLiteral("&Find"));
-    Command3 = makeButton(b, QStringLiteral("Command3"), QStringLiteral("&Close"));
+    Command1 = makePagedButton(b, QStringLiteral("Command1"), QStringLiteral("&New"));
+    Command2 = makePagedButton(b, QStringLiteral("Command2"), QStringLiteral("&Edit"));
+    Command4 = makePagedButton(b, QStringLiteral("Command4"), QStringLiteral("&Delete"));
+    findButton = makePagedButton(b, m_spec.findButton, QStringLiteral("&Find"));
+    Command3 = makePagedButton(b, QStringLiteral("Command3"), QStringLiteral("&Close"));
     buttons->addStretch(1);
     for (QPushButton* p : {Command1, Command2, Command4, findButton, Command3})
         buttons->addWidget(p);
@@ -145,9 +146,9 @@ void Paged_Master_Form::build()
     panelLayout->addLayout(m_panelFields);
     panelLayout->addStretch(1);
     auto* panelButtons = new QHBoxLayout;
-    okButton = makeButton(m_panelPage, m_spec.okButton, m_spec.okCaption);
-    anotherButton = makeButton(m_panelPage, m_spec.anotherButton, QStringLiteral("&Another"));
-    cancelButton = makeButton(m_panelPage, m_spec.cancelButton, QStringLiteral("&Cancel"));
+    okButton = makePagedButton(m_panelPage, m_spec.okButton, m_spec.okCaption);
+    anotherButton = makePagedButton(m_panelPage, m_spec.anotherButton, QStringLiteral("&Another"));
+    cancelButton = makePagedButton(m_panelPage, m_spec.cancelButton, QStringLiteral("&Cancel"));
     panelButtons->addStretch(1);
     for (QPushButton* p : {okButton, anotherButton, cancelButton})
         panelButtons->addWidget(p);

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/menuform.h"
 #include "foundation/context/sqlfragment.h"
-#include "masters/masterrights.h"
+#include "masters/forms/masterrights.h"
 #include "masters/masterusage.h"
 
 #include <QRect>

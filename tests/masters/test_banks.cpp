@@ -1,7 +1,7 @@
 #include "core/commonfunctions.h"
 #include "core/logincontext.h"
 #include "masters/bankimport.h"
-#include "masters/bankmaster.h"
+#include "masters/forms/bankmaster.h"
 #include "platform/workbook/workbookwriter.h"
 #include "security/userrights.h"
 #include "tests/masters/mastersfixture.h"

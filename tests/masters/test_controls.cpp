@@ -4,10 +4,10 @@
 #include "core/mainf.h"
 #include "core/settings.h"
 #include "core/menurights.h"
-#include "masters/contrlf.h"
+#include "masters/forms/contrlf.h"
 #include "masters/pagedmasterform.h"
 #include "masters/controlsettings.h"
-#include "masters/mastersforms.h"
+#include "masters/forms/mastersforms.h"
 #include "security/userrights.h"
 #include "tests/masters/mastersfixture.h"
 

@@ -1,7 +1,7 @@
 #include "core/logincontext.h"
 #include "core/menurights.h"
-#include "masters/loc2f.h"
-#include "masters/locationform.h"
+#include "masters/forms/loc2f.h"
+#include "masters/forms/locationform.h"
 #include "security/userrights.h"
 #include "tests/masters/mastersfixture.h"
 

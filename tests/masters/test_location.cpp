@@ -2,8 +2,8 @@
 #include "core/payrollcontextbuilder.h"
 #include "core/masterhelpers.h"
 #include "masters/listeditformpair.h"
-#include "masters/locationform.h"
-#include "masters/locationlogic.h"
+#include "masters/forms/locationform.h"
+#include "masters/forms/locationsave.h"
 #include "tests/masters/mastersfixture.h"
 
 #include <QComboBox>

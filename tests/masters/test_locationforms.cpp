@@ -3,10 +3,10 @@
 #include "core/messages.h"
 #include "masters/listeditformpair.h"
 #include "core/menurights.h"
-#include "masters/locationform.h"
-#include "masters/locationlogic.h"
-#include "masters/olderlocationlist.h"
-#include "masters/oldershortlist.h"
+#include "masters/forms/locationform.h"
+#include "masters/forms/locationsave.h"
+#include "masters/forms/olderlocationlist.h"
+#include "masters/forms/oldershortlist.h"
 #include "tests/masters/mastersfixture.h"
 
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 #include "core/lookups.h"
 #include "core/payrollcontextbuilder.h"
 #include "core/messages.h"
-#include "masters/lookupdialogs.h"
+#include "masters/forms/lookupdialogs.h"
 #include "masters/lookupqueries.h"
 #include "tests/masters/mastersfixture.h"
 

@@ -1,5 +1,6 @@
 #include "core/logincontext.h"
 #include "masters/masterusage.h"
+#include "masters/forms/masterdeletecheck.h"
 #include "schema/tables.h"
 #include "tests/masters/mastersfixture.h"
 

@@ -1,7 +1,7 @@
 #include "core/commonfunctions.h"
 #include "core/logincontext.h"
 #include "core/lookups.h"
-#include "masters/masterkeys.h"
+#include "masters/forms/masterkeys.h"
 #include "masters/pagedmasterform.h"
 #include "security/userrights.h"
 #include "tests/masters/mastersfixture.h"

@@ -3,7 +3,7 @@
 #include "core/lookups.h"
 #include "core/messages.h"
 #include "core/payrollcontextbuilder.h"
-#include "masters/masterrights.h"
+#include "masters/forms/masterrights.h"
 #include "platform/paths/paths.h"
 #include "platform/workbook/showworkbook.h"
 #include "platform/workbook/workbookerror.h"

@@ -4,7 +4,7 @@
 #include "attendance/rollup.h"
 #include "core/messages.h"
 #include "core/payrollcontextbuilder.h"
-#include "masters/masterrights.h"
+#include "masters/forms/masterrights.h"
 #include "platform/workbook/workbookerror.h"
 #include "security/userrights.h"
 

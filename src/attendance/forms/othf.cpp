@@ -6,7 +6,7 @@
 #include "core/messages.h"
 #include "core/payrollcontextbuilder.h"
 #include "leave/leaveledger.h"
-#include "masters/masterrights.h"
+#include "masters/forms/masterrights.h"
 #include "security/userrights.h"
 
 #include <QComboBox>

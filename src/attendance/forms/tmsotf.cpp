@@ -5,7 +5,7 @@
 #include "core/messages.h"
 #include "core/payrollcontextbuilder.h"
 #include "leave/leaveledger.h"
-#include "masters/masterrights.h"
+#include "masters/forms/masterrights.h"
 #include "platform/workbook/workbookerror.h"
 #include "security/userrights.h"
 

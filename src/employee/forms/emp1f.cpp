@@ -12,8 +12,8 @@
 #include "core/settings.h"
 #include "masters/formguard.h"
 #include "masters/listeditformpair.h"
-#include "masters/masterkeys.h"
-#include "masters/masterrights.h"
+#include "masters/forms/masterkeys.h"
+#include "masters/forms/masterrights.h"
 #include "security/userrights.h"
 
 #include <QGroupBox>

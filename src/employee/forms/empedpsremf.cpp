@@ -7,9 +7,9 @@
 #include "core/messages.h"
 #include "core/payrollcontextbuilder.h"
 #include "masters/formguard.h"
-#include "masters/leavecheck.h"
-#include "masters/masterkeys.h"
-#include "masters/masterrights.h"
+#include "masters/forms/leavecheck.h"
+#include "masters/forms/masterkeys.h"
+#include "masters/forms/masterrights.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

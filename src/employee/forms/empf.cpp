@@ -13,10 +13,10 @@
 #include "core/payrollcontextbuilder.h"
 #include "core/settings.h"
 #include "masters/formguard.h"
-#include "masters/leavecheck.h"
+#include "masters/forms/leavecheck.h"
 #include "masters/listeditformpair.h"
-#include "masters/masterkeys.h"
-#include "masters/masterrights.h"
+#include "masters/forms/masterkeys.h"
+#include "masters/forms/masterrights.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -4,8 +4,8 @@
 #include "core/logincontext.h"
 #include "core/messages.h"
 #include "masters/formguard.h"
-#include "masters/masterkeys.h"
-#include "masters/masterrights.h"
+#include "masters/forms/masterkeys.h"
+#include "masters/forms/masterrights.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -5,7 +5,7 @@
 #include "core/payrollcontextbuilder.h"
 #include "leave/forms/leaveformsupport.h"
 #include "leave/leaveledger.h"
-#include "masters/masterrights.h"
+#include "masters/forms/masterrights.h"
 #include "security/userrights.h"
 #include "platform/workbook/workbookreader.h"
 

@@ -9,7 +9,7 @@
 #include "leave/leaveimports.h"
 #include "leave/leaveledger.h"
 #include "leave/timeoffice.h"
-#include "masters/masterrights.h"
+#include "masters/forms/masterrights.h"
 #include "security/userrights.h"
 #include "foundation/context/settingnumbers.h"
 #include "platform/workbook/showworkbook.h"

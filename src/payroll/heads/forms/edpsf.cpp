@@ -6,8 +6,8 @@
 #include "core/messages.h"
 #include "core/payrollcontextbuilder.h"
 #include "foundation/context/sqlfragment.h"
-#include "masters/masterkeys.h"
-#include "masters/masterrights.h"
+#include "masters/forms/masterkeys.h"
+#include "masters/forms/masterrights.h"
 #include "payroll/heads/forms/frmformulagen.h"
 #include "tax/taxrun.h"
 

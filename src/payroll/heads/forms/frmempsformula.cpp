@@ -5,7 +5,7 @@
 #include "core/payrollcontextbuilder.h"
 #include "foundation/context/sqlfragment.h"
 #include "masters/formguard.h"
-#include "masters/masterrights.h"
+#include "masters/forms/masterrights.h"
 #include "payroll/heads/formulaassign.h"
 #include "payroll/heads/headrecord.h"
 

@@ -3,7 +3,7 @@
 #include "core/messages.h"
 #include "core/payrollcontextbuilder.h"
 #include "masters/listeditformpair.h"
-#include "masters/masterrights.h"
+#include "masters/forms/masterrights.h"
 #include "payroll/inputs/forms/inputforms.h"
 #include "foundation/entry/entryvalues.h"
 #include "payroll/inputs/forms/inputformsupport.h"

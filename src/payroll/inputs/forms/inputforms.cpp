@@ -3,7 +3,7 @@
 #include "core/formregistry.h"
 #include "core/messages.h"
 #include "core/payrollcontextbuilder.h"
-#include "masters/masterrights.h"
+#include "masters/forms/masterrights.h"
 #include "payroll/inputs/forms/attcf.h"
 #include "payroll/inputs/forms/attf.h"
 #include "payroll/inputs/punchimport.h"

@@ -1,4 +1,4 @@
-#include "masters/gradef.h"
+#include "masters/forms/gradef.h"
 #include "foundation/context/settingvalues.h"
 #include "core/commonfunctions.h"
 #include "core/lookups.h"
@@ -6,8 +6,8 @@
 #include "core/messages.h"
 #include "masters/calendarmasters.h"
 #include "masters/entryboxes.h"
-#include "masters/leavecheck.h"
-#include "masters/masterkeys.h"
+#include "masters/forms/leavecheck.h"
+#include "masters/forms/masterkeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>

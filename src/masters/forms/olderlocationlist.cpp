@@ -1,4 +1,5 @@
-#include "masters/olderlocationlist.h"
+#include "masters/forms/olderlocationlist.h"
+#include "masters/forms/masterdeletecheck.h"
 #include "foundation/context/settingvalues.h"
 #include "core/widgethelpers.h"
 #include "masters/formguard.h"
@@ -7,8 +8,8 @@
 #include "core/lookups.h"
 #include "core/messages.h"
 #include "masters/entryboxes.h"
-#include "masters/locationform.h"
-#include "masters/locationlogic.h"
+#include "masters/forms/locationform.h"
+#include "masters/forms/locationsave.h"
 #include "masters/pagedmasterform.h"
 
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "masters/oldershortlist.h"
+#include "masters/forms/oldershortlist.h"
 #include "foundation/context/settingvalues.h"
 #include "core/widgethelpers.h"
 #include "core/commonfunctions.h"
@@ -6,7 +6,7 @@
 #include "core/lookups.h"
 #include "core/uiservices.h"
 #include "core/messages.h"
-#include "masters/masterkeys.h"
+#include "masters/forms/masterkeys.h"
 
 #include <QApplication>
 #include <QFocusEvent>

@@ -1,11 +1,11 @@
-#include "masters/shiftf.h"
+#include "masters/forms/shiftf.h"
 #include "foundation/context/settingvalues.h"
 #include "core/lookups.h"
 #include "core/masterhelpers.h"
 #include "core/messages.h"
 #include "masters/calendarmasters.h"
 #include "masters/entryboxes.h"
-#include "masters/leavecheck.h"
+#include "masters/forms/leavecheck.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -1,7 +1,7 @@
-#include "masters/contrlf.h"
+#include "masters/forms/contrlf.h"
 #include "foundation/context/settingvalues.h"
 #include "masters/formguard.h"
-#include "masters/masterrights.h"
+#include "masters/forms/masterrights.h"
 #include "core/gridhelpers.h"
 #include "core/lookups.h"
 #include "core/payrollcontextbuilder.h"
@@ -10,7 +10,7 @@
 #include "core/salarycycle.h"
 #include "core/settings.h"
 #include "masters/controlsettings.h"
-#include "masters/masterkeys.h"
+#include "masters/forms/masterkeys.h"
 #include "foundation/entry/settingfields.h"
 
 #include <QAbstractItemDelegate>

@@ -1,4 +1,4 @@
-#include "masters/bankmaster.h"
+#include "masters/forms/bankmaster.h"
 #include "core/commonfunctions.h"
 #include "core/lookups.h"
 #include "core/messages.h"

@@ -1,4 +1,4 @@
-#include "masters/lookupdialogs.h"
+#include "masters/forms/lookupdialogs.h"
 #include "core/widgethelpers.h"
 #include "core/logincontext.h"
 #include "core/messages.h"

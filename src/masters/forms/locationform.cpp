@@ -1,4 +1,4 @@
-#include "masters/locationform.h"
+#include "masters/forms/locationform.h"
 #include "core/commonfunctions.h"
 #include "core/formregistry.h"
 #include "core/gridhelpers.h"
@@ -8,7 +8,7 @@
 #include "core/logincontext.h"
 #include "core/messages.h"
 #include "masters/entryboxes.h"
-#include "masters/olderlocationlist.h"
+#include "masters/forms/olderlocationlist.h"
 
 #include <QApplication>
 #include <QCheckBox>

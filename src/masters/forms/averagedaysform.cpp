@@ -1,4 +1,4 @@
-#include "masters/averagedaysform.h"
+#include "masters/forms/averagedaysform.h"
 #include "core/payrollcontextbuilder.h"
 #include "core/logincontext.h"
 #include "core/messages.h"
@@ -6,7 +6,7 @@
 #include "core/settings.h"
 #include "masters/calendarmasters.h"
 #include "masters/entryboxes.h"
-#include "masters/masterkeys.h"
+#include "masters/forms/masterkeys.h"
 #include "security/userrights.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #pragma once
 #include "masters/listeditformpair.h"
-#include "masters/locationlogic.h"
+#include "masters/forms/locationsave.h"
 
 #include <functional>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "masters/masterrights.h"
+#include "masters/forms/masterrights.h"
 #include "core/menuform.h"
 #include "core/menutable.h"
 

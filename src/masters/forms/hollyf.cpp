@@ -1,4 +1,4 @@
-#include "masters/hollyf.h"
+#include "masters/forms/hollyf.h"
 #include "foundation/context/settingvalues.h"
 #include "core/commonfunctions.h"
 #include "core/lookups.h"
@@ -6,7 +6,7 @@
 #include "core/messages.h"
 #include "masters/calendarmasters.h"
 #include "masters/entryboxes.h"
-#include "masters/leavecheck.h"
+#include "masters/forms/leavecheck.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -1,4 +1,4 @@
-#include "masters/allmst1f.h"
+#include "masters/forms/allmst1f.h"
 #include "foundation/context/settingvalues.h"
 #include "core/widgethelpers.h"
 #include "core/lookups.h"

@@ -1,9 +1,9 @@
-#include "masters/mastersforms.h"
+#include "masters/forms/mastersforms.h"
 #include "core/formregistry.h"
-#include "masters/allmst1f.h"
-#include "masters/bankmaster.h"
-#include "masters/contrlf.h"
-#include "masters/loc2f.h"
+#include "masters/forms/allmst1f.h"
+#include "masters/forms/bankmaster.h"
+#include "masters/forms/contrlf.h"
+#include "masters/forms/loc2f.h"
 
 namespace zorv {
 

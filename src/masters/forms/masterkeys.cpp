@@ -1,4 +1,4 @@
-#include "masters/masterkeys.h"
+#include "masters/forms/masterkeys.h"
 #include "core/lookups.h"
 
 #include <QAbstractButton>

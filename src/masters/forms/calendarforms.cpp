@@ -1,10 +1,10 @@
-#include "masters/calendarforms.h"
+#include "masters/forms/calendarforms.h"
 #include "core/formregistry.h"
-#include "masters/averagedaysform.h"
-#include "masters/gradef.h"
-#include "masters/hollyf.h"
-#include "masters/lookupdialogs.h"
-#include "masters/shiftf.h"
+#include "masters/forms/averagedaysform.h"
+#include "masters/forms/gradef.h"
+#include "masters/forms/hollyf.h"
+#include "masters/forms/lookupdialogs.h"
+#include "masters/forms/shiftf.h"
 
 namespace zorv {
 

@@ -1,5 +1,5 @@
-#include "masters/loc2f.h"
-#include "masters/locationlogic.h"
+#include "masters/forms/loc2f.h"
+#include "masters/forms/locationsave.h"
 
 namespace zorv {
 
