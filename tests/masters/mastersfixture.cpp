@@ -10,29 +10,20 @@
 #include "schema/upgrade.h"
 #include "tests/support/upgraderecipe.h"
 
+#include <QDialog>
 #include <QStringList>
 
 namespace zorv::test {
 
-QString MastersScriptedServices::chooseOpenFile(QWidget*, const QString& caption, const QString&)
+void MastersTest::queueModalSteps()
 {
-    m_captions << caption;
-    if (m_openFiles.empty())
-        return {};
-    const QString file = m_openFiles.front();
-    m_openFiles.pop_front();
-    return file;
-}
-
-bool MastersScriptedServices::openFile(const QString& path)
-{
-    m_opened << path;
-    return true;
-}
-
-int MastersScriptedServices::runModal(QWidget& dialog)
-{
-    return m_modal ? m_modal(dialog) : ScreenServices::runModal(dialog);
+    m_modalsQueued = true;
+    services.onModal([this](QWidget& w) {
+        queueModalSteps();
+        if (m_modalSteps)
+            m_modalSteps(w);
+        return int(QDialog::Accepted);
+    });
 }
 
 void MastersTest::SetUp()
@@ -66,7 +57,7 @@ void MastersTest::TearDown()
 {
     lookupDialogs() = LookupDialogs{};
     setTextAsker({});
-    services.onModal({});
+    m_modalSteps = {};
     services.sessions().publish(std::make_shared<Session>());   // lets go of the company
     gSaved = false;
     ctx().gCompanyDb = db::Database();

@@ -1,42 +1,14 @@
 #pragma once
 #include "core/messages.h"
-#include "core/uiservices.h"
+#include "tests/support/scriptedui.h"
 #include "tests/support/testsupport.h"
 
 #include <QStringList>
 #include <QVariantMap>
-#include <deque>
 #include <functional>
 
 namespace zorv::test {
 
-// The desktop services of the masters' tests: files to open come from a queue (none queued: the
-// operator cancels), files opened are recorded, and a modal form or dialog is worked by the
-// handler given (none: shown modally as on the screen). Installs itself for its lifetime.
-class MastersScriptedServices : public ScreenServices {
-public:
-    MastersScriptedServices() { m_previous = UiServices::install(this); }
-    ~MastersScriptedServices() override { UiServices::install(m_previous); }
-    MastersScriptedServices(const MastersScriptedServices&) = delete;
-    MastersScriptedServices& operator=(const MastersScriptedServices&) = delete;
-
-    void queueOpenFile(const QString& file) { m_openFiles.push_back(file); }
-    void onModal(std::function<int(QWidget&)> handler) { m_modal = std::move(handler); }
-    const QStringList& openedFiles() const { return m_opened; }
-    // Captions of the file choices asked for.
-    const QStringList& fileCaptions() const { return m_captions; }
-
-    QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& filter) override;
-    bool openFile(const QString& path) override;
-    int runModal(QWidget& dialog) override;
-
-private:
-    UiServices* m_previous = nullptr;
-    std::deque<QString> m_openFiles;
-    std::function<int(QWidget&)> m_modal;
-    QStringList m_opened;
-    QStringList m_captions;
-};
 
 // A company database made by the real schema upgrade, open as the login context's company and
 // published as the session of scripted desktop services, with a message recorder installed.
@@ -53,17 +25,19 @@ protected:
     int count(const QString& sql, const db::Params& params = {}) const;
     // Logs on the user CLERK (not the administrator) holding just these rights on the menu item.
     void logOnClerk(const QString& menuItem, bool add, bool edit, bool del);
-    // Works each modal form or dialog of type T with `steps` instead of showing it.
+    // Works every modal form or dialog of type T that the desktop services run from now on with
+    // `steps` (a later call replaces them).
     template <class T>
     void onModal(std::function<void(T&)> steps)
     {
-        services.onModal([steps](QWidget& w) {
+        m_modalSteps = [steps](QWidget& w) {
             auto* t = dynamic_cast<T*>(&w);
             EXPECT_NE(t, nullptr) << "another modal window than expected";
             if (t)
                 steps(*t);
-            return 1;
-        });
+        };
+        if (!m_modalsQueued)
+            queueModalSteps();
     }
 
     // The one-column lookup answers with this text ("" cancels); records each call's hand-over.
@@ -82,8 +56,14 @@ protected:
         return out;
     }
 
-    MastersScriptedServices services;
+    ScriptedUiServices services;
     MessageRecorder messages;
+
+private:
+    // Keeps one handler queued on the services that runs the current steps.
+    void queueModalSteps();
+    std::function<void(QWidget&)> m_modalSteps;
+    bool m_modalsQueued = false;
 };
 
 } // namespace zorv::test

@@ -46,16 +46,20 @@ QStringList listTexts(const QListWidget* l, bool tickedOnly = false)
     return out;
 }
 
-// Runs `drive` on the modal dialog once it is shown.
+// Runs `drive` on the next dialog the desktop services run modally; a dialog still open after it
+// is cancelled.
 template <class Dialog>
-void whenShown(std::function<void(Dialog*)> drive)
+void whenShown(test::ScriptedUiServices& ui, std::function<void(Dialog*)> drive)
 {
-    QTimer::singleShot(0, [drive] {
-        auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(d, nullptr) << "no modal dialog";
+    ui.onModal([drive](QWidget& w) {
+        auto* d = qobject_cast<Dialog*>(&w);
+        EXPECT_NE(d, nullptr) << "another dialog than expected";
+        if (!d)
+            return int(QDialog::Rejected);
         drive(d);
         if (d->isVisible())
             d->reject();
+        return d->QDialog::result();
     });
 }
 
@@ -199,13 +203,13 @@ TEST_P(LookupDialogTest, FuncHelpRunsTheDialogModally)
     installLookupDialogs();
     QLineEdit box;
     box.setText("Mu");
-    whenShown<HELP1F>([](HELP1F* d) { pressKey(d->Text1, Qt::Key_Return); });
+    whenShown<HELP1F>(services, [](HELP1F* d) { pressKey(d->Text1, Qt::Key_Return); });
     Func_Help("FIELD_NAME", "ALLMST", box.text(), cityOnly, &box, "City");
     EXPECT_EQ(box.text(), "Mumbai");
 
     // Cancelled with the close box: the box keeps its text.
     box.setText("Pa");
-    whenShown<HELP1F>([](HELP1F* d) { d->close(); });
+    whenShown<HELP1F>(services, [](HELP1F* d) { d->close(); });
     Func_Help("FIELD_NAME", "ALLMST", box.text(), cityOnly, &box, "City");
     EXPECT_EQ(box.text(), "Pa");
     EXPECT_EQ(ctx().help.gHelpResult, "");
@@ -266,14 +270,14 @@ TEST_P(LookupDialogTest, FuncHelpDoubleColumnWritesTheCode)
     employee("B300", "Bina Shah");
     installLookupDialogs();
     QLineEdit box;
-    whenShown<HELP4F>([](HELP4F* d) {
+    whenShown<HELP4F>(services, [](HELP4F* d) {
         d->MPA_NAME->setText("Bi");
         pressKey(d->MPA_NAME, Qt::Key_Return);
     });
     Func_Help_Double_Column("EMP_CODE", "EMP_NAME", "EMP", "", {}, &box, "Find Employee...");
     EXPECT_EQ(box.text(), "B300");
     // "%" typed by the operator is a pattern character of LIKE.
-    whenShown<HELP4F>([](HELP4F* d) {
+    whenShown<HELP4F>(services, [](HELP4F* d) {
         EXPECT_EQ(d->rowCount(), 2);
         pressKey(d->DataGrid1, Qt::Key_Escape);
     });
@@ -346,7 +350,7 @@ TEST_P(LookupDialogTest, ShowEmployeeHelpWritesIdThenName)
     const qint64 asha = employee("E1", "Asha Rao");
     installLookupDialogs();
     QLineEdit name, id;
-    whenShown<HLPEMPF>([](HLPEMPF* d) {
+    whenShown<HLPEMPF>(services, [](HLPEMPF* d) {
         d->DataGrid1->setCurrentCell(0, 0);
         Q_EMIT d->DataGrid1->cellDoubleClicked(0, 0);
     });
@@ -355,7 +359,7 @@ TEST_P(LookupDialogTest, ShowEmployeeHelpWritesIdThenName)
     EXPECT_EQ(id.text(), QString::number(asha));
 
     name.setText("typed");
-    whenShown<HLPEMPF>([](HLPEMPF* d) { pressKey(d->MEMP_NAME, Qt::Key_Escape); });
+    whenShown<HLPEMPF>(services, [](HLPEMPF* d) { pressKey(d->MEMP_NAME, Qt::Key_Escape); });
     Show_Employee_Help(&name, &id, "As", {});
     EXPECT_EQ(name.text(), "typed");
 }
@@ -434,7 +438,7 @@ TEST_P(LookupDialogTest, PickerSearchTicksTheEmployeeChosen)
     h.search = "";
     SELITEMF d(h);
     d.Form_Load_Event();
-    whenShown<HLPEMPF>([](HLPEMPF* e) {
+    whenShown<HLPEMPF>(services, [](HLPEMPF* e) {
         e->MEMP_NAME->setText("bina");
         pressKey(e->DataGrid1, Qt::Key_Return);
     });
