@@ -71,19 +71,6 @@ QStringList referencedMasters()
     return names;
 }
 
-bool Master_Record_In_Use(const MasterUsage& usage, qint64 id)
-{
-    if (!usage.category.isEmpty() && Check_Master_Used(usage.category, id))
-        return true;
-    for (const MasterUse& use : usage.uses) {
-        if (CommonFunctions::Value_Exists(ctx().gCompanyDb, use.table, use.column, id)) {
-            Messages::info(QStringLiteral("Can't Delete While Transaction Found..."));
-            return true;
-        }
-    }
-    return false;
-}
-
 QString deleteQuestion(const QString& name)
 {
     const QString question = QStringLiteral("Are You Sure to Delete...yes/no");

@@ -23,9 +23,6 @@ struct MasterUsage {
     std::vector<MasterUse> uses;
 };
 
-// True, after telling the user, when the record of that id is used somewhere; then it must not
-// be deleted. Runs on gCompanyDb. Table and column names must be plain identifiers.
-bool Master_Record_In_Use(const MasterUsage& usage, qint64 id);
 
 // Every column of the company database that holds the id of a record of the master, named by its
 // table ("LOCATION", "BANK", "GRADE", "SHIFT") or by its short list ("CITY", "DEPT", "DESIG",

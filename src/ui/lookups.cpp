@@ -36,6 +36,39 @@ LookupDialogs& lookupDialogs()
     return dialogs;
 }
 
+LookupRequest pendingLookup()
+{
+    const LookupHandOver& h = ctx().help;
+    LookupRequest r;
+    r.table = h.gHelpTable;
+    r.field = h.gHelpField;
+    r.field2 = h.gHelpField2;
+    r.search = h.gHelpSearch;
+    r.caption = h.gHelpCaption;
+    r.condition = h.gHelpCondition;
+    r.typedText = h.gHelpTypedText;
+    return r;
+}
+
+void answerLookup(const LookupResult& result)
+{
+    LookupHandOver& h = ctx().help;
+    h.gHelpResult = result.value;
+    h.gHelpResultID = result.id;
+    if (!result.value.isEmpty())
+        h.gHelpSearch.clear();
+}
+
+void setLookupsActive(bool active)
+{
+    ctx().help.gHelpActive = active;
+}
+
+bool lookupsActive()
+{
+    return ctx().help.gHelpActive;
+}
+
 void Func_Help(const QString& field, const QString& table, const QString& startText, const SqlFragment& condition,
                QLineEdit* target, const QString& caption, qint16 typedText)
 {

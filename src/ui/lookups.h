@@ -22,6 +22,34 @@ struct LookupDialogs {
 };
 LookupDialogs& lookupDialogs();
 
+// What a lookup dialog is asked: the table and columns it lists, the text it starts with, its
+// title, the condition it adds to its own (" AND ..."; for the picker the whole query) and the
+// typed-text flag (Enter gives the letters typed even when one row matches).
+struct LookupRequest {
+    QString table;
+    QString field;
+    QString field2;
+    QString search;
+    QString caption;
+    SqlFragment condition;
+    qint16 typedText = 0;
+};
+// What a lookup dialog gives back: the value chosen, blank when cancelled; the employee lookup
+// adds the EMP_ID.
+struct LookupResult {
+    QString value;
+    QString id;
+};
+// The request of the lookup routine running now, for the dialog the routine runs.
+LookupRequest pendingLookup();
+// The dialog's answer to the lookup routine running now.
+void answerLookup(const LookupResult& result);
+
+// Lookups on: typing into a lookup box opens its lookup (Auto_Help). A form holds them off while
+// its own code writes lookup boxes.
+void setLookupsActive(bool active);
+bool lookupsActive();
+
 // One-column lookup of `field` in `table`; the choice lands in the target box. Table and field
 // must be plain names (db::DbError otherwise).
 void Func_Help(const QString& field, const QString& table, const QString& startText, const SqlFragment& condition,

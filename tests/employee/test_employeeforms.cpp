@@ -17,7 +17,7 @@
 #include "tests/support/scriptedui.h"
 
 #include "core/payrollcontextbuilder.h"
-#include "masters/listeditformpair.h"
+#include "masters/forms/listeditformpair.h"
 
 #include <QCheckBox>
 #include <QComboBox>

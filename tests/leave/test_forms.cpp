@@ -73,7 +73,7 @@ TEST_P(LeaveFormsTest, LeaveHeadMasterAddsAndKeepsHeadsInUse)
     const qint64 emp = addEmployee();
     db().insert(QStringLiteral("INSERT INTO LEAVETRAN (EMP_ID, DOC_TYPE, LEAVE_HEAD_ID, QTY, AQTY) VALUES (?, 'EARN', ?, 1, 1)"), {emp, ml});
     form.Refresh_All_Grid();
-    ctx().gLastName = QStringLiteral("ML");
+    form.setLastName(QStringLiteral("ML"));
     form.Find_Text_For_Name();
     ASSERT_EQ(form.currentId(), ml);
     messages.clear();

@@ -4,15 +4,27 @@
 #include "ui/lookups.h"
 #include "ui/masterhelpers.h"
 #include "core/settings.h"
-#include "masters/listeditformpair.h"
+#include "masters/forms/listeditformpair.h"
 #include "schema/maindb.h"
 #include "schema/tables.h"
 #include "schema/upgrade.h"
 #include "tests/support/upgraderecipe.h"
 
+#include <QDialog>
 #include <QStringList>
 
 namespace zorv::test {
+
+void MastersTest::queueModalSteps()
+{
+    m_modalsQueued = true;
+    services.onModal([this](QWidget& w) {
+        queueModalSteps();
+        if (m_modalSteps)
+            m_modalSteps(w);
+        return int(QDialog::Accepted);
+    });
+}
 
 void MastersTest::SetUp()
 {
@@ -45,7 +57,8 @@ void MastersTest::TearDown()
 {
     lookupDialogs() = LookupDialogs{};
     setTextAsker({});
-    setEditFormRunner({});
+    m_modalSteps = {};
+    services.sessions().publish(std::make_shared<Session>());   // lets go of the company
     gSaved = false;
     ctx().gCompanyDb = db::Database();
     ctx().reset();
@@ -100,11 +113,11 @@ int MastersTest::count(const QString& sql, const db::Params& params) const
 void MastersTest::answerLookup(const QString& choice)
 {
     lookupDialogs().oneColumn = [this, choice] {
-        const LookupHandOver& h = ctx().help;
-        lookupCaption = h.gHelpCaption;
-        lookupTable = h.gHelpTable;
-        lookupField = h.gHelpField;
-        ctx().help.gHelpResult = choice;
+        const LookupRequest r = pendingLookup();
+        lookupCaption = r.caption;
+        lookupTable = r.table;
+        lookupField = r.field;
+        zorv::answerLookup({choice, {}});
     };
 }
 

@@ -1,7 +1,7 @@
 #include "core/commonfunctions.h"
 #include "core/logincontext.h"
 #include "masters/bankimport.h"
-#include "masters/bankmaster.h"
+#include "masters/forms/bankmaster.h"
 #include "platform/workbook/workbookwriter.h"
 #include "security/userrights.h"
 #include "tests/masters/mastersfixture.h"
@@ -35,7 +35,6 @@ protected:
     void TearDown() override
     {
         list.reset();
-        BANK1F::setImportFileChooser({});
         MastersTest::TearDown();
     }
 
@@ -65,7 +64,7 @@ protected:
     }
     void importFile(const QString& file)
     {
-        BANK1F::setImportFileChooser([file] { return file; });
+        services.queueOpenFile(file);
         list->cmdImport_Location->click();
     }
 
@@ -74,7 +73,7 @@ protected:
 
 TEST_P(BankTest, NewBankWithOnlyItsNameStoresEmptyColumnsAndThePrintForm)
 {
-    setEditFormRunner([](Master_Edit_Form& f) {
+    onModal<Master_Edit_Form>([](Master_Edit_Form& f) {
         EXPECT_EQ(f.windowTitle(), QStringLiteral("Bank"));
         f.nameBox()->setText(QStringLiteral("  Punjab   national bank "));
         f.Command1->click();
@@ -94,7 +93,7 @@ TEST_P(BankTest, NewBankWithOnlyItsNameStoresEmptyColumnsAndThePrintForm)
 TEST_P(BankTest, NewPutsTheCursorInTheBankName)
 {
     QWidget* focused = nullptr;
-    setEditFormRunner([&](Master_Edit_Form& f) {
+    onModal<Master_Edit_Form>([&](Master_Edit_Form& f) {
         f.show();
         focused = f.focusWidget();
         // Left in Account No. for the next time.
@@ -112,7 +111,7 @@ TEST_P(BankTest, EditCompletesABankAndRenamingRewritesThePrintForm)
     addBank(QStringLiteral("Alpha Bank"));
     list->Form_Load_Event();
     list->locate(QStringLiteral("Alpha Bank"));
-    setEditFormRunner([](Master_Edit_Form& f) {
+    onModal<Master_Edit_Form>([](Master_Edit_Form& f) {
         EXPECT_EQ(f.box(QStringLiteral("BSR"))->text(), QString());
         f.nameBox()->setText(QStringLiteral("Beta Bank"));
         f.box(QStringLiteral("IFSC_CODE"))->setText(QStringLiteral("BETA0001"));
@@ -264,7 +263,7 @@ TEST_P(BankTest, ImportRefusesOtherFilesAndStopsOnNo)
     messages.answer(false);
     importFile(file);
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Are You Sure To Bank...")});
-    EXPECT_EQ(ctx().gAnswer, QStringLiteral("7"));
+    EXPECT_EQ(questions(), QStringList{QStringLiteral("Are You Sure To Bank...")});   // answered No
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BANK")), 0);
 }
 

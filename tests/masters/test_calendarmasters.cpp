@@ -3,12 +3,12 @@
 #include "core/payrollcontextbuilder.h"
 #include "ui/lookups.h"
 #include "core/settings.h"
-#include "masters/averagedaysform.h"
-#include "masters/calendarforms.h"
+#include "masters/forms/averagedaysform.h"
+#include "masters/forms/calendarforms.h"
 #include "masters/calendarmasters.h"
-#include "masters/gradef.h"
-#include "masters/hollyf.h"
-#include "masters/shiftf.h"
+#include "masters/forms/gradef.h"
+#include "masters/forms/hollyf.h"
+#include "masters/forms/shiftf.h"
 #include "security/userrights.h"
 #include "tests/masters/mastersfixture.h"
 
@@ -307,6 +307,7 @@ TEST_P(CalendarMastersTest, AverageDaysFeedTheMonthDivisorAtOnce)
     db().exec("DELETE FROM AVERAGE_DAYS");
     ctx().setSetting(Setting::AverageWorkingDay, "26");
     ctx().gMonthDays = 26;
+    publishLoginSession();
     frmAVERAGE_DAYS f;
     f.Refresh_Grid();
     EXPECT_EQ(count("SELECT COUNT(*) FROM AVERAGE_DAYS"), 12);
@@ -339,6 +340,7 @@ TEST_P(CalendarMastersTest, AverageDaysFeedTheMonthDivisorAtOnce)
     EXPECT_TRUE(f.Save());
     EXPECT_EQ(messages.last(), "Data Saved.");
     EXPECT_DOUBLE_EQ(ctx().gMonthDays, 24);
+    EXPECT_DOUBLE_EQ(f.session().payroll.monthDays, 24);   // the open forms hear of it
     EXPECT_DOUBLE_EQ(one("SELECT MONTH_DAYS FROM AVERAGE_DAYS WHERE MONTH_ID = 7").value(0).toDouble(), 25.5);
     f.MMONTH_DAYS[7]->setText("23");
     f.Save();
@@ -347,6 +349,7 @@ TEST_P(CalendarMastersTest, AverageDaysFeedTheMonthDivisorAtOnce)
     // With the setting at 0 the table changes and the divisor stays.
     ctx().setSetting(Setting::AverageWorkingDay, "0");
     ctx().gMonthDays = 30;
+    publishLoginSession();
     f.MMONTH_DAYS[6]->setText("20");
     f.MMONTH_DAYS[8]->setText("");
     f.Save();

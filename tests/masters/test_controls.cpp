@@ -4,10 +4,10 @@
 #include "core/forms/mainf.h"
 #include "core/settings.h"
 #include "core/menurights.h"
-#include "masters/contrlf.h"
-#include "masters/pagedmasterform.h"
+#include "masters/forms/contrlf.h"
+#include "masters/forms/pagedmasterform.h"
 #include "masters/controlsettings.h"
-#include "masters/mastersforms.h"
+#include "masters/forms/mastersforms.h"
 #include "security/userrights.h"
 #include "tests/masters/mastersfixture.h"
 
@@ -112,6 +112,8 @@ TEST_P(ControlsTest, SaveWritesTheLinesShownAndReloadsTheSettings)
     EXPECT_EQ(stored(QStringLiteral("ESI Code")), QStringLiteral("stored"));   // not on the screen: kept
     EXPECT_EQ(ctx().setting(Setting::PFPercent), QStringLiteral("12"));
     EXPECT_DOUBLE_EQ(ctx().gPFPercent, 12);
+    EXPECT_EQ(form.session().setting(Setting::PFPercent), QStringLiteral("12"));   // the open forms hear of it
+    EXPECT_DOUBLE_EQ(form.session().payroll.pfPercent, 12);
 
     // A value typed and not saved is gone after a filter change.
     form.vsfControls->item(pf, 2)->setText(QStringLiteral("13"));
@@ -217,8 +219,8 @@ TEST_P(ControlsTest, FindOffersTheModuleChosenAndSelectsTheValue)
     form.MMODULE->setCurrentText(QStringLiteral("ESIC Module"));
     SqlFragment seen;
     lookupDialogs().oneColumn = [&] {
-        seen = ctx().help.gHelpCondition;
-        ctx().help.gHelpResult = QStringLiteral("ESI Code");
+        seen = pendingLookup().condition;
+        zorv::answerLookup({QStringLiteral("ESI Code"), {}});
     };
     form.Command2->click();
     EXPECT_TRUE(seen.sql.contains(QStringLiteral("COL1"))) << seen.sql.toStdString();

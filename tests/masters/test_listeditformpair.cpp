@@ -1,7 +1,7 @@
 #include "core/logincontext.h"
 #include "core/payrollcontextbuilder.h"
 #include "ui/lookups.h"
-#include "masters/listeditformpair.h"
+#include "masters/forms/listeditformpair.h"
 #include "security/userrights.h"
 #include "tests/masters/mastersfixture.h"
 
@@ -92,7 +92,7 @@ protected:
         ASSERT_EQ(list->currentName(), state);
     }
     // Works the edit form with `steps` instead of showing it modally.
-    void onEditForm(std::function<void(Master_Edit_Form&)> steps) { setEditFormRunner(std::move(steps)); }
+    void onEditForm(std::function<void(Master_Edit_Form&)> steps) { onModal<Master_Edit_Form>(std::move(steps)); }
 
     std::unique_ptr<TestListForm> list;
 };
@@ -129,7 +129,7 @@ TEST_P(ListEditPairTest, EditLoadsTheRecordAndSaveRelocatesToTheNewName)
     select(QStringLiteral("Kerala"));
     onEditForm([&](Master_Edit_Form& f) {
         EXPECT_EQ(f.MMODE, QStringLiteral("M"));
-        EXPECT_EQ(ctx().gLastName, QString::number(idOf(QStringLiteral("Kerala"))));
+        EXPECT_EQ(list->lastName(), QString::number(idOf(QStringLiteral("Kerala"))));
         EXPECT_EQ(f.nameBox()->text(), QStringLiteral("Kerala"));
         f.nameBox()->setText(QStringLiteral("Zeta"));
         EXPECT_FALSE(f.Command2->isEnabled());   // mode M: Another stays off
@@ -193,11 +193,11 @@ TEST_P(ListEditPairTest, DeleteAsksAndRemovesOnYes)
     messages.answer(false);
     list->Command4->click();
     EXPECT_EQ(messages.last(), QStringLiteral("Are You Sure to Delete...yes/no\nGoa"));
-    EXPECT_EQ(ctx().gAnswer, QStringLiteral("7"));
+    EXPECT_EQ(questions().size(), 1);   // answered No
     EXPECT_NE(idOf(QStringLiteral("Goa")), 0);
     messages.answer(true);
     list->Command4->click();
-    EXPECT_EQ(ctx().gAnswer, QStringLiteral("6"));
+    EXPECT_EQ(questions().size(), 2);   // answered Yes
     EXPECT_EQ(idOf(QStringLiteral("Goa")), 0);
     EXPECT_EQ(list->rowCount(), 2);
     // A record deleted behind the list's back: "Record Not found...".

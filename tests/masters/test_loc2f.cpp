@@ -1,7 +1,7 @@
 #include "core/logincontext.h"
 #include "core/menurights.h"
-#include "masters/loc2f.h"
-#include "masters/locationform.h"
+#include "masters/forms/loc2f.h"
+#include "masters/forms/locationform.h"
 #include "security/userrights.h"
 #include "tests/masters/mastersfixture.h"
 
@@ -124,7 +124,7 @@ TEST_P(LocationListTest, NewWithoutTheEditFormSaysSoAndWithItRelocates)
     registerEditForm(QStringLiteral("LOCF"), [] { return new FakeLOCF; });
     auto fresh = std::make_unique<LOC2F>();
     fresh->Form_Load_Event();
-    setEditFormRunner([this](Master_Edit_Form& f) {
+    onModal<Master_Edit_Form>([this](Master_Edit_Form& f) {
         f.nameBox()->setText(QStringLiteral("Aundh"));
         f.Command1->click();
         db().execute(QStringLiteral("UPDATE LOCATION SET CITY = ?, STATE = ? WHERE LOCATION = 'Aundh'"), {city, state});
@@ -140,7 +140,7 @@ TEST_P(LocationListTest, DrivesTheLocationEditForm)
     registerLocationForms(&admin);
     auto fresh = std::make_unique<LOC2F>();
     fresh->Form_Load_Event();
-    setEditFormRunner([](Master_Edit_Form& f) {
+    onModal<Master_Edit_Form>([](Master_Edit_Form& f) {
         auto& locf = dynamic_cast<LOCF&>(f);
         EXPECT_EQ(locf.MMODE, QStringLiteral("A"));
         locf.MLOCATION->setText(QStringLiteral("Hadapsar"));
@@ -154,7 +154,7 @@ TEST_P(LocationListTest, DrivesTheLocationEditForm)
     EXPECT_TRUE(gSaved) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(fresh->rowCount(), 2);
     EXPECT_EQ(fresh->currentName(), QStringLiteral("Hadapsar"));
-    setEditFormRunner([](Master_Edit_Form& f) {
+    onModal<Master_Edit_Form>([](Master_Edit_Form& f) {
         auto& locf = dynamic_cast<LOCF&>(f);
         EXPECT_EQ(locf.MMODE, QStringLiteral("M"));
         EXPECT_EQ(locf.MLOCATION->text(), QStringLiteral("Hadapsar"));

@@ -1,9 +1,9 @@
 #include "core/logincontext.h"
 #include "core/payrollcontextbuilder.h"
 #include "ui/masterhelpers.h"
-#include "masters/listeditformpair.h"
-#include "masters/locationform.h"
-#include "masters/locationlogic.h"
+#include "masters/forms/listeditformpair.h"
+#include "masters/forms/locationform.h"
+#include "masters/forms/locationsave.h"
 #include "tests/masters/mastersfixture.h"
 
 #include <QComboBox>
@@ -39,7 +39,6 @@ protected:
     void TearDown() override
     {
         setLocationRightsSource(nullptr);
-        setLocationFileChooser({});
         MastersTest::TearDown();
     }
 
@@ -280,8 +279,8 @@ TEST_P(LocationTest, UpdateAllLocationsCopiesSlabsFebruaryExtrasAndWelfareFund)
     EXPECT_EQ(Location_Slabs(db(), ka)[0].amount, 9);
 
     messages.answer(false);
-    EXPECT_FALSE(Update_All_Locations());
-    EXPECT_TRUE(Update_All_Locations());
+    EXPECT_FALSE(Update_All_Locations(*services.session()));
+    EXPECT_TRUE(Update_All_Locations(*services.session()));
     EXPECT_EQ(messages.last(), QStringLiteral("Locations Updated."));
 }
 
@@ -442,15 +441,15 @@ TEST_P(LocationTest, ActionsNeedTheUsersRights)
 {
     ctx().gUserName = QStringLiteral("CLERK");
     publishLoginSession();
-    EXPECT_FALSE(checkLocationRight(LocationRight::Add));
+    EXPECT_FALSE(checkLocationRight(LocationRight::Add, services.session()->userName()));
     EXPECT_EQ(messages.last(), locationRightRefusedText());
 
     FixedRights rights;
     rights.set(QLatin1String(kLocationMenu), {true, false, false});
     setLocationRightsSource(&rights);
-    EXPECT_TRUE(checkLocationRight(LocationRight::Add));
-    EXPECT_FALSE(checkLocationRight(LocationRight::Edit));
-    EXPECT_FALSE(checkLocationRight(LocationRight::Delete));
+    EXPECT_TRUE(checkLocationRight(LocationRight::Add, services.session()->userName()));
+    EXPECT_FALSE(checkLocationRight(LocationRight::Edit, services.session()->userName()));
+    EXPECT_FALSE(checkLocationRight(LocationRight::Delete, services.session()->userName()));
 
     // The form's save asks the same, so a disabled button is not the only guard.
     LOCF form;

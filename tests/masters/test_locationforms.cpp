@@ -1,12 +1,12 @@
 #include "core/logincontext.h"
 #include "core/payrollcontextbuilder.h"
 #include "core/messages.h"
-#include "masters/listeditformpair.h"
+#include "masters/forms/listeditformpair.h"
 #include "core/menurights.h"
-#include "masters/locationform.h"
-#include "masters/locationlogic.h"
-#include "masters/olderlocationlist.h"
-#include "masters/oldershortlist.h"
+#include "masters/forms/locationform.h"
+#include "masters/forms/locationsave.h"
+#include "masters/forms/olderlocationlist.h"
+#include "masters/forms/oldershortlist.h"
 #include "tests/masters/mastersfixture.h"
 
 #include <QCheckBox>
@@ -42,8 +42,6 @@ protected:
     }
     void TearDown() override
     {
-        setLocationFormRunner({});
-        setLocationFileChooser({});
         MastersTest::TearDown();
     }
 
@@ -92,7 +90,7 @@ TEST_P(LocationFormsTest, AnotherSavesClearsAndKeepsTheCode)
     gSaved = false;
     form.Command2->click();
     EXPECT_TRUE(gSaved);
-    EXPECT_EQ(ctx().gLastName, QStringLiteral("Goa Plant"));
+    EXPECT_EQ(form.savedName(), QStringLiteral("Goa Plant"));
     EXPECT_TRUE(form.MLOCATION->text().isEmpty());
     EXPECT_TRUE(form.keyBox()->text().isEmpty());
     EXPECT_EQ(form.MLOC_CODE->text(), QStringLiteral("C1"));
@@ -280,7 +278,7 @@ TEST_P(LocationFormsTest, NewPutsTheCursorInTheFirstBox)
     list.Form_Load_Event();
     QWidget* focused = nullptr;
     int page = -1;
-    setLocationFormRunner([&](LOCF& f) {
+    onModal<LOCF>([&](LOCF& f) {
         f.show();
         focused = f.focusWidget();
         page = f.SSTab1->currentIndex();
@@ -329,7 +327,7 @@ TEST_P(LocationFormsTest, ImportButtonShowsTheFailedRowInTheErrorBox)
 {
     LOCF form;
     form.Form_Load_Event();
-    setLocationFileChooser([](QWidget*) { return QStringLiteral(ZORV_MASTERS_DATA "/locations_bad.xls"); });
+    services.queueOpenFile(QStringLiteral(ZORV_MASTERS_DATA "/locations_bad.xls"));
     form.cmdImport_Location->click();
     ASSERT_FALSE(messages.entries().empty());
     EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Error);
@@ -354,7 +352,6 @@ TEST_P(LocationFormsTest, OlderListPagesAndCounts)
         while (made < c.locations)
             addLocation(QStringLiteral("Site %1").arg(++made, 2, 10, QLatin1Char('0')));
         LOC1F list;
-        ctx().gLastName.clear();
         list.Form_Load_Event();
         EXPECT_EQ(list.LTOTAL_RECORDS->text(), QLatin1String(c.label)) << c.locations;
         EXPECT_EQ(list.pageCount(), c.pages) << c.locations;
@@ -417,7 +414,7 @@ TEST_P(LocationFormsTest, OlderListEditsThroughTheLocationFormAndRefusesUsedLoca
     LOC1F list;
     list.Form_Load_Event();
     int runs = 0;
-    setLocationFormRunner([&](LOCF& form) {
+    onModal<LOCF>([&](LOCF& form) {
         ++runs;
         if (form.MMODE == QLatin1String("A")) {
             fillNew(form, QStringLiteral("Added"));

@@ -1,7 +1,8 @@
 #include "core/logincontext.h"
 #include "ui/lookups.h"
+#include "core/payrollcontextbuilder.h"
 #include "core/messages.h"
-#include "masters/lookupdialogs.h"
+#include "masters/forms/lookupdialogs.h"
 #include "masters/lookupqueries.h"
 #include "tests/masters/mastersfixture.h"
 
@@ -45,30 +46,34 @@ QStringList listTexts(const QListWidget* l, bool tickedOnly = false)
     return out;
 }
 
-// Runs `drive` on the modal dialog once it is shown.
+// Runs `drive` on the next dialog the desktop services run modally; a dialog still open after it
+// is cancelled.
 template <class Dialog>
-void whenShown(std::function<void(Dialog*)> drive)
+void whenShown(test::ScriptedUiServices& ui, std::function<void(Dialog*)> drive)
 {
-    QTimer::singleShot(0, [drive] {
-        auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(d, nullptr) << "no modal dialog";
+    ui.onModal([drive](QWidget& w) {
+        auto* d = qobject_cast<Dialog*>(&w);
+        EXPECT_NE(d, nullptr) << "another dialog than expected";
+        if (!d)
+            return int(QDialog::Rejected);
         drive(d);
         if (d->isVisible())
             d->reject();
+        return d->QDialog::result();
     });
 }
 
-void setHandOver(const QString& table, const QString& field, const QString& search, const SqlFragment& condition,
-                 qint16 typedText = 0)
+LookupRequest cityRequest(const QString& table, const QString& field, const QString& search,
+                          const SqlFragment& condition, qint16 typedText = 0)
 {
-    LookupHandOver& h = ctx().help;
-    h.gHelpTable = table;
-    h.gHelpField = field;
-    h.gHelpSearch = search;
-    h.gHelpCondition = condition;
-    h.gHelpCaption = QStringLiteral("City");
-    h.gHelpTypedText = typedText;
-    h.gHelpResult.clear();
+    LookupRequest r;
+    r.table = table;
+    r.field = field;
+    r.search = search;
+    r.condition = condition;
+    r.caption = QStringLiteral("City");
+    r.typedText = typedText;
+    return r;
 }
 
 } // namespace
@@ -144,59 +149,52 @@ protected:
 
 TEST_P(LookupDialogTest, OneColumnListsDistinctValuesAndAnswers)
 {
-    setHandOver("ALLMST", "FIELD_NAME", "", cityOnly);
     {
-        HELP1F d;
+        HELP1F d(cityRequest("ALLMST", "FIELD_NAME", "", cityOnly));
         EXPECT_EQ(d.windowTitle(), "City");
         EXPECT_EQ(column(d.DataGrid1, 0), QStringList({"Mumbai", "Panaji", "Patna", "Pune"}));
         // One match and Enter in the search box: the full value.
         d.Text1->setText("pu");
         pressKey(d.Text1, Qt::Key_Return);
-        EXPECT_EQ(ctx().help.gHelpResult, "Pune");
-        EXPECT_EQ(ctx().help.gHelpSearch, "");
+        EXPECT_EQ(d.result().value, "Pune");
     }
     {
         // Several matches: the typed text; a typed apostrophe is searched as typed.
-        setHandOver("ALLMST", "FIELD_NAME", "Pa", cityOnly);
-        HELP1F d;
+        HELP1F d(cityRequest("ALLMST", "FIELD_NAME", "Pa", cityOnly));
         EXPECT_EQ(column(d.DataGrid1, 0), QStringList({"Panaji", "Patna"}));
         pressKey(d.Text1, Qt::Key_Apostrophe, "'");
         EXPECT_EQ(d.Text1->text(), "Pa'");
         EXPECT_EQ(d.rowCount(), 0);
         pressKey(d.Text1, Qt::Key_Backspace);
         pressKey(d.Text1, Qt::Key_Return);
-        EXPECT_EQ(ctx().help.gHelpResult, "Pa");
+        EXPECT_EQ(d.result().value, "Pa");
     }
     {
         // The down arrow reaches the grid; Enter there takes the current row.
-        setHandOver("ALLMST", "FIELD_NAME", "P", cityOnly);
-        HELP1F d;
+        HELP1F d(cityRequest("ALLMST", "FIELD_NAME", "P", cityOnly));
         EXPECT_EQ(d.Text1->text(), "P");
         EXPECT_EQ(d.Text1->cursorPosition(), 1);
         pressKey(d.Text1, Qt::Key_Down);
         d.DataGrid1->setCurrentCell(2, 0);
         pressKey(d.DataGrid1, Qt::Key_Return);
-        EXPECT_EQ(ctx().help.gHelpResult, "Pune");
+        EXPECT_EQ(d.result().value, "Pune");
     }
     {
         // Typed-text flag: Enter gives the letters typed even with one match.
-        setHandOver("ALLMST", "FIELD_NAME", "Mum", cityOnly, 1);
-        HELP1F d;
+        HELP1F d(cityRequest("ALLMST", "FIELD_NAME", "Mum", cityOnly, 1));
         EXPECT_EQ(d.rowCount(), 1);
         pressKey(d.Text1, Qt::Key_Enter);
-        EXPECT_EQ(ctx().help.gHelpResult, "Mum");
+        EXPECT_EQ(d.result().value, "Mum");
     }
     {
-        // String search finds the last letters; Esc cancels and keeps the start text.
-        setHandOver("ALLMST", "FIELD_NAME", "", cityOnly);
-        HELP1F d;
+        // String search finds the last letters; Esc cancels: a blank answer.
+        HELP1F d(cityRequest("ALLMST", "FIELD_NAME", "", cityOnly));
         d.CSTRING_SEARCH->setChecked(true);
         d.Text1->setText("tna");
         EXPECT_EQ(column(d.DataGrid1, 0), QStringList({"Patna"}));
-        ctx().help.gHelpSearch = "keep";
         pressKey(d.Text1, Qt::Key_Escape);
-        EXPECT_EQ(ctx().help.gHelpResult, "");
-        EXPECT_EQ(ctx().help.gHelpSearch, "keep");
+        EXPECT_EQ(d.result().value, "");
+        EXPECT_EQ(d.result().id, "");
     }
 }
 
@@ -205,13 +203,13 @@ TEST_P(LookupDialogTest, FuncHelpRunsTheDialogModally)
     installLookupDialogs();
     QLineEdit box;
     box.setText("Mu");
-    whenShown<HELP1F>([](HELP1F* d) { pressKey(d->Text1, Qt::Key_Return); });
+    whenShown<HELP1F>(services, [](HELP1F* d) { pressKey(d->Text1, Qt::Key_Return); });
     Func_Help("FIELD_NAME", "ALLMST", box.text(), cityOnly, &box, "City");
     EXPECT_EQ(box.text(), "Mumbai");
 
     // Cancelled with the close box: the box keeps its text.
     box.setText("Pa");
-    whenShown<HELP1F>([](HELP1F* d) { d->close(); });
+    whenShown<HELP1F>(services, [](HELP1F* d) { d->close(); });
     Func_Help("FIELD_NAME", "ALLMST", box.text(), cityOnly, &box, "City");
     EXPECT_EQ(box.text(), "Pa");
     EXPECT_EQ(ctx().help.gHelpResult, "");
@@ -222,16 +220,16 @@ TEST_P(LookupDialogTest, TwoColumnGivesBackTheCode)
     employee("A100", "Asha Rao");
     employee("A200", "Anil D'Souza");
     employee("B300", "Bina Shah");
-    LookupHandOver& h = ctx().help;
-    h.gHelpTable = "EMP";
-    h.gHelpField = "EMP_CODE";
-    h.gHelpField2 = "EMP_NAME";
-    h.gHelpCondition = {};
-    h.gHelpCaption = "Find Employee...";
-    h.gHelpTypedText = 0;
-    h.gHelpSearch = "";
+    LookupRequest h;
+    h.table = "EMP";
+    h.field = "EMP_CODE";
+    h.field2 = "EMP_NAME";
+    h.condition = {};
+    h.caption = "Find Employee...";
+    h.typedText = 0;
+    h.search = "";
     {
-        HELP4F d;
+        HELP4F d(h);
         EXPECT_EQ(column(d.DataGrid1, 0), QStringList({"A100", "A200", "B300"}));
         d.Text1->setText("A");
         EXPECT_EQ(d.rowCount(), 2);
@@ -239,11 +237,11 @@ TEST_P(LookupDialogTest, TwoColumnGivesBackTheCode)
         d.MPA_NAME->setText("Anil D'S");
         EXPECT_EQ(column(d.DataGrid1, 1), QStringList({"Anil D'Souza"}));
         pressKey(d.MPA_NAME, Qt::Key_Return);
-        EXPECT_EQ(h.gHelpResult, "A200");
+        EXPECT_EQ(d.result().value, "A200");
     }
     {
-        h.gHelpSearch = "A";
-        HELP4F d;
+        h.search = "A";
+        HELP4F d(h);
         EXPECT_EQ(d.Text1->text(), "A");
         d.CSTRING_SEARCH->setChecked(true);
         d.MPA_NAME->setText("Shah");
@@ -251,18 +249,18 @@ TEST_P(LookupDialogTest, TwoColumnGivesBackTheCode)
         d.Text1->setText("3");
         EXPECT_EQ(column(d.DataGrid1, 0), QStringList({"B300"}));
         Q_EMIT d.DataGrid1->cellDoubleClicked(0, 1);
-        EXPECT_EQ(h.gHelpResult, "B300");
+        EXPECT_EQ(d.result().value, "B300");
     }
     {
         // Several rows: Enter returns the code box's text; Enter on an empty grid returns blank.
-        h.gHelpSearch = "A";
-        HELP4F d;
+        h.search = "A";
+        HELP4F d(h);
         pressKey(d.Text1, Qt::Key_Return);
-        EXPECT_EQ(h.gHelpResult, "A");
-        h.gHelpSearch = "Z";
-        HELP4F e;
+        EXPECT_EQ(d.result().value, "A");
+        h.search = "Z";
+        HELP4F e(h);
         pressKey(e.DataGrid1, Qt::Key_Return);
-        EXPECT_EQ(h.gHelpResult, "");
+        EXPECT_EQ(e.result().value, "");
     }
 }
 
@@ -272,14 +270,14 @@ TEST_P(LookupDialogTest, FuncHelpDoubleColumnWritesTheCode)
     employee("B300", "Bina Shah");
     installLookupDialogs();
     QLineEdit box;
-    whenShown<HELP4F>([](HELP4F* d) {
+    whenShown<HELP4F>(services, [](HELP4F* d) {
         d->MPA_NAME->setText("Bi");
         pressKey(d->MPA_NAME, Qt::Key_Return);
     });
     Func_Help_Double_Column("EMP_CODE", "EMP_NAME", "EMP", "", {}, &box, "Find Employee...");
     EXPECT_EQ(box.text(), "B300");
     // "%" typed by the operator is a pattern character of LIKE.
-    whenShown<HELP4F>([](HELP4F* d) {
+    whenShown<HELP4F>(services, [](HELP4F* d) {
         EXPECT_EQ(d->rowCount(), 2);
         pressKey(d->DataGrid1, Qt::Key_Escape);
     });
@@ -294,11 +292,11 @@ TEST_P(LookupDialogTest, EmployeeLookupFiltersAndGivesNameAndId)
     const qint64 ravi = employee("1201", "Ravi Kumar", "Mohan", "12 MG Road, Pune", int(pune));
     employee("1202", "Rekha Iyer", "Suresh", "Panaji, Goa", int(goa));
     employee("3001", "Sunil Das", "Ravi", "Kothrud, Pune", int(pune));
-    LookupHandOver& h = ctx().help;
-    h.gHelpCondition = {};
-    h.gHelpSearch = "R";
+    LookupRequest h;
+    h.condition = {};
+    h.search = "R";
     {
-        HLPEMPF d;
+        HLPEMPF d(h);
         EXPECT_EQ(d.windowTitle(), "Employee List...");
         EXPECT_EQ(d.MEMP_NAME->text(), "R");
         EXPECT_EQ(column(d.DataGrid1, 0), QStringList({"Ravi Kumar", "Rekha Iyer"}));
@@ -311,36 +309,39 @@ TEST_P(LookupDialogTest, EmployeeLookupFiltersAndGivesNameAndId)
         pressKey(d.MADDRESS, Qt::Key_Down);
         EXPECT_TRUE(d.DataGrid1->hasFocus() || !d.isVisible());
         pressKey(d.DataGrid1, Qt::Key_Return);
-        EXPECT_EQ(h.gHelpResult, "Ravi Kumar");
-        EXPECT_EQ(h.gHelpResultID, QString::number(ravi));
-        EXPECT_EQ(h.gHelpSearch, "");
+        EXPECT_EQ(d.result().value, "Ravi Kumar");
+        EXPECT_EQ(d.result().id, QString::number(ravi));
     }
     {
         // The caller's condition and then the user's locations restrict whatever is typed.
-        h.gHelpSearch = "";
-        h.gHelpCondition = {" AND EMP_CODE <> ?", {"3001"}};
+        h.search = "";
+        h.condition = {" AND EMP_CODE <> ?", {"3001"}};
         ctx().gUserLocationFilter = {" AND EMP.LOCATION IN (?)", {int(pune)}};
-        HLPEMPF d;
+        publishLoginSession();
+        HLPEMPF d(h);
         EXPECT_EQ(column(d.DataGrid1, 0), QStringList({"Ravi Kumar"}));
-        // Esc in a filter box: blank name and id.
-        h.gHelpResultID = "stale";
+        // A row chosen first, then Esc in a filter box: blank name and id.
+        d.DataGrid1->setCurrentCell(0, 0);
+        Q_EMIT d.DataGrid1->cellDoubleClicked(0, 0);
+        EXPECT_EQ(d.result().value, "Ravi Kumar");
         pressKey(d.MFATHER, Qt::Key_Escape);
-        EXPECT_EQ(h.gHelpResult, "");
-        EXPECT_EQ(h.gHelpResultID, "");
+        EXPECT_EQ(d.result().value, "");
+        EXPECT_EQ(d.result().id, "");
     }
     {
         // An empty list: Down keeps the focus, Enter and a double click choose nothing.
         ctx().gUserLocationFilter = {};
-        h.gHelpCondition = {};
-        h.gHelpSearch = "Nobody";
-        HLPEMPF d;
+        publishLoginSession();
+        h.condition = {};
+        h.search = "Nobody";
+        HLPEMPF d(h);
         d.show();
         d.MEMP_NAME->setFocus();
         pressKey(d.MEMP_NAME, Qt::Key_Down);
         EXPECT_EQ(d.rowCount(), 0);
         pressKey(d.DataGrid1, Qt::Key_Return);
         EXPECT_TRUE(d.isVisible());
-        EXPECT_EQ(h.gHelpResult, "");
+        EXPECT_EQ(d.result().value, "");
     }
 }
 
@@ -349,7 +350,7 @@ TEST_P(LookupDialogTest, ShowEmployeeHelpWritesIdThenName)
     const qint64 asha = employee("E1", "Asha Rao");
     installLookupDialogs();
     QLineEdit name, id;
-    whenShown<HLPEMPF>([](HLPEMPF* d) {
+    whenShown<HLPEMPF>(services, [](HLPEMPF* d) {
         d->DataGrid1->setCurrentCell(0, 0);
         Q_EMIT d->DataGrid1->cellDoubleClicked(0, 0);
     });
@@ -358,67 +359,69 @@ TEST_P(LookupDialogTest, ShowEmployeeHelpWritesIdThenName)
     EXPECT_EQ(id.text(), QString::number(asha));
 
     name.setText("typed");
-    whenShown<HLPEMPF>([](HLPEMPF* d) { pressKey(d->MEMP_NAME, Qt::Key_Escape); });
+    whenShown<HLPEMPF>(services, [](HLPEMPF* d) { pressKey(d->MEMP_NAME, Qt::Key_Escape); });
     Show_Employee_Help(&name, &id, "As", {});
     EXPECT_EQ(name.text(), "typed");
 }
 
 TEST_P(LookupDialogTest, PickerTicksInAdvanceAndGivesAQuotedList)
 {
-    LookupHandOver& h = ctx().help;
-    h.gHelpCondition = {"SELECT DISTINCT FIELD_NAME FROM ALLMST WHERE TABLE_NAME = ? ORDER BY FIELD_NAME", {"CITY"}};
-    h.gHelpSearch = " Pune  Patna  Mum ";
+    LookupRequest h;
+    h.condition = {"SELECT DISTINCT FIELD_NAME FROM ALLMST WHERE TABLE_NAME = ? ORDER BY FIELD_NAME", {"CITY"}};
+    h.search = " Pune  Patna  Mum ";
     {
-        SELITEMF d;
+        SELITEMF d(h);
         d.Form_Load_Event();
         EXPECT_FALSE(d.Command3->isVisibleTo(&d));   // not a list of employees
         EXPECT_EQ(listTexts(d.List1), QStringList({"Mumbai", "Panaji", "Patna", "Pune"}));
         EXPECT_EQ(listTexts(d.List1, true), QStringList({"Patna", "Pune"}));
         pressKey(d.List1, Qt::Key_Return);
-        EXPECT_EQ(h.gHelpResult, "'Patna','Pune'");
+        EXPECT_EQ(d.result().value, "'Patna','Pune'");
     }
     {
-        SELITEMF d;
+        SELITEMF d(h);
         d.Form_Load_Event();
         pressKey(d.List1, Qt::Key_F3);
         d.okClicked();
-        EXPECT_EQ(h.gHelpResult, "");   // nothing ticked: as Cancel
-        SELITEMF e;
+        EXPECT_EQ(d.result().value, "");   // nothing ticked: as Cancel
+        SELITEMF e(h);
         e.Form_Load_Event();
         pressKey(e.List1, Qt::Key_F2);
+        e.okClicked();
+        EXPECT_EQ(e.result().value, "'Mumbai','Panaji','Patna','Pune'");
         e.Command2->click();
-        EXPECT_EQ(h.gHelpResult, "");   // Cancel
-        SELITEMF f;
+        EXPECT_EQ(e.result().value, "");   // Cancel
+        SELITEMF f(h);
         f.Form_Load_Event();
         pressKey(f.List1, Qt::Key_F2);
         f.Command1->click();
-        EXPECT_EQ(h.gHelpResult, "'Mumbai','Panaji','Patna','Pune'");
+        EXPECT_EQ(f.result().value, "'Mumbai','Panaji','Patna','Pune'");
     }
     {
         // Employee lists show Search; an item's mark "  (" and what follows are not returned.
         employee("E7", "D'Souza");
         employee("E8", "Bina");
-        h.gHelpSearch = "";
+        h.search = "";
         const QString sql = "SELECT EMP_NAME || '  (' || EMP_CODE || ')' FROM EMP ORDER BY EMP_NAME";
-        h.gHelpCondition = {sql, {}};
-        SELITEMF d;
+        h.condition = {sql, {}};
+        SELITEMF d(h);
         d.Form_Load_Event();
         EXPECT_TRUE(d.Command3->isVisibleTo(&d));
         d.List1->item(1)->setCheckState(Qt::Checked);
         d.okClicked();
-        EXPECT_EQ(h.gHelpResult, "'D''Souza'");
-        EXPECT_EQ(pickerValues(h.gHelpResult), QStringList({"D'Souza"}));
+        EXPECT_EQ(d.result().value, "'D''Souza'");
+        EXPECT_EQ(pickerValues(d.result().value), QStringList({"D'Souza"}));
 
-        h.gHelpCondition = {"select EMP_NAME from emp", {}};
-        SELITEMF e;
+        h.condition = {"select EMP_NAME from emp", {}};
+        SELITEMF e(h);
         e.Form_Load_Event();
         EXPECT_FALSE(e.Command3->isVisibleTo(&e));
     }
     {
         // No row: "Record Not Found..." and an empty list.
         messages.clear();
-        h.gHelpCondition = {"SELECT FIELD_NAME FROM ALLMST WHERE TABLE_NAME = ?", {"NONE"}};
-        SELITEMF d;
+        h.condition = {"SELECT FIELD_NAME FROM ALLMST WHERE TABLE_NAME = ?", {"NONE"}};
+        SELITEMF d(h);
         d.Form_Load_Event();
         EXPECT_EQ(messages.texts(), QStringList({"Record Not Found..."}));
         EXPECT_EQ(d.List1->count(), 0);
@@ -430,20 +433,20 @@ TEST_P(LookupDialogTest, PickerSearchTicksTheEmployeeChosen)
     employee("E1", "Asha Rao");
     employee("E2", "Bina Shah");
     installLookupDialogs();
-    LookupHandOver& h = ctx().help;
-    h.gHelpCondition = {"SELECT EMP_NAME FROM EMP ORDER BY EMP_NAME", {}};
-    h.gHelpSearch = "";
-    SELITEMF d;
+    LookupRequest h;
+    h.condition = {"SELECT EMP_NAME FROM EMP ORDER BY EMP_NAME", {}};
+    h.search = "";
+    SELITEMF d(h);
     d.Form_Load_Event();
-    whenShown<HLPEMPF>([](HLPEMPF* e) {
+    whenShown<HLPEMPF>(services, [](HLPEMPF* e) {
         e->MEMP_NAME->setText("bina");
         pressKey(e->DataGrid1, Qt::Key_Return);
     });
     d.searchClicked();
     EXPECT_EQ(listTexts(d.List1, true), QStringList({"Bina Shah"}));
-    EXPECT_EQ(h.gHelpResult, "");   // the picker's answer comes from OK alone
+    EXPECT_EQ(d.result().value, "");   // the picker's answer comes from OK alone
     d.okClicked();
-    EXPECT_EQ(h.gHelpResult, "'Bina Shah'");
+    EXPECT_EQ(d.result().value, "'Bina Shah'");
 }
 
 ZORV_INSTANTIATE_BACKENDS(LookupDialogTest);

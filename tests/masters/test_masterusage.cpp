@@ -1,5 +1,6 @@
 #include "core/logincontext.h"
 #include "masters/masterusage.h"
+#include "masters/forms/masterdeletecheck.h"
 #include "schema/tables.h"
 #include "tests/masters/mastersfixture.h"
 
@@ -27,7 +28,7 @@ TEST_P(MasterUsageTest, EveryReferringColumnKeepsTheRecord)
         const std::vector<MasterUse> uses = masterReferences(master);
         ASSERT_FALSE(uses.empty()) << master.toStdString();
         const MasterUsage usage{QString(), uses};
-        EXPECT_FALSE(Master_Record_In_Use(usage, id)) << master.toStdString();
+        EXPECT_FALSE(Master_Record_In_Use(db(), usage, id)) << master.toStdString();
         for (const MasterUse& use : uses) {
             const schema::TableDef* table = schema::findTable(use.table);
             ASSERT_NE(table, nullptr) << use.table.toStdString();
@@ -35,10 +36,10 @@ TEST_P(MasterUsageTest, EveryReferringColumnKeepsTheRecord)
             const QString where = use.table + QLatin1Char('.') + use.column;
             db().execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(use.table, use.column), {id});
             messages.clear();
-            EXPECT_TRUE(Master_Record_In_Use(usage, id)) << master.toStdString() << " " << where.toStdString();
+            EXPECT_TRUE(Master_Record_In_Use(db(), usage, id)) << master.toStdString() << " " << where.toStdString();
             EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Can't Delete While Transaction Found...")});
             // Another record of the master is free.
-            EXPECT_FALSE(Master_Record_In_Use(usage, id + 1)) << where.toStdString();
+            EXPECT_FALSE(Master_Record_In_Use(db(), usage, id + 1)) << where.toStdString();
             db().execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(use.table, use.column), {id});
             ++checked;
         }

@@ -1,8 +1,8 @@
 #include "core/commonfunctions.h"
 #include "core/logincontext.h"
 #include "ui/lookups.h"
-#include "masters/masterkeys.h"
-#include "masters/pagedmasterform.h"
+#include "masters/forms/masterkeys.h"
+#include "masters/forms/pagedmasterform.h"
 #include "security/userrights.h"
 #include "tests/masters/mastersfixture.h"
 
@@ -69,7 +69,7 @@ protected:
     }
     bool Populate_Item(qint64 id) override
     {
-        const auto r = ctx().gCompanyDb.row(QStringLiteral("SELECT * FROM ALLMST WHERE ID = ?"), {id});
+        const auto r = session().companyDb().row(QStringLiteral("SELECT * FROM ALLMST WHERE ID = ?"), {id});
         if (!r)
             return false;
         MNAME->setText(r->value(QStringLiteral("FIELD_NAME")).toString());
@@ -99,7 +99,7 @@ protected:
     }
     bool Record_Exists(qint64 id) const override
     {
-        return ctx().gCompanyDb.row(QStringLiteral("SELECT ID FROM ALLMST WHERE ID = ?"), {id}).has_value();
+        return session().companyDb().row(QStringLiteral("SELECT ID FROM ALLMST WHERE ID = ?"), {id}).has_value();
     }
     void Delete_Record(const db::Database& db, qint64 id) override
     {
@@ -271,7 +271,7 @@ TEST_P(PagedMasterTest, NewSavesAndShowsTheRecordOnItsPage)
     EXPECT_FALSE(form->panelOpen());
     EXPECT_TRUE(form->datagrid1->isEnabled());
     EXPECT_EQ(form->recordCount(), 32);
-    EXPECT_EQ(ctx().gLastName, QStringLiteral("Item 26a"));
+    EXPECT_EQ(form->lastName(), QStringLiteral("Item 26a"));
     EXPECT_EQ(form->MPAGE_NO->text(), QStringLiteral("2"));
     EXPECT_EQ(form->currentName(), QStringLiteral("Item 26a"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = ?"), {kList}), 32);
@@ -361,12 +361,12 @@ TEST_P(PagedMasterTest, DeleteAsksAndRemovesOnYesOnly)
     messages.answer(false);
     form->Command4->click();
     EXPECT_EQ(messages.last(), QStringLiteral("Are You Sure to Delete...yes/no\nItem 23"));
-    EXPECT_EQ(ctx().gAnswer, QStringLiteral("7"));
+    EXPECT_EQ(questions().size(), 1);   // answered No
     EXPECT_EQ(form->recordCount(), 23);
     // Yes: gone, and the only row of the last page takes the page number back.
     messages.answer(true);
     form->Command4->click();
-    EXPECT_EQ(ctx().gAnswer, QStringLiteral("6"));
+    EXPECT_EQ(questions().size(), 2);   // answered Yes
     EXPECT_EQ(form->recordCount(), 22);
     EXPECT_EQ(form->MPAGE_NO->text(), QStringLiteral("1"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ALLMST WHERE FIELD_NAME = 'Item 23'")), 0);
@@ -470,14 +470,14 @@ TEST(MasterKeysTest, LookupBoxOpensOnF2AndOnTypingWhileLookupsAreOn)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
 
     other->setFocus();
-    ctx().help.gHelpActive = false;
+    setLookupsActive(false);
     box->setFocus();
-    EXPECT_TRUE(ctx().help.gHelpActive);   // a lookup box turns lookups on when it gets the focus
+    EXPECT_TRUE(lookupsActive());   // a lookup box turns lookups on when it gets the focus
     QTest::keyClicks(box, QStringLiteral("Mu"));
     EXPECT_EQ(opened, (QStringList{QStringLiteral("M"), QStringLiteral("Mu")}));
 
     opened.clear();
-    ctx().help.gHelpActive = false;   // code writing the box holds lookups off
+    setLookupsActive(false);   // code writing the box holds lookups off
     QTest::keyClicks(box, QStringLiteral("m"));
     EXPECT_TRUE(opened.isEmpty());
     QTest::keyClick(box, Qt::Key_F2);   // F2 opens it all the same, with the box's text
@@ -485,11 +485,11 @@ TEST(MasterKeysTest, LookupBoxOpensOnF2AndOnTypingWhileLookupsAreOn)
 
     opened.clear();
     other->setFocus();
-    ctx().help.gHelpActive = true;
+    setLookupsActive(true);
     QTest::keyClick(other, Qt::Key_F2);
     QTest::keyClicks(other, QStringLiteral("x"));
     EXPECT_TRUE(opened.isEmpty());   // not a lookup box
-    ctx().help.gHelpActive = false;
+    setLookupsActive(false);
 }
 
 } // namespace

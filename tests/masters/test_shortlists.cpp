@@ -1,6 +1,6 @@
 #include "core/logincontext.h"
 #include "ui/masterhelpers.h"
-#include "masters/allmst1f.h"
+#include "masters/forms/allmst1f.h"
 #include "security/userrights.h"
 #include "tests/masters/mastersfixture.h"
 

@@ -3,7 +3,8 @@
 #include "attendance/punchsheet.h"
 #include "attendance/rollup.h"
 #include "core/messages.h"
-#include "masters/masterrights.h"
+#include "masters/forms/masterrights.h"
+#include "core/payrollcontextbuilder.h"
 #include "platform/workbook/workbookerror.h"
 #include "security/forms/currentrights.h"
 

@@ -5,8 +5,9 @@
 #include "ui/lookups.h"
 #include "core/messages.h"
 #include "leave/leaveledger.h"
-#include "masters/masterrights.h"
+#include "masters/forms/masterrights.h"
 #include "security/forms/currentrights.h"
+#include "security/userrights.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -4,7 +4,7 @@
 #include "ui/lookups.h"
 #include "core/messages.h"
 #include "leave/leaveledger.h"
-#include "masters/masterrights.h"
+#include "masters/forms/masterrights.h"
 #include "platform/workbook/workbookerror.h"
 #include "security/forms/currentrights.h"
 

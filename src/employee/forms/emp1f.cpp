@@ -11,10 +11,11 @@
 #include "ui/uiservices.h"
 #include "core/settings.h"
 #include "ui/formguard.h"
-#include "masters/listeditformpair.h"
-#include "masters/masterkeys.h"
-#include "masters/masterrights.h"
+#include "masters/forms/listeditformpair.h"
+#include "masters/forms/masterkeys.h"
+#include "masters/forms/masterrights.h"
 #include "security/forms/currentrights.h"
+#include "security/userrights.h"
 
 #include <QGroupBox>
 #include <QEvent>

@@ -8,9 +8,9 @@
 #include "core/payrollcontextbuilder.h"
 #include "ui/formguard.h"
 #include "ui/uiservices.h"
-#include "masters/leavecheck.h"
-#include "masters/masterkeys.h"
-#include "masters/masterrights.h"
+#include "masters/forms/leavecheck.h"
+#include "masters/forms/masterkeys.h"
+#include "masters/forms/masterrights.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -14,10 +14,10 @@
 #include "ui/uiservices.h"
 #include "core/settings.h"
 #include "ui/formguard.h"
-#include "masters/leavecheck.h"
-#include "masters/listeditformpair.h"
-#include "masters/masterkeys.h"
-#include "masters/masterrights.h"
+#include "masters/forms/leavecheck.h"
+#include "masters/forms/listeditformpair.h"
+#include "masters/forms/masterkeys.h"
+#include "masters/forms/masterrights.h"
 
 #include <QApplication>
 #include <QCheckBox>

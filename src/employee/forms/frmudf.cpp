@@ -3,8 +3,8 @@
 
 #include "core/messages.h"
 #include "ui/formguard.h"
-#include "masters/masterkeys.h"
-#include "masters/masterrights.h"
+#include "masters/forms/masterkeys.h"
+#include "masters/forms/masterrights.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

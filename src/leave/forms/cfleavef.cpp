@@ -9,8 +9,9 @@
 #include "leave/forms/leavecf.h"
 #include "leave/forms/leaveformsupport.h"
 #include "leave/forms/leavemstf.h"
-#include "masters/masterrights.h"
+#include "masters/forms/masterrights.h"
 #include "security/forms/currentrights.h"
+#include "security/userrights.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -4,8 +4,9 @@
 #include "core/messages.h"
 #include "leave/forms/leaveformsupport.h"
 #include "leave/leaveledger.h"
-#include "masters/masterrights.h"
+#include "masters/forms/masterrights.h"
 #include "security/forms/currentrights.h"
+#include "security/userrights.h"
 #include "platform/workbook/workbookreader.h"
 
 #include <QApplication>

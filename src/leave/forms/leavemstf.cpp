@@ -3,7 +3,7 @@
 #include "ui/lookups.h"
 #include "core/messages.h"
 #include "leave/leaveheads.h"
-#include "masters/leavecheck.h"
+#include "masters/forms/leavecheck.h"
 #include "foundation/context/settingvalues.h"
 
 #include <QCheckBox>

@@ -1,5 +1,5 @@
 #pragma once
-#include "masters/pagedmasterform.h"
+#include "masters/forms/pagedmasterform.h"
 
 class QCheckBox;
 class QComboBox;

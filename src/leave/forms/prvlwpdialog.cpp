@@ -3,7 +3,7 @@
 #include "core/messages.h"
 #include "leave/forms/leaveformsupport.h"
 #include "leave/leaveledger.h"
-#include "masters/masterrights.h"
+#include "masters/forms/masterrights.h"
 #include "payroll/inputs/monthguard.h"
 #include "platform/workbook/workbookreader.h"
 

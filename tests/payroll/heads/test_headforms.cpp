@@ -45,7 +45,7 @@ protected:
     // New on the list, the steps on the head form, then Save.
     void newHead(const std::function<void(EDPSF&)>& steps)
     {
-        setEditFormRunner([steps](Master_Edit_Form& f) {
+        onModal<Master_Edit_Form>([steps](Master_Edit_Form& f) {
             auto& form = static_cast<EDPSF&>(f);
             steps(form);
             form.Command1->click();
@@ -205,7 +205,7 @@ TEST_P(HeadForms, RenamingOnTheFormFollowsIntoFormulasAndDeleteRefusesAUsedHead)
     const qint64 unused = addHead("Unused");
     list->Form_Load_Event();
     select("Special");
-    setEditFormRunner([](Master_Edit_Form& f) {
+    onModal<Master_Edit_Form>([](Master_Edit_Form& f) {
         auto& form = static_cast<EDPSF&>(f);
         EXPECT_EQ(form.nameBox()->text(), "Special");
         form.nameBox()->setText("Special Pay");

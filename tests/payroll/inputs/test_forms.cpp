@@ -1,6 +1,6 @@
 #include "ui/formregistry.h"
 #include "core/logincontext.h"
-#include "masters/listeditformpair.h"
+#include "masters/forms/listeditformpair.h"
 #include "foundation/context/salarycalendar.h"
 #include "payroll/inputs/forms/attcf.h"
 #include "payroll/inputs/forms/attf.h"

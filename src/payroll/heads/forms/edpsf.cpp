@@ -7,8 +7,8 @@
 #include "core/messages.h"
 #include "core/payrollcontextbuilder.h"
 #include "foundation/context/sqlfragment.h"
-#include "masters/masterkeys.h"
-#include "masters/masterrights.h"
+#include "masters/forms/masterkeys.h"
+#include "masters/forms/masterrights.h"
 #include "payroll/heads/forms/frmformulagen.h"
 #include "tax/taxrun.h"
 
@@ -426,6 +426,7 @@ bool EDPSF::Save_Record(bool unload)
 
     gSaved = true;
     c.gLastName = name;
+    setSavedName(name);
     Clear_Item();
     if (nameBox()->isEnabled())
         nameBox()->setFocus();

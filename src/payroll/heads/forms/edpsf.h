@@ -1,5 +1,5 @@
 #pragma once
-#include "masters/listeditformpair.h"
+#include "masters/forms/listeditformpair.h"
 #include "payroll/heads/headrecord.h"
 
 #include <array>

@@ -4,7 +4,7 @@
 #include "core/messages.h"
 #include "foundation/context/sqlfragment.h"
 #include "ui/formguard.h"
-#include "masters/masterrights.h"
+#include "masters/forms/masterrights.h"
 #include "security/forms/currentrights.h"
 #include "payroll/heads/formulaassign.h"
 #include "payroll/heads/headrecord.h"

@@ -3,7 +3,7 @@
 #include "ui/uiservices.h"
 #include "core/messages.h"
 #include "ui/formguard.h"
-#include "masters/masterrights.h"
+#include "masters/forms/masterrights.h"
 #include "payroll/heads/headrecord.h"
 #include "platform/paths/paths.h"
 

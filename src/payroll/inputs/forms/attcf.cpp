@@ -1,7 +1,7 @@
 #include "payroll/inputs/forms/attcf.h"
 #include "core/messages.h"
 #include "leave/leavegrid.h"
-#include "masters/masterrights.h"
+#include "masters/forms/masterrights.h"
 #include "payroll/inputs/forms/inputforms.h"
 #include "foundation/entry/entryvalues.h"
 #include "payroll/inputs/forms/inputformsupport.h"

@@ -1,0 +1,732 @@
+#include "masters/forms/locationform.h"
+#include "core/commonfunctions.h"
+#include "ui/formregistry.h"
+#include "ui/gridhelpers.h"
+#include "core/logincontext.h"
+#include "ui/masterhelpers.h"
+#include "core/messages.h"
+#include "ui/entryboxes.h"
+#include "masters/forms/olderlocationlist.h"
+#include "ui/lookups.h"
+#include "ui/uiservices.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace zorv {
+
+namespace {
+
+EditFormSpec locationSpec()
+{
+    EditFormSpec spec;
+    spec.table = QStringLiteral("LOCATION");
+    spec.keyBox = QStringLiteral("MLOCATION_ID");
+    spec.heading = QStringLiteral("Location");
+    spec.fields = {{QStringLiteral("LOCATION"), QStringLiteral("MLOCATION"), QStringLiteral("Location"), true}};
+    spec.nameCaption = QStringLiteral("Location");
+    spec.duplicateText = QStringLiteral("Duplicate Location...");
+    return spec;
+}
+
+QLineEdit* lineBox(QWidget* parent, const char* name)
+{
+    auto* b = new QLineEdit(parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+QComboBox* listBox(QWidget* parent, const char* name, bool editable = false)
+{
+    auto* b = new QComboBox(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setEditable(editable);
+    b->setInsertPolicy(QComboBox::NoInsert);
+    return b;
+}
+
+QPushButton* commandButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QString amountText(double v)
+{
+    return QString::number(v, 'g', 15);
+}
+
+} // namespace
+
+LOCF::LOCF(QWidget* parent)
+    : Master_Edit_Form(QStringLiteral("LOCF"), locationSpec(), parent)
+{
+    setWindowTitle(QStringLiteral("Location"));
+    MLOCATION = nameBox();
+    MLOCATION->setMaxLength(255);
+    // The name box moves from the base's field list onto the first page.
+    const QFormLayout::TakeRowResult taken = fieldsLayout()->takeRow(0);
+    if (taken.labelItem) {
+        delete taken.labelItem->widget();
+        delete taken.labelItem;
+    }
+    delete taken.fieldItem;
+
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+
+    // ---- page 0: the location ----
+    auto* page0 = new QWidget(SSTab1);
+    auto* g0 = new QGridLayout(page0);
+    MLOCATION->setParent(page0);
+    MLOC_CODE = lineBox(page0, "MLOC_CODE");
+    MADDRESS = lineBox(page0, "MADDRESS");
+    MCITY = listBox(page0, "MCITY", true);
+    MSTATE = listBox(page0, "MSTATE");
+    MCITY_TYPE = listBox(page0, "MCITY_TYPE");
+    MPAN_NO = lineBox(page0, "MPAN_NO");
+    MTAN_NO = lineBox(page0, "MTAN_NO");
+    MTDS_WARD = lineBox(page0, "MTDS_WARD");
+    MPIN_NO = lineBox(page0, "MPIN_NO");
+    MLOCATION_CODE = lineBox(page0, "MLOCATION_CODE");
+    MPHONE = lineBox(page0, "MPHONE");
+    MFAX = lineBox(page0, "MFAX");
+    MLOCATION_PF_NO = lineBox(page0, "MLOCATION_PF_NO");
+    MLOCATION_ESI_NO = lineBox(page0, "MLOCATION_ESI_NO");
+    CESICYN = new QCheckBox(QStringLiteral("ESIC Applicable"), page0);
+    CESICYN->setObjectName(QStringLiteral("CESICYN"));
+    CESICYN->hide();
+    MBONUS_LIMIT = lineBox(page0, "MBONUS_LIMIT");
+    MBONUS_LIMIT->hide();
+    MCITY_TYPE->addItems({QStringLiteral("Metro"), QStringLiteral("Non-Metro")});
+    const std::vector<std::pair<QString, QWidget*>> left = {
+        {QStringLiteral("Location"), MLOCATION}, {QStringLiteral("Code"), MLOC_CODE},
+        {QStringLiteral("Address"), MADDRESS},   {QStringLiteral("City"), MCITY},
+        {QStringLiteral("State"), MSTATE},       {QStringLiteral("Metro / Non-Metro"), MCITY_TYPE},
+        {QStringLiteral("PAN No."), MPAN_NO},    {QStringLiteral("TAN No"), MTAN_NO}};
+    const std::vector<std::pair<QString, QWidget*>> right = {
+        {QStringLiteral("TDS Circle"), MTDS_WARD},     {QStringLiteral("PIN Code"), MPIN_NO},
+        {QStringLiteral("Abbreviation"), MLOCATION_CODE}, {QStringLiteral("Phone No."), MPHONE},
+        {QStringLiteral("Fax"), MFAX},                 {QStringLiteral("PF No."), MLOCATION_PF_NO},
+        {QStringLiteral("ESIC No."), MLOCATION_ESI_NO}};
+    for (int i = 0; i < int(left.size()); ++i) {
+        g0->addWidget(new QLabel(left[size_t(i)].first, page0), i, 0);
+        g0->addWidget(left[size_t(i)].second, i, 1);
+    }
+    for (int i = 0; i < int(right.size()); ++i) {
+        g0->addWidget(new QLabel(right[size_t(i)].first, page0), i, 2);
+        g0->addWidget(right[size_t(i)].second, i, 3);
+    }
+    g0->setColumnStretch(1, 1);
+    g0->setColumnStretch(3, 1);
+    g0->setRowStretch(int(left.size()), 1);
+    SSTab1->addTab(page0, QStringLiteral("Location"));
+
+    // ---- page 1: professional tax ----
+    auto* page1 = new QWidget(SSTab1);
+    auto* v1 = new QVBoxLayout(page1);
+    auto* frame1 = new QGroupBox(QStringLiteral("Professional Tax"), page1);
+    auto* g1 = new QGridLayout(frame1);
+    MFAMOUNT = lineBox(frame1, "MFAMOUNT");
+    MTAMOUNT = lineBox(frame1, "MTAMOUNT");
+    MPTAMOUNT = lineBox(frame1, "MPTAMOUNT");
+    MPTAMOUNT2 = lineBox(frame1, "MPTAMOUNT2");
+    CPTAXYN = new QCheckBox(QStringLiteral("P Tax based on Gender"), frame1);
+    CPTAXYN->setObjectName(QStringLiteral("CPTAXYN"));
+    Command4 = commandButton(frame1, "Command4", QStringLiteral("Save"));
+    Command5 = commandButton(frame1, "Command5", QStringLiteral("Delete"));
+    g1->addWidget(new QLabel(QStringLiteral("Total Salary From"), frame1), 0, 0);
+    g1->addWidget(MFAMOUNT, 0, 1);
+    g1->addWidget(new QLabel(QStringLiteral("Total Salary To"), frame1), 0, 2);
+    g1->addWidget(MTAMOUNT, 0, 3);
+    g1->addWidget(new QLabel(QStringLiteral("P. Tax Amount"), frame1), 1, 0);
+    g1->addWidget(MPTAMOUNT, 1, 1);
+    g1->addWidget(new QLabel(QStringLiteral("P. Tax Amount2"), frame1), 1, 2);
+    g1->addWidget(MPTAMOUNT2, 1, 3);
+    g1->addWidget(CPTAXYN, 2, 0, 1, 2);
+    auto* slabButtons = new QHBoxLayout;
+    slabButtons->addStretch(1);
+    slabButtons->addWidget(Command4);
+    slabButtons->addWidget(Command5);
+    g1->addLayout(slabButtons, 2, 2, 1, 2);
+    DataGrid1 = new QTableWidget(frame1);
+    DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
+    DataGrid1->setColumnCount(4);
+    DataGrid1->setHorizontalHeaderLabels({QStringLiteral("From "), QStringLiteral("To"), QStringLiteral("Ptax"), QStringLiteral("Ptax2")});
+    DataGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DataGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DataGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DataGrid1->verticalHeader()->hide();
+    DataGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    g1->addWidget(DataGrid1, 3, 0, 1, 4);
+    MFEB_EXTRA = lineBox(frame1, "MFEB_EXTRA");
+    MFEB_EXTRA_ON = lineBox(frame1, "MFEB_EXTRA_ON");
+    MMARCH_EXTRA = lineBox(frame1, "MMARCH_EXTRA");
+    MMARCH_EXTRA_ON = lineBox(frame1, "MMARCH_EXTRA_ON");
+    g1->addWidget(new QLabel(QStringLiteral("Extra Professional Tax in Feb"), frame1), 4, 0);
+    g1->addWidget(MFEB_EXTRA, 4, 1);
+    g1->addWidget(new QLabel(QStringLiteral("On Slab Amount"), frame1), 4, 2);
+    g1->addWidget(MFEB_EXTRA_ON, 4, 3);
+    g1->addWidget(new QLabel(QStringLiteral("Extra Professional Tax in March"), frame1), 5, 0);
+    g1->addWidget(MMARCH_EXTRA, 5, 1);
+    g1->addWidget(new QLabel(QStringLiteral("On Slab Amount"), frame1), 5, 2);
+    g1->addWidget(MMARCH_EXTRA_ON, 5, 3);
+    v1->addWidget(frame1);
+    SSTab1->addTab(page1, QStringLiteral("Profession Tax"));
+
+    // ---- page 2: welfare fund ----
+    auto* page2 = new QWidget(SSTab1);
+    auto* v2 = new QVBoxLayout(page2);
+    auto* frame2 = new QGroupBox(QStringLiteral("Welfare Fund"), page2);
+    auto* g2 = new QGridLayout(frame2);
+    MWF_TYPE = listBox(frame2, "MWF_TYPE");
+    MWF_MONTH1 = listBox(frame2, "MWF_MONTH1");
+    MWF_MONTH2 = listBox(frame2, "MWF_MONTH2");
+    MWF_AMOUNT1 = lineBox(frame2, "MWF_AMOUNT1");
+    MWF_AMOUNT2 = lineBox(frame2, "MWF_AMOUNT2");
+    MWF_EMPL_AMOUNT1 = lineBox(frame2, "MWF_EMPL_AMOUNT1");
+    MWF_EMPL_AMOUNT2 = lineBox(frame2, "MWF_EMPL_AMOUNT2");
+    MWF_TYPE->addItems(welfareTypes());
+    MWF_MONTH1->addItems(monthNames());
+    MWF_MONTH2->addItems(monthNames());
+    g2->addWidget(new QLabel(QStringLiteral("Deduction Type"), frame2), 0, 0);
+    g2->addWidget(MWF_TYPE, 0, 1);
+    g2->addWidget(new QLabel(QStringLiteral("Month"), frame2), 1, 1);
+    g2->addWidget(new QLabel(QStringLiteral("Employee Share"), frame2), 1, 2);
+    g2->addWidget(new QLabel(QStringLiteral("Employer Share"), frame2), 1, 3);
+    g2->addWidget(MWF_MONTH1, 2, 1);
+    g2->addWidget(MWF_AMOUNT1, 2, 2);
+    g2->addWidget(MWF_EMPL_AMOUNT1, 2, 3);
+    g2->addWidget(MWF_MONTH2, 3, 1);
+    g2->addWidget(MWF_AMOUNT2, 3, 2);
+    g2->addWidget(MWF_EMPL_AMOUNT2, 3, 3);
+    g2->setRowStretch(4, 1);
+    v2->addWidget(frame2);
+    v2->addStretch(1);
+    SSTab1->addTab(page2, QStringLiteral("WelFare Fund"));
+
+    // ---- page 3: default salary ----
+    auto* page3 = new QWidget(SSTab1);
+    auto* v3 = new QVBoxLayout(page3);
+    vsLocation = new QTableWidget(page3);
+    vsLocation->setObjectName(QStringLiteral("vsLocation"));
+    vsLocation->setColumnCount(4);
+    vsLocation->setHorizontalHeaderLabels({QStringLiteral("SrNo."), QString(), QStringLiteral("EDPS"), QStringLiteral("Salary")});
+    vsLocation->setColumnHidden(1, true);
+    vsLocation->verticalHeader()->hide();
+    vsLocation->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    vsLocation->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    cmdSave = commandButton(page3, "cmdSave", QStringLiteral("&Save"));
+    v3->addWidget(vsLocation, 1);
+    auto* salaryButtons = new QHBoxLayout;
+    salaryButtons->addStretch(1);
+    salaryButtons->addWidget(cmdSave);
+    v3->addLayout(salaryButtons);
+    SSTab1->addTab(page3, QStringLiteral("Minimum Salary"));
+
+    // The pages stand between the title and the base's buttons; the import joins the buttons.
+    auto* outer = qobject_cast<QVBoxLayout*>(layout());
+    outer->insertWidget(1, SSTab1, 1);
+    cmdImport_Location = commandButton(this, "cmdImport_Location", QStringLiteral("&Import Location"));
+    QHBoxLayout* buttonRow = nullptr;
+    if (QLayoutItem* last = outer->itemAt(outer->count() - 1))
+        buttonRow = qobject_cast<QHBoxLayout*>(last->layout());
+    if (buttonRow)
+        buttonRow->addWidget(cmdImport_Location);
+    else
+        outer->addWidget(cmdImport_Location);
+
+    connect(Command4, &QPushButton::clicked, this, [this] { guarded("Command4_Click", [this] { Save_Slab_Click(); }); });
+    connect(Command5, &QPushButton::clicked, this, [this] { guarded("Command5_Click", [this] { Delete_Slab_Click(); }); });
+    connect(cmdSave, &QPushButton::clicked, this, [this] { guarded("cmdSave_Click", [this] { Save_Salary_Click(); }); });
+    connect(cmdImport_Location, &QPushButton::clicked, this,
+            [this] { guarded("cmdImport_Location_Click", [this] { Import_Location_Click(); }); });
+    connect(SSTab1, &QTabWidget::currentChanged, this, [this](int page) {
+        if (page == 3)
+            guarded("SSTab1_Click", [this] { REFRESH_LOC_GRID(); });
+    });
+    connect(MWF_TYPE, &QComboBox::activated, this, [this] { Apply_Welfare_Type(); });
+    connect(DataGrid1, &QTableWidget::currentCellChanged, this, [this](int row) {
+        try {
+            copySlabRow(row);
+        } catch (const std::exception& e) {
+            Messages::info(failureText(e));
+        }
+    });
+    for (QWidget* w : {static_cast<QWidget*>(MCITY), static_cast<QWidget*>(MPAN_NO), static_cast<QWidget*>(MFAMOUNT)})
+        w->installEventFilter(this);
+    if (MCITY->lineEdit())
+        MCITY->lineEdit()->installEventFilter(this);
+    resize(760, 520);
+    Clear_Item();
+}
+
+LOCF::~LOCF() = default;
+
+// ---- procedures --------------------------------------------------------------------------------
+
+void LOCF::Form_Load_Event()
+{
+    SSTab1->setCurrentIndex(0);
+    const QString city = MCITY->currentText();
+    const QString state = MSTATE->currentText();
+    Fill_Combo_Distinct(MCITY, QStringLiteral("FIELD_NAME"), QStringLiteral("ALLMST"),
+                        SqlFragment{QStringLiteral(" AND TABLE_NAME = ?"), {QStringLiteral("CITY")}}, false, QString());
+    Fill_Combo_Distinct(MSTATE, QStringLiteral("STATE"), QStringLiteral("STATE"), SqlFragment{}, false, QString());
+    MCITY->setCurrentIndex(-1);
+    MCITY->setEditText(city);
+    Select_Combo_Text(MSTATE, state);
+}
+
+void LOCF::Clear_Item()
+{
+    keyBox()->clear();
+    for (QLineEdit* b : {MLOCATION, MADDRESS, MPAN_NO, MTAN_NO, MTDS_WARD, MPIN_NO, MLOCATION_CODE, MPHONE, MFAX,
+                         MLOCATION_PF_NO, MLOCATION_ESI_NO, MBONUS_LIMIT, MFAMOUNT, MTAMOUNT, MPTAMOUNT, MPTAMOUNT2,
+                         MFEB_EXTRA, MFEB_EXTRA_ON, MMARCH_EXTRA, MMARCH_EXTRA_ON, MWF_AMOUNT1, MWF_AMOUNT2,
+                         MWF_EMPL_AMOUNT1, MWF_EMPL_AMOUNT2})
+        b->clear();
+    MCITY->setCurrentIndex(-1);
+    MCITY->setEditText(QString());
+    for (QComboBox* c : {MSTATE, MCITY_TYPE, MWF_TYPE, MWF_MONTH1, MWF_MONTH2})
+        c->setCurrentIndex(-1);
+    CPTAXYN->setChecked(false);
+    Refresh_Grid();
+}
+
+void LOCF::Validate_Event()
+{
+    const auto f = Load_Location(session().companyDb(), keyValue());
+    if (!f) {
+        Clear_Item();
+        return;
+    }
+    setFields(*f);
+    Refresh_Grid();
+    Apply_Welfare_Type();
+}
+
+void LOCF::Populate_Item(const QSqlRecord& record)
+{
+    keyBox()->setText(record.value(QStringLiteral("ID")).toString());
+    Validate_Event();
+}
+
+LocationFields LOCF::fields() const
+{
+    LocationFields f;
+    f.id = keyBox()->text();
+    f.name = MLOCATION->text();
+    f.code = MLOC_CODE->text();
+    f.address = MADDRESS->text();
+    f.city = MCITY->currentText();
+    f.state = MSTATE->currentIndex() >= 0 ? MSTATE->currentText() : QString();
+    f.cityType = MCITY_TYPE->currentIndex() >= 0 ? MCITY_TYPE->currentText() : QString();
+    f.pan = MPAN_NO->text();
+    f.tan = MTAN_NO->text();
+    f.tdsWard = MTDS_WARD->text();
+    f.pin = MPIN_NO->text();
+    f.abbreviation = MLOCATION_CODE->text();
+    f.phone = MPHONE->text();
+    f.fax = MFAX->text();
+    f.pfNo = MLOCATION_PF_NO->text();
+    f.esiNo = MLOCATION_ESI_NO->text();
+    f.esic = CESICYN->isChecked();
+    f.bonusLimit = MBONUS_LIMIT->text();
+    f.ptaxByGender = CPTAXYN->isChecked();
+    f.febExtra = MFEB_EXTRA->text();
+    f.febExtraOn = MFEB_EXTRA_ON->text();
+    f.marchExtra = MMARCH_EXTRA->text();
+    f.marchExtraOn = MMARCH_EXTRA_ON->text();
+    f.wfType = MWF_TYPE->currentIndex() >= 0 ? MWF_TYPE->currentText() : QString();
+    f.wfMonth1 = MWF_MONTH1->currentIndex() >= 0 ? MWF_MONTH1->currentText() : QString();
+    f.wfMonth2 = MWF_MONTH2->currentIndex() >= 0 ? MWF_MONTH2->currentText() : QString();
+    f.wfAmount1 = MWF_AMOUNT1->text();
+    f.wfAmount2 = MWF_AMOUNT2->text();
+    f.wfEmplAmount1 = MWF_EMPL_AMOUNT1->text();
+    f.wfEmplAmount2 = MWF_EMPL_AMOUNT2->text();
+    return f;
+}
+
+void LOCF::setFields(const LocationFields& f)
+{
+    keyBox()->setText(f.id);
+    MLOCATION->setText(f.name);
+    MLOC_CODE->setText(f.code);
+    MADDRESS->setText(f.address);
+    Select_Combo_Text(MCITY, f.city);
+    if (MCITY->currentIndex() < 0)
+        MCITY->setEditText(f.city);
+    // A state the list does not hold shows no state; it must be chosen before the next save.
+    Select_Combo_Text(MSTATE, f.state);
+    Select_Combo_Text(MCITY_TYPE, f.cityType);
+    MPAN_NO->setText(f.pan);
+    MTAN_NO->setText(f.tan);
+    MTDS_WARD->setText(f.tdsWard);
+    MPIN_NO->setText(f.pin);
+    MLOCATION_CODE->setText(f.abbreviation);
+    MPHONE->setText(f.phone);
+    MFAX->setText(f.fax);
+    MLOCATION_PF_NO->setText(f.pfNo);
+    MLOCATION_ESI_NO->setText(f.esiNo);
+    CESICYN->setChecked(f.esic);
+    MBONUS_LIMIT->setText(f.bonusLimit);
+    CPTAXYN->setChecked(f.ptaxByGender);
+    MFEB_EXTRA->setText(f.febExtra);
+    MFEB_EXTRA_ON->setText(f.febExtraOn);
+    MMARCH_EXTRA->setText(f.marchExtra);
+    MMARCH_EXTRA_ON->setText(f.marchExtraOn);
+    Select_Combo_Text(MWF_TYPE, f.wfType);
+    Select_Combo_Text(MWF_MONTH1, f.wfMonth1);
+    Select_Combo_Text(MWF_MONTH2, f.wfMonth2);
+    MWF_AMOUNT1->setText(f.wfAmount1);
+    MWF_AMOUNT2->setText(f.wfAmount2);
+    MWF_EMPL_AMOUNT1->setText(f.wfEmplAmount1);
+    MWF_EMPL_AMOUNT2->setText(f.wfEmplAmount2);
+}
+
+LocationRight LOCF::modeRight() const
+{
+    return MMODE == QLatin1String("M") ? LocationRight::Edit : LocationRight::Add;
+}
+
+bool LOCF::Save_Record(bool unload)
+{
+    return Save_Record(unload, true);
+}
+
+bool LOCF::Save_Record(bool unload, bool clear)
+{
+    if (!checkLocationRight(modeRight(), session().userName()))
+        return false;
+    return saveLocation(unload, clear);
+}
+
+void LOCF::focusBox(LocationBox box)
+{
+    switch (box) {
+    case LocationBox::Name: SSTab1->setCurrentIndex(0); MLOCATION->setFocus(); break;
+    case LocationBox::City: SSTab1->setCurrentIndex(0); MCITY->setFocus(); break;
+    case LocationBox::State: SSTab1->setCurrentIndex(0); MSTATE->setFocus(); break;
+    case LocationBox::CityType: SSTab1->setCurrentIndex(0); MCITY_TYPE->setFocus(); break;
+    case LocationBox::FebExtraOn: SSTab1->setCurrentIndex(1); MFEB_EXTRA_ON->setFocus(); break;
+    case LocationBox::None: break;
+    }
+}
+
+bool LOCF::saveLocation(bool unload, bool clear)
+{
+    // The checks the boxes make when they are left run again before the save.
+    if (!checkPan() || !checkCity())
+        return false;
+    using entry::Kind;
+    if (!checkBoxes({{MFEB_EXTRA, entry::field(QStringLiteral("Extra Professional Tax in Feb"), Kind::Amount)},
+                     {MFEB_EXTRA_ON, entry::field(QStringLiteral("On Slab Amount (Feb)"), Kind::Amount)},
+                     {MMARCH_EXTRA, entry::field(QStringLiteral("Extra Professional Tax in March"), Kind::Amount)},
+                     {MMARCH_EXTRA_ON, entry::field(QStringLiteral("On Slab Amount (March)"), Kind::Amount)},
+                     {MWF_AMOUNT1, entry::field(QStringLiteral("Welfare Fund Employee Share"), Kind::Amount)},
+                     {MWF_EMPL_AMOUNT1, entry::field(QStringLiteral("Welfare Fund Employer Share"), Kind::Amount)},
+                     {MWF_AMOUNT2, entry::field(QStringLiteral("Welfare Fund Employee Share (second month)"), Kind::Amount)},
+                     {MWF_EMPL_AMOUNT2, entry::field(QStringLiteral("Welfare Fund Employer Share (second month)"), Kind::Amount)},
+                     {MBONUS_LIMIT, entry::field(QStringLiteral("Bonus Limit"), Kind::Amount)}}))
+        return false;
+    LocationFields f = fields();
+    const LocationSaveResult result = Save_Location(session().companyDb(), f);
+    if (!result.saved) {
+        focusBox(result.focus);
+        return false;
+    }
+    keyBox()->setText(f.id);
+    MLOCATION->setText(f.name);
+    MFEB_EXTRA->setText(f.febExtra);
+    MFEB_EXTRA_ON->setText(f.febExtraOn);
+    MMARCH_EXTRA->setText(f.marchExtra);
+    MMARCH_EXTRA_ON->setText(f.marchExtraOn);
+    gSaved = true;
+    setSavedName(f.name);
+    if (!clear)
+        return true;
+    if (unload) {
+        accept();
+        return true;
+    }
+    Clear_Item();
+    SSTab1->setCurrentIndex(0);
+    MLOCATION->setFocus();
+    return true;
+}
+
+bool LOCF::checkCity()
+{
+    if (Check_Master_Value(QStringLiteral("CITY"), MCITY->currentText(), QStringLiteral("City")))
+        return true;
+    // Not created: the box is emptied, so that leaving it again does not ask again.
+    MCITY->setEditText(QString());
+    SSTab1->setCurrentIndex(0);
+    MCITY->setFocus();
+    return false;
+}
+
+bool LOCF::checkPan()
+{
+    // A blank PAN passes: not every location has one of its own.
+    const QString pan = MPAN_NO->text();
+    if (pan.trimmed().isEmpty() || CommonFunctions::Is_Valid_PAN(pan))
+        return true;
+    SSTab1->setCurrentIndex(0);
+    MPAN_NO->setFocus();
+    Messages::info(QStringLiteral("Invalid PAN No..."));
+    return false;
+}
+
+bool LOCF::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && watched == MFAMOUNT) {
+        guarded("MFAMOUNT_GotFocus", [this] { MFAMOUNT->setText(amountText(Next_Slab_From(session().companyDb(), keyValue()))); });
+    } else if (event->type() == QEvent::FocusOut && !m_checking
+               && (watched == MPAN_NO || watched == MCITY || (MCITY->lineEdit() && watched == MCITY->lineEdit()))) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        QWidget* next = QApplication::focusWidget();
+        // The save buttons run the checks themselves; Close discards.
+        const bool toButton = next == Command1 || next == Command2 || next == Command3 || next == Command4
+            || next == cmdImport_Location || (next && MCITY->isAncestorOf(next));
+        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason) && !toButton) {
+            m_checking = true;
+            if (watched == MPAN_NO)
+                guarded("MPAN_NO_Validate", [this] { checkPan(); });
+            else
+                guarded("MCITY_Validate", [this] { checkCity(); });
+            m_checking = false;
+        }
+    }
+    return Master_Edit_Form::eventFilter(watched, event);
+}
+
+// ---- page 1 ------------------------------------------------------------------------------------
+
+void LOCF::Refresh_Grid()
+{
+    const qint64 key = keyValue();
+    m_slabs = key == 0 ? std::vector<PtaxSlab>{} : Location_Slabs(session().companyDb(), key);
+    const QSignalBlocker block(DataGrid1);
+    DataGrid1->setRowCount(int(m_slabs.size()));
+    for (int r = 0; r < int(m_slabs.size()); ++r) {
+        const PtaxSlab& s = m_slabs[size_t(r)];
+        const double values[] = {s.from, s.to, s.amount, s.amount2};
+        for (int c = 0; c < 4; ++c) {
+            auto* item = new QTableWidgetItem(amountText(values[c]));
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            DataGrid1->setItem(r, c, item);
+        }
+    }
+}
+
+void LOCF::copySlabRow(int row)
+{
+    if (row < 0 || row >= int(m_slabs.size()))
+        return;
+    const PtaxSlab& s = m_slabs[size_t(row)];
+    MFAMOUNT->setText(amountText(s.from));
+    MTAMOUNT->setText(amountText(s.to));
+    MPTAMOUNT->setText(amountText(s.amount));
+    MPTAMOUNT2->setText(amountText(s.amount2));
+    CPTAXYN->setChecked(s.byGender);
+}
+
+void LOCF::Save_Slab_Click()
+{
+    if (!checkLocationRight(modeRight(), session().userName()))
+        return;
+    using entry::Kind;
+    if (!checkBoxes({{MFAMOUNT, entry::field(QStringLiteral("Total Salary From"), Kind::Amount)},
+                     {MTAMOUNT, entry::field(QStringLiteral("Total Salary To"), Kind::Amount)},
+                     {MPTAMOUNT, entry::field(QStringLiteral("P. Tax Amount"), Kind::Amount)},
+                     {MPTAMOUNT2, entry::field(QStringLiteral("P. Tax Amount2"), Kind::Amount)}}))
+        return;
+    PtaxSlab slab;
+    slab.from = boxNumber(MFAMOUNT, Kind::Amount);
+    slab.to = boxNumber(MTAMOUNT, Kind::Amount);
+    slab.amount = boxNumber(MPTAMOUNT, Kind::Amount);
+    slab.amount2 = boxNumber(MPTAMOUNT2, Kind::Amount);
+    slab.byGender = CPTAXYN->isChecked();
+    // A slab of the location is added with the add right and changed with the edit right.
+    const qint64 stored = keyValue();
+    const bool exists = stored != 0 && Find_Slab(session().companyDb(), stored, slab.from, slab.to).has_value();
+    if (!checkLocationRight(exists ? LocationRight::Edit : LocationRight::Add, session().userName()))
+        return;
+    // A stored location keeps its slab even when the location page's checks refused its save.
+    saveLocation(false, false);
+    const qint64 key = keyValue();
+    if (key == 0)
+        return;
+    PtaxSlab other;
+    const SlabCheck check = Save_Slab(session().companyDb(), key, slab, &other);
+    if (check != SlabCheck::Saved) {
+        SSTab1->setCurrentIndex(1);
+        (check == SlabCheck::FromBlank || check == SlabCheck::Overlaps ? MFAMOUNT : MTAMOUNT)->setFocus();
+        Messages::info(slabCheckText(check, slab, other));
+        return;
+    }
+    MFAMOUNT->clear();
+    MTAMOUNT->clear();
+    MPTAMOUNT->clear();
+    Refresh_Grid();
+    MFAMOUNT->setFocus();
+}
+
+void LOCF::Delete_Slab_Click()
+{
+    // Removing a slab is a delete: the delete right on the location item.
+    if (!checkLocationRight(LocationRight::Delete, session().userName()))
+        return;
+    const auto slab = Find_Slab(session().companyDb(), keyValue(), boxNumber(MFAMOUNT, entry::Kind::Amount),
+                                boxNumber(MTAMOUNT, entry::Kind::Amount));
+    if (!slab) {
+        Messages::info(QStringLiteral("Record Not Found..."));
+        return;
+    }
+    if (!Messages::question(QStringLiteral("Are You Sure to Delete...") + QLatin1Char('\n')
+                                + QStringLiteral("Slab %1 - %2").arg(amountText(slab->from), amountText(slab->to)),
+                            QString(), true))
+        return;
+    Delete_Slab(session().companyDb(), slab->id);
+    for (QLineEdit* b : {MFAMOUNT, MTAMOUNT, MPTAMOUNT, MPTAMOUNT2})
+        b->clear();
+    Refresh_Grid();
+    MFAMOUNT->setFocus();
+}
+
+// ---- page 2 ------------------------------------------------------------------------------------
+
+void LOCF::Apply_Welfare_Type()
+{
+    const WelfareBoxes b = Welfare_Type_Rule(MWF_TYPE->currentIndex() >= 0 ? MWF_TYPE->currentText() : QString());
+    MWF_MONTH1->setEnabled(b.month1Enabled);
+    MWF_MONTH2->setEnabled(b.month2Enabled);
+    MWF_AMOUNT2->setEnabled(b.secondSharesEnabled);
+    MWF_EMPL_AMOUNT2->setEnabled(b.secondSharesEnabled);
+    if (b.clearMonth1)
+        MWF_MONTH1->setCurrentIndex(-1);
+    if (b.clearMonth2)
+        MWF_MONTH2->setCurrentIndex(-1);
+    if (b.clearSecondShares) {
+        MWF_AMOUNT2->clear();
+        MWF_EMPL_AMOUNT2->clear();
+    }
+}
+
+// ---- page 3 ------------------------------------------------------------------------------------
+
+void LOCF::REFRESH_LOC_GRID()
+{
+    const auto rows = Location_Salary(session().companyDb(), keyValue());
+    vsLocation->setRowCount(int(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r) {
+        const LocationSalaryRow& row = rows[size_t(r)];
+        const QString cells[] = {QString::number(r + 1), QString::number(row.headId), row.head, row.amount};
+        for (int c = 0; c < 4; ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            if (c != 3)
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            else
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            vsLocation->setItem(r, c, item);
+        }
+    }
+}
+
+void LOCF::Save_Salary_Click()
+{
+    const qint64 key = keyValue();
+    if (key == 0)
+        return;
+    if (!checkLocationRight(modeRight(), session().userName()))
+        return;
+    std::vector<LocationSalaryRow> rows;
+    for (int r = 0; r < vsLocation->rowCount(); ++r) {
+        auto cell = [&](int c) { return vsLocation->item(r, c) ? vsLocation->item(r, c)->text() : QString(); };
+        const entry::Value amount = entry::read(cell(3), entry::field(cell(2), entry::Kind::Amount));
+        if (!amount.ok) {
+            SSTab1->setCurrentIndex(3);
+            vsLocation->setCurrentCell(r, 3);
+            vsLocation->setFocus();
+            Messages::info(amount.error);
+            return;
+        }
+        rows.push_back({cell(1).toLongLong(), cell(2), amount.text});
+    }
+    if (Save_Location_Salary(session().companyDb(), key, rows))
+        Messages::info(QStringLiteral("Record Saved."));
+}
+
+// ---- import ------------------------------------------------------------------------------------
+
+void LOCF::Import_Location_Click()
+{
+    // The import adds locations and updates stored ones.
+    const MenuRights rights = locationRights(session().userName());
+    if (!rights.add || !rights.edit) {
+        Messages::info(locationRightRefusedText());
+        return;
+    }
+    const QString file = services().chooseOpenFile(this, QStringLiteral("Import Location"),
+                                                   QStringLiteral("Workbooks (*.xls *.XLS);;All files (*)"));
+    setLookupsActive(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::optional<LocationImportResult> result;
+    try {
+        result = Import_Location_File(session().companyDb(), file);
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    if (!result)
+        return;
+    if (result->saved > 0) {
+        gSaved = true;
+        setSavedName(result->lastName);
+    }
+    Clear_Item();
+    SSTab1->setCurrentIndex(0);
+    MLOCATION->setFocus();
+}
+
+// ---- update from the states ------------------------------------------------------------------
+
+bool Update_All_Locations(const Session& session)
+{
+    if (!checkLocationRight(LocationRight::Edit, session.userName()))
+        return false;
+    if (!Messages::question(QStringLiteral("Do you really want to update all locations..."), QString(), false))
+        return false;
+    Update_Locations_From_States(session.companyDb());
+    Messages::info(QStringLiteral("Locations Updated."));
+    return true;
+}
+
+// ---- registration --------------------------------------------------------------------------------
+
+void registerLocationForms(const RightsSource* rights)
+{
+    setLocationRightsSource(rights);
+    registerEditForm(QStringLiteral("LOCF"), [] { return static_cast<Master_Edit_Form*>(new LOCF); });
+    registerForm<LOC1F>(QStringLiteral("LOC1F"));
+}
+
+} // namespace zorv

@@ -1,0 +1,691 @@
+#include "masters/forms/lookupdialogs.h"
+#include "ui/widgethelpers.h"
+#include "core/logincontext.h"
+#include "ui/lookups.h"
+#include "core/messages.h"
+#include "ui/uiservices.h"
+#include "masters/lookupqueries.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSqlRecord>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace zorv {
+
+namespace {
+
+// Layout sizes given in twips, in pixels (15 twips a pixel).
+bool isEnter(const QKeyEvent* e)
+{
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
+
+void setupDialog(QDialog* d, const QString& name)
+{
+    d->setObjectName(name);
+    d->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    d->setModal(true);
+}
+
+QTableWidget* makeGrid(QWidget* parent, const QStringList& headings)
+{
+    auto* g = new QTableWidget(parent);
+    g->setObjectName(QStringLiteral("DataGrid1"));
+    g->setColumnCount(int(headings.size()));
+    g->setHorizontalHeaderLabels(headings);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->verticalHeader()->hide();
+    g->verticalHeader()->setDefaultSectionSize(20);
+    return g;
+}
+
+// Replaces the grid's rows by the columns of the records; the first row becomes current.
+void fillGrid(QTableWidget* grid, const std::vector<QSqlRecord>& records, int columns)
+{
+    grid->setRowCount(0);
+    grid->setRowCount(int(records.size()));
+    for (int r = 0; r < int(records.size()); ++r)
+        for (int c = 0; c < columns; ++c)
+            grid->setItem(r, c, new QTableWidgetItem(records[size_t(r)].value(c).toString()));
+    if (!records.empty())
+        grid->setCurrentCell(0, 0);
+}
+
+QString cellText(const QTableWidget* grid, int row, int column)
+{
+    const QTableWidgetItem* it = row >= 0 ? grid->item(row, column) : nullptr;
+    return it ? it->text() : QString();
+}
+
+QWidget* dialogParent()
+{
+    QWidget* w = QApplication::activeModalWidget();
+    return w ? w : QApplication::activeWindow();
+}
+
+SessionPtr currentSession()
+{
+    return UiServices::current().session();
+}
+
+// Runs a lookup dialog for the routine that asked and hands its answer back. A lookup turns
+// lookups on for the boxes of the form behind it.
+template <class Dialog>
+void runLookup()
+{
+    setLookupsActive(true);
+    answerLookup(Dialog::ask(pendingLookup(), dialogParent()));
+}
+
+} // namespace
+
+void installLookupDialogs()
+{
+    LookupDialogs& d = lookupDialogs();
+    d.oneColumn = [] { runLookup<HELP1F>(); };
+    d.twoColumn = [] { runLookup<HELP4F>(); };
+    d.employee = [] { runLookup<HLPEMPF>(); };
+    d.selectItems = [] { runLookup<SELITEMF>(); };
+}
+
+// ---------------------------------------------------------------- HELP1F
+
+HELP1F::HELP1F(const LookupRequest& request, QWidget* parent)
+    : QDialog(parent)
+    , m_request(request)
+    , m_session(currentSession())
+{
+    setupDialog(this, QStringLiteral("HELP1F"));
+    setWindowTitle(QStringLiteral("Help..."));
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    CSTRING_SEARCH = new QCheckBox(QStringLiteral("String Search"), this);
+    CSTRING_SEARCH->setObjectName(QStringLiteral("CSTRING_SEARCH"));
+    top->addWidget(Text1, 1);
+    top->addWidget(CSTRING_SEARCH);
+    layout->addLayout(top);
+    DataGrid1 = makeGrid(this, {m_request.field});
+    DataGrid1->setColumnWidth(0, px(5200));
+    DataGrid1->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(DataGrid1, 1);
+    setFixedSize(px(5200) + 60, 420);
+
+    Text1->installEventFilter(this);
+    DataGrid1->installEventFilter(this);
+    connect(Text1, &QLineEdit::textChanged, this, [this] { Refresh_Grid(); });
+    Form_Load();
+}
+
+HELP1F::~HELP1F() = default;
+
+LookupResult HELP1F::ask(const LookupRequest& request, QWidget* parent)
+{
+    HELP1F dialog(request, parent);
+    UiServices::current().runModal(dialog);
+    return dialog.result();
+}
+
+int HELP1F::rowCount() const
+{
+    return DataGrid1->rowCount();
+}
+
+void HELP1F::Form_Load()
+{
+    m_result = {};
+    const QString start = m_request.search;
+    if (start.isEmpty()) {
+        Refresh_Grid();
+    } else {
+        Text1->setText(start);
+    }
+    Text1->end(false);
+    setWindowTitle(m_request.caption);
+    m_loading = false;
+}
+
+void HELP1F::Refresh_Grid()
+{
+    try {
+        const SqlFragment q = oneColumnLookupQuery(m_request.table, m_request.field, Text1->text(),
+                                                   CSTRING_SEARCH->isChecked(), m_request.condition);
+        fillGrid(DataGrid1, m_session->companyDb().rows(q.sql, q.params), 1);
+    } catch (const std::exception& e) {
+        DataGrid1->setRowCount(0);
+        Messages::error(e, QStringLiteral("HELP1F"), m_loading ? QStringLiteral("Form_Load") : QStringLiteral("Text1_Change"));
+    }
+}
+
+void HELP1F::choose(const QString& value)
+{
+    m_result.value = value;
+    accept();
+}
+
+void HELP1F::reject()
+{
+    m_result = {};
+    QDialog::reject();
+}
+
+bool HELP1F::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && watched == Text1) {
+        Text1->end(false);
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto* e = static_cast<QKeyEvent*>(event);
+    if (watched == Text1) {
+        if (e->key() == Qt::Key_Escape) {
+            reject();
+            return true;
+        }
+        if (isEnter(e)) {
+            if (rowCount() == 1 && m_request.typedText == 0)
+                choose(cellText(DataGrid1, DataGrid1->currentRow() < 0 ? 0 : DataGrid1->currentRow(), 0));
+            else
+                choose(Text1->text());
+            return true;
+        }
+        if (e->key() == Qt::Key_Down) {
+            DataGrid1->setFocus();
+            if (DataGrid1->currentRow() < 0 && rowCount() > 0)
+                DataGrid1->setCurrentCell(0, 0);
+            return true;
+        }
+        return false;
+    }
+    if (watched == DataGrid1) {
+        if (e->key() == Qt::Key_Escape) {
+            reject();
+            return true;
+        }
+        if (isEnter(e)) {
+            // An empty grid has no current cell: the result is blank, as for a cancel.
+            choose(cellText(DataGrid1, DataGrid1->currentRow(), 0));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- HELP4F
+
+HELP4F::HELP4F(const LookupRequest& request, QWidget* parent)
+    : QDialog(parent)
+    , m_request(request)
+    , m_session(currentSession())
+{
+    setupDialog(this, QStringLiteral("HELP4F"));
+    auto* layout = new QVBoxLayout(this);
+    auto* boxes = new QGridLayout;
+    boxes->addWidget(new QLabel(QStringLiteral("Emp Code."), this), 0, 0);
+    boxes->addWidget(new QLabel(QStringLiteral("Emp Name"), this), 0, 1);
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    MPA_NAME = new QLineEdit(this);
+    MPA_NAME->setObjectName(QStringLiteral("MPA_NAME"));
+    CSTRING_SEARCH = new QCheckBox(QStringLiteral("String Search"), this);
+    CSTRING_SEARCH->setObjectName(QStringLiteral("CSTRING_SEARCH"));
+    boxes->addWidget(Text1, 1, 0);
+    boxes->addWidget(MPA_NAME, 1, 1);
+    boxes->addWidget(CSTRING_SEARCH, 1, 2);
+    boxes->setColumnStretch(1, 1);
+    layout->addLayout(boxes);
+    DataGrid1 = makeGrid(this, {QStringLiteral("DOC_NO"), QStringLiteral("PA_NAME")});
+    DataGrid1->setColumnWidth(0, 130);
+    DataGrid1->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(DataGrid1, 1);
+    setFixedSize(px(7215), px(5475));
+    setTabOrder(Text1, MPA_NAME);
+
+    for (QWidget* w : {static_cast<QWidget*>(Text1), static_cast<QWidget*>(MPA_NAME), static_cast<QWidget*>(DataGrid1)})
+        w->installEventFilter(this);
+    connect(Text1, &QLineEdit::textChanged, this, [this] { requery("Text1_Change"); });
+    connect(MPA_NAME, &QLineEdit::textChanged, this, [this] { requery("MPA_NAME_Change"); });
+    connect(DataGrid1, &QTableWidget::cellDoubleClicked, this, [this] { chooseCurrentRow(); });
+    Form_Load();
+}
+
+HELP4F::~HELP4F() = default;
+
+LookupResult HELP4F::ask(const LookupRequest& request, QWidget* parent)
+{
+    HELP4F dialog(request, parent);
+    UiServices::current().runModal(dialog);
+    return dialog.result();
+}
+
+int HELP4F::rowCount() const
+{
+    return DataGrid1->rowCount();
+}
+
+void HELP4F::Form_Load()
+{
+    m_result = {};
+    const QString start = m_request.search;
+    if (start.isEmpty())
+        requery("Form_Load");
+    else
+        Text1->setText(start);
+    Text1->end(false);
+    setWindowTitle(m_request.caption);
+}
+
+void HELP4F::Refresh_Grid()
+{
+    const SqlFragment q = twoColumnLookupQuery(m_request.table, m_request.field, m_request.field2, Text1->text(),
+                                               MPA_NAME->text(), CSTRING_SEARCH->isChecked(), m_request.condition);
+    fillGrid(DataGrid1, m_session->companyDb().rows(q.sql, q.params), 2);
+}
+
+void HELP4F::requery(const char* procedure)
+{
+    try {
+        Refresh_Grid();
+    } catch (const std::exception& e) {
+        DataGrid1->setRowCount(0);
+        Messages::error(e, QStringLiteral("HELP4F"), QString::fromLatin1(procedure));
+    }
+}
+
+void HELP4F::chooseCurrentRow()
+{
+    // On an empty result no row can be read: the result stays blank.
+    choose(cellText(DataGrid1, DataGrid1->currentRow(), 0));
+}
+
+void HELP4F::choose(const QString& value)
+{
+    m_result.value = value;
+    accept();
+}
+
+void HELP4F::reject()
+{
+    m_result = {};
+    QDialog::reject();
+}
+
+bool HELP4F::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (event->type() == QEvent::FocusIn && box) {
+        box->end(false);
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto* e = static_cast<QKeyEvent*>(event);
+    if (box) {
+        if (e->key() == Qt::Key_Escape) {
+            reject();
+            return true;
+        }
+        if (isEnter(e)) {
+            if (rowCount() == 1 && m_request.typedText == 0)
+                choose(cellText(DataGrid1, 0, 0));
+            else
+                choose(Text1->text());
+            return true;
+        }
+        if (e->key() == Qt::Key_Down) {
+            DataGrid1->setFocus();
+            return true;
+        }
+        return false;
+    }
+    if (watched == DataGrid1) {
+        if (e->key() == Qt::Key_Escape) {
+            reject();
+            return true;
+        }
+        if (isEnter(e)) {
+            chooseCurrentRow();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- HLPEMPF
+
+HLPEMPF::HLPEMPF(const LookupRequest& request, QWidget* parent)
+    : QDialog(parent)
+    , m_request(request)
+    , m_session(currentSession())
+{
+    setupDialog(this, QStringLiteral("HLPEMPF"));
+    setWindowTitle(QStringLiteral("Employee List..."));
+    setStyleSheet(QStringLiteral("QDialog#HLPEMPF { background: #E0E0E0; }"));
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSize(9);
+    setFont(f);
+    auto* layout = new QVBoxLayout(this);
+    auto* boxes = new QGridLayout;
+    const struct {
+        QLineEdit** box;
+        const char* name;
+        const char* caption;
+        int twips;
+    } filters[] = {{&MEMP_NAME, "MEMP_NAME", "Emp Name", 2775},
+                   {&MEMP_CODE, "MEMP_CODE", "Emp Code", 1395},
+                   {&MFATHER, "MFATHER", "Father", 1860},
+                   {&MADDRESS, "MADDRESS", "Address", 3570}};
+    int col = 0;
+    for (const auto& fl : filters) {
+        auto* label = new QLabel(QString::fromLatin1(fl.caption), this);
+        label->setAlignment(Qt::AlignCenter);
+        QFont lf(QStringLiteral("Arial"));
+        lf.setPointSizeF(8.25);
+        label->setFont(lf);
+        *fl.box = new QLineEdit(this);
+        (*fl.box)->setObjectName(QString::fromLatin1(fl.name));
+        boxes->addWidget(label, 0, col);
+        boxes->addWidget(*fl.box, 1, col);
+        boxes->setColumnStretch(col, fl.twips);
+        ++col;
+    }
+    layout->addLayout(boxes);
+    DataGrid1 = makeGrid(this, {QStringLiteral("Emp Name"), QStringLiteral("Emp. Code"), QStringLiteral("Father"),
+                                QStringLiteral("Address"), QStringLiteral("EMP_ID")});
+    const int widths[] = {2775, 1395, 1860, 3570};
+    for (int c = 0; c < 4; ++c)
+        DataGrid1->setColumnWidth(c, px(widths[c]));
+    DataGrid1->setColumnHidden(4, true);
+    layout->addWidget(DataGrid1, 1);
+    setFixedSize(px(10125), px(4650));
+    setTabOrder(MEMP_NAME, DataGrid1);
+    setTabOrder(DataGrid1, MEMP_CODE);
+    setTabOrder(MEMP_CODE, MFATHER);
+    setTabOrder(MFATHER, MADDRESS);
+
+    for (QLineEdit* b : {MEMP_NAME, MEMP_CODE, MFATHER, MADDRESS}) {
+        b->installEventFilter(this);
+        connect(b, &QLineEdit::textChanged, this, [this] {
+            try {
+                Refresh_Grid();
+            } catch (const std::exception& e) {
+                DataGrid1->setRowCount(0);
+                Messages::error(e, QStringLiteral("HLPEMPF"), QStringLiteral("Refresh_Grid"));
+            }
+        });
+    }
+    DataGrid1->installEventFilter(this);
+    connect(DataGrid1, &QTableWidget::cellDoubleClicked, this, [this] { chooseCurrentRow(); });
+    Form_Load();
+}
+
+HLPEMPF::~HLPEMPF() = default;
+
+LookupResult HLPEMPF::ask(const LookupRequest& request, QWidget* parent)
+{
+    HLPEMPF dialog(request, parent);
+    UiServices::current().runModal(dialog);
+    return dialog.result();
+}
+
+int HLPEMPF::rowCount() const
+{
+    return DataGrid1->rowCount();
+}
+
+void HLPEMPF::Form_Load()
+{
+    m_result = {};
+    const QString start = m_request.search;
+    try {
+        if (start.isEmpty())
+            Refresh_Grid();
+    } catch (const std::exception& e) {
+        Messages::error(e, QStringLiteral("HLPEMPF"), QStringLiteral("Form_Load"));
+    }
+    if (!start.isEmpty())
+        MEMP_NAME->setText(start);
+    MEMP_NAME->end(false);
+    MEMP_NAME->setFocus();
+    m_loading = false;
+}
+
+void HLPEMPF::Refresh_Grid()
+{
+    const SqlFragment q = employeeLookupQuery(MEMP_NAME->text(), MEMP_CODE->text(), MFATHER->text(),
+                                              MADDRESS->text(), m_request.condition, m_session->userLocationFilter);
+    const std::vector<QSqlRecord> rows = m_session->companyDb().rows(q.sql, q.params);
+    DataGrid1->setRowCount(0);
+    DataGrid1->setRowCount(int(rows.size()));
+    // Columns of the query: EMP_NAME, EMP_ID, EMP_CODE, FATHER, ADDRESS.
+    const int from[] = {0, 2, 3, 4, 1};
+    for (int r = 0; r < int(rows.size()); ++r)
+        for (int col = 0; col < 5; ++col)
+            DataGrid1->setItem(r, col, new QTableWidgetItem(rows[size_t(r)].value(from[col]).toString()));
+    if (!rows.empty())
+        DataGrid1->setCurrentCell(0, 0);
+}
+
+void HLPEMPF::Keycode_on_Text(QLineEdit* box, int keyCode)
+{
+    Q_UNUSED(box);
+    if (keyCode == Qt::Key_Down) {
+        if (rowCount() > 0) {
+            DataGrid1->setFocus();
+            if (DataGrid1->currentRow() < 0)
+                DataGrid1->setCurrentCell(0, 0);
+            DataGrid1->selectRow(DataGrid1->currentRow());
+        }
+    } else if (keyCode == Qt::Key_Escape) {
+        m_result = {};
+        QDialog::reject();
+    }
+}
+
+void HLPEMPF::chooseCurrentRow()
+{
+    const int r = DataGrid1->currentRow();
+    if (r < 0 || r >= rowCount())
+        return;   // nothing to choose: the dialog stays open
+    m_result.value = cellText(DataGrid1, r, 0);
+    m_result.id = cellText(DataGrid1, r, 4);
+    accept();
+}
+
+void HLPEMPF::reject()
+{
+    m_result = {};
+    QDialog::reject();
+}
+
+bool HLPEMPF::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto* e = static_cast<QKeyEvent*>(event);
+    if (auto* box = qobject_cast<QLineEdit*>(watched)) {
+        if (e->key() == Qt::Key_Down || e->key() == Qt::Key_Escape) {
+            Keycode_on_Text(box, e->key());
+            return true;
+        }
+        if (isEnter(e))
+            return true;   // Enter in a filter box chooses nothing
+        return false;
+    }
+    if (watched == DataGrid1) {
+        if (e->key() == Qt::Key_Escape) {
+            reject();
+            return true;
+        }
+        if (isEnter(e)) {
+            try {
+                chooseCurrentRow();
+            } catch (const std::exception& ex) {
+                Messages::info(failureText(ex));
+            }
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- SELITEMF
+
+SELITEMF::SELITEMF(const LookupRequest& request, QWidget* parent)
+    : QDialog(parent)
+    , m_request(request)
+    , m_session(currentSession())
+{
+    setupDialog(this, QStringLiteral("SELITEMF"));
+    setWindowTitle(QStringLiteral("[F2]-----Select All,   [F3]------De-Select All"));
+    auto* layout = new QVBoxLayout(this);
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    layout->addWidget(List1, 1);
+    auto* buttons = new QHBoxLayout;
+    Command1 = new QPushButton(QStringLiteral("&Ok"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command3 = new QPushButton(QStringLiteral("&Search"), this);
+    Command3->setObjectName(QStringLiteral("Command3"));
+    Command2 = new QPushButton(QStringLiteral("&Cancel"), this);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    for (QPushButton* b : {Command1, Command3, Command2}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons);
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->hide();
+    setFixedSize(380, 420);
+
+    List1->installEventFilter(this);
+    connect(Command1, &QPushButton::clicked, this, [this] { okClicked(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { reject(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { searchClicked(); });
+}
+
+SELITEMF::~SELITEMF() = default;
+
+LookupResult SELITEMF::ask(const LookupRequest& request, QWidget* parent)
+{
+    SELITEMF dialog(request, parent);
+    try {
+        dialog.Form_Load_Event();
+    } catch (const std::exception& e) {
+        Messages::error(e, QStringLiteral("SELITEMF"), QStringLiteral("Add_List_Item"));
+        return {};
+    }
+    UiServices::current().runModal(dialog);
+    return dialog.result();
+}
+
+void SELITEMF::Form_Load_Event()
+{
+    Add_List_Item();
+}
+
+void SELITEMF::Add_List_Item()
+{
+    const SqlFragment& query = m_request.condition;
+    Command3->setVisible(query.sql.contains(QStringLiteral("FROM EMP"), Qt::CaseSensitive));
+    m_result = {};
+    List1->clear();
+    const std::vector<QSqlRecord> rows = m_session->companyDb().rows(query.sql, query.params);
+    if (rows.empty()) {
+        Messages::info(QStringLiteral("Record Not Found..."));
+        return;
+    }
+    for (const QSqlRecord& r : rows) {
+        const QString text = r.value(0).toString();
+        auto* item = new QListWidgetItem(text, List1);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(pickerPreselected(m_request.search, text) ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void SELITEMF::Select_Deselect_Item(bool tick)
+{
+    for (int i = 0; i < List1->count(); ++i)
+        List1->item(i)->setCheckState(tick ? Qt::Checked : Qt::Unchecked);
+}
+
+void SELITEMF::FindItem(QListWidget* list, const QString& text)
+{
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem* item = list->item(i);
+        if (item->text().compare(text, Qt::CaseInsensitive) == 0) {
+            list->setCurrentItem(item);
+            item->setCheckState(Qt::Checked);
+            list->setFocus();
+            return;
+        }
+    }
+}
+
+void SELITEMF::okClicked()
+{
+    QStringList values;
+    for (int i = 0; i < List1->count(); ++i)
+        if (List1->item(i)->checkState() == Qt::Checked)
+            values << pickerItemValue(List1->item(i)->text());
+    m_result.value = pickerResult(values);
+    accept();
+}
+
+void SELITEMF::searchClicked()
+{
+    try {
+        Text1->clear();
+        // The employee lookup's answer goes into the hidden box; this dialog's answer is made by
+        // OK alone.
+        Show_Employee_Help(Text1, Text1, QString(), m_session->userLocationFilter);
+        if (Text1->text().isEmpty())
+            return;
+        FindItem(List1, Text1->text());
+    } catch (const std::exception& e) {
+        Messages::info(failureText(e));
+    }
+}
+
+void SELITEMF::reject()
+{
+    m_result = {};
+    QDialog::reject();
+}
+
+bool SELITEMF::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == List1 && event->type() == QEvent::KeyPress) {
+        auto* e = static_cast<QKeyEvent*>(event);
+        if (e->key() == Qt::Key_F2) {
+            Select_Deselect_Item(true);
+            return true;
+        }
+        if (e->key() == Qt::Key_F3) {
+            Select_Deselect_Item(false);
+            return true;
+        }
+        if (isEnter(e)) {
+            okClicked();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace zorv

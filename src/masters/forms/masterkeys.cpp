@@ -1,0 +1,106 @@
+#include "masters/forms/masterkeys.h"
+#include "core/logincontext.h"
+#include "ui/lookups.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QChildEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWidget>
+
+namespace zorv {
+
+namespace {
+
+bool insideItemView(const QWidget* w)
+{
+    for (; w; w = w->parentWidget())
+        if (qobject_cast<const QAbstractItemView*>(w))
+            return true;
+    return false;
+}
+
+} // namespace
+
+MasterKeys::MasterKeys(QWidget* form)
+    : QObject(form)
+    , m_form(form)
+{
+    watch(form);
+}
+
+void MasterKeys::watch(QWidget* widget)
+{
+    if (!widget)
+        return;
+    widget->installEventFilter(this);
+    for (QWidget* child : widget->findChildren<QWidget*>())
+        child->installEventFilter(this);
+}
+
+void MasterKeys::addLookup(QLineEdit* box, LookupOpener open)
+{
+    if (!box)
+        return;
+    m_lookups.insert(box, std::move(open));
+    watch(box);
+    connect(box, &QLineEdit::textEdited, this, [box] { Auto_Help(box); });
+    connect(box, &QObject::destroyed, this, [this, box] { m_lookups.remove(box); });
+}
+
+bool MasterKeys::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ChildAdded: {
+        auto* child = static_cast<QChildEvent*>(event)->child();
+        if (child->isWidgetType())
+            watch(static_cast<QWidget*>(child));
+        break;
+    }
+    case QEvent::FocusIn:
+        if (auto* box = qobject_cast<QLineEdit*>(watched); box && m_lookups.contains(box))
+            setLookupsActive(true);
+        break;
+    case QEvent::KeyPress:
+        if (auto* w = qobject_cast<QWidget*>(watched))
+            return keyPress(w, static_cast<QKeyEvent*>(event));
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool MasterKeys::keyPress(QWidget* target, QKeyEvent* event)
+{
+    if (preview && preview(event))
+        return true;
+
+    if (event->key() == Qt::Key_F2) {
+        auto* box = qobject_cast<QLineEdit*>(target);
+        if (box && m_lookups.contains(box)) {
+            const LookupOpener open = m_lookups.value(box);
+            if (open)
+                open(box);
+            return true;
+        }
+        return false;
+    }
+
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && event->modifiers() == Qt::NoModifier && !qobject_cast<QAbstractButton*>(target)
+        && !qobject_cast<QPlainTextEdit*>(target) && !qobject_cast<QTextEdit*>(target) && !insideItemView(target)) {
+        // As Tab does: the window moves the focus on.
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &tab);
+        return true;
+    }
+
+    return false;
+}
+
+} // namespace zorv

@@ -1,0 +1,49 @@
+#pragma once
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QKeyEvent;
+class QLineEdit;
+class QWidget;
+
+namespace zorv {
+
+// The keyboard of the master forms. The form sees every key before its controls:
+//  - Enter moves to the next field, as Tab does (not on buttons, which Enter presses, nor inside
+//    grids, which use Enter themselves);
+//  - F2 on a lookup box opens its lookup with the box's text; typing into a lookup box opens it
+//    too (Auto_Help) while lookups are on, and a lookup box turns lookups on (setLookupsActive) when it
+//    gets the focus.
+// A form's own keys (page keys, for example) go first through `preview`.
+class MasterKeys : public QObject {
+    Q_OBJECT
+public:
+    using LookupOpener = std::function<void(QLineEdit* box)>;
+
+    // Watches the form and every widget inside it, also those added later.
+    explicit MasterKeys(QWidget* form);
+
+    // Makes `box` a lookup box whose F2 runs `open` (a lookup routine such as Func_Help with the
+    // box as its target and its text as start text).
+    void addLookup(QLineEdit* box, LookupOpener open);
+    bool isLookup(const QLineEdit* box) const { return m_lookups.contains(box); }
+
+    // Tried first for every key press inside the form; true when it handled the key.
+    std::function<bool(QKeyEvent* event)> preview;
+
+    // Watches a widget and its children (the constructor does this for the form).
+    void watch(QWidget* widget);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool keyPress(QWidget* target, QKeyEvent* event);
+
+    QPointer<QWidget> m_form;
+    QHash<const QLineEdit*, LookupOpener> m_lookups;
+};
+
+} // namespace zorv

@@ -1,0 +1,294 @@
+#include "masters/forms/shiftf.h"
+#include "core/logincontext.h"
+#include "ui/masterhelpers.h"
+#include "core/messages.h"
+#include "masters/calendarmasters.h"
+#include "ui/entryboxes.h"
+#include "masters/forms/leavecheck.h"
+#include "foundation/context/settingvalues.h"
+#include "ui/lookups.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlRecord>
+#include <QTabWidget>
+#include <cmath>
+
+namespace zorv {
+
+namespace {
+
+PagedMasterSpec shiftSpec()
+{
+    PagedMasterSpec s;
+    s.serialHeading = QStringLiteral("SNo.");
+    s.serialWidth = 34;
+    s.columns = {{QStringLiteral("Shift Name"), 290},
+                 {QStringLiteral("Lunch Time1"), 85},
+                 {QStringLiteral("Lunch Time2"), 85},
+                 {QStringLiteral("In Time"), 85},
+                 {QStringLiteral("Ount Time"), 85}};
+    s.panel = QRect(128, 135, 563, 330);
+    s.findButton = QStringLiteral("Command5");
+    s.hasFind = false;
+    s.okCaption = QStringLiteral("&Ok");
+    s.addText = QStringLiteral("Add New Shift");
+    s.modifyText = QStringLiteral("Modify Shift");
+    s.blankRowText = QStringLiteral("Record Not Found.....");
+    s.editNotFoundText = QStringLiteral("Record Not Found...");
+    s.deleteNotFoundText = QStringLiteral("Record Not found...");
+    // A shift that employees or their days carry stays.
+    s.usage.uses = masterReferences(QStringLiteral("SHIFT"));
+    return s;
+}
+
+QString numberText(double v)
+{
+    return QString::number(v);
+}
+
+} // namespace
+
+SHIFTF::SHIFTF(QWidget* parent)
+    : Paged_Master_Form(QStringLiteral("SHIFTF"), shiftSpec(), parent)
+{
+    SSTab1->setTabText(0, QStringLiteral("Shift"));
+    QWidget* page = panelPage();
+    const auto make = [page](QLineEdit*& b, const char* name) {
+        b = new QLineEdit(page);
+        b->setObjectName(QString::fromLatin1(name));
+    };
+    make(MSHIFT_NAME, "MSHIFT_NAME");
+    make(MLUNCH_TIME1, "MLUNCH_TIME1");
+    make(MLUNCH_TIME2, "MLUNCH_TIME2");
+    make(MIN_TIME, "MIN_TIME");
+    make(MOUT_TIME, "MOUT_TIME");
+    make(MTOT_HOUR, "MTOT_HOUR");
+    make(MATOT_HOUR, "MATOT_HOUR");
+    make(MPRESENT_HOUR, "MPRESENT_HOUR");
+    make(MOUT_TIME_GRACE, "MOUT_TIME_GRACE");
+    make(MHD_HOUR, "MHD_HOUR");
+    make(MIN_TIME_GRACE, "MIN_TIME_GRACE");
+    make(MOT_AFTER, "MOT_AFTER");
+    make(MSHORT_LEAVE_NO, "MSHORT_LEAVE_NO");
+    make(MSHORT_LEAVE_DURATION, "MSHORT_LEAVE_DURATION");
+    make(MLATE_NO, "MLATE_NO");
+    make(MLATE_DURATION, "MLATE_DURATION");
+    MTOT_HOUR->setReadOnly(true);
+    MTOT_HOUR->setFocusPolicy(Qt::NoFocus);
+    MTOT_HOUR->setStyleSheet(QStringLiteral("background: #C0C0C0;"));
+    CTWO_DAYS = new QCheckBox(QStringLiteral("Shift Covers Two Days"), page);
+    CTWO_DAYS->setObjectName(QStringLiteral("CTWO_DAYS"));
+
+    // Two boxes a row, left before right.
+    auto* grid = new QWidget(page);
+    auto* g = new QGridLayout(grid);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->addWidget(new QLabel(QStringLiteral("Shift Name"), grid), 0, 0);
+    g->addWidget(MSHIFT_NAME, 0, 1, 1, 3);
+    const struct {
+        const char* left;
+        QLineEdit* leftBox;
+        const char* right;
+        QLineEdit* rightBox;
+    } rows[] = {{"Lunch Time1", MLUNCH_TIME1, "Lunch Time2", MLUNCH_TIME2},
+                {"In Time", MIN_TIME, "Out Time", MOUT_TIME},
+                {"Working Hours For Over Time", MTOT_HOUR, "Hours For OT Amount", MATOT_HOUR},
+                {"Minimum Working Hours For Present", MPRESENT_HOUR, "Out Time Grace (Hours)", MOUT_TIME_GRACE},
+                {"Minimum Working Hours For HalfDay", MHD_HOUR, "In Time Grace (Minutes)", MIN_TIME_GRACE},
+                {"Over Time Starts After", MOT_AFTER, nullptr, nullptr},
+                {"No Of Short Leaves", MSHORT_LEAVE_NO, "Short Leave Duration", MSHORT_LEAVE_DURATION},
+                {"No Of Late Coming Allowed", MLATE_NO, "Late Duration", MLATE_DURATION}};
+    int r = 1;
+    for (const auto& row : rows) {
+        g->addWidget(new QLabel(QString::fromLatin1(row.left), grid), r, 0);
+        g->addWidget(row.leftBox, r, 1);
+        if (row.right) {
+            g->addWidget(new QLabel(QString::fromLatin1(row.right), grid), r, 2);
+            g->addWidget(row.rightBox, r, 3);
+        } else {
+            g->addWidget(new QLabel(QStringLiteral(" (Hours)"), grid), r, 2);
+        }
+        ++r;
+    }
+    g->addWidget(CTWO_DAYS, r, 0, 1, 2);
+    panelFields()->addRow(grid);
+    keepOwnTabOrder();
+    QWidget::setTabOrder(MSHIFT_NAME, MLUNCH_TIME1);
+    QList<QWidget*> order{MLUNCH_TIME1,   MLUNCH_TIME2,       MIN_TIME,        MOUT_TIME,    MATOT_HOUR,
+                          MPRESENT_HOUR,  MOUT_TIME_GRACE,    MHD_HOUR,        MIN_TIME_GRACE, MOT_AFTER,
+                          MSHORT_LEAVE_NO, MSHORT_LEAVE_DURATION, MLATE_NO,    MLATE_DURATION, CTWO_DAYS,
+                          okButton};
+    for (int i = 0; i + 1 < order.size(); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
+
+    const auto recalc = [this] { guarded("CalculateHours", [this] { CalculateHours(); }); };
+    connect(MIN_TIME, &QLineEdit::editingFinished, this, recalc);
+    connect(MOUT_TIME, &QLineEdit::editingFinished, this, recalc);
+    connect(CTWO_DAYS, &QCheckBox::toggled, this, recalc);
+    new LeaveCheck(MSHIFT_NAME, [this] { return Validate_Name(); }, {okButton, anotherButton, cancelButton});
+}
+
+SHIFTF::~SHIFTF() = default;
+
+QWidget* SHIFTF::firstField() const
+{
+    return MSHIFT_NAME;
+}
+
+QList<QLineEdit*> SHIFTF::boxes() const
+{
+    return {MSHIFT_NAME, MLUNCH_TIME1,  MLUNCH_TIME2,    MIN_TIME, MTOT_HOUR,       MATOT_HOUR,
+            MOUT_TIME,   MOUT_TIME_GRACE, MIN_TIME_GRACE, MPRESENT_HOUR, MHD_HOUR, MOT_AFTER,
+            MSHORT_LEAVE_NO, MSHORT_LEAVE_DURATION, MLATE_NO, MLATE_DURATION};
+}
+
+void SHIFTF::CalculateHours()
+{
+    // Only valid times give working hours; the save refuses the others.
+    const auto in = entry::timeOfDay(MIN_TIME->text().trimmed().isEmpty() ? QStringLiteral("0") : MIN_TIME->text());
+    const auto out = entry::timeOfDay(MOUT_TIME->text().trimmed().isEmpty() ? QStringLiteral("0") : MOUT_TIME->text());
+    if (!in || !out)
+        return;
+    MTOT_HOUR->setText(numberText(shiftWorkingHours(*in, *out, CTWO_DAYS->isChecked())));
+}
+
+std::vector<std::pair<QLineEdit*, entry::Field>> SHIFTF::numberFields() const
+{
+    using entry::Kind;
+    const auto f = [](const char* caption, Kind kind) { return entry::field(QString::fromLatin1(caption), kind); };
+    return {{MLUNCH_TIME1, f("Lunch Time1", Kind::TimeOfDay)},
+            {MLUNCH_TIME2, f("Lunch Time2", Kind::TimeOfDay)},
+            {MIN_TIME, f("In Time", Kind::TimeOfDay)},
+            {MOUT_TIME, f("Out Time", Kind::TimeOfDay)},
+            {MATOT_HOUR, f("Hours For OT Amount", Kind::Amount)},
+            {MPRESENT_HOUR, f("Minimum Working Hours For Present", Kind::Amount)},
+            {MOUT_TIME_GRACE, f("Out Time Grace (Hours)", Kind::Amount)},
+            {MHD_HOUR, f("Minimum Working Hours For HalfDay", Kind::Amount)},
+            {MIN_TIME_GRACE, f("In Time Grace (Minutes)", Kind::Amount)},
+            {MOT_AFTER, f("Over Time Starts After", Kind::Amount)},
+            {MSHORT_LEAVE_NO, f("No Of Short Leaves", Kind::WholeNumber)},
+            {MSHORT_LEAVE_DURATION, f("Short Leave Duration", Kind::Amount)},
+            {MLATE_NO, f("No Of Late Coming Allowed", Kind::WholeNumber)},
+            {MLATE_DURATION, f("Late Duration", Kind::Amount)}};
+}
+
+SqlFragment SHIFTF::listQuery() const
+{
+    return {QStringLiteral("SELECT ID, SHIFT_NAME, LUNCH_TIME1, LUNCH_TIME2, IN_TIME, OUT_TIME FROM SHIFT ORDER BY ID"), {}};
+}
+
+PagedRow SHIFTF::listRow(const QSqlRecord& record) const
+{
+    PagedRow row{record.value(0).toLongLong(), {record.value(1).toString()}};
+    for (int c = 2; c <= 5; ++c)
+        row.cells << numberText(record.value(c).toDouble());
+    return row;
+}
+
+void SHIFTF::Clear_Item()
+{
+    for (QLineEdit* b : boxes())
+        b->clear();
+    CTWO_DAYS->blockSignals(true);
+    CTWO_DAYS->setChecked(false);
+    CTWO_DAYS->blockSignals(false);
+}
+
+bool SHIFTF::Populate_Item(qint64 id)
+{
+    const auto s = readShift(session().companyDb(), id);
+    if (!s)
+        return false;
+    setLookupsActive(false);
+    MSHIFT_NAME->setText(s->name);
+    const std::pair<QLineEdit*, double> values[] = {
+        {MLUNCH_TIME1, s->lunchTime1},     {MLUNCH_TIME2, s->lunchTime2},   {MIN_TIME, s->inTime},
+        {MOUT_TIME, s->outTime},           {MTOT_HOUR, s->totHour},         {MATOT_HOUR, s->atotHour},
+        {MPRESENT_HOUR, s->presentHour},   {MOUT_TIME_GRACE, s->outTimeGrace}, {MHD_HOUR, s->hdHour},
+        {MIN_TIME_GRACE, s->inTimeGrace},  {MOT_AFTER, s->otAfter},         {MSHORT_LEAVE_NO, s->shortLeaveNo},
+        {MSHORT_LEAVE_DURATION, s->shortLeaveDuration}, {MLATE_NO, s->lateNo}, {MLATE_DURATION, s->lateDuration}};
+    for (const auto& [box, value] : values)
+        box->setText(numberText(value));
+    CTWO_DAYS->blockSignals(true);
+    CTWO_DAYS->setChecked(s->twoDays);
+    CTWO_DAYS->blockSignals(false);
+    return true;
+}
+
+bool SHIFTF::Validate_Name()
+{
+    return !Check_Duplicate_Value(QStringLiteral("SHIFT"), QStringLiteral("SHIFT_NAME"), MSHIFT_NAME->text(),
+                                  QStringLiteral("ID"), qint64(std::llround(payroll::leadingNumber(MFIELD_ID->text()))));
+}
+
+bool SHIFTF::Validate_Item()
+{
+    if (MSHIFT_NAME->text().isEmpty()) {
+        MSHIFT_NAME->setFocus();
+        Messages::info(QStringLiteral("Shift Name Can't be Blank..."));
+        return false;
+    }
+    if (!checkBoxes(numberFields()))
+        return false;
+    if (boxNumber(MATOT_HOUR, entry::Kind::Amount) == 0) {
+        MATOT_HOUR->setFocus();
+        Messages::info(QStringLiteral("Over Time Calculation Hours Can't Be Blank..."));
+        return false;
+    }
+    // The name's own check again: a click on a button leaves the box without it.
+    if (!Validate_Name()) {
+        MSHIFT_NAME->setFocus();
+        return false;
+    }
+    return true;
+}
+
+PagedRow SHIFTF::Commit_Record(const db::Database& db)
+{
+    // The working hours always follow the times, whatever the box shows.
+    CalculateHours();
+    ShiftRecord s;
+    s.id = qint64(payroll::leadingNumber(MFIELD_ID->text()));
+    s.name = MSHIFT_NAME->text();
+    // Times typed as HH:MM are stored, and shown again, as hours.minutes.
+    for (const auto& [box, field] : numberFields())
+        if (field.kind == entry::Kind::TimeOfDay)
+            box->setText(entry::read(box->text(), field).text);
+    const auto n = [](QLineEdit* box, entry::Kind kind) { return boxNumber(box, kind); };
+    using entry::Kind;
+    s.inTime = n(MIN_TIME, Kind::TimeOfDay);
+    s.outTime = n(MOUT_TIME, Kind::TimeOfDay);
+    s.outTimeGrace = n(MOUT_TIME_GRACE, Kind::Amount);
+    s.inTimeGrace = n(MIN_TIME_GRACE, Kind::Amount);
+    s.lunchTime1 = n(MLUNCH_TIME1, Kind::TimeOfDay);
+    s.lunchTime2 = n(MLUNCH_TIME2, Kind::TimeOfDay);
+    s.totHour = n(MTOT_HOUR, Kind::Amount);
+    s.atotHour = n(MATOT_HOUR, Kind::Amount);
+    s.presentHour = n(MPRESENT_HOUR, Kind::Amount);
+    s.hdHour = n(MHD_HOUR, Kind::Amount);
+    s.otAfter = n(MOT_AFTER, Kind::Amount);
+    s.twoDays = CTWO_DAYS->isChecked();
+    s.shortLeaveNo = n(MSHORT_LEAVE_NO, Kind::WholeNumber);
+    s.shortLeaveDuration = n(MSHORT_LEAVE_DURATION, Kind::Amount);
+    s.lateNo = n(MLATE_NO, Kind::WholeNumber);
+    s.lateDuration = n(MLATE_DURATION, Kind::Amount);
+    const qint64 id = writeShift(db, s);
+    return {id, {MSHIFT_NAME->text()}};
+}
+
+bool SHIFTF::Record_Exists(qint64 id) const
+{
+    return readShift(session().companyDb(), id).has_value();
+}
+
+void SHIFTF::Delete_Record(const db::Database& db, qint64 id)
+{
+    db.execute(QStringLiteral("DELETE FROM SHIFT WHERE ID = ?"), {id});
+}
+
+} // namespace zorv
