@@ -2,7 +2,6 @@
 #include "foundation/context/settingvalues.h"
 #include "core/commonfunctions.h"
 #include "core/logincontext.h"
-#include "ui/masterhelpers.h"
 #include "core/menurights.h"
 #include "core/messages.h"
 #include "platform/db/database.h"

@@ -1,7 +1,6 @@
 #include "masters/masterusage.h"
 #include "core/commonfunctions.h"
 #include "core/logincontext.h"
-#include "ui/masterhelpers.h"
 #include "core/messages.h"
 
 namespace zorv {
