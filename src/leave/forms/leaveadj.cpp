@@ -238,7 +238,7 @@ void LEAVEADJ::Import_Leave_From_Excel()
 {
     if (!mayWrite(QString::fromLatin1(kYearEndItem), security::Right::Edit))
         return;
-    const QString file = chooseLeaveWorkbook(QString());
+    const QString file = chooseLeaveWorkbook(QString(), &services());
     if (file.isEmpty())
         return;
     if (!isLeaveWorkbookName(file)) {

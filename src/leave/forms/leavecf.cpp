@@ -519,7 +519,7 @@ void LEAVECF::Export_To_Excel()
 
 void LEAVECF::Import_From_Excel()
 {
-    const QString file = chooseLeaveWorkbook(QString());
+    const QString file = chooseLeaveWorkbook(QString(), &services());
     if (file.isEmpty())
         return;
     if (!isLeaveWorkbookName(file)) {

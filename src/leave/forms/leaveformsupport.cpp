@@ -6,9 +6,9 @@
 
 namespace zorv {
 
-QString chooseLeaveWorkbook(const QString& caption)
+QString chooseLeaveWorkbook(const QString& caption, UiServices* services)
 {
-    return UiServices::current().chooseOpenFile(nullptr, caption, QStringLiteral("Workbooks (*.xls *.xlsx);;All files (*)"));
+    return (services ? *services : UiServices::current()).chooseOpenFile(nullptr, caption, QStringLiteral("Workbooks (*.xls *.xlsx);;All files (*)"));
 }
 
 bool isLeaveWorkbookName(const QString& file)

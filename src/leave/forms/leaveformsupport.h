@@ -5,9 +5,11 @@ class QDialog;
 
 namespace zorv {
 
+class UiServices;
+
 // The workbook the leave screens' imports read, as the operator chooses it through the desktop
 // services; empty: cancelled.
-QString chooseLeaveWorkbook(const QString& caption);
+QString chooseLeaveWorkbook(const QString& caption, UiServices* services = nullptr);
 // True for the names the workbook imports read (.xls and .xlsx, any case).
 bool isLeaveWorkbookName(const QString& file);
 

@@ -589,7 +589,8 @@ TEST_P(SalarySheetTest, TheMonthEditorClosesWithItsCloseButton)
             dialog->reject();
         }
     });
-    Open_Month_Editor(nullptr, employees[0], true, false);
+    ScreenServices screen;   // the real modal run, not the fixture's scripted one
+    Open_Month_Editor(nullptr, employees[0], true, false, &screen);
     EXPECT_TRUE(closedByButton);
 }
 
