@@ -147,6 +147,8 @@ ATT1F::ATT1F(QWidget* parent) : MenuForm(QStringLiteral("ATT1F"), parent)
     SSFLEXGRID1->verticalHeader()->setDefaultSectionSize(22);
     SSFLEXGRID1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     SSFLEXGRID1->setColumnHidden(0, true);
+    // The sheet is read again after a run, an import or a change of month: fit the columns then.
+    connect(&m_sheet, &QAbstractItemModel::modelReset, this, &ATT1F::fillSheetGrid);
     layout->addWidget(SSFLEXGRID1, 3);
 
     // The selection panel of a processing run.
