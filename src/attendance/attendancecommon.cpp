@@ -86,22 +86,20 @@ qint64 employeeLocation(const db::Database& db, qint64 empId)
     return db.scalar(QStringLiteral("SELECT LOCATION FROM EMP WHERE EMP_ID = ?"), {empId}).toLongLong();
 }
 
-double cellNumber(const workbook::Cell& cell)
+entry::Value cellNumber(const workbook::Cell& cell, const entry::Field& field)
 {
     switch (cell.kind) {
     case workbook::CellKind::Number:
     case workbook::CellKind::Bool:
-        return cell.toNumber();
+        return entry::read(cell.toNumber(), field);
     case workbook::CellKind::Time:
-        return cell.value.toTime().msecsSinceStartOfDay() / 86400000.0;
+        return entry::read(cell.value.toTime().msecsSinceStartOfDay() / 86400000.0, field);
     case workbook::CellKind::Date:
         if (cell.value.typeId() == QMetaType::QDateTime)
-            return cell.value.toDateTime().time().msecsSinceStartOfDay() / 86400000.0;
-        return 0;
-    case workbook::CellKind::Text:
-        return payroll::leadingNumber(cell.value.toString());
+            return entry::read(cell.value.toDateTime().time().msecsSinceStartOfDay() / 86400000.0, field);
+        return entry::read(0.0, field);
     default:
-        return 0;
+        return entry::read(cell.isEmpty() ? QString() : cell.toString(), field);
     }
 }
 

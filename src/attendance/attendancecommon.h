@@ -1,6 +1,7 @@
 #pragma once
 #include "foundation/context/monthlock.h"
 #include "foundation/context/payrollcontext.h"
+#include "foundation/entry/entryvalues.h"
 #include "platform/workbook/workbookreader.h"
 
 #include <QDate>
@@ -48,9 +49,11 @@ qint64 employeeIdByCode(const db::Database& db, const QString& code);
 // EMP.LOCATION of an employee.
 qint64 employeeLocation(const db::Database& db, qint64 empId);
 
-// The cell's value as a number: numbers as they are, times as a fraction of a day, text by its
-// leading number; 0 for anything else.
-double cellNumber(const workbook::Cell& cell);
+// The cell's value as a number, checked as an entry box of `field` checks it: numbers as they
+// are, times of day as a fraction of a day, a text only when the whole of it is a number of the
+// field's kind ("12abc", "nan", "inf" and "1e300" are refused, never read as their leading
+// digits); a blank cell is 0. When refused, the message names the field.
+entry::Value cellNumber(const workbook::Cell& cell, const entry::Field& field);
 // The first sheet of a workbook file. Throws WorkbookError when it cannot be read or has none.
 workbook::Sheet firstSheet(const QString& file);
 // True for the workbook names the imports take (.xls and .xlsx, any case).

@@ -43,6 +43,11 @@ QDate otMonthOfName(const PayrollContext& ctx, const QString& monthName)
     return {};
 }
 
+entry::Field otHoursField()
+{
+    return entry::field(QStringLiteral("Oth Hours"), entry::Kind::Amount, 31 * 24);
+}
+
 OtSaveResult saveOtLine(const PayrollContext& ctx, qint64 documentId, const QDate& date, const QString& employee, double hours)
 {
     const db::Database& db = ctx.db;
@@ -55,6 +60,8 @@ OtSaveResult saveOtLine(const PayrollContext& ctx, qint64 documentId, const QDat
         return {false, QStringLiteral("Invalid Employee"), QStringLiteral("employee"), documentId};
     if (!leave::employeeAllowed(ctx, emp))
         return {false, QStringLiteral("You are not allowed to work on this employee's location..."), QStringLiteral("employee"), documentId};
+    if (const entry::Value v = entry::read(hours, otHoursField()); !v.ok)
+        return {false, v.error, QStringLiteral("hours"), documentId};
     const WriteCheck check = checkMonth(ctx, date);
     if (!check.ok)
         return {false, check.message, QStringLiteral("date"), documentId};

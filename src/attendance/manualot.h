@@ -32,11 +32,13 @@ QDate otMonthOfName(const PayrollContext& ctx, const QString& monthName);
 struct OtSaveResult {
     bool ok = true;
     QString message;
-    QString focus;                  // "date", "employee" or ""
+    QString focus;                  // "date", "employee", "hours" or ""
     qint64 documentId = 0;          // the document written
 };
+// How the hours box of a line is read: 0 to a month's hours (31 x 24).
+entry::Field otHoursField();
 // Saves a line of a document (creating the document with its first line); one line per
-// employee, one document per month. One transaction.
+// employee, one document per month; hours outside otHoursField() are refused. One transaction.
 OtSaveResult saveOtLine(const PayrollContext& ctx, qint64 documentId, const QDate& date, const QString& employee, double hours);
 // Deletes the line of the employee; false with the reason when there is none.
 OtSaveResult deleteOtLine(const PayrollContext& ctx, qint64 documentId, const QString& employee);

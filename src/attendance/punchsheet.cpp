@@ -1,6 +1,7 @@
 #include "attendance/punchsheet.h"
 #include "attendance/daycodes.h"
 #include "leave/leaveledger.h"
+#include "foundation/entry/entryvalues.h"
 #include "foundation/money/money.h"
 
 #include <QHash>
@@ -26,17 +27,44 @@ QDate sheetDate(const workbook::Cell& cell)
     return {};
 }
 
-// Hours of a cell written as hours.minutes (or as a time of day), in decimal hours.
-bool sheetHours(const workbook::Cell& cell, double* hours)
+// No day holds more hours than this, late-coming and overtime included.
+constexpr double kMostHoursOfADay = 24;
+
+QString punchFault(const QString& error)
+{
+    return error.endsWith(QLatin1String("...")) ? error.chopped(3) : error;
+}
+
+// A time of day of column H or I: a fraction of a day (0.375 is 09:00), in decimal hours.
+bool sheetTime(const workbook::Cell& cell, const QString& caption, double* hours, QString* fault)
+{
+    const entry::Value v = cellNumber(cell, entry::field(caption, entry::Kind::Amount, 1));
+    if (!v.ok) {
+        *fault = punchFault(v.error);
+        return false;
+    }
+    *hours = money::twoDecimals(v.number * 24);
+    return true;
+}
+
+// Hours of a cell written as hours.minutes (or as a time of day), in decimal hours; overtime may
+// be negative (a day shorter than the shift).
+bool sheetHours(const workbook::Cell& cell, const QString& caption, bool signedHours, double* hours, QString* fault)
 {
     if (cell.kind == workbook::CellKind::Time) {
         *hours = cell.value.toTime().msecsSinceStartOfDay() / 3600000.0;
         return true;
     }
-    const double hm = cellNumber(cell);
-    if (!daycode::isHoursMinutes(hm))
+    const entry::Value v = cellNumber(cell, entry::field(caption, signedHours ? entry::Kind::Number : entry::Kind::Amount, kMostHoursOfADay));
+    if (!v.ok || v.number < -kMostHoursOfADay) {
+        *fault = v.ok ? QStringLiteral("%1 must be between -24 and 24").arg(caption) : punchFault(v.error);
         return false;
-    *hours = daycode::hoursMinutesToDecimal(hm);
+    }
+    if (!daycode::isHoursMinutes(v.number)) {
+        *fault = QStringLiteral("%1 is not hours.minutes (minutes above 59)").arg(caption);
+        return false;
+    }
+    *hours = daycode::hoursMinutesToDecimal(v.number);
     return true;
 }
 
@@ -74,17 +102,19 @@ PunchSheet readPunchSheet(const PayrollContext& ctx, const workbook::Sheet& shee
         PunchRow p;
         p.sheetRow = row;
         p.empId = it->first;
-        p.inTime = money::twoDecimals(cellNumber(sheet.cell(row, 8)) * 24);
-        p.outTime = money::twoDecimals(cellNumber(sheet.cell(row, 9)) * 24);
         const QString letter = sheet.text(row, 11).trimmed();
         p.status = daycode::fromTimeOffice(letter);
         if (p.status.isEmpty()) {
             out.problems.push_back({row, QStringLiteral("Invalid Attendance Type \"%1\" for %2").arg(letter, code)});
             continue;
         }
-        if (!sheetHours(sheet.cell(row, 10), &p.totalHours) || !sheetHours(sheet.cell(row, 13), &p.lateHours)
-            || !sheetHours(sheet.cell(row, 14), &p.overtimeHours)) {
-            out.problems.push_back({row, QStringLiteral("Hours of %1 are not hours.minutes (minutes above 59)").arg(code)});
+        QString fault;
+        if (!sheetTime(sheet.cell(row, 8), QStringLiteral("In time (H%1)").arg(row), &p.inTime, &fault)
+            || !sheetTime(sheet.cell(row, 9), QStringLiteral("Out time (I%1)").arg(row), &p.outTime, &fault)
+            || !sheetHours(sheet.cell(row, 10), QStringLiteral("Total hours (J%1)").arg(row), false, &p.totalHours, &fault)
+            || !sheetHours(sheet.cell(row, 13), QStringLiteral("Late hours (M%1)").arg(row), false, &p.lateHours, &fault)
+            || !sheetHours(sheet.cell(row, 14), QStringLiteral("Overtime hours (N%1)").arg(row), true, &p.overtimeHours, &fault)) {
+            out.problems.push_back({row, QStringLiteral("%1: %2").arg(code, fault)});
             continue;
         }
         out.rows.push_back(p);

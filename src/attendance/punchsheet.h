@@ -30,8 +30,11 @@ struct PunchSheet {
 // Reads a punch sheet: the date from the last ten characters of D4, then one employee per row
 // from row 8 to the first blank code in column B. Times (H, I) are fractions of a day; total,
 // late and overtime hours (J, M, N) are hours.minutes, or times of day; the status letter (K)
-// is the time office's. Rows with an unknown code, a code outside the user's locations, a bad
-// letter or bad minutes are listed as problems.
+// is the time office's. Each of those cells is read as a number box reads it: a text that is not
+// wholly a number ("12abc", "nan", "inf", "1e300"), a time beyond a day or hours beyond 24 are
+// refused, never read by their leading digits; a blank cell is 0. Rows with an unknown code, a
+// code outside the user's locations, a bad letter or such a cell (named with its column and row)
+// are listed as problems.
 PunchSheet readPunchSheet(const PayrollContext& ctx, const workbook::Sheet& sheet);
 
 struct PunchImportResult {

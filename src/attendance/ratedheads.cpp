@@ -29,6 +29,14 @@ QString allowedEmployees(const PayrollContext& ctx, db::Params& p, const QString
     return QStringLiteral(" AND ") + column + QStringLiteral(" IN (SELECT EMP.EMP_ID FROM EMP WHERE EMP.EMP_ID > 0") + loc + QLatin1Char(')');
 }
 
+// A quantity cell of the grid as a number box of that head reads it (blank is 0).
+entry::Value quantityOf(const QuantityGrid& grid, size_t row, size_t head)
+{
+    const QuantityRow& r = grid.rows[row];
+    const QString caption = QStringLiteral("Row %1 (%2), %3").arg(row + 1).arg(r.code.trimmed(), grid.heads[head].name.trimmed());
+    return entry::read(head < r.cells.size() ? r.cells[head] : QString(), entry::field(caption, entry::Kind::Amount));
+}
+
 QString clientName(const PayrollContext& ctx)
 {
     return ctx.settings.text(Setting::ReportsFolderName).trimmed().toUpper();
@@ -255,6 +263,18 @@ QuantitySaveResult saveQuantities(const PayrollContext& ctx, const QuantityGrid&
             result.message = QStringLiteral("You are not allowed to work on this employee's location...");
             return result;
         }
+    // Every quantity is read before anything is written.
+    std::vector<std::vector<double>> quantities(grid.rows.size(), std::vector<double>(grid.heads.size(), 0.0));
+    for (size_t r = 0; r < grid.rows.size(); ++r)
+        for (size_t h = 0; h < grid.heads.size(); ++h) {
+            const entry::Value v = quantityOf(grid, r, h);
+            if (!v.ok) {
+                result.status = QuantitySaveResult::Status::QuantityRefused;
+                result.message = v.error;
+                return result;
+            }
+            quantities[r][h] = v.number;
+        }
     db::Transaction tx(db);
     const AutoRateResult autoRate = Auto_Update_OT_Rate(ctx);
     if (!autoRate.done)
@@ -291,11 +311,12 @@ QuantitySaveResult saveQuantities(const PayrollContext& ctx, const QuantityGrid&
     const QString client = clientName(ctx);
     const double factor = ctx.settings.number(Setting::TMSOTRateMultiplicationFactor);
     const double esiPercent = ctx.esiPercent > 0 ? ctx.esiPercent : ctx.settings.number(Setting::ESIPercent);
-    for (const QuantityRow& row : grid.rows) {
+    for (size_t r = 0; r < grid.rows.size(); ++r) {
+        const QuantityRow& row = grid.rows[r];
         for (size_t h = 0; h < grid.heads.size() && h < row.cells.size(); ++h) {
             const qint64 head = grid.heads[h].id;
             const Pair key{row.empId, head};
-            const double qty = payroll::leadingNumber(row.cells[h]);
+            const double qty = quantities[r][h];
             double rate = rates.contains(key) ? rates.value(key) : defaults.value(head);
             if (client == QLatin1String("VESKAR") && head == otHead)
                 rate *= 2;
@@ -385,6 +406,16 @@ EntryResult mayWriteEntry(const PayrollContext& ctx, const QString& employee, co
 }
 } // namespace
 
+entry::Field rateField()
+{
+    return entry::field(QStringLiteral("Rate"), entry::Kind::Amount);
+}
+
+entry::Field arrearField()
+{
+    return entry::field(QStringLiteral("Arear Amount"), entry::Kind::Number);
+}
+
 EntryResult saveRate(const PayrollContext& ctx, const QString& employee, const QString& head, double rate)
 {
     qint64 emp = 0, edps = 0;
@@ -392,6 +423,8 @@ EntryResult saveRate(const PayrollContext& ctx, const QString& employee, const Q
     const EntryResult r = mayWriteEntry(ctx, employee, head, &emp, &edps, &month);
     if (!r.ok)
         return r;
+    if (const entry::Value v = entry::read(rate, rateField()); !v.ok)
+        return {false, v.error, QStringLiteral("value")};
     db::Transaction tx(ctx.db);
     if (ctx.db.execute(QStringLiteral("UPDATE EMPRATE SET RATE = ? WHERE EMP_ID = ? AND EDPS_ID = ?"), {rate, emp, edps}) == 0)
         ctx.db.insert(QStringLiteral("INSERT INTO EMPRATE (EMP_ID, EDPS_ID, RATE) VALUES (?, ?, ?)"), {emp, edps, rate});
@@ -431,6 +464,8 @@ EntryResult saveArrear(const PayrollContext& ctx, const QString& employee, const
     const EntryResult r = mayWriteEntry(ctx, employee, head, &emp, &edps, &month);
     if (!r.ok)
         return r;
+    if (const entry::Value v = entry::read(amount, arrearField()); !v.ok)
+        return {false, v.error, QStringLiteral("value")};
     db::Transaction tx(ctx.db);
     const QVariant id = ctx.db.scalar(QStringLiteral("SELECT ID FROM TMSOT WHERE EMP_ID = ? AND EDPS_ID = ? AND MONTH >= ? AND MONTH <= ? "
                                                      "ORDER BY ID"),

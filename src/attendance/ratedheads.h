@@ -48,9 +48,9 @@ struct AutoRateResult {
 AutoRateResult Auto_Update_OT_Rate(const PayrollContext& ctx);
 
 struct QuantitySaveResult {
-    enum class Status { Saved, MonthRefused, LocationRefused };
+    enum class Status { Saved, MonthRefused, LocationRefused, QuantityRefused };
     Status status = Status::Saved;
-    QString message;                 // refusal
+    QString message;                 // refusal; a refused quantity is named by its row, code and head
     QStringList notes;               // "Enter the OT Name ...", "Source Record Not Found..."
     int rowsWritten = 0;             // TMSOT rows added or changed
     int linesPosted = 0;             // group-3 lines left in the month
@@ -58,7 +58,8 @@ struct QuantitySaveResult {
 };
 // The form's Save: the automatic rate, the grid's quantities into the month's TMSOT rows with
 // their rate, amount and ESI share, the posting of the month into group-3 lines and the
-// recompute, all in one transaction.
+// recompute, all in one transaction. Each cell is read first as an amount box reads it (blank
+// is 0): one that is no such number ("12abc", "nan", "1e300") writes nothing.
 QuantitySaveResult saveQuantities(const PayrollContext& ctx, const QuantityGrid& grid);
 
 // Posts the salary month's TMSOT rows of the user's locations into group-3 lines (heads of
@@ -71,8 +72,12 @@ QList<qint64> Update_TMSOT_Into_ATTS(const PayrollContext& ctx, bool* noSource, 
 struct EntryResult {
     bool ok = true;
     QString message;                 // why not, in the system's words
-    QString focus;                   // the box to put right: "employee", "head" or ""
+    QString focus;                   // the box to put right: "employee", "head", "value" or ""
 };
+// How the rate and the arrear boxes are read: a rate from 0, an arrear either way, both finite
+// and within the amount limit. The saves below refuse any other number with the box's message.
+entry::Field rateField();
+entry::Field arrearField();
 std::optional<double> rateOf(const db::Database& db, qint64 empId, qint64 headId);
 // Resolves the two names; refuses blank and unknown ones.
 EntryResult resolveNames(const db::Database& db, const QString& employee, const QString& head, qint64* empId, qint64* headId);

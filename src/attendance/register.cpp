@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <map>
+#include <stdexcept>
 
 namespace zorv::attendance {
 
@@ -47,10 +48,33 @@ bool codeBefore(const RegisterRow& a, const RegisterRow& b)
     return c != 0 ? c < 0 : a.empId < b.empId;
 }
 
+// Hours of a grid cell that has passed parseHours(); a cell that does not stops the write (and
+// with it the transaction) rather than being read by its leading digits.
 double hoursOf(const QString& text)
 {
     double h = 0;
-    return parseHours(text, &h) ? h : payroll::leadingNumber(text);
+    QString fault;
+    if (!parseHours(text, &h, &fault))
+        throw std::invalid_argument(fault.toStdString());
+    return h;
+}
+
+// The first overtime cell of the grid that is no number of hours, named by its row, employee and
+// day; blank when every cell reads.
+QString badHoursCell(const AttendanceRegister& reg)
+{
+    const int n = reg.days();
+    for (size_t r = 0; r < reg.rows.size(); ++r) {
+        const RegisterRow& row = reg.rows[r];
+        for (int k = 0; k < n && k < int(row.hours.size()); ++k) {
+            double h = 0;
+            QString fault;
+            if (!parseHours(row.hours[size_t(k)], &h, &fault,
+                            QStringLiteral("Overtime hours of %1").arg(reg.dateOf(k).toString(QStringLiteral("dd/MM")))))
+                return QStringLiteral("Row %1 (%2): %3...").arg(r + 1).arg(row.code.trimmed(), fault);
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -306,6 +330,10 @@ RegisterSaveResult refuseUnlessWritable(const PayrollContext& ctx, const Attenda
             result.message = QStringLiteral("You are not allowed to work on this employee's location...");
             return result;
         }
+    if (const QString bad = badHoursCell(reg); !bad.isEmpty()) {
+        result.status = RegisterSaveResult::Status::HoursRefused;
+        result.message = bad;
+    }
     return result;
 }
 
@@ -444,8 +472,9 @@ void exportRegister(const PayrollContext& ctx, const AttendanceRegister& reg, Re
             const QString v = kind == RegisterSheet::DayCodes ? row.codes[size_t(k)] : row.hours[size_t(k)];
             if (v.isEmpty())
                 continue;
-            if (kind == RegisterSheet::OvertimeHours)
-                ws.setNumber(r, kFirstDayColumn + k, hoursOf(v));
+            double hours = 0;
+            if (kind == RegisterSheet::OvertimeHours && parseHours(v, &hours))
+                ws.setNumber(r, kFirstDayColumn + k, hours);
             else
                 ws.setText(r, kFirstDayColumn + k, v);
         }

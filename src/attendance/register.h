@@ -70,19 +70,21 @@ struct OvertimeSaveResult {
 };
 // The overtime save: every day's hours into the register (adding a register row where a day has
 // hours but no row), and each employee's month total into the overtime head's group-2 line.
-// Runs inside the caller's transaction; checks nothing of the month (the callers do).
+// Runs inside the caller's transaction; checks nothing of the month (the callers do). Throws
+// std::invalid_argument at a cell that parseHours() refuses (the callers refuse those first).
 OvertimeSaveResult saveOvertime(const PayrollContext& ctx, const AttendanceRegister& reg);
 
 struct RegisterSaveResult {
-    enum class Status { Saved, MonthRefused, LocationRefused };
+    enum class Status { Saved, MonthRefused, LocationRefused, HoursRefused };
     Status status = Status::Saved;
-    QString message;
+    QString message;                 // the refusal; for HoursRefused it names the cell's row and day
     int employees = 0;
     OvertimeSaveResult overtime;
     QStringList problems;            // from the recompute
 };
 // Saves the register and then the overtime grid in one transaction, and recomputes the
-// employees with an employee-month in the chosen month.
+// employees with an employee-month in the chosen month. Nothing is written when an overtime cell
+// is no number of hours (parseHours): the refusal names its row, employee and day.
 RegisterSaveResult saveRegister(const PayrollContext& ctx, const AttendanceRegister& reg);
 // Saves only the overtime grid (the overtime frame's Save), with the same checks.
 RegisterSaveResult saveOvertimeOnly(const PayrollContext& ctx, const AttendanceRegister& reg);

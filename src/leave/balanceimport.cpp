@@ -37,6 +37,10 @@ BalanceImportResult importLeaveBalances(const payroll::PayrollContext& ctx, cons
     const db::Database& db = ctx.db;
     const QDate cutoff = ctx.fyStart.addDays(-1);
     BalanceImportResult result;
+    payroll::MonthWrite lock;
+    result.refusal = lockLeaveMonth(ctx, ctx.fyStart, lock);
+    if (!result.refusal.isEmpty())
+        return result;
 
     std::map<QString, std::pair<qint64, int>> employees;   // code -> id, location
     for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_CODE, EMP_ID, LOCATION FROM EMP")))

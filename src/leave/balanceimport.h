@@ -33,13 +33,16 @@ struct BalanceImportResult {
     int removed = 0;          // O/B rows no longer backed by a source balance
     QStringList unknownEmployees;   // source codes without an employee here
     QStringList unknownHeads;       // source heads without a head of that name here
+    QString refusal;                // the year's first month may not be changed now: nothing was written
 };
 
 // Reads the source ledger up to the day before the open financial year, one balance per employee
 // and head, matched to this company's employees and heads by code and name. Each becomes the
 // employee's EMPLEAVE opening (OP_QTY, ALLOTED 0, START_DATE that day) and one O/B row of that
 // date; the loss-of-pay head opens at 365. O/B rows of the user's employees that no balance
-// backs are removed. One transaction; running it again gives the same ledger.
+// backs are removed. One transaction; running it again gives the same ledger. The openings are
+// the balances every month of the year starts from, so the import holds the write lock of the
+// year's first month and passes its month rules (lockLeaveMonth) or writes nothing.
 BalanceImportResult importLeaveBalances(const payroll::PayrollContext& ctx, const db::Database& source);
 
 } // namespace zorv::leave

@@ -1,4 +1,5 @@
 #include "leave/leaveledger.h"
+#include "payroll/processing/monthrules.h"
 
 #include <QSqlRecord>
 #include <QStringList>
@@ -159,6 +160,19 @@ bool monthLocked(const db::Database& db, const QDate& month)
         return false;
     const QVariant v = db.scalar(QStringLiteral("SELECT MAX(LOCKYN) FROM MONTH_LOCK WHERE MONTH_ID = ?"), {month.month()});
     return v.isValid() && v.toInt() == 1;
+}
+
+QString lockLeaveMonth(const payroll::PayrollContext& ctx, const QDate& date, payroll::MonthWrite& lock)
+{
+    const QDate first(date.year(), date.month(), 1);
+    lock = payroll::lockMonthForWrite(ctx, first);
+    if (!lock.ok())
+        return lock.refusal;
+    const payroll::processing::MonthCheck check = payroll::processing::checkMonthWritable(ctx, first);
+    if (check.ok())
+        return {};
+    lock.lock.reset();
+    return check.message;
 }
 
 QString locationClause(const payroll::PayrollContext& ctx, db::Params& params)

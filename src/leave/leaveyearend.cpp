@@ -38,6 +38,10 @@ LapseResult lapseLeave(const payroll::PayrollContext& ctx, const QDate& till, co
 {
     const db::Database& db = ctx.db;
     LapseResult result;
+    payroll::MonthWrite lock;
+    result.refusal = lockLeaveMonth(ctx, till, lock);
+    if (!result.refusal.isEmpty())
+        return result;
     const std::set<qint64> reachable = reachableEmployees(ctx);
     db::Transaction tx(db);
     // The ADJUST rows of an earlier run on this date: kept in place where still due.
@@ -102,9 +106,14 @@ LapseResult lapseLeave(const payroll::PayrollContext& ctx, const QDate& till, co
     return result;
 }
 
-int yearlyAllotment(const payroll::PayrollContext& ctx, const QDate& allot)
+YearlyAllotmentResult yearlyAllotment(const payroll::PayrollContext& ctx, const QDate& allot)
 {
     const db::Database& db = ctx.db;
+    YearlyAllotmentResult result;
+    payroll::MonthWrite lock;
+    result.refusal = lockLeaveMonth(ctx, allot, lock);
+    if (!result.refusal.isEmpty())
+        return result;
     db::Params p;
     const QString loc = locationClause(ctx, p);
     const auto pairs = db.rows(QStringLiteral("SELECT EMPLEAVE.EMP_ID, LEAVEMST.ID, LEAVEMST.NO_LEAVE FROM EMPLEAVE "
@@ -115,19 +124,22 @@ int yearlyAllotment(const payroll::PayrollContext& ctx, const QDate& allot)
                                    + loc + QStringLiteral(" ORDER BY EMPLEAVE.EMP_ID"),
                                p);
     db::Transaction tx(db);
-    int written = 0;
     for (const QSqlRecord& r : pairs) {
         Save_Leave_Transaction(db, r.value(0).toLongLong(), kEarn, r.value(1).toLongLong(), allot, r.value(2).toDouble(), true, false);
-        ++written;
+        ++result.written;
     }
     tx.commit();
-    return written;
+    return result;
 }
 
 AllotmentImportResult importAllotment(const payroll::PayrollContext& ctx, const workbook::Sheet& sheet, const QDate& allot)
 {
     const db::Database& db = ctx.db;
     AllotmentImportResult result;
+    payroll::MonthWrite lock;
+    result.refusal = lockLeaveMonth(ctx, allot, lock);
+    if (!result.refusal.isEmpty())
+        return result;
     std::map<QString, qint64> heads;
     for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID, LEAVE_HEAD FROM LEAVEMST ORDER BY ID")))
         heads.emplace(r.value(1).toString().trimmed().toUpper(), r.value(0).toLongLong());
@@ -214,6 +226,9 @@ std::vector<AllotmentRow> allotmentRows(const payroll::PayrollContext& ctx, cons
         return rows;
     const qint64 empId = emp->value(0).toLongLong();
     const qint64 lwp = LWP_Leave_Head_Id(ctx);
+    payroll::MonthWrite lock;
+    if (!lockLeaveMonth(ctx, allot, lock).isEmpty())
+        return rows;
     db::Transaction tx(db);
     bool wrote = false;
     for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT DISTINCT LEAVE_HEAD_ID FROM EMPLEAVE WHERE EMP_ID = ? AND LEAVE_HEAD_ID <> ?"),
@@ -225,13 +240,20 @@ std::vector<AllotmentRow> allotmentRows(const payroll::PayrollContext& ctx, cons
     return wrote ? read() : rows;
 }
 
-bool setAllotmentQty(const payroll::PayrollContext& ctx, qint64 ledgerId, double qty)
+bool setAllotmentQty(const payroll::PayrollContext& ctx, qint64 ledgerId, double qty, QString* refusal)
 {
-    const auto row = ctx.db.row(QStringLiteral("SELECT LEAVETRAN.EMP_ID, EMP.LOCATION FROM LEAVETRAN LEFT JOIN EMP ON EMP.EMP_ID = LEAVETRAN.EMP_ID "
-                                               "WHERE LEAVETRAN.ID = ? AND LEAVETRAN.DOC_TYPE = ?"),
+    const auto row = ctx.db.row(QStringLiteral("SELECT LEAVETRAN.EMP_ID, EMP.LOCATION, LEAVETRAN.DOC_DATE FROM LEAVETRAN "
+                                               "LEFT JOIN EMP ON EMP.EMP_ID = LEAVETRAN.EMP_ID WHERE LEAVETRAN.ID = ? AND LEAVETRAN.DOC_TYPE = ?"),
                                 {ledgerId, kEarn});
     if (!row || !ctx.locationAllowed(row->value(1).toInt()))
         return false;
+    payroll::MonthWrite lock;
+    const QString refused = lockLeaveMonth(ctx, db::toDate(row->value(2)), lock);
+    if (!refused.isEmpty()) {
+        if (refusal)
+            *refusal = refused;
+        return false;
+    }
     const LedgerQuantities q = ledgerQuantities(kEarn, qty);
     ctx.db.execute(QStringLiteral("UPDATE LEAVETRAN SET QTY = ?, AQTY = ? WHERE ID = ?"), {q.qty, q.aqty, ledgerId});
     return true;

@@ -29,31 +29,38 @@ struct LapseResult {
     int balances = 0;   // balances other than 0 looked at
     int written = 0;    // ADJUST rows written
     int removed = 0;    // ADJUST rows of the date no longer due
+    QString refusal;    // the month of `till` may not be changed now: nothing was written
 };
 // Lapses every balance on `till` of the employees the user may work on, the loss-of-pay head
 // left out: all of it for a head not carried forward, the excess over CF_LIMIT for one carried
 // forward with a limit above 0. Running it again for the same date gives the same ledger. One
-// transaction; `progress` (done, total) is called after each balance.
+// transaction under the write lock of the month of `till`, which must pass the month rules
+// (lockLeaveMonth); `progress` (done, total) is called after each balance.
 LapseResult lapseLeave(const payroll::PayrollContext& ctx, const QDate& till,
                        const std::function<void(int, int)>& progress = {});
 
+struct YearlyAllotmentResult {
+    int written = 0;
+    QString refusal;    // the month of the allotment date may not be changed now: nothing was written
+};
 // Credits every "Full Paid" "Yearly" head's NO_LEAVE to each entitled employee still in service,
-// as the EARN row of the allotment date (written again in place on a second run). Returns the
-// rows written.
-int yearlyAllotment(const payroll::PayrollContext& ctx, const QDate& allot);
+// as the EARN row of the allotment date (written again in place on a second run). One
+// transaction under the write lock of the allotment date's month (lockLeaveMonth).
+YearlyAllotmentResult yearlyAllotment(const payroll::PayrollContext& ctx, const QDate& allot);
 
 struct AllotmentImportResult {
     QStringList invalidHeadings;   // "I-HEADING": nothing was imported
     QStringList badCells;          // "Row 3, column D: ...": nothing was imported
     QStringList unknownCodes;      // rows skipped
+    QString refusal;               // the month of the allotment date may not be changed now: nothing was imported
     int written = 0;
-    bool ok() const { return invalidHeadings.isEmpty() && badCells.isEmpty(); }
+    bool ok() const { return invalidHeadings.isEmpty() && badCells.isEmpty() && refusal.isEmpty(); }
 };
 // The allotment workbook (the leave-opening layout): head names in row 1 at C, F, I, ... AG, each
 // head's quantity in the next column, employee codes in column A from row 3 down to the first
 // blank one. Every quantity is read first as a number box reads it (0 to 366 days, "1,5" and
 // "3 days" are no number): one bad cell writes nothing. A blank quantity removes the row. One
-// transaction.
+// transaction under the write lock of the allotment date's month (lockLeaveMonth).
 AllotmentImportResult importAllotment(const payroll::PayrollContext& ctx, const workbook::Sheet& sheet, const QDate& allot);
 
 struct AllotmentRow {
@@ -67,10 +74,11 @@ struct AllotmentRow {
 };
 // The EARN rows of the allotment date, limited to one employee's name when given. For a named
 // employee without rows, a zero row is made first for each head he is entitled to but the
-// loss-of-pay head, ready to take a quantity.
+// loss-of-pay head, ready to take a quantity, when the allotment date's month may be changed.
 std::vector<AllotmentRow> allotmentRows(const payroll::PayrollContext& ctx, const QDate& allot, const QString& empName = {});
-// Sets the quantity of one allotment row; false when it is not an EARN row the user may change.
-bool setAllotmentQty(const payroll::PayrollContext& ctx, qint64 ledgerId, double qty);
+// Sets the quantity of one allotment row; false when it is not an EARN row the user may change,
+// or (with the reason in `refusal`) when its month may not be changed now (lockLeaveMonth).
+bool setAllotmentQty(const payroll::PayrollContext& ctx, qint64 ledgerId, double qty, QString* refusal = nullptr);
 
 struct LapseRow {
     QString head;

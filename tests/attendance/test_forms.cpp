@@ -250,7 +250,7 @@ TEST_P(AttendanceFormsTest, ManualOvertimeDocuments)
     form.Resize_Flex_Grid();
     form.New_Record();
     form.MEMP_ID->setText(QStringLiteral("Asha Rao"));
-    form.MOTH->setText(QStringLiteral("7.5 hours"));
+    form.MOTH->setText(QStringLiteral("7.5"));
     ASSERT_TRUE(form.Save_Line());
     form.MEMP_ID->setText(QStringLiteral("Bimal Sen"));
     form.MOTH->setText(QStringLiteral("3"));
@@ -277,6 +277,66 @@ TEST_P(AttendanceFormsTest, ManualOvertimeDocuments)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OTMAN")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OTDETMAN")), 0);
     EXPECT_TRUE(FormRegistry::hasForm(QStringLiteral("OTHF")));
+}
+
+// The number boxes of the overtime and rate windows read the whole text: what is not a number of
+// the box's kind is refused with the box's caption, the focus goes back to it and nothing is saved.
+TEST_P(AttendanceFormsTest, NumberBoxesRefuseWhatIsNotWhollyANumber)
+{
+    const qint64 transport = addSalaryHead(QStringLiteral("TRANSPORT"));
+    db().insert(QStringLiteral("INSERT INTO EMPRATE (EMP_ID, EDPS_ID, RATE) VALUES (?, ?, 20)"), {a, transport});
+    OTHF ot;
+    ot.Form_Load_Event();
+    ot.New_Record();
+    TMSOTF rates;
+    rates.Form_Load_Event();
+    struct Case {
+        const char* text;
+        const char* hours;     // the overtime box's message
+        const char* rate;      // the rate box's
+        const char* arrear;    // the arrear box's
+    };
+    const Case cases[] = {
+        {"12abc", "Oth Hours: \"12abc\" is not a number...", "Rate: \"12abc\" is not a number...",
+         "Arear Amount: \"12abc\" is not a number..."},
+        {"nan", "Oth Hours: \"nan\" is not a number...", "Rate: \"nan\" is not a number...", "Arear Amount: \"nan\" is not a number..."},
+        {"inf", "Oth Hours: \"inf\" is not a number...", "Rate: \"inf\" is not a number...", "Arear Amount: \"inf\" is not a number..."},
+        {"1e300", "Oth Hours: \"1e300\" is not a number...", "Rate: \"1e300\" is not a number...",
+         "Arear Amount: \"1e300\" is not a number..."},
+        {"2000000000000", "Oth Hours must be between 0 and 744...", "Rate can't be above 1000000000000...",
+         "Arear Amount can't be above 1000000000000..."},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        ot.MEMP_ID->setText(QStringLiteral("Asha Rao"));
+        ot.MOTH->setText(QString::fromLatin1(k.text));
+        EXPECT_FALSE(ot.Save_Line());
+        EXPECT_EQ(messages.last(), QString::fromLatin1(k.hours));
+
+        rates.MEMP_ID->setText(QStringLiteral("Asha Rao"));
+        rates.MEDPS_ID->setText(QStringLiteral("TRANSPORT"));
+        rates.MRATE->setText(QString::fromLatin1(k.text));
+        EXPECT_FALSE(rates.Save_Rate());
+        EXPECT_EQ(messages.last(), QString::fromLatin1(k.rate));
+
+        rates.MAREAR_EMP_NAME->setText(QStringLiteral("Asha Rao"));
+        rates.MAREAR_EDPS->setText(QStringLiteral("TRANSPORT"));
+        rates.MAREAR_AMOUNT->setText(QString::fromLatin1(k.text));
+        EXPECT_FALSE(rates.Save_Arrear());
+        EXPECT_EQ(messages.last(), QString::fromLatin1(k.arrear));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OTDETMAN")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPRATE WHERE RATE <> 20")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TMSOT")), 0);
+
+    // A number with blanks around it or grouped by commas is taken.
+    ot.MEMP_ID->setText(QStringLiteral("Asha Rao"));
+    ot.MOTH->setText(QStringLiteral(" 12.5 "));
+    ASSERT_TRUE(ot.Save_Line());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT OTH_HOUR FROM OTDETMAN WHERE EMP_ID = ?"), {a}).toDouble(), 12.5);
+    rates.MRATE->setText(QStringLiteral("1,250"));
+    ASSERT_TRUE(rates.Save_Rate());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT RATE FROM EMPRATE WHERE EMP_ID = ? AND EDPS_ID = ?"), {a, transport}).toDouble(), 1250);
 }
 
 ZORV_INSTANTIATE_BACKENDS(AttendanceFormsTest);

@@ -1,6 +1,8 @@
 #include "attendance/manualot.h"
 #include "tests/attendance/attendancefixture.h"
 
+#include <limits>
+
 namespace zorv::test {
 namespace {
 
@@ -56,6 +58,22 @@ TEST_P(ManualOtTest, LockedMonthRefusesEveryWrite)
     EXPECT_FALSE(deleteOtLine(ctx, r.documentId, QStringLiteral("Name E1")).ok);
     EXPECT_FALSE(deleteOtDocument(ctx, r.documentId).ok);
     EXPECT_EQ(otLines(db(), r.documentId).front().hours, 2);
+}
+
+TEST_P(ManualOtTest, HoursBeyondAMonthOrNoNumberAreRefused)
+{
+    addEmployee(QStringLiteral("E1"));
+    const auto ctx = june2024();
+    for (double hours : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300, 745.0, -1.0}) {
+        SCOPED_TRACE(hours);
+        const OtSaveResult r = saveOtLine(ctx, 0, june, QStringLiteral("Name E1"), hours);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.focus, QStringLiteral("hours"));
+        EXPECT_TRUE(r.message.startsWith(QStringLiteral("Oth Hours"))) << r.message.toStdString();
+    }
+    EXPECT_EQ(saveOtLine(ctx, 0, june, QStringLiteral("Name E1"), 745).message, QStringLiteral("Oth Hours must be between 0 and 744..."));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OTMAN")), 0);
+    EXPECT_TRUE(saveOtLine(ctx, 0, june, QStringLiteral("Name E1"), 744).ok);
 }
 
 ZORV_INSTANTIATE_BACKENDS(ManualOtTest);

@@ -104,6 +104,71 @@ TEST_P(PunchTest, BadRowsAndBadDatesWriteNothing)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTOT")), 0);
 }
 
+// Every time and hours cell is read whole, as a number box reads it: a text that is only led by
+// digits, nan, inf, 1e300 or a value beyond its bound refuses the sheet with the cell named; a
+// blank cell is 0.
+TEST_P(PunchTest, TimeAndHoursCellsAreReadWhole)
+{
+    const qint64 a = addEmployee(QStringLiteral("E1"));
+    const auto ctx = june2024();
+    struct Case {
+        int column;
+        QVariant cell;          // a QString is a text cell, a double a number cell, invalid a blank cell
+        const char* fault;      // nullptr: imported
+    };
+    const Case cases[] = {
+        {8, QStringLiteral("12abc"), "E1: In time (H8): \"12abc\" is not a number"},
+        {8, QStringLiteral("nan"), "E1: In time (H8): \"nan\" is not a number"},
+        {8, QStringLiteral("inf"), "E1: In time (H8): \"inf\" is not a number"},
+        {8, QStringLiteral("1e300"), "E1: In time (H8): \"1e300\" is not a number"},
+        {8, 1e300, "E1: In time (H8) must be between 0 and 1"},
+        {9, 9.0, "E1: Out time (I8) must be between 0 and 1"},
+        {9, QStringLiteral("0.75x"), "E1: Out time (I8): \"0.75x\" is not a number"},
+        {10, QStringLiteral("8.30 hrs"), "E1: Total hours (J8): \"8.30 hrs\" is not a number"},
+        {10, 1e300, "E1: Total hours (J8) must be between 0 and 24"},
+        {13, QStringLiteral("inf"), "E1: Late hours (M8): \"inf\" is not a number"},
+        {14, QStringLiteral("nan"), "E1: Overtime hours (N8): \"nan\" is not a number"},
+        {14, -25.0, "E1: Overtime hours (N8) must be between -24 and 24"},
+        {14, 1.75, "E1: Overtime hours (N8) is not hours.minutes (minutes above 59)"},
+        {8, QStringLiteral(" 0.375 "), nullptr},
+        {14, QStringLiteral("-1.30"), nullptr},
+        {8, QVariant(), nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(QStringLiteral("column %1, %2").arg(k.column).arg(k.cell.toString()).toStdString());
+        const workbook::Sheet punches = sheet([&](workbook::Worksheet& ws) {
+            ws.setText(4, 4, QStringLiteral("05/06/2024"));
+            ws.setText(8, 2, QStringLiteral("E1"));
+            const double good[] = {0, 0, 0, 0, 0, 0, 0, 0, 0.5, 0.75, 6.15, 0, 0, 0.10, 1.30};
+            for (int column : {8, 9, 10, 13, 14}) {
+                if (column != k.column)
+                    ws.setNumber(8, column, good[column]);
+                else if (k.cell.typeId() == QMetaType::QString)
+                    ws.setText(8, column, k.cell.toString());
+                else if (k.cell.isValid())
+                    ws.setNumber(8, column, k.cell.toDouble());
+            }
+            ws.setText(8, 11, QStringLiteral("P"));
+        });
+        const PunchImportResult r = importPunchSheet(ctx, punches);
+        if (!k.fault) {
+            EXPECT_EQ(r.status, PunchImportResult::Status::Imported) << r.message.toStdString();
+            continue;
+        }
+        EXPECT_EQ(r.status, PunchImportResult::Status::BadRows);
+        ASSERT_EQ(r.problems.size(), 1u);
+        EXPECT_EQ(r.problems[0].row, 8);
+        EXPECT_EQ(r.problems[0].reason, QString::fromLatin1(k.fault));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTOT")), 0);
+    }
+    // The last row: a blank in time is 0; the other cells as written.
+    const QSqlRecord row = registerRow(a, QDate(2024, 6, 5));
+    EXPECT_DOUBLE_EQ(row.value(0).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(row.value(1).toDouble(), 18);
+    EXPECT_DOUBLE_EQ(row.value(2).toDouble(), 6.25);
+    EXPECT_DOUBLE_EQ(row.value(4).toDouble(), 1.5);
+}
+
 TEST_P(PunchTest, FillerMarksWeeklyOffsAndTheEmployeesOwnHolidays)
 {
     const qint64 a = addEmployee(QStringLiteral("E1"), QDate(2020, 1, 1), {}, 1);

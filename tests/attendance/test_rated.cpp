@@ -48,7 +48,7 @@ TEST_P(RatedTest, PostingWithArrearsRoundingAndEsi)
     QuantityGrid grid = loadQuantityGrid(ctx);
     ASSERT_EQ(grid.heads.size(), 2u);
     ASSERT_EQ(grid.rows.size(), 2u);
-    grid.rows[size_t(grid.rowOfEmployee(a))].cells[size_t(grid.headIndex(transport))] = QStringLiteral("10 trips");
+    grid.rows[size_t(grid.rowOfEmployee(a))].cells[size_t(grid.headIndex(transport))] = QStringLiteral("10");
     grid.rows[size_t(grid.rowOfEmployee(b))].cells[size_t(grid.headIndex(meal))] = QStringLiteral("19");
     const QuantitySaveResult r = saveQuantities(ctx, grid);
     ASSERT_EQ(r.status, QuantitySaveResult::Status::Saved) << r.message.toStdString();
@@ -159,6 +159,71 @@ TEST_P(RatedTest, EntriesRefuseUnknownNamesAndLockedMonths)
     EXPECT_FALSE(saveArrear(ctx, QStringLiteral("Name E1"), QStringLiteral("TRANSPORT"), 5).ok);
     EXPECT_EQ(saveQuantities(ctx, loadQuantityGrid(ctx)).status, QuantitySaveResult::Status::MonthRefused);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPRATE")), 0);
+}
+
+// The grid's quantities are read whole, as an amount box reads them, before anything is written:
+// one bad cell, named by its row, code and head, refuses the save; blank is no quantity.
+TEST_P(RatedTest, QuantitySaveRefusesACellThatIsNoNumber)
+{
+    auto ctx = june2024();
+    ASSERT_TRUE(saveRate(ctx, QStringLiteral("Name E1"), QStringLiteral("TRANSPORT"), 25).ok);
+    ASSERT_TRUE(saveRate(ctx, QStringLiteral("Name E2"), QStringLiteral("MEAL"), 10).ok);
+    struct Case {
+        const char* cell;
+        const char* refusal;   // nullptr: saved
+    };
+    const Case cases[] = {
+        {"12abc", "Row 2 (E2), MEAL: \"12abc\" is not a number..."},
+        {"two", "Row 2 (E2), MEAL: \"two\" is not a number..."},
+        {"nan", "Row 2 (E2), MEAL: \"nan\" is not a number..."},
+        {"inf", "Row 2 (E2), MEAL: \"inf\" is not a number..."},
+        {"1e300", "Row 2 (E2), MEAL: \"1e300\" is not a number..."},
+        {"2000000000000", "Row 2 (E2), MEAL can't be above 1000000000000..."},
+        {"-3", "Row 2 (E2), MEAL can't be below 0..."},
+        {"", nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.cell);
+        QuantityGrid grid = loadQuantityGrid(ctx);
+        grid.rows[size_t(grid.rowOfEmployee(a))].cells[size_t(grid.headIndex(transport))] = QStringLiteral("4");
+        grid.rows[size_t(grid.rowOfEmployee(b))].cells[size_t(grid.headIndex(meal))] = QString::fromLatin1(k.cell);
+        const QuantitySaveResult r = saveQuantities(ctx, grid);
+        if (!k.refusal) {
+            EXPECT_EQ(r.status, QuantitySaveResult::Status::Saved) << r.message.toStdString();
+            continue;
+        }
+        EXPECT_EQ(r.status, QuantitySaveResult::Status::QuantityRefused);
+        EXPECT_EQ(r.message, QString::fromLatin1(k.refusal));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TMSOT")), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE GROUP_NO = 3")), 0);
+    }
+    EXPECT_EQ(tmsot("AMOUNT", a, transport), 100);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TMSOT WHERE EMP_ID = ?"), {b}), 0);
+}
+
+// A rate or an arrear that is no finite amount is refused by the save itself, whoever calls it.
+TEST_P(RatedTest, RateAndArrearRefuseNumbersBeyondTheirBox)
+{
+    auto ctx = june2024();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double v : {nan, inf, -inf, 1e300, 2e12}) {
+        SCOPED_TRACE(v);
+        const EntryResult rate = saveRate(ctx, QStringLiteral("Name E1"), QStringLiteral("TRANSPORT"), v);
+        EXPECT_FALSE(rate.ok);
+        EXPECT_EQ(rate.focus, QStringLiteral("value"));
+        EXPECT_TRUE(rate.message.startsWith(QStringLiteral("Rate"))) << rate.message.toStdString();
+        const EntryResult arrear = saveArrear(ctx, QStringLiteral("Name E1"), QStringLiteral("TRANSPORT"), v);
+        EXPECT_FALSE(arrear.ok);
+        EXPECT_EQ(arrear.focus, QStringLiteral("value"));
+        EXPECT_TRUE(arrear.message.startsWith(QStringLiteral("Arear Amount"))) << arrear.message.toStdString();
+    }
+    EXPECT_EQ(saveRate(ctx, QStringLiteral("Name E1"), QStringLiteral("TRANSPORT"), -1).message, QStringLiteral("Rate can't be below 0..."));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPRATE")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TMSOT")), 0);
+    // A negative arrear (a recovery) is an amount either way.
+    EXPECT_TRUE(saveArrear(ctx, QStringLiteral("Name E1"), QStringLiteral("TRANSPORT"), -150).ok);
+    EXPECT_EQ(arrearOf(ctx, a, transport).value_or(0), -150);
 }
 
 TEST_P(RatedTest, RateImportIsAllOrNothing)

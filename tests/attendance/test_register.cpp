@@ -189,6 +189,53 @@ TEST_P(RegisterTest, OvertimeLineFromTheMonthsHours)
     EXPECT_EQ(loadRegister(c, 6).rows[0].hours[3], QStringLiteral("6"));
 }
 
+// The grid's overtime cells are read whole before anything is saved: a cell that is no number of
+// hours refuses the save, names its row, employee and day, and writes nothing; blank is no hours.
+TEST_P(RegisterTest, SavesRefuseAnOvertimeCellThatIsNoNumberOfHours)
+{
+    const qint64 otHead = addSalaryHead(QStringLiteral("OVERTIME"));
+    structure(a, addSalaryHead(QStringLiteral("BASIC"), QStringLiteral("E"), true), 26000);
+    auto c = ctx();
+    c.settings.setText(Setting::OverTimePayableHead, QStringLiteral("OVERTIME"));
+    c.settings.setText(Setting::DailyWorkingHoursForOvertime, QStringLiteral("8"));
+    struct Case {
+        const char* cell;
+        const char* refusal;   // nullptr: saved
+    };
+    const Case cases[] = {
+        {"12abc", "Row 1 (2): Overtime hours of 03/06: \"12abc\" is not a number..."},
+        {"two", "Row 1 (2): Overtime hours of 03/06: \"two\" is not a number..."},
+        {"nan", "Row 1 (2): Overtime hours of 03/06: \"nan\" is not a number..."},
+        {"inf", "Row 1 (2): Overtime hours of 03/06: \"inf\" is not a number..."},
+        {"1e300", "Row 1 (2): Overtime hours of 03/06: \"1e300\" is not a number..."},
+        {"25", "Row 1 (2): Overtime hours of 03/06 must be between 0 and 24..."},
+        {"", nullptr},
+    };
+    const int ledger = count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN"));
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.cell);
+        AttendanceRegister reg = loadRegister(c, 6);
+        reg.rows[0].codes[2] = QStringLiteral("CL");
+        reg.rows[0].hours[1] = QStringLiteral("2");
+        reg.rows[0].hours[2] = QString::fromLatin1(k.cell);
+        for (const auto save : {&saveRegister, &saveOvertimeOnly}) {
+            const RegisterSaveResult r = save(c, reg);
+            if (!k.refusal) {
+                EXPECT_EQ(r.status, RegisterSaveResult::Status::Saved) << r.message.toStdString();
+                continue;
+            }
+            EXPECT_EQ(r.status, RegisterSaveResult::Status::HoursRefused);
+            EXPECT_EQ(r.message, QString::fromLatin1(k.refusal));
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTOT")), 0);
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN")), ledger);
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EDPS_ID = ?"), {otHead}), 0);
+        }
+    }
+    // The blank cell is no hours: only the other day's 2 hours are paid.
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SUM(OT_QTY) FROM ATTOT WHERE EMP_ID = ?"), {a}), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EDPS_ID = ? AND EMP_ID = ?"), {otHead, a}), 1);
+}
+
 TEST_P(RegisterTest, ExportImportRoundTripChangesNothing)
 {
     db().insert(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH, LINK_TYPE, APL, OT_QTY) VALUES (?, ?, 'H/CL', 'H', 1.5)"),

@@ -109,4 +109,12 @@ double LeaveTest::lopOf(qint64 emp, const QDate& month) const
     return db().scalar(QStringLiteral("SELECT LOP FROM ATT WHERE EMP_ID = ? AND MONTH = ?"), {emp, db::dateParam(month)}).toDouble();
 }
 
+std::unique_ptr<payroll::MonthLock> LeaveTest::runOnOtherDesktop(const QDate& month)
+{
+    payroll::PayrollContext other = context(month);
+    other.db = backend() == db::Backend::SQLite ? db::Database::openSqlite(company().location().sqliteFile, company().code())
+                                                : db::Database::openPostgres(*pgServer(), company().code());
+    return payroll::MonthLock::tryAcquire(other, month, payroll::MonthLock::Mode::Run);
+}
+
 } // namespace zorv::test

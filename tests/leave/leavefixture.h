@@ -1,9 +1,11 @@
 #pragma once
+#include "foundation/context/monthlock.h"
 #include "foundation/context/payrollcontext.h"
 #include "tests/support/testsupport.h"
 
 #include <QDate>
 #include <QString>
+#include <memory>
 #include <ostream>
 
 namespace zorv::test {
@@ -27,6 +29,9 @@ protected:
     double sumAqty(qint64 emp, qint64 head, const QString& docType = {}) const;
     int count(const QString& sql, const db::Params& params = {}) const;
     double lopOf(qint64 emp, const QDate& month) const;
+    // The salary month of `month` held by a processing run on another desktop (a connection of
+    // its own), until the lock is released.
+    std::unique_ptr<payroll::MonthLock> runOnOtherDesktop(const QDate& month);
 };
 
 } // namespace zorv::test

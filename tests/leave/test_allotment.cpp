@@ -37,8 +37,8 @@ TEST_P(LeaveAllotmentTest, YearlyAllotmentAndItsGrid)
         entitle(e, yl, QDate(2024, 4, 1));
         entitle(e, hy, QDate(2024, 4, 1));
     }
-    EXPECT_EQ(yearlyAllotment(c, allot), 1);
-    EXPECT_EQ(yearlyAllotment(c, allot), 1);
+    EXPECT_EQ(yearlyAllotment(c, allot).written, 1);
+    EXPECT_EQ(yearlyAllotment(c, allot).written, 1);
     EXPECT_EQ(sumAqty(in, yl, kEarn), 12);
     EXPECT_EQ(sumAqty(in, hy, kEarn), 0);
     EXPECT_EQ(sumAqty(gone, yl, kEarn), 0);
@@ -152,6 +152,58 @@ TEST_P(LeaveAllotmentTest, AllotmentWorkbookReadsEachQuantityAsANumberBox)
             EXPECT_EQ(sumAqty(b, cl, kEarn), 5);
         }
     }
+}
+
+// Every allotment write (the yearly credit, the workbook, the quantity edit and the zero rows made
+// for a named employee) is dated in the allotment month: refused, writing nothing, while a run
+// on another desktop holds that month or once a later month is processed.
+TEST_P(LeaveAllotmentTest, AllotmentWritesWaitForTheAllotmentMonth)
+{
+    const payroll::PayrollContext c = context(QDate(2024, 6, 1));
+    const QDate allot = leaveYearDates(c).allot;
+    const qint64 yl = addHead(QStringLiteral("YL"), QStringLiteral("Full Paid"), QStringLiteral("Yearly"), 12);
+    const qint64 cl = headId(QStringLiteral("CL"));
+    const qint64 a = addEmployee(QStringLiteral("A"));
+    entitle(a, yl, QDate(2024, 4, 1));
+    const qint64 b = addEmployee(QStringLiteral("B"));
+    entitle(b, cl, QDate(2024, 4, 1));
+    const qint64 row = addLedger(a, kEarn, cl, allot, 2, 2);
+    workbook::Sheet sheet(QStringLiteral("Sheet1"));
+    put(sheet, 1, 3, QStringLiteral("CL"));
+    put(sheet, 3, 1, QStringLiteral("A"));
+    put(sheet, 3, 4, 5);
+    const int ledger = count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN"));
+    auto nothingWritten = [&] {
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN")), ledger);
+        EXPECT_EQ(sumAqty(a, cl, kEarn), 2);
+    };
+
+    const QString busy = payroll::MonthLock::writeRefusedMessage(allot);
+    const QString later = QStringLiteral("The salary of May-2024 has been processed: April-2024 can no longer be changed.");
+    for (const QString& refusal : {busy, later}) {
+        SCOPED_TRACE(refusal.toStdString());
+        std::unique_ptr<payroll::MonthLock> run;
+        if (refusal == busy) {
+            run = runOnOtherDesktop(allot);
+            ASSERT_TRUE(run);
+        } else {
+            addMonth(b, QDate(2024, 5, 1));
+        }
+        EXPECT_EQ(yearlyAllotment(c, allot).refusal, refusal);
+        const AllotmentImportResult imported = importAllotment(c, sheet, allot);
+        EXPECT_EQ(imported.refusal, refusal);
+        EXPECT_FALSE(imported.ok());
+        QString edit;
+        EXPECT_FALSE(setAllotmentQty(c, row, 9, &edit));
+        EXPECT_EQ(edit, refusal);
+        EXPECT_TRUE(allotmentRows(c, allot, QStringLiteral("Name B")).empty());
+        nothingWritten();
+    }
+    db().execute(QStringLiteral("DELETE FROM ATT"));
+    EXPECT_EQ(yearlyAllotment(c, allot).written, 1);
+    EXPECT_TRUE(importAllotment(c, sheet, allot).ok());
+    EXPECT_EQ(sumAqty(a, cl, kEarn), 5);
+    EXPECT_EQ(allotmentRows(c, allot, QStringLiteral("Name B")).size(), 1u);
 }
 
 ZORV_INSTANTIATE_BACKENDS(LeaveAllotmentTest);

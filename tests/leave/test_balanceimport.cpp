@@ -111,4 +111,31 @@ TEST_P(BalanceImportTest, OpeningsMatchedByCodeAndNameUpToTheCutOff)
     EXPECT_TRUE(userKnownInSource(source(), QStringLiteral("clerk")));
 }
 
+// The openings are where every month of the year starts: the import holds the year's first month
+// and is refused, writing nothing, while a run on another desktop holds it or it is locked.
+TEST_P(BalanceImportTest, ImportWaitsForTheYearsFirstMonth)
+{
+    const qint64 b1 = addEmployee(QStringLiteral("B1"));
+    const qint64 cl = headId(QStringLiteral("CL"));
+    sourceRow(sourceEmployee(QStringLiteral("B1")), "O/B", sourceHead(QStringLiteral("CL")), QDate(2023, 4, 1), 5);
+    const payroll::PayrollContext c = context(QDate(2024, 6, 1));
+    const QDate april(2024, 4, 1);
+    {
+        const auto run = runOnOtherDesktop(april);
+        ASSERT_TRUE(run);
+        const BalanceImportResult r = importLeaveBalances(c, source());
+        EXPECT_EQ(r.refusal, payroll::MonthLock::writeRefusedMessage(april));
+        EXPECT_EQ(r.openings, 0);
+    }
+    db().insert(QStringLiteral("INSERT INTO MONTH_LOCK (MONTH_ID, MONTH_NAME, LOCKYN) VALUES (4, 'April', 1)"), {});
+    EXPECT_EQ(importLeaveBalances(c, source()).refusal, QStringLiteral("The month of April-2024 is locked."));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPLEAVE")), 0);
+
+    db().execute(QStringLiteral("DELETE FROM MONTH_LOCK"));
+    const BalanceImportResult r = importLeaveBalances(c, source());
+    EXPECT_TRUE(r.refusal.isEmpty()) << r.refusal.toStdString();
+    EXPECT_EQ(opening(b1, cl), 5);
+}
+
 ZORV_INSTANTIATE_BACKENDS(BalanceImportTest);

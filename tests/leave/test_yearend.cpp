@@ -84,5 +84,30 @@ TEST_P(LeaveYearEndTest, LapseAndCarryForwardLimit)
 }
 
 
+// The lapse writes the month of its till date: it is refused, writing nothing, while a run on
+// another desktop holds that month or the month rules forbid a change.
+TEST_P(LeaveYearEndTest, LapseWaitsForTheMonthOfItsTillDate)
+{
+    const payroll::PayrollContext c = context(QDate(2025, 3, 1));
+    const QDate till = leaveYearDates(c).till;
+    const qint64 head = addHead(QStringLiteral("NOCF"), QStringLiteral("Full Paid"));
+    const qint64 e = addEmployee(QStringLiteral("E1"));
+    addLedger(e, kOpening, head, QDate(2024, 4, 1), 12, 12);
+    {
+        const auto run = runOnOtherDesktop(till);
+        ASSERT_TRUE(run);
+        const LapseResult r = lapseLeave(c, till);
+        EXPECT_EQ(r.refusal, payroll::MonthLock::writeRefusedMessage(till));
+        EXPECT_EQ(r.written, 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE DOC_TYPE = 'ADJUST'")), 0);
+    }
+    db().insert(QStringLiteral("INSERT INTO MONTH_LOCK (MONTH_ID, MONTH_NAME, LOCKYN) VALUES (3, 'March', 1)"), {});
+    EXPECT_EQ(lapseLeave(c, till).refusal, QStringLiteral("The month of March-2025 is locked."));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE DOC_TYPE = 'ADJUST'")), 0);
+    db().execute(QStringLiteral("DELETE FROM MONTH_LOCK"));
+    const LapseResult done = lapseLeave(c, till);
+    EXPECT_TRUE(done.refusal.isEmpty()) << done.refusal.toStdString();
+    EXPECT_EQ(done.written, 1);
+}
 
 ZORV_INSTANTIATE_BACKENDS(LeaveYearEndTest);

@@ -2,6 +2,7 @@
 #include "attendance/forms/attendanceformsupport.h"
 #include "attendance/manualot.h"
 #include "core/logincontext.h"
+#include "ui/entryboxes.h"
 #include "ui/lookups.h"
 #include "core/messages.h"
 #include "leave/leaveledger.h"
@@ -330,14 +331,19 @@ bool OTHF::Save_Line()
     try {
         if (!mayWrite(QString::fromLatin1(kItem), m_documentId > 0 ? security::Right::Edit : security::Right::Add))
             return false;
+        const std::optional<entry::Value> hours = readBox(MOTH, attendance::otHoursField());
+        if (!hours)
+            return false;
         const attendance::OtSaveResult r = attendance::saveOtLine(session().payroll, m_documentId, typedDate(), MEMP_ID->text(),
-                                                                  payroll::leadingNumber(MOTH->text()));
+                                                                  hours->number);
         if (!r.ok) {
             Messages::info(r.message);
             if (r.focus == QLatin1String("date"))
                 MMONTH->setFocus();
             else if (r.focus == QLatin1String("employee"))
                 MEMP_ID->setFocus();
+            else if (r.focus == QLatin1String("hours"))
+                MOTH->setFocus();
             return false;
         }
         m_documentId = r.documentId;

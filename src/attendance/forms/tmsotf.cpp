@@ -1,6 +1,7 @@
 #include "attendance/forms/tmsotf.h"
 #include "attendance/forms/attendanceformsupport.h"
 #include "core/logincontext.h"
+#include "ui/entryboxes.h"
 #include "ui/lookups.h"
 #include "core/messages.h"
 #include "leave/leaveledger.h"
@@ -406,13 +407,22 @@ bool TMSOTF::refuse(const attendance::EntryResult& r, QLineEdit* employee, QLine
     return true;
 }
 
-bool TMSOTF::saveEntry(const char* procedure, QLineEdit* employee, QLineEdit* head, QLineEdit* value, const EntrySaver& save,
-                       const std::function<void()>& refresh)
+bool TMSOTF::saveEntry(const char* procedure, QLineEdit* employee, QLineEdit* head, QLineEdit* value, const entry::Field& field,
+                       const EntrySaver& save, const std::function<void()>& refresh)
 {
     try {
         if (!mayWriteNow())
             return false;
-        if (refuse(save(session().payroll, employee->text(), head->text(), payroll::leadingNumber(value->text())), employee, head))
+        const std::optional<entry::Value> typed = readBox(value, field);
+        if (!typed)
+            return false;
+        const attendance::EntryResult r = save(session().payroll, employee->text(), head->text(), typed->number);
+        if (!r.ok && r.focus == QLatin1String("value")) {
+            Messages::info(r.message);
+            value->setFocus();
+            return false;
+        }
+        if (refuse(r, employee, head))
             return false;
         value->clear();
         head->clear();
@@ -427,7 +437,7 @@ bool TMSOTF::saveEntry(const char* procedure, QLineEdit* employee, QLineEdit* he
 
 bool TMSOTF::Save_Rate()
 {
-    return saveEntry("Command3_Click", MEMP_ID, MEDPS_ID, MRATE, attendance::saveRate, [this] { Refresh_Grid(); });
+    return saveEntry("Command3_Click", MEMP_ID, MEDPS_ID, MRATE, attendance::rateField(), attendance::saveRate, [this] { Refresh_Grid(); });
 }
 
 bool TMSOTF::DeleteRecords(bool tellMissing)
@@ -517,7 +527,8 @@ bool TMSOTF::Auto_Update_Rate()
 
 bool TMSOTF::Save_Arrear()
 {
-    return saveEntry("Command10_Click", MAREAR_EMP_NAME, MAREAR_EDPS, MAREAR_AMOUNT, attendance::saveArrear, [this] { refreshAREAR_grid(); });
+    return saveEntry("Command10_Click", MAREAR_EMP_NAME, MAREAR_EDPS, MAREAR_AMOUNT, attendance::arrearField(), attendance::saveArrear,
+                     [this] { refreshAREAR_grid(); });
 }
 
 void TMSOTF::MEDPS_ID_Validate()

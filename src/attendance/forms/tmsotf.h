@@ -70,8 +70,8 @@ private:
     void fillList(QTableWidget* list, const std::vector<attendance::ListRow>& rows);
     bool refuse(const attendance::EntryResult& r, QLineEdit* employee, QLineEdit* head);
     using EntrySaver = std::function<attendance::EntryResult(const payroll::PayrollContext&, const QString&, const QString&, double)>;
-    bool saveEntry(const char* procedure, QLineEdit* employee, QLineEdit* head, QLineEdit* value, const EntrySaver& save,
-                   const std::function<void()>& refresh);
+    bool saveEntry(const char* procedure, QLineEdit* employee, QLineEdit* head, QLineEdit* value, const entry::Field& field,
+                   const EntrySaver& save, const std::function<void()>& refresh);
 
     attendance::QuantityGrid m_grid;
     bool m_building = false;

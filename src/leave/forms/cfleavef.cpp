@@ -126,6 +126,10 @@ bool CFLEAVEF::Process()
         if (!Messages::question(QStringLiteral("Are You Sure To Import Leave Balance from Previous Financial Year..."), QString(), true))
             return false;
         const leave::BalanceImportResult r = leave::importLeaveBalances(UiServices::current().session()->payroll, *m_source);
+        if (!r.refusal.isEmpty()) {
+            Messages::info(r.refusal);
+            return false;
+        }
         if (r.balances == 0) {
             Messages::info(QStringLiteral("Source Record Not Found..."));
             return false;

@@ -211,14 +211,14 @@ void LEAVEADJ::Adjust_Leave()
         return;
     FPROG->show();
     ProgressBar1->setValue(0);
-    leave::lapseLeave(session().payroll, tillDate(), [this](int done, int total) {
+    const leave::LapseResult r = leave::lapseLeave(session().payroll, tillDate(), [this](int done, int total) {
         ProgressBar1->setMaximum(total);
         ProgressBar1->setValue(done);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
     RefreshGrid();
     FPROG->hide();
-    Messages::info(QStringLiteral("Successfully Updated..."));
+    Messages::info(r.refusal.isEmpty() ? QStringLiteral("Successfully Updated...") : r.refusal);
 }
 
 void LEAVEADJ::Update_Yearly_Opening()
@@ -230,8 +230,8 @@ void LEAVEADJ::Update_Yearly_Opening()
     }
     if (!mayWrite(QString::fromLatin1(kYearEndItem), security::Right::Edit))
         return;
-    leave::yearlyAllotment(session().payroll, allotDate());
-    Messages::info(QStringLiteral("Leave Updated Successfully"));
+    const leave::YearlyAllotmentResult r = leave::yearlyAllotment(session().payroll, allotDate());
+    Messages::info(r.refusal.isEmpty() ? QStringLiteral("Leave Updated Successfully") : r.refusal);
 }
 
 void LEAVEADJ::Import_Leave_From_Excel()
@@ -254,6 +254,10 @@ void LEAVEADJ::Import_Leave_From_Excel()
         const workbook::Workbook book = workbook::Workbook::open(file);
         if (!book.sheets().empty())
             r = leave::importAllotment(session().payroll, book.sheets().front(), allotDate());
+    }
+    if (!r.refusal.isEmpty()) {
+        Messages::info(r.refusal);
+        return;
     }
     if (!r.badCells.isEmpty()) {
         Messages::info(QStringLiteral("Nothing was imported. Put these cells right and import again:\n") + r.badCells.join(QLatin1Char('\n')));
@@ -284,7 +288,9 @@ void LEAVEADJ::Edit_Qty()
     const double value = services().runModal(ask) == QDialog::Accepted ? payroll::leadingNumber(ask.textValue()) : 0;
     if (!Messages::question(QStringLiteral("Do You Want To Update With Values : ") + leave::numberText(value), QString(), true))
         return;
-    leave::setAllotmentQty(session().payroll, row.id, value);
+    QString refusal;
+    if (!leave::setAllotmentQty(session().payroll, row.id, value, &refusal) && !refusal.isEmpty())
+        Messages::info(refusal);
     RefreshLeaveGrid(row.id);
 }
 

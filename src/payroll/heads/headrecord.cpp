@@ -77,7 +77,7 @@ const char* const kColumns[] = {
     "EDPS", "SALARY_TYPE", "E_D", "CAL_FREQ", "MONTH", "EDPS_NATURE", "WORK_DAY", "FIX_AMOUNT", "ROUND_OFF", "PF", "ESI",
     "PTAX", "GSLI", "BONUSYN", "OT", "NOTIONALYN", "TAXABLE", "TAX1", "EXEMPTION", "NOT_INCOME_EXEMPTION",
     "ESTIMATEYN", "FESTIMATE", "REM", "PAYSLIP", "FNF", "SAL_CTCYN", "LOP", "EXEMPTION_AMT", "REM_AMT", "SRNO",
-    "ATT_COL_NO", "EDPS_RATE", "SLIP_GROUP_NO", "PERK_ID",
+    "ATT_COL_NO", "EDPS_RATE", "SLIP_GROUP_NO", "PERK_ID", "CODE_EXCLUSIONYN",
     "PAY_MONTH1", "PAY_MONTH2", "PAY_MONTH3", "PAY_MONTH4", "PAY_MONTH5", "PAY_MONTH6", "PAY_MONTH7", "PAY_MONTH8",
     "PAY_MONTH9", "PAY_MONTH10", "PAY_MONTH11", "PAY_MONTH12",
 };
@@ -127,6 +127,7 @@ HeadRecord fromRecord(const QSqlRecord& r)
     h.edpsRate = d("EDPS_RATE");
     h.slipGroupNo = i("SLIP_GROUP_NO");
     h.perkId = r.value(QStringLiteral("PERK_ID")).toLongLong();
+    h.codeExclusion = i("CODE_EXCLUSIONYN");
     h.reserve = i("RESERVE");
     h.formula = s("FORMULA1");
     h.priority = i("FPRIORITY");
@@ -143,7 +144,7 @@ db::Params values(const HeadRecord& h)
                  h.pf, h.esi, h.ptax, h.gsli, h.bonus, h.ot, h.notional, h.taxable, h.tax1, h.exemption,
                  h.notIncomeExemption, h.estimate, h.festimate, h.rem, h.payslip, h.fnf, h.salCtc,
                  h.lop ? QVariant(*h.lop) : QVariant(0), h.exemptionAmt, h.remAmt, h.srno, h.attColNo, h.edpsRate,
-                 h.slipGroupNo, h.perkId};
+                 h.slipGroupNo, h.perkId, h.codeExclusion};
     for (int m : h.payMonth)
         p << m;
     return p;

@@ -26,6 +26,10 @@ struct HeadRecord {
     int workDay = 0, fixAmount = 0, roundOff = 0, pf = 0, esi = 0, ptax = 0, gsli = 0, bonus = 0, ot = 0;
     int notional = 0, taxable = 0, tax1 = 0, exemption = 0, notIncomeExemption = 0, estimate = 0, festimate = 0;
     int rem = 0, payslip = 0, fnf = 0, salCtc = 0;
+    // CODE_EXCLUSIONYN: one of the items the Code on Social Security leaves out of wages (house
+    // rent, conveyance, overtime, bonus and the like); such items above half of the month's
+    // remuneration count as wages again.
+    int codeExclusion = 0;
     std::optional<int> lop;     // null in some stored rows
     double exemptionAmt = 0, remAmt = 0, srno = 0, attColNo = 0, edpsRate = 0;
     int slipGroupNo = 0;

@@ -118,6 +118,73 @@ TEST_P(HeadForms, ANewHeadIsCheckedInTheFormsOrderAndStored)
     EXPECT_TRUE(ctx().gBasicHeads.contains("Night Allowance"));
 }
 
+// The form's number boxes are read whole, in the form's order; the Code exclusion box is saved
+// and shown with the head.
+TEST_P(HeadForms, NumberBoxesAreReadWholeAndTheCodeExclusionIsKept)
+{
+    auto base = [](EDPSF& f) {
+        f.nameBox()->setText("Conveyance");
+        f.MSALARY_TYPE->setCurrentText("EARNINGS");
+        f.MCAL_FREQ->setCurrentText("MONTHLY");
+        f.MEDPS_NATURE->setCurrentText("N.A.");
+    };
+    struct Case {
+        const char* box;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"SRNO", "12abc", "Sequence of Printing on Payslip: \"12abc\" is not a number..."},
+        {"SRNO", "nan", "Sequence of Printing on Payslip: \"nan\" is not a number..."},
+        {"ATT_COL_NO", "inf", "Column No. in Updation: \"inf\" is not a number..."},
+        {"ATT_COL_NO", "2.5", "Column No. in Updation: \"2.5\" is not a whole number..."},
+        {"SLIP_GROUP_NO", "1e300", "Group No. In Salary Slip: \"1e300\" is not a number..."},
+        {"SLIP_GROUP_NO", "5000000000", "Group No. In Salary Slip must be between 0 and 999999..."},
+        {"EXEMPTION_AMT", "1600 pm", "Exempt. Amount: \"1600 pm\" is not a number..."},
+        {"REM_AMT", "2000000000000", "Maximum Limit can't be above 1000000000000..."},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        messages.clear();
+        newHead([&](EDPSF& f) {
+            base(f);
+            f.CEXEMPTION->setChecked(true);
+            f.CREM->setChecked(true);
+            f.box(k.box)->setText(k.text);
+        });
+        EXPECT_EQ(messages.last(), k.message);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM EDPS WHERE EDPS = 'Conveyance'"), 0);
+    }
+
+    messages.clear();
+    newHead([&](EDPSF& f) {
+        base(f);
+        f.CEXEMPTION->setChecked(true);
+        f.box("EXEMPTION_AMT")->setText("1,600");
+        f.box("SLIP_GROUP_NO")->setText(" 2 ");
+        f.CCODE_EXCLUSIONYN->setChecked(true);
+    });
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+    const auto h = readHeadByName(db(), "Conveyance");
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->exemptionAmt, 1600);
+    EXPECT_EQ(h->slipGroupNo, 2);
+    EXPECT_EQ(h->codeExclusion, 1);
+
+    EDPSF form;
+    form.setMode("M");
+    form.keyBox()->setText(QString::number(h->id));
+    form.Validate_Event();
+    EXPECT_TRUE(form.CCODE_EXCLUSIONYN->isChecked());
+    EXPECT_EQ(form.CCODE_EXCLUSIONYN->text(), "Excluded from wages (Code on Social Security)");
+    form.CCODE_EXCLUSIONYN->setChecked(false);
+    ASSERT_TRUE(form.Save_Record(false));
+    EXPECT_EQ(readHead(db(), h->id)->codeExclusion, 0);
+    form.keyBox()->setText(QString::number(h->id));
+    form.Validate_Event();
+    EXPECT_FALSE(form.CCODE_EXCLUSIONYN->isChecked());
+}
+
 TEST_P(HeadForms, TheFormShowsWhatTheTypeFrequencyNatureAndFlagsAsk)
 {
     addListEntry("PERK12BA", "Total value of Profits in lieu of salary as per 17(3)");

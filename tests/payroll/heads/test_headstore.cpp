@@ -202,6 +202,34 @@ TEST_P(HeadStore, SavingAHeadKeepsItsFormulaAndFollowsTheRules)
     EXPECT_EQ(readHead(db(), added.id)->lop, 0);
 }
 
+// Whether the Code on Social Security leaves a head out of wages is kept with the head: read,
+// written on save and cleared again, the other flags untouched.
+TEST_P(HeadStore, TheCodeExclusionFlagIsSavedAndLoadedWithTheHead)
+{
+    HeadRecord h;
+    h.edps = "House Rent";
+    h.salaryType = "E";
+    h.side = "E";
+    h.pf = 1;
+    h.codeExclusion = 1;
+    const HeadSaveResult added = writeHead(db(), h);
+    ASSERT_EQ(added.status, HeadSave::Saved);
+    EXPECT_EQ(db().scalar("SELECT CODE_EXCLUSIONYN FROM EDPS WHERE ID = ?", {added.id}).toInt(), 1);
+    std::optional<HeadRecord> stored = readHead(db(), added.id);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->codeExclusion, 1);
+    EXPECT_EQ(readHeadByName(db(), "house rent")->codeExclusion, 1);
+
+    stored->codeExclusion = 0;
+    ASSERT_EQ(writeHead(db(), *stored).status, HeadSave::Saved);
+    EXPECT_EQ(db().scalar("SELECT CODE_EXCLUSIONYN FROM EDPS WHERE ID = ?", {added.id}).toInt(), 0);
+    EXPECT_EQ(readHead(db(), added.id)->pf, 1);
+
+    // A flag set elsewhere is read with the head.
+    db().execute("UPDATE EDPS SET CODE_EXCLUSIONYN = 1 WHERE ID = ?", {added.id});
+    EXPECT_EQ(readHead(db(), added.id)->codeExclusion, 1);
+}
+
 TEST_P(HeadStore, AHeadInUseIsNotDeleted)
 {
     const qint64 reserved = addHead("Reserved One");

@@ -2,6 +2,7 @@
 #include "payroll/heads/formulacycles.h"
 #include "ui/uiservices.h"
 #include "core/commonfunctions.h"
+#include "ui/entryboxes.h"
 #include "ui/gridhelpers.h"
 #include "core/logincontext.h"
 #include "core/messages.h"
@@ -132,7 +133,8 @@ EDPSF::EDPSF(QWidget* parent) : Master_Edit_Form(QStringLiteral("EDPSF"), headSp
     check(CSAL_CTCYN, "CSAL_CTCYN", "Show in Salary Register as part of CTC", 9, 0);
     check(CLOP, "CLOP", "Contributes in LOP", 9, 1);
     CLOP->hide(); // carries the stored value through a save
-    grid->setRowStretch(10, 1);
+    check(CCODE_EXCLUSIONYN, "CCODE_EXCLUSIONYN", "Excluded from wages (Code on Social Security)", 10, 0);
+    grid->setRowStretch(11, 1);
 
     // Entries on the left, flags on the right.
     auto* outer = qobject_cast<QBoxLayout*>(layout());
@@ -159,6 +161,21 @@ EDPSF::EDPSF(QWidget* parent) : Master_Edit_Form(QStringLiteral("EDPSF"), headSp
 
     setMinimumWidth(1000);
     Clear_Item();
+}
+
+std::vector<std::pair<QLineEdit*, entry::Field>> EDPSF::numberBoxes()
+{
+    // The captions are the boxes' own; a count that is stored as a whole number keeps to one.
+    constexpr double kLargestCount = 999999;
+    return {
+        {box(QStringLiteral("SRNO")), entry::field(QStringLiteral("Sequence of Printing on Payslip"), entry::Kind::Amount)},
+        {box(QStringLiteral("ATT_COL_NO")), entry::field(QStringLiteral("Column No. in Updation"), entry::Kind::WholeNumber, kLargestCount)},
+        {box(QStringLiteral("SLIP_GROUP_NO")),
+         entry::field(QStringLiteral("Group No. In Salary Slip"), entry::Kind::WholeNumber, kLargestCount)},
+        {box(QStringLiteral("EDPS_RATE")), entry::field(QStringLiteral("Rate"), entry::Kind::Amount)},
+        {box(QStringLiteral("EXEMPTION_AMT")), entry::field(QStringLiteral("Exempt. Amount"), entry::Kind::Amount)},
+        {box(QStringLiteral("REM_AMT")), entry::field(QStringLiteral("Maximum Limit"), entry::Kind::Amount)},
+    };
 }
 
 void EDPSF::setRow(QWidget* field, bool visible)
@@ -259,7 +276,7 @@ void EDPSF::populate(const HeadRecord& h)
         {CTAXABLE, h.taxable}, {CTAX1, h.tax1}, {CPF, h.pf}, {CESI, h.esi}, {CPTAX, h.ptax}, {CREM, h.rem},
         {CNOTIONALYN, h.notional}, {CGSLI, h.gsli}, {COT, h.ot}, {CNOT_INCOME_EXEMPTION, h.notIncomeExemption},
         {CFIX_AMOUNT, h.fixAmount}, {CESTIMATEYN, h.estimate}, {CFESTIMATE, h.festimate}, {CBONUSYN, h.bonus},
-        {CFNF, h.fnf}, {CSAL_CTCYN, h.salCtc}, {CLOP, h.lop.value_or(0)},
+        {CFNF, h.fnf}, {CSAL_CTCYN, h.salCtc}, {CLOP, h.lop.value_or(0)}, {CCODE_EXCLUSIONYN, h.codeExclusion},
     };
     for (const auto& [box, value] : flags)
         box->setChecked(value == 1);
@@ -316,7 +333,10 @@ bool EDPSF::Save_Record(bool unload)
         return refuse(QStringLiteral("Salary Type Can't Be Blank..."), MSALARY_TYPE);
     if (MCAL_FREQ->currentText().trimmed().isEmpty())
         return refuse(QStringLiteral("Calculation Frequency Can't Be Blank..."), MCAL_FREQ);
-    if (CWORK_DAY->isChecked() && leadingNumber(box(QStringLiteral("ATT_COL_NO"))->text()) > 0)
+    // The number boxes, in the form's order, read whole: "12abc", "nan" or "1e300" is no number.
+    if (!checkBoxes(numberBoxes()))
+        return false;
+    if (CWORK_DAY->isChecked() && boxNumber(box(QStringLiteral("ATT_COL_NO")), entry::Kind::WholeNumber) > 0)
         return refuse(QStringLiteral("Can't Add This Head into Column Wise Updation While [Based On Work Days]"),
                       box(QStringLiteral("ATT_COL_NO")));
     if (MEDPS_NATURE->currentText().trimmed().isEmpty())
@@ -368,12 +388,13 @@ bool EDPSF::Save_Record(bool unload)
     h.fnf = flag(CFNF);
     h.salCtc = flag(CSAL_CTCYN);
     h.lop = flag(CLOP);
-    h.remAmt = leadingNumber(box(QStringLiteral("REM_AMT"))->text());
-    h.exemptionAmt = leadingNumber(box(QStringLiteral("EXEMPTION_AMT"))->text());
-    h.attColNo = leadingNumber(box(QStringLiteral("ATT_COL_NO"))->text());
-    h.slipGroupNo = int(leadingNumber(box(QStringLiteral("SLIP_GROUP_NO"))->text()));
-    h.edpsRate = leadingNumber(box(QStringLiteral("EDPS_RATE"))->text());
-    h.srno = leadingNumber(box(QStringLiteral("SRNO"))->text());
+    h.codeExclusion = flag(CCODE_EXCLUSIONYN);
+    h.remAmt = boxNumber(box(QStringLiteral("REM_AMT")), entry::Kind::Amount);
+    h.exemptionAmt = boxNumber(box(QStringLiteral("EXEMPTION_AMT")), entry::Kind::Amount);
+    h.attColNo = boxNumber(box(QStringLiteral("ATT_COL_NO")), entry::Kind::WholeNumber);
+    h.slipGroupNo = int(boxNumber(box(QStringLiteral("SLIP_GROUP_NO")), entry::Kind::WholeNumber));
+    h.edpsRate = boxNumber(box(QStringLiteral("EDPS_RATE")), entry::Kind::Amount);
+    h.srno = boxNumber(box(QStringLiteral("SRNO")), entry::Kind::Amount);
     const QString oldPerk = stored && stored->perkId > 0 ? CommonFunctions::Master_Name_Of_Id(db, stored->perkId) : QString();
     h.perkId = perkShown ? CommonFunctions::Master_Id_Of_Name(db, QStringLiteral("PERK12BA"), MPERK_ID->currentText()) : 0;
     const bool clearPerk = h.perkId == 0 && !oldPerk.isEmpty();

@@ -1,15 +1,19 @@
 #pragma once
 #include "masters/forms/listeditformpair.h"
+#include "foundation/entry/entryvalues.h"
 #include "payroll/heads/headrecord.h"
 
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 
 namespace zorv {
 
@@ -45,6 +49,7 @@ public:
     QCheckBox *CREM = nullptr, *CNOTIONALYN = nullptr, *CGSLI = nullptr, *COT = nullptr;
     QCheckBox *CNOT_INCOME_EXEMPTION = nullptr, *CFIX_AMOUNT = nullptr, *CESTIMATEYN = nullptr;
     QCheckBox *CFESTIMATE = nullptr, *CBONUSYN = nullptr, *CFNF = nullptr, *CSAL_CTCYN = nullptr, *CLOP = nullptr;
+    QCheckBox* CCODE_EXCLUSIONYN = nullptr;
     QPushButton* cmdFormula = nullptr;
 
     qint64 loadedId() const { return m_loadedId; }
@@ -56,6 +61,8 @@ private:
     void VisibleInvisibleNature();
     void dependentFlags();
     void setRow(QWidget* field, bool visible);
+    // The number boxes with the way each is read.
+    std::vector<std::pair<QLineEdit*, entry::Field>> numberBoxes();
 
     qint64 m_loadedId = 0;
     QString m_loadedName;
