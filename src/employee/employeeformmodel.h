@@ -64,10 +64,11 @@ public:
     // rows empty) or on a refusal.
     std::optional<UdfRefusal> saveUdfValues(const QStringList& values, std::vector<UdfValueRow>& rows);
 
-    // ---- line tables of the salary tab ----
+    // ---- line tables: the salary tab's and the nominees ----
     StructureLinesModel& structure() { return m_structure; }
     LeaveLinesModel& leaves() { return m_leaves; }
     ReimbursementLinesModel& reimbursements() { return m_reimbursements; }
+    NomineeLinesModel& nomineeLines() { return m_nominees; }
     // Reads the lines of the shown employee afresh.
     void refreshLines();
     // Copies the grade's defaults into an employee without lines (see restoreGradeDefaults). The
@@ -75,7 +76,7 @@ public:
     LineResult checkGradeRestore(const QString& grade) const;
     GradeRestoreOutcome restoreGradeDefaults(const QString& grade);
 
-    // ---- nominees ----
+    // ---- nominees (the commands of nomineeLines() by the nominee) ----
     std::vector<Nominee> nominees() const;
     int nextNomineeSerial() const;
     std::optional<Nominee> nominee(int srno) const;
@@ -100,6 +101,7 @@ private:
     StructureLinesModel m_structure;
     LeaveLinesModel m_leaves;
     ReimbursementLinesModel m_reimbursements;
+    NomineeLinesModel m_nominees;
 };
 
 } // namespace zorv::employee
