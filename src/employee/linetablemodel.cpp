@@ -116,6 +116,21 @@ LineResult LineTableModel::check(const LineInput& line) const
     return {};
 }
 
+LineResult LineTableModel::save(const LineInput& line, const QString& editedHead)
+{
+    const LineResult c = check(line);
+    if (!c.done())
+        return c;
+    if (frozen())
+        return LineResult{LineResult::Status::Frozen, {}, -1};
+    db::Transaction tx(db());
+    if (!storeLine(line, editedHead))
+        return notAllowed();
+    tx.commit();
+    refresh();
+    return {};
+}
+
 LineResult LineTableModel::checkRemove(const QString& head) const
 {
     if (head.isEmpty())
@@ -203,22 +218,12 @@ bool StructureLinesModel::removeLine(qint64 head)
     return deleteStructureLine(m_ctx, m_empId, head);
 }
 
-LineResult StructureLinesModel::save(const LineInput& line, const QString& editedHead)
+bool StructureLinesModel::storeLine(const LineInput& line, const QString& editedHead)
 {
-    const LineResult c = check(line);
-    if (!c.done())
-        return c;
-    if (frozen())
-        return LineResult{LineResult::Status::Frozen, {}, -1};
     const qint64 head = headId(line.head);
     // An edit may move the line to another head: the row of the edited head is rewritten.
     const qint64 key = editedHead.isEmpty() ? head : headId(editedHead);
-    db::Transaction tx(db());
-    if (!saveStructureLine(m_ctx, m_empId, key, head, numericValue(line.values.value(0))))
-        return notAllowed();
-    tx.commit();
-    refresh();
-    return {};
+    return saveStructureLine(m_ctx, m_empId, key, head, numericValue(line.values.value(0)));
 }
 
 // ---- leave openings ----
@@ -272,18 +277,10 @@ LineResult LeaveLinesModel::check(const LineInput& line) const
     return {};
 }
 
-LineResult LeaveLinesModel::save(const LineInput& line, const QString&)
+bool LeaveLinesModel::storeLine(const LineInput& line, const QString&)
 {
-    const LineResult c = check(line);
-    if (!c.done())
-        return c;
-    db::Transaction tx(db());
-    if (!saveLeaveOpening(m_ctx, m_empId, headId(line.head), numericValue(line.values.value(0)),
-                          numericValue(line.values.value(1)), parseDate(line.values.value(2))))
-        return notAllowed();
-    tx.commit();
-    refresh();
-    return {};
+    return saveLeaveOpening(m_ctx, m_empId, headId(line.head), numericValue(line.values.value(0)),
+                            numericValue(line.values.value(1)), parseDate(line.values.value(2)));
 }
 
 bool LeaveLinesModel::hasLine(qint64 head) const
@@ -354,17 +351,9 @@ LineResult NomineeLinesModel::check(const LineInput& line) const
     return {};
 }
 
-LineResult NomineeLinesModel::save(const LineInput& line, const QString&)
+bool NomineeLinesModel::storeLine(const LineInput& line, const QString&)
 {
-    const LineResult c = check(line);
-    if (!c.done())
-        return c;
-    db::Transaction tx(db());
-    if (!saveNominee(m_ctx, m_empId, nomineeOf(line)))
-        return notAllowed();
-    tx.commit();
-    refresh();
-    return {};
+    return saveNominee(m_ctx, m_empId, nomineeOf(line));
 }
 
 QString NomineeLinesModel::nextKey() const
@@ -437,19 +426,9 @@ LineResult ReimbursementLinesModel::check(const LineInput& line) const
     return {};
 }
 
-LineResult ReimbursementLinesModel::save(const LineInput& line, const QString&)
+bool ReimbursementLinesModel::storeLine(const LineInput& line, const QString&)
 {
-    const LineResult c = check(line);
-    if (!c.done())
-        return c;
-    if (frozen())
-        return LineResult{LineResult::Status::Frozen, {}, -1};
-    db::Transaction tx(db());
-    if (!saveReimbursement(m_ctx, m_empId, headId(line.head), numericValue(line.values.value(0))))
-        return notAllowed();
-    tx.commit();
-    refresh();
-    return {};
+    return saveReimbursement(m_ctx, m_empId, headId(line.head), numericValue(line.values.value(0)));
 }
 
 bool ReimbursementLinesModel::hasLine(qint64 head) const

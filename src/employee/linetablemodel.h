@@ -86,8 +86,10 @@ public:
 
     // The checks of a line before it is stored (a blank head, a missing value).
     virtual LineResult check(const LineInput& line) const;
-    // Checks and stores the line. `editedHead` names the line being changed (blank: a new line).
-    virtual LineResult save(const LineInput& line, const QString& editedHead) = 0;
+    // Checks and stores the line in a transaction of its own, then reads the lines again.
+    // `editedHead` names the line being changed (blank: a new line). Nothing is written to a
+    // frozen table or for an employee not of the user's locations.
+    LineResult save(const LineInput& line, const QString& editedHead);
     // The key the next new line takes when the key is typed rather than chosen; blank when the
     // table has no such key.
     virtual QString nextKey() const { return {}; }
@@ -107,6 +109,8 @@ protected:
     virtual bool hasLine(qint64 headId) const = 0;
     virtual qint64 headId(const QString& head) const = 0;
     virtual bool removeLine(qint64 headId) = 0;
+    // Writes the checked line; false when the employee is not of the user's locations.
+    virtual bool storeLine(const LineInput& line, const QString& editedHead) = 0;
     const db::Database& db() const { return m_ctx.db; }
 
     payroll::PayrollContext m_ctx;
@@ -135,7 +139,6 @@ public:
     bool headFixedOnEdit() const override { return false; }
     bool fillsOnHeadChange() const override { return false; }
     LinePanel panelFor(const QString& head) const override;
-    LineResult save(const LineInput& line, const QString& editedHead) override;
 
 protected:
     std::vector<QStringList> readRows() const override;
@@ -143,6 +146,7 @@ protected:
     bool hasLine(qint64 headId) const override;
     qint64 headId(const QString& head) const override;
     bool removeLine(qint64 headId) override;
+    bool storeLine(const LineInput& line, const QString& editedHead) override;
 
 private:
     StructurePage m_page = StructurePage::Earnings;
@@ -162,13 +166,13 @@ public:
     QStringList offeredHeads(const QString& editedHead) const override;
     LinePanel panelFor(const QString& head) const override;
     LineResult check(const LineInput& line) const override;
-    LineResult save(const LineInput& line, const QString& editedHead) override;
 
 protected:
     std::vector<QStringList> readRows() const override;
     bool hasLine(qint64 headId) const override;
     qint64 headId(const QString& head) const override;
     bool removeLine(qint64 headId) override;
+    bool storeLine(const LineInput& line, const QString& editedHead) override;
 };
 
 // The employee's nominees, keyed by their serial: name, relation, date of birth, occupation and
@@ -191,7 +195,6 @@ public:
     LinePanel panelFor(const QString& serial) const override;
     // A serial that reads as 0 is refused (the key box), then a blank name (value box 0).
     LineResult check(const LineInput& line) const override;
-    LineResult save(const LineInput& line, const QString& editedHead) override;
     QString nextKey() const override;
     QString deleteQuestion() const override { return QStringLiteral("Are You Sure To Delete..."); }
     // A serial without a nominee is not found.
@@ -208,6 +211,7 @@ protected:
     bool hasLine(qint64 serial) const override;
     qint64 headId(const QString& serial) const override;
     bool removeLine(qint64 serial) override;
+    bool storeLine(const LineInput& line, const QString& editedHead) override;
 };
 
 // The yearly reimbursements: an amount per salary head.
@@ -220,7 +224,6 @@ public:
     QStringList offeredHeads(const QString& editedHead) const override;
     LinePanel panelFor(const QString& head) const override;
     LineResult check(const LineInput& line) const override;
-    LineResult save(const LineInput& line, const QString& editedHead) override;
     QString deleteQuestion() const override { return QStringLiteral("Are You Sure to Delete..."); }
 
 protected:
@@ -229,6 +232,7 @@ protected:
     bool hasLine(qint64 headId) const override;
     qint64 headId(const QString& head) const override;
     bool removeLine(qint64 headId) override;
+    bool storeLine(const LineInput& line, const QString& editedHead) override;
 };
 
 } // namespace zorv::employee
