@@ -1,5 +1,6 @@
 #include "employee/employeeformmodel.h"
 #include "employee/masterlookup.h"
+#include "security/userrights.h"
 
 namespace zorv::employee {
 
@@ -40,6 +41,14 @@ std::optional<LoadedEmployee> EmployeeFormModel::load(qint64 empId)
     m_udfLoaded = m_udfDirty = false;
     showEmployee(loaded->empId);
     return loaded;
+}
+
+std::optional<QString> EmployeeFormModel::writeRefusal(const QString& menuItem) const
+{
+    const security::Right right = m_empId != 0 && m_mode == QLatin1String("M") ? security::Right::Edit : security::Right::Add;
+    if (security::hasRight(m_ctx.db, m_ctx.userId, m_ctx.userName, menuItem, right))
+        return std::nullopt;
+    return security::rightRefusedText();
 }
 
 qint64 EmployeeFormModel::employeeOfName(const QString& name) const

@@ -42,6 +42,10 @@ public:
     // True once a save stored the record.
     bool saved() const { return m_saved; }
 
+    // Why the user may not write the shown employee on the menu item's rights (Add for a new
+    // employee, Edit for a stored one); nothing when he may. Asked where each write runs.
+    std::optional<QString> writeRefusal(const QString& menuItem) const;
+
     // ---- the record ----
     // A blank new employee.
     void clear();

@@ -116,19 +116,24 @@ LineResult LineTableModel::check(const LineInput& line) const
     return {};
 }
 
+LineResult LineTableModel::write(const std::function<bool()>& change)
+{
+    if (frozen())
+        return LineResult{LineResult::Status::Frozen, {}, -1};
+    db::Transaction tx(db());
+    if (!change())
+        return notAllowed();
+    tx.commit();
+    refresh();
+    return {};
+}
+
 LineResult LineTableModel::save(const LineInput& line, const QString& editedHead)
 {
     const LineResult c = check(line);
     if (!c.done())
         return c;
-    if (frozen())
-        return LineResult{LineResult::Status::Frozen, {}, -1};
-    db::Transaction tx(db());
-    if (!storeLine(line, editedHead))
-        return notAllowed();
-    tx.commit();
-    refresh();
-    return {};
+    return write([&] { return storeLine(line, editedHead); });
 }
 
 LineResult LineTableModel::checkRemove(const QString& head) const
@@ -145,14 +150,7 @@ LineResult LineTableModel::remove(const QString& head)
     const LineResult c = checkRemove(head);
     if (!c.done())
         return c;
-    if (frozen())
-        return LineResult{LineResult::Status::Frozen, {}, -1};
-    db::Transaction tx(db());
-    if (!removeLine(headId(head)))
-        return notAllowed();
-    tx.commit();
-    refresh();
-    return {};
+    return write([&] { return removeLine(headId(head)); });
 }
 
 // ---- salary structure ----

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -112,6 +113,9 @@ protected:
     // Writes the checked line; false when the employee is not of the user's locations.
     virtual bool storeLine(const LineInput& line, const QString& editedHead) = 0;
     const db::Database& db() const { return m_ctx.db; }
+    // Runs a change of the employee's lines in a transaction and reads them again; a frozen table
+    // is not changed, and a change that answers false (not of the user's locations) is undone.
+    LineResult write(const std::function<bool()>& change);
 
     payroll::PayrollContext m_ctx;
     qint64 m_empId = 0;

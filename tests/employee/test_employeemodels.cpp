@@ -292,6 +292,33 @@ TEST_P(EmployeeModelsTest, NomineeLinesKeyedBySerial)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM NOMINEE WHERE EMP_ID = ?"), {pune}), 0);
 }
 
+// The rights the writes ask for: Add for a new employee, Edit for a stored one; the administrator
+// holds both, a user only what his rights on the menu item grant.
+TEST_P(EmployeeModelsTest, WritesNeedTheUsersRight)
+{
+    const qint64 id = saveNew(validEntry(QStringLiteral("1")));
+    const QString item = QStringLiteral("mnuEmployeeMaster");
+    logOnClerk(item, true, false, false);
+    payroll::PayrollContext clerk = context();
+    clerk.userId = 77;
+    clerk.userName = QStringLiteral("CLERK");
+    EmployeeFormModel form(clerk, false);
+    EXPECT_FALSE(form.writeRefusal(item).has_value());
+    ASSERT_TRUE(form.load(id));
+    EXPECT_EQ(form.writeRefusal(item), QStringLiteral("You do not have the right to do this..."));
+    EXPECT_EQ(form.writeRefusal(QStringLiteral("mnuNoSuchItem")), QStringLiteral("You do not have the right to do this..."));
+    logOnClerk(item, false, true, false);
+    EXPECT_FALSE(form.writeRefusal(item).has_value());
+    form.clear();
+    EXPECT_TRUE(form.writeRefusal(item).has_value());
+
+    payroll::PayrollContext admin = context();
+    admin.userName = QStringLiteral("admin");
+    EmployeeFormModel byAdmin(admin, false);
+    ASSERT_TRUE(byAdmin.load(id));
+    EXPECT_FALSE(byAdmin.writeRefusal(item).has_value());
+}
+
 TEST_P(EmployeeModelsTest, NomineesAndUserDefinedValues)
 {
     db().insert(QStringLiteral("INSERT INTO UDF_MST (UDF_CODE, UDF_NAME, UDF_TYPE) VALUES ('V', 'Visa Expiry', 'Date')"), {});

@@ -17,7 +17,6 @@
 #include "masters/forms/leavecheck.h"
 #include "masters/forms/listeditformpair.h"
 #include "masters/forms/masterkeys.h"
-#include "masters/forms/masterrights.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -904,7 +903,11 @@ void EMPF::refuseAt(QWidget* box, const QString& message, bool plain)
 
 bool EMPF::mayWriteNow()
 {
-    return mayWrite(rightsItem, saveRight(m_model->empId() == 0 ? QStringLiteral("A") : MMODE));
+    if (const auto refusal = m_model->writeRefusal(rightsItem)) {
+        Messages::info(*refusal);
+        return false;
+    }
+    return true;
 }
 
 QStringList EMPF::udfTexts() const
