@@ -47,32 +47,19 @@ namespace {
 
 const char* const kModule = "EMPF";
 
-QTableWidget* makeGrid(QWidget* parent, const char* name, const QStringList& headings, const QList<int>& widths)
+QTableWidget* makeGrid(QWidget* parent, const char* name, const QStringList& headings, const std::vector<int>& widths)
 {
     auto* g = new QTableWidget(parent);
     g->setObjectName(QLatin1String(name));
     g->setColumnCount(int(headings.size()));
     g->setHorizontalHeaderLabels(headings);
-    g->verticalHeader()->hide();
-    g->verticalHeader()->setDefaultSectionSize(20);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    for (int i = 0; i < widths.size(); ++i)
-        g->setColumnWidth(i, widths[i]);
-    // The name column takes the room left; amounts and dates keep their widths.
-    g->horizontalHeader()->setStretchLastSection(false);
-    g->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    setUpLineGrid(g, widths);
     return g;
 }
 
 QLineEdit* dateBox(QWidget* parent, const char* name)
 {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setInputMask(QStringLiteral("99/99/9999"));
-    e->setMaximumWidth(110);
-    return e;
+    return makeValueBox(parent, {name, true});
 }
 
 QPushButton* namedButton(QWidget* parent, const char* name, const char* caption)

@@ -33,7 +33,9 @@ QPushButton* namedButton(QWidget* parent, const char* name, const QString& capti
     return b;
 }
 
-QLineEdit* valueBox(QWidget* parent, const LineTabEditor::ValueBox& v)
+} // namespace
+
+QLineEdit* makeValueBox(QWidget* parent, const LineTabEditor::ValueBox& v)
 {
     auto* box = new QLineEdit(parent);
     box->setObjectName(QLatin1String(v.name));
@@ -46,7 +48,19 @@ QLineEdit* valueBox(QWidget* parent, const LineTabEditor::ValueBox& v)
     return box;
 }
 
-} // namespace
+void setUpLineGrid(QTableView* grid, const std::vector<int>& widths)
+{
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(20);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int i = 0; i < int(widths.size()); ++i)
+        grid->setColumnWidth(i, widths[size_t(i)]);
+    // The name column takes the room left; amounts and dates keep their widths.
+    grid->horizontalHeader()->setStretchLastSection(false);
+    grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+}
 
 LineTabEditor::LineTabEditor(employee::LineTableModel& model, const Names& names, QWidget* parent)
     : QWidget(parent)
@@ -56,17 +70,8 @@ LineTabEditor::LineTabEditor(employee::LineTableModel& model, const Names& names
     view = new QTableView(this);
     view->setObjectName(QLatin1String(names.grid));
     view->setModel(&m_model);
-    view->verticalHeader()->hide();
-    view->verticalHeader()->setDefaultSectionSize(20);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUpLineGrid(view, names.columnWidths);
     view->setAlternatingRowColors(true);
-    for (int i = 0; i < int(names.columnWidths.size()); ++i)
-        view->setColumnWidth(i, names.columnWidths[size_t(i)]);
-    // The name column takes the room left; amounts and dates keep their widths.
-    view->horizontalHeader()->setStretchLastSection(false);
-    view->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
 
     panel = new QFrame(this);
     panel->setObjectName(QLatin1String(names.panel));
@@ -95,7 +100,7 @@ LineTabEditor::LineTabEditor(employee::LineTableModel& model, const Names& names
         }
         const QStringList captions = m_model.valueCaptions();
         for (int i = 0; i < int(names.values.size()); ++i) {
-            values.push_back(valueBox(panel, names.values[size_t(i)]));
+            values.push_back(makeValueBox(panel, names.values[size_t(i)]));
             p->addWidget(new QLabel(captions.value(i), panel), row, 0);
             p->addWidget(values.back(), row++, 1);
         }
@@ -158,7 +163,7 @@ void LineTabEditor::buildStanding(const Names& names)
     p->addWidget(key, 1, 0);
     const QStringList captions = m_model.valueCaptions();
     for (int i = 0; i < int(names.values.size()); ++i) {
-        values.push_back(valueBox(box, names.values[size_t(i)]));
+        values.push_back(makeValueBox(box, names.values[size_t(i)]));
         p->addWidget(new QLabel(captions.value(i), box), 0, i + 1);
         p->addWidget(values.back(), 1, i + 1);
         if (names.values[size_t(i)].wide)

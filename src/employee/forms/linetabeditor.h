@@ -115,4 +115,10 @@ private:
     bool m_standing = false;
 };
 
+// The look the employee form's grids share: rows selected whole, not edited in place, the column
+// widths given, the second column taking the room left.
+void setUpLineGrid(QTableView* grid, const std::vector<int>& widths);
+// A value box of the form: a date box has the date mask.
+QLineEdit* makeValueBox(QWidget* parent, const LineTabEditor::ValueBox& box);
+
 } // namespace zorv
