@@ -1,5 +1,6 @@
 #include "employee/employeeformmodel.h"
 #include "employee/masterlookup.h"
+#include "security/userrights.h"
 
 namespace zorv::employee {
 
@@ -17,6 +18,7 @@ void EmployeeFormModel::showEmployee(qint64 empId)
     m_structure.setEmployee(m_ctx, empId);
     m_leaves.setEmployee(m_ctx, empId);
     m_reimbursements.setEmployee(m_ctx, empId);
+    m_nominees.setEmployee(m_ctx, empId);
 }
 
 void EmployeeFormModel::clear()
@@ -39,6 +41,14 @@ std::optional<LoadedEmployee> EmployeeFormModel::load(qint64 empId)
     m_udfLoaded = m_udfDirty = false;
     showEmployee(loaded->empId);
     return loaded;
+}
+
+std::optional<QString> EmployeeFormModel::writeRefusal(const QString& menuItem) const
+{
+    const security::Right right = m_empId != 0 && m_mode == QLatin1String("M") ? security::Right::Edit : security::Right::Add;
+    if (security::hasRight(m_ctx.db, m_ctx.userId, m_ctx.userName, menuItem, right))
+        return std::nullopt;
+    return security::rightRefusedText();
 }
 
 qint64 EmployeeFormModel::employeeOfName(const QString& name) const
@@ -102,6 +112,7 @@ void EmployeeFormModel::refreshLines()
     m_structure.refresh();
     m_leaves.refresh();
     m_reimbursements.refresh();
+    m_nominees.refresh();
 }
 
 LineResult EmployeeFormModel::checkGradeRestore(const QString& grade) const
@@ -152,44 +163,36 @@ std::optional<Nominee> EmployeeFormModel::nominee(int srno) const
     return employee::nominee(m_ctx, m_empId, srno);
 }
 
+namespace {
+
+// The nominee's boxes counted from the serial: a refusal of the key is box 0, of the name box 1.
+LineResult byNomineeBox(LineResult r)
+{
+    if (r.status == LineResult::Status::Refused || r.status == LineResult::Status::NotFound)
+        r.box += 1;
+    return r;
+}
+
+} // namespace
+
 LineResult EmployeeFormModel::checkNominee(const Nominee& n) const
 {
-    if (n.srno == 0)
-        return LineResult{LineResult::Status::Refused, QStringLiteral("Serial No. Can't Be Blank...."), 0};
-    if (n.name.isEmpty())
-        return LineResult{LineResult::Status::Refused, QStringLiteral("Name Can't be Blank...."), 1};
-    return {};
+    return byNomineeBox(m_nominees.check(NomineeLinesModel::lineOf(n)));
 }
 
 LineResult EmployeeFormModel::saveNominee(const Nominee& n)
 {
-    const LineResult c = checkNominee(n);
-    if (!c.done())
-        return c;
-    db::Transaction tx(m_ctx.db);
-    if (!employee::saveNominee(m_ctx, m_empId, n))
-        return LineResult{LineResult::Status::LocationNotAllowed, lineLocationMessage(), -1};
-    tx.commit();
-    return {};
+    return byNomineeBox(m_nominees.save(NomineeLinesModel::lineOf(n), {}));
 }
 
 LineResult EmployeeFormModel::checkNomineeDelete(int srno) const
 {
-    if (!nominee(srno))
-        return LineResult{LineResult::Status::NotFound, QStringLiteral("Record Not Found..."), 0};
-    return {};
+    return byNomineeBox(m_nominees.checkRemove(QString::number(srno)));
 }
 
 LineResult EmployeeFormModel::deleteNominee(int srno)
 {
-    const LineResult c = checkNomineeDelete(srno);
-    if (!c.done())
-        return c;
-    db::Transaction tx(m_ctx.db);
-    if (!employee::deleteNominee(m_ctx, m_empId, srno))
-        return LineResult{LineResult::Status::LocationNotAllowed, lineLocationMessage(), -1};
-    tx.commit();
-    return {};
+    return byNomineeBox(m_nominees.remove(QString::number(srno)));
 }
 
 } // namespace zorv::employee

@@ -42,6 +42,10 @@ public:
     // True once a save stored the record.
     bool saved() const { return m_saved; }
 
+    // Why the user may not write the shown employee on the menu item's rights (Add for a new
+    // employee, Edit for a stored one); nothing when he may. Asked where each write runs.
+    std::optional<QString> writeRefusal(const QString& menuItem) const;
+
     // ---- the record ----
     // A blank new employee.
     void clear();
@@ -64,10 +68,11 @@ public:
     // rows empty) or on a refusal.
     std::optional<UdfRefusal> saveUdfValues(const QStringList& values, std::vector<UdfValueRow>& rows);
 
-    // ---- line tables of the salary tab ----
+    // ---- line tables: the salary tab's and the nominees ----
     StructureLinesModel& structure() { return m_structure; }
     LeaveLinesModel& leaves() { return m_leaves; }
     ReimbursementLinesModel& reimbursements() { return m_reimbursements; }
+    NomineeLinesModel& nomineeLines() { return m_nominees; }
     // Reads the lines of the shown employee afresh.
     void refreshLines();
     // Copies the grade's defaults into an employee without lines (see restoreGradeDefaults). The
@@ -75,7 +80,7 @@ public:
     LineResult checkGradeRestore(const QString& grade) const;
     GradeRestoreOutcome restoreGradeDefaults(const QString& grade);
 
-    // ---- nominees ----
+    // ---- nominees (the commands of nomineeLines() by the nominee) ----
     std::vector<Nominee> nominees() const;
     int nextNomineeSerial() const;
     std::optional<Nominee> nominee(int srno) const;
@@ -100,6 +105,7 @@ private:
     StructureLinesModel m_structure;
     LeaveLinesModel m_leaves;
     ReimbursementLinesModel m_reimbursements;
+    NomineeLinesModel m_nominees;
 };
 
 } // namespace zorv::employee

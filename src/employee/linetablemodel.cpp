@@ -32,10 +32,11 @@ QString lineLocationMessage()
 
 // ---- the grid ----
 
-LineTableModel::LineTableModel(QStringList headings, int minRows, QObject* parent)
+LineTableModel::LineTableModel(QStringList headings, int minRows, QObject* parent, bool numbered)
     : QAbstractTableModel(parent)
     , m_headings(std::move(headings))
     , m_minRows(minRows)
+    , m_numbered(numbered)
 {
 }
 
@@ -53,6 +54,8 @@ QString LineTableModel::cell(int row, int column) const
 {
     if (row < 0 || row >= int(m_rows.size()) || column < 0)
         return {};
+    if (!m_numbered)
+        return m_rows[size_t(row)].value(column);
     if (column == 0)
         return QStringLiteral("%1").arg(row + 1, 2, 10, QLatin1Char('0'));
     return m_rows[size_t(row)].value(column - 1);
@@ -64,8 +67,8 @@ QVariant LineTableModel::data(const QModelIndex& index, int role) const
         return {};
     if (role == Qt::DisplayRole)
         return cell(index.row(), index.column());
-    // Amounts in the last column stand to the right.
-    if (role == Qt::TextAlignmentRole && index.column() > 1 && index.column() == columnCount() - 1
+    // Amounts in the last column of a numbered table stand to the right.
+    if (role == Qt::TextAlignmentRole && m_numbered && index.column() > 1 && index.column() == columnCount() - 1
         && !cell(index.row(), index.column()).isEmpty())
         return int(Qt::AlignRight | Qt::AlignVCenter);
     return {};
@@ -95,7 +98,7 @@ void LineTableModel::refresh()
 
 QString LineTableModel::headAt(int row) const
 {
-    return cell(row, 1);
+    return cell(row, m_numbered ? 1 : 0);
 }
 
 int LineTableModel::rowOfHead(const QString& head) const
@@ -113,6 +116,26 @@ LineResult LineTableModel::check(const LineInput& line) const
     return {};
 }
 
+LineResult LineTableModel::write(const std::function<bool()>& change)
+{
+    if (frozen())
+        return LineResult{LineResult::Status::Frozen, {}, -1};
+    db::Transaction tx(db());
+    if (!change())
+        return notAllowed();
+    tx.commit();
+    refresh();
+    return {};
+}
+
+LineResult LineTableModel::save(const LineInput& line, const QString& editedHead)
+{
+    const LineResult c = check(line);
+    if (!c.done())
+        return c;
+    return write([&] { return storeLine(line, editedHead); });
+}
+
 LineResult LineTableModel::checkRemove(const QString& head) const
 {
     if (head.isEmpty())
@@ -127,14 +150,7 @@ LineResult LineTableModel::remove(const QString& head)
     const LineResult c = checkRemove(head);
     if (!c.done())
         return c;
-    if (frozen())
-        return LineResult{LineResult::Status::Frozen, {}, -1};
-    db::Transaction tx(db());
-    if (!removeLine(headId(head)))
-        return notAllowed();
-    tx.commit();
-    refresh();
-    return {};
+    return write([&] { return removeLine(headId(head)); });
 }
 
 // ---- salary structure ----
@@ -200,22 +216,12 @@ bool StructureLinesModel::removeLine(qint64 head)
     return deleteStructureLine(m_ctx, m_empId, head);
 }
 
-LineResult StructureLinesModel::save(const LineInput& line, const QString& editedHead)
+bool StructureLinesModel::storeLine(const LineInput& line, const QString& editedHead)
 {
-    const LineResult c = check(line);
-    if (!c.done())
-        return c;
-    if (frozen())
-        return LineResult{LineResult::Status::Frozen, {}, -1};
     const qint64 head = headId(line.head);
     // An edit may move the line to another head: the row of the edited head is rewritten.
     const qint64 key = editedHead.isEmpty() ? head : headId(editedHead);
-    db::Transaction tx(db());
-    if (!saveStructureLine(m_ctx, m_empId, key, head, numericValue(line.values.value(0))))
-        return notAllowed();
-    tx.commit();
-    refresh();
-    return {};
+    return saveStructureLine(m_ctx, m_empId, key, head, numericValue(line.values.value(0)));
 }
 
 // ---- leave openings ----
@@ -269,18 +275,10 @@ LineResult LeaveLinesModel::check(const LineInput& line) const
     return {};
 }
 
-LineResult LeaveLinesModel::save(const LineInput& line, const QString&)
+bool LeaveLinesModel::storeLine(const LineInput& line, const QString&)
 {
-    const LineResult c = check(line);
-    if (!c.done())
-        return c;
-    db::Transaction tx(db());
-    if (!saveLeaveOpening(m_ctx, m_empId, headId(line.head), numericValue(line.values.value(0)),
-                          numericValue(line.values.value(1)), parseDate(line.values.value(2))))
-        return notAllowed();
-    tx.commit();
-    refresh();
-    return {};
+    return saveLeaveOpening(m_ctx, m_empId, headId(line.head), numericValue(line.values.value(0)),
+                            numericValue(line.values.value(1)), parseDate(line.values.value(2)));
 }
 
 bool LeaveLinesModel::hasLine(qint64 head) const
@@ -296,6 +294,91 @@ qint64 LeaveLinesModel::headId(const QString& head) const
 bool LeaveLinesModel::removeLine(qint64 head)
 {
     return deleteLeaveOpening(m_ctx, m_empId, head);
+}
+
+// ---- nominees ----
+
+NomineeLinesModel::NomineeLinesModel(QObject* parent)
+    : LineTableModel({QStringLiteral("SRNO"), QStringLiteral("NAME"), QStringLiteral("RELATION"), QStringLiteral("DOB"),
+                      QStringLiteral("OCCUPATION"), QStringLiteral("REMARK")},
+                     0, parent, false)
+{
+}
+
+int NomineeLinesModel::serialOf(const QString& key)
+{
+    return int(numericValue(key));
+}
+
+LineInput NomineeLinesModel::lineOf(const Nominee& n)
+{
+    return LineInput{n.srno == 0 ? QString() : QString::number(n.srno),
+                     {n.name, n.relation, dateText(n.dob), n.occupation, n.remark}};
+}
+
+Nominee NomineeLinesModel::nomineeOf(const LineInput& line)
+{
+    const QStringList& v = line.values;
+    return Nominee{serialOf(line.head), v.value(0), v.value(1), parseDate(v.value(2)), v.value(3), v.value(4)};
+}
+
+std::vector<QStringList> NomineeLinesModel::readRows() const
+{
+    std::vector<QStringList> rows;
+    for (const Nominee& n : nominees(m_ctx, m_empId)) {
+        const LineInput line = lineOf(n);
+        rows.push_back(QStringList{QString::number(n.srno)} + line.values);
+    }
+    return rows;
+}
+
+LinePanel NomineeLinesModel::panelFor(const QString& serial) const
+{
+    const auto n = nominee(m_ctx, m_empId, serialOf(serial));
+    LinePanel p;
+    p.values = n ? lineOf(*n).values : QStringList(5, QString());
+    return p;
+}
+
+LineResult NomineeLinesModel::check(const LineInput& line) const
+{
+    if (serialOf(line.head) == 0)
+        return refused(QStringLiteral("Serial No. Can't Be Blank...."), -1);
+    if (line.values.value(0).isEmpty())
+        return refused(QStringLiteral("Name Can't be Blank...."), 0);
+    return {};
+}
+
+bool NomineeLinesModel::storeLine(const LineInput& line, const QString&)
+{
+    return saveNominee(m_ctx, m_empId, nomineeOf(line));
+}
+
+QString NomineeLinesModel::nextKey() const
+{
+    return QString::number(nextNomineeSerial(m_ctx, m_empId));
+}
+
+LineResult NomineeLinesModel::checkRemove(const QString& serial) const
+{
+    if (!hasLine(headId(serial)))
+        return LineResult{LineResult::Status::NotFound, QStringLiteral("Record Not Found..."), -1};
+    return {};
+}
+
+bool NomineeLinesModel::hasLine(qint64 serial) const
+{
+    return nominee(m_ctx, m_empId, int(serial)).has_value();
+}
+
+qint64 NomineeLinesModel::headId(const QString& serial) const
+{
+    return serialOf(serial);
+}
+
+bool NomineeLinesModel::removeLine(qint64 serial)
+{
+    return deleteNominee(m_ctx, m_empId, int(serial));
 }
 
 // ---- reimbursements ----
@@ -341,19 +424,9 @@ LineResult ReimbursementLinesModel::check(const LineInput& line) const
     return {};
 }
 
-LineResult ReimbursementLinesModel::save(const LineInput& line, const QString&)
+bool ReimbursementLinesModel::storeLine(const LineInput& line, const QString&)
 {
-    const LineResult c = check(line);
-    if (!c.done())
-        return c;
-    if (frozen())
-        return LineResult{LineResult::Status::Frozen, {}, -1};
-    db::Transaction tx(db());
-    if (!saveReimbursement(m_ctx, m_empId, headId(line.head), numericValue(line.values.value(0))))
-        return notAllowed();
-    tx.commit();
-    refresh();
-    return {};
+    return saveReimbursement(m_ctx, m_empId, headId(line.head), numericValue(line.values.value(0)));
 }
 
 bool ReimbursementLinesModel::hasLine(qint64 head) const

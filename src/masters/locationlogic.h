@@ -3,14 +3,15 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
 // The location master's rules without its window: the LOCATION row as the form's boxes, the
 // professional-tax slabs (PTAX) seeded from the state's slabs, the welfare-fund rule, the default
-// salary of a location (LOC_SAL), the rows of the import workbook and the update of all
-// locations from their states. Saving a location and the import, which talk to the operator,
-// are in masters/forms/locationsave.h.
+// salary of a location (LOC_SAL), saving a location, the rights on it, the import workbook and
+// the update of all locations from their states. Nothing here talks to the operator: refusals
+// come back as the message to show and questions as a function the caller answers.
 namespace zorv {
 
 namespace db {
@@ -19,6 +20,7 @@ class Database;
 namespace workbook {
 class Sheet;
 }
+struct MenuRights;
 
 // Where a location is in use: every table that refers to it. A used location is not deleted.
 MasterUsage locationUsage();
@@ -49,7 +51,16 @@ enum class LocationBox { None, Name, City, State, CityType, FebExtraOn };
 struct LocationSaveResult {
     bool saved = false;
     LocationBox focus = LocationBox::None;
+    QString message;   // the refusal's text, to be shown before the focus moves
 };
+
+// ---- rights ----------------------------------------------------------------------------------
+
+// The menu item whose rights govern the location forms.
+inline constexpr const char* kLocationMenu = "locationm";
+enum class LocationRight { Add, Edit, Delete };
+bool locationRightGranted(const MenuRights& rights, LocationRight right);
+QString locationRightRefusedText();
 
 // "M" for "Metro", "N" for anything else.
 QString cityTypeCode(const QString& boxText);
@@ -58,6 +69,17 @@ QString cityTypeText(const QString& code);
 
 // The stored location as the form's boxes show it; nothing when there is no such row.
 std::optional<LocationFields> Load_Location(const db::Database& db, qint64 id);
+
+// True when another location than `id` has that name.
+bool locationNameTaken(const db::Database& db, qint64 id, const QString& name);
+
+// Checks and saves the location in one transaction: blank name, city, state or city type and a
+// February extra without its slab amount are refused, as is the name of another location
+// ("Duplicate Location..."); a refusal stores nothing and names its text and box. Adds the row
+// when fields.id names none, otherwise updates it; writes the new key into fields.id. A location
+// without slabs gets its state's slabs (Copy_State_PTax) and the state's February and March
+// extras, which are written into `fields` and the row.
+LocationSaveResult saveLocation(const db::Database& db, LocationFields& fields);
 
 // ---- professional-tax slabs ------------------------------------------------------------------
 
@@ -148,8 +170,32 @@ std::vector<LocationImportRow> Read_Location_Rows(const workbook::Sheet& sheet);
 
 struct LocationImportResult {
     int saved = 0;      // rows saved
-    int refused = 0;    // rows the location's checks refused (their message shown)
+    int refused = 0;    // rows the location's checks refused
+    QStringList refusals; // the refusals' messages, in row order
     QString lastName;   // the location saved last
 };
+
+// Answers a yes/no question (default No); true is Yes.
+using LocationQuestion = std::function<bool(const QString& question)>;
+// Hears a row's refusal as the import meets it.
+using LocationRefusalNote = std::function<void(const QString& message)>;
+
+// The question asked when an imported row names a city that is not in the list.
+QString newCityQuestion(const QString& city);
+
+// Saves each row through saveLocation, all in one transaction: a row naming a stored location
+// updates it (its other columns stay), another adds one. A city not in the list is created when
+// `createCity` says Yes to newCityQuestion. A row the location's checks refuse is counted, its
+// message kept and passed to `refused` (when given) in its turn among the questions. A state or
+// city type that is not one of the form's entries fails the whole import: it throws naming the
+// row and nothing is written.
+LocationImportResult importLocations(const db::Database& db, const std::vector<LocationImportRow>& rows,
+                                     const LocationQuestion& createCity, const LocationRefusalNote& refused = {});
+
+// Why a chosen import file is refused ("File Should Contains .XLS Extension...."); blank when
+// it may be read.
+QString locationFileRefusal(const QString& file);
+// The data rows of the workbook's first sheet; a file that cannot be read throws.
+std::vector<LocationImportRow> readLocationWorkbook(const QString& file);
 
 } // namespace zorv

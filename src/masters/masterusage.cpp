@@ -1,7 +1,5 @@
 #include "masters/masterusage.h"
 #include "core/commonfunctions.h"
-#include "core/logincontext.h"
-#include "core/messages.h"
 
 namespace zorv {
 
@@ -74,6 +72,50 @@ QString deleteQuestion(const QString& name)
 {
     const QString question = QStringLiteral("Are You Sure to Delete...yes/no");
     return name.trimmed().isEmpty() ? question : question + QLatin1Char('\n') + name.trimmed();
+}
+
+std::optional<std::vector<MasterUse>> categoryUses(const QString& category)
+{
+    static const std::vector<std::pair<const char*, std::vector<MasterUse>>> kinds = {
+        {"EMP", {use("EMPS", "EMP_ID"), use("ATT", "EMP_ID")}},
+        {"EDPS", {use("EMPS", "EDPS_ID"), use("INVESTH", "EDPS_ID"), use("ATTS", "EDPS_ID")}},
+        {"INVESTH", {use("SAVING", "INVEST_ID")}},
+        {"LEAVEMST", {use("EMPLEAVE", "LEAVE_HEAD_ID")}},
+        {"DEPT", {use("EMP", "DEPT")}},
+        {"GRADE", {use("EMP", "GRADE")}},
+        {"DESIG", {use("EMP", "DESIG")}},
+        {"CITY", {use("EMP", "CITY")}},
+    };
+    for (const auto& [kind, uses] : kinds)
+        if (category == QLatin1String(kind))
+            return uses;
+    return std::nullopt;
+}
+
+MasterUseCheck checkMasterRecordUse(const db::Database& db, const MasterUsage& usage, qint64 id)
+{
+    MasterUseCheck check;
+    if (!usage.category.isEmpty()) {
+        if (const auto uses = categoryUses(usage.category)) {
+            for (const MasterUse& u : *uses) {
+                if (CommonFunctions::Value_Exists(db, u.table, u.column, id)) {
+                    check.outcome = MasterUseCheck::Outcome::InUse;
+                    check.message = QStringLiteral("Transaction Found In Table : ") + u.table;
+                    return check;
+                }
+            }
+        } else {
+            check.warning = QStringLiteral("Failed to validate transaction...");
+        }
+    }
+    for (const MasterUse& u : usage.uses) {
+        if (CommonFunctions::Value_Exists(db, u.table, u.column, id)) {
+            check.outcome = MasterUseCheck::Outcome::InUse;
+            check.message = QStringLiteral("Can't Delete While Transaction Found...");
+            return check;
+        }
+    }
+    return check;
 }
 
 } // namespace zorv

@@ -1,9 +1,14 @@
 #pragma once
 #include <QString>
+#include <optional>
 #include <vector>
 
 // The one check that keeps a master record that is still in use from being deleted.
 namespace zorv {
+
+namespace db {
+class Database;
+}
 
 // A table and column that may hold the id of a master record.
 struct MasterUse {
@@ -12,10 +17,10 @@ struct MasterUse {
 };
 
 // Where a master's records are used. Either or both parts may be given:
-//  - `category`: a kind of Check_Master_Used ("CITY", "DEPT", "GRADE", ...), which tells the user
-//    "Transaction Found In Table : <table>" on a hit, or "Failed to validate transaction..." for a
-//    kind it does not know (the delete then goes on);
-//  - `uses`: tables and columns looked at directly; a hit is told with
+//  - `category`: a kind of record ("CITY", "DEPT", "GRADE", ...) whose using tables are known
+//    (categoryUses); a hit says "Transaction Found In Table : <table>", a kind not known warns
+//    "Failed to validate transaction..." and the check goes on with `uses`;
+//  - `uses`: tables and columns looked at directly; a hit says
 //    "Can't Delete While Transaction Found...".
 // An empty usage never finds anything.
 struct MasterUsage {
@@ -33,6 +38,21 @@ std::vector<MasterUse> masterReferences(const QString& master);
 // The masters masterReferences() knows, and the columns that belong to their own records.
 QStringList referencedMasters();
 std::vector<MasterUse> ownedRows(const QString& master);
+
+// The tables and columns that use a record of the kind; nothing for a kind not known.
+std::optional<std::vector<MasterUse>> categoryUses(const QString& category);
+
+// Whether a master record may be deleted. Says nothing: the caller shows `warning` (when not
+// blank) and then `message` of a record in use.
+struct MasterUseCheck {
+    enum class Outcome { Free, InUse };
+    Outcome outcome = Outcome::Free;
+    QString message;   // why the record is kept: the table found, or the general refusal
+    QString warning;   // the category could not be checked
+    bool inUse() const { return outcome == Outcome::InUse; }
+};
+// Table and column names must be plain identifiers.
+MasterUseCheck checkMasterRecordUse(const db::Database& db, const MasterUsage& usage, qint64 id);
 
 // The question Delete asks, naming the record: "Are You Sure to Delete...yes/no" and the name on
 // a line of its own.

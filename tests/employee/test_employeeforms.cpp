@@ -349,11 +349,61 @@ TEST_P(EmployeeFormsTest, AttachmentsAndNominees)
     EXPECT_EQ(f.MSRNO_N->text(), QStringLiteral("1"));
     f.MNAME_N->setText(QStringLiteral("Ravi"));
     f.Command15->click();
-    EXPECT_EQ(f.NOM_GRID->rowCount(), 1);
+    EXPECT_EQ(f.NOM_GRID->model()->rowCount(), 1);
     EXPECT_EQ(f.MSRNO_N->text(), QStringLiteral("2"));
     f.MSRNO_N->clear();
     f.Command15->click();
     EXPECT_EQ(messages.last(), QStringLiteral("Serial No. Can't Be Blank...."));
+}
+
+// The nominee tab: a row reached in the grid fills the boxes, a save under a stored serial changes
+// that nominee, Delete asks first and removes the nominee whose serial is typed.
+TEST_P(EmployeeFormsTest, NomineeBoxesAndGrid)
+{
+    const qint64 id = saveNew(validEntry(QStringLiteral("1")));
+    EMPF f;
+    ASSERT_TRUE(f.loadEmployee(id));
+    f.SSTab1->setCurrentIndex(2);
+    EXPECT_EQ(f.MSRNO_N->text(), QStringLiteral("1"));
+    f.MNAME_N->setText(QStringLiteral("Asha"));
+    f.MRELATION_N->setText(QStringLiteral("Wife"));
+    f.MDOB_N->setText(QStringLiteral("03/02/1990"));
+    f.Command15->click();
+    f.MNAME_N->setText(QStringLiteral("Ravi"));
+    f.Command15->click();
+    ASSERT_EQ(f.NOM_GRID->model()->rowCount(), 2);
+    EXPECT_EQ(f.MSRNO_N->text(), QStringLiteral("3"));
+    EXPECT_TRUE(f.MNAME_N->text().isEmpty());
+
+    f.NOM_GRID->setCurrentIndex(f.NOM_GRID->model()->index(0, 0));
+    EXPECT_EQ(f.MSRNO_N->text(), QStringLiteral("1"));
+    EXPECT_EQ(f.MNAME_N->text(), QStringLiteral("Asha"));
+    EXPECT_EQ(f.MDOB_N->text(), QStringLiteral("03/02/1990"));
+    f.MRELATION_N->setText(QStringLiteral("Spouse"));
+    f.Command15->click();
+    EXPECT_EQ(f.NOM_GRID->model()->rowCount(), 2);
+    EXPECT_EQ(cell(f.NOM_GRID, 0, 2), QStringLiteral("Spouse"));
+
+    // A serial typed by hand loads its nominee when the box is left.
+    f.MSRNO_N->setText(QStringLiteral("2"));
+    f.MSRNO_N_Validate();
+    EXPECT_EQ(f.MNAME_N->text(), QStringLiteral("Ravi"));
+    messages.answer(false);
+    f.Command16->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Are You Sure To Delete..."));
+    EXPECT_EQ(f.NOM_GRID->model()->rowCount(), 2);
+    f.Command16->click();
+    EXPECT_EQ(f.NOM_GRID->model()->rowCount(), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM NOMINEE WHERE EMP_ID = ? AND SRNO = 2"), {id}), 0);
+    EXPECT_EQ(f.MSRNO_N->text(), QStringLiteral("2"));
+    f.MSRNO_N->setText(QStringLiteral("9"));
+    f.Command16->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Record Not Found..."));
+    f.MSRNO_N->setText(QStringLiteral("5"));
+    f.MNAME_N->clear();
+    f.Command15->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Name Can't be Blank...."));
+    EXPECT_EQ(f.NOM_GRID->model()->rowCount(), 1);
 }
 
 TEST_P(EmployeeFormsTest, DeleteRemarksAndContractLetterFromTheList)

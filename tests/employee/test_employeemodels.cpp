@@ -227,6 +227,98 @@ TEST_P(EmployeeModelsTest, LinesOfAnotherLocationAreNotWritten)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPLEAVE WHERE EMP_ID = ?"), {pune}), 0);
 }
 
+// The nominees as a line table keyed by their own serial: the grid shows the stored serials (gaps
+// included), a save adds or changes by serial, the next serial follows the highest.
+TEST_P(EmployeeModelsTest, NomineeLinesKeyedBySerial)
+{
+    const qint64 id = saveNew(validEntry(QStringLiteral("1")));
+    EmployeeFormModel form(context(), false);
+    ASSERT_TRUE(form.load(id));
+    NomineeLinesModel& n = form.nomineeLines();
+    EXPECT_EQ(n.rowCount(), 0);
+    EXPECT_EQ(n.nextKey(), QStringLiteral("1"));
+
+    const struct {
+        LineInput line;
+        const char* message;
+        int box;
+    } refusals[] = {
+        {{QString(), {QStringLiteral("Ravi")}}, "Serial No. Can't Be Blank....", -1},
+        {{QStringLiteral("x2"), {QStringLiteral("Ravi")}}, "Serial No. Can't Be Blank....", -1},
+        {{QStringLiteral("2"), {QString(), QStringLiteral("Son")}}, "Name Can't be Blank....", 0},
+    };
+    for (const auto& r : refusals) {
+        const LineResult out = n.save(r.line, {});
+        EXPECT_EQ(out.status, LineResult::Status::Refused) << r.message;
+        EXPECT_EQ(out.message, QLatin1String(r.message));
+        EXPECT_EQ(out.box, r.box) << r.message;
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM NOMINEE WHERE EMP_ID = ?"), {id}), 0);
+
+    const QStringList asha{QStringLiteral("Asha"), QStringLiteral("Wife"), QStringLiteral("03/02/1990"), QStringLiteral("Teacher"),
+                           QStringLiteral("Half share")};
+    ASSERT_TRUE(n.save({QStringLiteral("3"), asha}, {}).done());
+    ASSERT_TRUE(n.save({QStringLiteral("1"), {QStringLiteral("Ravi"), QStringLiteral("Son")}}, {}).done());
+    EXPECT_EQ(lines(n), (QStringList{QStringLiteral("1|Ravi|Son|||"),
+                                     QStringLiteral("3|Asha|Wife|03/02/1990|Teacher|Half share")}));
+    EXPECT_EQ(n.headerData(0, Qt::Horizontal).toString(), QStringLiteral("SRNO"));
+    EXPECT_FALSE(n.index(1, 5).data(Qt::TextAlignmentRole).isValid());
+    EXPECT_EQ(n.nextKey(), QStringLiteral("4"));
+    EXPECT_EQ(n.panelFor(QStringLiteral("3")).values, asha);
+    EXPECT_EQ(n.panelFor(QStringLiteral("2")).values, QStringList(5, QString()));
+
+    // The same serial again changes that nominee.
+    ASSERT_TRUE(n.save({QStringLiteral("1"), {QStringLiteral("Ravi Kumar"), QStringLiteral("Son")}}, {}).done());
+    EXPECT_EQ(n.lineCount(), 2);
+    EXPECT_EQ(n.cell(0, 1), QStringLiteral("Ravi Kumar"));
+
+    EXPECT_EQ(n.checkRemove(QStringLiteral("2")).status, LineResult::Status::NotFound);
+    EXPECT_EQ(n.checkRemove(QString()).message, QStringLiteral("Record Not Found..."));
+    EXPECT_EQ(n.deleteQuestion(), QStringLiteral("Are You Sure To Delete..."));
+    ASSERT_TRUE(n.remove(QStringLiteral("3")).done());
+    EXPECT_EQ(lines(n), QStringList{QStringLiteral("1|Ravi Kumar|Son|||")});
+    EXPECT_EQ(n.nextKey(), QStringLiteral("2"));
+
+    // Another location's employee: nothing is written.
+    EmployeeEntry p = validEntry(QStringLiteral("p"));
+    p.location = QStringLiteral("Pune");
+    const qint64 pune = saveNew(p);
+    userLocations = {int(loc1)};
+    NomineeLinesModel other;
+    other.setEmployee(context(), pune);
+    const LineResult refused = other.save({QStringLiteral("1"), {QStringLiteral("Nobody")}}, {});
+    EXPECT_EQ(refused.status, LineResult::Status::LocationNotAllowed);
+    EXPECT_EQ(refused.message, lineLocationMessage());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM NOMINEE WHERE EMP_ID = ?"), {pune}), 0);
+}
+
+// The rights the writes ask for: Add for a new employee, Edit for a stored one; the administrator
+// holds both, a user only what his rights on the menu item grant.
+TEST_P(EmployeeModelsTest, WritesNeedTheUsersRight)
+{
+    const qint64 id = saveNew(validEntry(QStringLiteral("1")));
+    const QString item = QStringLiteral("mnuEmployeeMaster");
+    logOnClerk(item, true, false, false);
+    payroll::PayrollContext clerk = context();
+    clerk.userId = 77;
+    clerk.userName = QStringLiteral("CLERK");
+    EmployeeFormModel form(clerk, false);
+    EXPECT_FALSE(form.writeRefusal(item).has_value());
+    ASSERT_TRUE(form.load(id));
+    EXPECT_EQ(form.writeRefusal(item), QStringLiteral("You do not have the right to do this..."));
+    EXPECT_EQ(form.writeRefusal(QStringLiteral("mnuNoSuchItem")), QStringLiteral("You do not have the right to do this..."));
+    logOnClerk(item, false, true, false);
+    EXPECT_FALSE(form.writeRefusal(item).has_value());
+    form.clear();
+    EXPECT_TRUE(form.writeRefusal(item).has_value());
+
+    payroll::PayrollContext admin = context();
+    admin.userName = QStringLiteral("admin");
+    EmployeeFormModel byAdmin(admin, false);
+    ASSERT_TRUE(byAdmin.load(id));
+    EXPECT_FALSE(byAdmin.writeRefusal(item).has_value());
+}
+
 TEST_P(EmployeeModelsTest, NomineesAndUserDefinedValues)
 {
     db().insert(QStringLiteral("INSERT INTO UDF_MST (UDF_CODE, UDF_NAME, UDF_TYPE) VALUES ('V', 'Visa Expiry', 'Date')"), {});

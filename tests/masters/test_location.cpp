@@ -183,6 +183,42 @@ TEST_P(LocationTest, SaveRefusesWithTheMessageOfEachCheck)
     EXPECT_TRUE(Save_Location(db(), same).saved);
 }
 
+// The rule returns its refusal (text and box) and tells the user nothing; nothing is written.
+TEST_P(LocationTest, SaveRuleReturnsItsRefusalWithoutShowingIt)
+{
+    saveNew(minimal(QStringLiteral("Taken")));
+    messages.clear();
+    const struct {
+        std::function<void(LocationFields&)> change;
+        const char* message;
+        LocationBox focus;
+    } cases[] = {
+        {[](LocationFields& f) { f.city = QStringLiteral("  "); }, "City Can't Be Blank...", LocationBox::City},
+        {[](LocationFields& f) { f.febExtra = QStringLiteral("100"); },
+         "Please Slab Amount on Which Feb Extra Amount will Calculated...", LocationBox::FebExtraOn},
+        {[](LocationFields& f) { f.name = QStringLiteral(" taken "); }, "Duplicate Location...", LocationBox::Name},
+    };
+    for (const auto& c : cases) {
+        LocationFields f = minimal(QStringLiteral("New One"));
+        c.change(f);
+        const LocationSaveResult r = saveLocation(db(), f);
+        EXPECT_FALSE(r.saved) << c.message;
+        EXPECT_EQ(r.message, QLatin1String(c.message));
+        EXPECT_EQ(r.focus, c.focus) << c.message;
+    }
+    EXPECT_TRUE(messages.entries().empty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOCATION")), 1);
+    EXPECT_TRUE(locationNameTaken(db(), 0, QStringLiteral("TAKEN")));
+    EXPECT_FALSE(locationNameTaken(db(), db().scalar(QStringLiteral("SELECT ID FROM LOCATION")).toLongLong(),
+                                   QStringLiteral("Taken")));
+    LocationFields ok = minimal(QStringLiteral("Saved"));
+    const LocationSaveResult r = saveLocation(db(), ok);
+    EXPECT_TRUE(r.saved);
+    EXPECT_TRUE(r.message.isEmpty());
+    EXPECT_GT(ok.id.toLongLong(), 0);
+    EXPECT_TRUE(messages.entries().empty());
+}
+
 TEST_P(LocationTest, SlabSaveUpdatesTheSameRangeAndRefusesZeroBounds)
 {
     const qint64 id = saveNew(minimal(QStringLiteral("Slabs")));
@@ -433,6 +469,60 @@ TEST_P(LocationTest, ImportChecksTheFileAndTheConfirmation)
     EXPECT_EQ(result->saved, 0);
     EXPECT_EQ(messages.last(), QStringLiteral("Successfully Imported..."));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOCATION")), 0);
+}
+
+// The import's rule asks its questions and notes its refusals through the caller, in row order,
+// and shows nothing itself; a No leaves the city out of the list.
+TEST_P(LocationTest, ImportRuleAsksAndNotesThroughTheCaller)
+{
+    std::vector<LocationImportRow> rows;
+    auto row = [&rows](int n, const QString& name, const QString& city) {
+        QStringList cells{name, QString(), QString(), city, QStringLiteral("maharashtra"), QStringLiteral("non-metro")};
+        while (cells.size() < 14)
+            cells << QString();
+        rows.push_back({n, cells});
+    };
+    row(2, QStringLiteral("Nashik Depot"), QStringLiteral("Nashik"));
+    row(3, QStringLiteral("No City"), QString());
+    row(4, QStringLiteral("Thane Yard"), QStringLiteral("Thane"));
+    QStringList heard;
+    const LocationImportResult r = importLocations(
+        db(), rows,
+        [&heard](const QString& q) {
+            heard << QStringLiteral("ask: ") + q;
+            return q.endsWith(QLatin1String("Thane"));
+        },
+        [&heard](const QString& m) { heard << QStringLiteral("refused: ") + m; });
+    const QStringList expected{QStringLiteral("ask: ") + newCityQuestion(QStringLiteral("Nashik")),
+                               QStringLiteral("refused: City Can't Be Blank..."),
+                               QStringLiteral("ask: ") + newCityQuestion(QStringLiteral("Thane"))};
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(newCityQuestion(QStringLiteral("Thane")),
+              QStringLiteral("City Not Found in Master File....\nAre You Sure To Create New Record As...\nThane"));
+    EXPECT_EQ(r.saved, 2);
+    EXPECT_EQ(r.refused, 1);
+    EXPECT_EQ(r.refusals, QStringList{QStringLiteral("City Can't Be Blank...")});
+    EXPECT_EQ(r.lastName, QStringLiteral("Thane Yard"));
+    EXPECT_TRUE(messages.entries().empty());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'CITY' AND FIELD_NAME = 'Thane'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'CITY' AND FIELD_NAME = 'Nashik'")), 0);
+    const auto depot = Load_Location(db(), db().scalar(QStringLiteral("SELECT ID FROM LOCATION WHERE LOCATION = 'Nashik Depot'")).toLongLong());
+    ASSERT_TRUE(depot.has_value());
+    EXPECT_EQ(depot->state, QStringLiteral("MAHARASHTRA"));
+    EXPECT_EQ(depot->cityType, QStringLiteral("Non-Metro"));
+}
+
+TEST(LocationRules, FileNameAndRightsChecks)
+{
+    for (const char* name : {"a.xls", "/tmp/B.XLS", "c.Xls"})
+        EXPECT_TRUE(locationFileRefusal(QLatin1String(name)).isEmpty()) << name;
+    for (const char* name : {"a.xlsx", "a.csv", "xls"})
+        EXPECT_EQ(locationFileRefusal(QLatin1String(name)), QStringLiteral("File Should Contains .XLS Extension....")) << name;
+    const MenuRights editOnly{false, true, false};
+    EXPECT_FALSE(locationRightGranted(editOnly, LocationRight::Add));
+    EXPECT_TRUE(locationRightGranted(editOnly, LocationRight::Edit));
+    EXPECT_FALSE(locationRightGranted(editOnly, LocationRight::Delete));
+    EXPECT_TRUE(locationRightGranted({false, false, true}, LocationRight::Delete));
 }
 
 // ---- rights ---------------------------------------------------------------------------------

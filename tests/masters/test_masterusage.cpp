@@ -74,6 +74,37 @@ TEST_P(MasterUsageTest, NoReferringColumnOfTheSchemaIsLeftOut)
         EXPECT_TRUE(listed.contains(QLatin1String(known))) << known;
 }
 
+// The check itself tells nobody: it returns whether the record is kept and the text to show.
+TEST_P(MasterUsageTest, CheckReturnsTheOutcomeAndTheTextToShow)
+{
+    const qint64 grade = 77;
+    addEmployee({{QStringLiteral("GRADE"), grade}});
+    const MasterUsage byKind{QStringLiteral("GRADE"), {}};
+    MasterUseCheck c = checkMasterRecordUse(db(), byKind, grade);
+    EXPECT_TRUE(c.inUse());
+    EXPECT_EQ(c.message, QStringLiteral("Transaction Found In Table : EMP"));
+    EXPECT_TRUE(c.warning.isEmpty());
+    c = checkMasterRecordUse(db(), byKind, grade + 1);
+    EXPECT_EQ(c.outcome, MasterUseCheck::Outcome::Free);
+    EXPECT_TRUE(c.message.isEmpty());
+
+    // A kind that is not known warns and the direct uses are still looked at.
+    const MasterUsage unknown{QStringLiteral("NO_SUCH_KIND"), {{QStringLiteral("EMP"), QStringLiteral("GRADE")}}};
+    c = checkMasterRecordUse(db(), unknown, grade);
+    EXPECT_EQ(c.warning, QStringLiteral("Failed to validate transaction..."));
+    EXPECT_TRUE(c.inUse());
+    EXPECT_EQ(c.message, QStringLiteral("Can't Delete While Transaction Found..."));
+    c = checkMasterRecordUse(db(), unknown, grade + 1);
+    EXPECT_EQ(c.warning, QStringLiteral("Failed to validate transaction..."));
+    EXPECT_FALSE(c.inUse());
+    EXPECT_TRUE(messages.entries().empty());
+
+    // The form's check shows the same texts, the warning first.
+    EXPECT_TRUE(Master_Record_In_Use(db(), unknown, grade));
+    EXPECT_EQ(messages.texts(),
+              (QStringList{QStringLiteral("Failed to validate transaction..."), QStringLiteral("Can't Delete While Transaction Found...")}));
+}
+
 TEST(MasterUsage, DeleteQuestionNamesTheRecord)
 {
     EXPECT_EQ(deleteQuestion(QStringLiteral(" Goa Plant ")), QStringLiteral("Are You Sure to Delete...yes/no\nGoa Plant"));

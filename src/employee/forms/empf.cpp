@@ -17,7 +17,6 @@
 #include "masters/forms/leavecheck.h"
 #include "masters/forms/listeditformpair.h"
 #include "masters/forms/masterkeys.h"
-#include "masters/forms/masterrights.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -48,37 +47,19 @@ namespace {
 
 const char* const kModule = "EMPF";
 
-QString plainNumber(double v)
-{
-    return QString::number(v, 'g', 15);
-}
-
-QTableWidget* makeGrid(QWidget* parent, const char* name, const QStringList& headings, const QList<int>& widths)
+QTableWidget* makeGrid(QWidget* parent, const char* name, const QStringList& headings, const std::vector<int>& widths)
 {
     auto* g = new QTableWidget(parent);
     g->setObjectName(QLatin1String(name));
     g->setColumnCount(int(headings.size()));
     g->setHorizontalHeaderLabels(headings);
-    g->verticalHeader()->hide();
-    g->verticalHeader()->setDefaultSectionSize(20);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    for (int i = 0; i < widths.size(); ++i)
-        g->setColumnWidth(i, widths[i]);
-    // The name column takes the room left; amounts and dates keep their widths.
-    g->horizontalHeader()->setStretchLastSection(false);
-    g->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    setUpLineGrid(g, widths);
     return g;
 }
 
 QLineEdit* dateBox(QWidget* parent, const char* name)
 {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setInputMask(QStringLiteral("99/99/9999"));
-    e->setMaximumWidth(110);
-    return e;
+    return makeValueBox(parent, {name, true});
 }
 
 QPushButton* namedButton(QWidget* parent, const char* name, const char* caption)
@@ -548,57 +529,23 @@ void EMPF::buildSalary(QWidget* page)
 void EMPF::buildNominees(QWidget* page)
 {
     auto* v = new QVBoxLayout(page);
-    auto* box = new QGroupBox(QStringLiteral("Nominee Details"), page);
-    auto* g = new QGridLayout(box);
-    auto text = [box](const char* name, int maxLength) {
-        auto* e = new QLineEdit(box);
-        e->setObjectName(QLatin1String(name));
-        if (maxLength)
-            e->setMaxLength(maxLength);
-        return e;
-    };
-    MSRNO_N = text("MSRNO_N", 6);
-    MSRNO_N->setMaximumWidth(70);
-    MNAME_N = text("MNAME_N", 50);
-    MRELATION_N = text("MRELATION_N", 50);
-    MDOB_N = dateBox(box, "MDOB_N");
-    MOCCUPATION_N = text("MOCCUPATION_N", 50);
-    MREMARK_N = text("MREMARK_N", 255);
-    const std::pair<const char*, QWidget*> cells[] = {{"Srno", MSRNO_N}, {"Name", MNAME_N}, {"Relation", MRELATION_N},
-                                                     {"DOB", MDOB_N}, {"Occupation", MOCCUPATION_N}, {"Remark", MREMARK_N}};
-    int col = 0;
-    for (const auto& [caption, w] : cells) {
-        g->addWidget(new QLabel(QLatin1String(caption), box), 0, col);
-        g->addWidget(w, 1, col);
-        ++col;
-    }
-    g->setColumnStretch(1, 2);
-    g->setColumnStretch(5, 2);
-    Command15 = namedButton(box, "Command15", "Save");
-    Command16 = namedButton(box, "Command16", "Delete");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Command15);
-    buttons->addWidget(Command16);
-    g->addLayout(buttons, 2, 0, 1, 6);
-    v->addWidget(box);
-    NOM_GRID = makeGrid(page, "NOM_GRID",
-                        {QStringLiteral("SRNO"), QStringLiteral("NAME"), QStringLiteral("RELATION"), QStringLiteral("DOB"),
-                         QStringLiteral("OCCUPATION"), QStringLiteral("REMARK")},
-                        {60, 220, 120, 100, 140, 140});
-    v->addWidget(NOM_GRID, 1);
-    connect(Command15, &QPushButton::clicked, this, [this] { guarded("Command15_Click", [this] { saveNominee(); }); });
-    connect(Command16, &QPushButton::clicked, this, [this] { guarded("Command16_Click", [this] { deleteNominee(); }); });
-    connect(NOM_GRID, &QTableWidget::currentCellChanged, this, [this](int row) {
-        if (m_loading || row < 0)
-            return;
-        const QString srno = cellText(NOM_GRID, row, 0);
-        if (srno.isEmpty())
-            return;
-        MSRNO_N->setText(srno);
-        guarded("NOM_GRID_KeyDown", [this] { MSRNO_N_Validate(); });
-    });
-    MSRNO_N->installEventFilter(this);
+    nomineeTab = new LineTabEditor(m_model->nomineeLines(),
+                                   {"NOM_GRID", nullptr, nullptr, "Command16", "NOMINEE_BOXES", nullptr, "MSRNO_N",
+                                    {{"MNAME_N", false, 50, true}, {"MRELATION_N", false, 50}, {"MDOB_N", true},
+                                     {"MOCCUPATION_N", false, 50}, {"MREMARK_N", false, 255, true}},
+                                    "Command15", nullptr, nullptr, {60, 220, 120, 100, 140, 140}, true, 6},
+                                   page);
+    nomineeTab->setPermission([this] { return mayWriteNow(); });
+    v->addWidget(nomineeTab, 1);
+    NOM_GRID = nomineeTab->view;
+    MSRNO_N = nomineeTab->key;
+    MNAME_N = nomineeTab->values[0];
+    MRELATION_N = nomineeTab->values[1];
+    MDOB_N = nomineeTab->values[2];
+    MOCCUPATION_N = nomineeTab->values[3];
+    MREMARK_N = nomineeTab->values[4];
+    Command15 = nomineeTab->saveButton;
+    Command16 = nomineeTab->removeButton;
 }
 
 void EMPF::buildAttachments(QWidget* page)
@@ -943,7 +890,11 @@ void EMPF::refuseAt(QWidget* box, const QString& message, bool plain)
 
 bool EMPF::mayWriteNow()
 {
-    return mayWrite(rightsItem, saveRight(m_model->empId() == 0 ? QStringLiteral("A") : MMODE));
+    if (const auto refusal = m_model->writeRefusal(rightsItem)) {
+        Messages::info(*refusal);
+        return false;
+    }
+    return true;
 }
 
 QStringList EMPF::udfTexts() const
@@ -1115,9 +1066,7 @@ bool EMPF::validateField(QLineEdit* box)
 
 bool EMPF::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn && watched == MSRNO_N && !m_loading) {
-        guarded("MSRNO_N_GotFocus", [this] { Generate_Srno(); });
-    } else if (event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         if (watched == vsData
             && (k->key() == Qt::Key_F2 || k->key() == Qt::Key_F3 || k->key() == Qt::Key_F4 || k->key() == Qt::Key_Delete
@@ -1255,88 +1204,17 @@ void EMPF::restoreGradeDefaults()
 
 void EMPF::Refresh_Nominee_Grid()
 {
-    std::vector<QStringList> rows;
-    for (const Nominee& n : m_model->nominees())
-        rows.push_back({QString::number(n.srno), n.name, n.relation, dateText(n.dob), n.occupation, n.remark});
-    m_loading = true;
-    NOM_GRID->clearContents();
-    NOM_GRID->setRowCount(int(rows.size()));
-    for (int r = 0; r < int(rows.size()); ++r)
-        for (int c = 0; c < 6; ++c)
-            NOM_GRID->setItem(r, c, new QTableWidgetItem(rows[size_t(r)].value(c)));
-    m_loading = false;
+    m_model->nomineeLines().refresh();
 }
 
 void EMPF::Generate_Srno()
 {
-    MSRNO_N->setText(QString::number(m_model->nextNomineeSerial()));
+    nomineeTab->offerNextKey();
 }
 
 void EMPF::MSRNO_N_Validate()
 {
-    for (QLineEdit* b : {MNAME_N, MRELATION_N, MOCCUPATION_N, MREMARK_N})
-        b->clear();
-    MDOB_N->clear();
-    if (const auto n = m_model->nominee(int(numericValue(MSRNO_N->text())))) {
-        MNAME_N->setText(n->name);
-        MRELATION_N->setText(n->relation);
-        MDOB_N->setText(dateText(n->dob));
-        MOCCUPATION_N->setText(n->occupation);
-        MREMARK_N->setText(n->remark);
-    }
-}
-
-void EMPF::showNominee(const LineResult& r)
-{
-    if (r.status == LineResult::Status::Refused)
-        (r.box == 0 ? MSRNO_N : MNAME_N)->setFocus();
-    if (!r.message.isEmpty())
-        Messages::info(r.message);
-}
-
-void EMPF::saveNominee()
-{
-    const Nominee n{int(numericValue(MSRNO_N->text())), MNAME_N->text(), MRELATION_N->text(), parseDate(MDOB_N->text()),
-                    MOCCUPATION_N->text(), MREMARK_N->text()};
-    const LineResult checked = m_model->checkNominee(n);
-    if (!checked.done()) {
-        showNominee(checked);
-        return;
-    }
-    if (!mayWriteNow())
-        return;
-    const LineResult r = m_model->saveNominee(n);
-    if (!r.done()) {
-        showNominee(r);
-        return;
-    }
-    for (QLineEdit* b : {MNAME_N, MRELATION_N, MOCCUPATION_N, MREMARK_N, MDOB_N})
-        b->clear();
-    Generate_Srno();
-    MNAME_N->setFocus();
-    Refresh_Nominee_Grid();
-}
-
-void EMPF::deleteNominee()
-{
-    const int srno = int(numericValue(MSRNO_N->text()));
-    const LineResult checked = m_model->checkNomineeDelete(srno);
-    if (!checked.done()) {
-        Messages::info(checked.message);
-        return;
-    }
-    if (!Messages::question(QStringLiteral("Are You Sure To Delete...")) || !mayWriteNow())
-        return;
-    const LineResult r = m_model->deleteNominee(srno);
-    if (!r.done()) {
-        showNominee(r);
-        return;
-    }
-    for (QLineEdit* b : {MNAME_N, MRELATION_N, MOCCUPATION_N, MREMARK_N, MDOB_N})
-        b->clear();
-    Generate_Srno();
-    MNAME_N->setFocus();
-    Refresh_Nominee_Grid();
+    nomineeTab->showKeyedLine();
 }
 
 // ---- user-defined values ----

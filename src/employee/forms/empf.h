@@ -31,7 +31,8 @@ class UiServices;
 // structure with leave openings and reimbursements, nominees, attached files and the values of
 // the user-defined fields. The list (EMP1F) opens it modally. The record and its commands are
 // the employee library's EmployeeFormModel; the form shows it and turns the commands' results
-// into messages and focus. The three line tabs of the salary tab are one LineTabEditor each.
+// into messages and focus. The three line tables of the salary tab and the nominees are one
+// LineTabEditor each.
 class EMPF : public QDialog {
     Q_OBJECT
 public:
@@ -128,10 +129,11 @@ public:
     QPushButton *Command21 = nullptr, *Command22 = nullptr;
 
     // nominees
+    LineTabEditor* nomineeTab = nullptr;
     QLineEdit *MSRNO_N = nullptr, *MNAME_N = nullptr, *MRELATION_N = nullptr, *MDOB_N = nullptr,
               *MOCCUPATION_N = nullptr, *MREMARK_N = nullptr;
-    QTableWidget* NOM_GRID = nullptr;
-    QPushButton *Command15 = nullptr, *Command16 = nullptr;
+    QTableView* NOM_GRID = nullptr;
+    QPushButton *Command15 = nullptr, *Command16 = nullptr;   // Save, Delete
 
     // attachments
     QPushButton *CMDATTACHJPG = nullptr, *CMDATTACHPDF = nullptr, *CMDOPENJPG = nullptr, *CMDOPENPDF = nullptr,
@@ -148,8 +150,6 @@ public:
 
     // The tab handlers, callable by tests.
     void restoreGradeDefaults();    // Command14
-    void saveNominee();             // Command15
-    void deleteNominee();           // Command16
     void MSRNO_N_Validate();
     void Generate_Srno();
     void cmdSave_Click();           // user-defined values
@@ -180,7 +180,6 @@ private:
     void applyFreezes();
     QString chooseFile(const QString& pattern);
     QStringList udfTexts() const;
-    void showNominee(const employee::LineResult& r);
     QString companyCode() const;
 
     UiServices* m_services = nullptr;

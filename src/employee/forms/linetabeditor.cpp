@@ -7,12 +7,15 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QVBoxLayout>
 
 namespace zorv {
 
@@ -20,8 +23,11 @@ using employee::LineResult;
 
 namespace {
 
+// The button of that name; none when the editor has no such button.
 QPushButton* namedButton(QWidget* parent, const char* name, const QString& caption)
 {
+    if (!name)
+        return nullptr;
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
     return b;
@@ -29,76 +35,98 @@ QPushButton* namedButton(QWidget* parent, const char* name, const QString& capti
 
 } // namespace
 
+QLineEdit* makeValueBox(QWidget* parent, const LineTabEditor::ValueBox& v)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QLatin1String(v.name));
+    if (v.date) {
+        box->setInputMask(QStringLiteral("99/99/9999"));
+        box->setMaximumWidth(110);
+    }
+    if (v.maxLength > 0)
+        box->setMaxLength(v.maxLength);
+    return box;
+}
+
+void setUpLineGrid(QTableView* grid, const std::vector<int>& widths)
+{
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(20);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int i = 0; i < int(widths.size()); ++i)
+        grid->setColumnWidth(i, widths[size_t(i)]);
+    // The name column takes the room left; amounts and dates keep their widths.
+    grid->horizontalHeader()->setStretchLastSection(false);
+    grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+}
+
 LineTabEditor::LineTabEditor(employee::LineTableModel& model, const Names& names, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
+    , m_standing(names.standing)
 {
     view = new QTableView(this);
     view->setObjectName(QLatin1String(names.grid));
     view->setModel(&m_model);
-    view->verticalHeader()->hide();
-    view->verticalHeader()->setDefaultSectionSize(20);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUpLineGrid(view, names.columnWidths);
     view->setAlternatingRowColors(true);
-    for (int i = 0; i < int(names.columnWidths.size()); ++i)
-        view->setColumnWidth(i, names.columnWidths[size_t(i)]);
-    // The name column takes the room left; amounts and dates keep their widths.
-    view->horizontalHeader()->setStretchLastSection(false);
-    view->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-
-    addButton = namedButton(this, names.add, QStringLiteral("Add &New"));
-    editButton = namedButton(this, names.edit, QStringLiteral("&Edit"));
-    removeButton = namedButton(this, names.remove, QStringLiteral("&Delete"));
 
     panel = new QFrame(this);
     panel->setObjectName(QLatin1String(names.panel));
-    panel->setFrameShape(QFrame::StyledPanel);
-    panel->setVisible(false);
-    auto* p = new QGridLayout(panel);
-    title = new QLabel(m_model.lineName(), panel);
-    title->setObjectName(QLatin1String(names.title));
-    head = new QComboBox(panel);
-    head->setObjectName(QLatin1String(names.head));
-    head->setMinimumWidth(220);
-    int row = 0;
-    p->addWidget(title, row++, 0, 1, 2);
-    p->addWidget(new QLabel(QStringLiteral("Head"), panel), row, 0);
-    p->addWidget(head, row++, 1);
-    if (names.note) {
-        note = new QLabel(panel);
-        note->setObjectName(QLatin1String(names.note));
-        p->addWidget(note, row++, 1);
-    }
-    const QStringList captions = m_model.valueCaptions();
-    for (int i = 0; i < int(names.values.size()); ++i) {
-        auto* box = new QLineEdit(panel);
-        box->setObjectName(QLatin1String(names.values[size_t(i)].name));
-        if (names.values[size_t(i)].date) {
-            box->setInputMask(QStringLiteral("99/99/9999"));
-            box->setMaximumWidth(110);
+    if (m_standing) {
+        buildStanding(names);
+    } else {
+        addButton = namedButton(this, names.add, QStringLiteral("Add &New"));
+        editButton = namedButton(this, names.edit, QStringLiteral("&Edit"));
+        removeButton = namedButton(this, names.remove, QStringLiteral("&Delete"));
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setVisible(false);
+        auto* p = new QGridLayout(panel);
+        title = new QLabel(m_model.lineName(), panel);
+        title->setObjectName(QLatin1String(names.title));
+        head = new QComboBox(panel);
+        head->setObjectName(QLatin1String(names.head));
+        head->setMinimumWidth(220);
+        int row = 0;
+        p->addWidget(title, row++, 0, 1, 2);
+        p->addWidget(new QLabel(m_model.keyCaption(), panel), row, 0);
+        p->addWidget(head, row++, 1);
+        if (names.note) {
+            note = new QLabel(panel);
+            note->setObjectName(QLatin1String(names.note));
+            p->addWidget(note, row++, 1);
         }
-        values.push_back(box);
-        p->addWidget(new QLabel(captions.value(i), panel), row, 0);
-        p->addWidget(box, row++, 1);
-    }
-    saveButton = namedButton(panel, names.save, QStringLiteral("Save"));
-    cancelButton = namedButton(panel, names.cancel, QStringLiteral("Cancel"));
-    p->addWidget(saveButton, row, 0);
-    p->addWidget(cancelButton, row, 1);
+        const QStringList captions = m_model.valueCaptions();
+        for (int i = 0; i < int(names.values.size()); ++i) {
+            values.push_back(makeValueBox(panel, names.values[size_t(i)]));
+            p->addWidget(new QLabel(captions.value(i), panel), row, 0);
+            p->addWidget(values.back(), row++, 1);
+        }
+        saveButton = namedButton(panel, names.save, QStringLiteral("Save"));
+        cancelButton = namedButton(panel, names.cancel, QStringLiteral("Cancel"));
+        p->addWidget(saveButton, row, 0);
+        p->addWidget(cancelButton, row, 1);
 
-    auto* g = new QGridLayout(this);
-    g->setContentsMargins(0, 0, 0, 0);
-    g->addWidget(view, 0, 0, 5, 1);
-    g->addWidget(addButton, 0, 1);
-    g->addWidget(editButton, 1, 1);
-    g->addWidget(removeButton, 2, 1);
-    g->addWidget(panel, 3, 1, Qt::AlignTop);
-    g->setColumnStretch(0, 1);
-    g->setRowStretch(4, 1);
+        auto* g = new QGridLayout(this);
+        g->setContentsMargins(0, 0, 0, 0);
+        g->addWidget(view, 0, 0, 5, 1);
+        g->addWidget(addButton, 0, 1);
+        g->addWidget(editButton, 1, 1);
+        g->addWidget(removeButton, 2, 1);
+        g->addWidget(panel, 3, 1, Qt::AlignTop);
+        g->setColumnStretch(0, 1);
+        g->setRowStretch(4, 1);
+        connect(head, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+            if (!m_filling && m_model.fillsOnHeadChange())
+                guarded("Head_Validate", [&] { fillPanel(text); });
+        });
+    }
 
     auto on = [this](QPushButton* b, void (LineTabEditor::*command)()) {
+        if (!b)
+            return;
         const QString procedure = b->objectName() + QStringLiteral("_Click");
         connect(b, &QPushButton::clicked, this, [this, procedure, command] {
             guarded(procedure.toLatin1().constData(), [&] { (this->*command)(); });
@@ -109,16 +137,64 @@ LineTabEditor::LineTabEditor(employee::LineTableModel& model, const Names& names
     on(removeButton, &LineTabEditor::remove);
     on(saveButton, &LineTabEditor::save);
     on(cancelButton, &LineTabEditor::cancel);
-    connect(head, &QComboBox::currentTextChanged, this, [this](const QString& text) {
-        if (!m_filling && m_model.fillsOnHeadChange())
-            guarded("Head_Validate", [&] { fillPanel(text); });
-    });
     connect(view, &QTableView::doubleClicked, this, [this] {
-        if (editButton->isEnabled())
+        if (editButton && editButton->isEnabled())
             guarded("Grid_DblClick", [this] { edit(); });
     });
     connect(&m_model, &QAbstractItemModel::modelReset, this, [this] { selectRemembered(); });
     view->installEventFilter(this);
+}
+
+void LineTabEditor::buildStanding(const Names& names)
+{
+    // The boxes in a row under their captions, Save and Delete under them; the grid below.
+    panel->setFrameShape(QFrame::NoFrame);
+    auto* frame = new QVBoxLayout(panel);
+    frame->setContentsMargins(0, 0, 0, 0);
+    auto* box = new QGroupBox(m_model.lineName(), panel);
+    frame->addWidget(box);
+    auto* p = new QGridLayout(box);
+    key = new QLineEdit(box);
+    key->setObjectName(QLatin1String(names.head));
+    if (names.keyMaxLength > 0)
+        key->setMaxLength(names.keyMaxLength);
+    key->setMaximumWidth(70);
+    p->addWidget(new QLabel(m_model.keyCaption(), box), 0, 0);
+    p->addWidget(key, 1, 0);
+    const QStringList captions = m_model.valueCaptions();
+    for (int i = 0; i < int(names.values.size()); ++i) {
+        values.push_back(makeValueBox(box, names.values[size_t(i)]));
+        p->addWidget(new QLabel(captions.value(i), box), 0, i + 1);
+        p->addWidget(values.back(), 1, i + 1);
+        if (names.values[size_t(i)].wide)
+            p->setColumnStretch(i + 1, 2);
+    }
+    saveButton = namedButton(box, names.save, QStringLiteral("Save"));
+    removeButton = namedButton(box, names.remove, QStringLiteral("Delete"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(saveButton);
+    buttons->addWidget(removeButton);
+    p->addLayout(buttons, 2, 0, 1, int(names.values.size()) + 1);
+
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(panel);
+    v->addWidget(view, 1);
+
+    // Entering the key box offers the next key; reaching a row of the grid shows its line.
+    key->installEventFilter(this);
+    const QString procedure = QLatin1String(names.grid) + QStringLiteral("_KeyDown");
+    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this, procedure](const QModelIndex& current) {
+                if (m_filling || !current.isValid())
+                    return;
+                const QString line = m_model.headAt(current.row());
+                if (line.isEmpty())
+                    return;
+                key->setText(line);
+                guarded(procedure.toLatin1().constData(), [this] { showKeyedLine(); });
+            });
 }
 
 bool LineTabEditor::guarded(const char* procedure, const std::function<void()>& body)
@@ -129,14 +205,16 @@ bool LineTabEditor::guarded(const char* procedure, const std::function<void()>& 
 
 bool LineTabEditor::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == view && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    if (watched == view && event->type() == QEvent::KeyPress && editButton) {
+        const int pressed = static_cast<QKeyEvent*>(event)->key();
+        if (pressed == Qt::Key_Return || pressed == Qt::Key_Enter) {
             if (editButton->isEnabled())
                 guarded("Grid_KeyDown", [this] { edit(); });
             return true;
         }
     }
+    if (key && watched == key && event->type() == QEvent::FocusIn && !m_filling)
+        guarded("Key_GotFocus", [this] { offerNextKey(); });
     return QWidget::eventFilter(watched, event);
 }
 
@@ -160,12 +238,16 @@ void LineTabEditor::setRowButtonsEnabled(bool enabled)
 {
     m_rowButtonsOn = enabled;
     for (QPushButton* b : {addButton, editButton, removeButton})
-        b->setEnabled(enabled && !m_model.frozen());
+        if (b)
+            b->setEnabled(enabled && !m_model.frozen());
 }
 
 void LineTabEditor::selectRemembered()
 {
     setRowButtonsEnabled(m_rowButtonsOn);
+    // A standing editor's boxes hold what is typed; reading the lines again leaves them alone.
+    if (m_standing)
+        return;
     if (m_lastHead.isEmpty())
         m_lastHead = m_model.headAt(0);
     const int row = m_model.rowOfHead(m_lastHead);
@@ -205,6 +287,8 @@ void LineTabEditor::fillPanel(const QString& headName)
 
 void LineTabEditor::add()
 {
+    if (m_standing)
+        return;
     m_editedHead.clear();
     m_filling = true;
     head->setEnabled(true);
@@ -224,6 +308,8 @@ void LineTabEditor::add()
 
 void LineTabEditor::edit()
 {
+    if (m_standing)
+        return;
     const QString line = currentHead();
     if (line.isEmpty()) {
         Messages::info(QStringLiteral("Please Select Atleast One..."));
@@ -251,16 +337,43 @@ void LineTabEditor::edit()
 void LineTabEditor::report(const LineResult& r)
 {
     if (r.status == LineResult::Status::Refused) {
-        QWidget* box = r.box >= 0 && r.box < int(values.size()) ? static_cast<QWidget*>(values[size_t(r.box)]) : head;
+        QWidget* keyBox = key ? static_cast<QWidget*>(key) : head;
+        QWidget* box = r.box >= 0 && r.box < int(values.size()) ? static_cast<QWidget*>(values[size_t(r.box)]) : keyBox;
         box->setFocus();
     }
     if (!r.message.isEmpty())
         Messages::info(r.message);
 }
 
+QString LineTabEditor::typedHead() const
+{
+    return key ? key->text() : head->currentText();
+}
+
+void LineTabEditor::offerNextKey()
+{
+    if (key)
+        key->setText(m_model.nextKey());
+}
+
+void LineTabEditor::showKeyedLine()
+{
+    if (key)
+        fillPanel(key->text());
+}
+
+void LineTabEditor::readyForNext()
+{
+    for (QLineEdit* box : values)
+        box->clear();
+    offerNextKey();
+    if (!values.empty())
+        values.front()->setFocus();
+}
+
 void LineTabEditor::save()
 {
-    employee::LineInput line{head->currentText(), {}};
+    employee::LineInput line{typedHead(), {}};
     for (QLineEdit* box : values)
         line.values << box->text();
     const LineResult checked = m_model.check(line);
@@ -278,7 +391,10 @@ void LineTabEditor::save()
         report(r);
         return;
     }
-    closePanel();
+    if (m_standing)
+        readyForNext();
+    else
+        closePanel();
 }
 
 void LineTabEditor::cancel()
@@ -289,7 +405,7 @@ void LineTabEditor::cancel()
 
 void LineTabEditor::remove()
 {
-    const QString line = currentHead();
+    const QString line = m_standing ? typedHead() : currentHead();
     const LineResult checked = m_model.checkRemove(line);
     if (!checked.done()) {
         report(checked);
@@ -297,7 +413,10 @@ void LineTabEditor::remove()
     }
     if (!Messages::question(m_model.deleteQuestion()) || (m_mayWrite && !m_mayWrite()))
         return;
-    report(m_model.remove(line));
+    const LineResult r = m_model.remove(line);
+    report(r);
+    if (r.done() && m_standing)
+        readyForNext();
 }
 
 } // namespace zorv

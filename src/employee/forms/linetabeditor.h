@@ -16,8 +16,11 @@ namespace zorv {
 
 // One line tab of the employee form: the grid of a line table on the left, Add New, Edit and
 // Delete beside it, and under them the edit panel (a head list, the value boxes, Save and Cancel),
-// hidden until a line is added or edited. Every line tab of the form is one of these over its
-// model; the commands are the model's, the editor shows their outcome.
+// hidden until a line is added or edited. A standing editor instead keeps its boxes open above
+// the grid: the line's key is typed (the next one offered), a row picked in the grid fills the
+// boxes, Save stores the line and readies the boxes for the next, Delete removes the line the key
+// names. Every line tab of the form is one of these over its model; the commands are the model's,
+// the editor shows their outcome.
 class LineTabEditor : public QWidget {
     Q_OBJECT
 public:
@@ -25,7 +28,11 @@ public:
     struct ValueBox {
         const char* name;
         bool date = false;
+        int maxLength = 0;     // 0: the box's own
+        bool wide = false;     // a standing box that takes the room left
     };
+    // A button or label not wanted (Add New, Edit, Cancel and the title of a standing editor) is
+    // named nullptr.
     struct Names {
         const char* grid;
         const char* add;
@@ -33,12 +40,14 @@ public:
         const char* remove;
         const char* panel;
         const char* title;
-        const char* head;
+        const char* head;             // the head list, or the key box of a standing editor
         std::vector<ValueBox> values;
         const char* save;
         const char* cancel;
         const char* note = nullptr;   // a label under the head list, when the model has a note
         std::vector<int> columnWidths;
+        bool standing = false;
+        int keyMaxLength = 0;
     };
 
     LineTabEditor(employee::LineTableModel& model, const Names& names, QWidget* parent = nullptr);
@@ -53,7 +62,12 @@ public:
     void edit();     // Edit the current line
     void save();     // Save the panel's line
     void cancel();   // Cancel the panel
-    void remove();   // Delete the current line, after the question
+    void remove();   // Delete the current line (a standing editor: the key's), after the question
+
+    // A standing editor: offers the next key in the key box; fills the boxes with the line of the
+    // key typed there (empties them when it has none).
+    void offerNextKey();
+    void showKeyedLine();
 
     // The row buttons are on unless `enabled` is false or the table is frozen.
     void setRowButtonsEnabled(bool enabled);
@@ -69,6 +83,7 @@ public:
     QFrame* panel = nullptr;
     QLabel* title = nullptr;
     QComboBox* head = nullptr;
+    QLineEdit* key = nullptr;   // a standing editor's key box, in place of the head list
     QLabel* note = nullptr;
     std::vector<QLineEdit*> values;
     QPushButton *saveButton = nullptr, *cancelButton = nullptr;
@@ -81,6 +96,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildStanding(const Names& names);
+    QString typedHead() const;
+    void readyForNext();
     void openPanel(const QString& caption);
     void closePanel();
     void fillPanel(const QString& head);
@@ -94,6 +112,13 @@ private:
     QString m_lastHead;
     bool m_filling = false;
     bool m_rowButtonsOn = true;
+    bool m_standing = false;
 };
+
+// The look the employee form's grids share: rows selected whole, not edited in place, the column
+// widths given, the second column taking the room left.
+void setUpLineGrid(QTableView* grid, const std::vector<int>& widths);
+// A value box of the form: a date box has the date mask.
+QLineEdit* makeValueBox(QWidget* parent, const LineTabEditor::ValueBox& box);
 
 } // namespace zorv
