@@ -10,7 +10,34 @@ namespace zorv::ptax {
 
 using payroll::PayrollContext;
 
-SlabStatement ptaxSlabCounts(const PayrollContext& ctx, const QDate& month, const QList<int>& pickedLocations)
+QString ptaxLinesFrom()
+{
+    return QStringLiteral(" FROM ATTS INNER JOIN EMP ON EMP.EMP_ID = ATTS.EMP_ID INNER JOIN VEMP ON VEMP.EMP_ID = EMP.EMP_ID "
+                          "INNER JOIN EDPS ON EDPS.ID = ATTS.EDPS_ID LEFT JOIN LOCATION ON LOCATION.ID = EMP.LOCATION "
+                          "LEFT JOIN STATE ON STATE.ID = LOCATION.STATE "
+                          "LEFT JOIN ATT ON ATT.EMP_ID = ATTS.EMP_ID AND ATT.MONTH = ATTS.MONTH ");
+}
+
+SqlFragment ptaxLinesOf(const PayrollContext& ctx, const QDate& month)
+{
+    SqlFragment f;
+    QStringList marks;
+    for (const QString& head : ctx.ptaxHeads) {
+        marks << QStringLiteral("?");
+        f.params << head;
+    }
+    if (marks.isEmpty()) {
+        marks << QStringLiteral("?");
+        f.params << ctx.headPTax;
+    }
+    const QDate first(month.year(), month.month(), 1);
+    f.sql = QStringLiteral(" AND EDPS.EDPS IN (%1) AND ATTS.PAMOUNT > 0 AND ATTS.MONTH >= ? AND ATTS.MONTH <= ?")
+                .arg(marks.join(QLatin1Char(',')));
+    f.params << db::dateParam(first) << db::dateParam(first.addMonths(1).addDays(-1));
+    return f;
+}
+
+SlabStatement ptaxSlabCounts(const PayrollContext& ctx, const QDate& month, const SqlFragment& criteria, const QList<int>& pickedLocations)
 {
     SlabStatement out;
     const auto shown = [&](int locationId) {
@@ -27,6 +54,7 @@ SlabStatement ptaxSlabCounts(const PayrollContext& ctx, const QDate& month, cons
         if (!shown(location))
             continue;
         SlabCount c;
+        c.slabId = r.value(0).toLongLong();
         c.locationId = location;
         c.location = r.value(7).toString();
         c.state = r.value(8).toString();
@@ -42,23 +70,11 @@ SlabStatement ptaxSlabCounts(const PayrollContext& ctx, const QDate& month, cons
         return out;
 
     // The month's professional-tax lines, read once.
-    QStringList marks;
+    QString sql = QStringLiteral("SELECT EMP.LOCATION, ATTS.ON_AMT, ATTS.PAMOUNT") + ptaxLinesFrom() + QStringLiteral("WHERE ATTS.ID > 0");
     db::Params params;
-    for (const QString& head : ctx.ptaxHeads) {
-        marks << QStringLiteral("?");
-        params << head;
-    }
-    if (marks.isEmpty()) {
-        marks << QStringLiteral("?");
-        params << ctx.headPTax;
-    }
-    const QDate first(month.year(), month.month(), 1);
-    params << db::dateParam(first) << db::dateParam(first.addMonths(1).addDays(-1));
-    const auto lines = ctx.db.rows(QStringLiteral("SELECT EMP.LOCATION, ATTS.ON_AMT, ATTS.PAMOUNT FROM ATTS "
-                                                  "INNER JOIN EMP ON EMP.EMP_ID = ATTS.EMP_ID INNER JOIN EDPS ON EDPS.ID = ATTS.EDPS_ID "
-                                                  "WHERE EDPS.EDPS IN (%1) AND ATTS.PAMOUNT > 0 AND ATTS.MONTH >= ? AND ATTS.MONTH <= ?")
-                                       .arg(marks.join(QLatin1Char(','))),
-                                   params);
+    ptaxLinesOf(ctx, month).appendTo(sql, params);
+    criteria.appendTo(sql, params);
+    const auto lines = ctx.db.rows(sql, params);
     std::vector<statutory::PtaxSlab> slabs;
     for (const QSqlRecord& l : lines) {
         const int location = l.value(0).toInt();

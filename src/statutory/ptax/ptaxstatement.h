@@ -1,5 +1,6 @@
 #pragma once
 #include "foundation/context/payrollcontext.h"
+#include "foundation/context/sqlfragment.h"
 #include "foundation/statutory/ptaxslabs.h"
 
 #include <QDate>
@@ -14,6 +15,7 @@
 namespace zorv::ptax {
 
 struct SlabCount {
+    qint64 slabId = 0;        // the PTAX row
     qint64 locationId = 0;
     QString location;
     QString state;
@@ -29,9 +31,18 @@ struct SlabStatement {
     int uncounted = 0;             // lines whose wage is in no slab of their location
 };
 
-// The month of `month`; `pickedLocations` narrows to those locations (empty: all). Only the
-// user's allotted locations are counted and listed.
-SlabStatement ptaxSlabCounts(const payroll::PayrollContext& ctx, const QDate& month, const QList<int>& pickedLocations = {});
+// The lines of the month of `month` that `criteria` selects (a condition on EMP, VEMP, LOCATION,
+// EDPS and ATT, values bound); the slabs listed are those of `pickedLocations` (empty: all).
+// Only the user's allotted locations are counted and listed, whatever the criteria say.
+SlabStatement ptaxSlabCounts(const payroll::PayrollContext& ctx, const QDate& month, const SqlFragment& criteria = {},
+                             const QList<int>& pickedLocations = {});
+
+// The lines' FROM clause shared by the count and the employee-wise statement: ATTS with EMP,
+// VEMP, LOCATION, STATE, EDPS and the employee-month ATT.
+QString ptaxLinesFrom();
+// " AND EDPS.EDPS IN (?..) AND ATTS.PAMOUNT > 0 AND ATTS.MONTH >= ? AND ATTS.MONTH <= ?": the
+// professional-tax heads' lines of the month that deducted tax.
+SqlFragment ptaxLinesOf(const payroll::PayrollContext& ctx, const QDate& month);
 
 // "Professional Tax Not Define in Master File..." or "Record Not Found..." for the two ends
 // without counts; blank otherwise.

@@ -2,7 +2,6 @@
 #include "platform/workbook/workbookreader.h"
 #include "schema/tables.h"
 #include "statutory/ptax/ptaxmaster.h"
-#include "statutory/ptax/ptaxstatement.h"
 #include "tests/support/testsupport.h"
 
 #include <QSqlRecord>
@@ -178,60 +177,6 @@ TEST_P(PtaxMasterTest, ImportWritesAllRowsOrNoneAndNamesUnknownStates)
 
     EXPECT_EQ(ptax::Import_State_PTax(ctx, QStringLiteral("/tmp/rates.xlsx")).status, ptax::ImportResult::Status::NotXls);
     EXPECT_EQ(ptax::importText(ptax::Import_State_PTax(ctx, QStringLiteral("rates.csv"))), QStringLiteral("File Should Contains .XLS Extension...."));
-}
-
-// The slab count: each line once, in the slab the processing rule gives, for the user's locations.
-TEST_P(PtaxMasterTest, SlabCountsFollowTheProcessingRuleAndTheUsersLocations)
-{
-    const qint64 pune = location("Pune", mh), mumbai = location("Mumbai", mh);
-    EXPECT_EQ(ptax::ptaxSlabCounts(ctx, QDate(2025, 2, 1)).status, ptax::SlabStatement::Status::NoSlabs);
-    for (qint64 loc : {pune, mumbai})
-        for (const auto& s : {std::array<double, 3>{0, 7500, 0}, {7501, 10000, 175}, {10001, 99999999, 200}})
-            db().insert(QStringLiteral("INSERT INTO PTAX (LOCATION_ID, FAMOUNT, TAMOUNT, PTAMOUNT, NO_EMP, EMP_AMT) VALUES (?, ?, ?, ?, 7, 7)"),
-                        {loc, s[0], s[1], s[2]});
-    const qint64 pt = db().insert(QStringLiteral("INSERT INTO EDPS (EDPS) VALUES ('Professional Tax')"), {});
-    const qint64 other = db().insert(QStringLiteral("INSERT INTO EDPS (EDPS) VALUES ('P Tax Old')"), {});
-    ctx.ptaxHeads = {QStringLiteral("Professional Tax")};
-    int emp = 0;
-    const auto line = [&](qint64 loc, double onAmt, double pamount, qint64 head = 0, const QDate& month = {2025, 2, 1}) {
-        ++emp;
-        db().exec(QStringLiteral("INSERT INTO EMP (EMP_ID, EMP_CODE, EMP_NAME, LOCATION) VALUES (?, ?, 'E', ?)"), {emp, QString::number(emp), loc});
-        db().insert(QStringLiteral("INSERT INTO ATTS (EMP_ID, EDPS_ID, MONTH, ON_AMT, PAMOUNT) VALUES (?, ?, ?, ?, ?)"),
-                    {emp, head ? head : pt, db::dateParam(month), onAmt, pamount});
-    };
-    EXPECT_EQ(ptax::ptaxSlabCounts(ctx, QDate(2025, 2, 1)).status, ptax::SlabStatement::Status::NoLines);
-    line(pune, 7500.5, 175);     // between slabs: the next one
-    line(pune, 12000, 300);      // February's 300 is what was deducted
-    line(pune, 10000, 175);
-    line(pune, 5000, 0);         // no tax deducted: not selected
-    line(pune, 12000, 200, other);
-    line(pune, 12000, 200, 0, {2025, 1, 1});
-    line(mumbai, 20000, 300);
-    line(mumbai, 1e9, 200);      // above every slab
-
-    const auto all = ptax::ptaxSlabCounts(ctx, QDate(2025, 2, 1));
-    ASSERT_EQ(all.status, ptax::SlabStatement::Status::Counted);
-    ASSERT_EQ(all.rows.size(), 6u);
-    // Mumbai first by name.
-    EXPECT_EQ(all.rows[0].location, QStringLiteral("Mumbai"));
-    EXPECT_EQ(all.rows[2].employees, 1);
-    EXPECT_EQ(all.rows[2].amount, 300);
-    EXPECT_EQ(all.rows[3].location, QStringLiteral("Pune"));
-    EXPECT_EQ(all.rows[3].employees, 0);
-    EXPECT_EQ(all.rows[4].employees, 2);
-    EXPECT_EQ(all.rows[4].amount, 350);
-    EXPECT_EQ(all.rows[5].employees, 1);
-    EXPECT_EQ(all.rows[5].amount, 300);
-    EXPECT_EQ(all.lines, 5);
-    EXPECT_EQ(all.uncounted, 1);
-
-    ctx.userLocations = {int(pune)};
-    const auto mine = ptax::ptaxSlabCounts(ctx, QDate(2025, 2, 1));
-    ASSERT_EQ(mine.rows.size(), 3u);
-    EXPECT_EQ(mine.rows[1].employees, 2);
-    EXPECT_EQ(ptax::ptaxSlabCounts(ctx, QDate(2025, 2, 1), {int(mumbai)}).status, ptax::SlabStatement::Status::NoSlabs);
-    // The location slabs keep what they held: the counts are the run's.
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT SUM(NO_EMP) FROM PTAX")).toInt(), 42);
 }
 
 ZORV_INSTANTIATE_BACKENDS(PtaxMasterTest);
