@@ -16,10 +16,6 @@ namespace zorv::ptax {
 reports::ReportJob buildPtaxSlabStatement(const payroll::PayrollContext& ctx, const reports::ReportRequest& req);
 reports::ReportJob buildPtaxEmployeeStatement(const payroll::PayrollContext& ctx, const reports::ReportRequest& req);
 
-// The grouping question both statements ask before they run.
-inline QString groupingTitle() { return QStringLiteral("Grouping On"); }
-inline QString groupingPrompt() { return QStringLiteral("Select Locationwise/Statewise \r\n[L]-----Location\r\n[S]-----State"); }
-
 void registerPtaxReports(const std::function<void(const QString& option, reports::ReportBuilder)>& add);
 
 } // namespace zorv::ptax
