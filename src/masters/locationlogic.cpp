@@ -135,9 +135,12 @@ std::optional<PtaxExtras> Copy_State_PTax(const db::Database& db, qint64 locatio
     PtaxExtras extras;
     db::Transaction t(db);
     for (const QSqlRecord& s : slabs) {
-        db.insert(QStringLiteral("INSERT INTO PTAX (LOCATION_ID, FAMOUNT, TAMOUNT, PTAMOUNT) VALUES (?, ?, ?, ?)"),
+        db.insert(QStringLiteral("INSERT INTO PTAX (LOCATION_ID, FAMOUNT, TAMOUNT, PTAMOUNT, FEB_EXTRA, FEB_EXTRA_ON, MARCH_EXTRA, "
+                                 "MARCH_EXTRA_ON) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                   {locationId, s.value(QStringLiteral("FAMOUNT")).toDouble(), s.value(QStringLiteral("TAMOUNT")).toDouble(),
-                   s.value(QStringLiteral("PTAMOUNT")).toDouble()});
+                   s.value(QStringLiteral("PTAMOUNT")).toDouble(), s.value(QStringLiteral("FEB_EXTRA")).toDouble(),
+                   s.value(QStringLiteral("FEB_EXTRA_ON")).toDouble(), s.value(QStringLiteral("MARCH_EXTRA")).toDouble(),
+                   s.value(QStringLiteral("MARCH_EXTRA_ON")).toDouble()});
         extras.febExtra = s.value(QStringLiteral("FEB_EXTRA")).toDouble();
         extras.febExtraOn = s.value(QStringLiteral("FEB_EXTRA_ON")).toDouble();
         extras.marchExtra = s.value(QStringLiteral("MARCH_EXTRA")).toDouble();
@@ -221,31 +224,37 @@ int Update_Locations_From_States(const db::Database& db)
     for (const QSqlRecord& loc : db.rows(QStringLiteral("SELECT ID, STATE FROM LOCATION ORDER BY ID"))) {
         const qint64 id = loc.value(0).toLongLong();
         const qint64 stateId = loc.value(1).toLongLong();
+        bool changed = false;
         const auto slabs = db.rows(QStringLiteral("SELECT * FROM STATE_PTAX WHERE STATE_ID = ? ORDER BY FAMOUNT, ID"), {stateId});
-        if (slabs.empty())
-            continue;
-        const auto own = db.rows(QStringLiteral("SELECT ID FROM PTAX WHERE LOCATION_ID = ? ORDER BY FAMOUNT, ID"), {id});
-        double febExtra = 0, febExtraOn = 0;
-        for (size_t i = 0; i < slabs.size(); ++i) {
-            const QSqlRecord& s = slabs[i];
-            const db::Params values{s.value(QStringLiteral("FAMOUNT")).toDouble(), s.value(QStringLiteral("TAMOUNT")).toDouble(),
-                                    s.value(QStringLiteral("PTAMOUNT")).toDouble(), s.value(QStringLiteral("PTAMOUNT2")).toDouble(),
-                                    s.value(QStringLiteral("PTAXYN")).toInt()};
-            if (i < own.size()) {
-                db::Params p = values;
-                p << own[i].value(0).toLongLong();
-                db.execute(QStringLiteral("UPDATE PTAX SET FAMOUNT = ?, TAMOUNT = ?, PTAMOUNT = ?, PTAMOUNT2 = ?, PTAXYN = ? WHERE ID = ?"), p);
-            } else {
-                db::Params p{id};
-                p << values;
-                db.insert(QStringLiteral("INSERT INTO PTAX (LOCATION_ID, FAMOUNT, TAMOUNT, PTAMOUNT, PTAMOUNT2, PTAXYN) VALUES (?, ?, ?, ?, ?, ?)"), p);
+        if (!slabs.empty()) {
+            const auto own = db.rows(QStringLiteral("SELECT ID FROM PTAX WHERE LOCATION_ID = ? ORDER BY FAMOUNT, ID"), {id});
+            double febExtra = 0, febExtraOn = 0;
+            for (size_t i = 0; i < slabs.size(); ++i) {
+                const QSqlRecord& s = slabs[i];
+                const auto number = [&](const char* column) { return s.value(QLatin1String(column)).toDouble(); };
+                // Each slab keeps its own February and March extras.
+                const db::Params values{number("FAMOUNT"), number("TAMOUNT"), number("PTAMOUNT"), number("PTAMOUNT2"),
+                                        s.value(QStringLiteral("PTAXYN")).toInt(), number("FEB_EXTRA"), number("FEB_EXTRA_ON"),
+                                        number("MARCH_EXTRA"), number("MARCH_EXTRA_ON")};
+                if (i < own.size()) {
+                    db::Params p = values;
+                    p << own[i].value(0).toLongLong();
+                    db.execute(QStringLiteral("UPDATE PTAX SET FAMOUNT = ?, TAMOUNT = ?, PTAMOUNT = ?, PTAMOUNT2 = ?, PTAXYN = ?, "
+                                              "FEB_EXTRA = ?, FEB_EXTRA_ON = ?, MARCH_EXTRA = ?, MARCH_EXTRA_ON = ? WHERE ID = ?"), p);
+                } else {
+                    db::Params p{id};
+                    p << values;
+                    db.insert(QStringLiteral("INSERT INTO PTAX (LOCATION_ID, FAMOUNT, TAMOUNT, PTAMOUNT, PTAMOUNT2, PTAXYN, FEB_EXTRA, "
+                                             "FEB_EXTRA_ON, MARCH_EXTRA, MARCH_EXTRA_ON) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), p);
+                }
+                febExtra = number("FEB_EXTRA");
+                febExtraOn = number("FEB_EXTRA_ON");
             }
-            febExtra = s.value(QStringLiteral("FEB_EXTRA")).toDouble();
-            febExtraOn = s.value(QStringLiteral("FEB_EXTRA_ON")).toDouble();
+            for (size_t i = slabs.size(); i < own.size(); ++i)
+                db.execute(QStringLiteral("DELETE FROM PTAX WHERE ID = ?"), {own[i].value(0).toLongLong()});
+            db.execute(QStringLiteral("UPDATE LOCATION SET FEB_EXTRA = ?, FEB_EXTRA_ON = ? WHERE ID = ?"), {febExtra, febExtraOn, id});
+            changed = true;
         }
-        for (size_t i = slabs.size(); i < own.size(); ++i)
-            db.execute(QStringLiteral("DELETE FROM PTAX WHERE ID = ?"), {own[i].value(0).toLongLong()});
-        db.execute(QStringLiteral("UPDATE LOCATION SET FEB_EXTRA = ?, FEB_EXTRA_ON = ? WHERE ID = ?"), {febExtra, febExtraOn, id});
         if (const auto lwf = db.row(QStringLiteral("SELECT * FROM STATE_LWF WHERE STATE_ID = ? ORDER BY ID"), {stateId})) {
             db.execute(QStringLiteral("UPDATE LOCATION SET WF_TYPE = ?, WF_MONTH1 = ?, WF_MONTH2 = ?, WF_AMOUNT1 = ?, WF_AMOUNT2 = ?, "
                                       "WF_EMPL_AMOUNT1 = ?, WF_EMPL_AMOUNT2 = ? WHERE ID = ?"),
@@ -254,8 +263,10 @@ int Update_Locations_From_States(const db::Database& db)
                         textValue(lwf->value(QStringLiteral("WF_MONTH2")).toString()), lwf->value(QStringLiteral("WF_AMOUNT1")).toDouble(),
                         lwf->value(QStringLiteral("WF_AMOUNT2")).toDouble(), lwf->value(QStringLiteral("WF_EMPL_AMOUNT1")).toDouble(),
                         lwf->value(QStringLiteral("WF_EMPL_AMOUNT2")).toDouble(), id});
+            changed = true;
         }
-        ++updated;
+        if (changed)
+            ++updated;
     }
     t.commit();
     return updated;

@@ -118,9 +118,11 @@ std::optional<PtaxSlab> Overlapping_Slab(const db::Database& db, qint64 location
 std::optional<PtaxSlab> Find_Slab(const db::Database& db, qint64 locationId, double from, double to);
 void Delete_Slab(const db::Database& db, qint64 slabId);
 
-// For every location whose state has slabs: its slabs become the state's (tax, second tax and
-// gender flag included), its February extras those of the state's slabs and its welfare-fund
-// columns those of the state's STATE_LWF row. One transaction. Returns the locations updated.
+// For every location whose state has slabs: its slabs become the state's (tax, second tax, gender
+// flag and each slab's February and March extras included) and its own February extras those of
+// the state's last slab. For every location whose state has a STATE_LWF row: its welfare-fund
+// columns become that row's. One transaction: a failure leaves every location as it was.
+// Returns the locations updated.
 int Update_Locations_From_States(const db::Database& db);
 
 // ---- welfare fund ----------------------------------------------------------------------------

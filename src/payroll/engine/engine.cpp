@@ -738,24 +738,15 @@ void Pass::professionalTax()
         return;
     const Head& h = run.heads.value(ptHead);
     const Employee& e = in.employee;
+    const statutory::PtaxExtras locationExtras{e.febExtra, e.febExtraOn, e.marchExtra, e.marchExtraOn};
     double amount = 0, full = 0;
-    bool found = false, fullFound = false;
-    const int month = ctx.monthStart.month();
-    for (const PtSlab& s : slabs) {
-        const double slabAmount = !s.secondAmount ? s.amount : (e.gender != QLatin1String("M") ? s.amount2 : s.amount);
-        if (s.from <= ptWages && ptWages <= s.to) {
-            amount = slabAmount;
-            if (month == 2 && money::twoDecimals(slabAmount) == money::twoDecimals(e.febExtraOn))
-                amount += e.febExtra;
-            if (month == 3 && money::twoDecimals(slabAmount) == money::twoDecimals(e.marchExtraOn))
-                amount += e.marchExtra;
-            found = true;
-        }
-        if (s.from <= ptFullWages && ptFullWages <= s.to) {
-            full = slabAmount;
-            fullFound = true;
-        }
-    }
+    const auto slab = statutory::ptaxSlabOf(slabs, ptWages);
+    const auto fullSlab = statutory::ptaxSlabOf(slabs, ptFullWages);
+    const bool found = slab.has_value(), fullFound = fullSlab.has_value();
+    if (slab)
+        amount = statutory::ptaxOfSlab(slabs[*slab], e.gender, ctx.monthStart.month(), locationExtras);
+    if (fullSlab)
+        full = statutory::ptaxOfSlab(slabs[*fullSlab], e.gender, 0);
     if ((!found && ptWages > 0) || !fullFound)
         out.ptSlabMissing = QStringLiteral("Professional Tax Slab Not Found For Employee : \n%1\n Amount : %2 or %3")
                                 .arg(e.name, QString::number(ptFullWages, 'g', 15), QString::number(ptWages, 'g', 15));

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "foundation/statutory/ptaxslabs.h"
+
 // What the salary engine reads of one employee-month, as plain records filled by set-based reads
 // for many employees at once (enginestore.h) and computed by pure functions (engine.h).
 namespace zorv::payroll::engine {
@@ -98,10 +100,9 @@ struct Month {
     QDate startDate;      // settlement month: first day paid
 };
 
-struct PtSlab {
-    double from = 0, to = 0, amount = 0, amount2 = 0;
-    bool secondAmount = false;
-};
+// A location's professional-tax slab (PTAX row); the slab of a wage and its tax follow the
+// shared rule of foundation/statutory/ptaxslabs.h.
+using PtSlab = statutory::PtaxSlab;
 
 struct EmployeeInputs {
     Employee employee;

@@ -120,9 +120,11 @@ RunConstants EngineStore::loadRun(QStringList* notes) const
     for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT HOLLYDAY_DATE FROM HOLLYDAY WHERE HOLLYDAY_DATE >= ? AND HOLLYDAY_DATE <= ?"),
                                        {db::dateParam(m_ctx.monthStart), db::dateParam(m_ctx.monthEnd)}))
         run.holidays.insert(db::toDate(r.value(0)));
-    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT LOCATION_ID,FAMOUNT,TAMOUNT,PTAMOUNT,PTAMOUNT2,PTAXYN FROM PTAX ORDER BY LOCATION_ID,FAMOUNT,ID"))) {
-        run.ptSlabs[integer(r, "LOCATION_ID")].push_back(
-            {num(r, "FAMOUNT"), num(r, "TAMOUNT"), num(r, "PTAMOUNT"), num(r, "PTAMOUNT2"), integer(r, "PTAXYN") == 1});
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT LOCATION_ID,FAMOUNT,TAMOUNT,PTAMOUNT,PTAMOUNT2,PTAXYN,"
+                                                      "FEB_EXTRA,FEB_EXTRA_ON,MARCH_EXTRA,MARCH_EXTRA_ON FROM PTAX ORDER BY LOCATION_ID,FAMOUNT,ID"))) {
+        run.ptSlabs[integer(r, "LOCATION_ID")].push_back({num(r, "FAMOUNT"), num(r, "TAMOUNT"), num(r, "PTAMOUNT"), num(r, "PTAMOUNT2"),
+                                                          integer(r, "PTAXYN") == 1, num(r, "FEB_EXTRA"), num(r, "FEB_EXTRA_ON"),
+                                                          num(r, "MARCH_EXTRA"), num(r, "MARCH_EXTRA_ON")});
     }
     const int m = m_ctx.monthStart.month();
     run.previousYearCopies = !m_ctx.settings.isBlank(Setting::PreviousYearDatabaseShortName) && m > 3 && m < 11

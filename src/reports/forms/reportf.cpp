@@ -686,6 +686,9 @@ void REPORTF::Print_Reports(ReportMode mode)
                         PrintHRAAnexture();
             }
         }
+    } catch (const ReportInputError& e) {
+        // Nothing to report on: told, not treated as a failure.
+        Messages::info(e.message());
     } catch (const std::exception& e) {
         Messages::critical(QString::fromStdString(e.what()));
     }
@@ -722,6 +725,13 @@ bool REPORTF::askReportQuestions(const payroll::PayrollContext& pc, ReportMode m
             const auto page = ask("Separate Page", "Separeate Page For Employee\n[Y]---Yes\n[N]---No\n", "N");
             request.answers.insert(QStringLiteral("separatePage"), page.value_or(QString()).trimmed().toUpper());
         }
+    } else if (reportOption == QLatin1String("OPROFESSIONAL_TAX") || reportOption == QLatin1String("OPROFESSIONAL_TAX_EMP")) {
+        // Location or state grouping; the slab-wise statement ends on an empty answer.
+        const auto grouping = ask("Grouping On", "Select Locationwise/Statewise \r\n[L]-----Location\r\n[S]-----State", "L");
+        const QString typed = grouping.value_or(QString());
+        if (typed.isEmpty() && reportOption == QLatin1String("OPROFESSIONAL_TAX"))
+            return false;
+        request.answers.insert(QStringLiteral("grouping"), typed);
     } else if (reportOption == QLatin1String("OSALARY_VARIATION")) {
         // "S" prints the summary; any other answer, Cancel included, the detail.
         const auto type = ask("Type", "Enter Type \n[S]-----Summary\n[D]-----Detail", "S");

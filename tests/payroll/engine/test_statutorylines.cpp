@@ -429,7 +429,8 @@ struct PtCase {
 
 const PtCase kPtCases[] = {
     {"middle slab", 6, "M", false, 9000, 175, 175, false},
-    {"between two slabs", 6, "M", false, 7500.5, 0, 0, true},
+    {"between two slabs goes to the next", 6, "M", false, 7500.5, 175, 175, false},
+    {"above the last slab", 6, "M", false, 10000000, 0, 0, true},
     {"February extra on 200", 2, "M", false, 12000, 300, 200, false},
     {"March has no extra here", 3, "M", false, 12000, 200, 200, false},
     {"second amount for a woman", 6, "F", true, 12000, 0, 0, false},
@@ -467,6 +468,30 @@ TEST_P(PtLine, Slabs)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pt, PtLine, ::testing::ValuesIn(kPtCases), [](const auto& i) { return caseName(i.param.name); });
+
+// A slab with February extras of its own takes them; the location's single pair serves only
+// slabs without.
+TEST(PtLocation, EachSlabCarriesItsOwnFebruaryExtra)
+{
+    TempHome home;
+    EmployeeMonth m({2025, 2, 1});
+    m.in.employee.gender = QStringLiteral("M");
+    m.in.employee.location = 3;
+    m.in.employee.febExtraOn = 200;
+    m.in.employee.febExtra = 100;
+    PtSlab middle{7501, 10000, 175};
+    middle.febExtra = 25;
+    middle.febExtraOn = 175;
+    m.run.ptSlabs[3] = {{0, 7500, 0}, middle, {10001, 9999999, 200}};
+    Head& b = m.head(QStringLiteral("Basic"), QStringLiteral("E"), false);
+    b.ptax = true;
+    m.line(m.run.heads[b.id], 9000);
+    const int pt = m.statutoryLine(QStringLiteral("Professional Tax"), false).headId;
+    const auto r = m.compute();
+    ASSERT_EQ(r.outcome, Outcome::Computed);
+    EXPECT_DOUBLE_EQ(m.resultLine(r, pt)->pamount, 200);
+    EXPECT_DOUBLE_EQ(m.resultLine(r, pt)->amount, 175);
+}
 
 TEST(PtLocation, WithoutSlabsTheLineIsUntouched)
 {

@@ -1,0 +1,76 @@
+#pragma once
+#include <QDate>
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "foundation/statutory/statutorytables.h"
+
+// Professional-tax slabs and the labour-welfare-fund settings of a state or a location, and the
+// one rule that finds the slab of a wage and the month's tax of that slab. Salary processing, the
+// state master and the professional-tax statements all use this rule, so a wage is never counted
+// in one slab and taxed in another.
+namespace zorv::statutory {
+
+struct PtaxSlab {
+    double from = 0, to = 0;       // FAMOUNT, TAMOUNT
+    double amount = 0;             // PTAMOUNT: the tax (of a man, when byGender)
+    double amount2 = 0;            // PTAMOUNT2: the tax of anyone else, when byGender
+    bool byGender = false;         // PTAXYN
+    double febExtra = 0, febExtraOn = 0, marchExtra = 0, marchExtraOn = 0;
+
+    bool hasOwnExtras() const { return febExtra != 0 || febExtraOn != 0 || marchExtra != 0 || marchExtraOn != 0; }
+};
+
+// The single February and March extras a location holds of its own (LOCATION columns); a slab
+// without extras of its own takes these.
+struct PtaxExtras {
+    double febExtra = 0, febExtraOn = 0, marchExtra = 0, marchExtraOn = 0;
+};
+
+// The index in `slabs` of the slab a wage belongs to, none when it belongs to none. The slabs are
+// taken in ascending From order (ties in their given order). A wage from From to To, both
+// included, belongs to the slab; a wage above one slab's To and below the next slab's From
+// (7,500.50 between 0-7,500 and 7,501-10,000) belongs to the next slab; where ranges share a
+// bound the lower slab takes it. A wage below the first From or above the last To belongs to none.
+std::optional<size_t> ptaxSlabOf(const std::vector<PtaxSlab>& slabs, double wage);
+
+// The tax of `slab` in a salary month (1-12) for an employee of `gender` ("M" is a man, anything
+// else is not): the slab's tax, or by gender its first or second tax; in February and March the
+// month's extra is added when the tax equals the extra's "on" amount (both to two decimals).
+// The slab's own extras apply when it has any, else the location's.
+double ptaxOfSlab(const PtaxSlab& slab, const QString& gender, int month, const PtaxExtras& locationExtras = {});
+
+// ---- published values shipped as dated data (ptax.json, lwf.json) -----------------------------
+
+// Welfare-fund settings as the state and location tables hold them.
+struct WelfareFund {
+    QString type;                  // "NA", "YEARLY", "HALF YEARLY", "MONTHLY"
+    QString month1, month2;        // "January" .. "December"
+    double amount1 = 0, amount2 = 0, emplAmount1 = 0, emplAmount2 = 0;
+};
+
+struct PublishedPtax {
+    QString state;                 // the state's name as the STATE table holds it
+    QDate from;
+    QString source;
+    std::vector<PtaxSlab> slabs;
+};
+
+struct PublishedWelfare {
+    QString state;
+    QDate from;
+    QString source;
+    WelfareFund fund;
+};
+
+// The slabs of every state in force on `date` in a professional-tax table (subject "ptax").
+// A slab entry is {"from", "to", "amount", "amount2", "by_gender", "feb_extra", "feb_extra_on",
+// "march_extra", "march_extra_on"}; absent numbers are 0. A state with no entry in force on the
+// date is left out.
+std::vector<PublishedPtax> ptaxSlabsOn(const Table& table, const QDate& date);
+// The welfare-fund settings of every state in force on `date` (subject "lwf"): {"type",
+// "month1", "month2", "employee1", "employee2", "employer1", "employer2"}.
+std::vector<PublishedWelfare> welfareOn(const Table& table, const QDate& date);
+
+} // namespace zorv::statutory

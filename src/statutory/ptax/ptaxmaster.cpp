@@ -1,0 +1,369 @@
+#include "statutory/ptax/ptaxmaster.h"
+#include "masters/locationlogic.h"
+#include "platform/db/database.h"
+#include "platform/workbook/workbookerror.h"
+#include "platform/workbook/workbookreader.h"
+#include "security/userrights.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlRecord>
+
+namespace zorv::ptax {
+
+using payroll::PayrollContext;
+
+namespace {
+
+bool mayWrite(const PayrollContext& ctx, bool adding)
+{
+    using security::Right;
+    return security::hasRight(ctx.db, ctx.userId, ctx.userName, masterMenuName(), adding ? Right::Add : Right::Edit)
+        || security::hasRight(ctx.db, ctx.userId, ctx.userName, masterMenuName(), Right::Edit);
+}
+
+double number(const QSqlRecord& r, const char* column)
+{
+    return r.value(QLatin1String(column)).toDouble();
+}
+
+StateSlab slabOf(const QSqlRecord& r)
+{
+    StateSlab s;
+    s.id = r.value(QStringLiteral("ID")).toLongLong();
+    s.from = number(r, "FAMOUNT");
+    s.to = number(r, "TAMOUNT");
+    s.amount = number(r, "PTAMOUNT");
+    s.amount2 = number(r, "PTAMOUNT2");
+    s.byGender = r.value(QStringLiteral("PTAXYN")).toInt() == 1;
+    s.febExtra = number(r, "FEB_EXTRA");
+    s.febExtraOn = number(r, "FEB_EXTRA_ON");
+    s.marchExtra = number(r, "MARCH_EXTRA");
+    s.marchExtraOn = number(r, "MARCH_EXTRA_ON");
+    return s;
+}
+
+std::optional<qint64> slabId(const db::Database& db, qint64 stateId, double from, double to)
+{
+    const auto r = db.row(QStringLiteral("SELECT ID FROM STATE_PTAX WHERE STATE_ID = ? AND FAMOUNT = ? AND TAMOUNT = ? ORDER BY ID"),
+                          {stateId, from, to});
+    if (!r)
+        return std::nullopt;
+    return r->value(0).toLongLong();
+}
+
+// Writes one slab: rewrites the state's slab of that range or adds one.
+void writeSlab(const db::Database& db, qint64 stateId, const statutory::PtaxSlab& s)
+{
+    const db::Params values{s.amount, s.amount2, s.febExtra, s.febExtraOn, s.marchExtra, s.marchExtraOn, s.byGender ? 1 : 0};
+    if (const auto id = slabId(db, stateId, s.from, s.to)) {
+        db::Params p = values;
+        p << *id;
+        db.execute(QStringLiteral("UPDATE STATE_PTAX SET PTAMOUNT = ?, PTAMOUNT2 = ?, FEB_EXTRA = ?, FEB_EXTRA_ON = ?, MARCH_EXTRA = ?, "
+                                  "MARCH_EXTRA_ON = ?, PTAXYN = ? WHERE ID = ?"), p);
+    } else {
+        db::Params p{stateId, s.from, s.to};
+        p << values;
+        db.insert(QStringLiteral("INSERT INTO STATE_PTAX (STATE_ID, FAMOUNT, TAMOUNT, PTAMOUNT, PTAMOUNT2, FEB_EXTRA, FEB_EXTRA_ON, "
+                                 "MARCH_EXTRA, MARCH_EXTRA_ON, PTAXYN) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), p);
+    }
+}
+
+// A text column is NOT NULL: a blank text is stored empty, never null.
+QString text(const QString& s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+void writeWelfare(const db::Database& db, qint64 stateId, const statutory::WelfareFund& f)
+{
+    const db::Params values{text(f.type), text(f.month1), text(f.month2), f.amount1, f.amount2, f.emplAmount1, f.emplAmount2};
+    const auto r = db.row(QStringLiteral("SELECT ID FROM STATE_LWF WHERE STATE_ID = ? ORDER BY ID"), {stateId});
+    if (r) {
+        db::Params p = values;
+        p << r->value(0).toLongLong();
+        db.execute(QStringLiteral("UPDATE STATE_LWF SET WF_TYPE = ?, WF_MONTH1 = ?, WF_MONTH2 = ?, WF_AMOUNT1 = ?, WF_AMOUNT2 = ?, "
+                                  "WF_EMPL_AMOUNT1 = ?, WF_EMPL_AMOUNT2 = ? WHERE ID = ?"), p);
+    } else {
+        db::Params p{stateId};
+        p << values;
+        db.insert(QStringLiteral("INSERT INTO STATE_LWF (STATE_ID, WF_TYPE, WF_MONTH1, WF_MONTH2, WF_AMOUNT1, WF_AMOUNT2, "
+                                 "WF_EMPL_AMOUNT1, WF_EMPL_AMOUNT2) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"), p);
+    }
+}
+
+} // namespace
+
+std::optional<double> amountOf(const QString& text)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0.0;
+    // Indian (1,50,000) or western (150,000) grouping: digit groups after the first are two or
+    // three digits long; anything else is not a number.
+    static const QRegularExpression grouped(QStringLiteral("^[+-]?\\d{1,3}(,\\d{2})*(,\\d{3})(\\.\\d*)?$"));
+    if (t.contains(QLatin1Char(','))) {
+        if (!grouped.match(t).hasMatch())
+            return std::nullopt;
+        t.remove(QLatin1Char(','));
+    }
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+QString outcomeText(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::FromBlank:
+        return QStringLiteral("From Amount Can't Be Blank..");
+    case Outcome::ToBlank:
+        return QStringLiteral("To Amount  Can't Be blank...");
+    case Outcome::NotNumber:
+        return QStringLiteral("Amounts must be numbers.");
+    case Outcome::NotFound:
+        return QStringLiteral("Record Not Found...");
+    case Outcome::NoRight:
+        return QStringLiteral("You are not authorised to change the Professional Tax / LWF Master.");
+    case Outcome::Done:
+    case Outcome::NoState:
+        break;
+    }
+    return {};
+}
+
+std::vector<StateRow> stateList(const PayrollContext& ctx)
+{
+    std::vector<StateRow> out;
+    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT ID, CODE, STATE FROM STATE ORDER BY STATE")))
+        out.push_back({r.value(0).toLongLong(), r.value(1).toString(), r.value(2).toString()});
+    return out;
+}
+
+std::optional<StateRow> stateOf(const PayrollContext& ctx, qint64 stateId)
+{
+    const auto r = ctx.db.row(QStringLiteral("SELECT ID, CODE, STATE FROM STATE WHERE ID = ?"), {stateId});
+    if (!r)
+        return std::nullopt;
+    return StateRow{r->value(0).toLongLong(), r->value(1).toString(), r->value(2).toString()};
+}
+
+std::vector<StateSlab> stateSlabs(const PayrollContext& ctx, qint64 stateId)
+{
+    std::vector<StateSlab> out;
+    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT * FROM STATE_PTAX WHERE STATE_ID = ? ORDER BY FAMOUNT, ID"), {stateId}))
+        out.push_back(slabOf(r));
+    return out;
+}
+
+double nextFromAmount(const PayrollContext& ctx, qint64 stateId)
+{
+    const QVariant top = ctx.db.scalar(QStringLiteral("SELECT MAX(TAMOUNT) FROM STATE_PTAX WHERE STATE_ID = ?"), {stateId});
+    if (!top.isValid() || top.isNull())
+        return 0;
+    return top.toDouble() + 1;
+}
+
+Outcome saveStateSlab(const PayrollContext& ctx, qint64 stateId, const SlabEntry& e)
+{
+    if (stateId == 0 || !stateOf(ctx, stateId))
+        return Outcome::NoState;
+    if (e.from.trimmed().isEmpty())
+        return Outcome::FromBlank;
+    const auto to = amountOf(e.to);
+    if (e.to.trimmed().isEmpty() || (to && *to == 0))
+        return Outcome::ToBlank;
+    statutory::PtaxSlab s;
+    const std::pair<const QString*, double*> boxes[] = {{&e.from, &s.from},         {&e.to, &s.to},
+                                                        {&e.amount, &s.amount},     {&e.amount2, &s.amount2},
+                                                        {&e.febExtra, &s.febExtra}, {&e.febExtraOn, &s.febExtraOn},
+                                                        {&e.marchExtra, &s.marchExtra}, {&e.marchExtraOn, &s.marchExtraOn}};
+    for (const auto& [text, value] : boxes) {
+        const auto v = amountOf(*text);
+        if (!v)
+            return Outcome::NotNumber;
+        *value = *v;
+    }
+    s.byGender = e.byGender;
+    if (!mayWrite(ctx, !slabId(ctx.db, stateId, s.from, s.to)))
+        return Outcome::NoRight;
+    db::Transaction t(ctx.db);
+    writeSlab(ctx.db, stateId, s);
+    t.commit();
+    return Outcome::Done;
+}
+
+Outcome deleteStateSlab(const PayrollContext& ctx, qint64 stateId, double from, double to)
+{
+    const auto id = slabId(ctx.db, stateId, from, to);
+    if (!id)
+        return Outcome::NotFound;
+    if (!security::hasRight(ctx.db, ctx.userId, ctx.userName, masterMenuName(), security::Right::Delete))
+        return Outcome::NoRight;
+    ctx.db.execute(QStringLiteral("DELETE FROM STATE_PTAX WHERE ID = ?"), {*id});
+    return Outcome::Done;
+}
+
+std::optional<statutory::WelfareFund> stateWelfare(const PayrollContext& ctx, qint64 stateId)
+{
+    const auto r = ctx.db.row(QStringLiteral("SELECT * FROM STATE_LWF WHERE STATE_ID = ? ORDER BY ID"), {stateId});
+    if (!r)
+        return std::nullopt;
+    statutory::WelfareFund f;
+    f.type = r->value(QStringLiteral("WF_TYPE")).toString();
+    f.month1 = r->value(QStringLiteral("WF_MONTH1")).toString();
+    f.month2 = r->value(QStringLiteral("WF_MONTH2")).toString();
+    f.amount1 = number(*r, "WF_AMOUNT1");
+    f.amount2 = number(*r, "WF_AMOUNT2");
+    f.emplAmount1 = number(*r, "WF_EMPL_AMOUNT1");
+    f.emplAmount2 = number(*r, "WF_EMPL_AMOUNT2");
+    return f;
+}
+
+Outcome saveStateWelfare(const PayrollContext& ctx, qint64 stateId, const statutory::WelfareFund& fund)
+{
+    if (stateId == 0 || !stateOf(ctx, stateId))
+        return Outcome::NoState;
+    if (!mayWrite(ctx, !stateWelfare(ctx, stateId)))
+        return Outcome::NoRight;
+    db::Transaction t(ctx.db);
+    writeWelfare(ctx.db, stateId, fund);
+    t.commit();
+    return Outcome::Done;
+}
+
+Outcome deleteStateWelfare(const PayrollContext& ctx, qint64 stateId)
+{
+    if (!stateWelfare(ctx, stateId))
+        return Outcome::NotFound;
+    if (!security::hasRight(ctx.db, ctx.userId, ctx.userName, masterMenuName(), security::Right::Delete))
+        return Outcome::NoRight;
+    ctx.db.execute(QStringLiteral("DELETE FROM STATE_LWF WHERE STATE_ID = ?"), {stateId});
+    return Outcome::Done;
+}
+
+std::optional<int> updateAllLocations(const PayrollContext& ctx)
+{
+    if (!security::hasRight(ctx.db, ctx.userId, ctx.userName, masterMenuName(), security::Right::Edit))
+        return std::nullopt;
+    return Update_Locations_From_States(ctx.db);
+}
+
+// ---- import ----------------------------------------------------------------------------------
+
+ImportResult importStatePtax(const PayrollContext& ctx, const workbook::Sheet& sheet)
+{
+    ImportResult result;
+    if (!mayWrite(ctx, true)) {
+        result.status = ImportResult::Status::NoRight;
+        return result;
+    }
+    QHash<QString, qint64> states; // by upper-case name
+    for (const StateRow& s : stateList(ctx))
+        states.insert(s.name.trimmed().toUpper(), s.id);
+
+    struct Row {
+        qint64 stateId = 0;
+        statutory::PtaxSlab slab;
+        std::optional<statutory::WelfareFund> fund;
+    };
+    std::vector<Row> rows;
+    static const char* const kColumns = "ABCDEFGHIJKLMNOPQ";
+    for (int r = 3; r <= 65534; ++r) {
+        const QString state = sheet.text(r, 1).trimmed();
+        if (state.isEmpty())
+            break;
+        Row row;
+        QStringList why;
+        const auto it = states.constFind(state.toUpper());
+        if (it == states.constEnd())
+            why << QStringLiteral("state \"%1\" not found").arg(state);
+        else
+            row.stateId = it.value();
+        const auto num = [&](int column) {
+            const auto v = amountOf(sheet.text(r, column));
+            if (!v) {
+                why << QStringLiteral("column %1 is not a number").arg(QLatin1Char(kColumns[column - 1]));
+                return 0.0;
+            }
+            return *v;
+        };
+        statutory::PtaxSlab& s = row.slab;
+        s.from = num(2);
+        s.to = num(3);
+        s.amount = num(4);
+        s.amount2 = num(5);
+        s.febExtra = num(6);
+        s.febExtraOn = num(7);
+        s.byGender = num(8) == 1;
+        s.marchExtra = num(9);
+        s.marchExtraOn = num(10);
+        if (!sheet.text(r, 11).trimmed().isEmpty()) {
+            statutory::WelfareFund f;
+            f.type = sheet.text(r, 11).trimmed();
+            f.month1 = sheet.text(r, 12).trimmed();
+            f.amount1 = num(13);
+            f.emplAmount1 = num(14);
+            f.month2 = sheet.text(r, 15).trimmed();
+            f.amount2 = num(16);
+            f.emplAmount2 = num(17);
+            row.fund = f;
+        }
+        if (!why.isEmpty())
+            result.refused << QStringLiteral("Row %1: %2").arg(r).arg(why.join(QStringLiteral(", ")));
+        rows.push_back(row);
+    }
+    if (!result.refused.isEmpty()) {
+        result.status = ImportResult::Status::Refused;
+        return result;
+    }
+    if (rows.empty())
+        return result;
+    db::Transaction t(ctx.db);
+    for (const Row& row : rows) {
+        writeSlab(ctx.db, row.stateId, row.slab);
+        ++result.slabs;
+        if (row.fund) {
+            writeWelfare(ctx.db, row.stateId, *row.fund);
+            ++result.funds;
+        }
+    }
+    t.commit();
+    result.status = ImportResult::Status::Imported;
+    return result;
+}
+
+ImportResult Import_State_PTax(const PayrollContext& ctx, const QString& fileName)
+{
+    ImportResult result;
+    if (!fileName.right(4).toUpper().endsWith(QLatin1String(".XLS"))) {
+        result.status = ImportResult::Status::NotXls;
+        return result;
+    }
+    const workbook::Workbook book = workbook::Workbook::open(fileName);
+    if (book.sheets().empty())
+        return result;
+    return importStatePtax(ctx, book.sheets().front());
+}
+
+QString importText(const ImportResult& result)
+{
+    switch (result.status) {
+    case ImportResult::Status::Imported:
+        return QStringLiteral("Successfully Imported... %1 slab(s), %2 welfare-fund setting(s).").arg(result.slabs).arg(result.funds);
+    case ImportResult::Status::Refused:
+        return QStringLiteral("Nothing imported: the workbook has rows that cannot be imported.\n") + result.refused.join(QLatin1Char('\n'));
+    case ImportResult::Status::NotXls:
+        return QStringLiteral("File Should Contains .XLS Extension....");
+    case ImportResult::Status::NoRight:
+        return outcomeText(Outcome::NoRight);
+    case ImportResult::Status::Empty:
+        return QStringLiteral("Data not found");
+    }
+    return {};
+}
+
+} // namespace zorv::ptax

@@ -1,0 +1,98 @@
+#include "statutory/ptax/ptaxreports.h"
+#include "reports/registers/registers.h"
+#include "reports/registers/reportcommon.h"
+#include "statutory/ptax/ptaxstatement.h"
+
+#include <QLocale>
+
+namespace zorv::ptax {
+
+using reports::ReportInputError;
+using reports::ReportJob;
+using reports::ReportRequest;
+
+namespace {
+
+bool byLocation(const ReportRequest& req)
+{
+    return req.answers.value(QStringLiteral("grouping")).toString().toUpper() == QLatin1String("L");
+}
+
+QDate reportMonth(const payroll::PayrollContext& ctx, const ReportRequest& req)
+{
+    const QDate m = req.month.isValid() ? req.month : ctx.monthStart;
+    return QDate(m.year(), m.month(), 1);
+}
+
+// "Professional Tax  For The Month of April-20 [PUNE]".
+void setHeader(ReportJob& job, const payroll::PayrollContext& ctx, const ReportRequest& req)
+{
+    const QString title = reports::detail::caption(req, "Professional Tax ") + QStringLiteral(" For The Month of ")
+        + QLocale::c().toString(reportMonth(ctx, req), QStringLiteral("MMMM-yy")) + reports::detail::locationSuffix(ctx, req);
+    reports::detail::setHeader(job, ctx, req, title);
+    job.formulas.insert(QStringLiteral("MLOC_STATE"), req.answers.value(QStringLiteral("grouping")).toString());
+    job.title = QStringLiteral("Professional Tax");
+}
+
+// True in SQL when the code is digits only: numeric codes sort first, in numeric order.
+const QString kDigitsOnly = QStringLiteral(
+    "LENGTH(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(EMP.EMP_CODE,'0',''),'1',''),'2',''),"
+    "'3',''),'4',''),'5',''),'6',''),'7',''),'8',''),'9','')) = 0 AND LENGTH(EMP.EMP_CODE) > 0");
+
+} // namespace
+
+ReportJob buildPtaxSlabStatement(const payroll::PayrollContext& ctx, const ReportRequest& req)
+{
+    const SlabStatement counts = ptaxSlabCounts(ctx, reportMonth(ctx, req), reports::detail::selection(ctx, req), req.locationIds);
+    if (counts.status != SlabStatement::Status::Counted)
+        throw ReportInputError(statementText(counts));
+    ReportJob job;
+    job.templateName = QStringLiteral("PTAX");
+    // The counts of this run go in as bound values beside each slab row; the slabs keep none.
+    QStringList rows;
+    QList<int> locations;
+    for (const SlabCount& c : counts.rows) {
+        rows << QStringLiteral("(CAST(? AS INT), CAST(? AS INT), CAST(? AS FLOAT))");
+        job.params << c.slabId << c.employees << c.amount;
+        if (!locations.contains(int(c.locationId)))
+            locations << int(c.locationId);
+    }
+    const QString group = byLocation(req) ? QStringLiteral("LOCATION.LOCATION") : QStringLiteral("ISNULL(STATE.STATE,'')");
+    QString sql = QStringLiteral("SELECT ") + group + QStringLiteral(" AS GROUP_NAME, LOCATION.LOCATION AS LOCATION_NAME, "
+        "ISNULL(STATE.STATE,'') AS STATE_NAME, PTAX.FAMOUNT, PTAX.TAMOUNT, PTAX.PTAMOUNT, PTAX.PTAMOUNT2, "
+        "COUNTS.column2 AS NO_EMP, COUNTS.column3 AS EMP_AMT FROM PTAX INNER JOIN LOCATION ON LOCATION.ID = PTAX.LOCATION_ID "
+        "LEFT JOIN STATE ON STATE.ID = LOCATION.STATE INNER JOIN (VALUES ") + rows.join(QLatin1Char(','))
+        + QStringLiteral(") AS COUNTS ON COUNTS.column1 = PTAX.ID WHERE PTAX.ID > 0");
+    reports::detail::appendIn(sql, job.params, QStringLiteral("PTAX.LOCATION_ID"), locations);
+    sql += QStringLiteral(" ORDER BY 1, LOCATION.LOCATION, PTAX.LOCATION_ID, PTAX.FAMOUNT, PTAX.ID");
+    job.sql = sql;
+    setHeader(job, ctx, req);
+    return job;
+}
+
+ReportJob buildPtaxEmployeeStatement(const payroll::PayrollContext& ctx, const ReportRequest& req)
+{
+    const QDate month = reportMonth(ctx, req);
+    ReportJob job;
+    job.templateName = QStringLiteral("PTAXEMP");
+    const QString group = byLocation(req) ? QStringLiteral("VEMP.LOCATION_NAME") : QStringLiteral("ISNULL(STATE.STATE,'')");
+    QString from = ptaxLinesFrom() + QStringLiteral("WHERE ATTS.ID > 0");
+    ptaxLinesOf(ctx, month).appendTo(from, job.params);
+    reports::detail::selection(ctx, req).appendTo(from, job.params);
+    if (!ctx.db.scalar(QStringLiteral("SELECT COUNT(*)") + from, job.params).toInt())
+        throw ReportInputError(QStringLiteral("Record Not Found..."));
+    job.sql = QStringLiteral("SELECT ") + group + QStringLiteral(" AS GROUP_NAME, EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, "
+        "VEMP.LOCATION_NAME, ISNULL(STATE.STATE,'') AS STATE_NAME, ATTS.ON_AMT, ATTS.PAMOUNT") + from
+        + QStringLiteral(" ORDER BY 1, CASE WHEN ") + kDigitsOnly + QStringLiteral(" THEN 0 ELSE 1 END, CASE WHEN ") + kDigitsOnly
+        + QStringLiteral(" THEN LENGTH(LTRIM(EMP.EMP_CODE,'0')) ELSE 0 END, EMP.EMP_CODE, EMP.EMP_ID, ATTS.ID");
+    setHeader(job, ctx, req);
+    return job;
+}
+
+void registerPtaxReports(const std::function<void(const QString& option, reports::ReportBuilder)>& add)
+{
+    add(QStringLiteral("OPROFESSIONAL_TAX"), buildPtaxSlabStatement);
+    add(QStringLiteral("OPROFESSIONAL_TAX_EMP"), buildPtaxEmployeeStatement);
+}
+
+} // namespace zorv::ptax

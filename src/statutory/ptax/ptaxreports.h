@@ -1,0 +1,21 @@
+#pragma once
+#include "reports/reportjob.h"
+
+#include <functional>
+
+// The two monthly professional-tax statements of the reports form, on the report engine:
+//   OPROFESSIONAL_TAX      slab-wise (PTAX): every slab of the picked (else every) location the
+//                          user may see, with the month's lines counted in it by this run
+//   OPROFESSIONAL_TAX_EMP  employee-wise (PTAXEMP): every line of the report month that deducted
+//                          professional tax, within the criteria and the user's locations
+// Both read the answer "grouping" ("L" or "l" groups by location, anything else by state) and
+// throw reports::ReportInputError "Professional Tax Not Define in Master File..." or "Record Not
+// Found..." when there is nothing to count. Neither writes to the database.
+namespace zorv::ptax {
+
+reports::ReportJob buildPtaxSlabStatement(const payroll::PayrollContext& ctx, const reports::ReportRequest& req);
+reports::ReportJob buildPtaxEmployeeStatement(const payroll::PayrollContext& ctx, const reports::ReportRequest& req);
+
+void registerPtaxReports(const std::function<void(const QString& option, reports::ReportBuilder)>& add);
+
+} // namespace zorv::ptax

@@ -1,0 +1,51 @@
+#pragma once
+#include "foundation/context/payrollcontext.h"
+#include "foundation/context/sqlfragment.h"
+#include "foundation/statutory/ptaxslabs.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <vector>
+
+// The slab count of the professional-tax statements: the month's professional-tax lines of the
+// employees the user may see, each counted in the one slab of its location that holds its wage
+// (the slab rule of processing). The counts belong to the run that asked for them; the location
+// slabs are not written.
+namespace zorv::ptax {
+
+struct SlabCount {
+    qint64 slabId = 0;        // the PTAX row
+    qint64 locationId = 0;
+    QString location;
+    QString state;
+    statutory::PtaxSlab slab;
+    int employees = 0;        // lines counted in the slab
+    double amount = 0;        // the tax deducted on them
+};
+
+struct SlabStatement {
+    enum class Status { Counted, NoSlabs, NoLines } status = Status::NoSlabs;
+    std::vector<SlabCount> rows;   // by location name, then From
+    int lines = 0;                 // lines selected
+    int uncounted = 0;             // lines whose wage is in no slab of their location
+};
+
+// The lines of the month of `month` that `criteria` selects (a condition on EMP, VEMP, LOCATION,
+// EDPS and ATT, values bound); the slabs listed are those of `pickedLocations` (empty: all).
+// Only the user's allotted locations are counted and listed, whatever the criteria say.
+SlabStatement ptaxSlabCounts(const payroll::PayrollContext& ctx, const QDate& month, const SqlFragment& criteria = {},
+                             const QList<int>& pickedLocations = {});
+
+// The lines' FROM clause shared by the count and the employee-wise statement: ATTS with EMP,
+// VEMP, LOCATION, STATE, EDPS and the employee-month ATT.
+QString ptaxLinesFrom();
+// " AND EDPS.EDPS IN (?..) AND ATTS.PAMOUNT > 0 AND ATTS.MONTH >= ? AND ATTS.MONTH <= ?": the
+// professional-tax heads' lines of the month that deducted tax.
+SqlFragment ptaxLinesOf(const payroll::PayrollContext& ctx, const QDate& month);
+
+// "Professional Tax Not Define in Master File..." or "Record Not Found..." for the two ends
+// without counts; blank otherwise.
+QString statementText(const SlabStatement& statement);
+
+} // namespace zorv::ptax

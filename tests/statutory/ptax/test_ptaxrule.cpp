@@ -1,0 +1,139 @@
+#include "foundation/statutory/ptaxslabs.h"
+#include "foundation/statutory/statutorytables.h"
+
+#include <gtest/gtest.h>
+
+namespace zorv::test {
+namespace {
+
+using statutory::PtaxSlab;
+
+// Slabs of one location as a table of wages and the slab each belongs to (-1: none).
+TEST(PtaxSlabRule, SlabEdges)
+{
+    const std::vector<PtaxSlab> slabs{
+        {10001, 99999999, 200},  // stored out of order on purpose
+        {0, 7500, 0},
+        {7501, 10000, 175},
+    };
+    const struct {
+        double wage;
+        int slab;
+    } cases[] = {
+        {0, 1},          // a slab may start at 0
+        {0.5, 1},
+        {7500, 1},       // the upper bound belongs to its slab
+        {7500.5, 2},     // between two slabs: the next one
+        {7500.99, 2},
+        {7501, 2},
+        {10000, 2},
+        {10000.01, 0},
+        {99999999, 0},
+        {100000000, -1}, // above the last slab
+        {-1, -1},        // below the first
+    };
+    for (const auto& c : cases) {
+        const auto s = statutory::ptaxSlabOf(slabs, c.wage);
+        EXPECT_EQ(s ? int(*s) : -1, c.slab) << "wage " << c.wage;
+    }
+}
+
+TEST(PtaxSlabRule, SharedBoundGoesToTheLowerSlabAndAFirstSlabAboveZeroLeavesSmallWagesOut)
+{
+    const std::vector<PtaxSlab> shared{{7500, 10000, 175}, {0, 7500, 0}};
+    EXPECT_EQ(statutory::ptaxSlabOf(shared, 7500), std::optional<size_t>(1));
+    EXPECT_EQ(statutory::ptaxSlabOf(shared, 7500.01), std::optional<size_t>(0));
+    const std::vector<PtaxSlab> fromOne{{1, 7500, 0}, {7501, 10000, 175}};
+    EXPECT_FALSE(statutory::ptaxSlabOf(fromOne, 0.5));
+    EXPECT_EQ(statutory::ptaxSlabOf(fromOne, 1), std::optional<size_t>(0));
+    EXPECT_FALSE(statutory::ptaxSlabOf({}, 100));
+}
+
+TEST(PtaxSlabRule, TaxByGenderAndTheMonthsExtras)
+{
+    PtaxSlab own{10001, 99999999, 200, 150, true, 100, 200, 12, 150};
+    PtaxSlab plain{10001, 99999999, 200, 0, false};
+    const statutory::PtaxExtras location{50, 200, 30, 200};
+    const struct {
+        const PtaxSlab* slab;
+        const char* gender;
+        int month;
+        double tax;
+    } cases[] = {
+        {&own, "M", 6, 200},
+        {&own, " m ", 6, 200},
+        {&own, "F", 6, 150},
+        {&own, "", 6, 150},
+        {&own, "M", 2, 300},     // the slab's own February extra, not the location's
+        {&own, "F", 2, 150},     // 150 is not the February "on" amount
+        {&own, "F", 3, 162},     // March extra on 150
+        {&own, "M", 3, 200},
+        {&plain, "M", 2, 250},   // no extras of its own: the location's
+        {&plain, "M", 3, 230},
+        {&plain, "M", 1, 200},
+        {&plain, "M", 0, 200},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(statutory::ptaxOfSlab(*c.slab, QLatin1String(c.gender), c.month, location), c.tax)
+            << c.gender << " month " << c.month;
+}
+
+// The published tables shipped with the program, read as the code reads them.
+TEST(PtaxPublished, ShippedTablesByDate)
+{
+    const statutory::Loaded pt = statutory::load(QStringLiteral("ptax"));
+    ASSERT_TRUE(pt.message.isEmpty()) << pt.message.toStdString();
+    const auto find = [](const auto& list, const char* state) {
+        for (const auto& p : list)
+            if (p.state == QLatin1String(state))
+                return &p;
+        return static_cast<decltype(&list.front())>(nullptr);
+    };
+    const auto now = statutory::ptaxSlabsOn(pt.table, QDate(2025, 6, 1));
+    const auto mh = find(now, "MAHARASHTRA");
+    ASSERT_TRUE(mh);
+    const auto taxOf = [](const statutory::PublishedPtax& p, double wage, const char* gender, int month) {
+        const auto i = statutory::ptaxSlabOf(p.slabs, wage);
+        return i ? statutory::ptaxOfSlab(p.slabs[*i], QLatin1String(gender), month) : -1.0;
+    };
+    EXPECT_EQ(taxOf(*mh, 7500, "M", 6), 0);
+    EXPECT_EQ(taxOf(*mh, 7500.5, "M", 6), 175);
+    EXPECT_EQ(taxOf(*mh, 9000, "F", 6), 0);
+    EXPECT_EQ(taxOf(*mh, 20000, "F", 2), 0);     // women nil up to 25,000 from April 2023
+    EXPECT_EQ(taxOf(*mh, 30000, "F", 2), 300);
+    EXPECT_EQ(taxOf(*mh, 12000, "M", 2), 300);
+    EXPECT_EQ(taxOf(*mh, 12000, "M", 3), 200);
+    const auto before = statutory::ptaxSlabsOn(pt.table, QDate(2023, 3, 1));
+    ASSERT_TRUE(find(before, "MAHARASHTRA"));
+    EXPECT_EQ(taxOf(*find(before, "MAHARASHTRA"), 20000, "F", 6), 200);
+
+    // Karnataka: 300 in February only from April 2025.
+    EXPECT_EQ(taxOf(*find(statutory::ptaxSlabsOn(pt.table, QDate(2025, 2, 1)), "KARNATAKA"), 30000, "M", 2), 200);
+    EXPECT_EQ(taxOf(*find(statutory::ptaxSlabsOn(pt.table, QDate(2026, 2, 1)), "KARNATAKA"), 30000, "M", 2), 300);
+    EXPECT_EQ(taxOf(*find(now, "KARNATAKA"), 24999.995, "M", 6), 200);
+    EXPECT_EQ(taxOf(*find(now, "KARNATAKA"), 24999.5, "M", 6), 0);
+    EXPECT_EQ(taxOf(*find(now, "WEST BENGAL"), 40000.5, "M", 6), 200);
+    EXPECT_EQ(taxOf(*find(now, "TELANGANA"), 15000.5, "F", 6), 150);
+    // No Karnataka table before April 2023.
+    EXPECT_FALSE(find(statutory::ptaxSlabsOn(pt.table, QDate(2022, 6, 1)), "KARNATAKA"));
+
+    const statutory::Loaded lwf = statutory::load(QStringLiteral("lwf"));
+    ASSERT_TRUE(lwf.message.isEmpty()) << lwf.message.toStdString();
+    const auto ka2024 = statutory::welfareOn(lwf.table, QDate(2024, 6, 1));
+    ASSERT_TRUE(find(ka2024, "KARNATAKA"));
+    EXPECT_EQ(find(ka2024, "KARNATAKA")->fund.amount1, 20);
+    const auto funds = statutory::welfareOn(lwf.table, QDate(2025, 1, 1));
+    const auto ka = find(funds, "KARNATAKA");
+    ASSERT_TRUE(ka);
+    EXPECT_EQ(ka->fund.type, QStringLiteral("YEARLY"));
+    EXPECT_EQ(ka->fund.month1, QStringLiteral("December"));
+    EXPECT_EQ(ka->fund.amount1, 50);
+    EXPECT_EQ(ka->fund.emplAmount1, 100);
+    const auto mhf = find(funds, "MAHARASHTRA");
+    ASSERT_TRUE(mhf);
+    EXPECT_EQ(mhf->fund.month2, QStringLiteral("December"));
+    EXPECT_EQ(mhf->fund.emplAmount2, 75);
+}
+
+} // namespace
+} // namespace zorv::test

@@ -1,0 +1,166 @@
+#include "reports/registers/registers.h"
+#include "statutory/ptax/ptaxreports.h"
+#include "statutory/ptax/ptaxstatement.h"
+#include "tests/reports/registers/registersfixture.h"
+
+namespace zorv::test {
+namespace {
+
+using ptax::SlabStatement;
+using reports::ReportInputError;
+
+// February 2025 at Pune and Mumbai, both in Maharashtra; Pune's slabs 0-7,500, 7,501-10,000 and
+// 10,001 up; Mumbai's the same.
+class PtaxStatementTest : public RegistersTest {
+protected:
+    void SetUp() override
+    {
+        RegistersTest::SetUp();
+        if (IsSkipped())
+            return;
+        const qint64 mh = db().insert(QStringLiteral("INSERT INTO STATE (STATE, CODE) VALUES ('MAHARASHTRA TEST', 27)"), {});
+        const qint64 ka = db().insert(QStringLiteral("INSERT INTO STATE (STATE, CODE) VALUES ('KARNATAKA TEST', 29)"), {});
+        db().execute(QStringLiteral("UPDATE LOCATION SET STATE = ? WHERE ID = ?"), {mh, pune});
+        db().execute(QStringLiteral("UPDATE LOCATION SET STATE = ? WHERE ID = ?"), {ka, mumbai});
+        for (qint64 loc : {pune, mumbai})
+            for (const auto& s : {std::array<double, 3>{0, 7500, 0}, {7501, 10000, 175}, {10001, 99999999, 200}})
+                db().insert(QStringLiteral("INSERT INTO PTAX (LOCATION_ID, FAMOUNT, TAMOUNT, PTAMOUNT, NO_EMP, EMP_AMT) "
+                                           "VALUES (?, ?, ?, ?, 7, 7)"),
+                            {loc, s[0], s[1], s[2]});
+    }
+
+    // An employee with one professional-tax line of the month.
+    qint64 line(const char* code, qint64 loc, double onAmt, double tax, qint64 head = 0, const QDate& month = {2025, 2, 1})
+    {
+        const qint64 e = addEmployee(QLatin1String(code), QStringLiteral("Emp ") + QLatin1String(code), loc, 0, 0);
+        addLines(e, month, {{head ? head : ptax, tax}});
+        db().execute(QStringLiteral("UPDATE ATTS SET ON_AMT = ? WHERE EMP_ID = ?"), {onAmt, e});
+        return e;
+    }
+
+    reports::ReportRequest february(const QString& option, const char* grouping = "L") const
+    {
+        reports::ReportRequest r = request(option);
+        r.month = QDate(2025, 2, 1);
+        r.answers.insert(QStringLiteral("grouping"), QLatin1String(grouping));
+        return r;
+    }
+
+    QList<QSqlRecord> rowsOf(const reports::ReportJob& job) const
+    {
+        QList<QSqlRecord> out;
+        for (const QSqlRecord& r : db().rows(job.sql, job.params))
+            out << r;
+        return out;
+    }
+};
+
+TEST_P(PtaxStatementTest, SlabCountFollowsTheProcessingRuleAndTheUsersLocations)
+{
+    payroll::PayrollContext c = context();
+    EXPECT_EQ(ptax::ptaxSlabCounts(c, QDate(2025, 2, 1)).status, SlabStatement::Status::NoLines);
+    const qint64 other = addHead(QStringLiteral("P Tax Old"), QStringLiteral("D"), 12);
+    line("101", pune, 7500.5, 175);       // between slabs: the next one
+    line("102", pune, 12000, 300);        // February's 300 is what was deducted
+    line("103", pune, 10000, 175);
+    line("104", pune, 5000, 0);           // nothing deducted: not selected
+    line("105", pune, 12000, 200, other); // another head
+    line("106", pune, 12000, 200, 0, {2025, 1, 1});
+    line("201", mumbai, 20000, 300);
+    line("202", mumbai, 1e9, 200);        // above every slab
+
+    const SlabStatement all = ptax::ptaxSlabCounts(c, QDate(2025, 2, 1));
+    ASSERT_EQ(all.status, SlabStatement::Status::Counted);
+    ASSERT_EQ(all.rows.size(), 6u);
+    EXPECT_EQ(all.rows[0].location, QStringLiteral("MUMBAI"));
+    EXPECT_EQ(all.rows[2].employees, 1);
+    EXPECT_EQ(all.rows[2].amount, 300);
+    EXPECT_EQ(all.rows[3].location, QStringLiteral("PUNE"));
+    EXPECT_EQ(all.rows[3].employees, 0);
+    EXPECT_EQ(all.rows[4].employees, 2);
+    EXPECT_EQ(all.rows[4].amount, 350);
+    EXPECT_EQ(all.rows[5].employees, 1);
+    EXPECT_EQ(all.rows[5].amount, 300);
+    EXPECT_EQ(all.lines, 5);
+    EXPECT_EQ(all.uncounted, 1);
+
+    c.userLocations = {int(pune)};
+    const SlabStatement mine = ptax::ptaxSlabCounts(c, QDate(2025, 2, 1));
+    ASSERT_EQ(mine.rows.size(), 3u);
+    EXPECT_EQ(mine.rows[1].employees, 2);
+    EXPECT_EQ(mine.lines, 3);
+    // A picked location the user may not see lists nothing.
+    EXPECT_EQ(ptax::ptaxSlabCounts(c, QDate(2025, 2, 1), {}, {int(mumbai)}).status, SlabStatement::Status::NoSlabs);
+    // The location slabs keep what they held: the counts belong to the run.
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT SUM(NO_EMP) FROM PTAX")).toInt(), 42);
+}
+
+TEST_P(PtaxStatementTest, SlabWiseStatementPrintsThisRunsCounts)
+{
+    line("101", pune, 7500.5, 175);
+    line("102", pune, 12000, 300);
+    line("201", mumbai, 20000, 300);
+    const reports::ReportJob job = ptax::buildPtaxSlabStatement(context(), february(QStringLiteral("OPROFESSIONAL_TAX")));
+    EXPECT_EQ(job.templateName, QStringLiteral("PTAX"));
+    const auto rows = rowsOf(job);
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_EQ(rows[1].value(QStringLiteral("GROUP_NAME")).toString(), QStringLiteral("MUMBAI"));
+    EXPECT_EQ(rows[4].value(QStringLiteral("NO_EMP")).toInt(), 1);
+    EXPECT_EQ(rows[5].value(QStringLiteral("EMP_AMT")).toDouble(), 300);
+    const QString text = render(job, QStringLiteral("ptax-slabs"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Professional Tax For The Month of February-25"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Grand Total")));
+    EXPECT_TRUE(text.contains(QStringLiteral("775.00")));     // 175 + 300 + 300
+    EXPECT_TRUE(text.contains(QStringLiteral("7,501.00")));
+
+    // By state, for one picked location: only its slabs, titled with its name.
+    reports::ReportRequest picked = february(QStringLiteral("OPROFESSIONAL_TAX"), " l");
+    picked.locationIds = {int(pune)};
+    picked.criteria.sql = QStringLiteral(" AND EMP.LOCATION IN (?)");
+    picked.criteria.params = {pune};
+    const reports::ReportJob one = ptax::buildPtaxSlabStatement(context(), picked);
+    const auto prow = rowsOf(one);
+    ASSERT_EQ(prow.size(), 3);
+    EXPECT_EQ(prow[0].value(QStringLiteral("GROUP_NAME")).toString(), QStringLiteral("MAHARASHTRA TEST"));
+    EXPECT_EQ(one.formulas.value(QStringLiteral("MLOC_STATE")).toString(), QStringLiteral(" l"));
+    EXPECT_TRUE(one.formulas.value(QStringLiteral("MTITLE")).toString().endsWith(QStringLiteral("[PUNE]")));
+}
+
+TEST_P(PtaxStatementTest, EmployeeWiseStatementOrdersCodesAndHonoursTheUsersLocations)
+{
+    line("B7", pune, 12000, 300);
+    line("10", pune, 12000, 300);
+    line("9", pune, 9000, 175);
+    line("201", mumbai, 20000, 300);
+    payroll::PayrollContext c = context();
+    const reports::ReportJob job = ptax::buildPtaxEmployeeStatement(c, february(QStringLiteral("OPROFESSIONAL_TAX_EMP"), "l"));
+    EXPECT_EQ(job.templateName, QStringLiteral("PTAXEMP"));
+    QStringList codes;
+    for (const QSqlRecord& r : rowsOf(job))
+        codes << r.value(QStringLiteral("EMP_CODE")).toString();
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("201"), QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("B7")}));
+    const QString text = render(job, QStringLiteral("ptax-employees"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Emp B7"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("1,075.00")));
+
+    c.userLocations = {int(mumbai)};
+    QStringList mine;
+    for (const QSqlRecord& r : rowsOf(ptax::buildPtaxEmployeeStatement(c, february(QStringLiteral("OPROFESSIONAL_TAX_EMP")))))
+        mine << r.value(QStringLiteral("EMP_CODE")).toString();
+    EXPECT_EQ(mine, QStringList{QStringLiteral("201")});
+
+    reports::ReportRequest march = february(QStringLiteral("OPROFESSIONAL_TAX_EMP"));
+    march.month = QDate(2025, 3, 1);
+    EXPECT_THROW(ptax::buildPtaxEmployeeStatement(context(), march), ReportInputError);
+    try {
+        ptax::buildPtaxSlabStatement(context(), march);
+        ADD_FAILURE() << "no lines in March";
+    } catch (const ReportInputError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Record Not Found..."));
+    }
+}
+
+ZORV_INSTANTIATE_BACKENDS(PtaxStatementTest);
+
+} // namespace
+} // namespace zorv::test
