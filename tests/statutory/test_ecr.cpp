@@ -216,6 +216,27 @@ TEST_P(EcrTest, EdliWagesFollowTheCeilingOfEachDayAcrossAChange)
     EXPECT_EQ(juneLines.members[1].edliWages, 15000);
 }
 
+TEST_P(EcrTest, TheMonthsPfRowsAreRebuiltFirst)
+{
+    // A member processed but without a PF_ESI row yet: the run builds it before reading.
+    const int emp = employee({QStringLiteral("E012"), QStringLiteral("Fresh"), QStringLiteral("100200300412"), pune});
+    db().exec(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, 0)"), {emp, pf});
+    month(emp, june);
+    line(emp, june, basic, 10000);
+    line(emp, june, pf, 1200, 0, 10000);
+    auto ctx = context();
+    ctx.pfPercent = 12;
+    EcrRequest r = request();
+    r.locations = {pune};
+    r.refreshPfEsi = false;
+    EXPECT_EQ(readEcrLines(ctx, r).members.size(), 4u);
+    r.refreshPfEsi = true;
+    const EcrLines lines = readEcrLines(ctx, r);
+    ASSERT_EQ(lines.members.size(), 5u);
+    EXPECT_EQ(lines.members.back().text(),
+              QStringLiteral("100200300412#~#FRESH#~#10000#~#10000#~#10000#~#10000#~#1200#~#833#~#367#~#0#~#0"));
+}
+
 TEST_P(EcrTest, WorkbooksHoldTheSameLinesAsTheFiles)
 {
     const ReturnFileResult res = Generate_ECR_Excel(context(), request());
