@@ -152,14 +152,23 @@ EcrLines readEcrLines(const payroll::PayrollContext& ctx, const EcrRequest& requ
             gross.insert(r.value(0).toInt(), r.value(1).toDouble());
     }
 
+    // The PF head's wage base, pay and their arrear parts of each employee-month (what VPF_ESI
+    // sums), read for the month alone.
     QString sql = QStringLiteral(
         "SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.UAN_NO, EMP.EMP_NAMEP, EMP.EMP_NAME, EMP.EDLIYN, EMP.DOB, EMP.DOJ, ATT.LOP, "
-        "VPF_ESI.PF_BASIC, VPF_ESI.PF_BASIC_PRV, VPF_ESI.PF, VPF_ESI.PF_PRV, PF_ESI.PENSION_BASIC_EMPLOYER, "
+        "P.PF_BASIC, P.PF_BASIC_PRV, P.PF, P.PF_PRV, PF_ESI.PENSION_BASIC_EMPLOYER, "
         "PF_ESI.PENSION_BASIC_EMPLOYER_PRV, PF_ESI.FPF_AMT, PF_ESI.FPF_AMT_PRV, PF_ESI.EPF_AMT, PF_ESI.EPF_AMT_PRV "
-        "FROM EMP, ATT, VPF_ESI, PF_ESI WHERE VPF_ESI.MONTH >= ? AND VPF_ESI.MONTH <= ? AND EMP.EMP_ID = VPF_ESI.EMP_ID "
-        "AND VPF_ESI.ATT_ID = ATT.ID AND VPF_ESI.ATT_ID = PF_ESI.ATT_ID");
-    params = {month, last};
-    ReturnPFApplicableQuery(ctx, QStringLiteral("VPF_ESI")).appendTo(sql, params);
+        "FROM EMP INNER JOIN ATT ON ATT.EMP_ID = EMP.EMP_ID INNER JOIN PF_ESI ON PF_ESI.ATT_ID = ATT.ID "
+        "INNER JOIN (SELECT ATTS.EMP_ID, ATTS.MONTH, "
+        "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.ON_AMT ELSE 0 END) AS PF_BASIC, "
+        "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.ON_AMT_PRV ELSE 0 END) AS PF_BASIC_PRV, "
+        "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.PAMOUNT ELSE 0 END) AS PF, "
+        "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.PAMOUNT_PRV ELSE 0 END) AS PF_PRV "
+        "FROM ATTS WHERE ATTS.MONTH >= ? AND ATTS.MONTH <= ? GROUP BY ATTS.EMP_ID, ATTS.MONTH) P "
+        "ON P.EMP_ID = ATT.EMP_ID AND P.MONTH = ATT.MONTH "
+        "WHERE ATT.MONTH >= ? AND ATT.MONTH <= ?");
+    params = {ctx.headPF, ctx.headPF, ctx.headPF, ctx.headPF, month, last, month, last};
+    ReturnPFApplicableQuery(ctx, QStringLiteral("EMP")).appendTo(sql, params);
     if (!request.locations.isEmpty()) {
         sql += QStringLiteral(" AND EMP.LOCATION IN (%1)").arg(payroll::placeholders(request.locations.size()));
         for (int id : request.locations)
