@@ -22,6 +22,7 @@
 #include "security/programfolder.h"
 #include "security/forms/securityforms.h"
 #include "security/forms/currentrights.h"
+#include "statutory/forms/returnforms.h"
 #include "tax/forms/taxforms.h"
 #include "platform/paths/paths.h"
 
@@ -46,6 +47,7 @@ void registerForms()
     zorv::registerInputForms();
     zorv::registerAttendanceForms();
     zorv::registerTaxForms();
+    zorv::registerReturnForms();
     // Report builders of other subsystems register before the report menus are wired.
     zorv::reports::registerRegisterReports([](const QString& option, zorv::reports::ReportBuilder builder) {
         zorv::reports::registerReportBuilder(option, std::move(builder));
