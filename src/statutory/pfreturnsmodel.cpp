@@ -1,16 +1,30 @@
 #include "statutory/pfreturnsmodel.h"
 
+#include "foundation/context/settingnumbers.h"
+#include "security/backup.h"
+
 #include <QLocale>
+#include <algorithm>
 
 namespace zorv::returns {
 
 PfReturnsModel::PfReturnsModel(QObject* parent) : QAbstractListModel(parent) {}
 
-void PfReturnsModel::load(const payroll::PayrollContext& ctx)
+void PfReturnsModel::load(const payroll::PayrollContext& ctx, const db::Database& mainDb)
 {
     beginResetModel();
     m_ctx = ctx;
+    m_mainDb = mainDb;
     m_locations.clear();
+    m_companies.clear();
+    if (mainDb.isOpen()) {
+        for (const QSqlRecord& r :
+             mainDb.rows(QStringLiteral("SELECT COMPANY_CODE, COMPANY_NAME FROM COMPANY ORDER BY COMPANY_NAME, COMPANY_CODE"))) {
+            const QString code = r.value(0).toString().trimmed();
+            if (!code.isEmpty() && code.compare(ctx.companyCode, Qt::CaseInsensitive) != 0)
+                m_companies.push_back({code, r.value(1).toString()});
+        }
+    }
     if (ctx.db.isOpen()) {
         for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT ID, LOCATION FROM LOCATION ORDER BY LOCATION"))) {
             const int id = r.value(0).toInt();
@@ -92,6 +106,38 @@ ReturnFileResult PfReturnsModel::writeEcrText(EcrKind kind, const QDate& runDate
 ReturnFileResult PfReturnsModel::writeEcrWorkbooks(const QDate& runDate) const
 {
     return Generate_ECR_Excel(m_ctx, request(EcrKind::Unexempted, runDate));
+}
+
+} // namespace zorv::returns
+
+namespace zorv::returns {
+
+QString PfReturnsModel::defaultPreviousYear() const
+{
+    const QString named = m_ctx.settings.text(Setting::PreviousYearDatabaseShortName).trimmed();
+    for (const CompanyChoice& c : m_companies)
+        if (c.code.compare(named, Qt::CaseInsensitive) == 0)
+            return c.code;
+    return {};
+}
+
+ReturnFileResult PfReturnsModel::writeForm3A(const QString& previousCode, const QDate& runDate) const
+{
+    Form3ARequest r;
+    r.locations = pickedLocations();
+    r.runDate = runDate;
+    if (!previousCode.trimmed().isEmpty()) {
+        const auto chosen = std::find_if(m_companies.begin(), m_companies.end(), [&](const CompanyChoice& c) {
+            return c.code.compare(previousCode.trimmed(), Qt::CaseInsensitive) == 0;
+        });
+        if (chosen == m_companies.end())
+            throw ReturnsError(QStringLiteral("%1 is not a company of this installation.").arg(previousCode));
+        const db::CompanyLocation where = security::companyLocationOfCode(m_mainDb, chosen->code);
+        if (!db::Database::companyExists(where))
+            throw ReturnsError(QStringLiteral("The database of %1 does not exist.").arg(chosen->code));
+        r.previous.db = db::Database::openCompany(where);
+    }
+    return FORM3A(m_ctx, r);
 }
 
 } // namespace zorv::returns

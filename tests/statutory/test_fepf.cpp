@@ -4,6 +4,7 @@
 #include "tests/support/scriptedui.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QFile>
 #include <QListView>
 #include <gtest/gtest.h>
@@ -55,6 +56,15 @@ TEST_P(FepfTest, ButtonsWriteTheReturnsAndTellWhere)
 
     f.button(QStringLiteral("Command4"))->click();
     EXPECT_TRUE(messages.last().contains(QStringLiteral(".xlsx"))) << messages.last().toStdString();
+
+    // Form 3A without a previous company-year: written, and March named as not read.
+    auto* previous = f.findChild<QComboBox*>(QStringLiteral("CPREVIOUS_YEAR"));
+    ASSERT_TRUE(previous);
+    EXPECT_EQ(previous->count(), 1);
+    f.button(QStringLiteral("Command8"))->click();
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("/FORM3A_"))) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("1 member(s)")));
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("March 2024 is not read")));
 }
 
 TEST_P(FepfTest, TheTrustsReturnOffersTheExemptedFileAloneAndFollowsTheSession)

@@ -7,6 +7,7 @@
 #include "ui/formregistry.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -46,11 +47,17 @@ FEPF::FEPF() : MenuForm(QStringLiteral("FEPF"))
     m_text = button("Command9", "Electronic Challan Return (Un Exempted)");
     m_exempt = button("CMDECREXEMPT", "Electronic Challan Return (Exempt)");
     m_excel = button("Command4", "Electronic Challan Return (Un Exempted) Excel");
+    m_form3a = button("Command8", "Form 3A");
     grid->addWidget(frame, 2, 0, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Previous year (for March)")), 3, 0);
+    m_previous = new QComboBox;
+    m_previous->setObjectName(QStringLiteral("CPREVIOUS_YEAR"));
+    grid->addWidget(m_previous, 3, 1);
 
     connect(m_text, &QPushButton::clicked, this, [this] { Generate_ECR_Text(); });
     connect(m_exempt, &QPushButton::clicked, this, [this] { Generate_ECR_Exempt_Text(); });
     connect(m_excel, &QPushButton::clicked, this, [this] { Generate_ECR_Excel(); });
+    connect(m_form3a, &QPushButton::clicked, this, [this] { FORM3A(); });
 }
 
 void FEPF::Form_Load_Event()
@@ -58,14 +65,26 @@ void FEPF::Form_Load_Event()
     const bool exemptOnly = MDOC_TYPE.compare(QLatin1String("EXEMPT"), Qt::CaseInsensitive) == 0;
     m_text->setVisible(!exemptOnly);
     m_excel->setVisible(!exemptOnly);
-    m_model.load(session().payroll);
-    m_month->setText(m_model.monthText());
+    m_form3a->setVisible(!exemptOnly);
+    m_previous->setVisible(!exemptOnly);
+    sessionChanged();
 }
 
 void FEPF::sessionChanged()
 {
-    m_model.load(session().payroll);
+    m_model.load(session().payroll, session().mainDb);
     m_month->setText(m_model.monthText());
+    fillPreviousYears();
+}
+
+void FEPF::fillPreviousYears()
+{
+    m_previous->clear();
+    m_previous->addItem(QStringLiteral("(none)"), QString());
+    for (const auto& c : m_model.previousYearChoices())
+        m_previous->addItem(QStringLiteral("%1 (%2)").arg(c.name, c.code), c.code);
+    const int preset = m_previous->findData(m_model.defaultPreviousYear());
+    m_previous->setCurrentIndex(preset < 0 ? 0 : preset);
 }
 
 QString FEPF::rightsItem() const
@@ -118,6 +137,12 @@ void FEPF::Generate_ECR_Exempt_Text()
 void FEPF::Generate_ECR_Excel()
 {
     run("Generate_ECR_Excel", [this] { return m_model.writeEcrWorkbooks(); });
+}
+
+void FEPF::FORM3A()
+{
+    const QString previous = m_previous->currentData().toString();
+    run("FORM3A", [this, previous] { return m_model.writeForm3A(previous); });
 }
 
 void registerReturnForms()

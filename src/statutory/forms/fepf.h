@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QComboBox;
 class QLabel;
 class QListView;
 class QPushButton;
@@ -12,6 +13,7 @@ namespace zorv {
 
 // The PF return files of the salary month: the electronic challan-cum-return of an un-exempted
 // establishment as text and as workbooks, and that of an exempted one, for the picked locations.
+// Form 3A of the year reads March from the previous company-year picked in the list.
 // Opened as "E-PF Returns" (every button) or as the PF trust's "E-Return" (MDOC_TYPE "EXEMPT":
 // the exempted return alone).
 class FEPF : public MenuForm {
@@ -24,6 +26,7 @@ public:
     void Generate_ECR_Text();
     void Generate_ECR_Exempt_Text();
     void Generate_ECR_Excel();
+    void FORM3A();
 
     returns::PfReturnsModel& model() { return m_model; }
 
@@ -41,6 +44,9 @@ private:
     QPushButton* m_text = nullptr;
     QPushButton* m_exempt = nullptr;
     QPushButton* m_excel = nullptr;
+    QPushButton* m_form3a = nullptr;
+    QComboBox* m_previous = nullptr;
+    void fillPreviousYears();
 };
 
 } // namespace zorv
