@@ -24,6 +24,7 @@
 #include "security/forms/currentrights.h"
 #include "statutory/ptax/forms/ptaxf.h"
 #include "statutory/ptax/ptaxreports.h"
+#include "statutory/forms/returnforms.h"
 #include "tax/forms/taxforms.h"
 #include "platform/paths/paths.h"
 
@@ -48,6 +49,7 @@ void registerForms()
     zorv::registerInputForms();
     zorv::registerAttendanceForms();
     zorv::registerTaxForms();
+    zorv::registerReturnForms();
     // Report builders of other subsystems register before the report menus are wired.
     zorv::reports::registerRegisterReports([](const QString& option, zorv::reports::ReportBuilder builder) {
         zorv::reports::registerReportBuilder(option, std::move(builder));

@@ -6,6 +6,7 @@
 #include "ui/formregistry.h"
 #include "core/logincontext.h"
 #include "core/forms/mainf.h"
+#include "core/forms/formopenings.h"
 #include "ui/uiservices.h"
 #include "foundation/context/settingnumbers.h"
 #include "core/messages.h"
@@ -317,6 +318,9 @@ void registerReportForms()
         if (!hasReportBuilder(r.option) && !hasReportBuilder(r.option, ReportMode::Workbook))
             continue; // its subsystem is not part of the program yet: the item stays disabled
         const QString item = r.item;
+        // An item that opens a form of its own (the PF return files) keeps that form.
+        if (const FormOpening* own = formOpening(item); own && FormRegistry::hasForm(own->form))
+            continue;
         FormRegistry::addAction(item, [item](MAINF& main) {
             if (const ReportMenuRequest* req = reportMenuRequest(item))
                 runReportRequest(&main, *req);

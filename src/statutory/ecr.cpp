@@ -1,0 +1,379 @@
+#include "statutory/ecr.h"
+#include "foundation/context/sqllists.h"
+#include "foundation/money/money.h"
+#include "foundation/statutory/statutorytables.h"
+#include "payroll/engine/pfesirecord.h"
+#include "platform/db/rowreader.h"
+#include "platform/workbook/workbookerror.h"
+#include "platform/workbook/workbookwriter.h"
+#include "security/userrights.h"
+#include "statutory/returnfiles.h"
+
+#include <QFile>
+#include <QHash>
+#include <QLocale>
+#include <algorithm>
+#include <mutex>
+
+namespace zorv::returns {
+
+namespace {
+
+const QString kSeparator = QStringLiteral("#~#");
+
+// The parts of the company code that may stand in a file name.
+QString fileCode(const QString& code)
+{
+    QString out;
+    for (QChar c : code)
+        if (c.isLetterOrNumber() && c.unicode() < 128)
+            out += c;
+        else if (c == QLatin1Char('_') || c == QLatin1Char('-'))
+            out += c;
+    return out;
+}
+
+QString monthName(const QDate& month)
+{
+    return QLocale(QLocale::English).toString(month, QStringLiteral("MMMM yyyy"));
+}
+
+// Months from the birth month to the joining month, as calendar-month boundaries crossed.
+int monthsBetween(const QDate& from, const QDate& to)
+{
+    return (to.year() * 12 + to.month()) - (from.year() * 12 + from.month());
+}
+
+bool mayPrint(const payroll::PayrollContext& ctx, const QString& item)
+{
+    return security::hasRight(ctx.db, ctx.userId, ctx.userName, item, security::Right::Print);
+}
+
+} // namespace
+
+QString ecrNumber(double amount)
+{
+    const double whole = money::rupees(amount);
+    return QString::number(qint64(whole));
+}
+
+QStringList ECR_Member_Line::fields() const
+{
+    return {uan,
+            name,
+            ecrNumber(gross),
+            ecrNumber(epfWages),
+            ecrNumber(epsWages),
+            ecrNumber(edliWages),
+            ecrNumber(epfContribution),
+            ecrNumber(epsContribution),
+            ecrNumber(epfEpsDifference),
+            ecrNumber(ncpDays),
+            ecrNumber(refund)};
+}
+
+QStringList ECR_Arrear_Line::fields() const
+{
+    return {uan,
+            name,
+            ecrNumber(epfWages),
+            ecrNumber(epsWages),
+            ecrNumber(edliWages),
+            ecrNumber(epfContribution),
+            ecrNumber(epfEpsDifference),
+            ecrNumber(epsContribution)};
+}
+
+QString ecrMemberName(const QString& name)
+{
+    const QString decomposed = name.normalized(QString::NormalizationForm_KD).toUpper();
+    QString out;
+    out.reserve(decomposed.size());
+    bool space = false;
+    for (QChar c : decomposed) {
+        const char16_t u = c.unicode();
+        if ((u >= u'A' && u <= u'Z') || u == u'.') {
+            if (space && !out.isEmpty())
+                out += QLatin1Char(' ');
+            space = false;
+            out += c;
+        } else if (c.isSpace() || u == u'-' || u == u'_' || u == u',' || u == u'/') {
+            space = true;
+        }
+        // Anything else (apostrophes, digits, accents, other scripts) is dropped.
+    }
+    return out.left(85).trimmed();
+}
+
+EcrLines readEcrLines(const payroll::PayrollContext& ctx, const EcrRequest& request)
+{
+    const QDate month = monthFirst(request.reportMonth.isValid() ? request.reportMonth : ctx.monthStart);
+    const QDate last = monthLast(month);
+    const bool exempted = request.kind == EcrKind::Exempted;
+    EcrLines out;
+
+    const statutory::Loaded pf = statutory::load(QStringLiteral("pf"));
+    if (!pf.message.isEmpty())
+        out.notes << pf.message;
+    const QString ceilingKey = QStringLiteral("edli_wage_ceiling");
+    if (!pf.table.cappedOver(ceilingKey, month, last, 0))
+        throw ReturnsError(QStringLiteral("No EDLI wage ceiling is in force for %1.").arg(monthName(month)));
+    const auto edliWage = [&](double wage) { return wage <= 0 ? 0.0 : *pf.table.cappedOver(ceilingKey, month, last, wage); };
+    int ageLimit = 0;
+    if (exempted) {
+        const auto limit = pf.table.valueOn(QStringLiteral("eps_age_limit_months"), last);
+        if (!limit)
+            throw ReturnsError(QStringLiteral("No pension age limit is in force for %1.").arg(monthName(month)));
+        ageLimit = int(*limit);
+    }
+
+    if (request.refreshPfEsi) {
+        payroll::engine::PfEsiSelection selection;
+        selection.month = month;
+        const payroll::engine::PfEsiResult rebuilt = payroll::engine::updatePfEsi(ctx, selection);
+        out.notes << rebuilt.notes;
+    }
+
+    db::Params params;
+    // Gross wages: the month's earnings on the payslip, or on the settlement for a member settled
+    // in the month; reimbursements never. A member settled in another month has none.
+    QString grossSql = QStringLiteral(
+        "SELECT ATTS.EMP_ID, SUM(CASE WHEN ((EMP.ACSET_DATE IS NULL AND EDPS.PAYSLIP = 1 AND COALESCE(EDPS.REM, 0) = 0) "
+        "OR (EMP.ACSET_DATE IS NOT NULL AND EDPS.FNF = 1 AND COALESCE(EDPS.REM, 0) = 0)) THEN ATTS.PAMOUNT ELSE 0 END) "
+        "FROM EMP, ATTS, EDPS WHERE EMP.EMP_ID = ATTS.EMP_ID AND ATTS.EDPS_ID = EDPS.ID AND ATTS.MONTH >= ? AND ATTS.MONTH <= ? "
+        "AND (EMP.ACSET_DATE IS NULL OR (EMP.ACSET_DATE >= ? AND EMP.ACSET_DATE <= ?)) AND EDPS.E_D = 'E'");
+    params = {month, last, month, last};
+    grossSql += payroll::userLocationFilter(ctx, params);
+    grossSql += QStringLiteral(" GROUP BY ATTS.EMP_ID");
+    QHash<int, double> gross;
+    {
+        db::RowReader r(ctx.db, grossSql, params);
+        while (r.next())
+            gross.insert(r.value(0).toInt(), r.value(1).toDouble());
+    }
+
+    // The PF head's wage base, pay and their arrear parts of each employee-month (what VPF_ESI
+    // sums), read for the month alone.
+    QString sql = QStringLiteral(
+        "SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.UAN_NO, EMP.EMP_NAMEP, EMP.EMP_NAME, EMP.EDLIYN, EMP.DOB, EMP.DOJ, ATT.LOP, "
+        "P.PF_BASIC, P.PF_BASIC_PRV, P.PF, P.PF_PRV, PF_ESI.PENSION_BASIC_EMPLOYER, "
+        "PF_ESI.PENSION_BASIC_EMPLOYER_PRV, PF_ESI.FPF_AMT, PF_ESI.FPF_AMT_PRV, PF_ESI.EPF_AMT, PF_ESI.EPF_AMT_PRV "
+        "FROM EMP INNER JOIN ATT ON ATT.EMP_ID = EMP.EMP_ID INNER JOIN PF_ESI ON PF_ESI.ATT_ID = ATT.ID "
+        "INNER JOIN (SELECT ATTS.EMP_ID, ATTS.MONTH, "
+        "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.ON_AMT ELSE 0 END) AS PF_BASIC, "
+        "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.ON_AMT_PRV ELSE 0 END) AS PF_BASIC_PRV, "
+        "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.PAMOUNT ELSE 0 END) AS PF, "
+        "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.PAMOUNT_PRV ELSE 0 END) AS PF_PRV "
+        "FROM ATTS WHERE ATTS.MONTH >= ? AND ATTS.MONTH <= ? GROUP BY ATTS.EMP_ID, ATTS.MONTH) P "
+        "ON P.EMP_ID = ATT.EMP_ID AND P.MONTH = ATT.MONTH "
+        "WHERE ATT.MONTH >= ? AND ATT.MONTH <= ?");
+    params = {ctx.headPF, ctx.headPF, ctx.headPF, ctx.headPF, month, last, month, last};
+    ReturnPFApplicableQuery(ctx, QStringLiteral("EMP")).appendTo(sql, params);
+    if (!request.locations.isEmpty()) {
+        sql += QStringLiteral(" AND EMP.LOCATION IN (%1)").arg(payroll::placeholders(request.locations.size()));
+        for (int id : request.locations)
+            params << id;
+    }
+    sql += payroll::userLocationFilter(ctx, params);
+    sql += QStringLiteral(" ORDER BY EMP.EMP_CODE, EMP.EMP_ID");
+
+    db::RowReader r(ctx.db, sql, params);
+    while (r.next()) {
+        const auto num = [&](int c) { return r.value(c).toDouble(); };
+        const int emp = r.value(0).toInt();
+        const QString code = r.value(1).toString();
+        QString printName = r.value(3).toString().trimmed();
+        if (printName.isEmpty())
+            printName = r.value(4).toString();
+        const QString who = code + QLatin1Char(' ') + printName;
+        if (exempted) {
+            const QDate dob = db::toDate(r.value(6)), doj = db::toDate(r.value(7));
+            if (!dob.isValid() || !doj.isValid()) {
+                out.notes << QStringLiteral("Left out, no date of birth or joining: %1").arg(who);
+                continue;
+            }
+            if (monthsBetween(dob, doj) >= ageLimit) {
+                out.notes << QStringLiteral("Left out, joined at 58 or later: %1").arg(who);
+                continue;
+            }
+        }
+        ECR_Member_Line m;
+        m.uan = r.value(2).toString().trimmed();
+        m.name = ecrMemberName(printName);
+        const bool edliExempt = !exempted && r.value(5).toInt() != 0;
+        const double pfBasic = num(9), pfBasicPrv = num(10);
+        m.gross = gross.value(emp, 0);
+        m.epfWages = pfBasic - pfBasicPrv;
+        m.epsWages = num(13) - num(14);
+        m.edliWages = edliExempt ? 0 : edliWage(m.epfWages);
+        m.epfContribution = exempted ? 0 : num(11) - num(12);
+        m.epsContribution = num(15) - num(16);
+        m.epfEpsDifference = exempted ? 0 : num(17) - num(18);
+        m.ncpDays = num(8);
+        if (m.uan.isEmpty())
+            out.notes << QStringLiteral("No UAN: %1").arg(who);
+        if (!exempted && pfBasicPrv > 0) {
+            ECR_Arrear_Line a;
+            a.uan = m.uan;
+            a.name = m.name;
+            a.epfWages = pfBasicPrv;
+            a.epsWages = num(14);
+            a.edliWages = edliExempt ? 0 : edliWage(pfBasicPrv);
+            a.epfContribution = num(12);
+            a.epfEpsDifference = num(18);
+            a.epsContribution = num(16);
+            out.arrears.push_back(a);
+        }
+        out.members.push_back(m);
+    }
+    return out;
+}
+
+namespace {
+
+ReturnFileResult refused(const QString& text)
+{
+    ReturnFileResult res;
+    res.outcome = ReturnFileResult::Outcome::Refused;
+    res.message = text;
+    return res;
+}
+
+ReturnFileResult noData(const EcrLines& lines)
+{
+    ReturnFileResult res;
+    res.outcome = ReturnFileResult::Outcome::NoData;
+    res.message = QStringLiteral("Data not found");
+    res.notes = lines.notes;
+    return res;
+}
+
+QString countText(int members, int arrears)
+{
+    QString text = QStringLiteral("%1 member line(s)").arg(members);
+    if (arrears > 0)
+        text += QStringLiteral(", %1 arrear line(s)").arg(arrears);
+    return text;
+}
+
+const QString& menuItemOf(EcrKind kind)
+{
+    return kind == EcrKind::Exempted ? kEcrExemptMenuItem : kEcrMenuItem;
+}
+
+} // namespace
+
+ReturnFileResult Generate_ECR_Text(const payroll::PayrollContext& ctx, const EcrRequest& request)
+{
+    if (!mayPrint(ctx, menuItemOf(request.kind)))
+        return refused(security::rightRefusedText());
+    const EcrLines lines = readEcrLines(ctx, request);
+    if (lines.members.empty())
+        return noData(lines);
+    const bool exempted = request.kind == EcrKind::Exempted;
+    const QString code = fileCode(ctx.companyCode);
+    const QString mainPath = returnFilePath(ctx, exempted ? QStringLiteral("ECRexempt_") : QStringLiteral("ECR_"), code, request.runDate);
+    QStringList memberText;
+    memberText.reserve(qsizetype(lines.members.size()));
+    for (const ECR_Member_Line& m : lines.members)
+        memberText << m.text();
+    std::vector<PendingFile> files{{mainPath, textFileContent(memberText)}};
+    ReturnFileResult res;
+    res.files << mainPath;
+    if (!exempted) {
+        const QString arrearPath = returnFilePath(ctx, QStringLiteral("ECR__ARR_"), code, request.runDate);
+        if (!lines.arrears.empty()) {
+            QStringList arrearText;
+            for (const ECR_Arrear_Line& a : lines.arrears)
+                arrearText << a.text();
+            files.push_back({arrearPath, textFileContent(arrearText)});
+            res.files << arrearPath;
+        } else if (QFile::exists(arrearPath) && !QFile::remove(arrearPath)) {
+            // A same-day arrear file of an earlier run would be sent with this month's return.
+            return refused(QStringLiteral("The earlier arrear file %1 could not be removed.").arg(arrearPath));
+        }
+    }
+    writeFilesTogether(files);
+    res.outcome = ReturnFileResult::Outcome::Written;
+    res.members = int(lines.members.size());
+    res.arrears = exempted ? 0 : int(lines.arrears.size());
+    res.notes = lines.notes;
+    res.message = successText(mainPath) + QLatin1Char('\n') + countText(res.members, res.arrears);
+    return res;
+}
+
+void registerEcrTemplates()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const auto layout = [](QStringList headings) {
+            return [headings](workbook::WorkbookWriter& w) {
+                workbook::Worksheet& s = w.addSheet(QStringLiteral("Sheet1"));
+                for (int c = 0; c < headings.size(); ++c) {
+                    s.setText(1, c + 1, headings[c]);
+                    s.setColumnWidth(c + 1, c == 1 ? 32 : 14);
+                }
+                s.setBold(workbook::CellRange{1, 1, 1, int(headings.size())});
+                s.freezePanes(1);
+            };
+        };
+        workbook::registerTemplate(QStringLiteral("WKPFRET.XLS"),
+                                   layout({QStringLiteral("UAN"), QStringLiteral("MEMBER NAME"), QStringLiteral("GROSS WAGES"),
+                                           QStringLiteral("EPF WAGES"), QStringLiteral("EPS WAGES"), QStringLiteral("EDLI WAGES"),
+                                           QStringLiteral("EPF CONTRIBUTION REMITTED"), QStringLiteral("EPS CONTRIBUTION REMITTED"),
+                                           QStringLiteral("EPF EPS DIFFERENCE REMITTED"), QStringLiteral("NCP DAYS"),
+                                           QStringLiteral("REFUND OF ADVANCES")}));
+        workbook::registerTemplate(QStringLiteral("WKPFRET_ARR.XLS"),
+                                   layout({QStringLiteral("UAN"), QStringLiteral("MEMBER NAME"), QStringLiteral("EPF ARREAR WAGES"),
+                                           QStringLiteral("EPS ARREAR WAGES"), QStringLiteral("EDLI ARREAR WAGES"),
+                                           QStringLiteral("EPF ARREAR CONTRIBUTION (EE)"),
+                                           QStringLiteral("EPF EPS DIFFERENCE ARREAR (ER)"), QStringLiteral("EPS ARREAR CONTRIBUTION")}));
+    });
+}
+
+ReturnFileResult Generate_ECR_Excel(const payroll::PayrollContext& ctx, const EcrRequest& request)
+{
+    if (!mayPrint(ctx, kEcrMenuItem))
+        return refused(security::rightRefusedText());
+    EcrRequest unexempted = request;
+    unexempted.kind = EcrKind::Unexempted;
+    const EcrLines lines = readEcrLines(ctx, unexempted);
+    if (lines.members.empty())
+        return noData(lines);
+    registerEcrTemplates();
+    const QString code = fileCode(ctx.companyCode);
+    const QString mainPath = returnFilePath(ctx, QStringLiteral("ECR_"), code, request.runDate, QStringLiteral(".xlsx"));
+    const QString arrearPath = returnFilePath(ctx, QStringLiteral("ECR_ARR_"), code, request.runDate, QStringLiteral(".xlsx"));
+
+    const auto fill = [](workbook::Worksheet& s, int row, const QStringList& fields) {
+        s.setText(row, 1, fields[0]);
+        s.setText(row, 2, fields[1]);
+        for (int c = 2; c < fields.size(); ++c)
+            s.setNumber(row, c + 1, fields[c].toDouble());
+    };
+    workbook::WorkbookWriter book = workbook::fromTemplate(QStringLiteral("WKPFRET.XLS"));
+    int row = 2;
+    for (const ECR_Member_Line& m : lines.members)
+        fill(book.sheetAt(0), row++, m.fields());
+    workbook::WorkbookWriter arrears = workbook::fromTemplate(QStringLiteral("WKPFRET_ARR.XLS"));
+    row = 2;
+    for (const ECR_Arrear_Line& a : lines.arrears)
+        fill(arrears.sheetAt(0), row++, a.fields());
+    try {
+        book.save(mainPath);
+        arrears.save(arrearPath);
+    } catch (const workbook::WorkbookError& e) {
+        throw ReturnsError(e.text());
+    }
+    ReturnFileResult res;
+    res.outcome = ReturnFileResult::Outcome::Written;
+    res.files = {mainPath, arrearPath};
+    res.members = int(lines.members.size());
+    res.arrears = int(lines.arrears.size());
+    res.notes = lines.notes;
+    res.message = successText(mainPath) + QLatin1Char('\n') + successText(arrearPath) + QLatin1Char('\n') +
+                  countText(res.members, res.arrears);
+    return res;
+}
+
+} // namespace zorv::returns

@@ -1,0 +1,104 @@
+#pragma once
+#include "foundation/context/payrollcontext.h"
+#include "statutory/pfmembers.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+// The PF electronic challan-cum-return (ECR): the month's member lines and arrear lines as the
+// EPFO's UAN-based ECR file takes them (fields joined by "#~#", one member a line, no header,
+// every amount in whole rupees, names of letters, spaces and dots), written as text files and as
+// workbooks, for un-exempted and exempted establishments.
+namespace zorv::returns {
+
+// One member of the month's ECR, in the file's field order.
+struct ECR_Member_Line {
+    QString uan;
+    QString name;
+    double gross = 0;
+    double epfWages = 0;
+    double epsWages = 0;
+    double edliWages = 0;
+    double epfContribution = 0;     // the employee's share
+    double epsContribution = 0;
+    double epfEpsDifference = 0;    // the employer's share less the pension contribution
+    double ncpDays = 0;
+    double refund = 0;
+
+    QStringList fields() const;
+    QString text() const { return fields().join(QStringLiteral("#~#")); }
+};
+
+// The arrears a member was paid in the month, in the arrear file's field order.
+struct ECR_Arrear_Line {
+    QString uan;
+    QString name;
+    double epfWages = 0;
+    double epsWages = 0;
+    double edliWages = 0;
+    double epfContribution = 0;     // the employee's share
+    double epfEpsDifference = 0;    // the employer's share
+    double epsContribution = 0;
+
+    QStringList fields() const;
+    QString text() const { return fields().join(QStringLiteral("#~#")); }
+};
+
+// A member name as the portal accepts it: upper case, accents dropped, letters, single spaces
+// and dots only, at most 85 characters.
+QString ecrMemberName(const QString& name);
+// An amount of the file: whole rupees, written without separators or decimals.
+QString ecrNumber(double amount);
+
+enum class EcrKind {
+    Unexempted,   // both PF shares go to the fund
+    Exempted,     // the establishment's own trust keeps the PF shares: they are written as 0
+};
+
+struct EcrRequest {
+    QDate reportMonth;            // any day of the month whose figures are written; invalid: the salary month
+    QList<int> locations;         // locations picked (empty: every location of the user)
+    EcrKind kind = EcrKind::Unexempted;
+    bool refreshPfEsi = true;     // rebuild the month's PF_ESI rows first
+    QDate runDate;                // the day that names the files; invalid: today
+};
+
+// The lines of the month, read for the request; the notes tell what was left out or set aside.
+struct EcrLines {
+    std::vector<ECR_Member_Line> members;
+    std::vector<ECR_Arrear_Line> arrears;
+    QStringList notes;
+};
+// Throws ReturnsError for a month without the statutory values it needs, db::DbError on a
+// database failure.
+EcrLines readEcrLines(const payroll::PayrollContext& ctx, const EcrRequest& request);
+
+struct ReturnFileResult {
+    enum class Outcome { Written, NoData, Refused };
+    Outcome outcome = Outcome::Refused;
+    QString message;              // the text to show: success with the count, "Data not found", or the refusal
+    QStringList files;            // written, the main file first
+    int members = 0;
+    int arrears = 0;
+    QStringList notes;
+};
+
+// Menu items whose print right allows the returns.
+inline const QString kEcrMenuItem = QStringLiteral("EPFRETURNSM");
+inline const QString kEcrExemptMenuItem = QStringLiteral("EReturnm");
+
+// Writes the ECR text file (prefix "ECR_", or "ECRexempt_" for an exempted establishment) and,
+// for an un-exempted one with arrears in the month, the arrear file ("ECR__ARR_"). A same-day
+// arrear file left from an earlier run is removed when the month has no arrears.
+ReturnFileResult Generate_ECR_Text(const payroll::PayrollContext& ctx, const EcrRequest& request);
+// Writes the ECR workbook ("ECR_") and the arrear workbook ("ECR_ARR_") in the month folder.
+ReturnFileResult Generate_ECR_Excel(const payroll::PayrollContext& ctx, const EcrRequest& request);
+
+// Layouts of the workbook templates "WKPFRET.XLS" and "WKPFRET_ARR.XLS" (headings in row 1).
+void registerEcrTemplates();
+
+} // namespace zorv::returns

@@ -1,0 +1,153 @@
+#include "statutory/forms/fepf.h"
+
+#include "core/messages.h"
+#include "security/forms/currentrights.h"
+#include "statutory/pfmembers.h"
+#include "statutory/forms/returnforms.h"
+#include "ui/formregistry.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zorv {
+
+FEPF::FEPF() : MenuForm(QStringLiteral("FEPF"))
+{
+    setWindowTitle(QStringLiteral("E-PF Returns"));
+    auto* grid = new QGridLayout(body());
+    grid->addWidget(new QLabel(QStringLiteral("Salary month")), 0, 0);
+    m_month = new QLabel;
+    m_month->setObjectName(QStringLiteral("MMONTH"));
+    grid->addWidget(m_month, 0, 1);
+
+    auto* locations = new QGroupBox(QStringLiteral("Locations (none ticked: all)"));
+    locations->setObjectName(QStringLiteral("CLOCATION"));
+    auto* lv = new QVBoxLayout(locations);
+    m_locations = new QListView;
+    m_locations->setObjectName(QStringLiteral("MALL_LOCATION"));
+    m_locations->setModel(&m_model);
+    lv->addWidget(m_locations);
+    grid->addWidget(locations, 1, 0, 1, 2);
+
+    auto* frame = new QGroupBox;
+    frame->setObjectName(QStringLiteral("FEPF"));
+    auto* fv = new QVBoxLayout(frame);
+    const auto button = [&](const char* name, const char* caption) {
+        auto* b = new QPushButton(QString::fromUtf8(caption));
+        b->setObjectName(QString::fromUtf8(name));
+        fv->addWidget(b);
+        return b;
+    };
+    m_text = button("Command9", "Electronic Challan Return (Un Exempted)");
+    m_exempt = button("CMDECREXEMPT", "Electronic Challan Return (Exempt)");
+    m_excel = button("Command4", "Electronic Challan Return (Un Exempted) Excel");
+    m_form3a = button("Command8", "Form 3A");
+    grid->addWidget(frame, 2, 0, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Previous year (for March)")), 3, 0);
+    m_previous = new QComboBox;
+    m_previous->setObjectName(QStringLiteral("CPREVIOUS_YEAR"));
+    grid->addWidget(m_previous, 3, 1);
+
+    connect(m_text, &QPushButton::clicked, this, [this] { Generate_ECR_Text(); });
+    connect(m_exempt, &QPushButton::clicked, this, [this] { Generate_ECR_Exempt_Text(); });
+    connect(m_excel, &QPushButton::clicked, this, [this] { Generate_ECR_Excel(); });
+    connect(m_form3a, &QPushButton::clicked, this, [this] { FORM3A(); });
+}
+
+void FEPF::Form_Load_Event()
+{
+    const bool exemptOnly = MDOC_TYPE.compare(QLatin1String("EXEMPT"), Qt::CaseInsensitive) == 0;
+    m_text->setVisible(!exemptOnly);
+    m_excel->setVisible(!exemptOnly);
+    m_form3a->setVisible(!exemptOnly);
+    m_previous->setVisible(!exemptOnly);
+    sessionChanged();
+}
+
+void FEPF::sessionChanged()
+{
+    m_model.load(session().payroll, session().mainDb);
+    m_month->setText(m_model.monthText());
+    fillPreviousYears();
+}
+
+void FEPF::fillPreviousYears()
+{
+    m_previous->clear();
+    m_previous->addItem(QStringLiteral("(none)"), QString());
+    for (const auto& c : m_model.previousYearChoices())
+        m_previous->addItem(QStringLiteral("%1 (%2)").arg(c.name, c.code), c.code);
+    const int preset = m_previous->findData(m_model.defaultPreviousYear());
+    m_previous->setCurrentIndex(preset < 0 ? 0 : preset);
+}
+
+QString FEPF::rightsItem() const
+{
+    return MDOC_TYPE.compare(QLatin1String("EXEMPT"), Qt::CaseInsensitive) == 0 ? returns::kEcrExemptMenuItem : returns::kEcrMenuItem;
+}
+
+void FEPF::run(const char* procedure, const std::function<returns::ReturnFileResult()>& command)
+{
+    if (!security::checkRight(rightsItem(), security::Right::Print))
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        const returns::ReturnFileResult res = command();
+        QApplication::restoreOverrideCursor();
+        switch (res.outcome) {
+        case returns::ReturnFileResult::Outcome::Written: {
+            QString text = res.message;
+            if (!res.notes.isEmpty())
+                text += QStringLiteral("\n\n") + res.notes.join(QLatin1Char('\n'));
+            Messages::info(text);
+            break;
+        }
+        case returns::ReturnFileResult::Outcome::NoData:
+            Messages::info(res.message);
+            break;
+        case returns::ReturnFileResult::Outcome::Refused:
+            Messages::warning(res.message);
+            break;
+        }
+    } catch (const returns::ReturnsError& e) {
+        QApplication::restoreOverrideCursor();
+        Messages::warning(e.text());
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        Messages::error(e, QStringLiteral("FEPF"), QString::fromLatin1(procedure));
+    }
+}
+
+void FEPF::Generate_ECR_Text()
+{
+    run("Generate_ECR_Text", [this] { return m_model.writeEcrText(returns::EcrKind::Unexempted); });
+}
+
+void FEPF::Generate_ECR_Exempt_Text()
+{
+    run("Generate_ECR_Exempt_Text", [this] { return m_model.writeEcrText(returns::EcrKind::Exempted); });
+}
+
+void FEPF::Generate_ECR_Excel()
+{
+    run("Generate_ECR_Excel", [this] { return m_model.writeEcrWorkbooks(); });
+}
+
+void FEPF::FORM3A()
+{
+    const QString previous = m_previous->currentData().toString();
+    run("FORM3A", [this, previous] { return m_model.writeForm3A(previous); });
+}
+
+void registerReturnForms()
+{
+    registerForm<FEPF>(QStringLiteral("FEPF"));
+}
+
+} // namespace zorv

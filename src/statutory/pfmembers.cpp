@@ -1,0 +1,229 @@
+#include "statutory/pfmembers.h"
+#include "foundation/context/sqllists.h"
+
+#include <QSet>
+
+namespace zorv::returns {
+
+namespace {
+
+QString checkedAlias(const QString& alias)
+{
+    if (!db::isSafeIdentifier(alias))
+        throw ReturnsError(QStringLiteral("Not a table name: %1").arg(alias));
+    return alias;
+}
+
+// " AND <tbl>.EMP_ID IN (?, ...)" for a list of employees found elsewhere; nobody for none.
+SqlFragment employeeList(const QString& tbl, const QList<int>& ids)
+{
+    SqlFragment f;
+    if (ids.isEmpty()) {
+        f.sql = QStringLiteral(" AND 1 = 0");
+        return f;
+    }
+    f.sql = QStringLiteral(" AND %1.EMP_ID IN (%2)").arg(tbl, payroll::placeholders(ids.size()));
+    for (int id : ids)
+        f.params << id;
+    return f;
+}
+
+const db::Database& previousOrRefuse(const PreviousYear& previous)
+{
+    if (!previous.isOpen())
+        throw ReturnsError(QStringLiteral("The previous year's company database is not chosen: the month lies before this "
+                                          "financial year."));
+    return previous.db;
+}
+
+// The database that holds the month of `day`: the open year's, or the previous year's for a
+// month before the open year.
+const db::Database& databaseOfMonth(const payroll::PayrollContext& ctx, const QDate& day, const PreviousYear& previous)
+{
+    return ctx.fyStart.isValid() && day < ctx.fyStart ? previousOrRefuse(previous) : ctx.db;
+}
+
+bool isPrevious(const payroll::PayrollContext& ctx, const db::Database& db)
+{
+    return db.connectionName() != ctx.db.connectionName();
+}
+
+int countOf(const db::Database& db, const QString& sql, const db::Params& params)
+{
+    return db.scalar(sql, params).toInt();
+}
+
+} // namespace
+
+int headId(const db::Database& db, const QString& headName)
+{
+    const QVariant id = db.scalar(QStringLiteral("SELECT MIN(ID) FROM EDPS WHERE EDPS = ?"), {headName});
+    return id.isNull() ? 0 : id.toInt();
+}
+
+QDate monthFirst(const QDate& day)
+{
+    return QDate(day.year(), day.month(), 1);
+}
+
+QDate monthLast(const QDate& day)
+{
+    return monthFirst(day).addMonths(1).addDays(-1);
+}
+
+SqlFragment ReturnPFApplicableQuery(const payroll::PayrollContext& ctx, const QString& srcTbl)
+{
+    SqlFragment f;
+    f.sql = QStringLiteral(" AND %1.EMP_ID IN (SELECT DISTINCT ATTS.EMP_ID FROM ATTS WHERE ATTS.EDPS_ID = ? "
+                           "AND ATTS.MONTH >= ? AND ATTS.MONTH <= ?)")
+                .arg(checkedAlias(srcTbl));
+    f.params = {headId(ctx.db, ctx.headPF), monthFirst(ctx.monthStart), monthLast(ctx.monthStart)};
+    return f;
+}
+
+SqlFragment ReturnPFApplicableQueryPreviousMonth(const payroll::PayrollContext& ctx, const QString& srcTbl,
+                                                 const PreviousYear& previous, const SqlFragment& extra)
+{
+    const QString tbl = checkedAlias(srcTbl);
+    const QDate month = monthFirst(ctx.monthStart).addMonths(-1);
+    const bool firstMonth = ctx.fyStart.isValid() && monthFirst(ctx.monthStart) == ctx.fyStart;
+    const db::Database& source = firstMonth ? previousOrRefuse(previous) : ctx.db;
+    QString select = QStringLiteral("SELECT DISTINCT ATTS.EMP_ID FROM ATTS INNER JOIN ATT ON ATTS.EMP_ID = ATT.EMP_ID "
+                                    "AND ATTS.MONTH = ATT.MONTH INNER JOIN PF_ESI ON ATT.ID = PF_ESI.ATT_ID "
+                                    "WHERE ATTS.EDPS_ID = ? AND ATTS.MONTH >= ? AND ATTS.MONTH <= ?");
+    db::Params params{headId(source, ctx.headPF), month, monthLast(month)};
+    extra.appendTo(select, params);
+    if (!firstMonth) {
+        SqlFragment f;
+        f.sql = QStringLiteral(" AND %1.EMP_ID IN (%2)").arg(tbl, select);
+        f.params = params;
+        return f;
+    }
+    QList<int> ids;
+    for (const QSqlRecord& r : source.rows(select, params))
+        ids << r.value(0).toInt();
+    return employeeList(tbl, ids);
+}
+
+SqlFragment ReturnPFApplicableQueryYear(const payroll::PayrollContext& ctx, const QString& srcTbl)
+{
+    SqlFragment f;
+    f.sql = QStringLiteral(" AND %1.EMP_ID IN (SELECT DISTINCT ATTS.EMP_ID FROM ATTS WHERE ATTS.EDPS_ID = ?)").arg(checkedAlias(srcTbl));
+    f.params = {headId(ctx.db, ctx.headPF)};
+    return f;
+}
+
+SqlFragment ReturnDojQuery(const payroll::PayrollContext& ctx)
+{
+    SqlFragment f;
+    f.sql = QStringLiteral(" AND EMP.PF_START_DATE >= ? AND EMP.PF_START_DATE <= ?");
+    f.params = {monthFirst(ctx.monthStart), monthLast(ctx.monthStart)};
+    return f;
+}
+
+SqlFragment ReturnDojPFTrustQuery(const payroll::PayrollContext& ctx)
+{
+    return ReturnDojQuery(ctx);
+}
+
+SqlFragment Return58YearsOldQuery(const payroll::PayrollContext&, const QString& tblName, const QDate& day)
+{
+    if (!day.isValid())
+        throw ReturnsError(QStringLiteral("Not a date for the age of 58."));
+    SqlFragment f;
+    f.sql = QStringLiteral(" AND %1.EMP_ID IN (SELECT E58.EMP_ID FROM EMP E58 WHERE E58.DOB >= ?)").arg(checkedAlias(tblName));
+    f.params = {day.addYears(-58)};
+    return f;
+}
+
+int ReturnJoinedPFTrust(const payroll::PayrollContext& ctx, bool with58Years, const QDate& reportDay)
+{
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM EMP, ATT WHERE EMP.EMP_ID = ATT.EMP_ID AND ATT.MONTH >= ? AND ATT.MONTH <= ?");
+    db::Params params{monthFirst(ctx.monthStart), monthLast(ctx.monthStart)};
+    ReturnDojPFTrustQuery(ctx).appendTo(sql, params);
+    ReturnPFApplicableQuery(ctx, QStringLiteral("EMP")).appendTo(sql, params);
+    if (with58Years)
+        Return58YearsOldQuery(ctx, QStringLiteral("ATT"), reportDay).appendTo(sql, params);
+    sql += payroll::userLocationFilter(ctx, params);
+    return countOf(ctx.db, sql, params);
+}
+
+int ReturnResigned(const payroll::PayrollContext& ctx, const QDate& dor, const PreviousYear& previous, const SqlFragment& extra)
+{
+    if (!dor.isValid())
+        throw ReturnsError(QStringLiteral("Not a date of leaving."));
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM EMP WHERE EMP.DOR >= ? AND EMP.DOR <= ?");
+    db::Params params{monthFirst(dor), monthLast(dor)};
+    ReturnPFApplicableQueryPreviousMonth(ctx, QStringLiteral("EMP"), previous, extra).appendTo(sql, params);
+    sql += payroll::userLocationFilter(ctx, params);
+    return countOf(ctx.db, sql, params);
+}
+
+int ReturnResigned6FPF(const payroll::PayrollContext& ctx, const QDate& dor, const PreviousYear& previous, const SqlFragment& extra)
+{
+    if (!dor.isValid())
+        throw ReturnsError(QStringLiteral("Not a date of leaving."));
+    const db::Database& source = databaseOfMonth(ctx, dor, previous);
+    // Left service in the month, or the pension wages ended in it. From June 2014 the member may
+    // not be past the month in which he turns 58: born in or after the month 58 years before.
+    QString sql = QStringLiteral("SELECT EMP.EMP_ID FROM EMP INNER JOIN ATT ON EMP.EMP_ID = ATT.EMP_ID "
+                                 "INNER JOIN PF_ESI ON ATT.ID = PF_ESI.ATT_ID AND ATT.MONTH >= ? AND ATT.MONTH <= ? "
+                                 "WHERE ((EMP.DOR >= ? AND EMP.DOR <= ?) OR PF_ESI.PENSION_BASIC_EMPLOYER_LEFT = 1)");
+    db::Params params{monthFirst(dor), monthLast(dor), monthFirst(dor), monthLast(dor)};
+    if (monthFirst(ctx.monthStart) > QDate(2014, 5, 1)) {
+        sql += QStringLiteral(" AND EMP.DOB >= ?");
+        params << monthFirst(dor.addYears(-58));
+    }
+    sql += payroll::userEmployeeFilter(ctx, QStringLiteral("EMP.EMP_ID"), params);
+    if (!isPrevious(ctx, source)) {
+        extra.appendTo(sql, params);
+        return countOf(source, QStringLiteral("SELECT COUNT(*) FROM (%1) R6").arg(sql), params);
+    }
+    // The employee-months come from the previous year; the caller's conditions hold against this year.
+    QList<int> rows;
+    for (const QSqlRecord& r : source.rows(sql, params))
+        rows << r.value(0).toInt();
+    if (extra.isEmpty() || rows.isEmpty())
+        return int(rows.size());
+    QString keep = QStringLiteral("SELECT EMP.EMP_ID FROM EMP WHERE 1 = 1");
+    db::Params keepParams;
+    const QList<int> distinct = QSet<int>(rows.begin(), rows.end()).values();
+    employeeList(QStringLiteral("EMP"), distinct).appendTo(keep, keepParams);
+    extra.appendTo(keep, keepParams);
+    QSet<int> kept;
+    for (const QSqlRecord& r : ctx.db.rows(keep, keepParams))
+        kept.insert(r.value(0).toInt());
+    return int(std::count_if(rows.begin(), rows.end(), [&](int id) { return kept.contains(id); }));
+}
+
+int ReturnLastNoEmp4If(const payroll::PayrollContext& ctx, const QDate& dor, const PreviousYear& previous)
+{
+    if (!dor.isValid())
+        throw ReturnsError(QStringLiteral("Not a date of leaving."));
+    const db::Database& source = databaseOfMonth(ctx, dor, previous);
+    const QDate first = monthFirst(dor), last = monthLast(dor);
+    QString sql = QStringLiteral("SELECT COUNT(PF_ESI.ID) FROM VPF_ESI, PF_ESI WHERE VPF_ESI.EMP_ID > 0 "
+                                 "AND VPF_ESI.ATT_ID = PF_ESI.ATT_ID AND VPF_ESI.MONTH >= ? AND VPF_ESI.MONTH <= ? "
+                                 "AND VPF_ESI.EMP_ID IN (SELECT DISTINCT ATTS.EMP_ID FROM ATTS WHERE ATTS.EDPS_ID = ? "
+                                 "AND ATTS.MONTH >= ? AND ATTS.MONTH <= ?)");
+    db::Params params{first, last, headId(source, ctx.headPF), first, last};
+    // Leavers are those of the open year's employee master.
+    const QString leavers = QStringLiteral("SELECT EMP.EMP_ID FROM EMP WHERE EMP.DOR >= ? AND EMP.DOR <= ?");
+    if (!isPrevious(ctx, source)) {
+        sql += QStringLiteral(" AND VPF_ESI.EMP_ID NOT IN (%1)").arg(leavers);
+        params << first << last;
+    } else {
+        QList<int> ids;
+        for (const QSqlRecord& r : ctx.db.rows(leavers, {first, last}))
+            ids << r.value(0).toInt();
+        if (!ids.isEmpty()) {
+            sql += QStringLiteral(" AND VPF_ESI.EMP_ID NOT IN (%1)").arg(payroll::placeholders(ids.size()));
+            for (int id : ids)
+                params << id;
+        }
+    }
+    sql += payroll::userEmployeeFilter(ctx, QStringLiteral("VPF_ESI.EMP_ID"), params);
+    return countOf(source, sql, params);
+}
+
+} // namespace zorv::returns

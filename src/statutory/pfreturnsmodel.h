@@ -1,0 +1,64 @@
+#pragma once
+#include "foundation/context/payrollcontext.h"
+#include "statutory/ecr.h"
+#include "statutory/form3a.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QString>
+#include <vector>
+
+// The model of the PF return screen: the locations the user may pick (those allotted to him,
+// each checkable; none checked means all of them) and the return runs as commands.
+namespace zorv::returns {
+
+class PfReturnsModel : public QAbstractListModel {
+public:
+    explicit PfReturnsModel(QObject* parent = nullptr);
+
+    // Reads the locations of the company for the user of `ctx`, and the other company-years of
+    // the installation's database `mainDb` (none when it is closed).
+    void load(const payroll::PayrollContext& ctx, const db::Database& mainDb = {});
+    const payroll::PayrollContext& context() const { return m_ctx; }
+    // The salary month, as the screen shows it ("June 2024").
+    QString monthText() const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Checks the location of that name; false when the user has no such location.
+    bool pick(const QString& locationName, bool picked = true);
+    QList<int> pickedLocations() const;
+
+    // The returns of the salary month for the picked locations.
+    ReturnFileResult writeEcrText(EcrKind kind, const QDate& runDate = {}) const;
+    ReturnFileResult writeEcrWorkbooks(const QDate& runDate = {}) const;
+
+    // The company-years that may hold the previous year: every other company of the installation.
+    struct CompanyChoice {
+        QString code, name;
+    };
+    const std::vector<CompanyChoice>& previousYearChoices() const { return m_companies; }
+    // The choice the setting "Previous Year Database Short Name" names; blank when it names none.
+    QString defaultPreviousYear() const;
+    // Form 3A, with March read from the company-year of `previousCode` (blank: none). A code
+    // not among the choices is refused.
+    ReturnFileResult writeForm3A(const QString& previousCode, const QDate& runDate = {}) const;
+
+private:
+    struct Location {
+        int id = 0;
+        QString name;
+        bool picked = false;
+    };
+    EcrRequest request(EcrKind kind, const QDate& runDate) const;
+
+    payroll::PayrollContext m_ctx;
+    db::Database m_mainDb;
+    std::vector<Location> m_locations;
+    std::vector<CompanyChoice> m_companies;
+};
+
+} // namespace zorv::returns

@@ -1,0 +1,39 @@
+#pragma once
+#include "foundation/context/payrollcontext.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// Where the PF return files of a salary month go and how they are written: the month folder
+// ZORVFILES/<MMMyy>/ of the program folder (owner-only: the files hold names and wages), one
+// name per return, company and day of the run, each file written whole under a temporary name
+// and then renamed into place.
+namespace zorv::returns {
+
+// "MMMyy" of the salary month, with English month names ("Jun24").
+QString monthTag(const QDate& month);
+// The month folder of the salary month, made owner-only when missing; ends in '/'.
+QString monthFilesFolder(const payroll::PayrollContext& ctx);
+// <folder><prefix><code part>_<ddMMyy of runDate><suffix>.
+QString returnFilePath(const payroll::PayrollContext& ctx, const QString& prefix, const QString& codePart,
+                       const QDate& runDate, const QString& suffix = QStringLiteral(".txt"));
+
+// Lines joined by CR LF (each line ended by one), in Latin-1.
+QByteArray textFileContent(const QStringList& lines);
+
+// Files written together: each is first written complete beside its target, then all are renamed
+// into place; on a failure none replaces its target and the temporary files are removed.
+// Throws ReturnsError naming the file.
+struct PendingFile {
+    QString path;
+    QByteArray content;
+};
+void writeFilesTogether(const std::vector<PendingFile>& files);
+
+// The text of the success box of a return file.
+QString successText(const QString& path);
+
+} // namespace zorv::returns

@@ -1,0 +1,268 @@
+#include "statutory/ecr.h"
+#include "statutory/returnfiles.h"
+#include "platform/paths/paths.h"
+#include "platform/workbook/workbookreader.h"
+#include "tests/statutory/statutoryfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace zorv;
+using namespace zorv::returns;
+
+namespace {
+
+TEST(EcrText, MemberNamesAsThePortalTakesThem)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"Asha D'Souza-Rao", "ASHA DSOUZA RAO"},
+        {"  r.  k.   nair ", "R. K. NAIR"},
+        {"Zoë Fernandes", "ZOE FERNANDES"},
+        {"Ravi@Kumar#2", "RAVIKUMAR"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ecrMemberName(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+    EXPECT_EQ(ecrMemberName(QString(100, QLatin1Char('a'))).size(), 85);
+}
+
+TEST(EcrText, AmountsAreWholeRupees)
+{
+    const struct {
+        double in;
+        const char* out;
+    } cases[] = {{2500.5, "2501"}, {2501.5, "2502"}, {2500.49, "2500"}, {15000, "15000"}, {0, "0"}, {-0.4, "0"}, {999.6, "1000"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ecrNumber(c.in), QLatin1String(c.out)) << c.in;
+}
+
+class EcrTest : public test::StatutoryTest {
+protected:
+    EcrRequest request(EcrKind kind = EcrKind::Unexempted) const
+    {
+        EcrRequest r;
+        r.reportMonth = june;
+        r.kind = kind;
+        r.refreshPfEsi = false;
+        r.runDate = runDay;
+        return r;
+    }
+    static QString read(const QString& file)
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return QStringLiteral("<missing>");
+        return QString::fromLatin1(f.readAll());
+    }
+    QString folder() const { return paths::home() + QStringLiteral("ZORVFILES/Jun24/"); }
+    QString file(const char* prefix, const char* suffix = ".txt")
+    {
+        return folder() + QLatin1String(prefix) + company().code() + QStringLiteral("_141226") + QLatin1String(suffix);
+    }
+
+    const QDate runDay{2026, 12, 14};
+    const QString ashaLine = QStringLiteral("100200300401#~#ASHA DSOUZA RAO#~#16801#~#12000#~#12000#~#12000#~#1440#~#1000#~#440#~#2#~#0");
+    const QString raviLine = QStringLiteral("100200300402#~#RAVI KUMAR#~#20000#~#20000#~#15000#~#15000#~#2400#~#1250#~#1150#~#0#~#0");
+    const QString meenaLine = QStringLiteral("100200300403#~#MEENA SHAH#~#10000#~#10000#~#0#~#0#~#1200#~#0#~#1200#~#0#~#0");
+    const QString johnLine = QStringLiteral("100200300404#~#JOHN#~#17501#~#15000#~#15000#~#15000#~#1800#~#1250#~#550#~#0#~#0");
+    const QString sunilLine = QStringLiteral("#~#SUNIL#~#0#~#8000#~#8000#~#8000#~#960#~#666#~#294#~#0#~#0");
+};
+
+TEST_P(EcrTest, MonthFileAndArrearFileWorkedByHand)
+{
+    const ReturnFileResult res = Generate_ECR_Text(context(), request());
+    ASSERT_EQ(res.outcome, ReturnFileResult::Outcome::Written) << res.message.toStdString();
+    EXPECT_EQ(res.members, 5);
+    EXPECT_EQ(res.arrears, 1);
+    ASSERT_EQ(res.files, (QStringList{file("ECR_"), file("ECR__ARR_")}));
+    EXPECT_TRUE(res.message.startsWith(QStringLiteral("Successfully Generated File : ") + file("ECR_")));
+    EXPECT_TRUE(res.message.contains(QStringLiteral("5 member line(s), 1 arrear line(s)")));
+    EXPECT_EQ(read(file("ECR_")), QStringList({ashaLine, raviLine, meenaLine, johnLine, sunilLine}).join(QStringLiteral("\r\n")) +
+                                      QStringLiteral("\r\n"));
+    EXPECT_EQ(read(file("ECR__ARR_")), QStringLiteral("100200300404#~#JOHN#~#2501#~#0#~#2501#~#300#~#300#~#0\r\n"));
+    EXPECT_TRUE(res.notes.contains(QStringLiteral("No UAN: E005 Sunil")));
+    // The files of a month hold names and wages: the month folder is its owner's alone.
+    const QFileInfo dir(folder());
+    EXPECT_EQ(dir.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeGroup | QFile::ExeOther), QFile::Permissions());
+    // Nothing but the two files is left in the folder.
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST_P(EcrTest, ASecondRunOfTheDayReplacesTheFilesAndLeavesNoStaleArrears)
+{
+    ASSERT_EQ(Generate_ECR_Text(context(), request()).outcome, ReturnFileResult::Outcome::Written);
+    ASSERT_TRUE(QFile::exists(file("ECR__ARR_")));
+    // The arrears are taken back: the next run of the day has none.
+    db().execute(QStringLiteral("UPDATE ATTS SET ON_AMT_PRV = 0 WHERE EMP_ID = ?"), {john});
+    const ReturnFileResult res = Generate_ECR_Text(context(), request());
+    ASSERT_EQ(res.outcome, ReturnFileResult::Outcome::Written);
+    EXPECT_EQ(res.arrears, 0);
+    EXPECT_FALSE(QFile::exists(file("ECR__ARR_")));
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file("ECR_")).fileName()});
+    // A run on another day writes beside it.
+    EcrRequest next = request();
+    next.runDate = runDay.addDays(1);
+    ASSERT_EQ(Generate_ECR_Text(context(), next).outcome, ReturnFileResult::Outcome::Written);
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files).size(), 2);
+}
+
+TEST_P(EcrTest, PickedAndAllottedLocations)
+{
+    EcrRequest r = request();
+    r.locations = {mumbai};
+    ReturnFileResult res = Generate_ECR_Text(context(), r);
+    ASSERT_EQ(res.outcome, ReturnFileResult::Outcome::Written);
+    EXPECT_EQ(read(file("ECR_")), johnLine + QStringLiteral("\r\n"));
+
+    auto puneUser = context();
+    puneUser.userLocations = {pune};
+    res = Generate_ECR_Text(puneUser, request());
+    ASSERT_EQ(res.outcome, ReturnFileResult::Outcome::Written);
+    EXPECT_EQ(res.members, 4);
+    EXPECT_FALSE(read(file("ECR_")).contains(QStringLiteral("JOHN")));
+    // A picked location the user is not allotted gives nothing, and no file is written.
+    QFile::remove(file("ECR_"));
+    res = Generate_ECR_Text(puneUser, r);
+    EXPECT_EQ(res.outcome, ReturnFileResult::Outcome::NoData);
+    EXPECT_EQ(res.message, QStringLiteral("Data not found"));
+    EXPECT_FALSE(QFile::exists(file("ECR_")));
+}
+
+TEST_P(EcrTest, MonthWithoutMembersIsDataNotFound)
+{
+    EcrRequest r = request();
+    r.reportMonth = QDate(2024, 7, 1);
+    const ReturnFileResult res = Generate_ECR_Text(context(), r);
+    EXPECT_EQ(res.outcome, ReturnFileResult::Outcome::NoData);
+    EXPECT_EQ(res.message, QStringLiteral("Data not found"));
+    EXPECT_FALSE(QFile::exists(file("ECR_")));
+    EXPECT_EQ(Generate_ECR_Excel(context(), r).outcome, ReturnFileResult::Outcome::NoData);
+    EXPECT_FALSE(QFile::exists(file("ECR_", ".xlsx")));
+}
+
+TEST_P(EcrTest, UserWithoutTheRightWritesNothing)
+{
+    auto clerk = context();
+    clerk.userId = 77;
+    clerk.userName = QStringLiteral("clerk");
+    const ReturnFileResult res = Generate_ECR_Text(clerk, request());
+    EXPECT_EQ(res.outcome, ReturnFileResult::Outcome::Refused);
+    EXPECT_FALSE(QFile::exists(file("ECR_")));
+    EXPECT_EQ(Generate_ECR_Excel(clerk, request()).outcome, ReturnFileResult::Outcome::Refused);
+    EXPECT_EQ(Generate_ECR_Text(clerk, request(EcrKind::Exempted)).outcome, ReturnFileResult::Outcome::Refused);
+}
+
+TEST_P(EcrTest, ExemptedEstablishmentWritesOnlyThePensionShare)
+{
+    // Born 10 May 1960: joined in the month of the 58th birthday (696 months) is left out, a
+    // month earlier (695) stays; without a date of birth, left out.
+    Emp late{QStringLiteral("E008"), QStringLiteral("Late Joiner"), QStringLiteral("100200300408"), pune};
+    late.dob = QDate(1960, 5, 10);
+    late.doj = QDate(2018, 5, 1);
+    const int lateId = employee(late);
+    Emp early = late;
+    early.code = QStringLiteral("E009");
+    early.name = QStringLiteral("Early Joiner");
+    early.doj = QDate(2018, 4, 30);
+    const int earlyId = employee(early);
+    Emp noDob{QStringLiteral("E010"), QStringLiteral("No Birth Date"), QStringLiteral("100200300410"), pune};
+    noDob.dob = QDate();
+    const int noDobId = employee(noDob);
+    for (int emp : {lateId, earlyId, noDobId})
+        member(emp, june, 9000, 9000, 0, 1080, 0, {0, 0, 0, 0, 1080, 0});
+
+    EcrRequest r = request(EcrKind::Exempted);
+    r.locations = {pune};
+    const ReturnFileResult res = Generate_ECR_Text(context(), r);
+    ASSERT_EQ(res.outcome, ReturnFileResult::Outcome::Written) << res.message.toStdString();
+    EXPECT_EQ(res.files, QStringList{file("ECRexempt_")});
+    EXPECT_FALSE(QFile::exists(file("ECR__ARR_")));
+    const QStringList lines = read(file("ECRexempt_")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5) << read(file("ECRexempt_")).toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("100200300401#~#ASHA DSOUZA RAO#~#16801#~#12000#~#12000#~#12000#~#0#~#1000#~#0#~#2#~#0"));
+    // Meena's "Exempt EDLI" is not read for an exempted establishment.
+    EXPECT_EQ(lines[2], QStringLiteral("100200300403#~#MEENA SHAH#~#10000#~#10000#~#0#~#10000#~#0#~#0#~#0#~#0#~#0"));
+    EXPECT_EQ(lines[4], QStringLiteral("100200300408#~#EARLY JOINER#~#9000#~#9000#~#0#~#9000#~#0#~#0#~#0#~#0#~#0"));
+    EXPECT_EQ(res.notes.filter(QStringLiteral("Left out")).size(), 2);
+    for (const QString& line : lines) {
+        const QStringList f = line.split(QStringLiteral("#~#"));
+        ASSERT_EQ(f.size(), 11);
+        EXPECT_EQ(f[6], QStringLiteral("0"));
+        EXPECT_EQ(f[8], QStringLiteral("0"));
+        EXPECT_EQ(f[10], QStringLiteral("0"));
+    }
+}
+
+TEST_P(EcrTest, EdliWagesFollowTheCeilingOfEachDayAcrossAChange)
+{
+    // The wage ceiling rises from 15,000 to 25,000 on 17 September 2026: 16 of 30 days at the
+    // old, 14 at the new. 20,000 a month: 8,000 (capped) + 9,333.33 = 17,333.
+    const QDate september(2026, 9, 1);
+    const int emp = employee({QStringLiteral("E011"), QStringLiteral("Across"), QStringLiteral("100200300411"), pune});
+    member(emp, september, 20000, 20000, 0, 2400, 0, {15000, 0, 1250, 0, 1150, 0});
+    EcrRequest r = request();
+    r.reportMonth = september;
+    const EcrLines lines = readEcrLines(context(september), r);
+    ASSERT_EQ(lines.members.size(), 1u);
+    EXPECT_EQ(lines.members[0].text(),
+              QStringLiteral("100200300411#~#ACROSS#~#20000#~#20000#~#15000#~#17333#~#2400#~#1250#~#1150#~#0#~#0"));
+    // In June 2024 the ceiling is 15,000 for the whole month.
+    const EcrLines juneLines = readEcrLines(context(), request());
+    EXPECT_EQ(juneLines.members[1].edliWages, 15000);
+}
+
+TEST_P(EcrTest, TheMonthsPfRowsAreRebuiltFirst)
+{
+    // A member processed but without a PF_ESI row yet: the run builds it before reading.
+    const int emp = employee({QStringLiteral("E012"), QStringLiteral("Fresh"), QStringLiteral("100200300412"), pune});
+    db().exec(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, 0)"), {emp, pf});
+    month(emp, june);
+    line(emp, june, basic, 10000);
+    line(emp, june, pf, 1200, 0, 10000);
+    auto ctx = context();
+    ctx.pfPercent = 12;
+    EcrRequest r = request();
+    r.locations = {pune};
+    r.refreshPfEsi = false;
+    EXPECT_EQ(readEcrLines(ctx, r).members.size(), 4u);
+    r.refreshPfEsi = true;
+    const EcrLines lines = readEcrLines(ctx, r);
+    ASSERT_EQ(lines.members.size(), 5u);
+    EXPECT_EQ(lines.members.back().text(),
+              QStringLiteral("100200300412#~#FRESH#~#10000#~#10000#~#10000#~#10000#~#1200#~#833#~#367#~#0#~#0"));
+}
+
+TEST_P(EcrTest, WorkbooksHoldTheSameLinesAsTheFiles)
+{
+    const ReturnFileResult res = Generate_ECR_Excel(context(), request());
+    ASSERT_EQ(res.outcome, ReturnFileResult::Outcome::Written) << res.message.toStdString();
+    ASSERT_EQ(res.files, (QStringList{file("ECR_", ".xlsx"), file("ECR_ARR_", ".xlsx")}));
+    const workbook::Workbook book = workbook::Workbook::open(file("ECR_", ".xlsx"));
+    const workbook::Sheet& s = book.sheets().at(0);
+    EXPECT_EQ(s.text(1, 1), QStringLiteral("UAN"));
+    EXPECT_EQ(s.lastRow(), 6);
+    const QStringList expected{ashaLine, raviLine, meenaLine, johnLine, sunilLine};
+    for (int row = 2; row <= 6; ++row) {
+        QStringList cells;
+        for (int c = 1; c <= 11; ++c)
+            cells << s.text(row, c);
+        EXPECT_EQ(cells.join(QStringLiteral("#~#")), expected[row - 2]) << row;
+    }
+    EXPECT_EQ(s.cell(2, 3).kind, workbook::CellKind::Number);
+    const workbook::Workbook arrears = workbook::Workbook::open(file("ECR_ARR_", ".xlsx"));
+    const workbook::Sheet& a = arrears.sheets().at(0);
+    EXPECT_EQ(a.lastRow(), 2);
+    QStringList cells;
+    for (int c = 1; c <= 8; ++c)
+        cells << a.text(2, c);
+    EXPECT_EQ(cells.join(QStringLiteral("#~#")), QStringLiteral("100200300404#~#JOHN#~#2501#~#0#~#2501#~#300#~#300#~#0"));
+}
+
+ZORV_INSTANTIATE_BACKENDS(EcrTest);
+
+} // namespace

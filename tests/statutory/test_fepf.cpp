@@ -1,0 +1,102 @@
+#include "core/messages.h"
+#include "statutory/forms/fepf.h"
+#include "tests/statutory/statutoryfixture.h"
+#include "tests/support/scriptedui.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFile>
+#include <QListView>
+#include <gtest/gtest.h>
+
+using namespace zorv;
+
+namespace {
+
+class FepfTest : public test::StatutoryTest {
+protected:
+    void publish(const payroll::PayrollContext& pc)
+    {
+        auto s = std::make_shared<Session>();
+        s->payroll = pc;
+        ui.sessions().publish(s);
+    }
+    void TearDown() override
+    {
+        ui.sessions().publish(std::make_shared<Session>());
+        StatutoryTest::TearDown();
+    }
+    test::ScriptedUiServices ui;
+    MessageRecorder messages;
+};
+
+TEST_P(FepfTest, ButtonsWriteTheReturnsAndTellWhere)
+{
+    publish(context());
+    FEPF f;
+    f.MDOC_TYPE = QStringLiteral("UNEXEMPT");
+    f.Form_Load_Event();
+    EXPECT_FALSE(f.button(QStringLiteral("Command9"))->isHidden());
+    EXPECT_FALSE(f.button(QStringLiteral("Command4"))->isHidden());
+    auto* list = f.findChild<QListView*>(QStringLiteral("MALL_LOCATION"));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->model()->rowCount(), 2);
+
+    f.button(QStringLiteral("Command9"))->click();
+    ASSERT_EQ(messages.entries().size(), 1u);
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Successfully Generated File : "))) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("5 member line(s), 1 arrear line(s)")));
+    const QString path = messages.last().mid(30).section(QLatin1Char('\n'), 0, 0);
+    EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+
+    // A picked location narrows the file; Mumbai has John alone.
+    ASSERT_TRUE(f.model().pick(QStringLiteral("Mumbai")));
+    f.button(QStringLiteral("CMDECREXEMPT"))->click();
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("1 member line(s)"))) << messages.last().toStdString();
+
+    f.button(QStringLiteral("Command4"))->click();
+    EXPECT_TRUE(messages.last().contains(QStringLiteral(".xlsx"))) << messages.last().toStdString();
+
+    // Form 3A without a previous company-year: written, and March named as not read.
+    auto* previous = f.findChild<QComboBox*>(QStringLiteral("CPREVIOUS_YEAR"));
+    ASSERT_TRUE(previous);
+    EXPECT_EQ(previous->count(), 1);
+    f.button(QStringLiteral("Command8"))->click();
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("/FORM3A_"))) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("1 member(s)")));
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("March 2024 is not read")));
+}
+
+TEST_P(FepfTest, TheTrustsReturnOffersTheExemptedFileAloneAndFollowsTheSession)
+{
+    publish(context());
+    FEPF f;
+    f.MDOC_TYPE = QStringLiteral("EXEMPT");
+    f.Form_Load_Event();
+    EXPECT_TRUE(f.button(QStringLiteral("Command9"))->isHidden());
+    EXPECT_TRUE(f.button(QStringLiteral("Command4"))->isHidden());
+    EXPECT_FALSE(f.button(QStringLiteral("CMDECREXEMPT"))->isHidden());
+
+    // July has no members.
+    publish(context(QDate(2024, 7, 1)));
+    f.button(QStringLiteral("CMDECREXEMPT"))->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Data not found"));
+}
+
+TEST_P(FepfTest, AUserWithoutTheRightIsRefusedBeforeAnythingRuns)
+{
+    auto clerk = context();
+    clerk.userId = 77;
+    clerk.userName = QStringLiteral("clerk");
+    publish(clerk);
+    FEPF f;
+    f.MDOC_TYPE = QStringLiteral("UNEXEMPT");
+    f.Form_Load_Event();
+    f.button(QStringLiteral("Command9"))->click();
+    ASSERT_EQ(messages.entries().size(), 1u);
+    EXPECT_FALSE(messages.last().startsWith(QStringLiteral("Successfully")));
+}
+
+ZORV_INSTANTIATE_BACKENDS(FepfTest);
+
+} // namespace
