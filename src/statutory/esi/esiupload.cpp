@@ -21,14 +21,14 @@ QDate firstOfMonth(const QDate& d) { return QDate(d.year(), d.month(), 1); }
 quint64 key(int empId, const QDate& month) { return (quint64(quint32(empId)) << 32) | quint32(firstOfMonth(month).toJulianDay()); }
 
 // VPF_ESI with the employee-month, its PF and ESI record, the employee and his names.
-const QString kFrom = QStringLiteral(
+const QString kUploadFrom = QStringLiteral(
     " FROM VPF_ESI VPF_ESI INNER JOIN ATT ATT ON ATT.ID = VPF_ESI.ATT_ID"
     " INNER JOIN PF_ESI PF_ESI ON PF_ESI.ATT_ID = ATT.ID"
     " INNER JOIN EMP EMP ON EMP.EMP_ID = ATT.EMP_ID"
     " INNER JOIN VEMP VEMP ON VEMP.EMP_ID = EMP.EMP_ID"
     " WHERE VPF_ESI.EMP_ID > 0");
 
-const QString kColumns = QStringLiteral(
+const QString kUploadColumns = QStringLiteral(
     "SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAMEP, EMP.EMP_NAME, EMP.ESI_NO, ATT.PRINT_DAYS, VPF_ESI.MONTH, "
     "VPF_ESI.ESI_BASIC, EMP.DOR");
 
@@ -135,7 +135,7 @@ EsiUploadRun esiUploadRows(const payroll::PayrollContext& ctx, const reports::Re
                                            {db::dateParam(firstOfMonth(from)), db::dateParam(to)}))
         commission[key(r.value(0).toInt(), db::toDate(r.value(1)))] += r.value(2).toDouble();
 
-    QString sql = kColumns + kFrom + QStringLiteral(" AND VPF_ESI.MONTH >= ? AND VPF_ESI.MONTH <= ?");
+    QString sql = kUploadColumns + kUploadFrom + QStringLiteral(" AND VPF_ESI.MONTH >= ? AND VPF_ESI.MONTH <= ?");
     db::Params params{db::dateParam(from), db::dateParam(to)};
     request.criteria.appendTo(sql, params);
     users.appendTo(sql, params);
@@ -165,7 +165,7 @@ EsiUploadRun esiUploadRows(const payroll::PayrollContext& ctx, const reports::Re
     }
 
     // Members of the month before the period who left in it.
-    sql = kColumns + kFrom + QStringLiteral(" AND VPF_ESI.MONTH >= ? AND VPF_ESI.MONTH < ?");
+    sql = kUploadColumns + kUploadFrom + QStringLiteral(" AND VPF_ESI.MONTH >= ? AND VPF_ESI.MONTH < ?");
     params = {db::dateParam(before), db::dateParam(from)};
     request.criteria.appendTo(sql, params);
     users.appendTo(sql, params);
