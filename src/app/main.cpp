@@ -22,6 +22,8 @@
 #include "security/programfolder.h"
 #include "security/forms/securityforms.h"
 #include "security/forms/currentrights.h"
+#include "statutory/esi/esiregisters.h"
+#include "statutory/esi/forms/esidf.h"
 #include "tax/forms/taxforms.h"
 #include "platform/paths/paths.h"
 
@@ -50,6 +52,10 @@ void registerForms()
     zorv::reports::registerRegisterReports([](const QString& option, zorv::reports::ReportBuilder builder) {
         zorv::reports::registerReportBuilder(option, std::move(builder));
     });
+    zorv::statutory::esi::registerEsiReports([](const QString& option, zorv::reports::ReportBuilder builder) {
+        zorv::reports::registerReportBuilder(option, std::move(builder));
+    });
+    zorv::registerEsiForms();
     zorv::reports::registerReportForms();
 }
 
