@@ -19,7 +19,8 @@ using reports::ReportRequest;
 // One row per employee-month: inner joins only.
 const QString kMonthRows = QStringLiteral(
     " FROM VPF_ESI VPF_ESI INNER JOIN ATT ATT ON ATT.ID = VPF_ESI.ATT_ID"
-    " INNER JOIN PF_ESI PF_ESI ON PF_ESI.ATT_ID = ATT.ID"
+    " INNER JOIN (SELECT PF_ESI.ATT_ID, SUM(PF_ESI.EESI_AMT) AS EESI_AMT FROM PF_ESI PF_ESI GROUP BY PF_ESI.ATT_ID) PF_ESI"
+    " ON PF_ESI.ATT_ID = ATT.ID"
     " INNER JOIN EMP EMP ON EMP.EMP_ID = ATT.EMP_ID"
     " INNER JOIN VEMP VEMP ON VEMP.EMP_ID = EMP.EMP_ID"
     " WHERE VPF_ESI.EMP_ID > 0");

@@ -20,13 +20,14 @@ QDate firstOfMonth(const QDate& d) { return QDate(d.year(), d.month(), 1); }
 
 quint64 key(int empId, const QDate& month) { return (quint64(quint32(empId)) << 32) | quint32(firstOfMonth(month).toJulianDay()); }
 
-// VPF_ESI with the employee-month, its PF and ESI record, the employee and his names.
+// VPF_ESI with the employee-month, the employee and his names, for the employee-months that have
+// their PF and ESI record. (PF_ESI is tested by a list of its ATT_IDs, read once: a join on a
+// column without an index would read the table again for every row.)
 const QString kUploadFrom = QStringLiteral(
     " FROM VPF_ESI VPF_ESI INNER JOIN ATT ATT ON ATT.ID = VPF_ESI.ATT_ID"
-    " INNER JOIN PF_ESI PF_ESI ON PF_ESI.ATT_ID = ATT.ID"
     " INNER JOIN EMP EMP ON EMP.EMP_ID = ATT.EMP_ID"
     " INNER JOIN VEMP VEMP ON VEMP.EMP_ID = EMP.EMP_ID"
-    " WHERE VPF_ESI.EMP_ID > 0");
+    " WHERE VPF_ESI.EMP_ID > 0 AND ATT.ID IN (SELECT PF_ESI.ATT_ID FROM PF_ESI PF_ESI)");
 
 const QString kUploadColumns = QStringLiteral(
     "SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAMEP, EMP.EMP_NAME, EMP.ESI_NO, ATT.PRINT_DAYS, VPF_ESI.MONTH, "
