@@ -31,7 +31,7 @@ const QString kUploadFrom = QStringLiteral(
 
 const QString kUploadColumns = QStringLiteral(
     "SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAMEP, EMP.EMP_NAME, EMP.ESI_NO, ATT.PRINT_DAYS, VPF_ESI.MONTH, "
-    "VPF_ESI.ESI_BASIC, EMP.DOR");
+    "VPF_ESI.ESI_BASIC, EMP.DOR, EMP.REASON_FOR_LEAVING");
 
 EsiUploadRow baseRow(const QSqlRecord& r)
 {
@@ -71,6 +71,16 @@ bool reasonAllowedIn(ReasonCode code, const QDate& wageMonth)
     if (code == ReasonCode::OutOfCoverage)
         return wageMonth.month() == 4 || wageMonth.month() == 10;
     return true;
+}
+
+ReasonCode leavingReason(const QString& reasonForLeaving)
+{
+    const QString reason = reasonForLeaving.trimmed().toUpper();
+    if (reason == QLatin1String("RETIREMENT") || reason == QLatin1String("SUPERANNUATION"))
+        return ReasonCode::Retired;
+    if (reason == QLatin1String("DEATH IN SERVICE"))
+        return ReasonCode::Expired;
+    return ReasonCode::LeftService;
 }
 
 int wholeDays(double days)
@@ -175,7 +185,7 @@ EsiUploadRun esiUploadRows(const payroll::PayrollContext& ctx, const reports::Re
     params << db::dateParam(before) << db::dateParam(from);
     for (const QSqlRecord& r : ctx.db.rows(sql, params)) {
         EsiUploadRow row = baseRow(r);
-        row.reason = ReasonCode::LeftService;
+        row.reason = leavingReason(r.value(9).toString());
         row.lastWorkingDay = db::toDate(r.value(8));
         run.rows.push_back(row);
         ++run.leavers;

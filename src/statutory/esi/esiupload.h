@@ -39,6 +39,10 @@ bool needsLastWorkingDay(ReasonCode code);
 // the first months of the two contribution periods; every other code in any month.
 bool reasonAllowedIn(ReasonCode code, const QDate& wageMonth);
 
+// The code of a member who left, by the reason recorded with his date of leaving: retired for
+// retirement and superannuation, expired for death in service, else left service.
+ReasonCode leavingReason(const QString& reasonForLeaving);
+
 // Paid days as the template takes them: a whole number, a fraction raised to the next day.
 int wholeDays(double days);
 // The name as the template takes it: letters and single blanks only.

@@ -34,6 +34,18 @@ TEST(EsiUploadRules, ReasonCodesNeedTheLastWorkingDayAndOutOfCoverageOnlyOpensAP
     }
 }
 
+TEST(EsiUploadRules, LeaversAreCodedByTheirReasonForLeaving)
+{
+    const struct {
+        const char* reason;
+        ReasonCode code;
+    } cases[] = {{"", ReasonCode::LeftService},          {"CESSATION", ReasonCode::LeftService},
+                 {"PERMANENT DISABLEMENT", ReasonCode::LeftService}, {"RETIREMENT", ReasonCode::Retired},
+                 {"Superannuation ", ReasonCode::Retired}, {"DEATH IN SERVICE", ReasonCode::Expired}};
+    for (const auto& c : cases)
+        EXPECT_EQ(leavingReason(QLatin1String(c.reason)), c.code) << c.reason;
+}
+
 class EsiUpload : public EsiTest {
 protected:
     struct Line {
@@ -55,10 +67,14 @@ protected:
 
 TEST_P(EsiUpload, AprilWorkbookReadBackHoldsEveryKindOfMember)
 {
+    const int vijay = employee(QStringLiteral("E007"), QStringLiteral("Vijay Rane"), pune, QStringLiteral("3100000007"),
+                               QDate(2024, 3, 25));
+    db().execute(QStringLiteral("UPDATE EMP SET REASON_FOR_LEAVING = 'DEATH IN SERVICE' WHERE EMP_ID = ?"), {vijay});
+    month(vijay, march, 24, 12000);
     const EsiUploadRun run = EsiEreturn(context(), period(april, QDate(2024, 4, 30)));
     ASSERT_TRUE(run.refusal.isEmpty()) << run.refusal.toStdString();
     EXPECT_EQ(run.members, 4);
-    EXPECT_EQ(run.leavers, 1);
+    EXPECT_EQ(run.leavers, 2);
     EXPECT_TRUE(run.notes.isEmpty());
     ASSERT_TRUE(QFileInfo::exists(run.file));
     EXPECT_EQ(QFileInfo(run.file).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
@@ -81,6 +97,8 @@ TEST_P(EsiUpload, AprilWorkbookReadBackHoldsEveryKindOfMember)
         {QStringLiteral("3100000004"), QStringLiteral("Kiran Patil"), 0, 0, QStringLiteral("4"), QStringLiteral("30/04/2024")},
         // Left in March with an ESIC line in March; Sunil left too but had no ESIC line.
         {QStringLiteral("3100000005"), QStringLiteral("John Dias"), 0, 0, QStringLiteral("2"), QStringLiteral("20/03/2024")},
+        // Died in service in March: expired, with his last day.
+        {QStringLiteral("3100000007"), QStringLiteral("Vijay Rane"), 0, 0, QStringLiteral("5"), QStringLiteral("25/03/2024")},
     };
     ASSERT_EQ(lines.size(), expected.size());
     for (size_t i = 0; i < lines.size(); ++i) {
