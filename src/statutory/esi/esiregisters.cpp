@@ -4,6 +4,7 @@
 #include "foundation/money/moneytext.h"
 #include "reports/criteria.h"
 #include "reports/registers/reportcommon.h"
+#include "statutory/esi/esideposit.h"
 #include "statutory/esi/esimembers.h"
 
 #include <QLocale>
@@ -153,8 +154,8 @@ ReportJob ESIC_DEPOSIT(const payroll::PayrollContext& ctx, const ReportRequest& 
     job.title = QStringLiteral("ESIC Deposit");
     // The deposits of the chosen period.
     job.sql = QStringLiteral("SELECT ID, DOC_ID, DOC_NO, DOC_DATE, CHALLAN_NO, NET_AMT, REMARK FROM ESIDEP "
-                             "WHERE DOC_ID = 'ESIC' AND DOC_DATE >= ? AND DOC_DATE <= ? ORDER BY DOC_DATE, DOC_NO");
-    job.params = {db::dateParam(r.fromDate), db::dateParam(r.toDate)};
+                             "WHERE DOC_ID = ? AND DOC_DATE >= ? AND DOC_DATE <= ? ORDER BY DOC_DATE, DOC_NO");
+    job.params = {kEsiDepositType, db::dateParam(r.fromDate), db::dateParam(r.toDate)};
     job.formulas.insert(QStringLiteral("MCOMPANY"), reports::detail::printCompanyName(ctx, r));
     job.formulas.insert(QStringLiteral("MADDRESS"), reports::detail::headerAddress(ctx, r));
     job.formulas.insert(QStringLiteral("MADDRESS1"), r.answers.value(kEsiAnswerPersonAddress).toString());
