@@ -25,6 +25,8 @@
 #include "statutory/ptax/forms/ptaxf.h"
 #include "statutory/ptax/ptaxreports.h"
 #include "statutory/forms/returnforms.h"
+#include "statutory/esi/esiregisters.h"
+#include "statutory/esi/forms/esidf.h"
 #include "tax/forms/taxforms.h"
 #include "platform/paths/paths.h"
 
@@ -58,6 +60,10 @@ void registerForms()
         zorv::reports::registerReportBuilder(option, std::move(builder));
     });
     zorv::registerPtaxForms();
+    zorv::statutory::esi::registerEsiReports([](const QString& option, zorv::reports::ReportBuilder builder) {
+        zorv::reports::registerReportBuilder(option, std::move(builder));
+    });
+    zorv::registerEsiForms();
     zorv::reports::registerReportForms();
 }
 

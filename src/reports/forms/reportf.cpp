@@ -14,6 +14,7 @@
 #include "foundation/context/settingnumbers.h"
 #include "platform/report/reportviewer.h"
 #include "platform/workbook/showworkbook.h"
+#include "statutory/esi/esiupload.h"
 #include "schema/seeds.h"
 #include "security/forms/currentrights.h"
 
@@ -668,6 +669,8 @@ void REPORTF::Print_Reports(ReportMode mode)
                 Joining_Leaving_List_Excel(QStringLiteral("DOJ"));
             else if (mode == ReportMode::Workbook && reportOption == QLatin1String("OEX_EMP_LIST"))
                 Joining_Leaving_List_Excel(QStringLiteral("DOR"));
+            else if (reportOption == QLatin1String("OESI_ERETURN"))
+                EsiEreturn();
             else if (!builder)
                 Messages::info(notAvailableText());
             else {
@@ -771,6 +774,24 @@ void REPORTF::Joining_Leaving_List_Excel(const QString& column)
     }
     if (!workbook::showWorkbook(file))
         Messages::info(QStringLiteral("The list is written to ") + QDir::toNativeSeparators(file));
+}
+
+void REPORTF::EsiEreturn()
+{
+    const SessionPtr current = session();
+    const statutory::esi::EsiUploadRun run = statutory::esi::EsiEreturn(current->payroll, m_model.buildRequest(*current));
+    if (!run.refusal.isEmpty()) {
+        Messages::info(run.refusal);
+        if (QWidget* box = run.control.isEmpty() ? nullptr : findChild<QWidget*>(run.control))
+            box->setFocus();
+        return;
+    }
+    QString text = QStringLiteral("Successfully Generated File : ") + QDir::toNativeSeparators(run.file)
+        + QStringLiteral("\nRows written: %1 (%2 leaving)").arg(run.members + run.leavers).arg(run.leavers);
+    if (!run.notes.isEmpty())
+        text += QStringLiteral("\n\n") + run.notes.join(QLatin1Char('\n'));
+    Messages::info(text);
+    workbook::showWorkbook(run.file);
 }
 
 bool REPORTF::eventFilter(QObject* watched, QEvent* event)

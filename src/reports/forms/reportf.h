@@ -56,6 +56,8 @@ public:
     void PrintHRAAnexture();
     // The joining ("DOJ") or leaving ("DOR") list of the period as a workbook, then shown.
     void Joining_Leaving_List_Excel(const QString& column);
+    // The ESIC monthly contribution upload workbook of the period, written and shown.
+    void EsiEreturn();
 
     QString option() const { return m_model.option; }
     QString menuItem() const { return m_model.menuItem; }

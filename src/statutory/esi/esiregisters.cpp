@@ -1,0 +1,177 @@
+#include "statutory/esi/esiregisters.h"
+#include "foundation/context/settingnumbers.h"
+#include "foundation/money/money.h"
+#include "foundation/money/moneytext.h"
+#include "reports/criteria.h"
+#include "reports/registers/reportcommon.h"
+#include "statutory/esi/esideposit.h"
+#include "statutory/esi/esimembers.h"
+
+#include <QLocale>
+
+namespace zorv::statutory::esi {
+
+namespace {
+
+using reports::ReportInputError;
+using reports::ReportJob;
+using reports::ReportRequest;
+
+// One row per employee-month: inner joins only.
+const QString kMonthRows = QStringLiteral(
+    " FROM VPF_ESI VPF_ESI INNER JOIN ATT ATT ON ATT.ID = VPF_ESI.ATT_ID"
+    " INNER JOIN (SELECT PF_ESI.ATT_ID, SUM(PF_ESI.EESI_AMT) AS EESI_AMT FROM PF_ESI PF_ESI GROUP BY PF_ESI.ATT_ID) PF_ESI"
+    " ON PF_ESI.ATT_ID = ATT.ID"
+    " INNER JOIN EMP EMP ON EMP.EMP_ID = ATT.EMP_ID"
+    " INNER JOIN VEMP VEMP ON VEMP.EMP_ID = EMP.EMP_ID"
+    " WHERE VPF_ESI.EMP_ID > 0");
+
+const QString kRegisterColumns = QStringLiteral(
+    "SELECT VPF_ESI.ATT_ID, VPF_ESI.MONTH, VPF_ESI.EMP_ID, VPF_ESI.LOP, VPF_ESI.ESI_BASIC, VPF_ESI.ESI_BASIC_EMPLR, "
+    "VPF_ESI.ESI, PF_ESI.EESI_AMT, EMP.EMP_CODE, EMP.EMP_NAME, EMP.EMP_NAMEP, EMP.ESI_NO, EMP.DOJ, EMP.DOR, "
+    "ATT.PRINT_DAYS, VEMP.LOCATION_NAME, VEMP.DESIG_NAME, VEMP.DEPT_NAME");
+
+QDate firstOf(const QDate& d) { return QDate(d.year(), d.month(), 1); }
+
+QDate reportMonth(const payroll::PayrollContext& ctx, const ReportRequest& r)
+{
+    return firstOf(r.month.isValid() ? r.month : ctx.monthStart);
+}
+
+void requirePeriod(const ReportRequest& r)
+{
+    if (!r.fromDate.isValid())
+        throw ReportInputError(QStringLiteral("From Date Can't Be Blank..."), QStringLiteral("MFDATE"));
+    if (!r.toDate.isValid())
+        throw ReportInputError(QStringLiteral("To Date Can't Be Blank..."), QStringLiteral("MTDATE"));
+}
+
+// The WHERE of the rows between two months (both included), within the criteria, the user's
+// locations and the ESI members of the output.
+SqlFragment monthRows(const payroll::PayrollContext& ctx, const ReportRequest& r, const QDate& first, const QDate& last,
+                      EsiOutput output)
+{
+    SqlFragment f{kMonthRows + QStringLiteral(" AND VPF_ESI.MONTH >= ? AND VPF_ESI.MONTH <= ?"),
+                  {db::dateParam(first), db::dateParam(last)}};
+    r.criteria.appendTo(f.sql, f.params);
+    reports::userLocationFilter(ctx).appendTo(f.sql, f.params);
+    ReturnESIApplicableQuery(ctx, {output, first, r.fromDate, r.toDate}).appendTo(f.sql, f.params);
+    return f;
+}
+
+QString esiCode(const payroll::PayrollContext& ctx, const ReportRequest& r)
+{
+    return reports::ReturnEsicNo(ctx.db, r.locationIds, ctx.settings.text(Setting::ESICode));
+}
+
+QString dmy(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+
+ReportJob periodJob(const payroll::PayrollContext& ctx, const ReportRequest& r, EsiOutput output, const char* templateName,
+                    const QString& order)
+{
+    requirePeriod(r);
+    const SqlFragment rows = monthRows(ctx, r, r.fromDate, r.toDate, output);
+    ReportJob job;
+    job.templateName = QLatin1String(templateName);
+    job.sql = kRegisterColumns + rows.sql + order;
+    job.params = rows.params;
+    job.formulas.insert(QStringLiteral("MCOMPANY"), reports::detail::printCompanyName(ctx, r));
+    job.formulas.insert(QStringLiteral("MADDRESS"), reports::detail::headerAddress(ctx, r));
+    return job;
+}
+
+} // namespace
+
+double esiChallanTotal(const payroll::PayrollContext& ctx, const ReportRequest& r)
+{
+    const QDate m = reportMonth(ctx, r);
+    const SqlFragment rows = monthRows(ctx, r, m, m.addMonths(1).addDays(-1), EsiOutput::Challan);
+    const auto total = ctx.db.row(QStringLiteral("SELECT SUM(CASE WHEN VPF_ESI.ESI > 0 THEN VPF_ESI.ESI ELSE 0 END), "
+                                                 "SUM(PF_ESI.EESI_AMT)") + rows.sql, rows.params);
+    if (!total)
+        return 0;
+    return money::twoDecimals(total->value(0).toDouble() + total->value(1).toDouble());
+}
+
+ReportJob ESI_Challan(const payroll::PayrollContext& ctx, const ReportRequest& r)
+{
+    const QDate m = reportMonth(ctx, r);
+    const SqlFragment rows = monthRows(ctx, r, m, m.addMonths(1).addDays(-1), EsiOutput::Challan);
+    ReportJob job;
+    job.templateName = QStringLiteral("ESIC");
+    job.sql = kRegisterColumns + rows.sql + QStringLiteral(" ORDER BY EMP.EMP_CODE");
+    job.params = rows.params;
+    job.title = QStringLiteral("ESI Challan");
+    const double total = esiChallanTotal(ctx, r);
+    job.formulas.insert(QStringLiteral("MCOMPANY"), reports::detail::printCompanyName(ctx, r));
+    job.formulas.insert(QStringLiteral("MADDRESS"), reports::detail::headerAddress(ctx, r));
+    job.formulas.insert(QStringLiteral("MRS_WORD"), money::inWords(total));
+    job.formulas.insert(QStringLiteral("MTOTAL"), total);
+    // The code of the location the challan is for: its own when one location is picked.
+    job.formulas.insert(QStringLiteral("ESI_CODE"), esiCode(ctx, r));
+    job.formulas.insert(QStringLiteral("MMONTH"), QLocale::c().toString(m, QStringLiteral("MMMM-yyyy")));
+    const QString copy = r.answers.value(kEsiAnswerCopy).toString();
+    job.formulas.insert(QStringLiteral("CC"), copy.isEmpty() ? QStringLiteral("Original") : copy);
+    job.formulas.insert(QStringLiteral("BANK_NAME"), r.answers.value(kEsiAnswerBankName).toString());
+    job.formulas.insert(QStringLiteral("CHEQUE_NO"), r.answers.value(kEsiAnswerChequeNo).toString());
+    const QDate cheque = r.answers.value(kEsiAnswerChequeDate).toDate();
+    job.formulas.insert(QStringLiteral("CHEQUE_DATE"), cheque.isValid() ? dmy(cheque) : QString());
+    return job;
+}
+
+ReportJob ESI_Statement(const payroll::PayrollContext& ctx, const ReportRequest& r)
+{
+    ReportJob job = periodJob(ctx, r, EsiOutput::Statement, "ESICSTMT", QStringLiteral(" ORDER BY EMP.EMP_CODE, VPF_ESI.MONTH"));
+    job.title = QStringLiteral("ESIC Statement");
+    job.formulas.insert(QStringLiteral("ESI_CODE"), esiCode(ctx, r));
+    job.formulas.insert(QStringLiteral("MPERIOD"),
+                        QStringLiteral("From ") + dmy(r.fromDate) + QStringLiteral(" To ") + dmy(r.toDate));
+    job.formulas.insert(QStringLiteral("D1"), r.fromDate.day());
+    job.formulas.insert(QStringLiteral("M1"), r.fromDate.month());
+    job.formulas.insert(QStringLiteral("Y1"), r.fromDate.year());
+    job.formulas.insert(QStringLiteral("D2"), r.toDate.day());
+    job.formulas.insert(QStringLiteral("M2"), r.toDate.month());
+    job.formulas.insert(QStringLiteral("Y2"), r.toDate.year());
+    return job;
+}
+
+ReportJob ESI_FORM7(const payroll::PayrollContext& ctx, const ReportRequest& r)
+{
+    ReportJob job = periodJob(ctx, r, EsiOutput::Form7, "FORM7", QStringLiteral(" ORDER BY EMP.EMP_NAME, ATT.MONTH"));
+    job.title = QStringLiteral("Form-7");
+    job.formulas.insert(QStringLiteral("MTITLE"), QStringLiteral("Form-7"));
+    job.formulas.insert(QStringLiteral("ESI_CODE"), esiCode(ctx, r));
+    job.formulas.insert(QStringLiteral("MPERIOD"),
+                        QStringLiteral("From ") + dmy(r.fromDate) + QStringLiteral(" To ") + dmy(r.toDate));
+    return job;
+}
+
+ReportJob ESIC_DEPOSIT(const payroll::PayrollContext& ctx, const ReportRequest& r)
+{
+    requirePeriod(r);
+    ReportJob job;
+    job.templateName = QStringLiteral("ESICM");
+    job.title = QStringLiteral("ESIC Deposit");
+    // The deposits of the chosen period.
+    job.sql = QStringLiteral("SELECT ID, DOC_ID, DOC_NO, DOC_DATE, CHALLAN_NO, NET_AMT, REMARK FROM ESIDEP "
+                             "WHERE DOC_ID = ? AND DOC_DATE >= ? AND DOC_DATE <= ? ORDER BY DOC_DATE, DOC_NO");
+    job.params = {kEsiDepositType, db::dateParam(r.fromDate), db::dateParam(r.toDate)};
+    job.formulas.insert(QStringLiteral("MCOMPANY"), reports::detail::printCompanyName(ctx, r));
+    job.formulas.insert(QStringLiteral("MADDRESS"), reports::detail::headerAddress(ctx, r));
+    job.formulas.insert(QStringLiteral("MADDRESS1"), r.answers.value(kEsiAnswerPersonAddress).toString());
+    job.formulas.insert(QStringLiteral("MPERSON_NAME"), r.answers.value(reports::kAnswerResponsiblePerson).toString());
+    job.formulas.insert(QStringLiteral("MDIG"), r.answers.value(reports::kAnswerResponsibleDesignation).toString());
+    job.formulas.insert(QStringLiteral("MPERIOD"),
+                        QStringLiteral("From ") + dmy(r.fromDate) + QStringLiteral(" To ") + dmy(r.toDate));
+    return job;
+}
+
+void registerEsiReports(const std::function<void(const QString& option, reports::ReportBuilder)>& add)
+{
+    add(QStringLiteral("OESI_CHALLAN"), ESI_Challan);
+    add(QStringLiteral("OESI_STATEMENT"), ESI_Statement);
+    add(QStringLiteral("OESI_FORM7"), ESI_FORM7);
+    add(QStringLiteral("OESIC_DEPOSIT"), ESIC_DEPOSIT);
+}
+
+} // namespace zorv::statutory::esi

@@ -1,0 +1,261 @@
+#include "statutory/esi/esiupload.h"
+#include "foundation/money/money.h"
+#include "platform/paths/paths.h"
+#include "platform/workbook/workbookwriter.h"
+#include "reports/criteria.h"
+#include "statutory/esi/esimembers.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+#include <QSet>
+#include <QSqlRecord>
+
+namespace zorv::statutory::esi {
+
+namespace {
+
+QDate firstOfMonth(const QDate& d) { return QDate(d.year(), d.month(), 1); }
+
+quint64 key(int empId, const QDate& month) { return (quint64(quint32(empId)) << 32) | quint32(firstOfMonth(month).toJulianDay()); }
+
+// VPF_ESI with the employee-month, the employee and his names, for the employee-months that have
+// their PF and ESI record. (PF_ESI is tested by a list of its ATT_IDs, read once: a join on a
+// column without an index would read the table again for every row.)
+const QString kUploadFrom = QStringLiteral(
+    " FROM VPF_ESI VPF_ESI INNER JOIN ATT ATT ON ATT.ID = VPF_ESI.ATT_ID"
+    " INNER JOIN EMP EMP ON EMP.EMP_ID = ATT.EMP_ID"
+    " INNER JOIN VEMP VEMP ON VEMP.EMP_ID = EMP.EMP_ID"
+    " WHERE VPF_ESI.EMP_ID > 0 AND ATT.ID IN (SELECT PF_ESI.ATT_ID FROM PF_ESI PF_ESI)");
+
+const QString kUploadColumns = QStringLiteral(
+    "SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAMEP, EMP.EMP_NAME, EMP.ESI_NO, ATT.PRINT_DAYS, VPF_ESI.MONTH, "
+    "VPF_ESI.ESI_BASIC, EMP.DOR, EMP.REASON_FOR_LEAVING");
+
+EsiUploadRow baseRow(const QSqlRecord& r)
+{
+    EsiUploadRow row;
+    row.empId = r.value(0).toInt();
+    row.empCode = r.value(1).toString();
+    QString printed = r.value(2).toString().trimmed();
+    if (printed.isEmpty())
+        printed = r.value(3).toString();
+    row.ipName = ipName(printed);
+    row.ipNumber = r.value(4).toString().trimmed();
+    row.month = firstOfMonth(db::toDate(r.value(6)));
+    return row;
+}
+
+QString monthName(const QDate& d) { return QLocale::c().toString(d, QStringLiteral("MMMM yyyy")); }
+
+} // namespace
+
+bool needsLastWorkingDay(ReasonCode code)
+{
+    switch (code) {
+    case ReasonCode::LeftService:
+    case ReasonCode::Retired:
+    case ReasonCode::OutOfCoverage:
+    case ReasonCode::Expired:
+    case ReasonCode::NonImplementedArea:
+    case ReasonCode::Retrenchment:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool reasonAllowedIn(ReasonCode code, const QDate& wageMonth)
+{
+    if (code == ReasonCode::OutOfCoverage)
+        return wageMonth.month() == 4 || wageMonth.month() == 10;
+    return true;
+}
+
+ReasonCode leavingReason(const QString& reasonForLeaving)
+{
+    const QString reason = reasonForLeaving.trimmed().toUpper();
+    if (reason == QLatin1String("RETIREMENT") || reason == QLatin1String("SUPERANNUATION"))
+        return ReasonCode::Retired;
+    if (reason == QLatin1String("DEATH IN SERVICE"))
+        return ReasonCode::Expired;
+    return ReasonCode::LeftService;
+}
+
+int wholeDays(double days)
+{
+    return int(money::round(days, 0, money::Rule::Up));
+}
+
+QString ipName(const QString& name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name)
+        out += c.isLetter() ? c : QLatin1Char(' ');
+    return out.simplified();
+}
+
+const QStringList& esiUploadHeadings()
+{
+    static const QStringList headings{
+        QStringLiteral("IP Number"),
+        QStringLiteral("IP Name"),
+        QStringLiteral("No of Days for which wages paid/payable during the month"),
+        QStringLiteral("Total Monthly Wages"),
+        QStringLiteral(" Reason Code for Zero workings days(numeric only; provide 0 for all other reasons)"),
+        QStringLiteral(" Last Working Day( FormatDD-MM-YYYY)"),
+    };
+    return headings;
+}
+
+QString userWorkFolder(const payroll::PayrollContext& ctx)
+{
+    QString name;
+    for (const QChar c : ctx.userName.trimmed())
+        if (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-'))
+            name += c;
+    if (name.isEmpty())
+        name = QStringLiteral("USER%1").arg(ctx.userId);
+    paths::ownerOnlyFolder(QStringLiteral("PrintReport"));
+    return paths::ownerOnlyFolder(QStringLiteral("PrintReport/") + name);
+}
+
+EsiUploadRun esiUploadRows(const payroll::PayrollContext& ctx, const reports::ReportRequest& request)
+{
+    EsiUploadRun run;
+    const QDate from = request.fromDate;
+    const QDate to = request.toDate;
+    const QDate before = from.addMonths(-1);
+    EsiPeriod period{EsiOutput::UploadWorkbook, {}, from, to};
+    const SqlFragment users = reports::userLocationFilter(ctx);
+    const int esic = esicHeadId(ctx);
+
+    // Members whose ESI the ceiling check removed, by employee and the month it was removed from.
+    QSet<quint64> removed;
+    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP_ID, ESI_END_DATE FROM EMPS WHERE ESIYN = 1 AND EDPS_ID = ? "
+                                                          "AND ESI_END_DATE >= ? AND ESI_END_DATE <= ?"),
+                                           {esic, db::dateParam(firstOfMonth(from)), db::dateParam(to)}))
+        removed.insert(key(r.value(0).toInt(), db::toDate(r.value(1))));
+
+    // Incentives that bore ESI count as wages of their own month.
+    QHash<quint64, double> commission;
+    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP_ID, MONTH, SUM(COMMISSION) FROM COMM WHERE ESI_AMT > 0 "
+                                                          "AND MONTH >= ? AND MONTH <= ? GROUP BY EMP_ID, MONTH"),
+                                           {db::dateParam(firstOfMonth(from)), db::dateParam(to)}))
+        commission[key(r.value(0).toInt(), db::toDate(r.value(1)))] += r.value(2).toDouble();
+
+    QString sql = kUploadColumns + kUploadFrom + QStringLiteral(" AND VPF_ESI.MONTH >= ? AND VPF_ESI.MONTH <= ?");
+    db::Params params{db::dateParam(from), db::dateParam(to)};
+    request.criteria.appendTo(sql, params);
+    users.appendTo(sql, params);
+    ReturnESIApplicableQuery(ctx, period).appendTo(sql, params);
+    sql += QStringLiteral(" ORDER BY EMP.EMP_CODE, VPF_ESI.MONTH");
+    for (const QSqlRecord& r : ctx.db.rows(sql, params)) {
+        EsiUploadRow row = baseRow(r);
+        row.days = wholeDays(r.value(5).toDouble());
+        row.wages = r.value(7).toDouble() + commission.value(key(row.empId, row.month));
+        if (row.wages == 0) {
+            if (removed.contains(key(row.empId, row.month))) {
+                if (reasonAllowedIn(ReasonCode::OutOfCoverage, row.month)) {
+                    row.reason = ReasonCode::OutOfCoverage;
+                    row.lastWorkingDay = row.month.addMonths(1).addDays(-1);
+                } else {
+                    row.reason = ReasonCode::WithoutReason;
+                    run.notes << QStringLiteral("%1 %2: out of coverage is accepted only for April and October; "
+                                                "written with code 0 for %3.")
+                                     .arg(row.empCode, row.ipName, monthName(row.month));
+                }
+            } else {
+                row.reason = ReasonCode::OnLeave;
+            }
+        }
+        run.rows.push_back(row);
+        ++run.members;
+    }
+
+    // Members of the month before the period who left in it.
+    sql = kUploadColumns + kUploadFrom + QStringLiteral(" AND VPF_ESI.MONTH >= ? AND VPF_ESI.MONTH < ?");
+    params = {db::dateParam(before), db::dateParam(from)};
+    request.criteria.appendTo(sql, params);
+    users.appendTo(sql, params);
+    ReturnESIPrevMonthApplicableQuery(ctx, period).appendTo(sql, params);
+    sql += QStringLiteral(" AND EMP.DOR >= ? AND EMP.DOR < ? ORDER BY EMP.EMP_CODE, VPF_ESI.MONTH");
+    params << db::dateParam(before) << db::dateParam(from);
+    for (const QSqlRecord& r : ctx.db.rows(sql, params)) {
+        EsiUploadRow row = baseRow(r);
+        row.reason = leavingReason(r.value(9).toString());
+        row.lastWorkingDay = db::toDate(r.value(8));
+        run.rows.push_back(row);
+        ++run.leavers;
+    }
+    return run;
+}
+
+void writeEsiUploadWorkbook(const std::vector<EsiUploadRow>& rows, const QString& file)
+{
+    workbook::WorkbookWriter book;
+    workbook::Worksheet& sheet = book.addSheet(QStringLiteral("Sheet1"));
+    const QStringList& headings = esiUploadHeadings();
+    for (int c = 0; c < headings.size(); ++c)
+        sheet.setText(1, c + 1, headings.at(c));
+    int r = 1;
+    for (const EsiUploadRow& row : rows) {
+        ++r;
+        // The IP number and the date go in as text, as the portal reads them: a number would lose
+        // leading zeros and a date cell would show in the reader's own format.
+        sheet.setText(r, 1, row.ipNumber);
+        sheet.setText(r, 2, row.ipName);
+        sheet.setNumber(r, 3, row.days);
+        sheet.setNumber(r, 4, row.wages);
+        if (row.reason)
+            sheet.setNumber(r, 5, int(*row.reason));
+        if (row.reason && needsLastWorkingDay(*row.reason) && row.lastWorkingDay.isValid())
+            sheet.setText(r, 6, row.lastWorkingDay.toString(QStringLiteral("dd/MM/yyyy")));
+    }
+    sheet.autoFitColumns();
+    workbook::CellStyle head;
+    head.bold = true;
+    head.border = true;
+    head.hAlign = workbook::HAlign::Left;
+    head.vAlign = workbook::VAlign::Top;
+    head.wrap = true;
+    sheet.setStyle(workbook::CellRange{1, 1, 1, 6}, head);
+    sheet.setColumnWidth(1, 6, 15);
+    if (r > 1)
+        sheet.setBorders(workbook::CellRange{2, 1, r, 6});
+    book.save(file);
+}
+
+EsiUploadRun EsiEreturn(const payroll::PayrollContext& ctx, const reports::ReportRequest& request)
+{
+    EsiUploadRun run;
+    if (!request.fromDate.isValid()) {
+        run.refusal = QStringLiteral("From Date Can't Be Blank...");
+        run.control = QStringLiteral("MFDATE");
+        return run;
+    }
+    if (!request.toDate.isValid()) {
+        run.refusal = QStringLiteral("To Date Can't Be Blank...");
+        run.control = QStringLiteral("MTDATE");
+        return run;
+    }
+    run = esiUploadRows(ctx, request);
+    if (run.rows.empty()) {
+        run.refusal = QStringLiteral("Data not found");
+        return run;
+    }
+    const QString folder = userWorkFolder(ctx);
+    const QString stem = QStringLiteral("ESI_MC_") + QLocale::c().toString(request.fromDate, QStringLiteral("MMMyyyy")).toUpper()
+        + QLatin1Char('_') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+    QString file = folder + stem + QStringLiteral(".xlsx");
+    for (int n = 2; QFileInfo::exists(file); ++n)
+        file = folder + stem + QStringLiteral("_%1.xlsx").arg(n);
+    writeEsiUploadWorkbook(run.rows, file);
+    paths::restrictToOwner(file);
+    run.file = file;
+    return run;
+}
+
+} // namespace zorv::statutory::esi

@@ -1,0 +1,177 @@
+#include "core/logincontext.h"
+#include "core/messages.h"
+#include "core/payrollcontextbuilder.h"
+#include "core/settings.h"
+#include "reports/forms/reportf.h"
+#include "reports/forms/reportrequests.h"
+#include "reports/render/reportrender.h"
+#include "statutory/esi/esideposit.h"
+#include "statutory/esi/esiregisters.h"
+#include "statutory/esi/forms/esidf.h"
+#include "tests/statutory/esi/esifixture.h"
+#include "tests/support/scriptedui.h"
+#include "ui/formregistry.h"
+#include "ui/masterhelpers.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace zorv::test {
+using namespace statutory::esi;
+
+class EsiForms : public EsiTest {
+protected:
+    void SetUp() override
+    {
+        EsiTest::SetUp();
+        if (IsSkipped())
+            return;
+        LoginContext& c = ctx();
+        c.gCompanyDb = db::Database();
+        c.reset();
+        c.gCompanyDb = db();
+        c.gCompanyCode = company().code();
+        c.gCompanyName = QStringLiteral("ESI Test Company");
+        c.gPrintCompanyName = QStringLiteral("ESI Test Company");
+        c.gCompanyAddress = QStringLiteral("1 Head Office Road, Pune");
+        c.gFYStart = QDate(2024, 4, 1);
+        c.gFYEnd = QDate(2025, 3, 31);
+        c.gMonthStart = april;
+        c.gMonthEnd = QDate(2024, 4, 30);
+        c.gUserName = QStringLiteral("ADMIN");
+        Init_Control_Names();
+        publishLoginSession();
+        messages.clear();
+    }
+    void TearDown() override
+    {
+        reports::REPORTF::unloadInstance();
+        services.sessions().publish(std::make_shared<Session>());
+        ctx().gCompanyDb = db::Database();
+        ctx().reset();
+        publishLoginSession();
+        EsiTest::TearDown();
+    }
+    QStringList infos() const
+    {
+        QStringList out;
+        for (const auto& e : messages.entries())
+            out << e.text;
+        return out;
+    }
+    QString pdfText(const reports::ReportJob& job)
+    {
+        const QString file = home().path() + QStringLiteral("esi.pdf");
+        const reports::RenderResult r = reports::renderJobPdf(context(), job, file);
+        if (!r.ok)
+            return QStringLiteral("<not rendered> ") + r.error;
+        // ZORV_REPORT_PNG_DIR keeps a picture of each page to look at.
+        const QString pngDir = qEnvironmentVariable("ZORV_REPORT_PNG_DIR");
+        if (!pngDir.isEmpty() && backend() == db::Backend::SQLite)
+            QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), file,
+                                                           pngDir + QLatin1Char('/') + job.templateName});
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    ScriptedUiServices services;
+    MessageRecorder messages;
+};
+
+TEST_P(EsiForms, DepositScreenProposesNumbersAndStoresGroupedAmounts)
+{
+    registerEsiForms();
+    ASSERT_TRUE(FormRegistry::hasForm(QStringLiteral("ESIDF")));
+    ESIDF form;
+    form.Form_Load_Event();
+    form.Resize_Flex_Grid();
+    EXPECT_EQ(form.LTOTAL_RECORDS->text(), QStringLiteral("0 Record(s)"));
+
+    form.New_Item();
+    EXPECT_EQ(form.MDOC_NO->text(), QStringLiteral("1"));
+    EXPECT_EQ(form.ladd_modify->text(), QStringLiteral("Add New ESIC Deposit Entry"));
+    form.MDOC_DATE->setText(QStringLiteral("15/05/2024"));
+    form.MNET_AMT->setText(QStringLiteral("1,500"));
+    EXPECT_FALSE(form.Save_Record(false));   // no challan number
+    EXPECT_TRUE(infos().contains(QStringLiteral("Challan No. Can't be Blank...")));
+    EXPECT_TRUE(esiDeposits(db()).empty());
+
+    form.MCHALLAN_NO->setText(QStringLiteral("ESI-APR-24"));
+    EXPECT_TRUE(form.Save_Record(true));     // Another: the next number at once
+    EXPECT_EQ(form.MDOC_NO->text(), QStringLiteral("2"));
+    const auto saved = esiDeposits(db());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].docNo, 1);
+    EXPECT_EQ(saved[0].netAmount, 1500);     // "1,500" is fifteen hundred, not 1
+    EXPECT_EQ(saved[0].docDate, QDate(2024, 5, 15));
+    EXPECT_EQ(saved[0].docId, QStringLiteral("ESIC"));
+    form.Cancel_Item();
+    EXPECT_EQ(form.LTOTAL_RECORDS->text(), QStringLiteral("1 Record(s)"));
+    EXPECT_EQ(form.datagrid1->item(0, 2)->text(), QStringLiteral("ESI-APR-24"));
+}
+
+TEST_P(EsiForms, RegistersRenderTheirFigures)
+{
+    auto ctx = context();
+    ctx.settings.setText(Setting::ESICode, QStringLiteral("11000999990000999"));
+    reports::ReportRequest req = period({}, {});
+    req.month = april;
+    req.locationIds = {pune};
+    req.criteria = {QStringLiteral(" AND EMP.LOCATION IN (?)"), {pune}};
+    req.answers.insert(kEsiAnswerBankName, QStringLiteral("State Bank of India"));
+    QString text = pdfText(ESI_Challan(ctx, req));
+    for (const char* s : {"ESI CHALLAN", "33000123450001001", "April-2024", "3100000001", "0100000002", "15,000.00",
+                          "921.00", "State Bank of India", "Nine Hundred"})
+        EXPECT_TRUE(text.contains(QLatin1String(s), Qt::CaseInsensitive)) << s << "\n" << text.toStdString();
+
+    text = pdfText(ESI_Statement(ctx, period(march, QDate(2024, 4, 30))));
+    for (const char* s : {"ESIC CONTRIBUTION STATEMENT", "From 01/03/2024 To 30/04/2024", "John Dias", "9,000.00", "32,000.00"})
+        EXPECT_TRUE(text.contains(QLatin1String(s))) << s << "\n" << text.toStdString();
+
+    text = pdfText(ESI_FORM7(ctx, period(april, QDate(2024, 4, 30))));
+    for (const char* s : {"Form-7", "Kiran Patil", "Total of the employee"})
+        EXPECT_TRUE(text.contains(QLatin1String(s))) << s << "\n" << text.toStdString();
+
+    EsiDeposit d;
+    d.docNo = 1;
+    d.docDate = QDate(2024, 5, 10);
+    d.challanNo = QStringLiteral("CHQ-0042");
+    d.netAmount = 921;
+    writeEsiDeposit(db(), d);
+    text = pdfText(ESIC_DEPOSIT(ctx, period(QDate(2024, 5, 1), QDate(2024, 5, 31))));
+    for (const char* s : {"ESIC DEPOSIT ENTRIES", "CHQ-0042", "10/05/2024", "921.00"})
+        EXPECT_TRUE(text.contains(QLatin1String(s))) << s << "\n" << text.toStdString();
+}
+
+TEST_P(EsiForms, ReturnMenuWritesTheWorkbookAndSaysHowManyRows)
+{
+    reports::registerReportForms();
+    const reports::ReportMenuRequest* r = reports::reportMenuRequest(QStringLiteral("EESIReturnm"));
+    ASSERT_TRUE(r);
+    reports::runReportRequest(nullptr, *r);
+    reports::REPORTF& f = reports::REPORTF::instance();
+    f.MFDATE->setText(QStringLiteral("01/04/2024"));
+    f.MTDATE->setText(QStringLiteral("30/04/2024"));
+    f.Print_Reports(reports::ReportMode::Workbook);
+    const QStringList said = infos();
+    ASSERT_EQ(said.size(), 1) << said.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(said[0].startsWith(QLatin1String("Successfully Generated File : "))) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains(QLatin1String("Rows written: 5 (1 leaving)"))) << said[0].toStdString();
+    EXPECT_EQ(QDir(home().path() + QStringLiteral("PrintReport/ADMIN")).entryList(QDir::Files).size(), 1);
+
+    messages.clear();
+    f.MFDATE->setText(QStringLiteral("01/09/2024"));
+    f.MTDATE->setText(QStringLiteral("30/09/2024"));
+    f.Print_Reports(reports::ReportMode::Print);
+    EXPECT_EQ(infos(), QStringList{QStringLiteral("Data not found")});
+}
+
+ZORV_INSTANTIATE_BACKENDS(EsiForms);
+
+} // namespace zorv::test

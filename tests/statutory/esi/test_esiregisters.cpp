@@ -1,0 +1,136 @@
+#include "foundation/context/settingnumbers.h"
+#include "reports/registers/registers.h"
+#include "statutory/esi/esideposit.h"
+#include "statutory/esi/esiregisters.h"
+#include "tests/statutory/esi/esifixture.h"
+
+#include <QSqlRecord>
+
+namespace zorv::test {
+using namespace statutory::esi;
+
+class EsiRegisters : public EsiTest {
+protected:
+    std::vector<QSqlRecord> rows(const reports::ReportJob& job) { return db().rows(job.sql, job.params); }
+    QList<int> employees(const reports::ReportJob& job)
+    {
+        QList<int> ids;
+        for (const QSqlRecord& r : rows(job))
+            ids << r.value(QStringLiteral("EMP_ID")).toInt();
+        return ids;
+    }
+};
+
+TEST_P(EsiRegisters, StatementHasOneRowPerEmployeeMonthWhateverTheOvertimeAndLeaveRows)
+{
+    for (int i = 0; i < 3; ++i)
+        db().execute(QStringLiteral("INSERT INTO OT (EMP_ID, MONTH, OT_HOUR) VALUES (?, ?, 2)"), {asha, april});
+    const auto job = ESI_Statement(context(), period(march, QDate(2024, 4, 30)));
+    EXPECT_EQ(job.templateName, QStringLiteral("ESICSTMT"));
+    // John in March; Asha, Ravi, Meena and Kiran in April (by code, then month).
+    EXPECT_EQ(employees(job), (QList<int>{asha, ravi, meena, kiran, john}));
+    EXPECT_EQ(job.formulas.value(QStringLiteral("MPERIOD")).toString(), QStringLiteral("From 01/03/2024 To 30/04/2024"));
+    const QList<int> dmy{job.formulas.value(QStringLiteral("D1")).toInt(), job.formulas.value(QStringLiteral("M1")).toInt(),
+                         job.formulas.value(QStringLiteral("Y1")).toInt(), job.formulas.value(QStringLiteral("D2")).toInt(),
+                         job.formulas.value(QStringLiteral("M2")).toInt(), job.formulas.value(QStringLiteral("Y2")).toInt()};
+    EXPECT_EQ(dmy, (QList<int>{1, 3, 2024, 30, 4, 2024}));
+}
+
+TEST_P(EsiRegisters, ToBeforeFromGivesNoRowsAndBlankDatesAreRefused)
+{
+    EXPECT_TRUE(rows(ESI_Statement(context(), period(QDate(2024, 4, 30), april))).empty());
+    EXPECT_TRUE(rows(ESI_FORM7(context(), period(QDate(2024, 4, 30), april))).empty());
+    for (auto build : {ESI_Statement, ESI_FORM7, ESIC_DEPOSIT}) {
+        try {
+            build(context(), period({}, april));
+            ADD_FAILURE() << "no refusal";
+        } catch (const reports::ReportInputError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("From Date Can't Be Blank..."));
+            EXPECT_EQ(e.control(), QStringLiteral("MFDATE"));
+        }
+        EXPECT_THROW(build(context(), period(april, {})), reports::ReportInputError);
+    }
+}
+
+TEST_P(EsiRegisters, Form7IsOrderedByNameThenMonth)
+{
+    month(asha, QDate(2024, 5, 1), 31, 15500);
+    const auto job = ESI_FORM7(context(), period(april, QDate(2024, 5, 31)));
+    EXPECT_EQ(employees(job), (QList<int>{asha, asha, kiran, meena, ravi}));
+    const auto r = rows(job);
+    EXPECT_EQ(db::toDate(r[0].value(QStringLiteral("MONTH"))), april);
+    EXPECT_EQ(db::toDate(r[1].value(QStringLiteral("MONTH"))), QDate(2024, 5, 1));
+    EXPECT_EQ(job.formulas.value(QStringLiteral("MTITLE")).toString(), QStringLiteral("Form-7"));
+}
+
+TEST_P(EsiRegisters, ChallanPrintsTheChosenLocationsOwnCodeAndTheTotalOfItsRows)
+{
+    auto ctx = context();
+    ctx.settings.setText(Setting::ESICode, QStringLiteral("11000999990000999"));
+    auto req = period({}, {});
+    req.month = april;
+    auto job = ESI_Challan(ctx, req);
+    EXPECT_EQ(job.formulas.value(QStringLiteral("ESI_CODE")).toString(), QStringLiteral("11000999990000999"));
+    EXPECT_EQ(employees(job), (QList<int>{asha, ravi, meena, kiran}));
+    // Employees' ESI 113 + 60, employer's 488 + 260.
+    EXPECT_EQ(job.formulas.value(QStringLiteral("MTOTAL")).toDouble(), 921);
+    EXPECT_EQ(job.formulas.value(QStringLiteral("MMONTH")).toString(), QStringLiteral("April-2024"));
+    EXPECT_EQ(job.formulas.value(QStringLiteral("CC")).toString(), QStringLiteral("Original"));
+    EXPECT_EQ(job.formulas.value(QStringLiteral("CHEQUE_DATE")).toString(), QString());
+
+    req.locationIds = {pune};
+    req.criteria = {QStringLiteral(" AND EMP.LOCATION IN (?)"), {pune}};
+    req.answers.insert(kEsiAnswerCopy, QStringLiteral("Duplicate"));
+    req.answers.insert(kEsiAnswerChequeDate, QDate(2024, 5, 10));
+    job = ESI_Challan(ctx, req);
+    EXPECT_EQ(job.formulas.value(QStringLiteral("ESI_CODE")).toString(), QStringLiteral("33000123450001001"));
+    EXPECT_EQ(employees(job), (QList<int>{asha, ravi, kiran}));
+    EXPECT_EQ(job.formulas.value(QStringLiteral("MTOTAL")).toDouble(), 921);   // Meena had no ESI
+    EXPECT_EQ(job.formulas.value(QStringLiteral("CC")).toString(), QStringLiteral("Duplicate"));
+    EXPECT_EQ(job.formulas.value(QStringLiteral("CHEQUE_DATE")).toString(), QStringLiteral("10/05/2024"));
+
+    // Mumbai has no code of its own: the setting's.
+    req.locationIds = {mumbai};
+    req.criteria = {QStringLiteral(" AND EMP.LOCATION IN (?)"), {mumbai}};
+    job = ESI_Challan(ctx, req);
+    EXPECT_EQ(job.formulas.value(QStringLiteral("ESI_CODE")).toString(), QStringLiteral("11000999990000999"));
+    EXPECT_EQ(employees(job), QList<int>{meena});
+    EXPECT_EQ(job.formulas.value(QStringLiteral("MTOTAL")).toDouble(), 0);
+}
+
+TEST_P(EsiRegisters, ChallanKeepsToTheUsersLocations)
+{
+    auto ctx = context();
+    ctx.userLocations = {mumbai};
+    auto req = period({}, {});
+    req.month = april;
+    const auto job = ESI_Challan(ctx, req);
+    EXPECT_EQ(employees(job), QList<int>{meena});
+    EXPECT_EQ(job.formulas.value(QStringLiteral("MTOTAL")).toDouble(), 0);
+    ctx.userLocations = {pune};
+    EXPECT_EQ(esiChallanTotal(ctx, req), 921);
+}
+
+TEST_P(EsiRegisters, DepositListHonoursThePeriod)
+{
+    const struct {
+        int no;
+        QDate date;
+    } deposits[] = {{1, QDate(2024, 3, 31)}, {2, QDate(2024, 4, 1)}, {3, QDate(2024, 4, 30)}, {4, QDate(2024, 5, 1)}};
+    for (const auto& d : deposits) {
+        EsiDeposit e;
+        e.docNo = d.no;
+        e.docDate = d.date;
+        e.challanNo = QStringLiteral("C%1").arg(d.no);
+        writeEsiDeposit(db(), e);
+    }
+    const auto job = ESIC_DEPOSIT(context(), period(april, QDate(2024, 4, 30)));
+    QList<int> numbers;
+    for (const QSqlRecord& r : rows(job))
+        numbers << r.value(QStringLiteral("DOC_NO")).toInt();
+    EXPECT_EQ(numbers, (QList<int>{2, 3}));
+}
+
+ZORV_INSTANTIATE_BACKENDS(EsiRegisters);
+
+} // namespace zorv::test
