@@ -1,0 +1,79 @@
+#include "tax/savings/savingsentry.h"
+
+#include "foundation/entry/entryvalues.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace zorv::tax::savings {
+
+Amount readAmount(const QString& text, const QString& caption, bool signedAllowed)
+{
+    QString t = text.trimmed();
+    bool negative = false;
+    if (signedAllowed && t.startsWith(QLatin1Char('-'))) {
+        negative = true;
+        t = t.mid(1).trimmed();
+        if (t.isEmpty())
+            return {false, 0, QStringLiteral("%1: \"%2\" is not a number...").arg(caption, text.trimmed())};
+    }
+    const entry::Value v = entry::read(t, entry::field(caption, entry::Kind::Amount));
+    if (!v.ok)
+        return {false, 0, v.error};
+    return {true, negative && v.number != 0 ? -v.number : v.number, {}};
+}
+
+bool isValidPan(const QString& pan)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Z]{5}[0-9]{4}[A-Z]$"));
+    return re.match(pan.trimmed().toUpper()).hasMatch();
+}
+
+QStringList checkRent(const QList<RentEntry>& months, std::optional<double> panRentLimit)
+{
+    QStringList problems;
+    QSet<QString> names, pans;
+    double year = 0;
+    for (const RentEntry& m : months) {
+        year += m.amount;
+        if (!m.landlordName.trimmed().isEmpty())
+            names.insert(m.landlordName.trimmed().toUpper());
+        if (!m.landlordPan.trimmed().isEmpty())
+            pans.insert(m.landlordPan.trimmed().toUpper());
+    }
+    if (names.size() > 4)
+        problems << QStringLiteral("Landlord count should not exceed 4.\nCan't Save");
+    if (pans.size() > 4)
+        problems << QStringLiteral("PAN count should not exceed 4.\nCan't Save");
+    for (const QString& pan : pans)
+        if (!isValidPan(pan))
+            problems << QStringLiteral("Landlord PAN No: \"%1\" is not a PAN (five letters, four digits, a letter)...").arg(pan);
+    for (int i = 0; i < months.size(); ++i) {
+        const RentEntry& m = months[i];
+        const QString city = m.cityType.trimmed().toUpper();
+        if (m.amount != 0 && city != QLatin1String("M") && city != QLatin1String("N"))
+            problems << QStringLiteral("City Type [M/N]: month %1 has rent but no city type M or N...").arg(i + 1);
+    }
+    if (panRentLimit && year > *panRentLimit) {
+        for (int i = 0; i < months.size(); ++i) {
+            if (months[i].amount != 0 && months[i].landlordPan.trimmed().isEmpty()) {
+                problems << QStringLiteral("Landlord PAN No: the rent of the year exceeds %1, so the landlord's PAN is required for month %2...")
+                                .arg(QString::number(*panRentLimit, 'f', 0))
+                                .arg(i + 1);
+                break;
+            }
+        }
+    }
+    return problems;
+}
+
+QStringList checkLenderPans(const QStringList& pans)
+{
+    QStringList problems;
+    for (int i = 0; i < pans.size(); ++i)
+        if (!pans[i].trimmed().isEmpty() && !isValidPan(pans[i]))
+            problems << QStringLiteral("Lender PAN No %1: \"%2\" is not a PAN (five letters, four digits, a letter)...").arg(i + 1).arg(pans[i].trimmed());
+    return problems;
+}
+
+} // namespace zorv::tax::savings

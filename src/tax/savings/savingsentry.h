@@ -1,0 +1,41 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// How declared amounts, PANs and landlords are read and checked, the same on the entry form and
+// in the workbook import.
+namespace zorv::tax::savings {
+
+struct Amount {
+    bool ok = false;
+    double value = 0;         // 0 for a blank entry
+    QString error;            // names the field when refused
+};
+
+// A declared amount: blank is 0; "1,50,000" and "150000.50" are read whole; anything else is
+// refused with a message naming the field. `signedAllowed` admits a leading minus (a loss from
+// house property).
+Amount readAmount(const QString& text, const QString& caption, bool signedAllowed = false);
+
+// A PAN: five letters, four digits, a letter ("ABCPE1234F"); letter case is ignored.
+bool isValidPan(const QString& pan);
+
+// One month of rent as typed.
+struct RentEntry {
+    double amount = 0;
+    QString cityType;         // "M" or "N"
+    QString landlordName;
+    QString landlordPan;
+};
+
+// Checks the rent of a year: at most four landlords and four PANs, each PAN well formed, a city
+// type of M or N where rent is paid, and, where the year's rent exceeds `panRentLimit` (the law's
+// yearly rent above which the landlord's PAN is required; none when no limit applies), a PAN for
+// every month with rent. Returns the messages, empty when the rent may be saved.
+QStringList checkRent(const QList<RentEntry>& months, std::optional<double> panRentLimit);
+
+// Checks the lenders of house property: a PAN given must be well formed.
+QStringList checkLenderPans(const QStringList& pans);
+
+} // namespace zorv::tax::savings

@@ -1,0 +1,143 @@
+#pragma once
+#include "foundation/context/payrollcontext.h"
+#include "tax/savings/declarations.h"
+#include "tax/savings/savingslimits.h"
+
+#include <QAbstractTableModel>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The models behind the savings screens: the heads list, the savings employee list and the
+// declaration entry form with its pages.
+namespace zorv::tax::savings {
+
+// The investment heads of the year, by section and sequence.
+class InvestHeadListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { SNo, Head, Section, MaxLimit, LinkedHead, Sequence, ColumnCount };
+    void load(const db::Database& db, int fyId, const std::optional<SectionLimits>& limits);
+    const InvestHead* headAt(int row) const;
+    int rowOfName(const QString& name) const;
+    // Deletes the head of the row; refusals as deleteHead gives them. Reloads after a deletion.
+    HeadResult remove(int row);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    db::Database m_db;
+    int m_fyId = 0;
+    std::optional<SectionLimits> m_limits;
+    std::vector<InvestHead> m_heads;
+};
+
+// The employees whose declarations the user may keep: in service on or after the year's first
+// day and in the user's allotted locations, by name.
+class SavingsEmployeeListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { Code, Name, Father, CityType, ColumnCount };
+    struct Row {
+        int id = 0;
+        QString code, name, father, cityType;
+    };
+    void load(const payroll::PayrollContext& ctx);
+    const Row* rowAt(int row) const;
+    // The first row whose name or code starts with the text (case ignored), or -1.
+    int find(const QString& text) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    std::vector<Row> m_rows;
+};
+
+enum class DeclarationPage { Group80C, Chapter80D, Section10, Rent, Form12BA };
+
+// One page of an employee's declaration as a grid. Amounts are typed as text and read whole
+// ("1,50,000" is 150000); anything else is refused with the field named (lastRefusal(), signal
+// refused) and the cell keeps its value. Heads of a section not in force in the year are not
+// shown; heads the regime ignores are marked.
+class DeclarationPageModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    DeclarationPageModel(DeclarationPage page, Declaration& declaration, QObject* parent = nullptr);
+    void reset(const std::optional<SectionLimits>& limits);
+    DeclarationPage page() const { return m_page; }
+    QString lastRefusal() const { return m_refusal; }
+    // The sum of the amounts of the page (the 80C group's total).
+    double total() const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+Q_SIGNALS:
+    void refused(const QString& message);
+
+private:
+    bool editable(int column) const;
+    QString caption(int column) const;
+    bool refuse(const QString& message);
+
+    DeclarationPage m_page;
+    Declaration& m_d;
+    std::optional<SectionLimits> m_limits;
+    std::vector<int> m_rows;   // index into the declaration's heads, months or perquisite lines
+    QString m_refusal;
+};
+
+// The declaration entry form: one employee's declarations of the year, their pages and the
+// figures of the first tab.
+class SavingsEntryModel : public QObject {
+    Q_OBJECT
+public:
+    enum class Field {
+        OtherIncomeHead, OtherIncome, LenderAmount1, LenderAmount2, LenderAmount3, LenderAmount4,
+        LenderName1, LenderName2, LenderName3, LenderName4, LenderPan1, LenderPan2, LenderPan3, LenderPan4,
+        ExIncome, ExExemption, ExTaxable, ExTaxPaid, ExPf, ExTdsBonus, ExHra, ExPtax, TaxEmplr
+    };
+    explicit SavingsEntryModel(QObject* parent = nullptr);
+    ~SavingsEntryModel() override;
+
+    // Loads the employee's declarations; false when the employee is not one the user may see.
+    bool load(const payroll::PayrollContext& ctx, const SavingsRules& rules, int empId);
+    const Declaration& declaration() const { return m_d; }
+    const std::optional<SectionLimits>& limits() const { return m_limits; }
+    Regime regime() const { return m_regime; }
+    // What the employee's regime ignores, for the form to show; blank when it counts everything.
+    QString ignoredNote() const;
+    DeclarationPageModel* page(DeclarationPage page) const;
+
+    // The first tab's figures: a refusal naming the field, or blank when taken.
+    QString setField(Field field, const QString& text);
+    QString fieldText(Field field) const;
+    void setPreviousEmployerEffects(bool on) { m_d.income.prvEmpYN = on; }
+    // Income less exemption of the previous employer, proposed as its taxable income.
+    void calculateExTaxable();
+
+    // Writes everything in one transaction; the messages of a refusal.
+    DeclarationResult save(bool mayEdit);
+
+private:
+    double* amountField(Field field);
+    QString* textField(Field field);
+
+    payroll::PayrollContext m_ctx;
+    Declaration m_d;
+    std::optional<SectionLimits> m_limits;
+    Regime m_regime = Regime::Old;
+    std::vector<std::unique_ptr<DeclarationPageModel>> m_pages;
+};
+
+} // namespace zorv::tax::savings

@@ -1,0 +1,574 @@
+#include "tax/savings/savingsworkbook.h"
+
+#include "foundation/entry/entryvalues.h"
+#include "platform/paths/paths.h"
+#include "platform/workbook/workbookerror.h"
+#include "platform/workbook/workbookreader.h"
+#include "platform/workbook/workbookwriter.h"
+#include "tax/savings/declarations.h"
+#include "tax/savings/savingsentry.h"
+#include "tax/savings/savingsheads.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlRecord>
+#include <QVariant>
+#include <algorithm>
+#include <map>
+
+namespace zorv::tax::savings {
+
+int firstDataRow(int sheet)
+{
+    return sheet == 1 ? 2 : 3;
+}
+
+int rentColumn(int month)
+{
+    return kFirstValueColumn + 4 * month;
+}
+
+const QStringList& incomeColumns()
+{
+    static const QStringList c{QStringLiteral("OTHER_INCOME"),   QStringLiteral("HOUSE_INCOME"),   QStringLiteral("LANDLORD_NAME1"),
+                               QStringLiteral("LANDLORD_PAN1"),  QStringLiteral("HOUSE_INCOME1"),  QStringLiteral("LANDLORD_NAME2"),
+                               QStringLiteral("LANDLORD_PAN2"),  QStringLiteral("HOUSE_INCOME2"),  QStringLiteral("LANDLORD_NAME3"),
+                               QStringLiteral("LANDLORD_PAN3"),  QStringLiteral("HOUSE_INCOME3"),  QStringLiteral("LANDLORD_NAME4"),
+                               QStringLiteral("LANDLORD_PAN4"),  QStringLiteral("HOUSE_INCOME4"),  QStringLiteral("EX_INCOME"),
+                               QStringLiteral("EX_EXEMPTION"),   QStringLiteral("EX_TAX_PAID"),    QStringLiteral("EX_PF"),
+                               QStringLiteral("EX_TDS_BONUS"),   QStringLiteral("EX_HRA"),         QStringLiteral("EX_PTAX")};
+    return c;
+}
+
+namespace {
+
+const QStringList& incomeCaptions()
+{
+    static const QStringList c{QStringLiteral("Income From Other Sources"), QStringLiteral("Income / (Loss) From House Property"),
+                               QStringLiteral("Lender Name 1"),   QStringLiteral("Lender PAN No 1"),   QStringLiteral("Amount 1"),
+                               QStringLiteral("Lender Name 2"),   QStringLiteral("Lender PAN No 2"),   QStringLiteral("Amount 2"),
+                               QStringLiteral("Lender Name 3"),   QStringLiteral("Lender PAN No 3"),   QStringLiteral("Amount 3"),
+                               QStringLiteral("Lender Name 4"),   QStringLiteral("Lender PAN No 4"),   QStringLiteral("Amount 4"),
+                               QStringLiteral("Previous Employer Income"), QStringLiteral("Exemption"), QStringLiteral("Tax Paid"),
+                               QStringLiteral("PF"),              QStringLiteral("TDS on Bonus"),      QStringLiteral("HRA Earned"),
+                               QStringLiteral("PTAX Paid")};
+    return c;
+}
+
+enum class ColumnKind { Amount, SignedAmount, Name, Pan };
+
+ColumnKind incomeKind(const QString& column)
+{
+    if (column.startsWith(QLatin1String("LANDLORD_NAME")))
+        return ColumnKind::Name;
+    if (column.startsWith(QLatin1String("LANDLORD_PAN")))
+        return ColumnKind::Pan;
+    if (column.startsWith(QLatin1String("HOUSE_INCOME")))
+        return ColumnKind::SignedAmount;
+    return ColumnKind::Amount;
+}
+
+struct Employee {
+    int id = 0;
+    QString code, name;
+    int location = 0;
+};
+
+QString key(const QString& s)
+{
+    return s.trimmed().toUpper();
+}
+
+// Heads on worksheet 1 (one amount each) and worksheet 2 (80D to 80U), by name.
+void splitHeads(const std::vector<InvestHead>& all, std::vector<InvestHead>& single, std::vector<InvestHead>& chapter80D)
+{
+    for (const InvestHead& h : all)
+        (pageOf(h.section) == Page::Chapter80D ? chapter80D : single).push_back(h);
+    auto byName = [](const InvestHead& a, const InvestHead& b) { return key(a.name) < key(b.name); };
+    std::stable_sort(single.begin(), single.end(), byName);
+    std::stable_sort(chapter80D.begin(), chapter80D.end(), byName);
+}
+
+} // namespace
+
+QString exportFileName(const QString& userName)
+{
+    QString user = userName.trimmed();
+    user.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("_"));
+    if (user.isEmpty())
+        user = QStringLiteral("user");
+    const QString folder = paths::ownerOnlyFolder(QStringLiteral("PrintReport/") + user);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    QString file = folder + QStringLiteral("WKINVEST-%1.xlsx").arg(stamp);
+    for (int n = 2; QFile::exists(file); ++n)
+        file = folder + QStringLiteral("WKINVEST-%1-%2.xlsx").arg(stamp).arg(n);
+    return file;
+}
+
+ExportResult exportSavings(const payroll::PayrollContext& ctx, const ExportRequest& request)
+{
+    if (!request.mayExport)
+        return {WorkbookStatus::NoRight, 0, QStringLiteral("You have no right to export the declarations...")};
+    const db::Database& db = ctx.db;
+    std::vector<Employee> emps;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, EMP_CODE, EMP_NAME, LOCATION FROM EMP WHERE DOR IS NULL OR DOR >= ? ORDER BY EMP_ID"),
+                                       {ctx.fyStart}))
+        if (ctx.locationAllowed(r.value(3).toInt()))
+            emps.push_back({r.value(0).toInt(), r.value(1).toString(), r.value(2).toString(), r.value(3).toInt()});
+    if (emps.empty())
+        return {WorkbookStatus::NoEmployees, 0, QStringLiteral("No employee to export...")};
+
+    std::vector<InvestHead> single, chapter80D;
+    splitHeads(readHeads(db, ctx.fyId), single, chapter80D);
+    const auto perks = perquisiteList(db);
+    const std::vector<QDate> months = yearMonths(ctx.fyStart);
+
+    // The year's rows, each table read once.
+    QHash<int, QHash<int, QSqlRecord>> saving;   // emp -> head -> row
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, INVEST_ID, AMOUNT, GAMOUNT, DAMOUNT FROM SAVING WHERE FY_ID = ? ORDER BY ID"), {ctx.fyId}))
+        if (!saving[r.value(0).toInt()].contains(r.value(1).toInt()))
+            saving[r.value(0).toInt()].insert(r.value(1).toInt(), r);
+    QHash<int, QHash<QDate, QSqlRecord>> rent;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, MONTH, AMOUNT, CITY_TYPE, LANDLORD_NAME, LANDLORD_PAN FROM RENT "
+                                                      "WHERE FY_ID = ? AND MONTH >= ? AND MONTH <= ? ORDER BY EMP_ID, MONTH, ID"),
+                                       {ctx.fyId, ctx.fyStart, ctx.fyEnd}))
+        if (!rent[r.value(0).toInt()].contains(r.value(1).toDate()))
+            rent[r.value(0).toInt()].insert(r.value(1).toDate(), r);
+    QHash<int, QHash<int, QSqlRecord>> lines;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, SRNO, GAMOUNT, EAMOUNT, TAMOUNT FROM FORM12BA WHERE FY_ID = ? ORDER BY ID"), {ctx.fyId}))
+        if (!lines[r.value(0).toInt()].contains(r.value(1).toInt()))
+            lines[r.value(0).toInt()].insert(r.value(1).toInt(), r);
+    QHash<int, QSqlRecord> records;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, %1 FROM FORM16 WHERE FY_ID = ? ORDER BY ID").arg(incomeColumns().join(QStringLiteral(", "))),
+                                       {ctx.fyId}))
+        if (!records.contains(r.value(0).toInt()))
+            records.insert(r.value(0).toInt(), r);
+
+    workbook::WorkbookWriter book;
+    workbook::Worksheet* sheets[5] = {&book.addSheet(QStringLiteral("Savings")), &book.addSheet(QStringLiteral("80D to 80U")),
+                                      &book.addSheet(QStringLiteral("Rent")), &book.addSheet(QStringLiteral("Form 12BA")),
+                                      &book.addSheet(QStringLiteral("Income"))};
+    for (int s = 0; s < 5; ++s) {
+        sheets[s]->setText(s == 0 ? 1 : 2, 1, QStringLiteral("Emp Code"));
+        sheets[s]->setText(s == 0 ? 1 : 2, 2, QStringLiteral("Employee Name"));
+    }
+    for (size_t k = 0; k < single.size(); ++k)
+        sheets[0]->setText(1, kFirstValueColumn + int(k), single[k].name.toUpper());
+    for (size_t k = 0; k < chapter80D.size(); ++k) {
+        const int c = kFirstValueColumn + 3 * int(k);
+        sheets[1]->setText(1, c, chapter80D[k].name.toUpper());
+        sheets[1]->setText(2, c, QStringLiteral("Gross"));
+        sheets[1]->setText(2, c + 1, QStringLiteral("Qualifying"));
+        sheets[1]->setText(2, c + 2, QStringLiteral("Deductible"));
+    }
+    for (int m = 0; m < 12; ++m) {
+        const int c = rentColumn(m);
+        sheets[2]->setText(1, c, months[size_t(m)].toString(QStringLiteral("MMMM-yy")));
+        sheets[2]->setText(2, c, QStringLiteral("Rent Paid"));
+        sheets[2]->setText(2, c + 1, QStringLiteral("City Type [M/N]"));
+        sheets[2]->setText(2, c + 2, QStringLiteral("Landlord Name"));
+        sheets[2]->setText(2, c + 3, QStringLiteral("Landlord PAN No"));
+    }
+    for (size_t k = 0; k < perks.size(); ++k) {
+        const int c = kFirstValueColumn + 3 * int(k);
+        sheets[3]->setText(1, c, perks[k].second);
+        sheets[3]->setText(2, c, QStringLiteral("Value of Perk."));
+        sheets[3]->setText(2, c + 1, QStringLiteral("Recovered"));
+        sheets[3]->setText(2, c + 2, QStringLiteral("Taxable Amount"));
+    }
+    for (int k = 0; k < incomeColumns().size(); ++k)
+        sheets[4]->setText(2, kFirstValueColumn + k, incomeCaptions()[k]);
+
+    for (size_t n = 0; n < emps.size(); ++n) {
+        const Employee& e = emps[n];
+        for (int s = 0; s < 5; ++s) {
+            const int row = firstDataRow(s + 1) + int(n);
+            sheets[s]->setText(row, 1, e.code);
+            sheets[s]->setText(row, 2, e.name);
+        }
+        const auto& saved = saving.value(e.id);
+        const int r1 = firstDataRow(1) + int(n), r = firstDataRow(2) + int(n);
+        for (size_t k = 0; k < single.size(); ++k)
+            if (saved.contains(single[k].id))
+                sheets[0]->setNumber(r1, kFirstValueColumn + int(k), saved[single[k].id].value(2).toDouble());
+        for (size_t k = 0; k < chapter80D.size(); ++k)
+            if (saved.contains(chapter80D[k].id)) {
+                const QSqlRecord& s = saved[chapter80D[k].id];
+                const int c = kFirstValueColumn + 3 * int(k);
+                sheets[1]->setNumber(r, c, s.value(3).toDouble());
+                sheets[1]->setNumber(r, c + 1, s.value(4).toDouble());
+                sheets[1]->setNumber(r, c + 2, s.value(2).toDouble());
+            }
+        const auto& rents = rent.value(e.id);
+        for (int m = 0; m < 12; ++m) {
+            const auto it = rents.find(months[size_t(m)]);
+            if (it == rents.end())
+                continue;   // a month without a row leaves its own block empty; no later month moves into it
+            const int c = rentColumn(m);
+            sheets[2]->setNumber(r, c, it->value(2).toDouble());
+            sheets[2]->setText(r, c + 1, it->value(3).toString());
+            sheets[2]->setText(r, c + 2, it->value(4).toString());
+            sheets[2]->setText(r, c + 3, it->value(5).toString());
+        }
+        const auto& perkLines = lines.value(e.id);
+        for (size_t k = 0; k < perks.size(); ++k) {
+            const auto it = perkLines.find(perks[k].first);
+            if (it == perkLines.end())
+                continue;
+            const int c = kFirstValueColumn + 3 * int(k);
+            sheets[3]->setNumber(r, c, it->value(2).toDouble());
+            sheets[3]->setNumber(r, c + 1, it->value(3).toDouble());
+            sheets[3]->setNumber(r, c + 2, it->value(4).toDouble());
+        }
+        if (records.contains(e.id)) {
+            const QSqlRecord& f = records[e.id];
+            for (int k = 0; k < incomeColumns().size(); ++k) {
+                const int c = kFirstValueColumn + k;
+                const QVariant v = f.value(k + 1);
+                const ColumnKind kind = incomeKind(incomeColumns()[k]);
+                if (kind == ColumnKind::Name || kind == ColumnKind::Pan) {
+                    if (!v.toString().isEmpty())
+                        sheets[4]->setText(r, c, v.toString());
+                } else {
+                    sheets[4]->setNumber(r, c, v.toDouble());
+                }
+            }
+        }
+    }
+    try {
+        book.save(request.file);
+    } catch (const workbook::WorkbookError& e) {
+        return {WorkbookStatus::Failed, 0, e.text()};
+    }
+    paths::restrictToOwner(request.file);
+    return {WorkbookStatus::Done, int(emps.size()), {}};
+}
+
+namespace {
+
+// A cell read as an amount: nothing for a blank cell (the stored value stays), else the amount
+// or a refusal naming the column.
+struct CellAmount {
+    bool blank = true;
+    Amount amount;
+};
+
+CellAmount cellAmount(const workbook::Sheet& s, int row, int column, const QString& caption, bool signedAllowed = false)
+{
+    const workbook::Cell& c = s.cell(row, column);
+    CellAmount out;
+    if (c.isEmpty() || (c.kind == workbook::CellKind::Text && c.value.toString().trimmed().isEmpty()))
+        return out;
+    out.blank = false;
+    if (c.kind == workbook::CellKind::Number) {
+        const double v = c.value.toDouble();
+        const entry::Value checked = entry::read(std::fabs(v), entry::field(caption, entry::Kind::Amount));
+        if (!checked.ok || (v < 0 && !signedAllowed))
+            out.amount = {false, 0, QStringLiteral("%1: %2 is not an amount...").arg(caption, c.toString())};
+        else
+            out.amount = {true, v, {}};
+        return out;
+    }
+    out.amount = readAmount(c.toString(), caption, signedAllowed);
+    return out;
+}
+
+QString cellText(const workbook::Sheet& s, int row, int column)
+{
+    return s.cell(row, column).toString().trimmed();
+}
+
+// The writes of one import, keyed so that a later cell of the same row wins.
+struct Upsert {
+    QString table;
+    std::vector<std::pair<QString, QVariant>> keys;
+    std::map<QString, QVariant> values;
+};
+
+} // namespace
+
+ImportResult importSavings(const payroll::PayrollContext& ctx, const ImportRequest& request)
+{
+    ImportResult out;
+    if (!request.mayImport)
+        return {WorkbookStatus::NoRight, 0, {}, QStringLiteral("You have no right to import the declarations...")};
+    workbook::Workbook book;
+    try {
+        book = workbook::Workbook::open(request.file);
+    } catch (const workbook::WorkbookError& e) {
+        return {WorkbookStatus::Failed, 0, {}, e.text()};
+    }
+    if (book.sheetCount() < 5)
+        return {WorkbookStatus::Refused, 0, {}, QStringLiteral("The workbook does not have the five worksheets of the savings layout...")};
+    const db::Database& db = ctx.db;
+
+    QHash<QString, Employee> byCode;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, EMP_CODE, EMP_NAME, LOCATION FROM EMP")))
+        byCode.insert(key(r.value(1).toString()), {r.value(0).toInt(), r.value(1).toString(), r.value(2).toString(), r.value(3).toInt()});
+    QHash<QString, InvestHead> heads;
+    for (const InvestHead& h : readHeads(db, ctx.fyId))
+        heads.insert(key(h.name), h);
+    QHash<QString, int> perkSrno;
+    for (const auto& [srno, name] : perquisiteList(db))
+        perkSrno.insert(key(name), srno);
+    const std::vector<QDate> months = yearMonths(ctx.fyStart);
+
+    std::vector<Upsert> writes;
+    QList<int> found;
+    auto refuse = [&](int sheet, int row, const QString& reason) { out.refused.append({sheet, row, reason}); };
+    auto employeeOf = [&](const workbook::Sheet& s, int sheet, int row) -> int {
+        const QString code = cellText(s, row, 1);
+        const auto it = byCode.constFind(key(code));
+        if (it == byCode.cend()) {
+            refuse(sheet, row, QStringLiteral("the employee code \"%1\" is not an employee").arg(code));
+            return 0;
+        }
+        if (!ctx.locationAllowed(it->location)) {
+            refuse(sheet, row, QStringLiteral("the employee %1 is not of a location allotted to you").arg(code));
+            return 0;
+        }
+        if (!found.contains(it->id))
+            found.append(it->id);
+        return it->id;
+    };
+    auto rowsOf = [](const workbook::Sheet& s, int sheet, const std::function<void(int)>& each) {
+        for (int row = firstDataRow(sheet); row <= 65536 && !s.cell(row, 1).toString().trimmed().isEmpty(); ++row)
+            each(row);
+    };
+    auto amountInto = [&](Upsert& u, const QString& column, const CellAmount& a, int sheet, int row) {
+        if (a.blank)
+            return;
+        if (!a.amount.ok)
+            refuse(sheet, row, a.amount.error);
+        else
+            u.values[column] = a.amount.value;
+    };
+
+    // Worksheet 1: one amount per head.
+    {
+        const workbook::Sheet& s = book.sheets()[0];
+        std::vector<std::pair<int, InvestHead>> columns;
+        for (int c = kFirstValueColumn; c <= 100; ++c) {
+            const QString name = cellText(s, 1, c);
+            if (name.isEmpty())
+                break;
+            if (key(name) == QLatin1String("END"))
+                continue;
+            const auto it = heads.constFind(key(name));
+            if (it == heads.cend() || pageOf(it->section) == Page::Chapter80D)
+                refuse(1, 1, QStringLiteral("column %1: \"%2\" is not a head of the year with one amount").arg(workbook::columnLetters(c), name));
+            else
+                columns.emplace_back(c, *it);
+        }
+        rowsOf(s, 1, [&](int row) {
+            const int emp = employeeOf(s, 1, row);
+            for (const auto& [c, h] : columns) {
+                const CellAmount a = cellAmount(s, row, c, h.name);
+                if (a.blank || !emp) {
+                    if (!a.blank && !a.amount.ok)
+                        refuse(1, row, a.amount.error);
+                    continue;
+                }
+                Upsert u{QStringLiteral("SAVING"), {{QStringLiteral("FY_ID"), ctx.fyId}, {QStringLiteral("EMP_ID"), emp}, {QStringLiteral("INVEST_ID"), h.id}}, {}};
+                amountInto(u, QStringLiteral("AMOUNT"), a, 1, row);
+                u.values[QStringLiteral("UPDATEYN")] = 1;
+                writes.push_back(u);
+            }
+        });
+    }
+    // Worksheet 2: 80D to 80U, the paid and qualifying amounts; the deduction follows from them.
+    {
+        const workbook::Sheet& s = book.sheets()[1];
+        std::vector<std::pair<int, InvestHead>> columns;
+        for (int c = kFirstValueColumn; c <= 200; c += 3) {
+            const QString name = cellText(s, 1, c);
+            if (name.isEmpty())
+                break;
+            if (key(name) == QLatin1String("END"))
+                continue;
+            const auto it = heads.constFind(key(name));
+            if (it == heads.cend() || pageOf(it->section) != Page::Chapter80D)
+                refuse(2, 1, QStringLiteral("column %1: \"%2\" is not a head of 80D to 80U of the year").arg(workbook::columnLetters(c), name));
+            else
+                columns.emplace_back(c, *it);
+        }
+        rowsOf(s, 2, [&](int row) {
+            const int emp = employeeOf(s, 2, row);
+            for (const auto& [c, h] : columns) {
+                const CellAmount g = cellAmount(s, row, c, h.name + QStringLiteral(" Gross"));
+                const CellAmount q = cellAmount(s, row, c + 1, h.name + QStringLiteral(" Qualifying"));
+                if (g.blank && q.blank)
+                    continue;
+                if ((!g.blank && !g.amount.ok) || (!q.blank && !q.amount.ok)) {
+                    refuse(2, row, !g.blank && !g.amount.ok ? g.amount.error : q.amount.error);
+                    continue;
+                }
+                if (!emp)
+                    continue;
+                HeadAmount a;
+                a.head = h;
+                a.gross = g.blank ? 0 : g.amount.value;
+                a.qualifying = q.blank ? 0 : q.amount.value;
+                derive80D(a);
+                writes.push_back({QStringLiteral("SAVING"),
+                                  {{QStringLiteral("FY_ID"), ctx.fyId}, {QStringLiteral("EMP_ID"), emp}, {QStringLiteral("INVEST_ID"), h.id}},
+                                  {{QStringLiteral("GAMOUNT"), a.gross}, {QStringLiteral("DAMOUNT"), a.qualifying},
+                                   {QStringLiteral("AMOUNT"), a.amount}, {QStringLiteral("UPDATEYN"), 1}}});
+            }
+        });
+    }
+    // Worksheet 3: rent, each block its own month.
+    {
+        const workbook::Sheet& s = book.sheets()[2];
+        rowsOf(s, 3, [&](int row) {
+            const int emp = employeeOf(s, 3, row);
+            for (int m = 0; m < 12; ++m) {
+                const int c = rentColumn(m);
+                const QString month = months[size_t(m)].toString(QStringLiteral("MMMM-yy"));
+                Upsert u{QStringLiteral("RENT"),
+                         {{QStringLiteral("FY_ID"), ctx.fyId}, {QStringLiteral("EMP_ID"), emp}, {QStringLiteral("MONTH"), months[size_t(m)]}}, {}};
+                amountInto(u, QStringLiteral("AMOUNT"), cellAmount(s, row, c, QStringLiteral("Rent Paid ") + month), 3, row);
+                const QString city = cellText(s, row, c + 1).toUpper();
+                if (!city.isEmpty()) {
+                    if (city != QLatin1String("M") && city != QLatin1String("N"))
+                        refuse(3, row, QStringLiteral("City Type [M/N] %1: \"%2\" is not M or N").arg(month, city));
+                    else
+                        u.values[QStringLiteral("CITY_TYPE")] = city;
+                }
+                const QString name = cellText(s, row, c + 2);
+                if (!name.isEmpty())
+                    u.values[QStringLiteral("LANDLORD_NAME")] = name;
+                const QString pan = cellText(s, row, c + 3).toUpper();
+                if (!pan.isEmpty()) {
+                    if (!isValidPan(pan))
+                        refuse(3, row, QStringLiteral("Landlord PAN No %1: \"%2\" is not a PAN").arg(month, pan));
+                    else
+                        u.values[QStringLiteral("LANDLORD_PAN")] = pan;
+                }
+                if (emp && !u.values.empty())
+                    writes.push_back(u);
+            }
+        });
+    }
+    // Worksheet 4: Form 12BA, a perquisite of the list per block.
+    {
+        const workbook::Sheet& s = book.sheets()[3];
+        std::vector<std::pair<int, int>> columns;   // column, line number
+        for (int c = kFirstValueColumn; c <= 70; c += 3) {
+            const QString name = cellText(s, 1, c);
+            if (name.isEmpty())
+                break;
+            const auto it = perkSrno.constFind(key(name));
+            if (it == perkSrno.cend())
+                refuse(4, 1, QStringLiteral("column %1: \"%2\" is not a perquisite of Form 12BA").arg(workbook::columnLetters(c), name));
+            else
+                columns.emplace_back(c, *it);
+        }
+        const auto list = perquisiteList(db);
+        rowsOf(s, 4, [&](int row) {
+            const int emp = employeeOf(s, 4, row);
+            for (const auto& [c, srno] : columns) {
+                QString name;
+                for (const auto& [n, perk] : list)
+                    if (n == srno)
+                        name = perk;
+                const CellAmount v = cellAmount(s, row, c, name + QStringLiteral(" Value"));
+                const CellAmount e = cellAmount(s, row, c + 1, name + QStringLiteral(" Recovered"));
+                if (v.blank && e.blank)
+                    continue;
+                if ((!v.blank && !v.amount.ok) || (!e.blank && !e.amount.ok)) {
+                    refuse(4, row, !v.blank && !v.amount.ok ? v.amount.error : e.amount.error);
+                    continue;
+                }
+                if (!emp)
+                    continue;
+                const double value = v.blank ? 0 : v.amount.value, recovered = e.blank ? 0 : e.amount.value;
+                writes.push_back({QStringLiteral("FORM12BA"),
+                                  {{QStringLiteral("FY_ID"), ctx.fyId}, {QStringLiteral("EMP_ID"), emp}, {QStringLiteral("SRNO"), srno}},
+                                  {{QStringLiteral("HEAD"), name}, {QStringLiteral("GAMOUNT"), value}, {QStringLiteral("EAMOUNT"), recovered},
+                                   {QStringLiteral("TAMOUNT"), perkTaxable(value, recovered)}}});
+            }
+        });
+    }
+    // Worksheet 5: the declared columns of the tax record.
+    {
+        const workbook::Sheet& s = book.sheets()[4];
+        rowsOf(s, 5, [&](int row) {
+            const int emp = employeeOf(s, 5, row);
+            Upsert u{QStringLiteral("FORM16"), {{QStringLiteral("FY_ID"), ctx.fyId}, {QStringLiteral("EMP_ID"), emp}}, {}};
+            for (int k = 0; k < incomeColumns().size(); ++k) {
+                const int c = kFirstValueColumn + k;
+                const QString& column = incomeColumns()[k];
+                const ColumnKind kind = incomeKind(column);
+                if (kind == ColumnKind::Name || kind == ColumnKind::Pan) {
+                    const QString t = kind == ColumnKind::Pan ? cellText(s, row, c).toUpper() : cellText(s, row, c);
+                    if (t.isEmpty())
+                        continue;
+                    if (kind == ColumnKind::Pan && !isValidPan(t))
+                        refuse(5, row, QStringLiteral("%1: \"%2\" is not a PAN").arg(incomeCaptions()[k], t));
+                    else
+                        u.values[column] = t;
+                } else {
+                    amountInto(u, column, cellAmount(s, row, c, incomeCaptions()[k], kind == ColumnKind::SignedAmount), 5, row);
+                }
+            }
+            if (emp && !u.values.empty())
+                writes.push_back(u);
+        });
+    }
+
+    if (!out.refused.isEmpty()) {
+        out.status = WorkbookStatus::Refused;
+        out.message = QStringLiteral("Nothing was imported: %1 row(s) refused...").arg(out.refused.size());
+        return out;
+    }
+
+    db::Transaction tx(db);
+    QList<int> written, previousEmployer;
+    for (const Upsert& u : writes) {
+        QStringList where;
+        db::Params keyValues;
+        for (const auto& [column, value] : u.keys) {
+            where << column + QStringLiteral(" = ?");
+            keyValues << value;
+        }
+        // Table and column names are constants of this file.
+        const auto existing = db.row(QStringLiteral("SELECT ID FROM %1 WHERE %2 ORDER BY ID").arg(u.table, where.join(QStringLiteral(" AND "))), keyValues);
+        qint64 id = 0;
+        if (existing) {
+            id = existing->value(0).toLongLong();
+        } else {
+            QStringList columns, marks;
+            for (const auto& [column, value] : u.keys) {
+                columns << column;
+                marks << QStringLiteral("?");
+            }
+            id = db.insert(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(u.table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                           keyValues);
+        }
+        QStringList sets;
+        db::Params values;
+        for (const auto& [column, value] : u.values) {
+            sets << column + QStringLiteral(" = ?");
+            values << value;
+        }
+        values << id;
+        db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE ID = ?").arg(u.table, sets.join(QStringLiteral(", "))), values);
+        const int emp = u.keys[1].second.toInt();
+        if (!written.contains(emp))
+            written.append(emp);
+        if (u.values.count(QStringLiteral("EX_INCOME")) || u.values.count(QStringLiteral("EX_EXEMPTION")))
+            previousEmployer.append(emp);
+    }
+    // The previous employer's taxable income follows the income and exemption as now stored.
+    for (int emp : previousEmployer)
+        db.exec(QStringLiteral("UPDATE FORM16 SET EX_TAXABLE = EX_INCOME - EX_EXEMPTION WHERE FY_ID = ? AND EMP_ID = ?"), {ctx.fyId, emp});
+    tx.commit();
+    out.employees = int(written.size());
+    out.message = QStringLiteral("Successfully Imported %1 Employee(s)...").arg(out.employees);
+    return out;
+}
+
+} // namespace zorv::tax::savings

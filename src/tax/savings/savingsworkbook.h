@@ -1,0 +1,78 @@
+#pragma once
+#include "foundation/context/payrollcontext.h"
+
+#include <QList>
+#include <QString>
+
+namespace zorv::workbook {
+class WorkbookWriter;
+}
+
+// The savings workbook: every employee's declarations of the year on five worksheets, written by
+// the export and read back by the import.
+//   1  heads with one amount (the 80C group, 80TTA/80TTB and Section-10): a head name per column
+//      from I on row 1, employees from row 2;
+//   2  heads of 80D to 80U: a name per block of three columns (Gross, Qualifying, Deductible);
+//   3  rent: twelve blocks of four columns (Rent Paid, City Type, Landlord Name, Landlord PAN),
+//      April to March, each month always in its own block;
+//   4  Form 12BA: a perquisite per block of three columns (Value, Recovered, Taxable);
+//   5  other income, house property with its four lenders and the previous employer, I to AC.
+// Column A holds the employee code, B the name; worksheets 2 to 5 start their employees on row 3.
+namespace zorv::tax::savings {
+
+inline constexpr int kFirstValueColumn = 9;   // I
+
+// The first data row of a worksheet (1 to 5).
+int firstDataRow(int sheet);
+// The column of rent block `month` (0 for the year's first month) on worksheet 3.
+int rentColumn(int month);
+// The FORM16 columns of worksheet 5, from I on.
+const QStringList& incomeColumns();
+
+struct ExportRequest {
+    QString file;             // the workbook to write (.xlsx); replaced only when complete
+    bool mayExport = false;   // the user's right on the savings list
+};
+
+enum class WorkbookStatus { Done, NoRight, NoEmployees, Refused, Failed };
+
+struct ExportResult {
+    WorkbookStatus status = WorkbookStatus::Done;
+    int employees = 0;
+    QString message;
+};
+
+// Writes the declarations of the year for the employees in service on or after the year's first
+// day who lie in the user's allotted locations. The file is owner-only.
+ExportResult exportSavings(const payroll::PayrollContext& ctx, const ExportRequest& request);
+
+// A name for an export in the user's own owner-only folder under PrintReport/, unique to the
+// millisecond and never one that exists.
+QString exportFileName(const QString& userName);
+
+struct ImportRequest {
+    QString file;
+    bool mayImport = false;
+};
+
+struct RefusedRow {
+    int sheet = 0;
+    int row = 0;
+    QString reason;
+};
+
+struct ImportResult {
+    WorkbookStatus status = WorkbookStatus::Done;
+    int employees = 0;        // employees whose rows were written
+    QList<RefusedRow> refused;
+    QString message;
+};
+
+// Reads a workbook in the savings layout into the declarations of the year, in one transaction,
+// and only when every row passes: a code that is no employee, an employee outside the user's
+// locations, an amount that is not one ("1,50,000" is 150000), a city type other than M or N, a
+// PAN that is not one or a head that is not of the year refuses the row, and a refused row writes
+// nothing at all. A blank cell leaves the stored value as it is.
+ImportResult importSavings(const payroll::PayrollContext& ctx, const ImportRequest& request);
+
+} // namespace zorv::tax::savings

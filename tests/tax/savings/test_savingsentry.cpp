@@ -1,0 +1,98 @@
+#include "tax/savings/savingsentry.h"
+
+#include <gtest/gtest.h>
+
+using namespace zorv::tax::savings;
+
+namespace {
+
+TEST(SavingsAmounts, TypedAmountsAreReadWholeOrRefusedNamingTheField)
+{
+    struct Case {
+        const char* text;
+        bool signedAllowed;
+        bool ok;
+        double value;
+    };
+    const Case cases[] = {
+        {"1,50,000", false, true, 150000},   {"150000", false, true, 150000},   {"12,34,567.50", false, true, 1234567.5},
+        {"150,000", false, true, 150000},    {"", false, true, 0},              {"  ", false, true, 0},
+        {"0.75", false, true, 0.75},         {"1,5", false, false, 0},          {"abc", false, false, 0},
+        {"4O", false, false, 0},             {"1.5e5", false, false, 0},        {"-10000", false, false, 0},
+        {"-10000", true, true, -10000},      {"-1,00,000", true, true, -100000}, {"-", true, false, 0},
+        {"--5", true, false, 0},             {"1,50,000abc", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        const Amount a = readAmount(QString::fromLatin1(c.text), QStringLiteral("Rent Paid"), c.signedAllowed);
+        EXPECT_EQ(a.ok, c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(a.value, c.value) << c.text;
+        } else {
+            EXPECT_TRUE(a.error.contains(QStringLiteral("Rent Paid"))) << c.text << " " << a.error.toStdString();
+        }
+    }
+}
+
+TEST(SavingsPans, FormatOfAPan)
+{
+    EXPECT_TRUE(isValidPan(QStringLiteral("ABCPE1234F")));
+    EXPECT_TRUE(isValidPan(QStringLiteral(" abcpe1234f ")));
+    for (const char* bad : {"", "ABCPE1234", "ABCP11234F", "ABCPE12345", "1BCPE1234F", "ABCPE1234FF", "ABC PE1234"})
+        EXPECT_FALSE(isValidPan(QString::fromLatin1(bad))) << bad;
+}
+
+QList<RentEntry> twelve(double amount, const QString& pan = {})
+{
+    QList<RentEntry> months;
+    for (int i = 0; i < 12; ++i)
+        months.append({amount, QStringLiteral("M"), QStringLiteral("Ravi Landlord"), pan});
+    return months;
+}
+
+TEST(SavingsRent, FourLandlordsAtMost)
+{
+    QList<RentEntry> months = twelve(5000);
+    for (int i = 0; i < 12; ++i)
+        months[i].landlordName = QStringLiteral("Landlord %1").arg(std::min(i, 3));
+    EXPECT_TRUE(checkRent(months, 100000).isEmpty());   // four names, the last repeated eight times
+    months[4].landlordName = QStringLiteral("Landlord 4");
+    const QStringList p = checkRent(months, 100000);
+    ASSERT_EQ(p.size(), 1);
+    EXPECT_EQ(p[0], QStringLiteral("Landlord count should not exceed 4.\nCan't Save"));
+    // The same landlord typed in another letter case or with blanks is one landlord.
+    months[4].landlordName = QStringLiteral(" landlord 3 ");
+    EXPECT_TRUE(checkRent(months, 100000).isEmpty());
+}
+
+TEST(SavingsRent, PanRequiredAboveTheYearlyRentAndWellFormed)
+{
+    // 12 x 8,000 = 96,000: not above the limit, no PAN needed.
+    EXPECT_TRUE(checkRent(twelve(8000), 100000).isEmpty());
+    // 12 x 9,000 = 1,08,000: above it.
+    const QStringList p = checkRent(twelve(9000), 100000);
+    ASSERT_EQ(p.size(), 1);
+    EXPECT_TRUE(p[0].contains(QStringLiteral("Landlord PAN No")));
+    EXPECT_TRUE(checkRent(twelve(9000, QStringLiteral("ABCPE1234F")), 100000).isEmpty());
+    // With no limit in force nothing is required, but a PAN given must be one.
+    EXPECT_TRUE(checkRent(twelve(9000), std::nullopt).isEmpty());
+    EXPECT_EQ(checkRent(twelve(9000, QStringLiteral("ABC123")), 100000).size(), 1);
+}
+
+TEST(SavingsRent, CityTypeWhereRentIsPaid)
+{
+    QList<RentEntry> months = twelve(5000);
+    months[3].cityType = QStringLiteral("X");
+    EXPECT_EQ(checkRent(months, 100000).size(), 1);
+    months[3].amount = 0;   // no rent that month: the city type does not matter
+    EXPECT_TRUE(checkRent(months, 100000).isEmpty());
+}
+
+TEST(SavingsLenders, LenderPansMustBePans)
+{
+    EXPECT_TRUE(checkLenderPans({QStringLiteral("ABCPE1234F"), {}, {}, {}}).isEmpty());
+    const QStringList p = checkLenderPans({{}, QStringLiteral("XYZ"), {}, {}});
+    ASSERT_EQ(p.size(), 1);
+    EXPECT_TRUE(p[0].contains(QStringLiteral("Lender PAN No 2")));
+}
+
+} // namespace

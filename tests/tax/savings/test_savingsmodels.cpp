@@ -1,0 +1,129 @@
+#include "savingsfixture.h"
+#include "tax/savings/savingsmodels.h"
+
+
+using namespace zorv;
+using namespace zorv::test;
+using namespace zorv::tax::savings;
+
+namespace {
+
+class SavingsModelsTest : public SavingsFixture {
+protected:
+    void SetUp() override
+    {
+        SavingsFixture::SetUp();
+        if (IsSkipped())
+            return;
+        ppf = investHead(kFy26, QStringLiteral("PPF"), QStringLiteral("80C"), 0, 1);
+        investHead(kFy26, QStringLiteral("Equity Saving"), QStringLiteral("80CCG"), 0, 2);   // lapsed before 2026
+        mediclaim = investHead(kFy26, QStringLiteral("Mediclaim"), QStringLiteral("80D To 80U"), 25000, 1);
+        emp = employee(QStringLiteral("Asha Rao"), QDate(1980, 5, 10));
+        record(emp, kFy26, QStringLiteral("OLD"));
+    }
+    const SavingsRules rules = SavingsRules::load();
+    int ppf = 0, mediclaim = 0, emp = 0;
+};
+
+TEST_P(SavingsModelsTest, PagesReadTypedAmountsAndRefuseOthersNamingTheField)
+{
+    SavingsEntryModel m;
+    ASSERT_TRUE(m.load(context(2026), rules, emp));
+    EXPECT_TRUE(m.ignoredNote().isEmpty());   // the old regime counts everything
+
+    DeclarationPageModel* p80c = m.page(DeclarationPage::Group80C);
+    ASSERT_EQ(p80c->rowCount(), 1);           // the lapsed 80CCG head is not offered
+    EXPECT_EQ(p80c->data(p80c->index(0, 2)).toString(), QStringLiteral("80C / 123"));
+    int refusals = 0;
+    QObject::connect(p80c, &DeclarationPageModel::refused, [&refusals](const QString&) { ++refusals; });
+    EXPECT_TRUE(p80c->setData(p80c->index(0, 3), QStringLiteral("1,50,000")));
+    EXPECT_EQ(p80c->data(p80c->index(0, 3)).toString(), QStringLiteral("150000"));
+    EXPECT_FALSE(p80c->setData(p80c->index(0, 3), QStringLiteral("1,5")));
+    EXPECT_TRUE(p80c->lastRefusal().contains(QStringLiteral("Amount")));
+    EXPECT_EQ(refusals, 1);
+    EXPECT_EQ(p80c->data(p80c->index(0, 3)).toString(), QStringLiteral("150000"));   // the cell keeps its value
+    EXPECT_FALSE(p80c->flags(p80c->index(0, 1)) & Qt::ItemIsEditable);
+
+    DeclarationPageModel* p80d = m.page(DeclarationPage::Chapter80D);
+    ASSERT_EQ(p80d->rowCount(), 1);
+    EXPECT_TRUE(p80d->setData(p80d->index(0, 2), QStringLiteral("30,000")));
+    EXPECT_EQ(p80d->data(p80d->index(0, 3)).toString(), QStringLiteral("25000"));
+    EXPECT_EQ(p80d->data(p80d->index(0, 4)).toString(), QStringLiteral("25000"));
+
+    DeclarationPageModel* rent = m.page(DeclarationPage::Rent);
+    ASSERT_EQ(rent->rowCount(), 12);
+    EXPECT_EQ(rent->data(rent->index(0, 1)).toString(), QStringLiteral("April-26"));
+    EXPECT_FALSE(rent->setData(rent->index(0, 3), QStringLiteral("X")));
+    EXPECT_FALSE(rent->setData(rent->index(0, 5), QStringLiteral("ABC")));
+    EXPECT_TRUE(rent->setData(rent->index(0, 5), QStringLiteral("abcpe1234f")));
+    EXPECT_EQ(rent->data(rent->index(0, 5)).toString(), QStringLiteral("ABCPE1234F"));
+    EXPECT_TRUE(rent->setData(rent->index(0, 2), QStringLiteral("12,000")));
+
+    DeclarationPageModel* perks = m.page(DeclarationPage::Form12BA);
+    EXPECT_TRUE(perks->setData(perks->index(0, 2), QStringLiteral("5000")));
+    EXPECT_TRUE(perks->setData(perks->index(0, 3), QStringLiteral("7000")));
+    EXPECT_EQ(perks->data(perks->index(0, 4)).toString(), QString());   // never below 0
+
+    EXPECT_TRUE(m.setField(SavingsEntryModel::Field::LenderAmount1, QStringLiteral("-1,50,000")).isEmpty());
+    EXPECT_TRUE(m.setField(SavingsEntryModel::Field::LenderAmount2, QStringLiteral("-50000")).isEmpty());
+    EXPECT_DOUBLE_EQ(m.declaration().income.houseIncome, -200000);
+    EXPECT_TRUE(m.setField(SavingsEntryModel::Field::OtherIncome, QStringLiteral("-5")).contains(QStringLiteral("Income From Other Sources")));
+    EXPECT_TRUE(m.setField(SavingsEntryModel::Field::LenderPan1, QStringLiteral("XYZ")).contains(QStringLiteral("Lender PAN No")));
+    EXPECT_TRUE(m.setField(SavingsEntryModel::Field::ExIncome, QStringLiteral("5,00,000")).isEmpty());
+    EXPECT_TRUE(m.setField(SavingsEntryModel::Field::ExExemption, QStringLiteral("100000")).isEmpty());
+    m.calculateExTaxable();
+    EXPECT_EQ(m.fieldText(SavingsEntryModel::Field::ExTaxable), QStringLiteral("400000"));
+
+    const DeclarationResult r = m.save(true);
+    ASSERT_EQ(r.status, DeclarationStatus::Done) << r.messages.join(QLatin1Char(' ')).toStdString();
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT AMOUNT FROM SAVING WHERE EMP_ID = ? AND INVEST_ID = ?"), {emp, ppf}), 150000);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT AMOUNT FROM SAVING WHERE EMP_ID = ? AND INVEST_ID = ?"), {emp, mediclaim}), 25000);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT HOUSE_INCOME FROM FORM16 WHERE EMP_ID = ?"), {emp}), -200000);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT EX_TAXABLE FROM FORM16 WHERE EMP_ID = ?"), {emp}), 400000);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT AMOUNT FROM RENT WHERE EMP_ID = ? AND MONTH = ?"), {emp, QDate(2026, 4, 1)}), 12000);
+}
+
+TEST_P(SavingsModelsTest, TheNewRegimeSaysWhatItIgnores)
+{
+    db().exec(QStringLiteral("UPDATE FORM16 SET TAX_REGIME = 'NEW' WHERE EMP_ID = ?"), {emp});
+    SavingsEntryModel m;
+    ASSERT_TRUE(m.load(context(2026), rules, emp));
+    EXPECT_EQ(m.regime(), tax::Regime::New);
+    EXPECT_TRUE(m.ignoredNote().contains(QStringLiteral("Chapter VI-A")));
+    DeclarationPageModel* p80c = m.page(DeclarationPage::Group80C);
+    EXPECT_TRUE(p80c->data(p80c->index(0, 3), Qt::ToolTipRole).toString().contains(QStringLiteral("NEW")));
+    DeclarationPageModel* rent = m.page(DeclarationPage::Rent);
+    EXPECT_TRUE(rent->data(rent->index(0, 2), Qt::ToolTipRole).toString().contains(QStringLiteral("NEW")));
+}
+
+TEST_P(SavingsModelsTest, ListsKeepToTheUsersLocationsAndTheYear)
+{
+    employee(QStringLiteral("Bina Shah"), QDate(1990, 1, 1), QDate(2020, 1, 1), {}, 7);
+    employee(QStringLiteral("Chetan Das"), QDate(1990, 1, 1), QDate(2020, 1, 1), QDate(2026, 3, 31));
+    payroll::PayrollContext c = context(2026);
+    c.userLocations = {1};
+    SavingsEmployeeListModel list;
+    list.load(c);
+    ASSERT_EQ(list.rowCount(), 1);
+    EXPECT_EQ(list.rowAt(0)->id, emp);
+    EXPECT_EQ(list.find(QStringLiteral("asha")), 0);
+    EXPECT_EQ(list.find(QStringLiteral("bina")), -1);
+    SavingsEntryModel m;
+    const int bina = db().scalar(QStringLiteral("SELECT EMP_ID FROM EMP WHERE EMP_NAME = 'Bina Shah'")).toInt();
+    EXPECT_FALSE(m.load(c, rules, bina));
+
+    InvestHeadListModel heads;
+    heads.load(db(), kFy26, rules.limits(QDate(2026, 4, 1), tax::Regime::Old, {}));
+    ASSERT_EQ(heads.rowCount(), 3);
+    const int row = heads.rowOfName(QStringLiteral("ppf"));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(heads.data(heads.index(row, InvestHeadListModel::Section)).toString(), QStringLiteral("80C / 123"));
+    db().exec(QStringLiteral("INSERT INTO SAVING (FY_ID, EMP_ID, INVEST_ID, AMOUNT) VALUES (?, ?, ?, 0)"), {kFy26, emp, ppf});
+    EXPECT_EQ(heads.remove(row).message, QStringLiteral("Transaction Found In Table : SAVING"));
+    EXPECT_TRUE(heads.remove(heads.rowOfName(QStringLiteral("Mediclaim"))).ok);
+    EXPECT_EQ(heads.rowCount(), 2);
+}
+
+ZORV_INSTANTIATE_BACKENDS(SavingsModelsTest);
+
+} // namespace

@@ -1,0 +1,237 @@
+#include "platform/workbook/workbookreader.h"
+#include "platform/workbook/workbookwriter.h"
+#include "savingsfixture.h"
+#include "tax/savings/savingsworkbook.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace zorv;
+using namespace zorv::test;
+using namespace zorv::tax::savings;
+
+namespace {
+
+class SavingsWorkbookTest : public SavingsFixture {
+protected:
+    void SetUp() override
+    {
+        SavingsFixture::SetUp();
+        if (IsSkipped())
+            return;
+        ppf = investHead(kFy26, QStringLiteral("PPF"), QStringLiteral("80C"));
+        lta = investHead(kFy26, QStringLiteral("Leave Travel"), QStringLiteral("Section-10"));
+        mediclaim = investHead(kFy26, QStringLiteral("Mediclaim"), QStringLiteral("80D To 80U"), 25000);
+        donation = investHead(kFy26, QStringLiteral("Donation"), QStringLiteral("80D To 80U"));
+        asha = employee(QStringLiteral("ASHA0001"), QDate(1980, 5, 10));
+        bina = employee(QStringLiteral("BINA0002"), QDate(1990, 1, 1));
+        ASSERT_TRUE(dir.isValid());
+    }
+    QString file(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    Declaration read(int emp) { return readDeclaration(context(2026), emp).value_or(Declaration{}); }
+
+    // Asha declares on every page; June has no rent row at all.
+    void declare()
+    {
+        Declaration d = read(asha);
+        headNamed(d, QStringLiteral("PPF")).amount = 150000;
+        headNamed(d, QStringLiteral("Leave Travel")).amount = 0;   // a declared 0 travels as 0
+        headNamed(d, QStringLiteral("Mediclaim")).gross = 30000;
+        headNamed(d, QStringLiteral("Donation")).gross = 8000;
+        headNamed(d, QStringLiteral("Donation")).qualifying = 6000;
+        for (size_t m = 0; m < d.rent.size(); ++m) {
+            d.rent[m].amount = 10000 + double(m);
+            d.rent[m].cityType = m < 6 ? QStringLiteral("M") : QStringLiteral("N");
+            d.rent[m].landlordName = m < 6 ? QStringLiteral("Ravi Kumar") : QStringLiteral("Sita Devi");
+            d.rent[m].landlordPan = m < 6 ? QStringLiteral("ABCPE1234F") : QStringLiteral("BCDPF2345G");
+        }
+        d.perks[0].value = 5000;
+        d.perks[0].recovered = 1000;
+        d.perks[2].value = 700;
+        d.income.otherIncome = 12000;
+        d.income.lenderAmount = {-150000, 0, 0, 0};
+        d.income.lenderName[0] = QStringLiteral("State Bank");
+        d.income.lenderPan[0] = QStringLiteral("AAACS1234K");
+        d.income.exIncome = 500000;
+        d.income.exExemption = 100000;
+        d.income.exTaxable = 400000;
+        d.income.exPf = 21600;
+        const DeclarationResult r = saveDeclaration(context(2026), d, true, 100000);
+        ASSERT_EQ(r.status, DeclarationStatus::Done) << r.messages.join(QLatin1Char(' ')).toStdString();
+        db().exec(QStringLiteral("DELETE FROM RENT WHERE EMP_ID = ? AND MONTH = ?"), {asha, QDate(2026, 6, 1)});
+    }
+    static void expectSame(const Declaration& a, const Declaration& b)
+    {
+        ASSERT_EQ(a.heads.size(), b.heads.size());
+        for (size_t i = 0; i < a.heads.size(); ++i) {
+            EXPECT_DOUBLE_EQ(a.heads[i].amount, b.heads[i].amount) << a.heads[i].head.name.toStdString();
+            EXPECT_DOUBLE_EQ(a.heads[i].gross, b.heads[i].gross) << a.heads[i].head.name.toStdString();
+            EXPECT_DOUBLE_EQ(a.heads[i].qualifying, b.heads[i].qualifying) << a.heads[i].head.name.toStdString();
+        }
+        for (size_t m = 0; m < 12; ++m) {
+            EXPECT_DOUBLE_EQ(a.rent[m].amount, b.rent[m].amount) << m;
+            EXPECT_EQ(a.rent[m].cityType, b.rent[m].cityType) << m;
+            EXPECT_EQ(a.rent[m].landlordName, b.rent[m].landlordName) << m;
+            EXPECT_EQ(a.rent[m].landlordPan, b.rent[m].landlordPan) << m;
+        }
+        for (size_t p = 0; p < a.perks.size(); ++p) {
+            EXPECT_DOUBLE_EQ(a.perks[p].value, b.perks[p].value) << p;
+            EXPECT_DOUBLE_EQ(a.perks[p].recovered, b.perks[p].recovered) << p;
+            EXPECT_DOUBLE_EQ(a.perks[p].taxable, b.perks[p].taxable) << p;
+        }
+        EXPECT_DOUBLE_EQ(a.income.otherIncome, b.income.otherIncome);
+        EXPECT_DOUBLE_EQ(a.income.houseIncome, b.income.houseIncome);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_DOUBLE_EQ(a.income.lenderAmount[k], b.income.lenderAmount[k]);
+            EXPECT_EQ(a.income.lenderName[k], b.income.lenderName[k]);
+            EXPECT_EQ(a.income.lenderPan[k], b.income.lenderPan[k]);
+        }
+        EXPECT_DOUBLE_EQ(a.income.exIncome, b.income.exIncome);
+        EXPECT_DOUBLE_EQ(a.income.exTaxable, b.income.exTaxable);
+        EXPECT_DOUBLE_EQ(a.income.exPf, b.income.exPf);
+    }
+    ImportResult import(const QString& f, const payroll::PayrollContext& c)
+    {
+        ImportRequest r;
+        r.file = f;
+        r.mayImport = true;
+        return importSavings(c, r);
+    }
+    // A workbook in the layout with one employee's row on worksheet 1 holding `text` under PPF.
+    QString sheetWithPpf(const QString& code, const QString& text)
+    {
+        workbook::WorkbookWriter w;
+        for (const char* n : {"S1", "S2", "S3", "S4", "S5"})
+            w.addSheet(QString::fromLatin1(n));
+        w.sheetAt(0).setText(1, 9, QStringLiteral("ppf"));
+        w.sheetAt(0).setText(2, 1, code);
+        w.sheetAt(0).setText(2, 9, text);
+        const QString f = file("typed.xlsx");
+        w.save(f);
+        return f;
+    }
+
+    QTemporaryDir dir;
+    int ppf = 0, lta = 0, mediclaim = 0, donation = 0, asha = 0, bina = 0;
+};
+
+TEST_P(SavingsWorkbookTest, ExportThenImportGivesTheSameDeclarations)
+{
+    declare();
+    const Declaration before = read(asha), beforeBina = read(bina);
+    const ExportResult e = exportSavings(context(2026), {file("out.xlsx"), true});
+    ASSERT_EQ(e.status, WorkbookStatus::Done) << e.message.toStdString();
+    EXPECT_EQ(e.employees, 2);
+    EXPECT_EQ(QFile::permissions(file("out.xlsx")) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions{});
+
+    // Months stay in place: June's block is empty and July is in July's block.
+    const workbook::Workbook book = workbook::Workbook::open(file("out.xlsx"));
+    const workbook::Sheet& rent = book.sheets()[2];
+    EXPECT_EQ(rent.text(3, 1), QStringLiteral("ASHA0001"));
+    EXPECT_TRUE(rent.cell(3, rentColumn(2)).isEmpty());
+    EXPECT_DOUBLE_EQ(rent.cell(3, rentColumn(3)).toNumber(), 10003);
+    EXPECT_DOUBLE_EQ(rent.cell(3, rentColumn(11)).toNumber(), 10011);
+    // An undeclared head leaves its cell empty; a declared 0 is written.
+    const workbook::Sheet& single = book.sheets()[0];
+    EXPECT_EQ(single.text(1, 9), QStringLiteral("LEAVE TRAVEL"));
+    EXPECT_EQ(single.text(1, 10), QStringLiteral("PPF"));
+    EXPECT_EQ(single.cell(2, 9).kind, workbook::CellKind::Number);
+    EXPECT_TRUE(single.cell(3, 10).isEmpty());
+
+    for (const char* t : {"SAVING", "RENT", "FORM12BA", "FORM16"})
+        db().exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+    const ImportResult r = import(file("out.xlsx"), context(2026));
+    ASSERT_EQ(r.status, WorkbookStatus::Done) << r.message.toStdString() << (r.refused.isEmpty() ? "" : r.refused[0].reason.toStdString());
+    EXPECT_EQ(r.employees, 1);   // Bina's rows hold codes and names only
+    expectSame(read(asha), before);
+    expectSame(read(bina), beforeBina);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RENT WHERE EMP_ID = ? AND MONTH = ?"), {asha, QDate(2026, 6, 1)}), 0);
+}
+
+TEST_P(SavingsWorkbookTest, TypedAmountsInCellsAreReadWholeOrTheImportIsRefused)
+{
+    const ImportResult ok = import(sheetWithPpf(QStringLiteral("asha0001"), QStringLiteral("1,50,000")), context(2026));
+    ASSERT_EQ(ok.status, WorkbookStatus::Done) << (ok.refused.isEmpty() ? ok.message : ok.refused[0].reason).toStdString();
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT AMOUNT FROM SAVING WHERE EMP_ID = ? AND INVEST_ID = ?"), {asha, ppf}), 150000);
+
+    struct Case {
+        const char* code;
+        const char* text;
+        const char* reason;
+    };
+    const Case cases[] = {{"ASHA0001", "1,5", "PPF"}, {"ASHA0001", "abc", "PPF"}, {"NOBODY", "100", "NOBODY"}, {"ASHA0001", "-100", "PPF"}};
+    for (const Case& c : cases) {
+        const ImportResult r = import(sheetWithPpf(QString::fromLatin1(c.code), QString::fromLatin1(c.text)), context(2026));
+        EXPECT_EQ(r.status, WorkbookStatus::Refused) << c.text;
+        ASSERT_EQ(r.refused.size(), 1) << c.text;
+        EXPECT_EQ(r.refused[0].sheet, 1);
+        EXPECT_EQ(r.refused[0].row, 2);
+        EXPECT_TRUE(r.refused[0].reason.contains(QString::fromLatin1(c.reason))) << r.refused[0].reason.toStdString();
+    }
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT AMOUNT FROM SAVING WHERE EMP_ID = ? AND INVEST_ID = ?"), {asha, ppf}), 150000);
+}
+
+TEST_P(SavingsWorkbookTest, ARefusedRowAnywhereWritesNothing)
+{
+    declare();
+    ASSERT_EQ(exportSavings(context(2026), {file("out.xlsx"), true}).status, WorkbookStatus::Done);
+    // Change a good amount and spoil one PAN in the rent worksheet of the same file.
+    const workbook::Workbook book = workbook::Workbook::open(file("out.xlsx"));
+    workbook::WorkbookWriter w;
+    for (size_t s = 0; s < book.sheets().size(); ++s) {
+        workbook::Worksheet& ws = w.addSheet(book.sheets()[s].name());
+        for (int row : book.sheets()[s].rowNumbers())
+            for (int col : book.sheets()[s].columnsOfRow(row))
+                ws.setValue(row, col, book.sheets()[s].value(row, col));
+    }
+    w.sheetAt(0).setNumber(2, 10, 99);
+    w.sheetAt(2).setText(3, rentColumn(5) + 3, QStringLiteral("BADPAN"));
+    w.save(file("spoilt.xlsx"));
+    const ImportResult r = import(file("spoilt.xlsx"), context(2026));
+    EXPECT_EQ(r.status, WorkbookStatus::Refused);
+    ASSERT_EQ(r.refused.size(), 1);
+    EXPECT_EQ(r.refused[0].sheet, 3);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT AMOUNT FROM SAVING WHERE EMP_ID = ? AND INVEST_ID = ?"), {asha, ppf}), 150000);
+}
+
+TEST_P(SavingsWorkbookTest, RightsAndAllottedLocations)
+{
+    const int away = employee(QStringLiteral("CHET0003"), QDate(1990, 1, 1), QDate(2020, 1, 1), {}, 7);
+    const int left = employee(QStringLiteral("DEEP0004"), QDate(1990, 1, 1), QDate(2020, 1, 1), QDate(2026, 3, 31));
+    Q_UNUSED(away);
+    Q_UNUSED(left);
+    payroll::PayrollContext c = context(2026);
+    c.userLocations = {1};
+    EXPECT_EQ(exportSavings(c, {file("x.xlsx"), false}).status, WorkbookStatus::NoRight);
+    EXPECT_FALSE(QFile::exists(file("x.xlsx")));
+    const ExportResult e = exportSavings(c, {file("x.xlsx"), true});
+    ASSERT_EQ(e.status, WorkbookStatus::Done);
+    EXPECT_EQ(e.employees, 2);   // not the other location's, not the one who left before the year
+    const workbook::Workbook book = workbook::Workbook::open(file("x.xlsx"));
+    EXPECT_EQ(book.sheets()[4].text(3, 1), QStringLiteral("ASHA0001"));
+    EXPECT_EQ(book.sheets()[4].text(4, 1), QStringLiteral("BINA0002"));
+    EXPECT_TRUE(book.sheets()[4].text(5, 1).isEmpty());
+
+    ImportRequest no{sheetWithPpf(QStringLiteral("ASHA0001"), QStringLiteral("100")), false};
+    EXPECT_EQ(importSavings(c, no).status, WorkbookStatus::NoRight);
+    const ImportResult r = import(sheetWithPpf(QStringLiteral("CHET0003"), QStringLiteral("100")), c);
+    EXPECT_EQ(r.status, WorkbookStatus::Refused);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SAVING")), 0);
+}
+
+TEST(SavingsWorkbookNames, ExportNamesAreUniqueInTheUsersOwnFolder)
+{
+    QTemporaryDir home;
+    qputenv("ZORV_HOME", home.path().toUtf8());
+    const QString a = exportFileName(QStringLiteral("ravi/../x"));
+    EXPECT_TRUE(a.contains(QStringLiteral("PrintReport/ravi____x/"))) << a.toStdString();
+    QFile f(a);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_NE(exportFileName(QStringLiteral("ravi/../x")), a);
+    qunsetenv("ZORV_HOME");
+}
+
+ZORV_INSTANTIATE_BACKENDS(SavingsWorkbookTest);
+
+} // namespace
