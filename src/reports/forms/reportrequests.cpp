@@ -177,6 +177,8 @@ std::vector<R> build()
         r.rows.clear();
         if (QLatin1String(option) == QLatin1String("OESI_FORM7"))
             r.period = true;
+        if (QLatin1String(option) == QLatin1String("OPF_CHALLAN") || QLatin1String(option) == QLatin1String("OESI_CHALLAN"))
+            r.cheque = true;
         if (QLatin1String(option) == QLatin1String("OPROFESSIONAL_TAX"))
             r.title = QStringLiteral("Professional Tax ");
         t.push_back(r);
@@ -314,7 +316,9 @@ void registerReportForms()
     registerSlipReports();
     installReportTemplates();
     for (const ReportMenuRequest& r : reportMenuRequests()) {
-        if (!hasReportBuilder(r.option) && !hasReportBuilder(r.option, ReportMode::Workbook))
+        // The ESI upload workbook is written by the reports form itself.
+        if (!hasReportBuilder(r.option) && !hasReportBuilder(r.option, ReportMode::Workbook)
+            && r.option != QLatin1String("OESI_ERETURN"))
             continue; // its subsystem is not part of the program yet: the item stays disabled
         const QString item = r.item;
         FormRegistry::addAction(item, [item](MAINF& main) {
