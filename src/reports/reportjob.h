@@ -50,6 +50,13 @@ inline const QString kAnswerOnlyPickedEmployees = QStringLiteral("ONLY_PICKED_EM
 inline const QString kAnswerForm16Date = QStringLiteral("FORM16_DATE");
 inline const QString kAnswerForm16PartBOnly = QStringLiteral("FORM16_PART_B_ONLY");
 
+// The copy of a challan ("Original", "Duplicate", ...) and the cheque that pays it (the cheque's
+// date as a QDate; none when the box is empty).
+inline const QString kAnswerCopy = QStringLiteral("COPY");
+inline const QString kAnswerChequeBank = QStringLiteral("CHEQUE_BANK");
+inline const QString kAnswerChequeNo = QStringLiteral("CHEQUE_NO");
+inline const QString kAnswerChequeDate = QStringLiteral("CHEQUE_DATE");
+
 struct ReportJob {
     QString templateName;        // REPORTS/<name>.json
     QString sql;

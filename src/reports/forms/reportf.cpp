@@ -227,6 +227,31 @@ void REPORTF::buildControls()
     locationRow->layout()->setContentsMargins(11, 0, 11, 0); // lines up with the criteria frame's rows
     outer->addWidget(locationRow);
 
+    PF_FRAME = new QGroupBox(QStringLiteral("Cheque Details"), this);
+    PF_FRAME->setObjectName(QStringLiteral("PF_FRAME"));
+    auto* cheque = new QGridLayout(PF_FRAME);
+    CC = new QComboBox(PF_FRAME);
+    CC->setObjectName(QStringLiteral("CC"));
+    CC->addItems({QStringLiteral("Original"), QStringLiteral("Duplicate"), QStringLiteral("triplicate"),
+                  QStringLiteral("Quadruplicate")});
+    MPF_BANK_NAME = new QLineEdit(PF_FRAME);
+    MPF_BANK_NAME->setObjectName(QStringLiteral("MPF_BANK_NAME"));
+    MPF_CHEQUE_NO = new QLineEdit(PF_FRAME);
+    MPF_CHEQUE_NO->setObjectName(QStringLiteral("MPF_CHEQUE_NO"));
+    MPF_CHEQUE_DATE = new QLineEdit(PF_FRAME);
+    MPF_CHEQUE_DATE->setObjectName(QStringLiteral("MPF_CHEQUE_DATE"));
+    MPF_CHEQUE_DATE->setInputMask(QStringLiteral("99/99/9999"));
+    MPF_CHEQUE_DATE->setFixedWidth(90);
+    cheque->addWidget(new QLabel(QStringLiteral("Copy"), PF_FRAME), 0, 0);
+    cheque->addWidget(CC, 0, 1);
+    cheque->addWidget(new QLabel(QStringLiteral("Bank Name"), PF_FRAME), 1, 0);
+    cheque->addWidget(MPF_BANK_NAME, 1, 1, 1, 3);
+    cheque->addWidget(new QLabel(QStringLiteral("Cheque No."), PF_FRAME), 2, 0);
+    cheque->addWidget(MPF_CHEQUE_NO, 2, 1);
+    cheque->addWidget(new QLabel(QStringLiteral("Cheque Date"), PF_FRAME), 2, 2);
+    cheque->addWidget(MPF_CHEQUE_DATE, 2, 3);
+    outer->addWidget(PF_FRAME);
+
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     auto* f1 = new QVBoxLayout(Frame1);
@@ -525,6 +550,8 @@ void REPORTF::resetControls()
     MMNTH->setVisible(true);
     MMNTH->setEnabled(true);
     FPERIOD->hide();
+    PF_FRAME->hide();
+    CC->setCurrentIndex(0);
     frameHold->hide();
     m_partRow->hide();
     cmbPartAB->setCurrentIndex(0);
@@ -556,6 +583,7 @@ void REPORTF::arrange(const ReportMenuRequest& request, const QString& clientWor
     Frame1->setVisible(request.criteria || !request.rows.isEmpty());
     Frame2->setVisible(request.payment);
     FPERIOD->setVisible(request.period);
+    PF_FRAME->setVisible(request.cheque);
     frameHold->setVisible(request.hold);
     m_partRow->setVisible(request.partAB);
     for (QWidget* w : m_rows) {
@@ -676,6 +704,12 @@ void REPORTF::Print_Reports(ReportMode mode)
             else {
                 const payroll::PayrollContext& pc = current->payroll;
                 ReportRequest request = m_model.buildRequest(*current);
+                if (!PF_FRAME->isHidden()) {
+                    request.answers.insert(kAnswerCopy, CC->currentText());
+                    request.answers.insert(kAnswerChequeBank, MPF_BANK_NAME->text());
+                    request.answers.insert(kAnswerChequeNo, MPF_CHEQUE_NO->text());
+                    request.answers.insert(kAnswerChequeDate, QDate::fromString(MPF_CHEQUE_DATE->text(), QStringLiteral("dd/MM/yyyy")));
+                }
                 if (reportOption == QLatin1String("OFORM16")) {
                     // The date printed on Form 16, asked at each print; Cancel prints none.
                     const std::optional<QString> date = askText(QStringLiteral("Date"), QStringLiteral("Enter Date:"),
@@ -808,7 +842,7 @@ bool REPORTF::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (event->type() == QEvent::FocusOut && (watched == MFDATE || watched == MTDATE)) {
+    if (event->type() == QEvent::FocusOut && (watched == MFDATE || watched == MTDATE || watched == MPF_CHEQUE_DATE)) {
         auto* box = static_cast<QLineEdit*>(watched);
         if (!CommonFunctions::Is_Valid_Date(box->text()))
             QMetaObject::invokeMethod(box, [box] { box->setFocus(); }, Qt::QueuedConnection);

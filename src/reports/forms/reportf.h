@@ -80,6 +80,11 @@ public:
     QFrame* FPERIOD = nullptr;
     QLineEdit* MFDATE = nullptr;
     QLineEdit* MTDATE = nullptr;
+    QGroupBox* PF_FRAME = nullptr;        // "Cheque Details" of a challan, with the copy list
+    QComboBox* CC = nullptr;
+    QLineEdit* MPF_BANK_NAME = nullptr;
+    QLineEdit* MPF_CHEQUE_NO = nullptr;
+    QLineEdit* MPF_CHEQUE_DATE = nullptr;
     QCheckBox* CLOCATION = nullptr;
     QLineEdit* MALL_LOCATION = nullptr;
     QGroupBox* Frame1 = nullptr;

@@ -178,6 +178,8 @@ std::vector<R> build()
         r.rows.clear();
         if (QLatin1String(option) == QLatin1String("OESI_FORM7"))
             r.period = true;
+        if (QLatin1String(option) == QLatin1String("OPF_CHALLAN") || QLatin1String(option) == QLatin1String("OESI_CHALLAN"))
+            r.cheque = true;
         if (QLatin1String(option) == QLatin1String("OPROFESSIONAL_TAX"))
             r.title = QStringLiteral("Professional Tax ");
         t.push_back(r);
@@ -315,7 +317,9 @@ void registerReportForms()
     registerSlipReports();
     installReportTemplates();
     for (const ReportMenuRequest& r : reportMenuRequests()) {
-        if (!hasReportBuilder(r.option) && !hasReportBuilder(r.option, ReportMode::Workbook))
+        // The ESI upload workbook is written by the reports form itself.
+        if (!hasReportBuilder(r.option) && !hasReportBuilder(r.option, ReportMode::Workbook)
+            && r.option != QLatin1String("OESI_ERETURN"))
             continue; // its subsystem is not part of the program yet: the item stays disabled
         const QString item = r.item;
         // An item that opens a form of its own (the PF return files) keeps that form.

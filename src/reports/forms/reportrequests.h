@@ -39,6 +39,7 @@ struct ReportMenuRequest {
     bool criteria = true;         // location, city, grade, department, designation and basis offered
     bool location = true;         // the location picker (outside the criteria frame)
     bool period = false;          // From and To dates
+    bool cheque = false;          // the copy list and the frame "Cheque Details" (challans)
     bool hold = false;            // held / stopped / both
     bool excel = false;           // the Excel button
     bool guarded = false;         // the toolbar is locked while the request runs

@@ -110,11 +110,11 @@ ReportJob ESI_Challan(const payroll::PayrollContext& ctx, const ReportRequest& r
     // The code of the location the challan is for: its own when one location is picked.
     job.formulas.insert(QStringLiteral("ESI_CODE"), esiCode(ctx, r));
     job.formulas.insert(QStringLiteral("MMONTH"), QLocale::c().toString(m, QStringLiteral("MMMM-yyyy")));
-    const QString copy = r.answers.value(kEsiAnswerCopy).toString();
+    const QString copy = r.answers.value(reports::kAnswerCopy).toString();
     job.formulas.insert(QStringLiteral("CC"), copy.isEmpty() ? QStringLiteral("Original") : copy);
-    job.formulas.insert(QStringLiteral("BANK_NAME"), r.answers.value(kEsiAnswerBankName).toString());
-    job.formulas.insert(QStringLiteral("CHEQUE_NO"), r.answers.value(kEsiAnswerChequeNo).toString());
-    const QDate cheque = r.answers.value(kEsiAnswerChequeDate).toDate();
+    job.formulas.insert(QStringLiteral("BANK_NAME"), r.answers.value(reports::kAnswerChequeBank).toString());
+    job.formulas.insert(QStringLiteral("CHEQUE_NO"), r.answers.value(reports::kAnswerChequeNo).toString());
+    const QDate cheque = r.answers.value(reports::kAnswerChequeDate).toDate();
     job.formulas.insert(QStringLiteral("CHEQUE_DATE"), cheque.isValid() ? dmy(cheque) : QString());
     return job;
 }

@@ -9,16 +9,12 @@
 // one row per employee-month (VPF_ESI with its ATT, PF_ESI, EMP and VEMP rows, joined inner, so
 // that no row is repeated) within the request's criteria and the user's allotted locations.
 //
-// Answers read (ReportRequest::answers): kEsiAnswerCopy ("Original", "Duplicate", ...),
-// kEsiAnswerBankName, kEsiAnswerChequeNo and kEsiAnswerChequeDate (a QDate) for the challan;
+// Answers read (ReportRequest::answers): kAnswerCopy, kAnswerChequeBank, kAnswerChequeNo and
+// kAnswerChequeDate for the challan;
 // kAnswerResponsiblePerson, kAnswerResponsibleDesignation and kEsiAnswerPersonAddress for the
 // deposit list. A period report without a From or To date throws reports::ReportInputError.
 namespace zorv::statutory::esi {
 
-inline const QString kEsiAnswerCopy = QStringLiteral("ESI_COPY");
-inline const QString kEsiAnswerBankName = QStringLiteral("ESI_BANK_NAME");
-inline const QString kEsiAnswerChequeNo = QStringLiteral("ESI_CHEQUE_NO");
-inline const QString kEsiAnswerChequeDate = QStringLiteral("ESI_CHEQUE_DATE");
 inline const QString kEsiAnswerPersonAddress = QStringLiteral("PERSON_ADDRESS");
 
 reports::ReportJob ESI_Challan(const payroll::PayrollContext& ctx, const reports::ReportRequest& request);    // OESI_CHALLAN (ESIC)

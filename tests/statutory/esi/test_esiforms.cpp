@@ -5,6 +5,7 @@
 #include "reports/forms/reportf.h"
 #include "reports/forms/reportrequests.h"
 #include "reports/render/reportrender.h"
+#include "reports/reportcatalogue.h"
 #include "statutory/esi/esideposit.h"
 #include "statutory/esi/esiregisters.h"
 #include "statutory/esi/forms/esidf.h"
@@ -13,7 +14,9 @@
 #include "ui/formregistry.h"
 #include "ui/masterhelpers.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -124,7 +127,7 @@ TEST_P(EsiForms, RegistersRenderTheirFigures)
     req.month = april;
     req.locationIds = {pune};
     req.criteria = {QStringLiteral(" AND EMP.LOCATION IN (?)"), {pune}};
-    req.answers.insert(kEsiAnswerBankName, QStringLiteral("State Bank of India"));
+    req.answers.insert(reports::kAnswerChequeBank, QStringLiteral("State Bank of India"));
     QString text = pdfText(ESI_Challan(ctx, req));
     for (const char* s : {"ESI CHALLAN", "33000123450001001", "April-2024", "3100000001", "0100000002", "15,000.00",
                           "921.00", "State Bank of India", "Nine Hundred"})
@@ -149,9 +152,43 @@ TEST_P(EsiForms, RegistersRenderTheirFigures)
         EXPECT_TRUE(text.contains(QLatin1String(s))) << s << "\n" << text.toStdString();
 }
 
+TEST_P(EsiForms, ChallanMenuHandsTheCopyAndTheChequeToTheChallan)
+{
+    registerEsiReports([](const QString& option, reports::ReportBuilder b) { reports::registerReportBuilder(option, std::move(b)); });
+    reports::registerReportForms();
+    ASSERT_TRUE(FormRegistry::hasAction(QStringLiteral("ESIChallanm")));
+    reports::runReportRequest(nullptr, *reports::reportMenuRequest(QStringLiteral("ESIChallanm")));
+    reports::REPORTF& f = reports::REPORTF::instance();
+    reports::ReportJob job;
+    f.setOutput([&job](const payroll::PayrollContext&, const reports::ReportJob& j) { job = j; });
+    EXPECT_FALSE(f.PF_FRAME->isHidden());
+    EXPECT_EQ(f.CC->count(), 4);
+    EXPECT_EQ(f.CC->currentText(), QStringLiteral("Original"));
+    f.CC->setCurrentText(QStringLiteral("Duplicate"));
+    f.MPF_BANK_NAME->setText(QStringLiteral("Bank of Baroda"));
+    f.MPF_CHEQUE_NO->setText(QStringLiteral("004512"));
+    f.MPF_CHEQUE_DATE->setText(QStringLiteral("12/05/2024"));
+    f.Print_Reports(reports::ReportMode::Print);
+    EXPECT_EQ(job.templateName, QStringLiteral("ESIC"));
+    EXPECT_EQ(job.formulas.value(QStringLiteral("CC")).toString(), QStringLiteral("Duplicate"));
+    EXPECT_EQ(job.formulas.value(QStringLiteral("BANK_NAME")).toString(), QStringLiteral("Bank of Baroda"));
+    EXPECT_EQ(job.formulas.value(QStringLiteral("CHEQUE_NO")).toString(), QStringLiteral("004512"));
+    EXPECT_EQ(job.formulas.value(QStringLiteral("CHEQUE_DATE")).toString(), QStringLiteral("12/05/2024"));
+    EXPECT_EQ(job.formulas.value(QStringLiteral("MMONTH")).toString(), QStringLiteral("April-2024"));
+
+    // Another request hides the frame and starts again from the first copy.
+    reports::runReportRequest(nullptr, *reports::reportMenuRequest(QStringLiteral("ESICStatementm")));
+    EXPECT_TRUE(f.PF_FRAME->isHidden());
+    EXPECT_EQ(f.CC->currentText(), QStringLiteral("Original"));
+    for (auto& o : {"OESI_CHALLAN", "OESI_STATEMENT", "OESI_FORM7", "OESIC_DEPOSIT"})
+        reports::unregisterReportBuilder(QLatin1String(o));
+}
+
 TEST_P(EsiForms, ReturnMenuWritesTheWorkbookAndSaysHowManyRows)
 {
     reports::registerReportForms();
+    // The reports form writes the workbook itself: its menu item is enabled without a builder.
+    EXPECT_TRUE(FormRegistry::hasAction(QStringLiteral("EESIReturnm")));
     const reports::ReportMenuRequest* r = reports::reportMenuRequest(QStringLiteral("EESIReturnm"));
     ASSERT_TRUE(r);
     reports::runReportRequest(nullptr, *r);

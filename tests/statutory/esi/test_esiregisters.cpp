@@ -80,8 +80,8 @@ TEST_P(EsiRegisters, ChallanPrintsTheChosenLocationsOwnCodeAndTheTotalOfItsRows)
 
     req.locationIds = {pune};
     req.criteria = {QStringLiteral(" AND EMP.LOCATION IN (?)"), {pune}};
-    req.answers.insert(kEsiAnswerCopy, QStringLiteral("Duplicate"));
-    req.answers.insert(kEsiAnswerChequeDate, QDate(2024, 5, 10));
+    req.answers.insert(reports::kAnswerCopy, QStringLiteral("Duplicate"));
+    req.answers.insert(reports::kAnswerChequeDate, QDate(2024, 5, 10));
     job = ESI_Challan(ctx, req);
     EXPECT_EQ(job.formulas.value(QStringLiteral("ESI_CODE")).toString(), QStringLiteral("33000123450001001"));
     EXPECT_EQ(employees(job), (QList<int>{asha, ravi, kiran}));
