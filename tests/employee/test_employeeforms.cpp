@@ -374,6 +374,11 @@ TEST_P(EmployeeFormsTest, NomineeBoxesAndGrid)
     ASSERT_EQ(f.NOM_GRID->model()->rowCount(), 2);
     EXPECT_EQ(f.MSRNO_N->text(), QStringLiteral("3"));
     EXPECT_TRUE(f.MNAME_N->text().isEmpty());
+    // Coming back to the tab reads the grid again and leaves the boxes as they were.
+    f.SSTab1->setCurrentIndex(0);
+    f.SSTab1->setCurrentIndex(2);
+    EXPECT_EQ(f.MSRNO_N->text(), QStringLiteral("3"));
+    EXPECT_TRUE(f.MNAME_N->text().isEmpty()) << f.MNAME_N->text().toStdString();
 
     f.NOM_GRID->setCurrentIndex(f.NOM_GRID->model()->index(0, 0));
     EXPECT_EQ(f.MSRNO_N->text(), QStringLiteral("1"));
