@@ -240,8 +240,18 @@ std::vector<AllotmentRow> allotmentRows(const payroll::PayrollContext& ctx, cons
     return wrote ? read() : rows;
 }
 
+entry::Field allotmentQtyField()
+{
+    return entry::field(QStringLiteral("Qty"), entry::Kind::Amount, kMaxAllotment);
+}
+
 bool setAllotmentQty(const payroll::PayrollContext& ctx, qint64 ledgerId, double qty, QString* refusal)
 {
+    if (const entry::Value v = entry::read(qty, allotmentQtyField()); !v.ok) {
+        if (refusal)
+            *refusal = v.error;
+        return false;
+    }
     const auto row = ctx.db.row(QStringLiteral("SELECT LEAVETRAN.EMP_ID, EMP.LOCATION, LEAVETRAN.DOC_DATE FROM LEAVETRAN "
                                                "LEFT JOIN EMP ON EMP.EMP_ID = LEAVETRAN.EMP_ID WHERE LEAVETRAN.ID = ? AND LEAVETRAN.DOC_TYPE = ?"),
                                 {ledgerId, kEarn});

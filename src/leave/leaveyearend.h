@@ -1,5 +1,6 @@
 #pragma once
 #include "foundation/context/payrollcontext.h"
+#include "foundation/entry/entryvalues.h"
 
 #include <QDate>
 #include <QString>
@@ -76,8 +77,11 @@ struct AllotmentRow {
 // employee without rows, a zero row is made first for each head he is entitled to but the
 // loss-of-pay head, ready to take a quantity, when the allotment date's month may be changed.
 std::vector<AllotmentRow> allotmentRows(const payroll::PayrollContext& ctx, const QDate& allot, const QString& empName = {});
+// How a typed allotment quantity is read: 0 to 366 days, the whole text a number.
+entry::Field allotmentQtyField();
 // Sets the quantity of one allotment row; false when it is not an EARN row the user may change,
-// or (with the reason in `refusal`) when its month may not be changed now (lockLeaveMonth).
+// or (with the reason in `refusal`) when the quantity is outside allotmentQtyField() or its month
+// may not be changed now (lockLeaveMonth).
 bool setAllotmentQty(const payroll::PayrollContext& ctx, qint64 ledgerId, double qty, QString* refusal = nullptr);
 
 struct LapseRow {

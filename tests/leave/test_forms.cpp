@@ -116,6 +116,35 @@ TEST_P(LeaveFormsTest, YearEndScreen)
     form.LEAVE_GRID->setCurrentCell(0, 0);
     QTest::keyClick(form.LEAVE_GRID, Qt::Key_F2);
     EXPECT_EQ(form.LEAVE_GRID->item(0, 3)->text(), QStringLiteral("6"));
+    // The typed quantity is read whole: what is no number of days is refused and changes nothing.
+    const struct {
+        const char* text;
+        const char* message;
+    } badQuantities[] = {
+        {"8 days", "Qty: \"8 days\" is not a number..."},
+        {"nan", "Qty: \"nan\" is not a number..."},
+        {"inf", "Qty: \"inf\" is not a number..."},
+        {"1e300", "Qty: \"1e300\" is not a number..."},
+        {"400", "Qty must be between 0 and 366..."},
+    };
+    for (const auto& k : badQuantities) {
+        SCOPED_TRACE(k.text);
+        services.modal = [&k](QWidget& w) {
+            auto* ask = qobject_cast<QInputDialog*>(&w);
+            if (!ask)
+                return int(QDialog::Rejected);
+            ask->setTextValue(QString::fromLatin1(k.text));
+            return int(QDialog::Accepted);
+        };
+        form.LEAVE_GRID->setCurrentCell(0, 0);
+        QTest::keyClick(form.LEAVE_GRID, Qt::Key_F2);
+        EXPECT_EQ(messages.last(), QString::fromLatin1(k.message));
+        EXPECT_EQ(form.LEAVE_GRID->item(0, 3)->text(), QStringLiteral("6"));
+    }
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT SUM(AQTY) FROM LEAVETRAN WHERE DOC_TYPE = 'EARN' AND DOC_DATE = ?"),
+                                 {db::dateParam(QDate(2024, 4, 1))})
+                         .toDouble(),
+                     6);
 
     // A user without the right is not offered the lapse, and is refused if he runs it.
     logOnClerk(QStringLiteral("YearEndLeaveProcessm"), false, false, false);

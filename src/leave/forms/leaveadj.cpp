@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "leave/forms/leaveformsupport.h"
 #include "leave/leaveledger.h"
+#include "leave/leaveyearend.h"
 #include "masters/forms/masterrights.h"
 #include "security/forms/currentrights.h"
 #include "security/userrights.h"
@@ -285,7 +286,15 @@ void LEAVEADJ::Edit_Qty()
     ask.setWindowTitle(QStringLiteral("Qty"));
     ask.setLabelText(QStringLiteral("Enter Qty"));
     ask.setTextValue(leave::numberText(row.qty));
-    const double value = services().runModal(ask) == QDialog::Accepted ? payroll::leadingNumber(ask.textValue()) : 0;
+    double value = 0;
+    if (services().runModal(ask) == QDialog::Accepted) {
+        const entry::Value typed = entry::read(ask.textValue(), leave::allotmentQtyField());
+        if (!typed.ok) {
+            Messages::info(typed.error);
+            return;
+        }
+        value = typed.number;
+    }
     if (!Messages::question(QStringLiteral("Do You Want To Update With Values : ") + leave::numberText(value), QString(), true))
         return;
     QString refusal;
