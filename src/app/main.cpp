@@ -23,6 +23,7 @@
 #include "security/forms/securityforms.h"
 #include "security/forms/currentrights.h"
 #include "tax/forms/taxforms.h"
+#include "tax/savings/forms/savingsforms.h"
 #include "platform/paths/paths.h"
 
 #include <QApplication>
@@ -46,6 +47,7 @@ void registerForms()
     zorv::registerInputForms();
     zorv::registerAttendanceForms();
     zorv::registerTaxForms();
+    zorv::registerSavingsForms();
     // Report builders of other subsystems register before the report menus are wired.
     zorv::reports::registerRegisterReports([](const QString& option, zorv::reports::ReportBuilder builder) {
         zorv::reports::registerReportBuilder(option, std::move(builder));
