@@ -14,8 +14,15 @@ class QTabWidget;
 
 namespace zorv {
 
-// Registers the heads list and the savings employee list with the dispatch table.
+class UiServices;
+
+// Registers the heads list, the savings employee list and the copy of the previous year's
+// declarations with the dispatch table.
 void registerSavingsForms();
+
+// Copies the previous financial year's declarations into the open year from a company that the
+// operator picks from the companies list.
+void Import_Investments_From_Previous_Year(UiServices& services);
 
 // A grid that hands the cell being typed to its model on request, so that a Save pressed while
 // a cell is open keeps what was typed.
