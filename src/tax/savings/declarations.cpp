@@ -276,3 +276,39 @@ DeclarationResult saveDeclaration(const payroll::PayrollContext& ctx, const Decl
 }
 
 } // namespace zorv::tax::savings
+
+namespace zorv::tax::savings {
+
+CarryOverResult carryOverDeclarations(const payroll::PayrollContext& ctx, const db::Database& previous)
+{
+    const db::Database& db = ctx.db;
+    CarryOverResult out;
+    QHash<int, bool> allowed;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, LOCATION FROM EMP")))
+        allowed.insert(r.value(0).toInt(), ctx.locationAllowed(r.value(1).toInt()));
+    db::Transaction tx(db);
+    out.rentRefused = db.row(QStringLiteral("SELECT ID FROM RENT WHERE FY_ID = ?"), {ctx.fyId}).has_value();
+    out.savingRefused = db.row(QStringLiteral("SELECT ID FROM SAVING WHERE FY_ID = ?"), {ctx.fyId}).has_value();
+    if (!out.rentRefused) {
+        for (const QSqlRecord& r : previous.rows(QStringLiteral("SELECT EMP_ID, MONTH, AMOUNT, CITY_TYPE FROM RENT ORDER BY EMP_ID, MONTH, ID"))) {
+            if (!allowed.value(r.value(0).toInt()))
+                continue;
+            db.exec(QStringLiteral("INSERT INTO RENT (FY_ID, EMP_ID, MONTH, AMOUNT, CITY_TYPE, UPDATEYN) VALUES (?, ?, ?, ?, ?, 1)"),
+                    {ctx.fyId, r.value(0), r.value(1).toDate().addYears(1), r.value(2).toDouble(), text(r.value(3).toString())});
+            ++out.rentRows;
+        }
+    }
+    if (!out.savingRefused) {
+        for (const QSqlRecord& r : previous.rows(QStringLiteral("SELECT EMP_ID, INVEST_ID, GAMOUNT, DAMOUNT, AMOUNT FROM SAVING ORDER BY EMP_ID, INVEST_ID, ID"))) {
+            if (!allowed.value(r.value(0).toInt()))
+                continue;
+            db.exec(QStringLiteral("INSERT INTO SAVING (FY_ID, EMP_ID, INVEST_ID, GAMOUNT, DAMOUNT, AMOUNT, UPDATEYN) VALUES (?, ?, ?, ?, ?, ?, 1)"),
+                    {ctx.fyId, r.value(0), r.value(1), r.value(2).toDouble(), r.value(3).toDouble(), r.value(4).toDouble()});
+            ++out.savingRows;
+        }
+    }
+    tx.commit();
+    return out;
+}
+
+} // namespace zorv::tax::savings

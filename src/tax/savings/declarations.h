@@ -98,3 +98,22 @@ std::vector<std::pair<int, QString>> perquisiteList(const db::Database& db);
 bool employeeAllowed(const payroll::PayrollContext& ctx, int empId);
 
 } // namespace zorv::tax::savings
+
+namespace zorv::tax::savings {
+
+struct CarryOverResult {
+    int rentRows = 0;          // copied; 0 when the year had rent rows already
+    int savingRows = 0;
+    bool rentRefused = false;  // the year already had rent rows
+    bool savingRefused = false;
+};
+
+// Copies the declarations of the previous financial year's company database `previous` (a
+// company picked from the companies list, opened by the caller) into the open year, in one
+// transaction: the rent, a year later and without landlords, only when the year has no rent
+// row; the amounts per head (whose ids the year-end transfer keeps) only when the year has no
+// saving row. Only employees of the user's allotted locations are copied. Values are read from
+// one database and bound into the other; no name of the other company reaches the SQL.
+CarryOverResult carryOverDeclarations(const payroll::PayrollContext& ctx, const db::Database& previous);
+
+} // namespace zorv::tax::savings

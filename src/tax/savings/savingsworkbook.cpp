@@ -525,6 +525,10 @@ ImportResult importSavings(const payroll::PayrollContext& ctx, const ImportReque
         return out;
     }
 
+    if (writes.empty()) {
+        out.message = QStringLiteral("No declaration found in the workbook; nothing was imported...");
+        return out;
+    }
     db::Transaction tx(db);
     QList<int> written, previousEmployer;
     for (const Upsert& u : writes) {

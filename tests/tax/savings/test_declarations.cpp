@@ -212,6 +212,36 @@ TEST_P(DeclarationsTest, ADeclarationUnderTheNewRegimeDoesNotChangeItsTax)
     EXPECT_LT(f16(emp, "TAXABLE_INCOME", kFy26), taxableBefore + 75000 - 150000);
 }
 
+TEST_P(DeclarationsTest, CarryOverFromThePreviousYearsCompany)
+{
+    TempCompany previous(backend());
+    for (const char* table : {"RENT", "SAVING"})
+        previous.db().exec(schema::createTableSql(*schema::findTable(QLatin1String(table)), previous.db().backend()));
+    const int away = employee(QStringLiteral("Chetan Das"), QDate(1990, 1, 1), QDate(2020, 1, 1), {}, 7);
+    previous.db().exec(QStringLiteral("INSERT INTO RENT (FY_ID, EMP_ID, MONTH, AMOUNT, CITY_TYPE, LANDLORD_NAME, LANDLORD_PAN) "
+                                      "VALUES (?, ?, ?, 9000, 'M', 'Ravi', 'ABCPE1234F')"),
+                       {kFy25, emp, QDate(2025, 4, 1)});
+    previous.db().exec(QStringLiteral("INSERT INTO RENT (FY_ID, EMP_ID, MONTH, AMOUNT, CITY_TYPE) VALUES (?, ?, ?, 7000, 'N')"),
+                       {kFy25, away, QDate(2025, 4, 1)});
+    previous.db().exec(QStringLiteral("INSERT INTO SAVING (FY_ID, EMP_ID, INVEST_ID, AMOUNT, GAMOUNT, DAMOUNT) VALUES (?, ?, ?, 50000, 0, 0)"),
+                       {kFy25, emp, ppf});
+    payroll::PayrollContext c = context(2026);
+    c.userLocations = {1};
+    // A year that has rent rows keeps them and takes none.
+    db().exec(QStringLiteral("INSERT INTO RENT (FY_ID, EMP_ID, MONTH, AMOUNT) VALUES (?, ?, ?, 1)"), {kFy25, emp, QDate(2025, 4, 1)});
+    CarryOverResult r = carryOverDeclarations(c, previous.db());
+    EXPECT_FALSE(r.rentRefused);    // a row of another year does not count
+    EXPECT_EQ(r.rentRows, 1);       // not the employee of another location
+    EXPECT_EQ(r.savingRows, 1);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT AMOUNT FROM RENT WHERE FY_ID = ? AND EMP_ID = ? AND MONTH = ?"), {kFy26, emp, QDate(2026, 4, 1)}), 9000);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT LANDLORD_PAN FROM RENT WHERE FY_ID = ? AND EMP_ID = ?"), {kFy26, emp}).toString(), QString());
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT AMOUNT FROM SAVING WHERE FY_ID = ? AND INVEST_ID = ?"), {kFy26, ppf}), 50000);
+    r = carryOverDeclarations(c, previous.db());
+    EXPECT_TRUE(r.rentRefused && r.savingRefused);
+    EXPECT_EQ(r.rentRows + r.savingRows, 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RENT WHERE FY_ID = ?"), {kFy26}), 1);
+}
+
 ZORV_INSTANTIATE_BACKENDS(DeclarationsTest);
 
 } // namespace

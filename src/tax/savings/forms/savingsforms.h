@@ -1,0 +1,140 @@
+#pragma once
+#include "tax/savings/savingsmodels.h"
+#include "ui/menuform.h"
+
+#include <QDialog>
+#include <QTableView>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace zorv {
+
+class UiServices;
+
+// Registers the heads list, the savings employee list and the copy of the previous year's
+// declarations with the dispatch table.
+void registerSavingsForms();
+
+// Copies the previous financial year's declarations into the open year from a company that the
+// operator picks from the companies list.
+void Import_Investments_From_Previous_Year(UiServices& services);
+
+// A grid that hands the cell being typed to its model on request, so that a Save pressed while
+// a cell is open keeps what was typed.
+class CommittingTableView : public QTableView {
+    Q_OBJECT
+public:
+    using QTableView::QTableView;
+    void commitOpenEditor();
+};
+
+// The head entry dialog: adds a head ("A") or changes one ("M").
+class INVESTH : public QDialog {
+    Q_OBJECT
+public:
+    INVESTH(const payroll::PayrollContext& ctx, QWidget* parent = nullptr);
+    QString MMODE;
+    int MINVESTH_ID = 0;
+    void Form_Load_Event();
+    void Clear_Item();
+    void Validate_Event();
+    // Saves; with `close` the dialog closes after a good save. True when saved.
+    bool Save_Record(bool close);
+    void Change_Event_of_Section();
+    void Add_In_Combo();
+    QString lastName() const { return m_lastName; }
+    bool saved() const { return m_saved; }
+
+    QLineEdit* MINVESTH = nullptr;
+    QComboBox* MSECTION = nullptr;
+    QComboBox* MEDPS_ID = nullptr;
+    QLabel* LEDPS_ID = nullptr;
+    QLineEdit* MMAX_LIMIT = nullptr;
+    QLineEdit* MSRNO = nullptr;
+    QLineEdit* MINVESTH_REMARK = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
+    QPushButton* Command3 = nullptr;
+
+private:
+    payroll::PayrollContext m_ctx;
+    QString m_lastName;
+    bool m_saved = false;
+};
+
+// The investment heads list of the year.
+class INVESTH1F : public MenuForm {
+    Q_OBJECT
+public:
+    INVESTH1F();
+    void Form_Load_Event() override;
+    void addHead();
+    void editHead();
+    void deleteHead();
+    tax::savings::InvestHeadListModel& model() { return m_model; }
+    QTableView* grid() const { return m_grid; }
+
+protected:
+    void sessionChanged() override { Form_Load_Event(); }
+
+private:
+    void openEntry(int id);
+    tax::savings::InvestHeadListModel m_model;
+    QTableView* m_grid = nullptr;
+    QLabel* m_count = nullptr;
+};
+
+// One employee's declarations for the year, on six tabs.
+class SAVINGF : public QDialog {
+    Q_OBJECT
+public:
+    explicit SAVINGF(QWidget* parent = nullptr);
+    // Loads the employee; false (with the reason shown) when the user may not see the employee.
+    bool load(const payroll::PayrollContext& ctx, int empId, const QString& title);
+    // Save: commits the cell being typed, writes everything and closes; false when refused.
+    bool saveRecord(bool mayEdit);
+    tax::savings::SavingsEntryModel& model() { return m_model; }
+    CommittingTableView* grid(tax::savings::DeclarationPage page) const;
+    QLineEdit* box(tax::savings::SavingsEntryModel::Field field) const;
+    QLabel* ignoredLabel() const { return m_ignored; }
+
+private:
+    QString takeBoxes();
+    tax::savings::SavingsRules m_rules;
+    tax::savings::SavingsEntryModel m_model;
+    QTabWidget* m_tabs = nullptr;
+    QLabel* m_name = nullptr;
+    QLabel* m_ignored = nullptr;
+    QCheckBox* m_prvEmp = nullptr;
+    QHash<int, QLineEdit*> m_boxes;
+    QHash<int, CommittingTableView*> m_grids;
+};
+
+// The employees whose declarations are kept: Edit opens the entry form; the workbook export and
+// import.
+class SAVING1F : public MenuForm {
+    Q_OBJECT
+public:
+    SAVING1F();
+    void Form_Load_Event() override;
+    void editEmployee();
+    void exportWorkbook();
+    void importWorkbook();
+    tax::savings::SavingsEmployeeListModel& model() { return m_model; }
+    QTableView* grid() const { return m_grid; }
+
+protected:
+    void sessionChanged() override { Form_Load_Event(); }
+
+private:
+    tax::savings::SavingsEmployeeListModel m_model;
+    QTableView* m_grid = nullptr;
+    QLineEdit* m_find = nullptr;
+};
+
+} // namespace zorv

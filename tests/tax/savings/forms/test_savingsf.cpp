@@ -1,0 +1,77 @@
+#include "core/messages.h"
+#include "savingsfixture.h"
+#include "tax/savings/forms/savingsforms.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace zorv;
+using namespace zorv::test;
+using namespace zorv::tax::savings;
+
+namespace {
+
+class SavingsFormTest : public SavingsFixture {
+protected:
+    void SetUp() override
+    {
+        SavingsFixture::SetUp();
+        if (IsSkipped())
+            return;
+        ppf = investHead(kFy26, QStringLiteral("PPF"), QStringLiteral("80C"));
+        emp = employee(QStringLiteral("Asha Rao"), QDate(1980, 5, 10));
+        record(emp, kFy26, QStringLiteral("OLD"));
+    }
+    double ppfAmount() const
+    {
+        return scalar(QStringLiteral("SELECT AMOUNT FROM SAVING WHERE EMP_ID = ? AND INVEST_ID = ?"), {emp, ppf});
+    }
+    int ppf = 0, emp = 0;
+};
+
+TEST_P(SavingsFormTest, SaveKeepsTheCellBeingTyped)
+{
+    MessageRecorder messages;
+    SAVINGF form;
+    ASSERT_TRUE(form.load(context(2026), emp, QStringLiteral("Savings / Exemption /  Other Income")));
+    form.show();
+    CommittingTableView* grid = form.grid(DeclarationPage::Group80C);
+    const QModelIndex cell = grid->model()->index(0, 3);
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    const auto editors = grid->viewport()->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(editors.size(), 1);
+    QLineEdit* editor = editors.front();
+    editor->setText(QStringLiteral("1,50,000"));   // typed, neither Enter nor a move
+    ASSERT_TRUE(form.saveRecord(true)) << messages.last().toStdString();
+    EXPECT_DOUBLE_EQ(ppfAmount(), 150000);
+}
+
+TEST_P(SavingsFormTest, AnAmountThatIsNotOneIsRefusedNamingTheBox)
+{
+    MessageRecorder messages;
+    SAVINGF form;
+    ASSERT_TRUE(form.load(context(2026), emp, {}));
+    form.box(SavingsEntryModel::Field::ExPf)->setText(QStringLiteral("21,6"));
+    EXPECT_FALSE(form.saveRecord(true));
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("PF:"))) << messages.last().toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SAVING")), 0);
+    form.box(SavingsEntryModel::Field::ExPf)->setText(QStringLiteral("21,600"));
+    EXPECT_TRUE(form.saveRecord(true));
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT EX_PF FROM FORM16 WHERE EMP_ID = ?"), {emp}), 21600);
+}
+
+TEST_P(SavingsFormTest, TheNewRegimeIsShownAsIgnoringDeclarations)
+{
+    db().exec(QStringLiteral("UPDATE FORM16 SET TAX_REGIME = 'NEW' WHERE EMP_ID = ?"), {emp});
+    MessageRecorder messages;
+    SAVINGF form;
+    ASSERT_TRUE(form.load(context(2026), emp, {}));
+    EXPECT_FALSE(form.ignoredLabel()->isHidden());
+    EXPECT_TRUE(form.ignoredLabel()->text().contains(QStringLiteral("NEW")));
+}
+
+ZORV_INSTANTIATE_BACKENDS(SavingsFormTest);
+
+} // namespace
