@@ -131,6 +131,20 @@ std::optional<Refusal> checkEntry(const db::Database& db, qint64 empId, const Em
     for (const auto& n : numbers)
         if (!n.text->trimmed().isEmpty() && isDuplicate(db, empId, QLatin1String(n.column), *n.text))
             return refuse(n.box, duplicateMessage(QLatin1String(n.column)));
+    // A city, department, designation or cost centre is stored as its short-list entry: a name
+    // the list does not hold would be stored as no entry at all.
+    const struct {
+        const QString* text;
+        const char* box;
+        const char* list;
+        const char* caption;
+    } lists[] = {{&e.city, "MCITY", "CITY", "City"},
+                 {&e.dept, "MDEPT", "DEPT", "Department"},
+                 {&e.desig, "MDESIG", "DESIG", "Designation"},
+                 {&e.costCenter, "MCC_ID", "COST_CENTER", "Cost Center"}};
+    for (const auto& l : lists)
+        if (!l.text->isEmpty() && !shortListHas(db, QLatin1String(l.list), *l.text))
+            return refuse(l.box, QLatin1String(l.caption) + QStringLiteral(" Not Found in Master File...."));
     if (!e.pan.trimmed().isEmpty() && !isValidPanFormat(e.pan))
         return refuse("MPAN_NO", QStringLiteral("Invalid PAN No..."));
     if (!e.pfNo.trimmed().isEmpty() && e.father.trimmed().isEmpty())

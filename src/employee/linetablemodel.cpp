@@ -1,6 +1,7 @@
 #include "employee/linetablemodel.h"
 #include "employee/employeerecord.h"
 #include "employee/masterlookup.h"
+#include "foundation/entry/entryvalues.h"
 
 namespace zorv::employee {
 
@@ -22,6 +23,21 @@ LineResult notAllowed()
 }
 
 const QString kHeadBlank = QStringLiteral("Head Can't Be Blank...");
+
+// A typed amount or day count is read whole ("1,50,000" is 150000); anything else is refused
+// with the box named, never read as its leading digits.
+std::optional<LineResult> refusedNumber(const LineInput& line, int box, const QString& caption, entry::Kind kind)
+{
+    const entry::Value v = entry::read(line.values.value(box), entry::field(caption, kind));
+    if (v.ok)
+        return std::nullopt;
+    return refused(v.error, box);
+}
+
+double numberIn(const LineInput& line, int box, entry::Kind kind)
+{
+    return entry::read(line.values.value(box), entry::field(QString(), kind)).number;
+}
 
 } // namespace
 
@@ -216,12 +232,21 @@ bool StructureLinesModel::removeLine(qint64 head)
     return deleteStructureLine(m_ctx, m_empId, head);
 }
 
+LineResult StructureLinesModel::check(const LineInput& line) const
+{
+    if (line.head.isEmpty())
+        return refused(kHeadBlank, -1);
+    if (auto r = refusedNumber(line, 0, QStringLiteral("Amount"), entry::Kind::Amount))
+        return *r;
+    return {};
+}
+
 bool StructureLinesModel::storeLine(const LineInput& line, const QString& editedHead)
 {
     const qint64 head = headId(line.head);
     // An edit may move the line to another head: the row of the edited head is rewritten.
     const qint64 key = editedHead.isEmpty() ? head : headId(editedHead);
-    return saveStructureLine(m_ctx, m_empId, key, head, numericValue(line.values.value(0)));
+    return saveStructureLine(m_ctx, m_empId, key, head, numberIn(line, 0, entry::Kind::Amount));
 }
 
 // ---- leave openings ----
@@ -270,6 +295,10 @@ LineResult LeaveLinesModel::check(const LineInput& line) const
 {
     if (line.head.isEmpty())
         return refused(kHeadBlank, -1);
+    if (auto r = refusedNumber(line, 0, QStringLiteral("Opening"), entry::Kind::Number))
+        return *r;
+    if (auto r = refusedNumber(line, 1, QStringLiteral("Allotted"), entry::Kind::Number))
+        return *r;
     if (!parseDate(line.values.value(2)).isValid())
         return refused(QStringLiteral("Leave Start Date Can't Be Blank..."), 2);
     return {};
@@ -277,8 +306,8 @@ LineResult LeaveLinesModel::check(const LineInput& line) const
 
 bool LeaveLinesModel::storeLine(const LineInput& line, const QString&)
 {
-    return saveLeaveOpening(m_ctx, m_empId, headId(line.head), numericValue(line.values.value(0)),
-                            numericValue(line.values.value(1)), parseDate(line.values.value(2)));
+    return saveLeaveOpening(m_ctx, m_empId, headId(line.head), numberIn(line, 0, entry::Kind::Number),
+                            numberIn(line, 1, entry::Kind::Number), parseDate(line.values.value(2)));
 }
 
 bool LeaveLinesModel::hasLine(qint64 head) const
@@ -419,14 +448,16 @@ LineResult ReimbursementLinesModel::check(const LineInput& line) const
 {
     if (line.head.isEmpty())
         return refused(kHeadBlank, -1);
-    if (numericValue(line.values.value(0)) == 0)
+    if (auto r = refusedNumber(line, 0, QStringLiteral("Amount"), entry::Kind::Amount))
+        return *r;
+    if (numberIn(line, 0, entry::Kind::Amount) == 0)
         return refused(QStringLiteral("Amount Can't Be Blank..."), 0);
     return {};
 }
 
 bool ReimbursementLinesModel::storeLine(const LineInput& line, const QString&)
 {
-    return saveReimbursement(m_ctx, m_empId, headId(line.head), numericValue(line.values.value(0)));
+    return saveReimbursement(m_ctx, m_empId, headId(line.head), numberIn(line, 0, entry::Kind::Amount));
 }
 
 bool ReimbursementLinesModel::hasLine(qint64 head) const

@@ -150,6 +150,7 @@ protected:
     bool hasLine(qint64 headId) const override;
     qint64 headId(const QString& head) const override;
     bool removeLine(qint64 headId) override;
+    LineResult check(const LineInput& line) const override;
     bool storeLine(const LineInput& line, const QString& editedHead) override;
 
 private:

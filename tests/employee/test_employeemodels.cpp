@@ -205,6 +205,57 @@ TEST_P(EmployeeModelsTest, LeaveAndReimbursementLinesCheckTheirValues)
     EXPECT_EQ(rb.lineCount(), 0);
 }
 
+// Amounts typed into a line's boxes are read whole: Indian grouping is the amount, anything else is
+// refused with its box named and nothing is written.
+TEST_P(EmployeeModelsTest, LineAmountsAreReadWholeOrRefused)
+{
+    const qint64 id = saveNew(validEntry(QStringLiteral("1")));
+    EmployeeFormModel form(context(), false);
+    ASSERT_TRUE(form.load(id));
+    const struct {
+        const char* typed;
+        double stored;   // < 0: refused
+    } cases[] = {
+        {"25,000", 25000},
+        {"1,50,000", 150000},
+        {"150,000.50", 150000.5},
+        {"1,50,000x", -1},
+        {"12abc", -1},
+        {"nan", -1},
+        {"1e300", -1},
+        {"-500", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString typed = QLatin1String(c.typed);
+        StructureLinesModel& s = form.structure();
+        const LineResult rs = s.save({QStringLiteral("House Rent"), {typed}}, {});
+        ReimbursementLinesModel& rb = form.reimbursements();
+        const LineResult rr = rb.save({QStringLiteral("Leave Travel"), {typed}}, {});
+        const QVariant rent = db().scalar(
+            QStringLiteral("SELECT AMOUNT FROM EMPS E JOIN EDPS H ON H.ID = E.EDPS_ID WHERE E.EMP_ID = ? AND H.EDPS = 'House Rent'"), {id});
+        if (c.stored < 0) {
+            EXPECT_EQ(rs.status, LineResult::Status::Refused);
+            EXPECT_EQ(rs.box, 0);
+            EXPECT_TRUE(rs.message.startsWith(QStringLiteral("Amount"))) << rs.message.toStdString();
+            EXPECT_FALSE(rent.isValid());
+            EXPECT_EQ(rr.status, LineResult::Status::Refused);
+            EXPECT_EQ(rb.lineCount(), 0);
+        } else {
+            ASSERT_TRUE(rs.done()) << rs.message.toStdString();
+            EXPECT_DOUBLE_EQ(rent.toDouble(), c.stored);
+            ASSERT_TRUE(rr.done()) << rr.message.toStdString();
+            ASSERT_TRUE(s.remove(QStringLiteral("House Rent")).done());
+            ASSERT_TRUE(rb.remove(QStringLiteral("Leave Travel")).done());
+        }
+    }
+    LeaveLinesModel& l = form.leaves();
+    const LineResult opening = l.save({QStringLiteral("Sick Leave"), {QStringLiteral("4 days"), QStringLiteral("2"), QStringLiteral("01/04/2024")}}, {});
+    EXPECT_EQ(opening.status, LineResult::Status::Refused);
+    EXPECT_EQ(opening.box, 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPLEAVE")), 0);
+}
+
 // An employee of a location the user does not hold: every line command leaves the database as it was.
 TEST_P(EmployeeModelsTest, LinesOfAnotherLocationAreNotWritten)
 {

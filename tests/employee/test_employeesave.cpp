@@ -118,6 +118,12 @@ TEST_P(EmployeeSaveTest, CrossFieldRulesAndDateOrder)
          "PF Date Can't Be Less Than Date of Joining..."},
         {"PAN of the wrong form", [](EmployeeEntry& e) { e.pan = QStringLiteral("ABCDE1234F"); }, "MPAN_NO",
          "Invalid PAN No..."},
+        {"department not in the list", [](EmployeeEntry& e) { e.dept = QStringLiteral("Stores"); }, "MDEPT",
+         "Department Not Found in Master File...."},
+        {"designation not in the list", [](EmployeeEntry& e) { e.desig = QStringLiteral("Fitter"); }, "MDESIG",
+         "Designation Not Found in Master File...."},
+        {"city not in the list", [](EmployeeEntry& e) { e.city = QStringLiteral("Nagpur"); }, "MCITY",
+         "City Not Found in Master File...."},
     };
     for (const auto& c : cases) {
         EmployeeEntry e = validEntry(QStringLiteral("x"));

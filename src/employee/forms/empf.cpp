@@ -909,6 +909,13 @@ bool EMPF::Save_Record(bool unloadRequired, bool tabClicked, bool another)
 {
     if (!mayWriteNow())
         return false;
+    // A new city, department, designation or cost centre typed but never left (or left by a
+    // click the leave-check did not see) is offered for its list here, as leaving the box does.
+    for (QLineEdit* box : {MCITY, MDEPT, MDESIG, MCC_ID})
+        if (!validateField(box)) {
+            box->setFocus();
+            return false;
+        }
     SaveResult r;
     try {
         r = m_model->save(entry(), udfTexts());
