@@ -88,9 +88,11 @@ void resetPeakResident()
         f.write("5");
 }
 
-// With BENCH_SQL_PROFILE set, the time SQLite spends in each statement of a run and the pages it
-// read from the file rather than the page cache, summed by its text, the largest first on
-// stderr: where a run's time goes and which statements miss the cache. (The misses counted at a
+// With BENCH_SQL_PROFILE set, the time SQLite spends in each statement of a run, its virtual
+// machine steps (its work, which the machine's load does not change), the rows its full scans
+// stepped over, its sorts and the pages it read from the file rather than the page cache, summed
+// by its text, the largest first on stderr: where a run's time goes and which statements miss
+// the cache. (The misses counted at a
 // statement's end are those since the previous statement ended, so a cursor held open across
 // other statements shares its misses with them.)
 struct SqlProfile {
@@ -98,6 +100,9 @@ struct SqlProfile {
         double seconds = 0;
         long executions = 0;
         long misses = 0;
+        long long steps = 0;    // virtual machine operations: the statement's work, whatever the load
+        long long scanned = 0;  // rows stepped over by full table scans
+        long sorts = 0;         // sorts in a temporary B-tree
     };
     std::map<std::string, Cost> bySql;
     sqlite3* handle = nullptr;
@@ -109,6 +114,10 @@ struct SqlProfile {
         Cost& e = p->bySql[sql ? std::string(sql).substr(0, 160) : std::string("?")];
         e.seconds += double(*static_cast<sqlite3_int64*>(ns)) / 1e9;
         ++e.executions;
+        auto* st = static_cast<sqlite3_stmt*>(stmt);
+        e.steps += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 1);
+        e.scanned += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
+        e.sorts += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_SORT, 1);
         int now = 0, high = 0;
         sqlite3_db_status(p->handle, SQLITE_DBSTATUS_CACHE_MISS, &now, &high, 1);
         e.misses += now;
@@ -133,11 +142,15 @@ struct SqlProfile {
         sqlite3_trace_v2(handle, 0, nullptr, nullptr);
         std::vector<std::pair<double, std::string>> top;
         std::vector<std::pair<long, std::string>> missed;
+        long long steps = 0;
         for (const auto& [sql, e] : bySql) {
-            top.emplace_back(e.seconds, std::to_string(e.executions) + " x " + sql);
+            steps += e.steps;
+            top.emplace_back(e.seconds, std::to_string(e.executions) + " x " + std::to_string(e.steps) + " steps, "
+                                            + std::to_string(e.scanned) + " scanned, " + std::to_string(e.sorts) + " sorts: " + sql);
             if (e.misses > 0)
                 missed.emplace_back(e.misses, std::to_string(e.executions) + " x " + sql);
         }
+        std::fprintf(stderr, "%lld virtual machine steps in all\n", steps);
         std::sort(top.rbegin(), top.rend());
         std::sort(missed.rbegin(), missed.rend());
         for (size_t i = 0; i < top.size() && i < 25; ++i)
@@ -148,14 +161,16 @@ struct SqlProfile {
     }
 };
 
-// The pages each step of a run read from the file rather than the page cache (SQLite): the
-// progress callback of the run marks where a step begins.
+// The pages each step of a run read from the file rather than the page cache (SQLite), and the
+// seconds it took: the progress callback of the run marks where a step begins.
 struct StepMisses {
     const db::Database& db;
     std::map<std::string, double> byStep;
+    std::map<std::string, double> secondsByStep;
     std::string step = "Selection";
+    QElapsedTimer clock;
 
-    explicit StepMisses(const db::Database& d) : db(d) {}
+    explicit StepMisses(const db::Database& d) : db(d) { clock.start(); }
     void reach(const QString& stage);
     void finish() { reach(QString()); }
 };
@@ -183,6 +198,8 @@ void StepMisses::reach(const QString& stage)
     const double m = sqliteCacheMisses(db);
     if (m >= 0)
         byStep[step] += m;
+    secondsByStep[step] += double(clock.nsecsElapsed()) / 1e9;
+    clock.restart();
     step = next;
 }
 
@@ -225,7 +242,7 @@ void processMonth(benchmark::State& state, db::Backend backend, int employees, b
     const double raw = rawWriteSeconds(*c, 3);
     const payroll::processing::RoadRequest request;
     std::vector<double> runs, cpu, peak, misses;
-    std::map<std::string, std::vector<double>> stepMisses;
+    std::map<std::string, std::vector<double>> stepMisses, stepSeconds;
     int processed = 0;
     for (auto _ : state) {
         if (rerun)
@@ -249,6 +266,8 @@ void processMonth(benchmark::State& state, db::Backend backend, int employees, b
             stepMisses[step].push_back(m);
             total += m;
         }
+        for (const auto& [step, t] : steps.secondsByStep)
+            stepSeconds[step].push_back(t);
         // With the profile on, its callback takes the counts per statement instead.
         misses.push_back(qEnvironmentVariableIsSet("BENCH_SQL_PROFILE") ? -1 : (c->ctx.db.isPostgres() ? -1 : total));
         peak.push_back(residentMb("VmHWM"));
@@ -266,13 +285,17 @@ void processMonth(benchmark::State& state, db::Backend backend, int employees, b
     state.counters["peak_mb"] = peak.empty() ? 0.0 : *std::max_element(peak.begin(), peak.end());
     state.counters["cache_misses"] = median(misses);
     // The same pages by step of the run ("cache_misses_Processing", ...).
+    const auto counterName = [](std::string name) {
+        std::replace(name.begin(), name.end(), ' ', '_');
+        std::replace(name.begin(), name.end(), '/', '_');
+        return name;
+    };
     if (!c->ctx.db.isPostgres() && !qEnvironmentVariableIsSet("BENCH_SQL_PROFILE"))
-        for (const auto& [step, m] : stepMisses) {
-            std::string name = "cache_misses_" + step;
-            std::replace(name.begin(), name.end(), ' ', '_');
-            std::replace(name.begin(), name.end(), '/', '_');
-            state.counters[name] = median(m);
-        }
+        for (const auto& [step, m] : stepMisses)
+            state.counters[counterName("cache_misses_" + step)] = median(m);
+    // Where the run's time goes, by step ("seconds_Processing", ...): the median of the runs.
+    for (const auto& [step, t] : stepSeconds)
+        state.counters[counterName("seconds_" + step)] = median(t);
     state.counters["employees_per_second"] = per > 0 ? employees / per : 0;
     state.counters["ratio_to_raw_write"] = raw > 0 ? per / raw : 0;
     state.counters["raw_write_seconds"] = raw;

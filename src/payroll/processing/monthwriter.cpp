@@ -187,12 +187,17 @@ void MonthWriter::updateAmounts(const engine::Line* was, const engine::Line& a)
 
 void MonthWriter::flush()
 {
-    const std::unique_ptr<db::BulkWriter> rows = std::move(m_rows);
-    const std::unique_ptr<db::BulkWriter> lines = std::move(m_lines);
-    if (rows)
-        rows->flush();
-    if (lines)
-        lines->flush();
+    // The writers stay for the next transaction, their statements prepared; a failure drops them.
+    try {
+        if (m_rows)
+            m_rows->flush();
+        if (m_lines)
+            m_lines->flush();
+    } catch (...) {
+        m_rows.reset();
+        m_lines.reset();
+        throw;
+    }
 }
 
 void MonthWriter::discard()

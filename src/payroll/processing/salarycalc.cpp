@@ -235,6 +235,10 @@ CalculateResult Calculate_Salary(const PayrollContext& ctx, const QList<int>& em
                     if (!tx)
                         tx = std::make_unique<db::Transaction>(ctx.db);
                     writeEmployee(writer, *run, plan, inputs[i], patched, result);
+                    // The lines are in the database now; a large company's run would otherwise
+                    // keep every employee's lines in memory to the end.
+                    result.lines = {};
+                    result.historyWrites = {};
                     pending.push_back(std::move(result));
                 } catch (const db::DbError& e) {
                     pending.push_back(std::move(result));

@@ -18,7 +18,9 @@ struct CalculateOptions {
 };
 
 struct CalculateResult {
-    engine::RunReport engine;    // every employee: computed, or refused with the reason
+    // Every employee: computed, or refused with the reason. A computed employee's lines are
+    // written, not kept here.
+    engine::RunReport engine;
     QList<int> processed;        // employees whose month was written
     bool cancelled = false;
 };

@@ -3,12 +3,16 @@
 #include "platform/db/sqlitehandle.h"
 
 #include <QSqlDatabase>
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <exception>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zorv::db {
 
@@ -18,6 +22,8 @@ namespace {
 constexpr size_t kCopyBuffer = 4 * 1024 * 1024;
 // and handed to libpq in pieces of this size.
 constexpr size_t kCopyPiece = 256 * 1024;
+// SQLite rows inserted by one statement.
+constexpr qsizetype kBatchRows = 64;
 
 void requireName(const QString& name, const char* what)
 {
@@ -28,6 +34,15 @@ void requireName(const QString& name, const char* what)
 } // namespace
 
 struct BulkWriter::Impl {
+    // A value kept for SQLite until its row is inserted.
+    struct LiteValue {
+        enum Kind : unsigned char { Null, Integer, Real, Text16, Date } kind = Null;
+        qint64 integer = 0;
+        double real = 0;
+        char date[10] = {};
+        QString text; // shares the caller's string
+    };
+
     Database db;
     QString table;
     QStringList columns;
@@ -35,9 +50,15 @@ struct BulkWriter::Impl {
     int column = 0;       // values of the current row so far
     qint64 rows = 0;
 
-    // SQLite
+    // SQLite: rows are kept until a statement of `batchRows` rows can insert them together (one
+    // statement per row would pay the statement's own work, the AUTOINCREMENT bookkeeping
+    // included, for every row); the rows left at flush() go in one at a time.
     sqlite3* lite = nullptr;
-    sqlite3_stmt* stmt = nullptr;
+    sqlite3_stmt* stmt = nullptr;       // one row
+    sqlite3_stmt* batchStmt = nullptr;  // batchRows rows
+    int batchRows = 1;
+    std::vector<LiteValue> pending;     // the values of the rows not yet inserted, row after row
+    int pendingRows = 0;
     // PostgreSQL
     PGconn* pg = nullptr;
     std::string buffer; // COPY text; std::string appends cheaper than QByteArray
@@ -47,9 +68,12 @@ struct BulkWriter::Impl {
     {
         if (stmt)
             sqlite3_finalize(stmt);
-        if (bufferedRows > 0 && std::uncaught_exceptions() == 0)
+        if (batchStmt)
+            sqlite3_finalize(batchStmt);
+        const qsizetype dropped = bufferedRows + pendingRows;
+        if (dropped > 0 && std::uncaught_exceptions() == 0)
             qWarning("BulkWriter for %s dropped %lld rows that were never flushed", qPrintable(table),
-                     static_cast<long long>(bufferedRows));
+                     static_cast<long long>(dropped));
     }
 
     [[noreturn]] void fail(const QString& text) const { throw DbError(text, sql); }
@@ -76,6 +100,20 @@ struct BulkWriter::Impl {
         if (rc != SQLITE_OK)
             fail(QString::fromUtf8(sqlite3_errmsg(lite)));
     }
+
+    // The slot of the value of column `at` (1-based) of the row being added (SQLite), emptied.
+    LiteValue& slot(int at, LiteValue::Kind kind)
+    {
+        LiteValue& v = pending[size_t(pendingRows) * size_t(columns.size()) + size_t(at - 1)];
+        v.kind = kind;
+        if (!v.text.isNull())
+            v.text = QString();
+        return v;
+    }
+
+    sqlite3_stmt* prepareLite(int rows) const;
+    // Binds the kept rows first..first+count-1 to `st` from its first parameter and inserts them.
+    void insertKept(sqlite3_stmt* st, int first, int count);
 
     template <typename T>
     void appendNumber(T v)
@@ -126,13 +164,11 @@ BulkWriter::BulkWriter(const Database& db, const QString& table, const QStringLi
         d->lite = sqliteHandle(db.handle());
         if (!d->lite)
             d->fail(QStringLiteral("Not an open SQLite connection"));
-        const QByteArray text = d->sql.toUtf8();
-        if (sqlite3_prepare_v2(d->lite, text.constData(), int(text.size()), &d->stmt, nullptr) != SQLITE_OK) {
-            const QString msg = QString::fromUtf8(sqlite3_errmsg(d->lite));
-            sqlite3_finalize(d->stmt);
-            d->stmt = nullptr;
-            d->fail(msg);
-        }
+        d->stmt = d->prepareLite(1);
+        // As many rows a statement as its parameters allow, up to kBatchRows.
+        const int parameters = sqlite3_limit(d->lite, SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+        d->batchRows = int(std::clamp<qsizetype>(parameters / columns.size(), 1, kBatchRows));
+        d->pending.resize(size_t(d->batchRows) * size_t(columns.size()));
     }
     d->requireTransaction();
 }
@@ -145,7 +181,7 @@ BulkWriter& BulkWriter::add(int v)
     if (d->pg)
         d->appendNumber(v);
     else
-        d->checkBind(sqlite3_bind_int(d->stmt, at, v));
+        d->slot(at, Impl::LiteValue::Integer).integer = v;
     return *this;
 }
 
@@ -155,7 +191,7 @@ BulkWriter& BulkWriter::add(qint64 v)
     if (d->pg)
         d->appendNumber(static_cast<long long>(v));
     else
-        d->checkBind(sqlite3_bind_int64(d->stmt, at, v));
+        d->slot(at, Impl::LiteValue::Integer).integer = v;
     return *this;
 }
 
@@ -163,7 +199,7 @@ BulkWriter& BulkWriter::add(double v)
 {
     const int at = d->nextColumn();
     if (!d->pg) {
-        d->checkBind(sqlite3_bind_double(d->stmt, at, v));
+        d->slot(at, Impl::LiteValue::Real).real = v;
     } else if (std::isnan(v)) {
         d->buffer.append("NaN");
     } else if (std::isinf(v)) {
@@ -182,7 +218,7 @@ BulkWriter& BulkWriter::add(const QString& v)
     if (d->pg)
         d->appendText(v);
     else
-        d->checkBind(sqlite3_bind_text16(d->stmt, at, v.utf16(), int(v.size() * sizeof(char16_t)), SQLITE_TRANSIENT));
+        d->slot(at, Impl::LiteValue::Text16).text = v;
     return *this;
 }
 
@@ -208,8 +244,9 @@ BulkWriter& BulkWriter::add(const QDate& v)
     const int at = d->nextColumn();
     if (d->pg)
         d->buffer.append(text, int(sizeof text));
-    else
-        d->checkBind(sqlite3_bind_text(d->stmt, at, text, int(sizeof text), SQLITE_TRANSIENT));
+    else {
+        std::memcpy(d->slot(at, Impl::LiteValue::Date).date, text, sizeof text);
+    }
     return *this;
 }
 
@@ -219,7 +256,7 @@ BulkWriter& BulkWriter::addNull()
     if (d->pg)
         d->buffer.append("\\N", 2);
     else
-        d->checkBind(sqlite3_bind_null(d->stmt, at));
+        d->slot(at, Impl::LiteValue::Null);
     return *this;
 }
 
@@ -271,14 +308,59 @@ void BulkWriter::endRow()
         return;
     }
     d->requireTransaction();
-    const int rc = sqlite3_step(d->stmt);
-    if (rc != SQLITE_DONE) {
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(d->lite));
-        sqlite3_reset(d->stmt);
-        d->fail(msg);
-    }
-    sqlite3_reset(d->stmt);
+    ++d->pendingRows;
     ++d->rows;
+    if (d->pendingRows < d->batchRows)
+        return;
+    // The kept rows are spent whether the database takes them or not.
+    d->pendingRows = 0;
+    if (d->batchRows > 1 && !d->batchStmt)
+        d->batchStmt = d->prepareLite(d->batchRows);
+    d->insertKept(d->batchRows > 1 ? d->batchStmt : d->stmt, 0, d->batchRows);
+}
+
+sqlite3_stmt* BulkWriter::Impl::prepareLite(int rowsPerStatement) const
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    const QString row = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    QStringList values;
+    for (int i = 0; i < rowsPerStatement; ++i)
+        values << row;
+    const QByteArray text =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(table, columns.join(QLatin1Char(',')), values.join(QLatin1Char(','))).toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(lite, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(lite));
+        sqlite3_finalize(st);
+        fail(msg);
+    }
+    return st;
+}
+
+void BulkWriter::Impl::insertKept(sqlite3_stmt* st, int first, int count)
+{
+    const size_t width = size_t(columns.size());
+    int param = 0;
+    for (size_t i = size_t(first) * width; i < size_t(first + count) * width; ++i) {
+        const LiteValue& v = pending[i];
+        ++param;
+        switch (v.kind) {
+        case LiteValue::Null: checkBind(sqlite3_bind_null(st, param)); break;
+        case LiteValue::Integer: checkBind(sqlite3_bind_int64(st, param, v.integer)); break;
+        case LiteValue::Real: checkBind(sqlite3_bind_double(st, param, v.real)); break;
+        case LiteValue::Date: checkBind(sqlite3_bind_text(st, param, v.date, int(sizeof v.date), SQLITE_STATIC)); break;
+        case LiteValue::Text16:
+            checkBind(sqlite3_bind_text16(st, param, v.text.utf16(), int(v.text.size() * sizeof(char16_t)), SQLITE_STATIC));
+            break;
+        }
+    }
+    const int rc = sqlite3_step(st);
+    const QString msg = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(lite));
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE)
+        fail(msg);
 }
 
 void BulkWriter::addRow(const Params& values)
@@ -336,7 +418,18 @@ void BulkWriter::flush()
 {
     if (d->column != 0)
         d->fail(QStringLiteral("A row is still open"));
-    if (!d->pg || d->buffer.empty())
+    if (!d->pg) {
+        if (d->pendingRows == 0)
+            return;
+        d->requireTransaction();
+        // Fewer rows than a batch: one at a time. The kept rows are spent whether the database
+        // takes them or not.
+        const int kept = std::exchange(d->pendingRows, 0);
+        for (int i = 0; i < kept; ++i)
+            d->insertKept(d->stmt, i, 1);
+        return;
+    }
+    if (d->buffer.empty())
         return;
     d->requireTransaction();
     // The buffer is spent whether the server takes it or not.

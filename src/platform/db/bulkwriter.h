@@ -7,17 +7,17 @@
 namespace zorv::db {
 
 // Writes many rows of one table and column list inside the caller's transaction, below Qt's
-// per-value binding: on SQLite one statement prepared on the connection's own handle and stepped
-// per row, on PostgreSQL COPY FROM STDIN in text format on the connection's own handle.
+// per-value binding: on SQLite a statement of many rows prepared on the connection's own handle,
+// on PostgreSQL COPY FROM STDIN in text format on the connection's own handle.
 //
 // Values are stored as the ordinary insert path (Database::run) stores them: a date as ISO text
 // on SQLite and a DATE on PostgreSQL, an invalid date or a null QString as NULL.
 //
-// On SQLite each row is inserted when it ends; on PostgreSQL rows are buffered and sent as one
-// COPY when the buffer fills and at flush(), so other statements may run on the connection
-// between calls. A failure throws DbError (at the latest from flush()); the caller's
-// transaction must then roll back. Rows not flushed when the writer is destroyed are dropped
-// on PostgreSQL: always end with flush(). As with any statement, a flush on PostgreSQL ends a
+// Rows are kept and written together: on SQLite a few dozen rows by one statement, on
+// PostgreSQL one COPY when the buffer fills; the rest at flush(). Other statements may run on
+// the connection between calls, but they do not see the rows kept so far. A failure throws
+// DbError (at the latest from flush()); the caller's transaction must then roll back. Rows not
+// flushed when the writer is destroyed are dropped: always end with flush(). As with any statement, a flush on PostgreSQL ends a
 // forward-only query of the same connection that is still being read.
 class BulkWriter {
 public:
@@ -41,7 +41,7 @@ public:
     // One whole row.
     void addRow(const Params& values);
 
-    // Sends every buffered row (PostgreSQL); throws DbError when the database refused them.
+    // Writes every kept row; throws DbError when the database refused them.
     void flush();
 
     qint64 rowCount() const;   // rows ended so far

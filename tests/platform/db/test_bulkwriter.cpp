@@ -140,6 +140,66 @@ TEST_P(BulkWriterTest, StoresRowsExactlyAsTheOrdinaryInsertPath)
     }
 }
 
+// Rows kept and written many at a time arrive as the ordinary insert path stores them and in
+// the order written (the ids number them so), whether they end a full batch, spill into the next
+// or are left for the flush.
+TEST_P(BulkWriterTest, RowsWrittenTogetherAreStoredAsWrittenAndInOrder)
+{
+    const std::vector<Params> sample = sampleRows();
+    for (const int n : {1, 63, 64, 65, 128, 200}) {
+        SCOPED_TRACE(n);
+        const QString ordinary = QStringLiteral("ORDINARY%1").arg(n), bulk = QStringLiteral("BULK%1").arg(n);
+        createLines(db(), ordinary);
+        createLines(db(), bulk);
+        {
+            Transaction tx(db());
+            QSqlQuery insert = db().prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?,?,?,?,?,?,?)").arg(ordinary, kColumns.join(QLatin1Char(','))));
+            BulkWriter w(db(), bulk, kColumns);
+            for (int i = 0; i < n; ++i) {
+                Params row = sample[size_t(i) % sample.size()];
+                row[0] = i; // the order written
+                db().run(insert, row);
+                w.addRow(row);
+            }
+            w.flush();
+            EXPECT_EQ(w.rowCount(), n);
+            tx.commit();
+        }
+        const std::vector<std::string> expected = storedRows(db(), ordinary);
+        ASSERT_EQ(int(expected.size()), n);
+        EXPECT_EQ(storedRows(db(), bulk), expected);
+        const auto order = db().rows(QStringLiteral("SELECT EMP_ID FROM %1 ORDER BY ID").arg(bulk));
+        ASSERT_EQ(int(order.size()), n);
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(order[size_t(i)].value(0).toInt(), i);
+    }
+}
+
+// A refused row among many kept ones fails the write, at the latest at the flush, and the
+// transaction leaves none of them.
+TEST_P(BulkWriterTest, ARefusedRowAmongManyLeavesNothing)
+{
+    createLines(db(), QStringLiteral("AMONG"));
+    for (const int bad : {0, 70, 149}) {
+        SCOPED_TRACE(bad);
+        bool thrown = false;
+        try {
+            Transaction tx(db());
+            BulkWriter w(db(), QStringLiteral("AMONG"), {QStringLiteral("EMP_ID"), QStringLiteral("EDPS")});
+            for (int i = 0; i < 150; ++i)
+                w.addRow({i, i == bad ? QVariant() : QVariant(QStringLiteral("Basic"))}); // EDPS is NOT NULL
+            w.flush();
+            tx.commit();
+        } catch (const DbError& e) {
+            thrown = true;
+            EXPECT_TRUE(e.dbText().contains(QStringLiteral("null"), Qt::CaseInsensitive)) << e.dbText().toStdString();
+        }
+        EXPECT_TRUE(thrown);
+        EXPECT_EQ(db().transactionDepth(), 0);
+        EXPECT_EQ(count(db(), QStringLiteral("AMONG")), 0);
+    }
+}
+
 // More rows than one COPY buffer holds arrive whole, in order.
 TEST_P(BulkWriterTest, ManyRowsArriveWhole)
 {
