@@ -168,7 +168,6 @@ TEST_P(LeaveGridSheetTest, KeysOfTheGridAndSavingClosesTheDialog)
 
 TEST_P(LeaveGridSheetTest, ExportSaysWhereAndReadsBackThroughTheImport)
 {
-    GTEST_SKIP() << "known fault: the import after an export reports nothing since the screens take the desktop services; to be mended";
     const qint64 lwp = head(QStringLiteral("LWP"));
     db().insert(QStringLiteral("INSERT INTO LEAVETRAN (EMP_ID, DOC_TYPE, LEAVE_HEAD_ID, DOC_DATE, QTY, AQTY) VALUES (?, 'TAKEN', ?, ?, 2, -2)"),
                 {a, lwp, db::dateParam(june)});
