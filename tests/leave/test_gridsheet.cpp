@@ -119,7 +119,10 @@ TEST_P(LeaveGridSheetTest, KeysOfTheGridAndSavingClosesTheDialog)
     const qint64 cl = head(QStringLiteral("CL"));
     const qint64 lwp = head(QStringLiteral("LWP"));
     int employeeLists = 0;
-    lookupDialogs().employee = [&] { ++employeeLists; };
+    lookupDialogs().employee = [&](const LookupRequest&, const LookupAsker&) {
+        ++employeeLists;
+        return LookupResult{};
+    };
     const bool closed = openLeaveGrid([&](QDialog& dialog, LEAVECF& grid) {
         const leave::MonthlyLeaveGrid& g = grid.grid();
         ASSERT_EQ(g.rows.size(), 2u);
