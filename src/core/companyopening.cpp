@@ -204,6 +204,9 @@ bool Open_Company(const QString& companyName, const QString& userName, const QSt
         c.gDbPrefix = c.gCompanyDb.isPostgres() ? c.gCompanyCode + QLatin1Char('.') : QStringLiteral("main.");
         Load_Control_Settings();
         Build_EDPS_Name_Lists();
+        // Heads saved since the log-on are in the company's table: a reopening (Change Date)
+        // names them again.
+        Load_Employer_NPS_Head();
         c.gMonthHolidays = c.gCompanyDb.rows(
             QStringLiteral("SELECT * FROM HOLLYDAY WHERE MONTH(HOLLYDAY_DATE) = ? AND YEAR(HOLLYDAY_DATE) = ?"),
             {c.gMonthStart.month(), c.gMonthStart.year()});

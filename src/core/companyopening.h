@@ -32,7 +32,7 @@ bool Set_Login_Date(const QString& dateText);
 
 // Opens the company named in the main settings database (gMainDb, opened when closed): fills the
 // company values of the login context, opens its database, checks the user when checkUser is 1,
-// loads the settings, the head lists and the month's holidays. Returns true when the company is
+// loads the settings, the head lists (the employer's NPS head too) and the month's holidays. Returns true when the company is
 // open. On any failure the company database is closed and every value of the context is as it
 // was before the call, except gLoginResult ("USER" or "PWD" for a refused user); the reason has
 // been shown.

@@ -24,21 +24,6 @@ struct ControlSetting {
 
 using CycleRow = payroll::CycleRow;
 
-// Hand-over record between a lookup box and its lookup dialog.
-struct LookupHandOver {
-    bool gHelpActive = false;
-    QString gHelpTable;
-    QString gHelpField;
-    QString gHelpField2;
-    QString gHelpSearch;
-    // The condition the dialog adds to its own (" AND ..."), or for the picker its whole query.
-    SqlFragment gHelpCondition;
-    QString gHelpCaption;
-    qint16 gHelpTypedText = 0;
-    QString gHelpResult;
-    QString gHelpResultID;
-};
-
 // The process-wide login context: the open company-year, the log-on date and salary month, the
 // user, the statutory head names, the numbered settings, the salary-cycle tables and the
 // connections. One instance for the process; values are read by name.
@@ -112,11 +97,6 @@ public:
     db::Database gMainDb;
     db::Database gCompanyDb;
     db::Database gWebDb;
-
-    // Shared form values
-    LookupHandOver help;
-    QString gLastName;
-    QString gAnswer;   // "6" yes, "7" no
 
     // ---- settings, read by number ----
     // The stored text of setting n ("" for a number outside 0..99).

@@ -1,6 +1,5 @@
 #include "ui/gridhelpers.h"
 #include "core/commonfunctions.h"
-#include "core/logincontext.h"
 #include "core/messages.h"
 
 #include <QComboBox>
@@ -85,7 +84,7 @@ void Fit_Grid_Columns(QTableView* grid)
     header->setStretchLastSection(used + grid->columnWidth(last) <= grid->viewport()->width());
 }
 
-void Fill_Combo_Distinct(QComboBox* combo, const QString& field, const QString& table, const SqlFragment& condition,
+void Fill_Combo_Distinct(const db::Database& db, QComboBox* combo, const QString& field, const QString& table, const SqlFragment& condition,
                          bool addBlank, const QString& extraItem)
 {
     if (!isColumnReference(field))
@@ -103,7 +102,7 @@ void Fill_Combo_Distinct(QComboBox* combo, const QString& field, const QString& 
     db::Params params;
     condition.appendTo(sql, params);
     sql += QStringLiteral(" ORDER BY %1").arg(field);
-    for (const QSqlRecord& r : ctx().gCompanyDb.rows(sql, params))
+    for (const QSqlRecord& r : db.rows(sql, params))
         combo->addItem(r.value(0).toString());
     if (!remembered.trimmed().isEmpty())
         Select_Combo_Text(combo, remembered);

@@ -29,8 +29,8 @@ void Fit_Grid_Columns(QTableView* grid);
 
 // Refills the combo with the distinct non-blank values of the field (optional blank and extra
 // first items) and keeps its text selected. `table` may be a comma list of tables joined by the
-// condition.
-void Fill_Combo_Distinct(QComboBox* combo, const QString& field, const QString& table, const SqlFragment& condition,
+// condition. Reads the company database `db`.
+void Fill_Combo_Distinct(const db::Database& db, QComboBox* combo, const QString& field, const QString& table, const SqlFragment& condition,
                          bool addBlank, const QString& extraItem);
 // Selects the first item equal to the text (trimmed, any case); no selection when none or blank.
 void Select_Combo_Text(QComboBox* combo, const QString& text);

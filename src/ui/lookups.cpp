@@ -2,7 +2,10 @@
 #include "core/filters.h"
 #include "core/logincontext.h"
 #include "core/messages.h"
+#include "ui/menuform.h"
+#include "ui/uiservices.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -12,23 +15,41 @@ namespace zorv {
 
 namespace {
 
-void run(const std::function<void()>& dialog)
+bool& lookupsOn()
 {
-    ctx().help.gHelpResult.clear();
-    if (dialog)
-        dialog();
+    static bool on = false;
+    return on;
 }
 
+// Writes a lookup's answer into a box with lookups held off, so that the write opens no lookup.
 void writeBack(QLineEdit* box, const QString& text)
 {
-    LookupHandOver& h = ctx().help;
-    h.gHelpActive = false;
+    setLookupsActive(false);
     if (box)
         box->setText(text);
-    h.gHelpActive = true;
+    setLookupsActive(true);
 }
 
 } // namespace
+
+LookupAsker lookupAskerFor(const QWidget* box)
+{
+    LookupAsker asker;
+    for (const QWidget* w = box; w; w = w->parentWidget()) {
+        if (const auto* form = qobject_cast<const MenuForm*>(w)) {
+            asker.services = &form->services();
+            asker.session = form->sessionPtr();
+            break;
+        }
+    }
+    if (!asker.services) {
+        asker.services = &UiServices::current();
+        asker.session = asker.services->session();
+    }
+    QWidget* modal = QApplication::activeModalWidget();
+    asker.parent = modal ? modal : QApplication::activeWindow();
+    return asker;
+}
 
 LookupDialogs& lookupDialogs()
 {
@@ -36,37 +57,37 @@ LookupDialogs& lookupDialogs()
     return dialogs;
 }
 
-LookupRequest pendingLookup()
+LookupResult askLookup(LookupKind kind, const LookupRequest& request, const LookupAsker& asker)
 {
-    const LookupHandOver& h = ctx().help;
-    LookupRequest r;
-    r.table = h.gHelpTable;
-    r.field = h.gHelpField;
-    r.field2 = h.gHelpField2;
-    r.search = h.gHelpSearch;
-    r.caption = h.gHelpCaption;
-    r.condition = h.gHelpCondition;
-    r.typedText = h.gHelpTypedText;
-    return r;
-}
-
-void answerLookup(const LookupResult& result)
-{
-    LookupHandOver& h = ctx().help;
-    h.gHelpResult = result.value;
-    h.gHelpResultID = result.id;
-    if (!result.value.isEmpty())
-        h.gHelpSearch.clear();
+    const LookupDialogs& d = lookupDialogs();
+    const LookupDialogRunner* dialog = nullptr;
+    switch (kind) {
+    case LookupKind::OneColumn:
+        dialog = &d.oneColumn;
+        break;
+    case LookupKind::TwoColumn:
+        dialog = &d.twoColumn;
+        break;
+    case LookupKind::Employee:
+        dialog = &d.employee;
+        break;
+    case LookupKind::SelectItems:
+        dialog = &d.selectItems;
+        break;
+    }
+    if (!dialog || !*dialog)
+        return {};
+    return (*dialog)(request, asker);
 }
 
 void setLookupsActive(bool active)
 {
-    ctx().help.gHelpActive = active;
+    lookupsOn() = active;
 }
 
 bool lookupsActive()
 {
-    return ctx().help.gHelpActive;
+    return lookupsOn();
 }
 
 void Func_Help(const QString& field, const QString& table, const QString& startText, const SqlFragment& condition,
@@ -74,16 +95,16 @@ void Func_Help(const QString& field, const QString& table, const QString& startT
 {
     db::requireColumnReference(field, "Invalid lookup name");
     db::requireColumnReference(table, "Invalid lookup name");
-    LookupHandOver& h = ctx().help;
-    h.gHelpField = field;
-    h.gHelpTable = table;
-    h.gHelpSearch = startText;
-    h.gHelpCaption = caption;
-    h.gHelpTypedText = typedText;
-    h.gHelpCondition = condition;
-    run(lookupDialogs().oneColumn);
-    if (!h.gHelpResult.isEmpty())
-        writeBack(target, h.gHelpResult);
+    LookupRequest r;
+    r.field = field;
+    r.table = table;
+    r.search = startText;
+    r.caption = caption;
+    r.typedText = typedText;
+    r.condition = condition;
+    const LookupResult answer = askLookup(LookupKind::OneColumn, r, lookupAskerFor(target));
+    if (!answer.value.isEmpty())
+        writeBack(target, answer.value);
 }
 
 void Func_Help_Double_Column(const QString& codeField, const QString& nameField, const QString& table,
@@ -94,17 +115,17 @@ void Func_Help_Double_Column(const QString& codeField, const QString& nameField,
         db::requireColumnReference(codeField, "Invalid lookup name");
         db::requireColumnReference(nameField, "Invalid lookup name");
         db::requireColumnReference(table, "Invalid lookup name");
-        LookupHandOver& h = ctx().help;
-        h.gHelpField = codeField;
-        h.gHelpField2 = nameField;
-        h.gHelpTable = table;
-        h.gHelpSearch = startText;
-        h.gHelpCaption = caption;
-        h.gHelpTypedText = typedText;
-        h.gHelpCondition = condition;
-        run(lookupDialogs().twoColumn);
-        if (!h.gHelpResult.isEmpty())
-            writeBack(target, h.gHelpResult);
+        LookupRequest r;
+        r.field = codeField;
+        r.field2 = nameField;
+        r.table = table;
+        r.search = startText;
+        r.caption = caption;
+        r.typedText = typedText;
+        r.condition = condition;
+        const LookupResult answer = askLookup(LookupKind::TwoColumn, r, lookupAskerFor(target));
+        if (!answer.value.isEmpty())
+            writeBack(target, answer.value);
     } catch (const std::exception& e) {
         Messages::error(0, failureText(e), QStringLiteral("Module1"), QStringLiteral("Func_Help_Double_Column"));
     }
@@ -112,31 +133,30 @@ void Func_Help_Double_Column(const QString& codeField, const QString& nameField,
 
 void Show_Employee_Help(QLineEdit* nameBox, QLineEdit* idBox, const QString& startText, const SqlFragment& condition)
 {
-    LookupHandOver& h = ctx().help;
-    h.gHelpCondition = condition;
-    h.gHelpSearch = startText;
-    run(lookupDialogs().employee);
-    if (h.gHelpResult.isEmpty())
+    LookupRequest r;
+    r.condition = condition;
+    r.search = startText;
+    const LookupResult answer = askLookup(LookupKind::Employee, r, lookupAskerFor(nameBox ? nameBox : idBox));
+    if (answer.value.isEmpty())
         return;
-    h.gHelpActive = false;
+    setLookupsActive(false);
     if (idBox)
-        idBox->setText(h.gHelpResultID);
+        idBox->setText(answer.id);
     if (nameBox)
-        nameBox->setText(h.gHelpResult);
-    h.gHelpActive = true;
+        nameBox->setText(answer.value);
+    setLookupsActive(true);
 }
 
 void Show_Select_Items(QLineEdit* target, QCheckBox* check, const SqlFragment& query, const QString& preselected)
 {
-    LookupHandOver& h = ctx().help;
     if (check && check->isChecked()) {
-        h.gHelpCondition = query;
-        h.gHelpSearch = preselected;
-        run(lookupDialogs().selectItems);
-        h.gHelpSearch.clear();
-        if (!h.gHelpResult.isEmpty()) {
+        LookupRequest r;
+        r.condition = query;
+        r.search = preselected;
+        const LookupResult answer = askLookup(LookupKind::SelectItems, r, lookupAskerFor(target ? static_cast<QWidget*>(target) : check));
+        if (!answer.value.isEmpty()) {
             if (target)
-                target->setText(h.gHelpResult);
+                target->setText(answer.value);
             return;
         }
     }
@@ -148,7 +168,7 @@ void Show_Select_Items(QLineEdit* target, QCheckBox* check, const SqlFragment& q
 
 void Auto_Help(QLineEdit* box)
 {
-    if (!box || box->text().isEmpty() || !ctx().help.gHelpActive)
+    if (!box || box->text().isEmpty() || !lookupsActive())
         return;
     QKeyEvent press(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
     QCoreApplication::sendEvent(box, &press);

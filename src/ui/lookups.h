@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/context/session.h"
 #include "foundation/context/sqlfragment.h"
 
 #include <QString>
@@ -6,21 +7,13 @@
 
 class QCheckBox;
 class QLineEdit;
+class QWidget;
 
-// The calling side of the lookup dialogs: it writes the hand-over record of the login context
-// (ctx().help), runs the dialog modally and writes the choice into the entry box.
+// The calling side of the lookup dialogs: a lookup routine builds the request, runs the dialog
+// for the form that asks and writes the answer the dialog returns into the entry box.
 namespace zorv {
 
-// The four modal dialogs, installed by the forms that provide them. A dialog reads the hand-over
-// record and leaves its choice in gHelpResult (blank: cancelled). A dialog not installed counts
-// as cancelled.
-struct LookupDialogs {
-    std::function<void()> oneColumn;     // HELP1F
-    std::function<void()> twoColumn;     // HELP4F
-    std::function<void()> employee;      // HLPEMPF
-    std::function<void()> selectItems;   // SELITEMF
-};
-LookupDialogs& lookupDialogs();
+class UiServices;
 
 // What a lookup dialog is asked: the table and columns it lists, the text it starts with, its
 // title, the condition it adds to its own (" AND ..."; for the picker the whole query) and the
@@ -40,10 +33,35 @@ struct LookupResult {
     QString value;
     QString id;
 };
-// The request of the lookup routine running now, for the dialog the routine runs.
-LookupRequest pendingLookup();
-// The dialog's answer to the lookup routine running now.
-void answerLookup(const LookupResult& result);
+
+// Who asks for a lookup: the desktop services of the asking form (the dialog runs modally
+// through them), the session whose company the dialog lists, and the window it sits over.
+struct LookupAsker {
+    UiServices* services = nullptr;
+    SessionPtr session;
+    QWidget* parent = nullptr;
+};
+// The asker of a lookup that fills `box`: the form holding the box, with its services and
+// session; for a box outside every form, the installed desktop services and their session. The
+// dialog sits over the active modal window, else the active window.
+LookupAsker lookupAskerFor(const QWidget* box);
+
+// The four modal dialogs, installed by the forms that provide them. Each is given the request
+// and the asker and returns its answer (blank value: cancelled). A dialog not installed counts
+// as cancelled.
+using LookupDialogRunner = std::function<LookupResult(const LookupRequest&, const LookupAsker&)>;
+struct LookupDialogs {
+    LookupDialogRunner oneColumn;     // HELP1F
+    LookupDialogRunner twoColumn;     // HELP4F
+    LookupDialogRunner employee;      // HLPEMPF
+    LookupDialogRunner selectItems;   // SELITEMF
+};
+LookupDialogs& lookupDialogs();
+
+enum class LookupKind { OneColumn, TwoColumn, Employee, SelectItems };
+// Runs the installed dialog of that kind for the asker and returns its answer to the caller
+// (blank when cancelled or when no dialog is installed).
+LookupResult askLookup(LookupKind kind, const LookupRequest& request, const LookupAsker& asker);
 
 // Lookups on: typing into a lookup box opens its lookup (Auto_Help). A form holds them off while
 // its own code writes lookup boxes.

@@ -1,7 +1,8 @@
 #include "ui/masterhelpers.h"
 #include "core/commonfunctions.h"
-#include "core/logincontext.h"
 #include "core/messages.h"
+#include "ui/lookups.h"
+#include "ui/uiservices.h"
 
 #include <QInputDialog>
 #include <QLineEdit>
@@ -64,11 +65,10 @@ std::optional<QString> askText(const QString& title, const QString& prompt, cons
     return t;
 }
 
-bool Check_Master_Value(const QString& category, const QString& value, const QString& caption)
+bool Check_Master_Value(const db::Database& db, const QString& category, const QString& value, const QString& caption)
 {
     if (value.trimmed().isEmpty())
         return true;
-    const db::Database& db = ctx().gCompanyDb;
     if (CommonFunctions::Master_Name_Exists(db, category, value))
         return true;
     const QString question = caption + QStringLiteral(" Not Found in Master File....") + QLatin1Char('\n')
@@ -79,7 +79,12 @@ bool Check_Master_Value(const QString& category, const QString& value, const QSt
     return true;
 }
 
-bool Check_Master_Used(const QString& category, qint64 id)
+bool Check_Master_Value(const QString& category, const QString& value, const QString& caption)
+{
+    return Check_Master_Value(UiServices::current().session()->companyDb(), category, value, caption);
+}
+
+bool Check_Master_Used(const db::Database& db, const QString& category, qint64 id)
 {
     const DependentList* list = nullptr;
     for (const DependentList& l : dependentLists())
@@ -90,12 +95,17 @@ bool Check_Master_Used(const QString& category, qint64 id)
         return false;
     }
     for (const Dependent& d : list->tables) {
-        if (CommonFunctions::Value_Exists(ctx().gCompanyDb, QLatin1String(d.table), QLatin1String(d.column), id)) {
+        if (CommonFunctions::Value_Exists(db, QLatin1String(d.table), QLatin1String(d.column), id)) {
             Messages::info(QStringLiteral("Transaction Found In Table : ") + QLatin1String(d.table));
             return true;
         }
     }
     return false;
+}
+
+bool Check_Master_Used(const QString& category, qint64 id)
+{
+    return Check_Master_Used(UiServices::current().session()->companyDb(), category, id);
 }
 
 std::optional<QString> Rename_Master_Value(const db::Database& db, const QString& table, const QString& keyField,
@@ -139,14 +149,14 @@ std::optional<QString> Rename_Master_Value(const db::Database& db, const QString
         db.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(table, keyField, keyColumn),
                    {newValue, first.value(keyColumn)});
     }
-    ctx().help.gHelpActive = false;
+    setLookupsActive(false);
     if (target)
         target->setText(newValue);
     Messages::info(QStringLiteral("Successfully Changed..."));
     return newValue;
 }
 
-bool Check_Duplicate_Value(const QString& table, const QString& field, const QVariant& value, const QString& idColumn,
+bool Check_Duplicate_Value(const db::Database& db, const QString& table, const QString& field, const QVariant& value, const QString& idColumn,
                            qint64 id, const SqlFragment& condition)
 {
     db::requireColumnReference(table, "Invalid name");
@@ -155,27 +165,27 @@ bool Check_Duplicate_Value(const QString& table, const QString& field, const QVa
     QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ? AND %3 <> ?").arg(field, table, idColumn);
     db::Params params{value, id};
     condition.appendTo(sql, params);
-    if (ctx().gCompanyDb.rows(sql, params).empty())
+    if (db.rows(sql, params).empty())
         return false;
     Messages::info(QStringLiteral("Duplicate Value..."));
     return true;
 }
 
-qint64 Employee_Id_From_Name(const QString& name)
+qint64 Employee_Id_From_Name(const db::Database& db, const QString& name)
 {
-    return CommonFunctions::Id_Of_Name(ctx().gCompanyDb, QStringLiteral("EMP"), QStringLiteral("EMP_ID"),
+    return CommonFunctions::Id_Of_Name(db, QStringLiteral("EMP"), QStringLiteral("EMP_ID"),
                                        QStringLiteral("EMP_NAME"), name);
 }
 
-qint64 EDPS_Id_From_Name(const QString& name)
+qint64 EDPS_Id_From_Name(const db::Database& db, const QString& name)
 {
-    return CommonFunctions::Id_Of_Name(ctx().gCompanyDb, QStringLiteral("EDPS"), QStringLiteral("ID"), QStringLiteral("EDPS"),
+    return CommonFunctions::Id_Of_Name(db, QStringLiteral("EDPS"), QStringLiteral("ID"), QStringLiteral("EDPS"),
                                        name);
 }
 
-qint64 Leave_Head_Id_From_Name(const QString& name)
+qint64 Leave_Head_Id_From_Name(const db::Database& db, const QString& name)
 {
-    return CommonFunctions::Id_Of_Name(ctx().gCompanyDb, QStringLiteral("LEAVEMST"), QStringLiteral("ID"),
+    return CommonFunctions::Id_Of_Name(db, QStringLiteral("LEAVEMST"), QStringLiteral("ID"),
                                        QStringLiteral("LEAVE_HEAD"), name);
 }
 

@@ -14,7 +14,7 @@ namespace zorv {
 
 namespace {
 
-UiServices*& installed()
+UiServices*& slot()
 {
     static UiServices* services = nullptr;
     return services;
@@ -30,14 +30,19 @@ ScreenServices& fallback()
 
 UiServices& UiServices::current()
 {
-    UiServices* s = installed();
+    UiServices* s = slot();
     return s ? *s : fallback();
+}
+
+UiServices* UiServices::installed()
+{
+    return slot();
 }
 
 UiServices* UiServices::install(UiServices* services)
 {
-    UiServices* previous = installed();
-    installed() = services;
+    UiServices* previous = slot();
+    slot() = services;
     setDesktopSessions(services ? &services->sessions() : nullptr);
     return previous;
 }

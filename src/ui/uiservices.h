@@ -37,6 +37,8 @@ public:
     // The services the main window (or a test) installed; a screen version with its own hub when
     // none was.
     static UiServices& current();
+    // The services installed by the main window or a test; nullptr when none are.
+    static UiServices* installed();
     // Installs `services` (nullptr: back to the default) and makes its hub the desktop's session
     // hub (core/payrollcontextbuilder.h). Returns the previous one.
     static UiServices* install(UiServices* services);

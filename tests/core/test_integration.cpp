@@ -106,9 +106,9 @@ TEST_P(CoreOnRealSchema, LogOnSequence)
     // Helpers on the real tables.
     c.gCompanyDb.execute("INSERT INTO EMP (EMP_CODE, EMP_NAME, DOJ) VALUES ('E1', 'Asha', ?)", {QDate(2019, 6, 30)});
     c.gCompanyDb.execute("INSERT INTO EMP (EMP_CODE, EMP_NAME, DOJ) VALUES ('E2', 'Ravi', ?)", {QDate(2019, 7, 1)});
-    EXPECT_EQ(Employee_Id_From_Name("Ravi"), CommonFunctions::Id_Of_Name(c.gCompanyDb, "EMP", "EMP_ID", "EMP_CODE", "E2"));
+    EXPECT_EQ(Employee_Id_From_Name(c.gCompanyDb, "Ravi"), CommonFunctions::Id_Of_Name(c.gCompanyDb, "EMP", "EMP_ID", "EMP_CODE", "E2"));
     rec.answer(true);
-    EXPECT_TRUE(Check_Master_Value("CITY", "Pune", "City"));
+    EXPECT_TRUE(Check_Master_Value(c.gCompanyDb, "CITY", "Pune", "City"));
     EXPECT_TRUE(CommonFunctions::Master_Name_Exists(c.gCompanyDb, "CITY", "Pune"));
 
     // The hand-off file finds the seeded LWP head.
@@ -116,7 +116,7 @@ TEST_P(CoreOnRealSchema, LogOnSequence)
     c.gReportsFolder = paths::reportsFolder();
     ASSERT_TRUE(Write_Addon_Connection_File(ctx()));
     EXPECT_TRUE(rec.entries().empty()) << rec.last().toStdString();
-    const qint64 lwp = Leave_Head_Id_From_Name("LWP");
+    const qint64 lwp = Leave_Head_Id_From_Name(c.gCompanyDb, "LWP");
     EXPECT_GT(lwp, 0);
     QFile f(addonFilePath());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -1,6 +1,8 @@
 #include "coretables.h"
 #include "core/logincontext.h"
+#include "ui/lookups.h"
 #include "ui/masterhelpers.h"
+#include "tests/support/scriptedui.h"
 #include "core/messages.h"
 #include "tests/support/testsupport.h"
 
@@ -38,18 +40,18 @@ protected:
 TEST_P(MasterHelpersTest, CheckMasterValue)
 {
     MessageRecorder rec;
-    EXPECT_TRUE(Check_Master_Value("CITY", "  ", "City"));
-    EXPECT_TRUE(Check_Master_Value("CITY", "Pune", "City"));
+    EXPECT_TRUE(Check_Master_Value(db(), "CITY", "  ", "City"));
+    EXPECT_TRUE(Check_Master_Value(db(), "CITY", "Pune", "City"));
     EXPECT_TRUE(rec.entries().empty());
 
     rec.answer(false);
-    EXPECT_FALSE(Check_Master_Value("CITY", "Mumbai", "City")); // present only in another list
+    EXPECT_FALSE(Check_Master_Value(db(), "CITY", "Mumbai", "City")); // present only in another list
     ASSERT_EQ(rec.entries().size(), 1u);
     EXPECT_EQ(rec.last(), QStringLiteral("City Not Found in Master File....\nAre You Sure To Create New Record As...\nMumbai"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'CITY'"), 1);
 
     rec.answer(true);
-    EXPECT_TRUE(Check_Master_Value("CITY", "Mumbai", "City"));
+    EXPECT_TRUE(Check_Master_Value(db(), "CITY", "Mumbai", "City"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'CITY' AND FIELD_NAME = 'Mumbai'"), 1);
 }
 
@@ -75,9 +77,22 @@ TEST_P(MasterHelpersTest, CheckMasterUsed)
     };
     for (const Case& c : cases) {
         rec.clear();
-        EXPECT_EQ(Check_Master_Used(c.category, c.id), c.used) << c.category;
+        EXPECT_EQ(Check_Master_Used(db(), c.category, c.id), c.used) << c.category;
         EXPECT_EQ(rec.last(), QString::fromLatin1(c.message)) << c.category;
     }
+
+    // Without a database handed over: the company of the installed desktop's session.
+    test::ScriptedUiServices ui;
+    auto session = std::make_shared<Session>();
+    session->payroll.db = db();
+    ui.sessions().publish(session);
+    rec.clear();
+    EXPECT_TRUE(Check_Master_Used("EMP", 7));
+    EXPECT_EQ(rec.last(), QStringLiteral("Transaction Found In Table : EMPS"));
+    EXPECT_FALSE(Check_Master_Used("EDPS", 5));
+    rec.answer(true);
+    EXPECT_TRUE(Check_Master_Value("CITY", "Nagpur", "City"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'CITY' AND FIELD_NAME = 'Nagpur'"), 1);
 }
 
 TEST_P(MasterHelpersTest, RenameMasterValue)
@@ -106,11 +121,11 @@ TEST_P(MasterHelpersTest, RenameMasterValue)
     EXPECT_EQ(rec.last(), QStringLiteral("Are Sure To Change HOD\nR Rao\n With : \nS Iyer"));
 
     rec.answer(true);
-    ctx().help.gHelpActive = true;
+    setLookupsActive(true);
     EXPECT_EQ(Rename_Master_Value(db(), "ALLMST", "FIELD_NAME", "R Rao", &box, "HOD", hod), QStringLiteral("S Iyer"));
     EXPECT_EQ(rec.last(), QStringLiteral("Successfully Changed..."));
     EXPECT_EQ(box.text(), QStringLiteral("S Iyer"));
-    EXPECT_FALSE(ctx().help.gHelpActive);
+    EXPECT_FALSE(lookupsActive());
     // Only the first matching row.
     EXPECT_EQ(count("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'HOD' AND FIELD_NAME = 'S Iyer'"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'HOD' AND FIELD_NAME = 'R Rao'"), 1);
@@ -131,20 +146,20 @@ TEST_P(MasterHelpersTest, DuplicatesAndDocumentNumbers)
     db().execute("INSERT INTO GRADE (GRADE) VALUES ('A')");
     db().execute("INSERT INTO GRADE (GRADE) VALUES ('B')");
     MessageRecorder rec;
-    EXPECT_FALSE(Check_Duplicate_Value("GRADE", "GRADE", "A", "ID", 1)); // its own row
+    EXPECT_FALSE(Check_Duplicate_Value(db(), "GRADE", "GRADE", "A", "ID", 1)); // its own row
     EXPECT_TRUE(rec.entries().empty());
-    EXPECT_TRUE(Check_Duplicate_Value("GRADE", "GRADE", "A", "ID", 2));
+    EXPECT_TRUE(Check_Duplicate_Value(db(), "GRADE", "GRADE", "A", "ID", 2));
     EXPECT_EQ(rec.last(), QStringLiteral("Duplicate Value..."));
-    EXPECT_TRUE(Check_Duplicate_Value("GRADE", "GRADE", "B", "ID", 0));
-    EXPECT_FALSE(Check_Duplicate_Value("GRADE", "GRADE", "C", "ID", 0));
+    EXPECT_TRUE(Check_Duplicate_Value(db(), "GRADE", "GRADE", "B", "ID", 0));
+    EXPECT_FALSE(Check_Duplicate_Value(db(), "GRADE", "GRADE", "C", "ID", 0));
 
     db().execute("INSERT INTO EMP (EMP_CODE, EMP_NAME) VALUES ('E1', 'Asha')");
     db().execute("INSERT INTO LEAVEMST (LEAVE_HEAD) VALUES ('CL')");
     db().execute("INSERT INTO EDPS (EDPS) VALUES ('Basic')");
-    EXPECT_EQ(Employee_Id_From_Name("Asha"), 1);
-    EXPECT_EQ(Employee_Id_From_Name("Nobody"), 0);
-    EXPECT_EQ(Leave_Head_Id_From_Name("CL"), 1);
-    EXPECT_EQ(EDPS_Id_From_Name("Basic"), 1);
+    EXPECT_EQ(Employee_Id_From_Name(db(), "Asha"), 1);
+    EXPECT_EQ(Employee_Id_From_Name(db(), "Nobody"), 0);
+    EXPECT_EQ(Leave_Head_Id_From_Name(db(), "CL"), 1);
+    EXPECT_EQ(EDPS_Id_From_Name(db(), "Basic"), 1);
 }
 
 ZORV_INSTANTIATE_BACKENDS(MasterHelpersTest);

@@ -124,6 +124,34 @@ TEST(ScriptedUiServices, AFormHearsTheSessionsPublishedOnItsHub)
     EXPECT_EQ(form.session().monthEnd(), QDate(2026, 5, 31));
 }
 
+// A window made while desktop services are installed (a test's scripted desktop) works through
+// them: its forms' file choices are answered from that script. Made with none installed, the
+// window brings its own and takes them away when it goes.
+TEST(ScriptedUiServices, TheMainWindowTakesTheServicesInstalledBeforeIt)
+{
+    FormRegistry::clear();
+    FormRegistry::addForm(QStringLiteral("WATCHF"), [] { return static_cast<MenuForm*>(new WatchingForm); });
+    {
+        ScriptedUiServices desktop;
+        MAINF window;
+        EXPECT_EQ(&window.services(), &desktop);
+        MenuForm* form = window.formInstance(QStringLiteral("WATCHF"));
+        ASSERT_NE(form, nullptr);
+        ASSERT_EQ(&form->services(), &desktop);
+        desktop.queueOpenFile(QStringLiteral("/tmp/book.xlsx"));
+        EXPECT_EQ(form->services().chooseOpenFile(nullptr, QStringLiteral("Book"), QString()), QStringLiteral("/tmp/book.xlsx"));
+        EXPECT_EQ(desktop.fileCaptions(), QStringList{QStringLiteral("Book")});
+    }
+    ASSERT_EQ(UiServices::installed(), nullptr);
+    {
+        MAINF window;
+        EXPECT_EQ(UiServices::installed(), &window.services());
+        EXPECT_NE(dynamic_cast<ScreenServices*>(&window.services()), nullptr);
+    }
+    EXPECT_EQ(UiServices::installed(), nullptr);
+    FormRegistry::clear();
+}
+
 TEST(ScriptedUiServices, TheMainWindowsFormsTakeItsServicesWhateverIsInstalledLater)
 {
     FormRegistry::clear();

@@ -2,6 +2,7 @@
 #include "ui/gridhelpers.h"
 #include "core/logincontext.h"
 #include "ui/lookups.h"
+#include "ui/uiservices.h"
 #include "core/messages.h"
 #include "tests/support/testsupport.h"
 
@@ -27,39 +28,45 @@ void fill(QTableWidget& g, const std::vector<QStringList>& rows)
 
 class LookupTest : public ::testing::Test {
 protected:
-    void SetUp() override { ctx().reset(); }
+    void SetUp() override { setLookupsActive(false); }
     void TearDown() override
     {
         lookupDialogs() = {};
-        ctx().reset();
+        setLookupsActive(false);
     }
 };
 
-TEST_F(LookupTest, OneColumnHandOverAndWriteBack)
+TEST_F(LookupTest, OneColumnRequestAndWriteBack)
 {
     QLineEdit box;
     box.setText("Pu");
     bool activeDuringWrite = true;
-    QObject::connect(&box, &QLineEdit::textChanged, [&] { activeDuringWrite = ctx().help.gHelpActive; });
-    lookupDialogs().oneColumn = [&] {
-        const LookupHandOver& h = ctx().help;
-        EXPECT_EQ(h.gHelpTable, QStringLiteral("ALLMST"));
-        EXPECT_EQ(h.gHelpField, QStringLiteral("FIELD_NAME"));
-        EXPECT_EQ(h.gHelpSearch, QStringLiteral("Pu"));
-        EXPECT_EQ(h.gHelpCaption, QStringLiteral("City"));
-        EXPECT_EQ(h.gHelpCondition.params, db::Params({"CITY"}));
-        EXPECT_TRUE(h.gHelpResult.isEmpty()); // a result never survives into the next lookup
-        ctx().help.gHelpResult = QStringLiteral("Pune");
+    QObject::connect(&box, &QLineEdit::textChanged, [&] { activeDuringWrite = lookupsActive(); });
+    int asked = 0;
+    lookupDialogs().oneColumn = [&](const LookupRequest& r, const LookupAsker& asker) {
+        ++asked;
+        EXPECT_EQ(r.table, QStringLiteral("ALLMST"));
+        EXPECT_EQ(r.field, QStringLiteral("FIELD_NAME"));
+        EXPECT_EQ(r.search, QStringLiteral("Pu"));
+        EXPECT_EQ(r.caption, QStringLiteral("City"));
+        EXPECT_EQ(r.condition.params, db::Params({"CITY"}));
+        // A box outside every form: the installed desktop services ask.
+        EXPECT_EQ(asker.services, &UiServices::current());
+        return LookupResult{QStringLiteral("Pune"), {}};
     };
-    ctx().help.gHelpResult = QStringLiteral("stale");
     Func_Help("FIELD_NAME", "ALLMST", box.text(), {" AND TABLE_NAME = ?", {"CITY"}}, &box, "City");
+    EXPECT_EQ(asked, 1);
     EXPECT_EQ(box.text(), QStringLiteral("Pune"));
     EXPECT_FALSE(activeDuringWrite);
-    EXPECT_TRUE(ctx().help.gHelpActive);
+    EXPECT_TRUE(lookupsActive());
 
     // Cancel leaves the box as typed.
-    lookupDialogs().oneColumn = [] {};
+    lookupDialogs().oneColumn = [](const LookupRequest&, const LookupAsker&) { return LookupResult{}; };
     box.setText("Mu");
+    Func_Help("FIELD_NAME", "ALLMST", box.text(), {}, &box, "City");
+    EXPECT_EQ(box.text(), QStringLiteral("Mu"));
+    // No dialog installed: cancelled too.
+    lookupDialogs().oneColumn = {};
     Func_Help("FIELD_NAME", "ALLMST", box.text(), {}, &box, "City");
     EXPECT_EQ(box.text(), QStringLiteral("Mu"));
     EXPECT_THROW(Func_Help("FIELD_NAME", "ALLMST WHERE 1=1 --", "", {}, &box, "City"), db::DbError);
@@ -69,10 +76,10 @@ TEST_F(LookupTest, TwoColumnEmployeeAndPicker)
 {
     MessageRecorder rec;
     QLineEdit code;
-    lookupDialogs().twoColumn = [] {
-        EXPECT_EQ(ctx().help.gHelpField2, QStringLiteral("EMP_NAME"));
-        EXPECT_EQ(ctx().help.gHelpTypedText, 1);
-        ctx().help.gHelpResult = QStringLiteral("E007");
+    lookupDialogs().twoColumn = [](const LookupRequest& r, const LookupAsker&) {
+        EXPECT_EQ(r.field2, QStringLiteral("EMP_NAME"));
+        EXPECT_EQ(r.typedText, 1);
+        return LookupResult{QStringLiteral("E007"), {}};
     };
     Func_Help_Double_Column("EMP_CODE", "EMP_NAME", "EMP", "E0", {}, &code, "Find Employee...", 1);
     EXPECT_EQ(code.text(), QStringLiteral("E007"));
@@ -80,9 +87,8 @@ TEST_F(LookupTest, TwoColumnEmployeeAndPicker)
     ASSERT_EQ(rec.entries().size(), 1u);
     EXPECT_TRUE(rec.last().contains(QStringLiteral("Procedure : Func_Help_Double_Column ")));
 
-    lookupDialogs().employee = [] {
-        ctx().help.gHelpResult = QStringLiteral("Asha Rao");
-        ctx().help.gHelpResultID = QStringLiteral("42");
+    lookupDialogs().employee = [](const LookupRequest&, const LookupAsker&) {
+        return LookupResult{QStringLiteral("Asha Rao"), QStringLiteral("42")};
     };
     QLineEdit name, id;
     Show_Employee_Help(&name, &id, "As", {});
@@ -96,10 +102,10 @@ TEST_F(LookupTest, TwoColumnEmployeeAndPicker)
     QCheckBox tick;
     QString picked = QStringLiteral("'A','B'");
     int shown = 0;
-    lookupDialogs().selectItems = [&] {
+    lookupDialogs().selectItems = [&](const LookupRequest& r, const LookupAsker&) {
         ++shown;
-        EXPECT_EQ(ctx().help.gHelpCondition.sql, QStringLiteral("SELECT DISTINCT DEPT_NAME FROM VEMP"));
-        ctx().help.gHelpResult = picked;
+        EXPECT_EQ(r.condition.sql, QStringLiteral("SELECT DISTINCT DEPT_NAME FROM VEMP"));
+        return LookupResult{picked, {}};
     };
     const SqlFragment query{"SELECT DISTINCT DEPT_NAME FROM VEMP", {}};
     tick.setChecked(true);
@@ -135,7 +141,7 @@ TEST_F(LookupTest, AutoHelpOpensOnlyWithTextAndWhenActive)
     box.setText("P");
     Auto_Help(&box); // lookups not yet on
     EXPECT_EQ(box.f2, 0);
-    ctx().help.gHelpActive = true;
+    setLookupsActive(true);
     Auto_Help(&box);
     EXPECT_EQ(box.f2, 1);
     box.clear();
@@ -190,7 +196,7 @@ TEST_P(ComboTest, FillAndSelect)
     QComboBox combo;
     combo.addItem("pune ");
     combo.setCurrentIndex(0);
-    Fill_Combo_Distinct(&combo, "FIELD_NAME", "ALLMST", {" AND TABLE_NAME = ?", {"CITY"}}, true, "All");
+    Fill_Combo_Distinct(db(), &combo, "FIELD_NAME", "ALLMST", {" AND TABLE_NAME = ?", {"CITY"}}, true, "All");
     ASSERT_EQ(combo.count(), 4);
     EXPECT_EQ(combo.itemText(0), QString());
     EXPECT_EQ(combo.itemText(1), QStringLiteral("All"));
@@ -203,7 +209,7 @@ TEST_P(ComboTest, FillAndSelect)
     Select_Combo_Text(&combo, "Delhi");
     EXPECT_EQ(combo.currentIndex(), -1);
 
-    EXPECT_THROW(Fill_Combo_Distinct(&combo, "FIELD_NAME", "ALLMST; DROP TABLE EMP", {}, false, {}), db::DbError);
+    EXPECT_THROW(Fill_Combo_Distinct(db(), &combo, "FIELD_NAME", "ALLMST; DROP TABLE EMP", {}, false, {}), db::DbError);
 }
 
 ZORV_INSTANTIATE_BACKENDS(ComboTest);

@@ -119,7 +119,10 @@ TEST_P(LeaveGridSheetTest, KeysOfTheGridAndSavingClosesTheDialog)
     const qint64 cl = head(QStringLiteral("CL"));
     const qint64 lwp = head(QStringLiteral("LWP"));
     int employeeLists = 0;
-    lookupDialogs().employee = [&] { ++employeeLists; };
+    lookupDialogs().employee = [&](const LookupRequest&, const LookupAsker&) {
+        ++employeeLists;
+        return LookupResult{};
+    };
     const bool closed = openLeaveGrid([&](QDialog& dialog, LEAVECF& grid) {
         const leave::MonthlyLeaveGrid& g = grid.grid();
         ASSERT_EQ(g.rows.size(), 2u);
@@ -168,7 +171,6 @@ TEST_P(LeaveGridSheetTest, KeysOfTheGridAndSavingClosesTheDialog)
 
 TEST_P(LeaveGridSheetTest, ExportSaysWhereAndReadsBackThroughTheImport)
 {
-    GTEST_SKIP() << "known fault: the import after an export reports nothing since the screens take the desktop services; to be mended";
     const qint64 lwp = head(QStringLiteral("LWP"));
     db().insert(QStringLiteral("INSERT INTO LEAVETRAN (EMP_ID, DOC_TYPE, LEAVE_HEAD_ID, DOC_DATE, QTY, AQTY) VALUES (?, 'TAKEN', ?, ?, 2, -2)"),
                 {a, lwp, db::dateParam(june)});

@@ -56,10 +56,10 @@ void MastersTest::SetUp()
 void MastersTest::TearDown()
 {
     lookupDialogs() = LookupDialogs{};
+    setLookupsActive(false);
     setTextAsker({});
     m_modalSteps = {};
     services.sessions().publish(std::make_shared<Session>());   // lets go of the company
-    gSaved = false;
     ctx().gCompanyDb = db::Database();
     ctx().reset();
     publishLoginSession();
@@ -112,12 +112,11 @@ int MastersTest::count(const QString& sql, const db::Params& params) const
 
 void MastersTest::answerLookup(const QString& choice)
 {
-    lookupDialogs().oneColumn = [this, choice] {
-        const LookupRequest r = pendingLookup();
+    lookupDialogs().oneColumn = [this, choice](const LookupRequest& r, const LookupAsker&) {
         lookupCaption = r.caption;
         lookupTable = r.table;
         lookupField = r.field;
-        zorv::answerLookup({choice, {}});
+        return LookupResult{choice, {}};
     };
 }
 

@@ -218,9 +218,9 @@ TEST_P(ControlsTest, FindOffersTheModuleChosenAndSelectsTheValue)
     form.show();
     form.MMODULE->setCurrentText(QStringLiteral("ESIC Module"));
     SqlFragment seen;
-    lookupDialogs().oneColumn = [&] {
-        seen = pendingLookup().condition;
-        zorv::answerLookup({QStringLiteral("ESI Code"), {}});
+    lookupDialogs().oneColumn = [&](const LookupRequest& r, const LookupAsker&) {
+        seen = r.condition;
+        return LookupResult{QStringLiteral("ESI Code"), {}};
     };
     form.Command2->click();
     EXPECT_TRUE(seen.sql.contains(QStringLiteral("COL1"))) << seen.sql.toStdString();

@@ -116,7 +116,7 @@ TEST_P(ListEditPairTest, NewThenAnotherTwiceThenCloseKeepsBothAndLocatesTheLast)
     });
     list->Command1->click();
     EXPECT_FALSE(anotherAtStart);
-    EXPECT_TRUE(gSaved);
+    EXPECT_TRUE(list->editForm()->hasSaved());
     EXPECT_EQ(list->rowCount(), 5);
     EXPECT_EQ(list->currentName(), QStringLiteral("Bihar"));   // stored trimmed, located
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT STATE_CODE FROM STATE WHERE STATE = 'Bihar'")).toString(),
@@ -157,7 +157,7 @@ TEST_P(ListEditPairTest, DuplicateAndBlankNamesAreRefusedAndNothingIsWritten)
         f.Command3->click();
     });
     list->Command2->click();
-    EXPECT_FALSE(gSaved);
+    EXPECT_FALSE(list->editForm()->hasSaved());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM STATE")), 3);
     EXPECT_NE(idOf(QStringLiteral("Kerala")), 0);
     EXPECT_EQ(list->currentName(), QStringLiteral("Kerala"));

@@ -151,7 +151,7 @@ TEST_P(LocationListTest, DrivesTheLocationEditForm)
         locf.Command1->click();
     });
     fresh->Command1->click();
-    EXPECT_TRUE(gSaved) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(fresh->editForm()->hasSaved()) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(fresh->rowCount(), 2);
     EXPECT_EQ(fresh->currentName(), QStringLiteral("Hadapsar"));
     onModal<Master_Edit_Form>([](Master_Edit_Form& f) {
@@ -161,7 +161,7 @@ TEST_P(LocationListTest, DrivesTheLocationEditForm)
         locf.Command3->click();
     });
     fresh->Command2->click();
-    EXPECT_FALSE(gSaved);
+    EXPECT_FALSE(fresh->editForm()->hasSaved());
 }
 
 TEST_P(LocationListTest, FindUsesTheLocationLookup)

@@ -87,9 +87,9 @@ TEST_P(LocationFormsTest, AnotherSavesClearsAndKeepsTheCode)
     QTest::keyClicks(form.MADDRESS, QStringLiteral("D'Souza Road"));
     EXPECT_EQ(form.MADDRESS->text(), QStringLiteral("D'Souza Road"));
 
-    gSaved = false;
+    form.clearSavedName();
     form.Command2->click();
-    EXPECT_TRUE(gSaved);
+    EXPECT_TRUE(form.hasSaved());
     EXPECT_EQ(form.savedName(), QStringLiteral("Goa Plant"));
     EXPECT_TRUE(form.MLOCATION->text().isEmpty());
     EXPECT_TRUE(form.keyBox()->text().isEmpty());

@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "masters/forms/lookupdialogs.h"
 #include "masters/lookupqueries.h"
+#include "ui/menuform.h"
 #include "tests/masters/mastersfixture.h"
 
 #include <QApplication>
@@ -144,13 +145,15 @@ protected:
                            "EMP_ID");
     }
     qint64 location(const QString& name) { return db().insert("INSERT INTO LOCATION (LOCATION) VALUES (?)", {name}); }
+    // The test's desktop asks, with its session.
+    LookupAsker asker() { return {&services, services.session(), nullptr}; }
     const SqlFragment cityOnly{" AND TABLE_NAME = ?", {"CITY"}};
 };
 
 TEST_P(LookupDialogTest, OneColumnListsDistinctValuesAndAnswers)
 {
     {
-        HELP1F d(cityRequest("ALLMST", "FIELD_NAME", "", cityOnly));
+        HELP1F d(cityRequest("ALLMST", "FIELD_NAME", "", cityOnly), asker());
         EXPECT_EQ(d.windowTitle(), "City");
         EXPECT_EQ(column(d.DataGrid1, 0), QStringList({"Mumbai", "Panaji", "Patna", "Pune"}));
         // One match and Enter in the search box: the full value.
@@ -160,7 +163,7 @@ TEST_P(LookupDialogTest, OneColumnListsDistinctValuesAndAnswers)
     }
     {
         // Several matches: the typed text; a typed apostrophe is searched as typed.
-        HELP1F d(cityRequest("ALLMST", "FIELD_NAME", "Pa", cityOnly));
+        HELP1F d(cityRequest("ALLMST", "FIELD_NAME", "Pa", cityOnly), asker());
         EXPECT_EQ(column(d.DataGrid1, 0), QStringList({"Panaji", "Patna"}));
         pressKey(d.Text1, Qt::Key_Apostrophe, "'");
         EXPECT_EQ(d.Text1->text(), "Pa'");
@@ -171,7 +174,7 @@ TEST_P(LookupDialogTest, OneColumnListsDistinctValuesAndAnswers)
     }
     {
         // The down arrow reaches the grid; Enter there takes the current row.
-        HELP1F d(cityRequest("ALLMST", "FIELD_NAME", "P", cityOnly));
+        HELP1F d(cityRequest("ALLMST", "FIELD_NAME", "P", cityOnly), asker());
         EXPECT_EQ(d.Text1->text(), "P");
         EXPECT_EQ(d.Text1->cursorPosition(), 1);
         pressKey(d.Text1, Qt::Key_Down);
@@ -181,14 +184,14 @@ TEST_P(LookupDialogTest, OneColumnListsDistinctValuesAndAnswers)
     }
     {
         // Typed-text flag: Enter gives the letters typed even with one match.
-        HELP1F d(cityRequest("ALLMST", "FIELD_NAME", "Mum", cityOnly, 1));
+        HELP1F d(cityRequest("ALLMST", "FIELD_NAME", "Mum", cityOnly, 1), asker());
         EXPECT_EQ(d.rowCount(), 1);
         pressKey(d.Text1, Qt::Key_Enter);
         EXPECT_EQ(d.result().value, "Mum");
     }
     {
         // String search finds the last letters; Esc cancels: a blank answer.
-        HELP1F d(cityRequest("ALLMST", "FIELD_NAME", "", cityOnly));
+        HELP1F d(cityRequest("ALLMST", "FIELD_NAME", "", cityOnly), asker());
         d.CSTRING_SEARCH->setChecked(true);
         d.Text1->setText("tna");
         EXPECT_EQ(column(d.DataGrid1, 0), QStringList({"Patna"}));
@@ -212,7 +215,9 @@ TEST_P(LookupDialogTest, FuncHelpRunsTheDialogModally)
     whenShown<HELP1F>(services, [](HELP1F* d) { d->close(); });
     Func_Help("FIELD_NAME", "ALLMST", box.text(), cityOnly, &box, "City");
     EXPECT_EQ(box.text(), "Pa");
-    EXPECT_EQ(ctx().help.gHelpResult, "");
+    // Asked directly, the cancelled lookup returns a blank answer.
+    whenShown<HELP1F>(services, [](HELP1F* d) { pressKey(d->Text1, Qt::Key_Escape); });
+    EXPECT_EQ(askLookup(LookupKind::OneColumn, cityRequest("ALLMST", "FIELD_NAME", "Pa", cityOnly), asker()).value, "");
 }
 
 TEST_P(LookupDialogTest, TwoColumnGivesBackTheCode)
@@ -229,7 +234,7 @@ TEST_P(LookupDialogTest, TwoColumnGivesBackTheCode)
     h.typedText = 0;
     h.search = "";
     {
-        HELP4F d(h);
+        HELP4F d(h, asker());
         EXPECT_EQ(column(d.DataGrid1, 0), QStringList({"A100", "A200", "B300"}));
         d.Text1->setText("A");
         EXPECT_EQ(d.rowCount(), 2);
@@ -241,7 +246,7 @@ TEST_P(LookupDialogTest, TwoColumnGivesBackTheCode)
     }
     {
         h.search = "A";
-        HELP4F d(h);
+        HELP4F d(h, asker());
         EXPECT_EQ(d.Text1->text(), "A");
         d.CSTRING_SEARCH->setChecked(true);
         d.MPA_NAME->setText("Shah");
@@ -254,11 +259,11 @@ TEST_P(LookupDialogTest, TwoColumnGivesBackTheCode)
     {
         // Several rows: Enter returns the code box's text; Enter on an empty grid returns blank.
         h.search = "A";
-        HELP4F d(h);
+        HELP4F d(h, asker());
         pressKey(d.Text1, Qt::Key_Return);
         EXPECT_EQ(d.result().value, "A");
         h.search = "Z";
-        HELP4F e(h);
+        HELP4F e(h, asker());
         pressKey(e.DataGrid1, Qt::Key_Return);
         EXPECT_EQ(e.result().value, "");
     }
@@ -296,7 +301,7 @@ TEST_P(LookupDialogTest, EmployeeLookupFiltersAndGivesNameAndId)
     h.condition = {};
     h.search = "R";
     {
-        HLPEMPF d(h);
+        HLPEMPF d(h, asker());
         EXPECT_EQ(d.windowTitle(), "Employee List...");
         EXPECT_EQ(d.MEMP_NAME->text(), "R");
         EXPECT_EQ(column(d.DataGrid1, 0), QStringList({"Ravi Kumar", "Rekha Iyer"}));
@@ -318,7 +323,7 @@ TEST_P(LookupDialogTest, EmployeeLookupFiltersAndGivesNameAndId)
         h.condition = {" AND EMP_CODE <> ?", {"3001"}};
         ctx().gUserLocationFilter = {" AND EMP.LOCATION IN (?)", {int(pune)}};
         publishLoginSession();
-        HLPEMPF d(h);
+        HLPEMPF d(h, asker());
         EXPECT_EQ(column(d.DataGrid1, 0), QStringList({"Ravi Kumar"}));
         // A row chosen first, then Esc in a filter box: blank name and id.
         d.DataGrid1->setCurrentCell(0, 0);
@@ -334,7 +339,7 @@ TEST_P(LookupDialogTest, EmployeeLookupFiltersAndGivesNameAndId)
         publishLoginSession();
         h.condition = {};
         h.search = "Nobody";
-        HLPEMPF d(h);
+        HLPEMPF d(h, asker());
         d.show();
         d.MEMP_NAME->setFocus();
         pressKey(d.MEMP_NAME, Qt::Key_Down);
@@ -370,7 +375,7 @@ TEST_P(LookupDialogTest, PickerTicksInAdvanceAndGivesAQuotedList)
     h.condition = {"SELECT DISTINCT FIELD_NAME FROM ALLMST WHERE TABLE_NAME = ? ORDER BY FIELD_NAME", {"CITY"}};
     h.search = " Pune  Patna  Mum ";
     {
-        SELITEMF d(h);
+        SELITEMF d(h, asker());
         d.Form_Load_Event();
         EXPECT_FALSE(d.Command3->isVisibleTo(&d));   // not a list of employees
         EXPECT_EQ(listTexts(d.List1), QStringList({"Mumbai", "Panaji", "Patna", "Pune"}));
@@ -379,19 +384,19 @@ TEST_P(LookupDialogTest, PickerTicksInAdvanceAndGivesAQuotedList)
         EXPECT_EQ(d.result().value, "'Patna','Pune'");
     }
     {
-        SELITEMF d(h);
+        SELITEMF d(h, asker());
         d.Form_Load_Event();
         pressKey(d.List1, Qt::Key_F3);
         d.okClicked();
         EXPECT_EQ(d.result().value, "");   // nothing ticked: as Cancel
-        SELITEMF e(h);
+        SELITEMF e(h, asker());
         e.Form_Load_Event();
         pressKey(e.List1, Qt::Key_F2);
         e.okClicked();
         EXPECT_EQ(e.result().value, "'Mumbai','Panaji','Patna','Pune'");
         e.Command2->click();
         EXPECT_EQ(e.result().value, "");   // Cancel
-        SELITEMF f(h);
+        SELITEMF f(h, asker());
         f.Form_Load_Event();
         pressKey(f.List1, Qt::Key_F2);
         f.Command1->click();
@@ -404,7 +409,7 @@ TEST_P(LookupDialogTest, PickerTicksInAdvanceAndGivesAQuotedList)
         h.search = "";
         const QString sql = "SELECT EMP_NAME || '  (' || EMP_CODE || ')' FROM EMP ORDER BY EMP_NAME";
         h.condition = {sql, {}};
-        SELITEMF d(h);
+        SELITEMF d(h, asker());
         d.Form_Load_Event();
         EXPECT_TRUE(d.Command3->isVisibleTo(&d));
         d.List1->item(1)->setCheckState(Qt::Checked);
@@ -413,7 +418,7 @@ TEST_P(LookupDialogTest, PickerTicksInAdvanceAndGivesAQuotedList)
         EXPECT_EQ(pickerValues(d.result().value), QStringList({"D'Souza"}));
 
         h.condition = {"select EMP_NAME from emp", {}};
-        SELITEMF e(h);
+        SELITEMF e(h, asker());
         e.Form_Load_Event();
         EXPECT_FALSE(e.Command3->isVisibleTo(&e));
     }
@@ -421,7 +426,7 @@ TEST_P(LookupDialogTest, PickerTicksInAdvanceAndGivesAQuotedList)
         // No row: "Record Not Found..." and an empty list.
         messages.clear();
         h.condition = {"SELECT FIELD_NAME FROM ALLMST WHERE TABLE_NAME = ?", {"NONE"}};
-        SELITEMF d(h);
+        SELITEMF d(h, asker());
         d.Form_Load_Event();
         EXPECT_EQ(messages.texts(), QStringList({"Record Not Found..."}));
         EXPECT_EQ(d.List1->count(), 0);
@@ -436,7 +441,7 @@ TEST_P(LookupDialogTest, PickerSearchTicksTheEmployeeChosen)
     LookupRequest h;
     h.condition = {"SELECT EMP_NAME FROM EMP ORDER BY EMP_NAME", {}};
     h.search = "";
-    SELITEMF d(h);
+    SELITEMF d(h, asker());
     d.Form_Load_Event();
     whenShown<HLPEMPF>(services, [](HLPEMPF* e) {
         e->MEMP_NAME->setText("bina");
@@ -447,6 +452,44 @@ TEST_P(LookupDialogTest, PickerSearchTicksTheEmployeeChosen)
     EXPECT_EQ(d.result().value, "");   // the picker's answer comes from OK alone
     d.okClicked();
     EXPECT_EQ(d.result().value, "'Bina Shah'");
+}
+
+// The employee lookup asked directly returns the row chosen to its caller: the name and its
+// EMP_ID; nothing is left anywhere else for the caller to pick up.
+TEST_P(LookupDialogTest, AskedDirectlyALookupReturnsTheChosenRow)
+{
+    employee("E1", "Asha Rao");
+    const qint64 bina = employee("E2", "Bina Shah");
+    installLookupDialogs();
+    LookupRequest h;
+    h.search = "Bi";
+    whenShown<HLPEMPF>(services, [](HLPEMPF* d) {
+        ASSERT_EQ(d->rowCount(), 1);
+        pressKey(d->DataGrid1, Qt::Key_Return);
+    });
+    const LookupResult chosen = askLookup(LookupKind::Employee, h, asker());
+    EXPECT_EQ(chosen.value, "Bina Shah");
+    EXPECT_EQ(chosen.id, QString::number(bina));
+    EXPECT_EQ(services.modalsRun(), QStringList{"Employee List..."});
+}
+
+// A lookup opened from a form's box runs through that form's desktop services and lists the
+// company of that form's session, whatever other services are installed when it is asked.
+TEST_P(LookupDialogTest, ALookupRunsThroughTheServicesOfTheFormThatAsks)
+{
+    installLookupDialogs();
+    MenuForm form(QStringLiteral("ASKINGF"));
+    auto* box = new QLineEdit(form.body());
+    box->setText("Mu");
+    test::ScriptedUiServices other;   // installed after the form was made
+    whenShown<HELP1F>(services, [](HELP1F* d) {
+        EXPECT_EQ(column(d->DataGrid1, 0), QStringList({"Mumbai"}));
+        pressKey(d->Text1, Qt::Key_Return);
+    });
+    Func_Help("FIELD_NAME", "ALLMST", box->text(), cityOnly, box, "City");
+    EXPECT_EQ(box->text(), "Mumbai");
+    EXPECT_EQ(services.modalsRun(), QStringList{"City"});
+    EXPECT_TRUE(other.modalsRun().isEmpty());
 }
 
 ZORV_INSTANTIATE_BACKENDS(LookupDialogTest);

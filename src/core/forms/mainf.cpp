@@ -106,7 +106,8 @@ QString logoFile(const QString& stored)
 } // namespace
 
 MAINF::MAINF(QWidget* parent)
-    : MAINF(std::make_unique<ScreenServices>(&desktopSessions()), nullptr, parent)
+    : MAINF(UiServices::installed() ? nullptr : std::make_unique<ScreenServices>(&desktopSessions()),
+            UiServices::installed(), parent)
 {
 }
 

@@ -45,8 +45,8 @@ public:
     static constexpr const char* kNotOnThisSystem = "Not available on this system";
 
     // The window owns the desktop's services (file dialogs, message boxes) over the desktop's
-    // session hub and installs them for its lifetime; with `services` it uses and installs those
-    // instead.
+    // session hub and installs them for its lifetime; with `services`, or when desktop services
+    // are installed already (a test's scripted desktop), it uses and installs those instead.
     explicit MAINF(QWidget* parent = nullptr);
     explicit MAINF(UiServices& services, QWidget* parent = nullptr);
     ~MAINF() override;

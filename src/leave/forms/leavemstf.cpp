@@ -1,5 +1,4 @@
 #include "leave/forms/leavemstf.h"
-#include "core/logincontext.h"
 #include "ui/lookups.h"
 #include "core/messages.h"
 #include "leave/leaveheads.h"
@@ -225,7 +224,7 @@ bool LEAVEMSTF::Populate_Item(qint64 id)
     const auto h = leave::readLeaveHead(session().companyDb(), id);
     if (!h)
         return false;
-    ctx().help.gHelpActive = false;
+    setLookupsActive(false);
     MLEAVE_HEAD->setText(h->name);
     MLEAVE_TYPE->setCurrentIndex(MLEAVE_TYPE->findText(h->leaveType, Qt::MatchFixedString));
     MDUE_TYPE->setCurrentIndex(h->dueType.trimmed().isEmpty() ? -1 : MDUE_TYPE->findText(h->dueType.trimmed(), Qt::MatchFixedString));

@@ -338,7 +338,7 @@ bool GRADEF::Populate_Item(qint64 id)
 
 bool GRADEF::Validate_Grade_Name()
 {
-    return !Check_Duplicate_Value(QStringLiteral("GRADE"), QStringLiteral("GRADE"), MGRADE->text(), QStringLiteral("ID"),
+    return !Check_Duplicate_Value(session().companyDb(), QStringLiteral("GRADE"), QStringLiteral("GRADE"), MGRADE->text(), QStringLiteral("ID"),
                                   gradeId());
 }
 

@@ -148,7 +148,7 @@ bool HOLLYF::Populate_Item(qint64 id)
 
 bool HOLLYF::Validate_Name()
 {
-    return !Check_Duplicate_Value(QStringLiteral("HOLLYDAY"), QStringLiteral("HOLLYDAY_NAME"), MHOLLYDAY_NAME->text(),
+    return !Check_Duplicate_Value(session().companyDb(), QStringLiteral("HOLLYDAY"), QStringLiteral("HOLLYDAY_NAME"), MHOLLYDAY_NAME->text(),
                                   QStringLiteral("HOLLYDAY_ID"), qint64(payroll::leadingNumber(MFIELD_ID->text())));
 }
 

@@ -29,8 +29,6 @@
 
 namespace zorv {
 
-bool gSaved = false;
-
 namespace {
 
 QHash<QString, EditFormFactory>& editForms()
@@ -290,8 +288,7 @@ bool Master_Edit_Form::Save_Record(bool unload)
         }
         t.commit();
     }
-    gSaved = true;
-    m_savedName = m_nameBox->text();
+    setSavedName(m_nameBox->text());
     if (unload) {
         accept();
         return true;
@@ -480,7 +477,7 @@ void List_Edit_Form_Pair::showEditForm(Master_Edit_Form& form)
 {
     form.clearSavedName();
     services().runModal(form);
-    if (gSaved) {
+    if (form.hasSaved()) {
         if (!form.savedName().isEmpty())
             m_lastName = form.savedName();
         Refresh_All_Grid();
@@ -493,7 +490,6 @@ void List_Edit_Form_Pair::New_Item()
 {
     Master_Edit_Form* form = editForm();
     m_lastName.clear();
-    gSaved = false;
     form->setMode(QStringLiteral("A"));
     form->Clear_Item();
     form->Form_Load_Event();
@@ -515,7 +511,6 @@ void List_Edit_Form_Pair::Edit_Item()
     form->keyBox()->setText(QString::number(id));
     form->Validate_Event();
     m_lastName = QString::number(id);
-    gSaved = false;
     form->Command2->setEnabled(false);
     form->setMode(QStringLiteral("M"));
     if (QWidget* first = form->nameBox())

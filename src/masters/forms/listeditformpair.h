@@ -23,10 +23,6 @@ namespace zorv {
 
 class MasterKeys;
 
-// Set by an edit form when it has saved a record during its opening; the list re-queries only
-// then (and relocates to the name saved last).
-extern bool gSaved;
-
 // ---------------------------------------------------------------------------------------------
 // The modal edit form of a list and edit pair: a mode box MMODE ("A" add, "M" modify, set by the
 // list), a hidden key box, a name box, the record's further entry boxes, and the buttons Save
@@ -73,7 +69,7 @@ public:
     // The columns and values to write from the boxes (the key is never written).
     virtual std::vector<std::pair<QString, QVariant>> Commit_Record() const;
     // Checks the user's add (mode "A") or edit (mode "M") right on rightsItem(), checks and saves
-    // in one transaction, tells the list (gSaved, savedName()), then closes the form (`unload`) or
+    // in one transaction, tells the list (hasSaved(), savedName()), then closes the form (`unload`) or
     // clears it for the next record. False when the right is missing or a check refused the record.
     virtual bool Save_Record(bool unload);
     // The name box's leave check: trims it; false, after the duplicate message, when another
@@ -82,9 +78,16 @@ public:
 
     QString MMODE;
     void setMode(const QString& mode);
-    // The name of the record saved last while the form was open; blank when none was.
+    // Whether a record was saved since the list opened the form, and the name of the one saved
+    // last (blank when none was); the list re-queries only then and relocates to that name.
+    bool hasSaved() const { return m_saved; }
     const QString& savedName() const { return m_savedName; }
-    void clearSavedName() { m_savedName.clear(); }
+    // Forgets both, as the list opens the form.
+    void clearSavedName()
+    {
+        m_savedName.clear();
+        m_saved = false;
+    }
     qint64 keyValue() const;
     QLineEdit* keyBox() const { return m_keyBox; }
     QLineEdit* nameBox() const { return m_nameBox; }
@@ -109,8 +112,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Runs a handler, showing the standard error box when it fails.
     bool guarded(const char* procedure, const std::function<void()>& body);
-    // Names the record saved last for the list.
-    void setSavedName(const QString& name) { m_savedName = name; }
+    // Tells the list that a record was saved, and names it.
+    void setSavedName(const QString& name)
+    {
+        m_savedName = name;
+        m_saved = true;
+    }
 
 public:
     // The desktop services the form was made with, and their session, replaced as a whole when
@@ -124,6 +131,7 @@ private:
     UiServices* m_services = nullptr;
     SessionPtr m_session;
     QString m_savedName;
+    bool m_saved = false;
     EditFormSpec m_spec;
     QLineEdit* m_keyBox = nullptr;
     QLineEdit* m_nameBox = nullptr;
@@ -144,7 +152,7 @@ bool hasEditForm(const QString& formName);
 // The list form of a list and edit pair: the master's rows in a grid whose first column is the
 // hidden record id, and the buttons New (Command1), Edit (Command2), Delete (Command4), Find
 // (Command5) and Close (Command3) in a row under it. New and Edit drive the modal edit form (run
-// through the desktop services); when it has saved (gSaved) the list re-queries and makes current
+// through the desktop services); when it has saved (hasSaved()) the list re-queries and makes current
 // the row of the name it saved last (lastName()). Delete
 // refuses a record in use (Master_Record_In_Use), then asks "Are You Sure to Delete...yes/no".
 // Find locates the name chosen in the one-column lookup.

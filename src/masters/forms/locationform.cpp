@@ -285,9 +285,9 @@ void LOCF::Form_Load_Event()
     SSTab1->setCurrentIndex(0);
     const QString city = MCITY->currentText();
     const QString state = MSTATE->currentText();
-    Fill_Combo_Distinct(MCITY, QStringLiteral("FIELD_NAME"), QStringLiteral("ALLMST"),
+    Fill_Combo_Distinct(session().companyDb(), MCITY, QStringLiteral("FIELD_NAME"), QStringLiteral("ALLMST"),
                         SqlFragment{QStringLiteral(" AND TABLE_NAME = ?"), {QStringLiteral("CITY")}}, false, QString());
-    Fill_Combo_Distinct(MSTATE, QStringLiteral("STATE"), QStringLiteral("STATE"), SqlFragment{}, false, QString());
+    Fill_Combo_Distinct(session().companyDb(), MSTATE, QStringLiteral("STATE"), QStringLiteral("STATE"), SqlFragment{}, false, QString());
     MCITY->setCurrentIndex(-1);
     MCITY->setEditText(city);
     Select_Combo_Text(MSTATE, state);
@@ -457,7 +457,6 @@ bool LOCF::saveLocation(bool unload, bool clear)
     MFEB_EXTRA_ON->setText(f.febExtraOn);
     MMARCH_EXTRA->setText(f.marchExtra);
     MMARCH_EXTRA_ON->setText(f.marchExtraOn);
-    gSaved = true;
     setSavedName(f.name);
     if (!clear)
         return true;
@@ -699,7 +698,6 @@ void LOCF::Import_Location_Click()
     if (!result)
         return;
     if (result->saved > 0) {
-        gSaved = true;
         setSavedName(result->lastName);
     }
     Clear_Item();

@@ -1,6 +1,5 @@
 #include "masters/forms/lookupdialogs.h"
 #include "ui/widgethelpers.h"
-#include "core/logincontext.h"
 #include "ui/lookups.h"
 #include "core/messages.h"
 #include "ui/uiservices.h"
@@ -19,6 +18,7 @@
 #include <QSqlRecord>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 namespace zorv {
 
@@ -28,13 +28,6 @@ namespace {
 bool isEnter(const QKeyEvent* e)
 {
     return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-}
-
-void setupDialog(QDialog* d, const QString& name)
-{
-    d->setObjectName(name);
-    d->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    d->setModal(true);
 }
 
 QTableWidget* makeGrid(QWidget* parent, const QStringList& headings)
@@ -69,24 +62,13 @@ QString cellText(const QTableWidget* grid, int row, int column)
     return it ? it->text() : QString();
 }
 
-QWidget* dialogParent()
-{
-    QWidget* w = QApplication::activeModalWidget();
-    return w ? w : QApplication::activeWindow();
-}
-
-SessionPtr currentSession()
-{
-    return UiServices::current().session();
-}
-
-// Runs a lookup dialog for the routine that asked and hands its answer back. A lookup turns
+// Runs a lookup dialog for the routine that asked and returns its answer. A lookup turns
 // lookups on for the boxes of the form behind it.
 template <class Dialog>
-void runLookup()
+LookupResult runLookup(const LookupRequest& request, const LookupAsker& asker)
 {
     setLookupsActive(true);
-    answerLookup(Dialog::ask(pendingLookup(), dialogParent()));
+    return LookupDialog::ask<Dialog>(request, asker);
 }
 
 } // namespace
@@ -94,20 +76,77 @@ void runLookup()
 void installLookupDialogs()
 {
     LookupDialogs& d = lookupDialogs();
-    d.oneColumn = [] { runLookup<HELP1F>(); };
-    d.twoColumn = [] { runLookup<HELP4F>(); };
-    d.employee = [] { runLookup<HLPEMPF>(); };
-    d.selectItems = [] { runLookup<SELITEMF>(); };
+    d.oneColumn = &runLookup<HELP1F>;
+    d.twoColumn = &runLookup<HELP4F>;
+    d.employee = &runLookup<HLPEMPF>;
+    d.selectItems = &runLookup<SELITEMF>;
+}
+
+// ---------------------------------------------------------------- shared
+
+LookupDialog::LookupDialog(const QString& name, const LookupRequest& request, const LookupAsker& asker)
+    : QDialog(asker.parent)
+    , m_request(request)
+    , m_asker(asker)
+{
+    if (!m_asker.services)
+        throw std::logic_error("a lookup dialog needs the services of the form that asks");
+    if (!m_asker.session)
+        m_asker.session = m_asker.services->session();
+    setObjectName(name);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+}
+
+LookupDialog::~LookupDialog() = default;
+
+LookupResult LookupDialog::runModally()
+{
+    if (!prepare())
+        return {};
+    m_asker.services->runModal(*this);
+    return m_result;
+}
+
+void LookupDialog::beginLoad(QLineEdit* searchBox, const std::function<void()>& listRows)
+{
+    m_result = {};
+    const QString start = m_request.search;
+    if (start.isEmpty())
+        listRows();
+    else
+        searchBox->setText(start);
+    searchBox->end(false);
+}
+
+const db::Database& LookupDialog::companyDb() const
+{
+    return m_asker.session->companyDb();
+}
+
+void LookupDialog::answer(const QString& value, const QString& id)
+{
+    m_result.value = value;
+    m_result.id = id;
+    accept();
+}
+
+void LookupDialog::reject()
+{
+    m_result = {};
+    QDialog::reject();
+}
+
+int GridLookupDialog::rowCount() const
+{
+    return DataGrid1 ? DataGrid1->rowCount() : 0;
 }
 
 // ---------------------------------------------------------------- HELP1F
 
-HELP1F::HELP1F(const LookupRequest& request, QWidget* parent)
-    : QDialog(parent)
-    , m_request(request)
-    , m_session(currentSession())
+HELP1F::HELP1F(const LookupRequest& request, const LookupAsker& asker)
+    : GridLookupDialog(QStringLiteral("HELP1F"), request, asker)
 {
-    setupDialog(this, QStringLiteral("HELP1F"));
     setWindowTitle(QStringLiteral("Help..."));
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
@@ -132,28 +171,9 @@ HELP1F::HELP1F(const LookupRequest& request, QWidget* parent)
 
 HELP1F::~HELP1F() = default;
 
-LookupResult HELP1F::ask(const LookupRequest& request, QWidget* parent)
-{
-    HELP1F dialog(request, parent);
-    UiServices::current().runModal(dialog);
-    return dialog.result();
-}
-
-int HELP1F::rowCount() const
-{
-    return DataGrid1->rowCount();
-}
-
 void HELP1F::Form_Load()
 {
-    m_result = {};
-    const QString start = m_request.search;
-    if (start.isEmpty()) {
-        Refresh_Grid();
-    } else {
-        Text1->setText(start);
-    }
-    Text1->end(false);
+    beginLoad(Text1, [this] { Refresh_Grid(); });
     setWindowTitle(m_request.caption);
     m_loading = false;
 }
@@ -163,23 +183,11 @@ void HELP1F::Refresh_Grid()
     try {
         const SqlFragment q = oneColumnLookupQuery(m_request.table, m_request.field, Text1->text(),
                                                    CSTRING_SEARCH->isChecked(), m_request.condition);
-        fillGrid(DataGrid1, m_session->companyDb().rows(q.sql, q.params), 1);
+        fillGrid(DataGrid1, companyDb().rows(q.sql, q.params), 1);
     } catch (const std::exception& e) {
         DataGrid1->setRowCount(0);
         Messages::error(e, QStringLiteral("HELP1F"), m_loading ? QStringLiteral("Form_Load") : QStringLiteral("Text1_Change"));
     }
-}
-
-void HELP1F::choose(const QString& value)
-{
-    m_result.value = value;
-    accept();
-}
-
-void HELP1F::reject()
-{
-    m_result = {};
-    QDialog::reject();
 }
 
 bool HELP1F::eventFilter(QObject* watched, QEvent* event)
@@ -198,9 +206,9 @@ bool HELP1F::eventFilter(QObject* watched, QEvent* event)
         }
         if (isEnter(e)) {
             if (rowCount() == 1 && m_request.typedText == 0)
-                choose(cellText(DataGrid1, DataGrid1->currentRow() < 0 ? 0 : DataGrid1->currentRow(), 0));
+                answer(cellText(DataGrid1, DataGrid1->currentRow() < 0 ? 0 : DataGrid1->currentRow(), 0));
             else
-                choose(Text1->text());
+                answer(Text1->text());
             return true;
         }
         if (e->key() == Qt::Key_Down) {
@@ -218,7 +226,7 @@ bool HELP1F::eventFilter(QObject* watched, QEvent* event)
         }
         if (isEnter(e)) {
             // An empty grid has no current cell: the result is blank, as for a cancel.
-            choose(cellText(DataGrid1, DataGrid1->currentRow(), 0));
+            answer(cellText(DataGrid1, DataGrid1->currentRow(), 0));
             return true;
         }
     }
@@ -227,12 +235,9 @@ bool HELP1F::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------- HELP4F
 
-HELP4F::HELP4F(const LookupRequest& request, QWidget* parent)
-    : QDialog(parent)
-    , m_request(request)
-    , m_session(currentSession())
+HELP4F::HELP4F(const LookupRequest& request, const LookupAsker& asker)
+    : GridLookupDialog(QStringLiteral("HELP4F"), request, asker)
 {
-    setupDialog(this, QStringLiteral("HELP4F"));
     auto* layout = new QVBoxLayout(this);
     auto* boxes = new QGridLayout;
     boxes->addWidget(new QLabel(QStringLiteral("Emp Code."), this), 0, 0);
@@ -265,27 +270,9 @@ HELP4F::HELP4F(const LookupRequest& request, QWidget* parent)
 
 HELP4F::~HELP4F() = default;
 
-LookupResult HELP4F::ask(const LookupRequest& request, QWidget* parent)
-{
-    HELP4F dialog(request, parent);
-    UiServices::current().runModal(dialog);
-    return dialog.result();
-}
-
-int HELP4F::rowCount() const
-{
-    return DataGrid1->rowCount();
-}
-
 void HELP4F::Form_Load()
 {
-    m_result = {};
-    const QString start = m_request.search;
-    if (start.isEmpty())
-        requery("Form_Load");
-    else
-        Text1->setText(start);
-    Text1->end(false);
+    beginLoad(Text1, [this] { requery("Form_Load"); });
     setWindowTitle(m_request.caption);
 }
 
@@ -293,7 +280,7 @@ void HELP4F::Refresh_Grid()
 {
     const SqlFragment q = twoColumnLookupQuery(m_request.table, m_request.field, m_request.field2, Text1->text(),
                                                MPA_NAME->text(), CSTRING_SEARCH->isChecked(), m_request.condition);
-    fillGrid(DataGrid1, m_session->companyDb().rows(q.sql, q.params), 2);
+    fillGrid(DataGrid1, companyDb().rows(q.sql, q.params), 2);
 }
 
 void HELP4F::requery(const char* procedure)
@@ -309,19 +296,7 @@ void HELP4F::requery(const char* procedure)
 void HELP4F::chooseCurrentRow()
 {
     // On an empty result no row can be read: the result stays blank.
-    choose(cellText(DataGrid1, DataGrid1->currentRow(), 0));
-}
-
-void HELP4F::choose(const QString& value)
-{
-    m_result.value = value;
-    accept();
-}
-
-void HELP4F::reject()
-{
-    m_result = {};
-    QDialog::reject();
+    answer(cellText(DataGrid1, DataGrid1->currentRow(), 0));
 }
 
 bool HELP4F::eventFilter(QObject* watched, QEvent* event)
@@ -341,9 +316,9 @@ bool HELP4F::eventFilter(QObject* watched, QEvent* event)
         }
         if (isEnter(e)) {
             if (rowCount() == 1 && m_request.typedText == 0)
-                choose(cellText(DataGrid1, 0, 0));
+                answer(cellText(DataGrid1, 0, 0));
             else
-                choose(Text1->text());
+                answer(Text1->text());
             return true;
         }
         if (e->key() == Qt::Key_Down) {
@@ -367,12 +342,9 @@ bool HELP4F::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------- HLPEMPF
 
-HLPEMPF::HLPEMPF(const LookupRequest& request, QWidget* parent)
-    : QDialog(parent)
-    , m_request(request)
-    , m_session(currentSession())
+HLPEMPF::HLPEMPF(const LookupRequest& request, const LookupAsker& asker)
+    : GridLookupDialog(QStringLiteral("HLPEMPF"), request, asker)
 {
-    setupDialog(this, QStringLiteral("HLPEMPF"));
     setWindowTitle(QStringLiteral("Employee List..."));
     setStyleSheet(QStringLiteral("QDialog#HLPEMPF { background: #E0E0E0; }"));
     QFont f(QStringLiteral("Arial"));
@@ -435,31 +407,15 @@ HLPEMPF::HLPEMPF(const LookupRequest& request, QWidget* parent)
 
 HLPEMPF::~HLPEMPF() = default;
 
-LookupResult HLPEMPF::ask(const LookupRequest& request, QWidget* parent)
-{
-    HLPEMPF dialog(request, parent);
-    UiServices::current().runModal(dialog);
-    return dialog.result();
-}
-
-int HLPEMPF::rowCount() const
-{
-    return DataGrid1->rowCount();
-}
-
 void HLPEMPF::Form_Load()
 {
-    m_result = {};
-    const QString start = m_request.search;
-    try {
-        if (start.isEmpty())
+    beginLoad(MEMP_NAME, [this] {
+        try {
             Refresh_Grid();
-    } catch (const std::exception& e) {
-        Messages::error(e, QStringLiteral("HLPEMPF"), QStringLiteral("Form_Load"));
-    }
-    if (!start.isEmpty())
-        MEMP_NAME->setText(start);
-    MEMP_NAME->end(false);
+        } catch (const std::exception& e) {
+            Messages::error(e, QStringLiteral("HLPEMPF"), QStringLiteral("Form_Load"));
+        }
+    });
     MEMP_NAME->setFocus();
     m_loading = false;
 }
@@ -467,8 +423,8 @@ void HLPEMPF::Form_Load()
 void HLPEMPF::Refresh_Grid()
 {
     const SqlFragment q = employeeLookupQuery(MEMP_NAME->text(), MEMP_CODE->text(), MFATHER->text(),
-                                              MADDRESS->text(), m_request.condition, m_session->userLocationFilter);
-    const std::vector<QSqlRecord> rows = m_session->companyDb().rows(q.sql, q.params);
+                                              MADDRESS->text(), m_request.condition, m_asker.session->userLocationFilter);
+    const std::vector<QSqlRecord> rows = companyDb().rows(q.sql, q.params);
     DataGrid1->setRowCount(0);
     DataGrid1->setRowCount(int(rows.size()));
     // Columns of the query: EMP_NAME, EMP_ID, EMP_CODE, FATHER, ADDRESS.
@@ -501,15 +457,7 @@ void HLPEMPF::chooseCurrentRow()
     const int r = DataGrid1->currentRow();
     if (r < 0 || r >= rowCount())
         return;   // nothing to choose: the dialog stays open
-    m_result.value = cellText(DataGrid1, r, 0);
-    m_result.id = cellText(DataGrid1, r, 4);
-    accept();
-}
-
-void HLPEMPF::reject()
-{
-    m_result = {};
-    QDialog::reject();
+    answer(cellText(DataGrid1, r, 0), cellText(DataGrid1, r, 4));
 }
 
 bool HLPEMPF::eventFilter(QObject* watched, QEvent* event)
@@ -545,12 +493,9 @@ bool HLPEMPF::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------- SELITEMF
 
-SELITEMF::SELITEMF(const LookupRequest& request, QWidget* parent)
-    : QDialog(parent)
-    , m_request(request)
-    , m_session(currentSession())
+SELITEMF::SELITEMF(const LookupRequest& request, const LookupAsker& asker)
+    : LookupDialog(QStringLiteral("SELITEMF"), request, asker)
 {
-    setupDialog(this, QStringLiteral("SELITEMF"));
     setWindowTitle(QStringLiteral("[F2]-----Select All,   [F3]------De-Select All"));
     auto* layout = new QVBoxLayout(this);
     List1 = new QListWidget(this);
@@ -581,17 +526,15 @@ SELITEMF::SELITEMF(const LookupRequest& request, QWidget* parent)
 
 SELITEMF::~SELITEMF() = default;
 
-LookupResult SELITEMF::ask(const LookupRequest& request, QWidget* parent)
+bool SELITEMF::prepare()
 {
-    SELITEMF dialog(request, parent);
     try {
-        dialog.Form_Load_Event();
+        Form_Load_Event();
     } catch (const std::exception& e) {
         Messages::error(e, QStringLiteral("SELITEMF"), QStringLiteral("Add_List_Item"));
-        return {};
+        return false;
     }
-    UiServices::current().runModal(dialog);
-    return dialog.result();
+    return true;
 }
 
 void SELITEMF::Form_Load_Event()
@@ -605,7 +548,7 @@ void SELITEMF::Add_List_Item()
     Command3->setVisible(query.sql.contains(QStringLiteral("FROM EMP"), Qt::CaseSensitive));
     m_result = {};
     List1->clear();
-    const std::vector<QSqlRecord> rows = m_session->companyDb().rows(query.sql, query.params);
+    const std::vector<QSqlRecord> rows = companyDb().rows(query.sql, query.params);
     if (rows.empty()) {
         Messages::info(QStringLiteral("Record Not Found..."));
         return;
@@ -643,29 +586,27 @@ void SELITEMF::okClicked()
     for (int i = 0; i < List1->count(); ++i)
         if (List1->item(i)->checkState() == Qt::Checked)
             values << pickerItemValue(List1->item(i)->text());
-    m_result.value = pickerResult(values);
-    accept();
+    answer(pickerResult(values));
 }
 
 void SELITEMF::searchClicked()
 {
     try {
         Text1->clear();
-        // The employee lookup's answer goes into the hidden box; this dialog's answer is made by
-        // OK alone.
-        Show_Employee_Help(Text1, Text1, QString(), m_session->userLocationFilter);
-        if (Text1->text().isEmpty())
+        // The employee lookup runs for this dialog, through the same services; its answer goes
+        // into the hidden box. This dialog's answer is made by OK alone.
+        LookupRequest employees;
+        employees.condition = m_asker.session->userLocationFilter;
+        LookupAsker asker = m_asker;
+        asker.parent = this;
+        const LookupResult chosen = askLookup(LookupKind::Employee, employees, asker);
+        if (chosen.value.isEmpty())
             return;
+        Text1->setText(chosen.value);
         FindItem(List1, Text1->text());
     } catch (const std::exception& e) {
         Messages::info(failureText(e));
     }
-}
-
-void SELITEMF::reject()
-{
-    m_result = {};
-    QDialog::reject();
 }
 
 bool SELITEMF::eventFilter(QObject* watched, QEvent* event)

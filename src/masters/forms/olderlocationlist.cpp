@@ -273,7 +273,7 @@ void LOC1F::showLocationForm()
     LOCF* form = locationForm();
     form->clearSavedName();
     services().runModal(*form);
-    if (gSaved) {
+    if (form->hasSaved()) {
         if (!form->savedName().isEmpty())
             m_lastName = form->savedName();
         Form_Load_Event();
@@ -289,7 +289,6 @@ void LOC1F::New_Item()
         return;
     LOCF* form = locationForm();
     m_lastName.clear();
-    gSaved = false;
     form->setMode(QStringLiteral("A"));
     form->Clear_Item();
     form->Form_Load_Event();
@@ -312,7 +311,6 @@ void LOC1F::Edit_Item()
     form->Validate_Event();
     const QTableWidgetItem* name = DataGrid1->item(DataGrid1->currentRow(), 1);
     m_lastName = name ? name->text() : QString();
-    gSaved = false;
     form->Command2->setEnabled(false);
     form->setMode(QStringLiteral("M"));
     focusOnPage(form->nameBox());

@@ -222,7 +222,7 @@ bool SHIFTF::Populate_Item(qint64 id)
 
 bool SHIFTF::Validate_Name()
 {
-    return !Check_Duplicate_Value(QStringLiteral("SHIFT"), QStringLiteral("SHIFT_NAME"), MSHIFT_NAME->text(),
+    return !Check_Duplicate_Value(session().companyDb(), QStringLiteral("SHIFT"), QStringLiteral("SHIFT_NAME"), MSHIFT_NAME->text(),
                                   QStringLiteral("ID"), qint64(std::llround(payroll::leadingNumber(MFIELD_ID->text()))));
 }
 

@@ -115,7 +115,10 @@ TEST_P(HeadForms, ANewHeadIsCheckedInTheFormsOrderAndStored)
     EXPECT_EQ(h->workDay, 1);
     EXPECT_EQ(h->month, "March");
     EXPECT_EQ(list->currentName(), "Night Allowance");
-    EXPECT_TRUE(ctx().gBasicHeads.contains("Night Allowance"));
+    // A head of nature Basic is known to the open forms: the session was published again with it.
+    EXPECT_TRUE(services.session()->payroll.basicHeads.contains("Night Allowance"));
+    EXPECT_TRUE(list->session().payroll.basicHeads.contains("Night Allowance"));
+    EXPECT_FALSE(list->session().payroll.hraHeads.contains("Night Allowance"));
 }
 
 // The form's number boxes are read whole, in the form's order; the Code exclusion box is saved

@@ -93,10 +93,10 @@ TEST_P(InputFormsTest, EditorChecksTypedValuesAndSaves)
     EXPECT_EQ(messages.last(), QStringLiteral("LWP Days Should Be Between 0 and 30..."));
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT LOP FROM ATT")), 0);
 
-    gSaved = false;
+    EXPECT_FALSE(form.hasSaved());   // nothing was saved yet
     form.MLOP->setText(QStringLiteral("3"));
     ASSERT_TRUE(form.Save_Record()) << messages.last().toStdString();
-    EXPECT_TRUE(gSaved);
+    EXPECT_TRUE(form.hasSaved());
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT LOP FROM ATT")), 3);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT PAMOUNT FROM ATTS WHERE EDPS_ID = ?"), {basic}), 27000);
 

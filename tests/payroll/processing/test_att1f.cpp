@@ -290,7 +290,9 @@ TEST_P(SalarySheetTest, PickingByNameMarksTheHeldEmployeesWithTheBoxRemark)
     // The picker answers with two of the three employees.
     const QString first = db().scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {employees[0]}).toString();
     const QString second = db().scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {employees[1]}).toString();
-    lookupDialogs().selectItems = [=] { ctx().help.gHelpResult = QStringLiteral("'%1','%2'").arg(first, second); };
+    lookupDialogs().selectItems = [=](const LookupRequest&, const LookupAsker&) {
+        return LookupResult{QStringLiteral("'%1','%2'").arg(first, second), {}};
+    };
     auto f = open();
     f->Command1_Click();
     f->cmbHoldRemark->setEditText(QStringLiteral("Bank account missing"));
@@ -353,12 +355,10 @@ protected:
         SalarySheetTest::SetUp();
         if (IsSkipped())
             return;
-        lookupDialogs().employee = [this] {
-            LookupHandOver& h = ctx().help;
-            offered = h.gHelpCondition;
+        lookupDialogs().employee = [this](const LookupRequest& r, const LookupAsker&) {
+            offered = r.condition;
             offeredAtOpen = offeredIds();
-            h.gHelpResult = pickName;
-            h.gHelpResultID = pickId > 0 ? QString::number(pickId) : QString();
+            return LookupResult{pickName, pickId > 0 ? QString::number(pickId) : QString()};
         };
         // The month editor the sheet opens: recorded, then closed.
         services.modal = [this](QWidget& dialog) {

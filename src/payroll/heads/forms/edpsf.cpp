@@ -31,6 +31,25 @@ using namespace payroll::heads;
 
 namespace {
 
+// The session with `name` among the heads of its nature that the session names (the Basic and HRA
+// heads, the employer's NPS head); nullptr when the session names it already or names no head
+// of that nature.
+SessionPtr withHeadNamed(const Session& current, const QString& nature, const QString& name)
+{
+    auto next = std::make_shared<Session>(current);
+    payroll::PayrollContext& p = next->payroll;
+    const QString n = nature.toUpper();
+    if (n == u"BASIC" && !p.basicHeads.contains(name))
+        p.basicHeads << name;
+    else if (n == u"HRA" && !p.hraHeads.contains(name))
+        p.hraHeads << name;
+    else if (n == u"80 CCD2" && p.headEmployerNPS != name)
+        p.headEmployerNPS = name;
+    else
+        return nullptr;
+    return next;
+}
+
 const char* const kTitle = "Earnings  / Deductions / Perquisites / Salary Heads";
 const char* const kAllowanceLine = "Total value of Profits in lieu of salary as per 17(3)";
 
@@ -243,8 +262,8 @@ void EDPSF::Clear_Item()
     MPERK_ID->setCurrentIndex(-1);
     for (QCheckBox* c : findChildren<QCheckBox*>())
         c->setChecked(false);
-    if (UiServices::current().session()->companyDb().isOpen())
-        Fill_Combo_Distinct(MPERK_ID, QStringLiteral("FIELD_NAME"), QStringLiteral("ALLMST"),
+    if (session().companyDb().isOpen())
+        Fill_Combo_Distinct(session().companyDb(), MPERK_ID, QStringLiteral("FIELD_NAME"), QStringLiteral("ALLMST"),
                             SqlFragment{QStringLiteral(" AND TABLE_NAME = ?"), {QStringLiteral("PERK12BA")}}, false, QString());
     MPERK_ID->setCurrentIndex(-1);
     Visible_Invisible_Perk_Head();
@@ -255,7 +274,7 @@ void EDPSF::Clear_Item()
 
 void EDPSF::populate(const HeadRecord& h)
 {
-    const db::Database& db = UiServices::current().session()->companyDb();
+    const db::Database& db = session().companyDb();
     keyBox()->setText(QString::number(h.id));
     nameBox()->setText(h.edps);
     nameBox()->setEnabled(h.reserve != 1);
@@ -298,7 +317,7 @@ void EDPSF::populate(const HeadRecord& h)
 
 void EDPSF::Validate_Event()
 {
-    const auto h = readHead(UiServices::current().session()->companyDb(), keyValue());
+    const auto h = readHead(session().companyDb(), keyValue());
     if (!h) {
         Clear_Item();
         return;
@@ -308,7 +327,7 @@ void EDPSF::Validate_Event()
 
 void EDPSF::Validate_Event_of_EDPS()
 {
-    const auto h = readHeadByName(UiServices::current().session()->companyDb(), nameBox()->text());
+    const auto h = readHeadByName(session().companyDb(), nameBox()->text());
     if (!h) {
         Clear_Item();
         return;
@@ -345,7 +364,7 @@ bool EDPSF::Save_Record(bool unload)
     if (perkShown && MPERK_ID->currentText().trimmed().isEmpty())
         return refuse(QStringLiteral("Perquisites Can't Be Blank..."), MPERK_ID);
 
-    const db::Database& db = UiServices::current().session()->companyDb();
+    const db::Database& db = session().companyDb();
     const std::optional<HeadRecord> stored = m_loadedId > 0 ? readHead(db, m_loadedId) : std::nullopt;
     // A type outside the list would store a side that does not follow the type: refused.
     const HeadType* type = headTypeOfText(MSALARY_TYPE->currentText());
@@ -425,28 +444,22 @@ bool EDPSF::Save_Record(bool unload)
         }
         if (clearPerk) {
             db.execute(QStringLiteral("UPDATE FORM12BA SET GAMOUNT = 0, EAMOUNT = 0, TAMOUNT = 0 WHERE FY_ID = ? AND HEAD = ?"),
-                       {UiServices::current().session()->payroll.fyId, oldPerk});
+                       {session().payroll.fyId, oldPerk});
             // Every employee's lines of the year built again from the salary lines.
             struct Hourglass {
                 Hourglass() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
                 ~Hourglass() { QGuiApplication::restoreOverrideCursor(); }
             } hourglass;
-            tax::computeForm12BA(UiServices::current().session()->payroll, {});
+            tax::computeForm12BA(session().payroll, {});
         }
         t.commit();
     }
 
-    LoginContext& c = ctx();
-    const QString nature = h.nature.toUpper();
-    if (nature == u"BASIC" && !c.gBasicHeads.contains(name))
-        c.gBasicHeads << name;
-    if (nature == u"HRA" && !c.gHRAHeads.contains(name))
-        c.gHRAHeads << name;
-    if (nature == u"80 CCD2")
-        c.gHeadEmployerNPS = name;
+    // A head of a nature the session names (Basic, HRA, the employer's NPS) is known to every open
+    // form from now on: the session is published again with it.
+    if (auto next = withHeadNamed(session(), h.nature, name))
+        services().sessions().publish(next);
 
-    gSaved = true;
-    c.gLastName = name;
     setSavedName(name);
     Clear_Item();
     if (nameBox()->isEnabled())
@@ -470,7 +483,7 @@ void EDPSF::cmdFormula_Click()
     g->MFIELD_NAME->setText(nameBox()->text());
     g->setRights(rightsItem(), saveRight(MMODE));
     g->Form_Load_Event();
-    UiServices::current().runModal(*g);
+    services().runModal(*g);
 }
 
 // =============================================================================================
@@ -510,7 +523,7 @@ void EDPS1F::Delete_Head()
         return;
     if (!mayWrite(rightsItem(), security::Right::Delete))
         return;
-    const db::Database& db = UiServices::current().session()->companyDb();
+    const db::Database& db = session().companyDb();
     const HeadUseResult use = headUse(db, id);
     switch (use.use) {
     case HeadUse::NotFound:
@@ -528,9 +541,7 @@ void EDPS1F::Delete_Head()
     case HeadUse::None:
         break;
     }
-    const bool yes = Messages::question(QStringLiteral("Are You Sure to Delete...yes/no"), QString(), true);
-    ctx().gAnswer = yes ? QStringLiteral("6") : QStringLiteral("7");
-    if (!yes)
+    if (!Messages::question(QStringLiteral("Are You Sure to Delete...yes/no"), QString(), true))
         return;
     {
         db::Transaction t(db);

@@ -279,6 +279,7 @@ void ATTF::Validate_Event_of_Emp_name()
 
 void ATTF::Form_Load_Event()
 {
+    m_saved = false;
     guarded("Form_Load_Event", [this] {
         if (MEMP_NAME->text().trimmed().isEmpty() && employeeId() > 0)
             MEMP_NAME->setText(session().companyDb().scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {employeeId()}).toString());
@@ -409,7 +410,7 @@ bool ATTF::Save_Record()
         if (refuseWhenUnsaved(r))
             return;
         m_record = payroll::inputs::readMonthRecord(session().payroll, employeeId(), m_settlement);
-        gSaved = true;
+        m_saved = true;
         saved = true;
     });
     return saved;
@@ -431,7 +432,7 @@ void ATTF::Save_Head_Line()
                                                   [](const QString& text) { return Messages::question(text, QString(), true); });
     if (refuseWhenUnsaved(r))
         return;
-    gSaved = true;
+    m_saved = true;
     fillLines();
 }
 
@@ -448,7 +449,7 @@ void ATTF::Delete_A_D_Records()
     const auto r = payroll::inputs::deleteMonthLine(session().payroll, employeeId(), MEDPS->currentData().toLongLong());
     if (refuseWhenUnsaved(r))
         return;
-    gSaved = true;
+    m_saved = true;
     MAMOUNT->clear();
     fillLines();
 }

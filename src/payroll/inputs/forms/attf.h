@@ -36,6 +36,8 @@ public:
     bool locked() const { return m_locked; }
 
     bool Save_Record();
+    // True once the month's record or a head line was saved or deleted since the form was loaded.
+    bool hasSaved() const { return m_saved; }
     void Save_Head_Line();
     void Delete_A_D_Records();
     void Close_Form();
@@ -75,6 +77,7 @@ private:
     std::optional<payroll::inputs::MonthRecord> m_record;
     bool m_settlement = false;
     bool m_locked = false;
+    bool m_saved = false;
 };
 
 } // namespace zorv
