@@ -55,14 +55,14 @@ void readMonths(const db::Database& db, const QString& headPf, const QDate& firs
     });
 }
 
+} // namespace
+
 QString memberNumber(const QString& pfCode, const QString& pfNo)
 {
     bool numeric = false;
     const qlonglong n = pfNo.trimmed().toLongLong(&numeric);
     return pfCode + (numeric && n >= 0 ? QStringLiteral("%1").arg(n, 7, 10, QLatin1Char('0')) : pfNo);
 }
-
-} // namespace
 
 QString plainNumber(double value)
 {
