@@ -147,6 +147,15 @@ ReturnFileResult PfReturnsModel::writeForm3A(const QString& previousCode, const 
     return FORM3A(m_ctx, r);
 }
 
+ReturnFileResult PfReturnsModel::writeForm12A(const QDate& runDate) const
+{
+    Form12ARequest r;
+    r.reportMonth = m_ctx.monthStart;
+    r.locations = pickedLocations();
+    r.runDate = runDate;
+    return FORM12A(m_ctx, r);
+}
+
 ReturnFileResult PfReturnsModel::writeForm5(const QDate& runDate) const
 {
     MemberFormRequest r;

@@ -1,6 +1,7 @@
 #pragma once
 #include "foundation/context/payrollcontext.h"
 #include "statutory/ecr.h"
+#include "statutory/form12a.h"
 #include "statutory/form3a.h"
 #include "statutory/memberforms.h"
 
@@ -51,6 +52,8 @@ public:
     // read from the company-year of `previousCode`).
     ReturnFileResult writeForm5(const QDate& runDate = {}) const;
     ReturnFileResult writeForm10(const QString& previousCode, const QDate& runDate = {}) const;
+    // Form 12A of the salary month.
+    ReturnFileResult writeForm12A(const QDate& runDate = {}) const;
 
 private:
     struct Location {

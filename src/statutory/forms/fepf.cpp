@@ -48,6 +48,7 @@ FEPF::FEPF() : MenuForm(QStringLiteral("FEPF"))
     m_exempt = button("CMDECREXEMPT", "Electronic Challan Return (Exempt)");
     m_excel = button("Command4", "Electronic Challan Return (Un Exempted) Excel");
     m_form3a = button("Command8", "Form 3A");
+    m_form12a = button("Command7", "Form 12A");
     m_form5 = button("Command6", "Form 5");
     m_form10 = button("Command5", "Form 10");
     grid->addWidget(frame, 2, 0, 1, 2);
@@ -61,6 +62,7 @@ FEPF::FEPF() : MenuForm(QStringLiteral("FEPF"))
     connect(m_excel, &QPushButton::clicked, this, [this] { Generate_ECR_Excel(); });
     connect(m_form3a, &QPushButton::clicked, this, [this] { FORM3A(); });
     connect(m_form5, &QPushButton::clicked, this, [this] { FORM5(); });
+    connect(m_form12a, &QPushButton::clicked, this, [this] { FORM12A(); });
     connect(m_form10, &QPushButton::clicked, this, [this] { FORM10(); });
 }
 
@@ -71,6 +73,7 @@ void FEPF::Form_Load_Event()
     m_excel->setVisible(!exemptOnly);
     m_form3a->setVisible(!exemptOnly);
     m_form5->setVisible(!exemptOnly);
+    m_form12a->setVisible(!exemptOnly);
     m_form10->setVisible(!exemptOnly);
     m_previous->setVisible(!exemptOnly);
     sessionChanged();
@@ -149,6 +152,11 @@ void FEPF::FORM3A()
 {
     const QString previous = m_previous->currentData().toString();
     run("FORM3A", [this, previous] { return m_model.writeForm3A(previous); });
+}
+
+void FEPF::FORM12A()
+{
+    run("FORM12A", [this] { return m_model.writeForm12A(); });
 }
 
 void FEPF::FORM5()
