@@ -33,11 +33,9 @@ Form12AAmounts form12AAmounts(const payroll::PayrollContext& ctx, const Form12AR
                                .arg(QLocale(QLocale::English).toString(month, QStringLiteral("MMMM yyyy"))));
 
     if (request.refreshPfEsi) {
-        payroll::engine::PfEsiSelection selection;
-        selection.month = month;
-        const payroll::engine::PfEsiResult rebuilt = payroll::engine::updatePfEsi(ctx, selection);
+        const QStringList rebuilt = rebuildPfEsi(ctx, month);
         if (notes)
-            *notes << rebuilt.notes;
+            *notes << rebuilt;
     }
 
     QString sql = QStringLiteral(

@@ -102,9 +102,9 @@ QStringList form3ALines(const payroll::PayrollContext& ctx, const Form3ARequest&
     }
 
     if (request.refreshPfEsi) {
-        const payroll::engine::PfEsiResult rebuilt = payroll::engine::updatePfEsi(ctx, {});
+        const QStringList rebuilt = rebuildPfEsi(ctx, {});
         if (notes)
-            *notes << rebuilt.notes;
+            *notes << rebuilt;
     }
 
     // The members: a PF line anywhere in the open year, of the picked and allotted locations.
