@@ -51,6 +51,14 @@ bool mayPrint(const payroll::PayrollContext& ctx, const QString& item)
 
 } // namespace
 
+QStringList rebuildPfEsi(const payroll::PayrollContext& ctx, const QDate& month)
+{
+    // The rebuild itself keeps to the employees of the user's allotted locations.
+    payroll::engine::PfEsiSelection selection;
+    selection.month = month;
+    return payroll::engine::updatePfEsi(ctx, selection).notes;
+}
+
 QString ecrNumber(double amount)
 {
     const double whole = money::rupees(amount);
@@ -127,12 +135,8 @@ EcrLines readEcrLines(const payroll::PayrollContext& ctx, const EcrRequest& requ
         ageLimit = int(*limit);
     }
 
-    if (request.refreshPfEsi) {
-        payroll::engine::PfEsiSelection selection;
-        selection.month = month;
-        const payroll::engine::PfEsiResult rebuilt = payroll::engine::updatePfEsi(ctx, selection);
-        out.notes << rebuilt.notes;
-    }
+    if (request.refreshPfEsi)
+        out.notes << rebuildPfEsi(ctx, month);
 
     db::Params params;
     // Gross wages: the month's earnings on the payslip, or on the settlement for a member settled
@@ -256,16 +260,17 @@ QString countText(int members, int arrears)
     return text;
 }
 
-const QString& menuItemOf(EcrKind kind)
+// The exempted establishment's file is offered by both E-PF Returns and the trust's E-Return.
+bool mayWrite(const payroll::PayrollContext& ctx, EcrKind kind)
 {
-    return kind == EcrKind::Exempted ? kEcrExemptMenuItem : kEcrMenuItem;
+    return mayPrint(ctx, kEcrMenuItem) || (kind == EcrKind::Exempted && mayPrint(ctx, kEcrExemptMenuItem));
 }
 
 } // namespace
 
 ReturnFileResult Generate_ECR_Text(const payroll::PayrollContext& ctx, const EcrRequest& request)
 {
-    if (!mayPrint(ctx, menuItemOf(request.kind)))
+    if (!mayWrite(ctx, request.kind))
         return refused(security::rightRefusedText());
     const EcrLines lines = readEcrLines(ctx, request);
     if (lines.members.empty())

@@ -87,6 +87,10 @@ struct ReturnFileResult {
     QStringList notes;
 };
 
+// Rebuilds the PF_ESI rows of the month of `month` (invalid: of the whole year) of the
+// employees of the user's allotted locations; the rebuild's notes.
+QStringList rebuildPfEsi(const payroll::PayrollContext& ctx, const QDate& month);
+
 // Menu items whose print right allows the returns.
 inline const QString kEcrMenuItem = QStringLiteral("EPFRETURNSM");
 inline const QString kEcrExemptMenuItem = QStringLiteral("EReturnm");

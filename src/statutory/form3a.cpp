@@ -55,14 +55,14 @@ void readMonths(const db::Database& db, const QString& headPf, const QDate& firs
     });
 }
 
+} // namespace
+
 QString memberNumber(const QString& pfCode, const QString& pfNo)
 {
     bool numeric = false;
     const qlonglong n = pfNo.trimmed().toLongLong(&numeric);
     return pfCode + (numeric && n >= 0 ? QStringLiteral("%1").arg(n, 7, 10, QLatin1Char('0')) : pfNo);
 }
-
-} // namespace
 
 QString plainNumber(double value)
 {
@@ -102,9 +102,9 @@ QStringList form3ALines(const payroll::PayrollContext& ctx, const Form3ARequest&
     }
 
     if (request.refreshPfEsi) {
-        const payroll::engine::PfEsiResult rebuilt = payroll::engine::updatePfEsi(ctx, {});
+        const QStringList rebuilt = rebuildPfEsi(ctx, {});
         if (notes)
-            *notes << rebuilt.notes;
+            *notes << rebuilt;
     }
 
     // The members: a PF line anywhere in the open year, of the picked and allotted locations.

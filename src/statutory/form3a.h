@@ -23,6 +23,9 @@ struct Form3ARequest {
 
 // The establishment's PF code: the one picked location's own code, else the setting "PF Code".
 QString establishmentPfCode(const payroll::PayrollContext& ctx, const QList<int>& locations);
+// A member's number: the establishment's code followed by the PF number, a numeric one written
+// with at least seven digits ("123" -> "0000123"), any other as it is.
+QString memberNumber(const QString& pfCode, const QString& pfNo);
 // A number of the file as its plain decimal text: no separators, a decimal point only for a fraction.
 QString plainNumber(double value);
 

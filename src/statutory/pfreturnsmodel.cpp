@@ -121,23 +121,56 @@ QString PfReturnsModel::defaultPreviousYear() const
     return {};
 }
 
+PreviousYear PfReturnsModel::previousYear(const QString& code) const
+{
+    PreviousYear p;
+    if (code.trimmed().isEmpty())
+        return p;
+    const auto chosen = std::find_if(m_companies.begin(), m_companies.end(), [&](const CompanyChoice& c) {
+        return c.code.compare(code.trimmed(), Qt::CaseInsensitive) == 0;
+    });
+    if (chosen == m_companies.end())
+        throw ReturnsError(QStringLiteral("%1 is not a company of this installation.").arg(code));
+    const db::CompanyLocation where = security::companyLocationOfCode(m_mainDb, chosen->code);
+    if (!db::Database::companyExists(where))
+        throw ReturnsError(QStringLiteral("The database of %1 does not exist.").arg(chosen->code));
+    p.db = db::Database::openCompany(where);
+    return p;
+}
+
 ReturnFileResult PfReturnsModel::writeForm3A(const QString& previousCode, const QDate& runDate) const
 {
     Form3ARequest r;
     r.locations = pickedLocations();
     r.runDate = runDate;
-    if (!previousCode.trimmed().isEmpty()) {
-        const auto chosen = std::find_if(m_companies.begin(), m_companies.end(), [&](const CompanyChoice& c) {
-            return c.code.compare(previousCode.trimmed(), Qt::CaseInsensitive) == 0;
-        });
-        if (chosen == m_companies.end())
-            throw ReturnsError(QStringLiteral("%1 is not a company of this installation.").arg(previousCode));
-        const db::CompanyLocation where = security::companyLocationOfCode(m_mainDb, chosen->code);
-        if (!db::Database::companyExists(where))
-            throw ReturnsError(QStringLiteral("The database of %1 does not exist.").arg(chosen->code));
-        r.previous.db = db::Database::openCompany(where);
-    }
+    r.previous = previousYear(previousCode);
     return FORM3A(m_ctx, r);
+}
+
+ReturnFileResult PfReturnsModel::writeForm12A(const QDate& runDate) const
+{
+    Form12ARequest r;
+    r.reportMonth = m_ctx.monthStart;
+    r.locations = pickedLocations();
+    r.runDate = runDate;
+    return FORM12A(m_ctx, r);
+}
+
+ReturnFileResult PfReturnsModel::writeForm5(const QDate& runDate) const
+{
+    MemberFormRequest r;
+    r.locations = pickedLocations();
+    r.runDate = runDate;
+    return FORM5(m_ctx, r);
+}
+
+ReturnFileResult PfReturnsModel::writeForm10(const QString& previousCode, const QDate& runDate) const
+{
+    MemberFormRequest r;
+    r.locations = pickedLocations();
+    r.runDate = runDate;
+    r.previous = previousYear(previousCode);
+    return FORM10(m_ctx, r);
 }
 
 } // namespace zorv::returns

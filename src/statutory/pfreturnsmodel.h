@@ -1,7 +1,9 @@
 #pragma once
 #include "foundation/context/payrollcontext.h"
 #include "statutory/ecr.h"
+#include "statutory/form12a.h"
 #include "statutory/form3a.h"
+#include "statutory/memberforms.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -46,6 +48,12 @@ public:
     // Form 3A, with March read from the company-year of `previousCode` (blank: none). A code
     // not among the choices is refused.
     ReturnFileResult writeForm3A(const QString& previousCode, const QDate& runDate = {}) const;
+    // Form 5 of the month's joiners; Form 10 of last month's leavers (in April, last month is
+    // read from the company-year of `previousCode`).
+    ReturnFileResult writeForm5(const QDate& runDate = {}) const;
+    ReturnFileResult writeForm10(const QString& previousCode, const QDate& runDate = {}) const;
+    // Form 12A of the salary month.
+    ReturnFileResult writeForm12A(const QDate& runDate = {}) const;
 
 private:
     struct Location {
@@ -54,6 +62,8 @@ private:
         bool picked = false;
     };
     EcrRequest request(EcrKind kind, const QDate& runDate) const;
+    // The database of a company-year among the choices; closed for a blank code.
+    PreviousYear previousYear(const QString& code) const;
 
     payroll::PayrollContext m_ctx;
     db::Database m_mainDb;

@@ -155,6 +155,15 @@ TEST_P(EcrTest, UserWithoutTheRightWritesNothing)
     EXPECT_FALSE(QFile::exists(file("ECR_")));
     EXPECT_EQ(Generate_ECR_Excel(clerk, request()).outcome, ReturnFileResult::Outcome::Refused);
     EXPECT_EQ(Generate_ECR_Text(clerk, request(EcrKind::Exempted)).outcome, ReturnFileResult::Outcome::Refused);
+    // The trust's E-Return right allows the exempted file alone.
+    const QVariant found = db().scalar(QStringLiteral("SELECT ID FROM MENUMST WHERE MENU_NAME = ?"), {kEcrExemptMenuItem});
+    const qint64 menu = found.isNull() ? db().insert(QStringLiteral("INSERT INTO MENUMST (CAPTION_NAME, MENU_NAME) VALUES (?, ?)"),
+                                                     {QStringLiteral("E-Return"), kEcrExemptMenuItem})
+                                       : found.toLongLong();
+    db().execute(QStringLiteral("INSERT INTO USERPER (USER_ID, MENU_ID, PER_ADD, PER_EDIT, PER_DELETE, PER_PRINT) VALUES (?, ?, 1, 1, 1, 1)"),
+                 {clerk.userId, menu});
+    EXPECT_EQ(Generate_ECR_Text(clerk, request(EcrKind::Exempted)).outcome, ReturnFileResult::Outcome::Written);
+    EXPECT_EQ(Generate_ECR_Text(clerk, request()).outcome, ReturnFileResult::Outcome::Refused);
 }
 
 TEST_P(EcrTest, ExemptedEstablishmentWritesOnlyThePensionShare)
@@ -230,6 +239,13 @@ TEST_P(EcrTest, TheMonthsPfRowsAreRebuiltFirst)
     r.locations = {pune};
     r.refreshPfEsi = false;
     EXPECT_EQ(readEcrLines(ctx, r).members.size(), 4u);
+    // A user of Mumbai rebuilds nothing of Pune.
+    auto mumbaiUser = ctx;
+    mumbaiUser.userLocations = {mumbai};
+    EcrRequest mumbaiRun = request();
+    mumbaiRun.refreshPfEsi = true;
+    readEcrLines(mumbaiUser, mumbaiRun);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PF_ESI, ATT WHERE PF_ESI.ATT_ID = ATT.ID AND ATT.EMP_ID = ?"), {emp}).toInt(), 0);
     r.refreshPfEsi = true;
     const EcrLines lines = readEcrLines(ctx, r);
     ASSERT_EQ(lines.members.size(), 5u);

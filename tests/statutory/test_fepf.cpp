@@ -65,6 +65,15 @@ TEST_P(FepfTest, ButtonsWriteTheReturnsAndTellWhere)
     EXPECT_TRUE(messages.last().contains(QStringLiteral("/FORM3A_"))) << messages.last().toStdString();
     EXPECT_TRUE(messages.last().contains(QStringLiteral("1 member(s)")));
     EXPECT_TRUE(messages.last().contains(QStringLiteral("March 2024 is not read")));
+
+    f.button(QStringLiteral("Command7"))->click();
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("/FORM12A_"))) << messages.last().toStdString();
+
+    // Nobody joins in June nor left in May.
+    f.button(QStringLiteral("Command6"))->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Data not found"));
+    f.button(QStringLiteral("Command5"))->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Data not found"));
 }
 
 TEST_P(FepfTest, TheTrustsReturnOffersTheExemptedFileAloneAndFollowsTheSession)
@@ -75,6 +84,8 @@ TEST_P(FepfTest, TheTrustsReturnOffersTheExemptedFileAloneAndFollowsTheSession)
     f.Form_Load_Event();
     EXPECT_TRUE(f.button(QStringLiteral("Command9"))->isHidden());
     EXPECT_TRUE(f.button(QStringLiteral("Command4"))->isHidden());
+    for (const char* b : {"Command8", "Command7", "Command6", "Command5"})
+        EXPECT_TRUE(f.button(QLatin1String(b))->isHidden()) << b;
     EXPECT_FALSE(f.button(QStringLiteral("CMDECREXEMPT"))->isHidden());
 
     // July has no members.

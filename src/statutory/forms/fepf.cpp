@@ -48,8 +48,11 @@ FEPF::FEPF() : MenuForm(QStringLiteral("FEPF"))
     m_exempt = button("CMDECREXEMPT", "Electronic Challan Return (Exempt)");
     m_excel = button("Command4", "Electronic Challan Return (Un Exempted) Excel");
     m_form3a = button("Command8", "Form 3A");
+    m_form12a = button("Command7", "Form 12A");
+    m_form5 = button("Command6", "Form 5");
+    m_form10 = button("Command5", "Form 10");
     grid->addWidget(frame, 2, 0, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Previous year (for March)")), 3, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Previous year (March for Form 3A and April's Form 10)")), 3, 0);
     m_previous = new QComboBox;
     m_previous->setObjectName(QStringLiteral("CPREVIOUS_YEAR"));
     grid->addWidget(m_previous, 3, 1);
@@ -58,6 +61,9 @@ FEPF::FEPF() : MenuForm(QStringLiteral("FEPF"))
     connect(m_exempt, &QPushButton::clicked, this, [this] { Generate_ECR_Exempt_Text(); });
     connect(m_excel, &QPushButton::clicked, this, [this] { Generate_ECR_Excel(); });
     connect(m_form3a, &QPushButton::clicked, this, [this] { FORM3A(); });
+    connect(m_form5, &QPushButton::clicked, this, [this] { FORM5(); });
+    connect(m_form12a, &QPushButton::clicked, this, [this] { FORM12A(); });
+    connect(m_form10, &QPushButton::clicked, this, [this] { FORM10(); });
 }
 
 void FEPF::Form_Load_Event()
@@ -66,6 +72,9 @@ void FEPF::Form_Load_Event()
     m_text->setVisible(!exemptOnly);
     m_excel->setVisible(!exemptOnly);
     m_form3a->setVisible(!exemptOnly);
+    m_form5->setVisible(!exemptOnly);
+    m_form12a->setVisible(!exemptOnly);
+    m_form10->setVisible(!exemptOnly);
     m_previous->setVisible(!exemptOnly);
     sessionChanged();
 }
@@ -143,6 +152,22 @@ void FEPF::FORM3A()
 {
     const QString previous = m_previous->currentData().toString();
     run("FORM3A", [this, previous] { return m_model.writeForm3A(previous); });
+}
+
+void FEPF::FORM12A()
+{
+    run("FORM12A", [this] { return m_model.writeForm12A(); });
+}
+
+void FEPF::FORM5()
+{
+    run("FORM5", [this] { return m_model.writeForm5(); });
+}
+
+void FEPF::FORM10()
+{
+    const QString previous = m_previous->currentData().toString();
+    run("FORM10", [this, previous] { return m_model.writeForm10(previous); });
 }
 
 void registerReturnForms()

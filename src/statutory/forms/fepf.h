@@ -13,6 +13,8 @@ namespace zorv {
 
 // The PF return files of the salary month: the electronic challan-cum-return of an un-exempted
 // establishment as text and as workbooks, and that of an exempted one, for the picked locations.
+// Form 5 lists the month's joiners and Form 10 last month's leavers,
+// Form 12A the month's accounts.
 // Form 3A of the year reads March from the previous company-year picked in the list.
 // Opened as "E-PF Returns" (every button) or as the PF trust's "E-Return" (MDOC_TYPE "EXEMPT":
 // the exempted return alone).
@@ -27,6 +29,9 @@ public:
     void Generate_ECR_Exempt_Text();
     void Generate_ECR_Excel();
     void FORM3A();
+    void FORM5();
+    void FORM10();
+    void FORM12A();
 
     returns::PfReturnsModel& model() { return m_model; }
 
@@ -45,6 +50,9 @@ private:
     QPushButton* m_exempt = nullptr;
     QPushButton* m_excel = nullptr;
     QPushButton* m_form3a = nullptr;
+    QPushButton* m_form5 = nullptr;
+    QPushButton* m_form10 = nullptr;
+    QPushButton* m_form12a = nullptr;
     QComboBox* m_previous = nullptr;
     void fillPreviousYears();
 };

@@ -1,0 +1,149 @@
+#include "statutory/form12a.h"
+#include "foundation/context/settingnumbers.h"
+#include "foundation/context/sqllists.h"
+#include "foundation/money/money.h"
+#include "foundation/statutory/statutorytables.h"
+#include "payroll/engine/pfesirecord.h"
+#include "platform/db/rowreader.h"
+#include "security/userrights.h"
+#include "statutory/form3a.h"
+#include "statutory/returnfiles.h"
+
+#include <QLocale>
+
+namespace zorv::returns {
+
+Form12AAmounts form12AAmounts(const payroll::PayrollContext& ctx, const Form12ARequest& request, QStringList* notes)
+{
+    const QDate month = monthFirst(request.reportMonth.isValid() ? request.reportMonth : ctx.monthStart);
+    const QDate last = monthLast(month);
+    const statutory::Loaded pf = statutory::load(QStringLiteral("pf"));
+    if (notes && !pf.message.isEmpty())
+        *notes << pf.message;
+    const auto rate = [&](const char* key) {
+        const auto v = pf.table.valueOn(QLatin1String(key), last);
+        if (!v)
+            throw ReturnsError(QStringLiteral("No %1 is in force for %2.")
+                                   .arg(QLatin1String(key), QLocale(QLocale::English).toString(month, QStringLiteral("MMMM yyyy"))));
+        return *v;
+    };
+    const QString ceilingKey = QStringLiteral("edli_wage_ceiling");
+    if (!pf.table.cappedOver(ceilingKey, month, last, 0))
+        throw ReturnsError(QStringLiteral("No EDLI wage ceiling is in force for %1.")
+                               .arg(QLocale(QLocale::English).toString(month, QStringLiteral("MMMM yyyy"))));
+
+    if (request.refreshPfEsi) {
+        const QStringList rebuilt = rebuildPfEsi(ctx, month);
+        if (notes)
+            *notes << rebuilt;
+    }
+
+    QString sql = QStringLiteral(
+        "SELECT P.PF_BASIC, P.PF, PF_ESI.PENSION_BASIC_EMPLOYER, PF_ESI.EPF_AMT, PF_ESI.FPF_AMT, EMP.EDLIYN "
+        "FROM EMP INNER JOIN ATT ON ATT.EMP_ID = EMP.EMP_ID INNER JOIN PF_ESI ON PF_ESI.ATT_ID = ATT.ID "
+        "INNER JOIN (SELECT ATTS.EMP_ID, ATTS.MONTH, "
+        "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.ON_AMT ELSE 0 END) AS PF_BASIC, "
+        "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.PAMOUNT ELSE 0 END) AS PF "
+        "FROM ATTS WHERE ATTS.MONTH >= ? AND ATTS.MONTH <= ? GROUP BY ATTS.EMP_ID, ATTS.MONTH) P "
+        "ON P.EMP_ID = ATT.EMP_ID AND P.MONTH = ATT.MONTH WHERE ATT.MONTH >= ? AND ATT.MONTH <= ?");
+    db::Params params{ctx.headPF, ctx.headPF, month, last, month, last};
+    ReturnPFApplicableQuery(ctx, QStringLiteral("EMP")).appendTo(sql, params);
+    if (!request.locations.isEmpty()) {
+        sql += QStringLiteral(" AND EMP.LOCATION IN (%1)").arg(payroll::placeholders(request.locations.size()));
+        for (int id : request.locations)
+            params << id;
+    }
+    sql += payroll::userLocationFilter(ctx, params);
+
+    Form12AAmounts a;
+    db::RowReader r(ctx.db, sql, params);
+    while (r.next()) {
+        const double wage = r.value(0).toDouble(), share = r.value(1).toDouble();
+        ++a.members;
+        a.pfWages += wage;
+        a.employee += share;
+        a.pensionWages += r.value(2).toDouble();
+        a.employer += r.value(3).toDouble();
+        a.pension += r.value(4).toDouble();
+        if (share > 0) {
+            ++a.contributing;
+            a.adminWages += wage;
+            // A member marked "Exempt EDLI" is insured elsewhere.
+            if (r.value(5).toInt() == 0)
+                a.edliWages += wage <= 0 ? 0 : *pf.table.cappedOver(ceilingKey, month, last, wage);
+        }
+    }
+    // Contributions are whole rupees raised to the next; the charges follow the schemes' rule.
+    const money::Rule charges = pf.table.roundingOn(QStringLiteral("charge_rounding"), last).value_or(money::Rule::Up);
+    a.employer = money::upToRupee(a.employer);
+    a.employee = money::upToRupee(a.employee);
+    a.pension = money::upToRupee(a.pension);
+    double admin = rate("admin_charge_rate") * a.adminWages / 100;
+    double edliAdmin = rate("edli_admin_charge_rate") * a.edliWages / 100;
+    if (a.contributing == 0) {
+        admin = pf.table.valueOn(QStringLiteral("admin_charge_minimum_no_member"), last).value_or(0);
+        edliAdmin = pf.table.valueOn(QStringLiteral("edli_admin_charge_minimum_no_member"), last).value_or(0);
+    } else {
+        admin = std::max(admin, rate("admin_charge_minimum"));
+        if (edliAdmin > 0)
+            edliAdmin = std::max(edliAdmin, rate("edli_admin_charge_minimum"));
+    }
+    a.admin = money::round(admin, 0, charges);
+    a.edli = money::round(rate("edli_rate") * a.edliWages / 100, 0, charges);
+    a.edliAdmin = money::round(edliAdmin, 0, charges);
+    return a;
+}
+
+QStringList form12ALines(const payroll::PayrollContext& ctx, const Form12ARequest& request, const Form12AAmounts& a)
+{
+    const QDate month = monthFirst(request.reportMonth.isValid() ? request.reportMonth : ctx.monthStart);
+    const auto n = [](double v) { return plainNumber(v); };
+    const QString members = QString::number(a.members);
+    const QString pfCode = establishmentPfCode(ctx, request.locations);
+    const QString line1 = QStringList{pfCode, n(a.employer + a.employee), n(a.admin), n(a.pension), n(a.edli), n(a.edliAdmin), n(a.total())}
+                              .join(QStringLiteral("#~#"));
+    const QString line2 = QStringList{month.toString(QStringLiteral("MMyyyy")),
+                                      members, members, members,
+                                      n(a.admin),
+                                      n(a.pfWages), n(a.pensionWages), n(a.pensionWages),
+                                      n(a.employer), n(a.employee), n(a.employer + a.employee),
+                                      n(a.admin), n(a.admin),
+                                      n(a.pension), QStringLiteral("0"), n(a.pension),
+                                      n(a.edli), n(a.edli),
+                                      n(a.edliAdmin), n(a.edliAdmin),
+                                      n(a.total()),
+                                      QStringLiteral("0"), members, members,
+                                      ctx.settings.text(Setting::PFPercent),
+                                      QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
+                                      month.toString(QStringLiteral("yyyy"))}
+                              .join(QStringLiteral("#~#"));
+    return {line1, line2};
+}
+
+ReturnFileResult FORM12A(const payroll::PayrollContext& ctx, const Form12ARequest& request)
+{
+    ReturnFileResult res;
+    if (!security::hasRight(ctx.db, ctx.userId, ctx.userName, kEcrMenuItem, security::Right::Print)) {
+        res.message = security::rightRefusedText();
+        return res;
+    }
+    const Form12AAmounts a = form12AAmounts(ctx, request, &res.notes);
+    if (a.members == 0) {
+        res.outcome = ReturnFileResult::Outcome::NoData;
+        res.message = QStringLiteral("Data not found");
+        return res;
+    }
+    QString code;
+    for (QChar c : ctx.companyCode.left(2))
+        if (c.isLetterOrNumber() && c.unicode() < 128)
+            code += c;
+    const QString path = returnFilePath(ctx, QStringLiteral("FORM12A_"), code, request.runDate);
+    writeFilesTogether({{path, textFileContent(form12ALines(ctx, request, a))}});
+    res.outcome = ReturnFileResult::Outcome::Written;
+    res.files = {path};
+    res.members = a.members;
+    res.message = successText(path) + QLatin1Char('\n') + QStringLiteral("%1 member(s)").arg(a.members);
+    return res;
+}
+
+} // namespace zorv::returns

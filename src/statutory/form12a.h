@@ -1,0 +1,42 @@
+#pragma once
+#include "foundation/context/payrollcontext.h"
+#include "statutory/ecr.h"
+
+#include <QDate>
+#include <QList>
+#include <QStringList>
+
+// Form 12A, the month's statement of contributions and charges of the establishment: a line of
+// account totals and a line with the month, the members, the wages and each account's amounts.
+// The charges are the dated rates, minimums and rounding rule of the month.
+namespace zorv::returns {
+
+struct Form12ARequest {
+    QDate reportMonth;            // any day of the month; invalid: the salary month
+    QList<int> locations;         // locations picked (empty: every location of the user)
+    bool refreshPfEsi = true;     // rebuild the month's PF_ESI rows first
+    QDate runDate;                // the day that names the file; invalid: today
+};
+
+// The month's accounts.
+struct Form12AAmounts {
+    int members = 0;
+    int contributing = 0;         // members with an employee's share above 0
+    double pfWages = 0, pensionWages = 0, edliWages = 0, adminWages = 0;
+    double employer = 0;          // A/c 1, the employer's share
+    double employee = 0;          // A/c 1, the employees' share
+    double admin = 0;             // A/c 2
+    double pension = 0;           // A/c 10
+    double edli = 0;              // A/c 21
+    double edliAdmin = 0;         // A/c 22
+    double total() const { return employer + employee + admin + pension + edli + edliAdmin; }
+};
+// Throws ReturnsError for a month without the rates it needs.
+Form12AAmounts form12AAmounts(const payroll::PayrollContext& ctx, const Form12ARequest& request, QStringList* notes = nullptr);
+QStringList form12ALines(const payroll::PayrollContext& ctx, const Form12ARequest& request, const Form12AAmounts& a);
+
+// Writes "FORM12A_" + the first two characters of the company code + "_ddMMyy.txt" in the
+// month folder; "Data not found" when the month has no PF member.
+ReturnFileResult FORM12A(const payroll::PayrollContext& ctx, const Form12ARequest& request);
+
+} // namespace zorv::returns

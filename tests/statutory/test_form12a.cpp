@@ -1,0 +1,84 @@
+#include "foundation/context/settingnumbers.h"
+#include "statutory/form12a.h"
+#include "tests/statutory/statutoryfixture.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace zorv;
+using namespace zorv::returns;
+
+namespace {
+
+class Form12ATest : public test::StatutoryTest {
+protected:
+    payroll::PayrollContext ctx(const QDate& month = QDate(2024, 6, 1)) const
+    {
+        auto c = context(month);
+        c.settings.setText(Setting::PFCode, QStringLiteral("MHBAN0012345000"));
+        c.settings.setText(Setting::PFPercent, QStringLiteral("12"));
+        return c;
+    }
+    Form12ARequest request(const QDate& month = QDate(2024, 6, 1)) const
+    {
+        Form12ARequest r;
+        r.reportMonth = month;
+        r.refreshPfEsi = false;
+        r.runDate = QDate(2026, 12, 14);
+        return r;
+    }
+};
+
+TEST_P(Form12ATest, TheMonthsAccountsWorkedByHand)
+{
+    // Shares 8,100.06 and 3,934.06 raised to 8,101 and 3,935; pension 4,166. EDLI on the capped
+    // wages of the members not marked "Exempt EDLI" (60,000 less Meena's 10,000): 0.5% = 250.
+    // Administration 0.5% of 67,500.50 = 337.50, raised to the 500 minimum; no EDLI
+    // administration since April 2017.
+    const ReturnFileResult res = FORM12A(ctx(), request());
+    ASSERT_EQ(res.outcome, ReturnFileResult::Outcome::Written) << res.message.toStdString();
+    EXPECT_EQ(res.members, 5);
+    QFile f(res.files.value(0));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(f.readAll()),
+              QStringLiteral("MHBAN0012345000#~#12036#~#500#~#4166#~#250#~#0#~#16952\r\n"
+                             "062024#~#5#~#5#~#5#~#500#~#67500.5#~#50000#~#50000#~#3935#~#8101#~#12036#~#500#~#500#~#4166#~#0#~#4166"
+                             "#~#250#~#250#~#0#~#0#~#16952#~#0#~#5#~#5#~#12#~#0#~#0#~#0#~#0#~#2024\r\n"));
+    auto mumbaiUser = ctx();
+    mumbaiUser.userLocations = {location(QStringLiteral("Nagpur"))};
+    EXPECT_EQ(FORM12A(mumbaiUser, request()).outcome, ReturnFileResult::Outcome::NoData);
+}
+
+TEST_P(Form12ATest, ChargesFollowTheRatesAndMinimumsOfTheMonth)
+{
+    const struct {
+        QDate month;
+        double pf;
+        double admin, edli, edliAdmin;
+    } cases[] = {
+        {QDate(2014, 12, 1), 780, 72, 33, 2},    // 1.1% of 6,500 = 71.50; EDLI 32.50; 0.01% = 0.65, minimum 2
+        {QDate(2016, 6, 1), 0, 75, 0, 25},       // nobody contributes: the minimums for no member
+        {QDate(2017, 6, 1), 0, 75, 0, 0},        // no EDLI administration from April 2017
+        {QDate(2016, 6, 1), 780, 500, 33, 200},  // 0.85% = 55.25 and 0.65, raised to 500 and 200
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.month.toString(Qt::ISODate).toStdString() + " " + std::to_string(c.pf));
+        const int emp = employee({QStringLiteral("C%1").arg(++n), QStringLiteral("Case"), QStringLiteral("1"), mumbai});
+        member(emp, c.month, 6500, 6500, 0, c.pf, 0, {6500, 0, 541, 0, 239, 0});
+        auto r = request(c.month);
+        r.locations = {mumbai};
+        auto cx = ctx(c.month);
+        // Only this case's member: the others of the month belong to earlier cases.
+        db().execute(QStringLiteral("UPDATE EMP SET LOCATION = ? WHERE EMP_ID <> ? AND EMP_CODE LIKE 'C%'"), {pune, emp});
+        const Form12AAmounts a = form12AAmounts(cx, r);
+        EXPECT_EQ(a.members, 1);
+        EXPECT_EQ(a.admin, c.admin);
+        EXPECT_EQ(a.edli, c.edli);
+        EXPECT_EQ(a.edliAdmin, c.edliAdmin);
+    }
+}
+
+ZORV_INSTANTIATE_BACKENDS(Form12ATest);
+
+} // namespace

@@ -1,0 +1,144 @@
+#include "foundation/context/settingnumbers.h"
+#include "platform/paths/paths.h"
+#include "statutory/memberforms.h"
+#include "tests/statutory/statutoryfixture.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace zorv;
+using namespace zorv::returns;
+
+namespace {
+
+TEST(MemberForms, ReasonCodesAndRelations)
+{
+    EXPECT_EQ(Return_Leaving_Reason_Code(QStringLiteral("DEATH IN SERVICE")), QStringLiteral("D"));
+    EXPECT_EQ(Return_Leaving_Reason_Code(QStringLiteral("CESSATION")), QStringLiteral("C"));
+    EXPECT_EQ(Return_Leaving_Reason_Code(QStringLiteral("Death in Service")), QString());
+    EXPECT_EQ(Remove_Special_Characters(QStringLiteral("12, #FC_ Road/Pune-4 \"A\"")), QStringLiteral("12, FC Road/Pune-4 A"));
+    const struct {
+        const char* gender;
+        const char* status;
+        const char* relation;
+    } cases[] = {{"F", "M", "H"}, {"F", "W", "H"}, {"F", "R", "H"}, {"F", "U", "F"}, {"F", "D", "F"},
+                 {"F", "", "F"},  {"M", "M", "F"}, {"M", "U", "F"}, {"", "M", "F"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(form5Relation(QLatin1String(c.gender), QLatin1String(c.status)), QLatin1String(c.relation)) << c.gender << c.status;
+}
+
+class MemberFormsTest : public test::StatutoryTest {
+protected:
+    payroll::PayrollContext ctx(const QDate& month = QDate(2024, 6, 1)) const
+    {
+        auto c = context(month);
+        c.settings.setText(Setting::PFCode, QStringLiteral("MHBAN0012345000"));
+        return c;
+    }
+    MemberFormRequest request() const
+    {
+        MemberFormRequest r;
+        r.runDate = QDate(2026, 12, 14);
+        return r;
+    }
+    int master(const QString& table, const QString& name)
+    {
+        return int(db().insert(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES (?, ?)"), {table, name}));
+    }
+    void set(int emp, const QString& assignments, const db::Params& values)
+    {
+        db::Params p = values;
+        p << emp;
+        db().execute(QStringLiteral("UPDATE EMP SET %1 WHERE EMP_ID = ?").arg(assignments), p);
+    }
+};
+
+TEST_P(MemberFormsTest, Form5ListsTheMonthsJoinersWithTheirParticulars)
+{
+    const int clerk = master(QStringLiteral("DESIG"), QStringLiteral("Clerk"));
+    const int city = master(QStringLiteral("CITY"), QStringLiteral("Pune"));
+    const int bank = int(db().insert(QStringLiteral("INSERT INTO BANK (BANK_NAME, ADDRESS) VALUES ('State Bank', 'MG Road')"), {}));
+    const int state = int(db().insert(QStringLiteral("INSERT INTO STATE (STATE) VALUES ('Maharashtra')"), {}));
+    db().execute(QStringLiteral("UPDATE LOCATION SET STATE = ? WHERE ID = ?"), {state, pune});
+    const QDate start(2024, 6, 10);
+    set(asha, QStringLiteral("PF_START_DATE = ?, PF_DATE = ?, DESIG = ?, MARITAL_STATUS = 'M', FATHER = 'Rao', PF_NO = '123', "
+                             "BANK_NAME = ?, BANK_AC_NO = '00112233', CITY = ?, PIN_NO = '411004', PHONE = '9800000000', ADDRESS = ?"),
+        {start, start, clerk, bank, city, QString(88, QLatin1Char('a')) + QStringLiteral("#_bb")});
+    set(ravi, QStringLiteral("PF_START_DATE = ?, PF_DATE = ?, DESIG = ?, GENDER = 'M', MARITAL_STATUS = 'M', ADDRESS = '5 Hill Road'"),
+        {start, start, clerk});
+    set(meena, QStringLiteral("PF_START_DATE = ?, PF_DATE = ?, DESIG = ?, MARITAL_STATUS = 'U'"), {start, start, clerk});
+    // Kiran starts in June without a PF line; John started in May; Sunil has no designation.
+    set(kiran, QStringLiteral("PF_START_DATE = ?, PF_DATE = ?, DESIG = ?"), {start, start, clerk});
+    set(john, QStringLiteral("PF_START_DATE = ?, PF_DATE = ?, DESIG = ?"), {QDate(2024, 5, 2), QDate(2024, 5, 2), clerk});
+    set(sunil, QStringLiteral("PF_START_DATE = ?, PF_DATE = ?"), {start, start});
+
+    const QStringList lines = form5Lines(ctx(), request());
+    ASSERT_EQ(lines.size(), 3) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("MHBAN00123450000000123#~#ASHA D'SOUZA-RAO#~#Rao#~#01/01/1990#~#F#~#N#~#062024#~#10/06/2024#~#"
+                                       "10/06/2024#~#00112233#~#MG Road#~#State Bank#~#") +
+                            QString(85, QLatin1Char('a')) +
+                            QStringLiteral("#~#aaabb#~#Pune#~#Pune#~#Maharashtra#~#411004#~#N#~#0#~#9800000000#~#H#~#M"));
+    // Same date of joining: in order of name. Meena unmarried: father; Ravi: father.
+    const QStringList m = lines[1].split(QStringLiteral("#~#"));
+    ASSERT_EQ(m.size(), 23);
+    EXPECT_EQ(m[1], QStringLiteral("MEENA SHAH"));
+    EXPECT_EQ(m[13], QString());
+    EXPECT_EQ(m[21], QStringLiteral("F"));
+    EXPECT_EQ(lines[2].split(QStringLiteral("#~#"))[12], QStringLiteral("5 Hill Road"));
+
+    // A missing date refuses the whole file, naming the member; nothing is written.
+    set(meena, QStringLiteral("DOB = NULL"), {});
+    const ReturnFileResult res = FORM5(ctx(), request());
+    EXPECT_EQ(res.outcome, ReturnFileResult::Outcome::Refused);
+    EXPECT_TRUE(res.message.contains(QStringLiteral("E003 Meena Shah (date of birth)"))) << res.message.toStdString();
+    EXPECT_FALSE(QFile::exists(paths::home() + QStringLiteral("ZORVFILES/Jun24/FORM5_") + company().code().left(2) +
+                               QStringLiteral("_141226.txt")));
+
+    // Picked locations: Mumbai has no joiner.
+    MemberFormRequest mumbaiOnly = request();
+    mumbaiOnly.locations = {mumbai};
+    EXPECT_EQ(FORM5(ctx(), mumbaiOnly).outcome, ReturnFileResult::Outcome::NoData);
+}
+
+TEST_P(MemberFormsTest, Form10ListsLastMonthsLeaversWhoWereMembers)
+{
+    const int clerk = master(QStringLiteral("DESIG"), QStringLiteral("Clerk"));
+    const QDate may(2024, 5, 1);
+    const auto leaver = [&](const char* code, const char* name, const QDate& dor, const char* reason, bool desig, bool pfInMay) {
+        Emp e{QLatin1String(code), QLatin1String(name), QStringLiteral("1"), pune};
+        e.left = dor;
+        const int id = employee(e);
+        set(id, QStringLiteral("REASON_FOR_LEAVING = ?, FATHER = 'Father', PF_NO = '77', DESIG = ?"),
+            {QLatin1String(reason), desig ? clerk : 0});
+        if (pfInMay)
+            member(id, may, 9000, 9000, 0, 1080, 0, {9000, 0, 749.7, 0, 330.3, 0});
+        return id;
+    };
+    leaver("L1", "Leela", QDate(2024, 5, 20), "DEATH IN SERVICE", true, true);
+    leaver("L2", "Anil", QDate(2024, 5, 20), "Death in Service", true, true);
+    leaver("L3", "Bina", QDate(2024, 5, 10), "CESSATION", true, false);
+    leaver("L4", "Chetan", QDate(2024, 5, 12), "CESSATION", false, true);
+    leaver("L5", "Dev", QDate(2024, 6, 2), "CESSATION", true, true);
+
+    const ReturnFileResult res = FORM10(ctx(), request());
+    ASSERT_EQ(res.outcome, ReturnFileResult::Outcome::Written) << res.message.toStdString();
+    EXPECT_EQ(res.members, 2);
+    QFile f(res.files.value(0));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(f.readAll()),
+              QStringLiteral("MHBAN00123450000000077#~#ANIL#~#062024#~#01/01/1990#~#F#~#20/05/2024#~#20/05/2024#~##~#Father\r\n"
+                             "MHBAN00123450000000077#~#LEELA#~#062024#~#01/01/1990#~#F#~#20/05/2024#~#20/05/2024#~#D#~#Father\r\n"));
+    EXPECT_TRUE(res.files.value(0).endsWith(QStringLiteral("/FORM10_") + company().code().left(2) + QStringLiteral("_141226.txt")));
+
+    // Another user's locations hide them; April needs the previous company-year.
+    auto mumbaiUser = ctx();
+    mumbaiUser.userLocations = {mumbai};
+    EXPECT_EQ(FORM10(mumbaiUser, request()).outcome, ReturnFileResult::Outcome::NoData);
+    const ReturnFileResult april = FORM10(ctx(QDate(2024, 4, 1)), request());
+    EXPECT_EQ(april.outcome, ReturnFileResult::Outcome::Refused);
+    EXPECT_EQ(april.message, QStringLiteral("Please Define Previous Year Database Code In Controls Then Try To Print This Report..."));
+}
+
+ZORV_INSTANTIATE_BACKENDS(MemberFormsTest);
+
+} // namespace
