@@ -88,6 +88,8 @@ BENCHMARK(BM_EcrWorkbooks10k)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 
+void releaseEsiBenchCompany();
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -95,5 +97,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_company.reset();
+    releaseEsiBenchCompany();
     return 0;
 }

@@ -68,12 +68,8 @@ BENCHMARK(BM_EsiUploadWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
-int main(int argc, char** argv)
+// Called by the returns benchmark's main before it ends: the generated company goes first.
+void releaseEsiBenchCompany()
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     g_company.reset();
-    return 0;
 }
