@@ -239,6 +239,7 @@ INVESTH1F::INVESTH1F()
     m_grid->setModel(&m_model);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_count = new QLabel(body());
     auto* add = newButton(body(), "Command1", QStringLiteral("&New"));
@@ -412,6 +413,8 @@ SAVINGF::SAVINGF(QWidget* parent)
         view->setObjectName(QLatin1String(gridNames[g++]));
         view->setModel(m_model.page(page));
         view->verticalHeader()->hide();
+        // Heads and sections are read whole; the amount takes the room left.
+        view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
         view->horizontalHeader()->setStretchLastSection(true);
         view->setEditTriggers(QAbstractItemView::AllEditTriggers);
         connect(m_model.page(page), &DeclarationPageModel::refused, this, [](const QString& text) { Messages::info(text); });
@@ -509,6 +512,7 @@ SAVING1F::SAVING1F()
     m_grid->setModel(&m_model);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_find = new QLineEdit(body());
     m_find->setObjectName(QStringLiteral("MFIND_TEXT"));
