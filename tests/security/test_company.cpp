@@ -370,6 +370,14 @@ TEST_P(CompanyWizardTest, NewCompanyHasThePfAndEsiSettingsInForce)
     EXPECT_EQ(value("Maximum Pensionable Amount Before SEP/2014"), QStringLiteral("6500"));
     EXPECT_EQ(company.scalar(QStringLiteral("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'CONTROLS' AND FIELD_NAME = 'PF Percent'")).toInt(), 1);
 
+    // The PF wage ceiling stays 15,000 under the Code on Social Security: a company starting in
+    // October 2026 gets 15,000.
+    company.exec(QStringLiteral("UPDATE ALLMST SET FIELD_VALUE = '' WHERE TABLE_NAME = 'CONTROLS' "
+                                "AND FIELD_NAME IN ('PF On Maximum Salary', 'Maximum Pensionable Amount')"));
+    fillStatutorySettings(company, QDate(2026, 10, 1));
+    EXPECT_EQ(value("PF On Maximum Salary"), QStringLiteral("15000"));
+    EXPECT_EQ(value("Maximum Pensionable Amount"), QStringLiteral("15000"));
+
     Init_Control_Names(); // as the program's start does
     ASSERT_TRUE(Set_Login_Date(QStringLiteral("15/06/2024")));
     ASSERT_TRUE(Open_Company(d.name, schema::adminUserName(), schema::initialAdminPassword(), 1))

@@ -3,6 +3,7 @@
 #include "platform/paths/paths.h"
 #include "platform/workbook/workbookreader.h"
 #include "tests/statutory/statutoryfixture.h"
+#include "tests/support/statutoryoverride.h"
 
 #include <QDir>
 #include <QFile>
@@ -209,8 +210,9 @@ TEST_P(EcrTest, ExemptedEstablishmentWritesOnlyThePensionShare)
 
 TEST_P(EcrTest, EdliWagesFollowTheCeilingOfEachDayAcrossAChange)
 {
-    // The wage ceiling rises from 15,000 to 25,000 on 17 September 2026: 16 of 30 days at the
+    // A wage ceiling that rises from 15,000 to 25,000 on 17 September 2026: 16 of 30 days at the
     // old, 14 at the new. 20,000 a month: 8,000 (capped) + 9,333.33 = 17,333.
+    test::overridePfCeilingChangeInSeptember2026();
     const QDate september(2026, 9, 1);
     const int emp = employee({QStringLiteral("E011"), QStringLiteral("Across"), QStringLiteral("100200300411"), pune});
     member(emp, september, 20000, 20000, 0, 2400, 0, {15000, 0, 1250, 0, 1150, 0});

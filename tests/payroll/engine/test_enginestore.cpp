@@ -4,6 +4,7 @@
 #include "payroll/heads/formulatext.h"
 #include "platform/paths/paths.h"
 #include "schema/tables.h"
+#include "tests/support/statutoryoverride.h"
 #include "tests/support/testsupport.h"
 
 #include <QFile>
@@ -532,9 +533,11 @@ TEST_P(PfEsiTest, EmployerEsiAtTheRateOfTheMonth)
 }
 
 // With setting 72 blank the pension wage of a month whose ceiling changes is capped part by part:
-// 16 days of 20,000 at 15,000 (8,000) and 14 days under 25,000 (9,333.33).
+// under a ceiling raised from 15,000 to 25,000 on 17 September 2026, 16 days of 20,000 at 15,000
+// (8,000) and 14 days under 25,000 (9,333.33).
 TEST_P(PfEsiTest, PensionWageCappedByEachPartOfTheMonth)
 {
+    test::overridePfCeilingChangeInSeptember2026();
     const QDate september(2026, 9, 1);
     ctx = monthContext(september);
     const int asha = employee(QStringLiteral("Asha"));

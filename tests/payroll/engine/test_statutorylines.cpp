@@ -1,4 +1,5 @@
 #include "enginefixture.h"
+#include "statutoryoverride.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -49,9 +50,11 @@ const PfCase kPfCases[] = {
 
 class PfLine : public ::testing::TestWithParam<PfCase> {};
 
+// The months run under a table whose wage ceiling rises from 15,000 to 25,000 on 17 September 2026.
 TEST_P(PfLine, CeilingAndRate)
 {
     TempHome home;
+    overridePfCeilingChangeInSeptember2026();
     const PfCase& c = GetParam();
     PfMonth m(c.month, c.basic);
     m.run.ctx.settings.setText(Setting::PFOnMaximumSalaryBeforeSEP2014, QLatin1String(c.setting30));
@@ -365,10 +368,11 @@ TEST(EsiRemoval, ZerosUnlessHandSet)
 }
 
 // A ceiling setting below the statutory ceiling in force on some day of the month is noted once;
-// the setting still caps.
+// the setting still caps. The ceiling rises from 15,000 to 25,000 on 17 September 2026.
 TEST(CeilingSettings, BelowTheStatutoryCeilingIsNoted)
 {
     TempHome home;
+    overridePfCeilingChangeInSeptember2026();
     struct {
         QDate month;
         int setting;

@@ -20,10 +20,13 @@ struct ValueCase {
 const ValueCase kValues[] = {
     {"pf", "epf_wage_ceiling", {2014, 8, 31}, 6500},
     {"pf", "epf_wage_ceiling", {2014, 9, 1}, 15000},
-    {"pf", "epf_wage_ceiling", {2026, 9, 16}, 15000},
-    {"pf", "epf_wage_ceiling", {2026, 9, 17}, 25000},
+    // The Code on Social Security keeps 15,000 (notification of 29 May 2026).
+    {"pf", "epf_wage_ceiling", {2026, 9, 17}, 15000},
+    {"pf", "epf_wage_ceiling", {2027, 4, 1}, 15000},
     {"pf", "eps_wage_ceiling", {2014, 8, 31}, 6500},
-    {"pf", "eps_wage_ceiling", {2026, 9, 17}, 25000},
+    {"pf", "eps_wage_ceiling", {2026, 9, 17}, 15000},
+    {"pf", "edli_wage_ceiling", {2014, 8, 31}, 6500},
+    {"pf", "edli_wage_ceiling", {2026, 9, 17}, 15000},
     {"pf", "eps_rate", {2024, 6, 1}, 8.33},
     {"pf", "eps_age_limit_months", {2024, 6, 1}, 696},
     {"pf", "edli_rate", {2024, 6, 1}, 0.5},
@@ -68,10 +71,20 @@ TEST(StatutoryTables, NoValueBeforeTheFirstEntry)
     EXPECT_FALSE(t.valueOn(QStringLiteral("no_such_key"), {2020, 1, 1}));
 }
 
+// A wage ceiling of 6,500 from June 2001, 15,000 from September 2014 and 25,000 from
+// 17 September 2026: a change inside a month.
+statutory::Table ceilingChangeTable(const QString& key)
+{
+    statutory::Table t;
+    t.setSeries(key, {{QDate(2001, 6, 1), {}, 6500, {}, {}},
+                      {QDate(2014, 9, 1), {}, 15000, {}, {}},
+                      {QDate(2026, 9, 17), {}, 25000, {}, {}}});
+    return t;
+}
+
 TEST(StatutoryTables, WeightedByDaysAcrossAChange)
 {
-    test::TempHome home;
-    const auto t = statutory::load(QStringLiteral("pf")).table;
+    const auto t = ceilingChangeTable(QStringLiteral("epf_wage_ceiling"));
     // 16 days at 15,000 and 14 at 25,000.
     EXPECT_DOUBLE_EQ(*t.weightedOver(QStringLiteral("epf_wage_ceiling"), {2026, 9, 1}, {2026, 9, 30}), 19666.67);
     // A cycle of 21 August to 20 September: 27 days at 15,000, 4 at 25,000 (31 days).
@@ -84,8 +97,7 @@ TEST(StatutoryTables, WeightedByDaysAcrossAChange)
 // at 15,000 (8,000) and 14 days uncapped under 25,000 (9,333.33).
 TEST(StatutoryTables, CappedPartByPartAcrossAChange)
 {
-    test::TempHome home;
-    const auto t = statutory::load(QStringLiteral("pf")).table;
+    const auto t = ceilingChangeTable(QStringLiteral("eps_wage_ceiling"));
     struct {
         QDate first, last;
         double wage, capped;
