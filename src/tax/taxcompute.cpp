@@ -485,7 +485,9 @@ YearTax yearTax(const TaxYear& y, const EmployeeTaxInputs& in, const YearTable& 
     r.tgross = r.tamount + exTaxable + f.perkTaxable;
     r.ptax = t.withdraws("ptax") ? 0 : f.ptaxYear;
     r.salaryIncome = r.tgross - r.ptax;
-    r.gti = r.salaryIncome + rec.otherIncome + rec.houseIncome - t.standardDeduction;
+    // A regime that withdraws the set-off counts a loss from house property as nothing.
+    const double house = t.withdraws("house_property_loss") ? std::max(0.0, rec.houseIncome) : rec.houseIncome;
+    r.gti = r.salaryIncome + rec.otherIncome + house - t.standardDeduction;
 
     TaxInput tin;
     tin.salaryIncome = r.salaryIncome;

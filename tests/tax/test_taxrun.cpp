@@ -414,6 +414,37 @@ TEST_P(TaxRunTest, TheConnectionIsLeftAsItWas)
 // the standard deduction 50,000 = 13,90,000; tax 12,500 + 1,00,000 + 30% of 3,90,000 = 2,29,500.
 // New regime: only leave encashment stays exempt: 14,72,400 less 75,000 = 13,97,400; tax 20,000 +
 // 40,000 + 15% of 1,97,400 = 89,610 (above 12 lakh: no rebate).
+// Under the new regime a loss from house property is not set off against salary; income from a
+// let-out house still counts. Under the old regime the loss lowers the taxable income.
+TEST_P(TaxRunTest, TheNewRegimeSetsOffNoHousePropertyLoss)
+{
+    const struct {
+        const char* name;
+        const char* regime;
+        double house;
+    } people[] = {
+        {"New Plain", "NEW", 0}, {"New Loss", "NEW", -150000}, {"New Let Out", "NEW", 50000},
+        {"Old Plain", "OLD", 0}, {"Old Loss", "OLD", -150000},
+    };
+    std::vector<int> ids;
+    for (const auto& p : people) {
+        const int emp = employee(QString::fromLatin1(p.name), QDate(1980, 5, 10));
+        record(emp, kFy26, QString::fromLatin1(p.regime));
+        db().exec(QStringLiteral("UPDATE FORM16 SET HOUSE_INCOME = ? WHERE EMP_ID = ? AND FY_ID = ?"), {p.house, emp, kFy26});
+        for (int m = 0; m < 12; ++m)
+            month(emp, QDate(2026, 4, 1).addMonths(m), 100000, 0, 0, 0, 0, 0);
+        ids.push_back(emp);
+    }
+    const tax::RunResult r = run(context(2026), QDate(2027, 3, 1));
+    ASSERT_EQ(r.status, tax::RunStatus::Done) << r.message.toStdString();
+    const double newPlain = f16(ids[0], "TAXABLE_INCOME", kFy26);
+    EXPECT_GT(newPlain, 0);
+    EXPECT_DOUBLE_EQ(f16(ids[1], "TAXABLE_INCOME", kFy26), newPlain);
+    EXPECT_DOUBLE_EQ(f16(ids[1], "TDS", kFy26), f16(ids[0], "TDS", kFy26));
+    EXPECT_DOUBLE_EQ(f16(ids[2], "TAXABLE_INCOME", kFy26), newPlain + 50000);
+    EXPECT_DOUBLE_EQ(f16(ids[4], "TAXABLE_INCOME", kFy26), f16(ids[3], "TAXABLE_INCOME", kFy26) - 150000);
+}
+
 TEST_P(TaxRunTest, TheNewRegimeWithdrawsSalaryExemptionsAndKeepsLeaveEncashment)
 {
     const int lta = head("Leave Travel Allowance", "E", 1, "", 4);
