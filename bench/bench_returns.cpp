@@ -52,7 +52,9 @@ returns::EcrRequest request()
     return r;
 }
 
-void BM_EcrText10k(benchmark::State& state)
+// One return file of the month written `state` times; `counter` holds the seconds of the last.
+template <typename Generate>
+void timeReturnFile(benchmark::State& state, Generate generate, const char* counter)
 {
     payroll::PayrollContext ctx = company().ctx;
     ctx.userName = QStringLiteral("ADMIN");
@@ -60,29 +62,23 @@ void BM_EcrText10k(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        const returns::ReturnFileResult res = returns::Generate_ECR_Text(ctx, request());
+        const returns::ReturnFileResult res = generate(ctx, request());
         seconds = timer.nsecsElapsed() / 1e9;
         if (res.outcome != returns::ReturnFileResult::Outcome::Written || res.members != kEmployees)
             state.SkipWithError(res.message.toUtf8().constData());
     }
-    state.counters["ecr_seconds_10k"] = seconds;
+    state.counters[counter] = seconds;
+}
+
+void BM_EcrText10k(benchmark::State& state)
+{
+    timeReturnFile(state, returns::Generate_ECR_Text, "ecr_seconds_10k");
 }
 BENCHMARK(BM_EcrText10k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_EcrWorkbooks10k(benchmark::State& state)
 {
-    payroll::PayrollContext ctx = company().ctx;
-    ctx.userName = QStringLiteral("ADMIN");
-    double seconds = 0;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        const returns::ReturnFileResult res = returns::Generate_ECR_Excel(ctx, request());
-        seconds = timer.nsecsElapsed() / 1e9;
-        if (res.outcome != returns::ReturnFileResult::Outcome::Written || res.members != kEmployees)
-            state.SkipWithError(res.message.toUtf8().constData());
-    }
-    state.counters["ecr_workbook_seconds_10k"] = seconds;
+    timeReturnFile(state, returns::Generate_ECR_Excel, "ecr_workbook_seconds_10k");
 }
 BENCHMARK(BM_EcrWorkbooks10k)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -230,17 +230,29 @@ bool INVESTH::Save_Record(bool close)
     return true;
 }
 
+namespace {
+
+// A list of rows picked one at a time, its columns fitted to what they show, the last taking the
+// room left.
+QTableView* listView(QWidget* parent, QAbstractItemModel* model)
+{
+    auto* grid = new QTableView(parent);
+    grid->setModel(model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    return grid;
+}
+
+} // namespace
+
 // ---- INVESTH1F
 
 INVESTH1F::INVESTH1F()
     : MenuForm(QStringLiteral("INVESTH1F"))
 {
-    m_grid = new QTableView(body());
-    m_grid->setModel(&m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid = listView(body(), &m_model);
     m_count = new QLabel(body());
     auto* add = newButton(body(), "Command1", QStringLiteral("&New"));
     auto* edit = newButton(body(), "Command2", QStringLiteral("&Edit"));
@@ -508,12 +520,7 @@ bool SAVINGF::saveRecord(bool mayEdit)
 SAVING1F::SAVING1F()
     : MenuForm(QStringLiteral("SAVING1F"))
 {
-    m_grid = new QTableView(body());
-    m_grid->setModel(&m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid = listView(body(), &m_model);
     m_find = new QLineEdit(body());
     m_find->setObjectName(QStringLiteral("MFIND_TEXT"));
     auto* import = newButton(body(), "Command1", QStringLiteral("Import From Excel"));
