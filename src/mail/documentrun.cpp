@@ -3,6 +3,7 @@
 #include "foundation/context/settingnumbers.h"
 #include "foundation/context/sqllists.h"
 #include "platform/ftp/ftpupload.h"
+#include "platform/ftp/ftpsettings.h"
 #include "platform/mail/smtpmailer.h"
 #include "platform/paths/paths.h"
 #include "platform/pdf/pdfpassword.h"
@@ -68,24 +69,12 @@ QString saveIntoFolder(const QString& from, const QString& folder, const QString
     return target;
 }
 
-// The FTP server of the settings "FTP IP" (with or without "ftp://"), "FTP PORT", "FTP User Name"
-// and "FTP Password"; std::nullopt when "FTP IP" is blank.
+// The FTP server of the settings "FTP IP", "FTP PORT", "FTP User Name" and "FTP Password";
+// std::nullopt when "FTP IP" is blank.
 std::optional<ftp::FtpAccount> ftpAccountOf(const payroll::PayrollContext& ctx)
 {
-    QString host = ctx.settings.text(Setting::FTPIP).trimmed();
-    if (host.isEmpty())
-        return std::nullopt;
-    if (host.startsWith(QLatin1String("ftp://"), Qt::CaseInsensitive))
-        host = host.mid(6);
-    while (host.endsWith(QLatin1Char('/')))
-        host.chop(1);
-    ftp::FtpAccount a;
-    a.host = host;
-    a.port = int(ctx.settings.number(Setting::FTPPORT));
-    a.user = ctx.settings.text(Setting::FTPUserName).trimmed();
-    a.password = ctx.settings.text(Setting::FTPPassword).trimmed();
-    a.timeoutSeconds = 60;
-    return a;
+    return ftp::accountFromSettings(ctx.settings.text(Setting::FTPIP), ctx.settings.text(Setting::FTPPORT),
+                                    ctx.settings.text(Setting::FTPUserName), ctx.settings.text(Setting::FTPPassword));
 }
 
 } // namespace

@@ -73,7 +73,7 @@ std::vector<ControlRow> Control_Rows(const db::Database& db, const QString& modu
 
 bool isSecretSetting(const QString& name)
 {
-    return name == QLatin1String("Web Site-Database Password");
+    return name == QLatin1String("Web Site-Database Password") || name == QLatin1String("FTP Password");
 }
 
 QList<qint64> Save_Control_Values(const db::Database& db, const std::vector<std::pair<qint64, QString>>& values)

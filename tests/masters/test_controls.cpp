@@ -150,6 +150,18 @@ TEST_P(ControlsTest, ThePortalDatabasePasswordIsStoredSealed)
     EXPECT_EQ(stored(QStringLiteral("Web Site-Database Password")), QString());
 }
 
+TEST_P(ControlsTest, TheFtpPasswordIsStoredSealed)
+{
+    Rebuild_Control_Rows(db());
+    const qint64 id = db().scalar(QStringLiteral("SELECT ID FROM ALLMST WHERE TABLE_NAME = 'CONTROLS' AND FIELD_NAME = 'FTP Password'"))
+                          .toLongLong();
+    ASSERT_GT(id, 0);
+    Save_Control_Values(db(), {{id, QStringLiteral("ftp-Secret1")}});
+    const QString sealed = stored(QStringLiteral("FTP Password"));
+    EXPECT_TRUE(crypto::isSealedSecret(sealed));
+    EXPECT_EQ(crypto::openSecret(sealed), QStringLiteral("ftp-Secret1"));
+}
+
 TEST_P(ControlsTest, EachValueIsCheckedAgainstItsKindBeforeAnythingIsSaved)
 {
     CONTRLF form;

@@ -1,0 +1,123 @@
+#include "tests/reports/reportsfixture.h"
+
+#include "foundation/context/settingnumbers.h"
+#include "portal/upload/uploadcontext.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+namespace zorv::test {
+namespace {
+
+using portal::UploadContext;
+
+class UploadContextTest : public ReportsTest {
+protected:
+    UploadContext upload() const
+    {
+        UploadContext u;
+        u.payroll = context();
+        u.portalCode = QStringLiteral("AB");
+        return u;
+    }
+};
+
+TEST_P(UploadContextTest, FilterBoxesNarrowEachOtherAndNamesWiden)
+{
+    struct Case {
+        const char* what;
+        portal::UploadFilter filter;
+        QList<int> userLocations;
+        QList<int> expected;
+    };
+    const QString quoted = QStringLiteral("John D'Souza");   // a quote in a name is a value, not SQL
+    const Case cases[] = {
+        {"nothing chosen", {}, {}, {asha, ravi, meena, john}},
+        {"one location", {{QStringLiteral("Mumbai")}, {}, {}, {}}, {}, {meena, john}},
+        {"two employees", {{}, {}, {}, {QStringLiteral("Asha Rao"), quoted}}, {}, {asha, john}},
+        {"location and employee narrow each other", {{QStringLiteral("Pune")}, {}, {}, {QStringLiteral("Asha Rao"), quoted}}, {}, {asha}},
+        {"allotted locations", {}, {pune}, {asha, ravi}},
+        {"a picked employee outside the allotted locations", {{}, {}, {}, {quoted}}, {pune}, {}},
+        {"an unknown location", {{QStringLiteral("Nowhere")}, {}, {}, {}}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        UploadContext u = upload();
+        u.filter = c.filter;
+        u.payroll.userLocations = c.userLocations;
+        EXPECT_EQ(portal::uploadEmployees(u, false), c.expected) << c.what;
+    }
+}
+
+TEST_P(UploadContextTest, MonthOnlyCoversTheSalaryMonth)
+{
+    db().execute(QStringLiteral("DELETE FROM ATT WHERE EMP_ID = ?"), {ravi});
+    UploadContext u = upload();
+    EXPECT_EQ(portal::uploadEmployees(u, true), (QList<int>{asha, meena, john}));
+    u.payroll.monthStart = QDate(2024, 7, 1);
+    u.payroll.monthEnd = QDate(2024, 7, 31);
+    EXPECT_TRUE(portal::uploadEmployees(u, true).isEmpty());
+}
+
+TEST_P(UploadContextTest, DocumentIsRefusedWithoutAnAccountOrAFile)
+{
+    UploadContext u = upload();
+    const QString file = home().path() + QStringLiteral("slip.pdf");
+    const portal::PortalDocumentTarget target{QStringLiteral("myzorv/zorv/"), QStringLiteral("../zorv/")};
+    EXPECT_FALSE(portal::putPortalDocument(u, file, target).isEmpty()) << "a missing file is not sent";
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4\n");
+    f.close();
+    EXPECT_EQ(portal::putPortalDocument(u, file, target), QStringLiteral("Please Configure FTP IP in Controls..."));
+    EXPECT_FALSE(portal::putPortalDocument(u, file, target, QStringLiteral("../x.pdf")).isEmpty());
+}
+
+TEST_P(UploadContextTest, MorvaCopiesIntoTheFolderOfItsSetting)
+{
+    UploadContext u = upload();
+    u.portalCode = QStringLiteral("MORVA");
+    const QString folder = home().path() + QStringLiteral("portal-docs/");
+    u.payroll.settings.setText(Setting::FTPIP, folder);
+    const QString file = home().path() + QStringLiteral("slip.pdf");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4\n");
+    f.close();
+    EXPECT_EQ(portal::putPortalDocument(u, file, {QStringLiteral("myzorv/zorv/"), QStringLiteral("../zorv/")}, QStringLiteral("S_1.PDF")),
+              QString());
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("S_1.PDF")));
+}
+
+ZORV_INSTANTIATE_BACKENDS(UploadContextTest);
+
+TEST(UploadRoutines, RegisteredByOptionName)
+{
+    portal::registerUploadRoutine(QStringLiteral("OTEST_ONLY"), [](UploadContext&) {
+        portal::UploadOutcome o;
+        o.written = 3;
+        return o;
+    });
+    UploadContext u;
+    const portal::UploadRoutine r = portal::uploadRoutine(QStringLiteral("OTEST_ONLY"));
+    ASSERT_TRUE(bool(r));
+    EXPECT_EQ(r(u).written, 3);
+    EXPECT_FALSE(bool(portal::uploadRoutine(QStringLiteral("ONONE"))));
+    EXPECT_TRUE(portal::registeredUploadOptions().contains(QStringLiteral("OTEST_ONLY")));
+}
+
+TEST(UploadDocumentNames, RandomAndPlain)
+{
+    QSet<QString> seen;
+    for (int i = 0; i < 50; ++i) {
+        const QString n = portal::randomDocumentName(QStringLiteral("SLP"));
+        EXPECT_TRUE(n.startsWith(QLatin1String("SLP_")) && n.endsWith(QLatin1String(".PDF"))) << n.toStdString();
+        EXPECT_EQ(n.size(), 4 + 16 + 4) << n.toStdString();
+        seen.insert(n);
+    }
+    EXPECT_EQ(seen.size(), 50);
+    EXPECT_EQ(portal::uploadMonthText(QDate(2026, 11, 17)), QStringLiteral("01/11/2026"));
+}
+
+} // namespace
+} // namespace zorv::test
