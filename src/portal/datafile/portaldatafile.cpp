@@ -462,6 +462,8 @@ DataFileResult writePortalDataFile(const payroll::PayrollContext& ctx, const QSt
             db::Transaction tx(out);
             for (const PortalTable& t : dataFileTables())
                 out.execute(createSql(t));
+            // The summary row of each employee is completed by several updates after it is written.
+            out.execute(QStringLiteral("CREATE INDEX COMPUTE_EMP ON COMPUTE (COMPANY_CODE, MONTH, EMP_CODE)"));
 
             QSqlQuery ins = out.prepare(insertSql(table("COMPANY")));
             out.run(ins, {code, ctx.companyName, result.personName, designation});
