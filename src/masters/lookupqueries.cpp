@@ -119,4 +119,17 @@ QStringList pickerValues(const QString& result)
     return values;
 }
 
+QString lookupColumnHeading(const QString& caption, const QString& field)
+{
+    if (!caption.trimmed().isEmpty())
+        return caption.trimmed();
+    QString name = field.mid(field.lastIndexOf(QLatin1Char('.')) + 1);
+    if (name.compare(QLatin1String("FIELD_NAME"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Name");
+    QStringList words;
+    for (const QString& w : name.split(QLatin1Char('_'), Qt::SkipEmptyParts))
+        words << w.left(1).toUpper() + w.mid(1).toLower();
+    return words.join(QLatin1Char(' '));
+}
+
 } // namespace zorv

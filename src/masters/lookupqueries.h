@@ -32,6 +32,11 @@ SqlFragment employeeLookupQuery(const QString& name, const QString& code, const 
                                 const QString& address, const SqlFragment& condition,
                                 const SqlFragment& locationFilter);
 
+// The heading of the one-column lookup's column: the dialog's caption, or for a dialog without
+// one the column's name in words ("EMP_NAME" is "Emp Name", the master column "FIELD_NAME" is
+// "Name").
+QString lookupColumnHeading(const QString& caption, const QString& field);
+
 // Multi-select picker: whether an item is ticked in advance (the start text holds it with one
 // blank before and one after it, letter case as it stands).
 bool pickerPreselected(const QString& startText, const QString& item);

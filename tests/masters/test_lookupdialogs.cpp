@@ -101,6 +101,16 @@ TEST(LookupQueries, TypedTextIsBoundNeverPasted)
     }
 }
 
+TEST(LookupQueries, ColumnHeadingIsWordsNotAColumnName)
+{
+    const struct {
+        const char *caption, *field, *heading;
+    } cases[] = {{"City", "FIELD_NAME", "City"}, {"", "FIELD_NAME", "Name"}, {" ", "ALLMST.FIELD_NAME", "Name"},
+                 {"", "EMP_NAME", "Emp Name"}, {"", "LOCATION", "Location"}, {"", "EMP.COST_CENTER", "Cost Center"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(lookupColumnHeading(c.caption, c.field), QString::fromLatin1(c.heading)) << c.caption << "/" << c.field;
+}
+
 TEST(LookupQueries, PickerListAndPreselection)
 {
     struct Case {
@@ -155,6 +165,7 @@ TEST_P(LookupDialogTest, OneColumnListsDistinctValuesAndAnswers)
     {
         HELP1F d(cityRequest("ALLMST", "FIELD_NAME", "", cityOnly), asker());
         EXPECT_EQ(d.windowTitle(), "City");
+        EXPECT_EQ(d.DataGrid1->horizontalHeaderItem(0)->text(), "City");
         EXPECT_EQ(column(d.DataGrid1, 0), QStringList({"Mumbai", "Panaji", "Patna", "Pune"}));
         // One match and Enter in the search box: the full value.
         d.Text1->setText("pu");

@@ -157,7 +157,7 @@ HELP1F::HELP1F(const LookupRequest& request, const LookupAsker& asker)
     top->addWidget(Text1, 1);
     top->addWidget(CSTRING_SEARCH);
     layout->addLayout(top);
-    DataGrid1 = makeGrid(this, {m_request.field});
+    DataGrid1 = makeGrid(this, {lookupColumnHeading(m_request.caption, m_request.field)});
     DataGrid1->setColumnWidth(0, px(5200));
     DataGrid1->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(DataGrid1, 1);
