@@ -1,5 +1,6 @@
 #include "tests/portal/moreuploads/moreuploadsfixture.h"
 
+#include "payroll/heads/formulatext.h"
 #include "reports/render/reportrender.h"
 
 #include <QDir>
@@ -228,6 +229,59 @@ TEST_P(StatementTest, AttendanceStartDateAndTheFilter)
     ASSERT_TRUE(portal::uploadStatements(u, portal::StatementKind::Ctc, renderPdf).ok);
     EXPECT_EQ(rows(QStringLiteral("ATTENDANCE")).size(), 2u) << "the filter narrows the attendance statements";
     EXPECT_EQ(rows(QStringLiteral("CTC")).size(), 4u) << "but not the CTC statements";
+}
+
+TEST_P(StatementTest, CtcStatementLeavesTheSalaryStructureAsItIs)
+{
+    // HRA follows a formula on Basic; Asha's structure still holds an older HRA amount.
+    db().execute(QStringLiteral("UPDATE EDPS SET CTCYN = 1, FPRIORITY = 1, FORMULA1 = ? WHERE ID = ?"),
+                 {payroll::heads::joinFormula({QStringLiteral("[Basic_AAMOUNT]"), QStringLiteral("*"), QStringLiteral("40%")}), hra});
+    db().insert(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT, OLD_AMOUNT) VALUES (?, ?, 100, 0)"), {asha, hra});
+    const QString structure = QStringLiteral("SELECT EDPS_ID, AMOUNT, OLD_AMOUNT FROM EMPS ORDER BY ID");
+    const auto snapshot = [&] {
+        QStringList rows;
+        for (const QSqlRecord& r : db().rows(structure))
+            rows << QStringLiteral("%1:%2:%3").arg(r.value(0).toInt()).arg(r.value(1).toDouble()).arg(r.value(2).toDouble());
+        return rows;
+    };
+    const QStringList before = snapshot();
+
+    FtpServer server;
+    ASSERT_GT(server.port, 0);
+    UploadContext u = ftpUpload(server);
+    u.filter.employees = {QStringLiteral("Asha Rao")};
+    ASSERT_TRUE(portal::uploadStatements(u, portal::StatementKind::Ctc, renderPdf).ok);
+    EXPECT_EQ(snapshot(), before);
+
+    const QString path = rows(QStringLiteral("CTC")).at(asha);
+    QTemporaryDir d;
+    QFile f(d.filePath(QStringLiteral("x.pdf")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(server.remote(QStringLiteral("myzorv/zorv/CTC/") + path.mid(int(qstrlen("../zorv/CTC/")))));
+    f.close();
+    EXPECT_TRUE(pdfText(f.fileName()).contains(QLatin1String("4,000.00"))) << "the statement shows the formula's amount";
+}
+
+TEST_P(StatementTest, MorvaGetsTheAnnualSheetCopiedIntoItsFolder)
+{
+    UploadContext u = upload(QStringLiteral("MORVA"));
+    const QString folder = home().path() + QStringLiteral("morva-docs/");
+    u.payroll.settings.setText(Setting::FTPIP, folder);
+    const UploadOutcome o = portal::uploadStatements(u, portal::StatementKind::Ctc, renderPdf);
+    ASSERT_TRUE(o.ok) << o.message.toStdString();
+    EXPECT_EQ(o.written, 4);
+    const auto got = [&] {
+        std::map<int, QString> m;
+        for (const QSqlRecord& r : portalDb.rows(QStringLiteral("SELECT EMP_ID, FILE_PATH FROM CTC WHERE COMPANY_CODE = 'MORVA'")))
+            m[r.value(0).toInt()] = r.value(1).toString();
+        return m;
+    }();
+    ASSERT_TRUE(got.count(meena));
+    ASSERT_TRUE(got.at(meena).startsWith(QLatin1String("../zorv/T_")));
+    const QString copied = folder + got.at(meena).mid(int(qstrlen("../zorv/")));
+    ASSERT_TRUE(QFile::exists(copied));
+    EXPECT_TRUE(pdfText(copied).contains(QLatin1String("Annual Salary Register"))) << "the annual sheet in place of the CTC";
+    EXPECT_TRUE(rows(QStringLiteral("CTC")).empty()) << "nothing under the other portal code";
 }
 
 ZORV_INSTANTIATE_BACKENDS(StatementTest);
