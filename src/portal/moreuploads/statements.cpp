@@ -17,7 +17,7 @@ namespace zorv::portal {
 
 namespace {
 
-struct StatementSpec {
+struct StatementRule {
     QString table;        // the portal table of the rows
     QString kind;         // the document name's kind letter
     QString option;       // the reports form's option
@@ -27,7 +27,7 @@ struct StatementSpec {
     bool reimbursementHeadsOnly;
 };
 
-StatementSpec specFor(StatementKind kind, bool annualSheet)
+StatementRule ruleFor(StatementKind kind, bool annualSheet)
 {
     switch (kind) {
     case StatementKind::Ctc:
@@ -50,16 +50,16 @@ struct StatementEmployee {
 
 // The employees of the salary month (an employee-month in it) who had not left before it, within
 // the allotted locations and, where the statement takes it, the upload filter.
-std::vector<StatementEmployee> statementEmployees(const UploadContext& ctx, const StatementSpec& spec)
+std::vector<StatementEmployee> statementEmployees(const UploadContext& ctx, const StatementRule& rule)
 {
     UploadContext scope = ctx;
-    if (!spec.usesFilter)
+    if (!rule.usesFilter)
         scope.filter = {};
     db::Params p{ctx.payroll.monthStart, ctx.payroll.monthEnd, ctx.payroll.monthStart};
     QString sql = QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME FROM EMP INNER JOIN VEMP ON EMP.EMP_ID = VEMP.EMP_ID "
                                  "WHERE EMP.EMP_ID > 0 AND EXISTS (SELECT 1 FROM ATT WHERE ATT.EMP_ID = EMP.EMP_ID "
                                  "AND ATT.MONTH >= ? AND ATT.MONTH <= ?) AND (EMP.DOR IS NULL OR EMP.DOR >= ?)");
-    if (spec.reimbursementHeadsOnly)
+    if (rule.reimbursementHeadsOnly)
         sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM EMPREMB WHERE EMPREMB.EMP_ID = EMP.EMP_ID)");
     sql += uploadEmployeeCondition(scope, p);
     sql += QStringLiteral(" ORDER BY EMP.EMP_CODE, EMP.EMP_ID");
@@ -69,21 +69,21 @@ std::vector<StatementEmployee> statementEmployees(const UploadContext& ctx, cons
     return list;
 }
 
-reports::ReportJob statementJob(const UploadContext& ctx, const StatementSpec& spec, int employee)
+reports::ReportJob statementJob(const UploadContext& ctx, const StatementRule& rule, int employee)
 {
     reports::ReportRequest req;
-    req.option = spec.option;
+    req.option = rule.option;
     req.month = ctx.payroll.monthStart;
     req.fromDate = ctx.payroll.fyStart;
     req.toDate = ctx.payroll.monthEnd;
     req.employeeIds = {employee};
     req.answers.insert(reports::kAnswerOnlyPickedEmployees, true);
     req.answers.insert(reports::kAnswerCompanyName, printedCompanyName(ctx.payroll));
-    if (spec.option == QLatin1String("OCTC"))
+    if (rule.option == QLatin1String("OCTC"))
         return reports::buildCurrentCtc(ctx.payroll, req);
-    if (spec.option == QLatin1String("OSALARY_REGISTER1"))
+    if (rule.option == QLatin1String("OSALARY_REGISTER1"))
         return reports::buildAnnualEmployeeWise(ctx.payroll, req);
-    if (spec.option == QLatin1String("OATTENDANCE")) {
+    if (rule.option == QLatin1String("OATTENDANCE")) {
         req.answers.insert(QStringLiteral("startDate"), ctx.attendanceStart);
         return reports::buildAttendance(ctx.payroll, req);
     }
@@ -121,18 +121,18 @@ UploadOutcome uploadStatements(UploadContext& ctx, StatementKind kind, const Sta
             return refuse(why);
     }
     const bool morva = isMorva(ctx);
-    const StatementSpec spec = specFor(kind, morva);
+    const StatementRule rule = ruleFor(kind, morva);
     // The CTC statements have a folder of their own; the annual sheet and the others go to the root.
     const bool ctcFolder = kind == StatementKind::Ctc && !morva;
     const PortalDocumentTarget target{ctcFolder ? QStringLiteral("myzorv/zorv/CTC/") : QStringLiteral("myzorv/zorv/"),
                                       ctcFolder ? QStringLiteral("../zorv/CTC/") : QStringLiteral("../zorv/")};
 
     try {
-        const std::vector<StatementEmployee> employees = statementEmployees(ctx, spec);
+        const std::vector<StatementEmployee> employees = statementEmployees(ctx, rule);
         if (employees.empty())
             return refuse(QStringLiteral("Record Not Found in Transaction File..."));
 
-        const QString table = spec.table;  // one of three constant names
+        const QString table = rule.table;  // one of three constant names
         QHash<int, qint64> existing;
         for (const QSqlRecord& r : ctx.portal.rows(QStringLiteral("SELECT ID, EMP_ID FROM ") + table
                                                        + QStringLiteral(" WHERE COMPANY_CODE = ? AND MONTH >= ? AND MONTH <= ? ORDER BY ID"),
@@ -154,15 +154,15 @@ UploadOutcome uploadStatements(UploadContext& ctx, StatementKind kind, const Sta
             if (ctx.stopRequested())
                 break;
             const auto row = existing.constFind(e.id);
-            if (row != existing.constEnd() && spec.keepExisting) {
+            if (row != existing.constEnd() && rule.keepExisting) {
                 ++out.skipped;
                 continue;
             }
-            const QString name = randomDocumentName(spec.kind);
+            const QString name = randomDocumentName(rule.kind);
             const QString file = QDir(work.path()).filePath(name);
             QString why;
             try {
-                const reports::ReportJob job = statementJob(ctx, spec, e.id);
+                const reports::ReportJob job = statementJob(ctx, rule, e.id);
                 why = writer(ctx.payroll, job, file);
                 if (why.isEmpty() && !QFileInfo::exists(file))
                     why = QStringLiteral("The statement was not written");
@@ -174,7 +174,7 @@ UploadOutcome uploadStatements(UploadContext& ctx, StatementKind kind, const Sta
             QFile::remove(file);
             if (!why.isEmpty()) {
                 out.failures << QStringLiteral("%1 %2: %3").arg(e.code, e.name, why);
-                if (spec.stopAtFirstFailure || !ctx.choices.skipErrors) {
+                if (rule.stopAtFirstFailure || !ctx.choices.skipErrors) {
                     out.ok = false;
                     out.message = out.failures.constLast();
                     return out;
