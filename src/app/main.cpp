@@ -21,6 +21,7 @@
 #include "reports/mis/statements.h"
 #include "reports/registers/registers.h"
 #include "reports/reportcatalogue.h"
+#include "reports/render/reportrender.h"
 #include "schema/maindb.h"
 #include "schema/upgrade.h"
 #include "security/forms/companyforms.h"
@@ -39,6 +40,7 @@
 #include "tax/form16/forms/form16f.h"
 #include "tax/savings/forms/savingsforms.h"
 #include "portal/forms/frmnews.h"
+#include "portal/moreuploads/moreuploads.h"
 #include "tax/deposits/forms/depositforms.h"
 #include "tax/etds/forms/etdsforms.h"
 #include "revisions/incentives/forms/commf.h"
@@ -77,6 +79,10 @@ void registerForms()
     zorv::registerReturnForms();
     zorv::registerSavingsForms();
     zorv::registerPortalForms();
+    zorv::portal::registerMoreUploadRoutines([](const zorv::payroll::PayrollContext& pc, const zorv::reports::ReportJob& job, const QString& file) {
+        const zorv::reports::RenderResult r = zorv::reports::renderJobPdf(pc, job, file);
+        return r.ok ? QString() : (r.error.isEmpty() ? QStringLiteral("The statement was not written") : r.error);
+    });
     zorv::registerDepositForms();
     zorv::registerForm16Forms();
     zorv::registerEtdsForms();

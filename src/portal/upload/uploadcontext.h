@@ -48,6 +48,9 @@ struct UploadContext {
     QDate fromDate, toDate;           // the declaration window boxes (declaration locking only)
     QString form16Folder;             // the Form 16 panel's folder (Form 16 only)
     QStringList form16Files;          // the panel's list of PDF file names in that folder
+    QDate attendanceStart;            // the attendance statements' first day (attendance only)
+    QString essLink;                  // the "ESS Link" box (log-in mail only)
+    bool mailJoinersOnly = false;     // log-in mail: only those who joined in the salary month
     std::function<void(int done, int total)> progress;  // the progress frame; may be empty
     std::function<bool()> cancelled;                    // true once the operator stops the run; may be empty
 
