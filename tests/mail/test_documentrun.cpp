@@ -2,6 +2,7 @@
 #include "foundation/context/settingnumbers.h"
 #include "mail/documentrun.h"
 #include "mail/mailaccount.h"
+#include "platform/crypto/secretbox.h"
 #include "platform/paths/paths.h"
 #include "reports/render/reportrender.h"
 
@@ -327,6 +328,25 @@ TEST_P(DocumentRunTest, SavedSlipsAreCopiedIntoEachEmployeesFtpFolderAndFlaggedO
     EXPECT_EQ(flag(db(), ravi), 0);
     ftpd.kill();
     ftpd.waitForFinished(5000);
+}
+
+TEST_P(DocumentRunTest, AStoredFtpPasswordThatDoesNotOpenStopsTheSaveRunWithAMessage)
+{
+    payroll::PayrollContext x = context();
+    x.settings.setText(Setting::FTPIP, QStringLiteral("127.0.0.1"));
+    x.settings.setText(Setting::FTPUserName, QStringLiteral("slips"));
+    // Sealed under another program folder's key, or altered since.
+    x.settings.setText(Setting::FTPPassword, QStringLiteral("$zorv$sb1$AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"));
+    ASSERT_TRUE(crypto::isSealedSecret(x.settings.text(Setting::FTPPassword)));
+    RunRequest save;
+    save.output = Output::SavePdf;
+    save.pickedEmployees = {asha};
+    const RunResult r = runSalarySlipMailing(x, save, slipWriter());
+    EXPECT_EQ(r.refusal, QStringLiteral("The stored FTP password cannot be opened: enter it again in the settings."));
+    EXPECT_EQ(r.sent, 0);
+    EXPECT_TRUE(r.savedFiles.isEmpty());
+    EXPECT_TRUE(QDir(paths::resolve(QStringLiteral("EMail"))).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_SLIP <> 0")).toInt(), 0);
 }
 
 ZORV_INSTANTIATE_BACKENDS(DocumentRunTest);
