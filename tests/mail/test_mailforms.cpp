@@ -6,6 +6,7 @@
 #include "platform/paths/paths.h"
 #include "security/userrights.h"
 #include "tests/support/scriptedui.h"
+#include "ui/lookups.h"
 
 #include <QCheckBox>
 #include <QJsonArray>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSqlRecord>
 #include <QTableView>
 
 using namespace zorv;
@@ -291,6 +293,39 @@ TEST_P(MailFormsTest, TheMailWindowMailsTheSlipWithComputationAndForm16EachProte
     // Each run set its own flag only.
     EXPECT_EQ(flagOf(db(), QStringLiteral("MAILYN_SLIP"), asha), 0);
     EXPECT_EQ(flagOf(db(), QStringLiteral("MAILYN_COMPUTE"), asha), 0);
+}
+
+TEST_P(MailFormsTest, ThePickerOffersTheMonthsEmployeesForSlipsAndThoseInServiceForTheYearsDocuments)
+{
+    employee({QStringLiteral("E010"), QStringLiteral("New Joiner"), pune, gradeA}); // no salary month yet
+    MAILF f;
+    QStringList offered;
+    const LookupDialogRunner previous = lookupDialogs().selectItems;
+    lookupDialogs().selectItems = [&](const LookupRequest& r, const LookupAsker&) {
+        offered.clear();
+        for (const QSqlRecord& row : db().rows(r.condition.sql, r.condition.params))
+            offered << row.value(0).toString();
+        return LookupResult{QStringLiteral("'E001'"), {}};
+    };
+    struct Case {
+        QRadioButton* option;
+        QStringList offered;
+    } const cases[] = {
+        {f.OSALARY_SLIP, {QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E004"), QStringLiteral("E009")}},
+        {f.OSALARY_SLIP_WITH_COMP,
+         {QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E004"), QStringLiteral("E009")}},
+        {f.OCOMPUTATION, {QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E004"), QStringLiteral("E010")}},
+        {f.OFORM16, {QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E004"), QStringLiteral("E010")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option->text().toStdString());
+        c.option->setChecked(true);
+        f.CALL_EMP_NAME->setChecked(true);
+        f.pickEmployees();
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_EQ(f.MEMP_ID->text(), QStringLiteral("'E001'"));
+    }
+    lookupDialogs().selectItems = previous;
 }
 
 TEST_P(MailFormsTest, AReportThatFailsSendsNothingAndLeavesTheEmployeeUnflagged)

@@ -249,7 +249,7 @@ void MAILF::RefreshGrid()
 {
     try {
         if (session().companyOpen())
-            m_model.load(session().payroll);
+            m_model.load(session().payroll, chosenDocument());
     } catch (const std::exception& e) {
         Messages::error(e, QStringLiteral("MAILF"), QStringLiteral("RefreshGrid"));
     }
@@ -281,8 +281,15 @@ void MAILF::resetSentRow(int row)
 void MAILF::pickEmployees()
 {
     SqlFragment q;
-    q.sql = QStringLiteral("SELECT EMP.EMP_CODE FROM EMP INNER JOIN ATT ON EMP.EMP_ID = ATT.EMP_ID WHERE ATT.MONTH >= ? AND ATT.MONTH <= ?");
-    q.params = {session().monthStart(), session().monthEnd()};
+    if (mailing::isSalaryMonthDocument(chosenDocument())) {
+        q.sql = QStringLiteral("SELECT EMP.EMP_CODE FROM EMP INNER JOIN ATT ON EMP.EMP_ID = ATT.EMP_ID WHERE ATT.MONTH >= ? AND ATT.MONTH <= ?");
+        q.params = {session().monthStart(), session().monthEnd()};
+    } else {
+        // The computation sheet and Form 16 go to whoever was in service in the month.
+        q.sql = QStringLiteral("SELECT EMP.EMP_CODE FROM EMP WHERE EMP.EMP_ID > 0 AND (EMP.DOJ IS NULL OR EMP.DOJ <= ?) "
+                               "AND (EMP.DOR IS NULL OR EMP.DOR >= ?)");
+        q.params = {session().monthEnd(), session().monthStart()};
+    }
     const QList<int> locations = mailing::locationsOfNames(session().payroll, mailing::quotedItems(MALL_LOCATION->text()));
     if (!locations.isEmpty()) {
         q.sql += QStringLiteral(" AND EMP.LOCATION IN (") + payroll::placeholders(locations.size()) + QLatin1Char(')');
