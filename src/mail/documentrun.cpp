@@ -9,6 +9,7 @@
 #include "platform/paths/paths.h"
 #include "platform/pdf/pdfpassword.h"
 #include "security/userrights.h"
+#include "tax/taxformnames.h"
 
 #include <QSet>
 #include <QDir>
@@ -65,7 +66,8 @@ DocumentTexts textsOf(Document document)
     case Document::ComputationSheet:
         return {"Computation sheet For The Month Of ", "Please find  enclosed  your Computation sheet for the month of ", "COMPUTE_"};
     case Document::Form16:
-        return {"Form16 For The Month Of ", "Please find  enclosed  your Form 16 for the month of ", "FORM16_"};
+        // The announcement names the certificate as the law of the year names it (form16Name).
+        return {"Form16 For The Month Of ", "Please find  enclosed  your %1 for the month of ", "FORM16_"};
     case Document::SalarySlip:
         break;
     }
@@ -127,14 +129,29 @@ QString documentSubject(Document document, const QDate& month)
     return QString::fromLatin1(textsOf(document).subject) + monthText(month, "MMM-yy");
 }
 
+namespace {
+
+// The salary TDS certificate's name in the law in force for the month's financial year: "Form
+// No. 16" up to 2025-26, "Form No. 130" from the tax year 2026-27.
+QString form16Name(const QDate& month)
+{
+    const QDate fyStart(month.month() >= 4 ? month.year() : month.year() - 1, 4, 1);
+    const std::optional<tax::TaxFormNames> names = tax::taxFormNames(fyStart);
+    return names ? names->form16 : QStringLiteral("Form 16");
+}
+
+} // namespace
+
 QString documentBody(Document document, const QString& printName, const QDate& month, const QString& signature)
 {
     const QString crlf = QStringLiteral("\r\n");
     // The salary slip's greeting ends with a comma and a blank line; the others' with the name.
     const QString greeting = document == Document::SalarySlip ? QStringLiteral("Dear ") + printName + QLatin1Char(',') + crlf + crlf
                                                               : QStringLiteral("Dear ") + printName + crlf;
-    return greeting + QString::fromLatin1(textsOf(document).announcement) + monthText(month, "MMM-yy") + QLatin1Char('.') + crlf + crlf
-        + signature;
+    QString announcement = QString::fromLatin1(textsOf(document).announcement);
+    if (document == Document::Form16)
+        announcement = announcement.arg(form16Name(month));
+    return greeting + announcement + monthText(month, "MMM-yy") + QLatin1Char('.') + crlf + crlf + signature;
 }
 
 QString mailSignature()

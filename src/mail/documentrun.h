@@ -95,6 +95,7 @@ struct RunResult {
 QString documentSubject(Document document, const QDate& month);
 // The body (CRLF line breaks): the salary slip's "Dear <name>,", a blank line, the announcement
 // and the signature; the other documents' "Dear <name>", the announcement and the signature.
+// Form 16's announcement names the certificate as the law in force for the month's year does.
 QString documentBody(Document document, const QString& printName, const QDate& month, const QString& signature);
 // The text of signature.txt in the program folder; blank when there is none.
 QString mailSignature();

@@ -382,7 +382,7 @@ TEST(MailTexts, PasswordsSubjectsAndNames)
          "Dear Ravi\r\nPlease find  enclosed  your Computation sheet for the month of Apr-20.\r\n\r\nHR", "COMPUTE_AB12_7_.._x_Apr-2020.pdf",
          "MAILYN_COMPUTE", false},
         {Document::Form16, "Form16 For The Month Of Apr-20",
-         "Dear Ravi\r\nPlease find  enclosed  your Form 16 for the month of Apr-20.\r\n\r\nHR", "FORM16_AB12_7_.._x_Apr-2020.pdf",
+         "Dear Ravi\r\nPlease find  enclosed  your Form No. 16 for the month of Apr-20.\r\n\r\nHR", "FORM16_AB12_7_.._x_Apr-2020.pdf",
          "MAILYN_FORM16", false},
     };
     for (const Text& t : texts) {
@@ -393,4 +393,16 @@ TEST(MailTexts, PasswordsSubjectsAndNames)
         EXPECT_EQ(sentFlagColumn(t.document), QString::fromUtf8(t.flag));
         EXPECT_EQ(isSalaryMonthDocument(t.document), t.salaryMonth);
     }
+    // The certificate is named as the law of the month's year names it: Form No. 130 under the
+    // Income-tax Act, 2025 from the tax year 2026-27.
+    struct Named {
+        QDate month;
+        const char* body;
+    } const named[] = {
+        {QDate(2026, 3, 1), "Dear Ravi\r\nPlease find  enclosed  your Form No. 16 for the month of Mar-26.\r\n\r\n"},
+        {QDate(2026, 4, 1), "Dear Ravi\r\nPlease find  enclosed  your Form No. 130 for the month of Apr-26.\r\n\r\n"},
+        {QDate(2027, 2, 1), "Dear Ravi\r\nPlease find  enclosed  your Form No. 130 for the month of Feb-27.\r\n\r\n"},
+    };
+    for (const Named& n : named)
+        EXPECT_EQ(documentBody(Document::Form16, QStringLiteral("Ravi"), n.month, {}), QString::fromUtf8(n.body));
 }
