@@ -235,6 +235,11 @@ TEST_P(MailFormsTest, TheMailWindowMailsTheSlipWithComputationAndForm16EachProte
     ASSERT_GT(sink.port, 0);
     storeAccount(sink.port);
     db().execute(QStringLiteral("UPDATE EDPS SET TAXABLE = 1 WHERE E_D = 'E'"));
+    // The documents carry the company's printed name, as the tax window prints them.
+    auto printed = std::make_shared<Session>();
+    printed->payroll = mailContext();
+    printed->printCompanyName = QStringLiteral("Printed Works Pvt Ltd");
+    ui.sessions().publish(printed);
     MAILF f;
     EXPECT_EQ(f.OSALARY_SLIP_WITH_COMP->text(), QStringLiteral("Salary Slip With Computation"));
     EXPECT_EQ(f.OFORM16->text(), QStringLiteral("Form16"));
@@ -253,9 +258,10 @@ TEST_P(MailFormsTest, TheMailWindowMailsTheSlipWithComputationAndForm16EachProte
         {f.OSALARY_SLIP_WITH_COMP, "Computation With Salary Slip For The Month Of Jun-24",
          "Please find  enclosed  your salary slip for the month of Jun-24.", "COMP_", "MAILYN_COMP",
          {QStringLiteral("Computation Sheet For The Financial Year"), QStringLiteral("Salary slip for the month of June - 2024"),
-          QStringLiteral("Asha Rao")}},
+          QStringLiteral("Asha Rao"), QStringLiteral("Printed Works Pvt Ltd")}},
         {f.OFORM16, "Form16 For The Month Of Jun-24", "Please find  enclosed  your Form No. 16 for the month of Jun-24.", "FORM16_",
-         "MAILYN_FORM16", {QStringLiteral("FORM NO. 16"), QStringLiteral("ABCPR1234K"), QStringLiteral("Asha Rao")}},
+         "MAILYN_FORM16",
+         {QStringLiteral("FORM NO. 16"), QStringLiteral("ABCPR1234K"), QStringLiteral("Asha Rao"), QStringLiteral("Printed Works Pvt Ltd")}},
     };
     int mails = 0;
     for (const Case& c : cases) {

@@ -29,11 +29,12 @@ namespace {
 // Builds the tax document of one employee of a computation run.
 using TaxJobOf = std::function<tax::OutputJob(const payroll::PayrollContext&, const QString& runKey, int empId)>;
 
-// One tax computation of the batch's employees, then one PDF per employee from `jobOf`. An
-// employee the run did not compute gets no document: an empty sheet must not go out.
-DocumentWriter taxPdfWriter(const QString& workstation, bool form16, TaxJobOf jobOf)
+// One tax computation of the batch's employees, then one PDF per employee from `jobOf`, printed
+// with the company's printed name when there is one. An employee the run did not compute gets no
+// document: an empty sheet must not go out.
+DocumentWriter taxPdfWriter(const QString& workstation, const QString& printedCompanyName, bool form16, TaxJobOf jobOf)
 {
-    return [workstation, form16, jobOf](const payroll::PayrollContext& ctx, const std::vector<DocumentFile>& files, const QString& folder) {
+    return [workstation, printedCompanyName, form16, jobOf](const payroll::PayrollContext& ctx, const std::vector<DocumentFile>& files, const QString& folder) {
         std::vector<WrittenFile> out(files.size());
         QList<int> ids;
         for (const DocumentFile& f : files)
@@ -59,6 +60,9 @@ DocumentWriter taxPdfWriter(const QString& workstation, bool form16, TaxJobOf jo
                 w.error = run.message;
             return out;
         }
+        payroll::PayrollContext printing = ctx;
+        if (!printedCompanyName.trimmed().isEmpty())
+            printing.companyName = printedCompanyName;
         for (size_t i = 0; i < files.size(); ++i) {
             WrittenFile& w = out[i];
             w.path = QDir(folder).filePath(files[i].fileName);
@@ -72,7 +76,7 @@ DocumentWriter taxPdfWriter(const QString& workstation, bool form16, TaxJobOf jo
                 continue;
             }
             try {
-                const reports::RenderResult r = reports::renderJobPdf(ctx, jobOf(ctx, run.runKey, files[i].empId), w.path);
+                const reports::RenderResult r = reports::renderJobPdf(printing, jobOf(printing, run.runKey, files[i].empId), w.path);
                 w.ok = r.ok && r.pages > 0;
                 w.error = r.ok ? (r.pages > 0 ? QString() : QStringLiteral("No document for this employee.")) : r.error;
                 if (r.ok)
@@ -87,23 +91,24 @@ DocumentWriter taxPdfWriter(const QString& workstation, bool form16, TaxJobOf jo
 
 } // namespace
 
-DocumentWriter computationPdfWriter(const QString& workstation)
+DocumentWriter computationPdfWriter(const QString& workstation, const QString& printedCompanyName)
 {
-    return taxPdfWriter(workstation, false, [](const payroll::PayrollContext& ctx, const QString& runKey, int empId) {
+    return taxPdfWriter(workstation, printedCompanyName, false, [](const payroll::PayrollContext& ctx, const QString& runKey, int empId) {
         return tax::computationJob(ctx, runKey, {empId}, ctx.monthStart, false);
     });
 }
 
-DocumentWriter computationWithSlipPdfWriter(const QString& workstation)
+DocumentWriter computationWithSlipPdfWriter(const QString& workstation, const QString& printedCompanyName)
 {
-    return taxPdfWriter(workstation, false, [workstation](const payroll::PayrollContext& ctx, const QString& runKey, int empId) {
+    return taxPdfWriter(workstation, printedCompanyName, false, [workstation](const payroll::PayrollContext& ctx, const QString& runKey, int empId) {
         return tax::computationWithSlipJob(ctx, runKey, {empId}, ctx.monthStart, workstation);
     });
 }
 
-DocumentWriter form16PdfWriter(const QString& workstation, const QString& certificateDate, const tax::DeductorDefaults& deductor)
+DocumentWriter form16PdfWriter(const QString& workstation, const QString& printedCompanyName, const QString& certificateDate,
+                               const tax::DeductorDefaults& deductor)
 {
-    return taxPdfWriter(workstation, true, [certificateDate, deductor](const payroll::PayrollContext& ctx, const QString& runKey, int empId) {
+    return taxPdfWriter(workstation, printedCompanyName, true, [certificateDate, deductor](const payroll::PayrollContext& ctx, const QString& runKey, int empId) {
         return tax::form16Job(ctx, runKey, {empId}, certificateDate, false, deductor);
     });
 }
@@ -111,13 +116,14 @@ DocumentWriter form16PdfWriter(const QString& workstation, const QString& certif
 DocumentWriter documentPdfWriter(Document document, const QVariantMap& answers, const QString& workstation,
                                  const tax::DeductorDefaults& deductor)
 {
+    const QString printed = answers.value(reports::kAnswerCompanyName).toString();
     switch (document) {
     case Document::SalarySlipWithComputation:
-        return computationWithSlipPdfWriter(workstation);
+        return computationWithSlipPdfWriter(workstation, printed);
     case Document::ComputationSheet:
-        return computationPdfWriter(workstation);
+        return computationPdfWriter(workstation, printed);
     case Document::Form16:
-        return form16PdfWriter(workstation, QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")), deductor);
+        return form16PdfWriter(workstation, printed, QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")), deductor);
     case Document::SalarySlip:
         break;
     }
