@@ -27,7 +27,7 @@ namespace {
 
 const QString kMenu = QStringLiteral("MailSalarySlipm");
 
-// Employees whose slips are written in one go before they are mailed: bounds the files the
+// Employees whose documents are written in one go before they are mailed: bounds the files the
 // private folder holds at any moment.
 constexpr size_t kBatch = 200;
 
@@ -398,7 +398,7 @@ RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunReques
                 }
                 result.savedFiles << saved;
                 if (ftpAccount) {
-                    // A copy into the employee's own folder on the FTP server; the slip counts as
+                    // A copy into the employee's own folder on the FTP server; the document counts as
                     // delivered, and is flagged, only once the server took the whole file.
                     if (ftpAccount->user.isEmpty() || ftpAccount->password.isEmpty()) {
                         fail(r, QStringLiteral("Saved, not copied: FTP details not filled..."));

@@ -63,7 +63,7 @@ struct Recipient {
 std::vector<Recipient> documentRecipients(const payroll::PayrollContext& ctx, const RunRequest& request);
 
 // Writes one PDF per employee into `folder` (a private folder the run owns), named as given
-// (plain file names). The screens hand in the report engine's slip writer.
+// (plain file names). The screens hand in the report engine's writer of the document.
 struct DocumentFile {
     int empId = 0;
     QString fileName;
