@@ -2,12 +2,14 @@
 
 #include "foundation/context/settingnumbers.h"
 #include "foundation/context/sqllists.h"
+#include "platform/crypto/secretbox.h"
 #include "platform/ftp/ftpupload.h"
 #include "platform/ftp/ftpsettings.h"
 #include "platform/mail/smtpmailer.h"
 #include "platform/paths/paths.h"
 #include "platform/pdf/pdfpassword.h"
 #include "security/userrights.h"
+#include "tax/taxformnames.h"
 
 #include <QSet>
 #include <QDir>
@@ -25,7 +27,7 @@ namespace {
 
 const QString kMenu = QStringLiteral("MailSalarySlipm");
 
-// Employees whose slips are written in one go before they are mailed: bounds the files the
+// Employees whose documents are written in one go before they are mailed: bounds the files the
 // private folder holds at any moment.
 constexpr size_t kBatch = 200;
 
@@ -42,12 +44,34 @@ QString safeFilePart(const QString& text)
     return s;
 }
 
-// The sent flag of the document for the employee's month (a column name of the program's own).
+// The sent flag of the document for the employee's month.
 void setSentFlag(const payroll::PayrollContext& ctx, Document document, int empId)
 {
-    const QString column = document == Document::ComputationSheet ? QStringLiteral("MAILYN_COMPUTE") : QStringLiteral("MAILYN_SLIP");
-    ctx.db.execute(QStringLiteral("UPDATE ATT SET %1 = 1 WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?").arg(column),
+    ctx.db.execute(QStringLiteral("UPDATE ATT SET %1 = 1 WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?").arg(sentFlagColumn(document)),
                    {empId, ctx.monthStart, ctx.monthEnd});
+}
+
+// What tells the documents apart in their mails and files.
+struct DocumentTexts {
+    const char* subject;      // followed by the month as MMM-YY
+    const char* announcement; // followed by the month as MMM-YY and "."
+    const char* fileStem;     // of the delivery file in the document folder
+};
+
+DocumentTexts textsOf(Document document)
+{
+    switch (document) {
+    case Document::SalarySlipWithComputation:
+        return {"Computation With Salary Slip For The Month Of ", "Please find  enclosed  your salary slip for the month of ", "COMP_"};
+    case Document::ComputationSheet:
+        return {"Computation sheet For The Month Of ", "Please find  enclosed  your Computation sheet for the month of ", "COMPUTE_"};
+    case Document::Form16:
+        // The announcement names the certificate as the law of the year names it (form16Name).
+        return {"Form16 For The Month Of ", "Please find  enclosed  your %1 for the month of ", "FORM16_"};
+    case Document::SalarySlip:
+        break;
+    }
+    return {"Salary Slip For The Month Of ", "Please find  enclosed  your salary slip for the month of ", "SSLIP_"};
 }
 
 // Copies `from` into the document folder as `name`: written to a temporary name and renamed
@@ -70,7 +94,8 @@ QString saveIntoFolder(const QString& from, const QString& folder, const QString
 }
 
 // The FTP server of the settings "FTP IP", "FTP PORT", "FTP User Name" and "FTP Password";
-// std::nullopt when "FTP IP" is blank.
+// std::nullopt when "FTP IP" is blank. Throws crypto::SecretError when the stored password does
+// not open.
 std::optional<ftp::FtpAccount> ftpAccountOf(const payroll::PayrollContext& ctx)
 {
     return ftp::accountFromSettings(ctx.settings.text(Setting::FTPIP), ctx.settings.text(Setting::FTPPORT),
@@ -79,29 +104,54 @@ std::optional<ftp::FtpAccount> ftpAccountOf(const payroll::PayrollContext& ctx)
 
 } // namespace
 
-QString slipSubject(const QDate& month)
+bool isSalaryMonthDocument(Document document)
 {
-    return QStringLiteral("Salary Slip For The Month Of ") + monthText(month, "MMM-yy");
+    return document == Document::SalarySlip || document == Document::SalarySlipWithComputation;
 }
 
-QString slipBody(const QString& printName, const QDate& month, const QString& signature)
+QString sentFlagColumn(Document document)
+{
+    switch (document) {
+    case Document::SalarySlipWithComputation:
+        return QStringLiteral("MAILYN_COMP");
+    case Document::ComputationSheet:
+        return QStringLiteral("MAILYN_COMPUTE");
+    case Document::Form16:
+        return QStringLiteral("MAILYN_FORM16");
+    case Document::SalarySlip:
+        break;
+    }
+    return QStringLiteral("MAILYN_SLIP");
+}
+
+QString documentSubject(Document document, const QDate& month)
+{
+    return QString::fromLatin1(textsOf(document).subject) + monthText(month, "MMM-yy");
+}
+
+namespace {
+
+// The salary TDS certificate's name in the law in force for the month's financial year: "Form
+// No. 16" up to 2025-26, "Form No. 130" from the tax year 2026-27.
+QString form16Name(const QDate& month)
+{
+    const QDate fyStart(month.month() >= 4 ? month.year() : month.year() - 1, 4, 1);
+    const std::optional<tax::TaxFormNames> names = tax::taxFormNames(fyStart);
+    return names ? names->form16 : QStringLiteral("Form 16");
+}
+
+} // namespace
+
+QString documentBody(Document document, const QString& printName, const QDate& month, const QString& signature)
 {
     const QString crlf = QStringLiteral("\r\n");
-    return QStringLiteral("Dear ") + printName + QLatin1Char(',') + crlf + crlf
-        + QStringLiteral("Please find  enclosed  your salary slip for the month of ") + monthText(month, "MMM-yy")
-        + QLatin1Char('.') + crlf + crlf + signature;
-}
-
-QString computationSubject(const QDate& month)
-{
-    return QStringLiteral("Computation sheet For The Month Of ") + monthText(month, "MMM-yy");
-}
-
-QString computationBody(const QString& printName, const QDate& month, const QString& signature)
-{
-    const QString crlf = QStringLiteral("\r\n");
-    return QStringLiteral("Dear ") + printName + crlf + QStringLiteral("Please find  enclosed  your Computation sheet for the month of ")
-        + monthText(month, "MMM-yy") + QLatin1Char('.') + crlf + crlf + signature;
+    // The salary slip's greeting ends with a comma and a blank line; the others' with the name.
+    const QString greeting = document == Document::SalarySlip ? QStringLiteral("Dear ") + printName + QLatin1Char(',') + crlf + crlf
+                                                              : QStringLiteral("Dear ") + printName + crlf;
+    QString announcement = QString::fromLatin1(textsOf(document).announcement);
+    if (document == Document::Form16)
+        announcement = announcement.arg(form16Name(month));
+    return greeting + announcement + monthText(month, "MMM-yy") + QLatin1Char('.') + crlf + crlf + signature;
 }
 
 QString mailSignature()
@@ -112,16 +162,10 @@ QString mailSignature()
     return QString::fromUtf8(f.readAll());
 }
 
-QString savedSlipName(const QString& companyCode, const QString& empCode, const QDate& month)
+QString savedDocumentName(Document document, const QString& companyCode, const QString& empCode, const QDate& month)
 {
-    return QStringLiteral("SSLIP_") + safeFilePart(companyCode) + QLatin1Char('_') + safeFilePart(empCode) + QLatin1Char('_')
-        + monthText(month, "MMM-yyyy") + QStringLiteral(".pdf");
-}
-
-QString savedComputationName(const QString& companyCode, const QString& empCode, const QDate& month)
-{
-    return QStringLiteral("COMPUTE_") + safeFilePart(companyCode) + QLatin1Char('_') + safeFilePart(empCode) + QLatin1Char('_')
-        + monthText(month, "MMM-yyyy") + QStringLiteral(".pdf");
+    return QString::fromLatin1(textsOf(document).fileStem) + safeFilePart(companyCode) + QLatin1Char('_') + safeFilePart(empCode)
+        + QLatin1Char('_') + monthText(month, "MMM-yyyy") + QStringLiteral(".pdf");
 }
 
 QString noRightText()
@@ -165,7 +209,9 @@ Recipient readRecipient(const QSqlRecord& r)
 
 } // namespace
 
-std::vector<Recipient> slipRecipients(const payroll::PayrollContext& ctx, const RunRequest& request)
+namespace {
+
+std::vector<Recipient> salaryMonthRecipients(const payroll::PayrollContext& ctx, const RunRequest& request)
 {
     db::Params p{ctx.monthStart, ctx.monthEnd, ctx.monthEnd, ctx.monthStart};
     QString sql = QStringLiteral(
@@ -173,7 +219,7 @@ std::vector<Recipient> slipRecipients(const payroll::PayrollContext& ctx, const 
         "FROM ATT INNER JOIN EMP ON ATT.EMP_ID = EMP.EMP_ID "
         "WHERE ATT.MONTH >= ? AND ATT.MONTH <= ? AND (EMP.DOJ IS NULL OR EMP.DOJ <= ?) "
         "AND (EMP.DOR IS NULL OR EMP.DOR >= ?)");
-    appendPicks(sql, p, request, QStringLiteral(" AND ATT.MAILYN_SLIP = 0"));
+    appendPicks(sql, p, request, QStringLiteral(" AND ATT.%1 = 0").arg(sentFlagColumn(request.document)));
     sql += payroll::userLocationFilter(ctx, p);
     sql += QStringLiteral(" ORDER BY EMP.EMP_CODE, EMP.EMP_ID");
     std::vector<Recipient> out;
@@ -188,7 +234,7 @@ std::vector<Recipient> slipRecipients(const payroll::PayrollContext& ctx, const 
     return out;
 }
 
-std::vector<Recipient> computationRecipients(const payroll::PayrollContext& ctx, const RunRequest& request)
+std::vector<Recipient> inServiceRecipients(const payroll::PayrollContext& ctx, const RunRequest& request)
 {
     db::Params p{ctx.monthEnd, ctx.monthStart};
     QString sql = QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, EMP.EMP_NAMEP, EMP.EMAIL, EMP.PAN_NO, EMP.DOB FROM EMP "
@@ -202,6 +248,13 @@ std::vector<Recipient> computationRecipients(const payroll::PayrollContext& ctx,
     return out;
 }
 
+} // namespace
+
+std::vector<Recipient> documentRecipients(const payroll::PayrollContext& ctx, const RunRequest& request)
+{
+    return isSalaryMonthDocument(request.document) ? salaryMonthRecipients(ctx, request) : inServiceRecipients(ctx, request);
+}
+
 RunResult runSalarySlipMailing(const payroll::PayrollContext& ctx, const RunRequest& request, const DocumentWriter& writer,
                                const std::function<void(int, int)>& progress)
 {
@@ -213,7 +266,6 @@ RunResult runSalarySlipMailing(const payroll::PayrollContext& ctx, const RunRequ
 RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunRequest& request, const DocumentWriter& writer,
                              const std::function<void(int, int)>& progress)
 {
-    const bool slip = request.document == Document::SalarySlip;
     RunResult result;
     if (!security::hasRight(ctx.db, ctx.userId, ctx.userName, kMenu, security::Right::Print)) {
         result.refusal = noRightText();
@@ -240,7 +292,19 @@ RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunReques
         rule = account->passwordRule;
     }
 
-    const std::vector<Recipient> recipients = slip ? slipRecipients(ctx, request) : computationRecipients(ctx, request);
+    // The FTP account is read before anything is written: a stored password that does not open
+    // stops the run with a message instead of leaving files saved and never copied.
+    std::optional<ftp::FtpAccount> ftpAccount;
+    if (request.output == Output::SavePdf) {
+        try {
+            ftpAccount = ftpAccountOf(ctx);
+        } catch (const crypto::SecretError&) {
+            result.refusal = QStringLiteral("The stored FTP password cannot be opened: enter it again in the settings.");
+            return result;
+        }
+    }
+
+    const std::vector<Recipient> recipients = documentRecipients(ctx, request);
     if (recipients.empty()) {
         result.refusal = QStringLiteral("Record Not Found in Transaction File...");
         return result;
@@ -256,11 +320,8 @@ RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunReques
     const QString saveFolder = request.output == Output::SavePdf ? paths::folder(QStringLiteral("EMail")) : QString();
     if (!saveFolder.isEmpty())
         paths::restrictToOwner(saveFolder);
-    const std::optional<ftp::FtpAccount> ftpAccount = request.output == Output::SavePdf ? ftpAccountOf(ctx) : std::nullopt;
-    const QString subject = slip ? slipSubject(ctx.monthStart) : computationSubject(ctx.monthStart);
-    const auto fileName = [&](const QString& code) {
-        return slip ? savedSlipName(ctx.companyCode, code, ctx.monthStart) : savedComputationName(ctx.companyCode, code, ctx.monthStart);
-    };
+    const QString subject = documentSubject(request.document, ctx.monthStart);
+    const auto fileName = [&](const QString& code) { return savedDocumentName(request.document, ctx.companyCode, code, ctx.monthStart); };
     const QString signature = mailSignature();
 
     auto fail = [&](const Recipient& r, const QString& reason) {
@@ -319,7 +380,7 @@ RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunReques
                 m.from = account->from;
                 m.fromName = account->fromName;
                 m.subject = subject;
-                m.body = slip ? slipBody(r.printName, ctx.monthStart, signature) : computationBody(r.printName, ctx.monthStart, signature);
+                m.body = documentBody(request.document, r.printName, ctx.monthStart, signature);
                 m.attachments = {delivery};
                 const mail::SendResult sent = mail::sendMail(account->smtp, m);
                 if (!sent) {
@@ -337,7 +398,7 @@ RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunReques
                 }
                 result.savedFiles << saved;
                 if (ftpAccount) {
-                    // A copy into the employee's own folder on the FTP server; the slip counts as
+                    // A copy into the employee's own folder on the FTP server; the document counts as
                     // delivered, and is flagged, only once the server took the whole file.
                     if (ftpAccount->user.isEmpty() || ftpAccount->password.isEmpty()) {
                         fail(r, QStringLiteral("Saved, not copied: FTP details not filled..."));

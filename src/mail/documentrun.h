@@ -9,10 +9,11 @@
 #include <functional>
 #include <vector>
 
-// The salary slip mailing run of the mail window: each chosen employee's slip of the month is
-// written as a PDF into a private temporary folder, given its open password in-process, and
-// mailed by SMTP (or saved into the document folder). The temporary folder is removed when the
-// run ends, so no file of an earlier run is ever sent. The sent flag of the employee-month is set
+// The document mailing runs of the mail window (salary slip, slip with computation, computation
+// sheet, Form 16): each chosen employee's document is written as a PDF into a private temporary
+// folder, given its open password in-process, and mailed by SMTP (or saved into the document
+// folder). The temporary folder is removed when the run ends, so no file of an earlier run is
+// ever sent. The sent flag of the employee-month is set
 // only after the server accepted the mail.
 namespace zorv::mailing {
 
@@ -23,11 +24,20 @@ enum class Output {
              // employee code); the sent flag is set once that copy is whole
 };
 
-// The documents the mail window sends.
+// The documents the mail window sends, each with the sent flag of the employee-month in ATT.
 enum class Document {
-    SalarySlip,       // "Salary Slip": flag MAILYN_SLIP
-    ComputationSheet, // "Computation": the income-tax computation sheet of the year to the month; flag MAILYN_COMPUTE
+    SalarySlip,                // "Salary Slip": flag MAILYN_SLIP
+    SalarySlipWithComputation, // "Salary Slip With Computation": the computation sheet of the year to the
+                               // month with the month's salary slip; flag MAILYN_COMP
+    ComputationSheet,          // "Computation": the income-tax computation sheet of the year to the month; flag MAILYN_COMPUTE
+    Form16,                    // "Form16": the year's Form 16 as computed to the month; flag MAILYN_FORM16
 };
+
+// The two documents of the salary month: they take the employees with a salary month, and
+// without a pick only those whose flag is still 0. The other two take every employee in service.
+bool isSalaryMonthDocument(Document document);
+// The document's sent flag column of ATT.
+QString sentFlagColumn(Document document);
 
 struct RunRequest {
     Document document = Document::SalarySlip;
@@ -43,14 +53,17 @@ struct Recipient {
     QDate dob;
 };
 
-// The employees the slip run takes: those with a salary month (ATT row) in the context's month
-// who were in service in it (joined by its last day, not left before its first), within the
-// user's allotted locations and the picked locations; without picked employees only those whose
-// MAILYN_SLIP is still 0. Ordered by code.
-std::vector<Recipient> slipRecipients(const payroll::PayrollContext& ctx, const RunRequest& request);
+// The employees the run of the request's document takes, ordered by code, within the user's
+// allotted locations and the picked locations:
+// - the salary month's documents: those with a salary month (ATT row) in the context's month who
+//   were in service in it (joined by its last day, not left before its first); without picked
+//   employees only those whose flag of the document is still 0;
+// - the computation sheet and Form 16: those in service in the month (no salary month needed),
+//   whatever was sent before.
+std::vector<Recipient> documentRecipients(const payroll::PayrollContext& ctx, const RunRequest& request);
 
 // Writes one PDF per employee into `folder` (a private folder the run owns), named as given
-// (plain file names). The screens hand in the report engine's slip writer.
+// (plain file names). The screens hand in the report engine's writer of the document.
 struct DocumentFile {
     int empId = 0;
     QString fileName;
@@ -77,34 +90,28 @@ struct RunResult {
     QStringList savedFiles;   // save mode: the files written into the document folder
 };
 
-// The employees a computation sheet run takes: in service in the context's month (no salary
-// month needed), within the user's allotted locations and the picks; every one of them, whatever
-// was sent before. Ordered by code.
-std::vector<Recipient> computationRecipients(const payroll::PayrollContext& ctx, const RunRequest& request);
-
-// "Salary Slip For The Month Of Jun-24"
-QString slipSubject(const QDate& month);
-// "Computation sheet For The Month Of Jun-24"
-QString computationSubject(const QDate& month);
-// "Dear <name>", the announcement and the signature (CRLF line breaks).
-QString computationBody(const QString& printName, const QDate& month, const QString& signature);
-// "Dear <name>,", a blank line, the announcement and the signature (CRLF line breaks).
-QString slipBody(const QString& printName, const QDate& month, const QString& signature);
+// The subject: "Salary Slip For The Month Of Jun-24", "Computation With Salary Slip For The Month
+// Of Jun-24", "Computation sheet For The Month Of Jun-24", "Form16 For The Month Of Jun-24".
+QString documentSubject(Document document, const QDate& month);
+// The body (CRLF line breaks): the salary slip's "Dear <name>,", a blank line, the announcement
+// and the signature; the other documents' "Dear <name>", the announcement and the signature.
+// Form 16's announcement names the certificate as the law in force for the month's year does.
+QString documentBody(Document document, const QString& printName, const QDate& month, const QString& signature);
 // The text of signature.txt in the program folder; blank when there is none.
 QString mailSignature();
-// The delivery file's name in the document folder: SSLIP_<company>_<code>_<MMM-YYYY>.pdf, with
-// every character that cannot stand in a file name replaced by "_".
-QString savedSlipName(const QString& companyCode, const QString& empCode, const QDate& month);
-// COMPUTE_<company>_<code>_<MMM-YYYY>.pdf
-QString savedComputationName(const QString& companyCode, const QString& empCode, const QDate& month);
+// The delivery file's name in the document folder: <stem>_<company>_<code>_<MMM-YYYY>.pdf with the
+// stems SSLIP, COMP, COMPUTE and FORM16, every character that cannot stand in a file name
+// replaced by "_".
+QString savedDocumentName(Document document, const QString& companyCode, const QString& empCode, const QDate& month);
 
 // The message a run without the right to mail or save shows.
 QString noRightText();
 
 // Runs the mailing of the request's document: checks the user's right, the account (mail mode)
 // and the recipients, then has `writer` write each employee's document, protects it and mails
-// (or saves) it. `progress` is called with the position and the count after each employee.
-// Throws only db::DbError.
+// (or saves) it. A document the writer could not write sends nothing: the employee stays
+// unflagged and is listed with the reason. `progress` is called with the position and the count
+// after each employee. Throws only db::DbError.
 RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunRequest& request, const DocumentWriter& writer,
                              const std::function<void(int, int)>& progress = {});
 // The same for the salary slip, whatever the request names.

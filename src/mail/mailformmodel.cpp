@@ -102,11 +102,19 @@ QList<int> locationsOfNames(const payroll::PayrollContext& ctx, const QStringLis
 
 namespace {
 
-std::vector<MailListModel::Row> listOf(const payroll::PayrollContext& ctx, int flag)
+// The flag the lists show: the salary slip's with the salary slip chosen, else the slip with
+// computation's.
+QString listedFlag(Document document)
+{
+    return sentFlagColumn(document == Document::SalarySlip ? Document::SalarySlip : Document::SalarySlipWithComputation);
+}
+
+std::vector<MailListModel::Row> listOf(const payroll::PayrollContext& ctx, Document document, int flag)
 {
     db::Params p{ctx.monthStart, ctx.monthEnd, flag};
     QString sql = QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_NAME, EMP.EMP_CODE FROM EMP INNER JOIN ATT ON EMP.EMP_ID = ATT.EMP_ID "
-                                 "WHERE ATT.MONTH >= ? AND ATT.MONTH <= ? AND ATT.MAILYN_SLIP = ?");
+                                 "WHERE ATT.MONTH >= ? AND ATT.MONTH <= ? AND ATT.%1 = ?")
+                      .arg(listedFlag(document));
     sql += payroll::userLocationFilter(ctx, p);
     sql += QStringLiteral(" ORDER BY EMP.EMP_NAME, EMP.EMP_ID");
     std::vector<MailListModel::Row> rows;
@@ -117,11 +125,12 @@ std::vector<MailListModel::Row> listOf(const payroll::PayrollContext& ctx, int f
 
 } // namespace
 
-void MailFormModel::load(const payroll::PayrollContext& ctx)
+void MailFormModel::load(const payroll::PayrollContext& ctx, Document listed)
 {
     m_ctx = ctx;
-    m_pending.setRows(listOf(ctx, 0));
-    m_sent.setRows(listOf(ctx, 1));
+    m_listed = listed;
+    m_pending.setRows(listOf(ctx, listed, 0));
+    m_sent.setRows(listOf(ctx, listed, 1));
 }
 
 MailFormModel::ResetOutcome MailFormModel::resetSent(int row)
@@ -133,9 +142,9 @@ MailFormModel::ResetOutcome MailFormModel::resetSent(int row)
     const int empId = m_sent.row(row).empId;
     if (!payroll::employeeOfUserLocations(m_ctx, empId))
         return ResetOutcome::NoRight;
-    m_ctx.db.execute(QStringLiteral("UPDATE ATT SET MAILYN_SLIP = 0 WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"),
+    m_ctx.db.execute(QStringLiteral("UPDATE ATT SET %1 = 0 WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?").arg(listedFlag(m_listed)),
                      {empId, m_ctx.monthStart, m_ctx.monthEnd});
-    load(m_ctx);
+    load(m_ctx, m_listed);
     return ResetOutcome::Done;
 }
 
@@ -143,7 +152,7 @@ RunResult MailFormModel::mailDocuments(const RunRequest& request, const Document
                                        const std::function<void(int, int)>& progress)
 {
     RunResult r = runDocumentMailing(m_ctx, request, writer, progress);
-    load(m_ctx);
+    load(m_ctx, request.document);
     return r;
 }
 

@@ -6,8 +6,10 @@
 #include <QString>
 #include <vector>
 
-// The mail window's model: the employees of the month whose salary slip is still to be mailed
-// and those already mailed (within the user's locations), the reset of a sent flag and the run.
+// The mail window's model: the employees of the month whose document is still to be mailed and
+// those already mailed (within the user's locations), the reset of a sent flag and the run. The
+// lists show the salary slip's flag while the salary slip is chosen, else the flag of the slip
+// with computation.
 namespace zorv::mailing {
 
 // One grid of the mail window: "Emp Name" and "Emp Code".
@@ -37,8 +39,8 @@ QList<int> locationsOfNames(const payroll::PayrollContext& ctx, const QStringLis
 
 class MailFormModel {
 public:
-    // RefreshGrid: both lists of the context's month.
-    void load(const payroll::PayrollContext& ctx);
+    // RefreshGrid: both lists of the context's month, by the flag of the document chosen.
+    void load(const payroll::PayrollContext& ctx, Document listed = Document::SalarySlip);
     MailListModel& pending() { return m_pending; }
     MailListModel& sent() { return m_sent; }
 
@@ -46,11 +48,12 @@ public:
     // Sets the sent flag of the sent list's row back to 0 for the month and reloads both lists.
     ResetOutcome resetSent(int row);
 
-    // The run of the request's document; both lists are reloaded afterwards.
+    // The run of the request's document; both lists are reloaded afterwards, by its flag.
     RunResult mailDocuments(const RunRequest& request, const DocumentWriter& writer, const std::function<void(int, int)>& progress = {});
 
 private:
     payroll::PayrollContext m_ctx;
+    Document m_listed = Document::SalarySlip;
     MailListModel m_pending, m_sent;
 };
 

@@ -2,6 +2,7 @@
 #include "foundation/context/settingnumbers.h"
 #include "mail/documentrun.h"
 #include "mail/mailaccount.h"
+#include "platform/crypto/secretbox.h"
 #include "platform/paths/paths.h"
 #include "reports/render/reportrender.h"
 
@@ -189,37 +190,51 @@ TEST_P(DocumentRunTest, MailsEachSlipProtectedAndFlagsOnlyWhatTheServerAccepted)
 TEST_P(DocumentRunTest, RecipientsAreTheMonthsEmployeesInServiceWithinTheUsersLocations)
 {
     db().execute(QStringLiteral("UPDATE ATT SET MAILYN_SLIP = 1 WHERE EMP_ID = ?"), {meena});
+    db().execute(QStringLiteral("UPDATE ATT SET MAILYN_COMP = 1 WHERE EMP_ID = ?"), {asha});
     struct Case {
         const char* what;
+        Document document;
         QList<int> userLocations, pickedEmployees, pickedLocations;
         QStringList expected;
     };
     const QList<Case> cases{
-        {"everyone not yet sent", {}, {}, {}, {QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E004")}},
-        {"the user's own locations", {pune}, {}, {}, {QStringLiteral("E001"), QStringLiteral("E002")}},
-        {"picked locations", {}, {}, {mumbai}, {QStringLiteral("E004")}},
-        {"picked employees are taken again", {}, {meena, asha}, {}, {QStringLiteral("E001"), QStringLiteral("E003")}},
-        {"a pick outside the user's locations", {pune}, {meena}, {}, {}},
-        {"one who left before the month", {}, {oldTimer}, {}, {}},
+        {"everyone not yet sent", Document::SalarySlip, {}, {}, {}, {QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E004")}},
+        {"the user's own locations", Document::SalarySlip, {pune}, {}, {}, {QStringLiteral("E001"), QStringLiteral("E002")}},
+        {"picked locations", Document::SalarySlip, {}, {}, {mumbai}, {QStringLiteral("E004")}},
+        {"picked employees are taken again", Document::SalarySlip, {}, {meena, asha}, {}, {QStringLiteral("E001"), QStringLiteral("E003")}},
+        {"a pick outside the user's locations", Document::SalarySlip, {pune}, {meena}, {}, {}},
+        {"one who left before the month", Document::SalarySlip, {}, {oldTimer}, {}, {}},
+        // The slip with computation keeps a flag of its own.
+        {"with computation: not yet sent", Document::SalarySlipWithComputation, {}, {}, {},
+         {QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E004")}},
+        {"with computation: picked are taken again", Document::SalarySlipWithComputation, {}, {asha}, {}, {QStringLiteral("E001")}},
+        {"with computation: the user's own locations", Document::SalarySlipWithComputation, {mumbai}, {}, {},
+         {QStringLiteral("E003"), QStringLiteral("E004")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         payroll::PayrollContext x = mailContext();
         x.userLocations = c.userLocations;
         RunRequest rq;
+        rq.document = c.document;
         rq.pickedEmployees = c.pickedEmployees;
         rq.pickedLocations = c.pickedLocations;
-        EXPECT_EQ(codes(slipRecipients(x, rq)), c.expected);
+        EXPECT_EQ(codes(documentRecipients(x, rq)), c.expected);
     }
-    // The computation sheet goes to everyone in service, whatever was sent; no salary month needed.
+    // The computation sheet and Form 16 go to everyone in service, whatever was sent; no salary
+    // month needed.
     const int newcomer = employee({QStringLiteral("E010"), QStringLiteral("New Joiner"), pune, gradeA});
-    RunRequest all;
-    EXPECT_EQ(codes(computationRecipients(mailContext(), all)),
-              (QStringList{QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E004"), QStringLiteral("E010")}));
-    payroll::PayrollContext mumbaiOnly = mailContext();
-    mumbaiOnly.userLocations = {mumbai};
-    all.pickedEmployees = {asha, meena, newcomer};
-    EXPECT_EQ(codes(computationRecipients(mumbaiOnly, all)), QStringList{QStringLiteral("E003")});
+    db().execute(QStringLiteral("UPDATE ATT SET MAILYN_COMPUTE = 1, MAILYN_FORM16 = 1"));
+    for (Document d : {Document::ComputationSheet, Document::Form16}) {
+        RunRequest all;
+        all.document = d;
+        EXPECT_EQ(codes(documentRecipients(mailContext(), all)),
+                  (QStringList{QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E004"), QStringLiteral("E010")}));
+        payroll::PayrollContext mumbaiOnly = mailContext();
+        mumbaiOnly.userLocations = {mumbai};
+        all.pickedEmployees = {asha, meena, newcomer};
+        EXPECT_EQ(codes(documentRecipients(mumbaiOnly, all)), QStringList{QStringLiteral("E003")});
+    }
 }
 
 TEST_P(DocumentRunTest, ARunThatCannotStartSaysWhyAndTouchesNothing)
@@ -315,6 +330,25 @@ TEST_P(DocumentRunTest, SavedSlipsAreCopiedIntoEachEmployeesFtpFolderAndFlaggedO
     ftpd.waitForFinished(5000);
 }
 
+TEST_P(DocumentRunTest, AStoredFtpPasswordThatDoesNotOpenStopsTheSaveRunWithAMessage)
+{
+    payroll::PayrollContext x = context();
+    x.settings.setText(Setting::FTPIP, QStringLiteral("127.0.0.1"));
+    x.settings.setText(Setting::FTPUserName, QStringLiteral("slips"));
+    // Sealed under another program folder's key, or altered since.
+    x.settings.setText(Setting::FTPPassword, QStringLiteral("$zorv$sb1$AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"));
+    ASSERT_TRUE(crypto::isSealedSecret(x.settings.text(Setting::FTPPassword)));
+    RunRequest save;
+    save.output = Output::SavePdf;
+    save.pickedEmployees = {asha};
+    const RunResult r = runSalarySlipMailing(x, save, slipWriter());
+    EXPECT_EQ(r.refusal, QStringLiteral("The stored FTP password cannot be opened: enter it again in the settings."));
+    EXPECT_EQ(r.sent, 0);
+    EXPECT_TRUE(r.savedFiles.isEmpty());
+    EXPECT_TRUE(QDir(paths::resolve(QStringLiteral("EMail"))).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_SLIP <> 0")).toInt(), 0);
+}
+
 ZORV_INSTANTIATE_BACKENDS(DocumentRunTest);
 
 TEST(MailTexts, PasswordsSubjectsAndNames)
@@ -333,8 +367,42 @@ TEST(MailTexts, PasswordsSubjectsAndNames)
     for (const Case& c : cases)
         EXPECT_EQ(documentPassword(c.rule, QString::fromUtf8(c.code), QString::fromUtf8(c.pan), c.dob), QString::fromUtf8(c.expected))
             << c.code << " " << c.pan;
-    EXPECT_EQ(slipSubject(QDate(2020, 4, 1)), QStringLiteral("Salary Slip For The Month Of Apr-20"));
-    EXPECT_EQ(slipBody(QStringLiteral("Ravi"), QDate(2020, 4, 1), QStringLiteral("HR")),
-              QStringLiteral("Dear Ravi,\r\n\r\nPlease find  enclosed  your salary slip for the month of Apr-20.\r\n\r\nHR"));
-    EXPECT_EQ(savedSlipName(QStringLiteral("AB12"), QStringLiteral("7/../x"), QDate(2020, 4, 1)), QStringLiteral("SSLIP_AB12_7_.._x_Apr-2020.pdf"));
+    struct Text {
+        Document document;
+        const char *subject, *body, *file, *flag;
+        bool salaryMonth;
+    } const texts[] = {
+        {Document::SalarySlip, "Salary Slip For The Month Of Apr-20",
+         "Dear Ravi,\r\n\r\nPlease find  enclosed  your salary slip for the month of Apr-20.\r\n\r\nHR", "SSLIP_AB12_7_.._x_Apr-2020.pdf",
+         "MAILYN_SLIP", true},
+        {Document::SalarySlipWithComputation, "Computation With Salary Slip For The Month Of Apr-20",
+         "Dear Ravi\r\nPlease find  enclosed  your salary slip for the month of Apr-20.\r\n\r\nHR", "COMP_AB12_7_.._x_Apr-2020.pdf",
+         "MAILYN_COMP", true},
+        {Document::ComputationSheet, "Computation sheet For The Month Of Apr-20",
+         "Dear Ravi\r\nPlease find  enclosed  your Computation sheet for the month of Apr-20.\r\n\r\nHR", "COMPUTE_AB12_7_.._x_Apr-2020.pdf",
+         "MAILYN_COMPUTE", false},
+        {Document::Form16, "Form16 For The Month Of Apr-20",
+         "Dear Ravi\r\nPlease find  enclosed  your Form No. 16 for the month of Apr-20.\r\n\r\nHR", "FORM16_AB12_7_.._x_Apr-2020.pdf",
+         "MAILYN_FORM16", false},
+    };
+    for (const Text& t : texts) {
+        SCOPED_TRACE(t.subject);
+        EXPECT_EQ(documentSubject(t.document, QDate(2020, 4, 1)), QString::fromUtf8(t.subject));
+        EXPECT_EQ(documentBody(t.document, QStringLiteral("Ravi"), QDate(2020, 4, 1), QStringLiteral("HR")), QString::fromUtf8(t.body));
+        EXPECT_EQ(savedDocumentName(t.document, QStringLiteral("AB12"), QStringLiteral("7/../x"), QDate(2020, 4, 1)), QString::fromUtf8(t.file));
+        EXPECT_EQ(sentFlagColumn(t.document), QString::fromUtf8(t.flag));
+        EXPECT_EQ(isSalaryMonthDocument(t.document), t.salaryMonth);
+    }
+    // The certificate is named as the law of the month's year names it: Form No. 130 under the
+    // Income-tax Act, 2025 from the tax year 2026-27.
+    struct Named {
+        QDate month;
+        const char* body;
+    } const named[] = {
+        {QDate(2026, 3, 1), "Dear Ravi\r\nPlease find  enclosed  your Form No. 16 for the month of Mar-26.\r\n\r\n"},
+        {QDate(2026, 4, 1), "Dear Ravi\r\nPlease find  enclosed  your Form No. 130 for the month of Apr-26.\r\n\r\n"},
+        {QDate(2027, 2, 1), "Dear Ravi\r\nPlease find  enclosed  your Form No. 130 for the month of Feb-27.\r\n\r\n"},
+    };
+    for (const Named& n : named)
+        EXPECT_EQ(documentBody(Document::Form16, QStringLiteral("Ravi"), n.month, {}), QString::fromUtf8(n.body));
 }

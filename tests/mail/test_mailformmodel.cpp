@@ -60,4 +60,32 @@ TEST_P(MailFormModelTest, AUserSeesAndResetsOnlyHisLocationsAndNeedsTheRight)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_SLIP = 0")).toInt(), 0);
 }
 
+TEST_P(MailFormModelTest, TheListsShowTheSlipFlagForTheSlipAndTheSlipWithComputationFlagOtherwise)
+{
+    db().execute(QStringLiteral("UPDATE ATT SET MAILYN_SLIP = 1 WHERE EMP_ID = ?"), {asha});
+    db().execute(QStringLiteral("UPDATE ATT SET MAILYN_COMP = 1 WHERE EMP_ID IN (?, ?)"), {ravi, meena});
+    db().execute(QStringLiteral("UPDATE ATT SET MAILYN_COMPUTE = 1, MAILYN_FORM16 = 1 WHERE EMP_ID = ?"), {john});
+    struct Case {
+        Document listed;
+        QStringList sent;
+    } const cases[] = {
+        {Document::SalarySlip, {QStringLiteral("Asha Rao/E001")}},
+        {Document::SalarySlipWithComputation, {QStringLiteral("Meena Shah/E003"), QStringLiteral("Ravi Kumar/E002")}},
+        {Document::ComputationSheet, {QStringLiteral("Meena Shah/E003"), QStringLiteral("Ravi Kumar/E002")}},
+        {Document::Form16, {QStringLiteral("Meena Shah/E003"), QStringLiteral("Ravi Kumar/E002")}},
+    };
+    MailFormModel m;
+    for (const Case& c : cases) {
+        m.load(context(), c.listed);
+        EXPECT_EQ(names(m.sent()), c.sent) << int(c.listed);
+        EXPECT_EQ(m.pending().rowCount() + m.sent().rowCount(), 5) << int(c.listed);
+    }
+    // A reset sets back the flag the lists show, and no other.
+    m.load(context(), Document::SalarySlipWithComputation);
+    EXPECT_EQ(m.resetSent(1), MailFormModel::ResetOutcome::Done);
+    EXPECT_EQ(names(m.sent()), QStringList{QStringLiteral("Meena Shah/E003")});
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT MAILYN_COMP FROM ATT WHERE EMP_ID = ?"), {ravi}).toInt(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_SLIP = 1")).toInt(), 1);
+}
+
 ZORV_INSTANTIATE_BACKENDS(MailFormModelTest);

@@ -3,21 +3,69 @@
 #include "mail/forms/documentwriters.h"
 #include "mail/forms/mailforms.h"
 #include "platform/crypto/secretbox.h"
+#include "platform/paths/paths.h"
 #include "security/userrights.h"
 #include "tests/support/scriptedui.h"
+#include "ui/lookups.h"
 
 #include <QCheckBox>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSqlRecord>
 #include <QTableView>
 
 using namespace zorv;
 using namespace zorv::test;
+
+namespace {
+
+// One message read back from the sink: its text body, its PDF and the PDF's name.
+struct Mailed {
+    QString subject, body, fileName;
+    QByteArray pdf;
+};
+
+Mailed mailed(const QJsonObject& msg)
+{
+    Mailed m;
+    m.subject = msg.value(QStringLiteral("subject")).toString();
+    for (const QJsonValue& p : msg.value(QStringLiteral("parts")).toArray()) {
+        const QByteArray data = QByteArray::fromBase64(p.toObject().value(QStringLiteral("data")).toString().toLatin1());
+        if (p.toObject().value(QStringLiteral("is_attachment")).toBool()) {
+            m.pdf = data;
+            m.fileName = p.toObject().value(QStringLiteral("filename")).toString();
+        } else {
+            m.body = QString::fromUtf8(data);
+        }
+    }
+    return m;
+}
+
+// The text of a PDF's bytes opened with `password` ("<locked>" when it does not open).
+QString pdfBytesText(const QByteArray& pdf, const QString& password)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("m.pdf")));
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(pdf);
+    f.close();
+    return pdfTextWith(f.fileName(), password);
+}
+
+int flagOf(const db::Database& db, const QString& column, int emp)
+{
+    return db.scalar(QStringLiteral("SELECT %1 FROM ATT WHERE EMP_ID = ?").arg(column), {emp}).toInt();
+}
+
+} // namespace
 
 class MailFormsTest : public MailTest {
 protected:
@@ -179,6 +227,152 @@ TEST_P(MailFormsTest, AComputationSheetIsComputedMailedProtectedAndFlaggedAsSuch
     EXPECT_FALSE(text.contains(QStringLiteral("Ravi Kumar")));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT MAILYN_COMPUTE FROM ATT WHERE EMP_ID = ?"), {asha}).toInt(), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT MAILYN_SLIP FROM ATT WHERE EMP_ID = ?"), {asha}).toInt(), 0);
+}
+
+TEST_P(MailFormsTest, TheMailWindowMailsTheSlipWithComputationAndForm16EachProtectedAndFlaggedAsSuch)
+{
+    SmtpSink sink({QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword});
+    ASSERT_GT(sink.port, 0);
+    storeAccount(sink.port);
+    db().execute(QStringLiteral("UPDATE EDPS SET TAXABLE = 1 WHERE E_D = 'E'"));
+    // The documents carry the company's printed name, as the tax window prints them.
+    auto printed = std::make_shared<Session>();
+    printed->payroll = mailContext();
+    printed->printCompanyName = QStringLiteral("Printed Works Pvt Ltd");
+    ui.sessions().publish(printed);
+    MAILF f;
+    EXPECT_EQ(f.OSALARY_SLIP_WITH_COMP->text(), QStringLiteral("Salary Slip With Computation"));
+    EXPECT_EQ(f.OFORM16->text(), QStringLiteral("Form16"));
+    f.OMailSent->setChecked(true);
+    f.MEMP_ID->setText(QStringLiteral("'E001','E003'"));
+
+    struct Case {
+        QRadioButton* option;
+        const char* subject;
+        const char* announcement;
+        const char* stem;
+        const char* flag;
+        QStringList contains; // in the opened attachment of the first employee
+    };
+    const Case cases[] = {
+        {f.OSALARY_SLIP_WITH_COMP, "Computation With Salary Slip For The Month Of Jun-24",
+         "Please find  enclosed  your salary slip for the month of Jun-24.", "COMP_", "MAILYN_COMP",
+         {QStringLiteral("Computation Sheet For The Financial Year"), QStringLiteral("Salary slip for the month of June - 2024"),
+          QStringLiteral("Asha Rao"), QStringLiteral("Printed Works Pvt Ltd")}},
+        {f.OFORM16, "Form16 For The Month Of Jun-24", "Please find  enclosed  your Form No. 16 for the month of Jun-24.", "FORM16_",
+         "MAILYN_FORM16",
+         {QStringLiteral("FORM NO. 16"), QStringLiteral("ABCPR1234K"), QStringLiteral("Asha Rao"), QStringLiteral("Printed Works Pvt Ltd")}},
+    };
+    int mails = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.subject);
+        c.option->setChecked(true);
+        messages.answer(true);
+        f.Command1_Click();
+        const QString said = messages.last();
+        EXPECT_TRUE(said.startsWith(QStringLiteral("Successfully Mail....\nSent : 2    Failed : 0"))) << said.toStdString();
+        ASSERT_EQ(sink.count(), mails + 2);
+        struct Person {
+            const char *code, *greeting, *password, *name, *other;
+            int id;
+        } const people[] = {{"E001", "Dear आशा राव\r\n", "E00107031990", "Asha Rao", "Meena Shah", asha},
+                            {"E003", "Dear Meena Shah\r\n", "E003", "Meena Shah", "Asha Rao", meena}};
+        for (const Person& p : people) {
+            SCOPED_TRACE(p.code);
+            const Mailed m = mailed(sink.message(++mails));
+            EXPECT_EQ(m.subject, QString::fromUtf8(c.subject));
+            EXPECT_TRUE(m.body.startsWith(QString::fromUtf8(p.greeting) + QString::fromUtf8(c.announcement))) << m.body.toStdString();
+            EXPECT_EQ(m.fileName, QString::fromUtf8(c.stem) + company().code() + QLatin1Char('_') + QString::fromUtf8(p.code)
+                                      + QStringLiteral("_Jun-2024.pdf"));
+            EXPECT_EQ(pdfBytesText(m.pdf, {}), QStringLiteral("<locked>"));
+            EXPECT_EQ(pdfBytesText(m.pdf, QStringLiteral("wrong")), QStringLiteral("<locked>"));
+            const QString text = pdfBytesText(m.pdf, QString::fromUtf8(p.password));
+            EXPECT_TRUE(text.contains(QString::fromUtf8(p.name))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QString::fromUtf8(p.other)));
+            if (p.id == asha)
+                for (const QString& t : c.contains)
+                    EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
+            EXPECT_EQ(flagOf(db(), QString::fromUtf8(c.flag), p.id), 1);
+        }
+        EXPECT_EQ(flagOf(db(), QString::fromUtf8(c.flag), ravi), 0);
+    }
+    // Each run set its own flag only.
+    EXPECT_EQ(flagOf(db(), QStringLiteral("MAILYN_SLIP"), asha), 0);
+    EXPECT_EQ(flagOf(db(), QStringLiteral("MAILYN_COMPUTE"), asha), 0);
+}
+
+TEST_P(MailFormsTest, ThePickerOffersTheMonthsEmployeesForSlipsAndThoseInServiceForTheYearsDocuments)
+{
+    employee({QStringLiteral("E010"), QStringLiteral("New Joiner"), pune, gradeA}); // no salary month yet
+    MAILF f;
+    QStringList offered;
+    const LookupDialogRunner previous = lookupDialogs().selectItems;
+    lookupDialogs().selectItems = [&](const LookupRequest& r, const LookupAsker&) {
+        offered.clear();
+        for (const QSqlRecord& row : db().rows(r.condition.sql, r.condition.params))
+            offered << row.value(0).toString();
+        return LookupResult{QStringLiteral("'E001'"), {}};
+    };
+    struct Case {
+        QRadioButton* option;
+        QStringList offered;
+    } const cases[] = {
+        {f.OSALARY_SLIP, {QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E004"), QStringLiteral("E009")}},
+        {f.OSALARY_SLIP_WITH_COMP,
+         {QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E004"), QStringLiteral("E009")}},
+        {f.OCOMPUTATION, {QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E004"), QStringLiteral("E010")}},
+        {f.OFORM16, {QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E004"), QStringLiteral("E010")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option->text().toStdString());
+        c.option->setChecked(true);
+        f.CALL_EMP_NAME->setChecked(true);
+        f.pickEmployees();
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_EQ(f.MEMP_ID->text(), QStringLiteral("'E001'"));
+    }
+    lookupDialogs().selectItems = previous;
+}
+
+TEST_P(MailFormsTest, AReportThatFailsSendsNothingAndLeavesTheEmployeeUnflagged)
+{
+    SmtpSink sink({QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword});
+    ASSERT_GT(sink.port, 0);
+    storeAccount(sink.port);
+    db().execute(QStringLiteral("UPDATE EDPS SET TAXABLE = 1 WHERE E_D = 'E'"));
+    // A Form 16 layout the report engine cannot read.
+    QDir().mkpath(paths::resolve(QStringLiteral("REPORTS")));
+    QFile broken(paths::resolve(QStringLiteral("REPORTS/FORM16.json")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("{ not a layout");
+    broken.close();
+
+    mailing::RunRequest request;
+    request.output = mailing::Output::Mail;
+    request.pickedEmployees = {asha, meena};
+    request.document = mailing::Document::Form16;
+    const mailing::RunResult r = mailing::runDocumentMailing(
+        mailContext(), request, mailing::documentPdfWriter(request.document, {}, QStringLiteral("WS1"), {}));
+    ASSERT_TRUE(r.refusal.isEmpty()) << r.refusal.toStdString();
+    EXPECT_EQ(r.total, 2);
+    EXPECT_EQ(r.sent, 0);
+    EXPECT_EQ(r.failed, 2);
+    ASSERT_EQ(r.failures.size(), 2u);
+    EXPECT_EQ(r.failures[0].code, QStringLiteral("E001"));
+    EXPECT_FALSE(r.failures[0].reason.isEmpty());
+    EXPECT_EQ(sink.count(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_FORM16 <> 0")).toInt(), 0);
+
+    // Without a taxable head nobody has a computation of the year: no slip with computation goes out.
+    db().execute(QStringLiteral("UPDATE EDPS SET TAXABLE = 0"));
+    request.document = mailing::Document::SalarySlipWithComputation;
+    const mailing::RunResult none = mailing::runDocumentMailing(
+        mailContext(), request, mailing::documentPdfWriter(request.document, {}, QStringLiteral("WS1"), {}));
+    EXPECT_EQ(none.sent, 0);
+    ASSERT_EQ(none.failures.size(), 2u);
+    EXPECT_EQ(none.failures[1].reason, QStringLiteral("No income-tax computation of the year for this employee."));
+    EXPECT_EQ(sink.count(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_COMP <> 0")).toInt(), 0);
 }
 
 ZORV_INSTANTIATE_BACKENDS(MailFormsTest);

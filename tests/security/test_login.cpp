@@ -1,6 +1,7 @@
 #include "tests/security/securityfixture.h"
 
 #include "core/companyopening.h"
+#include "core/forms/mainf.h"
 #include "core/logincontext.h"
 #include "core/messages.h"
 #include "platform/paths/paths.h"
@@ -9,6 +10,7 @@
 #include "platform/crypto/passwordhash.h"
 #include "security/passwordpolicy.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QSqlRecord>
@@ -327,6 +329,32 @@ TEST(LoginChoices, DatesOfAYear)
     EXPECT_EQ(currentYearIndex({QStringLiteral("2024-2025")}, today), 0);
     EXPECT_EQ(currentYearIndex({QStringLiteral("2022-2023"), QStringLiteral("2021-2022")}, today), 0);
     EXPECT_EQ(currentYearIndex({}, today), -1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_P(LoginTest, AccountConfigurationIsShownOnlyWhenMailGoesThroughSmtp)
+{
+    addUser(QStringLiteral("CLERK"), QStringLiteral("Good#Pass1"));
+    struct Case {
+        const char* value; // of "mail Send through SMTP option"; nullptr: no stored row
+        bool shown;
+    } const cases[] = {{"YES", true}, {" yes ", true}, {"Y", false}, {"NO", false}, {"", false}, {nullptr, false}};
+    MAINF main;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "no row");
+        company.execute(QStringLiteral("DELETE FROM ALLMST WHERE TABLE_NAME = 'CONTROLS' AND FIELD_NAME = 'mail Send through SMTP option'"));
+        if (c.value)
+            company.execute(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME, FIELD_VALUE) VALUES ('CONTROLS', ?, ?)"),
+                            {QStringLiteral("mail Send through SMTP option"), QString::fromUtf8(c.value)});
+        ASSERT_EQ(DefaultLogin(kDate, QStringLiteral("Acme Works"), QStringLiteral("CLERK"), QStringLiteral("Good#Pass1"), &main),
+                  LoginOutcome::Complete)
+            << messages->texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(main.menuItem(QStringLiteral("MnuAccountConfiguration"))->isVisible(), c.shown);
+        EXPECT_TRUE(main.menuItem(QStringLiteral("mnuOnlinePlugin"))->isVisible());
+    }
 }
 
 } // namespace

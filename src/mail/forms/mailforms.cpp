@@ -162,10 +162,12 @@ MAILF::MAILF()
     auto* documents = new QGroupBox(QStringLiteral("Document"), body());
     OSALARY_SLIP = named(documents, "OSALARY_SLIP", new QRadioButton(QStringLiteral("Salary Slip")));
     OSALARY_SLIP->setChecked(true);
+    OSALARY_SLIP_WITH_COMP = named(documents, "OSALARY_SLIP_WITH_COMP", new QRadioButton(QStringLiteral("Salary Slip With Computation")));
     OCOMPUTATION = named(documents, "OCOMPUTATION", new QRadioButton(QStringLiteral("Computation")));
+    OFORM16 = named(documents, "OFORM16", new QRadioButton(QStringLiteral("Form16")));
     auto* documentList = new QVBoxLayout(documents);
-    documentList->addWidget(OSALARY_SLIP);
-    documentList->addWidget(OCOMPUTATION);
+    for (QRadioButton* option : {OSALARY_SLIP, OSALARY_SLIP_WITH_COMP, OCOMPUTATION, OFORM16})
+        documentList->addWidget(option);
     auto* output = new QGroupBox(QStringLiteral("Option"), body());
     OMailSent = named(output, "OMailSent", new QRadioButton(QStringLiteral("Send Mail")));
     OSavePDF = named(output, "OSavePDF", new QRadioButton(QStringLiteral("Save as PDF")));
@@ -247,7 +249,7 @@ void MAILF::RefreshGrid()
 {
     try {
         if (session().companyOpen())
-            m_model.load(session().payroll);
+            m_model.load(session().payroll, chosenDocument());
     } catch (const std::exception& e) {
         Messages::error(e, QStringLiteral("MAILF"), QStringLiteral("RefreshGrid"));
     }
@@ -279,8 +281,15 @@ void MAILF::resetSentRow(int row)
 void MAILF::pickEmployees()
 {
     SqlFragment q;
-    q.sql = QStringLiteral("SELECT EMP.EMP_CODE FROM EMP INNER JOIN ATT ON EMP.EMP_ID = ATT.EMP_ID WHERE ATT.MONTH >= ? AND ATT.MONTH <= ?");
-    q.params = {session().monthStart(), session().monthEnd()};
+    if (mailing::isSalaryMonthDocument(chosenDocument())) {
+        q.sql = QStringLiteral("SELECT EMP.EMP_CODE FROM EMP INNER JOIN ATT ON EMP.EMP_ID = ATT.EMP_ID WHERE ATT.MONTH >= ? AND ATT.MONTH <= ?");
+        q.params = {session().monthStart(), session().monthEnd()};
+    } else {
+        // The computation sheet and Form 16 go to whoever was in service in the month.
+        q.sql = QStringLiteral("SELECT EMP.EMP_CODE FROM EMP WHERE EMP.EMP_ID > 0 AND (EMP.DOJ IS NULL OR EMP.DOJ <= ?) "
+                               "AND (EMP.DOR IS NULL OR EMP.DOR >= ?)");
+        q.params = {session().monthEnd(), session().monthStart()};
+    }
     const QList<int> locations = mailing::locationsOfNames(session().payroll, mailing::quotedItems(MALL_LOCATION->text()));
     if (!locations.isEmpty()) {
         q.sql += QStringLiteral(" AND EMP.LOCATION IN (") + payroll::placeholders(locations.size()) + QLatin1Char(')');
@@ -319,6 +328,17 @@ void MAILF::report(const mailing::RunResult& r, const QString& done)
         Messages::info(text);
 }
 
+mailing::Document MAILF::chosenDocument() const
+{
+    if (OSALARY_SLIP_WITH_COMP->isChecked())
+        return mailing::Document::SalarySlipWithComputation;
+    if (OCOMPUTATION->isChecked())
+        return mailing::Document::ComputationSheet;
+    if (OFORM16->isChecked())
+        return mailing::Document::Form16;
+    return mailing::Document::SalarySlip;
+}
+
 void MAILF::Command1_Click()
 {
     try {
@@ -344,10 +364,10 @@ void MAILF::Command1_Click()
             Frame1->setText(QStringLiteral("%1 of %2").arg(i).arg(n));
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         };
-        const bool computation = OCOMPUTATION->isChecked();
-        request.document = computation ? mailing::Document::ComputationSheet : mailing::Document::SalarySlip;
-        const mailing::DocumentWriter writer = computation ? mailing::computationPdfWriter(session().computerName)
-                                                           : mailing::slipPdfWriter(reportAnswers(session()));
+        request.document = chosenDocument();
+        const Session& s = session();
+        const mailing::DocumentWriter writer = mailing::documentPdfWriter(
+            request.document, reportAnswers(s), s.computerName, tax::DeductorDefaults{s.companyAddress, s.personName, s.personDesig});
         const mailing::RunResult r = m_model.mailDocuments(request, writer, progress);
         Command1->setEnabled(true);
         cmdSEND_PDF->setEnabled(true);

@@ -36,8 +36,8 @@ protected:
     void sessionChanged() override { Form_Load_Event(); }
 };
 
-// "Mail": the month's salary slips mailed (or saved) to employees, the lists of pending and sent
-// slips, and the Form 16 files of a folder.
+// "Mail": the month's salary slips, slips with computation, computation sheets or Form 16 mailed
+// (or saved) to employees, the lists of pending and sent slips, and the Form 16 files of a folder.
 class MAILF : public MenuForm {
     Q_OBJECT
 public:
@@ -53,7 +53,8 @@ public:
     void pickEmployees();
     void pickLocations();
 
-    QRadioButton *OSALARY_SLIP = nullptr, *OCOMPUTATION = nullptr, *OMailSent = nullptr, *OSavePDF = nullptr;
+    QRadioButton *OSALARY_SLIP = nullptr, *OSALARY_SLIP_WITH_COMP = nullptr, *OCOMPUTATION = nullptr, *OFORM16 = nullptr,
+                 *OMailSent = nullptr, *OSavePDF = nullptr;
     QCheckBox *CALL_EMP_NAME = nullptr, *CLOCATION = nullptr;
     QLineEdit *MEMP_ID = nullptr, *MALL_LOCATION = nullptr, *MPDF_FOLDER = nullptr;
     QPushButton *Command1 = nullptr, *cmdSEND_PDF = nullptr, *Command2 = nullptr;
@@ -69,6 +70,8 @@ protected:
 
 private:
     void report(const mailing::RunResult& result, const QString& done);
+    // The document of the option chosen (the salary slip when none is).
+    mailing::Document chosenDocument() const;
     mailing::MailFormModel m_model;
 };
 
