@@ -37,6 +37,7 @@
 #include "statutory/registers/pfregisters.h"
 #include "tax/forms/taxforms.h"
 #include "tax/form16/forms/form16f.h"
+#include "tax/savings/forms/declforms.h"
 #include "tax/savings/forms/savingsforms.h"
 #include "portal/forms/frmnews.h"
 #include "tax/deposits/forms/depositforms.h"
@@ -76,6 +77,7 @@ void registerForms()
     zorv::registerTaxForms();
     zorv::registerReturnForms();
     zorv::registerSavingsForms();
+    zorv::registerPortalDeclarationForms();
     zorv::registerPortalForms();
     zorv::registerDepositForms();
     zorv::registerForm16Forms();

@@ -1,6 +1,7 @@
 #include "tax/savings/portaldeclarations.h"
 
 #include "foundation/context/settingnumbers.h"
+#include "foundation/money/moneytext.h"
 #include "platform/paths/paths.h"
 #include "platform/workbook/workbookerror.h"
 #include "platform/workbook/workbookwriter.h"
@@ -239,6 +240,29 @@ const QStringList& portalDetailColumns()
     return columns;
 }
 
+namespace {
+
+QHash<QString, QString> detailCaptions(const payroll::PayrollContext& ctx, const SectionLimits* l)
+{
+    auto label = [l](const char* section) { return l ? sectionLabel(*l, QLatin1String(section)) : QString::fromLatin1(section); };
+    const QString fy = QStringLiteral("%1-%2").arg(ctx.fyStart.year()).arg(ctx.fyEnd.year() % 100, 2, 10, QLatin1Char('0'));
+    QHash<QString, QString> c;
+    c.insert(QStringLiteral("frame5"), QStringLiteral("5. Deduction Claimed U/sec. , %1, 80CCC.").arg(label("80C")));
+    c.insert(QStringLiteral("frame6"), QStringLiteral("6. Deduction Claimed U/s %1").arg(l ? sectionLabel(*l, QStringLiteral("80D To 80U")) : QStringLiteral("80D - 80U")));
+    c.insert(QStringLiteral("limit80C"), l && l->group80C > 0
+                                             ? QStringLiteral("( Subject to maximum of Rs %1 )").arg(money::indianGroups(QString::number(qint64(l->group80C))))
+                                             : QString());
+    c.insert(QStringLiteral("year80C"), QStringLiteral("To be paid/ invested during the F.Y.%1").arg(fy));
+    c.insert(QStringLiteral("reimbursementHeading"), QStringLiteral("Gross Amount To Be Paid/Availed Up to %1 ").arg(ctx.fyEnd.toString(QStringLiteral("dd.MM.yyyy"))));
+    c.insert(QStringLiteral("line80D"), l && l->limit80DSelf > 0
+                                            ? QStringLiteral("Medi claim policy premium payable   (U/s 80D)- up to Rs. %1/- ")
+                                                  .arg(money::indianGroups(QString::number(qint64(l->limit80DSelf))))
+                                            : QStringLiteral("Medi claim policy premium payable   (U/s 80D) "));
+    return c;
+}
+
+} // namespace
+
 PortalDetailResult readPortalDeclaration(const payroll::PayrollContext& ctx, const db::Database& portal, const SavingsRules& rules,
                                          int empId, bool mayView)
 {
@@ -261,6 +285,7 @@ PortalDetailResult readPortalDeclaration(const payroll::PayrollContext& ctx, con
     const EmployeeRegime regime = employeeRegime(ctx, rules, empId);
     if (regime.limits)
         d.regimeNote = ignoredNote(*regime.limits);
+    d.captions = detailCaptions(ctx, regime.limits ? &*regime.limits : nullptr);
 
     ensureDeclarationColumns(portal);
     const schema::TableDef* def = portal::findPortalTable(QStringLiteral("DECL"));

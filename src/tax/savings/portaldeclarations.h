@@ -75,6 +75,10 @@ struct PortalDeclarationDetail {
     bool declared = false;            // a DECL row of the year exists
     QHash<QString, QString> values;   // DECL column -> its plain text ("" for null)
     QString regimeNote;               // what the employee's regime ignores; blank when it counts everything
+    // The view's captions that follow the year and the law in force: "frame5", "frame6" (the
+    // sections, with the numbers of the 2025 Act beside them from its first year), "limit80C",
+    // "year80C", "reimbursementHeading" and "line80D" (the employee's own 80D ceiling).
+    QHash<QString, QString> captions;
 };
 
 struct PortalDetailResult {
