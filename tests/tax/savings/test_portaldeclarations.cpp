@@ -166,7 +166,19 @@ TEST_P(PortalDeclarationTest, DetailReadsTheYearsDeclarationBack)
     EXPECT_EQ(d.regimeNote, entry.ignoredNote());
 
     // Bina declared only for another company: general information, no declaration.
+    record(bina, kFy26, QStringLiteral("Old"));
     const PortalDetailResult b = readPortalDeclaration(ctxFor(2026), portalDb, rules, bina, true);
+    // The captions follow the open year and the law in force, with the 2025 Act's sections beside the old ones.
+    const std::pair<const char*, const char*> captions[] = {
+        {"year80C", "To be paid/ invested during the F.Y.2026-27"},
+        {"reimbursementHeading", "Gross Amount To Be Paid/Availed Up to 31.03.2027 "},
+        {"limit80C", "( Subject to maximum of Rs 1,50,000 )"},
+        {"line80D", "Medi claim policy premium payable   (U/s 80D)- up to Rs. 25,000/- "},
+        {"frame5", "5. Deduction Claimed U/sec. , 80C / 123, 80CCC."},
+    };
+    for (const auto& [k, text] : captions)
+        EXPECT_EQ(b.detail.captions.value(QLatin1String(k)), QString::fromUtf8(text)) << k;
+    EXPECT_TRUE(b.detail.regimeNote.isEmpty());
     ASSERT_EQ(b.status, PortalDeclStatus::Done);
     EXPECT_EQ(b.detail.empName, QStringLiteral("BINA0002"));
     EXPECT_FALSE(b.detail.declared);

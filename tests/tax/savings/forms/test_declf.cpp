@@ -6,7 +6,9 @@
 #include "scriptedui.h"
 #include "security/userrights.h"
 #include "tax/savings/forms/declforms.h"
+#include "ui/formregistry.h"
 #include "ui/lookups.h"
+#include "core/forms/formopenings.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -95,6 +97,32 @@ TEST_P(DeclfTest, LoadingNeedsTheRightToView)
     form.Form_Load_Event();
     EXPECT_EQ(form.model().ids(), (QList<int>{asha, bina}));
     EXPECT_TRUE(form.grid()->isColumnHidden(0));
+}
+
+TEST_P(DeclfTest, ABlankPortalCompanyCodeIsRefusedBeforeAnythingIsRead)
+{
+    settings.companyCode.clear();
+    publishUser(QStringLiteral("clerk"), 7);
+    DECLF form;
+    try {
+        form.Form_Load_Event();
+        ADD_FAILURE() << "loaded without a portal company code";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), portal::refusalText(portal::PortalRefusal::CompanyCodeBlank));
+    }
+    EXPECT_EQ(form.model().rowCount(), 0);
+}
+
+TEST(DeclfRegistry, TheMenuItemOpensTheListAndReportsItsErrorsAlone)
+{
+    registerPortalDeclarationForms();
+    const FormOpening* o = formOpening(QStringLiteral("ViewDeclarationDatam"));
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->form, QStringLiteral("DECLF"));
+    EXPECT_TRUE(FormRegistry::hasForm(o->form));
+    EXPECT_EQ(o->errors, HandlerErrors::DescriptionOnly);
+    EXPECT_EQ(o->load, QStringList{QStringLiteral("Form_Load_Event")});
+    FormRegistry::removeForm(QStringLiteral("DECLF"));
 }
 
 TEST_P(DeclfTest, ExportIsCheckedForTheRightWhereItRuns)
