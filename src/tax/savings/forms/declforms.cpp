@@ -60,12 +60,12 @@ DECLDETF::DECLDETF(const payroll::PayrollContext& ctx, const db::Database& porta
     setObjectName(QStringLiteral("DECLDETF"));
     setWindowTitle(QStringLiteral("Declaration"));
     auto frame = [this](const QString& key, const QString& caption) {
-        auto* g = new QGroupBox(caption, this);
+        auto* g = new QGroupBox(QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")), this);
         m_frames.insert(key, g);
         return g;
     };
-    auto caption = [this](const QString& key, QWidget* parent) {
-        auto* l = heading(QString(), parent);
+    auto caption = [this](const QString& key, QWidget* parent, bool bold = true) {
+        auto* l = bold ? heading(QString(), parent) : new QLabel(parent);
         m_captions.insert(key, l);
         return l;
     };
@@ -150,11 +150,13 @@ DECLDETF::DECLDETF(const payroll::PayrollContext& ctx, const db::Database& porta
         g5->addWidget(new QLabel(QString::fromUtf8(right80C[i].first), s80c), i + 1, 2);
         g5->addWidget(addBox(QString::fromLatin1(right80C[i].second)), i + 1, 3);
     }
+    g5->setColumnStretch(1, 1);
+    g5->setColumnStretch(3, 1);
 
     // 6. Sections 80D to 80U
     QGroupBox* s80d = frame(QStringLiteral("frame6"), QString());
     auto* g6 = new QGridLayout(s80d);
-    g6->addWidget(caption(QStringLiteral("line80D"), s80d), 0, 0);
+    g6->addWidget(caption(QStringLiteral("line80D"), s80d, false), 0, 0);
     g6->addWidget(addBox(QStringLiteral("MEDI_AMT")), 0, 1);
     const std::pair<const char*, const char*> lines80D[] = {
         {"Medical treatment of dependant with disability (U/s 80DD) ", "DISABLE_AMT"},
@@ -228,6 +230,7 @@ QLineEdit* DECLDETF::addBox(const QString& column)
     auto* e = new QLineEdit(this);
     e->setObjectName(QStringLiteral("M") + column);
     e->setReadOnly(true);
+    e->setMinimumWidth(80);
     m_boxes.insert(column, e);
     return e;
 }
@@ -281,7 +284,7 @@ PortalDetailResult DECLDETF::PopulateData(int empId, bool mayView)
         if (QLabel* l = m_captions.value(it.key()))
             l->setText(it.value());
         if (QGroupBox* g = m_frames.value(it.key()))
-            g->setTitle(it.value());
+            g->setTitle(QString(it.value()).replace(QLatin1Char('&'), QStringLiteral("&&")));
     }
     m_note->setText(d.regimeNote);
     m_note->setVisible(!d.regimeNote.isEmpty());
