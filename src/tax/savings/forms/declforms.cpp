@@ -461,6 +461,14 @@ void DECLF::sessionChanged()
 
 bool DECLF::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == SSFLEXGRID1 && event->type() == QEvent::Resize) {
+        // Name, code, father and designation share the width 36 : 20 : 20 : 20.
+        const int width = SSFLEXGRID1->viewport()->width();
+        const std::pair<int, int> shares[] = {{PortalDeclarationListModel::EmpName, 36}, {PortalDeclarationListModel::EmpCode, 20},
+                                              {PortalDeclarationListModel::Father, 20}};
+        for (const auto& [column, share] : shares)
+            SSFLEXGRID1->setColumnWidth(column, width * share / 96);
+    }
     if (watched == SSFLEXGRID1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
