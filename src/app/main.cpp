@@ -38,6 +38,7 @@
 #include "statutory/registers/pfregisters.h"
 #include "tax/forms/taxforms.h"
 #include "tax/form16/forms/form16f.h"
+#include "tax/savings/forms/declforms.h"
 #include "tax/savings/forms/savingsforms.h"
 #include "portal/forms/frmnews.h"
 #include "portal/moreuploads/moreuploads.h"
@@ -78,6 +79,7 @@ void registerForms()
     zorv::registerTaxForms();
     zorv::registerReturnForms();
     zorv::registerSavingsForms();
+    zorv::registerPortalDeclarationForms();
     zorv::registerPortalForms();
     zorv::portal::registerMoreUploadRoutines([](const zorv::payroll::PayrollContext& pc, const zorv::reports::ReportJob& job, const QString& file) {
         const zorv::reports::RenderResult r = zorv::reports::renderJobPdf(pc, job, file);

@@ -11,6 +11,25 @@
 
 namespace zorv::test {
 
+// Settings that name a portal database on the back end: an SQLite file of the program folder
+// ("Local"), or a schema on the PostgreSQL test server.
+inline portal::PortalSettings portalSettingsOn(db::Backend backend, const QString& name)
+{
+    portal::PortalSettings s;
+    s.companyCode = QStringLiteral("PQR");
+    s.database = name;
+    s.user = QStringLiteral("payroll");
+    if (backend == db::Backend::SQLite) {
+        s.server = QStringLiteral("Local");
+        return s;
+    }
+    const db::PgServer pg = *pgServer();
+    s.server = QStringLiteral("%1:%2/%3").arg(pg.host).arg(pg.port).arg(pg.database);
+    s.user = pg.user;
+    s.storedPassword = crypto::sealSecret(pg.password);
+    return s;
+}
+
 // A portal database of its own for each test, opened through the portal settings as the program
 // opens it: an SQLite file of the program folder ("Local"), or a schema on the PostgreSQL test
 // server. Dropped after the test.
@@ -35,22 +54,7 @@ protected:
     }
 
     // Settings that name a portal database on this test's back end.
-    portal::PortalSettings portalSettings(const QString& name) const
-    {
-        portal::PortalSettings s;
-        s.companyCode = QStringLiteral("PQR");
-        s.database = name;
-        s.user = QStringLiteral("payroll");
-        if (backend() == db::Backend::SQLite) {
-            s.server = QStringLiteral("Local");
-            return s;
-        }
-        const db::PgServer pg = *pgServer();
-        s.server = QStringLiteral("%1:%2/%3").arg(pg.host).arg(pg.port).arg(pg.database);
-        s.user = pg.user;
-        s.storedPassword = crypto::sealSecret(pg.password);
-        return s;
-    }
+    portal::PortalSettings portalSettings(const QString& name) const { return portalSettingsOn(backend(), name); }
 
     payroll::PayrollContext companyContext(const QString& portalCode, const QString& name) const
     {

@@ -326,11 +326,9 @@ std::vector<FormOpening> buildOpenings()
         t.push_back(o);
     }
     {
+        // The list opens its own portal connection and checks the user's right to view as it
+        // loads; a refusal or a failure to connect is shown alone and the list is not shown.
         FormOpening o = open("ViewDeclarationDatam", "DECLF", "D L H S", kFormLoad, false);
-        o.precheck = [](MAINF&) {
-            Open_Web_Connection();
-            return true;
-        };
         o.errors = HandlerErrors::DescriptionOnly;
         t.push_back(o);
     }

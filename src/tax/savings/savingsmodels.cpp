@@ -400,6 +400,17 @@ SavingsEntryModel::SavingsEntryModel(QObject* parent)
 
 SavingsEntryModel::~SavingsEntryModel() = default;
 
+EmployeeRegime employeeRegime(const payroll::PayrollContext& ctx, const SavingsRules& rules, int empId)
+{
+    EmployeeRegime out;
+    const auto rec = ctx.db.row(QStringLiteral("SELECT TAX_REGIME FROM FORM16 WHERE FY_ID = ? AND EMP_ID = ? ORDER BY ID"), {ctx.fyId, empId});
+    const Regime fallback = rules.taxTables().defaultRegime(ctx.fyStart).value_or(Regime::Old);
+    out.regime = regimeFromText(rec ? rec->value(0).toString() : QString(), fallback);
+    const auto dob = ctx.db.row(QStringLiteral("SELECT DOB FROM EMP WHERE EMP_ID = ?"), {empId});
+    out.limits = rules.limits(ctx.fyStart, out.regime, dob ? dob->value(0).toDate() : QDate());
+    return out;
+}
+
 bool SavingsEntryModel::load(const payroll::PayrollContext& ctx, const SavingsRules& rules, int empId)
 {
     m_ctx = ctx;
@@ -407,11 +418,9 @@ bool SavingsEntryModel::load(const payroll::PayrollContext& ctx, const SavingsRu
     if (!d)
         return false;
     m_d = *d;
-    const auto rec = ctx.db.row(QStringLiteral("SELECT TAX_REGIME FROM FORM16 WHERE FY_ID = ? AND EMP_ID = ? ORDER BY ID"), {ctx.fyId, empId});
-    const Regime fallback = rules.taxTables().defaultRegime(ctx.fyStart).value_or(Regime::Old);
-    m_regime = regimeFromText(rec ? rec->value(0).toString() : QString(), fallback);
-    const auto dob = ctx.db.row(QStringLiteral("SELECT DOB FROM EMP WHERE EMP_ID = ?"), {empId});
-    m_limits = rules.limits(ctx.fyStart, m_regime, dob ? dob->value(0).toDate() : QDate());
+    const EmployeeRegime er = employeeRegime(ctx, rules, empId);
+    m_regime = er.regime;
+    m_limits = er.limits;
     for (auto& p : m_pages)
         p->reset(m_limits);
     return true;

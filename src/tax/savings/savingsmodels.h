@@ -12,6 +12,14 @@
 // declaration entry form with its pages.
 namespace zorv::tax::savings {
 
+struct EmployeeRegime {
+    Regime regime = Regime::Old;
+    std::optional<SectionLimits> limits;   // none when the year has no table for the regime
+};
+// The employee's regime for the year (its tax record's, else the year's default) and the limits
+// that follow from it and the employee's age.
+EmployeeRegime employeeRegime(const payroll::PayrollContext& ctx, const SavingsRules& rules, int empId);
+
 // The investment heads of the year, by section and sequence.
 class InvestHeadListModel : public QAbstractTableModel {
     Q_OBJECT

@@ -93,6 +93,51 @@ void splitHeads(const std::vector<InvestHead>& all, std::vector<InvestHead>& sin
 
 } // namespace
 
+std::array<workbook::Worksheet*, 5> startSavingsLayout(workbook::WorkbookWriter& book, const std::vector<InvestHead>& single,
+                                                       const std::vector<InvestHead>& chapter80D,
+                                                       const std::vector<std::pair<int, QString>>& perks, const std::vector<QDate>& months)
+{
+    std::array<workbook::Worksheet*, 5> sheets = {&book.addSheet(QStringLiteral("Savings")), &book.addSheet(QStringLiteral("80D to 80U")),
+                                                  &book.addSheet(QStringLiteral("Rent")), &book.addSheet(QStringLiteral("Form 12BA")),
+                                                  &book.addSheet(QStringLiteral("Income"))};
+    for (int s = 0; s < 5; ++s) {
+        sheets[s]->setText(s == 0 ? 1 : 2, 1, QStringLiteral("Emp Code"));
+        sheets[s]->setText(s == 0 ? 1 : 2, 2, QStringLiteral("Employee Name"));
+    }
+    for (size_t k = 0; k < single.size(); ++k)
+        sheets[0]->setText(1, kFirstValueColumn + int(k), single[k].name.toUpper());
+    for (size_t k = 0; k < chapter80D.size(); ++k) {
+        const int c = kFirstValueColumn + 3 * int(k);
+        sheets[1]->setText(1, c, chapter80D[k].name.toUpper());
+        sheets[1]->setText(2, c, QStringLiteral("Gross"));
+        sheets[1]->setText(2, c + 1, QStringLiteral("Qualifying"));
+        sheets[1]->setText(2, c + 2, QStringLiteral("Deductible"));
+    }
+    for (int m = 0; m < 12; ++m) {
+        const int c = rentColumn(m);
+        sheets[2]->setText(1, c, months[size_t(m)].toString(QStringLiteral("MMMM-yy")));
+        sheets[2]->setText(2, c, QStringLiteral("Rent Paid"));
+        sheets[2]->setText(2, c + 1, QStringLiteral("City Type [M/N]"));
+        sheets[2]->setText(2, c + 2, QStringLiteral("Landlord Name"));
+        sheets[2]->setText(2, c + 3, QStringLiteral("Landlord PAN No"));
+    }
+    for (size_t k = 0; k < perks.size(); ++k) {
+        const int c = kFirstValueColumn + 3 * int(k);
+        sheets[3]->setText(1, c, perks[k].second);
+        sheets[3]->setText(2, c, QStringLiteral("Value of Perk."));
+        sheets[3]->setText(2, c + 1, QStringLiteral("Recovered"));
+        sheets[3]->setText(2, c + 2, QStringLiteral("Taxable Amount"));
+    }
+    for (int k = 0; k < incomeColumns().size(); ++k)
+        sheets[4]->setText(2, kFirstValueColumn + k, incomeCaptions()[k]);
+    return sheets;
+}
+
+void sortHeadsByName(std::vector<InvestHead>& heads)
+{
+    std::stable_sort(heads.begin(), heads.end(), [](const InvestHead& a, const InvestHead& b) { return a.name.trimmed().toUpper() < b.name.trimmed().toUpper(); });
+}
+
 QString exportFileName(const QString& userName)
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
@@ -139,39 +184,7 @@ ExportResult exportSavings(const payroll::PayrollContext& ctx, const ExportReque
             records.insert(r.value(0).toInt(), r);
 
     workbook::WorkbookWriter book;
-    workbook::Worksheet* sheets[5] = {&book.addSheet(QStringLiteral("Savings")), &book.addSheet(QStringLiteral("80D to 80U")),
-                                      &book.addSheet(QStringLiteral("Rent")), &book.addSheet(QStringLiteral("Form 12BA")),
-                                      &book.addSheet(QStringLiteral("Income"))};
-    for (int s = 0; s < 5; ++s) {
-        sheets[s]->setText(s == 0 ? 1 : 2, 1, QStringLiteral("Emp Code"));
-        sheets[s]->setText(s == 0 ? 1 : 2, 2, QStringLiteral("Employee Name"));
-    }
-    for (size_t k = 0; k < single.size(); ++k)
-        sheets[0]->setText(1, kFirstValueColumn + int(k), single[k].name.toUpper());
-    for (size_t k = 0; k < chapter80D.size(); ++k) {
-        const int c = kFirstValueColumn + 3 * int(k);
-        sheets[1]->setText(1, c, chapter80D[k].name.toUpper());
-        sheets[1]->setText(2, c, QStringLiteral("Gross"));
-        sheets[1]->setText(2, c + 1, QStringLiteral("Qualifying"));
-        sheets[1]->setText(2, c + 2, QStringLiteral("Deductible"));
-    }
-    for (int m = 0; m < 12; ++m) {
-        const int c = rentColumn(m);
-        sheets[2]->setText(1, c, months[size_t(m)].toString(QStringLiteral("MMMM-yy")));
-        sheets[2]->setText(2, c, QStringLiteral("Rent Paid"));
-        sheets[2]->setText(2, c + 1, QStringLiteral("City Type [M/N]"));
-        sheets[2]->setText(2, c + 2, QStringLiteral("Landlord Name"));
-        sheets[2]->setText(2, c + 3, QStringLiteral("Landlord PAN No"));
-    }
-    for (size_t k = 0; k < perks.size(); ++k) {
-        const int c = kFirstValueColumn + 3 * int(k);
-        sheets[3]->setText(1, c, perks[k].second);
-        sheets[3]->setText(2, c, QStringLiteral("Value of Perk."));
-        sheets[3]->setText(2, c + 1, QStringLiteral("Recovered"));
-        sheets[3]->setText(2, c + 2, QStringLiteral("Taxable Amount"));
-    }
-    for (int k = 0; k < incomeColumns().size(); ++k)
-        sheets[4]->setText(2, kFirstValueColumn + k, incomeCaptions()[k]);
+    const std::array<workbook::Worksheet*, 5> sheets = startSavingsLayout(book, single, chapter80D, perks, months);
 
     for (size_t n = 0; n < emps.size(); ++n) {
         const Employee& e = emps[n];

@@ -1,11 +1,17 @@
 #pragma once
 #include "foundation/context/payrollcontext.h"
+#include "tax/savings/savingsheads.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
+#include <array>
+#include <utility>
+#include <vector>
 
 namespace zorv::workbook {
 class WorkbookWriter;
+class Worksheet;
 }
 
 // The savings workbook: every employee's declarations of the year on five worksheets, written by
@@ -28,6 +34,15 @@ int firstDataRow(int sheet);
 int rentColumn(int month);
 // The FORM16 columns of worksheet 5, from I on.
 const QStringList& incomeColumns();
+
+// Adds the five worksheets of the layout to `book` with their headings: the heads of worksheet 1
+// (`single`) and worksheet 2 (`chapter80D`) in the order given, the months of the year (April
+// first) on worksheet 3, the perquisites on worksheet 4 and the captions of worksheet 5.
+std::array<workbook::Worksheet*, 5> startSavingsLayout(workbook::WorkbookWriter& book, const std::vector<InvestHead>& single,
+                                                       const std::vector<InvestHead>& chapter80D,
+                                                       const std::vector<std::pair<int, QString>>& perks, const std::vector<QDate>& months);
+// The order of the heads on the worksheets: by name, letter case ignored.
+void sortHeadsByName(std::vector<InvestHead>& heads);
 
 struct ExportRequest {
     QString file;             // the workbook to write (.xlsx); replaced only when complete
