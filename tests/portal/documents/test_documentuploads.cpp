@@ -79,6 +79,17 @@ TEST_P(DocumentUploadTest, AFailedDocumentIsNeitherSentNorRecorded)
         for (const QString& folder : *fake.folders)
             EXPECT_FALSE(QDir(folder).exists()) << folder.toStdString();
     }
+
+    // A document the server does not take leaves no row behind.
+    portalDb.execute(QStringLiteral("DELETE FROM SSLIP"));
+    FakeWriter fake;
+    UploadContext u = upload();
+    u.payroll.settings.setText(Setting::FTPPassword, QStringLiteral("wrong"));
+    const UploadOutcome refused = portal::uploadSalarySlipPdfs(u, {fake.writer(), {}, {}});
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.message.startsWith(QStringLiteral("E001 Asha Rao: Internet - Failed!\nLast Server Response : 530")))
+        << refused.message.toStdString();
+    EXPECT_EQ(rowCount(QStringLiteral("SSLIP")), 0);
 }
 
 TEST_P(DocumentUploadTest, ARerunPassesOverUploadedSlipsUnlessOverwriteIsTicked)
