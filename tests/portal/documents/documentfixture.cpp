@@ -83,12 +83,15 @@ mailing::DocumentWriter FakeWriter::writer() const
             *seen << f.empId;
             mailing::WrittenFile w;
             w.path = QDir(folder).filePath(f.fileName);
+            QFile file(w.path);
             if (fail.contains(f.empId)) {
+                // A report that breaks off may leave a part of its file behind.
+                if (file.open(QIODevice::WriteOnly))
+                    file.write("%PDF-1.4 broken");
                 w.error = QStringLiteral("No slip rows for %1").arg(f.empId);
                 out.push_back(w);
                 continue;
             }
-            QFile file(w.path);
             w.ok = file.open(QIODevice::WriteOnly) && file.write("%PDF-1.4 employee " + QByteArray::number(f.empId)) > 0;
             out.push_back(w);
         }

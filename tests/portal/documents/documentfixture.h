@@ -30,8 +30,8 @@ private:
 };
 
 // A writer for the routines' own tests: a small PDF-like file per employee holding his id, except
-// for the employees in `failing`, for whom it reports a failure and writes nothing. Remembers
-// every employee it was asked for.
+// for the employees in `failing`, for whom it reports a failure and leaves a broken file behind.
+// Remembers every employee it was asked for and the folders it wrote into.
 struct FakeWriter {
     QSet<int> failing;
     std::shared_ptr<QList<int>> asked = std::make_shared<QList<int>>();
