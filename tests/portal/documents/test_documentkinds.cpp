@@ -101,7 +101,11 @@ TEST_P(DocumentUploadTest, ComputationSheetsSavedLocallyLeaveThePortalAlone)
         EXPECT_TRUE(f.startsWith(paths::userOutputFolder(QStringLiteral("CLERK")))) << f.toStdString();
         EXPECT_TRUE(pdfText(f).contains(QStringLiteral("Computation"))) << f.toStdString();
     }
-    EXPECT_TRUE(pdfText(out.files.first()).contains(QStringLiteral("Asha Rao")));
+    const QString sheet = pdfText(out.files.first());
+    EXPECT_TRUE(sheet.contains(QStringLiteral("Asha Rao")));
+    EXPECT_FALSE(sheet.contains(QStringLiteral("Meena Shah")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("Computation Sheet For The Financial Year 2024-2025")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("Salary slip for the month of June - 2024"))) << "the sheet carries the month's slip";
     EXPECT_EQ(rowCount(QStringLiteral("COMPSHEET")), 0);
     EXPECT_TRUE(workFoldersLeft().isEmpty());
 }
