@@ -40,8 +40,9 @@ TEST_P(DocumentUploadTest, SlipsAreWrittenSentAndRecordedForEveryEmployeeOfTheMo
         const QString text = pdfText(ftp->root() + QStringLiteral("/myzorv/zorv/") + file);
         EXPECT_TRUE(text.contains(name)) << name.toStdString() << " not on " << file.toStdString();
         for (const auto& [other, otherName] : names)
-            if (other != emp)
+            if (other != emp) {
                 EXPECT_FALSE(text.contains(otherName)) << otherName.toStdString() << " on the slip of " << name.toStdString();
+            }
     }
     const auto month = portalDb.row(QStringLiteral("SELECT MONTH, COMPANY_CODE FROM SSLIP WHERE EMP_ID = ?"), {asha});
     ASSERT_TRUE(month.has_value());
@@ -71,8 +72,9 @@ TEST_P(DocumentUploadTest, AFailedDocumentIsNeitherSentNorRecorded)
         EXPECT_EQ(out.ok, c.ok) << said(out);
         ASSERT_EQ(out.failures.size(), 1) << said(out);
         EXPECT_TRUE(out.failures.first().startsWith(QLatin1String("E002 Ravi Kumar: No slip rows"))) << said(out);
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_EQ(out.message, out.failures.first());
+        }
         EXPECT_EQ(paths(QStringLiteral("SSLIP"), june).keys(), c.recorded) << "skip " << c.skipErrors;
         EXPECT_EQ(out.written, c.recorded.size());
         EXPECT_EQ(ftp->files(QStringLiteral("myzorv/zorv")).size(), c.recorded.size()) << "skip " << c.skipErrors;
