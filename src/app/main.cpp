@@ -42,6 +42,7 @@
 #include "tax/savings/forms/savingsforms.h"
 #include "portal/forms/frmnews.h"
 #include "portal/moreuploads/moreuploads.h"
+#include "portal/documents/writers/documentwriters.h"
 #include "tax/deposits/forms/depositforms.h"
 #include "tax/etds/forms/etdsforms.h"
 #include "revisions/incentives/forms/commf.h"
@@ -85,6 +86,7 @@ void registerForms()
         const zorv::reports::RenderResult r = zorv::reports::renderJobPdf(pc, job, file);
         return r.ok ? QString() : (r.error.isEmpty() ? QStringLiteral("The statement was not written") : r.error);
     });
+    zorv::portal::registerDocumentUploadRoutines();
     zorv::registerDepositForms();
     zorv::registerForm16Forms();
     zorv::registerEtdsForms();

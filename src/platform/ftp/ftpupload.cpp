@@ -206,6 +206,7 @@ FtpResult uploadFile(const FtpAccount& account, const QString& localPath, const 
     char errorBuffer[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
 
+    result.started = true;
     const CURLcode rc = curl_easy_perform(c);
     curl_off_t sent = 0;
     curl_easy_getinfo(c, CURLINFO_SIZE_UPLOAD_T, &sent);
@@ -225,6 +226,17 @@ FtpResult uploadFile(const FtpAccount& account, const QString& localPath, const 
             result.error = QString::fromUtf8(curl_easy_strerror(rc));
     }
     return result;
+}
+
+QString failureText(const FtpResult& result)
+{
+    if (result.ok)
+        return {};
+    if (!result.started)
+        return QStringLiteral("Error in FTPFile : ") + result.error;
+    const QString response = result.lastResponse.isEmpty() ? result.error : result.lastResponse;
+    return (result.fileOpened ? QStringLiteral("Upload - Failed!") : QStringLiteral("Internet - Failed!"))
+        + QStringLiteral("\nLast Server Response : ") + response;
 }
 
 } // namespace zorv::ftp

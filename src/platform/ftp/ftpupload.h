@@ -22,6 +22,7 @@ struct FtpAccount {
 
 struct FtpResult {
     bool ok = false;          // the remote file was created and the server took every byte
+    bool started = false;     // the server was contacted (false: refused before anything was sent)
     bool fileOpened = false;  // the server accepted the store command: the remote file exists
     qint64 bytesSent = 0;
     QString error;            // blank on success
@@ -39,5 +40,13 @@ struct FtpResult {
 FtpResult uploadFile(const FtpAccount& account, const QString& localPath, const QString& remoteFolder,
                      const QString& remoteName, TransferMode mode = TransferMode::Binary,
                      FolderUse folderUse = FolderUse::EnterIfPossible);
+
+// What the operator is told of a failed transfer, in the system's words: "Internet - Failed!" when
+// the remote file could not be created (no connection, log-in refused, no right to write) and
+// "Upload - Failed!" when the server did not take the whole file, each followed on a new line by
+// "Last Server Response : " and the server's last reply (what failed, when the server said
+// nothing); "Error in FTPFile : " and the reason when the transfer could not start (a local file
+// missing or unreadable, a bad name). Blank for a success.
+QString failureText(const FtpResult& result);
 
 } // namespace zorv::ftp

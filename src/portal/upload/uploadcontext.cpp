@@ -140,7 +140,7 @@ QString putPortalDocument(const UploadContext& ctx, const QString& localPath, co
                                              ftp::FolderUse::CreateAndRequire);
     if (r.ok)
         return {};
-    return r.error.isEmpty() ? QStringLiteral("The server refused %1: %2").arg(name, r.lastResponse) : r.error;
+    return ftp::failureText(r);
 }
 
 QString randomDocumentName(const QString& kind, const QString& suffix)

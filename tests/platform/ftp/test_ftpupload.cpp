@@ -239,9 +239,40 @@ TEST(FtpUpload, BadInputIsRefusedBeforeAnythingIsSent)
     for (const Case& c : cases) {
         const FtpResult r = uploadFile(c.account, c.local, c.folder, c.name);
         EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.started);
         EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(failureText(r), QStringLiteral("Error in FTPFile : ") + c.error);
     }
     // Nothing reached the server: no log-in, no empty file.
     EXPECT_TRUE(server.commands().isEmpty()) << server.commands().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(server.remoteExists(QStringLiteral("myzorv/zorv/a.pdf")));
+}
+
+TEST(FtpUpload, TheOperatorIsToldWhereATransferFailedWithTheServersLastReply)
+{
+    FtpServer server;
+    ASSERT_GT(server.port, 0);
+    QTemporaryDir local;
+    const QString path = writeLocal(local, QStringLiteral("a.pdf"), "data");
+    FtpAccount wrongPassword = server.account();
+    wrongPassword.password = QStringLiteral("wrong");
+    const FtpResult refused = uploadFile(wrongPassword, path, QStringLiteral("myzorv/zorv/"), QStringLiteral("a.pdf"));
+    EXPECT_TRUE(refused.started);
+    EXPECT_EQ(failureText(refused), QStringLiteral("Internet - Failed!\nLast Server Response : ") + refused.lastResponse);
+    EXPECT_TRUE(refused.lastResponse.startsWith(QStringLiteral("530")));
+    EXPECT_EQ(failureText(uploadFile(server.account(), path, QStringLiteral("myzorv/zorv/"), QStringLiteral("a.pdf"))), QString());
+
+    struct Case {
+        FtpResult result;
+        QString text;
+    };
+    const Case cases[] = {
+        {{false, true, true, 40, QStringLiteral("Failure writing output"), QStringLiteral("426 Connection closed; transfer aborted.")},
+         QStringLiteral("Upload - Failed!\nLast Server Response : 426 Connection closed; transfer aborted.")},
+        {{false, true, false, 0, QStringLiteral("Failed to connect to 127.0.0.1 port 1"), QString()},
+         QStringLiteral("Internet - Failed!\nLast Server Response : Failed to connect to 127.0.0.1 port 1")},
+        {{false, false, false, 0, QStringLiteral("File not found : /x.pdf"), QString()}, QStringLiteral("Error in FTPFile : File not found : /x.pdf")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(failureText(c.result), c.text);
 }

@@ -1,0 +1,505 @@
+#include "portal/documents/documentuploads.h"
+
+#include "foundation/context/settingnumbers.h"
+#include "foundation/context/sqllists.h"
+#include "foundation/money/moneytext.h"
+#include "mail/form16folder.h"
+#include "platform/paths/paths.h"
+#include "reports/html/htmlslip.h"
+#include "tax/taxrun.h"
+#include "tax/taxtables.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMap>
+#include <QSet>
+#include <QSqlRecord>
+#include <QSysInfo>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace zorv::portal {
+
+namespace {
+
+const QString kNoEmployees = QStringLiteral("Record Not Found in Transaction File...");
+const QString kPortalClosed = QStringLiteral("The portal database is not open.");
+const QString kNoPortalCode = QStringLiteral("The portal company code (setting 12) is blank.");
+const QString kStopped = QStringLiteral("The upload was stopped.");
+
+// Employees handed to the writers at a time: one fill of the report rows serves them all.
+constexpr int kBatch = 25;
+
+struct Person {
+    int empId = 0;
+    QString code, name, pan;
+};
+
+// The employees of `ids` with their code, name and PAN, in the order of `ids`.
+std::vector<Person> people(const UploadContext& ctx, const QList<int>& ids)
+{
+    QMap<int, Person> found;
+    for (qsizetype from = 0; from < ids.size(); from += 500) {
+        const QList<int> part = ids.mid(from, 500);
+        db::Params params;
+        for (int id : part)
+            params << id;
+        const QString sql = QStringLiteral("SELECT EMP_ID, EMP_CODE, EMP_NAME, PAN_NO FROM EMP WHERE EMP_ID IN (%1)")
+                                .arg(payroll::placeholders(part.size()));
+        for (const QSqlRecord& r : ctx.payroll.db.rows(sql, params))
+            found.insert(r.value(0).toInt(), {r.value(0).toInt(), r.value(1).toString().trimmed(), r.value(2).toString().trimmed(),
+                                              r.value(3).toString().trimmed()});
+    }
+    std::vector<Person> out;
+    for (int id : ids)
+        if (found.contains(id))
+            out.push_back(found.value(id));
+    return out;
+}
+
+// The company's rows of a portal document table whose MONTH lies between `from` and `to`: the
+// first row (lowest ID) of each employee.
+QMap<int, int> portalRows(const UploadContext& ctx, const QString& table, const QDate& from, const QDate& to)
+{
+    QMap<int, int> rows;
+    const QString sql = QStringLiteral("SELECT ID, EMP_ID FROM %1 WHERE COMPANY_CODE = ? AND MONTH >= ? AND MONTH <= ? ORDER BY ID").arg(table);
+    for (const QSqlRecord& r : ctx.portal.rows(sql, {ctx.portalCode, from, to})) {
+        const int emp = r.value(1).toInt();
+        if (!rows.contains(emp))
+            rows.insert(emp, r.value(0).toInt());
+    }
+    return rows;
+}
+
+// The portal code of the client whose documents go into a folder of its own network rather
+// than by FTP; compared as the document put compares it.
+bool copiesIntoFolder(const UploadContext& ctx)
+{
+    return ctx.portalCode.trimmed().compare(QLatin1String("MORVA"), Qt::CaseInsensitive) == 0;
+}
+
+// The failures of a run and whether it must stop: without "Skip Upload Errors" the first one
+// ends the routine with its reason.
+class Failures {
+public:
+    Failures(const UploadContext& ctx, UploadOutcome& out) : m_ctx(ctx), m_out(out) {}
+    void add(const Person& p, const QString& why)
+    {
+        const QString line = QStringLiteral("%1 %2: %3").arg(p.code, p.name, why);
+        m_out.failures << line;
+        if (!m_ctx.choices.skipErrors) {
+            m_out.ok = false;
+            m_out.message = line;
+            m_stopped = true;
+        }
+    }
+    bool stopped()
+    {
+        if (!m_stopped && m_ctx.stopRequested()) {
+            m_out.ok = false;
+            m_out.message = kStopped;
+            m_stopped = true;
+        }
+        return m_stopped;
+    }
+
+private:
+    const UploadContext& m_ctx;
+    UploadOutcome& m_out;
+    bool m_stopped = false;
+};
+
+// What stops a routine before its first employee; blank when it may go on.
+QString portalRefusal(const UploadContext& ctx)
+{
+    if (!ctx.portal.isOpen())
+        return kPortalClosed;
+    if (ctx.portalCode.trimmed().isEmpty())
+        return kNoPortalCode;
+    return {};
+}
+
+UploadOutcome refused(const QString& why)
+{
+    UploadOutcome out;
+    out.ok = false;
+    out.message = why;
+    return out;
+}
+
+// A per-employee PDF document and where it goes.
+struct PdfDocument {
+    QString table;          // the portal table: SSLIP, COMPSHEET, LEAVE_STMT
+    QString kind;           // the file name's kind: SLP, CMP, LST
+    QString folder;         // below the portal document folder: "" or "leave_stmt/"
+    bool skipExisting = true;
+    bool localOnly = false; // "Save Local": into the user's own folder, the portal untouched
+    QString localStem;      // the local file's name: <stem>_<company>_<code>_<MMM-yyyy>.pdf
+    mailing::DocumentWriter writer;
+};
+
+QString safePart(const QString& text)
+{
+    QString out;
+    for (const QChar c : text.trimmed())
+        out += c.isLetterOrNumber() || c == QLatin1Char('-') ? c : QLatin1Char('_');
+    return out;
+}
+
+UploadOutcome uploadPdfDocuments(UploadContext& ctx, const PdfDocument& doc)
+{
+    if (!doc.writer)
+        return refused(QStringLiteral("No writer of the %1 documents is set.").arg(doc.table));
+    if (!doc.localOnly) {
+        const QString why = portalRefusal(ctx);
+        if (!why.isEmpty())
+            return refused(why);
+    }
+    const std::vector<Person> all = people(ctx, uploadEmployees(ctx, true));
+    if (all.empty())
+        return refused(kNoEmployees);
+
+    UploadOutcome out;
+    const QMap<int, int> rows = doc.localOnly ? QMap<int, int>() : portalRows(ctx, doc.table, ctx.payroll.monthStart, ctx.payroll.monthEnd);
+    const int total = int(all.size());
+    int done = 0;
+    std::vector<Person> todo;
+    for (const Person& p : all) {
+        if (rows.contains(p.empId) && doc.skipExisting) {
+            ++out.skipped;
+            ctx.step(++done, total);
+        } else {
+            todo.push_back(p);
+        }
+    }
+    if (todo.empty())
+        return out;
+
+    // Each document is written fresh into a folder only this run knows, removed at its end, so
+    // no file of an earlier run or of another employee can ever be sent in its place.
+    QTemporaryDir work(paths::userOutputFolder(ctx.payroll.userName) + QStringLiteral("upload-XXXXXX"));
+    if (!work.isValid())
+        return refused(QStringLiteral("Cannot make a private temporary folder : %1").arg(work.errorString()));
+    const QString folder = work.path() + QLatin1Char('/');
+    const QString saveFolder = doc.localOnly ? paths::userOutputFolder(ctx.payroll.userName) : QString();
+    const bool inFolder = copiesIntoFolder(ctx);
+    const PortalDocumentTarget target{QStringLiteral("myzorv/zorv/") + doc.folder,
+                                      QStringLiteral("../zorv/") + (inFolder ? QString() : doc.folder)};
+    const QString monthTag = QLocale(QLocale::English).toString(ctx.payroll.monthStart, QStringLiteral("MMM-yyyy"));
+
+    Failures failures(ctx, out);
+    for (size_t from = 0; from < todo.size() && !failures.stopped(); from += kBatch) {
+        const size_t to = std::min(todo.size(), from + kBatch);
+        std::vector<mailing::DocumentFile> files;
+        for (size_t i = from; i < to; ++i)
+            files.push_back({todo[i].empId, QStringLiteral("doc_%1.pdf").arg(todo[i].empId)});
+        std::vector<mailing::WrittenFile> written;
+        try {
+            written = doc.writer(ctx.payroll, files, folder);
+        } catch (const std::exception& e) {
+            written.assign(files.size(), {false, {}, QString::fromStdString(e.what())});
+        }
+        written.resize(files.size());
+
+        for (size_t i = from; i < to; ++i) {
+            const Person& p = todo[i];
+            const mailing::WrittenFile& w = written[i - from];
+            // Whatever happens to this employee, his document does not outlive his turn.
+            struct Cleanup {
+                QString file;
+                ~Cleanup()
+                {
+                    if (!file.isEmpty())
+                        QFile::remove(file);
+                }
+            } cleanup{w.path};
+            if (failures.stopped())
+                continue;
+            ctx.step(++done, total);
+            if (!w.ok || w.path.isEmpty() || !QFileInfo(w.path).isFile()) {
+                failures.add(p, w.error.isEmpty() ? QStringLiteral("The document could not be written") : w.error);
+                continue;
+            }
+            if (doc.localOnly) {
+                const QString saved =
+                    paths::freshFileName(saveFolder, QStringLiteral("%1_%2_%3_%4").arg(doc.localStem, safePart(ctx.payroll.companyCode),
+                                                                                         safePart(p.code), monthTag),
+                                         QStringLiteral(".pdf"));
+                QFile written(w.path);
+                if (!written.open(QIODevice::ReadOnly) || paths::writeNewOwnerOnlyFile(saved, written.readAll()) != paths::NewFile::Written) {
+                    failures.add(p, QStringLiteral("Cannot save %1").arg(saved));
+                    continue;
+                }
+                out.files << saved;
+                continue;
+            }
+            const QString name = randomDocumentName(doc.kind);
+            const QString sent = putPortalDocument(ctx, w.path, target, name);
+            if (!sent.isEmpty()) {
+                failures.add(p, sent);
+                continue;
+            }
+            try {
+                const QString page = target.pagePath + name;
+                if (rows.contains(p.empId))
+                    ctx.portal.execute(QStringLiteral("UPDATE %1 SET FILE_PATH = ? WHERE ID = ? AND COMPANY_CODE = ?").arg(doc.table),
+                                       {page, rows.value(p.empId), ctx.portalCode});
+                else
+                    ctx.portal.execute(
+                        QStringLiteral("INSERT INTO %1 (COMPANY_CODE, MONTH, EMP_ID, FILE_PATH) VALUES (?, ?, ?, ?)").arg(doc.table),
+                        {ctx.portalCode, ctx.payroll.monthStart, p.empId, page});
+            } catch (const std::exception& e) {
+                failures.add(p, QString::fromStdString(e.what()));
+                continue;
+            }
+            ++out.written;
+            out.files << name;
+        }
+    }
+    return out;
+}
+
+// Writes an HTML page into the employee's row of the month (found or added); FILE_PATH emptied.
+void writePage(const UploadContext& ctx, const QString& table, const QMap<int, int>& rows, int empId, const QString& page)
+{
+    if (rows.contains(empId))
+        ctx.portal.execute(QStringLiteral("UPDATE %1 SET FILE_PATH = '', REMARK = ? WHERE ID = ? AND COMPANY_CODE = ?").arg(table),
+                           {page, rows.value(empId), ctx.portalCode});
+    else
+        ctx.portal.execute(
+            QStringLiteral("INSERT INTO %1 (COMPANY_CODE, MONTH, EMP_ID, FILE_PATH, REMARK) VALUES (?, ?, ?, '', ?)").arg(table),
+            {ctx.portalCode, ctx.payroll.monthStart, empId, page});
+}
+
+using PageMaker = std::function<QString(int empId)>;
+
+UploadOutcome uploadPages(UploadContext& ctx, const QString& table, const std::vector<Person>& all, const PageMaker& page)
+{
+    UploadOutcome out;
+    const QMap<int, int> rows = portalRows(ctx, table, ctx.payroll.monthStart, ctx.payroll.monthEnd);
+    Failures failures(ctx, out);
+    const int total = int(all.size());
+    int done = 0;
+    for (const Person& p : all) {
+        if (failures.stopped())
+            break;
+        ctx.step(++done, total);
+        try {
+            const QString text = page(p.empId).trimmed();
+            if (text.isEmpty()) {
+                failures.add(p, QStringLiteral("No salary slip for this employee and month."));
+                continue;
+            }
+            writePage(ctx, table, rows, p.empId, text);
+        } catch (const std::exception& e) {
+            failures.add(p, QString::fromStdString(e.what()));
+            continue;
+        }
+        ++out.written;
+    }
+    return out;
+}
+
+} // namespace
+
+DocumentIdentity documentIdentity(const payroll::PayrollContext& ctx)
+{
+    DocumentIdentity id;
+    const QString printed = ctx.settings.text(Setting::PrintCompanyName).trimmed();
+    id.companyName = printed.isEmpty() ? ctx.companyName : printed;
+    const auto company = ctx.db.row(QStringLiteral("SELECT ADD1, ADD2, ADD3, PIN_NO FROM COMPANY ORDER BY ID"));
+    if (company) {
+        QStringList lines;
+        for (int i = 0; i < 3; ++i) {
+            const QString line = company->value(i).toString().trimmed();
+            if (!line.isEmpty())
+                lines << line;
+        }
+        id.address = lines.join(QLatin1Char(' '));
+        const QString pin = company->value(3).toString().trimmed();
+        if (!pin.isEmpty() && pin != QLatin1String("0"))
+            id.address += QLatin1Char('-') + pin;
+    }
+    id.workstation = QSysInfo::machineHostName().trimmed().left(15);
+    return id;
+}
+
+UploadOutcome uploadSalarySlipPdfs(UploadContext& ctx, const DocumentWriters& writers)
+{
+    PdfDocument doc;
+    doc.table = QStringLiteral("SSLIP");
+    doc.kind = QStringLiteral("SLP");
+    doc.skipExisting = !ctx.choices.overwriteSlips;
+    doc.writer = writers.salarySlip;
+    return uploadPdfDocuments(ctx, doc);
+}
+
+UploadOutcome uploadComputationPdfs(UploadContext& ctx, const DocumentWriters& writers)
+{
+    PdfDocument doc;
+    doc.table = QStringLiteral("COMPSHEET");
+    doc.kind = QStringLiteral("CMP");
+    doc.localOnly = ctx.choices.saveLocal;
+    doc.localStem = QStringLiteral("COMPUTE");
+    doc.writer = writers.computationSheet;
+    return uploadPdfDocuments(ctx, doc);
+}
+
+UploadOutcome uploadLeaveStatements(UploadContext& ctx, const DocumentWriters& writers)
+{
+    PdfDocument doc;
+    doc.table = QStringLiteral("LEAVE_STMT");
+    doc.kind = QStringLiteral("LST");
+    doc.folder = QStringLiteral("leave_stmt/");
+    doc.writer = writers.leaveStatement;
+    return uploadPdfDocuments(ctx, doc);
+}
+
+UploadOutcome uploadSalarySlipPages(UploadContext& ctx)
+{
+    const QString why = portalRefusal(ctx);
+    if (!why.isEmpty())
+        return refused(why);
+    const std::vector<Person> all = people(ctx, uploadEmployees(ctx, true));
+    if (all.empty())
+        return refused(kNoEmployees);
+    const DocumentIdentity id = documentIdentity(ctx.payroll);
+    const reports::html::HtmlCompany company{id.companyName, id.address};
+    return uploadPages(ctx, QStringLiteral("SSLIP"), all,
+                       [&](int empId) { return reports::html::GenerateSalarySlipHTML(ctx.payroll, company, empId); });
+}
+
+UploadOutcome uploadComputationPages(UploadContext& ctx)
+{
+    const QString why = portalRefusal(ctx);
+    if (!why.isEmpty())
+        return refused(why);
+    const std::vector<Person> all = people(ctx, uploadEmployees(ctx, true));
+    if (all.empty())
+        return refused(kNoEmployees);
+    const DocumentIdentity id = documentIdentity(ctx.payroll);
+
+    // One computation of the employees first: the pages read the tax records and work rows it
+    // leaves on this workstation. When it cannot run, no page is written from older figures.
+    tax::RunRequest req;
+    req.reportMonth = ctx.payroll.monthStart;
+    for (const Person& p : all)
+        req.employeeIds << p.empId;
+    req.workstation = id.workstation;
+    req.mayWrite = true;
+    req.amountInWords = [](double v) { return money::inWords(v); };
+    try {
+        const tax::RunResult run = tax::runTaxComputation(ctx.payroll, tax::TaxTables::load(), req);
+        if (run.status != tax::RunStatus::Done)
+            return refused(run.message);
+    } catch (const std::exception& e) {
+        return refused(QString::fromStdString(e.what()));
+    }
+    const reports::html::HtmlCompany company{id.companyName, id.address};
+    return uploadPages(ctx, QStringLiteral("COMPSHEET"), all, [&](int empId) {
+        return reports::html::GenerateComputationHTML(ctx.payroll, company, empId, id.workstation);
+    });
+}
+
+UploadOutcome uploadForm16Files(UploadContext& ctx)
+{
+    const QString why = portalRefusal(ctx);
+    if (!why.isEmpty())
+        return refused(why);
+    const QString folder = ctx.form16Folder.trimmed();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return refused(QStringLiteral("Please select the folder of the Form 16 files."));
+    const QDate fyEnd = ctx.payroll.fyEnd;
+    const QDate fyStart = ctx.payroll.fyStart.isValid() ? ctx.payroll.fyStart : fyEnd.addYears(-1).addDays(1);
+    if (!fyEnd.isValid())
+        return refused(QStringLiteral("The financial year is not known."));
+
+    // Every employee of the user's locations, in service or not; the upload filter's boxes do
+    // not narrow the certificates of the year.
+    UploadContext scope = ctx;
+    scope.filter = {};
+    const std::vector<Person> all = people(ctx, uploadEmployees(scope, false));
+    if (all.empty())
+        return refused(kNoEmployees);
+
+    // The panel's list (else every PDF of the folder): plain PDF names that lie in the folder.
+    const QDir dir(folder);
+    QStringList names = ctx.form16Files;
+    if (names.isEmpty())
+        names = dir.entryList(QDir::Files, QDir::Name);
+    QStringList files;
+    for (const QString& n : names) {
+        const QString plain = n.trimmed();
+        if (plain.contains(QLatin1Char('/')) || plain.contains(QLatin1Char('\\')) || !plain.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+            continue;
+        if (QFileInfo(dir.filePath(plain)).isFile())
+            files << plain;
+    }
+
+    UploadOutcome out;
+    const QMap<int, int> rows = portalRows(ctx, QStringLiteral("FORM16"), QDate(fyEnd.year(), fyEnd.month(), 1), fyEnd);
+    const PortalDocumentTarget target{QStringLiteral("myzorv/zorv/Form16/"),
+                                      copiesIntoFolder(ctx) ? QStringLiteral("../zorv/") : QStringLiteral("../zorv/Form16/")};
+    Failures failures(ctx, out);
+    QSet<QString> used;
+    const int total = int(all.size());
+    int done = 0;
+    for (const Person& p : all) {
+        if (failures.stopped())
+            break;
+        ctx.step(++done, total);
+        if (rows.contains(p.empId)) {
+            ++out.skipped;
+            continue;
+        }
+        QString match;
+        for (const QString& f : files) {
+            if (!used.contains(f) && mailing::form16FileMatches(f, p.pan, fyStart.year())) {
+                match = f;
+                break;
+            }
+        }
+        if (match.isEmpty()) {
+            ++out.skipped;
+            continue;
+        }
+        used.insert(match);
+        const QString name = randomDocumentName(QStringLiteral("F16"));
+        const QString sent = putPortalDocument(ctx, dir.filePath(match), target, name);
+        if (!sent.isEmpty()) {
+            failures.add(p, sent);
+            continue;
+        }
+        try {
+            ctx.portal.execute(QStringLiteral("INSERT INTO FORM16 (COMPANY_CODE, MONTH, EMP_ID, FILE_PATH) VALUES (?, ?, ?, ?)"),
+                               {ctx.portalCode, fyEnd, p.empId, target.pagePath + name});
+        } catch (const std::exception& e) {
+            failures.add(p, QString::fromStdString(e.what()));
+            continue;
+        }
+        ++out.written;
+        out.files << name;
+    }
+    return out;
+}
+
+void registerDocumentUploadRoutines(const DocumentWriters& writers)
+{
+    // Setting 46 selects the HTML pages only when it holds the single capital letter Y.
+    const auto html = [](const UploadContext& c) {
+        return c.payroll.settings.text(Setting::SalarySlipUploadOnWebInHTMLFormatYN) == QLatin1String("Y");
+    };
+    registerUploadRoutine(QStringLiteral("OSALARY_SLIP"), [writers, html](UploadContext& c) {
+        return html(c) ? uploadSalarySlipPages(c) : uploadSalarySlipPdfs(c, writers);
+    });
+    registerUploadRoutine(QStringLiteral("OCOMPUTATION"), [writers, html](UploadContext& c) {
+        return html(c) ? uploadComputationPages(c) : uploadComputationPdfs(c, writers);
+    });
+    registerUploadRoutine(QStringLiteral("OLEAVE_STMT"), [writers](UploadContext& c) { return uploadLeaveStatements(c, writers); });
+    registerUploadRoutine(QStringLiteral("OFORM16"), [](UploadContext& c) { return uploadForm16Files(c); });
+}
+
+} // namespace zorv::portal

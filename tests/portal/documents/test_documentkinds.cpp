@@ -1,0 +1,225 @@
+#include "tests/portal/documents/documentfixture.h"
+
+#include "foundation/context/settingnumbers.h"
+#include "platform/paths/paths.h"
+#include "portal/documents/writers/documentwriters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlRecord>
+
+namespace zorv::test {
+namespace {
+
+using portal::UploadContext;
+using portal::UploadOutcome;
+
+TEST_P(DocumentUploadTest, SettingFortySixSelectsTheHtmlSlipOnlyWhenItIsACapitalY)
+{
+    FakeWriter fake;
+    portal::registerDocumentUploadRoutines({fake.writer(), {}, {}});
+    const portal::UploadRoutine routine = portal::uploadRoutine(QStringLiteral("OSALARY_SLIP"));
+    ASSERT_TRUE(bool(routine));
+    startFtp();
+    const std::pair<const char*, bool> cases[] = {{"Y", true}, {"y", false}, {"YES", false}, {"", false}, {"N", false}};
+    for (const auto& [value, html] : cases) {
+        portalDb.execute(QStringLiteral("DELETE FROM SSLIP"));
+        fake.asked->clear();
+        UploadContext u = upload();
+        u.payroll.settings.setText(Setting::SalarySlipUploadOnWebInHTMLFormatYN, QString::fromLatin1(value));
+        const UploadOutcome out = routine(u);
+        EXPECT_TRUE(out.ok) << value << said(out);
+        EXPECT_EQ(out.written, 4) << value;
+        EXPECT_EQ(fake.asked->isEmpty(), html) << value;
+        const int pages = portalDb.scalar(QStringLiteral("SELECT COUNT(*) FROM SSLIP WHERE FILE_PATH = '' AND REMARK <> ''")).toInt();
+        EXPECT_EQ(pages, html ? 4 : 0) << value;
+    }
+}
+
+TEST_P(DocumentUploadTest, TheHtmlSlipReconcilesWithArrearsAndReplacesThePdfRow)
+{
+    db().execute(QStringLiteral("UPDATE ATT SET NET_EARNING = ? WHERE EMP_ID = ?"), {1282567.5, asha});
+    db().execute(QStringLiteral("UPDATE EMP SET FATHER = ? WHERE EMP_ID = ?"), {QStringLiteral("R. Rao <b>&"), asha});
+    portalDb.execute(QStringLiteral("INSERT INTO SSLIP (COMPANY_CODE, MONTH, EMP_ID, FILE_PATH) VALUES ('AB', ?, ?, '../zorv/old.PDF')"),
+                     {june, asha});
+    UploadContext u = upload();
+    const UploadOutcome out = portal::uploadSalarySlipPages(u);
+    ASSERT_TRUE(out.ok) << said(out);
+    EXPECT_EQ(out.written, 4);
+    EXPECT_EQ(rowCount(QStringLiteral("SSLIP")), 4);
+    const auto row = portalDb.row(QStringLiteral("SELECT FILE_PATH, REMARK FROM SSLIP WHERE COMPANY_CODE = 'AB' AND EMP_ID = ?"), {asha});
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->value(0).toString(), QString());
+    const QString page = row->value(1).toString();
+    EXPECT_EQ(page, page.trimmed());
+    EXPECT_TRUE(page.contains(QStringLiteral("R. Rao &lt;b&gt;&amp;")));
+    EXPECT_FALSE(page.contains(QStringLiteral("<b>&")));
+    // HRA paid 50,000.50 of which 500 are arrears: the earning shown is what was paid.
+    EXPECT_EQ(cellAfter(page, QStringLiteral("HRA")), QStringLiteral("50000.50"));
+    const double earnings = cellAfter(page, QStringLiteral("Total Earnings")).toDouble();
+    const double deductions = cellAfter(page, QStringLiteral("Total Deductions")).toDouble();
+    EXPECT_DOUBLE_EQ(earnings, 1234567 + 50000.5);
+    EXPECT_DOUBLE_EQ(deductions, 1800 + 200);
+    EXPECT_DOUBLE_EQ(cellAfter(page, QStringLiteral("Net Salary:")).toDouble(), 1282567.5);
+    EXPECT_DOUBLE_EQ(earnings - deductions, 1282567.5);
+
+    // A second run rewrites the same rows.
+    ASSERT_TRUE(portal::uploadSalarySlipPages(u).ok);
+    EXPECT_EQ(rowCount(QStringLiteral("SSLIP")), 4);
+}
+
+TEST_P(DocumentUploadTest, ComputationSheetsAsPagesComeFromOneTaxRun)
+{
+    db().execute(QStringLiteral("UPDATE EDPS SET TAXABLE = 1 WHERE E_D = 'E'"));
+    UploadContext u = upload();
+    u.filter.employees = {QStringLiteral("Asha Rao")};
+    const UploadOutcome out = portal::uploadComputationPages(u);
+    ASSERT_TRUE(out.ok) << said(out);
+    EXPECT_EQ(out.written, 1);
+    const auto row = portalDb.row(QStringLiteral("SELECT FILE_PATH, REMARK, EMP_ID FROM COMPSHEET WHERE COMPANY_CODE = 'AB'"));
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->value(2).toInt(), asha);
+    EXPECT_EQ(row->value(0).toString(), QString());
+    const QString page = row->value(1).toString();
+    EXPECT_TRUE(page.contains(QStringLiteral("Computation Sheet For The Financial Year 2024-2025")));
+    EXPECT_FALSE(page.contains(QStringLiteral("No income-tax computation of the year for this employee.")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Health and Education Cess")));
+}
+
+TEST_P(DocumentUploadTest, ComputationSheetsSavedLocallyLeaveThePortalAlone)
+{
+    db().execute(QStringLiteral("UPDATE EDPS SET TAXABLE = 1 WHERE E_D = 'E'"));
+    UploadContext u = upload();
+    u.portal = db::Database();   // "Save Local": the run does not open the portal
+    u.choices.saveLocal = true;
+    u.filter.employees = {QStringLiteral("Asha Rao"), QStringLiteral("Meena Shah")};
+    const UploadOutcome out = portal::uploadComputationPdfs(u, portal::reportDocumentWriters());
+    ASSERT_TRUE(out.ok) << said(out);
+    EXPECT_EQ(out.written, 0);
+    ASSERT_EQ(out.files.size(), 2);
+    for (const QString& f : out.files) {
+        EXPECT_TRUE(f.startsWith(paths::userOutputFolder(QStringLiteral("CLERK")))) << f.toStdString();
+        EXPECT_TRUE(pdfText(f).contains(QStringLiteral("Computation"))) << f.toStdString();
+    }
+    const QString sheet = pdfText(out.files.first());
+    EXPECT_TRUE(sheet.contains(QStringLiteral("Asha Rao")));
+    EXPECT_FALSE(sheet.contains(QStringLiteral("Meena Shah")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("Computation Sheet For The Financial Year 2024-2025")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("Salary slip for the month of June - 2024"))) << "the sheet carries the month's slip";
+    EXPECT_EQ(rowCount(QStringLiteral("COMPSHEET")), 0);
+    EXPECT_TRUE(workFoldersLeft().isEmpty());
+}
+
+TEST_P(DocumentUploadTest, Form16FilesAreMatchedByPanForTheOpenYearOnly)
+{
+    startFtp();
+    const std::pair<int, const char*> pans[] = {{asha, "AAAPA1111A"}, {ravi, "BBBPB2222B"}, {meena, "CCCPC3333C"}, {john, "DDDPD4444D"}};
+    for (const auto& [emp, pan] : pans)
+        db().execute(QStringLiteral("UPDATE EMP SET PAN_NO = ? WHERE EMP_ID = ?"), {QString::fromLatin1(pan), emp});
+    const QString folder = home().path() + QStringLiteral("form16/");
+    QDir().mkpath(folder);
+    writeFile(folder + QStringLiteral("AAAPA1111A_2024-25.pdf"), "%PDF asha");
+    writeFile(folder + QStringLiteral("BBBPB2222B_2023-24.pdf"), "%PDF ravi of last year");
+    writeFile(folder + QStringLiteral("cccpc3333c_202425.PDF"), "%PDF meena");
+    writeFile(folder + QStringLiteral("Ravi Kumar.PDF"), "%PDF named");
+    writeFile(folder + QStringLiteral("DDDPD4444D_2024-25.txt"), "not a pdf");
+
+    UploadContext u = upload();
+    u.form16Folder = folder;
+    u.filter.locations = {QStringLiteral("Pune")};   // the panel takes every employee of the user's locations
+    const UploadOutcome out = portal::uploadForm16Files(u);
+    ASSERT_TRUE(out.ok) << said(out);
+    EXPECT_EQ(out.written, 2);
+    const QMap<int, QString> rows = paths(QStringLiteral("FORM16"), QDate(2025, 3, 1));
+    ASSERT_EQ(rows.keys(), (QList<int>{asha, meena}));
+    EXPECT_EQ(db::toDate(portalDb.scalar(QStringLiteral("SELECT MONTH FROM FORM16 WHERE EMP_ID = ?"), {asha})), QDate(2025, 3, 31));
+    const std::pair<int, QByteArray> contents[] = {{asha, "%PDF asha"}, {meena, "%PDF meena"}};
+    for (const auto& [emp, bytes] : contents) {
+        const QString path = rows.value(emp);
+        ASSERT_TRUE(path.startsWith(QLatin1String("../zorv/Form16/F16_"))) << path.toStdString();
+        EXPECT_EQ(ftp->file(QStringLiteral("myzorv/zorv/Form16/") + path.mid(15)), bytes);
+    }
+    EXPECT_EQ(ftp->files(QStringLiteral("myzorv/zorv/Form16")).size(), 2);
+
+    // A rerun adds nothing; the user's locations narrow the employees.
+    const UploadOutcome again = portal::uploadForm16Files(u);
+    EXPECT_EQ(again.written, 0);
+    EXPECT_EQ(rowCount(QStringLiteral("FORM16")), 2);
+    UploadContext pune = upload(QStringLiteral("CD"));
+    pune.form16Folder = folder;
+    pune.payroll.userLocations = {this->pune};
+    const UploadOutcome own = portal::uploadForm16Files(pune);
+    EXPECT_EQ(own.written, 1);
+    EXPECT_EQ(paths(QStringLiteral("FORM16"), QDate(2025, 3, 1), QStringLiteral("CD")).keys(), QList<int>{asha});
+
+    // Only the files of the panel's list are looked at.
+    UploadContext listed = upload(QStringLiteral("EF"));
+    listed.form16Folder = folder;
+    listed.form16Files = {QStringLiteral("cccpc3333c_202425.PDF")};
+    EXPECT_EQ(portal::uploadForm16Files(listed).written, 1);
+    EXPECT_EQ(paths(QStringLiteral("FORM16"), QDate(2025, 3, 1), QStringLiteral("EF")).keys(), QList<int>{meena});
+}
+
+TEST_P(DocumentUploadTest, LeaveStatementsGoIntoTheirOwnFolderOncePerMonth)
+{
+    startFtp();
+    const int cl = int(db().insert(QStringLiteral("INSERT INTO LEAVEMST (LEAVE_HEAD, LEAVE_TYPE) VALUES ('CL', 'Paid')"), {}));
+    for (int emp : {asha, ravi, meena, john})
+        db().insert(QStringLiteral("INSERT INTO LEAVETRAN (EMP_ID, DOC_TYPE, DOC_DATE, LEAVE_HEAD_ID, QTY, AQTY) VALUES (?, 'O/B', ?, ?, 12, 12)"),
+                    {emp, QDate(2024, 4, 1), cl});
+    db().insert(QStringLiteral("INSERT INTO LEAVETRAN (EMP_ID, DOC_TYPE, DOC_DATE, LEAVE_HEAD_ID, QTY, AQTY) VALUES (?, 'TAKEN', ?, ?, 2, -2)"),
+                {asha, QDate(2024, 6, 10), cl});
+    UploadContext u = upload();
+    u.filter.locations = {QStringLiteral("Pune")};
+    const UploadOutcome out = portal::uploadLeaveStatements(u, portal::reportDocumentWriters());
+    ASSERT_TRUE(out.ok) << said(out);
+    EXPECT_EQ(out.written, 2);
+    const QMap<int, QString> rows = paths(QStringLiteral("LEAVE_STMT"), june);
+    ASSERT_EQ(rows.keys(), (QList<int>{asha, ravi}));
+    const QStringList sent = ftp->files(QStringLiteral("myzorv/zorv/leave_stmt"));
+    EXPECT_EQ(sent.size(), 2);
+    for (int emp : rows.keys()) {
+        const QString path = rows.value(emp);
+        ASSERT_TRUE(path.startsWith(QLatin1String("../zorv/leave_stmt/LST_"))) << path.toStdString();
+        EXPECT_TRUE(sent.contains(path.mid(19)));
+    }
+    const QString asha = pdfText(ftp->root() + QStringLiteral("/myzorv/zorv/leave_stmt/") + rows.value(this->asha).mid(19));
+    EXPECT_TRUE(asha.contains(QStringLiteral("Asha Rao")));
+    EXPECT_FALSE(asha.contains(QStringLiteral("Ravi Kumar")));
+
+    u.filter = {};
+    const UploadOutcome again = portal::uploadLeaveStatements(u, portal::reportDocumentWriters());
+    EXPECT_TRUE(again.ok) << said(again);
+    EXPECT_EQ(again.skipped, 2);
+    EXPECT_EQ(again.written, 2);
+    EXPECT_EQ(rowCount(QStringLiteral("LEAVE_STMT")), 4);
+}
+
+TEST_P(DocumentUploadTest, TheFolderClientGetsItsDocumentsCopiedNotSent)
+{
+    FakeWriter fake;
+    UploadContext u = upload(QStringLiteral("MORVA"));
+    const QString folder = home().path() + QStringLiteral("portal-docs/");
+    u.payroll.settings.setText(Setting::FTPIP, folder);
+    const UploadOutcome out = portal::uploadLeaveStatements(u, {{}, {}, fake.writer()});
+    ASSERT_TRUE(out.ok) << said(out);
+    EXPECT_EQ(out.written, 4);
+    const QMap<int, QString> rows = paths(QStringLiteral("LEAVE_STMT"), june, QStringLiteral("MORVA"));
+    ASSERT_EQ(rows.size(), 4);
+    for (const QString& path : rows) {
+        ASSERT_TRUE(path.startsWith(QLatin1String("../zorv/LST_"))) << path.toStdString();
+        EXPECT_TRUE(QFile::exists(folder + path.mid(8))) << path.toStdString();
+    }
+}
+
+ZORV_INSTANTIATE_BACKENDS(DocumentUploadTest);
+
+TEST(DocumentUploadRoutines, EachOptionIsRegistered)
+{
+    portal::registerDocumentUploadRoutines();
+    for (const char* option : {"OSALARY_SLIP", "OCOMPUTATION", "OLEAVE_STMT", "OFORM16"})
+        EXPECT_TRUE(bool(portal::uploadRoutine(QString::fromLatin1(option)))) << option;
+}
+
+} // namespace
+} // namespace zorv::test
