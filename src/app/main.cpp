@@ -39,6 +39,8 @@
 #include "tax/form16/forms/form16f.h"
 #include "tax/savings/forms/savingsforms.h"
 #include "portal/forms/frmnews.h"
+#include "portal/upload/forms/uploadf.h"
+#include "portal/upload/tableuploads.h"
 #include "tax/deposits/forms/depositforms.h"
 #include "tax/etds/forms/etdsforms.h"
 #include "revisions/incentives/forms/commf.h"
@@ -77,6 +79,8 @@ void registerForms()
     zorv::registerReturnForms();
     zorv::registerSavingsForms();
     zorv::registerPortalForms();
+    zorv::registerUploadForm();
+    zorv::portal::registerTableUploadRoutines();
     zorv::registerDepositForms();
     zorv::registerForm16Forms();
     zorv::registerEtdsForms();

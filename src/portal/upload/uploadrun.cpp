@@ -5,6 +5,9 @@
 #include "portal/portaldb/portaltables.h"
 #include "schema/seeds.h"
 
+#include "foundation/context/sqllists.h"
+
+#include <QDir>
 #include <QRegularExpression>
 
 namespace zorv::portal {
@@ -92,6 +95,47 @@ QStringList pickedNames(const QString& quotedList)
     return out;
 }
 
+SqlFragment uploadPickerQuery(const payroll::PayrollContext& ctx, UploadPicker picker, const UploadFilter& chosen)
+{
+    SqlFragment q;
+    const auto namesIn = [&q](const QString& column, const QStringList& names) {
+        if (names.isEmpty())
+            return;
+        q.sql += QStringLiteral(" AND %1 IN (%2)").arg(column, payroll::placeholders(names.size()));
+        for (const QString& n : names)
+            q.params << n;
+    };
+    QString column;
+    switch (picker) {
+    case UploadPicker::Employees: column = QStringLiteral("EMP.EMP_NAME"); break;
+    case UploadPicker::Departments: column = QStringLiteral("VEMP.DEPT_NAME"); break;
+    case UploadPicker::Locations: column = QStringLiteral("VEMP.LOCATION_NAME"); break;
+    case UploadPicker::CostCentres: column = QStringLiteral("VEMP.COST_CENTER"); break;
+    }
+    q.sql = QStringLiteral("SELECT DISTINCT %1 FROM EMP INNER JOIN VEMP ON EMP.EMP_ID = VEMP.EMP_ID WHERE EMP.EMP_ID > 0 "
+                           "AND %1 IS NOT NULL AND %1 <> ''")
+                .arg(column);
+    if (picker == UploadPicker::Employees) {
+        namesIn(QStringLiteral("VEMP.LOCATION_NAME"), chosen.locations);
+        namesIn(QStringLiteral("VEMP.DEPT_NAME"), chosen.departments);
+    }
+    q.sql += payroll::userLocationFilter(ctx, q.params);
+    q.sql += QStringLiteral(" ORDER BY %1").arg(column);
+    return q;
+}
+
+QStringList pdfFilesIn(const QString& folder)
+{
+    if (folder.trimmed().isEmpty())
+        return {};
+    return QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+}
+
+QString companyEssLink(const db::Database& company)
+{
+    return company.scalar(QStringLiteral("SELECT ESS_LINK FROM RCPNO ORDER BY ID")).toString();
+}
+
 UploadCheck checkUpload(const payroll::SettingValues& settings, const UploadRequest& request)
 {
     if (!request.choices.saveLocal) {
@@ -154,6 +198,8 @@ QString mailAccountMessage(MailAccountOutcome outcome)
 
 MailAccountOutcome readMailAccount(const db::Database& portal, const QString& portalCode, PortalMailAccount& account)
 {
+    if (!portal.tableExists(QStringLiteral("COMPANY")))
+        return MailAccountOutcome::MasterNotUploaded;
     const auto r = portal.row(QStringLiteral("SELECT SMTP, SMTP_USER, SMTP_EMAIL, SMTP_PASSWORD FROM COMPANY WHERE COMPANY_CODE = ?"),
                               {portalCode});
     if (!r)
@@ -168,6 +214,8 @@ MailAccountOutcome readMailAccount(const db::Database& portal, const QString& po
 MailAccountOutcome saveMailAccount(const db::Database& portal, const QString& portalCode, const PortalMailAccount& account,
                                    const QString& password, bool clearPassword)
 {
+    if (!portal.tableExists(QStringLiteral("COMPANY")))
+        return MailAccountOutcome::MasterNotUploaded;
     db::Transaction tx(portal);
     if (!portal.row(QStringLiteral("SELECT COMPANY_CODE FROM COMPANY WHERE COMPANY_CODE = ?"), {portalCode}))
         return MailAccountOutcome::MasterNotUploaded;

@@ -1,5 +1,6 @@
 #pragma once
 #include "foundation/context/payrollcontext.h"
+#include "foundation/context/sqlfragment.h"
 #include "portal/portaldb/portalconnection.h"
 #include "portal/upload/uploadcontext.h"
 
@@ -25,6 +26,17 @@ std::vector<UploadOption> uploadOptions(const payroll::SettingValues& settings);
 
 // The quoted, comma-separated list a picker writes into a filter box, as names.
 QStringList pickedNames(const QString& quotedList);
+
+// The four filter boxes' pickers. Each lists only employees of the user's allotted locations; the
+// employee list follows the locations and departments already chosen.
+enum class UploadPicker { Employees, Departments, Locations, CostCentres };
+SqlFragment uploadPickerQuery(const payroll::PayrollContext& ctx, UploadPicker picker, const UploadFilter& chosen);
+
+// The names of the PDF files in a folder (any letter case of ".pdf"), by name.
+QStringList pdfFilesIn(const QString& folder);
+
+// The portal's address for employees as the company keeps it (RCPNO.ESS_LINK); blank when none.
+QString companyEssLink(const db::Database& company);
 
 // What the operator asked for.
 struct UploadRequest {

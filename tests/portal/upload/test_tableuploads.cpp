@@ -453,5 +453,143 @@ TEST_P(TableUploadTest, MailAccountPasswordIsSealedAndNeverHandedBack)
 
 ZORV_INSTANTIATE_BACKENDS(TableUploadTest);
 
+// The run's facts with portal settings that name this test's portal database.
+class UploadRunTest : public TableUploadTest {
+protected:
+    portal::UploadSessionFacts facts()
+    {
+        portal::UploadSessionFacts f;
+        f.payroll = context();
+        f.payroll.userId = 7;
+        payroll::SettingValues& s = f.payroll.settings;
+        s.setText(Setting::CompanyCodeToPrintWithEmployeeCode, QStringLiteral("AB"));
+        s.setText(Setting::WebSiteServerName, settings.server);
+        s.setText(Setting::WebSiteDatabaseName, settings.database);
+        s.setText(Setting::WebSiteDatabaseUserName, settings.user);
+        s.setText(Setting::WebSiteDatabasePassword, settings.storedPassword);
+        f.loginDate = QDate(2024, 6, 3);
+        f.companyEmail = QStringLiteral("hr@ab.example");
+        return f;
+    }
+};
+
+TEST_P(UploadRunTest, ChecksComeInTheRunsOrder)
+{
+    portal::registerUploadRoutine(QStringLiteral("OTEST_NOTHING"), [](UploadContext&) { return UploadOutcome{}; });
+    struct Case {
+        const char* what;
+        QList<int> blank;
+        bool saveLocal;
+        QString option;
+        portal::UploadStop stop;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"all set", {}, false, QStringLiteral("OLOCATION_MASTER"), portal::UploadStop::None, ""},
+        {"company code", {Setting::CompanyCodeToPrintWithEmployeeCode, Setting::WebSiteServerName}, false, {},
+         portal::UploadStop::Setting, "Please Configure Company Code For Website in Controls..."},
+        {"server", {Setting::WebSiteServerName, Setting::WebSiteDatabaseName}, false, QStringLiteral("OLOCATION_MASTER"),
+         portal::UploadStop::Setting, "Please Configure Web Server Name in Controls..."},
+        {"database", {Setting::WebSiteDatabaseName}, false, QStringLiteral("OLOCATION_MASTER"), portal::UploadStop::Setting,
+         "Please Configure Web Database Name in Controls..."},
+        {"user", {Setting::WebSiteDatabaseUserName}, false, QStringLiteral("OLOCATION_MASTER"), portal::UploadStop::Setting,
+         "Please Configure Web Database User Name in Controls..."},
+        {"save local skips the settings", {Setting::CompanyCodeToPrintWithEmployeeCode}, true, QStringLiteral("OLOCATION_MASTER"),
+         portal::UploadStop::None, ""},
+        {"no option", {}, false, {}, portal::UploadStop::NoOption, "Please Select Atleast One Option...."},
+        {"no option with save local", {}, true, {}, portal::UploadStop::NoOption, "Please Select Atleast One Option...."},
+        {"an option without its routine", {}, false, QStringLiteral("ONOT_IN_THIS_PROGRAM"), portal::UploadStop::NotAvailable,
+         "This option is not available in this program."},
+    };
+    for (const Case& c : cases) {
+        payroll::SettingValues s = facts().payroll.settings;
+        for (int n : c.blank)
+            s.setText(n, QStringLiteral("  "));
+        portal::UploadRequest request;
+        request.option = c.option;
+        request.choices.saveLocal = c.saveLocal;
+        const portal::UploadCheck check = portal::checkUpload(s, request);
+        EXPECT_EQ(check.stop, c.stop) << c.what;
+        EXPECT_EQ(check.refusal, QString::fromLatin1(c.message)) << c.what;
+    }
+}
+
+TEST_P(UploadRunTest, RunWritesTheCompanyRowAndProcessingDateThenTheRoutine)
+{
+    int calls = 0;
+    portal::registerUploadRoutine(QStringLiteral("OTEST_COUNTING"), [&calls](UploadContext& u) {
+        ++calls;
+        UploadOutcome o;
+        o.ok = u.portal.isOpen() && u.portalCode == QLatin1String("AB");
+        return o;
+    });
+    db().execute(QStringLiteral("DELETE FROM RCPNO"));
+    portal::UploadRequest request;
+    request.option = QStringLiteral("OTEST_COUNTING");
+    const portal::UploadRunResult r = portal::runUpload(facts(), request);
+    EXPECT_TRUE(r.outcome.ok);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(column(QStringLiteral("SELECT COMPANY_NAME FROM COMPANY WHERE COMPANY_CODE = 'AB'")), QStringList{QStringLiteral("Test Company")});
+    EXPECT_EQ(db::toDate(db().scalar(QStringLiteral("SELECT DOC_DATE FROM RCPNO"))), june);
+
+    // A real routine through the run, with progress reported.
+    QList<int> seen;
+    request.option = QStringLiteral("OLOCATION_MASTER");
+    const portal::UploadRunResult loc = portal::runUpload(facts(), request, [&seen](int done, int total) { seen << done * 10 + total; });
+    EXPECT_EQ(loc.outcome.written, 2);
+    EXPECT_EQ(seen, (QList<int>{12, 22}));
+
+    // Form 16: only the steps before the routine; the panel takes over.
+    calls = 0;
+    portal::registerUploadRoutine(QStringLiteral("OFORM16"), [&calls](UploadContext&) {
+        ++calls;
+        return UploadOutcome{};
+    });
+    request.option = QStringLiteral("OFORM16");
+    EXPECT_TRUE(portal::runUpload(facts(), request).form16Panel);
+    EXPECT_EQ(calls, 0);
+    request.form16Folder = QStringLiteral("/tmp");
+    EXPECT_TRUE(portal::runForm16Upload(facts(), request).outcome.ok);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_P(UploadRunTest, PickersListOnlyTheUsersLocationsAndFollowTheChosenOnes)
+{
+    const auto listed = [this](const payroll::PayrollContext& c, portal::UploadPicker p, const portal::UploadFilter& chosen) {
+        const SqlFragment q = portal::uploadPickerQuery(c, p, chosen);
+        QStringList out;
+        for (const QSqlRecord& r : db().rows(q.sql, q.params))
+            out << r.value(0).toString();
+        return out;
+    };
+    payroll::PayrollContext c = context();
+    portal::UploadFilter mumbaiChosen;
+    mumbaiChosen.locations = {QStringLiteral("Mumbai")};
+    EXPECT_EQ(listed(c, portal::UploadPicker::Employees, mumbaiChosen), (QStringList{QStringLiteral("John D'Souza"), QStringLiteral("Meena Shah")}));
+    EXPECT_EQ(listed(c, portal::UploadPicker::Locations, {}), (QStringList{QStringLiteral("Mumbai"), QStringLiteral("Pune")}));
+    c.userLocations = {pune};
+    EXPECT_EQ(listed(c, portal::UploadPicker::Locations, {}), QStringList{QStringLiteral("Pune")});
+    EXPECT_EQ(listed(c, portal::UploadPicker::Employees, {}), (QStringList{QStringLiteral("Asha Rao"), QStringLiteral("Ravi Kumar")}));
+    EXPECT_TRUE(listed(c, portal::UploadPicker::Employees, mumbaiChosen).isEmpty());
+}
+
+TEST(UploadOptions, CaptionsFollowTheSettings)
+{
+    payroll::SettingValues s;
+    std::vector<portal::UploadOption> o = portal::uploadOptions(s);
+    EXPECT_EQ(o.size(), 19u) << "no attendance without setting 28";
+    EXPECT_EQ(o.front().name, QStringLiteral("OEMP_MASTER"));
+    s.setText(Setting::OtherModuleLinkedMenuCaption, QStringLiteral("Attendance"));
+    s.setText(Setting::CompanyCodeToPrintWithEmployeeCode, QStringLiteral("MORVA"));
+    o = portal::uploadOptions(s);
+    ASSERT_EQ(o.size(), 20u);
+    const auto ctc = std::find_if(o.begin(), o.end(), [](const portal::UploadOption& x) { return x.name == QLatin1String("OCTC"); });
+    EXPECT_EQ(ctc->caption, QStringLiteral("Annual Sheet"));
+    EXPECT_EQ(portal::pickedNames(QStringLiteral("'Pune','John D''Souza'")), (QStringList{QStringLiteral("Pune"), QStringLiteral("John D'Souza")}));
+    EXPECT_TRUE(portal::pickedNames(QString()).isEmpty());
+}
+
+ZORV_INSTANTIATE_BACKENDS(UploadRunTest);
+
 } // namespace
 } // namespace zorv::test
