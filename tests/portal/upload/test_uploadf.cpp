@@ -37,9 +37,11 @@ protected:
 
     void TearDown() override
     {
-        const portal::PortalSettings s = portal::PortalSettings::fromSettings(session->payroll.settings);
-        if (db::Database::companyExists(s.location()))
-            db::Database::dropCompany(s.location());
+        if (session) {
+            const portal::PortalSettings s = portal::PortalSettings::fromSettings(session->payroll.settings);
+            if (db::Database::companyExists(s.location()))
+                db::Database::dropCompany(s.location());
+        }
         ReportsTest::TearDown();
     }
 
