@@ -667,6 +667,9 @@ UploadOutcome InvestHead(UploadContext& ctx)
 DeclarationWindow readDeclarationWindow(const db::Database& portal, const QString& portalCode)
 {
     DeclarationWindow w;
+    // A portal that no upload has brought up to date keeps no window of the company yet.
+    if (!portal.columnExists(QStringLiteral("RCPNO"), QStringLiteral("COMPANY_CODE")))
+        return w;
     if (const auto r = portal.row(QStringLiteral("SELECT DECL_FDATE, DECL_TDATE FROM RCPNO WHERE COMPANY_CODE = ? ORDER BY ID"), {portalCode})) {
         w.from = db::toDate(r->value(0));
         w.to = db::toDate(r->value(1));

@@ -29,7 +29,8 @@ UploadOutcome EmailId(UploadContext& ctx);                // OEMAIL
 // ODECL_LOCK, OEMAIL, OEDPS and OINVEST_HEAD in the routine table.
 void registerTableUploadRoutines();
 
-// The company's declaration window as the portal keeps it; invalid dates when none is kept.
+// The company's declaration window as the portal keeps it; invalid dates when none is kept (also
+// on a portal that no upload has brought up to date).
 struct DeclarationWindow {
     QDate from, to;
 };

@@ -381,6 +381,7 @@ TEST_P(TableUploadTest, DeclarationWindowAndEmailAreTheCompanysOwn)
     EXPECT_EQ(w.to, QDate(2025, 1, 20));
     EXPECT_EQ(portal::readDeclarationWindow(portalDb, QStringLiteral("CD")).from, QDate(2025, 2, 10));
     EXPECT_EQ(portalCount(QStringLiteral("SELECT COUNT(*) FROM RCPNO")), 2);
+    EXPECT_FALSE(portal::readDeclarationWindow(portalDb, QStringLiteral("EF")).from.isValid()) << "a company without a window";
 
     struct Refusal {
         QDate from, to;
@@ -512,6 +513,18 @@ TEST_P(UploadRunTest, ChecksComeInTheRunsOrder)
         EXPECT_EQ(check.stop, c.stop) << c.what;
         EXPECT_EQ(check.refusal, QString::fromLatin1(c.message)) << c.what;
     }
+}
+
+TEST_P(UploadRunTest, APortalNeverUploadedToHoldsNothingOfTheCompany)
+{
+    const portal::PortalSettings bareSettings = portalSettings(uniqueCode("bare"));
+    db::Database bare = portal::openPortalDatabase(bareSettings);
+    EXPECT_FALSE(portal::readDeclarationWindow(bare, QStringLiteral("AB")).from.isValid());
+    portal::PortalMailAccount account;
+    EXPECT_EQ(portal::readMailAccount(bare, QStringLiteral("AB"), account), portal::MailAccountOutcome::MasterNotUploaded);
+    EXPECT_EQ(portal::saveMailAccount(bare, QStringLiteral("AB"), account, QStringLiteral("x")), portal::MailAccountOutcome::MasterNotUploaded);
+    bare.close();
+    db::Database::dropCompany(bareSettings.location());
 }
 
 TEST_P(UploadRunTest, RunWritesTheCompanyRowAndProcessingDateThenTheRoutine)
