@@ -1,12 +1,16 @@
 // The portal data file of a 10,000-employee month on a company database made by the real upgrade
-// (SQLite): the month's tax computation, the salary slip fill and the file written. This is the
-// data-file share of the portal upload; the upload to the portal database is measured apart.
+// (SQLite): the month's tax computation, the salary slip fill and the file written; then the data
+// file together with the employee-master upload of the same month into a portal database on this
+// computer (an SQLite file, the "Local" portal server): employees, their new log-ins and grades.
 #include "bench/support/generatedcompany.h"
 #include "foundation/context/salarycalendar.h"
 #include "foundation/context/settingnumbers.h"
 #include "platform/db/database.h"
 #include "platform/paths/paths.h"
 #include "portal/datafile/portaldatafile.h"
+#include "portal/portaldb/portalconnection.h"
+#include "portal/portaldb/portaltables.h"
+#include "portal/upload/tableuploads.h"
 #include "schema/maindb.h"
 #include "schema/tables.h"
 #include "schema/upgrade.h"
@@ -127,6 +131,49 @@ void BM_PortalDataFile(benchmark::State& state)
 }
 
 BENCHMARK(BM_PortalDataFile)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// The data file and the first employee-master upload into an empty portal: every employee row and
+// every log-in is new.
+void BM_PortalUpload(benchmark::State& state)
+{
+    Company& c = company();
+    portal::DataFileRequest r;
+    r.workstation = QStringLiteral("BENCH");
+    r.mayRun = true;
+    r.outputFolder = c.home.path() + QStringLiteral("/out/");
+    double total = 0, employeePart = 0;
+    int run = 0;
+    for (auto _ : state) {
+        portal::PortalSettings s;
+        s.companyCode = QStringLiteral("BN");
+        s.server = QStringLiteral("Local");
+        s.database = QStringLiteral("BNPORTAL%1").arg(++run);
+        s.user = QStringLiteral("web");
+        const auto start = std::chrono::steady_clock::now();
+        const portal::DataFileResult file = portal::buildPortalDataFile(c.ctx, r);
+        const auto fileDone = std::chrono::steady_clock::now();
+        portal::UploadContext u;
+        u.payroll = c.ctx;
+        u.portalCode = s.companyCode;
+        u.portal = portal::openPortalDatabase(s);
+        portal::UploadCompanyName(u.portal, c.ctx);
+        const portal::UploadOutcome out = portal::EmployeeMasterExport(u);
+        const auto end = std::chrono::steady_clock::now();
+        const double seconds = std::chrono::duration<double>(end - start).count();
+        const qint64 logins = u.portal.scalar(QStringLiteral("SELECT COUNT(*) FROM USERMAN WHERE COMPANY_CODE = 'BN' AND EMP_ID > 0")).toLongLong();
+        u.portal.close();
+        db::Database::dropCompany(s.location());
+        if (file.status != portal::DataFileStatus::Created || out.written != kEmployees || logins != kEmployees)
+            state.SkipWithError("the upload does not hold every employee");
+        total += seconds;
+        employeePart += std::chrono::duration<double>(end - fileDone).count();
+        state.SetIterationTime(seconds);
+    }
+    state.counters["upload_seconds_10k"] = total / double(state.iterations());
+    state.counters["employee_master_seconds_10k"] = employeePart / double(state.iterations());
+}
+
+BENCHMARK(BM_PortalUpload)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

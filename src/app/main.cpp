@@ -43,6 +43,8 @@
 #include "portal/forms/frmnews.h"
 #include "portal/moreuploads/moreuploads.h"
 #include "portal/documents/writers/documentwriters.h"
+#include "portal/upload/forms/uploadf.h"
+#include "portal/upload/tableuploads.h"
 #include "tax/deposits/forms/depositforms.h"
 #include "tax/etds/forms/etdsforms.h"
 #include "revisions/incentives/forms/commf.h"
@@ -87,6 +89,8 @@ void registerForms()
         return r.ok ? QString() : (r.error.isEmpty() ? QStringLiteral("The statement was not written") : r.error);
     });
     zorv::portal::registerDocumentUploadRoutines();
+    zorv::registerUploadForm();
+    zorv::portal::registerTableUploadRoutines();
     zorv::registerDepositForms();
     zorv::registerForm16Forms();
     zorv::registerEtdsForms();

@@ -62,6 +62,20 @@ bool verifyPassword(const QString& hash, const QString& password)
     return crypto_pwhash_str_verify(h.constData(), clear.constData(), static_cast<unsigned long long>(clear.size())) == 0;
 }
 
+QString hashUnknownPassword()
+{
+    ensureSodium();
+    unsigned char secret[32];
+    randombytes_buf(secret, sizeof secret);
+    char out[crypto_pwhash_STRBYTES];
+    const int rc = crypto_pwhash_str(out, reinterpret_cast<const char*>(secret), sizeof secret, crypto_pwhash_OPSLIMIT_MIN,
+                                     crypto_pwhash_MEMLIMIT_MIN);
+    sodium_memzero(secret, sizeof secret);
+    if (rc != 0)
+        throw std::runtime_error("out of memory while hashing a password");
+    return QString::fromLatin1(out);
+}
+
 bool isPasswordHash(const QString& text)
 {
     return text.startsWith(QLatin1String(crypto_pwhash_STRPREFIX));

@@ -25,5 +25,10 @@ QString hashPassword(const QString& password);
 bool verifyPassword(const QString& hash, const QString& password);
 // True when `text` has the form of a stored hash (not a clear-text password).
 bool isPasswordHash(const QString& text);
+// The hash of a fresh random password (32 random bytes) that is never returned, shown or kept:
+// for a log-in that its owner first sets up by other means. The password's randomness, not the
+// work factor, protects such a hash, so it is made at libsodium's minimum limits whatever the
+// strength setting; it verifies like any other stored hash.
+QString hashUnknownPassword();
 
 } // namespace zorv::crypto

@@ -21,8 +21,10 @@ SMTP_PASSWORD T255
 SMTP_EMAIL T255
 PK PORTAL_COMPANY_PK COMPANY_CODE
 
-# The declaration window of the whole portal database and the portal's address for employees.
+# Each company's declaration window (one row per company code) and the portal's address for
+# employees.
 TABLE RCPNO KEY ID
+COMPANY_CODE T50
 DECL_FDATE D
 DECL_TDATE D
 ESS_LINK T255

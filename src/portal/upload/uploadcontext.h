@@ -46,6 +46,8 @@ struct UploadContext {
     UploadFilter filter;
     UploadChoices choices;
     QDate fromDate, toDate;           // the declaration window boxes (declaration locking only)
+    QString companyEmail;             // the company's e-mail address of the main settings database
+    QDate loginDate;                  // the log-on date: the creation date of new master rows
     QString form16Folder;             // the Form 16 panel's folder (Form 16 only)
     QStringList form16Files;          // the panel's list of PDF file names in that folder
     QDate attendanceStart;            // the attendance statements' first day (attendance only)
@@ -71,6 +73,7 @@ struct UploadOutcome {
     int removed = 0;          // portal rows deleted or marked deleted
     int skipped = 0;          // rows passed over on purpose (already there, nothing to send)
     QStringList failures;     // one line per failed employee or row: who, and why
+    QStringList details;      // counts per table ("Log-ins added : 12"), shown after the totals
     QStringList files;        // documents sent (or written locally with "Save Local")
 };
 

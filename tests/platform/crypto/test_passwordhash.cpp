@@ -94,3 +94,17 @@ TEST_F(PasswordHashTest, StoredHashesVerifyWhateverTheStrength)
     EXPECT_FALSE(verifyPassword(QStringLiteral("Old#Pass1"), QStringLiteral("Old#Pass1"))); // clear text is no hash
     EXPECT_FALSE(isPasswordHash(QStringLiteral("Old#Pass1")));
 }
+
+// The hash of a password nobody knows: a hash in the stored form, fresh each time, cheap whatever
+// the strength, and matched by none of the passwords an outsider would try.
+TEST_F(PasswordHashTest, UnknownPasswordHashIsFreshAndMatchesNothingGuessable)
+{
+    setPasswordHashStrength(HashStrength::Interactive);
+    const QString a = hashUnknownPassword();
+    const QString b = hashUnknownPassword();
+    EXPECT_TRUE(isPasswordHash(a)) << a.toStdString();
+    EXPECT_NE(a, b);
+    EXPECT_EQ(limitsOf(a), (std::pair{8, 1})) << a.toStdString();
+    for (const QString& guess : {QString(), QStringLiteral("KELPO"), QStringLiteral("Ash001"), QStringLiteral("password")})
+        EXPECT_FALSE(verifyPassword(a, guess)) << guess.toStdString();
+}

@@ -1,0 +1,254 @@
+#include "tests/reports/reportsfixture.h"
+
+#include "core/messages.h"
+#include "foundation/context/settingnumbers.h"
+#include "platform/crypto/secretbox.h"
+#include "portal/portaldb/portalconnection.h"
+#include "portal/portaldb/portaltables.h"
+#include "portal/upload/forms/uploadf.h"
+#include "portal/upload/tableuploads.h"
+#include "security/userrights.h"
+#include "tests/support/scriptedui.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+namespace zorv::test {
+namespace {
+
+class UploadFormTest : public ReportsTest {
+protected:
+    void SetUp() override
+    {
+        ReportsTest::SetUp();
+        if (IsSkipped())
+            return;
+        portal::registerTableUploadRoutines();
+        portalName = uniqueCode("portal");
+        publish(QStringLiteral("ADMIN"), 1);
+    }
+
+    void TearDown() override
+    {
+        if (session) {
+            const portal::PortalSettings s = portal::PortalSettings::fromSettings(session->payroll.settings);
+            if (db::Database::companyExists(s.location()))
+                db::Database::dropCompany(s.location());
+        }
+        ReportsTest::TearDown();
+    }
+
+    void publish(const QString& user, int userId, int blankSetting = 0)
+    {
+        auto s = std::make_shared<Session>();
+        s->payroll = context();
+        s->payroll.userName = user;
+        s->payroll.userId = userId;
+        s->loginDate = QStringLiteral("03/06/2024");
+        s->companyEmail = QStringLiteral("hr@ab.example");
+        payroll::SettingValues& v = s->payroll.settings;
+        v.setText(Setting::CompanyCodeToPrintWithEmployeeCode, QStringLiteral("AB"));
+        v.setText(Setting::WebSiteDatabaseName, portalName);
+        if (backend() == db::Backend::SQLite) {
+            v.setText(Setting::WebSiteServerName, QStringLiteral("Local"));
+            v.setText(Setting::WebSiteDatabaseUserName, QStringLiteral("web"));
+        } else {
+            const db::PgServer pg = *pgServer();
+            v.setText(Setting::WebSiteServerName, QStringLiteral("%1:%2/%3").arg(pg.host).arg(pg.port).arg(pg.database));
+            v.setText(Setting::WebSiteDatabaseUserName, pg.user);
+            v.setText(Setting::WebSiteDatabasePassword, crypto::sealSecret(pg.password));
+        }
+        if (blankSetting)
+            v.setText(blankSetting, QString());
+        session = s;
+        ui.sessions().publish(session);
+    }
+
+    db::Database portalDb()
+    {
+        return portal::openPortalDatabase(portal::PortalSettings::fromSettings(session->payroll.settings));
+    }
+    bool portalExists() const
+    {
+        return db::Database::companyExists(portal::PortalSettings::fromSettings(session->payroll.settings).location());
+    }
+
+    ScriptedUiServices ui;
+    MessageRecorder messages;
+    SessionPtr session;
+    QString portalName;
+};
+
+TEST_P(UploadFormTest, NoAnswerWritesNothingAndYesUploadsWithCounts)
+{
+    db().execute(QStringLiteral("DELETE FROM RCPNO"));
+    UPLOADF form;
+    form.Form_Load_Event();
+    ASSERT_NE(form.option(QStringLiteral("OLOCATION_MASTER")), nullptr);
+    form.option(QStringLiteral("OLOCATION_MASTER"))->setChecked(true);
+
+    messages.answer(false);
+    form.Command1->click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Are You Sure To Update Data on Net....")});
+    EXPECT_FALSE(portalExists()) << "No leaves the portal alone";
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM RCPNO")).toInt(), 0) << "nor is the processing date written";
+
+    messages.clear();
+    messages.answer(true);
+    form.Command1->click();
+    ASSERT_EQ(messages.texts().size(), 2) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.texts()[0], QStringLiteral("Are You Sure To Update Data on Net...."));
+    EXPECT_TRUE(messages.texts()[1].startsWith(QStringLiteral("Successfully Uploaded....\nWritten : 2    Removed : 0")))
+        << messages.texts()[1].toStdString();
+    EXPECT_EQ(form.Frame1->title(), QStringLiteral("2 of 2"));
+    db::Database p = portalDb();
+    EXPECT_EQ(p.scalar(QStringLiteral("SELECT COUNT(*) FROM MASTER_LOCATION WHERE COMPANY_CODE = 'AB'")).toInt(), 2);
+    EXPECT_EQ(db::toDate(db().scalar(QStringLiteral("SELECT DOC_DATE FROM RCPNO"))), june);
+    p.close();
+}
+
+TEST_P(UploadFormTest, RefusalsComeBeforeTheQuestion)
+{
+    publish(QStringLiteral("ADMIN"), 1, Setting::CompanyCodeToPrintWithEmployeeCode);
+    UPLOADF form;
+    form.Form_Load_Event();
+    form.option(QStringLiteral("OLOCATION_MASTER"))->setChecked(true);
+    form.Command1->click();
+    // With "Save Local" the blank code stops nothing; the routine then needs the portal it lacks.
+    form.CSAVE_LOCAL->setChecked(true);
+    messages.answer(false);
+    form.Command1->click();
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("Please Configure Company Code For Website in Controls..."),
+                                             QStringLiteral("Are You Sure To Update Data on Net....")}));
+
+    publish(QStringLiteral("ADMIN"), 1);
+    messages.clear();
+    UPLOADF second;
+    second.Form_Load_Event();
+    second.Command1->click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Please Select Atleast One Option....")});
+    EXPECT_FALSE(portalExists());
+}
+
+TEST_P(UploadFormTest, AnOptionWithoutItsRoutineIsDisabledAndRefused)
+{
+    UPLOADF form;
+    form.Form_Load_Event();
+    QRadioButton* missing = form.option(QStringLiteral("OSHIFT_MASTER"));
+    ASSERT_NE(missing, nullptr);
+    ASSERT_FALSE(portal::uploadRoutine(QStringLiteral("OSHIFT_MASTER")));
+    EXPECT_FALSE(missing->isEnabled());
+    EXPECT_TRUE(form.option(QStringLiteral("OEMP_MASTER"))->isEnabled());
+    missing->setEnabled(true);
+    missing->setChecked(true);
+    form.Command1->click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("This option is not available in this program.")});
+    EXPECT_FALSE(portalExists());
+}
+
+TEST_P(UploadFormTest, FailuresAreListedWithoutTheSuccessMessage)
+{
+    portal::registerUploadRoutine(QStringLiteral("OGRADE_MASTER"), [](portal::UploadContext&) {
+        portal::UploadOutcome o;
+        o.written = 1;
+        o.failures << QStringLiteral("E002 Ravi Kumar : refused by the portal");
+        return o;
+    });
+    UPLOADF form;
+    form.Form_Load_Event();
+    form.option(QStringLiteral("OGRADE_MASTER"))->setChecked(true);
+    form.Command1->click();
+    ASSERT_EQ(messages.entries().size(), 2u);
+    const QString shown = messages.entries()[1].text;
+    EXPECT_FALSE(shown.contains(QStringLiteral("Successfully Uploaded"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("E002 Ravi Kumar : refused by the portal"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Written : 1"))) << shown.toStdString();
+}
+
+TEST_P(UploadFormTest, RightsAreCheckedOnOpenAndOnUpload)
+{
+    publish(QStringLiteral("CLERK"), 5);
+    UPLOADF form;
+    form.Form_Load_Event();
+    form.Command1->click();
+    EXPECT_EQ(messages.texts(), (QStringList{security::rightRefusedText(), security::rightRefusedText()}));
+    EXPECT_FALSE(portalExists());
+}
+
+TEST_P(UploadFormTest, MailTabNeedsTheCompanyRowAndNeverShowsThePassword)
+{
+    UPLOADF form;
+    form.Form_Load_Event();
+    form.SSTab1->setCurrentIndex(1);
+    EXPECT_EQ(messages.last(), QStringLiteral("Master Not UPloaded...Please Upload First Then Try To Configure..."));
+    EXPECT_EQ(form.SSTab1->currentIndex(), 0);
+
+    {
+        db::Database p = portalDb();
+        portal::upgradePortalDatabase(p);
+        portal::writeCompanyRow(p, QStringLiteral("AB"), QStringLiteral("Test Company"));
+        p.close();
+    }
+    messages.clear();
+    form.SSTab1->setCurrentIndex(1);
+    ASSERT_EQ(form.SSTab1->currentIndex(), 1) << messages.last().toStdString();
+    form.MSMTP->setText(QStringLiteral("smtp.example.com"));
+    form.MSMTP_USER->setText(QStringLiteral("hr"));
+    form.MSMTP_PASSWORD->setText(QStringLiteral("Mail#Pass7"));
+    form.MSMTP_EMAIL->setText(QStringLiteral("hr@example.com"));
+    form.Command2->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Successfully Uploaded..."));
+    form.SSTab1->setCurrentIndex(0);
+    form.SSTab1->setCurrentIndex(1);
+    EXPECT_EQ(form.MSMTP->text(), QStringLiteral("smtp.example.com"));
+    EXPECT_TRUE(form.MSMTP_PASSWORD->text().isEmpty());
+    db::Database p = portalDb();
+    EXPECT_TRUE(crypto::isSealedSecret(p.scalar(QStringLiteral("SELECT SMTP_PASSWORD FROM COMPANY WHERE COMPANY_CODE = 'AB'")).toString()));
+    p.close();
+}
+
+TEST_P(UploadFormTest, Form16PanelListsThePdfsAndRunsTheRoutine)
+{
+    QStringList handed;
+    portal::registerUploadRoutine(QStringLiteral("OFORM16"), [&handed](portal::UploadContext& u) {
+        handed = u.form16Files;
+        portal::UploadOutcome o;
+        o.written = int(u.form16Files.size());
+        return o;
+    });
+    const QString folder = home().path() + QStringLiteral("f16");
+    QDir().mkpath(folder);
+    for (const char* name : {"a.pdf", "B.PDF", "notes.txt"}) {
+        QFile f(folder + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    UPLOADF form;
+    form.Form_Load_Event();
+    form.option(QStringLiteral("OFORM16"))->setChecked(true);
+    form.Command1->click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Are You Sure To Update Data on Net....")});
+    EXPECT_FALSE(form.Command1->isEnabled());
+    EXPECT_FALSE(form.Frame4->isHidden());
+    EXPECT_TRUE(handed.isEmpty());
+
+    form.Dir1->setText(folder);
+    form.Dir1_Change();
+    ASSERT_EQ(form.List1->count(), 2);
+    form.Command4->click();
+    EXPECT_EQ(handed, (QStringList{QStringLiteral("a.pdf"), QStringLiteral("B.PDF")}));
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Successfully Uploaded....\nWritten : 2"))) << messages.last().toStdString();
+    EXPECT_TRUE(form.Frame4->isHidden());
+    EXPECT_TRUE(form.Command1->isEnabled());
+}
+
+ZORV_INSTANTIATE_BACKENDS(UploadFormTest);
+
+} // namespace
+} // namespace zorv::test
