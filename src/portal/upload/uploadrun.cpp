@@ -28,6 +28,9 @@ UploadContext contextFor(const UploadSessionFacts& facts, const UploadRequest& r
     ctx.loginDate = facts.loginDate;
     ctx.form16Folder = request.form16Folder;
     ctx.form16Files = request.form16Files;
+    ctx.attendanceStart = request.attendanceStart;
+    ctx.essLink = request.essLink;
+    ctx.mailJoinersOnly = request.mailJoinersOnly;
     ctx.progress = progress;
     return ctx;
 }

@@ -46,6 +46,9 @@ struct UploadRequest {
     QDate fromDate, toDate;         // the declaration window boxes (invalid: not a date)
     QString form16Folder;
     QStringList form16Files;
+    QDate attendanceStart;          // the attendance statements' first day (attendance only)
+    QString essLink;                // the "ESS Link" box (log-in mail only)
+    bool mailJoinersOnly = false;   // log-in mail: only those who joined in the salary month
 };
 
 // What the run needs of the session.

@@ -9,6 +9,7 @@
 #include "portal/upload/tableuploads.h"
 #include "security/userrights.h"
 #include "tests/support/scriptedui.h"
+#include "ui/masterhelpers.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -170,6 +171,66 @@ TEST_P(UploadFormTest, FailuresAreListedWithoutTheSuccessMessage)
     EXPECT_FALSE(shown.contains(QStringLiteral("Successfully Uploaded"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("E002 Ravi Kumar : refused by the portal"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("Written : 1"))) << shown.toStdString();
+}
+
+TEST_P(UploadFormTest, AttendanceStartAndMailChoiceAreAskedAndHandedToTheRoutine)
+{
+    std::optional<portal::UploadContext> handed;
+    for (const char* option : {"OATTENDANCE", "OMAIL_USERNAME"})
+        portal::registerUploadRoutine(QLatin1String(option), [&handed](portal::UploadContext& u) {
+            handed = u;
+            return portal::UploadOutcome{};
+        });
+    QStringList prompts;
+    QString reply;
+    setTextAsker([&](const QString& title, const QString&, const QString& defaultText) -> std::optional<QString> {
+        prompts << title + QLatin1Char('|') + defaultText;
+        return reply;
+    });
+    struct Case {
+        const char* option;
+        const char* reply;
+        const char* refusal;    // blank: the routine runs
+    } cases[] = {
+        {"OATTENDANCE", "", "Please enter a valid date."},
+        {"OATTENDANCE", "31/02/2024", "Please enter a valid date."},
+        {"OATTENDANCE", "30/04/2024", "Date can't be earlier than the previous month."},
+        {"OATTENDANCE", "15/05/2024", ""},
+        {"OMAIL_USERNAME", "x", "Please enter A or M."},
+        {"OMAIL_USERNAME", " m ", ""},
+        {"OMAIL_USERNAME", "", ""},
+    };
+    auto withAttendance = std::make_shared<Session>(*session);
+    withAttendance->payroll.settings.setText(Setting::OtherModuleLinkedMenuCaption, QStringLiteral("Attendance"));
+    session = withAttendance;
+    ui.sessions().publish(session);
+    for (const Case& c : cases) {
+        UPLOADF form;
+        form.Form_Load_Event();
+        form.MESS_LINK->setText(QStringLiteral(" https://ess.example.com "));
+        form.option(QLatin1String(c.option))->setChecked(true);
+        handed.reset();
+        prompts.clear();
+        messages.clear();
+        reply = QLatin1String(c.reply);
+        messages.answer(true);
+        form.Command1->click();
+        ASSERT_EQ(prompts.size(), 1) << c.option;
+        EXPECT_EQ(prompts.first(), QLatin1String(c.option) == QLatin1String("OATTENDANCE") ? QStringLiteral("Start Date|01/06/2024")
+                                                                                              : QStringLiteral("Employees|M"));
+        if (*c.refusal) {
+            EXPECT_FALSE(handed.has_value()) << c.option << " " << c.reply;
+            EXPECT_EQ(messages.last(), QLatin1String(c.refusal)) << c.option << " " << c.reply;
+            continue;
+        }
+        ASSERT_TRUE(handed.has_value()) << c.option << " " << c.reply;
+        EXPECT_EQ(handed->essLink, QStringLiteral("https://ess.example.com"));
+        if (QLatin1String(c.option) == QLatin1String("OATTENDANCE"))
+            EXPECT_EQ(handed->attendanceStart, QDate(2024, 5, 15));
+        else
+            EXPECT_EQ(handed->mailJoinersOnly, QLatin1String(c.reply).trimmed() == QLatin1String("m"));
+    }
+    setTextAsker({});
 }
 
 TEST_P(UploadFormTest, RightsAreCheckedOnOpenAndOnUpload)

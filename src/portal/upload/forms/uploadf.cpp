@@ -3,7 +3,9 @@
 #include "core/messages.h"
 #include "foundation/context/settingnumbers.h"
 #include "portal/portaldb/portalconnection.h"
+#include "portal/moreuploads/moreuploads.h"
 #include "portal/upload/tableuploads.h"
+#include "ui/masterhelpers.h"
 #include "security/userrights.h"
 #include "ui/formregistry.h"
 #include "ui/lookups.h"
@@ -350,13 +352,15 @@ void UPLOADF::Command1_Click()
             Messages::info(security::rightRefusedText());
             return;
         }
-        const portal::UploadRequest r = request();
+        portal::UploadRequest r = request();
         const portal::UploadCheck check = portal::checkUpload(session().payroll.settings, r);
         if (!check.ok()) {
             Messages::info(check.refusal);
             return;
         }
         if (!Messages::question(QStringLiteral("Are You Sure To Update Data on Net....")))
+            return;
+        if (!askOptionInputs(r))
             return;
         Command1->setEnabled(false);
         const portal::UploadRunResult result = portal::runUpload(facts(), r, [this](int done, int total) { progress(done, total); });
@@ -374,6 +378,37 @@ void UPLOADF::Command1_Click()
         Command1->setEnabled(true);
         Messages::error(e, QStringLiteral("UPLOADF "), QStringLiteral("Command1_Click "));
     }
+}
+
+bool UPLOADF::askOptionInputs(portal::UploadRequest& r)
+{
+    r.essLink = MESS_LINK->text().trimmed();
+    if (r.option == QLatin1String("OATTENDANCE")) {
+        const QDate month = session().payroll.monthStart;
+        const std::optional<QString> answer = askText(QStringLiteral("Start Date"), QStringLiteral("Enter Start Date"),
+                                                      QDate(month.year(), month.month(), 1).toString(QLatin1String(kDateFormat)));
+        const QDate start = answer ? QDate::fromString(answer->trimmed(), QLatin1String(kDateFormat)) : QDate();
+        const QString refusal = portal::attendanceStartRefusal(start, month);
+        if (!refusal.isEmpty()) {
+            Messages::info(refusal);
+            return false;
+        }
+        r.attendanceStart = start;
+    }
+    if (r.option == QLatin1String("OMAIL_USERNAME")) {
+        // Cancel answers blank, which mails everyone in service.
+        const std::optional<QString> answer =
+            askText(QStringLiteral("Employees"),
+                    QStringLiteral("Please select the employees...\n[A]     All Employees\n[M]    Employees Joined In Current Month"),
+                    QStringLiteral("M"));
+        const std::optional<bool> joiners = portal::loginMailJoinersOnly(answer.value_or(QString()));
+        if (!joiners) {
+            Messages::info(QStringLiteral("Please enter A or M."));
+            return false;
+        }
+        r.mailJoinersOnly = *joiners;
+    }
+    return true;
 }
 
 void UPLOADF::Command4_Click()

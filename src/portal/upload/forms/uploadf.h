@@ -71,6 +71,9 @@ private:
     bool allowed() const;
     QString chosenOption() const;
     portal::UploadRequest request() const;
+    // Asks what the chosen option needs of the operator (attendance start, whom to mail); false
+    // when the answer refuses the run.
+    bool askOptionInputs(portal::UploadRequest& r);
     portal::UploadSessionFacts facts() const;
     void pick(portal::UploadPicker picker, QLineEdit* box, QCheckBox* check);
     void progress(int done, int total);
