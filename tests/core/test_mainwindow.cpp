@@ -876,6 +876,27 @@ TEST_F(MainWindowTest, YearEndImportsRunInAnyYearInTheirMode)
     EXPECT_TRUE(form(QStringLiteral("DATATFFRM"))->isVisible());
 }
 
+TEST_F(MainWindowTest, TheUploadFormLoadsEachTimeEitherItemOpensIt)
+{
+    registerList(QStringLiteral("UPLOADF"));
+    MAINF& w = makeWindow();
+    // The modal form is closed as soon as the event loop runs.
+    const auto closeSoon = [&w] {
+        QTimer::singleShot(0, &w, [&w] {
+            if (MenuForm* f = w.loadedForm(QStringLiteral("UPLOADF")))
+                f->hide();
+        });
+    };
+    closeSoon();
+    w.dispatch(QStringLiteral("UploadDataonWebSiteNewm"));
+    ASSERT_NE(form(QStringLiteral("UPLOADF")), nullptr);
+    EXPECT_EQ(form(QStringLiteral("UPLOADF"))->loads, 1);
+    closeSoon();
+    w.dispatch(QStringLiteral("mnuMail_Username_Password"));
+    ASSERT_NE(form(QStringLiteral("UPLOADF")), nullptr);
+    EXPECT_EQ(form(QStringLiteral("UPLOADF"))->loads, 2);
+}
+
 TEST_F(MainWindowTest, ExportToTalvinNeedsItsSetting)
 {
     registerList(QStringLiteral("EXPORTF"));

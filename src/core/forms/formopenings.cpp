@@ -319,9 +319,9 @@ std::vector<FormOpening> buildOpenings()
     }
     t.push_back(open("MnuAccountConfiguration", "frmOptions", "L Sm", kFormLoad, false));
     t.push_back(open("MailSalarySlipm", "MAILF", "D2 Sm", {}, false));
-    t.push_back(open("UploadDataonWebSiteNewm", "UPLOADF", "D2 Sm", {}, false));
+    t.push_back(open("UploadDataonWebSiteNewm", "UPLOADF", "D2 L Sm", kFormLoad, false));
     {
-        FormOpening o = open("mnuMail_Username_Password", "UPLOADF", "D2 Sm", {}, false);
+        FormOpening o = open("mnuMail_Username_Password", "UPLOADF", "D2 L Sm", kFormLoad, false);
         o.errors = HandlerErrors::NumberAndText;
         t.push_back(o);
     }

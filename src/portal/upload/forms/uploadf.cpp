@@ -218,7 +218,11 @@ void UPLOADF::buildOptions()
         group->addButton(r);
         grid->addWidget(r, int(i) % perColumn, int(i) / perColumn);
         m_options.insert(o.name, r);
+        // Buttons made after the window was shown are hidden until shown.
+        r->show();
     }
+    if (isVisible())
+        adjustSize();
     if (QRadioButton* decl = option(QStringLiteral("ODECL_LOCK")))
         connect(decl, &QRadioButton::clicked, this, [this] { ODECL_LOCK_Click(); });
 }
