@@ -334,7 +334,8 @@ void UPLOADF::showOutcome(const portal::UploadOutcome& o)
         return;
     }
     QString text;
-    if (!o.ok && !o.message.isEmpty())
+    // A routine that stopped at a failure names it as its message too: it is listed once.
+    if (!o.ok && !o.message.isEmpty() && !o.failures.contains(o.message))
         text = o.message;
     if (!o.failures.isEmpty()) {
         if (!text.isEmpty())
