@@ -1,0 +1,581 @@
+#include "portal/leaveapproval/leaveapproval.h"
+
+#include "foundation/context/settingnumbers.h"
+#include "leave/leaveledger.h"
+#include "platform/crypto/secretbox.h"
+#include "platform/workbook/workbookreader.h"
+#include "portal/portaldb/portalconnection.h"
+#include "portal/portaldb/portaltables.h"
+#include "tests/leave/leavefixture.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using namespace zorv;
+using namespace zorv::portal;
+
+namespace {
+
+const QString kCode = QStringLiteral("PQR");
+const QString kOther = QStringLiteral("XYZ");
+const PortalRights kAll{true, true, true};
+
+} // namespace
+
+// A company for 2024-25 (salary month June 2024) and a portal database of its own that a second
+// company, "XYZ", shares.
+class LeaveApprovalTest : public test::LeaveTest {
+protected:
+    void SetUp() override
+    {
+        LeaveTest::SetUp();
+        if (IsSkipped())
+            return;
+        PortalSettings s;
+        s.companyCode = kCode;
+        s.database = test::uniqueCode("portal");
+        s.user = QStringLiteral("payroll");
+        if (backend() == db::Backend::SQLite) {
+            s.server = QStringLiteral("Local");
+        } else {
+            const db::PgServer pg = *test::pgServer();
+            s.server = QStringLiteral("%1:%2/%3").arg(pg.host).arg(pg.port).arg(pg.database);
+            s.user = pg.user;
+            s.storedPassword = crypto::sealSecret(pg.password);
+        }
+        settings = s;
+        portal = openPortalDatabase(settings);
+        upgradePortalDatabase(portal);
+        writeCompanyRow(portal, kCode, QStringLiteral("Test Company"));
+        writeCompanyRow(portal, kOther, QStringLiteral("Other Company"));
+        cl = headId(QStringLiteral("CL"));
+        lwp = headId(QStringLiteral("LWP"));
+        for (const QString& code : {kCode, kOther}) {
+            masterLeave(code, cl, QStringLiteral("cl"));
+            masterLeave(code, lwp, QStringLiteral("LWP"));
+        }
+    }
+
+    void TearDown() override
+    {
+        if (portal.isOpen()) {
+            portal.close();
+            db::Database::dropCompany(settings.location());
+        }
+        LeaveTest::TearDown();
+    }
+
+    payroll::PayrollContext ctx(const QDate& month = QDate(2024, 6, 1)) const
+    {
+        payroll::PayrollContext c = context(month);
+        c.settings.setText(Setting::CompanyCodeToPrintWithEmployeeCode, kCode);
+        c.monthDays = 30;
+        c.userName = QStringLiteral("CLERK");
+        return c;
+    }
+
+    void masterLeave(const QString& code, qint64 id, const QString& name)
+    {
+        portal.execute(QStringLiteral("INSERT INTO MASTER_LEAVE (COMPANY_CODE, ID, LEAVE_NAME, ISDELETED) VALUES (?, ?, ?, 0)"), {code, id, name});
+    }
+
+    // An employee of the company and of the portal (same EMP_ID), with June's employee-month.
+    qint64 employee(const QString& code, int location = 0, qint64 supervisor = 0, bool withMonth = true)
+    {
+        const qint64 id = addEmployee(code, QDate(2020, 1, 1), {}, location);
+        portalEmployee(kCode, id, code, supervisor);
+        if (withMonth)
+            addMonth(id, june);
+        return id;
+    }
+
+    void portalEmployee(const QString& company, qint64 id, const QString& code, qint64 supervisor = 0)
+    {
+        portal.execute(QStringLiteral("INSERT INTO EMP (COMPANY_CODE, EMP_ID, EMP_CODE, EMP_NAME, DESIG_NAME, SUPERVISOR_ID, ISDELETED) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, 0)"),
+                       {company, id, code, QStringLiteral("Name ") + code, QStringLiteral("Clerk"), supervisor});
+    }
+
+    qint64 application(qint64 emp, qint64 head, const QDate& start, const QDate& end, int approved,
+                       const QString& company = kCode, int deleted = 0)
+    {
+        return portal.insert(QStringLiteral("INSERT INTO LEAVE_LOG (COMPANY_CODE, EMP_ID, LEAVE_ID, DOC_DATE, START_DATE, END_DATE, REASON, "
+                                            "STATUS, APPROVED, ISDELETED) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"),
+                             {company, emp, head, db::dateParam(start.addDays(-3)), db::dateParam(start), db::dateParam(end),
+                              QStringLiteral("family"), approved, deleted});
+    }
+
+    qint64 day(qint64 app, qint64 head, const QDate& date, double hours = 1, const QString& reason = {}, int status = 0, int deleted = 0)
+    {
+        return portal.insert(QStringLiteral("INSERT INTO LEAVEDET_LOG (COMPANY_CODE, LEAVELOG_ID, LEAVE_ID, DATE, HOURS, REASON, STATUS, "
+                                            "ISDELETED) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                             {kCode, app, head, db::dateParam(date), hours, leave::textParam(reason), status, deleted});
+    }
+
+    // An application with one day per date, all of `hours`.
+    qint64 applied(qint64 emp, qint64 head, const QList<QDate>& dates, int approved, double hours = 1)
+    {
+        const qint64 app = application(emp, head, dates.front(), dates.back(), approved);
+        for (const QDate& d : dates)
+            day(app, head, d, hours);
+        return app;
+    }
+
+    int portalCount(const QString& sql, const db::Params& params = {}) const { return portal.scalar(sql, params).toInt(); }
+    int approvedOf(qint64 app) const { return portalCount(QStringLiteral("SELECT APPROVED FROM LEAVE_LOG WHERE ID = ?"), {app}); }
+    int downloaded() const { return portalCount(QStringLiteral("SELECT COUNT(*) FROM LEAVEDET_LOG WHERE STATUS = 1")); }
+    double printDays(qint64 emp) const
+    {
+        return db().scalar(QStringLiteral("SELECT PRINT_DAYS FROM ATT WHERE EMP_ID = ?"), {emp}).toDouble();
+    }
+
+    LeaveApprovalModel& opened(LeaveView view, const QDate& month = QDate(2024, 6, 1), const payroll::PayrollContext* c = nullptr)
+    {
+        model.load(c ? *c : ctx(), portal);
+        model.refresh(view, month, false);
+        return model;
+    }
+
+    const QDate june{2024, 6, 1};
+    PortalSettings settings;
+    db::Database portal;
+    LeaveApprovalModel model;
+    qint64 cl = 0;
+    qint64 lwp = 0;
+};
+
+TEST(LeaveDayCode, PrefixesFollowTheDayAndTheReason)
+{
+    struct Case {
+        double hours;
+        const char* reason;
+        const char* code;
+    } cases[] = {
+        {1, "", "CL"},        {0.5, "", "H/CL"},     {1, "Late", "LT/CL"},      {0.5, "lAtE", "LT/H/CL"},
+        {0.25, "", "CL"},     {0.75, "late", "LT/CL"}, {0.5, "late again", "H/CL"},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(leaveDayCode(QStringLiteral("cl"), k.hours, QString::fromLatin1(k.reason)), QString::fromLatin1(k.code))
+            << k.hours << " " << k.reason;
+}
+
+TEST_P(LeaveApprovalTest, ListShowsOneMonthOfTheYearByViewWithinTheAllottedLocations)
+{
+    const qint64 boss = employee(QStringLiteral("B1"), 1);
+    const qint64 a = employee(QStringLiteral("A1"), 1, boss);
+    const qint64 far = employee(QStringLiteral("F1"), 2);
+    const qint64 halves = applied(a, cl, {QDate(2024, 6, 3), QDate(2024, 6, 4), QDate(2024, 6, 5)}, 1, 0.5);
+    const qint64 pending = applied(a, lwp, {QDate(2024, 6, 10)}, 0);
+    const qint64 rejected = applied(a, lwp, {QDate(2024, 6, 11)}, 2);
+    const qint64 portal4 = applied(a, lwp, {QDate(2024, 6, 12)}, 4);
+    const qint64 portal5 = applied(a, lwp, {QDate(2024, 6, 13)}, 5);
+    applied(far, cl, {QDate(2024, 6, 14)}, 1);                           // another location
+    applied(a, cl, {QDate(2023, 6, 14)}, 1);                             // June of the year before
+    applied(a, cl, {QDate(2024, 7, 1)}, 1);                              // July
+    const qint64 deleted = application(a, cl, QDate(2024, 6, 17), QDate(2024, 6, 17), 1, kCode, 1);
+    day(deleted, cl, QDate(2024, 6, 17));
+    day(halves, cl, QDate(2024, 6, 6), 1, {}, 0, 1);                     // a deleted day
+    day(halves, cl, QDate(2024, 6, 7), 1, {}, 1);                        // downloaded already
+    const qint64 otherApp = application(a, cl, QDate(2024, 6, 18), QDate(2024, 6, 18), 1, kOther);
+    day(otherApp, cl, QDate(2024, 6, 18));
+    portalEmployee(kOther, a, QStringLiteral("A1"));
+
+    payroll::PayrollContext c = ctx();
+    c.userLocations = {1};
+    LeaveApprovalModel& m = opened(LeaveView::Approved, june, &c);
+    ASSERT_EQ(m.months().size(), 2u);                                    // June and July 2024, June once
+    EXPECT_EQ(m.months()[0].caption, QStringLiteral("June 2024"));
+    EXPECT_EQ(m.months()[1].month, QDate(2024, 7, 1));
+    EXPECT_EQ(m.defaultMonthIndex(), 0);
+
+    struct Case {
+        LeaveView view;
+        bool downloaded;
+        std::vector<qint64> apps;
+        double firstDays;
+        bool canPost, canDecide;
+    } cases[] = {
+        {LeaveView::Approved, false, {halves, portal4}, 1.5, true, false},
+        {LeaveView::Approved, true, {halves, portal4}, 2.5, false, false},
+        {LeaveView::Pending, false, {pending}, 1, false, true},
+        {LeaveView::Rejected, false, {rejected, portal5}, 1, false, false},
+    };
+    for (const Case& k : cases) {
+        m.refresh(k.view, june, k.downloaded);
+        std::vector<qint64> apps;
+        for (const LeaveApplicationRow& r : m.rows())
+            apps.push_back(r.applicationId);
+        EXPECT_EQ(apps, k.apps) << int(k.view) << k.downloaded;
+        ASSERT_FALSE(m.rows().empty());
+        EXPECT_EQ(m.rows().front().dayCount(), k.firstDays);
+        EXPECT_EQ(m.canPost(), k.canPost) << int(k.view);
+        EXPECT_EQ(m.canDecide(), k.canDecide) << int(k.view);
+    }
+
+    // Cells as shown: the ticks of status 1 and 2, none for the portal's 4 and 5, the head of
+    // department's name, the days' sum.
+    m.refresh(LeaveView::Approved, june, false);
+    const auto cell = [&](int row, int column, int role = Qt::DisplayRole) { return m.data(m.index(row, column), role); };
+    EXPECT_EQ(cell(0, LeaveApprovalModel::SrNo).toString(), QStringLiteral("01"));
+    EXPECT_EQ(cell(0, LeaveApprovalModel::StartDate).toString(), QStringLiteral("03/06/2024"));
+    EXPECT_EQ(cell(0, LeaveApprovalModel::LeaveHead).toString(), QStringLiteral("cl"));
+    EXPECT_EQ(cell(0, LeaveApprovalModel::Days).toString(), QStringLiteral("1.5"));
+    EXPECT_EQ(cell(0, LeaveApprovalModel::Hod).toString(), QStringLiteral("Name B1"));
+    EXPECT_EQ(cell(0, LeaveApprovalModel::Approved, Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(cell(0, LeaveApprovalModel::Reject, Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_FALSE(cell(1, LeaveApprovalModel::Approved, Qt::CheckStateRole).isValid());
+    EXPECT_EQ(m.headerData(LeaveApprovalModel::Hod, Qt::Horizontal).toString(), QStringLiteral("HOD"));
+
+    // The same calendar month of another year, and another month, allow neither command.
+    m.refresh(LeaveView::Approved, QDate(2025, 6, 1), false);
+    EXPECT_TRUE(m.rows().empty());
+    EXPECT_FALSE(m.canPost());
+    m.refresh(LeaveView::Approved, QDate(2024, 7, 1), false);
+    EXPECT_EQ(m.rows().size(), 1u);
+    EXPECT_FALSE(m.canPost());
+
+    // Without a restriction the other location's employee is listed too.
+    opened(LeaveView::Approved);
+    EXPECT_EQ(m.rows().size(), 3u);
+}
+
+TEST_P(LeaveApprovalTest, DecisionsAreWrittenOnceAndADecidedApplicationStaysDecided)
+{
+    const qint64 a = employee(QStringLiteral("A1"));
+    const qint64 yes = applied(a, cl, {QDate(2024, 6, 3)}, 0);
+    const qint64 no = applied(a, cl, {QDate(2024, 6, 4)}, 0);
+    const qint64 open = applied(a, cl, {QDate(2024, 6, 5)}, 0);
+    const qint64 raced = applied(a, cl, {QDate(2024, 6, 6)}, 0);
+
+    LeaveApprovalModel& m = opened(LeaveView::Pending);
+    ASSERT_EQ(m.rows().size(), 4u);
+    const auto tick = [&](int row, int column) { return m.setData(m.index(row, column), Qt::Checked, Qt::CheckStateRole); };
+    ASSERT_TRUE(tick(0, LeaveApprovalModel::Reject));
+    ASSERT_TRUE(tick(0, LeaveApprovalModel::Approved));               // the boxes exclude each other
+    EXPECT_FALSE(m.rows()[0].rejectTick);
+    ASSERT_TRUE(tick(1, LeaveApprovalModel::Reject));
+    ASSERT_TRUE(tick(3, LeaveApprovalModel::Approved));
+    // Decided on the portal after the list was read.
+    portal.execute(QStringLiteral("UPDATE LEAVE_LOG SET APPROVED = 2 WHERE ID = ?"), {raced});
+
+    EXPECT_TRUE(m.uploadDecisions({true, false, true}).refusedForRights);
+    EXPECT_EQ(approvedOf(yes), 0);
+
+    const LeaveDecisionResult r = m.uploadDecisions(kAll);
+    EXPECT_EQ(r.approved, 1);
+    EXPECT_EQ(r.rejected, 1);
+    EXPECT_EQ(r.alreadyDecided, 1);
+    EXPECT_EQ(approvedOf(yes), 1);
+    EXPECT_EQ(approvedOf(no), 2);
+    EXPECT_EQ(approvedOf(open), 0);
+    EXPECT_EQ(approvedOf(raced), 2);
+    ASSERT_EQ(m.rows().size(), 1u);                                     // the list read again
+    EXPECT_EQ(m.rows()[0].applicationId, open);
+
+    // The decided ones: their boxes may not be changed, and no upload runs from their views.
+    for (LeaveView view : {LeaveView::Approved, LeaveView::Rejected}) {
+        m.refresh(view, june, false);
+        ASSERT_FALSE(m.rows().empty());
+        EXPECT_FALSE(m.flags(m.index(0, LeaveApprovalModel::Approved)) & Qt::ItemIsUserCheckable);
+        EXPECT_FALSE(m.setData(m.index(0, LeaveApprovalModel::Approved), Qt::Unchecked, Qt::CheckStateRole));
+        EXPECT_FALSE(m.setData(m.index(0, LeaveApprovalModel::Reject), Qt::Unchecked, Qt::CheckStateRole));
+        EXPECT_FALSE(m.uploadDecisions(kAll).refusal.isEmpty());
+    }
+    EXPECT_EQ(approvedOf(yes), 1);
+    EXPECT_EQ(approvedOf(no), 2);
+}
+
+TEST_P(LeaveApprovalTest, PostingBooksTheDaysMarksThemAndRecomputesTheMonth)
+{
+    const qint64 a = employee(QStringLiteral("A1"));
+    const qint64 b = employee(QStringLiteral("B1"));
+    const qint64 noMonth = employee(QStringLiteral("C1"), 0, 0, false);
+    addLedger(a, leave::kEarn, cl, QDate(2024, 4, 1), 5, 5);
+    for (int d : {3, 4, 10})
+        db().execute(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH, LINK_TYPE) VALUES (?, ?, 'P')"), {a, db::dateParam(QDate(2024, 6, d))});
+    const qint64 late = application(a, cl, QDate(2024, 6, 3), QDate(2024, 6, 4), 1);
+    day(late, cl, QDate(2024, 6, 3), 0.5, QStringLiteral("Late"));
+    day(late, cl, QDate(2024, 6, 4), 1);
+    day(late, cl, QDate(2024, 7, 1), 1);                               // next month: posted in July
+    applied(a, lwp, {QDate(2024, 6, 10), QDate(2024, 6, 11)}, 1);       // the 11th has no register row
+    applied(b, lwp, {QDate(2024, 6, 12)}, 4);
+    applied(noMonth, lwp, {QDate(2024, 6, 12)}, 1);
+    applied(a, cl, {QDate(2024, 6, 20)}, 0);                            // pending: not posted
+    const qint64 other = application(a, cl, QDate(2024, 6, 21), QDate(2024, 6, 21), 1, kOther);
+    day(other, cl, QDate(2024, 6, 21));
+
+    LeaveApprovalModel& m = opened(LeaveView::Approved);
+    EXPECT_TRUE(m.postApproved({false, true, true}).refusedForRights);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE DOC_TYPE = 'TAKEN'")), 0);
+
+    const LeavePostingResult r = m.postApproved(kAll);
+    ASSERT_TRUE(r.refusal.isEmpty()) << r.refusal.toStdString();
+    EXPECT_TRUE(r.refused.empty());
+    EXPECT_TRUE(r.problems.isEmpty()) << r.problems.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(r.employees, 3);
+    EXPECT_EQ(r.applications, 4);
+    EXPECT_EQ(r.days, 1.5 + 2 + 1 + 1);
+    EXPECT_EQ(r.registerDays, 3);
+    EXPECT_EQ(r.notRecomputed, QList<qint64>{noMonth});
+
+    // The ledger: one row of the posting's own per employee and head, dated the month.
+    const auto taken = [&](qint64 emp, qint64 head) {
+        return db().scalar(QStringLiteral("SELECT SUM(QTY) FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ? AND DOC_TYPE = 'TAKEN' "
+                                          "AND ATTENDYN = 2 AND DOC_DATE = ?"),
+                           {emp, head, db::dateParam(june)})
+            .toDouble();
+    };
+    EXPECT_EQ(taken(a, cl), 1.5);
+    EXPECT_EQ(taken(a, lwp), 2);
+    EXPECT_EQ(taken(b, lwp), 1);
+    EXPECT_EQ(sumAqty(a, cl), 5 - 1.5);
+    // The register's codes; a day without a register row is not created.
+    const auto code = [&](int d) {
+        return db().scalar(QStringLiteral("SELECT LINK_TYPE || '|' || REMARK FROM ATTOT WHERE EMP_ID = ? AND MONTH = ?"),
+                           {a, db::dateParam(QDate(2024, 6, d))})
+            .toString();
+    };
+    EXPECT_EQ(code(3), QStringLiteral("LT/H/CL|ESS"));
+    EXPECT_EQ(code(4), QStringLiteral("CL|ESS"));
+    EXPECT_EQ(code(10), QStringLiteral("LWP|ESS"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTOT WHERE EMP_ID = ?"), {a}), 3);
+    // The month recomputed: the "Not Paid" days are the loss of pay.
+    EXPECT_EQ(lopOf(a, june), 2);
+    EXPECT_EQ(printDays(a), 28);
+    EXPECT_EQ(printDays(b), 29);
+    // The portal: June's posted days downloaded and linked to their ledger row; July's day, the
+    // pending one and the other company's untouched.
+    EXPECT_EQ(downloaded(), 6);
+    EXPECT_EQ(portalCount(QStringLiteral("SELECT COUNT(*) FROM LEAVEDET_LOG WHERE STATUS = 1 AND POSTED_TRAN_ID = 0")), 0);
+    EXPECT_EQ(portalCount(QStringLiteral("SELECT COALESCE(STATUS, 0) FROM LEAVEDET_LOG WHERE LEAVELOG_ID = ? AND DATE = ?"),
+                          {late, db::dateParam(QDate(2024, 7, 1))}),
+              0);
+    EXPECT_EQ(portalCount(QStringLiteral("SELECT COALESCE(STATUS, 0) FROM LEAVEDET_LOG WHERE LEAVELOG_ID = ?"), {other}), 0);
+    EXPECT_TRUE(m.rows().empty());
+
+    // Posting again finds nothing to book.
+    EXPECT_FALSE(m.postApproved(kAll).refusal.isEmpty());
+    EXPECT_EQ(taken(a, cl), 1.5);
+}
+
+TEST_P(LeaveApprovalTest, PostingIsRefusedForALockedMonthAndLeavesOutHeldPaidOrShortEmployees)
+{
+    const qint64 a = employee(QStringLiteral("A1"));
+    const qint64 b = employee(QStringLiteral("B1"));
+    addLedger(a, leave::kEarn, cl, QDate(2024, 4, 1), 2, 2);
+    addLedger(b, leave::kEarn, cl, QDate(2024, 4, 1), 5, 5);
+    addLedger(a, leave::kTaken, cl, june, 1, -1);                       // one day of the balance used
+    applied(a, cl, {QDate(2024, 6, 3), QDate(2024, 6, 4)}, 1);          // 2 days against 1 left
+    applied(b, cl, {QDate(2024, 6, 5)}, 1);
+    const int ledgerRows = count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN"));
+
+    // The month may not be written: the whole posting is refused and nothing is written.
+    db().execute(QStringLiteral("UPDATE MONTH_LOCK SET LOCKYN = 1 WHERE MONTH_ID = 6"));
+    LeavePostingResult r = opened(LeaveView::Approved).postApproved(kAll);
+    EXPECT_FALSE(r.refusal.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN")), ledgerRows);
+    EXPECT_EQ(downloaded(), 0);
+    db().execute(QStringLiteral("UPDATE MONTH_LOCK SET LOCKYN = 0"));
+
+    // An employee whose salary is held or paid, or whose balance falls short, is left out alone.
+    struct Case {
+        const char* what;
+        const char* attUpdate;     // made on B's employee-month
+        qint64 refusedEmployee;
+        const char* reasonPart;
+    } cases[] = {
+        {"short balance", nullptr, a, "balance 1"},
+        {"held", "UPDATE ATT SET HOLDYN = 1 WHERE EMP_ID = ?", b, "hold"},
+        {"paid by cheque", "UPDATE ATT SET CHEQUE_NO1 = '000123' WHERE EMP_ID = ?", b, "paid"},
+    };
+    for (const Case& k : cases) {
+        if (k.attUpdate)
+            db().execute(QString::fromLatin1(k.attUpdate), {b});
+        r = opened(LeaveView::Approved).postApproved(kAll);
+        ASSERT_TRUE(r.refusal.isEmpty()) << k.what;
+        ASSERT_GE(r.refused.size(), 1u) << k.what;
+        bool named = false;
+        for (const LeaveRefusal& f : r.refused)
+            named = named || (f.empId == k.refusedEmployee && f.reason.contains(QLatin1String(k.reasonPart), Qt::CaseInsensitive));
+        EXPECT_TRUE(named) << k.what << ": " << r.refused.front().reason.toStdString();
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND ATTENDYN = 2"), {k.refusedEmployee}), 0) << k.what;
+        // Put the case's posting back for the next one.
+        opened(LeaveView::Approved).resetMonth(kAll);
+        db().execute(QStringLiteral("UPDATE ATT SET HOLDYN = 0, CHEQUE_NO1 = '' WHERE EMP_ID = ?"), {b});
+    }
+    // Held: B's day is not booked, A's short balance keeps A out as well.
+    db().execute(QStringLiteral("UPDATE ATT SET HOLDYN = 1 WHERE EMP_ID = ?"), {b});
+    r = opened(LeaveView::Approved).postApproved(kAll);
+    EXPECT_EQ(r.employees, 0);
+    EXPECT_EQ(r.refused.size(), 2u);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN")), ledgerRows);
+    EXPECT_EQ(downloaded(), 0);
+}
+
+TEST_P(LeaveApprovalTest, ResetRemovesOnlyThePostedRowsKeepsCreditsAndRecomputes)
+{
+    const qint64 a = employee(QStringLiteral("A1"));
+    const qint64 b = employee(QStringLiteral("B1"));
+    const qint64 credit = addLedger(a, leave::kEarn, cl, june, 3, 3);
+    const qint64 opening = addLedger(a, leave::kOpening, cl, QDate(2024, 4, 1), 2, 2);
+    const qint64 byHand = addLedger(b, leave::kTaken, lwp, june, 1, -1);   // from the leave grid
+    leave::setMonthLossOfPay(db(), b, june);
+    applied(a, cl, {QDate(2024, 6, 3), QDate(2024, 6, 4)}, 1);
+    applied(a, lwp, {QDate(2024, 6, 5)}, 1);
+    applied(b, lwp, {QDate(2024, 6, 6)}, 1);
+    // The other company's downloaded day of the month.
+    const qint64 other = application(a, cl, QDate(2024, 6, 7), QDate(2024, 6, 7), 1, kOther);
+    const qint64 otherDay = day(other, cl, QDate(2024, 6, 7), 1, {}, 1);
+    portal.execute(QStringLiteral("UPDATE LEAVEDET_LOG SET POSTED_TRAN_ID = ? WHERE ID = ?"), {byHand, otherDay});
+
+    LeaveApprovalModel& m = opened(LeaveView::Approved);
+    ASSERT_EQ(m.postApproved(kAll).employees, 2);
+    ASSERT_EQ(lopOf(b, june), 2);
+    ASSERT_EQ(printDays(a), 29);
+
+    EXPECT_TRUE(m.resetMonth({true, true, false}).refusedForRights);
+    db().execute(QStringLiteral("UPDATE MONTH_LOCK SET LOCKYN = 1 WHERE MONTH_ID = 6"));
+    EXPECT_FALSE(m.resetMonth(kAll).refusal.isEmpty());
+    db().execute(QStringLiteral("UPDATE MONTH_LOCK SET LOCKYN = 0"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE ATTENDYN = 2")), 3);
+
+    const LeaveResetResult r = m.resetMonth(kAll);
+    ASSERT_TRUE(r.refusal.isEmpty()) << r.refusal.toStdString();
+    EXPECT_EQ(r.ledgerRows, 3);
+    EXPECT_EQ(r.days, 4);
+    EXPECT_EQ(r.employees, 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE ATTENDYN = 2")), 0);
+    for (qint64 kept : {credit, opening, byHand})
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE ID = ?"), {kept}), 1) << kept;
+    EXPECT_EQ(sumAqty(a, cl), 5);
+    EXPECT_EQ(lopOf(a, june), 0);
+    EXPECT_EQ(lopOf(b, june), 1);
+    EXPECT_EQ(printDays(a), 30);
+    EXPECT_EQ(printDays(b), 29);
+    // The company's days are listed again; the other company's stay downloaded.
+    EXPECT_EQ(downloaded(), 1);
+    EXPECT_EQ(portalCount(QStringLiteral("SELECT STATUS FROM LEAVEDET_LOG WHERE ID = ?"), {otherDay}), 1);
+    m.refresh(LeaveView::Approved, june, false);
+    EXPECT_EQ(m.rows().size(), 3u);
+
+    // A posted row that a leave screen has since taken over stays, and so do its days' marks.
+    ASSERT_EQ(m.postApproved(kAll).employees, 2);
+    const qint64 takenOver = db().scalar(QStringLiteral("SELECT ID FROM LEAVETRAN WHERE ATTENDYN = 2 AND EMP_ID = ? AND LEAVE_HEAD_ID = ?"),
+                                         {a, cl}).toLongLong();
+    leave::bookMonthTaken(db(), a, june, cl, 2, leave::TakenBy::MonthlyGrid);
+    EXPECT_EQ(m.resetMonth(kAll).ledgerRows, 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE ID = ?"), {takenOver}), 1);
+    EXPECT_EQ(portalCount(QStringLiteral("SELECT COUNT(*) FROM LEAVEDET_LOG WHERE STATUS = 1 AND POSTED_TRAN_ID = ?"), {takenOver}), 2);
+}
+
+TEST_P(LeaveApprovalTest, TwoCompaniesOnOnePortalStayApart)
+{
+    // The same employee id in both companies, with applications of the same month.
+    const qint64 a = employee(QStringLiteral("A1"));
+    portalEmployee(kOther, a, QStringLiteral("X1"));
+    const qint64 mine = applied(a, lwp, {QDate(2024, 6, 3)}, 0);
+    const qint64 theirs = application(a, lwp, QDate(2024, 6, 3), QDate(2024, 6, 3), 0, kOther);
+    const qint64 theirDay = day(theirs, lwp, QDate(2024, 6, 3));
+    const qint64 theirsApproved = application(a, lwp, QDate(2024, 6, 4), QDate(2024, 6, 4), 1, kOther);
+    day(theirsApproved, lwp, QDate(2024, 6, 4));
+
+    LeaveApprovalModel& m = opened(LeaveView::Pending);
+    ASSERT_EQ(m.rows().size(), 1u);
+    EXPECT_EQ(m.rows()[0].applicationId, mine);
+    EXPECT_EQ(m.rows()[0].empCode, QStringLiteral("A1"));
+    ASSERT_TRUE(m.setData(m.index(0, LeaveApprovalModel::Approved), Qt::Checked, Qt::CheckStateRole));
+    m.uploadDecisions(kAll);
+    EXPECT_EQ(approvedOf(mine), 1);
+    EXPECT_EQ(approvedOf(theirs), 0);
+
+    m.refresh(LeaveView::Approved, june, false);
+    ASSERT_EQ(m.rows().size(), 1u);
+    ASSERT_EQ(m.postApproved(kAll).days, 1);
+    EXPECT_EQ(lopOf(a, june), 1);
+    EXPECT_EQ(portalCount(QStringLiteral("SELECT COUNT(*) FROM LEAVEDET_LOG WHERE STATUS = 1 AND LEAVELOG_ID IN (SELECT ID FROM LEAVE_LOG "
+                                         "WHERE COMPANY_CODE = ?)"),
+                          {kOther}),
+              0);
+    EXPECT_EQ(m.resetMonth(kAll).days, 1);
+    EXPECT_EQ(portalCount(QStringLiteral("SELECT COALESCE(STATUS, 0) FROM LEAVEDET_LOG WHERE ID = ?"), {theirDay}), 0);
+
+    // The other company sees only its own.
+    payroll::PayrollContext c = ctx();
+    c.settings.setText(Setting::CompanyCodeToPrintWithEmployeeCode, kOther);
+    opened(LeaveView::Approved, june, &c);
+    ASSERT_EQ(m.rows().size(), 1u);
+    EXPECT_EQ(m.rows()[0].applicationId, theirsApproved);
+    EXPECT_EQ(m.rows()[0].empCode, QStringLiteral("X1"));
+}
+
+TEST_P(LeaveApprovalTest, APortalFailureInThePostingLeavesBothDatabasesAsTheyWere)
+{
+    const qint64 a = employee(QStringLiteral("A1"));
+    applied(a, lwp, {QDate(2024, 6, 3)}, 1);
+    const qint64 refused = day(applied(a, lwp, {QDate(2024, 6, 4)}, 1), lwp, QDate(2024, 6, 5));
+    if (backend() == db::Backend::SQLite) {
+        portal.execute(QStringLiteral("CREATE TRIGGER REFUSE_DAY BEFORE UPDATE ON LEAVEDET_LOG WHEN NEW.ID = %1 "
+                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(refused));
+    } else {
+        portal.execute(QStringLiteral("CREATE FUNCTION refuse_day() RETURNS trigger LANGUAGE plpgsql AS "
+                                      "'BEGIN RAISE EXCEPTION ''refused''; END'"));
+        portal.execute(QStringLiteral("CREATE TRIGGER refuse_day BEFORE UPDATE ON leavedet_log FOR EACH ROW WHEN (NEW.id = %1) "
+                                      "EXECUTE FUNCTION refuse_day()").arg(refused));
+    }
+    LeaveApprovalModel& m = opened(LeaveView::Approved);
+    EXPECT_ANY_THROW(m.postApproved(kAll));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN")), 0);
+    EXPECT_EQ(lopOf(a, june), 0);
+    EXPECT_EQ(downloaded(), 0);
+}
+
+TEST_P(LeaveApprovalTest, TheExportReadsBackCellByCell)
+{
+    const qint64 boss = employee(QStringLiteral("B1"));
+    const qint64 a = employee(QStringLiteral("A1"), 0, boss);
+    const qint64 first = applied(a, cl, {QDate(2024, 6, 3), QDate(2024, 6, 4)}, 0, 0.5);
+    applied(boss, lwp, {QDate(2024, 6, 10)}, 0);
+    portal.execute(QStringLiteral("UPDATE LEAVE_LOG SET DOC_DATE = NULL WHERE ID = ?"), {first});
+
+    // An empty list writes no file.
+    LeaveApprovalModel& m = opened(LeaveView::Rejected);
+    ASSERT_TRUE(m.rows().empty());
+    EXPECT_TRUE(m.exportWorkbook(QStringLiteral("X"), QStringLiteral("Y")).file.isEmpty());
+
+    m.refresh(LeaveView::Pending, june, false);
+    ASSERT_EQ(m.rows().size(), 2u);
+    ASSERT_TRUE(m.setData(m.index(1, LeaveApprovalModel::Reject), Qt::Checked, Qt::CheckStateRole));   // shown, not uploaded
+    const LeaveExportResult r = m.exportWorkbook(QStringLiteral("Test Company Pvt Ltd"), QStringLiteral("1 Road - 400001"));
+    ASSERT_FALSE(r.file.isEmpty());
+    EXPECT_EQ(r.rows, 2);
+    EXPECT_TRUE(QFileInfo(r.file).fileName().startsWith(QLatin1String("EXPORT_LEAVE_APPR")));
+    EXPECT_TRUE(r.file.contains(QLatin1String("/CLERK/")));
+    EXPECT_EQ(QFile(r.file).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions{});
+    EXPECT_EQ(QFileInfo(QFileInfo(r.file).absolutePath()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions{});   // the private folder
+
+    const workbook::Workbook book = workbook::Workbook::open(r.file);
+    ASSERT_EQ(book.sheetCount(), 1);
+    const workbook::Sheet& s = book.sheets().front();
+    EXPECT_EQ(s.text(QStringLiteral("A1")), QStringLiteral("Test Company Pvt Ltd"));
+    EXPECT_EQ(s.text(QStringLiteral("A2")), QStringLiteral("1 Road - 400001"));
+    EXPECT_EQ(s.value(QStringLiteral("A3")).toDate(), june);
+    const QStringList headings{"SrNo.", "Issue Date", "Start Date", "End Date", "Emp.Code", "Emp.Name", "Leave Head", "Days", "Approved", "Reject", "HOD"};
+    for (int c = 0; c < headings.size(); ++c)
+        EXPECT_EQ(s.text(4, c + 1), headings[c]) << c;
+    const QStringList line1{"1", "", "03/06/2024", "04/06/2024", "A1", "Name A1", "cl", "1", "N", "N", "Name B1"};
+    const QStringList line2{"2", "07/06/2024", "10/06/2024", "10/06/2024", "B1", "Name B1", "LWP", "1", "N", "Y", ""};
+    for (int c = 0; c < line1.size(); ++c) {
+        EXPECT_EQ(s.text(5, c + 1), line1[c]) << "row 5 column " << c + 1;
+        EXPECT_EQ(s.text(6, c + 1), line2[c]) << "row 6 column " << c + 1;
+    }
+    EXPECT_EQ(s.cell(5, 3).kind, workbook::CellKind::Date);
+    EXPECT_EQ(s.lastRow(), 6);
+
+    // A second export the same day keeps the first.
+    const LeaveExportResult again = m.exportWorkbook(QStringLiteral("X"), QStringLiteral("Y"));
+    EXPECT_NE(again.file, r.file);
+    EXPECT_TRUE(QFile::exists(r.file));
+}
+
+ZORV_INSTANTIATE_BACKENDS(LeaveApprovalTest);
