@@ -47,10 +47,6 @@ QString statusCondition(LeaveView view)
     return {};
 }
 
-// The portal's applications of the company, limited to live rows.
-const char* const kCompanyApplications =
-    "SELECT ID FROM LEAVE_LOG WHERE COMPANY_CODE = ? AND COALESCE(ISDELETED, 0) = 0";
-
 // Thrown inside the posting when a day changed on the portal after the list was read.
 struct ChangedMeanwhile {};
 
@@ -400,7 +396,9 @@ LeavePostingResult LeaveApprovalModel::postApproved(const PortalRights& rights)
             // The company half failed: put the portal's days back as not downloaded.
             db::Transaction undo(m_portal);
             for (qint64 id : dayIds)
-                m_portal.execute(QStringLiteral("UPDATE LEAVEDET_LOG SET STATUS = 0, POSTED_TRAN_ID = 0 WHERE ID = ?"), {id});
+                m_portal.execute(QStringLiteral("UPDATE LEAVEDET_LOG SET STATUS = 0, POSTED_TRAN_ID = 0 WHERE ID = ? "
+                                                "AND LEAVELOG_ID IN (SELECT ID FROM LEAVE_LOG WHERE COMPANY_CODE = ?)"),
+                                 {id, m_code});
             undo.commit();
             throw;
         }
@@ -483,7 +481,9 @@ LeaveResetResult LeaveApprovalModel::resetMonth(const PortalRights& rights)
             // The company half failed: the days stay booked, so mark them downloaded again.
             db::Transaction undo(m_portal);
             for (const auto& [day, tran] : undone)
-                m_portal.execute(QStringLiteral("UPDATE LEAVEDET_LOG SET STATUS = 1, POSTED_TRAN_ID = ? WHERE ID = ?"), {tran, day});
+                m_portal.execute(QStringLiteral("UPDATE LEAVEDET_LOG SET STATUS = 1, POSTED_TRAN_ID = ? WHERE ID = ? "
+                                                "AND LEAVELOG_ID IN (SELECT ID FROM LEAVE_LOG WHERE COMPANY_CODE = ?)"),
+                                 {tran, day, m_code});
             undo.commit();
             throw;
         }
