@@ -45,6 +45,7 @@
 #include "portal/documents/writers/documentwriters.h"
 #include "portal/upload/forms/uploadf.h"
 #include "portal/upload/tableuploads.h"
+#include "portal/leaveapproval/forms/leaveaprdf.h"
 #include "tax/deposits/forms/depositforms.h"
 #include "tax/etds/forms/etdsforms.h"
 #include "revisions/incentives/forms/commf.h"
@@ -91,6 +92,7 @@ void registerForms()
     zorv::portal::registerDocumentUploadRoutines();
     zorv::registerUploadForm();
     zorv::portal::registerTableUploadRoutines();
+    zorv::registerLeaveApprovalForm();
     zorv::registerDepositForms();
     zorv::registerForm16Forms();
     zorv::registerEtdsForms();

@@ -42,8 +42,9 @@ qint64 Save_Leave_Transaction(const db::Database& db, qint64 empId, const QStrin
                             const QDate& date, double quantity, bool sameDate, bool deleteWhenZero);
 
 // Which screen booked a month's TAKEN row (LEAVETRAN.ATTENDYN): the monthly leave grid 0, the
-// daily attendance register and its month roll-up 1.
-enum class TakenBy { MonthlyGrid = 0, DailyRegister = 1 };
+// daily attendance register and its month roll-up 1, the posting of leave approved on the portal
+// 2 (a row of its own per posting, which the leave approval's month reset removes again).
+enum class TakenBy { MonthlyGrid = 0, DailyRegister = 1, PortalPosting = 2 };
 
 // The one rule for the leave taken in a month, which the daily register, its roll-up and the
 // monthly leave grid all follow: an employee has at most one TAKEN row per head dated in the

@@ -937,6 +937,25 @@ TEST_F(MainWindowTest, NewsNeedsThePortalSettings)
     EXPECT_EQ(form(QStringLiteral("frmNEWS"))->loads, 1);
 }
 
+TEST_F(MainWindowTest, LeaveApprovalNeedsThePortalSettings)
+{
+    registerList(QStringLiteral("LEAVEAPRDF"));
+    MAINF& w = makeWindow();
+    w.publishSession();
+    w.dispatch(QStringLiteral("mnuLeaveApproval"));
+    EXPECT_EQ(messages.last(), QStringLiteral("Please fill the company code in controls."));
+    EXPECT_EQ(w.loadedForm(QStringLiteral("LEAVEAPRDF")), nullptr);
+    ctx().setSetting(Setting::CompanyCodeToPrintWithEmployeeCode, QStringLiteral("PQR"));
+    ctx().setSetting(Setting::WebSiteServerName, QStringLiteral("db.example"));
+    ctx().setSetting(Setting::WebSiteDatabaseName, QStringLiteral("portal"));
+    ctx().setSetting(Setting::WebSiteDatabaseUserName, QStringLiteral("web"));
+    ctx().setSetting(Setting::WebSiteDatabasePassword, QStringLiteral("sealed"));
+    w.publishSession();
+    w.dispatch(QStringLiteral("mnuLeaveApproval"));
+    ASSERT_NE(form(QStringLiteral("LEAVEAPRDF")), nullptr);
+    EXPECT_EQ(form(QStringLiteral("LEAVEAPRDF"))->loads, 1);
+}
+
 TEST_F(MainWindowTest, UpdateDatabaseSaysUpdatedOnlyOnSuccess)
 {
     MAINF& w = makeWindow();

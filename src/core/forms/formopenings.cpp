@@ -73,6 +73,18 @@ FormOpening yearEndImport(const char* item, const char* selector)
     return o;
 }
 
+// The portal's forms open only while the portal settings are filled in.
+bool portalSettingsPresent(MAINF& main)
+{
+    const SessionPtr session = main.services().session();
+    const portal::PortalRefusal refusal = portal::PortalSettings::fromSettings(session->payroll.settings).check(session->companyCode());
+    if (refusal == portal::PortalRefusal::CompanyCodeBlank || refusal == portal::PortalRefusal::DetailsBlank) {
+        Messages::info(portal::refusalText(refusal));
+        return false;
+    }
+    return true;
+}
+
 bool refuseWhileFormsOpen(MAINF& main)
 {
     return !main.Func_Check_Forms_Visibile();
@@ -338,23 +350,17 @@ std::vector<FormOpening> buildOpenings()
         t.push_back(o);
     }
     {
+        // The leave applications live in the portal database: without its settings the form is
+        // not shown. The form checks the user's rights on the item for each of its commands.
         FormOpening o = open("mnuLeaveApproval", "LEAVEAPRDF", "D L H C S", kFormLoad, false);
         o.errors = HandlerErrors::NumberAndText;
+        o.precheck = portalSettingsPresent;
         t.push_back(o);
     }
     {
         // The announcements work on the portal database: without its settings the form is not shown.
         FormOpening o = open("mnuNews", "frmNEWS", "D L H C S", kFormLoad, false);
-        o.precheck = [](MAINF& main) {
-            const SessionPtr session = main.services().session();
-            const portal::PortalRefusal refusal =
-                portal::PortalSettings::fromSettings(session->payroll.settings).check(session->companyCode());
-            if (refusal == portal::PortalRefusal::CompanyCodeBlank || refusal == portal::PortalRefusal::DetailsBlank) {
-                Messages::info(portal::refusalText(refusal));
-                return false;
-            }
-            return true;
-        };
+        o.precheck = portalSettingsPresent;
         t.push_back(o);
     }
     t.push_back(yearEndImport("mnuImport", "1"));

@@ -428,6 +428,8 @@ STATUS I
 APPROVED I
 ISDELETED I
 
+# STATUS 1: the day is booked into the company's leave ledger, in the TAKEN row POSTED_TRAN_ID
+# (LEAVETRAN.ID), which the month reset removes again.
 TABLE LEAVEDET_LOG KEY ID
 COMPANY_CODE T50
 LEAVELOG_ID I
@@ -437,6 +439,7 @@ HOURS F
 REASON T255
 STATUS I
 ISDELETED I
+POSTED_TRAN_ID I
 )";
 
 } // namespace zorv::portal::detail

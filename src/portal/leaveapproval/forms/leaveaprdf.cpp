@@ -1,0 +1,284 @@
+#include "portal/leaveapproval/forms/leaveaprdf.h"
+
+#include "core/messages.h"
+#include "portal/portaldb/portalconnection.h"
+#include "portal/portaldb/portaltables.h"
+#include "security/userrights.h"
+#include "ui/formregistry.h"
+#include "ui/uiservices.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace zorv {
+
+namespace {
+
+const char* const kMenuItem = "mnuLeaveApproval";
+const char* const kModule = "LEAVEAPRDF";
+
+QPushButton* newButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+} // namespace
+
+LEAVEAPRDF::LEAVEAPRDF(QWidget* parent)
+    : MenuForm(QStringLiteral("LEAVEAPRDF"), parent)
+{
+    QWidget* b = body();
+    MALL_PERIOD = new QComboBox(b);
+    MALL_PERIOD->setObjectName(QStringLiteral("MALL_PERIOD"));
+    CSHOW_DOWNLOADED = new QCheckBox(QStringLiteral("Show Downloaded also"), b);
+    CSHOW_DOWNLOADED->setObjectName(QStringLiteral("CSHOW_DOWNLOADED"));
+    auto* select = new QGroupBox(QStringLiteral("Select"), b);
+    OAPPROVED = new QRadioButton(QStringLiteral("Approved"), select);
+    OAPPROVED->setObjectName(QStringLiteral("OAPPROVED"));
+    OPENDING = new QRadioButton(QStringLiteral("Pending"), select);
+    OPENDING->setObjectName(QStringLiteral("OPENDING"));
+    OREJECT = new QRadioButton(QStringLiteral("Rejected"), select);
+    OREJECT->setObjectName(QStringLiteral("OREJECT"));
+    OAPPROVED->setChecked(true);
+    auto* views = new QHBoxLayout(select);
+    views->addWidget(OAPPROVED);
+    views->addWidget(OPENDING);
+    views->addWidget(OREJECT);
+
+    vsfClaim = new QTableView(b);
+    vsfClaim->setObjectName(QStringLiteral("vsfClaim"));
+    vsfClaim->setModel(&m_model);
+    vsfClaim->verticalHeader()->hide();
+    for (int c : {portal::LeaveApprovalModel::Entity, portal::LeaveApprovalModel::Designation, portal::LeaveApprovalModel::Eligibility,
+                  portal::LeaveApprovalModel::Status, portal::LeaveApprovalModel::View, portal::LeaveApprovalModel::EdpsId,
+                  portal::LeaveApprovalModel::EmpId, portal::LeaveApprovalModel::Reason, portal::LeaveApprovalModel::Spare})
+        vsfClaim->setColumnHidden(c, true);
+    vsfClaim->setColumnWidth(portal::LeaveApprovalModel::SrNo, 50);
+    vsfClaim->setColumnWidth(portal::LeaveApprovalModel::EmpName, 200);
+    vsfClaim->setColumnWidth(portal::LeaveApprovalModel::Hod, 200);
+
+    Command5 = newButton(b, "Command5", QStringLiteral("&Download"));
+    cmdUPLOAD = newButton(b, "cmdUPLOAD", QStringLiteral("&Upload"));
+    vkCommand1 = newButton(b, "vkCommand1", QStringLiteral("&Export to Excel"));
+    vkCommand2 = newButton(b, "vkCommand2", QStringLiteral("&Refresh"));
+    cmdTEMP = newButton(b, "cmdTEMP", QStringLiteral("&TEMP"));
+    Command4 = newButton(b, "Command4", QStringLiteral("&Close"));
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Month"), b));
+    top->addWidget(MALL_PERIOD);
+    top->addWidget(CSHOW_DOWNLOADED);
+    top->addWidget(select);
+    top->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* button : {Command5, cmdUPLOAD, vkCommand1, vkCommand2, cmdTEMP, Command4})
+        buttons->addWidget(button);
+    auto* v = new QVBoxLayout(b);
+    v->addLayout(top);
+    v->addWidget(vsfClaim, 1);
+    v->addLayout(buttons);
+
+    for (QRadioButton* o : {OAPPROVED, OPENDING, OREJECT})
+        connect(o, &QRadioButton::clicked, this, [this] { Refresh_All_Grid(); });
+    connect(vkCommand2, &QPushButton::clicked, this, [this] { Refresh_All_Grid(); });
+    connect(cmdUPLOAD, &QPushButton::clicked, this, [this] { cmdUPLOAD_Click(); });
+    connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
+    connect(cmdTEMP, &QPushButton::clicked, this, [this] { cmdTEMP_Click(); });
+    connect(vkCommand1, &QPushButton::clicked, this, [this] { Export_Leave_Approval_To_Excel(); });
+    connect(Command4, &QPushButton::clicked, this, [this] { unload(); });
+    setButtons();
+}
+
+portal::PortalRights LEAVEAPRDF::rights() const
+{
+    const MenuRights r = security::menuRights(session(), QString::fromLatin1(kMenuItem));
+    return {r.add, r.edit, r.del};
+}
+
+portal::LeaveView LEAVEAPRDF::chosenView() const
+{
+    if (OPENDING->isChecked())
+        return portal::LeaveView::Pending;
+    if (OREJECT->isChecked())
+        return portal::LeaveView::Rejected;
+    return portal::LeaveView::Approved;
+}
+
+void LEAVEAPRDF::setButtons()
+{
+    const portal::PortalRights r = m_loaded ? rights() : portal::PortalRights{};
+    Command5->setEnabled(m_loaded && r.add && m_model.canPost());
+    cmdUPLOAD->setEnabled(m_loaded && r.edit && m_model.canDecide());
+    cmdTEMP->setEnabled(m_loaded && r.del);
+    vkCommand1->setEnabled(m_loaded);
+    vkCommand2->setEnabled(m_loaded);
+}
+
+void LEAVEAPRDF::Form_Load_Event()
+{
+    m_loaded = false;
+    try {
+        const portal::PortalSettings settings = portal::PortalSettings::fromSettings(session().payroll.settings);
+        const portal::PortalRefusal refusal = settings.check(session().companyCode());
+        if (refusal == portal::PortalRefusal::CompanyCodeBlank || refusal == portal::PortalRefusal::DetailsBlank) {
+            Messages::info(portal::refusalText(refusal));
+            unload();
+            return;
+        }
+        // A connection of the form's own, which no other feature closes under it.
+        m_portal = portal::openPortalDatabase(settings, session().companyCode());
+        m_model.load(session().payroll, m_portal);
+        MALL_PERIOD->clear();
+        for (const portal::LeaveMonth& m : m_model.months())
+            MALL_PERIOD->addItem(m.caption, m.month);
+        MALL_PERIOD->setCurrentIndex(m_model.defaultMonthIndex());
+        m_loaded = true;
+    } catch (const std::exception& e) {
+        Messages::error(e, QString::fromLatin1(kModule), QStringLiteral("Form_Load_Event"));
+    }
+    setButtons();
+}
+
+void LEAVEAPRDF::Refresh_All_Grid()
+{
+    if (!m_loaded)
+        return;
+    try {
+        m_model.refresh(chosenView(), MALL_PERIOD->currentData().toDate(), CSHOW_DOWNLOADED->isChecked());
+    } catch (const std::exception& e) {
+        Messages::error(e, QString::fromLatin1(kModule), QStringLiteral("Refresh_All_Grid"));
+    }
+    setButtons();
+}
+
+void LEAVEAPRDF::cmdUPLOAD_Click()
+{
+    if (!m_loaded)
+        return;
+    try {
+        const portal::LeaveDecisionResult r = m_model.uploadDecisions(rights());
+        if (r.refusedForRights) {
+            Messages::info(security::rightRefusedText());
+            return;
+        }
+        if (!r.refusal.isEmpty()) {
+            Messages::info(r.refusal);
+            return;
+        }
+        QString text = QStringLiteral("Data Uploaded...\n%1 approved, %2 rejected.").arg(r.approved).arg(r.rejected);
+        if (r.alreadyDecided > 0)
+            text += QStringLiteral("\n%1 application(s) were decided on the portal meanwhile and are left as they are.").arg(r.alreadyDecided);
+        Messages::info(text);
+    } catch (const std::exception& e) {
+        Messages::error(e, QString::fromLatin1(kModule), QStringLiteral("cmdUPLOAD_Click"));
+    }
+    setButtons();
+}
+
+void LEAVEAPRDF::Command5_Click()
+{
+    if (!m_loaded)
+        return;
+    try {
+        const portal::LeavePostingResult r = m_model.postApproved(rights());
+        if (r.refusedForRights) {
+            Messages::info(security::rightRefusedText());
+            return;
+        }
+        if (!r.refusal.isEmpty()) {
+            Messages::info(r.refusal);
+            return;
+        }
+        QStringList lines;
+        if (r.employees > 0)
+            lines << QStringLiteral("Leaves Updated Suceessfully ...")
+                  << QStringLiteral("%1 application(s) of %2 employee(s), %3 day(s).").arg(r.applications).arg(r.employees).arg(r.days);
+        if (!r.refused.empty()) {
+            lines << QStringLiteral("Not posted:");
+            for (const portal::LeaveRefusal& f : r.refused)
+                lines << f.empCode + QStringLiteral(": ") + f.reason;
+        }
+        if (!r.notRecomputed.isEmpty())
+            lines << QStringLiteral("%1 employee(s) have no salary of the month yet and were not recomputed.").arg(r.notRecomputed.size());
+        lines << r.problems;
+        Messages::info(lines.join(QLatin1Char('\n')));
+    } catch (const std::exception& e) {
+        Messages::error(e, QString::fromLatin1(kModule), QStringLiteral("Command5_Click "));
+    }
+    setButtons();
+}
+
+void LEAVEAPRDF::cmdTEMP_Click()
+{
+    if (!m_loaded)
+        return;
+    try {
+        if (!rights().del) {
+            Messages::info(security::rightRefusedText());
+            return;
+        }
+        const QString month = QLocale(QLocale::English).toString(session().payroll.monthStart, QStringLiteral("MMMM yyyy"));
+        if (!Messages::question(QStringLiteral("Remove the leave posted from the portal for %1 and recompute the employees?").arg(month),
+                                QString(), false))
+            return;
+        const portal::LeaveResetResult r = m_model.resetMonth(rights());
+        if (r.refusedForRights) {
+            Messages::info(security::rightRefusedText());
+            return;
+        }
+        if (!r.refusal.isEmpty()) {
+            Messages::info(r.refusal);
+            return;
+        }
+        QStringList lines{QStringLiteral("DONE"),
+                          QStringLiteral("%1 posted row(s) removed, %2 day(s) listed again, %3 employee(s) recomputed.")
+                              .arg(r.ledgerRows)
+                              .arg(r.days)
+                              .arg(r.employees)};
+        lines << r.problems;
+        Messages::info(lines.join(QLatin1Char('\n')));
+    } catch (const std::exception& e) {
+        Messages::error(e, QString::fromLatin1(kModule), QStringLiteral("cmdTEMP_Click"));
+    }
+    setButtons();
+}
+
+void LEAVEAPRDF::Export_Leave_Approval_To_Excel()
+{
+    if (!m_loaded)
+        return;
+    try {
+        const portal::LeaveExportResult r = m_model.exportWorkbook(portal::printedCompanyName(session().payroll), session().companyAddress);
+        if (r.file.isEmpty())
+            return;
+        if (!services().openFile(r.file))
+            Messages::info(QStringLiteral("The workbook is saved as %1").arg(r.file));
+    } catch (const std::exception& e) {
+        Messages::error(e, QString::fromLatin1(kModule), QStringLiteral("Export_Leave_Approval_To_Excel"));
+    }
+}
+
+void LEAVEAPRDF::sessionChanged()
+{
+    if (m_loaded)
+        Form_Load_Event();
+}
+
+void registerLeaveApprovalForm()
+{
+    registerForm<LEAVEAPRDF>(QStringLiteral("LEAVEAPRDF"));
+}
+
+} // namespace zorv

@@ -1,0 +1,127 @@
+#include "tests/portal/leaveapproval/leaveapprovalfixture.h"
+
+#include "core/messages.h"
+#include "foundation/context/session.h"
+#include "portal/leaveapproval/forms/leaveaprdf.h"
+#include "security/userrights.h"
+#include "tests/support/scriptedui.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+
+// The leave approval form on the model: rights, views, the commands' messages and questions.
+class LeaveAprdfTest : public LeaveApprovalTest {
+protected:
+    // Publishes a session of the salary month June 2024 for the user, with the portal settings.
+    void logOn(int userId, const QString& userName)
+    {
+        auto s = std::make_shared<Session>();
+        s->payroll = ctx();
+        s->payroll.userId = userId;
+        s->payroll.userName = userName;
+        s->payroll.settings.setText(Setting::WebSiteServerName, settings.server);
+        s->payroll.settings.setText(Setting::WebSiteDatabaseName, settings.database);
+        s->payroll.settings.setText(Setting::WebSiteDatabaseUserName, settings.user);
+        s->payroll.settings.setText(Setting::WebSiteDatabasePassword, settings.storedPassword);
+        s->companyAddress = QStringLiteral("1 Road");
+        ui.sessions().publish(s);
+    }
+
+    test::ScriptedUiServices ui;
+    MessageRecorder messages;
+};
+
+TEST_P(LeaveAprdfTest, ButtonsFollowTheRightsTheViewAndTheMonth)
+{
+    const qint64 a = employee(QStringLiteral("A1"));
+    applied(a, lwp, {QDate(2024, 6, 3)}, 1);
+    applied(a, lwp, {QDate(2024, 5, 3)}, 1);
+    const qint64 menu = db().insert(QStringLiteral("INSERT INTO MENUMST (CAPTION_NAME, MENU_NAME) VALUES (?, ?)"),
+                                    {QStringLiteral("Leave Approval"), QStringLiteral("mnuLeaveApproval")});
+    db().execute(QStringLiteral("INSERT INTO USERPER (USER_ID, MENU_ID, PER_ADD, PER_EDIT, PER_DELETE, PER_PRINT) VALUES (77, ?, 1, 0, 0, 0)"),
+                 {menu});
+    logOn(77, QStringLiteral("clerk"));
+
+    LEAVEAPRDF form;
+    form.Form_Load_Event();
+    ASSERT_TRUE(form.loaded()) << messages.last().toStdString();
+    ASSERT_EQ(form.MALL_PERIOD->count(), 2);
+    EXPECT_EQ(form.MALL_PERIOD->currentText(), QStringLiteral("June 2024"));
+    EXPECT_FALSE(form.Command5->isEnabled());                    // the list is read on Refresh
+
+    form.vkCommand2->click();
+    ASSERT_EQ(form.vsfClaim->model()->rowCount(), 1);
+    EXPECT_TRUE(form.Command5->isEnabled());                     // the add right posts
+    EXPECT_FALSE(form.cmdTEMP->isEnabled());                     // no delete right
+    form.OPENDING->click();
+    EXPECT_FALSE(form.Command5->isEnabled());
+    EXPECT_FALSE(form.cmdUPLOAD->isEnabled());                   // no edit right
+    form.OAPPROVED->click();
+    form.MALL_PERIOD->setCurrentIndex(0);                        // May
+    form.vkCommand2->click();
+    EXPECT_EQ(form.vsfClaim->model()->rowCount(), 1);
+    EXPECT_FALSE(form.Command5->isEnabled());
+
+    // Checked again where the command runs.
+    form.cmdTEMP_Click();
+    EXPECT_EQ(messages.last(), security::rightRefusedText());
+}
+
+TEST_P(LeaveAprdfTest, DecideThenPostThenResetAndExportThroughTheButtons)
+{
+    const qint64 a = employee(QStringLiteral("A1"));
+    const qint64 app = applied(a, lwp, {QDate(2024, 6, 3), QDate(2024, 6, 4)}, 0);
+    logOn(1, QStringLiteral("ADMIN"));
+    LEAVEAPRDF form;
+    form.Form_Load_Event();
+    ASSERT_TRUE(form.loaded()) << messages.last().toStdString();
+
+    form.OPENDING->click();
+    ASSERT_EQ(form.vsfClaim->model()->rowCount(), 1);
+    ASSERT_TRUE(form.cmdUPLOAD->isEnabled());
+    form.vsfClaim->model()->setData(form.vsfClaim->model()->index(0, LeaveApprovalModel::Approved), Qt::Checked, Qt::CheckStateRole);
+    form.cmdUPLOAD->click();
+    EXPECT_TRUE(messages.last().startsWith(QLatin1String("Data Uploaded..."))) << messages.last().toStdString();
+    EXPECT_EQ(approvedOf(app), 1);
+
+    form.OAPPROVED->click();
+    ASSERT_TRUE(form.Command5->isEnabled());
+    form.vkCommand1->click();
+    ASSERT_EQ(ui.openedFiles().size(), 1);
+    EXPECT_TRUE(ui.openedFiles().front().contains(QLatin1String("EXPORT_LEAVE_APPR")));
+
+    form.Command5->click();
+    EXPECT_TRUE(messages.last().startsWith(QLatin1String("Leaves Updated Suceessfully ..."))) << messages.last().toStdString();
+    EXPECT_EQ(lopOf(a, june), 2);
+    EXPECT_EQ(form.vsfClaim->model()->rowCount(), 0);
+
+    // The reset asks first; "No" changes nothing.
+    messages.answer(false);
+    form.cmdTEMP->click();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE ATTENDYN = 2")), 1);
+    messages.answer(true);
+    form.cmdTEMP->click();
+    EXPECT_TRUE(messages.last().startsWith(QLatin1String("DONE"))) << messages.last().toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE ATTENDYN = 2")), 0);
+    EXPECT_EQ(lopOf(a, june), 0);
+    form.vkCommand2->click();
+    EXPECT_EQ(form.vsfClaim->model()->rowCount(), 1);
+}
+
+TEST_P(LeaveAprdfTest, LoadIsRefusedWhileThePortalSettingsAreBlank)
+{
+    auto s = std::make_shared<Session>();
+    s->payroll = ctx();
+    s->payroll.userName = QStringLiteral("ADMIN");
+    ui.sessions().publish(s);
+    LEAVEAPRDF form;
+    form.Form_Load_Event();
+    EXPECT_FALSE(form.loaded());
+    EXPECT_EQ(messages.last(), QStringLiteral("Please fill the company details in controls."));
+    EXPECT_FALSE(form.vkCommand1->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(SQLite, LeaveAprdfTest, ::testing::Values(db::Backend::SQLite));
