@@ -39,6 +39,7 @@
 #include "tax/form16/forms/form16f.h"
 #include "tax/savings/forms/savingsforms.h"
 #include "portal/forms/frmnews.h"
+#include "portal/claims/forms/claimaprdf.h"
 #include "tax/deposits/forms/depositforms.h"
 #include "tax/etds/forms/etdsforms.h"
 #include "revisions/incentives/forms/commf.h"
@@ -77,6 +78,7 @@ void registerForms()
     zorv::registerReturnForms();
     zorv::registerSavingsForms();
     zorv::registerPortalForms();
+    zorv::registerClaimForms();
     zorv::registerDepositForms();
     zorv::registerForm16Forms();
     zorv::registerEtdsForms();

@@ -73,6 +73,18 @@ FormOpening yearEndImport(const char* item, const char* selector)
     return o;
 }
 
+// The portal forms work on the portal database: without its settings they are not shown.
+bool portalSettingsPresent(MAINF& main)
+{
+    const SessionPtr session = main.services().session();
+    const portal::PortalRefusal refusal = portal::PortalSettings::fromSettings(session->payroll.settings).check(session->companyCode());
+    if (refusal == portal::PortalRefusal::CompanyCodeBlank || refusal == portal::PortalRefusal::DetailsBlank) {
+        Messages::info(portal::refusalText(refusal));
+        return false;
+    }
+    return true;
+}
+
 bool refuseWhileFormsOpen(MAINF& main)
 {
     return !main.Func_Check_Forms_Visibile();
@@ -336,6 +348,7 @@ std::vector<FormOpening> buildOpenings()
     }
     {
         FormOpening o = open("mnuClaimApproval", "CLAIMAPRDF", "D L H C S", kFormLoad, false);
+        o.precheck = portalSettingsPresent;
         o.errors = HandlerErrors::NumberAndText;
         t.push_back(o);
     }
@@ -347,16 +360,7 @@ std::vector<FormOpening> buildOpenings()
     {
         // The announcements work on the portal database: without its settings the form is not shown.
         FormOpening o = open("mnuNews", "frmNEWS", "D L H C S", kFormLoad, false);
-        o.precheck = [](MAINF& main) {
-            const SessionPtr session = main.services().session();
-            const portal::PortalRefusal refusal =
-                portal::PortalSettings::fromSettings(session->payroll.settings).check(session->companyCode());
-            if (refusal == portal::PortalRefusal::CompanyCodeBlank || refusal == portal::PortalRefusal::DetailsBlank) {
-                Messages::info(portal::refusalText(refusal));
-                return false;
-            }
-            return true;
-        };
+        o.precheck = portalSettingsPresent;
         t.push_back(o);
     }
     t.push_back(yearEndImport("mnuImport", "1"));
