@@ -300,6 +300,31 @@ TEST_P(ClaimsTest, PortalFailureRollsTheCompanyBack)
     EXPECT_EQ(posted(QStringLiteral("PQR"), june, asha), 0);
 }
 
+// The company refuses its commit after the portal has committed the posted mark: the mark is
+// taken back, so neither half of the step stays.
+TEST_P(ClaimsTest, CompanyCommitFailureTakesThePortalMarkBack)
+{
+    claim(QStringLiteral("PQR"), june, asha, 5000, {700});
+    ASSERT_TRUE(decide(QStringLiteral("PQR"), june, asha, true).ok());
+    // A check that only runs at COMMIT fails for any new salary line.
+    if (backend() == db::Backend::SQLite) {
+        db().exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        db().exec(QStringLiteral("CREATE TABLE CLAIM_PARENT (ID INTEGER PRIMARY KEY)"));
+        db().exec(QStringLiteral("CREATE TABLE CLAIM_CHILD (PID INTEGER REFERENCES CLAIM_PARENT(ID) DEFERRABLE INITIALLY DEFERRED)"));
+        db().exec(QStringLiteral("CREATE TRIGGER CLAIM_COMMIT_REFUSE AFTER INSERT ON ATTS BEGIN INSERT INTO CLAIM_CHILD VALUES (999); END"));
+    } else {
+        db().exec(QStringLiteral("CREATE FUNCTION claim_commit_refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'company refuses'; END $$ "
+                                 "LANGUAGE plpgsql"));
+        db().exec(QStringLiteral("CREATE CONSTRAINT TRIGGER claim_commit_refuse AFTER INSERT ON atts DEFERRABLE INITIALLY DEFERRED "
+                                 "FOR EACH ROW EXECUTE FUNCTION claim_commit_refuse()"));
+    }
+    EXPECT_THROW(post(context()), db::DbError);
+    EXPECT_TRUE(medicalLines(asha).isEmpty());
+    EXPECT_DOUBLE_EQ(earnings(asha), 0);
+    EXPECT_EQ(posted(QStringLiteral("PQR"), june, asha), 0);
+    EXPECT_EQ(db().transactionDepth(), 0);
+}
+
 ZORV_INSTANTIATE_BACKENDS(ClaimsTest);
 
 } // namespace
