@@ -46,6 +46,7 @@
 #include "portal/upload/forms/uploadf.h"
 #include "portal/upload/tableuploads.h"
 #include "portal/leaveapproval/forms/leaveaprdf.h"
+#include "portal/claims/forms/claimaprdf.h"
 #include "tax/deposits/forms/depositforms.h"
 #include "tax/etds/forms/etdsforms.h"
 #include "revisions/incentives/forms/commf.h"
@@ -93,6 +94,7 @@ void registerForms()
     zorv::registerUploadForm();
     zorv::portal::registerTableUploadRoutines();
     zorv::registerLeaveApprovalForm();
+    zorv::registerClaimForms();
     zorv::registerDepositForms();
     zorv::registerForm16Forms();
     zorv::registerEtdsForms();

@@ -914,27 +914,38 @@ TEST_F(MainWindowTest, ExportToTalvinNeedsItsSetting)
     EXPECT_EQ(form(QStringLiteral("EXPORTF"))->loads, 1);
 }
 
-TEST_F(MainWindowTest, NewsNeedsThePortalSettings)
+// The portal forms are not shown while the portal's settings are blank.
+TEST_F(MainWindowTest, PortalFormsNeedThePortalSettings)
 {
-    registerList(QStringLiteral("frmNEWS"));
+    const std::pair<const char*, const char*> forms[] = {{"mnuNews", "frmNEWS"}, {"mnuClaimApproval", "CLAIMAPRDF"}};
+    for (const auto& [item, name] : forms)
+        registerList(QString::fromLatin1(name));
     MAINF& w = makeWindow();
-    w.publishSession();
-    w.dispatch(QStringLiteral("mnuNews"));
-    EXPECT_EQ(messages.last(), QStringLiteral("Please fill the company code in controls."));
-    EXPECT_EQ(w.loadedForm(QStringLiteral("frmNEWS")), nullptr);
-    ctx().setSetting(Setting::CompanyCodeToPrintWithEmployeeCode, QStringLiteral("PQR"));
-    ctx().setSetting(Setting::WebSiteServerName, QStringLiteral("db.example"));
-    ctx().setSetting(Setting::WebSiteDatabaseName, QStringLiteral("portal"));
-    w.publishSession();
-    w.dispatch(QStringLiteral("mnuNews"));
-    EXPECT_EQ(messages.last(), QStringLiteral("Please fill the company details in controls."));
-    EXPECT_EQ(w.loadedForm(QStringLiteral("frmNEWS")), nullptr);
-    ctx().setSetting(Setting::WebSiteDatabaseUserName, QStringLiteral("web"));
-    ctx().setSetting(Setting::WebSiteDatabasePassword, QStringLiteral("sealed"));
-    w.publishSession();
-    w.dispatch(QStringLiteral("mnuNews"));
-    ASSERT_NE(form(QStringLiteral("frmNEWS")), nullptr);
-    EXPECT_EQ(form(QStringLiteral("frmNEWS"))->loads, 1);
+    for (const auto& [itemText, nameText] : forms) {
+        const QString item = QString::fromLatin1(itemText);
+        const QString name = QString::fromLatin1(nameText);
+        SCOPED_TRACE(itemText);
+        for (int n : {Setting::CompanyCodeToPrintWithEmployeeCode, Setting::WebSiteServerName, Setting::WebSiteDatabaseName,
+                      Setting::WebSiteDatabaseUserName, Setting::WebSiteDatabasePassword})
+            ctx().setSetting(n, QString());
+        w.publishSession();
+        w.dispatch(item);
+        EXPECT_EQ(messages.last(), QStringLiteral("Please fill the company code in controls."));
+        EXPECT_EQ(w.loadedForm(name), nullptr);
+        ctx().setSetting(Setting::CompanyCodeToPrintWithEmployeeCode, QStringLiteral("PQR"));
+        ctx().setSetting(Setting::WebSiteServerName, QStringLiteral("db.example"));
+        ctx().setSetting(Setting::WebSiteDatabaseName, QStringLiteral("portal"));
+        w.publishSession();
+        w.dispatch(item);
+        EXPECT_EQ(messages.last(), QStringLiteral("Please fill the company details in controls."));
+        EXPECT_EQ(w.loadedForm(name), nullptr);
+        ctx().setSetting(Setting::WebSiteDatabaseUserName, QStringLiteral("web"));
+        ctx().setSetting(Setting::WebSiteDatabasePassword, QStringLiteral("sealed"));
+        w.publishSession();
+        w.dispatch(item);
+        ASSERT_NE(form(name), nullptr);
+        EXPECT_EQ(form(name)->loads, 1);
+    }
 }
 
 TEST_F(MainWindowTest, LeaveApprovalNeedsThePortalSettings)

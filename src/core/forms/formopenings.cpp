@@ -346,6 +346,7 @@ std::vector<FormOpening> buildOpenings()
     }
     {
         FormOpening o = open("mnuClaimApproval", "CLAIMAPRDF", "D L H C S", kFormLoad, false);
+        o.precheck = portalSettingsPresent;
         o.errors = HandlerErrors::NumberAndText;
         t.push_back(o);
     }

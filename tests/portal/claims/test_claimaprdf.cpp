@@ -1,0 +1,113 @@
+#include "core/messages.h"
+#include "foundation/context/settingnumbers.h"
+#include "portal/claims/forms/claimaprdf.h"
+#include "tests/portal/claims/claimsfixture.h"
+#include "tests/support/scriptedui.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+namespace zorv::test {
+namespace {
+
+class ClaimFormTest : public ClaimsTest {
+protected:
+    // Publishes a session of the company with the portal's settings, for the user named.
+    void publish(const QString& user, bool portalSettings = true)
+    {
+        auto s = std::make_shared<Session>();
+        s->payroll = context();
+        s->payroll.userId = 7;
+        s->payroll.userName = user;
+        if (portalSettings) {
+            s->payroll.settings.setText(Setting::CompanyCodeToPrintWithEmployeeCode, settings.companyCode);
+            s->payroll.settings.setText(Setting::WebSiteServerName, settings.server);
+            s->payroll.settings.setText(Setting::WebSiteDatabaseName, settings.database);
+            s->payroll.settings.setText(Setting::WebSiteDatabaseUserName, settings.user);
+            s->payroll.settings.setText(Setting::WebSiteDatabasePassword, settings.storedPassword);
+        }
+        ui.sessions().publish(s);
+    }
+
+    ScriptedUiServices ui;
+    MessageRecorder messages;
+};
+
+TEST_P(ClaimFormTest, LoadIsRefusedWhileThePortalSettingsAreBlank)
+{
+    publish(QStringLiteral("ADMIN"), false);
+    CLAIMAPRDF form;
+    form.Form_Load_Event();
+    EXPECT_FALSE(form.loaded());
+    EXPECT_EQ(messages.last(), QStringLiteral("Please fill the company code in controls."));
+}
+
+TEST_P(ClaimFormTest, ViewSaveAndUpdateClaimGoThroughTheModels)
+{
+    claim(QStringLiteral("PQR"), june, asha, 5000, {400, 600});
+    publish(QStringLiteral("ADMIN"));
+    CLAIMAPRDF form;
+    form.Form_Load_Event();
+    ASSERT_TRUE(form.loaded()) << messages.last().toStdString();
+    EXPECT_EQ(form.MQUERY_TYPE->currentText(), QStringLiteral("ALL"));
+    EXPECT_EQ(form.MALL_PERIOD->findText(june), 1);
+    ASSERT_EQ(form.vsfClaim->model()->rowCount(), 1);
+    EXPECT_TRUE(form.FRAME_BILL->isHidden());
+
+    // Ticking View opens the bill panel with the claim.
+    QAbstractItemModel* claims = form.vsfClaim->model();
+    ASSERT_TRUE(claims->setData(claims->index(0, ClaimsModel::View), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_FALSE(form.FRAME_BILL->isHidden());
+    EXPECT_EQ(form.MEMP_NAME->text(), QStringLiteral("Asha Rao"));
+    EXPECT_EQ(form.MPERIOD->text(), june);
+    EXPECT_EQ(form.vsfVoucher->model()->rowCount(), 2);
+    EXPECT_EQ(form.MBILL_AMT->text(), QStringLiteral("1000.00"));
+
+    // All Approved, then All Reject cleared: every bill approved.
+    form.CALL_APPROVED->click();
+    EXPECT_EQ(form.MAPPROVED_AMT->text(), QStringLiteral("1000.00"));
+    form.CALL_REJECT->click();
+    EXPECT_EQ(form.MREJECT_AMT->text(), QStringLiteral("1000.00"));
+    EXPECT_FALSE(form.CALL_APPROVED->isChecked());
+    form.CALL_REJECT->click();
+    EXPECT_EQ(form.MAPPROVED_AMT->text(), QStringLiteral("1000.00"));
+    EXPECT_EQ(form.MREJECT_AMT->text(), QStringLiteral("0.00"));
+
+    messages.clear();
+    form.Command2->click();
+    EXPECT_TRUE(messages.entries().empty()) << messages.last().toStdString();
+    EXPECT_TRUE(form.FRAME_BILL->isHidden());
+    EXPECT_EQ(claims->index(0, ClaimsModel::Status).data().toString(), QStringLiteral("A"));
+
+    form.Command5->click();
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Claim Head Updated Suceessfully ...\nClaims posted : 1"))) << messages.last().toStdString();
+    EXPECT_EQ(medicalLines(asha), QStringList{QStringLiteral("2:1000")});
+
+    form.Command5->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("No claim was posted."));
+    EXPECT_EQ(medicalLines(asha), QStringList{QStringLiteral("2:1000")});
+}
+
+TEST_P(ClaimFormTest, AUserWithoutTheRightsDecidesAndPostsNothing)
+{
+    claim(QStringLiteral("PQR"), june, asha, 5000, {400});
+    ASSERT_TRUE(decide(QStringLiteral("PQR"), june, asha, true).ok());
+    publish(QStringLiteral("CLERK"));
+    CLAIMAPRDF form;
+    form.Form_Load_Event();
+    ASSERT_TRUE(form.loaded());
+    EXPECT_FALSE(form.Command5->isEnabled());
+    EXPECT_FALSE(form.Command2->isEnabled());
+    form.Command5_Click();
+    EXPECT_EQ(messages.last(), QStringLiteral("You do not have the right to do this..."));
+    EXPECT_TRUE(medicalLines(asha).isEmpty());
+}
+
+ZORV_INSTANTIATE_BACKENDS(ClaimFormTest);
+
+} // namespace
+} // namespace zorv::test
