@@ -1,4 +1,5 @@
 #include "older/forms/olderforms.h"
+#include "ui/widgethelpers.h"
 
 #include "core/messages.h"
 #include "foundation/context/sqllists.h"
@@ -43,13 +44,6 @@ const char* const kProcessItem = "mnuProcessSalary";
 const char* const kSavingsItem = "Savingsm";
 const char* const kUsersItem = "mnuUserMan";
 const char* const kAddonItem = "mnuAddon_rep";
-
-QPushButton* newButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
 
 QLabel* titleLabel(QWidget* parent, const QString& text)
 {
@@ -129,12 +123,12 @@ ATT1FOLD::ATT1FOLD()
     MFIND_TEXT = new QLineEdit(body());
     MFIND_TEXT->setObjectName(QStringLiteral("MFIND_TEXT"));
     MFIND_TEXT->setVisible(false);
-    auto* edit = newButton(body(), "Command2", QStringLiteral("&Edit"));
-    auto* find = newButton(body(), "Command5", QStringLiteral("&Find"));
-    auto* del = newButton(body(), "Command4", QStringLiteral("&Delete"));
-    auto* process = newButton(body(), "Command1", QStringLiteral("Process &Salary"));
-    auto* columnWise = newButton(body(), "Command6", QStringLiteral("Column Wise Updation"));
-    auto* close = newButton(body(), "Command3", QStringLiteral("&Close"));
+    auto* edit = namedButton(body(), "Command2", QStringLiteral("&Edit"));
+    auto* find = namedButton(body(), "Command5", QStringLiteral("&Find"));
+    auto* del = namedButton(body(), "Command4", QStringLiteral("&Delete"));
+    auto* process = namedButton(body(), "Command1", QStringLiteral("Process &Salary"));
+    auto* columnWise = namedButton(body(), "Command6", QStringLiteral("Column Wise Updation"));
+    auto* close = namedButton(body(), "Command3", QStringLiteral("&Close"));
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {edit, find, del, process, columnWise, close})
         buttons->addWidget(b);
@@ -327,9 +321,9 @@ SAVING1FOLD::SAVING1FOLD()
     MFIND_TEXT = new QLineEdit(body());
     MFIND_TEXT->setObjectName(QStringLiteral("MFIND_TEXT"));
     MFIND_TEXT->setVisible(false);
-    auto* edit = newButton(body(), "Command2", QStringLiteral("&Edit"));
-    auto* find = newButton(body(), "Command5", QStringLiteral("&Find"));
-    auto* close = newButton(body(), "Command3", QStringLiteral("&Close"));
+    auto* edit = namedButton(body(), "Command2", QStringLiteral("&Edit"));
+    auto* find = namedButton(body(), "Command5", QStringLiteral("&Find"));
+    auto* close = namedButton(body(), "Command3", QStringLiteral("&Close"));
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {edit, find, close})
         buttons->addWidget(b);
@@ -392,8 +386,8 @@ USERMANF::USERMANF()
     m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_grid->setAlternatingRowColors(false);
     m_grid->installEventFilter(this);
-    auto* save = newButton(body(), "Command1", QStringLiteral("&Save"));
-    auto* close = newButton(body(), "Command3", QStringLiteral("&Close"));
+    auto* save = namedButton(body(), "Command1", QStringLiteral("&Save"));
+    auto* close = namedButton(body(), "Command3", QStringLiteral("&Close"));
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("User Name"), body()));
     top->addWidget(MUSER_NAME);
@@ -558,8 +552,8 @@ frmAddon::frmAddon()
             Show_Select_Items(box, check, q);
         });
     }
-    auto* preview = newButton(body(), "cmdPreview", QStringLiteral("&Preview"));
-    auto* close = newButton(body(), "cmdClose", QStringLiteral("C&lose"));
+    auto* preview = namedButton(body(), "cmdPreview", QStringLiteral("&Preview"));
+    auto* close = namedButton(body(), "cmdClose", QStringLiteral("C&lose"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(preview);

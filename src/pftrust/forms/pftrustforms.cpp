@@ -1,4 +1,5 @@
 #include "pftrust/forms/pftrustforms.h"
+#include "ui/widgethelpers.h"
 #include "pftrust/forms/amounttext.h"
 
 #include "core/messages.h"
@@ -34,13 +35,6 @@
 namespace zorv {
 
 namespace {
-
-QPushButton* newButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
 
 QTableWidget* newGrid(QWidget* parent, const QStringList& headings)
 {
@@ -113,10 +107,10 @@ PFOPNF::PFOPNF()
     grid = newGrid(body(), {QStringLiteral("ID"), QStringLiteral("Emp Name"), QStringLiteral("Emp. Code"), QStringLiteral("Employee Amt"),
                             QStringLiteral("Employer Amt"), QStringLiteral("Interest Amt"), QStringLiteral("Loan Amt")});
     grid->setColumnHidden(0, true);
-    auto* add = newButton(body(), "Command1", QStringLiteral("&New"));
-    auto* edit = newButton(body(), "Command2", QStringLiteral("&Edit"));
-    auto* del = newButton(body(), "Command3", QStringLiteral("&Delete"));
-    auto* close = newButton(body(), "Command5", QStringLiteral("&Close"));
+    auto* add = namedButton(body(), "Command1", QStringLiteral("&New"));
+    auto* edit = namedButton(body(), "Command2", QStringLiteral("&Edit"));
+    auto* del = namedButton(body(), "Command3", QStringLiteral("&Delete"));
+    auto* close = namedButton(body(), "Command5", QStringLiteral("&Close"));
     auto* listButtons = new QHBoxLayout;
     for (QPushButton* b : {add, edit, del, close})
         listButtons->addWidget(b);
@@ -141,11 +135,11 @@ PFOPNF::PFOPNF()
     MLOAN_AMT = box("MLOAN_AMT", "Non Repayable Loan Amt");
     MTOT_AMT = box("MTOT_AMT", "Total Opening Amt");
     MTOT_AMT->setReadOnly(true);
-    auto* ok = newButton(panel, "Command6", QStringLiteral("&Ok"));
-    another = newButton(panel, "Command8", QStringLiteral("&Another"));
-    auto* cancel = newButton(panel, "Command7", QStringLiteral("&Cancel"));
-    Command9 = newButton(panel, "Command9", QStringLiteral("Import From Previous Year"));
-    Command11 = newButton(panel, "Command11", QStringLiteral("&Import From XLS"));
+    auto* ok = namedButton(panel, "Command6", QStringLiteral("&Ok"));
+    another = namedButton(panel, "Command8", QStringLiteral("&Another"));
+    auto* cancel = namedButton(panel, "Command7", QStringLiteral("&Cancel"));
+    Command9 = namedButton(panel, "Command9", QStringLiteral("Import From Previous Year"));
+    Command11 = namedButton(panel, "Command11", QStringLiteral("&Import From XLS"));
     auto* panelButtons = new QHBoxLayout;
     for (QPushButton* b : {ok, another, cancel, Command9, Command11})
         panelButtons->addWidget(b);
@@ -380,10 +374,10 @@ INTF::INTF()
     grid->setColumnHidden(7, true);
     LTOTAL_RECORDS = new QLabel(body());
     LTOTAL_RECORDS->setObjectName(QStringLiteral("LTOTAL_RECORDS"));
-    auto* process = newButton(body(), "Command1", QStringLiteral("&Process Interest"));
-    auto* print = newButton(body(), "Command4", QStringLiteral("&Print"));
-    auto* del = newButton(body(), "Command6", QStringLiteral("Delete"));
-    auto* close = newButton(body(), "Command3", QStringLiteral("&Close"));
+    auto* process = namedButton(body(), "Command1", QStringLiteral("&Process Interest"));
+    auto* print = namedButton(body(), "Command4", QStringLiteral("&Print"));
+    auto* del = namedButton(body(), "Command6", QStringLiteral("Delete"));
+    auto* close = namedButton(body(), "Command3", QStringLiteral("&Close"));
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {process, print, del, close})
         buttons->addWidget(b);
@@ -397,8 +391,8 @@ INTF::INTF()
     MALL_EMP_NAME = new QListWidget(FPROCESSSALARY);
     MALL_EMP_NAME->setObjectName(QStringLiteral("MALL_EMP_NAME"));
     MALL_EMP_NAME->setSelectionMode(QAbstractItemView::MultiSelection);
-    auto* run = newButton(FPROCESSSALARY, "Command2", QStringLiteral("Process"));
-    auto* hide = newButton(FPROCESSSALARY, "Command11", QStringLiteral("Close"));
+    auto* run = namedButton(FPROCESSSALARY, "Command2", QStringLiteral("Process"));
+    auto* hide = namedButton(FPROCESSSALARY, "Command11", QStringLiteral("Close"));
     auto* pv = new QVBoxLayout(FPROCESSSALARY);
     pv->addWidget(CALL_EMP_NAME);
     pv->addWidget(MALL_EMP_NAME);
@@ -537,9 +531,9 @@ frmPF_TRUST_DELETE::frmPF_TRUST_DELETE()
     grid->setColumnHidden(2, true);
     CSELECT_ALL = new QCheckBox(QStringLiteral("Select All"), body());
     CSELECT_ALL->setObjectName(QStringLiteral("CSELECT_ALL"));
-    auto* del = newButton(body(), "Command1", QStringLiteral("&Delete"));
-    auto* excel = newButton(body(), "cmdEXCEL_DELETE", QStringLiteral("&Excel Delete"));
-    auto* close = newButton(body(), "Command2", QStringLiteral("&Close"));
+    auto* del = namedButton(body(), "Command1", QStringLiteral("&Delete"));
+    auto* excel = namedButton(body(), "cmdEXCEL_DELETE", QStringLiteral("&Excel Delete"));
+    auto* close = namedButton(body(), "Command2", QStringLiteral("&Close"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(CSELECT_ALL);
     buttons->addStretch();

@@ -1,4 +1,5 @@
 #include "portal/forms/frmnews.h"
+#include "ui/widgethelpers.h"
 
 #include "core/messages.h"
 #include "portal/forms/portalloginforms.h"
@@ -31,13 +32,6 @@ QDate typedDate(const QLineEdit* box)
     return QDate::fromString(box->text(), QLatin1String(kDateFormat));
 }
 
-QPushButton* newButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
 } // namespace
 
 frmNEWS::frmNEWS(QWidget* parent)
@@ -60,9 +54,9 @@ frmNEWS::frmNEWS(QWidget* parent)
     lstLocation->setSelectionMode(QAbstractItemView::MultiSelection);
     chkEMP = new QCheckBox(QStringLiteral("Select All"), b);
     chkEMP->setObjectName(QStringLiteral("chkEMP"));
-    cmdSave = newButton(b, "cmdSave", QStringLiteral("&Save"));
-    cmdSubmit = newButton(b, "cmdSubmit", QStringLiteral("S&ubmit"));
-    cmdClose = newButton(b, "cmdClose", QStringLiteral("&Close"));
+    cmdSave = namedButton(b, "cmdSave", QStringLiteral("&Save"));
+    cmdSubmit = namedButton(b, "cmdSubmit", QStringLiteral("S&ubmit"));
+    cmdClose = namedButton(b, "cmdClose", QStringLiteral("&Close"));
     vsfClaim = new QTableView(b);
     vsfClaim->setObjectName(QStringLiteral("vsfClaim"));
     vsfClaim->setModel(&m_model);

@@ -1,4 +1,5 @@
 #include "portal/claims/forms/claimaprdf.h"
+#include "ui/widgethelpers.h"
 
 #include "core/messages.h"
 #include "foundation/context/sqllists.h"
@@ -27,13 +28,6 @@ namespace {
 
 const char* const kMenuItem = "mnuClaimApproval";
 const char* const kModule = "CLAIMAPRDF";
-
-QPushButton* newButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
 
 QLineEdit* newBox(QWidget* parent, const char* name, bool readOnly = true)
 {
@@ -75,15 +69,15 @@ CLAIMAPRDF::CLAIMAPRDF(QWidget* parent)
     MQUERY_TYPE = new QComboBox(b);
     MQUERY_TYPE->setObjectName(QStringLiteral("MQUERY_TYPE"));
     MQUERY_TYPE->setEditable(true);
-    Command1 = newButton(b, "Command1", QStringLiteral("&Refresh"));
+    Command1 = namedButton(b, "Command1", QStringLiteral("&Refresh"));
     vsfClaim = new QTableView(b);
     vsfClaim->setObjectName(QStringLiteral("vsfClaim"));
     vsfClaim->setModel(&m_claims);
     vsfClaim->verticalHeader()->hide();
     vsfClaim->setColumnHidden(portal::ClaimsModel::HeadId, true);
     vsfClaim->setColumnHidden(portal::ClaimsModel::EmpId, true);
-    Command5 = newButton(b, "Command5", QStringLiteral("&Update Claim"));
-    Command4 = newButton(b, "Command4", QStringLiteral("&Close"));
+    Command5 = namedButton(b, "Command5", QStringLiteral("&Update Claim"));
+    Command4 = namedButton(b, "Command4", QStringLiteral("&Close"));
 
     FRAME_BILL = new QGroupBox(b);
     FRAME_BILL->setObjectName(QStringLiteral("FRAME_BILL"));
@@ -105,8 +99,8 @@ CLAIMAPRDF::CLAIMAPRDF(QWidget* parent)
     MBILL_AMT = newBox(FRAME_BILL, "MBILL_AMT");
     MAPPROVED_AMT = newBox(FRAME_BILL, "MAPPROVED_AMT");
     MREJECT_AMT = newBox(FRAME_BILL, "MREJECT_AMT");
-    Command2 = newButton(FRAME_BILL, "Command2", QStringLiteral("&Save"));
-    Command3 = newButton(FRAME_BILL, "Command3", QStringLiteral("&Cancel"));
+    Command2 = namedButton(FRAME_BILL, "Command2", QStringLiteral("&Save"));
+    Command3 = namedButton(FRAME_BILL, "Command3", QStringLiteral("&Cancel"));
 
     auto* filters = new QGridLayout;
     filters->addWidget(new QLabel(QStringLiteral("Current Time Period"), b), 0, 0);

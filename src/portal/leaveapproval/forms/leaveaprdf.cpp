@@ -1,4 +1,5 @@
 #include "portal/leaveapproval/forms/leaveaprdf.h"
+#include "ui/widgethelpers.h"
 
 #include "core/messages.h"
 #include "portal/portaldb/portalconnection.h"
@@ -25,13 +26,6 @@ namespace {
 
 const char* const kMenuItem = "mnuLeaveApproval";
 const char* const kModule = "LEAVEAPRDF";
-
-QPushButton* newButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
 
 } // namespace
 
@@ -68,12 +62,12 @@ LEAVEAPRDF::LEAVEAPRDF(QWidget* parent)
     vsfClaim->setColumnWidth(portal::LeaveApprovalModel::EmpName, 200);
     vsfClaim->setColumnWidth(portal::LeaveApprovalModel::Hod, 200);
 
-    Command5 = newButton(b, "Command5", QStringLiteral("&Download"));
-    cmdUPLOAD = newButton(b, "cmdUPLOAD", QStringLiteral("&Upload"));
-    vkCommand1 = newButton(b, "vkCommand1", QStringLiteral("&Export to Excel"));
-    vkCommand2 = newButton(b, "vkCommand2", QStringLiteral("&Refresh"));
-    cmdTEMP = newButton(b, "cmdTEMP", QStringLiteral("&TEMP"));
-    Command4 = newButton(b, "Command4", QStringLiteral("&Close"));
+    Command5 = namedButton(b, "Command5", QStringLiteral("&Download"));
+    cmdUPLOAD = namedButton(b, "cmdUPLOAD", QStringLiteral("&Upload"));
+    vkCommand1 = namedButton(b, "vkCommand1", QStringLiteral("&Export to Excel"));
+    vkCommand2 = namedButton(b, "vkCommand2", QStringLiteral("&Refresh"));
+    cmdTEMP = namedButton(b, "cmdTEMP", QStringLiteral("&TEMP"));
+    Command4 = namedButton(b, "Command4", QStringLiteral("&Close"));
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Month"), b));

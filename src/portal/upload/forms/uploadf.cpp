@@ -1,4 +1,5 @@
 #include "portal/upload/forms/uploadf.h"
+#include "ui/widgethelpers.h"
 
 #include "core/messages.h"
 #include "foundation/context/settingnumbers.h"
@@ -41,13 +42,6 @@ QDate typedDate(const QLineEdit* box)
     if (!box->hasAcceptableInput())
         return QDate();
     return QDate::fromString(box->text(), QLatin1String(kDateFormat));
-}
-
-QPushButton* newButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
 }
 
 QLineEdit* newBox(QWidget* parent, const char* name)
@@ -96,7 +90,7 @@ UPLOADF::UPLOADF(QWidget* parent)
         e->setReadOnly(true);
     CSKIPYN_ERR = newCheck(upload, "CSKIPYN_ERR", QStringLiteral("Skip Upload Errors"));
     CSAVE_LOCAL = newCheck(upload, "CSAVE_LOCAL", QStringLiteral("Save Local"));
-    Command1 = newButton(upload, "Command1", QStringLiteral("Upload"));
+    Command1 = namedButton(upload, "Command1", QStringLiteral("Upload"));
     MESS_LINK = newBox(upload, "MESS_LINK");
     Frame1 = new QGroupBox(upload);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -109,11 +103,11 @@ UPLOADF::UPLOADF(QWidget* parent)
     Frame4 = new QGroupBox(QStringLiteral("FORM16"), upload);
     Frame4->setObjectName(QStringLiteral("Frame4"));
     Dir1 = newBox(Frame4, "Dir1");
-    cmdDir1 = newButton(Frame4, "cmdDir1", QStringLiteral("..."));
+    cmdDir1 = namedButton(Frame4, "cmdDir1", QStringLiteral("..."));
     List1 = new QListWidget(Frame4);
     List1->setObjectName(QStringLiteral("List1"));
-    Command4 = newButton(Frame4, "Command4", QStringLiteral("Upload"));
-    Command3 = newButton(Frame4, "Command3", QStringLiteral("&Close"));
+    Command4 = namedButton(Frame4, "Command4", QStringLiteral("Upload"));
+    Command3 = namedButton(Frame4, "Command3", QStringLiteral("&Close"));
     auto* f4 = new QGridLayout(Frame4);
     f4->addWidget(Dir1, 0, 0);
     f4->addWidget(cmdDir1, 0, 1);
@@ -161,7 +155,7 @@ UPLOADF::UPLOADF(QWidget* parent)
     MSMTP_PASSWORD = newBox(mail, "MSMTP_PASSWORD");
     MSMTP_PASSWORD->setEchoMode(QLineEdit::Password);
     MSMTP_EMAIL = newBox(mail, "MSMTP_EMAIL");
-    Command2 = newButton(mail, "Command2", QStringLiteral("Upload"));
+    Command2 = namedButton(mail, "Command2", QStringLiteral("Upload"));
     auto* m = new QFormLayout(mail);
     m->addRow(QStringLiteral("SMTP Server"), MSMTP);
     m->addRow(QStringLiteral("SMTP User ID"), MSMTP_USER);

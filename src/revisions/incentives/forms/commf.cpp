@@ -1,4 +1,5 @@
 #include "revisions/incentives/forms/commf.h"
+#include "ui/widgethelpers.h"
 
 #include "core/messages.h"
 #include "revisions/incentives/incentiveworkbook.h"
@@ -50,13 +51,6 @@ QLineEdit* newBox(QWidget* parent, const char* name)
     return e;
 }
 
-QPushButton* newButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
 QString amountText(double v)
 {
     return QString::number(v, 'f', 2);
@@ -96,7 +90,7 @@ COMMF::COMMF(QWidget* parent)
     MESI_AMTR = newBox(page, "MESI_AMTR");
     m_empId = newBox(page, "MEMP_ID");
     m_empId->hide();
-    Command11 = newButton(page, "Command11", QStringLiteral("Calculate One &Time Tax"));
+    Command11 = namedButton(page, "Command11", QStringLiteral("Calculate One &Time Tax"));
     auto* tdsRow = new QHBoxLayout;
     tdsRow->addWidget(MTDS);
     tdsRow->addWidget(Command11);
@@ -111,8 +105,8 @@ COMMF::COMMF(QWidget* parent)
     f->addRow(QStringLiteral("ESI Emplr Amt"), MESI_AMTR);
 
     // The list page's own buttons and the option of the entry.
-    Command12 = newButton(body(), "Command12", QStringLiteral("&Print"));
-    Command13 = newButton(body(), "Command13", QStringLiteral("&Import"));
+    Command12 = namedButton(body(), "Command12", QStringLiteral("&Print"));
+    Command13 = namedButton(body(), "Command13", QStringLiteral("&Import"));
     OESIYN = new QRadioButton(QStringLiteral("ESI"), body());
     OESIYN->setObjectName(QStringLiteral("OESIYN"));
     OTDSYN = new QRadioButton(QStringLiteral("TDS"), body());

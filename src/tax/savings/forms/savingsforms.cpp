@@ -1,4 +1,5 @@
 #include "tax/savings/forms/savingsforms.h"
+#include "ui/widgethelpers.h"
 
 #include "core/messages.h"
 #include "security/backup.h"
@@ -30,13 +31,6 @@ namespace {
 
 const char* const kHeadsItem = "Investmentsm";
 const char* const kSavingsItem = "Savingsm";
-
-QPushButton* newButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
 
 } // namespace
 
@@ -125,9 +119,9 @@ INVESTH::INVESTH(const payroll::PayrollContext& ctx, QWidget* parent)
     form->addRow(QStringLiteral("Maximum Limit"), MMAX_LIMIT);
     form->addRow(QStringLiteral("Sequence Serial No."), MSRNO);
     form->addRow(QStringLiteral("Head For Web Site"), MINVESTH_REMARK);
-    Command1 = newButton(this, "Command1", QStringLiteral("&Save"));
-    Command2 = newButton(this, "Command2", QStringLiteral("&Another"));
-    Command3 = newButton(this, "Command3", QStringLiteral("&Close"));
+    Command1 = namedButton(this, "Command1", QStringLiteral("&Save"));
+    Command2 = namedButton(this, "Command2", QStringLiteral("&Another"));
+    Command3 = namedButton(this, "Command3", QStringLiteral("&Close"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Command1);
     buttons->addWidget(Command2);
@@ -254,10 +248,10 @@ INVESTH1F::INVESTH1F()
 {
     m_grid = listView(body(), &m_model);
     m_count = new QLabel(body());
-    auto* add = newButton(body(), "Command1", QStringLiteral("&New"));
-    auto* edit = newButton(body(), "Command2", QStringLiteral("&Edit"));
-    auto* del = newButton(body(), "Command4", QStringLiteral("&Delete"));
-    auto* close = newButton(body(), "Command6", QStringLiteral("&Close"));
+    auto* add = namedButton(body(), "Command1", QStringLiteral("&New"));
+    auto* edit = namedButton(body(), "Command2", QStringLiteral("&Edit"));
+    auto* del = namedButton(body(), "Command4", QStringLiteral("&Delete"));
+    auto* close = namedButton(body(), "Command6", QStringLiteral("&Close"));
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {add, edit, del, close})
         buttons->addWidget(b);
@@ -434,8 +428,8 @@ SAVINGF::SAVINGF(QWidget* parent)
         m_tabs->addTab(view, QLatin1String(caption));
     }
 
-    auto* save = newButton(this, "Command1", QStringLiteral("&Save"));
-    auto* cancel = newButton(this, "Command3", QStringLiteral("&Cancel"));
+    auto* save = namedButton(this, "Command1", QStringLiteral("&Save"));
+    auto* cancel = namedButton(this, "Command3", QStringLiteral("&Cancel"));
     connect(save, &QPushButton::clicked, this, [this] { saveRecord(security::checkRight(QLatin1String(kSavingsItem), security::Right::Edit)); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
@@ -523,10 +517,10 @@ SAVING1F::SAVING1F()
     m_grid = listView(body(), &m_model);
     m_find = new QLineEdit(body());
     m_find->setObjectName(QStringLiteral("MFIND_TEXT"));
-    auto* import = newButton(body(), "Command1", QStringLiteral("Import From Excel"));
-    auto* edit = newButton(body(), "Command2", QStringLiteral("&Edit"));
-    auto* exportButton = newButton(body(), "Command4", QStringLiteral("Export To Excel"));
-    auto* close = newButton(body(), "Command6", QStringLiteral("&Close"));
+    auto* import = namedButton(body(), "Command1", QStringLiteral("Import From Excel"));
+    auto* edit = namedButton(body(), "Command2", QStringLiteral("&Edit"));
+    auto* exportButton = namedButton(body(), "Command4", QStringLiteral("Export To Excel"));
+    auto* close = namedButton(body(), "Command6", QStringLiteral("&Close"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(new QLabel(QStringLiteral("Find"), body()));
     buttons->addWidget(m_find);
