@@ -11,6 +11,7 @@ namespace {
 struct Tables {
     QHash<QString, FormRegistry::Factory> forms;
     QHash<QString, FormRegistry::Action> actions;
+    QHash<QString, FormRegistry::Command> commands;
 };
 
 Tables& tables()
@@ -50,6 +51,7 @@ void FormRegistry::clear()
 {
     tables().forms.clear();
     tables().actions.clear();
+    tables().commands.clear();
 }
 
 bool FormRegistry::hasForm(const QString& formName)
@@ -76,6 +78,39 @@ MenuForm* FormRegistry::create(const QString& formName)
 FormRegistry::Action FormRegistry::action(const QString& itemName)
 {
     return tables().actions.value(key(itemName));
+}
+
+void FormRegistry::addCommand(const QString& name, Command command)
+{
+    tables().commands.insert(key(name), std::move(command));
+}
+
+void FormRegistry::removeCommand(const QString& name)
+{
+    tables().commands.remove(key(name));
+}
+
+bool FormRegistry::hasCommand(const QString& name)
+{
+    return tables().commands.contains(key(name));
+}
+
+bool FormRegistry::commandAllowed(const QString& name, const Session& session)
+{
+    const auto it = tables().commands.constFind(key(name));
+    if (it == tables().commands.constEnd())
+        return false;
+    return !it->allowed || it->allowed(session);
+}
+
+bool FormRegistry::runCommand(const QString& name, QWidget* parent)
+{
+    // A copy: the command may register or remove commands while it runs.
+    const Command command = tables().commands.value(key(name));
+    if (!command.run)
+        return false;
+    command.run(parent);
+    return true;
 }
 
 } // namespace zorv

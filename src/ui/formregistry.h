@@ -8,6 +8,7 @@ namespace zorv {
 
 class MAINF;
 class MenuForm;
+struct Session;
 
 // The dispatch table: form factories by form name and menu handlers by menu item name. The menu
 // items whose form or handler is registered are enabled; the others stay disabled as not
@@ -35,6 +36,24 @@ public:
     static MenuForm* create(const QString& formName);
     // The registered handler of a menu item, or an empty function.
     static Action action(const QString& itemName);
+
+    // A command that one subsystem's screens offer to the screens of another by name, so that a
+    // button runs another subsystem's action (an import from the employee form) without linking
+    // that subsystem's forms. The action keeps its own right checks where it runs; `allowed`
+    // tells a screen beforehand whether the session's user may run it at all, so that the
+    // screen can disable its button.
+    struct Command {
+        std::function<bool(const Session& session)> allowed;
+        // Runs the command with its own questions and messages; `parent` is the window it works over.
+        std::function<void(QWidget* parent)> run;
+    };
+    static void addCommand(const QString& name, Command command);
+    static void removeCommand(const QString& name);
+    static bool hasCommand(const QString& name);
+    // False when no command has the name.
+    static bool commandAllowed(const QString& name, const Session& session);
+    // Runs the command; false when none has the name.
+    static bool runCommand(const QString& name, QWidget* parent);
 };
 
 // Registers a form class that has a default constructor.

@@ -1,6 +1,7 @@
 #include "ui/uiservices.h"
 #include "core/messages.h"
 #include "core/payrollcontextbuilder.h"
+#include "ui/formregistry.h"
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -45,6 +46,11 @@ UiServices* UiServices::install(UiServices* services)
     slot() = services;
     setDesktopSessions(services ? &services->sessions() : nullptr);
     return previous;
+}
+
+bool UiServices::runCommand(const QString& name, QWidget* parent)
+{
+    return FormRegistry::runCommand(name, parent);
 }
 
 QString ScreenServices::chooseOpenFile(QWidget* parent, const QString& caption, const QString& filter)

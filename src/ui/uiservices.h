@@ -33,6 +33,9 @@ public:
     virtual int runModal(QWidget& dialog) = 0;
     // Where message boxes go.
     virtual MessageSink* messages() = 0;
+    // Runs the command another subsystem registered under `name` (FormRegistry::addCommand) over
+    // `parent`; false when none is registered.
+    virtual bool runCommand(const QString& name, QWidget* parent);
 
     // The services the main window (or a test) installed; a screen version with its own hub when
     // none was.

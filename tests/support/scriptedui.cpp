@@ -60,6 +60,12 @@ int ScriptedUiServices::runModal(QWidget& dialog)
     return result;
 }
 
+bool ScriptedUiServices::runCommand(const QString& name, QWidget* parent)
+{
+    m_commandsRun << name;
+    return UiServices::runCommand(name, parent);
+}
+
 MessageSink* ScriptedUiServices::messages()
 {
     return Messages::sink();

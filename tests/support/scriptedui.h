@@ -38,6 +38,8 @@ public:
     // of the modal forms, in order.
     const QStringList& fileCaptions() const { return m_captions; }
     const QStringList& modalsRun() const { return m_modalsRun; }
+    // The names of the registered commands asked for, in order (each is run as registered).
+    const QStringList& commandsRun() const { return m_commandsRun; }
 
     SessionHub& sessions() override { return m_hub; }
     QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& filter) override;
@@ -46,6 +48,7 @@ public:
     bool openFile(const QString& path) override;
     int runModal(QWidget& dialog) override;
     MessageSink* messages() override;
+    bool runCommand(const QString& name, QWidget* parent) override;
 
 private:
     SessionHub m_hub;
@@ -56,6 +59,7 @@ private:
     QStringList m_opened;
     QStringList m_captions;
     QStringList m_modalsRun;
+    QStringList m_commandsRun;
 };
 
 } // namespace zorv::test

@@ -31,6 +31,8 @@ namespace zorv {
 namespace {
 
 const char* const kEmployeeMenu = "mnuEmployeeMaster";
+// The Employee Imports window's heading-wise update, run by name.
+const char* const kColumnwiseImport = "frmEMPIMPORT.cmdImportSingleCol_Click";
 
 } // namespace
 
@@ -67,6 +69,7 @@ EMP1F::EMP1F(QWidget* parent)
     CMDUPDATEREMARK = button("CMDUPDATEREMARK", "Updat&e Remark");
     cmdProcessFormula = button("cmdProcessFormula", "&Assign EDPS");
     cmdContract_Report = button("cmdContract_Report", "&Contract Report");
+    cmdImportSingleCol = button("cmdImportSingleCol", "&Import Columnwise");
     h->addStretch(1);
     Command3 = button("Command3", "&Close");
     CMDUPDATEREMARK->setVisible(false);
@@ -91,6 +94,9 @@ EMP1F::EMP1F(QWidget* parent)
             [this] { guarded("cmdProcessFormula_Click", [this] { cmdProcessFormula_Click(); }); });
     connect(cmdContract_Report, &QPushButton::clicked, this,
             [this] { guarded("cmdContract_Report_Click", [this] { cmdContract_Report_Click(); }); });
+    connect(cmdImportSingleCol, &QPushButton::clicked, this,
+            [this] { guarded("cmdImportSingleCol_Click", [this] { cmdImportSingleCol_Click(); }); });
+    enableImport();
     connect(grid, &QTableView::doubleClicked, this, [this] {
         if (Command2->isVisible() && Command2->isEnabled())
             guarded("Command2_Click", [this] { Edit_Item(); });
@@ -128,6 +134,7 @@ void EMP1F::Form_Load_Event()
     for (QPushButton* b : {Command1, Command2, Command4, cmdProcessFormula})
         b->setVisible(true);
     CMDUPDATEREMARK->setVisible(false);
+    enableImport();
     Open_Fixed_Recordsets();
     applyWidths();
     if (model->rowCount() > 0)
@@ -143,8 +150,14 @@ void EMP1F::Open_Fixed_Recordsets()
 
 void EMP1F::sessionChanged()
 {
+    enableImport();
     if (isVisible())
         Refresh_All_Grid();
+}
+
+void EMP1F::enableImport()
+{
+    cmdImportSingleCol->setEnabled(FormRegistry::commandAllowed(QLatin1String(kColumnwiseImport), session()));
 }
 
 qint64 EMP1F::currentKey() const
@@ -185,8 +198,9 @@ std::optional<QString> EMP1F::selectedName(qint64 id) const
 void EMP1F::runForm(EMPF& form)
 {
     services().runModal(form);
-    if (form.saved()) {
-        m_lastName = form.savedName();
+    if (form.saved() || form.imported()) {
+        if (form.saved())
+            m_lastName = form.savedName();
         Refresh_All_Grid();
     } else {
         grid->setFocus();
@@ -219,6 +233,8 @@ void EMP1F::Edit_Item()
     m_lastName = *name;
     form.MMODE = QStringLiteral("M");
     form.Command2->setEnabled(false);
+    // The master import adds employees: not offered on an employee opened for editing.
+    form.Command17->setEnabled(false);
     form.FPICTURE->setVisible(true);
     form.REFRESH_PHOTO_GRID();
     runForm(form);
@@ -278,6 +294,23 @@ void EMP1F::cmdProcessFormula_Click()
     form->Form_Load_Event();
     form->setWindowModality(Qt::ApplicationModal);
     form->show();
+}
+
+void EMP1F::cmdImportSingleCol_Click()
+{
+    const qint64 current = currentKey();
+    if (!services().runCommand(QLatin1String(kColumnwiseImport), this))
+        return;
+    // The rows are read again (names and columns may have changed) and the employee that was
+    // current stays current.
+    Open_Fixed_Recordsets();
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (model->empIdAt(r) == current) {
+            grid->selectRow(r);
+            grid->setCurrentIndex(model->index(r, 1));
+            grid->scrollTo(model->index(r, 1));
+            break;
+        }
 }
 
 void EMP1F::cmdContract_Report_Click()

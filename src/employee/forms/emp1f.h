@@ -36,6 +36,9 @@ public:
     void CMDUPDATEREMARK_Click();
     void cmdProcessFormula_Click();
     void cmdContract_Report_Click();
+    // "&Import Columnwise": the Employee Imports window's update of chosen columns of existing
+    // employees; the list is read again afterwards.
+    void cmdImportSingleCol_Click();
 
     qint64 currentKey() const;
     int rowCount() const;
@@ -47,6 +50,7 @@ public:
     QLineEdit *MFIND_TEXT = nullptr, *MFIND_TEXT1 = nullptr;
     QPushButton *Command1 = nullptr, *Command2 = nullptr, *Command4 = nullptr, *Command5 = nullptr, *Command3 = nullptr;
     QPushButton *CMDUPDATEREMARK = nullptr, *cmdProcessFormula = nullptr, *cmdContract_Report = nullptr;
+    QPushButton* cmdImportSingleCol = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -62,6 +66,8 @@ private:
     bool guarded(const char* procedure, const std::function<void()>& body);
     void runForm(EMPF& form);
     void applyWidths();
+    // Enables the import when it is offered and the user may run it.
+    void enableImport();
     // The name of the selected employee, blank when there is none.
     std::optional<QString> selectedName(qint64 id) const;
 

@@ -14,6 +14,7 @@
 #include "ui/uiservices.h"
 #include "core/settings.h"
 #include "ui/formguard.h"
+#include "ui/formregistry.h"
 #include "masters/forms/leavecheck.h"
 #include "masters/forms/listeditformpair.h"
 #include "masters/forms/masterkeys.h"
@@ -46,6 +47,13 @@ using namespace employee;
 namespace {
 
 const char* const kModule = "EMPF";
+
+// The imports of the Employee Imports window, run by name: the imports' forms are not linked here.
+const char* const kMasterImport = "frmEMPIMPORT.Command17_Click";
+const char* const kOlderFileTransfer = "frmEMPIMPORT.Command23_Click";
+const char* const kNomineeImport = "frmEMPIMPORT.Command25_Click";
+const char* const kUdfImport = "frmEMPIMPORT.cmdImportUDF_Click";
+const char* const kLeaveImport = "frmEMPIMPORT.Command24_Click";
 
 QTableWidget* makeGrid(QWidget* parent, const char* name, const QStringList& headings, const std::vector<int>& widths)
 {
@@ -157,7 +165,13 @@ EMPF::EMPF(QWidget* parent, UiServices* services)
     Command1 = namedButton(frame2, "Command1", "&Save");
     Command2 = namedButton(frame2, "Command2", "&Another");
     Command3 = namedButton(frame2, "Command3", "&Cancel");
+    Command17 = namedButton(frame2, "Command17", "Import From Excel");
+    Command23 = namedButton(frame2, "Command23", "i");
+    Command23->setToolTip(QStringLiteral("Transfer From Older Payroll File"));
+    Command23->setFixedWidth(Command23->fontMetrics().horizontalAdvance(QStringLiteral("MMM")));
     foot->addWidget(cmdContract_Report);
+    foot->addWidget(Command17);
+    foot->addWidget(Command23);
     foot->addStretch(1);
     foot->addWidget(Command1);
     foot->addWidget(Command2);
@@ -169,6 +183,18 @@ EMPF::EMPF(QWidget* parent, UiServices* services)
     connect(Command3, &QPushButton::clicked, this, [this] { reject(); });
     connect(cmdContract_Report, &QPushButton::clicked, this,
             [this] { guarded("cmdContract_Report_Click", [this] { cmdContract_Report_Click(); }); });
+    connect(Command17, &QPushButton::clicked, this, [this] { guarded("Command17_Click", [this] { Command17_Click(); }); });
+    connect(Command23, &QPushButton::clicked, this, [this] { guarded("Command23_Click", [this] { Command23_Click(); }); });
+    connect(Command25, &QPushButton::clicked, this, [this] { guarded("Command25_Click", [this] { Command25_Click(); }); });
+    connect(cmdImportUDF, &QPushButton::clicked, this,
+            [this] { guarded("cmdImportUDF_Click", [this] { cmdImportUDF_Click(); }); });
+    connect(Command24, &QPushButton::clicked, this, [this] { guarded("Command24_Click", [this] { Command24_Click(); }); });
+    // An import not offered (not registered) or not allowed to the user: its button is off.
+    const std::pair<QPushButton*, const char*> imports[] = {{Command17, kMasterImport}, {Command23, kOlderFileTransfer},
+                                                            {Command25, kNomineeImport}, {cmdImportUDF, kUdfImport},
+                                                            {Command24, kLeaveImport}};
+    for (const auto& [button, command] : imports)
+        button->setEnabled(FormRegistry::commandAllowed(QLatin1String(command), *m_session));
     connect(MEMP_NAME, &QLineEdit::textChanged, this, [this] { updateAnother(); });
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int tab) {
         if (!m_loading)
@@ -459,7 +485,14 @@ void EMPF::buildSalary(QWidget* page)
                                   {{"MOP_QTY"}, {"MALLOTED"}, {"MSTART_DATE", true}}, "Command10", "Command9", "LDUE_TYPE",
                                   {40, 170, 80, 80, 80, 100}},
                                  Frame6);
-    f6->addWidget(leaveTab);
+    auto* besideLeaves = new QHBoxLayout;
+    besideLeaves->addWidget(leaveTab, 1);
+    auto* leaveButtons = new QVBoxLayout;
+    Command24 = namedButton(Frame6, "Command24", "Import Leave From Excel");
+    leaveButtons->addWidget(Command24);
+    leaveButtons->addStretch(1);
+    besideLeaves->addLayout(leaveButtons);
+    f6->addLayout(besideLeaves);
 
     // Reimbursements
     Frame9 = frame("Frame9", QStringLiteral("Yearly Reimbursement"));
@@ -537,6 +570,11 @@ void EMPF::buildNominees(QWidget* page)
                                    page);
     nomineeTab->setPermission([this] { return mayWriteNow(); });
     v->addWidget(nomineeTab, 1);
+    auto* importRow = new QHBoxLayout;
+    Command25 = namedButton(page, "Command25", "Import From Excel");
+    importRow->addStretch(1);
+    importRow->addWidget(Command25);
+    v->addLayout(importRow);
     NOM_GRID = nomineeTab->view;
     MSRNO_N = nomineeTab->key;
     MNAME_N = nomineeTab->values[0];
@@ -619,7 +657,9 @@ void EMPF::buildUdf(QWidget* page)
                            | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     bl->addWidget(vsUDF, 1);
     cmdSave = namedButton(box, "cmdSave", "Save");
+    cmdImportUDF = namedButton(box, "cmdImportUDF", "Import UDF");
     auto* row = new QHBoxLayout;
+    row->addWidget(cmdImportUDF);
     row->addStretch(1);
     row->addWidget(cmdSave);
     bl->addLayout(row);
@@ -1269,6 +1309,53 @@ void EMPF::cmdSave_Click()
         return;
     }
     Messages::info(QStringLiteral("Record Saved."));
+}
+
+// ---- imports ----
+
+void EMPF::runImport(const char* command, bool employees)
+{
+    if (!m_services->runCommand(QLatin1String(command), this))
+        return;
+    m_imported = true;
+    reloadAfterImport(employees);
+}
+
+void EMPF::reloadAfterImport(bool record)
+{
+    // An import of employees may have overwritten the stored employee shown: his record is read
+    // again. A new employee being typed keeps what was typed (a save over a row changed meanwhile
+    // is refused and offers to read it again).
+    if (record && MMODE == QLatin1String("M") && m_model->empId() != 0)
+        loadEmployee(m_model->empId());
+    m_model->refreshLines();
+    if (m_model->udfLoaded())
+        REFRESH_UDF_GRID();
+}
+
+void EMPF::Command17_Click()
+{
+    runImport(kMasterImport, true);
+}
+
+void EMPF::Command23_Click()
+{
+    runImport(kOlderFileTransfer, true);
+}
+
+void EMPF::Command25_Click()
+{
+    runImport(kNomineeImport, false);
+}
+
+void EMPF::cmdImportUDF_Click()
+{
+    runImport(kUdfImport, false);
+}
+
+void EMPF::Command24_Click()
+{
+    runImport(kLeaveImport, false);
 }
 
 // ---- photo and attachments ----

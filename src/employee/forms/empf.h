@@ -73,6 +73,17 @@ public:
     // The contract letter of the shown employee, rendered to PDF and shown in the viewer.
     void cmdContract_Report_Click();
 
+    // The workbook imports, run as the Employee Imports window runs them; afterwards the form
+    // shows the stored rows afresh. Each button is disabled when the import is not offered or the
+    // user may not run it.
+    void Command17_Click();      // the employee master
+    void Command23_Click();      // employees from an older payroll program's file
+    void Command25_Click();      // nominees
+    void cmdImportUDF_Click();   // user-defined values
+    void Command24_Click();      // leave openings
+    // True once an import ran from the form (the list behind it reads its rows again).
+    bool imported() const { return m_imported; }
+
     // Opens an attachment with the desktop's program.
     void openFile(const QString& path);
 
@@ -148,6 +159,11 @@ public:
     // foot
     QPushButton *Command1 = nullptr, *Command3 = nullptr, *Command2 = nullptr, *cmdContract_Report = nullptr;
 
+    // imports: Import From Excel (employee master), "i" (older payroll file) in the foot;
+    // nominees, user-defined values and leave openings on their tabs
+    QPushButton *Command17 = nullptr, *Command23 = nullptr, *Command25 = nullptr, *cmdImportUDF = nullptr,
+                *Command24 = nullptr;
+
     // The tab handlers, callable by tests.
     void restoreGradeDefaults();    // Command14
     void MSRNO_N_Validate();
@@ -181,11 +197,15 @@ private:
     QString chooseFile(const QString& pattern);
     QStringList udfTexts() const;
     QString companyCode() const;
+    // Runs the named import; `employees`: it writes employees' records (not only their lines).
+    void runImport(const char* command, bool employees);
+    void reloadAfterImport(bool record);
 
     UiServices* m_services = nullptr;
     SessionPtr m_session;
     employee::EmployeeFormModel* m_model = nullptr;
     bool m_loading = false;
+    bool m_imported = false;
     MasterKeys* m_keys = nullptr;
     std::vector<employee::AttachmentRow> m_files;
 };

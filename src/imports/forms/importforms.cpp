@@ -348,11 +348,60 @@ void frmEMPIMPORT::Command23_Click()
     Messages::info(text);
 }
 
+namespace {
+
+// May the session's user add or edit employees (the master import and the older file's transfer
+// add new employees and overwrite existing ones)?
+bool mayAddOrEdit(const Session& s)
+{
+    return security::hasRight(s, QLatin1String(kEmployeeItem), security::Right::Add)
+        || security::hasRight(s, QLatin1String(kEmployeeItem), security::Right::Edit);
+}
+
+bool mayEdit(const Session& s)
+{
+    return security::hasRight(s, QLatin1String(kEmployeeItem), security::Right::Edit);
+}
+
+// The Employee Imports window's runs, offered to the employee screens by the handler's name
+// ("frmEMPIMPORT.Command17_Click"): each runs the window's own handler over the calling screen.
+void registerEmployeeImportCommands()
+{
+    struct Run {
+        const char* procedure;
+        void (frmEMPIMPORT::*handler)();
+        bool (*allowed)(const Session&);
+    };
+    static const Run runs[] = {
+        {"Command17_Click", &frmEMPIMPORT::Command17_Click, &mayAddOrEdit},
+        {"Command25_Click", &frmEMPIMPORT::Command25_Click, &mayEdit},
+        {"cmdImportUDF_Click", &frmEMPIMPORT::cmdImportUDF_Click, &mayEdit},
+        {"Command24_Click", &frmEMPIMPORT::Command24_Click, &mayEdit},
+        {"cmdImportSingleCol_Click", &frmEMPIMPORT::cmdImportSingleCol_Click, &mayEdit},
+        {"Command23_Click", &frmEMPIMPORT::Command23_Click, &mayAddOrEdit},
+    };
+    for (const Run& r : runs) {
+        FormRegistry::Command command;
+        command.allowed = r.allowed;
+        command.run = [r](QWidget* parent) {
+            // Not shown: the window lends its handler, and the file dialog and boxes open over
+            // the calling screen.
+            frmEMPIMPORT form(parent);
+            form.hide();
+            guarded(form, r.procedure, [&] { (form.*r.handler)(); });
+        };
+        FormRegistry::addCommand(QStringLiteral("frmEMPIMPORT.") + QLatin1String(r.procedure), std::move(command));
+    }
+}
+
+} // namespace
+
 void registerImportForms()
 {
     imports::registerImportTemplates();
     registerForm<frmTEMPLATES>(QStringLiteral("frmTEMPLATES"));
     registerForm<frmEMPIMPORT>(QStringLiteral("frmEMPIMPORT"));
+    registerEmployeeImportCommands();
     registerYearEndForms();
 }
 
