@@ -108,6 +108,33 @@ TEST_P(ReportBuilderForm, PickConditionViewAndExport)
     EXPECT_TRUE(ui.openedFiles().first().endsWith(QLatin1String(".xlsx")));
 }
 
+// The main window opens a form in a frame no taller than its room (on a 1366x768 screen some
+// 620 points for the form): the condition boxes keep the height their text needs there.
+TEST_P(ReportBuilderForm, ConditionBoxesKeepTheirHeightInTheRoomOfASmallScreen)
+{
+    QWidget room;
+    room.resize(1366, 640);
+    auto* f = new frmRep_Build2;
+    f->setParent(&room);
+    f->Form_Load_Event();
+    f->resize(f->sizeHint().boundedTo(QSize(1340, 620)));
+    room.show();
+    f->show();
+    QCoreApplication::processEvents();
+    auto* conditions = f->findChild<QGroupBox*>(QStringLiteral("vkFrame5"));
+    ASSERT_TRUE(conditions);
+    int boxes = 0;
+    for (QWidget* box : conditions->findChildren<QWidget*>()) {
+        if (!qobject_cast<QComboBox*>(box) && !(qobject_cast<QLineEdit*>(box) && !qobject_cast<QComboBox*>(box->parentWidget())))
+            continue;
+        if (!box->isVisibleTo(f))
+            continue;
+        ++boxes;
+        EXPECT_GE(box->height(), box->sizeHint().height()) << box->objectName().toStdString();
+    }
+    EXPECT_EQ(boxes, 17);   // fifteen combo boxes and the two joining dates
+}
+
 TEST_P(ReportBuilderForm, SaveLoadAndDeleteAfterTheQuestion)
 {
     frmRep_Build2 f;
