@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -165,9 +164,6 @@ frmRep_Build2::frmRep_Build2()
     conditionsArea->setFrameShape(QFrame::NoFrame);
     conditionsArea->setWidgetResizable(true);
     conditionsArea->setWidget(conditions);
-    // Only upwards: the column keeps the conditions' whole width beside their scroll bar.
-    conditionsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    conditionsArea->setMinimumWidth(conditions->minimumSizeHint().width() + conditionsArea->verticalScrollBar()->sizeHint().width());
     middle->addWidget(conditionsArea, 1);
 
     auto* udfRow = new QHBoxLayout;
