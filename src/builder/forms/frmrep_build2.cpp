@@ -196,7 +196,8 @@ frmRep_Build2::frmRep_Build2()
     for (QPushButton* b : {cmdView, refreshAll, refreshConditions})
         actions->addWidget(b);
     middle->addLayout(actions);
-    outer->addLayout(middle, 2);
+    // The conditions take the larger share of the width.
+    outer->addLayout(middle, 3);
 
     // Saved reports.
     auto* right = new QVBoxLayout;
