@@ -130,6 +130,7 @@ ReportRequest ReportFormModel::buildRequest(const Session& session) const
     r.answers.insert(kAnswerCompanyAddress, session.companyAddress);
     r.answers.insert(kAnswerResponsiblePerson, session.personName);
     r.answers.insert(kAnswerResponsibleDesignation, session.personDesig);
+    r.answers.insert(kAnswerResponsibleAddress, session.personAddress);
     r.answers.insert(kAnswerComputerName, session.computerName);
     r.answers.insert(kAnswerTitle, title);
     r.answers.insert(kAnswerOnlyPickedEmployees, onlyPickedEmployees);

@@ -38,9 +38,11 @@ struct ReportRequest {
 // Keys of ReportRequest::answers that the reports form fills for every report.
 inline const QString kAnswerCompanyName = QStringLiteral("COMPANY_NAME");       // the name printed on reports
 inline const QString kAnswerCompanyAddress = QStringLiteral("COMPANY_ADDRESS");
-// The person responsible for deducting tax and his designation, from the company's log-on record.
+// The person responsible for deducting tax, his designation and his address lines joined by
+// blanks (no address when a line is missing), from the company's log-on record.
 inline const QString kAnswerResponsiblePerson = QStringLiteral("RESPONSIBLE_PERSON");
 inline const QString kAnswerResponsibleDesignation = QStringLiteral("RESPONSIBLE_DESIGNATION");
+inline const QString kAnswerResponsibleAddress = QStringLiteral("RESPONSIBLE_ADDRESS");
 inline const QString kAnswerComputerName = QStringLiteral("COMPUTER_NAME");     // the workstation
 inline const QString kAnswerTitle = QStringLiteral("TITLE");                    // the title of the request
 // True when the picked employees are the whole selection (the employee filter of the tax run,

@@ -511,6 +511,8 @@ KEY ATTS_EMP_MONTH ATTS EMP_ID,MONTH
 KEY ATTS_MONTH ATTS MONTH
 KEY ATT_PRV_EMP_MONTH ATT_PRV EMP_ID,MONTH
 KEY ATTS_PRV_EMP_MONTH ATTS_PRV EMP_ID,MONTH
+# The PF and ESI rows of an employee-month, cleared and read each time the month is processed.
+KEY PF_ESI_ATT_ID PF_ESI ATT_ID
 
 # Look-ups of a set of employees' structure, increments, remarks and leave, read a chunk at a time.
 KEY EMPS_EMP_ID EMPS EMP_ID

@@ -176,6 +176,30 @@ TEST_P(MailFormsTest, TheMailWindowMailsThePickedSlipsReportsCountsAndSetsAFlagB
     EXPECT_EQ(sink.count(), 1);
 }
 
+TEST_P(MailFormsTest, TheMailWindowRefusesToRunWithoutAnOutputChosen)
+{
+    MAILF f;
+    ASSERT_FALSE(f.OMailSent->isChecked());
+    ASSERT_FALSE(f.OSavePDF->isChecked());
+    messages.clear();
+    f.Command1_Click();  // a question would be answered yes
+    ASSERT_EQ(messages.entries().size(), 1u) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Information);
+    EXPECT_EQ(messages.last(), QStringLiteral("Please Select Send Mail or Save as PDF...."));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_SLIP <> 0")).toInt(), 0);
+
+    // Either output lets the run go on to its question.
+    for (QRadioButton* output : {f.OSavePDF, f.OMailSent}) {
+        output->setChecked(true);
+        messages.clear();
+        messages.answer(false);
+        f.Command1_Click();
+        ASSERT_EQ(messages.entries().size(), 1u) << messages.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Question);
+        EXPECT_EQ(messages.last(), QStringLiteral("Are You Sure To Mail...."));
+    }
+}
+
 TEST_P(MailFormsTest, AComputationSheetIsComputedMailedProtectedAndFlaggedAsSuch)
 {
     SmtpSink sink({QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword});

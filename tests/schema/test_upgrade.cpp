@@ -459,11 +459,14 @@ TEST_P(UpgradeTest, AChunkOfEmployeesIsLookedUpThroughIndexes)
                                 {"SELECT UDF_VALUE FROM EMP_UDF WHERE EMP_ID IN (3, 4)", "EMP_UDF_EMP_ID"},
                                 {"SELECT MONTH1 FROM PRV_LWP WHERE EMP_ID IN (3, 4)", "PRV_LWP_EMP_MONTH"},
                                 {"SELECT AQTY FROM LEAVETRAN WHERE EMP_ID IN (3, 4) AND DOC_DATE >= '2024-04-01'", "LEAVETRAN_EMP_DATE"},
+                                // Processing clears the PF and ESI rows of each employee-month it works again.
+                                {"DELETE FROM PF_ESI WHERE ATT_ID IN (SELECT ID FROM ATT WHERE EMP_ID = 3)", "PF_ESI_ATT_ID"},
                             });
     // A second upgrade keeps them as they are.
     Upgrade_Company_Database(db(), ctx);
     EXPECT_TRUE(indexesOf(db(), QStringLiteral("EMPS")).contains(QStringLiteral("EMPS_EMP_ID(EMP_ID)")));
     EXPECT_TRUE(indexesOf(db(), QStringLiteral("LEAVETRAN")).contains(QStringLiteral("LEAVETRAN_EMP_DATE(EMP_ID,DOC_DATE)")));
+    EXPECT_EQ(indexesOf(db(), QStringLiteral("PF_ESI")).filter(QStringLiteral("PF_ESI_ATT_ID")), QStringList{QStringLiteral("PF_ESI_ATT_ID(ATT_ID)")});
 }
 
 // The tax computation updates each employee's tax record and rent rows by id: on PostgreSQL,

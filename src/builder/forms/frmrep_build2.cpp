@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -158,7 +159,12 @@ frmRep_Build2::frmRep_Build2()
     middle->addWidget(sortBox);
     auto* conditions = named(new QGroupBox(QStringLiteral("Conditions"), body()), "vkFrame5");
     buildConditions(conditions);
-    middle->addWidget(conditions);
+    // Where the window is lower than the conditions, they scroll instead of being squashed.
+    auto* conditionsArea = named(new QScrollArea(body()), "conditionsArea");
+    conditionsArea->setFrameShape(QFrame::NoFrame);
+    conditionsArea->setWidgetResizable(true);
+    conditionsArea->setWidget(conditions);
+    middle->addWidget(conditionsArea, 1);
 
     auto* udfRow = new QHBoxLayout;
     CUDF_VALUE = named(new QCheckBox(QStringLiteral("UDF"), body()), "CUDF_VALUE");
@@ -190,7 +196,8 @@ frmRep_Build2::frmRep_Build2()
     for (QPushButton* b : {cmdView, refreshAll, refreshConditions})
         actions->addWidget(b);
     middle->addLayout(actions);
-    outer->addLayout(middle, 2);
+    // The conditions take the larger share of the width.
+    outer->addLayout(middle, 3);
 
     // Saved reports.
     auto* right = new QVBoxLayout;

@@ -342,6 +342,10 @@ mailing::Document MAILF::chosenDocument() const
 void MAILF::Command1_Click()
 {
     try {
+        if (!OMailSent->isChecked() && !OSavePDF->isChecked()) {
+            Messages::info(QStringLiteral("Please Select Send Mail or Save as PDF...."));
+            return;
+        }
         if (!Messages::question(QStringLiteral("Are You Sure To Mail....")))
             return;
         const payroll::PayrollContext& ctx = session().payroll;

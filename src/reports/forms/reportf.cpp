@@ -923,52 +923,43 @@ void REPORTF::Salary_Register_Excel()
         Messages::info(QStringLiteral("The register is written to ") + QDir::toNativeSeparators(file));
 }
 
-void REPORTF::Export_Master_to_Excel()
+void REPORTF::writeMisWorkbook(MisWorkbook write, const QString& written)
 {
     const SessionPtr current = session();
-    const QString file = mis::Export_Master_to_Excel(current->payroll, m_model.buildRequest(*current), m_model.menuItem);
+    const QString file = write(current->payroll, m_model.buildRequest(*current), m_model.menuItem);
     if (!workbook::showWorkbook(file))
-        Messages::info(QStringLiteral("The employee master is written to ") + QDir::toNativeSeparators(file));
+        Messages::info(written + QStringLiteral(" is written to ") + QDir::toNativeSeparators(file));
+}
+
+void REPORTF::Export_Master_to_Excel()
+{
+    writeMisWorkbook(mis::Export_Master_to_Excel, QStringLiteral("The employee master"));
 }
 
 void REPORTF::Bonus_Register_Excel()
 {
-    const SessionPtr current = session();
-    const QString file = mis::Bonus_Register_Excel(current->payroll, m_model.buildRequest(*current), m_model.menuItem);
-    if (!workbook::showWorkbook(file))
-        Messages::info(QStringLiteral("The bonus register is written to ") + QDir::toNativeSeparators(file));
+    writeMisWorkbook(mis::Bonus_Register_Excel, QStringLiteral("The bonus register"));
 }
 
 void REPORTF::Export_Master_to_Excel_as_Import()
 {
-    const SessionPtr current = session();
-    const QString file = mis::Export_Master_to_Excel_as_Import(current->payroll, m_model.buildRequest(*current), m_model.menuItem);
-    if (!workbook::showWorkbook(file))
-        Messages::info(QStringLiteral("The employee master is written to ") + QDir::toNativeSeparators(file));
+    writeMisWorkbook(mis::Export_Master_to_Excel_as_Import, QStringLiteral("The employee master"));
 }
 
 void REPORTF::CTC_Report_Excel()
 {
-    const SessionPtr current = session();
-    const QString file = mis::CTC_Report_Excel(current->payroll, m_model.buildRequest(*current), m_model.menuItem);
-    if (!workbook::showWorkbook(file))
-        Messages::info(QStringLiteral("The report is written to ") + QDir::toNativeSeparators(file));
+    writeMisWorkbook(mis::CTC_Report_Excel, QStringLiteral("The report"));
 }
 
 void REPORTF::Hold_Stop_Excel()
 {
-    const SessionPtr current = session();
-    QString file;
     try {
-        file = mis::Hold_Stop_Excel(current->payroll, m_model.buildRequest(*current), m_model.menuItem);
+        writeMisWorkbook(mis::Hold_Stop_Excel, QStringLiteral("The list"));
     } catch (const ReportInputError& e) {
         Messages::info(e.message());
         if (QWidget* box = e.control().isEmpty() ? nullptr : findChild<QWidget*>(e.control()))
             box->setFocus();
-        return;
     }
-    if (!workbook::showWorkbook(file))
-        Messages::info(QStringLiteral("The list is written to ") + QDir::toNativeSeparators(file));
 }
 
 void REPORTF::InvalidArearAllocation()

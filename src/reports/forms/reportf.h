@@ -166,6 +166,10 @@ private:
     void pickUdfValue(int row);
     void output(const payroll::PayrollContext& ctx, const ReportJob& job, bool secondWindow = false);
     void runPaymentRegister(const ReportBuilder& builder);
+    // Writes one of the MIS workbooks of the request and shows it; where it cannot be shown,
+    // says where `written` ("The bonus register", ...) was written.
+    using MisWorkbook = QString (*)(const payroll::PayrollContext& ctx, const ReportRequest& request, const QString& menuItem);
+    void writeMisWorkbook(MisWorkbook write, const QString& written);
 
     UiServices* m_services = nullptr;
     ReportFormModel m_model;

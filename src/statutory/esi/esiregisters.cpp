@@ -158,7 +158,7 @@ ReportJob ESIC_DEPOSIT(const payroll::PayrollContext& ctx, const ReportRequest& 
     job.params = {kEsiDepositType, db::dateParam(r.fromDate), db::dateParam(r.toDate)};
     job.formulas.insert(QStringLiteral("MCOMPANY"), reports::detail::printCompanyName(ctx, r));
     job.formulas.insert(QStringLiteral("MADDRESS"), reports::detail::headerAddress(ctx, r));
-    job.formulas.insert(QStringLiteral("MADDRESS1"), r.answers.value(kEsiAnswerPersonAddress).toString());
+    job.formulas.insert(QStringLiteral("MADDRESS1"), r.answers.value(reports::kAnswerResponsibleAddress).toString());
     job.formulas.insert(QStringLiteral("MPERSON_NAME"), r.answers.value(reports::kAnswerResponsiblePerson).toString());
     job.formulas.insert(QStringLiteral("MDIG"), r.answers.value(reports::kAnswerResponsibleDesignation).toString());
     job.formulas.insert(QStringLiteral("MPERIOD"),

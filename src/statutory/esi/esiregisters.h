@@ -11,11 +11,9 @@
 //
 // Answers read (ReportRequest::answers): kAnswerCopy, kAnswerChequeBank, kAnswerChequeNo and
 // kAnswerChequeDate for the challan;
-// kAnswerResponsiblePerson, kAnswerResponsibleDesignation and kEsiAnswerPersonAddress for the
+// kAnswerResponsiblePerson, kAnswerResponsibleDesignation and kAnswerResponsibleAddress for the
 // deposit list. A period report without a From or To date throws reports::ReportInputError.
 namespace zorv::statutory::esi {
-
-inline const QString kEsiAnswerPersonAddress = QStringLiteral("PERSON_ADDRESS");
 
 reports::ReportJob ESI_Challan(const payroll::PayrollContext& ctx, const reports::ReportRequest& request);    // OESI_CHALLAN (ESIC)
 reports::ReportJob ESI_Statement(const payroll::PayrollContext& ctx, const reports::ReportRequest& request);  // OESI_STATEMENT (ESICSTMT)

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -106,6 +107,38 @@ TEST_P(ReportBuilderForm, PickConditionViewAndExport)
     f.cmdExportExcel->click();
     ASSERT_EQ(ui.openedFiles().size(), 1) << messages.last().toStdString();
     EXPECT_TRUE(ui.openedFiles().first().endsWith(QLatin1String(".xlsx")));
+}
+
+// The main window opens a form in a frame no larger than its room (a main window of 1024 by
+// 700 points leaves some 1020 by 600 for the form): the condition boxes keep the height their
+// text needs there, and the conditions lie beside the saved reports, not under them.
+TEST_P(ReportBuilderForm, ConditionBoxesKeepTheirHeightInTheRoomOfASmallScreen)
+{
+    QWidget room;
+    room.resize(1024, 640);
+    auto* f = new frmRep_Build2;
+    f->setParent(&room);
+    f->Form_Load_Event();
+    f->resize(f->sizeHint().boundedTo(QSize(1020, 600)));
+    room.show();
+    f->show();
+    QCoreApplication::processEvents();
+    auto* conditions = f->findChild<QGroupBox*>(QStringLiteral("vkFrame5"));
+    ASSERT_TRUE(conditions);
+    int boxes = 0;
+    for (QWidget* box : conditions->findChildren<QWidget*>()) {
+        if (!qobject_cast<QComboBox*>(box) && !(qobject_cast<QLineEdit*>(box) && !qobject_cast<QComboBox*>(box->parentWidget())))
+            continue;
+        if (!box->isVisibleTo(f))
+            continue;
+        ++boxes;
+        EXPECT_GE(box->height(), box->sizeHint().height()) << box->objectName().toStdString();
+    }
+    EXPECT_EQ(boxes, 17);   // fifteen combo boxes and the two joining dates
+    auto* area = f->findChild<QScrollArea*>(QStringLiteral("conditionsArea"));
+    auto* saved = f->findChild<QGroupBox*>(QStringLiteral("vkFrame1"));
+    ASSERT_TRUE(area && saved);
+    EXPECT_LT(area->mapTo(f, QPoint(area->width() - 1, 0)).x(), saved->mapTo(f, QPoint(0, 0)).x());
 }
 
 TEST_P(ReportBuilderForm, SaveLoadAndDeleteAfterTheQuestion)

@@ -184,6 +184,38 @@ TEST_P(EsiForms, ChallanMenuHandsTheCopyAndTheChequeToTheChallan)
         reports::unregisterReportBuilder(QLatin1String(o));
 }
 
+TEST_P(EsiForms, DepositEntryReportPrintsTheResponsiblePersonWithHisAddress)
+{
+    registerEsiReports([](const QString& option, reports::ReportBuilder b) { reports::registerReportBuilder(option, std::move(b)); });
+    reports::registerReportForms();
+    ctx().gPersonName = QStringLiteral("Meera Joshi");
+    ctx().gPersonDesig = QStringLiteral("HR Manager");
+    ctx().gPersonAddress = QStringLiteral("Flat 4 Shanti Niwas Karve Road Pune 411004");
+    publishLoginSession();
+    const reports::ReportMenuRequest* request = reports::reportMenuRequest(QStringLiteral("ESICDEPOSITENTRYREPORTM"));
+    ASSERT_TRUE(request);
+    reports::runReportRequest(nullptr, *request);
+    reports::REPORTF& f = reports::REPORTF::instance();
+    reports::ReportJob job;
+    f.setOutput([&job](const payroll::PayrollContext&, const reports::ReportJob& j) { job = j; });
+    f.MFDATE->setText(QStringLiteral("01/05/2024"));
+    f.MTDATE->setText(QStringLiteral("31/05/2024"));
+    f.Print_Reports(reports::ReportMode::Print);
+    EXPECT_EQ(job.templateName, QStringLiteral("ESICM")) << infos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(job.formulas.value(QStringLiteral("MADDRESS1")).toString(), QStringLiteral("Flat 4 Shanti Niwas Karve Road Pune 411004"));
+    EXPECT_EQ(job.formulas.value(QStringLiteral("MPERSON_NAME")).toString(), QStringLiteral("Meera Joshi"));
+    EXPECT_EQ(job.formulas.value(QStringLiteral("MDIG")).toString(), QStringLiteral("HR Manager"));
+    EXPECT_EQ(job.formulas.value(QStringLiteral("MADDRESS")).toString(), QStringLiteral("1 Head Office Road, Pune"));
+
+    // An address line left empty (null) prints no address at all rather than a part of one.
+    ctx().gPersonAddress = QVariant();
+    publishLoginSession();
+    f.Print_Reports(reports::ReportMode::Print);
+    EXPECT_TRUE(job.formulas.value(QStringLiteral("MADDRESS1")).toString().isEmpty());
+    for (auto& o : {"OESI_CHALLAN", "OESI_STATEMENT", "OESI_FORM7", "OESIC_DEPOSIT"})
+        reports::unregisterReportBuilder(QLatin1String(o));
+}
+
 TEST_P(EsiForms, ReturnMenuWritesTheWorkbookAndSaysHowManyRows)
 {
     reports::registerReportForms();

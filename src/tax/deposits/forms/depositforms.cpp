@@ -462,6 +462,11 @@ TDSDEP1F::TDSDEP1F()
     connect(m_grid, &QTableView::activated, this, &TDSDEP1F::Command2_Click);
 }
 
+QSize TDSDEP1F::sizeHint() const
+{
+    return MenuForm::sizeHint().expandedTo(QSize(960, 440));
+}
+
 void TDSDEP1F::Form_Load_Event()
 {
     try {

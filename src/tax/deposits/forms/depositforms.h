@@ -102,6 +102,8 @@ public:
     void Command4_Click();   // Delete
     tax::deposits::DepositListModel& model() { return m_model; }
     QTableView* grid() const { return m_grid; }
+    // Wide enough to read every column of a challan without scrolling sideways.
+    QSize sizeHint() const override;
 
 protected:
     void sessionChanged() override { Form_Load_Event(); }

@@ -10,6 +10,8 @@
 #include "ui/masterhelpers.h"
 
 #include <QComboBox>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTableView>
@@ -102,6 +104,30 @@ TEST_P(DepositFormsTest, NewChallanIsEnteredSavedListedAndDeleted)
     list.Command4_Click();
     EXPECT_EQ(count("TDSDEP"), 0);
     EXPECT_EQ(list.model().rowCount(), 0);
+}
+
+TEST_P(DepositFormsTest, TheListOpensWideEnoughToReadEveryColumn)
+{
+    const tax::deposits::SaveResult saved = tax::deposits::saveChallan(ctx, juneChallan());
+    ASSERT_TRUE(saved.ok) << saved.message.toStdString();
+    TDSDEP1F list;
+    list.Form_Load_Event();
+    ASSERT_EQ(list.model().rowCount(), 1);
+    // As the main window opens it: at the size the form asks for.
+    list.resize(list.sizeHint());
+    list.show();
+    QCoreApplication::processEvents();
+    QTableView* grid = list.grid();
+    int columns = 0;
+    for (int c = 0; c < list.model().columnCount(); ++c)
+        if (!grid->isColumnHidden(c)) {
+            ++columns;
+            EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c)) << c;
+        }
+    EXPECT_EQ(columns, tax::deposits::DepositListModel::ColumnCount - 1);
+    EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << "the columns need " << grid->horizontalHeader()->length()
+                                                         << " of " << grid->viewport()->width();
+    list.hide();
 }
 
 TEST_P(DepositFormsTest, NilChallanFromTheEntryForm)
