@@ -5,6 +5,7 @@
 #include "tests/support/scriptedui.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -44,6 +45,23 @@ TEST_P(ClaimFormTest, LoadIsRefusedWhileThePortalSettingsAreBlank)
     form.Form_Load_Event();
     EXPECT_FALSE(form.loaded());
     EXPECT_EQ(messages.last(), QStringLiteral("Please fill the company code in controls."));
+}
+
+TEST_P(ClaimFormTest, TheCurrentPeriodReadsWholeAtTheOpeningSize)
+{
+    publish(QStringLiteral("ADMIN"));
+    CLAIMAPRDF form;
+    form.Form_Load_Event();
+    ASSERT_TRUE(form.loaded()) << messages.last().toStdString();
+    // As the main window opens it: at the size the form asks for.
+    form.resize(form.sizeHint());
+    form.show();
+    QCoreApplication::processEvents();
+    const QString period = form.MCURRENT_PERIOD->text();
+    ASSERT_FALSE(period.isEmpty());
+    EXPECT_GE(form.MCURRENT_PERIOD->width(), form.MCURRENT_PERIOD->fontMetrics().horizontalAdvance(period) + 8) << period.toStdString();
+    EXPECT_GE(form.vsfClaim->viewport()->width(), 600);
+    form.hide();
 }
 
 TEST_P(ClaimFormTest, ViewSaveAndUpdateClaimGoThroughTheModels)

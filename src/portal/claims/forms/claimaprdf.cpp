@@ -117,6 +117,7 @@ CLAIMAPRDF::CLAIMAPRDF(QWidget* parent)
     filters->addWidget(new QLabel(QStringLiteral("Query Type"), b), row, 0);
     filters->addWidget(MQUERY_TYPE, row, 1);
     filters->addWidget(Command1, row, 2);
+    filters->setColumnStretch(1, 1);
 
     auto* claimFields = new QFormLayout;
     claimFields->addRow(QStringLiteral("Emp.Code"), MEMP_CODE);
@@ -198,6 +199,13 @@ portal::ClaimRights CLAIMAPRDF::rights() const
 {
     const MenuRights r = security::menuRights(session(), QString::fromLatin1(kMenuItem));
     return {r.add, r.edit};
+}
+
+
+// Wide enough to read the period and every column of the claims list.
+QSize CLAIMAPRDF::sizeHint() const
+{
+    return MenuForm::sizeHint().expandedTo(QSize(960, 520));
 }
 
 void CLAIMAPRDF::pick(QCheckBox* box, QLineEdit* target, const SqlFragment& query)

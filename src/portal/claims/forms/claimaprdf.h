@@ -17,6 +17,7 @@ class CLAIMAPRDF : public MenuForm {
     Q_OBJECT
 public:
     explicit CLAIMAPRDF(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
 
     void Form_Load_Event() override;
     void Refresh_All_Grid();
