@@ -6,6 +6,7 @@
 #include "security/userrights.h"
 #include "tests/support/scriptedui.h"
 
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -109,6 +110,18 @@ TEST_P(LeaveAprdfTest, DecideThenPostThenResetAndExportThroughTheButtons)
     EXPECT_EQ(lopOf(a, june), 0);
     form.vkCommand2->click();
     EXPECT_EQ(form.vsfClaim->model()->rowCount(), 1);
+}
+
+TEST_P(LeaveAprdfTest, OpensWideEnoughForTheLeadingColumns)
+{
+    LEAVEAPRDF form;
+    // As the main window opens it: at the size the form asks for.
+    form.resize(form.sizeHint());
+    form.show();
+    QCoreApplication::processEvents();
+    EXPECT_GE(form.width(), 960);
+    EXPECT_GE(form.height(), 520);
+    form.hide();
 }
 
 TEST_P(LeaveAprdfTest, LoadIsRefusedWhileThePortalSettingsAreBlank)

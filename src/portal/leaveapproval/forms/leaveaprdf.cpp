@@ -120,6 +120,12 @@ void LEAVEAPRDF::setButtons()
     vkCommand2->setEnabled(m_loaded);
 }
 
+// Wide enough for the list's leading columns and every button.
+QSize LEAVEAPRDF::sizeHint() const
+{
+    return MenuForm::sizeHint().expandedTo(QSize(960, 520));
+}
+
 void LEAVEAPRDF::Form_Load_Event()
 {
     m_loaded = false;

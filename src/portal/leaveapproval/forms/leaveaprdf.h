@@ -16,6 +16,7 @@ class LEAVEAPRDF : public MenuForm {
     Q_OBJECT
 public:
     explicit LEAVEAPRDF(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
 
     void Form_Load_Event() override;
     void Refresh_All_Grid();
