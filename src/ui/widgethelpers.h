@@ -4,6 +4,9 @@
 #include <QPushButton>
 #include <QString>
 
+class QCheckBox;
+class QLineEdit;
+
 namespace zorv {
 
 // Form layouts are given in twips; 15 twips make a pixel at 96 dpi.
@@ -21,5 +24,9 @@ inline QPushButton* namedButton(QWidget* parent, const char* name, const QString
         b->setAutoDefault(false);
     return b;
 }
+
+// A line edit and a check box carrying their object names.
+QLineEdit* namedBox(QWidget* parent, const char* name, bool readOnly = false);
+QCheckBox* namedCheck(QWidget* parent, const char* name, const QString& caption);
 
 } // namespace zorv

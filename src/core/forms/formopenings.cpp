@@ -77,8 +77,8 @@ FormOpening yearEndImport(const char* item, const char* selector)
 bool portalSettingsPresent(MAINF& main)
 {
     const SessionPtr session = main.services().session();
-    const portal::PortalRefusal refusal = portal::PortalSettings::fromSettings(session->payroll.settings).check(session->companyCode());
-    if (refusal == portal::PortalRefusal::CompanyCodeBlank || refusal == portal::PortalRefusal::DetailsBlank) {
+    const portal::PortalRefusal refusal = portal::PortalSettings::fromSettings(session->payroll.settings).blankSetting(session->companyCode());
+    if (refusal != portal::PortalRefusal::None) {
         Messages::info(portal::refusalText(refusal));
         return false;
     }

@@ -34,6 +34,12 @@ bool PortalSettings::local() const
     return server.compare(QLatin1String("Local"), Qt::CaseInsensitive) == 0;
 }
 
+PortalRefusal PortalSettings::blankSetting(const QString& openCompanyCode) const
+{
+    const PortalRefusal r = check(openCompanyCode);
+    return r == PortalRefusal::CompanyCodeBlank || r == PortalRefusal::DetailsBlank ? r : PortalRefusal::None;
+}
+
 PortalRefusal PortalSettings::check(const QString& openCompanyCode) const
 {
     if (companyCode.isEmpty())

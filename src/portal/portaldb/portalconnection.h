@@ -51,6 +51,9 @@ struct PortalSettings {
     // What stands in the way of connecting; `openCompanyCode` is the open company's code, which
     // the portal may not share (its file or schema would be the company's own).
     PortalRefusal check(const QString& openCompanyCode = {}) const;
+    // The refusal of check() when it is a blank setting (CompanyCodeBlank or DetailsBlank), else
+    // None: the test a portal form makes before it opens.
+    PortalRefusal blankSetting(const QString& openCompanyCode = {}) const;
     // The file or schema of the portal database, the password opened. Throws PortalError.
     db::CompanyLocation location() const;
 };

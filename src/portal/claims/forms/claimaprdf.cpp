@@ -29,19 +29,10 @@ namespace {
 const char* const kMenuItem = "mnuClaimApproval";
 const char* const kModule = "CLAIMAPRDF";
 
+// The claim screen's boxes show what the portal holds: read-only unless asked otherwise.
 QLineEdit* newBox(QWidget* parent, const char* name, bool readOnly = true)
 {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setReadOnly(readOnly);
-    return e;
-}
-
-QCheckBox* newCheck(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* c = new QCheckBox(caption, parent);
-    c->setObjectName(QLatin1String(name));
-    return c;
+    return namedBox(parent, name, readOnly);
 }
 
 QString plainNumber(double v)
@@ -56,13 +47,13 @@ CLAIMAPRDF::CLAIMAPRDF(QWidget* parent)
 {
     QWidget* b = body();
     MCURRENT_PERIOD = newBox(b, "MCURRENT_PERIOD");
-    CEMP_NAME = newCheck(b, "CEMP_NAME", QStringLiteral("Select Employees"));
+    CEMP_NAME = namedCheck(b, "CEMP_NAME", QStringLiteral("Select Employees"));
     MALL_EMP_NAME = newBox(b, "MALL_EMP_NAME");
-    CDESIG = newCheck(b, "CDESIG", QStringLiteral("Select Designation"));
+    CDESIG = namedCheck(b, "CDESIG", QStringLiteral("Select Designation"));
     MALL_DESIG = newBox(b, "MALL_DESIG");
-    CLOCATION = newCheck(b, "CLOCATION", QStringLiteral("Select Location"));
+    CLOCATION = namedCheck(b, "CLOCATION", QStringLiteral("Select Location"));
     MALL_LOCATION = newBox(b, "MALL_LOCATION");
-    CENTITY = newCheck(b, "CENTITY", QStringLiteral("Select Entity"));
+    CENTITY = namedCheck(b, "CENTITY", QStringLiteral("Select Entity"));
     MALL_ENTITY = newBox(b, "MALL_ENTITY");
     MALL_PERIOD = new QComboBox(b);
     MALL_PERIOD->setObjectName(QStringLiteral("MALL_PERIOD"));
@@ -94,8 +85,8 @@ CLAIMAPRDF::CLAIMAPRDF(QWidget* parent)
     vsfVoucher->setModel(&m_bills);
     vsfVoucher->verticalHeader()->hide();
     vsfVoucher->setColumnHidden(portal::BillsModel::Id, true);
-    CALL_APPROVED = newCheck(FRAME_BILL, "CALL_APPROVED", QStringLiteral("All Approved"));
-    CALL_REJECT = newCheck(FRAME_BILL, "CALL_REJECT", QStringLiteral("All Reject"));
+    CALL_APPROVED = namedCheck(FRAME_BILL, "CALL_APPROVED", QStringLiteral("All Approved"));
+    CALL_REJECT = namedCheck(FRAME_BILL, "CALL_REJECT", QStringLiteral("All Reject"));
     MBILL_AMT = newBox(FRAME_BILL, "MBILL_AMT");
     MAPPROVED_AMT = newBox(FRAME_BILL, "MAPPROVED_AMT");
     MREJECT_AMT = newBox(FRAME_BILL, "MREJECT_AMT");
@@ -221,8 +212,8 @@ void CLAIMAPRDF::Form_Load_Event()
 {
     m_loaded = false;
     const portal::PortalSettings settings = portal::PortalSettings::fromSettings(session().payroll.settings);
-    const portal::PortalRefusal refusal = settings.check(session().companyCode());
-    if (refusal == portal::PortalRefusal::CompanyCodeBlank || refusal == portal::PortalRefusal::DetailsBlank) {
+    const portal::PortalRefusal refusal = settings.blankSetting(session().companyCode());
+    if (refusal != portal::PortalRefusal::None) {
         Messages::info(portal::refusalText(refusal));
         unload();
         return;

@@ -131,8 +131,8 @@ void LEAVEAPRDF::Form_Load_Event()
     m_loaded = false;
     try {
         const portal::PortalSettings settings = portal::PortalSettings::fromSettings(session().payroll.settings);
-        const portal::PortalRefusal refusal = settings.check(session().companyCode());
-        if (refusal == portal::PortalRefusal::CompanyCodeBlank || refusal == portal::PortalRefusal::DetailsBlank) {
+        const portal::PortalRefusal refusal = settings.blankSetting(session().companyCode());
+        if (refusal != portal::PortalRefusal::None) {
             Messages::info(portal::refusalText(refusal));
             unload();
             return;

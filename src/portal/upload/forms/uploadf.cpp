@@ -44,19 +44,6 @@ QDate typedDate(const QLineEdit* box)
     return QDate::fromString(box->text(), QLatin1String(kDateFormat));
 }
 
-QLineEdit* newBox(QWidget* parent, const char* name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    return e;
-}
-
-QCheckBox* newCheck(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* c = new QCheckBox(caption, parent);
-    c->setObjectName(QLatin1String(name));
-    return c;
-}
 
 } // namespace
 
@@ -71,27 +58,27 @@ UPLOADF::UPLOADF(QWidget* parent)
     // Tab "Upload".
     auto* upload = new QWidget;
     m_optionBox = new QGroupBox(upload);
-    CSSLIP_EXIST = newCheck(upload, "CSSLIP_EXIST", QStringLiteral("Overwrite existing salary slips"));
-    MFDATE = newBox(upload, "MFDATE");
-    MTDATE = newBox(upload, "MTDATE");
+    CSSLIP_EXIST = namedCheck(upload, "CSSLIP_EXIST", QStringLiteral("Overwrite existing salary slips"));
+    MFDATE = namedBox(upload, "MFDATE");
+    MTDATE = namedBox(upload, "MTDATE");
     for (QLineEdit* d : {MFDATE, MTDATE}) {
         d->setInputMask(QStringLiteral("99/99/9999"));
         d->setVisible(false);
     }
-    CALL_EMP_NAME = newCheck(upload, "CALL_EMP_NAME", QStringLiteral("Select Employees"));
-    MALL_EMP_NAME = newBox(upload, "MALL_EMP_NAME");
-    CDEPT = newCheck(upload, "CDEPT", QStringLiteral("Select Department"));
-    MALL_DEPT = newBox(upload, "MALL_DEPT");
-    CLOCATION = newCheck(upload, "CLOCATION", QStringLiteral("Select Location"));
-    MALL_LOCATION = newBox(upload, "MALL_LOCATION");
-    CCOST_CENTER = newCheck(upload, "CCOST_CENTER", QStringLiteral("Select Cost Center"));
-    MALL_COST_CENTER = newBox(upload, "MALL_COST_CENTER");
+    CALL_EMP_NAME = namedCheck(upload, "CALL_EMP_NAME", QStringLiteral("Select Employees"));
+    MALL_EMP_NAME = namedBox(upload, "MALL_EMP_NAME");
+    CDEPT = namedCheck(upload, "CDEPT", QStringLiteral("Select Department"));
+    MALL_DEPT = namedBox(upload, "MALL_DEPT");
+    CLOCATION = namedCheck(upload, "CLOCATION", QStringLiteral("Select Location"));
+    MALL_LOCATION = namedBox(upload, "MALL_LOCATION");
+    CCOST_CENTER = namedCheck(upload, "CCOST_CENTER", QStringLiteral("Select Cost Center"));
+    MALL_COST_CENTER = namedBox(upload, "MALL_COST_CENTER");
     for (QLineEdit* e : {MALL_EMP_NAME, MALL_DEPT, MALL_LOCATION, MALL_COST_CENTER})
         e->setReadOnly(true);
-    CSKIPYN_ERR = newCheck(upload, "CSKIPYN_ERR", QStringLiteral("Skip Upload Errors"));
-    CSAVE_LOCAL = newCheck(upload, "CSAVE_LOCAL", QStringLiteral("Save Local"));
+    CSKIPYN_ERR = namedCheck(upload, "CSKIPYN_ERR", QStringLiteral("Skip Upload Errors"));
+    CSAVE_LOCAL = namedCheck(upload, "CSAVE_LOCAL", QStringLiteral("Save Local"));
     Command1 = namedButton(upload, "Command1", QStringLiteral("Upload"));
-    MESS_LINK = newBox(upload, "MESS_LINK");
+    MESS_LINK = namedBox(upload, "MESS_LINK");
     Frame1 = new QGroupBox(upload);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     ProgressBar1 = new QProgressBar(Frame1);
@@ -102,7 +89,7 @@ UPLOADF::UPLOADF(QWidget* parent)
     // The Form 16 panel: a folder and its PDF files.
     Frame4 = new QGroupBox(QStringLiteral("FORM16"), upload);
     Frame4->setObjectName(QStringLiteral("Frame4"));
-    Dir1 = newBox(Frame4, "Dir1");
+    Dir1 = namedBox(Frame4, "Dir1");
     cmdDir1 = namedButton(Frame4, "cmdDir1", QStringLiteral("..."));
     List1 = new QListWidget(Frame4);
     List1->setObjectName(QStringLiteral("List1"));
@@ -150,11 +137,11 @@ UPLOADF::UPLOADF(QWidget* parent)
 
     // Tab "Mail Server Configuration".
     auto* mail = new QWidget;
-    MSMTP = newBox(mail, "MSMTP");
-    MSMTP_USER = newBox(mail, "MSMTP_USER");
-    MSMTP_PASSWORD = newBox(mail, "MSMTP_PASSWORD");
+    MSMTP = namedBox(mail, "MSMTP");
+    MSMTP_USER = namedBox(mail, "MSMTP_USER");
+    MSMTP_PASSWORD = namedBox(mail, "MSMTP_PASSWORD");
     MSMTP_PASSWORD->setEchoMode(QLineEdit::Password);
-    MSMTP_EMAIL = newBox(mail, "MSMTP_EMAIL");
+    MSMTP_EMAIL = namedBox(mail, "MSMTP_EMAIL");
     Command2 = namedButton(mail, "Command2", QStringLiteral("Upload"));
     auto* m = new QFormLayout(mail);
     m->addRow(QStringLiteral("SMTP Server"), MSMTP);
