@@ -32,7 +32,7 @@ QString panOf(int e)
 void build(const db::Database& db)
 {
     QSet<QString> made;
-    for (const char* table : {"EMP", "ATTS", "TDSDEP", "TDSDEPE", "BANK", "RENT", "FORM16", "COMPANY", "CHALLAN", "DEDUCTEE", "SALARYDETAIL"}) {
+    for (const char* table : {"EMP", "ATTS", "TDSDEP", "TDSDEPE", "BANK", "RENT", "FORM16", "COMPANY", "CHALLAN", "DEDUCTEE", "SALARYDETAIL", "ALLMST"}) {
         db.exec(schema::createTableSql(*schema::findTable(QLatin1String(table)), db.backend()));
         made.insert(QLatin1String(table));
     }
@@ -128,7 +128,8 @@ void BM_EtdsQuarter10k(benchmark::State& state)
         seconds.push_back(timer.nsecsElapsed() / 1e9);
         if (!prepared.ok() || prepared.deductees != 3 * kEmployees)
             state.SkipWithError(prepared.message.toUtf8().constData());
-        else if (!file.ok() || file.lines != 2 + 3 + 3 * kEmployees + kEmployees)
+        // Each salary detail carries two section 16 and two Chapter VI-A lines.
+        else if (!file.ok() || file.lines != 2 + 3 + 3 * kEmployees + kEmployees * 5)
             state.SkipWithError(file.message.left(300).toUtf8().constData());
     }
     if (!seconds.empty())

@@ -25,6 +25,7 @@ StatementOutcome generateStatement(const payroll::PayrollContext& ctx, const Sta
     r.creationDate = request.creationDate;
     r.mayWrite = request.mayWrite;
     r.userName = request.userName;
+    r.withPreviousEmployer = request.withPreviousEmployer;
     out.file = writeReturnFile(ctx, r, layouts);
     return out;
 }

@@ -16,6 +16,7 @@ struct StatementRequest {
     QString userName;
     bool mayPrepare = false;
     bool mayWrite = false;
+    bool withPreviousEmployer = false; // setting 65 "Ex-Employer Income Required In Form 16 [Y/N]" is "Y"
     std::function<void()> recomputeTax; // the fourth quarter's recomputation of the year's tax
 };
 

@@ -2,6 +2,7 @@
 
 #include "foundation/money/money.h"
 #include "platform/paths/paths.h"
+#include "tax/etds/acknowledgements.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -9,8 +10,10 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlRecord>
+#include <algorithm>
 #include <limits>
 #include <map>
+#include <utility>
 
 namespace zorv::tax::etds {
 
@@ -32,6 +35,7 @@ struct Scope {
     const QSqlRecord* salary = nullptr;
     QHash<QString, QVariant>* run = nullptr;
     QHash<QString, QVariant>* derived = nullptr; // salary.X values worked out by the writer
+    const QHash<QString, QVariant>* item = nullptr; // item.X: one section 16 or Chapter VI-A line
     QString who;
 };
 
@@ -68,6 +72,8 @@ public:
             v = s.deductee->value(name);
         else if (scope == QLatin1String("salary") && s.salary)
             v = s.derived && s.derived->contains(name) ? s.derived->value(name) : s.salary->value(name);
+        else if (scope == QLatin1String("item") && s.item)
+            v = s.item->value(name);
         return format(spec, v, name, s.who);
     }
 
@@ -87,6 +93,22 @@ private:
             if (!v.isNull() && (!ok || !std::isfinite(d) || std::fabs(d) >= 1e13))
                 return refuse(who, name, v.toString(), QStringLiteral("is not an amount"));
             return amountText(d);
+        }
+        if (f == QLatin1String("optAmount")) {
+            // An amount the layout wants left empty where it does not apply.
+            if (v.isNull() || v.toString().isEmpty())
+                return {};
+            return format(FieldSpec{spec.source, QStringLiteral("amount"), 0}, v, name, who);
+        }
+        if (f == QLatin1String("section138")) {
+            // The salary section codes of Form 138 in place of 92A, 92B and 92C.
+            static const QHash<QString, QString> codes = {{QStringLiteral("92A"), QStringLiteral("1001")},
+                                                          {QStringLiteral("92B"), QStringLiteral("1002")},
+                                                          {QStringLiteral("92C"), QStringLiteral("1003")}};
+            const QString code = v.toString().trimmed().toUpper();
+            if (!codes.contains(code))
+                return refuse(who, name, v.toString(), QStringLiteral("is not a salary section code (92A, 92B or 92C)"));
+            return codes.value(code);
         }
         if (f == QLatin1String("date")) {
             const QDate d = v.toDate();
@@ -129,6 +151,7 @@ private:
             {"std", "^[0-9]{0,5}$", "is not an STD code of up to 5 digits"},
             {"phone", "^[0-9]{0,10}$", "is not a number of up to 10 digits"},
             {"yn", "^[YN]$", "is neither Y nor N"},
+            {"token", "^([0-9]{15})?$", "is not a token number of 15 digits"},
             {"deductorType", "^[ASDEGHLNKMPTJBQF]$", "is not a deductor category"},
             {"category", "^[GSO]$", "is not an age category"},
         };
@@ -209,14 +232,29 @@ ReturnResult buildReturnText(const payroll::PayrollContext& ctx, const ReturnReq
     std::vector<QSqlRecord> salaries;
     QHash<int, double> rentPaid;
     QHash<int, QString> regime;
+    struct Earlier {
+        double taxable = 0, tds = 0, perquisites = 0;
+    };
+    QHash<int, Earlier> earlier;
     if (q4) {
         salaries = db.rows(QStringLiteral("SELECT * FROM SALARYDETAIL WHERE QUARTER_ID = ? ORDER BY DEDUCTEE_SRNO"), {quarter->id});
         if (salaries.empty())
             return stop(ReturnStatus::NoSalaryDetail, QStringLiteral("Record Not Found In Salary Detail File..."));
         for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, SUM(AMOUNT) FROM RENT WHERE FY_ID = ? GROUP BY EMP_ID"), {ctx.fyId}))
             rentPaid.insert(r.value(0).toInt(), r.value(1).toDouble());
-        for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, TAX_REGIME FROM FORM16 WHERE FY_ID = ? ORDER BY ID"), {ctx.fyId}))
-            regime.insert(r.value(0).toInt(), r.value(1).toString().trimmed().toUpper());
+        for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, TAX_REGIME, EX_TAXABLE, EX_TAX_PAID, TAMOUNT_12BA FROM FORM16 "
+                                                          "WHERE FY_ID = ? ORDER BY ID"),
+                                           {ctx.fyId})) {
+            const int emp = r.value(0).toInt();
+            regime.insert(emp, r.value(1).toString().trimmed().toUpper());
+            Earlier e;
+            if (request.withPreviousEmployer) {
+                e.taxable = r.value(2).toDouble();
+                e.tds = r.value(3).toDouble();
+            }
+            e.perquisites = r.value(4).toDouble();
+            earlier.insert(emp, e);
+        }
     }
 
     ReturnResult result;
@@ -252,6 +290,25 @@ ReturnResult buildReturnText(const payroll::PayrollContext& ctx, const ReturnReq
     run.insert(QStringLiteral("depositTotal"), depositTotal);
     run.insert(QStringLiteral("salaryCount"), qint64(salaries.size()));
     run.insert(QStringLiteral("salaryGtiTotal"), gtiTotal);
+    // The previous regular statement of the year: its token goes in the batch header and the
+    // header says an earlier statement was filed. The first quarter's predecessor belongs to the
+    // year before, whose numbers this year's records do not hold.
+    const QString previousToken = quarter->number > 1 ? readAcknowledgements(db)[size_t(quarter->number - 2)].trimmed() : QString();
+    run.insert(QStringLiteral("previousToken"), previousToken);
+    run.insert(QStringLiteral("earlierStatement"), previousToken.isEmpty() ? QStringLiteral("N") : QStringLiteral("Y"));
+    // The state's name is asked only of state government deductors.
+    static const QString stateDeductors = QStringLiteral("SEHN");
+    const QString deductorType = company->value(QStringLiteral("DEDUCTOR_TYPE")).toString().trimmed().toUpper();
+    const int state = company->value(QStringLiteral("STATE")).toInt();
+    run.insert(QStringLiteral("govtState"), deductorType.size() == 1 && stateDeductors.contains(deductorType) && state > 0
+                                                ? QStringLiteral("%1").arg(state, 2, 10, QLatin1Char('0'))
+                                                : QString());
+    // A landline as one national number: the STD code without its leading zero, then the number.
+    QString std = company->value(QStringLiteral("STD_NO")).toString().trimmed();
+    while (std.startsWith(QLatin1Char('0')))
+        std.remove(0, 1);
+    const QString phone = company->value(QStringLiteral("PHONE")).toString().trimmed();
+    run.insert(QStringLiteral("deductorContact"), phone.isEmpty() ? QString() : std + phone);
 
     RecordWriter writer;
     writer.refusals = &result.refusals;
@@ -287,6 +344,8 @@ ReturnResult buildReturnText(const payroll::PayrollContext& ctx, const ReturnReq
         run.insert(QStringLiteral("challanDeducteeSc"), sc);
         run.insert(QStringLiteral("challanDeducteeCess"), cess);
         run.insert(QStringLiteral("challanDeducteeTotal"), tot);
+        run.insert(QStringLiteral("challanTax"), c.value(QStringLiteral("TDS_AMT")).toDouble() + c.value(QStringLiteral("SC_AMT")).toDouble()
+                                                     + c.value(QStringLiteral("CESS_AMT")).toDouble());
         Scope s = top;
         s.challan = &c;
         s.who = challanWho(c);
@@ -298,19 +357,84 @@ ReturnResult buildReturnText(const payroll::PayrollContext& ctx, const ReturnReq
             emit(QStringLiteral("DD"), ds);
         }
     }
+    const bool subRecords = layout->records.contains(QStringLiteral("S16"));
     for (const QSqlRecord& sd : salaries) {
         const int emp = sd.value(QStringLiteral("EMP_ID")).toInt();
+        auto num = [&sd](const char* column) { return sd.value(QLatin1String(column)).toDouble(); };
+        const bool oldRegime = regime.value(emp) == QLatin1String("OLD");
+        const Earlier e = earlier.value(emp);
+        // The section 16 deductions and the Chapter VI-A deductions, each as its own record.
+        QList<QHash<QString, QVariant>> s16, c6a;
+        auto addItem = [](QList<QHash<QString, QVariant>>& list, const QString& section, double amount, const QVariant& sdSrno) {
+            if (amount > 0)
+                list.append({{QStringLiteral("SD_SRNO"), sdSrno},
+                             {QStringLiteral("SRNO"), qint64(list.size() + 1)},
+                             {QStringLiteral("SECTION"), section},
+                             {QStringLiteral("AMOUNT"), amount}});
+        };
+        const QVariant srno = sd.value(QStringLiteral("DEDUCTEE_SRNO"));
+        addItem(s16, QStringLiteral("16(ia)"), num("STANDARD_DEDUCTION"), srno);
+        addItem(s16, QStringLiteral("16(iii)"), num("PTAX"), srno);
+        addItem(c6a, QStringLiteral("80CCE"), num("CHAPTER_VIA"), srno);
+        addItem(c6a, QStringLiteral("80D"), num("CHAPTER_VIA1"), srno);
+        const double totalSalary = num("GROSS_SALARY") + num("EGROSS_SALARY");
+        const double perquisites = std::clamp(e.perquisites, 0.0, std::max(0.0, num("GROSS_SALARY") - e.taxable));
+        const double totalTds = num("TDS_DED") + e.tds;
+        const bool rentAbove = rentPaid.value(emp) > 100000.0;
+
         QHash<QString, QVariant> derived;
-        derived.insert(QStringLiteral("OPTING_OUT"), regime.value(emp) == QLatin1String("OLD") ? QStringLiteral("Y") : QStringLiteral("N"));
-        derived.insert(QStringLiteral("CHAPTER_VIA_TOTAL"), sd.value(QStringLiteral("CHAPTER_VIA")).toDouble() + sd.value(QStringLiteral("CHAPTER_VIA1")).toDouble());
-        // Rent paid in the year above one lakh, strictly, calls for the landlords' PANs.
-        derived.insert(QStringLiteral("RENT_ABOVE_LAKH"), rentPaid.value(emp) > 100000.0 ? QStringLiteral("Y") : QStringLiteral("N"));
-        derived.insert(QStringLiteral("LENDER_YN"), sd.value(QStringLiteral("LANDLORD_COUNT")).toInt() > 0 ? QStringLiteral("Y") : QStringLiteral("N"));
+        derived.insert(QStringLiteral("OPTING_OUT"), oldRegime ? QStringLiteral("Y") : QStringLiteral("N"));
+        derived.insert(QStringLiteral("TOTAL_SALARY"), totalSalary);
+        derived.insert(QStringLiteral("S16_COUNT"), qint64(s16.size()));
+        derived.insert(QStringLiteral("S16_TOTAL"), num("STANDARD_DEDUCTION") + num("PTAX"));
+        derived.insert(QStringLiteral("OTHER_HEADS"), num("HOUSE_INCOME") + num("OTHER_INCOME"));
+        derived.insert(QStringLiteral("C6A_COUNT"), qint64(c6a.size()));
+        derived.insert(QStringLiteral("CHAPTER_VIA_TOTAL"), num("CHAPTER_VIA") + num("CHAPTER_VIA1"));
+        // The tax on total income is before the rebate, which has a field of its own.
+        derived.insert(QStringLiteral("TAX_ON_INCOME"), num("TDS") + num("TDS_REBATE"));
+        derived.insert(QStringLiteral("TOTAL_TDS"), totalTds);
+        derived.insert(QStringLiteral("SHORTFALL"), num("TAX_PAYABLE") - totalTds);
+        derived.insert(QStringLiteral("CURRENT_TAXABLE"), num("GROSS_SALARY") - e.taxable);
+        derived.insert(QStringLiteral("PREVIOUS_TAXABLE"), e.taxable);
+        derived.insert(QStringLiteral("PREVIOUS_TDS"), e.tds);
+        const QString pan = sd.value(QStringLiteral("PAN_NO")).toString();
+        static const QRegularExpression panPattern(QStringLiteral("^[A-Z]{5}[0-9]{4}[A-Z]$"));
+        derived.insert(QStringLiteral("HIGHER_RATE"), panPattern.match(pan).hasMatch() ? QStringLiteral("N") : QStringLiteral("Y"));
+        // Rent paid in the year above one lakh, strictly, calls for the landlords' PANs; otherwise
+        // no landlord is reported.
+        derived.insert(QStringLiteral("RENT_ABOVE_LAKH"), rentAbove ? QStringLiteral("Y") : QStringLiteral("N"));
+        qint64 landlordPans = 0;
+        for (int i = 1; i <= 4; ++i) {
+            const QString p = sd.value(QStringLiteral("RENT_PAN%1").arg(i)).toString().trimmed();
+            landlordPans += rentAbove && !p.isEmpty() ? 1 : 0;
+            if (!rentAbove) {
+                derived.insert(QStringLiteral("RENT_PAN%1").arg(i), QString());
+                derived.insert(QStringLiteral("RENT_NAME%1").arg(i), QString());
+            }
+        }
+        derived.insert(QStringLiteral("RENT_PAN_COUNT"), landlordPans);
+        const qint64 lenders = sd.value(QStringLiteral("LANDLORD_COUNT")).toLongLong();
+        derived.insert(QStringLiteral("LENDER_YN"), lenders > 0 ? QStringLiteral("Y") : QStringLiteral("N"));
+        derived.insert(QStringLiteral("LENDER_COUNT"), lenders);
+        derived.insert(QStringLiteral("GROSS_17_1"), totalSalary - e.taxable - perquisites);
+        derived.insert(QStringLiteral("PERQUISITES"), perquisites);
+        // Travel concession and house rent are exempt only under the old regime: left empty otherwise.
+        derived.insert(QStringLiteral("TRAVEL_10_5"), oldRegime ? QVariant(0.0) : QVariant());
+        derived.insert(QStringLiteral("HRA_10_13A"), oldRegime ? QVariant(num("RENT_HRA_EXEMPTION")) : QVariant());
+        derived.insert(QStringLiteral("OTHER_EXEMPT"), std::max(0.0, num("EGROSS_SALARY") - (oldRegime ? num("RENT_HRA_EXEMPTION") : 0.0)));
         Scope s = top;
         s.salary = &sd;
         s.derived = &derived;
         s.who = employeeWho(sd);
         emit(QStringLiteral("SD"), s);
+        if (!subRecords)
+            continue;
+        for (const auto& [type, list] : {std::pair{QStringLiteral("S16"), &s16}, std::pair{QStringLiteral("C6A"), &c6a}})
+            for (const QHash<QString, QVariant>& item : *list) {
+                Scope is = s;
+                is.item = &item;
+                emit(type, is);
+            }
     }
     if (line > std::numeric_limits<qint32>::max())
         return stop(ReturnStatus::TooManyLines, QStringLiteral("The statement would need more lines than a return file holds."));

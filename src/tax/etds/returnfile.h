@@ -33,6 +33,7 @@ struct ReturnRequest {
     QDate creationDate;
     bool mayWrite = false;
     QString userName;        // the file goes to the user's own folder under PrintReport/
+    bool withPreviousEmployer = false; // salary and tax of previous employers reported (setting 65 is "Y")
 };
 
 // A field that the layout refuses: whose it is, which field, the value and why.

@@ -3,10 +3,12 @@
 #include "tax/etds/returnfile.h"
 #include "tax/etds/etdsstatement.h"
 #include "tax/etds/annexure.h"
+#include "tax/etds/acknowledgements.h"
 #include "platform/workbook/workbookreader.h"
 
 #include <QDir>
 #include <QFile>
+#include <cstring>
 #include <functional>
 
 using namespace zorv;
@@ -117,6 +119,38 @@ TEST_P(ReturnFileTest, FourthQuarterCarriesOneSalaryDetailPerEmployee)
         EXPECT_EQ(got[i].toStdString(), want[i].toStdString()) << "line " << i + 1;
 }
 
+TEST_P(ReturnFileTest, PreviousEmployersAreReportedOnlyWhenTheSettingAsksForThem)
+{
+    fourthQuarter();
+    db().exec(QStringLiteral("UPDATE FORM16 SET EX_TAXABLE = 200000, EX_TAX_PAID = 6000 WHERE EMP_ID = ?"), {asha});
+    ASSERT_TRUE(prepare(QStringLiteral("4th Quarter"), QDate(2026, 4, 20)).ok());
+    struct Case {
+        bool withPrevious;
+        const char* currentTaxable; // field 34
+        const char* previousTaxable; // 35
+        const char* previousTds;     // 37
+        const char* totalTds;        // 29
+        const char* shortfall;       // 30
+    } cases[] = {
+        {false, "1080000.00", "0.00", "0.00", "54080.00", "0.00"},
+        {true, "880000.00", "200000.00", "6000.00", "60080.00", "-6000.00"},
+    };
+    for (const Case& c : cases) {
+        ReturnRequest req = request(QStringLiteral("4th Quarter"), QDate(2026, 4, 20));
+        req.withPreviousEmployer = c.withPrevious;
+        QByteArray text;
+        const ReturnResult r = buildReturnText(context(), req, layouts, &text);
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        const QStringList sd = fileLines(text).value(4).split(QLatin1Char('^'));
+        ASSERT_EQ(sd.size(), 88);
+        EXPECT_EQ(sd[33], QLatin1String(c.currentTaxable)) << c.withPrevious;
+        EXPECT_EQ(sd[34], QLatin1String(c.previousTaxable)) << c.withPrevious;
+        EXPECT_EQ(sd[36], QLatin1String(c.previousTds)) << c.withPrevious;
+        EXPECT_EQ(sd[28], QLatin1String(c.totalTds)) << c.withPrevious;
+        EXPECT_EQ(sd[29], QLatin1String(c.shortfall)) << c.withPrevious;
+    }
+}
+
 TEST_P(ReturnFileTest, AQuarterPreparedTwiceGivesTheSameFile)
 {
     firstQuarter();
@@ -180,16 +214,95 @@ TEST_P(ReturnFileTest, OutputStopsWithoutPreparedRowsOrAPublishedLayout)
     ReturnRequest noRight = request(QStringLiteral("1st Quarter"), QDate(2025, 7, 15));
     noRight.mayWrite = false;
     EXPECT_EQ(writeReturnFile(context(), noRight, layouts).status, ReturnStatus::NoRight);
-    // From the tax year 2026-27 the statement is Form 138: its fourth-quarter layout is not out,
-    // and the field list of its first three quarters is not in the layout data.
+    // From the tax year 2026-27 the statement is Form 138, whose fourth-quarter layout is not out.
     r = writeReturnFile(context(2026), request(QStringLiteral("4th Quarter"), QDate(2027, 4, 20)), layouts);
     EXPECT_EQ(r.status, ReturnStatus::LayoutNotPublished);
     EXPECT_EQ(r.layout, QStringLiteral("Form 138"));
-    r = writeReturnFile(context(2026), request(QStringLiteral("2nd Quarter"), QDate(2026, 10, 20)), layouts);
+    EXPECT_TRUE(r.message.contains(QStringLiteral("not published"))) << r.message.toStdString();
+    // A layout entry without its field list writes nothing either.
+    LayoutSet bare = layouts;
+    for (ReturnLayout& l : bare.layouts)
+        if (l.form == QLatin1String("138"))
+            l.records.clear();
+    r = writeReturnFile(context(2026), request(QStringLiteral("2nd Quarter"), QDate(2026, 10, 20)), bare);
     EXPECT_EQ(r.status, ReturnStatus::LayoutNotHeld);
     EXPECT_EQ(r.layout, QStringLiteral("Form 138 version 1.2"));
     EXPECT_TRUE(writtenFiles().isEmpty());
 }
+
+class Form138Test : public ReturnFileTest {
+protected:
+    void secondQuarter2026()
+    {
+        storeDeductor();
+        asha = employee(QStringLiteral("Asha Rao"), QStringLiteral("ABCPR1234K"));
+        const int september = deposit(QDate(2026, 9, 1), sbi, QStringLiteral("00789"), QDate(2026, 10, 7), 5000);
+        share(september, asha, QDate(2026, 9, 1), 5000, 100000);
+        writeAcknowledgements(db(), {QStringLiteral("123456789012345"), QString(), QString(), QString()});
+    }
+    ReturnResult secondQuarterText(QByteArray* text)
+    {
+        EXPECT_TRUE(prepare(QStringLiteral("2nd Quarter"), QDate(2026, 10, 20), QStringLiteral("ALL EMPLOYEE"), 2026).ok());
+        return buildReturnText(context(2026), request(QStringLiteral("2nd Quarter"), QDate(2026, 10, 20)), layouts, text);
+    }
+};
+
+TEST_P(Form138Test, ASecondQuarterOf2026MatchesTheForm138FileWrittenByHand)
+{
+    secondQuarter2026();
+    QByteArray text;
+    const ReturnResult r = secondQuarterText(&text);
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(r.layout, QStringLiteral("Form 138 version 1.2"));
+    const QStringList got = fileLines(text);
+    const QStringList want = expectedLines("q2-2026-form138.txt");
+    ASSERT_EQ(got.size(), want.size());
+    for (int i = 0; i < want.size(); ++i)
+        EXPECT_EQ(got[i].toStdString(), want[i].toStdString()) << "line " << i + 1;
+}
+
+TEST_P(Form138Test, TheEarlierStatementAndTheSalarySectionFollowTheRecords)
+{
+    secondQuarter2026();
+    struct Case {
+        const char* name;
+        const char* token;
+        const char* section;
+        const char* fieldRefused; // empty: written
+        const char* earlier;      // batch header field 52 when written
+    } cases[] = {
+        {"no earlier token", "", "92B", "", "N"},
+        {"a token of 15 digits", "123456789012345", "92A", "", "Y"},
+        {"a short token", "12345", "92B", "previousToken", ""},
+        {"a section that is not a salary section", "123456789012345", "94J", "SECTION_CODE", ""},
+    };
+    for (const Case& c : cases) {
+        writeAcknowledgements(db(), {QLatin1String(c.token), QString(), QString(), QString()});
+        tax::etds::DeductorDetails d = deductor();
+        d.sectionCode = QLatin1String(c.section);
+        storeDeductor(d);
+        QByteArray text;
+        const ReturnResult r = secondQuarterText(&text);
+        if (*c.fieldRefused) {
+            EXPECT_EQ(r.status, ReturnStatus::Refused) << c.name;
+            ASSERT_FALSE(r.refusals.isEmpty()) << c.name;
+            EXPECT_EQ(r.refusals.front().field, QLatin1String(c.fieldRefused)) << c.name;
+            EXPECT_TRUE(text.isEmpty()) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(r.ok()) << c.name << ": " << r.message.toStdString();
+        const QStringList lines = fileLines(text);
+        const QStringList bh = lines.value(1).split(QLatin1Char('^'));
+        ASSERT_EQ(bh.size(), 72) << c.name;
+        EXPECT_EQ(bh[8], QLatin1String(c.token)) << c.name;
+        EXPECT_EQ(bh[51], QLatin1String(c.earlier)) << c.name;
+        const QStringList dd = lines.value(3).split(QLatin1Char('^'));
+        ASSERT_EQ(dd.size(), 45) << c.name;
+        EXPECT_EQ(dd[14], QString::fromLatin1(std::strcmp(c.section, "92A") == 0 ? "1001" : "1002")) << c.name;
+    }
+}
+
+ZORV_INSTANTIATE_BACKENDS(Form138Test);
 
 TEST_P(ReturnFileTest, TheFormCommandWritesNoFileWhenThePreparationIsRefused)
 {

@@ -517,6 +517,7 @@ QString ETDSF::generate()
     req.userName = s.userName();
     req.mayPrepare = allowed;
     req.mayWrite = allowed;
+    req.withPreviousEmployer = s.setting(65).trimmed().toUpper() == QLatin1String("Y");
     const QDate yearEnd = s.fyEnd();
     req.recomputeTax = [yearEnd] { Compute_TDS_For_Employees(QDate(yearEnd.year(), yearEnd.month(), 1), {}); };
     if (!allowed)
