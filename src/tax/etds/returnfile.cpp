@@ -100,6 +100,11 @@ private:
                 return {};
             return format(FieldSpec{spec.source, QStringLiteral("amount"), 0}, v, name, who);
         }
+        if (f == QLatin1String("noPanReason")) {
+            // Tax deducted at the higher rate for want of a PAN is marked "C".
+            static const QRegularExpression panPattern(QStringLiteral("^[A-Z]{5}[0-9]{4}[A-Z]$"));
+            return panPattern.match(v.toString()).hasMatch() ? QString() : QStringLiteral("C");
+        }
         if (f == QLatin1String("section138")) {
             // The salary section codes of Form 138 in place of 92A, 92B and 92C.
             static const QHash<QString, QString> codes = {{QStringLiteral("92A"), QStringLiteral("1001")},

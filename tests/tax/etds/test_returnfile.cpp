@@ -299,7 +299,18 @@ TEST_P(Form138Test, TheEarlierStatementAndTheSalarySectionFollowTheRecords)
         const QStringList dd = lines.value(3).split(QLatin1Char('^'));
         ASSERT_EQ(dd.size(), 45) << c.name;
         EXPECT_EQ(dd[14], QString::fromLatin1(std::strcmp(c.section, "92A") == 0 ? "1001" : "1002")) << c.name;
+        EXPECT_EQ(dd[31], QString()) << c.name;
     }
+    // Without a PAN the deduction is at the higher rate, which the deductee record says.
+    db().exec(QStringLiteral("UPDATE EMP SET PAN_NO = 'PANNOTAVBL' WHERE EMP_ID = ?"), {asha});
+    storeDeductor();
+    writeAcknowledgements(db(), {QString(), QString(), QString(), QString()});
+    QByteArray text;
+    ASSERT_TRUE(secondQuarterText(&text).ok());
+    const QStringList dd = fileLines(text).value(3).split(QLatin1Char('^'));
+    ASSERT_EQ(dd.size(), 45);
+    EXPECT_EQ(dd[7], QStringLiteral("PANNOTAVBL"));
+    EXPECT_EQ(dd[31], QStringLiteral("C"));
 }
 
 ZORV_INSTANTIATE_BACKENDS(Form138Test);
