@@ -39,6 +39,12 @@ struct Scope {
     QString who;
 };
 
+bool isPan(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Z]{5}[0-9]{4}[A-Z]$"));
+    return pattern.match(text).hasMatch();
+}
+
 QString amountText(double v)
 {
     const double r = money::round(v, 2, money::Rule::HalfEven);
@@ -102,8 +108,7 @@ private:
         }
         if (f == QLatin1String("noPanReason")) {
             // Tax deducted at the higher rate for want of a PAN is marked "C".
-            static const QRegularExpression panPattern(QStringLiteral("^[A-Z]{5}[0-9]{4}[A-Z]$"));
-            return panPattern.match(v.toString()).hasMatch() ? QString() : QStringLiteral("C");
+            return isPan(v.toString()) ? QString() : QStringLiteral("C");
         }
         if (f == QLatin1String("section138")) {
             // The salary section codes of Form 138 in place of 92A, 92B and 92C.
@@ -402,9 +407,7 @@ ReturnResult buildReturnText(const payroll::PayrollContext& ctx, const ReturnReq
         derived.insert(QStringLiteral("CURRENT_TAXABLE"), num("GROSS_SALARY") - e.taxable);
         derived.insert(QStringLiteral("PREVIOUS_TAXABLE"), e.taxable);
         derived.insert(QStringLiteral("PREVIOUS_TDS"), e.tds);
-        const QString pan = sd.value(QStringLiteral("PAN_NO")).toString();
-        static const QRegularExpression panPattern(QStringLiteral("^[A-Z]{5}[0-9]{4}[A-Z]$"));
-        derived.insert(QStringLiteral("HIGHER_RATE"), panPattern.match(pan).hasMatch() ? QStringLiteral("N") : QStringLiteral("Y"));
+        derived.insert(QStringLiteral("HIGHER_RATE"), isPan(sd.value(QStringLiteral("PAN_NO")).toString()) ? QStringLiteral("N") : QStringLiteral("Y"));
         // Rent paid in the year above one lakh, strictly, calls for the landlords' PANs; otherwise
         // no landlord is reported.
         derived.insert(QStringLiteral("RENT_ABOVE_LAKH"), rentAbove ? QStringLiteral("Y") : QStringLiteral("N"));
