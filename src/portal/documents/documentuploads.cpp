@@ -243,14 +243,7 @@ UploadOutcome uploadPdfDocuments(UploadContext& ctx, const PdfDocument& doc)
                 continue;
             }
             try {
-                const QString page = target.pagePath + name;
-                if (rows.contains(p.empId))
-                    ctx.portal.execute(QStringLiteral("UPDATE %1 SET FILE_PATH = ? WHERE ID = ? AND COMPANY_CODE = ?").arg(doc.table),
-                                       {page, rows.value(p.empId), ctx.portalCode});
-                else
-                    ctx.portal.execute(
-                        QStringLiteral("INSERT INTO %1 (COMPANY_CODE, MONTH, EMP_ID, FILE_PATH) VALUES (?, ?, ?, ?)").arg(doc.table),
-                        {ctx.portalCode, ctx.payroll.monthStart, p.empId, page});
+                recordPortalDocument(ctx, doc.table, rows.value(p.empId, 0), ctx.payroll.monthStart, p.empId, target.pagePath + name);
             } catch (const std::exception& e) {
                 failures.add(p, QString::fromStdString(e.what()));
                 continue;
@@ -474,8 +467,7 @@ UploadOutcome uploadForm16Files(UploadContext& ctx)
             continue;
         }
         try {
-            ctx.portal.execute(QStringLiteral("INSERT INTO FORM16 (COMPANY_CODE, MONTH, EMP_ID, FILE_PATH) VALUES (?, ?, ?, ?)"),
-                               {ctx.portalCode, fyEnd, p.empId, target.pagePath + name});
+            recordPortalDocument(ctx, QStringLiteral("FORM16"), 0, fyEnd, p.empId, target.pagePath + name);
         } catch (const std::exception& e) {
             failures.add(p, QString::fromStdString(e.what()));
             continue;

@@ -181,15 +181,7 @@ UploadOutcome uploadStatements(UploadContext& ctx, StatementKind kind, const Sta
                 }
                 continue;
             }
-            const QString path = target.pagePath + name;
-            if (row != existing.constEnd()) {
-                ctx.portal.execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET FILE_PATH = ? WHERE ID = ? AND COMPANY_CODE = ?"),
-                                   {path, *row, ctx.portalCode});
-            } else {
-                ctx.portal.insert(QStringLiteral("INSERT INTO ") + table
-                                      + QStringLiteral(" (COMPANY_CODE, MONTH, EMP_ID, FILE_PATH) VALUES (?, ?, ?, ?)"),
-                                  {ctx.portalCode, ctx.payroll.monthStart, e.id, path});
-            }
+            recordPortalDocument(ctx, table, row != existing.constEnd() ? *row : 0, ctx.payroll.monthStart, e.id, target.pagePath + name);
             out.files << name;
             ++out.written;
         }

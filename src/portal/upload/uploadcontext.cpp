@@ -143,6 +143,17 @@ QString putPortalDocument(const UploadContext& ctx, const QString& localPath, co
     return ftp::failureText(r);
 }
 
+void recordPortalDocument(const UploadContext& ctx, const QString& table, qint64 rowId, const QDate& month, qint64 empId,
+                          const QString& pagePath)
+{
+    if (rowId != 0)
+        ctx.portal.execute(QStringLiteral("UPDATE %1 SET FILE_PATH = ? WHERE ID = ? AND COMPANY_CODE = ?").arg(table),
+                           {pagePath, rowId, ctx.portalCode});
+    else
+        ctx.portal.execute(QStringLiteral("INSERT INTO %1 (COMPANY_CODE, MONTH, EMP_ID, FILE_PATH) VALUES (?, ?, ?, ?)").arg(table),
+                           {ctx.portalCode, month, empId, pagePath});
+}
+
 QString randomDocumentName(const QString& kind, const QString& suffix)
 {
     QString hex;

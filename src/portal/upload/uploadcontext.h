@@ -115,6 +115,11 @@ std::optional<ftp::FtpAccount> portalFtpAccount(const payroll::SettingValues& se
 QString putPortalDocument(const UploadContext& ctx, const QString& localPath, const PortalDocumentTarget& target,
                           const QString& remoteName = {});
 
+// Points the employee's document row of the month in `table` (a portal table of COMPANY_CODE,
+// MONTH, EMP_ID, FILE_PATH) at `pagePath`: the row `rowId` when it is not 0, otherwise a new row.
+void recordPortalDocument(const UploadContext& ctx, const QString& table, qint64 rowId, const QDate& month, qint64 empId,
+                          const QString& pagePath);
+
 // A fresh, random document file name: `kind` ("SLP", "CMP", "LST", ...), 16 random hex
 // characters and the suffix (".PDF"). Never derived from the employee's code or birth date.
 QString randomDocumentName(const QString& kind, const QString& suffix = QStringLiteral(".PDF"));

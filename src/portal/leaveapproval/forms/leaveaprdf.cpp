@@ -27,6 +27,21 @@ namespace {
 const char* const kMenuItem = "mnuLeaveApproval";
 const char* const kModule = "LEAVEAPRDF";
 
+// Tells the operator why a command wrote nothing; true when it was refused.
+template <class Result>
+bool refused(const Result& r)
+{
+    if (r.refusedForRights) {
+        Messages::info(security::rightRefusedText());
+        return true;
+    }
+    if (!r.refusal.isEmpty()) {
+        Messages::info(r.refusal);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 LEAVEAPRDF::LEAVEAPRDF(QWidget* parent)
@@ -169,14 +184,8 @@ void LEAVEAPRDF::cmdUPLOAD_Click()
         return;
     try {
         const portal::LeaveDecisionResult r = m_model.uploadDecisions(rights());
-        if (r.refusedForRights) {
-            Messages::info(security::rightRefusedText());
+        if (refused(r))
             return;
-        }
-        if (!r.refusal.isEmpty()) {
-            Messages::info(r.refusal);
-            return;
-        }
         QString text = QStringLiteral("Data Uploaded...\n%1 approved, %2 rejected.").arg(r.approved).arg(r.rejected);
         if (r.alreadyDecided > 0)
             text += QStringLiteral("\n%1 application(s) were decided on the portal meanwhile and are left as they are.").arg(r.alreadyDecided);
@@ -193,14 +202,8 @@ void LEAVEAPRDF::Command5_Click()
         return;
     try {
         const portal::LeavePostingResult r = m_model.postApproved(rights());
-        if (r.refusedForRights) {
-            Messages::info(security::rightRefusedText());
+        if (refused(r))
             return;
-        }
-        if (!r.refusal.isEmpty()) {
-            Messages::info(r.refusal);
-            return;
-        }
         QStringList lines;
         if (r.employees > 0)
             lines << QStringLiteral("Leaves Updated Suceessfully ...")
@@ -234,14 +237,8 @@ void LEAVEAPRDF::cmdTEMP_Click()
                                 QString(), false))
             return;
         const portal::LeaveResetResult r = m_model.resetMonth(rights());
-        if (r.refusedForRights) {
-            Messages::info(security::rightRefusedText());
+        if (refused(r))
             return;
-        }
-        if (!r.refusal.isEmpty()) {
-            Messages::info(r.refusal);
-            return;
-        }
         QStringList lines{QStringLiteral("DONE"),
                           QStringLiteral("%1 posted row(s) removed, %2 day(s) listed again, %3 employee(s) recomputed.")
                               .arg(r.ledgerRows)
