@@ -15,6 +15,19 @@
 // returns what happened; the form turns that into messages and focus.
 namespace zorv::employee {
 
+// What leaving a box of the record found: the text the box keeps (trimmed, a PAN upper-cased),
+// the messages to show in order, and whether the focus may leave. A refusal may come without a
+// message (a date that is not one).
+struct FieldCheck {
+    QString text;
+    QStringList messages;
+    bool ok = true;
+};
+
+// A bank name left in the record: blank or one of the bank master passes; one the bank master
+// does not hold is added only when the operator agrees, with the BSR code of its branch.
+enum class BankName { Blank, InMaster, NotInMaster };
+
 // What "Restore Defaults To Grade" did: the messages to show, in order.
 struct GradeRestoreOutcome {
     LineResult result;          // refused (blank grade) or not allowed; Done otherwise
@@ -56,6 +69,22 @@ public:
     // Checks and stores the entry with the user-defined values typed on their tab (when that tab
     // was read and changed), all in one transaction. A database failure is thrown.
     SaveResult save(const EmployeeEntry& entry, const QStringList& udfValues = {});
+
+    // ---- leaving a box ----
+    // The duplicate, format and master checks of the record's boxes, by the box's name (MEMP_CODE,
+    // MEMP_NAME, MPAN_NO, MESI_NO, MBANK_AC_NO, MAADHAAR_NO, MPF_NO, MUAN_NO, MGRADE, MLOCATION,
+    // MSHIFT_ID, MHRD_EMP_ID, MHOD_EMP_ID, MHOD_EMP_ID2); any other box passes as typed.
+    FieldCheck checkField(const QString& box, const QString& text) const;
+    // A date box: a date (or nothing), in order with the other dates of `entry`.
+    FieldCheck checkDate(const QString& box, const QString& text, const EmployeeEntry& entry) const;
+    BankName bankName(const QString& name) const;
+    // The question asked before a bank new to the bank master is added.
+    static QString newBankQuestion(const QString& name);
+    // The question for the BSR code of the new bank's branch.
+    static QString newBankBsrPrompt(const QString& name);
+    // Adds the bank with its branch's BSR code; nothing when added, else why not (a BSR code that
+    // is not of 7 digits). A blank name or one already in the master adds nothing.
+    std::optional<QString> addNewBank(const QString& name, const QString& bsr);
 
     // ---- user-defined values ----
     // The employee's values, one row per definition; marks the tab as read.

@@ -5,6 +5,7 @@
 #include "employee/forms/empf.h"
 #include "employee/forms/frmudf.h"
 #include "tests/employee/employeefixture.h"
+#include "employee/employeeformmodel.h"
 
 #include "ui/formregistry.h"
 #include "core/forms/mainf.h"
@@ -303,20 +304,30 @@ TEST_P(EmployeeFormsTest, FieldChecks)
     f.MDOR->clear();
     EXPECT_TRUE(f.validateField(f.MDOR));
     EXPECT_FALSE(f.MPF_SET_DATE->isVisibleTo(&f));
-    // A bank that does not exist is added with the BSR code of its branch, asked for; cancelled
-    // or not of 7 digits, no bank is added and the box is refused.
+    // A bank that does not exist is added only when the operator agrees to create it, and then
+    // with the BSR code of its branch, asked for; refused, cancelled or not of 7 digits, no bank
+    // is added and the box is refused.
     std::deque<std::optional<QString>> codes{std::nullopt, QStringLiteral("05103"), QStringLiteral("0510308")};
     QStringList prompts;
     setTextAsker([&](const QString&, const QString& prompt, const QString&) -> std::optional<QString> {
         prompts << prompt;
+        if (codes.empty())
+            return std::nullopt;
         const std::optional<QString> c = codes.front();
         codes.pop_front();
         return c;
     });
     f.MBANK_NAME->setText(QStringLiteral(" New Bank "));
     messages.clear();
+    messages.answer(false);
     EXPECT_FALSE(f.validateField(f.MBANK_NAME));
-    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Bank Not Found in Master File....\nAre You Sure To Create New "
+                                                           "Record As...\nNew Bank")});
+    EXPECT_TRUE(prompts.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BANK WHERE BANK_NAME = 'New Bank'")), 0);
+    messages.clear();
+    EXPECT_FALSE(f.validateField(f.MBANK_NAME));
+    EXPECT_EQ(messages.texts().size(), 1);   // the question alone: a cancelled code says nothing
     EXPECT_FALSE(f.validateField(f.MBANK_NAME));
     EXPECT_EQ(messages.last(), QStringLiteral("BSR Code Should Be Of 7 Digits..."));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BANK WHERE BANK_NAME = 'New Bank'")), 0);
@@ -383,6 +394,38 @@ TEST_P(EmployeeFormsTest, PanNotAvailableIsOfferedAndStoredAsTheMarker)
     list.locate(QStringLiteral("Asha"));
     list.Command2->click();
     EXPECT_EQ(ui.modalsRun().size(), 1);
+}
+
+// A save with a bank the bank master lacks asks whether to create it: on No neither the bank nor
+// the employee is stored; on Yes with the branch's BSR code both are, the employee naming it.
+TEST_P(EmployeeFormsTest, SaveWithANewBankAsksBeforeCreatingIt)
+{
+    EMPF f;
+    fill(f, QStringLiteral("Chitra"));
+    f.MPAN_NO->setText(QStringLiteral("ABCPC1234K"));
+    f.MPYMT_MODE->setCurrentText(QStringLiteral("Bank Transfer"));
+    f.MBANK_NAME->setText(QStringLiteral("Harbour Bank"));
+    f.MBANK_AC_NO->setText(QStringLiteral("000123"));
+    QStringList prompts;
+    setTextAsker([&](const QString&, const QString& prompt, const QString&) -> std::optional<QString> {
+        prompts << prompt;
+        return QStringLiteral("0002345");
+    });
+    messages.clear();
+    messages.answer(false);
+    EXPECT_FALSE(f.Save_Record(false, false, false));
+    EXPECT_EQ(messages.last(), employee::EmployeeFormModel::newBankQuestion(QStringLiteral("Harbour Bank")));
+    EXPECT_TRUE(prompts.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BANK WHERE BANK_NAME = 'Harbour Bank'")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP")), 0);
+
+    messages.answer(true);
+    EXPECT_TRUE(f.Save_Record(false, false, false)) << messages.last().toStdString();
+    setTextAsker({});
+    EXPECT_EQ(prompts.size(), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP INNER JOIN BANK ON EMP.BANK_NAME = BANK.ID "
+                                   "WHERE EMP.EMP_NAME = 'Chitra' AND BANK.BANK_NAME = 'Harbour Bank' AND BANK.BSR = '0002345'")),
+              1);
 }
 
 TEST_P(EmployeeFormsTest, AttachmentsAndNominees)

@@ -65,6 +65,106 @@ TEST_P(EmployeeModelsTest, LoadEditAndSaveTheRecord)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT FATHER FROM EMP WHERE EMP_ID = ?"), {id}).toString(), QStringLiteral("New Father"));
 }
 
+// Leaving a box: the kept text, the messages in order and whether the focus may leave, checked
+// against a stored employee (the shown one is never its own duplicate).
+TEST_P(EmployeeModelsTest, LeavingABoxChecksDuplicatesFormatsAndMasters)
+{
+    EmployeeEntry stored = validEntry(QStringLiteral("1"));
+    stored.pan = QStringLiteral("ABCPE1234K");
+    stored.bankAcNo = QStringLiteral("000111222");
+    const qint64 id = saveNew(stored);
+    saveNew(validEntry(QStringLiteral("2")));   // an employee the HOD and HR boxes may name
+    db().execute(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES ('HOD', 'Plant Head')"));
+
+    struct Case {
+        const char* box;
+        QString typed;
+        QString kept;
+        QStringList messages;
+    };
+    const std::vector<Case> cases = {
+        {"MEMP_CODE", QStringLiteral(" C1 "), QStringLiteral("C1"), {QStringLiteral("Duplicate Employee Code...")}},
+        {"MEMP_CODE", QStringLiteral(" C9 "), QStringLiteral("C9"), {}},
+        {"MEMP_CODE", QStringLiteral("   "), QString(), {}},
+        {"MEMP_NAME", QStringLiteral("Employee 1"), QStringLiteral("Employee 1"), {QStringLiteral("Duplicate Employee Name...")}},
+        {"MBANK_AC_NO", QStringLiteral("000111222 "), QStringLiteral("000111222"), {QStringLiteral("Duplicate BANK_AC_NO...")}},
+        {"MPAN_NO", QStringLiteral(" abcpe1234k"), QStringLiteral("ABCPE1234K"), {QStringLiteral("Duplicate PAN No...")}},
+        {"MPAN_NO", QStringLiteral("ABC12"), QStringLiteral("ABC12"), {QStringLiteral("Invalid PAN No...")}},
+        {"MPAN_NO", QStringLiteral("abcpz9999q"), QStringLiteral("ABCPZ9999Q"), {}},
+        {"MGRADE", QStringLiteral("G1"), QStringLiteral("G1"), {}},
+        {"MGRADE", QStringLiteral("G7"), QStringLiteral("G7"), {QStringLiteral("Invalid Grade")}},
+        {"MLOCATION", QStringLiteral("Nagpur"), QStringLiteral("Nagpur"), {QStringLiteral("Invalid Location")}},
+        {"MSHIFT_ID", QStringLiteral("Night"), QStringLiteral("Night"), {QStringLiteral("Invalid Shift")}},
+        {"MSHIFT_ID", QString(), QString(), {}},
+        {"MHRD_EMP_ID", QStringLiteral("Employee 2"), QStringLiteral("Employee 2"), {}},
+        {"MHOD_EMP_ID", QStringLiteral("Plant Head"), QStringLiteral("Plant Head"), {QStringLiteral("Invalid Name...")}},
+        {"MFATHER", QStringLiteral(" as typed "), QStringLiteral(" as typed "), {}},
+    };
+    EmployeeFormModel form(context(), false);
+    ASSERT_TRUE(form.load(saveNew(validEntry(QStringLiteral("3")))));
+    for (const Case& c : cases) {
+        const FieldCheck r = form.checkField(QLatin1String(c.box), c.typed);
+        EXPECT_EQ(r.text, c.kept) << c.box;
+        EXPECT_EQ(r.messages, c.messages) << c.box << " " << c.typed.toStdString();
+        EXPECT_EQ(r.ok, c.messages.isEmpty()) << c.box;
+    }
+    // The stored employee's own values are no duplicates of his.
+    ASSERT_TRUE(form.load(id));
+    EXPECT_TRUE(form.checkField(QStringLiteral("MEMP_CODE"), QStringLiteral("C1")).ok);
+    EXPECT_TRUE(form.checkField(QStringLiteral("MPAN_NO"), QStringLiteral("ABCPE1234K")).ok);
+    // The client with a HOD list: its HOD boxes name the list's entries, the HR box employees.
+    EmployeeFormModel hodList(context(), true);
+    EXPECT_TRUE(hodList.checkField(QStringLiteral("MHOD_EMP_ID2"), QStringLiteral("Plant Head")).ok);
+    EXPECT_FALSE(hodList.checkField(QStringLiteral("MHOD_EMP_ID2"), QStringLiteral("Employee 2")).ok);
+    EXPECT_FALSE(hodList.checkField(QStringLiteral("MHRD_EMP_ID"), QStringLiteral("Plant Head")).ok);
+}
+
+TEST_P(EmployeeModelsTest, LeavingADateBoxChecksTheDateAndItsOrder)
+{
+    EmployeeFormModel form(context(), false);
+    EmployeeEntry e = validEntry(QStringLiteral("1"));
+    EXPECT_TRUE(form.checkDate(QStringLiteral("MDOJ"), e.doj, e).ok);
+    EXPECT_TRUE(form.checkDate(QStringLiteral("MDOR"), QString(), e).ok);
+    // Not a date: refused without a message of its own.
+    const FieldCheck bad = form.checkDate(QStringLiteral("MDOB"), QStringLiteral("31/02/1990"), e);
+    EXPECT_FALSE(bad.ok);
+    EXPECT_TRUE(bad.messages.isEmpty());
+    e.doj = QStringLiteral("01/01/1985");
+    const FieldCheck early = form.checkDate(QStringLiteral("MDOJ"), e.doj, e);
+    EXPECT_FALSE(early.ok);
+    EXPECT_EQ(early.messages, QStringList{QStringLiteral("Date of Joining Can't Be Less Than Date of Birth...")});
+    e = validEntry(QStringLiteral("1"));
+    e.dor = QStringLiteral("31/03/2020");
+    EXPECT_EQ(form.checkDate(QStringLiteral("MDOR"), e.dor, e).messages,
+              QStringList{QStringLiteral("Date of Resigning Can't Be Less Than Date of Joining...")});
+}
+
+// A bank new to the bank master is added only through addNewBank, with its branch's BSR code.
+TEST_P(EmployeeModelsTest, ANewBankIsAddedOnlyWithItsBsrCode)
+{
+    db().execute(QStringLiteral("INSERT INTO BANK (BANK_NAME, BANK_NAMEP, BSR) VALUES ('State Bank', 'State Bank', '0001234')"));
+    EmployeeFormModel form(context(), false);
+    EXPECT_EQ(form.bankName(QStringLiteral("  ")), BankName::Blank);
+    EXPECT_EQ(form.bankName(QStringLiteral(" State Bank ")), BankName::InMaster);
+    EXPECT_EQ(form.bankName(QStringLiteral("River Bank")), BankName::NotInMaster);
+    const auto banks = [this] { return count(QStringLiteral("SELECT COUNT(*) FROM BANK")); };
+
+    for (const QString& bsr : {QString(), QStringLiteral("12345"), QStringLiteral("12345678"), QStringLiteral("12A4567")}) {
+        EXPECT_EQ(form.addNewBank(QStringLiteral("River Bank"), bsr), QStringLiteral("BSR Code Should Be Of 7 Digits..."))
+            << bsr.toStdString();
+        EXPECT_EQ(banks(), 1);
+    }
+    EXPECT_EQ(form.addNewBank(QStringLiteral(" River Bank "), QStringLiteral(" 0510308 ")), std::nullopt);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BANK WHERE BANK_NAME = 'River Bank' AND BANK_NAMEP = 'River Bank' "
+                                   "AND BSR = '0510308'")),
+              1);
+    EXPECT_EQ(form.bankName(QStringLiteral("River Bank")), BankName::InMaster);
+    // A name the master holds already adds no second row.
+    EXPECT_EQ(form.addNewBank(QStringLiteral("State Bank"), QStringLiteral("0009999")), std::nullopt);
+    EXPECT_EQ(banks(), 2);
+    EXPECT_TRUE(EmployeeFormModel::newBankQuestion(QStringLiteral(" River Bank ")).endsWith(QStringLiteral("\nRiver Bank")));
+}
+
 TEST_P(EmployeeModelsTest, ANewEmployeeGetsTheLocationsStructure)
 {
     EmployeeFormModel form(context(), false);

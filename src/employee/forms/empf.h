@@ -23,6 +23,11 @@ class QTableWidget;
 
 namespace zorv {
 
+class EmployeeDetailsPage;
+class EmployeeFilesPage;
+class EmployeeNomineesPage;
+class EmployeeSalaryPage;
+class EmployeeUdfPage;
 class LineTabEditor;
 class MasterKeys;
 class UiServices;
@@ -31,8 +36,8 @@ class UiServices;
 // structure with leave openings and reimbursements, nominees, attached files and the values of
 // the user-defined fields. The list (EMP1F) opens it modally. The record and its commands are
 // the employee library's EmployeeFormModel; the form shows it and turns the commands' results
-// into messages and focus. The three line tables of the salary tab and the nominees are one
-// LineTabEditor each.
+// into messages and focus. Each tab is a page widget of its own (details, salary, nominees,
+// files, user-defined values) over that model; the form keeps their controls under its names.
 class EMPF : public QDialog {
     Q_OBJECT
 public:
@@ -179,25 +184,17 @@ public:
     // The field leave-checks (true: the focus may leave).
     bool validateField(QLineEdit* box);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void buildDetails(QWidget* page);
-    void buildSalary(QWidget* page);
-    void buildNominees(QWidget* page);
-    void buildAttachments(QWidget* page);
-    void buildUdf(QWidget* page);
+    // The pages' controls under the names the form has always had.
+    void takeControls();
+    // A bank name left in its box: true when it is one of the bank master (or blank) or the
+    // operator had it added.
+    bool bankTaken(const QString& name);
     bool guarded(const char* procedure, const std::function<void()>& body);
     bool mayWriteNow();
     void refuseAt(QWidget* box, const QString& message, bool plain = false);
     QWidget* boxNamed(const QString& name) const;
     void updateAnother();
-    void updateBankFields();
-    void applyFreezes();
-    QString chooseFile(const QString& pattern);
-    QStringList udfTexts() const;
-    QString companyCode() const;
     // Runs the named import; `employees`: it writes employees' records (not only their lines).
     void runImport(const char* command, bool employees);
     void reloadAfterImport(bool record);
@@ -208,7 +205,11 @@ private:
     bool m_loading = false;
     bool m_imported = false;
     MasterKeys* m_keys = nullptr;
-    std::vector<employee::AttachmentRow> m_files;
+    EmployeeDetailsPage* m_details = nullptr;
+    EmployeeSalaryPage* m_salary = nullptr;
+    EmployeeNomineesPage* m_nominees = nullptr;
+    EmployeeFilesPage* m_files = nullptr;
+    EmployeeUdfPage* m_udf = nullptr;
 };
 
 } // namespace zorv
