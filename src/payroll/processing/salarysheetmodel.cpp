@@ -204,6 +204,18 @@ SqlFragment SalarySheetModel::deleteChoices(bool byCostCentre) const
             {db::dateParam(m_ctx.monthStart), db::dateParam(m_ctx.monthEnd)}};
 }
 
+SqlFragment SalarySheetModel::namesOf(const QList<int>& employees, bool distinct)
+{
+    if (employees.isEmpty())
+        return {QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID < 0"), {}};
+    SqlFragment f{QStringLiteral("SELECT %1EMP_NAME FROM EMP WHERE EMP_ID IN (%2) ORDER BY EMP_NAME")
+                      .arg(distinct ? QStringLiteral("DISTINCT ") : QString(), placeholders(employees.size())),
+                  {}};
+    for (int id : employees)
+        f.params << id;
+    return f;
+}
+
 QList<int> SalarySheetModel::employeesOfCostCentres(const QStringList& names) const
 {
     QList<int> ids;

@@ -120,6 +120,9 @@ public:
 
     // Employee ids of these names.
     QList<int> employeesNamed(const QStringList& names) const;
+    // What a picker of names lists for these employees: their names in order of name, each name
+    // once when `distinct`; nothing for no employees.
+    static SqlFragment namesOf(const QList<int>& employees, bool distinct = false);
 
 private:
     PayrollContext m_ctx;

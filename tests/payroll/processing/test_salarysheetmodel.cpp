@@ -42,6 +42,26 @@ protected:
     int asha = 0, ravi = 0;
 };
 
+// The pickers of the sheet list the names of the employees offered, and only theirs.
+TEST_P(SalarySheetModelTest, ThePickersListTheNamesOfTheEmployeesOffered)
+{
+    const int zeb = addEmployee(QStringLiteral("Z1"));
+    const auto names = [this](const SqlFragment& f) {
+        QStringList out;
+        for (const QSqlRecord& r : db().rows(f.sql, f.params))
+            out << r.value(0).toString();
+        return out;
+    };
+    EXPECT_EQ(names(SalarySheetModel::namesOf({zeb, asha})), (QStringList{QStringLiteral("Name A1"), QStringLiteral("Name Z1")}));
+    EXPECT_EQ(names(SalarySheetModel::namesOf({ravi})), QStringList{QStringLiteral("Name R1")});
+    EXPECT_TRUE(names(SalarySheetModel::namesOf({})).isEmpty());
+    // Two employees of one name: the distinct list names him once.
+    const int twin = addEmployee(QStringLiteral("A2"));
+    db().execute(QStringLiteral("UPDATE EMP SET EMP_NAME = 'Name A1' WHERE EMP_ID = ?"), {twin});
+    EXPECT_EQ(names(SalarySheetModel::namesOf({asha, twin})).size(), 2);
+    EXPECT_EQ(names(SalarySheetModel::namesOf({asha, twin}, true)), QStringList{QStringLiteral("Name A1")});
+}
+
 TEST_P(SalarySheetModelTest, AnEditedPanelIsProcessedAndTheSheetShowsTheComputedMonth)
 {
     SalarySheetModel sheet;

@@ -1,4 +1,6 @@
 #include "payroll/processing/forms/att1f.h"
+#include "payroll/processing/forms/att1fsupport.h"
+#include "payroll/processing/forms/attprocesspanel.h"
 #include "payroll/processing/forms/frmlock.h"
 #include "payroll/processing/forms/frmrelease.h"
 #include "payroll/processing/forms/paymentf.h"
@@ -41,46 +43,8 @@
 namespace zorv {
 
 using namespace payroll::processing;
+using namespace salarysheet;
 
-namespace {
-
-const char* const kModule = "ATT1F";
-const char* const kProcessItem = "mnuProcessSalary";
-const char* const kAttendanceItem = "mnuTrans";
-const char* const kSettlementItem = "MNUProcessForfullandfinalsettlement";
-
-class BusyPointer {
-public:
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-};
-
-// Runs a handler and shows the standard error box for what it throws.
-template <typename F>
-void guarded(const char* procedure, F f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Messages::error(e, QLatin1String(kModule), QLatin1String(procedure));
-    }
-}
-
-using PanelColumn = ProcessPanelModel::Column;
-
-// The workbook imports the sheet runs itself, by the link's form name.
-std::optional<payroll::inputs::ImportKind> importOf(const QString& form)
-{
-    using K = payroll::inputs::ImportKind;
-    static const std::pair<const char*, K> imports[] = {
-        {"IMPSALREGF", K::SalaryRegister}, {"IMPLWPF", K::LwpDays}, {"IMPARREARF", K::ArrearDays}, {"IMPHOLDF", K::HoldStopRemark}};
-    for (const auto& [name, kind] : imports)
-        if (form.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return kind;
-    return std::nullopt;
-}
-
-} // namespace
 
 const std::vector<ATT1F::Link>& ATT1F::links()
 {
@@ -157,147 +121,9 @@ ATT1F::ATT1F(QWidget* parent) : MenuForm(QStringLiteral("ATT1F"), parent)
     layout->addWidget(SSFLEXGRID1, 3);
 
     // The selection panel of a processing run.
-    FPROCESSSALARY = new QGroupBox(QStringLiteral("Process Salary"), body());
-    FPROCESSSALARY->setObjectName(QStringLiteral("FPROCESSSALARY"));
-    auto* panel = new QGridLayout(FPROCESSSALARY);
-    Frame1 = new QGroupBox(QStringLiteral("Select"), FPROCESSSALARY);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    auto* criteria = new QGridLayout(Frame1);
-    OALL = new QRadioButton(QStringLiteral("All"), Frame1);
-    OPENDING = new QRadioButton(QStringLiteral("Pending"), Frame1);
-    OHOLD = new QRadioButton(QStringLiteral("Hold only"), Frame1);
-    OSTOP = new QRadioButton(QStringLiteral("Stop only"), Frame1);
-    OALL->setObjectName(QStringLiteral("OALL"));
-    OPENDING->setObjectName(QStringLiteral("OPENDING"));
-    OHOLD->setObjectName(QStringLiteral("OHOLD"));
-    OSTOP->setObjectName(QStringLiteral("OSTOP"));
-    OALL->setChecked(true);
-    criteria->addWidget(OALL, 0, 0);
-    criteria->addWidget(OPENDING, 1, 0);
-    criteria->addWidget(OHOLD, 2, 0);
-    criteria->addWidget(OSTOP, 3, 0);
-    auto* locBox = new QGroupBox(QStringLiteral("Location"), Frame1);
-    auto* locLayout = new QVBoxLayout(locBox);
-    lstLocation = new QListWidget(locBox);
-    lstLocation->setObjectName(QStringLiteral("lstLocation"));
-    lstLocation->setSelectionMode(QAbstractItemView::MultiSelection);
-    lstLocation->setMaximumHeight(110);
-    locLayout->addWidget(lstLocation);
-    auto* ccBox = new QGroupBox(QStringLiteral("Cost Center"), Frame1);
-    auto* ccLayout = new QVBoxLayout(ccBox);
-    lstCOST_CENTRE = new QListWidget(ccBox);
-    lstCOST_CENTRE->setObjectName(QStringLiteral("lstCOST_CENTRE"));
-    lstCOST_CENTRE->setSelectionMode(QAbstractItemView::MultiSelection);
-    lstCOST_CENTRE->setMaximumHeight(110);
-    ccLayout->addWidget(lstCOST_CENTRE);
-    criteria->addWidget(locBox, 0, 1, 5, 1);
-    criteria->addWidget(ccBox, 0, 2, 5, 1);
-    // The user-defined-field filter: tick "UDF", then pick a field's values with F2 or a
-    // double-click on its row.
-    CUDF_VALUE = new QCheckBox(QStringLiteral("UDF"), Frame1);
-    CUDF_VALUE->setObjectName(QStringLiteral("CUDF_VALUE"));
-    criteria->addWidget(CUDF_VALUE, 4, 0);
-    vsUDF = new QTableView(Frame1);
-    vsUDF->setObjectName(QStringLiteral("vsUDF"));
-    vsUDF->setModel(&m_udf);
-    vsUDF->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    vsUDF->setSelectionBehavior(QAbstractItemView::SelectRows);
-    vsUDF->setSelectionMode(QAbstractItemView::SingleSelection);
-    vsUDF->verticalHeader()->setVisible(false);
-    vsUDF->verticalHeader()->setDefaultSectionSize(22);
-    vsUDF->setColumnHidden(UdfFilterModel::UdfId, true);
-    vsUDF->setColumnWidth(UdfFilterModel::SrNo, 45);
-    vsUDF->setColumnWidth(UdfFilterModel::Code, 70);
-    vsUDF->setColumnWidth(UdfFilterModel::Name, 130);
-    vsUDF->horizontalHeader()->setSectionResizeMode(UdfFilterModel::Values, QHeaderView::Stretch);
-    vsUDF->setToolTip(QStringLiteral("Press F2 for selection"));
-    vsUDF->setMaximumHeight(110);
-    vsUDF->setEnabled(false);
-    vsUDF->installEventFilter(this);
-    criteria->addWidget(vsUDF, 5, 0, 1, 3);
-    panel->addWidget(Frame1, 0, 0, 3, 1);
-
-    auto* names = new QVBoxLayout;
-    CALL_EMP_NAME = new QCheckBox(QStringLiteral("Select E&mployees"), FPROCESSSALARY);
-    CALL_EMP_NAME->setObjectName(QStringLiteral("CALL_EMP_NAME"));
-    MALL_EMP_NAME = new QLineEdit(FPROCESSSALARY);
-    MALL_EMP_NAME->setObjectName(QStringLiteral("MALL_EMP_NAME"));
-    MALL_EMP_NAME->setVisible(false);
-    names->addWidget(CALL_EMP_NAME);
-    auto* search = new QHBoxLayout;
-    txtEmpCode = new QLineEdit(FPROCESSSALARY);
-    txtEmpCode->setObjectName(QStringLiteral("txtEmpCode"));
-    txtEmpName = new QLineEdit(FPROCESSSALARY);
-    txtEmpName->setObjectName(QStringLiteral("txtEmpName"));
-    search->addWidget(new QLabel(QStringLiteral("Emp Code"), FPROCESSSALARY));
-    search->addWidget(txtEmpCode, 1);
-    search->addWidget(new QLabel(QStringLiteral("Employee"), FPROCESSSALARY));
-    search->addWidget(txtEmpName, 2);
-    names->addLayout(search);
-    vsLocation = new QTableView(FPROCESSSALARY);
-    vsLocation->setObjectName(QStringLiteral("vsLocation"));
-    vsLocation->setModel(&m_panel);
-    vsLocation->verticalHeader()->setVisible(false);
-    vsLocation->setColumnHidden(PanelColumn::Unused, true);
-    vsLocation->setColumnHidden(PanelColumn::EmpId, true);
-    vsLocation->horizontalHeader()->setSectionResizeMode(PanelColumn::Employee, QHeaderView::Stretch);
-    vsLocation->verticalHeader()->setDefaultSectionSize(22);
-    vsLocation->setColumnWidth(PanelColumn::SrNo, 45);
-    for (int c : {PanelColumn::Hold, PanelColumn::Stop, PanelColumn::Sheet})
-        vsLocation->setColumnWidth(c, 45);
-    vsLocation->setMaximumHeight(170);
-    names->addWidget(vsLocation, 1);
-    panel->addLayout(names, 0, 1, 3, 1);
-
-    auto* marks = new QGridLayout;
-    CHOLD = new QCheckBox(QStringLiteral("Hold All"), FPROCESSSALARY);
-    CSTOP = new QCheckBox(QStringLiteral("Stop All"), FPROCESSSALARY);
-    CSHEET = new QCheckBox(QStringLiteral("Sheet All"), FPROCESSSALARY);
-    CHOLDREMARK = new QCheckBox(QStringLiteral("Hold Remark All"), FPROCESSSALARY);
-    CSTOPREMARK = new QCheckBox(QStringLiteral("Stop Remark All"), FPROCESSSALARY);
-    for (auto [box, name] : {std::pair{CHOLD, "CHOLD"}, {CSTOP, "CSTOP"}, {CSHEET, "CSHEET"}, {CHOLDREMARK, "CHOLDREMARK"},
-                             {CSTOPREMARK, "CSTOPREMARK"}})
-        box->setObjectName(QLatin1String(name));
-    cmbHoldRemark = new QComboBox(FPROCESSSALARY);
-    cmbHoldRemark->setObjectName(QStringLiteral("cmbHoldRemark"));
-    cmbHoldRemark->setEditable(true);
-    cmbRemark = new QComboBox(FPROCESSSALARY);
-    cmbRemark->setObjectName(QStringLiteral("cmbRemark"));
-    cmbRemark->setEditable(true);
-    marks->addWidget(CHOLD, 0, 0);
-    marks->addWidget(CSTOP, 0, 1);
-    marks->addWidget(CSHEET, 0, 2);
-    marks->addWidget(new QLabel(QStringLiteral("Remark for hold payment:"), FPROCESSSALARY), 1, 0);
-    marks->addWidget(cmbHoldRemark, 1, 1);
-    marks->addWidget(CHOLDREMARK, 1, 2);
-    marks->addWidget(new QLabel(QStringLiteral("Remark for stop payment:"), FPROCESSSALARY), 2, 0);
-    marks->addWidget(cmbRemark, 2, 1);
-    marks->addWidget(CSTOPREMARK, 2, 2);
-    panel->addLayout(marks, 3, 0, 1, 2);
-
-    auto* run = new QHBoxLayout;
-    lblEmp_name = new QLabel(FPROCESSSALARY);
-    lblEmp_name->setObjectName(QStringLiteral("lblEmp_name"));
-    progress = new QProgressBar(FPROCESSSALARY);
-    progress->setObjectName(QStringLiteral("progress"));
-    progress->setFormat(QStringLiteral("%v of %m employees"));
-    progress->setVisible(false);
-    cmdCancel = new QPushButton(QStringLiteral("Cance&l Run"), FPROCESSSALARY);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setVisible(false);
-    auto* process = new QPushButton(QStringLiteral("&Process"), FPROCESSSALARY);
-    process->setObjectName(QStringLiteral("Command10"));
-    auto* close = new QPushButton(QStringLiteral("C&lose"), FPROCESSSALARY);
-    close->setObjectName(QStringLiteral("Command11"));
-    run->addWidget(lblEmp_name, 1);
-    run->addWidget(progress, 1);
-    run->addWidget(cmdCancel);
-    run->addWidget(process);
-    run->addWidget(close);
-    panel->addLayout(run, 4, 0, 1, 2);
-    panel->setColumnStretch(0, 2);
-    panel->setColumnStretch(1, 3);
-    FPROCESSSALARY->setVisible(false);
+    m_processPanel = new SalaryProcessPanel(m_sheet, m_panel, m_udf, body());
+    FPROCESSSALARY = m_processPanel;
+    takePanelControls();
     layout->addWidget(FPROCESSSALARY, 0);
 
     for (QLineEdit** box : {&MFIND_TEXT, &MFIND_TEXT1, &MTRANSFER}) {
@@ -318,7 +144,7 @@ ATT1F::ATT1F(QWidget* parent) : MenuForm(QStringLiteral("ATT1F"), parent)
     };
     on("Command1", &ATT1F::Command1_Click);
     on("Command10", &ATT1F::Command10_Click);
-    on("Command11", &ATT1F::Command11_Click);
+    connect(m_processPanel, &SalaryProcessPanel::processRequested, this, [this] { Command10_Click(); });
     on("Command2", &ATT1F::Command2_Click);
     on("Command4", &ATT1F::Command4_Click);
     on("Command8", &ATT1F::Command8_Click);
@@ -329,19 +155,6 @@ ATT1F::ATT1F(QWidget* parent) : MenuForm(QStringLiteral("ATT1F"), parent)
     on("cmdVERIFY_ESI", &ATT1F::cmdVERIFY_ESI_Click);
     on("CMDSAVECHAGNES", &ATT1F::CMDSAVECHAGNES_Click);
     on("Command5", &ATT1F::Command5_Click);
-    on("CALL_EMP_NAME", &ATT1F::CALL_EMP_NAME_Click);
-    on("CUDF_VALUE", &ATT1F::CUDF_VALUE_Click);
-    connect(vsUDF, &QTableView::doubleClicked, this,
-            [this](const QModelIndex& i) { guarded("vsUDF_KeyDown", [&] { vsUDF_Pick(i.row()); }); });
-    connect(txtEmpCode, &QLineEdit::textEdited, this, [this] { txtEmpCode_Change(); });
-    connect(txtEmpName, &QLineEdit::textEdited, this, [this] { txtEmpName_Change(); });
-    on("CHOLD", &ATT1F::CHOLD_Click);
-    on("CSTOP", &ATT1F::CSTOP_Click);
-    on("CSHEET", &ATT1F::CSHEET_Click);
-    on("CHOLDREMARK", &ATT1F::CHOLDREMARK_Click);
-    on("CSTOPREMARK", &ATT1F::CSTOPREMARK_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { m_cancel = true; });
-    connect(&m_panel, &ProcessPanelModel::refused, this, [](const QString& reason) { Messages::info(reason); });
     connect(button(QStringLiteral("Command3")), &QAbstractButton::clicked, this, [this] { unload(); });
     for (const Link& l : links())
         if (QAbstractButton* b = button(QLatin1String(l.button)))
@@ -358,6 +171,34 @@ ATT1F::ATT1F(QWidget* parent) : MenuForm(QStringLiteral("ATT1F"), parent)
 }
 
 ATT1F::~ATT1F() = default;
+
+void ATT1F::takePanelControls()
+{
+    const SalaryProcessPanel& p = *m_processPanel;
+    lblEmp_name = p.lblEmp_name, Frame1 = p.Frame1, OALL = p.OALL, OPENDING = p.OPENDING, OHOLD = p.OHOLD, OSTOP = p.OSTOP;
+    lstLocation = p.lstLocation, lstCOST_CENTRE = p.lstCOST_CENTRE, CALL_EMP_NAME = p.CALL_EMP_NAME;
+    MALL_EMP_NAME = p.MALL_EMP_NAME, vsLocation = p.vsLocation, txtEmpCode = p.txtEmpCode, txtEmpName = p.txtEmpName;
+    CUDF_VALUE = p.CUDF_VALUE, vsUDF = p.vsUDF, CHOLD = p.CHOLD, CSTOP = p.CSTOP, CSHEET = p.CSHEET;
+    CHOLDREMARK = p.CHOLDREMARK, CSTOPREMARK = p.CSTOPREMARK, cmbHoldRemark = p.cmbHoldRemark, cmbRemark = p.cmbRemark;
+    progress = p.progress, cmdCancel = p.cmdCancel;
+}
+
+// ---- the processing panel's commands, by the names the sheet has always offered ----
+
+void ATT1F::Command1_Click() { m_processPanel->open(); }
+void ATT1F::Command11_Click() { m_processPanel->setVisible(false); }
+void ATT1F::Load_Hold_Stop_Remarks() { m_processPanel->loadRemarks(m_sheet.month()); }
+void ATT1F::CUDF_VALUE_Click() { m_processPanel->CUDF_VALUE_Click(); }
+void ATT1F::vsUDF_Pick(int row) { m_processPanel->vsUDF_Pick(row); }
+void ATT1F::txtEmpCode_Change() { m_processPanel->txtEmpCode_Change(); }
+void ATT1F::txtEmpName_Change() { m_processPanel->txtEmpName_Change(); }
+void ATT1F::CALL_EMP_NAME_Click() { m_processPanel->CALL_EMP_NAME_Click(); }
+void ATT1F::CHOLD_Click() { m_processPanel->CHOLD_Click(); }
+void ATT1F::CSTOP_Click() { m_processPanel->CSTOP_Click(); }
+void ATT1F::CSHEET_Click() { m_processPanel->CSHEET_Click(); }
+void ATT1F::CHOLDREMARK_Click() { m_processPanel->CHOLDREMARK_Click(); }
+void ATT1F::CSTOPREMARK_Click() { m_processPanel->CSTOPREMARK_Click(); }
+void ATT1F::cancelRun() { m_processPanel->cancelRun(); }
 
 QSize ATT1F::sizeHint() const
 {
@@ -404,10 +245,7 @@ void ATT1F::Form_Load_Event()
     setControlVisible(QStringLiteral("CMDSAVECHAGNES"), month.changesWaiting);
     Fill_Sheet_Combo();
     Load_Hold_Stop_Remarks();
-    lstLocation->clear();
-    lstLocation->addItems(month.locations);
-    lstCOST_CENTRE->clear();
-    lstCOST_CENTRE->addItems(month.costCentres);
+    m_processPanel->loadLists(month);
 }
 
 void ATT1F::sessionChanged()
@@ -415,17 +253,6 @@ void ATT1F::sessionChanged()
     // Another month or company: the open sheet shows it.
     if (m_loaded && !m_running)
         guarded("Form_Load_Event", [&] { Form_Load_Event(); });
-}
-
-bool ATT1F::eventFilter(QObject* watched, QEvent* event)
-{
-    // F2 in the UDF grid picks the current row's values.
-    if (watched == vsUDF && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2) {
-        const int row = vsUDF->currentIndex().row();
-        guarded("vsUDF_KeyDown", [&] { vsUDF_Pick(row); });
-        return true;
-    }
-    return MenuForm::eventFilter(watched, event);
 }
 
 void ATT1F::applyMonthRules()
@@ -483,81 +310,11 @@ void ATT1F::Fill_Sheet_Combo()
     cmbSheet->setCurrentIndex(-1);
 }
 
-void ATT1F::Load_Hold_Stop_Remarks()
-{
-    cmbHoldRemark->clear();
-    cmbHoldRemark->addItems(m_sheet.month().holdRemarks);
-    cmbRemark->clear();
-    cmbRemark->addItems(m_sheet.month().stopRemarks);
-    cmbHoldRemark->setCurrentIndex(-1);
-    cmbRemark->setCurrentIndex(-1);
-}
-
 void ATT1F::Enable_Disable_Commands(bool enabled)
 {
     for (const char* n : {"Command1", "Command2", "Command3", "Command4", "Command5"})
         if (QAbstractButton* b = button(QLatin1String(n)))
             b->setEnabled(enabled);
-}
-
-void ATT1F::Command1_Click()
-{
-    CALL_EMP_NAME->setChecked(false);
-    MALL_EMP_NAME->clear();
-    m_panel.clear();
-    lstLocation->clearSelection();
-    FPROCESSSALARY->setVisible(true);
-}
-
-void ATT1F::Command11_Click()
-{
-    FPROCESSSALARY->setVisible(false);
-}
-
-Criteria ATT1F::panelCriteria() const
-{
-    Criteria criteria;
-    criteria.pick = OHOLD->isChecked() ? Pick::HoldOnly : OSTOP->isChecked() ? Pick::StopOnly : OPENDING->isChecked() ? Pick::Pending : Pick::All;
-    for (QListWidgetItem* i : lstLocation->selectedItems())
-        criteria.locations << i->text();
-    for (QListWidgetItem* i : lstCOST_CENTRE->selectedItems())
-        criteria.costCentres << i->text();
-    if (CUDF_VALUE->isChecked())
-        criteria.udf = m_udf.choices();
-    return criteria;
-}
-
-void ATT1F::CUDF_VALUE_Click()
-{
-    // Ticking lists the fields afresh (values picked before are gone); unticking drops them.
-    if (CUDF_VALUE->isChecked())
-        m_udf.load(m_sheet.context());
-    else
-        m_udf.clear();
-    vsUDF->setEnabled(CUDF_VALUE->isChecked());
-}
-
-void ATT1F::vsUDF_Pick(int row)
-{
-    if (!CUDF_VALUE->isChecked() || row < 0 || row >= m_udf.rowCount())
-        return;
-    QLineEdit chosen;
-    QCheckBox enabled;
-    enabled.setChecked(true);
-    Show_Select_Items(&chosen, &enabled, m_udf.valueChoices(row));
-    m_udf.setValues(row, namesOfList(chosen.text()));
-}
-
-void ATT1F::txtEmpCode_Change()
-{
-    if (const int r = m_panel.rowStarting(PanelColumn::Code, txtEmpCode->text()); r >= 0)
-        vsLocation->setCurrentIndex(m_panel.index(r, PanelColumn::Code));
-}
-
-void ATT1F::txtEmpName_Change()
-{
-    if (const int r = m_panel.rowStarting(PanelColumn::Employee, txtEmpName->text()); r >= 0)
-        vsLocation->setCurrentIndex(m_panel.index(r, PanelColumn::Employee));
 }
 
 void ATT1F::Command5_Click()
@@ -577,61 +334,6 @@ void ATT1F::Command5_Click()
     selectEmployee(MFIND_TEXT->text());
 }
 
-void ATT1F::CALL_EMP_NAME_Click()
-{
-    txtEmpCode->clear();
-    txtEmpName->clear();
-    CHOLD->setChecked(false);
-    CSTOP->setChecked(false);
-    CSHEET->setChecked(false);
-    if (!CALL_EMP_NAME->isChecked()) {
-        MALL_EMP_NAME->clear();
-        m_panel.clear();
-        return;
-    }
-    const Criteria criteria = panelCriteria();
-    SqlFragment query;
-    QStringList marks;
-    for (const Picked& p : m_sheet.candidates(criteria)) {
-        marks << QStringLiteral("?");
-        query.params << p.id;
-    }
-    query.sql = marks.isEmpty() ? QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID < 0")
-                                : QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID IN (%1) ORDER BY EMP_NAME").arg(marks.join(QLatin1Char(',')));
-    Show_Select_Items(MALL_EMP_NAME, CALL_EMP_NAME, query);
-    if (!CALL_EMP_NAME->isChecked()) {
-        m_panel.clear();
-        return;
-    }
-    m_panel.load(m_sheet.context(), m_sheet.employeesNamed(namesOfList(MALL_EMP_NAME->text())));
-    Command10_Click();
-}
-
-void ATT1F::CHOLD_Click()
-{
-    m_panel.markAll(PanelColumn::Hold, CHOLD->isChecked());
-}
-
-void ATT1F::CSTOP_Click()
-{
-    m_panel.markAll(PanelColumn::Stop, CSTOP->isChecked());
-}
-
-void ATT1F::CSHEET_Click()
-{
-    m_panel.markAll(PanelColumn::Sheet, CSHEET->isChecked());
-}
-
-void ATT1F::CHOLDREMARK_Click()
-{
-    m_panel.remarkAll(PanelColumn::HoldRemark, CHOLDREMARK->isChecked(), cmbHoldRemark->currentText());
-}
-
-void ATT1F::CSTOPREMARK_Click()
-{
-    m_panel.remarkAll(PanelColumn::StopRemark, CSTOPREMARK->isChecked(), cmbRemark->currentText());
-}
-
 void ATT1F::Command10_Click()
 {
     if (m_running || !security::checkRight(QLatin1String(kProcessItem), security::Right::Edit))
@@ -646,47 +348,23 @@ void ATT1F::Command10_Click()
     }
     if (!Messages::question(QStringLiteral("Are You Sure To Refresh Record For The Month of  :") + monthYearTitle(m_sheet.context().monthStart)))
         return;
-    RoadRequest request;
-    if (!MALL_EMP_NAME->text().trimmed().isEmpty()) {
-        request.byName = true;
-        request.picked = m_sheet.employeesNamed(namesOfList(MALL_EMP_NAME->text()));
-        request.panel = m_panel.choices(cmbHoldRemark->currentText(), cmbRemark->currentText());
-    } else {
-        CSHEET->setChecked(false);
-        CSTOP->setChecked(false);
-        CHOLD->setChecked(false);
-        request.criteria = panelCriteria();
-    }
-    runRoad(request);
+    runRoad(m_processPanel->request());
 }
 
 void ATT1F::runRoad(RoadRequest request, bool offerCleanUp)
 {
     m_running = true;
-    m_cancel = false;
-    Frame1->setEnabled(false);
-    button(QStringLiteral("Command10"))->setEnabled(false);
-    progress->setVisible(true);
-    progress->setValue(0);
-    cmdCancel->setVisible(true);
+    m_processPanel->runStarted();
     RoadResult result;
     {
         BusyPointer busy;
         result = m_sheet.process(request, [this](const QString& stage, int done, int total, const QString& label) {
-            progress->setMaximum(std::max(total, 1));
-            progress->setValue(done);
-            lblEmp_name->setText(label.isEmpty() ? stage : label);
-            QCoreApplication::processEvents();
-            return !m_cancel;
+            return m_processPanel->showProgress(stage, done, total, label);
         });
     }
     m_running = false;
     m_lastRun = result;
-    Frame1->setEnabled(true);
-    button(QStringLiteral("Command10"))->setEnabled(true);
-    progress->setVisible(false);
-    cmdCancel->setVisible(false);
-    lblEmp_name->clear();
+    m_processPanel->runFinished();
     switch (result.status) {
     case RoadStatus::Refused:
         Messages::critical(result.message);
@@ -725,21 +403,18 @@ void ATT1F::cleanUp(const RoadResult& result)
     if (result.stale.empty())
         return;
     QStringList names;
-    SqlFragment query;
-    QStringList marks;
+    QList<int> stale;
     for (const StaleMonth& s : result.stale) {
         names << s.name;
-        marks << QStringLiteral("?");
-        query.params << s.employeeId;
+        stale << s.employeeId;
     }
     if (!Messages::question(QStringLiteral("Some Employee's Salary Has Been Wrongly Processed in Current Month...\n\n") + names.join(QLatin1Char('\n'))
                             + QStringLiteral("\nDo You Want To Delete Them ?")))
         return;
-    query.sql = QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID IN (%1) ORDER BY EMP_NAME").arg(marks.join(QLatin1Char(',')));
     QLineEdit chosen;
     QCheckBox enabled;
     enabled.setChecked(true);
-    Show_Select_Items(&chosen, &enabled, query);
+    Show_Select_Items(&chosen, &enabled, SalarySheetModel::namesOf(stale));
     if (chosen.text().trimmed().isEmpty())
         return;
     if (!Messages::question(QStringLiteral("Are You Sure To Delete The Following Employees From Current Month Salary File...\n") + chosen.text()))
@@ -793,51 +468,6 @@ void ATT1F::Command2_Click()
     Refresh_All_Grid();
 }
 
-void ATT1F::openLink(const QString& name)
-{
-    auto it = std::find_if(links().begin(), links().end(), [&](const Link& l) { return name == QLatin1String(l.button); });
-    if (it == links().end())
-        return;
-    if (const auto kind = importOf(QLatin1String(it->form))) {
-        Import_Month_Workbook(*kind);
-        Refresh_All_Grid();
-        return;
-    }
-    if (!FormRegistry::hasForm(QLatin1String(it->form)))
-        return;
-    std::unique_ptr<MenuForm> form(FormRegistry::create(QLatin1String(it->form)));
-    form->Form_Load_Event();
-    QDialog dialog(this);
-    dialog.setWindowTitle(form->windowTitle());
-    auto* l = new QVBoxLayout(&dialog);
-    form->setParent(&dialog);
-    l->addWidget(form.release());
-    services().runModal(dialog);
-    Refresh_All_Grid();
-}
-
-void ATT1F::Command8_Click()
-{
-    if (!security::checkRight(QLatin1String(kAttendanceItem), security::Right::Edit))
-        return;
-    std::unique_ptr<MenuForm> made(FormRegistry::create(QStringLiteral("LEAVECF")));
-    auto* grid = dynamic_cast<LEAVECF*>(made.get());
-    if (!grid)
-        return;
-    {
-        BusyPointer busy;
-        grid->Form_Load_event_of_columnwiseupdate_Leave();
-    }
-    QDialog dialog(this);
-    dialog.setWindowTitle(QStringLiteral("Manual Update Leave"));
-    auto* l = new QVBoxLayout(&dialog);
-    made->setParent(&dialog);
-    l->addWidget(made.release());
-    dialog.resize(1000, 600);
-    services().runModal(dialog);
-    Refresh_All_Grid();
-}
-
 void ATT1F::cmdSheet_Click()
 {
     if (!security::checkRight(rightsItem(), security::Right::Edit))
@@ -874,15 +504,14 @@ void ATT1F::cmdVERIFY_ESI_Click()
     const std::vector<EsiCandidate> offered = m_sheet.esiCandidates();
     if (offered.empty())
         return;
-    SqlFragment query;
-    QStringList marks, removed;
+    QList<int> ids;
+    QStringList removed;
     for (const EsiCandidate& e : offered) {
-        marks << QStringLiteral("?");
-        query.params << e.employeeId;
+        ids << e.employeeId;
         if (e.removed)
             removed << QLatin1Char(' ') + e.name + QLatin1Char(' ');
     }
-    query.sql = QStringLiteral("SELECT DISTINCT EMP_NAME FROM EMP WHERE EMP_ID IN (%1) ORDER BY EMP_NAME").arg(marks.join(QLatin1Char(',')));
+    const SqlFragment query = SalarySheetModel::namesOf(ids, true);
     QLineEdit chosen;
     QCheckBox enabled;
     enabled.setChecked(true);
@@ -912,148 +541,6 @@ void ATT1F::CMDSAVECHAGNES_Click()
     if (!r.problems.isEmpty())
         Messages::info(r.problems.join(QLatin1Char('\n')));
     Refresh_All_Grid();
-}
-
-void ATT1F::Edit_Item(qint64 employeeId)
-{
-    if (employeeId > 0)
-        Open_Month_Editor(this, employeeId, settlementMode(), monthLocked(), &services());
-}
-
-void ATT1F::processEmployee(int employeeId)
-{
-    RoadRequest request;
-    request.byName = true;
-    request.picked = {employeeId};
-    request.settlementMode = settlementMode();
-    runRoad(request, false);
-}
-
-void ATT1F::selectEmployee(const QString& name)
-{
-    if (const int r = m_sheet.rowNamed(name); r >= 0)
-        SSFLEXGRID1->setCurrentIndex(m_sheet.index(r, SalarySheetModel::Name));
-}
-
-bool ATT1F::Add_Into_ATT_Table()
-{
-    const int employee = MFIND_TEXT1->text().trimmed().toInt();
-    if (employee <= 0)
-        return false;
-    if (m_sheet.hasRow(employee)) {
-        if (!settlementMode())
-            Messages::info(QStringLiteral("Record Already Exists..."));
-        return false;
-    }
-    if (!settlementMode()
-        && !Messages::question(QStringLiteral("Are You Sure To Add \n") + MFIND_TEXT->text() + QStringLiteral("\n In ")
-                               + m_sheet.context().monthStart.toString(QStringLiteral("MMMM-yy")) + QStringLiteral(" Salary")))
-        return false;
-    const AddResult r = m_sheet.addEmployee(employee);
-    if (r.outcome == AddOutcome::Refused)
-        Messages::info(r.check.message);
-    else if (r.outcome == AddOutcome::Exists && !settlementMode())
-        Messages::info(QStringLiteral("Record Already Exists..."));
-    return r.outcome == AddOutcome::Added;
-}
-
-void ATT1F::Command9_Click()
-{
-    if (m_running || !security::checkRight(rightsItem(), security::Right::Add))
-        return;
-    // The transfer mark lives for one press.
-    const QString mark = MTRANSFER->text();
-    struct Restore {
-        QLineEdit* box;
-        QString text;
-        ~Restore() { box->setText(text); }
-    } restore{MTRANSFER, mark};
-
-    const MonthCheck check = m_sheet.checkMonth();
-    if (!check.ok()) {
-        Messages::info(check.message);
-        return;
-    }
-    const bool settlement = settlementMode();
-    const bool transfer = mark.trimmed() == QLatin1String("1");
-    MFIND_TEXT->clear();
-    MFIND_TEXT1->clear();
-    const OfferCondition offer = m_sheet.offer(transfer);
-    Show_Employee_Help(MFIND_TEXT, MFIND_TEXT1, QString(), SqlFragment{offer.sql, offer.params});
-    const int employee = MFIND_TEXT1->text().trimmed().toInt();
-    const QString name = MFIND_TEXT->text();
-    if (employee <= 0) {
-        lblEmp_name->clear();
-        return;
-    }
-
-    if (!settlement) {
-        if (!Add_Into_ATT_Table()) {
-            lblEmp_name->clear();
-            return;
-        }
-        if (Messages::question(QStringLiteral("Do You Want To Process Salary of This Employee Only...")))
-            processEmployee(employee);
-        Refresh_All_Grid();
-        selectEmployee(name);
-        lblEmp_name->clear();
-        return;
-    }
-
-    if (!Messages::question(QStringLiteral("Are You Sure To Create Full & Final A/c Settlement of ...") + name)) {
-        lblEmp_name->clear();
-        return;
-    }
-    if (m_sheet.assetsPending(employee)) {
-        Messages::info(QStringLiteral("Some assets are pending against the selected employee.Can't create full and final A/C "
-                                      "settlement for the selected employee."));
-        lblEmp_name->clear();
-        return;
-    }
-    SettlementResult made;
-    {
-        BusyPointer busy;
-        made = m_sheet.createSettlement(employee, transfer);
-    }
-    if (made.outcome == SettlementOutcome::NoRelievingDate) {
-        // One still in service is relieved with his settlement, on the month's last day.
-        const QDate monthEnd = m_sheet.context().monthEnd;
-        if (!Messages::question(made.message + QStringLiteral("\nSettle with the date of relieving ")
-                                + monthEnd.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("?"))) {
-            lblEmp_name->clear();
-            return;
-        }
-        BusyPointer busy;
-        made = m_sheet.createSettlement(employee, transfer, monthEnd);
-    }
-    if (made.outcome == SettlementOutcome::Refused || made.outcome == SettlementOutcome::NoRelievingDate
-        || made.outcome == SettlementOutcome::MonthFiled) {
-        Messages::info(made.message);
-        lblEmp_name->clear();
-        return;
-    }
-    if (made.outcome == SettlementOutcome::NoEmployee) {
-        Messages::info(QStringLiteral("The selected employee no longer exists."));
-        Refresh_All_Grid();
-        return;
-    }
-    if (made.moved)
-        MTRANSFER->setText(QStringLiteral("1"));
-    if (!made.notes.isEmpty())
-        Messages::info(made.notes.join(QLatin1Char('\n')));
-    processEmployee(employee);
-    lblEmp_name->clear();
-    Edit_Item(employee);
-    Refresh_All_Grid();
-    selectEmployee(name);
-    lblEmp_name->clear();
-}
-
-void ATT1F::cmdTransferFF_Click()
-{
-    MTRANSFER->setText(QStringLiteral("1"));
-    Command9_Click();
-    MTRANSFER->clear();
 }
 
 void registerProcessingForms()

@@ -18,6 +18,8 @@ class QTableView;
 
 namespace zorv {
 
+class SalaryProcessPanel;
+
 // The monthly salary sheet: the salary month's employee-months, the processing of the month
 // with its selection panel, sheets, hold and stop, ESI removal, deletion from the month and the
 // links to the month's input screens. "P" lists serving employees, "S" settlement months.
@@ -86,7 +88,7 @@ public:
     payroll::processing::UdfFilterModel& udfFilter() { return m_udf; }
     bool monthLocked() const { return m_sheet.month().locked; }
     payroll::processing::RoadResult lastRun() const { return m_lastRun; }
-    void cancelRun() { m_cancel = true; }
+    void cancelRun();
 
     QLabel* lblEmp_name = nullptr;
     // Hidden boxes: the picked employee's name and id, and the transfer mark.
@@ -115,13 +117,13 @@ public:
 
 protected:
     void sessionChanged() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool settlementMode() const { return MCATEGORY.trimmed().toUpper() == QLatin1String("S"); }
     QString rightsItem() const;
     void applyMonthRules();
-    payroll::processing::Criteria panelCriteria() const;
+    // The panel's controls under the names the sheet has always had.
+    void takePanelControls();
     void runRoad(payroll::processing::RoadRequest request, bool offerCleanUp = true);
     void processEmployee(int employeeId);
     void selectEmployee(const QString& name);
@@ -135,7 +137,7 @@ private:
     payroll::processing::ProcessPanelModel m_panel;
     payroll::processing::UdfFilterModel m_udf;
     bool m_loaded = false;
-    bool m_cancel = false;
+    SalaryProcessPanel* m_processPanel = nullptr;
     bool m_running = false;
     payroll::processing::RoadResult m_lastRun;
 };
