@@ -28,6 +28,7 @@ class UiServices;
 namespace zorv::reports {
 
 struct ReportMenuRequest;
+class ReportCriteriaPanel;
 
 // The reports form: one window beside the main window through which every report is asked for.
 // A menu request arranges it for one report; the user picks the month and the criteria and
@@ -139,10 +140,10 @@ public:
     QPushButton* cmdASSIGN_EDPS = nullptr;
 
     // The check box and text box of a list criterion.
-    QCheckBox* check(PickList list) const { return m_checks.value(int(list)); }
-    QLineEdit* box(PickList list) const { return m_boxes.value(int(list)); }
+    QCheckBox* check(PickList list) const;
+    QLineEdit* box(PickList list) const;
     // The row widget of an employee-level criterion (Row::...), or nullptr.
-    QWidget* row(const QString& key) const { return m_rows.value(key); }
+    QWidget* row(const QString& key) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -157,13 +158,9 @@ private:
     void bindModel();
     // The current session of the form's desktop services.
     SessionPtr session() const;
-    // The multi-select picker over the offered items; nothing when cancelled.
-    std::optional<QList<PickedItem>> pick(const QString& caption, const QList<PickedItem>& offered);
-    QWidget* pickerRow(PickList list, const QString& name, const QString& caption, QCheckBox*& check, QLineEdit*& box);
-    void onCheck(PickList list, bool ticked);
+    // The criteria panel's controls under the names the form has always had.
+    void takeCriteriaControls();
     void resetControls();
-    void showUdfFrame();
-    void pickUdfValue(int row);
     void output(const payroll::PayrollContext& ctx, const ReportJob& job, bool secondWindow = false);
     void runPaymentRegister(const ReportBuilder& builder);
     // Writes one of the MIS workbooks of the request and shows it; where it cannot be shown,
@@ -175,14 +172,7 @@ private:
     ReportFormModel m_model;
     Output m_output;
     bool m_running = false;
-    QMap<int, QCheckBox*> m_checks;
-    QMap<int, QLineEdit*> m_boxes;
-    QMap<QString, QWidget*> m_rows;
-    QVBoxLayout* m_frame3Layout = nullptr;
-    QWidget* m_criteriaRows = nullptr;
-    QWidget* m_partRow = nullptr;
-    QCheckBox* m_headsCheck = nullptr;
-    QCheckBox* m_employeeCheck = nullptr;
+    ReportCriteriaPanel* m_criteria = nullptr;
 };
 
 } // namespace zorv::reports
