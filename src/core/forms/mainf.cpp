@@ -1,5 +1,7 @@
 #include "core/forms/mainf.h"
 #include "core/forms/datequestion.h"
+#include "core/forms/mainmenus.h"
+#include "core/menustate.h"
 
 #include "core/addonhandoff.h"
 #include "core/companyopening.h"
@@ -64,64 +66,6 @@ QString shownCaption(const QString& menuText)
 }
 
 constexpr const char* kModule = "MAINF";
-constexpr const char* kAvailable = "zorvAvailable";
-constexpr const char* kAllowed = "zorvAllowed";
-
-// Holds one lock of Toolbar1 for a scope.
-class ToolbarLock {
-public:
-    explicit ToolbarLock(MAINF& main)
-        : m_main(main)
-    {
-        m_main.lockToolbar();
-    }
-    ~ToolbarLock() { release(); }
-    ToolbarLock(const ToolbarLock&) = delete;
-    ToolbarLock& operator=(const ToolbarLock&) = delete;
-    void release()
-    {
-        if (m_held) {
-            m_held = false;
-            m_main.unlockToolbar();
-        }
-    }
-
-private:
-    MAINF& m_main;
-    bool m_held = true;
-};
-
-// Ends a local event loop when the watched window is hidden or destroyed.
-class HideWatcher : public QObject {
-public:
-    HideWatcher(QWidget* watched, QEventLoop* loop)
-        : m_loop(loop)
-    {
-        watched->installEventFilter(this);
-        QObject::connect(watched, &QObject::destroyed, loop, &QEventLoop::quit);
-    }
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Hide || e->type() == QEvent::Close)
-            m_loop->quit();
-        return false;
-    }
-
-private:
-    QEventLoop* m_loop;
-};
-
-// The logo of a company row: a Windows path maps into the program folder; a path of this system
-// is taken as it is.
-QString logoFile(const QString& stored)
-{
-    const QString p = stored.trimmed();
-    if (p.isEmpty())
-        return {};
-    if (QFileInfo(p).isAbsolute() && QFileInfo::exists(p))
-        return p;
-    return paths::fromWindows(p);
-}
 
 } // namespace
 
@@ -154,8 +98,10 @@ MAINF::MAINF(std::unique_ptr<ScreenServices> own, UiServices* services, QWidget*
     }
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
 
-    buildMenus();
-    buildToolbar();
+    m_menus = new MainMenus(*this);
+    m_toolbar = m_menus->toolbar();
+    connect(m_menus, &MainMenus::itemTriggered, this, [this](const QString& name) { dispatch(name); });
+    connect(m_menus, &MainMenus::toolbarTriggered, this, [this](int index) { Toolbar1_ButtonClick(index); });
     refreshAvailability();
     resize(1024, 700);
 
@@ -188,91 +134,8 @@ MAINF::~MAINF()
         UiServices::install(m_previousServices);
 }
 
-void MAINF::publishSession()
-{
-    m_services->sessions().publish(sessionFrom(ctx()));
-}
-
-void MAINF::closeCompany()
-{
-    if (m_hooks.closeCompany)
-        m_hooks.closeCompany();
-    publishSession();
-}
-
-void MAINF::companyOpened()
-{
-    Set_Menu_Visibility(true);
-    for (const char* name : {"mnuCompNew", "mnuCompUse"})
-        if (QAction* a = menuItem(QLatin1String(name)))
-            a->setVisible(false);
-    const LoginContext& c = ctx();
-    menuItem(QStringLiteral("ExportDataToTALVINm"))->setVisible(c.settingY(Setting::TalvinIntegrationRequiredYN));
-    QAction* others = menuItem(QStringLiteral("Othersm"));
-    const QString caption = c.setting(Setting::OtherModuleLinkedMenuCaption);
-    if (!caption.trimmed().isEmpty())
-        others->setText(caption);
-    others->setVisible(!c.setting(Setting::OtherModuleLinkedMenuExeName).trimmed().isEmpty());
-    // Items named by the open company's year (the tax forms under the law of that year).
-    const SessionPtr session = sessionFrom(c);
-    for (const MenuEntry& e : mainMenuEntries()) {
-        if (!FormRegistry::captionItems().contains(e.name.trimmed().toUpper()))
-            continue;
-        const QString caption = FormRegistry::caption(e.name, *session);
-        if (QAction* a = menuItem(e.name))
-            a->setText(caption.isEmpty() ? e.caption : caption);
-    }
-}
-
 // ---------------------------------------------------------------------------------------------
 // Menus and toolbar
-
-void MAINF::buildMenus()
-{
-    std::vector<QMenu*> parents;   // parents[d] is the menu at depth d
-    for (const MenuEntry& e : mainMenuEntries()) {
-        parents.resize(static_cast<size_t>(e.depth));
-        QAction* action = nullptr;
-        if (e.kind == MenuEntry::Kind::Menu) {
-            QMenu* m = e.depth == 0 ? menuBar()->addMenu(e.caption) : parents.back()->addMenu(e.caption);
-            m->setObjectName(e.name);
-            action = m->menuAction();
-            parents.push_back(m);
-        } else if (e.kind == MenuEntry::Kind::Separator) {
-            action = parents.back()->addSeparator();
-        } else {
-            action = parents.back()->addAction(e.caption);
-            const QString name = e.name;
-            connect(action, &QAction::triggered, this, [this, name] { dispatch(name); });
-        }
-        action->setObjectName(e.name);
-        action->setVisible(!e.hidden);
-        action->setProperty(kAllowed, true);
-        action->setProperty(kAvailable, true);
-        m_items.push_back(action);
-        m_byName.insert(e.name.toUpper(), action);
-    }
-}
-
-void MAINF::buildToolbar()
-{
-    m_toolbar = addToolBar(QStringLiteral("Toolbar1"));
-    m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    m_toolbar->setMovable(false);
-    int index = 0;
-    for (const ToolbarButton& b : toolbarButtons()) {
-        ++index;
-        QAction* a = m_toolbar->addAction(b.caption);
-        a->setObjectName(QStringLiteral("Toolbar1_%1").arg(index));
-        a->setProperty("Key", b.tag);
-        a->setProperty("Tag", b.tag);
-        a->setProperty(kAllowed, true);
-        a->setProperty(kAvailable, true);
-        connect(a, &QAction::triggered, this, [this, index] { Toolbar1_ButtonClick(index); });
-        m_toolbarActions.push_back(a);
-    }
-}
 
 QLabel* MAINF::statusPanel(int index) const
 {
@@ -281,82 +144,44 @@ QLabel* MAINF::statusPanel(int index) const
 
 QAction* MAINF::menuItem(const QString& name) const
 {
-    return m_byName.value(name.trimmed().toUpper());
+    return m_menus->item(name);
 }
 
-void MAINF::setAvailable(QAction* action, bool available, const QString& reason)
+QList<QAction*> MAINF::menuItems() const
 {
-    action->setProperty(kAvailable, available);
-    action->setToolTip(available ? QString() : reason);
-    applyEnabled(action);
-}
-
-void MAINF::applyEnabled(QAction* action)
-{
-    action->setEnabled(action->property(kAvailable).toBool() && action->property(kAllowed).toBool());
+    return m_menus->items();
 }
 
 void MAINF::refreshAvailability()
 {
-    for (const MenuEntry& e : mainMenuEntries()) {
-        if (e.kind != MenuEntry::Kind::Item)
-            continue;
-        QAction* a = menuItem(e.name);
-        bool available = FormRegistry::hasAction(e.name) || builtInHandler(e.name, false);
-        if (!available)
-            if (const FormOpening* o = formOpening(e.name))
-                available = FormRegistry::hasForm(o->form);
-        setAvailable(a, available, QLatin1String(kNotAvailable));
-    }
-    // A toolbar button follows the availability of its item (not the item's per-user state).
-    for (QAction* b : m_toolbarActions) {
-        const QAction* item = menuItem(b->property("Tag").toString());
-        const bool available = item && item->property(kAvailable).toBool();
-        setAvailable(b, available, QLatin1String(kNotAvailable));
-    }
-    // A submenu is available when one of its items is; a top menu unless it is empty (its
-    // items are filled by later parts). Inner menus come later in the list, so go backwards.
-    const std::vector<MenuEntry>& entries = mainMenuEntries();
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        if (it->kind != MenuEntry::Kind::Menu)
-            continue;
-        QAction* a = menuItem(it->name);
-        const QList<QAction*> children = a->menu() ? a->menu()->actions() : QList<QAction*>();
-        bool available = false;
-        for (const QAction* child : children)
-            available = available || (it->depth == 0 ? true : !child->isSeparator() && child->property(kAvailable).toBool());
-        setAvailable(a, available, QLatin1String(kNotAvailable));
-    }
+    m_menus->refresh(
+        [this](const MenuEntry& e) {
+            if (FormRegistry::hasAction(e.name) || builtInHandler(e.name, false))
+                return true;
+            const FormOpening* o = formOpening(e.name);
+            return o && FormRegistry::hasForm(o->form);
+        },
+        QLatin1String(kNotAvailable));
 }
 
 void MAINF::setMenuItemAllowed(const QString& name, bool allowed)
 {
-    if (QAction* a = menuItem(name)) {
-        a->setProperty(kAllowed, allowed);
-        applyEnabled(a);
-    }
+    m_menus->setAllowed(name, allowed);
 }
 
 void MAINF::subEnable_Toolbar(bool enabled, const QString& menuName)
 {
-    for (QAction* a : m_toolbarActions)
-        if (menuName.trimmed().isEmpty()
-            || a->property("Tag").toString().compare(menuName.trimmed(), Qt::CaseInsensitive) == 0) {
-            a->setProperty(kAllowed, enabled);
-            applyEnabled(a);
-        }
+    m_menus->setToolbarAllowed(enabled, menuName);
 }
 
 void MAINF::lockToolbar()
 {
-    if (m_toolbarLocks++ == 0)
-        m_toolbar->setEnabled(false);
+    m_menus->lockToolbar();
 }
 
 void MAINF::unlockToolbar()
 {
-    if (m_toolbarLocks > 0 && --m_toolbarLocks == 0)
-        m_toolbar->setEnabled(true);
+    m_menus->unlockToolbar();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -408,212 +233,16 @@ void MAINF::LoadPict()
 
 void MAINF::Set_Menu_Visibility(bool visible)
 {
-    auto show = [this](const char* name, bool on) {
-        if (QAction* a = menuItem(QLatin1String(name)))
-            a->setVisible(on);
-    };
-    auto writeHandOff = [this] {
-        if (m_hooks.writeAddonConnectionFile)
+    CompanionPresence present;
+    present.addon = QFileInfo::exists(programPath(QLatin1String(kAddonProgram)));
+    present.assets = QFileInfo::exists(programPath(QLatin1String(kAssetProgram)));
+    present.pfTrust = QFileInfo::exists(paths::resolve(QStringLiteral("PFTRUST.TXT")));
+    // The companions read the log-on from the hand-off file: written for each one present.
+    for (bool program : {present.addon, present.assets})
+        if (program && m_hooks.writeAddonConnectionFile)
             m_hooks.writeAddonConnectionFile();
-    };
-    if (QFileInfo::exists(programPath(QLatin1String(kAddonProgram)))) {
-        show("mnuAddon", visible);
-        writeHandOff();
-    } else {
-        show("mnuAddon", false);
-    }
-    if (QFileInfo::exists(programPath(QLatin1String(kAssetProgram)))) {
-        show("mnuAssetManagement", visible);
-        show("mnuASSETYEAREND", visible);
-        writeHandOff();
-    } else {
-        show("mnuAssetManagement", false);
-        show("mnuASSETYEAREND", false);
-    }
-    show("MnuPFTrust", visible && QFileInfo::exists(paths::resolve(QStringLiteral("PFTRUST.TXT"))));
-    for (const char* name : {"mnuSetup", "mnuActivity", "mnuReports", "mnuutility", "mnuCompNew", "mnuCompMod",
-                             "mnuCompDel", "mnuCompClose", "mnuCompUse", "mnuUserMan", "mnuBackup", "mnuSep1",
-                             "mnuSep2", "mnuSep3", "mnuLogOff"})
-        show(name, visible);
-    show("mnuLogOn", !visible);
-    show("mnuRestore", !visible);
+    m_menus->setShown(workingMenuVisibility(visible, present));
 }
-
-// ---------------------------------------------------------------------------------------------
-// Forms
-
-MenuForm* MAINF::loadedForm(const QString& formName) const
-{
-    return m_forms.value(formName.trimmed().toUpper()).data();
-}
-
-MenuForm* MAINF::formInstance(const QString& formName)
-{
-    const QString key = formName.trimmed().toUpper();
-    if (MenuForm* f = m_forms.value(key).data())
-        return f;
-    // The form takes the window's services, whatever else is installed at the moment.
-    UiServices* previous = UiServices::install(m_services);
-    MenuForm* f = nullptr;
-    try {
-        f = FormRegistry::create(formName);
-    } catch (...) {
-        UiServices::install(previous);
-        throw;
-    }
-    UiServices::install(previous);
-    if (!f)
-        return nullptr;
-    f->setAttribute(Qt::WA_DeleteOnClose);
-    m_forms.insert(key, f);
-    return f;
-}
-
-void MAINF::showForm(MenuForm* form, bool modal)
-{
-    if (modal) {
-        if (QMdiSubWindow* sub = form->mdiSubWindow()) {
-            // A form shown in the frame before: take it out, so that it can be a window of its own.
-            sub->setWidget(nullptr);
-            sub->deleteLater();
-        }
-        if (form->parentWidget() != this || !(form->windowFlags() & Qt::Dialog)) {
-            form->setParent(this, Qt::Dialog);
-            form->setAttribute(Qt::WA_DeleteOnClose);
-        }
-        form->setWindowModality(Qt::ApplicationModal);
-        QPointer<MenuForm> guard(form);
-        QEventLoop loop;
-        HideWatcher watcher(form, &loop);
-        form->show();
-        form->raise();
-        form->activateWindow();
-        if (guard && guard->isVisible())
-            loop.exec();
-        return;
-    }
-    QMdiSubWindow* sub = form->mdiSubWindow();
-    const bool fresh = !sub;
-    if (!sub) {
-        // A form shown as a window of its own before comes back into the frame.
-        form->setWindowModality(Qt::NonModal);
-        form->setParent(nullptr, Qt::Window);
-        sub = m_mdi->addSubWindow(form);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    form->show();
-    sub->show();
-    if (fresh) {
-        // A new frame opens at the form's preferred size, within the main window's room.
-        QSize size = sub->sizeHint().expandedTo(sub->minimumSizeHint());
-        const QSize room = m_mdi->viewport()->size();
-        if (room.width() >= 320 && room.height() >= 240)
-            size = size.boundedTo(room);
-        sub->resize(size);
-        // A frame that cannot shrink to the room keeps its title bar and left edge in sight.
-        const auto keepInSight = [](QMdiSubWindow* frame) {
-            if (frame && (frame->x() < 0 || frame->y() < 0))
-                frame->move(std::max(0, frame->x()), std::max(0, frame->y()));
-        };
-        keepInSight(sub);
-        QTimer::singleShot(0, sub, [sub, keepInSight] { keepInSight(sub); });
-    }
-    if (form->centredWhenShown()) {
-        Center_Form(form);
-        // Again once the frame has its laid-out size (at start it has none yet).
-        QTimer::singleShot(0, form, [form] { Center_Form(form); });
-    }
-    m_mdi->setActiveSubWindow(sub);
-}
-
-void MAINF::setModeField(MenuForm* form, const QString& field, const QString& value)
-{
-    if (field == QLatin1String("MMODE"))
-        form->MMODE = value;
-    else if (field == QLatin1String("MCATEGORY"))
-        form->MCATEGORY = value;
-    else if (field == QLatin1String("MDOC_TYPE"))
-        form->MDOC_TYPE = value;
-    else if (field == QLatin1String("MTABLE_NAME"))
-        form->MTABLE_NAME = value;
-    else if (field == QLatin1String("MSRNO"))
-        form->MSRNO = value;
-    else
-        throw std::logic_error(QStringLiteral("Unknown mode field %1").arg(field).toStdString());
-}
-
-bool MAINF::Is_Form_Open(const QString& formName)
-{
-    const QString wanted = formName.trimmed().toUpper();
-    for (QWidget* w : QApplication::allWidgets()) {
-        if (!w->isWindow() && !qobject_cast<MenuForm*>(w))
-            continue;
-        if (w->objectName().trimmed().toUpper() == wanted && w->isVisible()) {
-            Messages::info(QStringLiteral("Form Already Used..."));
-            return true;
-        }
-    }
-    return false;
-}
-
-bool MAINF::Func_Check_Forms_Visibile()
-{
-    QStringList captions;
-    QList<QWidget*> seen;
-    for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
-        QWidget* w = sub->widget();
-        if (w && sub->isVisible() && w->isVisible()) {
-            captions << w->windowTitle().trimmed();
-            seen << w;
-        }
-    }
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w == this || seen.contains(w) || !w->isVisible() || qobject_cast<QMenu*>(w))
-            continue;
-        const Qt::WindowType type = w->windowType();
-        if (type != Qt::Window && type != Qt::Dialog)
-            continue;
-        captions << w->windowTitle().trimmed();
-    }
-    return Check_Forms_Open(captions);
-}
-
-void MAINF::Set_Form_Picture(QWidget* form)
-{
-    ToolbarLock lock(*this);
-    auto* menuForm = qobject_cast<MenuForm*>(form);
-    const QString logo = logoFile(ctx().gLogoPath);
-    if (!logo.isEmpty() && QFileInfo::exists(logo)) {
-        if (menuForm)
-            menuForm->setPicture(QPixmap(logo));
-        return;
-    }
-    const QString icon = paths::resolve(QStringLiteral("FILES/1.ICO"));
-    if (QFileInfo::exists(icon)) {
-        form->setWindowIcon(QIcon(icon));
-        if (menuForm)
-            menuForm->setPicture(QPixmap(icon));
-    } else if (menuForm) {
-        menuForm->setPicture(QPixmap());
-    }
-}
-
-void MAINF::Center_Form(QWidget* form)
-{
-    if (auto* menuForm = qobject_cast<MenuForm*>(form))
-        if (QMdiSubWindow* sub = menuForm->mdiSubWindow()) {
-            const QRect area = sub->mdiArea()->viewport()->rect();
-            sub->move(std::max(0, (area.width() - sub->width()) / 2), std::max(0, (area.height() - sub->height()) / 2));
-            return;
-        }
-    const QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect s = screen->geometry();
-    form->move(s.x() + (s.width() - form->frameGeometry().width()) / 2,
-               s.y() + (s.height() - form->frameGeometry().height()) / 2);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Dispatch
 
@@ -671,7 +300,7 @@ void MAINF::openForm(const FormOpening& o, const QString& caption)
                     return;
             } else if (step == QLatin1String("T")) {
                 if (!handlerLock)
-                    handlerLock = std::make_unique<ToolbarLock>(*this);
+                    handlerLock = std::make_unique<ToolbarLock>(*m_menus);
                 else
                     handlerLock->release();
             } else if (step == QLatin1String("D")) {
@@ -779,207 +408,6 @@ void MAINF::mnuExit_Click()
 {
     // Ends at once: the closing steps of the window do not run.
     QCoreApplication::exit(0);
-}
-
-void MAINF::mnuCompDel_Click()
-{
-    Messages::info(QStringLiteral("Please Contact Your Administrator..."));
-}
-
-void MAINF::mnuCompNew_Click()
-{
-    if (Func_Check_Forms_Visibile())
-        return;
-    MenuForm* form = formInstance(QStringLiteral("COMPANYF"));
-    auto* company = dynamic_cast<CompanyFormApi*>(form);
-    if (!company)
-        throw std::logic_error("COMPANYF does not offer the company form's routines");
-    form->MMODE = QStringLiteral("A");
-    company->Visible_Invisible_Frame();
-    form->setWindowTitle(QStringLiteral("New Company..."));
-    company->Form_Load_Event(QString());
-    showForm(form, true);
-}
-
-void MAINF::mnuCompMod_Click()
-{
-    if (Func_Check_Forms_Visibile())
-        return;
-    MenuForm* form = formInstance(QStringLiteral("COMPANYF"));
-    auto* company = dynamic_cast<CompanyFormApi*>(form);
-    if (!company)
-        throw std::logic_error("COMPANYF does not offer the company form's routines");
-    form->MMODE = QStringLiteral("M");
-    company->Visible_Invisible_Frame();
-    form->setWindowTitle(QStringLiteral("Modify Company : ") + ctx().gCompanyName);
-    // Code, year and server of an existing company cannot be changed.
-    for (const char* n : {"MCOMPANY_CODE", "MFDATE", "MTDATE", "MSERVER_NAME"})
-        if (auto* w = form->findChild<QWidget*>(QLatin1String(n)))
-            w->setEnabled(false);
-    company->Form_Load_Event(ctx().gCompanyName);
-    showForm(form, true);
-}
-
-void MAINF::mnuLogOff_Click()
-{
-    if (Func_Check_Forms_Visibile())
-        return;
-    Set_Menu_Visibility(false);
-    m_toolbar->setVisible(false);
-    closeCompany();
-}
-
-void MAINF::mnuCompClose_Click()
-{
-    if (Func_Check_Forms_Visibile())
-        return;
-    Set_Menu_Visibility(false);
-    m_toolbar->setVisible(false);
-    if (m_hooks.closeCompany)
-        m_hooks.closeCompany();
-    for (const auto& [name, on] : {std::pair{"mnuLogOn", false}, {"mnuLogOff", true}, {"mnuCompNew", true},
-                                   {"mnuCompUse", true}})
-        if (QAction* a = menuItem(QLatin1String(name)))
-            a->setVisible(on);
-    closeCompany();
-}
-
-void MAINF::ChangeDatem_Click()
-{
-    // No guard: the salary month moves inside the open company.
-    ToolbarLock lock(*this);
-    try {
-        if (!m_hooks.askDate)
-            return;
-        const std::optional<QString> answer =
-            m_hooks.askDate(QStringLiteral("Change Login Date..."), QStringLiteral("Enter Login Date..."), ctx().gLoginDate);
-        if (!answer || answer->trimmed().isEmpty())
-            return;
-        if (Change_Login_Date(*answer))
-            publishSession();
-    } catch (...) {
-    }
-}
-
-bool MAINF::startCompanion(const QString& program, const QStringList& arguments, bool handOff)
-{
-    if (handOff && m_hooks.writeAddonConnectionFile)
-        m_hooks.writeAddonConnectionFile();
-    const QString path = programPath(program);
-    if (!QFileInfo(path).isFile()) {
-        Messages::info(notFoundText(path));
-        return false;
-    }
-    const process::RunResult started = process::OutsidePrograms::instance().start(program, arguments);
-    if (!started) {
-        Messages::info(started.error);
-        return false;
-    }
-    if (handOff && m_hooks.addonProgramStarted)
-        m_hooks.addonProgramStarted();
-    return true;
-}
-
-void MAINF::mnuAddon_rep_Click()
-{
-    // Written here too: the copy of the last log-on is removed after each start.
-    startCompanion(QLatin1String(kAddonProgram), {}, true);
-}
-
-void MAINF::mnuAssetManagement_Click()
-{
-    startCompanion(QLatin1String(kAssetProgram), {}, true);
-}
-
-void MAINF::Othersm_Click()
-{
-    const QString program = otherModuleProgram(ctx());
-    if (program.isEmpty()) {
-        if (m_hooks.writeAddonConnectionFile)
-            m_hooks.writeAddonConnectionFile();
-        const QString name = ctx().setting(Setting::OtherModuleLinkedMenuExeName).trimmed();
-        Messages::info(QStringLiteral("\"%1\" is not a program name of the program folder.").arg(name));
-        return;
-    }
-    startCompanion(program, {otherModuleArgument(ctx())}, true);
-}
-
-void MAINF::createdataforwebsite_Click()
-{
-    const SessionPtr s = m_services->session();
-    if (!s)
-        return;
-    if (s->setting(Setting::CompanyCodeToPrintWithEmployeeCode).trimmed().isEmpty()) {
-        Messages::info(portal::kNoPortalCompanyCodeMessage);
-        return;
-    }
-    if (!Messages::question(portal::kCreateDataQuestion))
-        return;
-    portal::DataFileRequest request;
-    request.workstation = s->computerName;
-    request.personName = s->personName;
-    const MenuRights rights = m_hooks.rights ? m_hooks.rights->rights(QStringLiteral("createdataforwebsite")) : MenuRights{};
-    request.mayRun = rights.add || rights.edit;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QEventLoop().processEvents();
-    portal::DataFileResult result;
-    try {
-        result = portal::buildPortalDataFile(s->payroll, request);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
-    for (const QString& note : result.notes)
-        Messages::info(note);
-    if (result.status == portal::DataFileStatus::Failed)
-        Messages::error(0, result.message, QStringLiteral("MAINF"), QStringLiteral("createdataforwebsite_Click"));
-    else
-        Messages::info(result.message);
-}
-
-void MAINF::mnuConnetToVendor_Click()
-{
-    startCompanion(QLatin1String(kVendorProgram), {}, false);
-}
-
-void MAINF::UpdateDatabasem_Click()
-{
-    try {
-        m_hooks.upgradeCompanyDatabase();
-    } catch (const std::exception& e) {
-        Messages::error(0, failureText(e), QLatin1String(kModule), QStringLiteral("UpdateDatabasem_Click"));
-        return;
-    }
-    Messages::info(QStringLiteral("Database Updated"));
-}
-
-void MAINF::UPDATEODBCM_Click()
-{
-    // The company's data source for ODBC tools, in the user's ~/.odbc.ini. There are no control
-    // libraries to register on this system, and the reports need no data source of their own.
-    const LoginContext& c = ctx();
-    OdbcWriteResult written;
-    OdbcDataSource source;
-    written.file = userOdbcIniFile();
-    try {
-        // The password is not needed: it is never written.
-        source = companyOdbcSource(companyLocation(c.gCompanyCode, c.gServerName, c.gDbUser, QString()), c.gCompanyName);
-        written = writeOdbcDataSource(source);
-    } catch (const std::exception& e) {
-        written.message = failureText(e);
-    }
-    const QString file = QDir::toNativeSeparators(written.file);
-    if (written.ok) {
-        Messages::info(QStringLiteral("ODBC Successfully Updated....\n\n") + file + QStringLiteral(":\n") + odbcSectionText(source));
-        return;
-    }
-    if (Messages::question(QStringLiteral("Do you wamt to create ODBC manually..."))) {
-        Messages::info(QStringLiteral("Add the company's data source to ") + file
-                       + (written.message.isEmpty() ? QString() : QStringLiteral("\n\n") + written.message));
-        return;
-    }
-    Messages::info(QStringLiteral("ODBC Creation Failed.\nPlease Create It Manually."));
 }
 
 // ---------------------------------------------------------------------------------------------

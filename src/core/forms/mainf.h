@@ -15,6 +15,7 @@ class QToolBar;
 
 namespace zorv {
 
+class MainMenus;
 class MenuForm;
 class RightsSource;
 class ScreenServices;
@@ -72,7 +73,7 @@ public:
     // A menu item or menu by name (compared without regard to case), or nullptr.
     QAction* menuItem(const QString& name) const;
     // Every menu item and menu in menu order.
-    QList<QAction*> menuItems() const { return m_items; }
+    QList<QAction*> menuItems() const;
 
     // The click handler of a menu item.
     void dispatch(const QString& itemName);
@@ -129,11 +130,7 @@ protected:
 private:
     MAINF(std::unique_ptr<ScreenServices> own, UiServices* services, QWidget* parent);
     void closeCompany();
-    void buildMenus();
-    void buildToolbar();
     void MDIForm_Load();
-    void setAvailable(QAction* action, bool available, const QString& reason = {});
-    void applyEnabled(QAction* action);
     bool builtInHandler(const QString& item, bool run);
     void openForm(const FormOpening& opening, const QString& caption);
     void showForm(MenuForm* form, bool modal);
@@ -166,11 +163,8 @@ private:
     QMdiArea* m_mdi = nullptr;
     QToolBar* m_toolbar = nullptr;
     QLabel* m_panels[3] = {nullptr, nullptr, nullptr};
-    QList<QAction*> m_items;
-    QHash<QString, QAction*> m_byName;
-    QList<QAction*> m_toolbarActions;
+    MainMenus* m_menus = nullptr;
     QHash<QString, QPointer<MenuForm>> m_forms;
-    int m_toolbarLocks = 0;
 };
 
 // Start-up: creates the main window with the working menus hidden, shows it and clears the print
