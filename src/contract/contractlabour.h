@@ -122,7 +122,7 @@ std::optional<QString> normaliseMark(const QString& text);
 // Stores the day's marks of the contract's workers in one transaction: a marked worker has one
 // row for the day (added or updated), an unmarked one none. Refused: a day outside the contract's
 // period or a closed contract, a negative figure, figures on an unmarked day, a worker of
-// another contract.
+// another contract, and the month guard of the day's month (its message).
 Outcome saveAttendance(const Session& session, qint64 contractId, const QDate& day,
                        const std::vector<AttendanceLine>& lines);
 

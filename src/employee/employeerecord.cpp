@@ -1,4 +1,5 @@
 #include "employee/employeerecord.h"
+#include "employee/employeesave.h"
 #include "employee/masterlookup.h"
 #include "foundation/context/sqllists.h"
 
@@ -234,8 +235,14 @@ EmployeeEntry normalisedEntry(EmployeeEntry entry)
 }
 
 std::vector<std::pair<QString, QVariant>> storedColumns(const db::Database& db, const EmployeeEntry& e,
-                                                        bool hodShortList)
+                                                        bool hodShortList, const EmployeeSaveRun* run)
 {
+    const auto idOfName = [&](const db::Database& d, Master master, const QString& name) {
+        return run ? run->idOfName(master, name) : employee::idOfName(d, master, name);
+    };
+    const auto shortListId = [&](const db::Database& d, const QString& list, const QString& name) {
+        return run ? run->shortListId(list, name) : employee::shortListId(d, list, name);
+    };
     std::vector<std::pair<QString, QVariant>> c;
     auto add = [&](const char* column, const QVariant& v) {
         c.emplace_back(QLatin1String(column), v.typeId() == QMetaType::QString ? textParam(v.toString()) : v);

@@ -11,6 +11,8 @@
 // masters by name. Loading turns ids into names; storing turns names back into ids.
 namespace zorv::employee {
 
+class EmployeeSaveRun;
+
 struct EmployeeEntry {
     QString code, name, father, phone, address, addressP, pin, pan;
     QString location, city, cityType;              // cityType: "Metro" / "Non-Metro" / blank
@@ -72,9 +74,10 @@ qint64 employeeIdOfName(const payroll::PayrollContext& ctx, const QString& name)
 
 // The columns and values stored for the entry (EMP_ID and INCR_DATE never; MARITAL_STATUS only
 // when the box shows one of its seven texts). The entry's PF start date must already hold the
-// date of joining when it was not a valid date (see normalisedEntry).
+// date of joining when it was not a valid date (see normalisedEntry). Inside a run of many
+// saves the names become ids through what the run has read.
 std::vector<std::pair<QString, QVariant>> storedColumns(const db::Database& db, const EmployeeEntry& entry,
-                                                        bool hodShortList);
+                                                        bool hodShortList, const EmployeeSaveRun* run = nullptr);
 // The entry as it is stored: a PF start date that is not a valid date takes the date of joining.
 EmployeeEntry normalisedEntry(EmployeeEntry entry);
 

@@ -1,11 +1,15 @@
 #include "employee/employeesave.h"
 #include "employee/masterlookup.h"
 #include "foundation/checks/insurancenumber.h"
+#include "foundation/context/monthguard.h"
+#include "platform/db/bulkwriter.h"
 
 #include <QRegularExpression>
 #include <QSqlRecord>
 #include <QSet>
 #include <algorithm>
+#include <deque>
+#include <map>
 
 namespace zorv::employee {
 
@@ -138,13 +142,75 @@ EmployeeSaveRun EmployeeSaveRun::read(const db::Database& db, int fyId)
     EmployeeSaveRun n;
     for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID FROM FORM16 WHERE FY_ID = ?"), {fyId}))
         n.m_taxRows.insert(r.value(0).toLongLong());
-    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, EMP_NAME, EMP_CODE, PF_NO, UAN_NO, ESI_NO FROM EMP"))) {
+    for (const QSqlRecord& r :
+         db.rows(QStringLiteral("SELECT EMP_ID, EMP_NAME, EMP_CODE, PF_NO, UAN_NO, ESI_NO, LOCATION FROM EMP ORDER BY EMP_ID"))) {
         const qint64 id = r.value(0).toLongLong();
         const char* columns[] = {"EMP_NAME", "EMP_CODE", "PF_NO", "UAN_NO", "ESI_NO"};
         for (int i = 0; i < 5; ++i)
             n.add(id, QLatin1String(columns[i]), r.value(i + 1).toString());
+        n.addName(id, r.value(1).toString());
+        n.m_locationOf.insert(id, r.value(6).toLongLong());
+    }
+    // The first row of each name, as idOfName() and shortListId() find it.
+    const struct {
+        Master master;
+        const char* sql;
+    } masters[] = {{Master::Location, "SELECT ID, LOCATION FROM LOCATION ORDER BY ID"},
+                   {Master::Bank, "SELECT ID, BANK_NAME FROM BANK ORDER BY ID"},
+                   {Master::Grade, "SELECT ID, GRADE FROM GRADE ORDER BY ID"},
+                   {Master::Shift, "SELECT ID, SHIFT_NAME FROM SHIFT ORDER BY ID"}};
+    for (const auto& m : masters) {
+        QHash<QString, qint64>& names = n.m_masters[int(m.master)];
+        for (const QSqlRecord& r : db.rows(QLatin1String(m.sql))) {
+            const QString key = r.value(1).toString().toUpper();
+            if (!names.contains(key))
+                names.insert(key, r.value(0).toLongLong());
+        }
+    }
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID, TABLE_NAME, FIELD_NAME FROM ALLMST ORDER BY ID"))) {
+        QHash<QString, qint64>& names = n.m_lists[r.value(1).toString().toUpper()];
+        const QString key = r.value(2).toString().toUpper();
+        if (!names.contains(key))
+            names.insert(key, r.value(0).toLongLong());
     }
     return n;
+}
+
+void EmployeeSaveRun::addName(qint64 empId, const QString& name)
+{
+    const QString key = name.toUpper();
+    std::vector<qint64>& ids = m_employeeIds[key];
+    ids.insert(std::lower_bound(ids.begin(), ids.end(), empId), empId);
+    m_nameKeyOf.insert(empId, key);
+}
+
+qint64 EmployeeSaveRun::idOfName(Master master, const QString& name) const
+{
+    if (name.isEmpty())
+        return 0;
+    if (master == Master::Employee) {
+        const auto it = m_employeeIds.constFind(name.toUpper());
+        return it == m_employeeIds.cend() || it->empty() ? 0 : it->front();
+    }
+    const auto names = m_masters.constFind(int(master));
+    if (names == m_masters.cend())
+        throw db::DbError(QStringLiteral("Not a master that a save run reads"), QString::number(int(master)));
+    return names->value(name.toUpper(), 0);
+}
+
+qint64 EmployeeSaveRun::shortListId(const QString& list, const QString& name) const
+{
+    if (name.isEmpty())
+        return 0;
+    return m_lists.value(list.toUpper()).value(name.toUpper(), 0);
+}
+
+std::optional<qint64> EmployeeSaveRun::locationOf(qint64 empId) const
+{
+    const auto it = m_locationOf.constFind(empId);
+    if (it == m_locationOf.cend())
+        return std::nullopt;
+    return *it;
 }
 
 void EmployeeSaveRun::add(qint64 empId, const QString& column, const QString& value)
@@ -179,6 +245,12 @@ void EmployeeSaveRun::record(qint64 empId, const EmployeeEntry& e)
     add(empId, QStringLiteral("PF_NO"), e.pfNo);
     add(empId, QStringLiteral("UAN_NO"), e.uanNo);
     add(empId, QStringLiteral("ESI_NO"), e.esiNo);
+    if (const auto old = m_nameKeyOf.constFind(empId); old != m_nameKeyOf.cend()) {
+        std::vector<qint64>& ids = m_employeeIds[*old];
+        ids.erase(std::remove(ids.begin(), ids.end(), empId), ids.end());
+    }
+    addName(empId, e.name);
+    m_locationOf.insert(empId, idOfName(Master::Location, e.location));
 }
 
 void lockEmployeeSaves(const db::Database& db)
@@ -224,7 +296,8 @@ std::optional<Refusal> checkEntry(const db::Database& db, qint64 empId, const Em
                  {&e.desig, "MDESIG", "DESIG", "Designation"},
                  {&e.costCenter, "MCC_ID", "COST_CENTER", "Cost Center"}};
     for (const auto& l : lists)
-        if (!l.text->isEmpty() && !shortListHas(db, QLatin1String(l.list), *l.text))
+        if (!l.text->isEmpty()
+            && (held ? held->shortListId(QLatin1String(l.list), *l.text) == 0 : !shortListHas(db, QLatin1String(l.list), *l.text)))
             return refuse(l.box, QLatin1String(l.caption) + QStringLiteral(" Not Found in Master File...."));
     if (!e.pan.trimmed().isEmpty() && !isValidPanFormat(e.pan))
         return refuse("MPAN_NO", QStringLiteral("Invalid PAN No..."));
@@ -259,6 +332,13 @@ SaveResult saveEmployee(const payroll::PayrollContext& ctx, const EmployeeSave& 
     SaveResult result;
     result.empId = save.empId;
     result.entry = normalisedEntry(save.entry);
+    // The month's run reads the employee record: the save waits for a run of the salary month
+    // and keeps to the month rules (held until the transaction has ended).
+    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx);
+    if (!month.ok()) {
+        result.refusal = Refusal{QString(), month.message(), false};
+        return result;
+    }
     db::Transaction tx(db);
     // On a shared server the checks and the write of one save run alone, so that two desktops
     // saving at the same moment cannot both pass the duplicate tests.
@@ -285,7 +365,7 @@ SaveResult saveEmployee(const payroll::PayrollContext& ctx, const EmployeeSave& 
         }
     }
 
-    const auto columns = storedColumns(db, result.entry, save.hodShortList);
+    const auto columns = storedColumns(db, result.entry, save.hodShortList, save.run);
     qint64 locationId = 0;
     for (const auto& [column, value] : columns)
         if (column == QLatin1String("LOCATION"))
@@ -362,6 +442,277 @@ SaveResult saveEmployee(const payroll::PayrollContext& ctx, const EmployeeSave& 
     if (!save.run)
         result.stamp = employeeStamp(db, empId);
     return result;
+}
+
+// ---- many saves written together ----
+
+namespace {
+
+using Columns = std::vector<std::pair<QString, QVariant>>;
+
+// One line of EMPS or EMPREMB: stored (id) or to be added.
+struct Line {
+    qint64 id = 0;        // 0: to be added
+    qint64 empId = 0;
+    qint64 headId = 0;
+    double amount = 0;
+    bool changed = false;
+};
+
+// The lines of one table: the stored ones of the employees the batch changes, read once when
+// first needed, and the ones to add.
+struct LineTable {
+    const char* table;
+    bool read = false;
+    QHash<qint64, std::vector<Line>> stored;   // employee -> stored lines in id order
+    std::vector<Line> added;                   // in the order added
+    QHash<qint64, std::vector<size_t>> addedOf; // employee -> indexes into added
+
+    void readStored(const db::Database& db)
+    {
+        if (read)
+            return;
+        read = true;
+        for (const QSqlRecord& r :
+             db.rows(QStringLiteral("SELECT ID, EMP_ID, EDPS_ID, AMOUNT FROM %1 ORDER BY ID").arg(QLatin1String(table))))
+            stored[r.value(1).toLongLong()].push_back(
+                {r.value(0).toLongLong(), r.value(1).toLongLong(), r.value(2).toLongLong(), r.value(3).toDouble(), false});
+    }
+
+    void append(qint64 empId, qint64 headId, double amount)
+    {
+        addedOf[empId].push_back(added.size());
+        added.push_back({0, empId, headId, amount, false});
+    }
+
+    // As the single save does: the employee's first line of the head takes the amount, else a line is added.
+    void set(qint64 empId, qint64 headId, double amount)
+    {
+        if (auto it = stored.find(empId); it != stored.end())
+            for (Line& l : *it)
+                if (l.headId == headId) {
+                    l.amount = amount;
+                    l.changed = true;
+                    return;
+                }
+        for (size_t i : addedOf.value(empId))
+            if (added[i].headId == headId) {
+                added[i].amount = amount;
+                return;
+            }
+        append(empId, headId, amount);
+    }
+
+    void write(const db::Database& db)
+    {
+        QSqlQuery update = db.prepare(QStringLiteral("UPDATE %1 SET AMOUNT = ? WHERE ID = ?").arg(QLatin1String(table)));
+        for (const std::vector<Line>& lines : std::as_const(stored))
+            for (const Line& l : lines)
+                if (l.changed)
+                    db.run(update, {l.amount, l.id});
+        if (!added.empty()) {
+            db::BulkWriter w(db, QLatin1String(table), {QStringLiteral("EMP_ID"), QStringLiteral("EDPS_ID"), QStringLiteral("AMOUNT")});
+            for (const Line& l : added)
+                w.add(l.empId).add(l.headId).add(l.amount).endRow();
+            w.flush();
+        }
+        stored.clear();
+        read = false;
+        added.clear();
+        addedOf.clear();
+    }
+};
+
+} // namespace
+
+struct EmployeeBatch::Impl {
+    payroll::PayrollContext ctx;
+    EmployeeSaveRun& run;
+    int expected = 0;
+    std::deque<qint64> freeIds;
+    qint64 nextLiteId = 0;                           // SQLite: the next id not yet handed out
+    QHash<qint64, std::vector<std::pair<qint64, double>>> locationSalary;   // LOC_SAL by location, in id order
+    std::vector<std::pair<qint64, Columns>> added;   // new EMP rows
+    std::vector<std::pair<qint64, Columns>> changed; // changed EMP rows
+    LineTable structure{"EMPS"};
+    LineTable reimbursements{"EMPREMB"};
+    std::vector<qint64> taxRows;                     // FORM16 rows to add
+
+    Impl(const payroll::PayrollContext& c, EmployeeSaveRun& r) : ctx(c), run(r) {}
+
+    // Ids for new employees, taken from the key's own counter so that nobody else hands them out.
+    void takeIds(int n)
+    {
+        const db::Database& db = ctx.db;
+        if (db.isPostgres()) {
+            std::vector<qint64> ids;
+            for (const QSqlRecord& r :
+                 db.rows(QStringLiteral("SELECT nextval(pg_get_serial_sequence('emp', 'emp_id')) FROM generate_series(1, ?)"), {n}))
+                ids.push_back(r.value(0).toLongLong());
+            std::sort(ids.begin(), ids.end());
+            freeIds.insert(freeIds.end(), ids.begin(), ids.end());
+            return;
+        }
+        if (nextLiteId == 0) {
+            // AUTOINCREMENT never hands out an id again, not even the highest one of a deleted row.
+            const qint64 highest = db.scalar(QStringLiteral("SELECT MAX(EMP_ID) FROM EMP")).toLongLong();
+            const qint64 counted = db.scalar(QStringLiteral("SELECT MAX(seq) FROM sqlite_sequence WHERE UPPER(name) = 'EMP'")).toLongLong();
+            nextLiteId = std::max(highest, counted) + 1;
+        }
+        for (int i = 0; i < n; ++i)
+            freeIds.push_back(nextLiteId++);
+    }
+
+    qint64 takeId()
+    {
+        if (freeIds.empty())
+            takeIds(std::max(expected, 1));
+        expected = 0;
+        const qint64 id = freeIds.front();
+        freeIds.pop_front();
+        return id;
+    }
+};
+
+EmployeeBatch::EmployeeBatch(const payroll::PayrollContext& ctx, EmployeeSaveRun& run, int newEmployees)
+    : d(std::make_unique<Impl>(ctx, run))
+{
+    d->expected = newEmployees;
+    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT LOC_ID, EDPS_ID, AMOUNT FROM LOC_SAL ORDER BY ID")))
+        d->locationSalary[r.value(0).toLongLong()].emplace_back(r.value(1).toLongLong(), r.value(2).toDouble());
+}
+
+EmployeeBatch::~EmployeeBatch() = default;
+
+SaveResult EmployeeBatch::add(const EmployeeSave& save)
+{
+    if (save.leaves || save.nominees || save.remarks)
+        throw db::DbError(QStringLiteral("Leaves, nominees and remarks are saved one employee at a time"), QStringLiteral("EMP"));
+    const payroll::PayrollContext& ctx = d->ctx;
+    const db::Database& db = ctx.db;
+    EmployeeSaveRun& run = d->run;
+    SaveResult result;
+    result.empId = save.empId;
+    result.entry = normalisedEntry(save.entry);
+    if (auto r = checkEntry(db, save.empId, save.entry, &run)) {
+        result.refusal = *r;
+        return result;
+    }
+    qint64 empId = save.empId;
+    const std::optional<qint64> currentLocation = empId != 0 ? run.locationOf(empId) : std::nullopt;
+    if (currentLocation) {
+        if (!save.stamp.isEmpty() && employeeStamp(db, empId) != save.stamp) {
+            result.status = SaveResult::Status::ChangedElsewhere;
+            return result;
+        }
+        if (!ctx.locationAllowed(int(*currentLocation))) {
+            result.status = SaveResult::Status::LocationNotAllowed;
+            return result;
+        }
+    }
+    Columns columns = storedColumns(db, result.entry, save.hodShortList, &run);
+    qint64 locationId = 0;
+    for (const auto& [column, value] : columns)
+        if (column == QLatin1String("LOCATION"))
+            locationId = value.toLongLong();
+    if (!ctx.locationAllowed(int(locationId))) {
+        result.status = SaveResult::Status::LocationNotAllowed;
+        return result;
+    }
+
+    const bool added = !currentLocation;
+    if (added)
+        empId = d->takeId();
+    if (save.udfValues) {
+        std::vector<UdfValueRow> rows = *save.udfValues;
+        if (auto refusal = checkUdfValues(db, empId, rows)) {
+            if (added)
+                d->freeIds.push_front(empId);
+            result.empId = save.empId;
+            result.udfRefusal = refusal;
+            result.refusal = Refusal{QStringLiteral("vsUDF"), refusal->message, false};
+            return result;
+        }
+        writeUdfValues(db, empId, rows);
+    }
+
+    if (added) {
+        d->added.emplace_back(empId, std::move(columns));
+        for (const auto& [head, amount] : d->locationSalary.value(locationId))
+            d->structure.append(empId, head, amount);
+    } else {
+        d->changed.emplace_back(empId, std::move(columns));
+        if (save.structure)
+            d->structure.readStored(db);
+        if (save.reimbursements)
+            d->reimbursements.readStored(db);
+    }
+    if (save.structure)
+        for (const auto& [head, amount] : *save.structure)
+            d->structure.set(empId, head, amount);
+    if (save.reimbursements)
+        for (const auto& [head, amount] : *save.reimbursements)
+            d->reimbursements.set(empId, head, amount);
+    if (!run.hasTaxRow(empId)) {
+        d->taxRows.push_back(empId);
+        run.recordTaxRow(empId);
+    }
+    run.record(empId, result.entry);
+    result.status = SaveResult::Status::Saved;
+    result.empId = empId;
+    result.added = added;
+    return result;
+}
+
+void EmployeeBatch::write()
+{
+    const db::Database& db = d->ctx.db;
+    // New rows of the same columns go in together (a marital status is stored only when given).
+    std::map<QStringList, std::vector<const std::pair<qint64, Columns>*>> groups;
+    for (const auto& row : d->added) {
+        QStringList names{QStringLiteral("EMP_ID")};
+        for (const auto& c : row.second)
+            names << c.first;
+        groups[names].push_back(&row);
+    }
+    for (const auto& [names, rows] : groups) {
+        db::BulkWriter w(db, QStringLiteral("EMP"), names);
+        for (const auto* row : rows) {
+            w.add(row->first);
+            for (const auto& c : row->second)
+                w.addVariant(c.second);
+            w.endRow();
+        }
+        w.flush();
+    }
+    std::map<QStringList, QSqlQuery> updates;
+    for (const auto& [empId, columns] : d->changed) {
+        QStringList names;
+        db::Params params;
+        for (const auto& c : columns) {
+            names << c.first;
+            params << c.second;
+        }
+        auto it = updates.find(names);
+        if (it == updates.end()) {
+            QStringList sets;
+            for (const QString& n : names)
+                sets << n + QStringLiteral(" = ?");
+            it = updates.emplace(names, db.prepare(QStringLiteral("UPDATE EMP SET %1 WHERE EMP_ID = ?").arg(sets.join(QStringLiteral(", "))))).first;
+        }
+        db.run(it->second, params + db::Params{empId});
+    }
+    d->structure.write(db);
+    d->reimbursements.write(db);
+    if (!d->taxRows.empty()) {
+        db::BulkWriter w(db, QStringLiteral("FORM16"), {QStringLiteral("FY_ID"), QStringLiteral("EMP_ID")});
+        for (qint64 id : d->taxRows)
+            w.add(d->ctx.fyId).add(id).endRow();
+        w.flush();
+    }
+    d->added.clear();
+    d->changed.clear();
+    d->taxRows.clear();
 }
 
 } // namespace zorv::employee

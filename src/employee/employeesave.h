@@ -2,11 +2,13 @@
 #include "employee/employeerecord.h"
 #include "employee/employeetabs.h"
 #include "employee/employeeudf.h"
+#include "employee/masterlookup.h"
 #include "foundation/context/payrollcontext.h"
 
 #include <QHash>
 #include <QMultiHash>
 #include <QSet>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -56,10 +58,11 @@ std::optional<Refusal> checkEntry(const db::Database& db, qint64 empId, const Em
                                   const EmployeeSaveRun* numbers = nullptr);
 
 // What a run of many saves in one transaction reads once instead of for each row: the numbers
-// and names the duplicate checks compare (EMP_NAME, EMP_CODE, PF_NO, UAN_NO, ESI_NO) and the
-// employees that hold the year's FORM16 row. Each save of the run records what it stored. Read
-// it after lockEmployeeSaves() inside the run's transaction, so that no other desktop adds a
-// number meanwhile.
+// and names the duplicate checks compare (EMP_NAME, EMP_CODE, PF_NO, UAN_NO, ESI_NO), the
+// employees that hold the year's FORM16 row, and the names of the masters and short lists that a
+// save turns into ids. Each save of the run records what it stored. Read it after
+// lockEmployeeSaves() inside the run's transaction, so that no other desktop adds a number
+// meanwhile; the masters and short lists must not change during the run.
 class EmployeeSaveRun {
 public:
     static EmployeeSaveRun read(const db::Database& db, int fyId);
@@ -69,11 +72,24 @@ public:
     bool hasTaxRow(qint64 empId) const { return m_taxRows.contains(empId); }
     void recordTaxRow(qint64 empId) { m_taxRows.insert(empId); }
 
+    // As idOfName(db, ...) for locations, banks, grades, shifts and employees (the employees as
+    // the run has recorded them), and as shortListId(db, ...).
+    qint64 idOfName(Master master, const QString& name) const;
+    qint64 shortListId(const QString& list, const QString& name) const;
+    // The location of a stored or recorded employee; none for an id the run does not know.
+    std::optional<qint64> locationOf(qint64 empId) const;
+
 private:
     void add(qint64 empId, const QString& column, const QString& value);
+    void addName(qint64 empId, const QString& name);
     QHash<QString, QMultiHash<QString, qint64>> m_held;   // column -> key -> employees
     QHash<qint64, QHash<QString, QString>> m_of;           // employee -> column -> key
     QSet<qint64> m_taxRows;                                // employees with the year's FORM16 row
+    QHash<int, QHash<QString, qint64>> m_masters;          // master -> name in capitals -> first id
+    QHash<QString, QHash<QString, qint64>> m_lists;        // list -> name in capitals -> first id
+    QHash<QString, std::vector<qint64>> m_employeeIds;     // name in capitals -> employees, ascending
+    QHash<qint64, QString> m_nameKeyOf;                    // employee -> his name in capitals
+    QHash<qint64, qint64> m_locationOf;                    // employee -> location
 };
 
 // Serialises employee saves on a shared server until the caller's transaction ends (nothing on
@@ -121,9 +137,35 @@ struct SaveResult {
 QString locationNotAllowedMessage();
 QString changedElsewhereMessage();
 
-// Checks and saves in one transaction: the EMP row (added when the id is 0 or the row is gone),
+// Checks and saves in one transaction, under the month guard of the salary month (refused
+// with a blank box and the guard's message): the EMP row (added when the id is 0 or the row is gone),
 // for a new row the location's default structure, the year's FORM16 row when missing, and the
 // tab rows given. Any failure leaves the database as it was; a database error is thrown.
 SaveResult saveEmployee(const payroll::PayrollContext& ctx, const EmployeeSave& save);
+
+// Many saves in the caller's transaction, written together. add() checks an entry as
+// saveEmployee() does (against the run, which records it) and keeps what it stores; write() then
+// writes the new employees' EMP rows, their location's default structure, the structure and
+// reimbursement lines and the missing FORM16 rows in bulk, and the changed rows through
+// statements prepared once. User-defined values are checked and written by add() itself, so that
+// the uniqueness check of a later entry sees them. An employee is added or changed at most once
+// in a batch; leaves, nominees and remarks are not taken. When the caller does not write, it
+// rolls its transaction back.
+class EmployeeBatch {
+public:
+    // `newEmployees`: how many employees add() is expected to add (ids are taken for them at once).
+    EmployeeBatch(const payroll::PayrollContext& ctx, EmployeeSaveRun& run, int newEmployees);
+    ~EmployeeBatch();
+    EmployeeBatch(const EmployeeBatch&) = delete;
+    EmployeeBatch& operator=(const EmployeeBatch&) = delete;
+
+    SaveResult add(const EmployeeSave& save);
+    // Writes what the saves so far keep; throws DbError.
+    void write();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
 
 } // namespace zorv::employee

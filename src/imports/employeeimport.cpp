@@ -406,9 +406,16 @@ EmployeeImportResult importEmployees(const payroll::PayrollContext& ctx, const w
     // A name that another code holds gets " ! " and the code, as the employee form's import always did.
     QHash<QString, QString> codeOfName = m.codeOfName;
 
+    int newEmployees = 0;
+    for (auto it = rowOfCode.cbegin(); it != rowOfCode.cend(); ++it)
+        if (!m.byCode.contains(it.key()))
+            ++newEmployees;
+
     db::Transaction tx(db);
     employee::lockEmployeeSaves(db);
     employee::EmployeeSaveRun run = employee::EmployeeSaveRun::read(db, ctx.fyId);
+    // The rows are checked one by one as the employee save checks them and written together at the end.
+    employee::EmployeeBatch batch(ctx, run, request.mayAdd ? newEmployees : 0);
     for (int row = 2; row <= last; ++row) {
         if (progress)
             progress(row - 1, last - 1);
@@ -445,7 +452,6 @@ EmployeeImportResult importEmployees(const payroll::PayrollContext& ctx, const w
             save.entry = loaded->entry;
         }
         save.hodShortList = request.hodShortList;
-        save.run = &run;
         EmployeeEntry& e = save.entry;
         e.code = overwrite ? e.code : code;
 
@@ -510,7 +516,7 @@ EmployeeImportResult importEmployees(const payroll::PayrollContext& ctx, const w
             out.refused.append(rowRefusals);
             continue;
         }
-        const employee::SaveResult saved = employee::saveEmployee(ctx, save);
+        const employee::SaveResult saved = batch.add(save);
         switch (saved.status) {
         case employee::SaveResult::Status::Saved:
             ++(saved.added ? out.added : out.overwritten);
@@ -539,6 +545,7 @@ EmployeeImportResult importEmployees(const payroll::PayrollContext& ctx, const w
         out.added = out.overwritten = 0;
         return out;   // the transaction rolls back: nothing of the workbook stays
     }
+    batch.write();
     tx.commit();
     return out;
 }

@@ -12,8 +12,9 @@
 //             "END" leaves its column unused
 //   row 2 on  one employee per row, up to the first row whose column A (the name) is blank;
 //             columns A to AT are the fields of the employee record (employeeFieldHeadings()).
-// Every row goes through the employee save, so it passes exactly the checks of the employee
-// form. The whole workbook is checked and written in one transaction: when any row is refused,
+// Every row passes exactly the checks of the employee save (employee::EmployeeBatch), and the
+// rows that pass are written together. The whole workbook is checked and written in one
+// transaction: when any row is refused,
 // nothing is written and every refused row is listed with its column and reason. A blank cell
 // leaves the stored value as it is; the salary month must pass the month guard (held until the
 // end), as the month's run reads what the import writes; master names (location, city, department, designation,

@@ -211,10 +211,11 @@ LoanScheduleModel::LoanScheduleModel(QObject* parent)
 {
 }
 
-void LoanScheduleModel::load(const db::Database& db, qint64 loanId)
+void LoanScheduleModel::load(const payroll::PayrollContext& ctx, qint64 loanId)
 {
     beginResetModel();
-    m_db = db;
+    m_ctx = ctx;
+    const db::Database& db = ctx.db;
     m_loanId = loanId;
     m_rows.clear();
     for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID, SRNO, MONTH, AMOUNT, PRINCIPAL, INTEREST, PAID_AMT, PAID_AMT_EXTRA, "
@@ -295,11 +296,14 @@ bool LoanScheduleModel::setData(const QModelIndex& index, const QVariant& value,
         m_refusal = caption + QStringLiteral(" must be a number not below 0.");
         return false;
     }
+    std::unique_ptr<payroll::MonthLock> lock;
+    if (!monthWritable(lock))
+        return false;
     static const char* const columns[] = {"PRINCIPAL", "INTEREST", "PAID_AMT", "PAID_AMT_EXTRA", "PAID_AMT_INT"};
     Row& r = m_rows[size_t(index.row())];
     const int i = index.column() - Principal;
     // The column name comes from the fixed list above, never from input.
-    m_db.execute(QStringLiteral("UPDATE LOANDET SET %1 = ? WHERE ID = ?").arg(QLatin1String(columns[i])), {v, r.id});
+    m_ctx.db.execute(QStringLiteral("UPDATE LOANDET SET %1 = ? WHERE ID = ?").arg(QLatin1String(columns[i])), {v, r.id});
     r.values[i] = v;
     Q_EMIT dataChanged(index, index);
     return true;
@@ -318,25 +322,45 @@ LoanScheduleModel::Totals LoanScheduleModel::totals() const
     return t;
 }
 
-void LoanScheduleModel::setManualInstalment(int row, double amount)
+bool LoanScheduleModel::monthWritable(std::unique_ptr<payroll::MonthLock>& lock)
 {
+    payroll::MonthGuard month = payroll::guardMonthWrite(m_ctx);
+    if (!month.ok()) {
+        m_refusal = month.message();
+        return false;
+    }
+    lock = std::move(month.lock);
+    return true;
+}
+
+bool LoanScheduleModel::setManualInstalment(int row, double amount)
+{
+    m_refusal.clear();
     if (row < 0 || row >= rowCount())
-        return;
+        return false;
+    std::unique_ptr<payroll::MonthLock> lock;
+    if (!monthWritable(lock))
+        return false;
     Row& r = m_rows[size_t(row)];
-    m_db.execute(QStringLiteral("UPDATE LOANDET SET AMOUNT = ?, PRINCIPAL = ?, INTEREST = 0, MANUALYN = 1 WHERE ID = ?"), {amount, amount, r.id});
+    m_ctx.db.execute(QStringLiteral("UPDATE LOANDET SET AMOUNT = ?, PRINCIPAL = ?, INTEREST = 0, MANUALYN = 1 WHERE ID = ?"), {amount, amount, r.id});
     r.amount = amount;
     r.values[0] = amount;
     r.values[1] = 0;
     r.manual = true;
     Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    return true;
 }
 
 bool LoanScheduleModel::setAutomatic(int row)
 {
+    m_refusal.clear();
     if (!isManual(row))
         return false;
+    std::unique_ptr<payroll::MonthLock> lock;
+    if (!monthWritable(lock))
+        return false;
     Row& r = m_rows[size_t(row)];
-    m_db.execute(QStringLiteral("UPDATE LOANDET SET MANUALYN = 0 WHERE ID = ?"), {r.id});
+    m_ctx.db.execute(QStringLiteral("UPDATE LOANDET SET MANUALYN = 0 WHERE ID = ?"), {r.id});
     r.manual = false;
     return true;
 }

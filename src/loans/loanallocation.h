@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/context/monthlock.h"
 #include "foundation/context/payrollcontext.h"
 #include "loans/loanrecords.h"
 #include "loans/loanschedule.h"
@@ -6,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QDate>
 #include <QString>
+#include <memory>
 #include <vector>
 
 // The loan allocation: the checks and the save of one loan, its deletion, and its schedule as
@@ -90,8 +92,8 @@ public:
 
     explicit LoanScheduleModel(QObject* parent = nullptr);
 
-    // Reads the instalments of the loan (0: none) from the database.
-    void load(const db::Database& db, qint64 loanId);
+    // Reads the instalments of the loan (0: none) from the company database of the context.
+    void load(const payroll::PayrollContext& ctx, qint64 loanId);
     qint64 loanId() const { return m_loanId; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -99,8 +101,9 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // A typed amount: a number, not below 0. Refused input leaves the row and names the field in
-    // lastRefusal().
+    // A typed amount: a number, not below 0, written under the month guard of the salary month
+    // (as are F2 and F3). Refused input leaves the row; lastRefusal() names the field, or gives
+    // the guard's message.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     const QString& lastRefusal() const { return m_refusal; }
 
@@ -109,9 +112,11 @@ public:
     };
     Totals totals() const;
 
-    // F2: the instalment of the row set by hand (principal the amount, no interest, marked manual).
-    void setManualInstalment(int row, double amount);
-    // F3: a hand-set instalment handed back to the rebuild; false when the row is not hand-set.
+    // F2: the instalment of the row set by hand (principal the amount, no interest, marked manual);
+    // false when the month guard refused it (lastRefusal()).
+    bool setManualInstalment(int row, double amount);
+    // F3: a hand-set instalment handed back to the rebuild; false when the row is not hand-set or
+    // the month guard refused it (lastRefusal()).
     bool setAutomatic(int row);
     bool isManual(int row) const;
 
@@ -124,7 +129,10 @@ private:
         double amount = 0;
         bool manual = false;
     };
-    db::Database m_db;
+    // The month guard of a write; false with the refusal in m_refusal.
+    bool monthWritable(std::unique_ptr<payroll::MonthLock>& lock);
+
+    payroll::PayrollContext m_ctx;
     qint64 m_loanId = 0;
     std::vector<Row> m_rows;
     QString m_refusal;

@@ -1,5 +1,6 @@
 #include "pftrust/pftrustopenings.h"
 
+#include "foundation/context/monthguard.h"
 #include "foundation/context/sqllists.h"
 #include "foundation/entry/entryvalues.h"
 #include "foundation/money/money.h"
@@ -111,6 +112,11 @@ SaveResult saveOpening(const payroll::PayrollContext& ctx, const QString& docTyp
     const bool exists = memberDocument(ctx.db, docType, emp->id).has_value();
     if (!allowed(ctx, menuOf(docType), exists ? security::Right::Edit : security::Right::Add))
         return SaveResult{SaveStatus::NoRight, security::rightRefusedText(), {}, 0};
+    // The trust's entries are written beside the salary month's data: not under its run, not
+    // against its month rules.
+    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx);
+    if (!month.ok())
+        return SaveResult{SaveStatus::Refused, month.message(), {}, 0};
     db::Transaction t(ctx.db);
     const qint64 id = store(ctx.db, docType, emp->id, date, amounts);
     t.commit();

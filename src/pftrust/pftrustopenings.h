@@ -42,7 +42,8 @@ struct SaveResult {
 double totalOpening(double empPf, double emplPf, double intAmt, double loanAmt);
 
 // Saves the member's document of the type: overwrites his one when it exists (the edit right),
-// adds one otherwise (the add right). One transaction.
+// adds one otherwise (the add right). One transaction, under the month guard of the salary
+// month (Refused with its message and no field).
 SaveResult saveOpening(const payroll::PayrollContext& ctx, const QString& docType, const OpeningInput& input);
 
 // Removes the member's document of the type (the delete right). Returns the rows removed.

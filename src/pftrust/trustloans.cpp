@@ -1,4 +1,5 @@
 #include "pftrust/trustloans.h"
+#include "foundation/context/monthguard.h"
 #include "foundation/context/sqllists.h"
 #include "foundation/entry/entryvalues.h"
 
@@ -42,6 +43,9 @@ TrustSaveResult saveTrustLoan(const payroll::PayrollContext& ctx, const TrustLoa
     if (!employer.ok)
         return refuse(TrustField::EmployerLoanAmount, employer.error);
 
+    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx);
+    if (!month.ok())
+        return refuse(TrustField::Month, month.message());
     db::Transaction tx(db);
     if (stored) {
         db.execute(QStringLiteral("UPDATE PFTRUST SET DOC_DATE = ?, LOAN_AMT = ?, LOAN_AMTL = ? WHERE ID = ?"),

@@ -29,7 +29,7 @@ struct TrustLoanEntry {
     QString employerLoanAmount;
 };
 
-enum class TrustField { None, Employee, DocDate, LoanAmount, EmployerLoanAmount };
+enum class TrustField { None, Employee, DocDate, LoanAmount, EmployerLoanAmount, Month };
 
 struct TrustSaveResult {
     TrustField refused = TrustField::None;
@@ -42,7 +42,8 @@ struct TrustSaveResult {
 // Checks and saves a loan document in one transaction. A new document is numbered at the save;
 // a saved one keeps its number, member and type (only its date and amounts change). The member
 // must be an employee of the user's allotted locations; the date must be a date; the amounts are
-// read strictly (blank is 0, "1,500" is 1500, "1,5" and "abc" are refused).
+// read strictly (blank is 0, "1,500" is 1500, "1,5" and "abc" are refused). The document is
+// written under the month guard of the salary month (TrustField::Month with its message).
 TrustSaveResult saveTrustLoan(const payroll::PayrollContext& ctx, const TrustLoanEntry& entry);
 
 // Deletes one document of the type; false when there is none (anymore).

@@ -1,12 +1,55 @@
 #include "imports/employeeimport.h"
 #include "imports/importtemplates.h"
+#include "platform/workbook/workbookwriter.h"
 #include "tests/imports/importfixture.h"
+#include "tests/support/upgraderecipe.h"
 
 #include <QFileInfo>
+#include <QSqlField>
 
 using namespace zorv::imports;
 
 namespace zorv::test {
+
+namespace {
+
+// The rows of a table as text, in key order, columns by name: what two databases hold compares
+// alike whatever the back end (dates as ISO text, NULL as such).
+QStringList tableRows(const db::Database& d, const QString& table, const QString& order)
+{
+    QStringList out;
+    for (const QSqlRecord& r : d.rows(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(table, order))) {
+        QStringList fields;
+        for (int i = 0; i < r.count(); ++i) {
+            const QVariant v = r.value(i);
+            QString text = v.isNull() ? QStringLiteral("<null>")
+                         : v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate)
+                         : v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15)
+                                                           : v.toString();
+            fields << r.fieldName(i).toUpper() + QLatin1Char('=') + text;
+        }
+        fields.sort();
+        out << fields.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+// Everything an employee import writes.
+QStringList importedRows(const db::Database& d)
+{
+    QStringList out;
+    const struct {
+        const char* table;
+        const char* order;
+    } tables[] = {{"EMP", "EMP_ID"}, {"EMPS", "ID"}, {"EMPREMB", "ID"}, {"FORM16", "ID"}, {"EMP_UDF", "ID"}};
+    for (const auto& t : tables) {
+        out << QStringLiteral("[%1]").arg(QLatin1String(t.table));
+        out << tableRows(d, QLatin1String(t.table), QLatin1String(t.order));
+    }
+    return out;
+}
+
+} // namespace
 
 class EmployeeImportTest : public ImportTest {
 protected:
@@ -305,6 +348,78 @@ TEST_P(EmployeeImportTest, DuplicateNumbersAcrossRowsAndStoredEmployees)
     EXPECT_EQ(employees(), 1);
 }
 
+// A bad row between good ones leaves the database exactly as it was: the overwrite before it,
+// the new employees around it with their structure, reimbursements, tax rows and user-defined
+// values, nothing of them stays, whichever check refuses it.
+TEST_P(EmployeeImportTest, ABadRowInTheMiddleLeavesNothingHalfWritten)
+{
+    db().insert(QStringLiteral("INSERT INTO UDF_MST (UDF_CODE, UDF_NAME, UDF_TYPE, UDF_UNIQUE) VALUES (?, ?, ?, ?)"),
+                {QStringLiteral("BADGE"), QStringLiteral("Badge"), QStringLiteral("Text"), 1});
+    employee::EmployeeEntry stored = validEntry(QStringLiteral("1"));
+    stored.address = QStringLiteral("Old Address");
+    const qint64 id = saveNew(stored);
+    ASSERT_NE(id, 0);
+    const QStringList before = importedRows(db());
+
+    struct Case {
+        const char* what;
+        const char* address;
+        QVariant value;
+        const char* column;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a city not in the list", "H4", QStringLiteral("Nagpur"), "H", "Not Found in Master"},
+        {"the PF number of the row before", "S4", QStringLiteral("MH/3"), "S", "Duplicate PF_NO..."},
+        {"the unique badge of the row before", "EB4", QStringLiteral("b-3"), "EB", "Value should be unique."},
+        {"an amount that is none", "BB4", QStringLiteral("1,5"), "BB", "is not an amount"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Cells c;
+        c[QStringLiteral("BA1")] = QStringLiteral("Basic Pay");
+        c[QStringLiteral("BB1")] = QStringLiteral("House Rent");
+        c[QStringLiteral("DA1")] = QStringLiteral("Leave Travel");
+        c[QStringLiteral("EA1")] = QStringLiteral("SHOE");
+        c[QStringLiteral("EB1")] = QStringLiteral("BADGE");
+        // Row 2 overwrites the stored employee, rows 3 and 5 add employees, row 4 is the bad one.
+        c[QStringLiteral("A2")] = QStringLiteral("Employee 1");
+        c[QStringLiteral("B2")] = QStringLiteral("C1");
+        c[QStringLiteral("F2")] = QStringLiteral("New Address");
+        c[QStringLiteral("BA2")] = 31000;
+        c[QStringLiteral("EA2")] = 8;
+        for (int row : {3, 4, 5}) {
+            const QString r = QString::number(row);
+            employeeRow(c, row, r);
+            c[QStringLiteral("S") + r] = QStringLiteral("MH/") + r;
+            c[QStringLiteral("BA") + r] = 20000 + row;
+            c[QStringLiteral("DA") + r] = QStringLiteral("1,200");
+            c[QStringLiteral("EA") + r] = row;
+            c[QStringLiteral("EB") + r] = QStringLiteral("B-") + r;
+        }
+        c[QLatin1String(k.address)] = k.value;
+        const EmployeeImportResult r = importEmployees(context(), sheetOf(c), allRights());
+        EXPECT_EQ(r.status, ImportStatus::Refused);
+        ASSERT_EQ(r.refused.size(), 1) << describe(r).toStdString();
+        EXPECT_EQ(r.refused.front().row, 4);
+        EXPECT_EQ(r.refused.front().column, QLatin1String(k.column));
+        EXPECT_TRUE(r.refused.front().reason.contains(QLatin1String(k.reason))) << r.refused.front().reason.toStdString();
+        EXPECT_EQ(r.added, 0);
+        EXPECT_EQ(r.overwritten, 0);
+        EXPECT_EQ(importedRows(db()), before);
+    }
+    // The same workbook without the fault goes in whole.
+    Cells c;
+    for (int row : {2, 3}) {
+        employeeRow(c, row, QString::number(row));
+        c[QStringLiteral("S") + QString::number(row)] = QStringLiteral("MH/") + QString::number(row);
+    }
+    const EmployeeImportResult r = importEmployees(context(), sheetOf(c), allRights());
+    ASSERT_EQ(r.status, ImportStatus::Done) << describe(r).toStdString();
+    EXPECT_EQ(r.added, 2);
+    EXPECT_EQ(employees(), 3);
+}
+
 // The blank employee master workbook, as handed out, imports its example row.
 TEST_P(EmployeeImportTest, TemplateRoundTrip)
 {
@@ -333,5 +448,123 @@ TEST_P(EmployeeImportTest, TemplateRoundTrip)
 }
 
 ZORV_INSTANTIATE_BACKENDS(EmployeeImportTest);
+
+// The same workbooks, imported into a company on SQLite and one on PostgreSQL, leave the same rows
+// in both: ids, the location's default structure, amounts, reimbursements, tax rows, user-defined
+// values, a head of department named by an earlier row, and an overwrite by a later workbook.
+TEST(EmployeeImportBackEnds, TheSameWorkbooksGiveTheSameRowsOnBothBackEnds)
+{
+    ZORV_REQUIRE_PG();
+    TempHome home;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto sheetOf = [&](const std::map<QString, QVariant>& cells, const QString& name) {
+        workbook::WorkbookWriter w;
+        workbook::Worksheet& s = w.addSheet(QStringLiteral("Sheet1"));
+        for (const auto& [address, value] : cells)
+            s.setValue(address, value);
+        const QString file = dir.filePath(name);
+        w.save(file);
+        return workbook::Workbook::open(file).sheets().front();
+    };
+    const auto person = [](std::map<QString, QVariant>& c, int row, const QString& tag) {
+        const QString r = QString::number(row);
+        c[QStringLiteral("A") + r] = QStringLiteral("Employee ") + tag;
+        c[QStringLiteral("B") + r] = QStringLiteral("C") + tag;
+        c[QStringLiteral("C") + r] = QStringLiteral("Father ") + tag;
+        c[QStringLiteral("G") + r] = QStringLiteral("Mumbai");
+        c[QStringLiteral("H") + r] = QStringLiteral("Mumbai");
+        c[QStringLiteral("J") + r] = QStringLiteral("Metro");
+        c[QStringLiteral("K") + r] = QDate(2020, 4, 1);
+        c[QStringLiteral("L") + r] = QStringLiteral("15/08/1990");
+        c[QStringLiteral("M") + r] = QStringLiteral("Cash");
+        c[QStringLiteral("P") + r] = QStringLiteral("Accounts");
+        c[QStringLiteral("Q") + r] = QStringLiteral("Clerk");
+        c[QStringLiteral("Y") + r] = QStringLiteral("Male");
+        c[QStringLiteral("S") + r] = QStringLiteral("MH/BOM/") + tag;
+        c[QStringLiteral("Z") + r] = QStringLiteral("unmarried");
+    };
+    std::map<QString, QVariant> first;
+    first[QStringLiteral("BA1")] = QStringLiteral("Basic Pay");
+    first[QStringLiteral("BB1")] = QStringLiteral("House Rent");
+    first[QStringLiteral("DA1")] = QStringLiteral("Leave Travel");
+    first[QStringLiteral("EA1")] = QStringLiteral("SHOE");
+    for (int row = 2; row <= 4; ++row) {
+        person(first, row, QString::number(row - 1));
+        first[QStringLiteral("BA") + QString::number(row)] = QStringLiteral("1,50,000");
+        first[QStringLiteral("EA") + QString::number(row)] = row + 5;
+    }
+    first[QStringLiteral("Z2")] = QStringLiteral("married");
+    first[QStringLiteral("BB3")] = QStringLiteral("y");
+    first[QStringLiteral("DA3")] = 1250.75;
+    first[QStringLiteral("AG4")] = QStringLiteral("Employee 1");   // head of department: a row before
+    first[QStringLiteral("W4")] = QDate(2024, 5, 31);
+    first[QStringLiteral("AT4")] = QStringLiteral("Moved away");
+    std::map<QString, QVariant> second;
+    second[QStringLiteral("BA1")] = QStringLiteral("Basic Pay");
+    second[QStringLiteral("DA1")] = QStringLiteral("Leave Travel");
+    second[QStringLiteral("A2")] = QStringLiteral("Employee 2");
+    second[QStringLiteral("B2")] = QStringLiteral("C2");
+    second[QStringLiteral("F2")] = QStringLiteral("New Address");
+    second[QStringLiteral("BA2")] = 17250.5;
+    second[QStringLiteral("DA2")] = 900;
+    person(second, 3, QStringLiteral("4"));
+    second[QStringLiteral("A3")] = QStringLiteral("Employee 1");   // a name C1 holds
+    second[QStringLiteral("BA3")] = 0;
+
+    std::map<db::Backend, QStringList> rows;
+    for (const db::Backend backend : {db::Backend::SQLite, db::Backend::PostgreSQL}) {
+        SCOPED_TRACE(backendName(backend));
+        TempCompany company(backend);
+        schema::UpgradeContext u;
+        u.companyCode = company.code();
+        u.companyName = QStringLiteral("Import Company");
+        u.fyStart = QDate(2024, 4, 1);
+        u.fyEnd = QDate(2025, 3, 31);
+        u.monthStart = QDate(2024, 6, 1);
+        makeUpgradedCompany(company, "import-backends", u, 1);
+        const db::Database& d = company.db();
+        const qint64 mumbai = d.insert(QStringLiteral("INSERT INTO LOCATION (LOCATION) VALUES ('Mumbai')"), {});
+        for (const char* list : {"CITY", "DEPT", "DESIG"})
+            d.insert(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES (?, ?)"),
+                     {QLatin1String(list), QLatin1String(list) == QLatin1String("CITY")   ? QStringLiteral("Mumbai")
+                                           : QLatin1String(list) == QLatin1String("DEPT") ? QStringLiteral("Accounts")
+                                                                                          : QStringLiteral("Clerk")});
+        const auto head = [&](const char* name, const char* side, int rem) {
+            return d.insert(QStringLiteral("INSERT INTO EDPS (EDPS, SALARY_TYPE, E_D, REM) VALUES (?, ?, ?, ?)"),
+                            {QLatin1String(name), QLatin1String(side), QLatin1String(side), rem});
+        };
+        const qint64 basic = head("Basic Pay", "E", 0);
+        head("House Rent", "E", 0);
+        const qint64 pf = head("Provident", "D", 0);
+        head("Leave Travel", "E", 1);
+        d.insert(QStringLiteral("INSERT INTO LOC_SAL (LOC_ID, EDPS_ID, AMOUNT) VALUES (?, ?, ?)"), {mumbai, basic, 15000.0});
+        d.insert(QStringLiteral("INSERT INTO LOC_SAL (LOC_ID, EDPS_ID, AMOUNT) VALUES (?, ?, ?)"), {mumbai, pf, 1800.0});
+        d.insert(QStringLiteral("INSERT INTO UDF_MST (UDF_CODE, UDF_NAME, UDF_TYPE, UDF_UNIQUE) VALUES ('SHOE', 'Shoe Size', 'Numeric', 0)"), {});
+
+        payroll::PayrollContext ctx;
+        ctx.db = d;
+        ctx.companyCode = company.code();
+        ctx.fyStart = u.fyStart;
+        ctx.fyEnd = u.fyEnd;
+        ctx.fyId = 20242025;
+        ctx.monthStart = u.monthStart;
+        ctx.monthEnd = QDate(2024, 6, 30);
+        imports::EmployeeImportRequest all;
+        all.mayAdd = all.mayEdit = all.overwrite = true;
+        const auto one = importEmployees(ctx, sheetOf(first, QStringLiteral("first.xlsx")), all);
+        ASSERT_EQ(one.status, ImportStatus::Done) << refusalList(one.refused).toStdString();
+        EXPECT_EQ(one.added, 3);
+        const auto two = importEmployees(ctx, sheetOf(second, QStringLiteral("second.xlsx")), all);
+        ASSERT_EQ(two.status, ImportStatus::Done) << refusalList(two.refused).toStdString();
+        EXPECT_EQ(two.added, 1);
+        EXPECT_EQ(two.overwritten, 1);
+        EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM EMP")).toInt(), 4);
+        EXPECT_EQ(d.scalar(QStringLiteral("SELECT HOD_EMP_ID FROM EMP WHERE EMP_CODE = 'C3'")).toLongLong(),
+                  d.scalar(QStringLiteral("SELECT EMP_ID FROM EMP WHERE EMP_CODE = 'C1'")).toLongLong());
+        rows[backend] = importedRows(d);
+    }
+    EXPECT_EQ(rows[db::Backend::SQLite], rows[db::Backend::PostgreSQL]);
+}
 
 } // namespace zorv::test

@@ -187,7 +187,7 @@ TEST_P(AllocationTest, ScheduleModel)
     const qint64 id = loans::saveLoan(context(), e).id;
     loans::Generate_Loan_Schedule(db(), id, false);
     loans::LoanScheduleModel m;
-    m.load(db(), id);
+    m.load(context(), id);
     ASSERT_EQ(m.rowCount(), 13);
     EXPECT_EQ(m.headerData(loans::LoanScheduleModel::PaidSalary, Qt::Horizontal).toString(), QStringLiteral("Paid Amount By Salary"));
     EXPECT_EQ(m.data(m.index(0, loans::LoanScheduleModel::Month)).toString(), QStringLiteral("June-24"));
@@ -208,7 +208,7 @@ TEST_P(AllocationTest, ScheduleModel)
     m.setManualInstalment(2, 3000);
     EXPECT_TRUE(m.isManual(2));
     loans::Generate_Loan_Schedule(db(), id, false);
-    m.load(db(), id);
+    m.load(context(), id);
     EXPECT_DOUBLE_EQ(m.data(m.index(2, loans::LoanScheduleModel::Amount), Qt::EditRole).toDouble(), 3000);
     EXPECT_DOUBLE_EQ(m.totals().principal, 12000);
     EXPECT_DOUBLE_EQ(m.totals().amount, m.totals().principal + m.totals().interest);

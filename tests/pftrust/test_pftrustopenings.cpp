@@ -48,7 +48,8 @@ protected:
 
 TEST_P(PfTrustOpeningsTest, SavingAMembersOpeningTwiceKeepsOneRowWithTheSecondEntry)
 {
-    const payroll::PayrollContext c = context();
+    // Saved in the salary month that follows the processed April and May.
+    const payroll::PayrollContext c = context(QDate(2024, 6, 1));
     pftrust::SaveResult r = pftrust::saveOpening(c, QStringLiteral("OPEN"), {QStringLiteral("Bina"), {}, QStringLiteral("1,500"),
                                                                            QStringLiteral("1,20,000.50"), QStringLiteral("100"), {}});
     ASSERT_EQ(r.status, SaveStatus::Saved) << r.message.toStdString();

@@ -456,7 +456,7 @@ QWidget* LOANTRANF::firstField() const
 
 void LOANTRANF::Refresh_Loan_Grid()
 {
-    m_schedule->load(session().companyDb(), loanId());
+    m_schedule->load(session().payroll, loanId());
     for (QLineEdit* b : {MTAMOUNT, MTPRINCIPAL, MTINT_AMT, MTPAID_AMT, MPAID_AMT_EXTRA})
         b->clear();
     if (m_schedule->rowCount() == 0) {

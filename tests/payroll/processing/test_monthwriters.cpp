@@ -1,11 +1,16 @@
+#include "contract/contractlabour.h"
+#include "employee/employeesave.h"
 #include "foundation/context/monthguard.h"
 #include "foundation/statutory/statutorytables.h"
 #include "imports/employeeimport.h"
 #include "imports/headingupdate.h"
 #include "loans/loanallocation.h"
 #include "loans/loanrecords.h"
+#include "loans/loanschedule.h"
 #include "payroll/processing/monthlockmodel.h"
 #include "payroll/processing/runlock.h"
+#include "pftrust/pftrustopenings.h"
+#include "pftrust/trustloans.h"
 #include "platform/workbook/workbookreader.h"
 #include "platform/workbook/workbookwriter.h"
 #include "revisions/incentives/incentives.h"
@@ -46,7 +51,7 @@ protected:
         if (IsSkipped())
             return;
         ASSERT_TRUE(dir.isValid());
-        for (const char* code : {"I1", "I2", "I3", "E4", "E5", "L6", "L7", "S8", "S9", "C10", "C11", "C12"})
+        for (const char* code : {"I1", "I2", "I3", "E4", "E5", "L6", "L7", "S8", "S9", "C10", "C11", "C12", "T13", "T14", "E15", "L16"})
             emp[QString::fromLatin1(code)] = addEmployee(QString::fromLatin1(code));
         advance = addHead(QStringLiteral("Advance"), QStringLiteral("D"), false);
         db().exec(QStringLiteral("UPDATE EDPS SET ATT_COL_NO = 2 WHERE ID = ?"), {advance});
@@ -85,6 +90,36 @@ protected:
         const revisions::incentives::SaveResult s = revisions::incentives::saveEntry(context(june), {true, true, true, true}, c);
         ASSERT_EQ(s.outcome, revisions::incentives::SaveOutcome::Saved) << s.message.toStdString();
         storedIncentive = s.id;
+
+        // A loan with its instalments, whose grid cells are typed into.
+        loans::LoanRecord g = l;
+        g.empId = emp["L16"];
+        scheduledLoan = loans::writeLoan(db(), g);
+        loans::Generate_Loan_Schedule(db(), scheduledLoan, false);
+        ASSERT_GT(db().scalar(QStringLiteral("SELECT COUNT(*) FROM LOANDET WHERE LOAN_ID = ?"), {scheduledLoan}).toInt(), 0);
+
+        // A contract of June with one worker.
+        for (const QString& list : {contract::projectList(), contract::contractorList(), contract::siteList(), contract::designationList()})
+            db().insert(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES (?, ?)"), {list, QStringLiteral("Site Work")});
+        Session labour;
+        labour.payroll = context(june);
+        contract::Contract k;
+        k.projectName = k.contractorName = k.siteName = k.desigName = QStringLiteral("Site Work");
+        k.days = 30;
+        k.fromDate = june;
+        k.toDate = QDate(2024, 6, 30);
+        k.noEmp = 1;
+        k.workingHour = 8;
+        k.otRate = 50;
+        k.ratePerDay = 400;
+        const contract::Outcome saved = contract::saveContract(labour, k);
+        ASSERT_TRUE(saved.ok) << saved.message.toStdString();
+        contract::Worker w;
+        w.contractId = contractId = saved.id;
+        w.name = QStringLiteral("Ravi");
+        const contract::Outcome hired = contract::saveWorker(labour, w);
+        ASSERT_TRUE(hired.ok) << hired.message.toStdString();
+        workerId = hired.id;
     }
 
     static revisions::increments::Rights rights()
@@ -267,6 +302,58 @@ protected:
                            return Outcome{r.status == incentives::ImportStatus::Done && r.saved == 1, text};
                        },
                        QStringLiteral("SELECT COUNT(*) FROM COMM WHERE EMP_ID = %1").arg(emp["C12"])});
+        out.push_back({"PF trust loan save",
+                       [this](const PayrollContext& c) {
+                           pftrust::TrustLoanEntry e;
+                           e.empName = QStringLiteral("Name T13");
+                           e.docDate = QStringLiteral("15/06/2024");
+                           e.loanAmount = QStringLiteral("1,500");
+                           const auto r = pftrust::saveTrustLoan(c, e);
+                           return Outcome{r.ok(), r.message};
+                       },
+                       QStringLiteral("SELECT COUNT(*) FROM PFTRUST WHERE EMP_ID = %1 AND DOC_TYPE = 'LOAN'").arg(emp["T13"])});
+        out.push_back({"PF trust opening save",
+                       [](const PayrollContext& c) {
+                           const auto r = pftrust::saveOpening(c, QStringLiteral("OPEN"),
+                                                               {QStringLiteral("Name T14"), QString(), QStringLiteral("1000"),
+                                                                QStringLiteral("500"), QStringLiteral("0"), QStringLiteral("0")});
+                           return Outcome{r.status == pftrust::SaveStatus::Saved, r.message};
+                       },
+                       QStringLiteral("SELECT COUNT(*) FROM PFTRUST WHERE EMP_ID = %1 AND DOC_TYPE = 'OPEN'").arg(emp["T14"])});
+        out.push_back({"contract attendance save",
+                       [this](const PayrollContext& c) {
+                           Session s;
+                           s.payroll = c;
+                           contract::AttendanceLine line;
+                           line.workerId = workerId;
+                           line.name = QStringLiteral("Ravi");
+                           line.mark = QStringLiteral("P");
+                           const auto o = contract::saveAttendance(s, contractId, QDate(2024, 6, 10), {line});
+                           return Outcome{o.ok, o.message};
+                       },
+                       QStringLiteral("SELECT COUNT(*) FROM CATT WHERE EMP_ID = %1").arg(workerId)});
+        out.push_back({"employee save",
+                       [this](const PayrollContext& c) {
+                           const auto loaded = employee::loadEmployee(c, emp["E15"], false);
+                           if (!loaded)
+                               return Outcome{false, QStringLiteral("not loaded")};
+                           employee::EmployeeSave save;
+                           save.empId = loaded->empId;
+                           save.stamp = loaded->stamp;
+                           save.entry = loaded->entry;
+                           save.entry.address = QStringLiteral("Saved Address");
+                           const auto r = employee::saveEmployee(c, save);
+                           return Outcome{r.status == employee::SaveResult::Status::Saved, r.refusal.message};
+                       },
+                       QStringLiteral("SELECT ADDRESS FROM EMP WHERE EMP_ID = %1").arg(emp["E15"])});
+        out.push_back({"loan grid cell",
+                       [this](const PayrollContext& c) {
+                           loans::LoanScheduleModel m;
+                           m.load(c, scheduledLoan);
+                           const bool ok = m.setData(m.index(0, loans::LoanScheduleModel::PaidExtra), QStringLiteral("500"));
+                           return Outcome{ok, m.lastRefusal()};
+                       },
+                       QStringLiteral("SELECT PAID_AMT_EXTRA FROM LOANDET WHERE LOAN_ID = %1 AND SRNO = 1").arg(scheduledLoan)});
         Q_UNUSED(id);
         return out;
     }
@@ -283,7 +370,7 @@ protected:
     int files = 0;
     QHash<QString, int> emp;
     int advance = 0, incentive = 0;
-    qint64 housing = 0, storedLoan = 0, storedIncentive = 0;
+    qint64 housing = 0, storedLoan = 0, storedIncentive = 0, scheduledLoan = 0, contractId = 0, workerId = 0;
     int storedIncrement = 0;
     tax::TaxTables taxTables = tax::TaxTables::load();
     statutory::Table esiTable = statutory::load(QStringLiteral("esi")).table;
