@@ -69,6 +69,9 @@ struct ReportJob {
     QString title;               // window and file title
     QString workTable;           // a work table the builder filled (WKSLIP, WKCOMPUTE, WKREMB) ...
     QString runId;               // ... with rows of this run key, deleted once the report is rendered
+    // The pages that follow this report (a form's second page), each a report of its own shown
+    // in a window of its own after this one. A page without SQL runs its template's own.
+    std::vector<ReportJob> followingPages;
 };
 
 using ReportBuilder = std::function<ReportJob(const payroll::PayrollContext&, const ReportRequest&)>;

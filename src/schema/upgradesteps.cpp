@@ -567,6 +567,9 @@ CREATE PFTRUST_RATE
 CREATE CLAIMPOST
 INDEX CLAIMPOST_CLAIM CLAIMPOST PORTAL_CODE,CLAIM_ID
 
+# What a TDS share pays: the salary's tax (S), the commission's (C) or both (B).
+ADD TDSDEPE DEP_KIND
+
 # Every identity column a key of its own (PostgreSQL: tables made by earlier revisions).
 CALL Ensure_Identity_Keys
 )";

@@ -585,6 +585,71 @@ TEST_P(PfRegistersTest, TrustYearRegistersListMemberMonthsAndPensionMonths)
     expectRendered(eight, {"FORM-8[FPF]", "From Apr-24 To Mar-25", "2,500.00", "30,000.00"});
 }
 
+// Amounts as the registers print them: Indian grouping, two decimals.
+QString indian(double v)
+{
+    const qint64 paise = qRound64(v * 100);
+    const QString whole = QString::number(paise / 100);
+    QString out = whole.right(3);
+    for (qsizetype end = whole.size() - 3; end > 0; end -= 2)
+        out = whole.mid(std::max<qsizetype>(0, end - 2), std::min<qsizetype>(2, end)) + QLatin1Char(',') + out;
+    return out + QStringLiteral(".%1").arg(paise % 100, 2, 10, QLatin1Char('0'));
+}
+
+TEST_P(PfRegistersTest, Form6AAndForm8PrintTheirSecondPages)
+{
+    EXPECT_EQ(indian(1234567.5), QStringLiteral("12,34,567.50"));
+    // Form 6A: the second page takes the first page's members and values and sums them.
+    const ReportJob sixA = FORM6A_REGISTER(ctx(), request());
+    ASSERT_EQ(sixA.followingPages.size(), 1u);
+    const ReportJob& summary = sixA.followingPages.front();
+    EXPECT_EQ(summary.templateName, QStringLiteral("PF6A_1"));
+    EXPECT_EQ(summary.sql, sixA.sql);
+    EXPECT_EQ(summary.params, sixA.params);
+    EXPECT_EQ(summary.formulas, sixA.formulas);
+    double wages = 0, employer = 0, pension = 0;
+    int members = 0;
+    for (const QSqlRecord& r : db().rows(sixA.sql, sixA.params)) {
+        wages += r.value(QStringLiteral("PF_BASIC")).toDouble();
+        employer += r.value(QStringLiteral("EPF_AMT")).toDouble();
+        pension += r.value(QStringLiteral("FPF_AMT")).toDouble();
+        ++members;
+    }
+    ASSERT_GT(wages, 0);
+    expectRendered(summary, {"Summary of the annual statement of contributions", "From Apr-24 To Mar-25", "Number of members",
+                             qPrintable(QString::number(members)), qPrintable(indian(wages)), qPrintable(indian(employer)),
+                             qPrintable(indian(pension))});
+
+    // Form 8: the second page runs its template's own selection, month by month.
+    const ReportJob eight = FORM8FPF_REGISTER(ctx(), request());
+    ASSERT_EQ(eight.followingPages.size(), 1u);
+    const ReportJob& months = eight.followingPages.front();
+    EXPECT_EQ(months.templateName, QStringLiteral("FORM8FPF_1"));
+    EXPECT_TRUE(months.sql.isEmpty());
+    EXPECT_TRUE(months.formulas.isEmpty());
+    const double june24 = db().scalar(QStringLiteral("SELECT SUM(PF_ESI.FPF_AMT) FROM PF_ESI INNER JOIN ATT ON ATT.ID = PF_ESI.ATT_ID "
+                                                     "WHERE ATT.MONTH = ?"),
+                                      {june})
+                              .toDouble();
+    const double all = db().scalar(QStringLiteral("SELECT SUM(FPF_AMT) FROM PF_ESI WHERE FPF_AMT <> 0")).toDouble();
+    ASSERT_GT(june24, 0);
+    expectRendered(months, {"Contributions to the Pension Fund, month by month", "May-2024", "Jun-2024", qPrintable(indian(june24)),
+                            qPrintable(indian(all))});
+
+    // A user whose locations have no member is refused both registers, and with them their
+    // second pages.
+    auto c = ctx();
+    c.userLocations = {location(QStringLiteral("Nagpur"))};
+    for (auto build : {FORM6A_REGISTER, FORM8FPF_REGISTER}) {
+        try {
+            build(c, request());
+            ADD_FAILURE() << "members in Nagpur";
+        } catch (const ReportInputError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Data not found"));
+        }
+    }
+}
+
 TEST_P(PfRegistersTest, InsuranceStatementListsOrSumsTheMonthByLocation)
 {
     ReportRequest r = request();
@@ -767,6 +832,12 @@ TEST_P(PfRegisterMenus, EachMenuItemRunsItsRegister)
         SCOPED_TRACE(i.item);
         ASSERT_TRUE(FormRegistry::hasAction(QLatin1String(i.item)));
         EXPECT_EQ(print(i.item).templateName, QLatin1String(i.templateName)) << said().join(QLatin1Char('|')).toStdString();
+    }
+    // Forms 6A and 8 come with their second pages.
+    for (const auto& [item, second] : {std::pair{"Form6Am", "PF6A_1"}, std::pair{"FORM8FPF", "FORM8FPF_1"}}) {
+        const ReportJob job = print(item);
+        ASSERT_EQ(job.followingPages.size(), 1u) << item;
+        EXPECT_EQ(job.followingPages.front().templateName, QLatin1String(second));
     }
     // The challan takes the copy and the cheque of the form.
     const ReportJob challan = print("PFChallanm", [](reports::REPORTF& f) {

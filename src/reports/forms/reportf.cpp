@@ -404,6 +404,9 @@ void REPORTF::output(const payroll::PayrollContext& pc, const ReportJob& job, bo
         viewer->resize(900, 700);
         viewer->show();
     }
+    // A second page follows in a window of its own.
+    for (const ReportJob& page : job.followingPages)
+        output(pc, page, true);
 }
 
 void REPORTF::Print_Reports(ReportMode mode)

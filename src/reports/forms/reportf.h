@@ -92,7 +92,8 @@ public:
     void setPicks(PickList list, const QList<PickedItem>& items);
     QList<PickedItem> picks(PickList list) const { return m_model.picks(list); }
 
-    // Where a built report goes; by default the report window of the main window.
+    // Where a built report goes (with the pages that follow it); by default the report window of
+    // the main window, each following page in a window of its own.
     using Output = std::function<void(const payroll::PayrollContext& ctx, const ReportJob& job)>;
     void setOutput(Output output) { m_output = std::move(output); }
 

@@ -409,9 +409,15 @@ ReportJob FORM6A_REGISTER(const payroll::PayrollContext& ctx, const ReportReques
 {
     requireRight(ctx, "OFORM_6A");
     // One line a member: the year's wages and contributions.
-    return yearSummary(ctx, r, "PF6A", QStringLiteral("Form-6A"), [&](SqlFragment& rows) {
+    ReportJob job = yearSummary(ctx, r, "PF6A", QStringLiteral("Form-6A"), [&](SqlFragment& rows) {
         returns::ReturnPFApplicableQueryYear(ctx, QStringLiteral("VPF_ESI")).appendTo(rows.sql, rows.params);
     });
+    // The second page: the same members and values, summed for the year.
+    ReportJob summary = job;
+    summary.templateName = QStringLiteral("PF6A_1");
+    summary.title = QStringLiteral("Form-6A (Summary)");
+    job.followingPages.push_back(std::move(summary));
+    return job;
 }
 
 ReportJob FORM12A_REGISTER(const payroll::PayrollContext& ctx, const ReportRequest& r)
@@ -563,10 +569,17 @@ ReportJob FORM8FPF_REGISTER(const payroll::PayrollContext& ctx, const ReportRequ
 {
     requireRight(ctx, "OFRM8FPF");
     // The months with a pension contribution only.
-    return yearSummary(ctx, r, "FORM8FPF", QStringLiteral("FORM-8[FPF]"), [&](SqlFragment& rows) {
+    ReportJob job = yearSummary(ctx, r, "FORM8FPF", QStringLiteral("FORM-8[FPF]"), [&](SqlFragment& rows) {
         returns::ReturnPFApplicableQueryYear(ctx, QStringLiteral("ATT")).appendTo(rows.sql, rows.params);
         rows.sql += QStringLiteral(" AND PF_ESI.FPF_AMT <> 0");
     });
+    // The second page runs the selection its template stores: the pension contributions of the
+    // company database month by month.
+    ReportJob months;
+    months.templateName = QStringLiteral("FORM8FPF_1");
+    months.title = QStringLiteral("FORM-8[FPF] (Month-wise)");
+    job.followingPages.push_back(std::move(months));
+    return job;
 }
 
 ReportJob form4IFRegister(const payroll::PayrollContext& ctx, const ReportRequest& r, const PreviousYearSource& previousYear)

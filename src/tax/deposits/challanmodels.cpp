@@ -169,6 +169,7 @@ bool ChallanEntryModel::refreshLines(ChallanKind kind)
     }
     LinesResult r = newChallanLines(m_ctx, m_tables, m_challan.month, kind);
     beginResetModel();
+    m_challan.kind = kind;
     m_challan.lines = std::move(r.lines);
     recomputeTotals();
     endResetModel();

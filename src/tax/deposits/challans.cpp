@@ -86,6 +86,31 @@ SaveResult refused(ChallanField field, const QString& message)
 
 } // namespace
 
+QString kindCode(ChallanKind kind)
+{
+    switch (kind) {
+    case ChallanKind::Commission: return QStringLiteral("C");
+    case ChallanKind::Both: return QStringLiteral("B");
+    case ChallanKind::Salary: break;
+    }
+    return QStringLiteral("S");
+}
+
+ChallanKind kindOfCode(const QString& code)
+{
+    const QString c = code.trimmed().toUpper();
+    if (c == QLatin1String("C"))
+        return ChallanKind::Commission;
+    if (c == QLatin1String("B"))
+        return ChallanKind::Both;
+    return ChallanKind::Salary;
+}
+
+bool kindsOverlap(ChallanKind a, ChallanKind b)
+{
+    return a == b || a == ChallanKind::Both || b == ChallanKind::Both;
+}
+
 QString alreadyPaidText(const QString& empName, const QString& challanNo)
 {
     return QStringLiteral("TDS of %1 for this month is already deposited with Challan No. %2...").arg(empName.trimmed(), challanNo.trimmed());
@@ -257,9 +282,15 @@ LinesResult newChallanLines(const PayrollContext& ctx, const TaxTables& tables, 
         sql += QStringLiteral(" AND ATTS.EMP_ID IN (SELECT COMM.EMP_ID FROM COMM WHERE COMM.MONTH >= ? AND COMM.MONTH <= ?)");
         p << from << to;
     } else {
-        // A line another challan with a bank pays is not offered again.
+        // A line whose tax of this kind another challan with a bank pays is not offered again:
+        // under Salary a line on a salary or both challan, under Both a line on any challan.
         sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM TDSDEPE INNER JOIN TDSDEP ON TDSDEPE.TDSDEP_ID = TDSDEP.ID "
-                              "WHERE TDSDEPE.ATTS_ID = ATTS.ID AND TDSDEP.BANK_NAME > 0)");
+                              "WHERE TDSDEPE.ATTS_ID = ATTS.ID AND TDSDEP.BANK_NAME > 0");
+        if (kind == ChallanKind::Salary) {
+            sql += QStringLiteral(" AND TDSDEPE.DEP_KIND <> ?");
+            p << kindCode(ChallanKind::Commission);
+        }
+        sql += QLatin1Char(')');
     }
     sql += locationClause(ctx, p) + QStringLiteral(" ORDER BY EMP.EMP_NAME, ATTS.ID");
 
@@ -343,8 +374,9 @@ std::optional<Challan> readChallan(const PayrollContext& ctx, int id)
     c.interest = h->value(12).toDouble();
     c.other = h->value(13).toDouble();
     c.totals.net = h->value(14).toDouble();
+    bool kindRead = false;
     for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT TDSDEPE.ATTS_ID, ATTS.EMP_ID, EMP.EMP_NAME, TDSDEPE.SALARY, TDSDEPE.TDS_AMT, "
-                                                          "TDSDEPE.SC_AMT, TDSDEPE.CESS_AMT FROM TDSDEPE "
+                                                          "TDSDEPE.SC_AMT, TDSDEPE.CESS_AMT, TDSDEPE.DEP_KIND FROM TDSDEPE "
                                                           "LEFT JOIN ATTS ON TDSDEPE.ATTS_ID = ATTS.ID LEFT JOIN EMP ON ATTS.EMP_ID = EMP.EMP_ID "
                                                           "WHERE TDSDEPE.TDSDEP_ID = ? ORDER BY EMP.EMP_NAME, TDSDEPE.ID"),
                                            {id})) {
@@ -357,6 +389,11 @@ std::optional<Challan> readChallan(const PayrollContext& ctx, int id)
         l.surcharge = r.value(5).toDouble();
         l.cess = r.value(6).toDouble();
         l.deposited = true;
+        // Every share of a challan keeps the challan's kind.
+        if (!kindRead) {
+            c.kind = kindOfCode(r.value(7).toString());
+            kindRead = true;
+        }
         c.lines.push_back(l);
     }
     return c;
@@ -435,13 +472,14 @@ SaveResult saveChallan(const PayrollContext& ctx, const Challan& c)
         QHash<int, QString> valid;
         for (const QSqlRecord& r : ctx.db.rows(sql, p))
             valid.insert(r.value(0).toInt(), r.value(1).toString());
+        // The lines whose tax of this challan's kind another challan with a bank pays already.
         QHash<int, QString> paid;
-        for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT TDSDEPE.ATTS_ID, TDSDEP.CHALLAN_NO FROM TDSDEPE "
+        for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT TDSDEPE.ATTS_ID, TDSDEP.CHALLAN_NO, TDSDEPE.DEP_KIND FROM TDSDEPE "
                                                               "INNER JOIN TDSDEP ON TDSDEPE.TDSDEP_ID = TDSDEP.ID "
                                                               "INNER JOIN ATTS ON TDSDEPE.ATTS_ID = ATTS.ID "
                                                               "WHERE TDSDEP.ID <> ? AND TDSDEP.BANK_NAME > 0 AND ATTS.MONTH >= ? AND ATTS.MONTH <= ?"),
                                                {c.id, from, to}))
-            if (!paid.contains(r.value(0).toInt()))
+            if (kindsOverlap(c.kind, kindOfCode(r.value(2).toString())) && !paid.contains(r.value(0).toInt()))
                 paid.insert(r.value(0).toInt(), r.value(1).toString());
         for (const ChallanLine& l : lines) {
             if (!valid.contains(l.attsId))
@@ -478,15 +516,16 @@ SaveResult saveChallan(const PayrollContext& ctx, const Challan& c)
         if (!stored.contains(r.value(1).toInt()))
             stored.insert(r.value(1).toInt(), r.value(0).toInt());
     QSqlQuery update = ctx.db.prepare(QStringLiteral("UPDATE TDSDEPE SET SALARY = ?, TDS_AMT = ?, SC_AMT = ?, CESS_AMT = ?, TOT_AMT = ?, "
-                                                     "UPDATEYN = 1 WHERE ID = ?"));
-    QSqlQuery insert = ctx.db.prepare(QStringLiteral("INSERT INTO TDSDEPE (TDSDEP_ID, ATTS_ID, SALARY, TDS_AMT, SC_AMT, CESS_AMT, TOT_AMT, UPDATEYN) "
-                                                     "VALUES (?, ?, ?, ?, ?, ?, ?, 1)"));
+                                                     "DEP_KIND = ?, UPDATEYN = 1 WHERE ID = ?"));
+    QSqlQuery insert = ctx.db.prepare(QStringLiteral("INSERT INTO TDSDEPE (TDSDEP_ID, ATTS_ID, SALARY, TDS_AMT, SC_AMT, CESS_AMT, TOT_AMT, DEP_KIND, "
+                                                     "UPDATEYN) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1)"));
+    const QString kind = kindCode(c.kind);
     for (const ChallanLine& l : lines) {
         const double total = l.tds + l.surcharge + l.cess;
         if (stored.contains(l.attsId))
-            ctx.db.run(update, {l.salary, l.tds, l.surcharge, l.cess, total, stored.value(l.attsId)});
+            ctx.db.run(update, {l.salary, l.tds, l.surcharge, l.cess, total, kind, stored.value(l.attsId)});
         else
-            ctx.db.run(insert, {id, l.attsId, l.salary, l.tds, l.surcharge, l.cess, total});
+            ctx.db.run(insert, {id, l.attsId, l.salary, l.tds, l.surcharge, l.cess, total, kind});
     }
     ctx.db.execute(QStringLiteral("DELETE FROM TDSDEPE WHERE TDSDEP_ID = ? AND (UPDATEYN = 0 OR UPDATEYN IS NULL)"), {id});
     ctx.db.execute(QStringLiteral("UPDATE TDSDEP SET NO_REC = ? WHERE ID = ?"), {int(lines.size()), id});
@@ -548,9 +587,9 @@ NilResult createNilChallan(const PayrollContext& ctx, const QString& typed)
                                               "VALUES (?, 0, '', '', ?, ?, 0, 0, 0, 0, 0, 0, 0, 0)"),
                                {from, from, from}));
     if (line)
-        ctx.db.execute(QStringLiteral("INSERT INTO TDSDEPE (TDSDEP_ID, ATTS_ID, SALARY, TDS_AMT, SC_AMT, CESS_AMT, TOT_AMT, UPDATEYN) "
-                                      "VALUES (?, ?, 0, 0, 0, 0, 0, 1)"),
-                       {out.id, line->value(0).toInt()});
+        ctx.db.execute(QStringLiteral("INSERT INTO TDSDEPE (TDSDEP_ID, ATTS_ID, SALARY, TDS_AMT, SC_AMT, CESS_AMT, TOT_AMT, DEP_KIND, UPDATEYN) "
+                                      "VALUES (?, ?, 0, 0, 0, 0, 0, ?, 1)"),
+                       {out.id, line->value(0).toInt(), kindCode(ChallanKind::Salary)});
     tx.commit();
     out.status = NilStatus::Created;
     out.message = QStringLiteral("Successfully Created");

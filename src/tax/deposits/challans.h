@@ -37,8 +37,15 @@ struct ChallanListRow {
 // date. A challan with a share of an employee outside the user's locations is not listed.
 std::vector<ChallanListRow> listChallans(const payroll::PayrollContext& ctx);
 
-// What a new challan pays.
+// What a challan pays: the tax on the month's salary, on its commission, or on both. Each share
+// keeps its challan's kind, so one TDS line may sit on a salary challan and on a commission
+// challan of the month, but never on two challans that pay the same tax.
 enum class ChallanKind { Salary, Commission, Both };
+// The code a share stores ("S", "C", "B") and back (anything else reads as Salary).
+QString kindCode(ChallanKind kind);
+ChallanKind kindOfCode(const QString& code);
+// Two challans of these kinds would pay some tax twice if they carried the same line.
+bool kindsOverlap(ChallanKind a, ChallanKind b);
 
 // One employee line of a challan: the TDS salary line of the employee-month it pays.
 struct ChallanLine {
@@ -90,8 +97,9 @@ struct LinesResult {
     std::vector<ChallanLine> lines;
 };
 // The lines a new challan of `month` offers, by employee name: every employee of the user's
-// locations with a TDS line in the month; under Salary and Both without the lines another
-// challan already pays. The salary follows the month's rule, the tax is the TDS line (with the
+// locations with a TDS line in the month; under Salary without the lines whose salary tax another
+// challan already pays, under Both without the lines another challan pays in any way, under
+// Commission the employees with a commission entry in the month. The salary follows the month's rule, the tax is the TDS line (with the
 // month's commission TDS under Both and Commission) split by splitDeposit on the employee's
 // income-tax record of the year. Reads only: the tax of the month is computed beforehand.
 LinesResult newChallanLines(const payroll::PayrollContext& ctx, const TaxTables& tables, const QDate& month, ChallanKind kind);
@@ -99,6 +107,7 @@ LinesResult newChallanLines(const payroll::PayrollContext& ctx, const TaxTables&
 // A challan as the entry form holds it.
 struct Challan {
     int id = 0;                      // 0: a new challan
+    ChallanKind kind = ChallanKind::Salary;   // what it pays; kept on each of its shares
     QDate month;                     // any day of the salary month
     QString bankName;
     QString bsr;                     // the BSR code of the bank's branch (the bank master's, or typed where it has none)
@@ -133,7 +142,8 @@ struct SaveResult {
 // bank without one takes the code typed), a salary paid or credited on a day outside the salary
 // month's quarter or after the day of deduction, another challan with the same BSR code,
 // deposit date and challan number,
-// a line that another challan with a bank already pays, a line of another month or outside the
+// a line that another challan with a bank already pays for the same tax (kindsOverlap), a line of
+// another month or outside the
 // user's locations, and the want of the right.
 SaveResult saveChallan(const payroll::PayrollContext& ctx, const Challan& challan);
 

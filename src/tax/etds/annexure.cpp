@@ -1,6 +1,7 @@
 #include "tax/etds/annexure.h"
 
 #include "foundation/money/money.h"
+#include "foundation/statutory/statutorytables.h"
 #include "platform/paths/paths.h"
 #include "platform/workbook/workbookerror.h"
 #include "platform/workbook/workbookwriter.h"
@@ -29,6 +30,27 @@ void headings(workbook::Worksheet& s, int row, const QStringList& captions)
     s.setBold(workbook::CellRange(row, 1, row, int(captions.size())));
 }
 
+// The rent of a year from which the landlord's PAN is required; none when the table has none.
+std::optional<double> landlordPanRent(const QDate& fyStart)
+{
+    return statutory::load(QStringLiteral("savings")).table.valueOn(QStringLiteral("landlord_pan_rent"), fyStart);
+}
+
+// Saves the book owner-only; the file is removed when the save fails.
+bool saveBook(workbook::WorkbookWriter& book, const QString& file, AnnexureResult& result)
+{
+    try {
+        paths::ensureOwnerOnlyFile(file);
+        book.save(file);
+    } catch (const workbook::WorkbookError& e) {
+        QFile::remove(file);
+        result.message = e.text();
+        return false;
+    }
+    paths::restrictToOwner(file);
+    return true;
+}
+
 } // namespace
 
 QString annexureFileName(const QString& userName)
@@ -42,6 +64,11 @@ AnnexureResult writeAnnexureWorkbook(const payroll::PayrollContext& ctx, const Q
 {
     const db::Database& db = ctx.db;
     AnnexureResult result;
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM SALARYDETAIL WHERE QUARTER_ID = ?"), {quarter.id}).toInt() == 0) {
+        result.message = kFirstGenerateText;
+        return result;
+    }
+    const std::optional<double> panRent = landlordPanRent(ctx.fyStart);
     workbook::WorkbookWriter book;
     workbook::Worksheet& salary = book.addSheet(QStringLiteral("Salary Details"));
     workbook::Worksheet& challan = book.addSheet(QStringLiteral("Challan Details"));
@@ -100,8 +127,8 @@ AnnexureResult writeAnnexureWorkbook(const payroll::PayrollContext& ctx, const Q
             {35, num(sd, "TAX_PAYABLE")}, {36, num(f, "TDS_DED")}, {37, exTax}, {38, al}, {39, num(sd, "TAX_PAYABLE") - al}};
         for (const auto& [column, value] : amounts)
             salary.setNumber(row, column, value);
-        // Rent paid in the year above one lakh, strictly, calls for the landlords' PANs.
-        salary.setText(row, 18, num(f, "RENT_TOTAL_PAID") > 100000.0 ? QStringLiteral("Y") : QStringLiteral("N"));
+        // Rent paid in the year at or above the rent that calls for the landlords' PANs.
+        salary.setText(row, 18, panRent && num(f, "RENT_TOTAL_PAID") >= *panRent ? QStringLiteral("Y") : QStringLiteral("N"));
         const QList<NamePan> landlords = collectLandlords(rent.value(emp));
         int withPan = 0;
         for (const NamePan& l : landlords)
@@ -180,20 +207,118 @@ AnnexureResult writeAnnexureWorkbook(const payroll::PayrollContext& ctx, const Q
     }
     for (workbook::Worksheet* s : {&salary, &challan, &deductee})
         s->autoFitColumns();
-    try {
-        paths::ensureOwnerOnlyFile(file);
-        book.save(file);
-    } catch (const workbook::WorkbookError& e) {
-        QFile::remove(file);
-        result.message = e.text();
+    if (!saveBook(book, file, result))
         return result;
-    }
-    paths::restrictToOwner(file);
     result.ok = true;
     result.message = QStringLiteral("Workbook written: %1 salary rows, %2 challans, %3 deductee rows.")
                          .arg(result.salaryRows)
                          .arg(result.challanRows)
                          .arg(result.deducteeRows);
+    return result;
+}
+
+AnnexureResult writeAllQuartersWorkbook(const payroll::PayrollContext& ctx, const QString& file)
+{
+    const db::Database& db = ctx.db;
+    AnnexureResult result;
+    // Every prepared challan with its deposit, whatever its quarter.
+    const std::vector<QSqlRecord> challans = db.rows(QStringLiteral("SELECT CHALLAN.* FROM CHALLAN INNER JOIN TDSDEP ON TDSDEP.ID = CHALLAN.TDSDEP_ID "
+                                                                    "ORDER BY CHALLAN.ID"));
+    if (challans.empty()) {
+        result.message = kFirstGenerateText;
+        return result;
+    }
+    workbook::WorkbookWriter book;
+    workbook::Worksheet& challan = book.addSheet(QStringLiteral("Challan Details"));
+    workbook::Worksheet& deductee = book.addSheet(QStringLiteral("Deductee Details"));
+    workbook::Worksheet& deductor = book.addSheet(QStringLiteral("Deductor Details"));
+
+    challan.setText(1, 1, QStringLiteral("Challan details of the quarters prepared in %1-%2").arg(ctx.fyStart.year()).arg(ctx.fyEnd.year()));
+    headings(challan, 3,
+             {QStringLiteral("Sr. No."), QStringLiteral("TDS"), QStringLiteral("Surcharge"), QStringLiteral("Cess"), QStringLiteral("Interest"),
+              QStringLiteral("Others"), QStringLiteral("Total tax deposited"), QStringLiteral("Cheque / DD No."), QStringLiteral("BSR code"),
+              QStringLiteral("Date of deposit"), QStringLiteral("Book entry"), QStringLiteral("Challan serial No.")});
+    int row = 3;
+    for (const QSqlRecord& c : challans) {
+        ++row;
+        challan.setNumber(row, 1, num(c, "CHALLAN_SRNO"));
+        const std::pair<int, const char*> wholes[] = {{2, "TDS_AMT"}, {3, "SC_AMT"}, {4, "CESS_AMT"}, {5, "INT_AMT"}, {6, "OTH_AMT"}, {7, "NET_AMT"}};
+        for (const auto& [column, name] : wholes)
+            challan.setNumber(row, column, whole(num(c, name)));
+        challan.setText(row, 8, str(c, "CHEQUE_NO"));
+        challan.setText(row, 9, str(c, "BSR"));
+        challan.setDate(row, 10, c.value(QStringLiteral("DEPOSIT_DATE")).toDate());
+        challan.setText(row, 11, QStringLiteral("N"));
+        challan.setText(row, 12, str(c, "CHALLAN_NO"));
+        ++result.challanRows;
+    }
+
+    deductee.setText(1, 1, QStringLiteral("Annexure I: Deductee details of the quarters prepared in %1-%2").arg(ctx.fyStart.year()).arg(ctx.fyEnd.year()));
+    headings(deductee, 2,
+             {QStringLiteral("Sr. No."), QString(), QString(), QStringLiteral("PAN"), QStringLiteral("Name"), QStringLiteral("Date of payment"),
+              QStringLiteral("Amount paid"), QStringLiteral("TDS"), QStringLiteral("Surcharge"), QStringLiteral("Cess"),
+              QStringLiteral("Total tax deducted"), QStringLiteral("Challan Sr. No."), QStringLiteral("Total tax deposited"),
+              QStringLiteral("Date of deduction"), QStringLiteral("Date of deposit")});
+    double paid = 0, gross = 0, tax = 0;
+    row = 2;
+    for (const QSqlRecord& d : db.rows(QStringLiteral("SELECT * FROM DEDUCTEE ORDER BY ID"))) {
+        ++row;
+        deductee.setNumber(row, 1, row - 2);
+        deductee.setText(row, 2, QString());
+        deductee.setText(row, 4, str(d, "PAN_NO"));
+        deductee.setText(row, 5, str(d, "EMP_NAME"));
+        deductee.setDate(row, 6, d.value(QStringLiteral("PAID_DATE")).toDate());
+        const std::pair<int, const char*> amounts[] = {{7, "GTI"}, {8, "TDS_AMT"}, {9, "SC_AMT"}, {10, "CESS_AMT"}, {11, "TOT_AMT"},
+                                                       {12, "CHALLAN_SRNO"}, {13, "TOT_AMT"}};
+        for (const auto& [column, name] : amounts)
+            deductee.setNumber(row, column, num(d, name));
+        deductee.setDate(row, 14, d.value(QStringLiteral("TDS_DATE")).toDate());
+        deductee.setDate(row, 15, d.value(QStringLiteral("DEPOSIT_DATE")).toDate());
+        deductee.setText(row, 16, QString());
+        paid += num(d, "PAID_AMOUNT");
+        gross += num(d, "GTI");
+        tax += num(d, "TOT_AMT");
+        ++result.deducteeRows;
+    }
+
+    // The deductor: the first row of the company database's own COMPANY table.
+    if (const std::optional<QSqlRecord> c = db.row(QStringLiteral("SELECT * FROM COMPANY ORDER BY ID"))) {
+        const auto stateName = [&](const char* column) {
+            return db.scalar(QStringLiteral("SELECT STATE FROM STATE WHERE CODE = ? ORDER BY ID"), {c->value(QLatin1String(column)).toInt()})
+                .toString();
+        };
+        const QDate from = c->value(QStringLiteral("FDATE")).toDate(), to = c->value(QStringLiteral("TDATE")).toDate();
+        const auto years = [](const QDate& a, const QDate& b) {
+            return a.isValid() && b.isValid() ? QStringLiteral("%1-%2").arg(a.year()).arg(b.year()) : QString();
+        };
+        QList<QVariant> values;
+        for (const char* column : {"TAN_NO", "PAN_NO", "COMPANY_NAME", "BRANCH_DIVISION", "ADD1", "ADD2", "ADD3", "ADD4", "ADD5"})
+            values << str(*c, column);
+        values << stateName("STATE");
+        for (const char* column : {"PIN_NO", "STD_NO", "PHONE", "EMAIL", "ADD_CHANGE", "DEDUCTOR_TYPE", "PERSON", "DESIG", "PERSON_ADD1",
+                                   "PERSON_ADD2", "PERSON_ADD3", "PERSON_ADD4", "PERSON_ADD5"})
+            values << str(*c, column);
+        values << stateName("PERSON_STATE");
+        for (const char* column : {"PERSON_PIN_NO", "PERSON_STD_NO", "PERSON_PHONE", "PERSON_EMAIL"})
+            values << str(*c, column);
+        values << years(from, to) << QVariant(to) << years(from.addDays(-1), to.addDays(-1)) << str(*c, "QUARTER_NO");
+        values << paid << gross << tax << result.challanRows << result.deducteeRows;
+        for (int k = 0; k < values.size(); ++k) {
+            const QVariant& v = values[k];
+            if (v.typeId() == QMetaType::QDate)
+                deductor.setDate(k + 1, 2, v.toDate());
+            else if (v.typeId() == QMetaType::QString)
+                deductor.setText(k + 1, 2, v.toString());
+            else
+                deductor.setNumber(k + 1, 2, v.toDouble());
+        }
+    }
+    for (workbook::Worksheet* s : {&challan, &deductee, &deductor})
+        s->autoFitColumns();
+    if (!saveBook(book, file, result))
+        return result;
+    result.ok = true;
+    result.message = QStringLiteral("Workbook written: %1 challans, %2 deductee rows.").arg(result.challanRows).arg(result.deducteeRows);
     return result;
 }
 

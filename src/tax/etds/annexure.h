@@ -15,11 +15,25 @@ struct AnnexureResult {
     int deducteeRows = 0;
 };
 
+// What both workbooks say when there is nothing prepared to write (no file is made).
+inline const QString kFirstGenerateText = QStringLiteral("First Generate E-TDS ");
+
 // A new name in the user's own folder under PrintReport/: WK24Q_dd-MMM-yyyy-HH-mm-ss.xlsx.
 QString annexureFileName(const QString& userName);
 // Writes the workbook to `file` (owner-only); the previous employer's figures only when
 // `withPreviousEmployer` (setting 65 "Ex-Employer Income Required In Form 16 [Y/N]" is "Y").
+// A quarter without salary detail rows writes nothing and answers kFirstGenerateText.
+// "Rent above one lakh" is "Y" when the year's rent paid is at or above the rent from which the
+// landlord's PAN is required in the year.
 AnnexureResult writeAnnexureWorkbook(const payroll::PayrollContext& ctx, const Quarter& quarter, bool withPreviousEmployer,
                                      const QString& file);
+
+// The annexures of every quarter prepared so far, with the deductor's particulars: the sheets
+// "Challan Details" (every prepared challan that has its deposit), "Deductee Details" (every
+// prepared deductee) and "Deductor Details" (column B, rows 1 to 37: the deductor row, the
+// financial year, the quarter text of the latest preparation, the sums of the amounts paid,
+// the gross incomes and the tax of the deductees written, and the counts of challans and
+// deductees). No prepared challan: nothing is written and the answer is kFirstGenerateText.
+AnnexureResult writeAllQuartersWorkbook(const payroll::PayrollContext& ctx, const QString& file);
 
 } // namespace zorv::tax::etds

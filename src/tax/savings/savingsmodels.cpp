@@ -1,4 +1,5 @@
 #include "tax/savings/savingsmodels.h"
+#include "foundation/context/settingnumbers.h"
 #include <QRegularExpression>
 
 #include "tax/savings/savingsentry.h"
@@ -573,8 +574,20 @@ void SavingsEntryModel::calculateExTaxable()
     m_d.income.exTaxable = m_d.income.exIncome - m_d.income.exExemption;
 }
 
+QString SavingsEntryModel::houseLimitRefusal() const
+{
+    if (!m_ctx.settings.isY(Setting::HouseTaxProperty2LakhsLimitValidationRequired) || !m_rules)
+        return {};
+    const std::optional<YearTable> old = m_rules->taxTables().year(Regime::Old, m_ctx.fyStart);
+    if (!old || !old->houseLossSetOff || m_d.income.houseIncome >= -*old->houseLossSetOff)
+        return {};
+    return QStringLiteral("-") + QString::number(*old->houseLossSetOff, 'f', 0) + QStringLiteral("/- is Limit...");
+}
+
 DeclarationResult SavingsEntryModel::save(bool mayEdit)
 {
+    if (const QString limit = houseLimitRefusal(); !limit.isEmpty())
+        return {DeclarationStatus::Refused, {limit}};
     const std::optional<double> panRent = m_limits ? m_limits->landlordPanRent : std::nullopt;
     return saveDeclaration(m_ctx, m_d, mayEdit, panRent);
 }

@@ -141,8 +141,13 @@ public:
     void setPreviousEmployerEffects(bool on) { m_d.income.prvEmpYN = on; }
     // Income less exemption of the previous employer, proposed as its taxable income.
     void calculateExTaxable();
+    // With setting 62 "House Tax Property 2 Lakhs Limit Validation Required" at "Y", a
+    // house-property total below minus the loss the year's law sets off is refused
+    // ("-200000/- is Limit..."); blank when the total passes or the check is off.
+    QString houseLimitRefusal() const;
 
-    // Writes everything in one transaction; the messages of a refusal.
+    // Writes everything in one transaction; the messages of a refusal (the house-property limit
+    // among them).
     DeclarationResult save(bool mayEdit);
 
 private:

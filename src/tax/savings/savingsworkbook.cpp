@@ -305,6 +305,26 @@ struct Upsert {
 
 } // namespace
 
+std::optional<double> houseLossLimit(const QDate& fyStart)
+{
+    const std::optional<YearTable> old = TaxTables::load().year(Regime::Old, fyStart);
+    return old ? old->houseLossSetOff : std::nullopt;
+}
+
+QString houseLossQuestion(const QString& employeeName, double limit)
+{
+    return QStringLiteral("Total income of Employee Name: ") + employeeName + QStringLiteral(" is greater than -")
+        + QString::number(limit, 'f', 0) + QLatin1Char('\n') + QStringLiteral("Do you want to proceed...");
+}
+
+QString missingEmployeesQuestion(int employees)
+{
+    return QStringLiteral("Some of the employees(Count: ") + QString::number(employees)
+        + QStringLiteral("),who have been processed earlier, are not there in the imported excel sheet.") + QLatin1Char('\n')
+        + QStringLiteral("What do you want to do with them?") + QStringLiteral("\n\n") + QStringLiteral("[K]----Keep them")
+        + QLatin1Char('\n') + QStringLiteral("[D]----Delete them");
+}
+
 ImportResult importSavings(const payroll::PayrollContext& ctx, const ImportRequest& request)
 {
     ImportResult out;
@@ -519,12 +539,27 @@ ImportResult importSavings(const payroll::PayrollContext& ctx, const ImportReque
         });
     }
     // Worksheet 5: the declared columns of the tax record and the choice of regime.
+    struct HouseLoss {
+        size_t write = 0;   // the row's FORM16 write
+        QString name;
+        double total = 0;
+    };
+    std::vector<HouseLoss> houseLosses;
+    const std::optional<double> lossLimit = houseLossLimit(ctx.fyStart);
     {
         const workbook::Sheet& s = book.sheets()[4];
         const RegimeRule regimeRule = TaxTables::load().regimeRule(ctx.fyStart);
         rowsOf(s, 5, [&](int row) {
             const int emp = employeeOf(s, 5, row);
             Upsert u{QStringLiteral("FORM16"), {{QStringLiteral("FY_ID"), ctx.fyId}, {QStringLiteral("EMP_ID"), emp}}, {}};
+            // The four lenders' amounts as the row gives them, an empty cell as 0.
+            double houseTotal = 0;
+            for (int k = 1; k <= 4; ++k) {
+                const int c = kFirstValueColumn + int(incomeColumns().indexOf(QStringLiteral("HOUSE_INCOME%1").arg(k)));
+                const CellAmount a = cellAmount(s, row, c, incomeCaptions()[c - kFirstValueColumn], true);
+                if (!a.blank && a.amount.ok)
+                    houseTotal += a.amount.value;
+            }
             for (int k = 0; k < incomeColumns().size(); ++k) {
                 const int c = kFirstValueColumn + k;
                 const QString& column = incomeColumns()[k];
@@ -550,8 +585,11 @@ ImportResult importSavings(const payroll::PayrollContext& ctx, const ImportReque
                 else
                     u.values[QStringLiteral("TAX_REGIME")] = regimeText(*regime);
             }
-            if (emp && !u.values.empty())
+            if (emp && !u.values.empty()) {
+                if (lossLimit && houseTotal < -*lossLimit)
+                    houseLosses.push_back({writes.size(), cellText(s, row, 2), houseTotal});
                 writes.push_back(u);
+            }
         });
     }
 
@@ -561,13 +599,47 @@ ImportResult importSavings(const payroll::PayrollContext& ctx, const ImportReque
         return out;
     }
 
-    if (writes.empty()) {
+    // Every row passed: the questions. A loss beyond the limit is stored only when the operator
+    // agrees; the employee still counts as found.
+    std::vector<bool> skip(writes.size(), false);
+    for (const HouseLoss& h : houseLosses)
+        if (!request.keepHouseLoss || !request.keepHouseLoss(h.name, h.total)) {
+            skip[h.write] = true;
+            ++out.skippedHouseLoss;
+        }
+    // Savings of the year of employees the workbook does not list, within the user's locations.
+    QList<int> missing;
+    if (!found.isEmpty()) {
+        QStringList marks;
+        db::Params p{ctx.fyId};
+        for (int id : found) {
+            marks << QStringLiteral("?");
+            p << id;
+        }
+        for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT DISTINCT SAVING.EMP_ID, EMP.LOCATION FROM SAVING INNER JOIN EMP ON "
+                                                          "EMP.EMP_ID = SAVING.EMP_ID WHERE SAVING.FY_ID = ? AND SAVING.EMP_ID NOT IN (%1)")
+                                               .arg(marks.join(QLatin1Char(','))),
+                                           p))
+            if (ctx.locationAllowed(r.value(1).toInt()) && !missing.contains(r.value(0).toInt()))
+                missing.append(r.value(0).toInt());
+    }
+    const bool deleteMissing = !missing.isEmpty() && request.deleteMissing && request.deleteMissing(int(missing.size()));
+
+    if (writes.empty() && !deleteMissing) {
         out.message = QStringLiteral("No declaration found in the workbook; nothing was imported...");
         return out;
     }
     db::Transaction tx(db);
+    if (deleteMissing) {
+        for (int emp : missing)
+            db.exec(QStringLiteral("DELETE FROM SAVING WHERE FY_ID = ? AND EMP_ID = ?"), {ctx.fyId, emp});
+        out.deletedEmployees = int(missing.size());
+    }
     QList<int> written, previousEmployer;
-    for (const Upsert& u : writes) {
+    for (size_t w = 0; w < writes.size(); ++w) {
+        if (skip[w])
+            continue;
+        const Upsert& u = writes[w];
         QStringList where;
         db::Params keyValues;
         for (const auto& [column, value] : u.keys) {
@@ -608,6 +680,8 @@ ImportResult importSavings(const payroll::PayrollContext& ctx, const ImportReque
     tx.commit();
     out.employees = int(written.size());
     out.message = QStringLiteral("Successfully Imported %1 Employee(s)...").arg(out.employees);
+    if (out.deletedEmployees > 0)
+        out.message += QStringLiteral("\nThe savings of %1 employee(s) not in the workbook were deleted...").arg(out.deletedEmployees);
     return out;
 }
 

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -73,7 +75,22 @@ QString exportFileName(const QString& userName);
 struct ImportRequest {
     QString file;
     bool mayImport = false;
+    // The questions of a run, answered by the caller once every row has passed. A row of
+    // worksheet 5 whose four lenders' amounts add up to a loss beyond what the year's law sets
+    // off (houseLossLimit) is stored only when this answers yes; without an answer it is not.
+    std::function<bool(const QString& employeeName, double total)> keepHouseLoss;
+    // The savings of the year of employees of the user's locations that the workbook does not
+    // list are deleted only when this answers yes; without an answer they are kept.
+    std::function<bool(int employees)> deleteMissing;
 };
+
+// The most of a house-property loss the law of the year sets off against other income; none
+// when it sets no limit.
+std::optional<double> houseLossLimit(const QDate& fyStart);
+// The question for a row whose house-property total is below minus that limit.
+QString houseLossQuestion(const QString& employeeName, double limit);
+// The question for the employees with savings whom the workbook does not list.
+QString missingEmployeesQuestion(int employees);
 
 struct RefusedRow {
     int sheet = 0;
@@ -86,6 +103,8 @@ struct ImportResult {
     int employees = 0;        // employees whose rows were written
     QList<RefusedRow> refused;
     QString message;
+    int skippedHouseLoss = 0; // worksheet 5 rows not stored on the house-property question
+    int deletedEmployees = 0; // employees whose savings were deleted on the missing-employee question
 };
 
 // Reads a workbook in the savings layout into the declarations of the year, in one transaction,

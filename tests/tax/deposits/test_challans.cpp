@@ -1,5 +1,9 @@
 #include "depositfixture.h"
+#include "etdsfixture.h"
+#include "schema/tables.h"
 #include "security/userrights.h"
+#include "tax/etds/deductor.h"
+#include "tax/etds/preparation.h"
 
 namespace {
 
@@ -404,5 +408,142 @@ TEST(ChallanRules, TotalsOfTheDepositedLines)
     const ChallanTotals none = challanTotals({c}, 0, 0);
     EXPECT_EQ(none.net, 0);
 }
+
+
+// June with the three kinds of challan: Asha's salary tax on one challan and her commission's on
+// another, Bala's salary and commission together on a third.
+class ChallanKindsTest : public ChallanTest {
+protected:
+    void SetUp() override
+    {
+        ChallanTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const int incentive = head("Sales Incentive", "E", 1, "", 5);
+        db().exec(QStringLiteral("INSERT INTO COMM (EMP_ID, MONTH, EDPS_ID, COMMISSION, TDS) VALUES (?, ?, ?, 10000, 520)"), {asha, june, incentive});
+        db().exec(QStringLiteral("INSERT INTO COMM (EMP_ID, MONTH, EDPS_ID, COMMISSION, TDS) VALUES (?, ?, ?, 20000, 1040)"), {bala, june, incentive});
+    }
+    Challan kindOf(ChallanKind kind, const QString& number, int attsId, const QString& name, double salary, double tax) const
+    {
+        Challan c = juneChallan(number);
+        c.kind = kind;
+        c.lines = {lineFor(attsId, name, salary, tax, 0, tax * 0.04)};
+        return c;
+    }
+    QString storedKind(int challan) const
+    {
+        return db().scalar(QStringLiteral("SELECT DEP_KIND FROM TDSDEPE WHERE TDSDEP_ID = ?"), {challan}).toString();
+    }
+};
+
+TEST_P(ChallanKindsTest, SalaryCommissionAndBothChallansShareAMonthWithoutPayingATaxTwice)
+{
+    const SaveResult salary = saveChallan(ctx, kindOf(ChallanKind::Salary, QStringLiteral("00301"), ashaTds, QStringLiteral("Asha Rao"), 50000, 1000));
+    ASSERT_TRUE(salary.ok) << salary.message.toStdString();
+    // Asha's commission goes on a commission challan although her line sits on the salary challan.
+    const SaveResult commission =
+        saveChallan(ctx, kindOf(ChallanKind::Commission, QStringLiteral("00302"), ashaTds, QStringLiteral("Asha Rao"), 10000, 500));
+    ASSERT_TRUE(commission.ok) << commission.message.toStdString();
+    const SaveResult both = saveChallan(ctx, kindOf(ChallanKind::Both, QStringLiteral("00303"), balaTds, QStringLiteral("Bala Iyer"), 120000, 6240));
+    ASSERT_TRUE(both.ok) << both.message.toStdString();
+    EXPECT_EQ(storedKind(salary.id), QStringLiteral("S"));
+    EXPECT_EQ(storedKind(commission.id), QStringLiteral("C"));
+    EXPECT_EQ(storedKind(both.id), QStringLiteral("B"));
+    EXPECT_EQ(readChallan(ctx, commission.id)->kind, ChallanKind::Commission);
+    EXPECT_EQ(readChallan(ctx, both.id)->kind, ChallanKind::Both);
+    EXPECT_EQ(count("TDSDEPE"), 3);
+
+    // A tax already paid is refused on any challan that would pay it again.
+    const struct {
+        ChallanKind kind;
+        int line;
+        const char* name;
+        const char* paidBy;
+    } refusals[] = {
+        {ChallanKind::Salary, ashaTds, "Asha Rao", "00301"},     {ChallanKind::Commission, ashaTds, "Asha Rao", "00302"},
+        {ChallanKind::Both, ashaTds, "Asha Rao", "00301"},       {ChallanKind::Salary, balaTds, "Bala Iyer", "00303"},
+        {ChallanKind::Commission, balaTds, "Bala Iyer", "00303"}, {ChallanKind::Both, balaTds, "Bala Iyer", "00303"},
+    };
+    for (const auto& r : refusals) {
+        const SaveResult again = saveChallan(ctx, kindOf(r.kind, QStringLiteral("00399"), r.line, QLatin1String(r.name), 1, 1));
+        EXPECT_FALSE(again.ok) << kindCode(r.kind).toStdString() << " " << r.name;
+        EXPECT_EQ(again.message, alreadyPaidText(QLatin1String(r.name), QLatin1String(r.paidBy))) << kindCode(r.kind).toStdString();
+    }
+    EXPECT_EQ(count("TDSDEP"), 3);
+    EXPECT_EQ(count("TDSDEPE"), 3);
+
+    // A resave of a challan keeps its kind and its line.
+    Challan reopened = *readChallan(ctx, commission.id);
+    reopened.lines[0].tds = 480;
+    ASSERT_TRUE(saveChallan(ctx, reopened).ok);
+    EXPECT_EQ(storedKind(commission.id), QStringLiteral("C"));
+
+    // New challans offer what is left to pay: no salary tax, and commission lines as ever.
+    const tax::TaxTables tables = tax::TaxTables::load();
+    EXPECT_TRUE(newChallanLines(ctx, tables, june, ChallanKind::Salary).lines.empty());
+    EXPECT_TRUE(newChallanLines(ctx, tables, june, ChallanKind::Both).lines.empty());
+    EXPECT_EQ(newChallanLines(ctx, tables, june, ChallanKind::Commission).lines.size(), 2u);
+}
+
+TEST_P(ChallanKindsTest, ASalaryLineOnACommissionChallanIsStillOfferedForItsSalary)
+{
+    ASSERT_TRUE(saveChallan(ctx, kindOf(ChallanKind::Commission, QStringLiteral("00302"), ashaTds, QStringLiteral("Asha Rao"), 10000, 500)).ok);
+    const tax::TaxTables tables = tax::TaxTables::load();
+    const LinesResult salary = newChallanLines(ctx, tables, june, ChallanKind::Salary);
+    ASSERT_EQ(salary.lines.size(), 2u);
+    EXPECT_EQ(salary.lines[0].attsId, ashaTds);
+    // Both would pay her commission a second time: not offered.
+    const LinesResult both = newChallanLines(ctx, tables, june, ChallanKind::Both);
+    ASSERT_EQ(both.lines.size(), 1u);
+    EXPECT_EQ(both.lines[0].attsId, balaTds);
+}
+
+TEST_P(ChallanKindsTest, TheQuarterlyStatementListsEachKindUnderItsOwnChallan)
+{
+    for (const char* table : {"CHALLAN", "DEDUCTEE", "SALARYDETAIL", "STATE"})
+        db().exec(schema::createTableSql(*schema::findTable(QLatin1String(table)), db().backend()));
+    db::Transaction t(db());
+    tax::etds::writeDeductor(db(), test::sampleDeductor());
+    t.commit();
+    db().exec(QStringLiteral("UPDATE EMP SET PAN_NO = ? WHERE EMP_ID = ?"), {QStringLiteral("ABCPR1234K"), asha});
+    db().exec(QStringLiteral("UPDATE EMP SET PAN_NO = ? WHERE EMP_ID = ?"), {QStringLiteral("BCDPS2345L"), bala});
+    Challan s = kindOf(ChallanKind::Salary, QStringLiteral("00301"), ashaTds, QStringLiteral("Asha Rao"), 50000, 1000);
+    Challan c = kindOf(ChallanKind::Commission, QStringLiteral("00302"), ashaTds, QStringLiteral("Asha Rao"), 10000, 500);
+    Challan b = kindOf(ChallanKind::Both, QStringLiteral("00303"), balaTds, QStringLiteral("Bala Iyer"), 120000, 6000);
+    c.depositDate = QDate(2024, 7, 8);
+    b.depositDate = QDate(2024, 7, 9);
+    const int ids[] = {saveChallan(ctx, s).id, saveChallan(ctx, c).id, saveChallan(ctx, b).id};
+    for (int id : ids)
+        ASSERT_GT(id, 0);
+
+    tax::etds::PrepareRequest request;
+    request.quarterText = QStringLiteral("1st Quarter");
+    request.creationDate = QDate(2024, 7, 15);
+    request.mayPrepare = true;
+    const tax::etds::PrepareResult r = tax::etds::prepareStatement(ctx, request);
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(r.challans, 3);
+    EXPECT_EQ(r.deductees, 3);
+    // Each challan with its own deductee: Asha twice, once for her salary and once for her commission.
+    const auto rows = db().rows(QStringLiteral("SELECT CHALLAN.TDSDEP_ID, DEDUCTEE.EMP_ID, DEDUCTEE.PAID_AMOUNT, DEDUCTEE.TDS_AMT, CHALLAN.TDS_AMT "
+                                               "FROM CHALLAN INNER JOIN DEDUCTEE ON DEDUCTEE.QUARTER_ID = CHALLAN.QUARTER_ID "
+                                               "AND DEDUCTEE.CHALLAN_SRNO = CHALLAN.CHALLAN_SRNO WHERE CHALLAN.QUARTER_ID = ? "
+                                               "ORDER BY CHALLAN.CHALLAN_SRNO"),
+                                {r.quarter.id});
+    ASSERT_EQ(rows.size(), 3u);
+    const struct {
+        int challan, emp;
+        double paid, tax;
+    } expected[] = {{ids[0], asha, 50000, 1000}, {ids[1], asha, 10000, 500}, {ids[2], bala, 120000, 6000}};
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(rows[k].value(0).toInt(), expected[k].challan) << k;
+        EXPECT_EQ(rows[k].value(1).toInt(), expected[k].emp) << k;
+        EXPECT_DOUBLE_EQ(rows[k].value(2).toDouble(), expected[k].paid) << k;
+        EXPECT_DOUBLE_EQ(rows[k].value(3).toDouble(), expected[k].tax) << k;
+        EXPECT_DOUBLE_EQ(rows[k].value(4).toDouble(), expected[k].tax) << k;
+    }
+}
+
+ZORV_INSTANTIATE_BACKENDS(ChallanKindsTest);
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "tax/etds/returnfile.h"
 #include "tax/etds/etdsstatement.h"
 #include "tax/etds/annexure.h"
+#include "tax/etds/deductor.h"
+#include "tax/etds/quarter.h"
 #include "tax/etds/acknowledgements.h"
 #include "platform/workbook/workbookreader.h"
 
@@ -64,7 +66,7 @@ protected:
             db().exec(QStringLiteral("INSERT INTO RENT (FY_ID, EMP_ID, MONTH, AMOUNT, LANDLORD_NAME, LANDLORD_PAN) VALUES (20252026, ?, ?, 25000, "
                                      "'R. Kumar', 'AJKPK1111A')"),
                       {asha, QDate(2025, 4, 1).addMonths(m)});
-        // Exactly one lakh in the year is not above one lakh.
+        // Exactly one lakh in the year: the landlord's PAN is called for.
         for (int m = 0; m < 4; ++m)
             db().exec(QStringLiteral("INSERT INTO RENT (FY_ID, EMP_ID, MONTH, AMOUNT, LANDLORD_NAME, LANDLORD_PAN) VALUES (20252026, ?, ?, 25000, "
                                      "'Lata Devi', 'BBBPD2222B')"),
@@ -447,7 +449,7 @@ TEST_P(ReturnFileTest, TheAnnexureWorkbookCarriesTheQuartersRows)
     EXPECT_DOUBLE_EQ(salary->value(QStringLiteral("H3")).toDouble(), 1100000);
     EXPECT_DOUBLE_EQ(salary->value(QStringLiteral("X3")).toDouble(), 1200000 - 120000 - 2500 - 75000);
     EXPECT_EQ(salary->text(QStringLiteral("R3")), QStringLiteral("Y"));
-    EXPECT_EQ(salary->text(QStringLiteral("R4")), QStringLiteral("N")); // exactly one lakh is not above it
+    EXPECT_EQ(salary->text(QStringLiteral("R4")), QStringLiteral("Y")); // exactly one lakh calls for the PAN
     EXPECT_EQ(salary->text(QStringLiteral("AO3")), QStringLiteral("AJKPK1111A"));
     EXPECT_EQ(salary->text(QStringLiteral("AP3")), QStringLiteral("R. Kumar"));
     EXPECT_EQ(salary->text(QStringLiteral("AY3")), QStringLiteral("HDFC Ltd"));
@@ -458,6 +460,94 @@ TEST_P(ReturnFileTest, TheAnnexureWorkbookCarriesTheQuartersRows)
     EXPECT_EQ(deductee->text(QStringLiteral("D3")), QStringLiteral("ABCPR1234K"));
     EXPECT_DOUBLE_EQ(deductee->value(QStringLiteral("G3")).toDouble(), 90000);
     EXPECT_DOUBLE_EQ(deductee->value(QStringLiteral("L3")).toDouble(), 1);
+
+    // A paisa short of one lakh does not.
+    db().exec(QStringLiteral("UPDATE FORM16 SET RENT_TOTAL_PAID = 99999.99 WHERE EMP_ID = ?"), {vikram});
+    const QString again = annexureFileName(QStringLiteral("ADMIN"));
+    ASSERT_TRUE(writeAnnexureWorkbook(context(), p.quarter, false, again).ok);
+    EXPECT_EQ(workbook::Workbook::open(again).sheet(QStringLiteral("Salary Details"))->text(QStringLiteral("R4")), QStringLiteral("N"));
+}
+
+TEST_P(ReturnFileTest, NothingPreparedGivesFirstGenerateAndNoWorkbook)
+{
+    fourthQuarter();
+    const QString none = annexureFileName(QStringLiteral("ADMIN"));
+    // No challan prepared at all.
+    AnnexureResult r = writeAllQuartersWorkbook(context(), none);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, QStringLiteral("First Generate E-TDS "));
+    EXPECT_FALSE(QFile::exists(none));
+    // The fourth quarter is prepared; the first has no salary detail row.
+    ASSERT_TRUE(prepare(QStringLiteral("4th Quarter"), QDate(2026, 4, 20)).ok());
+    const std::optional<Quarter> first = quarterOf(QStringLiteral("1st Quarter"), QDate(2025, 4, 1), QDate(2026, 3, 31));
+    ASSERT_TRUE(first);
+    r = writeAnnexureWorkbook(context(), *first, false, none);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, QStringLiteral("First Generate E-TDS "));
+    EXPECT_FALSE(QFile::exists(none));
+    EXPECT_TRUE(writtenFiles().isEmpty());
+}
+
+TEST_P(ReturnFileTest, TheAllQuartersWorkbookCarriesEveryPreparedQuarterWithTheDeductor)
+{
+    fourthQuarter();
+    db().exec(QStringLiteral("INSERT INTO STATE (STATE, CODE) VALUES ('Maharashtra', 27)"));
+    stampFinancialYear(db(), QDate(2025, 4, 1), QDate(2026, 3, 31));
+    const int juneDeposit = deposit(QDate(2025, 6, 1), sbi, QStringLiteral("00123"), QDate(2025, 7, 7), 1234.5, QDate(2025, 6, 30));
+    share(juneDeposit, vikram, QDate(2025, 6, 1), 1234.5, 60000);
+    ASSERT_TRUE(prepare(QStringLiteral("1st Quarter"), QDate(2025, 7, 15)).ok());
+    ASSERT_TRUE(prepare(QStringLiteral("4th Quarter"), QDate(2026, 4, 20)).ok());
+    const QString file = annexureFileName(QStringLiteral("ADMIN"));
+    const AnnexureResult r = writeAllQuartersWorkbook(context(), file);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(r.challanRows, 2);
+    EXPECT_EQ(r.deducteeRows, 2);
+    EXPECT_EQ(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions{});
+    const workbook::Workbook book = workbook::Workbook::open(file);
+    const workbook::Sheet* challan = book.sheet(QStringLiteral("Challan Details"));
+    const workbook::Sheet* deductee = book.sheet(QStringLiteral("Deductee Details"));
+    const workbook::Sheet* deductor = book.sheet(QStringLiteral("Deductor Details"));
+    ASSERT_TRUE(challan && deductee && deductor);
+    EXPECT_EQ(book.sheet(QStringLiteral("Salary Details")), nullptr);
+    // Both quarters' challans, each with its own serial number, amounts whole (half to even).
+    EXPECT_DOUBLE_EQ(challan->value(QStringLiteral("A4")).toDouble(), 1);
+    EXPECT_DOUBLE_EQ(challan->value(QStringLiteral("B4")).toDouble(), 1234);
+    EXPECT_EQ(challan->text(QStringLiteral("I4")), QStringLiteral("0510308"));
+    EXPECT_EQ(challan->value(QStringLiteral("J4")).toDate(), QDate(2025, 7, 7));
+    EXPECT_EQ(challan->text(QStringLiteral("K4")), QStringLiteral("N"));
+    EXPECT_EQ(challan->text(QStringLiteral("L4")), QStringLiteral("00123"));
+    EXPECT_DOUBLE_EQ(challan->value(QStringLiteral("A5")).toDouble(), 1);
+    EXPECT_DOUBLE_EQ(challan->value(QStringLiteral("B5")).toDouble(), 4000);
+    EXPECT_EQ(challan->text(QStringLiteral("L5")), QStringLiteral("00456"));
+    // The deductees numbered across both quarters, amounts as stored.
+    EXPECT_DOUBLE_EQ(deductee->value(QStringLiteral("A3")).toDouble(), 1);
+    EXPECT_DOUBLE_EQ(deductee->value(QStringLiteral("A4")).toDouble(), 2);
+    EXPECT_DOUBLE_EQ(deductee->value(QStringLiteral("H3")).toDouble(), 1234.5);
+    EXPECT_EQ(deductee->text(QStringLiteral("D4")), QStringLiteral("ABCPR1234K"));
+    // The deductor sheet: the row, the year, the latest quarter, the sums and counts of what
+    // the other two sheets carry, checked against the prepared rows.
+    const double paid = db().scalar(QStringLiteral("SELECT SUM(PAID_AMOUNT) FROM DEDUCTEE")).toDouble();
+    const double gross = db().scalar(QStringLiteral("SELECT SUM(GTI) FROM DEDUCTEE")).toDouble();
+    const double tax = db().scalar(QStringLiteral("SELECT SUM(TOT_AMT) FROM DEDUCTEE")).toDouble();
+    EXPECT_DOUBLE_EQ(paid, 150000);
+    EXPECT_EQ(deductor->text(QStringLiteral("B1")), QStringLiteral("MUMZ12345B"));
+    EXPECT_EQ(deductor->text(QStringLiteral("B2")), QStringLiteral("AAACZ1234Q"));
+    EXPECT_EQ(deductor->text(QStringLiteral("B3")), QStringLiteral("Zorv Test Industries Private Limited"));
+    EXPECT_EQ(deductor->text(QStringLiteral("B5")), QStringLiteral("12 Marine Lines"));
+    EXPECT_EQ(deductor->text(QStringLiteral("B10")), QStringLiteral("Maharashtra"));
+    EXPECT_EQ(deductor->text(QStringLiteral("B11")), QStringLiteral("400001"));
+    EXPECT_EQ(deductor->text(QStringLiteral("B16")), QStringLiteral("K"));
+    EXPECT_EQ(deductor->text(QStringLiteral("B17")), QStringLiteral("Meera Iyer"));
+    EXPECT_EQ(deductor->text(QStringLiteral("B24")), QStringLiteral("Maharashtra"));
+    EXPECT_EQ(deductor->text(QStringLiteral("B29")), QStringLiteral("2025-2026"));
+    EXPECT_EQ(deductor->value(QStringLiteral("B30")).toDate(), QDate(2026, 3, 31));
+    EXPECT_EQ(deductor->text(QStringLiteral("B31")), QStringLiteral("2025-2026"));
+    EXPECT_EQ(deductor->text(QStringLiteral("B32")), QStringLiteral("4th Quarter"));
+    EXPECT_DOUBLE_EQ(deductor->value(QStringLiteral("B33")).toDouble(), paid);
+    EXPECT_DOUBLE_EQ(deductor->value(QStringLiteral("B34")).toDouble(), gross);
+    EXPECT_DOUBLE_EQ(deductor->value(QStringLiteral("B35")).toDouble(), tax);
+    EXPECT_DOUBLE_EQ(deductor->value(QStringLiteral("B36")).toDouble(), 2);
+    EXPECT_DOUBLE_EQ(deductor->value(QStringLiteral("B37")).toDouble(), 2);
 }
 
 // The field counts of each record of each layout as the published formats give them. The file's

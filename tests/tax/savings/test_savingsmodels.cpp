@@ -1,3 +1,4 @@
+#include "foundation/context/settingnumbers.h"
 #include "savingsfixture.h"
 #include "tax/savings/savingsmodels.h"
 
@@ -81,6 +82,39 @@ TEST_P(SavingsModelsTest, PagesReadTypedAmountsAndRefuseOthersNamingTheField)
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT HOUSE_INCOME FROM FORM16 WHERE EMP_ID = ?"), {emp}), -200000);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT EX_TAXABLE FROM FORM16 WHERE EMP_ID = ?"), {emp}), 400000);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT AMOUNT FROM RENT WHERE EMP_ID = ? AND MONTH = ?"), {emp, QDate(2026, 4, 1)}), 12000);
+}
+
+TEST_P(SavingsModelsTest, TheHousePropertyLimitOfSetting62RefusesALossBeyondTwoLakh)
+{
+    const struct {
+        const char* setting;
+        const char* second;   // the second lender's amount; the first is -1,50,000
+        bool refused;
+    } cases[] = {
+        {"Y", "-50001", true}, {"y ", "-50001", true}, {"Y", "-50000", false},   // exactly -2,00,000 passes
+        {"N", "-50001", false}, {"", "-90000", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.setting) + " " + c.second);
+        payroll::PayrollContext ctx = context(2026);
+        ctx.settings.setText(Setting::HouseTaxProperty2LakhsLimitValidationRequired, QLatin1String(c.setting));
+        db().exec(QStringLiteral("UPDATE FORM16 SET HOUSE_INCOME = 0, HOUSE_INCOME1 = 0, HOUSE_INCOME2 = 0 WHERE EMP_ID = ?"), {emp});
+        SavingsEntryModel m;
+        ASSERT_TRUE(m.load(ctx, rules, emp));
+        ASSERT_TRUE(m.setField(SavingsEntryModel::Field::LenderAmount1, QStringLiteral("-1,50,000")).isEmpty());
+        ASSERT_TRUE(m.setField(SavingsEntryModel::Field::LenderAmount2, QLatin1String(c.second)).isEmpty());
+        EXPECT_EQ(m.houseLimitRefusal(), c.refused ? QStringLiteral("-200000/- is Limit...") : QString());
+        const DeclarationResult r = m.save(true);
+        if (c.refused) {
+            EXPECT_EQ(r.status, DeclarationStatus::Refused);
+            EXPECT_EQ(r.messages, QStringList{QStringLiteral("-200000/- is Limit...")});
+            EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT HOUSE_INCOME FROM FORM16 WHERE EMP_ID = ?"), {emp}), 0);
+        } else {
+            EXPECT_EQ(r.status, DeclarationStatus::Done) << r.messages.join(QLatin1Char(' ')).toStdString();
+            EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT HOUSE_INCOME FROM FORM16 WHERE EMP_ID = ?"), {emp}),
+                             m.declaration().income.houseIncome);
+        }
+    }
 }
 
 TEST_P(SavingsModelsTest, TheNewRegimeSaysWhatItIgnores)

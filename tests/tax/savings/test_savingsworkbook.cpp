@@ -306,6 +306,118 @@ TEST_P(SavingsWorkbookTest, TheChoiceOfRegimeTravelsWithTheDeclarations)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FORM16 WHERE FY_ID = 20192020")), 0);
 }
 
+// Worksheet 5 with one row per employee: code, name and the four lenders' amounts.
+struct LenderRow {
+    const char* code;
+    const char* name;
+    double amounts[4];
+};
+
+TEST_P(SavingsWorkbookTest, AHousePropertyLossBeyondTheLimitIsStoredOnlyWhenTheOperatorAgrees)
+{
+    const int chitra = employee(QStringLiteral("CHITRA03"), QDate(1985, 3, 3));
+    // M, P, S and V: the four lenders' amounts.
+    const int lenderColumns[] = {13, 16, 19, 22};
+    workbook::WorkbookWriter w;
+    for (const char* n : {"S1", "S2", "S3", "S4", "S5"})
+        w.addSheet(QString::fromLatin1(n));
+    const LenderRow rows[] = {{"ASHA0001", "Asha", {-150000, -50000, 0, 0}},      // exactly the limit: not asked
+                              {"BINA0002", "Bina", {-100000, -100000, -1, 0}},    // one rupee beyond: asked, answered yes
+                              {"CHITRA03", "Chitra", {-250000, 0, 0, 10}}};       // asked, answered no
+    int row = 3;
+    for (const LenderRow& r : rows) {
+        w.sheetAt(4).setText(row, 1, QString::fromLatin1(r.code));
+        w.sheetAt(4).setText(row, 2, QString::fromLatin1(r.name));
+        w.sheetAt(4).setNumber(row, 9, 1000);   // other income
+        for (int k = 0; k < 4; ++k)
+            if (r.amounts[k] != 0)
+                w.sheetAt(4).setNumber(row, lenderColumns[k], r.amounts[k]);
+        ++row;
+    }
+    w.save(file("house.xlsx"));
+
+    QStringList asked;
+    QList<double> totals;
+    ImportRequest request;
+    request.file = file("house.xlsx");
+    request.mayImport = true;
+    request.keepHouseLoss = [&](const QString& name, double total) {
+        asked << name;
+        totals << total;
+        return name == QLatin1String("Bina");
+    };
+    const ImportResult r = importSavings(context(2026), request);
+    ASSERT_EQ(r.status, WorkbookStatus::Done) << r.message.toStdString();
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("Bina"), QStringLiteral("Chitra")}));
+    EXPECT_EQ(totals, (QList<double>{-200001, -249990}));
+    EXPECT_EQ(r.skippedHouseLoss, 1);
+    const auto house = [&](int emp) {
+        return scalar(QStringLiteral("SELECT HOUSE_INCOME1 + HOUSE_INCOME2 + HOUSE_INCOME3 + HOUSE_INCOME4 FROM FORM16 WHERE FY_ID = ? AND EMP_ID = ?"),
+                      {kFy26, emp});
+    };
+    EXPECT_DOUBLE_EQ(house(asha), -200000);
+    EXPECT_DOUBLE_EQ(house(bina), -200001);
+    // The row answered no is left as it was: Chitra has no tax record at all.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FORM16 WHERE EMP_ID = ?"), {chitra}), 0);
+
+    // Without an answer the loss beyond the limit is not stored.
+    request.keepHouseLoss = nullptr;
+    const ImportResult unanswered = importSavings(context(2026), request);
+    EXPECT_EQ(unanswered.skippedHouseLoss, 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FORM16 WHERE EMP_ID = ?"), {chitra}), 0);
+
+    // The question the list asks names the employee and the limit of the year.
+    EXPECT_EQ(houseLossLimit(QDate(2026, 4, 1)), 200000);
+    EXPECT_EQ(houseLossQuestion(QStringLiteral("Bina"), 200000),
+              QStringLiteral("Total income of Employee Name: Bina is greater than -200000\nDo you want to proceed..."));
+}
+
+TEST_P(SavingsWorkbookTest, SavingsOfEmployeesMissingFromTheWorkbookAreDeletedOnlyOnRequest)
+{
+    const int chitra = employee(QStringLiteral("CHITRA03"), QDate(1985, 3, 3));
+    const int dev = employee(QStringLiteral("DEV00004"), QDate(1985, 3, 3), QDate(2020, 1, 1), {}, 2);
+    for (int emp : {asha, bina, chitra, dev})
+        for (int head : {ppf, lta})
+            db().exec(QStringLiteral("INSERT INTO SAVING (FY_ID, EMP_ID, INVEST_ID, AMOUNT) VALUES (?, ?, ?, 500)"), {kFy26, emp, head});
+    // Last year's savings of Chitra are not the open year's.
+    db().exec(QStringLiteral("INSERT INTO SAVING (FY_ID, EMP_ID, INVEST_ID, AMOUNT) VALUES (?, ?, ?, 500)"), {kFy25, chitra, ppf});
+    const auto savingsOf = [&](int emp) { return count(QStringLiteral("SELECT COUNT(*) FROM SAVING WHERE EMP_ID = ?"), {emp}); };
+
+    // Asha alone is in the workbook.
+    const QString f = sheetWithPpf(QStringLiteral("ASHA0001"), QStringLiteral("1200"));
+    QList<int> counts;
+    ImportRequest request;
+    request.file = f;
+    request.mayImport = true;
+    request.deleteMissing = [&](int employees) {
+        counts << employees;
+        return false;
+    };
+    ASSERT_EQ(importSavings(context(2026), request).status, WorkbookStatus::Done);
+    EXPECT_EQ(counts, QList<int>{3});   // Bina, Chitra and Dev, each once
+    EXPECT_EQ(savingsOf(bina), 2);
+    EXPECT_EQ(savingsOf(chitra), 3);
+
+    // A user held to location 1 is asked about, and deletes, the savings of location 1 only.
+    payroll::PayrollContext held = context(2026);
+    held.userLocations = {1};
+    counts.clear();
+    request.deleteMissing = [&](int employees) {
+        counts << employees;
+        return true;
+    };
+    const ImportResult r = importSavings(held, request);
+    ASSERT_EQ(r.status, WorkbookStatus::Done) << r.message.toStdString();
+    EXPECT_EQ(counts, QList<int>{2});
+    EXPECT_EQ(r.deletedEmployees, 2);
+    EXPECT_EQ(savingsOf(bina), 0);
+    EXPECT_EQ(savingsOf(chitra), 1);   // last year's row stays
+    EXPECT_EQ(savingsOf(dev), 2);
+    EXPECT_EQ(savingsOf(asha), 2);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT AMOUNT FROM SAVING WHERE EMP_ID = ? AND INVEST_ID = ?"), {asha, ppf}), 1200);
+    EXPECT_TRUE(missingEmployeesQuestion(2).startsWith(QStringLiteral("Some of the employees(Count: 2),who have been processed earlier")));
+}
+
 TEST_P(SavingsWorkbookTest, RightsAndAllottedLocations)
 {
     const int away = employee(QStringLiteral("CHET0003"), QDate(1990, 1, 1), QDate(2020, 1, 1), {}, 7);

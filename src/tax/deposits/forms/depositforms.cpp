@@ -277,6 +277,8 @@ void TDSDEPF::Validate_Event()
         MPAYMENT_DATE->setText(c.paymentDate.toString(QStringLiteral("dd/MM/yyyy")));
         MINT_AMT->setText(numberText(c.interest));
         MOTH_AMT->setText(numberText(c.other));
+        // A stored challan shows what it pays.
+        (c.kind == ChallanKind::Commission ? OCOMM : c.kind == ChallanKind::Both ? OBOTH : OSALARY)->setChecked(true);
         MMNTH->setEnabled(false);
         Command3->setEnabled(false);
         showTotals();

@@ -453,6 +453,10 @@ ETDSF::ETDSF() : MenuForm(QStringLiteral("ETDSF"))
     auto* annexure = newButton("Command6", QStringLiteral("24Q"));
     m_annexure = annexure;
     buttons->addWidget(annexure);
+    // The annexures of every prepared quarter with the deductor details.
+    m_allQuarters = newButton("Command5", QStringLiteral("24Q"));
+    m_allQuarters->setToolTip(QStringLiteral("Challans and deductees of every prepared quarter, with the deductor details"));
+    buttons->addWidget(m_allQuarters);
     auto* close = newButton("Command2", QStringLiteral("&Close"));
     buttons->addWidget(gen);
     buttons->addWidget(print);
@@ -479,6 +483,13 @@ ETDSF::ETDSF() : MenuForm(QStringLiteral("ETDSF"))
             Messages::error(e, QStringLiteral("ETDSF"), QStringLiteral("Command6_Click"));
         }
     });
+    connect(m_allQuarters, &QPushButton::clicked, this, [this] {
+        try {
+            printAllQuarters();
+        } catch (const std::exception& e) {
+            Messages::error(e, QStringLiteral("ETDSF"), QStringLiteral("Command5_Click"));
+        }
+    });
     connect(close, &QPushButton::clicked, this, [this] { unload(); });
     connect(cancel, &QPushButton::clicked, m_frame, &QWidget::hide);
     connect(m_quarter, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { quarterChosen(); });
@@ -497,6 +508,7 @@ void ETDSF::Form_Load_Event()
     // The statement's workbook button carries the statement's name in the law of the year.
     const std::optional<tax::TaxFormNames> names = tax::taxFormNames(s.fyStart());
     m_annexure->setText(names && !names->statementButton.isEmpty() ? names->statementButton : QStringLiteral("24Q"));
+    m_allQuarters->setText(m_annexure->text());
 }
 
 void ETDSF::showOutcome(const QString& text)
@@ -611,24 +623,46 @@ std::optional<PrepareResult> ETDSF::prepareOnly()
     return prepared;
 }
 
-QString ETDSF::exportWorkbook()
+QString ETDSF::openWorkbook(const AnnexureResult& r, const QString& file)
 {
-    if (!security::checkRight(QStringLiteral("GenerateEDSM"), security::Right::Print))
-        return {};
-    const auto prepared = prepareOnly();
-    if (!prepared)
-        return {};
-    const Session& s = session();
-    const QString file = annexureFileName(s.userName());
-    const AnnexureResult r = writeAnnexureWorkbook(s.payroll, prepared->quarter, s.setting(65).trimmed().toUpper() == QLatin1String("Y"), file);
     showOutcome(r.message);
     if (!r.ok) {
-        Messages::info(r.message);
+        if (r.message == kFirstGenerateText)
+            Messages::critical(r.message);
+        else
+            Messages::info(r.message);
         return {};
     }
     Messages::info(QStringLiteral("Annexure workbook written to : ") + QDir::toNativeSeparators(file));
     services().openFile(file);
     return file;
+}
+
+QString ETDSF::exportWorkbook()
+{
+    if (!security::checkRight(QStringLiteral("GenerateEDSM"), security::Right::Print))
+        return {};
+    // The workbook follows the preparation even when it stopped: it shows what the tables hold.
+    const auto prepared = prepareOnly();
+    const Session& s = session();
+    const std::optional<Quarter> quarter = prepared ? std::optional<Quarter>(prepared->quarter)
+                                                    : quarterOf(m_quarter->currentText(), s.fyStart(), s.fyEnd());
+    const QString file = annexureFileName(s.userName());
+    AnnexureResult r;
+    if (quarter)
+        r = writeAnnexureWorkbook(s.payroll, *quarter, s.setting(65).trimmed().toUpper() == QLatin1String("Y"), file);
+    else
+        r.message = kFirstGenerateText;
+    return openWorkbook(r, file);
+}
+
+QString ETDSF::printAllQuarters()
+{
+    if (!security::checkRight(QStringLiteral("GenerateEDSM"), security::Right::Print))
+        return {};
+    prepareOnly();
+    const QString file = annexureFileName(session().userName());
+    return openWorkbook(writeAllQuartersWorkbook(session().payroll, file), file);
 }
 
 QString ETDSF::printForm27A()

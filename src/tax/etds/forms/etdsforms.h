@@ -1,5 +1,6 @@
 #pragma once
 #include "tax/etds/deductor.h"
+#include "tax/etds/annexure.h"
 #include "tax/etds/preparation.h"
 
 #include <optional>
@@ -70,15 +71,20 @@ public:
     // Print Form27A: prepares the quarter and, when that went through, writes its control chart
     // as a PDF in the user's folder and opens it. The PDF, or empty.
     QString printForm27A();
-    // 24Q: prepares the quarter and, when that went through, writes the annexure workbook in the
-    // user's folder and opens it. The workbook, or empty.
+    // 24Q: prepares the quarter, then writes the annexure workbook of the quarter in the user's
+    // folder and opens it, from what the statement tables hold (also after a preparation that
+    // stopped). The workbook, or empty ("First Generate E-TDS " when the quarter has nothing).
     QString exportWorkbook();
+    // The second 24Q: prepares the quarter, then writes the annexures of every prepared quarter
+    // with the deductor details and opens them. The workbook, or empty.
+    QString printAllQuarters();
 
     QComboBox* quarter() const { return m_quarter; }
     QLineEdit* creationDate() const { return m_date; }
     QComboBox* employeeChoice() const { return m_employees; }
     QTableWidget* log() const { return m_log; }
     QPushButton* annexureButton() const { return m_annexure; }
+    QPushButton* allQuartersButton() const { return m_allQuarters; }
 
 private:
     void quarterChosen();
@@ -95,6 +101,9 @@ private:
     QTableWidget* m_log = nullptr;
     QLabel* m_status = nullptr;
     QPushButton* m_annexure = nullptr;
+    QPushButton* m_allQuarters = nullptr;
+    // Shows a workbook run's outcome and opens the workbook; the file, or empty.
+    QString openWorkbook(const tax::etds::AnnexureResult& r, const QString& file);
 };
 
 } // namespace zorv

@@ -6,6 +6,8 @@
 #include "security/forms/currentrights.h"
 #include "tax/savings/savingsworkbook.h"
 #include "ui/formregistry.h"
+#include "ui/lookups.h"
+#include "ui/masterhelpers.h"
 #include "ui/uiservices.h"
 
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -251,10 +254,15 @@ INVESTH1F::INVESTH1F()
     auto* add = namedButton(body(), "Command1", QStringLiteral("&New"));
     auto* edit = namedButton(body(), "Command2", QStringLiteral("&Edit"));
     auto* del = namedButton(body(), "Command4", QStringLiteral("&Delete"));
+    auto* find = namedButton(body(), "Command5", QStringLiteral("&Find"));
     auto* close = namedButton(body(), "Command6", QStringLiteral("&Close"));
+    MFIND_TEXT = new QLineEdit(body());
+    MFIND_TEXT->setObjectName(QStringLiteral("MFIND_TEXT"));
+    MFIND_TEXT->setReadOnly(true);
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {add, edit, del, close})
+    for (QPushButton* b : {add, edit, del, find, close})
         buttons->addWidget(b);
+    buttons->addWidget(MFIND_TEXT);
     buttons->addStretch();
     buttons->addWidget(m_count);
     auto* v = new QVBoxLayout(body());
@@ -263,7 +271,35 @@ INVESTH1F::INVESTH1F()
     connect(add, &QPushButton::clicked, this, &INVESTH1F::addHead);
     connect(edit, &QPushButton::clicked, this, &INVESTH1F::editHead);
     connect(del, &QPushButton::clicked, this, &INVESTH1F::deleteHead);
+    connect(find, &QPushButton::clicked, this, &INVESTH1F::findHead);
     connect(close, &QPushButton::clicked, this, &MenuForm::unload);
+    // A double click opens the head; so does Enter, caught before the grid takes it.
+    connect(m_grid, &QTableView::doubleClicked, this, &INVESTH1F::editHead);
+    m_grid->installEventFilter(this);
+}
+
+bool INVESTH1F::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            editHead();
+            return true;
+        }
+    }
+    return MenuForm::eventFilter(watched, event);
+}
+
+void INVESTH1F::findHead()
+{
+    Func_Help(QStringLiteral("INVESTH"), QStringLiteral("INVESTH"), QString(), SqlFragment{}, MFIND_TEXT,
+              QStringLiteral("Find Investment Heads..."));
+    const int row = m_model.rowOfName(MFIND_TEXT->text());
+    if (row < 0)
+        return;
+    m_grid->setFocus();
+    m_grid->setCurrentIndex(m_model.index(row, 0));
+    m_grid->selectRow(row);
 }
 
 void INVESTH1F::Form_Load_Event()
@@ -395,6 +431,8 @@ SAVINGF::SAVINGF(QWidget* parent)
         grid->addWidget(newBox(names[k], QStringLiteral("MLANDLORD_NAME%1").arg(k + 1).toLatin1().constData()), row, 2);
         grid->addWidget(newBox(pans[k], QStringLiteral("MLANDLORD_PAN%1").arg(k + 1).toLatin1().constData()), row, 3);
     }
+    for (Field f : amounts)
+        connect(m_boxes[int(f)], &QLineEdit::editingFinished, this, [this, f] { houseAmountLeft(f); });
     grid->addWidget(new QLabel(QStringLiteral("Income From Previous Employer")), row++, 0, 1, 2);
     for (const BoxDef& b : kPreviousBoxes) {
         grid->addWidget(new QLabel(QLatin1String(b.caption)), row, 0);
@@ -516,6 +554,32 @@ QString SAVINGF::takeBoxes()
     return {};
 }
 
+void SAVINGF::keepFocusIn(QLineEdit* box)
+{
+    const bool was = m_keepingFocus;
+    m_keepingFocus = true;
+    box->setFocus();
+    m_keepingFocus = was;
+}
+
+void SAVINGF::houseAmountLeft(Field field)
+{
+    if (m_keepingFocus)
+        return;
+    QLineEdit* box = m_boxes.value(int(field));
+    const QString refusal = m_model.setField(field, box->text());
+    if (refusal.isEmpty()) {
+        findChild<QLineEdit*>(QStringLiteral("MHOUSE_INCOME"))->setText(QString::number(m_model.declaration().income.houseIncome, 'f', 2));
+        const QString limit = m_model.houseLimitRefusal();
+        if (limit.isEmpty())
+            return;
+        Messages::info(limit);
+    } else {
+        Messages::info(refusal);
+    }
+    keepFocusIn(box);
+}
+
 bool SAVINGF::saveRecord(bool mayEdit)
 {
     for (CommittingTableView* v : std::as_const(m_grids))
@@ -523,6 +587,18 @@ bool SAVINGF::saveRecord(bool mayEdit)
     const QString refusal = takeBoxes();
     if (!refusal.isEmpty()) {
         Messages::info(refusal);
+        return false;
+    }
+    if (const QString limit = m_model.houseLimitRefusal(); !limit.isEmpty()) {
+        // The save does not start; the operator corrects the lenders' amounts.
+        Messages::info(limit);
+        m_tabs->setCurrentIndex(0);
+        // The focus stays in the lender's amount it is in, else goes to the first.
+        QLineEdit* in = m_boxes[int(Field::LenderAmount1)];
+        for (Field f : {Field::LenderAmount2, Field::LenderAmount3, Field::LenderAmount4})
+            if (m_boxes[int(f)]->hasFocus())
+                in = m_boxes[int(f)];
+        keepFocusIn(in);
         return false;
     }
     m_model.setPreviousEmployerEffects(m_prvEmp->isChecked());
@@ -605,7 +681,16 @@ void SAVING1F::importWorkbook()
     const QString file = services().chooseOpenFile(this, QStringLiteral("Import From Excel"), QStringLiteral("Workbooks (*.xlsx *.xls)"));
     if (file.isEmpty())
         return;
-    const ImportResult r = importSavings(session().payroll, {file, true});
+    ImportRequest request{file, true, {}, {}};
+    const std::optional<double> limit = houseLossLimit(session().payroll.fyStart);
+    request.keepHouseLoss = [limit](const QString& name, double) {
+        return Messages::question(houseLossQuestion(name, limit.value_or(0)));
+    };
+    request.deleteMissing = [](int employees) {
+        const std::optional<QString> answer = askText(QStringLiteral("Employees Found"), missingEmployeesQuestion(employees), QStringLiteral("K"));
+        return answer && answer->trimmed().toUpper() == QLatin1String("D");
+    };
+    const ImportResult r = importSavings(session().payroll, request);
     if (r.status == WorkbookStatus::Done) {
         Messages::info(r.message);
         Form_Load_Event();

@@ -74,19 +74,26 @@ public:
     INVESTH1F();
     void Form_Load_Event() override;
     void addHead();
+    // "&Edit", a double click or Enter on the grid.
     void editHead();
     void deleteHead();
+    // "&Find": the lookup of the heads; the name chosen (or the one the box holds when the
+    // lookup is cancelled) becomes the current row.
+    void findHead();
     tax::savings::InvestHeadListModel& model() { return m_model; }
     QTableView* grid() const { return m_grid; }
+    QLineEdit* findBox() const { return MFIND_TEXT; }
 
 protected:
     void sessionChanged() override { Form_Load_Event(); }
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void openEntry(int id);
     tax::savings::InvestHeadListModel m_model;
     QTableView* m_grid = nullptr;
     QLabel* m_count = nullptr;
+    QLineEdit* MFIND_TEXT = nullptr;
 };
 
 // One employee's declarations for the year, on six tabs.
@@ -107,6 +114,11 @@ public:
 private:
     QString takeBoxes();
     void showIgnored();
+    // Leaving a lender's amount: the house-property total, and its limit (the focus stays).
+    void houseAmountLeft(tax::savings::SavingsEntryModel::Field field);
+    // Puts the focus back into a refused box; the box it leaves is not checked on the way.
+    void keepFocusIn(QLineEdit* box);
+    bool m_keepingFocus = false;
     tax::savings::SavingsRules m_rules;
     tax::savings::SavingsEntryModel m_model;
     QTabWidget* m_tabs = nullptr;

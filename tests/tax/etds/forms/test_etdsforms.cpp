@@ -158,12 +158,25 @@ TEST_P(EtdsFormsTest, Form27AIsPrintedAfterAGoodPreparationOnly)
     EXPECT_TRUE(messages.contains(QStringLiteral("Form 27A written to : ") + pdf)) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(QFile::permissions(pdf) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions{});
     EXPECT_GT(QFileInfo(pdf).size(), 1000);
-    // The annexure workbook of the same quarter.
+    // The annexure workbook of the same quarter: none while the quarter has no salary detail.
+    const int opened = int(ui.openedFiles().size());
+    EXPECT_TRUE(form.exportWorkbook().isEmpty());
+    ASSERT_FALSE(messages.entries().empty());
+    EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Critical);
+    EXPECT_EQ(messages.last(), QStringLiteral("First Generate E-TDS "));
+    EXPECT_EQ(int(ui.openedFiles().size()), opened);
+    db().exec(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID, TGROSS_SALARY, TAXABLEYN) VALUES (20252026, ?, 360000, 1)"), {asha});
     const QString book = form.exportWorkbook();
     ASSERT_FALSE(book.isEmpty()) << messages.last().toStdString();
     EXPECT_EQ(ui.openedFiles().back(), book);
     EXPECT_EQ(messages.last(), QStringLiteral("Annexure workbook written to : ") + book);
     EXPECT_TRUE(book.endsWith(QStringLiteral(".xlsx")));
+    // The second 24Q button: every prepared quarter with the deductor details.
+    ASSERT_TRUE(form.allQuartersButton() && form.allQuartersButton()->isVisibleTo(&form));
+    form.allQuartersButton()->click();
+    ASSERT_TRUE(messages.last().startsWith(QStringLiteral("Annexure workbook written to : "))) << messages.last().toStdString();
+    EXPECT_NE(ui.openedFiles().back(), book);
+    EXPECT_EQ(messages.last(), QStringLiteral("Annexure workbook written to : ") + ui.openedFiles().back());
     // A copy for a look, when ZORV_ETDS_SHOTS names a folder.
     if (const QString dir = qEnvironmentVariable("ZORV_ETDS_SHOTS"); !dir.isEmpty())
         QFile::copy(pdf, dir + QStringLiteral("/FORM27A.pdf"));

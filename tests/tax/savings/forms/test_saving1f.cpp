@@ -3,8 +3,11 @@
 #include "schema/seeds.h"
 #include "scriptedui.h"
 #include "tax/savings/forms/savingsforms.h"
+#include "ui/lookups.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPushButton>
 
 using namespace zorv;
@@ -59,6 +62,69 @@ TEST_P(Saving1FTest, ExportIsCheckedForTheRightWhereItRunsAndOpensAnOwnerOnlyFil
     ui.queueOpenFile(file);
     form.importWorkbook();
     EXPECT_TRUE(messages.last().contains(QStringLiteral("nothing was imported"))) << messages.last().toStdString();
+}
+
+TEST_P(Saving1FTest, HeadsListFindsAHeadByTheLookupAndOpensTheCurrentHeadOnDoubleClickOrEnter)
+{
+    MessageRecorder messages;
+    const int nsc = investHead(kFy26, QStringLiteral("NSC"), QStringLiteral("80C"), 0, 2);
+    const int mediclaim = investHead(kFy26, QStringLiteral("Mediclaim"), QStringLiteral("80D To 80U"), 25000);
+    publishUser(schema::adminUserName(), 1);
+    INVESTH1F form;
+    form.Form_Load_Event();
+    form.show();
+    ASSERT_EQ(form.model().rowCount(), 3);
+    const LookupDialogs saved = lookupDialogs();
+    QList<LookupRequest> asked;
+    QString answer = QStringLiteral("Mediclaim");
+    lookupDialogs().oneColumn = [&](const LookupRequest& r, const LookupAsker&) {
+        asked << r;
+        return LookupResult{answer, {}};
+    };
+    const auto currentName = [&] {
+        const tax::savings::InvestHead* h = form.model().headAt(form.grid()->currentIndex().row());
+        return h ? h->name : QString();
+    };
+
+    form.findHead();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].table, QStringLiteral("INVESTH"));
+    EXPECT_EQ(asked[0].field, QStringLiteral("INVESTH"));
+    EXPECT_EQ(asked[0].caption, QStringLiteral("Find Investment Heads..."));
+    EXPECT_EQ(form.findBox()->text(), QStringLiteral("Mediclaim"));
+    EXPECT_EQ(currentName(), QStringLiteral("Mediclaim"));
+
+    // A cancelled lookup leaves the box as it was, and the search uses it.
+    form.grid()->setCurrentIndex(form.model().index(form.model().rowOfName(QStringLiteral("PPF")), 0));
+    answer.clear();
+    form.findHead();
+    EXPECT_EQ(form.findBox()->text(), QStringLiteral("Mediclaim"));
+    EXPECT_EQ(currentName(), QStringLiteral("Mediclaim"));
+    // A name that is no head of the list moves nothing.
+    answer = QStringLiteral("Gold Bonds");
+    form.findHead();
+    EXPECT_EQ(currentName(), QStringLiteral("Mediclaim"));
+    lookupDialogs() = saved;
+
+    // A double click and Enter open the head entry on the current head, to change it.
+    QList<int> opened;
+    QStringList modes;
+    for (int k = 0; k < 2; ++k)
+        ui.onModal([&](QWidget& w) {
+            auto* entry = qobject_cast<INVESTH*>(&w);
+            opened << (entry ? entry->MINVESTH_ID : -1);
+            modes << (entry ? entry->MMODE : QString());
+            return int(QDialog::Rejected);
+        });
+    const QModelIndex nscCell = form.model().index(form.model().rowOfName(QStringLiteral("NSC")), 1);
+    form.grid()->setCurrentIndex(nscCell);
+    Q_EMIT form.grid()->doubleClicked(nscCell);
+    EXPECT_EQ(opened, QList<int>{nsc});
+    form.grid()->setCurrentIndex(form.model().index(form.model().rowOfName(QStringLiteral("Mediclaim")), 1));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(form.grid(), &enter);
+    EXPECT_EQ(opened, (QList<int>{nsc, mediclaim}));
+    EXPECT_EQ(modes, (QStringList{QStringLiteral("M"), QStringLiteral("M")}));
 }
 
 ZORV_INSTANTIATE_BACKENDS(Saving1FTest);

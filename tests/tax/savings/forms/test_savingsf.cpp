@@ -1,4 +1,5 @@
 #include "core/messages.h"
+#include "foundation/context/settingnumbers.h"
 #include "savingsfixture.h"
 #include "tax/savings/forms/savingsforms.h"
 
@@ -61,6 +62,39 @@ TEST_P(SavingsFormTest, AnAmountThatIsNotOneIsRefusedNamingTheBox)
     form.box(SavingsEntryModel::Field::ExPf)->setText(QStringLiteral("21,600"));
     EXPECT_TRUE(form.saveRecord(true));
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT EX_PF FROM FORM16 WHERE EMP_ID = ?"), {emp}), 21600);
+}
+
+TEST_P(SavingsFormTest, LeavingALenderAmountBeyondTheLimitKeepsTheFocusAndSaveDoesNotStart)
+{
+    MessageRecorder messages;
+    payroll::PayrollContext ctx = context(2026);
+    ctx.settings.setText(Setting::HouseTaxProperty2LakhsLimitValidationRequired, QStringLiteral("Y"));
+    SAVINGF form;
+    ASSERT_TRUE(form.load(ctx, emp, {}));
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QLineEdit* first = form.box(SavingsEntryModel::Field::LenderAmount1);
+    QLineEdit* second = form.box(SavingsEntryModel::Field::LenderAmount2);
+    QLineEdit* total = form.findChild<QLineEdit*>(QStringLiteral("MHOUSE_INCOME"));
+    first->setText(QStringLiteral("-150000"));
+    Q_EMIT first->editingFinished();
+    EXPECT_EQ(total->text(), QStringLiteral("-150000.00"));
+    EXPECT_TRUE(messages.entries().empty());
+    second->setText(QStringLiteral("-60000"));
+    second->setFocus();
+    Q_EMIT second->editingFinished();
+    EXPECT_EQ(total->text(), QStringLiteral("-210000.00"));
+    EXPECT_EQ(messages.last(), QStringLiteral("-200000/- is Limit..."));
+    EXPECT_EQ(second->text(), QStringLiteral("-60000"));   // the box keeps its text
+    EXPECT_FALSE(form.saveRecord(true));
+    EXPECT_EQ(messages.last(), QStringLiteral("-200000/- is Limit..."));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FORM16 WHERE HOUSE_INCOME <> 0")), 0);
+    // Within the limit the save goes through.
+    second->setText(QStringLiteral("-50000"));
+    Q_EMIT second->editingFinished();
+    EXPECT_EQ(total->text(), QStringLiteral("-200000.00"));
+    EXPECT_TRUE(form.saveRecord(true)) << messages.last().toStdString();
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT HOUSE_INCOME FROM FORM16 WHERE EMP_ID = ?"), {emp}), -200000);
 }
 
 TEST_P(SavingsFormTest, TheNewRegimeIsShownAsIgnoringDeclarations)
