@@ -567,6 +567,9 @@ CREATE PFTRUST_RATE
 CREATE CLAIMPOST
 INDEX CLAIMPOST_CLAIM CLAIMPOST PORTAL_CODE,CLAIM_ID
 
+# Accounts kept for their salary heads after the accounting company stopped listing them.
+ADD PARTY TLV_MISSING
+
 # Every identity column a key of its own (PostgreSQL: tables made by earlier revisions).
 CALL Ensure_Identity_Keys
 )";
