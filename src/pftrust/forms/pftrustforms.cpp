@@ -173,6 +173,7 @@ void ListPages::turnTo(int wanted)
 
 void registerPfTrustForms()
 {
+    pftrust::registerOpeningsTemplate();
     registerForm<PFOPNF>(QStringLiteral("PFOPNF"));
     registerForm<INTF>(QStringLiteral("INTF"));
     registerForm<frmPF_TRUST_DELETE>(QStringLiteral("frmPF_TRUST_DELETE"));
