@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlRecord>
+#include <optional>
 
 namespace zorv::accounting {
 
@@ -44,27 +45,83 @@ QString categoryOfLedgerType(const QString& t)
     return QStringLiteral("ACCOUNT");
 }
 
-ChartImportResult importChartOfAccounts(const payroll::PayrollContext& ctx, const AccountingCompany& talvin,
-                                        const std::function<void(int, int)>& progress)
+namespace {
+
+// Talvin's chart, or nothing with the refusal in `status` and `message`.
+template <typename Result>
+std::optional<std::vector<ChartAccount>> readChart(const payroll::PayrollContext& ctx, const AccountingCompany& talvin, Result& res)
 {
-    ChartImportResult res;
     if (!mayEditTalvin(ctx)) {
         res.status = ImportStatus::NoRight;
         res.message = kNoTalvinRight;
-        return res;
+        return std::nullopt;
     }
     std::vector<ChartAccount> chart;
     try {
         chart = talvin.chartOfAccounts();
     } catch (const AccountingError& e) {
+        res.status = ImportStatus::Failed;
         res.message = e.text();
-        return res;
+        return std::nullopt;
     }
     if (chart.empty()) {
         res.status = ImportStatus::NoAccounts;
         res.message = QStringLiteral("Record not found in accmst...");
-        return res;
+        return std::nullopt;
     }
+    return chart;
+}
+
+struct Vanished {
+    int paId = 0;
+    QString name;
+    bool mapped = false;
+};
+
+// The PARTY rows whose number the chart does not hold, by PA_ID.
+std::vector<Vanished> vanishedRows(const db::Database& db, const QSet<int>& numbers)
+{
+    std::vector<Vanished> out;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT PA_ID, TLV_CODE, PA_NAME FROM PARTY ORDER BY PA_ID"))) {
+        if (numbers.contains(r.value(1).toInt()))
+            continue;
+        const int paId = r.value(0).toInt();
+        const bool mapped = db.scalar(QStringLiteral("SELECT COUNT(*) FROM EDPS WHERE PA_ID = ?"), {paId}).toInt() > 0;
+        out.push_back({paId, r.value(2).toString(), mapped});
+    }
+    return out;
+}
+
+QSet<int> numbersOf(const std::vector<ChartAccount>& chart)
+{
+    QSet<int> out;
+    for (const ChartAccount& a : chart)
+        out.insert(a.number);
+    return out;
+}
+
+} // namespace
+
+VanishedAccounts vanishedAccounts(const payroll::PayrollContext& ctx, const AccountingCompany& talvin)
+{
+    VanishedAccounts res;
+    const auto chart = readChart(ctx, talvin, res);
+    if (!chart)
+        return res;
+    for (const Vanished& v : vanishedRows(ctx.db, numbersOf(*chart)))
+        (v.mapped ? res.mapped : res.unmapped) << v.name;
+    res.status = ImportStatus::Done;
+    return res;
+}
+
+ChartImportResult importChartOfAccounts(const payroll::PayrollContext& ctx, const AccountingCompany& talvin, bool removeVanished,
+                                        const std::function<void(int, int)>& progress)
+{
+    ChartImportResult res;
+    const auto read = readChart(ctx, talvin, res);
+    if (!read)
+        return res;
+    const std::vector<ChartAccount>& chart = *read;
     const db::Database& db = ctx.db;
     db::Transaction t(db);
     QHash<int, int> existing;   // TLV_CODE -> PA_ID
@@ -72,7 +129,7 @@ ChartImportResult importChartOfAccounts(const payroll::PayrollContext& ctx, cons
         if (!existing.contains(r.value(0).toInt()))
             existing.insert(r.value(0).toInt(), r.value(1).toInt());
     QSqlQuery update = db.prepare(QStringLiteral("UPDATE PARTY SET PA_NAME = ?, PA_NAMEP = ?, CATEGORY = ?, ADDRESS = ?, PERSON = ?, "
-                                                 "PHONE = ?, FAX = ?, CDAYS = ? WHERE PA_ID = ?"));
+                                                 "PHONE = ?, FAX = ?, CDAYS = ?, TLV_MISSING = 0 WHERE PA_ID = ?"));
     QSqlQuery add = db.prepare(QStringLiteral("INSERT INTO PARTY (TLV_CODE, PA_NAME, PA_NAMEP, CATEGORY, ADDRESS, PERSON, PHONE, FAX, CDAYS) "
                                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     QSet<int> seen;
@@ -95,15 +152,15 @@ ChartImportResult importChartOfAccounts(const payroll::PayrollContext& ctx, cons
         if (progress)
             progress(++done, int(chart.size()));
     }
-    // Accounts that Talvin no longer holds leave the pick list; their heads lose the account.
-    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT PA_ID, TLV_CODE FROM PARTY ORDER BY PA_ID"))) {
-        if (seen.contains(r.value(1).toInt()))
+    // Accounts that Talvin no longer holds: a head's account stays with its mapping, marked
+    // missing; the others leave the pick list only when the operator said so.
+    for (const Vanished& v : vanishedRows(db, seen)) {
+        if (v.mapped || !removeVanished) {
+            db.execute(QStringLiteral("UPDATE PARTY SET TLV_MISSING = 1 WHERE PA_ID = ?"), {v.paId});
+            res.missing << v.name;
             continue;
-        const int paId = r.value(0).toInt();
-        for (const QSqlRecord& h : db.rows(QStringLiteral("SELECT EDPS FROM EDPS WHERE PA_ID = ? ORDER BY EDPS"), {paId}))
-            res.unmappedHeads << h.value(0).toString();
-        db.execute(QStringLiteral("UPDATE EDPS SET PA_ID = 0 WHERE PA_ID = ?"), {paId});
-        db.execute(QStringLiteral("DELETE FROM PARTY WHERE PA_ID = ?"), {paId});
+        }
+        db.execute(QStringLiteral("DELETE FROM PARTY WHERE PA_ID = ?"), {v.paId});
         ++res.dropped;
     }
     t.commit();
@@ -115,9 +172,9 @@ ChartImportResult importChartOfAccounts(const payroll::PayrollContext& ctx, cons
 std::vector<HeadAccount> mappedHeads(const db::Database& db)
 {
     std::vector<HeadAccount> out;
-    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EDPS.ID, EDPS.EDPS, PARTY.PA_ID, PARTY.PA_NAME FROM EDPS, PARTY "
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EDPS.ID, EDPS.EDPS, PARTY.PA_ID, PARTY.PA_NAME, PARTY.TLV_MISSING FROM EDPS, PARTY "
                                                       "WHERE EDPS.PA_ID = PARTY.PA_ID AND EDPS.PA_ID > 0 ORDER BY EDPS.EDPS")))
-        out.push_back({r.value(0).toInt(), r.value(1).toString(), r.value(2).toInt(), r.value(3).toString()});
+        out.push_back({r.value(0).toInt(), r.value(1).toString(), r.value(2).toInt(), r.value(3).toString(), r.value(4).toInt() != 0});
     return out;
 }
 

@@ -24,16 +24,29 @@ struct ChartImportResult {
     int added = 0;
     int updated = 0;
     int dropped = 0;              // accounts no longer in Talvin, removed from PARTY
-    QStringList unmappedHeads;    // heads that were mapped to a dropped account
+    QStringList missing;          // accounts no longer in Talvin, kept and marked missing
     QString message;
 };
 
+// The accounts of PARTY that Talvin's chart no longer lists, read before an import so that the
+// operator can be asked about them.
+struct VanishedAccounts {
+    ImportStatus status = ImportStatus::Failed;   // Done when the chart was read
+    QStringList mapped;           // a salary head is mapped to them: always kept
+    QStringList unmapped;         // no head is mapped to them: removed only when asked
+    QString message;
+};
+VanishedAccounts vanishedAccounts(const payroll::PayrollContext& ctx, const AccountingCompany& talvin);
+
 // Takes Talvin's chart of accounts over into PARTY in one transaction: accounts are matched by
-// their number, new ones added, those that Talvin no longer holds removed, and the heads mapped
-// to a removed account left without an account. The chart is read whole before anything is
-// written, so a lost connection leaves PARTY as it was. `progress` gets (done, total).
+// their number and new ones added. An account that Talvin no longer holds is kept and marked
+// missing (TLV_MISSING = 1) when a salary head is mapped to it, so that an import from the wrong
+// company never clears the mappings; one without a head is removed when `removeVanished` is true
+// and otherwise kept and marked missing too. An account listed again loses the mark. The chart
+// is read whole before anything is written, so a lost connection leaves PARTY as it was.
+// `progress` gets (done, total).
 ChartImportResult importChartOfAccounts(const payroll::PayrollContext& ctx, const AccountingCompany& talvin,
-                                        const std::function<void(int, int)>& progress = {});
+                                        bool removeVanished = false, const std::function<void(int, int)>& progress = {});
 
 // One mapped head as the mapping list shows it.
 struct HeadAccount {
@@ -41,6 +54,7 @@ struct HeadAccount {
     QString head;                 // EDPS.EDPS
     int accountId = 0;            // PARTY.PA_ID
     QString account;              // PARTY.PA_NAME
+    bool missing = false;         // the account is no longer in Talvin
 };
 
 // The heads that have an account, by head name.

@@ -1,4 +1,5 @@
 #include "attendance/ratedheads.h"
+#include "platform/workbook/workbookwriter.h"
 #include "leave/leaveledger.h"
 #include "foundation/context/settingnumbers.h"
 #include "foundation/entry/entryvalues.h"
@@ -546,12 +547,25 @@ QString importRefusal(const std::vector<RowProblem>& problems)
 
 } // namespace
 
+void registerRateTemplate()
+{
+    workbook::registerTemplate(QLatin1String(kRateTemplate), [](workbook::WorkbookWriter& book) {
+        workbook::Worksheet& s = book.addSheet(QStringLiteral("Rates"));
+        const int columns = int(std::size(kRateColumns));
+        for (int c = 0; c < columns; ++c)
+            s.setText(1, c + 1, QLatin1String(kRateColumns[c]));
+        s.setBold(workbook::CellRange{1, 1, 1, kRateLastHeadColumn});
+        s.freezePanes(1, kRateFirstHeadColumn - 1);
+        s.setColumnWidth(1, kRateLastHeadColumn, 14);
+    });
+}
+
 RateImportResult importRates(const PayrollContext& ctx, const workbook::Sheet& sheet)
 {
     RateImportResult result;
     const db::Database& db = ctx.db;
     std::vector<std::pair<int, qint64>> heads;   // sheet column, head id
-    for (int c = 4; c <= 22; ++c) {
+    for (int c = kRateFirstHeadColumn; c <= kRateLastHeadColumn; ++c) {
         const QString name = sheet.text(1, c).trimmed();
         if (name.isEmpty())
             break;
@@ -568,7 +582,7 @@ RateImportResult importRates(const PayrollContext& ctx, const workbook::Sheet& s
     };
     std::vector<Rate> rates;
     for (int r = 2; r <= kLastImportRow; ++r) {
-        const QString code = sheet.text(r, 2).trimmed();
+        const QString code = sheet.text(r, kRateCodeColumn).trimmed();
         if (code.isEmpty())
             break;
         const qint64 emp = employees.find(code, r, &ctx, result.problems);

@@ -110,6 +110,16 @@ struct RateImportResult {
 // rate under it; a rate not above 0 removes the employee's rate. Nothing is written when a head
 // or a code is unknown or outside the user's locations.
 RateImportResult importRates(const PayrollContext& ctx, const workbook::Sheet& sheet);
+// The rate workbook's columns: kRateColumns name A to C (only B, the code, is read), the rated
+// heads follow from D to V, each named in row 1 by the user. The import reads these columns and
+// its blank template "WKTPLTMSOT_RATE.XLS" heads them.
+inline constexpr const char* kRateColumns[] = {"S.No", "Emp Code", "Emp Name"};
+inline constexpr int kRateCodeColumn = 2;        // B
+inline constexpr int kRateFirstHeadColumn = 4;   // D
+inline constexpr int kRateLastHeadColumn = 22;   // V
+inline constexpr const char* kRateTemplate = "WKTPLTMSOT_RATE.XLS";
+// Registers the blank rate workbook. Safe to call more than once.
+void registerRateTemplate();
 
 struct QuantityImportResult {
     bool ok = true;

@@ -45,14 +45,14 @@ MonthlyImportResult importMonthlyLeave(const payroll::PayrollContext& ctx, Month
 {
     const db::Database& db = ctx.db;
     MonthlyImportResult result;
-    const QString present = QStringLiteral("PRESENT DAYS");
+    const QString present = QLatin1String(kPresentDaysHeading);
     std::map<QString, qint64> heads;
     for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT LEAVE_HEAD, ID FROM LEAVEMST ORDER BY ID")))
         heads.emplace(r.value(0).toString().trimmed().toUpper(), r.value(1).toLongLong());
     // Columns with a heading, and where the day total stops (the first blank heading).
     std::vector<std::pair<int, QString>> columns;
     int totalEnd = 101;
-    for (int c = 4; c <= 100; ++c) {
+    for (int c = kFirstDayColumn; c <= 100; ++c) {
         const QString heading = sheet.text(1, c).trimmed().toUpper();
         if (heading.isEmpty()) {
             totalEnd = std::min(totalEnd, c);
@@ -119,15 +119,27 @@ MonthlyImportResult importMonthlyLeave(const payroll::PayrollContext& ctx, Month
     return result;
 }
 
+void registerMonthlyLeaveTemplate()
+{
+    workbook::registerTemplate(QLatin1String(kMonthlyLeaveTemplate), [](workbook::WorkbookWriter& book) {
+        workbook::Worksheet& ws = book.addSheet(QStringLiteral("Leave"));
+        for (int c = 0; c < int(std::size(kMonthlyLeaveColumns)); ++c)
+            ws.setText(1, c + 1, QLatin1String(kMonthlyLeaveColumns[c]));
+        ws.setText(1, kFirstDayColumn, QLatin1String(kPresentDaysHeading));
+        ws.setBold(workbook::CellRange{1, 1, 1, kFirstDayColumn + 12});
+        ws.freezePanes(1, 2);
+        ws.setColumnWidth(1, kFirstDayColumn + 12, 14);
+    });
+}
+
 void exportMonthlyLeave(const MonthlyLeaveGrid& grid, const QDate& month, const QString& file)
 {
     workbook::WorkbookWriter book;
     workbook::Worksheet& ws = book.addSheet(QStringLiteral("Leave ") + QLocale(QLocale::English).toString(month, QStringLiteral("MMMM-yy")));
-    ws.setText(1, 1, QStringLiteral("Emp Code"));
-    ws.setText(1, 2, QStringLiteral("Emp Name"));
-    ws.setText(1, 3, QStringLiteral("Present Days"));
+    for (int c = 0; c < int(std::size(kMonthlyLeaveColumns)); ++c)
+        ws.setText(1, c + 1, QLatin1String(kMonthlyLeaveColumns[c]));
     for (size_t h = 0; h < grid.heads.size(); ++h)
-        ws.setText(1, 4 + int(h), grid.heads[h].name);
+        ws.setText(1, kFirstDayColumn + int(h), grid.heads[h].name);
     int r = 2;
     for (const GridRow& row : grid.rows) {
         ws.setText(r, 1, row.code);
@@ -135,7 +147,7 @@ void exportMonthlyLeave(const MonthlyLeaveGrid& grid, const QDate& month, const 
         ws.setNumber(r, 3, row.presentDays);
         for (size_t h = 0; h < grid.heads.size() && h < row.values.size(); ++h)
             if (row.values[h])
-                ws.setNumber(r, 4 + int(h), *row.values[h]);
+                ws.setNumber(r, kFirstDayColumn + int(h), *row.values[h]);
         ++r;
     }
     ws.setBold(workbook::CellRange{1, 1, 1, 3 + int(grid.heads.size())});

@@ -32,6 +32,16 @@ struct MonthlyImportResult {
 // cells. A row whose days exceed the employee's days in service in the month stops the import.
 // Nothing is stored: the grid is saved by its own save.
 MonthlyImportResult importMonthlyLeave(const payroll::PayrollContext& ctx, MonthlyLeaveGrid& grid, const workbook::Sheet& sheet);
+// The monthly leave workbook's columns: kMonthlyLeaveColumns head A to C (only A, the code, is
+// read), the days from D, each column headed kPresentDaysHeading or a leave head's name. The
+// import, the grid's export and the blank template "WKTPLLEAVE.XLS" share them.
+inline constexpr const char* kMonthlyLeaveColumns[] = {"Emp Code", "Emp Name", "Present Days"};
+inline constexpr int kFirstDayColumn = 4;   // D
+inline constexpr const char* kPresentDaysHeading = "PRESENT DAYS";
+inline constexpr const char* kMonthlyLeaveTemplate = "WKTPLLEAVE.XLS";
+// Registers the blank monthly leave workbook (D headed for the present days, the leave heads'
+// names the user's to type from E). Safe to call more than once.
+void registerMonthlyLeaveTemplate();
 
 // Writes the grid as the workbook importMonthlyLeave() reads back: row 1 holds "Emp Code",
 // "Emp Name" and "Present Days" in A to C (C is not read back) and the heads' names from D; one

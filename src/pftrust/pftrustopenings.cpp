@@ -6,6 +6,7 @@
 #include "foundation/money/money.h"
 #include "platform/workbook/workbookerror.h"
 #include "platform/workbook/workbookreader.h"
+#include "platform/workbook/workbookwriter.h"
 
 #include <QHash>
 #include <QSqlRecord>
@@ -43,7 +44,10 @@ std::optional<Employee> employeeWhere(const db::Database& db, const QString& col
 }
 
 const char* const kAmountBoxes[] = {"MEMP_PF", "MEMPL_PF", "MINT_AMT", "MLOAN_AMT"};
-const char* const kAmountCaptions[] = {"Employee Contrib. Amt", "Employer Contrib. Amt", "Interest Amt", "Non Repayable Loan Amt"};
+const char* amountCaption(int i)
+{
+    return kOpeningColumns[kOpeningFirstAmountColumn - 1 + i];
+}
 
 // Writes the member's document of the type with these amounts, keeping his row when he has one.
 qint64 store(const db::Database& db, const QString& docType, int empId, const QDate& date, const double amounts[4])
@@ -104,7 +108,7 @@ SaveResult saveOpening(const payroll::PayrollContext& ctx, const QString& docTyp
     const QString texts[4] = {in.empPf, in.emplPf, in.intAmt, in.loanAmt};
     double amounts[4];
     for (int i = 0; i < 4; ++i) {
-        const entry::Value v = entry::read(texts[i], entry::field(QLatin1String(kAmountCaptions[i]), entry::Kind::Amount));
+        const entry::Value v = entry::read(texts[i], entry::field(QLatin1String(amountCaption(i)), entry::Kind::Amount));
         if (!v.ok)
             return refuse(v.error, kAmountBoxes[i]);
         amounts[i] = v.number;
@@ -131,6 +135,21 @@ int deleteOpening(const payroll::PayrollContext& ctx, const QString& docType, in
     const int n = ctx.db.execute(QStringLiteral("DELETE FROM PFTRUST WHERE DOC_TYPE = ? AND EMP_ID = ?"), {docType.toUpper(), empId});
     t.commit();
     return n;
+}
+
+void registerOpeningsTemplate()
+{
+    workbook::registerTemplate(QLatin1String(kOpeningsTemplate), [](workbook::WorkbookWriter& book) {
+        workbook::Worksheet& s = book.addSheet(QStringLiteral("PF Opening"));
+        s.setText(1, 1, QStringLiteral("PF Trust Openings"));
+        s.setText(2, 1, QStringLiteral("One member a row from row 4; a blank amount keeps the stored one."));
+        const int columns = int(std::size(kOpeningColumns));
+        for (int c = 0; c < columns; ++c)
+            s.setText(kOpeningFirstRow - 1, c + 1, QLatin1String(kOpeningColumns[c]));
+        s.setBold(workbook::CellRange{1, 1, kOpeningFirstRow - 1, columns});
+        s.freezePanes(kOpeningFirstRow - 1, 2);
+        s.setColumnWidth(1, columns, 20);
+    });
 }
 
 ImportResult importOpeningsWorkbook(const payroll::PayrollContext& ctx, const QString& file)
@@ -168,10 +187,10 @@ ImportResult importOpeningsWorkbook(const payroll::PayrollContext& ctx, const QS
         else
             row.empId = emp->id;
         for (int c = 0; c < 4 && reason.isEmpty(); ++c) {
-            const workbook::Cell& cell = sheet.cell(r, 3 + c);
+            const workbook::Cell& cell = sheet.cell(r, kOpeningFirstAmountColumn + c);
             if (cell.isEmpty() || (cell.kind == workbook::CellKind::Text && cell.toString().trimmed().isEmpty()))
                 continue;
-            const entry::Field f = entry::field(QLatin1String(kAmountCaptions[c]), entry::Kind::Amount);
+            const entry::Field f = entry::field(QLatin1String(amountCaption(c)), entry::Kind::Amount);
             const entry::Value v = cell.kind == workbook::CellKind::Number ? entry::read(cell.value.toDouble(), f)
                                                                             : entry::read(cell.toString(), f);
             if (!v.ok)

@@ -64,9 +64,17 @@ struct ImportResult {
 };
 
 // The openings workbook: the first worksheet, data from row 4 until column A is empty (row 65000
-// at most): A employee code, B name, C employee, D employer, E interest, F non-repayable loan.
+// at most), in the columns below from A: employee code, name, then the four amounts (employee,
+// employer, interest, non-repayable loan), each named as its box on the panel. The import reads
+// these columns and its blank template "WKTPLPF_OPENING.XLS" heads row 3 with these names.
 inline constexpr int kOpeningFirstRow = 4;
 inline constexpr int kOpeningLastRow = 65000;
+inline constexpr const char* kOpeningColumns[] = {"Employee Code", "Employee Name", "Employee Contrib. Amt",
+                                                  "Employer Contrib. Amt", "Interest Amt", "Non Repayable Loan Amt"};
+inline constexpr int kOpeningFirstAmountColumn = 3;   // C
+inline constexpr const char* kOpeningsTemplate = "WKTPLPF_OPENING.XLS";
+// Registers the blank openings workbook. Safe to call more than once.
+void registerOpeningsTemplate();
 
 // Reads the workbook into the members' openings, in one transaction and only when every row
 // passes: a code that is no employee, a name that is not that employee's, an employee outside the

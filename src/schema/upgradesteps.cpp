@@ -570,6 +570,9 @@ INDEX CLAIMPOST_CLAIM CLAIMPOST PORTAL_CODE,CLAIM_ID
 # What a TDS share pays: the salary's tax (S), the commission's (C) or both (B).
 ADD TDSDEPE DEP_KIND
 
+# Accounts kept for their salary heads after the accounting company stopped listing them.
+ADD PARTY TLV_MISSING
+
 # Every identity column a key of its own (PostgreSQL: tables made by earlier revisions).
 CALL Ensure_Identity_Keys
 )";

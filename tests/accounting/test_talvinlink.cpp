@@ -76,7 +76,7 @@ TEST_P(TalvinLinkTest, ChartImportTakesAccountsOverAndDropsVanishedOnes)
     saveWorkingSettings();
     const AccountingCompany talvin = openTalvin();
     int calls = 0;
-    ChartImportResult r = importChartOfAccounts(context(), talvin, [&](int done, int total) {
+    ChartImportResult r = importChartOfAccounts(context(), talvin, false, [&](int done, int total) {
         ++calls;
         EXPECT_EQ(done, calls);
         EXPECT_EQ(total, 6);
@@ -107,21 +107,81 @@ TEST_P(TalvinLinkTest, ChartImportTakesAccountsOverAndDropsVanishedOnes)
     EXPECT_EQ(rows[0].value(4).toString(), QString());
     EXPECT_EQ(rows[0].value(8).toInt(), 0);
 
-    // Talvin renames one account and drops another that a head is mapped to.
+    // Talvin renames one account and drops another that a head is mapped to, and one that no
+    // head uses.
     ASSERT_TRUE(mapHeadToAccount(context(), QStringLiteral("PF"), QStringLiteral("PF Payable")).saved);
     const int salaryId = db().scalar(QStringLiteral("SELECT PA_ID FROM PARTY WHERE TLV_CODE = 1001")).toInt();
+    const int pfPayableId = db().scalar(QStringLiteral("SELECT PA_ID FROM PARTY WHERE TLV_CODE = 1003")).toInt();
     talvinDb().execute(QStringLiteral("UPDATE ACCMST SET ACCMST_SACCNAME = 'Salaries' WHERE accmst_nAccNo = 1001"));
-    talvinDb().execute(QStringLiteral("DELETE FROM ACCMST WHERE accmst_nAccNo = 1003"));
-    r = importChartOfAccounts(context(), talvin);
+    talvinDb().execute(QStringLiteral("DELETE FROM ACCMST WHERE accmst_nAccNo IN (1003, 2002)"));
+
+    const VanishedAccounts gone = vanishedAccounts(context(), talvin);
+    ASSERT_EQ(gone.status, ImportStatus::Done) << gone.message.toStdString();
+    EXPECT_EQ(gone.mapped, QStringList{QStringLiteral("PF Payable")});
+    EXPECT_EQ(gone.unmapped, QStringList{QStringLiteral("Acme Supplies")});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PARTY")), 6);   // looking writes nothing
+
+    // Not asked to remove: both are kept and marked missing, the head keeps its account.
+    r = importChartOfAccounts(context(), talvin, false);
     ASSERT_EQ(r.status, ImportStatus::Done);
     EXPECT_EQ(r.added, 0);
-    EXPECT_EQ(r.updated, 5);
-    EXPECT_EQ(r.dropped, 1);
-    EXPECT_EQ(r.unmappedHeads, QStringList{QStringLiteral("PF")});
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PARTY")), 5);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PARTY WHERE PA_NAME = 'PF Payable'")), 0);
+    EXPECT_EQ(r.updated, 4);
+    EXPECT_EQ(r.dropped, 0);
+    EXPECT_EQ(r.missing, (QStringList{QStringLiteral("PF Payable"), QStringLiteral("Acme Supplies")}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PARTY")), 6);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PARTY WHERE TLV_MISSING = 1")), 2);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT PA_ID FROM PARTY WHERE PA_NAME = 'Salaries'")).toInt(), salaryId);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT PA_ID FROM EDPS WHERE ID = ?"), {pf}).toInt(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT PA_ID FROM EDPS WHERE ID = ?"), {pf}).toInt(), pfPayableId);
+
+    // Asked to remove: only the account no head uses goes.
+    r = importChartOfAccounts(context(), talvin, true);
+    ASSERT_EQ(r.status, ImportStatus::Done);
+    EXPECT_EQ(r.dropped, 1);
+    EXPECT_EQ(r.missing, QStringList{QStringLiteral("PF Payable")});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PARTY")), 5);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PARTY WHERE PA_NAME = 'Acme Supplies'")), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT PA_ID FROM EDPS WHERE ID = ?"), {pf}).toInt(), pfPayableId);
+    const std::vector<HeadAccount> mapped = mappedHeads(db());
+    ASSERT_EQ(mapped.size(), 1u);
+    EXPECT_EQ(mapped[0].account, QStringLiteral("PF Payable"));
+    EXPECT_TRUE(mapped[0].missing);
+
+    // Listed again, the account loses its mark.
+    addChartAccount(1003, QStringLiteral("PF Payable"), QString());
+    r = importChartOfAccounts(context(), talvin, true);
+    ASSERT_EQ(r.status, ImportStatus::Done);
+    EXPECT_TRUE(r.missing.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PARTY WHERE TLV_MISSING = 1")), 0);
+    EXPECT_FALSE(mappedHeads(db()).at(0).missing);
+}
+
+TEST_P(TalvinLinkTest, AnImportFromAnotherCompanyKeepsEveryMapping)
+{
+    saveWorkingSettings();
+    const AccountingCompany talvin = openTalvin();
+    ASSERT_EQ(importChartOfAccounts(context(), talvin).status, ImportStatus::Done);
+    ASSERT_TRUE(mapHeadToAccount(context(), QStringLiteral("PF"), QStringLiteral("PF Payable")).saved);
+    ASSERT_TRUE(mapHeadToAccount(context(), QStringLiteral("Basic"), QStringLiteral("Salary Expense")).saved);
+    const auto before = db().rows(QStringLiteral("SELECT ID, PA_ID FROM EDPS WHERE PA_ID > 0 ORDER BY ID"));
+    ASSERT_EQ(before.size(), 2u);
+
+    // The other company's chart shares no account number with this one.
+    talvinDb().execute(QStringLiteral("DELETE FROM ACCMST"));
+    addChartAccount(7001, QStringLiteral("Wages Control"), QString());
+    // Not asked to remove anything (the default): every account stays.
+    ASSERT_EQ(importChartOfAccounts(context(), talvin).status, ImportStatus::Done);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PARTY")), 7);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PARTY WHERE TLV_MISSING = 1")), 6);
+    // Asked to remove: the four accounts no head uses go, the two with a head stay.
+    ASSERT_EQ(importChartOfAccounts(context(), talvin, true).status, ImportStatus::Done);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PARTY")), 3);
+    const auto after = db().rows(QStringLiteral("SELECT ID, PA_ID FROM EDPS WHERE PA_ID > 0 ORDER BY ID"));
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].value(0).toInt(), before[i].value(0).toInt());
+        EXPECT_EQ(after[i].value(1).toInt(), before[i].value(1).toInt());
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PARTY WHERE TLV_MISSING = 1 AND PA_ID = %1").arg(after[i].value(1).toInt())), 1);
+    }
 }
 
 TEST_P(TalvinLinkTest, AnAccountNumberListedTwiceIsTakenOnce)

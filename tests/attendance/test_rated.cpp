@@ -3,6 +3,7 @@
 #include "platform/workbook/workbookwriter.h"
 #include "tests/attendance/attendancefixture.h"
 
+#include <QTemporaryDir>
 #include <limits>
 
 namespace zorv::test {
@@ -224,6 +225,35 @@ TEST_P(RatedTest, RateAndArrearRefuseNumbersBeyondTheirBox)
     // A negative arrear (a recovery) is an amount either way.
     EXPECT_TRUE(saveArrear(ctx, QStringLiteral("Name E1"), QStringLiteral("TRANSPORT"), -150).ok);
     EXPECT_EQ(arrearOf(ctx, a, transport).value_or(0), -150);
+}
+
+TEST_P(RatedTest, TheBlankRateTemplateFilledInIsImported)
+{
+    auto ctx = june2024();
+    registerRateTemplate();
+    workbook::WorkbookWriter book = workbook::fromTemplate(QLatin1String(kRateTemplate));
+    workbook::Worksheet& ws = book.sheetAt(0);
+    QTemporaryDir dir;
+    const QString blank = dir.filePath(QStringLiteral("blank.xlsx"));
+    book.save(blank);
+    const workbook::Sheet read = workbook::Workbook::open(blank).sheets().front();
+    EXPECT_EQ(QStringList({read.text(1, 1), read.text(1, 2), read.text(1, 3), read.text(1, kRateFirstHeadColumn)}).join(QLatin1Char('|')),
+              QStringLiteral("S.No|Emp Code|Emp Name|"));
+    // A blank template imports nothing and refuses nothing.
+    RateImportResult r = importRates(ctx, read);
+    EXPECT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_FALSE(rateOf(db(), a, transport).has_value());
+
+    ws.setText(1, kRateFirstHeadColumn, QStringLiteral("TRANSPORT"));
+    ws.setNumber(2, 1, 1);
+    ws.setText(2, kRateCodeColumn, QStringLiteral("E1"));
+    ws.setText(2, 3, QStringLiteral("Name E1"));
+    ws.setNumber(2, kRateFirstHeadColumn, 40);
+    const QString filled = dir.filePath(QStringLiteral("filled.xlsx"));
+    book.save(filled);
+    r = importRates(ctx, workbook::Workbook::open(filled).sheets().front());
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(rateOf(db(), a, transport).value_or(-1), 40);
 }
 
 TEST_P(RatedTest, RateImportIsAllOrNothing)

@@ -1,7 +1,10 @@
+#include "imports/olderaccess.h"
 #include "imports/olderfile.h"
 #include "tests/imports/importfixture.h"
 
+#include <QFile>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 
 using namespace zorv::imports;
 
@@ -143,5 +146,136 @@ TEST_P(OlderFileTest, WithoutOverwriteTheEmployeeStaysAsHeIs)
 }
 
 ZORV_INSTANTIATE_BACKENDS(OlderFileTest);
+
+// The comma-separated text of mdb-export: quotes, doubled quotes, commas and line breaks inside
+// quotes, nulls, a last line without its line break.
+TEST(OlderAccessCsv, SplitsFieldsAsMdbExportWritesThem)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::vector<const char*>> rows;   // nullptr: null
+    };
+    const Case cases[] = {
+        {"A,B\n1,2\n", {{"A", "B"}, {"1", "2"}}},
+        {"A,B\r\n\"x, y\",\r\n", {{"A", "B"}, {"x, y", nullptr}}},
+        {"\"say \"\"hi\"\"\",\"\"\n", {{"say \"hi\"", ""}}},
+        {"\"two\nlines\",3", {{"two\nlines", "3"}}},
+        {",,\n", {{nullptr, nullptr, nullptr}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto rows = splitCsv(QString::fromUtf8(c.text));
+        ASSERT_EQ(rows.size(), c.rows.size());
+        for (size_t r = 0; r < rows.size(); ++r) {
+            ASSERT_EQ(rows[r].size(), c.rows[r].size()) << r;
+            for (size_t f = 0; f < rows[r].size(); ++f) {
+                if (c.rows[r][f] == nullptr)
+                    EXPECT_FALSE(rows[r][f].isValid()) << r << "," << f;
+                else
+                    EXPECT_EQ(rows[r][f].toString(), QString::fromUtf8(c.rows[r][f])) << r << "," << f;
+            }
+        }
+    }
+}
+
+// mdbtools reads Access files but cannot write them, so the file here stands in: a stand-in
+// mdb-export on the PATH checks the argument list it is given and prints what the real one
+// prints for the older program's table, kept beside the file.
+class OlderAccessTest : public OlderFileTest {
+protected:
+    void SetUp() override
+    {
+        OlderFileTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(tools.isValid());
+        savedPath = qgetenv("PATH");
+        qputenv("PATH", tools.path().toLocal8Bit() + ':' + savedPath);
+        mdb = tools.filePath(QStringLiteral("MIRQ08.mdb"));
+        QFile f(mdb);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("standing in for an Access file");
+    }
+    void TearDown() override
+    {
+        qputenv("PATH", savedPath);
+        OlderFileTest::TearDown();
+    }
+    void standIn(const QByteArray& script) const
+    {
+        QFile f(tools.filePath(QStringLiteral("mdb-export")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + script);
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    void exportText(const QByteArray& csv) const
+    {
+        QFile f(mdb + QStringLiteral(".csv"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(csv);
+        f.close();
+        standIn("[ \"$#\" = 4 ] && [ \"$1\" = -D ] && [ \"$2\" = '%Y-%m-%d' ] && [ \"$4\" = EMP ] || exit 2\n"
+                "[ -f \"$3\" ] || exit 3\nexec cat \"$3.csv\"\n");
+    }
+
+    QTemporaryDir tools;
+    QByteArray savedPath;
+    QString mdb;
+};
+
+TEST_P(OlderAccessTest, TheAccessFileIsReadThroughMdbExport)
+{
+    exportText("MONTH,EMP_CODE,EMP_NAME,EMP_TYPE,TOT_HOUR,ADD1,ADD2,ADD3,DEPT,DESIG,DOJ,DOB,PF_NO,FPF_NO,OLD_PF_NO,ESI_NO,OTYN,"
+               "FOOD_RATE,OT_RATE,SRNO,BASIC,HRA,DA,LWCF,PF,ESI,EL_EARN,EL_DAYS,CL_EARN,CL_DAYS,ELYN,CLYN\n"
+               "2008-10-01,\"C1\",\"Rao, \"\"Anil\"\"\",\"TEMPORARY\",8.50,\"12 Road\",,\"Pune\",\"Accounts\",\"Clerk\",2005-06-01,,"
+               "\"MH/1\",,,,\"Y\",25.00,2.00,7,20000.00,0.00,900.00,0.00,1800.00,0.00,1.50,0.00,1.00,0.00,\"Y\",\"N\"\n"
+               "2008-11-01,\"C1\",\"Rao, \"\"Anil\"\"\",\"TEMPORARY\",8.50,\"12 Road\",,\"Pune\",\"Accounts\",\"Clerk\",2005-06-01,,"
+               "\"MH/1\",,,,\"Y\",25.00,2.00,7,21000.00,0.00,900.00,0.00,1800.00,0.00,1.50,0.50,1.00,0.00,\"Y\",\"N\"\n");
+    const AccessCopy copy = copyAccessTable(mdb);
+    ASSERT_TRUE(copy.ok) << copy.error.toStdString();
+    OlderFileRequest r = request(false);
+    const OlderFileResult res = transferOlderFile(context(), copy.db, r);
+    ASSERT_EQ(res.status, ImportStatus::Done) << refusalList(res.refused).toStdString() << res.message.toStdString();
+    EXPECT_EQ(res.month, QDate(2008, 11, 1));
+    EXPECT_EQ(res.rows, 1);
+    EXPECT_EQ(res.overwritten, 1);
+    EXPECT_EQ(empText("EMP_NAME, ADDRESS, PF_NO, FOOD_RATE, EMP_NO"), QStringLiteral("Rao, \"Anil\" ! C1|12 Road  Pune|MH/1|25|7"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT AMOUNT FROM EMPS WHERE EMP_ID = ? AND EDPS_ID = (SELECT ID FROM EDPS WHERE EDPS = 'Basic')"),
+                          {c1}).toDouble(), 21000.0);
+    // EL: 3 credited over the two months less 0.5 taken.
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT OP_QTY FROM EMPLEAVE WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ?"), {c1, el}).toDouble(), 2.5);
+}
+
+TEST_P(OlderAccessTest, AFileThatCannotBeReadIsRefusedByName)
+{
+    // No mdb-export on the PATH at all.
+    qputenv("PATH", tools.path().toLocal8Bit());
+    AccessCopy copy = copyAccessTable(mdb);
+    EXPECT_FALSE(copy.ok);
+    EXPECT_TRUE(copy.error.contains(QStringLiteral("mdbtools"))) << copy.error.toStdString();
+    EXPECT_TRUE(copy.error.contains(QStringLiteral("MIRQ08.mdb"))) << copy.error.toStdString();
+    qputenv("PATH", tools.path().toLocal8Bit() + ':' + savedPath);
+
+    // The tool fails (no such table, not an Access file).
+    standIn("echo 'Error: Table EMP does not exist in this database.' >&2\nexit 1\n");
+    copy = copyAccessTable(mdb);
+    EXPECT_FALSE(copy.ok);
+    EXPECT_EQ(copy.error, QStringLiteral("The Access file MIRQ08.mdb cannot be read, or it holds no table EMP."));
+    EXPECT_FALSE(copy.error.contains(QStringLiteral("does not exist")));
+
+    // A column name that could not be put into SQL as it stands.
+    exportText("MONTH,\"EMP CODE\"); DROP TABLE EMP; --\"\n2008-11-01,C1\n");
+    copy = copyAccessTable(mdb);
+    EXPECT_FALSE(copy.ok);
+    EXPECT_TRUE(copy.error.contains(QStringLiteral("column name"))) << copy.error.toStdString();
+
+    // A missing file.
+    copy = copyAccessTable(tools.filePath(QStringLiteral("NONE.mdb")));
+    EXPECT_FALSE(copy.ok);
+    EXPECT_TRUE(copy.error.startsWith(QStringLiteral("Source File Not Found: "))) << copy.error.toStdString();
+}
+
+ZORV_INSTANTIATE_BACKENDS(OlderAccessTest);
 
 } // namespace zorv::test

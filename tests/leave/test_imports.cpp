@@ -3,9 +3,11 @@
 #include "leave/timeoffice.h"
 #include "platform/paths/paths.h"
 #include "platform/workbook/workbookreader.h"
+#include "platform/workbook/workbookwriter.h"
 #include "tests/leave/leavefixture.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <limits>
 #include <optional>
 
@@ -28,6 +30,38 @@ class LeaveImportTest : public test::LeaveTest {
 protected:
     const QDate june{2024, 6, 1};
 };
+
+TEST_P(LeaveImportTest, TheBlankMonthlyTemplateFilledInIsImported)
+{
+    const qint64 a = addEmployee(QStringLiteral("A"));
+    addMonth(a, june);
+    const payroll::PayrollContext c = context(june);
+    registerMonthlyLeaveTemplate();
+    workbook::WorkbookWriter w = workbook::fromTemplate(QLatin1String(kMonthlyLeaveTemplate));
+    QTemporaryDir dir;
+    const QString blank = dir.filePath(QStringLiteral("blank.xlsx"));
+    w.save(blank);
+    const workbook::Sheet read = workbook::Workbook::open(blank).sheets().front();
+    QStringList headings;
+    for (int col = 1; col <= kFirstDayColumn + 1; ++col)
+        headings << read.text(1, col);
+    EXPECT_EQ(headings.join(QLatin1Char('|')), QStringLiteral("Emp Code|Emp Name|Present Days|PRESENT DAYS|"));
+
+    workbook::Worksheet& s = w.sheetAt(0);
+    s.setText(1, kFirstDayColumn + 1, QStringLiteral("CL"));
+    s.setText(2, 1, QStringLiteral("A"));
+    s.setNumber(2, kFirstDayColumn, 27);
+    s.setNumber(2, kFirstDayColumn + 1, 2);
+    const QString filled = dir.filePath(QStringLiteral("filled.xlsx"));
+    w.save(filled);
+    MonthlyLeaveGrid g = loadMonthlyGrid(c);
+    const MonthlyImportResult r = importMonthlyLeave(c, g, workbook::Workbook::open(filled).sheets().front());
+    ASSERT_TRUE(r.ok()) << r.missingHeads.join(QLatin1Char(',')).toStdString() << r.badCells.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(r.rows, 1);
+    const GridRow& row = g.rows[size_t(g.rowOf(a))];
+    EXPECT_EQ(row.values[size_t(g.headIndexByName(QStringLiteral("CL")))].value_or(-1), 2);
+    EXPECT_EQ(row.values[size_t(g.lwpHead())].value_or(-1), 3);   // the 30 days in service less the 27 present
+}
 
 TEST_P(LeaveImportTest, MonthlyWorkbookFillsTheGrid)
 {

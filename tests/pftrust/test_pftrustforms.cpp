@@ -2,7 +2,10 @@
 #include "pftrust/forms/pftrustforms.h"
 #include "tests/masters/mastersfixture.h"
 
+#include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
+#include "ui/lookups.h"
 #include <QLineEdit>
 #include <QTableWidget>
 
@@ -69,7 +72,10 @@ TEST_P(PfTrustFormsTest, TheOpeningPanelSavesTheTypedAmountsAndTheInterestRunFil
     PFOPNF openings;
     openings.MDOC_TYPE = QStringLiteral("OPEN");
     openings.Form_Load_Event();
-    ASSERT_EQ(openings.grid->rowCount(), 2);
+    ASSERT_EQ(openings.pages.rows, 2);
+    EXPECT_EQ(openings.grid->rowCount(), 22);   // a short page is filled up with empty rows
+    EXPECT_EQ(openings.grid->item(1, 1)->text(), QStringLiteral("Bina"));
+    EXPECT_EQ(openings.grid->item(2, 1)->text(), QString());
     openings.New_Item();
     openings.MEMP_NAME->setText(QStringLiteral("Bina"));
     openings.MEMP_PF->setText(QStringLiteral("1,500"));
@@ -82,13 +88,16 @@ TEST_P(PfTrustFormsTest, TheOpeningPanelSavesTheTypedAmountsAndTheInterestRunFil
     INTF interest;
     interest.MDOC_TYPE = QStringLiteral("INT");
     interest.Form_Load_Event();
-    EXPECT_EQ(interest.grid->rowCount(), 0);
+    EXPECT_EQ(interest.pages.rows, 0);
+    EXPECT_EQ(interest.grid->rowCount(), 22);
+    EXPECT_EQ(interest.LTOTAL_RECORDS->text(), QStringLiteral("0 Record"));
     messages.answer(true);
     interest.processInterest();
     ASSERT_FALSE(questions().isEmpty());
     EXPECT_TRUE(questions().back().startsWith(QStringLiteral("Are You Sure To Refresh Record For The Month of  :June-24")))
         << questions().back().toStdString();
-    EXPECT_EQ(interest.grid->rowCount(), 2);
+    EXPECT_EQ(interest.pages.rows, 2);
+    EXPECT_EQ(interest.LTOTAL_RECORDS->text(), QStringLiteral("2 Record(s)"));
     // June 2024 at 8.25%: 3,500.50 -> 24.07 -> 24.06.
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT INT_AMT FROM PFTRUST WHERE EMP_ID = ? AND DOC_TYPE = 'INT'"), {bina}).toDouble(), 24.06);
 }
@@ -127,5 +136,124 @@ TEST_P(PfTrustFormsTest, TheInterestScreenKeepsTheTrustsRateOfTheYear)
 }
 
 ZORV_INSTANTIATE_BACKENDS(PfTrustFormsTest);
+
+// 23 members: two pages of 22 rows; Find turns to the chosen member's page and selects his row.
+class PfTrustPagingTest : public PfTrustFormsTest {
+protected:
+    void SetUp() override
+    {
+        PfTrustFormsTest::SetUp();
+        if (IsSkipped())
+            return;
+        for (int i = 1; i <= 21; ++i) {
+            const int e = int(addEmployee());
+            db().execute(QStringLiteral("UPDATE EMP SET EMP_NAME = ? WHERE EMP_ID = ?"), {QStringLiteral("M%1").arg(i, 2, 10, QLatin1Char('0')), e});
+            db().insert(QStringLiteral("INSERT INTO PFTRUST (DOC_NO, DOC_DATE, DOC_TYPE, EMP_ID, EMP_PF, EMPL_PF, INT_AMT, LOAN_AMT, LOAN_AMTL, "
+                                       "TOT_AMT) VALUES (0, ?, 'OPEN', ?, 100, 100, 0, 0, 0, 200)"),
+                        {db::dateParam(QDate(2024, 4, 1)), e});
+            last = e;
+        }
+        lookupDialogs().employee = [this](const LookupRequest& r, const LookupAsker&) {
+            offered << r.condition;
+            return LookupResult{pick, QString()};
+        };
+    }
+    // The names in column 1 of the page shown, "" for an empty row.
+    static QStringList names(const QTableWidget* g)
+    {
+        QStringList out;
+        for (int r = 0; r < g->rowCount(); ++r)
+            out << g->item(r, 1)->text();
+        return out;
+    }
+    template <typename Form>
+    void checkPaging(Form& f, QPushButton* next, QPushButton* previous)
+    {
+        ASSERT_EQ(f.pages.rows, 23);
+        EXPECT_EQ(f.pages.pageCount(), 2);
+        EXPECT_EQ(f.pages.MPAGE_NO->text(), QStringLiteral("1"));
+        EXPECT_FALSE(previous->isEnabled());
+        EXPECT_TRUE(next->isEnabled());
+        QStringList page = names(f.grid);
+        ASSERT_EQ(page.size(), 22);
+        EXPECT_EQ(page.front(), QStringLiteral("Asha"));
+        EXPECT_EQ(page.back(), QStringLiteral("M20"));
+        next->click();
+        EXPECT_EQ(f.pages.MPAGE_NO->text(), QStringLiteral("2"));
+        page = names(f.grid);
+        ASSERT_EQ(page.size(), 22);
+        EXPECT_EQ(page.front(), QStringLiteral("M21"));   // position 23
+        EXPECT_EQ(page.count(QString()), 21);
+        EXPECT_FALSE(next->isEnabled());
+        EXPECT_TRUE(previous->isEnabled());
+        next->click();   // no page 3
+        EXPECT_EQ(f.pages.page, 2);
+        previous->click();
+        EXPECT_EQ(f.pages.page, 1);
+
+        // Find: to page 2 and the member's row; a member without a row keeps the page.
+        pick = QStringLiteral("M21");
+        f.Find_Item();
+        EXPECT_EQ(f.pages.page, 2);
+        EXPECT_EQ(f.grid->currentRow(), 0);
+        pick = QStringLiteral("Bina");
+        f.Find_Item();
+        EXPECT_EQ(f.pages.page, 1);
+        EXPECT_EQ(f.grid->currentRow(), 1);
+        pick = QStringLiteral("Nobody");
+        f.grid->selectRow(5);
+        f.Find_Item();
+        EXPECT_EQ(f.pages.page, 1);
+        EXPECT_EQ(f.grid->currentRow(), 0);
+        ASSERT_FALSE(offered.isEmpty());
+    }
+    int last = 0;
+    QString pick;
+    QList<SqlFragment> offered;
+};
+
+TEST_P(PfTrustPagingTest, OpeningsArePagedAndFoundAmongMembersWithAnOpening)
+{
+    PFOPNF openings;
+    openings.MDOC_TYPE = QStringLiteral("OPEN");
+    openings.Form_Load_Event();
+    checkPaging(openings, openings.pages.next, openings.pages.previous);
+    // The lookup offers only the members with a document of the form's type.
+    EXPECT_TRUE(offered.back().sql.contains(QStringLiteral("DOC_TYPE"))) << offered.back().sql.toStdString();
+    EXPECT_EQ(offered.back().params, (db::Params{QStringLiteral("OPEN")}));
+    // Edit and Delete on an empty row of the short page do nothing.
+    openings.pages.next->click();
+    openings.grid->selectRow(3);
+    openings.Edit_Item();
+    EXPECT_FALSE(openings.panel->isVisibleTo(&openings));
+    openings.Delete_Item();
+    EXPECT_TRUE(questions().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PFTRUST WHERE DOC_TYPE = 'OPEN'")), 23);
+}
+
+TEST_P(PfTrustPagingTest, InterestDocumentsArePagedAndFound)
+{
+    INTF interest;
+    interest.MDOC_TYPE = QStringLiteral("INT");
+    interest.Form_Load_Event();
+    messages.answer(true);
+    interest.processInterest();
+    ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PFTRUST WHERE DOC_TYPE = 'INT'")), 23) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(interest.LTOTAL_RECORDS->text(), QStringLiteral("23 Record(s)"));
+    auto* next = interest.findChild<QPushButton*>(QStringLiteral("Command9"));
+    auto* previous = interest.findChild<QPushButton*>(QStringLiteral("Command10"));
+    ASSERT_TRUE(next && previous);
+    checkPaging(interest, next, previous);
+    // The serial column counts the list, not the page.
+    next->click();
+    EXPECT_EQ(interest.grid->item(0, 0)->text(), QStringLiteral("23"));
+    // Delete on an empty row does nothing.
+    interest.grid->selectRow(4);
+    const int asked = int(questions().size());
+    interest.deleteDocument();
+    EXPECT_EQ(int(questions().size()), asked);
+}
+
+ZORV_INSTANTIATE_BACKENDS(PfTrustPagingTest);
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "pftrust/pftrustdeletion.h"
 #include "pftrust/pftrustopenings.h"
+#include "platform/workbook/workbookreader.h"
 #include "platform/workbook/workbookwriter.h"
 #include "tests/pftrust/pftrustfixture.h"
 #include "tests/support/upgraderecipe.h"
@@ -138,6 +139,47 @@ TEST_P(PfTrustOpeningsTest, AWorkbookWithABadRowWritesNothing)
     EXPECT_DOUBLE_EQ(a.total, 1500 + 2000 + 10000);
     EXPECT_DOUBLE_EQ(opening(bina).total, 1400);
     EXPECT_EQ(pftrust::importOpeningsWorkbook(clerk(), good).status, ImportStatus::NoRight);
+}
+
+TEST_P(PfTrustOpeningsTest, TheBlankTemplateFilledInIsImported)
+{
+    pftrust::registerOpeningsTemplate();
+    workbook::WorkbookWriter book = workbook::fromTemplate(QLatin1String(pftrust::kOpeningsTemplate));
+    workbook::Worksheet& s = book.sheetAt(0);
+    const QString blank = tempFile(QStringLiteral("blank.xlsx"));
+    book.save(blank);
+    {
+        const workbook::Sheet read = workbook::Workbook::open(blank).sheets().front();
+        QStringList headings;
+        for (int c = 1; c <= 6; ++c)
+            headings << read.text(pftrust::kOpeningFirstRow - 1, c);
+        EXPECT_EQ(headings.join(QLatin1Char('|')), QStringLiteral("Employee Code|Employee Name|Employee Contrib. Amt|Employer Contrib. Amt|"
+                                                                   "Interest Amt|Non Repayable Loan Amt"));
+        EXPECT_TRUE(read.text(pftrust::kOpeningFirstRow, 1).isEmpty());   // no data row to import by mistake
+    }
+    // One member typed under the headings.
+    s.setText(pftrust::kOpeningFirstRow, 1, QStringLiteral("E002"));
+    s.setText(pftrust::kOpeningFirstRow, 2, QStringLiteral("Bina"));
+    const double amounts[] = {700, 800, 25, 100};
+    for (int i = 0; i < 4; ++i)
+        s.setNumber(pftrust::kOpeningFirstRow, pftrust::kOpeningFirstAmountColumn + i, amounts[i]);
+    const QString filled = tempFile(QStringLiteral("filled.xlsx"));
+    book.save(filled);
+    const pftrust::ImportResult r = pftrust::importOpeningsWorkbook(context(), filled);
+    ASSERT_EQ(r.status, ImportStatus::Done) << r.message.toStdString();
+    EXPECT_EQ(r.written, 1);
+    const Opening b = opening(bina);
+    EXPECT_DOUBLE_EQ(b.empPf, 700);
+    EXPECT_DOUBLE_EQ(b.interest, 25);
+    EXPECT_DOUBLE_EQ(b.total, 700 + 800 + 25 - 100);
+
+    // A wrong amount under a heading is refused in that heading's words.
+    s.setText(pftrust::kOpeningFirstRow, pftrust::kOpeningFirstAmountColumn + 1, QStringLiteral("eight"));
+    book.save(filled);
+    const pftrust::ImportResult bad = pftrust::importOpeningsWorkbook(context(), filled);
+    EXPECT_EQ(bad.status, ImportStatus::Refused);
+    ASSERT_EQ(bad.refused.size(), 1);
+    EXPECT_TRUE(bad.refused[0].reason.contains(QStringLiteral("Employer Contrib. Amt"))) << bad.refused[0].reason.toStdString();
 }
 
 TEST_P(PfTrustOpeningsTest, DeletingAMembersLedgerNeedsTheDeleteRight)

@@ -1,4 +1,5 @@
 #include "attendance/forms/attendanceformsupport.h"
+#include "attendance/ratedheads.h"
 #include "attendance/forms/frmattend.h"
 #include "attendance/forms/idas.h"
 #include "attendance/forms/othf.h"
@@ -112,6 +113,7 @@ void closeForm(MenuForm* form)
 
 void registerAttendanceForms()
 {
+    attendance::registerRateTemplate();
     registerForm<IDAS>(QStringLiteral("IDAS"));
     registerForm<frmAttend>(QStringLiteral("frmAttend"));
     registerForm<TMSOTF>(QStringLiteral("TMSOTF"));

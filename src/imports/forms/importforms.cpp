@@ -5,6 +5,7 @@
 #include "employee/employeerecord.h"
 #include "imports/employeeimport.h"
 #include "imports/headingupdate.h"
+#include "imports/olderaccess.h"
 #include "imports/olderfile.h"
 #include "imports/importtemplates.h"
 #include "platform/workbook/workbookerror.h"
@@ -309,14 +310,24 @@ void frmEMPIMPORT::Command23_Click()
     }
     request.import.hodShortList = employee::hodIsShortList(session().setting(Setting::ReportsFolderName));
     const QString file = services().chooseOpenFile(this, QStringLiteral("Transfer From Older Payroll File"),
-                                                   QStringLiteral("Payroll files (*.db)"));
+                                                   QStringLiteral("Older payroll files (*.mdb *.db)"));
     if (file.isEmpty())
         return;
     if (!QFileInfo(file).isFile()) {
         Messages::info(QStringLiteral("Source File Not Found: ") + file);
         return;
     }
-    const db::Database source = db::Database::openSqlite(file);
+    // The older program's own file is an Access database; a copy already taken into SQLite is read as it is.
+    imports::AccessCopy copy;
+    if (QFileInfo(file).suffix().compare(QLatin1String("mdb"), Qt::CaseInsensitive) == 0) {
+        WaitCursor wait;
+        copy = imports::copyAccessTable(file);
+    }
+    if (!copy.ok && !copy.error.isEmpty()) {
+        Messages::info(copy.error);
+        return;
+    }
+    const db::Database source = copy.ok ? copy.db : db::Database::openSqlite(file);
     const QStringList existing = imports::olderFileExistingCodes(session().payroll, source);
     if (!existing.isEmpty()) {
         QStringList shown = existing.mid(0, 10);

@@ -1,4 +1,5 @@
 #include "leave/forms/cfleavef.h"
+#include "leave/leaveimports.h"
 #include "ui/uiservices.h"
 #include "core/connections.h"
 #include "ui/formregistry.h"
@@ -150,6 +151,7 @@ bool CFLEAVEF::Process()
 
 void registerLeaveForms()
 {
+    leave::registerMonthlyLeaveTemplate();
     registerForm<LEAVEMSTF>(QStringLiteral("LEAVEMSTF"));
     registerForm<LEAVEADJ>(QStringLiteral("LEAVEADJ"));
     registerForm<LEAVECF>(QStringLiteral("LEAVECF"));

@@ -1,4 +1,5 @@
 #include "payroll/inputs/workbookimports.h"
+#include "platform/workbook/workbookwriter.h"
 #include "leave/leaveledger.h"
 #include "foundation/entry/entryvalues.h"
 #include "payroll/inputs/monthguard.h"
@@ -86,6 +87,19 @@ bool rowBlank(const workbook::Sheet& sheet, int row, const std::vector<int>& col
 
 } // namespace
 
+void registerSalaryTemplate()
+{
+    workbook::registerTemplate(QLatin1String(kSalaryTemplate), [](workbook::WorkbookWriter& book) {
+        workbook::Worksheet& s = book.addSheet(QStringLiteral("Salary"));
+        const int columns = int(std::size(kImportColumns));
+        for (int c = 0; c < columns; ++c)
+            s.setText(1, c + 1, QLatin1String(kImportColumns[c]));
+        s.setBold(workbook::CellRange{1, 1, 1, 30});
+        s.freezePanes(1, kFirstSalaryHeadColumn - 1);
+        s.setColumnWidth(1, 30, 14);
+    });
+}
+
 QString importCaption(ImportKind kind)
 {
     switch (kind) {
@@ -119,7 +133,7 @@ ImportResult importSheet(const PayrollContext& ctx, ImportKind kind, const workb
     if (kind == ImportKind::SalaryRegister) {
         std::set<qint64> seen;
         for (int c : sheet.columnsOfRow(1)) {
-            if (c < 3)
+            if (c < kFirstSalaryHeadColumn)
                 continue;
             const QString name = cellText(sheet, 1, c);
             if (name.isEmpty())
@@ -150,7 +164,7 @@ ImportResult importSheet(const PayrollContext& ctx, ImportKind kind, const workb
     for (int r : sheet.rowNumbers(2)) {
         if (rowBlank(sheet, r, columns))
             continue;
-        const QString code = cellText(sheet, r, 1);
+        const QString code = cellText(sheet, r, kCodeColumn);
         if (code.isEmpty()) {
             bad(r, QStringLiteral("the employee code is blank"));
             continue;

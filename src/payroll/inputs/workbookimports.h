@@ -37,6 +37,16 @@ struct ImportResult {
     QStringList notes;             // to tell: employees the recompute refused, PF/ESI and loan notes
 };
 
+// The columns every import reads first: the code in A, the name in B (not read); the salary
+// register's heads follow from C, each named in row 1 by the user. Its blank template
+// "WKTPLSALARY.XLS" heads these columns.
+inline constexpr const char* kImportColumns[] = {"Emp Code", "Emp Name"};
+inline constexpr int kCodeColumn = 1;              // A
+inline constexpr int kFirstSalaryHeadColumn = 3;   // C
+inline constexpr const char* kSalaryTemplate = "WKTPLSALARY.XLS";
+// Registers the blank salary register workbook. Safe to call more than once.
+void registerSalaryTemplate();
+
 // The caption of each import's button and of its question.
 QString importCaption(ImportKind kind);
 

@@ -1,4 +1,6 @@
 #include "pftrust/forms/pftrustforms.h"
+#include "masters/forms/pagedmasterform.h"
+#include "ui/lookups.h"
 #include "ui/widgethelpers.h"
 #include "pftrust/forms/amounttext.h"
 
@@ -32,6 +34,8 @@
 #include <QSqlRecord>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <functional>
+#include <optional>
 
 namespace zorv {
 
@@ -55,6 +59,67 @@ void setCell(QTableWidget* g, int row, int col, const QString& text, const QVari
     if (key.isValid())
         item->setData(Qt::UserRole, key);
     g->setItem(row, col, item);
+}
+
+// The page number box and the two page buttons in a row, wired to the form's page turning.
+QHBoxLayout* pageControls(QWidget* parent, ListPages& pages, const char* nextName, const char* previousName,
+                          const std::function<void(int)>& show)
+{
+    pages.MPAGE_NO = new QLineEdit(parent);
+    pages.MPAGE_NO->setObjectName(QStringLiteral("MPAGE_NO"));
+    pages.MPAGE_NO->setMaximumWidth(50);
+    pages.previous = namedButton(parent, previousName, QStringLiteral("<"), false);
+    pages.next = namedButton(parent, nextName, QStringLiteral(">"), false);
+    QObject::connect(pages.next, &QPushButton::clicked, parent, [&pages, show] {
+        if (pages.page + 1 <= pages.pageCount())
+            show(pages.page + 1);
+    });
+    QObject::connect(pages.previous, &QPushButton::clicked, parent, [&pages, show] {
+        if (pages.page - 1 >= 1)
+            show(pages.page - 1);
+    });
+    QObject::connect(pages.MPAGE_NO, &QLineEdit::editingFinished, parent, [&pages, show] {
+        bool ok = false;
+        const int wanted = pages.MPAGE_NO->text().trimmed().toInt(&ok);
+        show(ok ? wanted : pages.page);
+    });
+    auto* row = new QHBoxLayout;
+    row->addWidget(pages.previous);
+    row->addWidget(pages.MPAGE_NO);
+    row->addWidget(pages.next);
+    return row;
+}
+
+// The grid row's key in column `column`, or nothing for an empty row of a short page.
+std::optional<qint64> rowKey(const QTableWidget* grid, int row, int column)
+{
+    if (row < 0 || row >= grid->rowCount())
+        return std::nullopt;
+    const QTableWidgetItem* item = grid->item(row, column);
+    if (!item || !item->data(Qt::UserRole).isValid())
+        return std::nullopt;
+    return item->data(Qt::UserRole).toLongLong();
+}
+
+// Turns to the page holding the first row of that name (in list order) and selects it; a name
+// not in the list keeps the page and selects its first row.
+template <typename Row>
+void locateName(const QList<Row>& rows, const QString& name, int page, QTableWidget* grid, const std::function<void(int)>& show)
+{
+    int position = 0;
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows[i].empName == name) {
+            position = i + 1;
+            break;
+        }
+    if (position == 0) {
+        grid->selectRow(0);
+        return;
+    }
+    const int target = paging::pageOfPosition(position);
+    if (target != page)
+        show(target);
+    grid->selectRow((position - 1) % paging::kPageSize);
 }
 
 QString refusedText(const QString& head, const QList<pftrust::RefusedRow>& refused)
@@ -93,8 +158,22 @@ db::Database pickPreviousCompany(UiServices& services, const Session& session)
 
 } // namespace
 
+int ListPages::pageCount() const
+{
+    return paging::pageCount(rows);
+}
+
+void ListPages::turnTo(int wanted)
+{
+    page = paging::pageInRange(wanted, pageCount());
+    MPAGE_NO->setText(page > 0 ? QString::number(page) : QString());
+    next->setEnabled(page < pageCount());
+    previous->setEnabled(page > 1);
+}
+
 void registerPfTrustForms()
 {
+    pftrust::registerOpeningsTemplate();
     registerForm<PFOPNF>(QStringLiteral("PFOPNF"));
     registerForm<INTF>(QStringLiteral("INTF"));
     registerForm<frmPF_TRUST_DELETE>(QStringLiteral("frmPF_TRUST_DELETE"));
@@ -111,11 +190,16 @@ PFOPNF::PFOPNF()
     auto* add = namedButton(body(), "Command1", QStringLiteral("&New"));
     auto* edit = namedButton(body(), "Command2", QStringLiteral("&Edit"));
     auto* del = namedButton(body(), "Command3", QStringLiteral("&Delete"));
+    findButton = namedButton(body(), "cmdFind", QStringLiteral("&Find"));
     auto* close = namedButton(body(), "Command5", QStringLiteral("&Close"));
+    MFIND_TEXT = new QLineEdit(body());
+    MFIND_TEXT->setObjectName(QStringLiteral("MFIND_TEXT"));
+    MFIND_TEXT->hide();
     auto* listButtons = new QHBoxLayout;
-    for (QPushButton* b : {add, edit, del, close})
+    for (QPushButton* b : {add, edit, del, findButton, close})
         listButtons->addWidget(b);
     listButtons->addStretch();
+    listButtons->addLayout(pageControls(body(), pages, "cmdNextPage", "cmdPreviousPage", [this](int p) { Show_Page(p); }));
 
     panel = new QGroupBox(body());
     panel->setObjectName(QStringLiteral("Frame1"));
@@ -158,6 +242,7 @@ PFOPNF::PFOPNF()
     connect(add, &QPushButton::clicked, this, &PFOPNF::New_Item);
     connect(edit, &QPushButton::clicked, this, &PFOPNF::Edit_Item);
     connect(del, &QPushButton::clicked, this, &PFOPNF::Delete_Item);
+    connect(findButton, &QPushButton::clicked, this, &PFOPNF::Find_Item);
     connect(close, &QPushButton::clicked, this, &MenuForm::unload);
     connect(ok, &QPushButton::clicked, this, [this] { Save_Record(false); });
     connect(another, &QPushButton::clicked, this, [this] { Save_Record(true); });
@@ -187,27 +272,54 @@ void PFOPNF::Form_Load_Event()
 void PFOPNF::Refresh_All_Grid()
 {
     try {
-        const QList<pftrust::OpeningRow> rows = pftrust::listOpenings(session().payroll, MDOC_TYPE);
-        grid->setRowCount(int(rows.size()));
-        for (int i = 0; i < rows.size(); ++i) {
-            const pftrust::OpeningRow& r = rows[i];
-            setCell(grid, i, 0, QString::number(r.id), r.empId);
-            setCell(grid, i, 1, r.empName, r.empId);
-            setCell(grid, i, 2, r.empCode);
-            setCell(grid, i, 3, pftrust::amountText(r.empPf));
-            setCell(grid, i, 4, pftrust::amountText(r.emplPf));
-            setCell(grid, i, 5, pftrust::amountText(r.intAmt));
-            setCell(grid, i, 6, pftrust::amountText(r.loanAmt));
-        }
+        m_rows = pftrust::listOpenings(session().payroll, MDOC_TYPE);
+        Show_Page(pages.page > 0 ? pages.page : 1);
     } catch (const std::exception& e) {
         Messages::error(e, QStringLiteral("PFOPNF"), QStringLiteral("Refresh_All_Grid"));
     }
+}
+
+void PFOPNF::Show_Page(int page)
+{
+    pages.rows = int(m_rows.size());
+    pages.turnTo(page);
+    grid->clearContents();
+    grid->setRowCount(paging::kPageSize);
+    const int first = (std::max(pages.page, 1) - 1) * paging::kPageSize;
+    for (int i = 0; i < paging::kPageSize; ++i) {
+        const int k = first + i;
+        if (pages.page == 0 || k >= m_rows.size()) {
+            for (int c = 0; c < grid->columnCount(); ++c)
+                setCell(grid, i, c, QString());
+            continue;
+        }
+        const pftrust::OpeningRow& r = m_rows[k];
+        setCell(grid, i, 0, QString::number(r.id), r.empId);
+        setCell(grid, i, 1, r.empName, r.empId);
+        setCell(grid, i, 2, r.empCode);
+        setCell(grid, i, 3, pftrust::amountText(r.empPf));
+        setCell(grid, i, 4, pftrust::amountText(r.emplPf));
+        setCell(grid, i, 5, pftrust::amountText(r.intAmt));
+        setCell(grid, i, 6, pftrust::amountText(r.loanAmt));
+    }
+}
+
+void PFOPNF::Find_Item()
+{
+    QLineEdit id;
+    MFIND_TEXT->clear();
+    Show_Employee_Help(MFIND_TEXT, &id, QString(),
+                       {QStringLiteral(" AND EMP_ID IN (SELECT EMP_ID FROM PFTRUST WHERE DOC_TYPE = ?) "), {MDOC_TYPE}});
+    if (MFIND_TEXT->text().trimmed().isEmpty())
+        return;
+    locateName(m_rows, MFIND_TEXT->text().trimmed(), pages.page, grid, [this](int p) { Show_Page(p); });
 }
 
 void PFOPNF::showPanel(bool show)
 {
     panel->setVisible(show);
     grid->setEnabled(!show);
+    findButton->setEnabled(!show);
     if (!show && m_saved)
         Refresh_All_Grid();
     if (!show)
@@ -242,7 +354,7 @@ void PFOPNF::Edit_Item()
     if (!security::checkRight(QLatin1String(menuItem()), security::Right::Edit))
         return;
     const int row = grid->currentRow();
-    if (row < 0)
+    if (!rowKey(grid, row, 1))
         return;
     const std::optional<pftrust::Document> d =
         pftrust::memberDocument(session().payroll.db, MDOC_TYPE, grid->item(row, 1)->data(Qt::UserRole).toInt());
@@ -305,7 +417,7 @@ void PFOPNF::Save_Record(bool anotherEntry)
 void PFOPNF::Delete_Item()
 {
     const int row = grid->currentRow();
-    if (row < 0 || !security::checkRight(QLatin1String(menuItem()), security::Right::Delete))
+    if (!rowKey(grid, row, 1) || !security::checkRight(QLatin1String(menuItem()), security::Right::Delete))
         return;
     const QString name = grid->item(row, 1)->text();
     if (!Messages::question(QStringLiteral("Are You Sure to Delete...yes/no") + QStringLiteral("\n\n") + name, {}, false))
@@ -379,10 +491,15 @@ INTF::INTF()
     auto* print = namedButton(body(), "Command4", QStringLiteral("&Print"));
     auto* del = namedButton(body(), "Command6", QStringLiteral("Delete"));
     auto* close = namedButton(body(), "Command3", QStringLiteral("&Close"));
+    auto* find = namedButton(body(), "Command5", QStringLiteral("&Find"));
+    MFIND_TEXT = new QLineEdit(body());
+    MFIND_TEXT->setObjectName(QStringLiteral("MFIND_TEXT"));
+    MFIND_TEXT->hide();
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {process, print, del, close})
+    for (QPushButton* b : {process, print, del, find, close})
         buttons->addWidget(b);
     buttons->addStretch();
+    buttons->addLayout(pageControls(body(), pages, "Command9", "Command10", [this](int p) { Show_Page(p); }));
     buttons->addWidget(LTOTAL_RECORDS);
 
     LTRUST_RATE = new QLabel(body());
@@ -449,6 +566,7 @@ INTF::INTF()
     connect(run, &QPushButton::clicked, this, &INTF::processInterest);
     connect(hide, &QPushButton::clicked, FPROCESSSALARY, &QWidget::hide);
     connect(print, &QPushButton::clicked, this, &INTF::printStatement);
+    connect(find, &QPushButton::clicked, this, &INTF::Find_Item);
     connect(del, &QPushButton::clicked, this, &INTF::deleteDocument);
     connect(close, &QPushButton::clicked, this, &MenuForm::unload);
 }
@@ -465,23 +583,49 @@ void INTF::Form_Load_Event()
         LEPFO_RATE->setText(pftrust::epfoFloorText(c.fyStart));
         LRATE_ENTERED->setText(declared ? pftrust::declaredRateText(declared)
                                         : QStringLiteral("No rate of the trust entered: the EPFO rate of the year is credited"));
-        const QList<pftrust::InterestDocumentRow> rows = pftrust::interestDocuments(session().payroll, session().payroll.monthStart);
-        grid->setRowCount(int(rows.size()));
-        for (int i = 0; i < rows.size(); ++i) {
-            const pftrust::InterestDocumentRow& r = rows[i];
-            setCell(grid, i, 0, QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0')));
-            setCell(grid, i, 1, r.empName, r.empId);
-            setCell(grid, i, 2, r.empCode);
-            setCell(grid, i, 3, r.father);
-            setCell(grid, i, 4, r.dob.isValid() ? r.dob.toString(QStringLiteral("dd/MM/yyyy")) : QString());
-            setCell(grid, i, 5, QString::number(r.interest, 'f', 2));
-            setCell(grid, i, 6, QString::number(r.loan, 'f', 2));
-            setCell(grid, i, 7, QString::number(r.id), r.id);
-        }
-        LTOTAL_RECORDS->setText(rows.isEmpty() ? QStringLiteral("0 Record") : QStringLiteral("%1 Record(s)").arg(rows.size()));
+        m_rows = pftrust::interestDocuments(session().payroll, session().payroll.monthStart);
+        LTOTAL_RECORDS->setText(m_rows.isEmpty() ? QStringLiteral("0 Record") : QStringLiteral("%1 Record(s)").arg(m_rows.size()));
+        Show_Page(pages.page > 0 ? pages.page : 1);
     } catch (const std::exception& e) {
         Messages::error(e, QStringLiteral("INTF"), QStringLiteral("Form_Load_Event"));
     }
+}
+
+void INTF::Show_Page(int page)
+{
+    pages.rows = int(m_rows.size());
+    pages.turnTo(page);
+    grid->clearContents();
+    grid->setRowCount(paging::kPageSize);
+    const int first = (std::max(pages.page, 1) - 1) * paging::kPageSize;
+    for (int i = 0; i < paging::kPageSize; ++i) {
+        const int k = first + i;
+        if (pages.page == 0 || k >= m_rows.size()) {
+            for (int c = 0; c < grid->columnCount(); ++c)
+                setCell(grid, i, c, QString());
+            continue;
+        }
+        const pftrust::InterestDocumentRow& r = m_rows[k];
+        setCell(grid, i, 0, QStringLiteral("%1").arg(k + 1, 2, 10, QLatin1Char('0')));
+        setCell(grid, i, 1, r.empName, r.empId);
+        setCell(grid, i, 2, r.empCode);
+        setCell(grid, i, 3, r.father);
+        setCell(grid, i, 4, r.dob.isValid() ? r.dob.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+        setCell(grid, i, 5, QString::number(r.interest, 'f', 2));
+        setCell(grid, i, 6, QString::number(r.loan, 'f', 2));
+        setCell(grid, i, 7, QString::number(r.id), r.id);
+    }
+}
+
+void INTF::Find_Item()
+{
+    QLineEdit id;
+    MFIND_TEXT->clear();
+    Show_Employee_Help(MFIND_TEXT, &id, QString(),
+                       {QStringLiteral(" AND EMP_ID IN (SELECT EMP_ID FROM PFTRUST WHERE EMP_ID > 0)"), {}});
+    if (MFIND_TEXT->text().trimmed().isEmpty())
+        return;
+    locateName(m_rows, MFIND_TEXT->text().trimmed(), pages.page, grid, [this](int p) { Show_Page(p); });
 }
 
 void INTF::processInterest()
@@ -544,7 +688,7 @@ void INTF::saveTrustRate()
 void INTF::printStatement()
 {
     const int row = grid->currentRow();
-    if (row < 0 || !security::checkRight(QLatin1String(pftrust::kMenuInterest), security::Right::Print))
+    if (!rowKey(grid, row, 1) || !security::checkRight(QLatin1String(pftrust::kMenuInterest), security::Right::Print))
         return;
     try {
         const pftrust::AccountResult r = pftrust::interestStatement(session().payroll, grid->item(row, 1)->data(Qt::UserRole).toInt());
@@ -562,7 +706,7 @@ void INTF::printStatement()
 void INTF::deleteDocument()
 {
     const int row = grid->currentRow();
-    if (row < 0 || !security::checkRight(QLatin1String(pftrust::kMenuInterest), security::Right::Delete))
+    if (!rowKey(grid, row, 7) || !security::checkRight(QLatin1String(pftrust::kMenuInterest), security::Right::Delete))
         return;
     if (!Messages::question(QStringLiteral("Are You Sure To Delete...") + QStringLiteral("\n\n") + grid->item(row, 1)->text(), {}, false))
         return;

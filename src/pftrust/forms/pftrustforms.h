@@ -1,5 +1,9 @@
 #pragma once
+#include "pftrust/pftrustinterest.h"
+#include "pftrust/pftrustopenings.h"
 #include "ui/menuform.h"
+
+#include <QList>
 
 class QCheckBox;
 class QGroupBox;
@@ -13,6 +17,19 @@ namespace zorv {
 
 // Registers the PF trust's openings, interest and deletion forms with the dispatch table.
 void registerPfTrustForms();
+
+// The page controls of a list shown 22 rows at a time: the page number box and the next and
+// previous page buttons. The number box and the buttons follow the page shown.
+struct ListPages {
+    QLineEdit* MPAGE_NO = nullptr;
+    QPushButton* next = nullptr;
+    QPushButton* previous = nullptr;
+    int rows = 0;    // rows of the whole list
+    int page = 0;    // page shown (0: none)
+    int pageCount() const;
+    // The page brought into range and shown in the controls.
+    void turnTo(int wanted);
+};
 
 // Openings of the year and transfers from a previous employer (MDOC_TYPE "OPEN" or "TRANSFER").
 class PFOPNF : public MenuForm {
@@ -29,9 +46,17 @@ public:
     void Calculate_Total_Opening();
     void importWorkbook();
     void importPreviousYear();
+    // "&Find": the employee lookup over the members with a document of this type; the list
+    // turns to the chosen member's page and selects his row.
+    void Find_Item();
+    // Shows page `page` of the list (22 rows, empty rows filling a short page).
+    void Show_Page(int page);
     void sessionChanged() override { Form_Load_Event(); }
 
     QTableWidget* grid = nullptr;
+    ListPages pages;
+    QLineEdit* MFIND_TEXT = nullptr;
+    QPushButton* findButton = nullptr;
     QGroupBox* panel = nullptr;
     QLabel* heading = nullptr;
     QLineEdit *MEMP_NAME = nullptr, *MDOC_DATE = nullptr, *MEMP_PF = nullptr, *MEMPL_PF = nullptr, *MINT_AMT = nullptr,
@@ -42,6 +67,7 @@ private:
     void showPanel(bool show);
     const char* menuItem() const;
     bool m_saved = false;
+    QList<pftrust::OpeningRow> m_rows;
 };
 
 // The month's interest documents: the interest run, a member's statement and deletion.
@@ -56,9 +82,17 @@ public:
     void deleteDocument();
     // Stores the typed rate as the trust's rate of the year; a rate below the EPFO's asks first.
     void saveTrustRate();
+    // "&Find" (Command5): the employee lookup over the members with PF trust rows; the list turns
+    // to the page of the chosen member's document and selects its row (the first row when he has
+    // no document in the month).
+    void Find_Item();
+    // Shows page `page` of the list (22 rows, empty rows filling a short page).
+    void Show_Page(int page);
     void sessionChanged() override { Form_Load_Event(); }
 
     QTableWidget* grid = nullptr;
+    ListPages pages;                       // MPAGE_NO, Command9 (next) and Command10 (previous)
+    QLineEdit* MFIND_TEXT = nullptr;
     // The trust's own rate of the financial year, with the EPFO's rate beside it as its floor.
     QLabel* LTRUST_RATE = nullptr;
     QLineEdit* MTRUST_RATE = nullptr;
@@ -68,6 +102,9 @@ public:
     QCheckBox* CALL_EMP_NAME = nullptr;
     QListWidget* MALL_EMP_NAME = nullptr;
     QLabel* LTOTAL_RECORDS = nullptr;
+
+private:
+    QList<pftrust::InterestDocumentRow> m_rows;
 };
 
 // Deleting members' PF trust documents, ticked in the list or listed by code in a workbook.

@@ -247,7 +247,7 @@ workbook::WorkbookWriter clientSalaryRegisterBook(const payroll::PayrollContext&
     const int cStdDeduction = add(QStringLiteral("Standard Total Deduction"));
     const int cStdNet = add(QStringLiteral("Standard Net Payable"));
     // The standard employer figures and cost the client keeps in user-defined fields of these names.
-    const int cStdKept = add(QStringLiteral("Standard PF EMPLR"));
+    add(QStringLiteral("Standard PF EMPLR"));
     for (const char* t : {"Standard PF ADMIN", "Standard ESI EMPLR", "Standard Total Monthly CTC", "Standard Total Annual CTC"})
         add(QString::fromLatin1(t));
     const int cMonth = add(QStringLiteral("Month"), Kind::Text);
@@ -310,6 +310,7 @@ workbook::WorkbookWriter clientSalaryRegisterBook(const payroll::PayrollContext&
 
         // The standard block: the structure's full-month amounts; empty without a structure.
         double stdGross = 0, stdDeduction = 0;
+        bool pfMark = false, esicMark = false;   // the structure has a line of the head "PF" / "ESIC"
         for (const Head& h : heads) {
             if (!standardCol.contains(h.id) || e.structure.isEmpty())
                 continue;
@@ -320,19 +321,41 @@ workbook::WorkbookWriter clientSalaryRegisterBook(const payroll::PayrollContext&
                     stdGross += amount;
             } else {
                 stdDeduction += amount;
+                if (e.structure.contains(h.id)) {
+                    pfMark = pfMark || h.name == QLatin1String("PF");
+                    esicMark = esicMark || h.name == QLatin1String("ESIC");
+                }
             }
         }
         if (!e.structure.isEmpty()) {
             cells[size_t(cStdGross)] = r2(stdGross);
             cells[size_t(cStdDeduction)] = r2(stdDeduction);
             cells[size_t(cStdNet)] = r2(stdGross - stdDeduction);
-        }
-        for (int c = cStdKept; c < cMonth; ++c) {
-            const QString kept = e.udf.value(cols[size_t(c) - 1].heading.toUpper());
-            bool ok = false;
-            const double v = kept.toDouble(&ok);
-            if (ok)
-                cells[size_t(c)] = v;
+            // The standard figures the client keeps per employee in user-defined fields named
+            // like the column (without letter case): the PF ones only with a PF line in the
+            // structure, the ESI ones only with an ESIC line. A field the employee lacks leaves
+            // the figure worked above.
+            for (int c = firstStandard; c < cMonth; ++c) {
+                const QString title = cols[size_t(c) - 1].heading;
+                bool applies = false;
+                if (title == QLatin1String("Standard PF") || title == QLatin1String("Standard PF EMPLR")
+                    || title == QLatin1String("Standard PF ADMIN"))
+                    applies = pfMark;
+                else if (title == QLatin1String("Standard ESIC") || title == QLatin1String("Standard ESI EMPLR"))
+                    applies = esicMark;
+                else if (title == QLatin1String("Standard Total Deduction") || title == QLatin1String("Standard Net Payable")
+                         || title == QLatin1String("Standard Total Monthly CTC") || title == QLatin1String("Standard Total Annual CTC"))
+                    applies = true;
+                if (!applies)
+                    continue;
+                const auto kept = e.udf.constFind(title.toUpper());
+                if (kept == e.udf.constEnd())
+                    continue;
+                bool ok = false;
+                const double v = kept->trimmed().toDouble(&ok);
+                if (ok)
+                    cells[size_t(c)] = v;
+            }
         }
 
         // Days and the month's pay.

@@ -38,11 +38,17 @@ workbook::WorkbookWriter currentCtcBook(const payroll::PayrollContext& ctx, cons
         QString name;
     };
     std::vector<Head> heads;
-    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT ID, E_D, EDPS FROM EDPS WHERE CTCYN = 1 ORDER BY E_D DESC, SRNO, ID")))
+    bool anyEarning = false;
+    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT ID, E_D, EDPS FROM EDPS WHERE CTCYN = 1 ORDER BY E_D DESC, SRNO, ID"))) {
         heads.push_back(Head{r.value(0).toInt(), r.value(1).toString().trimmed().toUpper() == QLatin1String("E"),
                              r.value(2).toString().trimmed()});
+        anyEarning = anyEarning || heads.back().earning;
+    }
     if (heads.empty())
         throw ReportInputError(QStringLiteral("No salary head is marked for the cost to company."));
+    // "Including Addl Charges on PF" (EMPLR_CONTR of the head "PF"): the employer's PF takes the
+    // EDLI contribution and the administration charges besides the two shares.
+    const bool pfCharges = ctx.db.scalar(QStringLiteral("SELECT COUNT(*) FROM EDPS WHERE UPPER(EDPS) = 'PF' AND EMPLR_CONTR = 1")).toInt() > 0;
 
     QString sql = QStringLiteral(
         "SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, EMP.EMP_NAMEP, VEMP.DEPT_NAME, VEMP.DESIG_NAME, VEMP.LOCATION_NAME, EMP.DOB, "
@@ -96,8 +102,10 @@ workbook::WorkbookWriter currentCtcBook(const payroll::PayrollContext& ctx, cons
             headings << h.name;
             headCol.insert(h.id, int(headings.size()));
         }
-    headings << QStringLiteral("Total Earning");
-    cEarning = int(headings.size());
+    if (anyEarning) {   // no earning head marked: no earnings column
+        headings << QStringLiteral("Total Earning");
+        cEarning = int(headings.size());
+    }
     for (const Head& h : heads)
         if (!h.earning) {
             headings << h.name;
@@ -131,6 +139,12 @@ workbook::WorkbookWriter currentCtcBook(const payroll::PayrollContext& ctx, cons
         sheet.setNumber(row, col, rounded);
         totals[size_t(col)] += rounded;
     };
+    // A head's cell shows whole rupees (half to even); the totals carry the paise.
+    const auto putHead = [&](int row, int col, double v) {
+        const double rounded = money::round(v, 0, money::Rule::HalfEven);
+        sheet.setNumber(row, col, rounded);
+        totals[size_t(col)] += rounded;
+    };
     int row = 6, serial = 0;
     for (const CtcEmployee& e : emps) {
         sheet.setNumber(row, 1, ++serial);
@@ -150,14 +164,15 @@ workbook::WorkbookWriter currentCtcBook(const payroll::PayrollContext& ctx, cons
             if (a == e.amounts.constEnd())
                 continue;
             const double v = money::twoDecimals(*a);
-            put(row, headCol[h.id], v);
+            putHead(row, headCol[h.id], v);
             (h.earning ? earnings : deductions) += v;
         }
         const EmployerCost cost = costs.value(e.id);
-        const double pf = money::twoDecimals(cost.pf + cost.pension + cost.edli + cost.admin);
+        const double pf = money::twoDecimals(cost.pf + cost.pension + (pfCharges ? cost.edli + cost.admin : 0.0));
         const double esi = money::twoDecimals(cost.esi);
         const double lwf = money::twoDecimals(cost.lwf);
-        put(row, cEarning, earnings);
+        if (cEarning > 0)
+            put(row, cEarning, earnings);
         put(row, cDeduction, deductions);
         put(row, cNet, earnings - deductions);
         put(row, cPf, pf);
@@ -172,6 +187,8 @@ workbook::WorkbookWriter currentCtcBook(const payroll::PayrollContext& ctx, cons
     sheet.setBold(workbook::CellRange{row, 1, row, cTotal});
     sheet.setNumberFormat(workbook::CellRange{6, 6, std::max(6, row), 7}, QStringLiteral("dd/mmm/yyyy"));
     sheet.setNumberFormat(workbook::CellRange{6, firstAmount, row, cTotal}, QStringLiteral("#,##0.00"));
+    for (const int c : std::as_const(headCol))
+        sheet.setNumberFormat(workbook::CellRange{6, c, row, c}, QStringLiteral("#,##0"));
     sheet.setColumnWidth(1, 5);
     sheet.setColumnWidth(2, 10);
     sheet.setColumnWidth(3, 26);

@@ -1,4 +1,5 @@
 #include "revisions/increments/incrementimport.h"
+#include "platform/workbook/workbookwriter.h"
 
 #include "foundation/context/monthguard.h"
 #include "foundation/context/sqllists.h"
@@ -146,6 +147,18 @@ QDate monthStart(const QDate& d)
 }
 
 } // namespace
+
+void registerIncrementTemplate()
+{
+    workbook::registerTemplate(QLatin1String(kIncrementTemplate), [](workbook::WorkbookWriter& book) {
+        workbook::Worksheet& s = book.addSheet(QStringLiteral("Increment"));
+        for (const LayoutColumn& c : kIncrementColumns)
+            s.setText(1, c.column, QLatin1String(c.heading));
+        s.setBold(workbook::CellRange{1, 1, 1, kLastReimbursementColumn});
+        s.freezePanes(1, 3);
+        s.setColumnWidth(1, kLastReimbursementColumn, 13);
+    });
+}
 
 bool holdsIncrements(const workbook::Sheet& sheet)
 {

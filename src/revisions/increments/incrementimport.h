@@ -32,6 +32,19 @@ inline constexpr int kLastHeadColumn = 74;     // BV
 inline constexpr int kFirstReimbursementColumn = 75; // BW
 inline constexpr int kLastReimbursementColumn = 84;  // CF
 
+// The headed columns of the layout besides the heads, as its blank template "WKTPLINCREMENT.XLS"
+// heads them in row 1 (A and C are for the reader only); the heads' names are the user's to type
+// from BA on.
+struct LayoutColumn {
+    int column;
+    const char* heading;
+};
+inline constexpr LayoutColumn kIncrementColumns[] = {
+    {1, "S.No"}, {kCodeColumn, "Emp Code"}, {3, "Emp Name"}, {kDocDateColumn, "Document Date"}, {kEffectDateColumn, "Effective Date"}};
+inline constexpr const char* kIncrementTemplate = "WKTPLINCREMENT.XLS";
+// Registers the blank increments workbook. Safe to call more than once.
+void registerIncrementTemplate();
+
 struct ImportRequest {
     QString file;                 // .xls or .xlsx
     Rights rights;                // "Import From Excel" is needed

@@ -1,7 +1,9 @@
 #include "payroll/inputs/workbookimports.h"
+#include "platform/workbook/workbookreader.h"
 #include "platform/workbook/workbookwriter.h"
 #include "tests/payroll/inputs/inputsfixture.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace zorv;
@@ -187,6 +189,35 @@ TEST_P(ImportTest, SalaryRegisterHeadAmounts)
     ASSERT_EQ(bad.status, ImportResult::Status::BadRows);
     EXPECT_EQ(bad.problems[0].row, 1);
     EXPECT_DOUBLE_EQ(pamount(asha, bonus), 500);
+}
+
+// The blank template, filled in under its headings, is read by the import.
+TEST_P(ImportTest, TheBlankSalaryTemplateFilledInIsImported)
+{
+    const qint64 bonus = head(QStringLiteral("Bonus"), QStringLiteral("E"), 1);
+    registerSalaryTemplate();
+    workbook::WorkbookWriter w = workbook::fromTemplate(QLatin1String(kSalaryTemplate));
+    QTemporaryDir dir;
+    const QString blank = dir.filePath(QStringLiteral("blank.xlsx"));
+    w.save(blank);
+    const workbook::Sheet read = workbook::Workbook::open(blank).sheets().front();
+    EXPECT_EQ(read.text(1, kCodeColumn), QStringLiteral("Emp Code"));
+    EXPECT_EQ(read.text(1, 2), QStringLiteral("Emp Name"));
+    EXPECT_TRUE(read.text(1, kFirstSalaryHeadColumn).isEmpty());
+    // Untouched it names no head and is refused.
+    EXPECT_EQ(importWorkbook(context(), ImportKind::SalaryRegister, blank).status, ImportResult::Status::BadRows);
+
+    workbook::Worksheet& s = w.sheetAt(0);
+    s.setText(1, kFirstSalaryHeadColumn, QStringLiteral("Bonus"));
+    s.setText(2, kCodeColumn, QStringLiteral("E002"));
+    s.setText(2, 2, QStringLiteral("Ravi"));
+    s.setNumber(2, kFirstSalaryHeadColumn, 750);
+    const QString filled = dir.filePath(QStringLiteral("filled.xlsx"));
+    w.save(filled);
+    const ImportResult r = importWorkbook(context(), ImportKind::SalaryRegister, filled);
+    ASSERT_EQ(r.status, ImportResult::Status::Imported) << importMessage(r).toStdString();
+    EXPECT_EQ(r.written, 1);
+    EXPECT_DOUBLE_EQ(pamount(ravi, bonus), 750);
 }
 
 // Amount cells are read as typed amounts: Indian grouping is a number, and NaN, infinity, an

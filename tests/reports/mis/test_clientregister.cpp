@@ -118,6 +118,37 @@ TEST_P(ClientRegisterTest, RegisterOfTheReportMonthWorkedByHand)
     EXPECT_EQ(s.text(4, s.lastColumn()), QStringLiteral("Total Annual CTC"));
 }
 
+TEST_P(ClientRegisterTest, StandardFiguresComeFromTheFieldsOfTheirName)
+{
+    const auto field = [this](const char* name) {
+        return db().insert(QStringLiteral("INSERT INTO UDF_MST (UDF_CODE, UDF_NAME) VALUES (?, ?)"),
+                           {QString::fromLatin1(name).left(10), QString::fromLatin1(name)});
+    };
+    const auto value = [this](int emp, qint64 f, const char* v) {
+        db().insert(QStringLiteral("INSERT INTO EMP_UDF (EMP_ID, UDF_ID, UDF_VALUE) VALUES (?, ?, ?)"), {emp, f, QString::fromLatin1(v)});
+    };
+    const qint64 stdPf = field("STANDARD PF"), stdEsic = field("Standard Esic"), stdDed = field("standard total deduction"),
+                 stdNet = field("Standard Net Payable"), pfEmplr = field("Standard PF EMPLR"), esiEmplr = field("Standard ESI EMPLR");
+    // Meena's structure has PF and ESIC lines, Ravi's PF only, Asha has no structure at all.
+    for (const int emp : {ravi, meena, asha}) {
+        value(emp, stdPf, "1500");
+        value(emp, stdEsic, "99");
+        value(emp, stdDed, "1600");
+        value(emp, stdNet, "12800");
+        value(emp, pfEmplr, "1560");
+        value(emp, esiEmplr, "470");
+    }
+    const workbook::Sheet s = firstSheet(Client_Salary_Register_Excel(context(), request(june), layout, QStringLiteral("SalaryRegisterm")));
+    const QStringList standard{QStringLiteral("Standard Gross Total"), QStringLiteral("Standard PF"), QStringLiteral("Standard ESIC"),
+                               QStringLiteral("Standard Total Deduction"), QStringLiteral("Standard Net Payable"),
+                               QStringLiteral("Standard PF EMPLR"), QStringLiteral("Standard ESI EMPLR"),
+                               QStringLiteral("Standard Total Monthly CTC")};
+    ASSERT_EQ(s.text(5, 2), QStringLiteral("2"));
+    EXPECT_EQ(cells(s, 5, standard), "|||||||");   // Asha: no structure
+    EXPECT_EQ(cells(s, 6, standard), "21000|1500|0|1600|12800|1560||23000");       // Ravi: no ESIC line
+    EXPECT_EQ(cells(s, 7, standard), "14400|1500|99|1600|12800|1560|470|");        // Meena: both lines
+}
+
 TEST_P(ClientRegisterTest, SelectionRightsAndAnyNumberOfHeads)
 {
     // "Resigned Employees Only": John alone; the user's locations: Mumbai alone.

@@ -29,8 +29,8 @@ TEST_P(CtcBookTest, CostToCompanyOfTheReportMonthWorkedByHand)
 {
     EXPECT_THROW(currentCtcBook(context(), request(june)), ReportInputError);   // no head marked yet
     db().execute(QStringLiteral("UPDATE EDPS SET CTCYN = 1 WHERE ID IN (?, ?, ?)"), {basic, hra, pf});
-    // The log-on month is July; June's rows and title. Employer PF: shares, EDLI and the
-    // administration charges as the salary register works them.
+    // The log-on month is July; June's rows and title. Without "Including Addl Charges on PF" the
+    // employer's PF is its two shares alone.
     const QString file = CTC_Report_Excel(context(), request(june));
     EXPECT_TRUE(QFileInfo(file).fileName().startsWith(QStringLiteral("CTC_Jun-24_")));
     const workbook::Sheet s = firstSheet(file);
@@ -38,15 +38,50 @@ TEST_P(CtcBookTest, CostToCompanyOfTheReportMonthWorkedByHand)
     EXPECT_EQ(rowsOf(s, 4, 4, 18), "S.No|Emp Code|Emp Name|Department|Designation|DOB|DOJ|Location|Basic|HRA|Total Earning|PF|"
                                    "Total Deduction|Net Payable|Employer PF|Employer ESIC|Employer Welfare Fund|Total");
     EXPECT_EQ(rowsOf(s, 6, 10, 18),
+              "1|2|Asha Rao|Sales||17/05/1990|01/07/2019|Mumbai|20000|8000|28000|1800|1800|26200|1800|0|0|29800\n"
+              "2|10|Ravi Kumar|Accounts||17/05/1990|01/07/2019|Pune|15000|6000|21000|1800|1800|19200|1800|0|36|22836\n"
+              "3|A7|Meena Shah|Accounts||17/05/1990|01/07/2019|Pune|10000|2000|12000|1200|1200|10800|1200|390|0|13590\n"
+              "4|E9|John Dias|Accounts||17/05/1990|01/07/2019|Pune|5000||5000|600|600|4400|600|0|0|5600\n"
+              "Total||||||||50000|16000|66000|5400|5400|60600|5400|390|36|71826");
+
+    // With the tick the EDLI contribution and the administration charges are added, as the salary
+    // register works them.
+    db().execute(QStringLiteral("UPDATE EDPS SET EMPLR_CONTR = 1 WHERE ID = ?"), {pf});
+    const workbook::Sheet withCharges = firstSheet(CTC_Report_Excel(context(), request(june)));
+    EXPECT_EQ(rowsOf(withCharges, 6, 10, 18),
               "1|2|Asha Rao|Sales||17/05/1990|01/07/2019|Mumbai|20000|8000|28000|1800|1800|26200|2075|0|0|30075\n"
               "2|10|Ravi Kumar|Accounts||17/05/1990|01/07/2019|Pune|15000|6000|21000|1800|1800|19200|2025|0|36|23061\n"
               "3|A7|Meena Shah|Accounts||17/05/1990|01/07/2019|Pune|10000|2000|12000|1200|1200|10800|1350|390|0|13740\n"
               "4|E9|John Dias|Accounts||17/05/1990|01/07/2019|Pune|5000||5000|600|600|4400|675|0|0|5675\n"
               "Total||||||||50000|16000|66000|5400|5400|60600|6125|390|36|72551");
+
     payroll::PayrollContext clerk = context();
     clerk.userName = QStringLiteral("CLERK");
     clerk.userId = 3;
     EXPECT_THROW(CTC_Report_Excel(clerk, request(june)), ReportInputError);
+}
+
+TEST_P(CtcBookTest, HeadCellsShowWholeRupeesWhileTheTotalsKeepThePaise)
+{
+    db().execute(QStringLiteral("UPDATE EDPS SET CTCYN = 1 WHERE ID IN (?, ?, ?)"), {basic, hra, pf});
+    db().execute(QStringLiteral("UPDATE ATTS SET PAMOUNT = 20000.5 WHERE EMP_ID = ? AND EDPS_ID = ?"), {asha, basic});
+    db().execute(QStringLiteral("UPDATE ATTS SET PAMOUNT = 8000.25 WHERE EMP_ID = ? AND EDPS_ID = ?"), {asha, hra});
+    const workbook::Sheet s = firstSheet(CTC_Report_Excel(context(), request(june)));
+    ASSERT_EQ(s.text(6, 3), QStringLiteral("Asha Rao"));
+    // Halves go to the even rupee; Total Earning, Net Payable and Total carry the paise.
+    EXPECT_EQ(rowsOf(s, 6, 6, 18).substr(std::string("1|2|Asha Rao|Sales||17/05/1990|01/07/2019|Mumbai|").size()),
+              "20000|8000|28000.75|1800|1800|26200.75|1800|0|0|29800.75");
+}
+
+TEST_P(CtcBookTest, DeductionHeadsAloneHaveNoTotalEarningColumn)
+{
+    db().execute(QStringLiteral("UPDATE EDPS SET CTCYN = 1 WHERE ID = ?"), {pf});
+    const workbook::Sheet s = firstSheet(CTC_Report_Excel(context(), request(june)));
+    EXPECT_EQ(rowsOf(s, 4, 4, 16), "S.No|Emp Code|Emp Name|Department|Designation|DOB|DOJ|Location|PF|Total Deduction|Net Payable|"
+                                   "Employer PF|Employer ESIC|Employer Welfare Fund|Total|");
+    ASSERT_EQ(s.text(6, 3), QStringLiteral("Asha Rao"));
+    EXPECT_EQ(rowsOf(s, 6, 6, 15).substr(std::string("1|2|Asha Rao|Sales||17/05/1990|01/07/2019|Mumbai|").size()),
+              "1800|1800|-1800|1800|0|0|1800");
 }
 
 ZORV_INSTANTIATE_BACKENDS(CtcBookTest);

@@ -84,6 +84,37 @@ protected:
     int asha = 0, ravi = 0, lta = 0;
 };
 
+TEST_P(IncrementImportTest, TheBlankTemplateFilledInIsImported)
+{
+    registerIncrementTemplate();
+    workbook::WorkbookWriter w = workbook::fromTemplate(QLatin1String(kIncrementTemplate));
+    const QString blank = dir.filePath(QStringLiteral("blank.xlsx"));
+    w.save(blank);
+    const workbook::Sheet read = workbook::Workbook::open(blank).sheets().front();
+    for (const LayoutColumn& c : kIncrementColumns)
+        EXPECT_EQ(read.text(1, c.column), QLatin1String(c.heading)) << c.column;
+    EXPECT_EQ(read.text(1, kCodeColumn), QStringLiteral("Emp Code"));
+    EXPECT_EQ(read.text(1, kDocDateColumn), QStringLiteral("Document Date"));
+    EXPECT_EQ(read.text(1, kEffectDateColumn), QStringLiteral("Effective Date"));
+    // Left blank it names no head, so it is no increments sheet and nothing is imported.
+    EXPECT_FALSE(holdsIncrements(read));
+    EXPECT_EQ(importIncrements(context(june), request(blank)).status, ImportStatus::BadFile);
+
+    workbook::Worksheet& s = w.sheetAt(0);
+    s.setText(1, kFirstHeadColumn, QStringLiteral("Basic"));
+    s.setNumber(2, 1, 1);
+    s.setText(2, kCodeColumn, QStringLiteral("A1"));
+    s.setDate(2, kDocDateColumn, QDate(2024, 6, 1));
+    s.setDate(2, kEffectDateColumn, QDate(2024, 6, 1));
+    s.setNumber(2, kFirstHeadColumn, 27000);
+    const QString filled = dir.filePath(QStringLiteral("filled.xlsx"));
+    w.save(filled);
+    const ImportResult r = importIncrements(context(june), request(filled));
+    ASSERT_EQ(r.status, ImportStatus::Done) << r.message.toStdString() << r.lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(r.saved, 1);
+    EXPECT_DOUBLE_EQ(amount(asha, basic), 27000);
+}
+
 TEST_P(IncrementImportTest, ABadRowWritesNothingAndEveryRowHasItsLine)
 {
     const auto snapshot = [&] {

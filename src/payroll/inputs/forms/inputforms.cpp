@@ -1,4 +1,5 @@
 #include "payroll/inputs/forms/inputforms.h"
+#include "payroll/inputs/workbookimports.h"
 #include "payroll/inputs/forms/inputformsupport.h"
 #include "ui/formregistry.h"
 #include "core/messages.h"
@@ -69,6 +70,7 @@ const char* procedureOf(payroll::inputs::ImportKind kind)
 
 void registerInputForms()
 {
+    payroll::inputs::registerSalaryTemplate();
     registerForm<ATTF>(QStringLiteral("ATTF"));
     registerForm<ATTCF>(QStringLiteral("ATTCF"));
 }

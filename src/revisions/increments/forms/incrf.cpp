@@ -808,6 +808,7 @@ void INCRF::Delete_Letter()
 
 void registerIncrementForms()
 {
+    revisions::increments::registerIncrementTemplate();
     registerForm<INCRF>(QStringLiteral("INCRF"));
 }
 
