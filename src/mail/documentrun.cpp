@@ -5,6 +5,7 @@
 #include "platform/crypto/secretbox.h"
 #include "platform/ftp/ftpupload.h"
 #include "platform/ftp/ftpsettings.h"
+#include "platform/mail/desktopmail.h"
 #include "platform/mail/smtpmailer.h"
 #include "platform/paths/paths.h"
 #include "platform/pdf/pdfpassword.h"
@@ -103,6 +104,11 @@ std::optional<ftp::FtpAccount> ftpAccountOf(const payroll::PayrollContext& ctx)
 }
 
 } // namespace
+
+bool mailsThroughSmtp(const payroll::PayrollContext& ctx)
+{
+    return ctx.settings.isYesOrY(Setting::MailSendThroughSMTPOption);
+}
 
 bool isSalaryMonthDocument(Document document)
 {
@@ -235,9 +241,12 @@ std::vector<Recipient> salaryMonthRecipients(const payroll::PayrollContext& ctx,
     return out;
 }
 
-std::vector<Recipient> inServiceRecipients(const payroll::PayrollContext& ctx, const RunRequest& request)
+// Every employee of the financial year to the month: joined by the month's last day and not
+// gone before the year began, so one who left earlier in the year still gets the year's sheet.
+std::vector<Recipient> yearRecipients(const payroll::PayrollContext& ctx, const RunRequest& request)
 {
-    db::Params p{ctx.monthEnd, ctx.monthStart};
+    const QDate yearStart = ctx.fyStart.isValid() ? ctx.fyStart : ctx.monthStart;
+    db::Params p{ctx.monthEnd, yearStart};
     QString sql = QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, EMP.EMP_NAMEP, EMP.EMAIL, EMP.PAN_NO, EMP.DOB FROM EMP "
                                  "WHERE EMP.EMP_ID > 0 AND (EMP.DOJ IS NULL OR EMP.DOJ <= ?) AND (EMP.DOR IS NULL OR EMP.DOR >= ?)");
     appendPicks(sql, p, request);
@@ -253,7 +262,7 @@ std::vector<Recipient> inServiceRecipients(const payroll::PayrollContext& ctx, c
 
 std::vector<Recipient> documentRecipients(const payroll::PayrollContext& ctx, const RunRequest& request)
 {
-    return isSalaryMonthDocument(request.document) ? salaryMonthRecipients(ctx, request) : inServiceRecipients(ctx, request);
+    return isSalaryMonthDocument(request.document) ? salaryMonthRecipients(ctx, request) : yearRecipients(ctx, request);
 }
 
 RunResult runSalarySlipMailing(const payroll::PayrollContext& ctx, const RunRequest& request, const DocumentWriter& writer,
@@ -275,11 +284,9 @@ RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunReques
 
     std::optional<SenderAccount> account;
     PasswordRule rule = loadMailAccount(ctx.db).passwordRule;
-    if (request.output == Output::Mail) {
-        if (!ctx.settings.isYesOrY(Setting::MailSendThroughSMTPOption)) {
-            result.refusal = kSmtpOptionOffMessage;
-            return result;
-        }
+    // Without the SMTP option each mail is opened in the desktop's mail program instead.
+    const bool desktop = request.output == Output::Mail && !mailsThroughSmtp(ctx);
+    if (request.output == Output::Mail && !desktop) {
         try {
             account = senderAccount(ctx.db, ctx.settings.text(Setting::SMTPServerName), ctx.settings.text(Setting::FromEmailAddress));
         } catch (const std::exception&) {
@@ -326,7 +333,9 @@ RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunReques
         return result;
     }
     const QString folder = work.path() + QLatin1Char('/');
-    const QString saveFolder = request.output == Output::SavePdf ? paths::folder(QStringLiteral("EMail")) : QString();
+    // The desktop's mail program attaches its file after the run has ended: that copy is kept in
+    // the document folder too.
+    const QString saveFolder = request.output == Output::SavePdf || desktop ? paths::folder(QStringLiteral("EMail")) : QString();
     if (!saveFolder.isEmpty())
         paths::restrictToOwner(saveFolder);
     const QString subject = documentSubject(request.document, ctx.monthStart);
@@ -386,7 +395,23 @@ RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunReques
                 fail(r, locked.error);
                 continue;
             }
-            if (request.output == Output::Mail) {
+            if (desktop) {
+                QString error;
+                const QString saved = saveIntoFolder(delivery, saveFolder, fileName(r.code), error);
+                if (saved.isEmpty()) {
+                    fail(r, error);
+                    continue;
+                }
+                const mail::DesktopMailResult opened = mail::composeInMailClient(
+                    r.email, subject, documentBody(request.document, r.printName, ctx.monthStart, signature, rule), saved);
+                if (!opened) {
+                    fail(r, opened.error);
+                    continue;
+                }
+                result.savedFiles << saved;
+                setSentFlag(ctx, request.document, r.empId);
+                ++result.sent;
+            } else if (request.output == Output::Mail) {
                 mail::MailMessage m;
                 m.to = r.email;
                 m.toNames = {r.printName};

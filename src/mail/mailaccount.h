@@ -14,9 +14,6 @@ namespace zorv::mailing {
 // Where the mail account is entered, and the refusal of a run without one.
 inline const QString kNoAccountMessage =
     QStringLiteral("First Enter Account Setting (Utility > Online Plug-in Module > Account Configuration)");
-// The refusal of a run while the setting "mail Send through SMTP option" is off.
-inline const QString kSmtpOptionOffMessage = QStringLiteral(
-    "Documents are mailed through SMTP only: set \"mail Send through SMTP option\" to Y (Utility > Controls).");
 // The refusal of a run without a sender address.
 inline const QString kNoSenderMessage = QStringLiteral(
     "Enter the sender's address in the setting \"From Email-Address\" (Utility > Controls).");
