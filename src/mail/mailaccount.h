@@ -64,7 +64,8 @@ void saveMailAccount(const db::Database& db, const MailAccountFields& fields, co
 
 // The account as the sender needs it: log-in, opened password, port and security, the server
 // of the setting "SMTP Server Name" and the sender address of the setting "From Email-Address"
-// (the log-in name when that setting is blank). std::nullopt when WEB_COMPANY has no row
+// (the log-in name when that setting is blank); with "Use POP Login before sending an E-Mail"
+// ticked, a log-in to the POP3 server before each send. std::nullopt when WEB_COMPANY has no row
 // (kNoAccountMessage). Throws crypto::SecretError when the stored password does not open.
 struct SenderAccount {
     mail::SmtpAccount smtp;
