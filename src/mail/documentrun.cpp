@@ -175,6 +175,12 @@ QString savedDocumentName(Document document, const QString& companyCode, const Q
         + QLatin1Char('_') + monthText(month, "MMM-yyyy") + QStringLiteral(".pdf");
 }
 
+QString payslipFileName(const QString& empCode, const QDate& month)
+{
+    return safeFilePart(empCode) + QLatin1Char('_') + monthText(month, "yyyy") + QLatin1Char('_') + monthText(month, "MMMM")
+        + QStringLiteral("_Payslip.pdf");
+}
+
 QString noRightText()
 {
     return security::rightRefusedText();
@@ -335,11 +341,29 @@ RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunReques
     const QString folder = work.path() + QLatin1Char('/');
     // The desktop's mail program attaches its file after the run has ended: that copy is kept in
     // the document folder too.
-    const QString saveFolder = request.output == Output::SavePdf || desktop ? paths::folder(QStringLiteral("EMail")) : QString();
-    if (!saveFolder.isEmpty())
+    // Saved salary slips go into the folder of the setting "PDF Folder Name" when it names one
+    // (a Windows path, "D:\Slips", or a relative one lies inside the program folder).
+    QString slipFolder = request.output == Output::SavePdf && request.document == Document::SalarySlip
+        ? ctx.settings.text(Setting::PDFFolderName).trimmed()
+        : QString();
+    if (!slipFolder.isEmpty() && !(QDir::isAbsolutePath(slipFolder) && !slipFolder.contains(QLatin1Char('\\'))))
+        slipFolder = paths::fromWindows(slipFolder);
+    QString saveFolder;
+    if (!slipFolder.isEmpty()) {
+        if (!QDir().mkpath(slipFolder)) {
+            result.refusal = QStringLiteral("The folder of the setting \"PDF Folder Name\" cannot be made : %1").arg(QDir::toNativeSeparators(slipFolder));
+            return result;
+        }
+        saveFolder = QDir(slipFolder).absolutePath() + QLatin1Char('/');
+    } else if (request.output == Output::SavePdf || desktop) {
+        saveFolder = paths::folder(QStringLiteral("EMail"));
         paths::restrictToOwner(saveFolder);
+    }
     const QString subject = documentSubject(request.document, ctx.monthStart);
-    const auto fileName = [&](const QString& code) { return savedDocumentName(request.document, ctx.companyCode, code, ctx.monthStart); };
+    const auto fileName = [&](const QString& code) {
+        return slipFolder.isEmpty() ? savedDocumentName(request.document, ctx.companyCode, code, ctx.monthStart)
+                                    : payslipFileName(code, ctx.monthStart);
+    };
     const QString signature = mailSignature();
 
     auto fail = [&](const Recipient& r, const QString& reason) {

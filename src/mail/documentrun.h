@@ -21,7 +21,8 @@ namespace zorv::mailing {
 enum class Output {
     Mail,    // "Send Mail": by SMTP, or through the desktop's mail program (see mailsThroughSmtp),
              // which attaches the protected copy kept in the document folder EMail/
-    SavePdf, // "Save as PDF": the protected copy goes to the document folder EMail/ and, when the
+    SavePdf, // "Save as PDF": the protected copy goes to the document folder EMail/ (salary slips
+             // into the folder of the setting "PDF Folder Name" when it names one) and, when the
              // setting "FTP IP" names a server, into the employee's folder there (named by the
              // employee code); the sent flag is set once that copy is whole
 };
@@ -124,6 +125,10 @@ QString mailSignature();
 // stems SSLIP, COMP, COMPUTE and FORM16, every character that cannot stand in a file name
 // replaced by "_".
 QString savedDocumentName(Document document, const QString& companyCode, const QString& empCode, const QDate& month);
+
+// The name of a salary slip saved into the folder of the setting "PDF Folder Name":
+// <code>_<YYYY>_<month name>_Payslip.pdf ("E001_2024_June_Payslip.pdf"), the code made safe as above.
+QString payslipFileName(const QString& empCode, const QDate& month);
 
 // The message a run without the right to mail or save shows.
 QString noRightText();

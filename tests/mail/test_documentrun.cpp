@@ -401,6 +401,45 @@ TEST_P(DocumentRunTest, SaveModeWritesProtectedFilesIntoTheDocumentFolderWithout
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_SLIP <> 0")).toInt(), 0);
 }
 
+TEST_P(DocumentRunTest, SavedSlipsGoIntoThePdfFolderOfTheSettingUnderTheirPayslipNames)
+{
+    QTemporaryDir parent;
+    const QString target = parent.filePath(QStringLiteral("slips/2024"));   // made when missing
+    payroll::PayrollContext x = context();
+    x.settings.setText(Setting::PDFFolderName, QStringLiteral(" ") + target + QStringLiteral(" "));
+    RunRequest save;
+    save.output = Output::SavePdf;
+    save.pickedEmployees = {asha, john};
+    const RunResult r = runSalarySlipMailing(x, save, slipWriter());
+    ASSERT_TRUE(r.refusal.isEmpty()) << r.refusal.toStdString();
+    EXPECT_EQ(r.sent, 2);
+    ASSERT_EQ(r.savedFiles.size(), 2);
+    EXPECT_EQ(r.savedFiles[0], QDir(target).filePath(QStringLiteral("E001_2024_June_Payslip.pdf")));
+    EXPECT_EQ(r.savedFiles[1], QDir(target).filePath(QStringLiteral("E004_2024_June_Payslip.pdf")));
+    EXPECT_EQ(pdfTextWith(r.savedFiles[0], {}), QStringLiteral("<locked>"));
+    EXPECT_TRUE(pdfTextWith(r.savedFiles[0], QStringLiteral("ABCPR07031990")).contains(QStringLiteral("Asha Rao")));
+    EXPECT_FALSE(QFileInfo::exists(paths::resolve(QStringLiteral("EMail/SSLIP_%1_E001_Jun-2024.pdf").arg(company().code()))));
+
+    // A Windows path lands inside the program folder; the other documents keep the document folder.
+    x.settings.setText(Setting::PDFFolderName, QStringLiteral("D:\\Pay Slips"));
+    save.pickedEmployees = {asha};
+    const RunResult windows = runSalarySlipMailing(x, save, slipWriter());
+    ASSERT_EQ(windows.savedFiles.size(), 1);
+    EXPECT_EQ(windows.savedFiles[0], paths::fromWindows(QStringLiteral("D:\\Pay Slips")) + QStringLiteral("/E001_2024_June_Payslip.pdf"));
+    EXPECT_TRUE(QFileInfo(windows.savedFiles[0]).isFile());
+    EXPECT_EQ(payslipFileName(QStringLiteral("A/7 x"), QDate(2020, 4, 1)), QStringLiteral("A_7_x_2020_April_Payslip.pdf"));
+
+    // A folder that cannot be made stops the run before anything is written.
+    QFile blocker(parent.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    x.settings.setText(Setting::PDFFolderName, blocker.fileName() + QStringLiteral("/under"));
+    const RunResult refused = runSalarySlipMailing(x, save, slipWriter());
+    EXPECT_TRUE(refused.refusal.startsWith(QStringLiteral("The folder of the setting \"PDF Folder Name\" cannot be made : ")))
+        << refused.refusal.toStdString();
+    EXPECT_TRUE(refused.savedFiles.isEmpty());
+}
+
 TEST_P(DocumentRunTest, SavedSlipsAreCopiedIntoEachEmployeesFtpFolderAndFlaggedOnlyWhenCopied)
 {
     QTemporaryDir server;
