@@ -5,6 +5,7 @@
 #include "platform/crypto/secretbox.h"
 #include "platform/ftp/ftpupload.h"
 #include "platform/ftp/ftpsettings.h"
+#include "platform/mail/desktopmail.h"
 #include "platform/mail/smtpmailer.h"
 #include "platform/paths/paths.h"
 #include "platform/pdf/pdfpassword.h"
@@ -104,6 +105,11 @@ std::optional<ftp::FtpAccount> ftpAccountOf(const payroll::PayrollContext& ctx)
 
 } // namespace
 
+bool mailsThroughSmtp(const payroll::PayrollContext& ctx)
+{
+    return ctx.settings.isYesOrY(Setting::MailSendThroughSMTPOption);
+}
+
 bool isSalaryMonthDocument(Document document)
 {
     return document == Document::SalarySlip || document == Document::SalarySlipWithComputation;
@@ -167,6 +173,12 @@ QString savedDocumentName(Document document, const QString& companyCode, const Q
 {
     return QString::fromLatin1(textsOf(document).fileStem) + safeFilePart(companyCode) + QLatin1Char('_') + safeFilePart(empCode)
         + QLatin1Char('_') + monthText(month, "MMM-yyyy") + QStringLiteral(".pdf");
+}
+
+QString payslipFileName(const QString& empCode, const QDate& month)
+{
+    return safeFilePart(empCode) + QLatin1Char('_') + monthText(month, "yyyy") + QLatin1Char('_') + monthText(month, "MMMM")
+        + QStringLiteral("_Payslip.pdf");
 }
 
 QString noRightText()
@@ -235,9 +247,12 @@ std::vector<Recipient> salaryMonthRecipients(const payroll::PayrollContext& ctx,
     return out;
 }
 
-std::vector<Recipient> inServiceRecipients(const payroll::PayrollContext& ctx, const RunRequest& request)
+// Every employee of the financial year to the month: joined by the month's last day and not
+// gone before the year began, so one who left earlier in the year still gets the year's sheet.
+std::vector<Recipient> yearRecipients(const payroll::PayrollContext& ctx, const RunRequest& request)
 {
-    db::Params p{ctx.monthEnd, ctx.monthStart};
+    const QDate yearStart = ctx.fyStart.isValid() ? ctx.fyStart : ctx.monthStart;
+    db::Params p{ctx.monthEnd, yearStart};
     QString sql = QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, EMP.EMP_NAMEP, EMP.EMAIL, EMP.PAN_NO, EMP.DOB FROM EMP "
                                  "WHERE EMP.EMP_ID > 0 AND (EMP.DOJ IS NULL OR EMP.DOJ <= ?) AND (EMP.DOR IS NULL OR EMP.DOR >= ?)");
     appendPicks(sql, p, request);
@@ -253,7 +268,7 @@ std::vector<Recipient> inServiceRecipients(const payroll::PayrollContext& ctx, c
 
 std::vector<Recipient> documentRecipients(const payroll::PayrollContext& ctx, const RunRequest& request)
 {
-    return isSalaryMonthDocument(request.document) ? salaryMonthRecipients(ctx, request) : inServiceRecipients(ctx, request);
+    return isSalaryMonthDocument(request.document) ? salaryMonthRecipients(ctx, request) : yearRecipients(ctx, request);
 }
 
 RunResult runSalarySlipMailing(const payroll::PayrollContext& ctx, const RunRequest& request, const DocumentWriter& writer,
@@ -275,11 +290,9 @@ RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunReques
 
     std::optional<SenderAccount> account;
     PasswordRule rule = loadMailAccount(ctx.db).passwordRule;
-    if (request.output == Output::Mail) {
-        if (!ctx.settings.isYesOrY(Setting::MailSendThroughSMTPOption)) {
-            result.refusal = kSmtpOptionOffMessage;
-            return result;
-        }
+    // Without the SMTP option each mail is opened in the desktop's mail program instead.
+    const bool desktop = request.output == Output::Mail && !mailsThroughSmtp(ctx);
+    if (request.output == Output::Mail && !desktop) {
         try {
             account = senderAccount(ctx.db, ctx.settings.text(Setting::SMTPServerName), ctx.settings.text(Setting::FromEmailAddress));
         } catch (const std::exception&) {
@@ -326,11 +339,31 @@ RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunReques
         return result;
     }
     const QString folder = work.path() + QLatin1Char('/');
-    const QString saveFolder = request.output == Output::SavePdf ? paths::folder(QStringLiteral("EMail")) : QString();
-    if (!saveFolder.isEmpty())
+    // The desktop's mail program attaches its file after the run has ended: that copy is kept in
+    // the document folder too.
+    // Saved salary slips go into the folder of the setting "PDF Folder Name" when it names one
+    // (a Windows path, "D:\Slips", or a relative one lies inside the program folder).
+    QString slipFolder = request.output == Output::SavePdf && request.document == Document::SalarySlip
+        ? ctx.settings.text(Setting::PDFFolderName).trimmed()
+        : QString();
+    if (!slipFolder.isEmpty() && !(QDir::isAbsolutePath(slipFolder) && !slipFolder.contains(QLatin1Char('\\'))))
+        slipFolder = paths::fromWindows(slipFolder);
+    QString saveFolder;
+    if (!slipFolder.isEmpty()) {
+        if (!QDir().mkpath(slipFolder)) {
+            result.refusal = QStringLiteral("The folder of the setting \"PDF Folder Name\" cannot be made : %1").arg(QDir::toNativeSeparators(slipFolder));
+            return result;
+        }
+        saveFolder = QDir(slipFolder).absolutePath() + QLatin1Char('/');
+    } else if (request.output == Output::SavePdf || desktop) {
+        saveFolder = paths::folder(QStringLiteral("EMail"));
         paths::restrictToOwner(saveFolder);
+    }
     const QString subject = documentSubject(request.document, ctx.monthStart);
-    const auto fileName = [&](const QString& code) { return savedDocumentName(request.document, ctx.companyCode, code, ctx.monthStart); };
+    const auto fileName = [&](const QString& code) {
+        return slipFolder.isEmpty() ? savedDocumentName(request.document, ctx.companyCode, code, ctx.monthStart)
+                                    : payslipFileName(code, ctx.monthStart);
+    };
     const QString signature = mailSignature();
 
     auto fail = [&](const Recipient& r, const QString& reason) {
@@ -386,7 +419,23 @@ RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunReques
                 fail(r, locked.error);
                 continue;
             }
-            if (request.output == Output::Mail) {
+            if (desktop) {
+                QString error;
+                const QString saved = saveIntoFolder(delivery, saveFolder, fileName(r.code), error);
+                if (saved.isEmpty()) {
+                    fail(r, error);
+                    continue;
+                }
+                const mail::DesktopMailResult opened = mail::composeInMailClient(
+                    r.email, subject, documentBody(request.document, r.printName, ctx.monthStart, signature, rule), saved);
+                if (!opened) {
+                    fail(r, opened.error);
+                    continue;
+                }
+                result.savedFiles << saved;
+                setSentFlag(ctx, request.document, r.empId);
+                ++result.sent;
+            } else if (request.output == Output::Mail) {
                 mail::MailMessage m;
                 m.to = r.email;
                 m.toNames = {r.printName};

@@ -19,11 +19,18 @@
 namespace zorv::mailing {
 
 enum class Output {
-    Mail,    // "Send Mail"
-    SavePdf, // "Save as PDF": the protected copy goes to the document folder EMail/ and, when the
+    Mail,    // "Send Mail": by SMTP, or through the desktop's mail program (see mailsThroughSmtp),
+             // which attaches the protected copy kept in the document folder EMail/
+    SavePdf, // "Save as PDF": the protected copy goes to the document folder EMail/ (salary slips
+             // into the folder of the setting "PDF Folder Name" when it names one) and, when the
              // setting "FTP IP" names a server, into the employee's folder there (named by the
              // employee code); the sent flag is set once that copy is whole
 };
+
+// True when mail goes out by SMTP with the company's account (the setting "mail Send through SMTP
+// option" YES or Y); otherwise each mail is opened in the desktop's mail program (xdg-email),
+// one per employee, for the user to send.
+bool mailsThroughSmtp(const payroll::PayrollContext& ctx);
 
 // The documents the mail window sends, each with the sent flag of the employee-month in ATT.
 enum class Document {
@@ -35,7 +42,7 @@ enum class Document {
 };
 
 // The two documents of the salary month: they take the employees with a salary month, and
-// without a pick only those whose flag is still 0. The other two take every employee in service.
+// without a pick only those whose flag is still 0. The other two take every employee of the year.
 bool isSalaryMonthDocument(Document document);
 // The document's sent flag column of ATT.
 QString sentFlagColumn(Document document);
@@ -69,7 +76,8 @@ struct Recipient {
 // - the salary month's documents: those with a salary month (ATT row) in the context's month who
 //   were in service in it (joined by its last day, not left before its first); without picked
 //   employees only those whose flag of the document is still 0;
-// - the computation sheet and Form 16: those in service in the month (no salary month needed),
+// - the computation sheet and Form 16: every employee of the financial year to the month (joined
+//   by the month's last day, not left before the year's first day; no salary month needed),
 //   whatever was sent before.
 std::vector<Recipient> documentRecipients(const payroll::PayrollContext& ctx, const RunRequest& request);
 
@@ -117,6 +125,10 @@ QString mailSignature();
 // stems SSLIP, COMP, COMPUTE and FORM16, every character that cannot stand in a file name
 // replaced by "_".
 QString savedDocumentName(Document document, const QString& companyCode, const QString& empCode, const QDate& month);
+
+// The name of a salary slip saved into the folder of the setting "PDF Folder Name":
+// <code>_<YYYY>_<month name>_Payslip.pdf ("E001_2024_June_Payslip.pdf"), the code made safe as above.
+QString payslipFileName(const QString& empCode, const QDate& month);
 
 // The message a run without the right to mail or save shows.
 QString noRightText();

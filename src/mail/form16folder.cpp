@@ -2,7 +2,9 @@
 
 #include "foundation/context/settingnumbers.h"
 #include "foundation/context/sqllists.h"
+#include "platform/mail/desktopmail.h"
 #include "platform/mail/smtpmailer.h"
+#include "platform/paths/paths.h"
 #include "platform/pdf/pdfpassword.h"
 #include "security/userrights.h"
 
@@ -102,28 +104,31 @@ RunResult mailForm16Folder(const payroll::PayrollContext& ctx, const QString& fo
         result.refusal = noRightText();
         return result;
     }
-    if (!ctx.settings.isYesOrY(Setting::MailSendThroughSMTPOption)) {
-        result.refusal = kSmtpOptionOffMessage;
-        return result;
-    }
     if (!QFileInfo(folder).isDir()) {
         result.refusal = QStringLiteral("The folder \"%1\" does not exist.").arg(folder);
         return result;
     }
+    // Without the SMTP option each mail is opened in the desktop's mail program, which attaches
+    // a protected copy kept in the document folder.
+    const bool desktop = !mailsThroughSmtp(ctx);
     std::optional<SenderAccount> account;
-    try {
-        account = senderAccount(ctx.db, ctx.settings.text(Setting::SMTPServerName), ctx.settings.text(Setting::FromEmailAddress));
-    } catch (const std::exception&) {
-        result.refusal = QStringLiteral("The stored mail password cannot be opened: enter it again in Account Configuration.");
-        return result;
-    }
-    if (!account) {
-        result.refusal = kNoAccountMessage;
-        return result;
-    }
-    if (account->from.isEmpty()) {
-        result.refusal = kNoSenderMessage;
-        return result;
+    PasswordRule rule = loadMailAccount(ctx.db).passwordRule;
+    if (!desktop) {
+        try {
+            account = senderAccount(ctx.db, ctx.settings.text(Setting::SMTPServerName), ctx.settings.text(Setting::FromEmailAddress));
+        } catch (const std::exception&) {
+            result.refusal = QStringLiteral("The stored mail password cannot be opened: enter it again in Account Configuration.");
+            return result;
+        }
+        if (!account) {
+            result.refusal = kNoAccountMessage;
+            return result;
+        }
+        if (account->from.isEmpty()) {
+            result.refusal = kNoSenderMessage;
+            return result;
+        }
+        rule = account->passwordRule;
     }
     const Form16Scan scan = scanForm16Folder(ctx, folder);
     QTemporaryDir work;
@@ -133,7 +138,10 @@ RunResult mailForm16Folder(const payroll::PayrollContext& ctx, const QString& fo
     }
     result.total = int(scan.matches.size());
     const QString subject = form16Subject(ctx.fyStart, ctx.fyEnd);
-    const QString body = form16Body(ctx.fyStart, ctx.fyEnd) + QStringLiteral("\r\n\r\n") + passwordRuleHint(account->passwordRule);
+    const QString body = form16Body(ctx.fyStart, ctx.fyEnd) + QStringLiteral("\r\n\r\n") + passwordRuleHint(rule);
+    const QString keep = desktop ? paths::folder(QStringLiteral("EMail")) : QString();
+    if (desktop)
+        paths::restrictToOwner(keep);
     int done = 0;
     for (const Form16Match& m : scan.matches) {
         if (stopRequested && stopRequested()) {
@@ -143,17 +151,29 @@ RunResult mailForm16Folder(const payroll::PayrollContext& ctx, const QString& fo
         const Recipient& r = m.employee;
         if (progress)
             progress(++done, result.total);
-        const QString password = documentPassword(account->passwordRule, r.code, r.pan, r.dob);
+        const QString password = documentPassword(rule, r.code, r.pan, r.dob);
         if (password.isEmpty()) {
             ++result.failed;
             result.failures.push_back({r.empId, r.code, r.name, QStringLiteral("No open password can be made: the employee's PAN or date of birth is missing")});
             continue;
         }
-        const QString copy = QDir(work.path()).filePath(QFileInfo(m.file).fileName());
+        const QString copy = QDir(desktop ? keep : work.path()).filePath(QFileInfo(m.file).fileName());
         const pdf::PdfResult locked = pdf::setOpenPassword(m.file, copy, password);
         if (!locked) {
             ++result.failed;
             result.failures.push_back({r.empId, r.code, r.name, locked.error});
+            continue;
+        }
+        if (desktop) {
+            const mail::DesktopMailResult opened = mail::composeInMailClient(r.email, subject, body, copy);
+            if (!opened) {
+                QFile::remove(copy);
+                ++result.failed;
+                result.failures.push_back({r.empId, r.code, r.name, opened.error});
+                continue;
+            }
+            result.savedFiles << copy;
+            ++result.sent;
             continue;
         }
         mail::MailMessage msg;

@@ -34,7 +34,9 @@ Form16Scan scanForm16Folder(const payroll::PayrollContext& ctx, const QString& f
 QString form16Subject(const QDate& fyStart, const QDate& fyEnd); // "Form 16 for Financial Year 2024-25"
 QString form16Body(const QDate& fyStart, const QDate& fyEnd);
 
-// Mails each matched file, protected by its open password, by SMTP. Nothing is recorded in the
+// Mails each matched file, protected by its open password, by SMTP; without the SMTP option
+// (see mailsThroughSmtp) each is opened in the desktop's mail program instead, the protected copy
+// kept in the document folder EMail/ (listed in savedFiles). Nothing is recorded in the
 // database. The same refusals as the slip run (no account, no sender, the right).
 // `stopRequested` and `send` as in RunRequest: asked before each file, and sending each message.
 RunResult mailForm16Folder(const payroll::PayrollContext& ctx, const QString& folder,

@@ -125,6 +125,10 @@ std::optional<SenderAccount> senderAccount(const db::Database& db, const QString
     a.smtp.user = r->value(3).toString().trimmed();
     a.smtp.password = crypto::openSecret(r->value(4).toString());
     a.smtp.timeoutSeconds = 30;
+    // "Use POP Login before sending an E-Mail": the account's user name and password open the
+    // POP3 box before each send.
+    a.smtp.popLoginFirst = r->value(7).toInt() == 1;
+    a.smtp.pop3Server = r->value(2).toString().trimmed();
     a.passwordRule = passwordRuleFromText(r->value(10).toString());
     return a;
 }

@@ -14,9 +14,6 @@ namespace zorv::mailing {
 // Where the mail account is entered, and the refusal of a run without one.
 inline const QString kNoAccountMessage =
     QStringLiteral("First Enter Account Setting (Utility > Online Plug-in Module > Account Configuration)");
-// The refusal of a run while the setting "mail Send through SMTP option" is off.
-inline const QString kSmtpOptionOffMessage = QStringLiteral(
-    "Documents are mailed through SMTP only: set \"mail Send through SMTP option\" to Y (Utility > Controls).");
 // The refusal of a run without a sender address.
 inline const QString kNoSenderMessage = QStringLiteral(
     "Enter the sender's address in the setting \"From Email-Address\" (Utility > Controls).");
@@ -67,7 +64,8 @@ void saveMailAccount(const db::Database& db, const MailAccountFields& fields, co
 
 // The account as the sender needs it: log-in, opened password, port and security, the server
 // of the setting "SMTP Server Name" and the sender address of the setting "From Email-Address"
-// (the log-in name when that setting is blank). std::nullopt when WEB_COMPANY has no row
+// (the log-in name when that setting is blank); with "Use POP Login before sending an E-Mail"
+// ticked, a log-in to the POP3 server before each send. std::nullopt when WEB_COMPANY has no row
 // (kNoAccountMessage). Throws crypto::SecretError when the stored password does not open.
 struct SenderAccount {
     mail::SmtpAccount smtp;

@@ -2,9 +2,11 @@
 #include "foundation/context/settingnumbers.h"
 #include "mail/mailaccount.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QThread>
 
 namespace zorv::test {
 
@@ -93,6 +95,45 @@ QString pdfTextWith(const QString& file, const QString& password)
     if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return QStringLiteral("<locked>");
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+XdgEmailStandIn::XdgEmailStandIn() : m_savedPath(qgetenv("PATH"))
+{
+    QFile script(m_dir.filePath(QStringLiteral("xdg-email")));
+    if (script.open(QIODevice::WriteOnly)) {
+        // Each argument ends in a NUL; the record appears whole (written aside, then renamed).
+        script.write("#!/bin/sh\nd=$(dirname \"$0\")\nt=$(mktemp \"$d/w.XXXXXX\")\n"
+                     "for a in \"$@\"; do printf '%s\\000' \"$a\"; done > \"$t\"\n"
+                     "mv \"$t\" \"$d/call.${t##*/w.}\"\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    qputenv("PATH", (m_dir.path() + QStringLiteral(":/usr/bin:/bin")).toLocal8Bit());
+}
+
+XdgEmailStandIn::~XdgEmailStandIn()
+{
+    qputenv("PATH", m_savedPath);
+}
+
+QList<QStringList> XdgEmailStandIn::calls(int expected) const
+{
+    const QDir dir(m_dir.path());
+    QDeadlineTimer deadline(10000);
+    while (dir.entryList({QStringLiteral("call.*")}, QDir::Files).size() < expected && !deadline.hasExpired())
+        QThread::msleep(20);
+    QList<QStringList> out;
+    for (const QString& name : dir.entryList({QStringLiteral("call.*")}, QDir::Files, QDir::Name)) {
+        QFile f(dir.filePath(name));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        QStringList args;
+        for (const QByteArray& a : f.readAll().split('\0'))
+            args << QString::fromUtf8(a);
+        args.removeLast(); // after the last NUL
+        out << args;
+    }
+    return out;
 }
 
 } // namespace zorv::test

@@ -24,6 +24,20 @@ private:
     QProcess m_proc;
 };
 
+// A stand-in `xdg-email` first on PATH for its lifetime: each call records its arguments, one
+// file per call.
+class XdgEmailStandIn {
+public:
+    XdgEmailStandIn();
+    ~XdgEmailStandIn();
+    // The arguments of every call so far, after waiting (up to ten seconds) for `expected` calls.
+    QList<QStringList> calls(int expected) const;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_savedPath;
+};
+
 // The companies of ReportsTest with mail addresses, birth dates and PANs for the slip mailing.
 class MailTest : public ReportsTest {
 protected:

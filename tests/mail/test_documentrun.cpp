@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QProcess>
+#include <QTemporaryDir>
 
 using namespace zorv;
 using namespace zorv::mailing;
@@ -255,19 +256,27 @@ TEST_P(DocumentRunTest, RecipientsAreTheMonthsEmployeesInServiceWithinTheUsersLo
         rq.pickedLocations = c.pickedLocations;
         EXPECT_EQ(codes(documentRecipients(x, rq)), c.expected);
     }
-    // The computation sheet and Form 16 go to everyone in service, whatever was sent; no salary
-    // month needed.
+    // The computation sheet and Form 16 go to every employee of the year, whatever was sent; no
+    // salary month needed. E009 left in May of the same year and still gets the year's papers;
+    // E011 left in the year before and E012 joins after the month: neither is taken.
     const int newcomer = employee({QStringLiteral("E010"), QStringLiteral("New Joiner"), pune, gradeA});
+    const int lastYear = employee({QStringLiteral("E011"), QStringLiteral("Gone Before"), pune, gradeA, QStringLiteral("NEFT"), 0, QDate(),
+                                   QDate(2024, 3, 20)});
+    const int later = employee({QStringLiteral("E012"), QStringLiteral("Joins Later"), pune, gradeA});
+    db().execute(QStringLiteral("UPDATE EMP SET DOJ = ? WHERE EMP_ID = ?"), {QDate(2024, 8, 1), later});
     db().execute(QStringLiteral("UPDATE ATT SET MAILYN_COMPUTE = 1, MAILYN_FORM16 = 1"));
     for (Document d : {Document::ComputationSheet, Document::Form16}) {
         RunRequest all;
         all.document = d;
         EXPECT_EQ(codes(documentRecipients(mailContext(), all)),
-                  (QStringList{QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E004"), QStringLiteral("E010")}));
+                  (QStringList{QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E004"), QStringLiteral("E009"),
+                               QStringLiteral("E010")}));
         payroll::PayrollContext mumbaiOnly = mailContext();
         mumbaiOnly.userLocations = {mumbai};
         all.pickedEmployees = {asha, meena, newcomer};
         EXPECT_EQ(codes(documentRecipients(mumbaiOnly, all)), QStringList{QStringLiteral("E003")});
+        all.pickedEmployees = {oldTimer, lastYear, later};
+        EXPECT_EQ(codes(documentRecipients(mailContext(), all)), QStringList{QStringLiteral("E009")});
     }
 }
 
@@ -280,8 +289,6 @@ TEST_P(DocumentRunTest, ARunThatCannotStartSaysWhyAndTouchesNothing)
 
     storeAccount(25);
     payroll::PayrollContext desktop = mailContext();
-    desktop.settings.setText(Setting::MailSendThroughSMTPOption, QStringLiteral("N"));
-    EXPECT_EQ(runSalarySlipMailing(desktop, mail, slipWriter()).refusal, kSmtpOptionOffMessage);
     // "Y" turns the option on as it does its neighbours: the run goes on to the next check.
     desktop.settings.setText(Setting::MailSendThroughSMTPOption, QStringLiteral(" y "));
     desktop.userId = 77;
@@ -312,6 +319,66 @@ TEST_P(DocumentRunTest, ARunThatCannotStartSaysWhyAndTouchesNothing)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_SLIP <> 0")).toInt(), 0);
 }
 
+TEST_P(DocumentRunTest, WithoutTheSmtpOptionEachMailOpensInTheDesktopMailProgram)
+{
+    XdgEmailStandIn xdg;
+    payroll::PayrollContext desktop = context();   // no mail account is needed on this path
+    desktop.settings.setText(Setting::MailSendThroughSMTPOption, QStringLiteral("N"));
+    ASSERT_FALSE(mailsThroughSmtp(desktop));
+    RunRequest mail;
+    mail.output = Output::Mail;
+    mail.pickedEmployees = {asha, john};   // John has no e-mail address
+    mail.send = [](const mail::SmtpAccount&, const mail::MailMessage&) {
+        ADD_FAILURE() << "nothing goes by SMTP";
+        return mail::SendResult{};
+    };
+    const RunResult r = runSalarySlipMailing(desktop, mail, slipWriter());
+    ASSERT_TRUE(r.refusal.isEmpty()) << r.refusal.toStdString();
+    EXPECT_EQ(r.sent, 1);
+    ASSERT_EQ(r.failed, 1);
+    EXPECT_EQ(r.failures[0].empId, john);
+    EXPECT_EQ(r.failures[0].reason, QStringLiteral("No e-mail address"));
+
+    const QList<QStringList> calls = xdg.calls(1);
+    ASSERT_EQ(calls.size(), 1);
+    const QStringList& args = calls[0];
+    ASSERT_EQ(args.size(), 8) << args.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(args[0], QStringLiteral("--utf8"));
+    EXPECT_EQ(args[1], QStringLiteral("--subject"));
+    EXPECT_EQ(args[2], QStringLiteral("Salary Slip For The Month Of Jun-24"));
+    EXPECT_EQ(args[3], QStringLiteral("--body"));
+    EXPECT_TRUE(args[4].startsWith(QStringLiteral("Dear आशा राव,"))) << args[4].toStdString();
+    EXPECT_EQ(args[5], QStringLiteral("--attach"));
+    EXPECT_EQ(args[7], QStringLiteral("asha@example.in"));
+    // The attachment is the protected copy, kept in the document folder for the mail program.
+    const QString attached = args[6];
+    EXPECT_EQ(QFileInfo(attached).absolutePath(), QFileInfo(paths::resolve(QStringLiteral("EMail"))).absoluteFilePath());
+    ASSERT_TRUE(QFileInfo(attached).isFile()) << attached.toStdString();
+    EXPECT_EQ(pdfTextWith(attached, {}), QStringLiteral("<locked>"));
+    EXPECT_TRUE(pdfTextWith(attached, QStringLiteral("ABCPR07031990")).contains(QStringLiteral("Asha Rao")));
+    EXPECT_EQ(flag(db(), asha), 1);
+    EXPECT_EQ(flag(db(), john), 0);
+}
+
+TEST_P(DocumentRunTest, WithoutADesktopMailProgramNothingIsFlagged)
+{
+    QTemporaryDir empty;
+    const QByteArray saved = qgetenv("PATH");
+    qputenv("PATH", empty.path().toLocal8Bit());
+    payroll::PayrollContext desktop = context();
+    desktop.settings.setText(Setting::MailSendThroughSMTPOption, QString());
+    RunRequest mail;
+    mail.output = Output::Mail;
+    mail.pickedEmployees = {asha};
+    const RunResult r = runSalarySlipMailing(desktop, mail, slipWriter());
+    qputenv("PATH", saved);
+    ASSERT_TRUE(r.refusal.isEmpty()) << r.refusal.toStdString();
+    EXPECT_EQ(r.sent, 0);
+    ASSERT_EQ(r.failed, 1);
+    EXPECT_TRUE(r.failures[0].reason.contains(QStringLiteral("xdg-utils"))) << r.failures[0].reason.toStdString();
+    EXPECT_EQ(flag(db(), asha), 0);
+}
+
 TEST_P(DocumentRunTest, SaveModeWritesProtectedFilesIntoTheDocumentFolderWithoutFlags)
 {
     RunRequest save;
@@ -332,6 +399,45 @@ TEST_P(DocumentRunTest, SaveModeWritesProtectedFilesIntoTheDocumentFolderWithout
     EXPECT_EQ(pdfTextWith(r.savedFiles[0], QStringLiteral("E00107031990")), QStringLiteral("<locked>"));
     EXPECT_TRUE(pdfTextWith(r.savedFiles[1], QStringLiteral("ABCPD01011970")).contains(QStringLiteral("John D'Souza")));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_SLIP <> 0")).toInt(), 0);
+}
+
+TEST_P(DocumentRunTest, SavedSlipsGoIntoThePdfFolderOfTheSettingUnderTheirPayslipNames)
+{
+    QTemporaryDir parent;
+    const QString target = parent.filePath(QStringLiteral("slips/2024"));   // made when missing
+    payroll::PayrollContext x = context();
+    x.settings.setText(Setting::PDFFolderName, QStringLiteral(" ") + target + QStringLiteral(" "));
+    RunRequest save;
+    save.output = Output::SavePdf;
+    save.pickedEmployees = {asha, john};
+    const RunResult r = runSalarySlipMailing(x, save, slipWriter());
+    ASSERT_TRUE(r.refusal.isEmpty()) << r.refusal.toStdString();
+    EXPECT_EQ(r.sent, 2);
+    ASSERT_EQ(r.savedFiles.size(), 2);
+    EXPECT_EQ(r.savedFiles[0], QDir(target).filePath(QStringLiteral("E001_2024_June_Payslip.pdf")));
+    EXPECT_EQ(r.savedFiles[1], QDir(target).filePath(QStringLiteral("E004_2024_June_Payslip.pdf")));
+    EXPECT_EQ(pdfTextWith(r.savedFiles[0], {}), QStringLiteral("<locked>"));
+    EXPECT_TRUE(pdfTextWith(r.savedFiles[0], QStringLiteral("ABCPR07031990")).contains(QStringLiteral("Asha Rao")));
+    EXPECT_FALSE(QFileInfo::exists(paths::resolve(QStringLiteral("EMail/SSLIP_%1_E001_Jun-2024.pdf").arg(company().code()))));
+
+    // A Windows path lands inside the program folder; the other documents keep the document folder.
+    x.settings.setText(Setting::PDFFolderName, QStringLiteral("D:\\Pay Slips"));
+    save.pickedEmployees = {asha};
+    const RunResult windows = runSalarySlipMailing(x, save, slipWriter());
+    ASSERT_EQ(windows.savedFiles.size(), 1);
+    EXPECT_EQ(windows.savedFiles[0], paths::fromWindows(QStringLiteral("D:\\Pay Slips")) + QStringLiteral("/E001_2024_June_Payslip.pdf"));
+    EXPECT_TRUE(QFileInfo(windows.savedFiles[0]).isFile());
+    EXPECT_EQ(payslipFileName(QStringLiteral("A/7 x"), QDate(2020, 4, 1)), QStringLiteral("A_7_x_2020_April_Payslip.pdf"));
+
+    // A folder that cannot be made stops the run before anything is written.
+    QFile blocker(parent.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    x.settings.setText(Setting::PDFFolderName, blocker.fileName() + QStringLiteral("/under"));
+    const RunResult refused = runSalarySlipMailing(x, save, slipWriter());
+    EXPECT_TRUE(refused.refusal.startsWith(QStringLiteral("The folder of the setting \"PDF Folder Name\" cannot be made : ")))
+        << refused.refusal.toStdString();
+    EXPECT_TRUE(refused.savedFiles.isEmpty());
 }
 
 TEST_P(DocumentRunTest, SavedSlipsAreCopiedIntoEachEmployeesFtpFolderAndFlaggedOnlyWhenCopied)

@@ -1,5 +1,8 @@
 #include "tests/mail/mailfixture.h"
 #include "mail/form16folder.h"
+#include "foundation/context/settingnumbers.h"
+
+#include <algorithm>
 
 #include <QDir>
 #include <QJsonArray>
@@ -153,6 +156,37 @@ TEST_P(Form16FolderTest, AStopRequestEndsTheRunAfterTheMessageUnderWayAndTheBody
         if (!p.toObject().value(QStringLiteral("is_attachment")).toBool())
             body = QString::fromUtf8(QByteArray::fromBase64(p.toObject().value(QStringLiteral("data")).toString().toLatin1()));
     EXPECT_TRUE(body.contains(passwordRuleHint(PasswordRule::PanAndBirthDate))) << body.toStdString();
+}
+
+TEST_P(Form16FolderTest, WithoutTheSmtpOptionEachFileOpensInTheDesktopMailProgram)
+{
+    XdgEmailStandIn xdg;
+    db().execute(QStringLiteral("UPDATE EMP SET DOB = ? WHERE EMP_ID = ?"), {db::dateParam(QDate(1992, 8, 15)), meena});
+    payroll::PayrollContext desktop = mailContext();   // no mail account stored: none is needed
+    desktop.settings.setText(Setting::MailSendThroughSMTPOption, QStringLiteral("NO"));
+    const RunResult r = mailForm16Folder(desktop, folder.path(), {}, {}, [](const mail::SmtpAccount&, const mail::MailMessage&) {
+        ADD_FAILURE() << "nothing goes by SMTP";
+        return mail::SendResult{};
+    });
+    ASSERT_TRUE(r.refusal.isEmpty()) << r.refusal.toStdString();
+    EXPECT_EQ(r.total, 2);
+    EXPECT_EQ(r.sent, 2);
+    EXPECT_EQ(r.failed, 0);
+    QList<QStringList> calls = xdg.calls(2);
+    ASSERT_EQ(calls.size(), 2);
+    std::sort(calls.begin(), calls.end(), [](const QStringList& a, const QStringList& b) { return a.last() < b.last(); });
+    const std::pair<const char*, const char*> expected[] = {{"asha@example.in", "ABCPR07031990"}, {"meena@example.in", "ABCPS15081992"}};
+    for (int i = 0; i < 2; ++i) {
+        const QStringList& args = calls[i];
+        ASSERT_EQ(args.size(), 8) << args.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(args.last(), QString::fromLatin1(expected[i].first));
+        EXPECT_EQ(args[2], QStringLiteral("Form 16 for Financial Year 2024-25"));
+        EXPECT_TRUE(args[4].contains(passwordRuleHint(PasswordRule::PanAndBirthDate)));
+        EXPECT_EQ(args[5], QStringLiteral("--attach"));
+        EXPECT_TRUE(r.savedFiles.contains(args[6]));
+        EXPECT_EQ(pdfTextWith(args[6], {}), QStringLiteral("<locked>"));
+        EXPECT_TRUE(pdfTextWith(args[6], QString::fromLatin1(expected[i].second)).contains(QStringLiteral("Form 16 ")));
+    }
 }
 
 TEST_P(Form16FolderTest, RefusedWithoutAccountOrFolder)

@@ -51,6 +51,26 @@ TEST_P(MailAccountTest, TheSenderAddressIsTheFromSettingAndTheLogInStaysTheUserN
     EXPECT_TRUE(senderAccount(db(), QStringLiteral("smtp.zorv.in"), QStringLiteral("  "))->from.isEmpty());
 }
 
+TEST_P(MailAccountTest, TheAccountsPopLogInFlagAsksForAPopLogInBeforeSending)
+{
+    MailAccountFields f;
+    f.userId = QStringLiteral("payroll@zorv.in");
+    f.pop = QStringLiteral(" pop.zorv.in ");
+    f.popLogin = true;
+    saveMailAccount(db(), f, kPassword);
+    auto a = senderAccount(db(), QStringLiteral("smtp.zorv.in"));
+    ASSERT_TRUE(a.has_value());
+    EXPECT_TRUE(a->smtp.popLoginFirst);
+    EXPECT_EQ(a->smtp.pop3Server, QStringLiteral("pop.zorv.in"));
+    EXPECT_EQ(a->smtp.user, QStringLiteral("payroll@zorv.in"));
+    // Without the flag the POP3 server is kept but not visited.
+    f.popLogin = false;
+    saveMailAccount(db(), f, std::nullopt);
+    a = senderAccount(db(), QStringLiteral("smtp.zorv.in"));
+    ASSERT_TRUE(a.has_value());
+    EXPECT_FALSE(a->smtp.popLoginFirst);
+}
+
 TEST_P(MailAccountTest, ThePasswordIsStoredSealedAndOnlyTheSenderOpensIt)
 {
     MailAccountFields f;

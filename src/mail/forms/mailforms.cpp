@@ -5,6 +5,7 @@
 #include "mail/form16folder.h"
 #include "mail/forms/documentwriters.h"
 #include "platform/ftp/ftpupload.h"
+#include "platform/mail/clientsettings.h"
 #include "platform/paths/paths.h"
 #include "reports/render/reportrender.h"
 #include "security/userrights.h"
@@ -26,11 +27,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <chrono>
 #include <future>
+#include <memory>
 
 namespace zorv {
 
@@ -58,7 +61,11 @@ QVariantMap reportAnswers(const Session& s)
 // (Cancel among others) until the server has replied or timed out.
 mailing::MailSender offThreadSender()
 {
-    return [](const mail::SmtpAccount& account, const mail::MailMessage& message) {
+    return [](const mail::SmtpAccount& companyAccount, const mail::MailMessage& message) {
+        // The user's own client settings: connection attempts and time-out.
+        mail::SmtpAccount account = companyAccount;
+        const std::unique_ptr<QSettings> store(mail::newUserClientSettings());
+        mail::SmtpClientSettings(store.get()).applyTo(account);
         std::future<mail::SendResult> sending = std::async(std::launch::async, [account, message] { return mail::sendMail(account, message); });
         while (sending.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

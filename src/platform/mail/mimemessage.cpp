@@ -290,6 +290,66 @@ EncodedBody encodeTextBody(const QString& text)
     return {"quoted-printable", out};
 }
 
+LinkedBody linkEmbeddedFiles(const QString& html, const QStringList& fileNames)
+{
+    LinkedBody out{html, QList<bool>(fileNames.size(), false)};
+    QString& body = out.html;
+    for (qsizetype n = 0; n < fileNames.size(); ++n) {
+        const QString& name = fileNames.at(n);
+        if (name.isEmpty())
+            continue;
+        qsizetype from = 0;
+        while (true) {
+            const qsizetype at = body.indexOf(name, from, Qt::CaseInsensitive);
+            if (at < 0)
+                break;
+            from = at + name.size();
+            // Inside a tag: a "<" before it with its ">" after it.
+            const qsizetype open = at > 0 ? body.lastIndexOf(QLatin1Char('<'), at - 1) : -1;
+            const qsizetype close = open < 0 ? -1 : body.indexOf(QLatin1Char('>'), open);
+            if (open < 0 || close < at + name.size())
+                continue;
+            // The attribute's value begins after its "=" (and its quote, when it has one).
+            const qsizetype eq = body.lastIndexOf(QLatin1Char('='), at);
+            if (eq <= open)
+                continue;
+            qsizetype cut = eq;
+            for (qsizetype q = eq + 1; q < at; ++q) {
+                if (body.at(q) == QLatin1Char('"') || body.at(q) == QLatin1Char('\'')) {
+                    cut = q;
+                    break;
+                }
+            }
+            const QString cid = QStringLiteral("cid:") + name;
+            // Already linked: the value is "cid:" and the name.
+            if (body.mid(cut + 1, at + name.size() - cut - 1).compare(cid, Qt::CaseInsensitive) == 0) {
+                out.linked[n] = true;
+                continue;
+            }
+            body = body.left(cut + 1) + cid + body.mid(at + name.size());
+            out.linked[n] = true;
+            from = cut + 1 + cid.size();
+        }
+    }
+    return out;
+}
+
+QByteArray uuencodeLine(const QByteArray& bytes)
+{
+    const auto character = [](int v) { return v == 0 ? '`' : static_cast<char>(v + 32); };
+    const qsizetype n = std::min<qsizetype>(bytes.size(), 45);
+    QByteArray out;
+    out.reserve(1 + (n + 2) / 3 * 4);
+    out += character(static_cast<int>(n));
+    for (qsizetype i = 0; i < n; i += 3) {
+        const auto at = [&](qsizetype k) { return k < n ? static_cast<unsigned char>(bytes.at(k)) : 0u; };
+        const unsigned v = (at(i) << 16) | (at(i + 1) << 8) | at(i + 2);
+        for (int shift = 18; shift >= 0; shift -= 6)
+            out += character(static_cast<int>((v >> shift) & 0x3f));
+    }
+    return out;
+}
+
 QByteArray rfc5322Date(const QDateTime& when)
 {
     const QLocale c = QLocale::c();
@@ -367,6 +427,10 @@ ComposedMail composeMessage(const MailMessage& message, const QDateTime& now)
         const QString type = mimeTypes.mimeTypeForFile(info, QMimeDatabase::MatchExtension).name();
         files.push_back({singleLine(info.fileName()), type.toLatin1(), f.readAll()});
     }
+    if (message.uuencode && message.html)
+        fault(QStringLiteral("Sending HTML requires MIME encoding"));
+    if (message.uuencode && !isPlainAscii(QString(message.body).remove(QLatin1Char('\r')).remove(QLatin1Char('\n')).remove(QLatin1Char('\t'))))
+        fault(QStringLiteral("A uuencoded message takes a plain ASCII body only"));
     if (!faults.isEmpty()) {
         out.error = faults.join(QStringLiteral("\r\n"));
         return out;
@@ -383,9 +447,38 @@ ComposedMail composeMessage(const MailMessage& message, const QDateTime& now)
     if (!replyTo.isEmpty())
         m += "Reply-To: " + replyTo.toLatin1() + "\r\n";
     m += "Subject: " + encodeSubject(message.subject) + "\r\n";
+    if (message.uuencode) {
+        m += "\r\n" + crlfText(message.body) + "\r\n";
+        for (const Attachment& a : files) {
+            m += "\r\nbegin 600 " + a.name.toUtf8() + "\r\n";
+            for (qsizetype i = 0; i < a.data.size(); i += 45)
+                m += uuencodeLine(a.data.mid(i, 45)) + "\r\n";
+            m += "`\r\nend\r\n";
+        }
+        out.data = m;
+        out.sender = from;
+        out.recipients = to + cc + bcc;
+        return out;
+    }
     m += "MIME-Version: 1.0\r\n";
 
-    const EncodedBody text = encodeTextBody(message.body);
+    // Pictures an HTML body shows from its attachments go with it as one multipart/related.
+    QList<bool> embedded(qsizetype(files.size()), false);
+    QString bodyText = message.body;
+    if (message.html && !files.empty()) {
+        // Only a name that can stand in a Content-ID as it is (printable ASCII, no blank,
+        // bracket or quote) is linked.
+        static const QRegularExpression cidSafe(QStringLiteral("^[!#-;=?-~]+$"));
+        QStringList names;
+        for (const Attachment& a : files)
+            names << (cidSafe.match(a.name).hasMatch() ? a.name : QString());
+        LinkedBody linked = linkEmbeddedFiles(bodyText, names);
+        bodyText = linked.html;
+        embedded = linked.linked;
+    }
+    const bool related = embedded.contains(true);
+
+    const EncodedBody text = encodeTextBody(bodyText);
     const QByteArray bodyHeaders = QByteArray("Content-Type: ") + (message.html ? "text/html" : "text/plain")
         + "; charset=UTF-8\r\nContent-Transfer-Encoding: " + text.transferEncoding + "\r\n\r\n";
     // The line end after the body belongs to what follows it (the boundary of the next part).
@@ -395,13 +488,18 @@ ComposedMail composeMessage(const MailMessage& message, const QDateTime& now)
         m += bodyHeaders + body;
     } else {
         const QByteArray boundary = "=_zorv_" + randomToken();
-        m += "Content-Type: multipart/mixed;\r\n boundary=\"" + boundary + "\"\r\n\r\n";
+        m += QByteArray("Content-Type: ") + (related ? "multipart/related" : "multipart/mixed") + ";\r\n boundary=\"" + boundary
+            + "\"\r\n\r\n";
         m += "This is a multi-part message in MIME format.\r\n";
         m += "--" + boundary + "\r\n" + bodyHeaders + body;
-        for (const Attachment& a : files) {
+        for (size_t i = 0; i < files.size(); ++i) {
+            const Attachment& a = files[i];
+            const bool inBody = embedded.value(qsizetype(i));
             m += "--" + boundary + "\r\n";
             m += "Content-Type: " + a.type + fileNameParam("name", a.name) + "\r\n";
-            m += "Content-Disposition: attachment" + fileNameParam("filename", a.name) + "\r\n";
+            m += QByteArray("Content-Disposition: ") + (inBody ? "inline" : "attachment") + fileNameParam("filename", a.name) + "\r\n";
+            if (inBody)
+                m += "Content-ID: <" + a.name.toUtf8() + ">\r\n";
             m += "Content-Transfer-Encoding: base64\r\n\r\n";
             m += base64Lines(a.data);
         }

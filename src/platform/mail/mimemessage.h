@@ -17,9 +17,27 @@ struct MailMessage {
     QString replyTo;    // blank: none
     QString subject;
     QString body;
-    bool html = false;       // the body is HTML rather than plain text
+    bool html = false;       // the body is HTML rather than plain text; an attached file whose name
+                             // a tag of the body names (<img src="C:/pics/logo.png">) is shown in
+                             // the body (see linkEmbeddedFiles)
     QStringList attachments; // paths of files to attach
+    bool uuencode = false;   // the attachments uuencoded after a plain text body, without MIME, for
+                             // readers of old; an HTML body cannot go this way
 };
+
+// The body with every tag attribute that names one of `fileNames` (in a path or alone, letter
+// case aside) pointing at "cid:<file name>" instead, and for each file name whether it was
+// linked. A name outside any tag, or in a tag without an attribute before it, is left alone;
+// linking a linked body again changes nothing.
+struct LinkedBody {
+    QString html;
+    QList<bool> linked; // by position in fileNames
+};
+LinkedBody linkEmbeddedFiles(const QString& html, const QStringList& fileNames);
+
+// One line of uuencode for at most 45 bytes: the length character, then four characters for
+// every three bytes (the last group filled with zero bits), "`" standing for the value 0.
+QByteArray uuencodeLine(const QByteArray& bytes);
 
 // The message as it goes to the server, or why it cannot be made.
 struct ComposedMail {
@@ -44,7 +62,10 @@ QStringList splitAddresses(const QString& text);
 
 // Builds the message: Date, Message-ID, From, To, Cc, Reply-To, Subject, MIME-Version, then the
 // text body (7bit or quoted-printable, see encodeTextBody) and the attachments (base64) as a
-// multipart/mixed message. Every line ends in CRLF; dot-stuffing is the transport's (the SMTP
+// multipart/mixed message, or multipart/related when an HTML body shows attached pictures (each
+// such part carries "Content-ID: <file name>"). With `uuencode` there are no MIME headers: the
+// body, then each file between "begin 600 <name>" and "end" (a uuencoded message cannot carry
+// an HTML body or a body outside ASCII: both are refused). Every line ends in CRLF; dot-stuffing is the transport's (the SMTP
 // session doubles a leading "." of every line). Line breaks in the subject and names fold to
 // blanks; a missing sender or recipient, invalid addresses, more than kMaxRecipients addresses
 // and unreadable attachments give an error that names each of them.

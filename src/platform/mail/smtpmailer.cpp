@@ -48,6 +48,7 @@ struct Replies {
     const SendObserver* observer = nullptr;
     QString lastStatus;
     int lastPercent = -1;
+    bool heard = false; // the server has said something on this connection
 
     void status(const QString& text)
     {
@@ -92,6 +93,7 @@ int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
     }
     if (type != CURLINFO_HEADER_IN)
         return 0;
+    r->heard = true;
     const QString line = QString::fromUtf8(data, static_cast<qsizetype>(size)).trimmed();
     if (line.isEmpty())
         return 0;
@@ -100,7 +102,7 @@ int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
     r->current += line;
     // "250-..." continues a reply, "250 ..." (or a bare code) ends it.
     if (line.size() < 4 || line.at(3) != QLatin1Char('-')) {
-        if (r->current.startsWith(QLatin1Char('4')) || r->current.startsWith(QLatin1Char('5')))
+        if (r->current.startsWith(QLatin1Char('4')) || r->current.startsWith(QLatin1Char('5')) || r->current.startsWith(QLatin1String("-ERR")))
             r->lastRefusal = r->current;
         r->current.clear();
     }
@@ -131,6 +133,98 @@ bool isValidHost(const QString& host)
     return name.match(host).hasMatch() || ipv6.match(host).hasMatch();
 }
 
+namespace {
+
+// The error of a failed transfer: curl's own text, with the server's last refusal when it gave one.
+QString transferError(CURLcode rc, const char* errorBuffer, const Replies& replies)
+{
+    QString error = QString::fromUtf8(errorBuffer).trimmed();
+    if (error.isEmpty())
+        error = QString::fromUtf8(curl_easy_strerror(rc));
+    if (!replies.lastRefusal.isEmpty())
+        error += QStringLiteral(" - ") + replies.lastRefusal;
+    return error;
+}
+
+// After a time-out the connection is cut instead of closed: closing the handle would send QUIT
+// and wait for its reply a second time over, so the time-out bounds the send.
+void cutOnTimeout(CURL* c, CURLcode rc)
+{
+    if (rc != CURLE_OPERATION_TIMEDOUT)
+        return;
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(c, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK && socket != CURL_SOCKET_BAD)
+        ::shutdown(socket, SHUT_RDWR);
+}
+
+void setTimeouts(CURL* c, const SmtpAccount& account)
+{
+    const long timeout = account.timeoutSeconds > 0 ? account.timeoutSeconds : 30;
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, timeout);
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
+    // The whole exchange, the wait for the reply to the message's final dot included.
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, timeout);
+}
+
+// A failure before the server said anything: the connection was refused, cut or left silent.
+// Such an attempt is made again; one the server answered is not.
+bool worthRetrying(CURLcode rc, const Replies& replies)
+{
+    return rc != CURLE_OK && !replies.heard;
+}
+
+int attemptsOf(const SmtpAccount& account)
+{
+    return account.connectRetry >= 1 && account.connectRetry <= 20 ? account.connectRetry : 4;
+}
+
+// Logs in to the POP3 server and out again (USER, PASS, NOOP, QUIT).
+SendResult popLogin(const SmtpAccount& account, Replies& replies)
+{
+    const QString host = account.pop3Server.trimmed();
+    replies.status(QStringLiteral("Connecting to POP3 Server (%1)...").arg(host));
+    const bool ssl = account.security == Security::Ssl;
+    const int port = account.pop3Port > 0 ? account.pop3Port : (ssl ? 995 : 110);
+    const QByteArray url = QStringLiteral("%1://%2:%3/").arg(ssl ? QStringLiteral("pop3s") : QStringLiteral("pop3"), host).arg(port).toUtf8();
+    const QByteArray user = account.user.toUtf8();
+    const QByteArray password = account.password.toUtf8();
+    CURLcode rc = CURLE_OK;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    for (int attempt = 1; attempt <= attemptsOf(account); ++attempt) {
+        std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+        if (!curl)
+            return {false, QStringLiteral("Cannot start the mail connection")};
+        CURL* c = curl.get();
+        curl_easy_setopt(c, CURLOPT_URL, url.constData());
+        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "pop3,pop3s");
+        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        if (account.security == Security::StartTls)
+            curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+        setTimeouts(c, account);
+        curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
+        curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &onDebug);
+        curl_easy_setopt(c, CURLOPT_DEBUGDATA, &replies);
+        curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+        errorBuffer[0] = '\0';
+        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+        replies.heard = false;
+        replies.lastRefusal.clear();
+        rc = curl_easy_perform(c);
+        cutOnTimeout(c, rc);
+        if (!worthRetrying(rc, replies))
+            break;
+    }
+    if (rc != CURLE_OK)
+        return {false, QStringLiteral("POP3 log-in failed: ") + transferError(rc, errorBuffer, replies)};
+    replies.status(QStringLiteral("POP3 Authentication Successful..."));
+    return {true, {}};
+}
+
+} // namespace
+
 SendResult sendMail(const SmtpAccount& account, const MailMessage& message, const SendObserver& observer)
 {
     const QString host = account.server.trimmed();
@@ -140,87 +234,92 @@ SendResult sendMail(const SmtpAccount& account, const MailMessage& message, cons
         return {false, QStringLiteral("Invalid SMTP server name : %1").arg(host.simplified())};
     if (account.port > 65535)
         return {false, QStringLiteral("Invalid SMTP port : %1").arg(account.port)};
+    if (account.popLoginFirst) {
+        const QString pop = account.pop3Server.trimmed();
+        if (pop.isEmpty() || !isValidHost(pop))
+            return {false, QStringLiteral("Invalid or Missing POP3 Host Name")};
+        if (account.pop3Port > 65535)
+            return {false, QStringLiteral("Invalid POP3 port : %1").arg(account.pop3Port)};
+        if (account.user.isEmpty())
+            return {false, QStringLiteral("The POP3 log-in before sending needs the account's user name")};
+    }
 
     const ComposedMail mail = composeMessage(message);
     if (!mail.error.isEmpty())
         return {false, mail.error};
 
     ensureCurl();
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl)
-        return {false, QStringLiteral("Cannot start the mail connection")};
-    CURL* c = curl.get();
+    Replies replies;
+    replies.observer = &observer;
+    if (account.popLoginFirst) {
+        const SendResult pop = popLogin(account, replies);
+        if (!pop)
+            return pop;
+    }
 
     const bool ssl = account.security == Security::Ssl;
     const int port = account.port > 0 ? account.port : (ssl ? 465 : 25);
     const QByteArray url = QStringLiteral("%1://%2:%3/").arg(ssl ? QStringLiteral("smtps") : QStringLiteral("smtp"), host).arg(port).toUtf8();
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    if (account.security == Security::StartTls)
-        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-
-    const long timeout = account.timeoutSeconds > 0 ? account.timeoutSeconds : 30;
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, timeout);
-    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
-    // The whole exchange, the wait for the reply to the message's final dot included.
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, timeout);
-
     const QByteArray user = account.user.toUtf8();
     const QByteArray password = account.password.toUtf8();
-    if (!account.user.isEmpty()) {
-        curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
-    }
-
     const QByteArray sender = "<" + mail.sender.toLatin1() + ">";
-    curl_easy_setopt(c, CURLOPT_MAIL_FROM, sender.constData());
-    curl_slist* rcpt = nullptr;
-    for (const QString& r : mail.recipients)
-        rcpt = curl_slist_append(rcpt, ("<" + r.toLatin1() + ">").constData());
-    std::unique_ptr<curl_slist, SlistDeleter> recipients(rcpt);
-    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt);
 
-    Upload upload{&mail.data, 0};
-    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(c, CURLOPT_READFUNCTION, &readChunk);
-    curl_easy_setopt(c, CURLOPT_READDATA, &upload);
-    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(mail.data.size()));
-
-    // Verbose mode only feeds onDebug, which keeps the server's replies and prints nothing.
-    Replies replies;
-    replies.observer = &observer;
-    replies.status(QStringLiteral("Connecting to SMTP Server (%1)...").arg(host));
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &onProgress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &replies);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &onDebug);
-    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &replies);
-    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
-
+    CURLcode rc = CURLE_OK;
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+    for (int attempt = 1; attempt <= attemptsOf(account); ++attempt) {
+        std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+        if (!curl)
+            return {false, QStringLiteral("Cannot start the mail connection")};
+        CURL* c = curl.get();
+        curl_easy_setopt(c, CURLOPT_URL, url.constData());
+        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        if (account.security == Security::StartTls)
+            curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+        setTimeouts(c, account);
+        if (!account.user.isEmpty()) {
+            curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
+            curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+        }
 
-    const CURLcode rc = curl_easy_perform(c);
-    if (rc == CURLE_OPERATION_TIMEDOUT) {
-        // The server stopped answering: closing the handle would send QUIT and wait for its reply
-        // a second time over. The connection is cut instead, so the time-out bounds the send.
-        curl_socket_t socket = CURL_SOCKET_BAD;
-        if (curl_easy_getinfo(c, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK && socket != CURL_SOCKET_BAD)
-            ::shutdown(socket, SHUT_RDWR);
-    }
-    if (rc == CURLE_OK) {
-        replies.percent(100);
-        replies.status(QStringLiteral("Transmission Complete..."));
-        return {true, {}};
-    }
+        curl_easy_setopt(c, CURLOPT_MAIL_FROM, sender.constData());
+        curl_slist* rcpt = nullptr;
+        for (const QString& r : mail.recipients)
+            rcpt = curl_slist_append(rcpt, ("<" + r.toLatin1() + ">").constData());
+        std::unique_ptr<curl_slist, SlistDeleter> recipients(rcpt);
+        curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt);
 
-    QString error = QString::fromUtf8(errorBuffer).trimmed();
-    if (error.isEmpty())
-        error = QString::fromUtf8(curl_easy_strerror(rc));
-    if (!replies.lastRefusal.isEmpty())
-        error += QStringLiteral(" - ") + replies.lastRefusal;
-    return {false, error};
+        Upload upload{&mail.data, 0};
+        curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(c, CURLOPT_READFUNCTION, &readChunk);
+        curl_easy_setopt(c, CURLOPT_READDATA, &upload);
+        curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(mail.data.size()));
+
+        // Verbose mode only feeds onDebug, which keeps the server's replies and prints nothing.
+        replies.heard = false;
+        replies.lastRefusal.clear();
+        replies.current.clear();
+        replies.status(QStringLiteral("Connecting to SMTP Server (%1)...").arg(host));
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &onProgress);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &replies);
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &onDebug);
+        curl_easy_setopt(c, CURLOPT_DEBUGDATA, &replies);
+        curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+        errorBuffer[0] = '\0';
+        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+
+        rc = curl_easy_perform(c);
+        cutOnTimeout(c, rc);
+        if (rc == CURLE_OK) {
+            replies.percent(100);
+            replies.status(QStringLiteral("Transmission Complete..."));
+            return {true, {}};
+        }
+        if (!worthRetrying(rc, replies))
+            break;
+    }
+    return {false, transferError(rc, errorBuffer, replies)};
 }
 
 } // namespace zorv::mail

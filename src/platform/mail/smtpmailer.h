@@ -25,6 +25,14 @@ struct SmtpAccount {
     QString user;            // blank: no log-in
     QString password;        // never logged or put into an error text
     int timeoutSeconds = 30; // for the whole exchange with the server, from connecting to the last reply
+    int connectRetry = 4;    // attempts at a server that does not answer (refused, cut or silent
+                             // before its greeting); 1 to 20, anything else counts as 4
+    // POP3 log-in before sending, for servers that take mail only from a client that has just
+    // opened its mailbox: `user` and `password` log in to the POP3 server first (port 110, or
+    // 995 with Ssl security), and the send stops when that log-in fails.
+    bool popLoginFirst = false;
+    QString pop3Server;
+    int pop3Port = 0;        // 0 or less: the protocol's default
 };
 
 struct SendResult {
@@ -33,8 +41,9 @@ struct SendResult {
     explicit operator bool() const { return ok; }
 };
 
-// What a send reports while it runs, for a status window: the step it is at ("Connecting to SMTP
-// Server (host)...", "Sending Sender Information...", "Sending Recipient Information...",
+// What a send reports while it runs, for a status window: the step it is at ("Connecting to POP3
+// Server (host)...", "POP3 Authentication Successful...", "Connecting to SMTP Server (host)...",
+// "Sending Sender Information...", "Sending Recipient Information...",
 // "Sending Message...", "Transmission Complete...") and the share of the message sent, each
 // percentage once, rising to 100 when the server accepted the message.
 struct SendObserver {

@@ -418,7 +418,12 @@ UploadOutcome uploadForm16Files(UploadContext& ctx)
     if (all.empty())
         return refused(kNoEmployees);
 
-    // The panel's list (else every PDF of the folder): plain PDF names that lie in the folder.
+    // The panel's list, else every file of the folder. Whatever is not sent is listed with why.
+    UploadOutcome out;
+    const auto skip = [&out](const QString& file, const QString& why) {
+        ++out.skipped;
+        out.details << QStringLiteral("Skipped %1 : %2").arg(file, why);
+    };
     const QDir dir(folder);
     QStringList names = ctx.form16Files;
     if (names.isEmpty())
@@ -426,40 +431,51 @@ UploadOutcome uploadForm16Files(UploadContext& ctx)
     QStringList files;
     for (const QString& n : names) {
         const QString plain = n.trimmed();
-        if (plain.contains(QLatin1Char('/')) || plain.contains(QLatin1Char('\\')) || !plain.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        if (plain.isEmpty())
             continue;
-        if (QFileInfo(dir.filePath(plain)).isFile())
+        if (plain.contains(QLatin1Char('/')) || plain.contains(QLatin1Char('\\')) || !QFileInfo(dir.filePath(plain)).isFile())
+            skip(plain, QStringLiteral("not a file of the folder"));
+        else if (!plain.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+            skip(plain, QStringLiteral("not a PDF file"));
+        else if (!files.contains(plain))
             files << plain;
     }
 
-    UploadOutcome out;
+    // A file belongs to the employee whose PAN begins its name with the year, or whose name
+    // followed by ".PDF" is the whole file name (letter case aside).
+    const int fyYear = fyStart.year();
+    const auto belongs = [fyYear](const QString& file, const Person& p) {
+        return mailing::form16FileMatches(file, p.pan, fyYear)
+            || (!p.name.isEmpty() && file.compare(p.name + QStringLiteral(".pdf"), Qt::CaseInsensitive) == 0);
+    };
+
     const QMap<int, int> rows = portalRows(ctx, QStringLiteral("FORM16"), QDate(fyEnd.year(), fyEnd.month(), 1), fyEnd);
     const PortalDocumentTarget target{QStringLiteral("myzorv/zorv/Form16/"),
                                       copiesIntoFolder(ctx) ? QStringLiteral("../zorv/") : QStringLiteral("../zorv/Form16/")};
     Failures failures(ctx, out);
-    QSet<QString> used;
+    QSet<QString> claimed;
     const int total = int(all.size());
     int done = 0;
     for (const Person& p : all) {
         if (failures.stopped())
             break;
         ctx.step(++done, total);
+        QStringList mine;
+        for (const QString& f : files)
+            if (!claimed.contains(f) && belongs(f, p))
+                mine << f;
+        if (mine.isEmpty())
+            continue;
+        for (const QString& f : mine)
+            claimed.insert(f);
         if (rows.contains(p.empId)) {
-            ++out.skipped;
+            for (const QString& f : mine)
+                skip(f, QStringLiteral("the Form 16 of %1 %2 for the year is already on the portal").arg(p.code, p.name));
             continue;
         }
-        QString match;
-        for (const QString& f : files) {
-            if (!used.contains(f) && mailing::form16FileMatches(f, p.pan, fyStart.year())) {
-                match = f;
-                break;
-            }
-        }
-        if (match.isEmpty()) {
-            ++out.skipped;
-            continue;
-        }
-        used.insert(match);
+        for (const QString& f : mine.mid(1))
+            skip(f, QStringLiteral("a second file of %1 %2; %3 was taken").arg(p.code, p.name, mine.first()));
+        const QString match = mine.first();
         const QString name = randomDocumentName(QStringLiteral("F16"));
         const QString sent = putPortalDocument(ctx, dir.filePath(match), target, name);
         if (!sent.isEmpty()) {
@@ -474,6 +490,18 @@ UploadOutcome uploadForm16Files(UploadContext& ctx)
         }
         ++out.written;
         out.files << name;
+    }
+    if (!failures.stopped()) {
+        const QString years = QStringLiteral("%1-%2").arg(fyYear).arg((fyYear + 1) % 100, 2, 10, QLatin1Char('0'));
+        for (const QString& f : files)
+            if (!claimed.contains(f))
+                skip(f, QStringLiteral("names no employee: neither a PAN with the year %1 nor an employee's name").arg(years));
+    }
+    // Nothing sent is never reported as an upload.
+    if (out.ok && out.written == 0) {
+        out.ok = false;
+        out.message = files.isEmpty() && out.skipped == 0 ? QStringLiteral("No Form 16 file was found in %1.").arg(QDir::toNativeSeparators(folder))
+                                                          : QStringLiteral("No Form 16 file was uploaded.");
     }
     return out;
 }

@@ -27,7 +27,14 @@ def parse_args():
     p.add_argument("--tls-cert")
     p.add_argument("--tls-key")
     p.add_argument("--tls-mode", choices=["starttls", "implicit"])
+    p.add_argument("--drop-first", type=int, default=0,
+                   help="cut this many connections before the greeting, each noted in <dir>/dropped.log")
     return p.parse_args()
+
+
+class Dropper(asyncio.Protocol):
+    def connection_made(self, transport):
+        transport.abort()
 
 
 class Handler:
@@ -106,10 +113,20 @@ def main():
                     require_starttls=starttls,
                     hostname="sink.test")
 
+    dropped = [0]
+
+    def serving():
+        if dropped[0] < args.drop_first:
+            dropped[0] += 1
+            with open(os.path.join(args.dir, "dropped.log"), "a") as f:
+                f.write("dropped\n")
+            return Dropper()
+        return factory()
+
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
     implicit = context if args.tls_mode == "implicit" else None
-    server = loop.run_until_complete(loop.create_server(factory, "127.0.0.1", 0, ssl=implicit))
+    server = loop.run_until_complete(loop.create_server(serving, "127.0.0.1", 0, ssl=implicit))
     print(server.sockets[0].getsockname()[1], flush=True)
     loop.run_forever()
 

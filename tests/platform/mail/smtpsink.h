@@ -37,6 +37,12 @@ public:
         QFile f(m_dir.filePath(QString::number(n) + QStringLiteral(".eml")));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+    // The connections cut before the greeting (--drop-first).
+    int dropped() const
+    {
+        QFile f(m_dir.filePath(QStringLiteral("dropped.log")));
+        return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('\n')) : 0;
+    }
     int port = 0;
 
 private:

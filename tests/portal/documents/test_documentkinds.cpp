@@ -110,7 +110,7 @@ TEST_P(DocumentUploadTest, ComputationSheetsSavedLocallyLeaveThePortalAlone)
     EXPECT_TRUE(workFoldersLeft().isEmpty());
 }
 
-TEST_P(DocumentUploadTest, Form16FilesAreMatchedByPanForTheOpenYearOnly)
+TEST_P(DocumentUploadTest, Form16FilesAreMatchedByPanAndYearOrByTheEmployeesName)
 {
     startFtp();
     const std::pair<int, const char*> pans[] = {{asha, "AAAPA1111A"}, {ravi, "BBBPB2222B"}, {meena, "CCCPC3333C"}, {john, "DDDPD4444D"}};
@@ -121,7 +121,9 @@ TEST_P(DocumentUploadTest, Form16FilesAreMatchedByPanForTheOpenYearOnly)
     writeFile(folder + QStringLiteral("AAAPA1111A_2024-25.pdf"), "%PDF asha");
     writeFile(folder + QStringLiteral("BBBPB2222B_2023-24.pdf"), "%PDF ravi of last year");
     writeFile(folder + QStringLiteral("cccpc3333c_202425.PDF"), "%PDF meena");
-    writeFile(folder + QStringLiteral("Ravi Kumar.PDF"), "%PDF named");
+    writeFile(folder + QStringLiteral("ravi kumar.PDF"), "%PDF named");
+    writeFile(folder + QStringLiteral("Ravi  Kumar.pdf"), "%PDF doubled blank");
+    writeFile(folder + QStringLiteral("AAAPA1111A_FY_2024-25_copy.pdf"), "%PDF asha again");
     writeFile(folder + QStringLiteral("DDDPD4444D_2024-25.txt"), "not a pdf");
 
     UploadContext u = upload();
@@ -129,28 +131,44 @@ TEST_P(DocumentUploadTest, Form16FilesAreMatchedByPanForTheOpenYearOnly)
     u.filter.locations = {QStringLiteral("Pune")};   // the panel takes every employee of the user's locations
     const UploadOutcome out = portal::uploadForm16Files(u);
     ASSERT_TRUE(out.ok) << said(out);
-    EXPECT_EQ(out.written, 2);
+    EXPECT_EQ(out.written, 3);
     const QMap<int, QString> rows = paths(QStringLiteral("FORM16"), QDate(2025, 3, 1));
-    ASSERT_EQ(rows.keys(), (QList<int>{asha, meena}));
+    ASSERT_EQ(rows.keys(), (QList<int>{asha, ravi, meena}));
     EXPECT_EQ(db::toDate(portalDb.scalar(QStringLiteral("SELECT MONTH FROM FORM16 WHERE EMP_ID = ?"), {asha})), QDate(2025, 3, 31));
-    const std::pair<int, QByteArray> contents[] = {{asha, "%PDF asha"}, {meena, "%PDF meena"}};
+    const std::pair<int, QByteArray> contents[] = {{asha, "%PDF asha"}, {ravi, "%PDF named"}, {meena, "%PDF meena"}};
     for (const auto& [emp, bytes] : contents) {
         const QString path = rows.value(emp);
         ASSERT_TRUE(path.startsWith(QLatin1String("../zorv/Form16/F16_"))) << path.toStdString();
         EXPECT_EQ(ftp->file(QStringLiteral("myzorv/zorv/Form16/") + path.mid(15)), bytes);
     }
-    EXPECT_EQ(ftp->files(QStringLiteral("myzorv/zorv/Form16")).size(), 2);
+    EXPECT_EQ(ftp->files(QStringLiteral("myzorv/zorv/Form16")).size(), 3);
+    // Every file not sent is listed with its reason and counted.
+    EXPECT_EQ(out.skipped, 4);
+    const QStringList expected{
+        QStringLiteral("Skipped DDDPD4444D_2024-25.txt : not a PDF file"),
+        QStringLiteral("Skipped AAAPA1111A_FY_2024-25_copy.pdf : a second file of E001 Asha Rao; AAAPA1111A_2024-25.pdf was taken"),
+        QStringLiteral("Skipped BBBPB2222B_2023-24.pdf : names no employee: neither a PAN with the year 2024-25 nor an employee's name"),
+        QStringLiteral("Skipped Ravi  Kumar.pdf : names no employee: neither a PAN with the year 2024-25 nor an employee's name"),
+    };
+    EXPECT_EQ(out.details, expected);
 
-    // A rerun adds nothing; the user's locations narrow the employees.
+    // A rerun sends nothing and says so, each file with its reason; nothing is added.
     const UploadOutcome again = portal::uploadForm16Files(u);
+    EXPECT_FALSE(again.ok);
+    EXPECT_EQ(again.message, QStringLiteral("No Form 16 file was uploaded."));
     EXPECT_EQ(again.written, 0);
-    EXPECT_EQ(rowCount(QStringLiteral("FORM16")), 2);
+    EXPECT_EQ(again.skipped, 7);
+    EXPECT_TRUE(again.details.contains(QStringLiteral("Skipped ravi kumar.PDF : the Form 16 of E002 Ravi Kumar for the year is already on the portal")))
+        << again.details.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(rowCount(QStringLiteral("FORM16")), 3);
+
+    // The user's locations narrow the employees.
     UploadContext pune = upload(QStringLiteral("CD"));
     pune.form16Folder = folder;
     pune.payroll.userLocations = {this->pune};
     const UploadOutcome own = portal::uploadForm16Files(pune);
-    EXPECT_EQ(own.written, 1);
-    EXPECT_EQ(paths(QStringLiteral("FORM16"), QDate(2025, 3, 1), QStringLiteral("CD")).keys(), QList<int>{asha});
+    EXPECT_EQ(own.written, 2);
+    EXPECT_EQ(paths(QStringLiteral("FORM16"), QDate(2025, 3, 1), QStringLiteral("CD")).keys(), (QList<int>{asha, ravi}));
 
     // Only the files of the panel's list are looked at.
     UploadContext listed = upload(QStringLiteral("EF"));
@@ -158,6 +176,16 @@ TEST_P(DocumentUploadTest, Form16FilesAreMatchedByPanForTheOpenYearOnly)
     listed.form16Files = {QStringLiteral("cccpc3333c_202425.PDF")};
     EXPECT_EQ(portal::uploadForm16Files(listed).written, 1);
     EXPECT_EQ(paths(QStringLiteral("FORM16"), QDate(2025, 3, 1), QStringLiteral("EF")).keys(), QList<int>{meena});
+
+    // A folder with nothing of the year is not a success.
+    const QString empty = home().path() + QStringLiteral("empty16/");
+    QDir().mkpath(empty);
+    UploadContext none = upload(QStringLiteral("GH"));
+    none.form16Folder = empty;
+    const UploadOutcome nothing = portal::uploadForm16Files(none);
+    EXPECT_FALSE(nothing.ok);
+    EXPECT_EQ(nothing.written, 0);
+    EXPECT_TRUE(nothing.message.startsWith(QStringLiteral("No Form 16 file was found in "))) << nothing.message.toStdString();
 }
 
 TEST_P(DocumentUploadTest, LeaveStatementsGoIntoTheirOwnFolderOncePerMonth)

@@ -326,7 +326,7 @@ void UPLOADF::showOutcome(const portal::UploadOutcome& o)
             text += QLatin1Char('\n');
         text += QStringLiteral("Not uploaded : %1\n").arg(o.failures.size()) + o.failures.join(QLatin1Char('\n'));
     }
-    if (o.written > 0 || o.removed > 0)
+    if (o.written > 0 || o.removed > 0 || !o.details.isEmpty())
         text += QLatin1Char('\n') + counts;
     if (o.ok || o.failures.isEmpty())
         Messages::info(text);

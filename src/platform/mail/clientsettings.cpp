@@ -1,0 +1,175 @@
+#include "platform/mail/clientsettings.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace zorv::mail {
+
+namespace {
+
+const QString kGroup = QStringLiteral("Settings");
+
+QString switchText(bool on)
+{
+    return on ? QStringLiteral("-1") : QStringLiteral("0");
+}
+
+} // namespace
+
+QSettings* newUserClientSettings()
+{
+    return new QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Postrider"), QStringLiteral("Postrider"));
+}
+
+SmtpClientSettings::SmtpClientSettings(QSettings* store) : m_store(store)
+{
+    m_store->beginGroup(kGroup);
+    const auto text = [&](const char* key, const QString& fallback) { return m_store->value(QLatin1String(key), fallback).toString(); };
+    const auto number = [&](const char* key, int fallback) {
+        bool ok = false;
+        const int v = text(key, QString::number(fallback)).trimmed().toInt(&ok);
+        return ok ? v : fallback;
+    };
+    // Any number but 0 turns the switch on; the two log-in switches are "-1" when on.
+    m_values.persistent = number("PersistentSettings", 0) != 0;
+    if (m_values.persistent) {
+        m_values.from = text("From", {});
+        m_values.fromDisplayName = text("FromDisplayName", {});
+        m_values.pop3Host = text("Pop3Host", {});
+        m_values.smtpHost = text("RemoteHost", {});
+        m_values.port = number("RemotePort", 25);
+        m_values.hostValidation = number("SMTPHostValidation", 3);
+        m_values.emailValidation = number("EmailValidation", 1);
+        m_values.connectTimeout = number("ConnectTimeout", 30);
+        m_values.messageTimeout = number("MessageTimeout", 60);
+        m_values.connectRetry = number("ConnectRetry", 4);
+        m_values.encodeType = number("EncodeType", 0);
+        m_values.userName = text("Username", {});
+        m_values.useAuthentication = number("UseAuthentication", 0) != 0;
+        m_values.usePopAuthentication = number("UsePopAuthentication", 0) != 0;
+    }
+    m_store->endGroup();
+}
+
+void SmtpClientSettings::record(const QString& key, const QString& value)
+{
+    if (!m_values.persistent)
+        return;
+    m_store->beginGroup(kGroup);
+    m_store->setValue(key, value);
+    m_store->endGroup();
+    m_store->sync();
+}
+
+void SmtpClientSettings::fault(const QString& text, bool present)
+{
+    m_faults.removeAll(text);
+    if (present)
+        m_faults << text;
+}
+
+void SmtpClientSettings::setPersistent(bool on)
+{
+    m_values.persistent = true; // so that the switch itself is written, off included
+    record(QStringLiteral("PersistentSettings"), switchText(on));
+    m_values.persistent = on;
+}
+
+void SmtpClientSettings::setConnectRetry(int value)
+{
+    if (value >= 1 && value <= 20)
+        m_values.connectRetry = value;
+    record(QStringLiteral("ConnectRetry"), QString::number(value));
+}
+
+void SmtpClientSettings::setConnectTimeout(int value)
+{
+    if (value >= 1 && value <= 120)
+        m_values.connectTimeout = value;
+    record(QStringLiteral("ConnectTimeout"), QString::number(value));
+}
+
+void SmtpClientSettings::setMessageTimeout(int value)
+{
+    m_values.messageTimeout = std::abs(value);
+    record(QStringLiteral("MessageTimeout"), QString::number(value));
+}
+
+void SmtpClientSettings::setPort(int value)
+{
+    const bool valid = value >= 1 && value <= 65535;
+    fault(QStringLiteral("Invalid Remote Port"), !valid);
+    if (!valid)
+        return;
+    m_values.port = value;
+    record(QStringLiteral("RemotePort"), QString::number(value));
+}
+
+void SmtpClientSettings::setFrom(const QString& value)
+{
+    m_values.from = value.trimmed();
+    record(QStringLiteral("From"), value);
+}
+
+void SmtpClientSettings::setFromDisplayName(const QString& value)
+{
+    m_values.fromDisplayName = value.trimmed();
+    record(QStringLiteral("FromDisplayName"), value);
+}
+
+void SmtpClientSettings::setUserName(const QString& value)
+{
+    m_values.userName = value;
+    record(QStringLiteral("Username"), value);
+}
+
+void SmtpClientSettings::setSmtpHost(const QString& value)
+{
+    m_values.smtpHost = QString(value).remove(QChar(0)).trimmed();
+    record(QStringLiteral("RemoteHost"), m_values.smtpHost);
+}
+
+void SmtpClientSettings::setPop3Host(const QString& value)
+{
+    m_values.pop3Host = QString(value).remove(QChar(0)).trimmed();
+    record(QStringLiteral("Pop3Host"), m_values.pop3Host);
+}
+
+void SmtpClientSettings::setEncodeType(int value)
+{
+    m_values.encodeType = value;
+    record(QStringLiteral("EncodeType"), QString::number(value));
+}
+
+void SmtpClientSettings::setEmailValidation(int value)
+{
+    m_values.emailValidation = value;
+    record(QStringLiteral("EmailValidation"), QString::number(value));
+}
+
+void SmtpClientSettings::setHostValidation(int value)
+{
+    m_values.hostValidation = value;
+    record(QStringLiteral("SMTPHostValidation"), QString::number(value));
+}
+
+void SmtpClientSettings::setUseAuthentication(bool on)
+{
+    m_values.useAuthentication = on;
+    record(QStringLiteral("UseAuthentication"), switchText(on));
+}
+
+void SmtpClientSettings::setUsePopAuthentication(bool on)
+{
+    m_values.usePopAuthentication = on;
+    record(QStringLiteral("UsePopAuthentication"), switchText(on));
+}
+
+void SmtpClientSettings::applyTo(SmtpAccount& account) const
+{
+    account.connectRetry = m_values.connectRetry;
+    // The account's time-out bounds the whole exchange: the longer of the two waits.
+    account.timeoutSeconds = std::max(std::max(m_values.connectTimeout, m_values.messageTimeout), 1);
+}
+
+} // namespace zorv::mail
