@@ -5,6 +5,7 @@
 #include "tests/builder/builderfixture.h"
 #include "tests/support/scriptedui.h"
 #include "ui/formregistry.h"
+#include "tests/support/entermoves.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -206,6 +207,16 @@ TEST_P(ReportBuilderForm, SavedReportBringsBackBankLeaveMonthAndJoiningDates)
     EXPECT_EQ(f.cmbLeaveMonth->currentText(), QStringLiteral("Jun"));
     EXPECT_EQ(f.cmbDOJ1->text(), QStringLiteral("01/04/2020"));
     EXPECT_EQ(f.cmbDOJ2->text(), QStringLiteral("31/03/2024"));
+}
+
+TEST_P(ReportBuilderForm, EnterMovesToTheNextBox)
+{
+    frmRep_Build2 f;
+    f.Form_Load_Event();
+    expectEnterMovesOnAsTab(&f, f.MCODE);
+    expectEnterMovesOnAsTab(&f, f.MNAME);
+    // In the saved-report list Enter still loads, in the field list Insert still picks.
+    f.hide();
 }
 
 TEST_P(ReportBuilderForm, F2ChoosesUserFieldValues)
