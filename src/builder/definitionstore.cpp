@@ -28,6 +28,9 @@ const StoredCondition kStored[] = {
     {"SAL_MONTH", "REP_SALMONTH1", "REP_SALMONTH2", false, 255},
     {"DOR", "REP_DOR1", "REP_DOR2", false, 255},
     {"EDPS", "REP_EDPS", nullptr, true, 4000},
+    {"BANK", "REP_BANK", nullptr, false, 255},
+    {"LEAVE_MONTH", "REP_LEAVEMONTH", nullptr, false, 255},
+    {"DOJ", "REP_DOJ1", "REP_DOJ2", false, 255},
 };
 
 QString text(const QSqlRecord& r, const char* column)

@@ -26,7 +26,8 @@ reports::ReportJob billReportJob(const payroll::PayrollContext& ctx, int number,
     if (const auto bill = readBill(ctx.db, number)) {
         total = bill->netAmt;
         if (const auto r = ctx.db.row(QStringLiteral("SELECT COL1, COL2 FROM ALLMST WHERE ID = ?"), {bill->contractorId})) {
-            address = r->value(0).toString();
+            // The address prints without apostrophes.
+            address = r->value(0).toString().remove(QLatin1Char('\''));
             pan = r->value(1).toString();
         }
     }

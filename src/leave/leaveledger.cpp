@@ -14,7 +14,7 @@ LedgerQuantities ledgerQuantities(const QString& docType, double movement)
     const QString t = docType.toUpper();
     if (t == kOpening || t == kDue || t == kEarn)
         return {movement, movement};
-    if (t == kTaken)
+    if (t == kTaken || t == kEncash)
         return {movement, -movement};
     if (t == kAdjust)
         return {std::fabs(movement), -movement};
@@ -37,6 +37,20 @@ bool isBalanceLeave(const QString& leaveType)
 {
     const QString t = leaveType.trimmed().toUpper();
     return t != QLatin1String("NOT PAID") && t != QLatin1String("NA");
+}
+
+qint64 encashedLeaveHeadId(const db::Database& db, const QString& encashHeadName)
+{
+    QString name = encashHeadName.simplified();
+    const QString word = QStringLiteral(" Encashment");
+    if (!name.endsWith(word, Qt::CaseInsensitive))
+        return 0;
+    name.chop(word.size());
+    name = name.trimmed();
+    if (name.isEmpty())
+        return 0;
+    const QVariant id = db.scalar(QStringLiteral("SELECT ID FROM LEAVEMST WHERE UPPER(LEAVE_HEAD) = UPPER(?) ORDER BY ID"), {name});
+    return id.isValid() ? id.toLongLong() : 0;
 }
 
 qint64 LWP_Leave_Head_Id(const payroll::PayrollContext& ctx)

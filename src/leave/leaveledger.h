@@ -18,8 +18,11 @@ inline const QString kDue = QStringLiteral("DUE");
 inline const QString kEarn = QStringLiteral("EARN");
 inline const QString kTaken = QStringLiteral("TAKEN");
 inline const QString kAdjust = QStringLiteral("ADJUST");
+// Days paid out by an encashment head in a settlement: they leave the balance as TAKEN does, but
+// no leave screen books or removes them.
+inline const QString kEncash = QStringLiteral("ENCASH");
 
-// QTY and AQTY of a movement. O/B, DUE and EARN add their quantity, TAKEN subtracts it; for
+// QTY and AQTY of a movement. O/B, DUE and EARN add their quantity, TAKEN and ENCASH subtract it; for
 // ADJUST the movement is the lapse L: QTY |L|, AQTY -L. Throws for an unknown document type.
 struct LedgerQuantities {
     double qty = 0;
@@ -34,6 +37,10 @@ double Leave_Pay_Factor(const QString& leaveType);
 // True for a leave type whose days are drawn from a balance: every type but "Not Paid" and "NA"
 // (trimmed, any case). The others keep no balance: no opening, no carry-over, no balance shown.
 bool isBalanceLeave(const QString& leaveType);
+
+// The leave head that an encashment salary head pays out: the leave head named as the salary head
+// without its last word "Encashment" ("EL Encashment" pays "EL"), any case; 0 when there is none.
+qint64 encashedLeaveHeadId(const db::Database& db, const QString& encashHeadName);
 
 // ID of the loss-of-pay head (named ctx.headLWP, any case); 0 when there is none.
 qint64 LWP_Leave_Head_Id(const payroll::PayrollContext& ctx);

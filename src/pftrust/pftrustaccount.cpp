@@ -5,6 +5,7 @@
 #include "platform/paths/paths.h"
 #include "platform/workbook/workbookerror.h"
 #include "platform/workbook/workbookwriter.h"
+#include "payroll/engine/pfesirecord.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -205,6 +206,11 @@ AccountResult subscriberAccounts(const payroll::PayrollContext& ctx, const QList
 {
     if (!allowed(ctx, kMenuSubscriber, security::Right::Print))
         return refusedResult(AccountStatus::NoRight, security::rightRefusedText());
+    // The PF record of the salary month is brought up to its salary lines first: where they were
+    // changed after processing, the month is rebuilt under its lock, or the accounts are refused.
+    const payroll::engine::PfEsiCurrent current = payroll::engine::makePfEsiCurrent(ctx, ctx.monthStart, ctx.monthStart, true);
+    if (!current.ok())
+        return refusedResult(AccountStatus::Failed, current.refusal);
     db::Params p;
     QString sql = QStringLiteral("SELECT EMP.EMP_ID FROM EMP WHERE EMP.EMP_ID > 0");
     sql += payroll::userLocationFilter(ctx, p);

@@ -67,7 +67,10 @@ AccountResult interestStatement(const payroll::PayrollContext& ctx, int empId);
 
 // The subscriber accounts (the print right on its menu item) of the chosen employees that are
 // trust members of the year (a row of VPFTRUST with an amount), of the user's locations, by name:
-// one workbook each. "SOURCE REOCRD NOT FOUND..." when none qualifies.
+// one workbook each. "SOURCE REOCRD NOT FOUND..." when none qualifies. First the PF record of the
+// salary month is made current (payroll::engine::makePfEsiCurrent, rebuilding a month whose
+// salary lines changed after processing); when it cannot be, nothing is written and the refusal
+// says why.
 AccountResult subscriberAccounts(const payroll::PayrollContext& ctx, const QList<int>& empIds);
 
 // A new owner-only file name in the user's folder under PrintReport/, "<id>_WKINT-<stamp>.xlsx".

@@ -5,6 +5,7 @@
 #include "tests/masters/mastersfixture.h"
 #include "masters/forms/lookupdialogs.h"
 #include "ui/lookups.h"
+#include "tests/support/entermoves.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -35,6 +36,25 @@ protected:
     }
     int wage = 0;
 };
+
+TEST_P(AccountingFormsTest, EnterMovesToTheNextBoxInBothWindows)
+{
+    auto showPageOf = [](QTabWidget* tabs, QWidget* box) {
+        for (QWidget* p = box->parentWidget(); p; p = p->parentWidget())
+            if (tabs->indexOf(p) >= 0)
+                tabs->setCurrentWidget(p);
+    };
+    {
+        EXPORTF f;
+        showPageOf(f.SSTab1, f.mtlvcompanyname);
+        expectEnterMovesOnAsTab(&f, f.mtlvcompanyname);
+        f.hide();
+    }
+    frmMAP_EDPS f;
+    showPageOf(f.SSTab1, f.MCOMPANY_CODE);
+    expectEnterMovesOnAsTab(&f, f.MCOMPANY_CODE);
+    f.hide();
+}
 
 TEST_P(AccountingFormsTest, MappingWindowSavesLedgerHeadsAndOpensTheWorkbook)
 {

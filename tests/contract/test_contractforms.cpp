@@ -3,12 +3,16 @@
 #include "contract/forms/cemp1f.h"
 #include "contract/forms/contrate1f.h"
 #include "contract/contractbillreport.h"
+#include "masters/forms/allmst1f.h"
+#include "platform/report/reportviewer.h"
 #include "reports/render/reportrender.h"
 #include "core/logincontext.h"
 #include "core/payrollcontextbuilder.h"
 #include "security/userrights.h"
 #include "tests/masters/mastersfixture.h"
+#include "tests/support/entermoves.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -382,6 +386,88 @@ TEST_P(ContractFormsTest, PrintedBill)
                                  "01/07/2024", "Dam", "North", "Mason", "1,500.00", "120.00", "100.00", "1,520.00",
                                  "Rupees One Thousand Five Hundred Twenty Only"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << expected << "\n" << text.toStdString();
+}
+
+// Enter moves to the next box in the entry windows of contracts and bills.
+TEST_P(ContractFormsTest, EnterMovesToTheNextBox)
+{
+    CONTRATE1F list;
+    list.Form_Load_Event();
+    list.Resize_Flex_Grid();
+    onModal<CONTRTF>([](CONTRTF& f) {
+        expectEnterMovesOnAsTab(&f, f.MDAYS);
+        expectEnterMovesOnAsTab(&f, f.MRATE_PER_DAY);
+        f.cmdClose->click();
+    });
+    list.Command1->click();
+    CBILL1F bills;
+    bills.Form_Load_Event();
+    bills.Resize_Flex_Grid();
+    onModal<CBILLF>([](CBILLF& f) {
+        expectEnterMovesOnAsTab(&f, f.MINV_DATE);
+        f.Command2->click();
+    });
+    bills.Command1->click();
+}
+
+// The contractor's address and PAN number are typed in the contractors' list and printed on his
+// bill; printing shows the bill and closes the bill list.
+TEST_P(ContractFormsTest, ContractorsAddressAndPanAreTypedAndPrintedAndPrintingClosesTheList)
+{
+    ALLMST1F contractors;
+    contractors.MTABLE_NAME = contractorList();
+    contractors.Form_Load_Event();
+    contractors.Resize_Flex_Grid();
+    contractors.show();
+    for (int r = 0; r < contractors.datagrid1->rowCount(); ++r)
+        if (contractors.datagrid1->item(r, 1) && contractors.datagrid1->item(r, 1)->text() == QStringLiteral("Alpha Builders"))
+            contractors.datagrid1->setCurrentCell(r, 1);
+    ASSERT_EQ(contractors.currentName(), QStringLiteral("Alpha Builders"));
+    contractors.Command2->click();
+    ASSERT_TRUE(contractors.panelOpen());
+    EXPECT_FALSE(contractors.MCODE->isVisibleTo(&contractors));
+    EXPECT_TRUE(contractors.MPAN_NO->isVisibleTo(&contractors));
+    contractors.MADDRESS->setText(QStringLiteral("12 Sai's Court, Pune"));
+    contractors.MPAN_NO->setText(QStringLiteral("ABCDE1234"));   // a letter short
+    contractors.okButton->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Invalid PAN No..."));
+    EXPECT_TRUE(contractors.panelOpen());
+    contractors.MPAN_NO->setText(QStringLiteral("abcfe1234f"));
+    contractors.okButton->click();
+    EXPECT_FALSE(contractors.panelOpen());
+    const auto row = db().row(QStringLiteral("SELECT COL1, COL2 FROM ALLMST WHERE TABLE_NAME = 'CONTRACTOR' AND FIELD_NAME = 'Alpha Builders'"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->value(0).toString(), QStringLiteral("12 Sai's Court, Pune"));
+    EXPECT_EQ(row->value(1).toString(), QStringLiteral("ABCFE1234F"));
+
+    const qint64 north = addContract(QStringLiteral("North"));
+    const qint64 ravi = addWorker(north, QStringLiteral("Ravi"));
+    db().insert(QStringLiteral("INSERT INTO CATT (EMP_ID, MONTH, APL, OT_HOUR, ADVANCE) VALUES (?, ?, 'P', 0, 0)"), {ravi, QDate(2024, 6, 3)});
+    db().execute(QStringLiteral("UPDATE CONTRATE SET CLOSE_DATE = ?"), {QDate(2024, 6, 30)});
+    const SessionPtr s = services.sessions().current();
+    ASSERT_TRUE(saveBill(*s, QDate(2024, 7, 1), QStringLiteral("Alpha Builders"), {north}).ok);
+    const reports::ReportJob job = billReportJob(s->payroll, 1, QStringLiteral("Zorv Test Works"), QStringLiteral("Pune"));
+    EXPECT_EQ(job.formulas.value(QStringLiteral("MCADDRESS")), QStringLiteral("12 Sais Court, Pune"));
+    EXPECT_EQ(job.formulas.value(QStringLiteral("MPAN_NO")), QStringLiteral("ABCFE1234F"));
+
+    auto* bills = new CBILL1F;
+    bills->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<CBILL1F> alive(bills);
+    bills->Form_Load_Event();
+    bills->Resize_Flex_Grid();
+    bills->show();
+    ASSERT_EQ(bills->datagrid1->model()->rowCount(), 1);
+    bills->datagrid1->setCurrentIndex(bills->datagrid1->model()->index(0, 1));
+    bills->Command5->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(!alive || !alive->isVisible());
+    report::ReportViewer* viewer = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* v = qobject_cast<report::ReportViewer*>(w); v && v->isVisible())
+            viewer = v;
+    ASSERT_TRUE(viewer);
+    viewer->close();
+    delete alive.data();
 }
 
 ZORV_INSTANTIATE_BACKENDS(ContractFormsTest);

@@ -1,5 +1,6 @@
 #include "core/logincontext.h"
 #include "ui/masterhelpers.h"
+#include "masters/contractorentry.h"
 #include "masters/forms/allmst1f.h"
 #include "security/userrights.h"
 #include "tests/masters/mastersfixture.h"
@@ -94,6 +95,72 @@ TEST_P(ShortListTest, CodesAreStoredInUpperCaseAndNeitherCodeNorNameTwice)
         EXPECT_TRUE(form->panelOpen());
     }
     EXPECT_EQ(entries(QStringLiteral("DEPT")), 1);
+}
+
+// The contractors' list takes a name, an address and a PAN number in its panel, and no code.
+TEST_P(ShortListTest, ContractorsKeepTheirAddressAndPanNumber)
+{
+    addListEntry(QStringLiteral("CONTRACTOR"), QStringLiteral("Alpha Builders"));
+    open(QStringLiteral("CONTRACTOR"), QStringLiteral("Contractor"));
+    form->Command1->click();
+    ASSERT_TRUE(form->panelOpen());
+    EXPECT_EQ(form->ladd_modify->text(), QStringLiteral("Add Contractor"));
+    EXPECT_FALSE(form->MCODE->isVisibleTo(form.get()));
+    EXPECT_TRUE(form->MADDRESS->isVisibleTo(form.get()));
+    EXPECT_TRUE(form->MPAN_NO->isVisibleTo(form.get()));
+
+    struct Case {
+        const char* name;
+        const char* address;
+        const char* pan;
+        const char* message;
+    } refused[] = {
+        {" ", "Pune", "", "Please enter the name."},
+        {"ALPHA builders", "Pune", "", "Name Already Exists..."},
+        {"Beta Works", "Pune", "BETA12345", "Invalid PAN No..."},
+        {"Beta Works", "Pune", "ABCDE12345", "Invalid PAN No..."},
+        {"Beta Works", "Pune", "ABCXE1234F", "Invalid PAN No..."},   // no holder of type X
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.message);
+        form->MNAME->setText(QString::fromLatin1(c.name));
+        form->MADDRESS->setText(QString::fromLatin1(c.address));
+        form->MPAN_NO->setText(QString::fromLatin1(c.pan));
+        form->okButton->click();
+        EXPECT_EQ(messages.last(), QString::fromLatin1(c.message));
+        EXPECT_TRUE(form->panelOpen());
+    }
+    EXPECT_EQ(entries(QStringLiteral("CONTRACTOR")), 1);
+
+    form->MNAME->setText(QStringLiteral(" Beta Works "));
+    form->MADDRESS->setText(QStringLiteral(" 4 Mill Lane, Nashik "));
+    form->MPAN_NO->setText(QStringLiteral("abcfe1234f"));
+    form->anotherButton->click();
+    EXPECT_TRUE(form->panelOpen());
+    EXPECT_TRUE(form->MADDRESS->text().isEmpty());
+    const auto beta = db().row(QStringLiteral("SELECT ID, COL1, COL2, FIELD_VALUE FROM ALLMST WHERE TABLE_NAME = 'CONTRACTOR' AND FIELD_NAME = 'Beta Works'"));
+    ASSERT_TRUE(beta);
+    EXPECT_EQ(beta->value(1).toString(), QStringLiteral("4 Mill Lane, Nashik"));
+    EXPECT_EQ(beta->value(2).toString(), QStringLiteral("ABCFE1234F"));
+    EXPECT_EQ(beta->value(3).toString(), QString());
+    form->cancelButton->click();
+
+    // Edit shows what was stored; a blank PAN number is allowed and the name may stay its own.
+    select(QStringLiteral("Beta Works"));
+    form->Command2->click();
+    EXPECT_EQ(form->MADDRESS->text(), QStringLiteral("4 Mill Lane, Nashik"));
+    EXPECT_EQ(form->MPAN_NO->text(), QStringLiteral("ABCFE1234F"));
+    form->MPAN_NO->clear();
+    form->okButton->click();
+    EXPECT_FALSE(form->panelOpen());
+    EXPECT_EQ(masters::readContractor(db(), beta->value(0).toLongLong())->pan, QString());
+    EXPECT_EQ(entries(QStringLiteral("CONTRACTOR")), 2);
+
+    // Other lists keep their code and show no address.
+    open(QStringLiteral("DEPT"), QStringLiteral("Department"));
+    form->Command1->click();
+    EXPECT_TRUE(form->MCODE->isVisibleTo(form.get()));
+    EXPECT_FALSE(form->MADDRESS->isVisibleTo(form.get()));
 }
 
 TEST_P(ShortListTest, EditKeepsItsOwnCodeAndNameAndOkClosesThePanel)

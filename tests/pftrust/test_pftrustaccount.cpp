@@ -1,3 +1,4 @@
+#include "payroll/engine/pfesirecord.h"
 #include "pftrust/pftrustaccount.h"
 #include "pftrust/pftrustinterest.h"
 #include "platform/workbook/workbookreader.h"
@@ -81,6 +82,53 @@ TEST_P(PfTrustAccountTest, MonthlyPfAloneQualifiesAndNonRepayableInstalmentsAreT
     EXPECT_EQ(s.text(QStringLiteral("A1")), QStringLiteral("Trust Company"));
     EXPECT_TRUE(s.cell(QStringLiteral("A5")).isEmpty());
     EXPECT_TRUE(s.cell(QStringLiteral("B11")).isEmpty());
+}
+
+// Before the accounts are written, the salary month's PF record is brought up to the salary lines
+// changed after processing; a month that may not be rebuilt refuses the accounts.
+TEST_P(PfTrustAccountTest, TheSalaryMonthsPfRecordIsRefreshedFirst)
+{
+    const QDate june(2024, 6, 1);
+    db().exec(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, 0)"), {asha, pf});
+    contribution(asha, june, 1800, 0, 550.5, 15000);
+    document(QStringLiteral("INT"), asha, june, 0, 0, 700, 0, 0);
+    // A rise entered after June was processed: PF of 12% on 20,000.
+    db().execute(QStringLiteral("UPDATE ATTS SET PAMOUNT = 20000, AMOUNT = 20000 WHERE EMP_ID = ? AND EDPS_ID = ? AND MONTH = ?"),
+                 {asha, basic, db::dateParam(june)});
+    db().execute(QStringLiteral("UPDATE ATTS SET PAMOUNT = 2400, AMOUNT = 2400, ON_AMT = 20000 WHERE EMP_ID = ? AND EDPS_ID = ? AND MONTH = ?"),
+                 {asha, pf, db::dateParam(june)});
+    payroll::PayrollContext c = context(june);
+    c.pfPercent = 12;
+    ASSERT_EQ(payroll::engine::stalePfEsiMonths(c, june, june), std::vector<QDate>{june});
+    const auto epf = [&] {
+        return db().scalar(QStringLiteral("SELECT PF_ESI.EPF_AMT FROM PF_ESI, ATT WHERE PF_ESI.ATT_ID = ATT.ID AND ATT.EMP_ID = ? AND ATT.MONTH = ?"),
+                           {asha, db::dateParam(june)})
+            .toDouble();
+    };
+
+    // A locked June is not rebuilt: nothing is written.
+    db().exec(QStringLiteral("INSERT INTO MONTH_LOCK (MONTH_ID, MONTH_NAME, LOCKYN) VALUES (6, 'June', 1)"));
+    const pftrust::AccountResult refused = pftrust::subscriberAccounts(c, {asha});
+    EXPECT_EQ(refused.status, AccountStatus::Failed);
+    EXPECT_TRUE(refused.message.contains(QLatin1String("June 2024"))) << refused.message.toStdString();
+    EXPECT_TRUE(refused.files.isEmpty());
+    EXPECT_EQ(epf(), 550.5);
+    db().exec(QStringLiteral("UPDATE MONTH_LOCK SET LOCKYN = 0"));
+
+    const pftrust::AccountResult r = pftrust::subscriberAccounts(c, {asha});
+    ASSERT_EQ(r.status, AccountStatus::Done) << r.message.toStdString();
+    EXPECT_TRUE(payroll::engine::stalePfEsiMonths(c, june, june).empty());
+    EXPECT_NE(epf(), 550.5);
+    ASSERT_EQ(r.files.size(), 1);
+    const workbook::Workbook book = workbook::Workbook::open(r.files.front());
+    const workbook::Sheet& s = book.sheets().front();
+    int row = 11;
+    while (row < 40 && !(s.text(row, 2) == QStringLiteral("01/06/2024") && !s.cell(row, 9).isEmpty() && s.cell(row, 9).toNumber() == 700))
+        ++row;
+    ASSERT_LT(row, 40) << "no June interest line";
+    EXPECT_EQ(s.cell(row, 3).toNumber(), 20000);   // the month's PF wages
+    EXPECT_EQ(s.cell(row, 5).toNumber(), 2400);    // the employee's PF
+    EXPECT_EQ(s.cell(row, 6).toNumber(), epf());   // the employer's share, as rebuilt
 }
 
 TEST_P(PfTrustAccountTest, RightsAndLocationsAreChecked)

@@ -9,6 +9,7 @@
 #include "ui/formregistry.h"
 #include "ui/lookups.h"
 #include "ui/uiservices.h"
+#include "masters/forms/masterkeys.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -79,6 +80,8 @@ void setCell(QTableWidget* grid, int row, int column, const QString& text, bool 
 
 EXPORTF::EXPORTF(QWidget* parent) : MenuForm(QStringLiteral("EXPORTF"), parent)
 {
+    // Enter moves to the next box, as Tab does.
+    new MasterKeys(this);
     setWindowTitle(QStringLiteral("Talvin Company Configuration"));
     auto* layout = new QVBoxLayout(body());
     SSTab1 = new QTabWidget(body());
@@ -447,6 +450,8 @@ void EXPORTF::Command6_Click()
 
 frmMAP_EDPS::frmMAP_EDPS(QWidget* parent) : MenuForm(QStringLiteral("frmMAP_EDPS"), parent)
 {
+    // Enter moves to the next box, as Tab does.
+    new MasterKeys(this);
     setWindowTitle(QStringLiteral("EDPS Mapping"));
     auto* layout = new QVBoxLayout(body());
     SSTab1 = new QTabWidget(body());

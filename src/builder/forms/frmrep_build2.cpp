@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "ui/formregistry.h"
 #include "ui/uiservices.h"
+#include "masters/forms/masterkeys.h"
 
 #include <QDir>
 #include <QCheckBox>
@@ -130,6 +131,8 @@ void registerBuilderForms()
 frmRep_Build2::frmRep_Build2()
     : MenuForm(QStringLiteral("frmRep_Build2"))
 {
+    // Enter moves to the next box, as Tab does.
+    new MasterKeys(this);
     setWindowTitle(QStringLiteral("Report Builder"));
     auto* outer = new QHBoxLayout(body());
 

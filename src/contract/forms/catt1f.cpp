@@ -5,6 +5,7 @@
 #include "ui/lookups.h"
 #include "ui/uiservices.h"
 #include "ui/widgethelpers.h"
+#include "masters/forms/masterkeys.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +23,8 @@ CATTF::CATTF(SessionPtr session, const Contract& contract, const QDate& day, QWi
     , m_contractId(contract.id)
     , m_day(day)
 {
+    // Enter moves to the next box, as Tab does.
+    new MasterKeys(this);
     setObjectName(QStringLiteral("CATTF"));
     setWindowTitle(QStringLiteral("Contract Attendance"));
     auto* layout = new QVBoxLayout(this);

@@ -7,6 +7,7 @@
 #include "security/userrights.h"
 #include "ui/uiservices.h"
 #include "ui/widgethelpers.h"
+#include "masters/forms/masterkeys.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -27,6 +28,8 @@ CBILLF::CBILLF(SessionPtr session, int number, const QDate& day, QWidget* parent
     : QDialog(parent)
     , m_session(std::move(session))
 {
+    // Enter moves to the next box, as Tab does.
+    new MasterKeys(this);
     setObjectName(QStringLiteral("CBILLF"));
     const db::Database& db = m_session->companyDb();
     const std::optional<Bill> bill = number > 0 ? readBill(db, number) : std::nullopt;
@@ -278,6 +281,8 @@ void CBILL1F::Print_Bill()
     viewer->setWindowTitle(QStringLiteral("Report"));
     viewer->resize(900, 700);
     viewer->show();
+    // The bill has gone to the viewer: the bill list closes.
+    unload();
 }
 
 } // namespace zorv

@@ -5,6 +5,7 @@
 #include "ui/lookups.h"
 #include "ui/uiservices.h"
 #include "ui/widgethelpers.h"
+#include "masters/forms/masterkeys.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -34,6 +35,8 @@ CEMPF::CEMPF(SessionPtr session, const Contract& contract, QWidget* parent)
     , m_session(std::move(session))
     , m_contractId(contract.id)
 {
+    // Enter moves to the next box, as Tab does.
+    new MasterKeys(this);
     setObjectName(QStringLiteral("CEMPF"));
     setWindowTitle(QStringLiteral("Employees In Contract"));
     auto* layout = new QVBoxLayout(this);

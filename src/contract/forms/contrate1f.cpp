@@ -4,6 +4,7 @@
 #include "foundation/entry/entryvalues.h"
 #include "ui/uiservices.h"
 #include "ui/widgethelpers.h"
+#include "masters/forms/masterkeys.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -47,6 +48,8 @@ CONTRTF::CONTRTF(SessionPtr session, QWidget* parent)
     : QDialog(parent)
     , m_session(std::move(session))
 {
+    // Enter moves to the next box, as Tab does.
+    new MasterKeys(this);
     setObjectName(QStringLiteral("CONTRTF"));
     setWindowTitle(QStringLiteral("Contract Rates"));
     auto* layout = new QVBoxLayout(this);

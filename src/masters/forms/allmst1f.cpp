@@ -6,6 +6,7 @@
 #include "foundation/context/settingvalues.h"
 #include "core/messages.h"
 #include "masters/textparam.h"
+#include "masters/contractorentry.h"
 
 #include <QEvent>
 #include <QFormLayout>
@@ -45,8 +46,18 @@ ALLMST1F::ALLMST1F(QWidget* parent)
     MCODE->setObjectName(QStringLiteral("MCODE"));
     MNAME = new QLineEdit(panelPage());
     MNAME->setObjectName(QStringLiteral("MNAME"));
+    MADDRESS = new QLineEdit(panelPage());
+    MADDRESS->setObjectName(QStringLiteral("MADDRESS"));
+    MADDRESS->setMaxLength(255);
+    MPAN_NO = new QLineEdit(panelPage());
+    MPAN_NO->setObjectName(QStringLiteral("MPAN_NO"));
+    MPAN_NO->setMaxLength(10);
     panelFields()->addRow(QStringLiteral("Code"), MCODE);
     panelFields()->addRow(QStringLiteral("Name"), MNAME);
+    panelFields()->addRow(QStringLiteral("Address"), MADDRESS);
+    panelFields()->addRow(QStringLiteral("PAN No."), MPAN_NO);
+    panelFields()->setRowVisible(MADDRESS, false);
+    panelFields()->setRowVisible(MPAN_NO, false);
     MNAME->installEventFilter(this);
     // The number box only holds the page number here.
     MPAGE_NO->hide();
@@ -61,7 +72,20 @@ bool ALLMST1F::hasCodes(const QString& list)
 
 QWidget* ALLMST1F::firstField() const
 {
-    return MCODE;
+    return contractorList() ? MNAME : MCODE;
+}
+
+bool ALLMST1F::contractorList() const
+{
+    return masters::listKeepsAddressAndPan(MTABLE_NAME);
+}
+
+void ALLMST1F::showPanelBoxes()
+{
+    const bool contractor = contractorList();
+    panelFields()->setRowVisible(MCODE, !contractor);
+    panelFields()->setRowVisible(MADDRESS, contractor);
+    panelFields()->setRowVisible(MPAN_NO, contractor);
 }
 
 QString ALLMST1F::heading() const
@@ -102,6 +126,8 @@ void ALLMST1F::Clear_Item()
 {
     MCODE->clear();
     MNAME->clear();
+    MADDRESS->clear();
+    MPAN_NO->clear();
 }
 
 bool ALLMST1F::Populate_Item(qint64 id)
@@ -111,19 +137,22 @@ bool ALLMST1F::Populate_Item(qint64 id)
         return false;
     MCODE->setText(r->value(QStringLiteral("FIELD_VALUE")).toString());
     MNAME->setText(r->value(QStringLiteral("FIELD_NAME")).toString());
+    MADDRESS->setText(r->value(QStringLiteral("COL1")).toString());
+    MPAN_NO->setText(r->value(QStringLiteral("COL2")).toString());
     return true;
 }
 
 void ALLMST1F::New_Item()
 {
-    if (hasCodes(MTABLE_NAME)) {
-        m_codeEntry = true;
+    if (hasCodes(MTABLE_NAME) || contractorList()) {
+        m_codeEntry = !contractorList();
+        showPanelBoxes();
         ladd_modify->setText(QStringLiteral("Add ") + heading());
         MFIELD_ID->setText(QStringLiteral("0"));
         Visible_sstab1();
         anotherButton->setEnabled(true);
         Enable_Disable_Commands(false);
-        MCODE->setFocus();
+        firstField()->setFocus();
         return;
     }
     m_codeEntry = false;
@@ -151,7 +180,10 @@ void ALLMST1F::New_Item()
 
 void ALLMST1F::Edit_Item()
 {
-    if (hasCodes(MTABLE_NAME)) {
+    if (hasCodes(MTABLE_NAME) || contractorList()) {
+        if (contractorList())
+            m_codeEntry = false;
+        showPanelBoxes();
         ladd_modify->setText(QStringLiteral("Modify ") + heading());
         const qint64 id = currentId();
         MFIELD_ID->setText(QString::number(id));
@@ -162,7 +194,7 @@ void ALLMST1F::Edit_Item()
         anotherButton->setEnabled(false);
         Visible_sstab1();
         Enable_Disable_Commands(false);
-        MCODE->setFocus();
+        firstField()->setFocus();
         return;
     }
     if (!mayWrite(rightsItem(), security::Right::Edit))
@@ -178,6 +210,17 @@ void ALLMST1F::Edit_Item()
 
 bool ALLMST1F::Validate_Item()
 {
+    if (contractorList()) {
+        masters::ContractorEntry e{qint64(payroll::leadingNumber(MFIELD_ID->text())), MNAME->text(), MADDRESS->text(), MPAN_NO->text()};
+        const masters::ContractorRefusal r = masters::checkContractor(session().companyDb(), e);
+        if (!r.ok()) {
+            Messages::info(r.message);
+            if (auto* box = findChild<QLineEdit*>(r.field))
+                box->setFocus();
+            return false;
+        }
+        return true;
+    }
     if (MCODE->text().isEmpty()) {
         Messages::info(QStringLiteral("Please enter the code."));
         MCODE->setFocus();
@@ -208,6 +251,11 @@ bool ALLMST1F::Validate_Item()
 
 PagedRow ALLMST1F::Commit_Record(const db::Database& db)
 {
+    if (contractorList()) {
+        const masters::ContractorEntry e{qint64(payroll::leadingNumber(MFIELD_ID->text())), MNAME->text(), MADDRESS->text(),
+                                         MPAN_NO->text()};
+        return {masters::saveContractor(db, e), {MNAME->text().trimmed()}};
+    }
     qint64 id = qint64(payroll::leadingNumber(MFIELD_ID->text()));
     const QString name = MNAME->text().trimmed();
     const QString code = MCODE->text().toUpper().trimmed();
@@ -241,21 +289,19 @@ bool ALLMST1F::Write_Record(bool another)
         saved = true;
         setLastName(MNAME->text().toUpper());
         Refresh_All_Grid();
-        MCODE->clear();
-        MNAME->clear();
+        Clear_Item();
         MFIELD_ID->clear();
-        MCODE->setFocus();
+        firstField()->setFocus();
     }
-    // OK closes the panel once both boxes are empty: after a save, or when nothing was typed.
-    if (!another && MCODE->text().isEmpty() && MNAME->text().isEmpty())
+    // OK closes the panel once its boxes are empty: after a save, or when nothing was typed.
+    if (!another && MCODE->text().isEmpty() && MNAME->text().isEmpty() && MADDRESS->text().isEmpty() && MPAN_NO->text().isEmpty())
         Cancel_Item();
     return saved;
 }
 
 void ALLMST1F::Cancel_Item()
 {
-    MCODE->clear();
-    MNAME->clear();
+    Clear_Item();
     MFIELD_ID->clear();
     SSTab1->hide();
     Enable_Disable_Commands(true);

@@ -6,8 +6,10 @@ namespace zorv {
 // The short-list screen: one window for the ALLMST lists that the Setup menu edits, the list
 // chosen by MTABLE_NAME (set by the menu item before Form_Load_Event). Lists with codes (CITY,
 // DEPT, DESIG, COST_CENTER) use the edit panel with a code and a name; the others (HOD, STATE and
-// any other) add through an input box and rename through Rename_Master_Value. Codes are stored
-// in upper case; within a list no name and no code is stored twice.
+// any other) add through an input box and rename through Rename_Master_Value, except the
+// contractors, whose edit panel takes the name with the address and PAN number that the
+// contractor's bill prints. Codes are stored in upper case; within a list no name and no code is
+// stored twice.
 class ALLMST1F : public Paged_Master_Form {
     Q_OBJECT
 public:
@@ -22,6 +24,8 @@ public:
 
     QLineEdit* MCODE = nullptr;
     QLineEdit* MNAME = nullptr;
+    QLineEdit* MADDRESS = nullptr;   // the contractors' list only
+    QLineEdit* MPAN_NO = nullptr;    // the contractors' list only
 
 protected:
     SqlFragment listQuery() const override;
@@ -43,6 +47,10 @@ protected:
 
 private:
     QString heading() const;
+    // The contractors' list: the panel holds name, address and PAN number, and no code.
+    bool contractorList() const;
+    // Shows the panel's boxes of the open list.
+    void showPanelBoxes();
     bool m_codeEntry = false;
 };
 

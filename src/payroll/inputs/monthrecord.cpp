@@ -38,6 +38,40 @@ EditorResult invalid(const QString& text)
     return r;
 }
 
+// Books the days the month's encashment line pays as the month's one ENCASH row of the leave the
+// head pays out, replacing what an earlier save booked; 0 days removes it. Gives the refusal, blank
+// when booked. Inside the caller's transaction.
+QString debitEncashedDays(const PayrollContext& ctx, qint64 empId, double days)
+{
+    const db::Database& db = ctx.db;
+    const db::Params month{empId, db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)};
+    if (days == 0) {
+        db.execute(QStringLiteral("DELETE FROM LEAVETRAN WHERE EMP_ID = ? AND DOC_TYPE = ? AND DOC_DATE >= ? AND DOC_DATE <= ?"),
+                   {empId, leave::kEncash, db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)});
+        return {};
+    }
+    const int lines = db.scalar(QStringLiteral("SELECT COUNT(*) FROM ATTS, EDPS WHERE ATTS.EDPS_ID = EDPS.ID AND UPPER(EDPS.EDPS) = UPPER(?) "
+                                               "AND ATTS.EMP_ID = ? AND ATTS.MONTH >= ? AND ATTS.MONTH <= ?"),
+                                db::Params{ctx.headELEncash} + month)
+                          .toInt();
+    if (lines == 0)
+        return QStringLiteral("%1 Line Not Found For The Encashed Days...").arg(ctx.headELEncash);
+    const qint64 head = leave::encashedLeaveHeadId(db, ctx.headELEncash);
+    if (head == 0)
+        return QStringLiteral("Leave Head Not Found For %1...").arg(ctx.headELEncash);
+    // The balance without what this month encashed before.
+    const double available = db.scalar(QStringLiteral("SELECT COALESCE(SUM(AQTY), 0) FROM LEAVETRAN WHERE LEAVE_HEAD_ID = ? AND EMP_ID = ? "
+                                                      "AND NOT (DOC_TYPE = ? AND DOC_DATE >= ? AND DOC_DATE <= ?)"),
+                                       {head, empId, leave::kEncash, db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)})
+                                 .toDouble();
+    if (days > available + 1e-9)
+        return QStringLiteral("Only ") + leave::numberText(std::max(0.0, available)) + QStringLiteral(" Is Available...");
+    db.execute(QStringLiteral("DELETE FROM LEAVETRAN WHERE EMP_ID = ? AND DOC_TYPE = ? AND LEAVE_HEAD_ID <> ? AND DOC_DATE >= ? AND DOC_DATE <= ?"),
+               {empId, leave::kEncash, head, db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)});
+    leave::Save_Leave_Transaction(db, empId, leave::kEncash, head, ctx.monthStart, days, true, true);
+    return {};
+}
+
 } // namespace
 
 std::optional<MonthRecord> readMonthRecord(const PayrollContext& ctx, qint64 empId, bool settlement)
@@ -47,7 +81,7 @@ std::optional<MonthRecord> readMonthRecord(const PayrollContext& ctx, qint64 emp
     const QString order = settlement ? QStringLiteral("ORDER BY CASE WHEN ATT.START_DATE IS NULL THEN 1 ELSE 0 END, ATT.ID DESC")
                                      : QStringLiteral("ORDER BY CASE WHEN ATT.START_DATE IS NULL THEN 0 ELSE 1 END, ATT.ID");
     const auto r = ctx.db.row(QStringLiteral("SELECT ATT.ID, ATT.LOP, ATT.AREAR, ATT.REMARK, ATT.START_DATE, ATT.LOCK_TDS, EMP.DOR, "
-                                             "EMP.ACSET_DATE, EMP.REASON_FOR_LEAVING FROM ATT, EMP WHERE ATT.EMP_ID = EMP.EMP_ID "
+                                             "EMP.ACSET_DATE, EMP.REASON_FOR_LEAVING, ATT.ENCASH_DAYS FROM ATT, EMP WHERE ATT.EMP_ID = EMP.EMP_ID "
                                              "AND ATT.EMP_ID = ? AND ATT.MONTH >= ? AND ATT.MONTH <= ? ")
                                   + order,
                               {empId, ctx.monthStart, ctx.monthEnd});
@@ -64,6 +98,7 @@ std::optional<MonthRecord> readMonthRecord(const PayrollContext& ctx, qint64 emp
     m.dor = db::toDate(r->value(6));
     m.settlementDate = db::toDate(r->value(7));
     m.reasonForLeaving = r->value(8).toString();
+    m.encashDays = r->value(9).toDouble();
     return m;
 }
 
@@ -104,6 +139,8 @@ EditorResult saveMonthRecord(const PayrollContext& ctx, const MonthRecord& m, bo
             return invalid(QStringLiteral("Date of Settelement Can't Be Blank..."));
         if (m.reasonForLeaving.trimmed().isEmpty())
             return invalid(QStringLiteral("Reason for leaving Can't Be Blank..."));
+        if (!(m.encashDays >= 0 && m.encashDays <= 366))
+            return invalid(QStringLiteral("Encashed Days Should Be Between 0 and 366..."));
     }
     const db::Database& db = ctx.db;
     const auto current = db.row(QStringLiteral("SELECT LOP FROM ATT WHERE ID = ? AND EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"),
@@ -119,7 +156,9 @@ EditorResult saveMonthRecord(const PayrollContext& ctx, const MonthRecord& m, bo
     db.execute(QStringLiteral("UPDATE ATT SET AREAR = ?, REMARK = ?, LOCK_TDS = ?, UPDATEYN = 1 WHERE ID = ?"),
                {m.arrear, m.remark.left(200), m.lockTds ? 1 : 0, m.id});
     if (settlement) {
-        db.execute(QStringLiteral("UPDATE ATT SET START_DATE = ? WHERE ID = ?"), {m.startDate, m.id});
+        if (const QString refusal = debitEncashedDays(ctx, m.empId, m.encashDays); !refusal.isEmpty())
+            return invalid(refusal);
+        db.execute(QStringLiteral("UPDATE ATT SET START_DATE = ?, ENCASH_DAYS = ? WHERE ID = ?"), {m.startDate, m.encashDays, m.id});
         db.execute(QStringLiteral("UPDATE EMP SET DOR = ?, ACSET_DATE = ?, REASON_FOR_LEAVING = ? WHERE EMP_ID = ?"),
                    {m.dor, m.settlementDate, m.reasonForLeaving.trimmed(), m.empId});
     }

@@ -19,6 +19,7 @@ struct MonthRecord {
     double arrear = 0;
     QString remark;
     QDate startDate;             // settlement start (ATT.START_DATE)
+    double encashDays = 0;       // settlement: leave days the encashment line pays (ATT.ENCASH_DAYS)
     bool lockTds = false;
     // Of the employee: date of relieving, settlement date, reason for leaving.
     QDate dor;
@@ -49,7 +50,11 @@ struct EditorResult {
 };
 
 // Saves the month's days, remark and TDS lock; with `settlement` also the settlement's dates and
-// reason (required), which moves the row to the settlement sheet. Recomputes the employee.
+// reason (required), which moves the row to the settlement sheet, and the days its encashment line
+// pays: they are debited from the leave the encashment head pays out (leave::encashedLeaveHeadId)
+// as the month's ENCASH row, so the balance carried into the next year is less by them. Days need
+// the month's line of the encashment head and may not pass the leave's balance. Recomputes the
+// employee.
 EditorResult saveMonthRecord(const PayrollContext& ctx, const MonthRecord& record, bool settlement);
 
 // Saves a head line of the employee's month at `amount`, moving the month's loan instalment by

@@ -117,7 +117,8 @@ DeleteResult Delete_Employee_Month(const PayrollContext& ctx, int employeeId, bo
     // What the month's inputs made elsewhere.
     db.execute(QStringLiteral("DELETE FROM TMSOT WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"), empRange);
     db.execute(QStringLiteral("DELETE FROM PRV_LWP WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"), empRange);
-    db.execute(QStringLiteral("DELETE FROM LEAVETRAN WHERE EMP_ID = ? AND DOC_TYPE = 'TAKEN' AND DOC_DATE >= ? AND DOC_DATE <= ?"),
+    // The month's leave taken, and the days a settlement's encashment debited.
+    db.execute(QStringLiteral("DELETE FROM LEAVETRAN WHERE EMP_ID = ? AND DOC_TYPE IN ('TAKEN', 'ENCASH') AND DOC_DATE >= ? AND DOC_DATE <= ?"),
                empRange);
     db.execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT = 0 WHERE PAID_AMT <> 0 AND MONTH >= ? AND MONTH <= ? "
                               "AND LOAN_ID IN (SELECT ID FROM LOAN WHERE EMP_ID = ?)"),

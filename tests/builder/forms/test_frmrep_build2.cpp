@@ -5,6 +5,7 @@
 #include "tests/builder/builderfixture.h"
 #include "tests/support/scriptedui.h"
 #include "ui/formregistry.h"
+#include "tests/support/entermoves.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -173,6 +174,49 @@ TEST_P(ReportBuilderForm, SaveLoadAndDeleteAfterTheQuestion)
     EXPECT_EQ(messages.last(), QStringLiteral("Record deleted."));
     EXPECT_EQ(count("SELECT COUNT(*) FROM REP_MST"), 0);
     EXPECT_EQ(f.lvUDF->topLevelItemCount(), 0);
+}
+
+TEST_P(ReportBuilderForm, SavedReportBringsBackBankLeaveMonthAndJoiningDates)
+{
+    db().exec(QStringLiteral("INSERT INTO BANK (BANK_NAME) VALUES ('Canara Bank')"));
+    frmRep_Build2 f;
+    f.Form_Load_Event();
+    pickField(f, "EMP MASTER", "EMP_CODE");
+    pickField(f, "BANK MASTER", "BANK_NAME");
+    pickField(f, "LEAVE MASTER", "LEAVE_MONTH");
+    f.cmbBank->setCurrentIndex(f.cmbBank->findText(QStringLiteral("Canara Bank")));
+    ASSERT_EQ(f.cmbBank->currentText(), QStringLiteral("Canara Bank"));
+    f.cmbLeaveMonth->setCurrentIndex(f.cmbLeaveMonth->findText(QStringLiteral("Jun")));
+    ASSERT_EQ(f.cmbLeaveMonth->currentText(), QStringLiteral("Jun"));
+    f.cmbDOJ1->setText(QStringLiteral("01/04/2020"));
+    f.cmbDOJ2->setText(QStringLiteral("31/03/2024"));
+    f.MCODE->setText(QStringLiteral("B1"));
+    f.MNAME->setText(QStringLiteral("Bank and joining"));
+    f.cmdSave->click();
+    ASSERT_EQ(messages.last(), QStringLiteral("Record Saved."));
+    // The save cleared the form; the joining dates are typed over by hand.
+    EXPECT_NE(f.cmbBank->currentText(), QStringLiteral("Canara Bank"));
+    f.cmbDOJ1->clear();
+    f.cmbDOJ2->setText(QStringLiteral("01/01/2001"));
+
+    ASSERT_EQ(f.lvUDF->topLevelItemCount(), 1);
+    f.lvUDF->setCurrentItem(f.lvUDF->topLevelItem(0));
+    Q_EMIT f.lvUDF->itemClicked(f.lvUDF->topLevelItem(0), 0);
+    EXPECT_EQ(f.MCODE->text(), QStringLiteral("B1"));
+    EXPECT_EQ(f.cmbBank->currentText(), QStringLiteral("Canara Bank"));
+    EXPECT_EQ(f.cmbLeaveMonth->currentText(), QStringLiteral("Jun"));
+    EXPECT_EQ(f.cmbDOJ1->text(), QStringLiteral("01/04/2020"));
+    EXPECT_EQ(f.cmbDOJ2->text(), QStringLiteral("31/03/2024"));
+}
+
+TEST_P(ReportBuilderForm, EnterMovesToTheNextBox)
+{
+    frmRep_Build2 f;
+    f.Form_Load_Event();
+    expectEnterMovesOnAsTab(&f, f.MCODE);
+    expectEnterMovesOnAsTab(&f, f.MNAME);
+    // In the saved-report list Enter still loads, in the field list Insert still picks.
+    f.hide();
 }
 
 TEST_P(ReportBuilderForm, F2ChoosesUserFieldValues)

@@ -375,6 +375,33 @@ TEST_P(HeadForms, TheMenuItemOpensTheHeadListWithTheUsersRights)
     EXPECT_EQ(heads->LTITLE->text(), "Earnings  / Deductions / Perquisites / Salary Heads");
 }
 
+// On a 1366 x 768 screen the head form opens whole: every flag's caption has the width its text
+// needs, inside the window. ZORV_FORMFIT_SHOTS=<folder> keeps a picture of it.
+TEST_P(HeadForms, FlagCaptionsAreWholeOnA1366By768Screen)
+{
+    EDPSF form;
+    form.Clear_Item();
+    form.show();
+    const QSize room(1366, 768 - 40 - 30);
+    form.resize(form.sizeHint().expandedTo(form.minimumSizeHint()).boundedTo(room));
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    if (qEnvironmentVariableIsSet("ZORV_FORMFIT_SHOTS"))
+        form.grab().save(qEnvironmentVariable("ZORV_FORMFIT_SHOTS") + QStringLiteral("/EDPSF.png"));
+    EXPECT_LE(form.width(), room.width());
+    int flags = 0;
+    for (const QCheckBox* c : form.findChildren<QCheckBox*>()) {
+        if (!c->isVisibleTo(&form) || c->parentWidget()->objectName() != QLatin1String("FFLAGS"))
+            continue;
+        ++flags;
+        const int need = c->fontMetrics().horizontalAdvance(QString(c->text()).replace("&&", "+").remove('&')) + 20;
+        EXPECT_GE(c->width(), need) << c->text().toStdString();
+        EXPECT_TRUE(form.rect().contains(QRect(c->mapTo(&form, QPoint(0, 0)), c->size()))) << c->text().toStdString();
+    }
+    EXPECT_GE(flags, 18);
+    EXPECT_TRUE(form.CCODE_EXCLUSIONYN->isVisibleTo(&form));
+}
+
 ZORV_INSTANTIATE_BACKENDS(HeadForms);
 
 } // namespace zorv::test

@@ -140,6 +140,28 @@ TEST_P(InputFormsTest, EditorSettlementAndLockedMonth)
     EXPECT_FALSE(form.Command16->isEnabled());
 }
 
+// The settlement's encashed leave days are read from their box and checked by the save.
+TEST_P(InputFormsTest, EditorSettlementEncashedDays)
+{
+    ATTF form;
+    form.setSettlementMode(true);
+    form.MEMP_ID->setText(QString::number(emp));
+    form.Validate_Event_of_Emp_name();
+    form.Form_Load_Event();
+    EXPECT_EQ(form.MENCASH_DAYS->text(), QStringLiteral("0"));
+    form.MSTART_DATE->setText(QStringLiteral("01/06/2024"));
+    form.MDOR->setText(QStringLiteral("20/06/2024"));
+    form.MACSET_DATE->setText(QStringLiteral("28/06/2024"));
+    form.MREASON_FOR_LEAVING->setText(QStringLiteral("Relocation"));
+    form.MENCASH_DAYS->setText(QStringLiteral("5 days"));
+    EXPECT_FALSE(form.Save_Record());
+    EXPECT_EQ(messages.last(), QStringLiteral("Encashed Leave Days Should Be a Number..."));
+    form.MENCASH_DAYS->setText(QStringLiteral("5"));
+    EXPECT_FALSE(form.Save_Record());
+    EXPECT_EQ(messages.last(), QStringLiteral("EL Encashment Line Not Found For The Encashed Days..."));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE DOC_TYPE = 'ENCASH'")), 0);
+}
+
 TEST_P(InputFormsTest, GridTypedValuesAndSave)
 {
     ATTCF form;

@@ -1,10 +1,14 @@
+#include "leave/balanceimport.h"
 #include "leave/leaveledger.h"
 #include "loans/loanschedule.h"
 #include "payroll/inputs/monthinputs.h"
 #include "payroll/inputs/monthrecord.h"
 #include "payroll/inputs/workbookimports.h"
 #include "platform/workbook/workbookreader.h"
+#include "foundation/context/salarycalendar.h"
+#include "payroll/processing/monthstates.h"
 #include "tests/payroll/inputs/inputsfixture.h"
+#include "tests/support/upgraderecipe.h"
 
 #include <cmath>
 #include <functional>
@@ -197,6 +201,102 @@ TEST_P(EditorTest, SettlementSave)
     const qint64 ordinary = db().insert(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH, WORK_DAYS) VALUES (?, ?, 30)"), {asha, june});
     EXPECT_EQ(readMonthRecord(context(), asha)->id, ordinary);
     EXPECT_EQ(readMonthRecord(context(), asha, true)->id, m.id);
+}
+
+// The days a settlement's encashment line pays leave the leave ledger, so the year-end carry-over
+// carries the balance less them.
+TEST_P(EditorTest, SettlementEncashmentDebitsTheLeaveItPays)
+{
+    const qint64 el = value(QStringLiteral("SELECT ID FROM LEAVEMST WHERE LEAVE_HEAD = 'EL'"));
+    ASSERT_GT(el, 0);
+    db().insert(QStringLiteral("INSERT INTO LEAVETRAN (EMP_ID, DOC_TYPE, DOC_DATE, LEAVE_HEAD_ID, QTY, AQTY) VALUES (?, 'O/B', ?, ?, 30, 30)"),
+                {asha, QDate(2024, 3, 31), el});
+    const qint64 encash = head(QStringLiteral("EL Encashment"));
+    auto encashRows = [&] {
+        return value(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND DOC_TYPE = 'ENCASH'"), {asha});
+    };
+    auto balance = [&] { return leave::leaveBalance(db(), asha, el, QDate(2025, 3, 31)); };
+    MonthRecord m = *readMonthRecord(context(), asha);
+    m.startDate = QDate(2024, 6, 1);
+    m.dor = QDate(2024, 6, 20);
+    m.settlementDate = QDate(2024, 6, 28);
+    m.reasonForLeaving = QStringLiteral("Relocating");
+    m.encashDays = 21;
+
+    // Refused, with nothing written: days without the month's encashment line, outside 0 to 366,
+    // beyond the balance, and for an encashment head whose leave is not kept.
+    const EditorResult noLine = saveMonthRecord(context(), m, true);
+    EXPECT_EQ(noLine.status, EditorResult::Status::Invalid);
+    EXPECT_EQ(noLine.message, QStringLiteral("EL Encashment Line Not Found For The Encashed Days..."));
+    ASSERT_TRUE(saveMonthLine(context(), asha, encash, 21000, {}).ok());
+    const struct {
+        double days;
+        const char* message;
+    } refused[] = {{-1, "Encashed Days Should Be Between 0 and 366..."},
+                   {400, "Encashed Days Should Be Between 0 and 366..."},
+                   {30.5, "Only 30 Is Available..."}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.days);
+        MonthRecord bad = m;
+        bad.encashDays = c.days;
+        const EditorResult r = saveMonthRecord(context(), bad, true);
+        EXPECT_EQ(r.status, EditorResult::Status::Invalid);
+        EXPECT_EQ(r.message, QString::fromLatin1(c.message));
+    }
+    db().execute(QStringLiteral("UPDATE LEAVEMST SET LEAVE_HEAD = 'PL' WHERE ID = ?"), {el});
+    EXPECT_EQ(saveMonthRecord(context(), m, true).message, QStringLiteral("Leave Head Not Found For EL Encashment..."));
+    db().execute(QStringLiteral("UPDATE LEAVEMST SET LEAVE_HEAD = 'EL' WHERE ID = ?"), {el});
+    EXPECT_EQ(encashRows(), 0);
+    EXPECT_FALSE(db::toDate(scalar(QStringLiteral("SELECT START_DATE FROM ATT WHERE EMP_ID = ?"), {asha})).isValid());
+    EXPECT_EQ(balance(), 30);
+
+    // Saved: the month's one ENCASH row of EL, replaced by the next save.
+    ASSERT_TRUE(saveMonthRecord(context(), m, true).ok());
+    EXPECT_EQ(balance(), 9);
+    EXPECT_EQ(readMonthRecord(context(), asha, true)->encashDays, 21);
+    m.encashDays = 25;
+    ASSERT_TRUE(saveMonthRecord(context(), m, true).ok()) << saveMonthRecord(context(), m, true).message.toStdString();
+    EXPECT_EQ(encashRows(), 1);
+    EXPECT_EQ(balance(), 5);
+    EXPECT_EQ(value(QStringLiteral("SELECT QTY FROM LEAVETRAN WHERE EMP_ID = ? AND DOC_TYPE = 'ENCASH' AND LEAVE_HEAD_ID = ?"), {asha, el}), 25);
+
+    // The next year opens with the balance less the encashed days.
+    test::TempCompany next(backend());
+    schema::UpgradeContext u;
+    u.companyCode = next.code();
+    u.companyName = QStringLiteral("Next Year");
+    u.fyStart = QDate(2025, 4, 1);
+    u.fyEnd = QDate(2026, 3, 31);
+    u.monthStart = QDate(2025, 4, 1);
+    test::makeUpgradedCompany(next, "inputs-next", u, 2);
+    const qint64 there = next.db().insert(QStringLiteral("INSERT INTO EMP (EMP_CODE, EMP_NAME) VALUES ('E001', 'Asha')"), {},
+                                          QStringLiteral("EMP_ID"));
+    payroll::PayrollContext nextYear = context();
+    nextYear.db = next.db();
+    nextYear.companyCode = next.code();
+    nextYear.fyStart = u.fyStart;
+    nextYear.fyEnd = u.fyEnd;
+    nextYear.fyId = 20252026;
+    nextYear.monthStart = u.monthStart;
+    nextYear.monthEnd = QDate(2025, 4, 30);
+    nextYear.cycles = payroll::salaryCycleTable(2025, QDate());
+    nextYear.cyclesPrev = payroll::salaryCycleTable(2024, QDate());
+    const leave::BalanceImportResult carried = leave::importLeaveBalances(nextYear, db());
+    ASSERT_TRUE(carried.refusal.isEmpty()) << carried.refusal.toStdString();
+    const qint64 elThere = next.db().scalar(QStringLiteral("SELECT ID FROM LEAVEMST WHERE LEAVE_HEAD = 'EL'")).toLongLong();
+    EXPECT_EQ(next.db().scalar(QStringLiteral("SELECT OP_QTY FROM EMPLEAVE WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ?"), {there, elThere}).toDouble(),
+              5);
+
+    // No days: the row goes; deleting the settlement month takes its days back too.
+    m.encashDays = 0;
+    ASSERT_TRUE(saveMonthRecord(context(), m, true).ok());
+    EXPECT_EQ(encashRows(), 0);
+    m.encashDays = 12;
+    ASSERT_TRUE(saveMonthRecord(context(), m, true).ok());
+    EXPECT_EQ(balance(), 18);
+    payroll::processing::Delete_Employee_Month(context(), int(asha), true);
+    EXPECT_EQ(encashRows(), 0);
+    EXPECT_EQ(balance(), 30);
 }
 
 // A head line's save moves the loan instalment by the change; a delete gives it back.

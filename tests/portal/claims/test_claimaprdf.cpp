@@ -3,6 +3,7 @@
 #include "portal/claims/forms/claimaprdf.h"
 #include "tests/portal/claims/claimsfixture.h"
 #include "tests/support/scriptedui.h"
+#include "tests/support/entermoves.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -61,6 +62,16 @@ TEST_P(ClaimFormTest, TheCurrentPeriodReadsWholeAtTheOpeningSize)
     ASSERT_FALSE(period.isEmpty());
     EXPECT_GE(form.MCURRENT_PERIOD->width(), form.MCURRENT_PERIOD->fontMetrics().horizontalAdvance(period) + 8) << period.toStdString();
     EXPECT_GE(form.vsfClaim->viewport()->width(), 600);
+    form.hide();
+}
+
+TEST_P(ClaimFormTest, EnterMovesToTheNextBox)
+{
+    publish(QStringLiteral("ADMIN"));
+    CLAIMAPRDF form;
+    form.Form_Load_Event();
+    ASSERT_TRUE(form.loaded()) << messages.last().toStdString();
+    expectEnterMovesOnAsTab(&form, form.MCURRENT_PERIOD);
     form.hide();
 }
 

@@ -5,6 +5,7 @@
 #include "portal/leaveapproval/forms/leaveaprdf.h"
 #include "security/userrights.h"
 #include "tests/support/scriptedui.h"
+#include "tests/support/entermoves.h"
 
 #include <QCoreApplication>
 #include <QCheckBox>
@@ -34,6 +35,16 @@ protected:
     test::ScriptedUiServices ui;
     MessageRecorder messages;
 };
+
+TEST_P(LeaveAprdfTest, EnterMovesToTheNextBox)
+{
+    logOn(1, QStringLiteral("ADMIN"));
+    LEAVEAPRDF form;
+    form.Form_Load_Event();
+    ASSERT_TRUE(form.loaded()) << messages.last().toStdString();
+    zorv::test::expectEnterMovesOnAsTab(&form, form.MALL_PERIOD);
+    form.hide();
+}
 
 TEST_P(LeaveAprdfTest, ButtonsFollowTheRightsTheViewAndTheMonth)
 {

@@ -154,6 +154,8 @@ EDPSF::EDPSF(QWidget* parent) : Master_Edit_Form(QStringLiteral("EDPSF"), headSp
     check(CLOP, "CLOP", "Contributes in LOP", 9, 1);
     CLOP->hide(); // carries the stored value through a save
     check(CCODE_EXCLUSIONYN, "CCODE_EXCLUSIONYN", "Excluded from wages (Code on Social Security)", 10, 0);
+    // The longest caption has the row to itself, across both columns.
+    grid->addWidget(CCODE_EXCLUSIONYN, 10, 0, 1, 2);
     grid->setRowStretch(11, 1);
 
     // Entries on the left, flags on the right.

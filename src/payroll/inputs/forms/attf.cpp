@@ -155,10 +155,12 @@ ATTF::ATTF(QWidget* parent)
     MACSET_DATE = makeDateBox(frameSettlement, "MACSET_DATE");
     MREASON_FOR_LEAVING = makeBox(frameSettlement, "MREASON_FOR_LEAVING");
     MREASON_FOR_LEAVING->setMaxLength(255);
+    MENCASH_DAYS = makeNumberBox(frameSettlement, "MENCASH_DAYS");
     sf->addRow(QStringLiteral("Date of Start"), MSTART_DATE);
     sf->addRow(QStringLiteral("Date of Resigning"), MDOR);
     sf->addRow(QStringLiteral("Date of Settlement"), MACSET_DATE);
     sf->addRow(QStringLiteral("Reason for Leaving"), MREASON_FOR_LEAVING);
+    sf->addRow(QStringLiteral("Encashed Leave Days"), MENCASH_DAYS);
     frameSettlement->hide();
     monthLayout->addWidget(frameSettlement);
     monthLayout->addStretch(1);
@@ -273,6 +275,7 @@ void ATTF::Validate_Event_of_Emp_name()
         MAREAR->setText(numberText(record->arrear));
         MREMARK->setText(record->remark);
         MSTART_DATE->setText(dateText(record->startDate));
+        MENCASH_DAYS->setText(numberText(record->encashDays));
         CLOCK_TDS->setChecked(record->lockTds);
     });
 }
@@ -405,6 +408,10 @@ bool ATTF::Save_Record()
             m.dor = boxDate(MDOR);
             m.settlementDate = boxDate(MACSET_DATE);
             m.reasonForLeaving = MREASON_FOR_LEAVING->text();
+            const auto encash = boxNumber(MENCASH_DAYS, QStringLiteral("Encashed Leave Days"));
+            if (!encash)
+                return;
+            m.encashDays = *encash;
         }
         const payroll::inputs::EditorResult r = payroll::inputs::saveMonthRecord(session().payroll, m, m_settlement);
         if (refuseWhenUnsaved(r))

@@ -54,6 +54,7 @@ public:
     QLineEdit* MDOR = nullptr;
     QLineEdit* MACSET_DATE = nullptr;
     QLineEdit* MREASON_FOR_LEAVING = nullptr;
+    QLineEdit* MENCASH_DAYS = nullptr;     // leave days the encashment line pays
     QTableWidget* EARNING_GRID = nullptr;
     QTableWidget* DEDUCTION_GRID = nullptr;
     QComboBox* MEDPS = nullptr;

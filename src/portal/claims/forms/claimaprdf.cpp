@@ -8,6 +8,7 @@
 #include "security/userrights.h"
 #include "ui/formregistry.h"
 #include "ui/lookups.h"
+#include "masters/forms/masterkeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,6 +46,8 @@ QString plainNumber(double v)
 CLAIMAPRDF::CLAIMAPRDF(QWidget* parent)
     : MenuForm(QStringLiteral("CLAIMAPRDF"), parent)
 {
+    // Enter moves to the next box, as Tab does.
+    new MasterKeys(this);
     QWidget* b = body();
     MCURRENT_PERIOD = newBox(b, "MCURRENT_PERIOD");
     CEMP_NAME = namedCheck(b, "CEMP_NAME", QStringLiteral("Select Employees"));

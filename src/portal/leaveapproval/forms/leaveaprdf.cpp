@@ -7,6 +7,7 @@
 #include "security/userrights.h"
 #include "ui/formregistry.h"
 #include "ui/uiservices.h"
+#include "masters/forms/masterkeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,6 +48,8 @@ bool refused(const Result& r)
 LEAVEAPRDF::LEAVEAPRDF(QWidget* parent)
     : MenuForm(QStringLiteral("LEAVEAPRDF"), parent)
 {
+    // Enter moves to the next box, as Tab does.
+    new MasterKeys(this);
     QWidget* b = body();
     MALL_PERIOD = new QComboBox(b);
     MALL_PERIOD->setObjectName(QStringLiteral("MALL_PERIOD"));
