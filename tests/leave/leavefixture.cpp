@@ -3,6 +3,7 @@
 #include "schema/maindb.h"
 #include "schema/tables.h"
 #include "schema/upgrade.h"
+#include "tests/support/upgraderecipe.h"
 #include "leave/leaveledger.h"
 
 namespace zorv::test {
@@ -12,17 +13,13 @@ void LeaveTest::SetUp()
     BackendTest::SetUp();
     if (IsSkipped())
         return;
-    schema::ensureMainDatabase();
-    for (const QString& statement : schema::baseTableStatements(db().backend()))
-        db().tryExec(statement);
     schema::UpgradeContext u;
     u.companyCode = company().code();
     u.companyName = QStringLiteral("Test Company");
     u.fyStart = QDate(2024, 4, 1);
     u.fyEnd = QDate(2025, 3, 31);
     u.monthStart = QDate(2024, 6, 1);
-    schema::Upgrade_Company_Database(db(), u);
-    schema::Upgrade_Company_Database(db(), u);
+    makeUpgradedCompany(company(), "leave", u, 2);
 }
 
 payroll::PayrollContext LeaveTest::context(const QDate& month) const

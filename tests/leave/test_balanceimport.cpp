@@ -3,6 +3,7 @@
 #include "schema/tables.h"
 #include "schema/upgrade.h"
 #include "tests/leave/leavefixture.h"
+#include "tests/support/upgraderecipe.h"
 
 #include <QSqlRecord>
 
@@ -17,17 +18,13 @@ protected:
         if (IsSkipped())
             return;
         m_source = std::make_unique<test::TempCompany>(backend());
-        const db::Database& s = m_source->db();
-        for (const QString& statement : schema::baseTableStatements(s.backend()))
-            s.tryExec(statement);
         schema::UpgradeContext u;
         u.companyCode = m_source->code();
         u.companyName = QStringLiteral("Last Year");
         u.fyStart = QDate(2023, 4, 1);
         u.fyEnd = QDate(2024, 3, 31);
         u.monthStart = QDate(2024, 3, 1);
-        schema::Upgrade_Company_Database(s, u);
-        schema::Upgrade_Company_Database(s, u);
+        test::makeUpgradedCompany(*m_source, "leave previous year", u, 2);
     }
     const db::Database& source() const { return m_source->db(); }
     qint64 sourceEmployee(const QString& code)

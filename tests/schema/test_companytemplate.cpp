@@ -161,6 +161,63 @@ TEST_P(CompanyTemplateTest, EachCopyIsACompanyOfItsOwn)
     EXPECT_FALSE(made);
 }
 
+// A company ended after its test changed rows, identity counters and history is handed to the
+// next company of the recipe as a fresh copy would be: same schema, rows, counters and files, and
+// its history triggers write into its own tables under its new name.
+TEST_P(CompanyTemplateTest, ACompanyEndedWithChangedRowsComesBackAsAFreshCopy)
+{
+    bool made = false;
+    const Snapshot first = company(made);
+    ASSERT_TRUE(made);
+    const bool pg = GetParam() == db::Backend::PostgreSQL;
+    QString firstCode;
+    qint64 locationTable = 0;
+    company(made, [&](const test::TempCompany& c) {
+        firstCode = c.code();
+        if (pg)
+            locationTable = c.db().scalar(QStringLiteral("SELECT 'location'::regclass::oid")).toLongLong();
+        c.db().exec(QStringLiteral("INSERT INTO LOCATION (LOCATION) VALUES ('Changed')"));
+        c.db().exec(QStringLiteral("DELETE FROM STATE"));
+        const qint64 emp = c.db().insert(QStringLiteral("INSERT INTO EMP (EMP_CODE, EMP_NAME) VALUES ('E1', 'One')"), {},
+                                         QStringLiteral("EMP_ID"));
+        c.db().exec(QStringLiteral("UPDATE EMP SET EMP_NAME = 'Uno' WHERE EMP_ID = ?"), {emp});
+        c.db().exec(QStringLiteral("UPDATE EDPS SET EDPS = 'Renamed' WHERE ID = (SELECT MIN(ID) FROM EDPS)"));
+    });
+    EXPECT_FALSE(made);
+    const Snapshot again = company(made, [&](const test::TempCompany& c) {
+        EXPECT_NE(c.code(), firstCode);
+        if (pg)
+            EXPECT_EQ(c.db().scalar(QStringLiteral("SELECT 'location'::regclass::oid")).toLongLong(), locationTable)
+                << "the ended company's schema was not handed on";
+    });
+    EXPECT_FALSE(made);
+    EXPECT_TRUE(again.schema == first.schema) << difference(first.schema, again.schema);
+    EXPECT_TRUE(again.rows == first.rows) << difference(first.rows, again.rows);
+    EXPECT_TRUE(again.files == first.files) << difference(first.files, again.files);
+    company(made, [&](const test::TempCompany& c) {
+        const qint64 emp = c.db().insert(QStringLiteral("INSERT INTO EMP (EMP_CODE, EMP_NAME) VALUES ('E2', 'Two')"), {},
+                                         QStringLiteral("EMP_ID"));
+        c.db().exec(QStringLiteral("UPDATE EMP SET EMP_NAME = 'Dos' WHERE EMP_ID = ?"), {emp});
+        EXPECT_EQ(c.db().scalar(QStringLiteral("SELECT COUNT(*) FROM EMPH WHERE EMP_CODE = 'E2'")).toInt(), 1);
+    });
+}
+
+// A company whose test changed its layout is never handed on: the next one has the recipe's.
+TEST_P(CompanyTemplateTest, ACompanyWithAChangedLayoutIsNotHandedOn)
+{
+    bool made = false;
+    const Snapshot first = company(made);
+    ASSERT_TRUE(made);
+    company(made, [&](const test::TempCompany& c) {
+        c.db().exec(QStringLiteral("ALTER TABLE LOCATION ADD COLUMN TEST_ONLY INTEGER"));
+        c.db().exec(QStringLiteral("CREATE INDEX LOCATION_TEST_ONLY ON LOCATION (TEST_ONLY)"));
+    });
+    const Snapshot next = company(made);
+    EXPECT_FALSE(made);
+    EXPECT_TRUE(next.schema == first.schema) << difference(first.schema, next.schema);
+    EXPECT_TRUE(next.rows == first.rows) << difference(first.rows, next.rows);
+}
+
 ZORV_INSTANTIATE_BACKENDS(CompanyTemplateTest);
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -326,6 +327,118 @@ bool keep(const QString& entry, const db::CompanyLocation& company, const FileSt
     return true;
 }
 
+// The layout of a schema (tables, columns, defaults, indexes, constraints, triggers, functions,
+// views, sequences), as one digest in which the schema's own name does not count.
+QString layoutDigest(const db::Database& server, const QString& schema)
+{
+    static const QString sql = QStringLiteral(
+        "WITH ns AS (SELECT oid, nspname FROM pg_namespace WHERE nspname = ?), parts AS ("
+        "SELECT 'c ' || c.relname || ' ' || c.relkind::text || ' ' || c.relnatts AS x FROM pg_class c, ns WHERE c.relnamespace = ns.oid "
+        "UNION ALL SELECT 'a ' || c.relname || ' ' || a.attnum || ' ' || a.attname || ' ' || format_type(a.atttypid, a.atttypmod) "
+        "|| ' ' || a.attnotnull || ' ' || a.attisdropped || ' ' || a.attidentity::text || ' ' || COALESCE(pg_get_expr(d.adbin, d.adrelid), '') "
+        "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN ns ON c.relnamespace = ns.oid "
+        "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum WHERE a.attnum > 0 "
+        "UNION ALL SELECT 'i ' || pg_get_indexdef(i.indexrelid) FROM pg_index i JOIN pg_class c ON c.oid = i.indrelid "
+        "JOIN ns ON c.relnamespace = ns.oid "
+        "UNION ALL SELECT 'k ' || k.conname || ' ' || pg_get_constraintdef(k.oid) FROM pg_constraint k, ns WHERE k.connamespace = ns.oid "
+        "UNION ALL SELECT 't ' || pg_get_triggerdef(t.oid) || ' ' || t.tgenabled::text FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
+        "JOIN ns ON c.relnamespace = ns.oid WHERE NOT t.tgisinternal "
+        "UNION ALL SELECT 'f ' || p.proname || '(' || pg_get_function_identity_arguments(p.oid) || ') ' "
+        "|| md5(replace(p.prosrc, ns.nspname || '.', '')) "
+        "FROM pg_proc p, ns WHERE p.pronamespace = ns.oid "
+        "UNION ALL SELECT 'v ' || c.relname || ' ' || pg_get_viewdef(c.oid) FROM pg_class c, ns WHERE c.relnamespace = ns.oid AND c.relkind IN ('v', 'm') "
+        "UNION ALL SELECT 's ' || c.relname || ' ' || s.seqtypid || ' ' || s.seqstart || ' ' || s.seqincrement || ' ' || s.seqmax "
+        "|| ' ' || s.seqmin || ' ' || s.seqcycle FROM pg_sequence s JOIN pg_class c ON c.oid = s.seqrelid JOIN ns ON c.relnamespace = ns.oid "
+        "UNION ALL SELECT 'y ' || t.typname || ' ' || t.typtype::text FROM pg_type t, ns WHERE t.typnamespace = ns.oid) "
+        "SELECT md5(replace(string_agg(x, E'\\n' ORDER BY x), ? || '.', '')) FROM parts");
+    return server.scalar(sql, {schema, schema}).toString();
+}
+
+// A PostgreSQL company copied from an entry, and what puts its rows back as the copy had them.
+struct CopiedLayout {
+    QString digest; // of the layout right after the copy
+    QString reset;  // with kSchemaMark for the schema
+};
+
+// Per entry: the layout of its copies. Per company schema made from an entry: the entry.
+// Per entry: the schemas of ended companies kept for the next company of the entry.
+struct Reuse {
+    QMap<QString, CopiedLayout> layouts;
+    QMap<QString, QString> entryOf;
+    QMap<QString, QList<std::pair<QString, QString>>> parked; // kept name, name in its routines
+    db::PgServer server;
+    int serial = 0;
+};
+
+Reuse& reuse()
+{
+    static Reuse* r = new Reuse;
+    return *r;
+}
+
+// The statement that empties every table of a copy and writes back the copy's rows and identity
+// counters, triggers held off meanwhile (they would write history rows the copy lacks).
+QString resetStatement(const db::Database& server, const QString& schema, const QStringList& dumped)
+{
+    QStringList body;
+    QStringList triggers;
+    for (const QSqlRecord& r : server.rows(QStringLiteral(
+             "SELECT quote_ident(c.relname), quote_ident(t.tgname) FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
+             "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = ? AND NOT t.tgisinternal AND t.tgenabled = 'O' "
+             "ORDER BY 1, 2"),
+             {schema}))
+        triggers << QStringLiteral("%1.%2 %3 TRIGGER %4").arg(kSchemaMark, r.value(0).toString(), QStringLiteral("%1"), r.value(1).toString());
+    for (const QString& t : triggers)
+        body << QStringLiteral("ALTER TABLE ") + t.arg(QStringLiteral("DISABLE"));
+    for (const QSqlRecord& r : server.rows(QStringLiteral("SELECT quote_ident(tablename) FROM pg_tables WHERE schemaname = ? ORDER BY 1"), {schema}))
+        body << QStringLiteral("DELETE FROM %1.%2").arg(kSchemaMark, r.value(0).toString());
+    static const QRegularExpression setval(QStringLiteral("^SELECT\\s+pg_catalog\\.setval\\("), QRegularExpression::CaseInsensitiveOption);
+    for (const QString& statement : dumped) {
+        const QString s = statement.trimmed();
+        if (s.startsWith(QLatin1String("INSERT INTO "), Qt::CaseInsensitive))
+            body << s;
+        else if (s.contains(setval))
+            body << QStringLiteral("PERFORM ") + s.mid(s.indexOf(QLatin1String("pg_catalog.setval"), 0, Qt::CaseInsensitive));
+    }
+    for (const QString& t : triggers)
+        body << QStringLiteral("ALTER TABLE ") + t.arg(QStringLiteral("ENABLE"));
+    const QString tag = QStringLiteral("$zorv_reset_%1$").arg(QRandomGenerator::global()->generate());
+    return QStringLiteral("DO %1 BEGIN\n%2;\nEND %1").arg(tag, body.join(QStringLiteral(";\n")));
+}
+
+// Hands a kept schema of `entry` to `company` in place of a copy; false when none is kept.
+bool takeParked(const QString& entry, const db::CompanyLocation& company)
+{
+    auto& kept = reuse().parked[entry];
+    if (kept.isEmpty())
+        return false;
+    const auto [name, named] = kept.takeLast();
+    const QString schema = company.code.toLower();
+    db::Database server = serverConnection(*company.pg);
+    try {
+        db::Transaction tx(server);
+        server.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
+        server.exec(QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(name, schema));
+        // Routines name the tables of their own schema: they follow the new name.
+        QSqlQuery q(server.handle());
+        const QString rename = QStringLiteral(
+            "DO $zorv_rename$ DECLARE f record; BEGIN "
+            "FOR f IN SELECT p.oid FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+            "WHERE n.nspname = '%1' AND strpos(p.prosrc, '%2.') > 0 LOOP "
+            "EXECUTE replace(pg_get_functiondef(f.oid), '%2.', '%1.'); END LOOP; END $zorv_rename$").arg(schema, named);
+        if (!q.exec(rename))
+            throw db::DbError(q.lastError().text(), QStringLiteral("rename routines"));
+        tx.commit();
+    } catch (const db::DbError& e) {
+        qWarning("company template: cannot reuse %s: %s", qPrintable(name), qPrintable(e.dbText()));
+        server.tryExec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(name));
+        server.tryExec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(schema));
+        return false;
+    }
+    reuse().entryOf.insert(schema, entry);
+    return true;
+}
+
 void copyInto(const QString& entry, const db::CompanyLocation& company, db::Database& db)
 {
     if (company.pg) {
@@ -336,11 +449,19 @@ void copyInto(const QString& entry, const db::CompanyLocation& company, db::Data
         QStringList statements = QString::fromUtf8(in.readAll()).split(QChar(kStatementEnd));
         // The dump's session settings are undone after it.
         statements << QStringLiteral("RESET ALL") << QStringLiteral("SET client_min_messages TO WARNING");
-        QSqlQuery q(serverConnection(*company.pg).handle());
-        for (QString& statement : statements)
-            if (!q.exec(statement.replace(kSchemaMark, schema)))
+        const db::Database server = serverConnection(*company.pg);
+        QSqlQuery q(server.handle());
+        for (const QString& statement : statements) {
+            QString sql = statement;
+            if (!q.exec(sql.replace(kSchemaMark, schema)))
                 throw std::runtime_error("company template: " + q.lastError().text().toStdString() + " in "
                                          + statement.left(200).toStdString());
+        }
+        if (!reuse().layouts.contains(entry)) {
+            reuse().layouts.insert(entry, {layoutDigest(server, schema), resetStatement(server, schema, statements)});
+            reuse().server = *company.pg;
+        }
+        reuse().entryOf.insert(schema, entry);
     } else {
         db.close();
         if (!copySqlite(entry + QLatin1String("/company.db"), company.sqliteFile))
@@ -375,13 +496,64 @@ db::Database serverConnection(const db::PgServer& server)
     return *it;
 }
 
+bool release(const db::CompanyLocation& company)
+{
+    if (!company.pg)
+        return false;
+    const QString schema = company.code.toLower();
+    const QString entry = reuse().entryOf.take(schema);
+    if (entry.isEmpty() || ::testing::Test::HasFailure() || !reuse().layouts.contains(entry))
+        return false;
+    const CopiedLayout& layout = reuse().layouts[entry];
+    db::Database server = serverConnection(*company.pg);
+    const QString name = QStringLiteral("zorv_parked_%1_%2").arg(QCoreApplication::applicationPid()).arg(++reuse().serial);
+    try {
+        if (layoutDigest(server, schema) != layout.digest)
+            return false;
+        db::Transaction tx(server);
+        // A connection the test left holding a table makes this fail, not wait.
+        server.exec(QStringLiteral("SET LOCAL lock_timeout = '5s'"));
+        QString reset = layout.reset;
+        QSqlQuery q(server.handle());
+        if (!q.exec(reset.replace(kSchemaMark, schema)))
+            throw db::DbError(q.lastError().text(), QStringLiteral("reset"));
+        server.exec(QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(schema, name));
+        tx.commit();
+    } catch (const db::DbError& e) {
+        qWarning("company template: %s not kept: %s", qPrintable(schema), qPrintable(e.dbText()));
+        return false;
+    }
+    reuse().parked[entry].append({name, schema});
+    return true;
+}
+
+void dropParked()
+{
+    QStringList names;
+    for (const auto& kept : std::as_const(reuse().parked))
+        for (const auto& k : kept)
+            names << k.first;
+    reuse().parked.clear();
+    if (names.isEmpty())
+        return;
+    try {
+        const db::Database server = serverConnection(reuse().server);
+        for (const QString& name : names)
+            server.tryExec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(name));
+    } catch (const db::DbError&) {
+    }
+}
+
 void fill(const db::CompanyLocation& company, db::Database& db, const QString& recipe,
           const std::function<void(const db::Database&)>& make)
 {
     const FileStates before = folderFiles(paths::home(), company);
     const QString entry = cacheFolder() + QLatin1Char('/') + entryName(company.pg.has_value(), recipe, before);
     if (QFileInfo(entry).isDir()) {
-        copyInto(entry, company, db);
+        if (company.pg && takeParked(entry, company))
+            copyFolderFiles(entry + QLatin1String("/home/"), paths::home());
+        else
+            copyInto(entry, company, db);
         return;
     }
     make(db);

@@ -23,6 +23,15 @@ namespace companytemplate {
 void fill(const db::CompanyLocation& company, db::Database& db, const QString& recipe,
           const std::function<void(const db::Database&)>& make);
 
+// Ends a company made by `fill`. A PostgreSQL company copied from a kept entry, whose test passed
+// and whose layout is still that of the copy, gets its rows and identity counters back as the
+// copy had them and is kept for the next company of the entry in this process (true); anything
+// else is for the caller to drop (false).
+bool release(const db::CompanyLocation& company);
+
+// Drops the companies kept by `release`; the test programs call it before they end.
+void dropParked();
+
 // The folder of the cached copies.
 QString cacheFolder();
 

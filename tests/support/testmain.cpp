@@ -1,4 +1,6 @@
 #include <QApplication>
+#include "tests/support/companytemplate.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
@@ -7,5 +9,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int rc = RUN_ALL_TESTS();
+    zorv::test::companytemplate::dropParked();
+    return rc;
 }

@@ -1,4 +1,6 @@
 #include <QCoreApplication>
+#include "tests/support/companytemplate.h"
+
 #include <gtest/gtest.h>
 
 // Entry of the test programs that link only the libraries below the screens.
@@ -6,5 +8,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int rc = RUN_ALL_TESTS();
+    zorv::test::companytemplate::dropParked();
+    return rc;
 }

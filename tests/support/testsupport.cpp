@@ -93,6 +93,8 @@ TempCompany::~TempCompany()
     m_db.close();
     m_db = db::Database();
     try {
+        if (m_location.pg && companytemplate::release(m_location))
+            return;
         if (m_location.pg)
             companytemplate::serverConnection(*m_location.pg)
                 .exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_location.code.toLower()));

@@ -127,6 +127,24 @@ TEST_P(LeaveApprovalTest, PostingIsRefusedForALockedMonthAndLeavesOutHeldPaidOrS
     EXPECT_EQ(downloaded(), 0);
 }
 
+// Days that use the whole balance, to the last half day, are booked: only days beyond it refuse.
+TEST_P(LeaveApprovalTest, DaysThatUseTheWholeBalanceArePosted)
+{
+    const qint64 a = employee(QStringLiteral("A1"));
+    addLedger(a, leave::kEarn, cl, QDate(2024, 4, 1), 3, 3);
+    addLedger(a, leave::kTaken, cl, june, 0.5, -0.5);                   // 2.5 days left
+    applied(a, cl, {QDate(2024, 6, 3), QDate(2024, 6, 4)}, 1);
+    const qint64 half = application(a, cl, QDate(2024, 6, 5), QDate(2024, 6, 5), 1);
+    day(half, cl, QDate(2024, 6, 5), 0.5);
+
+    const LeavePostingResult r = opened(LeaveView::Approved).postApproved(kAll);
+    ASSERT_TRUE(r.refusal.isEmpty()) << r.refusal.toStdString();
+    EXPECT_TRUE(r.refused.empty()) << (r.refused.empty() ? std::string() : r.refused.front().reason.toStdString());
+    EXPECT_EQ(r.employees, 1);
+    EXPECT_EQ(r.days, 2.5);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND ATTENDYN = 2"), {a}), 1);
+}
+
 TEST_P(LeaveApprovalTest, ResetRemovesOnlyThePostedRowsKeepsCreditsAndRecomputes)
 {
     const qint64 a = employee(QStringLiteral("A1"));
