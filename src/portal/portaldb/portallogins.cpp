@@ -31,6 +31,48 @@ QString essUserName(const payroll::SettingValues& settings, const QString& empCo
     return code + QLatin1Char('-') + employeePart(settings, empCode, empId);
 }
 
+namespace {
+
+bool userManClient(const QString& portalCode)
+{
+    const QString c = portalCode.trimmed().toUpper();
+    return c == QLatin1String("TOVEK") || c == QLatin1String("MORVA");
+}
+
+} // namespace
+
+QString loginTable(const QString& portalCode)
+{
+    return userManClient(portalCode) ? QStringLiteral("USER_MAN") : QStringLiteral("USERMAN");
+}
+
+UploadLoginName uploadLoginName(const payroll::SettingValues& settings, const QString& empCode, int empId, const QString& uploadUserName)
+{
+    const QString code = settings.text(Setting::CompanyCodeToPrintWithEmployeeCode).trimmed();
+    const QString client = code.toUpper();
+    const QString standard = essUserName(settings, empCode, empId);
+    UploadLoginName out;
+    if (settings.isY(Setting::UserNameAsEmployeeCodeForESSPortalYN))
+        out.name = standard;
+    else if (userManClient(code))
+        out.name = empCode;
+    else if (client == QLatin1String("PLOQ"))
+        out.name = QStringLiteral("PLOQ") + empCode;
+    else if (settings.text(Setting::ReportsFolderName).trimmed().toUpper() == QLatin1String("W9")) {
+        out.name = uploadUserName.trimmed();
+        if (out.name.isEmpty()) {
+            out.name = standard;
+            out.missingUploadName = true;
+        }
+    } else if (client == QLatin1String("QJ") || client == QLatin1String("BRAK"))
+        out.name = code + empCode;
+    else
+        out.name = standard;
+    if (userManClient(code))
+        out.name = code + out.name;
+    return out;
+}
+
 QString lookupMessage(LoginLookupOutcome outcome)
 {
     switch (outcome) {

@@ -24,6 +24,26 @@ namespace zorv::portal {
 // "A1-234").
 QString essUserName(const payroll::SettingValues& settings, const QString& empCode, int empId);
 
+// The portal table of a company's log-ins: USER_MAN under the portal company codes TOVEK and
+// MORVA, USERMAN under every other code.
+QString loginTable(const QString& portalCode);
+
+// The log-in name the employee upload gives a new log-in, by the client's rules; a name another
+// log-in of any company holds is still refused by the upload, so names stay unique:
+// - setting 83 "Y": essUserName;
+// - the portal company code TOVEK or MORVA: the code followed by EMP_CODE;
+// - PLOQ: "PLOQ" followed by EMP_CODE;
+// - setting 60 "Reports Folder Name" W9 (any case): the employee's upload user name (the "UP_US"
+//   field of the employee master); without one, essUserName and `missingUploadName`;
+// - QJ or BRAK: the code followed by EMP_CODE;
+// - any other case: essUserName.
+// Under TOVEK and MORVA with setting 83 "Y" the code goes before essUserName once more.
+struct UploadLoginName {
+    QString name;
+    bool missingUploadName = false;
+};
+UploadLoginName uploadLoginName(const payroll::SettingValues& settings, const QString& empCode, int empId, const QString& uploadUserName);
+
 enum class LoginLookupOutcome { Found, EmployeeNotFound, InvalidUserName };
 // "Record Not Found..." and "Invalid User Name..." ("" for Found).
 QString lookupMessage(LoginLookupOutcome outcome);

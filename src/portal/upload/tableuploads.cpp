@@ -303,15 +303,29 @@ UploadOutcome EmployeeMasterExport(UploadContext& ctx)
             qint64 empId = 0;
         };
         QHash<QString, Holder> userNames;
-        {
-            QSqlQuery q = portal.exec(QStringLiteral("SELECT ID, EMP_ID, ISDELETED, USER_NAME, COMPANY_CODE FROM USERMAN"));
+        // The company's log-ins are in its own table (USER_MAN for some clients); the names of
+        // both tables are taken, so that no name is given twice whichever table holds it.
+        const QString loginsTable = loginTable(ctx.portalCode);
+        for (const QString& table : {QStringLiteral("USERMAN"), QStringLiteral("USER_MAN")}) {
+            QSqlQuery q = portal.exec(QStringLiteral("SELECT ID, EMP_ID, ISDELETED, USER_NAME, COMPANY_CODE FROM %1").arg(table));
             while (q.next()) {
                 const QString company = q.value(4).toString();
-                if (company == ctx.portalCode && q.value(1).toLongLong() > 0)
+                if (table == loginsTable && company == ctx.portalCode && q.value(1).toLongLong() > 0)
                     logins.insert(q.value(1).toLongLong(), {q.value(0).toLongLong(), q.value(2).toInt()});
                 userNames.insert(q.value(3).toString().trimmed().toUpper(), {company, q.value(1).toLongLong()});
             }
         }
+        // Setting 60 "W9": the employees' upload user names, the "UP_US" field of the master.
+        const bool uploadNames = ctx.payroll.settings.text(Setting::ReportsFolderName).trimmed().toUpper() == QLatin1String("W9");
+        QHash<qint64, QString> uploadUserNames;
+        if (uploadNames) {
+            QSqlQuery q = company.exec(QStringLiteral("SELECT EMP_UDF.EMP_ID, EMP_UDF.UDF_VALUE FROM EMP_UDF INNER JOIN UDF_MST "
+                                                      "ON UDF_MST.ID = EMP_UDF.UDF_ID WHERE UDF_MST.UDF_CODE = 'UP_US' ORDER BY EMP_UDF.ID"));
+            while (q.next())
+                if (!uploadUserNames.contains(q.value(0).toLongLong()) && !q.value(1).toString().trimmed().isEmpty())
+                    uploadUserNames.insert(q.value(0).toLongLong(), q.value(1).toString());
+        }
+        QStringList missingNames;
         // Whose a name is, for the refusal: the employee's code and name as the portal lists them.
         const auto holderText = [&](const Holder& h) {
             if (h.empId <= 0)
@@ -327,8 +341,8 @@ UploadOutcome EmployeeMasterExport(UploadContext& ctx)
         const QString adminName = ctx.portalCode + QStringLiteral("ADMIN");
         const auto admin = userNames.constFind(adminName.toUpper());
         if (admin == userNames.constEnd()) {
-            portal.insert(QStringLiteral("INSERT INTO USERMAN (COMPANY_CODE, EMP_ID, USER_NAME, PASSWORD, ISDELETED, MUST_CHANGE) "
-                                         "VALUES (?, 0, ?, ?, 0, 1)"),
+            portal.insert(QStringLiteral("INSERT INTO %1 (COMPANY_CODE, EMP_ID, USER_NAME, PASSWORD, ISDELETED, MUST_CHANGE) "
+                                         "VALUES (?, 0, ?, ?, 0, 1)").arg(loginsTable),
                           {ctx.portalCode, adminName, crypto::hashUnknownPassword()});
             userNames.insert(adminName.toUpper(), {ctx.portalCode, 0});
             out.details << QStringLiteral("Administrator log-in added : %1").arg(adminName);
@@ -403,9 +417,9 @@ UploadOutcome EmployeeMasterExport(UploadContext& ctx)
                                               .arg(joined(portalColumns, QStringLiteral("%1 = ?"))));
         QSqlQuery insert = portal.prepare(QStringLiteral("INSERT INTO EMP (COMPANY_CODE, EMP_ID, %1, CITY) VALUES (?, ?, %2, ?)")
                                               .arg(portalColumns.join(QStringLiteral(", ")), payroll::placeholders(portalColumns.size())));
-        QSqlQuery addLogin = portal.prepare(QStringLiteral("INSERT INTO USERMAN (COMPANY_CODE, EMP_ID, USER_NAME, PASSWORD, ISDELETED, "
-                                                           "MUST_CHANGE) VALUES (?, ?, ?, ?, ?, 1)"));
-        QSqlQuery markLogin = portal.prepare(QStringLiteral("UPDATE USERMAN SET ISDELETED = ? WHERE COMPANY_CODE = ? AND ID = ?"));
+        QSqlQuery addLogin = portal.prepare(QStringLiteral("INSERT INTO %1 (COMPANY_CODE, EMP_ID, USER_NAME, PASSWORD, ISDELETED, "
+                                                           "MUST_CHANGE) VALUES (?, ?, ?, ?, ?, 1)").arg(loginsTable));
+        QSqlQuery markLogin = portal.prepare(QStringLiteral("UPDATE %1 SET ISDELETED = ? WHERE COMPANY_CODE = ? AND ID = ?").arg(loginsTable));
 
         int added = 0, disabled = 0, enabled = 0;
         const int total = int(employees.size());
@@ -425,6 +439,9 @@ UploadOutcome EmployeeMasterExport(UploadContext& ctx)
             // The log-in: an existing one keeps its name and password and follows the leaving; a
             // new one gets the employee's user name and a password nobody knows, to be set up.
             const int deleted = e.left ? 1 : 0;
+            const UploadLoginName named = uploadLoginName(ctx.payroll.settings, e.code, int(e.id), uploadUserNames.value(e.id));
+            if (uploadNames && named.missingUploadName)
+                missingNames << QString::number(e.id);
             const auto login = logins.constFind(e.id);
             if (login != logins.constEnd()) {
                 if (login->deleted != deleted) {
@@ -432,7 +449,7 @@ UploadOutcome EmployeeMasterExport(UploadContext& ctx)
                     ++(deleted ? disabled : enabled);
                 }
             } else {
-                const QString userName = essUserName(ctx.payroll.settings, e.code, int(e.id));
+                const QString userName = named.name;
                 const auto holder = userNames.constFind(userName.trimmed().toUpper());
                 if (holder != userNames.constEnd()) {
                     out.failures << QStringLiteral("%1 %2 of company %3 : the user name %4 is the log-in of %5; no log-in is added")
@@ -449,6 +466,9 @@ UploadOutcome EmployeeMasterExport(UploadContext& ctx)
         out.details << QStringLiteral("Employees : %1").arg(out.written) << QStringLiteral("Log-ins added : %1").arg(added)
                     << QStringLiteral("Log-ins disabled : %1").arg(disabled) << QStringLiteral("Log-ins enabled : %1").arg(enabled);
         out.removed += disabled;
+        if (!missingNames.isEmpty())
+            out.details << QStringLiteral("Please fill the Upload Username, under 'Employee Master/UDF',  for the following employees:\n\n")
+                               + missingNames.join(QLatin1Char('\n'));
 
         uploadGrades(ctx, out);
     });

@@ -330,6 +330,85 @@ TEST_P(TableUploadTest, ALogInNameOfAnotherCompanyIsRefusedNamingBoth)
     EXPECT_EQ(portalCount(QStringLiteral("SELECT COUNT(*) FROM USERMAN WHERE COMPANY_CODE = 'XY'")), 1);
 }
 
+// The clients' naming rules: the table and the name of a new log-in by the portal company code,
+// setting 83 and setting 60; every case on its own company of one portal.
+TEST_P(TableUploadTest, NewLogInNamesFollowTheClientsRules)
+{
+    const QString id3 = QStringLiteral("%1").arg(asha, 3, 10, QLatin1Char('0'));
+    struct Case {
+        const char* code;
+        const char* setting60;
+        const char* setting83;
+        const char* table;
+        QString asha;
+    } const cases[] = {
+        {"TOVEK", "", "", "USER_MAN", QStringLiteral("TOVEKE001")},
+        {"MORVA", "", "y", "USER_MAN", QStringLiteral("MORVAMORVA-E001")},
+        {"PLOQ", "W9", "", "USERMAN", QStringLiteral("PLOQE001")},
+        {"QJ", "", "", "USERMAN", QStringLiteral("QJE001")},
+        {"BRAK", "", "", "USERMAN", QStringLiteral("BRAKE001")},
+        {"ZZ", "", "", "USERMAN", QStringLiteral("ZZ-") + id3},
+        {"QJ2", "", "Y", "USERMAN", QStringLiteral("QJ2-E001")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const QString code = QString::fromLatin1(c.code);
+        UploadContext u = upload(code);
+        u.payroll.settings.setText(Setting::ReportsFolderName, QString::fromLatin1(c.setting60));
+        u.payroll.settings.setText(Setting::UserNameAsEmployeeCodeForESSPortalYN, QString::fromLatin1(c.setting83));
+        const UploadOutcome out = run(QStringLiteral("OEMP_MASTER"), u);
+        ASSERT_TRUE(out.ok) << out.failures.join(QLatin1Char('\n')).toStdString();
+        const QString table = QString::fromLatin1(c.table);
+        const QString other = table == QLatin1String("USERMAN") ? QStringLiteral("USER_MAN") : QStringLiteral("USERMAN");
+        EXPECT_EQ(portalDb.scalar(QStringLiteral("SELECT USER_NAME FROM %1 WHERE COMPANY_CODE = ? AND EMP_ID = ?").arg(table), {code, asha}).toString(),
+                  c.asha);
+        EXPECT_EQ(portalCount(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE COMPANY_CODE = ? AND EMP_ID > 0").arg(table), {code}), 4);
+        EXPECT_EQ(portalCount(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE COMPANY_CODE = ? AND USER_NAME = ?").arg(table),
+                              {code, code + QStringLiteral("ADMIN")}),
+                  1);
+        EXPECT_EQ(portalCount(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE COMPANY_CODE = ?").arg(other), {code}), 0);
+        // A second upload adds nothing to the company's own table.
+        EXPECT_TRUE(run(QStringLiteral("OEMP_MASTER"), u).ok);
+        EXPECT_EQ(portalCount(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE COMPANY_CODE = ?").arg(table), {code}), 5);
+    }
+}
+
+TEST_P(TableUploadTest, UnderW9TheUploadUserNameIsTheLogInAndMissingOnesAreListed)
+{
+    const int field = int(db().insert(QStringLiteral("INSERT INTO UDF_MST (UDF_CODE, UDF_NAME) VALUES ('UP_US', 'Upload Username')"), {}));
+    const int other = int(db().insert(QStringLiteral("INSERT INTO UDF_MST (UDF_CODE, UDF_NAME) VALUES ('BLOOD', 'Blood group')"), {}));
+    db().insert(QStringLiteral("INSERT INTO EMP_UDF (EMP_ID, UDF_ID, UDF_VALUE) VALUES (?, ?, 'asha.rao')"), {asha, field});
+    db().insert(QStringLiteral("INSERT INTO EMP_UDF (EMP_ID, UDF_ID, UDF_VALUE) VALUES (?, ?, 'meena.s')"), {meena, field});
+    db().insert(QStringLiteral("INSERT INTO EMP_UDF (EMP_ID, UDF_ID, UDF_VALUE) VALUES (?, ?, 'O+')"), {ravi, other});
+    db().insert(QStringLiteral("INSERT INTO EMP_UDF (EMP_ID, UDF_ID, UDF_VALUE) VALUES (?, ?, '  ')"), {john, field});
+    // Another company's log-in holds Meena's upload name: the names stay unique.
+    portalDb.execute(QStringLiteral("INSERT INTO USER_MAN (COMPANY_CODE, EMP_ID, USER_NAME, PASSWORD, ISDELETED) VALUES ('TOVEK', 5, 'MEENA.S', 'h', 0)"));
+    UploadContext u = upload();
+    u.payroll.settings.setText(Setting::ReportsFolderName, QStringLiteral("w9"));
+    const UploadOutcome out = run(QStringLiteral("OEMP_MASTER"), u);
+    const auto name = [&](int emp) {
+        return portalDb.scalar(QStringLiteral("SELECT USER_NAME FROM USERMAN WHERE COMPANY_CODE = 'AB' AND EMP_ID = ?"), {emp}).toString();
+    };
+    EXPECT_EQ(name(asha), QStringLiteral("asha.rao"));
+    EXPECT_EQ(name(ravi), QStringLiteral("AB-%1").arg(ravi, 3, 10, QLatin1Char('0')));
+    EXPECT_EQ(name(john), QStringLiteral("AB-%1").arg(john, 3, 10, QLatin1Char('0')));
+    EXPECT_EQ(portalCount(QStringLiteral("SELECT COUNT(*) FROM USERMAN WHERE EMP_ID = ?"), {meena}), 0);
+    ASSERT_EQ(out.failures.size(), 1);
+    EXPECT_TRUE(out.failures[0].contains(QStringLiteral("the user name meena.s is the log-in of"))) << out.failures[0].toStdString();
+    const QString expected = QStringLiteral("Please fill the Upload Username, under 'Employee Master/UDF',  for the following employees:\n\n%1\n%2")
+                                 .arg(std::min(ravi, john))
+                                 .arg(std::max(ravi, john));
+    EXPECT_TRUE(out.details.contains(expected)) << out.details.join(QLatin1Char('|')).toStdString();
+
+    // Without W9 the field is not read and nobody is listed.
+    UploadContext plain = upload(QStringLiteral("CD"));
+    const UploadOutcome none = run(QStringLiteral("OEMP_MASTER"), plain);
+    EXPECT_EQ(portalDb.scalar(QStringLiteral("SELECT USER_NAME FROM USERMAN WHERE COMPANY_CODE = 'CD' AND EMP_ID = ?"), {asha}).toString(),
+              QStringLiteral("CD-%1").arg(asha, 3, 10, QLatin1Char('0')));
+    for (const QString& d : none.details)
+        EXPECT_FALSE(d.startsWith(QStringLiteral("Please fill"))) << d.toStdString();
+}
+
 TEST_P(TableUploadTest, TwoCompaniesOnOnePortalNeverTouchEachOther)
 {
     for (const char* option : {"OEMP_MASTER", "OLOCATION_MASTER", "OEDPS"}) {
