@@ -1,5 +1,5 @@
 #include "attendance/ratedheads.h"
-#include "leave/leaveledger.h"
+#include "payroll/leave/leaveledger.h"
 #include "foundation/context/settingnumbers.h"
 #include "foundation/entry/entryvalues.h"
 #include "payroll/heads/formulainputs.h"

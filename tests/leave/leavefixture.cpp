@@ -3,7 +3,7 @@
 #include "schema/maindb.h"
 #include "schema/tables.h"
 #include "schema/upgrade.h"
-#include "leave/leaveledger.h"
+#include "payroll/leave/leaveledger.h"
 
 namespace zorv::test {
 

@@ -10,7 +10,7 @@
 #include "core/logincontext.h"
 #include "ui/lookups.h"
 #include "ui/masterhelpers.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "ui/uiservices.h"
 #include "core/settings.h"
 #include "ui/formguard.h"

@@ -1,5 +1,5 @@
 #include "payroll/inputs/workbookimports.h"
-#include "leave/leaveledger.h"
+#include "payroll/leave/leaveledger.h"
 #include "foundation/entry/entryvalues.h"
 #include "payroll/inputs/monthguard.h"
 #include "payroll/inputs/monthinputs.h"

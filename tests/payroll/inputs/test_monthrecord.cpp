@@ -1,4 +1,4 @@
-#include "leave/leaveledger.h"
+#include "payroll/leave/leaveledger.h"
 #include "loans/loanschedule.h"
 #include "payroll/inputs/monthinputs.h"
 #include "payroll/inputs/monthrecord.h"

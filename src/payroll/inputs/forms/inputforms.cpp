@@ -1,7 +1,7 @@
 #include "payroll/inputs/forms/inputforms.h"
 #include "payroll/inputs/forms/inputformsupport.h"
 #include "ui/formregistry.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "ui/uiservices.h"
 #include "masters/forms/masterrights.h"
 #include "core/payrollcontextbuilder.h"
