@@ -7,7 +7,7 @@
 #include "bench/support/generatedcompany.h"
 #include "foundation/context/payrollcontext.h"
 #include "imports/employeeimport.h"
-#include "imports/yearend.h"
+#include "company/yearend.h"
 #include "platform/db/bulkwriter.h"
 #include "platform/db/database.h"
 #include "platform/paths/paths.h"

@@ -1,7 +1,7 @@
 // The salary register workbook of 10,000 employees with 40 salary heads each on SQLite: the
 // month's lines read, the employer's contributions worked and the workbook written.
 #include "bench/support/generatedcompany.h"
-#include "reports/mis/salaryregisterbook.h"
+#include "outputs/mis/salaryregisterbook.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

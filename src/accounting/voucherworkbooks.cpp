@@ -1,6 +1,5 @@
 #include "accounting/voucherworkbooks.h"
 #include "accounting/paise.h"
-#include "accounting/paise.h"
 #include "foundation/money/money.h"
 #include "platform/paths/paths.h"
 #include "platform/workbook/workbookerror.h"

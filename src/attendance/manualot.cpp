@@ -1,5 +1,5 @@
 #include "attendance/manualot.h"
-#include "leave/leaveledger.h"
+#include "payroll/leave/leaveledger.h"
 
 namespace zorv::attendance {
 

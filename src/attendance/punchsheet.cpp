@@ -1,6 +1,6 @@
 #include "attendance/punchsheet.h"
 #include "attendance/daycodes.h"
-#include "leave/leaveledger.h"
+#include "payroll/leave/leaveledger.h"
 #include "foundation/entry/entryvalues.h"
 #include "foundation/money/money.h"
 

@@ -1,6 +1,6 @@
 #include "attendance/ratedheads.h"
 #include "platform/workbook/workbookwriter.h"
-#include "leave/leaveledger.h"
+#include "payroll/leave/leaveledger.h"
 #include "foundation/context/settingnumbers.h"
 #include "foundation/entry/entryvalues.h"
 #include "payroll/heads/formulainputs.h"

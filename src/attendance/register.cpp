@@ -1,6 +1,6 @@
 #include "attendance/register.h"
 #include "attendance/daycodes.h"
-#include "leave/leaveledger.h"
+#include "payroll/leave/leaveledger.h"
 #include "foundation/context/monthlock.h"
 #include "foundation/context/settingnumbers.h"
 #include "foundation/entry/entryvalues.h"

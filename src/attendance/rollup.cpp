@@ -1,7 +1,7 @@
 #include "attendance/rollup.h"
 #include "attendance/daycodes.h"
 #include "attendance/punchsheet.h"
-#include "leave/leaveledger.h"
+#include "payroll/leave/leaveledger.h"
 #include "foundation/context/settingnumbers.h"
 #include "foundation/money/money.h"
 

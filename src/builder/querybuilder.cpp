@@ -1,6 +1,6 @@
 #include "builder/querybuilder.h"
 #include "foundation/money/money.h"
-#include "reports/mis/misfiles.h"
+#include "outputs/mis/misfiles.h"
 
 #include <QHash>
 #include <QLocale>

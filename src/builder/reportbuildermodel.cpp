@@ -3,7 +3,7 @@
 #include "platform/paths/paths.h"
 #include "platform/workbook/workbookerror.h"
 #include "platform/workbook/workbookwriter.h"
-#include "reports/mis/misfiles.h"
+#include "outputs/mis/misfiles.h"
 #include "security/userrights.h"
 
 #include <QLocale>

@@ -1,7 +1,7 @@
 #include "core/companyopening.h"
 #include "core/connections.h"
 #include "core/logincontext.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "core/salarycycle.h"
 #include "core/settings.h"
 #include "platform/crypto/passwordhash.h"

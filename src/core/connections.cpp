@@ -1,6 +1,6 @@
 #include "core/connections.h"
 #include "core/logincontext.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "core/settings.h"
 #include "platform/crypto/secretbox.h"
 #include "platform/paths/paths.h"

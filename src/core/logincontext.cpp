@@ -20,13 +20,6 @@ void LoginContext::reset()
     *this = LoginContext();
 }
 
-QString failureText(const std::exception& e)
-{
-    if (const auto* dbe = dynamic_cast<const db::DbError*>(&e))
-        return dbe->dbText();
-    return QString::fromUtf8(e.what());
-}
-
 double leadingNumber(const QString& text)
 {
     return payroll::leadingNumber(text);

@@ -140,9 +140,6 @@ inline LoginContext& ctx()
     return LoginContext::instance();
 }
 
-// The description of a failure as a message box shows it (the database's own text for DbError).
-QString failureText(const std::exception& e);
-
 // The leading number of a text as the settings read it: "12.5%" is 12.5, "" and "abc" are 0.
 double leadingNumber(const QString& text);
 

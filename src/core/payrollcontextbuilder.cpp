@@ -95,35 +95,6 @@ SessionPtr sessionFrom(const LoginContext& c)
     return s;
 }
 
-namespace {
-
-SessionHub*& namedHub()
-{
-    static SessionHub* hub = nullptr;
-    return hub;
-}
-
-} // namespace
-
-SessionHub& defaultSessionHub()
-{
-    static SessionHub hub;
-    return hub;
-}
-
-SessionHub& desktopSessions()
-{
-    SessionHub* hub = namedHub();
-    return hub ? *hub : defaultSessionHub();
-}
-
-SessionHub* setDesktopSessions(SessionHub* hub)
-{
-    SessionHub* previous = namedHub();
-    namedHub() = hub;
-    return previous;
-}
-
 void publishLoginSession()
 {
     desktopSessions().publish(sessionFrom(ctx()));

@@ -11,13 +11,6 @@ payroll::PayrollContext payrollContext();
 
 // A session value taken from the log-on sequence's state.
 SessionPtr sessionFrom(const LoginContext& login);
-// The session hub of the desktop: the one the installed desktop services hold (UiServices::install
-// names it here), else a hub of the program's own.
-SessionHub& desktopSessions();
-// Names the hub desktopSessions() returns (nullptr: the program's own). Returns the previous one.
-SessionHub* setDesktopSessions(SessionHub* hub);
-SessionHub& defaultSessionHub();
-
 // Publishes the log-on sequence's present state as the session of the desktop.
 void publishLoginSession();
 

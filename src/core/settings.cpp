@@ -1,6 +1,6 @@
 #include "core/settings.h"
 #include "core/logincontext.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 
 #include <exception>
 

@@ -1,5 +1,5 @@
 #include "core/workfolders.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 
 #include <QFile>
 #include <QFileInfo>

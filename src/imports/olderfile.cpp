@@ -133,7 +133,7 @@ workbook::Sheet layoutSheet(const db::Database& db, const std::vector<const Olde
     return sheet;
 }
 
-QHash<QString, qint64> employeesByCode(const db::Database& db)
+QHash<QString, qint64> employeeIdsByCode(const db::Database& db)
 {
     QHash<QString, qint64> out;
     for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, EMP_CODE FROM EMP ORDER BY EMP_ID")))
@@ -191,7 +191,7 @@ QStringList olderFileExistingCodes(const payroll::PayrollContext& ctx, const db:
     const auto m = latestMonth(source);
     if (!m)
         return {};
-    const QHash<QString, qint64> byCode = employeesByCode(ctx.db);
+    const QHash<QString, qint64> byCode = employeeIdsByCode(ctx.db);
     QStringList out;
     for (const OlderRow& o : monthRows(source, *m))
         if (byCode.contains(codeKey(o.code)))
@@ -274,7 +274,7 @@ OlderFileResult transferOlderFile(const payroll::PayrollContext& ctx, const db::
     out.added = r.added;
     out.overwritten = r.overwritten;
     out.skipped = r.skipped;
-    const QHash<QString, qint64> byCode = employeesByCode(db);
+    const QHash<QString, qint64> byCode = employeeIdsByCode(db);
     for (const OlderRow* o : chosen) {
         const auto it = byCode.constFind(codeKey(o->code));
         if (it == byCode.cend() || skippedCodes.contains(codeKey(o->code)))

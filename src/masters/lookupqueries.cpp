@@ -1,5 +1,5 @@
 #include "masters/lookupqueries.h"
-#include "core/filters.h"
+#include "foundation/context/filters.h"
 
 namespace zorv {
 

@@ -1,5 +1,5 @@
 #include "masters/masterusage.h"
-#include "core/commonfunctions.h"
+#include "foundation/common/commonfunctions.h"
 
 namespace zorv {
 

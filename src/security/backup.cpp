@@ -2,6 +2,7 @@
 #include "platform/crypto/passwordhash.h"
 
 #include "core/connections.h"
+#include "foundation/common/messages.h"
 #include "core/logincontext.h"
 #include "platform/db/companylock.h"
 #include "platform/paths/paths.h"

@@ -3,7 +3,7 @@
 #include "security/passwordpolicy.h"
 #include "security/userrights.h"
 
-#include "core/commonfunctions.h"
+#include "foundation/common/commonfunctions.h"
 #include "core/logincontext.h"
 #include "core/settings.h"
 #include "platform/db/database.h"

@@ -1,6 +1,6 @@
 #include "security/userrights.h"
 
-#include "core/commonfunctions.h"
+#include "foundation/common/commonfunctions.h"
 #include "core/menutable.h"
 #include "platform/db/database.h"
 #include "schema/seeds.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/menurights.h"
+#include "foundation/context/menurights.h"
 #include "foundation/context/session.h"
 #include "foundation/context/sqlfragment.h"
 

@@ -1,5 +1,5 @@
 #include "ui/entryboxes.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 
 #include <QLineEdit>
 #include <QStackedWidget>

@@ -1,5 +1,5 @@
 #include "ui/formguard.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 
 #include <exception>
 

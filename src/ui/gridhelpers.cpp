@@ -1,6 +1,6 @@
 #include "ui/gridhelpers.h"
-#include "core/commonfunctions.h"
-#include "core/messages.h"
+#include "foundation/common/commonfunctions.h"
+#include "foundation/common/messages.h"
 
 #include <QComboBox>
 #include <QHeaderView>

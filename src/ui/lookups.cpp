@@ -1,7 +1,6 @@
 #include "ui/lookups.h"
-#include "core/filters.h"
-#include "core/logincontext.h"
-#include "core/messages.h"
+#include "foundation/context/filters.h"
+#include "foundation/common/messages.h"
 #include "ui/menuform.h"
 #include "ui/uiservices.h"
 

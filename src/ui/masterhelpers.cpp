@@ -1,6 +1,6 @@
 #include "ui/masterhelpers.h"
-#include "core/commonfunctions.h"
-#include "core/messages.h"
+#include "foundation/common/commonfunctions.h"
+#include "foundation/common/messages.h"
 #include "ui/lookups.h"
 #include "ui/uiservices.h"
 

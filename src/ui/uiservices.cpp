@@ -1,6 +1,6 @@
 #include "ui/uiservices.h"
-#include "core/messages.h"
-#include "core/payrollcontextbuilder.h"
+#include "foundation/common/messages.h"
+#include "foundation/context/session.h"
 #include "ui/formregistry.h"
 
 #include <QDesktopServices>

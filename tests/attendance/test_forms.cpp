@@ -8,7 +8,6 @@
 #include "core/payrollcontextbuilder.h"
 #include "foundation/context/settingnumbers.h"
 #include "platform/workbook/workbookwriter.h"
-#include "core/payrollcontextbuilder.h"
 #include "tests/masters/mastersfixture.h"
 #include "tests/support/scriptedui.h"
 

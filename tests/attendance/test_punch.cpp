@@ -1,6 +1,6 @@
 #include "attendance/punchsheet.h"
 #include "attendance/rollup.h"
-#include "leave/leaveledger.h"
+#include "payroll/leave/leaveledger.h"
 #include "foundation/context/settingnumbers.h"
 #include "platform/workbook/workbookwriter.h"
 #include "tests/attendance/attendancefixture.h"

@@ -1,6 +1,6 @@
 #include "attendance/register.h"
-#include "leave/leavegrid.h"
-#include "leave/leaveledger.h"
+#include "payroll/leave/leavegrid.h"
+#include "payroll/leave/leaveledger.h"
 #include "foundation/context/settingnumbers.h"
 #include "platform/workbook/workbookwriter.h"
 #include "tests/attendance/attendancefixture.h"

@@ -6,7 +6,8 @@ set(cases
   "logic_includes_form|1|src/shop/cases/leak.cpp \\(zorv_shop, layer 3\\) includes shop/forms/ of zorv_shop_forms, layer 5"
   "logic_links_form|1|zorv_shop is below the screens but links zorv_shop_forms"
   "foundation_links_logic|1|zorv_foundation_base \\(layer 1\\) links zorv_shop of the higher layer 3"
-  "foundation_includes_logic|1|src/foundation/base/cases/reachesup.cpp \\(zorv_foundation_base, layer 1\\) includes shop/ of zorv_shop, layer 3")
+  "foundation_includes_logic|1|src/foundation/base/cases/reachesup.cpp \\(zorv_foundation_base, layer 1\\) includes shop/ of zorv_shop, layer 3"
+  "folders_include_each_other|1|src/shop/ and src/stock/ include each other: src/shop/cases/cycle.cpp: #include \"stock/stock.h\" and src/stock/stock.cpp: #include \"shop/rules.h\"")
 set(failures "")
 foreach(c ${cases})
   string(REPLACE "|" ";" parts "${c}")

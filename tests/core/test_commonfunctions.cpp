@@ -1,6 +1,6 @@
 #include "coretables.h"
-#include "core/commonfunctions.h"
-#include "core/messages.h"
+#include "foundation/common/commonfunctions.h"
+#include "foundation/common/messages.h"
 #include "tests/support/testsupport.h"
 
 #include <cmath>

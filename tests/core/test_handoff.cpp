@@ -1,7 +1,7 @@
 #include "coretables.h"
 #include "core/addonhandoff.h"
 #include "core/logincontext.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "core/settings.h"
 #include "core/workfolders.h"
 #include "platform/paths/paths.h"

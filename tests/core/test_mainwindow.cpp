@@ -6,10 +6,10 @@
 #include "core/forms/datequestion.h"
 #include "tests/support/scriptedui.h"
 #include "ui/menuform.h"
-#include "core/menurights.h"
+#include "foundation/context/menurights.h"
 #include "core/menutable.h"
 #include "core/forms/formopenings.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "core/settings.h"
 #include "core/utilitymenus.h"
 #include "platform/paths/paths.h"
@@ -31,7 +31,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QPushButton>
 #include <QThread>
 #include <QTemporaryDir>

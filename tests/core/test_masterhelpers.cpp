@@ -3,7 +3,7 @@
 #include "ui/lookups.h"
 #include "ui/masterhelpers.h"
 #include "tests/support/scriptedui.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "tests/support/testsupport.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 
 #include <gtest/gtest.h>
 

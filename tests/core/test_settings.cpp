@@ -1,6 +1,6 @@
 #include "coretables.h"
 #include "core/logincontext.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "core/settings.h"
 #include "tests/support/testsupport.h"
 

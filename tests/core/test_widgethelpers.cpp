@@ -3,7 +3,7 @@
 #include "core/logincontext.h"
 #include "ui/lookups.h"
 #include "ui/uiservices.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "tests/support/testsupport.h"
 
 #include <QCheckBox>

@@ -33,8 +33,6 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 

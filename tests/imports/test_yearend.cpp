@@ -1,4 +1,4 @@
-#include "imports/yearend.h"
+#include "company/yearend.h"
 #include "platform/crypto/passwordhash.h"
 #include "tests/imports/importfixture.h"
 #include "tests/support/upgraderecipe.h"

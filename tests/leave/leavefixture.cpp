@@ -4,7 +4,7 @@
 #include "schema/tables.h"
 #include "schema/upgrade.h"
 #include "tests/support/upgraderecipe.h"
-#include "leave/leaveledger.h"
+#include "payroll/leave/leaveledger.h"
 
 namespace zorv::test {
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "leave/forms/leaveadj.h"
-#include "leave/forms/leavecf.h"
-#include "leave/forms/leaveformsupport.h"
+#include "payroll/leave/forms/leaveadj.h"
+#include "payroll/leave/forms/leavecf.h"
+#include "payroll/leave/forms/leaveformsupport.h"
 #include "core/payrollcontextbuilder.h"
 #include "tests/masters/mastersfixture.h"
 #include "tests/payroll/modalservices.h"

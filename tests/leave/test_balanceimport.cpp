@@ -1,5 +1,5 @@
-#include "leave/balanceimport.h"
-#include "leave/leaveledger.h"
+#include "payroll/leave/balanceimport.h"
+#include "payroll/leave/leaveledger.h"
 #include "schema/tables.h"
 #include "schema/upgrade.h"
 #include "tests/leave/leavefixture.h"

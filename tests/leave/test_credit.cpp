@@ -1,5 +1,5 @@
-#include "leave/leavecredit.h"
-#include "leave/leaveledger.h"
+#include "payroll/leave/leavecredit.h"
+#include "payroll/leave/leaveledger.h"
 #include "tests/leave/leavefixture.h"
 
 #include <QSqlRecord>

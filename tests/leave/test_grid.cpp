@@ -1,5 +1,5 @@
-#include "leave/leavegrid.h"
-#include "leave/leaveledger.h"
+#include "payroll/leave/leavegrid.h"
+#include "payroll/leave/leaveledger.h"
 #include "foundation/context/settingnumbers.h"
 #include "tests/leave/leavefixture.h"
 

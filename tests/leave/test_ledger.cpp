@@ -1,5 +1,5 @@
-#include "leave/leaveheads.h"
-#include "leave/leaveledger.h"
+#include "payroll/leave/leaveheads.h"
+#include "payroll/leave/leaveledger.h"
 #include "tests/leave/leavefixture.h"
 
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "leave/prvlwp.h"
+#include "payroll/leave/prvlwp.h"
 #include "platform/workbook/workbookreader.h"
 #include "schema/tables.h"
 #include "tests/leave/leavefixture.h"

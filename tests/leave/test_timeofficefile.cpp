@@ -1,4 +1,4 @@
-#include "leave/timeoffice.h"
+#include "payroll/leave/timeoffice.h"
 #include "platform/paths/paths.h"
 #include "tests/platform/paths/filemodes.h"
 #include "tests/support/testsupport.h"

@@ -1,5 +1,5 @@
-#include "leave/leaveledger.h"
-#include "leave/leaveyearend.h"
+#include "payroll/leave/leaveledger.h"
+#include "payroll/leave/leaveyearend.h"
 #include "tests/leave/leavefixture.h"
 
 using namespace zorv;

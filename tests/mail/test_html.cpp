@@ -1,5 +1,5 @@
 #include "tests/mail/mailfixture.h"
-#include "reports/html/htmlslip.h"
+#include "outputs/html/htmlslip.h"
 
 #include <QRegularExpression>
 

@@ -1,5 +1,5 @@
 #include "tests/mail/mailfixture.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "mail/forms/documentwriters.h"
 #include "mail/forms/mailforms.h"
 #include "platform/crypto/secretbox.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "tests/support/scriptedui.h"
 #include "tests/support/testsupport.h"
 

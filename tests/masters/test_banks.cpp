@@ -1,4 +1,4 @@
-#include "core/commonfunctions.h"
+#include "foundation/common/commonfunctions.h"
 #include "core/logincontext.h"
 #include "masters/bankimport.h"
 #include "masters/forms/bankmaster.h"

@@ -3,7 +3,7 @@
 #include "ui/lookups.h"
 #include "core/forms/mainf.h"
 #include "core/settings.h"
-#include "core/menurights.h"
+#include "foundation/context/menurights.h"
 #include "masters/forms/contrlf.h"
 #include "masters/forms/pagedmasterform.h"
 #include "masters/controlsettings.h"

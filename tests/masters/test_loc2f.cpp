@@ -1,5 +1,5 @@
 #include "core/logincontext.h"
-#include "core/menurights.h"
+#include "foundation/context/menurights.h"
 #include "masters/forms/loc2f.h"
 #include "masters/forms/locationform.h"
 #include "security/userrights.h"

@@ -1,3 +1,4 @@
+#include "foundation/common/messages.h"
 #include "core/logincontext.h"
 #include "foundation/statutory/ptaxslabs.h"
 #include "masters/locationlogic.h"

@@ -1,7 +1,7 @@
 #include "core/logincontext.h"
 #include "ui/lookups.h"
 #include "core/payrollcontextbuilder.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "masters/forms/lookupdialogs.h"
 #include "masters/lookupqueries.h"
 #include "ui/menuform.h"

@@ -1,4 +1,4 @@
-#include "core/commonfunctions.h"
+#include "foundation/common/commonfunctions.h"
 #include "core/logincontext.h"
 #include "ui/lookups.h"
 #include "masters/forms/masterkeys.h"

@@ -1,4 +1,4 @@
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "foundation/context/settingnumbers.h"
 #include "portal/forms/frmnews.h"
 #include "portal/portaldb/portalconnection.h"

@@ -1,7 +1,7 @@
 #pragma once
-#include "security/companywizard.h"
+#include "company/companywizard.h"
 
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "tests/support/scriptedui.h"
 #include "tests/support/testsupport.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "foundation/context/session.h"
 #include "platform/db/database.h"
 #include "tests/support/scriptedui.h"

@@ -3,7 +3,7 @@
 #include "core/companyopening.h"
 #include "core/forms/mainf.h"
 #include "core/logincontext.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "platform/paths/paths.h"
 #include "schema/seeds.h"
 #include "security/forms/loginsequence.h"

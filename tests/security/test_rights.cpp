@@ -1,7 +1,7 @@
 #include "tests/security/securityfixture.h"
 
 #include "core/logincontext.h"
-#include "core/menurights.h"
+#include "foundation/context/menurights.h"
 #include "ui/rightsswitch.h"
 #include "core/menutable.h"
 #include "platform/workbook/workbookreader.h"

@@ -1,4 +1,4 @@
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "statutory/forms/fepf.h"
 #include "tests/statutory/statutoryfixture.h"
 #include "tests/support/scriptedui.h"

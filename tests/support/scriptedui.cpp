@@ -1,5 +1,5 @@
 #include "tests/support/scriptedui.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 
 #include <QDialog>
 #include <QWidget>

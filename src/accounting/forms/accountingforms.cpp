@@ -3,7 +3,7 @@
 #include "accounting/ledgermapping.h"
 #include "accounting/linksettings.h"
 #include "accounting/voucherworkbooks.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "foundation/money/moneytext.h"
 #include "security/userrights.h"
 #include "ui/formregistry.h"

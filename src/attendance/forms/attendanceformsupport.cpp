@@ -6,7 +6,7 @@
 #include "attendance/forms/tmsotf.h"
 #include "attendance/attendancecommon.h"
 #include "ui/formregistry.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "ui/uiservices.h"
 
 #include <QApplication>

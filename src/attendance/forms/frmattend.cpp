@@ -1,7 +1,7 @@
 #include "attendance/forms/frmattend.h"
 #include "attendance/forms/attendanceformsupport.h"
 #include "ui/lookups.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "masters/forms/masterrights.h"
 #include "core/payrollcontextbuilder.h"
 #include "platform/paths/paths.h"

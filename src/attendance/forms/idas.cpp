@@ -2,7 +2,7 @@
 #include "attendance/forms/attendanceformsupport.h"
 #include "attendance/punchsheet.h"
 #include "attendance/rollup.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "masters/forms/masterrights.h"
 #include "core/payrollcontextbuilder.h"
 #include "platform/workbook/workbookerror.h"

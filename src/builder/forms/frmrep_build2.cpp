@@ -1,6 +1,6 @@
 #include "builder/forms/frmrep_build2.h"
 
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "ui/formregistry.h"
 #include "ui/uiservices.h"
 #include "masters/forms/masterkeys.h"

@@ -1,7 +1,7 @@
 #include "contract/forms/cbill1f.h"
 
 #include "contract/contractbillreport.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "platform/report/reportviewer.h"
 #include "reports/render/reportrender.h"
 #include "security/userrights.h"

@@ -1,6 +1,6 @@
 #include "contract/forms/cemp1f.h"
 
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "security/userrights.h"
 #include "ui/lookups.h"
 #include "ui/uiservices.h"

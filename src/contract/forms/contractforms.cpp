@@ -4,7 +4,7 @@
 #include "contract/forms/cemp1f.h"
 #include "contract/forms/contrate1f.h"
 
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "ui/formregistry.h"
 #include "ui/widgethelpers.h"
 

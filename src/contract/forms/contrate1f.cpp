@@ -1,6 +1,6 @@
 #include "contract/forms/contrate1f.h"
 
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "foundation/entry/entryvalues.h"
 #include "ui/uiservices.h"
 #include "ui/widgethelpers.h"

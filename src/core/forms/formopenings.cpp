@@ -4,7 +4,7 @@
 #include "core/forms/mainf.h"
 #include "ui/menuform.h"
 #include "ui/uiservices.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "core/settings.h"
 #include "portal/portaldb/portalconnection.h"
 

@@ -4,7 +4,7 @@
 #include "core/forms/mainmenus.h"
 
 #include "core/logincontext.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "platform/paths/paths.h"
 #include "ui/formregistry.h"
 #include "ui/menuform.h"

@@ -3,7 +3,7 @@
 
 #include "core/logincontext.h"
 #include "core/forms/mainf.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "platform/paths/paths.h"
 #include "platform/report/report.h"
 #include "platform/report/reportviewer.h"

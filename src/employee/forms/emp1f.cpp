@@ -7,7 +7,7 @@
 #include "ui/formregistry.h"
 #include "core/logincontext.h"
 #include "ui/lookups.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "ui/uiservices.h"
 #include "core/settings.h"
 #include "ui/formguard.h"

@@ -3,7 +3,7 @@
 #include "employee/employeeformmodel.h"
 #include "employee/forms/linetabeditor.h"
 
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "masters/forms/masterkeys.h"
 #include "ui/lookups.h"
 #include "ui/uiservices.h"

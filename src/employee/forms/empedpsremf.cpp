@@ -4,7 +4,7 @@
 
 #include "core/logincontext.h"
 #include "ui/lookups.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "core/payrollcontextbuilder.h"
 #include "ui/formguard.h"
 #include "ui/uiservices.h"

@@ -11,7 +11,7 @@
 
 #include "ui/lookups.h"
 #include "ui/masterhelpers.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "ui/uiservices.h"
 #include "core/settings.h"
 #include "ui/formguard.h"

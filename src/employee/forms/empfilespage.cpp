@@ -2,7 +2,7 @@
 #include "employee/employeeformmodel.h"
 #include "employee/forms/linetabeditor.h"
 
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "ui/uiservices.h"
 
 #include <QFile>

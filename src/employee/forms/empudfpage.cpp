@@ -1,7 +1,7 @@
 #include "employee/forms/empudfpage.h"
 #include "employee/employeeformmodel.h"
 
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "employee/forms/frmudf.h"
 #include "employee/employeeudf.h"
 
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "ui/formguard.h"
 #include "masters/forms/masterkeys.h"
 #include "masters/forms/masterrights.h"

@@ -13,4 +13,33 @@ void SessionHub::publish(SessionPtr session)
     Q_EMIT changed(m_current);
 }
 
+namespace {
+
+SessionHub*& namedHub()
+{
+    static SessionHub* hub = nullptr;
+    return hub;
+}
+
+} // namespace
+
+SessionHub& defaultSessionHub()
+{
+    static SessionHub hub;
+    return hub;
+}
+
+SessionHub& desktopSessions()
+{
+    SessionHub* hub = namedHub();
+    return hub ? *hub : defaultSessionHub();
+}
+
+SessionHub* setDesktopSessions(SessionHub* hub)
+{
+    SessionHub* previous = namedHub();
+    namedHub() = hub;
+    return previous;
+}
+
 } // namespace zorv

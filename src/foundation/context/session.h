@@ -75,4 +75,11 @@ private:
     SessionPtr m_current;
 };
 
+// The session hub of the desktop: the one the installed desktop services hold (UiServices::install
+// names it here), else a hub of the program's own.
+SessionHub& desktopSessions();
+// Names the hub desktopSessions() returns (nullptr: the program's own). Returns the previous one.
+SessionHub* setDesktopSessions(SessionHub* hub);
+SessionHub& defaultSessionHub();
+
 } // namespace zorv

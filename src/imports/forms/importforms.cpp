@@ -1,6 +1,6 @@
 #include "imports/forms/importforms.h"
 #include "imports/forms/yearendforms.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "core/settings.h"
 #include "employee/employeerecord.h"
 #include "imports/employeeimport.h"

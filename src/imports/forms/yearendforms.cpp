@@ -1,5 +1,5 @@
 #include "imports/forms/yearendforms.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "imports/pfmarch.h"
 #include "imports/portalbalance.h"
 #include "platform/workbook/workbookerror.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "imports/yearend.h"
+#include "company/yearend.h"
 #include "ui/menuform.h"
 
 #include <QString>

@@ -1,5 +1,5 @@
 #include "loans/forms/loanmstf.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "foundation/context/settingvalues.h"
 #include "loans/loanrecords.h"
 #include "ui/lookups.h"

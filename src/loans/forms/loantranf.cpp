@@ -1,6 +1,6 @@
 #include "loans/forms/loantranf.h"
-#include "core/commonfunctions.h"
-#include "core/messages.h"
+#include "foundation/common/commonfunctions.h"
+#include "foundation/common/messages.h"
 #include "foundation/context/monthguard.h"
 #include "foundation/context/settingvalues.h"
 #include "foundation/context/sqllists.h"

@@ -1,6 +1,6 @@
 #include "mail/forms/documentwriters.h"
 
-#include "core/commonfunctions.h"
+#include "foundation/common/commonfunctions.h"
 #include "reports/render/reportrender.h"
 #include "tax/taxoutput.h"
 #include "tax/taxrun.h"

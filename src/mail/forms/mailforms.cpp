@@ -1,6 +1,6 @@
 #include "mail/forms/mailforms.h"
 
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "foundation/context/sqllists.h"
 #include "mail/form16folder.h"
 #include "mail/forms/documentwriters.h"

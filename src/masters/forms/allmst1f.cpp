@@ -4,7 +4,7 @@
 #include "ui/lookups.h"
 #include "ui/masterhelpers.h"
 #include "foundation/context/settingvalues.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "masters/textparam.h"
 #include "masters/contractorentry.h"
 

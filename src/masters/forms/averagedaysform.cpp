@@ -1,7 +1,7 @@
 #include "masters/forms/averagedaysform.h"
 #include "core/payrollcontextbuilder.h"
 #include "core/logincontext.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "core/salarycycle.h"
 #include "core/settings.h"
 #include "masters/calendarmasters.h"

@@ -7,7 +7,7 @@
 #include "core/forms/mainf.h"
 #include "foundation/context/settingvalues.h"
 #include "core/payrollcontextbuilder.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "core/salarycycle.h"
 #include "core/settings.h"
 #include "masters/controlsettings.h"

@@ -4,11 +4,11 @@
 
 #include "ui/taborder.h"
 #include "ui/formguard.h"
-#include "core/commonfunctions.h"
+#include "foundation/common/commonfunctions.h"
 #include "ui/gridhelpers.h"
 #include "ui/lookups.h"
 #include "core/logincontext.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "ui/entryboxes.h"
 #include "masters/forms/masterkeys.h"
 #include "ui/uiservices.h"

@@ -1,5 +1,5 @@
 #include "masters/forms/locationsave.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 
 namespace zorv {
 

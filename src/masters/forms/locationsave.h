@@ -1,5 +1,5 @@
 #pragma once
-#include "core/menurights.h"
+#include "foundation/context/menurights.h"
 #include "masters/locationlogic.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "masters/forms/lookupdialogs.h"
 #include "ui/widgethelpers.h"
 #include "ui/lookups.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "ui/uiservices.h"
 #include "masters/lookupqueries.h"
 

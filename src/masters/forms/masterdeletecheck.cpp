@@ -1,5 +1,5 @@
 #include "masters/forms/masterdeletecheck.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 
 namespace zorv {
 

@@ -4,7 +4,7 @@
 #include "ui/gridhelpers.h"
 #include "core/logincontext.h"
 #include "ui/lookups.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "ui/entryboxes.h"
 #include "masters/forms/locationform.h"
 #include "masters/locationlogic.h"

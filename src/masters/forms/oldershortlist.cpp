@@ -1,11 +1,11 @@
 #include "masters/forms/oldershortlist.h"
 #include "ui/widgethelpers.h"
 #include "foundation/context/settingvalues.h"
-#include "core/commonfunctions.h"
+#include "foundation/common/commonfunctions.h"
 #include "core/logincontext.h"
 #include "ui/lookups.h"
 #include "ui/uiservices.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "masters/forms/masterkeys.h"
 
 #include <QApplication>

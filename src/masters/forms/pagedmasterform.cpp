@@ -4,7 +4,7 @@
 #include "core/logincontext.h"
 #include "masters/forms/masterdeletecheck.h"
 #include "foundation/context/settingvalues.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "masters/forms/masterkeys.h"
 
 #include <QFormLayout>

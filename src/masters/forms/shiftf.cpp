@@ -1,7 +1,7 @@
 #include "masters/forms/shiftf.h"
 #include "core/logincontext.h"
 #include "ui/masterhelpers.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "masters/calendarmasters.h"
 #include "ui/entryboxes.h"
 #include "masters/forms/leavecheck.h"

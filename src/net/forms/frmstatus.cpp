@@ -1,6 +1,6 @@
 #include "net/forms/frmstatus.h"
 
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "net/sendstatus.h"
 
 #include <QGuiApplication>

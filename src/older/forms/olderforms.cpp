@@ -1,7 +1,7 @@
 #include "older/forms/olderforms.h"
 #include "ui/widgethelpers.h"
 
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "foundation/context/sqllists.h"
 #include "payroll/inputs/forms/attcf.h"
 #include "payroll/inputs/forms/inputforms.h"

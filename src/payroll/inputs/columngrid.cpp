@@ -1,5 +1,5 @@
 #include "payroll/inputs/columngrid.h"
-#include "leave/leaveledger.h"
+#include "payroll/leave/leaveledger.h"
 #include "loans/loanschedule.h"
 #include "foundation/context/sqllists.h"
 #include "foundation/entry/entryvalues.h"

@@ -1,5 +1,5 @@
 #include "payroll/inputs/monthinputs.h"
-#include "leave/leaveledger.h"
+#include "payroll/leave/leaveledger.h"
 #include "loans/loanschedule.h"
 
 namespace zorv::payroll::inputs {

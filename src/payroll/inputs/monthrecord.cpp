@@ -1,5 +1,5 @@
 #include "payroll/inputs/monthrecord.h"
-#include "leave/leaveledger.h"
+#include "payroll/leave/leaveledger.h"
 #include "foundation/context/sqllists.h"
 #include "foundation/entry/entryvalues.h"
 #include "payroll/inputs/monthguard.h"

@@ -1,5 +1,5 @@
 #include "payroll/inputs/punchimport.h"
-#include "leave/leaveledger.h"
+#include "payroll/leave/leaveledger.h"
 #include "foundation/context/settingnumbers.h"
 #include "foundation/context/sqllists.h"
 #include "payroll/inputs/monthguard.h"

@@ -1,6 +1,6 @@
 #include "payroll/inputs/workbookimports.h"
 #include "platform/workbook/workbookwriter.h"
-#include "leave/leaveledger.h"
+#include "payroll/leave/leaveledger.h"
 #include "foundation/entry/entryvalues.h"
 #include "payroll/inputs/monthguard.h"
 #include "payroll/inputs/monthinputs.h"

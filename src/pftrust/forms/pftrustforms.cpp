@@ -4,7 +4,7 @@
 #include "ui/widgethelpers.h"
 #include "pftrust/forms/amounttext.h"
 
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "foundation/entry/entryvalues.h"
 #include "pftrust/pftrustaccount.h"
 #include "pftrust/pftrustdeletion.h"

@@ -12,7 +12,6 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
-#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>

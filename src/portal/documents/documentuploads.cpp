@@ -5,7 +5,7 @@
 #include "foundation/money/moneytext.h"
 #include "mail/form16folder.h"
 #include "platform/paths/paths.h"
-#include "reports/html/htmlslip.h"
+#include "outputs/html/htmlslip.h"
 #include "tax/taxrun.h"
 #include "tax/taxtables.h"
 

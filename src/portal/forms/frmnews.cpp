@@ -1,7 +1,7 @@
 #include "portal/forms/frmnews.h"
 #include "ui/widgethelpers.h"
 
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "portal/forms/portalloginforms.h"
 #include "portal/portaldb/portalconnection.h"
 #include "security/userrights.h"

@@ -1,6 +1,6 @@
 #include "portal/forms/portalloginforms.h"
 
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "portal/portaldb/portalconnection.h"
 #include "portal/portaldb/portallogins.h"
 #include "security/userrights.h"

@@ -2,7 +2,7 @@
 
 #include "foundation/context/monthlock.h"
 #include "foundation/context/settingnumbers.h"
-#include "leave/leaveledger.h"
+#include "payroll/leave/leaveledger.h"
 #include "payroll/inputs/monthguard.h"
 #include "platform/db/dberror.h"
 #include "platform/paths/paths.h"

@@ -6,14 +6,14 @@
 #include "core/companyopening.h"
 #include "core/connections.h"
 #include "core/logincontext.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "core/payrollcontextbuilder.h"
 #include "core/settings.h"
 #include "ui/uiservices.h"
 #include "platform/paths/paths.h"
 #include "schema/maindb.h"
 #include "security/backup.h"
-#include "imports/yearend.h"
+#include "company/yearend.h"
 
 #include <QApplication>
 #include <QCheckBox>

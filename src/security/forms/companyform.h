@@ -1,7 +1,7 @@
 #pragma once
 #include "ui/menuform.h"
 #include "platform/db/database.h"
-#include "security/companywizard.h"
+#include "company/companywizard.h"
 
 class QCheckBox;
 class QComboBox;

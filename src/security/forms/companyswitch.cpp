@@ -3,7 +3,7 @@
 
 #include "core/connections.h"
 #include "core/logincontext.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "platform/paths/paths.h"
 
 #include <QAbstractButton>

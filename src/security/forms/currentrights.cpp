@@ -1,6 +1,6 @@
 #include "security/forms/currentrights.h"
 
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "ui/uiservices.h"
 
 namespace zorv::security {

@@ -5,7 +5,7 @@
 #include "core/connections.h"
 #include "core/logincontext.h"
 #include "core/forms/mainf.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "schema/maindb.h"
 #include "schema/seeds.h"
 #include "platform/paths/paths.h"

@@ -7,7 +7,7 @@
 #include "core/connections.h"
 #include "core/logincontext.h"
 #include "core/forms/mainf.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 
 #include <algorithm>
 #include "core/payrollcontextbuilder.h"

@@ -1,10 +1,10 @@
 #include "security/forms/rightsforms.h"
 #include "security/usermanager.h"
 
-#include "core/commonfunctions.h"
+#include "foundation/common/commonfunctions.h"
 #include "core/logincontext.h"
 #include "ui/lookups.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "schema/seeds.h"
 
 #include <QCheckBox>

@@ -7,7 +7,7 @@
 #include "core/logincontext.h"
 #include "ui/lookups.h"
 #include "core/menutable.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "ui/uiservices.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "statutory/forms/fepf.h"
 
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "security/forms/currentrights.h"
 #include "statutory/pfmembers.h"
 #include "statutory/forms/returnforms.h"

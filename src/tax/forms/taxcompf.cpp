@@ -1,10 +1,10 @@
 #include "tax/forms/taxcompf.h"
 #include "tax/forms/taxforms.h"
 
-#include "core/commonfunctions.h"
+#include "foundation/common/commonfunctions.h"
 #include "core/logincontext.h"
 #include "core/forms/mainf.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "platform/paths/paths.h"
 #include "platform/process/outsideprograms.h"
 #include "platform/report/report.h"

@@ -3,10 +3,10 @@
 #include "tax/forms/taxcompf.h"
 
 #include "ui/uiservices.h"
-#include "core/commonfunctions.h"
+#include "foundation/common/commonfunctions.h"
 #include "ui/formregistry.h"
 #include "core/logincontext.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "platform/paths/paths.h"
 #include "platform/report/report.h"
 #include "reports/render/reportrender.h"

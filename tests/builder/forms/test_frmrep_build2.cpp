@@ -1,6 +1,6 @@
 #include "builder/forms/frmrep_build2.h"
 #include "core/forms/formopenings.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "schema/seeds.h"
 #include "tests/builder/builderfixture.h"
 #include "tests/support/scriptedui.h"

@@ -1,4 +1,4 @@
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "net/forms/frmstatus.h"
 #include "net/sendstatus.h"
 #include "tests/support/testsupport.h"

@@ -1,6 +1,6 @@
 #include "core/logincontext.h"
 #include "core/forms/mainf.h"
-#include "core/menurights.h"
+#include "foundation/context/menurights.h"
 #include "payroll/heads/forms/headforms.h"
 #include "payroll/heads/forms/edpsf.h"
 #include "payroll/heads/forms/frmempsformula.h"

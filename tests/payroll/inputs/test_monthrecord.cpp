@@ -1,5 +1,5 @@
-#include "leave/balanceimport.h"
-#include "leave/leaveledger.h"
+#include "payroll/leave/balanceimport.h"
+#include "payroll/leave/leaveledger.h"
 #include "loans/loanschedule.h"
 #include "payroll/inputs/monthinputs.h"
 #include "payroll/inputs/monthrecord.h"

@@ -1,5 +1,5 @@
 #include "foundation/context/settingnumbers.h"
-#include "leave/leaveledger.h"
+#include "payroll/leave/leaveledger.h"
 #include "payroll/inputs/punchimport.h"
 #include "tests/payroll/inputs/inputsfixture.h"
 

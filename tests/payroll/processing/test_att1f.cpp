@@ -2,7 +2,7 @@
 #include "core/companyopening.h"
 #include "core/logincontext.h"
 #include "core/forms/mainf.h"
-#include "core/menurights.h"
+#include "foundation/context/menurights.h"
 #include "ui/lookups.h"
 #include "core/payrollcontextbuilder.h"
 #include "ui/uiservices.h"

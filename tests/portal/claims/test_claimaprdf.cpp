@@ -1,4 +1,4 @@
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "foundation/context/settingnumbers.h"
 #include "portal/claims/forms/claimaprdf.h"
 #include "tests/portal/claims/claimsfixture.h"

@@ -2,7 +2,7 @@
 #include "portal/leaveapproval/leaveapproval.h"
 
 #include "foundation/context/settingnumbers.h"
-#include "leave/leaveledger.h"
+#include "payroll/leave/leaveledger.h"
 #include "platform/crypto/secretbox.h"
 #include "portal/portaldb/portalconnection.h"
 #include "portal/portaldb/portaltables.h"

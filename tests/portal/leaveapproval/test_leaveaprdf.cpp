@@ -1,6 +1,6 @@
 #include "tests/portal/leaveapproval/leaveapprovalfixture.h"
 
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "foundation/context/session.h"
 #include "portal/leaveapproval/forms/leaveaprdf.h"
 #include "security/userrights.h"

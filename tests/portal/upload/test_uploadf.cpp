@@ -1,6 +1,6 @@
 #include "tests/reports/reportsfixture.h"
 
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "foundation/context/settingnumbers.h"
 #include "platform/crypto/secretbox.h"
 #include "portal/portaldb/portalconnection.h"

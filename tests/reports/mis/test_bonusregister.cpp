@@ -1,5 +1,5 @@
 #include "foundation/context/settingnumbers.h"
-#include "reports/mis/bonusregister.h"
+#include "outputs/mis/bonusregister.h"
 #include "reports/registers/registers.h"
 #include "tests/reports/mis/misfixture.h"
 

@@ -1,6 +1,6 @@
 #include "foundation/context/settingnumbers.h"
-#include "reports/mis/bonusregister.h"
-#include "reports/mis/statements.h"
+#include "outputs/mis/bonusregister.h"
+#include "outputs/mis/statements.h"
 #include "reports/registers/registers.h"
 #include "reports/render/reportrender.h"
 #include "tests/reports/mis/misfixture.h"

@@ -1,6 +1,6 @@
 #include "foundation/context/settingnumbers.h"
 #include "platform/paths/paths.h"
-#include "reports/mis/clientregister.h"
+#include "outputs/mis/clientregister.h"
 #include "tests/reports/mis/misfixture.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "reports/mis/ctcbook.h"
+#include "outputs/mis/ctcbook.h"
 #include "reports/registers/registers.h"
 #include "tests/reports/mis/misfixture.h"
 

@@ -1,4 +1,4 @@
-#include "reports/mis/holdstop.h"
+#include "outputs/mis/holdstop.h"
 #include "reports/registers/registers.h"
 #include "tests/reports/mis/misfixture.h"
 

@@ -1,6 +1,6 @@
 #include "employee/employeerecord.h"
 #include "imports/employeeimport.h"
-#include "reports/mis/importlayout.h"
+#include "outputs/mis/importlayout.h"
 #include "reports/registers/registers.h"
 #include "tests/reports/mis/misfixture.h"
 

@@ -1,4 +1,4 @@
-#include "reports/mis/masterbook.h"
+#include "outputs/mis/masterbook.h"
 #include "reports/registers/registers.h"
 #include "tests/reports/mis/misfixture.h"
 

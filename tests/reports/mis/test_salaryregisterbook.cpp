@@ -1,8 +1,8 @@
 #include "foundation/context/settingnumbers.h"
 #include "payroll/engine/pfesirecord.h"
 #include "platform/workbook/workbookerror.h"
-#include "reports/mis/misfiles.h"
-#include "reports/mis/salaryregisterbook.h"
+#include "outputs/mis/misfiles.h"
+#include "outputs/mis/salaryregisterbook.h"
 #include "schema/views.h"
 #include "tests/reports/mis/misfixture.h"
 

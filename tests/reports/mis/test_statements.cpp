@@ -1,5 +1,5 @@
-#include "reports/mis/leaveregister.h"
-#include "reports/mis/statements.h"
+#include "outputs/mis/leaveregister.h"
+#include "outputs/mis/statements.h"
 #include "reports/render/reportrender.h"
 #include "reports/registers/registers.h"
 #include "foundation/context/settingnumbers.h"

@@ -1,8 +1,7 @@
 #include "tests/reports/registers/registersfixture.h"
 #include "core/logincontext.h"
 #include "core/payrollcontextbuilder.h"
-#include "core/messages.h"
-#include "core/payrollcontextbuilder.h"
+#include "foundation/common/messages.h"
 #include "reports/registers/forms/headselectionframe.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "platform/workbook/workbookreader.h"
 #include "portalfixture.h"
 #include "savingsfixture.h"
-#include "tax/savings/portaldeclarations.h"
+#include "portal/declarations/portaldeclarations.h"
 #include "tax/savings/savingslimits.h"
 #include "tax/savings/savingsmodels.h"
 #include "tax/savings/savingsworkbook.h"

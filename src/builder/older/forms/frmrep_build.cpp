@@ -1,6 +1,6 @@
 #include "builder/older/forms/frmrep_build.h"
 
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "foundation/context/settingnumbers.h"
 #include "foundation/context/sqllists.h"
 #include "security/forms/currentrights.h"

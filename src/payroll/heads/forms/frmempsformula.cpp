@@ -1,7 +1,7 @@
 #include "payroll/heads/forms/frmempsformula.h"
 #include "core/logincontext.h"
 #include "ui/lookups.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "foundation/context/sqlfragment.h"
 #include "ui/formguard.h"
 #include "masters/forms/masterrights.h"

@@ -1,7 +1,7 @@
 #include "payroll/heads/forms/frmformulagen.h"
 #include "payroll/heads/formulacycles.h"
 #include "ui/uiservices.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "ui/formguard.h"
 #include "masters/forms/masterrights.h"
 #include "payroll/heads/headrecord.h"

@@ -1,6 +1,6 @@
 #include "payroll/inputs/forms/attcf.h"
-#include "core/messages.h"
-#include "leave/leavegrid.h"
+#include "foundation/common/messages.h"
+#include "payroll/leave/leavegrid.h"
 #include "masters/forms/masterrights.h"
 #include "payroll/inputs/forms/inputforms.h"
 #include "foundation/entry/entryvalues.h"

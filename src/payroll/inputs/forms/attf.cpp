@@ -1,5 +1,5 @@
 #include "payroll/inputs/forms/attf.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "masters/forms/listeditformpair.h"
 #include "masters/forms/masterrights.h"
 #include "payroll/inputs/forms/inputforms.h"

@@ -2,7 +2,7 @@
 #include "payroll/inputs/workbookimports.h"
 #include "payroll/inputs/forms/inputformsupport.h"
 #include "ui/formregistry.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "ui/uiservices.h"
 #include "masters/forms/masterrights.h"
 #include "core/payrollcontextbuilder.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 
 #include <QApplication>
 #include <QLocale>

@@ -3,8 +3,8 @@
 #include "payroll/processing/forms/att1f.h"
 #include "payroll/processing/forms/att1fsupport.h"
 
-#include "core/messages.h"
-#include "leave/forms/leavecf.h"
+#include "foundation/common/messages.h"
+#include "payroll/leave/forms/leavecf.h"
 #include "payroll/inputs/forms/inputforms.h"
 #include "security/forms/currentrights.h"
 #include "security/userrights.h"

@@ -1,7 +1,7 @@
 #pragma once
 // What the salary sheet's source files share: its rights items, the busy pointer and the error
 // guard of its handlers, and the workbook imports it runs itself.
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "payroll/inputs/forms/inputforms.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "payroll/processing/forms/attprocesspanel.h"
 
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "ui/lookups.h"
 #include "ui/masterhelpers.h"
 

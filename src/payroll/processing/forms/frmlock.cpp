@@ -1,6 +1,6 @@
 #include "payroll/processing/forms/frmlock.h"
 
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "masters/forms/masterrights.h"
 #include "ui/formguard.h"
 

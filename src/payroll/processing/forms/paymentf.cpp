@@ -1,6 +1,6 @@
 #include "payroll/processing/forms/paymentf.h"
 
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "ui/formguard.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "portal/claims/forms/claimaprdf.h"
 #include "ui/widgethelpers.h"
 
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "foundation/context/sqllists.h"
 #include "portal/claims/claimposting.h"
 #include "portal/portaldb/portalconnection.h"

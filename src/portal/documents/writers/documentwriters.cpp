@@ -1,7 +1,7 @@
 #include "portal/documents/writers/documentwriters.h"
 
 #include "foundation/money/moneytext.h"
-#include "reports/mis/leaveregister.h"
+#include "outputs/mis/leaveregister.h"
 #include "reports/render/reportrender.h"
 #include "tax/taxoutput.h"
 #include "tax/taxrun.h"

@@ -1,7 +1,7 @@
 #include "portal/leaveapproval/forms/leaveaprdf.h"
 #include "ui/widgethelpers.h"
 
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "portal/portaldb/portalconnection.h"
 #include "portal/portaldb/portaltables.h"
 #include "security/userrights.h"

@@ -1,7 +1,7 @@
 #include "portal/upload/forms/uploadf.h"
 #include "ui/widgethelpers.h"
 
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "foundation/context/settingnumbers.h"
 #include "portal/portaldb/portalconnection.h"
 #include "portal/moreuploads/moreuploads.h"

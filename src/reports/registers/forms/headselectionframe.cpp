@@ -1,6 +1,6 @@
 #include "reports/registers/forms/headselectionframe.h"
 #include "ui/uiservices.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "security/forms/currentrights.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "revisions/incentives/forms/commf.h"
 #include "ui/widgethelpers.h"
 
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "foundation/context/monthguard.h"
 #include "revisions/incentives/incentiveworkbook.h"
 #include "security/forms/currentrights.h"

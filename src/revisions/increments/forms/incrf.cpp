@@ -1,5 +1,5 @@
 #include "revisions/increments/forms/incrf.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "foundation/entry/entryvalues.h"
 #include "foundation/money/money.h"
 #include "revisions/increments/incrementimport.h"
@@ -18,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <algorithm>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "statutory/esi/forms/esidf.h"
-#include "core/commonfunctions.h"
-#include "core/messages.h"
+#include "foundation/common/commonfunctions.h"
+#include "foundation/common/messages.h"
 #include "foundation/entry/entryvalues.h"
 #include "masters/forms/leavecheck.h"
 #include "statutory/esi/esideposit.h"

@@ -1,5 +1,5 @@
 #include "statutory/ptax/forms/ptaxf.h"
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "security/userrights.h"
 #include "ui/formregistry.h"
 #include "ui/lookups.h"

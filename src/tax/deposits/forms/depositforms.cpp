@@ -3,7 +3,7 @@
 #include "foundation/checks/entrychecks.h"
 #include "tax/deposits/projectionsheet.h"
 
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "security/forms/currentrights.h"
 #include "tax/taxrun.h"
 #include "ui/formregistry.h"

@@ -1,6 +1,6 @@
 #include "tax/etds/forms/etdsforms.h"
 
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "security/forms/currentrights.h"
 #include "tax/etds/acknowledgements.h"
 #include "tax/etds/etdsstatement.h"

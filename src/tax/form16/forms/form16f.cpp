@@ -1,7 +1,7 @@
 #include "tax/form16/forms/form16f.h"
 
-#include "core/commonfunctions.h"
-#include "core/messages.h"
+#include "foundation/common/commonfunctions.h"
+#include "foundation/common/messages.h"
 #include "security/forms/currentrights.h"
 #include "tax/form16/form12b.h"
 #include "tax/form16/form12ba.h"

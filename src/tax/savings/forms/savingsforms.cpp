@@ -1,7 +1,7 @@
 #include "tax/savings/forms/savingsforms.h"
 #include "ui/widgethelpers.h"
 
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "security/backup.h"
 #include "security/forms/currentrights.h"
 #include "tax/savings/savingsworkbook.h"

@@ -1,6 +1,6 @@
 #include "core/forms/mainf.h"
-#include "core/menurights.h"
-#include "core/messages.h"
+#include "foundation/context/menurights.h"
+#include "foundation/common/messages.h"
 #include "platform/workbook/workbookreader.h"
 #include "platform/workbook/workbookwriter.h"
 #include "revisions/incentives/forms/commf.h"

@@ -1,4 +1,4 @@
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "revisions/increments/forms/incrf.h"
 #include "schema/seeds.h"
 #include "tests/payroll/processing/processingfixture.h"

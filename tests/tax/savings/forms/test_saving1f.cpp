@@ -1,4 +1,4 @@
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "savingsfixture.h"
 #include "schema/seeds.h"
 #include "scriptedui.h"

@@ -1,4 +1,4 @@
-#include "core/messages.h"
+#include "foundation/common/messages.h"
 #include "foundation/context/settingnumbers.h"
 #include "savingsfixture.h"
 #include "tax/savings/forms/savingsforms.h"

@@ -1,0 +1,594 @@
+#include "outputs/forms/reportf.h"
+#include "outputs/forms/reportcriteriapanel.h"
+#include "tax/deposits/salarydetailexport.h"
+#include "pftrust/pftrustaccount.h"
+#include "reports/registers/forms/headselectionframe.h"
+#include "outputs/forms/reportrequests.h"
+#include "reports/registers/registers.h"
+#include "outputs/mis/bonusregister.h"
+#include "outputs/mis/clientregister.h"
+#include "outputs/mis/ctcbook.h"
+#include "outputs/mis/holdstop.h"
+#include "outputs/mis/importlayout.h"
+#include "outputs/mis/leaveregister.h"
+#include "outputs/mis/masterbook.h"
+#include "outputs/mis/overtime.h"
+#include "outputs/mis/salaryregisterbook.h"
+#include "reports/render/reportrender.h"
+
+#include "foundation/common/commonfunctions.h"
+#include "foundation/context/filters.h"
+#include "core/logincontext.h"
+#include "core/forms/mainf.h"
+#include "ui/masterhelpers.h"
+#include "ui/uiservices.h"
+#include "foundation/common/messages.h"
+#include "foundation/context/settingnumbers.h"
+#include "platform/report/reportviewer.h"
+#include "platform/workbook/showworkbook.h"
+#include "statutory/esi/esiupload.h"
+#include "schema/seeds.h"
+#include "security/forms/currentrights.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace zorv::reports {
+
+namespace {
+
+// The main window the program runs (none in some tests).
+MAINF* existingMain()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<MAINF*>(w))
+            return m;
+    return nullptr;
+}
+
+REPORTF*& theForm()
+{
+    static REPORTF* form = nullptr;
+    return form;
+}
+
+QPointer<QMdiSubWindow>& viewerWindow()
+{
+    static QPointer<QMdiSubWindow> w;
+    return w;
+}
+
+const QString kLocationCaption = QStringLiteral("Select Location");
+
+} // namespace
+
+REPORTF& REPORTF::instance()
+{
+    if (!theForm())
+        theForm() = new REPORTF;
+    return *theForm();
+}
+
+void REPORTF::unloadInstance()
+{
+    if (REPORTF* f = theForm()) {
+        theForm() = nullptr;
+        f->hide();
+        f->deleteLater();
+    }
+}
+
+SessionPtr REPORTF::session() const
+{
+    return m_services->session();
+}
+
+REPORTF::REPORTF()
+    : QWidget(existingMain(), Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint)
+    , m_services(&UiServices::current())
+{
+    setObjectName(QStringLiteral("REPORTF"));
+    setWindowTitle(QString());
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(224, 224, 224));
+    setPalette(pal);
+    buildControls();
+    bindModel();
+    resetControls();
+    resize(582, 562);
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+}
+
+void REPORTF::buildControls()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(40, 6, 30, 10);
+
+    auto* top = new QHBoxLayout;
+    LTITLE = new QLabel(QStringLiteral("Reports."), this);
+    LTITLE->setObjectName(QStringLiteral("LTITLE"));
+    QFont tf = LTITLE->font();
+    tf.setBold(true);
+    tf.setPointSizeF(tf.pointSizeF() + 3);
+    LTITLE->setFont(tf);
+    MMNTH = new QComboBox(this);
+    MMNTH->setObjectName(QStringLiteral("MMNTH"));
+    MMNTH->setMinimumWidth(120);
+    MMONTH = new QLineEdit(this);
+    MMONTH->setObjectName(QStringLiteral("MMONTH"));
+    MMONTH->setInputMask(QStringLiteral("99/99/9999"));
+    MMONTH->hide();
+    FPERIOD = new QFrame(this);
+    FPERIOD->setObjectName(QStringLiteral("FPERIOD"));
+    auto* period = new QHBoxLayout(FPERIOD);
+    period->setContentsMargins(0, 0, 0, 0);
+    MFDATE = new QLineEdit(FPERIOD);
+    MFDATE->setObjectName(QStringLiteral("MFDATE"));
+    MTDATE = new QLineEdit(FPERIOD);
+    MTDATE->setObjectName(QStringLiteral("MTDATE"));
+    for (QLineEdit* d : {MFDATE, MTDATE}) {
+        d->setInputMask(QStringLiteral("99/99/9999"));
+        d->setFixedWidth(90);
+    }
+    period->addWidget(new QLabel(QStringLiteral("From:"), FPERIOD));
+    period->addWidget(MFDATE);
+    period->addWidget(new QLabel(QStringLiteral("To:"), FPERIOD));
+    period->addWidget(MTDATE);
+    top->addWidget(LTITLE, 1);
+    top->addWidget(FPERIOD);
+    top->addWidget(MMNTH);
+    outer->addLayout(top);
+    connect(MMNTH, &QComboBox::activated, this, [this] {
+        const QDate month = ReportFormModel::monthOfName(*session(), MMNTH->currentText());
+        MMONTH->setText(month.isValid() ? month.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+    });
+
+    m_criteria = new ReportCriteriaPanel(m_model, *m_services);
+    QCheckBox* c = nullptr;
+    QLineEdit* b = nullptr;
+    QWidget* locationRow = m_criteria->pickerRow(PickList::Location, QStringLiteral("LOCATION"), kLocationCaption, c, b);
+    CLOCATION = c;
+    MALL_LOCATION = b;
+    locationRow->layout()->setContentsMargins(11, 0, 11, 0); // lines up with the criteria frame's rows
+    outer->addWidget(locationRow);
+
+    PF_FRAME = new QGroupBox(QStringLiteral("Cheque Details"), this);
+    PF_FRAME->setObjectName(QStringLiteral("PF_FRAME"));
+    auto* cheque = new QGridLayout(PF_FRAME);
+    CC = new QComboBox(PF_FRAME);
+    CC->setObjectName(QStringLiteral("CC"));
+    CC->addItems({QStringLiteral("Original"), QStringLiteral("Duplicate"), QStringLiteral("triplicate"),
+                  QStringLiteral("Quadruplicate")});
+    MPF_BANK_NAME = new QLineEdit(PF_FRAME);
+    MPF_BANK_NAME->setObjectName(QStringLiteral("MPF_BANK_NAME"));
+    MPF_CHEQUE_NO = new QLineEdit(PF_FRAME);
+    MPF_CHEQUE_NO->setObjectName(QStringLiteral("MPF_CHEQUE_NO"));
+    MPF_CHEQUE_DATE = new QLineEdit(PF_FRAME);
+    MPF_CHEQUE_DATE->setObjectName(QStringLiteral("MPF_CHEQUE_DATE"));
+    MPF_CHEQUE_DATE->setInputMask(QStringLiteral("99/99/9999"));
+    MPF_CHEQUE_DATE->setFixedWidth(90);
+    cheque->addWidget(new QLabel(QStringLiteral("Copy"), PF_FRAME), 0, 0);
+    cheque->addWidget(CC, 0, 1);
+    cheque->addWidget(new QLabel(QStringLiteral("Bank Name"), PF_FRAME), 1, 0);
+    cheque->addWidget(MPF_BANK_NAME, 1, 1, 1, 3);
+    cheque->addWidget(new QLabel(QStringLiteral("Cheque No."), PF_FRAME), 2, 0);
+    cheque->addWidget(MPF_CHEQUE_NO, 2, 1);
+    cheque->addWidget(new QLabel(QStringLiteral("Cheque Date"), PF_FRAME), 2, 2);
+    cheque->addWidget(MPF_CHEQUE_DATE, 2, 3);
+    outer->addWidget(PF_FRAME);
+
+    m_criteria->build();
+    takeCriteriaControls();
+    outer->addWidget(Frame1, 1);
+
+    m_criteria->buildUdfFrame(this);
+    frameUDF = m_criteria->frameUDF;
+    vsUDF = m_criteria->vsUDF;
+
+    CFILTER_EMP = new QCheckBox(QStringLiteral("EMP FILTER"), this);
+    CFILTER_EMP->setObjectName(QStringLiteral("CFILTER_EMP"));
+    CFILTER_EMP->hide();
+
+    auto* buttons = new QHBoxLayout;
+    const auto button = [this, buttons](const char* name, const QString& caption) {
+        auto* pb = new QPushButton(caption, this);
+        pb->setObjectName(QString::fromLatin1(name));
+        buttons->addWidget(pb);
+        return pb;
+    };
+    Command1 = button("Command1", QStringLiteral("&Preview"));
+    Command2 = button("Command2", QStringLiteral("&Close"));
+    Command3 = button("Command3", QStringLiteral("&Excel"));
+    CMDINVALIDAREAR = button("CMDINVALIDAREAR", QStringLiteral("Invalid Arrear Allocated"));
+    CMDAWARDREG = button("CMDAWARDREG", QStringLiteral("&Award"));
+    CMDOTREGISTER = button("CMDOTREGISTER", QStringLiteral("Extra Working"));
+    cmdASSIGN_EDPS = button("cmdASSIGN_EDPS", QStringLiteral("Select EDPS Heads"));
+    buttons->addStretch(1);
+    outer->addLayout(buttons);
+    connect(Command1, &QPushButton::clicked, this, [this] { Print_Reports(ReportMode::Print); });
+    connect(Command3, &QPushButton::clicked, this, [this] { Print_Reports(ReportMode::Workbook); });
+    connect(Command2, &QPushButton::clicked, this, [] { unloadInstance(); });
+    connect(CMDAWARDREG, &QPushButton::clicked, this, [this] { AwardRegister(); });
+    connect(CMDOTREGISTER, &QPushButton::clicked, this, [this] { AwardOTRegister(); });
+    connect(CMDINVALIDAREAR, &QPushButton::clicked, this, [this] { InvalidArearAllocation(); });
+    connect(cmdASSIGN_EDPS, &QPushButton::clicked, this, [this] { showHeadSelection(); });
+}
+
+// The controls edit the model: each change of a choice is written into it.
+void REPORTF::bindModel()
+{
+    const auto date = [](const QString& text) { return QDate::fromString(text, QStringLiteral("dd/MM/yyyy")); };
+    connect(MMONTH, &QLineEdit::textChanged, this, [this, date](const QString& t) { m_model.month = date(t); });
+    connect(MFDATE, &QLineEdit::textChanged, this, [this](const QString& t) { m_model.fromText = t; });
+    connect(MTDATE, &QLineEdit::textChanged, this, [this](const QString& t) { m_model.toText = t; });
+    connect(MPYMT_MODE, &QComboBox::currentTextChanged, this, [this](const QString& t) { m_model.paymentMode = t; });
+    connect(MBASIS, &QComboBox::currentTextChanged, this, [this](const QString& t) { m_model.basis = t; });
+    connect(cmbPartAB, &QComboBox::currentIndexChanged, this, [this](int i) { m_model.partBOnly = i == 1; });
+    const auto held = [this] {
+        m_model.held = OSTOP->isChecked() ? HeldChoice::Stopped : OHOLD->isChecked() ? HeldChoice::Held : HeldChoice::Both;
+    };
+    for (QRadioButton* r : {OSTOP, OHOLD, OBOTH})
+        connect(r, &QRadioButton::toggled, this, held);
+    const std::pair<QCheckBox*, bool ReportFormModel::*> flags[] = {
+        {CCURRENT_EMP, &ReportFormModel::currentOnly},
+        {CRESIGNED_EMPLOYEES, &ReportFormModel::resignedOnly},
+        {CPRV_DOR, &ReportFormModel::excludePreviousYearLeavers},
+        {CSHOW_NON_PRINTABLE_EDPS, &ReportFormModel::showNonPrintableHeads},
+        {CHRA_ANEXTURE, &ReportFormModel::hraAnnexure},
+        {CFILTER_EMP, &ReportFormModel::onlyPickedEmployees},
+        {CUDF_VALUE, &ReportFormModel::udfOn},
+    };
+    for (const auto& [box, flag] : flags)
+        connect(box, &QCheckBox::toggled, this, [this, flag = flag](bool on) { m_model.*flag = on; });
+}
+
+void REPORTF::setPicks(PickList list, const QList<PickedItem>& items)
+{
+    m_criteria->setPicks(list, items);
+}
+
+QCheckBox* REPORTF::check(PickList list) const
+{
+    return m_criteria->check(list);
+}
+
+QLineEdit* REPORTF::box(PickList list) const
+{
+    return m_criteria->box(list);
+}
+
+QWidget* REPORTF::row(const QString& key) const
+{
+    return m_criteria->row(key);
+}
+
+void REPORTF::takeCriteriaControls()
+{
+    const ReportCriteriaPanel& p = *m_criteria;
+    Frame1 = m_criteria;
+    frameHold = p.frameHold, OSTOP = p.OSTOP, OHOLD = p.OHOLD, OBOTH = p.OBOTH, MBASIS = p.MBASIS, Frame2 = p.Frame2;
+    MPYMT_MODE = p.MPYMT_MODE, Frame3 = p.Frame3, CCURRENT_EMP = p.CCURRENT_EMP, CRESIGNED_EMPLOYEES = p.CRESIGNED_EMPLOYEES;
+    CPRV_DOR = p.CPRV_DOR, CSHOW_NON_PRINTABLE_EDPS = p.CSHOW_NON_PRINTABLE_EDPS, CHRA_ANEXTURE = p.CHRA_ANEXTURE;
+    lblPrintAB = p.lblPrintAB, cmbPartAB = p.cmbPartAB, CUDF_VALUE = p.CUDF_VALUE, cmdUDFView = p.cmdUDFView;
+}
+
+void REPORTF::resetControls()
+{
+    m_model.reset();
+    m_criteria->reset();
+    for (QCheckBox* c : findChildren<QCheckBox*>())
+        c->setChecked(false);
+    vsUDF->setRowCount(0);
+    cmdUDFView->setEnabled(false);
+    frameUDF->hide();
+    MFDATE->clear();
+    MTDATE->clear();
+    OBOTH->setChecked(true);
+    MMNTH->setVisible(true);
+    MMNTH->setEnabled(true);
+    FPERIOD->hide();
+    PF_FRAME->hide();
+    CC->setCurrentIndex(0);
+    for (QPushButton* pb : {Command3, CMDINVALIDAREAR, CMDAWARDREG, CMDOTREGISTER, cmdASSIGN_EDPS})
+        pb->hide();
+    Command3->setEnabled(true);
+    Command1->setEnabled(true);
+    // The choices the reset leaves as they are.
+    m_model.title = LTITLE->text();
+    m_model.month = QDate::fromString(MMONTH->text(), QStringLiteral("dd/MM/yyyy"));
+    m_model.paymentMode = MPYMT_MODE->currentText();
+    m_model.basis = MBASIS->currentText();
+    m_model.partBOnly = cmbPartAB->currentIndex() == 1;
+}
+
+void REPORTF::arrange(const ReportMenuRequest& request, const QString& clientWord)
+{
+    resetControls();
+    m_model.option = request.option;
+    m_model.menuItem = request.item;
+    // The payment mode and the Form 16 part are asked only when their frame is shown.
+    const bool frame1 = request.criteria || !request.rows.isEmpty();
+    m_model.paymentOffered = frame1 && request.payment;
+    m_model.partOffered = frame1 && request.partAB;
+    MMNTH->setVisible(request.month != MonthList::Hidden);
+    MMNTH->setEnabled(request.month == MonthList::Enabled);
+    CLOCATION->parentWidget()->setVisible(request.location);
+    m_criteria->arrange(request);
+    FPERIOD->setVisible(request.period);
+    PF_FRAME->setVisible(request.cheque);
+    Command3->setVisible(request.excel);
+    CMDINVALIDAREAR->setVisible(request.invalidArrear);
+    cmdASSIGN_EDPS->setVisible(request.headSelection);
+    const QString word = clientWord.toUpper();
+    if (word == QLatin1String("VESKAR") && request.clientBranches.contains(QStringLiteral("VESKAR"))) {
+        CMDAWARDREG->show();
+        CMDOTREGISTER->show();
+    } else if (word == QLatin1String("MORVENT") && request.clientBranches.contains(QStringLiteral("MORVENT"))) {
+        CMDOTREGISTER->show();
+    }
+}
+
+void REPORTF::Form_Load_Event()
+{
+    const SessionPtr current = session();
+    MMNTH->clear();
+    MMNTH->addItems(ReportFormModel::monthNames(*current));
+    MMNTH->setCurrentText(QLocale::c().monthName(current->monthStart().month()));
+    MMONTH->setText(current->monthStart().toString(QStringLiteral("dd/MM/yyyy")));
+    m_criteria->fillLists();
+}
+
+void REPORTF::Open_Report_Form(const QString& title)
+{
+    Form_Load_Event();
+    if (option() == QLatin1String("OPROFESSIONAL_TAX") || option() == QLatin1String("OPROFESSIONAL_TAX_EMP")) {
+        m_criteria->showStateRow();
+    }
+    LTITLE->setText(title);
+    m_model.title = title;
+    if (!isVisible()) {
+        if (QScreen* s = screen())
+            move(s->availableGeometry().center() - rect().center());
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+ReportRequest REPORTF::buildRequest() const
+{
+    return m_model.buildRequest(*session());
+}
+
+void REPORTF::output(const payroll::PayrollContext& pc, const ReportJob& job, bool secondWindow)
+{
+    if (m_output) {
+        m_output(pc, job);
+        return;
+    }
+    report::ReportViewer* viewer = previewJob(pc, job);
+    viewer->setWindowTitle(QStringLiteral("Report"));
+    MAINF* main = existingMain();
+    if (main && main->mdiArea()) {
+        if (viewerWindow() && !secondWindow)
+            viewerWindow()->close();
+        QMdiSubWindow* sub = main->mdiArea()->addSubWindow(viewer);
+        sub->setObjectName(QStringLiteral("frmCrystalViewer"));
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->setWindowTitle(secondWindow && !job.title.isEmpty() ? job.title : QStringLiteral("Report"));
+        sub->showMaximized();
+        if (!secondWindow)
+            viewerWindow() = sub;
+    } else {
+        viewer->resize(900, 700);
+        viewer->show();
+    }
+    // A second page follows in a window of its own.
+    for (const ReportJob& page : job.followingPages)
+        output(pc, page, true);
+}
+
+void REPORTF::Print_Reports(ReportMode mode)
+{
+    if (m_running)
+        return; // a second press while the report runs
+    m_running = true;
+    Command1->setEnabled(false);
+    Command3->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+    try {
+        const SessionPtr current = session();
+        const QString reportOption = m_model.option;
+        schema::Save_Processing_Date(current->companyDb(), m_model.reportMonth(*current), current->companyName());
+        if (!reportOption.isEmpty() && security::checkRight(m_model.menuItem, security::Right::Print)) {
+            const ReportBuilder builder = reportBuilder(reportOption, mode);
+            if (reportOption == QLatin1String("OSHIPWITHCOMPUTE") && picks(PickList::Employee).isEmpty())
+                Messages::info(QStringLiteral("Please Select Single Employee Then Try to print..."));
+            else if (mode == ReportMode::Workbook && reportOption == QLatin1String("ONEW_EMP_LIST"))
+                Joining_Leaving_List_Excel(QStringLiteral("DOJ"));
+            else if (mode == ReportMode::Workbook && reportOption == QLatin1String("OEX_EMP_LIST"))
+                Joining_Leaving_List_Excel(QStringLiteral("DOR"));
+            else if (reportOption == QLatin1String("OESI_ERETURN"))
+                EsiEreturn();
+            else if (reportOption == QLatin1String("OEXPORT_EMP_SALARY_DETAIL"))
+                Export_Emp_Salary_Detail();
+            else if (reportOption == QLatin1String("OSUB_ACCOUNT"))
+                Subscriber_Account();
+            else if (mode == ReportMode::Workbook && reportOption == QLatin1String("OSALARY_REGISTER"))
+                Salary_Register_Excel();
+            else if (reportOption == QLatin1String("OEXPORT_MASTER_EXCEL"))
+                Export_Master_to_Excel();
+            else if (mode == ReportMode::Workbook && reportOption == QLatin1String("OBONUS"))
+                Bonus_Register_Excel();
+            else if (mode == ReportMode::Workbook && reportOption == QLatin1String("OCTC"))
+                CTC_Report_Excel();
+            else if (reportOption == QLatin1String("OHOLDSTOP"))
+                Hold_Stop_Excel();
+            else if (reportOption == QLatin1String("OEXPORT_EXCEL_AS_IMPORT"))
+                Export_Master_to_Excel_as_Import();
+            else if (!builder)
+                Messages::info(notAvailableText());
+            else {
+                const payroll::PayrollContext& pc = current->payroll;
+                ReportRequest request = m_model.buildRequest(*current);
+                if (!PF_FRAME->isHidden()) {
+                    request.answers.insert(kAnswerCopy, CC->currentText());
+                    request.answers.insert(kAnswerChequeBank, MPF_BANK_NAME->text());
+                    request.answers.insert(kAnswerChequeNo, MPF_CHEQUE_NO->text());
+                    request.answers.insert(kAnswerChequeDate, QDate::fromString(MPF_CHEQUE_DATE->text(), QStringLiteral("dd/MM/yyyy")));
+                }
+                if (reportOption == QLatin1String("OFORM16")) {
+                    // The date printed on Form 16, asked at each print; Cancel prints none.
+                    const std::optional<QString> date = askText(QStringLiteral("Date"), QStringLiteral("Enter Date:"),
+                                                                QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+                    request.answers.insert(kAnswerForm16Date, date.value_or(QString()));
+                }
+                if (askReportQuestions(pc, mode, request))
+                    output(pc, builder(pc, request));
+                for (const char* taxOption : {"OCOMPUTATION", "OSHIPWITHCOMPUTE", "OFORM16"})
+                    if (reportOption == QLatin1String(taxOption))
+                        PrintHRAAnexture();
+            }
+        }
+    } catch (const ReportInputError& e) {
+        // Nothing to report on: told, not treated as a failure.
+        Messages::info(e.message());
+    } catch (const std::exception& e) {
+        Messages::critical(QString::fromStdString(e.what()));
+    }
+    QApplication::restoreOverrideCursor();
+    Command1->setEnabled(true);
+    Command3->setEnabled(true);
+    m_running = false;
+}
+
+bool REPORTF::askReportQuestions(const payroll::PayrollContext& pc, ReportMode mode, ReportRequest& request)
+{
+    const QString reportOption = m_model.option;
+    const auto ask = [](const char* title, const char* prompt, const char* offered) {
+        return askText(QString::fromLatin1(title), QString::fromLatin1(prompt), QString::fromLatin1(offered));
+    };
+    if (reportOption == QLatin1String("OSALARY_REGISTER") && mode == ReportMode::Print) {
+        // The template groups by department for "D"; Cancel passes no answer.
+        const auto grouping = ask("Grouping On", "Enter Grouping On \n[D]-----Department\n[N]-----NA", "N");
+        request.answers.insert(QStringLiteral("grouping"), grouping.value_or(QString()));
+    } else if (reportOption == QLatin1String("OSALARY_REGISTER_COLUMN")) {
+        // Asked only when a second format is named; any answer but 2, 3 or 4 takes the first.
+        if (!pc.settings.text(Setting::SalaryRegisterColumnFormatReportFileName).isEmpty()
+            && !pc.settings.isBlank(Setting::SalaryRegisterColumnFormatReportFileName2)) {
+            const auto no = ask("Format No", "Enter Salary Register Format No [1-4]", "1");
+            request.answers.insert(QStringLiteral("formatNo"), no.value_or(QString()));
+        }
+    } else if (reportOption == QLatin1String("OREIMBURSMENT_BALANCE")) {
+        const auto type = ask("Type", "Enter Type \n[R]----Only Reimbursement\n[A]-----Reimbursement & Salary Both", "R");
+        const QString typed = type.value_or(QString()).trimmed().toUpper();
+        if (typed.isEmpty())
+            return false;   // no type: nothing is worked out or shown
+        request.answers.insert(QStringLiteral("type"), typed);
+        if (picks(PickList::Employee).isEmpty()) {
+            const auto page = ask("Separate Page", "Separeate Page For Employee\n[Y]---Yes\n[N]---No\n", "N");
+            request.answers.insert(QStringLiteral("separatePage"), page.value_or(QString()).trimmed().toUpper());
+        }
+    } else if (reportOption == QLatin1String("OPROFESSIONAL_TAX") || reportOption == QLatin1String("OPROFESSIONAL_TAX_EMP")) {
+        // Location or state grouping; the slab-wise statement ends on an empty answer.
+        const auto grouping = ask("Grouping On", "Select Locationwise/Statewise \r\n[L]-----Location\r\n[S]-----State", "L");
+        const QString typed = grouping.value_or(QString());
+        if (typed.isEmpty() && reportOption == QLatin1String("OPROFESSIONAL_TAX"))
+            return false;
+        request.answers.insert(QStringLiteral("grouping"), typed);
+    } else if (reportOption == QLatin1String("OPF_STATEMENT")) {
+        // "D" groups the PF statement by department; any other answer, Cancel included, orders it by code.
+        const auto sorting = ask("Sorting", "Enter Sorting On \n[D]------Department\n[E]-------Employee Code", "E");
+        request.answers.insert(QStringLiteral("sorting"), sorting.value_or(QString()).trimmed().toUpper());
+    } else if (reportOption == QLatin1String("OPF_STATEMENT_TRUST")) {
+        // As the PF statement; "L" sums the month by location.
+        const auto sorting =
+            ask("Sorting", "Enter Sorting On \n[D]------Department\n[E]-------Employee Code\n[L]-------Location Wise Summary", "E");
+        request.answers.insert(QStringLiteral("sorting"), sorting.value_or(QString()).trimmed().toUpper());
+    } else if (reportOption == QLatin1String("OPFDLI")) {
+        // "L" sums the EDLI statement by location; any other answer, Cancel included, lists the members.
+        const auto wise = ask("Wise", "Enter Type \n[E]-----Employee Wise Details\n[L]-----Location Wise Summary", "E");
+        request.answers.insert(QStringLiteral("wise"), wise.value_or(QString()).trimmed().toUpper());
+    } else if (reportOption == QLatin1String("OPROJECTION_SHEET")) {
+        // "P", "D" or "PD" narrow the summary; any other answer, Cancel included, lists everyone.
+        const auto filter = ask("Filter",
+                                "Enter Filter Type\r\n[P]-----Tax Payable Applicable\r\n[D]-----TDS Deducted\r\n"
+                                "[PD]-----Tax Payable or TDS Deducted\r\n[A]----All",
+                                "A");
+        request.answers.insert(QStringLiteral("filter"), filter.value_or(QString()));
+    } else if (reportOption == QLatin1String("OPF_TRUST_SOA")) {
+        // "S" the summary, with the members' settlement status; anything else, Cancel included, the details.
+        const auto format = ask("Format type", "Enter Type \n[S]-----Summary\n[D]-----Details", "D");
+        const QString typed = format.value_or(QString()).trimmed().toUpper();
+        request.answers.insert(QStringLiteral("format"), typed);
+        if (typed == QLatin1String("S")) {
+            const auto filter = ask("Filter", "Enter PF Settelement Status\n[NS]-----Only Account Not Setteled\n[OS]-----Only Account Setteled\n"
+                                              "[O]-----Only Opening\n[A]-----All", "A");
+            request.answers.insert(QStringLiteral("filter"), filter.value_or(QString()).trimmed().toUpper());
+        }
+    } else if ((reportOption == QLatin1String("OLEAVE_RGISTER") || reportOption == QLatin1String("OLEAVE_REGISTER_MONTHLY"))
+               && request.answers.value(QStringLiteral("LEAVE_IDS")).value<QList<int>>().isEmpty()) {
+        // Paid leave only for "P", every type for "A" or Cancel; any other answer is refused and
+        // the question asked again.
+        for (;;) {
+            const auto type = askText(mis::kLeaveTypeTitle, mis::kLeaveTypePrompt, QStringLiteral("P"));
+            const QString typed = type.value_or(QStringLiteral("A")).trimmed().toUpper();
+            if (typed == QLatin1String("A") || typed == QLatin1String("P")) {
+                request.answers.insert(mis::kAnswerLeaveType, typed);
+                break;
+            }
+            Messages::info(QStringLiteral("Please enter A or P."));
+        }
+    } else if (reportOption == QLatin1String("OSALARY_VARIATION")) {
+        // "S" prints the summary; any other answer, Cancel included, the detail.
+        const auto type = ask("Type", "Enter Type \n[S]-----Summary\n[D]-----Detail", "S");
+        request.answers.insert(QStringLiteral("type"), type.value_or(QString()).trimmed().toUpper());
+    }
+    return true;
+}
+
+bool REPORTF::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && qobject_cast<QWidget*>(watched)
+            && !qobject_cast<QPushButton*>(watched)) {
+            focusNextChild();
+            return true;
+        }
+        if (key->key() == Qt::Key_F2 && watched == vsUDF && vsUDF->currentColumn() == 4) {
+            m_criteria->pickUdfValue(vsUDF->currentRow());
+            return true;
+        }
+    }
+    if (event->type() == QEvent::FocusOut && (watched == MFDATE || watched == MTDATE || watched == MPF_CHEQUE_DATE)) {
+        auto* box = static_cast<QLineEdit*>(watched);
+        if (!CommonFunctions::Is_Valid_Date(box->text()))
+            QMetaObject::invokeMethod(box, [box] { box->setFocus(); }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace zorv::reports

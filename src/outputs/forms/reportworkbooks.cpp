@@ -1,0 +1,283 @@
+// The reports form's workbook outputs (joining and leaving lists, the ESIC upload, the salary
+// detail and register workbooks, the master exports, bonus, cost to company, hold and stop,
+// invalid arrears), its award and extra-working registers, and the choice of heads they take.
+#include "outputs/forms/reportf.h"
+#include "tax/deposits/salarydetailexport.h"
+#include "pftrust/pftrustaccount.h"
+#include "reports/registers/forms/headselectionframe.h"
+#include "outputs/forms/reportrequests.h"
+#include "reports/registers/registers.h"
+#include "outputs/mis/bonusregister.h"
+#include "outputs/mis/clientregister.h"
+#include "outputs/mis/ctcbook.h"
+#include "outputs/mis/holdstop.h"
+#include "outputs/mis/importlayout.h"
+#include "outputs/mis/leaveregister.h"
+#include "outputs/mis/masterbook.h"
+#include "outputs/mis/overtime.h"
+#include "outputs/mis/salaryregisterbook.h"
+#include "reports/render/reportrender.h"
+
+#include "foundation/common/commonfunctions.h"
+#include "foundation/context/filters.h"
+#include "core/logincontext.h"
+#include "core/forms/mainf.h"
+#include "ui/masterhelpers.h"
+#include "ui/uiservices.h"
+#include "foundation/common/messages.h"
+#include "foundation/context/settingnumbers.h"
+#include "platform/report/reportviewer.h"
+#include "platform/workbook/showworkbook.h"
+#include "statutory/esi/esiupload.h"
+#include "schema/seeds.h"
+#include "security/forms/currentrights.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace zorv::reports {
+
+void REPORTF::PrintHRAAnexture()
+{
+    if (!m_model.hraAnnexure || !security::checkRight(m_model.menuItem, security::Right::Print))
+        return;
+    if (picks(PickList::Employee).isEmpty()) {
+        Messages::info(QStringLiteral("Please Select Employee Name then try to print hra anexture..."));
+        return;
+    }
+    const ReportBuilder builder = reportBuilder(kHraAnnexureOption);
+    if (!builder) {
+        Messages::info(notAvailableText());
+        return;
+    }
+    const SessionPtr current = session();
+    output(current->payroll, builder(current->payroll, m_model.buildRequest(*current)), true);
+}
+
+void REPORTF::Joining_Leaving_List_Excel(const QString& column)
+{
+    QString file;
+    try {
+        const SessionPtr current = session();
+        file = writeJoiningLeavingWorkbook(current->payroll, m_model.buildRequest(*current), column);
+    } catch (const ReportInputError& e) {
+        Messages::info(e.message());
+        if (QWidget* box = e.control().isEmpty() ? nullptr : findChild<QWidget*>(e.control()))
+            box->setFocus();
+        return;
+    }
+    if (!workbook::showWorkbook(file))
+        Messages::info(QStringLiteral("The list is written to ") + QDir::toNativeSeparators(file));
+}
+
+void REPORTF::Export_Emp_Salary_Detail()
+{
+    const SessionPtr current = session();
+    const tax::deposits::SalaryDetailResult r = tax::deposits::exportSalaryDetail(current->payroll, m_model.buildRequest(*current));
+    if (!r.taxMessage.isEmpty())
+        Messages::info(r.taxMessage);
+    if (r.status != tax::deposits::ExportStatus::Written) {
+        Messages::info(r.message);
+        return;
+    }
+    if (!workbook::showWorkbook(r.file))
+        Messages::info(QStringLiteral("The workbook is written to ") + QDir::toNativeSeparators(r.file));
+}
+
+void REPORTF::Subscriber_Account()
+{
+    const SessionPtr current = session();
+    const pftrust::AccountResult r = pftrust::subscriberAccounts(current->payroll, m_model.buildRequest(*current).employeeIds);
+    if (r.status != pftrust::AccountStatus::Done) {
+        Messages::info(r.message);
+        return;
+    }
+    // One member's account is shown; several are written to the user's folder and listed.
+    if (r.files.size() == 1 && workbook::showWorkbook(r.files.front()))
+        return;
+    QStringList written;
+    for (const QString& f : r.files)
+        written << QDir::toNativeSeparators(f);
+    Messages::info(QStringLiteral("Subscriber accounts written: %1\n").arg(r.files.size()) + written.join(QLatin1Char('\n')));
+}
+
+void REPORTF::Salary_Register_Excel()
+{
+    const SessionPtr current = session();
+    // A client folder with its own register layout takes the register with standard and paid amounts.
+    if (const auto layout = mis::clientRegisterLayout(current->payroll)) {
+        const QString file =
+            mis::Client_Salary_Register_Excel(current->payroll, m_model.buildRequest(*current), *layout, m_model.menuItem);
+        if (!workbook::showWorkbook(file))
+            Messages::info(QStringLiteral("The register is written to ") + QDir::toNativeSeparators(file));
+        return;
+    }
+    mis::SalaryRegisterRun run;
+    run.layout = mis::registerLayoutOf(askText(mis::kRegisterTypeTitle, mis::kRegisterTypePrompt, QStringLiteral("S")).value_or(QString()));
+    run.templateName = mis::salaryRegisterTemplate(current->payroll);
+    run.menuItem = m_model.menuItem;
+    const QString file = mis::Salary_Register_Excel(current->payroll, m_model.buildRequest(*current), run);
+    if (!workbook::showWorkbook(file))
+        Messages::info(QStringLiteral("The register is written to ") + QDir::toNativeSeparators(file));
+}
+
+void REPORTF::writeMisWorkbook(MisWorkbook write, const QString& written)
+{
+    const SessionPtr current = session();
+    const QString file = write(current->payroll, m_model.buildRequest(*current), m_model.menuItem);
+    if (!workbook::showWorkbook(file))
+        Messages::info(written + QStringLiteral(" is written to ") + QDir::toNativeSeparators(file));
+}
+
+void REPORTF::Export_Master_to_Excel()
+{
+    writeMisWorkbook(mis::Export_Master_to_Excel, QStringLiteral("The employee master"));
+}
+
+void REPORTF::Bonus_Register_Excel()
+{
+    writeMisWorkbook(mis::Bonus_Register_Excel, QStringLiteral("The bonus register"));
+}
+
+void REPORTF::Export_Master_to_Excel_as_Import()
+{
+    writeMisWorkbook(mis::Export_Master_to_Excel_as_Import, QStringLiteral("The employee master"));
+}
+
+void REPORTF::CTC_Report_Excel()
+{
+    writeMisWorkbook(mis::CTC_Report_Excel, QStringLiteral("The report"));
+}
+
+void REPORTF::Hold_Stop_Excel()
+{
+    try {
+        writeMisWorkbook(mis::Hold_Stop_Excel, QStringLiteral("The list"));
+    } catch (const ReportInputError& e) {
+        Messages::info(e.message());
+        if (QWidget* box = e.control().isEmpty() ? nullptr : findChild<QWidget*>(e.control()))
+            box->setFocus();
+    }
+}
+
+void REPORTF::InvalidArearAllocation()
+{
+    try {
+        const SessionPtr current = session();
+        const QString file = mis::InvalidArearAllocation(current->payroll, m_model.menuItem);
+        if (!workbook::showWorkbook(file))
+            Messages::info(QStringLiteral("The list is written to ") + QDir::toNativeSeparators(file));
+    } catch (const ReportInputError& e) {
+        Messages::info(e.message());
+    } catch (const std::exception& e) {
+        Messages::critical(QString::fromStdString(e.what()));
+    }
+}
+
+void REPORTF::AwardRegister()
+{
+    runPaymentRegister(mis::AwardRegister);
+}
+
+void REPORTF::AwardOTRegister()
+{
+    runPaymentRegister(mis::AwardOTRegister);
+}
+
+void REPORTF::runPaymentRegister(const ReportBuilder& builder)
+{
+    try {
+        const SessionPtr current = session();
+        if (!security::checkRight(m_model.menuItem, security::Right::Print))
+            return;
+        output(current->payroll, builder(current->payroll, m_model.buildRequest(*current)));
+    } catch (const ReportInputError& e) {
+        Messages::info(e.message());
+        return;
+    } catch (const std::exception& e) {
+        Messages::critical(QString::fromStdString(e.what()));
+        return;
+    }
+    unloadInstance();
+}
+
+void REPORTF::EsiEreturn()
+{
+    const SessionPtr current = session();
+    const ReportRequest request = m_model.buildRequest(*current);
+    statutory::esi::EsiUploadRun run = statutory::esi::EsiEreturn(current->payroll, request);
+    if (run.refusal.isEmpty() && !run.problems.empty()) {
+        // Rows the portal would refuse: nothing is written until the members are mended, or the
+        // operator has the others written.
+        QStringList lines;
+        for (const auto& p : run.problems)
+            lines << p.text();
+        if (!Messages::question(QStringLiteral("These members cannot be written to the ESI upload:\n\n") + lines.join(QLatin1Char('\n'))
+                                + QStringLiteral("\n\nMend them in the employee master and run the upload again, or answer Yes "
+                                                 "to write the other members' rows now. Write the others?"),
+                                QString(), false))
+            return;
+        run = statutory::esi::EsiEreturn(current->payroll, request, true);
+    }
+    if (!run.refusal.isEmpty()) {
+        Messages::info(run.refusal);
+        if (QWidget* box = run.control.isEmpty() ? nullptr : findChild<QWidget*>(run.control))
+            box->setFocus();
+        return;
+    }
+    QString text = QStringLiteral("Successfully Generated File : ") + QDir::toNativeSeparators(run.file)
+        + QStringLiteral("\nRows written: %1 (%2 leaving)").arg(run.members + run.leavers).arg(run.leavers);
+    if (!run.problems.empty()) {
+        text += QStringLiteral("\n\nLeft out (%1 rows):").arg(run.leftOut);
+        for (const auto& p : run.problems)
+            text += QLatin1Char('\n') + p.text();
+    }
+    if (!run.notes.isEmpty())
+        text += QStringLiteral("\n\n") + run.notes.join(QLatin1Char('\n'));
+    Messages::info(text);
+    workbook::showWorkbook(run.file);
+}
+
+
+// The heads the current CTC (or the salary detail export) takes, ticked in a frame of their own.
+void REPORTF::showHeadSelection()
+{
+    QDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("Select EDPS Heads"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* frame = new HeadSelectionFrame(&dialog, m_services);
+    layout->addWidget(frame);
+    frame->setPickedEmployees([this] { return m_model.pickedIds(PickList::Employee); });
+    connect(frame->cmdEDPSClose, &QPushButton::clicked, &dialog, &QDialog::reject);
+    connect(frame->cmdEDPSSubmit, &QPushButton::clicked, &dialog, [&dialog, frame] {
+        if (frame->isHidden())
+            dialog.accept();
+    });
+    connect(frame, &HeadSelectionFrame::employeesRequired, &dialog, &QDialog::reject);
+    frame->Fill_EDPS_Head_Lists(option() == QLatin1String("OCTC") ? reports::HeadFlag::Ctc : reports::HeadFlag::Export);
+    m_services->runModal(dialog);
+}
+
+} // namespace zorv::reports

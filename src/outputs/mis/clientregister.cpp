@@ -1,0 +1,445 @@
+#include "outputs/mis/clientregister.h"
+#include "foundation/money/money.h"
+#include "foundation/context/settingnumbers.h"
+#include "platform/db/rowreader.h"
+#include "platform/paths/paths.h"
+#include "platform/workbook/workbookerror.h"
+#include "outputs/mis/employercost.h"
+#include "outputs/mis/misfiles.h"
+#include "reports/registers/registerquery.h"
+#include "reports/registers/reportcommon.h"
+#include "security/userrights.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QSet>
+#include <algorithm>
+#include <vector>
+
+namespace zorv::reports::mis {
+using namespace detail;
+
+namespace {
+
+double r2(double v) { return money::twoDecimals(v); }
+
+struct Head {
+    int id = 0;
+    bool earning = false;
+    bool notional = false;
+    QString type;
+    int srno = 0;
+    QString name;
+    // A head with a standard column: a salary, earning or deduction head, EL encashment aside.
+    bool standard() const
+    {
+        const QString t = type.trimmed().toUpper();
+        return (t == QLatin1String("S") || t == QLatin1String("E") || t == QLatin1String("D"))
+            && name.compare(QLatin1String("EL ENCASHMENT"), Qt::CaseInsensitive) != 0;
+    }
+};
+
+bool headLess(const Head& a, const Head& b)
+{
+    if (a.earning != b.earning)
+        return a.earning;
+    if (a.srno != b.srno)
+        return a.srno < b.srno;
+    if (int c = a.name.compare(b.name, Qt::CaseInsensitive))
+        return c < 0;
+    return a.id < b.id;
+}
+
+struct Paid {
+    double current = 0, arrear = 0;
+};
+
+struct Employee {
+    int id = 0;
+    QString code, name, dept, desig, step, location, state, payMode, bank, account, ifsc, father, pfNo, uan, esiNo, pan, aadhaar;
+    QDate doj, dor, dob;
+    double days = 0, lop = 0, arrearDays = 0;
+    QHash<int, Paid> paid;
+    QHash<int, double> structure;
+    QHash<QString, QString> udf;   // upper-cased field name -> value
+};
+
+enum class Kind { Text, Number, Date };
+struct Column {
+    QString heading;
+    Kind kind = Kind::Number;
+};
+
+} // namespace
+
+std::optional<ClientRegisterLayout> clientRegisterLayout(const payroll::PayrollContext& ctx)
+{
+    const QString client = ctx.settings.text(Setting::ReportsFolderName).trimmed();
+    if (client.isEmpty() || !isPlainReportName(client))
+        return std::nullopt;
+    const QString path = paths::resolve(QStringLiteral("REPORTS/") + client + QLatin1Char('/') + kClientRegisterLayoutFile);
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ReportInputError(QStringLiteral("The register layout %1 cannot be read.").arg(path));
+    QJsonParseError error;
+    const QByteArray bytes = file.readAll();
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
+        const int line = int(bytes.left(error.offset).count('\n')) + 1;
+        throw ReportInputError(QStringLiteral("The register layout %1 is not valid JSON at line %2: %3.")
+                                   .arg(path)
+                                   .arg(line)
+                                   .arg(error.errorString()));
+    }
+    const auto refuse = [&path](const QString& why) {
+        return ReportInputError(QStringLiteral("The register layout %1 is refused: %2.").arg(path, why));
+    };
+    if (!doc.isObject())
+        throw refuse(QStringLiteral("it is not an object"));
+    ClientRegisterLayout layout;
+    const QJsonObject o = doc.object();
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        if (it.key() != QLatin1String("udfColumns"))
+            throw refuse(QStringLiteral("\"%1\" is not a setting of the layout").arg(it.key()));
+        if (!it.value().isArray())
+            throw refuse(QStringLiteral("\"udfColumns\" is not a list of field names"));
+        for (const QJsonValue& v : it.value().toArray()) {
+            if (!v.isString() || v.toString().trimmed().isEmpty())
+                throw refuse(QStringLiteral("\"udfColumns\" holds something that is not a field name"));
+            layout.udfColumns << v.toString().trimmed();
+        }
+    }
+    return layout;
+}
+
+workbook::WorkbookWriter clientSalaryRegisterBook(const payroll::PayrollContext& ctx, const ReportRequest& req,
+                                                  const ClientRegisterLayout& layout)
+{
+    const QDate month = firstOfMonth(req.month.isValid() ? req.month : ctx.monthStart);
+    const QDate last(month.year(), month.month(), month.daysInMonth());
+
+    // The month's payslip lines of the selected employees.
+    RegisterLines lines(ctx, req);
+    lines.from = month;
+    lines.to = month;
+    lines.leaverRule(true);
+    db::Params params;
+    const QString fromWhere = lines.fromWhere(selection(ctx, req), true, params);
+    QHash<int, Employee> byId;
+    QSet<int> headIds;
+    {
+        db::RowReader r(ctx.db,
+                        QStringLiteral("SELECT EMP.EMP_ID, ATTS.EDPS_ID, ATTS.PAMOUNT, ATTS.PAMOUNT_PRV ") + fromWhere
+                            + QStringLiteral(" ORDER BY EMP.EMP_ID, ATTS.ID"),
+                        params);
+        while (r.next()) {
+            Employee& e = byId[r.value(0).toInt()];
+            e.id = r.value(0).toInt();
+            const int head = r.value(1).toInt();
+            headIds.insert(head);
+            const double total = r.value(2).toDouble(), arrear = r.value(3).toDouble();
+            Paid& p = e.paid[head];
+            p.current += total - arrear;
+            p.arrear += arrear;
+        }
+    }
+    if (byId.isEmpty())
+        throw ReportInputError(QStringLiteral("Record Not Found..."));
+    std::vector<Head> heads;
+    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT ID, E_D, SALARY_TYPE, SRNO, EDPS, NOTIONALYN FROM EDPS")))
+        if (headIds.contains(r.value(0).toInt()))
+            heads.push_back(Head{r.value(0).toInt(), r.value(1).toString().trimmed().compare(QLatin1String("E"), Qt::CaseInsensitive) == 0,
+                                 r.value(5).toInt() != 0, r.value(2).toString(), r.value(3).toInt(), r.value(4).toString().trimmed()});
+    std::sort(heads.begin(), heads.end(), headLess);
+
+    // Particulars and days.
+    {
+        db::RowReader r(ctx.db,
+                        QStringLiteral(
+                            "SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, VEMP.DEPT_NAME, VEMP.DESIG_NAME, EMP.UDF1, "
+                            "VEMP.LOCATION_NAME, STATE.STATE, EMP.PYMT_MODE, VEMP.BANK_NAME_NAME, EMP.BANK_AC_NO, EMP.IFSC_CODE, "
+                            "EMP.FATHER, EMP.PF_NO, EMP.UAN_NO, EMP.ESI_NO, EMP.PAN_NO, EMP.AADHAAR_NO, EMP.DOJ, EMP.DOR, EMP.DOB, "
+                            "ATT.PRINT_DAYS, ATT.LOP, ATT.AREAR FROM EMP INNER JOIN VEMP ON VEMP.EMP_ID = EMP.EMP_ID "
+                            "INNER JOIN ATT ON ATT.EMP_ID = EMP.EMP_ID LEFT JOIN LOCATION ON LOCATION.ID = EMP.LOCATION "
+                            "LEFT JOIN STATE ON STATE.ID = LOCATION.STATE WHERE ATT.MONTH >= ? AND ATT.MONTH <= ? ORDER BY EMP.EMP_ID, ATT.ID"),
+                        {month, last});
+        QSet<int> seen;
+        while (r.next()) {
+            const int id = r.value(0).toInt();
+            auto it = byId.find(id);
+            if (it == byId.end() || seen.contains(id))
+                continue;
+            seen.insert(id);
+            Employee& e = *it;
+            QString* texts[] = {&e.code, &e.name, &e.dept, &e.desig, &e.step, &e.location, &e.state, &e.payMode, &e.bank,
+                                &e.account, &e.ifsc, &e.father, &e.pfNo, &e.uan, &e.esiNo, &e.pan, &e.aadhaar};
+            for (int i = 0; i < 17; ++i)
+                *texts[i] = r.value(i + 1).toString().trimmed();
+            e.aadhaar = maskedAadhaar(e.aadhaar);
+            e.doj = db::toDate(r.value(18));
+            e.dor = db::toDate(r.value(19));
+            e.dob = db::toDate(r.value(20));
+            e.days = r.value(21).toDouble();
+            e.lop = r.value(22).toDouble();
+            e.arrearDays = r.value(23).toDouble();
+        }
+    }
+    // Salary structures and user-defined values.
+    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP_ID, EDPS_ID, AMOUNT FROM EMPS ORDER BY EMP_ID, ID"))) {
+        auto it = byId.find(r.value(0).toInt());
+        if (it != byId.end())
+            it->structure[r.value(1).toInt()] += r.value(2).toDouble();
+    }
+    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP_UDF.EMP_ID, UDF_MST.UDF_NAME, EMP_UDF.UDF_VALUE FROM EMP_UDF "
+                                                          "INNER JOIN UDF_MST ON UDF_MST.ID = EMP_UDF.UDF_ID ORDER BY EMP_UDF.ID"))) {
+        auto it = byId.find(r.value(0).toInt());
+        const QString name = r.value(1).toString().trimmed().toUpper();
+        if (it != byId.end() && !it->udf.contains(name))
+            it->udf.insert(name, r.value(2).toString().trimmed());
+    }
+    const QHash<int, EmployerCost> costs = employerCosts(ctx, month);
+
+    std::vector<Employee> employees;
+    for (const Employee& e : std::as_const(byId))
+        employees.push_back(e);
+    std::sort(employees.begin(), employees.end(), [](const Employee& a, const Employee& b) {
+        if (codeOrderLess(a.code, b.code))
+            return true;
+        if (codeOrderLess(b.code, a.code))
+            return false;
+        return a.id < b.id;
+    });
+
+    // The columns, laid out once for every row.
+    std::vector<Column> cols;
+    const auto add = [&cols](const QString& heading, Kind kind = Kind::Number) {
+        cols.push_back(Column{heading, kind});
+        return int(cols.size());
+    };
+    add(QStringLiteral("S#"));
+    add(QStringLiteral("Emp Code"), Kind::Text);
+    add(QStringLiteral("Emp Name"), Kind::Text);
+    add(QStringLiteral("Department"), Kind::Text);
+    const int firstUdf = int(cols.size()) + 1;
+    for (const QString& f : layout.udfColumns)
+        add(f, Kind::Text);
+    const int cDoj = add(QStringLiteral("DOJ"), Kind::Date);
+    const char* particulars[] = {"Designation", "Step", "DOR", "Location", "State", "Pay Mode", "Bank Name", "Bank A/c",
+                                 "IFSC Code", "Father Name", "PF No", "UAN No", "ESIC No", "PAN", "Aadhaar No", "DOB"};
+    for (const char* p : particulars)
+        add(QString::fromLatin1(p), qstrcmp(p, "DOR") == 0 || qstrcmp(p, "DOB") == 0 ? Kind::Date : Kind::Text);
+    const int firstStandard = int(cols.size()) + 1;
+    QHash<int, int> standardCol, paidCol;
+    for (const Head& h : heads)
+        if (h.earning && h.standard())
+            standardCol.insert(h.id, add(QStringLiteral("Standard ") + h.name));
+    const int cStdGross = add(QStringLiteral("Standard Gross Total"));
+    for (const Head& h : heads)
+        if (!h.earning && h.standard())
+            standardCol.insert(h.id, add(QStringLiteral("Standard ") + h.name));
+    const int cStdDeduction = add(QStringLiteral("Standard Total Deduction"));
+    const int cStdNet = add(QStringLiteral("Standard Net Payable"));
+    // The standard employer figures and cost the client keeps in user-defined fields of these names.
+    add(QStringLiteral("Standard PF EMPLR"));
+    for (const char* t : {"Standard PF ADMIN", "Standard ESI EMPLR", "Standard Total Monthly CTC", "Standard Total Annual CTC"})
+        add(QString::fromLatin1(t));
+    const int cMonth = add(QStringLiteral("Month"), Kind::Text);
+    add(QStringLiteral("Pay Days"));
+    add(QStringLiteral("LOP"));
+    add(QStringLiteral("Arrear Days"));
+    for (const Head& h : heads)
+        if (h.earning) {
+            paidCol.insert(h.id, add(h.name));
+            add(QStringLiteral("Arrear ") + h.name);
+        }
+    const int cEarning = add(QStringLiteral("Total Earning"));
+    for (const Head& h : heads)
+        if (!h.earning) {
+            paidCol.insert(h.id, add(h.name));
+            add(QStringLiteral("Arrear ") + h.name);
+        }
+    const int cDeduction = add(QStringLiteral("Total Deduction"));
+    const int cNet = add(QStringLiteral("Net Payable"));
+    const int cPf = add(QStringLiteral("PF EMPLR"));
+    const int cAdmin = add(QStringLiteral("PF ADMIN"));
+    const int cEsi = add(QStringLiteral("ESI EMPLR"));
+    const int cLwf = add(QStringLiteral("LWF EMPLR"));
+    const int cCtc = add(QStringLiteral("Total Monthly CTC"));
+    const int cAnnual = add(QStringLiteral("Total Annual CTC"));
+    if (int(cols.size()) > workbook::kMaxColumns)
+        throw workbook::WorkbookError(QStringLiteral("The register needs %1 columns, more than a sheet holds.").arg(cols.size()));
+
+    workbook::WorkbookWriter book;
+    workbook::Worksheet& sheet = book.addSheet(QStringLiteral("Salary Register"));
+    sheet.setText(1, 1, printCompanyName(ctx, req));
+    sheet.setText(2, 1, QStringLiteral("Salary Register For the Month Of ")
+                            + QLocale(QLocale::English).toString(month, QStringLiteral("MMM-yyyy")) + locationSuffix(ctx, req));
+    sheet.setBold(workbook::CellRange{1, 1, 2, 1});
+    for (size_t c = 0; c < cols.size(); ++c)
+        sheet.setText(4, int(c) + 1, cols[c].heading);
+    workbook::CellStyle head;
+    head.bold = true;
+    head.border = true;
+    head.wrap = true;
+    head.fillColor = QColor(0xe8, 0xe8, 0xe8);
+    sheet.setStyle(workbook::CellRange{4, 1, 4, int(cols.size())}, head);
+    sheet.freezePanes(4, 3);
+
+    std::vector<double> totals(cols.size() + 1, 0.0);
+    int row = 5;
+    for (const Employee& e : employees) {
+        std::vector<QVariant> cells(cols.size() + 1);
+        cells[1] = row - 4;
+        cells[2] = e.code;
+        cells[3] = e.name;
+        cells[4] = e.dept;
+        for (int i = 0; i < layout.udfColumns.size(); ++i)
+            cells[size_t(firstUdf + i)] = e.udf.value(layout.udfColumns[i].toUpper());
+        cells[size_t(cDoj)] = e.doj;
+        const QVariant particularValues[] = {e.desig, e.step, e.dor, e.location, e.state, e.payMode, e.bank, e.account,
+                                             e.ifsc, e.father, e.pfNo, e.uan, e.esiNo, e.pan, e.aadhaar, e.dob};
+        for (int i = 0; i < 16; ++i)
+            cells[size_t(cDoj + 1 + i)] = particularValues[i];
+
+        // The standard block: the structure's full-month amounts; empty without a structure.
+        double stdGross = 0, stdDeduction = 0;
+        bool pfMark = false, esicMark = false;   // the structure has a line of the head "PF" / "ESIC"
+        for (const Head& h : heads) {
+            if (!standardCol.contains(h.id) || e.structure.isEmpty())
+                continue;
+            const double amount = r2(e.structure.value(h.id));
+            cells[size_t(standardCol[h.id])] = amount;
+            if (h.earning) {
+                if (!h.notional)
+                    stdGross += amount;
+            } else {
+                stdDeduction += amount;
+                if (e.structure.contains(h.id)) {
+                    pfMark = pfMark || h.name == QLatin1String("PF");
+                    esicMark = esicMark || h.name == QLatin1String("ESIC");
+                }
+            }
+        }
+        if (!e.structure.isEmpty()) {
+            cells[size_t(cStdGross)] = r2(stdGross);
+            cells[size_t(cStdDeduction)] = r2(stdDeduction);
+            cells[size_t(cStdNet)] = r2(stdGross - stdDeduction);
+            // The standard figures the client keeps per employee in user-defined fields named
+            // like the column (without letter case): the PF ones only with a PF line in the
+            // structure, the ESI ones only with an ESIC line. A field the employee lacks leaves
+            // the figure worked above.
+            for (int c = firstStandard; c < cMonth; ++c) {
+                const QString title = cols[size_t(c) - 1].heading;
+                bool applies = false;
+                if (title == QLatin1String("Standard PF") || title == QLatin1String("Standard PF EMPLR")
+                    || title == QLatin1String("Standard PF ADMIN"))
+                    applies = pfMark;
+                else if (title == QLatin1String("Standard ESIC") || title == QLatin1String("Standard ESI EMPLR"))
+                    applies = esicMark;
+                else if (title == QLatin1String("Standard Total Deduction") || title == QLatin1String("Standard Net Payable")
+                         || title == QLatin1String("Standard Total Monthly CTC") || title == QLatin1String("Standard Total Annual CTC"))
+                    applies = true;
+                if (!applies)
+                    continue;
+                const auto kept = e.udf.constFind(title.toUpper());
+                if (kept == e.udf.constEnd())
+                    continue;
+                bool ok = false;
+                const double v = kept->trimmed().toDouble(&ok);
+                if (ok)
+                    cells[size_t(c)] = v;
+            }
+        }
+
+        // Days and the month's pay.
+        cells[size_t(cMonth)] = QLocale(QLocale::English).monthName(month.month());
+        cells[size_t(cMonth) + 1] = e.days;
+        cells[size_t(cMonth) + 2] = e.lop;
+        cells[size_t(cMonth) + 3] = e.arrearDays;
+        double earnings = 0, deductions = 0;
+        for (const Head& h : heads) {
+            const Paid p = e.paid.value(h.id);
+            const int c = paidCol[h.id];
+            cells[size_t(c)] = r2(p.current);
+            cells[size_t(c) + 1] = r2(p.arrear);
+            const double total = r2(p.current + p.arrear);
+            if (h.earning) {
+                if (!h.notional)
+                    earnings += total;
+            } else {
+                deductions += total;
+            }
+        }
+        const EmployerCost cost = costs.value(e.id);
+        const double pf = r2(cost.pf + cost.pension), admin = r2(cost.edli + cost.admin), esi = r2(cost.esi), lwf = r2(cost.lwf);
+        const double ctc = r2(earnings + pf + admin + esi + lwf);
+        cells[size_t(cEarning)] = r2(earnings);
+        cells[size_t(cDeduction)] = r2(deductions);
+        cells[size_t(cNet)] = r2(earnings - deductions);
+        cells[size_t(cPf)] = pf;
+        cells[size_t(cAdmin)] = admin;
+        cells[size_t(cEsi)] = esi;
+        cells[size_t(cLwf)] = lwf;
+        cells[size_t(cCtc)] = ctc;
+        cells[size_t(cAnnual)] = r2(ctc * 12);
+
+        for (size_t c = 1; c < cells.size(); ++c) {
+            const QVariant& v = cells[c];
+            if (!v.isValid() || v.isNull())
+                continue;
+            switch (cols[c - 1].kind) {
+            case Kind::Date:
+                if (v.toDate().isValid())
+                    sheet.setDate(row, int(c), v.toDate());
+                break;
+            case Kind::Text:
+                if (!v.toString().isEmpty())
+                    sheet.setText(row, int(c), v.toString());
+                break;
+            case Kind::Number:
+                sheet.setNumber(row, int(c), v.toDouble());
+                if (c > 1)
+                    totals[c] += v.toDouble();
+                break;
+            }
+        }
+        ++row;
+    }
+    // The Total row: every amount column, whatever its sign.
+    sheet.setText(row, 2, QStringLiteral("Total"));
+    for (size_t c = size_t(firstStandard); c <= cols.size(); ++c)
+        if (cols[c - 1].kind == Kind::Number)
+            sheet.setNumber(row, int(c), r2(totals[c]));
+    sheet.setBold(workbook::CellRange{row, 1, row, int(cols.size())});
+    sheet.setNumberFormat(workbook::CellRange{5, cDoj, row, cDoj}, QStringLiteral("dd/mmm/yyyy"));
+    sheet.setNumberFormat(workbook::CellRange{5, cDoj + 3, row, cDoj + 3}, QStringLiteral("dd/mmm/yyyy"));
+    sheet.setNumberFormat(workbook::CellRange{5, cDoj + 16, row, cDoj + 16}, QStringLiteral("dd/mmm/yyyy"));
+    sheet.setNumberFormat(workbook::CellRange{5, firstStandard, row, int(cols.size())}, QStringLiteral("#,##0.00"));
+    sheet.setColumnWidth(1, 5);
+    sheet.setColumnWidth(2, 10);
+    sheet.setColumnWidth(3, 26);
+    sheet.setColumnWidth(4, int(cols.size()), 13);
+    return book;
+}
+
+QString Client_Salary_Register_Excel(const payroll::PayrollContext& ctx, const ReportRequest& req, const ClientRegisterLayout& layout,
+                                     const QString& menuItem)
+{
+    if (!security::hasRight(ctx.db, ctx.userId, ctx.userName, menuItem, security::Right::Print))
+        throw ReportInputError(security::rightRefusedText());
+    const workbook::WorkbookWriter book = clientSalaryRegisterBook(ctx, req, layout);
+    const QDate month = firstOfMonth(req.month.isValid() ? req.month : ctx.monthStart);
+    const QString file = privateReportFile(ctx, QStringLiteral("SALARY"), month);
+    book.save(file);
+    paths::restrictToOwner(file);
+    return file;
+}
+
+} // namespace zorv::reports::mis

@@ -1,0 +1,159 @@
+#include "outputs/mis/employercost.h"
+#include "foundation/context/settingnumbers.h"
+#include "foundation/context/sqllists.h"
+#include "foundation/money/money.h"
+#include "foundation/statutory/ptaxslabs.h"
+#include "foundation/statutory/statutorytables.h"
+#include "platform/db/rowreader.h"
+#include "statutory/form12a.h"
+#include "statutory/pfmembers.h"
+
+#include <QLocale>
+#include <QSet>
+#include <vector>
+
+namespace zorv::reports::mis {
+
+namespace {
+
+struct Member {
+    int emp = 0;
+    double adminWage = 0, edliWage = 0;
+};
+
+// Shares `amount` out over the members by `weight`, to two decimals; the last member with a
+// weight takes what rounding left.
+void shareOut(std::vector<Member>& members, QHash<int, EmployerCost>& costs, double amount,
+              double Member::*weight, double EmployerCost::*into)
+{
+    double total = 0;
+    int last = -1;
+    for (size_t i = 0; i < members.size(); ++i)
+        if (members[i].*weight > 0) {
+            total += members[i].*weight;
+            last = int(i);
+        }
+    if (total <= 0 || amount == 0)
+        return;
+    double given = 0;
+    for (size_t i = 0; i < members.size(); ++i) {
+        const Member& m = members[i];
+        if (m.*weight <= 0)
+            continue;
+        const double share = int(i) == last ? money::twoDecimals(amount - given)
+                                            : money::twoDecimals(amount * (m.*weight) / total);
+        given += share;
+        costs[m.emp].*into += share;
+    }
+}
+
+} // namespace
+
+QHash<int, EmployerCost> employerCosts(const payroll::PayrollContext& ctx, const QDate& anyDay)
+{
+    const QDate month(anyDay.year(), anyDay.month(), 1);
+    const QDate last(month.year(), month.month(), month.daysInMonth());
+    QHash<int, EmployerCost> costs;
+
+    // The shares and ESI of the contribution record.
+    {
+        QString sql = QStringLiteral("SELECT ATT.EMP_ID, PF_ESI.EPF_AMT, PF_ESI.FPF_AMT, PF_ESI.EESI_AMT FROM ATT INNER JOIN EMP "
+                                     "ON EMP.EMP_ID = ATT.EMP_ID INNER JOIN PF_ESI ON PF_ESI.ATT_ID = ATT.ID "
+                                     "WHERE ATT.MONTH >= ? AND ATT.MONTH <= ?");
+        db::Params params{month, last};
+        sql += payroll::userLocationFilter(ctx, params);
+        db::RowReader r(ctx.db, sql, params);
+        while (r.next()) {
+            EmployerCost& c = costs[r.value(0).toInt()];
+            c.pf += r.value(1).toDouble();
+            c.pension += r.value(2).toDouble();
+            c.esi += r.value(3).toDouble();
+        }
+    }
+    // The employer's ESI on the month's incentive and commission entries.
+    {
+        QString sql = QStringLiteral("SELECT COMM.EMP_ID, COMM.ESI_AMTR FROM COMM INNER JOIN EMP ON EMP.EMP_ID = COMM.EMP_ID "
+                                     "WHERE COMM.MONTH >= ? AND COMM.MONTH <= ? AND COMM.ESI_AMTR <> 0");
+        db::Params params{month, last};
+        sql += payroll::userLocationFilter(ctx, params);
+        db::RowReader r(ctx.db, sql, params);
+        while (r.next())
+            costs[r.value(0).toInt()].esi += r.value(1).toDouble();
+    }
+
+    // The establishment's charges of the month and each member's part of the wages they are
+    // worked on: the PF wage of a contributing member, capped at the EDLI ceiling for EDLI
+    // unless he is insured elsewhere. The members are those with a PF line in this month, not
+    // in the month the user logged on to.
+    payroll::PayrollContext monthCtx = ctx;
+    monthCtx.monthStart = month;
+    monthCtx.monthEnd = last;
+    returns::Form12ARequest request;
+    request.reportMonth = month;
+    request.refreshPfEsi = false;
+    const returns::Form12AAmounts charges = returns::form12AAmounts(monthCtx, request);
+    const statutory::Loaded pf = statutory::load(QStringLiteral("pf"));
+    std::vector<Member> members;
+    {
+        QString sql = QStringLiteral(
+            "SELECT EMP.EMP_ID, P.PF_BASIC, P.PF, EMP.EDLIYN "
+            "FROM EMP INNER JOIN ATT ON ATT.EMP_ID = EMP.EMP_ID INNER JOIN PF_ESI ON PF_ESI.ATT_ID = ATT.ID "
+            "INNER JOIN (SELECT ATTS.EMP_ID, ATTS.MONTH, "
+            "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.ON_AMT ELSE 0 END) AS PF_BASIC, "
+            "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.PAMOUNT ELSE 0 END) AS PF "
+            "FROM ATTS WHERE ATTS.MONTH >= ? AND ATTS.MONTH <= ? GROUP BY ATTS.EMP_ID, ATTS.MONTH) P "
+            "ON P.EMP_ID = ATT.EMP_ID AND P.MONTH = ATT.MONTH WHERE ATT.MONTH >= ? AND ATT.MONTH <= ?");
+        db::Params params{ctx.headPF, ctx.headPF, month, last, month, last};
+        returns::ReturnPFApplicableQuery(monthCtx, QStringLiteral("EMP")).appendTo(sql, params);
+        sql += payroll::userLocationFilter(ctx, params);
+        sql += QStringLiteral(" ORDER BY EMP.EMP_ID");
+        db::RowReader r(ctx.db, sql, params);
+        while (r.next()) {
+            const double wage = r.value(1).toDouble(), share = r.value(2).toDouble();
+            if (share <= 0)
+                continue;
+            Member m;
+            m.emp = r.value(0).toInt();
+            m.adminWage = wage;
+            if (r.value(3).toInt() == 0 && wage > 0)
+                m.edliWage = pf.table.cappedOver(QStringLiteral("edli_wage_ceiling"), month, last, wage).value_or(0);
+            members.push_back(m);
+        }
+    }
+    shareOut(members, costs, charges.admin, &Member::adminWage, &EmployerCost::admin);
+    shareOut(members, costs, charges.edliAdmin, &Member::edliWage, &EmployerCost::admin);
+    shareOut(members, costs, charges.edli, &Member::edliWage, &EmployerCost::edli);
+
+    // The welfare fund of an employee with a welfare-fund line: the employer's share of the month,
+    // by the state's dated rule where it makes the employer pay a multiple of the employee's
+    // deduction (Haryana: twice it), else the location's fixed employer share of that month.
+    const QString welfareHead = ctx.settings.text(Setting::WelFareFundEDPSName).trimmed();
+    if (!welfareHead.isEmpty()) {
+        const statutory::Loaded lwf = statutory::load(QStringLiteral("lwf"));
+        const QString monthName = QLocale::c().monthName(month.month());
+        QString sql = QStringLiteral("SELECT ATTS.EMP_ID, ATTS.PAMOUNT, LOCATION.WF_TYPE, LOCATION.WF_MONTH2, LOCATION.WF_EMPL_AMOUNT1, "
+                                     "LOCATION.WF_EMPL_AMOUNT2, STATE.STATE FROM ATTS INNER JOIN EMP ON EMP.EMP_ID = ATTS.EMP_ID "
+                                     "INNER JOIN LOCATION ON LOCATION.ID = EMP.LOCATION LEFT JOIN STATE ON STATE.ID = LOCATION.STATE "
+                                     "WHERE ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) AND ATTS.MONTH >= ? AND ATTS.MONTH <= ?");
+        db::Params params{welfareHead, month, last};
+        sql += payroll::userLocationFilter(ctx, params);
+        sql += QStringLiteral(" ORDER BY ATTS.EMP_ID, ATTS.ID");
+        QSet<int> seen;
+        db::RowReader r(ctx.db, sql, params);
+        while (r.next()) {
+            // One share a month: the first welfare line of the employee.
+            const int emp = r.value(0).toInt();
+            if (seen.contains(emp))
+                continue;
+            seen.insert(emp);
+            const QString type = r.value(2).toString().trimmed().toUpper();
+            const bool second = type != QLatin1String("MONTHLY")
+                && r.value(3).toString().trimmed().compare(monthName, Qt::CaseInsensitive) == 0;
+            const double locationShare = second ? r.value(5).toDouble() : r.value(4).toDouble();
+            costs[emp].lwf += statutory::employerWelfareShare(lwf.table, r.value(6).toString(), month, r.value(1).toDouble(), locationShare);
+        }
+    }
+    return costs;
+}
+
+} // namespace zorv::reports::mis

@@ -1,0 +1,186 @@
+#include "outputs/mis/statements.h"
+#include "foundation/context/settingnumbers.h"
+#include "outputs/mis/bonusregister.h"
+#include "outputs/mis/leaveregister.h"
+#include "outputs/mis/misfiles.h"
+#include "outputs/mis/overtime.h"
+#include "reports/registers/registers.h"
+#include "reports/registers/reportcommon.h"
+
+#include <QLocale>
+
+namespace zorv::reports::mis {
+using namespace detail;
+
+namespace {
+
+QDate reportMonth(const Ctx& ctx, const Req& req)
+{
+    return firstOfMonth(req.month.isValid() ? req.month : ctx.monthStart);
+}
+
+QDate lastDay(const QDate& month)
+{
+    return QDate(month.year(), month.month(), month.daysInMonth());
+}
+
+// "<caption> For The Month of June-24" with the picked locations.
+QString statementTitle(const Ctx& ctx, const Req& req, const char* fallback, const QDate& month)
+{
+    return caption(req, fallback) + QStringLiteral(" For The Month of ") + monthTitle(month) + locationSuffix(ctx, req);
+}
+
+// The employee-months of the month that are paid out: not held, not stopped; "Resigned Employees
+// Only" keeps those who left by the month's end, otherwise those who left are left out.
+QString paidMonths(const Ctx& ctx, const Req& req, const QDate& month, db::Params& params)
+{
+    QString sql = QStringLiteral("FROM EMP EMP INNER JOIN VEMP VEMP ON VEMP.EMP_ID = EMP.EMP_ID "
+                                 "INNER JOIN ATT ATT ON ATT.EMP_ID = EMP.EMP_ID "
+                                 "LEFT JOIN LOCATION LOCATION ON LOCATION.ID = EMP.LOCATION "
+                                 "WHERE ATT.MONTH >= ? AND ATT.MONTH <= ? "
+                                 "AND (ATT.HOLDYN IS NULL OR ATT.HOLDYN = 0) AND (ATT.STOPYN IS NULL OR ATT.STOPYN = 0)");
+    params << month << lastDay(month);
+    if (req.resignedOnly) {
+        sql += QStringLiteral(" AND EMP.DOR IS NOT NULL AND EMP.DOR < ?");
+        params << month.addMonths(1);
+    } else {
+        sql += QStringLiteral(" AND (EMP.DOR IS NULL OR EMP.DOR >= ?)");
+        params << month.addMonths(1);
+    }
+    selection(ctx, req).appendTo(sql, params);
+    return sql;
+}
+
+QString modeList(const QStringList& modes, db::Params& params)
+{
+    for (const QString& m : modes)
+        params << m;
+    return marks(modes.size());
+}
+
+// The template named by a setting (a plain file name, ".RPT" or not), else the default.
+QString settingTemplate(const Ctx& ctx, int setting, const QString& fallback)
+{
+    QString name = ctx.settings.text(setting).trimmed();
+    if (name.isEmpty())
+        return fallback;
+    if (!isPlainReportName(name))
+        throw ReportInputError(QStringLiteral("The report file name \"%1\" of the settings is not a plain file name.").arg(name));
+    return name;
+}
+
+ReportJob bankStatement(const Ctx& ctx, const Req& req, const QString& templateName, const char* fallbackCaption, bool valueDate)
+{
+    const QDate month = reportMonth(ctx, req);
+    ReportJob job;
+    job.templateName = templateName;
+    QString sql = QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, VEMP.LOCATION_NAME AS GRP, VEMP.BANK_NAME_NAME, "
+                                 "EMP.BANK_AC_NO, CASE WHEN EMP.IFSC_CODE IS NULL OR EMP.IFSC_CODE = '' THEN VEMP.IFSC_CODE "
+                                 "ELSE EMP.IFSC_CODE END AS IFSC, EMP.PYMT_MODE, ATT.NET_EARNING AS AMOUNT ");
+    sql += paidMonths(ctx, req, month, job.params);
+    sql += QStringLiteral(" AND EMP.PYMT_MODE IN (") + modeList(bankPaymentModes(), job.params) + QLatin1Char(')');
+    sql += QStringLiteral(" ORDER BY VEMP.LOCATION_NAME, VEMP.BANK_NAME_NAME, EMP.EMP_CODE, EMP.EMP_ID");
+    job.sql = sql;
+    setHeader(job, ctx, req, statementTitle(ctx, req, fallbackCaption, month));
+    if (valueDate)
+        job.formulas.insert(QStringLiteral("VALUE_DATE"), lastDay(month).toString(QStringLiteral("dd/MM/yyyy")));
+    return job;
+}
+
+} // namespace
+
+const QStringList& bankPaymentModes()
+{
+    static const QStringList modes{QStringLiteral("Transfer"), QStringLiteral("Bank Transfer"), QStringLiteral("NEFT")};
+    return modes;
+}
+
+ReportJob Bank_Statement(const Ctx& ctx, const Req& req)
+{
+    return bankStatement(ctx, req, settingTemplate(ctx, Setting::BankStatementReportFileNameFormat1, QStringLiteral("BANKSTMT")),
+                         "Bank Statement-I", false);
+}
+
+ReportJob Bank_Statement2(const Ctx& ctx, const Req& req)
+{
+    return bankStatement(ctx, req, settingTemplate(ctx, Setting::BankStatementReportFileNameFormat2, QStringLiteral("BANKSTM1")),
+                         "Bank Statement-II", true);
+}
+
+ReportJob Cash_Cheque_DD_Statement(const Ctx& ctx, const Req& req)
+{
+    const QDate month = reportMonth(ctx, req);
+    ReportJob job;
+    job.templateName = QStringLiteral("DDSTMT");
+    QString sql = QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, EMP.PYMT_MODE AS GRP, VEMP.LOCATION_NAME, "
+                                 "ATT.CHEQUE_NO1, ATT.NET_EARNING AS AMOUNT ");
+    sql += paidMonths(ctx, req, month, job.params);
+    sql += QStringLiteral(" AND (EMP.PYMT_MODE IS NULL OR EMP.PYMT_MODE NOT IN (") + modeList(bankPaymentModes(), job.params)
+        + QStringLiteral("))");
+    sql += QStringLiteral(" ORDER BY EMP.PYMT_MODE, VEMP.LOCATION_NAME, EMP.EMP_CODE, EMP.EMP_ID");
+    job.sql = sql;
+    setHeader(job, ctx, req, statementTitle(ctx, req, "Cash/Cheque/DD Statement", month));
+    job.formulas.insert(QStringLiteral("VALUE_DATE"), lastDay(month).toString(QStringLiteral("dd/MM/yyyy")));
+    return job;
+}
+
+ReportJob Salary_Expenditure(const Ctx& ctx, const Req& req)
+{
+    // Every employee-month of the month, held and stopped ones and leavers included: what the
+    // month's salary cost by location and head.
+    const QDate month = reportMonth(ctx, req);
+    ReportJob job;
+    job.templateName = QStringLiteral("SALEXP");
+    QString sql = QStringLiteral(
+        "SELECT VEMP.LOCATION_NAME AS GRP, EDPS.E_D, EDPS.SRNO, EDPS.EDPS, COUNT(DISTINCT EMP.EMP_ID) AS EMPLOYEES, "
+        "SUM(CASE WHEN EDPS.E_D = 'E' THEN ATTS.PAMOUNT ELSE 0 END) AS EARNING, "
+        "SUM(CASE WHEN EDPS.E_D = 'E' THEN 0 ELSE ATTS.PAMOUNT END) AS DEDUCTION "
+        "FROM EMP EMP INNER JOIN VEMP VEMP ON VEMP.EMP_ID = EMP.EMP_ID INNER JOIN ATT ATT ON ATT.EMP_ID = EMP.EMP_ID "
+        "LEFT JOIN LOCATION LOCATION ON LOCATION.ID = EMP.LOCATION "
+        "INNER JOIN ATTS ATTS ON ATTS.EMP_ID = ATT.EMP_ID AND ATTS.MONTH = ATT.MONTH "
+        "INNER JOIN EDPS EDPS ON EDPS.ID = ATTS.EDPS_ID WHERE ATT.MONTH >= ? AND ATT.MONTH <= ? AND EDPS.NOTIONALYN = 0");
+    job.params << month << lastDay(month);
+    selection(ctx, req).appendTo(sql, job.params);
+    sql += QStringLiteral(" GROUP BY VEMP.LOCATION_NAME, EDPS.E_D, EDPS.SRNO, EDPS.EDPS "
+                          "ORDER BY VEMP.LOCATION_NAME, EDPS.E_D DESC, EDPS.SRNO, EDPS.EDPS");
+    job.sql = sql;
+    setHeader(job, ctx, req, statementTitle(ctx, req, "Salary Expenditure", month));
+    return job;
+}
+
+ReportJob GSLI_Statement(const Ctx& ctx, const Req& req)
+{
+    const QDate month = reportMonth(ctx, req);
+    ReportJob job;
+    job.templateName = QStringLiteral("GSLI");
+    QString sql = QStringLiteral(
+        "SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, VEMP.LOCATION_NAME AS GRP, VEMP.DESIG_NAME, SUM(ATTS.PAMOUNT) AS AMOUNT "
+        "FROM EMP EMP INNER JOIN VEMP VEMP ON VEMP.EMP_ID = EMP.EMP_ID INNER JOIN ATT ATT ON ATT.EMP_ID = EMP.EMP_ID "
+        "LEFT JOIN LOCATION LOCATION ON LOCATION.ID = EMP.LOCATION "
+        "INNER JOIN ATTS ATTS ON ATTS.EMP_ID = ATT.EMP_ID AND ATTS.MONTH = ATT.MONTH "
+        "INNER JOIN EDPS EDPS ON EDPS.ID = ATTS.EDPS_ID WHERE ATT.MONTH >= ? AND ATT.MONTH <= ? AND EDPS.EDPS = ?");
+    job.params << month << lastDay(month) << ctx.headGSLI;
+    selection(ctx, req).appendTo(sql, job.params);
+    sql += QStringLiteral(" GROUP BY EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, VEMP.LOCATION_NAME, VEMP.DESIG_NAME "
+                          "ORDER BY VEMP.LOCATION_NAME, EMP.EMP_CODE, EMP.EMP_ID");
+    job.sql = sql;
+    setHeader(job, ctx, req, statementTitle(ctx, req, "GSLI Statement", month));
+    return job;
+}
+
+void registerMisReports(const std::function<void(const QString& option, ReportBuilder)>& add)
+{
+    add(QStringLiteral("OBANK_STATEMENT"), Bank_Statement);
+    add(QStringLiteral("OBANK_STATEMENT2"), Bank_Statement2);
+    add(QStringLiteral("OCASH_CHEQUE_DD_STATEMENT"), Cash_Cheque_DD_Statement);
+    add(QStringLiteral("OSALARY_EXPENDITURE"), Salary_Expenditure);
+    add(QStringLiteral("OGSLI_STATMENT"), GSLI_Statement);
+    add(QStringLiteral("OLEAVE_RGISTER"), Leave_Register);
+    add(QStringLiteral("OLEAVE_REGISTER_MONTHLY"), Leave_Register);
+    add(QStringLiteral("OOVER_TIME"), OVER_TIME);
+    add(QStringLiteral("OOTREG"), Overtime_Register);
+    add(QStringLiteral("OBONUS"), BonusStatement);
+    add(QStringLiteral("OEX_GRATIA"), ExGratiaStatement);
+}
+
+} // namespace zorv::reports::mis

@@ -1,0 +1,608 @@
+#include "payroll/leave/forms/leavecf.h"
+#include "core/logincontext.h"
+#include "ui/lookups.h"
+#include "foundation/common/messages.h"
+#include "core/payrollcontextbuilder.h"
+#include "payroll/leave/forms/leaveformsupport.h"
+#include "payroll/leave/forms/prvlwpdialog.h"
+#include "payroll/leave/leaveimports.h"
+#include "payroll/leave/leaveledger.h"
+#include "payroll/leave/timeoffice.h"
+#include "masters/forms/masterrights.h"
+#include "security/forms/currentrights.h"
+#include "security/userrights.h"
+#include "foundation/context/settingnumbers.h"
+#include "platform/workbook/showworkbook.h"
+#include "platform/workbook/workbookreader.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace zorv {
+
+namespace {
+
+constexpr int kRowsShown = 24;
+
+class BusyPointer {
+public:
+    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
+};
+
+QPushButton* makeButton(QWidget* parent, const char* name, const char* caption)
+{
+    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    // Enter belongs to the grid: no button is pressed by it, also inside the salary sheet's dialog.
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+// The grid's cell editor: Enter stores the value and then moves on, as Enter on a cell does.
+class EnterMovesOn : public QStyledItemDelegate {
+public:
+    EnterMovesOn(QObject* parent, std::function<void()> committing, std::function<void()> moved)
+        : QStyledItemDelegate(parent)
+        , m_committing(std::move(committing))
+        , m_moved(std::move(moved))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* editor, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                auto* w = qobject_cast<QWidget*>(editor);
+                m_committing();
+                Q_EMIT commitData(w);
+                Q_EMIT closeEditor(w, QAbstractItemDelegate::NoHint);
+                m_moved();
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(editor, event);
+    }
+
+private:
+    std::function<void()> m_committing;
+    std::function<void()> m_moved;
+};
+
+} // namespace
+
+LEAVECF::LEAVECF(QWidget* parent)
+    : MenuForm(QStringLiteral("LEAVECF"), parent)
+{
+    auto* layout = new QVBoxLayout(body());
+    Label2 = new QLabel(QStringLiteral("Press F10 for assigning previous LWP, F11 for the previous year's LWP"), body());
+    Label2->setObjectName(QStringLiteral("Label2"));
+    layout->addWidget(Label2);
+
+    auto* top = new QHBoxLayout;
+    MFIND_TEXT = new QLineEdit(body());
+    MFIND_TEXT->setObjectName(QStringLiteral("MFIND_TEXT"));
+    MFIND_TEXT->setPlaceholderText(QStringLiteral("Employee name"));
+    Command4 = makeButton(body(), "Command4", "&Find");
+    Command5 = makeButton(body(), "Command5", "Add Filter");
+    MFIND_TEXT->setMaximumWidth(280);
+    top->addWidget(MFIND_TEXT, 1);
+    top->addWidget(Command4);
+    top->addStretch(1);
+    top->addWidget(Command5);
+    layout->addLayout(top);
+
+    filterPanel = new QFrame(body());
+    filterPanel->setObjectName(QStringLiteral("filterPanel"));
+    filterPanel->setFrameShape(QFrame::StyledPanel);
+    auto* f = new QHBoxLayout(filterPanel);
+    MFILTER_BY = new QComboBox(filterPanel);
+    MFILTER_BY->setObjectName(QStringLiteral("MFILTER_BY"));
+    MOPERATOR = new QComboBox(filterPanel);
+    MOPERATOR->setObjectName(QStringLiteral("MOPERATOR"));
+    MQTY = new QLineEdit(filterPanel);
+    MQTY->setObjectName(QStringLiteral("MQTY"));
+    MQTY->setMaximumWidth(60);
+    CALL_EMP_NAME = new QCheckBox(QStringLiteral("Select Employees"), filterPanel);
+    CALL_EMP_NAME->setObjectName(QStringLiteral("CALL_EMP_NAME"));
+    MALL_EMP_NAME = new QLineEdit(filterPanel);
+    MALL_EMP_NAME->setObjectName(QStringLiteral("MALL_EMP_NAME"));
+    MALL_EMP_NAME->setReadOnly(true);
+    Command6 = makeButton(filterPanel, "Command6", "&Refresh");
+    f->addWidget(new QLabel(QStringLiteral("Filter By"), filterPanel));
+    f->addWidget(MFILTER_BY);
+    f->addWidget(MOPERATOR);
+    f->addWidget(MQTY);
+    f->addWidget(CALL_EMP_NAME);
+    f->addWidget(MALL_EMP_NAME, 1);
+    f->addWidget(Command6);
+    filterPanel->hide();
+    layout->addWidget(filterPanel);
+
+    ATT_GRID = new QTableWidget(body());
+    ATT_GRID->setObjectName(QStringLiteral("ATT_GRID"));
+    ATT_GRID->verticalHeader()->hide();
+    ATT_GRID->verticalHeader()->setDefaultSectionSize(22);
+    ATT_GRID->horizontalHeader()->setMinimumHeight(38);
+    ATT_GRID->setSelectionMode(QAbstractItemView::SingleSelection);
+    ATT_GRID->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    ATT_GRID->installEventFilter(this);
+    ATT_GRID->setItemDelegate(new EnterMovesOn(
+        ATT_GRID, [this] { m_entryRefused = false; },
+        [this] {
+            if (!m_entryRefused)
+                moveOn();
+        }));
+    layout->addWidget(ATT_GRID, 1);
+
+    lblEmp_name = new QLabel(body());
+    lblEmp_name->setObjectName(QStringLiteral("lblEmp_name"));
+    layout->addWidget(lblEmp_name);
+
+    auto* buttons = new QHBoxLayout;
+    Command1 = makeButton(body(), "Command1", "&Save");
+    Command3 = makeButton(body(), "Command3", "Export to Excel");
+    Command8 = makeButton(body(), "Command8", "Import From Excel");
+    CMDIMPORTLEAVE = makeButton(body(), "CMDIMPORTLEAVE", "Import Leave From Daily Attendance");
+    Command2 = makeButton(body(), "Command2", "&Close");
+    buttons->addWidget(Command1);
+    buttons->addWidget(Command3);
+    buttons->addWidget(Command8);
+    buttons->addWidget(CMDIMPORTLEAVE);
+    buttons->addStretch();
+    buttons->addWidget(Command2);
+    layout->addLayout(buttons);
+    resize(1000, 620);
+
+    connect(ATT_GRID, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (!m_building)
+            guarded("MAMOUNT_PRV_KeyDown", [&] { cellEdited(item); });
+    });
+    connect(Command1, &QPushButton::clicked, this, [this] {
+        if (Save_Records())
+            Close_Form();
+    });
+    connect(Command2, &QPushButton::clicked, this, [this] { Close_Form(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { guarded("Command3_Click", [this] { Export_To_Excel(); }); });
+    connect(Command4, &QPushButton::clicked, this, [this] {
+        guarded("Command4_Click", [this] {
+            Show_Employee_Help(MFIND_TEXT, MFIND_TEXT, QString(), session().userLocationFilter);
+            Find_Text_For_Name(MFIND_TEXT->text());
+        });
+    });
+    connect(Command5, &QPushButton::clicked, this, [this] { guarded("Command5_Click", [this] { toggleFilter(); }); });
+    connect(Command6, &QPushButton::clicked, this, [this] { guarded("Command6_Click", [this] { applyFilter(); }); });
+    connect(CALL_EMP_NAME, &QCheckBox::clicked, this, [this] { guarded("CALL_EMP_NAME_Click", [this] { chooseNames(); }); });
+    connect(Command8, &QPushButton::clicked, this, [this] { guarded("Command8_Click", [this] { Import_From_Excel(); }); });
+    connect(CMDIMPORTLEAVE, &QPushButton::clicked, this, [this] { guarded("CMDIMPORTLEAVE_Click", [this] { Import_Leave(); }); });
+}
+
+LEAVECF::~LEAVECF() = default;
+
+bool LEAVECF::guarded(const char* procedure, const std::function<void()>& body)
+{
+    try {
+        body();
+        return true;
+    } catch (const std::exception& e) {
+        m_building = false;
+        Messages::error(e, formName(), QString::fromLatin1(procedure));
+        return false;
+    }
+}
+
+void LEAVECF::Form_Load_event_of_columnwiseupdate_Leave()
+{
+    if (LTITLE)
+        LTITLE->setText(QStringLiteral("Leave For The Month of : ") + QLocale(QLocale::English).toString(session().monthStart(), QStringLiteral("MMMM-yy")));
+    const payroll::PayrollContext p = session().payroll;
+    CMDIMPORTLEAVE->setVisible(p.settings.isY(Setting::DailyAttendanceRequiredYN) || leave::timeOfficeConfigured());
+    lblEmp_name->clear();
+    // What the user may not do is not offered; the save and the import check the right again.
+    const bool may = security::userRights().has(leaveMonthRightsItem(), security::Right::Edit);
+    Command1->setEnabled(may);
+    Command8->setEnabled(may);
+    CMDIMPORTLEAVE->setEnabled(may);
+    Add_Filter_Combo();
+    Refresh_ATT_grid();
+}
+
+void LEAVECF::Add_Filter_Combo()
+{
+    MFILTER_BY->clear();
+    MFILTER_BY->addItem(QString());
+    MFILTER_BY->addItems(leave::filterChoices(session().payroll));
+    MOPERATOR->clear();
+    MOPERATOR->addItems({QString(), QStringLiteral(">="), QStringLiteral("<="), QStringLiteral("="), QStringLiteral("<>")});
+}
+
+leave::GridFilter LEAVECF::currentFilter() const
+{
+    leave::GridFilter f;
+    f.names = m_names;
+    if (!filterPanel->isHidden()) {
+        f.filterBy = MFILTER_BY->currentText();
+        f.op = MOPERATOR->currentText();
+        f.value = payroll::leadingNumber(MQTY->text());
+    }
+    return f;
+}
+
+void LEAVECF::Refresh_ATT_grid()
+{
+    m_grid = leave::loadMonthlyGrid(session().payroll, currentFilter());
+    showGrid();
+    if (m_grid.rows.empty())
+        Messages::info(QStringLiteral("Record Not Found..."));
+}
+
+void LEAVECF::showGrid()
+{
+    m_building = true;
+    const int heads = int(m_grid.heads.size());
+    const int columns = heads + 6;
+    ATT_GRID->clear();
+    ATT_GRID->setColumnCount(columns);
+    ATT_GRID->setRowCount(std::max(int(m_grid.rows.size()), kRowsShown - 1) + 1);
+    QStringList captions{QStringLiteral("Sno"), QStringLiteral("Emp. Name"), QStringLiteral("Total Leave\nByAttendance"),
+                         QStringLiteral("Total Leave\nAllocated"), QStringLiteral("Present\nDays")};
+    for (const leave::GridHead& h : m_grid.heads)
+        captions << h.name;
+    captions << QStringLiteral("EMP_ID");
+    ATT_GRID->setHorizontalHeaderLabels(captions);
+    ATT_GRID->setColumnWidth(0, 36);
+    ATT_GRID->setColumnWidth(1, 230);
+    ATT_GRID->setColumnWidth(2, m_grid.attendanceShown ? 90 : 0);
+    ATT_GRID->setColumnHidden(2, !m_grid.attendanceShown);
+    ATT_GRID->setColumnWidth(3, 80);
+    ATT_GRID->setColumnWidth(4, 60);
+    const int headWidth = heads > 0 ? std::max(40, 480 / heads) : 0;
+    for (int h = 0; h < heads; ++h)
+        ATT_GRID->setColumnWidth(columnOfHead(h), headWidth);
+    ATT_GRID->setColumnHidden(columns - 1, true);
+    for (int r = 0; r < ATT_GRID->rowCount(); ++r)
+        for (int c = 0; c < columns; ++c) {
+            auto* item = new QTableWidgetItem;
+            if (r >= int(m_grid.rows.size()) || c < 4 || c == columns - 1)
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            if (c >= 2)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            ATT_GRID->setItem(r, c, item);
+        }
+    for (int r = 0; r < int(m_grid.rows.size()); ++r)
+        showRow(r);
+    m_building = false;
+    if (!m_grid.rows.empty() && heads > 0)
+        ATT_GRID->setCurrentCell(0, kFirstHeadColumn);
+}
+
+void LEAVECF::showRow(int r)
+{
+    const bool was = m_building;
+    m_building = true;
+    const leave::GridRow& row = m_grid.rows[size_t(r)];
+    const int columns = ATT_GRID->columnCount();
+    ATT_GRID->item(r, 0)->setText(QStringLiteral("%1").arg(r + 1, 2, 10, QLatin1Char('0')));
+    ATT_GRID->item(r, 1)->setText(row.caption());
+    ATT_GRID->item(r, 2)->setText(row.absentByAttendance ? leave::numberText(*row.absentByAttendance) : QString());
+    ATT_GRID->item(r, 3)->setText(leave::numberText(row.total()));
+    ATT_GRID->item(r, 4)->setText(leave::numberText(row.presentDays));
+    for (int h = 0; h < int(m_grid.heads.size()); ++h)
+        ATT_GRID->item(r, columnOfHead(h))->setText(row.values[size_t(h)] ? leave::numberText(*row.values[size_t(h)]) : QString());
+    ATT_GRID->item(r, columns - 1)->setText(QString::number(row.empId));
+    m_building = was;
+}
+
+void LEAVECF::cellEdited(QTableWidgetItem* item)
+{
+    const int r = item->row();
+    const int c = item->column();
+    if (r < 0 || r >= int(m_grid.rows.size()) || c < 4 || c >= columnOfHead(int(m_grid.heads.size())))
+        return;
+    const QString text = item->text().trimmed();
+    leave::EntryResult result;
+    if (c == 4) {
+        // Present days cleared: the row stays as it was.
+        if (!text.isEmpty())
+            result = leave::enterPresentDays(m_grid, r, payroll::leadingNumber(text));
+    } else {
+        const bool attendanceCheck = session().setting(Setting::DailyAttendanceRequiredYN) == QLatin1String("Y");
+        const std::optional<double> value = text.isEmpty() ? std::nullopt : std::optional<double>(payroll::leadingNumber(text));
+        result = leave::enterHeadValue(m_grid, r, c - kFirstHeadColumn, value, attendanceCheck);
+    }
+    // A refused value goes back to what the cell held; the row shows what the grid holds.
+    showRow(r);
+    m_entryRefused = !result.ok();
+    if (!result.ok()) {
+        Messages::info(leave::entryMessage(result, m_grid));
+        ATT_GRID->setCurrentCell(r, c);
+    }
+}
+
+bool LEAVECF::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ATT_GRID && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+            QTableWidgetItem* item = ATT_GRID->currentItem();
+            if (item && (item->flags() & Qt::ItemIsEditable) && item->column() != 4)
+                item->setText(QString());
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            moveOn();
+            return true;
+        }
+        if (key == Qt::Key_F10 || key == Qt::Key_F11) {
+            guarded(key == Qt::Key_F10 ? "Open_Previous_LWP" : "Open_Previous_Year_LWP", [&] {
+                openPreviousLwp(key == Qt::Key_F10 ? leave::PrvKind::CurrentYear : leave::PrvKind::PreviousYear);
+            });
+            return true;
+        }
+    }
+    return MenuForm::eventFilter(watched, event);
+}
+
+void LEAVECF::moveOn()
+{
+    // Enter goes one employee down, or up from the last one; the column stays.
+    const int r = ATT_GRID->currentRow();
+    const int c = ATT_GRID->currentColumn();
+    const int rows = int(m_grid.rows.size());
+    if (r < 0 || rows == 0)
+        return;
+    const int next = r + 1 < rows ? r + 1 : std::max(0, r - 1);
+    ATT_GRID->setCurrentCell(next, c);
+    ATT_GRID->setFocus();
+}
+
+void LEAVECF::openPreviousLwp(leave::PrvKind kind)
+{
+    const int r = ATT_GRID->currentRow();
+    const int c = ATT_GRID->currentColumn();
+    if (r < 0 || r >= int(m_grid.rows.size()) || c < 4 || c >= columnOfHead(int(m_grid.heads.size())))
+        return;
+    if (!Messages::question(QStringLiteral("Do you want to assign previous LWP..."), QString(), true))
+        return;
+    const leave::GridRow& row = m_grid.rows[size_t(r)];
+    const QString caption = ATT_GRID->horizontalHeaderItem(c)->text();
+    const double factor = c >= kFirstHeadColumn ? m_grid.heads[size_t(c - kFirstHeadColumn)].payFactor : 0;
+    PrvLwpDialog dialog(kind, this);
+    dialog.setEmployee(row.empId, row.name, caption, factor, payroll::leadingNumber(ATT_GRID->item(r, c)->text()));
+    dialog.Form_Load_Event();
+    runLeaveDialog(dialog);
+}
+
+void LEAVECF::toggleFilter()
+{
+    if (Command5->text() == QLatin1String("Add Filter")) {
+        filterPanel->show();
+        Command5->setText(QStringLiteral("Remove Filter"));
+    } else {
+        filterPanel->hide();
+        Command5->setText(QStringLiteral("Add Filter"));
+        Refresh_ATT_grid();
+    }
+}
+
+void LEAVECF::applyFilter()
+{
+    if (!MFILTER_BY->currentText().isEmpty()) {
+        if (!leave::filterOperatorValid(MOPERATOR->currentText())) {
+            MOPERATOR->setFocus();
+            Messages::info(QStringLiteral("Please Select Filter Operator"));
+            return;
+        }
+        if (MQTY->text().trimmed().isEmpty()) {
+            MQTY->setFocus();
+            Messages::info(QStringLiteral("Please Enter Filter By Value"));
+            return;
+        }
+    }
+    Refresh_ATT_grid();
+}
+
+void LEAVECF::chooseNames()
+{
+    // Employees of the user's locations not settled before the month's cycle began.
+    QString sql = QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID > 0 AND (EMP.ACSET_DATE IS NULL OR EMP.ACSET_DATE >= ?)");
+    db::Params params{db::dateParam(leave::monthCycle(session().payroll).start)};
+    session().userLocationFilter.appendTo(sql, params);
+    sql += QStringLiteral(" ORDER BY EMP_NAME");
+    Show_Select_Items(MALL_EMP_NAME, CALL_EMP_NAME, SqlFragment{sql, params});
+    m_names.clear();
+    for (QString n : MALL_EMP_NAME->text().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        n = n.trimmed();
+        if (n.startsWith(QLatin1Char('\'')) && n.endsWith(QLatin1Char('\'')) && n.size() >= 2)
+            n = n.mid(1, n.size() - 2);
+        m_names << n;
+    }
+}
+
+void LEAVECF::Find_Text_For_Name(const QString& name)
+{
+    const QString wanted = name.trimmed();
+    for (int r = 0; r < int(m_grid.rows.size()); ++r) {
+        const leave::GridRow& row = m_grid.rows[size_t(r)];
+        if (row.name.compare(wanted, Qt::CaseInsensitive) == 0 || row.caption().compare(wanted, Qt::CaseInsensitive) == 0) {
+            ATT_GRID->setCurrentCell(r, 4);
+            ATT_GRID->setFocus();
+            return;
+        }
+    }
+    if (!wanted.isEmpty())
+        Messages::info(QStringLiteral("Record not found..."));
+}
+
+bool LEAVECF::Save_Records()
+{
+    bool saved = false;
+    guarded("Command1_Click", [&] {
+        if (!mayWrite(leaveMonthRightsItem(), security::Right::Edit))
+            return;
+        struct Restore {
+            QPushButton* button;
+            bool enabled;
+            ~Restore() { button->setEnabled(enabled); }
+        } restore{Command1, Command1->isEnabled()};
+        Command1->setEnabled(false);
+        const leave::GridSaveResult r = [&] {
+            BusyPointer busy;
+            return leave::saveMonthlyGrid(session().payroll, m_grid);
+        }();
+        using S = leave::GridSaveResult::Status;
+        switch (r.status) {
+        case S::MonthLocked:
+            Messages::info(QStringLiteral("Month is locked..."));
+            return;
+        case S::MonthRefused:
+            Messages::info(r.message);
+            return;
+        case S::LocationRefused:
+            Messages::info(QStringLiteral("You are not allowed to work on this employee's location..."));
+            return;
+        case S::Refused:
+            ATT_GRID->setCurrentCell(r.row, r.refusal.head >= 0 ? columnOfHead(r.refusal.head) : 3);
+            Messages::info(m_grid.rows[size_t(r.row)].caption() + QStringLiteral(" : ") + leave::entryMessage(r.refusal, m_grid));
+            return;
+        case S::NothingToSave:
+            return;
+        case S::Saved:
+            break;
+        }
+        if (!r.problems.isEmpty())
+            Messages::info(r.problems.join(QLatin1Char('\n')));
+        saved = true;
+    });
+    return saved;
+}
+
+void LEAVECF::Close_Form()
+{
+    // Opened inside the salary sheet's dialog, the grid closes that dialog with it.
+    if (auto* dialog = qobject_cast<QDialog*>(window()); dialog && dialog != static_cast<QWidget*>(this)) {
+        hide();
+        dialog->done(QDialog::Accepted);
+        return;
+    }
+    unload();
+}
+
+void LEAVECF::Export_To_Excel()
+{
+    const payroll::PayrollContext p = session().payroll;
+    const QString file = leave::monthlyLeaveExportFile(session().userName(), p.monthStart);
+    {
+        BusyPointer busy;
+        leave::exportMonthlyLeave(m_grid, p.monthStart, file);
+    }
+    Messages::info(QStringLiteral("The leave grid is saved in the workbook\n") + QDir::toNativeSeparators(file)
+                   + QStringLiteral("\nIt reads back through \"Import From Excel\"."));
+    workbook::showWorkbook(file);
+}
+
+void LEAVECF::Import_From_Excel()
+{
+    const QString file = chooseLeaveWorkbook(QString(), &services());
+    if (file.isEmpty())
+        return;
+    if (!isLeaveWorkbookName(file)) {
+        Messages::info(QStringLiteral("File Extension Should Only .XLS"));
+        return;
+    }
+    if (!Messages::question(QStringLiteral("You Have Selected File \n") + file + QStringLiteral("\nShall I Proceed"), QString(), true))
+        return;
+    leave::MonthlyImportResult r;
+    {
+        BusyPointer busy;
+        const workbook::Workbook book = workbook::Workbook::open(file);
+        if (!book.sheets().empty())
+            r = leave::importMonthlyLeave(session().payroll, m_grid, book.sheets().front());
+    }
+    for (int row = 0; row < int(m_grid.rows.size()); ++row)
+        showRow(row);
+    if (!r.missingHeads.isEmpty()) {
+        Messages::info(QStringLiteral("Following Leave Heads are not found:\n") + r.missingHeads.join(QLatin1Char('\n')));
+        return;
+    }
+    if (!r.badCells.isEmpty()) {
+        Messages::info(QStringLiteral("Nothing was imported. Put these cells right and import again:\n") + r.badCells.join(QLatin1Char('\n')));
+        return;
+    }
+    for (const auto& [code, why] : r.refusedPresentDays)
+        Messages::info(code + QStringLiteral(" : ") + leave::entryMessage(why, m_grid));
+    if (!r.overLimitCode.isEmpty()) {
+        Messages::info(QStringLiteral("Total number of days exceed month days for Emp Code: ") + r.overLimitCode);
+        return;
+    }
+    if (!r.unknownCodes.isEmpty())
+        Messages::info(QStringLiteral("Following Employee Codes are not found.\n") + r.unknownCodes.join(QStringLiteral(", ")));
+    else if (r.rows == 0)
+        Messages::info(QStringLiteral("Nothing was imported: the workbook has no employee of this grid "
+                                      "(codes in column A from row 2, leave heads named in row 1 from column D)."));
+    else
+        Messages::info(QStringLiteral("Successfully Imported.\n%1 employee(s) filled in the grid; save the grid to store them.").arg(r.rows));
+}
+
+void LEAVECF::Import_Leave()
+{
+    if (!Messages::question(QStringLiteral("Are You Sure To ") + CMDIMPORTLEAVE->text(), QString(), true))
+        return;
+    const payroll::PayrollContext p = session().payroll;
+    if (const auto settings = leave::readTimeOfficeSettings(); settings && leave::timeOfficeConfigured()) {
+        leave::TimeOfficeResult r;
+        {
+            BusyPointer busy;
+            r = leave::readTimeOffice(*settings, p.monthStart);
+        }
+        if (!r.ok()) {
+            Messages::info(leave::timeOfficeMessage(r));
+            return;
+        }
+        leave::fillGridFromTimeOffice(m_grid, r.counts);
+        for (int row = 0; row < int(m_grid.rows.size()); ++row)
+            showRow(row);
+        return;
+    }
+    if (!mayWrite(leaveMonthRightsItem(), security::Right::Edit))
+        return;
+    const leave::RegisterLwp plan = leave::registerLwp(p);
+    if (plan.lwpHead == 0) {
+        Messages::info(QStringLiteral("Please Go in Leave Master Create New Leave with Name ") + p.headLWP);
+        return;
+    }
+    if (plan.days.empty())
+        Messages::info(QStringLiteral("Record Not Found..."));
+    const bool remove = plan.staleRows > 0 && Messages::question(QStringLiteral("Some Records are Going to Delete...Shall i procedd"), QString(), true);
+    QString refusal;
+    switch (leave::applyRegisterLwp(p, plan, remove, &refusal)) {
+    case leave::RegisterImportStatus::MonthLocked:
+        Messages::info(QStringLiteral("Month is locked..."));
+        return;
+    case leave::RegisterImportStatus::MonthRefused:
+        Messages::info(refusal);
+        return;
+    default:
+        break;
+    }
+    Refresh_ATT_grid();
+    Messages::info(QStringLiteral("Successfully Updated..."));
+}
+
+} // namespace zorv

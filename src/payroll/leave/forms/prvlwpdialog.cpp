@@ -1,0 +1,202 @@
+#include "payroll/leave/forms/prvlwpdialog.h"
+#include "ui/uiservices.h"
+#include "foundation/common/messages.h"
+#include "payroll/leave/forms/leaveformsupport.h"
+#include "payroll/leave/leaveledger.h"
+#include "masters/forms/masterrights.h"
+#include "payroll/inputs/monthguard.h"
+#include "platform/workbook/workbookreader.h"
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace zorv {
+
+PrvLwpDialog::PrvLwpDialog(leave::PrvKind kind, QWidget* parent)
+    : QDialog(parent)
+    , m_kind(kind)
+{
+    setObjectName(kind == leave::PrvKind::PreviousYear ? QStringLiteral("frmPrv_LWP_PRV") : QStringLiteral("frmPrv_LWP"));
+    setWindowTitle(QStringLiteral("PRV_LWP"));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(kind == leave::PrvKind::PreviousYear ? QStringLiteral("Assign Previous Year LWP")
+                                                                  : QStringLiteral("Assign Previous LWP"),
+                             this);
+    title->setObjectName(QStringLiteral("LTITLE"));
+    QFont f = title->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() + 2);
+    title->setFont(f);
+    layout->addWidget(title);
+    auto* form = new QFormLayout;
+    MEMP_NAME = new QLineEdit(this);
+    MEMP_NAME->setObjectName(QStringLiteral("MEMP_NAME"));
+    MEMP_NAME->setReadOnly(true);
+    MLWP = new QLineEdit(this);
+    MLWP->setObjectName(QStringLiteral("MLWP"));
+    MLWP->setReadOnly(true);
+    form->addRow(QStringLiteral("Employee"), MEMP_NAME);
+    form->addRow(QStringLiteral("Leave"), MLWP);
+    layout->addLayout(form);
+    MLeave_Type = new QLineEdit(this);
+    MLeave_Type->setObjectName(QStringLiteral("MLeave_Type"));
+    MLeave_Type->hide();
+    MEDPS_TYPE = new QLineEdit(this);
+    MEDPS_TYPE->setObjectName(QStringLiteral("MEDPS_TYPE"));
+    MEDPS_TYPE->hide();
+    LWP_GRID = new QTableWidget(0, 2, this);
+    LWP_GRID->setObjectName(QStringLiteral("LWP_GRID"));
+    LWP_GRID->setHorizontalHeaderLabels({QStringLiteral("Month"), QStringLiteral("QTY")});
+    LWP_GRID->verticalHeader()->hide();
+    LWP_GRID->setColumnWidth(0, 200);
+    LWP_GRID->setColumnWidth(1, 80);
+    LWP_GRID->setMinimumHeight(260);
+    layout->addWidget(LWP_GRID);
+    auto* buttons = new QHBoxLayout;
+    cmdSave = new QPushButton(QStringLiteral("&Save"), this);
+    cmdSave->setObjectName(QStringLiteral("cmdSave"));
+    cmdImport_LWP = new QPushButton(QStringLiteral("&Import LWP Days"), this);
+    cmdImport_LWP->setObjectName(QStringLiteral("cmdImport_LWP"));
+    cmdClose = new QPushButton(QStringLiteral("&Close"), this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    buttons->addWidget(cmdSave);
+    buttons->addWidget(cmdImport_LWP);
+    buttons->addStretch();
+    buttons->addWidget(cmdClose);
+    layout->addLayout(buttons);
+    resize(340, 420);
+    connect(cmdSave, &QPushButton::clicked, this, [this] {
+        if (Save_Previous_LWP())
+            accept();
+    });
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdImport_LWP, &QPushButton::clicked, this, [this] { Import_LWP(); });
+}
+
+PrvLwpDialog::~PrvLwpDialog() = default;
+
+void PrvLwpDialog::setEmployee(qint64 empId, const QString& name, const QString& leaveType, double payFactor, double days)
+{
+    m_empId = empId;
+    MEMP_NAME->setText(name);
+    MLeave_Type->setText(leaveType);
+    MEDPS_TYPE->setText(leave::numberText(payFactor));
+    MLWP->setText(leave::numberText(days));
+}
+
+void PrvLwpDialog::Form_Load_Event()
+{
+    try {
+        m_months = leave::prvMonths(UiServices::current().session()->payroll, m_kind, m_empId);
+        LWP_GRID->setRowCount(int(m_months.size()) + 1);
+        for (int r = 0; r < int(m_months.size()); ++r) {
+            auto* name = new QTableWidgetItem(m_months[size_t(r)].name);
+            name->setFlags(name->flags() & ~Qt::ItemIsEditable);
+            LWP_GRID->setItem(r, 0, name);
+            LWP_GRID->setItem(r, 1, new QTableWidgetItem(leave::numberText(m_months[size_t(r)].qty)));
+        }
+        auto* blank = new QTableWidgetItem;
+        blank->setFlags(Qt::NoItemFlags);
+        LWP_GRID->setItem(int(m_months.size()), 0, blank);
+        auto* blank2 = new QTableWidgetItem;
+        blank2->setFlags(Qt::NoItemFlags);
+        LWP_GRID->setItem(int(m_months.size()), 1, blank2);
+        if (!m_months.empty())
+            LWP_GRID->setCurrentCell(0, 1);
+    } catch (const std::exception& e) {
+        Messages::error(e, objectName(), QStringLiteral("Form_Load_Event"));
+    }
+}
+
+std::vector<leave::PrvMonth> PrvLwpDialog::gridMonths() const
+{
+    std::vector<leave::PrvMonth> out = m_months;
+    for (int r = 0; r < int(out.size()); ++r) {
+        const QTableWidgetItem* it = LWP_GRID->item(r, 1);
+        out[size_t(r)].qty = it ? payroll::leadingNumber(it->text().trimmed()) : 0;
+    }
+    return out;
+}
+
+bool PrvLwpDialog::Save_Previous_LWP()
+{
+    try {
+        if (!mayWrite(leaveMonthRightsItem(), security::Right::Edit))
+            return false;
+        const leave::PrvSaveResult r = leave::savePreviousLwp(UiServices::current().session()->payroll, m_kind, m_empId, gridMonths());
+        if (!r.ok()) {
+            Messages::info(leave::prvMessage(r));
+            return false;
+        }
+        Messages::info(r.status == leave::PrvSaveResult::Status::Cleared ? QStringLiteral("Previous LWP Removed.")
+                                                                        : QStringLiteral("Data Saved."));
+        return true;
+    } catch (const std::exception& e) {
+        Messages::error(e, objectName(), QStringLiteral("Save_Previous_LWP"));
+        return false;
+    }
+}
+
+void PrvLwpDialog::Import_LWP()
+{
+    try {
+        if (!mayWrite(leaveMonthRightsItem(), security::Right::Edit))
+            return;
+        const QString file = chooseLeaveWorkbook(QString());
+        if (file.isEmpty())
+            return;
+        if (!isLeaveWorkbookName(file)) {
+            Messages::info(QStringLiteral("File Should Contains .XLS Extension...."));
+            return;
+        }
+        const workbook::Workbook book = workbook::Workbook::open(file);
+        if (!Messages::question(QStringLiteral("Are You Sure To Import LWP Days..."), QString(), true))
+            return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        leave::PrvImportResult r;
+        try {
+            if (!book.sheets().empty()) {
+                const payroll::PayrollContext ctx = UiServices::current().session()->payroll;
+                r = leave::importPreviousLwp(ctx, m_kind, book.sheets().front(), [&ctx](const std::vector<qint64>& employees) {
+                    return payroll::inputs::recomputeMonth(ctx, employees).problems;
+                });
+            }
+        } catch (...) {
+            QApplication::restoreOverrideCursor();
+            throw;
+        }
+        QApplication::restoreOverrideCursor();
+        if (!r.refusal.isEmpty()) {
+            Messages::info(r.refusal);
+            return;
+        }
+        if (!r.badRows.empty()) {
+            Messages::info(leave::prvBadRowsMessage(r));
+            return;
+        }
+        QStringList lines{QStringLiteral("Successfully Imported..."), QStringLiteral("Please process the salary now.")};
+        if (!r.refused.empty()) {
+            lines << QString() << QStringLiteral("Not imported:");
+            for (const auto& [code, why] : r.refused)
+                lines << code + QStringLiteral(" : ") + leave::prvMessage(why).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        }
+        if (!r.unknownCodes.isEmpty())
+            lines << QString() << QStringLiteral("Employee codes not found: ") + r.unknownCodes.join(QStringLiteral(", "));
+        if (!r.notes.isEmpty())
+            lines << QString() << QStringLiteral("Please note:") << r.notes;
+        Messages::info(lines.join(QLatin1Char('\n')));
+        accept();
+    } catch (const std::exception& e) {
+        Messages::error(e, objectName(), QStringLiteral("cmdImport_LWP_Click"));
+    }
+}
+
+} // namespace zorv

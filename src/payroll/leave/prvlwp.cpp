@@ -1,0 +1,413 @@
+#include "payroll/leave/prvlwp.h"
+#include "payroll/processing/monthrules.h"
+#include "payroll/leave/leaveledger.h"
+#include "foundation/entry/entryvalues.h"
+#include "foundation/money/money.h"
+#include "platform/workbook/workbookreader.h"
+
+#include <QLocale>
+#include <QSqlRecord>
+#include <cmath>
+#include <algorithm>
+#include <map>
+#include <optional>
+
+namespace zorv::leave {
+
+namespace {
+
+QDate lastDay(const QDate& d)
+{
+    return QDate(d.year(), d.month(), d.daysInMonth());
+}
+
+QString monthName(int month)
+{
+    return QLocale(QLocale::English).standaloneMonthName(month, QLocale::LongFormat);
+}
+
+int yearFlag(PrvKind kind)
+{
+    return kind == PrvKind::PreviousYear ? 1 : 0;
+}
+
+std::vector<PrvMonth> monthsOf(const payroll::PayrollContext& ctx, PrvKind kind)
+{
+    std::vector<PrvMonth> out;
+    auto add = [&](int m, int y) { out.push_back({m, y, monthName(m), 0}); };
+    if (kind == PrvKind::PreviousYear) {
+        const int y = ctx.fyStart.year();
+        add(11, y - 1);
+        add(12, y - 1);
+        for (int m = 1; m <= 3; ++m)
+            add(m, y);
+        return out;
+    }
+    const int m = ctx.monthStart.month();
+    const int last = m == 1 ? 12 : m - 1;
+    if (last == 1 || last == 2) {
+        for (int n = 4; n <= 12; ++n)
+            add(n, ctx.fyStart.year());
+        for (int n = 1; n <= last; ++n)
+            add(n, ctx.fyEnd.year());
+    } else {
+        for (int n = 4; n <= last; ++n)
+            add(n, ctx.fyStart.year());
+    }
+    return out;
+}
+
+// Days of the salary cycle of an earlier month, from the year's own cycle table.
+int cycleDaysOf(const payroll::PayrollContext& ctx, PrvKind kind, const QDate& month)
+{
+    const int d = payroll::cycleDays(kind == PrvKind::PreviousYear ? ctx.cyclesPrev : ctx.cycles, month);
+    return d > 0 ? d : month.daysInMonth();
+}
+
+// The stored days of the kind's row(s) of the employee-month, by calendar month.
+std::map<int, double> storedDays(const db::Database& db, qint64 empId, const QDate& first, int flag)
+{
+    QString sql = QStringLiteral("SELECT ");
+    for (int n = 1; n <= 12; ++n)
+        sql += QStringLiteral("COALESCE(SUM(MONTH%1), 0)%2").arg(n).arg(n < 12 ? QStringLiteral(", ") : QString());
+    sql += QStringLiteral(" FROM PRV_LWP WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ? AND PRV_YEARYN = ?");
+    std::map<int, double> out;
+    const auto r = db.row(sql, {empId, db::dateParam(first), db::dateParam(lastDay(first)), flag});
+    for (int n = 1; n <= 12; ++n)
+        out[n] = r ? r->value(n - 1).toDouble() : 0;
+    return out;
+}
+
+const char* attTable(PrvKind k)
+{
+    return k == PrvKind::PreviousYear ? "ATT_PRV" : "ATT";
+}
+const char* attsTable(PrvKind k)
+{
+    return k == PrvKind::PreviousYear ? "ATTS_PRV" : "ATTS";
+}
+
+// The stored months of the kind with the year each belongs to.
+std::vector<PrvMonth> storedMonths(const payroll::PayrollContext& ctx, PrvKind kind, qint64 empId)
+{
+    const auto days = storedDays(ctx.db, empId, ctx.monthStart, yearFlag(kind));
+    std::vector<PrvMonth> out;
+    for (int n = 1; n <= 12; ++n) {
+        if (days.at(n) == 0)
+            continue;
+        int year = 0;
+        if (kind == PrvKind::PreviousYear)
+            year = n >= 11 ? ctx.fyStart.year() - 1 : ctx.fyStart.year();
+        else
+            year = n >= 4 ? ctx.fyStart.year() : ctx.fyEnd.year();
+        out.push_back({n, year, monthName(n), days.at(n)});
+    }
+    return out;
+}
+
+bool previousYearCopies(const db::Database& db)
+{
+    return db.tableExists(QStringLiteral("ATT_PRV")) && db.tableExists(QStringLiteral("ATTS_PRV"));
+}
+
+// PRV_MINUS of the salary month's lines and PRV_LOP of the employee-month from both kinds' rows.
+void recompute(const payroll::PayrollContext& ctx, qint64 empId)
+{
+    const db::Database& db = ctx.db;
+    const QDate first = ctx.monthStart;
+    std::map<qint64, double> minus;
+    double total = 0;
+    for (PrvKind kind : {PrvKind::CurrentYear, PrvKind::PreviousYear}) {
+        for (const PrvMonth& m : storedMonths(ctx, kind, empId)) {
+            total += m.qty;
+            const QDate d(m.year, m.month, 1);
+            const QString att = QString::fromLatin1(attTable(kind));
+            const QString atts = QString::fromLatin1(attsTable(kind));
+            const double workDays = db.scalar(QStringLiteral("SELECT WORK_DAYS FROM ") + att
+                                                  + QStringLiteral(" WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"),
+                                              {empId, db::dateParam(d), db::dateParam(lastDay(d))})
+                                        .toDouble();
+            if (workDays == 0)
+                continue;
+            const int p = cycleDaysOf(ctx, kind, d);
+            for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT A.EDPS_ID, A.AMOUNT FROM ") + atts
+                                                   + QStringLiteral(" A, EDPS WHERE A.EDPS_ID = EDPS.ID AND EDPS.WORK_DAY = 1 "
+                                                                    "AND A.EMP_ID = ? AND A.MONTH >= ? AND A.MONTH <= ?"),
+                                               {empId, db::dateParam(d), db::dateParam(lastDay(d))}))
+                minus[r.value(0).toLongLong()] += r.value(1).toDouble() * m.qty / p;
+        }
+    }
+    std::map<qint64, bool> done;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID, EDPS_ID FROM ATTS WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ? ORDER BY ID"),
+                                       {empId, db::dateParam(first), db::dateParam(lastDay(first))})) {
+        const qint64 head = r.value(1).toLongLong();
+        double value = 0;
+        if (!done[head]) {
+            done[head] = true;
+            const auto it = minus.find(head);
+            value = it == minus.end() ? 0 : money::rupees(it->second);
+        }
+        db.execute(QStringLiteral("UPDATE ATTS SET PRV_MINUS = ? WHERE ID = ?"), {value, r.value(0)});
+    }
+    db.execute(QStringLiteral("UPDATE ATT SET PRV_LOP = ? WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"),
+               {total, empId, db::dateParam(first), db::dateParam(lastDay(first))});
+}
+
+} // namespace
+
+std::vector<PrvMonth> prvMonths(const payroll::PayrollContext& ctx, PrvKind kind, qint64 empId)
+{
+    std::vector<PrvMonth> months = monthsOf(ctx, kind);
+    const auto days = storedDays(ctx.db, empId, ctx.monthStart, yearFlag(kind));
+    for (PrvMonth& m : months)
+        m.qty = days.at(m.month);
+    return months;
+}
+
+QString prvMessage(const PrvSaveResult& r)
+{
+    switch (r.status) {
+    case PrvSaveResult::Status::Saved:
+    case PrvSaveResult::Status::Cleared:
+        return {};
+    case PrvSaveResult::Status::NoSalaryLines:
+        return QStringLiteral("No salary found for this employee in this month...");
+    case PrvSaveResult::Status::IncrementFound:
+        return QStringLiteral("Increment has been done for this employee for this month.Can't proceed.");
+    case PrvSaveResult::Status::GiveBackTooLarge:
+        return QStringLiteral("No of leaves assigned are greater than the total leaves\nfor the month of ") + r.monthName
+            + QStringLiteral("\nOperation Cancelled");
+    case PrvSaveResult::Status::AboveMonthDays:
+        return QStringLiteral("Days of ") + r.monthName + QStringLiteral(" can't be greater than the month days (")
+            + numberText(r.limit) + QStringLiteral(")...");
+    case PrvSaveResult::Status::MonthLocked:
+        return QStringLiteral("Month is locked...");
+    case PrvSaveResult::Status::MonthRefused:
+        return r.message;
+    case PrvSaveResult::Status::LocationRefused:
+        return QStringLiteral("You are not allowed to work on this employee's location...");
+    case PrvSaveResult::Status::PreviousYearMissing:
+        return QStringLiteral("Previous year's salary is not transferred to this year...");
+    }
+    return {};
+}
+
+PrvSaveResult savePreviousLwp(const payroll::PayrollContext& ctx, PrvKind kind, qint64 empId, const std::vector<PrvMonth>& given)
+{
+    using S = PrvSaveResult::Status;
+    const db::Database& db = ctx.db;
+    const QDate first = ctx.monthStart;
+    const QDate last = lastDay(first);
+    PrvSaveResult result;
+    const auto refuse = [](S status, const QString& month = {}, double limit = 0) {
+        PrvSaveResult r;
+        r.status = status;
+        r.monthName = month;
+        r.limit = limit;
+        return r;
+    };
+    payroll::MonthWrite lock;
+    if (const payroll::processing::MonthCheck month = payroll::processing::lockMonthWritable(ctx, lock); !month.ok()) {
+        if (month.refusal == payroll::processing::MonthRefusal::MonthLocked)
+            return refuse(S::MonthLocked);
+        PrvSaveResult r = refuse(S::MonthRefused);
+        r.message = month.message;
+        return r;
+    }
+    if (!employeeAllowed(ctx, empId))
+        return refuse(S::LocationRefused);
+    if (kind == PrvKind::CurrentYear
+        && db.scalar(QStringLiteral("SELECT INCR_ID FROM INCR WHERE EMP_ID = ? AND AREAR_MONTH >= ? AND AREAR_MONTH <= ?"),
+                     {empId, db::dateParam(first), db::dateParam(last)})
+               .isValid())
+        return refuse(S::IncrementFound);
+    const bool prevNeeded = kind == PrvKind::PreviousYear || !storedMonths(ctx, PrvKind::PreviousYear, empId).empty();
+    if (prevNeeded && !previousYearCopies(db))
+        return refuse(S::PreviousYearMissing);
+
+    // Only the kind's own months are taken; days of any other month are ignored.
+    std::map<int, double> days;
+    bool empty = true;
+    for (const PrvMonth& own : monthsOf(ctx, kind)) {
+        double q = 0;
+        for (const PrvMonth& g : given)
+            if (g.month == own.month)
+                q = g.qty;
+        const QDate d(own.year, own.month, 1);
+        const int p = cycleDaysOf(ctx, kind, d);
+        if (std::fabs(q) > p)
+            return refuse(S::AboveMonthDays, own.name, double(p));
+        if (q < 0) {
+            const double lop = db.scalar(QStringLiteral("SELECT COALESCE(SUM(LOP), 0) FROM ") + QString::fromLatin1(attTable(kind))
+                                             + QStringLiteral(" WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"),
+                                         {empId, db::dateParam(d), db::dateParam(lastDay(d))})
+                                   .toDouble();
+            if (-q > lop)
+                return refuse(S::GiveBackTooLarge, own.name, lop);
+        }
+        days[own.month] = q;
+        empty = empty && q == 0;
+    }
+    if (!empty
+        && !db.scalar(QStringLiteral("SELECT ID FROM ATTS WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"),
+                      {empId, db::dateParam(first), db::dateParam(last)})
+                .isValid())
+        return refuse(S::NoSalaryLines);
+
+    db::Transaction tx(db);
+    const auto ids = db.rows(QStringLiteral("SELECT ID FROM PRV_LWP WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ? AND PRV_YEARYN = ? ORDER BY ID"),
+                             {empId, db::dateParam(first), db::dateParam(last), yearFlag(kind)});
+    for (size_t k = empty ? 0 : 1; k < ids.size(); ++k)
+        db.execute(QStringLiteral("DELETE FROM PRV_LWP WHERE ID = ?"), {ids[k].value(0)});
+    if (!empty) {
+        qint64 id = 0;
+        if (ids.empty())
+            id = db.insert(QStringLiteral("INSERT INTO PRV_LWP (EMP_ID, MONTH, PRV_YEARYN) VALUES (?, ?, ?)"),
+                           {empId, db::dateParam(first), yearFlag(kind)});
+        else
+            id = ids[0].value(0).toLongLong();
+        QString sql = QStringLiteral("UPDATE PRV_LWP SET EMP_ID = ?, MONTH = ?");
+        db::Params p{empId, db::dateParam(first)};
+        for (int n = 1; n <= 12; ++n) {
+            sql += QStringLiteral(", MONTH%1 = ?").arg(n);
+            const auto it = days.find(n);
+            p << (it == days.end() ? 0.0 : it->second);
+        }
+        sql += QStringLiteral(" WHERE ID = ?");
+        p << id;
+        db.execute(sql, p);
+    }
+    recompute(ctx, empId);
+    tx.commit();
+    result.status = empty ? S::Cleared : S::Saved;
+    return result;
+}
+
+namespace {
+
+// A cell of days read as an entry box reads a number: nothing for a blank cell, the fault's text
+// for one that is no number.
+std::optional<double> daysCell(const workbook::Sheet& sheet, int row, int column, QStringList& faults)
+{
+    const workbook::Cell& c = sheet.cell(row, column);
+    const entry::Field f = entry::field(QStringLiteral("column ") + workbook::columnLetters(column), entry::Kind::Number);
+    entry::Value v;
+    if (c.kind == workbook::CellKind::Number)
+        v = entry::read(c.value.toDouble(), f);
+    else if (c.kind == workbook::CellKind::Empty || (c.kind == workbook::CellKind::Text && c.value.toString().trimmed().isEmpty()))
+        return std::nullopt;
+    else
+        v = entry::read(c.toString(), f);
+    if (!v.ok) {
+        faults << (v.error.endsWith(QLatin1String("...")) ? v.error.chopped(3) : v.error);
+        return std::nullopt;
+    }
+    return v.number;
+}
+
+} // namespace
+
+PrvImportResult importPreviousLwp(const payroll::PayrollContext& ctx, PrvKind kind, const workbook::Sheet& sheet,
+                                  const PrvRecompute& recompute)
+{
+    const db::Database& db = ctx.db;
+    PrvImportResult result;
+    const int m = ctx.monthStart.month();
+    const int ownColumn = m <= 3 ? m + 11 : m - 1;
+    const QDate first = ctx.monthStart;
+    const QDate last = lastDay(first);
+    const int monthLimit = cycleDaysOf(ctx, PrvKind::CurrentYear, first);
+    const std::vector<PrvMonth> months = monthsOf(ctx, kind);
+
+    // Every row is read and checked before anything is written.
+    struct RowRead {
+        qint64 empId = 0;
+        QString code;
+        std::vector<std::pair<int, double>> earlier;   // calendar month, days typed
+        std::optional<double> lop;
+    };
+    std::vector<RowRead> reads;
+    for (int row = 2; row <= 65534; ++row) {
+        const QString code = sheet.text(row, 1).trimmed();
+        if (code.isEmpty())
+            break;
+        const auto emp = db.row(QStringLiteral("SELECT EMP_ID FROM EMP WHERE EMP_CODE = ?"), {code});
+        if (!emp) {
+            result.unknownCodes << code;
+            continue;
+        }
+        RowRead read;
+        read.empId = emp->value(0).toLongLong();
+        read.code = code;
+        QStringList faults;
+        for (int q = 3; q < ownColumn; ++q) {
+            const QString heading = sheet.text(1, q).trimmed().toUpper();
+            for (const PrvMonth& g : months) {
+                if (heading.isEmpty() || g.name.left(3).toUpper() != heading)
+                    continue;
+                if (const auto days = daysCell(sheet, row, q, faults))
+                    read.earlier.emplace_back(g.month, *days);
+            }
+        }
+        read.lop = daysCell(sheet, row, ownColumn, faults);
+        if (!faults.isEmpty()) {
+            result.badRows.emplace_back(row, faults.join(QStringLiteral("; ")));
+            continue;
+        }
+        reads.push_back(read);
+    }
+    if (!result.badRows.empty())
+        return result;
+
+    payroll::MonthWrite lock;
+    if (const payroll::processing::MonthCheck month = payroll::processing::lockMonthWritable(ctx, lock); !month.ok()) {
+        result.refusal = month.message;
+        return result;
+    }
+    db::Transaction all(db);
+    std::vector<qint64> imported;
+    for (const RowRead& read : reads) {
+        // The stored days of the kind's months, with the cells that hold a value over them.
+        std::vector<PrvMonth> given = prvMonths(ctx, kind, read.empId);
+        for (const auto& [month, days] : read.earlier)
+            for (PrvMonth& g : given)
+                if (g.month == month)
+                    g.qty = days;
+        db::Transaction one(db);
+        PrvSaveResult r;
+        if (read.lop && (*read.lop < 0 || *read.lop > monthLimit)) {
+            r.status = PrvSaveResult::Status::AboveMonthDays;
+            r.monthName = monthName(m);
+            r.limit = monthLimit;
+        } else {
+            r = savePreviousLwp(ctx, kind, read.empId, given);
+            if (r.ok() && read.lop)
+                db.execute(QStringLiteral("UPDATE ATT SET LOP = ? WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"),
+                           {*read.lop, read.empId, db::dateParam(first), db::dateParam(last)});
+        }
+        if (!r.ok()) {
+            result.refused.emplace_back(read.code, r);
+            continue;   // the savepoint rolls back
+        }
+        one.commit();
+        ++result.imported;
+        if (std::find(imported.begin(), imported.end(), read.empId) == imported.end())
+            imported.push_back(read.empId);
+    }
+    if (!imported.empty())
+        result.notes = recompute(imported);
+    all.commit();
+    return result;
+}
+
+QString prvBadRowsMessage(const PrvImportResult& r)
+{
+    if (r.badRows.empty())
+        return {};
+    QString text = QStringLiteral("Nothing Imported. Please correct these rows of the workbook:");
+    for (const auto& [row, reason] : r.badRows)
+        text += QStringLiteral("\nRow %1 : %2").arg(row).arg(reason);
+    return text;
+}
+
+} // namespace zorv::leave

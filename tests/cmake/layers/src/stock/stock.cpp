@@ -1,0 +1,3 @@
+#include "stock/stock.h"
+#include "shop/rules.h"
+int stock() { return rules() + 1; }
