@@ -293,20 +293,10 @@ RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunReques
     // Without the SMTP option each mail is opened in the desktop's mail program instead.
     const bool desktop = request.output == Output::Mail && !mailsThroughSmtp(ctx);
     if (request.output == Output::Mail && !desktop) {
-        try {
-            account = senderAccount(ctx.db, ctx.settings.text(Setting::SMTPServerName), ctx.settings.text(Setting::FromEmailAddress));
-        } catch (const std::exception&) {
-            result.refusal = QStringLiteral("The stored mail password cannot be opened: enter it again in Account Configuration.");
+        account = usableSenderAccount(ctx.db, ctx.settings.text(Setting::SMTPServerName),
+                                      ctx.settings.text(Setting::FromEmailAddress), result.refusal);
+        if (!account)
             return result;
-        }
-        if (!account) {
-            result.refusal = kNoAccountMessage;
-            return result;
-        }
-        if (account->from.isEmpty()) {
-            result.refusal = kNoSenderMessage;
-            return result;
-        }
         rule = account->passwordRule;
     }
 

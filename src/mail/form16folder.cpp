@@ -114,20 +114,10 @@ RunResult mailForm16Folder(const payroll::PayrollContext& ctx, const QString& fo
     std::optional<SenderAccount> account;
     PasswordRule rule = loadMailAccount(ctx.db).passwordRule;
     if (!desktop) {
-        try {
-            account = senderAccount(ctx.db, ctx.settings.text(Setting::SMTPServerName), ctx.settings.text(Setting::FromEmailAddress));
-        } catch (const std::exception&) {
-            result.refusal = QStringLiteral("The stored mail password cannot be opened: enter it again in Account Configuration.");
+        account = usableSenderAccount(ctx.db, ctx.settings.text(Setting::SMTPServerName),
+                                      ctx.settings.text(Setting::FromEmailAddress), result.refusal);
+        if (!account)
             return result;
-        }
-        if (!account) {
-            result.refusal = kNoAccountMessage;
-            return result;
-        }
-        if (account->from.isEmpty()) {
-            result.refusal = kNoSenderMessage;
-            return result;
-        }
         rule = account->passwordRule;
     }
     const Form16Scan scan = scanForm16Folder(ctx, folder);

@@ -133,4 +133,25 @@ std::optional<SenderAccount> senderAccount(const db::Database& db, const QString
     return a;
 }
 
+std::optional<SenderAccount> usableSenderAccount(const db::Database& db, const QString& smtpServerSetting,
+                                                 const QString& fromSetting, QString& refusal)
+{
+    std::optional<SenderAccount> account;
+    try {
+        account = senderAccount(db, smtpServerSetting, fromSetting);
+    } catch (const std::exception&) {
+        refusal = QStringLiteral("The stored mail password cannot be opened: enter it again in Account Configuration.");
+        return std::nullopt;
+    }
+    if (!account) {
+        refusal = kNoAccountMessage;
+        return std::nullopt;
+    }
+    if (account->from.isEmpty()) {
+        refusal = kNoSenderMessage;
+        return std::nullopt;
+    }
+    return account;
+}
+
 } // namespace zorv::mailing

@@ -75,4 +75,9 @@ struct SenderAccount {
 };
 std::optional<SenderAccount> senderAccount(const db::Database& db, const QString& smtpServerSetting, const QString& fromSetting = {});
 
+// The sender account a mailing can start with, or std::nullopt with `refusal` saying why not: no
+// account, no sender address, or a stored password that no longer opens.
+std::optional<SenderAccount> usableSenderAccount(const db::Database& db, const QString& smtpServerSetting,
+                                                 const QString& fromSetting, QString& refusal);
+
 } // namespace zorv::mailing

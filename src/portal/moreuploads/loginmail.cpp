@@ -150,12 +150,12 @@ UploadOutcome mailPortalLogins(UploadContext& ctx)
                 continue;
             }
             if (!accountRead) {
-                account = mailing::senderAccount(pc.db, pc.settings.text(Setting::SMTPServerName), pc.settings.text(Setting::FromEmailAddress));
+                QString why;
+                account = mailing::usableSenderAccount(pc.db, pc.settings.text(Setting::SMTPServerName),
+                                                       pc.settings.text(Setting::FromEmailAddress), why);
                 accountRead = true;
                 if (!account)
-                    return refuse(mailing::kNoAccountMessage);
-                if (account->from.isEmpty())
-                    return refuse(mailing::kNoSenderMessage);
+                    return refuse(why);
             }
             LoginLetter letter;
             letter.name = r.value(2).toString().trimmed();
