@@ -327,13 +327,14 @@ bool keep(const QString& entry, const db::CompanyLocation& company, const FileSt
     return true;
 }
 
-// The layout of a schema (tables, columns, defaults, indexes, constraints, triggers, functions,
-// views, sequences), as one digest in which the schema's own name does not count.
+// The layout of a schema (tables with their storage options, columns, defaults, indexes,
+// constraints, triggers, functions, views, sequences), as one digest in which the schema's own name does not count.
 QString layoutDigest(const db::Database& server, const QString& schema)
 {
     static const QString sql = QStringLiteral(
         "WITH ns AS (SELECT oid, nspname FROM pg_namespace WHERE nspname = ?), parts AS ("
-        "SELECT 'c ' || c.relname || ' ' || c.relkind::text || ' ' || c.relnatts AS x FROM pg_class c, ns WHERE c.relnamespace = ns.oid "
+        "SELECT 'c ' || c.relname || ' ' || c.relkind::text || ' ' || c.relnatts || ' ' || COALESCE(c.reloptions::text, '') AS x "
+        "FROM pg_class c, ns WHERE c.relnamespace = ns.oid "
         "UNION ALL SELECT 'a ' || c.relname || ' ' || a.attnum || ' ' || a.attname || ' ' || format_type(a.atttypid, a.atttypmod) "
         "|| ' ' || a.attnotnull || ' ' || a.attisdropped || ' ' || a.attidentity::text || ' ' || COALESCE(pg_get_expr(d.adbin, d.adrelid), '') "
         "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN ns ON c.relnamespace = ns.oid "
@@ -508,6 +509,10 @@ bool release(const db::CompanyLocation& company)
     db::Database server = serverConnection(*company.pg);
     const QString name = QStringLiteral("zorv_parked_%1_%2").arg(QCoreApplication::applicationPid()).arg(++reuse().serial);
     try {
+        // Planner statistics stay with a table when its rows are put back: a company that a test
+        // (or the server) analysed is not handed on, so that the next test plans as on a fresh copy.
+        if (server.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stats WHERE schemaname = ?"), {schema}).toInt() > 0)
+            return false;
         if (layoutDigest(server, schema) != layout.digest)
             return false;
         db::Transaction tx(server);
