@@ -7,11 +7,13 @@ set -eu
 # python3-xlrd: the ESI upload test reads the .xls it writes back with an independent reader.
 # python3-openssl, python3-paramiko, openssl, openssh-client: the loopback FTPS and SFTP servers of
 # the upload tests (certificate made with openssl, host key with ssh-keygen).
+# mdbtools: the earlier program's salary file is an Access database, read through mdb-export.
+# xdg-utils: mails through the desktop's own mail program are opened with xdg-email.
 PKGS="qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev libxlsxwriter-dev
 libcurl4-openssl-dev libqpdf-dev libsodium-dev libzip-dev libfreexl-dev ninja-build ccache
 poppler-utils g++ cmake pkgconf libgtest-dev libbenchmark-dev postgresql-15 postgresql-contrib
 libpq-dev lld fonts-dejavu-core python3-aiosmtpd python3-xlwt python3-xlrd python3-pyftpdlib
-python3-openssl python3-paramiko openssl openssh-client"
+python3-openssl python3-paramiko openssl openssh-client mdbtools xdg-utils"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
