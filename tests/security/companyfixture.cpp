@@ -66,7 +66,11 @@ QString CompanyTest::freshCode() const
         QString code = QStringLiteral("q");
         for (int i = 0; i < 3; ++i)
             code += letters.at(QRandomGenerator::global()->bounded(letters.size()));
-        if (!db::Database::companyExists(location(details(code, {}))))
+        // The next year of a 2024-25 company is first offered the short name of its first two
+        // letters and "25": a company left on the server by an earlier run that was killed must
+        // not take it, or the offer moves on and the next-year tests see another name.
+        if (!db::Database::companyExists(location(details(code, {})))
+            && !db::Database::companyExists(location(details(code.left(2) + QStringLiteral("25"), {}))))
             return code;
     }
 }
