@@ -101,6 +101,27 @@ std::optional<qint64> rowKey(const QTableWidget* grid, int row, int column)
     return item->data(Qt::UserRole).toLongLong();
 }
 
+// Turns `pages` to `page` of `rows` and shows it in the grid's rows, those past the list's end
+// left blank; `fill(gridRow, listIndex, row)` writes one listed row.
+template <typename Row, typename Fill>
+void showPage(QTableWidget* grid, ListPages& pages, const QList<Row>& rows, int page, Fill fill)
+{
+    pages.rows = int(rows.size());
+    pages.turnTo(page);
+    grid->clearContents();
+    grid->setRowCount(paging::kPageSize);
+    const int first = (std::max(pages.page, 1) - 1) * paging::kPageSize;
+    for (int i = 0; i < paging::kPageSize; ++i) {
+        const int k = first + i;
+        if (pages.page == 0 || k >= rows.size()) {
+            for (int c = 0; c < grid->columnCount(); ++c)
+                setCell(grid, i, c, QString());
+            continue;
+        }
+        fill(i, k, rows[k]);
+    }
+}
+
 // Turns to the page holding the first row of that name (in list order) and selects it; a name
 // not in the list keeps the page and selects its first row.
 template <typename Row>
@@ -281,19 +302,7 @@ void PFOPNF::Refresh_All_Grid()
 
 void PFOPNF::Show_Page(int page)
 {
-    pages.rows = int(m_rows.size());
-    pages.turnTo(page);
-    grid->clearContents();
-    grid->setRowCount(paging::kPageSize);
-    const int first = (std::max(pages.page, 1) - 1) * paging::kPageSize;
-    for (int i = 0; i < paging::kPageSize; ++i) {
-        const int k = first + i;
-        if (pages.page == 0 || k >= m_rows.size()) {
-            for (int c = 0; c < grid->columnCount(); ++c)
-                setCell(grid, i, c, QString());
-            continue;
-        }
-        const pftrust::OpeningRow& r = m_rows[k];
+    showPage(grid, pages, m_rows, page, [this](int i, int, const pftrust::OpeningRow& r) {
         setCell(grid, i, 0, QString::number(r.id), r.empId);
         setCell(grid, i, 1, r.empName, r.empId);
         setCell(grid, i, 2, r.empCode);
@@ -301,7 +310,7 @@ void PFOPNF::Show_Page(int page)
         setCell(grid, i, 4, pftrust::amountText(r.emplPf));
         setCell(grid, i, 5, pftrust::amountText(r.intAmt));
         setCell(grid, i, 6, pftrust::amountText(r.loanAmt));
-    }
+    });
 }
 
 void PFOPNF::Find_Item()
@@ -593,19 +602,7 @@ void INTF::Form_Load_Event()
 
 void INTF::Show_Page(int page)
 {
-    pages.rows = int(m_rows.size());
-    pages.turnTo(page);
-    grid->clearContents();
-    grid->setRowCount(paging::kPageSize);
-    const int first = (std::max(pages.page, 1) - 1) * paging::kPageSize;
-    for (int i = 0; i < paging::kPageSize; ++i) {
-        const int k = first + i;
-        if (pages.page == 0 || k >= m_rows.size()) {
-            for (int c = 0; c < grid->columnCount(); ++c)
-                setCell(grid, i, c, QString());
-            continue;
-        }
-        const pftrust::InterestDocumentRow& r = m_rows[k];
+    showPage(grid, pages, m_rows, page, [this](int i, int k, const pftrust::InterestDocumentRow& r) {
         setCell(grid, i, 0, QStringLiteral("%1").arg(k + 1, 2, 10, QLatin1Char('0')));
         setCell(grid, i, 1, r.empName, r.empId);
         setCell(grid, i, 2, r.empCode);
@@ -614,7 +611,7 @@ void INTF::Show_Page(int page)
         setCell(grid, i, 5, QString::number(r.interest, 'f', 2));
         setCell(grid, i, 6, QString::number(r.loan, 'f', 2));
         setCell(grid, i, 7, QString::number(r.id), r.id);
-    }
+    });
 }
 
 void INTF::Find_Item()
