@@ -60,6 +60,8 @@
 #include "contract/forms/contractforms.h"
 #include "platform/paths/paths.h"
 
+#include <stdexcept>
+
 
 namespace zorv {
 
@@ -131,6 +133,18 @@ void registerProgramForms()
             return session ? zorv::statutory::pf::namedPreviousYear(pc, session->mainDb) : zorv::returns::PreviousYear{};
         });
     zorv::reports::registerReportForms();
+}
+
+void connectMainWindow(MAINF& window)
+{
+    window.hooks().upgradeCompanyDatabase = [] {
+        const LoginContext& c = ctx();
+        if (!c.companyOpen())
+            throw std::runtime_error("No company is open.");
+        schema::Upgrade_Company_Database(c.gCompanyDb, security::upgradeContext());
+    };
+    security::connectSecurity(window);
+    window.refreshAvailability();
 }
 
 } // namespace zorv
