@@ -1,5 +1,6 @@
 #include "imports/importtemplates.h"
 #include "imports/employeeimport.h"
+#include "imports/headingupdate.h"
 #include "payroll/inputs/workbookimports.h"
 #include "platform/paths/paths.h"
 #include "platform/workbook/workbookerror.h"
@@ -176,6 +177,7 @@ void registerImportTemplates()
     workbook::registerTemplate(QStringLiteral("WKNOMINEE.XLS"), nomineeLayout);
     workbook::registerTemplate(QStringLiteral("WKTPLUDF.XLS"), udfLayout);
     workbook::registerTemplate(QStringLiteral("WKTPLLEAVE_OPENING.XLS"), leaveOpeningLayout);
+    registerShiftTemplate();
 }
 
 QString templateStamp(const QDateTime& when)

@@ -21,7 +21,8 @@ const std::vector<TemplateEntry>& importTemplates();
 
 // Registers the layouts of the employee imports: "WKTPLEMP.XLS" (employee master),
 // "WKNOMINEE.XLS" (nominees), "WKTPLUDF.XLS" (user-defined values) and
-// "WKTPLLEAVE_OPENING.XLS" (leave openings). Safe to call more than once.
+// "WKTPLLEAVE_OPENING.XLS" (leave openings) and "WKTPLSHIFT.XLS" (employees' shifts through the
+// heading-wise update). Safe to call more than once.
 void registerImportTemplates();
 
 // The stamp of a copy: day, month, two-digit year, hour and minute ("1207191405").
