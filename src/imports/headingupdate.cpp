@@ -7,6 +7,7 @@
 #include <QSqlRecord>
 
 #include "platform/workbook/cellref.h"
+#include "platform/workbook/workbookwriter.h"
 
 namespace zorv::imports {
 
@@ -101,6 +102,27 @@ const QStringList& headingWiseFields()
         return l;
     }();
     return out;
+}
+
+QString shiftHeading()
+{
+    for (const HeadingColumn& c : kColumns)
+        if (c.kind == FieldKind::Shift)
+            return QLatin1String(c.heading);
+    return {};
+}
+
+void registerShiftTemplate()
+{
+    workbook::registerTemplate(QLatin1String(kShiftTemplate), [](workbook::WorkbookWriter& book) {
+        workbook::Worksheet& s = book.addSheet(QStringLiteral("Shift"));
+        const QStringList headings{QStringLiteral("Emp Code"), QStringLiteral("Employee Name"), shiftHeading()};
+        for (int c = 0; c < headings.size(); ++c)
+            s.setText(1, c + 1, headings.at(c));
+        s.setBold(workbook::CellRange{1, 1, 1, int(headings.size())});
+        s.freezePanes(1, 2);
+        s.setColumnWidth(1, int(headings.size()), 20);
+    });
 }
 
 HeadingUpdateResult updateEmployeesByHeading(const payroll::PayrollContext& ctx, const workbook::Sheet& sheet,

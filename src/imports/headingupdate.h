@@ -19,6 +19,14 @@ namespace zorv::imports {
 // The headings the update knows, in the order of the employee record.
 const QStringList& headingWiseFields();
 
+// The blank shift workbook: the employee's code in A, the name in B (not read) and the heading
+// of the shift field in C, for the heading-wise update to give employees their shifts by name.
+inline constexpr const char* kShiftTemplate = "WKTPLSHIFT.XLS";
+// The heading of the shift field ("Shift No.").
+QString shiftHeading();
+// Registers the blank shift workbook. Safe to call more than once.
+void registerShiftTemplate();
+
 struct HeadingUpdateResult {
     ImportStatus status = ImportStatus::Done;
     int employees = 0;          // rows written

@@ -1,8 +1,13 @@
 #include "imports/importtemplates.h"
 #include "imports/employeeimport.h"
+#include "imports/headingupdate.h"
+#include "payroll/inputs/workbookimports.h"
 #include "platform/paths/paths.h"
 #include "platform/workbook/workbookerror.h"
 #include "platform/workbook/workbookwriter.h"
+#include "tax/savings/savingsworkbook.h"
+
+#include <functional>
 
 namespace zorv::imports {
 
@@ -89,6 +94,55 @@ void leaveOpeningLayout(WorkbookWriter& w)
     s.autoFitColumns();
 }
 
+// The layouts written from the open company's masters, by template name.
+using CompanyLayout = std::function<void(const payroll::PayrollContext&, WorkbookWriter&)>;
+
+const CompanyLayout* companyLayout(const QString& templateName)
+{
+    static const std::vector<std::pair<QString, CompanyLayout>> layouts{
+        {QLatin1String(tax::savings::kSavingsTemplate), tax::savings::writeSavingsTemplate},
+        {QLatin1String(payroll::inputs::kVariableHeadsTemplate), payroll::inputs::writeVariableHeadsTemplate},
+    };
+    for (const auto& [name, layout] : layouts)
+        if (name.compare(templateName, Qt::CaseInsensitive) == 0)
+            return &layout;
+    return nullptr;
+}
+
+HandOut handOut(int position, const payroll::PayrollContext* company, const QDateTime& when)
+{
+    HandOut out;
+    const auto& entries = importTemplates();
+    if (position < 0 || position >= int(entries.size())) {
+        out.error = QStringLiteral("Please Select a Template...");
+        return out;
+    }
+    registerImportTemplates();
+    const TemplateEntry& e = entries[size_t(position)];
+    const CompanyLayout* ofCompany = companyLayout(e.templateName);
+    if ((ofCompany && !company) || (!ofCompany && !workbook::hasTemplate(e.templateName))) {
+        out.error = QStringLiteral("The template %1 is not available...").arg(e.listEntry);
+        return out;
+    }
+    const QString file = paths::folder(QStringLiteral("PrintReport")) + e.copyPrefix + templateStamp(when)
+        + QStringLiteral(".xlsx");
+    try {
+        if (ofCompany) {
+            WorkbookWriter book;
+            (*ofCompany)(*company, book);
+            book.save(file);
+        } else {
+            workbook::fromTemplate(e.templateName).save(file);
+        }
+    } catch (const workbook::WorkbookError& err) {
+        out.error = err.text();
+        return out;
+    }
+    out.ok = true;
+    out.file = file;
+    return out;
+}
+
 } // namespace
 
 const std::vector<TemplateEntry>& importTemplates()
@@ -123,6 +177,7 @@ void registerImportTemplates()
     workbook::registerTemplate(QStringLiteral("WKNOMINEE.XLS"), nomineeLayout);
     workbook::registerTemplate(QStringLiteral("WKTPLUDF.XLS"), udfLayout);
     workbook::registerTemplate(QStringLiteral("WKTPLLEAVE_OPENING.XLS"), leaveOpeningLayout);
+    registerShiftTemplate();
 }
 
 QString templateStamp(const QDateTime& when)
@@ -132,29 +187,12 @@ QString templateStamp(const QDateTime& when)
 
 HandOut handOutTemplate(int position, const QDateTime& when)
 {
-    HandOut out;
-    const auto& entries = importTemplates();
-    if (position < 0 || position >= int(entries.size())) {
-        out.error = QStringLiteral("Please Select a Template...");
-        return out;
-    }
-    registerImportTemplates();
-    const TemplateEntry& e = entries[size_t(position)];
-    if (!workbook::hasTemplate(e.templateName)) {
-        out.error = QStringLiteral("The template %1 is not available...").arg(e.listEntry);
-        return out;
-    }
-    const QString file = paths::folder(QStringLiteral("PrintReport")) + e.copyPrefix + templateStamp(when)
-        + QStringLiteral(".xlsx");
-    try {
-        workbook::fromTemplate(e.templateName).save(file);
-    } catch (const workbook::WorkbookError& err) {
-        out.error = err.text();
-        return out;
-    }
-    out.ok = true;
-    out.file = file;
-    return out;
+    return handOut(position, nullptr, when);
+}
+
+HandOut handOutTemplate(int position, const payroll::PayrollContext& company, const QDateTime& when)
+{
+    return handOut(position, &company, when);
 }
 
 } // namespace zorv::imports

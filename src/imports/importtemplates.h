@@ -1,4 +1,6 @@
 #pragma once
+#include "foundation/context/payrollcontext.h"
+
 #include <QDateTime>
 #include <QString>
 #include <vector>
@@ -19,7 +21,8 @@ const std::vector<TemplateEntry>& importTemplates();
 
 // Registers the layouts of the employee imports: "WKTPLEMP.XLS" (employee master),
 // "WKNOMINEE.XLS" (nominees), "WKTPLUDF.XLS" (user-defined values) and
-// "WKTPLLEAVE_OPENING.XLS" (leave openings). Safe to call more than once.
+// "WKTPLLEAVE_OPENING.XLS" (leave openings) and "WKTPLSHIFT.XLS" (employees' shifts through the
+// heading-wise update). Safe to call more than once.
 void registerImportTemplates();
 
 // The stamp of a copy: day, month, two-digit year, hour and minute ("1207191405").
@@ -33,7 +36,11 @@ struct HandOut {
 
 // Writes the blank workbook of entry `position` to the work folder as <prefix><stamp>.xlsx,
 // replacing a copy of the same name. Refused for a position outside the list or a layout that
-// is not registered.
+// is not registered. The workbooks that follow the company's own masters ("INVESTMENT" with the
+// year's investment heads, "VARIABLE HEADS" with the monthly input heads) are written from the
+// open company; without one they are refused.
 HandOut handOutTemplate(int position, const QDateTime& when = QDateTime::currentDateTime());
+HandOut handOutTemplate(int position, const payroll::PayrollContext& company,
+                        const QDateTime& when = QDateTime::currentDateTime());
 
 } // namespace zorv::imports

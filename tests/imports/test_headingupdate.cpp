@@ -1,4 +1,8 @@
 #include "imports/headingupdate.h"
+#include "imports/importtemplates.h"
+#include "platform/workbook/workbookwriter.h"
+
+#include <QFileInfo>
 #include "tests/imports/importfixture.h"
 
 using namespace zorv::imports;
@@ -130,6 +134,54 @@ TEST_P(HeadingUpdateTest, EsicNumberIsTenDigits)
     const HeadingUpdateResult r = updateEmployeesByHeading(context(), sheetOf(c), true, false);
     EXPECT_EQ(r.status, ImportStatus::Done) << refusalList(r.refused).toStdString();
     EXPECT_EQ(column(emp1, QStringLiteral("ESI_NO")).toString(), QStringLiteral("0100000002"));
+}
+
+// The "SHIFT" workbook of the templates window heads its columns as the heading-wise update
+// reads them: imported blank it changes nothing; a code and a shift's name typed under the
+// headings give the employee that shift; a name that is no shift refuses the workbook whole.
+TEST_P(HeadingUpdateTest, TheShiftTemplateFilledInGivesEmployeesTheirShifts)
+{
+    const qint64 emp1 = saveNew(validEntry(QStringLiteral("1")));
+    const qint64 emp2 = saveNew(validEntry(QStringLiteral("2")));
+    const QString shift = QStringLiteral("INSERT INTO SHIFT (SHIFT_NAME, IN_TIME, OUT_TIME) VALUES (?, ?, ?)");
+    const qint64 general = db().insert(shift, {QStringLiteral("General"), 9.3, 18});
+    const qint64 night = db().insert(shift, {QStringLiteral("Night"), 22, 6});
+
+    EXPECT_EQ(importTemplates()[1].listEntry, QStringLiteral("SHIFT"));
+    const HandOut h = handOutTemplate(1, QDateTime(QDate(2019, 7, 12), QTime(14, 5)));
+    ASSERT_TRUE(h.ok) << h.error.toStdString();
+    EXPECT_EQ(QFileInfo(h.file).fileName(), QStringLiteral("SHIFT1207191405.xlsx"));
+    const workbook::Sheet blank = workbook::Workbook::open(h.file).sheets().front();
+    EXPECT_EQ(QStringList({blank.text(1, 1), blank.text(1, 2), blank.text(1, 3), blank.text(1, 4)}).join(QLatin1Char('|')),
+              QStringLiteral("Emp Code|Employee Name|Shift No.|"));
+    HeadingUpdateResult r = updateEmployeesByHeading(context(), blank, true, false);
+    EXPECT_EQ(r.status, ImportStatus::Done) << refusalList(r.refused).toStdString();
+    EXPECT_EQ(r.employees, 0);
+
+    const auto filled = [&](const QString& secondShift) {
+        workbook::WorkbookWriter w = workbook::fromTemplate(QLatin1String(kShiftTemplate));
+        w.sheetAt(0).setText(2, 1, QStringLiteral("C1"));
+        w.sheetAt(0).setText(2, 2, QStringLiteral("Employee 1"));
+        w.sheetAt(0).setText(2, 3, QStringLiteral("night"));
+        w.sheetAt(0).setText(3, 1, QStringLiteral("C2"));
+        w.sheetAt(0).setText(3, 3, secondShift);
+        const QString file = dir.filePath(QStringLiteral("shift%1.xlsx").arg(++files));
+        w.save(file);
+        return workbook::Workbook::open(file).sheets().front();
+    };
+    r = updateEmployeesByHeading(context(), filled(QStringLiteral("Evening")), true, false);
+    ASSERT_EQ(r.status, ImportStatus::Refused);
+    ASSERT_EQ(r.refused.size(), 1);
+    EXPECT_EQ(r.refused[0].row, 3);
+    EXPECT_EQ(r.refused[0].reason, QStringLiteral("Shift No. \"Evening\" Not Found in Master File"));
+    EXPECT_EQ(column(emp1, QStringLiteral("SHIFT_ID")).toLongLong(), 0);
+
+    r = updateEmployeesByHeading(context(), filled(QStringLiteral(" General ")), true, false);
+    ASSERT_EQ(r.status, ImportStatus::Done) << refusalList(r.refused).toStdString();
+    EXPECT_EQ(r.employees, 2);
+    EXPECT_EQ(column(emp1, QStringLiteral("SHIFT_ID")).toLongLong(), night);
+    EXPECT_EQ(column(emp2, QStringLiteral("SHIFT_ID")).toLongLong(), general);
+    EXPECT_EQ(column(emp1, QStringLiteral("EMP_NAME")).toString(), QStringLiteral("Employee 1"));
 }
 
 ZORV_INSTANTIATE_BACKENDS(HeadingUpdateTest);

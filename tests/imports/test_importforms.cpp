@@ -24,6 +24,17 @@ TEST_P(ImportFormsTest, TemplatesWindowHandsOutTheChosenWorkbook)
     ASSERT_EQ(services.openedFiles().size(), 1);
     EXPECT_TRUE(QFileInfo(services.openedFiles().front()).fileName().startsWith(QStringLiteral("EMP_MASTER")));
     EXPECT_TRUE(QFileInfo::exists(services.openedFiles().front()));
+    // The workbooks written from the open company's masters, and the shift workbook.
+    const std::pair<int, const char*> more[] = {{8, "INVESTMENT"}, {11, "VARIABLE_HEAD"}, {1, "SHIFT"}};
+    for (const auto& [row, prefix] : more) {
+        f.lstTemplates->setCurrentRow(row);
+        f.cmdOpen->click();
+        ASSERT_FALSE(services.openedFiles().isEmpty()) << prefix;
+        EXPECT_TRUE(QFileInfo(services.openedFiles().back()).fileName().startsWith(QLatin1String(prefix)))
+            << prefix << ": " << messages.last().toStdString();
+        EXPECT_TRUE(QFileInfo::exists(services.openedFiles().back())) << prefix;
+    }
+    EXPECT_EQ(services.openedFiles().size(), 4);
 }
 
 // The import button reads the chosen workbook, asks before it overwrites and reports the count;

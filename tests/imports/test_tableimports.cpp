@@ -1,5 +1,9 @@
 #include "imports/importtemplates.h"
 #include "imports/tableimports.h"
+#include "payroll/inputs/workbookimports.h"
+#include "tax/savings/savingsworkbook.h"
+
+#include <QFileInfo>
 #include "tests/imports/importfixture.h"
 
 using namespace zorv::imports;
@@ -260,6 +264,59 @@ TEST_P(TableImportTest, LeaveTemplateRoundTrip)
     EXPECT_EQ(sheet.text(1, 3), QStringLiteral("LEAVE_HEAD1"));
     EXPECT_EQ(sheet.text(3, 1), QStringLiteral("E0001"));
     EXPECT_EQ(sheet.text(3, 3), QStringLiteral("12.5"));
+}
+
+// The investment and variable-head workbooks follow the open company's masters: handed out with
+// the company they carry its heads of the year and its monthly input heads, and their own
+// imports read them as they stand; without a company they are not available.
+TEST_P(TableImportTest, CompanyTemplatesCarryTheCompanysHeads)
+{
+    const QString investHead = QStringLiteral("INSERT INTO INVESTH (FY_ID, INVESTH, SECTION, MAX_LIMIT, SRNO, EDPS_ID, RESERVE) VALUES (?, ?, ?, 0, 1, 0, 0)");
+    db().insert(investHead, {context().fyId, QStringLiteral("PPF"), QStringLiteral("80C")});
+    db().insert(investHead, {context().fyId, QStringLiteral("Mediclaim"), QStringLiteral("80D To 80U")});
+    db().insert(investHead, {context().fyId - 10001, QStringLiteral("NSC"), QStringLiteral("80C")});
+    db().insert(QStringLiteral("INSERT INTO EDPS (EDPS, SALARY_TYPE, E_D, ATT_COL_NO) VALUES (?, 'OA', 'E', 1)"), {QStringLiteral("Washing")});
+    const QDateTime when(QDate(2019, 7, 12), QTime(14, 5));
+    struct Case {
+        int position;
+        const char* file;
+        const char* listEntry;
+    };
+    for (const Case& c : {Case{8, "INVESTMENT1207191405.xlsx", "INVESTMENT"}, Case{11, "VARIABLE_HEAD1207191405.xlsx", "VARIABLE HEADS"}}) {
+        EXPECT_EQ(importTemplates()[size_t(c.position)].listEntry, QLatin1String(c.listEntry));
+        const HandOut none = handOutTemplate(c.position, when);
+        EXPECT_FALSE(none.ok);
+        EXPECT_EQ(none.error, QStringLiteral("The template %1 is not available...").arg(QLatin1String(c.listEntry)));
+        const HandOut h = handOutTemplate(c.position, context(), when);
+        ASSERT_TRUE(h.ok) << c.listEntry << ": " << h.error.toStdString();
+        EXPECT_EQ(QFileInfo(h.file).fileName(), QLatin1String(c.file));
+    }
+
+    const workbook::Workbook investment = workbook::Workbook::open(handOutTemplate(8, context(), when).file);
+    ASSERT_EQ(investment.sheetCount(), 5);
+    const auto headsOf = [&](int sheet) {
+        QStringList names;
+        for (int c = 1; c <= 200; ++c)
+            if (const QString t = investment.sheets()[size_t(sheet)].text(1, c); !t.isEmpty())
+                names << t;
+        return names;
+    };
+    EXPECT_TRUE(headsOf(0).contains(QStringLiteral("PPF"))) << headsOf(0).join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(headsOf(0).contains(QStringLiteral("NSC")));
+    EXPECT_FALSE(headsOf(0).contains(QStringLiteral("MEDICLAIM")));
+    EXPECT_TRUE(headsOf(1).contains(QStringLiteral("MEDICLAIM"))) << headsOf(1).join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(headsOf(1).contains(QStringLiteral("PPF")));
+    tax::savings::ImportRequest request;
+    request.file = handOutTemplate(8, context(), when).file;
+    request.mayImport = true;
+    const tax::savings::ImportResult saved = tax::savings::importSavings(context(), request);
+    EXPECT_EQ(saved.status, tax::savings::WorkbookStatus::Done) << saved.message.toStdString();
+    EXPECT_TRUE(saved.refused.isEmpty());
+
+    const workbook::Workbook variable = workbook::Workbook::open(handOutTemplate(11, context(), when).file);
+    const workbook::Sheet& heads = variable.sheets().front();
+    EXPECT_EQ(QStringList({heads.text(1, 1), heads.text(1, 2), heads.text(1, 3), heads.text(1, 4)}).join(QLatin1Char('|')),
+              QStringLiteral("Emp Code|Emp Name|Washing|"));
 }
 
 ZORV_INSTANTIATE_BACKENDS(TableImportTest);

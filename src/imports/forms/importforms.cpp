@@ -89,7 +89,7 @@ void frmTEMPLATES::Form_Load_Event()
 
 void frmTEMPLATES::cmdOpen_Click()
 {
-    const imports::HandOut h = imports::handOutTemplate(lstTemplates->currentRow());
+    const imports::HandOut h = imports::handOutTemplate(lstTemplates->currentRow(), session().payroll);
     if (!h.ok) {
         Messages::info(h.error);
         return;

@@ -87,17 +87,42 @@ bool rowBlank(const workbook::Sheet& sheet, int row, const std::vector<int>& col
 
 } // namespace
 
+namespace {
+
+// The salary register's sheet headed by its columns and by `heads` from column C.
+void salaryLayout(workbook::WorkbookWriter& book, const QString& sheetName, const QStringList& heads)
+{
+    workbook::Worksheet& s = book.addSheet(sheetName);
+    const int columns = int(std::size(kImportColumns));
+    for (int c = 0; c < columns; ++c)
+        s.setText(1, c + 1, QLatin1String(kImportColumns[c]));
+    for (int h = 0; h < heads.size(); ++h)
+        s.setText(1, kFirstSalaryHeadColumn + h, heads.at(h));
+    const int last = std::max(30, kFirstSalaryHeadColumn + int(heads.size()) - 1);
+    s.setBold(workbook::CellRange{1, 1, 1, last});
+    s.freezePanes(1, kFirstSalaryHeadColumn - 1);
+    s.setColumnWidth(1, last, 14);
+}
+
+} // namespace
+
 void registerSalaryTemplate()
 {
-    workbook::registerTemplate(QLatin1String(kSalaryTemplate), [](workbook::WorkbookWriter& book) {
-        workbook::Worksheet& s = book.addSheet(QStringLiteral("Salary"));
-        const int columns = int(std::size(kImportColumns));
-        for (int c = 0; c < columns; ++c)
-            s.setText(1, c + 1, QLatin1String(kImportColumns[c]));
-        s.setBold(workbook::CellRange{1, 1, 1, 30});
-        s.freezePanes(1, kFirstSalaryHeadColumn - 1);
-        s.setColumnWidth(1, 30, 14);
-    });
+    workbook::registerTemplate(QLatin1String(kSalaryTemplate),
+                               [](workbook::WorkbookWriter& book) { salaryLayout(book, QStringLiteral("Salary"), {}); });
+}
+
+QStringList monthlyInputHeads(const db::Database& db)
+{
+    QStringList names;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EDPS FROM EDPS WHERE ATT_COL_NO > 0 ORDER BY ATT_COL_NO, ID")))
+        names << r.value(0).toString().trimmed();
+    return names;
+}
+
+void writeVariableHeadsTemplate(const PayrollContext& ctx, workbook::WorkbookWriter& book)
+{
+    salaryLayout(book, QStringLiteral("Variable Heads"), monthlyInputHeads(ctx.db));
 }
 
 QString importCaption(ImportKind kind)

@@ -7,6 +7,7 @@
 
 namespace zorv::workbook {
 class Sheet;
+class WorkbookWriter;
 }
 
 // The workbook imports of the month's inputs. Each reads the first sheet of a .xlsx or .xls
@@ -46,6 +47,14 @@ inline constexpr int kFirstSalaryHeadColumn = 3;   // C
 inline constexpr const char* kSalaryTemplate = "WKTPLSALARY.XLS";
 // Registers the blank salary register workbook. Safe to call more than once.
 void registerSalaryTemplate();
+
+// The blank workbook of the month's variable heads: the same columns, with the company's
+// monthly input heads (those of the column grid, in its order) named from column C, for the
+// salary register import to read.
+inline constexpr const char* kVariableHeadsTemplate = "WKTPLVARIABLEHEAD.XLS";
+// The names of the monthly input heads, in the order of the column grid.
+QStringList monthlyInputHeads(const db::Database& db);
+void writeVariableHeadsTemplate(const PayrollContext& ctx, workbook::WorkbookWriter& book);
 
 // The caption of each import's button and of its question.
 QString importCaption(ImportKind kind);

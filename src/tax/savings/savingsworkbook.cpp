@@ -137,6 +137,36 @@ std::array<workbook::Worksheet*, 5> startSavingsLayout(workbook::WorkbookWriter&
     return sheets;
 }
 
+namespace {
+
+// The layout of the open year: its heads split by worksheet, the perquisites and the months.
+std::array<workbook::Worksheet*, 5> startYearLayout(const payroll::PayrollContext& ctx, workbook::WorkbookWriter& book,
+                                                   std::vector<InvestHead>& single, std::vector<InvestHead>& chapter80D,
+                                                   std::vector<std::pair<int, QString>>& perks)
+{
+    splitHeads(readHeads(ctx.db, ctx.fyId), single, chapter80D);
+    perks = perquisiteList(ctx.db);
+    return startSavingsLayout(book, single, chapter80D, perks, yearMonths(ctx.fyStart));
+}
+
+} // namespace
+
+void writeSavingsTemplate(const payroll::PayrollContext& ctx, workbook::WorkbookWriter& book)
+{
+    std::vector<InvestHead> single, chapter80D;
+    std::vector<std::pair<int, QString>> perks;
+    const std::array<workbook::Worksheet*, 5> sheets = startYearLayout(ctx, book, single, chapter80D, perks);
+    const int lastColumn[5] = {kFirstValueColumn + std::max(0, int(single.size()) - 1),
+                               kFirstValueColumn + std::max(0, 3 * int(chapter80D.size()) - 1), rentColumn(11) + 3,
+                               kFirstValueColumn + std::max(0, 3 * int(perks.size()) - 1), kRegimeColumn};
+    for (int s = 0; s < 5; ++s) {
+        const int headingRows = firstDataRow(s + 1) - 1;
+        sheets[size_t(s)]->setBold(workbook::CellRange{1, 1, headingRows, lastColumn[s]});
+        sheets[size_t(s)]->freezePanes(headingRows, 2);
+        sheets[size_t(s)]->setColumnWidth(1, lastColumn[s], 16);
+    }
+}
+
 void sortHeadsByName(std::vector<InvestHead>& heads)
 {
     std::stable_sort(heads.begin(), heads.end(), [](const InvestHead& a, const InvestHead& b) { return a.name.trimmed().toUpper() < b.name.trimmed().toUpper(); });
@@ -162,8 +192,9 @@ ExportResult exportSavings(const payroll::PayrollContext& ctx, const ExportReque
         return {WorkbookStatus::NoEmployees, 0, QStringLiteral("No employee to export...")};
 
     std::vector<InvestHead> single, chapter80D;
-    splitHeads(readHeads(db, ctx.fyId), single, chapter80D);
-    const auto perks = perquisiteList(db);
+    std::vector<std::pair<int, QString>> perks;
+    workbook::WorkbookWriter book;
+    const std::array<workbook::Worksheet*, 5> sheets = startYearLayout(ctx, book, single, chapter80D, perks);
     const std::vector<QDate> months = yearMonths(ctx.fyStart);
 
     // The year's rows, each table read once.
@@ -191,8 +222,6 @@ ExportResult exportSavings(const payroll::PayrollContext& ctx, const ExportReque
     // as an empty cell, so that the year's default goes on applying.
     const bool regimeChoice = TaxTables::load().offersChoice(ctx.fyStart);
 
-    workbook::WorkbookWriter book;
-    const std::array<workbook::Worksheet*, 5> sheets = startSavingsLayout(book, single, chapter80D, perks, months);
 
     for (size_t n = 0; n < emps.size(); ++n) {
         const Employee& e = emps[n];

@@ -47,6 +47,11 @@ const QStringList& incomeColumns();
 std::array<workbook::Worksheet*, 5> startSavingsLayout(workbook::WorkbookWriter& book, const std::vector<InvestHead>& single,
                                                        const std::vector<InvestHead>& chapter80D,
                                                        const std::vector<std::pair<int, QString>>& perks, const std::vector<QDate>& months);
+// The blank savings workbook handed out by the templates window: the five worksheets headed as
+// the export heads them for the open year (its heads, the perquisites of Form 12BA, its months)
+// with no employee, for the operator to fill and the import to read.
+inline constexpr const char* kSavingsTemplate = "WKTPLINVESTMENT.XLS";
+void writeSavingsTemplate(const payroll::PayrollContext& ctx, workbook::WorkbookWriter& book);
 // The order of the heads on the worksheets: by name, letter case ignored.
 void sortHeadsByName(std::vector<InvestHead>& heads);
 

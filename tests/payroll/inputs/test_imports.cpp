@@ -220,6 +220,46 @@ TEST_P(ImportTest, TheBlankSalaryTemplateFilledInIsImported)
     EXPECT_DOUBLE_EQ(pamount(ravi, bonus), 750);
 }
 
+// The variable-heads workbook names the company's monthly input heads from column C, in the
+// order of the column grid and nothing else; imported untouched it writes nothing and refuses
+// nothing, and a row typed under its headings reaches the month.
+TEST_P(ImportTest, TheVariableHeadsTemplateFilledInIsImported)
+{
+    const qint64 washing = head(QStringLiteral("Washing"), QStringLiteral("E"), 2);
+    const qint64 canteen = head(QStringLiteral("Canteen"), QStringLiteral("D"), 1);
+    head(QStringLiteral("Gift"), QStringLiteral("E"), 0);
+    EXPECT_EQ(monthlyInputHeads(db()), QStringList({QStringLiteral("Canteen"), QStringLiteral("Washing")}));
+    workbook::WorkbookWriter w;
+    writeVariableHeadsTemplate(context(), w);
+    QTemporaryDir dir;
+    const QString blank = dir.filePath(QStringLiteral("blank.xlsx"));
+    w.save(blank);
+    const workbook::Sheet read = workbook::Workbook::open(blank).sheets().front();
+    QStringList headings;
+    for (int c = 1; c <= 6; ++c)
+        headings << read.text(1, c);
+    EXPECT_EQ(headings.join(QLatin1Char('|')), QStringLiteral("Emp Code|Emp Name|Canteen|Washing||"));
+    ImportResult r = importWorkbook(context(), ImportKind::SalaryRegister, blank);
+    EXPECT_EQ(r.status, ImportResult::Status::NothingToImport) << importMessage(r).toStdString();
+
+    workbook::Worksheet& s = w.sheetAt(0);
+    s.setText(2, kCodeColumn, QStringLiteral("E001"));
+    s.setText(2, 2, QStringLiteral("Asha"));
+    s.setNumber(2, kFirstSalaryHeadColumn, 120);
+    s.setNumber(2, kFirstSalaryHeadColumn + 1, 350);
+    s.setText(3, kCodeColumn, QStringLiteral("E002"));
+    s.setNumber(3, kFirstSalaryHeadColumn + 1, 200);
+    const QString filled = dir.filePath(QStringLiteral("filled.xlsx"));
+    w.save(filled);
+    r = importWorkbook(context(), ImportKind::SalaryRegister, filled);
+    ASSERT_EQ(r.status, ImportResult::Status::Imported) << importMessage(r).toStdString();
+    EXPECT_EQ(r.written, 2);
+    EXPECT_DOUBLE_EQ(pamount(asha, canteen), 120);
+    EXPECT_DOUBLE_EQ(pamount(asha, washing), 350);
+    EXPECT_DOUBLE_EQ(pamount(ravi, washing), 200);
+    EXPECT_DOUBLE_EQ(pamount(ravi, canteen), 0);
+}
+
 // Amount cells are read as typed amounts: Indian grouping is a number, and NaN, infinity, an
 // exponent, a misplaced comma, a negative and anything beyond the amount limit refuse the file.
 TEST_P(ImportTest, SalaryRegisterAmountsAreReadLikeTypedAmounts)

@@ -456,6 +456,107 @@ TEST(SavingsWorkbookNames, ExportNamesAreUniqueInTheUsersOwnFolder)
     qunsetenv("ZORV_HOME");
 }
 
+// The blank workbook of the templates window is headed for the open year: the year's heads on
+// worksheets 1 and 2 (and no head of another year), its months and the perquisites. Imported as
+// it stands it writes nothing; an operator who fills one row on each worksheet under the
+// headings finds those rows stored by the import.
+TEST_P(SavingsWorkbookTest, TheBlankTemplateFilledInIsImported)
+{
+    investHead(kFy25, QStringLiteral("NSC"), QStringLiteral("80C"));
+    const payroll::PayrollContext ctx = context(2026);
+    workbook::WorkbookWriter book;
+    writeSavingsTemplate(ctx, book);
+    book.save(file("blank.xlsx"));
+    const workbook::Workbook blank = workbook::Workbook::open(file("blank.xlsx"));
+    ASSERT_EQ(blank.sheetCount(), 5);
+    ImportResult r = import(file("blank.xlsx"), ctx);
+    EXPECT_EQ(r.status, WorkbookStatus::Done) << r.message.toStdString();
+    EXPECT_TRUE(r.refused.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SAVING")) + count(QStringLiteral("SELECT COUNT(*) FROM RENT"))
+                  + count(QStringLiteral("SELECT COUNT(*) FROM FORM12BA")),
+              0);
+
+    // The operator's way: find each heading in the blank workbook and type under it.
+    const auto columnOf = [&](int sheet, int row, const QString& heading) {
+        for (int c = 1; c <= 200; ++c)
+            if (blank.sheets()[size_t(sheet)].text(row, c).trimmed().compare(heading, Qt::CaseInsensitive) == 0)
+                return c;
+        return 0;
+    };
+    EXPECT_EQ(columnOf(0, 1, QStringLiteral("NSC")), 0);
+    EXPECT_EQ(columnOf(0, 1, QStringLiteral("Mediclaim")), 0);
+    EXPECT_EQ(columnOf(1, 1, QStringLiteral("PPF")), 0);
+    const int ppfColumn = columnOf(0, 1, QStringLiteral("PPF"));
+    const int ltaColumn = columnOf(0, 1, QStringLiteral("Leave Travel"));
+    const int mediclaimColumn = columnOf(1, 1, QStringLiteral("Mediclaim"));
+    const int julyColumn = columnOf(2, 1, QStringLiteral("July-26"));
+    const int carColumn = columnOf(3, 1, QStringLiteral("Cars/Other Automative"));
+    const int otherColumn = columnOf(4, 2, QStringLiteral("Income From Other Sources"));
+    const int exIncomeColumn = columnOf(4, 2, QStringLiteral("Previous Employer Income"));
+    const int exExemptionColumn = columnOf(4, 2, QStringLiteral("Exemption"));
+    for (int c : {ppfColumn, ltaColumn, mediclaimColumn, julyColumn, carColumn, otherColumn, exIncomeColumn, exExemptionColumn})
+        ASSERT_GE(c, kFirstValueColumn);
+    EXPECT_EQ(blank.sheets()[1].text(2, mediclaimColumn + 1), QStringLiteral("Qualifying"));
+    EXPECT_EQ(blank.sheets()[2].text(2, julyColumn + 1), QStringLiteral("City Type [M/N]"));
+    EXPECT_EQ(blank.sheets()[3].text(2, carColumn + 1), QStringLiteral("Recovered"));
+    for (int s = 0; s < 5; ++s)
+        EXPECT_TRUE(blank.sheets()[size_t(s)].text(firstDataRow(s + 1), 1).isEmpty()) << s;
+
+    for (int s = 0; s < 5; ++s) {
+        book.sheetAt(s).setText(firstDataRow(s + 1), 1, QStringLiteral("ASHA0001"));
+        book.sheetAt(s).setText(firstDataRow(s + 1), 2, QStringLiteral("Asha"));
+    }
+    book.sheetAt(0).setNumber(2, ppfColumn, 150000);
+    book.sheetAt(0).setText(2, ltaColumn, QStringLiteral("20,000"));
+    book.sheetAt(1).setNumber(3, mediclaimColumn, 30000);
+    book.sheetAt(2).setNumber(3, julyColumn, 12000);
+    book.sheetAt(2).setText(3, julyColumn + 1, QStringLiteral("M"));
+    book.sheetAt(2).setText(3, julyColumn + 2, QStringLiteral("Ravi Kumar"));
+    book.sheetAt(2).setText(3, julyColumn + 3, QStringLiteral("ABCPE1234F"));
+    book.sheetAt(3).setNumber(3, carColumn, 5000);
+    book.sheetAt(3).setNumber(3, carColumn + 1, 1000);
+    book.sheetAt(4).setNumber(3, otherColumn, 12000);
+    book.sheetAt(4).setNumber(3, exIncomeColumn, 500000);
+    book.sheetAt(4).setNumber(3, exExemptionColumn, 100000);
+    book.save(file("filled.xlsx"));
+    r = import(file("filled.xlsx"), ctx);
+    ASSERT_EQ(r.status, WorkbookStatus::Done) << r.message.toStdString();
+    EXPECT_TRUE(r.refused.isEmpty());
+    EXPECT_EQ(r.employees, 1);
+
+    const auto saving = [&](int head, const char* column) {
+        return scalar(QStringLiteral("SELECT %1 FROM SAVING WHERE FY_ID = ? AND EMP_ID = ? AND INVEST_ID = ?").arg(QLatin1String(column)),
+                      {kFy26, asha, head});
+    };
+    EXPECT_DOUBLE_EQ(saving(ppf, "AMOUNT"), 150000);
+    EXPECT_DOUBLE_EQ(saving(lta, "AMOUNT"), 20000);
+    EXPECT_DOUBLE_EQ(saving(mediclaim, "GAMOUNT"), 30000);
+    EXPECT_DOUBLE_EQ(saving(mediclaim, "AMOUNT"), 25000);   // the head's limit
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SAVING WHERE EMP_ID = ?"), {asha}), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SAVING WHERE EMP_ID <> ?"), {asha}), 0);
+    const auto rent = db().row(QStringLiteral("SELECT AMOUNT, CITY_TYPE, LANDLORD_NAME, LANDLORD_PAN FROM RENT WHERE FY_ID = ? AND EMP_ID = ? AND MONTH = ?"),
+                               {kFy26, asha, QDate(2026, 7, 1)});
+    ASSERT_TRUE(rent.has_value());
+    EXPECT_DOUBLE_EQ(rent->value(0).toDouble(), 12000);
+    EXPECT_EQ(rent->value(1).toString(), QStringLiteral("M"));
+    EXPECT_EQ(rent->value(2).toString(), QStringLiteral("Ravi Kumar"));
+    EXPECT_EQ(rent->value(3).toString(), QStringLiteral("ABCPE1234F"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RENT WHERE EMP_ID = ?"), {asha}), 1);
+    const auto perk = db().row(QStringLiteral("SELECT SRNO, GAMOUNT, EAMOUNT, TAMOUNT FROM FORM12BA WHERE FY_ID = ? AND EMP_ID = ?"), {kFy26, asha});
+    ASSERT_TRUE(perk.has_value());
+    EXPECT_EQ(perk->value(0).toInt(), 2);
+    EXPECT_DOUBLE_EQ(perk->value(1).toDouble(), 5000);
+    EXPECT_DOUBLE_EQ(perk->value(2).toDouble(), 1000);
+    EXPECT_DOUBLE_EQ(perk->value(3).toDouble(), 4000);
+    const auto tax = db().row(QStringLiteral("SELECT OTHER_INCOME, EX_INCOME, EX_EXEMPTION, EX_TAXABLE FROM FORM16 WHERE FY_ID = ? AND EMP_ID = ?"),
+                              {kFy26, asha});
+    ASSERT_TRUE(tax.has_value());
+    EXPECT_DOUBLE_EQ(tax->value(0).toDouble(), 12000);
+    EXPECT_DOUBLE_EQ(tax->value(1).toDouble(), 500000);
+    EXPECT_DOUBLE_EQ(tax->value(2).toDouble(), 100000);
+    EXPECT_DOUBLE_EQ(tax->value(3).toDouble(), 400000);
+}
+
 ZORV_INSTANTIATE_BACKENDS(SavingsWorkbookTest);
 
 } // namespace
