@@ -1,5 +1,7 @@
 #include "mail/documentrun.h"
 
+#include "mail/ftpfolders.h"
+
 #include "foundation/context/settingnumbers.h"
 #include "foundation/context/sqllists.h"
 #include "platform/crypto/secretbox.h"
@@ -456,8 +458,16 @@ RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunReques
                         fail(r, QStringLiteral("Saved, not copied: FTP details not filled..."));
                         continue;
                     }
-                    const ftp::FtpResult copied = ftp::uploadFile(*ftpAccount, saved, safeFilePart(r.code), QFileInfo(saved).fileName(),
-                                                                  ftp::TransferMode::Binary, ftp::FolderUse::CreateAndRequire);
+                    // The folder the "Create Folder" run makes for the code; a code that cannot
+                    // name one is not copied anywhere else.
+                    const QString remoteFolder = employeeFolderName(r.code);
+                    if (remoteFolder.isEmpty()) {
+                        fail(r, QStringLiteral("Saved, not copied: the employee code cannot name a folder on the FTP server"));
+                        continue;
+                    }
+                    const ftp::FtpResult copied = ftp::uploadFile(*ftpAccount, saved, remoteFolder, QFileInfo(saved).fileName(),
+                                                                  ftp::TransferMode::Binary, ftp::FolderUse::CreateAndRequire,
+                                                                  request.ftpState);
                     if (!copied) {
                         fail(r, QStringLiteral("Saved, not copied to the FTP server: ") + copied.error);
                         continue;

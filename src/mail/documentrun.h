@@ -1,6 +1,7 @@
 #pragma once
 #include "foundation/context/payrollcontext.h"
 #include "mail/mailaccount.h"
+#include "platform/ftp/ftpupload.h"
 #include "platform/mail/smtpmailer.h"
 
 #include <QDate>
@@ -62,6 +63,8 @@ struct RunRequest {
     MailSender send;
     // Save mode over SFTP: asked about a server key not seen before; blank: refused.
     std::function<bool(const QString& keyType, const QString& fingerprint)> askNewHostKey;
+    // Save mode: hears the states of each copy to the FTP server.
+    std::function<void(const ftp::StateReport&)> ftpState;
 };
 
 // One employee the run takes.

@@ -490,6 +490,39 @@ TEST_P(DocumentRunTest, SavedSlipsAreCopiedIntoEachEmployeesFtpFolderAndFlaggedO
     ftpd.waitForFinished(5000);
 }
 
+TEST_P(DocumentRunTest, ACopyGoesOnlyIntoTheFolderTheCreateFolderRunMakesForTheCode)
+{
+    FtpServerProcess server;
+    ASSERT_GT(server.port, 0);
+    payroll::PayrollContext x = context();
+    x.settings.setText(Setting::FTPIP, QStringLiteral("127.0.0.1"));
+    x.settings.setText(Setting::FTPPORT, QString::number(server.port));
+    x.settings.setText(Setting::FTPUserName, QStringLiteral("slips"));
+    x.settings.setText(Setting::FTPPassword, QStringLiteral("ftp-Pa55"));
+    db().execute(QStringLiteral("UPDATE EMP SET DOB = ? WHERE EMP_ID = ?"), {db::dateParam(QDate(1992, 8, 15)), meena});
+    // A blank stands in the folder's name as in the code; a "/" would lead into another folder.
+    db().execute(QStringLiteral("UPDATE EMP SET EMP_CODE = 'AB 12' WHERE EMP_ID = ?"), {asha});
+    db().execute(QStringLiteral("UPDATE EMP SET EMP_CODE = 'E/003' WHERE EMP_ID = ?"), {meena});
+    RunRequest save;
+    save.output = Output::SavePdf;
+    save.pickedEmployees = {asha, meena};
+    std::vector<ftp::StateReport> heard;
+    save.ftpState = [&](const ftp::StateReport& r) { heard.push_back(r); };
+    const RunResult r = runSalarySlipMailing(x, save, slipWriter());
+    EXPECT_EQ(r.sent, 1);
+    ASSERT_EQ(r.failures.size(), 1u);
+    EXPECT_EQ(r.failures[0].empId, meena);
+    EXPECT_EQ(r.failures[0].reason, QStringLiteral("Saved, not copied: the employee code cannot name a folder on the FTP server"));
+    EXPECT_TRUE(QFileInfo::exists(server.root() + QStringLiteral("/AB 12/SSLIP_%1_AB_12_Jun-2024.pdf").arg(company().code())));
+    QStringList there = QDir(server.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    EXPECT_EQ(there, QStringList{QStringLiteral("AB 12")});
+    EXPECT_EQ(flag(db(), asha), 1);
+    EXPECT_EQ(flag(db(), meena), 0);
+    // The copy's session was heard to its end.
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back().state, ftp::SessionState::Disconnected);
+}
+
 TEST_P(DocumentRunTest, AStoredFtpPasswordThatDoesNotOpenStopsTheSaveRunWithAMessage)
 {
     payroll::PayrollContext x = context();
