@@ -350,7 +350,7 @@ TEST_P(MailFormsTest, AComputationSheetIsComputedMailedProtectedAndFlaggedAsSuch
     EXPECT_TRUE(QString::fromUtf8(body).startsWith(
         QStringLiteral("Dear आशा राव\r\nPlease find  enclosed  your Computation sheet for the month of Jun-24.")))
         << body.toStdString();
-    EXPECT_EQ(fileName, QStringLiteral("COMPUTE_%1_E001_Jun-2024.pdf").arg(company().code()));
+    EXPECT_EQ(fileName, QStringLiteral("%1_E001_Jun-24_1.pdf").arg(company().code()));
     QTemporaryDir out;
     QFile f(out.filePath(QStringLiteral("c.pdf")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -421,8 +421,7 @@ TEST_P(MailFormsTest, TheMailWindowMailsTheSlipWithComputationAndForm16EachProte
             const Mailed m = mailed(sink.message(++mails));
             EXPECT_EQ(m.subject, QString::fromUtf8(c.subject));
             EXPECT_TRUE(m.body.startsWith(QString::fromUtf8(p.greeting) + QString::fromUtf8(c.announcement))) << m.body.toStdString();
-            EXPECT_EQ(m.fileName, QString::fromUtf8(c.stem) + company().code() + QLatin1Char('_') + QString::fromUtf8(p.code)
-                                      + QStringLiteral("_Jun-2024.pdf"));
+            EXPECT_EQ(m.fileName, company().code() + QLatin1Char('_') + QString::fromUtf8(p.code) + QStringLiteral("_Jun-24_1.pdf"));
             EXPECT_EQ(pdfBytesText(m.pdf, {}), QStringLiteral("<locked>"));
             EXPECT_EQ(pdfBytesText(m.pdf, QStringLiteral("wrong")), QStringLiteral("<locked>"));
             // The code printed on the slip no longer opens it.
