@@ -90,6 +90,10 @@ FolderRunResult createEmployeeFolders(const payroll::PayrollContext& ctx, const 
         result.refusal = QStringLiteral("FTP details not filled...");
         return result;
     }
+    if (account->protocol == ftp::Protocol::Sftp) {
+        result.refusal = QStringLiteral("Folders are not made ahead on an SFTP server: each document copied makes its employee's folder.");
+        return result;
+    }
     const std::vector<FolderEmployee> employees = folderEmployees(ctx, request.pickedEmployees);
     if (employees.empty()) {
         result.refusal = QStringLiteral("Source Record Not Found...");

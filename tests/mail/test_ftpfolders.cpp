@@ -117,6 +117,17 @@ TEST_P(FtpFoldersTest, ARunIsRefusedWithoutTheServersDetailsOrAnyoneToTake)
         EXPECT_EQ(r.refusal, QStringLiteral("FTP details not filled...")) << int(c.setting);
         EXPECT_FALSE(asked);
     }
+    // An SFTP server: its copies make their folders; nothing is made ahead.
+    {
+        payroll::PayrollContext x = ftpContext(server.port);
+        x.settings.setText(Setting::FTPIP, QStringLiteral("sftp://127.0.0.1"));
+        FolderRunRequest request;
+        request.make = [&](const ftp::FtpAccount&, const QString&, const ftp::StateListener&) {
+            ADD_FAILURE() << "no folder is made on an SFTP server";
+            return ftp::FolderResult{};
+        };
+        EXPECT_TRUE(createEmployeeFolders(x, request).refusal.startsWith(QStringLiteral("Folders are not made ahead on an SFTP server")));
+    }
     // Nobody with a salary month among the picked: no request either.
     db().execute(QStringLiteral("DELETE FROM ATT WHERE EMP_ID = ?"), {ravi});
     FolderRunRequest nobody;
