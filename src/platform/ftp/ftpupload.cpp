@@ -382,6 +382,9 @@ FtpResult uploadFile(const FtpAccount& account, const QString& localPath, const 
     result.started = true;
     conv.report(SessionState::ResolvingHost);
     const CURLcode rc = curl_easy_perform(c);
+    // The close at clean-up is not followed: the conversation ends with this function.
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, nullptr);
     curl_off_t sent = 0;
     curl_easy_getinfo(c, CURLINFO_SIZE_UPLOAD_T, &sent);
     result.bytesSent = static_cast<qint64>(sent);
@@ -488,6 +491,8 @@ FolderResult makeFolder(const FtpAccount& account, const QString& folder, const 
     result.started = true;
     conv.report(SessionState::ResolvingHost);
     const CURLcode rc = curl_easy_perform(c);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, nullptr);
     curl.reset(); // the connection closes here
     result.lastResponse = conv.requestAnswered ? conv.requestReply : conv.last;
     result.responseCode = conv.requestAnswered ? splitReply(conv.requestReply).first : 0;
