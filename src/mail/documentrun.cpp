@@ -1,5 +1,7 @@
 #include "mail/documentrun.h"
 
+#include "mail/ftpfolders.h"
+
 #include "foundation/context/settingnumbers.h"
 #include "foundation/context/sqllists.h"
 #include "platform/crypto/secretbox.h"
@@ -175,6 +177,22 @@ QString savedDocumentName(Document document, const QString& companyCode, const Q
         + QLatin1Char('_') + monthText(month, "MMM-yyyy") + QStringLiteral(".pdf");
 }
 
+QString mailedDocumentName(const QString& client, const QString& companyCode, const QString& empCode, const QDate& month)
+{
+    const QString word = client.trimmed().toUpper();
+    const QString code = empCode.trimmed();
+    QString key;
+    if (word == QLatin1String("KOBARA")) {
+        static const QRegularExpression digits(QStringLiteral("^[0-9]{1,2}$"));
+        key = digits.match(code).hasMatch() ? code.rightJustified(3, QLatin1Char('0')) : code;
+    } else if (word == QLatin1String("VEDRA")) {
+        key = code;
+    } else {
+        key = safeFilePart(companyCode) + QLatin1Char('_') + code;
+    }
+    return safeFilePart(key) + QLatin1Char('_') + monthText(month, "MMM-yy") + QStringLiteral("_1.pdf");
+}
+
 QString payslipFileName(const QString& empCode, const QDate& month)
 {
     return safeFilePart(empCode) + QLatin1Char('_') + monthText(month, "yyyy") + QLatin1Char('_') + monthText(month, "MMMM")
@@ -345,12 +363,23 @@ RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunReques
             return result;
         }
         saveFolder = QDir(slipFolder).absolutePath() + QLatin1Char('/');
-    } else if (request.output == Output::SavePdf || desktop) {
+    } else if (request.output == Output::SavePdf) {
         saveFolder = paths::folder(QStringLiteral("EMail"));
         paths::restrictToOwner(saveFolder);
+    } else if (desktop) {
+        // The mailed names are the same for the four documents: each keeps its own folder, so
+        // that a later run never replaces a file a mail still waiting to be sent attaches.
+        paths::restrictToOwner(paths::folder(QStringLiteral("EMail")));
+        QString stem = QString::fromLatin1(textsOf(request.document).fileStem);
+        stem.chop(1);
+        saveFolder = paths::folder(QStringLiteral("EMail/") + stem);
+        paths::restrictToOwner(saveFolder);
     }
+    const QString client = ctx.settings.text(Setting::ReportsFolderName);
     const QString subject = documentSubject(request.document, ctx.monthStart);
     const auto fileName = [&](const QString& code) {
+        if (request.output == Output::Mail)
+            return mailedDocumentName(client, ctx.companyCode, code, ctx.monthStart);
         return slipFolder.isEmpty() ? savedDocumentName(request.document, ctx.companyCode, code, ctx.monthStart)
                                     : payslipFileName(code, ctx.monthStart);
     };
@@ -456,8 +485,16 @@ RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunReques
                         fail(r, QStringLiteral("Saved, not copied: FTP details not filled..."));
                         continue;
                     }
-                    const ftp::FtpResult copied = ftp::uploadFile(*ftpAccount, saved, safeFilePart(r.code), QFileInfo(saved).fileName(),
-                                                                  ftp::TransferMode::Binary, ftp::FolderUse::CreateAndRequire);
+                    // The folder the "Create Folder" run makes for the code; a code that cannot
+                    // name one is not copied anywhere else.
+                    const QString remoteFolder = employeeFolderName(r.code);
+                    if (remoteFolder.isEmpty()) {
+                        fail(r, QStringLiteral("Saved, not copied: the employee code cannot name a folder on the FTP server"));
+                        continue;
+                    }
+                    const ftp::FtpResult copied = ftp::uploadFile(*ftpAccount, saved, remoteFolder, QFileInfo(saved).fileName(),
+                                                                  ftp::TransferMode::Binary, ftp::FolderUse::CreateAndRequire,
+                                                                  request.ftpState);
                     if (!copied) {
                         fail(r, QStringLiteral("Saved, not copied to the FTP server: ") + copied.error);
                         continue;

@@ -1,6 +1,7 @@
 #pragma once
 #include "foundation/context/payrollcontext.h"
 #include "mail/mailaccount.h"
+#include "platform/ftp/ftpupload.h"
 #include "platform/mail/smtpmailer.h"
 
 #include <QDate>
@@ -20,7 +21,9 @@ namespace zorv::mailing {
 
 enum class Output {
     Mail,    // "Send Mail": by SMTP, or through the desktop's mail program (see mailsThroughSmtp),
-             // which attaches the protected copy kept in the document folder EMail/
+             // which attaches the protected copy kept in the document's own folder under EMail/
+             // (EMail/SSLIP/, EMail/COMP/, EMail/COMPUTE/, EMail/FORM16/); either way the file
+             // attached carries the mailed name (mailedDocumentName)
     SavePdf, // "Save as PDF": the protected copy goes to the document folder EMail/ (salary slips
              // into the folder of the setting "PDF Folder Name" when it names one) and, when the
              // setting "FTP IP" names a server, into the employee's folder there (named by the
@@ -62,6 +65,8 @@ struct RunRequest {
     MailSender send;
     // Save mode over SFTP: asked about a server key not seen before; blank: refused.
     std::function<bool(const QString& keyType, const QString& fingerprint)> askNewHostKey;
+    // Save mode: hears the states of each copy to the FTP server.
+    std::function<void(const ftp::StateReport&)> ftpState;
 };
 
 // One employee the run takes.
@@ -125,6 +130,13 @@ QString mailSignature();
 // stems SSLIP, COMP, COMPUTE and FORM16, every character that cannot stand in a file name
 // replaced by "_".
 QString savedDocumentName(Document document, const QString& companyCode, const QString& empCode, const QDate& month);
+
+// The name a document is mailed under: <key>_<MMM-YY>_1.pdf, the key being the company code, "_"
+// and the employee code; for the client KOBARA (setting "Reports Folder Name", any case) the
+// employee code alone, a numeric one of fewer than three digits with leading zeros (7 gives
+// 007); for VEDRA the employee code alone. Every character that cannot stand in a file name is
+// replaced by "_". ("AB12_7_Apr-20_1.pdf", KOBARA "007_Apr-20_1.pdf".)
+QString mailedDocumentName(const QString& client, const QString& companyCode, const QString& empCode, const QDate& month);
 
 // The name of a salary slip saved into the folder of the setting "PDF Folder Name":
 // <code>_<YYYY>_<month name>_Payslip.pdf ("E001_2024_June_Payslip.pdf"), the code made safe as above.

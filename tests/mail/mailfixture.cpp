@@ -23,6 +23,49 @@ SmtpSink::SmtpSink(const QStringList& extra)
     port = m_proc.readLine().trimmed().toInt();
 }
 
+FtpServerProcess::FtpServerProcess()
+{
+    QDir(m_dir.path()).mkpath(QStringLiteral("root"));
+    const QString script = QStringLiteral(ZORV_SOURCE_DIR "/tests/platform/ftp/ftp_server.py");
+    m_proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_proc.start(QStringLiteral("/usr/bin/python3"), {script, QStringLiteral("--root"), root(), QStringLiteral("--user"), QStringLiteral("slips"),
+                                                      QStringLiteral("--password"), QStringLiteral("ftp-Pa55")});
+    while (!m_proc.canReadLine() && m_proc.waitForReadyRead(20000)) {
+    }
+    port = m_proc.readLine().trimmed().toInt();
+}
+
+FtpServerProcess::~FtpServerProcess()
+{
+    m_proc.kill();
+    m_proc.waitForFinished(5000);
+}
+
+QString FtpServerProcess::root() const
+{
+    return m_dir.filePath(QStringLiteral("root"));
+}
+
+QString FtpServerProcess::outside() const
+{
+    return m_dir.path();
+}
+
+QStringList FtpServerProcess::commands() const
+{
+    QFile f(m_dir.filePath(QStringLiteral("commands.log")));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
+}
+
+QStringList FtpServerProcess::folderCommands() const
+{
+    QStringList out;
+    for (const QString& c : commands())
+        if (c.startsWith(QLatin1String("MKD")))
+            out << c;
+    return out;
+}
+
 SmtpSink::~SmtpSink()
 {
     m_proc.kill();

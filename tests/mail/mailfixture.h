@@ -24,6 +24,23 @@ private:
     QProcess m_proc;
 };
 
+// The loopback FTP server of tests/platform/ftp/ftp_server.py over a temporary folder, started
+// for one test: the user "slips" with the password "ftp-Pa55" may write, "reader" only read.
+class FtpServerProcess {
+public:
+    FtpServerProcess();
+    ~FtpServerProcess();
+    QString root() const;              // the log-in folder
+    QString outside() const;           // the folder that holds it
+    QStringList commands() const;      // every command received, the password left out
+    QStringList folderCommands() const; // the MKD commands received
+    int port = 0;
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_proc;
+};
+
 // A stand-in `xdg-email` first on PATH for its lifetime: each call records its arguments, one
 // file per call.
 class XdgEmailStandIn {

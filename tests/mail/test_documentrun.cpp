@@ -175,7 +175,8 @@ TEST_P(DocumentRunTest, MailsEachSlipProtectedAndFlagsOnlyWhatTheServerAccepted)
         const QJsonObject pdf = part(msg, true);
         EXPECT_EQ(pdf.value(QStringLiteral("content_type")).toString(), QStringLiteral("application/pdf"));
         const QString fileName = pdf.value(QStringLiteral("filename")).toString();
-        EXPECT_TRUE(fileName.startsWith(QStringLiteral("SSLIP_") + company().code() + QLatin1Char('_'))) << fileName.toStdString();
+        // Mailed as <company>_<code>_<MMM-YY>_1.pdf.
+        EXPECT_EQ(fileName, company().code() + (n == 1 ? QStringLiteral("_E001_Jun-24_1.pdf") : QStringLiteral("_E003_Jun-24_1.pdf")));
         const QString path = files.filePath(QStringLiteral("%1.pdf").arg(n));
         QFile out(path);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -352,7 +353,8 @@ TEST_P(DocumentRunTest, WithoutTheSmtpOptionEachMailOpensInTheDesktopMailProgram
     EXPECT_EQ(args[7], QStringLiteral("asha@example.in"));
     // The attachment is the protected copy, kept in the document folder for the mail program.
     const QString attached = args[6];
-    EXPECT_EQ(QFileInfo(attached).absolutePath(), QFileInfo(paths::resolve(QStringLiteral("EMail"))).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(attached).absolutePath(), QFileInfo(paths::resolve(QStringLiteral("EMail/SSLIP"))).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(attached).fileName(), company().code() + QStringLiteral("_E001_Jun-24_1.pdf"));
     ASSERT_TRUE(QFileInfo(attached).isFile()) << attached.toStdString();
     EXPECT_EQ(pdfTextWith(attached, {}), QStringLiteral("<locked>"));
     EXPECT_TRUE(pdfTextWith(attached, QStringLiteral("ABCPR07031990")).contains(QStringLiteral("Asha Rao")));
@@ -490,6 +492,39 @@ TEST_P(DocumentRunTest, SavedSlipsAreCopiedIntoEachEmployeesFtpFolderAndFlaggedO
     ftpd.waitForFinished(5000);
 }
 
+TEST_P(DocumentRunTest, ACopyGoesOnlyIntoTheFolderTheCreateFolderRunMakesForTheCode)
+{
+    FtpServerProcess server;
+    ASSERT_GT(server.port, 0);
+    payroll::PayrollContext x = context();
+    x.settings.setText(Setting::FTPIP, QStringLiteral("127.0.0.1"));
+    x.settings.setText(Setting::FTPPORT, QString::number(server.port));
+    x.settings.setText(Setting::FTPUserName, QStringLiteral("slips"));
+    x.settings.setText(Setting::FTPPassword, QStringLiteral("ftp-Pa55"));
+    db().execute(QStringLiteral("UPDATE EMP SET DOB = ? WHERE EMP_ID = ?"), {db::dateParam(QDate(1992, 8, 15)), meena});
+    // A blank stands in the folder's name as in the code; a "/" would lead into another folder.
+    db().execute(QStringLiteral("UPDATE EMP SET EMP_CODE = 'AB 12' WHERE EMP_ID = ?"), {asha});
+    db().execute(QStringLiteral("UPDATE EMP SET EMP_CODE = 'E/003' WHERE EMP_ID = ?"), {meena});
+    RunRequest save;
+    save.output = Output::SavePdf;
+    save.pickedEmployees = {asha, meena};
+    std::vector<ftp::StateReport> heard;
+    save.ftpState = [&](const ftp::StateReport& r) { heard.push_back(r); };
+    const RunResult r = runSalarySlipMailing(x, save, slipWriter());
+    EXPECT_EQ(r.sent, 1);
+    ASSERT_EQ(r.failures.size(), 1u);
+    EXPECT_EQ(r.failures[0].empId, meena);
+    EXPECT_EQ(r.failures[0].reason, QStringLiteral("Saved, not copied: the employee code cannot name a folder on the FTP server"));
+    EXPECT_TRUE(QFileInfo::exists(server.root() + QStringLiteral("/AB 12/SSLIP_%1_AB_12_Jun-2024.pdf").arg(company().code())));
+    QStringList there = QDir(server.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    EXPECT_EQ(there, QStringList{QStringLiteral("AB 12")});
+    EXPECT_EQ(flag(db(), asha), 1);
+    EXPECT_EQ(flag(db(), meena), 0);
+    // The copy's session was heard to its end.
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back().state, ftp::SessionState::Disconnected);
+}
+
 TEST_P(DocumentRunTest, AStoredFtpPasswordThatDoesNotOpenStopsTheSaveRunWithAMessage)
 {
     payroll::PayrollContext x = context();
@@ -512,6 +547,30 @@ TEST_P(DocumentRunTest, AStoredFtpPasswordThatDoesNotOpenStopsTheSaveRunWithAMes
 ZORV_INSTANTIATE_BACKENDS(DocumentRunTest);
 
 #define kHint "The attached file is protected by a password: the first five letters of your PAN in capitals followed by your date of birth as DDMMYYYY."
+
+TEST(MailTexts, MailedDocumentsAreNamedByTheClientsKeyAndTheMonth)
+{
+    struct Case {
+        const char *client, *company, *code;
+        QDate month;
+        const char* name;
+    } const cases[] = {
+        {"", "AB12", "7", QDate(2020, 4, 1), "AB12_7_Apr-20_1.pdf"},
+        {"W9", "AB12", "E001", QDate(2024, 6, 1), "AB12_E001_Jun-24_1.pdf"},
+        {" kobara ", "AB12", "7", QDate(2020, 4, 1), "007_Apr-20_1.pdf"},
+        {"KOBARA", "AB12", "42", QDate(2021, 1, 1), "042_Jan-21_1.pdf"},
+        {"KOBARA", "AB12", "1234", QDate(2021, 12, 1), "1234_Dec-21_1.pdf"},
+        {"KOBARA", "AB12", "E7", QDate(2020, 4, 1), "E7_Apr-20_1.pdf"},
+        {"VEDRA", "AB12", "7", QDate(2020, 4, 1), "7_Apr-20_1.pdf"},
+        // Nothing in a code leads elsewhere: characters a file name cannot hold become "_".
+        {"", "AB12", "../E 7", QDate(2025, 3, 1), "AB12_.._E_7_Mar-25_1.pdf"},
+        {"VEDRA", "AB12", "A/7", QDate(2025, 3, 1), "A_7_Mar-25_1.pdf"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mailedDocumentName(QString::fromUtf8(c.client), QString::fromUtf8(c.company), QString::fromUtf8(c.code), c.month),
+                  QString::fromUtf8(c.name))
+            << c.client << " " << c.code;
+}
 
 TEST(MailTexts, PasswordsSubjectsAndNames)
 {

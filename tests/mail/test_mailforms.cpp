@@ -1,5 +1,6 @@
 #include "tests/mail/mailfixture.h"
 #include "foundation/common/messages.h"
+#include "foundation/context/settingnumbers.h"
 #include "mail/forms/documentwriters.h"
 #include "mail/forms/mailforms.h"
 #include "platform/crypto/secretbox.h"
@@ -20,6 +21,9 @@
 #include <QRadioButton>
 #include <QSqlRecord>
 #include <QTableView>
+#include <QTimer>
+
+#include <algorithm>
 
 using namespace zorv;
 using namespace zorv::test;
@@ -203,6 +207,86 @@ TEST_P(MailFormsTest, ARunThatSentNothingIsReportedAsAFailure)
     EXPECT_FALSE(f.cmdCANCEL->isEnabled());
 }
 
+TEST_P(MailFormsTest, CreateFolderMakesThePickedEmployeesFoldersShowingProgressAndTheSessionsStates)
+{
+    // Refused before anything is sent while the server is not filled in.
+    MAILF f;
+    ASSERT_EQ(f.Command3->text(), QStringLiteral("Create Folder"));
+    f.Command3_Click();
+    EXPECT_EQ(messages.last(), QStringLiteral("FTP details not filled..."));
+    EXPECT_EQ(f.Command3->text(), QStringLiteral("Create Folder"));
+
+    FtpServerProcess server;
+    ASSERT_GT(server.port, 0);
+    payroll::PayrollContext ctx = mailContext();
+    ctx.settings.setText(Setting::FTPIP, QStringLiteral("ftp://127.0.0.1"));
+    ctx.settings.setText(Setting::FTPPORT, QString::number(server.port));
+    ctx.settings.setText(Setting::FTPUserName, QStringLiteral("slips"));
+    ctx.settings.setText(Setting::FTPPassword, QStringLiteral("ftp-Pa55"));
+    publish(ctx);
+    f.MEMP_ID->setText(QStringLiteral("'E001','E003'"));
+    // What the window shows while the run goes on, seen whenever it lets events through.
+    QStringList captions, lines;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (captions.isEmpty() || captions.last() != f.Command3->text())
+            captions << f.Command3->text();
+        if (lines.isEmpty() || lines.last() != f.lblRESPONSE->text())
+            lines << f.lblRESPONSE->text();
+        EXPECT_FALSE(f.Command1->isEnabled());
+        EXPECT_FALSE(f.Command3->isEnabled());
+    });
+    watch.start(0);
+    f.Command3_Click();
+    watch.stop();
+    EXPECT_EQ(server.folderCommands(), (QStringList{"MKD E001", "MKD E003"}));
+    EXPECT_TRUE(QFileInfo(server.root() + QStringLiteral("/E001")).isDir());
+    EXPECT_TRUE(QFileInfo(server.root() + QStringLiteral("/E003")).isDir());
+    // (Before the first employee the button may still be seen with its caption.)
+    if (!captions.isEmpty() && captions.first() == QLatin1String("Create Folder"))
+        captions.removeFirst();
+    EXPECT_EQ(captions, (QStringList{"1 of 2", "2 of 2"}));
+    for (const char* state : {"Resolving Host", "Connected", "Request Sent", "Response Received", "Disconnected"})
+        EXPECT_TRUE(lines.contains(QLatin1String(state))) << state << " " << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith(QStringLiteral("257 ")); }))
+        << lines.join(QLatin1Char('|')).toStdString();
+    // The caption comes back, the state line is cleared, and the run ends with its message after
+    // the plain-FTP warning.
+    EXPECT_EQ(f.Command3->text(), QStringLiteral("Create Folder"));
+    EXPECT_TRUE(f.lblRESPONSE->text().isEmpty());
+    EXPECT_TRUE(f.Command3->isEnabled());
+    EXPECT_EQ(messages.last(), QStringLiteral("Successfully Created..."));
+    EXPECT_TRUE(messages.texts().at(messages.texts().size() - 2).contains(QStringLiteral("plain FTP")));
+
+    // A folder already there is shown as the server's refusal in the state line; the run goes on.
+    lines.clear();
+    watch.start(0);
+    f.MEMP_ID->setText(QStringLiteral("'E001'"));
+    f.Command3_Click();
+    watch.stop();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith(QStringLiteral("Error:     550\n    ")); }))
+        << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.last(), QStringLiteral("Successfully Created..."));
+
+    // A code that cannot name a folder is told by name, never passed over as created.
+    db().execute(QStringLiteral("UPDATE EMP SET EMP_CODE = '../E002' WHERE EMP_ID = ?"), {ravi});
+    f.MEMP_ID->clear();
+    f.Command3_Click();
+    const MessageRecorder::Entry& said = messages.entries().back();
+    EXPECT_EQ(said.kind, MessageSink::Kind::Warning);
+    EXPECT_TRUE(said.text.startsWith(QStringLiteral("Folders made : 2    Already there : 2    Not made : 1"))) << said.text.toStdString();
+    EXPECT_TRUE(said.text.contains(QStringLiteral("../E002 Ravi Kumar : The employee code cannot name a folder"))) << said.text.toStdString();
+    EXPECT_FALSE(said.text.contains(QStringLiteral("Successfully")));
+    EXPECT_FALSE(QFileInfo::exists(server.outside() + QStringLiteral("/E002")));
+    for (const QString& t : messages.texts())
+        EXPECT_FALSE(t.contains(QStringLiteral("ftp-Pa55")));
+
+    // A pick nobody can be found for: the run's own message, no request.
+    f.MEMP_ID->setText(QStringLiteral("'NOSUCH'"));
+    f.Command3_Click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Source Record Not Found..."));
+}
+
 TEST_P(MailFormsTest, TheMailWindowRefusesToRunWithoutAnOutputChosen)
 {
     MAILF f;
@@ -266,7 +350,7 @@ TEST_P(MailFormsTest, AComputationSheetIsComputedMailedProtectedAndFlaggedAsSuch
     EXPECT_TRUE(QString::fromUtf8(body).startsWith(
         QStringLiteral("Dear आशा राव\r\nPlease find  enclosed  your Computation sheet for the month of Jun-24.")))
         << body.toStdString();
-    EXPECT_EQ(fileName, QStringLiteral("COMPUTE_%1_E001_Jun-2024.pdf").arg(company().code()));
+    EXPECT_EQ(fileName, QStringLiteral("%1_E001_Jun-24_1.pdf").arg(company().code()));
     QTemporaryDir out;
     QFile f(out.filePath(QStringLiteral("c.pdf")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -337,8 +421,7 @@ TEST_P(MailFormsTest, TheMailWindowMailsTheSlipWithComputationAndForm16EachProte
             const Mailed m = mailed(sink.message(++mails));
             EXPECT_EQ(m.subject, QString::fromUtf8(c.subject));
             EXPECT_TRUE(m.body.startsWith(QString::fromUtf8(p.greeting) + QString::fromUtf8(c.announcement))) << m.body.toStdString();
-            EXPECT_EQ(m.fileName, QString::fromUtf8(c.stem) + company().code() + QLatin1Char('_') + QString::fromUtf8(p.code)
-                                      + QStringLiteral("_Jun-2024.pdf"));
+            EXPECT_EQ(m.fileName, company().code() + QLatin1Char('_') + QString::fromUtf8(p.code) + QStringLiteral("_Jun-24_1.pdf"));
             EXPECT_EQ(pdfBytesText(m.pdf, {}), QStringLiteral("<locked>"));
             EXPECT_EQ(pdfBytesText(m.pdf, QStringLiteral("wrong")), QStringLiteral("<locked>"));
             // The code printed on the slip no longer opens it.

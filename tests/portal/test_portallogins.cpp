@@ -108,6 +108,12 @@ protected:
                         {company, empId, user, QStringLiteral("$argon2id$hash"), deleted});
     }
 
+    void userManLogin(const QString& company, int empId, const QString& user, int deleted)
+    {
+        portalDb.insert(QStringLiteral("INSERT INTO USER_MAN (COMPANY_CODE, EMP_ID, USER_NAME, PASSWORD, ISDELETED) VALUES (?, ?, ?, ?, ?)"),
+                        {company, empId, user, QStringLiteral("$argon2id$hash"), deleted});
+    }
+
     payroll::SettingValues settingsValues;
 };
 
@@ -148,6 +154,80 @@ TEST_P(PortalLoginsTest, FindsTheLogInOfOneEmployeeWithoutItsPassword)
     login(QStringLiteral("PQR"), 2, QStringLiteral("XYZ002"), 0);
     settingsValues.setText(Setting::CompanyCodeToPrintWithEmployeeCode, QStringLiteral("XYZ"));
     EXPECT_EQ(portal::findPortalLogin(db(), portalDb, settingsValues, 2, {}).outcome, LoginLookupOutcome::InvalidUserName);
+}
+
+// A log-in name found under the company is still not the employee's when another employee holds it.
+TEST_P(PortalLoginsTest, ALogInOfTheNameThatIsAnotherEmployeesIsNotFound)
+{
+    // Employee 3's log-in was made when he carried id 7's name, or the other way round.
+    portalDb.exec(QStringLiteral("DELETE FROM USERMAN WHERE EMP_ID = 3"));
+    login(QStringLiteral("PQR"), 7, QStringLiteral("PQR-003"), 0);
+    EXPECT_EQ(portal::findPortalLogin(db(), portalDb, settingsValues, 3, {}).outcome, LoginLookupOutcome::InvalidUserName);
+    EXPECT_EQ(portal::findPortalLogin(db(), portalDb, settingsValues, 1, {}).outcome, LoginLookupOutcome::Found);
+}
+
+// TOVEK and MORVA keep their log-ins in USER_MAN under the upload's names: the look-up and the list
+// read them there, and a row of USERMAN under the same company is none of theirs.
+TEST_P(PortalLoginsTest, TovekAndMorvaLogInsAreFoundAndListedInUserMan)
+{
+    struct Case {
+        const char* company;
+        const char* setting83;
+        int empId;
+        const char* user;   // the upload's name; "" when none is found
+    } const cases[] = {
+        {"TOVEK", "", 1, "TOVEKE-1"},
+        {"MORVA", "", 1, "MORVAE-1"},
+        {"TOVEK", "y", 1, "TOVEKTOVEK-E1"},
+        {"TOVEK", "", 3, ""},          // only a USERMAN row under TOVEK
+        {"TOVEK", "", 2, "TOVEKE-2"},  // marked deleted: found all the same
+    };
+    userManLogin(QStringLiteral("TOVEK"), 1, QStringLiteral("TOVEKE-1"), 0);
+    userManLogin(QStringLiteral("MORVA"), 1, QStringLiteral("MORVAE-1"), 0);
+    userManLogin(QStringLiteral("TOVEK"), 2, QStringLiteral("TOVEKE-2"), 1);
+    userManLogin(QStringLiteral("TOVEK"), 0, QStringLiteral("TOVEKADMIN"), 0);
+    login(QStringLiteral("TOVEK"), 3, QStringLiteral("TOVEK-003"), 0);
+    login(QStringLiteral("TOVEK"), 1, QStringLiteral("TOVEK-001"), 0);
+    for (const Case& c : cases) {
+        payroll::SettingValues s;
+        s.setText(Setting::CompanyCodeToPrintWithEmployeeCode, QString::fromLatin1(c.company));
+        s.setText(Setting::UserNameAsEmployeeCodeForESSPortalYN, QString::fromLatin1(c.setting83));
+        if (QByteArray(c.setting83) == "y")
+            userManLogin(QStringLiteral("TOVEK"), 1, QStringLiteral("TOVEKTOVEK-E1"), 0);
+        const portal::LoginLookup r = portal::findPortalLogin(db(), portalDb, s, c.empId, {});
+        SCOPED_TRACE(std::string(c.company) + " " + c.setting83 + " " + std::to_string(c.empId));
+        if (*c.user) {
+            EXPECT_EQ(r.outcome, LoginLookupOutcome::Found);
+            EXPECT_EQ(r.userName, QString::fromLatin1(c.user));
+            EXPECT_EQ(r.companyCode, QString::fromLatin1(c.company));
+        } else {
+            EXPECT_EQ(r.outcome, LoginLookupOutcome::InvalidUserName);
+        }
+        if (QByteArray(c.setting83) == "y")
+            portalDb.exec(QStringLiteral("DELETE FROM USER_MAN WHERE USER_NAME = 'TOVEKTOVEK-E1'"));
+    }
+    // A USER_MAN row of the name that is another employee's is not his.
+    userManLogin(QStringLiteral("TOVEK"), 9, QStringLiteral("TOVEKE-3"), 0);
+    payroll::SettingValues tovek;
+    tovek.setText(Setting::CompanyCodeToPrintWithEmployeeCode, QStringLiteral("TOVEK"));
+    EXPECT_EQ(portal::findPortalLogin(db(), portalDb, tovek, 3, {}).outcome, LoginLookupOutcome::InvalidUserName);
+
+    portalEmployee(QStringLiteral("TOVEK"), 1, QStringLiteral("Asha"), QStringLiteral("Pune"), 10);
+    portalEmployee(QStringLiteral("TOVEK"), 3, QStringLiteral("Chitra"), QStringLiteral("Pune"), 10);
+    portal::PortalLoginsModel m;
+    m.load(db(), portalDb, QStringLiteral("TOVEK"), {});
+    ASSERT_EQ(m.rowCount(), 1);
+    EXPECT_EQ(m.rows()[0].empId, 1);
+    EXPECT_EQ(m.rows()[0].userName, QStringLiteral("TOVEKE-1"));
+}
+
+// USER_MAN keeps its names unique across the portal as USERMAN does.
+TEST_P(PortalLoginsTest, AUserManNameIsUniqueAcrossThePortal)
+{
+    userManLogin(QStringLiteral("TOVEK"), 1, QStringLiteral("TOVEKE001"), 0);
+    EXPECT_THROW(userManLogin(QStringLiteral("MORVA"), 4, QStringLiteral("tovekE001"), 0), db::DbError);
+    EXPECT_EQ(portalDb.scalar(QStringLiteral("SELECT COUNT(*) FROM USER_MAN WHERE UPPER(USER_NAME) = 'TOVEKE001'")).toInt(), 1);
+    EXPECT_TRUE(portal::upgradePortalDatabase(portalDb).failures.isEmpty());
 }
 
 TEST_P(PortalLoginsTest, ListsTheCompanysLiveLogInsWithALeaverMarked)

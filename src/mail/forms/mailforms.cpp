@@ -3,6 +3,7 @@
 #include "foundation/common/messages.h"
 #include "foundation/context/sqllists.h"
 #include "mail/form16folder.h"
+#include "mail/ftpfolders.h"
 #include "mail/forms/documentwriters.h"
 #include "platform/ftp/ftpupload.h"
 #include "platform/mail/clientsettings.h"
@@ -34,6 +35,8 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace zorv {
 
@@ -70,6 +73,38 @@ mailing::MailSender offThreadSender()
         while (sending.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return sending.get();
+    };
+}
+
+// The folder command runs off the window's thread; its state reports are shown on the window's
+// thread as they arrive, and the window keeps answering meanwhile.
+mailing::FolderMaker offThreadFolderMaker()
+{
+    return [](const ftp::FtpAccount& account, const QString& folder, const ftp::StateListener& onState) {
+        std::mutex lock;
+        std::vector<ftp::StateReport> heard;
+        std::future<ftp::FolderResult> making = std::async(std::launch::async, [&] {
+            return ftp::makeFolder(account, folder, [&](const ftp::StateReport& r) {
+                const std::lock_guard<std::mutex> guard(lock);
+                heard.push_back(r);
+            });
+        });
+        const auto pass = [&] {
+            std::vector<ftp::StateReport> reports;
+            {
+                const std::lock_guard<std::mutex> guard(lock);
+                reports.swap(heard);
+            }
+            for (const ftp::StateReport& r : reports)
+                if (onState)
+                    onState(r);
+        };
+        while (making.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+            pass();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        pass();
+        return making.get();
     };
 }
 
@@ -211,6 +246,8 @@ MAILF::MAILF()
     Command1 = named(body(), "Command1", new QPushButton(QStringLiteral("Mail")));
     cmdSEND_PDF = named(body(), "cmdSEND_PDF", new QPushButton(QStringLiteral("Send PDF")));
     Command2 = named(body(), "Command2", new QPushButton(QStringLiteral("Close")));
+    Command3 = named(body(), "Command3", new QPushButton(QStringLiteral("Create Folder")));
+    lblRESPONSE = named(body(), "lblRESPONSE", new QLabel);
     cmdCANCEL = named(body(), "cmdCANCEL", new QPushButton(QStringLiteral("Cancel")));
     cmdCANCEL->setEnabled(false);
     Frame1 = named(body(), "Frame1", new QLabel);
@@ -246,6 +283,7 @@ MAILF::MAILF()
     grids->addWidget(sentBox);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Command1);
+    buttons->addWidget(Command3);
     buttons->addWidget(cmdSEND_PDF);
     buttons->addWidget(cmdCANCEL);
     buttons->addStretch();
@@ -256,10 +294,12 @@ MAILF::MAILF()
     layout->addLayout(grids, 1);
     layout->addWidget(Frame1);
     layout->addWidget(ProgressBar1);
+    layout->addWidget(lblRESPONSE);
     layout->addLayout(buttons);
 
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(cmdSEND_PDF, &QPushButton::clicked, this, [this] { cmdSEND_PDF_Click(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { unload(); });
     connect(cmdCANCEL, &QPushButton::clicked, this, [this] {
         m_stop = true;
@@ -375,6 +415,7 @@ void MAILF::report(const mailing::RunResult& r, const QString& done)
 void MAILF::setRunning(bool running)
 {
     Command1->setEnabled(!running);
+    Command3->setEnabled(!running);
     cmdSEND_PDF->setEnabled(!running);
     Command2->setEnabled(!running);
     cmdCANCEL->setEnabled(running);
@@ -430,6 +471,7 @@ void MAILF::Command1_Click()
             return Messages::question(ftp::newHostKeyQuestion(type, fingerprint), QString(), false);
         };
         request.document = chosenDocument();
+        request.ftpState = [this](const ftp::StateReport& r) { showFtpState(r); };
         const Session& s = session();
         const mailing::DocumentWriter writer = mailing::documentPdfWriter(
             request.document, reportAnswers(s), s.computerName, tax::DeductorDefaults{s.companyAddress, s.personName, s.personDesig});
@@ -439,6 +481,70 @@ void MAILF::Command1_Click()
     } catch (const std::exception& e) {
         setRunning(false);
         Messages::error(e, QStringLiteral("MAILF"), QStringLiteral("Command1_Click"));
+    }
+}
+
+void MAILF::showFtpState(const ftp::StateReport& report)
+{
+    lblRESPONSE->setText(mailing::ftpStateText(report));
+    QCoreApplication::processEvents();
+}
+
+void MAILF::Command3_Click()
+{
+    const QString caption = Command3->text();
+    try {
+        mailing::FolderRunRequest request;
+        const QStringList codes = mailing::quotedItems(MEMP_ID->text());
+        request.pickedEmployees = mailing::employeesOfCodes(session().payroll, codes);
+        // A pick that names nobody the user may reach is not "everyone".
+        if (!codes.isEmpty() && request.pickedEmployees.isEmpty()) {
+            Messages::info(QStringLiteral("Source Record Not Found..."));
+            return;
+        }
+        request.make = offThreadFolderMaker();
+        request.onState = [this](const ftp::StateReport& r) { showFtpState(r); };
+        request.stopRequested = [this] {
+            QCoreApplication::processEvents();
+            return m_stop;
+        };
+        setRunning(true);
+        const auto progress = [this](int i, int n) {
+            Command3->setText(QStringLiteral("%1 of %2").arg(i).arg(n));
+            QCoreApplication::processEvents();
+        };
+        const mailing::FolderRunResult r = mailing::createEmployeeFolders(session().payroll, request, progress);
+        setRunning(false);
+        Command3->setText(caption);
+        lblRESPONSE->clear();
+        if (!r.refusal.isEmpty()) {
+            Messages::info(r.refusal);
+            return;
+        }
+        if (!r.ftpNotice.isEmpty())
+            Messages::warning(r.ftpNotice);
+        if (r.failures.empty() && !r.cancelled) {
+            Messages::info(QStringLiteral("Successfully Created..."));
+            return;
+        }
+        // Folders that were not made are named, never passed over as created.
+        QString text = QStringLiteral("Folders made : %1    Already there : %2    Not made : %3")
+                           .arg(r.made)
+                           .arg(r.present)
+                           .arg(r.failures.size());
+        if (r.cancelled)
+            text += QStringLiteral("\nStopped at your request: %1 not attempted.")
+                        .arg(r.total - r.made - r.present - int(r.failures.size()));
+        for (const mailing::Failure& f : r.failures)
+            text += QStringLiteral("\n%1 %2 : %3").arg(f.code, f.name, f.reason);
+        if (r.made + r.present == 0)
+            Messages::critical(text);
+        else
+            Messages::warning(text);
+    } catch (const std::exception& e) {
+        setRunning(false);
+        Command3->setText(caption);
+        Messages::error(e, QStringLiteral("MAILF"), QStringLiteral("Command3_Click"));
     }
 }
 

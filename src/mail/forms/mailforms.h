@@ -1,6 +1,7 @@
 #pragma once
 #include "mail/mailaccount.h"
 #include "mail/mailformmodel.h"
+#include "platform/ftp/ftpupload.h"
 #include "ui/menuform.h"
 
 class QCheckBox;
@@ -48,6 +49,10 @@ public:
     void Command1_Click();
     // "Send PDF": the Form 16 files of the folder box.
     void cmdSEND_PDF_Click();
+    // "Create Folder": one folder per employee code on the FTP server of the settings.
+    void Command3_Click();
+    // The FTP state line: the text of the session's state.
+    void showFtpState(const ftp::StateReport& report);
     // Enter or a double-click on "Sent Mail": the row's flag back to pending.
     void resetSentRow(int row);
     void pickEmployees();
@@ -57,7 +62,8 @@ public:
                  *OMailSent = nullptr, *OSavePDF = nullptr;
     QCheckBox *CALL_EMP_NAME = nullptr, *CLOCATION = nullptr;
     QLineEdit *MEMP_ID = nullptr, *MALL_LOCATION = nullptr, *MPDF_FOLDER = nullptr;
-    QPushButton *Command1 = nullptr, *cmdSEND_PDF = nullptr, *Command2 = nullptr;
+    QPushButton *Command1 = nullptr, *cmdSEND_PDF = nullptr, *Command2 = nullptr, *Command3 = nullptr;
+    QLabel* lblRESPONSE = nullptr;   // the state line of the FTP transfers
     QPushButton* cmdCANCEL = nullptr;   // "Cancel": stops a run after the message under way
     QTableView *DGPEND = nullptr, *DGSENT = nullptr;
     QProgressBar* ProgressBar1 = nullptr;

@@ -60,25 +60,69 @@ size_t readChunk(char* buffer, size_t size, size_t count, void* user)
     return static_cast<size_t>(n);
 }
 
-// Follows the conversation: the server's replies in memory, and whether the store command was
-// accepted. Of what the client sends only the command word is looked at, never the log-in.
+// Follows the conversation: the server's replies in memory, whether the store command was
+// accepted, and the session's states for a listener. Of what the client sends only the command
+// word is looked at, never the log-in.
 struct Conversation {
     QString current;
     QString last;
     bool storeSent = false;
     bool storeAccepted = false;
+    // The request whose sending and answer are reported ("STOR " or "MKD "), and its answer.
+    QByteArray request;
+    bool requestSent = false;
+    bool requestAnswered = false;
+    QString requestReply;
+    const StateListener* listener = nullptr;
+    SessionState state = SessionState::None;
+
+    void report(SessionState s, int code = 0, const QString& text = {})
+    {
+        state = s;
+        if (listener && *listener)
+            (*listener)(StateReport{s, code, text});
+    }
+    // Reports every state after the last one reported up to `s`, in order.
+    void reach(SessionState s)
+    {
+        while (int(state) < int(s) && int(state) < int(SessionState::Disconnected))
+            report(SessionState(int(state) + 1));
+    }
 };
+
+// "550 Folder exists." gives 550 and "Folder exists."; a reply without a code gives 0 and itself.
+std::pair<int, QString> splitReply(const QString& reply)
+{
+    bool ok = false;
+    const int code = reply.left(3).toInt(&ok);
+    if (!ok || reply.size() < 3 || (reply.size() > 3 && reply.at(3) != QLatin1Char(' ') && reply.at(3) != QLatin1Char('-')))
+        return {0, reply};
+    return {code, reply.mid(4).trimmed()};
+}
 
 int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
 {
     auto* conv = static_cast<Conversation*>(user);
+    if (type == CURLINFO_TEXT) {
+        const QByteArray text = QByteArray(data, static_cast<qsizetype>(size)).trimmed();
+        if (text.startsWith("Trying "))
+            conv->reach(SessionState::Connecting);
+        else if (text.startsWith("Connected to "))
+            conv->reach(SessionState::Connected);
+        return 0;
+    }
     if (type == CURLINFO_HEADER_OUT) {
         const QByteArray command = QByteArray(data, static_cast<qsizetype>(size)).left(5).toUpper();
         conv->storeSent = command == "STOR ";
+        if (!conv->request.isEmpty() && !conv->requestSent && command.startsWith(conv->request)) {
+            conv->requestSent = true;
+            conv->reach(SessionState::RequestSent);
+        }
         return 0;
     }
     if (type != CURLINFO_HEADER_IN)
         return 0;
+    conv->reach(SessionState::Connected);
     const QString line = QString::fromUtf8(data, static_cast<qsizetype>(size)).trimmed();
     if (line.isEmpty())
         return 0;
@@ -91,8 +135,33 @@ int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
         conv->current.clear();
         if (conv->storeSent && conv->last.startsWith(QLatin1Char('1')))
             conv->storeAccepted = true;
+        if (conv->requestSent && !conv->requestAnswered) {
+            conv->requestAnswered = true;
+            conv->requestReply = conv->last;
+            conv->reach(SessionState::ResponseReceived);
+        }
     }
     return 0;
+}
+
+// The end of a request for the listener: its answer (or failure), then the close.
+void reportEnd(Conversation& conv, bool ok, const QString& error, const QString& reply)
+{
+    if (!conv.listener || !*conv.listener)
+        return;
+    auto [code, text] = splitReply(reply);
+    if (ok) {
+        conv.report(SessionState::ResponseCompleted, code, text);
+    } else {
+        // The server's refusal when it gave one, else the reason the request failed.
+        if (reply.isEmpty() || code < 400) {
+            code = 0;
+            text = error;
+        }
+        conv.report(SessionState::Error, code, text);
+    }
+    conv.report(SessionState::Disconnecting);
+    conv.report(SessionState::Disconnected);
 }
 
 // The SFTP host key check: a known key that matches goes on; a key not in the file is asked
@@ -167,7 +236,7 @@ QString plainFtpWarning(const FtpAccount& account)
 }
 
 FtpResult uploadFile(const FtpAccount& account, const QString& localPath, const QString& remoteFolder,
-                     const QString& remoteName, TransferMode mode, FolderUse folderUse)
+                     const QString& remoteName, TransferMode mode, FolderUse folderUse, const StateListener& onState)
 {
     FtpResult result;
     const QString host = account.host.trimmed();
@@ -301,6 +370,8 @@ FtpResult uploadFile(const FtpAccount& account, const QString& localPath, const 
 
     // Verbose mode only feeds onDebug, which prints nothing.
     Conversation conv;
+    conv.request = "STOR ";
+    conv.listener = &onState;
     curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &onDebug);
     curl_easy_setopt(c, CURLOPT_DEBUGDATA, &conv);
     curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
@@ -309,12 +380,22 @@ FtpResult uploadFile(const FtpAccount& account, const QString& localPath, const 
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
 
     result.started = true;
+    conv.report(SessionState::ResolvingHost);
     const CURLcode rc = curl_easy_perform(c);
+    // The close at clean-up is not followed: the conversation ends with this function.
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, nullptr);
     curl_off_t sent = 0;
     curl_easy_getinfo(c, CURLINFO_SIZE_UPLOAD_T, &sent);
     result.bytesSent = static_cast<qint64>(sent);
     result.fileOpened = conv.storeAccepted;
     result.lastResponse = conv.last;
+    struct EndReport {
+        Conversation& conv;
+        FtpResult& result;
+        // The store's final reply ("226 ..."), or the one it stopped at.
+        ~EndReport() { reportEnd(conv, result.ok, result.error, conv.last); }
+    } endReport{conv, result};
     // An ASCII transfer changes line ends on the way, so only a binary one can be counted.
     if (rc == CURLE_OK && (mode == TransferMode::Ascii || result.bytesSent == local.size())) {
         result.ok = true;
@@ -333,6 +414,104 @@ FtpResult uploadFile(const FtpAccount& account, const QString& localPath, const 
     }
     if (sftp && rc == CURLE_OK)
         result.fileOpened = true;
+    return result;
+}
+
+FolderResult makeFolder(const FtpAccount& account, const QString& folder, const StateListener& onState)
+{
+    FolderResult result;
+    const QString host = account.host.trimmed();
+    if (host.isEmpty() || !isValidHost(host)) {
+        result.error = QStringLiteral("Invalid FTP server name : %1").arg(host.simplified());
+        return result;
+    }
+    if (account.port > 65535) {
+        result.error = QStringLiteral("Invalid FTP port : %1").arg(account.port);
+        return result;
+    }
+    const QString name = folder.trimmed();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/'))
+        || name.contains(QLatin1Char('\\')) || hasControl(name)) {
+        result.error = QStringLiteral("Invalid remote folder : %1").arg(name.simplified());
+        return result;
+    }
+    if (hasControl(account.user) || hasControl(account.password)) {
+        result.error = QStringLiteral("Invalid FTP user name or password");
+        return result;
+    }
+    if (account.protocol == Protocol::Sftp) {
+        result.error = QStringLiteral("Folders are not made ahead on an SFTP server: each copy makes the folder it needs");
+        return result;
+    }
+
+    ensureCurl();
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl) {
+        result.error = QStringLiteral("Cannot start the FTP connection");
+        return result;
+    }
+    CURL* c = curl.get();
+    const int port = account.port > 0 ? account.port : 21;
+    // The folder is made in the log-in folder (a refusal, as for a folder already there, is passed
+    // over) and then entered: the entering tells whether it is there.
+    const QByteArray url = "ftp://" + host.toUtf8() + ":" + QByteArray::number(port) + "/" + QUrl::toPercentEncoding(name) + "/";
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_FTPPORT, nullptr);
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
+    const QByteArray caFile = QFile::encodeName(account.caFile);
+    if (account.protocol == Protocol::Ftps) {
+        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!caFile.isEmpty())
+            curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
+    }
+    const long timeout = account.timeoutSeconds > 0 ? account.timeoutSeconds : 30;
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, timeout);
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
+    const QByteArray user = account.user.toUtf8();
+    const QByteArray password = account.password.toUtf8();
+    curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+    std::unique_ptr<curl_slist, SlistDeleter> quote(curl_slist_append(nullptr, ("*MKD " + name.toUtf8()).constData()));
+    curl_easy_setopt(c, CURLOPT_QUOTE, quote.get());
+
+    Conversation conv;
+    conv.request = "MKD ";
+    conv.listener = &onState;
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &onDebug);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &conv);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+
+    result.started = true;
+    conv.report(SessionState::ResolvingHost);
+    const CURLcode rc = curl_easy_perform(c);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, nullptr);
+    curl.reset(); // the connection closes here
+    result.lastResponse = conv.requestAnswered ? conv.requestReply : conv.last;
+    result.responseCode = conv.requestAnswered ? splitReply(conv.requestReply).first : 0;
+    result.made = conv.requestAnswered && result.responseCode >= 200 && result.responseCode < 300;
+    result.ok = rc == CURLE_OK;
+    if (!result.ok) {
+        result.error = QString::fromUtf8(errorBuffer).trimmed();
+        if (result.error.isEmpty())
+            result.error = QString::fromUtf8(curl_easy_strerror(rc));
+        if (rc == CURLE_REMOTE_ACCESS_DENIED && conv.requestAnswered)
+            result.error = QStringLiteral("The folder could not be made: ") + conv.requestReply;
+    }
+    // The state line follows the folder command: made, or refused (a folder already there too).
+    if (conv.listener && *conv.listener) {
+        if (conv.requestAnswered)
+            reportEnd(conv, result.made, result.made ? QString() : conv.requestReply, conv.requestReply);
+        else
+            reportEnd(conv, false, result.error, conv.last);
+    }
     return result;
 }
 

@@ -52,6 +52,32 @@ struct FtpResult {
     explicit operator bool() const { return ok; }
 };
 
+// The states one request passes through, reported as they come: the host is looked up and
+// connected, the request (the folder or store command) sent and answered, then the connection
+// closed. Error and ResponseCompleted come once per request, after its answer, before the close.
+enum class SessionState {
+    None = 0,
+    ResolvingHost = 1,
+    HostResolved = 2,
+    Connecting = 3,
+    Connected = 4,
+    Requesting = 5,
+    RequestSent = 6,
+    ReceivingResponse = 7,
+    ResponseReceived = 8,
+    Disconnecting = 9,
+    Disconnected = 10,
+    Error = 11,             // the request failed: the server's reply code and text, or the reason
+    ResponseCompleted = 12, // the request was answered: the server's reply
+};
+
+struct StateReport {
+    SessionState state = SessionState::None;
+    int responseCode = 0;  // the server's reply code (550...); 0 when the server gave none
+    QString responseText;  // the server's reply without its code, or the reason; never the log-in
+};
+using StateListener = std::function<void(const StateReport&)>;
+
 // FTP and FTPS: logs on in passive mode, changes into `remoteFolder` (when not blank; with EnterIfPossible a
 // folder that cannot be entered is passed over and the file goes into the log-in folder; with
 // CreateAndRequire the folder is made when missing and the upload fails when it cannot be
@@ -62,7 +88,24 @@ struct FtpResult {
 // and the file stored there; a host key that differs from the known one is always refused.
 FtpResult uploadFile(const FtpAccount& account, const QString& localPath, const QString& remoteFolder,
                      const QString& remoteName, TransferMode mode = TransferMode::Binary,
-                     FolderUse folderUse = FolderUse::EnterIfPossible);
+                     FolderUse folderUse = FolderUse::EnterIfPossible, const StateListener& onState = {});
+
+struct FolderResult {
+    bool ok = false;       // the folder is there: made now, or there already
+    bool made = false;     // the server made it now
+    bool started = false;  // the server was contacted (false: refused before anything was sent)
+    int responseCode = 0;  // the server's reply to the folder command; 0 when there was none
+    QString error;         // blank when ok
+    QString lastResponse;  // the server's reply to the folder command, "257 ..." or "550 ..."
+    explicit operator bool() const { return ok; }
+};
+
+// FTP and FTPS: logs on, makes the folder `folder` (one level, relative to the log-in folder)
+// and checks that it can be entered; a folder already there refuses to be made but counts as
+// there. Each call has its own connection; `onState` hears the session's states. Never throws.
+// A name that is blank, "." or "..", or holds "/", "\" or a control character, is refused before
+// anything is sent. SFTP is refused: its copies make the folders they need.
+FolderResult makeFolder(const FtpAccount& account, const QString& folder, const StateListener& onState = {});
 
 // What the operator is told of a failed transfer, in the system's words: "Internet - Failed!" when
 // the remote file could not be created (no connection, log-in refused, no right to write) and

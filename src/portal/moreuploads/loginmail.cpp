@@ -6,6 +6,7 @@
 #include "platform/crypto/passwordhash.h"
 #include "platform/mail/smtpmailer.h"
 #include "platform/paths/paths.h"
+#include "portal/portaldb/portallogins.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -105,18 +106,20 @@ UploadOutcome mailPortalLogins(UploadContext& ctx)
         for (const QSqlRecord& r : pc.db.rows(csql, cp))
             company.insert(r.value(0).toInt(), {r.value(1).toString().trimmed(), r.value(2).toString().trimmed()});
 
-        // The company's portal log-ins.
+        // The company's portal log-ins, in its own log-in table (USER_MAN for TOVEK and MORVA).
+        const QString logins = loginTable(ctx.portalCode);
         db::Params pp{ctx.portalCode};
-        QString psql = QStringLiteral("SELECT USERMAN.ID, EMP.EMP_ID, EMP.EMP_NAME, USERMAN.USER_NAME, EMP.COMPANY_CODE FROM USERMAN "
-                                      "INNER JOIN EMP ON USERMAN.COMPANY_CODE = EMP.COMPANY_CODE AND USERMAN.EMP_ID = EMP.EMP_ID "
-                                      "WHERE USERMAN.COMPANY_CODE = ?");
+        QString psql = QStringLiteral("SELECT L.ID, EMP.EMP_ID, EMP.EMP_NAME, L.USER_NAME, EMP.COMPANY_CODE FROM %1 L "
+                                      "INNER JOIN EMP ON L.COMPANY_CODE = EMP.COMPANY_CODE AND L.EMP_ID = EMP.EMP_ID "
+                                      "WHERE L.COMPANY_CODE = ?")
+                           .arg(logins);
         if (ctx.mailJoinersOnly) {
             psql += QStringLiteral(" AND EMP.DOJ >= ? AND EMP.DOJ <= ?");
             pp << pc.monthStart << pc.monthEnd;
         }
         psql += QStringLiteral(" ORDER BY EMP.EMP_NAME, EMP.EMP_ID");
-        const std::vector<QSqlRecord> logins = ctx.portal.rows(psql, pp);
-        if (logins.empty())
+        const std::vector<QSqlRecord> found = ctx.portal.rows(psql, pp);
+        if (found.empty())
             return refuse(QStringLiteral("Source Record Not Found..."));
 
         // The link, saved trimmed for the next run of the form.
@@ -136,9 +139,9 @@ UploadOutcome mailPortalLogins(UploadContext& ctx)
         const QString signature = portalSignature();
         std::optional<mailing::SenderAccount> account;
         bool accountRead = false;
-        const int total = int(logins.size());
+        const int total = int(found.size());
         int done = 0;
-        for (const QSqlRecord& r : logins) {
+        for (const QSqlRecord& r : found) {
             ctx.step(++done, total);
             if (ctx.stopRequested())
                 break;
@@ -180,8 +183,9 @@ UploadOutcome mailPortalLogins(UploadContext& ctx)
                 continue;
             }
             // The code is kept only as its hash, and only once the server took the letter.
-            ctx.portal.execute(QStringLiteral("UPDATE USERMAN SET SETUP_CODE = ?, SETUP_CODE_UNTIL = ?, MUST_CHANGE = 1 "
-                                              "WHERE ID = ? AND COMPANY_CODE = ?"),
+            ctx.portal.execute(QStringLiteral("UPDATE %1 SET SETUP_CODE = ?, SETUP_CODE_UNTIL = ?, MUST_CHANGE = 1 "
+                                              "WHERE ID = ? AND COMPANY_CODE = ?")
+                                   .arg(logins),
                                {crypto::hashPassword(letter.setupCode), until, loginId, ctx.portalCode});
             ++out.written;
         }

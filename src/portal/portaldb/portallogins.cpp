@@ -4,7 +4,10 @@
 #include "foundation/context/settingvalues.h"
 
 #include <QHash>
+#include <QSqlRecord>
 #include <QUrlQuery>
+
+#include <optional>
 
 namespace zorv::portal {
 
@@ -93,12 +96,22 @@ LoginLookup findPortalLogin(const db::Database& company, const db::Database& por
         result.outcome = LoginLookupOutcome::EmployeeNotFound;
         return result;
     }
-    result.userName = essUserName(settings, emp->value(0).toString(), empId);
-    // A log-in made before names carried the "-" keeps the name it was made with.
-    const QString earlier = result.companyCode + employeePart(settings, emp->value(0).toString(), empId);
-    const auto login = portal.row(QStringLiteral("SELECT ISDELETED, USER_NAME FROM USERMAN WHERE COMPANY_CODE = ? AND USER_NAME IN (?, ?) "
-                                                 "ORDER BY ID"),
-                                  {result.companyCode, result.userName, earlier});
+    const QString empCode = emp->value(0).toString();
+    std::optional<QSqlRecord> login;
+    if (userManClient(result.companyCode)) {
+        // These companies' log-ins are in USER_MAN, under the name the upload gives them.
+        result.userName = uploadLoginName(settings, empCode, empId, QString()).name;
+        login = portal.row(QStringLiteral("SELECT ISDELETED, USER_NAME FROM USER_MAN WHERE COMPANY_CODE = ? AND USER_NAME = ? AND EMP_ID = ? "
+                                          "ORDER BY ID"),
+                           {result.companyCode, result.userName, empId});
+    } else {
+        result.userName = essUserName(settings, empCode, empId);
+        // A log-in made before names carried the "-" keeps the name it was made with.
+        const QString earlier = result.companyCode + employeePart(settings, empCode, empId);
+        login = portal.row(QStringLiteral("SELECT ISDELETED, USER_NAME FROM USERMAN WHERE COMPANY_CODE = ? AND USER_NAME IN (?, ?) "
+                                          "AND EMP_ID = ? ORDER BY ID"),
+                           {result.companyCode, result.userName, earlier, empId});
+    }
     if (login)
         result.userName = login->value(1).toString();
     if (!login) {
@@ -148,8 +161,9 @@ void PortalLoginsModel::load(const db::Database& company, const db::Database& po
 
     std::vector<PortalLoginRow> rows;
     const auto found = portal.rows(QStringLiteral("SELECT E.EMP_ID, E.EMP_NAME, E.LOCATION, U.USER_NAME, E.LOCATION_ID, E.DOR "
-                                                  "FROM USERMAN U INNER JOIN EMP E ON E.COMPANY_CODE = U.COMPANY_CODE AND E.EMP_ID = U.EMP_ID "
-                                                  "WHERE U.COMPANY_CODE = ? AND U.ISDELETED = 0 ORDER BY E.EMP_NAME, E.EMP_ID"),
+                                                  "FROM %1 U INNER JOIN EMP E ON E.COMPANY_CODE = U.COMPANY_CODE AND E.EMP_ID = U.EMP_ID "
+                                                  "WHERE U.COMPANY_CODE = ? AND U.ISDELETED = 0 ORDER BY E.EMP_NAME, E.EMP_ID")
+                                       .arg(loginTable(portalCompanyCode)),
                                    {portalCompanyCode});
     for (const QSqlRecord& r : found) {
         PortalLoginRow row;

@@ -12,7 +12,7 @@ namespace zorv::payroll {
 class SettingValues;
 }
 
-// Employees' portal log-ins as the upload writes them (portal USERMAN and EMP): the log-in of one
+// Employees' portal log-ins as the upload writes them (portal USERMAN or USER_MAN, and EMP): the log-in of one
 // employee and the list of the company's live log-ins. Passwords are the portal's (kept there as
 // hashes): nothing here reads, shows or passes one.
 namespace zorv::portal {
@@ -56,8 +56,11 @@ struct LoginLookup {
 };
 
 // The portal log-in of the company employee `empId`, looked up under the company's own portal
-// company code (setting 12), by his name or by the name without the "-" that a log-in made
-// earlier carries. An employee outside the user's allotted locations (when any) is not found.
+// company code (setting 12) in the company's log-in table (loginTable): in USERMAN by his name or
+// by the name without the "-" that a log-in made earlier carries; in USER_MAN (TOVEK and MORVA)
+// by the name the upload gives (uploadLoginName). A log-in of that name that is another
+// employee's is not his. An employee outside the user's allotted locations (when any) is not
+// found.
 LoginLookup findPortalLogin(const db::Database& company, const db::Database& portal, const payroll::SettingValues& settings,
                             int empId, const QList<int>& userLocations);
 
@@ -75,8 +78,8 @@ struct PortalLoginRow {
     QDate leftOn;       // date of leaving (company, else portal); invalid while in service
 };
 
-// The company's live portal log-ins (ISDELETED 0) joined with the portal employees, by name; a
-// leaver is marked with his date of leaving.
+// The company's live portal log-ins (ISDELETED 0, in the company's log-in table) joined with the
+// portal employees, by name; a leaver is marked with his date of leaving.
 class PortalLoginsModel : public QAbstractTableModel {
     Q_OBJECT
 public:

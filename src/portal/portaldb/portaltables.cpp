@@ -46,10 +46,12 @@ PortalUpgradeResult upgradePortalDatabase(const db::Database& portal)
                 result.failures << QStringLiteral("%1.%2: %3").arg(t.name, c.name, error);
         }
     }
-    // A log-in name is one person's across every company of the portal, whatever its letter case.
-    if (portal.tableExists(QStringLiteral("USERMAN"))
-        && !portal.tryExec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS USERMAN_USER_NAME ON USERMAN (UPPER(USER_NAME))")))
-        result.failures << QStringLiteral("USERMAN: log-in names repeat on the portal; they are kept unique once they no longer do.");
+    // A log-in name is one person's across every company of the portal, whatever its letter case,
+    // in each log-in table (the upload also keeps a name out of the other table).
+    for (const QString& table : {QStringLiteral("USERMAN"), QStringLiteral("USER_MAN")})
+        if (portal.tableExists(table)
+            && !portal.tryExec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1_USER_NAME ON %1 (UPPER(USER_NAME))").arg(table)))
+            result.failures << QStringLiteral("%1: log-in names repeat on the portal; they are kept unique once they no longer do.").arg(table);
     tx.commit();
     return result;
 }

@@ -27,8 +27,8 @@ struct PortalUpgradeResult {
 
 // Creates each missing portal table with all its columns and adds each missing column to a table
 // that exists; what exists already is left as it is, so running it again changes nothing. A
-// statement that fails is passed over and listed. Log-in names (USERMAN.USER_NAME) get a unique
-// key across the portal, letter case aside. One transaction.
+// statement that fails is passed over and listed. Log-in names (USER_NAME of USERMAN and of
+// USER_MAN) each get a unique key across the portal, letter case aside. One transaction.
 PortalUpgradeResult upgradePortalDatabase(const db::Database& portal);
 
 // The company's printed name: setting 21 "Print Company Name" when it is not blank, else the

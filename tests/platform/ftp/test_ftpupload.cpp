@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -253,6 +254,140 @@ TEST(FtpUpload, BadInputIsRefusedBeforeAnythingIsSent)
     // Nothing reached the server: no log-in, no empty file.
     EXPECT_TRUE(server.commands().isEmpty()) << server.commands().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(server.remoteExists(QStringLiteral("myzorv/zorv/a.pdf")));
+}
+
+namespace {
+
+// The states a listener heard, by number.
+struct Heard {
+    std::vector<StateReport> reports;
+    StateListener listener()
+    {
+        return [this](const StateReport& r) { reports.push_back(r); };
+    }
+    std::vector<int> states() const
+    {
+        std::vector<int> out;
+        for (const StateReport& r : reports)
+            out.push_back(int(r.state));
+        return out;
+    }
+    const StateReport* first(SessionState s) const
+    {
+        for (const StateReport& r : reports)
+            if (r.state == s)
+                return &r;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST(FtpFolder, MakesOneFolderInTheLogInFolderAndReportsEachStateInOrder)
+{
+    FtpServer server;
+    ASSERT_GT(server.port, 0);
+    Heard heard;
+    FolderResult r = makeFolder(server.account(), QStringLiteral("E001"), heard.listener());
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(r.made);
+    EXPECT_EQ(r.responseCode, 257);
+    EXPECT_TRUE(QFileInfo(server.root() + QStringLiteral("/E001")).isDir());
+    EXPECT_EQ(heard.states(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 12, 9, 10}));
+    ASSERT_NE(heard.first(SessionState::ResponseCompleted), nullptr);
+    EXPECT_EQ(heard.first(SessionState::ResponseCompleted)->responseCode, 257);
+    EXPECT_TRUE(server.commands().contains(QStringLiteral("MKD E001"))) << server.commands().join(QLatin1Char('|')).toStdString();
+
+    // A folder already there: the server refuses to make it, which the state line shows as an
+    // error, but it is there.
+    Heard again;
+    r = makeFolder(server.account(), QStringLiteral("E001"), again.listener());
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_FALSE(r.made);
+    EXPECT_EQ(again.states(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 11, 9, 10}));
+    ASSERT_NE(again.first(SessionState::Error), nullptr);
+    EXPECT_EQ(again.first(SessionState::Error)->responseCode, 550);
+    EXPECT_FALSE(again.first(SessionState::Error)->responseText.isEmpty());
+
+    // A name with a blank is one folder.
+    r = makeFolder(server.account(), QStringLiteral("AB 12"));
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(QFileInfo(server.root() + QStringLiteral("/AB 12")).isDir());
+}
+
+TEST(FtpFolder, RefusalsAndFailuresAreToldAndNothingIsSentForABadName)
+{
+    FtpServer server;
+    ASSERT_GT(server.port, 0);
+    for (const QString& bad : {QStringLiteral("../E001"), QStringLiteral("E/001"), QStringLiteral("E\\001"), QStringLiteral(".."),
+                               QStringLiteral("."), QStringLiteral("  "), QStringLiteral("E001\r\nDELE x"), QStringLiteral("E\t1")}) {
+        Heard heard;
+        const FolderResult r = makeFolder(server.account(), bad, heard.listener());
+        EXPECT_FALSE(r.ok) << bad.toStdString();
+        EXPECT_FALSE(r.started) << bad.toStdString();
+        EXPECT_TRUE(r.error.startsWith(QStringLiteral("Invalid remote folder : "))) << r.error.toStdString();
+        EXPECT_TRUE(heard.reports.empty());
+    }
+    EXPECT_TRUE(server.commands().isEmpty()) << server.commands().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(QDir(server.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).contains(QStringLiteral("myzorv")));
+    EXPECT_EQ(QDir(server.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1);
+
+    // A wrong password: the log-in's refusal ends in an error report; no folder, no password in any text.
+    FtpAccount wrong = server.account();
+    wrong.password = QStringLiteral("wrong-Pw9");
+    Heard heard;
+    FolderResult r = makeFolder(wrong, QStringLiteral("E002"), heard.listener());
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(QFileInfo::exists(server.root() + QStringLiteral("/E002")));
+    ASSERT_NE(heard.first(SessionState::Error), nullptr);
+    EXPECT_EQ(heard.first(SessionState::Error)->responseCode, 530);
+    EXPECT_EQ(heard.states().back(), int(SessionState::Disconnected));
+    for (const StateReport& s : heard.reports)
+        EXPECT_FALSE(s.responseText.contains(QStringLiteral("wrong-Pw9")));
+    EXPECT_FALSE(r.error.contains(QStringLiteral("wrong-Pw9")));
+
+    // A reader may not make folders: the server's refusal, and the folder cannot be entered.
+    FtpAccount reader = server.account();
+    reader.user = QStringLiteral("reader");
+    reader.password = QStringLiteral("reader-pw");
+    Heard refused;
+    r = makeFolder(reader, QStringLiteral("E003"), refused.listener());
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.made);
+    EXPECT_EQ(r.responseCode, 550);
+    EXPECT_FALSE(QFileInfo::exists(server.root() + QStringLiteral("/E003")));
+    ASSERT_NE(refused.first(SessionState::Error), nullptr);
+    EXPECT_EQ(refused.first(SessionState::Error)->responseCode, 550);
+
+    // No server at all.
+    FtpAccount nobody = server.account();
+    {
+        QTcpServer s;
+        s.listen(QHostAddress::LocalHost, 0);
+        nobody.port = s.serverPort();
+    }
+    Heard none;
+    r = makeFolder(nobody, QStringLiteral("E004"), none.listener());
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.started);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("connect"), Qt::CaseInsensitive)) << r.error.toStdString();
+    ASSERT_NE(none.first(SessionState::Error), nullptr);
+    EXPECT_EQ(none.first(SessionState::Connected), nullptr);
+}
+
+TEST(FtpUpload, AnUploadReportsItsStatesToo)
+{
+    FtpServer server;
+    ASSERT_GT(server.port, 0);
+    QTemporaryDir local;
+    const QString path = writeLocal(local, QStringLiteral("a.pdf"), "data");
+    Heard heard;
+    const FtpResult r = uploadFile(server.account(), path, QStringLiteral("E009"), QStringLiteral("a.pdf"), TransferMode::Binary,
+                                   FolderUse::CreateAndRequire, heard.listener());
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(heard.states(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 12, 9, 10}));
+    ASSERT_NE(heard.first(SessionState::ResponseCompleted), nullptr);
+    EXPECT_EQ(heard.first(SessionState::ResponseCompleted)->responseCode, 226);
 }
 
 TEST(FtpUpload, TheOperatorIsToldWhereATransferFailedWithTheServersLastReply)

@@ -322,6 +322,49 @@ TEST_P(LoginMailTest, JoinersOnlyNoAccountAndNoLogins)
     EXPECT_EQ(portal::mailPortalLogins(none).message, QStringLiteral("Source Record Not Found..."));
 }
 
+// TOVEK and MORVA keep their log-ins in USER_MAN: the letters carry those names and the set-up
+// code is kept there; a USERMAN row under the same company is none of theirs.
+TEST_P(LoginMailTest, TovekAndMorvaLettersComeFromUserMan)
+{
+    SmtpSink sink({QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword});
+    ASSERT_GT(sink.port, 0);
+    storeAccount(sink.port);
+    for (const QString& code : {QStringLiteral("TOVEK"), QStringLiteral("MORVA")}) {
+        SCOPED_TRACE(code.toStdString());
+        // Without a USER_MAN log-in of the company there is nobody to mail, whatever USERMAN holds.
+        portalDb.execute(QStringLiteral("INSERT INTO EMP (COMPANY_CODE, EMP_ID, EMP_NAME, DOJ) VALUES (?, ?, 'Asha Rao', ?)"),
+                         {code, asha, QDate(2019, 7, 1)});
+        const qint64 stale = portalDb.insert(
+            QStringLiteral("INSERT INTO USERMAN (COMPANY_CODE, EMP_ID, USER_NAME, PASSWORD, MUST_CHANGE, SETUP_CODE) VALUES (?, ?, ?, 'h', 0, 'earlier')"),
+            {code, asha, code + QStringLiteral("-stale")});
+        UploadContext u = upload(code);
+        u.payroll = mailContext();
+        u.payroll.settings.setText(Setting::CompanyCodeToPrintWithEmployeeCode, code);
+        const int before = sink.count();
+        UploadOutcome o = portal::mailPortalLogins(u);
+        EXPECT_EQ(o.message, QStringLiteral("Source Record Not Found..."));
+        EXPECT_EQ(sink.count(), before);
+
+        const qint64 id = portalDb.insert(
+            QStringLiteral("INSERT INTO USER_MAN (COMPANY_CODE, EMP_ID, USER_NAME, PASSWORD, MUST_CHANGE, SETUP_CODE) VALUES (?, ?, ?, 'h', 0, 'earlier')"),
+            {code, asha, code + QStringLiteral("E001")});
+        o = portal::mailPortalLogins(u);
+        EXPECT_TRUE(o.ok) << o.message.toStdString();
+        EXPECT_EQ(o.written, 1);
+        ASSERT_EQ(sink.count(), before + 1);
+        const QString text = body(sink, before + 1);
+        EXPECT_TRUE(text.contains(QStringLiteral("User Name: ") + code + QStringLiteral("E001\r\n"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Company Code: ") + code));
+        EXPECT_FALSE(text.contains(QStringLiteral("-stale")));
+        const QRegularExpressionMatch setup = QRegularExpression(QStringLiteral("One-time set-up code: ([A-Z0-9]{12})\r\n")).match(text);
+        ASSERT_TRUE(setup.hasMatch()) << text.toStdString();
+        const QSqlRecord kept = *portalDb.row(QStringLiteral("SELECT SETUP_CODE, MUST_CHANGE FROM USER_MAN WHERE ID = ?"), {id});
+        EXPECT_TRUE(crypto::verifyPassword(kept.value(0).toString(), setup.captured(1)));
+        EXPECT_EQ(kept.value(1).toInt(), 1);
+        EXPECT_EQ(portalDb.scalar(QStringLiteral("SELECT SETUP_CODE FROM USERMAN WHERE ID = ?"), {stale}).toString(), QStringLiteral("earlier"));
+    }
+}
+
 ZORV_INSTANTIATE_BACKENDS(LoginMailTest);
 
 TEST(LoginMailLetter, AnswersAndLetter)
