@@ -8,7 +8,7 @@
 #include "platform/db/database.h"
 #include "platform/paths/paths.h"
 #include "portal/datafile/portaldatafile.h"
-#include "portal/portaldb/portalconnection.h"
+#include "foundation/portaldb/portalconnection.h"
 #include "portal/portaldb/portaltables.h"
 #include "portal/upload/tableuploads.h"
 #include "schema/maindb.h"

@@ -4,7 +4,7 @@
 #include "core/settings.h"
 #include "platform/crypto/secretbox.h"
 #include "platform/paths/paths.h"
-#include "portal/portaldb/portalconnection.h"
+#include "foundation/portaldb/portalconnection.h"
 #include "foundation/context/settingvalues.h"
 
 #include <QFileInfo>

@@ -33,7 +33,7 @@ void Open_Company_Connection(const QString& catalogue, const QString& server, co
 
 
 // Opens gWebDb, the portal database, from the settings "Web Site-Server Name", "Web Site-Database
-// Name", "Web Site-Database User Name" and "Web Site-Database Password" (portal/portaldb/
+// Name", "Web Site-Database User Name" and "Web Site-Database Password" (foundation/portaldb/
 // portalconnection.h); an open connection is reused. The server "Local" names the SQLite file
 // DATA/<database>.db. Throws db::DbError with the refusal's message or the failure.
 void Open_Web_Connection();

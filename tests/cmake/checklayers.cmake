@@ -7,7 +7,9 @@ set(cases
   "logic_links_form|1|zorv_shop is below the screens but links zorv_shop_forms"
   "foundation_links_logic|1|zorv_foundation_base \\(layer 1\\) links zorv_shop of the higher layer 3"
   "foundation_includes_logic|1|src/foundation/base/cases/reachesup.cpp \\(zorv_foundation_base, layer 1\\) includes shop/ of zorv_shop, layer 3"
-  "folders_include_each_other|1|src/shop/ and src/stock/ include each other: src/shop/cases/cycle.cpp: #include \"stock/stock.h\" and src/stock/stock.cpp: #include \"shop/rules.h\"")
+  "folders_include_each_other|1|src/shop/ and src/stock/ include each other: src/shop/cases/cycle.cpp: #include \"stock/stock.h\" and src/stock/stock.cpp: #include \"shop/rules.h\""
+  "logic_folders_loop|1|The logic libraries of src/ include each other in a loop, src/shop/ -> src/till/ -> src/stock/ -> src/shop/: src/shop/cases/totill.cpp: #include \"till/till.h\" src/till/cases/tostock.cpp: #include \"stock/stock.h\" src/stock/stock.cpp: #include \"shop/rules.h\""
+  "screen_closes_a_loop|0|")
 set(failures "")
 foreach(c ${cases})
   string(REPLACE "|" ";" parts "${c}")

@@ -1,7 +1,7 @@
 #include "foundation/common/messages.h"
 #include "foundation/context/settingnumbers.h"
 #include "portal/forms/frmnews.h"
-#include "portal/portaldb/portalconnection.h"
+#include "foundation/portaldb/portalconnection.h"
 #include "portal/portaldb/portaltables.h"
 #include "tests/support/scriptedui.h"
 #include "tests/support/testsupport.h"

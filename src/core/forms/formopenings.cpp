@@ -6,7 +6,7 @@
 #include "ui/uiservices.h"
 #include "foundation/common/messages.h"
 #include "core/settings.h"
-#include "portal/portaldb/portalconnection.h"
+#include "foundation/portaldb/portalconnection.h"
 
 #include <QAbstractButton>
 #include <QLocale>

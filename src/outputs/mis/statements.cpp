@@ -1,6 +1,7 @@
 #include "outputs/mis/statements.h"
 #include "foundation/context/settingnumbers.h"
 #include "outputs/mis/bonusregister.h"
+#include "outputs/mis/currentctc.h"
 #include "outputs/mis/leaveregister.h"
 #include "outputs/mis/misfiles.h"
 #include "outputs/mis/overtime.h"
@@ -181,6 +182,7 @@ void registerMisReports(const std::function<void(const QString& option, ReportBu
     add(QStringLiteral("OOTREG"), Overtime_Register);
     add(QStringLiteral("OBONUS"), BonusStatement);
     add(QStringLiteral("OEX_GRATIA"), ExGratiaStatement);
+    add(QStringLiteral("OCTC"), buildCurrentCtc);
 }
 
 } // namespace zorv::reports::mis

@@ -3,7 +3,7 @@
 
 #include "foundation/common/messages.h"
 #include "portal/forms/portalloginforms.h"
-#include "portal/portaldb/portalconnection.h"
+#include "foundation/portaldb/portalconnection.h"
 #include "security/userrights.h"
 #include "ui/formregistry.h"
 

@@ -1,7 +1,7 @@
 #include "portal/forms/portalloginforms.h"
 
 #include "foundation/common/messages.h"
-#include "portal/portaldb/portalconnection.h"
+#include "foundation/portaldb/portalconnection.h"
 #include "portal/portaldb/portallogins.h"
 #include "security/userrights.h"
 #include "ui/formregistry.h"

@@ -2,6 +2,7 @@
 #include "portal/moreuploads/moreuploads.h"
 
 #include "portal/portaldb/portaltables.h"
+#include "outputs/mis/currentctc.h"
 #include "reports/registers/registers.h"
 #include "platform/paths/paths.h"
 

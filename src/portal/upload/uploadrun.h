@@ -1,7 +1,7 @@
 #pragma once
 #include "foundation/context/payrollcontext.h"
 #include "foundation/context/sqlfragment.h"
-#include "portal/portaldb/portalconnection.h"
+#include "foundation/portaldb/portalconnection.h"
 #include "portal/upload/uploadcontext.h"
 
 #include <QDate>

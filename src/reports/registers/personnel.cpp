@@ -138,7 +138,6 @@ void registerRegisterReports(const std::function<void(const QString& option, Rep
     add(QStringLiteral("ORECONCILATION"), buildReconciliation);
     add(QStringLiteral("ONEGATIVE_SALARY"), buildNegativeSalary);
     add(QStringLiteral("OSALARY_VARIATION"), buildSalaryVariation);
-    add(QStringLiteral("OCTC"), buildCurrentCtc);
     add(QStringLiteral("OATTENDANCE"), buildAttendance);
     add(QStringLiteral("ONEW_EMP_LIST"), buildJoiningList);
     add(QStringLiteral("OEX_EMP_LIST"), buildLeavingList);

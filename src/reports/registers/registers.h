@@ -7,8 +7,8 @@
 
 // The registers and statements of a salary month or year: salary registers (cross-tab, cost
 // centre, column formats), annual sheets, reimbursement statement and balance, arrear sheet,
-// reconciliation, negative salaries, salary variation, current CTC, attendance, joining and
-// leaving lists, loan register and no-dues certificate.
+// reconciliation, negative salaries, salary variation, attendance, joining and leaving lists,
+// loan register and no-dues certificate.
 //
 // Each builder reads the request, may fill its own work table (keyed by a run id) and returns
 // the job to render. Builders never write masters. The answers they read (ReportRequest::answers):
@@ -49,7 +49,6 @@ ReportJob buildArrearSheet(const payroll::PayrollContext&, const ReportRequest&)
 ReportJob buildReconciliation(const payroll::PayrollContext&, const ReportRequest&);           // ORECONCILATION (RECO)
 ReportJob buildNegativeSalary(const payroll::PayrollContext&, const ReportRequest&);           // ONEGATIVE_SALARY (NSALERY)
 ReportJob buildSalaryVariation(const payroll::PayrollContext&, const ReportRequest&);          // OSALARY_VARIATION (SALVAR, SALVARD)
-ReportJob buildCurrentCtc(const payroll::PayrollContext&, const ReportRequest&);               // OCTC (CTC), fills WKCTC
 ReportJob buildAttendance(const payroll::PayrollContext&, const ReportRequest&);               // OATTENDANCE (EMP_ATTEND)
 ReportJob buildJoiningList(const payroll::PayrollContext&, const ReportRequest&);              // ONEW_EMP_LIST (DOJEMP)
 ReportJob buildLeavingList(const payroll::PayrollContext&, const ReportRequest&);              // OEX_EMP_LIST (DOJEMP)

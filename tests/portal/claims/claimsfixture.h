@@ -2,7 +2,7 @@
 #include "platform/crypto/secretbox.h"
 #include "portal/claims/claimapproval.h"
 #include "portal/claims/claimposting.h"
-#include "portal/portaldb/portalconnection.h"
+#include "foundation/portaldb/portalconnection.h"
 #include "portal/portaldb/portaltables.h"
 #include "tests/payroll/inputs/inputsfixture.h"
 

@@ -2,7 +2,7 @@
 
 #include "foundation/context/settingnumbers.h"
 #include "platform/crypto/secretbox.h"
-#include "portal/portaldb/portalconnection.h"
+#include "foundation/portaldb/portalconnection.h"
 #include "platform/paths/paths.h"
 #include "portal/portaldb/portaltables.h"
 

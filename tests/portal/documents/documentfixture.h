@@ -2,7 +2,7 @@
 #include "tests/reports/reportsfixture.h"
 
 #include "portal/documents/documentuploads.h"
-#include "portal/portaldb/portalconnection.h"
+#include "foundation/portaldb/portalconnection.h"
 
 #include <QProcess>
 #include <QSet>

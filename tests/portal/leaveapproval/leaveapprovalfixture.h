@@ -4,7 +4,7 @@
 #include "foundation/context/settingnumbers.h"
 #include "payroll/leave/leaveledger.h"
 #include "platform/crypto/secretbox.h"
-#include "portal/portaldb/portalconnection.h"
+#include "foundation/portaldb/portalconnection.h"
 #include "portal/portaldb/portaltables.h"
 #include "tests/leave/leavefixture.h"
 

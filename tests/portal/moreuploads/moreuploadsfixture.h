@@ -5,7 +5,7 @@
 #include "platform/crypto/passwordhash.h"
 #include "platform/crypto/secretbox.h"
 #include "portal/moreuploads/moreuploads.h"
-#include "portal/portaldb/portalconnection.h"
+#include "foundation/portaldb/portalconnection.h"
 #include "portal/portaldb/portaltables.h"
 
 namespace zorv::test {

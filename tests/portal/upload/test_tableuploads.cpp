@@ -3,7 +3,7 @@
 #include "foundation/context/settingnumbers.h"
 #include "platform/crypto/passwordhash.h"
 #include "platform/crypto/secretbox.h"
-#include "portal/portaldb/portalconnection.h"
+#include "foundation/portaldb/portalconnection.h"
 #include "portal/portaldb/portaltables.h"
 #include "portal/upload/tableuploads.h"
 #include "portal/upload/uploadrun.h"

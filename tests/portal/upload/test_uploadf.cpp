@@ -3,7 +3,7 @@
 #include "foundation/common/messages.h"
 #include "foundation/context/settingnumbers.h"
 #include "platform/crypto/secretbox.h"
-#include "portal/portaldb/portalconnection.h"
+#include "foundation/portaldb/portalconnection.h"
 #include "portal/portaldb/portaltables.h"
 #include "portal/upload/forms/uploadf.h"
 #include "portal/upload/tableuploads.h"

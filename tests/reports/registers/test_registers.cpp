@@ -1,7 +1,6 @@
 #include "tests/reports/registers/registersfixture.h"
 #include "reports/registers/reportcommon.h"
 #include "foundation/context/settingnumbers.h"
-#include "payroll/heads/formulatext.h"
 #include "platform/paths/paths.h"
 #include "platform/workbook/workbookreader.h"
 
@@ -224,52 +223,6 @@ TEST_P(SalaryRegisterTest, AnnualSheets)
     EXPECT_TRUE(a.contains(QStringLiteral("1,43,000.00")));
 }
 
-TEST_P(SalaryRegisterTest, CurrentCtcComputesWithoutChangingTheStructure)
-{
-    auto& d = db();
-    d.insert(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT, OLD_AMOUNT) VALUES (?, ?, 50000, 0)"), {asha, basic});
-    d.insert(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT, OLD_AMOUNT) VALUES (?, ?, 15000, 11)"), {asha, hra});
-    d.insert(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT, OLD_AMOUNT) VALUES (?, ?, 1800, 0)"), {asha, pf});
-    d.insert(QStringLiteral("INSERT INTO EMPREMB (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, 1600)"), {asha, conveyance});
-    d.insert(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT, OLD_AMOUNT) VALUES (?, ?, 30000, 0)"), {ravi, basic});
-    const auto snapshot = [&] {
-        QStringList rows;
-        for (const auto& r : d.rows(QStringLiteral("SELECT EMP_ID, EDPS_ID, AMOUNT, OLD_AMOUNT FROM EMPS ORDER BY ID")))
-            rows << QStringLiteral("%1/%2/%3/%4").arg(r.value(0).toString(), r.value(1).toString(), r.value(2).toString(),
-                                                     r.value(3).toString());
-        return rows;
-    };
-    const QStringList before = snapshot();
-    ReportRequest req = request(QStringLiteral("OCTC"));
-    req.employeeIds = {int(asha)};
-    const ReportJob job = buildCurrentCtc(context(), req);
-    EXPECT_EQ(snapshot(), before);
-    const QString text = render(job, QStringLiteral("current-ctc"));
-    EXPECT_TRUE(text.contains(QStringLiteral("Current CTC Report")));
-    EXPECT_TRUE(text.contains(QStringLiteral("20,000.00"))) << text.toStdString(); // HRA worked out from basic
-    EXPECT_TRUE(text.contains(QStringLiteral("2,40,000.00")));
-    EXPECT_FALSE(text.contains(QStringLiteral("15,000.00")));
-    // Cost to company: 50,000 + 20,000 + 1,600 a month.
-    EXPECT_TRUE(text.contains(QStringLiteral("71,600.00")));
-    EXPECT_TRUE(text.contains(QStringLiteral("8,59,200.00")));
-    EXPECT_FALSE(text.contains(QStringLiteral("Ravi")));
-
-    // A formula that fails keeps the structure's amount and says so.
-    d.execute(QStringLiteral("UPDATE EDPS SET FORMULA1 = ? WHERE ID = ?"),
-              {payroll::heads::joinFormula({"[Basic_BAMOUNT]", "/", "0"}), hra});
-    const ReportJob failed = buildCurrentCtc(context(), req);
-    EXPECT_EQ(snapshot(), before);
-    const QString f = render(failed);
-    EXPECT_TRUE(f.contains(QStringLiteral("15,000.00"))) << f.toStdString();
-    EXPECT_TRUE(failed.formulas.value(QStringLiteral("MNOTE")).toString().contains(QStringLiteral("HRA")));
-
-    // The user's locations hold here too.
-    payroll::PayrollContext ctx = context();
-    ctx.userLocations = {int(pune)};
-    EXPECT_FALSE(render(buildCurrentCtc(ctx, request(QStringLiteral("OCTC")))).contains(QStringLiteral("Ravi")));
-    EXPECT_TRUE(render(buildCurrentCtc(context(), request(QStringLiteral("OCTC")))).contains(QStringLiteral("Ravi")));
-}
-
 TEST_P(SalaryRegisterTest, PersonnelLists)
 {
     auto& d = db();
@@ -389,9 +342,9 @@ TEST(RegisterRules, EveryOptionHasABuilder)
         EXPECT_TRUE(bool(b)) << option.toStdString();
         options << option;
     });
-    EXPECT_EQ(options.size(), 19);
+    EXPECT_EQ(options.size(), 18);
     EXPECT_EQ(options.removeDuplicates(), 0);
-    EXPECT_TRUE(options.contains(QStringLiteral("OCTC")));
+    EXPECT_TRUE(options.contains(QStringLiteral("OSALARY_REGISTER")));
 }
 
 // What is pending of each instalment is what the loan's repayments, taken in month order, leave

@@ -4,7 +4,7 @@
 #include "foundation/common/messages.h"
 #include "foundation/context/sqllists.h"
 #include "portal/claims/claimposting.h"
-#include "portal/portaldb/portalconnection.h"
+#include "foundation/portaldb/portalconnection.h"
 #include "security/userrights.h"
 #include "ui/formregistry.h"
 #include "ui/lookups.h"

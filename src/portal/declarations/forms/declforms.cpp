@@ -1,7 +1,7 @@
 #include "portal/declarations/forms/declforms.h"
 
 #include "foundation/common/messages.h"
-#include "portal/portaldb/portalconnection.h"
+#include "foundation/portaldb/portalconnection.h"
 #include "security/forms/currentrights.h"
 #include "security/userrights.h"
 #include "ui/formregistry.h"

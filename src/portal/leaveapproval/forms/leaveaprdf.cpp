@@ -2,7 +2,7 @@
 #include "ui/widgethelpers.h"
 
 #include "foundation/common/messages.h"
-#include "portal/portaldb/portalconnection.h"
+#include "foundation/portaldb/portalconnection.h"
 #include "portal/portaldb/portaltables.h"
 #include "security/userrights.h"
 #include "ui/formregistry.h"

@@ -3,7 +3,7 @@
 
 #include "foundation/common/messages.h"
 #include "foundation/context/settingnumbers.h"
-#include "portal/portaldb/portalconnection.h"
+#include "foundation/portaldb/portalconnection.h"
 #include "portal/moreuploads/moreuploads.h"
 #include "portal/upload/tableuploads.h"
 #include "ui/masterhelpers.h"

@@ -1,4 +1,4 @@
-#include "portal/portaldb/portalconnection.h"
+#include "foundation/portaldb/portalconnection.h"
 
 #include "foundation/context/settingnumbers.h"
 #include "foundation/context/settingvalues.h"

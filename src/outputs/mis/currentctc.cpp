@@ -1,4 +1,5 @@
 // The current cost to company, worked out from the salary structure without changing it.
+#include "outputs/mis/currentctc.h"
 #include "reports/registers/reportcommon.h"
 #include "foundation/context/settingnumbers.h"
 #include "payroll/heads/formulainputs.h"

@@ -1,0 +1,1 @@
+#include "till/till.h"
