@@ -217,6 +217,40 @@ struct SlistDeleter {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
+// What makes the account unusable before any connection (a bad host, port, user name or
+// password); empty when it may be tried.
+QString accountProblem(const FtpAccount& account)
+{
+    const QString host = account.host.trimmed();
+    if (host.isEmpty() || !isValidHost(host))
+        return QStringLiteral("Invalid FTP server name : %1").arg(host.simplified());
+    if (account.port > 65535)
+        return QStringLiteral("Invalid FTP port : %1").arg(account.port);
+    if (hasControl(account.user) || hasControl(account.password))
+        return QStringLiteral("Invalid FTP user name or password");
+    return {};
+}
+
+// TLS for FTPS, the time limits and the log-in of every connection to the account. libcurl
+// keeps its own copies of the strings.
+void setSecurityAndLogin(CURL* c, const FtpAccount& account)
+{
+    if (account.protocol == Protocol::Ftps) {
+        // TLS before the log-in, on the control and the data connection; the certificate and
+        // the host name are verified (libcurl's default, kept on).
+        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!account.caFile.isEmpty())
+            curl_easy_setopt(c, CURLOPT_CAINFO, QFile::encodeName(account.caFile).constData());
+    }
+    const long timeout = account.timeoutSeconds > 0 ? account.timeoutSeconds : 30;
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, timeout);
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
+    curl_easy_setopt(c, CURLOPT_USERNAME, account.user.toUtf8().constData());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, account.password.toUtf8().constData());
+}
+
 } // namespace
 
 QString newHostKeyQuestion(const QString& keyType, const QString& fingerprint)
@@ -240,24 +274,15 @@ FtpResult uploadFile(const FtpAccount& account, const QString& localPath, const 
 {
     FtpResult result;
     const QString host = account.host.trimmed();
-    if (host.isEmpty() || !isValidHost(host)) {
-        result.error = QStringLiteral("Invalid FTP server name : %1").arg(host.simplified());
+    result.error = accountProblem(account);
+    if (!result.error.isEmpty())
         return result;
-    }
-    if (account.port > 65535) {
-        result.error = QStringLiteral("Invalid FTP port : %1").arg(account.port);
-        return result;
-    }
     if (remoteName.isEmpty() || hasControl(remoteName)) {
         result.error = QStringLiteral("Invalid remote file name : %1").arg(remoteName.simplified());
         return result;
     }
     if (hasControl(remoteFolder)) {
         result.error = QStringLiteral("Invalid remote folder : %1").arg(remoteFolder.simplified());
-        return result;
-    }
-    if (hasControl(account.user) || hasControl(account.password)) {
-        result.error = QStringLiteral("Invalid FTP user name or password");
         return result;
     }
 
@@ -313,25 +338,7 @@ FtpResult uploadFile(const FtpAccount& account, const QString& localPath, const 
         if (mode == TransferMode::Ascii)
             curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, 1L);
     }
-    const QByteArray caFile = QFile::encodeName(account.caFile);
-    if (account.protocol == Protocol::Ftps) {
-        // TLS before the log-in, on the control and the data connection; the certificate and
-        // the host name are verified (libcurl's default, kept on).
-        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!caFile.isEmpty())
-            curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
-    }
-
-    const long timeout = account.timeoutSeconds > 0 ? account.timeoutSeconds : 30;
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, timeout);
-    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
-
-    const QByteArray user = account.user.toUtf8();
-    const QByteArray password = account.password.toUtf8();
-    curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
-    curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+    setSecurityAndLogin(c, account);
 
     // A folder that cannot be entered is passed over ('*'), as the store then goes to the log-in
     // folder; a required one is made first (a folder that exists already refuses MKD, passed
@@ -421,22 +428,13 @@ FolderResult makeFolder(const FtpAccount& account, const QString& folder, const 
 {
     FolderResult result;
     const QString host = account.host.trimmed();
-    if (host.isEmpty() || !isValidHost(host)) {
-        result.error = QStringLiteral("Invalid FTP server name : %1").arg(host.simplified());
+    result.error = accountProblem(account);
+    if (!result.error.isEmpty())
         return result;
-    }
-    if (account.port > 65535) {
-        result.error = QStringLiteral("Invalid FTP port : %1").arg(account.port);
-        return result;
-    }
     const QString name = folder.trimmed();
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/'))
         || name.contains(QLatin1Char('\\')) || hasControl(name)) {
         result.error = QStringLiteral("Invalid remote folder : %1").arg(name.simplified());
-        return result;
-    }
-    if (hasControl(account.user) || hasControl(account.password)) {
-        result.error = QStringLiteral("Invalid FTP user name or password");
         return result;
     }
     if (account.protocol == Protocol::Sftp) {
@@ -461,21 +459,7 @@ FolderResult makeFolder(const FtpAccount& account, const QString& folder, const 
     curl_easy_setopt(c, CURLOPT_FTPPORT, nullptr);
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
-    const QByteArray caFile = QFile::encodeName(account.caFile);
-    if (account.protocol == Protocol::Ftps) {
-        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!caFile.isEmpty())
-            curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
-    }
-    const long timeout = account.timeoutSeconds > 0 ? account.timeoutSeconds : 30;
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, timeout);
-    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
-    const QByteArray user = account.user.toUtf8();
-    const QByteArray password = account.password.toUtf8();
-    curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
-    curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+    setSecurityAndLogin(c, account);
     std::unique_ptr<curl_slist, SlistDeleter> quote(curl_slist_append(nullptr, ("*MKD " + name.toUtf8()).constData()));
     curl_easy_setopt(c, CURLOPT_QUOTE, quote.get());
 
