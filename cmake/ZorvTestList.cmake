@@ -33,6 +33,10 @@ foreach(line IN LISTS lines)
   string(REGEX REPLACE "  +#.*$" "" line "${line}")
   if(line MATCHES "^  ([^ ].*)$")
     set(test "${CMAKE_MATCH_1}")
+    # Disabled tests are run only by the program's own tests, as helpers in another process.
+    if(test MATCHES "^DISABLED_" OR suite MATCHES "^DISABLED_")
+      continue()
+    endif()
     if(test MATCHES "/(SQLite|PostgreSQL)$")
       set(backend "${CMAKE_MATCH_1}")
       string(REGEX REPLACE "[^A-Za-z0-9_]" "_" key "${suite}_${backend}")
@@ -54,7 +58,10 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
-set(env "QT_QPA_PLATFORM=offscreen;ZORV_SOURCE_DIR=${SOURCE_DIR};ZORV_TEST_CACHE=${CACHE_DIR}")
+# The company templates made by the build's libraries are kept for every program of the build,
+# stamped with the static libraries found under the build folder (the cache folder's parent).
+get_filename_component(build_dir "${CACHE_DIR}" DIRECTORY)
+set(env "QT_QPA_PLATFORM=offscreen;ZORV_SOURCE_DIR=${SOURCE_DIR};ZORV_TEST_CACHE=${CACHE_DIR};ZORV_TEST_BUILD=${build_dir}")
 string(REPLACE "," ";" labels "${TEST_LABELS}")
 set(out "")
 # The other tests first. CTest starts the entries of higher COST first.

@@ -2,10 +2,19 @@
 #include "tests/schema/schemalisting.h"
 #include "tests/schema/viewfixture.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/upgraderecipe.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QLockFile>
+#include <QProcess>
 #include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -219,5 +228,233 @@ TEST_P(CompanyTemplateTest, ACompanyWithAChangedLayoutIsNotHandedOn)
 }
 
 ZORV_INSTANTIATE_BACKENDS(CompanyTemplateTest);
+
+// The templates of recipes made by the build's own libraries are shared by the test programs of
+// the build. Each case runs this program's helper below in other processes, as copies of this
+// program under other names (to the cache, other test programs of the same build), with a cache
+// folder, a build folder of one (fake) static library and a log of their own.
+class CompanyTemplateSharingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("build/lib"))));
+        library = dir.filePath(QStringLiteral("build/lib/libfake.a"));
+        writeLibrary("one");
+        cache = dir.filePath(QStringLiteral("cache"));
+        log = dir.filePath(QStringLiteral("templates.log"));
+    }
+
+    void TearDown() override
+    {
+        for (QProcess* p : running) {
+            p->kill();
+            p->waitForFinished(10000);
+            delete p;
+        }
+    }
+
+    void writeLibrary(const QByteArray& content)
+    {
+        QFile f(library);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(content) == content.size());
+    }
+
+    // This program copied under another name.
+    QString program(const QString& name)
+    {
+        const QString copy = dir.filePath(name);
+        if (!QFile::exists(copy))
+            EXPECT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), copy));
+        return copy;
+    }
+
+    QProcess* start(const QString& exe, const QString& helper = QStringLiteral("MakeAnUpgradedCompany"),
+                    const QString& lockFile = {})
+    {
+        auto* p = new QProcess;
+        running << p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZORV_TEST_CACHE"), cache);
+        env.insert(QStringLiteral("ZORV_TEST_BUILD"), dir.filePath(QStringLiteral("build")));
+        env.insert(QStringLiteral("ZORV_TEST_TEMPLATE_LOG"), log);
+        env.insert(QStringLiteral("ZORV_SHARING_LOCK"), lockFile);
+        env.remove(QStringLiteral("GTEST_OUTPUT"));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(exe, {QStringLiteral("--gtest_also_run_disabled_tests"),
+                       QStringLiteral("--gtest_filter=CompanyTemplateSharingHelper.DISABLED_") + helper});
+        EXPECT_TRUE(p->waitForStarted(30000));
+        return p;
+    }
+
+    // The helper's exit code, and its output on a failure.
+    int finish(QProcess* p)
+    {
+        EXPECT_TRUE(p->waitForFinished(120000));
+        const QByteArray out = p->readAll();
+        const int rc = p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
+        EXPECT_EQ(rc, 0) << out.toStdString();
+        return rc;
+    }
+
+    int run(const QString& exe) { return finish(start(exe)); }
+
+    // The log's lines that begin with `what`.
+    QStringList logged(const char* what) const
+    {
+        QFile f(log);
+        QStringList out;
+        if (f.open(QIODevice::ReadOnly))
+            for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                if (line.startsWith(QLatin1String(what) + QLatin1Char(' ')))
+                    out << line;
+        return out;
+    }
+
+    std::string logText() const
+    {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("(no log)");
+    }
+
+    // The entries of the cache folder (no lock files, marks or staging folders).
+    QStringList entries() const
+    {
+        QStringList out;
+        for (const QString& e : QDir(cache).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            if (!e.contains(QLatin1String(".tmp-")))
+                out << e;
+        return out;
+    }
+
+    QTemporaryDir dir;
+    QString library;
+    QString cache;
+    QString log;
+    QList<QProcess*> running;
+};
+
+// Helpers of CompanyTemplateSharingTest, run only in its processes.
+TEST(CompanyTemplateSharingHelper, DISABLED_MakeAnUpgradedCompany)
+{
+    test::TempHome home;
+    test::TempCompany c(db::Backend::SQLite);
+    schema::UpgradeContext u;
+    u.companyName = QStringLiteral("Shared Works");
+    u.fyStart = QDate(2024, 4, 1);
+    u.fyEnd = QDate(2025, 3, 31);
+    u.monthStart = QDate(2024, 4, 1);
+    test::makeUpgradedCompany(c, "sharing check", u, 1);
+    EXPECT_GT(c.db().scalar(QStringLiteral("SELECT COUNT(*) FROM EDPS")).toInt(), 0);
+    EXPECT_TRUE(QFile::exists(paths::home() + QStringLiteral("MAINDB.db")));
+}
+
+// Holds the lock file $ZORV_SHARING_LOCK until killed.
+TEST(CompanyTemplateSharingHelper, DISABLED_HoldALock)
+{
+    QLockFile lock(qEnvironmentVariable("ZORV_SHARING_LOCK"));
+    ASSERT_TRUE(lock.tryLock(0));
+    std::printf("locked\n");
+    std::fflush(stdout);
+    QThread::sleep(120);
+}
+
+TEST_F(CompanyTemplateSharingTest, TwoProgramsOfABuildMakeOneTemplate)
+{
+    ASSERT_EQ(run(program(QStringLiteral("test_sharing_one"))), 0);
+    ASSERT_EQ(run(program(QStringLiteral("test_sharing_two"))), 0);
+    EXPECT_EQ(entries().size(), 1) << entries().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(logged("made").size(), 1) << logText();
+    // The same program once more copies it too.
+    ASSERT_EQ(run(program(QStringLiteral("test_sharing_one"))), 0);
+    EXPECT_EQ(logged("made").size(), 1) << logText();
+}
+
+TEST_F(CompanyTemplateSharingTest, ARebuiltLibraryMakesTheTemplateAgain)
+{
+    ASSERT_EQ(run(program(QStringLiteral("test_sharing_one"))), 0);
+    const QStringList first = entries();
+    ASSERT_EQ(first.size(), 1);
+    // The library rebuilt: another size and time.
+    writeLibrary("one and two");
+    QFile f(library);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    f.close();
+    ASSERT_EQ(run(program(QStringLiteral("test_sharing_two"))), 0);
+    EXPECT_EQ(logged("made").size(), 2) << logText();
+    // The entry of the earlier build is gone; the new one is used from now on.
+    const QStringList second = entries();
+    ASSERT_EQ(second.size(), 1) << second.join(QLatin1Char(' ')).toStdString();
+    EXPECT_NE(second.first(), first.first());
+    ASSERT_EQ(run(program(QStringLiteral("test_sharing_one"))), 0);
+    EXPECT_EQ(logged("made").size(), 2) << logText();
+}
+
+TEST_F(CompanyTemplateSharingTest, AProgramWaitsForAnotherMakingTheTemplate)
+{
+    ASSERT_EQ(run(program(QStringLiteral("test_sharing_one"))), 0);
+    ASSERT_EQ(entries().size(), 1);
+    const QString name = entries().first();
+    // The entry taken away and its lock held here, as by a process still making it.
+    const QString entry = cache + QLatin1Char('/') + name;
+    const QString aside = dir.filePath(QStringLiteral("aside"));
+    ASSERT_TRUE(QDir().rename(entry, aside));
+    QLockFile lock(entry + QStringLiteral(".lock"));
+    ASSERT_TRUE(lock.tryLock(0));
+    QProcess* waiting = start(program(QStringLiteral("test_sharing_two")));
+    QElapsedTimer t;
+    t.start();
+    bool ended = false;
+    while (logged("waiting").isEmpty() && !ended && t.elapsed() < 60000)
+        ended = waiting->waitForFinished(50);
+    ASSERT_EQ(logged("waiting").size(), 1) << logText() << waiting->readAll().toStdString();
+    EXPECT_TRUE(logged("waiting").first().contains(name)) << logText();
+    // It keeps waiting while the lock is held.
+    EXPECT_FALSE(ended || waiting->waitForFinished(300)) << waiting->readAll().toStdString();
+    // The maker ends: the entry is there and the lock free.
+    ASSERT_TRUE(QDir().rename(aside, entry));
+    lock.unlock();
+    ASSERT_EQ(finish(waiting), 0);
+    EXPECT_EQ(logged("made").size(), 1) << logText();
+}
+
+TEST_F(CompanyTemplateSharingTest, ALockLeftByAKilledProcessIsTakenOver)
+{
+    ASSERT_EQ(run(program(QStringLiteral("test_sharing_one"))), 0);
+    ASSERT_EQ(entries().size(), 1);
+    const QString entry = cache + QLatin1Char('/') + entries().first();
+    ASSERT_TRUE(QDir(entry).removeRecursively());
+    QProcess* holder = start(program(QStringLiteral("test_sharing_one")), QStringLiteral("HoldALock"),
+                             entry + QStringLiteral(".lock"));
+    QElapsedTimer t;
+    t.start();
+    QByteArray out;
+    while (!out.contains("locked") && holder->state() == QProcess::Running && t.elapsed() < 60000) {
+        holder->waitForReadyRead(100);
+        out += holder->readAll();
+    }
+    ASSERT_TRUE(out.contains("locked")) << out.toStdString();
+    holder->kill();
+    ASSERT_TRUE(holder->waitForFinished(10000));
+    ASSERT_TRUE(QFile::exists(entry + QStringLiteral(".lock")));
+    ASSERT_EQ(run(program(QStringLiteral("test_sharing_two"))), 0);
+    EXPECT_EQ(logged("made").size(), 2) << logText();
+    EXPECT_EQ(entries().size(), 1);
+}
+
+TEST_F(CompanyTemplateSharingTest, ProgramsStartedTogetherMakeTheTemplateOnce)
+{
+    QList<QProcess*> together;
+    for (const char* name : {"test_sharing_one", "test_sharing_two", "test_sharing_three"})
+        together << start(program(QString::fromLatin1(name)));
+    for (QProcess* p : together)
+        EXPECT_EQ(finish(p), 0);
+    EXPECT_EQ(logged("made").size(), 1) << logText();
+    EXPECT_EQ(entries().size(), 1) << entries().join(QLatin1Char(' ')).toStdString();
+    // No staging folder is left behind.
+    EXPECT_EQ(QDir(cache).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+}
 
 } // namespace

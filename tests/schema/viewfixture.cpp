@@ -49,7 +49,9 @@ void upgradeNewCompany(TempCompany& company, const schema::UpgradeContext& ctx)
 {
     if (!upgradeCopyable(ctx))
         return upgradeNewCompany(company.db(), ctx);
-    company.makeFromTemplate(upgradeRecipe("new company", ctx), [&](const db::Database& db) { upgradeNewCompany(db, ctx); });
+    // This library's own code: its template serves every program of the build.
+    company.makeFromTemplate(upgradeRecipe("new company", ctx), [&](const db::Database& db) { upgradeNewCompany(db, ctx); },
+                             TemplateSharing::Build);
 }
 
 void createMinimalViewTables(const db::Database& db)

@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -31,6 +32,10 @@ namespace {
 const QString kSchemaMark = QStringLiteral("zorv_template_schema_mark");
 // Ends each statement of a kept dump.
 constexpr char16_t kStatementEnd = 0x1e;
+// How long a process waits for another to make an entry (ms), and after how long a lock whose
+// process still seems to run is taken over (longer than any test entry may run).
+constexpr int kLockWait = 10 * 60 * 1000;
+constexpr int kLockStale = 16 * 60 * 1000;
 
 // Relative path -> SHA-1 of the content, for every file of a folder.
 using FileStates = QMap<QString, QByteArray>;
@@ -84,6 +89,18 @@ QString programName()
     return safeName(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
 }
 
+// One line to $ZORV_TEST_TEMPLATE_LOG, when set, for each template made or waited for.
+void logLine(const char* what, const QString& entry)
+{
+    const QString file = qEnvironmentVariable("ZORV_TEST_TEMPLATE_LOG");
+    if (file.isEmpty())
+        return;
+    QFile f(file);
+    // Unbuffered: the line goes in one write, whole, beside those of other processes.
+    if (f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        f.write(QStringLiteral("%1 %2 %3\n").arg(QLatin1String(what), QFileInfo(entry).fileName(), programName()).toUtf8());
+}
+
 // This build of this program on this day: copies of another build or day are never used.
 QString programStamp()
 {
@@ -99,7 +116,51 @@ QString programStamp()
     return stamp;
 }
 
-QString entryName(bool pg, const QString& recipe, const FileStates& before)
+// The static libraries of the build folder $ZORV_TEST_BUILD and the compiled resources linked
+// beside them (the path, size and time of each), with the day: a template shared by the
+// programs of a build is used only while none of them was rebuilt, and on the same day. Empty
+// when that folder is not known; the templates are then kept per program.
+QString buildStamp()
+{
+    static const QString stamp = [] {
+        const QString folder = qEnvironmentVariable("ZORV_TEST_BUILD");
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            return QString();
+        const QString cache = cacheFolder() + QLatin1Char('/');
+        QStringList files;
+        QDirIterator it(folder, {QStringLiteral("lib*.a"), QStringLiteral("qrc_*.o")}, QDir::Files | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = QFileInfo(it.next()).absoluteFilePath();
+            if (!file.startsWith(cache))
+                files << file;
+        }
+        if (files.isEmpty())
+            return QString();
+        files.sort();
+        QCryptographicHash h(QCryptographicHash::Sha1);
+        for (const QString& file : files) {
+            const QFileInfo info(file);
+            h.addData(file.toUtf8());
+            h.addData(QByteArray::number(info.size()));
+            h.addData(QByteArray::number(info.lastModified().toMSecsSinceEpoch()));
+        }
+        h.addData(QDate::currentDate().toString(Qt::ISODate).toUtf8());
+        return QString::fromLatin1(h.result().toHex().left(12));
+    }();
+    return stamp;
+}
+
+// What every entry name of this process starts with: the program and its stamp, or "shared" and
+// the build stamp for a template shared by the programs of the build.
+QString ownerPrefix(bool shared)
+{
+    if (shared && !buildStamp().isEmpty())
+        return QStringLiteral("shared-") + buildStamp() + QLatin1Char('-');
+    return programName() + QLatin1Char('-') + programStamp() + QLatin1Char('-');
+}
+
+QString entryName(bool pg, const QString& recipe, const FileStates& before, bool shared)
 {
     QCryptographicHash h(QCryptographicHash::Sha1);
     h.addData(recipe.toUtf8());
@@ -107,9 +168,9 @@ QString entryName(bool pg, const QString& recipe, const FileStates& before)
         h.addData(it.key().toUtf8());
         h.addData(it.value());
     }
-    return QStringLiteral("%1-%2-%3-%4")
-        .arg(programName(), programStamp(), pg ? QStringLiteral("pg") : QStringLiteral("sqlite"),
-             QString::fromLatin1(h.result().toHex().left(16)));
+    return ownerPrefix(shared)
+        + QStringLiteral("%1-%2").arg(pg ? QStringLiteral("pg") : QStringLiteral("sqlite"),
+                                      QString::fromLatin1(h.result().toHex().left(16)));
 }
 
 void removeTree(const QString& folder)
@@ -218,9 +279,11 @@ QStringList splitStatements(const QString& sql)
     return out;
 }
 
-// The dump of the company's schema with the schema name marked; empty when it cannot be kept.
-QByteArray dumpSchema(const db::CompanyLocation& company)
+// The dump of the company's schema with the schema name marked; empty when it cannot be kept,
+// and `refused` then when a copy of it could not be the company made.
+QByteArray dumpSchema(const db::CompanyLocation& company, bool& refused)
 {
+    refused = false;
     const QString program = QStandardPaths::findExecutable(QStringLiteral("pg_dump"));
     if (program.isEmpty())
         return {};
@@ -250,8 +313,10 @@ QByteArray dumpSchema(const db::CompanyLocation& company)
         out += QString::fromUtf8(line).replace(name, kSchemaMark).toUtf8() + '\n';
     }
     // The code anywhere else (in the data, inside other names) would not follow the copy.
-    if (containsCode(out, schema))
+    if (containsCode(out, schema)) {
+        refused = true;
         return {};
+    }
     // Kept as statements apart, to be run one by one: an error then names its statement, and no
     // transaction holds the locks of the whole schema at once.
     return splitStatements(QString::fromUtf8(out)).join(QChar(kStatementEnd)).toUtf8();
@@ -268,15 +333,26 @@ void copyFolderFiles(const QString& from, const QString& to)
     }
 }
 
+// Marks the entry as one that a copy cannot reproduce: the recipe runs each time, without
+// waiting for another process to make it.
+bool refuse(const QString& entry)
+{
+    QFile mark(entry + QLatin1String(".none"));
+    (void)mark.open(QIODevice::WriteOnly);
+    return false;
+}
+
 // Keeps what `make` left as the entry; false when it cannot be reproduced by a copy.
-bool keep(const QString& entry, const db::CompanyLocation& company, const FileStates& before)
+bool keep(const QString& entry, const db::CompanyLocation& company, const FileStates& before, bool shared)
 {
     const QString home = paths::home();
     if (!company.pg) {
         checkpoint(company.sqliteFile);
         QFile f(company.sqliteFile);
-        if (!f.open(QIODevice::ReadOnly) || containsCode(f.readAll(), company.code))
+        if (!f.open(QIODevice::ReadOnly))
             return false;
+        if (containsCode(f.readAll(), company.code))
+            return refuse(entry);
     }
     // New database files of the program folder are settled too.
     FileStates after = folderFiles(home, company);
@@ -287,11 +363,15 @@ bool keep(const QString& entry, const db::CompanyLocation& company, const FileSt
     after = folderFiles(home, company);
     for (auto it = before.begin(); it != before.end(); ++it)
         if (after.value(it.key()) != it.value())
-            return false;
+            return refuse(entry);
     for (auto it = after.begin(); it != after.end(); ++it) {
         QFile f(home + it.key());
-        if (!before.contains(it.key()) && (!f.open(QIODevice::ReadOnly) || containsCode(f.readAll(), company.code)))
+        if (before.contains(it.key()))
+            continue;
+        if (!f.open(QIODevice::ReadOnly))
             return false;
+        if (containsCode(f.readAll(), company.code))
+            return refuse(entry);
     }
 
     const QString staging = QStringLiteral("%1.tmp-%2-%3").arg(entry).arg(QCoreApplication::applicationPid())
@@ -301,7 +381,12 @@ bool keep(const QString& entry, const db::CompanyLocation& company, const FileSt
         return false;
     bool ok = true;
     if (company.pg) {
-        const QByteArray dump = dumpSchema(company);
+        bool refused = false;
+        const QByteArray dump = dumpSchema(company, refused);
+        if (refused) {
+            removeTree(staging);
+            return refuse(entry);
+        }
         QFile out(staging + QLatin1String("/company.sql"));
         ok = !dump.isEmpty() && out.open(QIODevice::WriteOnly) && out.write(dump) == dump.size();
     } else {
@@ -313,17 +398,24 @@ bool keep(const QString& entry, const db::CompanyLocation& company, const FileSt
             continue;
         ok = copyFile(home + it.key(), staging + QLatin1String("/home/") + it.key());
     }
-    // Another process of the same program may have kept the same entry first.
+    // The entry appears whole or not at all: a maker killed before this leaves only its staging
+    // folder. Another process may have kept the same entry first.
     if (!ok || !QDir().rename(staging, entry)) {
         removeTree(staging);
         return ok;
     }
-    // Entries of earlier builds of this program go.
-    const QString mine = programName() + QLatin1Char('-');
-    const QString current = mine + programStamp() + QLatin1Char('-');
-    for (const QString& old : QDir(cacheFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        if (old.startsWith(mine) && !old.startsWith(current))
-            removeTree(cacheFolder() + QLatin1Char('/') + old);
+    // Entries (and marks) of earlier builds of this program, or of the shared templates, go.
+    const QString current = ownerPrefix(shared);
+    const QString mine = current.left(current.lastIndexOf(QLatin1Char('-'), current.size() - 2) + 1);
+    const QDir cache(cacheFolder());
+    for (const QString& old : cache.entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot)) {
+        if (!old.startsWith(mine) || old.startsWith(current) || old.endsWith(QLatin1String(".lock")))
+            continue;
+        if (QFileInfo(cache.filePath(old)).isDir())
+            removeTree(cache.filePath(old));
+        else
+            QFile::remove(cache.filePath(old));
+    }
     return true;
 }
 
@@ -550,20 +642,38 @@ void dropParked()
 }
 
 void fill(const db::CompanyLocation& company, db::Database& db, const QString& recipe,
-          const std::function<void(const db::Database&)>& make)
+          const std::function<void(const db::Database&)>& make, bool shared)
 {
     const FileStates before = folderFiles(paths::home(), company);
-    const QString entry = cacheFolder() + QLatin1Char('/') + entryName(company.pg.has_value(), recipe, before);
-    if (QFileInfo(entry).isDir()) {
+    const QString entry = cacheFolder() + QLatin1Char('/') + entryName(company.pg.has_value(), recipe, before, shared);
+    const auto copied = [&] {
+        if (!QFileInfo(entry).isDir())
+            return false;
         if (company.pg && takeParked(entry, company))
             copyFolderFiles(entry + QLatin1String("/home/"), paths::home());
         else
             copyInto(entry, company, db);
+        return true;
+    };
+    if (copied())
         return;
+    // One process makes the entry; the others of the run that need it wait for it and copy it.
+    // A lock left by a process that ended is taken over.
+    QLockFile lock(entry + QLatin1String(".lock"));
+    lock.setStaleLockTime(kLockStale);
+    if (!QFileInfo::exists(entry + QLatin1String(".none"))) {
+        if (!lock.tryLock(0)) {
+            logLine("waiting", entry);
+            // Past the wait the recipe runs here too; the entry is kept by whoever ends first.
+            (void)lock.tryLock(kLockWait);
+        }
+        if (copied())
+            return;
     }
+    logLine("made", entry);
     make(db);
     if (!::testing::Test::HasFailure())
-        keep(entry, company, before);
+        keep(entry, company, before, shared);
 }
 
 } // namespace zorv::test::companytemplate

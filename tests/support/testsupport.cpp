@@ -83,9 +83,10 @@ TempCompany::TempCompany(db::Backend backend, const QString& code)
     m_db = db::Database::openCompany(m_location);
 }
 
-void TempCompany::makeFromTemplate(const QString& recipe, const std::function<void(const db::Database&)>& make)
+void TempCompany::makeFromTemplate(const QString& recipe, const std::function<void(const db::Database&)>& make,
+                                   TemplateSharing sharing)
 {
-    companytemplate::fill(m_location, m_db, recipe, make);
+    companytemplate::fill(m_location, m_db, recipe, make, sharing == TemplateSharing::Build);
 }
 
 TempCompany::~TempCompany()

@@ -28,6 +28,15 @@ bool pgRequired();
 // A fresh company code, unique across the processes of one test run.
 QString uniqueCode(const char* prefix = "t");
 
+// Which test programs may use the copies of a company template.
+enum class TemplateSharing {
+    // Only the program that made it: `make` may be the test program's own code.
+    Program,
+    // Every test program of the build: `make` is code of a static library of the build (the
+    // test support or a fixture library), whose rebuild makes the template again.
+    Build,
+};
+
 // A company database that exists for the object's lifetime (SQLite file or PostgreSQL schema).
 class TempCompany {
 public:
@@ -42,7 +51,8 @@ public:
     // files it created in the program folder. `recipe` names everything `make` depends on
     // besides the program, the back end and the program folder's files; the company code must
     // not be among it. Call it before taking copies of db(): the connection may be reopened.
-    void makeFromTemplate(const QString& recipe, const std::function<void(const db::Database&)>& make);
+    void makeFromTemplate(const QString& recipe, const std::function<void(const db::Database&)>& make,
+                          TemplateSharing sharing = TemplateSharing::Program);
 
 private:
     db::CompanyLocation m_location;
