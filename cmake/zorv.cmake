@@ -1,11 +1,12 @@
 set(ZORV_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # Precompiled headers (system, Qt and GoogleTest headers) for the test programs, built once per
-# kind and reused by every program of that kind: core (no widgets) or widgets. The libraries
-# do without: their smaller sources gained nothing measurable from a header of this size.
+# kind and reused by every program of that kind: core (no widgets) or widgets. The libraries have
+# holders of their own (zorv_library_pch), built with the build type's optimisation.
 # A holder carries only the definitions that all its users have, so its header stays valid for
 # each of them (GCC refuses a precompiled header made with a macro its user lacks).
 option(ZORV_PCH "Precompile the system and Qt headers" ON)
+option(ZORV_LIBRARY_PCH "Precompile the system and Qt headers for the libraries too (with ZORV_PCH)" ON)
 # Test code is compiled without optimisation: it is thin calls and checks, the libraries it
 # tests keep the build type's flags, and unoptimised test code builds faster.
 set(ZORV_TEST_COMPILE_OPTIONS "-O0" CACHE STRING "Extra compile options of the test programs")
@@ -35,6 +36,82 @@ function(zorv_pch target kind)
     zorv_pch_holder(${kind} zorv_pch_widgets.h)
   endif()
   target_precompile_headers(${target} REUSE_FROM zorv_pch_${kind})
+endfunction()
+
+# True in <out> when <target> links Qt Widgets, directly or through what it links.
+function(zorv_links_widgets target out)
+  get_property(known GLOBAL PROPERTY ZORV_WIDGETS_${target} SET)
+  if(known)
+    get_property(w GLOBAL PROPERTY ZORV_WIDGETS_${target})
+    set(${out} ${w} PARENT_SCOPE)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY ZORV_WIDGETS_${target} OFF)
+  set(w OFF)
+  get_target_property(imported ${target} IMPORTED)
+  set(deps "")
+  if(NOT imported)
+    get_target_property(d ${target} LINK_LIBRARIES)
+    if(d)
+      list(APPEND deps ${d})
+    endif()
+  endif()
+  get_target_property(d ${target} INTERFACE_LINK_LIBRARIES)
+  if(d)
+    list(APPEND deps ${d})
+  endif()
+  foreach(d ${deps})
+    # $<LINK_ONLY:x> and the like still name what is linked.
+    string(REGEX REPLACE "^\\$<[A-Z_]+:(.*)>$" "\\1" d "${d}")
+    if(d STREQUAL "Qt6::Widgets")
+      set(w ON)
+    elseif(TARGET ${d})
+      zorv_links_widgets(${d} dw)
+      if(dw)
+        set(w ON)
+      endif()
+    endif()
+    if(w)
+      break()
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY ZORV_WIDGETS_${target} ${w})
+  set(${out} ${w} PARENT_SCOPE)
+endfunction()
+
+# Precompiled headers for the libraries of src/: one holder per kind, compiled with the
+# libraries' own flags. A library that links no widgets reuses zorv_pch_lib_core
+# (zorv_pch_core.h: standard, Qt Core and Sql headers, no widget header, so a logic library
+# that includes a widget header still fails to compile); a library with screens reuses
+# zorv_pch_lib_widgets. The holders link only Qt Core (QT_CORE_LIB, QT_NO_DEBUG, -fPIC), the
+# definitions every library has. AUTOMOC's mocs_compilation source of a library is compiled
+# with the same header. Called once every folder is configured.
+function(zorv_library_pch)
+  if(NOT ZORV_PCH OR NOT ZORV_LIBRARY_PCH)
+    return()
+  endif()
+  foreach(kind core widgets)
+    set(holder zorv_pch_lib_${kind})
+    add_library(${holder} STATIC ${ZORV_CMAKE_DIR}/zorv_pch.cpp)
+    target_link_libraries(${holder} PRIVATE Qt6::Core)
+    set(mods Sql)
+    if(kind STREQUAL "widgets")
+      list(APPEND mods Gui Widgets)
+    endif()
+    foreach(m ${mods})
+      target_include_directories(${holder} PRIVATE $<TARGET_PROPERTY:Qt6::${m},INTERFACE_INCLUDE_DIRECTORIES>)
+    endforeach()
+    target_precompile_headers(${holder} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${ZORV_CMAKE_DIR}/zorv_pch_${kind}.h>")
+  endforeach()
+  get_property(targets GLOBAL PROPERTY ZORV_LAYERED_TARGETS)
+  foreach(t ${targets})
+    zorv_links_widgets(${t} w)
+    if(w)
+      target_precompile_headers(${t} REUSE_FROM zorv_pch_lib_widgets)
+    else()
+      target_precompile_headers(${t} REUSE_FROM zorv_pch_lib_core)
+    endif()
+  endforeach()
 endfunction()
 
 # zorv_library(<name> SOURCES ... [DEPS ...] [MOC])

@@ -1,5 +1,7 @@
-// Precompiled for every test program (see zorv_pch in cmake/zorv.cmake): system and Qt headers
-// only, so that a change of the program's own headers never rebuilds it.
+// Precompiled for every test program and for the libraries without widgets (see zorv_pch and
+// zorv_library_pch in cmake/zorv.cmake): system and Qt headers only, so that a change of the
+// program's own headers never rebuilds it. No widget header: a library below the screens that
+// includes one must still fail to compile.
 #pragma once
 #include <algorithm>
 #include <array>

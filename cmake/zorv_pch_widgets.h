@@ -1,4 +1,5 @@
-// Precompiled for the test programs with screens (see zorv_pch in cmake/zorv.cmake).
+// Precompiled for the test programs and libraries with screens (see zorv_pch and
+// zorv_library_pch in cmake/zorv.cmake).
 #pragma once
 #include "zorv_pch_core.h"
 
