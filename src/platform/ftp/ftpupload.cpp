@@ -217,6 +217,22 @@ struct SlistDeleter {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
+// Runs the transfer while following its conversation with the server (verbose mode only feeds
+// onDebug, which prints nothing). The close at clean-up is not followed: the conversation ends
+// with the transfer.
+CURLcode performFollowed(CURL* c, Conversation& conv, char* errorBuffer)
+{
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &onDebug);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &conv);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+    conv.report(SessionState::ResolvingHost);
+    const CURLcode rc = curl_easy_perform(c);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, nullptr);
+    return rc;
+}
+
 // What makes the account unusable before any connection (a bad host, port, user name or
 // password); empty when it may be tried.
 QString accountProblem(const FtpAccount& account)
@@ -375,23 +391,12 @@ FtpResult uploadFile(const FtpAccount& account, const QString& localPath, const 
     curl_easy_setopt(c, CURLOPT_READFUNCTION, &readChunk);
     curl_easy_setopt(c, CURLOPT_READDATA, &source);
 
-    // Verbose mode only feeds onDebug, which prints nothing.
     Conversation conv;
     conv.request = "STOR ";
     conv.listener = &onState;
-    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &onDebug);
-    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &conv);
-    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
-
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
-
     result.started = true;
-    conv.report(SessionState::ResolvingHost);
-    const CURLcode rc = curl_easy_perform(c);
-    // The close at clean-up is not followed: the conversation ends with this function.
-    curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
-    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, nullptr);
+    const CURLcode rc = performFollowed(c, conv, errorBuffer);
     curl_off_t sent = 0;
     curl_easy_getinfo(c, CURLINFO_SIZE_UPLOAD_T, &sent);
     result.bytesSent = static_cast<qint64>(sent);
@@ -466,17 +471,9 @@ FolderResult makeFolder(const FtpAccount& account, const QString& folder, const 
     Conversation conv;
     conv.request = "MKD ";
     conv.listener = &onState;
-    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &onDebug);
-    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &conv);
-    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
-
     result.started = true;
-    conv.report(SessionState::ResolvingHost);
-    const CURLcode rc = curl_easy_perform(c);
-    curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
-    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, nullptr);
+    const CURLcode rc = performFollowed(c, conv, errorBuffer);
     curl.reset(); // the connection closes here
     result.lastResponse = conv.requestAnswered ? conv.requestReply : conv.last;
     result.responseCode = conv.requestAnswered ? splitReply(conv.requestReply).first : 0;
