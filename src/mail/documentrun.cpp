@@ -96,16 +96,13 @@ QString saveIntoFolder(const QString& from, const QString& folder, const QString
     return target;
 }
 
-// The FTP server of the settings "FTP IP", "FTP PORT", "FTP User Name" and "FTP Password";
-// std::nullopt when "FTP IP" is blank. Throws crypto::SecretError when the stored password does
-// not open.
+} // namespace
+
 std::optional<ftp::FtpAccount> ftpAccountOf(const payroll::PayrollContext& ctx)
 {
     return ftp::accountFromSettings(ctx.settings.text(Setting::FTPIP), ctx.settings.text(Setting::FTPPORT),
                                     ctx.settings.text(Setting::FTPUserName), ctx.settings.text(Setting::FTPPassword));
 }
-
-} // namespace
 
 bool mailsThroughSmtp(const payroll::PayrollContext& ctx)
 {

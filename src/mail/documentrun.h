@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // The document mailing runs of the mail window (salary slip, slip with computation, computation
@@ -29,6 +30,11 @@ enum class Output {
              // setting "FTP IP" names a server, into the employee's folder there (named by the
              // employee code); the sent flag is set once that copy is whole
 };
+
+// The FTP server of the settings "FTP IP", "FTP PORT", "FTP User Name" and "FTP Password";
+// std::nullopt when "FTP IP" is blank. Throws crypto::SecretError when the stored password does
+// not open.
+std::optional<ftp::FtpAccount> ftpAccountOf(const payroll::PayrollContext& ctx);
 
 // True when mail goes out by SMTP with the company's account (the setting "mail Send through SMTP
 // option" YES or Y); otherwise each mail is opened in the desktop's mail program (xdg-email),

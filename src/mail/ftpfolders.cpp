@@ -1,9 +1,7 @@
 #include "mail/ftpfolders.h"
 
-#include "foundation/context/settingnumbers.h"
 #include "foundation/context/sqllists.h"
 #include "platform/crypto/secretbox.h"
-#include "platform/ftp/ftpsettings.h"
 #include "security/userrights.h"
 
 #include <QSqlRecord>
@@ -80,8 +78,7 @@ FolderRunResult createEmployeeFolders(const payroll::PayrollContext& ctx, const 
     }
     std::optional<ftp::FtpAccount> account;
     try {
-        account = ftp::accountFromSettings(ctx.settings.text(Setting::FTPIP), ctx.settings.text(Setting::FTPPORT),
-                                           ctx.settings.text(Setting::FTPUserName), ctx.settings.text(Setting::FTPPassword));
+        account = ftpAccountOf(ctx);
     } catch (const crypto::SecretError&) {
         result.refusal = QStringLiteral("The stored FTP password cannot be opened: enter it again in the settings.");
         return result;
