@@ -1,69 +1,424 @@
+#include "net/dialogrules.h"
 #include "net/forms/cmdlg.h"
 #include "tests/support/scriptedui.h"
 #include "tests/support/testsupport.h"
+#include "ui/uiservices.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
 #include <QFontDialog>
+#include <QPalette>
+#include <QPointer>
 #include <QPrinter>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <deque>
+#include <functional>
 
 using namespace zorv;
 
-TEST(CmDlg, FiltersInPipeFormBecomeFileDialogFilters)
+namespace {
+
+// Drives the real modal run (ScreenServices) from a timer: each step runs on the next dialog
+// that comes up and should end it. A dialog that no step ends within five seconds is rejected
+// and the test fails.
+class ModalDriver {
+public:
+    ModalDriver()
+    {
+        m_tick.setInterval(10);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] { tick(); });
+        m_tick.start();
+    }
+
+    void next(std::function<void(QDialog&)> step) { m_steps.push_back(std::move(step)); }
+    void accept() { next([](QDialog& d) { d.accept(); }); }
+    void reject() { next([](QDialog& d) { d.reject(); }); }
+
+private:
+    void tick()
+    {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (dialog != m_current) {
+            // A new dialog (the last one is gone, even when the next took its place at once).
+            m_current = dialog;
+            m_up.start();
+            if (!m_steps.empty()) {
+                const std::function<void(QDialog&)> step = std::move(m_steps.front());
+                m_steps.pop_front();
+                step(*dialog);
+            }
+            return;
+        }
+        if (m_up.elapsed() > 5000) {
+            ADD_FAILURE() << "a dialog was left open: " << qPrintable(dialog->windowTitle());
+            dialog->reject();
+        }
+    }
+
+    QTimer m_tick;
+    QElapsedTimer m_up;
+    QPointer<QDialog> m_current;
+    std::deque<std::function<void(QDialog&)>> m_steps;
+};
+
+QString touch(const QTemporaryDir& dir, const QString& name)
 {
-    struct Case {
-        const char* in;
-        const char* out;
-    } cases[] = {
-        {"All Files|*.*", "All Files (*.*)"},
-        {"Workbooks|*.xls;*.xlsx|All Files|*.*", "Workbooks (*.xls *.xlsx);;All Files (*.*)"},
-        {"PDF|*.pdf|Orphan", "PDF (*.pdf);;Orphan"},
-        {"", ""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(cmDlg::qtFilter(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        ADD_FAILURE() << "cannot write " << qPrintable(path);
+    return path;
 }
 
-TEST(CmDlg, FileDialogsKeepTheChoiceAndReportCancel)
+QFileDialog& files(QDialog& d)
 {
-    test::ScriptedUiServices ui;
-    cmDlg dlg(ui);
-    EXPECT_EQ(dlg.Filter, QStringLiteral("All Files|*.*"));
+    auto* f = qobject_cast<QFileDialog*>(&d);
+    if (!f)
+        throw std::runtime_error("not a file dialog");
+    return *f;
+}
+
+} // namespace
+
+TEST(CmDlg, OpenDialogReadsBackTheChoiceAndItsFilter)
+{
+    QTemporaryDir dir;
+    touch(dir, QStringLiteral("a.txt"));
+    const QString csv = touch(dir, QStringLiteral("b.csv"));
+    ScreenServices screen;
+    ModalDriver driver;
+    cmDlg dlg(screen);
+    EXPECT_EQ(dlg.Filter(), QStringLiteral("All Files|*.*"));
     EXPECT_EQ(dlg.FilterIndex, 1);
 
+    const QString filter = QStringLiteral("Text Files|*.txt|Comma Separated|*.csv|All Files|*.*");
+    dlg.setFilter(filter);
+    dlg.InitDir = dir.path();
     dlg.DialogTitle = QStringLiteral("Select Form 16 Folder File");
-    ui.queueOpenFile(QStringLiteral("/data/form16/ABCDE1234F.pdf"));
+    dlg.setFlags(net::OFN_FILEMUSTEXIST);
+    QStringList offered;
+    QString shownFilter, shownTitle, shownFolder;
+    driver.next([&](QDialog& d) {
+        QFileDialog& f = files(d);
+        offered = f.nameFilters();
+        shownFilter = f.selectedNameFilter();
+        shownTitle = f.windowTitle();
+        shownFolder = f.directory().absolutePath();
+        f.selectNameFilter(QStringLiteral("Comma Separated (*.csv)"));
+        f.selectFile(csv);
+        d.accept();
+    });
     const cmDlg::Result opened = dlg.ShowOpen();
+    EXPECT_EQ(offered, (QStringList{"Text Files (*.txt)", "Comma Separated (*.csv)", "All Files (*.*)"}));
+    EXPECT_EQ(shownFilter, QStringLiteral("Text Files (*.txt)"));
+    EXPECT_EQ(shownTitle, QStringLiteral("Select Form 16 Folder File"));
+    EXPECT_EQ(shownFolder, QDir(dir.path()).absolutePath());
     EXPECT_TRUE(opened.chosen);
-    EXPECT_EQ(dlg.FileName, QStringLiteral("/data/form16/ABCDE1234F.pdf"));
-    EXPECT_EQ(dlg.FileTitle, QStringLiteral("ABCDE1234F.pdf"));
-    EXPECT_EQ(ui.fileCaptions().last(), QStringLiteral("Select Form 16 Folder File"));
+    EXPECT_EQ(dlg.FileName, csv);
+    EXPECT_EQ(dlg.FileTitle, QStringLiteral("b.csv"));
+    EXPECT_EQ(dlg.FileExt, csv.size() - 3);
+    EXPECT_EQ(dlg.FilterIndex, 2);
+    // The filter stays whole, so the next dialog offers the same choice.
+    EXPECT_EQ(dlg.Filter(), filter);
 
-    // Cancel: the members keep the last choice; an error only when asked for.
+    // The next dialog starts from what the last one read back; a cancel keeps it.
+    driver.next([&](QDialog& d) {
+        shownFilter = files(d).selectedNameFilter();
+        d.reject();
+    });
     const cmDlg::Result quiet = dlg.ShowOpen();
+    EXPECT_EQ(shownFilter, QStringLiteral("Comma Separated (*.csv)"));
     EXPECT_FALSE(quiet.chosen);
     EXPECT_EQ(quiet.errorNumber, 0);
-    EXPECT_EQ(dlg.FileName, QStringLiteral("/data/form16/ABCDE1234F.pdf"));
-    dlg.CancelError = true;
-    const cmDlg::Result loud = dlg.ShowOpen();
-    EXPECT_EQ(loud.errorNumber, 1002);
-    EXPECT_EQ(loud.description, QStringLiteral("Cancel was selected"));
-    EXPECT_EQ(dlg.ShowSave().errorNumber, 1001);
+    EXPECT_EQ(dlg.FileName, csv);
+    EXPECT_EQ(dlg.FilterIndex, 2);
 
-    dlg.DefaultExt = QStringLiteral("pdf");
-    ui.queueSaveFile(QStringLiteral("/home/u/slip"));
-    ui.queueSaveFile(QStringLiteral("/home/u/slip.PDF"));
-    ASSERT_TRUE(dlg.ShowSave().chosen);
-    EXPECT_EQ(dlg.FileName, QStringLiteral("/home/u/slip.pdf"));
-    ASSERT_TRUE(dlg.ShowSave().chosen);
-    EXPECT_EQ(dlg.FileName, QStringLiteral("/home/u/slip.PDF"));
+    dlg.CancelError = true;
+    driver.reject();
+    const cmDlg::Result loud = dlg.ShowOpen();
+    EXPECT_FALSE(loud.chosen);
+    EXPECT_EQ(loud.errorNumber, 1002);
+    EXPECT_EQ(loud.source, QStringLiteral("Run-time error"));
+    EXPECT_EQ(loud.description, QStringLiteral("Cancel was selected"));
+    EXPECT_EQ(dlg.FileName, csv);
 }
 
-TEST(CmDlg, ColourFontAndPrinterDialogs)
+TEST(CmDlg, SaveDialogAddsTheDefaultExtensionAndSaysWhenAnotherWasTyped)
+{
+    QTemporaryDir dir;
+    ScreenServices screen;
+    ModalDriver driver;
+    cmDlg dlg(screen);
+    dlg.InitDir = dir.path();
+    dlg.DefaultExt = QStringLiteral("pdf");
+    dlg.setFlags(net::OFN_OVERWRITEPROMPT);
+
+    bool confirms = false;
+    driver.next([&](QDialog& d) {
+        confirms = !files(d).testOption(QFileDialog::DontConfirmOverwrite);
+        files(d).selectFile(dir.filePath(QStringLiteral("slip")));
+        d.accept();
+    });
+    ASSERT_TRUE(dlg.ShowSave().chosen);
+    EXPECT_TRUE(confirms);
+    EXPECT_EQ(dlg.FileName, dir.filePath(QStringLiteral("slip.pdf")));
+    EXPECT_EQ(dlg.FileTitle, QStringLiteral("slip.pdf"));
+    EXPECT_EQ(dlg.flags(), net::OFN_OVERWRITEPROMPT);
+
+    driver.next([&](QDialog& d) {
+        files(d).selectFile(dir.filePath(QStringLiteral("slip.txt")));
+        d.accept();
+    });
+    ASSERT_TRUE(dlg.ShowSave().chosen);
+    EXPECT_EQ(dlg.FileName, dir.filePath(QStringLiteral("slip.txt")));
+    EXPECT_EQ(dlg.flags(), net::OFN_OVERWRITEPROMPT | net::OFN_EXTENSIONDIFFERENT);
+
+    dlg.CancelError = true;
+    driver.reject();
+    const cmDlg::Result r = dlg.ShowSave();
+    EXPECT_EQ(r.errorNumber, 1001);
+    EXPECT_EQ(r.description, QStringLiteral("Cancel was selected"));
+    EXPECT_EQ(dlg.FileName, dir.filePath(QStringLiteral("slip.txt")));
+}
+
+TEST(CmDlg, HookedFileDialogRaisesItsEvents)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    const QString a = touch(dir, QStringLiteral("a.txt"));
+    ScreenServices screen;
+    ModalDriver driver;
+    cmDlg dlg(screen);
+    dlg.InitDir = dir.path();
+
+    QStringList events;
+    QString pathAtOk, pathAtChange;
+    QObject::connect(&dlg, &cmDlg::InitDialog, [&](QWidget* w) { events << (qobject_cast<QFileDialog*>(w) ? "InitDialog" : "InitDialog?"); });
+    QObject::connect(&dlg, &cmDlg::FolderChange, [&](QWidget*) { events << "FolderChange"; });
+    QObject::connect(&dlg, &cmDlg::TypeChange, [&](QWidget*) { events << "TypeChange"; });
+    QObject::connect(&dlg, &cmDlg::FileChange, [&](QWidget* w) {
+        events << "FileChange";
+        pathAtChange = cmDlg::GetComDlgFileName(w);
+    });
+    QObject::connect(&dlg, &cmDlg::DialogOK, [&](QWidget* w) {
+        events << "DialogOK";
+        pathAtOk = cmDlg::GetComDlgFileName(w);
+    });
+    QObject::connect(&dlg, &cmDlg::DialogClose, [&] { events << "DialogClose"; });
+
+    // Without a hooked dialog nothing is passed on.
+    EXPECT_EQ(dlg.DialogHookFunction(nullptr, cmDlg::DialogNotice::InitDialog), 0);
+    driver.accept();
+    dlg.Hook = true;
+    dlg.FileName = a;
+    ASSERT_TRUE(dlg.ShowSave().chosen);
+    EXPECT_TRUE(events.isEmpty()) << qPrintable(events.join(' '));
+
+    dlg.setHookedDialog(&dlg);
+    dlg.setFilter(QStringLiteral("Text Files|*.txt|All Files|*.*"));
+    driver.next([&](QDialog& d) {
+        QFileDialog& f = files(d);
+        if (auto* types = f.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+            types->setCurrentIndex(1);
+            Q_EMIT types->textActivated(types->currentText()); // as the operator picks it
+        }
+        // Up from the sub-folder, then a click on the file, as the operator would.
+        f.setDirectory(dir.filePath(QStringLiteral("sub")));
+        if (auto* up = f.findChild<QAbstractButton*>(QStringLiteral("toParentButton")))
+            up->click();
+        auto* list = f.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        QModelIndex item;
+        QElapsedTimer waited;
+        waited.start();
+        while (list && !item.isValid() && waited.elapsed() < 3000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20); // the folder is read aside
+            const QModelIndex root = list->rootIndex();
+            for (int r = 0; r < list->model()->rowCount(root); ++r)
+                if (list->model()->index(r, 0, root).data().toString() == QStringLiteral("a.txt"))
+                    item = list->model()->index(r, 0, root);
+        }
+        if (item.isValid())
+            list->setCurrentIndex(item);
+        d.accept();
+    });
+    ASSERT_TRUE(dlg.ShowSave().chosen);
+    ASSERT_FALSE(events.isEmpty());
+    EXPECT_EQ(events.first(), QStringLiteral("InitDialog"));
+    for (const char* e : {"TypeChange", "FolderChange", "FileChange"})
+        EXPECT_TRUE(events.contains(QLatin1String(e))) << e << " in " << qPrintable(events.join(' '));
+    EXPECT_EQ(pathAtChange, a);
+    EXPECT_EQ(events.mid(events.size() - 2), (QStringList{"DialogOK", "DialogClose"}));
+    EXPECT_EQ(pathAtOk, a);
+    EXPECT_EQ(dlg.HookedDialog(), &dlg); // a save dialog keeps the hooked dialog
+
+    events.clear();
+    driver.reject();
+    EXPECT_FALSE(dlg.ShowOpen().chosen);
+    EXPECT_EQ(events, (QStringList{"InitDialog", "DialogClose"}));
+    EXPECT_EQ(dlg.HookedDialog(), nullptr); // an open dialog clears it
+
+    // A hooked dialog that is gone is no longer reached.
+    auto other = std::make_unique<cmDlg>(screen);
+    dlg.setHookedDialog(other.get());
+    other.reset();
+    EXPECT_EQ(dlg.HookedDialog(), nullptr);
+    EXPECT_EQ(dlg.DialogHookFunction(nullptr, cmDlg::DialogNotice::Close), 0);
+}
+
+TEST(CmDlg, ColourDialogKeepsItsOwnCustomColours)
+{
+    ScreenServices screen;
+    ModalDriver driver;
+    cmDlg dlg(screen);
+    const QColor window = QGuiApplication::palette().color(QPalette::Active, QPalette::Base);
+    EXPECT_EQ(dlg.CustomColor(5), window);
+    EXPECT_FALSE(dlg.CustomColor(16).isValid());
+    EXPECT_FALSE(dlg.CustomColor(-1).isValid());
+
+    const QColor desktop(1, 2, 3), made(200, 100, 50);
+    QColorDialog::setCustomColor(3, desktop);
+    dlg.Color = QColor(Qt::red);
+    QColor offered5, offered3, startedAt;
+    driver.next([&](QDialog& d) {
+        startedAt = qobject_cast<QColorDialog*>(&d)->currentColor();
+        offered5 = QColorDialog::customColor(5);
+        QColorDialog::setCustomColor(3, made); // the operator adds a custom colour
+        qobject_cast<QColorDialog*>(&d)->setCurrentColor(QColor(0, 128, 0));
+        d.accept();
+    });
+    ASSERT_TRUE(dlg.ShowColor().chosen);
+    EXPECT_EQ(startedAt, QColor(Qt::black)); // without CC_RGBINIT the dialog starts at black
+    EXPECT_EQ(offered5, window);
+    EXPECT_EQ(dlg.Color, QColor(0, 128, 0));
+    EXPECT_EQ(dlg.CustomColor(3), made);
+    EXPECT_EQ(QColorDialog::customColor(3), desktop); // the desktop's own are put back
+
+    // Another dialog object has its own table; this one offers what the operator made.
+    cmDlg other(screen);
+    EXPECT_EQ(other.CustomColor(3), QGuiApplication::palette().color(QPalette::Inactive, QPalette::Highlight));
+    dlg.setColorFlags(net::CC_RGBINIT);
+    driver.next([&](QDialog& d) {
+        startedAt = qobject_cast<QColorDialog*>(&d)->currentColor();
+        offered3 = QColorDialog::customColor(3);
+        d.reject();
+    });
+    const cmDlg::Result cancelled = dlg.ShowColor();
+    EXPECT_EQ(startedAt, QColor(0, 128, 0));
+    EXPECT_EQ(offered3, made);
+    EXPECT_FALSE(cancelled.chosen);
+    EXPECT_EQ(cancelled.errorNumber, 0);
+    EXPECT_FALSE(dlg.Color.isValid()); // a cancel without CancelError leaves no colour
+
+    dlg.Color = QColor(Qt::blue);
+    dlg.CancelError = true;
+    driver.reject();
+    const cmDlg::Result loud = dlg.ShowColor();
+    EXPECT_EQ(loud.errorNumber, 1004);
+    EXPECT_EQ(loud.description, QStringLiteral("Choose Color Dialog was canceled"));
+    EXPECT_EQ(dlg.Color, QColor(Qt::blue));
+    EXPECT_EQ(dlg.CustomColor(3), made);
+}
+
+TEST(CmDlg, FontDialogFlagsLimitsAndColour)
+{
+    ScreenServices screen;
+    ModalDriver driver;
+    cmDlg dlg(screen);
+    dlg.Font = QFont(QStringLiteral("DejaVu Sans"), 10);
+
+    // The flags change for the dialog and stay changed, even when it is cancelled.
+    driver.reject();
+    const cmDlg::Result cancelled = dlg.ShowFont();
+    EXPECT_FALSE(cancelled.chosen);
+    EXPECT_EQ(cancelled.errorNumber, 0);
+    EXPECT_EQ(dlg.FontFlags(), 0x41u);
+
+    dlg.setFontFlags(0);
+    dlg.FontColor = QColor(Qt::red);
+    dlg.Color = QColor(Qt::blue);
+    dlg.setFontMinSize(8);
+    dlg.setFontMaxSize(20);
+    bool keptOpen = false;
+    double offeredInstead = 0;
+    driver.next([&](QDialog& d) {
+        auto& fonts = *qobject_cast<QFontDialog*>(&d);
+        QFont big(QStringLiteral("DejaVu Sans"), 30);
+        big.setBold(true);
+        fonts.setCurrentFont(big);
+        fonts.accept();
+        keptOpen = fonts.isVisible();
+        offeredInstead = fonts.currentFont().pointSizeF();
+        fonts.accept();
+    });
+    ASSERT_TRUE(dlg.ShowFont().chosen);
+    EXPECT_TRUE(keptOpen);
+    EXPECT_EQ(offeredInstead, 20.0);
+    EXPECT_EQ(dlg.FontSize(), 20);
+    EXPECT_TRUE(dlg.FontBold());
+    EXPECT_EQ(dlg.FontName(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(dlg.FontFlags(), 0x2141u);
+    EXPECT_EQ(dlg.FontColor, QColor(Qt::red)); // the dialog has no colour to change it
+
+    dlg.CancelError = true;
+    driver.reject();
+    const cmDlg::Result loud = dlg.ShowFont();
+    EXPECT_EQ(loud.errorNumber, 1001);
+    EXPECT_EQ(loud.source, QStringLiteral("Run-time error"));
+    EXPECT_EQ(dlg.FontSize(), 20);
+
+    dlg.Font.setPointSizeF(11.6);
+    EXPECT_EQ(dlg.FontSize(), 12);
+}
+
+TEST(CmDlg, PrinterDialogNeverRaisesCancel)
+{
+    ScreenServices screen;
+    ModalDriver driver;
+    cmDlg dlg(screen);
+    dlg.CancelError = true;
+    QPrinter printer;
+    driver.reject();
+    EXPECT_FALSE(dlg.ShowPrinter(printer));
+    driver.accept();
+    EXPECT_TRUE(dlg.ShowPrinter(printer));
+}
+
+TEST(CmDlg, CenterDialogOverItsOwnerOrTheWorkArea)
+{
+    QWidget owner;
+    owner.setGeometry(100, 100, 600, 400);
+    QDialog dialog;
+    dialog.resize(300, 200);
+    auto* inside = new QWidget(&dialog);
+
+    cmDlg::CenterDialog(inside, &owner); // a control of the dialog moves the dialog's window
+    EXPECT_EQ(dialog.pos(), QPoint(250, 200));
+
+    QObject noWindow;
+    cmDlg::CenterDialog(&dialog, &noWindow);
+    const QRect area = dialog.screen()->availableGeometry();
+    EXPECT_EQ(dialog.pos(), QPoint(area.x() + (area.width() - 300) / 2, area.y() + (area.height() - 200) / 2));
+    dialog.move(0, 0);
+    cmDlg::CenterDialog(&dialog, nullptr);
+    EXPECT_EQ(dialog.pos(), QPoint(area.x() + (area.width() - 300) / 2, area.y() + (area.height() - 200) / 2));
+}
+
+TEST(CmDlg, DialogsRunThroughTheFormsServices)
 {
     test::ScriptedUiServices ui;
     cmDlg dlg(ui);
-    dlg.Color = QColor(Qt::red);
+    dlg.DialogTitle = QStringLiteral("Pick");
     ui.onModal([](QWidget& w) {
         auto* colours = qobject_cast<QColorDialog*>(&w);
         if (!colours)
@@ -73,14 +428,6 @@ TEST(CmDlg, ColourFontAndPrinterDialogs)
     });
     ASSERT_TRUE(dlg.ShowColor().chosen);
     EXPECT_EQ(dlg.Color, QColor(0, 128, 0));
-
-    // A cancelled colour dialog leaves no colour, unless cancelling is an error.
-    dlg.CancelError = true;
-    EXPECT_EQ(dlg.ShowColor().errorNumber, 1004);
-    EXPECT_EQ(dlg.Color, QColor(0, 128, 0));
-    dlg.CancelError = false;
-    EXPECT_FALSE(dlg.ShowColor().chosen);
-    EXPECT_FALSE(dlg.Color.isValid());
 
     QFont chosen(QStringLiteral("DejaVu Sans"), 12);
     chosen.setBold(true);
@@ -94,12 +441,10 @@ TEST(CmDlg, ColourFontAndPrinterDialogs)
     ASSERT_TRUE(dlg.ShowFont().chosen);
     EXPECT_EQ(dlg.Font.pointSize(), 12);
     EXPECT_TRUE(dlg.Font.bold());
-    dlg.CancelError = true;
-    EXPECT_EQ(dlg.ShowFont().errorNumber, 1001);
-    EXPECT_EQ(dlg.Font.pointSize(), 12);
 
     QPrinter printer;
-    EXPECT_EQ(dlg.ShowPrinter(printer).errorNumber, 1001);
+    EXPECT_FALSE(dlg.ShowPrinter(printer));
     ui.onModal([](QWidget&) { return int(QDialog::Accepted); });
-    EXPECT_TRUE(dlg.ShowPrinter(printer).chosen);
+    EXPECT_TRUE(dlg.ShowPrinter(printer));
+    EXPECT_EQ(ui.modalsRun(), (QStringList{"Pick", "Pick", "Pick", "Pick"}));
 }
