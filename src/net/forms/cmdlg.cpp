@@ -117,9 +117,10 @@ cmDlg::Result cmDlg::cancelled(int number, const QString& source, const QString&
 void cmDlg::hookFileDialog(QFileDialog& dialog)
 {
     QWidget* d = &dialog;
-    connect(&dialog, &QFileDialog::currentChanged, this, [this, d] { DialogHookFunction(d, DialogNotice::SelectionChange); });
-    connect(&dialog, &QFileDialog::directoryEntered, this, [this, d] { DialogHookFunction(d, DialogNotice::FolderChange); });
-    connect(&dialog, &QFileDialog::filterSelected, this, [this, d] { DialogHookFunction(d, DialogNotice::TypeChange); });
+    const auto pass = [this, d](DialogNotice notice) { return [this, d, notice] { DialogHookFunction(d, notice); }; };
+    connect(&dialog, &QFileDialog::currentChanged, this, pass(DialogNotice::SelectionChange));
+    connect(&dialog, &QFileDialog::directoryEntered, this, pass(DialogNotice::FolderChange));
+    connect(&dialog, &QFileDialog::filterSelected, this, pass(DialogNotice::TypeChange));
 }
 
 cmDlg::Result cmDlg::showFile(bool save)

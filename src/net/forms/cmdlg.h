@@ -33,7 +33,8 @@ public:
     int FileExt = 0;    // out: where the extension starts in FileName (its length when none)
     bool CancelError = false;
     QColor Color;       // in and out; invalid after a cancelled colour dialog (without CancelError)
-    QColor FontColor;   // a font colour other than black shows the font dialog's effects
+    // Kept for the caller: Qt's font dialog offers no colour. One other than black adds CF_EFFECTS.
+    QColor FontColor;
     QFont Font;         // in and out
     // With Hook set, the file dialogs pass what happens in them (DialogNotice) to
     // DialogHookFunction, which hands it to the hooked dialog as events.

@@ -204,7 +204,9 @@ TEST(CmDlg, HookedFileDialogRaisesItsEvents)
 
     QStringList events;
     QString pathAtOk, pathAtChange;
-    QObject::connect(&dlg, &cmDlg::InitDialog, [&](QWidget* w) { events << (qobject_cast<QFileDialog*>(w) ? "InitDialog" : "InitDialog?"); });
+    QObject::connect(&dlg, &cmDlg::InitDialog, [&](QWidget* w) {
+        events << (qobject_cast<QFileDialog*>(w) ? "InitDialog" : "InitDialog of another window");
+    });
     QObject::connect(&dlg, &cmDlg::FolderChange, [&](QWidget*) { events << "FolderChange"; });
     QObject::connect(&dlg, &cmDlg::TypeChange, [&](QWidget*) { events << "TypeChange"; });
     QObject::connect(&dlg, &cmDlg::FileChange, [&](QWidget* w) {
@@ -286,8 +288,9 @@ TEST(CmDlg, ColourDialogKeepsItsOwnCustomColours)
     EXPECT_FALSE(dlg.CustomColor(16).isValid());
     EXPECT_FALSE(dlg.CustomColor(-1).isValid());
 
-    const QColor desktop(1, 2, 3), made(200, 100, 50);
-    QColorDialog::setCustomColor(3, desktop);
+    // The desktop's own custom colour 3 (Qt keeps it in its settings file) must come back.
+    const QColor desktop = QColorDialog::customColor(3), made(200, 100, 50);
+    ASSERT_NE(desktop, made);
     dlg.Color = QColor(Qt::red);
     QColor offered5, offered3, startedAt;
     driver.next([&](QDialog& d) {
