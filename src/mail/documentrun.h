@@ -26,7 +26,8 @@ enum class Output {
              // (EMail/SSLIP/, EMail/COMP/, EMail/COMPUTE/, EMail/FORM16/); either way the file
              // attached carries the mailed name (mailedDocumentName)
     SavePdf, // "Save as PDF": the protected copy goes to the document folder EMail/ (salary slips
-             // into the folder of the setting "PDF Folder Name" when it names one) and, when the
+             // into the folder of the setting "PDF Folder Name" when it names one, unless the
+             // client's own names keep them in EMail/; see savedDocumentFiles) and, when the
              // setting "FTP IP" names a server, into the employee's folder there (named by the
              // employee code); the sent flag is set once that copy is whole
 };
