@@ -59,22 +59,47 @@ struct DocumentTexts {
     const char* subject;      // followed by the month as MMM-YY
     const char* announcement; // followed by the month as MMM-YY and "."
     const char* fileStem;     // of the delivery file in the document folder
+    const char* exportStem;   // of the document as written, before its password
+    const char* kobaraStem;   // of the delivery file for the client KOBARA
 };
 
 DocumentTexts textsOf(Document document)
 {
     switch (document) {
     case Document::SalarySlipWithComputation:
-        return {"Computation With Salary Slip For The Month Of ", "Please find  enclosed  your salary slip for the month of ", "COMP_"};
+        return {"Computation With Salary Slip For The Month Of ", "Please find  enclosed  your salary slip for the month of ", "COMP_",
+                "SCOMP_", "COMP"};
     case Document::ComputationSheet:
-        return {"Computation sheet For The Month Of ", "Please find  enclosed  your Computation sheet for the month of ", "COMPUTE_"};
+        return {"Computation sheet For The Month Of ", "Please find  enclosed  your Computation sheet for the month of ", "COMPUTE_",
+                "SCOMPUTE_", "COMPUTE"};
     case Document::Form16:
         // The announcement names the certificate as the law of the year names it (form16Name).
-        return {"Form16 For The Month Of ", "Please find  enclosed  your %1 for the month of ", "FORM16_"};
+        return {"Form16 For The Month Of ", "Please find  enclosed  your %1 for the month of ", "FORM16_", "SFORM16_", "FORM16"};
     case Document::SalarySlip:
         break;
     }
-    return {"Salary Slip For The Month Of ", "Please find  enclosed  your salary slip for the month of ", "SSLIP_"};
+    return {"Salary Slip For The Month Of ", "Please find  enclosed  your salary slip for the month of ", "SSLIP_", "SSLIP_", "SSLIP_"};
+}
+
+// The clients whose files are named their own way, by the setting "Reports Folder Name".
+enum class ClientNaming { General, Kobara, Vedra };
+
+ClientNaming clientNaming(const QString& client)
+{
+    const QString word = client.trimmed().toUpper();
+    if (word == QLatin1String("KOBARA"))
+        return ClientNaming::Kobara;
+    if (word == QLatin1String("VEDRA"))
+        return ClientNaming::Vedra;
+    return ClientNaming::General;
+}
+
+// A numeric code of one or two digits padded with zeros to three (7 gives 007); any other code
+// as it is.
+QString codeToThreeDigits(const QString& code)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,2}$"));
+    return digits.match(code).hasMatch() ? code.rightJustified(3, QLatin1Char('0')) : code;
 }
 
 // Copies `from` into the document folder as `name`: written to a temporary name and renamed
@@ -168,24 +193,55 @@ QString mailSignature()
     return QString::fromUtf8(f.readAll());
 }
 
+SavedDocumentFiles savedDocumentFiles(Document document, const QString& client, bool pdfFolderNamed, const QString& companyCode,
+                                      const QString& empCode, const QDate& month)
+{
+    const DocumentTexts texts = textsOf(document);
+    const QString code = empCode.trimmed();
+    const QString pdf = QStringLiteral(".pdf");
+    SavedDocumentFiles files;
+    switch (clientNaming(client)) {
+    case ClientNaming::Kobara:
+        files.exportName = QString::fromLatin1(texts.exportStem) + safeFilePart(codeToThreeDigits(code)) + QLatin1Char('_')
+            + monthText(month, "MMM-yy") + pdf;
+        files.deliveryName = QString::fromLatin1(texts.kobaraStem) + safeFilePart(code) + QLatin1Char('_') + monthText(month, "MMM-yyyy") + pdf;
+        return files;
+    case ClientNaming::Vedra:
+        files.exportName = files.deliveryName = safeFilePart(code) + pdf;
+        return files;
+    case ClientNaming::General:
+        break;
+    }
+    if (document == Document::SalarySlip && pdfFolderNamed) {
+        files.exportName = files.deliveryName = payslipFileName(code, month);
+        files.inPdfFolder = true;
+        return files;
+    }
+    const QString key = safeFilePart(companyCode) + QLatin1Char('_') + safeFilePart(code) + QLatin1Char('_');
+    files.exportName = QString::fromLatin1(texts.exportStem) + key + monthText(month, "MMM-yy") + pdf;
+    files.deliveryName = QString::fromLatin1(texts.fileStem) + key + monthText(month, "MMM-yyyy") + pdf;
+    return files;
+}
+
 QString savedDocumentName(Document document, const QString& companyCode, const QString& empCode, const QDate& month)
 {
-    return QString::fromLatin1(textsOf(document).fileStem) + safeFilePart(companyCode) + QLatin1Char('_') + safeFilePart(empCode)
-        + QLatin1Char('_') + monthText(month, "MMM-yyyy") + QStringLiteral(".pdf");
+    return savedDocumentFiles(document, {}, false, companyCode, empCode, month).deliveryName;
 }
 
 QString mailedDocumentName(const QString& client, const QString& companyCode, const QString& empCode, const QDate& month)
 {
-    const QString word = client.trimmed().toUpper();
     const QString code = empCode.trimmed();
     QString key;
-    if (word == QLatin1String("KOBARA")) {
-        static const QRegularExpression digits(QStringLiteral("^[0-9]{1,2}$"));
-        key = digits.match(code).hasMatch() ? code.rightJustified(3, QLatin1Char('0')) : code;
-    } else if (word == QLatin1String("VEDRA")) {
+    switch (clientNaming(client)) {
+    case ClientNaming::Kobara:
+        key = codeToThreeDigits(code);
+        break;
+    case ClientNaming::Vedra:
         key = code;
-    } else {
+        break;
+    case ClientNaming::General:
         key = safeFilePart(companyCode) + QLatin1Char('_') + code;
+        break;
     }
     return safeFilePart(key) + QLatin1Char('_') + monthText(month, "MMM-yy") + QStringLiteral("_1.pdf");
 }
@@ -350,11 +406,21 @@ RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunReques
         return result;
     }
     const QString folder = work.path() + QLatin1Char('/');
+    // The protected copies are made beside the documents as written, in a folder of their own:
+    // a client's export and delivery file may carry one name.
+    const QString protectedFolder = folder + QStringLiteral("protected/");
+    if (!QDir().mkpath(protectedFolder)) {
+        result.refusal = QStringLiteral("Cannot make a private temporary folder : %1").arg(QDir::toNativeSeparators(protectedFolder));
+        return result;
+    }
+    const QString client = ctx.settings.text(Setting::ReportsFolderName);
     // The desktop's mail program attaches its file after the run has ended: that copy is kept in
     // the document folder too.
     // Saved salary slips go into the folder of the setting "PDF Folder Name" when it names one
-    // (a Windows path, "D:\Slips", or a relative one lies inside the program folder).
+    // (a Windows path, "D:\Slips", or a relative one lies inside the program folder), unless the
+    // client's own names keep them in the document folder.
     QString slipFolder = request.output == Output::SavePdf && request.document == Document::SalarySlip
+            && clientNaming(client) == ClientNaming::General
         ? ctx.settings.text(Setting::PDFFolderName).trimmed()
         : QString();
     if (!slipFolder.isEmpty() && !(QDir::isAbsolutePath(slipFolder) && !slipFolder.contains(QLatin1Char('\\'))))
@@ -378,13 +444,14 @@ RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunReques
         saveFolder = paths::folder(QStringLiteral("EMail/") + stem);
         paths::restrictToOwner(saveFolder);
     }
-    const QString client = ctx.settings.text(Setting::ReportsFolderName);
     const QString subject = documentSubject(request.document, ctx.monthStart);
+    const auto savedFiles = [&](const QString& code) {
+        return savedDocumentFiles(request.document, client, !slipFolder.isEmpty(), ctx.companyCode, code, ctx.monthStart);
+    };
     const auto fileName = [&](const QString& code) {
         if (request.output == Output::Mail)
             return mailedDocumentName(client, ctx.companyCode, code, ctx.monthStart);
-        return slipFolder.isEmpty() ? savedDocumentName(request.document, ctx.companyCode, code, ctx.monthStart)
-                                    : payslipFileName(code, ctx.monthStart);
+        return savedFiles(code).deliveryName;
     };
     const QString signature = mailSignature();
 
@@ -397,8 +464,21 @@ RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunReques
     for (size_t from = 0; from < recipients.size() && !result.cancelled; from += kBatch) {
         const size_t to = std::min(recipients.size(), from + kBatch);
         std::vector<DocumentFile> files;
-        for (size_t i = from; i < to; ++i)
-            files.push_back({recipients[i].empId, QStringLiteral("doc_%1.pdf").arg(recipients[i].empId)});
+        QSet<QString> taken;
+        for (size_t i = from; i < to; ++i) {
+            const int empId = recipients[i].empId;
+            // Saved documents are written under their export names. Two employees never share a
+            // file: codes 7 and 007 give one KOBARA export name, so the second is told apart by
+            // its id and a "~", which no export name holds.
+            QString name = QStringLiteral("doc_%1.pdf").arg(empId);
+            if (request.output == Output::SavePdf) {
+                name = savedFiles(recipients[i].code).exportName;
+                if (taken.contains(name.toLower()))
+                    name = QStringLiteral("%1~%2").arg(empId).arg(name);
+                taken.insert(name.toLower());
+            }
+            files.push_back({empId, name});
+        }
         std::vector<WrittenFile> written = writer(ctx, files, folder);
         written.resize(files.size());
 
@@ -409,7 +489,7 @@ RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunReques
             }
             const Recipient& r = recipients[i];
             const WrittenFile& w = written[i - from];
-            const QString delivery = folder + fileName(r.code);
+            const QString delivery = protectedFolder + fileName(r.code);
             // Whatever happens to this employee, no file of his stays behind for the next one.
             struct Cleanup {
                 QString a, b;

@@ -26,7 +26,8 @@ enum class Output {
              // (EMail/SSLIP/, EMail/COMP/, EMail/COMPUTE/, EMail/FORM16/); either way the file
              // attached carries the mailed name (mailedDocumentName)
     SavePdf, // "Save as PDF": the protected copy goes to the document folder EMail/ (salary slips
-             // into the folder of the setting "PDF Folder Name" when it names one) and, when the
+             // into the folder of the setting "PDF Folder Name" when it names one, unless the
+             // client's own names keep them in EMail/; see savedDocumentFiles) and, when the
              // setting "FTP IP" names a server, into the employee's folder there (named by the
              // employee code); the sent flag is set once that copy is whole
 };
@@ -136,9 +137,29 @@ QString documentSubject(Document document, const QDate& month);
 QString documentBody(Document document, const QString& printName, const QDate& month, const QString& signature, PasswordRule rule);
 // The text of signature.txt in the program folder; blank when there is none.
 QString mailSignature();
-// The delivery file's name in the document folder: <stem>_<company>_<code>_<MMM-YYYY>.pdf with the
-// stems SSLIP, COMP, COMPUTE and FORM16, every character that cannot stand in a file name
-// replaced by "_".
+// The files of one employee's document saved as PDF (not mailed). The client word is the setting
+// "Reports Folder Name" (trimmed, any case); "KOBARA" and "VEDRA" name their files their own way,
+// any other word the general way. The first rule that applies names them:
+// - KOBARA: the export <export stem><code to three digits>_<MMM-YY>.pdf, the delivery
+//   <KOBARA stem><code>_<MMM-YYYY>.pdf ("SCOMP_007_Apr-20.pdf", "COMP7_Apr-2020.pdf");
+// - VEDRA: both <code>.pdf;
+// - a salary slip while the setting "PDF Folder Name" names a folder: both
+//   <code>_<YYYY>_<month name>_Payslip.pdf, into that folder;
+// - otherwise the export <export stem><company>_<code>_<MMM-YY>.pdf and the delivery
+//   <stem><company>_<code>_<MMM-YYYY>.pdf ("SCOMP_AB12_7_Apr-20.pdf", "COMP_AB12_7_Apr-2020.pdf").
+// Stems by document (export, delivery, KOBARA delivery): salary slip SSLIP_, SSLIP_, SSLIP_; slip
+// with computation SCOMP_, COMP_, COMP; computation sheet SCOMPUTE_, COMPUTE_, COMPUTE; Form 16
+// SFORM16_, FORM16_, FORM16. The code to three digits pads a numeric code of one or two digits
+// with zeros (7 gives 007) and leaves any other as it is. Every character that cannot stand in a
+// file name is replaced by "_".
+struct SavedDocumentFiles {
+    QString exportName;       // the unprotected document as written: it lives only in the run's private folder
+    QString deliveryName;     // the protected copy that is kept
+    bool inPdfFolder = false; // kept in the folder of "PDF Folder Name"; else in the document folder EMail/
+};
+SavedDocumentFiles savedDocumentFiles(Document document, const QString& client, bool pdfFolderNamed, const QString& companyCode,
+                                      const QString& empCode, const QDate& month);
+// The general delivery name: <stem>_<company>_<code>_<MMM-YYYY>.pdf.
 QString savedDocumentName(Document document, const QString& companyCode, const QString& empCode, const QDate& month);
 
 // The name a document is mailed under: <key>_<MMM-YY>_1.pdf, the key being the company code, "_"

@@ -473,6 +473,43 @@ TEST_P(DocumentRunTest, SavedSlipsGoIntoThePdfFolderOfTheSettingUnderTheirPaysli
     EXPECT_TRUE(refused.savedFiles.isEmpty());
 }
 
+TEST_P(DocumentRunTest, TheClientsOwnNamesNameTheSavedFilesEachWithItsOwnEmployeesDocument)
+{
+    // Codes 7 and 007 give one KOBARA export name: each employee must still get his own slip.
+    db().execute(QStringLiteral("UPDATE EMP SET EMP_CODE = ? WHERE EMP_ID = ?"), {QStringLiteral("7"), asha});
+    db().execute(QStringLiteral("UPDATE EMP SET EMP_CODE = ? WHERE EMP_ID = ?"), {QStringLiteral("007"), john});
+    QTemporaryDir parent;
+    payroll::PayrollContext x = context();
+    x.settings.setText(Setting::ReportsFolderName, QStringLiteral("kobara"));
+    // The client's names keep the slips in the document folder, whatever "PDF Folder Name" says.
+    x.settings.setText(Setting::PDFFolderName, parent.filePath(QStringLiteral("slips")));
+    RunRequest save;
+    save.output = Output::SavePdf;
+    save.pickedEmployees = {asha, john};
+    const QString folder = paths::resolve(QStringLiteral("EMail"));
+    const RunResult r = runSalarySlipMailing(x, save, slipWriter());
+    ASSERT_TRUE(r.refusal.isEmpty()) << r.refusal.toStdString();
+    EXPECT_EQ(r.sent, 2);
+    EXPECT_EQ(r.failed, 0);
+    ASSERT_EQ(r.savedFiles.size(), 2);
+    EXPECT_EQ(r.savedFiles[0], QDir(folder).filePath(QStringLiteral("SSLIP_007_Jun-2024.pdf")));
+    EXPECT_EQ(r.savedFiles[1], QDir(folder).filePath(QStringLiteral("SSLIP_7_Jun-2024.pdf")));
+    EXPECT_TRUE(pdfTextWith(r.savedFiles[0], QStringLiteral("ABCPD01011970")).contains(QStringLiteral("John D'Souza")));
+    EXPECT_TRUE(pdfTextWith(r.savedFiles[1], QStringLiteral("ABCPR07031990")).contains(QStringLiteral("Asha Rao")));
+    EXPECT_FALSE(QFileInfo::exists(parent.filePath(QStringLiteral("slips"))));
+    // Only the protected copies are kept: the documents as written never reach the folder.
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), (QStringList{QStringLiteral("SSLIP_007_Jun-2024.pdf"), QStringLiteral("SSLIP_7_Jun-2024.pdf")}));
+
+    // VEDRA: one file by the code alone.
+    x.settings.setText(Setting::ReportsFolderName, QStringLiteral("VEDRA"));
+    save.pickedEmployees = {asha};
+    const RunResult vedra = runSalarySlipMailing(x, save, slipWriter());
+    ASSERT_EQ(vedra.savedFiles.size(), 1) << vedra.refusal.toStdString();
+    EXPECT_EQ(vedra.savedFiles[0], QDir(folder).filePath(QStringLiteral("7.pdf")));
+    EXPECT_EQ(pdfTextWith(vedra.savedFiles[0], {}), QStringLiteral("<locked>"));
+    EXPECT_TRUE(pdfTextWith(vedra.savedFiles[0], QStringLiteral("ABCPR07031990")).contains(QStringLiteral("Asha Rao")));
+}
+
 TEST_P(DocumentRunTest, SavedSlipsAreCopiedIntoEachEmployeesFtpFolderAndFlaggedOnlyWhenCopied)
 {
     QTemporaryDir server;
@@ -624,6 +661,50 @@ TEST(MailTexts, MailedDocumentsAreNamedByTheClientsKeyAndTheMonth)
         EXPECT_EQ(mailedDocumentName(QString::fromUtf8(c.client), QString::fromUtf8(c.company), QString::fromUtf8(c.code), c.month),
                   QString::fromUtf8(c.name))
             << c.client << " " << c.code;
+}
+
+TEST(MailTexts, SavedDocumentsAreNamedByTheClientsRules)
+{
+    const Document slip = Document::SalarySlip, comp = Document::SalarySlipWithComputation, compute = Document::ComputationSheet,
+                   form16 = Document::Form16;
+    struct Case {
+        Document document;
+        const char* client;
+        bool pdfFolder;
+        const char *code, *exportName, *deliveryName;
+        bool inPdfFolder;
+    } const cases[] = {
+        // The general names: the company and the code, the month short in the export and long in the delivery.
+        {slip, "", false, "7", "SSLIP_AB12_7_Apr-20.pdf", "SSLIP_AB12_7_Apr-2020.pdf", false},
+        {comp, "", false, "7", "SCOMP_AB12_7_Apr-20.pdf", "COMP_AB12_7_Apr-2020.pdf", false},
+        {compute, "W9", false, "7", "SCOMPUTE_AB12_7_Apr-20.pdf", "COMPUTE_AB12_7_Apr-2020.pdf", false},
+        {form16, "kobarax", false, "7", "SFORM16_AB12_7_Apr-20.pdf", "FORM16_AB12_7_Apr-2020.pdf", false},
+        // KOBARA (any case, blanks around): the code to three digits in the export, as it is in the delivery.
+        {slip, " kobara ", false, "7", "SSLIP_007_Apr-20.pdf", "SSLIP_7_Apr-2020.pdf", false},
+        {comp, "KOBARA", false, "7", "SCOMP_007_Apr-20.pdf", "COMP7_Apr-2020.pdf", false},
+        {compute, "KOBARA", false, "42", "SCOMPUTE_042_Apr-20.pdf", "COMPUTE42_Apr-2020.pdf", false},
+        {form16, "KOBARA", false, "1234", "SFORM16_1234_Apr-20.pdf", "FORM161234_Apr-2020.pdf", false},
+        {comp, "KOBARA", false, "E7", "SCOMP_E7_Apr-20.pdf", "COMPE7_Apr-2020.pdf", false},
+        // The client's names come before the folder of "PDF Folder Name".
+        {slip, "KOBARA", true, "07", "SSLIP_007_Apr-20.pdf", "SSLIP_07_Apr-2020.pdf", false},
+        {slip, "Vedra", true, "7", "7.pdf", "7.pdf", false},
+        {comp, "VEDRA", false, "E001", "E001.pdf", "E001.pdf", false},
+        {form16, "VEDRA", false, "E001", "E001.pdf", "E001.pdf", false},
+        // The folder of "PDF Folder Name" takes the general client's salary slips only.
+        {slip, "", true, "E001", "E001_2020_April_Payslip.pdf", "E001_2020_April_Payslip.pdf", true},
+        {comp, "", true, "E001", "SCOMP_AB12_E001_Apr-20.pdf", "COMP_AB12_E001_Apr-2020.pdf", false},
+        // Nothing in a code leads elsewhere.
+        {slip, "VEDRA", false, "../x", ".._x.pdf", ".._x.pdf", false},
+        {comp, "KOBARA", false, "A/7", "SCOMP_A_7_Apr-20.pdf", "COMPA_7_Apr-2020.pdf", false},
+    };
+    for (const Case& c : cases) {
+        const SavedDocumentFiles f = savedDocumentFiles(c.document, QString::fromUtf8(c.client), c.pdfFolder, QStringLiteral("AB12"),
+                                                        QString::fromUtf8(c.code), QDate(2020, 4, 1));
+        SCOPED_TRACE(std::string(c.client) + " " + c.code + " " + c.deliveryName);
+        EXPECT_EQ(f.exportName, QString::fromUtf8(c.exportName));
+        EXPECT_EQ(f.deliveryName, QString::fromUtf8(c.deliveryName));
+        EXPECT_EQ(f.inPdfFolder, c.inPdfFolder);
+    }
 }
 
 TEST(MailTexts, PasswordsSubjectsAndNames)

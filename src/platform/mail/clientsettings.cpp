@@ -1,5 +1,7 @@
 #include "platform/mail/clientsettings.h"
 
+#include "platform/mail/hostcheck.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -8,6 +10,7 @@ namespace zorv::mail {
 namespace {
 
 const QString kGroup = QStringLiteral("Settings");
+constexpr int kPop3Port = 110;
 
 QString switchText(bool on)
 {
@@ -123,15 +126,43 @@ void SmtpClientSettings::setUserName(const QString& value)
     record(QStringLiteral("Username"), value);
 }
 
+std::optional<QString> SmtpClientSettings::checkedHost(const QString& value, int probePort) const
+{
+    const QString text = QString(value).remove(QChar(0)).trimmed();
+    if (text.isEmpty())
+        return text;
+    switch (m_values.hostValidation) {
+    case 1:
+        return isValidDomain(text) ? std::optional<QString>(text) : std::nullopt;
+    case 2: {
+        // A host that answers is kept as the address that answered.
+        const PingResult answer = ping(text, probePort);
+        return answer.ok ? std::optional<QString>(answer.address) : std::nullopt;
+    }
+    case 3:
+        return ipAddressOf(text).isEmpty() ? std::nullopt : std::optional<QString>(text);
+    default:
+        return text;
+    }
+}
+
 void SmtpClientSettings::setSmtpHost(const QString& value)
 {
-    m_values.smtpHost = QString(value).remove(QChar(0)).trimmed();
+    const std::optional<QString> host = checkedHost(value, m_values.port);
+    fault(QStringLiteral("Invalid or Missing SMTP Host Name"), !host);
+    if (!host)
+        return;
+    m_values.smtpHost = *host;
     record(QStringLiteral("RemoteHost"), m_values.smtpHost);
 }
 
 void SmtpClientSettings::setPop3Host(const QString& value)
 {
-    m_values.pop3Host = QString(value).remove(QChar(0)).trimmed();
+    const std::optional<QString> host = checkedHost(value, kPop3Port);
+    fault(QStringLiteral("Invalid or Missing POP3 Host Name"), !host);
+    if (!host)
+        return;
+    m_values.pop3Host = *host;
     record(QStringLiteral("Pop3Host"), m_values.pop3Host);
 }
 
@@ -151,6 +182,9 @@ void SmtpClientSettings::setHostValidation(int value)
 {
     m_values.hostValidation = value;
     record(QStringLiteral("SMTPHostValidation"), QString::number(value));
+    // The SMTP host is checked again under the new mode.
+    if (!m_values.smtpHost.isEmpty())
+        setSmtpHost(m_values.smtpHost);
 }
 
 void SmtpClientSettings::setUseAuthentication(bool on)

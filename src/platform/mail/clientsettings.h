@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The SMTP client's own settings, kept per user under the application name "Postrider" in the
 // group "Settings" (one text value a key) while "PersistentSettings" is on. The password and
 // everything of a message are never kept.
@@ -51,11 +53,18 @@ public:
     void setFrom(const QString& value);   // kept trimmed, the given text recorded
     void setFromDisplayName(const QString& value);
     void setUserName(const QString& value);
-    void setSmtpHost(const QString& value); // NUL characters dropped; recorded
+    // The mail hosts, NUL characters and blanks around them dropped, are checked by the mode of
+    // `hostValidation`: 1 the form of a domain (isValidDomain), 2 the host answers (ping; probed
+    // on the SMTP port, or the POP3 port 110) and is kept as the address that answered, 3 the
+    // host has an address (ipAddressOf); any other mode takes any text. A blank host is valid
+    // (the SMTP session then asks for the domain's mail exchanger). A valid host is kept and
+    // recorded and the fault "Invalid or Missing SMTP Host Name" ("Invalid or Missing POP3 Host
+    // Name") goes; an invalid one adds the fault and keeps the previous host.
+    void setSmtpHost(const QString& value);
     void setPop3Host(const QString& value);
     void setEncodeType(int value);
     void setEmailValidation(int value);
-    void setHostValidation(int value);
+    void setHostValidation(int value);    // kept and recorded; an SMTP host already set is checked again
     void setUseAuthentication(bool on);
     void setUsePopAuthentication(bool on);
 
@@ -65,6 +74,8 @@ public:
 
 private:
     void record(const QString& key, const QString& value);
+    // The host as kept when `value` passes the check of the mode; std::nullopt when it fails.
+    std::optional<QString> checkedHost(const QString& value, int probePort) const;
     void fault(const QString& text, bool present);
 
     QSettings* m_store;

@@ -1,11 +1,14 @@
 #include "platform/mail/mimemessage.h"
 
+#include "platform/mail/hostcheck.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <QUrl>
 #include <QUuid>
 
 #include <algorithm>
@@ -159,12 +162,47 @@ QByteArray randomToken()
 
 } // namespace
 
+QString priorityText(int priority)
+{
+    switch (priority) {
+    case 1:
+    case 2:
+        return QStringLiteral("High");
+    case 3:
+        return QStringLiteral("Normal");
+    case 4:
+    case 5:
+        return QStringLiteral("Low");
+    default:
+        return {};
+    }
+}
+
+QString contentBaseOf(const QString& text)
+{
+    QString s = text.trimmed();
+    if (s.isEmpty())
+        return {};
+    static const QRegularExpression unfit(QStringLiteral("[\\x00-\\x20\\x7f\"<>]"));
+    if (s.contains(unfit))
+        return {};
+    s.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const bool web = s.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) || s.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    if (!web) {
+        if (s.contains(QLatin1String("://")))
+            return {};
+        s.prepend(QLatin1String("http://"));
+    }
+    if (!s.endsWith(QLatin1Char('/')))
+        s += QLatin1Char('/');
+    const QUrl url(s, QUrl::StrictMode);
+    return url.isValid() && !url.host().isEmpty() ? s : QString();
+}
+
 bool isValidAddress(const QString& address)
 {
     static const QRegularExpression local(
         QRegularExpression::anchoredPattern(QStringLiteral("[!#-'*+\\-/0-9=?A-Z^-~]+(\\.[!#-'*+\\-/0-9=?A-Z^-~]+)*")));
-    static const QRegularExpression label(
-        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9]([A-Za-z0-9\\-]{0,61}[A-Za-z0-9])?")));
     static const QRegularExpression literal(
         QRegularExpression::anchoredPattern(QStringLiteral("\\[(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\]")));
     const qsizetype at = address.indexOf(QLatin1Char('@'));
@@ -180,18 +218,7 @@ bool isValidAddress(const QString& address)
                 return false;
         return true;
     }
-    if (domain.size() > 253)
-        return false;
-    const QStringList labels = domain.split(QLatin1Char('.'));
-    if (labels.size() < 2)
-        return false;
-    for (const QString& l : labels)
-        if (!label.match(l).hasMatch())
-            return false;
-    // Every top-level domain has two characters at least, and none is a number.
-    bool numeric = false;
-    labels.last().toLongLong(&numeric);
-    return !numeric && labels.last().size() >= 2;
+    return isDomainName(domain);
 }
 
 QStringList splitAddresses(const QString& text)
@@ -427,6 +454,11 @@ ComposedMail composeMessage(const MailMessage& message, const QDateTime& now)
         const QString type = mimeTypes.mimeTypeForFile(info, QMimeDatabase::MatchExtension).name();
         files.push_back({singleLine(info.fileName()), type.toLatin1(), f.readAll()});
     }
+    if (priorityText(message.priority).isEmpty())
+        fault(QStringLiteral("Invalid Priority : %1 (1 to 5)").arg(message.priority));
+    const QString contentBase = contentBaseOf(message.contentBase);
+    if (!message.contentBase.trimmed().isEmpty() && contentBase.isEmpty())
+        fault(QStringLiteral("Invalid Content Base : %1").arg(singleLine(message.contentBase)));
     if (message.uuencode && message.html)
         fault(QStringLiteral("Sending HTML requires MIME encoding"));
     if (message.uuencode && !isPlainAscii(QString(message.body).remove(QLatin1Char('\r')).remove(QLatin1Char('\n')).remove(QLatin1Char('\t'))))
@@ -440,13 +472,21 @@ ComposedMail composeMessage(const MailMessage& message, const QDateTime& now)
     QByteArray m;
     m += "Date: " + rfc5322Date(now) + "\r\n";
     m += "Message-ID: <" + randomToken() + "@" + domain + ">\r\n";
-    m += "From: " + addressList({from}, {message.fromName}) + "\r\n";
+    const QByteArray sender = addressList({from}, {message.fromName});
+    m += "From: " + sender + "\r\n";
     m += "To: " + addressList(to, message.toNames) + "\r\n";
     if (!cc.isEmpty())
         m += "Cc: " + addressList(cc, {}) + "\r\n";
     if (!replyTo.isEmpty())
         m += "Reply-To: " + replyTo.toLatin1() + "\r\n";
     m += "Subject: " + encodeSubject(message.subject) + "\r\n";
+    if (message.priority != 3) {
+        m += "X-Priority: " + QByteArray::number(message.priority) + "\r\n";
+        m += "X-MSMail-Priority: " + priorityText(message.priority).toLatin1() + "\r\n";
+    }
+    // The receipt goes to the sender, named as in From: nothing else can be asked for.
+    if (message.receipt)
+        m += "Disposition-Notification-To: " + sender + "\r\n";
     if (message.uuencode) {
         m += "\r\n" + crlfText(message.body) + "\r\n";
         for (const Attachment& a : files) {
@@ -479,8 +519,11 @@ ComposedMail composeMessage(const MailMessage& message, const QDateTime& now)
     const bool related = embedded.contains(true);
 
     const EncodedBody text = encodeTextBody(bodyText);
-    const QByteArray bodyHeaders = QByteArray("Content-Type: ") + (message.html ? "text/html" : "text/plain")
-        + "; charset=UTF-8\r\nContent-Transfer-Encoding: " + text.transferEncoding + "\r\n\r\n";
+    QByteArray bodyHeaders = QByteArray("Content-Type: ") + (message.html ? "text/html" : "text/plain")
+        + "; charset=UTF-8\r\nContent-Transfer-Encoding: " + text.transferEncoding + "\r\n";
+    if (message.html && !contentBase.isEmpty())
+        bodyHeaders += "Content-Base: \"" + QUrl(contentBase).toEncoded() + "\"\r\n";
+    bodyHeaders += "\r\n";
     // The line end after the body belongs to what follows it (the boundary of the next part).
     const QByteArray body = text.data + "\r\n";
 

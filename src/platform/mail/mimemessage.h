@@ -23,7 +23,21 @@ struct MailMessage {
     QStringList attachments; // paths of files to attach
     bool uuencode = false;   // the attachments uuencoded after a plain text body, without MIME, for
                              // readers of old; an HTML body cannot go this way
+    int priority = 3;        // 1 highest to 5 lowest; any but 3 adds "X-Priority" and "X-MSMail-Priority"
+    bool receipt = false;    // asks the reader's program for a read receipt to the sender
+                             // ("Disposition-Notification-To")
+    QString contentBase;     // an HTML body's base address (made as contentBaseOf says); blank: none
 };
+
+// The "X-MSMail-Priority" word of a priority: "High" for 1 and 2, "Normal" for 3, "Low" for 4
+// and 5; blank for any other number, which no message carries.
+QString priorityText(int priority);
+
+// A content base as an HTML body names it: every backslash turned into "/", "http://" put in
+// front unless it starts with "http://" or "https://" (any case), and "/" at its end ("intranet\
+// payroll" gives "http://intranet/payroll/"); blank for a blank text, and for a text that is no
+// web address then (control characters, blanks, quotes or angle brackets in it, or no host).
+QString contentBaseOf(const QString& text);
 
 // The body with every tag attribute that names one of `fileNames` (in a path or alone, letter
 // case aside) pointing at "cid:<file name>" instead, and for each file name whether it was
@@ -60,15 +74,18 @@ bool isValidAddress(const QString& address);
 // The addresses of a recipient text, trimmed, blanks dropped.
 QStringList splitAddresses(const QString& text);
 
-// Builds the message: Date, Message-ID, From, To, Cc, Reply-To, Subject, MIME-Version, then the
+// Builds the message: Date, Message-ID, From, To, Cc, Reply-To, Subject, [X-Priority and
+// X-MSMail-Priority], [Disposition-Notification-To: the From header's text], MIME-Version, then the
 // text body (7bit or quoted-printable, see encodeTextBody) and the attachments (base64) as a
 // multipart/mixed message, or multipart/related when an HTML body shows attached pictures (each
 // such part carries "Content-ID: <file name>"). With `uuencode` there are no MIME headers: the
 // body, then each file between "begin 600 <name>" and "end" (a uuencoded message cannot carry
-// an HTML body or a body outside ASCII: both are refused). Every line ends in CRLF; dot-stuffing is the transport's (the SMTP
+// an HTML body or a body outside ASCII: both are refused). An HTML body carries "Content-Base"
+// when the message names one. Every line ends in CRLF; dot-stuffing is the transport's (the SMTP
 // session doubles a leading "." of every line). Line breaks in the subject and names fold to
-// blanks; a missing sender or recipient, invalid addresses, more than kMaxRecipients addresses
-// and unreadable attachments give an error that names each of them.
+// blanks; a missing sender or recipient, invalid addresses, more than kMaxRecipients addresses,
+// a priority outside 1 to 5, a content base that is no web address and unreadable attachments
+// give an error that names each of them.
 ComposedMail composeMessage(const MailMessage& message, const QDateTime& now = QDateTime::currentDateTime());
 
 // The subject as a header value: itself when plain ASCII, else RFC 2047 encoded words in UTF-8

@@ -57,6 +57,7 @@ TEST_F(ClientSettingsTest, PersistentValuesAreRecordedAsGivenAndLoadedUnchecked)
         EXPECT_EQ(c.values().messageTimeout, 90);
         c.setFrom(QStringLiteral("  payroll@zorv.in "));
         EXPECT_EQ(c.values().from, QStringLiteral("payroll@zorv.in"));
+        c.setHostValidation(1); // the form of the name alone: no look-up
         c.setSmtpHost(QStringLiteral("smtp.zorv.in"));
         c.setUsePopAuthentication(true);
         c.setUserName(QStringLiteral("payroll"));
@@ -126,6 +127,80 @@ TEST_F(ClientSettingsTest, NoPasswordIsEverWritten)
     EXPECT_EQ(a.timeoutSeconds, 60);   // the longer of 30 and 60
     EXPECT_FALSE(fileText().contains("s3cr3t"));
     EXPECT_FALSE(fileText().toLower().contains("password"));
+}
+
+TEST_F(ClientSettingsTest, MailHostsAreCheckedByTheModeOfValidation)
+{
+    const QString smtpFault = QStringLiteral("Invalid or Missing SMTP Host Name");
+    struct Case {
+        int mode;
+        const char* host;
+        bool valid;
+        const char* kept; // the host kept when valid
+    } const cases[] = {
+        // 1: the form of a domain, nothing asked of the network.
+        {1, "smtp.zorv.in", true, "smtp.zorv.in"},
+        {1, " 192.0.2.1 ", true, "192.0.2.1"},
+        {1, "localhost", false, ""},
+        {1, "smtp.zorv.in\r\nRCPT TO:<x@y.in>", false, ""},
+        // 2: the host answers, and is kept as the address that answered.
+        {2, "localhost", true, "127.0.0.1"},
+        {2, "no-such-host.invalid", false, ""},
+        // 3 (the default): the host has an address; kept as written.
+        {3, " localhost ", true, "localhost"},
+        {3, "no-such-host.invalid", false, ""},
+        {3, "localhost; rm -rf /", false, ""},
+        // Any other mode takes any host.
+        {0, "no-such-host.invalid", true, "no-such-host.invalid"},
+        {7, "localhost", true, "localhost"},
+        // A blank host clears it in every mode (the session then asks for the mail exchanger).
+        {1, "", true, ""},
+        {3, "  ", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + c.host);
+        const auto s = store();
+        SmtpClientSettings settings(s.get());
+        settings.setPersistent(true);
+        settings.setSmtpHost(QStringLiteral("127.0.0.1")); // passes every mode
+        settings.setHostValidation(c.mode);
+        ASSERT_TRUE(settings.faults().isEmpty());
+        settings.setSmtpHost(QString::fromUtf8(c.host));
+        EXPECT_EQ(settings.faults().contains(smtpFault), !c.valid);
+        const QString kept = c.valid ? QString::fromUtf8(c.kept) : QStringLiteral("127.0.0.1");
+        EXPECT_EQ(settings.values().smtpHost, kept);
+        s->sync();
+        EXPECT_EQ(s->value(QStringLiteral("Settings/RemoteHost")).toString(), kept);
+    }
+
+    // NUL characters are dropped before the check; the POP3 host has a fault of its own.
+    const auto s = store();
+    SmtpClientSettings settings(s.get());
+    settings.setSmtpHost(QStringLiteral("local") + QChar(0) + QStringLiteral("host"));
+    EXPECT_EQ(settings.values().smtpHost, QStringLiteral("localhost"));
+    settings.setPop3Host(QStringLiteral("no-such-host.invalid"));
+    EXPECT_EQ(settings.faults(), QStringList{QStringLiteral("Invalid or Missing POP3 Host Name")});
+    EXPECT_TRUE(settings.values().pop3Host.isEmpty());
+    settings.setPop3Host(QStringLiteral("localhost"));
+    EXPECT_TRUE(settings.faults().isEmpty());
+    EXPECT_EQ(settings.values().pop3Host, QStringLiteral("localhost"));
+}
+
+TEST_F(ClientSettingsTest, AChangeOfModeChecksTheSmtpHostAgain)
+{
+    const auto s = store();
+    SmtpClientSettings settings(s.get());
+    settings.setSmtpHost(QStringLiteral("localhost"));
+    settings.setPop3Host(QStringLiteral("localhost"));
+    ASSERT_TRUE(settings.faults().isEmpty());
+    // One label is no domain: the SMTP host fails the new mode and stays as it was; the POP3
+    // host is not looked at again.
+    settings.setHostValidation(1);
+    EXPECT_EQ(settings.faults(), QStringList{QStringLiteral("Invalid or Missing SMTP Host Name")});
+    EXPECT_EQ(settings.values().smtpHost, QStringLiteral("localhost"));
+    settings.setHostValidation(2);
+    EXPECT_TRUE(settings.faults().isEmpty());
+    EXPECT_EQ(settings.values().smtpHost, QStringLiteral("127.0.0.1"));
 }
 
 } // namespace clientsettings

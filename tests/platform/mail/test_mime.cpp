@@ -277,3 +277,153 @@ TEST(Mime, MostlyPlainSubjectsStayReadable)
     for (const QByteArray& line : lines)
         EXPECT_LE(line.size(), 77);
 }
+
+namespace {
+
+MailMessage plainMessage()
+{
+    MailMessage m;
+    m.from = QStringLiteral("hr@zorv.in");
+    m.fromName = QStringLiteral("HR Desk");
+    m.to = QStringLiteral("a@x.in");
+    m.subject = QStringLiteral("Slip");
+    m.body = QStringLiteral("b");
+    return m;
+}
+
+// The header block's lines, continuation lines joined to theirs.
+QStringList headerLines(const QByteArray& data)
+{
+    QStringList lines;
+    for (const QByteArray& line : data.left(data.indexOf("\r\n\r\n")).split('\n')) {
+        const QString text = QString::fromLatin1(line).chopped(line.endsWith('\r') ? 1 : 0);
+        if (text.startsWith(QLatin1Char(' ')) || text.startsWith(QLatin1Char('\t')))
+            lines.last() += text;
+        else
+            lines << text;
+    }
+    return lines;
+}
+
+QStringList headerNamesOf(const QByteArray& data)
+{
+    QStringList names;
+    for (const QString& line : headerLines(data))
+        names << line.section(QLatin1Char(':'), 0, 0);
+    return names;
+}
+
+} // namespace
+
+TEST(Mime, PriorityAndReceiptHeadersByTable)
+{
+    struct Case {
+        int priority;
+        bool receipt;
+        QStringList extra; // the headers beside those of a plain message, in order
+    } const cases[] = {
+        {3, false, {}},
+        {1, false, {QStringLiteral("X-Priority: 1"), QStringLiteral("X-MSMail-Priority: High")}},
+        {2, false, {QStringLiteral("X-Priority: 2"), QStringLiteral("X-MSMail-Priority: High")}},
+        {4, true,
+         {QStringLiteral("X-Priority: 4"), QStringLiteral("X-MSMail-Priority: Low"),
+          QStringLiteral("Disposition-Notification-To: \"HR Desk\" <hr@zorv.in>")}},
+        {5, false, {QStringLiteral("X-Priority: 5"), QStringLiteral("X-MSMail-Priority: Low")}},
+        {3, true, {QStringLiteral("Disposition-Notification-To: \"HR Desk\" <hr@zorv.in>")}},
+    };
+    const QDateTime when(QDate(2026, 1, 2), QTime(3, 4, 5), QTimeZone::utc());
+    for (const bool uuencode : {false, true}) {
+        MailMessage plain = plainMessage();
+        plain.uuencode = uuencode;
+        const QStringList plainNames = headerNamesOf(composeMessage(plain, when).data);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.priority) + (c.receipt ? " receipt" : "") + (uuencode ? " uuencode" : ""));
+            MailMessage m = plain;
+            m.priority = c.priority;
+            m.receipt = c.receipt;
+            const ComposedMail composed = composeMessage(m, when);
+            ASSERT_TRUE(composed.error.isEmpty()) << composed.error.toStdString();
+            QStringList extra;
+            for (const QString& line : headerLines(composed.data))
+                if (line.startsWith(QLatin1String("X-")) || line.startsWith(QLatin1String("Disposition-")))
+                    extra << line;
+            EXPECT_EQ(extra, c.extra);
+            // They follow the subject; every other header stays as it was.
+            QStringList names = headerNamesOf(composed.data);
+            const qsizetype at = names.indexOf(QStringLiteral("Subject")) + 1;
+            EXPECT_EQ(names.mid(at, extra.size()).size(), extra.size());
+            for (qsizetype i = 0; i < extra.size(); ++i)
+                EXPECT_EQ(names.at(at + i), extra.at(i).section(QLatin1Char(':'), 0, 0));
+            names.remove(at, extra.size());
+            EXPECT_EQ(names, plainNames);
+        }
+    }
+    EXPECT_EQ(priorityText(1), QStringLiteral("High"));
+    EXPECT_EQ(priorityText(3), QStringLiteral("Normal"));
+    EXPECT_EQ(priorityText(5), QStringLiteral("Low"));
+    // A number outside 1 to 5 is refused, never sent with a word it does not mean.
+    for (const int bad : {0, 6, -1}) {
+        MailMessage m = plainMessage();
+        m.priority = bad;
+        EXPECT_EQ(priorityText(bad), QString());
+        EXPECT_EQ(composeMessage(m).error, QStringLiteral("Invalid Priority : %1 (1 to 5)").arg(bad));
+    }
+}
+
+TEST(Mime, NoLineBreakInANameOrAddressAddsAHeader)
+{
+    MailMessage m = plainMessage();
+    m.fromName = QStringLiteral("HR\r\nBcc: victim@else.in\r\n\r\nforged");
+    m.toNames = {QStringLiteral("Anil\nCc: victim@else.in")};
+    m.priority = 1;
+    m.receipt = true;
+    const ComposedMail c = composeMessage(m);
+    ASSERT_TRUE(c.error.isEmpty()) << c.error.toStdString();
+    EXPECT_EQ(headerNamesOf(c.data), (QStringList{QStringLiteral("Date"), QStringLiteral("Message-ID"), QStringLiteral("From"),
+                                                  QStringLiteral("To"), QStringLiteral("Subject"), QStringLiteral("X-Priority"),
+                                                  QStringLiteral("X-MSMail-Priority"), QStringLiteral("Disposition-Notification-To"),
+                                                  QStringLiteral("MIME-Version"), QStringLiteral("Content-Type"),
+                                                  QStringLiteral("Content-Transfer-Encoding")}));
+    EXPECT_TRUE(headerLines(c.data).contains(QStringLiteral("Disposition-Notification-To: \"HR Bcc: victim@else.in forged\" <hr@zorv.in>")));
+    EXPECT_EQ(c.recipients, QStringList{QStringLiteral("a@x.in")});
+    // A line break in the address the receipt goes to refuses the message.
+    m.from = QStringLiteral("hr@zorv.in\r\nBcc: victim@else.in");
+    EXPECT_EQ(composeMessage(m).error, QStringLiteral("Invalid E-Mail Address : hr@zorv.in Bcc: victim@else.in"));
+    m.from = QStringLiteral("hr@zorv.in>\r\nBcc: <victim@else.in");
+    EXPECT_TRUE(composeMessage(m).data.isEmpty());
+}
+
+TEST(Mime, AContentBaseIsAWebAddressOnAnHtmlBody)
+{
+    struct Case {
+        const char *given, *made;
+    } const cases[] = {
+        {"intranet\\payroll", "http://intranet/payroll/"},
+        {" intranet.zorv.in ", "http://intranet.zorv.in/"},
+        {"HTTP://intranet/payroll", "HTTP://intranet/payroll/"}, // no second prefix
+        {"https://intranet.zorv.in/slips/", "https://intranet.zorv.in/slips/"},
+        {"http://intranet/payroll/", "http://intranet/payroll/"},
+        {"", ""},
+        {"ftp://intranet/", ""},
+        {"intranet/pay roll", ""},
+        {"intranet/\r\nX-Evil: 1", ""},
+        {"intranet/\"><script>", ""},
+        {"http:///payroll", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(contentBaseOf(QString::fromUtf8(c.given)), QString::fromUtf8(c.made)) << c.given;
+
+    MailMessage m = plainMessage();
+    m.html = true;
+    m.body = QStringLiteral("<p><img src=\"logo.png\"></p>");
+    m.contentBase = QStringLiteral("intranet\\payroll");
+    const ComposedMail html = composeMessage(m);
+    ASSERT_TRUE(html.error.isEmpty()) << html.error.toStdString();
+    EXPECT_TRUE(headerLines(html.data).contains(QStringLiteral("Content-Base: \"http://intranet/payroll/\"")));
+    // A plain body has no base; a base that is no web address is refused.
+    m.html = false;
+    EXPECT_FALSE(composeMessage(m).data.contains("Content-Base"));
+    m.html = true;
+    m.contentBase = QStringLiteral("intranet/\r\nBcc: victim@else.in");
+    EXPECT_EQ(composeMessage(m).error, QStringLiteral("Invalid Content Base : intranet/ Bcc: victim@else.in"));
+}

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -311,6 +312,34 @@ TEST(SmtpOptions, PicturesNamedInAnHtmlBodyGoAsRelatedPartsWithContentIds)
     MailMessage plain = m;
     plain.html = false;
     EXPECT_FALSE(composeMessage(plain).data.contains("Content-ID"));
+}
+
+TEST(SmtpOptions, PriorityReceiptAndContentBaseArriveAsHeadersAndNothingMore)
+{
+    SmtpSink sink({QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword});
+    ASSERT_GT(sink.port, 0);
+    MailMessage m = plainMessage();
+    m.fromName = QStringLiteral("Payroll\r\nBcc: victim@else.in");
+    m.priority = 1;
+    m.receipt = true;
+    m.html = true;
+    m.body = QStringLiteral("<p>Dear Ravi</p><img src=\"logo.png\">");
+    m.contentBase = QStringLiteral("intranet.zorv.in\\payroll");
+    const SendResult sent = sendMail(account(sink.port), m);
+    ASSERT_TRUE(sent.ok) << sent.error.toStdString();
+    ASSERT_EQ(sink.count(), 1);
+    const QJsonObject got = sink.message(1);
+    QMap<QString, QStringList> headers;
+    for (const QJsonValue& h : got.value(QStringLiteral("headers")).toArray())
+        headers[h.toArray().at(0).toString().toLower()] << h.toArray().at(1).toString();
+    EXPECT_EQ(headers.value(QStringLiteral("x-priority")), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(headers.value(QStringLiteral("x-msmail-priority")), QStringList{QStringLiteral("High")});
+    EXPECT_EQ(headers.value(QStringLiteral("disposition-notification-to")),
+              QStringList{QStringLiteral("\"Payroll Bcc: victim@else.in\" <payroll@zorv.in>")});
+    EXPECT_EQ(headers.value(QStringLiteral("content-base")), QStringList{QStringLiteral("\"http://intranet.zorv.in/payroll/\"")});
+    EXPECT_FALSE(headers.contains(QStringLiteral("bcc")));
+    EXPECT_EQ(got.value(QStringLiteral("rcpt_tos")).toArray(), QJsonArray{QStringLiteral("ravi@example.in")});
+    EXPECT_TRUE(got.value(QStringLiteral("defects")).toArray().isEmpty());
 }
 
 TEST(SmtpOptions, LinkingEmbeddedFilesByTable)
