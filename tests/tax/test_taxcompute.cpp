@@ -310,6 +310,12 @@ TEST(TaxComputeProjection, TheSlabOfAMonthToCome)
     woman.gender = QStringLiteral("F");
     TaxEmployee elsewhere = man;
     elsewhere.location = 2;
+    // Two slabs of 200 a month, only the upper one with February's extra.
+    y.ptaxSlabs.insert(3, {{0, 15000, 0, 0, false, 0, 0, 0, 0},
+                           {15001, 20000, 200, 0, false, 0, 0, 0, 0},
+                           {20001, 99999999, 200, 0, false, 100, 200, 0, 0}});
+    TaxEmployee twoSlabs = man;
+    twoSlabs.location = 3;
     const struct {
         const char* name;
         const TaxEmployee* e;
@@ -324,6 +330,8 @@ TEST(TaxComputeProjection, TheSlabOfAMonthToCome)
         {"February, a woman above 25,000", &woman, 200, 30000, 2, 300},
         {"February, a tax no slab gives", &man, 250, 30000, 2, 250},
         {"February, a location without slabs", &elsewhere, 200, 30000, 2, 200},
+        {"February, the wage's own of two slabs of 200", &twoSlabs, 200, 30000, 2, 300},
+        {"February, the lower of two slabs of 200", &twoSlabs, 200, 18000, 2, 200},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(projectedPtax(y, *c.e, c.fullTax, c.wage, c.month), c.tax) << c.name;

@@ -60,7 +60,9 @@ std::optional<double> arrearPensionWage(const PfEsiRules& rules, const PfEsiInpu
         if (mp.next[size_t(m)] == 0)
             continue;
         anyPart = true;
-        arrears += cappedPart(mp.own, mp.next[size_t(m)], ceiling);
+        // Under the ceiling of the month the part was earned in (6,500 before September 2014).
+        const std::optional<double> cap = pensionCeiling(rules, it->first.second).value;
+        arrears += cappedPart(mp.own, mp.next[size_t(m)], cap ? *cap : ceiling);
     }
     if (anyPart)
         return arrears;

@@ -88,11 +88,11 @@ PensionCeiling pensionCeiling(const PfEsiRules& rules, const QDate& month);
 double cappedPart(double own, double part, double ceiling);
 
 // The pension wage of earlier months paid with this month: the arrears traced to the months they
-// were for, each capped with its month's own wage; else the loss of pay given back for earlier
-// months, valued at their pay; else the month's arrear wage (PF_BASIC_PRV) paid for its arrear
-// days, shared over the salary months those days reach back over (the month before when it has
-// none) and each share capped with that month's own wage under that month's ceiling. None when
-// the month pays no arrears at all.
+// were for, each capped with its month's own wage under that month's ceiling; else the loss of
+// pay given back for earlier months, valued at their pay; else the month's arrear wage
+// (PF_BASIC_PRV) paid for its arrear days, shared over the salary months those days reach back
+// over (the month before when it has none) and each share capped with that month's own wage under
+// that month's ceiling. None when the month pays no arrears at all.
 std::optional<double> arrearPensionWage(const PfEsiRules& rules, const PfEsiInputs& in, const PfEsiSource& s, double ceiling);
 
 // The salary months that `days` arrear days of the salary month `month` reach back over, latest

@@ -286,24 +286,33 @@ TEST_P(SalaryRegisterBookTest, EmployerPfAndEsiFollowTheRatesOfEachMonth)
 TEST_P(SalaryRegisterBookTest, EmployerPfOfTheRegisterWorkedByHand)
 {
     db().execute(QStringLiteral("UPDATE EDPS SET PF = 1 WHERE ID = ?"), {basic});
-    const QDate may(2018, 5, 1), jun(2018, 6, 1);
+    const QDate april(2018, 4, 1), may(2018, 5, 1), jun(2018, 6, 1);
     const struct {
         const char* name;
         QDate month;
         double pfPaid, wages, wagesOfArrears;
-        double earlierPaid, earlierArrear;       // May's PF-wage pay and the part of it paid in June
-        double givenBackDays, fullAmount;        // May's days given back in June and May's full amount
+        double earlierPaid, earlierArrear;       // the earlier month's PF-wage pay and the part of it paid in June
+        double givenBackDays, fullAmount;        // its days given back in June and its full amount
+        QDate earlier;                           // the earlier month
         double expected;
     } cases[] = {
-        {"May, PF 1800", may, 1800, 15000, 0, 0, 0, 0, 0, 1972},
-        {"May, PF 600", may, 600, 5000, 0, 0, 0, 0, 0, 658},
-        {"June, 20000", jun, 2400, 20000, 0, 0, 0, 0, 0, 2575},
-        {"June, 12345", jun, 1481, 12345, 0, 0, 0, 0, 0, 1605},
-        {"June, arrear over the ceiling", jun, 2400, 20000, 5000, 12000, 5000, 0, 0, 2590},
-        {"June, earlier month at the ceiling", jun, 2400, 20000, 5000, 16000, 5000, 0, 0, 2575},
-        {"June, arrear within the ceiling", jun, 2400, 20000, 5000, 8000, 5000, 0, 0, 2600},
-        {"June, days given back", jun, 2400, 20000, 5000, 14000, 0, -2, 15000, 2580},
-        {"June, days given back over the ceiling", jun, 2400, 20000, 5000, 14500, 0, -2, 15000, 2578},
+        {"May, PF 1800", may, 1800, 15000, 0, 0, 0, 0, 0, may, 1972},
+        {"May, PF 600", may, 600, 5000, 0, 0, 0, 0, 0, may, 658},
+        {"June, 20000", jun, 2400, 20000, 0, 0, 0, 0, 0, may, 2575},
+        {"June, 12345", jun, 1481, 12345, 0, 0, 0, 0, 0, may, 1605},
+        {"June, arrear over the ceiling", jun, 2400, 20000, 5000, 12000, 5000, 0, 0, may, 2590},
+        {"June, earlier month at the ceiling", jun, 2400, 20000, 5000, 16000, 5000, 0, 0, may, 2575},
+        {"June, arrear within the ceiling", jun, 2400, 20000, 5000, 8000, 5000, 0, 0, may, 2600},
+        // 15,000 paid in June, 5,000 of it May's arrear: EDLI on June's own 10,000 and on May's
+        // 5,000 (1,800 + 75 + 50 + 25), not on 15,000 and 5,000 again.
+        {"June, arrear within the month's wages", jun, 1800, 15000, 5000, 8000, 5000, 0, 0, may, 1950},
+        {"June, days given back", jun, 2400, 20000, 5000, 14000, 0, -2, 15000, may, 2580},
+        {"June, days given back over the ceiling", jun, 2400, 20000, 5000, 14500, 0, -2, 15000, may, 2578},
+        // Ten days at 15,000 over the 30 average working days, not May's 31: 5,000 of arrear
+        // wages, EDLI 25 (not 24.19, 2,599).
+        {"June, ten days given back", jun, 2400, 20000, 5000, 8000, 0, -10, 15000, may, 2600},
+        // April's days are April 2018's, the year's first month.
+        {"June, April's days given back", jun, 2400, 20000, 5000, 8000, 0, -10, 15000, april, 2600},
     };
     payroll::PayrollContext ctx = context();
     ctx.fyStart = QDate(2018, 4, 1);
@@ -320,14 +329,18 @@ TEST_P(SalaryRegisterBookTest, EmployerPfOfTheRegisterWorkedByHand)
         line(emp, c.month, pf, c.pfPaid, c.pfPaid, c.wages);
         db().execute(QStringLiteral("UPDATE ATTS SET ON_AMT_PRV = ? WHERE EMP_ID = ? AND EDPS_ID = ?"), {c.wagesOfArrears, emp, pf});
         if (c.earlierPaid > 0) {
-            line(emp, may, basic, c.earlierPaid, c.fullAmount > 0 ? c.fullAmount : c.earlierPaid);
-            db().execute(QStringLiteral("UPDATE ATTS SET PAMOUNT_NEXT6 = ? WHERE EMP_ID = ? AND MONTH = ?"), {c.earlierArrear, emp, may});
+            line(emp, c.earlier, basic, c.earlierPaid, c.fullAmount > 0 ? c.fullAmount : c.earlierPaid);
+            db().execute(QStringLiteral("UPDATE ATTS SET PAMOUNT_NEXT6 = ? WHERE EMP_ID = ? AND MONTH = ?"), {c.earlierArrear, emp, c.earlier});
         }
-        if (c.givenBackDays != 0)
+        if (c.givenBackDays != 0) {
+            db::Params days{emp, jun};
+            for (int k = 1; k <= 12; ++k)
+                days << (k == c.earlier.month() ? c.givenBackDays : 0.0);
             db().insert(QStringLiteral("INSERT INTO PRV_LWP (EMP_ID, MONTH, MONTH1, MONTH2, MONTH3, MONTH4, MONTH5, MONTH6, MONTH7, "
                                        "MONTH8, MONTH9, MONTH10, MONTH11, MONTH12, PRV_YEARYN) "
-                                       "VALUES (?, ?, 0, 0, 0, 0, ?, 0, 0, 0, 0, 0, 0, 0, 0)"),
-                        {emp, jun, c.givenBackDays});
+                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+                        days);
+        }
     }
     QHash<int, double> charges = registerEmployerPfs(ctx, may);
     const QHash<int, double> june18 = registerEmployerPfs(ctx, jun);

@@ -129,6 +129,44 @@ TEST(Arrears, DifferenceArrearWorkedMonthByMonthWithPfUnderEachMonthsCeiling)
     }
 }
 
+// Arrears not worked automatically, reaching back over the start of the year: May 2024 with an
+// increment from 20 February 2024, Basic 10,000 to 12,000 (2,000 a month). April's part is kept
+// on this year's April line; March's and February's on the year before's copies, February at its
+// own 29 days (2,000 x 10 / 29 = 689.66), not this year's 28 (714.29). Without the copies no
+// month keeps a part, though the whole arrear is paid.
+TEST(Arrears, ManualArrearsKeepEachMonthOnItsOwnYearsLine)
+{
+    TempHome home;
+    const struct {
+        const char* name;
+        double days;
+        bool copies;
+        double april, march, february;   // the parts kept; -1: none
+        double arrear;
+    } cases[] = {
+        // 2,000 x 10 / 30 = 666.67
+        {"10 days of April", 10, false, 667, -1, -1, 667},
+        {"to 20 February, with the year before's copies", 71, true, 2000, 2000, 690, 4690},
+        {"to 20 February, without them", 71, false, -1, -1, -1, 4690},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ArrearMonth m({2024, 5, 1}, 12000);
+        m.run.ctx.settings.setText(Setting::ArrearCalculationAutomaticYN, QStringLiteral("N"));
+        m.run.previousYearCopies = c.copies;
+        m.in.lines[0].amountPrv = 10000;
+        m.in.increments.push_back({m.basicHead, 10000, QDate(2024, 2, 20)});
+        m.in.arrearDays = c.days;
+        const auto r = m.compute();
+        ASSERT_EQ(r.outcome, Outcome::Computed) << r.reason.toStdString();
+        EXPECT_DOUBLE_EQ(r.lines[0].pamountPrv, c.arrear);
+        EXPECT_DOUBLE_EQ(m.column(r, {2024, 4, 1}), c.april);
+        EXPECT_DOUBLE_EQ(m.column(r, {2024, 3, 1}, true), c.march);
+        EXPECT_DOUBLE_EQ(m.column(r, {2024, 2, 1}, true), c.february);
+        EXPECT_DOUBLE_EQ(m.column(r, {2024, 4, 1}, true), -1);
+    }
+}
+
 TEST(Arrears, IncrementAllocatedToTheMonthsItCovers)
 {
     TempHome home;

@@ -236,6 +236,19 @@ TEST(PfEsiRow, ArrearsOfArrearDaysCarryThePensionUpToTheirMonthsCeiling)
     EXPECT_EQ(arrearDayMonths(old, october.month, 40),
               (std::vector<std::pair<QDate, double>>{{QDate(2014, 9, 1), 30}, {QDate(2014, 8, 1), 10}}));
     EXPECT_EQ(arrearPensionWage(old, august, october, 15000), std::optional<double>(1500 + 200));
+
+    // The same arrear kept on August's and September's lines by the month's run: each part is
+    // capped at its own month's ceiling too. August's 500 beside its 6,300 (200 fits under
+    // 6,500), September's 1,500 beside its 14,000 (1,000 fits under 15,000).
+    PfEsiInputs traced = covered();
+    PfMonthPart augustLine, septemberLine;
+    augustLine.own = 6300;
+    augustLine.next[10] = 500;
+    septemberLine.own = 14000;
+    septemberLine.next[10] = 1500;
+    traced.parts[{kEmp, QDate(2014, 8, 1)}] = augustLine;
+    traced.parts[{kEmp, QDate(2014, 9, 1)}] = septemberLine;
+    EXPECT_EQ(arrearPensionWage(old, traced, october, 15000), std::optional<double>(200 + 1000));
 }
 
 // A row set by hand keeps its pension wages and pension shares; a stored row that holds the

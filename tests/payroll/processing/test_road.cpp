@@ -527,26 +527,32 @@ TEST_P(RoadTest, ADueStateWelfareFundALocationLacksIsInTheAttentionList)
     struct Case {
         const char* what;
         QDate month;
-        bool stateFund;          // the state master keeps Maharashtra's fund (June and `month2`)
+        bool stateFund;          // the state master keeps a fund of `stateType` (June and `month2`)
         const char* locationType; // the location's own fund type
         bool said;
         double deducted;
         const char* month2;
+        const char* stateType;
+        double employeeShare;     // the state master's fund from each employee
     } cases[] = {
-        {"June, state master's fund", june, true, "", true, 0, "December"},
-        {"June, published fund", june, false, "", true, 0, "December"},
-        {"location says NA", june, true, "NA", false, 0, "December"},
-        {"location has its fund", june, true, "HALF YEARLY", false, 25, "December"},
-        {"July: not due", QDate(2024, 7, 1), true, "", false, 0, "December"},
-        {"July, the second month", QDate(2024, 7, 1), true, "", true, 0, "July"},
+        {"June, state master's fund", june, true, "", true, 0, "December", "HALF YEARLY", 25},
+        {"June, published fund", june, false, "", true, 0, "December", "HALF YEARLY", 25},
+        {"location says NA", june, true, "NA", false, 0, "December", "HALF YEARLY", 25},
+        {"location has its fund", june, true, "HALF YEARLY", false, 25, "December", "HALF YEARLY", 25},
+        // A fund that takes nothing from the employee leaves nothing undeducted.
+        {"June, nothing from the employee", june, true, "", false, 0, "December", "HALF YEARLY", 0},
+        {"July: not due", QDate(2024, 7, 1), true, "", false, 0, "December", "HALF YEARLY", 25},
+        {"July, the second month", QDate(2024, 7, 1), true, "", true, 0, "July", "HALF YEARLY", 25},
+        // A monthly fund is due every month, whatever its months say.
+        {"July, a monthly fund", QDate(2024, 7, 1), true, "", true, 0, "December", "MONTHLY", 25},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         db().exec(QStringLiteral("DELETE FROM STATE_LWF"));
         if (c.stateFund)
             db().exec(QStringLiteral("INSERT INTO STATE_LWF (STATE_ID, WF_TYPE, WF_MONTH1, WF_MONTH2, WF_AMOUNT1, WF_AMOUNT2, WF_EMPL_AMOUNT1, "
-                                     "WF_EMPL_AMOUNT2) VALUES (?, 'HALF YEARLY', 'June', ?, 25, 25, 75, 75)"),
-                      {state, QLatin1String(c.month2)});
+                                     "WF_EMPL_AMOUNT2) VALUES (?, ?, 'June', ?, ?, ?, 75, 75)"),
+                      {state, QLatin1String(c.stateType), QLatin1String(c.month2), c.employeeShare, c.employeeShare});
         const bool own = QLatin1String(c.locationType) == QLatin1String("HALF YEARLY");
         db().exec(QStringLiteral("UPDATE LOCATION SET WF_TYPE = ?, WF_MONTH1 = ?, WF_MONTH2 = ?, WF_AMOUNT1 = ?, WF_AMOUNT2 = ? WHERE ID = ?"),
                   {QLatin1String(c.locationType), own ? QStringLiteral("June") : QString(QLatin1String("")),

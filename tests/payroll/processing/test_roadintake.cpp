@@ -394,8 +394,9 @@ TEST_P(IntakeTest, ALoanIsRecoveredInEveryRunOfItsYear)
 }
 
 // Whatever keeps a due instalment out of the month, the run names the loan, the employee, the
-// instalment and the reason; an instalment recovered otherwise, repaid outside salary, or of a
-// PF loan that salary never recovers, is not named.
+// instalment and the reason; an instalment recovered otherwise (in whole or in part), repaid
+// outside salary, of a loan already repaid in full, or of a PF loan that salary never recovers, is
+// not named.
 TEST_P(IntakeTest, EveryInstalmentLeftUnrecoveredIsNamedWithItsReason)
 {
     struct Case {
@@ -423,6 +424,13 @@ TEST_P(IntakeTest, EveryInstalmentLeftUnrecoveredIsNamedWithItsReason)
         {"repaid outside salary", "N",
          [this](qint64 l) { db().execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT_EXTRA = 800 WHERE LOAN_ID = ?"), {l}); }, true, false,
          nullptr},
+        // Salary recovered part of it: not named.
+        {"part recovered in the month", "N",
+         [this](qint64 l) { db().execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT = 300 WHERE LOAN_ID = ?"), {l}); }, true, false, nullptr},
+        // The whole loan repaid outside salary, entered on July's instalment: nothing is left to recover.
+        {"loan repaid in full outside salary", "N",
+         [this](qint64 l) { db().execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT_EXTRA = 1600 WHERE LOAN_ID = ? AND SRNO = 2"), {l}); },
+         true, false, nullptr},
         {"PF loan without a head", "N",
          [this](qint64 l) {
              db().execute(QStringLiteral("UPDATE LOAN SET EDPS_ID = 0, LOAN_TYPE = 'PF NON REPAYABLE LOAN' WHERE ID = ?"), {l});
