@@ -252,6 +252,9 @@ TEST_P(EmployeeFormsTest, EditOpensOnTheNameInTheLayoutOfNew)
             if ((qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w)) && w->isVisibleTo(&f))
                 places.insert(w->objectName(), QRect(w->mapTo(&f, QPoint(0, 0)), w->size()));
         focus = f.focusWidget() ? f.focusWidget()->objectName() : QString();
+        // ZORV_EMPLOYEE_SHOTS=<folder> keeps a picture of each opening, to look at.
+        if (const QString dir = qEnvironmentVariable("ZORV_EMPLOYEE_SHOTS"); !dir.isEmpty())
+            f.grab().save(dir + QStringLiteral("/EMPF-") + f.MMODE + QStringLiteral(".png"));
         f.hide();
     };
     QMap<QString, QRect> newPlaces, editPlaces;

@@ -261,6 +261,9 @@ TEST_P(DepositFormsTest, TheOptionsBesideTheMonthStayPut)
     entry.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(places(), empty);
+    // ZORV_DEPOSIT_SHOTS=<folder> keeps a picture of the window, to look at.
+    if (const QString dir = qEnvironmentVariable("ZORV_DEPOSIT_SHOTS"); !dir.isEmpty())
+        entry.grab().save(dir + QStringLiteral("/TDSDEPF.png"));
     entry.hide();
     EXPECT_GE(entry.MMNTH->width(), entry.MMNTH->fontMetrics().horizontalAdvance(QStringLiteral("September")));
 }
