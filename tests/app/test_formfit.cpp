@@ -160,6 +160,19 @@ QStringList whatLooksWrong(QWidget* form, const QSize& window, const QSize& room
     return scrollBarsWithRoom(form, window, room) + cutHeadings(form) + shortLists(form);
 }
 
+// A new instance of the form; nullptr, with the fault noted, when it does not open.
+MenuForm* makeForm(const QString& name, QStringList& faults)
+{
+    try {
+        if (MenuForm* form = FormRegistry::create(name))
+            return form;
+        faults << name + QStringLiteral(": no form made");
+    } catch (const std::exception& e) {
+        faults << name + QStringLiteral(": does not open: ") + QString::fromUtf8(e.what());
+    }
+    return nullptr;
+}
+
 void settle()
 {
     for (int i = 0; i < 3; ++i)
@@ -216,17 +229,9 @@ TEST_P(FormsFit, EveryFormOpensWithItsButtonsInSightAt1366By768)
 
     QStringList faults;
     for (const QString& name : names) {
-        QPointer<MenuForm> form;
-        try {
-            form = FormRegistry::create(name);
-        } catch (const std::exception& e) {
-            faults << name + QStringLiteral(": does not open: ") + QString::fromUtf8(e.what());
+        QPointer<MenuForm> form = makeForm(name, faults);
+        if (!form)
             continue;
-        }
-        if (!form) {
-            faults << name + QStringLiteral(": no form made");
-            continue;
-        }
         // As the main window opens a form in its frame: at its preferred size within the room.
         QMdiSubWindow* sub = window.mdiArea()->addSubWindow(form);
         form->show();
@@ -305,13 +310,7 @@ TEST_P(FormsFit, EveryFormShownAsAWindowOfItsOwnOpensWholeAt1366By768)
 
     QStringList faults;
     for (const QString& name : names) {
-        QPointer<MenuForm> form;
-        try {
-            form = FormRegistry::create(name);
-        } catch (const std::exception& e) {
-            faults << name + QStringLiteral(": does not open: ") + QString::fromUtf8(e.what());
-            continue;
-        }
+        QPointer<MenuForm> form = makeForm(name, faults);
         if (!form)
             continue;
         form->setParent(&window, Qt::Dialog);
@@ -320,8 +319,9 @@ TEST_P(FormsFit, EveryFormShownAsAWindowOfItsOwnOpensWholeAt1366By768)
         settle();
         const QRect screen(QPoint(0, 0), room);
         QStringList wrong = whatDoesNotFit(form, form, form->rect() & screen);
-        // A window of its own has the whole screen: it opens without scrolling at all.
-        wrong << whatLooksWrong(form, QSize(0, 0), room);
+        // A window of its own has the whole screen: it opens without scrolling at all (any
+        // window is short of a room a pixel larger than the screen).
+        wrong << whatLooksWrong(form, form->size(), room + QSize(1, 1));
         if (qEnvironmentVariableIsSet("ZORV_FORMFIT_SHOTS"))
             form->grab().save(qEnvironmentVariable("ZORV_FORMFIT_SHOTS") + QLatin1Char('/') + name + QStringLiteral("-window.png"));
         if (!wrong.isEmpty())
