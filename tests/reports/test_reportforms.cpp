@@ -189,6 +189,9 @@ TEST_P(ReportFormTest, ThePreviewComesInFrontOfTheCriteria)
     ASSERT_EQ(shown.size(), 1) << messages.last().toStdString();
     EXPECT_TRUE(shown.front()->isVisible());
     EXPECT_FALSE(f.isVisible()) << "the criteria stay over the report";
+    // ZORV_REPORT_SHOTS=<folder> keeps a picture of the main window with the report, to look at.
+    if (const QString dir = qEnvironmentVariable("ZORV_REPORT_SHOTS"); !dir.isEmpty())
+        main.grab().save(dir + QStringLiteral("/REPORTF-preview.png"));
     QPointer<REPORTF> same(&f);
     QPointer<QMdiSubWindow> report(shown.front());
     report->close();
