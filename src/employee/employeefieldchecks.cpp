@@ -92,13 +92,12 @@ BankName EmployeeFormModel::bankName(const QString& name) const
 
 QString EmployeeFormModel::newBankQuestion(const QString& name)
 {
-    return QStringLiteral("Bank Not Found in Master File....") + QLatin1Char('\n')
-        + QStringLiteral("Are You Sure To Create New Record As...") + QLatin1Char('\n') + name.trimmed();
+    return employee::newBankQuestion(name);
 }
 
 QString EmployeeFormModel::newBankBsrPrompt(const QString& name)
 {
-    return QStringLiteral("%1 is not in the bank master.\nBSR Code of its branch (7 digits):").arg(name.trimmed());
+    return employee::newBankBsrPrompt(name);
 }
 
 std::optional<QString> EmployeeFormModel::addNewBank(const QString& name, const QString& bsr)

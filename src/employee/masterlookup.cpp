@@ -92,4 +92,15 @@ std::optional<QString> addBank(const db::Database& db, const QString& name, cons
     return std::nullopt;
 }
 
+QString newBankQuestion(const QString& name)
+{
+    return QStringLiteral("Bank Not Found in Master File....") + QLatin1Char('\n')
+        + QStringLiteral("Are You Sure To Create New Record As...") + QLatin1Char('\n') + name.trimmed();
+}
+
+QString newBankBsrPrompt(const QString& name)
+{
+    return QStringLiteral("%1 is not in the bank master.\nBSR Code of its branch (7 digits):").arg(name.trimmed());
+}
+
 } // namespace zorv::employee

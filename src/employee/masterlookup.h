@@ -33,5 +33,9 @@ qint64 addShortListEntry(const db::Database& db, const QString& list, const QStr
 // its branch, which the bank master requires: nothing when added (or when the name is blank or
 // already a bank's), else the message why not (a BSR code that is not of 7 digits).
 std::optional<QString> addBank(const db::Database& db, const QString& name, const QString& bsr);
+// The question asked before a bank new to the bank master is added, and the one for the BSR
+// code of its branch: the same wherever a bank name is typed (the employee, a TDS challan).
+QString newBankQuestion(const QString& name);
+QString newBankBsrPrompt(const QString& name);
 
 } // namespace zorv::employee

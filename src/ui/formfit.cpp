@@ -1,5 +1,6 @@
 #include "ui/formfit.h"
 
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -47,6 +48,31 @@ void growToFit(QWidget* form)
         if (!shift.isNull())
             window->move(window->pos() + shift);
     }
+}
+
+QSize ownWindowSize(const QWidget* form, const QSize& room)
+{
+    if (QLayout* l = form->layout())
+        l->activate();
+    const QSize wanted = form->testAttribute(Qt::WA_Resized) ? form->size() : form->sizeHint();
+    return wanted.expandedTo(form->minimumSizeHint()).expandedTo(form->minimumSize()).boundedTo(room);
+}
+
+void placeOwnWindow(QWidget* form)
+{
+    if (!form)
+        return;
+    const QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // The title bar and the borders the window manager adds around the window.
+    constexpr int titleBar = 30;
+    constexpr int border = 4;
+    const QRect area = screen->availableGeometry();
+    const QSize room = area.size() - QSize(2 * border, titleBar + border);
+    form->resize(ownWindowSize(form, room));
+    form->move(area.x() + border + std::max(0, (room.width() - form->width()) / 2),
+               area.y() + titleBar + std::max(0, (room.height() - form->height()) / 2));
 }
 
 } // namespace zorv::security

@@ -1,15 +1,25 @@
 // Every form of the program opens whole on a 1366 x 768 screen: each of its buttons, on every
-// page of its tabs, lies inside the part of the main window's frame that can be seen.
+// page of its tabs, lies inside the part of the main window's frame that can be seen (or of the
+// screen, for a form shown as a window of its own); a window that has room shows no scroll bar,
+// no column heading of a grid is cut and every list shows more than two rows.
 #include "app/programforms.h"
+#include "core/forms/formopenings.h"
 #include "core/forms/mainf.h"
 #include "masters/forms/listeditformpair.h"
 #include "tests/masters/mastersfixture.h"
 #include "ui/formnames.h"
+#include "ui/formfit.h"
 #include "ui/formregistry.h"
 #include "ui/menuform.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QHeaderView>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTableView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -90,6 +100,79 @@ QStringList cutCaptions(const QWidget* form)
     return out;
 }
 
+// The scroll bars shown by the form's scrolling panels in a direction in which its window has
+// room to spare: the window could have opened large enough to need none.
+QStringList scrollBarsWithRoom(const QWidget* form, const QSize& window, const QSize& room)
+{
+    QStringList out;
+    for (const QScrollArea* area : form->findChildren<QScrollArea*>()) {
+        if (!area->isVisibleTo(form))
+            continue;
+        const QString name = area->objectName().isEmpty() ? QStringLiteral("scroll area") : area->objectName();
+        if (area->horizontalScrollBar()->isVisibleTo(form) && window.width() < room.width())
+            out << QStringLiteral("%1 scrolls across in a window %2 px wide of %3").arg(name).arg(window.width()).arg(room.width());
+        if (area->verticalScrollBar()->isVisibleTo(form) && window.height() < room.height())
+            out << QStringLiteral("%1 scrolls down in a window %2 px high of %3").arg(name).arg(window.height()).arg(room.height());
+    }
+    return out;
+}
+
+// The column headings of the form's grids that are narrower than their caption.
+QStringList cutHeadings(const QWidget* form)
+{
+    QStringList out;
+    for (const QTableView* grid : form->findChildren<QTableView*>()) {
+        if (!grid->isVisibleTo(form) || !grid->model() || grid->horizontalHeader()->isHidden())
+            continue;
+        const QHeaderView* header = grid->horizontalHeader();
+        const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int c = 0; c < header->count(); ++c) {
+            if (header->isSectionHidden(c))
+                continue;
+            const QString caption = grid->model()->headerData(c, Qt::Horizontal).toString();
+            const int need = std::min(header->fontMetrics().horizontalAdvance(caption) + margin, header->sectionSizeHint(c));
+            if (!caption.isEmpty() && header->sectionSize(c) < need)
+                out << QStringLiteral("heading \"%1\" of %2 cut (%3 of %4 px)").arg(caption, grid->objectName()).arg(header->sectionSize(c)).arg(need);
+        }
+    }
+    return out;
+}
+
+// The lists and grids of the form that show two rows or fewer.
+QStringList shortLists(const QWidget* form)
+{
+    QStringList out;
+    for (const QAbstractItemView* view : form->findChildren<QAbstractItemView*>()) {
+        if (!view->isVisibleTo(form) || view->inherits("QComboBoxListView") || qobject_cast<const QHeaderView*>(view))
+            continue;
+        const auto* grid = qobject_cast<const QTableView*>(view);
+        const int row = grid ? grid->verticalHeader()->defaultSectionSize() : view->fontMetrics().height() + 4;
+        if (view->viewport()->height() < 3 * row)
+            out << QStringLiteral("%1 shows %2 px, less than three rows of %3").arg(view->objectName()).arg(view->viewport()->height()).arg(row);
+    }
+    return out;
+}
+
+// What the operator sees amiss in a window of `window` size given `room`: scroll bars in spite
+// of room, cut headings, lists of two rows.
+QStringList whatLooksWrong(QWidget* form, const QSize& window, const QSize& room)
+{
+    return scrollBarsWithRoom(form, window, room) + cutHeadings(form) + shortLists(form);
+}
+
+// A new instance of the form; nullptr, with the fault noted, when it does not open.
+MenuForm* makeForm(const QString& name, QStringList& faults)
+{
+    try {
+        if (MenuForm* form = FormRegistry::create(name))
+            return form;
+        faults << name + QStringLiteral(": no form made");
+    } catch (const std::exception& e) {
+        faults << name + QStringLiteral(": does not open: ") + QString::fromUtf8(e.what());
+    }
+    return nullptr;
+}
+
 void settle()
 {
     for (int i = 0; i < 3; ++i)
@@ -146,17 +229,9 @@ TEST_P(FormsFit, EveryFormOpensWithItsButtonsInSightAt1366By768)
 
     QStringList faults;
     for (const QString& name : names) {
-        QPointer<MenuForm> form;
-        try {
-            form = FormRegistry::create(name);
-        } catch (const std::exception& e) {
-            faults << name + QStringLiteral(": does not open: ") + QString::fromUtf8(e.what());
+        QPointer<MenuForm> form = makeForm(name, faults);
+        if (!form)
             continue;
-        }
-        if (!form) {
-            faults << name + QStringLiteral(": no form made");
-            continue;
-        }
         // As the main window opens a form in its frame: at its preferred size within the room.
         QMdiSubWindow* sub = window.mdiArea()->addSubWindow(form);
         form->show();
@@ -168,6 +243,7 @@ TEST_P(FormsFit, EveryFormOpensWithItsButtonsInSightAt1366By768)
 
         const QRect seen = viewport->rect() & rectIn(sub, viewport);
         QStringList outside = whatDoesNotFit(form, viewport, seen);
+        outside << scrollBarsWithRoom(form, sub->size(), viewport->size());
         // ZORV_FORMFIT_SHOTS=<folder> keeps a picture of each form as it opened, to look at.
         if (qEnvironmentVariableIsSet("ZORV_FORMFIT_SHOTS"))
             sub->grab().save(qEnvironmentVariable("ZORV_FORMFIT_SHOTS") + QLatin1Char('/') + name + QStringLiteral(".png"));
@@ -208,6 +284,52 @@ TEST_P(FormsFit, EveryFormOpensWithItsButtonsInSightAt1366By768)
         settle();
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " form(s) that do not open whole:\n"
+                                  << faults.join(QLatin1Char('\n')).toStdString();
+    FormRegistry::clear();
+}
+
+// The forms the menu shows as windows of their own open, at the size the main window gives them
+// within a 1366 x 768 screen, whole, without scroll bars, with no cut heading and with lists of
+// more than two rows.
+TEST_P(FormsFit, EveryFormShownAsAWindowOfItsOwnOpensWholeAt1366By768)
+{
+    FormRegistry::clear();
+    registerProgramForms();
+    MAINF window;
+    window.resize(kWindowWidth, kWindowHeight);
+    window.show();
+    settle();
+    const QSize room(kWindowWidth, 768 - 40 - 30);   // the screen less a task bar and the window's title bar
+    QStringList names;
+    for (const FormOpening& o : formOpenings())
+        if (o.order.split(QLatin1Char(' ')).contains(QLatin1String("Sm")) && !names.contains(o.form) && FormRegistry::hasForm(o.form))
+            names << o.form;
+    ASSERT_FALSE(names.isEmpty());
+    ASSERT_TRUE(names.contains(QStringLiteral("COMPCONFGF")));
+    ASSERT_TRUE(names.contains(QStringLiteral("MAILF")));
+
+    QStringList faults;
+    for (const QString& name : names) {
+        QPointer<MenuForm> form = makeForm(name, faults);
+        if (!form)
+            continue;
+        form->setParent(&window, Qt::Dialog);
+        form->resize(security::ownWindowSize(form, room));
+        form->show();
+        settle();
+        const QRect screen(QPoint(0, 0), room);
+        QStringList wrong = whatDoesNotFit(form, form, form->rect() & screen);
+        // A window of its own has the whole screen: it opens without scrolling at all (any
+        // window is short of a room a pixel larger than the screen).
+        wrong << whatLooksWrong(form, form->size(), room + QSize(1, 1));
+        if (qEnvironmentVariableIsSet("ZORV_FORMFIT_SHOTS"))
+            form->grab().save(qEnvironmentVariable("ZORV_FORMFIT_SHOTS") + QLatin1Char('/') + name + QStringLiteral("-window.png"));
+        if (!wrong.isEmpty())
+            faults << QStringLiteral("%1 (%2x%3): %4").arg(name).arg(form->width()).arg(form->height()).arg(wrong.join(QStringLiteral(", ")));
+        delete form.data();
+        settle();
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " window(s) that do not open as they should:\n"
                                   << faults.join(QLatin1Char('\n')).toStdString();
     FormRegistry::clear();
 }

@@ -35,6 +35,8 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTemporaryDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -673,6 +675,46 @@ TEST_F(MainWindowTest, CompanyChangesAreRefusedWhileOtherFormsAreOpen)
     EXPECT_TRUE(messages.contains(QStringLiteral("Please Close Following Forms : \n\nBank\nHoliday\nThen Try To Change Financial Year")));
     EXPECT_TRUE(w.Toolbar1()->isVisibleTo(&w));
 }
+
+// A form whose layout asks for `hint`.
+class HintedForm : public ListForm {
+public:
+    explicit HintedForm(const QSize& hint) : ListForm(QStringLiteral("COMPCONFGF")), m_hint(hint) {}
+    QSize sizeHint() const override { return m_hint; }
+
+private:
+    QSize m_hint;
+};
+
+// A form shown modally is a window of its own: it opens at the size its layout asks for, within
+// the screen (less a title bar) and inside it, not at the two thirds of the screen a window
+// takes by itself.
+class ModalSizeTest : public MainWindowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ModalSizeTest, AFormShownModallyOpensAtItsPreferredSizeWithinTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // 9/10 of the screen, or more than the screen.
+    const QSize hint = GetParam() == 0 ? QSize(screen.width() * 9 / 10, screen.height() * 9 / 10) : screen.size() + QSize(200, 200);
+    FormRegistry::addForm(QStringLiteral("COMPCONFGF"), [hint] { return static_cast<MenuForm*>(new HintedForm(hint)); });
+    MAINF& w = makeWindow();
+    QRect opened;
+    QTimer::singleShot(0, &w, [&] {
+        if (MenuForm* f = w.loadedForm(QStringLiteral("COMPCONFGF"))) {
+            opened = f->geometry();
+            f->hide();
+        }
+    });
+    w.dispatch(QStringLiteral("CompanyConfigurationm"));
+    if (GetParam() == 0) {
+        EXPECT_EQ(opened.size(), hint) << opened.width() << "x" << opened.height();
+    } else {
+        EXPECT_GE(opened.height(), screen.height() * 9 / 10) << opened.width() << "x" << opened.height();
+    }
+    EXPECT_TRUE(screen.contains(opened)) << opened.x() << "," << opened.y() << " " << opened.width() << "x" << opened.height();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ModalSizeTest, ::testing::Values(0, 1));
 
 TEST_F(MainWindowTest, NewAndModifyCompanyPrepareTheCompanyForm)
 {

@@ -31,6 +31,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
@@ -234,6 +235,43 @@ TEST_P(EmployeeFormsTest, UserDefinedValueRefusedByTypeStopsTheSave)
 }
 
 // Tab from the name box goes on to the first box of the open page, not to the tab strip.
+// Edit opens with the keys going into the name (never into the code of the employee opened), and
+// the fields of the first page stand where New puts them.
+TEST_P(EmployeeFormsTest, EditOpensOnTheNameInTheLayoutOfNew)
+{
+    saveNew(validEntry(QStringLiteral("1")));
+    EMP1F list;
+    list.Form_Load_Event();
+    // Where each box of the first page stands, the form shown at one size, and the box with the focus.
+    const auto look = [](EMPF& f, QMap<QString, QRect>& places, QString& focus) {
+        f.resize(1300, 700);
+        f.show();
+        QApplication::setActiveWindow(&f);
+        QCoreApplication::processEvents();
+        for (const QWidget* w : f.SSTab1->widget(0)->findChildren<QWidget*>())
+            if ((qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w)) && w->isVisibleTo(&f))
+                places.insert(w->objectName(), QRect(w->mapTo(&f, QPoint(0, 0)), w->size()));
+        focus = f.focusWidget() ? f.focusWidget()->objectName() : QString();
+        // ZORV_EMPLOYEE_SHOTS=<folder> keeps a picture of each opening, to look at.
+        if (const QString dir = qEnvironmentVariable("ZORV_EMPLOYEE_SHOTS"); !dir.isEmpty())
+            f.grab().save(dir + QStringLiteral("/EMPF-") + f.MMODE + QStringLiteral(".png"));
+        f.hide();
+    };
+    QMap<QString, QRect> newPlaces, editPlaces;
+    QString newFocus, editFocus;
+    onEmployeeForm([&](EMPF& f) { look(f, newPlaces, newFocus); });
+    list.New_Item();
+    onEmployeeForm([&](EMPF& f) {
+        EXPECT_TRUE(f.FPICTURE->isVisibleTo(&f));
+        look(f, editPlaces, editFocus);
+    });
+    list.Edit_Item();
+    EXPECT_EQ(editFocus, QStringLiteral("MEMP_NAME"));
+    ASSERT_GT(newPlaces.size(), 30);
+    for (auto it = newPlaces.cbegin(); it != newPlaces.cend(); ++it)
+        EXPECT_EQ(editPlaces.value(it.key()), it.value()) << it.key().toStdString();
+}
+
 TEST_P(EmployeeFormsTest, TabFromTheNameGoesIntoThePage)
 {
     EMPF f;

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -150,6 +151,23 @@ TEST_P(MailFormsTest, TheAccountDialogNeverShowsThePasswordAndKeepsItWhenLeftBla
     EXPECT_FALSE(clerk.cmdOK_Click());
     EXPECT_EQ(messages.last(), security::rightRefusedText());
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT USERID FROM WEB_COMPANY")).toString(), kUser);
+}
+
+// The pending and sent lists show several rows even when the window has no more than its least
+// height (an empty company shows them empty, with room for what comes).
+TEST_P(MailFormsTest, TheMailListsShowSeveralRowsAtTheWindowsLeastSize)
+{
+    MAILF f;
+    f.resize(f.minimumSizeHint());
+    f.show();
+    QCoreApplication::processEvents();
+    for (QTableView* grid : {f.DGPEND, f.DGSENT}) {
+        const int rows = grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize();
+        EXPECT_GE(rows, 4) << grid->objectName().toStdString() << " shows " << grid->viewport()->height() << " px";
+    }
+    // And the window still fits a 1366 x 768 screen (less a task bar and its title bar).
+    EXPECT_LE(f.minimumSizeHint().height(), 768 - 40 - 30);
+    f.hide();
 }
 
 TEST_P(MailFormsTest, TheMailWindowMailsThePickedSlipsReportsCountsAndSetsAFlagBack)

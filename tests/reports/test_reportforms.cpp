@@ -1,4 +1,5 @@
 #include "outputs/mis/salaryregisterbook.h"
+#include "core/forms/mainf.h"
 #include "outputs/forms/reportf.h"
 #include "outputs/forms/reportrequests.h"
 #include "reports/registers/forms/headselectionframe.h"
@@ -31,6 +32,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QPointer>
 
@@ -165,6 +168,40 @@ TEST_P(ReportFormTest, PreviewPrintsTheSlipsOfThePicksOnce)
     f.check(PickList::Employee)->click();
     EXPECT_TRUE(f.box(PickList::Employee)->text().isEmpty());
     EXPECT_FALSE(f.check(PickList::Employee)->isChecked());
+}
+
+// The criteria window stands over the main window; the report it previews opens in the main
+// window's frame, so the criteria step aside for it and come back when the report is closed.
+TEST_P(ReportFormTest, ThePreviewComesInFrontOfTheCriteria)
+{
+    registerReportForms();
+    REPORTF::unloadInstance();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    MAINF main;
+    main.resize(1366, 768 - 40 - 30);
+    main.show();
+    REPORTF& f = open("SalarySlipm");
+    f.setOutput({});   // the report goes to the main window's frame, as on the desktop
+    ASSERT_EQ(f.parentWidget(), &main);
+    EXPECT_TRUE(f.isVisible());
+    f.Command1->click();
+    const QList<QMdiSubWindow*> shown = main.mdiArea()->subWindowList();
+    ASSERT_EQ(shown.size(), 1) << messages.last().toStdString();
+    EXPECT_TRUE(shown.front()->isVisible());
+    EXPECT_FALSE(f.isVisible()) << "the criteria stay over the report";
+    // ZORV_REPORT_SHOTS=<folder> keeps a picture of the main window with the report, to look at.
+    if (const QString dir = qEnvironmentVariable("ZORV_REPORT_SHOTS"); !dir.isEmpty())
+        main.grab().save(dir + QStringLiteral("/REPORTF-preview.png"));
+    QPointer<REPORTF> same(&f);
+    QPointer<QMdiSubWindow> report(shown.front());
+    report->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(report);
+    ASSERT_TRUE(same);
+    EXPECT_TRUE(f.isVisible()) << "closing the report brings the criteria back";
+    REPORTF::unloadInstance();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The controls write what the operator chooses into the form's model, and the request follows it.

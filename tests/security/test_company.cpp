@@ -1123,7 +1123,7 @@ TEST_P(CompanyWizardTest, WizardStartsTheNextYearWithTheMasters)
     d.dbPassword = first.dbPassword; // kept from the earlier year, never shown in the box
     track(location(d));
     EXPECT_TRUE(form.findChild<QCheckBox*>(QStringLiteral("CUPDATE_TDS"))->isChecked());
-    EXPECT_TRUE(form.findChild<QLabel*>(QStringLiteral("LWAGES"))->text().contains(QStringLiteral("EPF and ESI Acts")));
+    EXPECT_TRUE(form.findChild<QLabel*>(QStringLiteral("LWAGES"))->text().replace(QLatin1Char('\n'), QLatin1Char(' ')).contains(QStringLiteral("EPF and ESI Acts")));
 
     auto* next = form.findChild<QPushButton*>(QStringLiteral("Command2"));
     next->click();

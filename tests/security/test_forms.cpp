@@ -378,6 +378,16 @@ TEST_P(FormsTest, SecurityFormsAreUsableAtTheSizeTheyOpenWith)
     wizard->findChild<QPushButton*>(QStringLiteral("Command2"))->click();
     ASSERT_EQ(wizard->page(), 1);
     expectUsable(wizard);
+    // The year typed brings the note on the wages; the page still fits a 1366 x 768 screen (less
+    // a task bar and the title bar) and squeezes no box.
+    wizard->findChild<QLineEdit*>(QStringLiteral("MFDATE"))->setText(QStringLiteral("01/04/2024"));
+    wizard->findChild<QLineEdit*>(QStringLiteral("MTDATE"))->setText(QStringLiteral("31/03/2025"));
+    ASSERT_FALSE(wizard->findChild<QLabel*>(QStringLiteral("LWAGES"))->text().isEmpty());
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_LE(wizard->sizeHint().height(), 768 - 40 - 30);
+    EXPECT_LE(wizard->sizeHint().width(), 1366);
+    expectUsable(wizard);
     grabTo(wizard, "wizard-2");
     wizard->unload();
 }

@@ -1,6 +1,7 @@
 // The main window's forms: one instance of each, shown in the frame or modally, with the
 // company logo, in the middle of the frame or screen.
 #include "core/forms/mainf.h"
+#include "ui/formfit.h"
 #include "core/forms/mainmenus.h"
 
 #include "core/logincontext.h"
@@ -96,6 +97,9 @@ void MAINF::showForm(MenuForm* form, bool modal)
             form->setAttribute(Qt::WA_DeleteOnClose);
         }
         form->setWindowModality(Qt::ApplicationModal);
+        // A window of its own opens at the size its form asks for, within the screen.
+        if (!form->isVisible())
+            security::placeOwnWindow(form);
         QPointer<MenuForm> guard(form);
         QEventLoop loop;
         HideWatcher watcher(form, &loop);

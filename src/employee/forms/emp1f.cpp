@@ -237,6 +237,8 @@ void EMP1F::Edit_Item()
     form.Command17->setEnabled(false);
     form.FPICTURE->setVisible(true);
     form.REFRESH_PHOTO_GRID();
+    // The keys typed first go into the name, never into the code of the employee opened.
+    form.MEMP_NAME->setFocus();
     runForm(form);
 }
 

@@ -200,6 +200,11 @@ EmployeeDetailsPage::EmployeeDetailsPage(const EmployeePageHost& host, QWidget* 
     pl->addWidget(imgphoto, 0, Qt::AlignHCenter);
     pl->addWidget(CMDBROWSE);
     grid->addWidget(FPICTURE, 0, 6, 8, 1, Qt::AlignTop);
+    // The photo is shown for an employee opened for editing only; its room is kept for a new
+    // one too, so that the fields stand in the same places whichever way the form opened.
+    QSizePolicy keepRoom = FPICTURE->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    FPICTURE->setSizePolicy(keepRoom);
     FPICTURE->setVisible(false);
     for (int c : {1, 3, 5})
         grid->setColumnStretch(c, 1);

@@ -308,6 +308,9 @@ MAILF::MAILF()
         v->setEditTriggers(QAbstractItemView::NoEditTriggers);
         v->verticalHeader()->hide();
         v->horizontalHeader()->setStretchLastSection(true);
+        // Room for several employees' rows whatever the window's height.
+        v->setMinimumHeight(v->horizontalHeader()->sizeHint().height() + 5 * v->verticalHeader()->defaultSectionSize()
+                            + 2 * v->frameWidth());
         return v;
     };
     DGPEND = grid("DGPEND", m_model.pending());

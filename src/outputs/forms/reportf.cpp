@@ -398,8 +398,23 @@ void REPORTF::output(const payroll::PayrollContext& pc, const ReportJob& job, bo
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setWindowTitle(secondWindow && !job.title.isEmpty() ? job.title : QStringLiteral("Report"));
         sub->showMaximized();
-        if (!secondWindow)
+        if (!secondWindow) {
             viewerWindow() = sub;
+            // The criteria window stands over the main window, and so over the report in its
+            // frame: it steps aside while the report is shown and comes back when the report is
+            // closed (the report's menu item brings it back at any time too).
+            hide();
+            QPointer<REPORTF> criteria(this);
+            connect(sub, &QObject::destroyed, this, [criteria](QObject* closed) {
+                // Unless another report took this one's place.
+                const bool last = !viewerWindow() || viewerWindow().data() == closed;
+                if (criteria && !criteria->isVisible() && last) {
+                    criteria->show();
+                    criteria->raise();
+                    criteria->activateWindow();
+                }
+            });
+        }
     } else {
         viewer->resize(900, 700);
         viewer->show();

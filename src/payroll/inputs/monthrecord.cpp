@@ -30,11 +30,12 @@ EditorResult refusedByLocation(const PayrollContext& ctx, qint64 empId)
     return r;
 }
 
-EditorResult invalid(const QString& text)
+EditorResult invalid(const QString& text, const QString& field = QString())
 {
     EditorResult r;
     r.status = EditorResult::Status::Invalid;
     r.message = text;
+    r.field = field;
     return r;
 }
 
@@ -81,7 +82,7 @@ std::optional<MonthRecord> readMonthRecord(const PayrollContext& ctx, qint64 emp
     const QString order = settlement ? QStringLiteral("ORDER BY CASE WHEN ATT.START_DATE IS NULL THEN 1 ELSE 0 END, ATT.ID DESC")
                                      : QStringLiteral("ORDER BY CASE WHEN ATT.START_DATE IS NULL THEN 0 ELSE 1 END, ATT.ID");
     const auto r = ctx.db.row(QStringLiteral("SELECT ATT.ID, ATT.LOP, ATT.AREAR, ATT.REMARK, ATT.START_DATE, ATT.LOCK_TDS, EMP.DOR, "
-                                             "EMP.ACSET_DATE, EMP.REASON_FOR_LEAVING, ATT.ENCASH_DAYS FROM ATT, EMP WHERE ATT.EMP_ID = EMP.EMP_ID "
+                                             "EMP.ACSET_DATE, EMP.REASON_FOR_LEAVING, ATT.ENCASH_DAYS, EMP.DOJ FROM ATT, EMP WHERE ATT.EMP_ID = EMP.EMP_ID "
                                              "AND ATT.EMP_ID = ? AND ATT.MONTH >= ? AND ATT.MONTH <= ? ")
                                   + order,
                               {empId, ctx.monthStart, ctx.monthEnd});
@@ -99,6 +100,10 @@ std::optional<MonthRecord> readMonthRecord(const PayrollContext& ctx, qint64 emp
     m.settlementDate = db::toDate(r->value(7));
     m.reasonForLeaving = r->value(8).toString();
     m.encashDays = r->value(9).toDouble();
+    if (settlement && !m.startDate.isValid()) {
+        const QDate joined = db::toDate(r->value(10));
+        m.startDate = joined.isValid() && joined > ctx.monthStart ? joined : ctx.monthStart;
+    }
     return m;
 }
 
@@ -132,13 +137,13 @@ EditorResult saveMonthRecord(const PayrollContext& ctx, const MonthRecord& m, bo
         return invalid(QStringLiteral("Arrear Days Should Be Between 0 and 366..."));
     if (settlement) {
         if (!m.startDate.isValid())
-            return invalid(QStringLiteral("Date of Start Can't Be Blank..."));
+            return invalid(QStringLiteral("Date of Start Can't Be Blank..."), QStringLiteral("MSTART_DATE"));
         if (!m.dor.isValid())
-            return invalid(QStringLiteral("Date of Resigning Can't Be Blank..."));
+            return invalid(QStringLiteral("Date of Resigning Can't Be Blank..."), QStringLiteral("MDOR"));
         if (!m.settlementDate.isValid())
-            return invalid(QStringLiteral("Date of Settelement Can't Be Blank..."));
+            return invalid(QStringLiteral("Date of Settelement Can't Be Blank..."), QStringLiteral("MACSET_DATE"));
         if (m.reasonForLeaving.trimmed().isEmpty())
-            return invalid(QStringLiteral("Reason for leaving Can't Be Blank..."));
+            return invalid(QStringLiteral("Reason for leaving Can't Be Blank..."), QStringLiteral("MREASON_FOR_LEAVING"));
         if (!(m.encashDays >= 0 && m.encashDays <= 366))
             return invalid(QStringLiteral("Encashed Days Should Be Between 0 and 366..."));
     }

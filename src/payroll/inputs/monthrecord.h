@@ -18,7 +18,7 @@ struct MonthRecord {
     double lop = 0;
     double arrear = 0;
     QString remark;
-    QDate startDate;             // settlement start (ATT.START_DATE)
+    QDate startDate;             // settlement start (ATT.START_DATE): the first day paid in the month
     double encashDays = 0;       // settlement: leave days the encashment line pays (ATT.ENCASH_DAYS)
     bool lockTds = false;
     // Of the employee: date of relieving, settlement date, reason for leaving.
@@ -28,7 +28,9 @@ struct MonthRecord {
 };
 
 // The salary month's row of the employee: the ordinary one before a settlement row, or with
-// `settlement` the settlement row (the latest row while none has its start date yet).
+// `settlement` the settlement row (the latest row while none has its start date yet). A
+// settlement row without a start date yet is offered the first day paid in the month: the
+// month's first day, or the date of joining when that is later.
 std::optional<MonthRecord> readMonthRecord(const PayrollContext& ctx, qint64 empId, bool settlement = false);
 
 struct MonthLine {
@@ -45,6 +47,7 @@ struct EditorResult {
     enum class Status { Saved, Refused, Invalid, NotFound };
     Status status = Status::Saved;
     QString message;             // Refused: the month rule; Invalid: the first fault
+    QString field;               // Invalid: the box of the fault (its object name), when one
     QStringList notes;             // to tell: employees the recompute refused, PF/ESI and loan notes
     bool ok() const { return status == Status::Saved; }
 };

@@ -130,7 +130,13 @@ COMPANYF::COMPANYF(QWidget* parent)
     vkFrame2 = new QWidget(body());
     vkFrame2->setObjectName(QStringLiteral("vkFrame2"));
     {
-        auto* l = new QVBoxLayout(vkFrame2);
+        // The year, its leave and TDS choices on the left, the server and the logos on the right:
+        // the page keeps within a 1366 x 768 screen when the note on the wages appears.
+        auto* columns = new QHBoxLayout(vkFrame2);
+        auto* l = new QVBoxLayout;
+        auto* r = new QVBoxLayout;
+        columns->addLayout(l, 1);
+        columns->addLayout(r, 1);
         QGroupBox* company2 = makeFrame(vkFrame2, "company2", QStringLiteral("Financial Year"));
         auto* f2 = new QFormLayout(company2);
         MFDATE = addLine("MFDATE");
@@ -141,7 +147,6 @@ COMPANYF::COMPANYF(QWidget* parent)
         f2->addRow(QStringLiteral("To Date"), MTDATE);
         LWAGES = new QLabel(company2);
         LWAGES->setObjectName(QStringLiteral("LWAGES"));
-        LWAGES->setWordWrap(true);
         f2->addRow(LWAGES);
         l->addWidget(company2);
 
@@ -156,6 +161,7 @@ COMPANYF::COMPANYF(QWidget* parent)
         CUPDATE_TDS->setChecked(true);
         CUPDATE_TDS->installEventFilter(this);
         l->addWidget(CUPDATE_TDS);
+        l->addStretch();
 
         QGroupBox* company2_3 = makeFrame(vkFrame2, "company2_3", QStringLiteral("Database Server Configuration"));
         auto* f4 = new QFormLayout(company2_3);
@@ -176,7 +182,7 @@ COMPANYF::COMPANYF(QWidget* parent)
         f4->addRow(QStringLiteral("Database"), MDB_NAME);
         f4->addRow(QStringLiteral("User"), MDB_USER);
         f4->addRow(QStringLiteral("Password"), MDB_PWD);
-        l->addWidget(company2_3);
+        r->addWidget(company2_3);
 
         QGroupBox* company2_4 = makeFrame(vkFrame2, "company2_4", QStringLiteral("Logo Files"));
         auto* f5 = new QFormLayout(company2_4);
@@ -192,7 +198,8 @@ COMPANYF::COMPANYF(QWidget* parent)
         bmp->addWidget(Command5);
         f5->addRow(QStringLiteral("Icon File For Forms (32*32 pixels)"), icon);
         f5->addRow(QStringLiteral("BMP Files For Reports (1*1 inch)"), bmp);
-        l->addWidget(company2_4);
+        r->addWidget(company2_4);
+        r->addStretch();
     }
     outer->addWidget(vkFrame1);
     outer->addWidget(vkFrame2);
@@ -345,6 +352,21 @@ void COMPANYF::showWagesNote()
                                                                                                    ? UiServices::current().session()->monthStart()
                                                                                                    : QDate()))
                         : QString());
+    // The note is broken into lines here (a label that wraps itself does not ask the page for
+    // the height of its lines), and the window grows to keep every box its height.
+    const QFontMetrics fm = LWAGES->fontMetrics();
+    const int width = fm.averageCharWidth() * 48;
+    QStringList lines;
+    for (const QString& word : LWAGES->text().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!lines.isEmpty() && fm.horizontalAdvance(lines.last() + QLatin1Char(' ') + word) <= width)
+            lines.last() += QLatin1Char(' ') + word;
+        else
+            lines << word;
+    }
+    LWAGES->setText(lines.join(QLatin1Char('\n')));
+    // Once the page has taken the lines in.
+    if (isVisible())
+        QTimer::singleShot(0, this, [this] { growToFit(this); });
 }
 
 void COMPANYF::fill(const CompanyDetails& d)

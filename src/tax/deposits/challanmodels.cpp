@@ -1,5 +1,7 @@
 #include "tax/deposits/challanmodels.h"
 
+#include "employee/masterlookup.h"
+
 #include <QLocale>
 
 namespace zorv::tax::deposits {
@@ -117,6 +119,22 @@ bool ChallanEntryModel::load(const payroll::PayrollContext& ctx, TaxTables table
     m_months = challanMonths(ctx);
     m_banks = bankNames(ctx);
     return true;
+}
+
+bool ChallanEntryModel::bankKnown(const QString& bankName) const
+{
+    const QString name = bankName.trimmed();
+    return name.isEmpty() || employee::nameExists(m_ctx.db, employee::Master::Bank, name);
+}
+
+std::optional<QString> ChallanEntryModel::addBank(const QString& bankName, const QString& bsr)
+{
+    db::Transaction tx(m_ctx.db);
+    if (const std::optional<QString> refusal = employee::addBank(m_ctx.db, bankName.trimmed(), bsr))
+        return refusal;
+    tx.commit();
+    m_banks = bankNames(m_ctx);
+    return std::nullopt;
 }
 
 bool ChallanEntryModel::loadChallan(const payroll::PayrollContext& ctx, TaxTables tables, int id)

@@ -51,6 +51,11 @@ public:
 
     // The bank master's BSR code of a bank name (blank when it has none).
     QString bankBsr(const QString& bankName) const { return tax::deposits::bankBsr(m_ctx, bankName); }
+    // True when the bank master has the name (blank counts as known: the save asks for a bank).
+    bool bankKnown(const QString& bankName) const;
+    // Adds a bank typed on the challan to the bank master with its branch's BSR code, and lists
+    // it among the banks; nothing when added, else why not (a BSR code that is not of 7 digits).
+    std::optional<QString> addBank(const QString& bankName, const QString& bsr);
     // Chooses the salary month; the grid empties and a new challan's salary is taken as paid or
     // credited on the month's day of deduction.
     void setMonth(const QDate& month);

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QLabel>
 #include <QTabWidget>
 #include <QLineEdit>
 #include <QPushButton>
@@ -122,8 +123,20 @@ TEST_P(InputFormsTest, EditorSettlementAndLockedMonth)
     form.Form_Load_Event();
     snapshot(form, "attf_settlement");
     EXPECT_FALSE(form.frameSettlement->isHidden());
+    // The start is offered (the month's first day: the employee joined before it) and said what it is.
+    EXPECT_EQ(form.MSTART_DATE->text(), QStringLiteral("01/06/2024"));
+    const auto* note = form.findChild<QLabel*>(QStringLiteral("LSTART_DATE_NOTE"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisibleTo(&form));
+    EXPECT_TRUE(note->text().startsWith(QStringLiteral("The first day paid in this month"))) << note->text().toStdString();
+    // Emptied, it is refused by name and takes the focus.
+    form.show();
+    form.MSTART_DATE->clear();
+    form.MREMARK->setFocus();
     EXPECT_FALSE(form.Save_Record());
     EXPECT_EQ(messages.last(), QStringLiteral("Date of Start Can't Be Blank..."));
+    EXPECT_EQ(form.focusWidget(), form.MSTART_DATE);
+    form.hide();
     form.MSTART_DATE->setText(QStringLiteral("01/06/2024"));
     form.MDOR->setText(QStringLiteral("31/02/2024"));   // no such date
     EXPECT_FALSE(form.Save_Record());

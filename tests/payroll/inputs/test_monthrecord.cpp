@@ -203,6 +203,34 @@ TEST_P(EditorTest, SettlementSave)
     EXPECT_EQ(readMonthRecord(context(), asha, true)->id, m.id);
 }
 
+// A settlement row without a start date yet offers the first day paid in the month: the month's
+// first day, or the date of joining when later; a start date stored is kept.
+TEST_P(EditorTest, SettlementOffersTheFirstDayPaid)
+{
+    struct Case {
+        const char* what;
+        QDate joined;
+        QDate stored;
+        QDate offered;
+    };
+    const Case cases[] = {
+        {"joined before the month", QDate(2020, 1, 1), QDate(), QDate(2024, 6, 1)},
+        {"joined on the month's first day", QDate(2024, 6, 1), QDate(), QDate(2024, 6, 1)},
+        {"joined in the month", QDate(2024, 6, 10), QDate(), QDate(2024, 6, 10)},
+        {"start stored", QDate(2020, 1, 1), QDate(2024, 6, 5), QDate(2024, 6, 5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().execute(QStringLiteral("UPDATE EMP SET DOJ = ? WHERE EMP_ID = ?"), {c.joined, asha});
+        db().execute(QStringLiteral("UPDATE ATT SET START_DATE = ? WHERE EMP_ID = ?"), {db::dateParam(c.stored), asha});
+        EXPECT_EQ(readMonthRecord(context(), asha, true)->startDate, c.offered);
+        // The ordinary sheet's editor offers none.
+        if (!c.stored.isValid()) {
+            EXPECT_FALSE(readMonthRecord(context(), asha)->startDate.isValid());
+        }
+    }
+}
+
 // The days a settlement's encashment line pays leave the leave ledger, so the year-end carry-over
 // carries the balance less them.
 TEST_P(EditorTest, SettlementEncashmentDebitsTheLeaveItPays)

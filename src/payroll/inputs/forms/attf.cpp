@@ -157,6 +157,13 @@ ATTF::ATTF(QWidget* parent)
     MREASON_FOR_LEAVING->setMaxLength(255);
     MENCASH_DAYS = makeNumberBox(frameSettlement, "MENCASH_DAYS");
     sf->addRow(QStringLiteral("Date of Start"), MSTART_DATE);
+    // What the start date is, beside the box that asks for it.
+    const QString startNote = QStringLiteral("The first day paid in this month: the month's first day, or the date of joining when later.");
+    MSTART_DATE->setToolTip(startNote);
+    auto* startNoteLabel = new QLabel(startNote, frameSettlement);
+    startNoteLabel->setObjectName(QStringLiteral("LSTART_DATE_NOTE"));
+    startNoteLabel->setWordWrap(true);
+    sf->addRow(QString(), startNoteLabel);
     sf->addRow(QStringLiteral("Date of Resigning"), MDOR);
     sf->addRow(QStringLiteral("Date of Settlement"), MACSET_DATE);
     sf->addRow(QStringLiteral("Reason for Leaving"), MREASON_FOR_LEAVING);
@@ -379,6 +386,14 @@ bool ATTF::refuseWhenUnsaved(const payroll::inputs::EditorResult& r)
         return false;
     }
     Messages::info(r.message);
+    // The box the refusal names takes the focus, its text selected for what is typed next.
+    if (auto* box = r.field.isEmpty() ? nullptr : findChild<QLineEdit*>(r.field)) {
+        for (QWidget* page = box; page; page = page->parentWidget())
+            if (SSTab1->indexOf(page) >= 0)
+                SSTab1->setCurrentWidget(page);
+        box->setFocus();
+        box->selectAll();
+    }
     return true;
 }
 

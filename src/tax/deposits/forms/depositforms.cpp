@@ -1,6 +1,7 @@
 #include "tax/deposits/forms/depositforms.h"
 
 #include "foundation/checks/entrychecks.h"
+#include "employee/masterlookup.h"
 #include "tax/deposits/projectionsheet.h"
 
 #include "foundation/common/messages.h"
@@ -12,7 +13,11 @@
 #include "ui/masterhelpers.h"
 #include "ui/uiservices.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -73,6 +78,40 @@ QString numberText(double v)
     return QString::number(v, 'g', 15);
 }
 
+// Runs `check` when the operator leaves `box` (Tab, Shift+Tab, a click elsewhere) for any widget
+// but `skip` (Close); a refusal puts the focus back into the box.
+class LeavingCheck : public QObject {
+public:
+    LeavingCheck(QWidget* box, QWidget* skip, std::function<bool()> check)
+        : QObject(box), m_box(box), m_skip(skip), m_check(std::move(check))
+    {
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_box || event->type() != QEvent::FocusOut || m_running)
+            return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::MouseFocusReason)
+            return false;
+        if (m_skip && QApplication::focusWidget() == m_skip)
+            return false;
+        m_running = true;
+        if (!m_check() && m_box->isVisible())
+            QTimer::singleShot(0, m_box, [box = m_box] { box->setFocus(); });
+        m_running = false;
+        return false;
+    }
+
+private:
+    QWidget* m_box;
+    QPointer<QWidget> m_skip;
+    std::function<bool()> m_check;
+    bool m_running = false;
+};
+
 } // namespace
 
 void registerDepositForms()
@@ -90,6 +129,9 @@ TDSDEPF::TDSDEPF(const payroll::PayrollContext& ctx, UiServices& services, QWidg
     setWindowTitle(QStringLiteral("TDS Deposit"));
     MMNTH = new QComboBox(this);
     MMNTH->setObjectName(QStringLiteral("MMNTH"));
+    // As wide as the longest month from the start, so that the options beside it stay put.
+    MMNTH->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    MMNTH->setMinimumContentsLength(int(QStringLiteral("September").size()) + 1);
     OSALARY = new QRadioButton(QStringLiteral("Salary"), this);
     OSALARY->setObjectName(QStringLiteral("OSALARY"));
     OCOMM = new QRadioButton(QStringLiteral("Comm"), this);
@@ -105,6 +147,9 @@ TDSDEPF::TDSDEPF(const payroll::PayrollContext& ctx, UiServices& services, QWidg
     DEP_GRID->setEditTriggers(QAbstractItemView::AllEditTriggers);
     MBANK_NAME = new QComboBox(this);
     MBANK_NAME->setObjectName(QStringLiteral("MBANK_NAME"));
+    // A bank is chosen from the list or typed; a new one is added to the bank master on leaving.
+    MBANK_NAME->setEditable(true);
+    MBANK_NAME->setInsertPolicy(QComboBox::NoInsert);
     MBSR = newBox(this, "MBSR");
     MBSR->setMaxLength(7);
     MCHEQUE_NO = newBox(this, "MCHEQUE_NO");
@@ -190,6 +235,12 @@ TDSDEPF::TDSDEPF(const payroll::PayrollContext& ctx, UiServices& services, QWidg
 
     connect(MMNTH, qOverload<int>(&QComboBox::activated), this, [this] { MMNTH_CLICK_EVENT(); });
     connect(MBANK_NAME, &QComboBox::currentTextChanged, this, [this] { bankChosen(); });
+    new LeavingCheck(MBANK_NAME, Command2, [this] {
+        const bool ok = bankTaken();
+        if (!ok)
+            MBANK_NAME->setEditText(QString());   // not added: leaving again does not ask again
+        return ok;
+    });
     connect(Command3, &QPushButton::clicked, this, &TDSDEPF::Command3_Click);
     connect(Command1, &QPushButton::clicked, this, &TDSDEPF::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
@@ -255,6 +306,34 @@ void TDSDEPF::bankChosen()
         MBSR->setReadOnly(payroll::isBsrCode(bsr));
     } catch (const std::exception& e) {
         Messages::error(e, QStringLiteral("TDSDEPF"), QStringLiteral("MBANK_NAME_Click"));
+    }
+}
+
+bool TDSDEPF::bankTaken()
+{
+    try {
+        const QString name = MBANK_NAME->currentText().trimmed();
+        if (m_model.bankKnown(name))
+            return true;
+        if (!Messages::question(employee::newBankQuestion(name)))
+            return false;
+        // A code already typed beside the bank is offered.
+        const QString typed = payroll::isBsrCode(MBSR->text().trimmed()) ? MBSR->text().trimmed() : QString();
+        const std::optional<QString> bsr = askText(QStringLiteral("Bank Master"), employee::newBankBsrPrompt(name), typed);
+        if (!bsr)
+            return false;
+        if (const std::optional<QString> refusal = m_model.addBank(name, *bsr)) {
+            Messages::info(*refusal);
+            return false;
+        }
+        MBANK_NAME->clear();
+        MBANK_NAME->addItems(m_model.banks());
+        MBANK_NAME->setCurrentIndex(MBANK_NAME->findText(name, Qt::MatchFixedString));
+        bankChosen();   // the box may already have shown the name: its code is shown in any case
+        return true;
+    } catch (const std::exception& e) {
+        Messages::error(e, QStringLiteral("TDSDEPF"), QStringLiteral("MBANK_NAME_Validate"));
+        return false;
     }
 }
 
@@ -350,6 +429,11 @@ bool TDSDEPF::Command1_Click()
         if (!checkBoxes({{MDEPOSIT_DATE, entry::field(QStringLiteral("Deposit Date"), entry::Kind::Date)},
                          {MPAYMENT_DATE, entry::field(QStringLiteral("Payment Date"), entry::Kind::Date)}}))
             return false;
+        // A bank typed but never left is offered for the bank master here, as leaving the box does.
+        if (!bankTaken()) {
+            MBANK_NAME->setFocus();
+            return false;
+        }
         takeHeader();
         const SaveResult r = m_model.save();
         showTotals();

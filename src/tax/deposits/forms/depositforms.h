@@ -42,6 +42,9 @@ public:
     // The manual correction panel of the grid's current row (F2) and its "Ok".
     void openManualPanel();
     void Command4_Click();
+    // A bank name typed that the bank master lacks is added, when the operator agrees, with the
+    // BSR code of its branch; true when the box holds a bank of the master (or is blank).
+    bool bankTaken();
 
     bool saved() const { return m_saved; }
     QString lastName() const { return m_lastName; }

@@ -104,11 +104,18 @@ COMPCONFGF::COMPCONFGF() : MenuForm(QStringLiteral("COMPCONFGF"))
         form->addRow(QString::fromLatin1(caption), c);
         m_lists.insert(QLatin1String(name), c);
     };
-    // The two columns scroll on a small screen; Save and Close below them stay in sight.
+    // The deductor's details in two columns with the CIT below them, the person responsible
+    // beside them: the whole of it in sight on a 1366 x 768 screen. On a smaller one it scrolls;
+    // Save and Close below stay in sight.
     auto* columns = new QHBoxLayout(addScrollingPanel(top));
     columns->setContentsMargins(0, 0, 0, 0);
+    auto* left = new QVBoxLayout;
     auto* deductorFrame = new QGroupBox(QStringLiteral("Deductor Details"));
-    auto* df = new QFormLayout(deductorFrame);
+    auto* deductorColumns = new QHBoxLayout(deductorFrame);
+    auto* df = new QFormLayout;
+    auto* df2 = new QFormLayout;
+    deductorColumns->addLayout(df, 1);
+    deductorColumns->addLayout(df2, 1);
     for (const BoxSpec& s : {BoxSpec{"MPAN_NO", "PAN No.", 10}, {"MTAN_NO", "TAN No.", 10}, {"MBRANCH_DIVISION", "Branch / Division", 255},
                              {"MADD1", "Address-1", 255}, {"MADD2", "Address-2", 255}, {"MADD3", "Address-3", 255},
                              {"MADD4", "Address-4", 255}, {"MADD5", "Address-5", 255}})
@@ -116,21 +123,28 @@ COMPCONFGF::COMPCONFGF() : MenuForm(QStringLiteral("COMPCONFGF"))
     addList(df, "MSTATE", "State");
     for (const BoxSpec& s : {BoxSpec{"MPIN_NO", "Pin Code", 10}, {"MSTD_NO", "STD Code", 10}, {"MEMAIL", "E-Mail", 100}, {"MPHONE", "Phone", 50}})
         addBox(df, s);
-    addList(df, "MDEDUCTOR_TYPE", "Deductor Type");
-    addBox(df, {"MTDS_CIRCLE", "TDS Circle", 255});
-    addList(df, "MSECTION_CODE", "Section Code");
-    addBox(df, {"MPLACE", "Place", 200});
-    addList(df, "MPAO_CODE", "PAO Code");
-    addList(df, "MDDO_CODE", "DDO Code");
-    addList(df, "MMINISTRY_NAME", "Ministry Name");
-    addList(df, "MMINISTRY_NAME_OTEHR", "Ministry Name Other");
-    addList(df, "MPAO_REG", "PAO Registration No.");
-    addList(df, "MDDO_REG", "DDO Registration");
-    addBox(df, {"MGSTN_NO", "GSTN No", 15});
+    addList(df2, "MDEDUCTOR_TYPE", "Deductor Type");
+    addBox(df2, {"MTDS_CIRCLE", "TDS Circle", 255});
+    addList(df2, "MSECTION_CODE", "Section Code");
+    addBox(df2, {"MPLACE", "Place", 200});
+    addList(df2, "MPAO_CODE", "PAO Code");
+    addList(df2, "MDDO_CODE", "DDO Code");
+    addList(df2, "MMINISTRY_NAME", "Ministry Name");
+    addList(df2, "MMINISTRY_NAME_OTEHR", "Ministry Name Other");
+    addList(df2, "MPAO_REG", "PAO Registration No.");
+    addList(df2, "MDDO_REG", "DDO Registration");
+    addBox(df2, {"MGSTN_NO", "GSTN No", 15});
     m_addChange = new QCheckBox(QStringLiteral("Address Changed Since Last Return"));
     m_addChange->setObjectName(QStringLiteral("CADD_CHANGE"));
-    df->addRow(m_addChange);
-    columns->addWidget(deductorFrame);
+    df2->addRow(m_addChange);
+    left->addWidget(deductorFrame);
+    auto* citFrame = new QGroupBox(QStringLiteral("CIT"));
+    auto* cf = new QFormLayout(citFrame);
+    for (const BoxSpec& s : {BoxSpec{"MCIT_ADDRESS", "CITAddress", 255}, {"MCIT_CITY", "CITCity", 255}, {"MCIT_PIN", "CITPin", 50}})
+        addBox(cf, s);
+    left->addWidget(citFrame);
+    left->addStretch();
+    columns->addLayout(left, 2);
 
     auto* right = new QVBoxLayout;
     auto* personFrame = new QGroupBox(QStringLiteral("Person Responsible For Deduction"));
@@ -147,13 +161,8 @@ COMPCONFGF::COMPCONFGF() : MenuForm(QStringLiteral("COMPCONFGF"))
     m_personAddChange->setObjectName(QStringLiteral("CPERSON_ADD_CHANGE"));
     pf->addRow(m_personAddChange);
     right->addWidget(personFrame);
-    auto* citFrame = new QGroupBox(QStringLiteral("CIT"));
-    auto* cf = new QFormLayout(citFrame);
-    for (const BoxSpec& s : {BoxSpec{"MCIT_ADDRESS", "CITAddress", 255}, {"MCIT_CITY", "CITCity", 255}, {"MCIT_PIN", "CITPin", 50}})
-        addBox(cf, s);
-    right->addWidget(citFrame);
     right->addStretch();
-    columns->addLayout(right);
+    columns->addLayout(right, 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

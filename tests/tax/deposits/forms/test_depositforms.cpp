@@ -9,12 +9,16 @@
 #include "ui/formregistry.h"
 #include "ui/masterhelpers.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QLayout>
+#include <QRadioButton>
 #include <QTableView>
 
 using namespace zorv;
@@ -165,6 +169,103 @@ TEST_P(DepositFormsTest, TheChallanAsksForTheBsrCodeAndDefaultsTheSalaryPaymentD
     EXPECT_EQ(count("TDSDEP"), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT BSR FROM BANK WHERE BANK_NAME = 'Co-operative Bank'")).toString(), QStringLiteral("0012345"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT PAYMENT_DATE FROM TDSDEP")).toDate(), QDate(2024, 6, 30));
+}
+
+// A bank missing from the bank master is added from the challan itself, with its branch's BSR
+// code, on leaving the box or on Save; what was typed in the other boxes stays.
+TEST_P(DepositFormsTest, TheChallanAddsABankTypedThatTheBankMasterLacks)
+{
+    struct Case {
+        const char* what;
+        bool agree;
+        std::optional<QString> bsr;   // the answer to the code's question; none for Cancel
+        bool added;
+        const char* message;          // the last message shown
+    };
+    const Case cases[] = {
+        {"declined", false, std::nullopt, false, "Bank Not Found in Master File....\nAre You Sure To Create New Record As...\nCanara Bank"},
+        {"code cancelled", true, std::nullopt, false, "Bank Not Found in Master File....\nAre You Sure To Create New Record As...\nCanara Bank"},
+        {"code of 5 digits", true, QStringLiteral("12345"), false, "BSR Code Should Be Of 7 Digits..."},
+        {"added", true, QStringLiteral("0280001"), true, "Bank Not Found in Master File....\nAre You Sure To Create New Record As...\nCanara Bank"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().exec(QStringLiteral("DELETE FROM BANK WHERE BANK_NAME = 'Canara Bank'"));
+        MessageRecorder messages;
+        messages.answer(c.agree);
+        QStringList prompts;
+        setTextAsker([&](const QString&, const QString& prompt, const QString&) {
+            prompts << prompt;
+            return c.bsr;
+        });
+        TDSDEPF entry(ctx, ui);
+        entry.Form_Load_Event();
+        entry.MCHALLAN_NO->setText(QStringLiteral("00321"));
+        entry.MBANK_NAME->setEditText(QStringLiteral("Canara Bank"));
+        // Tab out of the bank box.
+        QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(entry.MBANK_NAME, &leave);
+        EXPECT_EQ(messages.last(), QLatin1String(c.message));
+        EXPECT_EQ(prompts.size(), c.agree ? 1 : 0);
+        EXPECT_EQ(count("BANK WHERE BANK_NAME = 'Canara Bank'"), c.added ? 1 : 0);
+        EXPECT_EQ(entry.MCHALLAN_NO->text(), QStringLiteral("00321"));
+        if (c.added) {
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT BSR FROM BANK WHERE BANK_NAME = 'Canara Bank'")).toString(), *c.bsr);
+            EXPECT_EQ(entry.MBANK_NAME->currentText(), QStringLiteral("Canara Bank"));
+            EXPECT_GE(entry.MBANK_NAME->findText(QStringLiteral("Canara Bank")), 0);
+            EXPECT_EQ(entry.MBSR->text(), *c.bsr);
+            EXPECT_TRUE(entry.MBSR->isReadOnly());
+        } else {
+            // Not added: the box is emptied, so that leaving it again does not ask again.
+            EXPECT_EQ(entry.MBANK_NAME->currentText(), QString());
+            messages.clear();
+            QApplication::sendEvent(entry.MBANK_NAME, &leave);
+            EXPECT_TRUE(messages.texts().isEmpty());
+        }
+    }
+    setTextAsker({});
+}
+
+// A bank typed but never left is offered at Save, before the challan's own checks.
+TEST_P(DepositFormsTest, SaveOffersABankTypedButNeverLeft)
+{
+    MessageRecorder messages;
+    messages.answer(true);
+    setTextAsker([](const QString&, const QString&, const QString&) { return std::optional<QString>(QStringLiteral("0280001")); });
+    TDSDEPF entry(ctx, ui);
+    entry.Form_Load_Event();
+    entry.MBANK_NAME->setEditText(QStringLiteral("Canara Bank"));
+    EXPECT_FALSE(entry.Command1_Click());
+    EXPECT_EQ(messages.last(), QStringLiteral("Month can't Be Blank..."));
+    EXPECT_EQ(count("BANK WHERE BANK_NAME = 'Canara Bank'"), 1);
+    EXPECT_EQ(entry.MBSR->text(), QStringLiteral("0280001"));
+    setTextAsker({});
+}
+
+// The month box is as wide as the longest month whatever it lists, so that Salary, Comm and Both
+// beside it stay where they are when the months come.
+TEST_P(DepositFormsTest, TheOptionsBesideTheMonthStayPut)
+{
+    TDSDEPF entry(ctx, ui);
+    entry.resize(1000, 600);
+    const auto places = [&] {
+        entry.layout()->invalidate();
+        entry.layout()->activate();
+        return QList<int>{entry.MMNTH->width(), entry.OSALARY->x(), entry.OCOMM->x(), entry.OBOTH->x()};
+    };
+    const QList<int> empty = places();
+    entry.Form_Load_Event();
+    ASSERT_GT(entry.MMNTH->count(), 0);
+    entry.MMNTH->addItem(QStringLiteral("September"));
+    entry.MMNTH->setCurrentIndex(entry.MMNTH->count() - 1);
+    entry.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(places(), empty);
+    // ZORV_DEPOSIT_SHOTS=<folder> keeps a picture of the window, to look at.
+    if (const QString dir = qEnvironmentVariable("ZORV_DEPOSIT_SHOTS"); !dir.isEmpty())
+        entry.grab().save(dir + QStringLiteral("/TDSDEPF.png"));
+    entry.hide();
+    EXPECT_GE(entry.MMNTH->width(), entry.MMNTH->fontMetrics().horizontalAdvance(QStringLiteral("September")));
 }
 
 TEST_P(DepositFormsTest, TheListOpensWideEnoughToReadEveryColumn)
