@@ -427,9 +427,18 @@ ReturnResult buildReturnText(const payroll::PayrollContext& ctx, const ReturnReq
         }
     }
     const bool subRecords = layout->records.contains(QStringLiteral("S16"));
+    // The salary detail's columns by name, looked up once: every row comes from one query.
+    QHash<QString, int> salaryColumns;
+    if (!salaries.empty())
+        for (int i = 0; i < salaries.front().count(); ++i)
+            salaryColumns.insert(salaries.front().fieldName(i).toUpper(), i);
     for (const QSqlRecord& sd : salaries) {
-        const int emp = sd.value(QStringLiteral("EMP_ID")).toInt();
-        auto num = [&sd](const char* column) { return sd.value(QLatin1String(column)).toDouble(); };
+        auto at = [&sd, &salaryColumns](const QString& column) {
+            const int i = salaryColumns.value(column, -1);
+            return i >= 0 ? sd.value(i) : QVariant();
+        };
+        const int emp = at(QStringLiteral("EMP_ID")).toInt();
+        auto num = [&at](const char* column) { return at(QString::fromLatin1(column)).toDouble(); };
         const Regime empRegime = regime.value(emp, regimeRule.defaultRegime.value_or(Regime::Old));
         const bool oldRegime = empRegime == Regime::Old;
         const Earlier e = earlier.value(emp);
@@ -444,7 +453,7 @@ ReturnResult buildReturnText(const payroll::PayrollContext& ctx, const ReturnReq
                              {QStringLiteral("AMOUNT"), amount},
                              {QStringLiteral("GROSS"), amount}});
         };
-        const QVariant srno = sd.value(QStringLiteral("DEDUCTEE_SRNO"));
+        const QVariant srno = at(QStringLiteral("DEDUCTEE_SRNO"));
         addItem(s16, QStringLiteral("16(ia)"), num("STANDARD_DEDUCTION"), srno);
         addItem(s16, QStringLiteral("16(iii)"), num("PTAX"), srno);
         addItem(c6a, QStringLiteral("80CCE"), num("CHAPTER_VIA"), srno);
@@ -480,13 +489,13 @@ ReturnResult buildReturnText(const payroll::PayrollContext& ctx, const ReturnReq
         derived.insert(QStringLiteral("PREVIOUS_TAXABLE"), e.taxable);
         derived.insert(QStringLiteral("PREVIOUS_TDS"), e.tds);
         // Deducted at the higher rate for want of a PAN: only where tax was deducted.
-        derived.insert(QStringLiteral("HIGHER_RATE"), isPan(sd.value(QStringLiteral("PAN_NO")).toString()) || totalTds <= 0 ? QStringLiteral("N") : QStringLiteral("Y"));
+        derived.insert(QStringLiteral("HIGHER_RATE"), isPan(at(QStringLiteral("PAN_NO")).toString()) || totalTds <= 0 ? QStringLiteral("N") : QStringLiteral("Y"));
         // Rent paid in the year above the year's limit calls for the landlords' PANs; otherwise no
         // landlord is reported.
         derived.insert(QStringLiteral("RENT_ABOVE_LAKH"), rentAbove ? QStringLiteral("Y") : QStringLiteral("N"));
         qint64 landlordPans = 0;
         for (int i = 1; i <= 4; ++i) {
-            const QString p = sd.value(QStringLiteral("RENT_PAN%1").arg(i)).toString().trimmed();
+            const QString p = at(QStringLiteral("RENT_PAN%1").arg(i)).toString().trimmed();
             landlordPans += rentAbove && !p.isEmpty() ? 1 : 0;
             if (!rentAbove) {
                 derived.insert(QStringLiteral("RENT_PAN%1").arg(i), QString());
@@ -494,7 +503,7 @@ ReturnResult buildReturnText(const payroll::PayrollContext& ctx, const ReturnReq
             }
         }
         derived.insert(QStringLiteral("RENT_PAN_COUNT"), landlordPans);
-        const qint64 lenders = sd.value(QStringLiteral("LANDLORD_COUNT")).toLongLong();
+        const qint64 lenders = at(QStringLiteral("LANDLORD_COUNT")).toLongLong();
         derived.insert(QStringLiteral("LENDER_YN"), lenders > 0 ? QStringLiteral("Y") : QStringLiteral("N"));
         derived.insert(QStringLiteral("LENDER_COUNT"), lenders);
         derived.insert(QStringLiteral("GROSS_17_1"), totalSalary - e.taxable - perquisites);
