@@ -39,15 +39,20 @@ Form12AAmounts form12AAmounts(const payroll::PayrollContext& ctx, const Form12AR
     }
 
     QString sql = QStringLiteral(
-        "SELECT P.PF_BASIC, P.PF, PF_ESI.PENSION_BASIC_EMPLOYER, PF_ESI.EPF_AMT, PF_ESI.FPF_AMT, EMP.EDLIYN, P.VPF "
+        "SELECT COALESCE(P.PF_BASIC, 0), COALESCE(P.PF, 0), PF_ESI.PENSION_BASIC_EMPLOYER, PF_ESI.EPF_AMT, PF_ESI.FPF_AMT, EMP.EDLIYN, "
+        "COALESCE(P.VPF, 0) "
         "FROM EMP INNER JOIN ATT ON ATT.EMP_ID = EMP.EMP_ID INNER JOIN PF_ESI ON PF_ESI.ATT_ID = ATT.ID "
-        "INNER JOIN (SELECT ATTS.EMP_ID, ATTS.MONTH, "
+        "LEFT JOIN (SELECT ATTS.EMP_ID, ATTS.MONTH, "
         "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.ON_AMT ELSE 0 END) AS PF_BASIC, "
         "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.PAMOUNT ELSE 0 END) AS PF, "
         "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.PAMOUNT ELSE 0 END) AS VPF "
-        "FROM ATTS WHERE ATTS.MONTH >= ? AND ATTS.MONTH <= ? GROUP BY ATTS.EMP_ID, ATTS.MONTH) P "
-        "ON P.EMP_ID = ATT.EMP_ID AND P.MONTH = ATT.MONTH WHERE ATT.MONTH >= ? AND ATT.MONTH <= ?");
-    db::Params params{ctx.headPF, ctx.headPF, ctx.headVPF, month, last, month, last};
+        "FROM ATTS WHERE ATTS.MONTH >= ? AND ATTS.MONTH <= ? AND ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ? OR EDPS = ?) "
+        "GROUP BY ATTS.EMP_ID, ATTS.MONTH) P "
+        "ON P.EMP_ID = ATT.EMP_ID AND P.MONTH = ATT.MONTH WHERE ATT.MONTH >= ? AND ATT.MONTH <= ? "
+        // A member is an employee with a contribution record and salary lines in the month; only
+        // the PF and voluntary PF lines are summed.
+        "AND EXISTS (SELECT 1 FROM ATTS L WHERE L.EMP_ID = ATT.EMP_ID AND L.MONTH = ATT.MONTH)");
+    db::Params params{ctx.headPF, ctx.headPF, ctx.headVPF, month, last, ctx.headPF, ctx.headVPF, month, last};
     ReturnPFApplicableQuery(ctx, QStringLiteral("EMP")).appendTo(sql, params);
     if (!request.locations.isEmpty()) {
         sql += QStringLiteral(" AND EMP.LOCATION IN (%1)").arg(payroll::placeholders(request.locations.size()));

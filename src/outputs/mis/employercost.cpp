@@ -103,9 +103,11 @@ QHash<int, EmployerCost> employerCosts(const payroll::PayrollContext& ctx, const
             "INNER JOIN (SELECT ATTS.EMP_ID, ATTS.MONTH, "
             "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.ON_AMT ELSE 0 END) AS PF_BASIC, "
             "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.PAMOUNT ELSE 0 END) AS PF "
-            "FROM ATTS WHERE ATTS.MONTH >= ? AND ATTS.MONTH <= ? GROUP BY ATTS.EMP_ID, ATTS.MONTH) P "
+            "FROM ATTS WHERE ATTS.MONTH >= ? AND ATTS.MONTH <= ? AND ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) "
+            "GROUP BY ATTS.EMP_ID, ATTS.MONTH) P "
             "ON P.EMP_ID = ATT.EMP_ID AND P.MONTH = ATT.MONTH WHERE ATT.MONTH >= ? AND ATT.MONTH <= ?");
-        db::Params params{ctx.headPF, ctx.headPF, month, last, month, last};
+        // Only the PF lines are read: a member without a PF share takes no part of the charges.
+        db::Params params{ctx.headPF, ctx.headPF, month, last, ctx.headPF, month, last};
         returns::ReturnPFApplicableQuery(monthCtx, QStringLiteral("EMP")).appendTo(sql, params);
         sql += payroll::userLocationFilter(ctx, params);
         sql += QStringLiteral(" ORDER BY EMP.EMP_ID");

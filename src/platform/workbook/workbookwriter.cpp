@@ -12,10 +12,12 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace zorv::workbook {
 
@@ -653,6 +655,14 @@ void WorkbookWriter::save(const QString& file) const
                 st.numberFormat = QString::fromLatin1(kDateFormat);
             return st;
         };
+        // The format of each of the sheet's styles, looked up once: as written, and for a date.
+        std::vector<std::array<std::optional<lxw_format*>, 2>> styleFormats(s.m_styles.size());
+        auto formatOf = [&](const Worksheet::Cell& c) {
+            std::optional<lxw_format*>& f = styleFormats[size_t(c.style)][c.kind == Worksheet::Kind::Date ? 1 : 0];
+            if (!f)
+                f = formats.get(effectiveStyle(c));
+            return *f;
+        };
 
         for (const CellRange& m : s.m_merges) {
             const auto it = s.m_cells.find({m.firstRow, m.firstColumn});
@@ -665,35 +675,37 @@ void WorkbookWriter::save(const QString& file) const
         for (const auto& [pos, c] : s.m_cells) {
             const lxw_row_t row = lxw_row_t(pos.first - 1);
             const lxw_col_t col = lxw_col_t(pos.second - 1);
-            lxw_format* f = formats.get(effectiveStyle(c));
-            const QString cellWhere = where + QStringLiteral(", cell ") + CellAddress{pos.first, pos.second}.toString();
+            lxw_format* f = formatOf(c);
+            // The cell is named only when the library refuses it.
+            const auto cellCheck = [&](lxw_error e) {
+                if (e != LXW_NO_ERROR)
+                    check(e, file, where + QStringLiteral(", cell ") + CellAddress{pos.first, pos.second}.toString());
+            };
             switch (c.kind) {
             case Worksheet::Kind::Blank:
                 if (f)
-                    check(worksheet_write_blank(ws, row, col, f), file, cellWhere);
+                    cellCheck(worksheet_write_blank(ws, row, col, f));
                 break;
             case Worksheet::Kind::Text:
-                check(worksheet_write_string(ws, row, col, packageText(c.text).constData(), f), file, cellWhere);
+                cellCheck(worksheet_write_string(ws, row, col, packageText(c.text).constData(), f));
                 break;
             case Worksheet::Kind::Number:
-                check(worksheet_write_number(ws, row, col, c.number, f), file, cellWhere);
+                cellCheck(worksheet_write_number(ws, row, col, c.number, f));
                 break;
             case Worksheet::Kind::Date: {
                 lxw_datetime dt{c.date.year(), c.date.month(), c.date.day(), 0, 0, 0.0};
-                check(worksheet_write_datetime(ws, row, col, &dt, f), file, cellWhere);
+                cellCheck(worksheet_write_datetime(ws, row, col, &dt, f));
                 break;
             }
             case Worksheet::Kind::Bool:
-                check(worksheet_write_boolean(ws, row, col, c.boolean ? 1 : 0, f), file, cellWhere);
+                cellCheck(worksheet_write_boolean(ws, row, col, c.boolean ? 1 : 0, f));
                 break;
             case Worksheet::Kind::Formula: {
                 const QByteArray formula = c.text.toUtf8();
                 if (c.cached.typeId() == QMetaType::QString)
-                    check(worksheet_write_formula_str(ws, row, col, formula.constData(), f, packageText(c.cached.toString()).constData()),
-                          file, cellWhere);
+                    cellCheck(worksheet_write_formula_str(ws, row, col, formula.constData(), f, packageText(c.cached.toString()).constData()));
                 else
-                    check(worksheet_write_formula_num(ws, row, col, formula.constData(), f, c.cached.isValid() ? c.cached.toDouble() : 0.0),
-                          file, cellWhere);
+                    cellCheck(worksheet_write_formula_num(ws, row, col, formula.constData(), f, c.cached.isValid() ? c.cached.toDouble() : 0.0));
                 break;
             }
             }

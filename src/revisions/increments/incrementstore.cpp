@@ -7,6 +7,7 @@
 #include "foundation/context/sqllists.h"
 #include "foundation/money/money.h"
 #include "payroll/processing/salarycalc.h"
+#include "platform/db/faststatement.h"
 
 #include <QHash>
 #include <QLocale>
@@ -14,6 +15,7 @@
 #include <QSqlRecord>
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <tuple>
 
 namespace zorv::revisions::increments {
@@ -360,14 +362,14 @@ struct DocumentWriter::Statements {
     QSqlQuery openingExists, insertIncr, updateIncr, copyEmps, copyRemb, deleteIncrdet, deleteRembdet, docsOfEmp, empsOfEmp, rembOfEmp, linesOfDoc, rembLinesOfDoc, updateEmps, insertEmps, deleteEmps,
         updateRemb, insertRemb, deleteRemb, setIncrDate, empDesig, setDesig, findDesigh, updateDesigh, insertDesigh,
         deleteIncr, formulaOfHead, insertOpening;
-    QHash<QString, QSqlQuery> multiInsert;   // "<table> <rows>": an insert of that many lines
+    QHash<QString, std::shared_ptr<db::FastStatement>> multiInsert;   // "<table> <rows>": an insert of that many lines
     std::vector<StoredLine> writtenLines, writtenRemb;   // the lines of DocumentWriter::m_written
 };
 
 namespace {
 
 // Writes a document's lines, many rows to a statement.
-void insertLines(const db::Database& db, QHash<QString, QSqlQuery>& cache, const QString& table, int id,
+void insertLines(const db::Database& db, QHash<QString, std::shared_ptr<db::FastStatement>>& cache, const QString& table, int id,
                  const std::vector<StoredLine>& lines)
 {
     constexpr size_t kChunk = 32;
@@ -380,14 +382,14 @@ void insertLines(const db::Database& db, QHash<QString, QSqlQuery>& cache, const
             for (size_t i = 0; i < n; ++i)
                 rows << QStringLiteral("(?, ?, ?, ?)");
             // The table is one of two constants of this file.
-            it = cache.insert(key, db.prepare(QStringLiteral("INSERT INTO %1 (INCR_ID, EDPS_ID, OLD_AMOUNT, AMOUNT) VALUES %2")
-                                                  .arg(table, rows.join(QLatin1Char(',')))));
+            it = cache.insert(key, std::make_shared<db::FastStatement>(
+                                       db, QStringLiteral("INSERT INTO %1 (INCR_ID, EDPS_ID, OLD_AMOUNT, AMOUNT) VALUES %2")
+                                               .arg(table, rows.join(QLatin1Char(',')))));
         }
-        db::Params params;
-        params.reserve(qsizetype(4 * n));
+        db::FastStatement& insert = **it;
         for (size_t i = from; i < from + n; ++i)
-            params << id << lines[i].headId << lines[i].oldAmount << lines[i].amount;
-        db.run(*it, params);
+            insert << id << lines[i].headId << lines[i].oldAmount << lines[i].amount;
+        insert.exec();
     }
 }
 

@@ -69,30 +69,66 @@ public:
             return QString::number(line);
         if (spec.source.startsWith(QLatin1Char('\'')))
             return spec.source.mid(1);
-        const int dot = spec.source.indexOf(QLatin1Char('.'));
-        const QString scope = spec.source.left(dot);
-        const QString name = spec.source.mid(dot + 1);
+        Source& src = sourceOf(spec.source);
+        const QString& name = src.name;
         QVariant v;
-        if (scope == QLatin1String("run"))
+        if (src.scope == Kind::Run)
             v = s.run->value(name);
-        else if (scope == QLatin1String("company") && s.company)
-            v = s.company->value(name);
-        else if (scope == QLatin1String("challan") && s.challan)
-            v = s.challan->value(name);
-        else if (scope == QLatin1String("deductee") && s.deductee)
-            v = s.deductee->value(name);
-        else if (scope == QLatin1String("salary") && s.salary)
-            v = s.derived && s.derived->contains(name) ? s.derived->value(name) : s.salary->value(name);
-        else if (scope == QLatin1String("item") && s.item)
+        else if (src.scope == Kind::Company && s.company)
+            v = columnValue(*s.company, src);
+        else if (src.scope == Kind::Challan && s.challan)
+            v = columnValue(*s.challan, src);
+        else if (src.scope == Kind::Deductee && s.deductee)
+            v = columnValue(*s.deductee, src);
+        else if (src.scope == Kind::Salary && s.salary)
+            v = s.derived && s.derived->contains(name) ? s.derived->value(name) : columnValue(*s.salary, src);
+        else if (src.scope == Kind::Item && s.item)
             v = s.item->value(name);
         // The higher-rate mark goes only with tax deducted: without tax there was no rate.
-        if (spec.form == QLatin1String("noPanReason") && scope == QLatin1String("deductee") && s.deductee
+        if (spec.form == QLatin1String("noPanReason") && src.scope == Kind::Deductee && s.deductee
             && s.deductee->value(QStringLiteral("TOT_AMT")).toDouble() <= 0)
             return {};
         return format(spec, v, name, s.who);
     }
 
 private:
+    // A field's source "scope.NAME" read once; the records of a scope all come from one query, so
+    // the column's place in them is looked up once too.
+    struct Source {
+        enum Kind { Other, Run, Company, Challan, Deductee, Salary, Item };
+        Kind scope = Other;
+        QString name;
+        int column = -2; // -2: not looked up yet; -1: the records have no such column
+    };
+    using Kind = Source::Kind;
+    QHash<QString, Source> m_sources;
+    QSet<QString> m_warned;
+
+    Source& sourceOf(const QString& source)
+    {
+        auto it = m_sources.find(source);
+        if (it != m_sources.end())
+            return *it;
+        const int dot = source.indexOf(QLatin1Char('.'));
+        const QString scope = source.left(dot);
+        Source src;
+        src.name = source.mid(dot + 1);
+        static const std::pair<const char*, Kind> scopes[] = {{"run", Kind::Run},           {"company", Kind::Company},
+                                                                {"challan", Kind::Challan},   {"deductee", Kind::Deductee},
+                                                                {"salary", Kind::Salary},     {"item", Kind::Item}};
+        for (const auto& [text, which] : scopes)
+            if (scope == QLatin1String(text))
+                src.scope = which;
+        return *m_sources.insert(source, src);
+    }
+
+    static QVariant columnValue(const QSqlRecord& record, Source& src)
+    {
+        if (src.column == -2)
+            src.column = record.indexOf(src.name);
+        return src.column >= 0 ? record.value(src.column) : QVariant();
+    }
+
     QString refuse(const QString& who, const QString& field, const QString& value, const QString& reason)
     {
         refusals->append({who, field, value, reason});
@@ -119,8 +155,10 @@ private:
             // An employee without a PAN is reported with the marker the layout gives for it.
             const QString w = QStringLiteral("%1 has no PAN: the statement shows %2 (PAN not available), and tax is due at the higher rate.")
                                   .arg(who.section(QStringLiteral(" under "), 0, 0), kPanNotAvailable);
-            if (warnings && !warnings->contains(w))
+            if (warnings && !m_warned.contains(w)) {
+                m_warned.insert(w);
                 warnings->append(w);
+            }
             return kPanNotAvailable;
         }
         if (f == QLatin1String("noPanReason")) {
@@ -389,9 +427,18 @@ ReturnResult buildReturnText(const payroll::PayrollContext& ctx, const ReturnReq
         }
     }
     const bool subRecords = layout->records.contains(QStringLiteral("S16"));
+    // The salary detail's columns by name, looked up once: every row comes from one query.
+    QHash<QString, int> salaryColumns;
+    if (!salaries.empty())
+        for (int i = 0; i < salaries.front().count(); ++i)
+            salaryColumns.insert(salaries.front().fieldName(i).toUpper(), i);
     for (const QSqlRecord& sd : salaries) {
-        const int emp = sd.value(QStringLiteral("EMP_ID")).toInt();
-        auto num = [&sd](const char* column) { return sd.value(QLatin1String(column)).toDouble(); };
+        auto at = [&sd, &salaryColumns](const QString& column) {
+            const int i = salaryColumns.value(column, -1);
+            return i >= 0 ? sd.value(i) : QVariant();
+        };
+        const int emp = at(QStringLiteral("EMP_ID")).toInt();
+        auto num = [&at](const char* column) { return at(QString::fromLatin1(column)).toDouble(); };
         const Regime empRegime = regime.value(emp, regimeRule.defaultRegime.value_or(Regime::Old));
         const bool oldRegime = empRegime == Regime::Old;
         const Earlier e = earlier.value(emp);
@@ -406,7 +453,7 @@ ReturnResult buildReturnText(const payroll::PayrollContext& ctx, const ReturnReq
                              {QStringLiteral("AMOUNT"), amount},
                              {QStringLiteral("GROSS"), amount}});
         };
-        const QVariant srno = sd.value(QStringLiteral("DEDUCTEE_SRNO"));
+        const QVariant srno = at(QStringLiteral("DEDUCTEE_SRNO"));
         addItem(s16, QStringLiteral("16(ia)"), num("STANDARD_DEDUCTION"), srno);
         addItem(s16, QStringLiteral("16(iii)"), num("PTAX"), srno);
         addItem(c6a, QStringLiteral("80CCE"), num("CHAPTER_VIA"), srno);
@@ -442,13 +489,13 @@ ReturnResult buildReturnText(const payroll::PayrollContext& ctx, const ReturnReq
         derived.insert(QStringLiteral("PREVIOUS_TAXABLE"), e.taxable);
         derived.insert(QStringLiteral("PREVIOUS_TDS"), e.tds);
         // Deducted at the higher rate for want of a PAN: only where tax was deducted.
-        derived.insert(QStringLiteral("HIGHER_RATE"), isPan(sd.value(QStringLiteral("PAN_NO")).toString()) || totalTds <= 0 ? QStringLiteral("N") : QStringLiteral("Y"));
+        derived.insert(QStringLiteral("HIGHER_RATE"), isPan(at(QStringLiteral("PAN_NO")).toString()) || totalTds <= 0 ? QStringLiteral("N") : QStringLiteral("Y"));
         // Rent paid in the year above the year's limit calls for the landlords' PANs; otherwise no
         // landlord is reported.
         derived.insert(QStringLiteral("RENT_ABOVE_LAKH"), rentAbove ? QStringLiteral("Y") : QStringLiteral("N"));
         qint64 landlordPans = 0;
         for (int i = 1; i <= 4; ++i) {
-            const QString p = sd.value(QStringLiteral("RENT_PAN%1").arg(i)).toString().trimmed();
+            const QString p = at(QStringLiteral("RENT_PAN%1").arg(i)).toString().trimmed();
             landlordPans += rentAbove && !p.isEmpty() ? 1 : 0;
             if (!rentAbove) {
                 derived.insert(QStringLiteral("RENT_PAN%1").arg(i), QString());
@@ -456,7 +503,7 @@ ReturnResult buildReturnText(const payroll::PayrollContext& ctx, const ReturnReq
             }
         }
         derived.insert(QStringLiteral("RENT_PAN_COUNT"), landlordPans);
-        const qint64 lenders = sd.value(QStringLiteral("LANDLORD_COUNT")).toLongLong();
+        const qint64 lenders = at(QStringLiteral("LANDLORD_COUNT")).toLongLong();
         derived.insert(QStringLiteral("LENDER_YN"), lenders > 0 ? QStringLiteral("Y") : QStringLiteral("N"));
         derived.insert(QStringLiteral("LENDER_COUNT"), lenders);
         derived.insert(QStringLiteral("GROSS_17_1"), totalSalary - e.taxable - perquisites);
