@@ -1,4 +1,5 @@
 #include "tax/taxstore.h"
+#include "foundation/context/planstatistics.h"
 #include "foundation/context/settingnumbers.h"
 #include "platform/db/faststatement.h"
 
@@ -289,6 +290,11 @@ void TaxStore::loadYearLists(TaxYear& year)
         }
     }
     {
+        // After a bulk load the planner may still think the year's salary lines few and read
+        // the deposit shares line by line; gather the statistics of the joined tables first.
+        db::PlanStatistics(db).refreshStale({{QStringLiteral("ATTS"), {QStringLiteral("ID"), QStringLiteral("MONTH")}},
+                                             {QStringLiteral("TDSDEPE"), {QStringLiteral("TDSDEP_ID"), QStringLiteral("ATTS_ID")}},
+                                             {QStringLiteral("TDSDEP"), {QStringLiteral("ID"), QStringLiteral("BANK_NAME")}}});
         db::FastStatement s(db, QStringLiteral("SELECT ATTS.EMP_ID, ATTS.MONTH, TDSDEPE.SALARY, TDSDEPE.TDS_AMT, TDSDEPE.SC_AMT, TDSDEPE.CESS_AMT, "
                                                "TDSDEP.ID, TDSDEP.DEPOSIT_DATE, TDSDEP.CHALLAN_NO, TDSDEP.CHEQUE_NO, BANK.BSR, TDSDEPE.ID "
                                                "FROM TDSDEP, TDSDEPE, BANK, ATTS WHERE TDSDEP.ID = TDSDEPE.TDSDEP_ID AND TDSDEPE.ATTS_ID = ATTS.ID "

@@ -4,7 +4,7 @@
 #include "payroll/engine/pfesirecord.h"
 #include "payroll/processing/monthsteps.h"
 #include "payroll/processing/monthwriter.h"
-#include "payroll/processing/planstatistics.h"
+#include "foundation/context/planstatistics.h"
 #include "payroll/processing/recompute.h"
 #include "platform/db/dberror.h"
 
@@ -198,7 +198,7 @@ CalculateResult Calculate_Salary(const PayrollContext& ctx, const QList<int>& em
         return out;
     }
     MonthWriter writer(ctx.db);
-    PlanStatistics statistics(ctx.db);
+    db::PlanStatistics statistics(ctx.db);
     {
         const QString emp = QStringLiteral("EMP_ID");
         statistics.refreshStale({{QStringLiteral("EMPS"), {emp, QStringLiteral("EDPS_ID"), QStringLiteral("ESIYN")}},

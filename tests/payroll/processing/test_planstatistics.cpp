@@ -1,4 +1,4 @@
-#include "payroll/processing/planstatistics.h"
+#include "foundation/context/planstatistics.h"
 #include "platform/db/bulkwriter.h"
 #include "tests/payroll/processing/processingfixture.h"
 
@@ -44,7 +44,7 @@ TEST_P(PlanStatisticsTest, ABulkLoadIsAnalysedSoThatAChunkUsesTheIndex)
     loadStructure(1, 5000);
     ASSERT_TRUE(planOfChunk().contains(QLatin1String("SEQ SCAN"))) << planOfChunk().toStdString();
 
-    PlanStatistics statistics(db());
+    db::PlanStatistics statistics(db());
     statistics.refreshStale({{QStringLiteral("EMPS"), {QStringLiteral("EMP_ID")}}});
     EXPECT_TRUE(planOfChunk().contains(QLatin1String("EMPS_EMP_ID"))) << planOfChunk().toStdString();
 }
@@ -55,7 +55,7 @@ TEST_P(PlanStatisticsTest, RowsAddedByTheRunAreAnalysedOnceTheyMatchTheTable)
         GTEST_SKIP() << "SQLite plans without gathered statistics";
     db().exec(QStringLiteral("ALTER TABLE EMPS SET (autovacuum_enabled = false)"));
     db().exec(QStringLiteral("DELETE FROM EMPS"));
-    PlanStatistics statistics(db());
+    db::PlanStatistics statistics(db());
     statistics.refreshStale({{QStringLiteral("EMPS"), {QStringLiteral("EMP_ID")}}}); // analysed empty
     loadStructure(1, 200);
     statistics.added(QStringLiteral("EMPS"), 2000);  // the first threshold

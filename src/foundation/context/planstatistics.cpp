@@ -1,4 +1,4 @@
-#include "payroll/processing/planstatistics.h"
+#include "foundation/context/planstatistics.h"
 
 #include "foundation/context/sqllists.h"
 #include "platform/db/dberror.h"
@@ -6,7 +6,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 
-namespace zorv::payroll::processing {
+namespace zorv::db {
 
 PlanStatistics::PlanStatistics(const db::Database& db) : m_db(db), m_active(db.isPostgres()) {}
 
@@ -73,4 +73,4 @@ void PlanStatistics::analyse(const QString& table, int sample)
     }
 }
 
-} // namespace zorv::payroll::processing
+} // namespace zorv::db

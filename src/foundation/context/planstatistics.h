@@ -9,11 +9,11 @@
 // fills the month, leaves them stale: an IN list of a few hundred employees then looks like the
 // whole table and every chunk reads it in full. This gathers them again where they lag behind.
 // Nothing happens on SQLite.
-namespace zorv::payroll::processing {
+namespace zorv::db {
 
 class PlanStatistics {
 public:
-    explicit PlanStatistics(const db::Database& db);
+    explicit PlanStatistics(const Database& db);
 
     // A table and the columns its look-ups filter and join on: only theirs are gathered.
     struct Table {
@@ -38,9 +38,9 @@ private:
         qint64 addedSince = 0;
     };
     void analyse(const QString& table, int sample = 0);
-    db::Database m_db;
+    Database m_db;
     bool m_active = false;
     QHash<QString, Seen> m_tables;
 };
 
-} // namespace zorv::payroll::processing
+} // namespace zorv::db
