@@ -381,11 +381,10 @@ EmployeeImportResult importEmployees(const payroll::PayrollContext& ctx, const w
     }
     const db::Database& db = ctx.db;
     const Masters m = readMasters(db);
+    // Headings that name no head or field do not stop the check: the rows are checked against the
+    // masters too, so that one run lists every fault of the workbook. Nothing is written while
+    // any stands.
     const Columns columns = checkHeadings(sheet, m, out.refused);
-    if (!out.refused.isEmpty()) {
-        out.status = ImportStatus::Refused;
-        return out;
-    }
 
     const int last = lastDataRow(sheet);
     // The names and codes of the workbook: a code may stand on one row only, and a head of

@@ -1,12 +1,16 @@
 #include "imports/importtemplates.h"
 #include "imports/employeeimport.h"
 #include "imports/headingupdate.h"
+#include "employee/employeeudf.h"
+#include "revisions/increments/incrementimport.h"
 #include "payroll/inputs/workbookimports.h"
 #include "platform/paths/paths.h"
 #include "platform/workbook/workbookerror.h"
 #include "platform/workbook/workbookwriter.h"
 #include "tax/savings/savingsworkbook.h"
 
+#include <QHash>
+#include <QSqlRecord>
 #include <functional>
 
 namespace zorv::imports {
@@ -24,29 +28,137 @@ void headings(Worksheet& s, int row, const QStringList& texts, int firstColumn =
     }
 }
 
-void employeeMasterLayout(WorkbookWriter& w)
+// The first name of a master (by id), or blank when it has none.
+QString firstName(const db::Database& db, const QString& sql, const db::Params& params = {})
 {
+    for (const QSqlRecord& r : db.rows(sql, params))
+        if (const QString name = r.value(0).toString().trimmed(); !name.isEmpty())
+            return name;
+    return {};
+}
+
+bool taken(const db::Database& db, const char* column, const QString& value)
+{
+    return db.row(QStringLiteral("SELECT EMP_ID FROM EMP WHERE UPPER(TRIM(%1)) = ?").arg(QLatin1String(column)), {value.toUpper()})
+        .has_value();
+}
+
+// Names `names` in row 1 from `first`, as many as the columns up to `last` hold, with "END" after
+// the last one when there is room; returns the column of each name written.
+QHash<QString, int> nameColumns(Worksheet& s, const QStringList& names, int first, int last)
+{
+    QHash<QString, int> columnOf;
+    int c = first;
+    for (const QString& name : names) {
+        if (c > last)
+            break;
+        s.setText(1, c, name);
+        columnOf.insert(name.toUpper(), c++);
+    }
+    if (c <= last)
+        s.setText(1, c, QStringLiteral("END"));
+    return columnOf;
+}
+
+// The employee master workbook of the open company: its structure heads from BA (earnings, then
+// deductions, each in payslip order; variable heads have no place in a structure), its
+// reimbursement heads from DA, its user-defined fields from EA, and an example row that names the
+// company's own masters and gives the statutory heads, so that the employee it makes is processed
+// with PF, ESI and professional tax. Returns what the example row lacks for want of a master.
+QString employeeMasterLayout(const payroll::PayrollContext& ctx, WorkbookWriter& w)
+{
+    const db::Database& db = ctx.db;
     Worksheet& s = w.addSheet(QStringLiteral("Employee Master"));
     headings(s, 1, employeeFieldHeadings());
-    s.setText(1, kSalaryHeadFirst, QStringLiteral("Basic"));
-    s.setText(1, kSalaryHeadFirst + 1, QStringLiteral("END"));
-    s.setText(1, kReimbursementFirst, QStringLiteral("END"));
-    s.setText(1, kUdfFirst, QStringLiteral("END"));
-    s.setBold(workbook::CellRange(1, kSalaryHeadFirst, 1, kUdfFirst));
-    const QStringList example{
-        QStringLiteral("Ramesh Kumar"), QStringLiteral("E0001"), QStringLiteral("Suresh Kumar"), QStringLiteral("9820012345"),
-        QStringLiteral("ABCPK1234F"), QStringLiteral("12, Station Road"), QStringLiteral("Head Office"), QStringLiteral("Mumbai"),
-        QStringLiteral("400001"), QStringLiteral("Metro"), {}, {}, QStringLiteral("Bank Transfer"), {},
-        QStringLiteral("001234567890"), QStringLiteral("Accounts"), QStringLiteral("Clerk"), {}, {}, {}, {}, {}, {},
+
+    QStringList earnings, deductions, reimbursements, udfs;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EDPS, SALARY_TYPE, REM FROM EDPS WHERE EDPS <> '' ORDER BY SRNO, ID"))) {
+        const QString name = r.value(0).toString().trimmed();
+        const QString type = r.value(1).toString().trimmed().toUpper();
+        if (name.isEmpty())
+            continue;
+        if (r.value(2).toInt() == 1)
+            reimbursements << name;
+        if (type == QLatin1String("OA") || type == QLatin1String("OD"))
+            continue;
+        (type == QLatin1String("D") ? deductions : earnings) << name;
+    }
+    for (const employee::UdfDefinition& d : employee::udfDefinitions(db))
+        if (!d.code.trimmed().isEmpty())
+            udfs << d.code.trimmed();
+    const QHash<QString, int> headColumn = nameColumns(s, earnings + deductions, kSalaryHeadFirst, kSalaryHeadLast);
+    nameColumns(s, reimbursements, kReimbursementFirst, kReimbursementLast);
+    nameColumns(s, udfs, kUdfFirst, kUdfLast);
+    s.setBold(workbook::CellRange(1, kSalaryHeadFirst, 1, kUdfLast));
+
+    // The example row's masters: a location the user may see, one with professional-tax slabs
+    // first, its city and city type, and the first department and designation.
+    QString location, city, cityType;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID, LOCATION, CITY, CITY_TYPE, "
+                                                      "CASE WHEN ID IN (SELECT LOCATION_ID FROM PTAX) THEN 0 ELSE 1 END AS NO_SLABS "
+                                                      "FROM LOCATION ORDER BY 5, ID"))) {
+        if (r.value(1).toString().trimmed().isEmpty() || !ctx.locationAllowed(r.value(0).toInt()))
+            continue;
+        location = r.value(1).toString().trimmed();
+        city = firstName(db, QStringLiteral("SELECT FIELD_NAME FROM ALLMST WHERE TABLE_NAME = 'CITY' AND ID = ?"), {r.value(2)});
+        cityType = r.value(3).toString().trimmed().toUpper() == QLatin1String("M") ? QStringLiteral("Metro") : QStringLiteral("Non-Metro");
+        break;
+    }
+    const QString list = QStringLiteral("SELECT FIELD_NAME FROM ALLMST WHERE TABLE_NAME = ? ORDER BY ID");
+    if (city.isEmpty())
+        city = firstName(db, list, {QStringLiteral("CITY")});
+    const QString dept = firstName(db, list, {QStringLiteral("DEPT")});
+    const QString desig = firstName(db, list, {QStringLiteral("DESIG")});
+    const QString bank = firstName(db, QStringLiteral("SELECT BANK_NAME FROM BANK ORDER BY ID"));
+    QStringList lacking;
+    if (location.isEmpty())
+        lacking << QStringLiteral("location");
+    if (city.isEmpty())
+        lacking << QStringLiteral("city");
+    if (dept.isEmpty())
+        lacking << QStringLiteral("department");
+    if (desig.isEmpty())
+        lacking << QStringLiteral("designation");
+
+    // A code, account and PAN that no employee holds, so that the row adds an employee.
+    QString code;
+    for (int n = 1; code.isEmpty() || taken(db, "EMP_CODE", code); ++n)
+        code = QStringLiteral("E%1").arg(n, 4, 10, QLatin1Char('0'));
+    const QString account = QStringLiteral("001234567890");
+    const QString pan = QStringLiteral("ABCPK1234F");
+    const QString example[] = {
+        QStringLiteral("Ramesh Kumar"), code, QStringLiteral("Suresh Kumar"), QStringLiteral("9820012345"),
+        taken(db, "PAN_NO", pan) ? QString() : pan, QStringLiteral("12, Station Road"), location, city,
+        QStringLiteral("400001"), location.isEmpty() ? QStringLiteral("Metro") : cityType, {}, {},
+        bank.isEmpty() ? QStringLiteral("Cash") : QStringLiteral("Bank Transfer"), bank,
+        bank.isEmpty() || taken(db, "BANK_AC_NO", account) ? QString() : account, dept, desig, {}, {}, {}, {}, {}, {},
         QStringLiteral("0"), QStringLiteral("MALE"), QStringLiteral("MARRIED"), QStringLiteral("ramesh@example.com")};
-    for (int i = 0; i < example.size(); ++i)
-        if (!example.at(i).isEmpty())
-            s.setText(2, i + 1, example.at(i));
-    s.setDate(2, 11, QDate(2020, 4, 1));   // date of joining
-    s.setDate(2, 12, QDate(1990, 8, 15));  // date of birth
-    s.setNumber(2, kSalaryHeadFirst, 15000);
+    for (int i = 0; i < int(std::size(example)); ++i)
+        if (!example[i].isEmpty())
+            s.setText(2, i + 1, example[i]);
+    s.setDate(2, 11, ctx.fyStart);           // date of joining: in service the whole year
+    s.setDate(2, 12, QDate(1990, 8, 15));    // date of birth
+
+    // Amounts of the pay heads of nature Basic and HRA, "Y" (the head at 0, worked by the month's
+    // run) for the statutory deductions.
+    const auto amount = [&](const QStringList& names, double value) {
+        for (const QString& n : names)
+            if (const auto c = headColumn.constFind(n.trimmed().toUpper()); c != headColumn.cend()) {
+                s.setNumber(2, *c, value);
+                return;
+            }
+    };
+    amount(ctx.basicHeads, 15000);
+    amount(ctx.hraHeads, 5000);
+    for (const QString& n : QStringList{ctx.headPF, ctx.headESIC} + ctx.ptaxHeads)
+        if (const auto c = headColumn.constFind(n.trimmed().toUpper()); c != headColumn.cend())
+            s.setText(2, *c, QStringLiteral("Y"));
     s.freezePanes(1, 2);
     s.autoFitColumns();
+    if (lacking.isEmpty())
+        return {};
+    return QStringLiteral("The company has no %1 yet: the example row names none. Add it in its master before importing the row.")
+        .arg(lacking.join(QStringLiteral(", ")));
 }
 
 void nomineeLayout(WorkbookWriter& w)
@@ -94,14 +206,24 @@ void leaveOpeningLayout(WorkbookWriter& w)
     s.autoFitColumns();
 }
 
-// The layouts written from the open company's masters, by template name.
-using CompanyLayout = std::function<void(const payroll::PayrollContext&, WorkbookWriter&)>;
+// The layouts written from the open company's masters, by template name; each returns what
+// the operator should know of the workbook written (blank for nothing).
+using CompanyLayout = std::function<QString(const payroll::PayrollContext&, WorkbookWriter&)>;
 
 const CompanyLayout* companyLayout(const QString& templateName)
 {
+    const auto plain = [](void (*write)(const payroll::PayrollContext&, WorkbookWriter&)) {
+        return CompanyLayout([write](const payroll::PayrollContext& ctx, WorkbookWriter& book) {
+            write(ctx, book);
+            return QString();
+        });
+    };
     static const std::vector<std::pair<QString, CompanyLayout>> layouts{
-        {QLatin1String(tax::savings::kSavingsTemplate), tax::savings::writeSavingsTemplate},
-        {QLatin1String(payroll::inputs::kVariableHeadsTemplate), payroll::inputs::writeVariableHeadsTemplate},
+        {QStringLiteral("WKTPLEMP.XLS"), employeeMasterLayout},
+        {QLatin1String(tax::savings::kSavingsTemplate), plain(tax::savings::writeSavingsTemplate)},
+        {QLatin1String(payroll::inputs::kSalaryTemplate), plain(payroll::inputs::writeSalaryTemplate)},
+        {QLatin1String(payroll::inputs::kVariableHeadsTemplate), plain(payroll::inputs::writeVariableHeadsTemplate)},
+        {QLatin1String(revisions::increments::kIncrementTemplate), plain(revisions::increments::writeIncrementTemplate)},
     };
     for (const auto& [name, layout] : layouts)
         if (name.compare(templateName, Qt::CaseInsensitive) == 0)
@@ -129,8 +251,10 @@ HandOut handOut(int position, const payroll::PayrollContext* company, const QDat
     try {
         if (ofCompany) {
             WorkbookWriter book;
-            (*ofCompany)(*company, book);
+            const QString lacking = (*ofCompany)(*company, book);
             book.save(file);
+            if (!lacking.isEmpty())
+                out.note = QStringLiteral("%1\n%2").arg(file, lacking);
         } else {
             workbook::fromTemplate(e.templateName).save(file);
         }
@@ -173,7 +297,6 @@ const std::vector<TemplateEntry>& importTemplates()
 
 void registerImportTemplates()
 {
-    workbook::registerTemplate(QStringLiteral("WKTPLEMP.XLS"), employeeMasterLayout);
     workbook::registerTemplate(QStringLiteral("WKNOMINEE.XLS"), nomineeLayout);
     workbook::registerTemplate(QStringLiteral("WKTPLUDF.XLS"), udfLayout);
     workbook::registerTemplate(QStringLiteral("WKTPLLEAVE_OPENING.XLS"), leaveOpeningLayout);

@@ -19,7 +19,7 @@ struct TemplateEntry {
 // The thirteen entries in the order of the list.
 const std::vector<TemplateEntry>& importTemplates();
 
-// Registers the layouts of the employee imports: "WKTPLEMP.XLS" (employee master),
+// Registers the layouts of the employee imports that follow no company's masters:
 // "WKNOMINEE.XLS" (nominees), "WKTPLUDF.XLS" (user-defined values) and
 // "WKTPLLEAVE_OPENING.XLS" (leave openings) and "WKTPLSHIFT.XLS" (employees' shifts through the
 // heading-wise update). Safe to call more than once.
@@ -32,13 +32,16 @@ struct HandOut {
     bool ok = false;
     QString file;    // the copy written
     QString error;
+    QString note;    // what the workbook lacks for want of a master of the company (names the file)
 };
 
 // Writes the blank workbook of entry `position` to the work folder as <prefix><stamp>.xlsx,
 // replacing a copy of the same name. Refused for a position outside the list or a layout that
-// is not registered. The workbooks that follow the company's own masters ("INVESTMENT" with the
-// year's investment heads, "VARIABLE HEADS" with the monthly input heads) are written from the
-// open company; without one they are refused.
+// is not registered. The workbooks that follow the company's own masters ("Employee Master" with
+// its heads, user-defined fields and an example row of its own masters, "INVESTMENT" with the
+// year's investment heads, "SALARY" and "VARIABLE HEADS" with the monthly input heads,
+// "INCREMENT" with the structure and reimbursement heads) are written from the open company;
+// without one they are refused.
 HandOut handOutTemplate(int position, const QDateTime& when = QDateTime::currentDateTime());
 HandOut handOutTemplate(int position, const payroll::PayrollContext& company,
                         const QDateTime& when = QDateTime::currentDateTime());

@@ -187,10 +187,8 @@ TableImportResult importLeaveOpenings(const payroll::PayrollContext& ctx, const 
         else
             slots.emplace_back(column, *it);
     }
-    if (!out.refused.isEmpty()) {
-        out.status = ImportStatus::Refused;
-        return out;
-    }
+    // A heading that names no leave head does not stop the check: the rows are checked too, so
+    // that one run lists every fault of the workbook; nothing is written while any stands.
     const QHash<QString, Employee> byCode = employeesByCode(db);
     const int last = lastRow(sheet, 3);
     db::Transaction tx(db);

@@ -61,13 +61,16 @@ const std::vector<StateRow>& indianStates()
 
 const std::vector<TemplateHead>& templateHeads()
 {
-    // edps, type, frequency, work day, round off, payslip, taxable, pf, esi, lop, ptax, srno, nature
+    // edps, type, frequency, work day, round off, payslip, taxable, pf, esi, lop, ptax, srno, nature,
+    // column of the month's input grid. Bonus is a variable addition, which no salary structure
+    // holds: it is entered month by month, so it has a column of the grid (and of its workbook
+    // import).
     static const std::vector<TemplateHead> heads{
         {"Basic", "E", "MONTHLY", 1, 1, 1, 1, 1, 1, 1, 1, 1, "Basic"},
         {"HRA", "E", "MONTHLY", 1, 1, 1, 1, 0, 1, 1, 1, 2, "HRA"},
         {"Conveyance", "E", "MONTHLY", 1, 1, 1, 1, 0, 1, 1, 1, 3, "N.A."},
         {"Special Allowance", "E", "MONTHLY", 1, 1, 1, 1, 0, 1, 1, 1, 4, "N.A."},
-        {"Bonus", "OA", "N.A.", 0, 1, 1, 1, 0, 0, 0, 0, 5, "Bonus"},
+        {"Bonus", "OA", "N.A.", 0, 1, 1, 1, 0, 0, 0, 0, 5, "Bonus", 1},
         {"EL Encashment", "OA", "N.A.", 0, 1, 1, 1, 0, 0, 0, 0, 6, "EL Encashment"},
         {"PF", "D", "MONTHLY", 0, 1, 1, 0, 0, 0, 0, 0, 1, "PF"},
         {"VPF", "D", "MONTHLY", 0, 1, 1, 0, 0, 0, 0, 0, 2, "VPF"},
@@ -110,12 +113,12 @@ void ensureMainDatabase(const QString& file)
         for (const TemplateHead& h : templateHeads()) {
             const QString type = QString::fromLatin1(h.salaryType);
             main.exec(QStringLiteral("INSERT INTO EDPS (EDPS, SALARY_TYPE, E_D, CAL_FREQ, MONTH, WORK_DAY, ROUND_OFF, PAYSLIP, "
-                                     "TAXABLE, PF, ESI, LOP, PTAX, SRNO, RESERVE, EDPS_NATURE) "
-                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?)"),
+                                     "TAXABLE, PF, ESI, LOP, PTAX, SRNO, RESERVE, EDPS_NATURE, ATT_COL_NO) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?)"),
                       {QString::fromLatin1(h.edps), type, type == QLatin1String("D") || type == QLatin1String("OD") ? QStringLiteral("D") : QStringLiteral("E"),
                        QString::fromLatin1(h.calFreq), QStringLiteral(""),
                        h.workDay, h.roundOff, h.payslip, h.taxable, h.pf, h.esi, h.lop, h.ptax, h.srno,
-                       QString::fromLatin1(h.nature)});
+                       QString::fromLatin1(h.nature), h.attColNo});
         }
     }
 

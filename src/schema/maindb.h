@@ -18,6 +18,7 @@ struct TemplateHead {
     const char* calFreq;
     int workDay, roundOff, payslip, taxable, pf, esi, lop, ptax, srno;
     const char* nature;
+    int attColNo = 0;   // the head's column in the month's column-wise input grid; 0 for none
 };
 
 // India's states and union territories with their codes of the TDS statement.

@@ -197,7 +197,7 @@ TEST_P(EmployeeImportTest, EachKindOfBadRowIsListedAndNothingIsWritten)
 }
 
 // A heading that names no head, a reimbursement column of a head without its tick and an unknown
-// field code are refused before any row is read.
+// field code refuse the workbook.
 TEST_P(EmployeeImportTest, BadHeadingsRefuseTheWorkbook)
 {
     Cells c;
@@ -214,6 +214,40 @@ TEST_P(EmployeeImportTest, BadHeadingsRefuseTheWorkbook)
     EXPECT_EQ(r.refused[2].column, QStringLiteral("EB"));
     for (const RefusedCell& x : r.refused)
         EXPECT_EQ(x.row, 1);
+    EXPECT_EQ(employees(), 0);
+}
+
+// One run lists every master the workbook names that the company lacks: headings that name no
+// head or field, and each row's location, city, department, designation, bank, grade and shift;
+// the rows without a fault are not written either.
+TEST_P(EmployeeImportTest, EveryMasterFaultOfTheWorkbookIsListedInOneRun)
+{
+    Cells c;
+    c[QStringLiteral("BA1")] = QStringLiteral("Basic Pay");
+    c[QStringLiteral("BB1")] = QStringLiteral("Washing");
+    c[QStringLiteral("DA1")] = QStringLiteral("House Rent");
+    c[QStringLiteral("EA1")] = QStringLiteral("NOPE");
+    for (int row : {2, 3, 4})
+        employeeRow(c, row, QString::number(row));
+    c[QStringLiteral("G2")] = QStringLiteral("Nagpur");
+    c[QStringLiteral("P2")] = QStringLiteral("Stores");
+    c[QStringLiteral("Q2")] = QStringLiteral("Helper");
+    c[QStringLiteral("H3")] = QStringLiteral("Nashik");
+    c[QStringLiteral("N3")] = QStringLiteral("Unknown Bank");
+    c[QStringLiteral("R3")] = QStringLiteral("G9");
+    c[QStringLiteral("AB3")] = QStringLiteral("Night");
+    const EmployeeImportResult r = importEmployees(context(), sheetOf(c), allRights());
+    EXPECT_EQ(r.status, ImportStatus::Refused);
+    QStringList cells;
+    for (const RefusedCell& x : r.refused)
+        cells << QStringLiteral("%1%2").arg(x.column).arg(x.row);
+    EXPECT_EQ(cells.join(QLatin1Char(' ')).toStdString(), "BB1 DA1 EA1 G2 P2 Q2 H3 N3 R3 AB3") << describe(r).toStdString();
+    for (const RefusedCell& x : r.refused) {
+        if (x.row > 1) {
+            EXPECT_TRUE(x.reason.contains(QStringLiteral("Not Found in Master File"))) << x.reason.toStdString();
+        }
+    }
+    EXPECT_EQ(r.added, 0);
     EXPECT_EQ(employees(), 0);
 }
 
@@ -446,13 +480,14 @@ TEST_P(EmployeeImportTest, ABadRowInTheMiddleLeavesNothingHalfWritten)
     EXPECT_EQ(employees(), 3);
 }
 
-// The blank employee master workbook, as handed out, imports its example row.
+// The employee master workbook, as handed out, imports its example row; without a company it is
+// not available.
 TEST_P(EmployeeImportTest, TemplateRoundTrip)
 {
-    db().insert(QStringLiteral("INSERT INTO LOCATION (LOCATION) VALUES (?)"), {QStringLiteral("Head Office")});
     const qint64 basicHead = db().insert(QStringLiteral("INSERT INTO EDPS (EDPS, SALARY_TYPE, E_D, REM) VALUES (?, ?, ?, ?)"),
                                          {QStringLiteral("Basic"), QStringLiteral("E"), QStringLiteral("E"), 0});
-    const HandOut h = handOutTemplate(0, QDateTime(QDate(2019, 7, 12), QTime(14, 5)));
+    EXPECT_FALSE(handOutTemplate(0, QDateTime(QDate(2019, 7, 12), QTime(14, 5))).ok);
+    const HandOut h = handOutTemplate(0, context(), QDateTime(QDate(2019, 7, 12), QTime(14, 5)));
     ASSERT_TRUE(h.ok) << h.error.toStdString();
     EXPECT_EQ(QFileInfo(h.file).fileName(), QStringLiteral("EMP_MASTER1207191405.xlsx"));
     const workbook::Workbook book = workbook::Workbook::open(h.file);

@@ -35,6 +35,16 @@ TEST_P(ImportFormsTest, TemplatesWindowHandsOutTheChosenWorkbook)
         EXPECT_TRUE(QFileInfo::exists(services.openedFiles().back())) << prefix;
     }
     EXPECT_EQ(services.openedFiles().size(), 4);
+
+    // A company without designations: the employee workbook is handed out and the window says,
+    // with the file, what its example row lacks.
+    db().exec(QStringLiteral("DELETE FROM ALLMST WHERE TABLE_NAME = 'DESIG'"));
+    f.lstTemplates->setCurrentRow(0);
+    f.cmdOpen->click();
+    ASSERT_EQ(services.openedFiles().size(), 5);
+    EXPECT_EQ(messages.last(), services.openedFiles().back()
+                                   + QStringLiteral("\nThe company has no designation yet: the example row names none. "
+                                                    "Add it in its master before importing the row."));
 }
 
 // The import button reads the chosen workbook, asks before it overwrites and reports the count;

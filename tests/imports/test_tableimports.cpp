@@ -250,6 +250,28 @@ TEST_P(TableImportTest, LeaveOpenings)
     EXPECT_EQ(importLeaveOpenings(context(), sheetOf(c), false).status, ImportStatus::NoRight);
 }
 
+// A heading that names no leave head does not stop the check: the rows' faults come in the same
+// run, and nothing is written.
+TEST_P(TableImportTest, LeaveOpeningsListEveryFaultInOneRun)
+{
+    Cells c;
+    c[QStringLiteral("C1")] = QStringLiteral("Sick Leave");
+    c[QStringLiteral("F1")] = QStringLiteral("Study Leave");
+    c[QStringLiteral("A3")] = QStringLiteral("X9");
+    c[QStringLiteral("C3")] = 1;
+    c[QStringLiteral("A4")] = QStringLiteral("C1");
+    c[QStringLiteral("C4")] = QStringLiteral("two");
+    c[QStringLiteral("A5")] = QStringLiteral("C2");
+    c[QStringLiteral("C5")] = 3;
+    const TableImportResult r = importLeaveOpenings(context(), sheetOf(c), true);
+    EXPECT_EQ(r.status, ImportStatus::Refused);
+    QStringList cells;
+    for (const RefusedCell& x : r.refused)
+        cells << QStringLiteral("%1%2").arg(x.column).arg(x.row);
+    EXPECT_EQ(cells.join(QLatin1Char(' ')).toStdString(), "F1 A3 C4") << refusalList(r.refused).toStdString();
+    EXPECT_FALSE(employee::leaveOpening(context(), emp2, leaveCL));
+}
+
 // The blank leave openings workbook reads back: its slots are all unused, so nothing is written
 // until a leave head is named in one.
 TEST_P(TableImportTest, LeaveTemplateRoundTrip)

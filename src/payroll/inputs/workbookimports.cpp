@@ -90,7 +90,7 @@ bool rowBlank(const workbook::Sheet& sheet, int row, const std::vector<int>& col
 namespace {
 
 // The salary register's sheet headed by its columns and by `heads` from column C.
-void salaryLayout(workbook::WorkbookWriter& book, const QString& sheetName, const QStringList& heads)
+workbook::Worksheet& salaryLayout(workbook::WorkbookWriter& book, const QString& sheetName, const QStringList& heads)
 {
     workbook::Worksheet& s = book.addSheet(sheetName);
     const int columns = int(std::size(kImportColumns));
@@ -102,6 +102,7 @@ void salaryLayout(workbook::WorkbookWriter& book, const QString& sheetName, cons
     s.setBold(workbook::CellRange{1, 1, 1, last});
     s.freezePanes(1, kFirstSalaryHeadColumn - 1);
     s.setColumnWidth(1, last, 14);
+    return s;
 }
 
 } // namespace
@@ -120,9 +121,47 @@ QStringList monthlyInputHeads(const db::Database& db)
     return names;
 }
 
+void writeMonthInputTemplate(const PayrollContext& ctx, workbook::WorkbookWriter& book, const QString& sheetName)
+{
+    const db::Database& db = ctx.db;
+    std::vector<std::pair<qint64, QString>> heads;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID, EDPS FROM EDPS WHERE ATT_COL_NO > 0 ORDER BY ATT_COL_NO, ID")))
+        heads.emplace_back(r.value(0).toLongLong(), r.value(1).toString().trimmed());
+    QStringList names;
+    for (const auto& h : heads)
+        names << h.second;
+    workbook::Worksheet& s = salaryLayout(book, sheetName, names);
+
+    // The example row: the first employee of the month (by code) whose location the user may
+    // see, with his present amounts of the month, 0 where he has none. Imported as it stands it
+    // writes back what the month holds.
+    const QHash<qint64, qint64> months = monthRows(ctx);
+    std::optional<EmployeeKey> example;
+    for (const EmployeeKey& e : employeesByCode(db))
+        if (months.contains(e.id) && ctx.locationAllowed(e.location)
+            && (!example || e.code.trimmed().toUpper() < example->code.trimmed().toUpper()))
+            example = e;
+    if (!example || heads.empty())
+        return;
+    QHash<qint64, double> present;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EDPS_ID, PAMOUNT FROM ATTS WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ? "
+                                                      "ORDER BY GROUP_NO, ID"),
+                                       {example->id, ctx.monthStart, ctx.monthEnd}))
+        present.insert(r.value(0).toLongLong(), r.value(1).toDouble());
+    s.setText(2, kCodeColumn, example->code.trimmed());
+    s.setText(2, kCodeColumn + 1, example->name);
+    for (size_t h = 0; h < heads.size(); ++h)
+        s.setNumber(2, kFirstSalaryHeadColumn + int(h), present.value(heads[h].first, 0.0));
+}
+
+void writeSalaryTemplate(const PayrollContext& ctx, workbook::WorkbookWriter& book)
+{
+    writeMonthInputTemplate(ctx, book, QStringLiteral("Salary"));
+}
+
 void writeVariableHeadsTemplate(const PayrollContext& ctx, workbook::WorkbookWriter& book)
 {
-    salaryLayout(book, QStringLiteral("Variable Heads"), monthlyInputHeads(ctx.db));
+    writeMonthInputTemplate(ctx, book, QStringLiteral("Variable Heads"));
 }
 
 QString importCaption(ImportKind kind)

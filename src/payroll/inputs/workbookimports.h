@@ -48,12 +48,16 @@ inline constexpr const char* kSalaryTemplate = "WKTPLSALARY.XLS";
 // Registers the blank salary register workbook. Safe to call more than once.
 void registerSalaryTemplate();
 
-// The blank workbook of the month's variable heads: the same columns, with the company's
-// monthly input heads (those of the column grid, in its order) named from column C, for the
-// salary register import to read.
+// The workbooks of the month's inputs of the open company, "WKTPLSALARY.XLS" and
+// "WKTPLVARIABLEHEAD.XLS": the same columns, with the company's monthly input heads (those of
+// the column grid, in its order) named from column C, for the salary register import to read,
+// and an example row: the first employee of the month (by code) with his present amounts of
+// the month (0 where he has none), so that the workbook imported as it stands changes nothing.
+// Without an employee of the month there is no example row.
 inline constexpr const char* kVariableHeadsTemplate = "WKTPLVARIABLEHEAD.XLS";
 // The names of the monthly input heads, in the order of the column grid.
 QStringList monthlyInputHeads(const db::Database& db);
+void writeSalaryTemplate(const PayrollContext& ctx, workbook::WorkbookWriter& book);
 void writeVariableHeadsTemplate(const PayrollContext& ctx, workbook::WorkbookWriter& book);
 
 // The caption of each import's button and of its question.

@@ -9,6 +9,7 @@
 
 namespace zorv::workbook {
 class Sheet;
+class WorkbookWriter;
 }
 
 // Increments read from a workbook, one document per data row of the first sheet:
@@ -44,6 +45,12 @@ inline constexpr LayoutColumn kIncrementColumns[] = {
 inline constexpr const char* kIncrementTemplate = "WKTPLINCREMENT.XLS";
 // Registers the blank increments workbook. Safe to call more than once.
 void registerIncrementTemplate();
+// The increments workbook of the open company: its structure heads (earnings, then deductions,
+// in payslip order) named from BA and its reimbursement heads from BW, each list closed by
+// "END", and an example row: the first employee in service (by code), effective from the salary
+// month, with his present structure, so that imported as it stands it changes no amount. Without
+// an employee there is no example row.
+void writeIncrementTemplate(const payroll::PayrollContext& ctx, workbook::WorkbookWriter& book);
 
 struct ImportRequest {
     QString file;                 // .xls or .xlsx

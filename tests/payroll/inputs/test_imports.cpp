@@ -239,8 +239,14 @@ TEST_P(ImportTest, TheVariableHeadsTemplateFilledInIsImported)
     for (int c = 1; c <= 6; ++c)
         headings << read.text(1, c);
     EXPECT_EQ(headings.join(QLatin1Char('|')), QStringLiteral("Emp Code|Emp Name|Canteen|Washing||"));
+    // The example row: the first employee of the month by code, with his present amounts (none
+    // yet: 0); imported as it stands it writes them.
+    EXPECT_EQ(QStringList({read.text(2, 1), read.text(2, 3), read.text(2, 4), read.text(3, 1)}).join(QLatin1Char('|')),
+              QStringLiteral("E001|0|0|"));
     ImportResult r = importWorkbook(context(), ImportKind::SalaryRegister, blank);
-    EXPECT_EQ(r.status, ImportResult::Status::NothingToImport) << importMessage(r).toStdString();
+    ASSERT_EQ(r.status, ImportResult::Status::Imported) << importMessage(r).toStdString();
+    EXPECT_EQ(r.written, 1);
+    EXPECT_DOUBLE_EQ(pamount(asha, canteen), 0);
 
     workbook::Worksheet& s = w.sheetAt(0);
     s.setText(2, kCodeColumn, QStringLiteral("E001"));
@@ -258,6 +264,18 @@ TEST_P(ImportTest, TheVariableHeadsTemplateFilledInIsImported)
     EXPECT_DOUBLE_EQ(pamount(asha, washing), 350);
     EXPECT_DOUBLE_EQ(pamount(ravi, washing), 200);
     EXPECT_DOUBLE_EQ(pamount(ravi, canteen), 0);
+
+    // Handed out again, the example row shows what the month now holds, and imported as it stands
+    // it changes nothing.
+    workbook::WorkbookWriter again;
+    writeVariableHeadsTemplate(context(), again);
+    const QString second = dir.filePath(QStringLiteral("again.xlsx"));
+    again.save(second);
+    const workbook::Sheet shown = workbook::Workbook::open(second).sheets().front();
+    EXPECT_EQ(QStringList({shown.text(2, 1), shown.text(2, 3), shown.text(2, 4)}).join(QLatin1Char('|')), QStringLiteral("E001|120|350"));
+    ASSERT_EQ(importWorkbook(context(), ImportKind::SalaryRegister, second).status, ImportResult::Status::Imported);
+    EXPECT_DOUBLE_EQ(pamount(asha, canteen), 120);
+    EXPECT_DOUBLE_EQ(pamount(asha, washing), 350);
 }
 
 // Amount cells are read as typed amounts: Indian grouping is a number, and NaN, infinity, an

@@ -259,11 +259,19 @@ TEST_P(IncrementImportTest, BackDatedRowGetsItsArrearDaysAndNoStrayFractions)
 
 TEST_P(IncrementImportTest, HeadingsRightsLocationsAndReplacing)
 {
-    // A heading that names no head, or a reimbursement column of a head that is not one.
-    const ImportResult bad = importIncrements(context(june), request(book({QStringLiteral("Bonus")}, {}, {QStringLiteral("Basic")})));
+    // A heading that names no head, or a reimbursement column of a head that is not one; the rows
+    // are checked in the same run, so a code that names no employee is listed with them.
+    const ImportResult bad = importIncrements(
+        context(june), request(book({QStringLiteral("Basic"), QStringLiteral("Bonus")},
+                                    {{QStringLiteral("Z9"), QDate(2024, 6, 1), QDate(2024, 6, 1), 25000},
+                                     {QStringLiteral("A1"), QDate(2024, 6, 1), QDate(2024, 6, 1), 25000}},
+                                    {QStringLiteral("Basic")})));
     EXPECT_EQ(bad.status, ImportStatus::BadHeadings);
-    EXPECT_TRUE(bad.message.contains(QStringLiteral("BA-Bonus")));
+    EXPECT_TRUE(bad.message.contains(QStringLiteral("BB-Bonus"))) << bad.message.toStdString();
     EXPECT_TRUE(bad.message.contains(QStringLiteral("BW-Basic(Tick in EDPS as Part of Reimbursment)")));
+    EXPECT_TRUE(bad.message.contains(QStringLiteral("Row 2 (Z9): no employee has this code"))) << bad.message.toStdString();
+    EXPECT_FALSE(bad.message.contains(QStringLiteral("(A1)"))) << bad.message.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM INCR")), 0);
 
     const QString file = book({QStringLiteral("Basic")}, {{QStringLiteral("A1"), QDate(2024, 6, 1), QDate(2024, 6, 1), 25000}});
     ImportRequest noRight = request(file);
