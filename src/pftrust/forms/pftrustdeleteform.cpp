@@ -1,0 +1,119 @@
+#include "pftrust/forms/pftrustforms.h"
+#include "pftrust/forms/trustlist.h"
+#include "ui/widgethelpers.h"
+
+#include "foundation/common/messages.h"
+#include "pftrust/pftrustdeletion.h"
+#include "security/forms/currentrights.h"
+#include "ui/uiservices.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace zorv {
+
+using namespace trustlist;
+
+// ---- frmPF_TRUST_DELETE ----
+
+frmPF_TRUST_DELETE::frmPF_TRUST_DELETE()
+    : MenuForm(QStringLiteral("frmPF_TRUST_DELETE"))
+{
+    setWindowTitle(QStringLiteral("Delete Opening"));
+    grid = newGrid(body(), {QStringLiteral("Emp Name"), QStringLiteral("Emp Code"), QStringLiteral("EMP_ID")});
+    grid->setColumnHidden(2, true);
+    CSELECT_ALL = new QCheckBox(QStringLiteral("Select All"), body());
+    CSELECT_ALL->setObjectName(QStringLiteral("CSELECT_ALL"));
+    auto* del = namedButton(body(), "Command1", QStringLiteral("&Delete"));
+    auto* excel = namedButton(body(), "cmdEXCEL_DELETE", QStringLiteral("&Excel Delete"));
+    auto* close = namedButton(body(), "Command2", QStringLiteral("&Close"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(CSELECT_ALL);
+    buttons->addStretch();
+    for (QPushButton* b : {del, excel, close})
+        buttons->addWidget(b);
+    auto* v = new QVBoxLayout(body());
+    v->addWidget(grid);
+    v->addLayout(buttons);
+    connect(CSELECT_ALL, &QCheckBox::toggled, this, [this](bool on) {
+        for (int r = 0; r < grid->rowCount(); ++r)
+            grid->item(r, 0)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    });
+    connect(del, &QPushButton::clicked, this, &frmPF_TRUST_DELETE::deleteTicked);
+    connect(excel, &QPushButton::clicked, this, &frmPF_TRUST_DELETE::deleteFromWorkbook);
+    connect(close, &QPushButton::clicked, this, &MenuForm::unload);
+}
+
+void frmPF_TRUST_DELETE::DISPLAY_GRID()
+{
+    try {
+        const QList<pftrust::TrustMember> members = pftrust::trustMembers(session().payroll);
+        grid->setRowCount(int(members.size()));
+        for (int i = 0; i < members.size(); ++i) {
+            setCell(grid, i, 0, members[i].empName, members[i].empId);
+            grid->item(i, 0)->setFlags(grid->item(i, 0)->flags() | Qt::ItemIsUserCheckable);
+            grid->item(i, 0)->setCheckState(Qt::Unchecked);
+            setCell(grid, i, 1, members[i].empCode);
+            setCell(grid, i, 2, QString::number(members[i].empId));
+        }
+    } catch (const std::exception& e) {
+        Messages::error(e, QStringLiteral("frmPF_TRUST_DELETE"), QStringLiteral("DISPLAY_GRID"));
+    }
+}
+
+void frmPF_TRUST_DELETE::deleteTicked()
+{
+    if (!security::checkRight(QLatin1String(pftrust::kMenuDelete), security::Right::Delete))
+        return;
+    QList<pftrust::TrustMember> ticked;
+    QList<int> ids;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->item(r, 0)->checkState() == Qt::Checked) {
+            ticked.push_back({grid->item(r, 0)->data(Qt::UserRole).toInt(), grid->item(r, 0)->text(), grid->item(r, 1)->text()});
+            ids << ticked.back().empId;
+        }
+    if (ticked.isEmpty() || !Messages::question(pftrust::deletionQuestion(ticked), {}, false))
+        return;
+    try {
+        const pftrust::DeletionResult r = pftrust::deleteMembers(session().payroll, ids);
+        Messages::info(r.status == pftrust::DeletionStatus::Refused ? refusedText(r.message, r.refused) : r.message);
+        DISPLAY_GRID();
+    } catch (const std::exception& e) {
+        Messages::error(e, QStringLiteral("frmPF_TRUST_DELETE"), QStringLiteral("Command1_Click"));
+    }
+}
+
+void frmPF_TRUST_DELETE::deleteFromWorkbook()
+{
+    if (!security::checkRight(QLatin1String(pftrust::kMenuDelete), security::Right::Delete))
+        return;
+    const QString file = services().chooseOpenFile(this, QStringLiteral("Excel Delete"), QStringLiteral("Workbooks (*.xls *.xlsx)"));
+    if (file.isEmpty())
+        return;
+    try {
+        const pftrust::DeletionResult read = pftrust::readDeletionWorkbook(session().payroll, file);
+        if (read.status != pftrust::DeletionStatus::Done) {
+            Messages::info(read.status == pftrust::DeletionStatus::Refused ? refusedText(read.message, read.refused) : read.message);
+            return;
+        }
+        if (read.chosen.isEmpty()) {
+            Messages::info(QStringLiteral("No employee code in the workbook..."));
+            return;
+        }
+        if (!Messages::question(pftrust::deletionQuestion(read.chosen), {}, false))
+            return;
+        QList<int> ids;
+        for (const pftrust::TrustMember& m : read.chosen)
+            ids << m.empId;
+        const pftrust::DeletionResult r = pftrust::deleteMembers(session().payroll, ids);
+        Messages::info(r.message);
+        DISPLAY_GRID();
+    } catch (const std::exception& e) {
+        Messages::error(e, QStringLiteral("frmPF_TRUST_DELETE"), QStringLiteral("cmdEXCEL_DELETE_Click"));
+    }
+}
+
+} // namespace zorv

@@ -1,0 +1,33 @@
+#pragma once
+#include "foundation/entry/entryvalues.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+// The increment form's grid columns and the texts its boxes and cells show.
+namespace zorv::incrforms {
+
+enum GridColumn { ColNo, ColHead, ColOld, ColNew, ColIncrement, ColId, GridColumns };
+
+inline QString dateText(const QDate& d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+inline QString amountText(double v)
+{
+    return QString::number(v, 'f', 2);
+}
+
+// A number typed into a grid cell or box; nothing for blank or a text that is not an amount.
+inline std::optional<double> typedAmount(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    if (const auto v = entry::groupedNumber(text.trimmed()))
+        return *v;
+    return entry::plainNumber(text.trimmed());
+}
+
+} // namespace zorv::incrforms

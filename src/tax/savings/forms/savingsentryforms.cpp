@@ -1,0 +1,404 @@
+#include "tax/savings/forms/savingsforms.h"
+#include "tax/savings/forms/savingslistview.h"
+#include "ui/widgethelpers.h"
+
+#include "foundation/common/messages.h"
+#include "security/backup.h"
+#include "security/forms/currentrights.h"
+#include "tax/savings/savingsworkbook.h"
+#include "ui/formregistry.h"
+#include "ui/lookups.h"
+#include "ui/masterhelpers.h"
+#include "ui/uiservices.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace zorv {
+
+using namespace tax::savings;
+using savingsforms::listView;
+
+namespace {
+
+const char* const kSavingsItem = "Savingsm";
+
+} // namespace
+
+// ---- SAVINGF
+
+namespace {
+
+using Field = SavingsEntryModel::Field;
+
+struct BoxDef {
+    Field field;
+    const char* name;
+    const char* caption;
+};
+
+const BoxDef kIncomeBoxes[] = {
+    {Field::OtherIncome, "MOTHER_INCOME", "Income From Other Sources"},
+    {Field::OtherIncomeHead, "MOTHER_INCOME_HEAD", ""},
+};
+const BoxDef kPreviousBoxes[] = {
+    {Field::ExIncome, "MEX_INCOME", "Income"},           {Field::ExExemption, "MEX_EXEMPTION", "Exemption"},
+    {Field::ExTaxable, "MEX_TAXABLE", "Taxable Income"}, {Field::ExTaxPaid, "MEX_TAX_PAID", "Tax Paid"},
+    {Field::ExPf, "MEX_PF", "PF"},                       {Field::ExTdsBonus, "MEX_TDS_BONUS", "TDS on Bonus"},
+    {Field::ExHra, "MEX_HRA", "HRA Earned"},             {Field::ExPtax, "MEX_PTAX", "PTAX Paid"},
+};
+
+} // namespace
+
+SAVINGF::SAVINGF(QWidget* parent)
+    : QDialog(parent), m_rules(SavingsRules::load())
+{
+    setObjectName(QStringLiteral("SAVINGF"));
+    setWindowTitle(QStringLiteral("Savings / Exemptions"));
+    m_name = new QLabel(this);
+    m_name->setObjectName(QStringLiteral("MEMP_NAME"));
+    // The employee's choice of regime for the year; a year with one regime offers none.
+    m_regime = new QComboBox(this);
+    m_regime->setObjectName(QStringLiteral("MTAX_REGIME"));
+    connect(m_regime, &QComboBox::activated, this, [this](int index) {
+        const QString refusal = m_model.setRegime(tax::Regime(m_regime->itemData(index).toInt()));
+        if (!refusal.isEmpty())
+            Messages::info(refusal);
+        showIgnored();
+    });
+    m_ignored = new QLabel(this);
+    m_ignored->setObjectName(QStringLiteral("LREGIME"));
+    m_ignored->setWordWrap(true);
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("SSTab1"));
+
+    auto newBox = [this](Field f, const char* name) {
+        auto* b = new QLineEdit(this);
+        b->setObjectName(QLatin1String(name));
+        m_boxes.insert(int(f), b);
+        return b;
+    };
+    // Tab 0: income and the previous employer.
+    auto* first = new QWidget;
+    auto* grid = new QGridLayout(first);
+    int row = 0;
+    grid->addWidget(new QLabel(QStringLiteral("Income From Other Sources")), row, 0);
+    grid->addWidget(newBox(Field::OtherIncome, "MOTHER_INCOME"), row, 1);
+    grid->addWidget(newBox(Field::OtherIncomeHead, "MOTHER_INCOME_HEAD"), row++, 2, 1, 2);
+    auto* house = new QLineEdit(this);
+    house->setObjectName(QStringLiteral("MHOUSE_INCOME"));
+    house->setReadOnly(true);
+    grid->addWidget(new QLabel(QStringLiteral("Income / (Loss) From House Property")), row, 0);
+    grid->addWidget(house, row, 1);
+    grid->addWidget(new QLabel(QStringLiteral("In Case of Loss Enter the Value Like -10000")), row++, 2, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Amount")), row, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Lender Name")), row, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Lender PAN No")), row++, 3);
+    const Field amounts[] = {Field::LenderAmount1, Field::LenderAmount2, Field::LenderAmount3, Field::LenderAmount4};
+    const Field names[] = {Field::LenderName1, Field::LenderName2, Field::LenderName3, Field::LenderName4};
+    const Field pans[] = {Field::LenderPan1, Field::LenderPan2, Field::LenderPan3, Field::LenderPan4};
+    for (int k = 0; k < 4; ++k, ++row) {
+        grid->addWidget(newBox(amounts[k], QStringLiteral("MHOUSE_INCOME%1").arg(k + 1).toLatin1().constData()), row, 1);
+        grid->addWidget(newBox(names[k], QStringLiteral("MLANDLORD_NAME%1").arg(k + 1).toLatin1().constData()), row, 2);
+        grid->addWidget(newBox(pans[k], QStringLiteral("MLANDLORD_PAN%1").arg(k + 1).toLatin1().constData()), row, 3);
+    }
+    for (Field f : amounts)
+        connect(m_boxes[int(f)], &QLineEdit::editingFinished, this, [this, f] { houseAmountLeft(f); });
+    grid->addWidget(new QLabel(QStringLiteral("Income From Previous Employer")), row++, 0, 1, 2);
+    for (const BoxDef& b : kPreviousBoxes) {
+        grid->addWidget(new QLabel(QLatin1String(b.caption)), row, 0);
+        grid->addWidget(newBox(b.field, b.name), row++, 1);
+    }
+    m_prvEmp = new QCheckBox(QStringLiteral("Effects Form16"), this);
+    m_prvEmp->setObjectName(QStringLiteral("CPRV_EMPYN"));
+    grid->addWidget(m_prvEmp, row++, 1);
+    auto* taxLabel = new QLabel(QStringLiteral("Tax paid by employer"), this);
+    taxLabel->setObjectName(QStringLiteral("LTAX_EMPLR"));
+    grid->addWidget(taxLabel, row, 0);
+    grid->addWidget(newBox(Field::TaxEmplr, "MTAX_EMPLR"), row++, 1);
+    m_tabs->addTab(first, QStringLiteral("Income / Exemptions"));
+    for (QLineEdit* b : {m_boxes[int(Field::ExIncome)], m_boxes[int(Field::ExExemption)]})
+        connect(b, &QLineEdit::editingFinished, this, [this] {
+            if (takeBoxes().isEmpty()) {
+                m_model.calculateExTaxable();
+                m_boxes[int(Field::ExTaxable)]->setText(m_model.fieldText(Field::ExTaxable));
+            }
+        });
+
+    const std::pair<DeclarationPage, const char*> pages[] = {{DeclarationPage::Rent, "Monthly Rent Paid"},
+                                                             {DeclarationPage::Group80C, "80C,80CCC,80CCD"},
+                                                             {DeclarationPage::Chapter80D, "80D to 80U"},
+                                                             {DeclarationPage::Section10, "Section-10"},
+                                                             {DeclarationPage::Form12BA, "Form 12BA"}};
+    const char* const gridNames[] = {"RENT_GRID", "GRID_80C", "GRID_80D", "GRID_SECTION10", "GRID_12BA"};
+    int g = 0;
+    for (const auto& [page, caption] : pages) {
+        auto* view = new CommittingTableView(this);
+        view->setObjectName(QLatin1String(gridNames[g++]));
+        view->setModel(m_model.page(page));
+        view->verticalHeader()->hide();
+        // Heads and sections are read whole; the amount takes the room left.
+        view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        view->horizontalHeader()->setStretchLastSection(true);
+        view->setEditTriggers(QAbstractItemView::AllEditTriggers);
+        connect(m_model.page(page), &DeclarationPageModel::refused, this, [](const QString& text) { Messages::info(text); });
+        m_grids.insert(int(page), view);
+        m_tabs->addTab(view, QLatin1String(caption));
+    }
+
+    auto* save = namedButton(this, "Command1", QStringLiteral("&Save"));
+    auto* cancel = namedButton(this, "Command3", QStringLiteral("&Cancel"));
+    connect(save, &QPushButton::clicked, this, [this] { saveRecord(security::checkRight(QLatin1String(kSavingsItem), security::Right::Edit)); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(save);
+    buttons->addWidget(cancel);
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_name, 1);
+    auto* regimeLabel = new QLabel(QStringLiteral("Tax Regime"), this);
+    regimeLabel->setObjectName(QStringLiteral("LTAX_REGIME"));
+    regimeLabel->setBuddy(m_regime);
+    top->addWidget(regimeLabel);
+    top->addWidget(m_regime);
+    auto* v = new QVBoxLayout(this);
+    v->addLayout(top);
+    v->addWidget(m_ignored);
+    v->addWidget(m_tabs);
+    v->addLayout(buttons);
+}
+
+CommittingTableView* SAVINGF::grid(DeclarationPage page) const
+{
+    return m_grids.value(int(page));
+}
+
+QLineEdit* SAVINGF::box(Field field) const
+{
+    return m_boxes.value(int(field));
+}
+
+bool SAVINGF::load(const payroll::PayrollContext& ctx, int empId, const QString& title)
+{
+    if (!m_model.load(ctx, m_rules, empId)) {
+        Messages::info(QStringLiteral("Record Not Found..."));
+        return false;
+    }
+    if (!title.isEmpty())
+        setWindowTitle(title);
+    const Declaration& d = m_model.declaration();
+    m_name->setText(d.empName);
+    m_regime->clear();
+    for (tax::Regime r : {tax::Regime::New, tax::Regime::Old})
+        if (m_model.offersRegimeChoice() || r == m_model.regime())
+            m_regime->addItem(m_model.regimeName(r), int(r));
+    m_regime->setCurrentIndex(m_regime->findData(int(m_model.regime())));
+    m_regime->setEnabled(m_model.offersRegimeChoice());
+    showIgnored();
+    for (auto it = m_boxes.begin(); it != m_boxes.end(); ++it)
+        it.value()->setText(m_model.fieldText(Field(it.key())));
+    findChild<QLineEdit*>(QStringLiteral("MHOUSE_INCOME"))->setText(QString::number(d.income.houseIncome, 'f', 2));
+    m_prvEmp->setChecked(d.income.prvEmpYN);
+    const bool taxEmplr = ctx.settings.text(60).trimmed().toUpper() == QLatin1String("OBRIN");
+    findChild<QLabel*>(QStringLiteral("LTAX_EMPLR"))->setVisible(taxEmplr);
+    m_boxes[int(Field::TaxEmplr)]->setVisible(taxEmplr);
+    m_tabs->setCurrentIndex(0);
+    return true;
+}
+
+void SAVINGF::showIgnored()
+{
+    m_ignored->setText(m_model.ignoredNote());
+    m_ignored->setVisible(!m_model.ignoredNote().isEmpty());
+}
+
+QString SAVINGF::takeBoxes()
+{
+    for (auto it = m_boxes.begin(); it != m_boxes.end(); ++it) {
+        const QString refusal = m_model.setField(Field(it.key()), it.value()->text());
+        if (!refusal.isEmpty()) {
+            it.value()->setFocus();
+            return refusal;
+        }
+    }
+    findChild<QLineEdit*>(QStringLiteral("MHOUSE_INCOME"))->setText(QString::number(m_model.declaration().income.houseIncome, 'f', 2));
+    return {};
+}
+
+void SAVINGF::keepFocusIn(QLineEdit* box)
+{
+    const bool was = m_keepingFocus;
+    m_keepingFocus = true;
+    box->setFocus();
+    m_keepingFocus = was;
+}
+
+void SAVINGF::houseAmountLeft(Field field)
+{
+    if (m_keepingFocus)
+        return;
+    QLineEdit* box = m_boxes.value(int(field));
+    const QString refusal = m_model.setField(field, box->text());
+    if (refusal.isEmpty()) {
+        findChild<QLineEdit*>(QStringLiteral("MHOUSE_INCOME"))->setText(QString::number(m_model.declaration().income.houseIncome, 'f', 2));
+        const QString limit = m_model.houseLimitRefusal();
+        if (limit.isEmpty())
+            return;
+        Messages::info(limit);
+    } else {
+        Messages::info(refusal);
+    }
+    keepFocusIn(box);
+}
+
+bool SAVINGF::saveRecord(bool mayEdit)
+{
+    for (CommittingTableView* v : std::as_const(m_grids))
+        v->commitOpenEditor();
+    const QString refusal = takeBoxes();
+    if (!refusal.isEmpty()) {
+        Messages::info(refusal);
+        return false;
+    }
+    if (const QString limit = m_model.houseLimitRefusal(); !limit.isEmpty()) {
+        // The save does not start; the operator corrects the lenders' amounts.
+        Messages::info(limit);
+        m_tabs->setCurrentIndex(0);
+        // The focus stays in the lender's amount it is in, else goes to the first.
+        QLineEdit* in = m_boxes[int(Field::LenderAmount1)];
+        for (Field f : {Field::LenderAmount2, Field::LenderAmount3, Field::LenderAmount4})
+            if (m_boxes[int(f)]->hasFocus())
+                in = m_boxes[int(f)];
+        keepFocusIn(in);
+        return false;
+    }
+    m_model.setPreviousEmployerEffects(m_prvEmp->isChecked());
+    const DeclarationResult r = m_model.save(mayEdit);
+    if (r.status != DeclarationStatus::Done) {
+        if (r.status != DeclarationStatus::NoRight)
+            Messages::info(r.messages.join(QLatin1Char('\n')));
+        return false;
+    }
+    accept();
+    return true;
+}
+
+// ---- SAVING1F
+
+SAVING1F::SAVING1F()
+    : MenuForm(QStringLiteral("SAVING1F"))
+{
+    m_grid = listView(body(), &m_model);
+    // The lookup writes the chosen name and EMP_ID here; the boxes only carry them.
+    MFIND_TEXT = new QLineEdit(body());
+    MFIND_TEXT->setObjectName(QStringLiteral("MFIND_TEXT"));
+    MFIND_TEXT->setReadOnly(true);
+    MFIND_TEXT1 = new QLineEdit(body());
+    MFIND_TEXT1->setObjectName(QStringLiteral("MFIND_TEXT1"));
+    MFIND_TEXT1->setReadOnly(true);
+    MFIND_TEXT1->hide();
+    auto* edit = namedButton(body(), "Command2", QStringLiteral("&Edit"));
+    auto* find = namedButton(body(), "Command5", QStringLiteral("&Find"));
+    auto* import = namedButton(body(), "Command1", QStringLiteral("Import From Excel"));
+    auto* exportButton = namedButton(body(), "Command4", QStringLiteral("Export To Excel"));
+    auto* close = namedButton(body(), "Command3", QStringLiteral("&Close"));
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {edit, find, import, exportButton, close})
+        buttons->addWidget(b);
+    buttons->addWidget(MFIND_TEXT);
+    buttons->addStretch();
+    auto* v = new QVBoxLayout(body());
+    v->addWidget(m_grid);
+    v->addLayout(buttons);
+    connect(import, &QPushButton::clicked, this, &SAVING1F::importWorkbook);
+    connect(edit, &QPushButton::clicked, this, &SAVING1F::editEmployee);
+    connect(find, &QPushButton::clicked, this, &SAVING1F::findEmployee);
+    connect(exportButton, &QPushButton::clicked, this, &SAVING1F::exportWorkbook);
+    connect(close, &QPushButton::clicked, this, &MenuForm::unload);
+    // A double click on a row opens it, as "&Edit" does.
+    connect(m_grid, &QTableView::doubleClicked, this, &SAVING1F::editEmployee);
+}
+
+void SAVING1F::Form_Load_Event()
+{
+    m_model.load(session().payroll);
+    if (m_model.rowCount() > 0)
+        m_grid->selectRow(0);
+}
+
+void SAVING1F::editEmployee()
+{
+    const auto* r = m_model.rowAt(m_grid->currentIndex().row());
+    if (!r || !security::checkRight(QLatin1String(kSavingsItem), security::Right::Edit))
+        return;
+    SAVINGF form(this);
+    if (form.load(session().payroll, r->id, LTITLE ? LTITLE->text() : QString()))
+        services().runModal(form);
+}
+
+void SAVING1F::findEmployee()
+{
+    Show_Employee_Help(MFIND_TEXT, MFIND_TEXT1, QString(), SqlFragment{});
+    // The employee chosen (two of one name are told apart by the id); a cancelled lookup leaves
+    // the boxes, so the one found last is located again.
+    int row = m_model.rowOfId(MFIND_TEXT1->text().trimmed().toInt());
+    if (row < 0)
+        row = m_model.rowOfName(MFIND_TEXT->text());
+    m_grid->setFocus();
+    if (row < 0)
+        return;
+    m_grid->setCurrentIndex(m_model.index(row, 0));
+    m_grid->selectRow(row);
+}
+
+void SAVING1F::exportWorkbook()
+{
+    if (!security::checkRight(QLatin1String(kSavingsItem), security::Right::Delete))
+        return;
+    const payroll::PayrollContext& c = session().payroll;
+    const QString file = exportFileName(c.userName);
+    const ExportResult r = exportSavings(c, {file, true});
+    if (r.status != WorkbookStatus::Done) {
+        Messages::info(r.message);
+        return;
+    }
+    services().openFile(file);
+}
+
+void SAVING1F::importWorkbook()
+{
+    if (!security::checkRight(QLatin1String(kSavingsItem), security::Right::Add))
+        return;
+    const QString file = services().chooseOpenFile(this, QStringLiteral("Import From Excel"), QStringLiteral("Workbooks (*.xlsx *.xls)"));
+    if (file.isEmpty())
+        return;
+    ImportRequest request{file, true, {}, {}};
+    const std::optional<double> limit = houseLossLimit(session().payroll.fyStart);
+    request.keepHouseLoss = [limit](const QString& name, double) {
+        return Messages::question(houseLossQuestion(name, limit.value_or(0)));
+    };
+    request.deleteMissing = [](int employees) {
+        const std::optional<QString> answer = askText(QStringLiteral("Employees Found"), missingEmployeesQuestion(employees), QStringLiteral("K"));
+        return answer && answer->trimmed().toUpper() == QLatin1String("D");
+    };
+    const ImportResult r = importSavings(session().payroll, request);
+    if (r.status == WorkbookStatus::Done) {
+        Messages::info(r.message);
+        Form_Load_Event();
+        return;
+    }
+    QStringList lines{r.message};
+    for (const RefusedRow& row : r.refused)
+        lines << QStringLiteral("Worksheet %1, row %2: %3").arg(row.sheet).arg(row.row).arg(row.reason);
+    Messages::info(lines.join(QLatin1Char('\n')));
+}
+
+} // namespace zorv
