@@ -853,6 +853,8 @@ TEST(EtdsLayouts, AnOverrideInTheProgramFolderReplacesTheBuiltInLayoutsUnlessMal
     const auto q4 = layoutFor(set, QDate(2026, 4, 1), 4);
     ASSERT_TRUE(q4);
     EXPECT_TRUE(q4->published && q4->held());
+    // It brings no state codes: the built-in ones stay.
+    EXPECT_EQ(stateChoices(set, QDate(2026, 4, 1)).size(), 37);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("{\n\"layouts\": [\n");
     f.close();
