@@ -23,18 +23,6 @@ namespace {
 
 const QString kSeparator = QStringLiteral("#~#");
 
-// The parts of the company code that may stand in a file name.
-QString fileCode(const QString& code)
-{
-    QString out;
-    for (QChar c : code)
-        if (c.isLetterOrNumber() && c.unicode() < 128)
-            out += c;
-        else if (c == QLatin1Char('_') || c == QLatin1Char('-'))
-            out += c;
-    return out;
-}
-
 QString monthName(const QDate& month)
 {
     return QLocale(QLocale::English).toString(month, QStringLiteral("MMMM yyyy"));
@@ -354,7 +342,7 @@ ReturnFileResult Generate_ECR_Text(const payroll::PayrollContext& ctx, const Ecr
     if (lines.members.empty())
         return noData(lines);
     const bool exempted = request.kind == EcrKind::Exempted;
-    const QString code = fileCode(ctx.companyCode);
+    const QString code = companyFileCode(ctx.companyCode);
     const QString mainPath = returnFilePath(ctx, exempted ? QStringLiteral("ECRexempt_") : QStringLiteral("ECR_"), code, request.runDate);
     QStringList memberText;
     memberText.reserve(qsizetype(lines.members.size()));
@@ -426,7 +414,7 @@ ReturnFileResult Generate_ECR_Excel(const payroll::PayrollContext& ctx, const Ec
     if (lines.members.empty())
         return noData(lines);
     registerEcrTemplates();
-    const QString code = fileCode(ctx.companyCode);
+    const QString code = companyFileCode(ctx.companyCode);
     const QString mainPath = returnFilePath(ctx, QStringLiteral("ECR_"), code, request.runDate, QStringLiteral(".xlsx"));
     const QString arrearPath = returnFilePath(ctx, QStringLiteral("ECR_ARR_"), code, request.runDate, QStringLiteral(".xlsx"));
 

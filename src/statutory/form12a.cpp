@@ -140,10 +140,7 @@ ReturnFileResult FORM12A(const payroll::PayrollContext& ctx, const Form12AReques
         res.message = QStringLiteral("Data not found");
         return res;
     }
-    QString code;
-    for (QChar c : ctx.companyCode.left(2))
-        if (c.isLetterOrNumber() && c.unicode() < 128)
-            code += c;
+    const QString code = companyFileCode(ctx.companyCode);
     const QString path = returnFilePath(ctx, QStringLiteral("FORM12A_"), code, request.runDate);
     writeFilesTogether({{path, textFileContent(form12ALines(ctx, request, a))}});
     res.outcome = ReturnFileResult::Outcome::Written;

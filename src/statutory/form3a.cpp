@@ -207,10 +207,7 @@ ReturnFileResult FORM3A(const payroll::PayrollContext& ctx, const Form3ARequest&
         res.message = QStringLiteral("Data not found");
         return res;
     }
-    QString code;
-    for (QChar c : ctx.companyCode.left(2))
-        if (c.isLetterOrNumber() && c.unicode() < 128)
-            code += c;
+    const QString code = companyFileCode(ctx.companyCode);
     const QString path = returnFilePath(ctx, QStringLiteral("FORM3A_"), code, request.runDate);
     writeFilesTogether({{path, textFileContent(lines)}});
     res.outcome = ReturnFileResult::Outcome::Written;

@@ -106,10 +106,7 @@ ReturnFileResult writeMemberFile(const payroll::PayrollContext& ctx, const Membe
         res.message = QStringLiteral("Data not found");
         return res;
     }
-    QString code;
-    for (QChar c : ctx.companyCode.left(2))
-        if (c.isLetterOrNumber() && c.unicode() < 128)
-            code += c;
+    const QString code = companyFileCode(ctx.companyCode);
     const QString path = returnFilePath(ctx, prefix, code, request.runDate);
     writeFilesTogether({{path, textFileContent(out)}});
     res.outcome = ReturnFileResult::Outcome::Written;

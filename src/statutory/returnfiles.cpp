@@ -25,6 +25,15 @@ QString monthFilesFolder(const payroll::PayrollContext& ctx)
     return paths::ownerOnlyFolder(QStringLiteral("ZORVFILES/") + monthTag(ctx.monthStart));
 }
 
+QString companyFileCode(const QString& companyCode)
+{
+    QString out;
+    for (QChar c : companyCode)
+        if ((c.isLetterOrNumber() && c.unicode() < 128) || c == QLatin1Char('_') || c == QLatin1Char('-'))
+            out += c;
+    return out;
+}
+
 QString returnFilePath(const payroll::PayrollContext& ctx, const QString& prefix, const QString& codePart, const QDate& runDate,
                        const QString& suffix)
 {

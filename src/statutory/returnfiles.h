@@ -17,6 +17,10 @@ namespace zorv::returns {
 QString monthTag(const QDate& month);
 // The month folder of the salary month, made owner-only when missing; ends in '/'.
 QString monthFilesFolder(const payroll::PayrollContext& ctx);
+// The company's part of a return file's name: its whole code, keeping only the characters that
+// may stand in a file name (ASCII letters and digits, '_' and '-'). Every PF return file of a
+// company carries the same part, so two companies whose codes begin alike never share a name.
+QString companyFileCode(const QString& companyCode);
 // <folder><prefix><code part>_<ddMMyy of runDate><suffix>.
 QString returnFilePath(const payroll::PayrollContext& ctx, const QString& prefix, const QString& codePart,
                        const QDate& runDate, const QString& suffix = QStringLiteral(".txt"));

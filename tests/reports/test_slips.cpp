@@ -198,6 +198,26 @@ TEST_P(SlipTest, SalarySlipPdfShowsTitleRowsTotalsAndPages)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM WKSLIP")).toInt(), 0);
 }
 
+// A deduction of the month that came to nothing prints on the slip with its nil amount, beside
+// the earnings; the rows past the last earning leave the earnings side empty.
+TEST_P(SlipTest, NilDeductionsPrintAsNilAmounts)
+{
+    registerSlipReports();
+    const int tds = head(QStringLiteral("TDS"), QStringLiteral("D"), 5);
+    line(meena, june, esic, 0);
+    line(meena, june, tds, 0);
+    line(meena, june, pf, 2400);
+    ReportCriteria c;
+    c.employeeIds = {meena};
+    const ReportJob job = reportBuilder(QStringLiteral("OSALARY_SLIP"))(context(), request(QStringLiteral("OSALARY_SLIP"), c));
+    QStringList lines;
+    for (const QString& l : pdf(job, context(), QStringLiteral("slip-nil")).split(QLatin1Char('\n')))
+        lines << l.simplified();
+    // In payslip order beside Meena's only earning: PF, then the nil ESIC and TDS on rows of their own.
+    for (const char* row : {"Basic 20,000.00 20,000.00 PF 2,400.00", "ESIC 0.00", "TDS 0.00"})
+        EXPECT_TRUE(lines.contains(QLatin1String(row))) << row << "\n" << lines.join(QLatin1Char('\n')).toStdString();
+}
+
 // The slip carries each head's remark, the part of a line withheld for loss of pay of earlier
 // months, and the leave of the employee: taken in the month and the balance as on its first day.
 TEST_P(SlipTest, SlipShowsHeadRemarksWithheldAmountsAndLeave)

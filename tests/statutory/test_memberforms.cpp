@@ -1,9 +1,13 @@
 #include "foundation/context/settingnumbers.h"
 #include "platform/paths/paths.h"
+#include "statutory/ecr.h"
+#include "statutory/form12a.h"
+#include "statutory/form3a.h"
 #include "statutory/memberforms.h"
 #include "tests/statutory/statutoryfixture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace zorv;
@@ -91,7 +95,7 @@ TEST_P(MemberFormsTest, Form5ListsTheMonthsJoinersWithTheirParticulars)
     const ReturnFileResult res = FORM5(ctx(), request());
     EXPECT_EQ(res.outcome, ReturnFileResult::Outcome::Refused);
     EXPECT_TRUE(res.message.contains(QStringLiteral("E003 Meena Shah (date of birth)"))) << res.message.toStdString();
-    EXPECT_FALSE(QFile::exists(paths::home() + QStringLiteral("ZORVFILES/Jun24/FORM5_") + company().code().left(2) +
+    EXPECT_FALSE(QFile::exists(paths::home() + QStringLiteral("ZORVFILES/Jun24/FORM5_") + companyFileCode(company().code()) +
                                QStringLiteral("_141226.txt")));
 
     // Picked locations: Mumbai has no joiner.
@@ -128,7 +132,7 @@ TEST_P(MemberFormsTest, Form10ListsLastMonthsLeaversWhoWereMembers)
     EXPECT_EQ(QString::fromLatin1(f.readAll()),
               QStringLiteral("MHBAN00123450000000077#~#ANIL#~#062024#~#01/01/1990#~#F#~#20/05/2024#~#20/05/2024#~##~#Father\r\n"
                              "MHBAN00123450000000077#~#LEELA#~#062024#~#01/01/1990#~#F#~#20/05/2024#~#20/05/2024#~#D#~#Father\r\n"));
-    EXPECT_TRUE(res.files.value(0).endsWith(QStringLiteral("/FORM10_") + company().code().left(2) + QStringLiteral("_141226.txt")));
+    EXPECT_TRUE(res.files.value(0).endsWith(QStringLiteral("/FORM10_") + companyFileCode(company().code()) + QStringLiteral("_141226.txt")));
 
     // Another user's locations hide them; April needs the previous company-year.
     auto mumbaiUser = ctx();
@@ -155,7 +159,7 @@ TEST_P(MemberFormsTest, NamesThePortalCannotTakeHoldTheMemberBack)
     // In the file's order: date of joining, then name.
     const QString held = QStringLiteral("E003 Meena Shah: Father's or husband's name holds letters the portal cannot take\nE002 ") +
                          ramesh + QStringLiteral(": Member name holds letters the portal cannot take");
-    const QString file = paths::home() + QStringLiteral("ZORVFILES/Jun24/FORM5_") + company().code().left(2) + QStringLiteral("_141226.txt");
+    const QString file = paths::home() + QStringLiteral("ZORVFILES/Jun24/FORM5_") + companyFileCode(company().code()) + QStringLiteral("_141226.txt");
 
     ReturnFileResult res = FORM5(ctx(), request());
     EXPECT_EQ(res.outcome, ReturnFileResult::Outcome::MembersToMend);
@@ -194,6 +198,46 @@ TEST_P(MemberFormsTest, NamesThePortalCannotTakeHoldTheMemberBack)
                                               ramesh + QStringLiteral(": Member name holds letters the portal cannot take"))
                                                  .toStdString());
         EXPECT_TRUE(res.files.isEmpty());
+    }
+}
+
+TEST_P(MemberFormsTest, EveryPfReturnFileOfACompanyCarriesTheSameShortName)
+{
+    // June's joiners for Form 5.
+    const int clerk = master(QStringLiteral("DESIG"), QStringLiteral("Clerk"));
+    for (int id : {asha, ravi, meena})
+        set(id, QStringLiteral("PF_START_DATE = ?, PF_DATE = ?, DESIG = ?, FATHER = 'F'"), {QDate(2024, 6, 10), QDate(2024, 6, 10), clerk});
+    db().execute(QStringLiteral("UPDATE EMP SET UAN_NO = '100200300405' WHERE EMP_ID = ?"), {sunil});
+    for (const char* code : {"SAH1", "sa-h_2"}) {
+        SCOPED_TRACE(code);
+        auto c = ctx();
+        c.settings.setText(Setting::PFPercent, QStringLiteral("12"));
+        c.companyCode = QLatin1String(code);
+        const QString tail = QLatin1String(code) + QStringLiteral("_141226.txt");
+
+        EcrRequest ecr;
+        ecr.reportMonth = QDate(2024, 6, 1);
+        ecr.refreshPfEsi = false;
+        ecr.runDate = QDate(2026, 12, 14);
+        const ReturnFileResult e = Generate_ECR_Text(c, ecr);
+        ASSERT_EQ(e.outcome, ReturnFileResult::Outcome::Written) << e.message.toStdString();
+        ASSERT_TRUE(e.files.value(0).endsWith(QStringLiteral("/ECR_") + tail)) << e.files.value(0).toStdString();
+
+        Form3ARequest f3;
+        f3.refreshPfEsi = false;
+        f3.runDate = QDate(2026, 12, 14);
+        Form12ARequest f12;
+        f12.reportMonth = QDate(2024, 6, 1);
+        f12.refreshPfEsi = false;
+        f12.runDate = QDate(2026, 12, 14);
+        const struct {
+            const char* prefix;
+            ReturnFileResult res;
+        } files[] = {{"FORM3A_", FORM3A(c, f3)}, {"FORM5_", FORM5(c, request())}, {"FORM12A_", FORM12A(c, f12)}};
+        for (const auto& f : files) {
+            ASSERT_EQ(f.res.outcome, ReturnFileResult::Outcome::Written) << f.prefix << " " << f.res.message.toStdString();
+            EXPECT_EQ(f.res.files, QStringList{QFileInfo(e.files.value(0)).path() + QLatin1Char('/') + QLatin1String(f.prefix) + tail});
+        }
     }
 }
 

@@ -620,21 +620,38 @@ TEST_P(PfRegistersTest, Form6AAndForm8PrintTheirSecondPages)
                              qPrintable(QString::number(members)), qPrintable(indian(wages)), qPrintable(indian(employer)),
                              qPrintable(indian(pension))});
 
-    // Form 8: the second page runs its template's own selection, month by month.
+    // Form 8: the second page sums the first page's member-months month by month, under the same
+    // company, establishment code and period. A pension contribution of a month outside the PF
+    // year does not count.
+    const qint64 later = db().insert(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {asha, QDate(2025, 3, 1)});
+    db().execute(QStringLiteral("INSERT INTO PF_ESI (ATT_ID, PENSION_BASIC_EMPLOYER, FPF_AMT) VALUES (?, 15000, 777)"), {later});
     const ReportJob eight = FORM8FPF_REGISTER(ctx(), request());
     ASSERT_EQ(eight.followingPages.size(), 1u);
     const ReportJob& months = eight.followingPages.front();
     EXPECT_EQ(months.templateName, QStringLiteral("FORM8FPF_1"));
-    EXPECT_TRUE(months.sql.isEmpty());
-    EXPECT_TRUE(months.formulas.isEmpty());
+    EXPECT_EQ(months.formulas, eight.formulas);
     const double june24 = db().scalar(QStringLiteral("SELECT SUM(PF_ESI.FPF_AMT) FROM PF_ESI INNER JOIN ATT ON ATT.ID = PF_ESI.ATT_ID "
                                                      "WHERE ATT.MONTH = ?"),
                                       {june})
                               .toDouble();
-    const double all = db().scalar(QStringLiteral("SELECT SUM(FPF_AMT) FROM PF_ESI WHERE FPF_AMT <> 0")).toDouble();
+    const double year = db().scalar(QStringLiteral("SELECT SUM(PF_ESI.FPF_AMT) FROM PF_ESI INNER JOIN ATT ON ATT.ID = PF_ESI.ATT_ID "
+                                                   "WHERE ATT.MONTH < ?"),
+                                    {QDate(2025, 3, 1)})
+                            .toDouble();
     ASSERT_GT(june24, 0);
-    expectRendered(months, {"Contributions to the Pension Fund, month by month", "May-2024", "Jun-2024", qPrintable(indian(june24)),
-                            qPrintable(indian(all))});
+    expectRendered(months, {"Test Company", "Establishment Code:", "MHBAN0012345000", "From Apr-24 To Mar-25",
+                            "Contributions to the Pension Fund, month by month", "May-2024", "Jun-2024", qPrintable(indian(june24)),
+                            qPrintable(indian(year))});
+    EXPECT_FALSE(pdfText(months).contains(QStringLiteral("Mar-2025")));
+    // One picked location: its own code and its members only.
+    const ReportJob pune8 = FORM8FPF_REGISTER(ctx(), request(june, {pune})).followingPages.front();
+    const double puneYear = db().scalar(QStringLiteral("SELECT SUM(PF_ESI.FPF_AMT) FROM PF_ESI INNER JOIN ATT ON ATT.ID = PF_ESI.ATT_ID "
+                                                       "INNER JOIN EMP ON EMP.EMP_ID = ATT.EMP_ID WHERE EMP.LOCATION = ? AND ATT.MONTH < ?"),
+                                        {pune, QDate(2025, 3, 1)})
+                                .toDouble();
+    ASSERT_GT(puneYear, 0);
+    ASSERT_LT(puneYear, year);
+    expectRendered(pune8, {"PUPUN0054321000", qPrintable(indian(puneYear))});
 
     // A user whose locations have no member is refused both registers, and with them their
     // second pages.
@@ -648,6 +665,31 @@ TEST_P(PfRegistersTest, Form6AAndForm8PrintTheirSecondPages)
             EXPECT_EQ(e.message(), QStringLiteral("Data not found"));
         }
     }
+}
+
+TEST_P(PfRegistersTest, AYearFormWithoutAnEstablishmentCodeSaysWhereToSetIt)
+{
+    auto blank = ctx();
+    blank.settings.setText(Setting::PFCode, QStringLiteral("  "));
+    const struct {
+        ReportJob (*build)(const payroll::PayrollContext&, const ReportRequest&);
+        const char* form;
+    } forms[] = {{FORM6A_REGISTER, "Form-6A"}, {FORM8FPF_REGISTER, "FORM-8[FPF]"}};
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.form);
+        try {
+            f.build(blank, request());
+            ADD_FAILURE() << "printed without a code";
+        } catch (const ReportInputError& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("The setting \"PF Code\" is empty, so ") + QLatin1String(f.form)))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("Utility > Controls (PF Module)"))) << e.message().toStdString();
+        }
+        // The one picked location's own code stands in for the setting.
+        const ReportJob job = f.build(blank, request(june, {pune}));
+        EXPECT_EQ(formula(job, "MPF_NO"), QStringLiteral("PUPUN0054321000"));
+    }
+    expectRendered(FORM6A_REGISTER(blank, request(june, {pune})), {"Establishment Code:", "PUPUN0054321000"});
 }
 
 TEST_P(PfRegistersTest, InsuranceStatementListsOrSumsTheMonthByLocation)
@@ -771,6 +813,7 @@ protected:
         c.gMonthEnd = QDate(2024, 6, 30);
         c.gUserName = QStringLiteral("ADMIN");
         Init_Control_Names();
+        c.gControls[size_t(Setting::PFCode)].value = QStringLiteral("MHBAN0012345000");
         publishLoginSession();
         messages.clear();
         // A question asked during a run is cancelled unless a test answers it.

@@ -24,7 +24,7 @@ void PlanStatistics::refreshStale(const std::vector<Table>& tables)
         QSqlQuery q = m_db.exec(QStringLiteral("SELECT relname, n_live_tup, n_mod_since_analyze, "
                                                "COALESCE(last_analyze, last_autoanalyze) IS NULL FROM pg_stat_user_tables "
                                                "WHERE schemaname = current_schema() AND relname IN (%1)")
-                                    .arg(placeholders(names.size())),
+                                    .arg(payroll::placeholders(names.size())),
                                 names);
         while (q.next()) {
             const QString table = q.value(0).toString().toUpper();

@@ -255,16 +255,33 @@ ReportJob monthRegister(const payroll::PayrollContext& ctx, const ReportRequest&
     return memberJob(at, r, templateName, rows, order);
 }
 
-// One line a member over the PF year's months, the months kept by `narrow`.
+// The establishment code a register prints; a register that cannot go without one refuses to
+// print a blank in its place and says where the code is kept.
+QString establishmentCode(const payroll::PayrollContext& ctx, const ReportRequest& r, const QString& form)
+{
+    const QString code = reports::ReturnPFNo(ctx.db, r.locationIds, ctx.settings.text(Setting::PFCode)).trimmed();
+    if (code.isEmpty())
+        throw ReportInputError(QStringLiteral("The setting \"PF Code\" is empty, so %1 would print no establishment code. Enter the code "
+                                              "in Utility > Controls (PF Module), or the location's \"PF No.\" in the location "
+                                              "master when one location is picked, and print again.")
+                                   .arg(form));
+    return code;
+}
+
+// One line a member over the PF year's months, the months kept by `narrow`; `rowsOut` receives
+// the rows' selection.
 template <typename Narrow>
 ReportJob yearSummary(const payroll::PayrollContext& ctx, const ReportRequest& r, const char* templateName, const QString& title,
-                      Narrow&& narrow)
+                      Narrow&& narrow, SqlFragment* rowsOut = nullptr)
 {
+    const QString pfCode = establishmentCode(ctx, r, title);
     const YearPeriod y = yearPeriod(ctx);
     currentFigures(ctx, y.first, y.last, false);
     SqlFragment rows = monthRows(ctx, r, y.first, y.last);
     narrow(rows);
     requireRows(ctx, rows);
+    if (rowsOut)
+        *rowsOut = rows;
     ReportJob job;
     job.templateName = QLatin1String(templateName);
     job.title = title;
@@ -278,7 +295,7 @@ ReportJob yearSummary(const payroll::PayrollContext& ctx, const ReportRequest& r
     job.params = rows.params;
     job.formulas.insert(QStringLiteral("MCOMPANY"), reports::detail::printCompanyName(ctx, r));
     job.formulas.insert(QStringLiteral("MADDRESS"), reports::detail::headerAddress(ctx, r));
-    job.formulas.insert(QStringLiteral("MPF_NO"), reports::ReturnPFNo(ctx.db, r.locationIds, ctx.settings.text(Setting::PFCode)));
+    job.formulas.insert(QStringLiteral("MPF_NO"), pfCode);
     job.formulas.insert(QStringLiteral("MTITLE"), QStringLiteral("From ") + english(ctx.fyStart, "MMM-yy") + QStringLiteral(" To ")
                                                     + english(ctx.fyEnd, "MMM-yy") + reports::detail::locationSuffix(ctx, r));
     return job;
@@ -569,15 +586,24 @@ ReportJob FORM8FPF_REGISTER(const payroll::PayrollContext& ctx, const ReportRequ
 {
     requireRight(ctx, "OFRM8FPF");
     // The months with a pension contribution only.
-    ReportJob job = yearSummary(ctx, r, "FORM8FPF", QStringLiteral("FORM-8[FPF]"), [&](SqlFragment& rows) {
-        returns::ReturnPFApplicableQueryYear(ctx, QStringLiteral("ATT")).appendTo(rows.sql, rows.params);
-        rows.sql += QStringLiteral(" AND PF_ESI.FPF_AMT <> 0");
-    });
-    // The second page runs the selection its template stores: the pension contributions of the
-    // company database month by month.
+    SqlFragment rows;
+    ReportJob job = yearSummary(
+        ctx, r, "FORM8FPF", QStringLiteral("FORM-8[FPF]"),
+        [&](SqlFragment& f) {
+            returns::ReturnPFApplicableQueryYear(ctx, QStringLiteral("ATT")).appendTo(f.sql, f.params);
+            f.sql += QStringLiteral(" AND PF_ESI.FPF_AMT <> 0");
+        },
+        &rows);
+    // The second page: the same members' pension contributions of the same year, month by month,
+    // under the same company, establishment code and period.
     ReportJob months;
     months.templateName = QStringLiteral("FORM8FPF_1");
     months.title = QStringLiteral("FORM-8[FPF] (Month-wise)");
+    months.sql = QStringLiteral("SELECT VPF_ESI.MONTH AS MONTH, COUNT(DISTINCT VPF_ESI.EMP_ID) AS MEMBERS, "
+                                "SUM(PF_ESI.PENSION_WAGES) AS PENSION_WAGES, SUM(PF_ESI.FPF_AMT) AS FPF_AMT")
+                 + rows.sql + QStringLiteral(" GROUP BY VPF_ESI.MONTH ORDER BY VPF_ESI.MONTH");
+    months.params = rows.params;
+    months.formulas = job.formulas;
     job.followingPages.push_back(std::move(months));
     return job;
 }

@@ -232,17 +232,11 @@ bool fillBlanksFromCompany(const db::Database& db, const CompanyAddress& company
     return filled;
 }
 
-QList<StateChoice> stateChoices(const db::Database& db)
+QList<StateChoice> stateChoices(const LayoutSet& layouts, const QDate& day)
 {
     QList<StateChoice> out;
-    QString last;
-    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT STATE, CODE FROM STATE WHERE STATE <> '' ORDER BY STATE, ID"))) {
-        const QString name = r.value(0).toString();
-        if (!out.isEmpty() && name.compare(last, Qt::CaseInsensitive) == 0)
-            continue;
-        out.append({r.value(1).toInt(), name});
-        last = name;
-    }
+    for (const StateCode& s : statesOn(layouts, day))
+        out.append({s.code, s.name});
     return out;
 }
 

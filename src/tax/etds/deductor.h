@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/db/database.h"
+#include "tax/etds/returnlayout.h"
 
 #include <QDate>
 #include <QList>
@@ -76,13 +77,15 @@ CompanyAddress readCompanyAddress(const db::Database& mainDb, const QString& com
 // kept. True when anything was filled.
 bool fillBlanksFromCompany(const db::Database& db, const CompanyAddress& company, DeductorDetails& d);
 
-// A state of the STATE table: its CODE (what the deductor row stores) and its name.
+// A state the address fields offer: its code in the statement's file format (what the deductor
+// row stores and the return file carries) and its name.
 struct StateChoice {
     int code = 0;
     QString name;
 };
-// The distinct non-blank state names in name order, each with the CODE of its first row.
-QList<StateChoice> stateChoices(const db::Database& db);
+// The states of the published state codes of the return file format in force on `day`, in
+// name order: one entry a code, whatever variants the company's own state master holds.
+QList<StateChoice> stateChoices(const LayoutSet& layouts, const QDate& day);
 
 // A government particular (PAO code, DDO code, ministry, PAO and DDO registration): the
 // category letter and the text the list shows.

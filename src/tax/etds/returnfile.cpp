@@ -60,6 +60,7 @@ class RecordWriter {
 public:
     QList<FieldRefusal>* refusals = nullptr;
     QStringList* warnings = nullptr;
+    QSet<int> stateCodes;   // the published codes in force; empty: any code from 1 to 99
 
     QString field(const FieldSpec& spec, const Scope& s, qint64 line)
     {
@@ -190,7 +191,7 @@ private:
         }
         if (f == QLatin1String("state")) {
             const int n = v.toInt();
-            if (n < 1 || n > 99)
+            if (n < 1 || n > 99 || (!stateCodes.isEmpty() && !stateCodes.contains(n)))
                 return refuse(who, name, v.toString(), QStringLiteral("is not a state code"));
             return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
         }
@@ -381,6 +382,8 @@ ReturnResult buildReturnText(const payroll::PayrollContext& ctx, const ReturnReq
     RecordWriter writer;
     writer.refusals = &result.refusals;
     writer.warnings = &result.warnings;
+    for (const StateCode& s : statesOn(layouts, quarter->end))
+        writer.stateCodes.insert(s.code);
     QStringList lines;
     qint64 line = 0;
     auto emit = [&](const QString& type, const Scope& s) {

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 
 namespace zorv::tax::etds {
 
@@ -34,6 +35,22 @@ std::optional<LayoutSet> parseLayouts(const QByteArray& json, QString* error)
         return std::nullopt;
     }
     LayoutSet set;
+    const QJsonObject stateCodes = doc.object().value(QStringLiteral("state_codes")).toObject();
+    set.statesSource = stateCodes.value(QStringLiteral("source")).toString();
+    for (const QJsonValue& v : stateCodes.value(QStringLiteral("states")).toArray()) {
+        const QJsonObject o = v.toObject();
+        StateCode s;
+        s.code = o.value(QStringLiteral("code")).toInt();
+        s.name = o.value(QStringLiteral("name")).toString().trimmed();
+        s.from = QDate::fromString(o.value(QStringLiteral("from")).toString(), Qt::ISODate);
+        s.until = QDate::fromString(o.value(QStringLiteral("until")).toString(), Qt::ISODate);
+        if (s.code < 1 || s.code > 99 || s.name.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("line 1: a state code lacks its number (1 to 99) or its name");
+            return std::nullopt;
+        }
+        set.states.append(s);
+    }
     for (const QJsonValue& v : layouts) {
         const QJsonObject o = v.toObject();
         ReturnLayout l;
@@ -79,6 +96,15 @@ LayoutSet loadLayouts()
         if (f.open(QIODevice::ReadOnly)) {
             if (auto set = parseLayouts(f.readAll(), &error)) {
                 set->file = override;
+                // An override that brings no state codes keeps the built-in ones.
+                if (set->states.isEmpty()) {
+                    QFile b(builtIn);
+                    b.open(QIODevice::ReadOnly);
+                    if (const auto builtInSet = parseLayouts(b.readAll(), nullptr)) {
+                        set->states = builtInSet->states;
+                        set->statesSource = builtInSet->statesSource;
+                    }
+                }
                 return *set;
             }
         } else {
@@ -93,6 +119,16 @@ LayoutSet loadLayouts()
     set.file = builtIn;
     set.message = message;
     return set;
+}
+
+QList<StateCode> statesOn(const LayoutSet& set, const QDate& day)
+{
+    QList<StateCode> out;
+    for (const StateCode& s : set.states)
+        if (s.inForceOn(day))
+            out.append(s);
+    std::stable_sort(out.begin(), out.end(), [](const StateCode& a, const StateCode& b) { return a.name < b.name; });
+    return out;
 }
 
 std::optional<ReturnLayout> layoutFor(const LayoutSet& set, const QDate& fyStart, int quarter)

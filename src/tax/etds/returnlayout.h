@@ -31,8 +31,22 @@ struct ReturnLayout {
     bool held() const { return records.contains(QStringLiteral("FH")); }
 };
 
+// A state or union territory as the statement's address fields code it, in force from `from`
+// to `until` (either invalid: open).
+struct StateCode {
+    int code = 0;
+    QString name;
+    QDate from, until;
+    bool inForceOn(const QDate& day) const
+    {
+        return (!from.isValid() || day >= from) && (!until.isValid() || day <= until);
+    }
+};
+
 struct LayoutSet {
     QList<ReturnLayout> layouts;
+    QList<StateCode> states;   // the published state codes
+    QString statesSource;
     QString file;      // where it was read from
     QString message;   // blank, or why an override was refused
 };
@@ -41,6 +55,8 @@ struct LayoutSet {
 std::optional<LayoutSet> parseLayouts(const QByteArray& json, QString* error);
 // The program folder's override when present and well formed, else the built-in file.
 LayoutSet loadLayouts();
+// The published states in force on `day`, in name order.
+QList<StateCode> statesOn(const LayoutSet& set, const QDate& day);
 // The layout for the quarter of the tax year that starts on fyStart; none when no entry covers it.
 std::optional<ReturnLayout> layoutFor(const LayoutSet& set, const QDate& fyStart, int quarter);
 

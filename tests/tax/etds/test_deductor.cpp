@@ -1,6 +1,8 @@
 #include "etdsfixture.h"
 #include "tax/etds/acknowledgements.h"
 
+#include <QMap>
+#include <QSet>
 #include <functional>
 
 using namespace zorv;
@@ -51,14 +53,46 @@ TEST_P(DeductorTest, SaveChecksFirstAndStampsTheNameAndTheYear)
     EXPECT_EQ(d->tdate, QDate(2027, 3, 31));
 }
 
-TEST_P(DeductorTest, StatesAreListedByNameOnceWithTheirCode)
+TEST_P(DeductorTest, TheStatesOfferedAreThoseOfTheReturnFileFormatWithTheirCodes)
 {
-    for (const auto& [name, code] : {std::pair{"Maharashtra", 27}, {"Gujarat", 24}, {"maharashtra", 99}, {"", 5}})
+    // The company's own state master may hold variants of a state; the list does not offer them.
+    for (const auto& [name, code] : {std::pair{"TAMIL NADU-C", 29}, {"TAMIL NADU-M", 29}, {"OTHER COUNTRY", 99}, {"Maharashtra", 27}})
         db().exec(QStringLiteral("INSERT INTO STATE (STATE, CODE) VALUES (?, ?)"), {QString::fromLatin1(name), code});
-    const auto states = stateChoices(db());
-    ASSERT_EQ(states.size(), 2);
-    EXPECT_EQ(states[0].name, QStringLiteral("Gujarat"));
-    EXPECT_EQ(states[1].code, 27);
+    const LayoutSet layouts = loadLayouts();
+    const auto codesOf = [](const QList<StateChoice>& states) {
+        QMap<QString, int> byName;
+        for (const StateChoice& s : states)
+            byName.insert(s.name, s.code);
+        return byName;
+    };
+    const QList<StateChoice> now = stateChoices(layouts, QDate(2026, 3, 31));
+    const QMap<QString, int> codes = codesOf(now);
+    ASSERT_EQ(now.size(), 37);   // 1 to 37 without 8, and 99
+    QSet<int> seen;
+    QStringList names;
+    for (const StateChoice& s : now) {
+        EXPECT_FALSE(seen.contains(s.code)) << s.code;
+        seen.insert(s.code);
+        names << s.name;
+    }
+    QStringList sorted = names;
+    sorted.sort();
+    EXPECT_EQ(names, sorted);
+    const struct {
+        const char* name;
+        int code;
+    } published[] = {{"ANDAMAN AND NICOBAR ISLANDS", 1}, {"DADRA AND NAGAR HAVELI AND DAMAN AND DIU", 7}, {"MAHARASHTRA", 19},
+                     {"ODISHA", 24}, {"TAMIL NADU", 29}, {"CHHATTISGARH", 33}, {"TELANGANA", 36}, {"LADAKH", 37}, {"OTHERS", 99}};
+    for (const auto& p : published)
+        EXPECT_EQ(codes.value(QLatin1String(p.name)), p.code) << p.name;
+    for (const char* gone : {"TAMIL NADU-C", "TAMIL NADU-M", "OTHER COUNTRY", "Maharashtra", "DAMAN AND DIU", "DADRA AND NAGAR HAVELI"})
+        EXPECT_FALSE(codes.contains(QLatin1String(gone))) << gone;
+    // Before the two territories merged, each had its own code, and Ladakh had none yet.
+    const QMap<QString, int> then = codesOf(stateChoices(layouts, QDate(2019, 6, 30)));
+    EXPECT_EQ(then.value(QStringLiteral("DADRA AND NAGAR HAVELI")), 7);
+    EXPECT_EQ(then.value(QStringLiteral("DAMAN AND DIU")), 8);
+    EXPECT_FALSE(then.contains(QStringLiteral("LADAKH")));
+    EXPECT_FALSE(then.contains(QStringLiteral("DADRA AND NAGAR HAVELI AND DAMAN AND DIU")));
 }
 
 TEST_P(DeductorTest, BlankParticularsComeFromTheCompanyAndItsLocation)

@@ -210,6 +210,52 @@ TEST_P(ReturnFileTest, AQuarterPreparedTwiceGivesTheSameFile)
     EXPECT_EQ(fa.readAll(), fb.readAll());
 }
 
+TEST_P(ReturnFileTest, TheStateChosenFromTheListIsTheCodeTheFileCarries)
+{
+    firstQuarter();
+    const auto layout = layoutFor(layouts, QDate(2025, 4, 1), 1);
+    ASSERT_TRUE(layout);
+    const QList<FieldSpec> batch = layout->records.value(QStringLiteral("BH"));
+    const auto fieldOf = [&batch](const char* source) {
+        for (int i = 0; i < batch.size(); ++i)
+            if (batch[i].source == QLatin1String(source))
+                return i;
+        return -1;
+    };
+    const int deductorState = fieldOf("company.STATE");
+    const int personState = fieldOf("company.PERSON_STATE");
+    ASSERT_GE(deductorState, 0);
+    ASSERT_GE(personState, 0);
+    const struct {
+        const char* deductor;
+        const char* person;
+        const char* deductorCode;
+        const char* personCode;
+    } cases[] = {{"TAMIL NADU", "TELANGANA", "29", "36"}, {"DADRA AND NAGAR HAVELI AND DAMAN AND DIU", "ANDAMAN AND NICOBAR ISLANDS", "07", "01"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.deductor);
+        DeductorDetails d = deductor();
+        for (const StateChoice& s : stateChoices(layouts, QDate(2026, 3, 31))) {
+            if (s.name == QLatin1String(c.deductor))
+                d.state = s.code;
+            if (s.name == QLatin1String(c.person))
+                d.personState = s.code;
+        }
+        storeDeductor(d);
+        ASSERT_TRUE(prepare(QStringLiteral("1st Quarter"), QDate(2025, 7, 15)).ok());
+        const ReturnResult r = writeReturnFile(context(), request(QStringLiteral("1st Quarter"), QDate(2025, 7, 15)), layouts);
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        QFile f(r.file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QStringList header = fileLines(f.readAll()).value(1).split(QLatin1Char('^'));
+        ASSERT_EQ(header.value(1), QStringLiteral("BH"));
+        EXPECT_EQ(header.value(deductorState), QLatin1String(c.deductorCode));
+        EXPECT_EQ(header.value(personState), QLatin1String(c.personCode));
+        f.close();
+        QFile::remove(r.file);
+    }
+}
+
 TEST_P(ReturnFileTest, ARefusedFieldNamesItsOwnerAndNothingIsWritten)
 {
     struct Case {
@@ -232,6 +278,9 @@ TEST_P(ReturnFileTest, ARefusedFieldNamesItsOwnerAndNothingIsWritten)
         {"TAN pattern", [](const db::Database& db, int asha) { db.exec(QStringLiteral("UPDATE COMPANY SET TAN_NO = 'MUM1234567'")); }, "deductor", "TAN_NO"},
         {"deductor PAN", [](const db::Database& db, int asha) { db.exec(QStringLiteral("UPDATE COMPANY SET PAN_NO = 'aaacz1234q'")); }, "deductor", "PAN_NO"},
         {"PIN code", [](const db::Database& db, int asha) { db.exec(QStringLiteral("UPDATE COMPANY SET PIN_NO = '40001'")); }, "deductor", "PIN_NO"},
+        // Daman and Diu's own code ended with the merger of January 2020.
+        {"state code no longer published", [](const db::Database& db, int asha) { db.exec(QStringLiteral("UPDATE COMPANY SET STATE = 8")); },
+         "deductor", "STATE"},
     };
     firstQuarter();
     for (const Case& c : cases) {
@@ -804,6 +853,8 @@ TEST(EtdsLayouts, AnOverrideInTheProgramFolderReplacesTheBuiltInLayoutsUnlessMal
     const auto q4 = layoutFor(set, QDate(2026, 4, 1), 4);
     ASSERT_TRUE(q4);
     EXPECT_TRUE(q4->published && q4->held());
+    // It brings no state codes: the built-in ones stay.
+    EXPECT_EQ(stateChoices(set, QDate(2026, 4, 1)).size(), 37);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("{\n\"layouts\": [\n");
     f.close();

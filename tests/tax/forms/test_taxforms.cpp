@@ -258,6 +258,11 @@ TEST_P(TaxFormsTest, ComputationWithTheMonthsSalarySlipAndWithout)
 {
     const int emp = employeeWithMonths(QStringLiteral("Anil O'Brien"), QStringLiteral("ABCPA1234K"), 40000);
     const int other = employeeWithMonths(QStringLiteral("Bhavana Iyer"), QStringLiteral("ABCPB1234K"), 30000);
+    // An ESIC deduction that came to nothing in June, after TDS in payslip order.
+    const int esic = head(QStringLiteral("ESIC"), QStringLiteral("D"), 0, QString());
+    db().exec(QStringLiteral("UPDATE EDPS SET SRNO = 9 WHERE ID = ?"), {esic});
+    db().exec(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, GROUP_NO, AMOUNT, PAMOUNT) VALUES (?, ?, ?, 1, 0, 0)"),
+              {emp, QDate(2024, 6, 1), esic});
     db().exec(QStringLiteral("UPDATE EDPS SET PAYSLIP = 1"));
     // June differs from the other months, so the slip is seen to be June's.
     db().exec(QStringLiteral("UPDATE ATTS SET PAMOUNT = 41000 WHERE EMP_ID = ? AND PAMOUNT = 40000 AND MONTH = ?"), {emp, QDate(2024, 6, 1)});
@@ -276,7 +281,7 @@ TEST_P(TaxFormsTest, ComputationWithTheMonthsSalarySlipAndWithout)
     EXPECT_TRUE(withSlip.contains(QStringLiteral("Salary slip for the month of June - 2024")));
     const QString lines = withSlip.simplified();
     EXPECT_TRUE(lines.contains(QStringLiteral("Basic 41,000.00 TDS 8,000.00"))) << withSlip.toStdString();
-    EXPECT_TRUE(lines.contains(QStringLiteral("HRA 16,000.00")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("HRA 16,000.00 ESIC 0.00"))) << withSlip.toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("Total earnings 81,000.00 Total deductions 8,000.00")));
     EXPECT_TRUE(lines.contains(QStringLiteral("Net pay 73,000.00")));
     EXPECT_TRUE(withSlip.contains(QStringLiteral("Rupees Seventy Three Thousand Only")));

@@ -171,8 +171,10 @@ void COMPCONFGF::Validate_Event()
 {
     const db::Database& db = session().companyDb();
     fillLists();
+    // The states as the return file codes them, for the open year.
+    const QList<StateChoice> states = stateChoices(loadLayouts(), session().fyEnd());
     for (const char* name : {"MSTATE", "MPERSON_STATE"})
-        for (const StateChoice& s : stateChoices(db))
+        for (const StateChoice& s : states)
             list(QLatin1String(name))->addItem(s.name, QString::number(s.code));
     list(QStringLiteral("MSTATE"))->setCurrentIndex(-1);
     list(QStringLiteral("MPERSON_STATE"))->setCurrentIndex(-1);

@@ -266,13 +266,17 @@ TEST_P(EtdsFormsTest, AcknowledgementNumbersAreShownAndStored)
 
 TEST_P(EtdsFormsTest, DeductorDetailsShowTheRowAndSaveOnlyPassingDetails)
 {
-    db().exec(QStringLiteral("INSERT INTO STATE (STATE, CODE) VALUES ('Maharashtra', 27)"));
-    storeDeductor();
+    db().exec(QStringLiteral("INSERT INTO STATE (STATE, CODE) VALUES ('Maharashtra', 19)"));
+    // Maharashtra's code in the return file is 19.
+    tax::etds::DeductorDetails stored = deductor();
+    stored.state = stored.personState = 19;
+    storeDeductor(stored);
     MessageRecorder messages;
     COMPCONFGF form;
     form.Validate_Event();
     EXPECT_EQ(form.box(QStringLiteral("MTAN_NO"))->text(), QStringLiteral("MUMZ12345B"));
-    EXPECT_EQ(form.list(QStringLiteral("MSTATE"))->currentText(), QStringLiteral("Maharashtra"));
+    EXPECT_EQ(form.list(QStringLiteral("MSTATE"))->currentText(), QStringLiteral("MAHARASHTRA"));
+    EXPECT_EQ(form.list(QStringLiteral("MPERSON_STATE"))->currentText(), QStringLiteral("MAHARASHTRA"));
     EXPECT_EQ(form.list(QStringLiteral("MDEDUCTOR_TYPE"))->currentText(), QStringLiteral("Company"));
     EXPECT_FALSE(form.list(QStringLiteral("MPAO_CODE"))->isEnabled());
 
@@ -285,13 +289,13 @@ TEST_P(EtdsFormsTest, DeductorDetailsShowTheRowAndSaveOnlyPassingDetails)
     ASSERT_TRUE(form.saveRecord()) << messages.last().toStdString();
     const auto d = readDeductor(db());
     EXPECT_EQ(d->tanNo, QStringLiteral("PNEZ54321C"));
-    EXPECT_EQ(d->state, 27);
+    EXPECT_EQ(d->state, 19);
     EXPECT_EQ(d->compName, QStringLiteral("Zorv Printed Name"));
 }
 
 TEST_P(EtdsFormsTest, DeductorDetailsOpenWithWhatTheLocationHolds)
 {
-    db().exec(QStringLiteral("INSERT INTO STATE (STATE, CODE) VALUES ('Maharashtra', 27)"));
+    db().exec(QStringLiteral("INSERT INTO STATE (STATE, CODE) VALUES ('Maharashtra', 19)"));
     const QVariant state = db().scalar(QStringLiteral("SELECT ID FROM STATE"));
     db().exec(QStringLiteral("INSERT INTO LOCATION (LOCATION, PAN_NO, TAN_NO, ADDRESS, PIN_NO, STATE) "
                              "VALUES ('Works', 'AAACZ1234F', 'MUMZ12345A', '4 Mill Lane', '400001', ?)"),
@@ -303,7 +307,7 @@ TEST_P(EtdsFormsTest, DeductorDetailsOpenWithWhatTheLocationHolds)
     EXPECT_EQ(form.box(QStringLiteral("MTAN_NO"))->text(), QStringLiteral("MUMZ12345A"));
     EXPECT_EQ(form.box(QStringLiteral("MADD1"))->text(), QStringLiteral("4 Mill Lane"));
     EXPECT_EQ(form.box(QStringLiteral("MPIN_NO"))->text(), QStringLiteral("400001"));
-    EXPECT_EQ(form.list(QStringLiteral("MSTATE"))->currentText(), QStringLiteral("Maharashtra"));
+    EXPECT_EQ(form.list(QStringLiteral("MSTATE"))->currentText(), QStringLiteral("MAHARASHTRA"));
     // Nothing is stored until the operator saves.
     EXPECT_FALSE(readDeductor(db()));
     if (const QString dir = qEnvironmentVariable("ZORV_ETDS_SHOTS"); !dir.isEmpty()) {
