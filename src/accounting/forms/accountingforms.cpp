@@ -764,3 +764,5 @@ void registerAccountingForms()
 }
 
 } // namespace zorv
+
+#include "moc_accountingforms.cpp"

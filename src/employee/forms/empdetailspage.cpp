@@ -459,3 +459,5 @@ void EmployeeDetailsPage::CMDBROWSE_Click()
 }
 
 } // namespace zorv
+
+#include "moc_empdetailspage.cpp"

@@ -425,3 +425,5 @@ void registerImportForms()
 }
 
 } // namespace zorv
+
+#include "moc_importforms.cpp"

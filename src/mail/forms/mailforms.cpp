@@ -634,3 +634,5 @@ void registerMailForms()
 }
 
 } // namespace zorv
+
+#include "moc_mailforms.cpp"

@@ -736,3 +736,5 @@ void registerLocationForms(const RightsSource* rights)
 }
 
 } // namespace zorv
+
+#include "moc_locationform.cpp"

@@ -814,3 +814,5 @@ void frmPF_TRUST_DELETE::deleteFromWorkbook()
 }
 
 } // namespace zorv
+
+#include "moc_pftrustforms.cpp"

@@ -814,3 +814,5 @@ void registerIncrementForms()
 }
 
 } // namespace zorv
+
+#include "moc_incrf.cpp"

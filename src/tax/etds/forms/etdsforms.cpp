@@ -703,3 +703,5 @@ QString ETDSF::printForm27A()
 }
 
 } // namespace zorv
+
+#include "moc_etdsforms.cpp"

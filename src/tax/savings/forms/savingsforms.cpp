@@ -729,3 +729,5 @@ void SAVING1F::importWorkbook()
 }
 
 } // namespace zorv
+
+#include "moc_savingsforms.cpp"
