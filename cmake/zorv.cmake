@@ -85,7 +85,8 @@ endfunction()
 # that includes a widget header still fails to compile); a library with screens reuses
 # zorv_pch_lib_widgets. The holders link only Qt Core (QT_CORE_LIB, QT_NO_DEBUG, -fPIC), the
 # definitions every library has. AUTOMOC's mocs_compilation source of a library is compiled
-# with the same header. Called once every folder is configured.
+# with the same header unless it is empty (zorv_moc_in_sources). Called once every folder is
+# configured.
 function(zorv_library_pch)
   if(NOT ZORV_PCH OR NOT ZORV_LIBRARY_PCH)
     return()
@@ -112,6 +113,33 @@ function(zorv_library_pch)
       target_precompile_headers(${t} REUSE_FROM zorv_pch_lib_core)
     endif()
   endforeach()
+endfunction()
+
+# Each header of a library that declares a QObject class has its moc output included at the end
+# of its own source (#include "moc_<name>.cpp"), so the moc code compiles in the library's unity
+# batches. AUTOMOC's mocs_compilation source is then empty and is compiled without the
+# precompiled header, which costs more to load than the empty file does to compile. A header
+# whose source lacks the line still works: its moc goes to mocs_compilation, which then keeps
+# the precompiled header.
+function(zorv_moc_in_sources target)
+  file(GLOB headers ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(h ${headers})
+    file(STRINGS ${h} qobject REGEX "^[ \t]*Q_OBJECT")
+    if(NOT qobject)
+      continue()
+    endif()
+    get_filename_component(base ${h} NAME_WE)
+    set(source ${CMAKE_CURRENT_SOURCE_DIR}/${base}.cpp)
+    set(included "")
+    if(EXISTS ${source})
+      file(STRINGS ${source} included REGEX "^#include \"moc_${base}\\.cpp\"")
+    endif()
+    if(NOT included)
+      return()
+    endif()
+  endforeach()
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+    TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # zorv_library(<name> SOURCES ... [DEPS ...] [MOC])
@@ -148,6 +176,7 @@ function(zorv_library name)
   target_link_libraries(${t} PUBLIC ${A_DEPS})
   if(A_MOC)
     set_target_properties(${t} PROPERTIES AUTOMOC ON)
+    zorv_moc_in_sources(${t})
   endif()
   if(rel MATCHES "^platform(/|$)")
     set(layer 0)

@@ -303,3 +303,5 @@ QVariant BillListModel::headerData(int section, Qt::Orientation orientation, int
 }
 
 } // namespace zorv::contract
+
+#include "moc_contractmodels.cpp"

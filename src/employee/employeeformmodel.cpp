@@ -196,3 +196,5 @@ LineResult EmployeeFormModel::deleteNominee(int srno)
 }
 
 } // namespace zorv::employee
+
+#include "moc_employeeformmodel.cpp"

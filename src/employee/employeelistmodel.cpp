@@ -63,3 +63,5 @@ QVariant EmployeeListModel::headerData(int section, Qt::Orientation orientation,
 }
 
 } // namespace zorv::employee
+
+#include "moc_employeelistmodel.cpp"

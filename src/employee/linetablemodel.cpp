@@ -476,3 +476,5 @@ bool ReimbursementLinesModel::removeLine(qint64 head)
 }
 
 } // namespace zorv::employee
+
+#include "moc_linetablemodel.cpp"

@@ -405,3 +405,5 @@ bool LoanScheduleModel::isManual(int row) const
 }
 
 } // namespace zorv::loans
+
+#include "moc_loanallocation.cpp"

@@ -81,3 +81,5 @@ mail::SendResult SendStatusModel::send(const mail::SmtpAccount& account, const m
 }
 
 } // namespace zorv::net
+
+#include "moc_sendstatus.cpp"

@@ -68,3 +68,5 @@ QVariant EarlierSavingsListModel::headerData(int section, Qt::Orientation orient
 }
 
 } // namespace zorv::older
+
+#include "moc_earliersavingslist.cpp"

@@ -160,3 +160,5 @@ QVariant EarlierSheetModel::headerData(int section, Qt::Orientation orientation,
 }
 
 } // namespace zorv::older
+
+#include "moc_earliersheetmodel.cpp"

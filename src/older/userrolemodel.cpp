@@ -123,3 +123,5 @@ QVariant UserRoleModel::headerData(int section, Qt::Orientation orientation, int
 }
 
 } // namespace zorv::older
+
+#include "moc_userrolemodel.cpp"

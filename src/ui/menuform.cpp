@@ -143,3 +143,5 @@ void MenuForm::paintEvent(QPaintEvent* event)
 }
 
 } // namespace zorv
+
+#include "moc_menuform.cpp"

@@ -410,3 +410,5 @@ void registerAccountingForms()
 }
 
 } // namespace zorv
+
+#include "moc_accountingforms.cpp"

@@ -424,3 +424,5 @@ void frmAttend::showOvertime(bool show)
 }
 
 } // namespace zorv
+
+#include "moc_frmattend.cpp"

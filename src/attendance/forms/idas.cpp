@@ -134,3 +134,5 @@ void IDAS::Command1_Click()
 }
 
 } // namespace zorv
+
+#include "moc_idas.cpp"

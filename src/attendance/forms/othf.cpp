@@ -406,3 +406,5 @@ bool OTHF::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace zorv
+
+#include "moc_othf.cpp"

@@ -585,3 +585,5 @@ bool TMSOTF::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace zorv
+
+#include "moc_tmsotf.cpp"

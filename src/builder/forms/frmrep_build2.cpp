@@ -472,3 +472,5 @@ bool frmRep_Build2::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace zorv
+
+#include "moc_frmrep_build2.cpp"

@@ -120,3 +120,5 @@ void CATT1F::Attendance()
 }
 
 } // namespace zorv
+
+#include "moc_catt1f.cpp"

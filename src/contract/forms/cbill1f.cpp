@@ -286,3 +286,5 @@ void CBILL1F::Print_Bill()
 }
 
 } // namespace zorv
+
+#include "moc_cbill1f.cpp"

@@ -250,3 +250,5 @@ void CEMP1F::Employee_List()
 }
 
 } // namespace zorv
+
+#include "moc_cemp1f.cpp"

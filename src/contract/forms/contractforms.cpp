@@ -153,3 +153,5 @@ void ContractListForm::Find_Text_For_Name(qint64 id)
 }
 
 } // namespace zorv
+
+#include "moc_contractforms.cpp"

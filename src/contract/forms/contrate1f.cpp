@@ -230,3 +230,5 @@ void CONTRATE1F::Delete_Record()
 }
 
 } // namespace zorv
+
+#include "moc_contrate1f.cpp"

@@ -66,3 +66,5 @@ QString DateQuestion::answer() const
 }
 
 } // namespace zorv
+
+#include "moc_datequestion.cpp"

@@ -509,3 +509,5 @@ MAINF* Main()
 }
 
 } // namespace zorv
+
+#include "moc_mainf.cpp"

@@ -130,3 +130,5 @@ void MainMenus::setShown(const std::vector<std::pair<QString, bool>>& shown)
 }
 
 } // namespace zorv
+
+#include "moc_mainmenus.cpp"

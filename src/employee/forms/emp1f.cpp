@@ -324,3 +324,5 @@ void EMP1F::cmdContract_Report_Click()
 }
 
 } // namespace zorv
+
+#include "moc_emp1f.cpp"

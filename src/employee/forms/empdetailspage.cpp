@@ -464,3 +464,5 @@ void EmployeeDetailsPage::CMDBROWSE_Click()
 }
 
 } // namespace zorv
+
+#include "moc_empdetailspage.cpp"

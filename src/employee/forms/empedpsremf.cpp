@@ -196,3 +196,5 @@ void EMPEDPSREMF::Command2_Click()
 }
 
 } // namespace zorv
+
+#include "moc_empedpsremf.cpp"

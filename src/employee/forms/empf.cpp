@@ -602,3 +602,5 @@ bool EMPF::bankTaken(const QString& name)
 }
 
 } // namespace zorv
+
+#include "moc_empf.cpp"

@@ -309,3 +309,5 @@ QString EmployeeFilesPage::chooseFile(const QString& pattern)
 }
 
 } // namespace zorv
+
+#include "moc_empfilespage.cpp"

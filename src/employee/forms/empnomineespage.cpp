@@ -28,3 +28,5 @@ EmployeeNomineesPage::EmployeeNomineesPage(const EmployeePageHost& host, QWidget
 }
 
 } // namespace zorv
+
+#include "moc_empnomineespage.cpp"

@@ -195,3 +195,5 @@ void EmployeeSalaryPage::restoreGradeDefaults(const QString& grade)
 }
 
 } // namespace zorv
+
+#include "moc_empsalarypage.cpp"

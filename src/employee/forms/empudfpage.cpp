@@ -127,3 +127,5 @@ QStringList EmployeeUdfPage::udfTexts() const
 }
 
 } // namespace zorv
+
+#include "moc_empudfpage.cpp"

@@ -202,3 +202,5 @@ void frmUDF::cmdDelete_Click()
 }
 
 } // namespace zorv
+
+#include "moc_frmudf.cpp"

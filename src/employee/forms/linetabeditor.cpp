@@ -420,3 +420,5 @@ void LineTabEditor::remove()
 }
 
 } // namespace zorv
+
+#include "moc_linetabeditor.cpp"

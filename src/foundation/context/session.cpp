@@ -43,3 +43,5 @@ SessionHub* setDesktopSessions(SessionHub* hub)
 }
 
 } // namespace zorv
+
+#include "moc_session.cpp"

@@ -427,3 +427,5 @@ void registerImportForms()
 }
 
 } // namespace zorv
+
+#include "moc_importforms.cpp"

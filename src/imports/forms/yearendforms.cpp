@@ -393,3 +393,5 @@ void registerYearEndForms()
 }
 
 } // namespace zorv
+
+#include "moc_yearendforms.cpp"

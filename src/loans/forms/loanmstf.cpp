@@ -135,3 +135,5 @@ QWidget* LOANMSTF::firstField() const
 }
 
 } // namespace zorv
+
+#include "moc_loanmstf.cpp"

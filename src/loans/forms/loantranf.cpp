@@ -674,3 +674,5 @@ bool LOANTRANF::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace zorv
+
+#include "moc_loantranf.cpp"

@@ -637,3 +637,5 @@ void registerMailForms()
 }
 
 } // namespace zorv
+
+#include "moc_mailforms.cpp"

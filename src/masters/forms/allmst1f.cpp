@@ -326,3 +326,5 @@ void ALLMST1F::Find_Lookup()
 }
 
 } // namespace zorv
+
+#include "moc_allmst1f.cpp"

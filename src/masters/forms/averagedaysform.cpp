@@ -114,3 +114,5 @@ bool frmAVERAGE_DAYS::Save()
 }
 
 } // namespace zorv
+
+#include "moc_averagedaysform.cpp"

@@ -122,3 +122,5 @@ void BANK1F::cmdImport_Location_Click()
 }
 
 } // namespace zorv
+
+#include "moc_bankmaster.cpp"

@@ -318,3 +318,5 @@ void CONTRLF::Save_Item()
 }
 
 } // namespace zorv
+
+#include "moc_contrlf.cpp"

@@ -613,3 +613,5 @@ void GRADEF::takeLeaveRow(int row)
 }
 
 } // namespace zorv
+
+#include "moc_gradef.cpp"

@@ -202,3 +202,5 @@ void HOLLYF::Delete_Record(const db::Database& db, qint64 id)
 }
 
 } // namespace zorv
+
+#include "moc_hollyf.cpp"

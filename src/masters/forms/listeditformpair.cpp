@@ -551,3 +551,5 @@ void List_Edit_Form_Pair::Find_Item()
 }
 
 } // namespace zorv
+
+#include "moc_listeditformpair.cpp"

@@ -32,3 +32,5 @@ LOC2F::LOC2F(QWidget* parent)
 }
 
 } // namespace zorv
+
+#include "moc_loc2f.cpp"

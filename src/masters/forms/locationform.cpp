@@ -497,3 +497,5 @@ void registerLocationForms(const RightsSource* rights)
 }
 
 } // namespace zorv
+
+#include "moc_locationform.cpp"

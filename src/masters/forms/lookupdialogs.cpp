@@ -645,3 +645,5 @@ bool SELITEMF::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace zorv
+
+#include "moc_lookupdialogs.cpp"

@@ -104,3 +104,5 @@ bool MasterKeys::keyPress(QWidget* target, QKeyEvent* event)
 }
 
 } // namespace zorv
+
+#include "moc_masterkeys.cpp"

@@ -352,3 +352,5 @@ void LOC1F::Find_Item()
 }
 
 } // namespace zorv
+
+#include "moc_olderlocationlist.cpp"

@@ -285,3 +285,5 @@ bool ALLMSTF::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace zorv
+
+#include "moc_oldershortlist.cpp"

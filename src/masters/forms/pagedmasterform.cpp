@@ -616,3 +616,5 @@ void Paged_Master_Form::Find_Item()
 }
 
 } // namespace zorv
+
+#include "moc_pagedmasterform.cpp"

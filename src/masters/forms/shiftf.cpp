@@ -292,3 +292,5 @@ void SHIFTF::Delete_Record(const db::Database& db, qint64 id)
 }
 
 } // namespace zorv
+
+#include "moc_shiftf.cpp"

@@ -49,3 +49,5 @@ frmStatus::frmStatus(net::SendStatusModel& model, QWidget* parent)
 }
 
 } // namespace zorv
+
+#include "moc_frmstatus.cpp"

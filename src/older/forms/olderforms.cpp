@@ -626,3 +626,5 @@ void frmAddon::preview()
 }
 
 } // namespace zorv
+
+#include "moc_olderforms.cpp"

@@ -381,3 +381,5 @@ void ReportCriteriaPanel::onCheck(PickList list, bool ticked)
 }
 
 } // namespace zorv::reports
+
+#include "moc_reportcriteriapanel.cpp"

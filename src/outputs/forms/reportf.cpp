@@ -607,3 +607,5 @@ bool REPORTF::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace zorv::reports
+
+#include "moc_reportf.cpp"

@@ -173,3 +173,5 @@ bool MonthLockModel::setData(const QModelIndex& index, const QVariant& value, in
 }
 
 } // namespace zorv::payroll::processing
+
+#include "moc_monthlockmodel.cpp"

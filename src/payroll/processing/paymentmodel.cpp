@@ -218,3 +218,5 @@ bool PaymentModel::setData(const QModelIndex& index, const QVariant& value, int 
 }
 
 } // namespace zorv::payroll::processing
+
+#include "moc_paymentmodel.cpp"

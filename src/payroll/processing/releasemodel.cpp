@@ -172,3 +172,5 @@ bool ReleaseModel::setData(const QModelIndex& index, const QVariant& value, int 
 }
 
 } // namespace zorv::payroll::processing
+
+#include "moc_releasemodel.cpp"

@@ -558,3 +558,5 @@ std::vector<UdfChoice> UdfFilterModel::choices() const
 }
 
 } // namespace zorv::payroll::processing
+
+#include "moc_salarysheetmodel.cpp"

@@ -217,3 +217,5 @@ void registerTrustLoanForms()
 }
 
 } // namespace zorv
+
+#include "moc_loanf.cpp"

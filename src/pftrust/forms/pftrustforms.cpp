@@ -449,3 +449,5 @@ void PFOPNF::importPreviousYear()
 }
 
 } // namespace zorv
+
+#include "moc_pftrustforms.cpp"

@@ -166,3 +166,5 @@ void OutsidePrograms::endAll(int graceMs)
 }
 
 } // namespace zorv::process
+
+#include "moc_outsideprograms.cpp"

@@ -126,3 +126,5 @@ void ReportViewer::printAsked()
 }
 
 } // namespace zorv::report
+
+#include "moc_reportviewer.cpp"

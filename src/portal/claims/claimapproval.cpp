@@ -547,3 +547,5 @@ bool BillsModel::setData(const QModelIndex& index, const QVariant& value, int ro
 }
 
 } // namespace zorv::portal
+
+#include "moc_claimapproval.cpp"

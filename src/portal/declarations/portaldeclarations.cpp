@@ -496,3 +496,5 @@ PortalExportResult exportPortalDeclarations(const payroll::PayrollContext& ctx, 
 }
 
 } // namespace zorv::tax::savings
+
+#include "moc_portaldeclarations.cpp"

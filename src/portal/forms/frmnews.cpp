@@ -198,3 +198,5 @@ void registerPortalForms()
 }
 
 } // namespace zorv
+
+#include "moc_frmnews.cpp"

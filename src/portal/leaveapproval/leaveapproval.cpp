@@ -680,3 +680,5 @@ bool LeaveApprovalModel::setData(const QModelIndex& index, const QVariant& value
 }
 
 } // namespace zorv::portal
+
+#include "moc_leaveapproval.cpp"

@@ -305,3 +305,5 @@ bool AnnouncementsModel::setData(const QModelIndex& index, const QVariant& value
 }
 
 } // namespace zorv::portal
+
+#include "moc_announcements.cpp"

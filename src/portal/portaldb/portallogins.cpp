@@ -233,3 +233,5 @@ QVariant PortalLoginsModel::headerData(int section, Qt::Orientation orientation,
 }
 
 } // namespace zorv::portal
+
+#include "moc_portallogins.cpp"

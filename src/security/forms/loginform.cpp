@@ -402,3 +402,5 @@ void leadToCompanyWizard(MAINF& main)
 }
 
 } // namespace zorv::security
+
+#include "moc_loginform.cpp"

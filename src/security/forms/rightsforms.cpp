@@ -425,3 +425,5 @@ std::optional<RightsOwner> PERMSTF::owner(bool quiet)
 }
 
 } // namespace zorv::security
+
+#include "moc_rightsforms.cpp"

@@ -442,3 +442,5 @@ bool USER1F::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace zorv::security
+
+#include "moc_userform.cpp"

@@ -193,3 +193,5 @@ void registerReturnForms()
 }
 
 } // namespace zorv
+
+#include "moc_fepf.cpp"

@@ -118,3 +118,5 @@ QVariant PtaxSlabModel::headerData(int section, Qt::Orientation orientation, int
 }
 
 } // namespace zorv::ptax
+
+#include "moc_ptaxmodels.cpp"

@@ -327,3 +327,5 @@ NilResult ChallanEntryModel::createNil(const QString& typed)
 }
 
 } // namespace zorv::tax::deposits
+
+#include "moc_challanmodels.cpp"

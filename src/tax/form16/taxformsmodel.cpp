@@ -265,3 +265,5 @@ QVariant TaxFormsModel::headerData(int section, Qt::Orientation orientation, int
 }
 
 } // namespace zorv::tax::form16
+
+#include "moc_taxformsmodel.cpp"

@@ -321,3 +321,5 @@ QStringList TAXCOMPF::produce(const tax::RunResult& run, const QList<int>& ids, 
 }
 
 } // namespace zorv
+
+#include "moc_taxcompf.cpp"

@@ -620,3 +620,5 @@ DeclarationResult SavingsEntryModel::save(bool mayEdit)
 }
 
 } // namespace zorv::tax::savings
+
+#include "moc_savingsmodels.cpp"

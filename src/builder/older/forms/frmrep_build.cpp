@@ -697,3 +697,5 @@ bool frmRep_Build::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace zorv
+
+#include "moc_frmrep_build.cpp"

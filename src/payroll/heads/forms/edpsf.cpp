@@ -556,3 +556,5 @@ void EDPS1F::Delete_Head()
 }
 
 } // namespace zorv
+
+#include "moc_edpsf.cpp"

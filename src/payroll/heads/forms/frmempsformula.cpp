@@ -229,3 +229,5 @@ void frmEMPS_Formula::cmdSave_Click()
 }
 
 } // namespace zorv
+
+#include "moc_frmempsformula.cpp"

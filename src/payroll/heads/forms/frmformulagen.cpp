@@ -379,3 +379,5 @@ void frmFormulaGen::cmdGenerate_Click()
 }
 
 } // namespace zorv
+
+#include "moc_frmformulagen.cpp"

@@ -371,3 +371,5 @@ void ATTCF::Close_Form()
 }
 
 } // namespace zorv
+
+#include "moc_attcf.cpp"

@@ -482,3 +482,5 @@ void ATTF::Close_Form()
 }
 
 } // namespace zorv
+
+#include "moc_attf.cpp"

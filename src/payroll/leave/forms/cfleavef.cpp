@@ -165,3 +165,5 @@ void registerLeaveForms()
 }
 
 } // namespace zorv
+
+#include "moc_cfleavef.cpp"

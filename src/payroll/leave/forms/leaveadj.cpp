@@ -331,3 +331,5 @@ void LEAVEADJ::keyPressEvent(QKeyEvent* event)
 }
 
 } // namespace zorv
+
+#include "moc_leaveadj.cpp"

@@ -606,3 +606,5 @@ void LEAVECF::Import_Leave()
 }
 
 } // namespace zorv
+
+#include "moc_leavecf.cpp"

@@ -314,3 +314,5 @@ void LEAVEMSTF::Find_Lookup()
 }
 
 } // namespace zorv
+
+#include "moc_leavemstf.cpp"

@@ -200,3 +200,5 @@ void PrvLwpDialog::Import_LWP()
 }
 
 } // namespace zorv
+
+#include "moc_prvlwpdialog.cpp"

@@ -564,3 +564,5 @@ void registerProcessingForms()
 }
 
 } // namespace zorv
+
+#include "moc_att1f.cpp"

@@ -404,3 +404,5 @@ void SalaryProcessPanel::CSTOPREMARK_Click()
 }
 
 } // namespace zorv
+
+#include "moc_attprocesspanel.cpp"

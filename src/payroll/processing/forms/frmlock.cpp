@@ -118,3 +118,5 @@ void frmLock::cmdDelete_Click()
 }
 
 } // namespace zorv
+
+#include "moc_frmlock.cpp"

@@ -91,3 +91,5 @@ void frmRelease::cmdRelease_Click()
 }
 
 } // namespace zorv
+
+#include "moc_frmrelease.cpp"

@@ -71,3 +71,5 @@ void PAYMENTF::cmdSave_Click()
 }
 
 } // namespace zorv
+
+#include "moc_paymentf.cpp"

@@ -379,3 +379,5 @@ void registerClaimForms()
 }
 
 } // namespace zorv
+
+#include "moc_claimaprdf.cpp"

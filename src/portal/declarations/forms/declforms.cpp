@@ -480,3 +480,5 @@ bool DECLF::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace zorv
+
+#include "moc_declforms.cpp"

@@ -282,3 +282,5 @@ void registerLeaveApprovalForm()
 }
 
 } // namespace zorv
+
+#include "moc_leaveaprdf.cpp"

@@ -529,3 +529,5 @@ void registerUploadForm()
 }
 
 } // namespace zorv
+
+#include "moc_uploadf.cpp"

@@ -127,3 +127,5 @@ bool HeadSelectionFrame::cmdEDPSSubmit_Click()
 }
 
 } // namespace zorv
+
+#include "moc_headselectionframe.cpp"

@@ -448,3 +448,5 @@ bool COMMF::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace zorv
+
+#include "moc_commf.cpp"

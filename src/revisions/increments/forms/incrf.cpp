@@ -441,3 +441,5 @@ void registerIncrementForms()
 }
 
 } // namespace zorv
+
+#include "moc_incrf.cpp"

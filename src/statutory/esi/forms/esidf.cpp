@@ -169,3 +169,5 @@ void registerEsiForms()
 }
 
 } // namespace zorv
+
+#include "moc_esidf.cpp"

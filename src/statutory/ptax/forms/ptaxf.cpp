@@ -478,3 +478,5 @@ void registerPtaxForms()
 }
 
 } // namespace zorv
+
+#include "moc_ptaxf.cpp"

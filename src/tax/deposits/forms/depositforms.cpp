@@ -657,3 +657,5 @@ void TDSDEP1F::Command4_Click()
 }
 
 } // namespace zorv
+
+#include "moc_depositforms.cpp"

@@ -415,3 +415,5 @@ QString ETDSF::printForm27A()
 }
 
 } // namespace zorv
+
+#include "moc_etdsforms.cpp"

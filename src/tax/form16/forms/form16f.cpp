@@ -250,3 +250,5 @@ void registerForm16Forms()
 }
 
 } // namespace zorv
+
+#include "moc_form16f.cpp"

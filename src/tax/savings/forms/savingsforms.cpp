@@ -345,3 +345,5 @@ void INVESTH1F::deleteHead()
 }
 
 } // namespace zorv
+
+#include "moc_savingsforms.cpp"
