@@ -297,3 +297,5 @@ QString cmDlg::GetComDlgFileName(QWidget* hDlg)
 }
 
 } // namespace zorv
+
+#include "moc_cmdlg.cpp"
