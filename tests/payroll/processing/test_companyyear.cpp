@@ -112,6 +112,8 @@ protected:
         if (c.settings.text(Setting::UpdateLoanDeductionAutomaticallyWhileProcessSalary).isEmpty())
             c.settings.setText(Setting::UpdateLoanDeductionAutomaticallyWhileProcessSalary, QStringLiteral("Y"));
         c.settings.setText(Setting::WelFareFundEDPSName, QStringLiteral("Welfare Fund"));
+        // The establishment's PF code, without which Form 6A is refused.
+        c.settings.setText(Setting::PFCode, QStringLiteral("MHBAN0012345000"));
         return c;
     }
     void runMonth(int month)
