@@ -87,7 +87,7 @@ bool walkPeriods(const QList<DatedValue>& s, const QDate& first, const QDate& la
 
 } // namespace
 
-std::optional<double> Table::weightedOver(const QString& key, const QDate& first, const QDate& last) const
+std::optional<double> Table::weightedOver(const QString& key, const QDate& first, const QDate& last, double floor) const
 {
     if (!first.isValid() || !last.isValid() || last < first)
         return std::nullopt;
@@ -95,12 +95,12 @@ std::optional<double> Table::weightedOver(const QString& key, const QDate& first
     if (it == m_series.constEnd())
         return std::nullopt;
     double sum = 0;
-    if (!walkPeriods(*it, first, last, [&](double value, double days) { sum += value * days; }))
+    if (!walkPeriods(*it, first, last, [&](double value, double days) { sum += std::max(value, floor) * days; }))
         return std::nullopt;
     return money::twoDecimals(sum / double(first.daysTo(last) + 1));
 }
 
-std::optional<double> Table::cappedOver(const QString& key, const QDate& first, const QDate& last, double wage) const
+std::optional<double> Table::cappedOver(const QString& key, const QDate& first, const QDate& last, double wage, double floor) const
 {
     if (!first.isValid() || !last.isValid() || last < first)
         return std::nullopt;
@@ -109,7 +109,7 @@ std::optional<double> Table::cappedOver(const QString& key, const QDate& first, 
         return std::nullopt;
     const double days = double(first.daysTo(last) + 1);
     double sum = 0;
-    if (!walkPeriods(*it, first, last, [&](double value, double partDays) { sum += std::min(wage, value) * (partDays / days); }))
+    if (!walkPeriods(*it, first, last, [&](double value, double partDays) { sum += std::min(wage, std::max(value, floor)) * (partDays / days); }))
         return std::nullopt;
     return money::twoDecimals(sum);
 }

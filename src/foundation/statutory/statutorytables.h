@@ -40,12 +40,14 @@ public:
     // The whole entry in force on `date` (none past its "until" date).
     std::optional<DatedValue> entryOn(const QString& key, const QDate& date) const;
     // The value in force over the days first..last, each value weighted by the days it was in
-    // force, to two decimals; none when any day of the period has no value.
-    std::optional<double> weightedOver(const QString& key, const QDate& first, const QDate& last) const;
+    // force, to two decimals; none when any day of the period has no value. A day's value below
+    // `floor` counts as `floor` (a company's own higher ceiling).
+    std::optional<double> weightedOver(const QString& key, const QDate& first, const QDate& last, double floor = 0) const;
     // A monthly wage spread evenly over the days first..last, each part capped at the ceiling in
     // force on its days, to two decimals: a wage of 20,000 over a month whose ceiling moves from
     // 15,000 to 25,000 on the 17th of 30 days is 8,000 + 9,333.33. None when any day has no value.
-    std::optional<double> cappedOver(const QString& key, const QDate& first, const QDate& last, double wage) const;
+    // A day's ceiling below `floor` counts as `floor` (a company's own higher ceiling).
+    std::optional<double> cappedOver(const QString& key, const QDate& first, const QDate& last, double wage, double floor = 0) const;
     // The rounding rule in force on `date` of an entry whose value is {"rule": "up"} (the next
     // whole rupee) or {"rule": "nearest"} (the nearest rupee, 50 paise up); none when unknown.
     std::optional<money::Rule> roundingOn(const QString& key, const QDate& date) const;
