@@ -134,7 +134,11 @@ EcrLines readEcrLines(const payroll::PayrollContext& ctx, const EcrRequest& requ
     const QString ceilingKey = QStringLiteral("edli_wage_ceiling");
     if (!pf.table.cappedOver(ceilingKey, month, last, 0))
         throw ReturnsError(QStringLiteral("No EDLI wage ceiling is in force for %1.").arg(monthName(month)));
-    const auto edliWage = [&](double wage) { return wage <= 0 ? 0.0 : *pf.table.cappedOver(ceilingKey, month, last, wage); };
+    // A wage capped by the PF line across a change of ceiling is not capped again: the PF heads'
+    // own pay of the month (`uncapped`) is what the EDLI ceiling caps.
+    const auto edliWage = [&](double wage, double uncapped) {
+        return wage <= 0 ? 0.0 : *pf.table.recappedOver(ceilingKey, month, last, wage, uncapped);
+    };
     int ageLimit = 0;
     if (exempted) {
         const auto limit = pf.table.valueOn(QStringLiteral("eps_age_limit_months"), last);
@@ -170,7 +174,7 @@ EcrLines readEcrLines(const payroll::PayrollContext& ctx, const EcrRequest& requ
         "SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.UAN_NO, EMP.EMP_NAMEP, EMP.EMP_NAME, EMP.EDLIYN, EMP.DOB, EMP.DOJ, ATT.LOP, "
         "P.PF_BASIC, P.PF_BASIC_PRV, P.PF, P.PF_PRV, PF_ESI.PENSION_BASIC_EMPLOYER, "
         "PF_ESI.PENSION_BASIC_EMPLOYER_PRV, PF_ESI.FPF_AMT, PF_ESI.FPF_AMT_PRV, PF_ESI.EPF_AMT, PF_ESI.EPF_AMT_PRV, "
-        "P.VPF, P.VPF_PRV, PF_ESI.PF_BASIC_EMPLOYER, PF_ESI.PF_BASIC_EMPLOYER_PRV, PF_ESI.PENSION_BASIC_EMPLOYER_PRV1 "
+        "P.VPF, P.VPF_PRV, PF_ESI.PF_BASIC_EMPLOYER, PF_ESI.PF_BASIC_EMPLOYER_PRV, PF_ESI.PENSION_BASIC_EMPLOYER_PRV1, P.OWN "
         "FROM EMP INNER JOIN ATT ON ATT.EMP_ID = EMP.EMP_ID INNER JOIN PF_ESI ON PF_ESI.ATT_ID = ATT.ID "
         "INNER JOIN (SELECT ATTS.EMP_ID, ATTS.MONTH, "
         "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.ON_AMT ELSE 0 END) AS PF_BASIC, "
@@ -178,7 +182,8 @@ EcrLines readEcrLines(const payroll::PayrollContext& ctx, const EcrRequest& requ
         "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.PAMOUNT ELSE 0 END) AS PF, "
         "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.PAMOUNT_PRV ELSE 0 END) AS PF_PRV, "
         "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.PAMOUNT ELSE 0 END) AS VPF, "
-        "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.PAMOUNT_PRV ELSE 0 END) AS VPF_PRV "
+        "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.PAMOUNT_PRV ELSE 0 END) AS VPF_PRV, "
+        "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE PF = 1) THEN ATTS.PAMOUNT - ATTS.PAMOUNT_PRV ELSE 0 END) AS OWN "
         "FROM ATTS WHERE ATTS.MONTH >= ? AND ATTS.MONTH <= ? GROUP BY ATTS.EMP_ID, ATTS.MONTH) P "
         "ON P.EMP_ID = ATT.EMP_ID AND P.MONTH = ATT.MONTH "
         "WHERE ATT.MONTH >= ? AND ATT.MONTH <= ?");
@@ -233,7 +238,7 @@ EcrLines readEcrLines(const payroll::PayrollContext& ctx, const EcrRequest& requ
         // his share there while the employee pays on more.
         m.epfWages = num(21);
         m.epsWages = num(13) - num(14);
-        m.edliWages = edliExempt ? 0 : edliWage(m.epfWages);
+        m.edliWages = edliExempt ? 0 : edliWage(m.epfWages, num(24));
         // The employee's whole contribution: PF and voluntary PF.
         m.epfContribution = exempted ? 0 : (num(11) - num(12)) + (num(19) - num(20));
         m.epsContribution = num(15) - num(16);
@@ -249,7 +254,7 @@ EcrLines readEcrLines(const payroll::PayrollContext& ctx, const EcrRequest& requ
             // before the pension-age and pension-scheme rules serves the insurance).
             a.epfWages = pfBasicPrv;
             a.epsWages = num(14);
-            a.edliWages = edliExempt ? 0 : std::min(edliWage(a.epfWages), std::max(num(23), 0.0));
+            a.edliWages = edliExempt ? 0 : std::min(edliWage(a.epfWages, 0), std::max(num(23), 0.0));
             a.epfContribution = num(12) + num(20);
             a.epfEpsDifference = num(18);
             a.epsContribution = num(16);

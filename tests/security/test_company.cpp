@@ -413,13 +413,15 @@ TEST_P(CompanyWizardTest, NewCompanyHasThePfAndEsiSettingsInForce)
     EXPECT_EQ(value("Maximum Pensionable Amount Before SEP/2014"), QStringLiteral("6500"));
     EXPECT_EQ(company.scalar(QStringLiteral("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'CONTROLS' AND FIELD_NAME = 'PF Percent'")).toInt(), 1);
 
-    // The PF wage ceiling stays 15,000 under the Code on Social Security: a company starting in
-    // October 2026 gets 15,000.
-    company.exec(QStringLiteral("UPDATE ALLMST SET FIELD_VALUE = '' WHERE TABLE_NAME = 'CONTROLS' "
-                                "AND FIELD_NAME IN ('PF On Maximum Salary', 'Maximum Pensionable Amount')"));
-    fillStatutorySettings(company, QDate(2026, 10, 1));
-    EXPECT_EQ(value("PF On Maximum Salary"), QStringLiteral("15000"));
-    EXPECT_EQ(value("Maximum Pensionable Amount"), QStringLiteral("15000"));
+    // The PF wage ceiling is 25,000 from 17 September 2026: a company starting in October 2026
+    // gets 25,000, one starting in September 2026 the 15,000 of its first day.
+    for (const auto& [month, ceiling] : {std::pair{QDate(2026, 10, 1), "25000"}, {QDate(2026, 9, 1), "15000"}}) {
+        company.exec(QStringLiteral("UPDATE ALLMST SET FIELD_VALUE = '' WHERE TABLE_NAME = 'CONTROLS' "
+                                    "AND FIELD_NAME IN ('PF On Maximum Salary', 'Maximum Pensionable Amount')"));
+        fillStatutorySettings(company, month);
+        EXPECT_EQ(value("PF On Maximum Salary"), QLatin1String(ceiling));
+        EXPECT_EQ(value("Maximum Pensionable Amount"), QLatin1String(ceiling));
+    }
 
     Init_Control_Names(); // as the program's start does
     ASSERT_TRUE(Set_Login_Date(QStringLiteral("15/06/2024")));

@@ -114,6 +114,15 @@ std::optional<double> Table::cappedOver(const QString& key, const QDate& first, 
     return money::twoDecimals(sum);
 }
 
+std::optional<double> Table::recappedOver(const QString& key, const QDate& first, const QDate& last, double wage, double uncapped,
+                                          double floor) const
+{
+    const std::optional<double> capped = cappedOver(key, first, last, std::max(wage, uncapped), floor);
+    if (!capped)
+        return std::nullopt;
+    return std::min(wage, *capped);
+}
+
 std::optional<money::Rule> Table::roundingOn(const QString& key, const QDate& date) const
 {
     const std::optional<DatedValue> e = entryOn(key, date);

@@ -48,6 +48,11 @@ public:
     // 15,000 to 25,000 on the 17th of 30 days is 8,000 + 9,333.33. None when any day has no value.
     // A day's ceiling below `floor` counts as `floor` (a company's own higher ceiling).
     std::optional<double> cappedOver(const QString& key, const QDate& first, const QDate& last, double wage, double floor = 0) const;
+    // The same for a wage that may already have been capped so (`wage`), whose amount before any
+    // capping was `uncapped`: capped from the larger of the two and never above `wage`, so that a
+    // wage capped across a change of ceiling is not capped a second time.
+    std::optional<double> recappedOver(const QString& key, const QDate& first, const QDate& last, double wage, double uncapped,
+                                       double floor = 0) const;
     // The rounding rule in force on `date` of an entry whose value is {"rule": "up"} (the next
     // whole rupee) or {"rule": "nearest"} (the nearest rupee, 50 paise up); none when unknown.
     std::optional<money::Rule> roundingOn(const QString& key, const QDate& date) const;

@@ -66,7 +66,31 @@ PfCeiling pfCeiling(const RunConstants& run)
     } else if (current > 0) {
         c.value = current;
     }
+    c.table = &run.pf;
     return c;
+}
+
+double PfCeiling::capped(double wage, const QDate& first, const QDate& last) const
+{
+    if (!value)
+        return wage;
+    const QString key = QStringLiteral("epf_wage_ceiling");
+    const std::optional<double> atFirst = table ? table->valueOn(key, first) : std::nullopt;
+    const std::optional<double> atLast = table ? table->valueOn(key, last) : std::nullopt;
+    if (!atFirst || !atLast)
+        return std::min(wage, *value);
+    // Within every day's ceiling: the wage as it is, to the paisa.
+    if (wage <= std::max(*value, std::min(*atFirst, *atLast)))
+        return wage;
+    return table->cappedOver(key, first, last, wage, *value).value_or(std::min(wage, *value));
+}
+
+double PfCeiling::over(const QDate& first, const QDate& last) const
+{
+    if (!value)
+        return 0;
+    const std::optional<double> w = table ? table->weightedOver(QStringLiteral("epf_wage_ceiling"), first, last, *value) : std::nullopt;
+    return w.value_or(*value);
 }
 
 double employerEsi(const statutory::Table& esi, const QDate& month, double wages, double rate)
@@ -133,8 +157,8 @@ std::optional<QString> ceilingSettingNote(const statutory::Table& table, const Q
     const QLocale english(QLocale::English);
     const QString since = highest->from > first ? QStringLiteral(" from %1").arg(english.toString(highest->from, QStringLiteral("d MMMM yyyy")))
                                                 : QString();
-    return QStringLiteral("Setting %1 \"%2\" (%3) caps the wages below the statutory ceiling in force for %4 (%5%6); "
-                          "the setting is used. Change the setting to apply the statutory ceiling.")
+    return QStringLiteral("Setting %1 \"%2\" (%3) is below the statutory ceiling in force for %4 (%5%6): the statutory ceiling is used "
+                          "for the days it is in force. Change the setting to the statutory ceiling.")
         .arg(setting)
         .arg(caption, QString::number(value, 'f', 0), english.toString(first, QStringLiteral("MMMM yyyy")),
              QString::number(highest->value, 'f', 0), since);
@@ -628,6 +652,15 @@ void Pass::providentFund()
     const PfCeiling ceiling = pfCeiling(run);
     const bool prop = s.text(Setting::PFContributionToBeProportionateBasedDaysWorked).trimmed().toUpper() == QLatin1String("Y");
     const QDate prevYearCut(ctx.fyStart.year() - 1, 11, 1);
+    // The cycle of a month of this year or the last, else the calendar month.
+    const auto cycleOf = [&](const QDate& month, bool previousYear) -> std::pair<QDate, QDate> {
+        const CycleRow& row = (previousYear ? ctx.cyclesPrev : ctx.cycles)[size_t(month.month())];
+        if (row.start.isValid() && row.end.isValid())
+            return {row.start, row.end};
+        const QDate first(month.year(), month.month(), 1);
+        return {first, first.addMonths(1).addDays(-1)};
+    };
+    const auto [cycleStart, cycleEnd] = cycleOf(ctx.monthStart, false);
 
     // Earlier months of which part of the pay is paid now, with their own PF wages.
     struct Group {
@@ -664,22 +697,31 @@ void Pass::providentFund()
             anyPart = true;
             arrearBase = pfArrearUnprorated;
         }
-        if (ceiling.value && g.own + g.part > *ceiling.value)
-            arrearBase += *ceiling.value > g.own ? *ceiling.value - g.own : 0;
-        else
+        // Each earned month under its own ceiling: what the part adds above the month's own wages.
+        if (!ceiling.value) {
+            arrearBase += g.part;
+            continue;
+        }
+        const auto [first, last] = cycleOf(key.second, key.first);
+        const double with = ceiling.capped(g.own + g.part, first, last);
+        if (g.part >= 0)
+            arrearBase += std::max(0.0, with - ceiling.capped(g.own, first, last));
+        else if (with >= g.own + g.part)
             arrearBase += g.part;
     }
 
     // Loss of pay charged this month to earlier months.
     if (in.month.prvLop != 0 && in.prvLwp) {
-        // Setting 71 whichever setting caps the month.
-        const double s71 = s.number(Setting::PFOnMaximumSalary);
-        const std::optional<double> c71 = s71 > 0 ? std::optional<double>(s71) : std::nullopt;
+        // Setting 71 whichever setting caps the month, under the earlier month's own ceiling.
+        PfCeiling s71 = ceiling;
+        s71.value = s.number(Setting::PFOnMaximumSalary) > 0 ? std::optional<double>(s.number(Setting::PFOnMaximumSalary)) : std::nullopt;
         for (const auto& [key, g] : groups) {
             const auto& [previousYear, month] = key;
             const bool hasMonth = (!previousYear && month == ctx.monthStart) ? in.month.exists : earlierMonth(month, previousYear) != nullptr;
             if (!hasMonth)
                 continue;
+            const auto [first, last] = cycleOf(month, previousYear);
+            const std::optional<double> c71 = s71.value ? std::optional<double>(s71.over(first, last)) : std::nullopt;
             double perDay;
             if (!previousYear && month >= ctx.fyStart) {
                 const double d = cycleDays(ctx.cycles, month);
@@ -706,7 +748,7 @@ void Pass::providentFund()
         const double added = money::twoDecimals(codeExcludedPaid - codePaid * *limit / 100);
         const double addedFull = money::twoDecimals(codeExcludedFull - codeFull * *limit / 100);
         // Named when it can move the PF: not for wages already at the ceiling.
-        if (added > 0 && (!ceiling.value || pfWages < *ceiling.value)) {
+        if (added > 0 && (!ceiling.value || pfWages < ceiling.over(cycleStart, cycleEnd))) {
             out.codeWagesAdded = added;
             out.codeWagesNote = QStringLiteral("%1 %2: PF wages raised by %3, the allowances excluded from wages being above %4% "
                                                "of the remuneration (Code on Social Security, 2020).")
@@ -721,20 +763,20 @@ void Pass::providentFund()
     // Ceilings on the month; with no ceiling the wages stand as they are, unprorated.
     const double paid = paidDays();
     if (ceiling.value) {
-        const double C = *ceiling.value;
-        pfWages = std::min(pfWages, C);
+        pfWages = ceiling.capped(pfWages, cycleStart, cycleEnd);
         if (ceiling.fromSetting30) {
-            arrearBase = std::min(arrearBase, C);
+            arrearBase = std::min(arrearBase, ceiling.over(cycleStart, cycleEnd));
         } else {
-            const int prevDays = cycleDays(ctx.cycles, QDate(ctx.monthStart.year(), ctx.monthStart.month(), 1).addMonths(-1));
+            // Arrear days of the previous month, under that month's ceiling.
+            const QDate previous = QDate(ctx.monthStart.year(), ctx.monthStart.month(), 1).addMonths(-1);
+            const int prevDays = cycleDays(ctx.cycles, previous);
+            const auto [first, last] = cycleOf(previous, previous < ctx.fyStart);
+            const double C = ceiling.over(first, last);
             if (arrearBase > C && arrearDays > 0 && arrearDays < prevDays)
                 arrearBase = C;
         }
-        double prorationBase = pfFullWages;
-        if (pfFullWages > C) {
-            pfFullWages = C;
-            prorationBase = C;
-        }
+        pfFullWages = ceiling.capped(pfFullWages, cycleStart, cycleEnd);
+        const double prorationBase = pfFullWages;
         if (prop && money::twoDecimals(dc.monthDivisor) != money::twoDecimals(paid))
             pfWages = money::rupees(divide(prorationBase, dc.monthDivisor, "The month divisor") * paid);
     }

@@ -102,13 +102,23 @@ DayCounts dayCounts(const RunConstants& run, const EmployeeInputs& in);
 // Days from joining to the end of the previous salary cycle for a joiner of that cycle.
 int previousMonthJoiningDays(const PayrollContext& ctx, const QDate& doj, bool previousMonthProcessed);
 
-// The PF wage ceiling of the salary month's PF line: setting 30 for a month before September 2014
-// when it holds an amount, else setting 71 when it holds an amount, else none (PF on full wages,
-// without proration by days). Which setting supplied it decides how arrears are capped. The dated
-// EPF ceiling only serves the note of a setting that caps below it.
+// The PF wage ceiling of the PF line: setting 30 for a month before September 2014 when it holds
+// an amount, else setting 71 when it holds an amount, else none (PF on full wages, without
+// proration by days). Which setting supplied it decides how arrears are capped. A setting below
+// the statutory EPF ceiling of a day yields to the law on that day; a higher one is the company's
+// own (contributions on higher wages) and stands. Each month, the salary month or an earlier month
+// that arrears are paid for, is capped at its own ceilings, day by day where the law changes
+// within it.
 struct PfCeiling {
-    std::optional<double> value;
+    std::optional<double> value;   // the setting
     bool fromSetting30 = false;
+    const statutory::Table* table = nullptr;
+
+    // A month's wage spread over the days first..last, each part capped at that day's ceiling;
+    // the wage itself when there is no setting.
+    double capped(double wage, const QDate& first, const QDate& last) const;
+    // The ceiling over first..last weighted by days (the setting alone without a dated table).
+    double over(const QDate& first, const QDate& last) const;
 };
 PfCeiling pfCeiling(const RunConstants& run);
 

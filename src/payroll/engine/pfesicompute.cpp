@@ -37,8 +37,10 @@ PensionCeiling pensionCeiling(const PfEsiRules& rules, const QDate& month)
         c.cycleStart = rules.cycles[size_t(m)].start;
         c.cycleEnd = rules.cycles[size_t(m)].end;
     }
-    c.dated = !(setting > 0);
-    c.value = !c.dated ? std::optional<double>(setting) : rules.pf.weightedOver(QStringLiteral("eps_wage_ceiling"), c.cycleStart, c.cycleEnd);
+    c.floor = setting > 0 ? setting : 0;
+    c.value = rules.pf.weightedOver(QStringLiteral("eps_wage_ceiling"), c.cycleStart, c.cycleEnd, c.floor);
+    if (!c.value && setting > 0)
+        c.value = setting;
     return c;
 }
 
@@ -47,6 +49,19 @@ double cappedPart(double own, double part, double ceiling)
     if (own + part > ceiling)
         return ceiling > own ? ceiling - own : 0;
     return part;
+}
+
+double pensionArrearPart(const PfEsiRules& rules, const QDate& month, double own, double part, double fallback)
+{
+    const PensionCeiling c = pensionCeiling(rules, month);
+    const double C = c.value.value_or(fallback);
+    const auto capped = [&](double wage) {
+        return rules.pf.cappedOver(QStringLiteral("eps_wage_ceiling"), c.cycleStart, c.cycleEnd, wage, c.floor).value_or(std::min(wage, C));
+    };
+    const double with = capped(own + part);
+    if (part >= 0)
+        return std::max(0.0, with - capped(own));
+    return with >= own + part ? part : 0;
 }
 
 std::optional<double> arrearPensionWage(const PfEsiRules& rules, const PfEsiInputs& in, const PfEsiSource& s, double ceiling)
@@ -60,9 +75,9 @@ std::optional<double> arrearPensionWage(const PfEsiRules& rules, const PfEsiInpu
         if (mp.next[size_t(m)] == 0)
             continue;
         anyPart = true;
-        // Under the ceiling of the month the part was earned in (6,500 before September 2014).
-        const std::optional<double> cap = pensionCeiling(rules, it->first.second).value;
-        arrears += cappedPart(mp.own, mp.next[size_t(m)], cap ? *cap : ceiling);
+        // Under the ceiling of the month the part was earned in (6,500 before September 2014),
+        // day by day where the law changed within that month.
+        arrears += pensionArrearPart(rules, it->first.second, mp.own, mp.next[size_t(m)], ceiling);
     }
     if (anyPart)
         return arrears;
@@ -82,8 +97,7 @@ std::optional<double> arrearPensionWage(const PfEsiRules& rules, const PfEsiInpu
             const double share = i + 1 == months.size() ? s.pfBasicPrv - given : money::twoDecimals(s.pfBasicPrv * d / days);
             given += share;
             const auto own = in.parts.find({s.emp, key});
-            const std::optional<double> cap = pensionCeiling(rules, key).value;
-            sum += cappedPart(own == in.parts.end() ? 0 : own->second.own, share, cap ? *cap : ceiling);
+            sum += pensionArrearPart(rules, key, own == in.parts.end() ? 0 : own->second.own, share, ceiling);
         }
         return sum;
     }
@@ -172,9 +186,13 @@ std::optional<PfEsiRow> pfEsiRow(const PfEsiRules& rules, const PfEsiInputs& in,
             r.pfWagePrv = *traced;
         }
         pensionWagePrv = arrearPension;
-        pensionWage = ceiling.dated
-            ? rules.pf.cappedOver(QStringLiteral("eps_wage_ceiling"), ceiling.cycleStart, ceiling.cycleEnd, r.pfWage).value_or(0)
-            : std::min(r.pfWage, C);
+        // The month's PF wages may already be capped by the PF line across a change of ceiling:
+        // the pension wage is capped from the PF heads' own pay of the month.
+        const auto own = in.parts.find({s.emp, month});
+        pensionWage = rules.pf
+                          .recappedOver(QStringLiteral("eps_wage_ceiling"), ceiling.cycleStart, ceiling.cycleEnd, r.pfWage,
+                                        own == in.parts.end() ? 0 : own->second.own, ceiling.floor)
+                          .value_or(std::min(r.pfWage, C));
         r.pfWage = pensionWage;
         if (rules.employerUncapped) {
             r.pfWage = s.pfBasic - s.pfBasicPrv;

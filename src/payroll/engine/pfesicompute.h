@@ -75,10 +75,11 @@ struct PfEsiRules {
     double ceilingSettingBefore2014 = 0;   // "Maximum Pensionable Amount Before SEP/2014"
 };
 
-// The pension ceiling of an employee-month: the setting when it holds an amount, else the dated
-// ceiling weighted over the month's salary cycle.
+// The pension ceiling of an employee-month: the dated ceiling weighted over the month's salary
+// cycle, each day's ceiling raised to the setting where the setting holds a higher amount (a
+// setting below the law yields to it); the setting alone where no dated ceiling is in force.
 struct PensionCeiling {
-    bool dated = false;
+    double floor = 0;              // the setting, 0 when blank
     std::optional<double> value;
     QDate cycleStart, cycleEnd;
 };
@@ -86,6 +87,9 @@ PensionCeiling pensionCeiling(const PfEsiRules& rules, const QDate& month);
 
 // The part of `part` that fits under the ceiling after `own`.
 double cappedPart(double own, double part, double ceiling);
+// The same under the pension ceiling of each day of the earned month `month` (`fallback` where no
+// ceiling is in force for it).
+double pensionArrearPart(const PfEsiRules& rules, const QDate& month, double own, double part, double fallback);
 
 // The pension wage of earlier months paid with this month: the arrears traced to the months they
 // were for, each capped with its month's own wage under that month's ceiling; else the loss of

@@ -2,6 +2,7 @@
 
 #include "foundation/context/settingnumbers.h"
 #include "foundation/money/money.h"
+#include "foundation/statutory/statutorytables.h"
 #include "foundation/context/sqllists.h"
 #include "payroll/processing/recompute.h"
 
@@ -371,6 +372,34 @@ QStringList esiAboveCeiling(const PayrollContext& ctx, const QList<int>& employe
                  {head, db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd), ceiling},
                  [&](const QSqlRecord& r) { out << r.value(0).toString() + QLatin1Char(' ') + r.value(1).toString(); });
     return out;
+}
+
+QString outsidePfWithinCeiling(const PayrollContext& ctx, const QList<int>& employees)
+{
+    const int head = headId(ctx.db, ctx.headPF);
+    if (head == 0 || !ctx.monthEnd.isValid())
+        return {};
+    const std::optional<double> ceiling = statutory::load(QStringLiteral("pf")).table.valueOn(QStringLiteral("epf_wage_ceiling"), ctx.monthEnd);
+    if (!ceiling)
+        return {};
+    QStringList names;
+    forEmployees(ctx.db,
+                 QStringLiteral("SELECT EMP.EMP_CODE,EMP.EMP_NAME,SUM(ATTS.AMOUNT),EMP.LOCATION FROM ATTS INNER JOIN EDPS ON ATTS.EDPS_ID = EDPS.ID "
+                                "INNER JOIN EMP ON ATTS.EMP_ID = EMP.EMP_ID WHERE EDPS.PF = 1 AND ATTS.MONTH >= ? AND ATTS.MONTH <= ? "
+                                "AND ATTS.EMP_ID NOT IN (SELECT EMP_ID FROM EMPS WHERE EDPS_ID = ?)%1 "
+                                "GROUP BY EMP.EMP_CODE,EMP.EMP_NAME,EMP.LOCATION ORDER BY EMP.EMP_CODE"),
+                 QStringLiteral("ATTS.EMP_ID"), employees, {db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd), head},
+                 [&](const QSqlRecord& r) {
+                     const double wages = r.value(2).toDouble();
+                     if (wages > 0 && wages <= *ceiling && ctx.locationAllowed(r.value(3).toInt()))
+                         names << QStringLiteral("%1 %2 (%3)").arg(r.value(0).toString(), r.value(1).toString(), QString::number(wages, 'f', 0));
+                 });
+    if (names.isEmpty())
+        return {};
+    return QStringLiteral("Employees without PF whose PF wages are within the wage ceiling of %1 in force on %2; the law makes them members "
+                          "of the Fund: add the PF head \"%3\" to their salary structure, or record why they stay outside: %4")
+        .arg(QString::number(*ceiling, 'f', 0), ctx.monthEnd.toString(QStringLiteral("dd/MM/yyyy")), ctx.headPF.trimmed(),
+             names.join(QStringLiteral(", ")));
 }
 
 std::vector<EsiCandidate> esiRemovalCandidates(const PayrollContext& ctx)

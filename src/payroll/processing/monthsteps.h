@@ -49,6 +49,10 @@ int UpdateArrearAllocated(const PayrollContext& ctx, const QList<int>& employees
 QStringList esiAboveCeiling(const PayrollContext& ctx, const QList<int>& employees);
 // The heading of the ESI ceiling list, with the setting as stored.
 QString esiCeilingHeading(const PayrollContext& ctx);
+// The month's employees (these ones; none: all) paid PF wages without the PF head in their salary
+// structure whose full-month PF wages are within the statutory wage ceiling in force on the
+// month's last day, as one attention line; blank when there are none or the company has no PF head.
+QString outsidePfWithinCeiling(const PayrollContext& ctx, const QList<int>& employees);
 
 struct EsiCandidate {
     int employeeId = 0;

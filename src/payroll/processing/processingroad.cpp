@@ -392,6 +392,9 @@ RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& reque
     const QStringList esi = esiAboveCeiling(ctx, out.processed);
     if (!out.processed.isEmpty() && !esi.isEmpty())
         out.attention << esiCeilingHeading(ctx) + QStringLiteral(": ") + esi.join(QStringLiteral(", "));
+    if (!out.processed.isEmpty())
+        if (const QString outside = outsidePfWithinCeiling(ctx, out.processed); !outside.isEmpty())
+            out.attention << outside;
 
     // Employee-months of leavers that this run did not refresh, for the clean-up question.
     const QSet<int> done(out.processed.begin(), out.processed.end());

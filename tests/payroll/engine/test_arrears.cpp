@@ -135,6 +135,44 @@ TEST(Arrears, DifferenceArrearWorkedMonthByMonthWithPfUnderEachMonthsCeiling)
     }
 }
 
+// The PF wage ceiling rose from 15,000 to 25,000 on 17 September 2026; an arrear takes the ceiling
+// of the month it was earned in. Basic (a PF head) 14,000 to 24,000 from 1 August 2026, paid with
+// November (92 days: August, September and October whole):
+//   August under 15,000:              15,000 - 14,000                          =  1,000
+//   September, 16 days under 15,000 and 14 under 25,000:
+//                                     8,000 + 24,000 x 14/30 (11,200) - 14,000 =  5,200
+//   October under 25,000:             24,000 - 14,000                          = 10,000
+// PF on the arrears 12% of 16,200 = 1,944; November's own 24,000 under 25,000: 2,880.
+TEST(Arrears, EachEarnedMonthUnderItsOwnPfCeilingAcrossTheRiseOf17September2026)
+{
+    TempHome home;
+    EmployeeMonth m({2026, 11, 1});
+    m.run.ctx.settings.setText(Setting::PFOnMaximumSalary, QStringLiteral("15000"));
+    Head& basic = m.head(QStringLiteral("Basic"));
+    basic.pf = true;
+    m.line(m.run.heads[basic.id], 24000).amountPrv = 14000;
+    const QDate months[] = {{2026, 8, 1}, {2026, 9, 1}, {2026, 10, 1}};
+    for (const QDate& month : months) {
+        HistoryLine h;
+        h.id = 900 + qint64(m.in.history.size());
+        h.month = month;
+        h.headId = basic.id;
+        h.baseAmount = h.pamount = h.amount = 14000;
+        m.in.history.push_back(h);
+        m.in.historyMonths.push_back({month, false, 0, double(month.daysInMonth())});
+    }
+    m.in.historyLoaded = true;
+    m.in.arrearDays = 92;
+    const int pfHead = m.statutoryLine(QStringLiteral("PF")).headId;
+    const auto r = m.compute();
+    ASSERT_EQ(r.outcome, Outcome::Computed) << r.reason.toStdString();
+    EXPECT_DOUBLE_EQ(m.resultLine(r, basic.id)->pamountPrv, 30000);
+    const Line* pf = m.resultLine(r, pfHead);
+    EXPECT_DOUBLE_EQ(pf->onAmtPrv, 16200);
+    EXPECT_DOUBLE_EQ(pf->pamountPrv, 1944);
+    EXPECT_DOUBLE_EQ(pf->pamount, 2880 + 1944);
+}
+
 // The same increment where the earlier months were already paid above the ceiling: Basic 80,000 to
 // 88,000 and Special 40,000 to 44,000 from 1 June, paid with August. June and July each paid
 // 1,20,000 of PF wages, above 15,000, so their arrears of 24,000 carry no PF; the setting left

@@ -755,10 +755,16 @@ TEST_P(PfEsiTest, PensionWageCappedByEachPartOfTheMonth)
     ASSERT_TRUE(r);
     EXPECT_DOUBLE_EQ(r->value(3).toDouble(), 17333.33);
     EXPECT_DOUBLE_EQ(r->value(1).toDouble(), 1444); // 8.33% of 17,333.33 = 1,443.87
-    // A setting that caps below the statutory ceiling is used and noted.
+    // A setting below the statutory ceiling yields to it, and the operator is told.
     ctx.settings.setText(Setting::MaximumPensionableAmount, QStringLiteral("15000"));
     const PfEsiResult noted = updatePfEsi(ctx, {september});
-    EXPECT_DOUBLE_EQ(record(att)->value(3).toDouble(), 15000);
+    EXPECT_DOUBLE_EQ(record(att)->value(3).toDouble(), 17333.33);
+    // One above the old ceiling is the company's own on the days it is above: 20,000 on days 1-16
+    // (10,666.67) and 14 days under 25,000 (9,333.33) for a wage of 20,000; still noted, being
+    // below the ceiling of 17 September.
+    ctx.settings.setText(Setting::MaximumPensionableAmount, QStringLiteral("20000"));
+    EXPECT_EQ(updatePfEsi(ctx, {september}).notes.size(), 1);
+    EXPECT_DOUBLE_EQ(record(att)->value(3).toDouble(), 20000);
     ASSERT_EQ(noted.notes.size(), 1);
     EXPECT_TRUE(noted.notes[0].contains(QStringLiteral("Setting 72"))) << noted.notes[0].toStdString();
 }

@@ -39,9 +39,23 @@ const PfCase kPfCases[] = {
     {"capped by setting 71", {2024, 6, 1}, 20000, "", "18000", 0, 2160, 2160, 18000},
     {"before September 2014 without setting 30: setting 71", {2014, 8, 1}, 20000, "", "15000", 0, 1800, 1800, 15000},
     {"before September 2014 without settings: no ceiling", {2014, 8, 1}, 20000, "", "", 0, 2400, 2400, 20000},
-    {"before September 2014, setting 30", {2014, 8, 1}, 20000, "5000", "15000", 0, 600, 600, 5000},
-    // The dated ceiling of 17 September 2026 does not move a ceiling the company has set.
-    {"setting 71 across 17 September 2026", {2026, 9, 1}, 30000, "", "15000", 0, 1800, 1800, 15000},
+    // A setting below the statutory ceiling of the month (6,500 then) yields to it.
+    {"before September 2014, setting 30 below the law", {2014, 8, 1}, 20000, "5000", "15000", 0, 780, 780, 6500},
+    {"before September 2014, setting 30 above the law", {2014, 8, 1}, 20000, "8000", "15000", 0, 960, 960, 8000},
+    // The ceiling rises from 15,000 to 25,000 on 17 September 2026; a setting of 15,000 typed
+    // years ago yields to it. September: 16 days under 15,000 and 14 under 25,000.
+    // 30,000: 8,000 + 11,666.67 = 19,666.67, 12% = 2,360.
+    {"setting 71 across 17 September 2026, above both", {2026, 9, 1}, 30000, "", "15000", 0, 2360, 2360, 19666.67},
+    // 22,000: 16/30 of it (11,733.33) capped at 8,000, 14/30 (10,266.67) under 11,666.67: 18,266.67, 12% = 2,192.
+    {"setting 71 across 17 September 2026, between", {2026, 9, 1}, 22000, "", "15000", 0, 2192, 2192, 18266.67},
+    {"below both ceilings in September 2026", {2026, 9, 1}, 12000, "", "15000", 0, 1440, 1440, 12000},
+    {"August 2026 under 15,000", {2026, 8, 1}, 22000, "", "15000", 0, 1800, 1800, 15000},
+    {"October 2026 between the ceilings", {2026, 10, 1}, 22000, "", "15000", 0, 2640, 2640, 22000},
+    {"October 2026 above 25,000", {2026, 10, 1}, 30000, "", "15000", 0, 3000, 3000, 25000},
+    // A setting above the law is the company's own: 20,000 on days 1-16, 25,000 on 17-30:
+    // 10,666.67 + 11,666.67 = 22,333.33, 12% = 2,680.
+    {"setting above the old ceiling across 17 September 2026", {2026, 9, 1}, 30000, "", "20000", 0, 2680, 2680, 22333.33},
+    {"setting above the new ceiling", {2026, 10, 1}, 30000, "", "28000", 0, 3360, 3360, 28000},
     {"no setting after 17 September 2026", {2026, 10, 1}, 30000, "", "", 0, 3600, 3600, 30000},
     {"loss of pay below the ceiling", {2024, 6, 1}, 15000, "", "", 6, 1440, 1800, 12000},
     // 10,012.50 x 12% = 1,201.50: a half rupee rounds up.
@@ -454,7 +468,7 @@ TEST(EsiCoverage, TheLineFollowsTheRuleAndOvertimeDoesNotCount)
 }
 
 // A ceiling setting below the statutory ceiling in force on some day of the month is noted once;
-// the setting still caps. The ceiling rises from 15,000 to 25,000 on 17 September 2026.
+// the statutory ceiling caps. The ceiling rises from 15,000 to 25,000 on 17 September 2026.
 TEST(CeilingSettings, BelowTheStatutoryCeilingIsNoted)
 {
     TempHome home;
@@ -485,10 +499,10 @@ TEST(CeilingSettings, BelowTheStatutoryCeilingIsNoted)
         EXPECT_TRUE(notes[0].contains(QLatin1String(c.mentions))) << notes[0].toStdString();
         EXPECT_TRUE(notes[0].contains(QStringLiteral("Setting %1 ").arg(c.setting))) << notes[0].toStdString();
     }
-    // The setting still caps the PF line in September 2026.
+    // The law's ceiling, not the setting, caps the PF line in September 2026: 8,000 + 9,333.33.
     PfMonth m({2026, 9, 1}, 20000);
     m.run.ctx.settings.setText(Setting::PFOnMaximumSalary, QStringLiteral("15000"));
-    EXPECT_DOUBLE_EQ(m.pf(m.compute()).onAmt, 15000);
+    EXPECT_DOUBLE_EQ(m.pf(m.compute()).onAmt, 17333.33);
 }
 
 TEST(EsiRateSetting, DisagreementWithTheDatedRateIsNotedOnce)

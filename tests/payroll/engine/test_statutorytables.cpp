@@ -20,13 +20,16 @@ struct ValueCase {
 const ValueCase kValues[] = {
     {"pf", "epf_wage_ceiling", {2014, 8, 31}, 6500},
     {"pf", "epf_wage_ceiling", {2014, 9, 1}, 15000},
-    // The Code on Social Security keeps 15,000 (notification of 29 May 2026).
-    {"pf", "epf_wage_ceiling", {2026, 9, 17}, 15000},
-    {"pf", "epf_wage_ceiling", {2027, 4, 1}, 15000},
+    // 25,000 from 17 September 2026 (S.O. 5109(E)), for EPF, EPS and EDLI alike.
+    {"pf", "epf_wage_ceiling", {2026, 9, 16}, 15000},
+    {"pf", "epf_wage_ceiling", {2026, 9, 17}, 25000},
+    {"pf", "epf_wage_ceiling", {2027, 4, 1}, 25000},
     {"pf", "eps_wage_ceiling", {2014, 8, 31}, 6500},
-    {"pf", "eps_wage_ceiling", {2026, 9, 17}, 15000},
+    {"pf", "eps_wage_ceiling", {2026, 9, 16}, 15000},
+    {"pf", "eps_wage_ceiling", {2026, 9, 17}, 25000},
     {"pf", "edli_wage_ceiling", {2014, 8, 31}, 6500},
-    {"pf", "edli_wage_ceiling", {2026, 9, 17}, 15000},
+    {"pf", "edli_wage_ceiling", {2026, 9, 16}, 15000},
+    {"pf", "edli_wage_ceiling", {2026, 9, 17}, 25000},
     {"pf", "eps_rate", {2024, 6, 1}, 8.33},
     {"pf", "eps_age_limit_months", {2024, 6, 1}, 696},
     {"pf", "edli_rate", {2024, 6, 1}, 0.5},
@@ -101,15 +104,23 @@ TEST(StatutoryTables, CappedPartByPartAcrossAChange)
     struct {
         QDate first, last;
         double wage, capped;
+        double floor; // a company's own higher ceiling
     } cases[] = {
-        {{2026, 9, 1}, {2026, 9, 30}, 20000, 17333.33},
-        {{2026, 9, 1}, {2026, 9, 30}, 12000, 12000},
-        {{2026, 9, 1}, {2026, 9, 30}, 40000, 19666.67},
-        {{2026, 8, 1}, {2026, 8, 31}, 20000, 15000},
-        {{2026, 10, 1}, {2026, 10, 31}, 20000, 20000},
+        {{2026, 9, 1}, {2026, 9, 30}, 20000, 17333.33, 0},
+        {{2026, 9, 1}, {2026, 9, 30}, 12000, 12000, 0},
+        {{2026, 9, 1}, {2026, 9, 30}, 40000, 19666.67, 0},
+        {{2026, 8, 1}, {2026, 8, 31}, 20000, 15000, 0},
+        {{2026, 10, 1}, {2026, 10, 31}, 20000, 20000, 0},
+        // A floor below the law changes nothing; one above it raises the days it is above on:
+        // 16 days of 40,000 under 20,000 (10,666.67) and 14 under 25,000 (11,666.67).
+        {{2026, 9, 1}, {2026, 9, 30}, 40000, 19666.67, 15000},
+        {{2026, 9, 1}, {2026, 9, 30}, 40000, 22333.33, 20000},
+        {{2026, 10, 1}, {2026, 10, 31}, 40000, 30000, 30000},
     };
     for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(*t.cappedOver(QStringLiteral("eps_wage_ceiling"), c.first, c.last, c.wage), c.capped) << c.wage;
+        EXPECT_DOUBLE_EQ(*t.cappedOver(QStringLiteral("eps_wage_ceiling"), c.first, c.last, c.wage, c.floor), c.capped) << c.wage;
+    // The ceiling itself under the same floor: 16 days of 20,000 and 14 of 25,000.
+    EXPECT_DOUBLE_EQ(*t.weightedOver(QStringLiteral("eps_wage_ceiling"), {2026, 9, 1}, {2026, 9, 30}, 20000), 22333.33);
     EXPECT_FALSE(t.cappedOver(QStringLiteral("eps_wage_ceiling"), {2001, 5, 20}, {2001, 6, 19}, 5000));
 }
 

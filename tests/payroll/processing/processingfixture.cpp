@@ -19,9 +19,9 @@ void ProcessingTest::SetUp()
     schema::UpgradeContext u;
     u.companyCode = company().code();
     u.companyName = QStringLiteral("Test Company");
-    u.fyStart = QDate(2024, 4, 1);
-    u.fyEnd = QDate(2025, 3, 31);
-    u.monthStart = june;
+    u.fyStart = QDate(fyStartYear, 4, 1);
+    u.fyEnd = QDate(fyStartYear + 1, 3, 31);
+    u.monthStart = QDate(fyStartYear, 6, 1);
     makeUpgradedCompany(company(), "processing", u);
     location = addLocation(QStringLiteral("Main"));
     basic = addHead(QStringLiteral("Basic"), QStringLiteral("E"), true, true, true, true);
@@ -33,22 +33,22 @@ void ProcessingTest::SetUp()
 
 payroll::PayrollContext ProcessingTest::context(const QDate& month) const
 {
-    return processingContext(db(), const_cast<ProcessingTest*>(this)->company().code(), month);
+    return processingContext(db(), const_cast<ProcessingTest*>(this)->company().code(), month, fyStartYear);
 }
 
-payroll::PayrollContext processingContext(const db::Database& db, const QString& code, const QDate& month)
+payroll::PayrollContext processingContext(const db::Database& db, const QString& code, const QDate& month, int fyStartYear)
 {
     payroll::PayrollContext c;
     c.db = db;
     c.companyCode = code;
-    c.fyStart = QDate(2024, 4, 1);
-    c.fyEnd = QDate(2025, 3, 31);
-    c.fyId = 20242025;
+    c.fyStart = QDate(fyStartYear, 4, 1);
+    c.fyEnd = QDate(fyStartYear + 1, 3, 31);
+    c.fyId = fyStartYear * 10000 + fyStartYear + 1;
     c.leavePeriod = QStringLiteral("Financial Year");
     c.monthStart = QDate(month.year(), month.month(), 1);
     c.monthEnd = c.monthStart.addMonths(1).addDays(-1);
-    c.cycles = payroll::salaryCycleTable(2024, QDate());
-    c.cyclesPrev = payroll::salaryCycleTable(2023, QDate());
+    c.cycles = payroll::salaryCycleTable(fyStartYear, QDate());
+    c.cyclesPrev = payroll::salaryCycleTable(fyStartYear - 1, QDate());
     c.monthDays = payroll::cycleDays(c.cycles, c.monthStart);
     c.pfPercent = 12;
     c.esiPercent = 0.75;

@@ -9,10 +9,12 @@
 
 namespace zorv::test {
 
-// The payroll context of a salary month of the fixture's company on this connection.
-payroll::PayrollContext processingContext(const db::Database& db, const QString& code, const QDate& month);
+// The payroll context of a salary month of the fixture's company on this connection, of the
+// financial year whose April lies in `fyStartYear`.
+payroll::PayrollContext processingContext(const db::Database& db, const QString& code, const QDate& month, int fyStartYear = 2024);
 
-// A company of the financial year 2024-25 made by the real schema upgrade, with a location that
+// A company of the financial year 2024-25 (or the one `fyStartYear` names, set before SetUp) made
+// by the real schema upgrade, with a location that
 // has professional-tax slabs, the heads Basic, HRA, PF, ESIC and Professional Tax, and helpers
 // that add employees with their salary structure.
 class ProcessingTest : public BackendTest {
@@ -45,6 +47,7 @@ protected:
     // Requests for these employees with their own loss of pay and arrear days.
     static std::vector<payroll::engine::EmployeeRequest> requests(std::initializer_list<int> ids);
 
+    int fyStartYear = 2024;
     int location = 0;
     int basic = 0, hra = 0, pf = 0, esic = 0, ptax = 0;
     const QDate june{2024, 6, 1};

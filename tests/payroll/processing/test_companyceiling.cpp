@@ -1,0 +1,303 @@
+#include "foundation/context/settingnumbers.h"
+#include "masters/locationlogic.h"
+#include "payroll/inputs/roadintake.h"
+#include "payroll/processing/processingroad.h"
+#include "revisions/increments/incrementstore.h"
+#include "schema/upgradecontext.h"
+#include "schema/views.h"
+#include "statutory/ecr.h"
+#include "statutory/registers/pfregisters.h"
+#include "tests/payroll/processing/processingfixture.h"
+
+#include <QSqlRecord>
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace zorv;
+using namespace zorv::payroll;
+
+namespace {
+
+// A Pune company followed from August 2026 to March 2027 across the rise of the PF wage ceiling
+// from 15,000 to 25,000 on 17 September 2026. The company's setting "PF On Maximum Salary" still
+// holds the 15,000 it was given years ago: the law's ceiling of each month wins. Every figure is
+// worked by hand (PF 12%, EPS 8.33%, each rounded to the rupee; ESI 0.75% of gross up to 21,000,
+// rounded up; Maharashtra PT 200 above 10,000, 300 in February; welfare fund 25 in December).
+//
+// September 2026 is split by days: 1-16 under 15,000 (16/30 of it) and 17-30 under 25,000
+// (14/30 of it), each part's wages capped at its own share of its ceiling.
+//
+// P1  Basic 12,000 HRA 3,000: below both ceilings.
+// Q2  Basic 22,000 HRA 8,000: between them. September: 22,000 x 16/30 = 11,733.33 capped at
+//     8,000, 22,000 x 14/30 = 10,266.67 under 11,666.67: PF wages 18,266.67; PF 2,192, EPS
+//     1,521.61 -> 1,522, difference 670. From October PF 2,640, EPS 1,832.6 -> 1,833.
+// R3  Basic 30,000 HRA 10,000: above both. September: 8,000 + 11,666.67 = 19,666.67; PF 2,360,
+//     EPS 1,638.23 -> 1,638. From October PF 3,000, EPS 2,082.5 -> 2,083.
+// S4  joins on 15 October 2026, Basic 20,000 HRA 5,000. October 17 of 31 days: Basic 10,967.74 ->
+//     10,968, HRA 2,741.94 -> 2,742; PF 1,316.16 -> 1,316, EPS 913.63 -> 914. Gross 25,000 for a
+//     full month is above the ESI ceiling: no ESI.
+// T5  Basic 14,000 HRA 8,000, raised to Basic 24,000 from 1 August 2026 by a document of October
+//     that pays August's and September's arrears (61 days) in October: Basic 24,000 + 2 x 10,000.
+//     PF of October: its own 24,000 under 25,000, 2,880; the arrear of August under August's
+//     15,000: 15,000 - 14,000 = 1,000; of September: 8,000 + 24,000 x 14/30 (11,200) - 14,000 =
+//     5,200; PF on 6,200 = 744. EPS of the month 1,999.2 -> 1,999; of the arrear 516.46 -> 516.
+// U6  Basic 20,000 HRA 2,000 without PF: within the ceiling of 25,000 from 17 September, so
+//     named in the run's attention list from September (not in August, above 15,000 then).
+struct CeilingMonth {
+    const char* code;
+    int month;                 // 2026 from August to December, 2027 for January to March
+    double basic, hra, pf, esi, pt, wf, net;
+    double epfWages, eps;      // the ECR line of the month
+};
+
+// clang-format off
+const CeilingMonth kCeilingMonths[] = {
+    // P1: 15,000 gross; PF 1,440; EPS 999.6 -> 1,000; ESI 112.5 -> 113
+    {"P1", 8, 12000, 3000, 1440, 113, 200, 0, 13247, 12000, 1000},
+    {"P1", 9, 12000, 3000, 1440, 113, 200, 0, 13247, 12000, 1000},
+    {"P1", 10, 12000, 3000, 1440, 113, 200, 0, 13247, 12000, 1000},
+    {"P1", 12, 12000, 3000, 1440, 113, 200, 25, 13222, 12000, 1000},
+    {"P1", 2, 12000, 3000, 1440, 113, 300, 0, 13147, 12000, 1000},
+    {"P1", 3, 12000, 3000, 1440, 113, 200, 0, 13247, 12000, 1000},
+    // Q2: 30,000 gross
+    {"Q2", 8, 22000, 8000, 1800, 0, 200, 0, 28000, 15000, 1250},
+    {"Q2", 9, 22000, 8000, 2192, 0, 200, 0, 27608, 18267, 1522},
+    {"Q2", 10, 22000, 8000, 2640, 0, 200, 0, 27160, 22000, 1833},
+    {"Q2", 11, 22000, 8000, 2640, 0, 200, 0, 27160, 22000, 1833},
+    {"Q2", 12, 22000, 8000, 2640, 0, 200, 25, 27135, 22000, 1833},
+    {"Q2", 1, 22000, 8000, 2640, 0, 200, 0, 27160, 22000, 1833},
+    {"Q2", 2, 22000, 8000, 2640, 0, 300, 0, 27060, 22000, 1833},
+    {"Q2", 3, 22000, 8000, 2640, 0, 200, 0, 27160, 22000, 1833},
+    // R3: 40,000 gross
+    {"R3", 8, 30000, 10000, 1800, 0, 200, 0, 38000, 15000, 1250},
+    {"R3", 9, 30000, 10000, 2360, 0, 200, 0, 37440, 19667, 1638},
+    {"R3", 10, 30000, 10000, 3000, 0, 200, 0, 36800, 25000, 2083},
+    {"R3", 12, 30000, 10000, 3000, 0, 200, 25, 36775, 25000, 2083},
+    {"R3", 2, 30000, 10000, 3000, 0, 300, 0, 36700, 25000, 2083},
+    {"R3", 3, 30000, 10000, 3000, 0, 200, 0, 36800, 25000, 2083},
+    // S4: 13,710 in October - 1,316 - 200; then 25,000 - 2,400 - 200; EPS 1,666
+    {"S4", 10, 10968, 2742, 1316, 0, 200, 0, 12194, 10968, 914},
+    {"S4", 11, 20000, 5000, 2400, 0, 200, 0, 22400, 20000, 1666},
+    {"S4", 12, 20000, 5000, 2400, 0, 200, 25, 22375, 20000, 1666},
+    {"S4", 2, 20000, 5000, 2400, 0, 300, 0, 22300, 20000, 1666},
+    {"S4", 3, 20000, 5000, 2400, 0, 200, 0, 22400, 20000, 1666},
+    // T5: 22,000 gross (above ESI); PF 1,680, EPS 1,166.2 -> 1,166 on 14,000 in August and September
+    {"T5", 8, 14000, 8000, 1680, 0, 200, 0, 20120, 14000, 1166},
+    {"T5", 9, 14000, 8000, 1680, 0, 200, 0, 20120, 14000, 1166},
+    // October: 44,000 + 8,000 = 52,000 - 3,624 - 200; the ECR line holds the month's own PF 2,880
+    {"T5", 10, 44000, 8000, 3624, 0, 200, 0, 48176, 24000, 1999},
+    {"T5", 11, 24000, 8000, 2880, 0, 200, 0, 28920, 24000, 1999},
+    {"T5", 12, 24000, 8000, 2880, 0, 200, 25, 28895, 24000, 1999},
+    {"T5", 3, 24000, 8000, 2880, 0, 200, 0, 28920, 24000, 1999},
+};
+// clang-format on
+
+QDate monthOf(int month)
+{
+    return QDate(month >= 4 ? 2026 : 2027, month, 1);
+}
+
+class CompanyCeilingTest : public test::ProcessingTest {
+protected:
+    void SetUp() override
+    {
+        fyStartYear = 2026;
+        test::ProcessingTest::SetUp();
+    }
+    PayrollContext monthContext(int month) const
+    {
+        PayrollContext c = context(monthOf(month));
+        for (const QSqlRecord& r : db().rows(QStringLiteral("SELECT FIELD_NAME, FIELD_VALUE FROM ALLMST WHERE TABLE_NAME = 'CONTROLS' "
+                                                            "ORDER BY ID"))) {
+            const int n = settingNumberOf(r.value(0).toString());
+            if (n >= 0 && c.settings.text(n).isEmpty())
+                c.settings.setText(n, r.value(1).toString());
+        }
+        c.settings.setText(Setting::WelFareFundEDPSName, QStringLiteral("Welfare Fund"));
+        c.settings.setText(Setting::PFCode, QStringLiteral("MHBAN0012345000"));
+        return c;
+    }
+    QStringList runMonth(int month)
+    {
+        processing::RoadRequest r;
+        r.intake = inputs::roadIntake();
+        const processing::RoadResult res = processing::runProcessingRoad(monthContext(month), r);
+        EXPECT_EQ(res.status, processing::RoadStatus::Done) << res.message.toStdString();
+        return res.attention;
+    }
+    double head(const QString& code, int month, int headId) const
+    {
+        const QDate m = monthOf(month);
+        return number(QStringLiteral("SELECT COALESCE(SUM(ATTS.PAMOUNT), 0) FROM ATTS INNER JOIN EMP ON EMP.EMP_ID = ATTS.EMP_ID "
+                                     "WHERE EMP.EMP_CODE = ? AND ATTS.EDPS_ID = ? AND ATTS.MONTH >= ? AND ATTS.MONTH <= ?"),
+                      {code, headId, m, m.addMonths(1).addDays(-1)});
+    }
+    double net(const QString& code, int month) const
+    {
+        return number(QStringLiteral("SELECT COALESCE(SUM(ATT.NET_EARNING), 0) FROM ATT INNER JOIN EMP ON EMP.EMP_ID = ATT.EMP_ID "
+                                     "WHERE EMP.EMP_CODE = ? AND ATT.MONTH = ?"),
+                      {code, monthOf(month)});
+    }
+    int employee(const char* code, double b, double h, const QDate& doj, const char* uan)
+    {
+        const int id = addEmployee(QString::fromLatin1(code), b, h, location, doj);
+        structure(id, welfare, 0);
+        db().exec(QStringLiteral("UPDATE EMP SET DOB = ?, UAN_NO = ?, PF_START_DATE = ? WHERE EMP_ID = ?"),
+                  {db::dateParam(QDate(1990, 1, 1)), QString::fromLatin1(uan), db::dateParam(doj), id});
+        return id;
+    }
+    int welfare = 0;
+};
+
+TEST_P(CompanyCeilingTest, SeptemberToMarchAcrossTheRiseOfThePfCeiling)
+{
+    db().exec(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES ('CITY', 'Pune')"));
+    LocationFields f;
+    f.name = QStringLiteral("Pune Works");
+    f.city = QStringLiteral("Pune");
+    f.state = QStringLiteral("MAHARASHTRA");
+    f.cityType = QStringLiteral("Non-Metro");
+    const LocationSaveResult saved = saveLocation(db(), f);
+    ASSERT_TRUE(saved.saved) << saved.message.toStdString();
+    location = f.id.toInt();
+    welfare = addHead(QStringLiteral("Welfare Fund"), QStringLiteral("D"), false);
+    schema::UpgradeContext u;
+    u.companyCode = company().code();
+    u.fyStart = QDate(2026, 4, 1);
+    u.fyEnd = QDate(2027, 3, 31);
+    u.monthStart = QDate(2026, 8, 1);
+    schema::Create_PF_Location_Emp_Views(db(), u);
+
+    const QDate old(2020, 1, 1);
+    employee("P1", 12000, 3000, old, "100000000001");
+    employee("Q2", 22000, 8000, old, "100000000002");
+    employee("R3", 30000, 10000, old, "100000000003");
+    employee("S4", 20000, 5000, QDate(2026, 10, 15), "100000000004");
+    const int t5 = employee("T5", 14000, 8000, old, "100000000005");
+    // U6 has no PF head in his structure.
+    const int u6 = employee("U6", 20000, 2000, old, "100000000006");
+    db().exec(QStringLiteral("DELETE FROM EMPS WHERE EMP_ID = ? AND EDPS_ID = ?"), {u6, pf});
+
+    std::map<int, QStringList> attention;
+    for (int month : {8, 9, 10, 11, 12, 1, 2, 3}) {
+        if (month == 10) {
+            revisions::increments::Document d;
+            d.docNo = 1;
+            d.docDate = monthOf(10);
+            d.effectDate = QDate(2026, 8, 1);
+            d.employeeId = t5;
+            d.arrearMonth = monthOf(10);
+            d.arrearDays = 61;
+            d.earnings = revisions::increments::structureLines(db(), t5, revisions::increments::Side::Earnings);
+            d.deductions = revisions::increments::structureLines(db(), t5, revisions::increments::Side::Deductions);
+            for (auto& g : d.earnings)
+                if (g.headId == basic)
+                    g.newAmount = 24000;
+            revisions::increments::Rights rights;
+            rights.add = rights.edit = rights.remove = rights.import = rights.print = true;
+            const auto r = revisions::increments::saveDocument(monthContext(10), d, rights);
+            ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        }
+        attention[month] = runMonth(month);
+    }
+
+    for (const CeilingMonth& e : kCeilingMonths) {
+        const QString code = QString::fromLatin1(e.code);
+        const std::string at = std::string(e.code) + " month " + std::to_string(e.month);
+        EXPECT_DOUBLE_EQ(head(code, e.month, basic), e.basic) << at << " Basic";
+        EXPECT_DOUBLE_EQ(head(code, e.month, hra), e.hra) << at << " HRA";
+        EXPECT_DOUBLE_EQ(head(code, e.month, pf), e.pf) << at << " PF";
+        EXPECT_DOUBLE_EQ(head(code, e.month, esic), e.esi) << at << " ESI";
+        EXPECT_DOUBLE_EQ(head(code, e.month, ptax), e.pt) << at << " PT";
+        EXPECT_DOUBLE_EQ(head(code, e.month, welfare), e.wf) << at << " welfare fund";
+        EXPECT_DOUBLE_EQ(net(code, e.month), e.net) << at << " net";
+    }
+
+    // The ECR of each month holds the same figures; EPS and EDLI wages follow the pension
+    // ceiling, here the same as the EPF wages (rounded to the rupee: 18,266.67 -> 18,267).
+    for (int month : {8, 9, 10, 11, 12, 1, 2, 3}) {
+        returns::EcrRequest r;
+        r.reportMonth = monthOf(month);
+        const returns::EcrLines lines = returns::readEcrLines(monthContext(month), r);
+        std::map<QString, returns::ECR_Member_Line> byUan;
+        for (const auto& m : lines.members)
+            byUan[m.uan] = m;
+        EXPECT_EQ(byUan.count(QStringLiteral("100000000006")), 0u) << "U6 has no PF, month " << month;
+        for (const CeilingMonth& e : kCeilingMonths) {
+            if (e.month != month)
+                continue;
+            const QString uan = QStringLiteral("10000000000") + QString::fromLatin1(e.code).right(1);
+            const std::string at = std::string(e.code) + " ECR month " + std::to_string(month);
+            ASSERT_TRUE(byUan.count(uan)) << at;
+            const auto& m = byUan[uan];
+            const double pfOfMonth = e.pf - (uan == QStringLiteral("100000000005") && month == 10 ? 744 : 0);
+            // The file's fields: UAN, name, gross, EPF, EPS and EDLI wages, in whole rupees.
+            const QStringList fields = m.fields();
+            for (int i : {3, 4, 5})
+                EXPECT_EQ(fields.value(i), QString::number(e.epfWages, 'f', 0)) << at << " wages field " << i;
+            EXPECT_DOUBLE_EQ(m.epfContribution, pfOfMonth) << at << " EPF";
+            EXPECT_DOUBLE_EQ(m.epsContribution, e.eps) << at << " EPS";
+            EXPECT_DOUBLE_EQ(m.epfEpsDifference, pfOfMonth - e.eps) << at << " EPF-EPS";
+        }
+        if (month == 10) {
+            // T5's arrears of August (1,000 under 15,000) and September (5,200 across the split).
+            ASSERT_EQ(lines.arrears.size(), 1u);
+            EXPECT_EQ(lines.arrears[0].uan, QStringLiteral("100000000005"));
+            EXPECT_DOUBLE_EQ(lines.arrears[0].epfWages, 6200);
+            EXPECT_DOUBLE_EQ(lines.arrears[0].epsWages, 6200);
+            EXPECT_DOUBLE_EQ(lines.arrears[0].epfContribution, 744);
+            EXPECT_DOUBLE_EQ(lines.arrears[0].epfEpsDifference, 744 - 516);
+        } else {
+            EXPECT_TRUE(lines.arrears.empty()) << month;
+        }
+    }
+
+    // Form 6A of the year, March 2026 to February 2027 (the wage months paid in the year): each
+    // member's PF and pension over his months (T5's pension also holds the 516 of his arrear);
+    // months not listed in the table above are the same as the month before them.
+    reports::ReportRequest year;
+    year.month = monthOf(3);
+    year.answers.insert(reports::kAnswerCompanyName, QStringLiteral("Test Company"));
+    year.answers.insert(reports::kAnswerCompanyAddress, QStringLiteral("Pune"));
+    const reports::ReportJob form6a = statutory::pf::FORM6A_REGISTER(monthContext(3), year);
+    std::map<QString, QSqlRecord> members;
+    for (const QSqlRecord& r : db().rows(form6a.sql, form6a.params))
+        members[r.value(QStringLiteral("EMP_CODE")).toString()] = r;
+    const struct {
+        const char* code;
+        double pf, eps;
+        int months;
+    } year6a[] = {
+        // P1: August to February, 7 x 1,440 and 7 x 1,000
+        {"P1", 7 * 1440, 7 * 1000, 7},
+        // Q2: 1,800 + 2,192 + 5 x 2,640; 1,250 + 1,522 + 5 x 1,833
+        {"Q2", 1800 + 2192 + 5 * 2640, 1250 + 1522 + 5 * 1833, 7},
+        // R3: 1,800 + 2,360 + 5 x 3,000; 1,250 + 1,638 + 5 x 2,083
+        {"R3", 1800 + 2360 + 5 * 3000, 1250 + 1638 + 5 * 2083, 7},
+        // S4: October to February, 1,316 + 4 x 2,400; 914 + 4 x 1,666
+        {"S4", 1316 + 4 * 2400, 914 + 4 * 1666, 5},
+        // T5: 2 x 1,680 + 3,624 + 4 x 2,880; 2 x 1,166 + 1,999 + 516 + 4 x 1,999
+        {"T5", 2 * 1680 + 3624 + 4 * 2880, 2 * 1166 + 1999 + 516 + 4 * 1999, 7},
+    };
+    EXPECT_EQ(members.size(), 5u);
+    for (const auto& y : year6a) {
+        const auto it = members.find(QString::fromLatin1(y.code));
+        ASSERT_NE(it, members.end()) << y.code << " in Form 6A";
+        EXPECT_DOUBLE_EQ(it->second.value(QStringLiteral("PF")).toDouble(), y.pf) << y.code << " Form 6A PF";
+        EXPECT_DOUBLE_EQ(it->second.value(QStringLiteral("FPF_AMT")).toDouble(), y.eps) << y.code << " Form 6A pension";
+        EXPECT_EQ(it->second.value(QStringLiteral("MONTHS")).toInt(), y.months) << y.code << " Form 6A months";
+    }
+
+    // U6 without PF: above 15,000 in August, within 25,000 from 17 September (the ceiling in
+    // force on the month's last day decides).
+    const auto namesU6 = [&](int month) { return !attention[month].filter(QStringLiteral("Name U6 (20000)")).isEmpty(); };
+    EXPECT_FALSE(namesU6(8)) << attention[8].join(QLatin1Char('\n')).toStdString();
+    for (int month : {9, 10, 11, 3})
+        EXPECT_TRUE(namesU6(month)) << month << ": " << attention[month].join(QLatin1Char('\n')).toStdString();
+    // Nobody with PF is named.
+    EXPECT_TRUE(attention[10].filter(QStringLiteral("Name Q2")).isEmpty());
+}
+
+ZORV_INSTANTIATE_BACKENDS(CompanyCeilingTest);
+
+} // namespace
