@@ -1,5 +1,4 @@
 #include "masters/controlsettings.h"
-#include "tax/taxtables.h"
 #include "core/settings.h"
 #include "masters/textparam.h"
 #include "platform/crypto/secretbox.h"
@@ -100,20 +99,6 @@ QList<qint64> Save_Control_Values(const db::Database& db, const std::vector<std:
     }
     t.commit();
     return missing;
-}
-
-QString standardDeductionNote(const QDate& fyStart)
-{
-    const tax::TaxTables tables = tax::TaxTables::load();
-    const QString year = QStringLiteral("%1-%2").arg(fyStart.year()).arg((fyStart.year() + 1) % 100, 2, 10, QLatin1Char('0'));
-    QStringList figures;
-    for (const tax::Regime r : {tax::Regime::New, tax::Regime::Old})
-        if (const auto t = tables.year(r, fyStart))
-            figures << QStringLiteral("%1 (%2 regime)").arg(QString::number(t->standardDeduction, 'f', 0), tax::regimeText(r).toLower());
-    if (figures.isEmpty())
-        return QStringLiteral("The income-tax table has no year %1: the tax computation has no standard deduction to take.").arg(year);
-    return QStringLiteral("Standard deduction of %1 by the income-tax table: %2. The tax computation takes the table's figure, "
-                          "not this setting.").arg(year, figures.join(QStringLiteral(", ")));
 }
 
 } // namespace zorv

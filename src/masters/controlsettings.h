@@ -42,9 +42,4 @@ bool isSecretSetting(const QString& name);
 // ids that name no "CONTROLS" row (skipped).
 QList<qint64> Save_Control_Values(const db::Database& db, const std::vector<std::pair<qint64, QString>>& values);
 
-// What the settings editor shows beside "Standard Deduction As Per Income Tax": the standard
-// deduction of the financial year that starts on `fyStart` from the dated income-tax table, each
-// regime the year has, and that the tax computation takes that figure, not the setting.
-QString standardDeductionNote(const QDate& fyStart);
-
 } // namespace zorv

@@ -234,4 +234,18 @@ QString regimeText(Regime r)
     return r == Regime::New ? QStringLiteral("NEW") : QStringLiteral("OLD");
 }
 
+QString standardDeductionNote(const QDate& fyStart)
+{
+    const TaxTables tables = TaxTables::load();
+    const QString year = fyText(fyStart);
+    QStringList figures;
+    for (const Regime r : {Regime::New, Regime::Old})
+        if (const auto t = tables.year(r, fyStart))
+            figures << QStringLiteral("%1 (%2 regime)").arg(QString::number(t->standardDeduction, 'f', 0), regimeText(r).toLower());
+    if (figures.isEmpty())
+        return QStringLiteral("The income-tax table has no year %1: the tax computation has no standard deduction to take.").arg(year);
+    return QStringLiteral("Standard deduction of %1 by the income-tax table: %2. The tax computation takes the table's figure, "
+                          "not this setting.").arg(year, figures.join(QStringLiteral(", ")));
+}
+
 } // namespace zorv::tax

@@ -120,4 +120,9 @@ private:
 QString fyText(const QDate& fyStart);
 QString regimeText(Regime r);
 
+// What the settings editor shows beside "Standard Deduction As Per Income Tax": the standard
+// deduction of the financial year that starts on `fyStart` from the dated income-tax table, each
+// regime the year has, and that the tax computation takes that figure, not the setting.
+QString standardDeductionNote(const QDate& fyStart);
+
 } // namespace zorv::tax

@@ -9,6 +9,8 @@ set(cases
   "foundation_includes_logic|1|src/foundation/base/cases/reachesup.cpp \\(zorv_foundation_base, layer 1\\) includes shop/ of zorv_shop, layer 3"
   "folders_include_each_other|1|src/shop/ and src/stock/ include each other: src/shop/cases/cycle.cpp: #include \"stock/stock.h\" and src/stock/stock.cpp: #include \"shop/rules.h\""
   "logic_folders_loop|1|The logic libraries of src/ include each other in a loop, src/shop/ -> src/till/ -> src/stock/ -> src/shop/: src/shop/cases/totill.cpp: #include \"till/till.h\" src/till/cases/tostock.cpp: #include \"stock/stock.h\" src/stock/stock.cpp: #include \"shop/rules.h\""
+  "logic_includes_a_folder_above|1|src/shop/cases/totill.cpp \\(zorv_shop\\) includes till/, but src/shop/ sits below src/till/"
+  "logic_links_a_folder_above|1|zorv_shop links zorv_till, but src/shop/ sits below src/till/"
   "screen_closes_a_loop|0|")
 set(failures "")
 foreach(c ${cases})

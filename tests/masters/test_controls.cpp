@@ -10,6 +10,7 @@
 #include "platform/crypto/secretbox.h"
 #include "masters/forms/mastersforms.h"
 #include "security/userrights.h"
+#include "tax/taxtables.h"
 #include "tests/masters/mastersfixture.h"
 
 #include <QAction>
@@ -336,7 +337,7 @@ TEST_P(ControlsTest, TheStandardDeductionLineShowsTheYearsFigureOfTheTaxTable)
     form.vsfControls->setCurrentCell(line(form, QStringLiteral("ESI Code")), 2);
     EXPECT_FALSE(form.LSTANDARD_DEDUCTION->isVisible());
     // The typed figure of 2018 is not the figure of a later year.
-    EXPECT_TRUE(standardDeductionNote(QDate(2018, 4, 1)).contains(QStringLiteral("2018-19 by the income-tax table: 40000 (old regime)")));
+    EXPECT_TRUE(tax::standardDeductionNote(QDate(2018, 4, 1)).contains(QStringLiteral("2018-19 by the income-tax table: 40000 (old regime)")));
 }
 
 TEST_P(ControlsTest, AfterTypingAValueTheNextValueIsCurrent)

@@ -13,6 +13,7 @@
 #include "masters/controlsettings.h"
 #include "masters/forms/masterkeys.h"
 #include "foundation/entry/settingfields.h"
+#include "tax/taxtables.h"
 
 #include <QAbstractItemDelegate>
 #include <QAction>
@@ -166,7 +167,7 @@ CONTRLF::CONTRLF(QWidget* parent)
         const QTableWidgetItem* name = row >= 0 ? vsfControls->item(row, 1) : nullptr;
         const bool standard = name && name->text() == QLatin1String(kStandardDeductionSetting);
         if (standard)
-            LSTANDARD_DEDUCTION->setText(standardDeductionNote(session().payroll.fyStart));
+            LSTANDARD_DEDUCTION->setText(tax::standardDeductionNote(session().payroll.fyStart));
         LSTANDARD_DEDUCTION->setVisible(standard);
     });
     new MasterKeys(this);

@@ -11,10 +11,12 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
+#include <QLineEdit>
 #include <QPalette>
 #include <QPointer>
 #include <QPrinter>
@@ -27,48 +29,83 @@ using namespace zorv;
 
 namespace {
 
-// Drives the real modal run (ScreenServices) from a timer: each step runs on the next dialog
-// that comes up and should end it. A dialog that no step ends within five seconds is rejected
-// and the test fails.
-class ModalDriver {
+// Drives the real modal run (ScreenServices) as the operator would: each step runs on the next
+// dialog that comes up, once it is shown and has become the active window (its own event loop
+// runs and the keyboard focus is where the operator finds it), and must end it. A step that
+// leaves its dialog open, or a dialog no step was queued for, fails the test at once and the
+// dialog is rejected. The one clock is a guard against a dialog that never becomes active (a
+// desktop without a window manager): it turns that hang into a failure and never ends a step.
+class ModalDriver : public QObject {
 public:
     ModalDriver()
     {
-        m_tick.setInterval(10);
-        QObject::connect(&m_tick, &QTimer::timeout, [this] { tick(); });
-        m_tick.start();
+        m_guard.setSingleShot(true);
+        m_guard.setInterval(30000);
+        QObject::connect(&m_guard, &QTimer::timeout, this, [this] { neverActive(); });
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~ModalDriver() override
+    {
+        QCoreApplication::instance()->removeEventFilter(this);
+        EXPECT_TRUE(m_steps.empty()) << m_steps.size() << " step(s) found no dialog";
     }
 
     void next(std::function<void(QDialog&)> step) { m_steps.push_back(std::move(step)); }
     void accept() { next([](QDialog& d) { d.accept(); }); }
     void reject() { next([](QDialog& d) { d.reject(); }); }
 
-private:
-    void tick()
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
+        if (event->type() != QEvent::Show && event->type() != QEvent::WindowActivate)
+            return false;
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (!dialog || !dialog->isWindow())
+            return false;
+        if (event->type() == QEvent::Show) {
+            m_shown = dialog;
+            m_guard.start();
+        } else if (dialog == m_shown) {
+            // Once: a dialog active again after a box of its own is not stepped twice. The step
+            // is posted so that it runs after the activation has placed the focus.
+            m_shown = nullptr;
+            m_guard.stop();
+            QMetaObject::invokeMethod(dialog, [this, dialog] { run(*dialog); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void run(QDialog& dialog)
+    {
+        if (!dialog.isVisible())
             return;
-        if (dialog != m_current) {
-            // A new dialog (the last one is gone, even when the next took its place at once).
-            m_current = dialog;
-            m_up.start();
-            if (!m_steps.empty()) {
-                const std::function<void(QDialog&)> step = std::move(m_steps.front());
-                m_steps.pop_front();
-                step(*dialog);
-            }
+        const QString title = dialog.windowTitle();
+        if (m_steps.empty()) {
+            ADD_FAILURE() << "a dialog came up that no step was written for: " << qPrintable(title);
+            dialog.reject();
             return;
         }
-        if (m_up.elapsed() > 5000) {
-            ADD_FAILURE() << "a dialog was left open: " << qPrintable(dialog->windowTitle());
-            dialog->reject();
+        const std::function<void(QDialog&)> step = std::move(m_steps.front());
+        m_steps.pop_front();
+        step(dialog);
+        if (dialog.isVisible()) {
+            ADD_FAILURE() << "a dialog was left open: " << qPrintable(title);
+            dialog.reject();
         }
     }
 
-    QTimer m_tick;
-    QElapsedTimer m_up;
-    QPointer<QDialog> m_current;
+    void neverActive()
+    {
+        if (!m_shown || !m_shown->isVisible())
+            return;
+        ADD_FAILURE() << "a dialog never became the active window: " << qPrintable(m_shown->windowTitle());
+        m_shown->reject();
+        m_shown = nullptr;
+    }
+
+    QTimer m_guard;
+    QPointer<QDialog> m_shown;
     std::deque<std::function<void(QDialog&)>> m_steps;
 };
 
@@ -87,6 +124,21 @@ QFileDialog& files(QDialog& d)
     if (!f)
         throw std::runtime_error("not a file dialog");
     return *f;
+}
+
+// Goes to the folder of `path` and types its name into the file-name box, as the operator does.
+// (QFileDialog::selectFile leaves the box alone while it has the focus, which it has once the
+// dialog is active.)
+void typeFile(QFileDialog& f, const QString& path)
+{
+    const QFileInfo info(path);
+    f.setDirectory(info.absolutePath());
+    auto* name = f.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!name) {
+        ADD_FAILURE() << "the file dialog has no file-name box";
+        return;
+    }
+    name->setText(info.fileName());
 }
 
 } // namespace
@@ -116,7 +168,7 @@ TEST(CmDlg, OpenDialogReadsBackTheChoiceAndItsFilter)
         shownTitle = f.windowTitle();
         shownFolder = f.directory().absolutePath();
         f.selectNameFilter(QStringLiteral("Comma Separated (*.csv)"));
-        f.selectFile(csv);
+        typeFile(f, csv);
         d.accept();
     });
     const cmDlg::Result opened = dlg.ShowOpen();
@@ -167,7 +219,7 @@ TEST(CmDlg, SaveDialogAddsTheDefaultExtensionAndSaysWhenAnotherWasTyped)
     bool confirms = false;
     driver.next([&](QDialog& d) {
         confirms = !files(d).testOption(QFileDialog::DontConfirmOverwrite);
-        files(d).selectFile(dir.filePath(QStringLiteral("slip")));
+        typeFile(files(d), dir.filePath(QStringLiteral("slip")));
         d.accept();
     });
     ASSERT_TRUE(dlg.ShowSave().chosen);
@@ -177,7 +229,7 @@ TEST(CmDlg, SaveDialogAddsTheDefaultExtensionAndSaysWhenAnotherWasTyped)
     EXPECT_EQ(dlg.flags(), net::OFN_OVERWRITEPROMPT);
 
     driver.next([&](QDialog& d) {
-        files(d).selectFile(dir.filePath(QStringLiteral("slip.txt")));
+        typeFile(files(d), dir.filePath(QStringLiteral("slip.txt")));
         d.accept();
     });
     ASSERT_TRUE(dlg.ShowSave().chosen);
@@ -240,15 +292,26 @@ TEST(CmDlg, HookedFileDialogRaisesItsEvents)
         if (auto* up = f.findChild<QAbstractButton*>(QStringLiteral("toParentButton")))
             up->click();
         auto* list = f.findChild<QAbstractItemView*>(QStringLiteral("listView"));
-        QModelIndex item;
-        QElapsedTimer waited;
-        waited.start();
-        while (list && !item.isValid() && waited.elapsed() < 3000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20); // the folder is read aside
+        ASSERT_NE(list, nullptr);
+        const auto listed = [list] {
             const QModelIndex root = list->rootIndex();
             for (int r = 0; r < list->model()->rowCount(root); ++r)
                 if (list->model()->index(r, 0, root).data().toString() == QStringLiteral("a.txt"))
-                    item = list->model()->index(r, 0, root);
+                    return list->model()->index(r, 0, root);
+            return QModelIndex();
+        };
+        QModelIndex item = listed();
+        if (!item.isValid()) {
+            // The folder is read aside: on until the model lists the file. The timer only turns
+            // a file that never comes into a failure below.
+            QEventLoop reading;
+            QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, &reading, [&] {
+                item = listed();
+                if (item.isValid())
+                    reading.quit();
+            });
+            QTimer::singleShot(30000, &reading, &QEventLoop::quit);
+            reading.exec();
         }
         if (item.isValid())
             list->setCurrentIndex(item);
