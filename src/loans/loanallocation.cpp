@@ -90,6 +90,30 @@ LoanRefusal makeDeductionHead(const db::Database& db, const QString& name, qint6
     return {};
 }
 
+LoanRefusal unknownLoanHead(const QString& name)
+{
+    return {LoanField::LoanHead, QStringLiteral("Invalid Head: the loan head \"%1\" is not in Setup > Loan Heads. Make it there, "
+                                                "or choose one of its heads (F2).")
+                                     .arg(name.trimmed())};
+}
+
+LoanRefusal makeLoanHead(const db::Database& db, const QString& name, qint64* id)
+{
+    if (id)
+        *id = 0;
+    const QString head = name.trimmed();
+    if (head.isEmpty())
+        return refuse(LoanField::LoanHead, "Loan Head Can't Be Blank...");
+    db::Transaction tx(db);
+    if (db.row(QStringLiteral("SELECT ID FROM LOANMST WHERE UPPER(TRIM(LOAN_HEAD)) = UPPER(?)"), {head}))
+        return refuse(LoanField::LoanHead, "Duplicate Value...");
+    const qint64 made = writeLoanHead(db, {0, head, 0});
+    tx.commit();
+    if (id)
+        *id = made;
+    return {};
+}
+
 LoanRefusal checkOverlap(const db::Database& db, qint64 loanId, qint64 empId, qint64 edpsId, const QDate& loanDate)
 {
     if (!loanDate.isValid())
@@ -140,7 +164,7 @@ LoanSaveResult saveLoan(const payroll::PayrollContext& ctx, const LoanEntry& e)
             return refused(refuse(LoanField::LoanHead, "Loan Head Can't Be Blank..."));
         l.loanHeadId = idOf(db, "SELECT ID FROM LOANMST WHERE LOAN_HEAD = ?", e.loanHead);
         if (l.loanHeadId == 0)
-            return refused(refuse(LoanField::LoanHead, "Invalid Head"));
+            return refused(unknownLoanHead(e.loanHead));
     }
     if (!payroll::employeeOfUserLocations(ctx, l.empId))
         return refused(refuse(LoanField::Employee, "Invalid Employee"));

@@ -62,6 +62,12 @@ QString deductionHeadNameFor(const QString& typed, const QString& loanHead);
 // column-wise grid. Refused ("Invalid Head...") for a blank name or one a head already has.
 LoanRefusal makeDeductionHead(const db::Database& db, const QString& name, qint64* id = nullptr);
 
+// A loan head that Setup > Loan Heads does not hold: the refusal names it and where it is made.
+LoanRefusal unknownLoanHead(const QString& name);
+// Makes a loan head of that name (no limit). Refused for a blank name ("Loan Head Can't Be
+// Blank...") and for one a head already has in any letter case ("Duplicate Value..."). Its id in `id`.
+LoanRefusal makeLoanHead(const db::Database& db, const QString& name, qint64* id = nullptr);
+
 // Loans of one employee on one deduction head follow one another: a loan date on or before the
 // last instalment date of another loan of the employee and head that salary had not fully paid
 // before that date is refused, naming that date.
@@ -72,7 +78,8 @@ struct LoanSaveResult {
     qint64 id = 0;               // the saved loan
 };
 // Checks the entry (first failing check wins) and writes the LOAN row in one transaction, under
-// the month guard of the salary month (refused with LoanField::Month and its message). The
+// the month guard of the salary month (refused with LoanField::Month and its message). A loan
+// head that is not in Setup > Loan Heads is refused with unknownLoanHead. The
 // employee must be of the user's allotted locations. Once the loan has instalments only its
 // interest rate and deduction head change; its employee and loan head never change. The
 // instalments are not touched.

@@ -1,5 +1,6 @@
 #include "loans/loanschedule.h"
 #include "loans/loanrecords.h"
+#include "foundation/context/monthguard.h"
 #include "foundation/money/money.h"
 
 #include <QSet>
@@ -87,7 +88,7 @@ SchedulePlan planSchedule(const ScheduleTerms& t, const std::vector<StoredInstal
         return &stored[f->second];
     };
 
-    QDate d = t.loanDate;
+    QDate d = t.firstInstalment.isValid() ? t.firstInstalment : t.loanDate;
     int k = 1;
     auto place = [&](const StoredInstalment* s, double amount, double principal, double interest) {
         plan.rows.push_back({s ? s->id : 0, k, d, amount, principal, interest, false});
@@ -292,27 +293,47 @@ namespace {
 
 ScheduleTerms termsOf(const LoanRecord& l)
 {
-    return {l.loanType, l.loanDate, l.loanAmount, l.instalment, l.instalments, l.interestPercent};
+    return {l.loanType, l.loanDate, l.loanAmount, l.instalment, l.instalments, l.interestPercent, {}};
 }
 
-} // namespace
+int monthNumber(const QDate& d)
+{
+    return d.year() * 12 + d.month();
+}
 
-QStringList Generate_Loan_Schedule(const db::Database& db, qint64 loanId, bool interestLoansOnly)
+QString monthText(const QDate& d)
+{
+    return d.toString(QStringLiteral("MMMM-yyyy"));
+}
+
+// The date the stored schedule starts on when that is in a later month than the loan date (it
+// was started in its first open month); invalid otherwise: the schedule starts on the loan date.
+QDate storedStart(const QDate& loanDate, const std::vector<StoredInstalment>& stored)
+{
+    QDate first;
+    for (const StoredInstalment& s : stored)
+        if (s.month.isValid() && (!first.isValid() || s.month < first))
+            first = s.month;
+    if (!first.isValid() || !loanDate.isValid() || monthNumber(first) <= monthNumber(loanDate))
+        return {};
+    return first;
+}
+
+// Writes the plan of the loan's schedule starting on `firstInstalment` (invalid: the loan date);
+// the caller holds the transaction.
+QStringList writeSchedule(const db::Database& db, const LoanRecord& loan, const std::vector<StoredInstalment>& stored,
+                          const QDate& firstInstalment)
 {
     QStringList notes;
-    const auto loan = readLoan(db, loanId);
-    if (!loan)
-        return notes;
-    if (interestLoansOnly && !isDeferredInterest(loan->loanType))
-        return notes;
-    db::Transaction tx(db);
-    const SchedulePlan plan = planSchedule(termsOf(*loan), readInstalments(db, loanId));
+    ScheduleTerms terms = termsOf(loan);
+    terms.firstInstalment = firstInstalment;
+    const SchedulePlan plan = planSchedule(terms, stored);
     for (const PlannedInstalment& row : plan.rows) {
         if (row.keep)
             continue;
         if (row.id == 0)
             db.insert(QStringLiteral("INSERT INTO LOANDET (LOAN_ID, SRNO, MONTH, AMOUNT, PRINCIPAL, INTEREST) VALUES (?, ?, ?, ?, ?, ?)"),
-                      {loanId, row.srno, row.month, row.amount, row.principal, row.interest});
+                      {loan.id, row.srno, row.month, row.amount, row.principal, row.interest});
         else
             db.execute(QStringLiteral("UPDATE LOANDET SET SRNO = ?, MONTH = ?, AMOUNT = ?, PRINCIPAL = ?, INTEREST = ? WHERE ID = ?"),
                        {row.srno, row.month, row.amount, row.principal, row.interest, row.id});
@@ -321,6 +342,92 @@ QStringList Generate_Loan_Schedule(const db::Database& db, qint64 loanId, bool i
         db.execute(QStringLiteral("DELETE FROM LOANDET WHERE ID = ?"), {id});
     for (size_t i = 0; i < plan.paidOutside.size(); ++i)
         notes << QStringLiteral("Can't Delete Extra Record Because Paid Amount Found...");
+    return notes;
+}
+
+} // namespace
+
+QStringList Generate_Loan_Schedule(const db::Database& db, qint64 loanId, bool interestLoansOnly)
+{
+    const auto loan = readLoan(db, loanId);
+    if (!loan)
+        return {};
+    if (interestLoansOnly && !isDeferredInterest(loan->loanType))
+        return {};
+    db::Transaction tx(db);
+    const std::vector<StoredInstalment> stored = readInstalments(db, loanId);
+    QStringList notes = writeSchedule(db, *loan, stored, storedStart(loan->loanDate, stored));
+    tx.commit();
+    return notes;
+}
+
+QString closedMonthReason(const payroll::PayrollContext& ctx, qint64 empId, const QDate& month)
+{
+    if (!month.isValid())
+        return {};
+    const db::Database& db = ctx.db;
+    const QDate first(month.year(), month.month(), 1);
+    const QDate last = first.addMonths(1).addDays(-1);
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"),
+                  {empId, db::dateParam(first), db::dateParam(last)})
+            .toInt()
+        > 0) {
+        const auto e = db.row(QStringLiteral("SELECT EMP_CODE, EMP_NAME FROM EMP WHERE EMP_ID = ?"), {empId});
+        const QString who = e ? (e->value(0).toString().trimmed() + QLatin1Char(' ') + e->value(1).toString().trimmed()).trimmed()
+                              : QStringLiteral("employee %1").arg(empId);
+        return QStringLiteral("the salary of %1 for %2 is processed already").arg(who, monthText(first));
+    }
+    const QVariant later = db.scalar(QStringLiteral("SELECT MIN(MONTH) FROM ATT WHERE MONTH > ?"), {db::dateParam(last)});
+    if (later.isValid() && !later.isNull())
+        return QStringLiteral("the salary of %1 is processed, so %2 can no longer be changed").arg(monthText(db::toDate(later)), monthText(first));
+    // MONTH_LOCK holds a lock by the month's number: it speaks for the months of the year only.
+    const bool inYear = !ctx.fyStart.isValid() || !ctx.fyEnd.isValid() || (last >= ctx.fyStart && first <= ctx.fyEnd);
+    if (inYear && payroll::monthLocked(ctx, first))
+        return QStringLiteral("%1 is locked").arg(monthText(first));
+    return {};
+}
+
+QDate firstOpenMonth(const payroll::PayrollContext& ctx, qint64 empId, const QDate& loanDate, QString* reason)
+{
+    if (reason)
+        reason->clear();
+    QDate d = loanDate;
+    // Months close only up to the last month processed (or locked, within the year): the walk ends.
+    for (int i = 0; d.isValid() && i < kMaxInstalments; ++i, d = nextInstalmentDate(d)) {
+        const QString why = closedMonthReason(ctx, empId, d);
+        if (why.isEmpty())
+            break;
+        if (reason)
+            *reason = why;
+    }
+    return d;
+}
+
+QStringList generateInstalments(const payroll::PayrollContext& ctx, qint64 loanId)
+{
+    const db::Database& db = ctx.db;
+    const auto loan = readLoan(db, loanId);
+    if (!loan)
+        return {};
+    db::Transaction tx(db);
+    const std::vector<StoredInstalment> stored = readInstalments(db, loanId);
+    // Something paid, set by hand or carried as a balance ties the schedule to its months.
+    const bool settled = std::any_of(stored.begin(), stored.end(),
+                                     [](const StoredInstalment& s) { return s.isPaid() || s.manual || s.pending != 0; });
+    QStringList notes;
+    QDate start;
+    if (settled) {
+        start = storedStart(loan->loanDate, stored);
+    } else if (loan->loanDate.isValid() && loan->edpsId != 0) {
+        QString why;
+        const QDate open = firstOpenMonth(ctx, loan->empId, loan->loanDate, &why);
+        if (open != loan->loanDate) {
+            start = open;
+            notes << QStringLiteral("The instalments start in %1, the first month whose salary can still recover them: %2.")
+                         .arg(monthText(open), why);
+        }
+    }
+    notes << writeSchedule(db, *loan, stored, start);
     tx.commit();
     return notes;
 }

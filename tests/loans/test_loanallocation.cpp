@@ -52,7 +52,8 @@ TEST_P(AllocationTest, SaveRefusals)
         {"blank employee", [](auto& e) { e.empName.clear(); }, LoanField::Employee, "Emp. Name Can't Be Blank..."},
         {"unknown employee", [](auto& e) { e.empName = QStringLiteral("Nobody"); }, LoanField::Employee, "Invalid Employee"},
         {"blank head", [](auto& e) { e.loanHead.clear(); }, LoanField::LoanHead, "Loan Head Can't Be Blank..."},
-        {"unknown head", [](auto& e) { e.loanHead = QStringLiteral("Car"); }, LoanField::LoanHead, "Invalid Head"},
+        {"unknown head", [](auto& e) { e.loanHead = QStringLiteral("Car"); }, LoanField::LoanHead,
+         "Invalid Head: the loan head \"Car\" is not in Setup > Loan Heads. Make it there, or choose one of its heads (F2)."},
         {"zero amount", [](auto& e) { e.loanAmount = 0; }, LoanField::LoanAmount, "Loan Amount Can't Be Blank..."},
         {"negative amount", [](auto& e) { e.loanAmount = -5000; }, LoanField::LoanAmount, "Loan Amount Can't Be Blank..."},
         {"zero instalment", [](auto& e) { e.instalment = 0; }, LoanField::Instalment, "Installment Can't Be Blank..."},
@@ -219,6 +220,31 @@ TEST_P(AllocationTest, ADeductionHeadIsMadeForLoansWhereNoneExists)
     const loans::LoanSaveResult saved = loans::saveLoan(context(), e);
     ASSERT_TRUE(saved.refusal.ok()) << saved.refusal.message.toStdString();
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT EDPS_ID FROM LOAN WHERE ID = ?"), {saved.id}).toLongLong(), id);
+}
+
+// A loan head named on the allocation that Setup > Loan Heads lacks is made there on request:
+// not blank, not a name a head has in any letter case; the loan then saves under it.
+TEST_P(AllocationTest, ALoanHeadIsMadeWhenAsked)
+{
+    const struct {
+        const char* name;
+        const char* refusal;
+    } refused[] = {{"", "Loan Head Can't Be Blank..."}, {"  ", "Loan Head Can't Be Blank..."}, {" HOUSING ", "Duplicate Value..."}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        const loans::LoanRefusal made = loans::makeLoanHead(db(), QLatin1String(r.name));
+        EXPECT_EQ(made.field, LoanField::LoanHead);
+        EXPECT_EQ(made.message, QLatin1String(r.refusal));
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM LOANMST")).toInt(), 1);
+    qint64 id = 0;
+    ASSERT_TRUE(loans::makeLoanHead(db(), QStringLiteral(" Car "), &id).ok());
+    EXPECT_EQ(loans::readLoanHead(db(), id)->name, QStringLiteral("Car"));
+    loans::LoanEntry e = entry();
+    e.loanHead = QStringLiteral("Car");
+    const loans::LoanSaveResult saved = loans::saveLoan(context(), e);
+    ASSERT_TRUE(saved.refusal.ok()) << saved.refusal.message.toStdString();
+    EXPECT_EQ(loans::readLoan(db(), saved.id)->loanHeadId, id);
 }
 
 TEST_P(AllocationTest, ScheduleModel)

@@ -244,6 +244,91 @@ TEST_P(LoanFormsTest, AllocationRightsAndLocations)
     EXPECT_EQ(messages.last(), security::rightRefusedText());
 }
 
+// "Generate EMI" with a loan head that Setup > Loan Heads does not hold: the head is named with
+// where it is made, and a user who may add loan heads is offered to make it; made, the loan is
+// saved under it and scheduled. A clerk without that right is told, not asked.
+TEST_P(LoanFormsTest, GenerateEmiWithAHeadNotInLoanHeads)
+{
+    const QString told = QStringLiteral("Invalid Head: the loan head \"Car\" is not in Setup > Loan Heads. Make it there, or choose one of "
+                                        "its heads (F2).");
+    const QString asked = QStringLiteral("The loan head \"Car\" is not in Setup > Loan Heads. Make the loan head \"Car\" now?");
+    const struct {
+        const char* what;
+        bool clerk;
+        bool yes;
+    } cases[] = {{"refused", false, false}, {"made", false, true}, {"clerk without the right", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().exec(QStringLiteral("DELETE FROM LOANDET"));
+        db().exec(QStringLiteral("DELETE FROM LOAN"));
+        db().exec(QStringLiteral("DELETE FROM LOANMST WHERE LOAN_HEAD = 'Car'"));
+        if (c.clerk) {
+            logOnClerk(QStringLiteral("LoanAllocationm"), true, true, false);
+            logOnClerk(QStringLiteral("LoanHeadsm"), false, true, true);
+        }
+        LOANTRANF f;
+        f.Form_Load_Event();
+        f.Command1->click();
+        ASSERT_TRUE(f.panelOpen());
+        f.MEMP_NAME->setText(QStringLiteral("Asha Rao"));
+        f.MLOAN_HEAD_ID->setText(QStringLiteral("Car"));
+        f.MLOAN_TYPE->setCurrentIndex(f.MLOAN_TYPE->findText(QStringLiteral("EMI")));
+        f.MLOAN_DATE->setText(QStringLiteral("10/06/2024"));
+        f.MLOAN_AMT->setText(QStringLiteral("60000"));
+        f.MINSTALLMENT->setText(QStringLiteral("5000"));
+        f.MNO_INSTALLMENT->setText(QStringLiteral("12"));
+        f.MINT_PERCENT->setText(QStringLiteral("0"));
+        f.MEDPS_ID->setText(QStringLiteral("Advance"));
+        messages.clear();
+        messages.answer(true);   // generate the pattern
+        messages.answer(c.yes);
+        f.Command11->click();
+        const QStringList wanted = c.clerk ? QStringList{QStringLiteral("Are You Sure To Generate Installment Pattern")}
+                                           : QStringList{QStringLiteral("Are You Sure To Generate Installment Pattern"), asked};
+        EXPECT_EQ(questions(), wanted);
+        if (!c.yes || c.clerk) {
+            EXPECT_EQ(messages.last(), told);
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOANMST WHERE LOAN_HEAD = 'Car'")), 0);
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOAN")), 0);
+            EXPECT_EQ(f.scheduleModel()->rowCount(), 0);
+            continue;
+        }
+        const qint64 car = db().scalar(QStringLiteral("SELECT ID FROM LOANMST WHERE LOAN_HEAD = 'Car'")).toLongLong();
+        ASSERT_GT(car, 0);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT LOAN_HEAD_ID FROM LOAN")).toLongLong(), car);
+        EXPECT_EQ(f.scheduleModel()->rowCount(), 12);
+        EXPECT_EQ(f.MTAMOUNT->text(), QStringLiteral("60000.00"));
+    }
+}
+
+// "Generate EMI" once the employee's salary of the loan's month is made: the schedule starts in
+// the next month and the allocation says so.
+TEST_P(LoanFormsTest, GenerateEmiAfterTheMonthsRunSaysWhereTheScheduleStarts)
+{
+    db().insert(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {emp, QDate(2024, 6, 1)});
+    LOANTRANF f;
+    f.Form_Load_Event();
+    f.Command1->click();
+    f.MEMP_NAME->setText(QStringLiteral("Asha Rao"));
+    f.MLOAN_HEAD_ID->setText(QStringLiteral("Housing"));
+    f.MLOAN_TYPE->setCurrentIndex(f.MLOAN_TYPE->findText(QStringLiteral("EMI")));
+    f.MLOAN_DATE->setText(QStringLiteral("20/06/2024"));
+    f.MLOAN_AMT->setText(QStringLiteral("60000"));
+    f.MINSTALLMENT->setText(QStringLiteral("5000"));
+    f.MNO_INSTALLMENT->setText(QStringLiteral("12"));
+    f.MINT_PERCENT->setText(QStringLiteral("0"));
+    f.MEDPS_ID->setText(QStringLiteral("Advance"));
+    const QString code = db().scalar(QStringLiteral("SELECT EMP_CODE FROM EMP WHERE EMP_ID = ?"), {emp}).toString();
+    messages.clear();
+    f.Command11->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("The instalments start in July-2024, the first month whose salary can still recover them: the "
+                                              "salary of %1 Asha Rao for June-2024 is processed already.")
+                                   .arg(code));
+    ASSERT_EQ(f.scheduleModel()->rowCount(), 12);
+    EXPECT_EQ(f.scheduleModel()->data(f.scheduleModel()->index(0, loans::LoanScheduleModel::Month)).toString(), QStringLiteral("July-24"));
+    EXPECT_EQ(f.scheduleModel()->data(f.scheduleModel()->index(11, loans::LoanScheduleModel::Month)).toString(), QStringLiteral("June-25"));
+}
+
 ZORV_INSTANTIATE_BACKENDS(LoanFormsTest);
 
 } // namespace

@@ -4,7 +4,10 @@
 #include "loans/loanrecords.h"
 #include "payroll/inputs/columngrid.h"
 
+#include <QSqlRecord>
+#include <functional>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace zorv;
 
@@ -271,6 +274,105 @@ TEST_P(ScheduleTest, GridSaveTakesTheEarliestLoanOfTheHead)
     save(600);
     EXPECT_DOUBLE_EQ(junePaid(earlier), 600);
     EXPECT_DOUBLE_EQ(junePaid(later), 0);
+}
+
+// "Generate EMI" starts a schedule in the first month whose salary can still recover it. The loan
+// of 28 April, 60,000 in 12 instalments of 5,000 without interest: generated before April's salary
+// of the employee is made, April 2024 to March 2025; generated after it, 12 instalments of 5,000
+// from 28 May 2024 to 28 April 2025 (a schedule runs on past the year's end). A month is closed
+// by the employee's own salary of it, by any later month processed, or by its lock, which speaks
+// for the months of the company's year only.
+TEST_P(ScheduleTest, GenerateStartsInTheFirstOpenMonth)
+{
+    const qint64 other = employee(QStringLiteral("E002"));
+    const QString note = QStringLiteral("The instalments start in %1, the first month whose salary can still recover them: %2.");
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        QDate loanDate, first;
+        QString note;   // blank: none
+        bool pfWithoutHead = false;
+    };
+    const std::vector<Case> cases = {
+        {"before the month's run", [] {}, QDate(2024, 4, 28), QDate(2024, 4, 28), {}},
+        {"after the employee's April run", [&] { month(emp, 30000, QDate(2024, 4, 1)); }, QDate(2024, 4, 28), QDate(2024, 5, 28),
+         note.arg(QStringLiteral("May-2024"), QStringLiteral("the salary of E001 Name E001 for April-2024 is processed already"))},
+        {"April and May of the employee run", [&] { month(emp, 30000, QDate(2024, 4, 1)); month(emp, 30000, QDate(2024, 5, 1)); },
+         QDate(2024, 4, 28), QDate(2024, 6, 28),
+         note.arg(QStringLiteral("June-2024"), QStringLiteral("the salary of E001 Name E001 for May-2024 is processed already"))},
+        // Another employee's May is made: April can no longer change; May is still open to this one.
+        {"a later month processed", [&] { month(other, 30000, QDate(2024, 5, 1)); }, QDate(2024, 4, 28), QDate(2024, 5, 28),
+         note.arg(QStringLiteral("May-2024"), QStringLiteral("the salary of May-2024 is processed, so April-2024 can no longer be changed"))},
+        {"the month locked", [&] { lockMonth(4); }, QDate(2024, 4, 28), QDate(2024, 5, 28),
+         note.arg(QStringLiteral("May-2024"), QStringLiteral("April-2024 is locked"))},
+        {"April locked, a loan of next year's April", [&] { lockMonth(4); }, QDate(2025, 4, 10), QDate(2025, 4, 10), {}},
+        // Salary never recovers it: its withdrawals stay in the months from the loan date.
+        {"a PF loan without a deduction head", [&] { month(emp, 30000, QDate(2024, 4, 1)); }, QDate(2024, 4, 28), QDate(2024, 4, 28), {},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* table : {"LOANDET", "LOAN", "ATTS", "ATT"})
+            db().exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        db().exec(QStringLiteral("UPDATE MONTH_LOCK SET LOCKYN = 0"));
+        c.setup();
+        const qint64 l = newLoan(QStringLiteral("EMI"), 60000, 5000, 12, 0, c.loanDate);
+        if (c.pfWithoutHead)
+            db().execute(QStringLiteral("UPDATE LOAN SET EDPS_ID = 0, LOAN_TYPE = 'PF NON REPAYABLE LOAN' WHERE ID = ?"), {l});
+        const QStringList notes = loans::generateInstalments(context(), l);
+        EXPECT_EQ(notes, c.note.isEmpty() ? QStringList() : QStringList{c.note});
+        const auto rows = db().rows(QStringLiteral("SELECT SRNO, MONTH, AMOUNT, PRINCIPAL, INTEREST FROM LOANDET WHERE LOAN_ID = ? ORDER BY MONTH"), {l});
+        ASSERT_EQ(rows.size(), 12u);
+        QDate d = c.first;
+        for (size_t i = 0; i < rows.size(); ++i, d = loans::nextInstalmentDate(d)) {
+            EXPECT_EQ(rows[i].value(0).toInt(), int(i + 1));
+            EXPECT_EQ(db::toDate(rows[i].value(1)), d) << i;
+            EXPECT_DOUBLE_EQ(rows[i].value(2).toDouble(), 5000);
+            EXPECT_DOUBLE_EQ(rows[i].value(3).toDouble(), 5000);
+            EXPECT_DOUBLE_EQ(rows[i].value(4).toDouble(), 0);
+        }
+        EXPECT_EQ(db::toDate(rows.back().value(1)), c.first.addMonths(11));
+    }
+}
+
+// A schedule made from the loan date whose first month then closed unrecovered moves on when it
+// is generated again; once anything of it is paid, generating again keeps its months, and the
+// rebuild that follows a payment keeps a moved start.
+TEST_P(ScheduleTest, GenerateAgainMovesOnlyAScheduleNothingOfWhichIsPaid)
+{
+    const qint64 a = newLoan(QStringLiteral("EMI"), 60000, 5000, 12, 0, QDate(2024, 4, 28));
+    loans::Generate_Loan_Schedule(db(), a, false);
+    ASSERT_EQ(db::toDate(scalar(QStringLiteral("SELECT MIN(MONTH) FROM LOANDET WHERE LOAN_ID = ?"), {a})), QDate(2024, 4, 28));
+    month(emp, 30000, QDate(2024, 4, 1));   // April's salary made without the instalment
+    EXPECT_EQ(loans::generateInstalments(context(), a).size(), 1);
+    auto firstAndLast = [&](qint64 l) {
+        const auto r = db().row(QStringLiteral("SELECT MIN(MONTH), MAX(MONTH), COUNT(*), SUM(AMOUNT) FROM LOANDET WHERE LOAN_ID = ?"), {l});
+        return std::tuple{db::toDate(r->value(0)), db::toDate(r->value(1)), r->value(2).toInt(), r->value(3).toDouble()};
+    };
+    EXPECT_EQ(firstAndLast(a), std::tuple(QDate(2024, 5, 28), QDate(2025, 4, 28), 12, 60000.0));
+
+    // A deferred-interest loan moved to May: 12 principal instalments of 1,000 and the interest
+    // 120 + 110 + ... + 10 = 780 in a 13th; the rebuild after May's payment of 3,000 keeps May as
+    // the start (interest 120, then 90, 80, ... 10, 0: 570).
+    const qint64 c = newLoan(QStringLiteral("COMPANY LOAN"), 12000, 1000, 12, 12, QDate(2024, 4, 28));
+    EXPECT_EQ(loans::generateInstalments(context(), c).size(), 1);
+    EXPECT_EQ(firstAndLast(c), std::tuple(QDate(2024, 5, 28), QDate(2025, 5, 28), 13, 12780.0));
+    db().execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT = 3000 WHERE LOAN_ID = ? AND MONTH = ?"), {c, QDate(2024, 5, 28)});
+    loans::Generate_Loan_Schedule(db(), c, true);
+    EXPECT_EQ(firstAndLast(c), std::tuple(QDate(2024, 5, 28), QDate(2025, 5, 28), 13, 12570.0));
+
+    // May paid and May's salary made: generating again changes nothing.
+    db().execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT = 5000 WHERE LOAN_ID = ? AND MONTH = ?"), {a, QDate(2024, 5, 28)});
+    month(emp, 30000, QDate(2024, 5, 1));
+    EXPECT_TRUE(loans::generateInstalments(context(), a).isEmpty());
+    EXPECT_EQ(firstAndLast(a), std::tuple(QDate(2024, 5, 28), QDate(2025, 4, 28), 12, 60000.0));
+
+    // A loan whose first instalment salary paid keeps it, though its month is closed now.
+    const qint64 b = newLoan(QStringLiteral("EMI"), 3000, 1000, 3, 0, QDate(2024, 4, 10));
+    loans::Generate_Loan_Schedule(db(), b, false);
+    db().execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT = 1000 WHERE LOAN_ID = ? AND MONTH = ?"), {b, QDate(2024, 4, 10)});
+    EXPECT_TRUE(loans::generateInstalments(context(), b).isEmpty());
+    EXPECT_EQ(firstAndLast(b), std::tuple(QDate(2024, 4, 10), QDate(2024, 6, 10), 3, 3000.0));
 }
 
 ZORV_INSTANTIATE_BACKENDS(ScheduleTest);

@@ -9,6 +9,7 @@
 #include "loans/loanreport.h"
 #include "platform/report/reportviewer.h"
 #include "reports/render/reportrender.h"
+#include "security/userrights.h"
 #include "ui/lookups.h"
 #include "ui/masterhelpers.h"
 
@@ -327,6 +328,21 @@ bool LOANTRANF::offerDeductionHead()
     return true;
 }
 
+bool LOANTRANF::offerLoanHead()
+{
+    const QString name = MLOAN_HEAD_ID->text().trimmed();
+    if (name.isEmpty() || !security::hasRight(session(), QStringLiteral("LoanHeadsm"), security::Right::Add))
+        return false;
+    if (!Messages::question(QStringLiteral("The loan head \"%1\" is not in Setup > Loan Heads. Make the loan head \"%1\" now?").arg(name)))
+        return false;
+    if (const loans::LoanRefusal made = loans::makeLoanHead(session().companyDb(), name); !made.ok()) {
+        Messages::info(made.message);
+        return false;
+    }
+    MLOAN_HEAD_ID->setText(name);
+    return true;
+}
+
 bool LOANTRANF::Validate_Item()
 {
     return true;   // the save's checks are the allocation's own (saveEntry)
@@ -379,6 +395,10 @@ bool LOANTRANF::saveEntry()
     entry.instalments = *count;
     entry.interestPercent = *percent;
     loans::LoanSaveResult r = loans::saveLoan(session().payroll, entry);
+    if (r.refusal.field == loans::LoanField::LoanHead && offerLoanHead()) {
+        entry.loanHead = MLOAN_HEAD_ID->text();
+        r = loans::saveLoan(session().payroll, entry);
+    }
     if (r.refusal.field == loans::LoanField::DeductionHead && offerDeductionHead()) {
         entry.deductionHead = MEDPS_ID->text();
         r = loans::saveLoan(session().payroll, entry);
@@ -515,7 +535,7 @@ void LOANTRANF::Generate_EMI()
     const qint64 id = loanId();
     if (id == 0)
         return;
-    const QStringList notes = loans::Generate_Loan_Schedule(session().companyDb(), id, false);
+    const QStringList notes = loans::generateInstalments(session().payroll, id);
     for (const QString& n : notes)
         Messages::info(n);
     Refresh_Loan_Grid();

@@ -94,6 +94,9 @@ private:
     // With no deduction head to recover loans through, asks to make one (named as typed, else
     // after the loan head) and puts it in the box; true when it was made.
     bool offerDeductionHead();
+    // A loan head not in Setup > Loan Heads: asks to make it, when the user may add loan heads;
+    // true when it was made.
+    bool offerLoanHead();
     void instalmentChanged();
     void countChanged();
 

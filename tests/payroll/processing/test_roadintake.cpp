@@ -3,6 +3,7 @@
 #include "payroll/inputs/roadintake.h"
 #include "payroll/processing/settlement.h"
 #include "payroll/processing/processingroad.h"
+#include "loans/loanrecords.h"
 #include "loans/loanschedule.h"
 #include "tax/taxrun.h"
 #include "tests/payroll/processing/processingfixture.h"
@@ -459,6 +460,119 @@ TEST_P(IntakeTest, EveryInstalmentLeftUnrecoveredIsNamedWithItsReason)
         }
         EXPECT_TRUE(r.attention.filter(QStringLiteral("Name R1")).isEmpty()) << joined(r).toStdString();
     }
+}
+
+// A loan given after the employee's salary of its month was made starts in the next month: the
+// loan of 28 April, 60,000 in 12 instalments of 5,000, given once April is run, is scheduled from
+// May 2024 to April 2025 and May's run deducts 5,000, not April's and May's together. A loan of
+// 10 May given before May's run starts in May. Asha (Basic 20,000, HRA 8,000): 28,000 less PF
+// 1,800 (12 % of 15,000) and professional tax 200 = 26,000, with the instalment 21,000.
+TEST_P(IntakeTest, ALoanGivenAfterItsMonthsRunStartsInTheNextMonth)
+{
+    const auto runMonth = [&](const QDate& month, const char* setting) {
+        PayrollContext c = context(month);
+        c.settings.setText(Setting::UpdateLoanDeductionAutomaticallyWhileProcessSalary, QLatin1String(setting));
+        RoadRequest request;
+        request.intake = inputs::roadIntake();
+        return runProcessingRoad(c, request);
+    };
+    const QDate april(2024, 4, 1), may(2024, 5, 1);
+    const auto mayValue = [&](const char* column, int emp) {
+        return number(QStringLiteral("SELECT %1 FROM ATT WHERE EMP_ID = ? AND MONTH = ?").arg(QLatin1String(column)), {emp, may});
+    };
+    const auto mayLine = [&](int emp) {
+        return number(QStringLiteral("SELECT COALESCE(SUM(PAMOUNT), 0) FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ? AND MONTH >= ? AND MONTH <= ?"),
+                      {emp, advance, may, QDate(2024, 5, 31)});
+    };
+    RoadResult r = runMonth(april, "Y");
+    ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
+
+    struct Case {
+        const char* what;
+        int emp;
+        QDate loanDate, first;
+        bool noted;   // the allocation is told where the schedule starts
+        double netWithout, netWith;
+    } cases[] = {
+        {"given after April's run", asha, QDate(2024, 4, 28), QDate(2024, 5, 28), true, 26000, 21000},
+        {"given before May's run", ravi, QDate(2024, 5, 10), QDate(2024, 5, 10), false, 0, 0},
+    };
+    std::vector<qint64> loansOf;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 l = db().insert(QStringLiteral("INSERT INTO LOAN (EMP_ID, EDPS_ID, LOAN_AMT, INSTALLMENT, LOAN_DATE, NO_INSTALLMENT, "
+                                                    "INT_PERCENT, LOAN_TYPE) VALUES (?, ?, 60000, 5000, ?, 12, 0, 'EMI')"),
+                                     {c.emp, advance, db::dateParam(c.loanDate)});
+        loansOf.push_back(l);
+        const QStringList notes = loans::generateInstalments(context(may), l);
+        EXPECT_EQ(notes.size(), c.noted ? 1 : 0) << notes.join(u'\n').toStdString();
+        const auto rows = db().rows(QStringLiteral("SELECT MONTH, AMOUNT FROM LOANDET WHERE LOAN_ID = ? ORDER BY MONTH"), {l});
+        ASSERT_EQ(rows.size(), 12u);
+        EXPECT_EQ(db::toDate(rows.front().value(0)), c.first);
+        EXPECT_EQ(db::toDate(rows.back().value(0)), c.first.addMonths(11));
+        for (const QSqlRecord& row : rows)
+            EXPECT_DOUBLE_EQ(row.value(1).toDouble(), 5000);
+    }
+
+    r = runMonth(may, "N");
+    ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
+    double without[2];
+    for (size_t i = 0; i < 2; ++i)
+        without[i] = mayValue("NET_EARNING", cases[i].emp);
+    r = runMonth(may, "Y");
+    ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
+    EXPECT_TRUE(r.attention.isEmpty()) << joined(r).toStdString();
+    for (size_t i = 0; i < 2; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        EXPECT_DOUBLE_EQ(mayLine(c.emp), 5000);
+        EXPECT_DOUBLE_EQ(mayValue("NET_EARNING", c.emp), without[i] - 5000);
+        if (c.netWithout) {
+            EXPECT_DOUBLE_EQ(without[i], c.netWithout);
+            EXPECT_DOUBLE_EQ(mayValue("NET_EARNING", c.emp), c.netWith);
+        }
+        EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT SUM(PAID_AMT) FROM LOANDET WHERE LOAN_ID = ?"), {loansOf[i]}), 5000);
+        EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT PAID_AMT FROM LOANDET WHERE LOAN_ID = ? AND MONTH = ?"), {loansOf[i], c.first}), 5000);
+    }
+}
+
+// A schedule that puts two instalments in one month has both deducted in it: 2,000 on 1 June and
+// 3,000 on 20 June make June's line 5,000, recorded on June's first instalment; July then takes
+// its own 2,000 and nothing more (2,000 + (2,000 - 5,000) + (3,000 - 0) = 2,000).
+TEST_P(IntakeTest, TwoInstalmentsOfTheScheduleInOneMonthAreBothDeducted)
+{
+    const qint64 l = db().insert(QStringLiteral("INSERT INTO LOAN (EMP_ID, EDPS_ID, LOAN_AMT, INSTALLMENT, LOAN_DATE, NO_INSTALLMENT, "
+                                                "LOAN_TYPE) VALUES (?, ?, 7000, 2000, ?, 3, 'EMI')"),
+                                 {asha, advance, db::dateParam(june)});
+    const struct {
+        QDate month;
+        double amount;
+    } instalments[] = {{QDate(2024, 6, 1), 2000}, {QDate(2024, 6, 20), 3000}, {QDate(2024, 7, 1), 2000}};
+    int srno = 0;
+    for (const auto& i : instalments)
+        db().insert(QStringLiteral("INSERT INTO LOANDET (LOAN_ID, MONTH, AMOUNT, PRINCIPAL, SRNO) VALUES (?, ?, ?, ?, ?)"),
+                    {l, db::dateParam(i.month), i.amount, i.amount, ++srno});
+
+    RoadResult r = run(ctx("N", "N"));
+    ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
+    const double without = net(asha);
+    r = run(ctx("Y", "N"));
+    ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
+    EXPECT_EQ(line(asha, advance), 5000.0);
+    EXPECT_DOUBLE_EQ(net(asha), without - 5000);
+    EXPECT_DOUBLE_EQ(paid(l, QDate(2024, 6, 1)), 5000);
+    EXPECT_DOUBLE_EQ(paid(l, QDate(2024, 6, 20)), 0);
+
+    PayrollContext july = context(QDate(2024, 7, 1));
+    july.settings.setText(Setting::UpdateLoanDeductionAutomaticallyWhileProcessSalary, QStringLiteral("Y"));
+    RoadRequest request;
+    request.intake = inputs::roadIntake();
+    r = runProcessingRoad(july, request);
+    ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT SUM(PAMOUNT) FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ? AND MONTH >= ? AND MONTH <= ?"),
+                            {asha, advance, QDate(2024, 7, 1), QDate(2024, 7, 31)}),
+                     2000);
+    EXPECT_DOUBLE_EQ(loans::outstandingBalance(db(), l), 0);
 }
 
 ZORV_INSTANTIATE_BACKENDS(IntakeTest);
