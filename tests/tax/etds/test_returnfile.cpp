@@ -445,6 +445,73 @@ TEST_P(Form138Test, TheDateOfPaymentLiesInTheQuarterAndNotAfterTheDeduction)
     EXPECT_EQ(paid.value(QStringLiteral("BCDPS2345L")), QStringLiteral("25052026"));
 }
 
+// Two challans of the second quarter: Asha and Ravi (who has no PAN) under the first, Vikram under
+// the second. Form 24Q names the challan in deductee field 4 and the deductee's serial under it in
+// field 5; Form 138 the other way round, as Protean's sample file for Form 138 numbers its rows.
+// Tax with 4% cess: 2000 -> 2080.00, 1000 -> 1040.00, 1500 -> 1560.00. The second challan also
+// paid 45 of interest and 10 of others: 1560 + 45 + 10 = 1615.00, which Form 138 allocates again
+// in its challan fields 24 and 25.
+TEST_P(Form138Test, EachDeducteeRecordNamesItsChallanInTheOrderOfTheYearsForm)
+{
+    storeDeductor();
+    asha = employee(QStringLiteral("Asha Rao"), QStringLiteral("ABCPR1234K"));
+    vikram = employee(QStringLiteral("Vikram Shah"), QStringLiteral("BCDPS2345L"));
+    const int ravi = employee(QStringLiteral("Ravi Nair"), QStringLiteral(""));
+    using Fields = std::vector<std::pair<int, const char*>>; // field number (from 1) -> value
+    const struct Case {
+        int fy;
+        const char* form;
+        int ddFields;
+        int challanField;   // the deductee field that names the challan
+        std::vector<std::pair<int, Fields>> lines; // line number (from 1) -> fields
+    } cases[] = {
+        {2025, "24Q", 54, 4,
+         {{3, {{2, "CD"}, {4, "1"}, {5, "2"}}},
+          {4, {{3, "1"}, {4, "1"}, {5, "1"}, {10, "ABCPR1234K"}, {13, "Asha Rao"}, {17, "2080.00"}, {18, ""}, {25, "07082025"}, {30, ""}}},
+          {5, {{3, "1"}, {4, "1"}, {5, "2"}, {10, "PANNOTAVBL"}, {13, "Ravi Nair"}, {17, "1040.00"}, {18, ""}, {25, "07082025"}, {30, "C"}}},
+          {6, {{2, "CD"}, {4, "2"}, {5, "1"}, {25, "45.00"}, {26, "10.00"}, {27, "1615.00"}, {34, "45.00"}, {35, "10.00"}}},
+          {7, {{3, "1"}, {4, "2"}, {5, "1"}, {10, "BCDPS2345L"}, {13, "Vikram Shah"}, {17, "1560.00"}, {18, ""}, {25, "07092025"}, {30, ""}}}}},
+        {2026, "138", 45, 5,
+         {{3, {{2, "CD"}, {4, "1"}, {5, "2"}, {12, "3120.00"}, {19, "07082026"}, {24, "0.00"}, {25, "0.00"}}},
+          {4, {{3, "1"}, {4, "1"}, {5, "1"}, {8, "ABCPR1234K"}, {9, "Asha Rao"}, {18, "Y"}, {24, "2080.00"}, {25, "2080.00"}, {29, "07082026"}, {32, ""}}},
+          {5, {{3, "1"}, {4, "2"}, {5, "1"}, {8, "PANNOTAVBL"}, {9, "Ravi Nair"}, {18, "Y"}, {24, "1040.00"}, {25, "1040.00"}, {29, "07082026"}, {32, "C"}}},
+          {6, {{2, "CD"}, {4, "2"}, {5, "1"}, {8, "1560.00"}, {9, "45.00"}, {11, "10.00"}, {12, "1615.00"}, {19, "07092026"}, {24, "45.00"}, {25, "10.00"}}},
+          {7, {{3, "1"}, {4, "1"}, {5, "2"}, {8, "BCDPS2345L"}, {9, "Vikram Shah"}, {18, "Y"}, {24, "1560.00"}, {25, "1560.00"}, {29, "07092026"}, {32, ""}}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        const int july = deposit(QDate(c.fy, 7, 1), sbi, QStringLiteral("00701"), QDate(c.fy, 8, 7), 3000);
+        share(july, asha, QDate(c.fy, 7, 1), 2000, 90000);
+        share(july, ravi, QDate(c.fy, 7, 1), 1000, 30000);
+        const int august = deposit(QDate(c.fy, 8, 1), sbi, QStringLiteral("00801"), QDate(c.fy, 9, 7), 1500);
+        share(august, vikram, QDate(c.fy, 8, 1), 1500, 60000);
+        db().exec(QStringLiteral("UPDATE TDSDEP SET INT_AMT = 45, OTH_AMT = 10, NET_AMT = NET_AMT + 55 WHERE ID = ?"), {august});
+        ASSERT_TRUE(prepare(QStringLiteral("2nd Quarter"), QDate(c.fy, 10, 20), QStringLiteral("ALL EMPLOYEE"), c.fy).ok());
+        QByteArray text;
+        const ReturnResult r = buildReturnText(context(c.fy), request(QStringLiteral("2nd Quarter"), QDate(c.fy, 10, 20)), layouts, &text);
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_EQ(r.layout.section(QLatin1Char(' '), 1, 1), QLatin1String(c.form));
+        const QStringList lines = fileLines(text);
+        ASSERT_EQ(lines.size(), 7);
+        for (const auto& [line, fields] : c.lines) {
+            const QStringList f = lines[line - 1].split(QLatin1Char('^'));
+            if (f.value(1) == QLatin1String("DD"))
+                ASSERT_EQ(f.size(), c.ddFields) << "line " << line;
+            for (const auto& [n, want] : fields)
+                EXPECT_EQ(f.value(n - 1).toStdString(), want) << "line " << line << " field " << n;
+        }
+        // Every deductee record names the challan record it follows, and no other.
+        QString challan;
+        for (const QString& l : lines) {
+            const QStringList f = l.split(QLatin1Char('^'));
+            if (f.value(1) == QLatin1String("CD"))
+                challan = f.value(3);
+            else if (f.value(1) == QLatin1String("DD"))
+                EXPECT_EQ(f.value(c.challanField - 1).toStdString(), challan.toStdString()) << l.toStdString();
+        }
+    }
+}
+
 ZORV_INSTANTIATE_BACKENDS(Form138Test);
 
 TEST_P(ReturnFileTest, TheFormCommandWritesNoFileWhenThePreparationIsRefused)
