@@ -40,6 +40,14 @@ double divide(double a, double b, const char* what)
     return a / b;
 }
 
+// What the Code on Social Security adds to a month's wages: the part of the excluded allowances
+// above `limit` percent of the remuneration, nothing while they are within it. The PF and ESI
+// lines both take it from here.
+double codeWagesExcess(double remuneration, double excluded, double limit)
+{
+    return std::max(0.0, money::twoDecimals(excluded - remuneration * limit / 100));
+}
+
 } // namespace
 
 int previousMonthJoiningDays(const PayrollContext& ctx, const QDate& doj, bool previousMonthProcessed)
@@ -280,6 +288,10 @@ private:
     // Remuneration of the month (paid and full month) and the part of it the Code on Social
     // Security excludes from wages.
     double codePaid = 0, codeExcludedPaid = 0, codeFull = 0, codeExcludedFull = 0;
+    // For the ESI line: the excluded allowances the ESI heads already hold (paid and full month),
+    // and the remuneration and exclusions without overtime that the coverage rule looks at.
+    double esiExcludedPaid = 0, esiExcludedFull = 0;
+    double codeCoverage = 0, codeExcludedCoverage = 0, esiExcludedCoverage = 0;
     double totalEarnings = 0, totalDeductions = 0, nonPayslipNet = 0;
     bool formulaShareTaken = false;
 
@@ -388,6 +400,19 @@ void Pass::addToSums(const Line& l, const Head& h, bool rateBased)
             codeFull += l.baseAmount;
             if (h.codeExclusion)
                 codeExcludedFull += l.baseAmount;
+        }
+        if (h.codeExclusion && h.esi) {
+            esiExcludedPaid += own;
+            if (full)
+                esiExcludedFull += l.baseAmount;
+        }
+        if (!h.overtime) {
+            codeCoverage += l.baseAmount;
+            if (h.codeExclusion) {
+                codeExcludedCoverage += l.baseAmount;
+                if (h.esi)
+                    esiExcludedCoverage += l.baseAmount;
+            }
         }
     }
     if (keyOf(h) == elEncashKey)
@@ -745,8 +770,8 @@ void Pass::providentFund()
     // Under the Code on Social Security, exclusions above the limit's share of the remuneration
     // count as wages; the limit in force by the end of the month applies.
     if (const auto limit = run.pf.valueOn(QStringLiteral("code_wages_exclusion_limit"), ctx.monthEnd)) {
-        const double added = money::twoDecimals(codeExcludedPaid - codePaid * *limit / 100);
-        const double addedFull = money::twoDecimals(codeExcludedFull - codeFull * *limit / 100);
+        const double added = codeWagesExcess(codePaid, codeExcludedPaid, *limit);
+        const double addedFull = codeWagesExcess(codeFull, codeExcludedFull, *limit);
         // Named when it can move the PF: not for wages already at the ceiling.
         if (added > 0 && (!ceiling.value || pfWages < ceiling.over(cycleStart, cycleEnd))) {
             out.codeWagesAdded = added;
@@ -827,6 +852,17 @@ void Pass::esi()
     const Head& h = run.heads.value(esiHead);
     const int index = firstLineOf(esiHead);
     Line& l = lines[size_t(index)];
+    // Under the Code on Social Security the excess of the excluded allowances is ESI wages as it
+    // is PF wages, for the coverage rule and the contributions alike; the limit in force by the
+    // end of the month applies. Excluded allowances the ESI heads already carry count once.
+    if (const auto limit = run.esi.valueOn(QStringLiteral("code_wages_exclusion_limit"), ctx.monthEnd)) {
+        const auto beyond = [&](double remuneration, double excluded, double alreadyIn) {
+            return money::twoDecimals(std::max(0.0, codeWagesExcess(remuneration, excluded, *limit) - alreadyIn));
+        };
+        esiWages += beyond(codePaid, codeExcludedPaid, esiExcludedPaid);
+        esiFullWagesAll += beyond(codeFull, codeExcludedFull, esiExcludedFull);
+        esiCoverageWages += beyond(codeCoverage, codeExcludedCoverage, esiExcludedCoverage);
+    }
     double amount = esiWages * ctx.esiPercent / 100;
     double full = esiFullWagesAll * ctx.esiPercent / 100;
     if (h.roundOff) {

@@ -467,6 +467,121 @@ TEST(EsiCoverage, TheLineFollowsTheRuleAndOvertimeDoesNotCount)
     }
 }
 
+// Under the Code on Social Security (from 21 November 2025, the month in force by its last day)
+// the excluded allowances above half of the remuneration are ESI wages: for the coverage rule on
+// the full month's pay without overtime, and for the contributions on the pay of the days paid.
+// Employee 0.75% and employer 3.25%, each up to the next rupee; ceiling 21,000.
+TEST(EsiCodeWages, ExcessOverHalfTheRemunerationIsEsiWagesForCoverageAndContributions)
+{
+    TempHome home;
+    struct {
+        const char* name;
+        QDate month;
+        double basic, hra, conveyance, overtime;
+        bool hraEsi;          // HRA kept among the ESI heads as well as excluded by the Code
+        double lop;
+        bool coveredEarlier;  // covered in an earlier month of the contribution period
+        double wages, pamount, employer, amount;
+        bool covered;
+        EsiMark mark;
+    } cases[] = {
+        // 25,000 paid, 15,000 of it HRA: 2,500 above the 12,500 half. 12,500 x 0.75% = 93.75 -> 94;
+        // x 3.25% = 406.25 -> 407.
+        {"January 2026", {2026, 1, 1}, 10000, 15000, 0, 0, false, 0, false, 12500, 94, 407, 94, true, EsiMark::Keep},
+        {"November 2025, the month the Code began", {2025, 11, 1}, 10000, 15000, 0, 0, false, 0, false, 12500, 94, 407, 94, true, EsiMark::Keep},
+        // Before the Code: Basic alone, 75 and 325.
+        {"October 2025, before the Code", {2025, 10, 1}, 10000, 15000, 0, 0, false, 0, false, 10000, 75, 325, 75, true, EsiMark::Keep},
+        // 44,000 paid, 25,000 HRA: 3,000 above 22,000, wages 22,000 above the ceiling at the
+        // period's start; a year earlier his 19,000 was within it (142.50 -> 143, 617.50 -> 618).
+        {"April 2026, the excess takes him above the ceiling", {2026, 4, 1}, 19000, 25000, 0, 0, false, 0, false, 0, 0, 0, 0, false, EsiMark::Set},
+        {"April 2025, the same pay before the Code", {2025, 4, 1}, 19000, 25000, 0, 0, false, 0, false, 19000, 143, 618, 143, true, EsiMark::Keep},
+        // Covered since October on 19,000: covered to March, on 22,000 (165 and 715).
+        {"covered earlier in the period, above the ceiling now", {2025, 12, 1}, 19000, 25000, 0, 0, false, 0, true, 22000, 165, 715, 165, true, EsiMark::Keep},
+        // 40,000 paid, 22,000 HRA: 2,000 above 20,000, wages 20,000 within the ceiling: 150 and 650.
+        {"the excess leaves him within the ceiling", {2026, 4, 1}, 18000, 22000, 0, 0, false, 0, false, 20000, 150, 650, 150, true, EsiMark::Keep},
+        // HRA 10,000 of 25,000 is within half: 15,000 (112.50 -> 113, 487.50 -> 488).
+        {"exclusions within half", {2026, 1, 1}, 15000, 10000, 0, 0, false, 0, false, 15000, 113, 488, 113, true, EsiMark::Keep},
+        // 15.5 of 31 days unpaid: 5,000 and 7,500 paid, 1,250 above 6,250: wages 6,250 (46.875 ->
+        // 47, 203.125 -> 204); the full month's 12,500 decides the coverage and the full amount 94.
+        {"loss of pay: the pay of the days paid", {2026, 1, 1}, 10000, 15000, 0, 0, false, 15.5, false, 6250, 47, 204, 94, true, EsiMark::Keep},
+        // Half of April unpaid: 11,000 paid, but the full month's 22,000 is above the ceiling.
+        {"loss of pay does not bring the full month within the ceiling", {2026, 4, 1}, 19000, 25000, 0, 0, false, 15, false, 0, 0, 0, 0, false, EsiMark::Set},
+        // HRA an ESI head already: 6,000 + 9,000 = 15,000; the 1,500 above half is within the HRA
+        // counted, not added again (113 and 488, not 124 and 537 on 16,500).
+        {"HRA already among the ESI heads is counted once", {2026, 1, 1}, 6000, 9000, 0, 0, true, 0, false, 15000, 113, 488, 113, true, EsiMark::Keep},
+        // Conveyance 2,000 an ESI head and excluded, HRA 15,000 excluded only: 27,000 paid, 17,000
+        // excluded, 3,500 above half of which the conveyance carries 2,000: 10,000 + 2,000 + 1,500
+        // = 13,500 (101.25 -> 102, 438.75 -> 439).
+        {"an excluded ESI head carries part of the excess", {2026, 1, 1}, 10000, 15000, 2000, 0, false, 0, false, 13500, 102, 439, 102, true, EsiMark::Keep},
+        // Overtime 8,000 (excluded, not an ESI head): 44,000 paid, 24,000 excluded, 2,000 above
+        // half, wages 22,000 charged (165, 715). Without the overtime the 36,000 has 16,000
+        // excluded, within half: 20,000 decides the coverage.
+        {"overtime is left out of the coverage wages", {2026, 4, 1}, 20000, 16000, 0, 8000, false, 0, false, 22000, 165, 715, 165, true, EsiMark::Keep},
+    };
+    for (const auto& c : cases) {
+        EmployeeMonth m(c.month);
+        Head& b = m.head(QStringLiteral("Basic"));
+        b.esi = true;
+        m.line(m.run.heads[b.id], c.basic);
+        Head& hra = m.head(QStringLiteral("HRA"));
+        hra.codeExclusion = true;
+        hra.esi = c.hraEsi;
+        m.line(m.run.heads[hra.id], c.hra);
+        if (c.conveyance) {
+            Head& conv = m.head(QStringLiteral("Conveyance"));
+            conv.codeExclusion = true;
+            conv.esi = true;
+            m.line(m.run.heads[conv.id], c.conveyance);
+        }
+        if (c.overtime) {
+            Head& ot = m.head(QStringLiteral("Overtime"), QStringLiteral("E"), false);
+            ot.overtime = true;
+            ot.codeExclusion = true;
+            m.line(m.run.heads[ot.id], c.overtime);
+        }
+        m.in.lop = c.lop;
+        m.in.esiEarlierMonthInPeriod = c.coveredEarlier;
+        const int e = m.statutoryLine(QStringLiteral("ESIC")).headId;
+        const auto r = m.compute();
+        ASSERT_EQ(r.outcome, Outcome::Computed) << c.name << ": " << r.reason.toStdString();
+        const Line& l = *m.resultLine(r, e);
+        EXPECT_DOUBLE_EQ(l.onAmt, c.wages) << c.name;
+        EXPECT_DOUBLE_EQ(l.pamount, c.pamount) << c.name;
+        EXPECT_DOUBLE_EQ(l.esiBaseEmplr, c.employer) << c.name;
+        EXPECT_DOUBLE_EQ(l.amount, c.amount) << c.name;
+        EXPECT_EQ(r.esiCovered, c.covered) << c.name;
+        EXPECT_EQ(r.esiMark, c.mark) << c.name;
+    }
+}
+
+// The PF line still takes the same excess when the ESI line takes it too; an ESI head's HRA
+// leaves the PF wages alone.
+TEST(EsiCodeWages, PfAndEsiLinesTakeTheSameExcess)
+{
+    TempHome home;
+    for (bool hraEsi : {false, true}) {
+        PfMonth m({2026, 1, 1}, 10000);
+        m.run.heads[m.basicHead].esi = true;
+        Head& hra = m.head(QStringLiteral("HRA"));
+        hra.codeExclusion = true;
+        hra.esi = hraEsi;
+        m.line(m.run.heads[hra.id], 15000);
+        const int e = m.statutoryLine(QStringLiteral("ESIC")).headId;
+        const auto r = m.compute();
+        ASSERT_EQ(r.outcome, Outcome::Computed) << r.reason.toStdString();
+        // PF on 12,500: 1,500, whatever the HRA's ESI mark.
+        EXPECT_DOUBLE_EQ(m.pf(r).onAmt, 12500) << hraEsi;
+        EXPECT_DOUBLE_EQ(m.pf(r).pamount, 1500) << hraEsi;
+        EXPECT_DOUBLE_EQ(r.codeWagesAdded, 2500) << hraEsi;
+        // ESI on 12,500 (94), or on the 25,000 of two ESI heads (187.50 -> 188) with the
+        // coverage decided in an earlier month; here January is his first month in the period,
+        // so 25,000 is above the ceiling and nothing is charged.
+        EXPECT_DOUBLE_EQ(m.resultLine(r, e)->onAmt, hraEsi ? 0 : 12500) << hraEsi;
+        EXPECT_DOUBLE_EQ(m.resultLine(r, e)->pamount, hraEsi ? 0 : 94) << hraEsi;
+        EXPECT_DOUBLE_EQ(r.totals.totalDeductions, hraEsi ? 1500 : 1594) << hraEsi;
+    }
+}
+
 // A ceiling setting below the statutory ceiling in force on some day of the month is noted once;
 // the statutory ceiling caps. The ceiling rises from 15,000 to 25,000 on 17 September 2026.
 TEST(CeilingSettings, BelowTheStatutoryCeilingIsNoted)
