@@ -301,9 +301,11 @@ private:
     void addToSums(const Line& l, const Head& h, bool rateBased);
     static void exemptionColumns(Line& l, const Head& h);
     double arrearPart(Line& l, const Head& h);
-    double differenceArrear(const Line& l, const Head& h);
+    double differenceArrear(const Line& l, const Head& h, double difference);
     void recordShare(HistoryLine& earlier, double share);
     std::optional<double> formulaValue(const Head& h);
+    std::optional<double> formulaValueOn(const Head& h, const std::vector<Line>& on);
+    double formulaArrear(Line& l, const Head& h, double fullValue);
     int firstLineOf(int headId) const;
     void writeBack(int index, const Head& h, double full, double amount, double onAmt, bool pfLine, double pfArrearAmount,
                    double pfArrearBase);
@@ -334,11 +336,16 @@ int Pass::firstLineOf(int headId) const
 
 std::optional<double> Pass::formulaValue(const Head& h)
 {
+    return formulaValueOn(h, lines);
+}
+
+std::optional<double> Pass::formulaValueOn(const Head& h, const std::vector<Line>& on)
+{
     if (!run.evaluateFormula)
         refuse(QStringLiteral("the formula of salary head %1 cannot be evaluated: no formula evaluator is available").arg(h.name));
     // The days the pass writes to the employee-month: PRINT_DAYS less the row's own loss of pay.
     const FormulaDays days{in.month.lop, dc.serviceDays, dc.periodDays - in.month.lop};
-    const FormulaOutcome v = run.evaluateFormula(h, in, lines, days);
+    const FormulaOutcome v = run.evaluateFormula(h, in, on, days);
     if (!v.value)
         refuse(v.error.isEmpty() ? QStringLiteral("the formula of salary head %1 cannot be evaluated").arg(h.name)
                                  : QStringLiteral("the formula of salary head %1 cannot be evaluated: %2").arg(h.name, v.error));
@@ -463,15 +470,16 @@ void Pass::recordShare(HistoryLine& earlier, double share)
 // arrear days, month by month back from the month before: each month pays its own days at its own
 // divisor (the arrear divisor for the month before, the days of the cycle for earlier ones), and
 // each month's part is kept on that month's line so that PF on the arrear follows its month.
-// Where a month cannot be kept (the previous year's lines are not at hand) no month is; nor for a
-// formula head, whose arrear the formula works out afresh.
-double Pass::differenceArrear(const Line& l, const Head& h)
+// Where a month cannot be kept (the previous year's lines are not at hand) no month is. The
+// difference of a formula head is its formula's figure on the new structure less its figure on
+// the structure before the increment.
+double Pass::differenceArrear(const Line& l, const Head& h, double difference)
 {
-    const double difference = l.baseAmount - l.amountPrv;
+    (void)h;
     const QDate fyKey(ctx.fyStart.year(), ctx.fyStart.month(), 1);
     QDate key = QDate(ctx.monthStart.year(), ctx.monthStart.month(), 1).addMonths(-1);
     double left = arrearDays, total = 0;
-    bool keep = in.historyLoaded && !h.hasFormula();
+    bool keep = in.historyLoaded;
     std::vector<std::tuple<QDate, bool, double>> shares;
     for (int guard = 0; left > 0; ++guard, key = key.addMonths(-1)) {
         if (guard > 36)
@@ -502,7 +510,7 @@ double Pass::arrearPart(Line& l, const Head& h)
     if (!(arrearDays > 0 && h.ed != QLatin1String("D") && h.workDay))
         return 0;
     if (!ctx.settings.isY(Setting::ArrearCalculationAutomaticYN))
-        return differenceArrear(l, h);
+        return differenceArrear(l, h, l.baseAmount - l.amountPrv);
     if (!in.historyLoaded)
         refuse(QStringLiteral("the earlier months needed for the arrears were not read"));
 
@@ -591,41 +599,64 @@ double Pass::arrearPart(Line& l, const Head& h)
     return money::rupees(total);
 }
 
+// The arrear of a formula head paid with the month's arrear days. A formula that reads amounts
+// as paid gives the arrears with the month's figure, from the arrears of the heads it reads: its
+// arrear part is what they add to it. A rate formula's arrear is worked month by month as a
+// structure amount's is, on the difference between its figure on the new structure and its
+// figure on the structure before the increment (each head's amount before it, nothing for the
+// days owed without an increment).
+double Pass::formulaArrear(Line& l, const Head& h, double fullValue)
+{
+    if (h.formulaYieldsMonth) {
+        std::vector<Line> own = lines;
+        for (Line& o : own) {
+            o.pamount -= o.pamountPrv;
+            o.pamountPrv = 0;
+        }
+        double ownValue = formulaValueOn(h, own).value_or(0) - l.minusAmount;
+        if (h.roundOff)
+            ownValue = money::round(ownValue, 0, money::Rule::HalfEven);
+        return money::rupees(l.pamount - ownValue);
+    }
+    std::vector<Line> before = lines;
+    for (Line& o : before)
+        o.baseAmount = o.pamount = o.amountPrv;
+    const double difference = fullValue - formulaValueOn(h, before).value_or(0);
+    const double arrear = std::max(0.0, differenceArrear(l, h, difference));
+    l.pamount += arrear;
+    return arrear;
+}
+
 void Pass::ordinaryLine(Line& l, const Head& h)
 {
     const double lineDays = h.workDay ? dc.serviceDays - lop : dc.serviceDays;
     if (l.group == 1 && !l.manual) {
         double p = h.workDay ? divide(l.baseAmount, dc.monthDivisor, "The month divisor") * lineDays : l.baseAmount;
-        l.pamountPrv = arrearPart(l, h);
+        // A formula head's arrears, unless allocated automatically, are its formula's (below).
+        const bool formulaArrears = h.hasFormula() && !ctx.settings.isY(Setting::ArrearCalculationAutomaticYN);
+        l.pamountPrv = formulaArrears ? 0 : arrearPart(l, h);
         p += l.pamountPrv;
         if (h.ed == QLatin1String("D") && dc.serviceDays - lop == 0)
             p = 0;
         p = p - l.minusAmount - l.prvMinus;
         if (h.hasFormula()) {
-            double value = 0;
+            double value = 0, fullValue = 0;
             if (!(h.workDay && lineDays == 0)) {
                 const auto v = formulaValue(h);
                 value = v.value_or(0);
-                // A head paid by the days worked takes its formula as the full month's amount and
-                // pays it for the days paid, as it does its structure amount.
-                if (h.workDay)
+                fullValue = value;
+                // A head paid by the days worked takes a rate formula as the full month's amount
+                // and pays it for the days paid, as it does its structure amount; a formula that
+                // reads amounts as paid or the month's days already gives the month's amount.
+                if (h.workDay && !h.formulaYieldsMonth)
                     value = divide(value, dc.monthDivisor, "The month divisor") * lineDays;
             }
             p = value != 0 ? value - l.minusAmount : 0;
             if (h.roundOff)
                 p = money::round(p, 0, money::Rule::HalfEven);
             l.pamount = p;
-            if (arrearDays > 0 && h.ed != QLatin1String("D") && dc.previousJoiningDays < 1 && !h.arrearNotApplicable) {
-                const QDate prevKey = QDate(ctx.monthStart.year(), ctx.monthStart.month(), 1).addMonths(-1);
-                for (const HistoryLine& prev : history) {
-                    if (!prev.previousYear && prev.headId == l.headId && prev.month == prevKey && prev.id != 0) {
-                        l.pamountPrv = std::max(0.0, money::rupees(divide(l.pamount - prev.pamount, dc.arrearDivisor,
-                                                                          "The arrear divisor") * arrearDays));
-                        l.pamount += l.pamountPrv;
-                        break;
-                    }
-                }
-            }
+            if (arrearDays > 0 && h.ed != QLatin1String("D") && dc.previousJoiningDays < 1 && !h.arrearNotApplicable)
+                l.pamountPrv = formulaArrear(l, h, fullValue);
             const QString t = upper(h.salaryType);
             if (t == QLatin1String("E") || t == QLatin1String("P") || t == QLatin1String("D")
                 || ((t == QLatin1String("OA") || t == QLatin1String("OD")) && h.estimate))

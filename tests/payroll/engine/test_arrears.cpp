@@ -404,3 +404,113 @@ TEST(Arrears, ArrearDaysBoundedByTheDaysThatCanBeOwed)
 }
 
 } // namespace
+
+namespace {
+
+// A stand-in for the formula evaluator: 40% of Basic's full-month amount (BAMOUNT) or of its
+// amount as paid (AAMOUNT), read from the lines the engine hands over.
+decltype(RunConstants::evaluateFormula) fortyPercentOfBasic(int basicId, bool asPaid)
+{
+    return [basicId, asPaid](const Head&, const EmployeeInputs&, const std::vector<Line>& lines, const FormulaDays&) {
+        for (const Line& l : lines)
+            if (l.headId == basicId)
+                return FormulaOutcome{(asPaid ? l.pamount : l.baseAmount) * 40 / 100, {}};
+        return FormulaOutcome{0.0, {}};
+    };
+}
+
+} // namespace
+
+// A formula head's arrear is the difference between each earned month at the new structure and
+// that month as paid, as for any head; a formula that reads Basic as paid gives it with the month.
+TEST(Arrears, FormulaHeadsArrearMonthByMonthAndOnceOnly)
+{
+    TempHome home;
+    struct {
+        const char* name;
+        bool asPaid;              // [Basic_AAMOUNT] rather than [Basic_BAMOUNT]
+        double before, after;     // Basic from 1 June, paid with August (61 days)
+        double hra, hraArrear;
+        double juneShare, julyShare; // the HRA arrear kept on June's and July's lines (-1: none)
+    } cases[] = {
+        // Basic 10,000 to 11,000: HRA 4,400 a month, 4,000 as paid: 400 for July (31 days) and
+        // 400 for June (30 days), not 400 x 61 / 31.
+        {"rate formula", false, 10000, 11000, 4400 + 800, 800, 400, 400},
+        // Basic 9,000 to 14,000: August's Basic 14,000 + 10,000 of arrears = 24,000; HRA 40% of
+        // it, 9,600 = 5,600 for August and 4,000 of arrears, and nothing added again.
+        {"formula on the amount as paid", true, 9000, 14000, 9600, 4000, -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmployeeMonth m({2026, 8, 1});
+        m.run.ctx.settings.setText(Setting::ArrearCalculationAutomaticYN, QStringLiteral("N"));
+        Head& basic = m.head(QStringLiteral("Basic"));
+        const int basicId = basic.id;
+        increasedFromJune(m, basicId, c.before, c.after);
+        Head& hra = m.head(QStringLiteral("HRA"));
+        hra.formula = QStringLiteral("=x");
+        hra.formulaYieldsMonth = c.asPaid;
+        hra.roundOff = true;
+        const int hraId = hra.id;
+        m.line(m.run.heads[hraId], 0).amountPrv = c.before * 40 / 100;
+        m.run.evaluateFormula = fortyPercentOfBasic(basicId, c.asPaid);
+        m.in.arrearDays = 61;
+        const auto r = m.compute();
+        ASSERT_EQ(r.outcome, Outcome::Computed) << r.reason.toStdString();
+        EXPECT_DOUBLE_EQ(m.resultLine(r, basicId)->pamountPrv, (c.after - c.before) * 2);
+        EXPECT_DOUBLE_EQ(m.resultLine(r, hraId)->pamount, c.hra);
+        EXPECT_DOUBLE_EQ(m.resultLine(r, hraId)->pamountPrv, c.hraArrear);
+        const auto share = [&](const QDate& month) {
+            for (const HistoryLine& h : r.historyWrites)
+                if (h.headId == hraId && h.month == month)
+                    return h.next[8];
+            return -1.0;
+        };
+        EXPECT_DOUBLE_EQ(share({2026, 6, 1}), c.juneShare);
+        EXPECT_DOUBLE_EQ(share({2026, 7, 1}), c.julyShare);
+    }
+}
+
+// A head ticked "Based on Days Worked" pays a rate formula for the days paid; a formula on the
+// amounts as paid already gives the month's amount and is not cut again.
+TEST(Formulas, AFormulaOnAmountsAsPaidIsNotCutAgainForTheDays)
+{
+    TempHome home;
+    struct {
+        const char* name;
+        bool asPaid;
+        QDate doj;
+        double lop, basic, hra;
+    } cases[] = {
+        // July (31 days), Basic 6,000, 2 days lost: Basic 6,000 x 29/31 = 5,612.90 -> 5,613.
+        // On the Basic as paid: 40% of 5,613 = 2,245.2 -> 2,245 (not 2,245 x 29/31 = 2,100).
+        {"as paid, loss of pay", true, QDate(2010, 1, 1), 2, 5613, 2245},
+        // A rate: 40% of 6,000 = 2,400 for 29 of 31 days = 2,245.16 -> 2,245.
+        {"rate, loss of pay", false, QDate(2010, 1, 1), 2, 5613, 2245},
+        // A joiner of 11 July: 21 days, Basic 6,000 x 21/31 = 4,064.52 -> 4,065; HRA 1,626.
+        {"as paid, joiner", true, QDate(2024, 7, 11), 0, 4065, 1626},
+        // The rate for 21 days: 2,400 x 21/31 = 1,625.81 -> 1,626.
+        {"rate, joiner", false, QDate(2024, 7, 11), 0, 4065, 1626},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmployeeMonth m({2024, 7, 1});
+        m.in.employee.doj = c.doj;
+        m.in.lop = c.lop;
+        Head& basic = m.head(QStringLiteral("Basic"));
+        basic.roundOff = true;
+        const int basicId = basic.id;
+        m.line(m.run.heads[basicId], 6000);
+        Head& hra = m.head(QStringLiteral("HRA"), QStringLiteral("E"), true);
+        hra.formula = QStringLiteral("=x");
+        hra.formulaYieldsMonth = c.asPaid;
+        hra.roundOff = true;
+        const int hraId = hra.id;
+        m.line(m.run.heads[hraId], 0);
+        m.run.evaluateFormula = fortyPercentOfBasic(basicId, c.asPaid);
+        const auto r = m.compute();
+        ASSERT_EQ(r.outcome, Outcome::Computed) << r.reason.toStdString();
+        EXPECT_DOUBLE_EQ(m.resultLine(r, basicId)->pamount, c.basic);
+        EXPECT_DOUBLE_EQ(m.resultLine(r, hraId)->pamount, c.hra);
+    }
+}

@@ -53,7 +53,7 @@ TEST_P(FormulaForms, TheGeneratorComposesTestsAndSavesTheFormula)
     form.setMode("M");
     form.keyBox()->setText(QString::number(id));
     form.Validate_Event();
-    onGenerator([this](frmFormulaGen& g) {
+    onGenerator([this, id](frmFormulaGen& g) {
         EXPECT_EQ(g.MQuery->text(), "100");
         EXPECT_EQ(g.MFPRIORITY->text(), "3");
         EXPECT_EQ(g.lstTable->count(), 4);
@@ -104,6 +104,12 @@ TEST_P(FormulaForms, TheGeneratorComposesTestsAndSavesTheFormula)
         g.CARREARYN->setChecked(true);
         g.cmdGenerate->click();
         EXPECT_EQ(messages.last(), "Formula saved.");
+        // Ticked "Based on Days Worked", the save says what the tick does with this formula.
+        db().exec(QStringLiteral("UPDATE EDPS SET WORK_DAY = 1 WHERE ID = ?"), {id});
+        g.cmdGenerate->click();
+        EXPECT_EQ(messages.last(), "Formula saved.\nThe formula gives a full month's amount: \"Based on Days Worked\" pays it for "
+                                   "the days paid.");
+        db().exec(QStringLiteral("UPDATE EDPS SET WORK_DAY = 0 WHERE ID = ?"), {id});
 
         // a division by zero is refused and nothing is stored
         g.cmdSymbol[3]->click();

@@ -1,5 +1,7 @@
 #include "payroll/heads/forms/frmformulagen.h"
 #include "payroll/heads/formulacycles.h"
+#include "payroll/heads/formulainputs.h"
+#include "payroll/heads/formulatext.h"
 #include "ui/uiservices.h"
 #include "foundation/common/messages.h"
 #include "ui/formguard.h"
@@ -359,9 +361,11 @@ void frmFormulaGen::cmdGenerate_Click()
         t.commit();
     }
     switch (saved) {
-    case FormulaSave::Saved:
-        Messages::info(QStringLiteral("Formula saved."));
+    case FormulaSave::Saved: {
+        const QString note = daysWorkedNote(db, id, joinFormula(m_tokens.tokens()));
+        Messages::info(QStringLiteral("Formula saved.") + (note.isEmpty() ? QString() : QStringLiteral("\n") + note));
         break;
+    }
     case FormulaSave::Cleared:
         break;
     case FormulaSave::TooLong:
