@@ -1,0 +1,186 @@
+#include "foundation/context/settingnumbers.h"
+#include "loans/loanrecords.h"
+#include "loans/loanschedule.h"
+#include "masters/locationlogic.h"
+#include "payroll/heads/formulatext.h"
+#include "payroll/inputs/roadintake.h"
+#include "payroll/processing/processingroad.h"
+#include "revisions/increments/incrementstore.h"
+#include "schema/upgradecontext.h"
+#include "schema/views.h"
+#include "tests/payroll/processing/processingfixture.h"
+
+#include <QSqlRecord>
+#include <gtest/gtest.h>
+
+using namespace zorv;
+using namespace zorv::payroll;
+
+namespace {
+
+// A Pune company of 2026-27 with two formula heads ticked "Based on Days Worked", as a clerk
+// writes them: HRA, 40% of the month's Basic as paid ([Basic_AAMOUNT]*40/100), and Special, a
+// rate of 10% of the full month's Basic ([Basic_BAMOUNT]*10/100). Each figure worked by hand:
+//
+// F1  Basic 6,000; 2 days' loss of pay in July (31 days): Basic 6,000 x 29/31 = 5,612.90 -> 5,613;
+//     HRA 40% of 5,613 = 2,245.2 -> 2,245 (not cut again to 2,100); Special 600 x 29/31 =
+//     561.29 -> 561.
+// F2  Basic 12,000, joins on 10 June (21 of 30 days): Basic 8,400; HRA 3,360 (not 2,352); Special
+//     1,200 x 21/30 = 840.
+// F3  Basic 12,000, leaves on 15 July (15 of 31 days): Basic 5,806.45 -> 5,806; HRA 2,322.4 ->
+//     2,322 (not 1,124); Special 580.65 -> 581.
+// F4  Basic 9,000 raised to 14,000 from 1 June by a document of August paying June's and July's
+//     arrears (61 days): August's Basic 14,000 + 2 x 5,000 = 24,000; HRA 40% of it, 9,600 (5,600
+//     for August and 4,000 of arrears, nothing added again); Special 1,400 + the difference of its
+//     figures (1,400 - 900) for June and July, 1,000: 2,400. PF on Basic: 14,000 x 12% = 1,680
+//     and the arrears (each month 9,000 + 5,000 within 15,000) 10,000 x 12% = 1,200: 2,880.
+// F5  Basic 20,000 and a loan of 60,000 given on 28 April after April's run, 5,000 a month:
+//     nothing in April, 5,000 in May (not 10,000).
+struct FormulaMonth {
+    const char* code;
+    int month;
+    double basic, hra, special, pf, loan;
+};
+
+// clang-format off
+const FormulaMonth kFormulaMonths[] = {
+    {"F1", 6, 6000, 2400, 600, 720, 0},
+    {"F1", 7, 5613, 2245, 561, 674, 0},        // PF 5,613 x 12% = 673.56 -> 674
+    {"F2", 6, 8400, 3360, 840, 1008, 0},
+    {"F2", 7, 12000, 4800, 1200, 1440, 0},
+    {"F3", 6, 12000, 4800, 1200, 1440, 0},
+    {"F3", 7, 5806, 2322, 581, 697, 0},        // PF 5,806 x 12% = 696.72 -> 697
+    {"F4", 7, 9000, 3600, 900, 1080, 0},
+    {"F4", 8, 24000, 9600, 2400, 2880, 0},
+    {"F5", 4, 20000, 8000, 2000, 1800, 0},
+    {"F5", 5, 20000, 8000, 2000, 1800, 5000},
+    {"F5", 6, 20000, 8000, 2000, 1800, 5000},
+};
+// clang-format on
+
+class CompanyFormulasTest : public test::ProcessingTest {
+protected:
+    void SetUp() override
+    {
+        fyStartYear = 2026;
+        test::ProcessingTest::SetUp();
+    }
+    PayrollContext monthContext(int month) const
+    {
+        PayrollContext c = context(QDate(2026, month, 1));
+        for (const QSqlRecord& r : db().rows(QStringLiteral("SELECT FIELD_NAME, FIELD_VALUE FROM ALLMST WHERE TABLE_NAME = 'CONTROLS' "
+                                                            "ORDER BY ID"))) {
+            const int n = settingNumberOf(r.value(0).toString());
+            if (n >= 0 && c.settings.text(n).isEmpty())
+                c.settings.setText(n, r.value(1).toString());
+        }
+        c.settings.setText(Setting::UpdateLoanDeductionAutomaticallyWhileProcessSalary, QStringLiteral("Y"));
+        return c;
+    }
+    void runMonth(int month)
+    {
+        processing::RoadRequest r;
+        r.intake = inputs::roadIntake();
+        const processing::RoadResult res = processing::runProcessingRoad(monthContext(month), r);
+        ASSERT_EQ(res.status, processing::RoadStatus::Done) << res.message.toStdString();
+    }
+    double head(const QString& code, int month, int headId) const
+    {
+        const QDate m(2026, month, 1);
+        return number(QStringLiteral("SELECT COALESCE(SUM(ATTS.PAMOUNT), 0) FROM ATTS INNER JOIN EMP ON EMP.EMP_ID = ATTS.EMP_ID "
+                                     "WHERE EMP.EMP_CODE = ? AND ATTS.EDPS_ID = ? AND ATTS.MONTH >= ? AND ATTS.MONTH <= ?"),
+                      {code, headId, m, m.addMonths(1).addDays(-1)});
+    }
+    int special = 0, loanHead = 0;
+};
+
+TEST_P(CompanyFormulasTest, FormulaHeadsDaysArrearsAndALoanGivenAfterItsMonth)
+{
+    // HRA on Basic as paid, Special a rate on the full month's Basic, both paid by the days worked.
+    db().exec(QStringLiteral("UPDATE EDPS SET FORMULA1 = ?, FPRIORITY = 1 WHERE ID = ?"),
+              {heads::joinFormula({QStringLiteral("[Basic_AAMOUNT]"), QStringLiteral("*"), QStringLiteral("40"), QStringLiteral("/"),
+                                   QStringLiteral("100")}),
+               hra});
+    special = addHead(QStringLiteral("Special"), QStringLiteral("E"), true, false, false, false, QStringLiteral("MONTHLY"),
+                      heads::joinFormula({QStringLiteral("[Basic_BAMOUNT]"), QStringLiteral("*"), QStringLiteral("10"), QStringLiteral("/"),
+                                          QStringLiteral("100")}));
+    loanHead = addHead(QStringLiteral("Loan"), QStringLiteral("D"), false);
+    db().exec(QStringLiteral("UPDATE EDPS SET ATT_COL_NO = 2 WHERE ID = ?"), {loanHead});
+
+    const QDate old(2020, 1, 1);
+    const auto employee = [&](const char* code, double basicAmount, const QDate& doj) {
+        const int id = addEmployee(QString::fromLatin1(code), basicAmount, 0, location, doj);
+        structure(id, special, 0);
+        return id;
+    };
+    employee("F1", 6000, old);
+    employee("F2", 12000, QDate(2026, 6, 10));
+    const int f3 = employee("F3", 12000, old);
+    const int f4 = employee("F4", 9000, old);
+    const int f5 = employee("F5", 20000, old);
+    structure(f5, loanHead, 0);
+
+    for (int month = 4; month <= 8; ++month) {
+        const QDate m(2026, month, 1);
+        if (month == 5) {
+            // The loan given on 28 April, after April's run.
+            const qint64 housing = loans::writeLoanHead(db(), {0, QStringLiteral("Housing"), 0});
+            loans::LoanRecord l;
+            l.empId = f5;
+            l.loanHeadId = housing;
+            l.edpsId = loanHead;
+            l.loanAmount = 60000;
+            l.instalment = 5000;
+            l.instalments = 12;
+            l.loanDate = QDate(2026, 4, 28);
+            l.loanType = loans::kTypeEmi;
+            const qint64 loan = loans::writeLoan(db(), l);
+            loans::generateInstalments(monthContext(4), loan);
+        }
+        if (month == 7) {
+            db().exec(QStringLiteral("UPDATE EMP SET DOR = ? WHERE EMP_ID = ?"), {QDate(2026, 7, 15), f3});
+            addMonthRow(count(QStringLiteral("SELECT EMP_ID FROM EMP WHERE EMP_CODE = 'F1'")), m, 2);
+        }
+        if (month == 8) {
+            revisions::increments::Document d;
+            d.docNo = 1;
+            d.docDate = m;
+            d.effectDate = QDate(2026, 6, 1);
+            d.employeeId = f4;
+            d.arrearMonth = m;
+            d.arrearDays = 61;
+            d.earnings = revisions::increments::structureLines(db(), f4, revisions::increments::Side::Earnings);
+            d.deductions = revisions::increments::structureLines(db(), f4, revisions::increments::Side::Deductions);
+            for (auto& g : d.earnings)
+                if (g.headId == basic)
+                    g.newAmount = 14000;
+            revisions::increments::Rights rights;
+            rights.add = rights.edit = rights.remove = rights.import = rights.print = true;
+            const auto r = revisions::increments::saveDocument(monthContext(8), d, rights);
+            ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        }
+        runMonth(month);
+    }
+
+    for (const FormulaMonth& e : kFormulaMonths) {
+        const QString code = QString::fromLatin1(e.code);
+        const std::string at = std::string(e.code) + " month " + std::to_string(e.month);
+        EXPECT_DOUBLE_EQ(head(code, e.month, basic), e.basic) << at << " Basic";
+        EXPECT_DOUBLE_EQ(head(code, e.month, hra), e.hra) << at << " HRA";
+        EXPECT_DOUBLE_EQ(head(code, e.month, special), e.special) << at << " Special";
+        EXPECT_DOUBLE_EQ(head(code, e.month, pf), e.pf) << at << " PF";
+        EXPECT_DOUBLE_EQ(head(code, e.month, loanHead), e.loan) << at << " loan";
+    }
+    // F4's HRA line carries its 4,000 of arrears, Special its 1,000, each once.
+    const auto arrearOf = [&](int headId) {
+        return number(QStringLiteral("SELECT COALESCE(SUM(ATTS.PAMOUNT_PRV), 0) FROM ATTS INNER JOIN EMP ON EMP.EMP_ID = ATTS.EMP_ID "
+                                     "WHERE EMP.EMP_CODE = 'F4' AND ATTS.EDPS_ID = ? AND ATTS.MONTH >= ? AND ATTS.MONTH <= ?"),
+                      {headId, QDate(2026, 8, 1), QDate(2026, 8, 31)});
+    };
+    EXPECT_DOUBLE_EQ(arrearOf(hra), 4000);
+    EXPECT_DOUBLE_EQ(arrearOf(special), 1000);
+}
+
+ZORV_INSTANTIATE_BACKENDS(CompanyFormulasTest);
+
+} // namespace
