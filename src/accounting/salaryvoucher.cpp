@@ -126,14 +126,19 @@ PostResult postChecked(const payroll::PayrollContext& ctx, const LinkSettings& s
             + QStringLiteral(".\nImport the chart of accounts again and correct the mapping...");
         return res;
     }
-    // The month's lock against processing runs, held until the voucher is stored; under it the
-    // voucher is built again from the month as it stands now.
-    const payroll::MonthWrite month = payroll::lockMonthForWrite(ctx);
-    if (!month.ok()) {
+    // The month held alone, as a run holds it, until the voucher is stored: no run and no save of
+    // the month's inputs can commit between the voucher built again below and its posting.
+    const std::unique_ptr<payroll::MonthLock> month = payroll::MonthLock::tryAcquire(ctx, ctx.monthStart, payroll::MonthLock::Mode::Run);
+    if (!month) {
         res.status = PostStatus::MonthBusy;
-        res.message = QStringLiteral("The salary of %1 is being processed by another user. Nothing was exported to Talvin: "
-                                     "try again when that run has finished, and refresh the voucher.")
-                          .arg(ctx.monthStart.toString(QStringLiteral("MMMM-yyyy")));
+        const QString name = ctx.monthStart.toString(QStringLiteral("MMMM-yyyy"));
+        res.message = payroll::MonthLock::holder(ctx, ctx.monthStart) == payroll::MonthLock::Holder::Writers
+                          ? QStringLiteral("Another user is saving the inputs of the salary of %1. Nothing was exported to Talvin: "
+                                           "try again in a moment, and refresh the voucher.")
+                                .arg(name)
+                          : QStringLiteral("The salary of %1 is being processed by another user. Nothing was exported to Talvin: "
+                                           "try again when that run has finished, and refresh the voucher.")
+                                .arg(name);
         return res;
     }
     const VoucherBuild now = buildSalaryVoucher(ctx, settings, build.leftOut);

@@ -232,6 +232,37 @@ TEST_P(SalaryVoucherTest, PostingIsRefusedWhileAnotherConnectionRunsTheMonth)
     EXPECT_EQ(postSalaryVoucher(context(), s, b, talvin, false).status, PostStatus::Posted);
 }
 
+// Another operator is saving an input of April (the month held for writing) while the voucher is
+// posted: the post refuses, writes nothing, and says why; and while a post holds the month, no
+// save of its inputs can begin, so the voucher posted is the month as it stands.
+TEST_P(SalaryVoucherTest, PostingHoldsTheMonthAgainstInputSaves)
+{
+    const LinkSettings s = readLinkSettings(db());
+    const VoucherBuild b = buildSalaryVoucher(context(), s, {conveyance});
+    ASSERT_EQ(b.status, BuildStatus::Built);
+    const AccountingCompany talvin = openTalvin();
+    payroll::PayrollContext other = context();
+    other.db = backend() == db::Backend::SQLite ? db::Database::openSqlite(company().location().sqliteFile, company().code())
+                                                : db::Database::openPostgres(*pgServer(), company().code());
+    {
+        const payroll::MonthWrite save = payroll::lockMonthForWrite(other, QDate(2024, 4, 1));
+        ASSERT_TRUE(save.ok());
+        const PostResult r = postSalaryVoucher(context(), s, b, talvin, false);
+        EXPECT_EQ(r.status, PostStatus::MonthBusy);
+        EXPECT_EQ(r.message, QStringLiteral("Another user is saving the inputs of the salary of April-2024. Nothing was exported to "
+                                            "Talvin: try again in a moment, and refresh the voucher."));
+        EXPECT_EQ(count(talvinDb(), QStringLiteral("SELECT COUNT(*) FROM VCHMST")), 0);
+    }
+    {
+        // What the post holds: the month alone, so a writer from another connection is refused.
+        const std::unique_ptr<payroll::MonthLock> post = payroll::MonthLock::tryAcquire(context(), QDate(2024, 4, 1),
+                                                                                        payroll::MonthLock::Mode::Run);
+        ASSERT_TRUE(post);
+        EXPECT_FALSE(payroll::lockMonthForWrite(other, QDate(2024, 4, 1)).ok());
+    }
+    EXPECT_EQ(postSalaryVoucher(context(), s, b, talvin, false).status, PostStatus::Posted);
+}
+
 // Two users post the month at the same moment: the one who comes second waits for the first and
 // is told the voucher is there now, in plain words; the voucher is stored once.
 TEST_P(SalaryVoucherTest, TheSecondOfTwoSimultaneousPostingsIsToldTheVoucherIsThere)
