@@ -1,5 +1,6 @@
 #include "accounting/salaryvoucher.h"
 #include "accounting/paise.h"
+#include "foundation/context/loanstep.h"
 #include "foundation/context/monthlock.h"
 #include "foundation/money/money.h"
 #include "foundation/money/moneytext.h"
@@ -34,6 +35,11 @@ VoucherBuild buildSalaryVoucher(const payroll::PayrollContext& ctx, const LinkSe
     VoucherBuild b;
     b.month = ctx.monthStart;
     b.leftOut = leaveOut;
+    if (const QString due = payroll::loanStepRefusal(ctx, ctx.monthStart); !due.isEmpty()) {
+        b.status = BuildStatus::LoanStepDue;
+        b.message = due;
+        return b;
+    }
     // (account, credit side) -> paise
     std::map<std::pair<QString, bool>, qint64> sums;
     std::map<QString, int> unmapped;   // head name -> id

@@ -26,6 +26,7 @@ enum class BuildStatus {
     NoRecords,                    // "Record Not found..."
     Unmapped,                     // heads with amounts but no account: named in unmappedHeads
     NoPayableAccount,             // SPAN blank
+    LoanStepDue,                  // a run stopped before it took the month's loan instalments
 };
 
 struct VoucherBuild {

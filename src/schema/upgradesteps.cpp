@@ -575,6 +575,11 @@ ADD TDSDEPE DEP_KIND
 # Accounts kept for their salary heads after the accounting company stopped listing them.
 ADD PARTY TLV_MISSING
 
+# Employee-months a processing run wrote before its loan step, until that step has taken their
+# instalments.
+CREATE LOAN_STEP_DUE
+INDEX LOAN_STEP_DUE_MONTH LOAN_STEP_DUE MONTH,EMP_ID
+
 # Every identity column a key of its own (PostgreSQL: tables made by earlier revisions).
 CALL Ensure_Identity_Keys
 )";

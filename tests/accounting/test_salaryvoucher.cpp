@@ -1,5 +1,6 @@
 #include "accounting/headaccounts.h"
 #include "accounting/salaryvoucher.h"
+#include "foundation/context/loanstep.h"
 #include "foundation/context/monthlock.h"
 #include "tests/accounting/accountingfixture.h"
 
@@ -230,6 +231,21 @@ TEST_P(SalaryVoucherTest, PostingIsRefusedWhileAnotherConnectionRunsTheMonth)
         EXPECT_EQ(count(talvinDb(), QStringLiteral("SELECT COUNT(*) FROM VCHMST")), 0);
     }
     EXPECT_EQ(postSalaryVoucher(context(), s, b, talvin, false).status, PostStatus::Posted);
+}
+
+// A run of April stopped before its loan step: the voucher would pay the month out without its
+// instalments, so it is not built until April is processed again.
+TEST_P(SalaryVoucherTest, NoVoucherWhileARunsLoanStepIsDue)
+{
+    const LinkSettings s = readLinkSettings(db());
+    const int emp = db().scalar(QStringLiteral("SELECT MIN(EMP_ID) FROM ATTS WHERE MONTH = ?"), {db::dateParam(QDate(2024, 4, 1))}).toInt();
+    payroll::markLoanStepDue(db(), QDate(2024, 4, 1), {emp});
+    const VoucherBuild b = buildSalaryVoucher(context(), s, {conveyance});
+    EXPECT_EQ(b.status, BuildStatus::LoanStepDue);
+    EXPECT_TRUE(b.message.startsWith(QStringLiteral("The last run of April 2024 stopped before it took the loan instalments")))
+        << b.message.toStdString();
+    payroll::clearLoanStepDue(db(), QDate(2024, 4, 1), {emp});
+    EXPECT_EQ(buildSalaryVoucher(context(), s, {conveyance}).status, BuildStatus::Built);
 }
 
 // Another operator is saving an input of April (the month held for writing) while the voucher is

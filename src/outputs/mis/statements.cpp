@@ -1,5 +1,6 @@
 #include "outputs/mis/statements.h"
 #include "foundation/context/settingnumbers.h"
+#include "foundation/context/loanstep.h"
 #include "outputs/mis/bonusregister.h"
 #include "outputs/mis/currentctc.h"
 #include "outputs/mis/leaveregister.h"
@@ -73,6 +74,8 @@ QString settingTemplate(const Ctx& ctx, int setting, const QString& fallback)
 ReportJob bankStatement(const Ctx& ctx, const Req& req, const QString& templateName, const char* fallbackCaption, bool valueDate)
 {
     const QDate month = reportMonth(ctx, req);
+    if (const QString due = payroll::loanStepRefusal(ctx, month); !due.isEmpty())
+        throw ReportInputError(due);
     ReportJob job;
     job.templateName = templateName;
     QString sql = QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, VEMP.LOCATION_NAME AS GRP, VEMP.BANK_NAME_NAME, "
@@ -111,6 +114,8 @@ ReportJob Bank_Statement2(const Ctx& ctx, const Req& req)
 ReportJob Cash_Cheque_DD_Statement(const Ctx& ctx, const Req& req)
 {
     const QDate month = reportMonth(ctx, req);
+    if (const QString due = payroll::loanStepRefusal(ctx, month); !due.isEmpty())
+        throw ReportInputError(due);
     ReportJob job;
     job.templateName = QStringLiteral("DDSTMT");
     QString sql = QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, EMP.PYMT_MODE AS GRP, VEMP.LOCATION_NAME, "

@@ -1,6 +1,7 @@
 #include "payroll/processing/processingroad.h"
 
 #include "foundation/context/settingnumbers.h"
+#include "foundation/context/loanstep.h"
 #include "payroll/engine/pfesirecord.h"
 #include "payroll/heads/formulacycles.h"
 #include "payroll/processing/loanrecovery.h"
@@ -235,6 +236,13 @@ RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& reque
         }
     }
 
+    // The months the run writes are marked until its loan step has taken their instalments: a
+    // run that dies or is cancelled before the step leaves them marked for the outputs to refuse.
+    const bool loanStepDue = ctx.settings.isY(Setting::UpdateLoanDeductionAutomaticallyWhileProcessSalary) && !request.settlementMode
+                             && !byIdOrder.isEmpty() && !loanHeadsDue(ctx).isEmpty();
+    if (loanStepDue)
+        markLoanStepDue(ctx.db, ctx.monthStart, byIdOrder);
+
     CalculateOptions options;
     options.panel = request.panel;
     options.employeesPerTransaction = request.employeesPerTransaction;
@@ -289,6 +297,8 @@ RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& reque
             }
             refreshNets(ctx, out.engine, saved);
             fresh.unite(QSet<int>(saved.begin(), saved.end()));
+            if (loanStep.failedHeads.isEmpty())
+                clearLoanStepDue(ctx.db, ctx.monthStart, byIdOrder);
             std::vector<engine::EmployeeRequest> again;
             for (int id : monthEmployees(ctx))
                 if (!fresh.contains(id))

@@ -1,4 +1,5 @@
 // Salary registers of a month and of a span of months, laid out by head columns.
+#include "foundation/context/loanstep.h"
 #include "reports/registers/registerquery.h"
 #include "reports/registers/reportcommon.h"
 #include "foundation/context/settingnumbers.h"
@@ -19,6 +20,8 @@ ReportJob monthRegister(const Ctx& ctx, const Req& req, const QString& templateN
                         RegisterLines lines, const QString& groupColumn)
 {
     const QDate month = firstOfMonth(req.month.isValid() ? req.month : ctx.monthStart);
+    if (const QString due = payroll::loanStepRefusal(ctx, month); !due.isEmpty())
+        throw ReportInputError(due);
     lines.from = month;
     lines.to = month;
     // The month's pay as it was paid: the salary lines with the month's incentive, commission and

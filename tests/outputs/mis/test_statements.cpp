@@ -1,3 +1,4 @@
+#include "foundation/context/loanstep.h"
 #include "outputs/mis/leaveregister.h"
 #include "outputs/mis/statements.h"
 #include "reports/render/reportrender.h"
@@ -77,6 +78,13 @@ TEST_P(StatementTest, BankStatementsListOnlyBankModesOfTheReportMonth)
     EXPECT_EQ(Bank_Statement(ctx, req).templateName, QStringLiteral("SalaryBank"));
     ctx.settings.setText(Setting::BankStatementReportFileNameFormat1, QStringLiteral("../x"));
     EXPECT_THROW(Bank_Statement(ctx, req), ReportInputError);
+
+    // A run of June stopped before its loan step: no statement pays June out until it is run again.
+    payroll::markLoanStepDue(db(), june, {asha});
+    EXPECT_THROW(Bank_Statement(context(), req), ReportInputError);
+    EXPECT_THROW(Cash_Cheque_DD_Statement(context(), req), ReportInputError);
+    payroll::clearLoanStepDue(db(), june, {asha});
+    EXPECT_NO_THROW(Bank_Statement(context(), req));
 }
 
 TEST_P(StatementTest, CashChequeAndDraftStatementLeavesBankModesOut)

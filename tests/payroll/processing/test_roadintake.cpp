@@ -1,3 +1,4 @@
+#include "foundation/context/loanstep.h"
 #include "foundation/context/settingnumbers.h"
 #include "payroll/inputs/columngrid.h"
 #include "payroll/inputs/roadintake.h"
@@ -576,5 +577,38 @@ TEST_P(IntakeTest, TwoInstalmentsOfTheScheduleInOneMonthAreBothDeducted)
 }
 
 ZORV_INSTANTIATE_BACKENDS(IntakeTest);
+
+// A run stopped after it wrote employee-months but before its loan step (cancelled here; a kill
+// leaves the same) leaves those months marked: the outputs that pay the month out refuse it,
+// naming the month and what to run, until a run takes the instalments. A run with no instalment
+// due marks nothing.
+TEST_P(IntakeTest, ARunStoppedBeforeItsLoanStepLeavesItsMonthsMarked)
+{
+    RoadRequest request;
+    request.intake = inputs::roadIntake();
+    RoadResult r = runProcessingRoad(ctx("Y", "N"), request);
+    ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
+    EXPECT_TRUE(loanStepRefusal(ctx("Y", "N"), june).isEmpty());
+
+    loan(asha, advance, june, {800, 800});
+    r = runProcessingRoad(ctx("Y", "N"), request, [](const QString& stage, int done, int, const QString&) {
+        return !(stage == QStringLiteral("Processing") && done >= 1);
+    });
+    ASSERT_EQ(r.status, RoadStatus::Cancelled) << r.message.toStdString();
+    EXPECT_EQ(loanStepRefusal(ctx("Y", "N"), june),
+              QStringLiteral("The last run of June 2024 stopped before it took the loan instalments into the month of 2 employee(s) "
+                             "(A1 Name A1 and others): process June 2024 again on the salary sheet, then print or pay."));
+    // A user of another location is not told of these employees.
+    PayrollContext elsewhere = ctx("Y", "N");
+    elsewhere.userLocations = {location + 1000};
+    EXPECT_TRUE(loanStepRefusal(elsewhere, june).isEmpty());
+
+    r = runProcessingRoad(ctx("Y", "N"), request);
+    ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
+    EXPECT_TRUE(loanStepRefusal(ctx("Y", "N"), june).isEmpty());
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT SUM(PAMOUNT) FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ? AND MONTH >= ? AND MONTH <= ?"),
+                            {asha, advance, june, QDate(2024, 6, 30)}),
+                     800);
+}
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "foundation/context/loanstep.h"
 #include "tests/reports/registers/registersfixture.h"
 #include "reports/registers/reportcommon.h"
 #include "foundation/context/settingnumbers.h"
@@ -51,6 +52,18 @@ TEST_P(SalaryRegisterTest, MonthRegisterShowsHeadsTotalsAndEveryEmployee)
         }
     EXPECT_EQ(job.formulas.value(QStringLiteral("HE1")).toString(), QStringLiteral("Basic"));
     EXPECT_EQ(job.formulas.value(QStringLiteral("HD2")).toString(), QStringLiteral("Professional Tax"));
+
+    // A run that stopped before its loan step leaves the month unprintable until it is run again.
+    {
+        const int emp = db().scalar(QStringLiteral("SELECT MIN(EMP_ID) FROM ATT")).toInt();
+        const QDate month = db::toDate(db().scalar(QStringLiteral("SELECT MIN(MONTH) FROM ATT WHERE EMP_ID = ?"), {emp}));
+        ReportRequest req = request(QStringLiteral("OSALARY_REGISTER"));
+        req.month = month;
+        payroll::markLoanStepDue(db(), month, {emp});
+        EXPECT_THROW(buildSalaryRegister(context(), req), ReportInputError);
+        payroll::clearLoanStepDue(db(), month, {emp});
+        EXPECT_NO_THROW(buildSalaryRegister(context(), req));
+    }
 
     // Non-printable heads on request; grouping by department.
     ReportRequest all = request(QStringLiteral("OSALARY_REGISTER"));
