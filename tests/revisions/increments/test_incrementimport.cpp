@@ -1,6 +1,7 @@
 #include "payroll/processing/salarycalc.h"
 #include "platform/workbook/workbookreader.h"
 #include "platform/workbook/workbookwriter.h"
+#include "payroll/heads/formulatext.h"
 #include "revisions/increments/incrementimport.h"
 #include "revisions/increments/incrementstatus.h"
 #include "tests/payroll/processing/processingfixture.h"
@@ -336,6 +337,27 @@ TEST_P(IncrementImportTest, StatusWorkbookListsDocumentsOfThePeriodAndLocations)
     EXPECT_EQ(writeStatusWorkbook(context(june), s).status, StatusOutcome::BadDate);
     s.mayPrint = false;
     EXPECT_EQ(writeStatusWorkbook(context(june), s).status, StatusOutcome::NoRight);
+}
+
+// A formula head of an imported row takes its formula on the row's new structure, a figure typed
+// for it too, and the row's line says so: HRA = 40% of Basic. Asha 20,000 -> 25,000: HRA 10,000;
+// Ravi 20,000 -> 22,000 with HRA typed 9,000: 8,800.
+TEST_P(IncrementImportTest, FormulaHeadsOfARowAreWorkedOut)
+{
+    db().exec(QStringLiteral("UPDATE EDPS SET FORMULA1 = ? WHERE ID = ?"),
+              {heads::joinFormula({QStringLiteral("[Basic_BAMOUNT]"), QStringLiteral("*"), QStringLiteral("40"), QStringLiteral("/"),
+                                   QStringLiteral("100")}),
+               hra});
+    const QString file = book({QStringLiteral("Basic"), QStringLiteral("HRA")},
+                              {{QStringLiteral("A1"), QDate(2024, 6, 1), QDate(2024, 6, 1), 25000},
+                               {QStringLiteral("R1"), QDate(2024, 6, 1), QDate(2024, 6, 1), 22000, 9000}});
+    const ImportResult r = importIncrements(context(june), request(file));
+    ASSERT_EQ(r.status, ImportStatus::Done) << r.message.toStdString();
+    EXPECT_DOUBLE_EQ(amount(asha, hra), 10000);
+    EXPECT_DOUBLE_EQ(amount(ravi, hra), 8800);
+    ASSERT_EQ(r.lines.size(), 2);
+    EXPECT_EQ(r.lines[0], QStringLiteral("Row 2 (A1): saved as Increment No 1; HRA 10000.00 by its formula"));
+    EXPECT_EQ(r.lines[1], QStringLiteral("Row 3 (R1): saved as Increment No 2; HRA 8800.00 by its formula"));
 }
 
 ZORV_INSTANTIATE_BACKENDS(IncrementImportTest);

@@ -185,7 +185,11 @@ INCRF::INCRF() : MenuForm(QStringLiteral("INCRF"))
                 l.newAmount = typedAmount(g->item(row, ColNew) ? g->item(row, ColNew)->text() : QString());
                 g->setItem(row, ColIncrement, new QTableWidgetItem(amountText(l.increment())));
             }
-            showTotals(side);
+            // A new amount typed on the structure moves the formula heads that read it.
+            if (side == Side::Reimbursements)
+                showTotals(side);
+            else
+                Work_Formula_Heads();
         });
         return std::make_tuple(g, boxes);
     };

@@ -1,4 +1,5 @@
 #include "foundation/common/messages.h"
+#include "payroll/heads/formulatext.h"
 #include "revisions/increments/forms/incrf.h"
 #include "ui/lookups.h"
 #include "schema/seeds.h"
@@ -194,6 +195,50 @@ TEST_P(IncrfTest, TotalsFollowTheNewAmountsAndArrearDaysFollowTheDates)
     form.MMNTH->setCurrentText(QStringLiteral("May"));
     Q_EMIT form.MMNTH->activated(form.MMNTH->currentIndex());
     EXPECT_EQ(form.MAREAR_DAYS->text(), QStringLiteral("30"));
+}
+
+// A formula head's new amount follows the amounts typed on the grids and cannot be typed over:
+// HRA = 40% of Basic; Basic 10,000 -> 11,000 gives HRA 4,000 -> 4,400, saved as shown.
+TEST_P(IncrfTest, FormulaHeadFollowsTheAmountsTyped)
+{
+    db().exec(QStringLiteral("UPDATE EDPS SET FORMULA1 = ? WHERE ID = ?"),
+              {payroll::heads::joinFormula({QStringLiteral("[Basic_BAMOUNT]"), QStringLiteral("*"), QStringLiteral("40"),
+                                            QStringLiteral("/"), QStringLiteral("100")}),
+               hra});
+    const int emp = addEmployee(QStringLiteral("A1"), 10000, 4000);
+    MessageRecorder messages;
+    publish(schema::adminUserName(), 1);
+    INCRF form;
+    form.Form_Load_Event();
+    form.New_Record();
+    form.MEMP_ID->setText(QStringLiteral("Name A1"));
+    form.Validate_Employee();
+    ASSERT_EQ(form.GRID_12BA->rowCount(), 2);
+    QTableWidgetItem* hraNew = form.GRID_12BA->item(1, 3);
+    ASSERT_EQ(form.GRID_12BA->item(1, 1)->text(), QStringLiteral("HRA"));
+    EXPECT_EQ(hraNew->text(), QStringLiteral("4000.00"));
+    EXPECT_FALSE(hraNew->flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(hraNew->toolTip().isEmpty());
+    EXPECT_TRUE(form.GRID_12BA->item(0, 3)->flags() & Qt::ItemIsEditable);   // Basic is typed
+
+    form.GRID_12BA->item(0, 3)->setText(QStringLiteral("11,000"));
+    EXPECT_EQ(form.GRID_12BA->item(1, 3)->text(), QStringLiteral("4400.00"));
+    EXPECT_EQ(form.GRID_12BA->item(1, 4)->text(), QStringLiteral("400.00"));
+    EXPECT_EQ(form.METOT_NEW->text(), QStringLiteral("15400.00"));
+    EXPECT_EQ(form.METOT_INCR->text(), QStringLiteral("1400.00"));
+
+    form.MEFFECT_DATE->setText(QStringLiteral("01/06/2024"));
+    form.Save_Record();
+    ASSERT_EQ(form.LIST->rowCount(), 1) << messages.last().toStdString();
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT AMOUNT FROM EMPS WHERE EMP_ID = ? AND EDPS_ID = ?"), {emp, hra}), 4400);
+
+    // Opened again and Basic typed once more.
+    form.LIST->selectRow(0);
+    form.Edit_Record();
+    EXPECT_EQ(form.GRID_12BA->item(1, 3)->text(), QStringLiteral("4400.00"));
+    EXPECT_FALSE(form.GRID_12BA->item(1, 3)->flags() & Qt::ItemIsEditable);
+    form.GRID_12BA->item(0, 3)->setText(QStringLiteral("12000"));
+    EXPECT_EQ(form.GRID_12BA->item(1, 3)->text(), QStringLiteral("4800.00"));
 }
 
 TEST_P(IncrfTest, EveryActionChecksTheUsersRight)
