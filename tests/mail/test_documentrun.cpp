@@ -527,17 +527,18 @@ TEST_P(DocumentRunTest, AHandOffStillRunningIsWaitedForAndCountsOnlyWhenTheMailP
         RunRequest mail;
         mail.output = Output::Mail;
         mail.pickedEmployees = {asha, meena};
-        int releases = 0;
+        // The first hand-off ends only once released, and only the stop question can release it.
+        bool released = false;
         mail.stopRequested = [&] {
-            if (xdg.waiting()) {
-                ++releases;
+            if (!released && xdg.waiting()) {
+                released = true;
                 xdg.release();
             }
             return false;
         };
         const RunResult r = runSalarySlipMailing(desktop, mail, slipWriter());
         ASSERT_TRUE(r.refusal.isEmpty()) << r.refusal.toStdString();
-        EXPECT_EQ(releases, 1);
+        EXPECT_TRUE(released);
         EXPECT_EQ(xdg.calls(2).size(), 2);
         EXPECT_FALSE(r.cancelled);
         EXPECT_EQ(r.sent, c.sent);
