@@ -165,6 +165,11 @@ QString copyAttachment(const QString& sourcePath, const QString& targetPath)
     QFile source(sourcePath);
     if (!source.copy(tmp))
         return source.errorString();
+    // The copy holds the employee's papers: its owner's alone, whatever the chosen file allowed.
+    if (!QFile::setPermissions(tmp, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        QFile::remove(tmp);
+        return QStringLiteral("The file %1 cannot be written.").arg(targetPath);
+    }
     if (QFileInfo::exists(targetPath) && !QFile::remove(targetPath)) {
         QFile::remove(tmp);
         return QStringLiteral("The file %1 cannot be replaced.").arg(targetPath);

@@ -321,12 +321,19 @@ std::vector<Recipient> salaryMonthRecipients(const payroll::PayrollContext& ctx,
 
 // Every employee of the financial year to the month: joined by the month's last day and not
 // gone before the year began, so one who left earlier in the year still gets the year's sheet.
+// Without a pick, one whose month already carries the document's flag is not taken again.
 std::vector<Recipient> yearRecipients(const payroll::PayrollContext& ctx, const RunRequest& request)
 {
     const QDate yearStart = ctx.fyStart.isValid() ? ctx.fyStart : ctx.monthStart;
     db::Params p{ctx.monthEnd, yearStart};
     QString sql = QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, EMP.EMP_NAMEP, EMP.EMAIL, EMP.PAN_NO, EMP.DOB FROM EMP "
                                  "WHERE EMP.EMP_ID > 0 AND (EMP.DOJ IS NULL OR EMP.DOJ <= ?) AND (EMP.DOR IS NULL OR EMP.DOR >= ?)");
+    if (request.pickedEmployees.isEmpty()) {
+        sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ATT WHERE ATT.EMP_ID = EMP.EMP_ID AND ATT.MONTH >= ? "
+                              "AND ATT.MONTH <= ? AND ATT.%1 <> 0)")
+                   .arg(sentFlagColumn(request.document));
+        p << ctx.monthStart << ctx.monthEnd;
+    }
     appendPicks(sql, p, request);
     sql += payroll::userLocationFilter(ctx, p);
     sql += QStringLiteral(" ORDER BY EMP.EMP_CODE, EMP.EMP_ID");
@@ -529,8 +536,14 @@ RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunReques
                     fail(r, error);
                     continue;
                 }
+                // Flagged only once the mail program took the mail; the wait for it can be stopped.
                 const mail::DesktopMailResult opened = mail::composeInMailClient(
-                    r.email, subject, documentBody(request.document, r.printName, ctx.monthStart, signature, rule), saved);
+                    r.email, subject, documentBody(request.document, r.printName, ctx.monthStart, signature, rule), saved,
+                    request.stopRequested);
+                if (opened.stopped) {
+                    result.cancelled = true;
+                    break;
+                }
                 if (!opened) {
                     fail(r, opened.error);
                     continue;

@@ -65,7 +65,9 @@ struct RunRequest {
     Output output = Output::SavePdf;
     QList<int> pickedEmployees; // empty: every employee of the month not yet sent
     QList<int> pickedLocations; // empty: every location (within the user's own)
-    // Asked before each employee: true stops the run there, the message under way finished.
+    // Asked before each employee: true stops the run there, the message under way finished. Asked
+    // too while the desktop's mail program is waited for (see mail::composeInMailClient): true
+    // stops that wait and the run, the mail not counted as handed over.
     std::function<bool()> stopRequested;
     // Sends one message; blank: mail::sendMail. The window hands in one that sends off its own
     // thread and keeps its events flowing meanwhile.
@@ -91,8 +93,10 @@ struct Recipient {
 //   were in service in it (joined by its last day, not left before its first); without picked
 //   employees only those whose flag of the document is still 0;
 // - the computation sheet and Form 16: every employee of the financial year to the month (joined
-//   by the month's last day, not left before the year's first day; no salary month needed),
-//   whatever was sent before.
+//   by the month's last day, not left before the year's first day; no salary month needed);
+//   without picked employees only those whose flag of the document in the month is not set, so
+//   that a run again after a stop mails only the rest (one without a salary month in the month
+//   has no flag to carry, and is taken every time).
 std::vector<Recipient> documentRecipients(const payroll::PayrollContext& ctx, const RunRequest& request);
 
 // Writes one PDF per employee into `folder` (a private folder the run owns), named as given

@@ -157,7 +157,11 @@ Form16FolderResult mailForm16Folder(const payroll::PayrollContext& ctx, const QS
             continue;
         }
         if (desktop) {
-            const mail::DesktopMailResult opened = mail::composeInMailClient(r.email, subject, body, copy);
+            const mail::DesktopMailResult opened = mail::composeInMailClient(r.email, subject, body, copy, stopRequested);
+            if (opened.stopped) {
+                result.cancelled = true;
+                break;
+            }
             if (!opened) {
                 QFile::remove(copy);
                 ++result.failed;

@@ -47,8 +47,9 @@ struct Form16FolderResult : RunResult {
 // (see mailsThroughSmtp) each is opened in the desktop's mail program instead, the protected copy
 // kept in the document folder EMail/ (listed in savedFiles). Nothing is recorded in the
 // database. The same refusals as the slip run (no account, no sender, the right).
-// `stopRequested` and `send` as in RunRequest: asked before each file, and sending each message
-// (a send stopped at the operator's request ends the run, cancelled).
+// `stopRequested` and `send` as in RunRequest: asked before each file and while the desktop's
+// mail program is waited for, and sending each message (a send or a wait stopped at the
+// operator's request ends the run, cancelled).
 Form16FolderResult mailForm16Folder(const payroll::PayrollContext& ctx, const QString& folder,
                            const std::function<void(int, int)>& progress = {}, const std::function<bool()>& stopRequested = {},
                            const MailSender& send = {});

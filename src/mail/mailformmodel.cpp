@@ -102,11 +102,11 @@ QList<int> locationsOfNames(const payroll::PayrollContext& ctx, const QStringLis
 
 namespace {
 
-// The flag the lists show: the salary slip's with the salary slip chosen, else the slip with
-// computation's.
+// The flag the lists show: the chosen document's own, so that what a run mailed, and only
+// that, shows under "Sent Mail".
 QString listedFlag(Document document)
 {
-    return sentFlagColumn(document == Document::SalarySlip ? Document::SalarySlip : Document::SalarySlipWithComputation);
+    return sentFlagColumn(document);
 }
 
 std::vector<MailListModel::Row> listOf(const payroll::PayrollContext& ctx, Document document, int flag)

@@ -8,8 +8,7 @@
 
 // The mail window's model: the employees of the month whose document is still to be mailed and
 // those already mailed (within the user's locations), the reset of a sent flag and the run. The
-// lists show the salary slip's flag while the salary slip is chosen, else the flag of the slip
-// with computation.
+// lists show the sent flag of the document chosen (the salary slip's while none is).
 namespace zorv::mailing {
 
 // One grid of the mail window: "Emp Name" and "Emp Code".

@@ -390,9 +390,12 @@ TEST_F(AttachmentTest, ListingAndCopy)
 
     const QString source = home.path() + QStringLiteral("src.pdf");
     touch(source);
+    ASSERT_TRUE(QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     const QString target = *pathInside(folder, *gridFileName(15, QStringLiteral("Deed"), source));
     EXPECT_TRUE(copyAttachment(source, target).isEmpty());
     EXPECT_TRUE(QFile::exists(target));
+    // The kept copy is its owner's alone, whatever the chosen file allowed.
+    EXPECT_EQ(QFile::permissions(target) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
     EXPECT_FALSE(copyAttachment(home.path() + QStringLiteral("missing.pdf"), target).isEmpty());
     EXPECT_TRUE(QFile::exists(target));   // a failed copy leaves the earlier file
 }

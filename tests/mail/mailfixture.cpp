@@ -140,14 +140,21 @@ QString pdfTextWith(const QString& file, const QString& password)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-XdgEmailStandIn::XdgEmailStandIn(int exitStatus) : m_savedPath(qgetenv("PATH"))
+XdgEmailStandIn::XdgEmailStandIn(int exitStatus, bool held) : m_savedPath(qgetenv("PATH"))
 {
     QFile script(m_dir.filePath(QStringLiteral("xdg-email")));
     if (script.open(QIODevice::WriteOnly)) {
         // Each argument ends in a NUL; the record appears whole (written aside, then renamed).
         script.write("#!/bin/sh\nd=$(dirname \"$0\")\nt=$(mktemp \"$d/w.XXXXXX\")\n"
                      "for a in \"$@\"; do printf '%s\\000' \"$a\"; done > \"$t\"\n"
-                     "mv \"$t\" \"$d/call.${t##*/w.}\"\n");
+                     "mv \"$t\" \"$d/call.${t##*/w.}\"\n"
+                     "echo $$ >> \"$d/pids\"\n");
+        // Held: waits for the release file (giving up after about a minute, so that a test that
+        // never releases it leaves nothing running for long).
+        if (held)
+            script.write("touch \"$d/waiting\"\nn=0\n"
+                         "while [ ! -e \"$d/release\" ] && [ $n -lt 3000 ]; do sleep 0.02; n=$((n+1)); done\n"
+                         "rm -f \"$d/waiting\"\n");
         if (exitStatus != 0)
             script.write("echo \"xdg-email: no method available for opening 'mailto:$*'\" >&2\nexit "
                          + QByteArray::number(exitStatus) + "\n");
@@ -159,7 +166,31 @@ XdgEmailStandIn::XdgEmailStandIn(int exitStatus) : m_savedPath(qgetenv("PATH"))
 
 XdgEmailStandIn::~XdgEmailStandIn()
 {
+    release();
     qputenv("PATH", m_savedPath);
+}
+
+bool XdgEmailStandIn::waiting() const
+{
+    return QFile::exists(m_dir.filePath(QStringLiteral("waiting")));
+}
+
+void XdgEmailStandIn::release() const
+{
+    QFile f(m_dir.filePath(QStringLiteral("release")));
+    if (f.open(QIODevice::WriteOnly))
+        f.close();
+}
+
+QList<qint64> XdgEmailStandIn::processIds() const
+{
+    QList<qint64> out;
+    QFile f(m_dir.filePath(QStringLiteral("pids")));
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (!line.trimmed().isEmpty())
+                out << line.trimmed().toLongLong();
+    return out;
 }
 
 QList<QStringList> XdgEmailStandIn::calls(int expected) const

@@ -44,12 +44,19 @@ private:
 // A stand-in `xdg-email` first on PATH for its lifetime: each call records its arguments, one
 // file per call, and ends with `exitStatus`. A status other than 0 is xdg-email on a desktop
 // without a mail program: it says "no method available" on its error output, as that one does.
+// A held stand-in does not end until the test releases it: it stands for an xdg-email that is
+// still busy handing the mail on (or waiting for the mail program it started).
 class XdgEmailStandIn {
 public:
-    explicit XdgEmailStandIn(int exitStatus = 0);
+    explicit XdgEmailStandIn(int exitStatus = 0, bool held = false);
     ~XdgEmailStandIn();
     // The arguments of every call so far, after waiting (up to ten seconds) for `expected` calls.
     QList<QStringList> calls(int expected) const;
+    // Held: whether a call is waiting to be released, and its release (every later call ends at once).
+    bool waiting() const;
+    void release() const;
+    // The process ids of the calls so far.
+    QList<qint64> processIds() const;
 
 private:
     QTemporaryDir m_dir;

@@ -3,6 +3,7 @@
 #include "foundation/context/settingnumbers.h"
 #include "mail/documentrun.h"
 #include "mail/mailaccount.h"
+#include "mail/mailformmodel.h"
 #include "platform/crypto/secretbox.h"
 #include "platform/paths/paths.h"
 #include "reports/render/reportrender.h"
@@ -13,6 +14,9 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <csignal>
 
 using namespace zorv;
 using namespace zorv::mailing;
@@ -224,6 +228,81 @@ TEST_P(DocumentRunTest, AStopRequestEndsTheRunAfterTheMessageUnderWay)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_SLIP <> 0")).toInt(), 1);
 }
 
+// Cancel after two mails of 13 once left every employee of the computation under "Sent Mail"
+// and Mail again sent all of them a second time: for each document, only what the server
+// accepted is flagged and listed as sent, the rest stay pending, and Mail again sends the rest
+// only, so that nobody gets a document twice.
+TEST_P(DocumentRunTest, AfterCancelOnlyWhatTheServerAcceptedIsSentAndMailAgainSendsTheRestOnce)
+{
+    db().execute(QStringLiteral("UPDATE EMP SET DOB = ? WHERE EMP_ID = ?"), {db::dateParam(QDate(1992, 8, 15)), meena});
+    const auto listed = [](const MailListModel& m) {
+        QStringList out;
+        for (int r = 0; r < m.rowCount(); ++r)
+            out << m.data(m.index(r, MailListModel::EmpCode), Qt::DisplayRole).toString();
+        return out;
+    };
+    const QStringList all{QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E004"), QStringLiteral("E009")};
+    struct Case {
+        Document document;
+        QStringList sentAtLast; // E004 has no address; E009 left in May: no salary month document
+    } const cases[] = {
+        {Document::SalarySlip, {QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003")}},
+        {Document::SalarySlipWithComputation, {QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003")}},
+        {Document::ComputationSheet, {QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E009")}},
+        {Document::Form16, {QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E009")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(sentFlagColumn(c.document).toStdString());
+        SmtpSink sink({QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword});
+        ASSERT_GT(sink.port, 0);
+        storeAccount(sink.port);
+        MailFormModel window;
+        window.load(mailContext(), c.document);
+        EXPECT_EQ(listed(window.pending()).size(), 5);
+        EXPECT_TRUE(listed(window.sent()).isEmpty());
+
+        RunRequest request;
+        request.document = c.document;
+        request.output = Output::Mail;
+        int sends = 0;
+        request.send = [&](const mail::SmtpAccount& a, const mail::MailMessage& m) {
+            ++sends;
+            return mail::sendMail(a, m);
+        };
+        request.stopRequested = [&] { return sends >= 2; };
+        const RunResult stopped = window.mailDocuments(request, slipWriter());
+        ASSERT_TRUE(stopped.refusal.isEmpty()) << stopped.refusal.toStdString();
+        EXPECT_TRUE(stopped.cancelled);
+        EXPECT_EQ(stopped.sent, 2);
+        EXPECT_EQ(sink.count(), 2);
+        // Asha and Ravi were accepted; the lists are ordered by name.
+        EXPECT_EQ(listed(window.sent()), (QStringList{QStringLiteral("E001"), QStringLiteral("E002")}));
+        EXPECT_EQ(listed(window.pending()), (QStringList{QStringLiteral("E004"), QStringLiteral("E003"), QStringLiteral("E009")}));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE %1 <> 0").arg(sentFlagColumn(c.document))).toInt(), 2);
+
+        // Mail again: the rest only.
+        request.stopRequested = {};
+        const RunResult again = window.mailDocuments(request, slipWriter());
+        ASSERT_TRUE(again.refusal.isEmpty()) << again.refusal.toStdString();
+        EXPECT_FALSE(again.cancelled);
+        EXPECT_EQ(again.sent, c.sentAtLast.size() - 2);
+        EXPECT_EQ(again.failed, 1); // John, without an address
+        ASSERT_EQ(sink.count(), c.sentAtLast.size());
+        QStringList recipients;
+        for (int n = 1; n <= sink.count(); ++n)
+            recipients << sink.message(n).value(QStringLiteral("rcpt_tos")).toArray().at(0).toString();
+        recipients.sort();
+        EXPECT_EQ(recipients.removeDuplicates(), 0) << recipients.join(QLatin1Char(' ')).toStdString();
+        QStringList sent = listed(window.sent());
+        sent.sort();
+        EXPECT_EQ(sent, c.sentAtLast);
+        QStringList pending = listed(window.pending());
+        for (const QString& code : all)
+            EXPECT_NE(sent.contains(code), pending.contains(code)) << code.toStdString();
+        db().execute(QStringLiteral("UPDATE ATT SET MAILYN_SLIP = 0, MAILYN_COMP = 0, MAILYN_COMPUTE = 0, MAILYN_FORM16 = 0"));
+    }
+}
+
 TEST_P(DocumentRunTest, RecipientsAreTheMonthsEmployeesInServiceWithinTheUsersLocations)
 {
     db().execute(QStringLiteral("UPDATE ATT SET MAILYN_SLIP = 1 WHERE EMP_ID = ?"), {meena});
@@ -258,21 +337,34 @@ TEST_P(DocumentRunTest, RecipientsAreTheMonthsEmployeesInServiceWithinTheUsersLo
         rq.pickedLocations = c.pickedLocations;
         EXPECT_EQ(codes(documentRecipients(x, rq)), c.expected);
     }
-    // The computation sheet and Form 16 go to every employee of the year, whatever was sent; no
-    // salary month needed. E009 left in May of the same year and still gets the year's papers;
+    // The computation sheet and Form 16 go to every employee of the year not yet sent; no salary
+    // month needed. E009 left in May of the same year and still gets the year's papers;
     // E011 left in the year before and E012 joins after the month: neither is taken.
     const int newcomer = employee({QStringLiteral("E010"), QStringLiteral("New Joiner"), pune, gradeA});
     const int lastYear = employee({QStringLiteral("E011"), QStringLiteral("Gone Before"), pune, gradeA, QStringLiteral("NEFT"), 0, QDate(),
                                    QDate(2024, 3, 20)});
     const int later = employee({QStringLiteral("E012"), QStringLiteral("Joins Later"), pune, gradeA});
     db().execute(QStringLiteral("UPDATE EMP SET DOJ = ? WHERE EMP_ID = ?"), {QDate(2024, 8, 1), later});
-    db().execute(QStringLiteral("UPDATE ATT SET MAILYN_COMPUTE = 1, MAILYN_FORM16 = 1"));
     for (Document d : {Document::ComputationSheet, Document::Form16}) {
+        SCOPED_TRACE(int(d));
+        db().execute(QStringLiteral("UPDATE ATT SET MAILYN_COMPUTE = 0, MAILYN_FORM16 = 0"));
         RunRequest all;
         all.document = d;
         EXPECT_EQ(codes(documentRecipients(mailContext(), all)),
                   (QStringList{QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E004"), QStringLiteral("E009"),
                                QStringLiteral("E010")}));
+        // Without a pick, those whose month carries the document's own flag are not taken again;
+        // the other document's flag and other months' flags do not count.
+        db().execute(QStringLiteral("UPDATE ATT SET %1 = 1 WHERE EMP_ID IN (?, ?)").arg(sentFlagColumn(d)), {asha, oldTimer});
+        db().execute(QStringLiteral("UPDATE ATT SET %1 = 1 WHERE EMP_ID = ?")
+                         .arg(sentFlagColumn(d == Document::Form16 ? Document::ComputationSheet : Document::Form16)),
+                     {ravi});
+        db().insert(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH, %1) VALUES (?, ?, 1)").arg(sentFlagColumn(d)), {meena, QDate(2024, 5, 1)});
+        EXPECT_EQ(codes(documentRecipients(mailContext(), all)),
+                  (QStringList{QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E004"), QStringLiteral("E010")}));
+        db().execute(QStringLiteral("DELETE FROM ATT WHERE EMP_ID = ? AND MONTH = ?"), {meena, QDate(2024, 5, 1)});
+        // Picked employees are taken whatever was sent.
+        db().execute(QStringLiteral("UPDATE ATT SET MAILYN_COMPUTE = 1, MAILYN_FORM16 = 1"));
         payroll::PayrollContext mumbaiOnly = mailContext();
         mumbaiOnly.userLocations = {mumbai};
         all.pickedEmployees = {asha, meena, newcomer};
@@ -410,6 +502,75 @@ TEST_P(DocumentRunTest, AHandOffTheDesktopRefusesIsAFailureAndFlagsNobody)
     for (const Recipient& x : documentRecipients(desktop, again))
         pending << x.empId;
     EXPECT_TRUE(pending.contains(asha) && pending.contains(meena));
+}
+
+// xdg-email's status is the only sign that a mail program took the mail: a hand-off still
+// busy is waited for (the stand-in is released only from the run's own stop question, asked
+// while it waits), and only status 0 counts as sent and is flagged.
+TEST_P(DocumentRunTest, AHandOffStillRunningIsWaitedForAndCountsOnlyWhenTheMailProgramTookIt)
+{
+    db().execute(QStringLiteral("UPDATE EMP SET DOB = ? WHERE EMP_ID = ?"), {db::dateParam(QDate(1992, 8, 15)), meena});
+    struct Case {
+        const char* what;
+        int status;
+        int sent, failed, flagged;
+    } const cases[] = {
+        {"no mail program set up", 3, 0, 2, 0},
+        {"the mail program took both", 0, 2, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().execute(QStringLiteral("UPDATE ATT SET MAILYN_SLIP = 0"));
+        XdgEmailStandIn xdg(c.status, true);
+        payroll::PayrollContext desktop = context();
+        desktop.settings.setText(Setting::MailSendThroughSMTPOption, QStringLiteral("N"));
+        RunRequest mail;
+        mail.output = Output::Mail;
+        mail.pickedEmployees = {asha, meena};
+        // The first hand-off ends only once released, and only the stop question can release it.
+        bool released = false;
+        mail.stopRequested = [&] {
+            if (!released && xdg.waiting()) {
+                released = true;
+                xdg.release();
+            }
+            return false;
+        };
+        const RunResult r = runSalarySlipMailing(desktop, mail, slipWriter());
+        ASSERT_TRUE(r.refusal.isEmpty()) << r.refusal.toStdString();
+        EXPECT_TRUE(released);
+        EXPECT_EQ(xdg.calls(2).size(), 2);
+        EXPECT_FALSE(r.cancelled);
+        EXPECT_EQ(r.sent, c.sent);
+        EXPECT_EQ(r.failed, c.failed);
+        for (const Failure& f : r.failures)
+            EXPECT_EQ(f.reason, QStringLiteral("No desktop mail program is set up on this computer: the mail could not be handed over"));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_SLIP = 1")).toInt(), c.flagged);
+    }
+}
+
+// Cancel while xdg-email has not yet said whether a mail program took the mail: the wait ends,
+// xdg-email with it, the run stops, and nobody is flagged.
+TEST_P(DocumentRunTest, CancelWhileTheDesktopMailProgramIsWaitedForFlagsNobody)
+{
+    XdgEmailStandIn xdg(0, true);
+    payroll::PayrollContext desktop = context();
+    desktop.settings.setText(Setting::MailSendThroughSMTPOption, QStringLiteral("N"));
+    RunRequest mail;
+    mail.output = Output::Mail;
+    mail.pickedEmployees = {asha, meena};
+    mail.stopRequested = [&] { return xdg.waiting(); };
+    const RunResult r = runSalarySlipMailing(desktop, mail, slipWriter());
+    ASSERT_TRUE(r.refusal.isEmpty()) << r.refusal.toStdString();
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(r.sent, 0);
+    EXPECT_EQ(r.failed, 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_SLIP <> 0")).toInt(), 0);
+    // One hand-off was begun, and its xdg-email no longer runs.
+    const QList<qint64> pids = xdg.processIds();
+    ASSERT_EQ(pids.size(), 1);
+    EXPECT_NE(::kill(pid_t(pids[0]), 0), 0);
+    EXPECT_EQ(errno, ESRCH);
 }
 
 TEST_P(DocumentRunTest, SaveModeWritesProtectedFilesIntoTheDocumentFolderWithoutFlags)

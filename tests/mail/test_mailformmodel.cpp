@@ -60,19 +60,22 @@ TEST_P(MailFormModelTest, AUserSeesAndResetsOnlyHisLocationsAndNeedsTheRight)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_SLIP = 0")).toInt(), 0);
 }
 
-TEST_P(MailFormModelTest, TheListsShowTheSlipFlagForTheSlipAndTheSlipWithComputationFlagOtherwise)
+// Each document's lists show its own flag, so that a run of the computation sheet or Form 16
+// moves to "Sent Mail" what it mailed, and nothing else.
+TEST_P(MailFormModelTest, TheListsShowTheFlagOfTheChosenDocument)
 {
     db().execute(QStringLiteral("UPDATE ATT SET MAILYN_SLIP = 1 WHERE EMP_ID = ?"), {asha});
     db().execute(QStringLiteral("UPDATE ATT SET MAILYN_COMP = 1 WHERE EMP_ID IN (?, ?)"), {ravi, meena});
-    db().execute(QStringLiteral("UPDATE ATT SET MAILYN_COMPUTE = 1, MAILYN_FORM16 = 1 WHERE EMP_ID = ?"), {john});
+    db().execute(QStringLiteral("UPDATE ATT SET MAILYN_COMPUTE = 1 WHERE EMP_ID = ?"), {john});
+    db().execute(QStringLiteral("UPDATE ATT SET MAILYN_FORM16 = 1 WHERE EMP_ID IN (?, ?)"), {john, oldTimer});
     struct Case {
         Document listed;
         QStringList sent;
     } const cases[] = {
         {Document::SalarySlip, {QStringLiteral("Asha Rao/E001")}},
         {Document::SalarySlipWithComputation, {QStringLiteral("Meena Shah/E003"), QStringLiteral("Ravi Kumar/E002")}},
-        {Document::ComputationSheet, {QStringLiteral("Meena Shah/E003"), QStringLiteral("Ravi Kumar/E002")}},
-        {Document::Form16, {QStringLiteral("Meena Shah/E003"), QStringLiteral("Ravi Kumar/E002")}},
+        {Document::ComputationSheet, {QStringLiteral("John D'Souza/E004")}},
+        {Document::Form16, {QStringLiteral("John D'Souza/E004"), QStringLiteral("Old Timer/E009")}},
     };
     MailFormModel m;
     for (const Case& c : cases) {
@@ -86,6 +89,11 @@ TEST_P(MailFormModelTest, TheListsShowTheSlipFlagForTheSlipAndTheSlipWithComputa
     EXPECT_EQ(names(m.sent()), QStringList{QStringLiteral("Meena Shah/E003")});
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT MAILYN_COMP FROM ATT WHERE EMP_ID = ?"), {ravi}).toInt(), 0);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_SLIP = 1")).toInt(), 1);
+    m.load(context(), Document::Form16);
+    EXPECT_EQ(m.resetSent(1), MailFormModel::ResetOutcome::Done);
+    EXPECT_EQ(names(m.sent()), QStringList{QStringLiteral("John D'Souza/E004")});
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT MAILYN_FORM16 FROM ATT WHERE EMP_ID = ?"), {oldTimer}).toInt(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_COMPUTE = 1")).toInt(), 1);
 }
 
 ZORV_INSTANTIATE_BACKENDS(MailFormModelTest);

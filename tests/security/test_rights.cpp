@@ -446,6 +446,9 @@ TEST_P(RightsTest, PasswordExportWritesNoPassword)
                     {id, crypto::hashPassword(QStringLiteral("Cl#rk999")), QDateTime(QDate(2024, 6, 3), QTime(9, 0))});
     const QString file = exportPasswordHistory(*session());
     ASSERT_TRUE(QFileInfo::exists(file));
+    // The user list is its owner's alone.
+    EXPECT_EQ(QFile::permissions(file) & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::Permissions());
     {
         // The window hands the workbook to the desktop.
         USER1F form;

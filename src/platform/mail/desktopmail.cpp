@@ -8,8 +8,10 @@
 namespace zorv::mail {
 
 namespace {
-// How long the hand-off is waited for before xdg-email counts as having started a mail program.
-constexpr int kHandOffWaitMs = 5000;
+// How long xdg-email is given to start.
+constexpr int kStartWaitMs = 5000;
+// How often the operator's stop is asked about while xdg-email runs.
+constexpr int kStopPollMs = 100;
 
 // What xdg-email's exit status means for the hand-off.
 DesktopMailResult handOffResult(int status)
@@ -30,7 +32,7 @@ DesktopMailResult handOffResult(int status)
 } // namespace
 
 DesktopMailResult composeInMailClient(const QString& to, const QString& subject, const QString& body,
-                                      const QString& attachment)
+                                      const QString& attachment, const std::function<bool()>& stop)
 {
     const QStringList recipients = splitAddresses(to);
     if (recipients.isEmpty())
@@ -52,30 +54,29 @@ DesktopMailResult composeInMailClient(const QString& to, const QString& subject,
     if (program.isEmpty())
         return {false, QStringLiteral("The desktop mail program cannot be started: xdg-email was not found "
                                       "(install the package xdg-utils)")};
-    // xdg-email ends at once when it has handed the mail on, or when it finds nothing to hand it
-    // to: its status says which. One that still runs after a while has started a mail program
-    // that stays open; it is left running (its output goes nowhere, so it never blocks on it).
-    auto* p = new QProcess;
-    p->setProgram(program);
-    p->setArguments(args);
-    p->setStandardInputFile(QProcess::nullDevice());
-    p->setStandardOutputFile(QProcess::nullDevice());
-    p->setStandardErrorFile(QProcess::nullDevice());
-    p->start();
-    if (!p->waitForStarted(kHandOffWaitMs)) {
-        delete p;
+    // xdg-email ends when it has handed the mail on, or when it finds nothing to hand it to:
+    // its status says which. One that still runs has not said yet (it may wait for the mail
+    // program it started to close): it is waited for, never taken for a hand-off. Its output
+    // goes nowhere, so it never blocks on it.
+    QProcess p;
+    p.setProgram(program);
+    p.setArguments(args);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start();
+    if (!p.waitForStarted(kStartWaitMs))
         return {false, QStringLiteral("The desktop mail program cannot be started : %1").arg(program)};
+    while (p.state() != QProcess::NotRunning && !p.waitForFinished(kStopPollMs)) {
+        if (stop && stop()) {
+            p.kill();
+            p.waitForFinished();
+            return {false, QStringLiteral("Stopped at your request before the desktop mail program took the mail"), true};
+        }
     }
-    if (!p->waitForFinished(kHandOffWaitMs)) {
-        QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
-        return {true, {}};
-    }
-    const bool crashed = p->exitStatus() != QProcess::NormalExit;
-    const int status = p->exitCode();
-    delete p;
-    if (crashed)
+    if (p.exitStatus() != QProcess::NormalExit)
         return {false, QStringLiteral("The desktop mail program stopped before it took the mail")};
-    return handOffResult(status);
+    return handOffResult(p.exitCode());
 }
 
 } // namespace zorv::mail

@@ -161,6 +161,21 @@ bool isDomainName(const QString& text)
     return !numeric && labels.last().size() >= 2;
 }
 
+bool isHostName(const QString& text)
+{
+    static const QRegularExpression label(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_]([A-Za-z0-9_\\-]{0,61}[A-Za-z0-9_])?")));
+    // A number in any notation the resolver reads in an address: decimal, octal or "0x" hexadecimal.
+    static const QRegularExpression number(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+|0[xX][0-9A-Fa-f]*")));
+    if (text.isEmpty() || text.size() > 253)
+        return false;
+    const QStringList labels = text.split(QLatin1Char('.'));
+    for (const QString& l : labels)
+        if (!label.match(l).hasMatch())
+            return false;
+    return !number.match(labels.last()).hasMatch();
+}
+
 bool isValidDomain(const QString& text)
 {
     const QString s = text.trimmed();
@@ -175,17 +190,28 @@ QString localHostName()
     return QString::fromLocal8Bit(name);
 }
 
+namespace {
+
+// A dotted address as isIPAddress takes it, written without leading zeros.
+QString plainAddress(const QString& address)
+{
+    QStringList parts;
+    for (const QString& part : address.split(QLatin1Char('.')))
+        parts << QString::number(part.toInt());
+    return parts.join(QLatin1Char('.'));
+}
+
+} // namespace
+
 QString ipAddressOf(const QString& hostName)
 {
     QString name = hostName.trimmed();
     if (name.isEmpty())
         name = localHostName();
-    // Only a host name or an address goes to the resolver.
-    static const QRegularExpression hostForm(
-        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_]([A-Za-z0-9_\\-.]*[A-Za-z0-9_])?")));
-    // Digits and dots are an address or nothing ("240.0.0.1" and "10.1" are no names).
-    static const QRegularExpression numeric(QRegularExpression::anchoredPattern(QStringLiteral("[0-9.]+")));
-    if (name.size() > 253 || !hostForm.match(name).hasMatch() || (numeric.match(name).hasMatch() && !isIPAddress(name)))
+    if (isIPAddress(name))
+        return plainAddress(name);
+    // Only a host name goes to the resolver.
+    if (!isHostName(name))
         return {};
     addrinfo hints{};
     hints.ai_family = AF_INET;
@@ -202,15 +228,8 @@ PingResult ping(const QString& host, int probePort, int timeoutMs)
 {
     PingResult result;
     const QString trimmed = host.trimmed();
-    if (isIPAddress(trimmed)) {
-        // Written out again without leading zeros, as the socket calls read it.
-        QStringList parts;
-        for (const QString& part : trimmed.split(QLatin1Char('.')))
-            parts << QString::number(part.toInt());
-        result.address = parts.join(QLatin1Char('.'));
-    } else {
-        result.address = ipAddressOf(trimmed);
-    }
+    // An address is written out again without leading zeros, as the socket calls read it.
+    result.address = ipAddressOf(trimmed);
     if (result.address.isEmpty() || probePort < 1 || probePort > 65535)
         return result;
     sockaddr_in target{};

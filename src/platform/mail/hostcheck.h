@@ -13,6 +13,13 @@ bool isIPAddress(const QString& text);
 // each, 253 in all) whose last label is no number and has two characters at least.
 bool isDomainName(const QString& text);
 
+// A host name as the system's resolver is handed one: one label or more (letters, digits, "_"
+// and inner hyphens, at most 63 characters each, 253 in all) whose last label is no number,
+// decimal or hexadecimal ("0x7f"), so that nothing the resolver would read as an address in
+// another notation ("0x7f.0.0.1", "127.1", "2130706433") passes as a name. "localhost" and
+// "mail_01" are host names; "a..b.in" and "mail.zorv.in." are not.
+bool isHostName(const QString& text);
+
 // A domain as a mail host can be named (blanks around it aside): an IPv4 address or a domain
 // name as above, so any top-level domain of today or tomorrow passes ("zorv.in",
 // "mail.example.photography"), while "localhost" and "mail.example.1" do not.
@@ -24,9 +31,10 @@ inline QString GetIPHost() { return localHostName(); }
 
 // `GetIPAddress`: the first IPv4 address of the host (blanks around the name aside) in dotted
 // decimal, through the system's resolver, which may take as long as it takes; blank when it has
-// none or the text is no host name (nothing else is ever handed to the resolver; digits and
-// dots that are no address as isIPAddress says are none). A blank name asks for the computer's
-// own address.
+// none or the text is no host name as isHostName says (nothing else is ever handed to the
+// resolver). An address as isIPAddress says is its own answer, written without leading zeros
+// ("010.0.0.1" is 10.0.0.1, never the octal 8.0.0.1). A blank name asks for the computer's own
+// address.
 QString ipAddressOf(const QString& hostName);
 inline QString GetIPAddress(const QString& sHostName) { return ipAddressOf(sHostName); }
 

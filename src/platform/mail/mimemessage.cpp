@@ -21,6 +21,27 @@ namespace zorv::mail {
 namespace {
 
 constexpr qsizetype kMaxPlainSubject = 900;
+// The longest display name sent as a quoted string; a longer one goes as encoded words, which
+// fold, so that its header line stays far within the limit of 998 characters whatever the
+// address beside it.
+constexpr qsizetype kMaxQuotedName = 200;
+// No line of a message may be longer (RFC 5322, 2.1.1).
+constexpr qsizetype kMaxLine = 998;
+
+// The length of the longest line of CRLF-separated data, its line end left out.
+qsizetype longestLine(const QByteArray& data)
+{
+    qsizetype longest = 0;
+    qsizetype from = 0;
+    while (from < data.size()) {
+        qsizetype end = data.indexOf("\r\n", from);
+        if (end < 0)
+            end = data.size();
+        longest = std::max(longest, end - from);
+        from = end + 2;
+    }
+    return longest;
+}
 
 bool isPlainAscii(const QString& text)
 {
@@ -248,7 +269,7 @@ QByteArray encodeDisplayName(const QString& name)
     const QString s = singleLine(name).trimmed();
     if (s.isEmpty())
         return {};
-    if (isPlainAscii(s)) {
+    if (isPlainAscii(s) && s.size() <= kMaxQuotedName) {
         QByteArray quoted = "\"";
         for (const QChar c : s) {
             if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
@@ -404,6 +425,19 @@ QByteArray addressList(const QStringList& addresses, const QStringList& names)
     return out;
 }
 
+// The composed message, or the fault of a line too long for any server to take.
+ComposedMail& finished(ComposedMail& out, const QByteArray& data, const QString& sender, const QStringList& recipients)
+{
+    if (longestLine(data) > kMaxLine) {
+        out.error = QStringLiteral("A line of the message is longer than %1 characters").arg(kMaxLine);
+        return out;
+    }
+    out.data = data;
+    out.sender = sender;
+    out.recipients = recipients;
+    return out;
+}
+
 } // namespace
 
 ComposedMail composeMessage(const MailMessage& message, const QDateTime& now)
@@ -495,10 +529,7 @@ ComposedMail composeMessage(const MailMessage& message, const QDateTime& now)
                 m += uuencodeLine(a.data.mid(i, 45)) + "\r\n";
             m += "`\r\nend\r\n";
         }
-        out.data = m;
-        out.sender = from;
-        out.recipients = to + cc + bcc;
-        return out;
+        return finished(out, m, from, to + cc + bcc);
     }
     m += "MIME-Version: 1.0\r\n";
 
@@ -549,10 +580,7 @@ ComposedMail composeMessage(const MailMessage& message, const QDateTime& now)
         m += "--" + boundary + "--\r\n";
     }
 
-    out.data = m;
-    out.sender = from;
-    out.recipients = to + cc + bcc;
-    return out;
+    return finished(out, m, from, to + cc + bcc);
 }
 
 } // namespace zorv::mail

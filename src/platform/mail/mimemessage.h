@@ -85,15 +85,18 @@ QStringList splitAddresses(const QString& text);
 // session doubles a leading "." of every line). Line breaks in the subject and names fold to
 // blanks; a missing sender or recipient, invalid addresses, more than kMaxRecipients addresses,
 // a priority outside 1 to 5, a content base that is no web address and unreadable attachments
-// give an error that names each of them.
+// give an error that names each of them. No line of a message is longer than 998 characters: a
+// message that would hold one (a uuencoded body's own long line, a content base of that length)
+// is refused with an error.
 ComposedMail composeMessage(const MailMessage& message, const QDateTime& now = QDateTime::currentDateTime());
 
 // The subject as a header value: itself when plain ASCII, else RFC 2047 encoded words in UTF-8
 // (the shorter of the Q and the B form) folded onto lines of at most 76 characters.
 QByteArray encodeSubject(const QString& subject);
-// A display name as the phrase before "<address>": a quoted string when plain ASCII, else RFC
-// 2047 encoded words in UTF-8 (the shorter of the Q and the B form), so that names in Indian
-// scripts arrive as written. Line breaks become blanks.
+// A display name as the phrase before "<address>": a quoted string when plain ASCII of at most
+// 200 characters, else RFC 2047 encoded words in UTF-8 (the shorter of the Q and the B form)
+// folded onto lines of at most 76 characters, so that names in Indian scripts arrive as written
+// and a name of any length keeps its header lines short. Line breaks become blanks.
 QByteArray encodeDisplayName(const QString& name);
 // A text body for the wire: CRLF line ends; "7bit" when it is ASCII with lines of at most 998
 // characters, else quoted-printable of its UTF-8 (lines of at most 76 characters). Returns the

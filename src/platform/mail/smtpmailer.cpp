@@ -1,8 +1,12 @@
 #include "platform/mail/smtpmailer.h"
 
+#include "platform/mail/hostcheck.h"
+
 #include <QRegularExpression>
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -130,10 +134,21 @@ Security securityFor(bool useSsl, int port)
 
 bool isValidHost(const QString& host)
 {
-    static const QRegularExpression name(
-        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_]([A-Za-z0-9_\\-.]*[A-Za-z0-9_])?")));
-    static const QRegularExpression ipv6(QRegularExpression::anchoredPattern(QStringLiteral("\\[[0-9A-Fa-f:.]+\\]")));
-    return name.match(host).hasMatch() || ipv6.match(host).hasMatch();
+    if (isHostName(host))
+        return true;
+    // An IPv4 address in plain decimal: a leading zero would read as octal in the URL.
+    if (isIPAddress(host)) {
+        for (const QString& part : host.split(QLatin1Char('.')))
+            if (part.size() > 1 && part.startsWith(QLatin1Char('0')))
+                return false;
+        return true;
+    }
+    if (host.size() < 3 || host.size() > 47 || !host.startsWith(QLatin1Char('[')) || !host.endsWith(QLatin1Char(']')))
+        return false;
+    const QString inner = host.mid(1, host.size() - 2);
+    static const QRegularExpression ipv6(QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Fa-f:.]+")));
+    in6_addr address{};
+    return ipv6.match(inner).hasMatch() && ::inet_pton(AF_INET6, inner.toLatin1().constData(), &address) == 1;
 }
 
 namespace {

@@ -59,7 +59,9 @@ struct SendObserver {
 // after the server's reply to the end of the message).
 SendResult sendMail(const SmtpAccount& account, const MailMessage& message, const SendObserver& observer = {});
 
-// True when the text is a host name, an IPv4 address or a bracketed IPv6 address.
+// True when the text is a host name (isHostName: no text the resolver would read as an address
+// in another notation), an IPv4 address in plain decimal (isIPAddress, without leading zeros) or
+// a bracketed IPv6 address ("[::1]"). Nothing else goes into the server's address.
 bool isValidHost(const QString& host);
 
 } // namespace zorv::mail

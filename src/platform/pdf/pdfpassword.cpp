@@ -1,8 +1,9 @@
 #include "platform/pdf/pdfpassword.h"
 
+#include "platform/pdf/ownerfile_p.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
@@ -63,12 +64,10 @@ PdfResult setOpenPassword(const QString& input, const QString& output, const QSt
         return failure(QStringLiteral("Cannot protect the PDF file : %1 (%2)").arg(input, QString::fromLocal8Bit(e.what())));
     }
 
-    QSaveFile out(output);
-    if (!out.open(QIODevice::WriteOnly))
-        return failure(QStringLiteral("Cannot write the file : %1 (%2)").arg(output, out.errorString()));
-    const auto size = static_cast<qint64>(encrypted->getSize());
-    if (out.write(reinterpret_cast<const char*>(encrypted->getBuffer()), size) != size || !out.commit())
-        return failure(QStringLiteral("Cannot write the file : %1 (%2)").arg(output, out.errorString()));
+    const QString error = writeOwnerOnlyFile(output, reinterpret_cast<const char*>(encrypted->getBuffer()),
+                                             static_cast<qint64>(encrypted->getSize()));
+    if (!error.isEmpty())
+        return failure(QStringLiteral("Cannot write the file : %1 (%2)").arg(output, error));
     return PdfResult{true, {}};
 }
 

@@ -1,7 +1,10 @@
 #include "platform/pdf/pdfsplit.h"
 
+#include "platform/pdf/ownerfile_p.h"
+
 #include <QFile>
 
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -47,7 +50,6 @@ std::vector<PdfResult> splitPdf(const QString& input, const std::vector<PageSlic
                           .arg(pages.size());
             continue;
         }
-        const QByteArray outputName = QFile::encodeName(s.output);
         try {
             QPDF out;
             out.emptyPDF();
@@ -56,13 +58,19 @@ std::vector<PdfResult> splitPdf(const QString& input, const std::vector<PageSlic
                 outPages.addPage(pages[size_t(p)], false);
             if (info.isDictionary())
                 out.getTrailer().replaceKey("/Info", out.copyForeignObject(info));
-            QPDFWriter writer(out, outputName.constData());
+            QPDFWriter writer(out);
+            writer.setOutputMemory();
             // The page streams are compressed already: copied as they are.
             writer.setStreamDataMode(qpdf_s_preserve);
             writer.write();
-            r.ok = true;
+            const std::shared_ptr<Buffer> written = writer.getBufferSharedPointer();
+            const QString error = writeOwnerOnlyFile(s.output, reinterpret_cast<const char*>(written->getBuffer()),
+                                                     static_cast<qint64>(written->getSize()));
+            if (error.isEmpty())
+                r.ok = true;
+            else
+                r.error = QStringLiteral("Cannot write the file : %1 (%2)").arg(s.output, error);
         } catch (const std::exception& e) {
-            QFile::remove(s.output);
             r.error = QStringLiteral("Cannot write the file : %1 (%2)").arg(s.output, QString::fromLocal8Bit(e.what()));
         }
     }

@@ -162,7 +162,11 @@ void writePdf(const Document& doc, const QString& file, const std::vector<PageRu
     keepLargeBlocksOnHeap();
     QFile::remove(file);
     {
-        QPdfWriter writer(file);
+        // A report holds personal data: the file is its owner's alone from its first byte.
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw ReportError(doc.name, file, QStringLiteral("the PDF file cannot be written"));
+        QPdfWriter writer(&out);
         writer.setResolution(1200);
         writer.setTitle(doc.title);
         writer.setCreator(QStringLiteral("Zorv"));

@@ -29,13 +29,10 @@ void SaveTarget::fail(const QString& detail) const
 
 void SaveTarget::commit()
 {
-    // The temporary file is private to its owner; the workbook gets the mode of the file it
-    // replaces, or the usual mode of a new document.
-    const QFileDevice::Permissions mode = m_info.exists()
-        ? QFile::permissions(m_info.absoluteFilePath())
-        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
-            | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    QFile::setPermissions(m_temp.fileName(), mode);
+    // A workbook holds personal data: it is its owner's alone, as new (the temporary file is
+    // created so) and when it replaces a file that others could read.
+    if (!QFile::setPermissions(m_temp.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        fail(QStringLiteral("its permissions cannot be set"));
     const QByteArray target = QFile::encodeName(m_info.absoluteFilePath());
     if (std::rename(tempName().constData(), target.constData()) != 0) {
         const int error = errno;

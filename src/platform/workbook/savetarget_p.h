@@ -18,8 +18,8 @@ public:
     // "Cannot write the workbook "<file>": <detail>."
     [[noreturn]] void fail(const QString& detail) const;
 
-    // Gives the temporary file the mode of the file it replaces (or the usual mode of a new
-    // document) and moves it over the target.
+    // Makes the temporary file its owner's alone (0600), whatever the mode of a file it
+    // replaces, and moves it over the target.
     void commit();
 
 private:

@@ -151,7 +151,8 @@ public:
     Worksheet* sheet(const QString& name);
 
     // Writes the workbook to `file` (.xlsx), replacing it only once the new file is complete.
-    // Throws WorkbookError naming the file. A workbook without sheets gets one empty "Sheet1".
+    // The file is its owner's alone (0600) from the moment it exists, also when it replaces one
+    // that others could read. Throws WorkbookError naming the file. A workbook without sheets gets one empty "Sheet1".
     void save(const QString& file) const;
     // Writes the workbook in the Excel 97-2003 format (.xls, BIFF8), the same way. A sheet may
     // not go beyond 65,536 rows and 256 columns, and formulas are refused (WorkbookError).

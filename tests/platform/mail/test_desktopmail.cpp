@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <csignal>
+
 using namespace zorv;
 
 namespace {
@@ -79,4 +81,58 @@ TEST(DesktopMail, ClearErrorsBeforeAnythingStarts)
     r = mail::composeInMailClient(QStringLiteral("ravi@example.in"), QStringLiteral("s"), QStringLiteral("b"), missing);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, QStringLiteral("Attachment not found : ") + missing);
+}
+
+// An xdg-email still running has not said whether a mail program took the mail: it is waited
+// for (released here only from the stop question, asked while it runs) and its status decides.
+// A stop ends it, not handed over.
+TEST(DesktopMail, AHandOffCountsOnlyOnStatusZeroHoweverLongItTakes)
+{
+    struct Case {
+        int status;
+        bool stopped;
+        bool ok;
+        const char* error;
+    } const cases[] = {
+        {0, false, true, ""},
+        {3, false, false, "No desktop mail program is set up on this computer: the mail could not be handed over"},
+        {2, false, false, "The desktop mail program could not read the attachment"},
+        {0, true, false, "Stopped at your request before the desktop mail program took the mail"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        SCOPED_TRACE(c.stopped);
+        QTemporaryDir bin;
+        const QByteArray d = bin.path().toLocal8Bit();
+        QFile script(bin.filePath(QStringLiteral("xdg-email")));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho $$ > \"" + d + "/pid\"\ntouch \"" + d + "/waiting\"\nn=0\n"
+                     "while [ ! -e \"" + d + "/release\" ] && [ $n -lt 3000 ]; do sleep 0.02; n=$((n+1)); done\n"
+                     "exit " + QByteArray::number(c.status) + "\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        PathOverride path(bin.path() + QStringLiteral(":/usr/bin:/bin"));
+        int asked = 0;
+        const auto stop = [&] {
+            if (!QFile::exists(bin.filePath(QStringLiteral("waiting"))))
+                return false;
+            ++asked;
+            if (c.stopped)
+                return true;
+            QFile release(bin.filePath(QStringLiteral("release")));
+            release.open(QIODevice::WriteOnly);
+            return false;
+        };
+        const auto r = mail::composeInMailClient(QStringLiteral("ravi@example.in"), QStringLiteral("s"), QStringLiteral("b"), {}, stop);
+        EXPECT_GE(asked, 1);
+        EXPECT_EQ(r.ok, c.ok);
+        EXPECT_EQ(r.stopped, c.stopped);
+        EXPECT_EQ(r.error, QString::fromUtf8(c.error));
+        // Whatever the end, the xdg-email started is no longer running.
+        QFile pid(bin.filePath(QStringLiteral("pid")));
+        ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+        EXPECT_NE(::kill(pid_t(pid.readAll().trimmed().toLongLong()), 0), 0);
+        QFile release(bin.filePath(QStringLiteral("release")));
+        release.open(QIODevice::WriteOnly);
+    }
 }

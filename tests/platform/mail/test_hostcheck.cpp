@@ -149,3 +149,48 @@ TEST(HostCheck, InANetworkOfItsOwnTheLoopbackAnswersAndNoRouteIsNoAnswer)
     EXPECT_EQ(unrouted.address, QStringLiteral("192.0.2.1"));
     EXPECT_EQ(unrouted.roundTripMs, -1);
 }
+
+// The resolver reads "0x7f.0.0.1", "0x7f000001" and "127.1" as 127.0.0.1 and "010.0.0.1" as
+// 8.0.0.1: no such text is a host name, and an address is answered as written in decimal.
+TEST(HostCheck, NoTextTheResolverReadsAsAnAddressPassesAsAName)
+{
+    struct Case {
+        const char* text;
+        bool hostName;
+        const char* address; // what GetIPAddress answers
+    } const cases[] = {
+        {"localhost", true, "127.0.0.1"},
+        {"mail_01", true, nullptr},
+        {"mail.zorv.in", true, nullptr},
+        {"0x7f.0.0.1", false, ""},
+        {"0x7f000001", false, ""},
+        {"0X7F.1", false, ""},
+        {"127.1", false, ""},
+        {"2130706433", false, ""},
+        {"127.0.0.0x1", false, ""},
+        {"999.1.1.1", false, ""},
+        {"1.2.3.4.5", false, ""},
+        {"a..b.in", false, ""},
+        {"mail.zorv.in.", false, ""},
+        {"-mail.zorv.in", false, ""},
+        {"mail-.zorv.in", false, ""},
+        {"010.0.0.1", false, "10.0.0.1"},   // an address, in decimal: never octal 8.0.0.1
+        {"127.000.000.001", false, "127.0.0.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(isHostName(QString::fromUtf8(c.text)), c.hostName);
+        if (c.address) {
+            EXPECT_EQ(GetIPAddress(QString::fromUtf8(c.text)), QString::fromUtf8(c.address));
+        }
+    }
+    // 253 characters in labels of 63 at most is a name; one more character is not, nor a label of 64.
+    const QString label63(63, QLatin1Char('a'));
+    const QString longest = QStringList{label63, label63, label63, QString(61, QLatin1Char('b'))}.join(QLatin1Char('.'));
+    ASSERT_EQ(longest.size(), 253);
+    EXPECT_TRUE(isHostName(longest));
+    EXPECT_FALSE(isHostName(longest + QLatin1Char('c')));
+    EXPECT_FALSE(isHostName(QString(64, QLatin1Char('a')) + QStringLiteral(".in")));
+    EXPECT_FALSE(isHostName(QString(10003, QLatin1Char('a'))));
+    EXPECT_EQ(GetIPAddress(QString(10003, QLatin1Char('a'))), QString());
+}

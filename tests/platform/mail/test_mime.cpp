@@ -427,3 +427,152 @@ TEST(Mime, AContentBaseIsAWebAddressOnAnHtmlBody)
     m.contentBase = QStringLiteral("intranet/\r\nBcc: victim@else.in");
     EXPECT_EQ(composeMessage(m).error, QStringLiteral("Invalid Content Base : intranet/ Bcc: victim@else.in"));
 }
+
+// The SMTP host check takes a host name, a plain decimal IPv4 address or a bracketed IPv6
+// address, and nothing else: no out-of-range or five-part address, no empty label, no name the
+// resolver would read as an address, no overlong text.
+TEST(Smtp, ServerNameIsAHostNameOrAnAddressAndNothingElse)
+{
+    struct Case {
+        QString host;
+        bool valid;
+    } const cases[] = {
+        {QStringLiteral("smtp.gmail.com"), true},
+        {QStringLiteral("localhost"), true},
+        {QStringLiteral("mail_01"), true},
+        {QStringLiteral("127.0.0.1"), true},
+        {QStringLiteral("10.0.0.25"), true},
+        {QStringLiteral("[::1]"), true},
+        {QStringLiteral("[2001:db8::25]"), true},
+        {QStringLiteral("[::ffff:192.0.2.1]"), true},
+        {QStringLiteral("999.1.1.1"), false},
+        {QStringLiteral("256.1.1.1"), false},
+        {QStringLiteral("1.2.3.4.5"), false},
+        {QStringLiteral("1.2.3"), false},
+        {QStringLiteral("a..b.in"), false},
+        {QStringLiteral(".zorv.in"), false},
+        {QStringLiteral("zorv.in."), false},
+        {QStringLiteral("0x7f.0.0.1"), false},
+        {QStringLiteral("0x7f000001"), false},
+        {QStringLiteral("2130706433"), false},
+        {QStringLiteral("010.0.0.1"), false}, // octal in a URL
+        {QStringLiteral("[1.2.3.4]"), false},
+        {QStringLiteral("[::1"), false},
+        {QStringLiteral("[:::1]"), false},
+        {QStringLiteral("[fe80::1%eth0]"), false},
+        {QString(10003, QLatin1Char('a')), false},
+        {QString(254, QLatin1Char('a')), false},
+        {QString(64, QLatin1Char('a')) + QStringLiteral(".in"), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isValidHost(c.host), c.valid) << c.host.left(40).toStdString() << " (" << c.host.size() << ")";
+    SmtpAccount account;
+    account.server = QStringLiteral("0x7f.0.0.1");
+    MailMessage m;
+    m.to = QStringLiteral("a@x.in");
+    m.from = QStringLiteral("p@z.in");
+    EXPECT_EQ(sendMail(account, m).error, QStringLiteral("Invalid SMTP server name : 0x7f.0.0.1"));
+}
+
+namespace {
+
+// A header value's RFC 2047 words decoded and joined, or the text of a quoted string.
+QString decodedPhrase(const QByteArray& value)
+{
+    const QByteArray v = value.trimmed();
+    if (v.startsWith('"'))
+        return QString::fromLatin1(v.mid(1, v.size() - 2)).replace(QStringLiteral("\\\""), QStringLiteral("\""));
+    QByteArray bytes;
+    for (const QByteArray& word : v.simplified().split(' ')) {
+        if (word.startsWith("=?UTF-8?B?"))
+            bytes += QByteArray::fromBase64(word.mid(10, word.size() - 12));
+        else if (word.startsWith("=?UTF-8?Q?"))
+            bytes += QByteArray::fromPercentEncoding(word.mid(10, word.size() - 12).replace('_', ' '), '=');
+        else
+            return QStringLiteral("<not a word: %1>").arg(QString::fromLatin1(word));
+    }
+    return QString::fromUtf8(bytes);
+}
+
+// The headers of a message, each unfolded onto one line, by name.
+QByteArray headerOf(const QByteArray& message, const QByteArray& name)
+{
+    const QByteArray head = message.left(message.indexOf("\r\n\r\n"));
+    const qsizetype at = head.indexOf("\r\n" + name + ": ");
+    if (at < 0)
+        return {};
+    qsizetype end = at + 2;
+    do
+        end = head.indexOf("\r\n", end + 1);
+    while (end >= 0 && end + 2 < head.size() && (head.at(end + 2) == ' ' || head.at(end + 2) == '\t'));
+    return head.mid(at + 4 + name.size(), (end < 0 ? head.size() : end) - at - 4 - name.size());
+}
+
+} // namespace
+
+// A display name of any length folds: 100,000 characters arrive as written, and no line of the
+// message is longer than 998 characters (a quoted name of 200 characters still goes quoted).
+TEST(Mime, ALongDisplayNameFoldsAndNoLineOfTheMessageIsLongerThan998)
+{
+    struct Case {
+        QString name;
+        bool quoted;
+    } const cases[] = {
+        {QString(200, QLatin1Char('r')), true},
+        {QString(201, QLatin1Char('r')), false},
+        {QStringLiteral("Ravi \"R\" Kumar ").repeated(6250), false},  // 100,000 characters
+        {QString(100000, QLatin1Char('a')), false},
+        {QStringLiteral("आशा राव ").repeated(12500), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.size());
+        MailMessage m;
+        m.to = QStringLiteral("ravi@x.in");
+        m.toNames = {c.name};
+        m.from = QStringLiteral("payroll@zorv.in");
+        m.fromName = c.name;
+        m.receipt = true;
+        m.subject = QStringLiteral("Slip");
+        m.body = QStringLiteral("Dear Ravi");
+        const ComposedMail mail = composeMessage(m);
+        ASSERT_TRUE(mail.error.isEmpty()) << mail.error.toStdString();
+        qsizetype longest = 0;
+        for (const QByteArray& line : mail.data.split('\n'))
+            longest = std::max(longest, line.size() - 1); // the CR
+        EXPECT_LE(longest, 998);
+        for (const char* header : {"From", "To", "Disposition-Notification-To"}) {
+            SCOPED_TRACE(header);
+            const QByteArray name(header);
+            const QByteArray value = headerOf(mail.data, name);
+            const QByteArray address = name == "To" ? QByteArray(" <ravi@x.in>") : QByteArray(" <payroll@zorv.in>");
+            ASSERT_TRUE(value.endsWith(address)) << value.right(80).toStdString();
+            const QByteArray phrase = value.chopped(address.size());
+            EXPECT_EQ(phrase.startsWith('"'), c.quoted);
+            EXPECT_EQ(decodedPhrase(phrase), c.name.trimmed());
+        }
+    }
+}
+
+TEST(Mime, AMessageWithALineLongerThan998IsRefused)
+{
+    MailMessage m;
+    m.to = QStringLiteral("ravi@x.in");
+    m.from = QStringLiteral("payroll@zorv.in");
+    m.subject = QStringLiteral("Slip");
+    m.uuencode = true;
+    m.body = QString(998, QLatin1Char('x'));
+    EXPECT_TRUE(composeMessage(m).error.isEmpty());
+    m.body = QString(999, QLatin1Char('x'));
+    const ComposedMail refused = composeMessage(m);
+    EXPECT_EQ(refused.error, QStringLiteral("A line of the message is longer than 998 characters"));
+    EXPECT_TRUE(refused.data.isEmpty());
+    EXPECT_TRUE(refused.recipients.isEmpty());
+
+    MailMessage html;
+    html.to = QStringLiteral("ravi@x.in");
+    html.from = QStringLiteral("payroll@zorv.in");
+    html.html = true;
+    html.body = QStringLiteral("<p>Slip</p>");
+    html.contentBase = QStringLiteral("intranet/") + QString(1000, QLatin1Char('p'));
+    EXPECT_EQ(composeMessage(html).error, QStringLiteral("A line of the message is longer than 998 characters"));
+}

@@ -1,5 +1,6 @@
 #include "platform/pdf/pdfpassword.h"
 #include "platform/pdf/pdfsplit.h"
+#include "tests/platform/paths/filemodes.h"
 #include "tests/support/testsupport.h"
 
 #include <QFileInfo>
@@ -136,4 +137,30 @@ TEST_F(PdfSplit, ASliceTakesAnOpenPassword)
     EXPECT_EQ(text(out("one.pdf")), QStringLiteral("<pdftotext failed>"));
     EXPECT_TRUE(run(QStringLiteral("pdftotext"), {QStringLiteral("-upw"), QStringLiteral("701011990"), out("one.pdf"), QStringLiteral("-")})
                     .contains(QStringLiteral("Sheet 2 of the batch")));
+}
+
+// A slip or a certificate holds personal data: the files written are their owner's alone from
+// their first byte, new or replacing a file that others could read.
+TEST_F(PdfSplit, EveryFileWrittenIsItsOwnersAlone)
+{
+    const QString replaced = out("old.pdf");
+    QFile old(replaced);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    ASSERT_TRUE(QFile::setPermissions(replaced, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_EQ(test::fileMode(replaced), 0644u);
+    test::FileModeRecorder seen;
+    const auto results = pdf::splitPdf(source, {{0, 1, out("new.pdf")}, {1, 1, replaced}});
+    for (const auto& r : results)
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_TRUE(pdf::setOpenPassword(out("new.pdf"), out("locked.pdf"), QStringLiteral("pw")).ok);
+    ASSERT_TRUE(QFile::setPermissions(out("new.pdf"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+    ASSERT_TRUE(pdf::setOpenPassword(out("new.pdf"), out("new.pdf"), QStringLiteral("pw")).ok);
+    for (const char* name : {"new.pdf", "old.pdf", "locked.pdf"})
+        EXPECT_EQ(test::fileMode(out(name)), 0600u) << name;
+    EXPECT_EQ(sheets(replaced), QList<int>{2});
+    EXPECT_GE(seen.created().size(), 4u);
+    // The one change that opened a file to others is the test's own.
+    EXPECT_EQ(seen.openToOthers(dir.path()), QStringList{out("new.pdf") + QStringLiteral(" 0604")});
 }

@@ -396,6 +396,30 @@ protected:
     test::TempCompany m_company{db::Backend::SQLite};
 };
 
+// A report holds personal data: its PDF is its owner's alone, also when it replaces a file that
+// others could read.
+TEST_F(ReportOutputTest, APdfWrittenIsItsOwnersAlone)
+{
+    writeTemplate(QStringLiteral("CODES"), R"({
+        "page": {"size": "custom", "width": 100, "height": 60, "margins": {"left": 5, "top": 5, "right": 5, "bottom": 5}},
+        "detail": {"height": 10, "objects": [{"type": "field", "field": "EMP_CODE", "x": 0, "y": 2, "w": 20, "h": 5}]}})");
+    Report r = Report::fromReportsFolder(QStringLiteral("CODES"));
+    r.setDatabase(db());
+    r.setSql(QStringLiteral("SELECT EMP_CODE FROM EMPSAL WHERE EMP_ID IN (1, 2) ORDER BY EMP_CODE"));
+    const QString replaced = file("old.pdf");
+    QFile old(replaced);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    ASSERT_TRUE(QFile::setPermissions(replaced, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    for (const QString& out : {file("new.pdf"), replaced}) {
+        r.renderPdf(out);
+        EXPECT_TRUE(pdfText(out).contains(QStringLiteral("E002"))) << out.toStdString();
+        EXPECT_EQ(QFile::permissions(out) & others, QFileDevice::Permissions()) << out.toStdString();
+    }
+}
+
 TEST_F(ReportOutputTest, GroupHeaderIsNotLeftAloneAtThePageFoot)
 {
     // 50 mm of room a page: a 10 mm header and three 10 mm rows leave room for the next header

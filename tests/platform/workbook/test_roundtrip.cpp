@@ -1,3 +1,4 @@
+#include "tests/platform/paths/filemodes.h"
 #include "platform/workbook/workbookerror.h"
 #include "platform/workbook/workbookreader.h"
 #include "platform/workbook/workbookwriter.h"
@@ -242,6 +243,35 @@ TEST(WorkbookWriter, RefusesBadArguments)
     EXPECT_NO_THROW(s.merge(QStringLiteral("D1:E2")));
 }
 
+// A workbook holds personal data (a user list, a salary register): in either format it is its
+// owner's alone from its first byte, new or replacing a file that others could read.
+TEST(WorkbookWriter, EveryWorkbookWrittenIsItsOwnersAlone)
+{
+    QTemporaryDir dir;
+    WorkbookWriter w;
+    w.addSheet(QStringLiteral("Users")).setText(1, 1, QStringLiteral("CLERK"));
+    for (const bool xls : {false, true}) {
+        SCOPED_TRACE(xls ? "xls" : "xlsx");
+        const QString fresh = dir.filePath(xls ? QStringLiteral("PASSWORD_0107202610.xls") : QStringLiteral("PASSWORD_0107202610.xlsx"));
+        const QString replaced = dir.filePath(xls ? QStringLiteral("old.xls") : QStringLiteral("old.xlsx"));
+        ASSERT_TRUE(test::writeFile(replaced, "old content"));
+        ASSERT_TRUE(QFile::setPermissions(replaced, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                        | QFileDevice::ReadOther));
+        ASSERT_EQ(test::fileMode(replaced), 0644u);
+        test::FileModeRecorder seen;
+        for (const QString& file : {fresh, replaced}) {
+            if (xls)
+                w.saveXls(file);
+            else
+                w.save(file);
+            EXPECT_EQ(test::fileMode(file), 0600u) << file.toStdString();
+            EXPECT_EQ(Workbook::open(file).sheets()[0].text(1, 1), QStringLiteral("CLERK"));
+        }
+        EXPECT_FALSE(seen.created().empty());
+        EXPECT_EQ(seen.openToOthers(dir.path()), QStringList());
+    }
+}
+
 TEST(WorkbookWriter, SaveReplacesTheFileWholeAndNamesItOnFailure)
 {
     QTemporaryDir dir;
@@ -253,12 +283,8 @@ TEST(WorkbookWriter, SaveReplacesTheFileWholeAndNamesItOnFailure)
     EXPECT_EQ(Workbook::open(file).sheets()[0].text(1, 1), QStringLiteral("fresh"));
     // No temporary file stays behind.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.xlsx")});
-    // A new workbook is readable by others as any document; a replaced one keeps its mode.
-    EXPECT_TRUE(QFile::permissions(file) & QFileDevice::ReadOther);
-    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
-    w.save(file);
-    EXPECT_EQ(QFile::permissions(file) & (QFileDevice::ReadOther | QFileDevice::ReadGroup | QFileDevice::WriteOwner),
-              QFileDevice::ReadGroup | QFileDevice::WriteOwner);
+    // Its mode, new or replaced, is its owner's alone (see EveryWorkbookWrittenIsItsOwnersAlone).
+    EXPECT_EQ(test::fileMode(file), 0600u);
 
     const QString missing = dir.filePath(QStringLiteral("no/such/folder/out.xlsx"));
     try {
