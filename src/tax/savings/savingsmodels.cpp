@@ -29,19 +29,42 @@ void InvestHeadListModel::load(const db::Database& db, int fyId, const std::opti
     m_fyId = fyId;
     m_limits = limits;
     m_heads = readHeads(db, fyId);
+    if (pageCount() == 0)
+        m_page = 0;
+    else if (m_page <= 0)
+        m_page = 1;
+    else if (m_page > pageCount())
+        m_page = pageCount();
     endResetModel();
+}
+
+bool InvestHeadListModel::setPage(int page)
+{
+    if (page < 1 || page > pageCount())
+        return false;
+    beginResetModel();
+    m_page = page;
+    endResetModel();
+    return true;
 }
 
 const InvestHead* InvestHeadListModel::headAt(int row) const
 {
-    return row >= 0 && row < int(m_heads.size()) ? &m_heads[size_t(row)] : nullptr;
+    if (m_page < 1 || row < 0 || row >= kPageSize)
+        return nullptr;
+    const size_t at = size_t((m_page - 1) * kPageSize + row);
+    return at < m_heads.size() ? &m_heads[at] : nullptr;
 }
 
 int InvestHeadListModel::rowOfName(const QString& name) const
 {
-    for (size_t i = 0; i < m_heads.size(); ++i)
-        if (m_heads[i].name.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
-            return int(i);
+    for (int row = 0; row < kPageSize; ++row) {
+        const InvestHead* h = headAt(row);
+        if (!h)
+            break;
+        if (h->name.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            return row;
+    }
     return -1;
 }
 
@@ -69,7 +92,7 @@ HeadResult InvestHeadListModel::remove(int row)
 
 int InvestHeadListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_heads.size());
+    return parent.isValid() ? 0 : kPageSize;
 }
 
 int InvestHeadListModel::columnCount(const QModelIndex& parent) const
@@ -83,12 +106,13 @@ QVariant InvestHeadListModel::data(const QModelIndex& index, int role) const
     if (!h || role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
-    case SNo: return QString::number(index.row() + 1);
+    case SNo: return QStringLiteral("%1").arg((m_page - 1) * kPageSize + index.row() + 1, 2, 10, QLatin1Char('0'));
     case Head: return h->name;
     case Section: return m_limits ? sectionLabel(*m_limits, h->section) : h->section;
     case MaxLimit: return QString::number(h->maxLimit, 'f', 2);
     case LinkedHead: return h->edpsName;
     case Sequence: return h->srno;
+    case Id: return h->id;
     }
     return {};
 }
@@ -97,7 +121,7 @@ QVariant InvestHeadListModel::headerData(int section, Qt::Orientation orientatio
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const char* const captions[] = {"SNo.", "Investment Head", "Section", "Maximum Limit", "Deduction Head Contribution", "Sequence"};
+    static const char* const captions[] = {"SNo.", "Head", "Section", "Maximum Limit", "Deduction Head Contribution", "Print Sequence", "ID"};
     return section >= 0 && section < ColumnCount ? QString::fromLatin1(captions[section]) : QVariant{};
 }
 

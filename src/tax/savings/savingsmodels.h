@@ -20,14 +20,25 @@ struct EmployeeRegime {
 // that follow from it and the employee's age.
 EmployeeRegime employeeRegime(const payroll::PayrollContext& ctx, const SavingsRules& rules, int empId);
 
-// The investment heads of the year, by section and sequence.
+// The investment heads of the year, by section and sequence, a page of 21 rows at a time: a page
+// always has 21 rows, blank after its last head. "SNo." is the head's place in the whole list.
 class InvestHeadListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { SNo, Head, Section, MaxLimit, LinkedHead, Sequence, ColumnCount };
+    enum Column { SNo, Head, Section, MaxLimit, LinkedHead, Sequence, Id, ColumnCount };
+    static constexpr int kPageSize = 21;
+    // Reads the heads; the page shown stays, brought within the pages there are now (the first
+    // when none was shown, the last when it was beyond them).
     void load(const db::Database& db, int fyId, const std::optional<SectionLimits>& limits);
+    // The head on the row of the page shown; none on a blank row.
     const InvestHead* headAt(int row) const;
+    // The row of the page shown that holds the head of that name, or -1.
     int rowOfName(const QString& name) const;
+    int headCount() const { return int(m_heads.size()); }
+    int pageCount() const { return (headCount() + kPageSize - 1) / kPageSize; }
+    int page() const { return m_page; }
+    // Shows page `page` when it is one of the pages; false (nothing changed) otherwise.
+    bool setPage(int page);
     // Why the head of the row may not be deleted (deleteRefusal), empty when it may.
     QString removeRefusal(int row) const;
     // Deletes the head of the row; refusals as deleteHead gives them. Reloads after a deletion.
@@ -45,6 +56,7 @@ private:
     int m_fyId = 0;
     std::optional<SectionLimits> m_limits;
     std::vector<InvestHead> m_heads;
+    int m_page = 0;
 };
 
 // The employees whose declarations the user may keep: every employee of the user's allotted

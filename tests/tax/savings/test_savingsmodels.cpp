@@ -170,14 +170,59 @@ TEST_P(SavingsModelsTest, ListsEveryEmployeeOfTheUsersLocationsByCode)
 
     InvestHeadListModel heads;
     heads.load(db(), kFy26, rules.limits(QDate(2026, 4, 1), tax::Regime::Old, {}));
-    ASSERT_EQ(heads.rowCount(), 3);
+    ASSERT_EQ(heads.headCount(), 3);
     const int row = heads.rowOfName(QStringLiteral("ppf"));
     ASSERT_GE(row, 0);
     EXPECT_EQ(heads.data(heads.index(row, InvestHeadListModel::Section)).toString(), QStringLiteral("80C / 123"));
     db().exec(QStringLiteral("INSERT INTO SAVING (FY_ID, EMP_ID, INVEST_ID, AMOUNT) VALUES (?, ?, ?, 0)"), {kFy26, emp, ppf});
     EXPECT_EQ(heads.remove(row).message, QStringLiteral("Transaction Found In Table : SAVING"));
     EXPECT_TRUE(heads.remove(heads.rowOfName(QStringLiteral("Mediclaim"))).ok);
-    EXPECT_EQ(heads.rowCount(), 2);
+    EXPECT_EQ(heads.headCount(), 2);
+}
+
+// The heads list shows 21 rows a page: 22 heads make two pages, the second with one head and
+// twenty blank rows, numbered on in the whole list; a year without heads shows "0 Record" and 21
+// blank rows; deleting the only head of the last page shows the new last page.
+TEST_P(SavingsModelsTest, HeadsListPagesOf21Rows)
+{
+    db().exec(QStringLiteral("DELETE FROM INVESTH WHERE FY_ID = ?"), {kFy26});
+    InvestHeadListModel heads;
+    heads.load(db(), kFy26, std::nullopt);
+    EXPECT_EQ(heads.countText(), QStringLiteral("0 Record"));
+    EXPECT_EQ(heads.rowCount(), 21);
+    EXPECT_EQ(heads.pageCount(), 0);
+    EXPECT_EQ(heads.headAt(0), nullptr);
+    for (int i = 1; i <= 22; ++i)
+        db().exec(QStringLiteral("INSERT INTO INVESTH (FY_ID, INVESTH, SECTION, SRNO, MAX_LIMIT) VALUES (?, ?, '80C', ?, 0)"),
+                  {kFy26, QStringLiteral("Head %1").arg(i, 2, 10, QLatin1Char('0')), i});
+    heads.load(db(), kFy26, std::nullopt);
+    EXPECT_EQ(heads.countText(), QStringLiteral("22 Record(s)"));
+    EXPECT_EQ(heads.pageCount(), 2);
+    EXPECT_EQ(heads.page(), 1);
+    EXPECT_EQ(heads.data(heads.index(0, InvestHeadListModel::SNo)).toString(), QStringLiteral("01"));
+    EXPECT_EQ(heads.data(heads.index(20, InvestHeadListModel::Head)).toString(), QStringLiteral("Head 21"));
+    EXPECT_EQ(heads.rowOfName(QStringLiteral("Head 22")), -1); // only the page shown is searched
+    EXPECT_FALSE(heads.setPage(3));
+    ASSERT_TRUE(heads.setPage(2));
+    EXPECT_EQ(heads.rowCount(), 21);
+    EXPECT_EQ(heads.data(heads.index(0, InvestHeadListModel::SNo)).toString(), QStringLiteral("22"));
+    EXPECT_EQ(heads.data(heads.index(0, InvestHeadListModel::Head)).toString(), QStringLiteral("Head 22"));
+    for (int row = 1; row < 21; ++row) {
+        EXPECT_EQ(heads.headAt(row), nullptr) << row;
+        EXPECT_FALSE(heads.data(heads.index(row, InvestHeadListModel::Head)).isValid()) << row;
+    }
+    EXPECT_EQ(heads.rowOfName(QStringLiteral("Head 22")), 0);
+    QStringList captions;
+    for (int col = 0; col < heads.columnCount(); ++col)
+        captions << heads.headerData(col, Qt::Horizontal).toString();
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("SNo."), QStringLiteral("Head"), QStringLiteral("Section"),
+                                     QStringLiteral("Maximum Limit"), QStringLiteral("Deduction Head Contribution"),
+                                     QStringLiteral("Print Sequence"), QStringLiteral("ID")}));
+    // The only head of page 2 deleted: the list reloads on the new last page, page 1.
+    EXPECT_TRUE(heads.remove(0).ok);
+    EXPECT_EQ(heads.pageCount(), 1);
+    EXPECT_EQ(heads.page(), 1);
+    EXPECT_EQ(heads.data(heads.index(0, InvestHeadListModel::Head)).toString(), QStringLiteral("Head 01"));
 }
 
 ZORV_INSTANTIATE_BACKENDS(SavingsModelsTest);

@@ -22,7 +22,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QIntValidator>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -233,14 +235,30 @@ using savingsforms::listView;
 INVESTH1F::INVESTH1F()
     : MenuForm(QStringLiteral("INVESTH1F"))
 {
+    setWindowTitle(QStringLiteral("Investment Heads"));
     m_grid = listView(body(), &m_model);
+    m_grid->setColumnHidden(tax::savings::InvestHeadListModel::Id, true);
+    // Odd rows white, even rows in the tooltip colour.
+    m_grid->setAlternatingRowColors(true);
+    QPalette rows = m_grid->palette();
+    rows.setColor(QPalette::Base, Qt::white);
+    rows.setColor(QPalette::AlternateBase, rows.color(QPalette::ToolTipBase));
+    m_grid->setPalette(rows);
     m_count = new QLabel(body());
     m_count->setObjectName(QStringLiteral("LTOTAL_RECORDS"));
     auto* add = namedButton(body(), "Command1", QStringLiteral("&New"));
     auto* edit = namedButton(body(), "Command2", QStringLiteral("&Edit"));
     auto* del = namedButton(body(), "Command4", QStringLiteral("&Delete"));
     auto* find = namedButton(body(), "Command5", QStringLiteral("&Find"));
-    auto* close = namedButton(body(), "Command6", QStringLiteral("&Close"));
+    auto* close = namedButton(body(), "Command3", QStringLiteral("&Close"));
+    Command10 = namedButton(body(), "Command10", QStringLiteral("<"));
+    Command10->setToolTip(QStringLiteral("Previous page"));
+    Command9 = namedButton(body(), "Command9", QStringLiteral(">"));
+    Command9->setToolTip(QStringLiteral("Next page"));
+    MPAGE_NO = new QLineEdit(body());
+    MPAGE_NO->setObjectName(QStringLiteral("MPAGE_NO"));
+    MPAGE_NO->setMaximumWidth(50);
+    MPAGE_NO->setValidator(new QIntValidator(0, 99999, MPAGE_NO));
     MFIND_TEXT = new QLineEdit(body());
     MFIND_TEXT->setObjectName(QStringLiteral("MFIND_TEXT"));
     MFIND_TEXT->setReadOnly(true);
@@ -249,10 +267,17 @@ INVESTH1F::INVESTH1F()
         buttons->addWidget(b);
     buttons->addWidget(MFIND_TEXT);
     buttons->addStretch();
+    buttons->addWidget(Command10);
+    buttons->addWidget(MPAGE_NO);
+    buttons->addWidget(Command9);
     buttons->addWidget(m_count);
     auto* v = new QVBoxLayout(body());
     v->addWidget(m_grid);
     v->addLayout(buttons);
+    connect(Command9, &QPushButton::clicked, this, [this] { showPage(MPAGE_NO->text().toInt() + 1); });
+    connect(Command10, &QPushButton::clicked, this, [this] { showPage(MPAGE_NO->text().toInt() - 1); });
+    // A page number typed in the box moves the buttons; the grid shows it at its next refresh.
+    connect(MPAGE_NO, &QLineEdit::textChanged, this, &INVESTH1F::pageButtons);
     connect(add, &QPushButton::clicked, this, &INVESTH1F::addHead);
     connect(edit, &QPushButton::clicked, this, &INVESTH1F::editHead);
     connect(del, &QPushButton::clicked, this, &INVESTH1F::deleteHead);
@@ -290,8 +315,27 @@ void INVESTH1F::findHead()
 void INVESTH1F::Form_Load_Event()
 {
     const payroll::PayrollContext& c = session().payroll;
+    m_model.setPage(MPAGE_NO->text().toInt());
     m_model.load(c.db, c.fyId, SavingsRules::load().limits(c.fyStart, tax::Regime::Old, {}));
     m_count->setText(m_model.countText());
+    MPAGE_NO->setText(m_model.page() > 0 ? QString::number(m_model.page()) : QString());
+    pageButtons();
+}
+
+void INVESTH1F::pageButtons()
+{
+    const int page = MPAGE_NO->text().toInt();
+    const int pages = m_model.pageCount();
+    Command9->setEnabled(page >= 1 && page < pages);
+    Command10->setEnabled(page > 1 && page <= pages);
+}
+
+void INVESTH1F::showPage(int page)
+{
+    if (!m_model.setPage(page))
+        return;
+    MPAGE_NO->setText(QString::number(page));
+    pageButtons();
 }
 
 void INVESTH1F::openEntry(int id)
@@ -342,6 +386,8 @@ void INVESTH1F::deleteHead()
     if (!r.ok)
         Messages::info(r.message);
     m_count->setText(m_model.countText());
+    MPAGE_NO->setText(m_model.page() > 0 ? QString::number(m_model.page()) : QString());
+    pageButtons();
 }
 
 } // namespace zorv

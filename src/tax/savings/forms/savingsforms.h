@@ -84,6 +84,10 @@ public:
     QTableView* grid() const { return m_grid; }
     QLineEdit* findBox() const { return MFIND_TEXT; }
     QLabel* countLabel() const { return m_count; }
+    // The page number box and the next (Command9) and previous (Command10) page buttons.
+    QLineEdit* MPAGE_NO = nullptr;
+    QPushButton* Command9 = nullptr;
+    QPushButton* Command10 = nullptr;
 
 protected:
     void sessionChanged() override { Form_Load_Event(); }
@@ -91,6 +95,9 @@ protected:
 
 private:
     void openEntry(int id);
+    // The page buttons as the page number in the box allows.
+    void pageButtons();
+    void showPage(int page);
     tax::savings::InvestHeadListModel m_model;
     QTableView* m_grid = nullptr;
     QLabel* m_count = nullptr;

@@ -74,7 +74,7 @@ TEST_P(Saving1FTest, HeadsListFindsAHeadByTheLookupAndOpensTheCurrentHeadOnDoubl
     INVESTH1F form;
     form.Form_Load_Event();
     form.show();
-    ASSERT_EQ(form.model().rowCount(), 3);
+    ASSERT_EQ(form.model().headCount(), 3);
     const LookupDialogs saved = lookupDialogs();
     QList<LookupRequest> asked;
     QString answer = QStringLiteral("Mediclaim");
@@ -174,6 +174,37 @@ TEST_P(Saving1FTest, HeadsListCountsAndRefusesADeletionBeforeAsking)
     db().exec(QStringLiteral("DELETE FROM INVESTH"));
     form.Form_Load_Event();
     EXPECT_EQ(form.countLabel()->text(), QStringLiteral("0 Record"));
+}
+
+// The heads list pages itself: 22 heads are two pages of 21 rows; the page buttons move between
+// them and are greyed at either end; a page number typed in the box only moves the buttons.
+TEST_P(Saving1FTest, HeadsListPagesWithItsButtons)
+{
+    for (int i = 1; i <= 21; ++i)
+        investHead(kFy26, QStringLiteral("Extra %1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("80C"), 0, 10 + i);
+    publishUser(schema::adminUserName(), 1);
+    INVESTH1F form;
+    form.Form_Load_Event();
+    ASSERT_EQ(form.model().headCount(), 22);
+    EXPECT_EQ(form.countLabel()->text(), QStringLiteral("22 Record(s)"));
+    EXPECT_EQ(form.MPAGE_NO->text(), QStringLiteral("1"));
+    EXPECT_TRUE(form.Command9->isEnabled());
+    EXPECT_FALSE(form.Command10->isEnabled());
+    form.Command9->click();
+    EXPECT_EQ(form.MPAGE_NO->text(), QStringLiteral("2"));
+    EXPECT_EQ(form.model().page(), 2);
+    EXPECT_FALSE(form.Command9->isEnabled());
+    EXPECT_TRUE(form.Command10->isEnabled());
+    EXPECT_EQ(form.model().data(form.model().index(0, 0)).toString(), QStringLiteral("22"));
+    form.Command10->click();
+    EXPECT_EQ(form.model().page(), 1);
+    // Typed: the buttons follow, the grid stays until its next refresh, which shows that page.
+    form.MPAGE_NO->setText(QStringLiteral("2"));
+    EXPECT_FALSE(form.Command9->isEnabled());
+    EXPECT_EQ(form.model().page(), 1);
+    form.Form_Load_Event();
+    EXPECT_EQ(form.model().page(), 2);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Investment Heads"));
 }
 
 // "&Find" takes the employee chosen in the employee lookup; a cancelled lookup locates the one
