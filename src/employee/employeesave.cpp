@@ -414,6 +414,23 @@ QString changedElsewhereMessage()
                           "Your changes are not saved. Do you want to reload the employee?");
 }
 
+bool salaryWithoutTdsHead(const payroll::PayrollContext& ctx, qint64 empId)
+{
+    const auto r = ctx.db.row(QStringLiteral("SELECT COALESCE(SUM(CASE WHEN EDPS.E_D = 'E' AND EDPS.NOTIONALYN = 0 AND EMPS.AMOUNT <> 0 "
+                                             "THEN 1 ELSE 0 END), 0), COALESCE(SUM(CASE WHEN EDPS.EDPS = ? THEN 1 ELSE 0 END), 0) "
+                                             "FROM EMPS INNER JOIN EDPS ON EMPS.EDPS_ID = EDPS.ID WHERE EMPS.EMP_ID = ?"),
+                              {ctx.headTDS.trimmed(), empId});
+    return r && r->value(0).toInt() > 0 && r->value(1).toInt() == 0;
+}
+
+QString salaryWithoutTdsHeadText(const QString& employeeName, const QString& tdsHead)
+{
+    return QStringLiteral("%1 is paid a salary, but the salary structure has no %2 head: no tax will be deducted from the pay, "
+                          "and the salary is left out of the TDS challans and the quarterly TDS statement. "
+                          "Add the %2 head on the Salary tab if tax is to be deducted.")
+        .arg(employeeName.trimmed(), tdsHead.trimmed());
+}
+
 SaveResult saveEmployee(const payroll::PayrollContext& ctx, const EmployeeSave& save)
 {
     const db::Database& db = ctx.db;
@@ -528,8 +545,10 @@ SaveResult saveEmployee(const payroll::PayrollContext& ctx, const EmployeeSave& 
     result.added = added;
     result.warnings = namesReturnsCannotCarry(result.entry);
     // A run of many saves keeps no form open on the row: it needs no fingerprint.
-    if (!save.run)
+    if (!save.run) {
         result.stamp = employeeStamp(db, empId);
+        result.withoutTdsHead = salaryWithoutTdsHead(ctx, empId);
+    }
     return result;
 }
 

@@ -154,7 +154,16 @@ struct SaveResult {
     EmployeeEntry entry;             // as stored (PF start date filled in)
     std::optional<UdfRefusal> udfRefusal;
     std::vector<Refusal> warnings;   // Saved: names the returns cannot carry (namesReturnsCannotCarry)
+    bool withoutTdsHead = false;     // Saved: the structure pays a salary but has no TDS head (salaryWithoutTdsHead)
 };
+
+// True when the employee's salary structure pays a salary (a line of an earning head that is not
+// notional, with an amount) and holds no line of the TDS head (the standard head named
+// `ctx.headTDS`): the month's run then deducts no tax from him, and his salary reaches no TDS
+// challan and no quarterly statement.
+bool salaryWithoutTdsHead(const payroll::PayrollContext& ctx, qint64 empId);
+// The note the employee form shows when a save leaves the employee so.
+QString salaryWithoutTdsHeadText(const QString& employeeName, const QString& tdsHead);
 
 QString locationNotAllowedMessage();
 QString changedElsewhereMessage();

@@ -444,6 +444,44 @@ TEST_P(EmployeeFormsTest, PanNotAvailableIsOfferedAndStoredAsTheMarker)
     EXPECT_EQ(ui.modalsRun().size(), 1);
 }
 
+// A salary structure without the TDS head is said as a warning at the save: not on the first save
+// of a new employee, whose structure is entered next, but once the structure is there, and no
+// more once the TDS head is in it.
+TEST_P(EmployeeFormsTest, ASalaryWithoutTheTdsHeadIsSaidAtTheSave)
+{
+    db().insert(QStringLiteral("INSERT INTO EDPS (EDPS, SALARY_TYPE, E_D) VALUES ('TDS', 'D', 'D')"), {});
+    const QString note = employee::salaryWithoutTdsHeadText(QStringLiteral("Kavya Rao"), QStringLiteral("TDS"));
+    const auto warned = [&] {
+        for (const MessageRecorder::Entry& e : messages.entries())
+            if (e.text == note)
+                return e.kind == MessageSink::Kind::Warning;
+        return false;
+    };
+    EMPF f;
+    fill(f, QStringLiteral("Kavya Rao"));   // Mumbai: Basic Pay 15,000 and PF by default, no TDS
+    f.CPAN_NOT_AVBL->setChecked(true);
+    messages.clear();
+    ASSERT_TRUE(f.Save_Record(false, false, false)) << messages.last().toStdString();
+    EXPECT_EQ(f.SSTab1->currentIndex(), 1);
+    EXPECT_FALSE(messages.contains(note)) << messages.texts().join(u'|').toStdString();
+
+    messages.clear();
+    ASSERT_TRUE(f.Save_Record(false, false, false)) << messages.last().toStdString();
+    EXPECT_TRUE(warned()) << messages.texts().join(u'|').toStdString();
+
+    // The TDS head added on the deductions page, at nil: the save says nothing more.
+    f.SSTab2->setCurrentIndex(1);
+    f.Command6->click();
+    f.MEDPS->setCurrentText(QStringLiteral("TDS"));
+    f.MEDPS_AMOUNT->setText(QStringLiteral("0"));
+    f.Command7->click();
+    ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPS INNER JOIN EDPS ON EMPS.EDPS_ID = EDPS.ID WHERE EDPS.EDPS = 'TDS'")), 1)
+        << messages.last().toStdString();
+    messages.clear();
+    ASSERT_TRUE(f.Save_Record(false, false, false)) << messages.last().toStdString();
+    EXPECT_FALSE(messages.contains(note)) << messages.texts().join(u'|').toStdString();
+}
+
 // A save with a bank the bank master lacks asks whether to create it: on No neither the bank nor
 // the employee is stored; on Yes with the branch's BSR code both are, the employee naming it.
 TEST_P(EmployeeFormsTest, SaveWithANewBankAsksBeforeCreatingIt)

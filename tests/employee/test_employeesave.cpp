@@ -372,6 +372,55 @@ TEST_P(EmployeeSaveTest, NewEmployeeGetsLocationStructureAndTaxRowInTheSameSave)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FORM16 WHERE EMP_ID = ?"), {r.empId}), 1);
 }
 
+// A structure that pays a salary without the TDS head is said by the save: the employee's tax
+// would be deducted by nobody and his salary reach no challan or statement.
+TEST_P(EmployeeSaveTest, ASalaryWithoutTheTdsHeadIsSaidByTheSave)
+{
+    const qint64 tds = db().insert(QStringLiteral("INSERT INTO EDPS (EDPS, SALARY_TYPE, E_D) VALUES ('Tds', 'D', 'D')"), {});
+    const qint64 notional = db().insert(QStringLiteral("INSERT INTO EDPS (EDPS, SALARY_TYPE, E_D, NOTIONALYN) VALUES ('Gratuity', 'E', 'E', 1)"), {});
+    const struct {
+        const char* what;
+        std::vector<std::pair<qint64, double>> lines;
+        bool without;
+    } cases[] = {
+        {"no structure", {}, false},
+        {"Basic 15,000", {{basic, 15000}}, true},
+        {"Basic 15,000 and TDS 0 (the head named 'Tds')", {{basic, 15000}, {tds, 0}}, false},
+        {"Basic 0", {{basic, 0}}, false},
+        {"a notional head alone", {{notional, 5000}}, false},
+        {"deductions alone", {{pf, 1800}}, false},
+        {"HRA 4,000 and PF", {{hra, 4000}, {pf, 480}}, true},
+    };
+    payroll::PayrollContext ctx = context();
+    ctx.headTDS = QStringLiteral("TDS");
+    int n = 0;
+    for (const auto& c : cases) {
+        EmployeeEntry e = validEntry(QString::number(++n));
+        e.location = QStringLiteral("Pune");   // no default structure
+        const qint64 id = saveNew(e);
+        for (const auto& [head, amount] : c.lines)
+            db().insert(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, ?)"), {id, head, amount});
+        EXPECT_EQ(salaryWithoutTdsHead(ctx, id), c.without) << c.what;
+    }
+
+    // The save returns the fact: Mumbai's default structure pays Basic 15,000 without TDS.
+    EmployeeSave s;
+    s.entry = validEntry(QStringLiteral("M"));
+    SaveResult r = saveEmployee(ctx, s);
+    ASSERT_EQ(r.status, SaveResult::Status::Saved) << r.refusal.message.toStdString();
+    EXPECT_TRUE(r.withoutTdsHead);
+    EXPECT_EQ(salaryWithoutTdsHeadText(r.entry.name, ctx.headTDS),
+              QStringLiteral("Employee M is paid a salary, but the salary structure has no TDS head: no tax will be deducted from the "
+                             "pay, and the salary is left out of the TDS challans and the quarterly TDS statement. Add the TDS head on "
+                             "the Salary tab if tax is to be deducted."));
+    db().insert(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, 0)"), {r.empId, tds});
+    s.empId = r.empId;
+    s.stamp = r.stamp;
+    r = saveEmployee(ctx, s);
+    ASSERT_EQ(r.status, SaveResult::Status::Saved) << r.refusal.message.toStdString();
+    EXPECT_FALSE(r.withoutTdsHead);
+}
+
 TEST_P(EmployeeSaveTest, LoadingShowsDefaultsForOddLetters)
 {
     const qint64 id = addEmployee({{QStringLiteral("CITY_TYPE"), QStringLiteral("X")},

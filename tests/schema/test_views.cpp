@@ -389,6 +389,32 @@ TEST_P(ViewTest, RebuildingVpfEsiKeepsItsDependant)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM VPFTRUST")).toInt(), 1);
 }
 
+// The employer contributions beside the pay: PF and ESI from the contribution record, the
+// welfare fund's employer share from the line the run kept it on (75 on an employee's 25), and no
+// second PF share from an employer amount an older line may hold.
+TEST_P(ViewTest, EmployerContributionsTakeTheWelfareFundsShareFromItsLine)
+{
+    const qint64 pf = head(QStringLiteral("PF"), "D", 1);
+    const qint64 esi = head(QStringLiteral("ESIC"), "D", 2);
+    const qint64 fund = head(QStringLiteral("Welfare Fund"), "D", 3);
+    const qint64 a = emp(QStringLiteral("A1"));
+    const qint64 pfLine = line(a, pf, kApril, 1800, 1800);
+    const qint64 fundLine = line(a, fund, kApril, 25, 25);
+    db().exec(QStringLiteral("UPDATE ATTS SET EMPLOYER_AMOUNT = 75 WHERE ID = ?"), {fundLine});
+    db().exec(QStringLiteral("UPDATE ATTS SET EMPLOYER_AMOUNT = 550 WHERE ID = ?"), {pfLine});
+    const qint64 att = db().insert(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {a, kApril});
+    db().exec(QStringLiteral("INSERT INTO PF_ESI (ATT_ID, EPF_AMT, EESI_AMT) VALUES (?, 550, 0)"), {att});
+    Create_Commission_Views(db(), ctx);
+    const QString employer = QStringLiteral("SELECT COALESCE(SUM(PAMOUNT), 0) FROM VATTS_COMM_EMPL WHERE DOC_TYPE = 'EMPLOYER' AND EDPS_ID = ?");
+    EXPECT_DOUBLE_EQ(db().scalar(employer, {fund}).toDouble(), 75);
+    EXPECT_DOUBLE_EQ(db().scalar(employer, {pf}).toDouble(), 550);
+    EXPECT_DOUBLE_EQ(db().scalar(employer, {esi}).toDouble(), 0);
+    // The employee's own 25 stays among the pay lines.
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT SUM(PAMOUNT) FROM VATTS_COMM_EMPL WHERE DOC_TYPE = 'ATTS' AND EDPS_ID = ?"), {fund})
+                         .toDouble(),
+                     25);
+}
+
 // Head names in the login context reach the views as ids: a quote in a name breaks nothing.
 TEST_P(ViewTest, ContextHeadNamesWithQuotesStillMatchTheirHeads)
 {

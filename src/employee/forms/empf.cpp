@@ -366,6 +366,11 @@ bool EMPF::Save_Record(bool unloadRequired, bool tabClicked, bool another)
     // Saved, but a name the returns cannot carry: said once, so that it is mended before the month's returns.
     for (const Refusal& w : r.warnings)
         Messages::warning(w.message);
+    // A salary without the TDS head is said on a save after the structure, not on the first save
+    // of a new employee whose structure is entered next, nor on a change of tab.
+    const bool structureNext = tabClicked || (MMODE == QLatin1String("A") && SSTab1->currentIndex() == 0 && !another);
+    if (r.withoutTdsHead && !structureNext)
+        Messages::warning(salaryWithoutTdsHeadText(r.entry.name, m_model->context().headTDS));
     m_loading = true;
     MPF_START_DATE->setText(r.entry.pfStartDate);
     m_loading = false;

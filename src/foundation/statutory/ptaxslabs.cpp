@@ -2,6 +2,7 @@
 #include "foundation/money/money.h"
 
 #include <QJsonArray>
+#include <QLocale>
 #include <algorithm>
 #include <numeric>
 
@@ -96,6 +97,26 @@ std::vector<PublishedWelfare> welfareOn(const Table& table, const QDate& date)
         p.fund.emplAmount2 = o.value(QStringLiteral("employer2")).toDouble();
         p.employerTimesEmployee = o.value(QStringLiteral("employer_times_employee")).toDouble();
     });
+}
+
+std::optional<WelfareShares> welfareSharesIn(const WelfareFund& fund, int month)
+{
+    const QString type = fund.type.trimmed().toUpper();
+    const bool monthly = type == QLatin1String("MONTHLY");
+    if (!(monthly || type == QLatin1String("YEARLY") || type == QLatin1String("HALF YEARLY")) || month < 1 || month > 12)
+        return std::nullopt;
+    const QString name = QLocale::c().monthName(month);
+    if (monthly || fund.month1.trimmed().compare(name, Qt::CaseInsensitive) == 0)
+        return WelfareShares{fund.amount1, fund.emplAmount1};
+    if (fund.month2.trimmed().compare(name, Qt::CaseInsensitive) == 0)
+        return WelfareShares{fund.amount2, fund.emplAmount2};
+    return std::nullopt;
+}
+
+double employerWelfareShare(const Table& table, const QString& state, const QDate& date, const WelfareFund& fund, double employeeShare)
+{
+    const std::optional<WelfareShares> due = welfareSharesIn(fund, date.month());
+    return employerWelfareShare(table, state, date, employeeShare, due ? due->employer : fund.emplAmount1);
 }
 
 double employerWelfareShare(const Table& table, const QString& state, const QDate& date, double employeeShare, double locationShare)

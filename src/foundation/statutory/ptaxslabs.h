@@ -75,11 +75,26 @@ std::vector<PublishedPtax> ptaxSlabsOn(const Table& table, const QDate& date);
 // "employer_times_employee"}.
 std::vector<PublishedWelfare> welfareOn(const Table& table, const QDate& date);
 
+// The shares a fund's settings levy in the salary month `month` (1-12): "MONTHLY" its first
+// shares every month; "YEARLY" and "HALF YEARLY" the first shares in its first month and the
+// second shares in its second month; nothing in any other month or for any other type ("NA",
+// blank). Types and month names count without regard to case and surrounding blanks.
+struct WelfareShares {
+    double employee = 0;
+    double employer = 0;   // the fixed employer share of the settings
+};
+std::optional<WelfareShares> welfareSharesIn(const WelfareFund& fund, int month);
+
 // The employer's welfare-fund share of a month for an employee of a location in `state` (the
 // STATE table's name, compared without regard to case) whose deduction of the month was
 // `employeeShare`: where the state's table in force on `date` makes the employer pay a multiple
 // of the employee's deduction, that multiple of it to two decimals; otherwise the location's fixed
 // employer share `locationShare`.
 double employerWelfareShare(const Table& table, const QString& state, const QDate& date, double employeeShare, double locationShare);
+// The same with the location's fixed share taken from its fund settings `fund`: the share of the
+// month of `date` when the fund falls due then (welfareSharesIn), else its first share (a line
+// typed for a month the settings do not levy in). The salary run stores this share on the
+// employee's welfare-fund line, and the registers read it from there.
+double employerWelfareShare(const Table& table, const QString& state, const QDate& date, const WelfareFund& fund, double employeeShare);
 
 } // namespace zorv::statutory

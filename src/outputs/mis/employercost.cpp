@@ -128,15 +128,15 @@ QHash<int, EmployerCost> employerCosts(const payroll::PayrollContext& ctx, const
     shareOut(members, costs, charges.edliAdmin, &Member::edliWage, &EmployerCost::admin);
     shareOut(members, costs, charges.edli, &Member::edliWage, &EmployerCost::edli);
 
-    // The welfare fund of an employee with a welfare-fund line: the employer's share of the month,
-    // by the state's dated rule where it makes the employer pay a multiple of the employee's
-    // deduction (Haryana: twice it), else the location's fixed employer share of that month.
+    // The welfare fund of an employee with a welfare-fund line: the employer's share the month's
+    // run stored on the line. A line stored without one (a run of an earlier version) takes the
+    // share the same rule gives from the location's present settings.
     const QString welfareHead = ctx.settings.text(Setting::WelFareFundEDPSName).trimmed();
     if (!welfareHead.isEmpty()) {
-        const statutory::Loaded lwf = statutory::load(QStringLiteral("lwf"));
-        const QString monthName = QLocale::c().monthName(month.month());
-        QString sql = QStringLiteral("SELECT ATTS.EMP_ID, ATTS.PAMOUNT, LOCATION.WF_TYPE, LOCATION.WF_MONTH2, LOCATION.WF_EMPL_AMOUNT1, "
-                                     "LOCATION.WF_EMPL_AMOUNT2, STATE.STATE FROM ATTS INNER JOIN EMP ON EMP.EMP_ID = ATTS.EMP_ID "
+        std::optional<statutory::Loaded> lwf;
+        QString sql = QStringLiteral("SELECT ATTS.EMP_ID, ATTS.PAMOUNT, ATTS.EMPLOYER_AMOUNT, STATE.STATE, LOCATION.WF_TYPE, LOCATION.WF_MONTH1, "
+                                     "LOCATION.WF_MONTH2, LOCATION.WF_AMOUNT1, LOCATION.WF_AMOUNT2, LOCATION.WF_EMPL_AMOUNT1, "
+                                     "LOCATION.WF_EMPL_AMOUNT2 FROM ATTS INNER JOIN EMP ON EMP.EMP_ID = ATTS.EMP_ID "
                                      "INNER JOIN LOCATION ON LOCATION.ID = EMP.LOCATION LEFT JOIN STATE ON STATE.ID = LOCATION.STATE "
                                      "WHERE ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) AND ATTS.MONTH >= ? AND ATTS.MONTH <= ?");
         db::Params params{welfareHead, month, last};
@@ -150,11 +150,15 @@ QHash<int, EmployerCost> employerCosts(const payroll::PayrollContext& ctx, const
             if (seen.contains(emp))
                 continue;
             seen.insert(emp);
-            const QString type = r.value(2).toString().trimmed().toUpper();
-            const bool second = type != QLatin1String("MONTHLY")
-                && r.value(3).toString().trimmed().compare(monthName, Qt::CaseInsensitive) == 0;
-            const double locationShare = second ? r.value(5).toDouble() : r.value(4).toDouble();
-            costs[emp].lwf += statutory::employerWelfareShare(lwf.table, r.value(6).toString(), month, r.value(1).toDouble(), locationShare);
+            double share = r.value(2).toDouble();
+            if (share == 0 && r.value(1).toDouble() != 0) {
+                if (!lwf)
+                    lwf = statutory::load(QStringLiteral("lwf"));
+                const statutory::WelfareFund fund{r.value(4).toString(), r.value(5).toString(), r.value(6).toString(), r.value(7).toDouble(),
+                                                  r.value(8).toDouble(), r.value(9).toDouble(), r.value(10).toDouble()};
+                share = statutory::employerWelfareShare(lwf->table, r.value(3).toString(), month, fund, r.value(1).toDouble());
+            }
+            costs[emp].lwf += share;
         }
     }
     return costs;

@@ -11,8 +11,8 @@ class Table;
 // What an employee of a salary month costs the employer beyond his pay: the employer's PF and
 // pension shares and ESI as the month's contribution record (PF_ESI) holds them, the month's EDLI
 // contribution and administration charges shared out over the members by their wages, and the
-// employer's labour welfare fund of the month (the state's dated rule, data/statutory/lwf.json,
-// where it ties the employer's share to the employee's deduction, else the location's share).
+// employer's labour welfare fund of the month as the month's run stored it on the employee's
+// welfare-fund line (statutory::employerWelfareShare).
 namespace zorv::reports::mis {
 
 struct EmployerCost {

@@ -2,6 +2,7 @@
 
 #include "foundation/context/settingnumbers.h"
 #include "foundation/money/money.h"
+#include "foundation/statutory/ptaxslabs.h"
 #include "foundation/statutory/statutorytables.h"
 #include "foundation/context/sqllists.h"
 #include "payroll/processing/recompute.h"
@@ -35,21 +36,23 @@ int headId(const db::Database& db, const QString& name)
     return v.isNull() ? 0 : v.toInt();
 }
 
-// The welfare fund a location's settings levy in the month named `monthName` (upper case):
-// "MONTHLY" its first amount every month, "YEARLY" and "HALF YEARLY" the amount of the month that
-// is one of its two months; nothing in any other month or for any other type.
-std::optional<double> welfareDue(const QString& monthName, const QString& type, const QString& month1, const QString& month2,
-                                 double amount1, double amount2)
+// A location's welfare-fund settings as a query row holds them from column `at` on: WF_TYPE,
+// WF_MONTH1, WF_MONTH2, WF_AMOUNT1, WF_AMOUNT2, WF_EMPL_AMOUNT1, WF_EMPL_AMOUNT2.
+statutory::WelfareFund fundOf(const QSqlRecord& r, int at)
 {
-    const QString t = type.trimmed().toUpper();
-    const QString m1 = month1.trimmed().toUpper(), m2 = month2.trimmed().toUpper();
-    const bool monthly = t == QLatin1String("MONTHLY");
-    if (!(monthly || t == QLatin1String("YEARLY") || t == QLatin1String("HALF YEARLY")))
-        return std::nullopt;
-    if (!monthly && monthName != m1 && monthName != m2)
-        return std::nullopt;
-    return (monthly || monthName == m1) ? amount1 : amount2;
+    statutory::WelfareFund f;
+    f.type = r.value(at).toString();
+    f.month1 = r.value(at + 1).toString();
+    f.month2 = r.value(at + 2).toString();
+    f.amount1 = r.value(at + 3).toDouble();
+    f.amount2 = r.value(at + 4).toDouble();
+    f.emplAmount1 = r.value(at + 5).toDouble();
+    f.emplAmount2 = r.value(at + 6).toDouble();
+    return f;
 }
+
+const QString kFundColumns = QStringLiteral("LOCATION.WF_TYPE,LOCATION.WF_MONTH1,LOCATION.WF_MONTH2,LOCATION.WF_AMOUNT1,"
+                                            "LOCATION.WF_AMOUNT2,LOCATION.WF_EMPL_AMOUNT1,LOCATION.WF_EMPL_AMOUNT2");
 
 } // namespace
 
@@ -140,23 +143,22 @@ WelfareResult Calculate_WelFareFund(const PayrollContext& ctx, const QList<int>&
     WelfareResult out;
     const QString name = ctx.settings.text(Setting::WelFareFundEDPSName).trimmed();
     const db::Database& db = ctx.db;
-    const QString monthName = QLocale::c().monthName(ctx.monthStart.month()).toUpper();
+    const int month = ctx.monthStart.month();
     if (name.isEmpty()) {
         // No head to deduct it on: name the locations whose fund falls due this month for an
         // employee paid in it, so that the run can say why nothing was deducted.
         out.noFund = true;
         QStringList due;
-        forEmployees(db, QStringLiteral("SELECT LOCATION.LOCATION,LOCATION.WF_TYPE,LOCATION.WF_MONTH1,LOCATION.WF_MONTH2,"
-                                        "LOCATION.WF_AMOUNT1,LOCATION.WF_AMOUNT2 FROM ATT INNER JOIN EMP ON EMP.EMP_ID = ATT.EMP_ID "
-                                        "INNER JOIN LOCATION ON EMP.LOCATION = LOCATION.ID INNER JOIN STATE ON LOCATION.STATE = STATE.ID "
-                                        "WHERE ATT.MONTH >= ? AND ATT.MONTH <= ? "
-                                        "AND ATT.PRINT_DAYS > 0%1"),
+        forEmployees(db, QStringLiteral("SELECT LOCATION.LOCATION,") + kFundColumns
+                             + QStringLiteral(" FROM ATT INNER JOIN EMP ON EMP.EMP_ID = ATT.EMP_ID "
+                                              "INNER JOIN LOCATION ON EMP.LOCATION = LOCATION.ID INNER JOIN STATE ON LOCATION.STATE = STATE.ID "
+                                              "WHERE ATT.MONTH >= ? AND ATT.MONTH <= ? "
+                                              "AND ATT.PRINT_DAYS > 0%1"),
                      QStringLiteral("ATT.EMP_ID"), employees,
                      {db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)}, [&](const QSqlRecord& r) {
-                         const auto amount = welfareDue(monthName, r.value(1).toString(), r.value(2).toString(), r.value(3).toString(),
-                                                        r.value(4).toDouble(), r.value(5).toDouble());
+                         const auto shares = statutory::welfareSharesIn(fundOf(r, 1), month);
                          const QString location = r.value(0).toString().trimmed();
-                         if (amount && *amount > 0 && !due.contains(location))
+                         if (shares && shares->employee > 0 && !due.contains(location))
                              due << location;
                      });
         due.sort(Qt::CaseInsensitive);
@@ -180,16 +182,17 @@ WelfareResult Calculate_WelFareFund(const PayrollContext& ctx, const QList<int>&
     struct Stored {
         qint64 id;
         int emp;
-        double amount, pamount, base, pfBasic;
+        double amount, pamount, base, pfBasic, employer;
         int group;
         QDate month;
     };
     std::vector<Stored> lines;
-    forEmployees(db, QStringLiteral("SELECT ID,EMP_ID,AMOUNT,PAMOUNT,BASE_AMOUNT,PF_BASIC,GROUP_NO,MONTH FROM ATTS WHERE EDPS_ID = ? "
-                                    "AND MONTH >= ? AND MONTH <= ?%1 ORDER BY ID"),
+    forEmployees(db, QStringLiteral("SELECT ID,EMP_ID,AMOUNT,PAMOUNT,BASE_AMOUNT,PF_BASIC,GROUP_NO,MONTH,EMPLOYER_AMOUNT FROM ATTS "
+                                    "WHERE EDPS_ID = ? AND MONTH >= ? AND MONTH <= ?%1 ORDER BY ID"),
                  QStringLiteral("EMP_ID"), scope, {head, from, to}, [&](const QSqlRecord& r) {
                      lines.push_back({r.value(0).toLongLong(), r.value(1).toInt(), r.value(2).toDouble(), r.value(3).toDouble(),
-                                      r.value(4).toDouble(), r.value(5).toDouble(), r.value(6).toInt(), db::toDate(r.value(7))});
+                                      r.value(4).toDouble(), r.value(5).toDouble(), r.value(8).toDouble(), r.value(6).toInt(),
+                                      db::toDate(r.value(7))});
                  });
     QHash<int, double> gross;
     forEmployees(db, QStringLiteral("SELECT ATTS.EMP_ID,SUM(ATTS.PAMOUNT) FROM ATTS INNER JOIN EDPS ON ATTS.EDPS_ID = EDPS.ID "
@@ -198,37 +201,45 @@ WelfareResult Calculate_WelFareFund(const PayrollContext& ctx, const QList<int>&
                  QStringLiteral("ATTS.EMP_ID"), scope, {from, to},
                  [&](const QSqlRecord& r) { gross.insert(r.value(0).toInt(), r.value(1).toDouble()); });
 
+    // The employer's share is fixed with the employee's, from the same settings, and kept on his
+    // line: the location's settings hold no dates, so a later change of the state's rates must not
+    // rewrite what an earlier month cost.
+    std::optional<statutory::Loaded> published;
     struct Levy {
         int emp;
-        double amount;
+        double amount, employer;
     };
     std::vector<Levy> levies;
-    forEmployees(db, QStringLiteral(
-             "SELECT EMP.EMP_ID,LOCATION.WF_TYPE,LOCATION.WF_MONTH1,LOCATION.WF_MONTH2,LOCATION.WF_AMOUNT1,LOCATION.WF_AMOUNT2,STATE.STATE "
-             "FROM EMP INNER JOIN LOCATION ON EMP.LOCATION = LOCATION.ID INNER JOIN STATE ON LOCATION.STATE = STATE.ID "
-             "WHERE EMP.EMP_ID > 0 AND (EMP.ACSET_DATE IS NULL OR EMP.ACSET_DATE > ?) AND EMP.DOJ <= ?%1 ORDER BY EMP.EMP_ID"),
+    forEmployees(db, QStringLiteral("SELECT EMP.EMP_ID,STATE.STATE,") + kFundColumns
+                         + QStringLiteral(" FROM EMP INNER JOIN LOCATION ON EMP.LOCATION = LOCATION.ID INNER JOIN STATE ON LOCATION.STATE = STATE.ID "
+                                          "WHERE EMP.EMP_ID > 0 AND (EMP.ACSET_DATE IS NULL OR EMP.ACSET_DATE > ?) AND EMP.DOJ <= ?%1 "
+                                          "ORDER BY EMP.EMP_ID"),
              QStringLiteral("EMP.EMP_ID"), scope, {from, to}, [&](const QSqlRecord& r) {
         const int emp = r.value(0).toInt();
         if (!paidDays.contains(emp) || paidDays.value(emp) <= 0 || leaveAlone.contains(emp))
             return;
-        const auto due = welfareDue(monthName, r.value(1).toString(), r.value(2).toString(), r.value(3).toString(), r.value(4).toDouble(),
-                                    r.value(5).toDouble());
+        const statutory::WelfareFund fund = fundOf(r, 2);
+        const auto due = statutory::welfareSharesIn(fund, month);
         if (!due)
             return;
-        double amount = *due;
-        if (r.value(6).toString().trimmed().toUpper() == QLatin1String("HARYANA")) {
+        double amount = due->employee;
+        const QString state = r.value(1).toString();
+        if (state.trimmed().toUpper() == QLatin1String("HARYANA")) {
             const double percent = money::rupees(gross.value(emp) * 0.2 / 100);
             if (percent < amount)
                 amount = percent;
         }
-        levies.push_back({emp, amount});
+        if (!published)
+            published = statutory::load(QStringLiteral("lwf"));
+        levies.push_back({emp, amount, statutory::employerWelfareShare(published->table, state, ctx.monthStart, fund, amount)});
     });
     // In employee order, as one statement over every employee would give them.
     std::stable_sort(levies.begin(), levies.end(), [](const Levy& a, const Levy& b) { return a.emp < b.emp; });
 
     db::Transaction tx(db);
     QSqlQuery update = db.prepare(QStringLiteral("UPDATE ATTS SET MONTH = ?, AMOUNT = ?, PAMOUNT = ?, BASE_AMOUNT = ?, PF_BASIC = 0, "
-                                                 "GROUP_NO = 2 WHERE ID = ?"));
+                                                 "GROUP_NO = 2, EMPLOYER_AMOUNT = ? WHERE ID = ?"));
+    QSqlQuery employerOnly = db.prepare(QStringLiteral("UPDATE ATTS SET EMPLOYER_AMOUNT = ? WHERE ID = ?"));
     QSet<qint64> kept;
     QSet<int> changed;
     for (const Levy& l : levies) {
@@ -237,13 +248,16 @@ WelfareResult Calculate_WelFareFund(const PayrollContext& ctx, const QList<int>&
             kept.insert(it->id);
             if (it->amount != l.amount || it->pamount != l.amount || it->base != l.amount || it->pfBasic != 0 || it->group != 2
                 || it->month != ctx.monthStart) {
-                db.run(update, {from, l.amount, l.amount, l.amount, it->id});
+                db.run(update, {from, l.amount, l.amount, l.amount, l.employer, it->id});
                 changed.insert(l.emp);
+            } else if (it->employer != l.employer) {
+                // The employee's pay stands: his month needs no second calculation.
+                db.run(employerOnly, {l.employer, it->id});
             }
         } else {
-            const qint64 id = db.insert(QStringLiteral("INSERT INTO ATTS (MONTH,EMP_ID,EDPS_ID,AMOUNT,PAMOUNT,BASE_AMOUNT,PF_BASIC,GROUP_NO) "
-                                                       "VALUES (?,?,?,?,?,?,0,2)"),
-                                        {from, l.emp, head, l.amount, l.amount, l.amount});
+            const qint64 id = db.insert(QStringLiteral("INSERT INTO ATTS (MONTH,EMP_ID,EDPS_ID,AMOUNT,PAMOUNT,BASE_AMOUNT,PF_BASIC,GROUP_NO,"
+                                                       "EMPLOYER_AMOUNT) VALUES (?,?,?,?,?,?,0,2,?)"),
+                                        {from, l.emp, head, l.amount, l.amount, l.amount, l.employer});
             kept.insert(id);
             changed.insert(l.emp);
         }

@@ -30,7 +30,8 @@ struct WelfareResult {
     QList<int> changed;         // employees whose welfare line was added, changed or removed
 };
 // Writes the welfare fund line of every levying employee of the month (employeeId 0), or of one
-// employee, and removes the head's other lines in that scope.
+// employee, with the employer's share of the month on it (EMPLOYER_AMOUNT,
+// statutory::employerWelfareShare), and removes the head's other lines in that scope.
 WelfareResult Calculate_WelFareFund(const PayrollContext& ctx, int employeeId = 0);
 // The same for these employees of the month (none: every employee of the month), leaving the
 // lines of the employees in `leaveAlone` as they are.

@@ -11,25 +11,6 @@
 
 namespace zorv::payroll::processing {
 
-namespace {
-
-// The employee's share of the fund that falls due in the month, or nothing.
-std::optional<double> dueIn(const QString& monthName, const statutory::WelfareFund& f)
-{
-    const QString t = f.type.trimmed().toUpper();
-    const bool monthly = t == QLatin1String("MONTHLY");
-    if (!(monthly || t == QLatin1String("YEARLY") || t == QLatin1String("HALF YEARLY")))
-        return std::nullopt;
-    const QString m1 = f.month1.trimmed().toUpper(), m2 = f.month2.trimmed().toUpper();
-    if (monthly || monthName == m1)
-        return f.amount1;
-    if (monthName == m2)
-        return f.amount2;
-    return std::nullopt;
-}
-
-} // namespace
-
 QStringList locationsWithoutWelfareFund(const PayrollContext& ctx, const QList<int>& employees)
 {
     QStringList out;
@@ -37,7 +18,6 @@ QStringList locationsWithoutWelfareFund(const PayrollContext& ctx, const QList<i
         return out;
     const db::Database& db = ctx.db;
     const QSet<int> wanted(employees.begin(), employees.end());
-    const QString monthName = QLocale::c().monthName(ctx.monthStart.month()).toUpper();
     // The locations without a fund of their own among the employees paid in the month.
     struct Place {
         QString location, state;
@@ -77,12 +57,12 @@ QStringList locationsWithoutWelfareFund(const PayrollContext& ctx, const QList<i
                 if (w.state.compare(p.state, Qt::CaseInsensitive) == 0)
                     fund = w.fund;
         }
-        const auto due = dueIn(monthName, fund);
-        if (!due || *due <= 0)
+        const auto due = statutory::welfareSharesIn(fund, ctx.monthStart.month());
+        if (!due || due->employee <= 0)
             continue;
         out << QStringLiteral("Location %1 has no welfare fund, though the fund of %2 (%3 from each employee) is due in %4: nothing was "
                               "deducted for it. Give the location its state's fund on its \"WelFare Fund\" page.")
-                   .arg(p.location, p.state, money::indianFormat(*due), ctx.monthStart.toString(QStringLiteral("MMMM-yyyy")));
+                   .arg(p.location, p.state, money::indianFormat(due->employee), ctx.monthStart.toString(QStringLiteral("MMMM-yyyy")));
     }
     return out;
 }

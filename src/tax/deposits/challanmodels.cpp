@@ -111,6 +111,7 @@ bool ChallanEntryModel::load(const payroll::PayrollContext& ctx, TaxTables table
     m_months.clear();
     m_banks.clear();
     m_message.clear();
+    m_withoutTdsHead.clear();
     endResetModel();
     if (tdsHeadId(ctx) == 0) {
         m_message = QStringLiteral("TDS Account Not Found...");
@@ -148,6 +149,7 @@ bool ChallanEntryModel::loadChallan(const payroll::PayrollContext& ctx, TaxTable
     }
     beginResetModel();
     m_challan = *c;
+    m_withoutTdsHead = paidWithoutTdsHead(m_ctx, m_challan.month);
     endResetModel();
     return true;
 }
@@ -159,6 +161,7 @@ void ChallanEntryModel::setMonth(const QDate& month)
     if (m_challan.id == 0)
         m_challan.paymentDate = defaultPaymentDate(m_challan.month);
     m_challan.lines.clear();
+    m_withoutTdsHead.clear();
     recomputeTotals();
     endResetModel();
 }
@@ -186,9 +189,11 @@ bool ChallanEntryModel::refreshLines(ChallanKind kind)
         return false;
     }
     LinesResult r = newChallanLines(m_ctx, m_tables, m_challan.month, kind);
+    QStringList without = paidWithoutTdsHead(m_ctx, m_challan.month);
     beginResetModel();
     m_challan.kind = kind;
     m_challan.lines = std::move(r.lines);
+    m_withoutTdsHead = std::move(without);
     recomputeTotals();
     endResetModel();
     m_message = r.message;

@@ -48,6 +48,9 @@ public:
     const Challan& challan() const { return m_challan; }
     Challan& header() { return m_challan; }
     const QString& lastMessage() const { return m_message; }
+    // The employees of the challan's month paid without a TDS head (paidWithoutTdsHead), listed
+    // with the month's lines and with a stored challan.
+    const QStringList& withoutTdsHead() const { return m_withoutTdsHead; }
 
     // The bank master's BSR code of a bank name (blank when it has none).
     QString bankBsr(const QString& bankName) const { return tax::deposits::bankBsr(m_ctx, bankName); }
@@ -95,6 +98,7 @@ private:
     QStringList m_banks;
     Challan m_challan;
     QString m_message;
+    QStringList m_withoutTdsHead;
 };
 
 } // namespace zorv::tax::deposits

@@ -8,6 +8,7 @@
 #include "tax/taxrun.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QSqlRecord>
 #include <algorithm>
 
@@ -230,6 +231,37 @@ QDate defaultPaymentDate(const QDate& month)
 int tdsHeadId(const PayrollContext& ctx)
 {
     return ctx.db.scalar(QStringLiteral("SELECT MIN(ID) FROM EDPS WHERE EDPS = ?"), {ctx.headTDS}).toInt();
+}
+
+QStringList paidWithoutTdsHead(const PayrollContext& ctx, const QDate& month)
+{
+    const QDate from = firstOfMonth(month), to = lastOfMonth(month);
+    db::Params p{from, to, from, to, from, to, ctx.headTDS.trimmed()};
+    QString sql = QStringLiteral(
+        "SELECT DISTINCT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME FROM ATT INNER JOIN EMP ON ATT.EMP_ID = EMP.EMP_ID "
+        "WHERE ATT.MONTH >= ? AND ATT.MONTH <= ? "
+        "AND EXISTS (SELECT 1 FROM ATTS INNER JOIN EDPS ON ATTS.EDPS_ID = EDPS.ID WHERE ATTS.EMP_ID = ATT.EMP_ID "
+        "AND ATTS.MONTH >= ? AND ATTS.MONTH <= ? AND EDPS.E_D = 'E' AND EDPS.NOTIONALYN = 0 AND ATTS.PAMOUNT > 0) "
+        "AND NOT EXISTS (SELECT 1 FROM ATTS WHERE ATTS.EMP_ID = ATT.EMP_ID AND ATTS.MONTH >= ? AND ATTS.MONTH <= ? "
+        "AND ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?))");
+    sql += locationClause(ctx, p) + QStringLiteral(" ORDER BY EMP.EMP_NAME, EMP.EMP_ID");
+    QStringList out;
+    for (const QSqlRecord& r : ctx.db.rows(sql, p))
+        out << QStringLiteral("%1 (%2)").arg(r.value(2).toString().trimmed(), r.value(1).toString().trimmed());
+    return out;
+}
+
+QString paidWithoutTdsHeadText(const QDate& month, const QStringList& employees, const QString& tdsHead, int shown)
+{
+    if (employees.isEmpty())
+        return {};
+    QString names = employees.mid(0, shown).join(QStringLiteral(", "));
+    if (employees.size() > shown)
+        names += QStringLiteral(" and %1 more").arg(employees.size() - shown);
+    return QStringLiteral("Paid in %1 without a %2 head, so on no challan and in no statement (%3): %4")
+        .arg(QLocale::c().toString(month, QStringLiteral("MMMM yyyy")), tdsHead.trimmed())
+        .arg(employees.size())
+        .arg(names);
 }
 
 LinesResult newChallanLines(const PayrollContext& ctx, const TaxTables& tables, const QDate& month, ChallanKind kind)

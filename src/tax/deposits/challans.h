@@ -104,6 +104,14 @@ struct LinesResult {
 // income-tax record of the year. Reads only: the tax of the month is computed beforehand.
 LinesResult newChallanLines(const payroll::PayrollContext& ctx, const TaxTables& tables, const QDate& month, ChallanKind kind);
 
+// The employees of the user's locations paid in the month (a line of an earning head, not a
+// notional one, with an amount) who have no line of the TDS head in it, as "name (code)" by
+// name: no challan carries their tax and no statement their salary, whatever their tax is.
+QStringList paidWithoutTdsHead(const payroll::PayrollContext& ctx, const QDate& month);
+// The line under the challan's grid that names them ("Paid in June 2024 without a TDS head ...:
+// ..."), at most `shown` names followed by how many more; blank when there are none.
+QString paidWithoutTdsHeadText(const QDate& month, const QStringList& employees, const QString& tdsHead, int shown = 20);
+
 // A challan as the entry form holds it.
 struct Challan {
     int id = 0;                      // 0: a new challan

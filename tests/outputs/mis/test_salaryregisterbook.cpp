@@ -412,6 +412,13 @@ TEST_P(SalaryRegisterBookTest, EmployerWelfareFundFollowsTheStatesRule)
                  {maharashtra, pune});
     s = firstSheet(run(request(june)));
     EXPECT_EQ(cell(s, 7, "LWF EMPLR"), QStringLiteral("75"));
+
+    // The share the month's run kept on the line is the month's, whatever the location says
+    // later: 36 stored while the location now names 75.
+    db().execute(QStringLiteral("UPDATE ATTS SET EMPLOYER_AMOUNT = 36 WHERE EMP_ID = ? AND EDPS_ID = ? AND MONTH = ?"), {ravi, lwf, june});
+    s = firstSheet(run(request(june)));
+    EXPECT_EQ(cell(s, 7, "LWF EMPLR"), QStringLiteral("36"));
+    EXPECT_EQ(cell(s, 10, "LWF EMPLR"), QStringLiteral("36"));
 }
 
 // An incentive paid through the month's entries, and the ESI on it, are in the workbook as they

@@ -472,9 +472,59 @@ TEST_P(RoadTest, TheWelfareFundIsInTheNetPay)
                                                     "WHERE EDPS.E_D = 'D' AND ATTS.EMP_ID = ?"),
                                      {high});
     EXPECT_DOUBLE_EQ(att("TOT_DEDUCTION", high), deductions);
+    // The employer's share is kept on the line: in Haryana twice the employee's (24 x 2, 31 x 2);
+    // Kochi's location names no employer share.
+    const QString employer = QStringLiteral("SELECT EMPLOYER_AMOUNT FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ?");
+    EXPECT_DOUBLE_EQ(number(employer, {low, fund}), 48);
+    EXPECT_DOUBLE_EQ(number(employer, {high, fund}), 62);
+    EXPECT_DOUBLE_EQ(number(employer, {kochi, fund}), 0);
     // The setting naming no head is said once.
     ctx.settings.setText(Setting::WelFareFundEDPSName, QStringLiteral("No Such Head"));
     EXPECT_TRUE(run(ctx).attention.contains(QStringLiteral("Invalid Welfare EDPS In Control...")));
+}
+
+// Maharashtra's fund (25 from the employee, 75 from the employer, in June and December): the run
+// keeps the employer's share on the employee's line of the month it falls due in, and nothing in
+// another month. A line that lacks the share (stored by an earlier version) gets it from a run of
+// the month again.
+TEST_P(RoadTest, TheEmployersWelfareFundIsKeptOnTheLineOfTheMonthItFallsDueIn)
+{
+    const qint64 state = db().insert(QStringLiteral("INSERT INTO STATE (STATE) VALUES ('MAHARASHTRA')"), {});
+    db().exec(QStringLiteral("UPDATE LOCATION SET STATE = ?, WF_TYPE = 'HALF YEARLY', WF_MONTH1 = 'June', WF_MONTH2 = 'December', "
+                             "WF_AMOUNT1 = 25, WF_AMOUNT2 = 25, WF_EMPL_AMOUNT1 = 75, WF_EMPL_AMOUNT2 = 75 WHERE ID = ?"),
+              {state, location});
+    const int fund = addHead(QStringLiteral("Welfare Fund"), QStringLiteral("D"), false);
+    const int asha = addEmployee(QStringLiteral("A1"), 14000, 5000);
+    const auto line = [&](const QDate& month, const char* column) {
+        return number(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ? AND MONTH >= ? AND MONTH <= ?")
+                          .arg(QLatin1String(column)),
+                      {asha, fund, month, month.addMonths(1).addDays(-1)});
+    };
+    const QDate july(2024, 7, 1), december(2024, 12, 1);
+    for (QDate month = june; month <= december; month = month.addMonths(1)) {
+        PayrollContext ctx = context(month);
+        ctx.settings.setText(Setting::WelFareFundEDPSName, QStringLiteral("Welfare Fund"));
+        const RoadResult r = run(ctx);
+        ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
+    }
+    EXPECT_DOUBLE_EQ(line(june, "PAMOUNT"), 25);
+    EXPECT_DOUBLE_EQ(line(june, "EMPLOYER_AMOUNT"), 75);
+    for (QDate month = july; month < december; month = month.addMonths(1))
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ? AND MONTH = ?"), {asha, fund, month}), 0)
+            << month.toString(Qt::ISODate).toStdString();
+    EXPECT_DOUBLE_EQ(line(december, "PAMOUNT"), 25);
+    EXPECT_DOUBLE_EQ(line(december, "EMPLOYER_AMOUNT"), 75);
+    // The employer's share is no deduction: June's net is 19,000 - PF 1,680 - ESI 143 - PT 200 - 25.
+    EXPECT_DOUBLE_EQ(att("NET_EARNING", asha), 16952);
+
+    db().exec(QStringLiteral("UPDATE ATTS SET EMPLOYER_AMOUNT = 0 WHERE EMP_ID = ? AND EDPS_ID = ?"), {asha, fund});
+    PayrollContext ctx = context(december);
+    ctx.settings.setText(Setting::WelFareFundEDPSName, QStringLiteral("Welfare Fund"));
+    const RoadResult again = run(ctx);
+    ASSERT_EQ(again.status, RoadStatus::Done) << again.message.toStdString();
+    EXPECT_DOUBLE_EQ(line(december, "EMPLOYER_AMOUNT"), 75);
+    EXPECT_DOUBLE_EQ(line(december, "PAMOUNT"), 25);
+    EXPECT_DOUBLE_EQ(line(june, "EMPLOYER_AMOUNT"), 0);   // a closed month is left as it is
 }
 
 // Maharashtra's half-yearly fund falls due in June. With no welfare-fund head named in the

@@ -162,5 +162,47 @@ TEST(PtaxPublished, ShippedTablesByDate)
             << c.state << " " << c.month.toString(Qt::ISODate).toStdString();
 }
 
+// The shares a fund's settings levy in each month, and the employer's share worked from them.
+TEST(WelfareShares, TheMonthsOfTheFundAndTheEmployersShare)
+{
+    using statutory::WelfareFund;
+    const WelfareFund maharashtra{QStringLiteral("HALF YEARLY"), QStringLiteral("June"), QStringLiteral("December"), 25, 25, 75, 75};
+    const WelfareFund typedLoosely{QStringLiteral(" half yearly "), QStringLiteral("JUNE "), QStringLiteral(" december"), 12, 25, 36, 75};
+    const WelfareFund yearly{QStringLiteral("YEARLY"), QStringLiteral("December"), QString(), 50, 0, 100, 0};
+    const WelfareFund monthly{QStringLiteral("MONTHLY"), QString(), QString(), 31, 0, 62, 0};
+    const WelfareFund none{QStringLiteral("NA"), QStringLiteral("June"), QStringLiteral("December"), 25, 25, 75, 75};
+    const struct {
+        const WelfareFund* fund;
+        int month;
+        bool due;
+        double employee, employer;
+    } cases[] = {
+        {&maharashtra, 6, true, 25, 75},  {&maharashtra, 12, true, 25, 75}, {&maharashtra, 7, false, 0, 0},
+        {&maharashtra, 1, false, 0, 0},   {&typedLoosely, 6, true, 12, 36}, {&typedLoosely, 12, true, 25, 75},
+        {&yearly, 12, true, 50, 100},     {&yearly, 6, false, 0, 0},        {&monthly, 3, true, 31, 62},
+        {&none, 6, false, 0, 0},          {&maharashtra, 0, false, 0, 0},   {&maharashtra, 13, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const auto shares = statutory::welfareSharesIn(*c.fund, c.month);
+        ASSERT_EQ(shares.has_value(), c.due) << c.fund->type.toStdString() << " month " << c.month;
+        if (shares) {
+            EXPECT_EQ(shares->employee, c.employee) << c.fund->type.toStdString() << " month " << c.month;
+            EXPECT_EQ(shares->employer, c.employer) << c.fund->type.toStdString() << " month " << c.month;
+        }
+    }
+    // The employer's share from the settings: the location's share of the month the fund falls due
+    // in, its first share for a line of another month; Haryana's employer pays twice what the
+    // employee paid (24 x 2).
+    const statutory::Loaded lwf = statutory::load(QStringLiteral("lwf"));
+    const auto employer = [&](const char* state, const QDate& month, const WelfareFund& fund, double employee) {
+        return statutory::employerWelfareShare(lwf.table, QLatin1String(state), month, fund, employee);
+    };
+    EXPECT_EQ(employer("MAHARASHTRA", QDate(2026, 6, 1), maharashtra, 25), 75);
+    EXPECT_EQ(employer("MAHARASHTRA", QDate(2026, 12, 1), typedLoosely, 25), 75);
+    EXPECT_EQ(employer("MAHARASHTRA", QDate(2026, 6, 1), typedLoosely, 12), 36);
+    EXPECT_EQ(employer("MAHARASHTRA", QDate(2026, 7, 1), typedLoosely, 12), 36);
+    EXPECT_EQ(employer("Haryana", QDate(2026, 6, 1), monthly, 24), 48);
+}
+
 } // namespace
 } // namespace zorv::test

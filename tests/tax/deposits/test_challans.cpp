@@ -368,6 +368,43 @@ TEST_P(ChallanTest, NewChallanLinesSplitTheTaxAndLeaveOutPaidLines)
     EXPECT_EQ(deleteChallan(other, listChallans(ctx).at(0).id), DeleteStatus::NotAllowed);
 }
 
+// Employees paid in the month without a TDS line (no TDS head in their structure when the month
+// was processed) are on no challan; the challan names them instead of passing over them.
+TEST_P(ChallanTest, EmployeesPaidWithoutATdsHeadAreNamed)
+{
+    const int cara = employee(QStringLiteral("Cara Nair"), QDate(1990, 1, 1));
+    month(cara, june, 20000, 8000, 0, 0);                      // paid 28,000, no TDS line
+    const int dev = employee(QStringLiteral("Dev Shah"), QDate(1990, 1, 1));
+    db().exec(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {dev, june});   // a month paying nothing
+    line(dev, june, pf, 0);
+    const int gratuity = head("Gratuity", "E", 0, "", 9);
+    db().exec(QStringLiteral("UPDATE EDPS SET NOTIONALYN = 1 WHERE ID = ?"), {gratuity});
+    const int ela = employee(QStringLiteral("Ela Menon"), QDate(1990, 1, 1));
+    db().exec(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {ela, june});
+    line(ela, june, gratuity, 962);                            // a notional head is no pay
+    const int fay = employee(QStringLiteral("Fay Dias"), QDate(1990, 1, 1));
+    month(fay, june.addMonths(1), 15000, 0, 0, 0);             // paid in July, not in June
+    const int gita = employee(QStringLiteral("Gita Rao"), QDate(1990, 1, 1), QDate(2020, 1, 1), {}, 2);
+    month(gita, june, 12000, 0, 0, 0);                         // of location 2
+
+    EXPECT_EQ(paidWithoutTdsHead(ctx, june), (QStringList{QStringLiteral("Cara Nair (Cara Nai)"), QStringLiteral("Gita Rao (Gita Rao)")}));
+    EXPECT_EQ(paidWithoutTdsHead(ctx, june.addMonths(1)), QStringList{QStringLiteral("Fay Dias (Fay Dias)")});
+    payroll::PayrollContext held = ctx;
+    held.userLocations = {1};
+    EXPECT_EQ(paidWithoutTdsHead(held, june), QStringList{QStringLiteral("Cara Nair (Cara Nai)")});
+    // Asha and Bala, with their TDS lines, are the challan's lines and not named.
+    const LinesResult r = newChallanLines(ctx, tax::TaxTables::load(), june, ChallanKind::Salary);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(r.lines.size(), 2u);
+
+    EXPECT_EQ(paidWithoutTdsHeadText(june, paidWithoutTdsHead(ctx, june), QStringLiteral("TDS")),
+              QStringLiteral("Paid in June 2024 without a TDS head, so on no challan and in no statement (2): Cara Nair (Cara Nai), "
+                             "Gita Rao (Gita Rao)"));
+    EXPECT_EQ(paidWithoutTdsHeadText(june, {QStringLiteral("A (1)"), QStringLiteral("B (2)"), QStringLiteral("C (3)")}, QStringLiteral("TDS"), 2),
+              QStringLiteral("Paid in June 2024 without a TDS head, so on no challan and in no statement (3): A (1), B (2) and 1 more"));
+    EXPECT_TRUE(paidWithoutTdsHeadText(june, {}, QStringLiteral("TDS")).isEmpty());
+}
+
 TEST_P(ChallanTest, CommissionChallansListTheMonthsCommissionAndItsTax)
 {
     const int incentive = head("Sales Incentive", "E", 1, "", 5);

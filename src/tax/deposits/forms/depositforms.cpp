@@ -145,6 +145,10 @@ TDSDEPF::TDSDEPF(const payroll::PayrollContext& ctx, UiServices& services, QWidg
     DEP_GRID->setColumnHidden(ChallanEntryModel::Id, true);
     DEP_GRID->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     DEP_GRID->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    LNO_TDS_HEAD = new QLabel(this);
+    LNO_TDS_HEAD->setObjectName(QStringLiteral("LNO_TDS_HEAD"));
+    LNO_TDS_HEAD->setWordWrap(true);
+    LNO_TDS_HEAD->hide();
     MBANK_NAME = new QComboBox(this);
     MBANK_NAME->setObjectName(QStringLiteral("MBANK_NAME"));
     // A bank is chosen from the list or typed; a new one is added to the bank master on leaving.
@@ -229,6 +233,7 @@ TDSDEPF::TDSDEPF(const payroll::PayrollContext& ctx, UiServices& services, QWidg
     auto* v = new QVBoxLayout(this);
     v->addLayout(top);
     v->addWidget(DEP_GRID, 1);
+    v->addWidget(LNO_TDS_HEAD);
     v->addWidget(manualPanel);
     v->addLayout(fields);
     v->addLayout(buttons);
@@ -250,6 +255,7 @@ TDSDEPF::TDSDEPF(const payroll::PayrollContext& ctx, UiServices& services, QWidg
     connect(cancel, &QPushButton::clicked, manualPanel, &QWidget::hide);
     connect(&m_model, &QAbstractItemModel::dataChanged, this, &TDSDEPF::showTotals);
     connect(&m_model, &QAbstractItemModel::modelReset, this, &TDSDEPF::showTotals);
+    connect(&m_model, &QAbstractItemModel::modelReset, this, &TDSDEPF::showWithoutTdsHead);
     connect(&m_model, &QAbstractItemModel::rowsInserted, this, &TDSDEPF::showTotals);
     for (QLineEdit* box : {MINT_AMT, MOTH_AMT})
         connect(box, &QLineEdit::editingFinished, this, [this] {
@@ -374,6 +380,13 @@ void TDSDEPF::showTotals()
     MSC_AMT->setText(numberText(t.surcharge));
     MCESS_AMT->setText(numberText(t.cess));
     MNET_AMT->setText(numberText(t.net));
+}
+
+void TDSDEPF::showWithoutTdsHead()
+{
+    const QString text = paidWithoutTdsHeadText(m_model.challan().month, m_model.withoutTdsHead(), m_ctx.headTDS);
+    LNO_TDS_HEAD->setText(text);
+    LNO_TDS_HEAD->setVisible(!text.isEmpty());
 }
 
 void TDSDEPF::Command3_Click()

@@ -55,6 +55,7 @@ public:
     QRadioButton* OCOMM = nullptr;
     QRadioButton* OBOTH = nullptr;
     QTableView* DEP_GRID = nullptr;
+    QLabel* LNO_TDS_HEAD = nullptr;   // the month's employees paid without a TDS head
     QComboBox* MBANK_NAME = nullptr;
     QLineEdit* MBSR = nullptr;        // the bank's BSR code; typed only for a bank that has none
     QLineEdit* MCHEQUE_NO = nullptr;
@@ -85,6 +86,7 @@ protected:
 
 private:
     void showTotals();
+    void showWithoutTdsHead();
     void bankChosen();
     tax::deposits::ChallanKind kind() const;
     void takeHeader();

@@ -124,6 +124,27 @@ TEST_P(DepositFormsTest, NewChallanIsEnteredSavedListedAndDeleted)
     EXPECT_EQ(list.model().rowCount(), 0);
 }
 
+// "View Employee" lists the month's TDS lines and, under them, who was paid without a TDS head.
+TEST_P(DepositFormsTest, TheEntryNamesThoseOfTheMonthPaidWithoutATdsHead)
+{
+    MessageRecorder messages;
+    const int cara = employee(QStringLiteral("Cara Nair"), QDate(1990, 1, 1));
+    month(cara, june, 20000, 8000, 0, 0);
+    TDSDEPF entry(ctx, ui);
+    entry.Form_Load_Event();
+    EXPECT_TRUE(entry.LNO_TDS_HEAD->isHidden());
+    entry.MMNTH->setCurrentIndex(0);
+    entry.MMNTH_CLICK_EVENT();
+    entry.Command3_Click();
+    EXPECT_EQ(entry.model().rowCount(), 2) << messages.last().toStdString();
+    EXPECT_FALSE(entry.LNO_TDS_HEAD->isHidden());
+    EXPECT_EQ(entry.LNO_TDS_HEAD->text(),
+              QStringLiteral("Paid in June 2024 without a TDS head, so on no challan and in no statement (1): Cara Nair (Cara Nai)"));
+    // The month chosen again: the grid and the line are emptied until its employees are viewed.
+    entry.MMNTH_CLICK_EVENT();
+    EXPECT_TRUE(entry.LNO_TDS_HEAD->isHidden());
+}
+
 // The entry asks for the BSR code where the bank master has none and stores it there; the date
 // the statement reports as the salary's payment is labelled and defaults to the day of deduction.
 TEST_P(DepositFormsTest, TheChallanAsksForTheBsrCodeAndDefaultsTheSalaryPaymentDate)
