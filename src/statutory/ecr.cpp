@@ -2,6 +2,7 @@
 #include "foundation/checks/membername.h"
 #include "foundation/context/sqllists.h"
 #include "foundation/money/money.h"
+#include "foundation/statutory/pfceilings.h"
 #include "foundation/statutory/statutorytables.h"
 #include "payroll/engine/pfesirecord.h"
 #include "platform/db/rowreader.h"
@@ -131,10 +132,10 @@ EcrLines readEcrLines(const payroll::PayrollContext& ctx, const EcrRequest& requ
     const statutory::Loaded pf = statutory::load(QStringLiteral("pf"));
     if (!pf.message.isEmpty())
         out.notes << pf.message;
-    const QString ceilingKey = QStringLiteral("edli_wage_ceiling");
-    if (!pf.table.cappedOver(ceilingKey, month, last, 0))
-        throw ReturnsError(QStringLiteral("No EDLI wage ceiling is in force for %1.").arg(monthName(month)));
-    const auto edliWage = [&](double wage) { return wage <= 0 ? 0.0 : *pf.table.cappedOver(ceilingKey, month, last, wage); };
+    const std::optional<statutory::PfMonthCeilings> ceilings =
+        statutory::PfMonthCeilings::of(pf.table, statutory::CompanyPfCeilings::of(ctx.settings), month);
+    if (!ceilings)
+        throw ReturnsError(QStringLiteral("No PF wage ceiling is in force for %1.").arg(monthName(month)));
     int ageLimit = 0;
     if (exempted) {
         const auto limit = pf.table.valueOn(QStringLiteral("eps_age_limit_months"), last);
@@ -233,7 +234,9 @@ EcrLines readEcrLines(const payroll::PayrollContext& ctx, const EcrRequest& requ
         // his share there while the employee pays on more.
         m.epfWages = num(21);
         m.epsWages = num(13) - num(14);
-        m.edliWages = edliExempt ? 0 : edliWage(m.epfWages);
+        // The insurance wages: the month's own PF wages as they were before the company's PF cap,
+        // under each day's insurance ceiling, and never above the EPF wages.
+        m.edliWages = edliExempt ? 0 : std::max(0.0, std::min(m.epfWages, ceilings->edliWagesOf(num(9) - pfBasicPrv)));
         // The employee's whole contribution: PF and voluntary PF.
         m.epfContribution = exempted ? 0 : (num(11) - num(12)) + (num(19) - num(20));
         m.epsContribution = num(15) - num(16);
@@ -249,7 +252,7 @@ EcrLines readEcrLines(const payroll::PayrollContext& ctx, const EcrRequest& requ
             // before the pension-age and pension-scheme rules serves the insurance).
             a.epfWages = pfBasicPrv;
             a.epsWages = num(14);
-            a.edliWages = edliExempt ? 0 : std::min(edliWage(a.epfWages), std::max(num(23), 0.0));
+            a.edliWages = edliExempt || a.epfWages <= 0 ? 0 : std::min(ceilings->edli.capped(a.epfWages), std::max(num(23), 0.0));
             a.epfContribution = num(12) + num(20);
             a.epfEpsDifference = num(18);
             a.epsContribution = num(16);

@@ -248,6 +248,43 @@ TEST_P(EcrTest, EdliWagesFollowTheCeilingOfEachDayAcrossAChange)
     EXPECT_EQ(juneLines.members[1].edliWages, 15000);
 }
 
+// The months around the rise of the wage ceiling to 25,000 on 17 September 2026, settings 71 and
+// 72 of 15,000 yielding to the law: the EPF and EPS wages and shares as the PF rows hold them,
+// the insurance wages worked from the month's PF wages under each day's ceiling. September's
+// 18,266.67 and 19,666.67 are already capped over the month's days; capped a second time they
+// would be 16,524 and 17,178.
+TEST_P(EcrTest, WagesAroundTheRiseOfTheCeilingInSeptember2026)
+{
+    membersAroundTheRiseOf2026(mumbai);
+    const struct {
+        QDate month;
+        const char* low;
+        const char* mid;
+        const char* high;
+    } cases[] = {
+        {august2026, "12000#~#12000#~#12000#~#12000#~#1440#~#1000#~#440", "22000#~#15000#~#15000#~#15000#~#1800#~#1250#~#550",
+         "30000#~#15000#~#15000#~#15000#~#1800#~#1250#~#550"},
+        {september2026, "12000#~#12000#~#12000#~#12000#~#1440#~#1000#~#440", "22000#~#18267#~#18267#~#18267#~#2192#~#1522#~#670",
+         "30000#~#19667#~#19667#~#19667#~#2360#~#1638#~#722"},
+        {october2026, "12000#~#12000#~#12000#~#12000#~#1440#~#1000#~#440", "22000#~#22000#~#22000#~#22000#~#2640#~#1833#~#807",
+         "30000#~#25000#~#25000#~#25000#~#3000#~#2083#~#917"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.month.toString(Qt::ISODate).toStdString());
+        auto ctx = context(c.month);
+        typedCeilingsOf2014(ctx);
+        EcrRequest r = request();
+        r.reportMonth = c.month;
+        r.locations = {mumbai};
+        const EcrLines lines = readEcrLines(ctx, r);
+        ASSERT_EQ(lines.members.size(), 3u);
+        EXPECT_EQ(lines.members[0].text(), QStringLiteral("100200300512#~#LOW PAID#~#%1#~#0#~#0").arg(QLatin1String(c.low)));
+        EXPECT_EQ(lines.members[1].text(), QStringLiteral("100200300522#~#MID PAID#~#%1#~#0#~#0").arg(QLatin1String(c.mid)));
+        EXPECT_EQ(lines.members[2].text(), QStringLiteral("100200300530#~#HIGH PAID#~#%1#~#0#~#0").arg(QLatin1String(c.high)));
+        EXPECT_TRUE(lines.arrears.empty());
+    }
+}
+
 TEST_P(EcrTest, TheMonthsPfRowsAreRebuiltFirst)
 {
     // A member processed but without a PF_ESI row yet: the run builds it before reading.
