@@ -148,11 +148,14 @@ EcrLines readEcrLines(const payroll::PayrollContext& ctx, const EcrRequest& requ
         out.notes << rebuildPfEsi(ctx, month);
 
     db::Params params;
-    // Gross wages: the month's earnings on the payslip, or on the settlement for a member settled
-    // in the month; reimbursements never. A member settled in another month has none.
+    // Gross wages: the month's earnings on the payslip, or, for a member settled in the month,
+    // those the settlement pays (the heads of the pay slip and those printed on the full and final
+    // settlement only, as the settlement slip shows them); reimbursements never. A member settled
+    // in another month has none.
     QString grossSql = QStringLiteral(
         "SELECT ATTS.EMP_ID, SUM(CASE WHEN ((EMP.ACSET_DATE IS NULL AND EDPS.PAYSLIP = 1 AND COALESCE(EDPS.REM, 0) = 0) "
-        "OR (EMP.ACSET_DATE IS NOT NULL AND EDPS.FNF = 1 AND COALESCE(EDPS.REM, 0) = 0)) THEN ATTS.PAMOUNT ELSE 0 END) "
+        "OR (EMP.ACSET_DATE IS NOT NULL AND (EDPS.FNF = 1 OR EDPS.PAYSLIP = 1) AND COALESCE(EDPS.REM, 0) = 0)) "
+        "THEN ATTS.PAMOUNT ELSE 0 END) "
         "FROM EMP, ATTS, EDPS WHERE EMP.EMP_ID = ATTS.EMP_ID AND ATTS.EDPS_ID = EDPS.ID AND ATTS.MONTH >= ? AND ATTS.MONTH <= ? "
         "AND (EMP.ACSET_DATE IS NULL OR (EMP.ACSET_DATE >= ? AND EMP.ACSET_DATE <= ?)) AND EDPS.E_D = 'E'");
     params = {month, last, month, last};

@@ -92,7 +92,9 @@ struct EcrMemberFault {
 // share was computed (PF_BASIC_EMPLOYER): the wage the employer's share and the pension share
 // are checked against, whether the employer pays on the whole wage or only on the ceiling. Its
 // insurance wages are the month's own PF wages under the insurance ceiling of each day of the
-// month (foundation/statutory/pfceilings.h), at most the EPF wages.
+// month (foundation/statutory/pfceilings.h), at most the EPF wages. The gross wages of a member
+// settled in the month are what the settlement pays: the earnings of the pay slip's heads and of
+// those printed on the settlement only, reimbursements left out.
 struct EcrLines {
     std::vector<ECR_Member_Line> members;
     std::vector<ECR_Arrear_Line> arrears;
