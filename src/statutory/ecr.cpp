@@ -2,6 +2,7 @@
 #include "foundation/checks/membername.h"
 #include "foundation/context/sqllists.h"
 #include "foundation/money/money.h"
+#include "foundation/statutory/pfceilings.h"
 #include "foundation/statutory/statutorytables.h"
 #include "payroll/engine/pfesirecord.h"
 #include "platform/db/rowreader.h"
@@ -131,14 +132,10 @@ EcrLines readEcrLines(const payroll::PayrollContext& ctx, const EcrRequest& requ
     const statutory::Loaded pf = statutory::load(QStringLiteral("pf"));
     if (!pf.message.isEmpty())
         out.notes << pf.message;
-    const QString ceilingKey = QStringLiteral("edli_wage_ceiling");
-    if (!pf.table.cappedOver(ceilingKey, month, last, 0))
-        throw ReturnsError(QStringLiteral("No EDLI wage ceiling is in force for %1.").arg(monthName(month)));
-    // A wage capped by the PF line across a change of ceiling is not capped again: the PF heads'
-    // own pay of the month (`uncapped`) is what the EDLI ceiling caps.
-    const auto edliWage = [&](double wage, double uncapped) {
-        return wage <= 0 ? 0.0 : *pf.table.recappedOver(ceilingKey, month, last, wage, uncapped);
-    };
+    const std::optional<statutory::PfMonthCeilings> ceilings =
+        statutory::PfMonthCeilings::of(pf.table, statutory::CompanyPfCeilings::of(ctx.settings), month);
+    if (!ceilings)
+        throw ReturnsError(QStringLiteral("No PF wage ceiling is in force for %1.").arg(monthName(month)));
     int ageLimit = 0;
     if (exempted) {
         const auto limit = pf.table.valueOn(QStringLiteral("eps_age_limit_months"), last);
@@ -151,11 +148,14 @@ EcrLines readEcrLines(const payroll::PayrollContext& ctx, const EcrRequest& requ
         out.notes << rebuildPfEsi(ctx, month);
 
     db::Params params;
-    // Gross wages: the month's earnings on the payslip, or on the settlement for a member settled
-    // in the month; reimbursements never. A member settled in another month has none.
+    // Gross wages: the month's earnings on the payslip, or, for a member settled in the month,
+    // those the settlement pays (the heads of the pay slip and those printed on the full and final
+    // settlement only, as the settlement slip shows them); reimbursements never. A member settled
+    // in another month has none.
     QString grossSql = QStringLiteral(
         "SELECT ATTS.EMP_ID, SUM(CASE WHEN ((EMP.ACSET_DATE IS NULL AND EDPS.PAYSLIP = 1 AND COALESCE(EDPS.REM, 0) = 0) "
-        "OR (EMP.ACSET_DATE IS NOT NULL AND EDPS.FNF = 1 AND COALESCE(EDPS.REM, 0) = 0)) THEN ATTS.PAMOUNT ELSE 0 END) "
+        "OR (EMP.ACSET_DATE IS NOT NULL AND (EDPS.FNF = 1 OR EDPS.PAYSLIP = 1) AND COALESCE(EDPS.REM, 0) = 0)) "
+        "THEN ATTS.PAMOUNT ELSE 0 END) "
         "FROM EMP, ATTS, EDPS WHERE EMP.EMP_ID = ATTS.EMP_ID AND ATTS.EDPS_ID = EDPS.ID AND ATTS.MONTH >= ? AND ATTS.MONTH <= ? "
         "AND (EMP.ACSET_DATE IS NULL OR (EMP.ACSET_DATE >= ? AND EMP.ACSET_DATE <= ?)) AND EDPS.E_D = 'E'");
     params = {month, last, month, last};
@@ -174,7 +174,7 @@ EcrLines readEcrLines(const payroll::PayrollContext& ctx, const EcrRequest& requ
         "SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.UAN_NO, EMP.EMP_NAMEP, EMP.EMP_NAME, EMP.EDLIYN, EMP.DOB, EMP.DOJ, ATT.LOP, "
         "P.PF_BASIC, P.PF_BASIC_PRV, P.PF, P.PF_PRV, PF_ESI.PENSION_BASIC_EMPLOYER, "
         "PF_ESI.PENSION_BASIC_EMPLOYER_PRV, PF_ESI.FPF_AMT, PF_ESI.FPF_AMT_PRV, PF_ESI.EPF_AMT, PF_ESI.EPF_AMT_PRV, "
-        "P.VPF, P.VPF_PRV, PF_ESI.PF_BASIC_EMPLOYER, PF_ESI.PF_BASIC_EMPLOYER_PRV, PF_ESI.PENSION_BASIC_EMPLOYER_PRV1, P.OWN "
+        "P.VPF, P.VPF_PRV, PF_ESI.PF_BASIC_EMPLOYER, PF_ESI.PF_BASIC_EMPLOYER_PRV, PF_ESI.PENSION_BASIC_EMPLOYER_PRV1 "
         "FROM EMP INNER JOIN ATT ON ATT.EMP_ID = EMP.EMP_ID INNER JOIN PF_ESI ON PF_ESI.ATT_ID = ATT.ID "
         "INNER JOIN (SELECT ATTS.EMP_ID, ATTS.MONTH, "
         "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.ON_AMT ELSE 0 END) AS PF_BASIC, "
@@ -182,8 +182,7 @@ EcrLines readEcrLines(const payroll::PayrollContext& ctx, const EcrRequest& requ
         "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.PAMOUNT ELSE 0 END) AS PF, "
         "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.PAMOUNT_PRV ELSE 0 END) AS PF_PRV, "
         "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.PAMOUNT ELSE 0 END) AS VPF, "
-        "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.PAMOUNT_PRV ELSE 0 END) AS VPF_PRV, "
-        "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE PF = 1) THEN ATTS.PAMOUNT - ATTS.PAMOUNT_PRV ELSE 0 END) AS OWN "
+        "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.PAMOUNT_PRV ELSE 0 END) AS VPF_PRV "
         "FROM ATTS WHERE ATTS.MONTH >= ? AND ATTS.MONTH <= ? GROUP BY ATTS.EMP_ID, ATTS.MONTH) P "
         "ON P.EMP_ID = ATT.EMP_ID AND P.MONTH = ATT.MONTH "
         "WHERE ATT.MONTH >= ? AND ATT.MONTH <= ?");
@@ -238,7 +237,9 @@ EcrLines readEcrLines(const payroll::PayrollContext& ctx, const EcrRequest& requ
         // his share there while the employee pays on more.
         m.epfWages = num(21);
         m.epsWages = num(13) - num(14);
-        m.edliWages = edliExempt ? 0 : edliWage(m.epfWages, num(24));
+        // The insurance wages: the month's own PF wages as they were before the company's PF cap,
+        // under each day's insurance ceiling, and never above the EPF wages.
+        m.edliWages = edliExempt ? 0 : std::max(0.0, std::min(m.epfWages, ceilings->edliWagesOf(num(9) - pfBasicPrv)));
         // The employee's whole contribution: PF and voluntary PF.
         m.epfContribution = exempted ? 0 : (num(11) - num(12)) + (num(19) - num(20));
         m.epsContribution = num(15) - num(16);
@@ -254,7 +255,7 @@ EcrLines readEcrLines(const payroll::PayrollContext& ctx, const EcrRequest& requ
             // before the pension-age and pension-scheme rules serves the insurance).
             a.epfWages = pfBasicPrv;
             a.epsWages = num(14);
-            a.edliWages = edliExempt ? 0 : std::min(edliWage(a.epfWages, 0), std::max(num(23), 0.0));
+            a.edliWages = edliExempt || a.epfWages <= 0 ? 0 : std::min(ceilings->edli.capped(a.epfWages), std::max(num(23), 0.0));
             a.epfContribution = num(12) + num(20);
             a.epfEpsDifference = num(18);
             a.epsContribution = num(16);

@@ -90,7 +90,11 @@ struct EcrMemberFault {
 // The member line carries the employee's whole contribution (the PF head and the voluntary PF
 // head) as the EPF contribution remitted, and as EPF wages the wages on which the employer's PF
 // share was computed (PF_BASIC_EMPLOYER): the wage the employer's share and the pension share
-// are checked against, whether the employer pays on the whole wage or only on the ceiling.
+// are checked against, whether the employer pays on the whole wage or only on the ceiling. Its
+// insurance wages are the month's own PF wages under the insurance ceiling of each day of the
+// month (foundation/statutory/pfceilings.h), at most the EPF wages. The gross wages of a member
+// settled in the month are what the settlement pays: the earnings of the pay slip's heads and of
+// those printed on the settlement only, reimbursements left out.
 struct EcrLines {
     std::vector<ECR_Member_Line> members;
     std::vector<ECR_Arrear_Line> arrears;

@@ -2,6 +2,7 @@
 #include "foundation/context/settingnumbers.h"
 #include "foundation/context/sqllists.h"
 #include "foundation/money/money.h"
+#include "foundation/statutory/pfceilings.h"
 #include "foundation/statutory/statutorytables.h"
 #include "payroll/engine/pfesirecord.h"
 #include "platform/db/rowreader.h"
@@ -27,9 +28,10 @@ Form12AAmounts form12AAmounts(const payroll::PayrollContext& ctx, const Form12AR
                                    .arg(QLatin1String(key), QLocale(QLocale::English).toString(month, QStringLiteral("MMMM yyyy"))));
         return *v;
     };
-    const QString ceilingKey = QStringLiteral("edli_wage_ceiling");
-    if (!pf.table.cappedOver(ceilingKey, month, last, 0))
-        throw ReturnsError(QStringLiteral("No EDLI wage ceiling is in force for %1.")
+    const std::optional<statutory::PfMonthCeilings> ceilings =
+        statutory::PfMonthCeilings::of(pf.table, statutory::CompanyPfCeilings::of(ctx.settings), month);
+    if (!ceilings)
+        throw ReturnsError(QStringLiteral("No PF wage ceiling is in force for %1.")
                                .arg(QLocale(QLocale::English).toString(month, QStringLiteral("MMMM yyyy"))));
 
     if (request.refreshPfEsi) {
@@ -75,9 +77,10 @@ Form12AAmounts form12AAmounts(const payroll::PayrollContext& ctx, const Form12AR
         if (share > 0) {
             ++a.contributing;
             a.adminWages += wage;
-            // A member marked "Exempt EDLI" is insured elsewhere.
+            // A member marked "Exempt EDLI" is insured elsewhere. The PF wages were capped by the
+            // company's rule; the insurance takes them under each day's insurance ceiling.
             if (r.value(5).toInt() == 0)
-                a.edliWages += wage <= 0 ? 0 : *pf.table.cappedOver(ceilingKey, month, last, wage);
+                a.edliWages += wage <= 0 ? 0 : ceilings->edliWagesOf(wage);
         }
     }
     // Contributions are whole rupees raised to the next; the charges follow the schemes' rule.

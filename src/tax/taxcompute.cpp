@@ -196,7 +196,7 @@ SalaryMonths salaryByMonth(const TaxYear& y, const EmployeeTaxInputs& in, const 
 {
     SalaryMonths s;
     std::array<double, 13> pfFull{}, gsliFull{};
-    double ptaxFull = 0, ptaxWage = 0;
+    double ptaxFull = 0, ptaxWage = 0, pfBase = 0, pfWageFull = 0;
     const QDate& month = y.month;
     const std::vector<IncomeRow>& rows = in.rows;
     for (size_t i = 0; i < rows.size();) {
@@ -220,6 +220,8 @@ SalaryMonths salaryByMonth(const TaxYear& y, const EmployeeTaxInputs& in, const 
             if (!h.id)
                 continue;
             const double amount = y.arrearRule && !h.isPf ? r.pamount - r.prv + r.next : r.pamount;
+            if (m == month.month() && h.pfWage && h.ed == QLatin1String("E"))
+                pfWageFull += r.amount;
             if (h.isBasic) {
                 s.basic[size_t(m)] += amount;
                 basicFull += r.amount;
@@ -232,6 +234,8 @@ SalaryMonths salaryByMonth(const TaxYear& y, const EmployeeTaxInputs& in, const 
             } else if (h.isPf) {
                 s.pf[size_t(m)] = amount;
                 pfFull[size_t(m)] = r.amount;
+                if (m == month.month())
+                    pfBase = r.baseAmount;
             } else if (h.isGsli) {
                 s.gsli[size_t(m)] = amount;
                 gsliFull[size_t(m)] = r.amount;
@@ -255,13 +259,14 @@ SalaryMonths salaryByMonth(const TaxYear& y, const EmployeeTaxInputs& in, const 
             }
         }
         // The months after the report month to the projection's end are paid as the report
-        // month's full amounts; the professional tax of each month at its own rate.
+        // month's full amounts; the professional tax of each month at its own rate, the PF on the
+        // wage ceilings of each month's own days.
         if (m == month.month()) {
             for (QDate next = month.addMonths(1); projection.end > next; next = next.addMonths(1)) {
                 const size_t n = size_t(next.month());
                 s.basic[n] = basicFull;
                 s.hra[n] = hraFull;
-                s.pf[n] = pfFull[size_t(m)];
+                s.pf[n] = projectedPf(y, in.employee, pfFull[size_t(m)], pfBase, pfWageFull, next);
                 s.gsli[n] = gsliFull[size_t(m)];
                 s.ptax[n] = projectedPtax(y, in.employee, ptaxFull, ptaxWage, next.month());
             }
@@ -275,6 +280,30 @@ SalaryMonths salaryByMonth(const TaxYear& y, const EmployeeTaxInputs& in, const 
     if (in.record && in.record->prvEmpYN == 1)
         s.ptax[4] += in.record->exPtax;
     return s;
+}
+
+double projectedPf(const TaxYear& y, const TaxEmployee& e, double pfFull, double pfBase, double wage, const QDate& month)
+{
+    if (e.fixPf || wage <= 0 || pfFull <= 0)
+        return pfFull;
+    // The PF wages' cap of a month over its salary cycle (the calendar month outside the year).
+    const auto capOf = [&](const QDate& day) {
+        const QDate first(day.year(), day.month(), 1);
+        const payroll::CycleRow& c = y.cycles[size_t(first.month())];
+        const bool inYear = first >= y.fyStart && first <= y.fyEnd && c.start.isValid() && c.end.isValid();
+        return statutory::PfWageCap::over(y.pf, y.companyPf, statutory::PfWage::Epf, first, inYear ? c.start : QDate(),
+                                          inYear ? c.end : QDate());
+    };
+    const std::optional<statutory::PfWageCap> now = capOf(y.month), then = capOf(month);
+    if (!now || !then)
+        return pfFull;
+    const double before = now->capped(wage), after = then->capped(wage);
+    if (before <= 0 || std::abs(after - before) < 0.005)
+        return pfFull;
+    double pf = money::rupees(pfFull * after / before);
+    if (pfBase > 0)
+        pf = std::min(pf, money::round(pfBase, 1, money::Rule::HalfEven));
+    return pf;
 }
 
 double projectedPtax(const TaxYear& y, const TaxEmployee& e, double fullTax, double wage, int month)

@@ -1,5 +1,6 @@
 #pragma once
 #include "foundation/context/salarycalendar.h"
+#include "foundation/statutory/pfceilings.h"
 #include "foundation/statutory/ptaxslabs.h"
 #include "tax/taxengine.h"
 #include "tax/taxinputs.h"
@@ -42,6 +43,10 @@ struct TaxYear {
     bool form16 = false;                   // the run is for Form 16
     bool exIncomeNotRequired = false;      // the previous employer's figures are left out
     double settingCess = 0;                // the cess settings, for years whose table has none
+    // The PF table and the company's own PF ceilings: the months to come pay PF on the wage
+    // ceilings of their own days.
+    statutory::Table pf;
+    statutory::CompanyPfCeilings companyPf;
     std::function<QString(double)> amountInWords;
 
     // The head; an empty head (id 0) when there is none of that id.
@@ -105,6 +110,14 @@ struct SalaryMonths {
     std::optional<double> linkedTotal(int head) const;
 };
 SalaryMonths salaryByMonth(const TaxYear& year, const EmployeeTaxInputs& in, const Projection& projection);
+
+// The employee's PF of a month still to come (any day of it): the report month's full-month PF
+// `pfFull`, moved with the PF wage ceiling where the company caps the PF wages and the ceiling of
+// that month's days differs from the report month's (15,000 to 25,000 from 17 September 2026):
+// `pfFull` times the full-month PF wage `wage` capped in that month over it capped in the report
+// month, to whole rupees, and at most the PF line's structure amount `pfBase` when it holds one.
+// A fixed PF, a month without PF wages and a month whose ceiling is not known keep `pfFull`.
+double projectedPf(const TaxYear& year, const TaxEmployee& employee, double pfFull, double pfBase, double wage, const QDate& month);
 
 // The professional tax of a month still to come (1-12), for an employee whose report month's
 // full-month tax is `fullTax`, worked on `wage`: the tax of the slab of the employee's location

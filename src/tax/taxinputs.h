@@ -44,6 +44,7 @@ struct TaxHead {
     int estimateYN = 0, festimate = 0, notIncomeExemption = 0, perkId = 0;
     // The run's head names: basic, HRA, TDS, PF, GSLI, professional tax, the employer's NPS.
     bool isBasic = false, isHra = false, isTds = false, isPf = false, isGsli = false, isPtax = false, isNps = false;
+    bool pfWage = false;               // EDPS.PF: its pay counts towards the PF wages
 
     // The head's pay is salary income: a taxable earning, or the employer's pension contribution.
     bool income() const { return (ed == QLatin1String("E") && taxable) || nature == QLatin1String("80 CCD2"); }
@@ -54,6 +55,7 @@ struct TaxEmployee {
     QString name, gender, cityType, pan, city;   // the city by name
     QDate dob, doj, dor, acset;
     int taxYN = 0, location = 0;
+    bool fixPf = false;                          // EMP.FIX_PF: the PF is the structure's amount, whatever the wages
 };
 
 // One line of the employee's income: a salary line, a commission entry or a structure
@@ -65,6 +67,7 @@ struct IncomeRow {
     QDate month;
     double pamount = 0, prv = 0, next = 0, amount = 0, exemption = 0, pexemption = 0;
     double onAmount = 0;      // the wage the line was worked on (the professional tax's slab wage)
+    double baseAmount = 0;    // the structure's amount of the line (the PF line's limit where it holds one)
     int group = 0;
     bool processed = false;   // a salary line of a processed month
     double commTds = 0;       // the tax deducted from a commission

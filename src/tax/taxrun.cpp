@@ -109,6 +109,8 @@ bool Run::prepareYear(TaxYear& y)
     y.settingCess = c.settings.number(Setting::EducationCessPercent) + c.settings.number(Setting::SecondaryEducationCessPercent)
         + c.settings.number(Setting::HealthAndEducationCessPercent);
     y.amountInWords = req.amountInWords;
+    y.pf = statutory::load(QStringLiteral("pf")).table;
+    y.companyPf = statutory::CompanyPfCeilings::of(c.settings);
     return true;
 }
 

@@ -68,7 +68,7 @@ private:
 QString lineQuery(const QStringList& marks, bool arrears, const QString& picked)
 {
     return QStringLiteral("SELECT ATTS.EMP_ID, ATTS.EDPS_ID, ATTS.MONTH, ATTS.PAMOUNT, %1, "
-                          "ATTS.AMOUNT, ATTS.EXEMPTION, ATTS.PEXEMPTION + ATTS.PEXEMPTION_MANUAL, ATTS.GROUP_NO, ATTS.ON_AMT "
+                          "ATTS.AMOUNT, ATTS.EXEMPTION, ATTS.PEXEMPTION + ATTS.PEXEMPTION_MANUAL, ATTS.GROUP_NO, ATTS.ON_AMT, ATTS.BASE_AMOUNT "
                           "FROM ATTS WHERE ATTS.EMP_ID >= ? AND ATTS.EMP_ID <= ? AND ATTS.MONTH >= ? AND ATTS.MONTH <= ? "
                           "AND ATTS.EDPS_ID IN (%2)")
         .arg(arrears ? QStringLiteral("ATTS.PAMOUNT_PRV, ATTS.PAMOUNT_NEXT") : QStringLiteral("0, 0"), marks.join(QLatin1Char(',')))
@@ -133,7 +133,7 @@ bool TaxStore::load(TaxYear& year)
     const int fy = c.fyId;
     QHash<QString, int> headByName;
     for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID, EDPS, SRNO, SALARY_TYPE, E_D, EDPS_NATURE, CAL_FREQ, TAXABLE, TAX1, REM, REM_AMT, "
-                                                     "ESTIMATEYN, FESTIMATE, NOT_INCOME_EXEMPTION, PERK_ID FROM EDPS"))) {
+                                                     "ESTIMATEYN, FESTIMATE, NOT_INCOME_EXEMPTION, PERK_ID, PF FROM EDPS"))) {
         TaxHead h;
         h.id = r.value(0).toInt();
         h.name = r.value(1).toString();
@@ -151,6 +151,7 @@ bool TaxStore::load(TaxYear& year)
         h.festimate = r.value(12).toInt();
         h.notIncomeExemption = r.value(13).toInt();
         h.perkId = r.value(14).toInt();
+        h.pfWage = r.value(15).toInt() == 1;
         h.isBasic = namedIn(c.basicHeads, h.name);
         h.isHra = namedIn(c.hraHeads, h.name);
         h.isTds = h.key == nameKey(c.headTDS);
@@ -182,7 +183,7 @@ bool TaxStore::load(TaxYear& year)
     // Employees of the run: the picked ones within the user's locations.
     const IdFilter f = idFilter(QStringLiteral("EMP_ID"), m_request.employeeIds);
     const QSet<int> picked(m_request.employeeIds.begin(), m_request.employeeIds.end());
-    db::FastStatement q(db, QStringLiteral("SELECT EMP_ID, EMP_NAME, GENDER, CITY_TYPE, PAN_NO, DOB, DOJ, DOR, ACSET_DATE, TAXYN, LOCATION, CITY "
+    db::FastStatement q(db, QStringLiteral("SELECT EMP_ID, EMP_NAME, GENDER, CITY_TYPE, PAN_NO, DOB, DOJ, DOR, ACSET_DATE, TAXYN, LOCATION, CITY, FIX_PF "
                                            "FROM EMP WHERE EMP_ID > 0") + f.sql + QStringLiteral(" ORDER BY EMP_ID"));
     q << f.params;
     q.query();
@@ -204,6 +205,7 @@ bool TaxStore::load(TaxYear& year)
         e.acset = q.toDate(8);
         e.taxYN = q.toInt(9);
         e.city = QString::number(q.toLongLong(11));   // the city's id until the names are read
+        e.fixPf = q.toInt(12) == 1;
         if (m_request.currentOnly && e.dor.isValid()
             && !(e.dor.year() == c.monthStart.year() && e.dor.month() == c.monthStart.month()))
             continue;
@@ -344,7 +346,7 @@ void TaxStore::loadEntries(const TaxYear& year)
     db::Params headIds;
     for (const TaxHead& h : std::as_const(year.heads)) {
         if (h.income() || h.isBasic || h.isHra || h.isTds || h.isPf || h.isGsli || h.isPtax || h.isNps || h.taxable || h.tax1
-            || year.linkedHeads.contains(h.id)) {
+            || h.pfWage || year.linkedHeads.contains(h.id)) {
             marks << QStringLiteral("?");
             headIds << h.id;
         }
@@ -467,6 +469,7 @@ std::vector<EmployeeTaxInputs> TaxStore::readBatch(size_t from, size_t to)
         r.pexemption = q.toDouble(8);
         r.group = q.toInt(9);
         r.onAmount = q.toDouble(10);
+        r.baseAmount = q.toDouble(11);
         r.processed = processed.contains(qint64(emp) << 32 | qint64(r.month.toJulianDay()));
         batch[at - from].rows.push_back(r);
     }

@@ -1,5 +1,6 @@
 #include "tests/statutory/statutoryfixture.h"
 #include "foundation/context/salarycalendar.h"
+#include "foundation/context/settingnumbers.h"
 #include "schema/views.h"
 #include "tests/support/upgraderecipe.h"
 
@@ -133,6 +134,35 @@ void StatutoryTest::member(int emp, const QDate& m, double basicPaid, double pfW
     if (row.pfWagePrv < 0)
         row.pfWagePrv = pfWagePrv;
     pfEsi(att, row);
+}
+
+std::vector<int> StatutoryTest::membersAroundTheRiseOf2026(int at)
+{
+    const struct {
+        const char* name;
+        double wage;
+        double pfWage[3], pf[3], pension[3];
+    } members[] = {
+        {"Low Paid", 12000, {12000, 12000, 12000}, {1440, 1440, 1440}, {1000, 1000, 1000}},
+        {"Mid Paid", 22000, {15000, 18266.67, 22000}, {1800, 2192, 2640}, {1250, 1522, 1833}},
+        {"High Paid", 30000, {15000, 19666.67, 25000}, {1800, 2360, 3000}, {1250, 1638, 2083}},
+    };
+    const QDate months[] = {august2026, september2026, october2026};
+    std::vector<int> ids;
+    for (const auto& m : members) {
+        const QString n = QString::number(int(m.wage / 1000));
+        const int emp = employee({QStringLiteral("R") + n, QString::fromLatin1(m.name), QStringLiteral("1002003005") + n, at});
+        for (int i = 0; i < 3; ++i)
+            member(emp, months[i], m.wage, m.pfWage[i], 0, m.pf[i], 0, {m.pfWage[i], 0, m.pension[i], 0, m.pf[i] - m.pension[i], 0});
+        ids.push_back(emp);
+    }
+    return ids;
+}
+
+void StatutoryTest::typedCeilingsOf2014(payroll::PayrollContext& c)
+{
+    c.settings.setText(Setting::PFOnMaximumSalary, QStringLiteral("15000"));
+    c.settings.setText(Setting::MaximumPensionableAmount, QStringLiteral("15000"));
 }
 
 } // namespace zorv::test

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <vector>
 
 namespace zorv::test {
 
@@ -46,7 +47,22 @@ protected:
     void member(int emp, const QDate& m, double basicPaid, double pfWage, double pfWagePrv, double pf, double pfPrv, const Pf& p,
                 double lop = 0);
 
+    // Three members of `at` paid 12,000, 22,000 and 30,000 a month (Low, Mid and High Paid, codes
+    // R12, R22, R30, UANs 100200300512, ...522, ...530) in August, September and October 2026, around the rise of the
+    // wage ceiling from 15,000 to 25,000 on 17 September 2026, their PF rows as the engine keeps
+    // them under settings 71 and 72 of 15,000 (which yield to the law):
+    //            August               September                    October
+    //   12,000   12,000 1,440 1,000   12,000    1,440 1,000        12,000 1,440 1,000
+    //   22,000   15,000 1,800 1,250   18,266.67 2,192 1,522        22,000 2,640 1,833
+    //   30,000   15,000 1,800 1,250   19,666.67 2,360 1,638        25,000 3,000 2,083
+    // (PF wages, the employee's 12%, the pension's 8.33% of the same wages; September's wages are
+    // 16/30 under 15,000 and 14/30 under 25,000.) The employer's EPF is the 12% less the pension.
+    std::vector<int> membersAroundTheRiseOf2026(int at);
+    // Settings 71 "PF On Maximum Salary" and 72 "Maximum Pensionable Amount" of 15,000.
+    static void typedCeilingsOf2014(payroll::PayrollContext& c);
+
     const QDate june{2024, 6, 1};
+    const QDate august2026{2026, 8, 1}, september2026{2026, 9, 1}, october2026{2026, 10, 1};
     schema::UpgradeContext upgrade;
     int pune = 0, mumbai = 0;
     int basic = 0, hra = 0, pf = 0, esic = 0;

@@ -1,5 +1,6 @@
 #include "foundation/context/settingnumbers.h"
 #include "statutory/ecr.h"
+#include "statutory/form3a.h"
 #include "statutory/returnfiles.h"
 #include "platform/paths/paths.h"
 #include "platform/workbook/workbookreader.h"
@@ -7,6 +8,7 @@
 #include "tests/support/statutoryoverride.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
@@ -246,6 +248,94 @@ TEST_P(EcrTest, EdliWagesFollowTheCeilingOfEachDayAcrossAChange)
     // In June 2024 the ceiling is 15,000 for the whole month.
     const EcrLines juneLines = readEcrLines(context(), request());
     EXPECT_EQ(juneLines.members[1].edliWages, 15000);
+}
+
+// The months around the rise of the wage ceiling to 25,000 on 17 September 2026, settings 71 and
+// 72 of 15,000 yielding to the law: the EPF and EPS wages and shares as the PF rows hold them,
+// the insurance wages worked from the month's PF wages under each day's ceiling. September's
+// 18,266.67 and 19,666.67 are already capped over the month's days; capped a second time they
+// would be 16,524 and 17,178.
+TEST_P(EcrTest, WagesAroundTheRiseOfTheCeilingInSeptember2026)
+{
+    membersAroundTheRiseOf2026(mumbai);
+    const struct {
+        QDate month;
+        const char* low;
+        const char* mid;
+        const char* high;
+    } cases[] = {
+        {august2026, "12000#~#12000#~#12000#~#12000#~#1440#~#1000#~#440", "22000#~#15000#~#15000#~#15000#~#1800#~#1250#~#550",
+         "30000#~#15000#~#15000#~#15000#~#1800#~#1250#~#550"},
+        {september2026, "12000#~#12000#~#12000#~#12000#~#1440#~#1000#~#440", "22000#~#18267#~#18267#~#18267#~#2192#~#1522#~#670",
+         "30000#~#19667#~#19667#~#19667#~#2360#~#1638#~#722"},
+        {october2026, "12000#~#12000#~#12000#~#12000#~#1440#~#1000#~#440", "22000#~#22000#~#22000#~#22000#~#2640#~#1833#~#807",
+         "30000#~#25000#~#25000#~#25000#~#3000#~#2083#~#917"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.month.toString(Qt::ISODate).toStdString());
+        auto ctx = context(c.month);
+        typedCeilingsOf2014(ctx);
+        EcrRequest r = request();
+        r.reportMonth = c.month;
+        r.locations = {mumbai};
+        const EcrLines lines = readEcrLines(ctx, r);
+        ASSERT_EQ(lines.members.size(), 3u);
+        EXPECT_EQ(lines.members[0].text(), QStringLiteral("100200300512#~#LOW PAID#~#%1#~#0#~#0").arg(QLatin1String(c.low)));
+        EXPECT_EQ(lines.members[1].text(), QStringLiteral("100200300522#~#MID PAID#~#%1#~#0#~#0").arg(QLatin1String(c.mid)));
+        EXPECT_EQ(lines.members[2].text(), QStringLiteral("100200300530#~#HIGH PAID#~#%1#~#0#~#0").arg(QLatin1String(c.high)));
+        EXPECT_TRUE(lines.arrears.empty());
+    }
+}
+
+// A leaver settled on the full and final sheet in July, paid 20 of 31 days of 45,000 (Basic
+// 30,000 and HRA 15,000: 19,354.84 + 9,677.42 = 29,032.26), his PF on the 15,000 ceiling. A new
+// company's heads are not ticked "Print on Full && Final": his gross wages are still what the
+// settlement pays, reimbursements left out, whether the heads are ticked or not.
+TEST_P(EcrTest, TheGrossWagesOfALeaverAreWhatTheSettlementPays)
+{
+    const QDate july(2024, 7, 1);
+    Emp e{QStringLiteral("E030"), QStringLiteral("Manoj Shinde"), QStringLiteral("100200300430"), pune};
+    e.left = e.settled = QDate(2024, 7, 20);
+    const int manoj = employee(e);
+    const int conveyance = head(QStringLiteral("Conveyance Reimbursement"), QStringLiteral("E"));
+    db().execute(QStringLiteral("UPDATE EDPS SET REM = 1 WHERE ID = ?"), {conveyance});
+    member(manoj, july, 19354.84, 15000, 0, 1800, 0, {15000, 0, 1250, 0, 550, 0});
+    line(manoj, july, hra, 9677.42);
+    line(manoj, july, conveyance, 1032.26);
+    const QString expected = QStringLiteral("100200300430#~#MANOJ SHINDE#~#29032#~#15000#~#15000#~#15000#~#1800#~#1250#~#550#~#0#~#0");
+    for (const bool ticked : {false, true}) {
+        SCOPED_TRACE(ticked ? "heads ticked for the settlement" : "no head ticked for the settlement");
+        db().execute(QStringLiteral("UPDATE EDPS SET FNF = ?"), {ticked ? 1 : 0});
+        EcrRequest r = request();
+        r.reportMonth = july;
+        const EcrLines lines = readEcrLines(context(july), r);
+        ASSERT_EQ(lines.members.size(), 1u);
+        EXPECT_EQ(lines.members[0].text(), expected);
+    }
+    // A head printed on the settlement only (notice pay) is part of what it pays; one printed
+    // on neither the slip nor the settlement is not.
+    const int notice = head(QStringLiteral("Notice Pay"), QStringLiteral("E"), false, true);
+    const int hidden = head(QStringLiteral("Hidden"), QStringLiteral("E"), false, false);
+    line(manoj, july, notice, 1000);
+    line(manoj, july, hidden, 500);
+    EcrRequest r = request();
+    r.reportMonth = july;
+    EXPECT_EQ(ecrNumber(readEcrLines(context(july), r).members.at(0).gross), QStringLiteral("30032"));
+
+    // Form 3A takes his month from the PF line and the PF record, not from the heads' flags: July
+    // with 15,000 of wages, 15,000 of pension wages, 1,800, 550 and 1,250.
+    auto year = context(july);
+    year.settings.setText(Setting::PFCode, QStringLiteral("MHBAN0012345000"));
+    Form3ARequest yearRequest;
+    yearRequest.refreshPfEsi = false;
+    const QStringList form3a = form3ALines(year, yearRequest);
+    const auto july3a = std::find_if(form3a.cbegin(), form3a.cend(), [](const QString& l) {
+        return l.contains(QStringLiteral("#~#072024#~#")) && l.contains(QStringLiteral("Manoj Shinde"));
+    });
+    ASSERT_NE(july3a, form3a.cend());
+    EXPECT_EQ(july3a->split(QStringLiteral("#~#")).mid(5, 6),
+              (QStringList{QStringLiteral("15000"), QStringLiteral("15000"), QStringLiteral("0"), QStringLiteral("1800"),
+                           QStringLiteral("550"), QStringLiteral("1250")}));
 }
 
 TEST_P(EcrTest, TheMonthsPfRowsAreRebuiltFirst)

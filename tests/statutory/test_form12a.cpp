@@ -102,6 +102,40 @@ TEST_P(Form12ATest, ChargesFollowTheRatesAndMinimumsOfTheMonth)
     }
 }
 
+// The insurance wages around the rise of the wage ceiling to 25,000 on 17 September 2026,
+// settings 71 and 72 of 15,000 yielding to the law: the members' PF wages of 12,000, 22,000 and
+// 30,000 a month as the engine capped them. September's 18,266.67 and 19,666.67 are already
+// capped over the month's days and are the insurance wages as they stand (capped a second time
+// they would be 16,524.45 and 17,177.78: EDLI 229). EDLI 0.5%, to the nearest rupee from June 2026.
+TEST_P(Form12ATest, InsuranceWagesAroundTheRiseOfTheCeilingIn2026)
+{
+    membersAroundTheRiseOf2026(mumbai);
+    const struct {
+        QDate month;
+        double pfWages, edliWages, edli, employee, pension;
+    } cases[] = {
+        {august2026, 42000, 42000, 210, 5040, 3500},
+        {september2026, 49933.34, 49933.34, 250, 5992, 4160},
+        {october2026, 59000, 59000, 295, 7080, 4916},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.month.toString(Qt::ISODate).toStdString());
+        auto cx = ctx(c.month);
+        typedCeilingsOf2014(cx);
+        auto r = request(c.month);
+        r.locations = {mumbai};
+        const Form12AAmounts a = form12AAmounts(cx, r);
+        EXPECT_EQ(a.members, 3);
+        EXPECT_NEAR(a.pfWages, c.pfWages, 1e-6);
+        EXPECT_NEAR(a.pensionWages, c.pfWages, 1e-6);
+        EXPECT_NEAR(a.edliWages, c.edliWages, 1e-6);
+        EXPECT_EQ(a.edli, c.edli);
+        EXPECT_EQ(a.employee, c.employee);
+        EXPECT_EQ(a.pension, c.pension);
+        EXPECT_EQ(a.admin, 500);   // 0.5% of the PF wages is below the 500 minimum
+    }
+}
+
 ZORV_INSTANTIATE_BACKENDS(Form12ATest);
 
 } // namespace

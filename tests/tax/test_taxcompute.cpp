@@ -337,6 +337,83 @@ TEST(TaxComputeProjection, TheSlabOfAMonthToCome)
         EXPECT_DOUBLE_EQ(projectedPtax(y, *c.e, c.fullTax, c.wage, c.month), c.tax) << c.name;
 }
 
+// The employee's PF of the months still to come, under setting 71 of 15,000, which yields to the
+// law's 25,000 from 17 September 2026: each month's PF wages capped on its own days (September
+// 16/30 at 15,000 and 14/30 at 25,000), whichever month the projection starts from. The year's PF
+// is the old regime's 80C. Basic of 12,000, 22,000 and 30,000 a month, all PF wages; PF paid in
+// August, September and October as the engine worked it, 1,800 a month April to July.
+TEST(TaxComputeProjection, ThePfOfTheMonthsToComeFollowsTheirOwnWageCeiling)
+{
+    static const statutory::Table pfTable = statutory::load(QStringLiteral("pf")).table;
+    const struct {
+        double wage;
+        double aug, sep, oct;   // the PF of August, September and October on
+        double year;
+    } members[] = {
+        {12000, 1440, 1440, 1440, 17280},   // 12 x 1,440
+        {22000, 1800, 2192, 2640, 27032},   // 5 x 1,800 + 2,192 + 6 x 2,640
+        {30000, 1800, 2360, 3000, 29360},   // 5 x 1,800 + 2,360 + 6 x 3,000
+    };
+    for (const auto& mem : members) {
+        for (const QDate& report : {QDate(2026, 8, 1), QDate(2026, 9, 1), QDate(2026, 10, 1)}) {
+            SCOPED_TRACE(std::to_string(mem.wage) + " from " + report.toString(Qt::ISODate).toStdString());
+            TaxYear y = year2026(report);
+            y.pf = pfTable;
+            y.companyPf.epf = 15000;
+            y.heads[kBasic].pfWage = true;
+            y.invests.push_back({31, 1, kPf, QStringLiteral("Provident Fund"), QStringLiteral("80C"), 0});
+            EmployeeTaxInputs in = paid(y, QDate(2026, 4, 1), {mem.wage, 0, 0, mem.aug, 0, 0}, QStringLiteral("OLD"));
+            for (IncomeRow& r : in.rows)
+                if (r.head == kPf && r.month.month() >= 9)
+                    r.pamount = r.amount = r.month.month() == 9 ? mem.sep : mem.oct;
+            const SalaryMonths months = salaryByMonth(y, in, projectionOf(y, in.employee));
+            double year = 0;
+            for (int m = 1; m <= 12; ++m) {
+                const double expected = m >= 4 && m <= 8 ? (mem.wage == 12000 ? 1440 : 1800) : m == 9 ? mem.sep : mem.oct;
+                EXPECT_DOUBLE_EQ(months.pf[size_t(m)], expected) << m;
+                year += months.pf[size_t(m)];
+            }
+            EXPECT_DOUBLE_EQ(year, mem.year);
+            EXPECT_DOUBLE_EQ(figure(compute(y, in), "TOT_80C"), mem.year);
+        }
+    }
+}
+
+// What keeps the report month's PF for the months to come: a fixed PF, the PF line's structure
+// amount below the month's PF, a company paying PF on the whole wage, heads that are no PF wages.
+// 22,000 of basic, report month August 2026, October's PF.
+TEST(TaxComputeProjection, APfThatDoesNotFollowTheCeilingIsKept)
+{
+    static const statutory::Table pfTable = statutory::load(QStringLiteral("pf")).table;
+    const struct {
+        const char* what;
+        double setting;
+        bool fixPf, pfWage;
+        double pf, base;
+        double october;
+    } cases[] = {
+        {"the ceiling rises", 15000, false, true, 1800, 0, 2640},
+        {"fixed PF", 15000, true, true, 1800, 1800, 1800},
+        {"the structure's PF of 1,800", 15000, false, true, 1800, 1800, 1800},
+        {"the structure's PF of 2,000", 15000, false, true, 1800, 2000, 2000},
+        {"PF on the whole wage", 0, false, true, 2640, 0, 2640},
+        {"a setting above the law", 30000, false, true, 2640, 0, 2640},
+        {"no PF wages", 15000, false, false, 1800, 0, 1800},
+    };
+    for (const auto& c : cases) {
+        TaxYear y = year2026(QDate(2026, 8, 1));
+        y.pf = pfTable;
+        y.companyPf.epf = c.setting;
+        y.heads[kBasic].pfWage = c.pfWage;
+        EmployeeTaxInputs in = paid(y, QDate(2026, 4, 1), {22000, 0, 0, c.pf, 0, 0});
+        in.employee.fixPf = c.fixPf;
+        for (IncomeRow& r : in.rows)
+            if (r.head == kPf)
+                r.baseAmount = c.base;
+        EXPECT_DOUBLE_EQ(salaryByMonth(y, in, projectionOf(y, in.employee)).pf[10], c.october) << c.what;
+    }
+}
+
 // The steps one by one: the projection, the income line of a head and the months paid and
 // projected, the deposits by quarter, and an employee with nothing to compute.
 TEST(TaxComputeSteps, ProjectionIncomeLinesMonthsAndDeposits)

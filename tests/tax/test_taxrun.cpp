@@ -1,4 +1,5 @@
 #include "taxfixture.h"
+#include "foundation/context/settingnumbers.h"
 #include "tax/worktables.h"
 
 using namespace zorv;
@@ -203,6 +204,50 @@ TEST_P(TaxRunTest, ALeaverIsProjectedToTheMonthOfLeaving)
     ASSERT_EQ(run(context(2026), QDate(2026, 6, 1)).status, tax::RunStatus::Done);
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT GAMOUNT FROM WKCOMPUTE WHERE EMP_ID = ? AND AHEAD = 'Basic'"), {a}).toDouble(), 250000);
     EXPECT_DOUBLE_EQ(f16(a, "GGROSS_SALARY", kFy26), 550000);
+}
+
+// The old regime's 80C takes the PF of the year, the months still to come on the wage ceiling of
+// their own days: setting 71 of 15,000 yields to the law's 25,000 from 17 September 2026. Basic
+// (the PF wages) of 12,000, 22,000 and 30,000, PF paid April to October as the engine worked it;
+// the year's PF is the same from whichever month the run projects. A fixed PF (EMP.FIX_PF) stays
+// 1,800; a PF line whose structure amount is 2,000 rises to 2,000 and no further.
+TEST_P(TaxRunTest, TheYearsPfOfTheOldRegimeTakesTheCeilingOfEachMonth)
+{
+    db().execute(QStringLiteral("UPDATE EDPS SET PF = 1 WHERE ID = ?"), {basic});
+    db().insert(QStringLiteral("INSERT INTO INVESTH (FY_ID, INVESTH, SECTION, SRNO, EDPS_ID) VALUES (?, 'Provident Fund', '80C', 1, ?)"),
+                {kFy26, pf});
+    const struct {
+        const char* name;
+        double wage;
+        double aug, sep, oct;   // the PF of April to August, of September, of October
+        bool fixed;
+        double base;
+        double year;
+    } members[] = {
+        {"Low Paid", 12000, 1440, 1440, 1440, false, 0, 17280},
+        {"Mid Paid", 22000, 1800, 2192, 2640, false, 0, 27032},    // 5 x 1,800 + 2,192 + 6 x 2,640
+        {"High Paid", 30000, 1800, 2360, 3000, false, 0, 29360},   // 5 x 1,800 + 2,360 + 6 x 3,000
+        {"Fixed Pf", 22000, 1800, 1800, 1800, true, 1800, 21600},
+        {"Structure Pf", 22000, 1800, 2000, 2000, false, 2000, 23000},   // 5 x 1,800 + 7 x 2,000
+    };
+    std::vector<int> ids;
+    for (const auto& m : members) {
+        const int emp = employee(QLatin1String(m.name), QDate(1980, 5, 10));
+        record(emp, kFy26, QStringLiteral("OLD"));
+        db().execute(QStringLiteral("UPDATE EMP SET FIX_PF = ? WHERE EMP_ID = ?"), {m.fixed ? 1 : 0, emp});
+        for (int n = 4; n <= 10; ++n)
+            month(emp, QDate(2026, n, 1), m.wage, 0, 0, 0, n <= 8 ? m.aug : n == 9 ? m.sep : m.oct, 0);
+        db().execute(QStringLiteral("UPDATE ATTS SET BASE_AMOUNT = ? WHERE EMP_ID = ? AND EDPS_ID = ?"), {m.base, emp, pf});
+        ids.push_back(emp);
+    }
+    payroll::PayrollContext c = context(2026);
+    c.settings.setText(Setting::PFOnMaximumSalary, QStringLiteral("15000"));
+    for (const QDate& report : {QDate(2026, 8, 1), QDate(2026, 9, 1), QDate(2026, 10, 1)}) {
+        SCOPED_TRACE(report.toString(Qt::ISODate).toStdString());
+        ASSERT_EQ(run(c, report).status, tax::RunStatus::Done);
+        for (size_t i = 0; i < ids.size(); ++i)
+            EXPECT_DOUBLE_EQ(f16(ids[i], "TOT_80C", kFy26), members[i].year) << members[i].name;
+    }
 }
 
 TEST_P(TaxRunTest, AnEmployeeWithoutATaxRecordGetsOneAndIsListed)

@@ -1,7 +1,7 @@
 // The current cost to company, worked out from the salary structure without changing it.
 #include "outputs/mis/currentctc.h"
 #include "reports/registers/reportcommon.h"
-#include "foundation/context/settingnumbers.h"
+#include "foundation/statutory/pfceilings.h"
 #include "payroll/heads/formulainputs.h"
 
 #include <QSqlRecord>
@@ -100,9 +100,14 @@ ReportJob buildCurrentCtc(const Ctx& ctx, const Req& req)
     job.workTable = QStringLiteral("WKCTC");
     job.runId = run;
     setHeader(job, ctx, req, QStringLiteral("Current CTC Report"));
-    const bool beforeSep2014 = ctx.monthStart.isValid() && ctx.monthStart < QDate(2014, 9, 1);
+    // The PF wage ceiling of the salary month as the company applies it, weighted by the days of
+    // each ceiling where the law changes within the month; 0 when the company pays PF on the whole
+    // wage.
+    const statutory::CompanyPfCeilings company = statutory::CompanyPfCeilings::of(ctx.settings);
+    const std::optional<statutory::PfWageCap> pfCap =
+        statutory::PfWageCap::over(statutory::load(QStringLiteral("pf")).table, company, statutory::PfWage::Epf, ctx.monthStart);
     job.formulas.insert(QStringLiteral("MAX_PF_BASIC"),
-                        ctx.settings.number(beforeSep2014 ? Setting::PFOnMaximumSalaryBeforeSEP2014 : Setting::PFOnMaximumSalary));
+                        pfCap ? pfCap->weighted() : company.ceilingOf(statutory::PfWage::Epf, ctx.monthStart));
     failures.removeDuplicates();
     job.formulas.insert(QStringLiteral("MNOTE"),
                         failures.isEmpty() ? QString()

@@ -2,6 +2,7 @@
 #include "foundation/context/settingnumbers.h"
 #include "foundation/context/sqllists.h"
 #include "foundation/money/money.h"
+#include "foundation/statutory/pfceilings.h"
 #include "foundation/statutory/ptaxslabs.h"
 #include "foundation/statutory/statutorytables.h"
 #include "platform/db/rowreader.h"
@@ -84,8 +85,8 @@ QHash<int, EmployerCost> employerCosts(const payroll::PayrollContext& ctx, const
     }
 
     // The establishment's charges of the month and each member's part of the wages they are
-    // worked on: the PF wage of a contributing member, capped at the EDLI ceiling for EDLI
-    // unless he is insured elsewhere. The members are those with a PF line in this month, not
+    // worked on: the PF wage of a contributing member, for EDLI under each day's EDLI ceiling as
+    // Form 12A takes it, unless he is insured elsewhere. The members are those with a PF line in this month, not
     // in the month the user logged on to.
     payroll::PayrollContext monthCtx = ctx;
     monthCtx.monthStart = month;
@@ -95,6 +96,8 @@ QHash<int, EmployerCost> employerCosts(const payroll::PayrollContext& ctx, const
     request.refreshPfEsi = false;
     const returns::Form12AAmounts charges = returns::form12AAmounts(monthCtx, request);
     const statutory::Loaded pf = statutory::load(QStringLiteral("pf"));
+    const std::optional<statutory::PfMonthCeilings> ceilings =
+        statutory::PfMonthCeilings::of(pf.table, statutory::CompanyPfCeilings::of(ctx.settings), month);
     std::vector<Member> members;
     {
         QString sql = QStringLiteral(
@@ -119,8 +122,8 @@ QHash<int, EmployerCost> employerCosts(const payroll::PayrollContext& ctx, const
             Member m;
             m.emp = r.value(0).toInt();
             m.adminWage = wage;
-            if (r.value(3).toInt() == 0 && wage > 0)
-                m.edliWage = pf.table.cappedOver(QStringLiteral("edli_wage_ceiling"), month, last, wage).value_or(0);
+            if (r.value(3).toInt() == 0 && wage > 0 && ceilings)
+                m.edliWage = ceilings->edliWagesOf(wage);
             members.push_back(m);
         }
     }
@@ -164,15 +167,16 @@ QHash<int, EmployerCost> employerCosts(const payroll::PayrollContext& ctx, const
     return costs;
 }
 
-double arrearEdliPart(double paid, double arrear, double ceiling)
+double arrearEdliPart(const statutory::PfWageCap& cap, double paid, double arrear)
 {
-    if (paid + arrear > ceiling)
-        return paid < ceiling ? ceiling - paid : 0;
-    return arrear;
+    const double with = cap.capped(paid + arrear);
+    if (arrear >= 0)
+        return std::max(0.0, money::twoDecimals(with - cap.capped(paid)));
+    // A part taken back counts only where the month's wages fall within the ceiling.
+    return with >= paid + arrear - 0.005 ? arrear : 0;
 }
 
-double registerEmployerPf(const statutory::Table& pf, const QDate& month, double pfWages, double pfWagesOfArrears,
-                          double employeePf, double arrearEdliWages)
+double registerEmployerPf(const statutory::Table& pf, const QDate& month, double pfWages, double employeePf, double edliWages)
 {
     const auto rate = [&pf, &month](const char* key) {
         const std::optional<double> v = pf.valueOn(QLatin1String(key), month);
@@ -187,10 +191,7 @@ double registerEmployerPf(const statutory::Table& pf, const QDate& month, double
     // employee's PF up to the employer's whole charge.
     if (month < QDate(2018, 6, 1))
         return share > 0 ? money::round(employeePf * (share + admin + edli) / share, 0, money::Rule::HalfEven) : 0;
-    const double ceiling = rate("edli_wage_ceiling");
-    double charge = pfWages * share / 100 + pfWages * admin / 100 + std::min(pfWages - pfWagesOfArrears, ceiling) * edli / 100;
-    if (pfWagesOfArrears > 0)
-        charge += arrearEdliWages * edli / 100;
+    const double charge = pfWages * share / 100 + pfWages * admin / 100 + edliWages * edli / 100;
     return money::round(charge, 0, money::Rule::HalfEven);
 }
 
@@ -220,7 +221,22 @@ QHash<int, double> registerEmployerPfs(const payroll::PayrollContext& ctx, const
     QHash<int, double> out;
     if (rows.empty())
         return out;
-    const double ceiling = pf.table.valueOn(QStringLiteral("edli_wage_ceiling"), month).value_or(0);
+    // The ceilings of the month and of each earlier month its arrears were earned in: an arrear
+    // takes the ceilings of its own month.
+    const statutory::CompanyPfCeilings company = statutory::CompanyPfCeilings::of(ctx.settings);
+    QHash<QDate, statutory::PfMonthCeilings> ceilingsByMonth;
+    const auto ceilingsOf = [&](const QDate& day) -> const statutory::PfMonthCeilings& {
+        const QDate first(day.year(), day.month(), 1);
+        auto it = ceilingsByMonth.constFind(first);
+        if (it == ceilingsByMonth.constEnd()) {
+            const std::optional<statutory::PfMonthCeilings> c = statutory::PfMonthCeilings::of(pf.table, company, first);
+            if (!c)
+                throw returns::ReturnsError(QStringLiteral("The PF table has no wage ceiling for %1.")
+                                                .arg(QLocale::c().toString(first, QStringLiteral("MMMM yyyy"))));
+            it = ceilingsByMonth.insert(first, *c);
+        }
+        return *it;
+    };
     const QString next = QStringLiteral("PAMOUNT_NEXT%1").arg(month.month());
     const bool previousYear = !ctx.settings.isBlank(Setting::PreviousYearDatabaseShortName) && ctx.db.tableExists(QStringLiteral("ATTS_PRV"));
     const double averageDays = ctx.settings.number(Setting::AverageWorkingDay);
@@ -230,14 +246,15 @@ QHash<int, double> registerEmployerPfs(const payroll::PayrollContext& ctx, const
         double wages = 0;
         bool found = false;
         const auto earlier = [&](const QString& table, const QDate& from) {
-            const QString sql = QStringLiteral("SELECT SUM(%1.PAMOUNT - %1.PAMOUNT_PRV), SUM(%1.%2) FROM %1 INNER JOIN EDPS ON EDPS.ID = %1.EDPS_ID "
+            const QString sql = QStringLiteral("SELECT %1.MONTH, SUM(%1.PAMOUNT - %1.PAMOUNT_PRV), SUM(%1.%2) FROM %1 "
+                                               "INNER JOIN EDPS ON EDPS.ID = %1.EDPS_ID "
                                                "WHERE EDPS.PF = 1 AND %1.EMP_ID = ? AND %1.MONTH >= ? AND %1.MONTH < ? "
                                                "GROUP BY %1.MONTH HAVING SUM(%1.%2) <> 0")
                                     .arg(table, next);
             db::RowReader r(ctx.db, sql, {emp, from, month});
             while (r.next()) {
                 found = true;
-                wages += arrearEdliPart(r.value(0).toDouble(), r.value(1).toDouble(), ceiling);
+                wages += arrearEdliPart(ceilingsOf(db::toDate(r.value(0))).edli, r.value(1).toDouble(), r.value(2).toDouble());
             }
         };
         earlier(QStringLiteral("ATTS"), ctx.fyStart);
@@ -265,14 +282,21 @@ QHash<int, double> registerEmployerPfs(const payroll::PayrollContext& ctx, const
                 continue;
             const double divisor = averageDays != 0 ? averageDays : of.daysInMonth();
             const double givenBack = money::twoDecimals(std::abs(days) * (paid->value(1).toDouble() / divisor));
-            wages += arrearEdliPart(paid->value(0).toDouble(), givenBack, ceiling);
+            wages += arrearEdliPart(ceilingsOf(of).edli, paid->value(0).toDouble(), givenBack);
         }
         return wages;
     };
 
     for (const Row& r : rows) {
-        const double arrears = r.arrearWages > 0 && month >= QDate(2018, 6, 1) ? arrearEdliWages(r.emp) : 0;
-        out.insert(r.emp, registerEmployerPf(pf.table, month, r.wages, r.arrearWages, r.employeePf, arrears));
+        double edliWages = 0;
+        if (month >= QDate(2018, 6, 1)) {
+            // The month's own PF wages, capped by the company's rule, under each day's insurance
+            // ceiling; the arrears under the ceilings of the months they were earned in.
+            edliWages = ceilingsOf(month).edliWagesOf(r.wages - r.arrearWages);
+            if (r.arrearWages > 0)
+                edliWages += arrearEdliWages(r.emp);
+        }
+        out.insert(r.emp, registerEmployerPf(pf.table, month, r.wages, r.employeePf, edliWages));
     }
     return out;
 }

@@ -6,6 +6,7 @@
 
 namespace zorv::statutory {
 class Table;
+class PfWageCap;
 }
 
 // What an employee of a salary month costs the employer beyond his pay: the employer's PF and
@@ -38,20 +39,22 @@ QHash<int, EmployerCost> employerCosts(const payroll::PayrollContext& ctx, const
 // neighbour), at the dated rates of the month (data/statutory/pf.json). Before June 2018: the
 // employee's PF grossed up by the employer's share, administration and EDLI rates over the
 // employee's rate. From June 2018: the employer's share and administration charges on the PF
-// wages, EDLI on the month's own wages up to the EDLI wage ceiling, and EDLI on the arrear wages
-// worked out by registerArrearEdliWages. Throws returns::ReturnsError for a month without rates.
-double registerEmployerPf(const statutory::Table& pf, const QDate& month, double pfWages, double pfWagesOfArrears,
-                          double employeePf, double arrearEdliWages);
-// What one earlier month adds to the arrear EDLI wages: the arrear, cut where it would take the
-// month's wages over the ceiling.
-double arrearEdliPart(double paid, double arrear, double ceiling);
+// wages and EDLI on `edliWages` (registerEmployerPfs works them out). Throws returns::ReturnsError
+// for a month without rates.
+double registerEmployerPf(const statutory::Table& pf, const QDate& month, double pfWages, double employeePf, double edliWages);
+// What an arrear earned in a month adds to the EDLI wages: the part of it that fits under that
+// month's ceiling of each day beside the month's own wages `paid`.
+double arrearEdliPart(const statutory::PfWageCap& cap, double paid, double arrear);
 
 // The employer's PF charge of every employee of the month (any day of it) whom the user's
-// locations allow and who has a PF and ESI record that month, by EMP_ID. The arrear EDLI wages
-// of an employee paid arrears this month come from the earlier months' pay paid in this month
-// (PAMOUNT_NEXT of the month's number, this year's lines and, when a previous year's database is
-// named, its copied lines from November on) or, failing those, from loss-of-pay days given back
-// (PRV_LWP) at the month's full amount over the average working days or the month's days.
+// locations allow and who has a PF and ESI record that month, by EMP_ID. The EDLI wages are the
+// month's own PF wages (capped by the company's rule, foundation/statutory/pfceilings.h) under
+// the insurance ceiling of each day of the month, and the arrear EDLI wages of an employee paid
+// arrears this month, each under the ceilings of the month it was earned in. Those come from the
+// earlier months' pay paid in this month (PAMOUNT_NEXT of the month's number, this year's lines and, when
+// a previous year's database is named, its copied lines from November on) or, failing those, from
+// loss-of-pay days given back (PRV_LWP) at the month's full amount over the average working days
+// or the month's days. Throws returns::ReturnsError for a month without rates or ceilings.
 QHash<int, double> registerEmployerPfs(const payroll::PayrollContext& ctx, const QDate& month);
 
 } // namespace zorv::reports::mis

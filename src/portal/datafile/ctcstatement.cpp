@@ -25,8 +25,7 @@ double valueIn(const QString& subject, const char* key, const QDate& month)
 double workedContribution(const CtcHeadRow& row, const CtcEmployee& e, const CtcRates& r, double pfWages, double esiWages)
 {
     if (row.nature.compare(QLatin1String("PF"), Qt::CaseInsensitive) == 0) {
-        const double wages = r.pfCapped ? std::min(pfWages, r.pfCeiling) : pfWages;
-        return wages * r.pfRate / 100.0;
+        return r.pfCap.capped(pfWages) * r.pfRate / 100.0;
     }
     if (row.nature.compare(QLatin1String("ESIC"), Qt::CaseInsensitive) == 0)
         return esiWages > 0 && esiWages <= r.esiCeiling ? esiWages * r.esiRate / 100.0 : 0.0;
@@ -46,12 +45,18 @@ double workedContribution(const CtcHeadRow& row, const CtcEmployee& e, const Ctc
 
 } // namespace
 
-CtcRates ctcRatesOn(const QDate& month, bool pfCapped, const QString& welfareHead)
+CtcRates ctcRatesOn(const QDate& month, const statutory::CompanyPfCeilings& company, const QString& welfareHead)
 {
     CtcRates r;
     r.pfRate = valueIn(QStringLiteral("pf"), "epf_rate", month);
-    r.pfCeiling = valueIn(QStringLiteral("pf"), "epf_wage_ceiling", month);
-    r.pfCapped = pfCapped;
+    const std::optional<statutory::PfWageCap> cap =
+        statutory::PfWageCap::over(statutory::load(QStringLiteral("pf")).table, company, statutory::PfWage::Epf, month);
+    if (!cap)
+        throw std::runtime_error(QStringLiteral("No value \"epf_wage_ceiling\" of pf.json is in force in %1: add it to STATUTORY/pf.json in the "
+                                                "program folder.")
+                                     .arg(month.toString(QStringLiteral("MM/yyyy")))
+                                     .toStdString());
+    r.pfCap = *cap;
     r.esiRate = valueIn(QStringLiteral("esi"), "employer_rate", month);
     r.esiCeiling = valueIn(QStringLiteral("esi"), "wage_ceiling", month);
     r.gratuityDays = valueIn(QStringLiteral("gratuity"), "days_per_year", month);

@@ -1,4 +1,6 @@
 #pragma once
+#include "foundation/statutory/pfceilings.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -32,8 +34,7 @@ struct CtcEmployee {
 // The figures in force for the statement's month.
 struct CtcRates {
     double pfRate = 0;             // employer's PF, percent
-    double pfCeiling = 0;          // PF wage ceiling
-    bool pfCapped = false;         // the company pays PF on wages up to the ceiling only
+    statutory::PfWageCap pfCap;    // the PF wages' ceiling of each day; none when the company pays PF on the whole wage
     double esiRate = 0;            // employer's ESI, percent
     double esiCeiling = 0;         // ESI covers wages up to this
     double gratuityDays = 0;       // days' wages a year
@@ -54,8 +55,9 @@ inline const QString kGratuityHead = QStringLiteral("Gratuity");
 // The statement's lines in reading order (seq 1, 2, ...); none when the employee has no row.
 QList<CtcLine> ctcStatement(const QList<CtcHeadRow>& rows, const CtcEmployee& employee, const CtcRates& rates);
 
-// The rates in force on `month` from the statutory tables; throws std::runtime_error naming what
-// is missing.
-CtcRates ctcRatesOn(const QDate& month, bool pfCapped, const QString& welfareHead);
+// The rates in force on `month` from the statutory tables, the PF wages capped as the company
+// applies the ceilings over the days of the month (foundation/statutory/pfceilings.h); throws
+// std::runtime_error naming what is missing.
+CtcRates ctcRatesOn(const QDate& month, const statutory::CompanyPfCeilings& company, const QString& welfareHead);
 
 } // namespace zorv::portal

@@ -363,9 +363,7 @@ int writeBalances(const payroll::PayrollContext& ctx, const db::Database& out, c
 // Every employee's cost-to-company statement from his current structure and reimbursement heads.
 int writeCtc(const payroll::PayrollContext& ctx, const db::Database& out, const QString& code, const QDate& month)
 {
-    const bool pfCapped = month < QDate(2014, 9, 1) ? ctx.settings.number(Setting::PFOnMaximumSalaryBeforeSEP2014) != 0
-                                                    : ctx.settings.number(Setting::PFOnMaximumSalary) != 0;
-    const CtcRates rates = ctcRatesOn(month, pfCapped, ctx.settings.text(Setting::WelFareFundEDPSName));
+    const CtcRates rates = ctcRatesOn(month, statutory::CompanyPfCeilings::of(ctx.settings), ctx.settings.text(Setting::WelFareFundEDPSName));
 
     db::Params empParams;
     QString empSql = QStringLiteral(

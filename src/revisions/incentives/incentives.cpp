@@ -81,6 +81,8 @@ QString prepareYear(const PayrollContext& c, const tax::TaxTables& tables, tax::
     y.reimbursementInEstimation = c.settings.isY(Setting::ReimbursementInEstimationYN);
     y.settingCess = c.settings.number(Setting::EducationCessPercent) + c.settings.number(Setting::SecondaryEducationCessPercent)
         + c.settings.number(Setting::HealthAndEducationCessPercent);
+    y.pf = statutory::load(QStringLiteral("pf")).table;
+    y.companyPf = statutory::CompanyPfCeilings::of(c.settings);
     return {};
 }
 

@@ -1,4 +1,5 @@
 #include "tests/reports/registers/registersfixture.h"
+#include "foundation/context/settingnumbers.h"
 #include "outputs/mis/currentctc.h"
 #include "outputs/mis/statements.h"
 #include "payroll/heads/formulatext.h"
@@ -59,6 +60,33 @@ TEST_P(CurrentCtcTest, CurrentCtcComputesWithoutChangingTheStructure)
     ctx.userLocations = {int(pune)};
     EXPECT_FALSE(render(buildCurrentCtc(ctx, request(QStringLiteral("OCTC")))).contains(QStringLiteral("Ravi")));
     EXPECT_TRUE(render(buildCurrentCtc(context(), request(QStringLiteral("OCTC")))).contains(QStringLiteral("Ravi")));
+}
+
+// The PF wage ceiling handed to the report: the salary month's as the company applies it. A
+// setting below the law yields to it (September 2026: 16 days at 15,000 and 14 at 25,000,
+// 19,666.67), one above it stands, a blank one caps nothing; before September 2014 setting 30.
+TEST_P(CurrentCtcTest, ThePfCeilingOfTheSalaryMonth)
+{
+    const struct {
+        const char* setting71;
+        const char* setting30;
+        QDate month;
+        double ceiling;
+    } cases[] = {
+        {"15000", "6500", QDate(2014, 8, 1), 6500},  {"15000", "6500", QDate(2014, 9, 1), 15000},
+        {"15000", "", QDate(2026, 8, 1), 15000},     {"15000", "", QDate(2026, 9, 1), 19666.67},
+        {"15000", "", QDate(2026, 10, 1), 25000},    {"30000", "", QDate(2026, 10, 1), 30000},
+        {"", "", QDate(2026, 10, 1), 0},
+    };
+    for (const auto& c : cases) {
+        payroll::PayrollContext ctx = context();
+        ctx.monthStart = c.month;
+        ctx.settings.setText(Setting::PFOnMaximumSalary, QLatin1String(c.setting71));
+        ctx.settings.setText(Setting::PFOnMaximumSalaryBeforeSEP2014, QLatin1String(c.setting30));
+        const ReportJob job = buildCurrentCtc(ctx, request(QStringLiteral("OCTC")));
+        EXPECT_DOUBLE_EQ(job.formulas.value(QStringLiteral("MAX_PF_BASIC")).toDouble(), c.ceiling)
+            << c.setting71 << " " << c.month.toString(Qt::ISODate).toStdString();
+    }
 }
 
 TEST_P(CurrentCtcTest, RunsFromTheCatalogue)

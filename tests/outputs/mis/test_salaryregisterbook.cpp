@@ -1,4 +1,6 @@
 #include "foundation/context/settingnumbers.h"
+#include "foundation/money/money.h"
+#include "foundation/statutory/pfceilings.h"
 #include "payroll/engine/pfesirecord.h"
 #include "platform/workbook/workbookerror.h"
 #include "outputs/mis/employercost.h"
@@ -349,11 +351,129 @@ TEST_P(SalaryRegisterBookTest, EmployerPfOfTheRegisterWorkedByHand)
     for (auto it = expected.begin(); it != expected.end(); ++it)
         EXPECT_EQ(charges.value(it.key(), -1), it.value()) << names[it.key()];
 
-    // The arrear part of one earlier month, cut at the ceiling.
-    EXPECT_EQ(arrearEdliPart(12000, 5000, 15000), 3000);
-    EXPECT_EQ(arrearEdliPart(16000, 5000, 15000), 0);
-    EXPECT_EQ(arrearEdliPart(8000, 5000, 15000), 5000);
-    EXPECT_EQ(arrearEdliPart(14000, 1000, 15000), 1000);
+    // The arrear part of one earlier month, cut at the ceiling; a part taken back counts only
+    // where the month's wages are within it.
+    const statutory::PfWageCap flat = statutory::PfWageCap::flat(15000);
+    EXPECT_EQ(arrearEdliPart(flat, 12000, 5000), 3000);
+    EXPECT_EQ(arrearEdliPart(flat, 16000, 5000), 0);
+    EXPECT_EQ(arrearEdliPart(flat, 8000, 5000), 5000);
+    EXPECT_EQ(arrearEdliPart(flat, 14000, 1000), 1000);
+    EXPECT_EQ(arrearEdliPart(flat, 14000, -1000), -1000);
+    EXPECT_EQ(arrearEdliPart(flat, 20000, -1000), 0);
+    // September 2026, 16 days at 15,000 and 14 at 25,000: 22,000 and 2,000 more, 19,200 - 18,266.67;
+    // 12,000 and 5,000 more, 15,933.33 - 12,000.
+    const statutory::PfWageCap september =
+        statutory::PfWageCap::over(statutory::load(QStringLiteral("pf")).table, {}, statutory::PfWage::Edli, QDate(2026, 9, 1)).value();
+    EXPECT_DOUBLE_EQ(arrearEdliPart(september, 22000, 2000), 933.33);
+    EXPECT_DOUBLE_EQ(arrearEdliPart(september, 12000, 5000), 3933.33);
+}
+
+// The register's employer PF charge around the rise of the wage ceiling to 25,000 on 17
+// September 2026, settings 71 and 72 of 15,000 yielding to the law: 12% and 0.5% of the PF wages
+// and 0.5% EDLI on the month's own wages under each day's ceiling (the PF wages already capped
+// over September are taken as they are: 18,266.67, not cut again to 16,524.45), and on an arrear
+// under the ceiling of the month it was earned in: August's 5,000 beside August's own 12,000 is
+// 3,000 under August's 15,000 (not 5,000 under October's 25,000); September's 2,000 beside its
+// own 22,000 is 933.33.
+TEST_P(SalaryRegisterBookTest, EmployerPfAroundTheRiseOfTheCeilingIn2026)
+{
+    db().execute(QStringLiteral("UPDATE EDPS SET PF = 1 WHERE ID = ?"), {basic});
+    const QDate aug(2026, 8, 1), sep(2026, 9, 1), oct(2026, 10, 1);
+    const struct {
+        const char* name;
+        QDate month;
+        double pfWages, pfPaid;         // the PF line's wages (capped) and the employee's PF
+        double arrear;                  // the wages of an earlier month's arrear paid in the month
+        QDate earlier;                  // that month
+        double earlierOwn;              // its own pay
+        double expected;
+    } cases[] = {
+        {"August, 12,000", aug, 12000, 1440, 0, {}, 0, 1560},          // 1,440 + 60 + 60
+        {"August, 22,000", aug, 15000, 1800, 0, {}, 0, 1950},          // 1,800 + 75 + 75
+        {"August, 30,000", aug, 15000, 1800, 0, {}, 0, 1950},
+        {"September, 12,000", sep, 12000, 1440, 0, {}, 0, 1560},
+        {"September, 22,000", sep, 18266.67, 2192, 0, {}, 0, 2375},    // 2,192.00 + 91.33 + 91.33 = 2,374.67
+        {"September, 30,000", sep, 19666.67, 2360, 0, {}, 0, 2557},    // 2,360.00 + 98.33 + 98.33 = 2,556.67
+        {"October, 12,000", oct, 12000, 1440, 0, {}, 0, 1560},
+        {"October, 22,000", oct, 22000, 2640, 0, {}, 0, 2860},         // 2,640 + 110 + 110
+        {"October, 30,000", oct, 25000, 3000, 0, {}, 0, 3250},         // 3,000 + 125 + 125
+        // 22,000 of October and 3,000 of August's arrear (its part under August's 15,000): 3,125
+        // on 25,000, EDLI 110 on October's own and 15 on the arrear.
+        {"October, an arrear of August", oct, 25000, 3000, 3000, aug, 12000, 3250},
+        // 22,000 of October and 933.33 of September's arrear: 2,866.67 + 110 + 4.67.
+        {"October, an arrear of September", oct, 22933.33, 2752, 933.33, sep, 22000, 2981},
+    };
+    payroll::PayrollContext ctx = context();
+    ctx.fyStart = QDate(2026, 4, 1);
+    ctx.fyEnd = QDate(2027, 3, 31);
+    ctx.settings.setText(Setting::PFOnMaximumSalary, QStringLiteral("15000"));
+    ctx.settings.setText(Setting::MaximumPensionableAmount, QStringLiteral("15000"));
+    int n = 0;
+    QHash<int, const char*> names;
+    QHash<int, double> expected;
+    for (const auto& c : cases) {
+        const int emp = employee(QStringLiteral("Q%1").arg(++n), QString::fromLatin1(c.name), mumbai, sales, gradeA, QStringLiteral("NEFT"));
+        names.insert(emp, c.name);
+        expected.insert(emp, c.expected);
+        pfEsi(month(emp, c.month, 30), 0, 0);
+        line(emp, c.month, pf, c.pfPaid, c.pfPaid, c.pfWages);
+        if (c.arrear > 0) {
+            db().execute(QStringLiteral("UPDATE ATTS SET ON_AMT_PRV = ? WHERE EMP_ID = ? AND EDPS_ID = ?"), {c.arrear, emp, pf});
+            // The earlier month's pay, of which the part paid in October is the arrear.
+            const double part = c.earlier == aug ? 5000 : 2000;
+            line(emp, c.earlier, basic, c.earlierOwn);
+            db().execute(QStringLiteral("UPDATE ATTS SET PAMOUNT_NEXT10 = ? WHERE EMP_ID = ? AND MONTH = ?"), {part, emp, c.earlier});
+        }
+    }
+    QHash<int, double> charges;
+    for (const QDate& m : {aug, sep, oct}) {
+        const QHash<int, double> month = registerEmployerPfs(ctx, m);
+        for (auto it = month.begin(); it != month.end(); ++it)
+            charges.insert(it.key(), it.value());
+    }
+    for (auto it = expected.begin(); it != expected.end(); ++it)
+        EXPECT_EQ(charges.value(it.key(), -1), it.value()) << names[it.key()];
+}
+
+// The month's EDLI contribution and administration charges shared over the members by their
+// insurance and PF wages, around the rise of the ceiling in September 2026 (settings 71 and 72 of
+// 15,000): the insurance wages of September are the PF wages as capped over its days (12,000,
+// 18,266.67, 19,666.67: EDLI 0.5% of 49,933.34 = 249.67, to the nearest rupee 250), not cut a
+// second time (16,524.45 and 17,177.78: 229). Administration 0.5% is below its 500 minimum.
+TEST_P(SalaryRegisterBookTest, EmployerChargesSharedByTheWagesOfTheMonthsDays)
+{
+    const QDate aug(2026, 8, 1), sep(2026, 9, 1), oct(2026, 10, 1);
+    const struct {
+        QDate month;
+        double wages[3], pf[3];
+        double edli[3], admin[3];
+    } cases[] = {
+        {aug, {12000, 15000, 15000}, {1440, 1800, 1800}, {60, 75, 75}, {142.86, 178.57, 178.57}},
+        {sep, {12000, 18266.67, 19666.67}, {1440, 2192, 2360}, {60.08, 91.46, 98.46}, {120.16, 182.91, 196.93}},
+        {oct, {12000, 22000, 25000}, {1440, 2640, 3000}, {60, 110, 125}, {101.69, 186.44, 211.87}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.month.toString(Qt::ISODate).toStdString());
+        payroll::PayrollContext ctx = context();
+        ctx.fyStart = QDate(2026, 4, 1);
+        ctx.fyEnd = QDate(2027, 3, 31);
+        ctx.monthStart = c.month;
+        ctx.monthEnd = QDate(c.month.year(), c.month.month(), c.month.daysInMonth());
+        ctx.settings.setText(Setting::PFOnMaximumSalary, QStringLiteral("15000"));
+        ctx.settings.setText(Setting::MaximumPensionableAmount, QStringLiteral("15000"));
+        int ids[3];
+        for (int i = 0; i < 3; ++i) {
+            ids[i] = employee(QStringLiteral("S%1%2").arg(c.month.month()).arg(i), QStringLiteral("Share"), mumbai, sales, gradeA,
+                              QStringLiteral("NEFT"));
+            pfEsi(month(ids[i], c.month, 30), c.pf[i] - money::rupees(c.wages[i] * 8.33 / 100), money::rupees(c.wages[i] * 8.33 / 100));
+            line(ids[i], c.month, pf, c.pf[i], c.pf[i], c.wages[i]);
+        }
+        const QHash<int, EmployerCost> costs = employerCosts(ctx, c.month);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_DOUBLE_EQ(costs.value(ids[i]).edli, c.edli[i]) << i;
+            EXPECT_DOUBLE_EQ(costs.value(ids[i]).admin, c.admin[i]) << i;
+        }
+    }
 }
 
 TEST(SalaryRegisterTypeAnswer, OnlyAnMMeansMultiple)

@@ -12,8 +12,7 @@ CtcRates ratesNow(bool capped = true)
 {
     CtcRates r;
     r.pfRate = 12;
-    r.pfCeiling = 15000;
-    r.pfCapped = capped;
+    r.pfCap = capped ? zorv::statutory::PfWageCap::flat(15000) : zorv::statutory::PfWageCap();
     r.esiRate = 3.25;
     r.esiCeiling = 21000;
     r.gratuityDays = 15;
@@ -124,20 +123,56 @@ TEST(CtcStatement, EdgeShapes)
 
 TEST(CtcStatement, RatesInForceByMonth)
 {
-    const CtcRates now = ctcRatesOn(QDate(2024, 6, 1), true, QStringLiteral("LWF"));
+    zorv::statutory::CompanyPfCeilings capped;
+    capped.epf = 15000;
+    capped.epfBefore2014 = 5000;   // below the law of its time: the law's 6,500
+    const CtcRates now = ctcRatesOn(QDate(2024, 6, 1), capped, QStringLiteral("LWF"));
     EXPECT_EQ(now.pfRate, 12);
-    EXPECT_EQ(now.pfCeiling, 15000);
+    EXPECT_EQ(now.pfCap.weighted(), 15000);
     EXPECT_EQ(now.esiRate, 3.25);
     EXPECT_EQ(now.esiCeiling, 21000);
     EXPECT_EQ(now.gratuityDays, 15);
     EXPECT_EQ(now.gratuityDivisor, 26);
     // Before September 2014 the PF ceiling was 6,500; before July 2019 the employer's ESI 4.75%.
-    const CtcRates then = ctcRatesOn(QDate(2014, 8, 1), true, QString());
-    EXPECT_EQ(then.pfCeiling, 6500);
+    const CtcRates then = ctcRatesOn(QDate(2014, 8, 1), capped, QString());
+    EXPECT_EQ(then.pfCap.weighted(), 6500);
     EXPECT_EQ(then.esiRate, 4.75);
     EXPECT_EQ(then.esiCeiling, 15000);
-    EXPECT_EQ(ctcRatesOn(QDate(2019, 6, 1), true, QString()).esiRate, 4.75);
-    EXPECT_EQ(ctcRatesOn(QDate(2019, 7, 1), true, QString()).esiRate, 3.25);
+    EXPECT_EQ(ctcRatesOn(QDate(2019, 6, 1), capped, QString()).esiRate, 4.75);
+    EXPECT_EQ(ctcRatesOn(QDate(2019, 7, 1), capped, QString()).esiRate, 3.25);
+}
+
+// The employer's PF of the statement's month around the rise of the wage ceiling from 15,000 to
+// 25,000 on 17 September 2026: a setting 71 of 15,000 yields to the law (September 16/30 at
+// 15,000 and 14/30 at 25,000: 18,266.67 and 19,666.67 of PF wages), one of 30,000 stands, a
+// blank one caps nothing.
+TEST(CtcStatement, EmployersPfFollowsTheCeilingOfTheMonthsDays)
+{
+    const struct {
+        const char* what;
+        double setting;
+        QDate month;
+        double low, mid, high;   // PF of 12,000, 22,000 and 30,000 of PF wages
+    } cases[] = {
+        {"August, 15,000", 15000, QDate(2026, 8, 1), 1440, 1800, 1800},
+        {"September, 15,000", 15000, QDate(2026, 9, 1), 1440, 2192, 2360},
+        {"October, 15,000", 15000, QDate(2026, 10, 1), 1440, 2640, 3000},
+        {"August, 30,000", 30000, QDate(2026, 8, 1), 1440, 2640, 3600},
+        {"September, blank", 0, QDate(2026, 9, 1), 1440, 2640, 3600},
+    };
+    for (const auto& c : cases) {
+        zorv::statutory::CompanyPfCeilings company;
+        company.epf = c.setting;
+        const CtcRates rates = ctcRatesOn(c.month, company, QString());
+        const std::pair<double, double> wages[] = {{12000, c.low}, {22000, c.mid}, {30000, c.high}};
+        for (const auto& [wage, pf] : wages) {
+            const QList<CtcLine> lines = ctcStatement({earning("Basic", wage, true), contribution("PF", "PF")}, CtcEmployee(), rates);
+            ASSERT_EQ(lines.size(), 5) << c.what;
+            EXPECT_EQ(lines[2].name, QStringLiteral("PF")) << c.what;
+            EXPECT_DOUBLE_EQ(lines[2].monthly, pf) << c.what << " " << wage;
+            EXPECT_DOUBLE_EQ(lines[2].yearly, 12 * pf) << c.what << " " << wage;
+        }
+    }
 }
 
 } // namespace

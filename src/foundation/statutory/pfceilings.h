@@ -1,0 +1,87 @@
+#pragma once
+#include "foundation/statutory/statutorytables.h"
+
+#include <QDate>
+#include <optional>
+#include <vector>
+
+namespace zorv::payroll {
+class SettingValues;
+}
+
+// The PF wage ceilings as a company applies them to the days of a salary month. Each day's
+// ceiling is the statutory one in force that day ("epf_wage_ceiling", "eps_wage_ceiling",
+// "edli_wage_ceiling" of pf.json), or the company's own ceiling where the company keeps a higher
+// one (an employer contributing on higher wages): a company ceiling below the law of a day yields
+// to it on that day, so a 15,000 typed years ago caps at 25,000 from 17 September 2026. Without a
+// company ceiling the PF wages are not capped at all, the pension wages take the statutory
+// ceiling, and the insurance wages always take the statutory ceiling alone.
+namespace zorv::statutory {
+
+enum class PfWage {
+    Epf,    // PF wages: setting 71 "PF On Maximum Salary" (30 before September 2014)
+    Eps,    // pension wages: setting 72 "Maximum Pensionable Amount" (6 before September 2014)
+    Edli,   // insurance wages: the statutory ceiling alone
+};
+
+// The company's own ceilings as its settings hold them, 0 where blank.
+struct CompanyPfCeilings {
+    double epf = 0, epfBefore2014 = 0;   // settings 71 and 30
+    double eps = 0, epsBefore2014 = 0;   // settings 72 and 6
+
+    static CompanyPfCeilings of(const payroll::SettingValues& settings);
+    // The company's own ceiling of `wage` in the salary month of `month` (0: none). Before
+    // September 2014 the PF wages take setting 30 when it holds an amount, else setting 71; the
+    // pension wages take setting 6.
+    double ceilingOf(PfWage wage, const QDate& month) const;
+};
+
+// One wage's ceiling over the days of a period: the statutory ceiling of each day, raised to the
+// company's own where that is higher.
+class PfWageCap {
+public:
+    // No cap: the wage stands as it is.
+    PfWageCap() = default;
+    // One ceiling on every day of the period.
+    static PfWageCap flat(double ceiling);
+    // The cap of `wage` over the days first..last of the salary month of `month` (first and last
+    // invalid: the calendar month). None when the wage is capped and some day of the period has no
+    // statutory ceiling.
+    static std::optional<PfWageCap> over(const Table& pf, const CompanyPfCeilings& company, PfWage wage, const QDate& month,
+                                         const QDate& first = {}, const QDate& last = {});
+
+    bool caps() const { return !m_parts.empty(); }
+    // A month's wage spread evenly over the days, each day's part capped at that day's ceiling, to
+    // two decimals: 22,000 over September 2026 (15,000 for 16 days, 25,000 for 14) is 8,000 +
+    // 10,266.67 = 18,266.67. The wage itself without a cap.
+    double capped(double wage) const;
+    // The ceiling weighted by its days, to two decimals (September 2026: 19,666.67); 0 without a cap.
+    double weighted() const;
+    // The least month's wage that `capped` takes to `stored`: what a wage stored after this cap
+    // was before it (22,000 for 18,266.67 in September 2026; the highest day's ceiling for a wage
+    // stored at the full ceiling). Capping a capped figure a second time would cut it again
+    // wherever the ceiling changes within the period; take it back through this first.
+    double uncapped(double stored) const;
+
+private:
+    struct Part {
+        double ceiling = 0;
+        double days = 0;
+    };
+    std::vector<Part> m_parts;   // in date order; empty: no cap
+    double m_days = 0;
+};
+
+// The three caps of a salary month.
+struct PfMonthCeilings {
+    PfWageCap epf, eps, edli;
+
+    // None when some day of the period has no statutory ceiling for a wage that is capped.
+    static std::optional<PfMonthCeilings> of(const Table& pf, const CompanyPfCeilings& company, const QDate& month,
+                                             const QDate& first = {}, const QDate& last = {});
+    // The insurance wages of PF wages stored after the company's PF cap: those wages before the
+    // cap, under each day's insurance ceiling.
+    double edliWagesOf(double storedPfWages) const { return edli.capped(epf.uncapped(storedPfWages)); }
+};
+
+} // namespace zorv::statutory
