@@ -317,9 +317,10 @@ TEST_P(EngineStoreTest, FormulaHeadsAreEvaluatedAndAnErrorReachesTheCaller)
 }
 
 // HRA as 40% of the full-month Basic times a days figure over the month's days, in July 2024
-// (31 days) with Basic 18,000: the days in service give 7,200 whatever the loss of pay, so only
-// a head paid by the days worked takes the loss of pay off; the days paid do it in the formula.
-TEST_P(EngineStoreTest, AFormulaHeadPaidByDaysWorkedTakesTheLossOfPayOff)
+// (31 days) with Basic 18,000: the days in service give 7,200 whatever the loss of pay; the days
+// paid take it off in the formula. A formula on the month's days gives the month's amount, so
+// "Based on Days Worked" does not cut it again.
+TEST_P(EngineStoreTest, AFormulaOnTheMonthsDaysIsNotCutAgainByTheDaysWorked)
 {
     const QDate july(2024, 7, 1);
     ctx = monthContext(july);
@@ -332,7 +333,10 @@ TEST_P(EngineStoreTest, AFormulaHeadPaidByDaysWorkedTakesTheLossOfPayOff)
         double expected;
     };
     const Case cases[] = {
-        {"paid by days worked, on the days in service", true, "{WORK_DAYS}", 2, 6735},   // 7,200 x 29 / 31 = 6,735.48
+        // A formula on the month's days already gives the month's amount: the tick does not cut
+        // it again; loss of pay is for the formula to read (PRINT_DAYS below).
+        {"paid by days worked, on the days in service", true, "{WORK_DAYS}", 2, 7200},
+        {"paid by days worked, on the days paid", true, "{PRINT_DAYS}", 2, 6735},        // 7,200 x 29 / 31 = 6,735.48
         {"paid by days worked, no loss of pay", true, "{WORK_DAYS}", 0, 7200},
         {"not paid by days worked, on the days paid", false, "{PRINT_DAYS}", 2, 6735},   // 7,200 x 29 / 31
         {"not paid by days worked, on the days in service", false, "{WORK_DAYS}", 2, 7200},
