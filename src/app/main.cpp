@@ -4,6 +4,7 @@
 #include "foundation/common/messages.h"
 #include "platform/paths/paths.h"
 #include "schema/maindb.h"
+#include "security/backup.h"
 #include "security/forms/loginform.h"
 #include "ui/messageboxes.h"
 
@@ -26,6 +27,9 @@ int main(int argc, char** argv)
         zorv::schema::ensureMainDatabase();
         for (const QString& problem : zorv::security::secureProgramFolder())
             qWarning("%s", qPrintable(problem));
+        // What a killed backup or restore left in the program folder goes before anyone works.
+        for (const QString& note : zorv::security::clearInterruptedBackupsAndRestores())
+            qWarning("%s", qPrintable(note));
     } catch (const std::exception& e) {
         zorv::Messages::error(e, QStringLiteral("main"), QStringLiteral("main"));
         return 1;

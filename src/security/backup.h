@@ -29,8 +29,10 @@ QString reserveBackupFile(const QString& code, const QDateTime& when = QDateTime
 // Backs up the company database into `file` (an SQLite copy, or a pg_dump archive of the
 // schema) and records its checksum beside it; blank `file`: a reserved name as above. A
 // non-blank name is a full path without extension; ".BAK" is added. Both files are owner-only.
-// Returns the path written. Throws BackupError or db::DbError; a failed backup leaves no file
-// behind.
+// The backup is written beside its name as "<name>.part" and takes its name only once it is
+// whole and its checksum is recorded; meanwhile the reserved, empty file is held (flock), so
+// that clearInterruptedBackupsAndRestores() leaves it alone. Returns the path written. Throws
+// BackupError or db::DbError; a failed backup leaves no file behind.
 QString TakeBackUp(const db::CompanyLocation& company, const QString& file = {});
 
 // A restore the operator declined.
@@ -58,21 +60,62 @@ QString fileSha256(const QString& file);
 QString checksumMismatchText(const QString& backupFile);
 QString noChecksumText(const QString& backupFile);
 
+// The steps of a restore, in the order restoreCompany reports them. A step is reported once it
+// is done. Replaced is the one step that changes the company: before it the company is as it
+// was, from it on it is the backup's.
+enum class RestoreStep {
+    CopiedAside, // the backup copied aside (beside the company's file, or into DATA/ for a server)
+                 // and its checksum compared; no other restore of the company can start
+    Locked,      // the company held: no connection to it is open, and none can open
+    Checked,     // the copy known to be a backup of this company
+    OldRenamed,  // PostgreSQL, inside the restore's transaction: the company's schema renamed aside
+    Loading,     // PostgreSQL, same transaction: the first table's rows loaded, others to follow
+    Loaded,      // PostgreSQL, same transaction: everything loaded, the company tables checked
+                 // and the backup's company name confirmed
+    OldDropped,  // PostgreSQL, same transaction: the company's earlier schema dropped
+    OldSettled,  // SQLite: the company's file holds all its data, with no journal beside it
+    Replaced,    // the backup is the company: the transaction committed, or the copy renamed
+                 // over the company's file in one step
+};
+using RestoreProgress = std::function<void(RestoreStep)>;
+
 // Replaces (or, when missing, creates) the company database with the backup's contents; the
 // company must not be the one the caller has open (see restoreRefusalWhileOpen()). The
 // backup is first copied aside and its checksum compared with the one recorded when it was
 // taken: a file that differs is refused with checksumMismatchText() before the company is
 // touched, and a backup without a checksum goes on only when `askNoChecksum` agrees (refused
 // with noChecksumText() when there is no one to ask, RestoreCancelled when declined). The copy
-// is then read into a database of its own and checked to be a company database (a sound SQLite
-// file, or a pg_dump archive of this company's schema, holding the company tables); only then
-// does it take the company's place. Any failure leaves the company as it was and throws
-// BackupError with the reason. A company open on any connection (here or on another computer)
-// is refused with companyInUseText(). With `companyName` given, a backup whose own company
-// record names another company goes on only when `askReplaceOther` agrees; otherwise
-// RestoreCancelled is thrown and the company stays as it was.
+// is then checked to be a company database (a sound SQLite file, or a pg_dump archive of this
+// company's schema, holding the company tables); a file that is not is refused with
+// notABackupText(). With `companyName` given, a backup whose own company record names another
+// company goes on only when `askReplaceOther` agrees; otherwise RestoreCancelled is thrown.
+//
+// The restore is whole or not at all. On PostgreSQL the old schema is renamed aside, the
+// backup loaded and the old schema dropped in one transaction on one connection, so that the
+// server undoes all of it when the program ends before the commit; the programs it starts end
+// with it. On SQLite the checked copy replaces the company's file by one rename. A failure
+// leaves the company as it was and throws BackupError with the reason in words; the database
+// server's or the tools' own texts go to the log only.
+//
+// One restore of a company at a time: a second one is refused with restoreRunningText() (held
+// on this computer and, for a company on a server, on the server). A company open on any
+// connection (here or on another computer) is refused with companyInUseText(). `progress`, when
+// given, is told of each step.
 void restoreCompany(const db::CompanyLocation& company, const QString& backupFile, const QString& companyName = {},
-                    const ReplaceOtherCompany& askReplaceOther = {}, const RestoreWithoutChecksum& askNoChecksum = {});
+                    const ReplaceOtherCompany& askReplaceOther = {}, const RestoreWithoutChecksum& askNoChecksum = {},
+                    const RestoreProgress& progress = {});
+QString restoreRunningText(const QString& code);
+QString notABackupText(const QString& backupFile);
+
+// Run at each start: removes what a backup or restore that was interrupted (the program killed,
+// the computer switched off) left in the program folder, leaving alone what a backup or
+// restore running in another program holds. In BACKUP/: an empty reserved .BAK with its
+// checksum and its unfinished "<name>.part" (and its journal); in DATA/: the copy a restore
+// made beside a company's file ("<file>.restore-new"), and the copies earlier versions left
+// ("<file>.restore-<n>_<n>", and "<file>.old-<n>_<n>", which is put back when the company's file
+// is missing). Returns what it did and what it could not do, for the log.
+QStringList clearInterruptedBackupsAndRestores();
+
 QString companyInUseText(const QString& code);
 // The refusal of a restore into the company the operator has open (`openCompany`); blank when
 // `company` is another one or none is open.

@@ -636,6 +636,62 @@ TEST_P(BackupTest, RestoreWindowRefusesTheCompanyOfTheSession)
     EXPECT_EQ(name(), QStringLiteral("Acme Ltd"));
 }
 
+TEST_P(BackupTest, RestoreWindowTakesTheBackupTypedInItsBoxAndKeepsTheCompanyPicked)
+{
+    const CompanyDetails made = createCompany(QStringLiteral("Acme Ltd"));
+    const db::CompanyLocation loc = location(made);
+    const QString file = TakeBackUp(loc);
+    // Another year of a company of the same name: the list shows the years beside the name.
+    mainDb().exec(QStringLiteral("INSERT INTO COMPANY (COMPANY_NAME, COMPANY_CODE, FDATE) SELECT COMPANY_NAME, ?, ? FROM COMPANY "
+                                 "WHERE COMPANY_CODE = ?"),
+                  {QStringLiteral("ZZ99"), db::dateParam(QDate(2023, 4, 1)), made.code});
+    auto name = [&loc] { return db::Database::openCompany(loc).scalar(QStringLiteral("SELECT COMPANY_NAME FROM COMPANY")).toString(); };
+
+    Restoredbf restore;
+    auto* company = restore.findChild<QComboBox*>(QStringLiteral("MCOMPANY_NAME"));
+    auto* box = restore.findChild<QLineEdit*>(QStringLiteral("MFILE_NAME"));
+    ASSERT_FALSE(box->isReadOnly());
+    company->setCurrentIndex(company->findData(made.code));
+    EXPECT_EQ(company->currentText(), made.name + QStringLiteral(" (2024-2025)"));
+    const QString fileName = QFileInfo(file).fileName();
+    const struct {
+        const char* what;
+        QString typed;
+    } cases[] = {
+        {"its name in BACKUP", fileName},
+        {"its name without .BAK", fileName.chopped(4)},
+        {"its full path", file},
+        {"with blanks around", QStringLiteral("  ") + fileName + QStringLiteral(" ")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        db::Database::openCompany(loc).exec(QStringLiteral("UPDATE COMPANY SET COMPANY_NAME = 'Changed'"));
+        box->setText(c.typed);
+        EXPECT_EQ(restore.Return_File_Name(), fileName);
+        restore.findChild<QLineEdit*>(QStringLiteral("MUSER_NAME"))->setText(schema::adminUserName());
+        restore.findChild<QLineEdit*>(QStringLiteral("MPWD"))->setText(schema::initialAdminPassword());
+        messages->clear();
+        restore.Command1_Click();
+        // Restored without asking whether the backup is of "Acme Ltd (2024-2025)".
+        EXPECT_EQ(messages->texts(), QStringList{QStringLiteral("Data has been Successfully Restored")});
+        EXPECT_EQ(name(), QStringLiteral("Acme Ltd"));
+    }
+    // A name no backup has is said so.
+    box->setText(QStringLiteral("NOSUCH.BAK"));
+    EXPECT_EQ(restore.Return_File_Name(), QString());
+    restore.findChild<QLineEdit*>(QStringLiteral("MPWD"))->setText(schema::initialAdminPassword());
+    restore.Command1_Click();
+    EXPECT_EQ(messages->last(), QStringLiteral("The file %1NOSUCH.BAK does not exist.").arg(paths::backupFolder()));
+
+    // The list read again (a company made in another window publishes a new session): the
+    // company picked stays picked.
+    publishLoginSession();
+    EXPECT_EQ(company->currentData().toString(), made.code);
+    restore.Form_Load_Event();
+    EXPECT_EQ(company->currentData().toString(), made.code);
+    EXPECT_EQ(company->count(), 2);
+}
+
 ZORV_INSTANTIATE_BACKENDS(BackupTest);
 
 } // namespace

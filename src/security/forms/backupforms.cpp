@@ -78,7 +78,7 @@ Restoredbf::Restoredbf(QWidget* parent)
     MCOMPANY_NAME->setObjectName(QStringLiteral("MCOMPANY_NAME"));
     MFILE_NAME = new QLineEdit(body());
     MFILE_NAME->setObjectName(QStringLiteral("MFILE_NAME"));
-    MFILE_NAME->setReadOnly(true);
+    MFILE_NAME->setPlaceholderText(QStringLiteral("A backup's name in BACKUP, or its full path"));
     MFILE_NAME->setMinimumWidth(320);
     Command2 = new QPushButton(QStringLiteral("..."), body());
     Command2->setObjectName(QStringLiteral("Command2"));
@@ -108,7 +108,10 @@ Restoredbf::Restoredbf(QWidget* parent)
 
 void Restoredbf::Form_Load_Event()
 {
+    // A company picked before the list is read again stays picked.
+    const QString picked = MCOMPANY_NAME->currentIndex() >= 0 ? MCOMPANY_NAME->currentData().toString() : QString();
     MCOMPANY_NAME->clear();
+    m_names.clear();
     try {
         if (!m_main.isOpen())
             m_main = openMainDatabase();
@@ -123,16 +126,36 @@ void Restoredbf::Form_Load_Event()
             const bool several = seen.value(name.trimmed().toUpper()) > 1;
             MCOMPANY_NAME->addItem(several ? QStringLiteral("%1 (%2-%3)").arg(name).arg(from.year()).arg(from.year() + 1) : name,
                                    r.value(1).toString());
+            m_names.insert(r.value(1).toString().toUpper(), name);
         }
-        MCOMPANY_NAME->setCurrentIndex(-1);
+        MCOMPANY_NAME->setCurrentIndex(picked.isEmpty() ? -1 : MCOMPANY_NAME->findData(picked));
     } catch (const std::exception& e) {
         Messages::info(failureText(e), Messages::applicationTitle());
     }
 }
 
+void Restoredbf::sessionChanged()
+{
+    // A company made or renamed in another window since this one opened is offered too.
+    Form_Load_Event();
+}
+
+QString Restoredbf::backupPath() const
+{
+    const QString typed = MFILE_NAME->text().trimmed();
+    if (typed.isEmpty())
+        return {};
+    // A name without a folder is a backup in BACKUP/; ".BAK" may be left off.
+    const QString path = QFileInfo(typed).isAbsolute() ? typed : paths::backupFolder() + typed;
+    if (!QFileInfo(path).isFile() && !path.endsWith(QLatin1String(".BAK"), Qt::CaseInsensitive)
+        && QFileInfo(path + QStringLiteral(".BAK")).isFile())
+        return path + QStringLiteral(".BAK");
+    return path;
+}
+
 QString Restoredbf::Return_File_Name() const
 {
-    const QFileInfo f(MFILE_NAME->text());
+    const QFileInfo f(backupPath());
     return f.isFile() ? f.fileName() : QString();
 }
 
@@ -153,13 +176,15 @@ void Restoredbf::Command2_Click()
 
 void Restoredbf::Command1_Click()
 {
-    const QString name = MCOMPANY_NAME->currentText();
     const QString code = MCOMPANY_NAME->currentIndex() >= 0 ? MCOMPANY_NAME->currentData().toString() : QString();
-    if (name.trimmed().isEmpty()) {
+    // The company's own name: the list shows a year beside a name that several years carry.
+    const QString name = m_names.value(code.toUpper(), MCOMPANY_NAME->currentText());
+    if (code.isEmpty() || name.trimmed().isEmpty()) {
         Messages::info(QStringLiteral("Select the Company Name"));
         return;
     }
-    if (MFILE_NAME->text().trimmed().isEmpty()) {
+    const QString file = backupPath();
+    if (file.isEmpty()) {
         Messages::info(QStringLiteral("Select the File Name"));
         return;
     }
@@ -196,7 +221,7 @@ void Restoredbf::Command1_Click()
         MPWD->clear();
         try {
             BusyPointer busy;
-            restoreCompany(loc, MFILE_NAME->text(), name, [&name](const QString& backupName) {
+            restoreCompany(loc, file, name, [&name](const QString& backupName) {
                 QApplication::restoreOverrideCursor();
                 const bool replace = Messages::question(QStringLiteral("This backup is of the company \"%1\", not of \"%2\".\n"
                                                                        "Replace %2 with the data of %1?")

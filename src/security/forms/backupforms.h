@@ -2,6 +2,8 @@
 #include "ui/menuform.h"
 #include "platform/db/database.h"
 
+#include <QHash>
+
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -25,18 +27,26 @@ private:
 // "&Restore...": replaces a company's database by a backup. A company whose database exists is
 // replaced only for a user of that company who holds the restore right (name and password asked
 // here); a missing database is created after a confirmation; the company of the session is
-// refused until it is closed. The "..." button's file dialog opens in BACKUP/.
+// refused until it is closed. The backup is typed in its box (a name in BACKUP/, or a full path)
+// or chosen with the "..." button, whose file dialog opens in BACKUP/.
 class Restoredbf : public MenuForm {
 public:
     explicit Restoredbf(QWidget* parent = nullptr);
     void Form_Load_Event() override;
-    // The file name of the path box, blank when no such file exists.
+    // The file name of the backup the box names, blank when no such file exists.
     QString Return_File_Name() const;
+    // The backup the box names: a name without a folder is in BACKUP/, and ".BAK" may be left
+    // off. Blank when the box is.
+    QString backupPath() const;
     void Command1_Click();   // "&Process"
     void Command2_Click();   // "..."
 
+protected:
+    void sessionChanged() override;
+
 private:
     db::Database m_main; // the main settings database, open while the form is
+    QHash<QString, QString> m_names; // company code (upper case) -> the company's own name
     QComboBox* MCOMPANY_NAME = nullptr;
     QLineEdit* MFILE_NAME = nullptr;
     QLineEdit* MUSER_NAME = nullptr;
