@@ -74,8 +74,9 @@ DocumentTexts textsOf(Document document)
         return {"Computation sheet For The Month Of ", "Please find  enclosed  your Computation sheet for the month of ", "COMPUTE_",
                 "SCOMPUTE_", "COMPUTE"};
     case Document::Form16:
-        // The announcement names the certificate as the law of the year names it (form16Name).
-        return {"Form16 For The Month Of ", "Please find  enclosed  your %1 for the month of ", "FORM16_", "SFORM16_", "FORM16"};
+        // The subject and the announcement name the certificate as the law of the year names it
+        // (form16Name).
+        return {"%1 For The Month Of ", "Please find  enclosed  your %1 for the month of ", "FORM16_", "SFORM16_", "FORM16"};
     case Document::SalarySlip:
         break;
     }
@@ -155,11 +156,6 @@ QString sentFlagColumn(Document document)
     return QStringLiteral("MAILYN_SLIP");
 }
 
-QString documentSubject(Document document, const QDate& month)
-{
-    return QString::fromLatin1(textsOf(document).subject) + monthText(month, "MMM-yy");
-}
-
 namespace {
 
 // The salary TDS certificate's name in the law in force for the month's financial year: "Form
@@ -172,6 +168,30 @@ QString form16Name(const QDate& month)
 }
 
 } // namespace
+
+QString documentCaption(Document document, const QDate& month)
+{
+    switch (document) {
+    case Document::SalarySlipWithComputation:
+        return QStringLiteral("salary slip with computation");
+    case Document::ComputationSheet:
+        return QStringLiteral("computation sheet");
+    case Document::Form16:
+        return form16Name(month);
+    case Document::SalarySlip:
+        break;
+    }
+    return QStringLiteral("salary slip");
+}
+
+QString documentSubject(Document document, const QDate& month)
+{
+    QString subject = QString::fromLatin1(textsOf(document).subject);
+    // Form 16's subject names the certificate as the law of the month's year names it.
+    if (document == Document::Form16)
+        subject = subject.arg(form16Name(month));
+    return subject + monthText(month, "MMM-yy");
+}
 
 QString documentBody(Document document, const QString& printName, const QDate& month, const QString& signature, PasswordRule rule)
 {
@@ -296,7 +316,8 @@ Recipient readRecipient(const QSqlRecord& r)
 
 namespace {
 
-std::vector<Recipient> salaryMonthRecipients(const payroll::PayrollContext& ctx, const RunRequest& request)
+// `pendingOnly`: without picked employees, only those whose flag is still 0.
+std::vector<Recipient> salaryMonthRecipients(const payroll::PayrollContext& ctx, const RunRequest& request, bool pendingOnly = true)
 {
     db::Params p{ctx.monthStart, ctx.monthEnd, ctx.monthEnd, ctx.monthStart};
     QString sql = QStringLiteral(
@@ -304,7 +325,7 @@ std::vector<Recipient> salaryMonthRecipients(const payroll::PayrollContext& ctx,
         "FROM ATT INNER JOIN EMP ON ATT.EMP_ID = EMP.EMP_ID "
         "WHERE ATT.MONTH >= ? AND ATT.MONTH <= ? AND (EMP.DOJ IS NULL OR EMP.DOJ <= ?) "
         "AND (EMP.DOR IS NULL OR EMP.DOR >= ?)");
-    appendPicks(sql, p, request, QStringLiteral(" AND ATT.%1 = 0").arg(sentFlagColumn(request.document)));
+    appendPicks(sql, p, request, pendingOnly ? QStringLiteral(" AND ATT.%1 = 0").arg(sentFlagColumn(request.document)) : QString());
     sql += payroll::userLocationFilter(ctx, p);
     sql += QStringLiteral(" ORDER BY EMP.EMP_CODE, EMP.EMP_ID");
     std::vector<Recipient> out;
@@ -322,13 +343,13 @@ std::vector<Recipient> salaryMonthRecipients(const payroll::PayrollContext& ctx,
 // Every employee of the financial year to the month: joined by the month's last day and not
 // gone before the year began, so one who left earlier in the year still gets the year's sheet.
 // Without a pick, one whose month already carries the document's flag is not taken again.
-std::vector<Recipient> yearRecipients(const payroll::PayrollContext& ctx, const RunRequest& request)
+std::vector<Recipient> yearRecipients(const payroll::PayrollContext& ctx, const RunRequest& request, bool pendingOnly = true)
 {
     const QDate yearStart = ctx.fyStart.isValid() ? ctx.fyStart : ctx.monthStart;
     db::Params p{ctx.monthEnd, yearStart};
     QString sql = QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, EMP.EMP_NAMEP, EMP.EMAIL, EMP.PAN_NO, EMP.DOB FROM EMP "
                                  "WHERE EMP.EMP_ID > 0 AND (EMP.DOJ IS NULL OR EMP.DOJ <= ?) AND (EMP.DOR IS NULL OR EMP.DOR >= ?)");
-    if (request.pickedEmployees.isEmpty()) {
+    if (request.pickedEmployees.isEmpty() && pendingOnly) {
         sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ATT WHERE ATT.EMP_ID = EMP.EMP_ID AND ATT.MONTH >= ? "
                               "AND ATT.MONTH <= ? AND ATT.%1 <> 0)")
                    .arg(sentFlagColumn(request.document));
@@ -372,8 +393,7 @@ RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunReques
     // Without the SMTP option each mail is opened in the desktop's mail program instead.
     const bool desktop = request.output == Output::Mail && !mailsThroughSmtp(ctx);
     if (request.output == Output::Mail && !desktop) {
-        account = usableSenderAccount(ctx.db, ctx.settings.text(Setting::SMTPServerName),
-                                      ctx.settings.text(Setting::FromEmailAddress), result.refusal);
+        account = usableSenderAccount(ctx.db, ctx.settings.text(Setting::FromEmailAddress), result.refusal);
         if (!account)
             return result;
         rule = account->passwordRule;
@@ -400,7 +420,18 @@ RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunReques
 
     const std::vector<Recipient> recipients = documentRecipients(ctx, request);
     if (recipients.empty()) {
-        result.refusal = QStringLiteral("Record Not Found in Transaction File...");
+        // Without a pick, employees the run would take but for their flag have all had the
+        // document already: nothing is pending, which is not the same as nobody being there.
+        const bool flaggedOnly = request.pickedEmployees.isEmpty()
+            && !(isSalaryMonthDocument(request.document) ? salaryMonthRecipients(ctx, request, false) : yearRecipients(ctx, request, false))
+                    .empty();
+        if (flaggedOnly) {
+            result.nothingPending = true;
+            result.refusal = QStringLiteral("Every %1 of %2 is already sent or saved: nothing is pending.")
+                                 .arg(documentCaption(request.document, ctx.monthStart), monthText(ctx.monthStart, "MMM-yy"));
+        } else {
+            result.refusal = QStringLiteral("Record Not Found in Transaction File...");
+        }
         return result;
     }
     result.total = int(recipients.size());

@@ -7,6 +7,7 @@
 #include "platform/paths/paths.h"
 #include "platform/pdf/pdfpassword.h"
 #include "security/userrights.h"
+#include "tax/taxformnames.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,14 +48,15 @@ bool form16FileMatches(const QString& fileName, const QString& pan, int fyStartY
     return true;
 }
 
-QString form16Subject(const QDate& fyStart, const QDate& fyEnd)
+QString form16Subject(const tax::TaxFormNames& names, const QDate& fyStart, const QDate& fyEnd)
 {
-    return QStringLiteral("Form 16 for Financial Year ") + yearsText(fyStart, fyEnd);
+    return names.form16 + QStringLiteral(" for ") + names.period + QLatin1Char(' ') + yearsText(fyStart, fyEnd);
 }
 
-QString form16Body(const QDate& fyStart, const QDate& fyEnd)
+QString form16Body(const tax::TaxFormNames& names, const QDate& fyStart, const QDate& fyEnd)
 {
-    return QStringLiteral("Please find enclosed your Form 16 for the financial year ") + yearsText(fyStart, fyEnd);
+    return QStringLiteral("Please find enclosed your ") + names.form16 + QStringLiteral(" for the ") + names.period.toLower()
+        + QLatin1Char(' ') + yearsText(fyStart, fyEnd);
 }
 
 Form16Scan scanForm16Folder(const payroll::PayrollContext& ctx, const QString& folder)
@@ -114,11 +116,17 @@ Form16FolderResult mailForm16Folder(const payroll::PayrollContext& ctx, const QS
     std::optional<SenderAccount> account;
     PasswordRule rule = loadMailAccount(ctx.db).passwordRule;
     if (!desktop) {
-        account = usableSenderAccount(ctx.db, ctx.settings.text(Setting::SMTPServerName),
-                                      ctx.settings.text(Setting::FromEmailAddress), result.refusal);
+        account = usableSenderAccount(ctx.db, ctx.settings.text(Setting::FromEmailAddress), result.refusal);
         if (!account)
             return result;
         rule = account->passwordRule;
+    }
+    // The mail names the certificate and the year as the law of the year does.
+    QString noNames;
+    const std::optional<tax::TaxFormNames> names = tax::taxFormNames(ctx.fyStart, &noNames);
+    if (!names) {
+        result.refusal = noNames;
+        return result;
     }
     const Form16Scan scan = scanForm16Folder(ctx, folder);
     QTemporaryDir work;
@@ -129,8 +137,8 @@ Form16FolderResult mailForm16Folder(const payroll::PayrollContext& ctx, const QS
     result.total = int(scan.matches.size());
     result.withoutFile = scan.withoutFile;
     result.unmatchedFiles = scan.unmatchedFiles;
-    const QString subject = form16Subject(ctx.fyStart, ctx.fyEnd);
-    const QString body = form16Body(ctx.fyStart, ctx.fyEnd) + QStringLiteral("\r\n\r\n") + passwordRuleHint(rule);
+    const QString subject = form16Subject(*names, ctx.fyStart, ctx.fyEnd);
+    const QString body = form16Body(*names, ctx.fyStart, ctx.fyEnd) + QStringLiteral("\r\n\r\n") + passwordRuleHint(rule);
     const QString keep = desktop ? paths::folder(QStringLiteral("EMail")) : QString();
     if (desktop)
         paths::restrictToOwner(keep);

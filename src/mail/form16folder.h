@@ -1,6 +1,7 @@
 #pragma once
 #include "foundation/context/payrollcontext.h"
 #include "mail/documentrun.h"
+#include "tax/taxformnames.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,8 +35,10 @@ struct Form16Scan {
 // in name order).
 Form16Scan scanForm16Folder(const payroll::PayrollContext& ctx, const QString& folder);
 
-QString form16Subject(const QDate& fyStart, const QDate& fyEnd); // "Form 16 for Financial Year 2024-25"
-QString form16Body(const QDate& fyStart, const QDate& fyEnd);
+// The mail's subject and first line name the certificate and the year as the law of the year
+// does: "Form No. 16 for Financial Year 2024-25", "Form No. 130 for Tax Year 2026-27".
+QString form16Subject(const tax::TaxFormNames& names, const QDate& fyStart, const QDate& fyEnd);
+QString form16Body(const tax::TaxFormNames& names, const QDate& fyStart, const QDate& fyEnd);
 
 // A folder run's result, with what the folder and the employees left over.
 struct Form16FolderResult : RunResult {
@@ -46,7 +49,8 @@ struct Form16FolderResult : RunResult {
 // Mails each matched file, protected by its open password, by SMTP; without the SMTP option
 // (see mailsThroughSmtp) each is opened in the desktop's mail program instead, the protected copy
 // kept in the document folder EMail/ (listed in savedFiles). Nothing is recorded in the
-// database. The same refusals as the slip run (no account, no sender, the right).
+// database. The same refusals as the slip run (no account, no sender, the right), and a year
+// whose certificate the table of tax form names does not name.
 // `stopRequested` and `send` as in RunRequest: asked before each file and while the desktop's
 // mail program is waited for, and sending each message (a send or a wait stopped at the
 // operator's request ends the run, cancelled).

@@ -582,6 +582,9 @@ INDEX LOAN_STEP_DUE_MONTH LOAN_STEP_DUE MONTH,EMP_ID
 
 # Every identity column a key of its own (PostgreSQL: tables made by earlier revisions).
 CALL Ensure_Identity_Keys
+
+# The SMTP server kept in the setting "SMTP Server Name" moves into the mail account, its one place.
+CALL Carry_SMTP_Server_Setting
 )";
 
 QStringList expand(const QStringList& words)

@@ -902,7 +902,7 @@ TEST(MailTexts, PasswordsSubjectsAndNames)
         {Document::ComputationSheet, "Computation sheet For The Month Of Apr-20",
          "Dear Ravi\r\nPlease find  enclosed  your Computation sheet for the month of Apr-20.\r\n\r\n" kHint "\r\n\r\nHR", "COMPUTE_AB12_7_.._x_Apr-2020.pdf",
          "MAILYN_COMPUTE", false},
-        {Document::Form16, "Form16 For The Month Of Apr-20",
+        {Document::Form16, "Form No. 16 For The Month Of Apr-20",
          "Dear Ravi\r\nPlease find  enclosed  your Form No. 16 for the month of Apr-20.\r\n\r\n" kHint "\r\n\r\nHR", "FORM16_AB12_7_.._x_Apr-2020.pdf",
          "MAILYN_FORM16", false},
     };
@@ -917,16 +917,22 @@ TEST(MailTexts, PasswordsSubjectsAndNames)
     }
     // The certificate is named as the law of the month's year names it: Form No. 130 under the
     // Income-tax Act, 2025 from the tax year 2026-27.
+    // The subject names it so too.
     struct Named {
         QDate month;
-        const char* body;
+        const char *subject, *body;
     } const named[] = {
-        {QDate(2026, 3, 1), "Dear Ravi\r\nPlease find  enclosed  your Form No. 16 for the month of Mar-26.\r\n\r\n" kHint "\r\n\r\n"},
-        {QDate(2026, 4, 1), "Dear Ravi\r\nPlease find  enclosed  your Form No. 130 for the month of Apr-26.\r\n\r\n" kHint "\r\n\r\n"},
-        {QDate(2027, 2, 1), "Dear Ravi\r\nPlease find  enclosed  your Form No. 130 for the month of Feb-27.\r\n\r\n" kHint "\r\n\r\n"},
+        {QDate(2026, 3, 1), "Form No. 16 For The Month Of Mar-26",
+         "Dear Ravi\r\nPlease find  enclosed  your Form No. 16 for the month of Mar-26.\r\n\r\n" kHint "\r\n\r\n"},
+        {QDate(2026, 4, 1), "Form No. 130 For The Month Of Apr-26",
+         "Dear Ravi\r\nPlease find  enclosed  your Form No. 130 for the month of Apr-26.\r\n\r\n" kHint "\r\n\r\n"},
+        {QDate(2027, 2, 1), "Form No. 130 For The Month Of Feb-27",
+         "Dear Ravi\r\nPlease find  enclosed  your Form No. 130 for the month of Feb-27.\r\n\r\n" kHint "\r\n\r\n"},
     };
-    for (const Named& n : named)
+    for (const Named& n : named) {
+        EXPECT_EQ(documentSubject(Document::Form16, n.month), QString::fromUtf8(n.subject));
         EXPECT_EQ(documentBody(Document::Form16, QStringLiteral("Ravi"), n.month, {}, PasswordRule::PanAndBirthDate), QString::fromUtf8(n.body));
+    }
     // The weak rule is told as it is.
     EXPECT_TRUE(documentBody(Document::SalarySlip, QStringLiteral("Ravi"), QDate(2020, 4, 1), {}, PasswordRule::CodeAndBirthDate)
                     .contains(QStringLiteral("your employee code followed by your date of birth as DDMMYYYY")));

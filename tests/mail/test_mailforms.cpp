@@ -191,8 +191,11 @@ TEST_P(MailFormsTest, TheMailWindowMailsThePickedSlipsReportsCountsAndSetsAFlagB
     messages.answer(true);
     f.Command1_Click();
     EXPECT_EQ(sink.count(), 1);
+    // A run with a failure says so with the counts, as a warning, and claims no success.
     const QString said = messages.last();
-    EXPECT_TRUE(said.startsWith(QStringLiteral("Successfully Mail....\nSent : 1    Failed : 1"))) << said.toStdString();
+    EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Warning);
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Not every document was sent: 1 of 2 failed.\nSent : 1    Failed : 1"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("Successfully"))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("E002 Ravi Kumar : "))) << said.toStdString();
     EXPECT_EQ(f.DGSENT->model()->rowCount(), 1);
     EXPECT_EQ(f.DGSENT->model()->index(0, 0).data().toString(), QStringLiteral("Asha Rao"));
@@ -425,7 +428,7 @@ TEST_P(MailFormsTest, TheMailWindowMailsTheSlipWithComputationAndForm16EachProte
          "Please find  enclosed  your Computation sheet with salary slip for the month of Jun-24.", "COMP_", "MAILYN_COMP",
          {QStringLiteral("Computation Sheet For The Financial Year"), QStringLiteral("Salary slip for the month of June - 2024"),
           QStringLiteral("Asha Rao"), QStringLiteral("Printed Works Pvt Ltd")}},
-        {f.OFORM16, "Form16 For The Month Of Jun-24", "Please find  enclosed  your Form No. 16 for the month of Jun-24.", "FORM16_",
+        {f.OFORM16, "Form No. 16 For The Month Of Jun-24", "Please find  enclosed  your Form No. 16 for the month of Jun-24.", "FORM16_",
          "MAILYN_FORM16",
          {QStringLiteral("FORM NO. 16"), QStringLiteral("ABCPR1234K"), QStringLiteral("Asha Rao"), QStringLiteral("Printed Works Pvt Ltd")}},
     };
@@ -573,7 +576,7 @@ TEST_P(MailFormsTest, TheSaveRunWarnsOfPlainFtpBeforeAnythingIsSent)
     watch.answer(true);
     f.Command1_Click();
     EXPECT_EQ(commandsWhenWarned, 0);
-    EXPECT_TRUE(watch.last().startsWith(QStringLiteral("Successfully Saved....\nSent : 1    Failed : 0"))) << watch.last().toStdString();
+    EXPECT_TRUE(watch.last().startsWith(QStringLiteral("Successfully Saved....\nSaved : 1    Failed : 0"))) << watch.last().toStdString();
     EXPECT_FALSE(server.commands().isEmpty());
     EXPECT_EQ(flagOf(db(), QStringLiteral("MAILYN_SLIP"), asha), 1);
 }
@@ -667,6 +670,125 @@ TEST_P(MailFormsTest, SendPdfMatchesThePanAloneAndListsWhatWasLeftOver)
     EXPECT_EQ(none.kind, MessageSink::Kind::Critical);
     EXPECT_TRUE(none.text.startsWith(QStringLiteral("Nothing was sent.\nSent : 0    Failed : 0"))) << none.text.toStdString();
     EXPECT_EQ(sink.count(), 1);
+}
+
+// "Save as PDF" (or "Send Mail") with every document of the month already out says so and how
+// to send some again; a month with nobody to send to at all still says there is no record.
+TEST_P(MailFormsTest, ARunWithNothingPendingSaysEverythingIsOutAndHowToPickAgain)
+{
+    const QString again = QStringLiteral("\nTo send or save some again, tick \"Select Employees\" and pick them, or put them back "
+                                         "among the pending with Enter or a double-click on their rows under \"Sent Mail\".");
+    storeAccount(25);   // "Send Mail" asks for the account first
+    db().execute(QStringLiteral("UPDATE ATT SET MAILYN_SLIP = 1, MAILYN_FORM16 = 1"));
+    MAILF f;
+    ASSERT_EQ(f.CALL_EMP_NAME->text(), QStringLiteral("Select Employees"));
+    EXPECT_EQ(f.DGPEND->model()->rowCount(), 0);
+    struct Case {
+        QRadioButton *document, *output;
+        QString said;
+    } const cases[] = {
+        {f.OSALARY_SLIP, f.OSavePDF, QStringLiteral("Every salary slip of Jun-24 is already sent or saved: nothing is pending.") + again},
+        {f.OSALARY_SLIP, f.OMailSent, QStringLiteral("Every salary slip of Jun-24 is already sent or saved: nothing is pending.") + again},
+        // Form 16 is named as the law of the year names it.
+        {f.OFORM16, f.OSavePDF, QStringLiteral("Every Form No. 16 of Jun-24 is already sent or saved: nothing is pending.") + again},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said.toStdString());
+        c.document->setChecked(true);
+        c.output->setChecked(true);
+        messages.clear();
+        messages.answer(true);
+        f.Command1_Click();
+        ASSERT_FALSE(messages.entries().empty());
+        EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Information);
+        EXPECT_EQ(messages.last(), c.said);
+    }
+
+    // Picked, they go again.
+    f.OSALARY_SLIP->setChecked(true);
+    f.OSavePDF->setChecked(true);
+    f.MEMP_ID->setText(QStringLiteral("'E001'"));
+    f.Command1_Click();
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Successfully Saved....\nSaved : 1    Failed : 0"))) << messages.last().toStdString();
+
+    // A month without a salary month for anyone has nothing that was sent either.
+    payroll::PayrollContext july = mailContext();
+    july.monthStart = QDate(2024, 7, 1);
+    july.monthEnd = QDate(2024, 7, 31);
+    publish(july);
+    f.MEMP_ID->clear();
+    f.Command1_Click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Record Not Found in Transaction File..."));
+}
+
+// The summary says what the run did: with a failure, a warning headed by the counts and never
+// "Successfully"; without one, the success as information. A saving run counts "Saved".
+TEST_P(MailFormsTest, TheSummaryCountsWhatWasSentOrSavedAndWarnsOfFailuresWithoutClaimingSuccess)
+{
+    SmtpSink sink({QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword});
+    ASSERT_GT(sink.port, 0);
+    storeAccount(sink.port);
+    MAILF f;
+    // E003 has no date of birth: no open password can be made for her document.
+    struct Case {
+        QRadioButton* output;
+        const char* picked;
+        MessageSink::Kind kind;
+        const char* head;
+    } const cases[] = {
+        {f.OSavePDF, "'E001','E003'", MessageSink::Kind::Warning, "Not every document was saved: 1 of 2 failed.\nSaved : 1    Failed : 1\n"},
+        {f.OSavePDF, "'E001'", MessageSink::Kind::Information, "Successfully Saved....\nSaved : 1    Failed : 0\n"},
+        {f.OMailSent, "'E001','E003'", MessageSink::Kind::Warning, "Not every document was sent: 1 of 2 failed.\nSent : 1    Failed : 1\n"},
+        {f.OMailSent, "'E001'", MessageSink::Kind::Information, "Successfully Mail....\nSent : 1    Failed : 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.head);
+        c.output->setChecked(true);
+        f.MEMP_ID->setText(QString::fromUtf8(c.picked));
+        messages.clear();
+        messages.answer(true);
+        f.Command1_Click();
+        ASSERT_FALSE(messages.entries().empty());
+        const MessageRecorder::Entry& said = messages.entries().back();
+        EXPECT_EQ(said.kind, c.kind);
+        EXPECT_TRUE(said.text.startsWith(QString::fromUtf8(c.head))) << said.text.toStdString();
+        if (c.kind == MessageSink::Kind::Warning) {
+            EXPECT_FALSE(said.text.contains(QStringLiteral("Successfully"))) << said.text.toStdString();
+            EXPECT_TRUE(said.text.contains(QStringLiteral("E003 Meena Shah : No open password can be made"))) << said.text.toStdString();
+        }
+        EXPECT_FALSE(said.text.contains(QStringLiteral("Sent : ")) && c.output == f.OSavePDF) << said.text.toStdString();
+    }
+    EXPECT_EQ(sink.count(), 2);
+}
+
+// The mail goes through the account's server: whatever the old setting "SMTP Server Name" still
+// holds, it is not read. A server in the account that is no server name refuses the run once.
+TEST_P(MailFormsTest, MailGoesThroughTheAccountsServerNotTheOldSetting)
+{
+    SmtpSink sink({QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword});
+    ASSERT_GT(sink.port, 0);
+    storeAccount(sink.port);
+    payroll::PayrollContext ctx = mailContext();
+    ctx.settings.setText(Setting::SMTPServerName, QStringLiteral("127.0.0.1:2541"));
+    publish(ctx);
+    MAILF f;
+    f.OMailSent->setChecked(true);
+    f.MEMP_ID->setText(QStringLiteral("'E001'"));
+    messages.answer(true);
+    f.Command1_Click();
+    EXPECT_EQ(sink.count(), 1);
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Successfully Mail....\nSent : 1    Failed : 0"))) << messages.last().toStdString();
+
+    db().execute(QStringLiteral("UPDATE WEB_COMPANY SET SMTP = '127.0.0.1:2541'"));
+    messages.clear();
+    messages.answer(true);
+    f.Command1_Click();
+    EXPECT_EQ(sink.count(), 1);
+    ASSERT_FALSE(messages.entries().empty());
+    EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Information);
+    EXPECT_EQ(messages.last(), QStringLiteral("The SMTP server \"127.0.0.1:2541\" of Account Configuration is not a server name or "
+                                              "address: enter the name or address alone there, the port in \"SMTP Port:\" "
+                                              "(Utility > Online Plug-in Module > Account Configuration)."));
 }
 
 ZORV_INSTANTIATE_BACKENDS(MailFormsTest);

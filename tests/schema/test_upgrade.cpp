@@ -1,5 +1,6 @@
 #include "platform/db/bulkwriter.h"
 #include "schema/maindb.h"
+#include "schema/mailserver.h"
 #include "schema/seeds.h"
 #include "schema/tables.h"
 #include "schema/upgrade.h"
@@ -832,6 +833,73 @@ TEST_P(UpgradeTest, AnOlderCompanyGetsItsIdentityKeysUnlessIdsRepeat)
     EXPECT_TRUE(keyedColumns(db()).contains(QStringLiteral("BANK.ID")));
     EXPECT_TRUE(notices.isEmpty()) << notices.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(db().tryExec(QStringLiteral("INSERT INTO BANK (ID, BANK_NAME) VALUES (6, 'Another')")));
+}
+
+// The SMTP server has one place, the mail account: a server kept in the setting "SMTP Server
+// Name" of an earlier revision moves into an account that has none, once, with a port written
+// after it; an account with its own server is left as it is and the setting stays stored.
+TEST_P(UpgradeTest, TheSmtpServerOfTheSettingMovesIntoAnAccountWithoutOneOnce)
+{
+    makeNewCompany(db());
+    const auto setting = [&] {
+        return db().scalar(QStringLiteral("SELECT FIELD_VALUE FROM ALLMST WHERE TABLE_NAME = 'CONTROLS' AND FIELD_NAME = 'SMTP Server Name'"))
+            .toString();
+    };
+    const auto account = [&] { return db().row(QStringLiteral("SELECT SMTP, SMTP_PORT, SSLYN, USERID FROM WEB_COMPANY ORDER BY ID")); };
+    db().execute(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME, FIELD_VALUE, SRNO) VALUES ('CONTROLS', 'SMTP Server Name', '', 49)"));
+
+    enum class Row { None, Blank, Own };
+    struct Case {
+        const char* stored;  // the setting's value
+        Row row;             // the account before: none, one without a server (port 465), one with its own
+        bool moved;
+        const char* server;  // the account's server after
+        int port;
+        const char* left;    // the setting's value after
+    } const cases[] = {
+        {"127.0.0.1:2541", Row::Blank, true, "127.0.0.1", 2541, ""},
+        {" smtp.zorv.in ", Row::Blank, true, "smtp.zorv.in", 465, ""},        // no port written: the account's stays
+        {"smtp.zorv.in:2525", Row::None, true, "smtp.zorv.in", 2525, ""},     // a new account row
+        {"smtp.zorv.in", Row::None, true, "smtp.zorv.in", 587, ""},           // the dialog's default port
+        {"[::1]:2525", Row::Blank, true, "[::1]", 2525, ""},
+        {"smtp.zorv.in:99999", Row::Blank, true, "smtp.zorv.in:99999", 465, ""}, // no port: moved whole
+        {"127.0.0.1:2541", Row::Own, false, "smtp.right.in", 587, "127.0.0.1:2541"},
+        {"", Row::Blank, false, "", 465, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        db().execute(QStringLiteral("DELETE FROM WEB_COMPANY"));
+        if (c.row != Row::None)
+            db().execute(QStringLiteral("INSERT INTO WEB_COMPANY (SMTP, POP, USERID, USERPWD, DISPLAYNAME, CSMTP, CPOP, SSLYN, SMTP_PORT, "
+                                        "PDF_PWD_RULE) VALUES (?, '', 'payroll@zorv.in', '', '', 0, 0, 0, ?, '')"),
+                         {c.row == Row::Own ? QStringLiteral("smtp.right.in") : QStringLiteral(""), c.row == Row::Own ? 587 : 465});
+        db().execute(QStringLiteral("UPDATE ALLMST SET FIELD_VALUE = ? WHERE TABLE_NAME = 'CONTROLS' AND FIELD_NAME = 'SMTP Server Name'"),
+                     {QString::fromUtf8(c.stored)});
+        EXPECT_EQ(Carry_SMTP_Server_Setting(db()), c.moved);
+        const auto after = account();
+        ASSERT_EQ(after.has_value(), c.row != Row::None || c.moved);
+        if (after) {
+            EXPECT_EQ(after->value(0).toString(), QString::fromUtf8(c.server));
+            EXPECT_EQ(after->value(1).toInt(), c.port);
+            // A row the move adds has the account dialog's SSL default; a row there keeps its own.
+            EXPECT_EQ(after->value(2).toInt(), c.row == Row::None ? 1 : 0);
+            EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM WEB_COMPANY")), 1);
+        }
+        EXPECT_EQ(setting(), QString::fromUtf8(c.left));
+        // Once: a second run finds nothing to move and changes nothing.
+        EXPECT_FALSE(Carry_SMTP_Server_Setting(db()));
+        if (after)
+            EXPECT_EQ(account()->value(0).toString(), QString::fromUtf8(c.server));
+    }
+
+    // The upgrade run makes the move.
+    db().execute(QStringLiteral("UPDATE WEB_COMPANY SET SMTP = '', SMTP_PORT = 587"));
+    db().execute(QStringLiteral("UPDATE ALLMST SET FIELD_VALUE = 'mail.zorv.in:2526' WHERE TABLE_NAME = 'CONTROLS' AND FIELD_NAME = 'SMTP Server Name'"));
+    Upgrade_Company_Database(db(), ctx);
+    EXPECT_EQ(account()->value(0).toString(), QStringLiteral("mail.zorv.in"));
+    EXPECT_EQ(account()->value(1).toInt(), 2526);
+    EXPECT_EQ(setting(), QString());
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(QLatin1Char('\n')).toStdString();
 }
 
 ZORV_INSTANTIATE_BACKENDS(UpgradeTest);

@@ -436,22 +436,36 @@ void MAILF::pickLocations()
     Show_Select_Items(MALL_LOCATION, CLOCATION, q);
 }
 
-void MAILF::report(const mailing::RunResult& r, const QString& done, const QString& more)
+void MAILF::report(const mailing::RunResult& r, mailing::Output output, const QString& done, const QString& more)
 {
     if (!r.refusal.isEmpty()) {
-        Messages::info(r.refusal);
+        QString text = r.refusal;
+        // Nothing left to send: the way to send some again.
+        if (r.nothingPending)
+            text += QStringLiteral("\nTo send or save some again, tick \"%1\" and pick them, or put them back among the pending "
+                                   "with Enter or a double-click on their rows under \"Sent Mail\".")
+                        .arg(CALL_EMP_NAME->text());
+        Messages::info(text);
         return;
     }
+    // The counts say what the run did: a saving run saved, a mailing run sent.
+    const bool saving = output == mailing::Output::SavePdf;
+    const QString did = saving ? QStringLiteral("saved") : QStringLiteral("sent");
     // A run that delivered nothing is no success, whatever it was asked to do; one stopped
-    // half-way does not claim success either.
+    // half-way or with failures does not claim success either.
     const bool nothing = r.sent == 0 && !r.cancelled;
-    const QString head = r.sent == 0 ? (r.failed > 0 && !r.cancelled ? QStringLiteral("Nothing was sent: every document failed.")
-                                                                     : QStringLiteral("Nothing was sent."))
-        : r.cancelled                ? QStringLiteral("Stopped before the end.")
-                                     : done;
-    QString text = head + QStringLiteral("\nSent : %1    Failed : %2").arg(r.sent).arg(r.failed);
+    QString head;
+    if (nothing)
+        head = r.failed > 0 ? QStringLiteral("Nothing was %1: every document failed.").arg(did) : QStringLiteral("Nothing was %1.").arg(did);
+    else if (r.cancelled)
+        head = QStringLiteral("Stopped before the end.");
+    else if (r.failed > 0)
+        head = QStringLiteral("Not every document was %1: %2 of %3 failed.").arg(did).arg(r.failed).arg(r.sent + r.failed);
+    else
+        head = done;
+    QString text = head + QStringLiteral("\n%1 : %2    Failed : %3").arg(saving ? QStringLiteral("Saved") : QStringLiteral("Sent")).arg(r.sent).arg(r.failed);
     if (r.cancelled)
-        text += QStringLiteral("\nStopped at your request: %1 not sent.").arg(r.total - r.sent - r.failed);
+        text += QStringLiteral("\nStopped at your request: %1 not %2.").arg(r.total - r.sent - r.failed).arg(did);
     if (!r.savedFiles.isEmpty())
         text += QStringLiteral("\nSaved in : ") + QDir::toNativeSeparators(QFileInfo(r.savedFiles.first()).absolutePath());
     text += failureLines(r.failures);
@@ -530,7 +544,8 @@ void MAILF::Command1_Click()
             request.document, reportAnswers(s), s.computerName, tax::DeductorDefaults{s.companyAddress, s.personName, s.personDesig});
         const mailing::RunResult r = m_model.mailDocuments(request, writer, progress);
         setRunning(false);
-        report(r, request.output == mailing::Output::Mail ? QStringLiteral("Successfully Mail....") : QStringLiteral("Successfully Saved...."));
+        report(r, request.output,
+               request.output == mailing::Output::Mail ? QStringLiteral("Successfully Mail....") : QStringLiteral("Successfully Saved...."));
     } catch (const std::exception& e) {
         setRunning(false);
         Messages::error(e, QStringLiteral("MAILF"), QStringLiteral("Command1_Click"));
@@ -621,7 +636,7 @@ void MAILF::cmdSEND_PDF_Click()
         QStringList without;
         for (const mailing::Recipient& e : r.withoutFile)
             without << e.code + QLatin1Char(' ') + e.name;
-        report(r, QStringLiteral("Files Mailed Successfully."),
+        report(r, mailing::Output::Mail, QStringLiteral("Files Mailed Successfully."),
                listedLines(QStringLiteral("Employees without a Form 16 file"), without)
                    + listedLines(QStringLiteral("Files of the folder that match no employee"), r.unmatchedFiles));
     } catch (const std::exception& e) {

@@ -76,8 +76,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The run's summary; `more` (lines) follows the failures.
-    void report(const mailing::RunResult& result, const QString& done, const QString& more = {});
+    // The run's summary: `done` heads a run without failures (information); one with failures is
+    // a warning headed by the counts, one that delivered nothing an error. A saving run counts
+    // "Saved", a mailing run "Sent". `more` (lines) follows the failures.
+    void report(const mailing::RunResult& result, mailing::Output output, const QString& done, const QString& more = {});
     // The buttons while a run goes on: Mail, Send PDF and Close off, Cancel on.
     void setRunning(bool running);
     bool m_stop = false;
