@@ -1,4 +1,5 @@
 #include "company/companywizard.h"
+#include "foundation/entry/entryvalues.h"
 #include "company/companydatasource.h"
 
 #include "core/connections.h"
@@ -354,13 +355,16 @@ QString checkCompanyName(const db::Database& main, const QString& name, const QS
     return {};
 }
 
-QString checkDateBox(const QString& text, const QString& emptyMask)
+QString checkDateBox(const QString& text, const QString& emptyMask, const QString& caption)
 {
     if (text == emptyMask || text.trimmed().isEmpty() || text == QLatin1String("//")
         || text == QLatin1String("  /  /    "))
         return {};
-    if (!parseDateBox(text).isValid())
-        return QStringLiteral("Date Should be in format [dd/mm/yyyy]");
+    // The date is read as every date box reads it (Change Date among them), which names what is
+    // wrong: a day the month lacks, or a year no payroll holds.
+    const entry::Value typed = entry::read(text, entry::field(caption, entry::Kind::Date));
+    if (!typed.ok)
+        return QStringLiteral("Date Should be in format [dd/mm/yyyy]\n") + typed.error;
     return {};
 }
 

@@ -97,8 +97,9 @@ QString checkShortName(const db::Database& main, const QString& code);
 // The company name is carried by a row of another short name for the same financial year (the
 // year that starts on `fyStart`). The same company keeps its name from one year to the next.
 QString checkCompanyName(const db::Database& main, const QString& name, const QString& code, const QDate& fyStart);
-// Leaving a date box: the empty mask passes, any other text that is not a date is refused.
-QString checkDateBox(const QString& text, const QString& emptyMask);
+// Leaving a date box: the empty mask passes, any other text that is not a date a payroll holds
+// is refused, the refusal saying what is wrong with the date of the box `caption`.
+QString checkDateBox(const QString& text, const QString& emptyMask, const QString& caption = QStringLiteral("Date"));
 // The To Date that a From Date implies: the day before the same date a year later
 // ("01/04/2025" gives "31/03/2026"). Blank when the text is not a date.
 QString yearEndForStart(const QString& fromText);

@@ -83,6 +83,11 @@ SaveResult EmployeeFormModel::save(const EmployeeEntry& entry, const QStringList
     return r;
 }
 
+std::optional<Refusal> EmployeeFormModel::check(const EmployeeEntry& entry) const
+{
+    return checkEntry(m_ctx.db, m_empId, entry, nullptr, m_ctx.monthEnd);
+}
+
 std::vector<UdfValueRow> EmployeeFormModel::udfRows()
 {
     m_udfLoaded = true;

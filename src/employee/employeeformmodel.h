@@ -68,6 +68,9 @@ public:
     // Checks and stores the entry with the user-defined values typed on their tab (when that tab
     // was read and changed), all in one transaction. A database failure is thrown.
     SaveResult save(const EmployeeEntry& entry, const QStringList& udfValues = {});
+    // The checks of the save (checkEntry, with the log-on month's end) without writing: the first
+    // refusal, or nothing. The form asks its questions only of an entry that passes.
+    std::optional<Refusal> check(const EmployeeEntry& entry) const;
 
     // ---- leaving a box ----
     // The duplicate, format and master checks of the record's boxes, by the box's name (MEMP_CODE,

@@ -58,9 +58,9 @@ const Field kFields[] = {
     {"MESI_NO", "ESIC No", Kind::Text, &EmployeeEntry::esiNo},
     {"MESI_DATE", "ESIC Admission Date", Kind::Date, &EmployeeEntry::esiDate},
     {"MDOR", "Date Resigning", Kind::Date, &EmployeeEntry::dor},
-    {"MNO_CHILD", "No of Chidren", Kind::Text, &EmployeeEntry::noChild},
+    {"MNO_CHILD", "No of Children", Kind::Text, &EmployeeEntry::noChild},
     {"MGENDER", "Gender", Kind::Gender, &EmployeeEntry::gender},
-    {"MMARITAL_STATUS", "Material Status", Kind::Marital, &EmployeeEntry::maritalStatus},
+    {"MMARITAL_STATUS", "Marital Status", Kind::Marital, &EmployeeEntry::maritalStatus},
     {"MEMAIL", "E-Mail", Kind::Text, &EmployeeEntry::email},
     {"MSHIFT_ID", "Shift No.", Kind::Shift, &EmployeeEntry::shift},
     {"MUDF1", "Step", Kind::Text, &EmployeeEntry::step},
@@ -218,6 +218,36 @@ int lastDataRow(const workbook::Sheet& sheet)
     return row - 1;
 }
 
+// Where the operator adds an entry of a master the workbook names.
+QString masterMenu(Kind kind)
+{
+    switch (kind) {
+    case Kind::Location: return QStringLiteral("Setup > Location Master/Professional Tax Configuration");
+    case Kind::Bank: return QStringLiteral("Setup > Bank");
+    case Kind::Grade: return QStringLiteral("Setup > Grade");
+    case Kind::Shift: return QStringLiteral("Setup > Shift");
+    case Kind::City: return QStringLiteral("Setup > City");
+    case Kind::Dept: return QStringLiteral("Setup > Department");
+    case Kind::Desig: return QStringLiteral("Setup > Designation");
+    case Kind::CostCenter: return QStringLiteral("Setup > Cost Center");
+    case Kind::Hod: return QStringLiteral("Setup > HOD Master");
+    default: return {};
+    }
+}
+
+// The short list of a column the import may add names to, as the employee form does; blank for
+// any other column.
+QString shortListOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::City: return QStringLiteral("CITY");
+    case Kind::Dept: return QStringLiteral("DEPT");
+    case Kind::Desig: return QStringLiteral("DESIG");
+    case Kind::CostCenter: return QStringLiteral("COST_CENTER");
+    default: return {};
+    }
+}
+
 // Reads one row's cells into the entry; refusals go to `refused`.
 void readFields(const workbook::Sheet& sheet, int row, const Masters& m, bool hodShortList,
                 const QSet<QString>& workbookNames, EmployeeEntry& e, QList<RefusedCell>& refused)
@@ -257,8 +287,15 @@ void readFields(const workbook::Sheet& sheet, int row, const Masters& m, bool ho
         };
         auto fromMaster = [&](const NameMap& names) {
             const auto it = names.constFind(codeKey(text));
-            if (it == names.cend())
-                refuse(QStringLiteral("%1 \"%2\" Not Found in Master File").arg(caption, text));
+            const QString menu = masterMenu(f.kind == Kind::Hod && !hodShortList ? Kind::Hrd : f.kind);
+            if (it == names.cend() && menu.isEmpty())
+                refuse(QStringLiteral("%1 \"%2\" Not Found in Master File: name an employee of the master or of this workbook")
+                           .arg(caption, text));
+            else if (it == names.cend())
+                refuse(QStringLiteral("%1 \"%2\" Not Found in Master File: add it under %3%4")
+                           .arg(caption, text, menu,
+                                shortListOf(f.kind).isEmpty() ? QString()
+                                                              : QStringLiteral(", or let the import add it when it offers to")));
             else
                 target = *it;
         };
@@ -364,6 +401,28 @@ QStringList existingEmployeeCodes(const payroll::PayrollContext& ctx, const work
     return out;
 }
 
+std::vector<NewListEntry> newListEntries(const payroll::PayrollContext& ctx, const workbook::Sheet& sheet)
+{
+    std::vector<NewListEntry> out;
+    QSet<QString> seen;
+    const int last = lastDataRow(sheet);
+    for (int i = 0; i < kEmployeeFieldColumns; ++i) {
+        const QString list = shortListOf(kFields[i].kind);
+        if (list.isEmpty())
+            continue;
+        const NameMap held = namesOf(ctx.db, QStringLiteral("SELECT FIELD_NAME FROM ALLMST WHERE TABLE_NAME = ? ORDER BY ID"), {list});
+        for (int row = 2; row <= last; ++row) {
+            const QString name = cellText(sheet, row, i + 1);
+            const QString key = list + QLatin1Char('|') + codeKey(name);
+            if (name.isEmpty() || held.contains(codeKey(name)) || seen.contains(key))
+                continue;
+            seen.insert(key);
+            out.push_back({QLatin1String(kFields[i].heading), list, name});
+        }
+    }
+    return out;
+}
+
 EmployeeImportResult importEmployees(const payroll::PayrollContext& ctx, const workbook::Sheet& sheet,
                                      const EmployeeImportRequest& request, const ImportProgress& progress)
 {
@@ -380,6 +439,13 @@ EmployeeImportResult importEmployees(const payroll::PayrollContext& ctx, const w
         return out;
     }
     const db::Database& db = ctx.db;
+    db::Transaction tx(db);
+    employee::lockEmployeeSaves(db);
+    // The city, department, designation and cost-centre names the operator agreed to add: within
+    // the run's transaction, so that a refused workbook adds none of them.
+    if (request.addListEntries)
+        for (const NewListEntry& n : newListEntries(ctx, sheet))
+            employee::addShortListEntry(db, n.list, n.name);
     const Masters m = readMasters(db);
     // Headings that name no head or field do not stop the check: the rows are checked against the
     // masters too, so that one run lists every fault of the workbook. Nothing is written while
@@ -410,8 +476,6 @@ EmployeeImportResult importEmployees(const payroll::PayrollContext& ctx, const w
         if (!m.byCode.contains(it.key()))
             ++newEmployees;
 
-    db::Transaction tx(db);
-    employee::lockEmployeeSaves(db);
     employee::EmployeeSaveRun run = employee::EmployeeSaveRun::read(db, ctx.fyId);
     // The rows are checked one by one as the employee save checks them and written together at the end.
     employee::EmployeeBatch batch(ctx, run, request.mayAdd ? newEmployees : 0);

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 // The employee master import: employees with their salary heads, reimbursement heads and
 // user-defined values from a workbook in the employee master layout (first sheet):
@@ -18,7 +19,8 @@
 // nothing is written and every refused row is listed with its column and reason. A blank cell
 // leaves the stored value as it is; the salary month must pass the month guard (held until the
 // end), as the month's run reads what the import writes; master names (location, city, department, designation,
-// bank, grade, shift, cost centre, head of department) must name an entry of their master.
+// bank, grade, shift, cost centre, head of department) must name an entry of their master, and a
+// refusal says where that master is kept.
 namespace zorv::imports {
 
 // The columns of the layout.
@@ -41,7 +43,20 @@ struct EmployeeImportRequest {
     bool mayEdit = false;       // ... and its Edit right, which an overwrite needs
     bool overwrite = false;     // a row whose code names an employee overwrites him; else it is left out
     bool hodShortList = false;  // the head-of-department columns name the short list "HOD"
+    // Add the city, department, designation and cost-centre names that their short lists lack
+    // (newListEntries) before the rows are checked, as the employee form offers to.
+    bool addListEntries = false;
 };
+
+// A name of the workbook's City, Department, Designation or Cost Center column that its short
+// list does not hold: the column's heading, the list (ALLMST.TABLE_NAME) and the name as written.
+struct NewListEntry {
+    QString caption;
+    QString list;
+    QString name;
+};
+// Each such name once (without letter case), by column and then row.
+std::vector<NewListEntry> newListEntries(const payroll::PayrollContext& ctx, const workbook::Sheet& sheet);
 
 enum class ImportStatus { Done, NoRight, MonthClosed, Refused, Failed };
 

@@ -20,6 +20,7 @@ struct HeadingColumn {
     const char* heading;
     const char* column;
     FieldKind kind;
+    const char* formerHeading = nullptr;   // the misspelt heading of earlier workbooks, read too
 };
 
 const HeadingColumn kColumns[] = {
@@ -45,9 +46,9 @@ const HeadingColumn kColumns[] = {
     {"ESIC No", "ESI_NO", FieldKind::Text},
     {"ESIC Admission Date", "ESI_DATE", FieldKind::Date},
     {"Date Resigning", "DOR", FieldKind::Date},
-    {"No of Chidren", "NO_CHILD", FieldKind::Count},
+    {"No of Children", "NO_CHILD", FieldKind::Count, "No of Chidren"},
     {"Gender", "GENDER", FieldKind::Gender},
-    {"Material Status", "MARITAL_STATUS", FieldKind::Marital},
+    {"Marital Status", "MARITAL_STATUS", FieldKind::Marital, "Material Status"},
     {"E-Mail", "EMAIL", FieldKind::Text},
     {"Shift No.", "SHIFT_ID", FieldKind::Shift},
     {"Step", "UDF1", FieldKind::Text},
@@ -148,7 +149,8 @@ HeadingUpdateResult updateEmployeesByHeading(const payroll::PayrollContext& ctx,
         if (heading.isEmpty())
             break;
         for (const HeadingColumn& k : kColumns)
-            if (heading.compare(QLatin1String(k.heading), Qt::CaseInsensitive) == 0)
+            if (heading.compare(QLatin1String(k.heading), Qt::CaseInsensitive) == 0
+                || (k.formerHeading && heading.compare(QLatin1String(k.formerHeading), Qt::CaseInsensitive) == 0))
                 columns.emplace_back(c, &k);
     }
     const QString list = QStringLiteral("SELECT ID, FIELD_NAME FROM ALLMST WHERE TABLE_NAME = ? ORDER BY ID");

@@ -6,7 +6,8 @@
 
 // The heading-wise update: chosen fields of existing employees from a workbook whose row-1
 // headings, from column C to AS, name the fields ("Emp Name", "Location", "Date of Joining", ...,
-// headingWiseFields()); the first empty heading ends them and a heading that names no field is
+// headingWiseFields(); the misspelt "No of Chidren" and "Material Status" of earlier workbooks
+// are read too); the first empty heading ends them and a heading that names no field is
 // not read. Column A holds the employee code (trimmed, without letter case), data from row 2 up
 // to the first row whose column A is blank. Only the columns of the sheet change, and a blank
 // cell leaves its value as it is. Names of masters must name an entry; dates, lists and numbers

@@ -1,6 +1,7 @@
 #include "imports/importtemplates.h"
 #include "imports/employeeimport.h"
 #include "imports/headingupdate.h"
+#include "imports/tableimports.h"
 #include "employee/employeeudf.h"
 #include "revisions/increments/incrementimport.h"
 #include "payroll/inputs/workbookimports.h"
@@ -187,23 +188,76 @@ void udfLayout(WorkbookWriter& w)
     s.autoFitColumns();
 }
 
-void leaveOpeningLayout(WorkbookWriter& w)
+// The leave openings workbook of the open company: its leave heads (the loss-of-pay head has no
+// opening) over the eleven slots of three columns from C, and one row for each employee the user
+// may see who is in service in the year, with the opening, allotment and start date he holds
+// (blank where he holds none), so that the workbook goes in as it stands and changes nothing.
+QString leaveOpeningLayout(const payroll::PayrollContext& ctx, WorkbookWriter& w)
 {
+    const db::Database& db = ctx.db;
     Worksheet& s = w.addSheet(QStringLiteral("Leave Opening"));
     headings(s, 1, {QStringLiteral("Employee Code"), QStringLiteral("Employee Name")});
     headings(s, 2, {QStringLiteral("Code"), QStringLiteral("Name")});
-    for (int slot = 0; slot < 11; ++slot) {
+    std::vector<std::pair<qint64, QString>> heads;
+    QStringList left;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID, LEAVE_HEAD FROM LEAVEMST ORDER BY ID"))) {
+        const QString name = r.value(1).toString().trimmed();
+        if (name.isEmpty() || name.compare(ctx.headLWP.trimmed(), Qt::CaseInsensitive) == 0)
+            continue;
+        if (int(heads.size()) < kLeaveSlots)
+            heads.emplace_back(r.value(0).toLongLong(), name);
+        else
+            left << name;
+    }
+    QHash<qint64, int> columnOf;   // leave head -> its slot's first column
+    for (int slot = 0; slot < int(heads.size()); ++slot) {
         const int c = 3 + 3 * slot;
-        headings(s, 1, {QStringLiteral("LEAVE_HEAD%1").arg(slot + 1)}, c);
+        columnOf.insert(heads[size_t(slot)].first, c);
+        headings(s, 1, {heads[size_t(slot)].second}, c);
         headings(s, 2, {QStringLiteral("Opening"), QStringLiteral("Allotted"), QStringLiteral("Start Date")}, c);
     }
-    s.setText(3, 1, QStringLiteral("E0001"));
-    s.setText(3, 2, QStringLiteral("Ramesh Kumar"));
-    s.setNumber(3, 3, 12.5);
-    s.setNumber(3, 4, 15);
-    s.setDate(3, 5, QDate(2024, 4, 1));
+
+    struct Held {
+        double opening = 0, allotted = 0;
+        QDate start;
+    };
+    QHash<QPair<qint64, qint64>, Held> held;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, LEAVE_HEAD_ID, OP_QTY, ALLOTED, START_DATE FROM EMPLEAVE ORDER BY ID"))) {
+        const QPair<qint64, qint64> key{r.value(0).toLongLong(), r.value(1).toLongLong()};
+        if (!held.contains(key))
+            held.insert(key, {r.value(2).toDouble(), r.value(3).toDouble(), db::toDate(r.value(4))});
+    }
+    int row = 3;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, EMP_CODE, EMP_NAME, LOCATION, DOR FROM EMP ORDER BY EMP_CODE, EMP_ID"))) {
+        const QDate dor = db::toDate(r.value(4));
+        if (!ctx.locationAllowed(r.value(3).toInt()) || (dor.isValid() && dor < ctx.fyStart)
+            || r.value(1).toString().trimmed().isEmpty())
+            continue;
+        const qint64 emp = r.value(0).toLongLong();
+        s.setText(row, 1, r.value(1).toString().trimmed());
+        s.setText(row, 2, r.value(2).toString().trimmed());
+        for (auto it = columnOf.cbegin(); it != columnOf.cend(); ++it) {
+            const auto h = held.constFind({emp, it.key()});
+            if (h == held.cend())
+                continue;
+            s.setNumber(row, *it, h->opening);
+            s.setNumber(row, *it + 1, h->allotted);
+            if (h->start.isValid())
+                s.setDate(row, *it + 2, h->start);
+        }
+        ++row;
+    }
     s.freezePanes(2, 2);
     s.autoFitColumns();
+    QStringList notes;
+    if (heads.empty())
+        notes << QStringLiteral("The company has no leave head yet: add its leaves under Setup > Leaves, then hand this workbook out again.");
+    if (!left.isEmpty())
+        notes << QStringLiteral("Eleven leave heads fit in the workbook; these are left out: %1.").arg(left.join(QStringLiteral(", ")));
+    if (row == 3)
+        notes << QStringLiteral("The company has no employee yet: the workbook lists none. Import the employees first "
+                                "(the Employee Master template), then hand this workbook out again.");
+    return notes.join(QLatin1Char('\n'));
 }
 
 // The layouts written from the open company's masters, by template name; each returns what
@@ -220,6 +274,7 @@ const CompanyLayout* companyLayout(const QString& templateName)
     };
     static const std::vector<std::pair<QString, CompanyLayout>> layouts{
         {QStringLiteral("WKTPLEMP.XLS"), employeeMasterLayout},
+        {QStringLiteral("WKTPLLEAVE_OPENING.XLS"), leaveOpeningLayout},
         {QLatin1String(tax::savings::kSavingsTemplate), plain(tax::savings::writeSavingsTemplate)},
         {QLatin1String(payroll::inputs::kSalaryTemplate), plain(payroll::inputs::writeSalaryTemplate)},
         {QLatin1String(payroll::inputs::kVariableHeadsTemplate), plain(payroll::inputs::writeVariableHeadsTemplate)},
@@ -299,7 +354,6 @@ void registerImportTemplates()
 {
     workbook::registerTemplate(QStringLiteral("WKNOMINEE.XLS"), nomineeLayout);
     workbook::registerTemplate(QStringLiteral("WKTPLUDF.XLS"), udfLayout);
-    workbook::registerTemplate(QStringLiteral("WKTPLLEAVE_OPENING.XLS"), leaveOpeningLayout);
     registerShiftTemplate();
 }
 

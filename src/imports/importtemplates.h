@@ -20,9 +20,8 @@ struct TemplateEntry {
 const std::vector<TemplateEntry>& importTemplates();
 
 // Registers the layouts of the employee imports that follow no company's masters:
-// "WKNOMINEE.XLS" (nominees), "WKTPLUDF.XLS" (user-defined values) and
-// "WKTPLLEAVE_OPENING.XLS" (leave openings) and "WKTPLSHIFT.XLS" (employees' shifts through the
-// heading-wise update). Safe to call more than once.
+// "WKNOMINEE.XLS" (nominees), "WKTPLUDF.XLS" (user-defined values) and "WKTPLSHIFT.XLS"
+// (employees' shifts through the heading-wise update). Safe to call more than once.
 void registerImportTemplates();
 
 // The stamp of a copy: day, month, two-digit year, hour and minute ("1207191405").
@@ -38,7 +37,8 @@ struct HandOut {
 // Writes the blank workbook of entry `position` to the work folder as <prefix><stamp>.xlsx,
 // replacing a copy of the same name. Refused for a position outside the list or a layout that
 // is not registered. The workbooks that follow the company's own masters ("Employee Master" with
-// its heads, user-defined fields and an example row of its own masters, "INVESTMENT" with the
+// its heads, user-defined fields and an example row of its own masters, "LEAVE_OPENING" with its
+// leave heads and its employees' present openings, "INVESTMENT" with the
 // year's investment heads, "SALARY" and "VARIABLE HEADS" with the monthly input heads,
 // "INCREMENT" with the structure and reimbursement heads) are written from the open company;
 // without one they are refused.

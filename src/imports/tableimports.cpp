@@ -172,21 +172,42 @@ TableImportResult importLeaveOpenings(const payroll::PayrollContext& ctx, const 
     TableImportResult out;
     const db::Database& db = ctx.db;
     QHash<QString, qint64> heads;
-    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID, LEAVE_HEAD FROM LEAVEMST ORDER BY ID")))
-        if (!heads.contains(codeKey(r.value(1).toString())))
-            heads.insert(codeKey(r.value(1).toString()), r.value(0).toLongLong());
+    QStringList headNames;   // the company's leave heads, for the messages
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID, LEAVE_HEAD FROM LEAVEMST ORDER BY ID"))) {
+        if (heads.contains(codeKey(r.value(1).toString())) || r.value(1).toString().trimmed().isEmpty())
+            continue;
+        heads.insert(codeKey(r.value(1).toString()), r.value(0).toLongLong());
+        if (r.value(1).toString().trimmed().compare(ctx.headLWP.trimmed(), Qt::CaseInsensitive) != 0)
+            headNames << r.value(1).toString().trimmed();
+    }
+    const QString theHeads = headNames.isEmpty() ? QStringLiteral("the company has no leave head yet (Setup > Leaves)")
+                                                 : QStringLiteral("the leave heads are %1").arg(headNames.join(QStringLiteral(", ")));
     std::vector<std::pair<int, qint64>> slots;   // first column, leave head
+    QStringList placeholders;                    // "C1 \"LEAVE_HEAD1\"", ...
     for (int slot = 0; slot < kLeaveSlots; ++slot) {
         const int column = 3 + 3 * slot;
         const QString heading = cellText(sheet, 1, column);
-        if (heading.isEmpty() || heading.left(10).compare(QLatin1String("LEAVE_HEAD"), Qt::CaseInsensitive) == 0)
+        if (heading.isEmpty())
             continue;
+        if (heading.left(10).compare(QLatin1String("LEAVE_HEAD"), Qt::CaseInsensitive) == 0) {
+            placeholders << QStringLiteral("%1 \"%2\"").arg(workbook::columnLetters(column) + QLatin1Char('1'), heading);
+            continue;
+        }
         const auto it = heads.constFind(codeKey(heading));
         if (it == heads.cend())
-            out.refused.append({1, workbook::columnLetters(column), QStringLiteral("\"%1\" is not a leave head").arg(heading)});
+            out.refused.append({1, workbook::columnLetters(column), QStringLiteral("\"%1\" is not a leave head: %2").arg(heading, theHeads)});
         else
             slots.emplace_back(column, *it);
     }
+    // Headings that all stand for no leave head would read nothing from any row: say so, and name them.
+    if (slots.empty() && out.refused.isEmpty())
+        out.refused.append({1, QStringLiteral("C"),
+                            placeholders.isEmpty()
+                                ? QStringLiteral("no heading of row 1 names a leave head (%1): put the leave head over the first "
+                                                 "of its three columns (C, F, I, ...)").arg(theHeads)
+                                : QStringLiteral("%1 name%2 no leave head (%3): put the leave head's name in %4")
+                                      .arg(placeholders.join(QStringLiteral(", ")), placeholders.size() == 1 ? QStringLiteral("s") : QString(),
+                                           theHeads, placeholders.size() == 1 ? QStringLiteral("its place") : QStringLiteral("their places"))});
     // A heading that names no leave head does not stop the check: the rows are checked too, so
     // that one run lists every fault of the workbook; nothing is written while any stands.
     const QHash<QString, Employee> byCode = employeesByCode(db);
@@ -223,6 +244,8 @@ TableImportResult importLeaveOpenings(const payroll::PayrollContext& ctx, const 
         out.written = 0;
         return out;
     }
+    if (out.written == 0)
+        out.message = QStringLiteral("No row from row 3 gives an opening or an allotment under the leave heads of row 1.");
     tx.commit();
     return out;
 }

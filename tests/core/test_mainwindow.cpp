@@ -1540,6 +1540,48 @@ TEST_F(MainWindowTest, LogOnFormOpensAtStartAndLogOnIsRefusedWhileItIsOpen)
     EXPECT_TRUE(w.loadedForm(QStringLiteral("LOGINF"))->isVisible());
 }
 
+// Log Off closes the company and opens the log-on window for the next operator, as Log On does.
+TEST_F(MainWindowTest, LogOffOpensTheLogOnWindow)
+{
+    FormRegistry::addForm(QStringLiteral("LOGINF"), [] {
+        auto* f = new ListForm(QStringLiteral("LOGINF"));
+        f->setWindowTitle(QStringLiteral("Login"));
+        return static_cast<MenuForm*>(f);
+    });
+    MAINF& w = makeWindow();
+    w.loadedForm(QStringLiteral("LOGINF"))->unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    bool closed = false;
+    w.hooks().closeCompany = [&] { closed = true; };
+    messages.clear();
+    w.dispatch(QStringLiteral("mnuLogOff"));
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(messages.entries().empty()) << messages.last().toStdString();
+    EXPECT_FALSE(w.Toolbar1()->isVisibleTo(&w));
+    ASSERT_NE(w.loadedForm(QStringLiteral("LOGINF")), nullptr);
+    EXPECT_TRUE(w.loadedForm(QStringLiteral("LOGINF"))->isVisible());
+}
+
+// The open-windows check names each window the operator can find by its title, a form without
+// one by its name, and passes over a bare window that is none of the program's forms and shows
+// no title: such a window never leaves an empty list that refuses Close Company.
+TEST_F(MainWindowTest, OpenWindowsCheckNeverListsABlankCaption)
+{
+    MAINF& w = makeWindow();
+    QWidget bare;
+    bare.resize(10, 10);
+    bare.show();
+    messages.clear();
+    EXPECT_FALSE(w.Func_Check_Forms_Visibile());
+    EXPECT_TRUE(messages.entries().empty()) << messages.last().toStdString();
+
+    ListForm untitled(QStringLiteral("SHIFTF"));
+    untitled.setWindowTitle(QString());
+    untitled.show();
+    EXPECT_TRUE(w.Func_Check_Forms_Visibile());
+    EXPECT_EQ(messages.last(), QStringLiteral("Please Close Following Forms : \n\nSHIFTF\nThen Try To Change Financial Year"));
+}
+
 TEST_F(MainWindowTest, ModalFormBlocksTheHandlerAndTheToolbarUntilClosed)
 {
     registerList(QStringLiteral("CONTRLF"));

@@ -17,6 +17,9 @@
 #include "employee/forms/linetabeditor.h"
 #include "tests/support/scriptedui.h"
 #include "ui/masterhelpers.h"
+#include <QSqlRecord>
+#include "ui/lookups.h"
+#include "masters/lookupqueries.h"
 
 #include "core/payrollcontextbuilder.h"
 #include "masters/forms/listeditformpair.h"
@@ -482,6 +485,61 @@ TEST_P(EmployeeFormsTest, ASalaryWithoutTheTdsHeadIsSaidAtTheSave)
     EXPECT_FALSE(messages.contains(note)) << messages.texts().join(u'|').toStdString();
 }
 
+// The save says what it refuses before it asks about a blank PAN; "Now enter the salary
+// structure" comes only with the first save of a new employee; a Save that closes the window
+// from the structure tab, or after the structure was entered, says the record is saved.
+TEST_P(EmployeeFormsTest, SaveRefusesBeforeItAsksAndSaysWhenItCloses)
+{
+    {
+        EMPF f;
+        f.Form_Load_Event();
+        messages.clear();
+        EXPECT_FALSE(f.Save_Record(true, false, false));
+        EXPECT_TRUE(questions().isEmpty()) << questions().join(u'|').toStdString();
+        EXPECT_EQ(messages.last(), QStringLiteral("Employee Name Can't Be Blank..."));
+        // A duplicate name too is said without the PAN question.
+        saveNew(validEntry(QStringLiteral("d")));
+        fill(f, QStringLiteral("Employee d"));
+        f.MEMP_CODE->setText(QStringLiteral("NEW1"));
+        messages.clear();
+        EXPECT_FALSE(f.Save_Record(true, false, false));
+        EXPECT_TRUE(questions().isEmpty()) << questions().join(u'|').toStdString();
+        EXPECT_EQ(messages.last(), QStringLiteral("Duplicate Employee Name..."));
+    }
+    {
+        // Details stored by moving to the salary tab, the structure entered, Save on the first tab:
+        // no "Now enter the salary structure"; the window closes and says so.
+        EMPF f;
+        f.Form_Load_Event();
+        fill(f, QStringLiteral("Kiran Rao"));
+        f.CPAN_NOT_AVBL->setChecked(true);
+        f.SSTab1->setCurrentIndex(1);
+        ASSERT_GT(f.Current_Emp_Id(), 0) << messages.last().toStdString();
+        f.SSTab1->setCurrentIndex(0);
+        messages.clear();
+        EXPECT_TRUE(f.Save_Record(true, false, false));
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Record Saved.")});
+        EXPECT_EQ(f.result(), QDialog::Accepted);
+    }
+    {
+        // An employee opened for editing and saved from the salary tab.
+        const qint64 id = db().scalar(QStringLiteral("SELECT EMP_ID FROM EMP WHERE EMP_NAME = 'Kiran Rao'")).toLongLong();
+        EMPF f;
+        ASSERT_TRUE(f.loadEmployee(id));
+        f.SSTab1->setCurrentIndex(1);
+        messages.clear();
+        EXPECT_TRUE(f.Save_Record(true, false, false));
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Record Saved.")});
+        EXPECT_EQ(f.result(), QDialog::Accepted);
+        // From the first tab an edit closes as before, without a word.
+        EMPF g;
+        ASSERT_TRUE(g.loadEmployee(id));
+        messages.clear();
+        EXPECT_TRUE(g.Save_Record(true, false, false));
+        EXPECT_TRUE(messages.entries().empty()) << messages.last().toStdString();
+    }
+}
+
 // A save with a bank the bank master lacks asks whether to create it: on No neither the bank nor
 // the employee is stored; on Yes with the branch's BSR code both are, the employee naming it.
 TEST_P(EmployeeFormsTest, SaveWithANewBankAsksBeforeCreatingIt)
@@ -745,6 +803,35 @@ TEST_P(EmployeeFormsTest, NameOfAnotherLocationsEmployeeOpensNothing)
     EXPECT_EQ(f.MMODE, QStringLiteral("M"));
     EXPECT_EQ(f.MFATHER->text(), QStringLiteral("Father m"));
     ctx().gUserLocationList.clear();
+}
+
+// The location lookup of a user limited to Pune offers Pune alone; the administrator is offered
+// every location.
+TEST_P(EmployeeFormsTest, LocationLookupOffersTheUsersLocationsOnly)
+{
+    QStringList offered;
+    lookupDialogs().oneColumn = [&](const LookupRequest& r, const LookupAsker&) {
+        const SqlFragment q = oneColumnLookupQuery(r.table, r.field, QString(), false, r.condition);
+        offered.clear();
+        for (const QSqlRecord& row : db().rows(q.sql, q.params))
+            offered << row.value(0).toString();
+        return LookupResult{};
+    };
+    const auto lookUp = [&] {
+        EMPF f;
+        f.Form_Load_Event();
+        f.show();
+        f.MLOCATION->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+        QApplication::sendEvent(f.MLOCATION, &press);
+        return offered.join(u'|');
+    };
+    ctx().gUserLocationList = QString::number(loc2);
+    publishLoginSession();
+    EXPECT_EQ(lookUp(), QStringLiteral("Pune"));
+    ctx().gUserLocationList.clear();
+    publishLoginSession();
+    EXPECT_EQ(lookUp(), QStringLiteral("Mumbai|Pune"));
 }
 
 // A new session (another user's locations, a changed date) reaches the open list: it is read again.

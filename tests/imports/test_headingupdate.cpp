@@ -56,6 +56,39 @@ TEST_P(HeadingUpdateTest, UpdatesTheNamedColumns)
     EXPECT_EQ(column(emp2, QStringLiteral("LOCATION")).toLongLong(), loc1);
 }
 
+// The employee master workbook is headed "No of Children" and "Marital Status"; the heading-wise
+// update reads those headings and, from workbooks made before, "No of Chidren" and
+// "Material Status" alike.
+TEST_P(HeadingUpdateTest, ChildrenAndMaritalStatusHeadingsOldAndNew)
+{
+    EXPECT_EQ(employeeFieldHeadings().at(23), QStringLiteral("No of Children"));
+    EXPECT_EQ(employeeFieldHeadings().at(25), QStringLiteral("Marital Status"));
+    EXPECT_TRUE(headingWiseFields().contains(QStringLiteral("No of Children")));
+    EXPECT_TRUE(headingWiseFields().contains(QStringLiteral("Marital Status")));
+    EXPECT_FALSE(headingWiseFields().contains(QStringLiteral("Material Status")));
+
+    const qint64 emp1 = saveNew(validEntry(QStringLiteral("1")));
+    const qint64 emp2 = saveNew(validEntry(QStringLiteral("2")));
+    const QString married = column(emp1, QStringLiteral("MARITAL_STATUS")).toString();
+    const std::pair<const char*, const char*> spellings[] = {{"No of Children", "Marital Status"}, {"No of Chidren", "Material Status"}};
+    for (int i = 0; i < 2; ++i) {
+        Cells c;
+        c[QStringLiteral("C1")] = QLatin1String(spellings[i].first);
+        c[QStringLiteral("D1")] = QLatin1String(spellings[i].second);
+        c[QStringLiteral("A2")] = i == 0 ? QStringLiteral("C1") : QStringLiteral("C2");
+        c[QStringLiteral("C2")] = QStringLiteral("2");
+        c[QStringLiteral("D2")] = QStringLiteral("UNMARRIED");
+        const HeadingUpdateResult r = updateEmployeesByHeading(context(), sheetOf(c), true, false);
+        ASSERT_EQ(r.status, ImportStatus::Done) << spellings[i].second << ": " << refusalList(r.refused).toStdString();
+        EXPECT_EQ(r.employees, 1) << spellings[i].second;
+    }
+    for (const qint64 emp : {emp1, emp2}) {
+        EXPECT_EQ(column(emp, QStringLiteral("NO_CHILD")).toInt(), 2) << emp;
+        EXPECT_NE(column(emp, QStringLiteral("MARITAL_STATUS")).toString(), married) << emp;
+    }
+    EXPECT_EQ(column(emp1, QStringLiteral("MARITAL_STATUS")), column(emp2, QStringLiteral("MARITAL_STATUS")));
+}
+
 // Each kind of bad row is listed and nothing is written; the update needs the edit right and
 // employees and locations of the user.
 TEST_P(HeadingUpdateTest, BadRowsRightsAndLocations)

@@ -87,6 +87,52 @@ TEST_P(ImportFormsTest, EmployeeImportButton)
     }
 }
 
+// A workbook naming a designation and a department the company lacks: the import lists them and
+// asks once. No: nothing is added or imported, and the refusal says where the master is kept.
+// Yes: each name is added once (two spellings of one name are one) and the rows go in.
+TEST_P(ImportFormsTest, EmployeeImportOffersTheMissingShortListNamesOnce)
+{
+    Cells c;
+    employeeRow(c, 2, QStringLiteral("2"));
+    employeeRow(c, 3, QStringLiteral("3"));
+    c[QStringLiteral("Q2")] = QStringLiteral("Production Engineer");
+    c[QStringLiteral("Q3")] = QStringLiteral("production engineer");
+    c[QStringLiteral("P3")] = QStringLiteral("Stores");
+    sheetOf(c);
+    const QString file = dir.filePath(QStringLiteral("book%1.xlsx").arg(files));
+    const auto listed = [&](const char* list) {
+        return count(QStringLiteral("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = ?"), {QLatin1String(list)});
+    };
+    const int desigs = listed("DESIG"), depts = listed("DEPT");
+
+    frmEMPIMPORT f;
+    services.queueOpenFile(file);
+    messages.answer(false);
+    f.Command17->click();
+    ASSERT_EQ(questions().size(), 1);
+    EXPECT_EQ(questions().front(), QStringLiteral("These names are not in their masters yet:\nDepartment: Stores\n"
+                                                  "Designation: Production Engineer\nAdd them to their masters and import?"));
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Nothing was imported."))) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("Designation \"Production Engineer\" Not Found in Master File: add it under "
+                                                        "Setup > Designation")))
+        << messages.last().toStdString();
+    EXPECT_EQ(listed("DESIG"), desigs);
+    EXPECT_EQ(listed("DEPT"), depts);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP")), 0);
+
+    messages.clear();
+    services.queueOpenFile(file);
+    messages.answer(true);
+    f.Command17->click();
+    EXPECT_EQ(questions().size(), 1);
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("2 employee(s) added"))) << messages.last().toStdString();
+    EXPECT_EQ(listed("DESIG"), desigs + 1);
+    EXPECT_EQ(listed("DEPT"), depts + 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP INNER JOIN ALLMST ON ALLMST.ID = EMP.DESIG "
+                                   "WHERE ALLMST.FIELD_NAME = 'Production Engineer'")),
+              2);
+}
+
 // The nominee button imports the chosen workbook and says how many rows it wrote; a clerk
 // without the edit right is refused before a file is asked for.
 TEST_P(ImportFormsTest, NomineeImportButton)

@@ -8,6 +8,7 @@
 #include "foundation/context/salarycalendar.h"
 #include "imports/employeeimport.h"
 #include "imports/importtemplates.h"
+#include "imports/tableimports.h"
 #include "masters/locationlogic.h"
 #include "payroll/inputs/roadintake.h"
 #include "payroll/inputs/workbookimports.h"
@@ -15,6 +16,7 @@
 #include "platform/workbook/workbookreader.h"
 #include "revisions/increments/incrementimport.h"
 #include "schema/maindb.h"
+#include "schema/upgrade.h"
 #include "tests/support/testsupport.h"
 
 #include <QRandomGenerator>
@@ -179,6 +181,38 @@ TEST_P(NewCompanyTemplatesTest, EveryWorkbookOfANewCompanyImportsAsItStands)
     ASSERT_EQ(imported.added, 1);
     const qint64 emp = company.scalar(QStringLiteral("SELECT EMP_ID FROM EMP WHERE EMP_CODE = ?"), {sheet.text(2, 2)}).toLongLong();
     ASSERT_GT(emp, 0);
+
+    // The leave openings workbook is headed with the company's leave heads, CL and EL (made by the
+    // upgrade of the first log-on), and lists him; the opening typed for him goes in as the
+    // workbook stands.
+    {
+        schema::UpgradeContext logOn;
+        logOn.companyCode = location.code;
+        logOn.fyStart = ctx.fyStart;
+        logOn.fyEnd = ctx.fyEnd;
+        logOn.monthStart = june;
+        schema::Upgrade_Company_Database(company, logOn);
+        const HandOut leave = handOutTemplate(3, ctx, when);
+        ASSERT_TRUE(leave.ok) << leave.error.toStdString();
+        EXPECT_EQ(leave.note, QString());
+        const workbook::Sheet given = firstSheet(leave.file);
+        EXPECT_EQ(QStringList({given.text(1, 3), given.text(1, 6), given.text(1, 9)}).join(QLatin1Char('|')), QStringLiteral("CL|EL|"));
+        EXPECT_EQ(given.text(3, 1), sheet.text(2, 2));
+        EXPECT_EQ(given.text(4, 1), QString());
+        workbook::Sheet typed = given;
+        workbook::Cell opening;
+        opening.kind = workbook::CellKind::Number;
+        opening.value = 8.0;
+        typed.setCell(3, 3, opening);
+        const TableImportResult in = importLeaveOpenings(ctx, typed, true);
+        ASSERT_EQ(in.status, ImportStatus::Done) << refusalList(in.refused).toStdString();
+        EXPECT_EQ(in.written, 1);
+        EXPECT_DOUBLE_EQ(company.scalar(QStringLiteral("SELECT OP_QTY FROM EMPLEAVE INNER JOIN LEAVEMST ON LEAVEMST.ID = EMPLEAVE.LEAVE_HEAD_ID "
+                                                       "WHERE EMP_ID = ? AND LEAVE_HEAD = 'CL'"),
+                                        {emp})
+                             .toDouble(),
+                         8.0);
+    }
 
     // June's run pays him Basic 15,000 and HRA 5,000: PF 12% of 15,000, ESI 0.75% of 20,000 and
     // Maharashtra's professional tax of 200 on 20,000 a month.

@@ -1,5 +1,6 @@
 #include "imports/importtemplates.h"
 #include "imports/tableimports.h"
+#include "platform/workbook/cellref.h"
 #include "payroll/inputs/workbookimports.h"
 #include "tax/savings/savingsworkbook.h"
 
@@ -272,20 +273,85 @@ TEST_P(TableImportTest, LeaveOpeningsListEveryFaultInOneRun)
     EXPECT_FALSE(employee::leaveOpening(context(), emp2, leaveCL));
 }
 
-// The blank leave openings workbook reads back: its slots are all unused, so nothing is written
-// until a leave head is named in one.
-TEST_P(TableImportTest, LeaveTemplateRoundTrip)
+// The leave openings workbook is handed out with the company's leave heads over its slots and
+// a row for each employee the user may see, with what he holds: as it stands it goes in and
+// changes nothing; a figure typed into it goes in. Without a company it is not available.
+TEST_P(TableImportTest, LeaveTemplateCarriesTheCompanysLeaveHeadsAndGoesInAsItStands)
 {
-    db().execute(QStringLiteral("UPDATE EMP SET EMP_CODE = 'E0001' WHERE EMP_ID = ?"), {emp1});
-    const HandOut h = handOutTemplate(3);
+    employee::saveLeaveOpening(context(), emp2, leaveEL, 4, 6, QDate(2024, 4, 1));
+    EXPECT_FALSE(handOutTemplate(3).ok);
+    userLocations = {int(loc2)};   // a user of Pune sees his employee only
+    const HandOut h = handOutTemplate(3, context());
     ASSERT_TRUE(h.ok) << h.error.toStdString();
+    EXPECT_EQ(h.note, QString());
     const workbook::Sheet sheet = workbook::Workbook::open(h.file).sheets().front();
-    const TableImportResult r = importLeaveOpenings(context(), sheet, true);
+    // The company's own heads by their order (the upgrade's CL and EL first); its loss-of-pay head has no slot.
+    EXPECT_EQ(QStringList({sheet.text(1, 3), sheet.text(1, 6), sheet.text(1, 9), sheet.text(1, 12), sheet.text(1, 15)}).join(QLatin1Char('|')),
+              QStringLiteral("CL|EL|Sick Leave|Privilege Leave|"));
+    EXPECT_EQ(sheet.text(2, 4), QStringLiteral("Allotted"));
+    EXPECT_EQ(QStringList({sheet.text(3, 1), sheet.text(3, 9), sheet.text(3, 12), sheet.text(3, 13)}).join(QLatin1Char('|')),
+              QStringLiteral("C2||4|6"));
+    EXPECT_EQ(sheet.text(4, 1), QString());
+
+    const TableImportResult same = importLeaveOpenings(context(), sheet, true);
+    ASSERT_EQ(same.status, ImportStatus::Done) << refusalList(same.refused).toStdString();
+    EXPECT_EQ(same.written, 1);
+    const auto el = employee::leaveOpening(context(), emp2, leaveEL);
+    ASSERT_TRUE(el);
+    EXPECT_EQ(el->opening, 4.0);
+    EXPECT_EQ(el->allotted, 6.0);
+    EXPECT_EQ(el->startDate, QDate(2024, 4, 1));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ?"), {emp2}), 2);
+
+    // The whole company: both employees, the first with nothing held; 7 days of sick leave typed for him go in.
+    userLocations.clear();
+    const workbook::Sheet all = workbook::Workbook::open(handOutTemplate(3, context()).file).sheets().front();
+    EXPECT_EQ(QStringList({all.text(3, 1), all.text(4, 1)}).join(QLatin1Char('|')), QStringLiteral("C1|C2"));
+    Cells typed;
+    for (int column = 1; column <= 15; ++column)
+        for (int row = 1; row <= 4; ++row)
+            if (const QVariant v = all.value(row, column); v.isValid() && !v.toString().isEmpty())
+                typed[workbook::columnLetters(column) + QString::number(row)] = v;
+    typed[QStringLiteral("I3")] = 7;
+    const TableImportResult r = importLeaveOpenings(context(), sheetOf(typed), true);
     ASSERT_EQ(r.status, ImportStatus::Done) << refusalList(r.refused).toStdString();
-    EXPECT_EQ(r.written, 0);
-    EXPECT_EQ(sheet.text(1, 3), QStringLiteral("LEAVE_HEAD1"));
-    EXPECT_EQ(sheet.text(3, 1), QStringLiteral("E0001"));
-    EXPECT_EQ(sheet.text(3, 3), QStringLiteral("12.5"));
+    EXPECT_EQ(r.written, 2);
+    ASSERT_TRUE(employee::leaveOpening(context(), emp1, leaveCL));
+    EXPECT_EQ(employee::leaveOpening(context(), emp1, leaveCL)->opening, 7.0);
+
+    // A workbook whose figures stand under no leave head writes nothing and says why.
+    for (const char* cell : {"I3", "L4", "M4", "N4"})
+        typed.erase(QLatin1String(cell));
+    const TableImportResult none = importLeaveOpenings(context(), sheetOf(typed), true);
+    EXPECT_EQ(none.status, ImportStatus::Done);
+    EXPECT_EQ(none.written, 0);
+    EXPECT_FALSE(none.message.isEmpty());
+}
+
+// A workbook of the earlier blank layout, every heading "LEAVE_HEAD..", reads nothing from its
+// rows: refused, naming those headings and the company's leave heads.
+TEST_P(TableImportTest, PlaceholderHeadingsAreNamedWhenNoSlotIsUsed)
+{
+    Cells c;
+    for (int slot = 0; slot < kLeaveSlots; ++slot)
+        c[workbook::columnLetters(3 + 3 * slot) + QStringLiteral("1")] = QStringLiteral("LEAVE_HEAD%1").arg(slot + 1);
+    c[QStringLiteral("A3")] = QStringLiteral("C1");
+    c[QStringLiteral("C3")] = 12.5;
+    const TableImportResult r = importLeaveOpenings(context(), sheetOf(c), true);
+    ASSERT_EQ(r.status, ImportStatus::Refused);
+    ASSERT_EQ(r.refused.size(), 1) << refusalList(r.refused).toStdString();
+    EXPECT_EQ(r.refused.front().row, 1);
+    const QString reason = r.refused.front().reason;
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("C1 \"LEAVE_HEAD1\", F1 \"LEAVE_HEAD2\""))) << reason.toStdString();
+    EXPECT_TRUE(reason.contains(QStringLiteral("AG1 \"LEAVE_HEAD11\""))) << reason.toStdString();
+    EXPECT_TRUE(reason.contains(QStringLiteral("the leave heads are CL, EL, Sick Leave, Privilege Leave"))) << reason.toStdString();
+    EXPECT_FALSE(employee::leaveOpening(context(), emp1, leaveCL));
+
+    // An unknown heading names the heads too.
+    c[QStringLiteral("C1")] = QStringLiteral("Study Leave");
+    const TableImportResult u = importLeaveOpenings(context(), sheetOf(c), true);
+    ASSERT_EQ(u.refused.size(), 1) << refusalList(u.refused).toStdString();
+    EXPECT_EQ(u.refused.front().reason, QStringLiteral("\"Study Leave\" is not a leave head: the leave heads are CL, EL, Sick Leave, Privilege Leave"));
 }
 
 // The investment and variable-head workbooks follow the open company's masters: handed out with

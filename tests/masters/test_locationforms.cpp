@@ -371,6 +371,34 @@ TEST_P(LocationFormsTest, OlderListPagesAndCounts)
 
 // A new location whose state has slabs gets them at its first save, which a slab's Save makes:
 // the list shows them when the typed slab is refused against them, and the typed amounts stay.
+// A new location's professional-tax and welfare-fund pages say that the state's slabs and fund
+// come at the save; once saved with them the notes go.
+TEST_P(LocationFormsTest, NewLocationPagesSayTheStateFillsThemAtSave)
+{
+    db().execute(QStringLiteral("DELETE FROM STATE_PTAX WHERE STATE_ID = ?"), {state});
+    db().insert(QStringLiteral("INSERT INTO STATE_PTAX (STATE_ID, FAMOUNT, TAMOUNT, PTAMOUNT, PTAMOUNT2, PTAXYN, FEB_EXTRA, "
+                               "FEB_EXTRA_ON, MARCH_EXTRA, MARCH_EXTRA_ON) VALUES (?, 1, 99999999, 200, 0, 0, 0, 0, 0, 0)"),
+                {state});
+    db().execute(QStringLiteral("DELETE FROM STATE_LWF WHERE STATE_ID = ?"), {state});
+    db().insert(QStringLiteral("INSERT INTO STATE_LWF (STATE_ID, WF_TYPE, WF_MONTH1, WF_AMOUNT1, WF_EMPL_AMOUNT1) VALUES (?, ?, ?, 6, 18)"),
+                {state, QStringLiteral("HALF YEARLY"), QStringLiteral("June")});
+    LOCF form;
+    form.setMode(QStringLiteral("A"));
+    form.Clear_Item();
+    form.Form_Load_Event();
+    form.show();
+    EXPECT_FALSE(form.lblPtaxFromState->isHidden());
+    EXPECT_FALSE(form.lblWelfareFromState->isHidden());
+    EXPECT_TRUE(form.lblPtaxFromState->text().contains(QStringLiteral("takes its state's professional-tax slabs when it is saved")));
+    EXPECT_TRUE(form.lblWelfareFromState->text().contains(QStringLiteral("takes its state's fund when it is saved")));
+    fillNew(form, QStringLiteral("Margao"));
+    ASSERT_TRUE(form.Save_Record(false, false)) << messages.last().toStdString();
+    form.Validate_Event();
+    EXPECT_EQ(form.DataGrid1->rowCount(), 1);
+    EXPECT_TRUE(form.lblPtaxFromState->isHidden());
+    EXPECT_TRUE(form.lblWelfareFromState->isHidden()) << form.MWF_TYPE->currentText().toStdString();
+}
+
 TEST_P(LocationFormsTest, TheStatesSlabsShowWhenTheFirstSlabOfANewLocationMeetsThem)
 {
     db().execute(QStringLiteral("DELETE FROM STATE_PTAX WHERE STATE_ID = ?"), {state});

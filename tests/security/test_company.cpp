@@ -134,8 +134,17 @@ TEST(CompanyWizardChecks, FirstPageAndDateBoxes)
     EXPECT_TRUE(checkDateBox(QStringLiteral("__/__/____"), QStringLiteral("__/__/____")).isEmpty());
     EXPECT_TRUE(checkDateBox(QStringLiteral("//"), QStringLiteral("__/__/____")).isEmpty());
     EXPECT_TRUE(checkDateBox(QStringLiteral("29/02/2024"), QStringLiteral("__/__/____")).isEmpty());
-    EXPECT_EQ(checkDateBox(QStringLiteral("29/02/2025"), QStringLiteral("__/__/____")),
-              QStringLiteral("Date Should be in format [dd/mm/yyyy]"));
+    // A text that is no date a payroll holds: the system's words, then what is wrong with it, as
+    // Change Date says it.
+    const std::pair<const char*, const char*> refused[] = {
+        {"29/02/2025", "Date Should be in format [dd/mm/yyyy]\nFrom Date: \"29/02/2025\" is not a date (dd/mm/yyyy)..."},
+        {"31/04/2026", "Date Should be in format [dd/mm/yyyy]\nFrom Date: \"31/04/2026\" is not a date (dd/mm/yyyy)..."},
+        {"01/04/9999", "Date Should be in format [dd/mm/yyyy]\nFrom Date: \"01/04/9999\" is not a date a payroll holds; "
+                       "type a date from 01/01/1901 to 31/12/2099..."},
+    };
+    for (const auto& [text, message] : refused)
+        EXPECT_EQ(checkDateBox(QLatin1String(text), QStringLiteral("__/__/____"), QStringLiteral("From Date")), QLatin1String(message))
+            << text;
 }
 
 TEST(CompanyWizardChecks, FirstPageChecksContacts)

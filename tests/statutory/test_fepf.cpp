@@ -92,7 +92,8 @@ TEST_P(FepfTest, ButtonsWriteTheReturnsAndTellWhere)
     f.button(QStringLiteral("Command6"))->click();
     EXPECT_EQ(messages.last(), QStringLiteral("Data not found"));
     f.button(QStringLiteral("Command5"))->click();
-    EXPECT_EQ(messages.last(), QStringLiteral("Data not found"));
+    EXPECT_EQ(messages.last(), QStringLiteral("Data not found\nForm 10 of June 2024 lists the PF members who left in the month "
+                                              "before it, May 2024: none left then."));
 
     // Without the establishment code the operator is told where to enter it; nothing is written.
     publish(context());

@@ -154,7 +154,11 @@ TEST_P(MemberFormsTest, Form10ListsLastMonthsLeaversWhoWereMembers)
     // Another user's locations hide them; April needs the previous company-year.
     auto mumbaiUser = ctx();
     mumbaiUser.userLocations = {mumbai};
-    EXPECT_EQ(FORM10(mumbaiUser, request()).outcome, ReturnFileResult::Outcome::NoData);
+    const ReturnFileResult hidden = FORM10(mumbaiUser, request());
+    EXPECT_EQ(hidden.outcome, ReturnFileResult::Outcome::NoData);
+    // The message says whose leaving the June file lists.
+    EXPECT_EQ(hidden.message, QStringLiteral("Data not found\nForm 10 of June 2024 lists the PF members who left in the month "
+                                             "before it, May 2024: none left then."));
     const ReturnFileResult april = FORM10(ctx(QDate(2024, 4, 1)), request());
     EXPECT_EQ(april.outcome, ReturnFileResult::Outcome::Refused);
     EXPECT_EQ(april.message, QStringLiteral("Please Define Previous Year Database Code In Controls Then Try To Print This Report..."));

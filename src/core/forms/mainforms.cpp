@@ -12,6 +12,7 @@
 #include "ui/uiservices.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QIcon>
@@ -176,13 +177,25 @@ bool MAINF::Is_Form_Open(const QString& formName)
 
 bool MAINF::Func_Check_Forms_Visibile()
 {
+    // The caption by which the operator finds an open window: its title, else the frame's title,
+    // else the form's name; blank for a window that is none of the program's forms or dialogs and
+    // shows no title (nothing the operator could find and close).
+    const auto captionOf = [](const QWidget* w, const QWidget* frame) {
+        for (const QWidget* x : {w, frame})
+            if (x && !x->windowTitle().trimmed().isEmpty())
+                return x->windowTitle().trimmed();
+        if (qobject_cast<const MenuForm*>(w) || qobject_cast<const QDialog*>(w))
+            return w->objectName().trimmed().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName().trimmed();
+        return QString();
+    };
     QStringList captions;
     QList<QWidget*> seen;
     for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
         QWidget* w = sub->widget();
         if (w && sub->isVisible() && w->isVisible()) {
-            captions << w->windowTitle().trimmed();
             seen << w;
+            if (const QString caption = captionOf(w, sub); !caption.isEmpty())
+                captions << caption;
         }
     }
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -191,7 +204,8 @@ bool MAINF::Func_Check_Forms_Visibile()
         const Qt::WindowType type = w->windowType();
         if (type != Qt::Window && type != Qt::Dialog)
             continue;
-        captions << w->windowTitle().trimmed();
+        if (const QString caption = captionOf(w, nullptr); !caption.isEmpty())
+            captions << caption;
     }
     return Check_Forms_Open(captions);
 }

@@ -225,7 +225,20 @@ void EmployeeDetailsPage::addLookups(MasterKeys& keys)
             Func_Help(field, table, b->text(), condition, b, caption, 0);
         });
     };
-    lookup(MLOCATION, QStringLiteral("LOCATION"), QStringLiteral("LOCATION"), {}, QStringLiteral("Location"));
+    // The locations the user may work on, not every location: one he may not would be refused at Save.
+    keys.addLookup(MLOCATION, [this](QLineEdit* b) {
+        SqlFragment condition;
+        const QList<int>& allotted = m_host.model.context().userLocations;
+        if (!allotted.isEmpty()) {
+            QStringList marks;
+            for (int id : allotted) {
+                marks << QStringLiteral("?");
+                condition.params << id;
+            }
+            condition.sql = QStringLiteral(" AND ID IN (%1)").arg(marks.join(QLatin1Char(',')));
+        }
+        Func_Help(QStringLiteral("LOCATION"), QStringLiteral("LOCATION"), b->text(), condition, b, QStringLiteral("Location"), 0);
+    });
     lookup(MCITY, QStringLiteral("FIELD_NAME"), QStringLiteral("ALLMST"), QStringLiteral("CITY"), QStringLiteral("City"));
     lookup(MBANK_NAME, QStringLiteral("BANK_NAME"), QStringLiteral("BANK"), {}, QStringLiteral("Bank"));
     lookup(MDEPT, QStringLiteral("FIELD_NAME"), QStringLiteral("ALLMST"), QStringLiteral("DEPT"), QStringLiteral("Dept."));

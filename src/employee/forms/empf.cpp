@@ -325,6 +325,17 @@ bool EMPF::Save_Record(bool unloadRequired, bool tabClicked, bool another)
             box->setFocus();
             return false;
         }
+    // What the save would refuse is said first: a question about the PAN of an employee without a
+    // name only delays that.
+    try {
+        if (const std::optional<Refusal> refusal = m_model->check(entry())) {
+            refuseAt(boxNamed(refusal->box), refusal->message, refusal->plainBox);
+            return false;
+        }
+    } catch (const std::exception& e) {
+        Messages::info(QString::fromUtf8(e.what()), Messages::applicationTitle());
+        return false;
+    }
     // A PAN left blank is stored as the law's marker only when the operator says so.
     if (!CPAN_NOT_AVBL->isChecked() && MPAN_NO->text().trimmed().isEmpty()) {
         if (!Messages::question(blankPanQuestion())) {
@@ -385,15 +396,20 @@ bool EMPF::Save_Record(bool unloadRequired, bool tabClicked, bool another)
         MEMP_NAME->setFocus();
         return true;
     }
-    if (MMODE == QLatin1String("A") && SSTab1->currentIndex() == 0) {
-        // The details are stored; say so before the salary structure follows.
+    if (MMODE == QLatin1String("A") && SSTab1->currentIndex() == 0 && r.added) {
+        // The details of a new employee are stored; say so before the salary structure follows.
         Messages::info(QStringLiteral("Record Saved.") + QLatin1Char('\n')
                        + QStringLiteral("Now enter the salary structure: each line is stored as it is saved."));
         SSTab1->setCurrentIndex(1);
         return true;
     }
-    if (unloadRequired)
+    if (unloadRequired) {
+        // Closing from the salary structure (or a new employee stored before) is said, so that
+        // the window does not just vanish.
+        if (MMODE == QLatin1String("A") || SSTab1->currentIndex() != 0)
+            Messages::info(QStringLiteral("Record Saved."));
         accept();
+    }
     return true;
 }
 

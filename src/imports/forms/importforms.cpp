@@ -160,6 +160,20 @@ void frmEMPIMPORT::Command17_Click()
                                       + QStringLiteral("\nDo You Want To Overwrite"),
                                   QString(), false);
     }
+    // Names of the city, department, designation and cost-centre lists that the workbook adds:
+    // listed and asked once, as the employee form asks for each.
+    const std::vector<imports::NewListEntry> fresh = imports::newListEntries(session().payroll, sheet);
+    if (!fresh.empty()) {
+        QStringList shown;
+        for (const imports::NewListEntry& n : fresh)
+            if (shown.size() < 15)
+                shown << QStringLiteral("%1: %2").arg(n.caption, n.name);
+        if (fresh.size() > 15)
+            shown << QStringLiteral("and %1 more").arg(fresh.size() - 15);
+        request.addListEntries = Messages::question(QStringLiteral("These names are not in their masters yet:\n") + shown.join(QLatin1Char('\n'))
+                                                        + QStringLiteral("\nAdd them to their masters and import?"),
+                                                    QString(), true);
+    }
     imports::EmployeeImportResult r;
     {
         BusyPointer wait;
@@ -230,7 +244,11 @@ void frmEMPIMPORT::runTableImport(const char* title,
     }
     switch (r.status) {
     case imports::ImportStatus::Done:
-        Messages::info(r.written == 0 ? QStringLiteral("Nothing was imported...") : done + QStringLiteral("\n%1 row(s) written").arg(r.written));
+        if (r.written == 0)
+            Messages::info(r.message.isEmpty() ? QStringLiteral("Nothing was imported...")
+                                               : QStringLiteral("Nothing was imported...\n") + r.message);
+        else
+            Messages::info(done + QStringLiteral("\n%1 row(s) written").arg(r.written));
         break;
     case imports::ImportStatus::Refused:
         Messages::info(QStringLiteral("Nothing was imported. Put these cells right and import again:\n")

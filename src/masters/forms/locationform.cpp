@@ -18,8 +18,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -292,6 +292,8 @@ void LOCF::Refresh_Grid()
 {
     const qint64 key = keyValue();
     m_slabs = key == 0 ? std::vector<PtaxSlab>{} : Location_Slabs(session().companyDb(), key);
+    lblPtaxFromState->setVisible(m_slabs.empty());
+    lblWelfareFromState->setVisible(MWF_TYPE->currentIndex() < 0);
     const QSignalBlocker block(DataGrid1);
     DataGrid1->setRowCount(int(m_slabs.size()));
     for (int r = 0; r < int(m_slabs.size()); ++r) {
@@ -389,6 +391,7 @@ void LOCF::Delete_Slab_Click()
 void LOCF::Apply_Welfare_Type()
 {
     const WelfareBoxes b = Welfare_Type_Rule(MWF_TYPE->currentIndex() >= 0 ? MWF_TYPE->currentText() : QString());
+    lblWelfareFromState->setVisible(MWF_TYPE->currentIndex() < 0);
     MWF_MONTH1->setEnabled(b.month1Enabled);
     MWF_MONTH2->setEnabled(b.month2Enabled);
     MWF_AMOUNT2->setEnabled(b.secondSharesEnabled);

@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QTabWidget;
 class QTableWidget;
 
@@ -81,7 +82,9 @@ public:
     QLineEdit* MFEB_EXTRA_ON = nullptr;
     QLineEdit* MMARCH_EXTRA = nullptr;
     QLineEdit* MMARCH_EXTRA_ON = nullptr;
+    QLabel* lblPtaxFromState = nullptr;      // shown while the location has no slabs
     // Page 2
+    QLabel* lblWelfareFromState = nullptr;   // shown while the location has no welfare fund
     QComboBox* MWF_TYPE = nullptr;
     QComboBox* MWF_MONTH1 = nullptr;
     QComboBox* MWF_MONTH2 = nullptr;

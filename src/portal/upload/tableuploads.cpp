@@ -1,4 +1,5 @@
 #include "portal/upload/tableuploads.h"
+#include "portal/upload/uploadrun.h"
 
 #include "foundation/context/settingnumbers.h"
 #include "foundation/context/sqllists.h"
@@ -125,7 +126,7 @@ void requirePortal(const UploadContext& ctx)
     if (!ctx.portal.isOpen())
         throw db::DbError(QStringLiteral("The portal database is not open."), QStringLiteral("portal"));
     if (ctx.portalCode.trimmed().isEmpty())
-        throw db::DbError(QStringLiteral("Please Configure Company Code For Website in Controls..."), QStringLiteral("portal"));
+        throw db::DbError(portalSettingRefusal(Setting::CompanyCodeToPrintWithEmployeeCode), QStringLiteral("portal"));
 }
 
 // Runs `work` in one transaction of the portal database.

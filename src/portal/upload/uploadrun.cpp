@@ -140,22 +140,35 @@ QString companyEssLink(const db::Database& company)
     return company.scalar(QStringLiteral("SELECT ESS_LINK FROM RCPNO ORDER BY ID")).toString();
 }
 
+QString portalSettingRefusal(int setting)
+{
+    // The names as the Controls screen lists them, all of its "Online Plug-in Module".
+    const struct {
+        int setting;
+        const char* message;
+        const char* name;
+    } settings[] = {
+        {Setting::CompanyCodeToPrintWithEmployeeCode, "Please Configure Company Code For Website in Controls...",
+         "Company Code To Print With Employee Code"},
+        {Setting::WebSiteServerName, "Please Configure Web Server Name in Controls...", "Web Site-Server Name"},
+        {Setting::WebSiteDatabaseName, "Please Configure Web Database Name in Controls...", "Web Site-Database Name"},
+        {Setting::WebSiteDatabaseUserName, "Please Configure Web Database User Name in Controls...", "Web Site-Database User Name"},
+    };
+    for (const auto& s : settings)
+        if (s.setting == setting)
+            return QString::fromLatin1(s.message)
+                + QStringLiteral("\nThe setting is \"%1\" of the module \"Online Plug-in Module\" in Utility > Controls.")
+                      .arg(QLatin1String(s.name));
+    return {};
+}
+
 UploadCheck checkUpload(const payroll::SettingValues& settings, const UploadRequest& request)
 {
-    if (!request.choices.saveLocal) {
-        const struct {
-            int setting;
-            const char* message;
-        } required[] = {
-            {Setting::CompanyCodeToPrintWithEmployeeCode, "Please Configure Company Code For Website in Controls..."},
-            {Setting::WebSiteServerName, "Please Configure Web Server Name in Controls..."},
-            {Setting::WebSiteDatabaseName, "Please Configure Web Database Name in Controls..."},
-            {Setting::WebSiteDatabaseUserName, "Please Configure Web Database User Name in Controls..."},
-        };
-        for (const auto& r : required)
-            if (settings.text(r.setting).trimmed().isEmpty())
-                return {UploadStop::Setting, QString::fromLatin1(r.message)};
-    }
+    if (!request.choices.saveLocal)
+        for (const int required : {int(Setting::CompanyCodeToPrintWithEmployeeCode), int(Setting::WebSiteServerName),
+                                   int(Setting::WebSiteDatabaseName), int(Setting::WebSiteDatabaseUserName)})
+            if (settings.text(required).trimmed().isEmpty())
+                return {UploadStop::Setting, portalSettingRefusal(required)};
     if (request.option.isEmpty())
         return {UploadStop::NoOption, QStringLiteral("Please Select Atleast One Option....")};
     if (!uploadRoutine(request.option))

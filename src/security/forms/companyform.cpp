@@ -558,7 +558,8 @@ bool COMPANYF::checkBoxOnLeave(QWidget* box)
         if (box == MCOMPANY_CODE && MCOMPANY_CODE->isEnabled())
             refused = checkShortName(m_main, MCOMPANY_CODE->text().trimmed());
         else if (box == MFDATE || box == MTDATE)
-            refused = checkDateBox(static_cast<QLineEdit*>(box)->text(), kEmptyDateMask);
+            refused = checkDateBox(static_cast<QLineEdit*>(box)->text(), kEmptyDateMask,
+                                   box == MFDATE ? QStringLiteral("From Date") : QStringLiteral("To Date"));
         // A From Date fills an empty To Date with the year's last day.
         if (refused.isEmpty() && box == MFDATE && !parseDateBox(MTDATE->text()).isValid()) {
             const QString end = yearEndForStart(MFDATE->text());

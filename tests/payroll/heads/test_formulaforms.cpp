@@ -64,16 +64,26 @@ TEST_P(FormulaForms, TheGeneratorComposesTestsAndSavesTheFormula)
         EXPECT_TRUE(g.lstField->findItems("Late Head_AAMOUNT", Qt::MatchExactly).isEmpty());
         Q_EMIT g.lstTable->itemClicked(g.lstTable->item(0));
         EXPECT_EQ(g.lstField->findItems("Late Head_AAMOUNT", Qt::MatchExactly).size(), 1);
-        g.cmdHelp->click(); // no help file in a fresh program folder
-        EXPECT_EQ(messages.last(), "Help file not found.");
-        EXPECT_TRUE(services.openedFiles().isEmpty());
-        // With the help file in the reports folder, the desktop opens it.
-        QDir().mkpath(paths::reportsFolder());
+        // A fresh program folder gets the program's help, which the desktop opens.
         QFile help(QDir(paths::reportsFolder()).filePath(QStringLiteral("formula_help.txt")));
+        ASSERT_FALSE(help.exists());
+        messages.clear();
+        g.cmdHelp->click();
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.last().toStdString();
+        EXPECT_EQ(services.openedFiles(), QStringList{help.fileName()});
+        ASSERT_TRUE(help.open(QIODevice::ReadOnly));
+        const QString shipped = QString::fromUtf8(help.readAll());
+        help.close();
+        EXPECT_TRUE(shipped.contains(QStringLiteral("[Basic_BAMOUNT]*40/100"))) << shipped.toStdString();
+        // A help file of the operator's own is opened as it stands.
         ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+        help.write("our own notes");
         help.close();
         g.cmdHelp->click();
-        EXPECT_EQ(services.openedFiles(), QStringList{help.fileName()});
+        EXPECT_EQ(services.openedFiles(), (QStringList{help.fileName(), help.fileName()}));
+        ASSERT_TRUE(help.open(QIODevice::ReadOnly));
+        EXPECT_EQ(help.readAll(), QByteArray("our own notes"));
+        help.close();
 
         g.MFPRIORITY->setText("7");
         g.cmdClear->click();
@@ -89,7 +99,10 @@ TEST_P(FormulaForms, TheGeneratorComposesTestsAndSavesTheFormula)
         EXPECT_EQ(g.MQuery->text(), "12/100");
         g.cmdUndo->click();
         EXPECT_EQ(g.MQuery->text(), "12/10");
-        g.cmdSymbol[2]->click(); // "*"
+        // An operator typed on the keyboard is its key: "*" typed in the list, not dropped.
+        QKeyEvent times(QEvent::KeyPress, Qt::Key_Asterisk, Qt::NoModifier, "*");
+        QApplication::sendEvent(g.lstField, &times);
+        EXPECT_EQ(g.MQuery->text(), "12/10*");
         // the full-month amount of Basic Pay from the salary components
         const auto items = g.lstField->findItems("Basic Pay_BAMOUNT", Qt::MatchExactly);
         ASSERT_EQ(items.size(), 1);
@@ -125,6 +138,18 @@ TEST_P(FormulaForms, TheGeneratorComposesTestsAndSavesTheFormula)
         g.cmdSymbol[3]->click();
         g.cmdCheck_Query->click();
         EXPECT_TRUE(messages.last().contains("At position 27: /")) << messages.last().toStdString();
+        // Each typed operator and the point go in as their keys; typed into the priority box they
+        // stay there.
+        g.cmdClear->click();
+        for (const char* typed : {"(", "1", ".", "5", "+", "2", ")", "/", "4", "-", "1", "%", ">", "=", "<", ",", "\""}) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromLatin1(typed));
+            QApplication::sendEvent(g.MQuery, &key);
+        }
+        EXPECT_EQ(g.MQuery->text(), "(1.5+2)/4-1%>=<,\"");
+        g.MFPRIORITY->clear();
+        QKeyEvent star(QEvent::KeyPress, Qt::Key_Asterisk, Qt::NoModifier, "*");
+        QApplication::sendEvent(g.MFPRIORITY, &star);
+        EXPECT_EQ(g.MQuery->text(), "(1.5+2)/4-1%>=<,\"");
     });
     form.cmdFormula->click();
     const HeadRecord h = *readHead(db(), id);

@@ -103,6 +103,34 @@ TEST_P(LeaveGridFormTest, MonthlyGridEntrySaveAndEarlierMonths)
     EXPECT_EQ(messages.last(), security::rightRefusedText());
 }
 
+// Before the month's first run the grid has nobody to show: the operator is told to process the
+// month first. Once it is processed, an employee name picked that has no month row gets the bare
+// "Record Not Found...".
+TEST_P(LeaveGridFormTest, AnUnprocessedMonthSaysToProcessItFirst)
+{
+    const qint64 a = addEmployee({{QStringLiteral("DOJ"), db::dateParam(QDate(2020, 1, 1))}});
+    ctx().gCycleDates = payroll::salaryCycleTable(2024, QDate());
+    ctx().gCycleDatesPrev = payroll::salaryCycleTable(2023, QDate());
+    ctx().gMonthDays = 30;
+    publishLoginSession();
+    LEAVECF form;
+    form.Form_Load_event_of_columnwiseupdate_Leave();
+    EXPECT_EQ(form.grid().rows.size(), 0u);
+    EXPECT_EQ(messages.last(), QStringLiteral("Record Not Found...\nThe leave grid lists the employees of the month's salary sheet, "
+                                              "and June-2024 has none yet: process the month first (Activities > Process Salary, "
+                                              "\"Process Salary\"), then update its leave."));
+
+    month(a);
+    messages.clear();
+    form.Form_Load_event_of_columnwiseupdate_Leave();
+    EXPECT_EQ(form.grid().rows.size(), 1u);
+    EXPECT_TRUE(messages.entries().empty()) << messages.last().toStdString();
+    leave::GridFilter nobody;
+    nobody.names = {QStringLiteral("Nobody Of This Month")};
+    EXPECT_TRUE(leave::loadMonthlyGrid(services.sessions().current()->payroll, nobody).monthProcessed);
+    EXPECT_TRUE(leave::loadMonthlyGrid(services.sessions().current()->payroll, nobody).rows.empty());
+}
+
 ZORV_INSTANTIATE_BACKENDS(LeaveGridFormTest);
 
 } // namespace

@@ -573,8 +573,15 @@ TEST_P(SettlementSheetTest, ALeaverWithoutRelievingDateIsAskedForIt)
     messages.answer(true);
     messages.answer(false);
     f->Command9_Click();
-    EXPECT_TRUE(messages.last().contains(QStringLiteral("date of relieving"))) << messages.texts().join(u'|').toStdString();
-    EXPECT_TRUE(messages.last().contains(QStringLiteral("30/06/2024"))) << messages.last().toStdString();
+    const QStringList asked = questions();
+    ASSERT_EQ(asked.size(), 2) << messages.texts().join(u'|').toStdString();
+    EXPECT_TRUE(asked.back().contains(QStringLiteral("date of relieving"))) << asked.back().toStdString();
+    EXPECT_TRUE(asked.back().contains(QStringLiteral("30/06/2024"))) << asked.back().toStdString();
+    // No: the operator is told where the date is kept.
+    EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Information);
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("No settlement was made for "))) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("\"Last Working Day (Resigned)\" on the employee form (Setup > Employee Master)")))
+        << messages.last().toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 0);
     EXPECT_FALSE(date("DOR", employees[1]).isValid());
     EXPECT_FALSE(date("ACSET_DATE", employees[1]).isValid());

@@ -1,3 +1,4 @@
+#include "core/settings.h"
 #include "tests/reports/reportsfixture.h"
 
 #include "foundation/common/messages.h"
@@ -115,6 +116,23 @@ TEST_P(UploadFormTest, NoAnswerWritesNothingAndYesUploadsWithCounts)
     p.close();
 }
 
+// A blank portal setting is named as the Controls screen lists it, with its module, after the
+// system's message.
+TEST(PortalSettingRefusal, NamesTheSettingAsTheControlsScreenShowsIt)
+{
+    for (const int n : {int(Setting::CompanyCodeToPrintWithEmployeeCode), int(Setting::WebSiteServerName),
+                        int(Setting::WebSiteDatabaseName), int(Setting::WebSiteDatabaseUserName)}) {
+        const SettingInfo* info = settingInfo(n);
+        ASSERT_NE(info, nullptr) << n;
+        const QString text = portal::portalSettingRefusal(n);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Please Configure "))) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("\nThe setting is \"%1\" of the module \"%2\" in Utility > Controls.")
+                                      .arg(QLatin1String(info->name), QLatin1String(info->module))))
+            << text.toStdString();
+    }
+    EXPECT_EQ(portal::portalSettingRefusal(Setting::PFPercent), QString());
+}
+
 TEST_P(UploadFormTest, RefusalsComeBeforeTheQuestion)
 {
     publish(QStringLiteral("ADMIN"), 1, Setting::CompanyCodeToPrintWithEmployeeCode);
@@ -126,7 +144,9 @@ TEST_P(UploadFormTest, RefusalsComeBeforeTheQuestion)
     form.CSAVE_LOCAL->setChecked(true);
     messages.answer(false);
     form.Command1->click();
-    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("Please Configure Company Code For Website in Controls..."),
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("Please Configure Company Code For Website in Controls...\nThe setting is "
+                                                            "\"Company Code To Print With Employee Code\" of the module "
+                                                            "\"Online Plug-in Module\" in Utility > Controls."),
                                              QStringLiteral("Are You Sure To Update Data on Net....")}));
 
     publish(QStringLiteral("ADMIN"), 1);

@@ -243,7 +243,12 @@ void LEAVECF::Refresh_ATT_grid()
 {
     m_grid = leave::loadMonthlyGrid(session().payroll, currentFilter());
     showGrid();
-    if (m_grid.rows.empty())
+    if (m_grid.rows.empty() && !m_grid.monthProcessed)
+        Messages::info(QStringLiteral("Record Not Found...\nThe leave grid lists the employees of the month's salary sheet, and %1 "
+                                      "has none yet: process the month first (Activities > Process Salary, \"Process Salary\"), "
+                                      "then update its leave.")
+                           .arg(QLocale(QLocale::English).toString(session().monthStart(), QStringLiteral("MMMM-yyyy"))));
+    else if (m_grid.rows.empty())
         Messages::info(QStringLiteral("Record Not Found..."));
 }
 
