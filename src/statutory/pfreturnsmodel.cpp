@@ -88,26 +88,25 @@ QList<int> PfReturnsModel::pickedLocations() const
     return out;
 }
 
-EcrRequest PfReturnsModel::request(EcrKind kind, const QDate& runDate) const
+EcrRequest PfReturnsModel::request(EcrKind kind) const
 {
     EcrRequest r;
     r.reportMonth = m_ctx.monthStart;
     r.locations = pickedLocations();
     r.kind = kind;
-    r.runDate = runDate;
     return r;
 }
 
-ReturnFileResult PfReturnsModel::writeEcrText(EcrKind kind, const QDate& runDate, bool writeOthers) const
+ReturnFileResult PfReturnsModel::writeEcrText(EcrKind kind, bool writeOthers) const
 {
-    EcrRequest r = request(kind, runDate);
+    EcrRequest r = request(kind);
     r.writeOthers = writeOthers;
     return Generate_ECR_Text(m_ctx, r);
 }
 
-ReturnFileResult PfReturnsModel::writeEcrWorkbooks(const QDate& runDate, bool writeOthers) const
+ReturnFileResult PfReturnsModel::writeEcrWorkbooks(bool writeOthers) const
 {
-    EcrRequest r = request(EcrKind::Unexempted, runDate);
+    EcrRequest r = request(EcrKind::Unexempted);
     r.writeOthers = writeOthers;
     return Generate_ECR_Excel(m_ctx, r);
 }

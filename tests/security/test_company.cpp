@@ -23,6 +23,7 @@
 #include "tests/platform/paths/filemodes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -869,6 +870,53 @@ TEST_P(CompanyWizardTest, WizardWindowCreatesTheCompany)
     EXPECT_EQ(ctx().gMainDb.scalar(QStringLiteral("SELECT LEAVE_PERIOD FROM COMPANY WHERE COMPANY_CODE = ?"), {code}).toString(),
               QStringLiteral("Financial Year"));
     companyFormHooks() = saved;
+}
+
+// Port and database are for a PostgreSQL server: they open as soon as the server box names one,
+// letter by letter as it is typed, and close again for "Local". A company being modified keeps
+// its server, and so its port and database.
+TEST_P(CompanyWizardTest, PortAndDatabaseFollowTheServerBoxAsItIsTyped)
+{
+    COMPANYF form;
+    form.MMODE = QStringLiteral("A");
+    form.Form_Load_Event(QString());
+    form.show();
+    auto line = [&form](const char* n) { return form.findChild<QLineEdit*>(QLatin1String(n)); };
+    QComboBox* server = form.findChild<QComboBox*>(QStringLiteral("MSERVER_NAME"));
+    ASSERT_TRUE(server && server->lineEdit());
+    const auto open = [&] { return std::pair{line("MDB_PORT")->isEnabled(), line("MDB_NAME")->isEnabled()}; };
+    EXPECT_EQ(server->currentText(), QStringLiteral("Local"));
+    EXPECT_EQ(open(), std::pair(false, false));
+    const auto type = [&](const QString& text) {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(server->lineEdit(), &press);
+        }
+    };
+    server->setFocus();
+    server->lineEdit()->selectAll();
+    type(QStringLiteral("d"));
+    // Open after the first letter, before the box is left.
+    EXPECT_EQ(server->currentText(), QStringLiteral("d"));
+    EXPECT_EQ(open(), std::pair(true, true));
+    type(QStringLiteral("b.example"));
+    EXPECT_EQ(open(), std::pair(true, true));
+    server->lineEdit()->selectAll();
+    type(QStringLiteral("Local"));
+    EXPECT_EQ(open(), std::pair(false, false));
+    form.close();
+
+    // Modifying a company: the server cannot be changed, nor its port and database.
+    const CompanyDetails made = createCompany(QStringLiteral("Acme Ltd"));
+    ASSERT_TRUE(Set_Login_Date(QStringLiteral("15/06/2024")));
+    ASSERT_TRUE(Open_Company(made.name, QString(), QString(), 0));
+    COMPANYF modify;
+    modify.MMODE = QStringLiteral("M");
+    for (const char* n : {"MCOMPANY_CODE", "MFDATE", "MTDATE", "MSERVER_NAME"})
+        modify.findChild<QWidget*>(QLatin1String(n))->setEnabled(false);
+    modify.Form_Load_Event(made.name);
+    EXPECT_FALSE(modify.findChild<QLineEdit*>(QStringLiteral("MDB_PORT"))->isEnabled());
+    EXPECT_FALSE(modify.findChild<QLineEdit*>(QStringLiteral("MDB_NAME"))->isEnabled());
 }
 
 // ---- what a new company starts with ----

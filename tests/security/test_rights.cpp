@@ -64,6 +64,10 @@ TEST_P(RightsTest, MenuMasterFollowsTheMenu)
     EXPECT_EQ(caption("mnuSep1"), QStringLiteral("-"));
     // An item whose caption ends in "***" gets no row.
     EXPECT_EQ(menuId("statem"), 0);
+    // The overtime calculation and the reconciliation report are named in full, and may be granted.
+    EXPECT_EQ(caption("OTHCALCULATION"), QStringLiteral("Overtime Calculation"));
+    EXPECT_EQ(module("OTHCALCULATION"), QStringLiteral("Activities"));
+    EXPECT_EQ(caption("ReconciliationReportm"), QStringLiteral("Reconciliation Report"));
     // Every ampersand goes, a doubled one included.
     for (const MenuEntry& e : mainMenuEntries())
         if (e.caption.contains(QLatin1String("&&"))) {

@@ -96,9 +96,7 @@ std::vector<FormOpening> buildOpenings()
 
     // Company
     {
-        FormOpening o = open("mnuUserMan", "USER1F", "D L H C S", kFormLoad, false);
-        o.title = [](const MenuForm&, const QString& caption) { return caption.mid(1); };
-        t.push_back(o);
+        t.push_back(open("mnuUserMan", "USER1F", "D L H C S", kFormLoad, false));
     }
     {
         FormOpening o = open("mnuCompUse", "COMPUSEF", "D Sm", {}, false);
@@ -259,7 +257,7 @@ std::vector<FormOpening> buildOpenings()
     t.push_back(open("LoanAllocationm", "LOANTRANF", "G D H C L R S", kFormLoadResize));
     {
         FormOpening o = open("OTHCALCULATION", "OTHF", "G D H L S", kFormLoadResize, false);
-        o.title = fixedText(QStringLiteral("Ot Calcultation"));
+        o.title = fixedText(QStringLiteral("Overtime Calculation"));
         t.push_back(o);
     }
     t.push_back(open("Incrementm", "INCRF", "D H C L R S"));

@@ -137,17 +137,33 @@ ReportJob Salary_Expenditure(const Ctx& ctx, const Req& req)
     const QDate month = reportMonth(ctx, req);
     ReportJob job;
     job.templateName = QStringLiteral("SALEXP");
+    const QString lines = QStringLiteral(
+        " FROM EMP EMP INNER JOIN VEMP VEMP ON VEMP.EMP_ID = EMP.EMP_ID INNER JOIN ATT ATT ON ATT.EMP_ID = EMP.EMP_ID "
+        "LEFT JOIN LOCATION LOCATION ON LOCATION.ID = EMP.LOCATION "
+        "INNER JOIN ATTS ATTS ON ATTS.EMP_ID = ATT.EMP_ID AND ATTS.MONTH = ATT.MONTH "
+        "INNER JOIN EDPS EDPS ON EDPS.ID = ATTS.EDPS_ID");
+    const auto ofTheMonth = [&](QString& sql) {
+        sql += QStringLiteral(" WHERE ATT.MONTH >= ? AND ATT.MONTH <= ? AND EDPS.NOTIONALYN = 0");
+        job.params << month << lastDay(month);
+        selection(ctx, req).appendTo(sql, job.params);
+    };
+    // Each row also carries the employees of its location and of the whole statement, for the
+    // totals: a count of the rows would count heads, not employees.
     QString sql = QStringLiteral(
         "SELECT VEMP.LOCATION_NAME AS GRP, EDPS.E_D, EDPS.SRNO, EDPS.EDPS, COUNT(DISTINCT EMP.EMP_ID) AS EMPLOYEES, "
         "SUM(CASE WHEN EDPS.E_D = 'E' THEN ATTS.PAMOUNT ELSE 0 END) AS EARNING, "
-        "SUM(CASE WHEN EDPS.E_D = 'E' THEN 0 ELSE ATTS.PAMOUNT END) AS DEDUCTION "
-        "FROM EMP EMP INNER JOIN VEMP VEMP ON VEMP.EMP_ID = EMP.EMP_ID INNER JOIN ATT ATT ON ATT.EMP_ID = EMP.EMP_ID "
-        "LEFT JOIN LOCATION LOCATION ON LOCATION.ID = EMP.LOCATION "
-        "INNER JOIN ATTS ATTS ON ATTS.EMP_ID = ATT.EMP_ID AND ATTS.MONTH = ATT.MONTH "
-        "INNER JOIN EDPS EDPS ON EDPS.ID = ATTS.EDPS_ID WHERE ATT.MONTH >= ? AND ATT.MONTH <= ? AND EDPS.NOTIONALYN = 0");
-    job.params << month << lastDay(month);
-    selection(ctx, req).appendTo(sql, job.params);
-    sql += QStringLiteral(" GROUP BY VEMP.LOCATION_NAME, EDPS.E_D, EDPS.SRNO, EDPS.EDPS "
+        "SUM(CASE WHEN EDPS.E_D = 'E' THEN 0 ELSE ATTS.PAMOUNT END) AS DEDUCTION, "
+        "LOCATION_EMPLOYEES.EMPLOYEES AS LOCATION_EMPLOYEES, ALL_EMPLOYEES.EMPLOYEES AS ALL_EMPLOYEES");
+    sql += lines;
+    sql += QStringLiteral(" INNER JOIN (SELECT COALESCE(VEMP.LOCATION_NAME, '') AS LOCATION_KEY, COUNT(DISTINCT EMP.EMP_ID) AS EMPLOYEES") + lines;
+    ofTheMonth(sql);
+    sql += QStringLiteral(" GROUP BY COALESCE(VEMP.LOCATION_NAME, '')) LOCATION_EMPLOYEES "
+                          "ON LOCATION_EMPLOYEES.LOCATION_KEY = COALESCE(VEMP.LOCATION_NAME, '')");
+    sql += QStringLiteral(" CROSS JOIN (SELECT COUNT(DISTINCT EMP.EMP_ID) AS EMPLOYEES") + lines;
+    ofTheMonth(sql);
+    sql += QStringLiteral(") ALL_EMPLOYEES");
+    ofTheMonth(sql);
+    sql += QStringLiteral(" GROUP BY VEMP.LOCATION_NAME, EDPS.E_D, EDPS.SRNO, EDPS.EDPS, LOCATION_EMPLOYEES.EMPLOYEES, ALL_EMPLOYEES.EMPLOYEES "
                           "ORDER BY VEMP.LOCATION_NAME, EDPS.E_D DESC, EDPS.SRNO, EDPS.EDPS");
     job.sql = sql;
     setHeader(job, ctx, req, statementTitle(ctx, req, "Salary Expenditure", month));

@@ -164,30 +164,34 @@ std::optional<Document> openDocument(const payroll::PayrollContext& ctx, int id)
 
 namespace {
 
-std::optional<EmployeeFacts> employeeWhere(const payroll::PayrollContext& ctx, const QString& condition, const QVariant& value)
+// The first employee of the condition in the user's allotted locations.
+std::optional<EmployeeFacts> employeeWhere(const payroll::PayrollContext& ctx, const QString& condition, const db::Params& params)
 {
-    const auto r = ctx.db.row(QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, EMP.DOJ, ALLMST.FIELD_NAME, EMP.LOCATION "
-                                             "FROM EMP LEFT OUTER JOIN ALLMST ON EMP.DESIG = ALLMST.ID WHERE %1 ORDER BY EMP.EMP_ID")
-                                  .arg(condition),
-                              {value});
-    if (!r || !ctx.locationAllowed(r->value(5).toInt()))
-        return std::nullopt;
-    return EmployeeFacts{r->value(0).toInt(), r->value(1).toString(), r->value(2).toString(), db::toDate(r->value(3)),
-                         r->value(4).toString()};
+    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, EMP.DOJ, ALLMST.FIELD_NAME, "
+                                                          "EMP.LOCATION FROM EMP LEFT OUTER JOIN ALLMST ON EMP.DESIG = ALLMST.ID "
+                                                          "WHERE %1 ORDER BY EMP.EMP_ID")
+                                               .arg(condition),
+                                           params))
+        if (ctx.locationAllowed(r.value(5).toInt()))
+            return EmployeeFacts{r.value(0).toInt(), r.value(1).toString(), r.value(2).toString(), db::toDate(r.value(3)),
+                                 r.value(4).toString()};
+    return std::nullopt;
 }
 
 } // namespace
 
 std::optional<EmployeeFacts> employeeByName(const payroll::PayrollContext& ctx, const QString& name)
 {
-    if (name.trimmed().isEmpty())
+    const QString typed = name.trimmed();
+    if (typed.isEmpty())
         return std::nullopt;
-    return employeeWhere(ctx, QStringLiteral("EMP.EMP_NAME = ?"), name.trimmed());
+    // A name is kept as it was typed in the master, a trailing blank included.
+    return employeeWhere(ctx, QStringLiteral("(EMP.EMP_NAME = ? OR TRIM(EMP.EMP_NAME) = ?)"), {typed, typed});
 }
 
 std::optional<EmployeeFacts> employeeById(const payroll::PayrollContext& ctx, int id)
 {
-    return employeeWhere(ctx, QStringLiteral("EMP.EMP_ID = ?"), id);
+    return employeeWhere(ctx, QStringLiteral("EMP.EMP_ID = ?"), {id});
 }
 
 std::optional<int> designationId(const db::Database& db, const QString& name)

@@ -69,7 +69,8 @@ struct EmployeeFacts {
     QDate doj;
     QString designation;   // the ALLMST name of EMP.DESIG
 };
-// The employee of that name (or id) in the user's allotted locations; nothing otherwise.
+// The employee of that name (or id) in the user's allotted locations; nothing otherwise. A name
+// matches with or without the blanks around it; of two employees of one name, the first.
 std::optional<EmployeeFacts> employeeByName(const payroll::PayrollContext& ctx, const QString& name);
 std::optional<EmployeeFacts> employeeById(const payroll::PayrollContext& ctx, int id);
 

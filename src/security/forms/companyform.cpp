@@ -228,12 +228,10 @@ COMPANYF::COMPANYF(QWidget* parent)
     connect(MDB_PWD, &QLineEdit::textEdited, this, [this] { m_keepPassword = false; });
     for (QComboBox* c : {MSERVER_NAME, MDB_USER})
         c->installEventFilter(this);
-    // Port and database belong to a PostgreSQL server only.
-    connect(MSERVER_NAME, &QComboBox::currentTextChanged, this, [this](const QString& server) {
-        const bool pg = !isLocalServer(server);
-        MDB_PORT->setEnabled(pg);
-        MDB_NAME->setEnabled(pg);
-    });
+    // Port and database belong to a PostgreSQL server only: they follow every letter of the
+    // server box, typed or chosen.
+    connect(MSERVER_NAME, &QComboBox::currentTextChanged, this, [this] { showServerBoxes(); });
+    connect(MSERVER_NAME, &QComboBox::editTextChanged, this, [this] { showServerBoxes(); });
     Visible_Invisible_Frame();
 }
 
@@ -245,8 +243,16 @@ QLineEdit* COMPANYF::addLine(const char* name)
     return e;
 }
 
+void COMPANYF::showServerBoxes()
+{
+    const bool pg = MSERVER_NAME->isEnabled() && !isLocalServer(MSERVER_NAME->currentText());
+    MDB_PORT->setEnabled(pg);
+    MDB_NAME->setEnabled(pg);
+}
+
 void COMPANYF::Visible_Invisible_Frame()
 {
+    showServerBoxes();
     const bool first = m_page == 0;
     vkFrame1->setVisible(first);
     vkFrame2->setVisible(!first);
@@ -295,6 +301,7 @@ void COMPANYF::Form_Load_Event(const QString& companyName)
         Messages::info(failureText(e));
     }
     showWagesNote();
+    showServerBoxes();
     if (companyName.isEmpty())
         return;
     try {
@@ -384,6 +391,7 @@ void COMPANYF::fill(const CompanyDetails& d)
     MSERVER_NAME->setEditText(pg ? server.host : d.server);
     MDB_PORT->setText(pg ? server.port : QString());
     MDB_NAME->setText(pg ? server.database : QString());
+    showServerBoxes();
     MDB_USER->setEditText(d.dbUser);
     // The stored database password is never put into the box.
     MDB_PWD->clear();

@@ -49,6 +49,9 @@ protected:
 private:
     QLineEdit* addLine(const char* name);
     void fill(const CompanyDetails& d);
+    // Port and database are open to typing while the server box names a PostgreSQL server and
+    // may itself be changed.
+    void showServerBoxes();
     bool refuse(const WizardCheck& check);
     bool checkBoxOnLeave(QWidget* box);
     void clearBoxes();

@@ -6,6 +6,7 @@
 #include "platform/workbook/workbookerror.h"
 #include "platform/workbook/workbookwriter.h"
 #include "tax/etds/preparation.h"
+#include "tax/taxformnames.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -47,10 +48,13 @@ bool saveBook(workbook::WorkbookWriter& book, const QString& file, AnnexureResul
 
 } // namespace
 
-QString annexureFileName(const QString& userName)
+QString annexureFileName(const QString& userName, const QDate& fyStart)
 {
+    const std::optional<TaxFormNames> names = taxFormNames(fyStart);
+    const QString statement = names && !names->statementButton.isEmpty() ? names->statementButton : QStringLiteral("24Q");
     const QString stamp = QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("dd-MMM-yyyy-HH-mm-ss"));
-    return paths::freshFileName(paths::userOutputFolder(userName), QStringLiteral("WK24Q_") + stamp, QStringLiteral(".xlsx"));
+    return paths::freshFileName(paths::userOutputFolder(userName), QStringLiteral("WK") + statement + QLatin1Char('_') + stamp,
+                                QStringLiteral(".xlsx"));
 }
 
 std::optional<double> landlordPanRent(const QDate& fyStart)

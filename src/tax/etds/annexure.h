@@ -28,8 +28,10 @@ std::optional<double> landlordPanRent(const QDate& fyStart);
 // annexure workbook and the return file both answer by this rule.
 bool rentCallsForLandlordPans(double yearRent, const std::optional<double>& limit);
 
-// A new name in the user's own folder under PrintReport/: WK24Q_dd-MMM-yyyy-HH-mm-ss.xlsx.
-QString annexureFileName(const QString& userName);
+// A new name in the user's own folder under PrintReport/, named for the statement of the
+// financial year starting fyStart: WK24Q_dd-MMM-yyyy-HH-mm-ss.xlsx up to 2025-26,
+// WK138_dd-MMM-yyyy-HH-mm-ss.xlsx from the tax year 2026-27.
+QString annexureFileName(const QString& userName, const QDate& fyStart);
 // Writes the workbook to `file` (owner-only); the previous employer's figures only when
 // `withPreviousEmployer` (setting 65 "Ex-Employer Income Required In Form 16 [Y/N]" is "Y").
 // A quarter without salary detail rows writes nothing and answers kFirstGenerateText.

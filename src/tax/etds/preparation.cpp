@@ -333,10 +333,15 @@ PrepareResult prepareStatement(const payroll::PayrollContext& ctx, const Prepare
     result.salaryDetails = int(salary.rowCount());
     t.commit();
     result.status = PrepareStatus::Done;
-    result.message = QStringLiteral("Statement prepared: %1 challans, %2 deductee rows, %3 salary details.")
-                         .arg(result.challans)
-                         .arg(result.deductees)
-                         .arg(result.salaryDetails);
+    // Only the fourth quarter's statement carries the year's salary details: the other quarters
+    // name none, though the rows are kept for the annexure workbook.
+    if (quarter->number == 4)
+        result.message = QStringLiteral("Statement prepared: %1 challans, %2 deductee rows, %3 salary details.")
+                             .arg(result.challans)
+                             .arg(result.deductees)
+                             .arg(result.salaryDetails);
+    else
+        result.message = QStringLiteral("Statement prepared: %1 challans, %2 deductee rows.").arg(result.challans).arg(result.deductees);
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include "tests/outputs/mis/misfixture.h"
 
 #include <QProcess>
+#include <QSet>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
 
@@ -115,7 +116,29 @@ TEST_P(StatementTest, SalaryExpenditureSumsEveryHeadOfTheMonthByLocation)
               "Mumbai/PF/1/0/1800 Mumbai/Professional Tax/1/0/200 "
               "Pune/Basic/3/30000/0 Pune/HRA/2/8000/0 Pune/PF/3/0/3600 Pune/ESIC/1/0/90 Pune/Professional Tax/1/0/200 "
               "Pune/Advance/1/0/-500 Pune/LWF/1/0/12");
-    EXPECT_FALSE(rendered(job).startsWith(QStringLiteral("<not rendered>")));
+    // The totals count employees, not heads: Asha in Mumbai; Ravi, Meena and John in Pune.
+    QSet<QString> employees;
+    for (const QSqlRecord& r : db().rows(job.sql, job.params))
+        employees << QStringLiteral("%1/%2/%3").arg(r.value(QStringLiteral("GRP")).toString())
+                         .arg(r.value(QStringLiteral("LOCATION_EMPLOYEES")).toInt())
+                         .arg(r.value(QStringLiteral("ALL_EMPLOYEES")).toInt());
+    EXPECT_EQ(employees, (QSet<QString>{QStringLiteral("Mumbai/1/4"), QStringLiteral("Pune/3/4")}));
+    const QString text = rendered(job).simplified();
+    EXPECT_FALSE(text.startsWith(QStringLiteral("<not rendered>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Location Total Employees: 1 "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Location Total Employees: 3 "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Grand Total Employees: 4 "))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Count:")));
+    // A user of Pune alone sees Pune's employees in both totals.
+    payroll::PayrollContext puneUser = context();
+    puneUser.userLocations = {pune};
+    employees.clear();
+    const ReportJob puneJob = Salary_Expenditure(puneUser, request(june));
+    for (const QSqlRecord& r : db().rows(puneJob.sql, puneJob.params))
+        employees << QStringLiteral("%1/%2/%3").arg(r.value(QStringLiteral("GRP")).toString())
+                         .arg(r.value(QStringLiteral("LOCATION_EMPLOYEES")).toInt())
+                         .arg(r.value(QStringLiteral("ALL_EMPLOYEES")).toInt());
+    EXPECT_EQ(employees, (QSet<QString>{QStringLiteral("Pune/3/3")}));
 }
 
 TEST_P(StatementTest, GsliStatementTakesTheReportMonth)

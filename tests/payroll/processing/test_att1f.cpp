@@ -260,9 +260,20 @@ TEST_P(SalarySheetTest, AMonthThatMayNotBeWrittenDisablesProcessingAndRefusesIt)
 
     db().exec(QStringLiteral("DELETE FROM ATT"));
     db().exec(QStringLiteral("UPDATE MONTH_LOCK SET LOCKYN = 1 WHERE MONTH_ID = 6"));
+    test::ScriptedUiServices services;
     auto locked = open();
     EXPECT_TRUE(locked->monthLocked());
     EXPECT_FALSE(locked->button(QStringLiteral("Command4"))->isEnabled());
+    // The workbook imports are greyed out as processing is, and a click asks for no workbook.
+    for (const char* name : {"CMDIMPORTFROMEXCEL", "cmdImport_LWP_DAYS", "cmdImport_ARREAR_DAYS", "cmdHoldRemark"}) {
+        SCOPED_TRACE(name);
+        QAbstractButton* b = locked->button(QLatin1String(name));
+        ASSERT_TRUE(b);
+        EXPECT_FALSE(b->isEnabled());
+        EXPECT_TRUE(b->toolTip().contains(QStringLiteral("is locked"))) << b->toolTip().toStdString();
+        b->click();
+    }
+    EXPECT_TRUE(services.fileCaptions().isEmpty());
     const QLabel* lockState = locked->findChild<QLabel*>(QStringLiteral("lblMonthState"));
     ASSERT_TRUE(lockState);
     EXPECT_TRUE(lockState->isVisibleTo(locked.get()));
@@ -271,6 +282,8 @@ TEST_P(SalarySheetTest, AMonthThatMayNotBeWrittenDisablesProcessingAndRefusesIt)
     db().exec(QStringLiteral("UPDATE MONTH_LOCK SET LOCKYN = 0 WHERE MONTH_ID = 6"));
     auto open_ = open();
     EXPECT_FALSE(open_->findChild<QLabel*>(QStringLiteral("lblMonthState"))->isVisibleTo(open_.get()));
+    // Unlocked, the arrear days import is offered again.
+    EXPECT_TRUE(open_->button(QStringLiteral("cmdImport_ARREAR_DAYS"))->isEnabled());
 }
 
 TEST_P(SalarySheetTest, RightsAreCheckedWhereTheSheetOpensAndWhereItProcesses)

@@ -171,6 +171,9 @@ TEST_P(PreparationTest, SalaryDetailFromTheTaxComputation)
     const PrepareResult r = prepare(QStringLiteral("1st Quarter"), QDate(2025, 7, 15));
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
     EXPECT_EQ(r.salaryDetails, 3);
+    // The rows are kept for the annexure workbook, but a first quarter's statement carries no
+    // salary details, and the message names none.
+    EXPECT_EQ(r.message, QStringLiteral("Statement prepared: 3 challans, 3 deductee rows."));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SALARYDETAIL WHERE EMP_ID = ?"), {left}), 0);
     const auto row = [&](int emp) {
         return *db().row(QStringLiteral("SELECT * FROM SALARYDETAIL WHERE EMP_ID = ?"), {emp});

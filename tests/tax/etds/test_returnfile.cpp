@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSqlRecord>
 #include <cstring>
@@ -111,7 +112,10 @@ TEST_P(ReturnFileTest, FirstQuarterMatchesTheFileWrittenByHand)
 TEST_P(ReturnFileTest, FourthQuarterCarriesOneSalaryDetailPerEmployee)
 {
     fourthQuarter();
-    ASSERT_TRUE(prepare(QStringLiteral("4th Quarter"), QDate(2026, 4, 20)).ok());
+    const PrepareResult prepared = prepare(QStringLiteral("4th Quarter"), QDate(2026, 4, 20));
+    ASSERT_TRUE(prepared.ok());
+    // The fourth quarter's statement names its salary details.
+    EXPECT_EQ(prepared.message, QStringLiteral("Statement prepared: 1 challans, 1 deductee rows, 2 salary details."));
     QByteArray text;
     const ReturnResult r = buildReturnText(context(), request(QStringLiteral("4th Quarter"), QDate(2026, 4, 20)), layouts, &text);
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
@@ -547,7 +551,7 @@ TEST_P(ReturnFileTest, TheAnnexureWorkbookCarriesTheQuartersRows)
     db().exec(QStringLiteral("UPDATE FORM16 SET RENT_TOTAL_PAID = 100000 WHERE EMP_ID = ?"), {vikram});
     const PrepareResult p = prepare(QStringLiteral("4th Quarter"), QDate(2026, 4, 20));
     ASSERT_TRUE(p.ok());
-    const QString file = annexureFileName(QStringLiteral("ADMIN"));
+    const QString file = annexureFileName(QStringLiteral("ADMIN"), context().fyStart);
     EXPECT_TRUE(file.contains(QStringLiteral("/PrintReport/ADMIN/WK24Q_"))) << file.toStdString();
     const AnnexureResult r = writeAnnexureWorkbook(context(), p.quarter, false, file);
     ASSERT_TRUE(r.ok) << r.message.toStdString();
@@ -603,7 +607,7 @@ TEST_P(ReturnFileTest, RentAboveOneLakhIsTheSameRuleInTheAnnexureAndTheReturnFil
         db().exec(QStringLiteral("UPDATE FORM16 SET RENT_TOTAL_PAID = ? WHERE EMP_ID = ?"), {c.rent, vikram});
         const PrepareResult p = prepare(QStringLiteral("4th Quarter"), QDate(2026, 4, 20));
         ASSERT_TRUE(p.ok());
-        const QString file = annexureFileName(QStringLiteral("ADMIN"));
+        const QString file = annexureFileName(QStringLiteral("ADMIN"), context().fyStart);
         ASSERT_TRUE(writeAnnexureWorkbook(context(), p.quarter, false, file).ok);
         EXPECT_EQ(workbook::Workbook::open(file).sheet(QStringLiteral("Salary Details"))->text(QStringLiteral("R4")), QLatin1String(c.mark));
         QByteArray text;
@@ -658,10 +662,26 @@ TEST_P(ReturnFileTest, TheDeducteeRecordMarksTaxAtTheHigherRateForWantOfAPan)
     }
 }
 
+// The annexure workbook is named for the statement of its year: Form 24Q up to 2025-26, Form
+// 138 from the tax year 2026-27.
+TEST_P(ReturnFileTest, TheAnnexureWorkbookIsNamedForTheStatementOfItsYear)
+{
+    const struct {
+        QDate fyStart;
+        const char* prefix;
+    } cases[] = {{QDate(2024, 4, 1), "WK24Q_"}, {QDate(2025, 4, 1), "WK24Q_"}, {QDate(2026, 4, 1), "WK138_"}, {QDate(2027, 4, 1), "WK138_"}};
+    for (const auto& c : cases) {
+        const QString file = annexureFileName(QStringLiteral("ADMIN"), c.fyStart);
+        EXPECT_TRUE(QFileInfo(file).fileName().startsWith(QLatin1String(c.prefix))) << file.toStdString();
+        EXPECT_TRUE(file.endsWith(QStringLiteral(".xlsx"))) << file.toStdString();
+        EXPECT_TRUE(file.contains(QStringLiteral("/PrintReport/ADMIN/"))) << file.toStdString();
+    }
+}
+
 TEST_P(ReturnFileTest, NothingPreparedGivesFirstGenerateAndNoWorkbook)
 {
     fourthQuarter();
-    const QString none = annexureFileName(QStringLiteral("ADMIN"));
+    const QString none = annexureFileName(QStringLiteral("ADMIN"), context().fyStart);
     // No challan prepared at all.
     AnnexureResult r = writeAllQuartersWorkbook(context(), none);
     EXPECT_FALSE(r.ok);
@@ -687,7 +707,7 @@ TEST_P(ReturnFileTest, TheAllQuartersWorkbookCarriesEveryPreparedQuarterWithTheD
     share(juneDeposit, vikram, QDate(2025, 6, 1), 1234.5, 60000);
     ASSERT_TRUE(prepare(QStringLiteral("1st Quarter"), QDate(2025, 7, 15)).ok());
     ASSERT_TRUE(prepare(QStringLiteral("4th Quarter"), QDate(2026, 4, 20)).ok());
-    const QString file = annexureFileName(QStringLiteral("ADMIN"));
+    const QString file = annexureFileName(QStringLiteral("ADMIN"), context().fyStart);
     const AnnexureResult r = writeAllQuartersWorkbook(context(), file);
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     EXPECT_EQ(r.challanRows, 2);
@@ -843,7 +863,7 @@ TEST_P(ReturnFileTest, IncomeChargeableIsTheSameInTheSalaryDetailTheFileAndTheWo
         }
         EXPECT_EQ(records, 2);
     }
-    const QString file = annexureFileName(QStringLiteral("ADMIN"));
+    const QString file = annexureFileName(QStringLiteral("ADMIN"), context().fyStart);
     const AnnexureResult r = writeAnnexureWorkbook(context(), prepare(QStringLiteral("4th Quarter"), QDate(2026, 4, 20)).quarter, true, file);
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     const workbook::Workbook book = workbook::Workbook::open(file);

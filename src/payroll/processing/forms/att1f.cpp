@@ -286,9 +286,11 @@ void ATT1F::applyMonthRules()
     if (m_sheet.month().tmsotMonth)
         if (QAbstractButton* b = button(QStringLiteral("CMDTMSOT")); b && FormRegistry::hasForm(QStringLiteral("TMSOTF")))
             b->setEnabled(true);
+    // A locked month takes no inputs: its workbook imports are greyed out with its processing,
+    // rather than asking for a workbook that would only be refused.
     if (m_sheet.month().locked)
         disable({"Command1", "Command6", "Command7", "Command8", "Command4", "CMDTMSOT", "Command9", "cmdTransferFF", "CMDIMPORTFROMEXCEL",
-                 "cmdDropSheet"},
+                 "cmdImport_LWP_DAYS", "cmdImport_ARREAR_DAYS", "cmdHoldRemark", "cmdDropSheet"},
                 QStringLiteral("The month of %1 is locked (Lock Salary): it cannot be processed and its inputs cannot be changed.")
                     .arg(c.monthStart.toString(QStringLiteral("MMMM-yyyy"))));
     lblMonthState->setText(state);

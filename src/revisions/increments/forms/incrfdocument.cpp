@@ -113,7 +113,15 @@ void INCRF::Validate_Employee()
 {
     if (MMODE != QLatin1String("A") || MEMP_ID->text().trimmed().isEmpty())
         return;
-    const auto e = employeeByName(session().payroll, MEMP_ID->text());
+    // The employee picked in the lookup while the box still shows his name (of two employees of
+    // one name, the one picked); otherwise the employee of the name typed.
+    std::optional<EmployeeFacts> e;
+    if (const int picked = MEMP_KEY->text().toInt(); picked > 0)
+        if (auto chosen = employeeById(session().payroll, picked);
+            chosen && chosen->name.simplified().compare(MEMP_ID->text().simplified(), Qt::CaseInsensitive) == 0)
+            e = chosen;
+    if (!e)
+        e = employeeByName(session().payroll, MEMP_ID->text());
     if (!e) {
         Messages::info(QStringLiteral("Invalid Employee..."));
         MEMP_ID->setFocus();

@@ -364,7 +364,7 @@ QString ETDSF::exportWorkbook()
     const Session& s = session();
     const std::optional<Quarter> quarter = prepared ? std::optional<Quarter>(prepared->quarter)
                                                     : quarterOf(m_quarter->currentText(), s.fyStart(), s.fyEnd());
-    const QString file = annexureFileName(s.userName());
+    const QString file = annexureFileName(s.userName(), s.fyStart());
     AnnexureResult r;
     if (quarter)
         r = writeAnnexureWorkbook(s.payroll, *quarter, s.setting(65).trimmed().toUpper() == QLatin1String("Y"), file);
@@ -378,7 +378,7 @@ QString ETDSF::printAllQuarters()
     if (!security::checkRight(QStringLiteral("GenerateEDSM"), security::Right::Print))
         return {};
     prepareOnly();
-    const QString file = annexureFileName(session().userName());
+    const QString file = annexureFileName(session().userName(), session().fyStart());
     return openWorkbook(writeAllQuartersWorkbook(session().payroll, file), file);
 }
 

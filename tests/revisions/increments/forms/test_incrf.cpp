@@ -157,6 +157,56 @@ TEST_P(IncrfTest, TypingANameSearchesTheEmployees)
     }
 }
 
+// The employee picked in the lookup is the one the document takes, and leaving the box keeps him:
+// of two employees of one name the one picked, and a name kept in the master with a trailing
+// blank is no "Invalid Employee...". A name typed without the lookup is still checked.
+TEST_P(IncrfTest, TheEmployeePickedInTheLookupStaysWhenTheBoxIsLeft)
+{
+    addEmployee(QStringLiteral("A1"));
+    const int twin = addEmployee(QStringLiteral("A2"));
+    const int spaced = addEmployee(QStringLiteral("B1"));
+    db().exec(QStringLiteral("UPDATE EMP SET EMP_NAME = ? WHERE EMP_ID = ?"), {QStringLiteral("Name A1"), twin});
+    db().exec(QStringLiteral("UPDATE EMP SET EMP_NAME = ? WHERE EMP_ID = ?"), {QStringLiteral("Bala Iyer "), spaced});
+    MessageRecorder messages;
+    publish(schema::adminUserName(), 1);
+    INCRF form;
+    form.Form_Load_Event();
+    const struct {
+        const char* name;   // as the lookup gives it
+        int id;
+        const char* code;
+    } picks[] = {{"Name A1", twin, "A2"}, {"Bala Iyer ", spaced, "B1"}};
+    for (const auto& p : picks) {
+        SCOPED_TRACE(p.code);
+        form.New_Record();
+        lookupDialogs().employee = [&](const LookupRequest&, const LookupAsker&) {
+            return LookupResult{QString::fromLatin1(p.name), QString::number(p.id)};
+        };
+        QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+        QCoreApplication::sendEvent(form.MEMP_ID, &f2);
+        lookupDialogs().employee = nullptr;
+        EXPECT_EQ(form.MEMP_CODE->text(), QLatin1String(p.code));
+        EXPECT_EQ(form.GRID_12BA->rowCount(), 2);
+        // The first click elsewhere leaves the box.
+        Q_EMIT form.MEMP_ID->editingFinished();
+        EXPECT_EQ(form.MEMP_CODE->text(), QLatin1String(p.code));
+        EXPECT_EQ(form.MEMP_KEY->text(), QString::number(p.id));
+        EXPECT_FALSE(messages.contains(QStringLiteral("Invalid Employee..."))) << messages.last().toStdString();
+    }
+    // Typed, not picked: the name is found with or without the master's trailing blank ...
+    form.New_Record();
+    form.MEMP_ID->setText(QStringLiteral("Bala Iyer"));
+    form.Validate_Employee();
+    EXPECT_EQ(form.MEMP_CODE->text(), QStringLiteral("B1"));
+    EXPECT_FALSE(messages.contains(QStringLiteral("Invalid Employee...")));
+    // ... and a name no employee has is refused.
+    form.New_Record();
+    form.MEMP_ID->setText(QStringLiteral("Nobody"));
+    form.Validate_Employee();
+    EXPECT_EQ(messages.last(), QStringLiteral("Invalid Employee..."));
+    EXPECT_TRUE(form.MEMP_CODE->text().isEmpty());
+}
+
 // The totals follow the new amounts as they are typed, and the arrear days follow from
 // Effective From and Arrear Paid In Month.
 TEST_P(IncrfTest, TotalsFollowTheNewAmountsAndArrearDaysFollowTheDates)

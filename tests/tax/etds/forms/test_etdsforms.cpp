@@ -121,6 +121,14 @@ TEST_P(EtdsFormsTest, TheStatementIsNamedByTheTaxYearAndItsSourceStaysInTheData)
     EXPECT_FALSE(messages.last().contains(layout->source));
     for (const char* word : {"Protean", "Odoo", "source"})
         EXPECT_FALSE(messages.last().contains(QLatin1String(word), Qt::CaseInsensitive)) << word;
+    // A second quarter's statement carries no salary details, and the message names none.
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Statement prepared: 1 challans, 1 deductee rows.\n"))) << messages.last().toStdString();
+    EXPECT_FALSE(messages.last().contains(QStringLiteral("salary details")));
+    // The annexure workbook is named for Form 138 too.
+    form.allQuartersButton()->click();
+    ASSERT_TRUE(messages.last().startsWith(QStringLiteral("Annexure workbook written to : "))) << messages.last().toStdString();
+    ASSERT_FALSE(ui.openedFiles().isEmpty());
+    EXPECT_TRUE(QFileInfo(ui.openedFiles().back()).fileName().startsWith(QStringLiteral("WK138_"))) << ui.openedFiles().back().toStdString();
 }
 
 // A blank PAN: the file is written with the marker, and the log says so.
