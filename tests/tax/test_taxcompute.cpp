@@ -247,6 +247,14 @@ std::vector<statutory::PtaxSlab> maharashtra(bool ownExtras = true)
             {25001, 99999999, 200, 200, true, feb, on, 0, 0}};
 }
 
+// Two slabs of 200 a month, only the upper one with February's extra of 100.
+std::vector<statutory::PtaxSlab> twoSlabsOf200()
+{
+    return {{0, 15000, 0, 0, false, 0, 0, 0, 0},
+            {15001, 20000, 200, 0, false, 0, 0, 0, 0},
+            {20001, 99999999, 200, 0, false, 100, 200, 0, 0}};
+}
+
 // Twelve months of 1,00,000 basic and 20,000 HRA (no rent), 200 professional tax, old regime:
 // gross 14,40,000. The months still to come pay each its own professional tax: 200, and 300 in
 // February, 2,500 for the year where the location's slabs say so; the report month's 200 for
@@ -257,7 +265,7 @@ TEST(TaxComputeProjection, EachMonthStillToComePaysItsOwnProfessionalTax)
     const struct {
         const char* name;
         QDate report, dor;
-        int slabs;          // 0 none, 1 Maharashtra's, 2 Maharashtra's without extras and the location's
+        int slabs;          // 0 none, 1 Maharashtra's, 2 Maharashtra's without extras and the location's, 3 two of 200
         const char* gender;
         double basic, ptaxPaid, wage;
         double ptaxYear, taxable, totTds, next;
@@ -265,6 +273,9 @@ TEST(TaxComputeProjection, EachMonthStillToComePaysItsOwnProfessionalTax)
         {"June, the slab of the wage", QDate(2026, 6, 1), {}, 1, "M", 100000, 200, 120000, 2500, 1387500, 237900, 23790},
         {"June, no wage kept: the slab of the tax", QDate(2026, 6, 1), {}, 1, "M", 100000, 200, 0, 2500, 1387500, 237900, 23790},
         {"June, the location's February extra", QDate(2026, 6, 1), {}, 2, "M", 100000, 200, 120000, 2500, 1387500, 237900, 23790},
+        // The PT wage of 1,20,000 is in the upper slab of 200, whose February is 300: 2,500 (the
+        // lower one, found by the tax, would give 2,400).
+        {"June, the wage's own of two slabs of 200", QDate(2026, 6, 1), {}, 3, "M", 100000, 200, 120000, 2500, 1387500, 237900, 23790},
         // 2,28,780 + 9,151.20 = 2,37,931.20, to tens 2,37,930; a tenth of it 23,793.
         {"June, a location without slabs", QDate(2026, 6, 1), {}, 0, "M", 100000, 200, 120000, 2400, 1387600, 237930, 23793},
         // January to March: 79,300 a month.
@@ -278,7 +289,9 @@ TEST(TaxComputeProjection, EachMonthStillToComePaysItsOwnProfessionalTax)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TaxYear y = year2026(c.report);
-        if (c.slabs)
+        if (c.slabs == 3)
+            y.ptaxSlabs.insert(1, twoSlabsOf200());
+        else if (c.slabs)
             y.ptaxSlabs.insert(1, maharashtra(c.slabs == 1));
         if (c.slabs == 2)
             y.ptaxExtras.insert(1, {100, 200, 0, 0});
@@ -310,10 +323,7 @@ TEST(TaxComputeProjection, TheSlabOfAMonthToCome)
     woman.gender = QStringLiteral("F");
     TaxEmployee elsewhere = man;
     elsewhere.location = 2;
-    // Two slabs of 200 a month, only the upper one with February's extra.
-    y.ptaxSlabs.insert(3, {{0, 15000, 0, 0, false, 0, 0, 0, 0},
-                           {15001, 20000, 200, 0, false, 0, 0, 0, 0},
-                           {20001, 99999999, 200, 0, false, 100, 200, 0, 0}});
+    y.ptaxSlabs.insert(3, twoSlabsOf200());
     TaxEmployee twoSlabs = man;
     twoSlabs.location = 3;
     const struct {

@@ -155,6 +155,70 @@ TEST(EntryChecks, AadhaarNumbers)
     EXPECT_FALSE(isAadhaarNumber(QStringLiteral("\u0665\u0662\u0661\u0661\u0668\u0665\u0661\u0663\u0663\u0663\u0667\u0666")));
 }
 
+// The Verhoeff scheme built from its definition rather than copied: the dihedral group D5 with
+// its rotations as the digits 0-4 and its reflections as 5-9 (two rotations add, a rotation and a
+// reflection give a reflection, two reflections a rotation), and the digit at place i from the
+// right moved by the i-th power of the permutation (0 1 5 8 9 4 2 7)(3 6).
+struct Verhoeff {
+    int multiply[10][10];
+    int permute[8][10];
+    Verhoeff()
+    {
+        for (int a = 0; a < 10; ++a)
+            for (int b = 0; b < 10; ++b) {
+                const int i = a % 5, j = b % 5;
+                multiply[a][b] = a < 5 ? (b < 5 ? (i + j) % 5 : 5 + (i + j) % 5) : (b < 5 ? 5 + (i - j + 5) % 5 : (i - j + 5) % 5);
+            }
+        const int cycle[] = {0, 1, 5, 8, 9, 4, 2, 7};
+        for (int k = 0; k < 10; ++k)
+            permute[0][k] = k;
+        for (int k = 0; k < 8; ++k)
+            permute[1][cycle[k]] = cycle[(k + 1) % 8];
+        permute[1][3] = 6;
+        permute[1][6] = 3;
+        for (int p = 2; p < 8; ++p)
+            for (int k = 0; k < 10; ++k)
+                permute[p][k] = permute[p - 1][permute[1][k]];
+    }
+    // The digit that, put after `digits`, makes the check hold.
+    int checkDigit(const QString& digits) const
+    {
+        int c = 0;
+        for (int i = 0; i < digits.size(); ++i)
+            c = multiply[c][permute[(i + 1) % 8][digits.at(digits.size() - 1 - i).unicode() - u'0']];
+        for (int d = 0; d < 10; ++d)
+            if (multiply[c][d] == 0)
+                return d;
+        return -1;
+    }
+};
+
+// The scheme's published check digits: 236 gives 3, 142857 gives 0, 1456789 gives 4. Every
+// eleven digits of a fixed series then take exactly the check digit the scheme gives: the series
+// passes every entry of both tables many times over, so a single entry changed in either table of
+// the rule fails here.
+TEST(EntryChecks, AadhaarCheckDigitsAreVerhoeffs)
+{
+    const Verhoeff v;
+    const struct {
+        const char* digits;
+        int check;
+    } published[] = {{"236", 3}, {"142857", 0}, {"1456789", 4}};
+    for (const auto& p : published)
+        EXPECT_EQ(v.checkDigit(QLatin1String(p.digits)), p.check) << p.digits;
+    quint32 seed = 20240601;
+    for (int n = 0; n < 2000; ++n) {
+        QString digits;
+        for (int i = 0; i < 11; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            digits += QChar(u'0' + int((seed >> 16) % 10));
+        }
+        const int check = v.checkDigit(digits);
+        for (int d = 0; d < 10; ++d)
+            ASSERT_EQ(zorv::payroll::isAadhaarNumber(digits + QChar(u'0' + d)), d == check) << digits.toStdString() << d;
+    }
+}
+
 // The returns carry the letters A to Z: accents fall away, another script does not pass.
 TEST(EntryChecks, NamesTheReturnsCannotCarry)
 {

@@ -6,6 +6,7 @@
 #include "outputs/mis/employercost.h"
 #include "outputs/mis/misfiles.h"
 #include "outputs/mis/salaryregisterbook.h"
+#include "schema/tables.h"
 #include "schema/views.h"
 #include "tests/outputs/mis/misfixture.h"
 
@@ -284,11 +285,13 @@ TEST_P(SalaryRegisterBookTest, EmployerPfAndEsiFollowTheRatesOfEachMonth)
 
 // The register's employer PF charge of one employee: the grossing up before June 2018, the month's
 // own EDLI wages up to 15,000 after it, and the arrear EDLI wages from the earlier months' pay
-// paid in the month or from loss-of-pay days given back, each cut at the ceiling.
+// paid in the month or from loss-of-pay days given back, each cut at the ceiling; an arrear of
+// the year before is read from its copy.
 TEST_P(SalaryRegisterBookTest, EmployerPfOfTheRegisterWorkedByHand)
 {
     db().execute(QStringLiteral("UPDATE EDPS SET PF = 1 WHERE ID = ?"), {basic});
     const QDate april(2018, 4, 1), may(2018, 5, 1), jun(2018, 6, 1);
+    const QDate march19(2019, 3, 1), april19(2019, 4, 1);
     const struct {
         const char* name;
         QDate month;
@@ -315,11 +318,18 @@ TEST_P(SalaryRegisterBookTest, EmployerPfOfTheRegisterWorkedByHand)
         {"June, ten days given back", jun, 2400, 20000, 5000, 8000, 0, -10, 15000, may, 2600},
         // April's days are April 2018's, the year's first month.
         {"June, April's days given back", jun, 2400, 20000, 5000, 8000, 0, -10, 15000, april, 2600},
+        // May's 5,000 traced in June: two of May's days given back are in it already, not 1,000
+        // more EDLI wages (2,605).
+        {"June, arrear traced and days given back", jun, 2400, 20000, 5000, 8000, 5000, -2, 15000, may, 2600},
+        // March 2019's 5,000 paid in April 2019 is in the copy of the year before: EDLI on
+        // 15,000 + 5,000, 2,400 + 100 + 100 (2,575 without the copy).
+        {"April, March's arrear in the year before's copy", april19, 2400, 20000, 5000, 8000, 5000, 0, 0, march19, 2600},
     };
     payroll::PayrollContext ctx = context();
-    ctx.fyStart = QDate(2018, 4, 1);
-    ctx.fyEnd = QDate(2019, 3, 31);
     ctx.settings.setText(Setting::AverageWorkingDay, QStringLiteral("30"));
+    ctx.settings.setText(Setting::PreviousYearDatabaseShortName, QStringLiteral("PRV"));
+    db().exec(schema::createTableSql(schema::copyOf(*schema::findTable(QStringLiteral("ATTS")), QStringLiteral("ATTS_PRV")), backend()));
+    const auto yearStart = [](const QDate& m) { return QDate(m.month() < 4 ? m.year() - 1 : m.year(), 4, 1); };
     int n = 0;
     QHash<int, const char*> names;
     QHash<int, double> expected;
@@ -330,12 +340,17 @@ TEST_P(SalaryRegisterBookTest, EmployerPfOfTheRegisterWorkedByHand)
         pfEsi(month(emp, c.month, 30), 0, 0);
         line(emp, c.month, pf, c.pfPaid, c.pfPaid, c.wages);
         db().execute(QStringLiteral("UPDATE ATTS SET ON_AMT_PRV = ? WHERE EMP_ID = ? AND EDPS_ID = ?"), {c.wagesOfArrears, emp, pf});
-        if (c.earlierPaid > 0) {
+        if (c.earlierPaid > 0 && c.earlier < yearStart(c.month)) {
+            db().insert(QStringLiteral("INSERT INTO ATTS_PRV (EMP_ID, MONTH, EDPS_ID, AMOUNT, PAMOUNT, PAMOUNT_PRV, PAMOUNT_NEXT%1) "
+                                       "VALUES (?, ?, ?, ?, ?, 0, ?)").arg(c.month.month()),
+                        {emp, c.earlier, basic, c.fullAmount > 0 ? c.fullAmount : c.earlierPaid, c.earlierPaid, c.earlierArrear});
+        } else if (c.earlierPaid > 0) {
             line(emp, c.earlier, basic, c.earlierPaid, c.fullAmount > 0 ? c.fullAmount : c.earlierPaid);
-            db().execute(QStringLiteral("UPDATE ATTS SET PAMOUNT_NEXT6 = ? WHERE EMP_ID = ? AND MONTH = ?"), {c.earlierArrear, emp, c.earlier});
+            db().execute(QStringLiteral("UPDATE ATTS SET PAMOUNT_NEXT%1 = ? WHERE EMP_ID = ? AND MONTH = ?").arg(c.month.month()),
+                         {c.earlierArrear, emp, c.earlier});
         }
         if (c.givenBackDays != 0) {
-            db::Params days{emp, jun};
+            db::Params days{emp, c.month};
             for (int k = 1; k <= 12; ++k)
                 days << (k == c.earlier.month() ? c.givenBackDays : 0.0);
             db().insert(QStringLiteral("INSERT INTO PRV_LWP (EMP_ID, MONTH, MONTH1, MONTH2, MONTH3, MONTH4, MONTH5, MONTH6, MONTH7, "
@@ -344,10 +359,14 @@ TEST_P(SalaryRegisterBookTest, EmployerPfOfTheRegisterWorkedByHand)
                         days);
         }
     }
-    QHash<int, double> charges = registerEmployerPfs(ctx, may);
-    const QHash<int, double> june18 = registerEmployerPfs(ctx, jun);
-    for (auto it = june18.begin(); it != june18.end(); ++it)
-        charges.insert(it.key(), it.value());
+    QHash<int, double> charges;
+    for (const QDate& m : {may, jun, april19}) {
+        ctx.fyStart = yearStart(m);
+        ctx.fyEnd = ctx.fyStart.addYears(1).addDays(-1);
+        const QHash<int, double> month = registerEmployerPfs(ctx, m);
+        for (auto it = month.begin(); it != month.end(); ++it)
+            charges.insert(it.key(), it.value());
+    }
     for (auto it = expected.begin(); it != expected.end(); ++it)
         EXPECT_EQ(charges.value(it.key(), -1), it.value()) << names[it.key()];
 

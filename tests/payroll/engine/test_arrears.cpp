@@ -368,7 +368,7 @@ TEST(Arrears, DeductionsAndFixedHeadsGetNoArrear)
 
 // Arrear days are owed only from the date of joining, or from the effective date of the
 // increment whose arrear is paid, to the start of the month: 45 days paid in August for a
-// 31-day July are refused, naming the limit.
+// 31-day July are refused, naming the limit. Of two increments the earlier one's date counts.
 TEST(Arrears, ArrearDaysBoundedByTheDaysThatCanBeOwed)
 {
     TempHome home;
@@ -377,6 +377,7 @@ TEST(Arrears, ArrearDaysBoundedByTheDaysThatCanBeOwed)
         QDate doj, effect;
         double days;
         const char* refusal;   // nullptr: computed
+        QDate laterEffect;     // a second increment, listed first
     } cases[] = {
         {"joined 1 July, 45 days", {2026, 7, 1}, {}, 45,
          "the arrear days (45) are more than the 31 days that can be owed before August 2026: the employee joined on 01/07/2026"},
@@ -384,12 +385,16 @@ TEST(Arrears, ArrearDaysBoundedByTheDaysThatCanBeOwed)
         {"increment from 1 July, 45 days", {2010, 1, 1}, {2026, 7, 1}, 45,
          "the arrear days (45) are more than the 31 days that can be owed before August 2026: the increment takes effect on 01/07/2026"},
         {"increment from 17 June, 45 days", {2010, 1, 1}, {2026, 6, 17}, 45, nullptr},
+        // 17 June to 31 July: 14 days of June and 31 of July, 45 owed (from 1 July only 31).
+        {"increments from 17 June and 1 July, 45 days", {2010, 1, 1}, {2026, 6, 17}, 45, nullptr, {2026, 7, 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ArrearMonth m({2026, 8, 1}, 12000);
         m.run.ctx.settings.setText(Setting::ArrearCalculationAutomaticYN, QString());
         m.in.employee.doj = c.doj;
+        if (c.laterEffect.isValid())
+            m.in.increments.push_back({m.basicHead, 11000, c.laterEffect});
         if (c.effect.isValid())
             m.in.increments.push_back({m.basicHead, 10000, c.effect});
         m.in.arrearDays = c.days;

@@ -396,6 +396,13 @@ TEST_P(EngineStoreTest, ArrearsAreRecordedOnTheEarlierMonthsAndClearedAgain)
     EXPECT_EQ(next(april), (std::pair{0.0, 50.0}));
     EXPECT_EQ(next(may), (std::pair{0.0, 0.0}));
     EXPECT_DOUBLE_EQ(pamount(june), 12000);
+
+    // The increment's effective date bounds the days: 17 April to 31 May is 45 days (14 of April
+    // and 31 of May), so a 46th is refused though she joined in 2015.
+    report = processEmployees(ctx, {{asha, std::nullopt, 46.0}});
+    ASSERT_EQ(report.refused, 1);
+    EXPECT_EQ(report.results[0].reason, QStringLiteral("the arrear days (46) are more than the 45 days that can be owed before June 2024: "
+                                                       "the increment takes effect on 17/04/2024"));
 }
 
 // An increment effective 1 June 2026 paid with August, arrears not automatic: Basic 9,000 to

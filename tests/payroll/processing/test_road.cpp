@@ -583,7 +583,8 @@ TEST_P(RoadTest, ADueStateWelfareFundALocationLacksIsInTheAttentionList)
         double deducted;
         const char* month2;
         const char* stateType;
-        double employeeShare;     // the state master's fund from each employee
+        double employeeShare;     // the state master's fund from each employee (of its second month)
+        std::optional<double> juneShare{}; // its first month's share where it differs
     } cases[] = {
         {"June, state master's fund", june, true, "", true, 0, "December", "HALF YEARLY", 25},
         {"June, published fund", june, false, "", true, 0, "December", "HALF YEARLY", 25},
@@ -593,6 +594,8 @@ TEST_P(RoadTest, ADueStateWelfareFundALocationLacksIsInTheAttentionList)
         {"June, nothing from the employee", june, true, "", false, 0, "December", "HALF YEARLY", 0},
         {"July: not due", QDate(2024, 7, 1), true, "", false, 0, "December", "HALF YEARLY", 25},
         {"July, the second month", QDate(2024, 7, 1), true, "", true, 0, "July", "HALF YEARLY", 25},
+        // 12 in June and 25 in July: July's message quotes July's 25.
+        {"July, a second month of its own share", QDate(2024, 7, 1), true, "", true, 0, "July", "HALF YEARLY", 25, 12},
         // A monthly fund is due every month, whatever its months say.
         {"July, a monthly fund", QDate(2024, 7, 1), true, "", true, 0, "December", "MONTHLY", 25},
     };
@@ -602,7 +605,7 @@ TEST_P(RoadTest, ADueStateWelfareFundALocationLacksIsInTheAttentionList)
         if (c.stateFund)
             db().exec(QStringLiteral("INSERT INTO STATE_LWF (STATE_ID, WF_TYPE, WF_MONTH1, WF_MONTH2, WF_AMOUNT1, WF_AMOUNT2, WF_EMPL_AMOUNT1, "
                                      "WF_EMPL_AMOUNT2) VALUES (?, ?, 'June', ?, ?, ?, 75, 75)"),
-                      {state, QLatin1String(c.stateType), QLatin1String(c.month2), c.employeeShare, c.employeeShare});
+                      {state, QLatin1String(c.stateType), QLatin1String(c.month2), c.juneShare.value_or(c.employeeShare), c.employeeShare});
         const bool own = QLatin1String(c.locationType) == QLatin1String("HALF YEARLY");
         db().exec(QStringLiteral("UPDATE LOCATION SET WF_TYPE = ?, WF_MONTH1 = ?, WF_MONTH2 = ?, WF_AMOUNT1 = ?, WF_AMOUNT2 = ? WHERE ID = ?"),
                   {QLatin1String(c.locationType), own ? QStringLiteral("June") : QString(QLatin1String("")),
@@ -644,6 +647,19 @@ TEST_P(RoadTest, ArrearAllocationsToMonthsPaidNothingAreWithdrawn)
     ctx.settings.setText(Setting::ArrearCalculationAutomaticYN, QStringLiteral("N"));
     db().exec(QStringLiteral("UPDATE ATTS SET PAMOUNT_NEXT5 = 500, PAMOUNT_NEXT = 500 WHERE ID = ?"), {april});
     EXPECT_EQ(UpdateArrearAllocated(ctx, {}), 0);
+
+    // June's run withdraws them with each employee's month, though neither the loan nor the TDS
+    // setting is "Y" (no step after the months rebuilds them): Asha's 500 allocated to May, which
+    // received nothing, goes; Ravi's stays.
+    ctx.settings.setText(Setting::ArrearCalculationAutomaticYN, QStringLiteral("Y"));
+    ASSERT_FALSE(ctx.settings.isY(Setting::UpdateLoanDeductionAutomaticallyWhileProcessSalary));
+    ASSERT_FALSE(ctx.settings.isY(Setting::UpdateTDSAutomaticallyWhileProcessSalary));
+    const RoadResult r = run(ctx);
+    ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
+    ASSERT_EQ(r.processed.size(), 2);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT PAMOUNT_NEXT5 FROM ATTS WHERE ID = ?"), {april}), 0);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT PAMOUNT_NEXT FROM ATTS WHERE ID = ?"), {april}), 0);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT PAMOUNT_NEXT5 FROM ATTS WHERE ID = ?"), {raviApril}), 500);
 }
 
 TEST_P(RoadTest, DeletingAnEmployeeMonthUndoesItUnlessATdsDepositHoldsIt)

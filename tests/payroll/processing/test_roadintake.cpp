@@ -438,6 +438,10 @@ TEST_P(IntakeTest, EveryInstalmentLeftUnrecoveredIsNamedWithItsReason)
              db().execute(QStringLiteral("UPDATE LOAN SET EDPS_ID = 0, LOAN_TYPE = 'PF NON REPAYABLE LOAN' WHERE ID = ?"), {l});
          },
          true, false, nullptr},
+        // A PF loan with a deduction head is recovered by salary like any other.
+        {"PF loan with a head, setting N", "N",
+         [this](qint64 l) { db().execute(QStringLiteral("UPDATE LOAN SET LOAN_TYPE = 'PF NON REPAYABLE LOAN' WHERE ID = ?"), {l}); }, true,
+         false, "the setting \"Update Loan Deduction Automatically While Process Salary\" is not \"Y\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -348,6 +348,13 @@ TEST_P(EsiUpload, OnlyMembersTheSchemeCoversAreWrittenOrQuestioned)
     db().insert(QStringLiteral("INSERT INTO ATTS_PRV (EMP_ID, MONTH, EDPS_ID, AMOUNT, PAMOUNT, ON_AMT, ESI_BASE_EMPLR) "
                                "VALUES (?, ?, ?, 135, 135, 18000, 585)"),
                 {deepa, march, esic});
+    // Harish, on leave through March and April, had nothing on his ESIC line in March, but an
+    // incentive of 2,000 paid then bore ESI (0.75%: 15): it covers him, on leave in April.
+    const int harish = employee(QStringLiteral("E019"), QStringLiteral("Harish Kale"), pune, QStringLiteral("3100000019"));
+    codeOf.insert(harish, QStringLiteral("E019"));
+    month(harish, march, 0, 0);
+    month(harish, april, 0, 0);
+    db().execute(QStringLiteral("INSERT INTO COMM (EMP_ID, MONTH, COMMISSION, ESI_AMT) VALUES (?, ?, 2000, 15)"), {harish, march});
 
     const EsiUploadRun rows = esiUploadRows(context(), period(april, QDate(2024, 6, 30)));
     QStringList written;
@@ -357,7 +364,8 @@ TEST_P(EsiUpload, OnlyMembersTheSchemeCoversAreWrittenOrQuestioned)
                            .arg(r.empCode, r.month.toString(QStringLiteral("MMM")), QString::number(r.days), plainNumber(r.wages))
                            .arg(int(r.reason));
     const QStringList expected{QStringLiteral("E016 Apr 30 19500 0"), QStringLiteral("E016 May 31 22000 0"),
-                               QStringLiteral("E016 Jun 0 0 1"), QStringLiteral("E017 Apr 30 0 4"), QStringLiteral("E018 Apr 0 0 1")};
+                               QStringLiteral("E016 Jun 0 0 1"), QStringLiteral("E017 Apr 30 0 4"), QStringLiteral("E018 Apr 0 0 1"),
+                               QStringLiteral("E019 Apr 0 0 1")};
     EXPECT_EQ(written.join(QStringLiteral(" | ")).toStdString(), expected.join(QStringLiteral(" | ")).toStdString());
     EXPECT_TRUE(rows.notes.isEmpty()) << rows.notes.join(QLatin1Char('\n')).toStdString();
 
@@ -371,10 +379,11 @@ TEST_P(EsiUpload, OnlyMembersTheSchemeCoversAreWrittenOrQuestioned)
     QStringList ips;
     for (const Line& l : readBack(run.file))
         ips << l.ip;
-    // Asha, Ravi, Meena and Kiran in April, Rekha in each month, Vinod and Deepa in April, and
-    // John who left in March.
+    // Asha, Ravi, Meena and Kiran in April, Rekha in each month, Vinod, Deepa and Harish in
+    // April, and John who left in March.
     EXPECT_EQ(ips.join(QLatin1Char(' ')).toStdString(),
-              "3100000001 0100000002 3100000003 3100000004 3100000016 3100000016 3100000016 3100000017 3100000018 3100000005");
+              "3100000001 0100000002 3100000003 3100000004 3100000016 3100000016 3100000016 3100000017 3100000018 3100000019 "
+              "3100000005");
 }
 
 ZORV_INSTANTIATE_BACKENDS(EsiUpload);

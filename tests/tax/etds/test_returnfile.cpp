@@ -260,6 +260,50 @@ TEST_P(ReturnFileTest, TheStateChosenFromTheListIsTheCodeTheFileCarries)
     }
 }
 
+// A state's code is taken as it stands on the quarter's last day. Ladakh (37) was formed on 31
+// October 2019: a deductor there files the third quarter of 2019-20 (October to December) with
+// its code, and is refused it for the second (July to September).
+TEST_P(ReturnFileTest, AStateCodeIsTheOneInForceOnTheQuartersLastDay)
+{
+    const struct {
+        const char* quarter;
+        QDate month, deposited, created;
+        bool written;
+    } cases[] = {
+        {"3rd Quarter", QDate(2019, 12, 1), QDate(2020, 1, 7), QDate(2020, 1, 15), true},
+        {"2nd Quarter", QDate(2019, 9, 1), QDate(2019, 10, 7), QDate(2019, 10, 15), false},
+    };
+    DeductorDetails d = deductor();
+    d.state = 37;
+    storeDeductor(d);
+    asha = employee(QStringLiteral("Asha Rao"), QStringLiteral("ABCPR1234K"));
+    const int deductorState = [&] {
+        const QList<FieldSpec> batch = layoutFor(layouts, QDate(2019, 4, 1), 3)->records.value(QStringLiteral("BH"));
+        for (int i = 0; i < batch.size(); ++i)
+            if (batch[i].source == QLatin1String("company.STATE"))
+                return i;
+        return -1;
+    }();
+    ASSERT_GE(deductorState, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quarter);
+        const int dep = deposit(c.month, sbi, QStringLiteral("00123"), c.deposited, 2000, c.month.addMonths(1).addDays(-1));
+        share(dep, asha, c.month, 2000, 90000);
+        ASSERT_TRUE(prepare(QLatin1String(c.quarter), c.created, QStringLiteral("ALL EMPLOYEE"), 2019).ok());
+        QByteArray text;
+        const ReturnResult r = buildReturnText(context(2019), request(QLatin1String(c.quarter), c.created), layouts, &text);
+        if (c.written) {
+            ASSERT_TRUE(r.ok()) << r.message.toStdString();
+            EXPECT_EQ(fileLines(text).value(1).split(QLatin1Char('^')).value(deductorState), QStringLiteral("37"));
+        } else {
+            EXPECT_EQ(r.status, ReturnStatus::Refused);
+            ASSERT_FALSE(r.refusals.isEmpty());
+            EXPECT_TRUE(r.refusals.front().who.startsWith(QLatin1String("deductor"))) << r.refusals.front().who.toStdString();
+            EXPECT_EQ(r.refusals.front().field, QStringLiteral("STATE"));
+        }
+    }
+}
+
 TEST_P(ReturnFileTest, ARefusedFieldNamesItsOwnerAndNothingIsWritten)
 {
     struct Case {
