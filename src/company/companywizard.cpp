@@ -4,6 +4,7 @@
 
 #include "core/connections.h"
 #include "foundation/common/messages.h"
+#include "foundation/entry/entryvalues.h"
 #include "core/logincontext.h"
 #include "core/settings.h"
 #include "foundation/statutory/statutorytables.h"
@@ -298,6 +299,10 @@ WizardCheck checkSecondPage(const CompanyDetails& d)
         return refuse("MFDATE", "From Date Can't Be Blank...");
     if (!to.isValid())
         return refuse("MTDATE", "To Date Can't Be Blank...");
+    if (const auto outside = entry::dateRefusal(from, QStringLiteral("From Date")))
+        return {QStringLiteral("MFDATE"), *outside};
+    if (const auto outside = entry::dateRefusal(to, QStringLiteral("To Date")))
+        return {QStringLiteral("MTDATE"), *outside};
     if (from.month() != 4)
         return refuse("MFDATE", "Invalid Starting Month...Must Be 4");
     if (from.day() != 1)

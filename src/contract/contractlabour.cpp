@@ -217,8 +217,8 @@ Outcome saveContract(const Session& session, const Contract& c)
     if (!c.toDate.isValid())
         return Outcome::refused(QStringLiteral("To Date Can't Be Blank..."), QStringLiteral("MTDATE"));
     for (const auto& [date, caption, field] : {std::tuple{c.fromDate, "From Date", "MFDATE"}, std::tuple{c.toDate, "To Date", "MTDATE"},
-                                               std::tuple{c.closeDate, "Close Date", "MCLOSE_DATE"},
-                                               std::tuple{c.otDate, "OT Date", "MOT_DATE"}})
+                                               std::tuple{c.closeDate, "Contract Close Date", "MCLOSE_DATE"},
+                                               std::tuple{c.otDate, "OT Paid Upto", "MOT_DATE"}})
         if (auto r = contractDate(date, caption, field))
             return *r;
     if (c.toDate < c.fromDate)
@@ -659,6 +659,8 @@ Outcome saveBill(const Session& session, const QDate& date, const QString& contr
     const Database& db = session.companyDb();
     if (!date.isValid())
         return Outcome::refused(QStringLiteral("Bill Date Can't Be Blank..."), QStringLiteral("MINV_DATE"));
+    if (auto r = contractDate(date, "Bill Date", "MINV_DATE"))
+        return *r;
     if (contractorName.trimmed().isEmpty())
         return Outcome::refused(QStringLiteral("Contractor Name Can't Be Blank..."), QStringLiteral("MCONTRACTOR"));
     const qint64 contractor = listEntryId(db, contractorList(), contractorName);

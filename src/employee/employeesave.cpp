@@ -55,14 +55,6 @@ const DateBox kDateBoxes[] = {
     {"MSTART_DATE", "Leave Start Date", nullptr},
 };
 
-QString dateCaption(const QString& box)
-{
-    for (const DateBox& d : kDateBoxes)
-        if (box == QLatin1String(d.box))
-            return QLatin1String(d.caption);
-    return QStringLiteral("Date");
-}
-
 // A typed date's refusal (not a date, or none a payroll holds); nothing for a blank box.
 std::optional<QString> typedDateRefusal(const QString& text, const QString& caption)
 {
@@ -73,6 +65,14 @@ std::optional<QString> typedDateRefusal(const QString& text, const QString& capt
 }
 
 } // namespace
+
+QString dateCaption(const QString& box)
+{
+    for (const DateBox& d : kDateBoxes)
+        if (box == QLatin1String(d.box))
+            return QLatin1String(d.caption);
+    return QStringLiteral("Date");
+}
 
 std::optional<Refusal> checkRequired(const EmployeeEntry& e)
 {

@@ -62,6 +62,10 @@ std::optional<Refusal> checkDateOrder(const QString& box, const EmployeeEntry& e
 // before the date of joining.
 inline constexpr int kYoungestJoiningAge = 14;
 
+// The caption that names a date box of the employee in its refusals ("MDOJ": "Date of Joining");
+// "Date" for a name that is none of them.
+QString dateCaption(const QString& box);
+
 // The checks of one date box of the employee ("MDOJ", "MDOB", "MPF_DATE", "MESI_DATE", "MDOR",
 // "MDOH", "MDOC", "MPF_START_DATE", "MPF_SET_DATE", and the lines' "MDOB_N" and "MSTART_DATE"),
 // whose text is `text`: blank, or a date a payroll holds (entry::read names the box's caption);

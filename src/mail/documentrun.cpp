@@ -14,6 +14,7 @@
 #include "security/userrights.h"
 #include "tax/taxformnames.h"
 
+#include <QCryptographicHash>
 #include <QSet>
 #include <QDir>
 #include <QFile>
@@ -45,6 +46,47 @@ QString safeFilePart(const QString& text)
     QString s = text.trimmed();
     s.replace(unsafe, QStringLiteral("_"));
     return s;
+}
+
+bool isPlainFileChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'.' || u == u'_' || u == u'-';
+}
+
+// An employee code as it stands in a file name. A code of letters, digits, ".", "_" and "-" that
+// does not begin with "." stands as it is: the names of ordinary codes do not change. Any other
+// character, a leading "." and "~" itself become "~" and the two hex digits of each of its UTF-8
+// bytes ("a/b" gives "a~2Fb", "a b" "a~20b", ".5" "~2E5"), so two codes never give one name and
+// no name is hidden. A blank code is "~". A code whose part would be longer than 80 characters
+// keeps its first 40 plain characters, "~~" and 16 hex digits of its SHA-256 digest ("~~" stands
+// in no other part).
+QString codeFilePart(const QString& empCode)
+{
+    const QString code = empCode.trimmed();
+    if (code.isEmpty())
+        return QStringLiteral("~");
+    QString part;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code.at(i);
+        if (isPlainFileChar(c) && !(i == 0 && c == QLatin1Char('.'))) {
+            part += c;
+            continue;
+        }
+        // A character beyond the first plane is a pair of UTF-16 units: encode the pair whole.
+        QString unit(c);
+        if (c.isHighSurrogate() && i + 1 < code.size() && code.at(i + 1).isLowSurrogate())
+            unit += code.at(++i);
+        for (const char byte : unit.toUtf8())
+            part += QStringLiteral("~%1").arg(uchar(byte), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    if (part.size() <= 80)
+        return part;
+    QString plain = safeFilePart(code).left(40);
+    if (plain.startsWith(QLatin1Char('.')))
+        plain[0] = QLatin1Char('_');
+    return plain + QStringLiteral("~~")
+        + QString::fromLatin1(QCryptographicHash::hash(code.toUtf8(), QCryptographicHash::Sha256).toHex().left(16)).toUpper();
 }
 
 // The sent flag of the document for the employee's month.
@@ -223,12 +265,12 @@ SavedDocumentFiles savedDocumentFiles(Document document, const QString& client, 
     SavedDocumentFiles files;
     switch (clientNaming(client)) {
     case ClientNaming::Kobara:
-        files.exportName = QString::fromLatin1(texts.exportStem) + safeFilePart(codeToThreeDigits(code)) + QLatin1Char('_')
+        files.exportName = QString::fromLatin1(texts.exportStem) + codeFilePart(codeToThreeDigits(code)) + QLatin1Char('_')
             + monthText(month, "MMM-yy") + pdf;
-        files.deliveryName = QString::fromLatin1(texts.kobaraStem) + safeFilePart(code) + QLatin1Char('_') + monthText(month, "MMM-yyyy") + pdf;
+        files.deliveryName = QString::fromLatin1(texts.kobaraStem) + codeFilePart(code) + QLatin1Char('_') + monthText(month, "MMM-yyyy") + pdf;
         return files;
     case ClientNaming::Vedra:
-        files.exportName = files.deliveryName = safeFilePart(code) + pdf;
+        files.exportName = files.deliveryName = codeFilePart(code) + pdf;
         return files;
     case ClientNaming::General:
         break;
@@ -238,7 +280,7 @@ SavedDocumentFiles savedDocumentFiles(Document document, const QString& client, 
         files.inPdfFolder = true;
         return files;
     }
-    const QString key = safeFilePart(companyCode) + QLatin1Char('_') + safeFilePart(code) + QLatin1Char('_');
+    const QString key = safeFilePart(companyCode) + QLatin1Char('_') + codeFilePart(code) + QLatin1Char('_');
     files.exportName = QString::fromLatin1(texts.exportStem) + key + monthText(month, "MMM-yy") + pdf;
     files.deliveryName = QString::fromLatin1(texts.fileStem) + key + monthText(month, "MMM-yyyy") + pdf;
     return files;
@@ -255,21 +297,21 @@ QString mailedDocumentName(const QString& client, const QString& companyCode, co
     QString key;
     switch (clientNaming(client)) {
     case ClientNaming::Kobara:
-        key = codeToThreeDigits(code);
+        key = codeFilePart(codeToThreeDigits(code));
         break;
     case ClientNaming::Vedra:
-        key = code;
+        key = codeFilePart(code);
         break;
     case ClientNaming::General:
-        key = safeFilePart(companyCode) + QLatin1Char('_') + code;
+        key = safeFilePart(companyCode) + QLatin1Char('_') + codeFilePart(code);
         break;
     }
-    return safeFilePart(key) + QLatin1Char('_') + monthText(month, "MMM-yy") + QStringLiteral("_1.pdf");
+    return key + QLatin1Char('_') + monthText(month, "MMM-yy") + QStringLiteral("_1.pdf");
 }
 
 QString payslipFileName(const QString& empCode, const QDate& month)
 {
-    return safeFilePart(empCode) + QLatin1Char('_') + monthText(month, "yyyy") + QLatin1Char('_') + monthText(month, "MMMM")
+    return codeFilePart(empCode) + QLatin1Char('_') + monthText(month, "yyyy") + QLatin1Char('_') + monthText(month, "MMMM")
         + QStringLiteral("_Payslip.pdf");
 }
 
@@ -492,6 +534,22 @@ RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunReques
             return mailedDocumentName(client, ctx.companyCode, code, ctx.monthStart);
         return savedFiles(code).deliveryName;
     };
+    // Two employees never share a file of one run. Their codes give different names, except where
+    // a rule pads or folds them (codes 7 and 007 under KOBARA's mailed names, codes that differ
+    // only in case where the folder is copied to a system that does not tell case apart): the
+    // later one gets "~" and the employee's id before ".pdf".
+    QSet<QString> usedNames;
+    const auto runFileName = [&](const Recipient& r) {
+        QString name = fileName(r.code);
+        if (usedNames.contains(name.toLower())) {
+            const QString stem = name.chopped(4);
+            name = QStringLiteral("%1~%2.pdf").arg(stem).arg(r.empId);
+            for (int n = 2; usedNames.contains(name.toLower()); ++n)
+                name = QStringLiteral("%1~%2~%3.pdf").arg(stem).arg(r.empId).arg(n);
+        }
+        usedNames.insert(name.toLower());
+        return name;
+    };
     const QString signature = mailSignature();
 
     auto fail = [&](const Recipient& r, const QString& reason) {
@@ -528,7 +586,8 @@ RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunReques
             }
             const Recipient& r = recipients[i];
             const WrittenFile& w = written[i - from];
-            const QString delivery = protectedFolder + fileName(r.code);
+            const QString name = runFileName(r);
+            const QString delivery = protectedFolder + name;
             // Whatever happens to this employee, no file of his stays behind for the next one.
             struct Cleanup {
                 QString a, b;
@@ -562,7 +621,7 @@ RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunReques
             }
             if (desktop) {
                 QString error;
-                const QString saved = saveIntoFolder(delivery, saveFolder, fileName(r.code), error);
+                const QString saved = saveIntoFolder(delivery, saveFolder, name, error);
                 if (saved.isEmpty()) {
                     fail(r, error);
                     continue;
@@ -605,7 +664,7 @@ RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunReques
                 ++result.sent;
             } else {
                 QString error;
-                const QString saved = saveIntoFolder(delivery, saveFolder, fileName(r.code), error);
+                const QString saved = saveIntoFolder(delivery, saveFolder, name, error);
                 if (saved.isEmpty()) {
                     fail(r, error);
                     continue;

@@ -17,7 +17,9 @@
 // folder, given its open password in-process, and mailed by SMTP (or saved into the document
 // folder). The temporary folder is removed when the run ends, so no file of an earlier run is
 // ever sent. The sent flag of the employee-month is set
-// only after the server accepted the mail.
+// only after the server accepted the mail. Within a run no two employees share a file name: a
+// name a rule gives twice (KOBARA's mailed names of codes 7 and 007, codes that differ only in
+// case) is told apart by "~" and the employee's id before ".pdf".
 namespace zorv::mailing {
 
 enum class Output {
@@ -163,8 +165,10 @@ QString mailSignature();
 // Stems by document (export, delivery, KOBARA delivery): salary slip SSLIP_, SSLIP_, SSLIP_; slip
 // with computation SCOMP_, COMP_, COMP; computation sheet SCOMPUTE_, COMPUTE_, COMPUTE; Form 16
 // SFORM16_, FORM16_, FORM16. The code to three digits pads a numeric code of one or two digits
-// with zeros (7 gives 007) and leaves any other as it is. Every character that cannot stand in a
-// file name is replaced by "_".
+// with zeros (7 gives 007) and leaves any other as it is. A code of letters, digits, ".", "_" and
+// "-" not beginning with "." stands as it is; any other character, a leading "." and "~" become
+// "~" and the hex digits of their UTF-8 bytes ("a/b" gives "a~2Fb", "a b" "a~20b", ".5" "~2E5"),
+// a blank code "~": two codes never give one name, and no name is hidden or blank.
 struct SavedDocumentFiles {
     QString exportName;       // the unprotected document as written: it lives only in the run's private folder
     QString deliveryName;     // the protected copy that is kept
@@ -178,12 +182,13 @@ QString savedDocumentName(Document document, const QString& companyCode, const Q
 // The name a document is mailed under: <key>_<MMM-YY>_1.pdf, the key being the company code, "_"
 // and the employee code; for the client KOBARA (setting "Reports Folder Name", any case) the
 // employee code alone, a numeric one of fewer than three digits with leading zeros (7 gives
-// 007); for VEDRA the employee code alone. Every character that cannot stand in a file name is
-// replaced by "_". ("AB12_7_Apr-20_1.pdf", KOBARA "007_Apr-20_1.pdf".)
+// 007); for VEDRA the employee code alone. The code stands as in savedDocumentFiles; any other
+// character of the company code is replaced by "_". ("AB12_7_Apr-20_1.pdf", KOBARA "007_Apr-20_1.pdf".)
 QString mailedDocumentName(const QString& client, const QString& companyCode, const QString& empCode, const QDate& month);
 
 // The name of a salary slip saved into the folder of the setting "PDF Folder Name":
-// <code>_<YYYY>_<month name>_Payslip.pdf ("E001_2024_June_Payslip.pdf"), the code made safe as above.
+// <code>_<YYYY>_<month name>_Payslip.pdf ("E001_2024_June_Payslip.pdf"), the code standing as in
+// savedDocumentFiles.
 QString payslipFileName(const QString& empCode, const QDate& month);
 
 // The message a run without the right to mail or save shows.

@@ -104,6 +104,8 @@ SaveResult saveOpening(const payroll::PayrollContext& ctx, const QString& docTyp
         date = QDate::fromString(in.date.trimmed(), QStringLiteral("dd/MM/yyyy"));
         if (!date.isValid())
             return refuse(QStringLiteral("Date Should be in format [dd/mm/yyyy]"), "MDOC_DATE");
+        if (const auto outside = entry::dateRefusal(date, QStringLiteral("Date")))
+            return refuse(*outside, "MDOC_DATE");
     }
     const QString texts[4] = {in.empPf, in.emplPf, in.intAmt, in.loanAmt};
     double amounts[4];

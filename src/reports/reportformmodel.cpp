@@ -1,4 +1,5 @@
 #include "reports/reportformmodel.h"
+#include "foundation/entry/entryvalues.h"
 
 #include <QLocale>
 #include <QSqlQuery>
@@ -22,6 +23,13 @@ QList<PickedItem> items(const db::Database& db, const PickerQuery& q)
     while (rows.next())
         out << PickedItem{rows.value(0), rows.value(1).toString()};
     return out;
+}
+
+// A period's date as typed: a day a payroll holds, else none (the form refuses the box first).
+QDate periodDate(const QString& text)
+{
+    const entry::Value v = entry::read(text, entry::field(QString(), entry::Kind::Date));
+    return v.ok && !v.blank ? QDate::fromString(v.text, QStringLiteral("dd/MM/yyyy")) : QDate();
 }
 
 } // namespace
@@ -114,8 +122,8 @@ ReportRequest ReportFormModel::buildRequest(const Session& session) const
     ReportRequest r;
     r.option = option;
     r.month = reportMonth(session);
-    r.fromDate = QDate::fromString(fromText, QStringLiteral("dd/MM/yyyy"));
-    r.toDate = QDate::fromString(toText, QStringLiteral("dd/MM/yyyy"));
+    r.fromDate = periodDate(fromText);
+    r.toDate = periodDate(toText);
     r.criteria = Make_Query(session.payroll, c);
     r.locationOnly = idList(QStringLiteral("EMP.LOCATION"), c.locationIds);
     r.locationIds = c.locationIds;

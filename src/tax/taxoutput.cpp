@@ -1,4 +1,5 @@
 #include "tax/taxoutput.h"
+#include "foundation/checks/entrychecks.h"
 #include "foundation/context/settingnumbers.h"
 #include "foundation/context/sqllists.h"
 #include "platform/paths/paths.h"
@@ -265,7 +266,7 @@ std::optional<QString> form16Date(const QString& typed)
     if (!m.hasMatch())
         return std::nullopt;
     const QDate d(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
-    if (!d.isValid() || d.year() < 1900)
+    if (!payroll::isPayrollDate(d))
         return std::nullopt;
     return d.toString(QStringLiteral("dd/MM/yyyy"));
 }

@@ -43,8 +43,9 @@ struct DeductorDefaults {
     QString address, person, designation;
 };
 
-// The date printed on Form 16 from what the operator typed: a real date as dd/MM/yyyy, or blank
-// when nothing was typed (a cancelled prompt, an empty date box); none for anything else.
+// The date printed on Form 16 from what the operator typed: a day a payroll holds (01/01/1901 to
+// 31/12/2099) as dd/MM/yyyy, or blank when nothing was typed (a cancelled prompt, an empty date
+// box); none for anything else.
 std::optional<QString> form16Date(const QString& typed);
 // The refusal of a typed Form 16 date that is not a date.
 QString form16DateMessage(const QString& typed);

@@ -388,6 +388,63 @@ TEST_P(ContractFormsTest, PrintedBill)
         EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << expected << "\n" << text.toStdString();
 }
 
+// The contract window's four dates and the bill's date, typed in years no payroll holds, are
+// refused by the box's name; nothing is written.
+TEST_P(ContractFormsTest, DatesOfYearsNoPayrollHoldsAreRefusedByTheBoxsName)
+{
+    const QString outside = QStringLiteral("%1: \"%2\" is not a date a payroll holds; type a date from 01/01/1901 to 31/12/2099...");
+    CONTRATE1F list;
+    list.Form_Load_Event();
+    list.Resize_Flex_Grid();
+    onModal<CONTRTF>([&](CONTRTF& f) {
+        const struct {
+            QLineEdit* box;
+            const char* caption;
+        } boxes[] = {{f.MFDATE, "From Date"}, {f.MTDATE, "To Date"}, {f.MCLOSE_DATE, "Contract Close Date"}, {f.MOT_DATE, "OT Paid Upto"}};
+        f.MPROJECT->setCurrentText(QStringLiteral("Dam"));
+        f.MCONTRACTOR->setCurrentText(QStringLiteral("Alpha Builders"));
+        f.MSITE->setCurrentText(QStringLiteral("North"));
+        f.MDESIG->setCurrentText(QStringLiteral("Mason"));
+        f.MDAYS->setText(QStringLiteral("30"));
+        f.MNO_EMP->setText(QStringLiteral("2"));
+        f.MWORKING_HOUR->setText(QStringLiteral("8"));
+        f.MOT_RATE->setText(QStringLiteral("60"));
+        f.MRATE_PER_DAY->setText(QStringLiteral("500"));
+        for (const auto& b : boxes)
+            for (const char* typed : {"01/01/0001", "31/12/9999"}) {
+                f.MFDATE->setText(QStringLiteral("01/06/2024"));
+                f.MTDATE->setText(QStringLiteral("30/06/2024"));
+                f.MCLOSE_DATE->clear();
+                f.MOT_DATE->clear();
+                b.box->setText(QString::fromLatin1(typed));
+                f.cmdSave->click();
+                EXPECT_FALSE(f.saved());
+                EXPECT_EQ(messages.last(), outside.arg(QString::fromLatin1(b.caption), QString::fromLatin1(typed)));
+            }
+        f.cmdClose->click();
+    });
+    list.Command1->click();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CONTRATE")), 0);
+
+    CBILL1F bills;
+    bills.Form_Load_Event();
+    bills.Resize_Flex_Grid();
+    onModal<CBILLF>([&](CBILLF& f) {
+        for (const char* typed : {"01/01/0001", "31/12/9999"}) {
+            f.MINV_DATE->setText(QString::fromLatin1(typed));
+            f.Command1->click();
+            EXPECT_FALSE(f.saved());
+            EXPECT_EQ(messages.last(), outside.arg(QStringLiteral("Bill Date"), QString::fromLatin1(typed)));
+        }
+        f.MINV_DATE->clear();
+        f.Command1->click();
+        EXPECT_EQ(messages.last(), QStringLiteral("Bill Date Can't Be Blank..."));
+        f.Command2->click();
+    });
+    bills.Command1->click();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CBILL")), 0);
+}
+
 // Enter moves to the next box in the entry windows of contracts and bills.
 TEST_P(ContractFormsTest, EnterMovesToTheNextBox)
 {

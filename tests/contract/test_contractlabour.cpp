@@ -165,6 +165,16 @@ TEST_P(ContractTest, AttendanceToBillWorkedByHand)
     EXPECT_EQ(offered[0].contractId, masons);
     EXPECT_TRUE(billableContracts(db(), QStringLiteral("Beta Works")).empty());
 
+    // A bill dated in a year no payroll holds is refused by the date's name and writes nothing.
+    for (const QDate& outside : {QDate(1, 1, 1), QDate(9999, 12, 31)}) {
+        o = saveBill(*admin, outside, QStringLiteral("Alpha Builders"), {masons});
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.message, QStringLiteral("Bill Date: \"%1\" is not a date a payroll holds; type a date from 01/01/1901 to 31/12/2099...")
+                                 .arg(outside.toString(QStringLiteral("dd/MM/yyyy"))));
+        EXPECT_EQ(o.field, QStringLiteral("MINV_DATE"));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CBILL")), 0);
+
     o = saveBill(*admin, QDate(2024, 7, 1), QStringLiteral("Alpha Builders"), {masons});
     ASSERT_TRUE(o.ok) << o.message.toStdString();
     EXPECT_EQ(o.id, 1);

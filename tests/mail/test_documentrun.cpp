@@ -9,6 +9,8 @@
 #include "reports/render/reportrender.h"
 
 #include <QDir>
+#include <QMap>
+#include <QSet>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -17,6 +19,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <functional>
 
 using namespace zorv;
 using namespace zorv::mailing;
@@ -621,7 +624,7 @@ TEST_P(DocumentRunTest, SavedSlipsGoIntoThePdfFolderOfTheSettingUnderTheirPaysli
     ASSERT_EQ(windows.savedFiles.size(), 1);
     EXPECT_EQ(windows.savedFiles[0], paths::fromWindows(QStringLiteral("D:\\Pay Slips")) + QStringLiteral("/E001_2024_June_Payslip.pdf"));
     EXPECT_TRUE(QFileInfo(windows.savedFiles[0]).isFile());
-    EXPECT_EQ(payslipFileName(QStringLiteral("A/7 x"), QDate(2020, 4, 1)), QStringLiteral("A_7_x_2020_April_Payslip.pdf"));
+    EXPECT_EQ(payslipFileName(QStringLiteral("A/7 x"), QDate(2020, 4, 1)), QStringLiteral("A~2F7~20x_2020_April_Payslip.pdf"));
 
     // A folder that cannot be made stops the run before anything is written.
     QFile blocker(parent.filePath(QStringLiteral("file")));
@@ -744,7 +747,7 @@ TEST_P(DocumentRunTest, ACopyGoesOnlyIntoTheFolderTheCreateFolderRunMakesForTheC
     ASSERT_EQ(r.failures.size(), 1u);
     EXPECT_EQ(r.failures[0].empId, meena);
     EXPECT_EQ(r.failures[0].reason, QStringLiteral("Saved, not copied: the employee code cannot name a folder on the FTP server"));
-    EXPECT_TRUE(QFileInfo::exists(server.root() + QStringLiteral("/AB 12/SSLIP_%1_AB_12_Jun-2024.pdf").arg(company().code())));
+    EXPECT_TRUE(QFileInfo::exists(server.root() + QStringLiteral("/AB 12/SSLIP_%1_AB~2012_Jun-2024.pdf").arg(company().code())));
     QStringList there = QDir(server.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     EXPECT_EQ(there, QStringList{QStringLiteral("AB 12")});
     EXPECT_EQ(flag(db(), asha), 1);
@@ -796,6 +799,112 @@ TEST_P(DocumentRunTest, AnFtpPortThatIsNoNumberStopsTheSaveAndFolderRuns)
     EXPECT_EQ(folders.total, 0);
 }
 
+// Codes that replacing what a file name cannot hold would make one ("a/b", "a_b", "a b"), a blank
+// code and a lone ".": under every naming rule each employee's slip is a file of its own, the
+// folder holds as many files as the run says it saved, none of them hidden, and each opens with
+// its own employee's password onto his slip.
+TEST_P(DocumentRunTest, EachEmployeeKeepsAFileOfHisOwnWhateverHisCodeUnderEveryNamingRule)
+{
+    const auto person = [&](const QString& code, const QString& name, const QString& pan, const QDate& dob) {
+        const int id = employee({code, name, pune, gradeA, QStringLiteral("NEFT"), 0, QDate(), QDate()});
+        db().execute(QStringLiteral("UPDATE EMP SET PAN_NO = ?, DOB = ? WHERE EMP_ID = ?"), {pan, db::dateParam(dob), id});
+        month(id, june);
+        line(id, june, basic, 7000, 7000);
+        return id;
+    };
+    const int blank = person(QStringLiteral(" "), QStringLiteral("Blank Code"), QStringLiteral("ABCPB1111B"), QDate(1981, 2, 3));
+    const int dot = person(QStringLiteral("."), QStringLiteral("Dot Code"), QStringLiteral("ABCPC2222C"), QDate(1982, 4, 5));
+    db().execute(QStringLiteral("UPDATE EMP SET EMP_CODE = ? WHERE EMP_ID = ?"), {QStringLiteral("a/b"), ravi});
+    db().execute(QStringLiteral("UPDATE EMP SET EMP_CODE = ? WHERE EMP_ID = ?"), {QStringLiteral("a_b"), meena});
+    db().execute(QStringLiteral("UPDATE EMP SET EMP_CODE = ?, DOB = ? WHERE EMP_ID = ?"),
+                 {QStringLiteral("a b"), db::dateParam(QDate(1988, 8, 8)), john});
+    db().execute(QStringLiteral("UPDATE EMP SET DOB = ? WHERE EMP_ID = ?"), {db::dateParam(QDate(1992, 9, 9)), meena});
+    struct Person {
+        int id;
+        const char *password, *name;
+    } const people[] = {
+        {asha, "ABCPR07031990", "Asha Rao"},      {ravi, "ABCPK25121985", "Ravi Kumar"}, {meena, "ABCPS09091992", "Meena Shah"},
+        {john, "ABCPD08081988", "John D'Souza"}, {blank, "ABCPB03021981", "Blank Code"}, {dot, "ABCPC05041982", "Dot Code"},
+    };
+
+    QTemporaryDir parent;
+    const QString documents = paths::resolve(QStringLiteral("EMail"));
+    const QString pdfFolder = parent.filePath(QStringLiteral("slips"));
+    struct Rule {
+        const char* client;
+        bool pdfFolderNamed;
+        QString folder;
+    } const rules[] = {{"", false, documents}, {"", true, pdfFolder}, {"KOBARA", false, documents}, {"VEDRA", false, documents}};
+    for (const Rule& rule : rules) {
+        SCOPED_TRACE(std::string("client \"") + rule.client + (rule.pdfFolderNamed ? "\" with a PDF folder" : "\""));
+        for (const QString& f : QDir(rule.folder).entryList(QDir::Files | QDir::Hidden))
+            ASSERT_TRUE(QFile::remove(QDir(rule.folder).filePath(f)));
+        payroll::PayrollContext x = context();
+        x.settings.setText(Setting::ReportsFolderName, QString::fromUtf8(rule.client));
+        x.settings.setText(Setting::PDFFolderName, rule.pdfFolderNamed ? pdfFolder : QString());
+        RunRequest save;
+        save.output = Output::SavePdf;
+        for (const Person& p : people)
+            save.pickedEmployees << p.id;
+        const RunResult r = runSalarySlipMailing(x, save, slipWriter());
+        ASSERT_TRUE(r.refusal.isEmpty()) << r.refusal.toStdString();
+        EXPECT_EQ(r.sent, 6);
+        EXPECT_EQ(r.failed, 0);
+        const QStringList files = QDir(rule.folder).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(files.size(), r.sent) << files.join(QStringLiteral(", ")).toStdString();
+        QSet<int> owners;
+        for (const QString& f : files) {
+            EXPECT_FALSE(f.startsWith(QLatin1Char('.'))) << f.toStdString();
+            const QString path = QDir(rule.folder).filePath(f);
+            EXPECT_TRUE(r.savedFiles.contains(path)) << f.toStdString();
+            int owner = 0;
+            for (const Person& p : people) {
+                const QString text = pdfTextWith(path, QString::fromLatin1(p.password));
+                if (text != QLatin1String("<locked>")) {
+                    EXPECT_TRUE(text.contains(QString::fromUtf8(p.name))) << f.toStdString() << " " << p.name;
+                    owner = p.id;
+                    break;
+                }
+            }
+            EXPECT_NE(owner, 0) << f.toStdString() << " opens with no employee's password";
+            owners.insert(owner);
+        }
+        EXPECT_EQ(owners.size(), 6);
+    }
+}
+
+// The desktop's mail program attaches files kept in the document folder: KOBARA's mailed names of
+// codes 7 and 007 are one name, yet each mail attaches its own employee's slip.
+TEST_P(DocumentRunTest, MailsOfCodesOneMailedNameGivesEachAttachTheirOwnSlip)
+{
+    XdgEmailStandIn xdg;
+    db().execute(QStringLiteral("UPDATE EMP SET EMP_CODE = ? WHERE EMP_ID = ?"), {QStringLiteral("7"), asha});
+    db().execute(QStringLiteral("UPDATE EMP SET EMP_CODE = ? WHERE EMP_ID = ?"), {QStringLiteral("007"), ravi});
+    payroll::PayrollContext desktop = context();
+    desktop.settings.setText(Setting::MailSendThroughSMTPOption, QStringLiteral("N"));
+    desktop.settings.setText(Setting::ReportsFolderName, QStringLiteral("KOBARA"));
+    RunRequest mail;
+    mail.output = Output::Mail;
+    mail.pickedEmployees = {asha, ravi};
+    const RunResult r = runSalarySlipMailing(desktop, mail, slipWriter());
+    ASSERT_TRUE(r.refusal.isEmpty()) << r.refusal.toStdString();
+    EXPECT_EQ(r.sent, 2);
+    const QList<QStringList> calls = xdg.calls(2);
+    ASSERT_EQ(calls.size(), 2);
+    QMap<QString, QString> attachedTo;   // address -> file
+    for (const QStringList& args : calls) {
+        ASSERT_EQ(args.size(), 8) << args.join(QLatin1Char('|')).toStdString();
+        attachedTo.insert(args[7], args[6]);
+    }
+    const QString ashaFile = attachedTo.value(QStringLiteral("asha@example.in"));
+    const QString raviFile = attachedTo.value(QStringLiteral("ravi@refused.example"));
+    EXPECT_NE(ashaFile, raviFile);
+    EXPECT_EQ(QFileInfo(raviFile).fileName(), QStringLiteral("007_Jun-24_1.pdf"));   // the first by code keeps the client's name
+    EXPECT_EQ(QFileInfo(ashaFile).fileName(), QStringLiteral("007_Jun-24_1~%1.pdf").arg(asha));
+    EXPECT_TRUE(pdfTextWith(ashaFile, QStringLiteral("ABCPR07031990")).contains(QStringLiteral("Asha Rao")));
+    EXPECT_TRUE(pdfTextWith(raviFile, QStringLiteral("ABCPK25121985")).contains(QStringLiteral("Ravi Kumar")));
+}
+
 ZORV_INSTANTIATE_BACKENDS(DocumentRunTest);
 
 #define kHint "The attached file is protected by a password: the first five letters of your PAN in capitals followed by your date of birth as DDMMYYYY."
@@ -814,9 +923,10 @@ TEST(MailTexts, MailedDocumentsAreNamedByTheClientsKeyAndTheMonth)
         {"KOBARA", "AB12", "1234", QDate(2021, 12, 1), "1234_Dec-21_1.pdf"},
         {"KOBARA", "AB12", "E7", QDate(2020, 4, 1), "E7_Apr-20_1.pdf"},
         {"VEDRA", "AB12", "7", QDate(2020, 4, 1), "7_Apr-20_1.pdf"},
-        // Nothing in a code leads elsewhere: characters a file name cannot hold become "_".
-        {"", "AB12", "../E 7", QDate(2025, 3, 1), "AB12_.._E_7_Mar-25_1.pdf"},
-        {"VEDRA", "AB12", "A/7", QDate(2025, 3, 1), "A_7_Mar-25_1.pdf"},
+        // Nothing in a code leads elsewhere: characters a file name cannot hold, and a leading
+        // ".", become "~" and their hex digits.
+        {"", "AB12", "../E 7", QDate(2025, 3, 1), "AB12_~2E.~2FE~207_Mar-25_1.pdf"},
+        {"VEDRA", "AB12", "A/7", QDate(2025, 3, 1), "A~2F7_Mar-25_1.pdf"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(mailedDocumentName(QString::fromUtf8(c.client), QString::fromUtf8(c.company), QString::fromUtf8(c.code), c.month),
@@ -855,8 +965,8 @@ TEST(MailTexts, SavedDocumentsAreNamedByTheClientsRules)
         {slip, "", true, "E001", "E001_2020_April_Payslip.pdf", "E001_2020_April_Payslip.pdf", true},
         {comp, "", true, "E001", "SCOMP_AB12_E001_Apr-20.pdf", "COMP_AB12_E001_Apr-2020.pdf", false},
         // Nothing in a code leads elsewhere.
-        {slip, "VEDRA", false, "../x", ".._x.pdf", ".._x.pdf", false},
-        {comp, "KOBARA", false, "A/7", "SCOMP_A_7_Apr-20.pdf", "COMPA_7_Apr-2020.pdf", false},
+        {slip, "VEDRA", false, "../x", "~2E.~2Fx.pdf", "~2E.~2Fx.pdf", false},
+        {comp, "KOBARA", false, "A/7", "SCOMP_A~2F7_Apr-20.pdf", "COMPA~2F7_Apr-2020.pdf", false},
     };
     for (const Case& c : cases) {
         const SavedDocumentFiles f = savedDocumentFiles(c.document, QString::fromUtf8(c.client), c.pdfFolder, QStringLiteral("AB12"),
@@ -865,6 +975,67 @@ TEST(MailTexts, SavedDocumentsAreNamedByTheClientsRules)
         EXPECT_EQ(f.exportName, QString::fromUtf8(c.exportName));
         EXPECT_EQ(f.deliveryName, QString::fromUtf8(c.deliveryName));
         EXPECT_EQ(f.inPdfFolder, c.inPdfFolder);
+    }
+}
+
+// Every naming rule gives each of these codes a name of its own, never hidden and never blank; the
+// ordinary codes keep the names clients know.
+TEST(MailTexts, EveryCodeHasANameOfItsOwnUnderEveryRule)
+{
+    // Fifty Devanagari letters: encoded whole, a part too long for a file name.
+    const QString longCode = QString(50, QChar(0x0915));
+    QString longCode2 = longCode;
+    longCode2[49] = QChar(0x0916);
+    const QStringList codes{QStringLiteral("a/b"), QStringLiteral("a_b"), QStringLiteral("a b"), QStringLiteral(" "),
+                            QStringLiteral("."), QStringLiteral("E001"), QStringLiteral("~2F"), longCode, longCode2};
+    const QDate april(2020, 4, 1);
+    std::vector<std::pair<QString, std::function<QString(const QString&)>>> rules;
+    for (const char* client : {"", "KOBARA", "VEDRA"}) {
+        const QString c = QString::fromLatin1(client);
+        rules.push_back({QStringLiteral("mailed ") + c, [=](const QString& code) { return mailedDocumentName(c, QStringLiteral("AB12"), code, april); }});
+        for (Document d : {Document::SalarySlip, Document::SalarySlipWithComputation, Document::ComputationSheet, Document::Form16})
+            for (bool pdfFolder : {false, true}) {
+                const QString what = QStringLiteral("%1 %2 %3").arg(c).arg(int(d)).arg(pdfFolder);
+                rules.push_back({QStringLiteral("export ") + what, [=](const QString& code) {
+                                     return savedDocumentFiles(d, c, pdfFolder, QStringLiteral("AB12"), code, april).exportName;
+                                 }});
+                rules.push_back({QStringLiteral("delivery ") + what, [=](const QString& code) {
+                                     return savedDocumentFiles(d, c, pdfFolder, QStringLiteral("AB12"), code, april).deliveryName;
+                                 }});
+            }
+    }
+    rules.push_back({QStringLiteral("payslip"), [=](const QString& code) { return payslipFileName(code, april); }});
+    for (const auto& [what, name] : rules) {
+        SCOPED_TRACE(what.toStdString());
+        QSet<QString> names;
+        for (const QString& code : codes) {
+            const QString n = name(code);
+            names.insert(n);
+            EXPECT_FALSE(n.startsWith(QLatin1Char('.'))) << n.toStdString();
+            EXPECT_TRUE(n.endsWith(QLatin1String(".pdf")) && n.size() > 4) << n.toStdString();
+            EXPECT_FALSE(n.contains(QLatin1Char('/')) || n.contains(QLatin1Char(' ')) || n.contains(QLatin1Char('\\'))) << n.toStdString();
+            EXPECT_LE(n.toUtf8().size(), 140) << n.toStdString();
+        }
+        EXPECT_EQ(names.size(), codes.size());
+    }
+    struct Case {
+        const char* code;
+        const char *general, *vedra, *payslip;
+    } const cases[] = {
+        {"E001", "SSLIP_AB12_E001_Apr-2020.pdf", "E001.pdf", "E001_2020_April_Payslip.pdf"},
+        {"a_b", "SSLIP_AB12_a_b_Apr-2020.pdf", "a_b.pdf", "a_b_2020_April_Payslip.pdf"},
+        {"a/b", "SSLIP_AB12_a~2Fb_Apr-2020.pdf", "a~2Fb.pdf", "a~2Fb_2020_April_Payslip.pdf"},
+        {"a b", "SSLIP_AB12_a~20b_Apr-2020.pdf", "a~20b.pdf", "a~20b_2020_April_Payslip.pdf"},
+        {" ", "SSLIP_AB12_~_Apr-2020.pdf", "~.pdf", "~_2020_April_Payslip.pdf"},
+        {".", "SSLIP_AB12_~2E_Apr-2020.pdf", "~2E.pdf", "~2E_2020_April_Payslip.pdf"},
+        {"~2F", "SSLIP_AB12_~7E2F_Apr-2020.pdf", "~7E2F.pdf", "~7E2F_2020_April_Payslip.pdf"},
+    };
+    for (const Case& c : cases) {
+        const QString code = QString::fromUtf8(c.code);
+        EXPECT_EQ(savedDocumentName(Document::SalarySlip, QStringLiteral("AB12"), code, april), QString::fromUtf8(c.general));
+        EXPECT_EQ(savedDocumentFiles(Document::SalarySlip, QStringLiteral("VEDRA"), false, QStringLiteral("AB12"), code, april).deliveryName,
+                  QString::fromUtf8(c.vedra));
+        EXPECT_EQ(payslipFileName(code, april), QString::fromUtf8(c.payslip));
     }
 }
 
@@ -893,17 +1064,17 @@ TEST(MailTexts, PasswordsSubjectsAndNames)
         bool salaryMonth;
     } const texts[] = {
         {Document::SalarySlip, "Salary Slip For The Month Of Apr-20",
-         "Dear Ravi,\r\n\r\nPlease find  enclosed  your salary slip for the month of Apr-20.\r\n\r\n" kHint "\r\n\r\nHR", "SSLIP_AB12_7_.._x_Apr-2020.pdf",
+         "Dear Ravi,\r\n\r\nPlease find  enclosed  your salary slip for the month of Apr-20.\r\n\r\n" kHint "\r\n\r\nHR", "SSLIP_AB12_7~2F..~2Fx_Apr-2020.pdf",
          "MAILYN_SLIP", true},
         {Document::SalarySlipWithComputation, "Computation With Salary Slip For The Month Of Apr-20",
          "Dear Ravi\r\nPlease find  enclosed  your Computation sheet with salary slip for the month of Apr-20.\r\n\r\n" kHint "\r\n\r\nHR",
-         "COMP_AB12_7_.._x_Apr-2020.pdf",
+         "COMP_AB12_7~2F..~2Fx_Apr-2020.pdf",
          "MAILYN_COMP", true},
         {Document::ComputationSheet, "Computation sheet For The Month Of Apr-20",
-         "Dear Ravi\r\nPlease find  enclosed  your Computation sheet for the month of Apr-20.\r\n\r\n" kHint "\r\n\r\nHR", "COMPUTE_AB12_7_.._x_Apr-2020.pdf",
+         "Dear Ravi\r\nPlease find  enclosed  your Computation sheet for the month of Apr-20.\r\n\r\n" kHint "\r\n\r\nHR", "COMPUTE_AB12_7~2F..~2Fx_Apr-2020.pdf",
          "MAILYN_COMPUTE", false},
         {Document::Form16, "Form No. 16 For The Month Of Apr-20",
-         "Dear Ravi\r\nPlease find  enclosed  your Form No. 16 for the month of Apr-20.\r\n\r\n" kHint "\r\n\r\nHR", "FORM16_AB12_7_.._x_Apr-2020.pdf",
+         "Dear Ravi\r\nPlease find  enclosed  your Form No. 16 for the month of Apr-20.\r\n\r\n" kHint "\r\n\r\nHR", "FORM16_AB12_7~2F..~2Fx_Apr-2020.pdf",
          "MAILYN_FORM16", false},
     };
     for (const Text& t : texts) {

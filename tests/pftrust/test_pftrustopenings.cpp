@@ -88,6 +88,9 @@ TEST_P(PfTrustOpeningsTest, RefusalsNameTheirBoxAndWriteNothing)
         {"OPEN", {QStringLiteral("Bina"), {}, {}, {}, {}, QStringLiteral("abc")}, "MLOAN_AMT"},
         {"TRANSFER", {QStringLiteral("Bina"), QStringLiteral("  /  /    "), QStringLiteral("1"), {}, {}, {}}, "MDOC_DATE"},
         {"TRANSFER", {QStringLiteral("Bina"), QStringLiteral("31/02/2024"), QStringLiteral("1"), {}, {}, {}}, "MDOC_DATE"},
+        // Years no payroll holds.
+        {"TRANSFER", {QStringLiteral("Bina"), QStringLiteral("01/01/0001"), QStringLiteral("1"), {}, {}, {}}, "MDOC_DATE"},
+        {"TRANSFER", {QStringLiteral("Bina"), QStringLiteral("31/12/9999"), QStringLiteral("1"), {}, {}, {}}, "MDOC_DATE"},
     };
     for (const auto& k : cases) {
         const pftrust::SaveResult r = pftrust::saveOpening(c, QLatin1String(k.type), k.input);

@@ -73,6 +73,11 @@ TEST_P(AnnouncementsTest, SaveChecksTheEntryInOrderAndWritesNothingWhenRefused)
         {{QStringLiteral("T"), QStringLiteral("x"), QDate(), d2, {}}, AnnouncementField::StartDate, "Start Date is mandatory."},
         {{QStringLiteral("T"), QStringLiteral("x"), d1, QDate(), {}}, AnnouncementField::ExpiryDate, "Expiry Date is mandatory."},
         {{QStringLiteral("T"), QStringLiteral("x"), d2, d1, {}}, AnnouncementField::ExpiryDate, "Expiry date can not be less than the Start date."},
+        // Years no payroll holds: a slip of the keyboard, never a date to announce.
+        {{QStringLiteral("T"), QStringLiteral("x"), QDate(1, 1, 1), d2, {}}, AnnouncementField::StartDate,
+         "Start Date: \"01/01/0001\" is not a date a payroll holds; type a date from 01/01/1901 to 31/12/2099..."},
+        {{QStringLiteral("T"), QStringLiteral("x"), d1, QDate(9999, 12, 31), {}}, AnnouncementField::ExpiryDate,
+         "Expiry Date: \"31/12/9999\" is not a date a payroll holds; type a date from 01/01/1901 to 31/12/2099..."},
         {{QStringLiteral("T"), QStringLiteral("x"), d1, d2, {3}}, AnnouncementField::Locations, "Location not allotted to the user."},
     };
     for (const Case& c : cases) {

@@ -106,5 +106,35 @@ TEST_F(FrmNewsTest, SaveAndSubmitGoThroughTheModel)
     EXPECT_EQ(portalDb.scalar(QStringLiteral("SELECT ISDELETED FROM ANNOUNCEMENT WHERE COMPANY_CODE = 'PQR'")).toInt(), 1);
 }
 
+// Dates no payroll holds, typed into either box, are refused by the box's name and nothing is
+// written to the portal.
+TEST_F(FrmNewsTest, DatesOfYearsNoPayrollHoldsAreRefusedByTheBoxsName)
+{
+    publishPortalSettings();
+    frmNEWS form;
+    form.Form_Load_Event();
+    ASSERT_TRUE(form.loaded()) << messages.last().toStdString();
+    form.MHEADING_NAME->setText(QStringLiteral("Annual day"));
+    form.MDESCRIPTION->setPlainText(QStringLiteral("At the Pune office"));
+    const struct {
+        const char *start, *expiry, *message;
+        QLineEdit* focus;
+    } cases[] = {
+        {"01/01/0001", "21/12/2026", "Start Date: \"01/01/0001\" is not a date a payroll holds; type a date from 01/01/1901 to 31/12/2099...",
+         form.MSTART_DATE},
+        {"20/12/2026", "31/12/9999", "Expiry Date: \"31/12/9999\" is not a date a payroll holds; type a date from 01/01/1901 to 31/12/2099...",
+         form.MEXPIRY_DATE},
+    };
+    form.show();
+    for (const auto& c : cases) {
+        form.MSTART_DATE->setText(QString::fromLatin1(c.start));
+        form.MEXPIRY_DATE->setText(QString::fromLatin1(c.expiry));
+        form.cmdSave->click();
+        EXPECT_EQ(messages.last(), QString::fromLatin1(c.message));
+        EXPECT_EQ(form.focusWidget(), c.focus);
+    }
+    EXPECT_EQ(portalDb.scalar(QStringLiteral("SELECT COUNT(*) FROM ANNOUNCEMENT")).toInt(), 0);
+}
+
 } // namespace
 } // namespace zorv::test

@@ -308,7 +308,12 @@ TEST_P(ReportFormTest, JoiningAndLeavingListsGoToAWorkbook)
         {"ExEmployeeListm", "02/06/2024", "14/06/2024", {}, "Data not found."},
         {"NewEmployeeListm", "03/05/2024", "29/06/2024", {}, "Data not found."},
         {"NewEmployeeListm", "", "30/06/2024", {}, "Please select the 'From Date'."},
-        {"ExEmployeeListm", "01/06/2024", "31/13/2024", {}, "Please select the 'To Date'."},
+        // The period's boxes are read by the shared reader, which names the box.
+        {"ExEmployeeListm", "01/06/2024", "31/13/2024", {}, "To Date: \"31/13/2024\" is not a date (dd/mm/yyyy)..."},
+        {"ExEmployeeListm", "01/01/0001", "30/06/2024", {},
+         "From Date: \"01/01/0001\" is not a date a payroll holds; type a date from 01/01/1901 to 31/12/2099..."},
+        {"NewEmployeeListm", "01/05/2024", "31/12/9999", {},
+         "To Date: \"31/12/9999\" is not a date a payroll holds; type a date from 01/01/1901 to 31/12/2099..."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.item) + " " + c.from + " " + c.to);

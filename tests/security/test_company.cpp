@@ -65,6 +65,11 @@ TEST(CompanyWizardChecks, SecondPageMessagesInOrder)
         {"01/04/2024", "30/03/2025", "N.A.", "Local", "SA", "MTDATE", "Invalid Ending Day...Must Be 31"},
         {"01/04/2024", "31/03/2024", "N.A.", "Local", "SA", "MFDATE", "No. of Month Should be 12..."},
         {"01/04/2024", "31/03/2026", "N.A.", "Local", "SA", "MFDATE", "No. of Month Should be 12..."},
+        // A year no payroll holds, though a whole year from April to March.
+        {"01/04/0001", "31/03/0002", "N.A.", "Local", "SA", "MFDATE",
+         "From Date: \"01/04/0001\" is not a date a payroll holds; type a date from 01/01/1901 to 31/12/2099..."},
+        {"01/04/2099", "31/03/2100", "N.A.", "Local", "SA", "MTDATE",
+         "To Date: \"31/03/2100\" is not a date a payroll holds; type a date from 01/01/1901 to 31/12/2099..."},
         {"01/04/2024", "31/03/2025", "", "Local", "SA", "MLEAVE_PERIOD", "Please Enter Leave Balance Updated At..."},
         {"01/04/2024", "31/03/2025", "N.A.", " ", "SA", "MSERVER_NAME", "Please Enter Server Name..."},
         {"01/04/2024", "31/03/2025", "N.A.", "Local", "", "MDB_USER", "Database user Name Can't Be Blank..."},

@@ -74,9 +74,7 @@ OTHF::OTHF(QWidget* parent)
     MMNTH = new QComboBox(SSTab1);
     MMNTH->setObjectName(QStringLiteral("MMNTH"));
     MMNTH->setEditable(true);
-    MMONTH = new QLineEdit(SSTab1);
-    MMONTH->setObjectName(QStringLiteral("MMONTH"));
-    MMONTH->setInputMask(QStringLiteral("99/99/9999"));
+    MMONTH = newDateBox(SSTab1, QStringLiteral("MMONTH"), QStringLiteral("Date"));
     MMONTH->setMaximumWidth(110);
     MEMP_ID = new QLineEdit(SSTab1);
     MEMP_ID->setObjectName(QStringLiteral("MEMP_ID"));
@@ -309,11 +307,6 @@ bool OTHF::Delete_Item()
     }
 }
 
-QDate OTHF::typedDate() const
-{
-    return MMONTH->hasAcceptableInput() ? QDate::fromString(MMONTH->text(), QStringLiteral("dd/MM/yyyy")) : QDate();
-}
-
 bool OTHF::MMNTH_Validate()
 {
     const QDate d = attendance::otMonthOfName(session().payroll, MMNTH->currentText());
@@ -334,8 +327,11 @@ bool OTHF::Save_Line()
         const std::optional<entry::Value> hours = readBox(MOTH, attendance::otHoursField());
         if (!hours)
             return false;
-        const attendance::OtSaveResult r = attendance::saveOtLine(session().payroll, m_documentId, typedDate(), MEMP_ID->text(),
-                                                                  hours->number);
+        // A blank box is left to the save, which asks for the month.
+        const auto date = readDateBox(MMONTH);
+        if (!date)
+            return false;
+        const attendance::OtSaveResult r = attendance::saveOtLine(session().payroll, m_documentId, *date, MEMP_ID->text(), hours->number);
         if (!r.ok) {
             Messages::info(r.message);
             if (r.focus == QLatin1String("date"))

@@ -62,7 +62,6 @@ private:
     void showPage();
     void refreshLines();
     void enableList(bool on);
-    QDate typedDate() const;
     qint64 selectedDocument() const;
 
     struct Doc {

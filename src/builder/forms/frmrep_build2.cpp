@@ -1,4 +1,5 @@
 #include "builder/forms/frmrep_build2.h"
+#include "ui/entryboxes.h"
 #include "builder/forms/rangepair.h"
 #include "builder/forms/build2support.h"
 
@@ -66,9 +67,12 @@ void select(QListWidget* list, const QStringList& values)
         list->item(i)->setSelected(values.contains(list->item(i)->text()));
 }
 
+// A date bound of the definition: a day a payroll holds, else none (cmdSave_Click and
+// cmdView_Click refuse the box first).
 QString maskedDate(const QLineEdit* box)
 {
-    return box->hasAcceptableInput() ? box->text() : QString();
+    const QDate d = boxDate(box);
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
 } // namespace
@@ -320,6 +324,8 @@ void frmRep_Build2::cmdCancel_Click()
 
 void frmRep_Build2::cmdSave_Click()
 {
+    if (!readDateBox(cmbDOJ1) || !readDateBox(cmbDOJ2))
+        return;
     takeBoxes();
     const SaveResult r = m_model.save(MCODE->text(), MNAME->text());
     Messages::info(r.message);
@@ -408,6 +414,8 @@ void frmRep_Build2::chooseUserFieldValues(int row)
 
 void frmRep_Build2::cmdView_Click()
 {
+    if (!readDateBox(cmbDOJ1) || !readDateBox(cmbDOJ2))
+        return;
     takeBoxes();
     const ViewOutcome v = m_model.view();
     switch (v.status) {

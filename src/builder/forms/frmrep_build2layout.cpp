@@ -1,4 +1,5 @@
 #include "builder/forms/frmrep_build2.h"
+#include "ui/entryboxes.h"
 #include "builder/forms/build2support.h"
 #include "builder/forms/rangepair.h"
 
@@ -260,10 +261,8 @@ void frmRep_Build2::buildConditions(QWidget* parent)
     frame("frameDOR", "DOR", QStringLiteral("DOR >=, <="), {cmbDOR1, cmbDOR2});
     cmbLeaveMonth = typedBox(parent, "cmbLeaveMonth", false);
     frame("frameLeaveMonth", "LEAVE_MONTH", QStringLiteral("Leave="), {cmbLeaveMonth});
-    cmbDOJ1 = named(new QLineEdit(parent), "cmbDOJ1");
-    cmbDOJ2 = named(new QLineEdit(parent), "cmbDOJ2");
-    for (QLineEdit* e : {cmbDOJ1, cmbDOJ2})
-        e->setInputMask(QStringLiteral("99/99/9999"));
+    cmbDOJ1 = makeDateBox(named(new QLineEdit(parent), "cmbDOJ1"), QStringLiteral("DOJ >="));
+    cmbDOJ2 = makeDateBox(named(new QLineEdit(parent), "cmbDOJ2"), QStringLiteral("DOJ <="));
     frame("frameDOJ", "DOJ", QStringLiteral("DOJ >=, <="), {cmbDOJ1, cmbDOJ2});
     pairUp(cmbEmp_Code1, cmbEmp_Code2);
     pairUp(cmbDate1, cmbDate2);

@@ -5,6 +5,7 @@
 #include "platform/report/reportviewer.h"
 #include "reports/render/reportrender.h"
 #include "security/userrights.h"
+#include "ui/entryboxes.h"
 #include "ui/uiservices.h"
 #include "ui/widgethelpers.h"
 #include "masters/forms/masterkeys.h"
@@ -43,7 +44,7 @@ CBILLF::CBILLF(SessionPtr session, int number, const QDate& day, QWidget* parent
     MINV_NO = new QLineEdit(this);
     MINV_NO->setObjectName(QStringLiteral("MINV_NO"));
     MINV_NO->setEnabled(false);
-    MINV_DATE = contractui::dateBox(this, "MINV_DATE");
+    MINV_DATE = contractui::dateBox(this, "MINV_DATE", QStringLiteral("Bill Date"));
     MCONTRACTOR = new QComboBox(this);
     MCONTRACTOR->setObjectName(QStringLiteral("MCONTRACTOR"));
     MCONTRACTOR->addItems(contractorNames(db));
@@ -92,7 +93,7 @@ CBILLF::CBILLF(SessionPtr session, int number, const QDate& day, QWidget* parent
 
     if (bill) {
         MINV_NO->setText(QString::number(bill->number));
-        contractui::setBoxDate(MINV_DATE, bill->date);
+        setBoxDate(MINV_DATE, bill->date);
         MCONTRACTOR->setCurrentIndex(MCONTRACTOR->findText(bill->contractorName, Qt::MatchFixedString));
         m_lines.setLines(bill->lines);
         MNET_AMT->setText(amountText(bill->netAmt));
@@ -101,7 +102,7 @@ CBILLF::CBILLF(SessionPtr session, int number, const QDate& day, QWidget* parent
             w->setEnabled(false);
     } else {
         MINV_NO->setText(QString::number(nextBillNumber(db)));
-        contractui::setBoxDate(MINV_DATE, day);
+        setBoxDate(MINV_DATE, day);
         showTotal();
         Command1->setEnabled(security::hasRight(*m_session, billsMenuItem(), security::Right::Add));
     }
@@ -145,12 +146,11 @@ void CBILLF::showTotal()
 
 bool CBILLF::Save_Record()
 {
-    if (!MINV_DATE->hasAcceptableInput()) {
-        Messages::info(QStringLiteral("Bill Date Can't Be Blank..."));
-        MINV_DATE->setFocus();
+    // Blank: "Bill Date Can't Be Blank...".
+    const auto date = readDateBox(MINV_DATE, true);
+    if (!date)
         return false;
-    }
-    const Outcome o = saveBill(*m_session, contractui::boxDate(MINV_DATE), MCONTRACTOR->currentText(), m_linesOf);
+    const Outcome o = saveBill(*m_session, *date, MCONTRACTOR->currentText(), m_linesOf);
     if (!contractui::reportOutcome(o)) {
         if (QWidget* field = findChild<QWidget*>(o.field))
             field->setFocus();

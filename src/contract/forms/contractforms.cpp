@@ -5,6 +5,7 @@
 #include "contract/forms/contrate1f.h"
 
 #include "foundation/common/messages.h"
+#include "ui/entryboxes.h"
 #include "ui/formregistry.h"
 #include "ui/widgethelpers.h"
 
@@ -29,25 +30,11 @@ void registerContractForms()
 
 namespace contractui {
 
-QLineEdit* dateBox(QWidget* parent, const char* name)
+QLineEdit* dateBox(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setInputMask(QStringLiteral("99/99/9999"));
+    QLineEdit* box = newDateBox(parent, QLatin1String(name), caption);
     box->setMaximumWidth(110);
     return box;
-}
-
-QDate boxDate(const QLineEdit* box)
-{
-    if (!box->hasAcceptableInput())
-        return {};
-    return QDate::fromString(box->text(), QStringLiteral("dd/MM/yyyy"));
-}
-
-void setBoxDate(QLineEdit* box, const QDate& date)
-{
-    box->setText(date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString());
 }
 
 QDate loginDay(const Session& session)

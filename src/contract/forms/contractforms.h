@@ -17,10 +17,8 @@ void registerContractForms();
 
 namespace contractui {
 
-// A date box "99/99/9999"; boxDate() reads it, an invalid or empty box giving an invalid date.
-QLineEdit* dateBox(QWidget* parent, const char* name);
-QDate boxDate(const QLineEdit* box);
-void setBoxDate(QLineEdit* box, const QDate& date);
+// A date box (ui/entryboxes.h) named by `caption` in its refusals, read by readDateBox.
+QLineEdit* dateBox(QWidget* parent, const char* name, const QString& caption);
 // The log-on date of the session.
 QDate loginDay(const Session& session);
 // A read-only grid over a model, rows selected whole.

@@ -2,6 +2,7 @@
 
 #include "foundation/common/messages.h"
 #include "foundation/entry/entryvalues.h"
+#include "ui/entryboxes.h"
 #include "ui/uiservices.h"
 #include "ui/widgethelpers.h"
 #include "masters/forms/masterkeys.h"
@@ -62,14 +63,14 @@ CONTRTF::CONTRTF(SessionPtr session, QWidget* parent)
     MSITE = pickList(this, "MSITE", listNames(db, siteList()));
     MDESIG = pickList(this, "MDESIG", listNames(db, designationList()));
     MDAYS = numberBox(this, "MDAYS");
-    MFDATE = contractui::dateBox(this, "MFDATE");
-    MTDATE = contractui::dateBox(this, "MTDATE");
+    MFDATE = contractui::dateBox(this, "MFDATE", QStringLiteral("From Date"));
+    MTDATE = contractui::dateBox(this, "MTDATE", QStringLiteral("To Date"));
     MNO_EMP = numberBox(this, "MNO_EMP");
     MWORKING_HOUR = numberBox(this, "MWORKING_HOUR");
     MOT_RATE = numberBox(this, "MOT_RATE");
     MRATE_PER_DAY = numberBox(this, "MRATE_PER_DAY");
-    MCLOSE_DATE = contractui::dateBox(this, "MCLOSE_DATE");
-    MOT_DATE = contractui::dateBox(this, "MOT_DATE");
+    MCLOSE_DATE = contractui::dateBox(this, "MCLOSE_DATE", QStringLiteral("Contract Close Date"));
+    MOT_DATE = contractui::dateBox(this, "MOT_DATE", QStringLiteral("OT Paid Upto"));
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Proejct Name"), MPROJECT);
     form->addRow(QStringLiteral("Contractor Name"), MCONTRACTOR);
@@ -116,10 +117,10 @@ void CONTRTF::Validate_Event(qint64 id)
     number(MWORKING_HOUR, m_contract.workingHour);
     number(MOT_RATE, m_contract.otRate);
     number(MRATE_PER_DAY, m_contract.ratePerDay);
-    contractui::setBoxDate(MFDATE, m_contract.fromDate);
-    contractui::setBoxDate(MTDATE, m_contract.toDate);
-    contractui::setBoxDate(MCLOSE_DATE, m_contract.closeDate);
-    contractui::setBoxDate(MOT_DATE, m_contract.otDate);
+    setBoxDate(MFDATE, m_contract.fromDate);
+    setBoxDate(MTDATE, m_contract.toDate);
+    setBoxDate(MCLOSE_DATE, m_contract.closeDate);
+    setBoxDate(MOT_DATE, m_contract.otDate);
 }
 
 bool CONTRTF::Save_Record()
@@ -149,16 +150,14 @@ bool CONTRTF::Save_Record()
         }
         *f.value = v.number;
     }
-    c.fromDate = contractui::boxDate(MFDATE);
-    c.toDate = contractui::boxDate(MTDATE);
-    c.closeDate = contractui::boxDate(MCLOSE_DATE);
-    c.otDate = contractui::boxDate(MOT_DATE);
-    for (QLineEdit* box : {MCLOSE_DATE, MOT_DATE})
-        if (!entry::isBlankDate(box->text()) && !contractui::boxDate(box).isValid()) {
-            Messages::info(QStringLiteral("Invalid Date..."));
-            box->setFocus();
+    // Blank boxes are left to the save, which says which dates a contract must have.
+    for (const auto& [box, date] : {std::pair{MFDATE, &c.fromDate}, std::pair{MTDATE, &c.toDate}, std::pair{MCLOSE_DATE, &c.closeDate},
+                                    std::pair{MOT_DATE, &c.otDate}}) {
+        const auto typed = readDateBox(box);
+        if (!typed)
             return false;
-        }
+        *date = *typed;
+    }
     const Outcome o = saveContract(*m_session, c);
     if (!contractui::reportOutcome(o)) {
         if (QWidget* field = findChild<QWidget*>(o.field))

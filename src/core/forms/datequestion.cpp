@@ -1,6 +1,7 @@
 #include "core/forms/datequestion.h"
 #include "foundation/common/messages.h"
 #include "foundation/entry/entryvalues.h"
+#include "ui/entryboxes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,9 +23,7 @@ DateQuestion::DateQuestion(const QString& title, const QString& promptText, cons
     auto* layout = new QVBoxLayout(this);
     prompt = new QLabel(promptText, this);
     layout->addWidget(prompt);
-    MDATE = new QLineEdit(this);
-    MDATE->setObjectName(QStringLiteral("MDATE"));
-    MDATE->setInputMask(QStringLiteral("99/99/9999"));
+    MDATE = newDateBox(this, QStringLiteral("MDATE"), caption);
     MDATE->setText(date);
     layout->addWidget(MDATE);
     auto* buttons = new QHBoxLayout;
@@ -46,7 +45,7 @@ DateQuestion::DateQuestion(const QString& title, const QString& promptText, cons
 void DateQuestion::accept()
 {
     if (const QString typed = answer(); !typed.isEmpty()) {
-        const entry::Value v = entry::read(typed, entry::field(m_caption, entry::Kind::Date));
+        const BoxDate v = checkDateBox(MDATE);
         if (!v.ok) {
             Messages::info(v.error);
             // The message box was the active window: the keys must come back to the date box.

@@ -1,6 +1,8 @@
 #include "employee/forms/linetabeditor.h"
 
 #include "foundation/common/messages.h"
+#include "employee/employeesave.h"
+#include "ui/entryboxes.h"
 #include "ui/formguard.h"
 
 #include <QComboBox>
@@ -40,7 +42,7 @@ QLineEdit* makeValueBox(QWidget* parent, const LineTabEditor::ValueBox& v)
     auto* box = new QLineEdit(parent);
     box->setObjectName(QLatin1String(v.name));
     if (v.date) {
-        box->setInputMask(QStringLiteral("99/99/9999"));
+        makeDateBox(box, employee::dateCaption(box->objectName()));
         box->setMaximumWidth(110);
     }
     if (v.maxLength > 0)

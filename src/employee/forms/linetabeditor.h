@@ -118,7 +118,8 @@ private:
 // The look the employee form's grids share: rows selected whole, not edited in place, the column
 // widths given, the second column taking the room left.
 void setUpLineGrid(QTableView* grid, const std::vector<int>& widths);
-// A value box of the form: a date box has the date mask.
+// A value box of the form: a date box is a shared date box (ui/entryboxes.h) under the caption
+// its refusals name (employee::dateCaption).
 QLineEdit* makeValueBox(QWidget* parent, const LineTabEditor::ValueBox& box);
 
 } // namespace zorv

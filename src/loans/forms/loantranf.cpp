@@ -10,6 +10,7 @@
 #include "platform/report/reportviewer.h"
 #include "reports/render/reportrender.h"
 #include "security/userrights.h"
+#include "ui/entryboxes.h"
 #include "ui/lookups.h"
 #include "ui/masterhelpers.h"
 
@@ -24,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -59,11 +59,9 @@ QLineEdit* box(QWidget* parent, const char* name)
     return b;
 }
 
-QLineEdit* dateBox(QWidget* parent, const char* name)
+QLineEdit* dateBox(QWidget* parent, const char* name, const QString& caption)
 {
-    QLineEdit* b = box(parent, name);
-    b->setInputMask(QStringLiteral("99/99/9999"));
-    return b;
+    return makeDateBox(box(parent, name), caption);
 }
 
 QPushButton* makeButton(QWidget* parent, const char* name, const char* caption)
@@ -71,11 +69,6 @@ QPushButton* makeButton(QWidget* parent, const char* name, const char* caption)
     auto* b = new QPushButton(QString::fromLatin1(caption), parent);
     b->setObjectName(QString::fromLatin1(name));
     return b;
-}
-
-QDate boxDate(const QLineEdit* b)
-{
-    return CommonFunctions::Date_Text_To_Value(b->text()).toDate();
 }
 
 // The number in a box, read strictly ("1,50,000" is 150000; "1,5" and "abc" are refused with a
@@ -120,8 +113,8 @@ void LOANTRANF::buildPanel()
     MLOAN_TYPE->setObjectName(QStringLiteral("MLOAN_TYPE"));
     MLOAN_TYPE->addItems(loans::loanTypes());
     MLOAN_TYPE->setCurrentIndex(-1);
-    MLOAN_DATE = dateBox(page, "MLOAN_DATE");
-    MDISBURSE_DATE = dateBox(page, "MDISBURSE_DATE");
+    MLOAN_DATE = dateBox(page, "MLOAN_DATE", QStringLiteral("Loan Date"));
+    MDISBURSE_DATE = dateBox(page, "MDISBURSE_DATE", QStringLiteral("Disbursement Date"));
     MLOAN_AMT = box(page, "MLOAN_AMT");
     MINSTALLMENT = box(page, "MINSTALLMENT");
     MNO_INSTALLMENT = box(page, "MNO_INSTALLMENT");
@@ -190,7 +183,7 @@ void LOANTRANF::buildPanel()
     frameTOPUP = new QGroupBox(QStringLiteral("Top Up"), page);
     frameTOPUP->setObjectName(QStringLiteral("frameTOPUP"));
     auto* tl = new QFormLayout(frameTOPUP);
-    MTOPUP_DATE = dateBox(frameTOPUP, "MTOPUP_DATE");
+    MTOPUP_DATE = dateBox(frameTOPUP, "MTOPUP_DATE", QStringLiteral("Top Up Date"));
     MTOPUP_AMT = box(frameTOPUP, "MTOPUP_AMT");
     MTOPUP_INSTALLMENT = box(frameTOPUP, "MTOPUP_INSTALLMENT");
     CCURRENT_MONTH_ALSO = new QCheckBox(QStringLiteral("Including Current Month"), frameTOPUP);
@@ -370,14 +363,17 @@ bool LOANTRANF::saveEntry()
 {
     if (!maySave())
         return false;
-    // An empty date box is no date; a part-typed one is refused.
-    const bool disburseTyped = MDISBURSE_DATE->text().contains(QRegularExpression(QStringLiteral("[0-9]")));
-    if (disburseTyped && !boxDate(MDISBURSE_DATE).isValid()) {
-        Messages::info(QStringLiteral("Invalid Disbursement Date..."));
-        MDISBURSE_DATE->setFocus();
+    // An empty date box is no date (the allocation asks for the loan date); a part-typed one, or
+    // one no payroll holds, is refused by its name.
+    const auto loanDate = readDateBox(MLOAN_DATE);
+    if (!loanDate)
         return false;
-    }
+    const auto disburseDate = readDateBox(MDISBURSE_DATE);
+    if (!disburseDate)
+        return false;
     loans::LoanEntry entry = entryFromBoxes();
+    entry.loanDate = *loanDate;
+    entry.disburseDate = *disburseDate;
     const auto amount = boxValue(MLOAN_AMT, QStringLiteral("Loan Amount"), entry::Kind::Amount);
     if (!amount)
         return false;
@@ -580,7 +576,10 @@ void LOANTRANF::Top_Up()
     if (id == 0 || !maySave())
         return;
     loans::TopUpRequest q;
-    q.date = boxDate(MTOPUP_DATE);
+    const auto topUpDate = readDateBox(MTOPUP_DATE);
+    if (!topUpDate)
+        return;
+    q.date = *topUpDate;
     if (!q.date.isValid()) {
         MTOPUP_DATE->setFocus();
         Messages::info(QStringLiteral("Please enter the Top Up date."));

@@ -48,9 +48,7 @@ HOLLYF::HOLLYF(QWidget* parent)
     QWidget* page = panelPage();
     MHOLLYDAY_NAME = new QLineEdit(page);
     MHOLLYDAY_NAME->setObjectName(QStringLiteral("MHOLLYDAY_NAME"));
-    MHOLLYDAY_DATE = new QLineEdit(page);
-    MHOLLYDAY_DATE->setObjectName(QStringLiteral("MHOLLYDAY_DATE"));
-    MHOLLYDAY_DATE->setInputMask(QStringLiteral("99/99/9999"));
+    MHOLLYDAY_DATE = newDateBox(page, QStringLiteral("MHOLLYDAY_DATE"), QStringLiteral("Holiday Date"));
     MHOLLYDAY_DATE->setMaximumWidth(100);
     MREMARK = new QLineEdit(page);
     MREMARK->setObjectName(QStringLiteral("MREMARK"));
@@ -167,7 +165,7 @@ bool HOLLYF::Validate_Item()
         return false;
     }
     // A date that does not exist (31/02/2020) is not a blank one.
-    if (!readBox(MHOLLYDAY_DATE, entry::field(QStringLiteral("Holiday Date"), entry::Kind::Date)))
+    if (!readDateBox(MHOLLYDAY_DATE))
         return false;
     // The name's own check again: a click on a button leaves the box without it.
     if (!Validate_Name()) {
@@ -183,7 +181,7 @@ PagedRow HOLLYF::Commit_Record(const db::Database& db)
     HolidayRecord h;
     h.id = qint64(payroll::leadingNumber(MFIELD_ID->text()));
     h.name = MHOLLYDAY_NAME->text();
-    h.date = CommonFunctions::Date_Text_To_Value(MHOLLYDAY_DATE->text()).toDate();
+    h.date = boxDate(MHOLLYDAY_DATE);   // checked by Validate_Item
     h.docId = MDOC_TYPE_TEXT;
     h.remark = MREMARK->text();
     const qint64 id = writeHoliday(db, h);

@@ -23,7 +23,7 @@ public:
     bool Validate_Name();   // leaving MHOLLYDAY_NAME
 
     QLineEdit* MHOLLYDAY_NAME = nullptr;
-    QLineEdit* MHOLLYDAY_DATE = nullptr;   // mask 99/99/9999
+    QLineEdit* MHOLLYDAY_DATE = nullptr;   // a date box (ui/entryboxes.h)
     QLineEdit* MREMARK = nullptr;
     QString MDOC_TYPE_TEXT = QStringLiteral("HOLLYDAY");
     QCheckBox* CSELECT_ALL = nullptr;

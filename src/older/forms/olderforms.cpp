@@ -9,6 +9,7 @@
 #include "platform/paths/paths.h"
 #include "security/forms/currentrights.h"
 #include "tax/savings/forms/savingsforms.h"
+#include "ui/entryboxes.h"
 #include "ui/formregistry.h"
 #include "ui/gridhelpers.h"
 #include "ui/lookups.h"
@@ -476,17 +477,12 @@ QWidget* criteriaFrame(QWidget* parent, const char* name, const char* checkName,
     return frame;
 }
 
-QLineEdit* dateBox(QWidget* parent, const char* name)
+QLineEdit* dateBox(QWidget* parent, const char* name, const QString& caption)
 {
     auto* b = new QLineEdit(parent);
     b->setObjectName(QLatin1String(name));
     b->setInputMask(QStringLiteral("99/99/9999;_"));
-    return b;
-}
-
-QDate typedDate(const QLineEdit* box)
-{
-    return box->hasAcceptableInput() ? QDate::fromString(box->text(), QStringLiteral("dd/MM/yyyy")) : QDate();
+    return makeDateBox(b, caption);
 }
 
 } // namespace
@@ -504,8 +500,8 @@ frmAddon::frmAddon()
 
     FPERIOD = new QWidget(body());
     FPERIOD->setObjectName(QStringLiteral("FPERIOD"));
-    MFDATE = dateBox(FPERIOD, "MFDATE");
-    MTDATE = dateBox(FPERIOD, "MTDATE");
+    MFDATE = dateBox(FPERIOD, "MFDATE", QStringLiteral("From Date"));
+    MTDATE = dateBox(FPERIOD, "MTDATE", QStringLiteral("To Date"));
     auto* period = new QHBoxLayout(FPERIOD);
     period->setContentsMargins(0, 0, 0, 0);
     period->addWidget(new QLabel(QStringLiteral("From Date"), FPERIOD));
@@ -604,8 +600,8 @@ void frmAddon::applyCriteria()
 AddonCriteria frmAddon::criteria() const
 {
     AddonCriteria c;
-    c.from = typedDate(MFDATE);
-    c.to = typedDate(MTDATE);
+    c.from = boxDate(MFDATE);   // read by preview() first
+    c.to = boxDate(MTDATE);
     c.locations = namesOfQuotedList(MALL_LOCATION->text());
     c.cities = namesOfQuotedList(MALL_CITY->text());
     c.grades = namesOfQuotedList(MALL_GRADE->text());
@@ -621,6 +617,8 @@ void frmAddon::preview()
     if (!item || !security::checkRight(QLatin1String(kAddonItem), security::Right::View))
         return;
     const AddonEntry entry{item->text(0), item->text(1)};
+    if (!FPERIOD->isHidden() && (!readDateBox(MFDATE) || !readDateBox(MTDATE)))
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const process::RunResult r = startAddon(process::OutsidePrograms::instance(), session().payroll.companyName, entry, criteria());
     QApplication::restoreOverrideCursor();

@@ -21,6 +21,7 @@
 #include "foundation/context/filters.h"
 #include "core/logincontext.h"
 #include "core/forms/mainf.h"
+#include "ui/entryboxes.h"
 #include "ui/masterhelpers.h"
 #include "ui/uiservices.h"
 #include "foundation/common/messages.h"
@@ -136,22 +137,16 @@ void REPORTF::buildControls()
     MMNTH = new QComboBox(this);
     MMNTH->setObjectName(QStringLiteral("MMNTH"));
     MMNTH->setMinimumWidth(120);
-    MMONTH = new QLineEdit(this);
-    MMONTH->setObjectName(QStringLiteral("MMONTH"));
-    MMONTH->setInputMask(QStringLiteral("99/99/9999"));
+    MMONTH = newDateBox(this, QStringLiteral("MMONTH"), QStringLiteral("Month"));
     MMONTH->hide();
     FPERIOD = new QFrame(this);
     FPERIOD->setObjectName(QStringLiteral("FPERIOD"));
     auto* period = new QHBoxLayout(FPERIOD);
     period->setContentsMargins(0, 0, 0, 0);
-    MFDATE = new QLineEdit(FPERIOD);
-    MFDATE->setObjectName(QStringLiteral("MFDATE"));
-    MTDATE = new QLineEdit(FPERIOD);
-    MTDATE->setObjectName(QStringLiteral("MTDATE"));
-    for (QLineEdit* d : {MFDATE, MTDATE}) {
-        d->setInputMask(QStringLiteral("99/99/9999"));
+    MFDATE = newDateBox(FPERIOD, QStringLiteral("MFDATE"), QStringLiteral("From Date"));
+    MTDATE = newDateBox(FPERIOD, QStringLiteral("MTDATE"), QStringLiteral("To Date"));
+    for (QLineEdit* d : {MFDATE, MTDATE})
         d->setFixedWidth(90);
-    }
     period->addWidget(new QLabel(QStringLiteral("From:"), FPERIOD));
     period->addWidget(MFDATE);
     period->addWidget(new QLabel(QStringLiteral("To:"), FPERIOD));
@@ -185,9 +180,7 @@ void REPORTF::buildControls()
     MPF_BANK_NAME->setObjectName(QStringLiteral("MPF_BANK_NAME"));
     MPF_CHEQUE_NO = new QLineEdit(PF_FRAME);
     MPF_CHEQUE_NO->setObjectName(QStringLiteral("MPF_CHEQUE_NO"));
-    MPF_CHEQUE_DATE = new QLineEdit(PF_FRAME);
-    MPF_CHEQUE_DATE->setObjectName(QStringLiteral("MPF_CHEQUE_DATE"));
-    MPF_CHEQUE_DATE->setInputMask(QStringLiteral("99/99/9999"));
+    MPF_CHEQUE_DATE = newDateBox(PF_FRAME, QStringLiteral("MPF_CHEQUE_DATE"), QStringLiteral("Cheque Date"));
     MPF_CHEQUE_DATE->setFixedWidth(90);
     cheque->addWidget(new QLabel(QStringLiteral("Copy"), PF_FRAME), 0, 0);
     cheque->addWidget(CC, 0, 1);
@@ -239,8 +232,7 @@ void REPORTF::buildControls()
 // The controls edit the model: each change of a choice is written into it.
 void REPORTF::bindModel()
 {
-    const auto date = [](const QString& text) { return QDate::fromString(text, QStringLiteral("dd/MM/yyyy")); };
-    connect(MMONTH, &QLineEdit::textChanged, this, [this, date](const QString& t) { m_model.month = date(t); });
+    connect(MMONTH, &QLineEdit::textChanged, this, [this] { m_model.month = boxDate(MMONTH); });
     connect(MFDATE, &QLineEdit::textChanged, this, [this](const QString& t) { m_model.fromText = t; });
     connect(MTDATE, &QLineEdit::textChanged, this, [this](const QString& t) { m_model.toText = t; });
     connect(MPYMT_MODE, &QComboBox::currentTextChanged, this, [this](const QString& t) { m_model.paymentMode = t; });
@@ -317,7 +309,7 @@ void REPORTF::resetControls()
     Command1->setEnabled(true);
     // The choices the reset leaves as they are.
     m_model.title = LTITLE->text();
-    m_model.month = QDate::fromString(MMONTH->text(), QStringLiteral("dd/MM/yyyy"));
+    m_model.month = boxDate(MMONTH);
     m_model.paymentMode = MPYMT_MODE->currentText();
     m_model.basis = MBASIS->currentText();
     m_model.partBOnly = cmbPartAB->currentIndex() == 1;
@@ -425,6 +417,13 @@ void REPORTF::output(const payroll::PayrollContext& pc, const ReportJob& job, bo
         output(pc, page, true);
 }
 
+bool REPORTF::readShownDates()
+{
+    if (!FPERIOD->isHidden() && (!readDateBox(MFDATE) || !readDateBox(MTDATE)))
+        return false;
+    return PF_FRAME->isHidden() || readDateBox(MPF_CHEQUE_DATE).has_value();
+}
+
 void REPORTF::Print_Reports(ReportMode mode)
 {
     if (m_running)
@@ -440,7 +439,9 @@ void REPORTF::Print_Reports(ReportMode mode)
         schema::Save_Processing_Date(current->companyDb(), m_model.reportMonth(*current), current->companyName());
         if (!reportOption.isEmpty() && security::checkRight(m_model.menuItem, security::Right::Print)) {
             const ReportBuilder builder = reportBuilder(reportOption, mode);
-            if (reportOption == QLatin1String("OSHIPWITHCOMPUTE") && picks(PickList::Employee).isEmpty())
+            if (!readShownDates()) {
+                // refused, the box named
+            } else if (reportOption == QLatin1String("OSHIPWITHCOMPUTE") && picks(PickList::Employee).isEmpty())
                 Messages::info(QStringLiteral("Please Select Single Employee Then Try to print..."));
             else if (mode == ReportMode::Workbook && reportOption == QLatin1String("ONEW_EMP_LIST"))
                 Joining_Leaving_List_Excel(QStringLiteral("DOJ"));
@@ -473,7 +474,7 @@ void REPORTF::Print_Reports(ReportMode mode)
                     request.answers.insert(kAnswerCopy, CC->currentText());
                     request.answers.insert(kAnswerChequeBank, MPF_BANK_NAME->text());
                     request.answers.insert(kAnswerChequeNo, MPF_CHEQUE_NO->text());
-                    request.answers.insert(kAnswerChequeDate, QDate::fromString(MPF_CHEQUE_DATE->text(), QStringLiteral("dd/MM/yyyy")));
+                    request.answers.insert(kAnswerChequeDate, boxDate(MPF_CHEQUE_DATE));   // read by readShownDates
                 }
                 if (reportOption == QLatin1String("OFORM16")) {
                     // The date printed on Form 16, asked at each print and offered as the log-on

@@ -151,6 +151,9 @@ protected:
 
 private:
     void showHeadSelection();
+    // Reads the shown date boxes (the period, the PF cheque's date) through the shared reader;
+    // false, after the refusal naming the box, when one holds no day a payroll holds.
+    bool readShownDates();
     // Asks the questions of the selected report (grouping, format, type, separate page) and puts
     // the answers into the request; false when an answer ends the run.
     bool askReportQuestions(const payroll::PayrollContext& pc, ReportMode mode, ReportRequest& request);

@@ -142,6 +142,20 @@ EditorResult saveMonthRecord(const PayrollContext& ctx, const MonthRecord& m, bo
             return invalid(QStringLiteral("Date of Resigning Can't Be Blank..."), QStringLiteral("MDOR"));
         if (!m.settlementDate.isValid())
             return invalid(QStringLiteral("Date of Settelement Can't Be Blank..."), QStringLiteral("MACSET_DATE"));
+        // Days a payroll holds only, and no leaving before joining.
+        const struct {
+            const QDate& date;
+            const char* caption;
+            const char* box;
+        } dates[] = {{m.startDate, "Date of Start", "MSTART_DATE"},
+                     {m.dor, "Date of Resigning", "MDOR"},
+                     {m.settlementDate, "Date of Settlement", "MACSET_DATE"}};
+        for (const auto& d : dates)
+            if (const auto refusal = entry::dateRefusal(d.date, QString::fromLatin1(d.caption)))
+                return invalid(*refusal, QString::fromLatin1(d.box));
+        const QDate joined = db::toDate(ctx.db.scalar(QStringLiteral("SELECT DOJ FROM EMP WHERE EMP_ID = ?"), {m.empId}));
+        if (joined.isValid() && m.dor < joined)
+            return invalid(QStringLiteral("Date of Resigning Can't Be Less Than Date of Joining..."), QStringLiteral("MDOR"));
         if (m.reasonForLeaving.trimmed().isEmpty())
             return invalid(QStringLiteral("Reason for leaving Can't Be Blank..."), QStringLiteral("MREASON_FOR_LEAVING"));
         if (!(m.encashDays >= 0 && m.encashDays <= 366))

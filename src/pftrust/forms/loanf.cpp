@@ -5,6 +5,7 @@
 #include "foundation/context/settingvalues.h"
 #include "foundation/context/sqllists.h"
 #include "pftrust/trustloans.h"
+#include "ui/entryboxes.h"
 #include "ui/formregistry.h"
 #include "ui/lookups.h"
 
@@ -54,8 +55,7 @@ LOANF::LOANF(QWidget* parent)
     MEMP_NAME = box(page, "MEMP_NAME");
     MDOC_NO = box(page, "MDOC_NO");
     MDOC_NO->setReadOnly(true);
-    MDOC_DATE = box(page, "MDOC_DATE");
-    MDOC_DATE->setInputMask(QStringLiteral("99/99/9999"));
+    MDOC_DATE = makeDateBox(box(page, "MDOC_DATE"), QStringLiteral("Doc Date"));
     MLOAN_AMT = box(page, "MLOAN_AMT");
     MLOAN_AMTL = box(page, "MLOAN_AMTL");
     m_empId = box(this, "MEMP_ID");

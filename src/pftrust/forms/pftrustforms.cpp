@@ -15,6 +15,7 @@
 #include "platform/workbook/showworkbook.h"
 #include "security/backup.h"
 #include "security/forms/currentrights.h"
+#include "ui/entryboxes.h"
 #include "ui/formregistry.h"
 #include "ui/uiservices.h"
 
@@ -196,8 +197,7 @@ PFOPNF::PFOPNF()
         return e;
     };
     MEMP_NAME = box("MEMP_NAME", "Employee Name");
-    MDOC_DATE = box("MDOC_DATE", "Date");
-    MDOC_DATE->setInputMask(QStringLiteral("99/99/9999"));
+    MDOC_DATE = makeDateBox(box("MDOC_DATE", "Date"), QStringLiteral("Date"));
     MEMP_PF = box("MEMP_PF", "Employee Contrib. Amt");
     MEMPL_PF = box("MEMPL_PF", "Employer Contrib. Amt");
     MINT_AMT = box("MINT_AMT", "Interest Amt");

@@ -5,6 +5,7 @@
 #include "portal/forms/portalloginforms.h"
 #include "foundation/portaldb/portalconnection.h"
 #include "security/userrights.h"
+#include "ui/entryboxes.h"
 #include "ui/formregistry.h"
 #include "ui/gridhelpers.h"
 
@@ -24,14 +25,6 @@ namespace zorv {
 namespace {
 
 const char* const kMenuItem = "mnuNews";
-const char* const kDateFormat = "dd/MM/yyyy";
-
-QDate typedDate(const QLineEdit* box)
-{
-    if (!box->hasAcceptableInput())
-        return QDate();
-    return QDate::fromString(box->text(), QLatin1String(kDateFormat));
-}
 
 } // namespace
 
@@ -44,12 +37,8 @@ frmNEWS::frmNEWS(QWidget* parent)
     MHEADING_NAME->setMaxLength(255);
     MDESCRIPTION = new QPlainTextEdit(b);
     MDESCRIPTION->setObjectName(QStringLiteral("MDESCRIPTION"));
-    MSTART_DATE = new QLineEdit(b);
-    MSTART_DATE->setObjectName(QStringLiteral("MSTART_DATE"));
-    MEXPIRY_DATE = new QLineEdit(b);
-    MEXPIRY_DATE->setObjectName(QStringLiteral("MEXPIRY_DATE"));
-    for (QLineEdit* d : {MSTART_DATE, MEXPIRY_DATE})
-        d->setInputMask(QStringLiteral("99/99/9999"));
+    MSTART_DATE = newDateBox(b, QStringLiteral("MSTART_DATE"), QStringLiteral("Start Date"));
+    MEXPIRY_DATE = newDateBox(b, QStringLiteral("MEXPIRY_DATE"), QStringLiteral("Expiry Date"));
     lstLocation = new QListWidget(b);
     lstLocation->setObjectName(QStringLiteral("lstLocation"));
     lstLocation->setSelectionMode(QAbstractItemView::MultiSelection);
@@ -155,8 +144,15 @@ void frmNEWS::Save_Record()
         portal::AnnouncementEntry entry;
         entry.title = MHEADING_NAME->text();
         entry.description = MDESCRIPTION->toPlainText();
-        entry.start = typedDate(MSTART_DATE);
-        entry.expiry = typedDate(MEXPIRY_DATE);
+        // Blank boxes are left to the save, which says what is mandatory.
+        const auto start = readDateBox(MSTART_DATE);
+        if (!start)
+            return;
+        const auto expiry = readDateBox(MEXPIRY_DATE);
+        if (!expiry)
+            return;
+        entry.start = *start;
+        entry.expiry = *expiry;
         for (int i = 0; i < lstLocation->count(); ++i)
             if (lstLocation->item(i)->isSelected())
                 entry.locationIds << lstLocation->item(i)->data(Qt::UserRole).toInt();

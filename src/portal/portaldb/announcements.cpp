@@ -1,4 +1,5 @@
 #include "portal/portaldb/announcements.h"
+#include "foundation/entry/entryvalues.h"
 
 #include <QSet>
 
@@ -124,6 +125,10 @@ AnnouncementSave AnnouncementsModel::save(const AnnouncementEntry& entry, const 
         return refused(AnnouncementField::StartDate, QStringLiteral("Start Date is mandatory."));
     if (!entry.expiry.isValid())
         return refused(AnnouncementField::ExpiryDate, QStringLiteral("Expiry Date is mandatory."));
+    if (const auto outside = entry::dateRefusal(entry.start, QStringLiteral("Start Date")))
+        return refused(AnnouncementField::StartDate, *outside);
+    if (const auto outside = entry::dateRefusal(entry.expiry, QStringLiteral("Expiry Date")))
+        return refused(AnnouncementField::ExpiryDate, *outside);
     if (entry.start > entry.expiry)
         return refused(AnnouncementField::ExpiryDate, QStringLiteral("Expiry date can not be less than the Start date."));
     for (int id : entry.locationIds)

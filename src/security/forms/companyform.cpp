@@ -9,6 +9,7 @@
 #include "foundation/common/messages.h"
 #include "core/payrollcontextbuilder.h"
 #include "core/settings.h"
+#include "ui/entryboxes.h"
 #include "ui/uiservices.h"
 #include "platform/paths/paths.h"
 #include "schema/maindb.h"
@@ -139,10 +140,8 @@ COMPANYF::COMPANYF(QWidget* parent)
         columns->addLayout(r, 1);
         QGroupBox* company2 = makeFrame(vkFrame2, "company2", QStringLiteral("Financial Year"));
         auto* f2 = new QFormLayout(company2);
-        MFDATE = addLine("MFDATE");
-        MTDATE = addLine("MTDATE");
-        for (QLineEdit* e : {MFDATE, MTDATE})
-            e->setInputMask(QStringLiteral("99/99/9999"));
+        MFDATE = makeDateBox(addLine("MFDATE"), QStringLiteral("From Date"));
+        MTDATE = makeDateBox(addLine("MTDATE"), QStringLiteral("To Date"));
         f2->addRow(QStringLiteral("From Date"), MFDATE);
         f2->addRow(QStringLiteral("To Date"), MTDATE);
         LWAGES = new QLabel(company2);

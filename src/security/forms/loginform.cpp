@@ -1,5 +1,6 @@
 #include "security/forms/loginform.h"
 #include "security/passwordpolicy.h"
+#include "ui/entryboxes.h"
 #include "ui/formfit.h"
 
 #include "core/connections.h"
@@ -85,9 +86,7 @@ LOGINF::LOGINF(QWidget* parent)
     MPWD = passwordBox(vkFrame1, "MPWD");
     MCOMPANY_NAME = new QComboBox(vkFrame1);
     MCOMPANY_NAME->setObjectName(QStringLiteral("MCOMPANY_NAME"));
-    MDATE = new QLineEdit(vkFrame1);
-    MDATE->setObjectName(QStringLiteral("MDATE"));
-    MDATE->setInputMask(QStringLiteral("99/99/9999"));
+    MDATE = newDateBox(vkFrame1, QStringLiteral("MDATE"), QStringLiteral("Date"));
     form->addRow(QStringLiteral("Financial Year :"), cmbFinYear);
     form->addRow(QStringLiteral("&User Name :"), MUSER_NAME);
     form->addRow(QStringLiteral("P&assword :"), MPWD);
@@ -259,11 +258,9 @@ void LOGINF::Command1_Click()
             Messages::info(QStringLiteral("Password Can't Be Blank..."));
             return;
         }
-        if (!QDate::fromString(MDATE->text(), QStringLiteral("dd/MM/yyyy")).isValid()) {
-            MDATE->setFocus();
-            Messages::info(QStringLiteral("Date Can't Be Blank..."));
+        // Blank: "Date Can't Be Blank..."; a date no payroll holds is refused by name.
+        if (!readDateBox(MDATE, true))
             return;
-        }
         MAINF* main = mainWindow(this);
         if (main)
             main->subEnable_Toolbar(true, QString());

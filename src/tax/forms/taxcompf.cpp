@@ -11,6 +11,7 @@
 #include "platform/report/reportviewer.h"
 #include "security/forms/currentrights.h"
 #include "tax/taxoutput.h"
+#include "ui/entryboxes.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -61,9 +62,7 @@ TAXCOMPF::TAXCOMPF() : MenuForm(QStringLiteral("TAXCOMPF"))
     m_output->button(Computation)->setChecked(true);
     auto* dateRow = new QHBoxLayout;
     dateRow->addWidget(new QLabel(QStringLiteral("Form 16 date")));
-    m_date = new QLineEdit;
-    m_date->setObjectName(QStringLiteral("MDATE"));
-    m_date->setInputMask(QStringLiteral("99/99/9999"));
+    m_date = newDateBox(nullptr, QStringLiteral("MDATE"), QStringLiteral("Form 16 date"));
     m_date->setMaximumWidth(110);
     dateRow->addWidget(m_date);
     m_partAB = new QComboBox;
@@ -202,6 +201,9 @@ QStringList TAXCOMPF::Computation_Form16()
         m_date->setFocus();
         return {};
     }
+    // The date printed on Form 16 and Form 12BA, a day a payroll holds; blank prints none.
+    if ((output == Form16 || output == Form16Signing || output == Form12BA) && !readDateBox(m_date))
+        return {};
     const payroll::PayrollContext pc = session().payroll;
     const tax::TaxTables tables = tax::TaxTables::load();
     if (!tables.loadMessage().isEmpty())
@@ -253,6 +255,8 @@ QStringList TAXCOMPF::produce(const tax::RunResult& run, const QList<int>& ids, 
     pc.companyName = session().printCompanyName.isEmpty() ? session().companyName() : session().printCompanyName;
     const QDate month = m_month->currentData().toDate();
     const tax::DeductorDefaults deductor{session().companyAddress, session().personName, session().personDesig};
+    const QDate printedOn = boxDate(m_date);   // checked before the run
+    const QString certificateDate = printedOn.isValid() ? printedOn.toString(QStringLiteral("dd/MM/yyyy")) : QString();
     QStringList written;
     if (output == ComputeOnly)
         return written;
@@ -279,7 +283,7 @@ QStringList TAXCOMPF::produce(const tax::RunResult& run, const QList<int>& ids, 
                 continue;
             const QString file = folder + tax::form16PdfName(e->value(0).toString(), e->value(1).toString());
             QFile::remove(file);
-            renderTaxOutput(tax::form16Job(pc, run.runKey, {id}, month, m_date->text(), m_partAB->currentIndex() == 1, deductor), file);
+            renderTaxOutput(tax::form16Job(pc, run.runKey, {id}, month, certificateDate, m_partAB->currentIndex() == 1, deductor), file);
             QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
             written << file;
         }
@@ -297,8 +301,8 @@ QStringList TAXCOMPF::produce(const tax::RunResult& run, const QList<int>& ids, 
         tax::computeForm12BA(pc, ids);
     const tax::OutputJob job = output == Computation           ? tax::computationJob(pc, run.runKey, ids, month, false)
                              : output == ComputationWithSlip ? tax::computationWithSlipJob(pc, run.runKey, ids, month, session().computerName)
-                             : output == Form16 ? tax::form16Job(pc, run.runKey, ids, month, m_date->text(), m_partAB->currentIndex() == 1, deductor)
-                                                : tax::form12baJob(pc, ids, m_date->text());
+                             : output == Form16 ? tax::form16Job(pc, run.runKey, ids, month, certificateDate, m_partAB->currentIndex() == 1, deductor)
+                                                : tax::form12baJob(pc, ids, certificateDate);
     const QString file = tax::taxPdfFolder() + job.templateName + QStringLiteral(".pdf");
     withTaxReport(job, [&](report::Report& r) {
         r.renderPdf(file);

@@ -142,7 +142,32 @@ TEST_P(InputFormsTest, EditorSettlementAndLockedMonth)
     form.MSTART_DATE->setText(QStringLiteral("01/06/2024"));
     form.MDOR->setText(QStringLiteral("31/02/2024"));   // no such date
     EXPECT_FALSE(form.Save_Record());
-    EXPECT_EQ(messages.last(), QStringLiteral("Date of Resigning Can't Be Blank..."));
+    EXPECT_EQ(messages.last(), QStringLiteral("Date of Resigning: \"31/02/2024\" is not a date (dd/mm/yyyy)..."));
+    // Years no payroll holds are refused by the box's name, in each of the three boxes.
+    form.MACSET_DATE->setText(QStringLiteral("28/06/2024"));
+    form.MREASON_FOR_LEAVING->setText(QStringLiteral("Relocation"));
+    const struct {
+        QLineEdit* box;
+        const char* text;
+        const char* message;
+    } outside[] = {
+        {form.MDOR, "01/01/0001", "Date of Resigning: \"01/01/0001\" is not a date a payroll holds; type a date from 01/01/1901 to 31/12/2099..."},
+        {form.MSTART_DATE, "31/12/9999", "Date of Start: \"31/12/9999\" is not a date a payroll holds; type a date from 01/01/1901 to 31/12/2099..."},
+        {form.MACSET_DATE, "01/01/0001", "Date of Settlement: \"01/01/0001\" is not a date a payroll holds; type a date from 01/01/1901 to 31/12/2099..."},
+    };
+    for (const auto& o : outside) {
+        const QString kept = o.box->text();
+        form.MDOR->setText(QStringLiteral("20/06/2024"));
+        o.box->setText(QString::fromLatin1(o.text));
+        EXPECT_FALSE(form.Save_Record());
+        EXPECT_EQ(messages.last(), QString::fromLatin1(o.message));
+        o.box->setText(kept);
+    }
+    // Leaving before joining (01/01/2020) is refused too.
+    form.MDOR->setText(QStringLiteral("31/12/2019"));
+    EXPECT_FALSE(form.Save_Record());
+    EXPECT_EQ(messages.last(), QStringLiteral("Date of Resigning Can't Be Less Than Date of Joining..."));
+    EXPECT_FALSE(db::toDate(db().scalar(QStringLiteral("SELECT DOR FROM EMP WHERE EMP_ID = ?"), {emp})).isValid());
     form.MDOR->setText(QStringLiteral("20/06/2024"));
     form.MACSET_DATE->setText(QStringLiteral("28/06/2024"));
     form.MREASON_FOR_LEAVING->setText(QStringLiteral("Relocation"));

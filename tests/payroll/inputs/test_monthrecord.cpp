@@ -203,6 +203,56 @@ TEST_P(EditorTest, SettlementSave)
     EXPECT_EQ(readMonthRecord(context(), asha, true)->id, m.id);
 }
 
+// The settlement's dates are days a payroll holds (01/01/1901 to 31/12/2099), and the date of
+// leaving is not before the date of joining (01/01/2020): each refusal names its box and nothing
+// is written.
+TEST_P(EditorTest, SettlementRefusesDatesNoPayrollHoldsAndLeavingBeforeJoining)
+{
+    MonthRecord good = *readMonthRecord(context(), asha, true);
+    good.startDate = QDate(2024, 6, 1);
+    good.dor = QDate(2024, 6, 20);
+    good.settlementDate = QDate(2024, 6, 28);
+    good.reasonForLeaving = QStringLiteral("Relocation");
+    const QString outside = QStringLiteral("%1: \"%2\" is not a date a payroll holds; type a date from 01/01/1901 to 31/12/2099...");
+    struct Case {
+        std::function<void(MonthRecord&)> change;
+        QString message, field;
+    } const cases[] = {
+        {[](MonthRecord& m) { m.startDate = QDate(1, 1, 1); }, outside.arg(QStringLiteral("Date of Start"), QStringLiteral("01/01/0001")),
+         QStringLiteral("MSTART_DATE")},
+        {[](MonthRecord& m) { m.dor = QDate(1, 1, 1); }, outside.arg(QStringLiteral("Date of Resigning"), QStringLiteral("01/01/0001")),
+         QStringLiteral("MDOR")},
+        {[](MonthRecord& m) { m.dor = QDate(9999, 12, 31); }, outside.arg(QStringLiteral("Date of Resigning"), QStringLiteral("31/12/9999")),
+         QStringLiteral("MDOR")},
+        {[](MonthRecord& m) { m.settlementDate = QDate(9999, 12, 31); },
+         outside.arg(QStringLiteral("Date of Settlement"), QStringLiteral("31/12/9999")), QStringLiteral("MACSET_DATE")},
+        {[](MonthRecord& m) { m.settlementDate = QDate(1900, 12, 31); },
+         outside.arg(QStringLiteral("Date of Settlement"), QStringLiteral("31/12/1900")), QStringLiteral("MACSET_DATE")},
+        // A day before joining, though a payroll's day.
+        {[](MonthRecord& m) { m.dor = QDate(2019, 12, 31); }, QStringLiteral("Date of Resigning Can't Be Less Than Date of Joining..."),
+         QStringLiteral("MDOR")},
+    };
+    for (const Case& c : cases) {
+        MonthRecord m = good;
+        c.change(m);
+        const EditorResult r = saveMonthRecord(context(), m, true);
+        SCOPED_TRACE(c.message.toStdString());
+        EXPECT_EQ(r.status, EditorResult::Status::Invalid);
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_EQ(r.field, c.field);
+        EXPECT_FALSE(db::toDate(scalar(QStringLiteral("SELECT DOR FROM EMP WHERE EMP_ID = ?"), {asha})).isValid());
+        EXPECT_FALSE(db::toDate(scalar(QStringLiteral("SELECT START_DATE FROM ATT WHERE EMP_ID = ?"), {asha})).isValid());
+    }
+    // The bounds themselves, and leaving on the day of joining, are days a settlement may hold.
+    MonthRecord edge = good;
+    edge.startDate = QDate(1901, 1, 1);
+    edge.dor = QDate(2020, 1, 1);
+    edge.settlementDate = QDate(2099, 12, 31);
+    ASSERT_TRUE(saveMonthRecord(context(), edge, true).ok());
+    EXPECT_EQ(db::toDate(scalar(QStringLiteral("SELECT DOR FROM EMP WHERE EMP_ID = ?"), {asha})), QDate(2020, 1, 1));
+    EXPECT_EQ(db::toDate(scalar(QStringLiteral("SELECT ACSET_DATE FROM EMP WHERE EMP_ID = ?"), {asha})), QDate(2099, 12, 31));
+}
+
 // A settlement row without a start date yet offers the first day paid in the month: the month's
 // first day, or the date of joining when later; a start date stored is kept.
 TEST_P(EditorTest, SettlementOffersTheFirstDayPaid)

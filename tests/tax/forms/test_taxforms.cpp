@@ -397,7 +397,10 @@ TEST(Form16Date, ARealDateOrNothing)
     const std::pair<const char*, std::optional<QString>> cases[] = {
         {"15/06/2025", QStringLiteral("15/06/2025")}, {" 5/6/2025 ", QStringLiteral("05/06/2025")}, {"", QString()},
         {"//", QString()}, {"  /  /    ", QString()}, {"99/99/9999", std::nullopt}, {"29/02/2025", std::nullopt},
-        {"/home/user/PrintReport/form16.pdf", std::nullopt}, {"2025-06-15", std::nullopt}, {"15/06/25", std::nullopt}};
+        {"/home/user/PrintReport/form16.pdf", std::nullopt}, {"2025-06-15", std::nullopt}, {"15/06/25", std::nullopt},
+        // Only the days a payroll holds.
+        {"31/12/9999", std::nullopt}, {"01/01/0001", std::nullopt}, {"31/12/1900", std::nullopt}, {"01/01/1901", QStringLiteral("01/01/1901")},
+        {"31/12/2099", QStringLiteral("31/12/2099")}, {"01/01/2100", std::nullopt}};
     for (const auto& [typed, expected] : cases)
         EXPECT_EQ(tax::form16Date(QString::fromLatin1(typed)), expected) << typed;
     EXPECT_EQ(tax::form16DateMessage(QStringLiteral("99/99/9999")),

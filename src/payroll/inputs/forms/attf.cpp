@@ -7,6 +7,7 @@
 #include "payroll/inputs/forms/inputformsupport.h"
 #include "platform/db/database.h"
 #include "security/forms/currentrights.h"
+#include "ui/entryboxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,11 +39,9 @@ QLineEdit* makeBox(QWidget* parent, const char* name, int width = 0)
     return e;
 }
 
-QLineEdit* makeDateBox(QWidget* parent, const char* name)
+QLineEdit* dateBox(QWidget* parent, const char* name, const QString& caption)
 {
-    QLineEdit* e = makeBox(parent, name, 100);
-    e->setInputMask(QStringLiteral("99/99/9999"));
-    return e;
+    return makeDateBox(makeBox(parent, name, 100), caption);
 }
 
 QLineEdit* makeNumberBox(QWidget* parent, const char* name)
@@ -81,14 +80,6 @@ QString numberText(double v)
 QString dateText(const QDate& d)
 {
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
-
-// A date box's date; invalid for an empty or impossible date.
-QDate boxDate(const QLineEdit* box)
-{
-    if (!box->hasAcceptableInput())
-        return {};
-    return QDate::fromString(box->text(), QStringLiteral("dd/MM/yyyy"));
 }
 
 // A number box's value read as the kind's entry box reads it (blank is 0); nullopt (and a
@@ -149,9 +140,9 @@ ATTF::ATTF(QWidget* parent)
     frameSettlement = new QGroupBox(QStringLiteral("Full && Final Settlement"), monthPage);
     frameSettlement->setObjectName(QStringLiteral("frameSettlement"));
     auto* sf = new QFormLayout(frameSettlement);
-    MSTART_DATE = makeDateBox(frameSettlement, "MSTART_DATE");
-    MDOR = makeDateBox(frameSettlement, "MDOR");
-    MACSET_DATE = makeDateBox(frameSettlement, "MACSET_DATE");
+    MSTART_DATE = dateBox(frameSettlement, "MSTART_DATE", QStringLiteral("Date of Start"));
+    MDOR = dateBox(frameSettlement, "MDOR", QStringLiteral("Date of Resigning"));
+    MACSET_DATE = dateBox(frameSettlement, "MACSET_DATE", QStringLiteral("Date of Settlement"));
     MREASON_FOR_LEAVING = makeBox(frameSettlement, "MREASON_FOR_LEAVING");
     MREASON_FOR_LEAVING->setMaxLength(255);
     MENCASH_DAYS = makeNumberBox(frameSettlement, "MENCASH_DAYS");
@@ -418,9 +409,19 @@ bool ATTF::Save_Record()
         m.remark = MREMARK->text().trimmed();
         m.lockTds = CLOCK_TDS->isChecked();
         if (m_settlement) {
-            m.startDate = boxDate(MSTART_DATE);
-            m.dor = boxDate(MDOR);
-            m.settlementDate = boxDate(MACSET_DATE);
+            // A blank box is left to the save, which names what may not be blank.
+            const auto start = readDateBox(MSTART_DATE);
+            if (!start)
+                return;
+            const auto dor = readDateBox(MDOR);
+            if (!dor)
+                return;
+            const auto settled = readDateBox(MACSET_DATE);
+            if (!settled)
+                return;
+            m.startDate = *start;
+            m.dor = *dor;
+            m.settlementDate = *settled;
             m.reasonForLeaving = MREASON_FOR_LEAVING->text();
             const auto encash = boxNumber(MENCASH_DAYS, QStringLiteral("Encashed Leave Days"));
             if (!encash)

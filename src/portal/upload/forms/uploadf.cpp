@@ -8,6 +8,7 @@
 #include "portal/upload/tableuploads.h"
 #include "ui/masterhelpers.h"
 #include "security/userrights.h"
+#include "ui/entryboxes.h"
 #include "ui/formregistry.h"
 #include "ui/lookups.h"
 #include "ui/uiservices.h"
@@ -37,13 +38,6 @@ const char* const kUploadItem = "UploadDataonWebSiteNewm";
 const char* const kMailItem = "mnuMail_Username_Password";
 const char* const kDateFormat = "dd/MM/yyyy";
 
-QDate typedDate(const QLineEdit* box)
-{
-    if (!box->hasAcceptableInput())
-        return QDate();
-    return QDate::fromString(box->text(), QLatin1String(kDateFormat));
-}
-
 
 } // namespace
 
@@ -59,12 +53,10 @@ UPLOADF::UPLOADF(QWidget* parent)
     auto* upload = new QWidget;
     m_optionBox = new QGroupBox(upload);
     CSSLIP_EXIST = namedCheck(upload, "CSSLIP_EXIST", QStringLiteral("Overwrite existing salary slips"));
-    MFDATE = namedBox(upload, "MFDATE");
-    MTDATE = namedBox(upload, "MTDATE");
-    for (QLineEdit* d : {MFDATE, MTDATE}) {
-        d->setInputMask(QStringLiteral("99/99/9999"));
+    MFDATE = makeDateBox(namedBox(upload, "MFDATE"), QStringLiteral("From Date"));
+    MTDATE = makeDateBox(namedBox(upload, "MTDATE"), QStringLiteral("To Date"));
+    for (QLineEdit* d : {MFDATE, MTDATE})
         d->setVisible(false);
-    }
     CALL_EMP_NAME = namedCheck(upload, "CALL_EMP_NAME", QStringLiteral("Select Employees"));
     MALL_EMP_NAME = namedBox(upload, "MALL_EMP_NAME");
     CDEPT = namedCheck(upload, "CDEPT", QStringLiteral("Select Department"));
@@ -261,8 +253,8 @@ portal::UploadRequest UPLOADF::request() const
     r.choices.skipErrors = CSKIPYN_ERR->isChecked();
     r.choices.saveLocal = CSAVE_LOCAL->isChecked();
     r.choices.overwriteSlips = CSSLIP_EXIST->isChecked();
-    r.fromDate = typedDate(MFDATE);
-    r.toDate = typedDate(MTDATE);
+    r.fromDate = boxDate(MFDATE);   // read by Command1_Click first
+    r.toDate = boxDate(MTDATE);
     r.form16Folder = Dir1->text().trimmed();
     for (int i = 0; i < List1->count(); ++i)
         r.form16Files << List1->item(i)->text();
@@ -341,6 +333,9 @@ void UPLOADF::Command1_Click()
             Messages::info(security::rightRefusedText());
             return;
         }
+        // The declaration window's dates, when shown, are days a payroll holds.
+        if (!MFDATE->isHidden() && (!readDateBox(MFDATE) || !readDateBox(MTDATE)))
+            return;
         portal::UploadRequest r = request();
         const portal::UploadCheck check = portal::checkUpload(session().payroll.settings, r);
         if (!check.ok()) {

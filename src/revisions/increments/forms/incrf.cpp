@@ -7,6 +7,7 @@
 #include "revisions/increments/incrementletters.h"
 #include "revisions/increments/incrementstatus.h"
 #include "security/forms/currentrights.h"
+#include "ui/entryboxes.h"
 #include "ui/formregistry.h"
 #include "ui/lookups.h"
 #include "ui/masterhelpers.h"
@@ -44,10 +45,9 @@ QLineEdit* box(QWidget* parent, const char* name, bool readOnly = false)
     return b;
 }
 
-QLineEdit* dateBox(QWidget* parent, const char* name)
+QLineEdit* dateBox(QWidget* parent, const char* name, const QString& caption)
 {
-    QLineEdit* b = box(parent, name);
-    b->setInputMask(QStringLiteral("99/99/9999"));
+    QLineEdit* b = makeDateBox(box(parent, name), caption);
     b->setMaximumWidth(110);
     return b;
 }
@@ -130,12 +130,12 @@ INCRF::INCRF() : MenuForm(QStringLiteral("INCRF"))
     dv->addWidget(ladd_modify);
     auto* header = new QFormLayout;
     MDOC_NO = box(doc, "MDOC_NO");
-    MDOC_DATE = dateBox(doc, "MDOC_DATE");
+    MDOC_DATE = dateBox(doc, "MDOC_DATE", QStringLiteral("Doc Date"));
     MEMP_ID = box(doc, "MEMP_ID");
     MEMP_CODE = box(doc, "MEMP_CODE", true);
     MDOJ = box(doc, "MDOJ", true);
     MDESIG_ID = box(doc, "MDESIG_ID");
-    MEFFECT_DATE = dateBox(doc, "MEFFECT_DATE");
+    MEFFECT_DATE = dateBox(doc, "MEFFECT_DATE", QStringLiteral("Effective From"));
     MREMARK = box(doc, "MREMARK");
     MFIELD_ID = box(doc, "MFIELD_ID", true);
     MFIELD_ID->hide();

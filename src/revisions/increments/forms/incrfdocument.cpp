@@ -5,6 +5,7 @@
 #include "foundation/money/money.h"
 #include "revisions/increments/incrementletters.h"
 #include "security/forms/currentrights.h"
+#include "ui/entryboxes.h"
 #include "ui/lookups.h"
 #include "ui/masterhelpers.h"
 #include "ui/uiservices.h"
@@ -22,18 +23,6 @@ namespace zorv {
 
 using namespace revisions::increments;
 using namespace incrforms;
-
-namespace {
-
-QDate boxDate(const QLineEdit* b)
-{
-    const entry::Value v = entry::read(b->text(), entry::field(QStringLiteral("Date"), entry::Kind::Date));
-    if (!v.ok || v.blank)
-        return QDate();
-    return QDate::fromString(v.text, QStringLiteral("dd/MM/yyyy"));
-}
-
-} // namespace
 
 void INCRF::Clear_Item()
 {
@@ -363,6 +352,9 @@ void INCRF::Save_Record()
         MDESIG_ID->setFocus();
         return;
     }
+    // A date no payroll holds is refused by its box's name; a blank one is left to the save.
+    if (!readDateBox(MDOC_DATE) || !readDateBox(MEFFECT_DATE))
+        return;
     const SaveResult r = saveDocument(session().payroll, pageDocument(), rights());
     if (!r.ok()) {
         if (r.status == SaveStatus::NoArrearMonth || r.status == SaveStatus::TooManyArrearDays) {

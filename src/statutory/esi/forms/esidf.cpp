@@ -54,8 +54,7 @@ ESIDF::ESIDF(QWidget* parent)
     MDOC_NO->setReadOnly(true);
     MDOC_NO->setMaximumWidth(100);
     MCHALLAN_NO = box(page, "MCHALLAN_NO");
-    MDOC_DATE = box(page, "MDOC_DATE");
-    MDOC_DATE->setInputMask(QStringLiteral("99/99/9999"));
+    MDOC_DATE = makeDateBox(box(page, "MDOC_DATE"), QStringLiteral("Challan Date"));
     MDOC_DATE->setMaximumWidth(100);
     MNET_AMT = box(page, "MNET_AMT");
     MNET_AMT->setMaximumWidth(140);
@@ -134,7 +133,7 @@ bool ESIDF::Validate_Item()
         Messages::info(QStringLiteral("Challan Date Can't be Blank..."));
         return false;
     }
-    return readBox(MDOC_DATE, entry::field(QStringLiteral("Challan Date"), entry::Kind::Date))
+    return readDateBox(MDOC_DATE).has_value()
         && readBox(MNET_AMT, entry::field(QStringLiteral("Amount"), entry::Kind::Amount));
 }
 
@@ -145,7 +144,7 @@ PagedRow ESIDF::Commit_Record(const db::Database& db)
     d.docId = MDOC_TYPE;
     d.docNo = MDOC_NO->text().trimmed().toInt();
     d.challanNo = MCHALLAN_NO->text();
-    d.docDate = QDate::fromString(MDOC_DATE->text(), QStringLiteral("dd/MM/yyyy"));
+    d.docDate = boxDate(MDOC_DATE);   // checked by Validate_Item
     d.netAmount = entry::read(MNET_AMT->text(), entry::field(QStringLiteral("Amount"), entry::Kind::Amount)).number;
     d.remark = MREMARK->text();
     const qint64 id = statutory::esi::writeEsiDeposit(db, d);

@@ -19,7 +19,7 @@ public:
     QString MDOC_TYPE;                 // the document type of the register, "ESIC"
     QLineEdit* MDOC_NO = nullptr;      // read-only
     QLineEdit* MCHALLAN_NO = nullptr;
-    QLineEdit* MDOC_DATE = nullptr;    // mask 99/99/9999
+    QLineEdit* MDOC_DATE = nullptr;    // a date box (ui/entryboxes.h)
     QLineEdit* MNET_AMT = nullptr;
     QLineEdit* MREMARK = nullptr;
 

@@ -53,12 +53,6 @@ QLineEdit* newBox(QWidget* parent, const char* name, bool locked = false)
     return b;
 }
 
-QLineEdit* newDateBox(QWidget* parent, const char* name)
-{
-    QLineEdit* b = newBox(parent, name);
-    b->setInputMask(QStringLiteral("99/99/9999"));
-    return b;
-}
 
 // The number at the start of a box's text; 0 when there is none.
 double leadingNumber(const QString& text)
@@ -66,11 +60,6 @@ double leadingNumber(const QString& text)
     static const QRegularExpression number(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)"));
     const QRegularExpressionMatch m = number.match(text);
     return m.hasMatch() ? m.captured(0).trimmed().toDouble() : 0;
-}
-
-QDate dateOf(const QLineEdit* box)
-{
-    return box->hasAcceptableInput() ? QDate::fromString(box->text(), QStringLiteral("dd/MM/yyyy")) : QDate();
 }
 
 QString numberText(double v)
@@ -158,8 +147,8 @@ TDSDEPF::TDSDEPF(const payroll::PayrollContext& ctx, UiServices& services, QWidg
     MBSR->setMaxLength(7);
     MCHEQUE_NO = newBox(this, "MCHEQUE_NO");
     MCHALLAN_NO = newBox(this, "MCHALLAN_NO");
-    MDEPOSIT_DATE = newDateBox(this, "MDEPOSIT_DATE");
-    MPAYMENT_DATE = newDateBox(this, "MPAYMENT_DATE");
+    MDEPOSIT_DATE = makeDateBox(newBox(this, "MDEPOSIT_DATE"), QStringLiteral("Deposit Date"));
+    MPAYMENT_DATE = makeDateBox(newBox(this, "MPAYMENT_DATE"), QStringLiteral("Payment Date"));
     MTDS_AMT = newBox(this, "MTDS_AMT", true);
     MSC_AMT = newBox(this, "MSC_AMT", true);
     MCESS_AMT = newBox(this, "MCESS_AMT", true);
@@ -426,8 +415,8 @@ void TDSDEPF::takeHeader()
     h.bsr = MBSR->text();
     h.chequeNo = MCHEQUE_NO->text();
     h.challanNo = MCHALLAN_NO->text();
-    h.depositDate = dateOf(MDEPOSIT_DATE);
-    h.paymentDate = dateOf(MPAYMENT_DATE);
+    h.depositDate = boxDate(MDEPOSIT_DATE);   // checked by the save (Command1_Click)
+    h.paymentDate = boxDate(MPAYMENT_DATE);
     m_model.setInterest(leadingNumber(MINT_AMT->text()));
     m_model.setOther(leadingNumber(MOTH_AMT->text()));
 }
@@ -439,8 +428,7 @@ bool TDSDEPF::Command1_Click()
         if (!security::checkRight(kDepositMenuItem, right))
             return false;
         // A date box holding what is no date (31/02) is named as such, not as a blank one.
-        if (!checkBoxes({{MDEPOSIT_DATE, entry::field(QStringLiteral("Deposit Date"), entry::Kind::Date)},
-                         {MPAYMENT_DATE, entry::field(QStringLiteral("Payment Date"), entry::Kind::Date)}}))
+        if (!readDateBox(MDEPOSIT_DATE) || !readDateBox(MPAYMENT_DATE))
             return false;
         // A bank typed but never left is offered for the bank master here, as leaving the box does.
         if (!bankTaken()) {

@@ -13,6 +13,7 @@
 #include "tax/forms/taxforms.h"
 #include "tax/taxformnames.h"
 #include "ui/formfit.h"
+#include "ui/entryboxes.h"
 #include "ui/formregistry.h"
 #include "ui/scrollpanel.h"
 #include "ui/uiservices.h"
@@ -124,9 +125,7 @@ ETDSF::ETDSF() : MenuForm(QStringLiteral("ETDSF"))
     m_quarter->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     grid->addWidget(m_quarter, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Date")), 1, 0);
-    m_date = new QLineEdit;
-    m_date->setObjectName(QStringLiteral("MCREATE_DATE"));
-    m_date->setInputMask(QStringLiteral("99/99/9999"));
+    m_date = newDateBox(nullptr, QStringLiteral("MCREATE_DATE"), QStringLiteral("Date"));
     m_date->setMinimumWidth(m_date->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 12);
     grid->addWidget(m_date, 1, 1);
     grid->setColumnStretch(2, 1);
@@ -278,7 +277,11 @@ QString ETDSF::generate()
     const Session& s = session();
     StatementRequest req;
     req.quarterText = m_quarter->currentText();
-    req.creationDate = m_date->hasAcceptableInput() ? QDate::fromString(m_date->text(), QStringLiteral("dd/MM/yyyy")) : QDate();
+    // A blank date is left to the statement, which asks for it.
+    const auto creationDate = readDateBox(m_date);
+    if (!creationDate)
+        return {};
+    req.creationDate = *creationDate;
     req.employeeChoice = m_employees->currentText();
     req.printedName = s.printCompanyName.isEmpty() ? s.companyName() : s.printCompanyName;
     req.userName = s.userName();
@@ -325,7 +328,10 @@ std::optional<PrepareResult> ETDSF::prepareOnly()
     const Session& s = session();
     PrepareRequest p;
     p.quarterText = m_quarter->currentText();
-    p.creationDate = m_date->hasAcceptableInput() ? QDate::fromString(m_date->text(), QStringLiteral("dd/MM/yyyy")) : QDate();
+    const auto creationDate = readDateBox(m_date);
+    if (!creationDate)
+        return std::nullopt;
+    p.creationDate = *creationDate;
     p.employeeChoice = m_employees->currentText();
     p.mayPrepare = true;
     const QDate yearEnd = s.fyEnd();

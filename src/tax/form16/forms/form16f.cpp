@@ -9,6 +9,7 @@
 #include "tax/form16/itr1.h"
 #include "tax/taxoutput.h"
 #include "tax/forms/taxforms.h"
+#include "ui/entryboxes.h"
 #include "ui/formregistry.h"
 #include "ui/gridhelpers.h"
 #include "ui/uiservices.h"
@@ -89,9 +90,7 @@ FORM16F::FORM16F() : MenuForm(QStringLiteral("FORM16F"))
     m_partAB->addItems({QStringLiteral("Part A & B"), QStringLiteral("Part B only")});
     options->addWidget(m_partAB);
     options->addWidget(new QLabel(QStringLiteral("Date")));
-    m_date = new QLineEdit;
-    m_date->setObjectName(QStringLiteral("MDATE"));
-    m_date->setInputMask(QStringLiteral("99/99/9999"));
+    m_date = newDateBox(nullptr, QStringLiteral("MDATE"), QStringLiteral("Date"));
     m_date->setMaximumWidth(110);
     options->addWidget(m_date);
     options->addStretch();
@@ -192,12 +191,11 @@ tax::form16::TaxFormResult FORM16F::Print_Tax_Forms()
         return result;
     }
     const TaxFormOutput output = TaxFormOutput(m_output->checkedId());
-    const QDate printed = QDate::fromString(m_date->text(), QStringLiteral("dd/MM/yyyy"));
-    if ((output == TaxFormOutput::Form16Signing) && m_date->hasAcceptableInput() && !printed.isValid()) {
-        Messages::info(QStringLiteral("Invalid Date..."));
-        m_date->setFocus();
+    // The date printed on the forms; blank leaves it to each output.
+    const auto typed = readDateBox(m_date);
+    if (!typed)
         return result;
-    }
+    const QDate printed = *typed;
     const Session& s = session();
     TaxFormOptions o;
     o.reportMonth = m_month->currentData().toDate();
