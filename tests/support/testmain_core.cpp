@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include "platform/db/lockwait.h"
 #include "tests/support/companytemplate.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // Waits for a lock pass simulated time: no test waits in real time or depends on it.
+    zorv::db::setLockWaitClock(zorv::db::LockWaitClock::simulated());
     ::testing::InitGoogleTest(&argc, argv);
     const int rc = RUN_ALL_TESTS();
     zorv::test::companytemplate::dropParked();

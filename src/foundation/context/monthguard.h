@@ -7,7 +7,8 @@
 #include <memory>
 
 // The one guard every writer of a salary month's data passes before it writes: the month's lock
-// in write mode (refused while a processing run holds the month), then the month rules. The
+// in write mode (waited for while a processing run holds the month or waits for it, refused
+// when the wait is over), then the month rules. The
 // salary sheet, the month editor, the input grids and imports, the increments, the employee
 // import, loans, savings, incentives, the PF trust entries, the claim and leave posting and the
 // contract-labour month all go through it.

@@ -1,6 +1,7 @@
 #include "foundation/context/monthlock.h"
 
 #include "platform/db/dberror.h"
+#include "platform/db/lockwait.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSqlDatabase>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -37,6 +39,17 @@ int monthKey(const QDate& month)
     return month.year() * 100 + month.month();
 }
 
+int companyKeyOf(const PayrollContext& ctx)
+{
+    return companyKey(ctx.companyCode.isEmpty() ? ctx.db.code() : ctx.companyCode);
+}
+
+// The second key of a run's intent: the month's own, negated.
+int intentKey(const QDate& month)
+{
+    return -monthKey(month);
+}
+
 QDate monthOf(const PayrollContext& ctx, const QDate& month)
 {
     const QDate m = month.isValid() ? month : ctx.monthStart;
@@ -46,6 +59,11 @@ QDate monthOf(const PayrollContext& ctx, const QDate& month)
 QString lockFile(const PayrollContext& ctx, const QDate& month)
 {
     return ctx.db.handle().databaseName() + QStringLiteral(".process-%1.lock").arg(monthKey(month));
+}
+
+QString intentFile(const PayrollContext& ctx, const QDate& month)
+{
+    return ctx.db.handle().databaseName() + QStringLiteral(".process-%1.intent.lock").arg(monthKey(month));
 }
 
 // flock() belongs to an open file, not to a connection: the connections of this process share one
@@ -66,6 +84,37 @@ QHash<QString, OpenFile>& openFiles()
 {
     static QHash<QString, OpenFile> files;
     return files;
+}
+
+// What the connections of this process hold that the database cannot tell them apart by: the
+// PostgreSQL month locks by connection and keys (times taken), and the intents by lock (the
+// connection of the run that waits).
+QMutex& connectionsMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+QHash<QString, int>& sessionLocks()
+{
+    static QHash<QString, int> locks;
+    return locks;
+}
+
+QHash<QString, QString>& heldIntents()
+{
+    static QHash<QString, QString> intents;
+    return intents;
+}
+
+QString sessionLockName(const QString& connection, int key1, int key2)
+{
+    return QStringLiteral("%1|%2|%3").arg(connection).arg(key1).arg(key2);
+}
+
+QString intentName(const PayrollContext& ctx, const QDate& month)
+{
+    return ctx.db.isPostgres() ? QStringLiteral("%1|%2").arg(companyKeyOf(ctx)).arg(intentKey(month)) : intentFile(ctx, month);
 }
 
 int openLockFile(const QString& file, bool create = true)
@@ -120,6 +169,129 @@ bool tryFlock(int fd, int operation, const QString& file)
     throw db::DbError(QStringLiteral("Cannot lock %1: %2").arg(file, QString::fromLocal8Bit(strerror(errno))), QStringLiteral("lock"));
 }
 
+// True when ctx's connection holds the month, in either mode.
+bool connectionHolds(const PayrollContext& ctx, const QDate& month)
+{
+    if (ctx.db.isPostgres()) {
+        QMutexLocker guard(&connectionsMutex());
+        return sessionLocks().value(sessionLockName(ctx.db.connectionName(), companyKeyOf(ctx), monthKey(month))) > 0;
+    }
+    QMutexLocker guard(&filesMutex());
+    const auto it = openFiles().constFind(lockFile(ctx, month));
+    return it != openFiles().constEnd() && it->holders.contains(ctx.db.connectionName());
+}
+
+// True when no run waits for the month, or the run that waits is ctx's own connection.
+bool intentFree(const PayrollContext& ctx, const QDate& month)
+{
+    {
+        QMutexLocker guard(&connectionsMutex());
+        if (heldIntents().value(intentName(ctx, month)) == ctx.db.connectionName())
+            return true;
+    }
+    if (ctx.db.isPostgres()) {
+        const int key1 = companyKeyOf(ctx), key2 = intentKey(month);
+        return ctx.db
+            .scalar(QStringLiteral("SELECT CASE WHEN pg_try_advisory_lock_shared(?, ?) THEN pg_advisory_unlock_shared(?, ?) ELSE FALSE END"),
+                    {key1, key2, key1, key2})
+            .toBool();
+    }
+    // A look that makes no file; a shared lock for the moment of the look, released by the close.
+    const QString file = intentFile(ctx, month);
+    const int fd = openLockFile(file, false);
+    if (fd < 0)
+        return true;
+    bool free = false;
+    try {
+        free = tryFlock(fd, LOCK_SH, file);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+    return free;
+}
+
+enum class IntentTry {
+    Taken,
+    Looked,  // writers were looking whether a run waits: try again
+    Held,    // another run waits for the month
+};
+
+// A run's intent: held alone while the run waits for the writers in hand, and let go once the
+// run holds the month or gives up.
+class Intent {
+public:
+    Intent() = default;
+    ~Intent() { release(); }
+    Intent(const Intent&) = delete;
+    Intent& operator=(const Intent&) = delete;
+
+    bool held() const { return !m_name.isEmpty(); }
+
+    IntentTry take(const PayrollContext& ctx, const QDate& month)
+    {
+        if (ctx.db.isPostgres()) {
+            const int key1 = companyKeyOf(ctx), key2 = intentKey(month);
+            if (!ctx.db.scalar(QStringLiteral("SELECT pg_try_advisory_lock(?, ?)"), {key1, key2}).toBool())
+                return intentFree(ctx, month) ? IntentTry::Looked : IntentTry::Held;
+            m_db = ctx.db;
+            m_key1 = key1;
+            m_key2 = key2;
+        } else {
+            const QString file = intentFile(ctx, month);
+            for (;;) {
+                const int fd = openLockFile(file);
+                bool taken = false, shared = false;
+                try {
+                    taken = tryFlock(fd, LOCK_EX, file);
+                    if (!taken)
+                        shared = tryFlock(fd, LOCK_SH, file);
+                } catch (...) {
+                    ::close(fd);
+                    throw;
+                }
+                if (!taken) {
+                    ::close(fd);
+                    return shared ? IntentTry::Looked : IntentTry::Held;
+                }
+                // As with the month's own file: a file its last holder removed guards nothing.
+                if (stillAtPath(fd, file)) {
+                    m_fd = fd;
+                    m_file = file;
+                    break;
+                }
+                ::close(fd);
+            }
+        }
+        m_name = intentName(ctx, month);
+        QMutexLocker guard(&connectionsMutex());
+        heldIntents().insert(m_name, ctx.db.connectionName());
+        return IntentTry::Taken;
+    }
+
+private:
+    void release()
+    {
+        if (!held())
+            return;
+        {
+            QMutexLocker guard(&connectionsMutex());
+            heldIntents().remove(m_name);
+        }
+        if (m_fd >= 0)
+            closeAndRemove(m_fd, m_file);
+        else if (m_db.isOpen())
+            m_db.tryExec(QStringLiteral("SELECT pg_advisory_unlock(?, ?)"), {m_key1, m_key2});
+    }
+
+    QString m_name;
+    db::Database m_db;
+    int m_key1 = 0, m_key2 = 0;
+    int m_fd = -1;
+    QString m_file;
+};
+
 } // namespace
 
 struct MonthLock::Held {
@@ -135,6 +307,12 @@ MonthLock::~MonthLock()
         return;
     Held& h = *m_held;
     if (h.file.isEmpty()) {
+        {
+            QMutexLocker guard(&connectionsMutex());
+            const QString name = sessionLockName(h.connection, h.key1, h.key2);
+            if (--sessionLocks()[name] <= 0)
+                sessionLocks().remove(name);
+        }
         if (h.db.isOpen())
             h.db.tryExec(h.shared ? QStringLiteral("SELECT pg_advisory_unlock_shared(?, ?)") : QStringLiteral("SELECT pg_advisory_unlock(?, ?)"),
                          {h.key1, h.key2});
@@ -152,22 +330,24 @@ MonthLock::~MonthLock()
     }
 }
 
-std::unique_ptr<MonthLock> MonthLock::tryAcquire(const PayrollContext& ctx, const QDate& month, Mode mode)
+std::unique_ptr<MonthLock> MonthLock::take(const PayrollContext& ctx, const QDate& m, Mode mode)
 {
-    const QDate m = monthOf(ctx, month);
     std::unique_ptr<MonthLock> lock(new MonthLock);
     lock->m_held = std::make_unique<Held>();
     Held& h = *lock->m_held;
     h.shared = mode == Mode::Write;
     if (ctx.db.isPostgres()) {
-        h.key1 = companyKey(ctx.companyCode.isEmpty() ? ctx.db.code() : ctx.companyCode);
+        h.key1 = companyKeyOf(ctx);
         h.key2 = monthKey(m);
-        const QString take = h.shared ? QStringLiteral("SELECT pg_try_advisory_lock_shared(?, ?)") : QStringLiteral("SELECT pg_try_advisory_lock(?, ?)");
-        if (!ctx.db.scalar(take, {h.key1, h.key2}).toBool()) {
+        const QString sql = h.shared ? QStringLiteral("SELECT pg_try_advisory_lock_shared(?, ?)") : QStringLiteral("SELECT pg_try_advisory_lock(?, ?)");
+        if (!ctx.db.scalar(sql, {h.key1, h.key2}).toBool()) {
             lock->m_held.reset();
             return nullptr;
         }
         h.db = ctx.db;
+        h.connection = ctx.db.connectionName();
+        QMutexLocker guard(&connectionsMutex());
+        ++sessionLocks()[sessionLockName(h.connection, h.key1, h.key2)];
         return lock;
     }
     h.file = lockFile(ctx, m);
@@ -212,11 +392,68 @@ std::unique_ptr<MonthLock> MonthLock::tryAcquire(const PayrollContext& ctx, cons
     return lock;
 }
 
+std::unique_ptr<MonthLock> MonthLock::tryAcquire(const PayrollContext& ctx, const QDate& month, Mode mode)
+{
+    const QDate m = monthOf(ctx, month);
+    if (!connectionHolds(ctx, m) && !intentFree(ctx, m))
+        return nullptr;
+    return take(ctx, m, mode);
+}
+
+MonthLock::Waited MonthLock::acquire(const PayrollContext& ctx, const QDate& month, Mode mode, std::chrono::milliseconds bound,
+                                     const WaitReport& report)
+{
+    const QDate m = monthOf(ctx, month);
+    Waited out;
+    if (connectionHolds(ctx, m)) {
+        out.lock = take(ctx, m, mode);
+        if (!out.lock)
+            out.holder = holder(ctx, m);
+        return out;
+    }
+    if (intentFree(ctx, m) && (out.lock = take(ctx, m, mode)))
+        return out;
+    const bool run = mode == Mode::Run;
+    // A run waits for writers only, and holds its intent while it waits: writers who come
+    // later wait behind it, and another run that comes is refused.
+    Intent intent;
+    if (run) {
+        if (holder(ctx, m) == Holder::Run || intent.take(ctx, m) == IntentTry::Held) {
+            out.holder = Holder::Run;
+            return out;
+        }
+    }
+    const db::LockWaitClock clock = db::lockWaitClock();
+    const std::chrono::milliseconds start = clock.now();
+    for (;;) {
+        const std::chrono::milliseconds waited = clock.now() - start;
+        if (report && !report(waited, bound)) {
+            out.cancelled = true;
+            break;
+        }
+        if (waited >= bound)
+            break;
+        clock.pause(std::min(kPollInterval, bound - waited));
+        if (run) {
+            if (!intent.held() && intent.take(ctx, m) == IntentTry::Held) {
+                out.holder = Holder::Run;
+                return out;
+            }
+            if (intent.held() && (out.lock = take(ctx, m, mode)))
+                return out;
+        } else if (intentFree(ctx, m) && (out.lock = take(ctx, m, mode))) {
+            return out;
+        }
+    }
+    out.holder = !run || holder(ctx, m) == Holder::Run ? Holder::Run : Holder::Writers;
+    return out;
+}
+
 MonthLock::Holder MonthLock::holder(const PayrollContext& ctx, const QDate& month)
 {
     const QDate m = monthOf(ctx, month);
     if (ctx.db.isPostgres()) {
-        const int key1 = companyKey(ctx.companyCode.isEmpty() ? ctx.db.code() : ctx.companyCode);
+        const int key1 = companyKeyOf(ctx);
         const int key2 = monthKey(m);
         if (ctx.db.scalar(QStringLiteral("SELECT pg_try_advisory_lock(?, ?)"), {key1, key2}).toBool()) {
             ctx.db.scalar(QStringLiteral("SELECT pg_advisory_unlock(?, ?)"), {key1, key2});
@@ -282,7 +519,7 @@ std::unique_ptr<MonthLock> MonthWrite::required() &&
 MonthWrite lockMonthForWrite(const PayrollContext& ctx, const QDate& month)
 {
     MonthWrite out;
-    out.lock = MonthLock::tryAcquire(ctx, month, MonthLock::Mode::Write);
+    out.lock = MonthLock::acquire(ctx, month, MonthLock::Mode::Write, MonthLock::kWriteWait).lock;
     if (!out.lock)
         out.refusal = MonthLock::writeRefusedMessage(monthOf(ctx, month));
     return out;

@@ -163,6 +163,11 @@ QStringList employeesWithoutTaxHead(const PayrollContext& ctx, const QSet<int>& 
 
 } // namespace
 
+QString waitingStage()
+{
+    return QStringLiteral("Waiting for other users' saves");
+}
+
 RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& request, const RoadProgress& progress)
 {
     RoadResult out;
@@ -179,11 +184,20 @@ RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& reque
         out.message = cycles.join(u'\n');
         return out;
     }
-    const std::unique_ptr<MonthLock> lock = MonthRunLock::tryAcquire(ctx);
+    // Other operators' saves in hand are waited for, the operator told of it and free to give up.
+    MonthLock::Waited taken = MonthRunLock::acquire(ctx, MonthLock::kRunWait, [&](std::chrono::milliseconds waited, std::chrono::milliseconds bound) {
+        using std::chrono::duration_cast, std::chrono::seconds;
+        return !progress || progress(waitingStage(), int(duration_cast<seconds>(waited).count()), int(duration_cast<seconds>(bound).count()), QString());
+    });
+    const std::unique_ptr<MonthLock> lock = std::move(taken.lock);
     if (!lock) {
+        if (taken.cancelled) {
+            out.status = RoadStatus::Cancelled;
+            out.message = QStringLiteral("Processing was cancelled while waiting for other users' saves: nothing was processed.");
+            return out;
+        }
         out.status = RoadStatus::Busy;
-        out.message = MonthLock::holder(ctx, ctx.monthStart) == MonthLock::Holder::Writers ? MonthLock::writersMessage(ctx.monthStart)
-                                                                                           : MonthRunLock::busyMessage(ctx.monthStart);
+        out.message = taken.holder == MonthLock::Holder::Writers ? MonthLock::writersMessage(ctx.monthStart) : MonthRunLock::busyMessage(ctx.monthStart);
         return out;
     }
     // The month rules are read under the run's lock: nobody locks the month or processes

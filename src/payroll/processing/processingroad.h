@@ -61,8 +61,13 @@ struct RoadResult {
 
 // Called with the stage ("Leave", "Processing", "Welfare Fund", "Loan Processing", "TDS Processing",
 // "PF/ESI Processing"), the employees done and the total; returning false cancels the run after
-// the employee in hand (the loan and TDS steps run to their end once begun).
+// the employee in hand (the loan and TDS steps run to their end once begun). Before any of them,
+// while other operators' saves hold the month, the stage is waitingStage() with the seconds
+// waited and the seconds a run waits; returning false then gives up the wait, nothing written.
 using RoadProgress = std::function<bool(const QString& stage, int done, int total, const QString& label)>;
+
+// "Waiting for other users' saves"
+QString waitingStage();
 
 // "Please Define PF Percent in Controls..." when the PF percent is not set, else blank.
 QString pfPercentMissing(const PayrollContext& ctx);

@@ -13,6 +13,12 @@ struct MonthRunLock {
     {
         return MonthLock::tryAcquire(ctx, ctx.monthStart, MonthLock::Mode::Run);
     }
+    // The lock, waited for while other operators save the month's inputs (see MonthLock::acquire).
+    static MonthLock::Waited acquire(const PayrollContext& ctx, std::chrono::milliseconds bound = MonthLock::kRunWait,
+                                     const MonthLock::WaitReport& report = {})
+    {
+        return MonthLock::acquire(ctx, ctx.monthStart, MonthLock::Mode::Run, bound, report);
+    }
     // The text the operator is shown when another run holds the month.
     static QString busyMessage(const QDate& month) { return MonthLock::busyMessage(month); }
 };

@@ -3,6 +3,7 @@
 #include "core/logincontext.h"
 #include "core/forms/mainf.h"
 #include "foundation/context/menurights.h"
+#include "foundation/context/monthlock.h"
 #include "ui/lookups.h"
 #include "core/payrollcontextbuilder.h"
 #include "ui/uiservices.h"
@@ -14,6 +15,7 @@
 #include "payroll/processing/forms/frmlock.h"
 #include "payroll/processing/forms/frmrelease.h"
 #include "payroll/processing/forms/paymentf.h"
+#include "platform/db/lockwait.h"
 #include "security/userrights.h"
 #include "tests/masters/mastersfixture.h"
 #include "tests/payroll/modalservices.h"
@@ -34,6 +36,8 @@
 #include <QMdiSubWindow>
 #include <QTableView>
 #include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +119,59 @@ TEST_P(SalarySheetTest, ProcessingFromTheSheetFillsTheGridAndLooksRight)
     f->show();
     const QString png = QStringLiteral(ZORV_SOURCE_DIR "/build/att1f_%1.png").arg(QLatin1String(test::backendName(backend())));
     f->grab().save(png);
+}
+
+// Beside another user's save the sheet says that the run waits, counting the seconds, and Cancel
+// gives the wait up with nothing processed; when the save ends during the wait, the run goes on.
+TEST_P(SalarySheetTest, ARunBesideAnotherUsersSaveShowsItsWaitAndItsCancel)
+{
+    payroll::PayrollContext other;
+    other.db = db().isPostgres() ? db::Database::openPostgres(*test::pgServer(), company().code())
+                                 : db::Database::openSqlite(company().location().sqliteFile, company().code());
+    other.companyCode = company().code();
+    other.monthStart = QDate(2024, 6, 1);
+    std::unique_ptr<payroll::MonthLock> saving = payroll::lockMonthForWrite(other).lock;
+    ASSERT_TRUE(saving);
+    // Simulated time whose pauses, between the run's tries, stand for the operator.
+    std::function<void()> atPause;
+    std::chrono::milliseconds now{0};
+    db::setLockWaitClock({[&] { return now; },
+                          [&](std::chrono::milliseconds d) {
+                              now += d;
+                              if (atPause)
+                                  atPause();
+                          }});
+    struct Restore {
+        ~Restore() { db::setLockWaitClock(db::LockWaitClock::simulated()); }
+    } restore;
+
+    auto f = open();
+    QString shown, format;
+    bool cancelShown = false;
+    atPause = [&] {
+        shown = f->lblEmp_name->text();
+        format = f->progress->format();
+        cancelShown = !f->cmdCancel->isHidden();
+        f->cmdCancel->click();
+    };
+    f->Command1_Click();
+    messages.answer(true);
+    f->Command10_Click();
+    EXPECT_EQ(shown, QStringLiteral("Waiting for other users' saves"));
+    EXPECT_EQ(format, QStringLiteral("%v of %m seconds"));
+    EXPECT_TRUE(cancelShown);
+    EXPECT_EQ(f->lastRun().status, payroll::processing::RoadStatus::Cancelled);
+    EXPECT_TRUE(messages.contains(QStringLiteral("Processing was cancelled while waiting for other users' saves: nothing was processed.")))
+        << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 0);
+
+    atPause = [&] { saving.reset(); };
+    f->Command1_Click();
+    messages.answer(true);
+    f->Command10_Click();
+    ASSERT_EQ(f->lastRun().status, payroll::processing::RoadStatus::Done) << f->lastRun().message.toStdString();
+    EXPECT_EQ(rows(f->SSFLEXGRID1), 3);
+    EXPECT_EQ(f->progress->format(), QStringLiteral("%v of %m employees"));
 }
 
 // The sheet hands the run the monthly input grid, so that setting 25 takes the month's loan

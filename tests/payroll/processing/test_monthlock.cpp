@@ -3,15 +3,101 @@
 #include "payroll/processing/processingroad.h"
 #include "payroll/processing/runlock.h"
 #include "payroll/processing/settlement.h"
+#include "platform/db/lockwait.h"
 #include "tests/payroll/processing/processingfixture.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <future>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 
 using namespace zorv;
 using namespace zorv::payroll;
 using namespace zorv::payroll::processing;
 
 namespace {
+
+using namespace std::chrono_literals;
+
+// Simulated time for the waits of one test: each pause is counted and handed to `onPause` (with
+// its number, from 1), which may free a holder at a chosen try.
+class TestClock {
+public:
+    explicit TestClock(std::function<void(int pause)> onPause = {}) : m_onPause(std::move(onPause))
+    {
+        db::setLockWaitClock({[this] { return m_now; },
+                              [this](std::chrono::milliseconds d) {
+                                  m_now += d;
+                                  if (m_onPause)
+                                      m_onPause(++m_pauses);
+                                  else
+                                      ++m_pauses;
+                              }});
+    }
+    ~TestClock() { db::setLockWaitClock(db::LockWaitClock::simulated()); }
+    std::chrono::milliseconds now() const { return m_now; }
+    int pauses() const { return m_pauses; }
+
+private:
+    std::function<void(int)> m_onPause;
+    std::chrono::milliseconds m_now{0};
+    int m_pauses = 0;
+};
+
+// The steady clock and real sleeps, for waits beside another thread.
+struct RealClock {
+    RealClock() { db::setLockWaitClock(db::LockWaitClock::system()); }
+    ~RealClock() { db::setLockWaitClock(db::LockWaitClock::simulated()); }
+};
+
+// A save of another thread, on a connection of its own, holding the month until let go.
+class SaveInAnotherThread {
+public:
+    SaveInAnotherThread(bool postgres, const QString& file, const QString& code, const QDate& month)
+    {
+        std::future<bool> holding = m_holding.get_future();
+        std::shared_future<void> letGo = m_letGo.get_future().share();
+        m_thread = std::thread([this, postgres, file, code, month, letGo] {
+            bool held = false;
+            try {
+                PayrollContext mine;
+                mine.companyCode = code;
+                mine.monthStart = month;
+                mine.db = postgres ? db::Database::openPostgres(*test::pgServer(), code) : db::Database::openSqlite(file, code);
+                const MonthWrite save = lockMonthForWrite(mine);
+                held = save.ok();
+                m_holding.set_value(held);
+                letGo.wait();
+            } catch (...) {
+                if (!held)
+                    m_holding.set_value(false);
+            }
+        });
+        m_held = holding.get();
+    }
+    ~SaveInAnotherThread() { finish(); }
+    bool held() const { return m_held; }
+    void letGo()
+    {
+        std::call_once(m_once, [this] { m_letGo.set_value(); });
+    }
+    // Lets go and waits for the thread to end.
+    void finish()
+    {
+        letGo();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::promise<bool> m_holding;
+    std::promise<void> m_letGo;
+    std::once_flag m_once;
+    std::thread m_thread;
+    bool m_held = false;
+};
 
 class MonthLockTest : public test::ProcessingTest {
 protected:
@@ -26,6 +112,42 @@ protected:
     }
     int lockFlag(int monthId) const { return count(QStringLiteral("SELECT LOCKYN FROM MONTH_LOCK WHERE MONTH_ID = ?"), {monthId}); }
     QString lockedText() const { return QStringLiteral("The month of June-2024 is locked."); }
+
+    // June on a connection of its own: another operator's desktop.
+    PayrollContext desk()
+    {
+        PayrollContext c = context(june);
+        c.db = db().isPostgres() ? db::Database::openPostgres(*test::pgServer(), company().code())
+                                 : db::Database::openSqlite(company().location().sqliteFile, company().code());
+        return c;
+    }
+    static RoadRequest picked(const QList<int>& employees)
+    {
+        RoadRequest r;
+        r.byName = true;
+        r.picked = employees;
+        return r;
+    }
+    // The month's lock files beside the SQLite database (PostgreSQL locks in the server).
+    QStringList lockFiles()
+    {
+        if (backend() != db::Backend::SQLite)
+            return {};
+        const QFileInfo file(company().location().sqliteFile);
+        return QDir(file.absolutePath()).entryList({file.fileName() + QStringLiteral(".process-*.lock")}, QDir::Files | QDir::Hidden);
+    }
+    QString busyText() const
+    {
+        return QStringLiteral("The salary of June-2024 is being processed by another user. Try again when that run has finished.");
+    }
+    QString writersText() const
+    {
+        return QStringLiteral("The inputs of June-2024 are being saved by another user. Try again when the save has finished.");
+    }
+    QString saveRefusedText() const
+    {
+        return QStringLiteral("The salary of June-2024 is being processed by another user. Nothing was saved: try again when that run has finished.");
+    }
 };
 
 // The screen shows the twelve months of the financial year, April first, each with its year; Edit
@@ -143,6 +265,219 @@ TEST_P(MonthLockTest, ALockedMonthRefusesProcessingAndTheSettlement)
     EXPECT_EQ(runProcessingRoad(context(june), request).status, RoadStatus::Done);
     EXPECT_EQ(createSettlementMonth(context(june), leaver, false).outcome, SettlementOutcome::Created);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 2);
+}
+
+// A run that finds another operator's save in the month says that it waits and waits for it.
+// Saves that come after it wait behind it (and, their own wait over, are refused), the save in
+// hand may take its month again, and another run is refused at once. The save ended, the run
+// goes on at its next try.
+TEST_P(MonthLockTest, ARunWaitsForTheSaveInHandWhileLaterSavesWaitBehindIt)
+{
+    const int emp = addEmployee(QStringLiteral("1"));
+    const PayrollContext desk2 = desk(), desk3 = desk();
+    std::unique_ptr<MonthLock> saving = lockMonthForWrite(desk2).lock;
+    ASSERT_TRUE(saving);
+    TestClock clock;
+    QStringList stages;
+    const RoadResult r = runProcessingRoad(context(june), picked({emp}), [&](const QString& stage, int done, int total, const QString&) {
+        stages << stage;
+        if (stage != waitingStage() || !saving)
+            return true;
+        EXPECT_EQ(done, 0);
+        EXPECT_EQ(total, 30);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 0);
+
+        std::chrono::milliseconds before = clock.now();
+        const MonthWrite late = lockMonthForWrite(desk3);
+        EXPECT_FALSE(late.ok());
+        EXPECT_EQ(late.refusal, saveRefusedText());
+        EXPECT_EQ(clock.now() - before, 2000ms);   // the whole of a save's wait
+
+        before = clock.now();
+        EXPECT_TRUE(lockMonthForWrite(desk2).ok());
+        const MonthLock::Waited other = MonthRunLock::acquire(desk3);
+        EXPECT_FALSE(other.lock);
+        EXPECT_EQ(other.holder, MonthLock::Holder::Run);
+        EXPECT_FALSE(other.cancelled);
+        EXPECT_EQ(clock.now(), before);            // neither waited
+
+        saving.reset();
+        return true;
+    });
+    ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
+    EXPECT_EQ(r.processed, QList<int>{emp});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ? AND UPDATEYN = 1"), {emp}), 1);
+    ASSERT_FALSE(stages.isEmpty());
+    EXPECT_EQ(stages.first(), waitingStage());
+    EXPECT_EQ(stages.count(waitingStage()), 1) << stages.join(u'|').toStdString();
+    EXPECT_TRUE(stages.contains(QStringLiteral("Processing"))) << stages.join(u'|').toStdString();
+
+    // The run over, its intent is gone with it: a save takes the month at once.
+    const std::chrono::milliseconds after = clock.now();
+    EXPECT_TRUE(lockMonthForWrite(desk3).ok());
+    EXPECT_EQ(clock.now(), after);
+    EXPECT_TRUE(lockFiles().isEmpty()) << lockFiles().join(u' ').toStdString();
+}
+
+// A steady stream of saves, each begun before the last has ended, holds the month without a
+// break: the save that comes while the run waits is kept out, the one in hand ends, and the run
+// takes the month at its next try.
+TEST_P(MonthLockTest, AStreamOfSavesDoesNotKeepARunOut)
+{
+    const int emp = addEmployee(QStringLiteral("1"));
+    const PayrollContext desk2 = desk(), desk3 = desk();
+    std::unique_ptr<MonthLock> inHand = lockMonthForWrite(desk2).lock;
+    ASSERT_TRUE(inHand);
+    bool onDesk2 = true;
+    int kept = 0, taken = 0;
+    TestClock clock([&](int) {
+        std::unique_ptr<MonthLock> next = MonthLock::tryAcquire(onDesk2 ? desk3 : desk2, june, MonthLock::Mode::Write);
+        ++(next ? taken : kept);
+        onDesk2 = !onDesk2;
+        inHand = std::move(next);   // the save in hand ends after the next has begun
+    });
+    const RoadResult r = runProcessingRoad(context(june), picked({emp}));
+    ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
+    EXPECT_EQ(kept, 1);
+    EXPECT_EQ(taken, 0);
+    EXPECT_EQ(clock.now(), 50ms);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ? AND UPDATEYN = 1"), {emp}), 1);
+}
+
+// A save that outlasts a run's wait: the run is refused with the savers' message after half a
+// minute, having said so every try, and writes nothing; its intent goes with it.
+TEST_P(MonthLockTest, ARunGivesUpWhenTheSaveOutlastsItsWait)
+{
+    const int emp = addEmployee(QStringLiteral("1"));
+    const PayrollContext desk2 = desk(), desk3 = desk();
+    const MonthWrite saving = lockMonthForWrite(desk2);
+    ASSERT_TRUE(saving.ok());
+    TestClock clock;
+    std::vector<std::pair<int, int>> waits;
+    bool otherStage = false;
+    const RoadResult r = runProcessingRoad(context(june), picked({emp}), [&](const QString& stage, int done, int total, const QString&) {
+        if (stage == waitingStage())
+            waits.emplace_back(done, total);
+        else
+            otherStage = true;
+        return true;
+    });
+    EXPECT_EQ(r.status, RoadStatus::Busy);
+    EXPECT_EQ(r.message, writersText());
+    EXPECT_TRUE(r.processed.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 0);
+    EXPECT_FALSE(otherStage);
+    EXPECT_EQ(clock.now(), 30000ms);
+    ASSERT_GT(waits.size(), 2u);
+    EXPECT_EQ(waits.front(), std::make_pair(0, 30));
+    EXPECT_EQ(waits.back(), std::make_pair(30, 30));
+    EXPECT_TRUE(std::is_sorted(waits.begin(), waits.end()));
+
+    const std::chrono::milliseconds after = clock.now();
+    EXPECT_TRUE(lockMonthForWrite(desk3).ok());
+    EXPECT_EQ(clock.now(), after);
+    if (backend() == db::Backend::SQLite)
+        EXPECT_EQ(lockFiles(), QStringList{QFileInfo(company().location().sqliteFile).fileName() + QStringLiteral(".process-202406.lock")});
+}
+
+// Cancel while the run waits: nothing is processed and the month is left to the save.
+TEST_P(MonthLockTest, TheOperatorMayGiveUpTheWait)
+{
+    const int emp = addEmployee(QStringLiteral("1"));
+    const PayrollContext desk2 = desk(), desk3 = desk();
+    std::unique_ptr<MonthLock> saving = lockMonthForWrite(desk2).lock;
+    ASSERT_TRUE(saving);
+    TestClock clock;
+    QStringList stages;
+    const RoadResult r = runProcessingRoad(context(june), picked({emp}), [&](const QString& stage, int, int, const QString&) {
+        stages << stage;
+        return stages.size() < 3;   // Cancel pressed at the third report
+    });
+    EXPECT_EQ(r.status, RoadStatus::Cancelled);
+    EXPECT_EQ(r.message, QStringLiteral("Processing was cancelled while waiting for other users' saves: nothing was processed."));
+    EXPECT_TRUE(r.processed.isEmpty());
+    EXPECT_EQ(stages, QStringList(3, waitingStage()));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 0);
+    const std::chrono::milliseconds after = clock.now();
+    EXPECT_TRUE(lockMonthForWrite(desk3).ok());
+    EXPECT_EQ(clock.now(), after);
+    saving.reset();
+    EXPECT_TRUE(lockFiles().isEmpty()) << lockFiles().join(u' ').toStdString();
+}
+
+// A save beside a run waits for it for two seconds: it goes through when the run ends within
+// them and is refused with the run's message, its data untouched, when the run outlasts them.
+TEST_P(MonthLockTest, ASaveWaitsForARunThenIsRefused)
+{
+    const PayrollContext desk2 = desk();
+    struct Case {
+        const char* name;
+        int runEndsAtPause;   // 0: the run outlasts the wait
+        bool saved;
+        std::chrono::milliseconds waited;
+    };
+    const Case cases[] = {
+        {"the run outlasts the save's wait", 0, false, 2000ms},
+        {"the run ends at the third try", 3, true, 150ms},
+        {"the run ends at the last try", 40, true, 2000ms},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<MonthLock> running = MonthRunLock::tryAcquire(desk2);
+        ASSERT_TRUE(running) << c.name;
+        TestClock clock([&](int pause) {
+            if (pause == c.runEndsAtPause)
+                running.reset();
+        });
+        const MonthGuard guard = guardMonthWrite(context(june));
+        EXPECT_EQ(guard.ok(), c.saved) << c.name;
+        EXPECT_EQ(guard.check.refusal, c.saved ? MonthRefusal::None : MonthRefusal::BeingProcessed) << c.name;
+        EXPECT_EQ(guard.message(), c.saved ? QString() : saveRefusedText()) << c.name;
+        EXPECT_EQ(clock.now(), c.waited) << c.name;
+    }
+}
+
+// With real time and another thread: a run beside a save says that it waits; the save ends when
+// told so, and the run goes on.
+TEST_P(MonthLockTest, ARunProceedsOnceASaveOfAnotherThreadEnds)
+{
+    const int emp = addEmployee(QStringLiteral("1"));
+    RealClock real;
+    SaveInAnotherThread save(db().isPostgres(), company().location().sqliteFile, company().code(), june);
+    ASSERT_TRUE(save.held());
+    QStringList stages;
+    const RoadResult r = runProcessingRoad(context(june), picked({emp}), [&](const QString& stage, int, int, const QString&) {
+        stages << stage;
+        if (stage == waitingStage())
+            save.letGo();
+        return true;
+    });
+    ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
+    ASSERT_FALSE(stages.isEmpty());
+    EXPECT_EQ(stages.first(), waitingStage());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ? AND UPDATEYN = 1"), {emp}), 1);
+}
+
+// With real time and another thread: a save that never ends keeps a run with a tiny wait out,
+// and the run's intent does not stay behind it.
+TEST_P(MonthLockTest, ARunWithATinyWaitGivesUpOnASaveThatDoesNotEnd)
+{
+    RealClock real;
+    SaveInAnotherThread save(db().isPostgres(), company().location().sqliteFile, company().code(), june);
+    ASSERT_TRUE(save.held());
+    int reports = 0;
+    const MonthLock::Waited w = MonthRunLock::acquire(context(june), 20ms, [&](std::chrono::milliseconds, std::chrono::milliseconds bound) {
+        EXPECT_EQ(bound, 20ms);
+        ++reports;
+        return true;
+    });
+    EXPECT_FALSE(w.lock);
+    EXPECT_EQ(w.holder, MonthLock::Holder::Writers);
+    EXPECT_FALSE(w.cancelled);
+    EXPECT_GE(reports, 1);
+    const PayrollContext desk2 = desk();
+    EXPECT_TRUE(MonthLock::tryAcquire(desk2, june, MonthLock::Mode::Write));   // no intent left
+    save.finish();
+    EXPECT_TRUE(MonthRunLock::tryAcquire(context(june)));
 }
 
 ZORV_INSTANTIATE_BACKENDS(MonthLockTest);

@@ -271,6 +271,8 @@ void SalaryProcessPanel::runFinished()
 
 bool SalaryProcessPanel::showProgress(const QString& stage, int done, int total, const QString& label)
 {
+    // While other users' saves hold the month the bar counts the seconds waited.
+    progress->setFormat(stage == waitingStage() ? QStringLiteral("%v of %m seconds") : QStringLiteral("%v of %m employees"));
     progress->setMaximum(std::max(total, 1));
     progress->setValue(done);
     lblEmp_name->setText(label.isEmpty() ? stage : label);
