@@ -420,7 +420,10 @@ bool salaryWithoutTdsHead(const payroll::PayrollContext& ctx, qint64 empId)
                                              "THEN 1 ELSE 0 END), 0), COALESCE(SUM(CASE WHEN EDPS.EDPS = ? THEN 1 ELSE 0 END), 0) "
                                              "FROM EMPS INNER JOIN EDPS ON EMPS.EDPS_ID = EDPS.ID WHERE EMPS.EMP_ID = ?"),
                               {ctx.headTDS.trimmed(), empId});
-    return r && r->value(0).toInt() > 0 && r->value(1).toInt() == 0;
+    if (!r || r->value(0).toInt() == 0 || r->value(1).toInt() != 0)
+        return false;
+    // A company without a TDS head deducts no tax through the payroll: nothing to say.
+    return ctx.db.scalar(QStringLiteral("SELECT COUNT(*) FROM EDPS WHERE EDPS = ?"), {ctx.headTDS.trimmed()}).toInt() > 0;
 }
 
 QString salaryWithoutTdsHeadText(const QString& employeeName, const QString& tdsHead)

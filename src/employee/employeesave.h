@@ -164,7 +164,7 @@ struct SaveResult {
 // True when the employee's salary structure pays a salary (a line of an earning head that is not
 // notional, with an amount) and holds no line of the TDS head (the standard head named
 // `ctx.headTDS`): the month's run then deducts no tax from him, and his salary reaches no TDS
-// challan and no quarterly statement.
+// challan and no quarterly statement. False for a company that has no TDS head at all.
 bool salaryWithoutTdsHead(const payroll::PayrollContext& ctx, qint64 empId);
 // The note the employee form shows when a save leaves the employee so.
 QString salaryWithoutTdsHeadText(const QString& employeeName, const QString& tdsHead);
