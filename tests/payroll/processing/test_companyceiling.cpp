@@ -1,13 +1,8 @@
-#include "foundation/context/settingnumbers.h"
-#include "masters/locationlogic.h"
-#include "payroll/inputs/roadintake.h"
-#include "payroll/processing/processingroad.h"
-#include "revisions/increments/incrementstore.h"
 #include "schema/upgradecontext.h"
 #include "schema/views.h"
 #include "statutory/ecr.h"
 #include "statutory/registers/pfregisters.h"
-#include "tests/payroll/processing/processingfixture.h"
+#include "tests/payroll/processing/companymonths.h"
 
 #include <QSqlRecord>
 #include <gtest/gtest.h>
@@ -97,41 +92,21 @@ QDate monthOf(int month)
     return QDate(month >= 4 ? 2026 : 2027, month, 1);
 }
 
-class CompanyCeilingTest : public test::ProcessingTest {
+class CompanyCeilingTest : public test::CompanyMonthsTest {
 protected:
     void SetUp() override
     {
         fyStartYear = 2026;
-        test::ProcessingTest::SetUp();
+        test::CompanyMonthsTest::SetUp();
     }
     PayrollContext monthContext(int month) const
     {
-        PayrollContext c = context(monthOf(month));
-        for (const QSqlRecord& r : db().rows(QStringLiteral("SELECT FIELD_NAME, FIELD_VALUE FROM ALLMST WHERE TABLE_NAME = 'CONTROLS' "
-                                                            "ORDER BY ID"))) {
-            const int n = settingNumberOf(r.value(0).toString());
-            if (n >= 0 && c.settings.text(n).isEmpty())
-                c.settings.setText(n, r.value(1).toString());
-        }
+        PayrollContext c = storedSettingsContext(monthOf(month));
         c.settings.setText(Setting::WelFareFundEDPSName, QStringLiteral("Welfare Fund"));
         c.settings.setText(Setting::PFCode, QStringLiteral("MHBAN0012345000"));
         return c;
     }
-    QStringList runMonth(int month)
-    {
-        processing::RoadRequest r;
-        r.intake = inputs::roadIntake();
-        const processing::RoadResult res = processing::runProcessingRoad(monthContext(month), r);
-        EXPECT_EQ(res.status, processing::RoadStatus::Done) << res.message.toStdString();
-        return res.attention;
-    }
-    double head(const QString& code, int month, int headId) const
-    {
-        const QDate m = monthOf(month);
-        return number(QStringLiteral("SELECT COALESCE(SUM(ATTS.PAMOUNT), 0) FROM ATTS INNER JOIN EMP ON EMP.EMP_ID = ATTS.EMP_ID "
-                                     "WHERE EMP.EMP_CODE = ? AND ATTS.EDPS_ID = ? AND ATTS.MONTH >= ? AND ATTS.MONTH <= ?"),
-                      {code, headId, m, m.addMonths(1).addDays(-1)});
-    }
+    double head(const QString& code, int month, int headId) const { return paid(code, monthOf(month), headId); }
     double net(const QString& code, int month) const
     {
         return number(QStringLiteral("SELECT COALESCE(SUM(ATT.NET_EARNING), 0) FROM ATT INNER JOIN EMP ON EMP.EMP_ID = ATT.EMP_ID "
@@ -151,15 +126,7 @@ protected:
 
 TEST_P(CompanyCeilingTest, SeptemberToMarchAcrossTheRiseOfThePfCeiling)
 {
-    db().exec(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES ('CITY', 'Pune')"));
-    LocationFields f;
-    f.name = QStringLiteral("Pune Works");
-    f.city = QStringLiteral("Pune");
-    f.state = QStringLiteral("MAHARASHTRA");
-    f.cityType = QStringLiteral("Non-Metro");
-    const LocationSaveResult saved = saveLocation(db(), f);
-    ASSERT_TRUE(saved.saved) << saved.message.toStdString();
-    location = f.id.toInt();
+    savePuneWorks();
     welfare = addHead(QStringLiteral("Welfare Fund"), QStringLiteral("D"), false);
     schema::UpgradeContext u;
     u.companyCode = company().code();
@@ -180,25 +147,9 @@ TEST_P(CompanyCeilingTest, SeptemberToMarchAcrossTheRiseOfThePfCeiling)
 
     std::map<int, QStringList> attention;
     for (int month : {8, 9, 10, 11, 12, 1, 2, 3}) {
-        if (month == 10) {
-            revisions::increments::Document d;
-            d.docNo = 1;
-            d.docDate = monthOf(10);
-            d.effectDate = QDate(2026, 8, 1);
-            d.employeeId = t5;
-            d.arrearMonth = monthOf(10);
-            d.arrearDays = 61;
-            d.earnings = revisions::increments::structureLines(db(), t5, revisions::increments::Side::Earnings);
-            d.deductions = revisions::increments::structureLines(db(), t5, revisions::increments::Side::Deductions);
-            for (auto& g : d.earnings)
-                if (g.headId == basic)
-                    g.newAmount = 24000;
-            revisions::increments::Rights rights;
-            rights.add = rights.edit = rights.remove = rights.import = rights.print = true;
-            const auto r = revisions::increments::saveDocument(monthContext(10), d, rights);
-            ASSERT_TRUE(r.ok()) << r.message.toStdString();
-        }
-        attention[month] = runMonth(month);
+        if (month == 10)
+            raiseByDocument(monthContext(10), t5, basic, 24000, QDate(2026, 8, 1), 61);
+        attention[month] = runRoad(monthContext(month)).attention;
     }
 
     for (const CeilingMonth& e : kCeilingMonths) {

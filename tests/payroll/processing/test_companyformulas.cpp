@@ -1,14 +1,7 @@
-#include "foundation/context/settingnumbers.h"
 #include "loans/loanrecords.h"
 #include "loans/loanschedule.h"
-#include "masters/locationlogic.h"
 #include "payroll/heads/formulatext.h"
-#include "payroll/inputs/roadintake.h"
-#include "payroll/processing/processingroad.h"
-#include "revisions/increments/incrementstore.h"
-#include "schema/upgradecontext.h"
-#include "schema/views.h"
-#include "tests/payroll/processing/processingfixture.h"
+#include "tests/payroll/processing/companymonths.h"
 
 #include <QSqlRecord>
 #include <gtest/gtest.h>
@@ -58,39 +51,20 @@ const FormulaMonth kFormulaMonths[] = {
 };
 // clang-format on
 
-class CompanyFormulasTest : public test::ProcessingTest {
+class CompanyFormulasTest : public test::CompanyMonthsTest {
 protected:
     void SetUp() override
     {
         fyStartYear = 2026;
-        test::ProcessingTest::SetUp();
+        test::CompanyMonthsTest::SetUp();
     }
     PayrollContext monthContext(int month) const
     {
-        PayrollContext c = context(QDate(2026, month, 1));
-        for (const QSqlRecord& r : db().rows(QStringLiteral("SELECT FIELD_NAME, FIELD_VALUE FROM ALLMST WHERE TABLE_NAME = 'CONTROLS' "
-                                                            "ORDER BY ID"))) {
-            const int n = settingNumberOf(r.value(0).toString());
-            if (n >= 0 && c.settings.text(n).isEmpty())
-                c.settings.setText(n, r.value(1).toString());
-        }
+        PayrollContext c = storedSettingsContext(QDate(2026, month, 1));
         c.settings.setText(Setting::UpdateLoanDeductionAutomaticallyWhileProcessSalary, QStringLiteral("Y"));
         return c;
     }
-    void runMonth(int month)
-    {
-        processing::RoadRequest r;
-        r.intake = inputs::roadIntake();
-        const processing::RoadResult res = processing::runProcessingRoad(monthContext(month), r);
-        ASSERT_EQ(res.status, processing::RoadStatus::Done) << res.message.toStdString();
-    }
-    double head(const QString& code, int month, int headId) const
-    {
-        const QDate m(2026, month, 1);
-        return number(QStringLiteral("SELECT COALESCE(SUM(ATTS.PAMOUNT), 0) FROM ATTS INNER JOIN EMP ON EMP.EMP_ID = ATTS.EMP_ID "
-                                     "WHERE EMP.EMP_CODE = ? AND ATTS.EDPS_ID = ? AND ATTS.MONTH >= ? AND ATTS.MONTH <= ?"),
-                      {code, headId, m, m.addMonths(1).addDays(-1)});
-    }
+    double head(const QString& code, int month, int headId) const { return paid(code, QDate(2026, month, 1), headId); }
     int special = 0, loanHead = 0;
 };
 
@@ -141,25 +115,9 @@ TEST_P(CompanyFormulasTest, FormulaHeadsDaysArrearsAndALoanGivenAfterItsMonth)
             db().exec(QStringLiteral("UPDATE EMP SET DOR = ? WHERE EMP_ID = ?"), {QDate(2026, 7, 15), f3});
             addMonthRow(count(QStringLiteral("SELECT EMP_ID FROM EMP WHERE EMP_CODE = 'F1'")), m, 2);
         }
-        if (month == 8) {
-            revisions::increments::Document d;
-            d.docNo = 1;
-            d.docDate = m;
-            d.effectDate = QDate(2026, 6, 1);
-            d.employeeId = f4;
-            d.arrearMonth = m;
-            d.arrearDays = 61;
-            d.earnings = revisions::increments::structureLines(db(), f4, revisions::increments::Side::Earnings);
-            d.deductions = revisions::increments::structureLines(db(), f4, revisions::increments::Side::Deductions);
-            for (auto& g : d.earnings)
-                if (g.headId == basic)
-                    g.newAmount = 14000;
-            revisions::increments::Rights rights;
-            rights.add = rights.edit = rights.remove = rights.import = rights.print = true;
-            const auto r = revisions::increments::saveDocument(monthContext(8), d, rights);
-            ASSERT_TRUE(r.ok()) << r.message.toStdString();
-        }
-        runMonth(month);
+        if (month == 8)
+            raiseByDocument(monthContext(8), f4, basic, 14000, QDate(2026, 6, 1), 61);
+        runRoad(monthContext(month));
     }
 
     for (const FormulaMonth& e : kFormulaMonths) {

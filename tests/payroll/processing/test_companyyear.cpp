@@ -12,7 +12,7 @@
 #include "statutory/ecr.h"
 #include "statutory/esi/esiupload.h"
 #include "statutory/registers/pfregisters.h"
-#include "tests/payroll/processing/processingfixture.h"
+#include "tests/payroll/processing/companymonths.h"
 
 #include <QSqlRecord>
 #include <gtest/gtest.h>
@@ -96,18 +96,11 @@ const Expected kExpected[] = {
 };
 // clang-format on
 
-class CompanyYearTest : public test::ProcessingTest {
+class CompanyYearTest : public test::CompanyMonthsTest {
 protected:
     PayrollContext monthContext(int month) const
     {
-        PayrollContext c = context(QDate(2024, month, 1));
-        // The company's stored settings, as the login reads them, where the test sets none.
-        for (const QSqlRecord& r : db().rows(QStringLiteral("SELECT FIELD_NAME, FIELD_VALUE FROM ALLMST WHERE TABLE_NAME = 'CONTROLS' "
-                                                            "ORDER BY ID"))) {
-            const int n = settingNumberOf(r.value(0).toString());
-            if (n >= 0 && c.settings.text(n).isEmpty())
-                c.settings.setText(n, r.value(1).toString());
-        }
+        PayrollContext c = storedSettingsContext(QDate(2024, month, 1));
         // What a new company's creation stores: loans recovered by the runs, the welfare fund's head.
         if (c.settings.text(Setting::UpdateLoanDeductionAutomaticallyWhileProcessSalary).isEmpty())
             c.settings.setText(Setting::UpdateLoanDeductionAutomaticallyWhileProcessSalary, QStringLiteral("Y"));
@@ -118,21 +111,12 @@ protected:
     }
     void runMonth(int month)
     {
-        processing::RoadRequest r;
-        r.intake = inputs::roadIntake();
-        const processing::RoadResult res = processing::runProcessingRoad(monthContext(month), r);
-        ASSERT_EQ(res.status, processing::RoadStatus::Done) << res.message.toStdString();
+        const processing::RoadResult res = runRoad(monthContext(month));
         for (const QString& a : res.attention)
             std::cout << "month " << month << ": " << a.toStdString() << "\n";
     }
     // The month's amount of a head, every line of the employee dated in the month.
-    double head(const QString& code, int month, int headId) const
-    {
-        const QDate m(2024, month, 1);
-        return number(QStringLiteral("SELECT COALESCE(SUM(ATTS.PAMOUNT), 0) FROM ATTS INNER JOIN EMP ON EMP.EMP_ID = ATTS.EMP_ID "
-                                     "WHERE EMP.EMP_CODE = ? AND ATTS.EDPS_ID = ? AND ATTS.MONTH >= ? AND ATTS.MONTH <= ?"),
-                      {code, headId, m, m.addMonths(1).addDays(-1)});
-    }
+    double head(const QString& code, int month, int headId) const { return paid(code, QDate(2024, month, 1), headId); }
     double att(const QString& code, int month, const char* column) const
     {
         return number(QStringLiteral("SELECT COALESCE(SUM(ATT.%1), 0) FROM ATT INNER JOIN EMP ON EMP.EMP_ID = ATT.EMP_ID "
@@ -155,15 +139,7 @@ protected:
 TEST_P(CompanyYearTest, AprilToAugustMatchesTheHandWorkedFigures)
 {
     // The Pune location, saved as the location form saves it: its state's slabs come with it.
-    db().exec(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES ('CITY', 'Pune')"));
-    LocationFields f;
-    f.name = QStringLiteral("Pune Works");
-    f.city = QStringLiteral("Pune");
-    f.state = QStringLiteral("MAHARASHTRA");
-    f.cityType = QStringLiteral("Non-Metro");
-    const LocationSaveResult saved = saveLocation(db(), f);
-    ASSERT_TRUE(saved.saved) << saved.message.toStdString();
-    location = f.id.toInt();
+    savePuneWorks();
     welfare = addHead(QStringLiteral("Welfare Fund"), QStringLiteral("D"), false);
     conveyance = addHead(QStringLiteral("Conveyance"), QStringLiteral("E"), true, false, false, false, QStringLiteral("MONTHLY"),
                          heads::joinFormula({QStringLiteral("[Basic_BAMOUNT]"), QStringLiteral("*"), QStringLiteral("10"),
@@ -212,22 +188,7 @@ TEST_P(CompanyYearTest, AprilToAugustMatchesTheHandWorkedFigures)
             db().exec(QStringLiteral("UPDATE EMP SET DOR = ? WHERE EMP_ID = ?"), {QDate(2024, 7, 20), e5});
             addMonthRow(a1, m, 3);
             // C3's raise from 1 May, its arrears of May and June paid in July.
-            revisions::increments::Document d;
-            d.docNo = 1;
-            d.docDate = m;
-            d.effectDate = QDate(2024, 5, 1);
-            d.employeeId = c3;
-            d.arrearMonth = m;
-            d.arrearDays = 61;
-            d.earnings = revisions::increments::structureLines(db(), c3, revisions::increments::Side::Earnings);
-            d.deductions = revisions::increments::structureLines(db(), c3, revisions::increments::Side::Deductions);
-            for (auto& g : d.earnings)
-                if (g.headId == basic)
-                    g.newAmount = 15000;
-            revisions::increments::Rights rights;
-            rights.add = rights.edit = rights.remove = rights.import = rights.print = true;
-            const auto r = revisions::increments::saveDocument(monthContext(7), d, rights);
-            ASSERT_TRUE(r.ok()) << r.message.toStdString();
+            raiseByDocument(monthContext(7), c3, basic, 15000, QDate(2024, 5, 1), 61);
         }
         runMonth(month);
     }
