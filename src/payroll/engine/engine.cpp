@@ -1,4 +1,5 @@
 #include "payroll/engine/engine.h"
+#include "foundation/statutory/pfceilings.h"
 #include "foundation/context/settingnumbers.h"
 #include "foundation/money/money.h"
 
@@ -78,27 +79,39 @@ PfCeiling pfCeiling(const RunConstants& run)
     return c;
 }
 
+namespace {
+
+// The company's PF ceiling `value` over the days first..last under the law of each day
+// (PfWageCap): none without a dated table for every day.
+std::optional<statutory::PfWageCap> capOver(const statutory::Table* table, double value, const QDate& first, const QDate& last)
+{
+    if (!table)
+        return std::nullopt;
+    statutory::CompanyPfCeilings company;
+    company.epf = company.epfBefore2014 = value;
+    return statutory::PfWageCap::over(*table, company, statutory::PfWage::Epf, first, first, last);
+}
+
+} // namespace
+
 double PfCeiling::capped(double wage, const QDate& first, const QDate& last) const
 {
     if (!value)
         return wage;
-    const QString key = QStringLiteral("epf_wage_ceiling");
-    const std::optional<double> atFirst = table ? table->valueOn(key, first) : std::nullopt;
-    const std::optional<double> atLast = table ? table->valueOn(key, last) : std::nullopt;
-    if (!atFirst || !atLast)
+    const std::optional<statutory::PfWageCap> cap = capOver(table, *value, first, last);
+    if (!cap)
         return std::min(wage, *value);
     // Within every day's ceiling: the wage as it is, to the paisa.
-    if (wage <= std::max(*value, std::min(*atFirst, *atLast)))
-        return wage;
-    return table->cappedOver(key, first, last, wage, *value).value_or(std::min(wage, *value));
+    const double c = cap->capped(wage);
+    return c == money::twoDecimals(wage) ? wage : c;
 }
 
 double PfCeiling::over(const QDate& first, const QDate& last) const
 {
     if (!value)
         return 0;
-    const std::optional<double> w = table ? table->weightedOver(QStringLiteral("epf_wage_ceiling"), first, last, *value) : std::nullopt;
-    return w.value_or(*value);
+    const std::optional<statutory::PfWageCap> cap = capOver(table, *value, first, last);
+    return cap ? cap->weighted() : *value;
 }
 
 double employerEsi(const statutory::Table& esi, const QDate& month, double wages, double rate)
