@@ -85,8 +85,8 @@ endfunction()
 # that includes a widget header still fails to compile); a library with screens reuses
 # zorv_pch_lib_widgets. The holders link only Qt Core (QT_CORE_LIB, QT_NO_DEBUG, -fPIC), the
 # definitions every library has. AUTOMOC's mocs_compilation source of a library is compiled
-# with the same header unless it is empty (zorv_moc_in_sources). Called once every folder is
-# configured.
+# with the same header unless it is empty (zorv_moc_in_sources). The benchmark programs reuse
+# them too. Called once every folder is configured.
 function(zorv_library_pch)
   if(NOT ZORV_PCH OR NOT ZORV_LIBRARY_PCH)
     return()
@@ -105,6 +105,16 @@ function(zorv_library_pch)
     target_precompile_headers(${holder} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${ZORV_CMAKE_DIR}/zorv_pch_${kind}.h>")
   endforeach()
   get_property(targets GLOBAL PROPERTY ZORV_LAYERED_TARGETS)
+  # The benchmark programs are built with the libraries' flags, so they reuse the same headers.
+  if(TARGET zorv_bench_support)
+    get_property(bench DIRECTORY ${CMAKE_SOURCE_DIR}/bench PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t ${bench})
+      get_target_property(type ${t} TYPE)
+      if(type STREQUAL "EXECUTABLE")
+        list(APPEND targets ${t})
+      endif()
+    endforeach()
+  endif()
   foreach(t ${targets})
     zorv_links_widgets(${t} w)
     if(w)
