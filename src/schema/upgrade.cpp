@@ -310,6 +310,9 @@ void Upgrade_Company_Database(const db::Database& company, const UpgradeContext&
         case UpgradeStep::Kind::Key:
             guarded([&] { createKey(company, layout, s); });
             break;
+        case UpgradeStep::Kind::Drop:
+            guarded([&] { company.tryExec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(s.name)); });
+            break;
         case UpgradeStep::Kind::Call: {
             const auto it = routines().find(s.name);
             if (it != routines().end())

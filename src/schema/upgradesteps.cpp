@@ -279,7 +279,6 @@ ADD WKSLIP NET_AMOUNT
 ADD WKCOMPUTE RUN_ID
 ADD WKREMB RUN_ID
 INDEX WKSLIP_RUN_ID WKSLIP RUN_ID,EMP_ID,ID
-INDEX WKCOMPUTE_RUN_ID WKCOMPUTE RUN_ID,EMP_ID,ID
 INDEX WKREMB_RUN_ID WKREMB RUN_ID,EMP_ID,ID
 ADD WK12BA HEAD{16..19}
 ADD WK12BA HEAD20
@@ -585,6 +584,10 @@ CALL Ensure_Identity_Keys
 
 # The SMTP server kept in the setting "SMTP Server Name" moves into the mail account, its one place.
 CALL Carry_SMTP_Server_Setting
+
+# The computation sheet's lines are found by RUN_KEY; an index on its RUN_ID, which no run
+# writes, only slowed every line the tax run writes.
+DROP WKCOMPUTE_RUN_ID
 )";
 
 QStringList expand(const QStringList& words)
@@ -625,6 +628,9 @@ std::vector<UpgradeStep> parseSteps()
             s.name = w.at(1);
             s.table = w.at(2);
             s.columns = w.at(3).split(QLatin1Char(','));
+        } else if (verb == QLatin1String("DROP")) {
+            s.kind = UpgradeStep::Kind::Drop;
+            s.name = w.at(1);
         } else if (verb == QLatin1String("CALL")) {
             s.kind = UpgradeStep::Kind::Call;
             s.name = w.at(1);

@@ -15,12 +15,13 @@ struct UpgradeStep {
         Widen,  // ALTER TABLE ... ALTER COLUMN to a wider text
         Index,  // CREATE UNIQUE INDEX
         Key,    // CREATE INDEX of a table that exists, unless the index does
+        Drop,   // DROP INDEX of an index no longer wanted, if it is there
         Call    // a seed, data fix, view builder or other routine, by name
     };
     Kind kind = Kind::Call;
     QString table;       // Create, Add, Widen, Index, Key
     QStringList columns; // Add, Widen, Index, Key
-    QString name;        // Index, Key: the index name; Call: the routine
+    QString name;        // Index, Key, Drop: the index name; Call: the routine
 };
 
 const std::vector<UpgradeStep>& upgradeSteps();

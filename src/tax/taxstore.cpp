@@ -65,15 +65,18 @@ private:
 
 // The salary-line query of a batch: only the lines of heads the computation looks at, the
 // arrears only when they count, in employee, month and line order.
-QString lineQuery(const QStringList& marks, bool arrears, const QString& picked)
+// The lines are put in order by the reader (readBatch). On SQLite the order of the employee-month
+// index is asked for all the same: it is free there, and without it the planner, which has no
+// statistics, may read the batch through the month index alone, that is the whole year.
+QString lineQuery(const QStringList& marks, bool arrears, const QString& picked, db::Backend backend)
 {
     return QStringLiteral("SELECT ATTS.EMP_ID, ATTS.EDPS_ID, ATTS.MONTH, ATTS.PAMOUNT, %1, "
-                          "ATTS.AMOUNT, ATTS.EXEMPTION, ATTS.PEXEMPTION + ATTS.PEXEMPTION_MANUAL, ATTS.GROUP_NO, ATTS.ON_AMT, ATTS.BASE_AMOUNT "
-                          "FROM ATTS WHERE ATTS.EMP_ID >= ? AND ATTS.EMP_ID <= ? AND ATTS.MONTH >= ? AND ATTS.MONTH <= ? "
+                          "ATTS.AMOUNT, ATTS.EXEMPTION, ATTS.PEXEMPTION + ATTS.PEXEMPTION_MANUAL, ATTS.GROUP_NO, ATTS.ON_AMT, ATTS.BASE_AMOUNT, "
+                          "ATTS.ID FROM ATTS WHERE ATTS.EMP_ID >= ? AND ATTS.EMP_ID <= ? AND ATTS.MONTH >= ? AND ATTS.MONTH <= ? "
                           "AND ATTS.EDPS_ID IN (%2)")
         .arg(arrears ? QStringLiteral("ATTS.PAMOUNT_PRV, ATTS.PAMOUNT_NEXT") : QStringLiteral("0, 0"), marks.join(QLatin1Char(',')))
         + QString(picked).replace(QLatin1String("EMP_ID"), QLatin1String("ATTS.EMP_ID"))
-        + QStringLiteral(" ORDER BY ATTS.EMP_ID, ATTS.MONTH, ATTS.ID");
+        + (backend == db::Backend::SQLite ? QStringLiteral(" ORDER BY ATTS.EMP_ID, ATTS.MONTH, ATTS.ID") : QString());
 }
 
 // A deposit share with what orders an employee's shares: the deposit date (Julian day) and the
@@ -355,7 +358,7 @@ void TaxStore::loadEntries(const TaxYear& year)
         marks << QStringLiteral("?");
         headIds << 0;
     }
-    d->lineSql = lineQuery(marks, c.settings.isY(Setting::ArrearCalculatePreviousMonthExemption), f.sql);
+    d->lineSql = lineQuery(marks, c.settings.isY(Setting::ArrearCalculatePreviousMonthExemption), f.sql, c.db.backend());
     d->lineHeads = headIds;
     // Commission entries of the year: their pay is income, their tax is tax deducted in the month.
     db::FastStatement cm(c.db, QStringLiteral("SELECT EMP_ID, EDPS_ID, MONTH, COMMISSION, TDS FROM COMM WHERE MONTH >= ? AND MONTH <= ?") + f.sql
@@ -441,22 +444,23 @@ std::vector<EmployeeTaxInputs> TaxStore::readBatch(size_t from, size_t to)
             c.db, QStringLiteral("SELECT EMP_ID, MONTH FROM ATT WHERE EMP_ID >= ? AND EMP_ID <= ? AND MONTH >= ? AND MONTH <= ?") + d->picked.sql);
     db::FastStatement& a = *d->monthRead;
     a << first << last << c.fyStart << end << d->picked.params;
-    a.query();
+    a.queryWhole();
     while (a.next())
         processed.insert(qint64(a.toInt(0)) << 32 | qint64(a.toDate(1).toJulianDay()));
     if (!d->lineRead)
         d->lineRead = std::make_unique<db::FastStatement>(c.db, d->lineSql);
     db::FastStatement& q = *d->lineRead;
     q << first << last << c.fyStart << end << d->lineHeads << d->picked.params;
-    q.query();
-    // The batch's employees are in id order, as the lines are: a line of an id between them that
-    // is not in the run is passed over.
-    size_t at = from;
+    q.queryWhole();
+    // The lines come in no order; each employee's are put in the order of their months and ids
+    // here, where the server would sort the whole batch. A line of an id between the batch's
+    // employees that is not in the run is passed over.
+    const auto firstEmp = m_emps.begin() + std::ptrdiff_t(from), lastEmp = m_emps.begin() + std::ptrdiff_t(to);
+    std::vector<std::vector<std::pair<qint64, IncomeRow>>> lines(to - from);
     while (q.next()) {
         const int emp = q.toInt(0);
-        while (at < to && m_emps[at].id < emp)
-            ++at;
-        if (at == to || m_emps[at].id != emp)
+        const auto at = std::lower_bound(firstEmp, lastEmp, emp, [](const TaxEmployee& e, int id) { return e.id < id; });
+        if (at == lastEmp || at->id != emp)
             continue;
         IncomeRow r;
         r.head = q.toInt(1);
@@ -471,7 +475,17 @@ std::vector<EmployeeTaxInputs> TaxStore::readBatch(size_t from, size_t to)
         r.onAmount = q.toDouble(10);
         r.baseAmount = q.toDouble(11);
         r.processed = processed.contains(qint64(emp) << 32 | qint64(r.month.toJulianDay()));
-        batch[at - from].rows.push_back(r);
+        lines[size_t(at - firstEmp)].emplace_back(q.toLongLong(12), r);
+    }
+    for (size_t k = 0; k < lines.size(); ++k) {
+        std::vector<std::pair<qint64, IncomeRow>>& own = lines[k];
+        std::sort(own.begin(), own.end(), [](const auto& x, const auto& y) {
+            return x.second.month != y.second.month ? x.second.month < y.second.month : x.first < y.first;
+        });
+        std::vector<IncomeRow>& rows = batch[k].rows;
+        rows.reserve(own.size());
+        for (auto& [id, r] : own)
+            rows.push_back(std::move(r));
     }
     for (EmployeeTaxInputs& in : batch) {
         const int emp = in.employee.id;

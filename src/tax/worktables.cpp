@@ -4,6 +4,8 @@
 #include "platform/db/faststatement.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -72,10 +74,34 @@ void runStatement(const db::Database& db, const QString& sql, const db::Params& 
     }
 }
 
+// An element of an array literal: quoted, its quotes and backslashes escaped.
+QByteArray arrayElement(const QString& text)
+{
+    QByteArray out("\"");
+    for (const char ch : text.toUtf8()) {
+        if (ch == '"' || ch == '\\')
+            out += '\\';
+        out += ch;
+    }
+    return out + '"';
+}
+
+// An amount as an array element: the shortest digits that read back as the same double.
+QByteArray arrayNumber(double d)
+{
+    if (std::isnan(d))
+        return QByteArrayLiteral("NaN");
+    if (std::isinf(d))
+        return d > 0 ? QByteArrayLiteral("Infinity") : QByteArrayLiteral("-Infinity");
+    if (d == 0)
+        return QByteArrayLiteral("0");
+    char digits[400];
+    const auto r = std::to_chars(digits, digits + sizeof digits, d, std::chars_format::fixed);
+    return QByteArray(digits, int(r.ptr - digits));
+}
+
 // UPDATE <table> SET <column> = <value>, ... WHERE ID = <key> for many rows: each row is the key
-// followed by the values of `columns`; `real` says which columns are amounts. On PostgreSQL one
-// statement per chunk of rows, its values in a VALUES list joined on the key; the server takes
-// the list's values as text, so the key and the amounts are cast back.
+// followed by the values of `columns`; `real` says which columns are amounts.
 void updateRows(const db::Database& db, const QString& table, const QStringList& columns, const std::vector<bool>& real,
                 const std::vector<db::Params>& rows, std::unique_ptr<db::FastStatement>& perRow)
 {
@@ -96,38 +122,43 @@ void updateRows(const db::Database& db, const QString& table, const QStringList&
         }
         return;
     }
-    const int values = int(columns.size()) + 1;
-    // Well within the limit of bound parameters of a statement.
-    const size_t chunk = size_t(std::max(1, std::min(500, 30000 / values)));
-    QStringList sets;
+    // One statement for all the rows: each column's values go as one array parameter, unnested
+    // beside the keys. The statement stays a few hundred characters long whatever the number of
+    // rows, where a VALUES list of bound tuples took the server longer to parse than to run.
+    QStringList sets, arrays;
+    arrays << QStringLiteral("CAST(? AS BIGINT[])");
     for (int i = 0; i < columns.size(); ++i) {
-        const QString value = QStringLiteral("v.column%1").arg(i + 2);
-        sets << columns[i] + QStringLiteral(" = ")
-                + (real[size_t(i)] ? QStringLiteral("CAST(%1 AS DOUBLE PRECISION)").arg(value) : value);
+        sets << QStringLiteral("%1 = v.c%2").arg(columns[i]).arg(i + 1);
+        arrays << (real[size_t(i)] ? QStringLiteral("CAST(? AS DOUBLE PRECISION[])") : QStringLiteral("CAST(? AS TEXT[])"));
     }
-    QStringList marks;
-    for (int i = 0; i < values; ++i)
-        marks << QStringLiteral("?");
-    const QString tuple = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-    for (size_t first = 0; first < rows.size(); first += chunk) {
-        const size_t n = std::min(chunk, rows.size() - first);
-        QStringList tuples, keys;
-        db::Params params;
-        params.reserve(qsizetype(n) * values + 1);
-        for (size_t i = first; i < first + n; ++i) {
-            tuples << tuple;
-            params += rows[i];
-            keys << QString::number(rows[i].first().toLongLong());
+    QStringList names{QStringLiteral("id")};
+    for (int i = 0; i < columns.size(); ++i)
+        names << QStringLiteral("c%1").arg(i + 1);
+    db::Params params;
+    for (qsizetype c = 0; c <= columns.size(); ++c) {
+        const bool isText = c > 0 && !real[size_t(c - 1)];
+        QByteArray a("{");
+        for (size_t r = 0; r < rows.size(); ++r) {
+            if (r)
+                a += ',';
+            const QVariant& v = rows[r].at(c);
+            if (c == 0)
+                a += QByteArray::number(v.toLongLong());
+            else if (isText)
+                a += arrayElement(v.toString());
+            else
+                a += arrayNumber(v.toDouble());
         }
-        // The keys once more as an array, so that the planner reads the rows by the key's index
-        // instead of hashing the whole table for a few hundred rows.
-        params << QLatin1Char('{') + keys.join(QLatin1Char(',')) + QLatin1Char('}');
-        runStatement(db,
-                     QStringLiteral("UPDATE %1 SET %2 FROM (VALUES %3) AS v WHERE %1.ID = CAST(v.column1 AS BIGINT) "
-                                    "AND %1.ID = ANY (CAST(? AS BIGINT[]))")
-                         .arg(table, sets.join(QStringLiteral(", ")), tuples.join(QLatin1Char(','))),
-                     params);
+        a += '}';
+        params << QString::fromUtf8(a);
     }
+    // The keys once more on their own, so that the planner reads the rows by the key's index
+    // instead of hashing the whole table for the batch's rows.
+    params << params.first();
+    runStatement(db,
+                 QStringLiteral("UPDATE %1 SET %2 FROM unnest(%3) AS v(%4) WHERE %1.ID = v.id AND %1.ID = ANY (CAST(? AS BIGINT[]))")
+                     .arg(table, sets.join(QStringLiteral(", ")), arrays.join(QStringLiteral(", ")), names.join(QStringLiteral(", "))),
+                 params);
 }
 
 // The rows of one slot table for the batch: per employee as many rows of `perRow` slots as

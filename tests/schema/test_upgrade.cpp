@@ -567,6 +567,23 @@ TEST_P(UpgradeTest, AnOlderCompanyGetsTheMonthIndexes)
     EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = 1")), 1);
 }
 
+TEST_P(UpgradeTest, TheComputationSheetLosesTheIndexOnItsUnusedRunId)
+{
+    // A company upgraded by an earlier revision: the sheet's RUN_ID carried a unique index that
+    // every line of a tax run paid for and no statement read.
+    makeNewCompany(db());
+    db().exec(QStringLiteral("CREATE UNIQUE INDEX WKCOMPUTE_RUN_ID ON WKCOMPUTE (RUN_ID,EMP_ID,ID)"));
+    ASSERT_TRUE(indexesOf(db(), QStringLiteral("WKCOMPUTE")).contains(QStringLiteral("WKCOMPUTE_RUN_ID(RUN_ID,EMP_ID,ID)")));
+    db().exec(QStringLiteral("INSERT INTO WKCOMPUTE (RUN_KEY, USER_NAME, EMP_ID, AHEAD) VALUES ('k1', 'PC1', 7, 'Basic')"));
+
+    Upgrade_Company_Database(db(), ctx);
+    for (const QString& index : indexesOf(db(), QStringLiteral("WKCOMPUTE")))
+        EXPECT_FALSE(index.startsWith(QLatin1String("WKCOMPUTE_RUN_ID"))) << index.toStdString();
+    // The slips' work rows keep theirs; the sheet keeps its lines.
+    EXPECT_TRUE(indexesOf(db(), QStringLiteral("WKSLIP")).contains(QStringLiteral("WKSLIP_RUN_ID(RUN_ID,EMP_ID,ID)")));
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM WKCOMPUTE WHERE RUN_KEY = 'k1' AND EMP_ID = 7")), 1);
+}
+
 struct FixCase {
     int fix;
     const char* setup;       // statements separated by ';'

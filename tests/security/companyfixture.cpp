@@ -8,6 +8,7 @@
 #include "platform/crypto/passwordhash.h"
 
 #include <QRandomGenerator>
+#include <stdexcept>
 
 namespace zorv::test {
 
@@ -62,7 +63,9 @@ security::CompanyDetails CompanyTest::details(const QString& code, const QString
 QString CompanyTest::freshCode() const
 {
     const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
-    for (;;) {
+    // 26 short names serve every code: once killed runs have left all of them behind, no code is
+    // free, and the test says so rather than search for ever.
+    for (int attempt = 0; attempt < 2000; ++attempt) {
         QString code = QStringLiteral("q");
         for (int i = 0; i < 3; ++i)
             code += letters.at(QRandomGenerator::global()->bounded(letters.size()));
@@ -73,6 +76,8 @@ QString CompanyTest::freshCode() const
             && !db::Database::companyExists(location(details(code.left(2) + QStringLiteral("25"), {}))))
             return code;
     }
+    throw std::runtime_error("No free company code: companies qa25 to qz25 left on the test server by killed runs "
+                             "take every next-year name. Drop them and run again.");
 }
 
 db::CompanyLocation CompanyTest::location(const security::CompanyDetails& d) const

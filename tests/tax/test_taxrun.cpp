@@ -121,6 +121,85 @@ TEST_P(TaxRunTest, OldRegimeChoiceWithHraProfessionalTaxAndEightyC)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT HEAD2 FROM WK80C WHERE EMP_ID = ?"), {a}).toString(), QStringLiteral("PPF"));
 }
 
+// A tax record and rent rows that exist are updated in place with what was computed, to the
+// paisa, and the amount in words as written, whatever characters it holds. May's rent 25,000.37
+// on 50,000 basic and 20,000.45 HRA in a metro: rent less a tenth of basic 20,000 (to the
+// rupee), half the basic 25,000, the HRA received as paid, 20,000 exempt.
+TEST_P(TaxRunTest, AnExistingRecordAndRentRowsTakeTheFiguresAndWordsAsComputed)
+{
+    const int a = employee(QStringLiteral("Asha Rao"), QDate(1980, 5, 10));
+    record(a, kFy26, QStringLiteral("OLD"));
+    for (int m = 4; m <= 6; ++m)
+        month(a, QDate(2026, m, 1), 50000, 20000.45, 40000, 10000);
+    db().exec(QStringLiteral("INSERT INTO RENT (FY_ID, EMP_ID, MONTH, AMOUNT, CITY_TYPE) VALUES (?, ?, ?, 25000.37, 'M')"),
+              {kFy26, a, QDate(2026, 5, 1)});
+    const QString words = QStringLiteral("Rupees \"Thirty\" Thousand \\ Only, {\u20b9 30,000} NULL");
+    tax::RunRequest r;
+    r.reportMonth = QDate(2026, 6, 1);
+    r.workstation = QStringLiteral("PC1");
+    r.mayWrite = true;
+    r.amountInWords = [&](double) { return words; };
+    ASSERT_EQ(tax::runTaxComputation(context(2026), tables, r).status, tax::RunStatus::Done);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT RWTDS_DED FROM FORM16 WHERE EMP_ID = ?"), {a}).toString(), words);
+    EXPECT_DOUBLE_EQ(f16(a, "RENT_TOTAL_PAID", kFy26), 25000.37);
+    EXPECT_DOUBLE_EQ(f16(a, "RENT_HRA_EXEMPTION", kFy26), 20000);
+    const QSqlRecord may = db().rows(QStringLiteral("SELECT RENT_10, BASIC_50, HRA, EXEMPT FROM RENT WHERE EMP_ID = ? AND MONTH = ?"),
+                                     {a, QDate(2026, 5, 1)})
+                               .at(0);
+    EXPECT_DOUBLE_EQ(may.value(0).toDouble(), 20000);
+    EXPECT_DOUBLE_EQ(may.value(1).toDouble(), 25000);
+    EXPECT_DOUBLE_EQ(may.value(2).toDouble(), 20000.45);
+    EXPECT_DOUBLE_EQ(may.value(3).toDouble(), 20000);
+}
+
+// The salary lines are taken month by month whatever order they were entered in. Two employees
+// with the same pay, old regime, 25,000 rent a month: Asha's lines entered month by month,
+// Ravi's April basic entered after his June and interleaved with Asha's. The same figures and
+// sheet for both; April's basic counts in Ravi's HRA exemption (20,000 in each of the three
+// months of rent).
+TEST_P(TaxRunTest, LinesEnteredOutOfOrderGiveTheSameFigures)
+{
+    const int a = employee(QStringLiteral("Asha Rao"), QDate(1980, 5, 10));
+    const int b = employee(QStringLiteral("Ravi Rao"), QDate(1980, 5, 10));
+    for (int emp : {a, b}) {
+        record(emp, kFy26, QStringLiteral("OLD"));
+        for (int m = 4; m <= 6; ++m)
+            db().exec(QStringLiteral("INSERT INTO RENT (FY_ID, EMP_ID, MONTH, AMOUNT, CITY_TYPE) VALUES (?, ?, ?, 25000, 'M')"),
+                      {kFy26, emp, QDate(2026, m, 1)});
+    }
+    month(b, QDate(2026, 6, 1), 50000, 20000, 40000, 10000);
+    db().exec(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {b, QDate(2026, 4, 1)});
+    line(b, QDate(2026, 4, 1), tds, 10000);
+    line(b, QDate(2026, 4, 1), hra, 20000);
+    threeMonths(a);
+    month(b, QDate(2026, 5, 1), 50000, 20000, 40000, 10000);
+    line(b, QDate(2026, 4, 1), ptax, 200);
+    line(b, QDate(2026, 4, 1), special, 40000);
+    line(b, QDate(2026, 4, 1), pf, 1800);
+    line(b, QDate(2026, 4, 1), basic, 50000);
+
+    ASSERT_EQ(run(context(2026), QDate(2026, 6, 1)).status, tax::RunStatus::Done);
+    auto figures = [&](int emp) {
+        QStringList v;
+        for (const QString& col : tax::form16Columns())
+            v << col + QLatin1Char('=') + QString::number(f16(emp, col.toLatin1().constData(), kFy26), 'f', 2);
+        for (const QSqlRecord& r : db().rows(QStringLiteral("SELECT AHEAD, AAMOUNT, GAMOUNT, EAMOUNT, TAMOUNT, DHEAD, DAMOUNT, TDS_AMOUNT "
+                                                            "FROM WKCOMPUTE WHERE EMP_ID = ? ORDER BY ID"),
+                                             {emp})) {
+            QStringList line;
+            for (int i = 0; i < r.count(); ++i)
+                line << r.value(i).toString();
+            v << line.join(QLatin1Char('|'));
+        }
+        return v;
+    };
+    EXPECT_EQ(figures(b), figures(a));
+    EXPECT_DOUBLE_EQ(f16(b, "AAMOUNT", kFy26), 330000);
+    EXPECT_DOUBLE_EQ(f16(b, "RENT_BASIC_SALARY", kFy26), 600000);
+    EXPECT_DOUBLE_EQ(f16(b, "RENT_HRA_EXEMPTION", kFy26), 60000);
+    EXPECT_DOUBLE_EQ(f16(b, "TDS_DED", kFy26), 30000);
+}
+
 // The professional tax of the months still to come is each month's own, from the slabs of the
 // employee's location: Maharashtra's 200 a month is 300 in February (the slab's own extra in
 // Pune, the location's extra in Mumbai). Old regime, three months of 1,10,000, report month June:

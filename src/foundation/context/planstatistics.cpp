@@ -38,8 +38,10 @@ void PlanStatistics::refreshStale(const std::vector<Table>& tables)
     } catch (const db::DbError&) {
         return; // only a help to the planner
     }
+    // Whole tables: the server restarts its count of changes only after a pass over every
+    // column, and a count left standing would have every later run analyse the table again.
     for (const QString& t : stale)
-        analyse(t);
+        analyse(t, 0, false);
 }
 
 void PlanStatistics::added(const QString& table, qint64 rows)
@@ -50,15 +52,15 @@ void PlanStatistics::added(const QString& table, qint64 rows)
     s.addedSince += rows;
     if (s.addedSince >= std::max(kMinimumRows, s.rowsAtAnalyse)) {
         const qint64 now = s.rowsAtAnalyse + s.addedSince;
-        analyse(table, kRunSample);
+        analyse(table, kRunSample, true);
         s.rowsAtAnalyse = now;
         s.addedSince = 0;
     }
 }
 
-void PlanStatistics::analyse(const QString& table, int sample)
+void PlanStatistics::analyse(const QString& table, int sample, bool ownColumns)
 {
-    const QStringList columns = m_tables.value(table).columns;
+    const QStringList columns = ownColumns ? m_tables.value(table).columns : QStringList();
     if (!db::isSafeIdentifier(table) || !std::all_of(columns.begin(), columns.end(), [](const QString& c) { return db::isSafeIdentifier(c); }))
         return;
     const QString list = columns.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(columns.join(QStringLiteral(", ")));

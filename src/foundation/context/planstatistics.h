@@ -20,7 +20,8 @@ public:
         QString name;
         QStringList columns;
     };
-    // Gathers the statistics of those tables that were never analysed or changed much since.
+    // Gathers the statistics of those tables that were never analysed or changed much since, of
+    // every column (`columns` are those of added()).
     void refreshStale(const std::vector<Table>& tables);
     // The run has added `rows` rows to `table` (committed); once they reach the rows the table
     // held when last analysed (at least kMinimumRows), its statistics are gathered again.
@@ -37,7 +38,7 @@ private:
         qint64 rowsAtAnalyse = 0;
         qint64 addedSince = 0;
     };
-    void analyse(const QString& table, int sample = 0);
+    void analyse(const QString& table, int sample, bool ownColumns);
     Database m_db;
     bool m_active = false;
     QHash<QString, Seen> m_tables;

@@ -1,4 +1,5 @@
 #include "platform/db/faststatement.h"
+#include "platform/db/rowreader.h"
 #include "platform/db/sqlitehandle.h"
 
 #include <QSqlDriver>
@@ -190,8 +191,20 @@ void FastStatement::query()
     }
     // The earlier result goes first: on PostgreSQL a forward-only result released after the
     // next one started would take the next one's rows with it.
+    m_reader.reset();
     m_query = QSqlQuery();
     m_query = m_db.execQuery(m_sql, std::exchange(m_params, {}), true);
+}
+
+void FastStatement::queryWhole()
+{
+    if (m_stmt) {
+        query();
+        return;
+    }
+    m_query = QSqlQuery();
+    m_reader.reset();
+    m_reader = std::make_unique<RowReader>(m_db, m_sql, std::exchange(m_params, {}), RowReader::Fetch::Whole);
 }
 
 bool FastStatement::next()
@@ -207,28 +220,33 @@ bool FastStatement::next()
             throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt))), m_sql);
         return false;
     }
-    return m_query.next();
+    return m_reader ? m_reader->next() : m_query.next();
+}
+
+QVariant FastStatement::value(int c) const
+{
+    return m_reader ? m_reader->value(c) : m_query.value(c);
 }
 
 int FastStatement::toInt(int c) const
 {
-    return m_stmt ? sqlite3_column_int(m_stmt, c) : m_query.value(c).toInt();
+    return m_stmt ? sqlite3_column_int(m_stmt, c) : value(c).toInt();
 }
 
 qint64 FastStatement::toLongLong(int c) const
 {
-    return m_stmt ? sqlite3_column_int64(m_stmt, c) : m_query.value(c).toLongLong();
+    return m_stmt ? sqlite3_column_int64(m_stmt, c) : value(c).toLongLong();
 }
 
 double FastStatement::toDouble(int c) const
 {
-    return m_stmt ? sqlite3_column_double(m_stmt, c) : m_query.value(c).toDouble();
+    return m_stmt ? sqlite3_column_double(m_stmt, c) : value(c).toDouble();
 }
 
 QString FastStatement::toString(int c) const
 {
     if (!m_stmt)
-        return m_query.value(c).toString();
+        return value(c).toString();
     const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c));
     return t ? QString::fromUtf8(t, sqlite3_column_bytes(m_stmt, c)) : QString();
 }
@@ -236,7 +254,7 @@ QString FastStatement::toString(int c) const
 QDate FastStatement::toDate(int c) const
 {
     if (!m_stmt)
-        return db::toDate(m_query.value(c));
+        return db::toDate(value(c));
     if (sqlite3_column_type(m_stmt, c) == SQLITE_NULL)
         return {};
     return isoDate(sqlite3_column_text(m_stmt, c), sqlite3_column_bytes(m_stmt, c));

@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -15,6 +16,8 @@ struct sqlite3_stmt;
 // Reading: bind, query(), then next() and the column getters; the statement may be bound and
 // queried again. Writing: bind every mark, then exec(); a wrong count of values throws DbError.
 namespace zorv::db {
+
+class RowReader;
 
 class FastStatement {
 public:
@@ -32,6 +35,9 @@ public:
 
     void exec();       // a write with the values bound so far; then ready for the next
     void query();      // a read with the values bound so far, before its first row
+    // The same for a result the caller keeps small (a batch of employees): on PostgreSQL it
+    // comes whole in one round trip, and other statements may run while it is read.
+    void queryWhole();
     bool next();
     int toInt(int column) const;
     qint64 toLongLong(int column) const;
@@ -42,12 +48,14 @@ public:
 private:
     void check(int rc) const;
     int nextIndex();   // the place of the value being bound
+    QVariant value(int column) const;   // PostgreSQL
     Database m_db;
     QString m_sql;
     sqlite3_stmt* m_stmt = nullptr;
     int m_index = 0;
     std::vector<QByteArray> m_text;   // the text bound to each parameter
     QSqlQuery m_query;
+    std::unique_ptr<RowReader> m_reader;   // PostgreSQL: the result of queryWhole()
     Params m_params;
     bool m_prepared = false;
     bool m_reading = false;           // SQLite: a read was started and not run to its end

@@ -228,7 +228,7 @@ struct RowReader::Impl {
     }
 
     void openSqlite(const Database& db, const Params& params);
-    void openPostgres(const Database& db, const Params& params);
+    void openPostgres(const Database& db, const Params& params, bool whole);
     // The text a value is sent as; a null QByteArray for SQL NULL.
     QByteArray pgText(const QVariant& v) const;
     QVariant pgValue(int column) const;
@@ -310,7 +310,7 @@ QByteArray RowReader::Impl::pgText(const QVariant& v) const
     }
 }
 
-void RowReader::Impl::openPostgres(const Database& db, const Params& params)
+void RowReader::Impl::openPostgres(const Database& db, const Params& params, bool whole)
 {
     if (!(pg = postgresHandle(db.handle())))
         throw DbError(QStringLiteral("Not an open PostgreSQL connection"), sql);
@@ -335,8 +335,13 @@ void RowReader::Impl::openPostgres(const Database& db, const Params& params)
         PQclear(stale);
     if (!PQsendQueryParams(pg, text.constData(), int(params.size()), nullptr, pointers.data(), nullptr, nullptr, 0))
         throw DbError(QString::fromUtf8(PQerrorMessage(pg)).trimmed(), sql);
-    streaming = PQsetSingleRowMode(pg) == 1;
+    streaming = !whole && PQsetSingleRowMode(pg) == 1;
     result = PQgetResult(pg);
+    if (whole) {
+        // The result is all here; what follows it is only the end of the statement.
+        while (PGresult* rest = PQgetResult(pg))
+            PQclear(rest);
+    }
     takeResult();
     columnTypes.resize(size_t(PQnfields(result)));
     kinds.resize(columnTypes.size());
@@ -474,11 +479,11 @@ QVariant RowReader::Impl::pgValue(int column) const
     return QString::fromUtf8(text, length);
 }
 
-RowReader::RowReader(const Database& db, const QString& sql, const Params& params) : d(std::make_unique<Impl>())
+RowReader::RowReader(const Database& db, const QString& sql, const Params& params, Fetch fetch) : d(std::make_unique<Impl>())
 {
     d->sql = sql;
     if (db.isPostgres())
-        d->openPostgres(db, params);
+        d->openPostgres(db, params, fetch == Fetch::Whole);
     else
         d->openSqlite(db, params);
 }

@@ -16,8 +16,13 @@ namespace zorv::db {
 // statement took throws DbError rather than end early.
 class RowReader {
 public:
+    // How a PostgreSQL result comes: a row at a time, or whole in one piece for a result the
+    // caller keeps small (a batch), which costs the least per row and leaves the connection free
+    // for other statements while it is read. SQLite reads a row at a time either way.
+    enum class Fetch { RowByRow, Whole };
+
     // Runs the query; throws DbError.
-    RowReader(const Database& db, const QString& sql, const Params& params = {});
+    RowReader(const Database& db, const QString& sql, const Params& params = {}, Fetch fetch = Fetch::RowByRow);
     ~RowReader();
     RowReader(const RowReader&) = delete;
     RowReader& operator=(const RowReader&) = delete;

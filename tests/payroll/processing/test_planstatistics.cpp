@@ -66,6 +66,35 @@ TEST_P(PlanStatisticsTest, RowsAddedByTheRunAreAnalysedOnceTheyMatchTheTable)
     EXPECT_TRUE(planOfChunk().contains(QLatin1String("EMPS_EMP_ID"))) << planOfChunk().toStdString();
 }
 
+// A table analysed because it was stale is not analysed again by the next run when nothing
+// changed in between: the pass covers every column, so the server's count of changes restarts.
+TEST_P(PlanStatisticsTest, AStaleTableIsAnalysedOnceAndNotAgainByTheNextRun)
+{
+    if (!db().isPostgres())
+        GTEST_SKIP() << "SQLite plans without gathered statistics";
+    db().exec(QStringLiteral("ALTER TABLE EMPS SET (autovacuum_enabled = false)"));
+    loadStructure(1, 5000);
+    // The load's counts reach the server's statistics now, not after the first pass.
+    db().exec(QStringLiteral("SELECT pg_stat_force_next_flush()"));
+    auto passes = [&] {
+        db().exec(QStringLiteral("SELECT pg_stat_clear_snapshot()"));
+        return db().scalar(QStringLiteral("SELECT analyze_count FROM pg_stat_user_tables WHERE schemaname = current_schema() "
+                                          "AND relname = 'emps'"))
+            .toLongLong();
+    };
+    const qint64 before = passes();
+    db::PlanStatistics(db()).refreshStale({{QStringLiteral("EMPS"), {QStringLiteral("EMP_ID")}}});
+    EXPECT_EQ(passes(), before + 1);
+    EXPECT_TRUE(planOfChunk().contains(QLatin1String("EMPS_EMP_ID"))) << planOfChunk().toStdString();
+    db::PlanStatistics(db()).refreshStale({{QStringLiteral("EMPS"), {QStringLiteral("EMP_ID")}}});
+    EXPECT_EQ(passes(), before + 1);
+    // A load of as many rows again makes it stale once more.
+    loadStructure(5001, 5000);
+    db().exec(QStringLiteral("SELECT pg_stat_force_next_flush()"));
+    db::PlanStatistics(db()).refreshStale({{QStringLiteral("EMPS"), {QStringLiteral("EMP_ID")}}});
+    EXPECT_EQ(passes(), before + 2);
+}
+
 ZORV_INSTANTIATE_BACKENDS(PlanStatisticsTest);
 
 } // namespace

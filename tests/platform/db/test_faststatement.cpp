@@ -98,6 +98,29 @@ TEST_P(FastStatementTest, AReadRunAgainAndAListOfValues)
         EXPECT_EQ(read.toDate(3), QDate(2026, ids.last(), 1));
     }
     EXPECT_EQ(ids, (QList<int>{4, 5}));
+
+    // The same read fetched whole, left after its first row and run again with other values,
+    // and switched back to a row-by-row read: each run reads its own rows only.
+    read << QDate(2026, 1, 1) << 30;
+    read.queryWhole();
+    ASSERT_TRUE(read.next());
+    EXPECT_EQ(read.toInt(0), 1);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT AMOUNT FROM FASTROWS WHERE ID = ?"), {3}).toDouble(), 4.5);
+    read << QDate(2026, 3, 1) << 50;
+    read.queryWhole();
+    ids.clear();
+    while (read.next()) {
+        ids << read.toInt(0);
+        EXPECT_EQ(read.toLongLong(1), qint64(ids.last()) << 33);
+        EXPECT_EQ(read.toString(2), QStringLiteral("r%1").arg(ids.last()));
+        EXPECT_EQ(read.toDate(3), QDate(2026, ids.last(), 1));
+    }
+    EXPECT_EQ(ids, (QList<int>{3, 4, 5}));
+    read << QDate(2026, 5, 1) << 50;
+    read.query();
+    ASSERT_TRUE(read.next());
+    EXPECT_EQ(read.toInt(0), 5);
+    EXPECT_FALSE(read.next());
 }
 
 // Faults surface as DbError: a statement the database refuses, and a write with a value short.

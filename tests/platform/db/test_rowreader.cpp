@@ -422,4 +422,35 @@ TEST_P(RowReaderTest, AStatementRunWhileReadingNeverShortensTheRows)
     }
 }
 
+// A result fetched whole reads as the same rows as one fetched row by row, and other statements,
+// reads and writes, may run on the connection between its rows without costing it a row.
+TEST_P(RowReaderTest, AWholeResultReadsTheSameRowsAndLeavesTheConnectionFree)
+{
+    createKinds(db());
+    const QString all = QStringLiteral("SELECT * FROM KINDS WHERE ID >= ? ORDER BY ID");
+    const int columns = int(db().rows(QStringLiteral("SELECT * FROM KINDS WHERE ID = 0")).at(0).count());
+    RowReader byRow(db(), all, {0});
+    const std::vector<std::string> expected = readAll(byRow, columns, true);
+    ASSERT_EQ(expected.size(), 9u);
+    RowReader whole(db(), all, {0}, RowReader::Fetch::Whole);
+    std::vector<std::string> got;
+    while (whole.next()) {
+        std::string line;
+        for (int i = 0; i < columns; ++i)
+            line += (i ? " | " : "") + describe(whole.value(i), true);
+        got.push_back(line);
+        // Between the rows: a read, an open forward-only query and a write.
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM KINDS WHERE ID >= ?"), {0}).toInt(), 9 + int(got.size()) - 1);
+        QSqlQuery open = db().exec(QStringLiteral("SELECT ID FROM KINDS ORDER BY ID"));
+        EXPECT_TRUE(open.next());
+        db().exec(QStringLiteral("INSERT INTO KINDS (ID, REMARK) VALUES (?, 'added')"), {100 + int(got.size())});
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_FALSE(whole.next());
+    // A failing statement fails when fetched whole too, and the connection goes on.
+    if (db().isPostgres())
+        EXPECT_THROW(RowReader(db(), QStringLiteral("SELECT 10 / (ID - ID) FROM KINDS WHERE ID < ?"), {8}, RowReader::Fetch::Whole), DbError);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM KINDS WHERE REMARK = 'added'")).toInt(), 9);
+}
+
 ZORV_INSTANTIATE_BACKENDS(RowReaderTest);
