@@ -474,9 +474,11 @@ RentWorking rentAndHra(const TaxYear& y, const EmployeeTaxInputs& in, const Sala
             h.exempt = 0;
         w.rentLessBasic += h.rent10;
         w.basicShare += h.basic50;
+        // A row already holding these workings is not written again.
+        const std::array<double, 4> workings{h.rent10, h.basic50, months.hra[m], h.exempt};
         for (const RentMonth& r : in.rents)
-            if (r.month.month() == n)
-                w.updates.push_back({r.id, {h.rent10, h.basic50, months.hra[m], h.exempt}});
+            if (r.month.month() == n && r.stored != workings)
+                w.updates.push_back({r.id, workings});
         if (h.exempt > 0)
             w.hraExemption += h.exempt;
         w.basicSalary += months.basic[m];

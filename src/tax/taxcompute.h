@@ -147,7 +147,7 @@ DepositsOfYear depositsOfYear(const TaxYear& year, const EmployeeTaxInputs& in);
 struct RentWorking {
     double perMonth = 0, months = 0, days = 0, total = 0;
     double basicSalary = 0, rentLessBasic = 0, basicShare = 0, hraReceived = 0, hraExemption = 0;
-    std::vector<std::pair<qint64, std::array<double, 4>>> updates;   // RENT id: RENT_10, BASIC_50, HRA, EXEMPT
+    std::vector<std::pair<qint64, std::array<double, 4>>> updates;   // RENT id: RENT_10, BASIC_50, HRA, EXEMPT, of the rows whose workings change
 };
 RentWorking rentAndHra(const TaxYear& year, const EmployeeTaxInputs& in, const SalaryMonths& months, bool hraWithdrawn);
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -91,6 +92,9 @@ struct RentMonth {
     QDate month;
     double amount = 0;
     QString cityType;
+    // The workings the row holds from the last run (RENT_10, BASIC_50, HRA, EXEMPT); a row
+    // holding no figure in one of them (NULL) has none.
+    std::optional<std::array<double, 4>> stored;
 };
 
 // The employee's tax record of the year (FORM16), as the computation reads it.

@@ -327,11 +327,17 @@ void TaxStore::loadYearLists(TaxYear& year)
         d->deposits.arrange([](const Share& a, const Share& b) { return a.date != b.date ? a.date < b.date : a.id < b.id; });
     }
     {
-        db::FastStatement s(db, QStringLiteral("SELECT ID, EMP_ID, MONTH, AMOUNT, CITY_TYPE FROM RENT WHERE FY_ID = ? AND MONTH >= ? AND MONTH <= ?"));
+        db::FastStatement s(db, QStringLiteral("SELECT ID, EMP_ID, MONTH, AMOUNT, CITY_TYPE, RENT_10, BASIC_50, HRA, EXEMPT, "
+                                               "CASE WHEN RENT_10 IS NULL OR BASIC_50 IS NULL OR HRA IS NULL OR EXEMPT IS NULL THEN 1 ELSE 0 END "
+                                               "FROM RENT WHERE FY_ID = ? AND MONTH >= ? AND MONTH <= ?"));
         s << fy << c.fyStart << c.fyEnd;
         s.query();
-        while (s.next())
-            d->rents.add(s.toInt(1), {s.toLongLong(0), s.toDate(2), s.toDouble(3), s.toString(4)});
+        while (s.next()) {
+            RentMonth r{s.toLongLong(0), s.toDate(2), s.toDouble(3), s.toString(4), std::nullopt};
+            if (s.toInt(9) == 0)
+                r.stored = std::array<double, 4>{s.toDouble(5), s.toDouble(6), s.toDouble(7), s.toDouble(8)};
+            d->rents.add(s.toInt(1), r);
+        }
         // Each employee's months in order, then as entered.
         d->rents.arrange([](const RentMonth& a, const RentMonth& b) { return a.month != b.month ? a.month < b.month : a.id < b.id; });
     }

@@ -152,6 +152,35 @@ TEST_P(TaxRunTest, AnExistingRecordAndRentRowsTakeTheFiguresAndWordsAsComputed)
     EXPECT_DOUBLE_EQ(may.value(3).toDouble(), 20000);
 }
 
+// A run again rewrites the rent workings wherever they no longer hold: May's rent raised to
+// 30,000 between the runs (rent less a tenth of basic 25,000, exempt 20,000 still), and June's
+// workings spoilt by hand; April, unchanged, keeps its figures.
+TEST_P(TaxRunTest, ARunAgainRewritesTheRentWorkingsThatNoLongerHold)
+{
+    const int a = employee(QStringLiteral("Asha Rao"), QDate(1980, 5, 10));
+    record(a, kFy26, QStringLiteral("OLD"));
+    threeMonths(a);
+    for (int m = 4; m <= 6; ++m)
+        db().exec(QStringLiteral("INSERT INTO RENT (FY_ID, EMP_ID, MONTH, AMOUNT, CITY_TYPE) VALUES (?, ?, ?, 12000, 'M')"),
+                  {kFy26, a, QDate(2026, m, 1)});
+    ASSERT_EQ(run(context(2026), QDate(2026, 6, 1)).status, tax::RunStatus::Done);
+    auto workings = [&](int m) {
+        const QSqlRecord r = db().rows(QStringLiteral("SELECT RENT_10, BASIC_50, HRA, EXEMPT FROM RENT WHERE EMP_ID = ? AND MONTH = ?"),
+                                       {a, QDate(2026, m, 1)})
+                                 .at(0);
+        return QStringLiteral("%1 %2 %3 %4").arg(r.value(0).toDouble()).arg(r.value(1).toDouble()).arg(r.value(2).toDouble()).arg(r.value(3).toDouble());
+    };
+    EXPECT_EQ(workings(4), QStringLiteral("7000 25000 20000 7000"));
+    db().exec(QStringLiteral("UPDATE RENT SET AMOUNT = 30000 WHERE EMP_ID = ? AND MONTH = ?"), {a, QDate(2026, 5, 1)});
+    db().exec(QStringLiteral("UPDATE RENT SET HRA = 1, EXEMPT = 0 WHERE EMP_ID = ? AND MONTH = ?"), {a, QDate(2026, 6, 1)});
+
+    ASSERT_EQ(run(context(2026), QDate(2026, 6, 1)).status, tax::RunStatus::Done);
+    EXPECT_EQ(workings(4), QStringLiteral("7000 25000 20000 7000"));
+    EXPECT_EQ(workings(5), QStringLiteral("25000 25000 20000 20000"));
+    EXPECT_EQ(workings(6), QStringLiteral("7000 25000 20000 7000"));
+    EXPECT_DOUBLE_EQ(f16(a, "RENT_HRA_EXEMPTION", kFy26), 34000);
+}
+
 // The salary lines are taken month by month whatever order they were entered in. Two employees
 // with the same pay, old regime, 25,000 rent a month: Asha's lines entered month by month,
 // Ravi's April basic entered after his June and interleaved with Asha's. The same figures and
