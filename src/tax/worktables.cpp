@@ -4,8 +4,6 @@
 #include "platform/db/faststatement.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -86,20 +84,6 @@ QByteArray arrayElement(const QString& text)
     return out + '"';
 }
 
-// An amount as an array element: the shortest digits that read back as the same double.
-QByteArray arrayNumber(double d)
-{
-    if (std::isnan(d))
-        return QByteArrayLiteral("NaN");
-    if (std::isinf(d))
-        return d > 0 ? QByteArrayLiteral("Infinity") : QByteArrayLiteral("-Infinity");
-    if (d == 0)
-        return QByteArrayLiteral("0");
-    char digits[400];
-    const auto r = std::to_chars(digits, digits + sizeof digits, d, std::chars_format::fixed);
-    return QByteArray(digits, int(r.ptr - digits));
-}
-
 // UPDATE <table> SET <column> = <value>, ... WHERE ID = <key> for many rows: each row is the key
 // followed by the values of `columns`; `real` says which columns are amounts.
 void updateRows(const db::Database& db, const QString& table, const QStringList& columns, const std::vector<bool>& real,
@@ -147,7 +131,7 @@ void updateRows(const db::Database& db, const QString& table, const QStringList&
             else if (isText)
                 a += arrayElement(v.toString());
             else
-                a += arrayNumber(v.toDouble());
+                a += db::pgNumberText(v.toDouble());
         }
         a += '}';
         params << QString::fromUtf8(a);

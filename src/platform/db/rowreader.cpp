@@ -265,19 +265,8 @@ QByteArray RowReader::Impl::pgText(const QVariant& v) const
         // Yes/no columns are INT: a bool is bound as 1 or 0.
         return v.toBool() ? QByteArrayLiteral("1") : QByteArrayLiteral("0");
     case QMetaType::Float:
-    case QMetaType::Double: {
-        const double d = v.toDouble();
-        if (std::isnan(d))
-            return QByteArrayLiteral("NaN");
-        if (std::isinf(d))
-            return d > 0 ? QByteArrayLiteral("Infinity") : QByteArrayLiteral("-Infinity");
-        if (d == 0)
-            return QByteArrayLiteral("0"); // the literal -0 is the integer 0
-        // Shortest round-trip digits, positional as the server prints the literal.
-        char digits[400];
-        const auto r = std::to_chars(digits, digits + sizeof digits, d, std::chars_format::fixed);
-        return QByteArray(digits, r.ptr - digits);
-    }
+    case QMetaType::Double:
+        return pgNumberText(v.toDouble());
     case QMetaType::QDate:
         return v.toDate().toString(Qt::ISODate).toLatin1();
     case QMetaType::QTime:
@@ -477,6 +466,20 @@ QVariant RowReader::Impl::pgValue(int column) const
         break;
     }
     return QString::fromUtf8(text, length);
+}
+
+QByteArray pgNumberText(double d)
+{
+    if (std::isnan(d))
+        return QByteArrayLiteral("NaN");
+    if (std::isinf(d))
+        return d > 0 ? QByteArrayLiteral("Infinity") : QByteArrayLiteral("-Infinity");
+    if (d == 0)
+        return QByteArrayLiteral("0"); // the literal -0 is the integer 0
+    // Shortest round-trip digits, positional as the server prints the literal.
+    char digits[400];
+    const auto r = std::to_chars(digits, digits + sizeof digits, d, std::chars_format::fixed);
+    return QByteArray(digits, r.ptr - digits);
 }
 
 RowReader::RowReader(const Database& db, const QString& sql, const Params& params, Fetch fetch) : d(std::make_unique<Impl>())

@@ -37,4 +37,8 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// An amount as PostgreSQL reads it back to the same double: NaN, Infinity, -Infinity or the
+// shortest positional digits ("0" for either zero), as a parameter or an element of an array.
+QByteArray pgNumberText(double v);
+
 } // namespace zorv::db
