@@ -136,5 +136,39 @@ TEST_F(FrmNewsTest, DatesOfYearsNoPayrollHoldsAreRefusedByTheBoxsName)
     EXPECT_EQ(portalDb.scalar(QStringLiteral("SELECT COUNT(*) FROM ANNOUNCEMENT")).toInt(), 0);
 }
 
+// A box that holds no date (blank, partly typed, a day no calendar has) is mandatory by its own
+// message, the focus on it; nothing is written to the portal.
+TEST_F(FrmNewsTest, ADateBoxThatHoldsNoDateIsMandatory)
+{
+    publishPortalSettings();
+    frmNEWS form;
+    form.Form_Load_Event();
+    ASSERT_TRUE(form.loaded()) << messages.last().toStdString();
+    form.MHEADING_NAME->setText(QStringLiteral("Annual day"));
+    form.MDESCRIPTION->setPlainText(QStringLiteral("At the Pune office"));
+    const struct {
+        const char *start, *expiry, *message;
+        QLineEdit* focus;
+    } cases[] = {
+        {"", "21/12/2026", "Start Date is mandatory.", form.MSTART_DATE},
+        {"20/12", "21/12/2026", "Start Date is mandatory.", form.MSTART_DATE},
+        {"31/11/2026", "21/12/2026", "Start Date is mandatory.", form.MSTART_DATE},
+        {"20/12/2026", "", "Expiry Date is mandatory.", form.MEXPIRY_DATE},
+        {"20/12/2026", "21/1", "Expiry Date is mandatory.", form.MEXPIRY_DATE},
+        {"20/12/2026", "29/02/2027", "Expiry Date is mandatory.", form.MEXPIRY_DATE},
+    };
+    form.show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " " + c.expiry);
+        form.MSTART_DATE->setText(QString::fromLatin1(c.start));
+        form.MEXPIRY_DATE->setText(QString::fromLatin1(c.expiry));
+        messages.clear();
+        form.cmdSave->click();
+        EXPECT_EQ(messages.texts(), QStringList{QString::fromLatin1(c.message)});
+        EXPECT_EQ(form.focusWidget(), c.focus);
+    }
+    EXPECT_EQ(portalDb.scalar(QStringLiteral("SELECT COUNT(*) FROM ANNOUNCEMENT")).toInt(), 0);
+}
+
 } // namespace
 } // namespace zorv::test
