@@ -46,7 +46,8 @@ protected:
     }
 
     // Fills the contract entry window with a contract at the site, 500 a day, and saves it.
-    static void fillContract(CONTRTF& f, const QString& site, const QString& rate = QStringLiteral("500"))
+    // Types a contract at `site` into the contract window.
+    static void typeContract(CONTRTF& f, const QString& site, const QString& rate = QStringLiteral("500"))
     {
         f.MPROJECT->setCurrentText(QStringLiteral("Dam"));
         f.MCONTRACTOR->setCurrentText(QStringLiteral("Alpha Builders"));
@@ -59,6 +60,10 @@ protected:
         f.MWORKING_HOUR->setText(QStringLiteral("8"));
         f.MOT_RATE->setText(QStringLiteral("60"));
         f.MRATE_PER_DAY->setText(rate);
+    }
+    static void fillContract(CONTRTF& f, const QString& site, const QString& rate = QStringLiteral("500"))
+    {
+        typeContract(f, site, rate);
         f.cmdSave->click();
     }
     qint64 contractAt(const QString& site) const
@@ -453,15 +458,7 @@ TEST_P(ContractFormsTest, AStartOrEndThatHoldsNoDateIsRefusedAsBlank)
     list.Form_Load_Event();
     list.Resize_Flex_Grid();
     onModal<CONTRTF>([&](CONTRTF& f) {
-        f.MPROJECT->setCurrentText(QStringLiteral("Dam"));
-        f.MCONTRACTOR->setCurrentText(QStringLiteral("Alpha Builders"));
-        f.MSITE->setCurrentText(QStringLiteral("North"));
-        f.MDESIG->setCurrentText(QStringLiteral("Mason"));
-        f.MDAYS->setText(QStringLiteral("30"));
-        f.MNO_EMP->setText(QStringLiteral("2"));
-        f.MWORKING_HOUR->setText(QStringLiteral("8"));
-        f.MOT_RATE->setText(QStringLiteral("60"));
-        f.MRATE_PER_DAY->setText(QStringLiteral("500"));
+        typeContract(f, QStringLiteral("North"));
         const struct {
             const char *from, *to, *message;
         } cases[] = {

@@ -106,8 +106,9 @@ TEST_F(FrmNewsTest, SaveAndSubmitGoThroughTheModel)
     EXPECT_EQ(portalDb.scalar(QStringLiteral("SELECT ISDELETED FROM ANNOUNCEMENT WHERE COMPANY_CODE = 'PQR'")).toInt(), 1);
 }
 
-// Dates no payroll holds, typed into either box, are refused by the box's name and nothing is
-// written to the portal.
+// Dates no payroll holds, typed into either box, are refused by the box's name; a box that holds
+// no date (blank, partly typed, a day no calendar has) is mandatory by its own message. The focus
+// goes to the box and nothing is written to the portal.
 TEST_F(FrmNewsTest, DatesOfYearsNoPayrollHoldsAreRefusedByTheBoxsName)
 {
     publishPortalSettings();
@@ -124,32 +125,6 @@ TEST_F(FrmNewsTest, DatesOfYearsNoPayrollHoldsAreRefusedByTheBoxsName)
          form.MSTART_DATE},
         {"20/12/2026", "31/12/9999", "Expiry Date: \"31/12/9999\" is not a date a payroll holds; type a date from 01/01/1901 to 31/12/2099...",
          form.MEXPIRY_DATE},
-    };
-    form.show();
-    for (const auto& c : cases) {
-        form.MSTART_DATE->setText(QString::fromLatin1(c.start));
-        form.MEXPIRY_DATE->setText(QString::fromLatin1(c.expiry));
-        form.cmdSave->click();
-        EXPECT_EQ(messages.last(), QString::fromLatin1(c.message));
-        EXPECT_EQ(form.focusWidget(), c.focus);
-    }
-    EXPECT_EQ(portalDb.scalar(QStringLiteral("SELECT COUNT(*) FROM ANNOUNCEMENT")).toInt(), 0);
-}
-
-// A box that holds no date (blank, partly typed, a day no calendar has) is mandatory by its own
-// message, the focus on it; nothing is written to the portal.
-TEST_F(FrmNewsTest, ADateBoxThatHoldsNoDateIsMandatory)
-{
-    publishPortalSettings();
-    frmNEWS form;
-    form.Form_Load_Event();
-    ASSERT_TRUE(form.loaded()) << messages.last().toStdString();
-    form.MHEADING_NAME->setText(QStringLiteral("Annual day"));
-    form.MDESCRIPTION->setPlainText(QStringLiteral("At the Pune office"));
-    const struct {
-        const char *start, *expiry, *message;
-        QLineEdit* focus;
-    } cases[] = {
         {"", "21/12/2026", "Start Date is mandatory.", form.MSTART_DATE},
         {"20/12", "21/12/2026", "Start Date is mandatory.", form.MSTART_DATE},
         {"31/11/2026", "21/12/2026", "Start Date is mandatory.", form.MSTART_DATE},

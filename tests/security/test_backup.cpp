@@ -656,8 +656,12 @@ TEST_P(BackupTest, RestoreWindowsPathBoxIsFilledOnlyByItsButtonAndKeepsTheCompan
     ASSERT_TRUE(box->isReadOnly());
     company->setCurrentIndex(company->findData(made.code));
     EXPECT_EQ(company->currentText(), made.name + QStringLiteral(" (2024-2025)"));
-    restore.findChild<QLineEdit*>(QStringLiteral("MUSER_NAME"))->setText(schema::adminUserName());
-    restore.findChild<QLineEdit*>(QStringLiteral("MPWD"))->setText(schema::initialAdminPassword());
+    // The administrator of the company, who may restore it.
+    const auto administrator = [](Restoredbf& w) {
+        w.findChild<QLineEdit*>(QStringLiteral("MUSER_NAME"))->setText(schema::adminUserName());
+        w.findChild<QLineEdit*>(QStringLiteral("MPWD"))->setText(schema::initialAdminPassword());
+    };
+    administrator(restore);
 
     // The backup's name typed as the operator would: the box stays blank and nothing is restored.
     const QString fileName = QFileInfo(file).fileName();
@@ -671,13 +675,14 @@ TEST_P(BackupTest, RestoreWindowsPathBoxIsFilledOnlyByItsButtonAndKeepsTheCompan
     EXPECT_EQ(name(), QStringLiteral("Changed"));
 
     // Chosen with "...": restored without asking whether the backup is of "Acme Ltd (2024-2025)".
-    ui->onModal([&file](QWidget& w) {
+    const auto choose = [&file](QWidget& w) {
         auto* dialog = qobject_cast<QFileDialog*>(&w);
         if (!dialog)
             return int(QDialog::Rejected);
         dialog->selectFile(file);
         return int(QDialog::Accepted);
-    });
+    };
+    ui->onModal(choose);
     restore.Command2_Click();
     EXPECT_TRUE(paths::samePath(box->text(), file)) << box->text().toStdString();
     EXPECT_EQ(restore.Return_File_Name(), fileName);
@@ -690,12 +695,13 @@ TEST_P(BackupTest, RestoreWindowsPathBoxIsFilledOnlyByItsButtonAndKeepsTheCompan
     Restoredbf later;
     auto* company2 = later.findChild<QComboBox*>(QStringLiteral("MCOMPANY_NAME"));
     company2->setCurrentIndex(company2->findData(made.code));
+    ui->onModal(choose);
     later.Command2_Click();
     const QString chosen = later.findChild<QLineEdit*>(QStringLiteral("MFILE_NAME"))->text();
+    ASSERT_FALSE(chosen.isEmpty());
     ASSERT_TRUE(QFile::remove(file));
     EXPECT_EQ(later.Return_File_Name(), QString());
-    later.findChild<QLineEdit*>(QStringLiteral("MUSER_NAME"))->setText(schema::adminUserName());
-    later.findChild<QLineEdit*>(QStringLiteral("MPWD"))->setText(schema::initialAdminPassword());
+    administrator(later);
     later.Command1_Click();
     EXPECT_EQ(messages->last(), QStringLiteral("The file %1 does not exist.").arg(chosen));
 
