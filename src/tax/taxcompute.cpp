@@ -1,6 +1,8 @@
 #include "tax/taxcompute.h"
 #include "foundation/money/money.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 
@@ -600,6 +602,39 @@ YearTax yearTax(const TaxYear& y, const EmployeeTaxInputs& in, const YearTable& 
         r.monthly.taxPayable = r.tax.totTds - rec.section89;
     r.taxable = r.tax.taxable || f.tdsDeducted > 0;
     return r;
+}
+
+std::optional<UncountedMonths> uncountedMonths(const TaxYear& y, const EmployeeTaxInputs& in)
+{
+    if (!in.firstProcessed.isValid())
+        return std::nullopt;
+    // Income entered as from a previous employer stands for the months before.
+    if (in.record && in.record->exIncome != 0 && !y.exIncomeNotRequired)
+        return std::nullopt;
+    const QDate& doj = in.employee.doj;
+    const QDate from = doj.isValid() && doj > y.fyStart ? QDate(doj.year(), doj.month(), 1) : y.fyStart;
+    const QDate to = QDate(in.firstProcessed.year(), in.firstProcessed.month(), 1).addMonths(-1);
+    if (from > to)
+        return std::nullopt;
+    return UncountedMonths{from, to};
+}
+
+QString uncountedMonthsMessage(const std::vector<std::pair<TaxEmployee, UncountedMonths>>& employees, int shown)
+{
+    const QLocale english(QLocale::English);
+    const auto month = [&english](const QDate& d) { return english.toString(d, QStringLiteral("MMMM yyyy")); };
+    QString text = QStringLiteral("The tax of the year counts no salary for these months, which come before the employee's "
+                                  "first month processed:");
+    const int listed = std::min<int>(int(employees.size()), std::max(0, shown));
+    for (int i = 0; i < listed; ++i) {
+        const auto& [e, m] = employees[size_t(i)];
+        text += QStringLiteral("\n%1 %2: %3").arg(e.code, e.name, m.from == m.to ? month(m.from) : month(m.from) + QStringLiteral(" to ") + month(m.to));
+    }
+    if (int(employees.size()) > listed)
+        text += QStringLiteral("\n... and %1 more").arg(int(employees.size()) - listed);
+    text += QStringLiteral("\nBring that salary in by processing those months (Import Salary Register on the salary sheet then "
+                           "takes the amounts paid), or as Income From Previous Employer on Savings / Exemption / Other Income.");
+    return text;
 }
 
 bool computeEmployee(const TaxYear& y, const EmployeeTaxInputs& in, EmployeeRows& out, QStringList& warnings)

@@ -190,6 +190,17 @@ struct YearTax {
 YearTax yearTax(const TaxYear& year, const EmployeeTaxInputs& in, const YearTable& table, const Projection& projection,
                 const YearTaxInput& figures);
 
+// The months of the year before the employee's first processed month in which he was in
+// service, when no previous income on the savings form stands for them: the computation counts
+// no salary for them. Nothing when there are none.
+struct UncountedMonths {
+    QDate from, to;                        // first days of the first and the last month
+};
+std::optional<UncountedMonths> uncountedMonths(const TaxYear& year, const EmployeeTaxInputs& in);
+// The run's attention line that names the employees and their months (code, name, months), at
+// most `shown` of them.
+QString uncountedMonthsMessage(const std::vector<std::pair<TaxEmployee, UncountedMonths>>& employees, int shown = 30);
+
 // Computes the employee's tax of the year and the rows to store; false when the employee has no
 // line or entry the computation reads. What the operator should be told goes to `warnings`.
 bool computeEmployee(const TaxYear& year, const EmployeeTaxInputs& in, EmployeeRows& out, QStringList& warnings);

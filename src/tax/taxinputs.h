@@ -53,6 +53,7 @@ struct TaxHead {
 
 struct TaxEmployee {
     int id = 0;
+    QString code;
     QString name, gender, cityType, pan, city;   // the city by name
     QDate dob, doj, dor, acset;
     int taxYN = 0, location = 0;
@@ -135,6 +136,7 @@ struct EmployeeTaxInputs {
     std::vector<DepositShare> deposits;   // in the order of their deposit dates, then as entered
     std::vector<RentMonth> rents;          // month order, then as entered
     std::optional<TaxRecord> record;
+    QDate firstProcessed;                  // the first month of the year processed for him (its first day)
 };
 
 } // namespace zorv::tax

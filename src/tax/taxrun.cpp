@@ -173,6 +173,7 @@ RunResult Run::exec()
     // failure, in the computation or in the writing, leaves nothing of its batch. Batches are
     // committed in groups: a failure keeps the batches finished before it, and the disk is not
     // synced per batch.
+    std::vector<std::pair<TaxEmployee, UncountedMonths>> uncounted;
     const size_t total = emps.size();
     const size_t readSize = size_t(std::max(1, req.batchSize));
     const size_t commitSize = size_t(std::max(1, req.commitSize));
@@ -187,8 +188,11 @@ RunResult Run::exec()
                 batch.reserve(inputs.size());
                 for (const EmployeeTaxInputs& in : inputs) {
                     EmployeeRows out;
-                    if (computeEmployee(year, in, out, result.warnings))
-                        batch.push_back(std::move(out));
+                    if (!computeEmployee(year, in, out, result.warnings))
+                        continue;
+                    batch.push_back(std::move(out));
+                    if (const auto months = uncountedMonths(year, in))
+                        uncounted.emplace_back(in.employee, *months);
                 }
                 writeBatch(work, batch);
                 i = end;
@@ -205,6 +209,8 @@ RunResult Run::exec()
         result.status = RunStatus::NoEmployees;
         result.message = noEmployeesMessage();
     }
+    if (!uncounted.empty())
+        result.warnings << uncountedMonthsMessage(uncounted);
     return result;
 }
 

@@ -194,7 +194,7 @@ bool TaxStore::load(TaxYear& year)
     // Employees of the run: the picked ones within the user's locations.
     const IdFilter f = idFilter(QStringLiteral("EMP_ID"), m_request.employeeIds);
     const QSet<int> picked(m_request.employeeIds.begin(), m_request.employeeIds.end());
-    db::FastStatement q(db, QStringLiteral("SELECT EMP_ID, EMP_NAME, GENDER, CITY_TYPE, PAN_NO, DOB, DOJ, DOR, ACSET_DATE, TAXYN, LOCATION, CITY, FIX_PF "
+    db::FastStatement q(db, QStringLiteral("SELECT EMP_ID, EMP_NAME, GENDER, CITY_TYPE, PAN_NO, DOB, DOJ, DOR, ACSET_DATE, TAXYN, LOCATION, CITY, FIX_PF, EMP_CODE "
                                            "FROM EMP WHERE EMP_ID > 0") + f.sql + QStringLiteral(" ORDER BY EMP_ID"));
     q << f.params;
     q.query();
@@ -217,6 +217,7 @@ bool TaxStore::load(TaxYear& year)
         e.taxYN = q.toInt(9);
         e.city = QString::number(q.toLongLong(11));   // the city's id until the names are read
         e.fixPf = q.toInt(12) == 1;
+        e.code = q.toString(13);
         if (m_request.currentOnly && e.dor.isValid()
             && !(e.dor.year() == c.monthStart.year() && e.dor.month() == c.monthStart.month()))
             continue;
@@ -453,14 +454,21 @@ std::vector<EmployeeTaxInputs> TaxStore::readBatch(size_t from, size_t to)
     const QDate end = m_month.addMonths(1).addDays(-1);
     // A salary line counts for the tax of its month only with the month processed.
     QSet<qint64> processed;   // employee << 32 | day
+    QHash<int, QDate> firstProcessed;
     if (!d->monthRead)
         d->monthRead = std::make_unique<db::FastStatement>(
             c.db, QStringLiteral("SELECT EMP_ID, MONTH FROM ATT WHERE EMP_ID >= ? AND EMP_ID <= ? AND MONTH >= ? AND MONTH <= ?") + d->picked.sql);
     db::FastStatement& a = *d->monthRead;
     a << first << last << c.fyStart << end << d->picked.params;
     a.queryWhole();
-    while (a.next())
-        processed.insert(qint64(a.toInt(0)) << 32 | qint64(a.toDate(1).toJulianDay()));
+    while (a.next()) {
+        const int emp = a.toInt(0);
+        const QDate month = a.toDate(1);
+        processed.insert(qint64(emp) << 32 | qint64(month.toJulianDay()));
+        QDate& first = firstProcessed[emp];
+        if (!first.isValid() || month < first)
+            first = month;
+    }
     if (!d->lineRead)
         d->lineRead = std::make_unique<db::FastStatement>(c.db, d->lineSql);
     db::FastStatement& q = *d->lineRead;
@@ -516,6 +524,7 @@ std::vector<EmployeeTaxInputs> TaxStore::readBatch(size_t from, size_t to)
         for (const auto& [e, r] : d->rents.of(emp))
             in.rents.push_back(r);
         in.record = record(emp);
+        in.firstProcessed = firstProcessed.value(emp);
     }
     return batch;
 }

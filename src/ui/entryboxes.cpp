@@ -130,6 +130,19 @@ std::optional<QDate> readDateBox(QLineEdit* box, bool required)
     return std::nullopt;
 }
 
+std::optional<QDate> readDateBoxOrMissing(QLineEdit* box)
+{
+    const BoxDate d = checkDateBox(box);
+    if (d.ok)
+        return d.date;
+    // Only a day of the calendar is refused here, for its year.
+    if (!QDate::fromString(box->text().trimmed(), QStringLiteral("d/M/yyyy")).isValid())
+        return QDate();
+    focusOnPage(box);
+    Messages::info(d.error);
+    return std::nullopt;
+}
+
 QDate boxDate(const QLineEdit* box)
 {
     const BoxDate d = checkDateBox(box);

@@ -54,6 +54,11 @@ BoxDate checkDateBox(const QLineEdit* box, bool required = false);
 // message (the focus on the box, its tab page shown), for anything else that is no date of the
 // payroll's days.
 std::optional<QDate> readDateBox(QLineEdit* box, bool required = false);
+// The date of a box whose form refuses a missing date with a message of its own: an invalid date
+// for a blank box, a partly typed date or a day no calendar has (31/02/2026), which the caller
+// refuses with that message; nothing, after the refusal by the box's name (the focus on the box),
+// for a day of a year no payroll holds (01/01/0001).
+std::optional<QDate> readDateBoxOrMissing(QLineEdit* box);
 // The box's date when it holds one of the payroll's days, else an invalid date; no message. For a
 // box read as it is typed, or one already checked.
 QDate boxDate(const QLineEdit* box);

@@ -19,8 +19,6 @@ void growToFit(QWidget* form)
         l->activate();
     const QSize need = form->sizeHint().expandedTo(form->minimumSizeHint());
     const QSize extra(std::max(0, need.width() - form->width()), std::max(0, need.height() - form->height()));
-    if (extra.isNull())
-        return;
 
     QWidget* window = form;
     QRect room;
@@ -37,14 +35,19 @@ void growToFit(QWidget* form)
         if (const QScreen* screen = form->screen())
             room = screen->availableGeometry();
     }
-    QSize target = window->size() + extra;
-    if (room.isValid())
-        target = target.boundedTo(room.size());
-    window->resize(target);
+    if (!extra.isNull()) {
+        QSize target = window->size() + extra;
+        if (room.isValid())
+            target = target.boundedTo(room.size());
+        window->resize(target);
+    }
     if (room.isValid()) {
-        // Keep the grown window inside the room it has.
-        QRect g = window->isWindow() ? window->frameGeometry() : window->geometry();
-        const QPoint shift(std::min(0, room.right() - g.right()), std::min(0, room.bottom() - g.bottom()));
+        // Keep the window inside the room it has, also when the layout already grew it (a top
+        // window grows to its layout's least size by itself, downwards).
+        const QRect g = window->isWindow() ? window->frameGeometry() : window->geometry();
+        QPoint shift(std::min(0, room.right() - g.right()), std::min(0, room.bottom() - g.bottom()));
+        shift.rx() = std::max(shift.x(), room.left() - g.left());
+        shift.ry() = std::max(shift.y(), room.top() - g.top());
         if (!shift.isNull())
             window->move(window->pos() + shift);
     }
@@ -71,8 +74,8 @@ void placeOwnWindow(QWidget* form)
     const QRect area = screen->availableGeometry();
     const QSize room = area.size() - QSize(2 * border, titleBar + border);
     form->resize(ownWindowSize(form, room));
-    form->move(area.x() + border + std::max(0, (room.width() - form->width()) / 2),
-               area.y() + titleBar + std::max(0, (room.height() - form->height()) / 2));
+    // A window's position is its frame's, the title bar's top left.
+    form->move(area.x() + std::max(0, (room.width() - form->width()) / 2), area.y() + std::max(0, (room.height() - form->height()) / 2));
 }
 
 } // namespace zorv::security

@@ -301,6 +301,34 @@ TEST_P(AttendanceFormsTest, ManualOvertimeDocuments)
     EXPECT_TRUE(FormRegistry::hasForm(QStringLiteral("OTHF")));
 }
 
+// The date box of a manual overtime document that holds no date (blank, partly typed, a day no
+// calendar has) asks for the month; a year no payroll holds is refused by the box's name.
+// Nothing is saved.
+TEST_P(AttendanceFormsTest, ManualOvertimeDateThatHoldsNoDateAsksForTheMonth)
+{
+    OTHF form;
+    form.Form_Load_Event();
+    form.New_Record();
+    const std::pair<const char*, QString> cases[] = {
+        {"", QStringLiteral(" Month Name Can't Be Blank...")},
+        {"01/06", QStringLiteral(" Month Name Can't Be Blank...")},
+        {"31/06/2024", QStringLiteral(" Month Name Can't Be Blank...")},
+        {"00/06/2024", QStringLiteral(" Month Name Can't Be Blank...")},
+        {"01/06/0001", QStringLiteral("Date: \"01/06/0001\" is not a date a payroll holds; type a date from 01/01/1901 to 31/12/2099...")},
+    };
+    for (const auto& [typed, message] : cases) {
+        SCOPED_TRACE(typed);
+        form.MMONTH->setText(QString::fromLatin1(typed));
+        form.MEMP_ID->setText(QStringLiteral("Asha Rao"));
+        form.MOTH->setText(QStringLiteral("7.5"));
+        messages.clear();
+        EXPECT_FALSE(form.Save_Line());
+        EXPECT_EQ(messages.texts(), QStringList{message});
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OTMAN")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OTDETMAN")), 0);
+}
+
 // The number boxes of the overtime and rate windows read the whole text: what is not a number of
 // the box's kind is refused with the box's caption, the focus goes back to it and nothing is saved.
 TEST_P(AttendanceFormsTest, NumberBoxesRefuseWhatIsNotWhollyANumber)

@@ -46,7 +46,8 @@ protected:
     }
 
     // Fills the contract entry window with a contract at the site, 500 a day, and saves it.
-    static void fillContract(CONTRTF& f, const QString& site, const QString& rate = QStringLiteral("500"))
+    // Types a contract at `site` into the contract window.
+    static void typeContract(CONTRTF& f, const QString& site, const QString& rate = QStringLiteral("500"))
     {
         f.MPROJECT->setCurrentText(QStringLiteral("Dam"));
         f.MCONTRACTOR->setCurrentText(QStringLiteral("Alpha Builders"));
@@ -59,6 +60,10 @@ protected:
         f.MWORKING_HOUR->setText(QStringLiteral("8"));
         f.MOT_RATE->setText(QStringLiteral("60"));
         f.MRATE_PER_DAY->setText(rate);
+    }
+    static void fillContract(CONTRTF& f, const QString& site, const QString& rate = QStringLiteral("500"))
+    {
+        typeContract(f, site, rate);
         f.cmdSave->click();
     }
     qint64 contractAt(const QString& site) const
@@ -443,6 +448,40 @@ TEST_P(ContractFormsTest, DatesOfYearsNoPayrollHoldsAreRefusedByTheBoxsName)
     });
     bills.Command1->click();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CBILL")), 0);
+}
+
+// A contract's start or end that holds no date (blank, partly typed, a day no calendar has) is
+// refused as blank; nothing is written.
+TEST_P(ContractFormsTest, AStartOrEndThatHoldsNoDateIsRefusedAsBlank)
+{
+    CONTRATE1F list;
+    list.Form_Load_Event();
+    list.Resize_Flex_Grid();
+    onModal<CONTRTF>([&](CONTRTF& f) {
+        typeContract(f, QStringLiteral("North"));
+        const struct {
+            const char *from, *to, *message;
+        } cases[] = {
+            {"", "30/06/2024", "From Date Can't Be Blank..."},
+            {"01/06", "30/06/2024", "From Date Can't Be Blank..."},
+            {"31/06/2024", "30/06/2024", "From Date Can't Be Blank..."},
+            {"01/06/2024", "", "To Date Can't Be Blank..."},
+            {"01/06/2024", "30/0", "To Date Can't Be Blank..."},
+            {"01/06/2024", "30/02/2024", "To Date Can't Be Blank..."},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.from) + " " + c.to);
+            f.MFDATE->setText(QString::fromLatin1(c.from));
+            f.MTDATE->setText(QString::fromLatin1(c.to));
+            messages.clear();
+            f.cmdSave->click();
+            EXPECT_FALSE(f.saved());
+            EXPECT_EQ(messages.texts(), QStringList{QString::fromLatin1(c.message)});
+        }
+        f.cmdClose->click();
+    });
+    list.Command1->click();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CONTRATE")), 0);
 }
 
 // Enter moves to the next box in the entry windows of contracts and bills.

@@ -16,6 +16,7 @@
 #include "core/forms/formopenings.h"
 #include "employee/forms/linetabeditor.h"
 #include "tests/support/scriptedui.h"
+#include "tests/support/screenrun.h"
 #include "ui/masterhelpers.h"
 #include <QSqlRecord>
 #include "ui/lookups.h"
@@ -37,6 +38,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTableWidget>
 
@@ -235,6 +237,40 @@ TEST_P(EmployeeFormsTest, UserDefinedValueRefusedByTypeStopsTheSave)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT FATHER FROM EMP WHERE EMP_ID = ?"), {id}).toString(), QStringLiteral("Father 1"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT UDF_VALUE FROM EMP_UDF WHERE EMP_ID = ?"), {id}).toString(),
               QStringLiteral("05/03/2026"));
+}
+
+// Run on a 1366 x 768 screen by the test below: the employee form the list opens lies on the
+// screen whole, its frame and title bar and each of its buttons.
+TEST_P(EmployeeFormsTest, DISABLED_OpensOnTheScreenWhole)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_EQ(screen, QRect(0, 0, 1366, 768));
+    EMP1F list;
+    list.Form_Load_Event();
+    bool ran = false;
+    onEmployeeForm([&](EMPF& f) {
+        ran = true;
+        f.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(windowOnScreen(f, screen)) << windowPlace(f);
+        for (const QPushButton* b : f.findChildren<QPushButton*>()) {
+            if (b->isVisible())
+                EXPECT_TRUE(screen.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size()))) << b->objectName().toStdString();
+        }
+        f.hide();
+    });
+    list.New_Item();
+    EXPECT_TRUE(ran);
+}
+
+// The employee form opens whole on a 1366 x 768 screen (its size does not depend on the back end).
+TEST_P(EmployeeFormsTest, OpensWholeOnA1366By768Screen)
+{
+    if (backend() != db::Backend::SQLite)
+        GTEST_SKIP() << "the window's place does not depend on the back end";
+    const ScreenRun run = runOnScreenOf(QSize(1366, 768), QStringLiteral("*EmployeeFormsTest.DISABLED_OpensOnTheScreenWhole/SQLite"));
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_EQ(run.passed, 1) << run.output.toStdString();
 }
 
 // Tab from the name box goes on to the first box of the open page, not to the tab strip.

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QTest>
 
 #include <sys/stat.h>
 
@@ -636,7 +637,9 @@ TEST_P(BackupTest, RestoreWindowRefusesTheCompanyOfTheSession)
     EXPECT_EQ(name(), QStringLiteral("Acme Ltd"));
 }
 
-TEST_P(BackupTest, RestoreWindowTakesTheBackupTypedInItsBoxAndKeepsTheCompanyPicked)
+// The path box takes no typing: only "..." fills it, with the file chosen in its dialog. A
+// backup chosen and then removed is said so by its path.
+TEST_P(BackupTest, RestoreWindowsPathBoxIsFilledOnlyByItsButtonAndKeepsTheCompanyPicked)
 {
     const CompanyDetails made = createCompany(QStringLiteral("Acme Ltd"));
     const db::CompanyLocation loc = location(made);
@@ -650,38 +653,57 @@ TEST_P(BackupTest, RestoreWindowTakesTheBackupTypedInItsBoxAndKeepsTheCompanyPic
     Restoredbf restore;
     auto* company = restore.findChild<QComboBox*>(QStringLiteral("MCOMPANY_NAME"));
     auto* box = restore.findChild<QLineEdit*>(QStringLiteral("MFILE_NAME"));
-    ASSERT_FALSE(box->isReadOnly());
+    ASSERT_TRUE(box->isReadOnly());
     company->setCurrentIndex(company->findData(made.code));
     EXPECT_EQ(company->currentText(), made.name + QStringLiteral(" (2024-2025)"));
-    const QString fileName = QFileInfo(file).fileName();
-    const struct {
-        const char* what;
-        QString typed;
-    } cases[] = {
-        {"its name in BACKUP", fileName},
-        {"its name without .BAK", fileName.chopped(4)},
-        {"its full path", file},
-        {"with blanks around", QStringLiteral("  ") + fileName + QStringLiteral(" ")},
+    // The administrator of the company, who may restore it.
+    const auto administrator = [](Restoredbf& w) {
+        w.findChild<QLineEdit*>(QStringLiteral("MUSER_NAME"))->setText(schema::adminUserName());
+        w.findChild<QLineEdit*>(QStringLiteral("MPWD"))->setText(schema::initialAdminPassword());
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        db::Database::openCompany(loc).exec(QStringLiteral("UPDATE COMPANY SET COMPANY_NAME = 'Changed'"));
-        box->setText(c.typed);
-        EXPECT_EQ(restore.Return_File_Name(), fileName);
-        restore.findChild<QLineEdit*>(QStringLiteral("MUSER_NAME"))->setText(schema::adminUserName());
-        restore.findChild<QLineEdit*>(QStringLiteral("MPWD"))->setText(schema::initialAdminPassword());
-        messages->clear();
-        restore.Command1_Click();
-        // Restored without asking whether the backup is of "Acme Ltd (2024-2025)".
-        EXPECT_EQ(messages->texts(), QStringList{QStringLiteral("Data has been Successfully Restored")});
-        EXPECT_EQ(name(), QStringLiteral("Acme Ltd"));
-    }
-    // A name no backup has is said so.
-    box->setText(QStringLiteral("NOSUCH.BAK"));
+    administrator(restore);
+
+    // The backup's name typed as the operator would: the box stays blank and nothing is restored.
+    const QString fileName = QFileInfo(file).fileName();
+    box->setFocus();
+    QTest::keyClicks(box, fileName);
+    EXPECT_EQ(box->text(), QString());
     EXPECT_EQ(restore.Return_File_Name(), QString());
-    restore.findChild<QLineEdit*>(QStringLiteral("MPWD"))->setText(schema::initialAdminPassword());
+    db::Database::openCompany(loc).exec(QStringLiteral("UPDATE COMPANY SET COMPANY_NAME = 'Changed'"));
     restore.Command1_Click();
-    EXPECT_EQ(messages->last(), QStringLiteral("The file %1NOSUCH.BAK does not exist.").arg(paths::backupFolder()));
+    EXPECT_EQ(messages->last(), QStringLiteral("Select the File Name"));
+    EXPECT_EQ(name(), QStringLiteral("Changed"));
+
+    // Chosen with "...": restored without asking whether the backup is of "Acme Ltd (2024-2025)".
+    const auto choose = [&file](QWidget& w) {
+        auto* dialog = qobject_cast<QFileDialog*>(&w);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->selectFile(file);
+        return int(QDialog::Accepted);
+    };
+    ui->onModal(choose);
+    restore.Command2_Click();
+    EXPECT_TRUE(paths::samePath(box->text(), file)) << box->text().toStdString();
+    EXPECT_EQ(restore.Return_File_Name(), fileName);
+    messages->clear();
+    restore.Command1_Click();
+    EXPECT_EQ(messages->texts(), QStringList{QStringLiteral("Data has been Successfully Restored")});
+    EXPECT_EQ(name(), QStringLiteral("Acme Ltd"));
+
+    // The backup gone since it was chosen: said so by its path.
+    Restoredbf later;
+    auto* company2 = later.findChild<QComboBox*>(QStringLiteral("MCOMPANY_NAME"));
+    company2->setCurrentIndex(company2->findData(made.code));
+    ui->onModal(choose);
+    later.Command2_Click();
+    const QString chosen = later.findChild<QLineEdit*>(QStringLiteral("MFILE_NAME"))->text();
+    ASSERT_FALSE(chosen.isEmpty());
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_EQ(later.Return_File_Name(), QString());
+    administrator(later);
+    later.Command1_Click();
+    EXPECT_EQ(messages->last(), QStringLiteral("The file %1 does not exist.").arg(chosen));
 
     // The list read again (a company made in another window publishes a new session): the
     // company picked stays picked.

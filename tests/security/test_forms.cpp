@@ -93,6 +93,33 @@ TEST_P(FormsTest, LogOnFormOffersTheYearsAndRefusesBlankBoxes)
     EXPECT_FALSE(ctx().companyOpen());
 }
 
+// A date box that holds no date (blank, partly typed, a day no calendar has) is refused as a
+// blank one; a year no payroll holds is refused by the box's name. Nobody logs on.
+TEST_P(FormsTest, LogOnDateThatHoldsNoDateIsRefusedAsBlank)
+{
+    LOGINF f;
+    f.cmbFinYear->setCurrentIndex(f.cmbFinYear->findText(QStringLiteral("2024-2025")));
+    f.MCOMPANY_NAME->setCurrentIndex(f.MCOMPANY_NAME->findText(QStringLiteral("Acme Works")));
+    f.MUSER_NAME->setText(schema::adminUserName());
+    f.MPWD->setText(QStringLiteral("x"));
+    const std::pair<const char*, QString> cases[] = {
+        {"", QStringLiteral("Date Can't Be Blank...")},
+        {"15/06", QStringLiteral("Date Can't Be Blank...")},
+        {"31/06/2024", QStringLiteral("Date Can't Be Blank...")},
+        {"29/02/2025", QStringLiteral("Date Can't Be Blank...")},
+        {"00/00/0000", QStringLiteral("Date Can't Be Blank...")},
+        {"01/01/0001", QStringLiteral("Date: \"01/01/0001\" is not a date a payroll holds; type a date from 01/01/1901 to 31/12/2099...")},
+    };
+    for (const auto& [typed, message] : cases) {
+        SCOPED_TRACE(typed);
+        f.MDATE->setText(QString::fromLatin1(typed));
+        messages->clear();
+        f.Command1->click();
+        EXPECT_EQ(messages->texts(), QStringList{message});
+        EXPECT_FALSE(ctx().companyOpen());
+    }
+}
+
 // Enter in the date box, the last box of the log-on, logs on as OK does.
 TEST_P(FormsTest, EnterInTheDateBoxLogsOn)
 {

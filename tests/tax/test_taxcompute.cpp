@@ -601,4 +601,67 @@ TEST(TaxComputeRounding, TheTaxPayableIsRoundedToTensOnce)
     EXPECT_DOUBLE_EQ(figure(out, "NEXT_TDS"), 47260);   // March: all that remains
 }
 
+// The months before an employee's first processed month in which he was in service, and for
+// which no income from a previous employer was entered, are named: the computation counts no
+// salary for them. FY 2026-27.
+TEST(TaxComputeUncounted, MonthsBeforeTheFirstProcessedOneThatNothingStandsFor)
+{
+    const struct Case {
+        const char* what;
+        QDate doj, firstProcessed;
+        double exIncome;
+        bool exIncomeLeftOut;
+        QDate from, to;   // invalid: none
+    } cases[] = {
+        {"in service all year, first processed in October", {2020, 1, 1}, {2026, 10, 1}, 0, false, {2026, 4, 1}, {2026, 9, 1}},
+        {"no date of joining", {}, {2026, 10, 1}, 0, false, {2026, 4, 1}, {2026, 9, 1}},
+        {"joined on 15 September", {2026, 9, 15}, {2026, 10, 1}, 0, false, {2026, 9, 1}, {2026, 9, 1}},
+        {"joined on 1 October", {2026, 10, 1}, {2026, 10, 1}, 0, false, {}, {}},
+        {"joined on 20 October", {2026, 10, 20}, {2026, 10, 1}, 0, false, {}, {}},
+        {"first processed in April", {2020, 1, 1}, {2026, 4, 1}, 0, false, {}, {}},
+        {"first processed in May", {2020, 1, 1}, {2026, 5, 1}, 0, false, {2026, 4, 1}, {2026, 4, 1}},
+        {"previous income entered", {2020, 1, 1}, {2026, 10, 1}, 864000, false, {}, {}},
+        {"previous income left out of the run", {2020, 1, 1}, {2026, 10, 1}, 864000, true, {2026, 4, 1}, {2026, 9, 1}},
+        {"no month processed", {2020, 1, 1}, {}, 0, false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TaxYear y = year2026(QDate(2026, 10, 1));
+        y.exIncomeNotRequired = c.exIncomeLeftOut;
+        EmployeeTaxInputs in = paid(y, QDate(2026, 10, 1), {72000, 28800, 43200, 0, 0, 0});
+        in.employee.doj = c.doj;
+        in.firstProcessed = c.firstProcessed;
+        in.record->exIncome = c.exIncome;
+        const std::optional<UncountedMonths> m = uncountedMonths(y, in);
+        ASSERT_EQ(m.has_value(), c.from.isValid());
+        if (m) {
+            EXPECT_EQ(m->from, c.from);
+            EXPECT_EQ(m->to, c.to);
+        }
+    }
+}
+
+TEST(TaxComputeUncounted, TheAttentionLineNamesEachEmployeeAndHisMonths)
+{
+    TaxEmployee a, b, c;
+    a.code = QStringLiteral("E001");
+    a.name = QStringLiteral("Mid Year");
+    b.code = QStringLiteral("E002");
+    b.name = QStringLiteral("September Joiner");
+    c.code = QStringLiteral("E003");
+    c.name = QStringLiteral("Third");
+    const std::vector<std::pair<TaxEmployee, UncountedMonths>> named = {
+        {a, {QDate(2026, 4, 1), QDate(2026, 9, 1)}}, {b, {QDate(2026, 9, 1), QDate(2026, 9, 1)}}, {c, {QDate(2026, 4, 1), QDate(2026, 5, 1)}}};
+    const QString head = QStringLiteral("The tax of the year counts no salary for these months, which come before the employee's first "
+                                        "month processed:\n");
+    const QString tail = QStringLiteral("\nBring that salary in by processing those months (Import Salary Register on the salary sheet "
+                                        "then takes the amounts paid), or as Income From Previous Employer on Savings / Exemption / "
+                                        "Other Income.");
+    EXPECT_EQ(uncountedMonthsMessage(named, 2),
+              head + QStringLiteral("E001 Mid Year: April 2026 to September 2026\nE002 September Joiner: September 2026\n... and 1 more") + tail);
+    EXPECT_EQ(uncountedMonthsMessage(named),
+              head + QStringLiteral("E001 Mid Year: April 2026 to September 2026\nE002 September Joiner: September 2026\n"
+                                    "E003 Third: April 2026 to May 2026") + tail);
+}
+
 } // namespace

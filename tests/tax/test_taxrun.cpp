@@ -368,6 +368,61 @@ TEST_P(TaxRunTest, TheYearsPfOfTheOldRegimeTakesTheCeilingOfEachMonth)
     }
 }
 
+// A company whose first processed month is October 2026, employees on 1,44,000 a month (basic
+// 72,000, HRA 28,800, special 43,200; no PF or professional tax), report month October, the new
+// regime of 2026-27. Of an employee whose April to September were not brought in, the year
+// counts 1,44,000 paid and five months projected, 8,64,000: taxable 7,89,000 after the standard
+// deduction of 75,000, within the rebate, so no TDS; the run names him. Brought in as income from
+// a previous employer (8,64,000 on the savings form, all of it taxable) or processed for April to
+// September, the year is 17,28,000: taxable 16,53,000, tax 20,000 + 40,000 + 60,000 + 20% of
+// 53,000 = 1,30,600, cess 5,224, 1,35,824 payable as 1,35,820 (to tens); neither is named. Nor is one who joined on 1 October;
+// one who joined on 15 September is named for September.
+TEST_P(TaxRunTest, EmployeesWhoseMonthsBeforeTheFirstProcessedOneAreNotBroughtInAreNamed)
+{
+    const QDate october(2026, 10, 1);
+    auto staff = [&](const char* code, const char* name, const QDate& doj) {
+        const int id = employee(QLatin1String(name), QDate(1985, 1, 1), doj);
+        db().execute(QStringLiteral("UPDATE EMP SET EMP_CODE = ? WHERE EMP_ID = ?"), {QLatin1String(code), id});
+        record(id, kFy26);
+        month(id, october, 72000, 28800, 43200, 0, 0, 0);
+        return id;
+    };
+    const int midYear = staff("E001", "Mid Year", QDate(2015, 6, 1));
+    const int previous = staff("E002", "Previous Pay", QDate(2015, 6, 1));
+    db().execute(QStringLiteral("UPDATE FORM16 SET EX_INCOME = 864000, EX_TAXABLE = 864000 WHERE EMP_ID = ?"), {previous});
+    const int processed = staff("E003", "All Processed", QDate(2015, 6, 1));
+    for (int m = 4; m <= 9; ++m)
+        month(processed, QDate(2026, m, 1), 72000, 28800, 43200, 0, 0, 0);
+    const int octoberJoiner = staff("E004", "October Joiner", QDate(2026, 10, 1));
+    const int septemberJoiner = staff("E005", "September Joiner", QDate(2026, 9, 15));
+
+    const tax::RunResult r = run(context(2026), october);
+    ASSERT_EQ(r.status, tax::RunStatus::Done) << r.message.toStdString();
+    EXPECT_EQ(r.computed, 5);
+    EXPECT_DOUBLE_EQ(f16(midYear, "GGROSS_SALARY", kFy26), 864000);
+    EXPECT_DOUBLE_EQ(f16(midYear, "TAXABLE_INCOME", kFy26), 789000);
+    EXPECT_DOUBLE_EQ(f16(midYear, "TOT_TDS", kFy26), 0);
+    for (int id : {previous, processed}) {
+        EXPECT_DOUBLE_EQ(f16(id, "GGROSS_SALARY", kFy26), 1728000) << id;
+        EXPECT_DOUBLE_EQ(f16(id, "TAXABLE_INCOME", kFy26), 1653000) << id;
+        EXPECT_DOUBLE_EQ(f16(id, "TOT_TDS", kFy26), 135820) << id;
+    }
+    EXPECT_DOUBLE_EQ(f16(octoberJoiner, "GGROSS_SALARY", kFy26), 864000);
+    EXPECT_DOUBLE_EQ(f16(septemberJoiner, "GGROSS_SALARY", kFy26), 864000);
+
+    const QStringList named = r.warnings.filter(QStringLiteral("before the employee's first month processed"));
+    ASSERT_EQ(named.size(), 1) << r.warnings.join(QLatin1Char('\n')).toStdString();
+    const QStringList lines = named.front().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 4) << named.front().toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("E001 Mid Year: April 2026 to September 2026"));
+    EXPECT_EQ(lines[2], QStringLiteral("E005 September Joiner: September 2026"));
+
+    // A run of the others alone names nobody.
+    const tax::RunResult others = run(context(2026), october, {previous, processed, octoberJoiner});
+    ASSERT_EQ(others.status, tax::RunStatus::Done);
+    EXPECT_TRUE(others.warnings.filter(QStringLiteral("first month processed")).isEmpty()) << others.warnings.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_P(TaxRunTest, AnEmployeeWithoutATaxRecordGetsOneAndIsListed)
 {
     const int a = employee(QStringLiteral("No Record"), QDate(1980, 1, 1));

@@ -327,8 +327,8 @@ bool OTHF::Save_Line()
         const std::optional<entry::Value> hours = readBox(MOTH, attendance::otHoursField());
         if (!hours)
             return false;
-        // A blank box is left to the save, which asks for the month.
-        const auto date = readDateBox(MMONTH);
+        // A box that holds no date is left to the save, which asks for the month.
+        const auto date = readDateBoxOrMissing(MMONTH);
         if (!date)
             return false;
         const attendance::OtSaveResult r = attendance::saveOtLine(session().payroll, m_documentId, *date, MEMP_ID->text(), hours->number);

@@ -150,10 +150,12 @@ bool CONTRTF::Save_Record()
         }
         *f.value = v.number;
     }
-    // Blank boxes are left to the save, which says which dates a contract must have.
+    // Blank boxes are left to the save, which says which dates a contract must have; so is a
+    // contract's start or end that holds no date.
     for (const auto& [box, date] : {std::pair{MFDATE, &c.fromDate}, std::pair{MTDATE, &c.toDate}, std::pair{MCLOSE_DATE, &c.closeDate},
                                     std::pair{MOT_DATE, &c.otDate}}) {
-        const auto typed = readDateBox(box);
+        const bool bounds = box == MFDATE || box == MTDATE;
+        const auto typed = bounds ? readDateBoxOrMissing(box) : readDateBox(box);
         if (!typed)
             return false;
         *date = *typed;

@@ -14,6 +14,7 @@
 #include "foundation/common/messages.h"
 #include "ui/uiservices.h"
 #include "core/settings.h"
+#include "ui/formfit.h"
 #include "ui/formguard.h"
 #include "ui/formregistry.h"
 #include "masters/forms/leavecheck.h"
@@ -178,6 +179,8 @@ EMPF::EMPF(QWidget* parent, UiServices* services)
 
     Form_Load_Event();
     Clear_Emp();
+    // A window of its own: at its size within the screen, centred there.
+    security::placeOwnWindow(this);
 }
 
 EMPF::~EMPF() = default;

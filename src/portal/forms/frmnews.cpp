@@ -144,11 +144,11 @@ void frmNEWS::Save_Record()
         portal::AnnouncementEntry entry;
         entry.title = MHEADING_NAME->text();
         entry.description = MDESCRIPTION->toPlainText();
-        // Blank boxes are left to the save, which says what is mandatory.
-        const auto start = readDateBox(MSTART_DATE);
+        // Boxes that hold no date are left to the save, which says what is mandatory.
+        const auto start = readDateBoxOrMissing(MSTART_DATE);
         if (!start)
             return;
-        const auto expiry = readDateBox(MEXPIRY_DATE);
+        const auto expiry = readDateBoxOrMissing(MEXPIRY_DATE);
         if (!expiry)
             return;
         entry.start = *start;

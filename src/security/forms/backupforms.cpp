@@ -78,7 +78,7 @@ Restoredbf::Restoredbf(QWidget* parent)
     MCOMPANY_NAME->setObjectName(QStringLiteral("MCOMPANY_NAME"));
     MFILE_NAME = new QLineEdit(body());
     MFILE_NAME->setObjectName(QStringLiteral("MFILE_NAME"));
-    MFILE_NAME->setPlaceholderText(QStringLiteral("A backup's name in BACKUP, or its full path"));
+    MFILE_NAME->setReadOnly(true);
     MFILE_NAME->setMinimumWidth(320);
     Command2 = new QPushButton(QStringLiteral("..."), body());
     Command2->setObjectName(QStringLiteral("Command2"));
@@ -140,22 +140,9 @@ void Restoredbf::sessionChanged()
     Form_Load_Event();
 }
 
-QString Restoredbf::backupPath() const
-{
-    const QString typed = MFILE_NAME->text().trimmed();
-    if (typed.isEmpty())
-        return {};
-    // A name without a folder is a backup in BACKUP/; ".BAK" may be left off.
-    const QString path = QFileInfo(typed).isAbsolute() ? typed : paths::backupFolder() + typed;
-    if (!QFileInfo(path).isFile() && !path.endsWith(QLatin1String(".BAK"), Qt::CaseInsensitive)
-        && QFileInfo(path + QStringLiteral(".BAK")).isFile())
-        return path + QStringLiteral(".BAK");
-    return path;
-}
-
 QString Restoredbf::Return_File_Name() const
 {
-    const QFileInfo f(backupPath());
+    const QFileInfo f(MFILE_NAME->text());
     return f.isFile() ? f.fileName() : QString();
 }
 
@@ -183,8 +170,8 @@ void Restoredbf::Command1_Click()
         Messages::info(QStringLiteral("Select the Company Name"));
         return;
     }
-    const QString file = backupPath();
-    if (file.isEmpty()) {
+    const QString file = MFILE_NAME->text();
+    if (file.trimmed().isEmpty()) {
         Messages::info(QStringLiteral("Select the File Name"));
         return;
     }

@@ -27,17 +27,14 @@ private:
 // "&Restore...": replaces a company's database by a backup. A company whose database exists is
 // replaced only for a user of that company who holds the restore right (name and password asked
 // here); a missing database is created after a confirmation; the company of the session is
-// refused until it is closed. The backup is typed in its box (a name in BACKUP/, or a full path)
-// or chosen with the "..." button, whose file dialog opens in BACKUP/.
+// refused until it is closed. The backup's path box is read-only: the "..." button fills it, its
+// file dialog opening in BACKUP/.
 class Restoredbf : public MenuForm {
 public:
     explicit Restoredbf(QWidget* parent = nullptr);
     void Form_Load_Event() override;
-    // The file name of the backup the box names, blank when no such file exists.
+    // The file name of the backup in the path box, blank when no such file exists.
     QString Return_File_Name() const;
-    // The backup the box names: a name without a folder is in BACKUP/, and ".BAK" may be left
-    // off. Blank when the box is.
-    QString backupPath() const;
     void Command1_Click();   // "&Process"
     void Command2_Click();   // "..."
 

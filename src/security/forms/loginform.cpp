@@ -258,9 +258,16 @@ void LOGINF::Command1_Click()
             Messages::info(QStringLiteral("Password Can't Be Blank..."));
             return;
         }
-        // Blank: "Date Can't Be Blank..."; a date no payroll holds is refused by name.
-        if (!readDateBox(MDATE, true))
+        // Blank, partly typed or no day of the calendar: "Date Can't Be Blank..."; a year no
+        // payroll holds is refused by the box's name.
+        const auto date = readDateBoxOrMissing(MDATE);
+        if (!date)
             return;
+        if (!date->isValid()) {
+            MDATE->setFocus();
+            Messages::info(QStringLiteral("Date Can't Be Blank..."));
+            return;
+        }
         MAINF* main = mainWindow(this);
         if (main)
             main->subEnable_Toolbar(true, QString());

@@ -10,15 +10,20 @@
 #include "portal/upload/tableuploads.h"
 #include "security/userrights.h"
 #include "tests/support/scriptedui.h"
+#include "tests/support/screenrun.h"
+#include "ui/formfit.h"
 #include "ui/masterhelpers.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QRadioButton>
 #include <QTabWidget>
 
@@ -327,6 +332,49 @@ TEST_P(UploadFormTest, Form16PanelListsThePdfsAndRunsTheRoutine)
     EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Successfully Uploaded....\nWritten : 2"))) << messages.last().toStdString();
     EXPECT_TRUE(form.Frame4->isHidden());
     EXPECT_TRUE(form.Command1->isEnabled());
+}
+
+// Run on a 1366 x 768 screen by the test below: the upload window, placed as the main window
+// places a window of its own, stays on the screen whole when an upload shows its progress bar and
+// when the Form 16 panel opens, the bar and the panel's buttons in sight.
+TEST_P(UploadFormTest, DISABLED_StaysOnTheScreenWhole)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_EQ(screen, QRect(0, 0, 1366, 768));
+    portal::registerUploadRoutine(QStringLiteral("OFORM16"), [](portal::UploadContext&) { return portal::UploadOutcome(); });
+    const auto inSight = [&screen](const QWidget* w) { return screen.contains(QRect(w->mapToGlobal(QPoint(0, 0)), w->size())); };
+    UPLOADF form;
+    form.Form_Load_Event();
+    security::placeOwnWindow(&form);
+    form.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(windowOnScreen(form, screen)) << windowPlace(form);
+
+    form.option(QStringLiteral("OLOCATION_MASTER"))->setChecked(true);
+    messages.answer(true);
+    form.Command1->click();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form.ProgressBar1->isVisible());
+    EXPECT_TRUE(windowOnScreen(form, screen)) << windowPlace(form);
+    EXPECT_TRUE(inSight(form.ProgressBar1)) << windowPlace(form);
+
+    form.option(QStringLiteral("OFORM16"))->setChecked(true);
+    form.Command1->click();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form.Frame4->isVisible());
+    EXPECT_TRUE(windowOnScreen(form, screen)) << windowPlace(form);
+    for (const QWidget* w : {static_cast<QWidget*>(form.Command4), static_cast<QWidget*>(form.Command3), static_cast<QWidget*>(form.ProgressBar1)})
+        EXPECT_TRUE(inSight(w)) << w->objectName().toStdString();
+}
+
+// The upload window stays whole on a 1366 x 768 screen (its size does not depend on the back end).
+TEST_P(UploadFormTest, StaysWholeOnA1366By768Screen)
+{
+    if (backend() != db::Backend::SQLite)
+        GTEST_SKIP() << "the window's place does not depend on the back end";
+    const ScreenRun run = runOnScreenOf(QSize(1366, 768), QStringLiteral("*UploadFormTest.DISABLED_StaysOnTheScreenWhole/SQLite"));
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_EQ(run.passed, 1) << run.output.toStdString();
 }
 
 ZORV_INSTANTIATE_BACKENDS(UploadFormTest);

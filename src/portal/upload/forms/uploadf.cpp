@@ -9,6 +9,7 @@
 #include "ui/masterhelpers.h"
 #include "security/userrights.h"
 #include "ui/entryboxes.h"
+#include "ui/formfit.h"
 #include "ui/formregistry.h"
 #include "ui/lookups.h"
 #include "ui/uiservices.h"
@@ -194,8 +195,10 @@ void UPLOADF::buildOptions()
         // Buttons made after the window was shown are hidden until shown.
         r->show();
     }
-    if (isVisible())
+    if (isVisible()) {
         adjustSize();
+        security::growToFit(this);
+    }
     if (QRadioButton* decl = option(QStringLiteral("ODECL_LOCK")))
         connect(decl, &QRadioButton::clicked, this, [this] { ODECL_LOCK_Click(); });
 }
@@ -289,6 +292,8 @@ void UPLOADF::progress(int done, int total)
     if (!Frame1->isVisible()) {
         ProgressBar1->setMaximum(total);
         Frame1->setVisible(true);
+        // The bar below the options: the window grows, and stays on the screen.
+        security::growToFit(this);
     }
     ProgressBar1->setMaximum(total);
     ProgressBar1->setValue(done);
@@ -352,6 +357,7 @@ void UPLOADF::Command1_Click()
         if (result.form16Panel) {
             Command1->setEnabled(false);
             Frame4->setVisible(true);
+            security::growToFit(this);
             Command4->setFocus();
             return;
         }

@@ -277,8 +277,8 @@ QString ETDSF::generate()
     const Session& s = session();
     StatementRequest req;
     req.quarterText = m_quarter->currentText();
-    // A blank date is left to the statement, which asks for it.
-    const auto creationDate = readDateBox(m_date);
+    // A box that holds no date is left to the statement, which asks for it.
+    const auto creationDate = readDateBoxOrMissing(m_date);
     if (!creationDate)
         return {};
     req.creationDate = *creationDate;
@@ -328,7 +328,7 @@ std::optional<PrepareResult> ETDSF::prepareOnly()
     const Session& s = session();
     PrepareRequest p;
     p.quarterText = m_quarter->currentText();
-    const auto creationDate = readDateBox(m_date);
+    const auto creationDate = readDateBoxOrMissing(m_date);
     if (!creationDate)
         return std::nullopt;
     p.creationDate = *creationDate;

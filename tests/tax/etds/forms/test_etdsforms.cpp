@@ -90,6 +90,35 @@ TEST_P(EtdsFormsTest, TheETdsFormPreparesAndWritesTheQuarterForAUserWithTheRight
     EXPECT_EQ(readDeductor(db())->compName, QStringLiteral("Zorv Printed Name"));
 }
 
+// A creation date that holds no date (blank, partly typed, a day no calendar has) is asked for; a
+// year no payroll holds is refused by the box's name. Nothing is prepared.
+TEST_P(EtdsFormsTest, ACreationDateThatHoldsNoDateIsAskedFor)
+{
+    storeDeductor();
+    const int asha = employee(QStringLiteral("Asha Rao"), QStringLiteral("ABCPR1234K"));
+    share(deposit(QDate(2025, 6, 1), sbi, QStringLiteral("00123"), QDate(2025, 7, 7), 2000), asha, QDate(2025, 6, 1), 2000, 90000);
+    MessageRecorder messages;
+    ETDSF form;
+    form.Form_Load_Event();
+    form.quarter()->setCurrentIndex(0);
+    const std::pair<const char*, QString> cases[] = {
+        {"", QStringLiteral("Please Enter File Creation Date...")},
+        {"15/07", QStringLiteral("Please Enter File Creation Date...")},
+        {"31/06/2025", QStringLiteral("Please Enter File Creation Date...")},
+        {"15/13/2025", QStringLiteral("Please Enter File Creation Date...")},
+        {"15/07/0001", QStringLiteral("Date: \"15/07/0001\" is not a date a payroll holds; type a date from 01/01/1901 to 31/12/2099...")},
+    };
+    for (const auto& [typed, message] : cases) {
+        SCOPED_TRACE(typed);
+        form.creationDate()->setText(QString::fromLatin1(typed));
+        messages.clear();
+        EXPECT_TRUE(form.generate().isEmpty());
+        EXPECT_EQ(messages.texts(), QStringList{message});
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CHALLAN")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DEDUCTEE")), 0);
+}
+
 // In a year of the Income-tax Act, 2025 the statement is Form 138: its button says so, and the
 // message after the run names the layout and its version but not where the layout comes from.
 TEST_P(EtdsFormsTest, TheStatementIsNamedByTheTaxYearAndItsSourceStaysInTheData)
