@@ -469,6 +469,9 @@ RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& reque
             continue;
         out.stale.push_back({id, r.value(1).toString(), r.value(2).toString()});
     }
+    // A note of the month (a setting below the law, say) comes from every step that computed
+    // employees again: each line is said once.
+    out.attention.removeDuplicates();
     out.status = calc.cancelled ? RoadStatus::Cancelled : RoadStatus::Done;
     if (calc.cancelled)
         out.message = QStringLiteral("Processing was cancelled after %1 of %2 employees.").arg(out.engine.results.size()).arg(ids.size());

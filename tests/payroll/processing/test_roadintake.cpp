@@ -640,6 +640,29 @@ TEST_P(IntakeTest, EachStepCountsTheEmployeesItWorks)
     Q_UNUSED(kiran);
 }
 
+// A note of the month reaches the run from every step that computes employees (the calculation,
+// the loan step's recompute, the TDS intake): it is listed once. Setting 72 (6,500) is below the
+// pension ceiling of 15,000 in force in June 2024.
+TEST_P(IntakeTest, TheMonthsNoteIsListedOnce)
+{
+    loan(asha, advance, june, {1000, 1000});
+    PayrollContext c = ctx("N", "N");
+    c.settings.setText(Setting::MaximumPensionableAmount, QStringLiteral("6500"));
+    ASSERT_EQ(runProcessingRoad(c, RoadRequest{}).status, RoadStatus::Done);
+    // Asha again by name, with her instalment and TDS: Ravi's month is computed again too.
+    c.settings.setText(Setting::UpdateLoanDeductionAutomaticallyWhileProcessSalary, QStringLiteral("Y"));
+    c.settings.setText(Setting::UpdateTDSAutomaticallyWhileProcessSalary, QStringLiteral("Y"));
+    RoadRequest request;
+    request.intake = inputs::roadIntake();
+    request.byName = true;
+    request.picked = {asha};
+    const RoadResult r = runProcessingRoad(c, request);
+    ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
+    EXPECT_EQ(r.attention.filter(QStringLiteral("Setting 72 ")).size(), 1) << joined(r).toStdString();
+    QStringList lines = r.attention;
+    EXPECT_EQ(lines.removeDuplicates(), 0) << joined(r).toStdString();
+}
+
 ZORV_INSTANTIATE_BACKENDS(IntakeTest);
 
 // A run stopped after it wrote employee-months but before its loan step (cancelled here; a kill
