@@ -474,6 +474,38 @@ QString outsidePfWithinCeiling(const PayrollContext& ctx, const QList<int>& empl
              namesWithWages(within));
 }
 
+QString outsidePensionWithinCeiling(const PayrollContext& ctx, const QList<int>& employees)
+{
+    const int head = headId(ctx.db, ctx.headPF);
+    if (head == 0 || !ctx.monthEnd.isValid())
+        return {};
+    const statutory::Table pf = statutory::load(QStringLiteral("pf")).table;
+    const std::optional<statutory::DatedValue> joins = pf.entryOn(QStringLiteral("eps_membership_within_ceiling"), ctx.monthEnd);
+    const std::optional<double> ceiling = pf.valueOn(QStringLiteral("eps_wage_ceiling"), ctx.monthEnd);
+    if (!joins || joins->value != 1 || !ceiling)
+        return {};
+    // The members marked outside the pension scheme are few: they are read first, then whether
+    // their structure holds the PF head, then their wages.
+    const QSet<int> scope = monthScope(ctx, employees);
+    QList<int> marked;
+    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP_ID FROM EMP WHERE PENSION_SCHEME = 1")))
+        if (scope.contains(r.value(0).toInt()))
+            marked << r.value(0).toInt();
+    if (marked.isEmpty())
+        return {};
+    QList<int> members;
+    forIdChunks(ctx.db, QStringLiteral("SELECT DISTINCT EMP_ID FROM EMPS WHERE EDPS_ID = ? AND EMP_ID IN (%1)"), marked, {head},
+                [&](const QSqlRecord& r) { members << r.value(0).toInt(); });
+    const std::vector<PfWages> within = pfWagesWithin(ctx, members, *ceiling);
+    if (within.empty())
+        return {};
+    return QStringLiteral("Members marked \"Pension Fund Scheme Not Applicable\" whose PF wages are within the pension wage ceiling of %1 "
+                          "in force on %2; the law makes them members of the Pension Scheme from %3: clear the mark in their "
+                          "employee details, or record why they stay outside: %4")
+        .arg(QString::number(*ceiling, 'f', 0), ctx.monthEnd.toString(QStringLiteral("dd/MM/yyyy")),
+             joins->from.toString(QStringLiteral("dd/MM/yyyy")), namesWithWages(within));
+}
+
 std::vector<EsiCandidate> esiRemovalCandidates(const PayrollContext& ctx)
 {
     std::vector<EsiCandidate> out;

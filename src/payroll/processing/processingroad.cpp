@@ -452,6 +452,8 @@ RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& reque
             out.attention << esiCeilingHeading(ctx) + QStringLiteral(": ") + esi.join(QStringLiteral(", "));
         if (const QString outside = outsidePfWithinCeiling(ctx, out.processed); !outside.isEmpty())
             out.attention << outside;
+        if (const QString outside = outsidePensionWithinCeiling(ctx, out.processed); !outside.isEmpty())
+            out.attention << outside;
     }
     stepDone(pfEsiStage, processedCount, processedCount);
 
