@@ -69,6 +69,13 @@ void forIdChunks(const db::Database& db, const QString& sql, const QList<int>& i
     });
 }
 
+int executeIdChunks(const db::Database& db, const QString& sql, const QList<int>& ids, const db::Params& before)
+{
+    int changed = 0;
+    eachChunk(sql, ids, before, [&](const QString& text, const db::Params& params) { changed += db.execute(text, params); });
+    return changed;
+}
+
 void forIdRows(const db::Database& db, const QString& sql, const QList<int>& ids, const db::Params& before,
                const std::function<void(const db::RowReader&)>& each)
 {

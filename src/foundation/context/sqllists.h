@@ -37,6 +37,10 @@ bool employeeOfUserLocations(const PayrollContext& ctx, qint64 empId);
 void forIdChunks(const db::Database& db, const QString& sql, const QList<int>& ids, const db::Params& before,
                  const std::function<void(const QSqlRecord&)>& each);
 
+// Runs the write `sql` (holding "IN (%1)") over `ids` in chunks, with `before` bound ahead of the
+// ids; returns the rows it changed.
+int executeIdChunks(const db::Database& db, const QString& sql, const QList<int>& ids, const db::Params& before);
+
 // As forIdChunks, each row read by position through a db::RowReader: for large results.
 void forIdRows(const db::Database& db, const QString& sql, const QList<int>& ids, const db::Params& before,
                const std::function<void(const db::RowReader&)>& each);

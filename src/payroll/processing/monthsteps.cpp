@@ -5,6 +5,7 @@
 #include "foundation/statutory/ptaxslabs.h"
 #include "foundation/statutory/statutorytables.h"
 #include "foundation/context/sqllists.h"
+#include "payroll/processing/monthwriter.h"
 #include "payroll/processing/recompute.h"
 
 #include <QHash>
@@ -387,6 +388,68 @@ QStringList esiAboveCeiling(const PayrollContext& ctx, const QList<int>& employe
     return out;
 }
 
+namespace {
+
+struct PfWages {
+    int employeeId = 0;
+    QString code, name;
+    double wages = 0;   // the month's full-month PF wages
+};
+
+// The month's full-month PF wages (the lines of PF heads) of these employees that are of the
+// user's locations and within `ceiling`, by code. Read by employee, a few hundred at a time: the
+// employees named are few beside the month's.
+std::vector<PfWages> pfWagesWithin(const PayrollContext& ctx, QList<int> ids, double ceiling)
+{
+    std::vector<PfWages> out;
+    if (ids.isEmpty())
+        return out;
+    std::sort(ids.begin(), ids.end());
+    forIdChunks(ctx.db,
+                QStringLiteral("SELECT ATTS.EMP_ID,EMP.EMP_CODE,EMP.EMP_NAME,EMP.LOCATION,SUM(ATTS.AMOUNT) FROM ATTS "
+                               "INNER JOIN EDPS ON ATTS.EDPS_ID = EDPS.ID INNER JOIN EMP ON ATTS.EMP_ID = EMP.EMP_ID "
+                               "WHERE EDPS.PF = 1 AND ATTS.MONTH >= ? AND ATTS.MONTH <= ? AND ATTS.EMP_ID IN (%1) "
+                               "GROUP BY ATTS.EMP_ID,EMP.EMP_CODE,EMP.EMP_NAME,EMP.LOCATION"),
+                ids, {db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)}, [&](const QSqlRecord& r) {
+                    const double wages = r.value(4).toDouble();
+                    if (wages > 0 && wages <= ceiling && ctx.locationAllowed(r.value(3).toInt()))
+                        out.push_back({r.value(0).toInt(), r.value(1).toString(), r.value(2).toString(), wages});
+                });
+    std::stable_sort(out.begin(), out.end(), [](const PfWages& a, const PfWages& b) { return a.code.compare(b.code, Qt::CaseInsensitive) < 0; });
+    return out;
+}
+
+QString namesWithWages(const std::vector<PfWages>& list)
+{
+    QStringList names;
+    for (const PfWages& e : list)
+        names << QStringLiteral("%1 %2 (%3)").arg(e.code, e.name, QString::number(e.wages, 'f', 0));
+    return names.join(QStringLiteral(", "));
+}
+
+// The employees of the month: `employees`, or every employee with an employee-month when none.
+QSet<int> monthScope(const PayrollContext& ctx, const QList<int>& employees)
+{
+    if (!employees.isEmpty())
+        return QSet<int>(employees.begin(), employees.end());
+    QSet<int> all;
+    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP_ID FROM ATT WHERE MONTH >= ? AND MONTH <= ?"),
+                                           {db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)}))
+        all.insert(r.value(0).toInt());
+    return all;
+}
+
+// The employees whose salary structure holds the head.
+QSet<int> holdersOf(const PayrollContext& ctx, int head)
+{
+    QSet<int> out;
+    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP_ID FROM EMPS WHERE EDPS_ID = ?"), {head}))
+        out.insert(r.value(0).toInt());
+    return out;
+}
+
+} // namespace
+
 QString outsidePfWithinCeiling(const PayrollContext& ctx, const QList<int>& employees)
 {
     const int head = headId(ctx.db, ctx.headPF);
@@ -395,24 +458,51 @@ QString outsidePfWithinCeiling(const PayrollContext& ctx, const QList<int>& empl
     const std::optional<double> ceiling = statutory::load(QStringLiteral("pf")).table.valueOn(QStringLiteral("epf_wage_ceiling"), ctx.monthEnd);
     if (!ceiling)
         return {};
-    QStringList names;
-    forEmployees(ctx.db,
-                 QStringLiteral("SELECT EMP.EMP_CODE,EMP.EMP_NAME,SUM(ATTS.AMOUNT),EMP.LOCATION FROM ATTS INNER JOIN EDPS ON ATTS.EDPS_ID = EDPS.ID "
-                                "INNER JOIN EMP ON ATTS.EMP_ID = EMP.EMP_ID WHERE EDPS.PF = 1 AND ATTS.MONTH >= ? AND ATTS.MONTH <= ? "
-                                "AND ATTS.EMP_ID NOT IN (SELECT EMP_ID FROM EMPS WHERE EDPS_ID = ?)%1 "
-                                "GROUP BY EMP.EMP_CODE,EMP.EMP_NAME,EMP.LOCATION ORDER BY EMP.EMP_CODE"),
-                 QStringLiteral("ATTS.EMP_ID"), employees, {db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd), head},
-                 [&](const QSqlRecord& r) {
-                     const double wages = r.value(2).toDouble();
-                     if (wages > 0 && wages <= *ceiling && ctx.locationAllowed(r.value(3).toInt()))
-                         names << QStringLiteral("%1 %2 (%3)").arg(r.value(0).toString(), r.value(1).toString(), QString::number(wages, 'f', 0));
-                 });
-    if (names.isEmpty())
+    // Once over the month: the structures that hold the PF head, then the wages of the others.
+    const QSet<int> members = holdersOf(ctx, head);
+    QList<int> outside;
+    for (int id : monthScope(ctx, employees))
+        if (!members.contains(id))
+            outside << id;
+    const std::vector<PfWages> within = pfWagesWithin(ctx, outside, *ceiling);
+    if (within.empty())
         return {};
     return QStringLiteral("Employees without PF whose PF wages are within the wage ceiling of %1 in force on %2; the law makes them members "
                           "of the Fund: add the PF head \"%3\" to their salary structure, or record why they stay outside: %4")
         .arg(QString::number(*ceiling, 'f', 0), ctx.monthEnd.toString(QStringLiteral("dd/MM/yyyy")), ctx.headPF.trimmed(),
-             names.join(QStringLiteral(", ")));
+             namesWithWages(within));
+}
+
+QString outsidePensionWithinCeiling(const PayrollContext& ctx, const QList<int>& employees)
+{
+    const int head = headId(ctx.db, ctx.headPF);
+    if (head == 0 || !ctx.monthEnd.isValid())
+        return {};
+    const statutory::Table pf = statutory::load(QStringLiteral("pf")).table;
+    const std::optional<statutory::DatedValue> joins = pf.entryOn(QStringLiteral("eps_membership_within_ceiling"), ctx.monthEnd);
+    const std::optional<double> ceiling = pf.valueOn(QStringLiteral("eps_wage_ceiling"), ctx.monthEnd);
+    if (!joins || joins->value != 1 || !ceiling)
+        return {};
+    // The members marked outside the pension scheme are few: they are read first, then whether
+    // their structure holds the PF head, then their wages.
+    const QSet<int> scope = monthScope(ctx, employees);
+    QList<int> marked;
+    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP_ID FROM EMP WHERE PENSION_SCHEME = 1")))
+        if (scope.contains(r.value(0).toInt()))
+            marked << r.value(0).toInt();
+    if (marked.isEmpty())
+        return {};
+    QList<int> members;
+    forIdChunks(ctx.db, QStringLiteral("SELECT DISTINCT EMP_ID FROM EMPS WHERE EDPS_ID = ? AND EMP_ID IN (%1)"), marked, {head},
+                [&](const QSqlRecord& r) { members << r.value(0).toInt(); });
+    const std::vector<PfWages> within = pfWagesWithin(ctx, members, *ceiling);
+    if (within.empty())
+        return {};
+    return QStringLiteral("Members marked \"Pension Fund Scheme Not Applicable\" whose PF wages are within the pension wage ceiling of %1 "
+                          "in force on %2; the law makes them members of the Pension Scheme from %3: clear the mark in their "
+                          "employee details, or record why they stay outside: %4")
+        .arg(QString::number(*ceiling, 'f', 0), ctx.monthEnd.toString(QStringLiteral("dd/MM/yyyy")),
+             joins->from.toString(QStringLiteral("dd/MM/yyyy")), namesWithWages(within));
 }
 
 std::vector<EsiCandidate> esiRemovalCandidates(const PayrollContext& ctx)
@@ -463,14 +553,7 @@ EsiRemovalResult removeEsi(const PayrollContext& ctx, const QList<int>& chosen)
     db.execute(QStringLiteral("UPDATE EMPS SET ESIYN = 0, ESI_END_DATE = NULL WHERE EDPS_ID = ? AND (ESIYN <> 0 OR ESI_END_DATE IS NOT NULL) "
                               "AND EMP_ID IN (SELECT EMP_ID FROM ATT WHERE MONTH >= ? AND MONTH <= ?)"),
                db::Params{head} + month);
-    for (qsizetype at = 0; at < chosen.size(); at += 500) {
-        const QList<int> part = chosen.mid(at, 500);
-        db::Params p{db::dateParam(ctx.monthStart), head};
-        for (int id : part)
-            p << id;
-        db.execute(QStringLiteral("UPDATE EMPS SET ESIYN = 1, ESI_END_DATE = ? WHERE EDPS_ID = ? AND EMP_ID IN (%1)")
-                       .arg(placeholders(part.size())), p);
-    }
+    markRemovedFromEsi(db, head, chosen, ctx.monthStart);
     const QHash<int, QStringList> after = marks();
     std::vector<engine::EmployeeRequest> requests;
     for (auto it = after.constBegin(); it != after.constEnd(); ++it)

@@ -54,6 +54,12 @@ QString esiCeilingHeading(const PayrollContext& ctx);
 // structure whose full-month PF wages are within the statutory wage ceiling in force on the
 // month's last day, as one attention line; blank when there are none or the company has no PF head.
 QString outsidePfWithinCeiling(const PayrollContext& ctx, const QList<int>& employees);
+// The month's employees (these ones; none: all) with the PF head in their salary structure who are
+// marked "Pension Fund Scheme Not Applicable" and whose full-month PF wages are within the pension
+// wage ceiling in force on the month's last day, from the day the law brings such members into the
+// pension scheme ("eps_membership_within_ceiling" of pf.json), as one attention line; blank when
+// there are none, before that day or when the company has no PF head. Their records stay as they are.
+QString outsidePensionWithinCeiling(const PayrollContext& ctx, const QList<int>& employees);
 
 struct EsiCandidate {
     int employeeId = 0;

@@ -44,6 +44,12 @@ const QStringList& amountColumns()
 
 } // namespace
 
+void markRemovedFromEsi(const db::Database& db, int headId, const QList<int>& employees, const QDate& from)
+{
+    executeIdChunks(db, QStringLiteral("UPDATE EMPS SET ESIYN = 1, ESI_END_DATE = ? WHERE EDPS_ID = ? AND EMP_ID IN (%1)"), employees,
+                    {db::dateParam(from), headId});
+}
+
 struct MonthWriter::Statements {
     QSqlQuery insertRow, insertLine, updateStructure;
     QHash<quint64, QSqlQuery> updates;   // by table and columns
@@ -185,6 +191,17 @@ void MonthWriter::updateAmounts(const engine::Line* was, const engine::Line& a)
     updateColumns(Atts, amountColumns(), mask, values, a.id);
 }
 
+void MonthWriter::markEsi(int employeeId, int headId, engine::EsiMark mark, const QDate& month)
+{
+    if (mark == engine::EsiMark::Keep)
+        return;
+    m_esiMonth = QDate(month.year(), month.month(), 1);
+    if (mark == engine::EsiMark::Set)
+        m_esiSet[headId] << employeeId;
+    else
+        m_esiClear << employeeId;
+}
+
 void MonthWriter::flush()
 {
     // The writers stay for the next transaction, their statements prepared; a failure drops them.
@@ -193,17 +210,26 @@ void MonthWriter::flush()
             m_rows->flush();
         if (m_lines)
             m_lines->flush();
+        for (auto it = m_esiSet.cbegin(); it != m_esiSet.cend(); ++it)
+            markRemovedFromEsi(m_db, it.key(), it.value(), m_esiMonth);
+        // Only marks from before the salary month are taken off.
+        executeIdChunks(m_db, QStringLiteral("UPDATE EMPS SET ESIYN = 0, ESI_END_DATE = NULL WHERE ESIYN = 1 "
+                                             "AND (ESI_END_DATE IS NULL OR ESI_END_DATE < ?) AND EMP_ID IN (%1)"),
+                        m_esiClear, {db::dateParam(m_esiMonth)});
     } catch (...) {
-        m_rows.reset();
-        m_lines.reset();
+        discard();
         throw;
     }
+    m_esiSet.clear();
+    m_esiClear.clear();
 }
 
 void MonthWriter::discard()
 {
     m_rows.reset();
     m_lines.reset();
+    m_esiSet.clear();
+    m_esiClear.clear();
     m_added = {};
 }
 

@@ -2,6 +2,8 @@
 #include "payroll/engine/engine.h"
 #include "payroll/processing/monthrows.h"
 
+#include <QHash>
+#include <QList>
 #include <memory>
 
 namespace zorv::db {
@@ -16,6 +18,10 @@ struct LineWrite {
     StructureLine structure;
     engine::Line amounts;
 };
+
+// Marks the employees removed from ESI on `from` (ESIYN and ESI_END_DATE on the row of the ESIC
+// head `headId` of their salary structure), a few hundred in one statement.
+void markRemovedFromEsi(const db::Database& db, int headId, const QList<int>& employees, const QDate& from);
 
 class MonthWriter {
 public:
@@ -38,9 +44,14 @@ public:
     // (all of them without it).
     void updateAmounts(const engine::Line* stored, const engine::Line& line);
     void deleteLines(const QList<qint64>& ids);
-    // Writes the new lines held back; call it before the transaction commits. Throws DbError.
+    // The ESI mark the run decided for the employee in the salary month of `month` (on the row of
+    // the ESIC head `headId` when set), held back until flush() and written there with the other
+    // employees' marks, one statement for many employees.
+    void markEsi(int employeeId, int headId, engine::EsiMark mark, const QDate& month);
+    // Writes the new lines and the ESI marks held back; call it before the transaction commits.
+    // Throws DbError.
     void flush();
-    // Forgets the lines held back, when the transaction rolls back.
+    // Forgets the lines and marks held back, when the transaction rolls back.
     void discard();
 
     // Employee-months and lines inserted since the last call (or since discard()).
@@ -58,6 +69,9 @@ private:
     bool m_bulk = true;
     std::unique_ptr<Statements> m_st;
     std::unique_ptr<db::BulkWriter> m_rows, m_lines; // one each per transaction
+    QHash<int, QList<int>> m_esiSet;   // employees to mark removed from ESI, by ESIC head
+    QList<int> m_esiClear;             // employees covered again
+    QDate m_esiMonth;                  // the first day of the salary month of the marks
     Added m_added;
 };
 

@@ -58,6 +58,15 @@ QList<int> monthEmployees(const PayrollContext& ctx)
     return ids;
 }
 
+// How many employees have an employee-month in the salary month, within the user's locations.
+int monthEmployeeCount(const PayrollContext& ctx)
+{
+    db::Params p{db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)};
+    const QString sql = QStringLiteral("SELECT COUNT(DISTINCT ATT.EMP_ID) FROM ATT WHERE ATT.EMP_ID > 0 AND ATT.MONTH >= ? AND ATT.MONTH <= ?")
+                        + userEmployeeFilter(ctx, QStringLiteral("ATT.EMP_ID"), p);
+    return ctx.db.scalar(sql, p).toInt();
+}
+
 // The results ordered as the employees are in `order`; employees outside it after, as they came.
 void inSelectionOrder(std::vector<engine::EmployeeResult>& results, const QList<int>& order)
 {
@@ -212,6 +221,12 @@ RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& reque
     const auto tell = [&](const QString& stage, int done, int total, const QString& label = QString()) {
         return !progress || progress(stage, done, total, label);
     };
+    // Each step counts the employees it works, from none of them to all; a step that works nobody
+    // says nothing.
+    const auto stepDone = [&](const QString& stage, int done, int total) {
+        if (total > 0)
+            tell(stage, done, total);
+    };
 
     const std::vector<Picked> chosen = request.byName ? selectPicked(ctx, request.picked, request.settlementMode) : selectByCriteria(ctx, request.criteria);
     out.selected = int(chosen.size());
@@ -243,12 +258,13 @@ RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& reque
 
     // The month's leave, unless a pick by name runs where attendance brings in the present days.
     if (!ids.isEmpty() && !(request.byName && ctx.settings.isY(Setting::PresentDaysValidationRequiredYN))) {
-        tell(QStringLiteral("Leave"), 0, int(ids.size()));
+        stepDone(QStringLiteral("Leave"), 0, int(ids.size()));
         try {
             Calculate_Monthly_Leaves(ctx, byIdOrder);
         } catch (const db::DbError& e) {
             out.attention << QStringLiteral("The month's leave could not be credited: %1").arg(e.dbText());
         }
+        stepDone(QStringLiteral("Leave"), int(ids.size()), int(ids.size()));
     }
 
     // The months the run writes are marked until its loan step has taken their instalments: a
@@ -258,6 +274,7 @@ RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& reque
     if (loanStepDue)
         markLoanStepDue(ctx.db, ctx.monthStart, byIdOrder);
 
+    stepDone(QStringLiteral("Processing"), 0, int(byIdOrder.size()));
     CalculateOptions options;
     options.panel = request.panel;
     options.employeesPerTransaction = request.employeesPerTransaction;
@@ -273,8 +290,11 @@ RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& reque
     // The welfare fund of the rest of the month: the processed employees' lines were written with
     // their months. Employees whose line changed are computed again so that their totals hold
     // it, and their PF and ESI record rebuilt, in one transaction.
-    tell(QStringLiteral("Welfare Fund"), 0, 0);
+    // The step reads the line of every employee of the month and writes those of the rest.
+    const int monthCount = monthEmployeeCount(ctx);
+    stepDone(QStringLiteral("Welfare Fund"), 0, monthCount);
     out.attention << rewriteWelfareFund(ctx, nullptr, fresh);
+    stepDone(QStringLiteral("Welfare Fund"), monthCount, monthCount);
     // A state's fund due this month that a location has none of is said, not passed over.
     try {
         out.attention << locationsWithoutWelfareFund(ctx, ids);
@@ -291,13 +311,17 @@ RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& reque
     loanStep.cancelled = calc.cancelled;
     loanStep.withGrid = bool(request.intake.loanDeduction);
     if (loanStep.settingOn && !request.settlementMode) {
-        tell(QStringLiteral("Loan Processing"), 0, 0);
         const QStringList heads = calc.cancelled ? QStringList() : loanHeadsDue(ctx);
         if (calc.cancelled) {
             out.attention << QStringLiteral("Loan instalments were not taken into the month: the run was cancelled.");
         } else if (!heads.isEmpty() && !request.intake.loanDeduction) {
             out.attention << QStringLiteral("Loan instalments were not taken into the month: this run has no monthly input grid.");
         } else if (!heads.isEmpty()) {
+            // The selection's instalments, then the rest of the month computed again: the step's
+            // total grows by the rest once it is known.
+            const QString stage = QStringLiteral("Loan Processing");
+            const int selection = int(ids.size());
+            stepDone(stage, 0, selection);
             QList<int> saved;
             for (const QString& head : heads) {
                 if (ids.isEmpty())
@@ -319,10 +343,12 @@ RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& reque
             for (int id : monthEmployees(ctx))
                 if (!fresh.contains(id))
                     again.push_back({id, std::nullopt, std::nullopt});
+            const int stepTotal = selection + int(again.size());
+            stepDone(stage, selection, stepTotal);
             if (!again.empty()) {
                 try {
-                    RecomputeResult r = recomputeEmployees(ctx, again, [&](int done, int total) {
-                        tell(QStringLiteral("Loan Processing"), done, total);
+                    RecomputeResult r = recomputeEmployees(ctx, again, [&](int done, int) {
+                        stepDone(stage, selection + std::min(done, int(again.size())), stepTotal);
                     });
                     for (const engine::EmployeeResult& e : r.engine.results)
                         if (e.outcome == engine::Outcome::Computed)
@@ -333,6 +359,7 @@ RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& reque
                     out.attention << QStringLiteral("The month could not be recomputed with the loan instalments: %1").arg(e.dbText());
                 }
             }
+            stepDone(stage, stepTotal, stepTotal);
         }
     }
 
@@ -347,12 +374,12 @@ RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& reque
 
     // TDS of the month from the year's income-tax record, for the selection.
     if (ctx.settings.isY(Setting::UpdateTDSAutomaticallyWhileProcessSalary)) {
-        tell(QStringLiteral("TDS Processing"), 0, 0);
         if (calc.cancelled) {
             out.attention << QStringLiteral("TDS was not taken into the month: the run was cancelled.");
         } else if (!request.intake.tds) {
             out.attention << QStringLiteral("TDS was not taken into the month: this run has no monthly input grid.");
         } else if (!ids.isEmpty()) {
+            stepDone(QStringLiteral("TDS Processing"), 0, int(ids.size()));
             try {
                 const IntakeResult r = request.intake.tds(ctx, ids);
                 refreshNets(ctx, out.engine, r.saved);
@@ -360,6 +387,7 @@ RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& reque
             } catch (const db::DbError& e) {
                 out.attention << QStringLiteral("TDS could not be taken into the month: %1").arg(e.dbText());
             }
+            stepDone(QStringLiteral("TDS Processing"), int(ids.size()), int(ids.size()));
         }
     }
 
@@ -367,8 +395,11 @@ RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& reque
     // month. The loan and TDS steps may save lines of processed employees afterwards: when they
     // run, the allocations are completed again and the record rebuilt from them, in one
     // transaction.
+    // The step ends with the lists of the processed employees' PF and ESI below.
+    const QString pfEsiStage = QStringLiteral("PF/ESI Processing");
+    const int processedCount = int(out.processed.size());
     if (!out.processed.isEmpty()) {
-        tell(QStringLiteral("PF/ESI Processing"), 0, 0);
+        stepDone(pfEsiStage, 0, processedCount);
         const bool changedAfter = (ctx.settings.isY(Setting::UpdateLoanDeductionAutomaticallyWhileProcessSalary) && !request.settlementMode)
                                   || ctx.settings.isY(Setting::UpdateTDSAutomaticallyWhileProcessSalary);
         if (changedAfter) {
@@ -380,7 +411,10 @@ RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& reque
                 engine::PfEsiSelection sel;
                 sel.month = ctx.monthStart;
                 sel.employees = out.processed;
-                const engine::PfEsiResult r = engine::updatePfEsi(ctx, sel);
+                const engine::PfEsiResult r = engine::updatePfEsi(ctx, sel, [&](int done, int total) {
+                    if (total > 0)
+                        stepDone(pfEsiStage, int(qint64(processedCount) * std::min(done, total) / total), processedCount);
+                });
                 tx.commit();
                 for (const QString& n : r.notes)
                     if (!out.engine.notes.contains(n))
@@ -416,12 +450,15 @@ RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& reque
     out.attention << locationsWithOwnSlabs(ctx, chosenIds);
     for (const QString& e : employeesWithoutTaxHead(ctx, chosenIds))
         out.attention << QStringLiteral("%1: Professional Tax Head has not been tagged with this employee.").arg(e);
-    const QStringList esi = esiAboveCeiling(ctx, out.processed);
-    if (!out.processed.isEmpty() && !esi.isEmpty())
-        out.attention << esiCeilingHeading(ctx) + QStringLiteral(": ") + esi.join(QStringLiteral(", "));
-    if (!out.processed.isEmpty())
+    if (!out.processed.isEmpty()) {
+        if (const QStringList esi = esiAboveCeiling(ctx, out.processed); !esi.isEmpty())
+            out.attention << esiCeilingHeading(ctx) + QStringLiteral(": ") + esi.join(QStringLiteral(", "));
         if (const QString outside = outsidePfWithinCeiling(ctx, out.processed); !outside.isEmpty())
             out.attention << outside;
+        if (const QString outside = outsidePensionWithinCeiling(ctx, out.processed); !outside.isEmpty())
+            out.attention << outside;
+    }
+    stepDone(pfEsiStage, processedCount, processedCount);
 
     // Employee-months of leavers that this run did not refresh, for the clean-up question.
     const QSet<int> done(out.processed.begin(), out.processed.end());
@@ -437,6 +474,9 @@ RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& reque
             continue;
         out.stale.push_back({id, r.value(1).toString(), r.value(2).toString()});
     }
+    // A note of the month (a setting below the law, say) comes from every step that computed
+    // employees again: each line is said once.
+    out.attention.removeDuplicates();
     out.status = calc.cancelled ? RoadStatus::Cancelled : RoadStatus::Done;
     if (calc.cancelled)
         out.message = QStringLiteral("Processing was cancelled after %1 of %2 employees.").arg(out.engine.results.size()).arg(ids.size());

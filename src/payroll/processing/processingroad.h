@@ -60,7 +60,10 @@ struct RoadResult {
 };
 
 // Called with the stage ("Leave", "Processing", "Welfare Fund", "Loan Processing", "TDS Processing",
-// "PF/ESI Processing"), the employees done and the total; returning false cancels the run after
+// "PF/ESI Processing"), the employees done and the total: each stage counts the employees it
+// works (the Welfare Fund every employee of the month, the Loan Processing the selection and then
+// the rest of the month it computes again), from none to all of them, and a stage that works
+// nobody is not reported. Returning false cancels the run after
 // the employee in hand (the loan and TDS steps run to their end once begun). Before any of them,
 // while other operators' saves hold the month, the stage is waitingStage() with the seconds
 // waited and the seconds a run waits; returning false then gives up the wait, nothing written.

@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <utility>
 
 namespace zorv::payroll::processing {
 
@@ -288,6 +289,9 @@ CalculateResult Calculate_Salary(const PayrollContext& ctx, const QList<int>& em
                 try {
                     if (!tx)
                         tx = std::make_unique<db::Transaction>(ctx.db);
+                    // The ESI mark goes with the transaction's other employees' marks, in one
+                    // statement when it commits, rather than one of its own.
+                    writer.markEsi(result.employeeId, result.esiHeadId, std::exchange(result.esiMark, engine::EsiMark::Keep), ctx.monthStart);
                     writeEmployee(writer, *run, plan, inputs[i], patched, result);
                     // The lines are in the database now; a large company's run would otherwise
                     // keep every employee's lines in memory to the end.

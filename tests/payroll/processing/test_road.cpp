@@ -723,6 +723,58 @@ TEST_P(RoadTest, RunLeavesOutOfEsiWhoeverIsAboveTheCeilingAtThePeriodsStart)
     EXPECT_TRUE(offered[0].removed);
 }
 
+// The run's ESI marks are written for many employees at once, in the transaction of each part of
+// the employees (two a transaction here): each employee's mark ends as the coverage rule of June
+// 2024 (period April to September, ceiling 21,000) decides it.
+TEST_P(RoadTest, TheRunsEsiMarksFollowEachEmployeesCoverage)
+{
+    PayrollContext ctx = context(june);
+    ctx.settings.setText(Setting::ESICOnMaximumSalary, QStringLiteral("21000"));
+    const auto mark = [&](int emp, const QDate& end) {
+        db().exec(QStringLiteral("UPDATE EMPS SET ESIYN = 1, ESI_END_DATE = ? WHERE EMP_ID = ? AND EDPS_ID = ?"), {end, emp, esic});
+    };
+    struct Case {
+        const char* code;
+        double basic, hra;      // ESI wages: both
+        QDate markedOn;         // invalid: no mark before the run
+        int esiyn;              // after the run
+        QDate end;
+    } cases[] = {
+        // 25,000 above the ceiling, unmarked: removed from June on.
+        {"E1", 20000, 5000, {}, 1, june},
+        // 15,000, a mark of the period before: covered again, the mark taken off.
+        {"E2", 12000, 3000, QDate(2023, 12, 1), 0, {}},
+        // 15,000, removed for June on the removal screen: the removal stands.
+        {"E3", 12000, 3000, june, 1, june},
+        // 15,000, never marked: nothing changes.
+        {"E4", 12000, 3000, {}, 0, {}},
+        // 15,000, removed in May of this period: covered in June, the mark taken off.
+        {"E5", 12000, 3000, QDate(2024, 5, 1), 0, {}},
+        // 21,001 above the ceiling, unmarked: removed too.
+        {"E6", 15000, 6001, {}, 1, june},
+    };
+    std::vector<int> ids;
+    for (const Case& c : cases) {
+        ids.push_back(addEmployee(QLatin1String(c.code), c.basic, c.hra));
+        if (c.markedOn.isValid())
+            mark(ids.back(), c.markedOn);
+    }
+    RoadRequest request;
+    request.employeesPerTransaction = 2;
+    const RoadResult r = run(ctx, request);
+    ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
+    ASSERT_EQ(r.processed.size(), qsizetype(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const auto row = db().row(QStringLiteral("SELECT ESIYN, ESI_END_DATE FROM EMPS WHERE EMP_ID = ? AND EDPS_ID = ?"), {ids[i], esic});
+        ASSERT_TRUE(row.has_value()) << c.code;
+        EXPECT_EQ(row->value(0).toInt(), c.esiyn) << c.code;
+        EXPECT_EQ(db::toDate(row->value(1)), c.end) << c.code;
+    }
+    // No other row of their structures carries a mark.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPS WHERE ESIYN = 1 AND EDPS_ID <> ?"), {esic}), 0);
+}
+
 // Verify ESI recomputes the employees whose mark it changed: the net moves without a run.
 TEST_P(RoadTest, EsiRemovalRecomputesTheMonthItChanged)
 {

@@ -580,6 +580,89 @@ TEST_P(IntakeTest, TwoInstalmentsOfTheScheduleInOneMonthAreBothDeducted)
     EXPECT_DOUBLE_EQ(loans::outstandingBalance(db(), l), 0);
 }
 
+// Every step of the run counts the employees it works, from none to all of them: the calculation,
+// the leave, the loan instalments and TDS the selection, the welfare fund every employee of the
+// month, the loan step's recompute the rest of the month after the selection, the PF and ESI step
+// the processed employees. A step that works nobody is not reported (the form shows "0 of 1").
+TEST_P(IntakeTest, EachStepCountsTheEmployeesItWorks)
+{
+    const int kiran = addEmployee(QStringLiteral("K1"));
+    loan(asha, advance, june, {1000, 1000});
+    struct Report {
+        QString stage;
+        int done, total;
+    };
+    const auto runCounted = [&](QList<int> picked) {
+        RoadRequest request;
+        request.intake = inputs::roadIntake();
+        request.byName = !picked.isEmpty();
+        request.picked = picked;
+        std::vector<Report> reports;
+        const RoadResult r = runProcessingRoad(ctx("Y", "Y"), request, [&](const QString& stage, int done, int total, const QString&) {
+            if (stage != waitingStage())
+                reports.push_back({stage, done, total});
+            return true;
+        });
+        EXPECT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
+        return reports;
+    };
+    // Each stage in the order the run takes them, with the total it ends on; every report in
+    // between stays within its total and never goes back.
+    const auto check = [](const std::vector<Report>& reports, const std::vector<std::pair<QString, int>>& stages) {
+        std::vector<std::pair<QString, int>> seen;
+        for (size_t i = 0; i < reports.size(); ++i) {
+            const Report& r = reports[i];
+            EXPECT_GT(r.total, 0) << r.stage.toStdString();
+            EXPECT_GE(r.done, 0) << r.stage.toStdString();
+            EXPECT_LE(r.done, r.total) << r.stage.toStdString();
+            if (seen.empty() || seen.back().first != r.stage) {
+                EXPECT_EQ(r.done, 0) << r.stage.toStdString() << " begins at none";
+                seen.push_back({r.stage, 0});
+            } else {
+                EXPECT_GE(r.done, reports[i - 1].done) << r.stage.toStdString();
+            }
+            const bool last = i + 1 == reports.size() || reports[i + 1].stage != r.stage;
+            if (last) {
+                EXPECT_EQ(r.done, r.total) << r.stage.toStdString() << " ends with all its employees";
+                seen.back().second = r.total;
+            }
+        }
+        EXPECT_EQ(seen, stages);
+    };
+    const QString leave = QStringLiteral("Leave"), calc = QStringLiteral("Processing"), welfare = QStringLiteral("Welfare Fund"),
+                  loans = QStringLiteral("Loan Processing"), tdsStep = QStringLiteral("TDS Processing"),
+                  pfEsi = QStringLiteral("PF/ESI Processing");
+    // The whole month: three employees everywhere; nobody is left for the loan step's recompute.
+    check(runCounted({}), {{leave, 3}, {calc, 3}, {welfare, 3}, {loans, 3}, {tdsStep, 3}, {pfEsi, 3}});
+    // Two picked by name: Kiran's month is the welfare step's third employee and is computed
+    // again with the loan instalments after the two.
+    check(runCounted({asha, ravi}), {{leave, 2}, {calc, 2}, {welfare, 3}, {loans, 3}, {tdsStep, 2}, {pfEsi, 2}});
+    Q_UNUSED(kiran);
+}
+
+// A note of the month reaches the run from every step that computes employees (the calculation,
+// the loan step's recompute, the TDS intake): it is listed once. Setting 72 (6,500) is below the
+// pension ceiling of 15,000 in force in June 2024.
+TEST_P(IntakeTest, TheMonthsNoteIsListedOnce)
+{
+    loan(asha, advance, june, {1000, 1000});
+    PayrollContext c = ctx("N", "N");
+    c.settings.setText(Setting::MaximumPensionableAmount, QStringLiteral("6500"));
+    ASSERT_EQ(runProcessingRoad(c, RoadRequest{}).status, RoadStatus::Done);
+    // Asha again by name, with her instalment and TDS: Ravi's month is computed again too.
+    c.settings.setText(Setting::UpdateLoanDeductionAutomaticallyWhileProcessSalary, QStringLiteral("Y"));
+    c.settings.setText(Setting::UpdateTDSAutomaticallyWhileProcessSalary, QStringLiteral("Y"));
+    RoadRequest request;
+    request.intake = inputs::roadIntake();
+    request.byName = true;
+    request.picked = {asha};
+    const RoadResult r = runProcessingRoad(c, request);
+    ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
+    EXPECT_EQ(r.attention.filter(QStringLiteral("Setting 72 ")).size(), 1) << joined(r).toStdString();
+    QStringList lines = r.attention;
+    EXPECT_EQ(lines.removeDuplicates(), 0) << joined(r).toStdString();
+}
+
 ZORV_INSTANTIATE_BACKENDS(IntakeTest);
 
 // A run stopped after it wrote employee-months but before its loan step (cancelled here; a kill
