@@ -88,6 +88,13 @@ protected:
         return count(QStringLiteral("SELECT COUNT(*) FROM ATTSH")) + count(QStringLiteral("SELECT COUNT(*) FROM ATTH"));
     }
     static QString joined(const RoadResult& r) { return r.attention.join(QLatin1Char('\n')); }
+    // The notes beside the one on months before the first processed: a test whose company starts
+    // after April is told of that by the year's tax, which is not what it looks at.
+    static QStringList besidesUncountedMonths(QStringList notes)
+    {
+        notes.removeIf([](const QString& n) { return n.startsWith(QLatin1String("The tax of the year counts no salary for these months")); });
+        return notes;
+    }
 
     int advance = 0, tds = 0, asha = 0, ravi = 0;
 };
@@ -214,7 +221,7 @@ TEST_P(IntakeTest, TdsOfTheMonthComesFromTheMonthsOwnComputation)
 
     RoadResult r = run(ctx("N", "Y"));
     ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
-    EXPECT_TRUE(r.attention.isEmpty()) << joined(r).toStdString();
+    EXPECT_TRUE(besidesUncountedMonths(r.attention).isEmpty()) << joined(r).toStdString();
     ASSERT_TRUE(line(high, tds).has_value());
     const double taken = *line(high, tds);
     EXPECT_DOUBLE_EQ(net(high), highNet - taken);
@@ -309,7 +316,7 @@ TEST_P(IntakeTest, AGridSaveTakesTheMonthsTdsAsProcessingDoes)
     // The setting on: the TDS of the month follows the pay of the fewer days paid.
     saved = typeLop(ctx("N", "Y"), 12);
     ASSERT_TRUE(saved.saved) << saved.refusal.toStdString();
-    EXPECT_TRUE(saved.notes.isEmpty()) << saved.notes.join(u'\n').toStdString();
+    EXPECT_TRUE(besidesUncountedMonths(saved.notes).isEmpty()) << saved.notes.join(u'\n').toStdString();
     ASSERT_TRUE(line(high, tds).has_value());
     const double taken = *line(high, tds);
     EXPECT_LT(taken, fullMonth);
