@@ -1,9 +1,10 @@
 #!/bin/sh
-# Installs what is missing, builds, starts a throw-away PostgreSQL on loopback and runs every test.
+# Installs what is missing, builds (a compiler warning is an error here), starts a throw-away
+# PostgreSQL on loopback and runs every test.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh
+scripts/build.sh -DZORV_WERROR=ON
 ZORV_TEST_PG=$(scripts/pg.sh start)
 export ZORV_TEST_PG
 rc=0

@@ -372,7 +372,6 @@ RegisterSaveResult saveRegister(const PayrollContext& ctx, const AttendanceRegis
         heads.insert(code, {r.value(0).toLongLong(), r.value(3).toInt() != 0 || r.value(4).toInt() != 0});
     }
     const QDate first = reg.monthStart();
-    const QDate last = first.addDays(first.daysInMonth() - 1);
     const int n = reg.days();
 
     db::Transaction tx(db);

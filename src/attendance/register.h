@@ -79,8 +79,8 @@ struct RegisterSaveResult {
     Status status = Status::Saved;
     QString message;                 // the refusal; for HoursRefused it names the cell's row and day
     int employees = 0;
-    OvertimeSaveResult overtime;
-    QStringList problems;            // from the recompute
+    OvertimeSaveResult overtime{};
+    QStringList problems{};            // from the recompute
 };
 // Saves the register and then the overtime grid in one transaction, and recomputes the
 // employees with an employee-month in the chosen month. Nothing is written when an overtime cell

@@ -556,8 +556,7 @@ SaveResult saveEmployee(const payroll::PayrollContext& ctx, const EmployeeSave& 
 }
 
 // ---- many saves written together ----
-
-namespace {
+// The line tables are members of EmployeeBatch::Impl and share its linkage.
 
 using Columns = std::vector<std::pair<QString, QVariant>>;
 
@@ -575,9 +574,9 @@ struct Line {
 struct LineTable {
     const char* table;
     bool read = false;
-    QHash<qint64, std::vector<Line>> stored;   // employee -> stored lines in id order
-    std::vector<Line> added;                   // in the order added
-    QHash<qint64, std::vector<size_t>> addedOf; // employee -> indexes into added
+    QHash<qint64, std::vector<Line>> stored{};    // employee -> stored lines in id order
+    std::vector<Line> added{};                    // in the order added
+    QHash<qint64, std::vector<size_t>> addedOf{}; // employee -> indexes into added
 
     void readStored(const db::Database& db)
     {
@@ -633,8 +632,6 @@ struct LineTable {
         addedOf.clear();
     }
 };
-
-} // namespace
 
 struct EmployeeBatch::Impl {
     payroll::PayrollContext ctx;

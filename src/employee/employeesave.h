@@ -127,18 +127,18 @@ struct EmployeeSave {
     QString stamp;               // the row's fingerprint when it was loaded (blank for a new one)
     EmployeeEntry entry;
     bool hodShortList = false;   // the client whose HOD boxes name the short list "HOD"
-    std::optional<std::vector<UdfValueRow>> udfValues;
-    std::optional<std::vector<std::pair<qint64, double>>> structure;        // head id, amount
-    std::optional<std::vector<std::pair<qint64, double>>> reimbursements;   // head id, amount
+    std::optional<std::vector<UdfValueRow>> udfValues{};
+    std::optional<std::vector<std::pair<qint64, double>>> structure{};       // head id, amount
+    std::optional<std::vector<std::pair<qint64, double>>> reimbursements{};  // head id, amount
     struct Leave {
         qint64 leaveHeadId = 0;
         double opening = 0;
         double allotted = 0;
         QDate startDate;
     };
-    std::optional<std::vector<Leave>> leaves;
-    std::optional<std::vector<Nominee>> nominees;
-    std::optional<std::vector<std::pair<qint64, QString>>> remarks;        // head id, remark
+    std::optional<std::vector<Leave>> leaves{};
+    std::optional<std::vector<Nominee>> nominees{};
+    std::optional<std::vector<std::pair<qint64, QString>>> remarks{};       // head id, remark
     // A run of many saves: the duplicate checks use it, and the save records itself in it.
     EmployeeSaveRun* run = nullptr;
 };

@@ -21,7 +21,7 @@ struct ScheduleTerms {
     double interestPercent = 0;
     // The date of the first instalment when the schedule starts in a later month than the loan
     // date (its salary months before were closed); invalid: the loan date.
-    QDate firstInstalment;
+    QDate firstInstalment{};
 };
 
 // An instalment as stored.

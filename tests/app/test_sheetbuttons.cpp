@@ -128,8 +128,9 @@ TEST_P(SheetButtons, EveryButtonOpensInEveryStateOfTheMonth)
                     gridOpened = true;
             }
             // The column-wise grid opens wherever the month may be written.
-            if (QLatin1String(mode) == QLatin1String("P"))
+            if (QLatin1String(mode) == QLatin1String("P")) {
                 EXPECT_EQ(gridOpened, s.writable) << s.what;
+            }
         }
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();

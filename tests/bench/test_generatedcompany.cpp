@@ -39,8 +39,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_P(GeneratedCompanyTest, HoldsTheHeadsEmployeesAndStructure)
 {
     const GeneratedCompany c = generate(12);
@@ -109,3 +107,5 @@ TEST_P(GeneratedCompanyTest, BothWritePathsWriteTheSameMonth)
 }
 
 ZORV_INSTANTIATE_BACKENDS(GeneratedCompanyTest);
+
+} // namespace

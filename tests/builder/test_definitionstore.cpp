@@ -81,8 +81,9 @@ TEST_P(DefinitionStore, CodesAndNamesAreUnique)
         d.name = QString::fromLatin1(c.name);
         const SaveResult r = saveDefinition(db(), d);
         EXPECT_EQ(r.outcome, c.expected) << r.message.toStdString();
-        if (c.expected == SaveOutcome::Exists)
+        if (c.expected == SaveOutcome::Exists) {
             EXPECT_EQ(r.message, QStringLiteral("Report already exists."));
+        }
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM REP_MST"), 2);
     // Renaming a saved report onto another's name is refused too; its own name is kept.

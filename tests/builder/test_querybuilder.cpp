@@ -76,8 +76,9 @@ TEST_P(QueryTable, DefinitionsGiveTheirTablesAndRows)
         d.extent = c.extent;
         const CompiledQuery q = compileQuery(catalogue, d, db(), options);
         ASSERT_FALSE(q.isEmpty());
-        if (!c.tables.isEmpty())
+        if (!c.tables.isEmpty()) {
             EXPECT_EQ(q.tables, c.tables) << q.sql.toStdString();
+        }
         QueryResult r;
         try {
             r = runDefinition(catalogue, d, db(), options);

@@ -159,7 +159,6 @@ void walk(QMenu* menu, int depth, std::vector<std::tuple<int, QString, QString, 
     }
 }
 
-} // namespace
 
 TEST_F(MainWindowTest, MenuBarHoldsEveryItemInOrderWithCaptionAndName)
 {
@@ -1281,7 +1280,6 @@ TEST_F(MainWindowTest, StartUpMakesTheWorkFolderAndRemovesThePrintFile)
 // ---------------------------------------------------------------------------------------------
 // Companion programs
 
-namespace {
 
 bool waitFor(const std::function<bool()>& condition, int ms = 5000)
 {
@@ -1293,7 +1291,6 @@ bool waitFor(const std::function<bool()>& condition, int ms = 5000)
     return condition();
 }
 
-} // namespace
 
 TEST_F(MainWindowTest, MissingCompanionProgramsAreNamed)
 {
@@ -1623,7 +1620,6 @@ TEST_F(MainWindowTest, ModalFormBlocksTheHandlerAndTheToolbarUntilClosed)
     EXPECT_TRUE(messages.entries().empty());
 }
 
-namespace {
 
 TEST(MenuTable, ParentsOfAnItem)
 {

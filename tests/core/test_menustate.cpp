@@ -69,8 +69,9 @@ TEST(MenuState, TheProgramsMenusAreAvailableWhenTheirItemsAre)
     const QHash<QString, bool> a = menuAvailability(entries, [](const MenuEntry&) { return true; });
     for (size_t i = 0; i + 1 < entries.size(); ++i)
         if (entries[i].kind == MenuEntry::Kind::Menu && entries[i + 1].depth == entries[i].depth + 1
-            && entries[i + 1].kind == MenuEntry::Kind::Item)
+            && entries[i + 1].kind == MenuEntry::Kind::Item) {
             EXPECT_TRUE(a.value(entries[i].name.toUpper())) << entries[i].name.toStdString();
+        }
 }
 
 TEST(MenuState, WorkingMenusFollowTheLogOnAndTheCompanions)

@@ -254,8 +254,9 @@ TEST_P(EmployeeFormsTest, DISABLED_OpensOnTheScreenWhole)
         QCoreApplication::processEvents();
         EXPECT_TRUE(windowOnScreen(f, screen)) << windowPlace(f);
         for (const QPushButton* b : f.findChildren<QPushButton*>()) {
-            if (b->isVisible())
+            if (b->isVisible()) {
                 EXPECT_TRUE(screen.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size()))) << b->objectName().toStdString();
+            }
         }
         f.hide();
     });

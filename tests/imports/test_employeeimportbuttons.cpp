@@ -135,8 +135,9 @@ TEST_P(EmployeeImportButtonsTest, EmployeeFormButtonsRunTheirImports)
         f.SSTab1->setCurrentIndex(4);   // the user-defined values are read
         f.SSTab1->setCurrentIndex(1);
         f.SSTab2->setCurrentIndex(2);   // the leave page
-        if (c.shown)
+        if (c.shown) {
             EXPECT_NE(c.shown(f), c.expectShown);
+        }
         EXPECT_EQ(count(c.stored), 0);
         services.queueOpenFile(c.file());
         for (bool a : c.answers)
@@ -148,8 +149,9 @@ TEST_P(EmployeeImportButtonsTest, EmployeeFormButtonsRunTheirImports)
         EXPECT_EQ(services.commandsRun().last(), QLatin1String(c.command));
         EXPECT_EQ(count(c.stored), 1) << messages.last().toStdString();
         EXPECT_TRUE(f.imported());
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(c.shown(f), c.expectShown);
+        }
     }
 }
 

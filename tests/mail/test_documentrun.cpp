@@ -114,8 +114,9 @@ TEST_P(DocumentRunTest, MailsEachSlipProtectedAndFlagsOnlyWhatTheServerAccepted)
         OwnTempFolder temp;
         run = runSalarySlipMailing(ctx, request, slipWriter(), [&](int i, int n) {
             steps.push_back({i, n});
-            if (i == 1) // the run's private folder exists while it runs ...
+            if (i == 1) { // the run's private folder exists while it runs ...
                 EXPECT_EQ(temp.entries().size(), 1);
+            }
         });
         left = temp.entries();
     }

@@ -489,9 +489,10 @@ TEST_P(MailFormsTest, TheMailWindowMailsTheSlipWithComputationAndForm16EachProte
             const QString text = pdfBytesText(m.pdf, QString::fromUtf8(p.password));
             EXPECT_TRUE(text.contains(QString::fromUtf8(p.name))) << text.toStdString();
             EXPECT_FALSE(text.contains(QString::fromUtf8(p.other)));
-            if (p.id == asha)
+            if (p.id == asha) {
                 for (const QString& t : c.contains)
                     EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
+            }
             EXPECT_EQ(flagOf(db(), QString::fromUtf8(c.flag), p.id), 1);
         }
         EXPECT_EQ(flagOf(db(), QString::fromUtf8(c.flag), ravi), 0);

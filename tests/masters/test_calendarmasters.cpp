@@ -570,9 +570,10 @@ void expectPanelUsable(Form& form, const char* name)
             const QSize need = w->minimumSizeHint();
             EXPECT_GE(w->height(), need.height()) << name << " page " << page << " " << w->objectName().toStdString()
                                                    << " " << w->metaObject()->className();
-            if (qobject_cast<QLabel*>(w))
+            if (qobject_cast<QLabel*>(w)) {
                 EXPECT_GE(w->width(), need.width()) << name << " page " << page << " label "
                                                     << qobject_cast<QLabel*>(w)->text().toStdString();
+            }
         }
         // The panel lies inside the window.
         EXPECT_TRUE(form.body()->rect().contains(form.SSTab1->geometry())) << name;

@@ -460,9 +460,10 @@ TEST_P(LocationFormsTest, ListColumnsShowTheirWholeTextAndTheLastStretches)
         if (grid->isColumnHidden(c))
             continue;
         for (int r = 0; r < grid->rowCount(); ++r)
-            if (const QTableWidgetItem* it = grid->item(r, c))
+            if (const QTableWidgetItem* it = grid->item(r, c)) {
                 EXPECT_GE(grid->columnWidth(c), QFontMetrics(it->font()).horizontalAdvance(it->text()))
                     << it->text().toStdString();
+            }
     }
     // With room to spare the last column takes it.
     list.resize(2400, 700);

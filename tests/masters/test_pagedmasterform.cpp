@@ -475,7 +475,7 @@ TEST(MasterKeysTest, LookupBoxOpensOnF2AndOnTypingWhileLookupsAreOn)
     EXPECT_TRUE(lookupsActive());   // a lookup box turns lookups on when it gets the focus
     QTest::keyClicks(box, QStringLiteral("Mu"));
     EXPECT_TRUE(opened.isEmpty());   // not at each letter: once typing pauses, with the whole text
-    QTest::qWaitFor([&] { return !opened.isEmpty(); }, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 3000));
     QTest::qWait(autoHelpPauseMs + 100);
     EXPECT_EQ(opened, QStringList{QStringLiteral("Mu")});
 

@@ -88,8 +88,9 @@ TEST_P(TrustLoanTest, Refusals)
         const auto r = pftrust::saveTrustLoan(context(), e);
         EXPECT_EQ(r.refused, c.field) << c.name;
         EXPECT_FALSE(r.message.isEmpty()) << c.name;
-        if (*c.message)
+        if (*c.message) {
             EXPECT_EQ(r.message, QString::fromLatin1(c.message)) << c.name;
+        }
     }
     // An employee of a location the user is not allotted is refused.
     auto ctx = context();

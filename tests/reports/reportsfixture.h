@@ -23,7 +23,7 @@ protected:
         int location = 0, grade = 0;
         QString paymentMode = QStringLiteral("Cheque");
         int contract = 0;
-        QDate settled, left;
+        QDate settled{}, left{};
     };
     int employee(const Emp& e);
     int head(const QString& name, const QString& ed, int srno, bool payslip = true, bool fnf = false, bool notional = false,

@@ -381,8 +381,9 @@ TEST_P(ReportFormTest, SalaryRegisterWorkbookAsksTheTypeAndWritesTheReportMonth)
         // S writes the register alone; M adds the group registers and summaries.
         const bool single = QLatin1String(type) == QLatin1String("S");
         ASSERT_EQ(book.sheets().size(), single ? 1u : 9u);
-        if (!single)
+        if (!single) {
             EXPECT_FALSE(book.sheets().at(5).text(QStringLiteral("A3")).isEmpty());
+        }
     }
 }
 
@@ -623,12 +624,15 @@ TEST_P(ReportFormTest, ReportsAskTheirQuestionsAndFollowTheAnswers)
         ASSERT_EQ(outputs, 1) << messages.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(job.templateName, QLatin1String(c.templateName));
         EXPECT_FALSE(text.startsWith(QLatin1Char('<'))) << text.toStdString();
-        if (c.shows)
+        if (c.shows) {
             EXPECT_TRUE(text.contains(QLatin1String(c.shows))) << text.toStdString();
-        if (c.lacks)
+        }
+        if (c.lacks) {
             EXPECT_FALSE(text.contains(QLatin1String(c.lacks))) << text.toStdString();
-        if (c.individual)
+        }
+        if (c.individual) {
             EXPECT_EQ(job.formulas.value(QStringLiteral("INDIVIDUAL")).toString(), QLatin1String(c.individual));
+        }
         if (QLatin1String(c.item) == QLatin1String("LeaveRegisterm")) {
             const bool refused = c.answers.size() > 1;
             EXPECT_EQ(messages.texts().count(QStringLiteral("Please enter A or P.")), refused ? 2 : 0);

@@ -195,9 +195,10 @@ TEST_P(CompanyTemplateTest, ACompanyEndedWithChangedRowsComesBackAsAFreshCopy)
     EXPECT_FALSE(made);
     const Snapshot again = company(made, [&](const test::TempCompany& c) {
         EXPECT_NE(c.code(), firstCode);
-        if (pg)
+        if (pg) {
             EXPECT_EQ(c.db().scalar(QStringLiteral("SELECT 'location'::regclass::oid")).toLongLong(), locationTable)
                 << "the ended company's schema was not handed on";
+        }
     });
     EXPECT_FALSE(made);
     EXPECT_TRUE(again.schema == first.schema) << difference(first.schema, again.schema);
@@ -264,8 +265,9 @@ protected:
     QString program(const QString& name)
     {
         const QString copy = dir.filePath(name);
-        if (!QFile::exists(copy))
+        if (!QFile::exists(copy)) {
             EXPECT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), copy));
+        }
         return copy;
     }
 

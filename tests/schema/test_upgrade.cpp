@@ -807,11 +807,12 @@ TEST_P(UpgradeTest, EveryIdentityColumnIsAKey)
             lacking << table + QLatin1Char('.') + column;
     EXPECT_EQ(text(lacking), "") << "identity columns without a key";
     // Tables the declarations do not know (made by a routine) are held to the same rule.
-    if (db().isPostgres())
+    if (db().isPostgres()) {
         for (const QSqlRecord& r : db().rows(QStringLiteral("SELECT table_name, column_name FROM information_schema.columns "
                                                             "WHERE table_schema = current_schema() AND is_identity = 'YES'")))
             EXPECT_TRUE(keyed.contains((r.value(0).toString() + QLatin1Char('.') + r.value(1).toString()).toUpper()))
                 << r.value(0).toString().toStdString();
+    }
     // An update by id is a look-up, not a scan of the table.
     for (const char* table : {"EMP", "ATTS", "EMPS", "ALLMST", "WKCTC"}) {
         const TableDef* t = findTable(QLatin1String(table));

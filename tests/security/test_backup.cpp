@@ -463,8 +463,9 @@ TEST(ArchiveListing, EveryEntryBelongsToTheCompanySchema)
         SCOPED_TRACE(c.what);
         const ArchiveCheck check = checkArchiveListing(head + own + c.extra, QStringLiteral("ACME"));
         EXPECT_EQ(check.foreign.isEmpty(), c.accepted) << check.foreign.join(QLatin1Char('|')).toStdString();
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_EQ(check.foreign, QStringList{c.extra.trimmed()});
+        }
     }
     EXPECT_EQ(checkArchiveListing(head + own, QStringLiteral("acme")).schemas, QStringList{QStringLiteral("acme")});
 }

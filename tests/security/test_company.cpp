@@ -388,8 +388,9 @@ TEST_P(CompanyWizardTest, ClearTextPasswordKeepsWorkingAndIsSealedAtStart)
     EXPECT_EQ(crypto::openSecret(stored), clear);
     // No copy of the clear text is left in the file or its journal.
     ctx().gMainDb.close();
-    if (distinctive)
+    if (distinctive) {
         EXPECT_FALSE(mainDatabaseBytes().contains(clear.toUtf8()));
+    }
     // The next start finds nothing to seal and leaves the sealed value as it is.
     EXPECT_EQ(secureProgramFolder(), QStringList());
     EXPECT_EQ(mainDb().scalar(QStringLiteral("SELECT DB_PWD FROM COMPANY WHERE COMPANY_NAME = ?"), {made.name}).toString(), stored);
@@ -582,8 +583,9 @@ TEST_P(CompanyWizardTest, ModifyRenamesAndKeepsTheStoredPassword)
     // stored it sealed.
     const QString stored = row->value(QStringLiteral("DB_PWD")).toString();
     EXPECT_EQ(crypto::openSecret(stored), made.dbPassword);
-    if (!made.dbPassword.isEmpty())
+    if (!made.dbPassword.isEmpty()) {
         EXPECT_TRUE(crypto::isSealedSecret(stored));
+    }
     EXPECT_EQ(mainDb().scalar(QStringLiteral("SELECT COUNT(*) FROM COMPANY")).toInt(), 1);
     EXPECT_EQ(ctx().gCompanyName, changed.name);
     EXPECT_EQ(ctx().gCompanyDb.scalar(QStringLiteral("SELECT COMPANY_NAME FROM COMPANY")).toString(), changed.name);    // The reopened company is the desktop's session.

@@ -182,8 +182,9 @@ TEST_P(RestoreKillTest, KilledAtEveryStepTheCompanyIsWholeAndTheNextStartClearsW
         // Whole: the company as it was up to the step that replaces it, the backup's from it on.
         const bool replaced = step == RestoreStep::Replaced;
         EXPECT_EQ(companyImage(loc), replaced ? after : before);
-        if (backend() == db::Backend::PostgreSQL)
+        if (backend() == db::Backend::PostgreSQL) {
             EXPECT_TRUE(schemaCopies(made.code).isEmpty()) << schemaCopies(made.code).join(QLatin1Char(' ')).toStdString();
+        }
         // The copy aside is left behind (an SQLite copy that took the company's place is gone).
         EXPECT_EQ(QFileInfo::exists(stagingOf(loc)), backend() == db::Backend::PostgreSQL || !replaced);
 

@@ -28,7 +28,7 @@ protected:
         QString code, name, uan;
         int location = 0;
         QDate dob{1990, 1, 1}, doj{2019, 7, 1};
-        QDate settled, left, pfStart;
+        QDate settled{}, left{}, pfStart{};
         int edliExempt = 0;
     };
     int employee(const Emp& e);

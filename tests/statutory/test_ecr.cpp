@@ -424,8 +424,9 @@ void crossCheck(const db::Database& db, const QString& memberText, const QString
         // What the portal checks: the employer's share with the pension share is 12% of the EPF
         // wages, the employee pays at least that, the pension share is 8.33% of the EPS wages.
         const double epf = f[3].toDouble(), eps = f[4].toDouble();
-        if (f[7].toDouble() != 0)
+        if (f[7].toDouble() != 0) {
             EXPECT_EQ(f[7].toDouble(), std::floor(eps * 8.33 / 100 + 0.5)) << line.toStdString();
+        }
         EXPECT_NEAR(f[7].toDouble() + f[8].toDouble(), epf * 12 / 100, 1) << line.toStdString();
         EXPECT_GE(f[6].toDouble() + 1, epf * 12 / 100) << line.toStdString();
         EXPECT_LE(f[5].toDouble(), 15000) << line.toStdString();

@@ -14,7 +14,7 @@ namespace zorv::builder::older {
 struct EarlierCatalogueOptions {
     bool attendanceArea = false;     // the linked attendance module is set: "ATTENDANCE" is listed
     bool hodFromShortList = false;   // "HOD" names a short-list entry instead of an employee
-    QList<int> userLocations;        // allotted locations (empty: all): HOD and HR_PERSON name
+    QList<int> userLocations{};      // allotted locations (empty: all): HOD and HR_PERSON name
                                      // only employees of these
 };
 

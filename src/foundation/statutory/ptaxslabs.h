@@ -51,7 +51,7 @@ bool sameSlabs(const std::vector<PtaxSlab>& a, const std::vector<PtaxSlab>& b);
 // Welfare-fund settings as the state and location tables hold them.
 struct WelfareFund {
     QString type;                  // "NA", "YEARLY", "HALF YEARLY", "MONTHLY"
-    QString month1, month2;        // "January" .. "December"
+    QString month1{}, month2{};    // "January" .. "December"
     double amount1 = 0, amount2 = 0, emplAmount1 = 0, emplAmount2 = 0;
 };
 

@@ -13,7 +13,6 @@ ReportJob Leave_Register(const payroll::PayrollContext& ctx, const ReportRequest
     const bool monthly = req.option.compare(QLatin1String("OLEAVE_RGISTER"), Qt::CaseInsensitive) != 0;
     const QDate month = firstOfMonth(req.month.isValid() ? req.month : ctx.monthStart);
     const QDate start = ctx.leaveYearIsFinancial() ? ctx.fyStart : QDate(month.year(), 1, 1);
-    const QDate end = start.addYears(1).addDays(-1);
     const payroll::CycleRow cycle = month.year() * 12 + month.month() >= ctx.fyStart.year() * 12 + ctx.fyStart.month()
             && month <= ctx.fyEnd
         ? ctx.cycles[size_t(month.month())]

@@ -31,11 +31,6 @@ QString upper(const QString& s)
     return s.trimmed().toUpper();
 }
 
-QString amountText(double v)
-{
-    return QString::number(v, 'f', 2);
-}
-
 double divide(double a, double b, const char* what)
 {
     if (b == 0)
@@ -934,17 +929,18 @@ void Pass::providentFund()
             if (!hasMonth)
                 continue;
             const auto [first, last] = cycleOf(month, previousYear);
-            const std::optional<double> c71 = s71.value ? std::optional<double>(s71.over(first, last)) : std::nullopt;
+            const bool has71 = s71.value.has_value();
+            const double c71 = has71 ? s71.over(first, last) : 0;
             double perDay;
             if (!previousYear && month >= ctx.fyStart) {
                 const double d = cycleDays(ctx.cycles, month);
-                perDay = (prop && c71 && g.amount > *c71) ? money::twoDecimals(divide(*c71, d, "The days of an earlier cycle"))
+                perDay = (prop && has71 && g.amount > c71) ? money::twoDecimals(divide(c71, d, "The days of an earlier cycle"))
                                                          : money::twoDecimals(divide(g.amount, d, "The days of an earlier cycle"));
             } else {
                 perDay = money::twoDecimals(divide(g.amount, cycleDays(ctx.cyclesPrev, month), "The days of an earlier cycle"));
             }
             const double D = (*in.prvLwp)[size_t(month.month())];
-            if (c71 && !prop && g.own - perDay * D > *c71)
+            if (has71 && !prop && g.own - perDay * D > c71)
                 continue;
             arrearBase -= perDay * D;
         }

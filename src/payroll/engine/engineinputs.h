@@ -82,7 +82,7 @@ struct HistoryMonth {
 struct IncrementLine {
     int headId = 0;
     double oldAmount = 0;
-    QDate effectDate;   // INCR.EFFECT_DATE of its document
+    QDate effectDate{}; // INCR.EFFECT_DATE of its document
 };
 
 struct Employee {

@@ -12,8 +12,8 @@ namespace zorv::payroll::engine {
 // One employee to compute; loss of pay and arrear days default to the employee-month's own.
 struct EmployeeRequest {
     int employeeId = 0;
-    std::optional<double> lop;
-    std::optional<double> arrearDays;
+    std::optional<double> lop{};
+    std::optional<double> arrearDays{};
 };
 
 class EngineStore {

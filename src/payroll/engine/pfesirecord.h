@@ -13,9 +13,9 @@ namespace zorv::payroll::engine {
 
 struct PfEsiSelection {
     QDate month;                // any day of the month to rebuild; invalid: every month of the year
-    QDate through;              // with `month`: any day of the last month of a run of months
+    QDate through{};            // with `month`: any day of the last month of a run of months
     int employeeId = 0;         // > 0: only this employee
-    QList<int> employees;       // not empty: only these
+    QList<int> employees{};     // not empty: only these
 };
 
 struct PfEsiResult {

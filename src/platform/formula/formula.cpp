@@ -13,8 +13,7 @@ namespace zorv::formula {
 
 using namespace detail;
 
-namespace {
-
+// Fn, Op and Instr make up a compiled Program (declared in the header) and share its linkage.
 enum class Fn : quint8 {
     Unknown, If, IfError, And, Or, Not, Round, RoundUp, RoundDown, Int, Trunc, Abs, Min, Max, Sum,
     Average, Mod, Ceiling, Floor, MRound, IsError, Len, Left, Right, Mid, Upper, Lower, Trim, ValueOf,
@@ -30,6 +29,8 @@ enum class Fn : quint8 {
     // date
     EDate, EoMonth, DateDif, Weekday, Days, DateValue, NetworkDays, WorkDay,
 };
+
+namespace {
 
 struct FunctionInfo {
     const char* name;
@@ -82,6 +83,8 @@ const FunctionInfo* findFunction(QStringView name)
     return nullptr;
 }
 
+} // namespace
+
 enum class Op : quint8 {
     Const,      // push constants[a]
     Name,       // push the value bound to names[a]
@@ -102,6 +105,8 @@ struct Instr {
     qint32 a;
     qint32 b;
 };
+
+namespace {
 
 constexpr int kMaxTextLength = 32767;
 

@@ -34,8 +34,8 @@ struct MailMessage {
 QString priorityText(int priority);
 
 // A content base as an HTML body names it: every backslash turned into "/", "http://" put in
-// front unless it starts with "http://" or "https://" (any case), and "/" at its end ("intranet\
-// payroll" gives "http://intranet/payroll/"); blank for a blank text, and for a text that is no
+// front unless it starts with "http://" or "https://" (any case), and "/" at its end
+// ("intranet\payroll" gives "http://intranet/payroll/"); blank for a blank text, and for a text that is no
 // web address then (control characters, blanks, quotes or angle brackets in it, or no host).
 QString contentBaseOf(const QString& text);
 

@@ -20,7 +20,7 @@ struct Cell {
     // day; Time: QTime; Error: the error's text such as "#DIV/0!" as QString; Empty: invalid.
     QVariant value;
     // The formula of the cell without its '=' (.xlsx only; blank for a plain value).
-    QString formula;
+    QString formula{};
 
     bool isEmpty() const { return kind == CellKind::Empty; }
     // The value as text: numbers in their shortest form ("15000", "0.75"), dates dd/MM/yyyy (with

@@ -51,12 +51,17 @@ SaveResult refuse(SaveStatus s, const QString& message)
     return r;
 }
 
-// The stored line of an INCRDET or REMBDET table to write: head, old amount, new amount.
+} // namespace
+
+// The stored line of an INCRDET or REMBDET table to write: head, old amount, new amount (a
+// member of DocumentWriter::Statements, so it shares its linkage).
 struct StoredLine {
     int headId = 0;
     double oldAmount = 0;
     double amount = 0;
 };
+
+namespace {
 
 // One line per head, the later of two lines of a head winning at the earlier one's place.
 void keepLine(std::vector<StoredLine>& lines, const StoredLine& l)

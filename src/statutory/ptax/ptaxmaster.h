@@ -39,7 +39,7 @@ double nextFromAmount(const payroll::PayrollContext& ctx, qint64 stateId);
 
 // The slab boxes as typed.
 struct SlabEntry {
-    QString from, to, amount, amount2, febExtra, febExtraOn, marchExtra, marchExtraOn;
+    QString from{}, to{}, amount{}, amount2{}, febExtra{}, febExtraOn{}, marchExtra{}, marchExtraOn{};
     bool byGender = false;
 };
 

@@ -36,7 +36,7 @@ struct RentEntry {
     QString cityType;         // "M" or "N"
     QString landlordName;
     QString landlordPan;
-    QDate month;              // first day; names the month in the messages (else its row number)
+    QDate month{};            // first day; names the month in the messages (else its row number)
 };
 
 // Checks the rent of a year: at most four landlords and four PANs, each PAN well formed, a city

@@ -83,10 +83,10 @@ struct ImportRequest {
     // The questions of a run, answered by the caller once every row has passed. A row of
     // worksheet 5 whose four lenders' amounts add up to a loss beyond what the year's law sets
     // off (houseLossLimit) is stored only when this answers yes; without an answer it is not.
-    std::function<bool(const QString& employeeName, double total)> keepHouseLoss;
+    std::function<bool(const QString& employeeName, double total)> keepHouseLoss{};
     // The savings of the year of employees of the user's locations that the workbook does not
     // list are deleted only when this answers yes; without an answer they are kept.
-    std::function<bool(int employees)> deleteMissing;
+    std::function<bool(int employees)> deleteMissing{};
 };
 
 // The most of a house-property loss the law of the year sets off against other income; none

@@ -194,8 +194,9 @@ TEST_P(EarlierBuilderTest, DefinitionsToRows)
         ASSERT_NE(r.outcome, ViewOutcome::Refused) << r.message.toStdString();
         EXPECT_EQ(r.outcome, c.expected.isEmpty() ? ViewOutcome::NoRecord : ViewOutcome::Shown);
         EXPECT_EQ(rows(), c.expected);
-        if (!c.headings.isEmpty())
+        if (!c.headings.isEmpty()) {
             EXPECT_EQ(model->result().headings(), QStringList{QStringLiteral("S.No")} + c.headings);
+        }
     }
 }
 

@@ -22,8 +22,9 @@ TEST(EntryChecks, DateWithCaptionNamesTheFieldWhenTheDateIsNotValid)
     for (const DateCase& c : cases) {
         const auto fault = checkDateWithCaption(QString::fromLatin1(c.text), QStringLiteral("Date of Joining"));
         EXPECT_EQ(!fault.has_value(), c.passes) << c.text;
-        if (fault)
+        if (fault) {
             EXPECT_EQ(*fault, QStringLiteral("Invalid Date of Joining...")) << c.text;
+        }
     }
     EXPECT_TRUE(isEmptyDateText(QStringLiteral("__/__/____")));
     EXPECT_FALSE(isEmptyDateText(QStringLiteral("31/02/2020")));

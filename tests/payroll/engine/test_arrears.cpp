@@ -377,7 +377,7 @@ TEST(Arrears, ArrearDaysBoundedByTheDaysThatCanBeOwed)
         QDate doj, effect;
         double days;
         const char* refusal;   // nullptr: computed
-        QDate laterEffect;     // a second increment, listed first
+        QDate laterEffect{};   // a second increment, listed first
     } cases[] = {
         {"joined 1 July, 45 days", {2026, 7, 1}, {}, 45,
          "the arrear days (45) are more than the 31 days that can be owed before August 2026: the employee joined on 01/07/2026"},

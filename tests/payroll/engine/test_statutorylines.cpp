@@ -124,8 +124,9 @@ TEST(PfCodeWages, ExclusionsAboveHalfTheRemunerationArePfWages)
         ASSERT_EQ(r.outcome, Outcome::Computed) << r.reason.toStdString();
         EXPECT_DOUBLE_EQ(m.pf(r).pamount, c.pamount) << c.name;
         EXPECT_EQ(!r.codeWagesNote.isEmpty(), c.noted) << c.name;
-        if (c.noted)
+        if (c.noted) {
             EXPECT_TRUE(r.codeWagesNote.contains(QStringLiteral("Asha Rao"))) << r.codeWagesNote.toStdString();
+        }
     }
 }
 
@@ -371,8 +372,9 @@ TEST_P(EsiLine, DatedEmployerRate)
     const auto r = m.compute();
     ASSERT_EQ(r.outcome, Outcome::Computed) << r.reason.toStdString();
     EXPECT_DOUBLE_EQ(m.resultLine(r, e)->pamount, c.pamount);
-    if (c.lop == 0)
+    if (c.lop == 0) {
         EXPECT_DOUBLE_EQ(m.resultLine(r, e)->amount, c.pamount);
+    }
     EXPECT_DOUBLE_EQ(m.resultLine(r, e)->esiBaseEmplr, c.employer);
     EXPECT_DOUBLE_EQ(r.totals.totalDeductions, c.pamount);
 }
@@ -699,8 +701,9 @@ TEST_P(PtLine, Slabs)
     EXPECT_DOUBLE_EQ(m.resultLine(r, pt)->pamount, c.pamount);
     EXPECT_DOUBLE_EQ(m.resultLine(r, pt)->amount, c.amount);
     EXPECT_EQ(!r.ptSlabMissing.isEmpty(), c.missing);
-    if (c.missing)
+    if (c.missing) {
         EXPECT_TRUE(r.ptSlabMissing.contains(QStringLiteral("Asha Rao")));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pt, PtLine, ::testing::ValuesIn(kPtCases), [](const auto& i) { return caseName(i.param.name); });

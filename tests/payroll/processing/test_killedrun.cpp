@@ -248,15 +248,17 @@ TEST_P(KilledRunTest, EveryEmployeeMonthIsWhollyAsBeforeOrWhollyProcessedWhereve
                 if (++processed != i + 1)
                     outOfOrder << code;
             } else if (now != was.value(code)) {
-                if (partly.isEmpty())   // the first one's rows, to show what was left behind
+                if (partly.isEmpty()) {   // the first one's rows, to show what was left behind
                     EXPECT_EQ(now, was.value(code)) << code.toStdString() << " is partly processed";
+                }
                 partly << code;
             }
         }
         EXPECT_TRUE(partly.isEmpty()) << "partly processed: " << partly.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(outOfOrder.isEmpty()) << "processed after one that is not: " << outOfOrder.join(QLatin1Char(' ')).toStdString();
-        if (k.processed >= 0)
+        if (k.processed >= 0) {
             EXPECT_EQ(processed, k.processed);
+        }
         // The PF and ESI outputs find the record as the salary lines make it.
         EXPECT_TRUE(engine::stalePfEsiMonths(ctx, june, june).empty());
     }

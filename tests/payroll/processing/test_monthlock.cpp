@@ -376,8 +376,9 @@ TEST_P(MonthLockTest, ARunGivesUpWhenTheSaveOutlastsItsWait)
     const std::chrono::milliseconds after = clock.now();
     EXPECT_TRUE(lockMonthForWrite(desk3).ok());
     EXPECT_EQ(clock.now(), after);
-    if (backend() == db::Backend::SQLite)
+    if (backend() == db::Backend::SQLite) {
         EXPECT_EQ(lockFiles(), QStringList{QFileInfo(company().location().sqliteFile).fileName() + QStringLiteral(".process-202406.lock")});
+    }
 }
 
 // Cancel while the run waits: nothing is processed and the month is left to the save.

@@ -420,8 +420,9 @@ TEST_P(MonthWritersTest, ALockedMonthRefusesEveryWriter)
     for (std::size_t i = 0; i < all.size(); ++i) {
         const Outcome o = all[i].write(context(june));
         EXPECT_FALSE(o.ok) << all[i].name;
-        if (all[i].name != std::string("incentive delete"))
+        if (all[i].name != std::string("incentive delete")) {
             EXPECT_EQ(o.message, QStringLiteral("The month of June-2024 is locked.")) << all[i].name;
+        }
         EXPECT_EQ(state(all[i]), before[i]) << all[i].name << " wrote in a locked month";
     }
 }

@@ -34,8 +34,6 @@ protected:
     test::TempHome home;
 };
 
-} // namespace
-
 TEST_F(PasswordHashTest, StrengthComesFromTheSettingsFile)
 {
     const struct {
@@ -108,3 +106,5 @@ TEST_F(PasswordHashTest, UnknownPasswordHashIsFreshAndMatchesNothingGuessable)
     for (const QString& guess : {QString(), QStringLiteral("KELPO"), QStringLiteral("Ash001"), QStringLiteral("password")})
         EXPECT_FALSE(verifyPassword(a, guess)) << guess.toStdString();
 }
+
+} // namespace

@@ -448,8 +448,9 @@ TEST_P(RowReaderTest, AWholeResultReadsTheSameRowsAndLeavesTheConnectionFree)
     EXPECT_EQ(got, expected);
     EXPECT_FALSE(whole.next());
     // A failing statement fails when fetched whole too, and the connection goes on.
-    if (db().isPostgres())
+    if (db().isPostgres()) {
         EXPECT_THROW(RowReader(db(), QStringLiteral("SELECT 10 / (ID - ID) FROM KINDS WHERE ID < ?"), {8}, RowReader::Fetch::Whole), DbError);
+    }
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM KINDS WHERE REMARK = 'added'")).toInt(), 9);
 }
 

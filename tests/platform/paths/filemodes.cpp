@@ -142,7 +142,7 @@ int openat64(int dirfd, const char* path, int flags, ...)
 int chmod(const char* path, mode_t mode)
 {
     static const auto real = next<ChmodFn>("chmod");
-    if (g_recording.load() && path)
+    if (g_recording.load())
         add(path, mode, false);
     return real(path, mode);
 }
@@ -158,7 +158,7 @@ int fchmod(int fd, mode_t mode)
 int fchmodat(int dirfd, const char* path, mode_t mode, int flags)
 {
     static const auto real = next<FchmodatFn>("fchmodat");
-    if (g_recording.load() && path)
+    if (g_recording.load())
         add(fullPath(dirfd, path), mode, false);
     return real(dirfd, path, mode, flags);
 }

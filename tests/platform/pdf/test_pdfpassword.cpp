@@ -64,8 +64,6 @@ protected:
     QString source;
 };
 
-} // namespace
-
 TEST_F(PdfPassword, CopyOpensOnlyWithThePassword)
 {
     const QString target = dir.filePath(QStringLiteral("SSLIP_AB12_7_Apr-2020.pdf"));
@@ -146,3 +144,5 @@ TEST_F(PdfPassword, UnwritableTargetFolderIsAnError)
     EXPECT_TRUE(r.error.startsWith(QStringLiteral("Cannot write the file : ") + target)) << r.error.toStdString();
     EXPECT_FALSE(QFile::exists(target));
 }
+
+} // namespace

@@ -69,8 +69,6 @@ protected:
     QString source;
 };
 
-} // namespace
-
 TEST_F(PdfSplit, EachSliceBecomesACompletePdfOfItsPages)
 {
     const std::vector<pdf::PageSlice> slices{
@@ -164,3 +162,5 @@ TEST_F(PdfSplit, EveryFileWrittenIsItsOwnersAlone)
     // The one change that opened a file to others is the test's own.
     EXPECT_EQ(seen.openToOthers(dir.path()), QStringList{out("new.pdf") + QStringLiteral(" 0604")});
 }
+
+} // namespace

@@ -249,8 +249,9 @@ TEST_P(PortalDataFileTest, RefusalsWriteNothing)
     for (const auto& c : cases) {
         const DataFileResult r = buildPortalDataFile(c.ctx, c.req);
         EXPECT_EQ(r.status, c.status);
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_EQ(r.message, c.message);
+        }
         EXPECT_TRUE(r.file.isEmpty());
         EXPECT_TRUE(filesInOut().isEmpty());
         // Refused before the tax computation: no work rows were made.

@@ -415,8 +415,9 @@ TEST_P(IncrementTest, FormulaHeadsTakeTheAmountsGivenAndTheRunWorksThemOut)
         const auto opened = openDocument(context(june), id);
         ASSERT_TRUE(opened.has_value());
         for (const GridLine& l : opened->earnings)
-            if (l.headId == hra)
+            if (l.headId == hra) {
                 EXPECT_DOUBLE_EQ(l.newAmount.value_or(-1), c.hraGiven.value_or(0));
+            }
 
         process(context(june), emp);
         const QString paid = QStringLiteral("SELECT PAMOUNT FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ? AND GROUP_NO = 1 AND MONTH = ?");

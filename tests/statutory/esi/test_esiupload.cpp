@@ -128,8 +128,9 @@ TEST_P(EsiUpload, AprilWorkbookReadBackHoldsEveryKindOfMember)
         EXPECT_EQ(s.text(1, c + 1), esiUploadHeadings().at(c));
     for (int r = 2; r <= s.lastRow(); ++r)
         for (int c = 1; c <= 6; ++c)
-            if (!s.cell(r, c).isEmpty())
+            if (!s.cell(r, c).isEmpty()) {
                 EXPECT_EQ(s.cell(r, c).kind, workbook::CellKind::Text) << "row " << r << " column " << c;
+            }
     EXPECT_EQ(s.cell(3, 1).toString(), QStringLiteral("0100000002"));
 
     const std::vector<Line> lines = readBack(run.file);

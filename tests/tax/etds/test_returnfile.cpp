@@ -180,7 +180,8 @@ TEST_P(ReturnFileTest, TheOptingFieldFollowsTheKeptChoiceByTheYearsLaw)
         SCOPED_TRACE(QStringLiteral("%1 \"%2\"").arg(c.year).arg(QLatin1String(c.kept)).toStdString());
         for (const char* t : {"TDSDEPE", "TDSDEP", "ATTS", "FORM16", "CHALLAN", "DEDUCTEE", "SALARYDETAIL"})
             db().exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
-        const int emp = employee(QStringLiteral("Employee %1").arg(++n), QStringLiteral("ABCPR%1K").arg(1000 + n));
+        ++n;
+        const int emp = employee(QStringLiteral("Employee %1").arg(n), QStringLiteral("ABCPR%1K").arg(1000 + n));
         const int march = deposit(QDate(c.year + 1, 3, 1), sbi, QStringLiteral("00456"), QDate(c.year + 1, 4, 7), 4000);
         share(march, emp, QDate(c.year + 1, 3, 1), 4000, 90000);
         db().exec(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID, TGROSS_SALARY, EGROSS_SALARY, STANDARD_DEDUCTION, SALARY_INCOME, GTI, "
@@ -319,15 +320,15 @@ TEST_P(ReturnFileTest, ARefusedFieldNamesItsOwnerAndNothingIsWritten)
         {"line break in a name",
          [](const db::Database& db, int asha) { db.exec(QStringLiteral("UPDATE EMP SET EMP_NAME = ? WHERE EMP_ID = ?"), {QStringLiteral("Asha\nRao"), asha}); },
          "employee Asha\nRao", "EMP_NAME"},
-        {"BSR of 5", [](const db::Database& db, int asha) { db.exec(QStringLiteral("UPDATE BANK SET BSR = '05103'")); }, "challan 00123", "BSR"},
-        {"no bank", [](const db::Database& db, int asha) { db.exec(QStringLiteral("UPDATE TDSDEP SET BANK_NAME = 0")); }, "challan 00123", "BSR"},
-        {"challan serial of 3", [](const db::Database& db, int asha) { db.exec(QStringLiteral("UPDATE TDSDEP SET CHALLAN_NO = '123'")); }, "challan 123", "CHALLAN_NO"},
-        {"no deposit date", [](const db::Database& db, int asha) { db.exec(QStringLiteral("UPDATE TDSDEP SET DEPOSIT_DATE = NULL")); }, "challan 00123", "DEPOSIT_DATE"},
-        {"TAN pattern", [](const db::Database& db, int asha) { db.exec(QStringLiteral("UPDATE COMPANY SET TAN_NO = 'MUM1234567'")); }, "deductor", "TAN_NO"},
-        {"deductor PAN", [](const db::Database& db, int asha) { db.exec(QStringLiteral("UPDATE COMPANY SET PAN_NO = 'aaacz1234q'")); }, "deductor", "PAN_NO"},
-        {"PIN code", [](const db::Database& db, int asha) { db.exec(QStringLiteral("UPDATE COMPANY SET PIN_NO = '40001'")); }, "deductor", "PIN_NO"},
+        {"BSR of 5", [](const db::Database& db, int) { db.exec(QStringLiteral("UPDATE BANK SET BSR = '05103'")); }, "challan 00123", "BSR"},
+        {"no bank", [](const db::Database& db, int) { db.exec(QStringLiteral("UPDATE TDSDEP SET BANK_NAME = 0")); }, "challan 00123", "BSR"},
+        {"challan serial of 3", [](const db::Database& db, int) { db.exec(QStringLiteral("UPDATE TDSDEP SET CHALLAN_NO = '123'")); }, "challan 123", "CHALLAN_NO"},
+        {"no deposit date", [](const db::Database& db, int) { db.exec(QStringLiteral("UPDATE TDSDEP SET DEPOSIT_DATE = NULL")); }, "challan 00123", "DEPOSIT_DATE"},
+        {"TAN pattern", [](const db::Database& db, int) { db.exec(QStringLiteral("UPDATE COMPANY SET TAN_NO = 'MUM1234567'")); }, "deductor", "TAN_NO"},
+        {"deductor PAN", [](const db::Database& db, int) { db.exec(QStringLiteral("UPDATE COMPANY SET PAN_NO = 'aaacz1234q'")); }, "deductor", "PAN_NO"},
+        {"PIN code", [](const db::Database& db, int) { db.exec(QStringLiteral("UPDATE COMPANY SET PIN_NO = '40001'")); }, "deductor", "PIN_NO"},
         // Daman and Diu's own code ended with the merger of January 2020.
-        {"state code no longer published", [](const db::Database& db, int asha) { db.exec(QStringLiteral("UPDATE COMPANY SET STATE = 8")); },
+        {"state code no longer published", [](const db::Database& db, int) { db.exec(QStringLiteral("UPDATE COMPANY SET STATE = 8")); },
          "deductor", "STATE"},
     };
     firstQuarter();
@@ -543,8 +544,9 @@ TEST_P(Form138Test, EachDeducteeRecordNamesItsChallanInTheOrderOfTheYearsForm)
         ASSERT_EQ(lines.size(), 7);
         for (const auto& [line, fields] : c.lines) {
             const QStringList f = lines[line - 1].split(QLatin1Char('^'));
-            if (f.value(1) == QLatin1String("DD"))
+            if (f.value(1) == QLatin1String("DD")) {
                 ASSERT_EQ(f.size(), c.ddFields) << "line " << line;
+            }
             for (const auto& [n, want] : fields)
                 EXPECT_EQ(f.value(n - 1).toStdString(), want) << "line " << line << " field " << n;
         }
@@ -554,8 +556,9 @@ TEST_P(Form138Test, EachDeducteeRecordNamesItsChallanInTheOrderOfTheYearsForm)
             const QStringList f = l.split(QLatin1Char('^'));
             if (f.value(1) == QLatin1String("CD"))
                 challan = f.value(3);
-            else if (f.value(1) == QLatin1String("DD"))
+            else if (f.value(1) == QLatin1String("DD")) {
                 EXPECT_EQ(f.value(c.challanField - 1).toStdString(), challan.toStdString()) << l.toStdString();
+            }
         }
     }
 }
@@ -701,8 +704,9 @@ TEST_P(ReturnFileTest, TheDeducteeRecordMarksTaxAtTheHigherRateForWantOfAPan)
         }
         EXPECT_EQ(remark.value(QStringLiteral("Asha Rao"), QStringLiteral("?")), QStringLiteral("C"));
         EXPECT_EQ(remark.value(QStringLiteral("Ravi Kumar"), QStringLiteral("?")), QString());
-        if (q.created.year() == 2025)
+        if (q.created.year() == 2025) {
             EXPECT_EQ(remark.value(QStringLiteral("Vikram Shah"), QStringLiteral("?")), QString());
+        }
     }
 }
 

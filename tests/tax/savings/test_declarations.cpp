@@ -279,6 +279,7 @@ TEST_P(DeclarationsTest, CarryOverFromThePreviousYearsCompany)
     CarryOverResult r = carryOverDeclarations(c, previous.db());
     EXPECT_FALSE(r.rentRefused);    // a row of another year does not count
     EXPECT_EQ(r.rentRows, 1);       // not the employee of another location
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RENT WHERE FY_ID = ? AND EMP_ID = ?"), {kFy26, away}), 0);
     EXPECT_EQ(r.savingRows, 1);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT AMOUNT FROM RENT WHERE FY_ID = ? AND EMP_ID = ? AND MONTH = ?"), {kFy26, emp, QDate(2026, 4, 1)}), 9000);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT LANDLORD_PAN FROM RENT WHERE FY_ID = ? AND EMP_ID = ?"), {kFy26, emp}).toString(), QString());

@@ -43,8 +43,9 @@ protected:
         march.monthStart = QDate(2027, 3, 1);
         march.monthEnd = QDate(2027, 3, 31);
         ASSERT_TRUE(m.load(march, rules, emp));
-        if (regime)
+        if (regime) {
             ASSERT_TRUE(m.setRegime(*regime).isEmpty());
+        }
         DeclarationPageModel* p80c = m.page(DeclarationPage::Group80C);
         ASSERT_EQ(p80c->rowCount(), 1);
         ASSERT_TRUE(p80c->setData(p80c->index(0, 3), QStringLiteral("1,50,000")));
