@@ -375,6 +375,40 @@ TEST_P(ScheduleTest, GenerateAgainMovesOnlyAScheduleNothingOfWhichIsPaid)
     EXPECT_EQ(firstAndLast(b), std::tuple(QDate(2024, 4, 10), QDate(2024, 6, 10), 3, 3000.0));
 }
 
+// A schedule moved on to the first open month keeps that start when it is rebuilt after a
+// payment, the next month being in the next calendar year too: 60,000 in 12 instalments of
+// 5,000 without interest, the loan's own month closed by the employee's salary of it.
+TEST_P(ScheduleTest, RebuildKeepsAStartMovedToTheNextMonth)
+{
+    const struct {
+        const char* name;
+        QDate loanDate, first;
+    } cases[] = {
+        {"within the year", QDate(2024, 4, 28), QDate(2024, 5, 28)},
+        {"across the turn of the year", QDate(2024, 12, 28), QDate(2025, 1, 28)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* table : {"LOANDET", "LOAN", "ATTS", "ATT"})
+            db().exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        month(emp, 30000, QDate(c.loanDate.year(), c.loanDate.month(), 1));
+        const qint64 l = newLoan(QStringLiteral("EMI"), 60000, 5000, 12, 0, c.loanDate);
+        ASSERT_EQ(loans::generateInstalments(context(), l).size(), 1);
+        ASSERT_EQ(db::toDate(scalar(QStringLiteral("SELECT MIN(MONTH) FROM LOANDET WHERE LOAN_ID = ?"), {l})), c.first);
+        db().execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT = 5000 WHERE LOAN_ID = ? AND MONTH = ?"), {l, c.first});
+        EXPECT_TRUE(loans::Generate_Loan_Schedule(db(), l, false).isEmpty());
+        const auto rows = db().rows(QStringLiteral("SELECT SRNO, MONTH, AMOUNT, PAID_AMT FROM LOANDET WHERE LOAN_ID = ? ORDER BY MONTH"), {l});
+        ASSERT_EQ(rows.size(), 12u);
+        QDate d = c.first;
+        for (size_t i = 0; i < rows.size(); ++i, d = loans::nextInstalmentDate(d)) {
+            EXPECT_EQ(rows[i].value(0).toInt(), int(i + 1));
+            EXPECT_EQ(db::toDate(rows[i].value(1)), d) << i;
+            EXPECT_DOUBLE_EQ(rows[i].value(2).toDouble(), 5000);
+            EXPECT_DOUBLE_EQ(rows[i].value(3).toDouble(), i == 0 ? 5000 : 0);
+        }
+    }
+}
+
 ZORV_INSTANTIATE_BACKENDS(ScheduleTest);
 
 } // namespace
