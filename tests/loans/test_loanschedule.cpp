@@ -40,6 +40,22 @@ protected:
             out.push_back({r.value(0).toInt(), r.value(1).toDouble(), r.value(2).toDouble(), r.value(3).toDouble()});
         return out;
     }
+    // The loan's rows: `count` interest-free instalments of `amount`, numbered from 1, a month
+    // apart from `first`.
+    void expectInterestFreeInstalments(qint64 loan, const QDate& first, size_t count, double amount) const
+    {
+        const auto rows = db().rows(QStringLiteral("SELECT SRNO, MONTH, AMOUNT, PRINCIPAL, INTEREST FROM LOANDET WHERE LOAN_ID = ? ORDER BY MONTH"), {loan});
+        ASSERT_EQ(rows.size(), count);
+        QDate d = first;
+        for (size_t i = 0; i < rows.size(); ++i, d = loans::nextInstalmentDate(d)) {
+            EXPECT_EQ(rows[i].value(0).toInt(), int(i + 1));
+            EXPECT_EQ(db::toDate(rows[i].value(1)), d) << i;
+            EXPECT_DOUBLE_EQ(rows[i].value(2).toDouble(), amount);
+            EXPECT_DOUBLE_EQ(rows[i].value(3).toDouble(), amount);
+            EXPECT_DOUBLE_EQ(rows[i].value(4).toDouble(), 0);
+        }
+        EXPECT_EQ(db::toDate(rows.back().value(1)), first.addMonths(int(count) - 1));
+    }
     qint64 emp = 0, advance = 0;
 };
 
@@ -321,17 +337,7 @@ TEST_P(ScheduleTest, GenerateStartsInTheFirstOpenMonth)
             db().execute(QStringLiteral("UPDATE LOAN SET EDPS_ID = 0, LOAN_TYPE = 'PF NON REPAYABLE LOAN' WHERE ID = ?"), {l});
         const QStringList notes = loans::generateInstalments(context(), l);
         EXPECT_EQ(notes, c.note.isEmpty() ? QStringList() : QStringList{c.note});
-        const auto rows = db().rows(QStringLiteral("SELECT SRNO, MONTH, AMOUNT, PRINCIPAL, INTEREST FROM LOANDET WHERE LOAN_ID = ? ORDER BY MONTH"), {l});
-        ASSERT_EQ(rows.size(), 12u);
-        QDate d = c.first;
-        for (size_t i = 0; i < rows.size(); ++i, d = loans::nextInstalmentDate(d)) {
-            EXPECT_EQ(rows[i].value(0).toInt(), int(i + 1));
-            EXPECT_EQ(db::toDate(rows[i].value(1)), d) << i;
-            EXPECT_DOUBLE_EQ(rows[i].value(2).toDouble(), 5000);
-            EXPECT_DOUBLE_EQ(rows[i].value(3).toDouble(), 5000);
-            EXPECT_DOUBLE_EQ(rows[i].value(4).toDouble(), 0);
-        }
-        EXPECT_EQ(db::toDate(rows.back().value(1)), c.first.addMonths(11));
+        expectInterestFreeInstalments(l, c.first, 12, 5000);
     }
 }
 
@@ -397,15 +403,9 @@ TEST_P(ScheduleTest, RebuildKeepsAStartMovedToTheNextMonth)
         ASSERT_EQ(db::toDate(scalar(QStringLiteral("SELECT MIN(MONTH) FROM LOANDET WHERE LOAN_ID = ?"), {l})), c.first);
         db().execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT = 5000 WHERE LOAN_ID = ? AND MONTH = ?"), {l, c.first});
         EXPECT_TRUE(loans::Generate_Loan_Schedule(db(), l, false).isEmpty());
-        const auto rows = db().rows(QStringLiteral("SELECT SRNO, MONTH, AMOUNT, PAID_AMT FROM LOANDET WHERE LOAN_ID = ? ORDER BY MONTH"), {l});
-        ASSERT_EQ(rows.size(), 12u);
-        QDate d = c.first;
-        for (size_t i = 0; i < rows.size(); ++i, d = loans::nextInstalmentDate(d)) {
-            EXPECT_EQ(rows[i].value(0).toInt(), int(i + 1));
-            EXPECT_EQ(db::toDate(rows[i].value(1)), d) << i;
-            EXPECT_DOUBLE_EQ(rows[i].value(2).toDouble(), 5000);
-            EXPECT_DOUBLE_EQ(rows[i].value(3).toDouble(), i == 0 ? 5000 : 0);
-        }
+        expectInterestFreeInstalments(l, c.first, 12, 5000);
+        EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT PAID_AMT FROM LOANDET WHERE LOAN_ID = ? AND MONTH = ?"), {l, c.first}), 5000);
+        EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SUM(PAID_AMT) FROM LOANDET WHERE LOAN_ID = ?"), {l}), 5000);
     }
 }
 
