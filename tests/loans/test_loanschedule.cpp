@@ -40,6 +40,22 @@ protected:
             out.push_back({r.value(0).toInt(), r.value(1).toDouble(), r.value(2).toDouble(), r.value(3).toDouble()});
         return out;
     }
+    // The loan's rows: `count` interest-free instalments of `amount`, numbered from 1, a month
+    // apart from `first`.
+    void expectInterestFreeInstalments(qint64 loan, const QDate& first, size_t count, double amount) const
+    {
+        const auto rows = db().rows(QStringLiteral("SELECT SRNO, MONTH, AMOUNT, PRINCIPAL, INTEREST FROM LOANDET WHERE LOAN_ID = ? ORDER BY MONTH"), {loan});
+        ASSERT_EQ(rows.size(), count);
+        QDate d = first;
+        for (size_t i = 0; i < rows.size(); ++i, d = loans::nextInstalmentDate(d)) {
+            EXPECT_EQ(rows[i].value(0).toInt(), int(i + 1));
+            EXPECT_EQ(db::toDate(rows[i].value(1)), d) << i;
+            EXPECT_DOUBLE_EQ(rows[i].value(2).toDouble(), amount);
+            EXPECT_DOUBLE_EQ(rows[i].value(3).toDouble(), amount);
+            EXPECT_DOUBLE_EQ(rows[i].value(4).toDouble(), 0);
+        }
+        EXPECT_EQ(db::toDate(rows.back().value(1)), first.addMonths(int(count) - 1));
+    }
     qint64 emp = 0, advance = 0;
 };
 
@@ -321,17 +337,7 @@ TEST_P(ScheduleTest, GenerateStartsInTheFirstOpenMonth)
             db().execute(QStringLiteral("UPDATE LOAN SET EDPS_ID = 0, LOAN_TYPE = 'PF NON REPAYABLE LOAN' WHERE ID = ?"), {l});
         const QStringList notes = loans::generateInstalments(context(), l);
         EXPECT_EQ(notes, c.note.isEmpty() ? QStringList() : QStringList{c.note});
-        const auto rows = db().rows(QStringLiteral("SELECT SRNO, MONTH, AMOUNT, PRINCIPAL, INTEREST FROM LOANDET WHERE LOAN_ID = ? ORDER BY MONTH"), {l});
-        ASSERT_EQ(rows.size(), 12u);
-        QDate d = c.first;
-        for (size_t i = 0; i < rows.size(); ++i, d = loans::nextInstalmentDate(d)) {
-            EXPECT_EQ(rows[i].value(0).toInt(), int(i + 1));
-            EXPECT_EQ(db::toDate(rows[i].value(1)), d) << i;
-            EXPECT_DOUBLE_EQ(rows[i].value(2).toDouble(), 5000);
-            EXPECT_DOUBLE_EQ(rows[i].value(3).toDouble(), 5000);
-            EXPECT_DOUBLE_EQ(rows[i].value(4).toDouble(), 0);
-        }
-        EXPECT_EQ(db::toDate(rows.back().value(1)), c.first.addMonths(11));
+        expectInterestFreeInstalments(l, c.first, 12, 5000);
     }
 }
 
@@ -373,6 +379,34 @@ TEST_P(ScheduleTest, GenerateAgainMovesOnlyAScheduleNothingOfWhichIsPaid)
     db().execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT = 1000 WHERE LOAN_ID = ? AND MONTH = ?"), {b, QDate(2024, 4, 10)});
     EXPECT_TRUE(loans::generateInstalments(context(), b).isEmpty());
     EXPECT_EQ(firstAndLast(b), std::tuple(QDate(2024, 4, 10), QDate(2024, 6, 10), 3, 3000.0));
+}
+
+// A schedule moved on to the first open month keeps that start when it is rebuilt after a
+// payment, the next month being in the next calendar year too: 60,000 in 12 instalments of
+// 5,000 without interest, the loan's own month closed by the employee's salary of it.
+TEST_P(ScheduleTest, RebuildKeepsAStartMovedToTheNextMonth)
+{
+    const struct {
+        const char* name;
+        QDate loanDate, first;
+    } cases[] = {
+        {"within the year", QDate(2024, 4, 28), QDate(2024, 5, 28)},
+        {"across the turn of the year", QDate(2024, 12, 28), QDate(2025, 1, 28)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* table : {"LOANDET", "LOAN", "ATTS", "ATT"})
+            db().exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        month(emp, 30000, QDate(c.loanDate.year(), c.loanDate.month(), 1));
+        const qint64 l = newLoan(QStringLiteral("EMI"), 60000, 5000, 12, 0, c.loanDate);
+        ASSERT_EQ(loans::generateInstalments(context(), l).size(), 1);
+        ASSERT_EQ(db::toDate(scalar(QStringLiteral("SELECT MIN(MONTH) FROM LOANDET WHERE LOAN_ID = ?"), {l})), c.first);
+        db().execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT = 5000 WHERE LOAN_ID = ? AND MONTH = ?"), {l, c.first});
+        EXPECT_TRUE(loans::Generate_Loan_Schedule(db(), l, false).isEmpty());
+        expectInterestFreeInstalments(l, c.first, 12, 5000);
+        EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT PAID_AMT FROM LOANDET WHERE LOAN_ID = ? AND MONTH = ?"), {l, c.first}), 5000);
+        EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SUM(PAID_AMT) FROM LOANDET WHERE LOAN_ID = ?"), {l}), 5000);
+    }
 }
 
 ZORV_INSTANTIATE_BACKENDS(ScheduleTest);

@@ -14,11 +14,13 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <csignal>
 #include <fcntl.h>
+#include <iostream>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -27,26 +29,43 @@ namespace {
 
 using namespace zorv::security;
 
+// The company ZORV_RESTORE_CHILD_CODE of the program folder ZORV_RESTORE_CHILD_HOME, for the
+// helpers below.
+db::CompanyLocation childCompany()
+{
+    paths::setHome(qEnvironmentVariable("ZORV_RESTORE_CHILD_HOME"));
+    const db::Database main = db::Database::openSqlite(paths::mainDatabaseFile());
+    return companyLocationOfCode(main, qEnvironmentVariable("ZORV_RESTORE_CHILD_CODE"));
+}
+
 // The other side of the killed-restore test, run only by it: this program started again
-// restores the company ZORV_RESTORE_CHILD_CODE of the program folder ZORV_RESTORE_CHILD_HOME
-// from ZORV_RESTORE_CHILD_FILE and kills itself (SIGKILL, as an operator's kill -9 or a power
-// cut would end it) as soon as the step numbered ZORV_RESTORE_CHILD_KILL_AT is done.
+// restores the company from ZORV_RESTORE_CHILD_FILE and kills itself (SIGKILL, as an operator's
+// kill -9 or a power cut would end it) as soon as the step numbered ZORV_RESTORE_CHILD_KILL_AT
+// is done.
 TEST(RestoreChildHelper, DISABLED_RestoreAndDie)
 {
-    const QString home = qEnvironmentVariable("ZORV_RESTORE_CHILD_HOME");
-    ASSERT_FALSE(home.isEmpty());
-    paths::setHome(home);
-    db::CompanyLocation loc;
-    {
-        const db::Database main = db::Database::openSqlite(paths::mainDatabaseFile());
-        loc = companyLocationOfCode(main, qEnvironmentVariable("ZORV_RESTORE_CHILD_CODE"));
-    }
+    ASSERT_FALSE(qEnvironmentVariable("ZORV_RESTORE_CHILD_HOME").isEmpty());
+    const db::CompanyLocation loc = childCompany();
     const int killAt = qEnvironmentVariableIntValue("ZORV_RESTORE_CHILD_KILL_AT");
     restoreCompany(loc, qEnvironmentVariable("ZORV_RESTORE_CHILD_FILE"), {}, {}, {}, [killAt](RestoreStep step) {
         if (int(step) == killAt)
             raise(SIGKILL);
     });
     FAIL() << "the restore ended without reaching step " << killAt;
+}
+
+// The other side of the cut-script test, run only by it: this program started again restores
+// the company from ZORV_RESTORE_CHILD_FILE and prints what came of it on a line of its own.
+TEST(RestoreChildHelper, DISABLED_RestoreAndTell)
+{
+    ASSERT_FALSE(qEnvironmentVariable("ZORV_RESTORE_CHILD_HOME").isEmpty());
+    const db::CompanyLocation loc = childCompany();
+    try {
+        restoreCompany(loc, qEnvironmentVariable("ZORV_RESTORE_CHILD_FILE"));
+        std::cout << "\nrestore: done" << std::endl;
+    } catch (const BackupError& e) {
+        std::cout << "\nrestore: " << e.what() << std::endl;
+    }
 }
 
 // The steps each back end goes through, in order.
@@ -100,33 +119,64 @@ class RestoreFixture : public CompanyTest {
 protected:
     QString appName() const { return QStringLiteral("zorv-restore-kill-%1").arg(QCoreApplication::applicationPid()); }
 
-    // Runs the restore in another program that kills itself once `step` is done.
-    void killedAt(RestoreStep step, const QString& code, const QString& file)
+    // How the other program of runChild ended.
+    struct ChildRun {
+        bool ended = false;          // within a minute
+        bool crashed = false;        // killed, by itself or by the signal
+        bool connectionsLeft = false; // the server still held its connections half a minute on
+        QString output;              // both channels
+    };
+
+    // Runs the helper test `helper` in another program that restores the company `code` from
+    // `file`, with `more` added to the environment, and waits for it to end; one that has not
+    // ended within a minute is killed.
+    ChildRun runChild(const char* helper, const QString& code, const QString& file, const QProcessEnvironment& more)
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ZORV_RESTORE_CHILD_HOME"), paths::home());
         env.insert(QStringLiteral("ZORV_RESTORE_CHILD_CODE"), code);
         env.insert(QStringLiteral("ZORV_RESTORE_CHILD_FILE"), file);
-        env.insert(QStringLiteral("ZORV_RESTORE_CHILD_KILL_AT"), QString::number(int(step)));
         env.insert(QStringLiteral("PGAPPNAME"), appName());
         env.remove(QStringLiteral("GTEST_OUTPUT"));
+        env.insert(more);
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=RestoreChildHelper.DISABLED_RestoreAndDie")});
-        ASSERT_TRUE(p.waitForFinished(60000));
-        ASSERT_EQ(p.exitStatus(), QProcess::CrashExit) << p.readAll().right(3000).toStdString();
+                {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=RestoreChildHelper.") + QLatin1String(helper)});
+        ChildRun run;
+        run.ended = p.waitForFinished(60000);
+        if (!run.ended) {
+            p.kill();
+            p.waitForFinished(-1);
+        }
+        run.crashed = p.exitStatus() == QProcess::CrashExit;
+        run.output = QString::fromUtf8(p.readAll());
         // The server ends a killed program's connections (undoing its transaction, freeing its
         // locks) once it notices them closed, which may be a moment after the program is gone.
         if (backend() == db::Backend::PostgreSQL) {
             const db::Database server = db::Database::openPostgres(*pgServer());
             QDeadlineTimer deadline(30000);
             while (server.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE application_name = ?"), {appName()}).toInt() > 0) {
-                ASSERT_FALSE(deadline.hasExpired()) << "the server kept the killed restore's connections";
+                if (deadline.hasExpired()) {
+                    run.connectionsLeft = true;
+                    break;
+                }
                 QThread::msleep(20);
             }
         }
+        return run;
+    }
+
+    // Runs the restore in another program that kills itself once `step` is done.
+    void killedAt(RestoreStep step, const QString& code, const QString& file)
+    {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("ZORV_RESTORE_CHILD_KILL_AT"), QString::number(int(step)));
+        const ChildRun run = runChild("DISABLED_RestoreAndDie", code, file, env);
+        ASSERT_TRUE(run.ended) << run.output.right(3000).toStdString();
+        ASSERT_TRUE(run.crashed) << run.output.right(3000).toStdString();
+        ASSERT_FALSE(run.connectionsLeft) << "the server kept the killed restore's connections";
     }
 
     QStringList schemaCopies(const QString& code) const
@@ -379,6 +429,69 @@ TEST_P(RestoreTest, QuotedTextThatLooksLikeStatementsComesBackAsText)
               QStringLiteral("the 'staff'; all of them\n\\."));
     EXPECT_EQ(company.scalar(QStringLiteral("SELECT COMPANY_NAME FROM COMPANY")).toString(), literal);
     EXPECT_TRUE(schemaCopies(made.code).isEmpty()) << schemaCopies(made.code).join(QLatin1Char(' ')).toStdString();
+}
+
+// A stand-in for pg_restore, written as `folder`/pg_restore, that writes the archive's SQL script
+// only up to the first line matching the awk pattern `cut` and `keep` lines after it, and ends
+// as if the script were whole. The listing of the archive is the real tool's.
+void writeCutScriptTool(const QString& folder, const QString& cut, int keep)
+{
+    const QString real = QStandardPaths::findExecutable(QStringLiteral("pg_restore"));
+    ASSERT_FALSE(real.isEmpty()) << "pg_restore is not on the PATH";
+    const QString tool = folder + QStringLiteral("pg_restore");
+    writeFile(tool, QStringLiteral("#!/bin/sh\n"
+                                   "case \" $* \" in\n"
+                                   "*\" --file=- \"*) ;;\n"
+                                   "*) exec '%1' \"$@\" ;;\n"
+                                   "esac\n"
+                                   "'%1' \"$@\" | awk -v keep=%3 '{ if (n > keep) exit; print; if (n || /%2/) n++ }'\n"
+                                   "exit 0\n")
+                        .arg(real, cut, QString::number(keep))
+                        .toUtf8());
+    ASSERT_TRUE(QFile::setPermissions(tool, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+}
+
+// A script that ends inside the rows of a table or inside a statement is not the whole company:
+// the restore refuses it and the company stays as it was. Each restore runs in another program
+// with the stand-in first on its PATH.
+TEST_P(RestoreTest, AScriptCutShortIsRefused)
+{
+    if (backend() != db::Backend::PostgreSQL)
+        GTEST_SKIP() << "a server's archive only";
+    const CompanyDetails made = createCompany(QStringLiteral("Acme Ltd"));
+    const db::CompanyLocation loc = location(made);
+    const QString file = TakeBackUp(loc);
+    db::Database::openCompany(loc).exec(QStringLiteral("UPDATE COMPANY SET COMPANY_NAME = 'Kept'"));
+    const QStringList kept = companyImage(loc);
+    const QString tools = home().path() + QStringLiteral("tools/");
+    ASSERT_TRUE(QDir().mkpath(tools));
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), tools + QLatin1Char(':') + qEnvironmentVariable("PATH"));
+    // `detail`: what the restore notes of the script in the program's log.
+    const struct {
+        const char* what;
+        QString cut;
+        int keep;
+        const char* detail;
+    } cases[] = {
+        // "ALTER TABLE ONLY <table>" without the constraint it adds and all that follows.
+        {"inside a statement", QStringLiteral("^ALTER TABLE ONLY "), 0, "the script ended inside a statement"},
+        // The company's one row sent, the end of its rows ("\.") never.
+        {"inside the rows of a table", QStringLiteral("^COPY %1\\.company ").arg(made.code.toLower()), 1,
+         "the script ended inside the rows of a table"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(writeCutScriptTool(tools, c.cut, c.keep));
+        const ChildRun run = runChild("DISABLED_RestoreAndTell", made.code, file, env);
+        ASSERT_TRUE(run.ended && !run.connectionsLeft) << "the restore did not end:\n" << run.output.right(3000).toStdString();
+        EXPECT_TRUE(run.output.contains(QStringLiteral("\nrestore: ") + notABackupText(file) + QLatin1Char('\n')))
+            << run.output.right(3000).toStdString();
+        EXPECT_TRUE(run.output.contains(QFileInfo(file).fileName() + QStringLiteral(": ") + QLatin1String(c.detail)))
+            << run.output.right(3000).toStdString();
+        EXPECT_EQ(companyImage(loc), kept);
+        EXPECT_TRUE(schemaCopies(made.code).isEmpty()) << schemaCopies(made.code).join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 ZORV_INSTANTIATE_BACKENDS(RestoreKillTest);

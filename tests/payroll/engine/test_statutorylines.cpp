@@ -236,31 +236,70 @@ TEST(PfArrears, EachEarlierMonthCappedByItsOwnWages)
     EXPECT_DOUBLE_EQ(m.pf(r).onAmt, 19000);
 }
 
+// Loss of pay charged this month to an earlier month takes that month's pay for the days off
+// the arrear wages. With "PF On Maximum Salary" set, a month whose wages stay above its own
+// ceiling after the cut (the shipped table's: 15,000 to 16 September 2026, 25,000 from the 17th,
+// a setting below it yielding) loses nothing; with "PF Contribution To Be Proportionate" the
+// day's pay is taken on the ceiling instead. Blank, there is no ceiling and the days always go.
 TEST(PfArrears, LossOfPayChargedToAnEarlierMonth)
 {
     TempHome home;
-    PfMonth m({2024, 7, 1}, 15000, false);
-    m.run.ctx.settings.setText(Setting::ArrearCalculationAutomaticYN, QStringLiteral("N"));
-    m.run.ctx.settings.setText(Setting::PFOnMaximumSalary, QStringLiteral("15000"));
-    m.in.month.prvLop = 2;
-    MonthColumns lwp{};
-    lwp[6] = 2;
-    m.in.prvLwp = lwp;
-    m.in.historyLoaded = true;
-    HistoryLine june;
-    june.id = 600;
-    june.month = QDate(2024, 6, 1);
-    june.headId = m.basicHead;
-    june.pamount = 15000;
-    june.amount = 15000;
-    m.in.history.push_back(june);
-    m.in.historyMonths.push_back({QDate(2024, 6, 1), false, 0, 30});
-    const auto r = m.compute();
-    ASSERT_EQ(r.outcome, Outcome::Computed) << r.reason.toStdString();
-    // 15,000 / 30 days = 500 a day; two days take 1,000 off the arrear wages (12%: 120).
-    EXPECT_DOUBLE_EQ(m.pf(r).onAmtPrv, -1000);
-    EXPECT_DOUBLE_EQ(m.pf(r).pamountPrv, -120);
-    EXPECT_DOUBLE_EQ(m.pf(r).pamount, 1680);
+    const struct {
+        const char* name;
+        QDate month, earlier;      // the salary month and the month the days are charged to
+        double earlierDays;        // the earlier month's days
+        double wages, basic;       // the earlier month's PF wages, this month's Basic
+        const char* setting71;
+        bool proportionate;
+        double onAmtPrv, pamountPrv, pamount;
+    } cases[] = {
+        // 15,000 / 30 days = 500 a day; two days take 1,000 off the arrear wages (12%: 120).
+        {"at the ceiling", {2024, 7, 1}, {2024, 6, 1}, 30, 15000, 15000, "15000", false, -1000, -120, 1680},
+        // No ceiling: 20,000 / 30 = 666.67 a day, 1,333.34 for two (12%: 160.0008, -160); this
+        // month's 20,000 uncapped: 2,400 - 160.0008 = 2,239.9992, 2,240.
+        {"above the ceiling, setting blank", {2024, 7, 1}, {2024, 6, 1}, 30, 20000, 20000, "", false, -1333.34, -160, 2240},
+        // 20,000 - 1,333.34 = 18,666.66 is still above 15,000: nothing taken; July capped, 1,800.
+        {"above the ceiling, setting set", {2024, 7, 1}, {2024, 6, 1}, 30, 20000, 20000, "15000", false, 0, 0, 1800},
+        {"above the ceiling, proportionate, setting blank", {2024, 7, 1}, {2024, 6, 1}, 30, 20000, 20000, "", true, -1333.34, -160, 2240},
+        // Proportionate: 15,000 / 30 = 500 a day on the ceiling, 1,000 for two; 1,800 - 120.
+        {"above the ceiling, proportionate, setting set", {2024, 7, 1}, {2024, 6, 1}, 30, 20000, 20000, "15000", true, -1000, -120, 1680},
+        // October 2026 under 25,000 though the setting says 15,000: 22,000 / 31 = 709.68 a day,
+        // 1,419.36 for two, leaving 20,580.64, below 25,000: taken (12%: 170.3232, -170);
+        // November's 22,000 is under 25,000: 2,640 - 170.3232 = 2,469.6768, 2,470.
+        {"between the ceilings after the rise", {2026, 11, 1}, {2026, 10, 1}, 31, 22000, 22000, "15000", false, -1419.36, -170, 2470},
+        // September 2026: (16 x 15,000 + 14 x 25,000) / 30 = 19,666.67. 20,000 - 1,333.34 =
+        // 18,666.66 is below it: taken; October's 20,000 uncapped: 2,400 - 160.0008, 2,240.
+        {"below September 2026's ceiling after the cut", {2026, 10, 1}, {2026, 9, 1}, 30, 20000, 20000, "15000", false, -1333.34, -160, 2240},
+        // 22,000 / 30 = 733.33 a day, 1,466.66 for two: 20,533.34 is above 19,666.67: nothing
+        // taken; October 22,000 x 12% = 2,640.
+        {"above September 2026's ceiling after the cut", {2026, 10, 1}, {2026, 9, 1}, 30, 22000, 22000, "15000", false, 0, 0, 2640},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PfMonth m(c.month, c.basic, false);
+        m.run.ctx.settings.setText(Setting::ArrearCalculationAutomaticYN, QStringLiteral("N"));
+        m.run.ctx.settings.setText(Setting::PFOnMaximumSalary, QLatin1String(c.setting71));
+        if (c.proportionate)
+            m.run.ctx.settings.setText(Setting::PFContributionToBeProportionateBasedDaysWorked, QStringLiteral("Y"));
+        m.in.month.prvLop = 2;
+        MonthColumns lwp{};
+        lwp[size_t(c.earlier.month())] = 2;
+        m.in.prvLwp = lwp;
+        m.in.historyLoaded = true;
+        HistoryLine earlier;
+        earlier.id = 600;
+        earlier.month = c.earlier;
+        earlier.headId = m.basicHead;
+        earlier.pamount = c.wages;
+        earlier.amount = c.wages;
+        m.in.history.push_back(earlier);
+        m.in.historyMonths.push_back({c.earlier, false, 0, c.earlierDays});
+        const auto r = m.compute();
+        ASSERT_EQ(r.outcome, Outcome::Computed) << r.reason.toStdString();
+        EXPECT_DOUBLE_EQ(m.pf(r).onAmtPrv, c.onAmtPrv);
+        EXPECT_DOUBLE_EQ(m.pf(r).pamountPrv, c.pamountPrv);
+        EXPECT_DOUBLE_EQ(m.pf(r).pamount, c.pamount);
+    }
 }
 
 TEST(PfArrears, ManualArrearsWhenTheSettingIsBlank)
