@@ -347,6 +347,34 @@ TEST_P(RoadTest, WhatNeedsAttentionIsListedOnce)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {ravi}), 0);
 }
 
+// Employees in service at a location with professional-tax slabs whose structure lacks the
+// professional-tax head are named, by name whatever their order of entry; one with the head, one
+// at a location without slabs and one who left are not.
+TEST_P(RoadTest, EmployeesWithoutTheProfessionalTaxHeadAreNamedByName)
+{
+    PayrollContext ctx = context(june);
+    ctx.ptaxHeads = {QStringLiteral("Professional Tax")};
+    const auto withoutPt = [&](const char* code, int at = 0) {
+        const int id = addEmployee(QLatin1String(code), 20000, 8000, at);
+        db().exec(QStringLiteral("DELETE FROM EMPS WHERE EMP_ID = ? AND EDPS_ID = ?"), {id, ptax});
+        return id;
+    };
+    withoutPt("Z9");
+    withoutPt("b5");
+    addEmployee(QStringLiteral("K1"));
+    withoutPt("M3");
+    withoutPt("N7", addLocation(QStringLiteral("No Slabs"), false));
+    const int left = withoutPt("L2");
+    db().exec(QStringLiteral("UPDATE EMP SET DOR = ? WHERE EMP_ID = ?"), {QDate(2024, 6, 20), left});
+    const RoadResult r = run(ctx);
+    ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
+    QStringList named;
+    for (const QString& line : r.attention)
+        if (line.endsWith(QStringLiteral(": Professional Tax Head has not been tagged with this employee.")))
+            named << line.section(QLatin1Char(' '), 0, 0);
+    EXPECT_EQ(named, (QStringList{QStringLiteral("b5"), QStringLiteral("M3"), QStringLiteral("Z9")})) << r.attention.join(QLatin1Char('\n')).toStdString();
+}
+
 // Formula heads that read one another's amounts have no value of their own: every run of an
 // unchanged month would move the pay on. The run is refused with the heads named and writes
 // nothing; the engine's own runs (the recomputes) refuse each employee likewise. Heads that
