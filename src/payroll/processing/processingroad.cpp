@@ -173,24 +173,20 @@ QStringList employeesWithoutTaxHead(const PayrollContext& ctx, const QSet<int>& 
             heads << h.trimmed();
     if (heads.isEmpty())
         return out;
-    // The heads' keys first: the structures are then read by their head column alone.
+    // The heads' keys first; the database then leaves out the employees holding one of them, and
+    // puts in its order of names only those it kept.
     db::Params headIds;
     for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT ID FROM EDPS WHERE EDPS IN (%1)").arg(placeholders(heads.size())), heads))
         headIds << r.value(0).toInt();
-    QSet<int> tagged;
-    if (!headIds.isEmpty()) {
-        db::RowReader r(ctx.db, QStringLiteral("SELECT EMP_ID FROM EMPS WHERE EDPS_ID IN (%1)").arg(placeholders(headIds.size())), headIds);
-        while (r.next())
-            tagged.insert(r.value(0).toInt());
-    }
-    // In the database's order of names (bytes on SQLite, the collation on PostgreSQL).
+    const QString tagged = headIds.isEmpty() ? QString()
+                                             : QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM EMPS WHERE EMPS.EMP_ID = EMP.EMP_ID "
+                                                              "AND EMPS.EDPS_ID IN (%1))").arg(placeholders(headIds.size()));
     db::RowReader r(ctx.db, QStringLiteral("SELECT EMP_ID,EMP_CODE,EMP_NAME FROM EMP WHERE DOR IS NULL "
-                                           "AND LOCATION IN (SELECT LOCATION_ID FROM PTAX) ORDER BY EMP_NAME"));
-    while (r.next()) {
-        const int id = r.value(0).toInt();
-        if (ids.contains(id) && !tagged.contains(id))
+                                           "AND LOCATION IN (SELECT LOCATION_ID FROM PTAX)%1 ORDER BY EMP_NAME").arg(tagged),
+                    headIds);
+    while (r.next())
+        if (ids.contains(r.value(0).toInt()))
             out << r.value(1).toString() + QLatin1Char(' ') + r.value(2).toString();
-    }
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include "payroll/processing/processingroad.h"
 #include "payroll/processing/recompute.h"
 #include "payroll/processing/salarycalc.h"
+#include "payroll/processing/welfarecheck.h"
 #include "tests/payroll/processing/processingfixture.h"
 
 #include <QCoreApplication>
@@ -651,6 +652,33 @@ TEST_P(RoadTest, ADueStateWelfareFundALocationLacksIsInTheAttentionList)
                                 {asha, fund, c.month, c.month.addMonths(1).addDays(-1)}),
                          c.deducted);
     }
+}
+
+// The locations without a fund of their own whose state's fund falls due are named once each, in
+// order of name whatever their order of entry (Pune was made first and has two employees paid);
+// Nagpur, whose only employee is outside the list asked about, is not named.
+TEST_P(RoadTest, LocationsLackingADueWelfareFundAreNamedOnceInOrderOfName)
+{
+    const qint64 state = db().insert(QStringLiteral("INSERT INTO STATE (STATE) VALUES ('MAHARASHTRA')"), {});
+    db().exec(QStringLiteral("DELETE FROM STATE_LWF"));
+    db().exec(QStringLiteral("INSERT INTO STATE_LWF (STATE_ID, WF_TYPE, WF_MONTH1, WF_MONTH2, WF_AMOUNT1, WF_AMOUNT2, WF_EMPL_AMOUNT1, "
+                             "WF_EMPL_AMOUNT2) VALUES (?, 'HALF YEARLY', 'June', 'December', 25, 25, 75, 75)"),
+              {state});
+    const auto place = [&](const char* name) {
+        const int id = addLocation(QLatin1String(name));
+        db().exec(QStringLiteral("UPDATE LOCATION SET STATE = ? WHERE ID = ?"), {state, id});
+        return id;
+    };
+    const int pune = place("Pune"), nagpur = place("Nagpur"), bhiwandi = place("bhiwandi"), aurangabad = place("Aurangabad");
+    const QList<int> asked{addEmployee(QStringLiteral("P1"), 20000, 8000, pune), addEmployee(QStringLiteral("B1"), 20000, 8000, bhiwandi),
+                           addEmployee(QStringLiteral("A1"), 20000, 8000, aurangabad), addEmployee(QStringLiteral("P2"), 20000, 8000, pune)};
+    addEmployee(QStringLiteral("N1"), 20000, 8000, nagpur);
+    const PayrollContext ctx = context(june);
+    ASSERT_EQ(run(ctx).status, RoadStatus::Done);
+    QStringList named;
+    for (const QString& line : locationsWithoutWelfareFund(ctx, asked))
+        named << line.section(QLatin1Char(' '), 1, 1);
+    EXPECT_EQ(named, (QStringList{QStringLiteral("Aurangabad"), QStringLiteral("bhiwandi"), QStringLiteral("Pune")}));
 }
 
 TEST_P(RoadTest, ArrearAllocationsToMonthsPaidNothingAreWithdrawn)
