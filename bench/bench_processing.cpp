@@ -32,11 +32,13 @@ std::map<std::pair<int, int>, std::unique_ptr<BenchCompany>>& companies()
     return map;
 }
 
-// The month as before any run: no employee-month, no line, no PF and ESI row, and on PostgreSQL
-// no dead rows or statistics of the deleted ones (the raw write and the run start alike).
+// The month as before any run: no employee-month, no line, no PF and ESI row, no ESI mark of the
+// run on the structures, and on PostgreSQL no dead rows or statistics of the deleted ones (the raw
+// write and the run start alike). Each run so does the same work.
 void clearMonth(const GeneratedCompany& c)
 {
     c.ctx.db.exec(QStringLiteral("DELETE FROM PF_ESI"));
+    c.ctx.db.exec(QStringLiteral("UPDATE EMPS SET ESIYN = 0, ESI_END_DATE = NULL WHERE ESIYN <> 0 OR ESI_END_DATE IS NOT NULL"));
     deleteMonthRows(c);
     settle(c);
 }
@@ -162,14 +164,17 @@ struct SqlProfile {
     }
 };
 
-// The pages each step of a run read from the file rather than the page cache (SQLite), and the
-// seconds it took: the progress callback of the run marks where a step begins.
+// The pages each step of a run read from the file rather than the page cache (SQLite), the
+// seconds it took and the CPU seconds of this process in it (which a loaded machine moves far
+// less than the seconds): the progress callback of the run marks where a step begins.
 struct StepMisses {
     const db::Database& db;
     std::map<std::string, double> byStep;
     std::map<std::string, double> secondsByStep;
+    std::map<std::string, double> cpuByStep;
     std::string step = "Selection";
     QElapsedTimer clock;
+    double cpuAt = cpuSeconds();
 
     explicit StepMisses(const db::Database& d) : db(d) { clock.start(); }
     void reach(const QString& stage);
@@ -201,6 +206,9 @@ void StepMisses::reach(const QString& stage)
         byStep[step] += m;
     secondsByStep[step] += double(clock.nsecsElapsed()) / 1e9;
     clock.restart();
+    const double cpu = cpuSeconds();
+    cpuByStep[step] += cpu - cpuAt;
+    cpuAt = cpu;
     step = next;
 }
 
@@ -243,7 +251,7 @@ void processMonth(benchmark::State& state, db::Backend backend, int employees, b
     const double raw = rawWriteSeconds(*c, 3);
     const payroll::processing::RoadRequest request;
     std::vector<double> runs, cpu, peak, misses;
-    std::map<std::string, std::vector<double>> stepMisses, stepSeconds;
+    std::map<std::string, std::vector<double>> stepMisses, stepSeconds, stepCpu;
     int processed = 0;
     for (auto _ : state) {
         if (rerun)
@@ -269,6 +277,8 @@ void processMonth(benchmark::State& state, db::Backend backend, int employees, b
         }
         for (const auto& [step, t] : steps.secondsByStep)
             stepSeconds[step].push_back(t);
+        for (const auto& [step, t] : steps.cpuByStep)
+            stepCpu[step].push_back(t);
         // With the profile on, its callback takes the counts per statement instead.
         misses.push_back(qEnvironmentVariableIsSet("BENCH_SQL_PROFILE") ? -1 : (c->ctx.db.isPostgres() ? -1 : total));
         peak.push_back(residentMb("VmHWM"));
@@ -297,6 +307,8 @@ void processMonth(benchmark::State& state, db::Backend backend, int employees, b
     // Where the run's time goes, by step ("seconds_Processing", ...): the median of the runs.
     for (const auto& [step, t] : stepSeconds)
         state.counters[counterName("seconds_" + step)] = median(t);
+    for (const auto& [step, t] : stepCpu)
+        state.counters[counterName("cpu_seconds_" + step)] = median(t);
     state.counters["employees_per_second"] = per > 0 ? employees / per : 0;
     state.counters["ratio_to_raw_write"] = raw > 0 ? per / raw : 0;
     state.counters["raw_write_seconds"] = raw;
@@ -321,14 +333,16 @@ void registerAll()
             }
         }
     }
-    // A month ten times larger on SQLite: the run should grow with the company, no faster.
+    // A month ten times larger on SQLite: the run should grow with the company, no faster. Its
+    // figures are the median of three runs as the smaller months' are, so that both sizes leave
+    // out alike what only a company's first run does (its tables analysed).
     if (smokeRun())
         return;
     benchmark::RegisterBenchmark("process/SQLite/employees:100000",
                                  [](benchmark::State& s) { processMonth(s, db::Backend::SQLite, 100000, false); })
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
+        ->Iterations(3);
 }
 
 } // namespace

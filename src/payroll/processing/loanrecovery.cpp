@@ -31,6 +31,8 @@ QStringList unrecoveredInstalments(const PayrollContext& ctx, const QList<int>& 
         "LEFT JOIN LOANMST ON LOAN.LOAN_HEAD_ID = LOANMST.ID LEFT JOIN EDPS ON LOAN.EDPS_ID = EDPS.ID "
         "WHERE LOANDET.MONTH >= ? AND LOANDET.MONTH <= ? ORDER BY EMP.EMP_CODE, LOAN.LOAN_DATE, LOAN.ID, LOANDET.MONTH, LOANDET.ID"),
         {db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd), db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)});
+    if (rows.empty())
+        return out;
     // The employees whose employee-month exists: the others had none made by the run.
     QSet<int> withMonth;
     for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT DISTINCT EMP_ID FROM ATT WHERE MONTH >= ? AND MONTH <= ?"),

@@ -66,6 +66,24 @@ LeaveCreditResult Calculate_Monthly_Leaves(const PayrollContext& ctx, const QLis
     const int m = ctx.monthStart.month();
     const bool quarter = m == 4 || m == 7 || m == 10 || m == 1;
 
+    const QString types = quarter ? QStringLiteral("(UPPER(LEAVEMST.DUE_TYPE) = 'MONTHLY' OR UPPER(LEAVEMST.DUE_TYPE) = 'QUARTERLY')")
+                                  : QStringLiteral("UPPER(LEAVEMST.DUE_TYPE) = 'MONTHLY'");
+    // Nothing falls due in a company without such leave, and nothing is then credited or removed.
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM LEAVEMST WHERE %1").arg(types)).toInt() == 0)
+        return out;
+    struct Due {
+        int emp, head;
+        double qty;
+    };
+    std::vector<Due> due;
+    forEmployees(db, QStringLiteral("SELECT EMPLEAVE.EMP_ID,EMPLEAVE.LEAVE_HEAD_ID,LEAVEMST.NO_LEAVE FROM EMPLEAVE INNER JOIN LEAVEMST "
+                                    "ON EMPLEAVE.LEAVE_HEAD_ID = LEAVEMST.ID WHERE %2 AND EMPLEAVE.START_DATE <= ?%1 "
+                                    "ORDER BY EMPLEAVE.EMP_ID,EMPLEAVE.ID").arg(QStringLiteral("%1"), types),
+                 QStringLiteral("EMPLEAVE.EMP_ID"), employees, {to},
+                 [&](const QSqlRecord& r) { due.push_back({r.value(0).toInt(), r.value(1).toInt(), r.value(2).toDouble()}); });
+    if (due.empty())
+        return out;
+
     struct Credit {
         qint64 id;
         int head;
@@ -79,19 +97,6 @@ LeaveCreditResult Calculate_Monthly_Leaves(const PayrollContext& ctx, const QLis
                      stored[r.value(1).toInt()].push_back({r.value(0).toLongLong(), r.value(2).toInt(), r.value(3).toDouble(),
                                                            r.value(4).toDouble(), db::toDate(r.value(5))});
                  });
-    struct Due {
-        int emp, head;
-        double qty;
-    };
-    std::vector<Due> due;
-    const QString types = quarter ? QStringLiteral("(UPPER(LEAVEMST.DUE_TYPE) = 'MONTHLY' OR UPPER(LEAVEMST.DUE_TYPE) = 'QUARTERLY')")
-                                  : QStringLiteral("UPPER(LEAVEMST.DUE_TYPE) = 'MONTHLY'");
-    forEmployees(db, QStringLiteral("SELECT EMPLEAVE.EMP_ID,EMPLEAVE.LEAVE_HEAD_ID,LEAVEMST.NO_LEAVE FROM EMPLEAVE INNER JOIN LEAVEMST "
-                                    "ON EMPLEAVE.LEAVE_HEAD_ID = LEAVEMST.ID WHERE %2 AND EMPLEAVE.START_DATE <= ?%1 "
-                                    "ORDER BY EMPLEAVE.EMP_ID,EMPLEAVE.ID").arg(QStringLiteral("%1"), types),
-                 QStringLiteral("EMPLEAVE.EMP_ID"), employees, {to},
-                 [&](const QSqlRecord& r) { due.push_back({r.value(0).toInt(), r.value(1).toInt(), r.value(2).toDouble()}); });
-
     db::Transaction tx(db);
     QSqlQuery update = db.prepare(QStringLiteral("UPDATE LEAVETRAN SET QTY = ?, AQTY = ?, DOC_DATE = ? WHERE ID = ?"));
     QSet<qint64> written;

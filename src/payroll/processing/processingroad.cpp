@@ -14,6 +14,7 @@
 #include "payroll/processing/salarycalc.h"
 #include "foundation/context/sqllists.h"
 #include "platform/db/dberror.h"
+#include "platform/db/rowreader.h"
 
 #include <QHash>
 #include <QSet>
@@ -71,11 +72,24 @@ int monthEmployeeCount(const PayrollContext& ctx)
 void inSelectionOrder(std::vector<engine::EmployeeResult>& results, const QList<int>& order)
 {
     QHash<int, qsizetype> at;
+    at.reserve(order.size());
     for (qsizetype i = 0; i < order.size(); ++i)
         at.insert(order[i], i);
-    std::stable_sort(results.begin(), results.end(), [&](const engine::EmployeeResult& a, const engine::EmployeeResult& b) {
-        return at.value(a.employeeId, order.size()) < at.value(b.employeeId, order.size());
-    });
+    // Each result goes straight to its place (a counting sort, stable): a large run's results
+    // are not compared with one another.
+    const size_t outside = size_t(order.size());
+    std::vector<size_t> place(results.size());
+    std::vector<size_t> start(outside + 2, 0);
+    for (size_t i = 0; i < results.size(); ++i) {
+        place[i] = size_t(at.value(results[i].employeeId, order.size()));
+        ++start[place[i] + 1];
+    }
+    for (size_t k = 1; k < start.size(); ++k)
+        start[k] += start[k - 1];
+    std::vector<engine::EmployeeResult> sorted(results.size());
+    for (size_t i = 0; i < results.size(); ++i)
+        sorted[start[place[i]]++] = std::move(results[i]);
+    results = std::move(sorted);
 }
 
 void recount(engine::RunReport& report)
@@ -159,14 +173,19 @@ QStringList employeesWithoutTaxHead(const PayrollContext& ctx, const QSet<int>& 
             heads << h.trimmed();
     if (heads.isEmpty())
         return out;
-    QSet<int> tagged;
-    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT DISTINCT EMPS.EMP_ID FROM EMPS INNER JOIN EDPS ON EMPS.EDPS_ID = EDPS.ID "
-                                                          "WHERE EDPS.EDPS IN (%1)").arg(placeholders(heads.size())),
-                                           heads))
-        tagged.insert(r.value(0).toInt());
-    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP_ID,EMP_CODE,EMP_NAME FROM EMP WHERE DOR IS NULL "
-                                                          "AND LOCATION IN (SELECT LOCATION_ID FROM PTAX) ORDER BY EMP_NAME")))
-        if (ids.contains(r.value(0).toInt()) && !tagged.contains(r.value(0).toInt()))
+    // The heads' keys first; the database then leaves out the employees holding one of them, and
+    // puts in its order of names only those it kept.
+    db::Params headIds;
+    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT ID FROM EDPS WHERE EDPS IN (%1)").arg(placeholders(heads.size())), heads))
+        headIds << r.value(0).toInt();
+    const QString tagged = headIds.isEmpty() ? QString()
+                                             : QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM EMPS WHERE EMPS.EMP_ID = EMP.EMP_ID "
+                                                              "AND EMPS.EDPS_ID IN (%1))").arg(placeholders(headIds.size()));
+    db::RowReader r(ctx.db, QStringLiteral("SELECT EMP_ID,EMP_CODE,EMP_NAME FROM EMP WHERE DOR IS NULL "
+                                           "AND LOCATION IN (SELECT LOCATION_ID FROM PTAX)%1 ORDER BY EMP_NAME").arg(tagged),
+                    headIds);
+    while (r.next())
+        if (ids.contains(r.value(0).toInt()))
             out << r.value(1).toString() + QLatin1Char(' ') + r.value(2).toString();
     return out;
 }
@@ -237,6 +256,8 @@ RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& reque
     }
     QList<int> ids;
     QHash<int, Picked> byId;
+    ids.reserve(qsizetype(chosen.size()));
+    byId.reserve(qsizetype(chosen.size()));
     for (const Picked& p : chosen) {
         ids << p.id;
         byId.insert(p.id, p);

@@ -1,6 +1,7 @@
 #include "payroll/processing/selection.h"
 
 #include "foundation/context/sqllists.h"
+#include "platform/db/rowreader.h"
 
 #include <QSqlRecord>
 
@@ -15,7 +16,9 @@ QString inList(const QStringList& values, db::Params& params)
     return placeholders(values.size());
 }
 
-Picked pickedOf(const QSqlRecord& r)
+// The employee of a row whose first columns are EMP_ID, EMP_CODE and EMP_NAME (a record or a reader).
+template <class Row>
+Picked pickedOf(const Row& r)
 {
     return {r.value(0).toInt(), r.value(1).toString(), r.value(2).toString()};
 }
@@ -60,8 +63,10 @@ std::vector<Picked> selectByCriteria(const PayrollContext& ctx, const Criteria& 
         break;
     }
     sql += QStringLiteral(" ORDER BY EMP.EMP_NAME,EMP.EMP_ID");
+    // Read by position: a large company's selection makes no record of each row.
     std::vector<Picked> out;
-    for (const QSqlRecord& r : ctx.db.rows(sql, p))
+    db::RowReader r(ctx.db, sql, p);
+    while (r.next())
         out.push_back(pickedOf(r));
     return out;
 }

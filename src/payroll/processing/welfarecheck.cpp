@@ -1,16 +1,50 @@
 #include "payroll/processing/welfarecheck.h"
 
+#include "foundation/context/sqllists.h"
 #include "foundation/money/money.h"
 #include "foundation/money/moneytext.h"
 #include "foundation/statutory/ptaxslabs.h"
 #include "foundation/statutory/statutorytables.h"
+#include "platform/db/rowreader.h"
 
 #include <QHash>
 #include <QLocale>
 #include <QSet>
 #include <QSqlRecord>
+#include <algorithm>
 
 namespace zorv::payroll::processing {
+
+namespace {
+
+// The locations of the employees paid in ctx's salary month among `wanted`, each once, with
+// `columns` of LOCATION and STATE, in order of the location's name and key. The month's
+// employee-months are read without an order; only the few locations found are put in order.
+std::vector<QSqlRecord> paidLocations(const PayrollContext& ctx, const QSet<int>& wanted, const QString& columns)
+{
+    QSet<qint64> found;
+    {
+        db::RowReader r(ctx.db, QStringLiteral("SELECT ATT.EMP_ID, EMP.LOCATION FROM ATT INNER JOIN EMP ON ATT.EMP_ID = EMP.EMP_ID "
+                                               "WHERE ATT.MONTH >= ? AND ATT.MONTH <= ? AND ATT.PRINT_DAYS > 0 AND EMP.LOCATION IS NOT NULL"),
+                        {db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)});
+        while (r.next())
+            if (wanted.contains(r.value(0).toInt()))
+                found.insert(r.value(1).toLongLong());
+    }
+    if (found.isEmpty())
+        return {};
+    QList<qint64> ids(found.begin(), found.end());
+    std::sort(ids.begin(), ids.end());
+    db::Params p;
+    for (qint64 id : ids)
+        p << id;
+    return ctx.db.rows(QStringLiteral("SELECT %1 FROM LOCATION INNER JOIN STATE ON LOCATION.STATE = STATE.ID WHERE LOCATION.ID IN (%2) "
+                                      "ORDER BY LOCATION.LOCATION, LOCATION.ID")
+                           .arg(columns, placeholders(ids.size())),
+                       p);
+}
+
+} // namespace
 
 QStringList locationsWithoutWelfareFund(const PayrollContext& ctx, const QList<int>& employees)
 {
@@ -26,16 +60,12 @@ QStringList locationsWithoutWelfareFund(const PayrollContext& ctx, const QList<i
     };
     QList<qint64> order;
     QHash<qint64, Place> places;
-    for (const QSqlRecord& r : db.rows(QStringLiteral(
-             "SELECT ATT.EMP_ID, LOCATION.ID, LOCATION.LOCATION, STATE.ID, STATE.STATE, LOCATION.WF_TYPE FROM ATT INNER JOIN EMP ON ATT.EMP_ID = EMP.EMP_ID "
-             "INNER JOIN LOCATION ON EMP.LOCATION = LOCATION.ID INNER JOIN STATE ON LOCATION.STATE = STATE.ID "
-             "WHERE ATT.MONTH >= ? AND ATT.MONTH <= ? AND ATT.PRINT_DAYS > 0 ORDER BY LOCATION.LOCATION, LOCATION.ID"),
-             {db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)})) {
-        const qint64 id = r.value(1).toLongLong();
-        if (!wanted.contains(r.value(0).toInt()) || places.contains(id) || !r.value(5).toString().trimmed().isEmpty())
+    for (const QSqlRecord& r : paidLocations(ctx, wanted, QStringLiteral("LOCATION.ID, LOCATION.LOCATION, STATE.ID, STATE.STATE, LOCATION.WF_TYPE"))) {
+        if (!r.value(4).toString().trimmed().isEmpty())
             continue;
+        const qint64 id = r.value(0).toLongLong();
         order << id;
-        places.insert(id, {r.value(2).toString().trimmed(), r.value(4).toString().trimmed(), r.value(3).toLongLong()});
+        places.insert(id, {r.value(1).toString().trimmed(), r.value(3).toString().trimmed(), r.value(2).toLongLong()});
     }
     if (order.isEmpty())
         return out;
@@ -73,42 +103,33 @@ QStringList welfareLimitNotes(const PayrollContext& ctx, const QList<int>& emplo
     QStringList out;
     if (employees.isEmpty())
         return out;
-    const db::Database& db = ctx.db;
     const QSet<int> wanted(employees.begin(), employees.end());
-    QSet<qint64> seen;
     std::optional<statutory::Loaded> lwf;
     const QLocale english(QLocale::English);
     // A limit in whole rupees as "31", with its paise where it has any.
     const auto figure = [](double v) { return money::indianFormat(v, money::twoDecimals(v) == money::rupees(v) ? 0 : 2); };
-    for (const QSqlRecord& r : db.rows(QStringLiteral(
-             "SELECT ATT.EMP_ID, LOCATION.ID, LOCATION.LOCATION, STATE.STATE, LOCATION.WF_TYPE, LOCATION.WF_MONTH1, LOCATION.WF_MONTH2, "
-             "LOCATION.WF_AMOUNT1, LOCATION.WF_AMOUNT2 FROM ATT INNER JOIN EMP ON ATT.EMP_ID = EMP.EMP_ID "
-             "INNER JOIN LOCATION ON EMP.LOCATION = LOCATION.ID INNER JOIN STATE ON LOCATION.STATE = STATE.ID "
-             "WHERE ATT.MONTH >= ? AND ATT.MONTH <= ? AND ATT.PRINT_DAYS > 0 ORDER BY LOCATION.LOCATION, LOCATION.ID"),
-             {db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)})) {
-        const qint64 id = r.value(1).toLongLong();
-        if (!wanted.contains(r.value(0).toInt()) || seen.contains(id))
-            continue;
-        seen.insert(id);
+    for (const QSqlRecord& r : paidLocations(ctx, wanted,
+                                             QStringLiteral("LOCATION.ID, LOCATION.LOCATION, STATE.STATE, LOCATION.WF_TYPE, LOCATION.WF_MONTH1, "
+                                                            "LOCATION.WF_MONTH2, LOCATION.WF_AMOUNT1, LOCATION.WF_AMOUNT2"))) {
         statutory::WelfareFund fund;
-        fund.type = r.value(4).toString();
-        fund.month1 = r.value(5).toString();
-        fund.month2 = r.value(6).toString();
-        fund.amount1 = r.value(7).toDouble();
-        fund.amount2 = r.value(8).toDouble();
+        fund.type = r.value(3).toString();
+        fund.month1 = r.value(4).toString();
+        fund.month2 = r.value(5).toString();
+        fund.amount1 = r.value(6).toDouble();
+        fund.amount2 = r.value(7).toDouble();
         const auto due = statutory::welfareSharesIn(fund, ctx.monthStart.month());
         if (!due)
             continue;
         if (!lwf)
             lwf = statutory::load(QStringLiteral("lwf"));
-        const QString state = r.value(3).toString().trimmed();
+        const QString state = r.value(2).toString().trimmed();
         const auto p = statutory::percentWelfareOn(lwf->table, state, ctx.monthStart, due->employee);
         if (!p || money::twoDecimals(due->employee) == money::twoDecimals(p->lawLimit))
             continue;
         const bool lower = due->employee < p->lawLimit;
         out << QStringLiteral("Location %1 holds %2 as the limit of its welfare fund, %3 the limit of %4 in force from %5 (%6): %7 per cent "
                               "of each employee's gross for %8 was deducted up to %9%10.")
-                   .arg(r.value(2).toString().trimmed(), figure(due->employee), lower ? QStringLiteral("below") : QStringLiteral("above"),
+                   .arg(r.value(1).toString().trimmed(), figure(due->employee), lower ? QStringLiteral("below") : QStringLiteral("above"),
                         state, english.toString(p->lawFrom, QStringLiteral("d MMMM yyyy")), figure(p->lawLimit),
                         QString::number(p->percent), english.toString(ctx.monthStart, QStringLiteral("MMMM yyyy")), figure(p->limit),
                         lower ? QStringLiteral(", the law's") : QStringLiteral(", the location's own"));

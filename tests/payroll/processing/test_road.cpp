@@ -6,6 +6,7 @@
 #include "payroll/processing/processingroad.h"
 #include "payroll/processing/recompute.h"
 #include "payroll/processing/salarycalc.h"
+#include "payroll/processing/welfarecheck.h"
 #include "tests/payroll/processing/processingfixture.h"
 
 #include <QCoreApplication>
@@ -347,6 +348,34 @@ TEST_P(RoadTest, WhatNeedsAttentionIsListedOnce)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {ravi}), 0);
 }
 
+// Employees in service at a location with professional-tax slabs whose structure lacks the
+// professional-tax head are named, by name whatever their order of entry; one with the head, one
+// at a location without slabs and one who left are not.
+TEST_P(RoadTest, EmployeesWithoutTheProfessionalTaxHeadAreNamedByName)
+{
+    PayrollContext ctx = context(june);
+    ctx.ptaxHeads = {QStringLiteral("Professional Tax")};
+    const auto withoutPt = [&](const char* code, int at = 0) {
+        const int id = addEmployee(QLatin1String(code), 20000, 8000, at);
+        db().exec(QStringLiteral("DELETE FROM EMPS WHERE EMP_ID = ? AND EDPS_ID = ?"), {id, ptax});
+        return id;
+    };
+    withoutPt("Z9");
+    withoutPt("b5");
+    addEmployee(QStringLiteral("K1"));
+    withoutPt("M3");
+    withoutPt("N7", addLocation(QStringLiteral("No Slabs"), false));
+    const int left = withoutPt("L2");
+    db().exec(QStringLiteral("UPDATE EMP SET DOR = ? WHERE EMP_ID = ?"), {QDate(2024, 6, 20), left});
+    const RoadResult r = run(ctx);
+    ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
+    QStringList named;
+    for (const QString& line : r.attention)
+        if (line.endsWith(QStringLiteral(": Professional Tax Head has not been tagged with this employee.")))
+            named << line.section(QLatin1Char(' '), 0, 0);
+    EXPECT_EQ(named, (QStringList{QStringLiteral("b5"), QStringLiteral("M3"), QStringLiteral("Z9")})) << r.attention.join(QLatin1Char('\n')).toStdString();
+}
+
 // Formula heads that read one another's amounts have no value of their own: every run of an
 // unchanged month would move the pay on. The run is refused with the heads named and writes
 // nothing; the engine's own runs (the recomputes) refuse each employee likewise. Heads that
@@ -623,6 +652,33 @@ TEST_P(RoadTest, ADueStateWelfareFundALocationLacksIsInTheAttentionList)
                                 {asha, fund, c.month, c.month.addMonths(1).addDays(-1)}),
                          c.deducted);
     }
+}
+
+// The locations without a fund of their own whose state's fund falls due are named once each, in
+// order of name whatever their order of entry (Pune was made first and has two employees paid);
+// Nagpur, whose only employee is outside the list asked about, is not named.
+TEST_P(RoadTest, LocationsLackingADueWelfareFundAreNamedOnceInOrderOfName)
+{
+    const qint64 state = db().insert(QStringLiteral("INSERT INTO STATE (STATE) VALUES ('MAHARASHTRA')"), {});
+    db().exec(QStringLiteral("DELETE FROM STATE_LWF"));
+    db().exec(QStringLiteral("INSERT INTO STATE_LWF (STATE_ID, WF_TYPE, WF_MONTH1, WF_MONTH2, WF_AMOUNT1, WF_AMOUNT2, WF_EMPL_AMOUNT1, "
+                             "WF_EMPL_AMOUNT2) VALUES (?, 'HALF YEARLY', 'June', 'December', 25, 25, 75, 75)"),
+              {state});
+    const auto place = [&](const char* name) {
+        const int id = addLocation(QLatin1String(name));
+        db().exec(QStringLiteral("UPDATE LOCATION SET STATE = ? WHERE ID = ?"), {state, id});
+        return id;
+    };
+    const int pune = place("Pune"), nagpur = place("Nagpur"), bhiwandi = place("bhiwandi"), aurangabad = place("Aurangabad");
+    const QList<int> asked{addEmployee(QStringLiteral("P1"), 20000, 8000, pune), addEmployee(QStringLiteral("B1"), 20000, 8000, bhiwandi),
+                           addEmployee(QStringLiteral("A1"), 20000, 8000, aurangabad), addEmployee(QStringLiteral("P2"), 20000, 8000, pune)};
+    addEmployee(QStringLiteral("N1"), 20000, 8000, nagpur);
+    const PayrollContext ctx = context(june);
+    ASSERT_EQ(run(ctx).status, RoadStatus::Done);
+    QStringList named;
+    for (const QString& line : locationsWithoutWelfareFund(ctx, asked))
+        named << line.section(QLatin1Char(' '), 1, 1);
+    EXPECT_EQ(named, (QStringList{QStringLiteral("Aurangabad"), QStringLiteral("bhiwandi"), QStringLiteral("Pune")}));
 }
 
 TEST_P(RoadTest, ArrearAllocationsToMonthsPaidNothingAreWithdrawn)
