@@ -318,8 +318,7 @@ RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& reque
     stepDone(QStringLiteral("Welfare Fund"), monthCount, monthCount);
     // A state's fund due this month that a location has none of is said, not passed over.
     try {
-        out.attention << locationsWithoutWelfareFund(ctx, ids);
-        out.attention << welfareLimitNotes(ctx, ids);
+        out.attention << welfareLocationNotes(ctx, ids);
     } catch (const db::DbError&) {
         out.attention << QStringLiteral("The locations' welfare funds could not be checked: the company database did not answer.");
     }

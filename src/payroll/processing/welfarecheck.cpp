@@ -17,11 +17,16 @@ namespace zorv::payroll::processing {
 
 namespace {
 
-// The locations of the employees paid in ctx's salary month among `wanted`, each once, with
-// `columns` of LOCATION and STATE, in order of the location's name and key. The month's
-// employee-months are read without an order; only the few locations found are put in order.
-std::vector<QSqlRecord> paidLocations(const PayrollContext& ctx, const QSet<int>& wanted, const QString& columns)
+// The locations of the employees paid in ctx's salary month among `employees`, each once, in
+// order of the location's name and key, as LOCATION.ID, LOCATION.LOCATION, STATE.ID, STATE.STATE,
+// LOCATION.WF_TYPE, LOCATION.WF_MONTH1, LOCATION.WF_MONTH2, LOCATION.WF_AMOUNT1,
+// LOCATION.WF_AMOUNT2. The month's employee-months are read without an order; only the few
+// locations found are put in order.
+std::vector<QSqlRecord> paidLocations(const PayrollContext& ctx, const QList<int>& employees)
 {
+    if (employees.isEmpty())
+        return {};
+    const QSet<int> wanted(employees.begin(), employees.end());
     QSet<qint64> found;
     {
         db::RowReader r(ctx.db, QStringLiteral("SELECT ATT.EMP_ID, EMP.LOCATION FROM ATT INNER JOIN EMP ON ATT.EMP_ID = EMP.EMP_ID "
@@ -38,21 +43,18 @@ std::vector<QSqlRecord> paidLocations(const PayrollContext& ctx, const QSet<int>
     db::Params p;
     for (qint64 id : ids)
         p << id;
-    return ctx.db.rows(QStringLiteral("SELECT %1 FROM LOCATION INNER JOIN STATE ON LOCATION.STATE = STATE.ID WHERE LOCATION.ID IN (%2) "
-                                      "ORDER BY LOCATION.LOCATION, LOCATION.ID")
-                           .arg(columns, placeholders(ids.size())),
+    return ctx.db.rows(QStringLiteral("SELECT LOCATION.ID, LOCATION.LOCATION, STATE.ID, STATE.STATE, LOCATION.WF_TYPE, LOCATION.WF_MONTH1, "
+                                      "LOCATION.WF_MONTH2, LOCATION.WF_AMOUNT1, LOCATION.WF_AMOUNT2 FROM LOCATION INNER JOIN STATE "
+                                      "ON LOCATION.STATE = STATE.ID WHERE LOCATION.ID IN (%1) ORDER BY LOCATION.LOCATION, LOCATION.ID")
+                           .arg(placeholders(ids.size())),
                        p);
 }
 
-} // namespace
-
-QStringList locationsWithoutWelfareFund(const PayrollContext& ctx, const QList<int>& employees)
+// The lines of locationsWithoutWelfareFund over the paid locations read.
+QStringList withoutFund(const PayrollContext& ctx, const std::vector<QSqlRecord>& paid)
 {
     QStringList out;
-    if (employees.isEmpty())
-        return out;
     const db::Database& db = ctx.db;
-    const QSet<int> wanted(employees.begin(), employees.end());
     // The locations without a fund of their own among the employees paid in the month.
     struct Place {
         QString location, state;
@@ -60,7 +62,7 @@ QStringList locationsWithoutWelfareFund(const PayrollContext& ctx, const QList<i
     };
     QList<qint64> order;
     QHash<qint64, Place> places;
-    for (const QSqlRecord& r : paidLocations(ctx, wanted, QStringLiteral("LOCATION.ID, LOCATION.LOCATION, STATE.ID, STATE.STATE, LOCATION.WF_TYPE"))) {
+    for (const QSqlRecord& r : paid) {
         if (!r.value(4).toString().trimmed().isEmpty())
             continue;
         const qint64 id = r.value(0).toLongLong();
@@ -98,31 +100,27 @@ QStringList locationsWithoutWelfareFund(const PayrollContext& ctx, const QList<i
     return out;
 }
 
-QStringList welfareLimitNotes(const PayrollContext& ctx, const QList<int>& employees)
+// The lines of welfareLocationNotes on the limits, over the paid locations read.
+QStringList limitNotes(const PayrollContext& ctx, const std::vector<QSqlRecord>& paid)
 {
     QStringList out;
-    if (employees.isEmpty())
-        return out;
-    const QSet<int> wanted(employees.begin(), employees.end());
     std::optional<statutory::Loaded> lwf;
     const QLocale english(QLocale::English);
     // A limit in whole rupees as "31", with its paise where it has any.
     const auto figure = [](double v) { return money::indianFormat(v, money::twoDecimals(v) == money::rupees(v) ? 0 : 2); };
-    for (const QSqlRecord& r : paidLocations(ctx, wanted,
-                                             QStringLiteral("LOCATION.ID, LOCATION.LOCATION, STATE.STATE, LOCATION.WF_TYPE, LOCATION.WF_MONTH1, "
-                                                            "LOCATION.WF_MONTH2, LOCATION.WF_AMOUNT1, LOCATION.WF_AMOUNT2"))) {
+    for (const QSqlRecord& r : paid) {
         statutory::WelfareFund fund;
-        fund.type = r.value(3).toString();
-        fund.month1 = r.value(4).toString();
-        fund.month2 = r.value(5).toString();
-        fund.amount1 = r.value(6).toDouble();
-        fund.amount2 = r.value(7).toDouble();
+        fund.type = r.value(4).toString();
+        fund.month1 = r.value(5).toString();
+        fund.month2 = r.value(6).toString();
+        fund.amount1 = r.value(7).toDouble();
+        fund.amount2 = r.value(8).toDouble();
         const auto due = statutory::welfareSharesIn(fund, ctx.monthStart.month());
         if (!due)
             continue;
         if (!lwf)
             lwf = statutory::load(QStringLiteral("lwf"));
-        const QString state = r.value(2).toString().trimmed();
+        const QString state = r.value(3).toString().trimmed();
         const auto p = statutory::percentWelfareOn(lwf->table, state, ctx.monthStart, due->employee);
         if (!p || money::twoDecimals(due->employee) == money::twoDecimals(p->lawLimit))
             continue;
@@ -135,6 +133,19 @@ QStringList welfareLimitNotes(const PayrollContext& ctx, const QList<int>& emplo
                         lower ? QStringLiteral(", the law's") : QStringLiteral(", the location's own"));
     }
     return out;
+}
+
+} // namespace
+
+QStringList locationsWithoutWelfareFund(const PayrollContext& ctx, const QList<int>& employees)
+{
+    return withoutFund(ctx, paidLocations(ctx, employees));
+}
+
+QStringList welfareLocationNotes(const PayrollContext& ctx, const QList<int>& employees)
+{
+    const std::vector<QSqlRecord> paid = paidLocations(ctx, employees);
+    return withoutFund(ctx, paid) + limitNotes(ctx, paid);
 }
 
 } // namespace zorv::payroll::processing

@@ -12,10 +12,11 @@ namespace zorv::payroll::processing {
 // is deducted for such a location, so the run says so.
 QStringList locationsWithoutWelfareFund(const PayrollContext& ctx, const QList<int>& employees);
 
-// One line for every location of the listed employees, paid in ctx's salary month, whose fund
-// falls due in the month where the law levies a per cent of the gross up to a limit (Haryana)
-// and the location's amount is not the law's limit: a lower one yielded to the law's, a higher
-// one was the limit used. The line names the limit used.
-QStringList welfareLimitNotes(const PayrollContext& ctx, const QList<int>& employees);
+// The lines of locationsWithoutWelfareFund, then one line for every location of the listed
+// employees, paid in ctx's salary month, whose fund falls due in the month where the law levies a
+// per cent of the gross up to a limit (Haryana) and the location's amount is not the law's limit:
+// a lower one yielded to the law's, a higher one was the limit used. The line names the limit
+// used. The month's employee-months are read once for both.
+QStringList welfareLocationNotes(const PayrollContext& ctx, const QList<int>& employees);
 
 } // namespace zorv::payroll::processing
