@@ -108,14 +108,19 @@ struct SqlProfile {
         long sorts = 0;         // sorts in a temporary B-tree
     };
     std::map<std::string, Cost> bySql;
+    std::map<std::string, double> stepSeconds;   // "step | statement" -> seconds
+    const std::string* step = nullptr;           // the step of the run in hand
     sqlite3* handle = nullptr;
 
     static int onProfile(unsigned, void* self, void* stmt, void* ns)
     {
         auto* p = static_cast<SqlProfile*>(self);
         const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
-        Cost& e = p->bySql[sql ? std::string(sql).substr(0, 160) : std::string("?")];
+        const std::string text = sql ? std::string(sql).substr(0, 160) : std::string("?");
+        Cost& e = p->bySql[text];
         e.seconds += double(*static_cast<sqlite3_int64*>(ns)) / 1e9;
+        if (p->step)
+            p->stepSeconds[*p->step + " | " + text.substr(0, 110)] += double(*static_cast<sqlite3_int64*>(ns)) / 1e9;
         ++e.executions;
         auto* st = static_cast<sqlite3_stmt*>(stmt);
         e.steps += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 1);
@@ -126,7 +131,7 @@ struct SqlProfile {
         e.misses += now;
         return 0;
     }
-    explicit SqlProfile(const db::Database& db)
+    explicit SqlProfile(const db::Database& db, const std::string* inStep = nullptr) : step(inStep)
     {
         if (!qEnvironmentVariableIsSet("BENCH_SQL_PROFILE") || db.isPostgres())
             return;
@@ -161,6 +166,16 @@ struct SqlProfile {
         std::fprintf(stderr, "pages read from the file, by statement:\n");
         for (size_t i = 0; i < missed.size() && i < 25; ++i)
             std::fprintf(stderr, "%9ld    %s\n", missed[i].first, missed[i].second.c_str());
+        // Each step's statements of over a millisecond, the step's largest first.
+        std::fprintf(stderr, "statements by step:\n");
+        std::vector<std::pair<std::string, double>> bySteps(stepSeconds.begin(), stepSeconds.end());
+        std::stable_sort(bySteps.begin(), bySteps.end(), [](const auto& a, const auto& b) {
+            const std::string sa = a.first.substr(0, a.first.find(" | ")), sb = b.first.substr(0, b.first.find(" | "));
+            return sa != sb ? sa < sb : a.second > b.second;
+        });
+        for (const auto& [key, t] : bySteps)
+            if (t >= 0.001)
+                std::fprintf(stderr, "%9.3f s  %s\n", t, key.c_str());
     }
 };
 
@@ -241,6 +256,20 @@ double rawWriteSeconds(const GeneratedCompany& c, int times)
     return median(s);
 }
 
+// Empties the connection's page cache of the pages it holds unchanged (SQLite): a run starts as one
+// does in the program, after the company is opened, its pages coming from the file (the
+// operating system's cache of it), whatever the company's size. Without it a company that fits
+// the page cache would run from the pages the previous run left there, and one that does not
+// from the file: the two sizes would not compare.
+void startCold(const db::Database& db)
+{
+    if (db.isPostgres())
+        return;
+    const QVariant h = db.handle().driver()->handle();
+    if (qstrcmp(h.typeName(), "sqlite3*") == 0)
+        sqlite3_db_release_memory(*static_cast<sqlite3* const*>(h.data()));
+}
+
 // `rerun`: the month has been processed already and nothing changed since. A shared machine's
 // server has its slow moments (checkpoints, other work): the counters take the median run.
 void processMonth(benchmark::State& state, db::Backend backend, int employees, bool rerun)
@@ -256,12 +285,13 @@ void processMonth(benchmark::State& state, db::Backend backend, int employees, b
     for (auto _ : state) {
         if (rerun)
             payroll::processing::runProcessingRoad(c->ctx, request);
+        startCold(c->ctx.db);
         resetPeakResident();
         const double cpuBefore = cpuSeconds();
         sqliteCacheMisses(c->ctx.db);
         StepMisses steps(c->ctx.db);
         const double s = seconds([&] {
-            const SqlProfile profile(c->ctx.db);
+            const SqlProfile profile(c->ctx.db, &steps.step);
             const auto r = payroll::processing::runProcessingRoad(c->ctx, request, [&](const QString& stage, int, int, const QString&) {
                 steps.reach(stage);
                 return true;
@@ -329,13 +359,14 @@ void registerAll()
                                              [=](benchmark::State& s) { processMonth(s, backend, employees, rerun); })
                     ->UseManualTime()
                     ->Unit(benchmark::kMillisecond)
-                    ->Iterations(3);
+                    ->Iterations(smokeRun() ? 3 : 5);
             }
         }
     }
     // A month ten times larger on SQLite: the run should grow with the company, no faster. Its
-    // figures are the median of three runs as the smaller months' are, so that both sizes leave
-    // out alike what only a company's first run does (its tables analysed).
+    // figures are the median of three runs (the smaller months' of five, their steps of a few
+    // milliseconds swinging more with the machine's load), so that both sizes leave out alike
+    // what only a company's first run does (its tables analysed).
     if (smokeRun())
         return;
     benchmark::RegisterBenchmark("process/SQLite/employees:100000",

@@ -518,6 +518,9 @@ KEY PF_ESI_ATT_ID PF_ESI ATT_ID
 
 # Look-ups of a set of employees' structure, increments, remarks and leave, read a chunk at a time.
 KEY EMPS_EMP_ID EMPS EMP_ID
+# A head's structure rows, of a set of employees or of all: the ESI marks, the employees under
+# the PF and ESI heads, those without the professional-tax head.
+KEY EMPS_EDPS_EMP EMPS EDPS_ID,EMP_ID
 KEY INCR_EMP_ID INCR EMP_ID
 KEY EMPEDPSREMARK_EMP_ID EMPEDPSREMARK EMP_ID
 KEY EMP_UDF_EMP_ID EMP_UDF EMP_ID

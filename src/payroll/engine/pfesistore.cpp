@@ -104,8 +104,9 @@ PfEsiInputs readPfEsiInputs(const PayrollContext& ctx, const PfEsiSelection& sel
     }
 
     // Employees whose structure holds the PF or the ESIC head, and their PF structure amount.
+    // (The heads named first, so that the rows are found by head and employee.)
     forNamed(QStringLiteral("SELECT EMPS.EMP_ID, EDPS.EDPS, EMPS.AMOUNT FROM EMPS, EDPS WHERE EMPS.EDPS_ID = EDPS.ID "
-                            "AND (EDPS.EDPS = ? OR EDPS.EDPS = ?)%1 ORDER BY EMPS.ID"),
+                            "AND EMPS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ? OR EDPS = ?)%1 ORDER BY EMPS.ID"),
              QStringLiteral("EMPS.EMP_ID"), {ctx.headPF, ctx.headESIC}, [&](const db::RowReader& q) {
                  in.covered.insert(q.value(0).toInt());
                  if (q.value(1).toString().compare(ctx.headPF, Qt::CaseInsensitive) == 0 && !in.pfStructure.contains(q.value(0).toInt()))

@@ -6,6 +6,7 @@
 #include "foundation/context/sqllists.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <QSqlQuery>
 #include "platform/db/rowreader.h"
 
@@ -47,12 +48,19 @@ MonthConstants readMonthConstants(const PayrollContext& ctx)
     for (int i = 1; i <= 12; ++i)
         payColumns << QStringLiteral("PAY_MONTH%1").arg(i);
     const int m = ctx.monthStart.month();
-    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID,CAL_FREQ,MONTH,%1 FROM EDPS").arg(payColumns.join(QLatin1Char(','))))) {
+    // The heads in the order an employee's due structure rows are taken: priority, then formula
+    // (the database compares them, by the column's own rules), each rank shared by the heads alike
+    // in both.
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID,CAL_FREQ,MONTH,%1,DENSE_RANK() OVER (ORDER BY FPRIORITY,FORMULA1) "
+                                                      "FROM EDPS")
+                                           .arg(payColumns.join(QLatin1Char(','))))) {
         std::array<bool, 13> pay{};
         for (int i = 1; i <= 12; ++i)
             pay[size_t(i)] = r.value(2 + i).toInt() == 1;
-        if (isHeadDue(r.value(1).toString(), r.value(2).toString(), pay, m))
+        if (isHeadDue(r.value(1).toString(), r.value(2).toString(), pay, m)) {
             c.dueHeads.insert(r.value(0).toInt());
+            c.dueOrder.insert(r.value(0).toInt(), r.value(15).toInt());
+        }
     }
     if (!c.dueHeads.isEmpty()) {
         db::Params due;
@@ -121,15 +129,31 @@ MonthInputs readMonthInputs(const PayrollContext& ctx, const MonthConstants& con
                     l.month = db::toDate(r.value(9));
                     in.lines[r.value(1).toInt()].push_back(l);
                 });
-    if (constants.anyDue)
-        forIdRows(db, QStringLiteral("SELECT EMPS.EMP_ID,EMPS.EDPS_ID,EMPS.AMOUNT,EMPS.OLD_AMOUNT FROM EMPS INNER JOIN EDPS "
-                                       "ON EMPS.EDPS_ID = EDPS.ID WHERE EMPS.EMP_ID IN (%1) "
-                                       "ORDER BY EMPS.EMP_ID,EDPS.FPRIORITY,EDPS.FORMULA1,EMPS.ID"),
-                    employees, {}, [&](const db::RowReader& r) {
+    if (constants.anyDue) {
+        // Each employee's due rows in the heads' order, rows of one head in the order they were
+        // made: ordered here, as a sort of every employee's rows in the database costs more than
+        // the read.
+        struct Placed {
+            int order = 0;
+            qint64 id = 0;
+            MonthInputs::Due due;
+        };
+        QHash<int, std::vector<Placed>> placed;
+        forIdRows(db, QStringLiteral("SELECT EMP_ID,EDPS_ID,AMOUNT,OLD_AMOUNT,ID FROM EMPS WHERE EMP_ID IN (%1)"), employees, {},
+                    [&](const db::RowReader& r) {
                         const int head = r.value(1).toInt();
-                        if (constants.dueHeads.contains(head))
-                            in.due[r.value(0).toInt()].push_back({head, r.value(2).toDouble(), r.value(3).toDouble()});
+                        const auto order = constants.dueOrder.constFind(head);
+                        if (order != constants.dueOrder.constEnd())
+                            placed[r.value(0).toInt()].push_back({*order, r.value(4).toLongLong(), {head, r.value(2).toDouble(), r.value(3).toDouble()}});
                     });
+        for (auto it = placed.begin(); it != placed.end(); ++it) {
+            std::sort(it->begin(), it->end(), [](const Placed& a, const Placed& b) { return a.order != b.order ? a.order < b.order : a.id < b.id; });
+            std::vector<MonthInputs::Due>& due = in.due[it.key()];
+            due.reserve(it->size());
+            for (const Placed& p : *it)
+                due.push_back(p.due);
+        }
+    }
     // Increments whose arrear is paid this month, and increments that take effect after the 1st.
     forIdRows(db, QStringLiteral("SELECT INCR.EMP_ID,INCRDET.EDPS_ID,INCRDET.OLD_AMOUNT,INCR.AREAR_DAYS,INCR.EFFECT_DATE "
                                    "FROM INCR INNER JOIN INCRDET ON INCR.INCR_ID = INCRDET.INCR_ID INNER JOIN EDPS ON INCRDET.EDPS_ID = EDPS.ID "

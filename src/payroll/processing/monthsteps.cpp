@@ -1,4 +1,5 @@
 #include "payroll/processing/monthsteps.h"
+#include "platform/db/rowreader.h"
 
 #include "foundation/context/settingnumbers.h"
 #include "foundation/money/money.h"
@@ -155,15 +156,16 @@ WelfareResult Calculate_WelFareFund(const PayrollContext& ctx, const QList<int>&
         // employee paid in it, so that the run can say why nothing was deducted.
         out.noFund = true;
         QStringList due;
-        forEmployees(db, QStringLiteral("SELECT LOCATION.LOCATION,") + kFundColumns
+        // Each location once, however many of its employees the month pays.
+        forEmployees(db, QStringLiteral("SELECT DISTINCT LOCATION.ID,LOCATION.LOCATION,") + kFundColumns
                              + QStringLiteral(" FROM ATT INNER JOIN EMP ON EMP.EMP_ID = ATT.EMP_ID "
                                               "INNER JOIN LOCATION ON EMP.LOCATION = LOCATION.ID INNER JOIN STATE ON LOCATION.STATE = STATE.ID "
                                               "WHERE ATT.MONTH >= ? AND ATT.MONTH <= ? "
                                               "AND ATT.PRINT_DAYS > 0%1"),
                      QStringLiteral("ATT.EMP_ID"), employees,
                      {db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)}, [&](const QSqlRecord& r) {
-                         const auto shares = statutory::welfareSharesIn(fundOf(r, 1), month);
-                         const QString location = r.value(0).toString().trimmed();
+                         const auto shares = statutory::welfareSharesIn(fundOf(r, 2), month);
+                         const QString location = r.value(1).toString().trimmed();
                          if (shares && shares->employee > 0 && !due.contains(location))
                              due << location;
                      });
@@ -438,8 +440,9 @@ QSet<int> monthScope(const PayrollContext& ctx, const QList<int>& employees)
     if (!employees.isEmpty())
         return QSet<int>(employees.begin(), employees.end());
     QSet<int> all;
-    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP_ID FROM ATT WHERE MONTH >= ? AND MONTH <= ?"),
-                                           {db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)}))
+    db::RowReader r(ctx.db, QStringLiteral("SELECT EMP_ID FROM ATT WHERE MONTH >= ? AND MONTH <= ?"),
+                    {db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)});
+    while (r.next())
         all.insert(r.value(0).toInt());
     return all;
 }
@@ -448,7 +451,8 @@ QSet<int> monthScope(const PayrollContext& ctx, const QList<int>& employees)
 QSet<int> holdersOf(const PayrollContext& ctx, int head)
 {
     QSet<int> out;
-    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP_ID FROM EMPS WHERE EDPS_ID = ?"), {head}))
+    db::RowReader r(ctx.db, QStringLiteral("SELECT EMP_ID FROM EMPS WHERE EDPS_ID = ?"), {head});
+    while (r.next())
         out.insert(r.value(0).toInt());
     return out;
 }

@@ -2,23 +2,38 @@
 
 #include "foundation/statutory/locationslabs.h"
 
-#include <QSqlRecord>
+#include "foundation/context/sqllists.h"
+#include "platform/db/rowreader.h"
+
+#include <QHash>
 #include <algorithm>
 
 namespace zorv::payroll::processing {
 
 QStringList locationsWithOwnSlabs(const PayrollContext& ctx, const QSet<int>& employees)
 {
+    if (employees.isEmpty())
+        return {};
+    // The locations on slabs of their own first: the employees are read only for them.
+    QHash<int, statutory::LocationSlabs> candidates;
+    for (const statutory::LocationSlabs& l : statutory::locationSlabsIn(ctx.db, ctx.monthStart))
+        if (l.inForce.origin == statutory::SlabOrigin::Own)
+            candidates.insert(l.locationId, l);
+    if (candidates.isEmpty())
+        return {};
+    db::Params ids;
+    for (auto it = candidates.cbegin(); it != candidates.cend(); ++it)
+        ids << it.key();
     QSet<int> locations;
-    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP_ID, LOCATION FROM EMP WHERE EMP_ID > 0 AND LOCATION IS NOT NULL")))
+    db::RowReader r(ctx.db, QStringLiteral("SELECT EMP_ID, LOCATION FROM EMP WHERE EMP_ID > 0 AND LOCATION IN (%1)").arg(placeholders(ids.size())),
+                    ids);
+    while (r.next())
         if (employees.contains(r.value(0).toInt()))
             locations.insert(r.value(1).toInt());
-    if (locations.isEmpty())
-        return {};
     std::vector<statutory::LocationSlabs> own;
-    for (const statutory::LocationSlabs& l : statutory::locationSlabsIn(ctx.db, ctx.monthStart))
-        if (locations.contains(l.locationId) && l.inForce.origin == statutory::SlabOrigin::Own)
-            own.push_back(l);
+    for (auto it = candidates.cbegin(); it != candidates.cend(); ++it)
+        if (locations.contains(it.key()))
+            own.push_back(*it);
     std::sort(own.begin(), own.end(), [](const statutory::LocationSlabs& a, const statutory::LocationSlabs& b) {
         const int c = a.location.compare(b.location, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a.locationId < b.locationId;

@@ -243,7 +243,7 @@ Database Database::openSqlite(const QString& file, const QString& code)
     db.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     // FULL: a committed transaction survives a power failure, not only a crash of the program.
     db.exec(QStringLiteral("PRAGMA synchronous=FULL"));
-    // 64 MB of page cache: a month's salary lines and their indexes stay in memory while a run
+    // 256 MB of page cache: a month's salary lines and their indexes stay in memory while a run
     // writes them, instead of spilling pages mid-transaction.
     db.exec(QStringLiteral("PRAGMA cache_size=-262144"));
     return db;

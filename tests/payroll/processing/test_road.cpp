@@ -422,6 +422,44 @@ TEST_P(RoadTest, FormulaHeadsThatReadOneAnotherStopTheRun)
     EXPECT_EQ(monthImage(june), image);
 }
 
+// An employee's structure rows make the month's lines in the heads' order: priority, then formula
+// (a head without one first), then the order the rows were made; of two rows of one head the later
+// gives the amount.
+TEST_P(RoadTest, StructureRowsMakeLinesInPriorityThenFormulaThenRowOrder)
+{
+    const auto formula = [](const QStringList& tokens) { return heads::joinFormula(tokens); };
+    const auto head = [&](const char* name, int priority, const QString& formulaText = {}) {
+        const int id = addHead(QLatin1String(name), QStringLiteral("E"), false, false, false, false, QStringLiteral("MONTHLY"), formulaText);
+        db().exec(QStringLiteral("UPDATE EDPS SET FPRIORITY = ? WHERE ID = ?"), {priority, id});
+        return id;
+    };
+    const int second = head("Second", 2);
+    const int firstB = head("First B", 1);
+    const int firstA = head("First A", 1);
+    const int withFormula = head("With Formula", 5, formula({"[Basic_AAMOUNT]", "*", "10%"}));
+    const int plain = head("Plain", 5);
+    const int asha = addEmployee(QStringLiteral("A1"));
+    // Rows made out of the heads' order: Second, First A, First B, With Formula, Plain, Second again.
+    structure(asha, second, 100);
+    structure(asha, firstA, 200);
+    structure(asha, firstB, 300);
+    structure(asha, withFormula, 0);
+    structure(asha, plain, 400);
+    structure(asha, second, 500);
+    ASSERT_EQ(runAll().status, RoadStatus::Done);
+
+    const QList<int> ours{second, firstB, firstA, withFormula, plain};
+    QList<int> order;
+    for (const QSqlRecord& r : db().rows(QStringLiteral("SELECT EDPS_ID FROM ATTS WHERE EMP_ID = ? AND GROUP_NO = 1 ORDER BY ID"), {asha}))
+        if (ours.contains(r.value(0).toInt()))
+            order << r.value(0).toInt();
+    EXPECT_EQ(order, (QList<int>{firstA, firstB, second, plain, withFormula}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ? AND GROUP_NO = 1"), {asha, second}), 1);
+    EXPECT_DOUBLE_EQ(pamount(asha, second), 500);
+    EXPECT_DOUBLE_EQ(pamount(asha, firstA), 200);
+    EXPECT_DOUBLE_EQ(pamount(asha, withFormula), 2000);
+}
+
 // Employees are computed and written in the order of their ids (their lines then enter the
 // employee-and-month index in order); what needs attention is still listed by name.
 TEST_P(RoadTest, EmployeesAreWrittenInIdOrderAndListedByName)
