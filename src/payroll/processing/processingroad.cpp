@@ -68,28 +68,30 @@ int monthEmployeeCount(const PayrollContext& ctx)
     return ctx.db.scalar(sql, p).toInt();
 }
 
-// The results ordered as the employees are in `order`; employees outside it after, as they came.
-void inSelectionOrder(std::vector<engine::EmployeeResult>& results, const QList<int>& order)
+// The results among `results` that the operator must look at (not processed, or a negative net),
+// ordered as the employees are in `order`; employees outside it after, as they came. Only these
+// few are put in order: a large run's results stay where they are.
+std::vector<const engine::EmployeeResult*> needingAWord(const std::vector<engine::EmployeeResult>& results, const QList<int>& order)
 {
+    std::vector<const engine::EmployeeResult*> flagged;
+    for (const engine::EmployeeResult& r : results)
+        if (r.outcome != engine::Outcome::Computed || r.negativeNet)
+            flagged.push_back(&r);
+    if (flagged.empty())
+        return flagged;
+    const qsizetype outside = order.size();
     QHash<int, qsizetype> at;
-    at.reserve(order.size());
-    for (qsizetype i = 0; i < order.size(); ++i)
-        at.insert(order[i], i);
-    // Each result goes straight to its place (a counting sort, stable): a large run's results
-    // are not compared with one another.
-    const size_t outside = size_t(order.size());
-    std::vector<size_t> place(results.size());
-    std::vector<size_t> start(outside + 2, 0);
-    for (size_t i = 0; i < results.size(); ++i) {
-        place[i] = size_t(at.value(results[i].employeeId, order.size()));
-        ++start[place[i] + 1];
+    for (const engine::EmployeeResult* r : flagged)
+        at.insert(r->employeeId, outside);
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        const auto it = at.find(order[i]);
+        if (it != at.end() && *it == outside)
+            *it = i;
     }
-    for (size_t k = 1; k < start.size(); ++k)
-        start[k] += start[k - 1];
-    std::vector<engine::EmployeeResult> sorted(results.size());
-    for (size_t i = 0; i < results.size(); ++i)
-        sorted[start[place[i]]++] = std::move(results[i]);
-    results = std::move(sorted);
+    std::stable_sort(flagged.begin(), flagged.end(), [&](const engine::EmployeeResult* x, const engine::EmployeeResult* y) {
+        return at.value(x->employeeId) < at.value(y->employeeId);
+    });
+    return flagged;
 }
 
 void recount(engine::RunReport& report)
@@ -448,12 +450,11 @@ RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& reque
     }
 
     // Everything the operator must look at, in one list, the employees in the selection's order.
-    inSelectionOrder(out.engine.results, ids);
-    for (const engine::EmployeeResult& r : out.engine.results) {
-        if (r.outcome != engine::Outcome::Computed)
-            out.attention << QStringLiteral("%1: not processed: %2").arg(who(r.employeeId), r.reason);
-        else if (r.negativeNet)
-            out.attention << QStringLiteral("%1: the net pay is negative (%2)").arg(who(r.employeeId)).arg(r.totals.net, 0, 'f', 2);
+    for (const engine::EmployeeResult* r : needingAWord(out.engine.results, ids)) {
+        if (r->outcome != engine::Outcome::Computed)
+            out.attention << QStringLiteral("%1: not processed: %2").arg(who(r->employeeId), r->reason);
+        else
+            out.attention << QStringLiteral("%1: the net pay is negative (%2)").arg(who(r->employeeId)).arg(r->totals.net, 0, 'f', 2);
     }
     out.attention << out.engine.ptSlabsMissing;
     // The PF and ESI record's notes come with each part of the employees and again from a later

@@ -54,7 +54,7 @@ struct RoadResult {
     QString message;            // the reason when not done
     int selected = 0;
     QList<int> processed;
-    engine::RunReport engine;
+    engine::RunReport engine;   // its results in the order the run computed them (by employee id)
     QStringList attention;      // everything the operator must look at, one line each
     std::vector<StaleMonth> stale; // employee-months of leavers this run did not refresh
 };
