@@ -605,6 +605,7 @@ TEST_P(RoadTest, ADueWelfareFundWithoutAHeadIsInTheAttentionList)
     const QString name = db().scalar(QStringLiteral("SELECT LOCATION FROM LOCATION WHERE ID = ?"), {location}).toString();
     const int kochi = addLocation(QStringLiteral("Kochi"));
     addEmployee(QStringLiteral("A1"));
+    addEmployee(QStringLiteral("A2"));
     addEmployee(QStringLiteral("K1"), 20000, 8000, kochi);
     PayrollContext ctx = context(june);
     ctx.settings.setText(Setting::WelFareFundEDPSName, QString());
@@ -614,6 +615,19 @@ TEST_P(RoadTest, ADueWelfareFundWithoutAHeadIsInTheAttentionList)
     RoadResult r = run(ctx);
     ASSERT_EQ(r.status, RoadStatus::Done);
     EXPECT_EQ(r.attention.count(said), 1) << r.attention.join(QLatin1Char('\n')).toStdString();
+
+    // Two locations due, one with two employees: each named once, in the order of names.
+    const QVariant kochiState = db().scalar(QStringLiteral("SELECT STATE FROM LOCATION WHERE ID = ?"), {kochi});
+    db().exec(QStringLiteral("UPDATE LOCATION SET STATE = ?, WF_TYPE = 'HALF YEARLY', WF_MONTH1 = 'June', WF_MONTH2 = 'December', "
+                             "WF_AMOUNT1 = 12, WF_AMOUNT2 = 12 WHERE ID = ?"),
+              {state, kochi});
+    QStringList both{name, QStringLiteral("Kochi")};
+    both.sort(Qt::CaseInsensitive);
+    r = run(ctx);
+    EXPECT_EQ(r.attention.count(welfareHeadMissingText(june, both)), 1) << r.attention.join(QLatin1Char('\n')).toStdString();
+    db().exec(QStringLiteral("UPDATE LOCATION SET STATE = ?, WF_TYPE = '', WF_MONTH1 = '', WF_MONTH2 = '', WF_AMOUNT1 = 0, "
+                             "WF_AMOUNT2 = 0 WHERE ID = ?"),
+              {kochiState, kochi});
 
     // Not due this month: nothing to say.
     db().exec(QStringLiteral("UPDATE LOCATION SET WF_MONTH1 = 'January' WHERE ID = ?"), {location});
@@ -627,7 +641,7 @@ TEST_P(RoadTest, ADueWelfareFundWithoutAHeadIsInTheAttentionList)
     ctx.settings.setText(Setting::WelFareFundEDPSName, QStringLiteral("Welfare Fund"));
     r = run(ctx);
     EXPECT_FALSE(r.attention.contains(said));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EDPS_ID = ? AND PAMOUNT = 25"), {fund}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EDPS_ID = ? AND PAMOUNT = 25"), {fund}), 2); // A1 and A2
 }
 
 // A location with no welfare fund of its own while its state's fund falls due: nothing can be
