@@ -272,11 +272,33 @@ void startCold(const db::Database& db)
 
 // `rerun`: the month has been processed already and nothing changed since. A shared machine's
 // server has its slow moments (checkpoints, other work): the counters take the median run.
-void processMonth(benchmark::State& state, db::Backend backend, int employees, bool rerun)
+// The seconds of each step of one run of the month of company `c`, its page cache emptied first.
+std::map<std::string, double> stepSecondsOfOneRun(const GeneratedCompany& c)
+{
+    startCold(c.ctx.db);
+    StepMisses steps(c.ctx.db);
+    payroll::processing::runProcessingRoad(c.ctx, {}, [&](const QString& stage, int, int, const QString&) {
+        steps.reach(stage);
+        return true;
+    });
+    steps.finish();
+    clearMonth(c);
+    return steps.secondsByStep;
+}
+
+// `pairedWith`: a smaller company whose month is run once right after each run of this one, so
+// that each step's growth is read from two runs a few seconds apart (`ratio_to_<n>_<step>`, the
+// median of the runs): a shared machine's speed moves by half from one minute to the next, and
+// two benchmarks minutes apart would compare the machine's moments rather than the sizes.
+void processMonth(benchmark::State& state, db::Backend backend, int employees, bool rerun, int pairedWith = 0)
 {
     const GeneratedCompany* c = companyFor(state, backend, employees);
     if (!c)
         return;
+    const GeneratedCompany* small = pairedWith > 0 ? companyFor(state, backend, pairedWith) : nullptr;
+    if (pairedWith > 0 && !small)
+        return;
+    std::map<std::string, std::vector<double>> pairedRatios;
     const double raw = rawWriteSeconds(*c, 3);
     const payroll::processing::RoadRequest request;
     std::vector<double> runs, cpu, peak, misses;
@@ -315,6 +337,18 @@ void processMonth(benchmark::State& state, db::Backend backend, int employees, b
         state.SetIterationTime(s);
         runs.push_back(s);
         clearMonth(*c);
+        if (small) {
+            const std::map<std::string, double> smallSteps = stepSecondsOfOneRun(*small);
+            double smallTotal = 0;
+            for (const auto& [step, t] : smallSteps) {
+                smallTotal += t;
+                const auto big = steps.secondsByStep.find(step);
+                if (big != steps.secondsByStep.end() && t > 0)
+                    pairedRatios[step].push_back(big->second / t);
+            }
+            if (smallTotal > 0)
+                pairedRatios["total"].push_back(s / smallTotal);
+        }
     }
     if (processed != employees)
         state.SkipWithError("not every employee was processed");
@@ -339,6 +373,8 @@ void processMonth(benchmark::State& state, db::Backend backend, int employees, b
         state.counters[counterName("seconds_" + step)] = median(t);
     for (const auto& [step, t] : stepCpu)
         state.counters[counterName("cpu_seconds_" + step)] = median(t);
+    for (const auto& [step, r] : pairedRatios)
+        state.counters[counterName("ratio_to_" + std::to_string(pairedWith) + "_" + step)] = median(r);
     state.counters["employees_per_second"] = per > 0 ? employees / per : 0;
     state.counters["ratio_to_raw_write"] = raw > 0 ? per / raw : 0;
     state.counters["raw_write_seconds"] = raw;
@@ -366,11 +402,12 @@ void registerAll()
     // A month ten times larger on SQLite: the run should grow with the company, no faster. Its
     // figures are the median of three runs (the smaller months' of five, their steps of a few
     // milliseconds swinging more with the machine's load), so that both sizes leave out alike
-    // what only a company's first run does (its tables analysed).
+    // what only a company's first run does (its tables analysed). After each of its runs the month
+    // of 10,000 runs once, for the growth of each step between runs seconds apart.
     if (smokeRun())
         return;
     benchmark::RegisterBenchmark("process/SQLite/employees:100000",
-                                 [](benchmark::State& s) { processMonth(s, db::Backend::SQLite, 100000, false); })
+                                 [](benchmark::State& s) { processMonth(s, db::Backend::SQLite, 100000, false, 10000); })
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);

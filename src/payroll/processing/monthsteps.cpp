@@ -157,11 +157,10 @@ WelfareResult Calculate_WelFareFund(const PayrollContext& ctx, const QList<int>&
         out.noFund = true;
         QStringList due;
         // Each location once, however many of its employees the month pays.
-        forEmployees(db, QStringLiteral("SELECT DISTINCT LOCATION.ID,LOCATION.LOCATION,") + kFundColumns
-                             + QStringLiteral(" FROM ATT INNER JOIN EMP ON EMP.EMP_ID = ATT.EMP_ID "
-                                              "INNER JOIN LOCATION ON EMP.LOCATION = LOCATION.ID INNER JOIN STATE ON LOCATION.STATE = STATE.ID "
-                                              "WHERE ATT.MONTH >= ? AND ATT.MONTH <= ? "
-                                              "AND ATT.PRINT_DAYS > 0%1"),
+        forEmployees(db, QStringLiteral("SELECT LOCATION.ID,LOCATION.LOCATION,") + kFundColumns
+                             + QStringLiteral(" FROM LOCATION INNER JOIN STATE ON LOCATION.STATE = STATE.ID "
+                                              "WHERE LOCATION.ID IN (SELECT EMP.LOCATION FROM ATT INNER JOIN EMP ON EMP.EMP_ID = ATT.EMP_ID "
+                                              "WHERE ATT.MONTH >= ? AND ATT.MONTH <= ? AND ATT.PRINT_DAYS > 0%1)"),
                      QStringLiteral("ATT.EMP_ID"), employees,
                      {db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)}, [&](const QSqlRecord& r) {
                          const auto shares = statutory::welfareSharesIn(fundOf(r, 2), month);

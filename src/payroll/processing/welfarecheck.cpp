@@ -1,5 +1,6 @@
 #include "payroll/processing/welfarecheck.h"
 
+#include "foundation/context/idset.h"
 #include "foundation/context/sqllists.h"
 #include "foundation/money/money.h"
 #include "foundation/money/moneytext.h"
@@ -26,7 +27,7 @@ std::vector<QSqlRecord> paidLocations(const PayrollContext& ctx, const QList<int
 {
     if (employees.isEmpty())
         return {};
-    const QSet<int> wanted(employees.begin(), employees.end());
+    const IdSet wanted(employees);
     QSet<qint64> found;
     {
         db::RowReader r(ctx.db, QStringLiteral("SELECT ATT.EMP_ID, EMP.LOCATION FROM ATT INNER JOIN EMP ON ATT.EMP_ID = EMP.EMP_ID "
