@@ -286,10 +286,11 @@ std::map<std::string, double> stepSecondsOfOneRun(const GeneratedCompany& c)
     return steps.secondsByStep;
 }
 
-// `pairedWith`: a smaller company whose month is run once right after each run of this one, so
-// that each step's growth is read from two runs a few seconds apart (`ratio_to_<n>_<step>`, the
-// median of the runs): a shared machine's speed moves by half from one minute to the next, and
-// two benchmarks minutes apart would compare the machine's moments rather than the sizes.
+// `pairedWith`: a smaller company whose month is run once right before and once right after each
+// run of this one, so that each step's growth is read against the mean of two runs seconds away
+// (`ratio_to_<n>_<step>`, the median of the runs): a shared machine's speed moves by half from one
+// minute to the next, and two benchmarks minutes apart would compare the machine's moments rather
+// than the sizes.
 void processMonth(benchmark::State& state, db::Backend backend, int employees, bool rerun, int pairedWith = 0)
 {
     const GeneratedCompany* c = companyFor(state, backend, employees);
@@ -307,6 +308,7 @@ void processMonth(benchmark::State& state, db::Backend backend, int employees, b
     for (auto _ : state) {
         if (rerun)
             payroll::processing::runProcessingRoad(c->ctx, request);
+        const std::map<std::string, double> smallBefore = small ? stepSecondsOfOneRun(*small) : std::map<std::string, double>();
         startCold(c->ctx.db);
         resetPeakResident();
         const double cpuBefore = cpuSeconds();
@@ -338,9 +340,11 @@ void processMonth(benchmark::State& state, db::Backend backend, int employees, b
         runs.push_back(s);
         clearMonth(*c);
         if (small) {
-            const std::map<std::string, double> smallSteps = stepSecondsOfOneRun(*small);
+            const std::map<std::string, double> smallAfter = stepSecondsOfOneRun(*small);
             double smallTotal = 0;
-            for (const auto& [step, t] : smallSteps) {
+            for (const auto& [step, after] : smallAfter) {
+                const auto before = smallBefore.find(step);
+                const double t = before == smallBefore.end() ? after : (before->second + after) / 2;
                 smallTotal += t;
                 const auto big = steps.secondsByStep.find(step);
                 if (big != steps.secondsByStep.end() && t > 0)
@@ -402,8 +406,8 @@ void registerAll()
     // A month ten times larger on SQLite: the run should grow with the company, no faster. Its
     // figures are the median of three runs (the smaller months' of five, their steps of a few
     // milliseconds swinging more with the machine's load), so that both sizes leave out alike
-    // what only a company's first run does (its tables analysed). After each of its runs the month
-    // of 10,000 runs once, for the growth of each step between runs seconds apart.
+    // what only a company's first run does (its tables analysed). Before and after each of its runs
+    // the month of 10,000 runs once, for the growth of each step between runs seconds apart.
     if (smokeRun())
         return;
     benchmark::RegisterBenchmark("process/SQLite/employees:100000",
