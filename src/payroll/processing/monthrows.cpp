@@ -58,14 +58,13 @@ MonthConstants readMonthConstants(const PayrollContext& ctx)
         for (int i = 1; i <= 12; ++i)
             pay[size_t(i)] = r.value(2 + i).toInt() == 1;
         if (isHeadDue(r.value(1).toString(), r.value(2).toString(), pay, m)) {
-            c.dueHeads.insert(r.value(0).toInt());
-            c.dueOrder.insert(r.value(0).toInt(), r.value(15).toInt());
+            c.dueHeads.insert(r.value(0).toInt(), r.value(15).toInt());
         }
     }
     if (!c.dueHeads.isEmpty()) {
         db::Params due;
-        for (int h : c.dueHeads)
-            due << h;
+        for (auto h = c.dueHeads.cbegin(); h != c.dueHeads.cend(); ++h)
+            due << h.key();
         c.anyDue = !db.rows(QStringLiteral("SELECT EDPS_ID FROM EMPS WHERE EDPS_ID IN (%1) LIMIT 1").arg(placeholders(due.size())), due)
                         .empty();
     }
@@ -142,8 +141,8 @@ MonthInputs readMonthInputs(const PayrollContext& ctx, const MonthConstants& con
         forIdRows(db, QStringLiteral("SELECT EMP_ID,EDPS_ID,AMOUNT,OLD_AMOUNT,ID FROM EMPS WHERE EMP_ID IN (%1)"), employees, {},
                     [&](const db::RowReader& r) {
                         const int head = r.value(1).toInt();
-                        const auto order = constants.dueOrder.constFind(head);
-                        if (order != constants.dueOrder.constEnd())
+                        const auto order = constants.dueHeads.constFind(head);
+                        if (order != constants.dueHeads.constEnd())
                             placed[r.value(0).toInt()].push_back({*order, r.value(4).toLongLong(), {head, r.value(2).toDouble(), r.value(3).toDouble()}});
                     });
         for (auto it = placed.begin(); it != placed.end(); ++it) {

@@ -58,8 +58,9 @@ struct StructureLine {
 
 // What is the same for every employee of a run.
 struct MonthConstants {
-    QSet<int> dueHeads;       // heads due in the month
-    QHash<int, int> dueOrder; // each due head's place in the order of priority and formula, heads alike in both sharing one
+    // The heads due in the month, each with its place in the order of priority and formula (heads
+    // alike in both share one).
+    QHash<int, int> dueHeads;
     bool anyDue = false;      // some structure row of any employee is due
     int sheetNumber = 1;      // the run's sheet for employees marked for one
 };
