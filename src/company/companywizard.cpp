@@ -113,11 +113,6 @@ QString storedPassword(const db::Database& main, const QString& code)
     return main.scalar(QStringLiteral("SELECT DB_PWD FROM COMPANY WHERE UPPER(COMPANY_CODE) = ?"), {code.toUpper()}).toString();
 }
 
-QString keptPasswordCode(const CompanyDetails& d)
-{
-    return d.keepPasswordOf.trimmed().isEmpty() ? d.code : d.keepPasswordOf;
-}
-
 // A phone box: digits with the usual separators ("+91 22 2345-6789, 98200 12345"), at least six
 // digits, nothing else.
 bool isPhoneText(const QString& text)
@@ -406,70 +401,6 @@ std::optional<CompanyDetails> loadCompanyByCode(const db::Database& main, const 
     return detailsOf(*r);
 }
 
-QString CompanyYear::caption() const
-{
-    return QStringLiteral("%1 (%2-%3, %4)").arg(name).arg(fyStart.year()).arg(fyStart.year() + 1).arg(code);
-}
-
-std::vector<CompanyYear> companiesForNextYear(const db::Database& main)
-{
-    struct Row {
-        CompanyYear year;
-        QString key;
-    };
-    std::vector<Row> rows;
-    for (const QSqlRecord& r : main.rows(QStringLiteral("SELECT COMPANY_NAME, COMPANY_CODE, FDATE FROM COMPANY WHERE COMPANY_NAME <> '' "
-                                                        "ORDER BY COMPANY_NAME, FDATE DESC, ID DESC"))) {
-        const QString name = r.value(0).toString();
-        rows.push_back({{name, r.value(1).toString(), db::toDate(r.value(2))}, name.trimmed().toUpper()});
-    }
-    std::vector<CompanyYear> out;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        // The latest year of each name only, and only when it is the latest on the list.
-        if (i > 0 && rows[i].key == rows[i - 1].key)
-            continue;
-        if (rows[i].year.fyStart.isValid())
-            out.push_back(rows[i].year);
-    }
-    return out;
-}
-
-std::optional<CompanyDetails> nextYearDetails(const db::Database& main, const QString& code)
-{
-    std::optional<CompanyDetails> d = loadCompanyByCode(main, code);
-    if (!d)
-        return std::nullopt;
-    const QDate from = parseDateBox(d->fromDate);
-    if (!from.isValid())
-        return std::nullopt;
-    const QDate next = from.addYears(1);
-    d->fromDate = next.toString(QStringLiteral("dd/MM/yyyy"));
-    d->toDate = next.addYears(1).addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
-    d->keepPasswordOf = d->code;
-    // The first letters of the earlier short name and the new year's last two digits; failing
-    // that the operator types one.
-    const QString stem = d->code.left(2).toUpper();
-    const QString yy = QStringLiteral("%1").arg(next.year() % 100, 2, 10, QLatin1Char('0'));
-    d->code.clear();
-    const QString password = storedPassword(main, code);
-    for (const QString& candidate : {stem + yy, stem.left(1) + yy, stem + yy.right(1)}) {
-        if (candidate.isEmpty() || !checkShortName(main, candidate).isEmpty())
-            continue;
-        // Nor the name of a database already on the server.
-        bool taken = true;
-        try {
-            taken = db::Database::companyExists(companyLocation(candidate, d->server, d->dbUser, password));
-        } catch (const std::exception&) {
-        }
-        if (!taken) {
-            d->code = candidate;
-            break;
-        }
-    }
-    d->rlogoPath.clear(); // the report logo is carried with the masters
-    return d;
-}
-
 void Insert_Record_intomaindb(const db::Database& main, const CompanyDetails& d, bool modify, const QString& oldName)
 {
     Q_UNUSED(modify);
@@ -479,7 +410,7 @@ void Insert_Record_intomaindb(const db::Database& main, const CompanyDetails& d,
     // Several years of a company carry its name; its short name picks the year.
     const QVariant id = main.scalar(QStringLiteral("SELECT ID FROM COMPANY WHERE UPPER(COMPANY_CODE) = ? ORDER BY ID"), {d.code.trimmed().toUpper()});
     // The database password is stored sealed, also when the row kept it in clear until now.
-    const QString password = crypto::sealSecret(d.keepPassword ? crypto::openSecret(storedPassword(main, keptPasswordCode(d))) : d.dbPassword);
+    const QString password = crypto::sealSecret(d.keepPassword ? crypto::openSecret(storedPassword(main, d.code)) : d.dbPassword);
     db::Params values{textParam(d.name), textParam(d.code), textParam(d.phone), textParam(d.fax), textParam(d.email),
                       db::dateParam(parseDateBox(d.fromDate)), db::dateParam(parseDateBox(d.toDate)),
                       textParam(d.leavePeriod), textParam(d.server), textParam(d.dbUser), textParam(password),
@@ -745,7 +676,7 @@ CreateOutcome runCompanyCreation(const db::Database& main, const CompanyDetails&
     try {
         ensureCompanyColumns(main);
         if (d.keepPassword)
-            d.dbPassword = storedPassword(main, keptPasswordCode(d));
+            d.dbPassword = storedPassword(main, d.code);
         if (!modify) {
             // The box checks ran when the boxes were left; a bad or taken code must not reach
             // the database layer.
@@ -789,10 +720,9 @@ CreateOutcome runCompanyCreation(const db::Database& main, const CompanyDetails&
             applyWageMarks(company, firstMonth);
             ensureWelfareFundHead(company);
             tax::savings::seedYearHeads(company, parseDateBox(d.fromDate));
-            writeSetting(company, Setting::UpdateTDSAutomaticallyWhileProcessSalary,
-                         d.updateTdsAutomatically ? QStringLiteral("Y") : QStringLiteral("N"), false);
-            // Loans are recovered by the month's run from the first month on; an installation
+            // TDS and loans are taken by the month's run from the first month on; an installation
             // whose template says otherwise keeps its word.
+            writeSetting(company, Setting::UpdateTDSAutomaticallyWhileProcessSalary, QStringLiteral("Y"), true);
             writeSetting(company, Setting::UpdateLoanDeductionAutomaticallyWhileProcessSalary, QStringLiteral("Y"), true);
         }
         try {

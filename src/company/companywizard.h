@@ -26,17 +26,11 @@ struct CompanyDetails {
     // Modify mode: the password box was left untouched, so the stored password stays. A
     // loaded company never puts its database password into the box.
     bool keepPassword = false;
-    // Whose stored password is kept: the short name of that company-year (the company's own
-    // when blank; the earlier year's when its next year is started).
-    QString keepPasswordOf;
     QString add1, add2, add3;
     QString logoPath;     // MLOGO_PATH: icon of the forms
     QString rlogoPath;    // MRLOGO_PATH: bitmap of the reports
     QString state;        // MSTATE
     QString pin;          // MPIN as typed
-    // A new company: setting 13 "Update TDS Automatically While Process Salary" (yes unless
-    // the operator unticked it).
-    bool updateTdsAutomatically = true;
 };
 
 // A refused check: the box that takes the focus and the message; blank message when passed.
@@ -112,20 +106,6 @@ void ensureCompanyColumns(const db::Database& main);
 std::optional<CompanyDetails> loadCompany(const db::Database& main, const QString& name);
 // The row of the company-year of that short name.
 std::optional<CompanyDetails> loadCompanyByCode(const db::Database& main, const QString& code);
-
-// A company-year whose next year can be started: its name, short name and year.
-struct CompanyYear {
-    QString name;
-    QString code;
-    QDate fyStart;
-    QString caption() const; // "Acme Ltd (2025-2026, ACME)"
-};
-// The latest year of every company, by name: the years whose next year can be started.
-std::vector<CompanyYear> companiesForNextYear(const db::Database& main);
-// The boxes of the year after the company-year `code`: its name, address, contacts, leave
-// period, server and database log-on (its stored password kept), the next financial year and a
-// free short name proposed from its own (blank when none is free). None for an unknown code.
-std::optional<CompanyDetails> nextYearDetails(const db::Database& main, const QString& code);
 
 // The main settings database's row, found by the short name (which modify mode cannot change);
 // added when missing. `oldName` is the name before a change, kept for the caller's record.

@@ -90,23 +90,9 @@ BankName EmployeeFormModel::bankName(const QString& name) const
     return nameExists(m_ctx.db, Master::Bank, n) ? BankName::InMaster : BankName::NotInMaster;
 }
 
-QString EmployeeFormModel::newBankQuestion(const QString& name)
+bool EmployeeFormModel::addNewBank(const QString& name)
 {
-    return employee::newBankQuestion(name);
-}
-
-QString EmployeeFormModel::newBankBsrPrompt(const QString& name)
-{
-    return employee::newBankBsrPrompt(name);
-}
-
-std::optional<QString> EmployeeFormModel::addNewBank(const QString& name, const QString& bsr)
-{
-    db::Transaction tx(m_ctx.db);
-    if (const std::optional<QString> refusal = addBank(m_ctx.db, name.trimmed(), bsr))
-        return refusal;
-    tx.commit();
-    return std::nullopt;
+    return addBankByName(m_ctx.db, name);
 }
 
 } // namespace zorv::employee

@@ -81,13 +81,8 @@ public:
     // (checkDateBox, with the log-on month's end); the refusal's message names the box.
     FieldCheck checkDate(const QString& box, const QString& text, const EmployeeEntry& entry) const;
     BankName bankName(const QString& name) const;
-    // The question asked before a bank new to the bank master is added.
-    static QString newBankQuestion(const QString& name);
-    // The question for the BSR code of the new bank's branch.
-    static QString newBankBsrPrompt(const QString& name);
-    // Adds the bank with its branch's BSR code; nothing when added, else why not (a BSR code that
-    // is not of 7 digits). A blank name or one already in the master adds nothing.
-    std::optional<QString> addNewBank(const QString& name, const QString& bsr);
+    // Adds a bank the bank master lacks, without asking; true when one was added.
+    bool addNewBank(const QString& name);
 
     // ---- user-defined values ----
     // The employee's values, one row per definition; marks the tab as read.

@@ -150,22 +150,6 @@ bool isPanPlaceholder(const QString& pan)
     return p == QLatin1String("PANNOTAVBL") || p == QLatin1String("PANAPPLIED");
 }
 
-bool isPanNotAvailable(const QString& pan)
-{
-    return pan.trimmed().toUpper() == kPanNotAvailable;
-}
-
-QString panToStore(const QString& typed, bool notAvailable)
-{
-    return notAvailable ? kPanNotAvailable : typed;
-}
-
-QString blankPanQuestion()
-{
-    return QStringLiteral("PAN No. is blank.\nSave the employee with \"PAN not available\"? Tax on the salary is then due at the higher "
-                          "rate, and the quarterly TDS statement shows the employee as PAN not available.");
-}
-
 bool isValidPanFormat(const QString& pan)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Z]{3}[ABCFGHJLPT][A-Z][0-9]{4}[A-Z]$"));

@@ -46,13 +46,6 @@ std::vector<Refusal> namesReturnsCannotCarry(const EmployeeEntry& entry);
 // of the placeholders "PANNOTAVBL" and "PANAPPLIED". The text is taken trimmed and in capitals.
 bool isPanPlaceholder(const QString& pan);
 bool isValidPanFormat(const QString& pan);
-// The marker the law gives for an employee without a PAN, stored in place of one.
-inline const QString kPanNotAvailable = QStringLiteral("PANNOTAVBL");
-bool isPanNotAvailable(const QString& pan);
-// The PAN to store: the marker when the operator says the employee has none, else as typed.
-QString panToStore(const QString& typed, bool notAvailable);
-// The question when a PAN is left blank.
-QString blankPanQuestion();
 
 // The date-order rule of a date box ("MDOB", "MDOJ", "MDOR", "MDOH", "MPF_DATE"): the message
 // when the entry breaks it, else nothing. Empty dates pass.

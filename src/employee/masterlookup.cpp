@@ -92,6 +92,15 @@ std::optional<QString> addBank(const db::Database& db, const QString& name, cons
     return std::nullopt;
 }
 
+bool addBankByName(const db::Database& db, const QString& name)
+{
+    const QString n = name.trimmed();
+    if (n.isEmpty() || nameExists(db, Master::Bank, n))
+        return false;
+    db.insert(QStringLiteral("INSERT INTO BANK (BANK_NAME, BANK_NAMEP) VALUES (?, ?)"), {n, n});
+    return true;
+}
+
 QString newBankQuestion(const QString& name)
 {
     return QStringLiteral("Bank Not Found in Master File....") + QLatin1Char('\n')

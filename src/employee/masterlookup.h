@@ -34,8 +34,12 @@ qint64 addShortListEntry(const db::Database& db, const QString& list, const QStr
 // already a bank's), else the message why not (a BSR code that is not of 7 digits).
 std::optional<QString> addBank(const db::Database& db, const QString& name, const QString& bsr);
 // The question asked before a bank new to the bank master is added, and the one for the BSR
-// code of its branch: the same wherever a bank name is typed (the employee, a TDS challan).
+// code of its branch (a TDS challan's bank).
 QString newBankQuestion(const QString& name);
 QString newBankBsrPrompt(const QString& name);
+// An employee's bank name that the bank master lacks becomes a bank at once, without asking
+// (BANK_NAME and BANK_NAMEP both the trimmed name); a blank name or one the master holds adds
+// nothing. True when a bank was added.
+bool addBankByName(const db::Database& db, const QString& name);
 
 } // namespace zorv::employee

@@ -42,7 +42,6 @@
 #include <QTableView>
 #include <QTableWidget>
 
-#include <deque>
 
 using zorv::employee::EmployeeEntry;
 
@@ -390,41 +389,16 @@ TEST_P(EmployeeFormsTest, FieldChecks)
     f.MDOR->clear();
     EXPECT_TRUE(f.validateField(f.MDOR));
     EXPECT_FALSE(f.MPF_SET_DATE->isVisibleTo(&f));
-    // A bank that does not exist is added only when the operator agrees to create it, and then
-    // with the BSR code of its branch, asked for; refused, cancelled or not of 7 digits, no bank
-    // is added and the box is refused.
-    std::deque<std::optional<QString>> codes{std::nullopt, QStringLiteral("05103"), QStringLiteral("0510308")};
-    QStringList prompts;
-    setTextAsker([&](const QString&, const QString& prompt, const QString&) -> std::optional<QString> {
-        prompts << prompt;
-        if (codes.empty())
-            return std::nullopt;
-        const std::optional<QString> c = codes.front();
-        codes.pop_front();
-        return c;
-    });
+    // A bank that does not exist is added at once, without a question, and leaving the box is
+    // never refused.
     f.MBANK_NAME->setText(QStringLiteral(" New Bank "));
     messages.clear();
-    messages.answer(false);
-    EXPECT_FALSE(f.validateField(f.MBANK_NAME));
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Bank Not Found in Master File....\nAre You Sure To Create New "
-                                                           "Record As...\nNew Bank")});
-    EXPECT_TRUE(prompts.isEmpty());
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BANK WHERE BANK_NAME = 'New Bank'")), 0);
-    messages.clear();
-    EXPECT_FALSE(f.validateField(f.MBANK_NAME));
-    EXPECT_EQ(messages.texts().size(), 1);   // the question alone: a cancelled code says nothing
-    EXPECT_FALSE(f.validateField(f.MBANK_NAME));
-    EXPECT_EQ(messages.last(), QStringLiteral("BSR Code Should Be Of 7 Digits..."));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BANK WHERE BANK_NAME = 'New Bank'")), 0);
     EXPECT_TRUE(f.validateField(f.MBANK_NAME));
-    setTextAsker({});
-    EXPECT_EQ(prompts.size(), 3);
-    EXPECT_EQ(prompts.value(0), QStringLiteral("New Bank is not in the bank master.\nBSR Code of its branch (7 digits):"));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BANK WHERE BANK_NAME = 'New Bank' AND BANK_NAMEP = 'New Bank' AND BSR = '0510308'")), 1);
-    // A bank of the master asks nothing.
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(f.MBANK_NAME->text(), QStringLiteral("New Bank"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BANK WHERE BANK_NAME = 'New Bank' AND BANK_NAMEP = 'New Bank'")), 1);
     EXPECT_TRUE(f.validateField(f.MBANK_NAME));
-    EXPECT_EQ(prompts.size(), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BANK WHERE BANK_NAME = 'New Bank'")), 1);
     // The payment mode shows the bank fields only for transfers.
     f.MPYMT_MODE->setCurrentText(QStringLiteral("Bank Transfer"));
     EXPECT_TRUE(f.MBANK_NAME->isVisibleTo(&f));
@@ -432,54 +406,30 @@ TEST_P(EmployeeFormsTest, FieldChecks)
     EXPECT_FALSE(f.MBANK_NAME->isVisibleTo(&f));
 }
 
-// "PAN not available" stores the law's marker; a PAN left blank is stored as the marker only when
-// the operator says so at the save, and an employee stored with it opens with the box ticked.
-TEST_P(EmployeeFormsTest, PanNotAvailableIsOfferedAndStoredAsTheMarker)
+// A PAN left blank is stored blank without a question; a PAN typed in small letters with blanks
+// around it, or a placeholder, is stored as the box shows it after leaving it.
+TEST_P(EmployeeFormsTest, ThePanIsStoredAsTheBoxHoldsIt)
 {
     const auto panOf = [this](const QString& name) {
         return db().scalar(QStringLiteral("SELECT PAN_NO FROM EMP WHERE EMP_NAME = ?"), {name}).toString();
     };
-    {
+    const struct {
+        const char* name;
+        const char* typed;
+        const char* stored;
+    } cases[] = {{"Asha", "", ""}, {"Bala", "abcpb1234k", "ABCPB1234K"}, {"Chandra", "pannotavbl", "PANNOTAVBL"},
+                 {"Devi", "PANAPPLIED", "PANAPPLIED"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         EMPF f;
-        fill(f, QStringLiteral("Asha"));
-        messages.clear();
-        messages.answer(false);
-        EXPECT_FALSE(f.Save_Record(false, false, false));
-        EXPECT_EQ(messages.last(), employee::blankPanQuestion());
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP")), 0);
-        messages.answer(true);
-        EXPECT_TRUE(f.Save_Record(false, false, false)) << messages.last().toStdString();
-        EXPECT_TRUE(f.CPAN_NOT_AVBL->isChecked());
-        EXPECT_FALSE(f.MPAN_NO->isEnabled());
-        EXPECT_EQ(panOf(QStringLiteral("Asha")), QStringLiteral("PANNOTAVBL"));
-    }
-    {
-        // Ticked by the operator: no question; unticked with a PAN typed: the PAN.
-        EMPF f;
-        fill(f, QStringLiteral("Bala"));
-        f.MPAN_NO->setText(QStringLiteral("ABCPB1234K"));
-        f.CPAN_NOT_AVBL->setChecked(true);
-        EXPECT_TRUE(f.MPAN_NO->text().isEmpty());
+        fill(f, QLatin1String(c.name));
+        f.MPAN_NO->setText(QLatin1String(c.typed));
+        EXPECT_TRUE(f.validateField(f.MPAN_NO));
         messages.clear();
         EXPECT_TRUE(f.Save_Record(false, false, false)) << messages.last().toStdString();
-        EXPECT_FALSE(messages.texts().contains(employee::blankPanQuestion()));
-        EXPECT_EQ(panOf(QStringLiteral("Bala")), QStringLiteral("PANNOTAVBL"));
-        f.CPAN_NOT_AVBL->setChecked(false);
-        f.MPAN_NO->setText(QStringLiteral("ABCPB1234K"));
-        EXPECT_TRUE(f.Save_Record(false, false, false)) << messages.last().toStdString();
-        EXPECT_EQ(panOf(QStringLiteral("Bala")), QStringLiteral("ABCPB1234K"));
+        EXPECT_TRUE(questions().isEmpty()) << questions().join(u'|').toStdString();
+        EXPECT_EQ(panOf(QLatin1String(c.name)), QLatin1String(c.stored));
     }
-    EMP1F list;
-    list.Form_Load_Event();
-    onEmployeeForm([](EMPF& f) {
-        EXPECT_EQ(f.MEMP_NAME->text(), QStringLiteral("Asha"));
-        EXPECT_TRUE(f.CPAN_NOT_AVBL->isChecked());
-        EXPECT_TRUE(f.MPAN_NO->text().isEmpty());
-        f.reject();
-    });
-    list.locate(QStringLiteral("Asha"));
-    list.Command2->click();
-    EXPECT_EQ(ui.modalsRun().size(), 1);
 }
 
 // A salary structure without the TDS head is said as a warning at the save: not on the first save
@@ -497,7 +447,6 @@ TEST_P(EmployeeFormsTest, ASalaryWithoutTheTdsHeadIsSaidAtTheSave)
     };
     EMPF f;
     fill(f, QStringLiteral("Kavya Rao"));   // Mumbai: Basic Pay 15,000 and PF by default, no TDS
-    f.CPAN_NOT_AVBL->setChecked(true);
     messages.clear();
     ASSERT_TRUE(f.Save_Record(false, false, false)) << messages.last().toStdString();
     EXPECT_EQ(f.SSTab1->currentIndex(), 1);
@@ -520,7 +469,7 @@ TEST_P(EmployeeFormsTest, ASalaryWithoutTheTdsHeadIsSaidAtTheSave)
     EXPECT_FALSE(messages.contains(note)) << messages.texts().join(u'|').toStdString();
 }
 
-// The save says what it refuses before it asks about a blank PAN; every Save from the first tab
+// The save says what it refuses without a question; every Save from the first tab
 // of a new employee stores it and brings the salary tab, never closing the window, also when the
 // employee was stored before; a Save that closes the window from the structure tab says the
 // record is saved.
@@ -533,7 +482,7 @@ TEST_P(EmployeeFormsTest, SaveRefusesBeforeItAsksAndSaysWhenItCloses)
         EXPECT_FALSE(f.Save_Record(true, false, false));
         EXPECT_TRUE(questions().isEmpty()) << questions().join(u'|').toStdString();
         EXPECT_EQ(messages.last(), QStringLiteral("Employee Name Can't Be Blank..."));
-        // A duplicate name too is said without the PAN question.
+        // A duplicate name too is said without a question.
         saveNew(validEntry(QStringLiteral("d")));
         fill(f, QStringLiteral("Employee d"));
         f.MEMP_CODE->setText(QStringLiteral("NEW1"));
@@ -548,8 +497,7 @@ TEST_P(EmployeeFormsTest, SaveRefusesBeforeItAsksAndSaysWhenItCloses)
         EMPF f;
         f.Form_Load_Event();
         fill(f, QStringLiteral("Kiran Rao"));
-        f.CPAN_NOT_AVBL->setChecked(true);
-        f.SSTab1->setCurrentIndex(1);
+            f.SSTab1->setCurrentIndex(1);
         const qint64 id = f.Current_Emp_Id();
         ASSERT_GT(id, 0) << messages.last().toStdString();
         for (int save = 1; save <= 2; ++save) {
@@ -590,9 +538,9 @@ TEST_P(EmployeeFormsTest, SaveRefusesBeforeItAsksAndSaysWhenItCloses)
     }
 }
 
-// A save with a bank the bank master lacks asks whether to create it: on No neither the bank nor
-// the employee is stored; on Yes with the branch's BSR code both are, the employee naming it.
-TEST_P(EmployeeFormsTest, SaveWithANewBankAsksBeforeCreatingIt)
+// A save with a bank the bank master lacks stores the employee naming a bank made of that name,
+// without a question.
+TEST_P(EmployeeFormsTest, SaveWithANewBankAddsItWithoutAsking)
 {
     EMPF f;
     fill(f, QStringLiteral("Chitra"));
@@ -600,25 +548,11 @@ TEST_P(EmployeeFormsTest, SaveWithANewBankAsksBeforeCreatingIt)
     f.MPYMT_MODE->setCurrentText(QStringLiteral("Bank Transfer"));
     f.MBANK_NAME->setText(QStringLiteral("Harbour Bank"));
     f.MBANK_AC_NO->setText(QStringLiteral("000123"));
-    QStringList prompts;
-    setTextAsker([&](const QString&, const QString& prompt, const QString&) -> std::optional<QString> {
-        prompts << prompt;
-        return QStringLiteral("0002345");
-    });
     messages.clear();
-    messages.answer(false);
-    EXPECT_FALSE(f.Save_Record(false, false, false));
-    EXPECT_EQ(messages.last(), employee::EmployeeFormModel::newBankQuestion(QStringLiteral("Harbour Bank")));
-    EXPECT_TRUE(prompts.isEmpty());
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BANK WHERE BANK_NAME = 'Harbour Bank'")), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP")), 0);
-
-    messages.answer(true);
     EXPECT_TRUE(f.Save_Record(false, false, false)) << messages.last().toStdString();
-    setTextAsker({});
-    EXPECT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(questions().isEmpty()) << questions().join(u'|').toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP INNER JOIN BANK ON EMP.BANK_NAME = BANK.ID "
-                                   "WHERE EMP.EMP_NAME = 'Chitra' AND BANK.BANK_NAME = 'Harbour Bank' AND BANK.BSR = '0002345'")),
+                                   "WHERE EMP.EMP_NAME = 'Chitra' AND BANK.BANK_NAME = 'Harbour Bank' AND BANK.BANK_NAMEP = 'Harbour Bank'")),
               1);
 }
 

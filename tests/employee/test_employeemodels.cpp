@@ -143,30 +143,22 @@ TEST_P(EmployeeModelsTest, LeavingADateBoxChecksTheDateAndItsOrder)
               QStringList{QStringLiteral("Date of Resigning Can't Be Less Than Date of Joining...")});
 }
 
-// A bank new to the bank master is added only through addNewBank, with its branch's BSR code.
-TEST_P(EmployeeModelsTest, ANewBankIsAddedOnlyWithItsBsrCode)
+// A bank name the bank master lacks becomes a bank without asking, its printed name the name
+// itself; a blank name or one the master holds adds nothing.
+TEST_P(EmployeeModelsTest, ANewBankIsAddedWithoutAsking)
 {
     db().execute(QStringLiteral("INSERT INTO BANK (BANK_NAME, BANK_NAMEP, BSR) VALUES ('State Bank', 'State Bank', '0001234')"));
     EmployeeFormModel form(context(), false);
-    EXPECT_EQ(form.bankName(QStringLiteral("  ")), BankName::Blank);
-    EXPECT_EQ(form.bankName(QStringLiteral(" State Bank ")), BankName::InMaster);
-    EXPECT_EQ(form.bankName(QStringLiteral("River Bank")), BankName::NotInMaster);
     const auto banks = [this] { return count(QStringLiteral("SELECT COUNT(*) FROM BANK")); };
-
-    for (const QString& bsr : {QString(), QStringLiteral("12345"), QStringLiteral("12345678"), QStringLiteral("12A4567")}) {
-        EXPECT_EQ(form.addNewBank(QStringLiteral("River Bank"), bsr), QStringLiteral("BSR Code Should Be Of 7 Digits..."))
-            << bsr.toStdString();
-        EXPECT_EQ(banks(), 1);
-    }
-    EXPECT_EQ(form.addNewBank(QStringLiteral(" River Bank "), QStringLiteral(" 0510308 ")), std::nullopt);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BANK WHERE BANK_NAME = 'River Bank' AND BANK_NAMEP = 'River Bank' "
-                                   "AND BSR = '0510308'")),
-              1);
+    EXPECT_FALSE(form.addNewBank(QStringLiteral("  ")));
+    EXPECT_FALSE(form.addNewBank(QStringLiteral("State Bank")));
+    EXPECT_EQ(banks(), 1);
+    EXPECT_TRUE(form.addNewBank(QStringLiteral(" River Bank ")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BANK WHERE BANK_NAME = 'River Bank' AND BANK_NAMEP = 'River Bank' AND BSR = ''")), 1);
     EXPECT_EQ(form.bankName(QStringLiteral("River Bank")), BankName::InMaster);
-    // A name the master holds already adds no second row.
-    EXPECT_EQ(form.addNewBank(QStringLiteral("State Bank"), QStringLiteral("0009999")), std::nullopt);
+    // Leaving the box again with the same name adds nothing more.
+    EXPECT_FALSE(form.addNewBank(QStringLiteral("River Bank")));
     EXPECT_EQ(banks(), 2);
-    EXPECT_TRUE(EmployeeFormModel::newBankQuestion(QStringLiteral(" River Bank ")).endsWith(QStringLiteral("\nRiver Bank")));
 }
 
 TEST_P(EmployeeModelsTest, ANewEmployeeGetsTheLocationsStructure)

@@ -1109,15 +1109,13 @@ TEST_P(CompanyWizardTest, NewCompanyHasTdsWelfareFundAndInvestmentHeads)
     EXPECT_TRUE(company.scalar(QStringLiteral("SELECT 1 FROM INVESTH WHERE INVESTH = 'Deduction From Previous Employer'")).isValid());
 
     // An earlier year: the old section numbers and that year's ceilings (80C 1,00,000 in 2013-14,
-    // 80CCG then in force, 80D not yet in the tables); TDS left off when unticked.
+    // 80CCG then in force, 80D not yet in the tables).
     CompanyDetails old = details(freshCode(), QStringLiteral("Old Co"));
     old.fromDate = QStringLiteral("01/04/2013");
     old.toDate = QStringLiteral("31/03/2014");
-    old.updateTdsAutomatically = false;
     track(location(old));
     ASSERT_EQ(runCompanyCreation(mainDb(), old, false, QString(), QDate(), kMadeOn, prompts), CreateOutcome::Created);
     const db::Database earlier = db::Database::openCompany(location(old));
-    EXPECT_EQ(settingOf(earlier, "Update TDS Automatically While Process Salary"), QStringLiteral("N"));
     EXPECT_EQ(limitOf(earlier, 20132014, QStringLiteral("Life Insurance, Provident Fund And Other Savings (80C)")).toDouble(), 100000);
     EXPECT_EQ(limitOf(earlier, 20132014, QStringLiteral("Equity Savings Scheme (80CCG)")).toDouble(), 25000);
     EXPECT_FALSE(earlier.scalar(QStringLiteral("SELECT 1 FROM INVESTH WHERE SECTION = '80D To 80U'")).isValid());
@@ -1125,9 +1123,9 @@ TEST_P(CompanyWizardTest, NewCompanyHasTdsWelfareFundAndInvestmentHeads)
     EXPECT_EQ(tax::savings::seedYearHeads(earlier, QDate(2013, 4, 1)), 0);
 }
 
-// The next year of a company: the same name under a new short name, the next financial year,
-// the earlier year's row untouched, and each year opened by the log-on date that falls in it.
-TEST_P(CompanyWizardTest, NextYearKeepsTheNameAndItsOwnRow)
+// Two years of a company: the same name under two short names, the earlier year's row untouched,
+// and each year opened by the log-on date that falls in it.
+TEST_P(CompanyWizardTest, TwoYearsOfACompanyKeepTheNameEachInItsOwnRow)
 {
     WizardPrompts prompts;
     prompts.notice = [](const QString& t) { Messages::info(t); };
@@ -1139,30 +1137,16 @@ TEST_P(CompanyWizardTest, NextYearKeepsTheNameAndItsOwnRow)
     ASSERT_EQ(runCompanyCreation(mainDb(), first, false, QString(), QDate(), kMadeOn, prompts), CreateOutcome::Created);
     const db::Database main = mainDb();
 
-    const std::vector<CompanyYear> years = companiesForNextYear(main);
-    ASSERT_EQ(years.size(), 1u);
-    EXPECT_EQ(years[0].code, first.code);
-    EXPECT_EQ(years[0].caption(), QStringLiteral("Acme Ltd (2024-2025, %1)").arg(first.code));
-
-    const auto next = nextYearDetails(main, first.code);
-    ASSERT_TRUE(next);
-    EXPECT_EQ(next->name, first.name);
-    EXPECT_EQ(next->fromDate, QStringLiteral("01/04/2025"));
-    EXPECT_EQ(next->toDate, QStringLiteral("31/03/2026"));
-    EXPECT_EQ(next->email, first.email);
-    EXPECT_EQ(next->phone, first.phone);
-    EXPECT_EQ(next->pin, first.pin);
-    EXPECT_EQ(next->server, location(first).pg ? first.server : QStringLiteral("Local"));
-    EXPECT_TRUE(next->keepPassword);
-    EXPECT_EQ(next->keepPasswordOf, first.code);
-    ASSERT_FALSE(next->code.isEmpty());
-    EXPECT_TRUE(checkShortName(main, next->code).isEmpty());
-    EXPECT_TRUE(checkFirstPage(*next).passed());
-    EXPECT_TRUE(checkCompanyName(main, next->name, next->code, QDate(2025, 4, 1)).isEmpty());
-    EXPECT_FALSE(nextYearDetails(main, QStringLiteral("NONE")).has_value());
-
-    track(location(*next));
-    ASSERT_EQ(runCompanyCreation(main, *next, false, QString(), QDate(), kMadeOn, prompts), CreateOutcome::Created)
+    // The next year: the same name under a short name of its own, typed as for any company.
+    CompanyDetails next = first;
+    next.code = freshCode();
+    next.fromDate = QStringLiteral("01/04/2025");
+    next.toDate = QStringLiteral("31/03/2026");
+    EXPECT_TRUE(checkShortName(main, next.code).isEmpty());
+    EXPECT_TRUE(checkFirstPage(next).passed());
+    EXPECT_TRUE(checkCompanyName(main, next.name, next.code, QDate(2025, 4, 1)).isEmpty());
+    track(location(next));
+    ASSERT_EQ(runCompanyCreation(main, next, false, QString(), QDate(), kMadeOn, prompts), CreateOutcome::Created)
         << messages->texts().join(QLatin1Char('|')).toStdString();
     // Two rows of the name; the earlier year's keeps its code and dates.
     EXPECT_EQ(main.scalar(QStringLiteral("SELECT COUNT(*) FROM COMPANY WHERE COMPANY_NAME = 'Acme Ltd'")).toInt(), 2);
@@ -1170,18 +1154,11 @@ TEST_P(CompanyWizardTest, NextYearKeepsTheNameAndItsOwnRow)
     ASSERT_TRUE(earlier);
     EXPECT_EQ(earlier->fromDate, QStringLiteral("01/04/2024"));
     EXPECT_EQ(earlier->name, first.name);
-    // The database password was carried from the earlier year (sealed), and opens the new one.
-    EXPECT_EQ(crypto::openSecret(main.scalar(QStringLiteral("SELECT DB_PWD FROM COMPANY WHERE COMPANY_CODE = ?"), {next->code}).toString()),
-              first.dbPassword);
-    // The list offers the latest year only.
-    const std::vector<CompanyYear> after = companiesForNextYear(main);
-    ASSERT_EQ(after.size(), 1u);
-    EXPECT_EQ(after[0].code, next->code);
     // A third company-year of the name in the same year is refused.
     EXPECT_EQ(checkCompanyName(main, QStringLiteral("acme ltd"), QStringLiteral("ZZZZ"), QDate(2025, 4, 1)),
               QStringLiteral("Duplicate Company Name..."));
 
-    for (const auto& [date, code] : {std::pair{QStringLiteral("15/06/2024"), first.code}, {QStringLiteral("15/06/2025"), next->code}}) {
+    for (const auto& [date, code] : {std::pair{QStringLiteral("15/06/2024"), first.code}, {QStringLiteral("15/06/2025"), next.code}}) {
         ASSERT_TRUE(Set_Login_Date(date));
         ASSERT_TRUE(Open_Company(first.name, schema::adminUserName(), schema::initialAdminPassword(), 1))
             << messages->texts().join(QLatin1Char('|')).toStdString();
@@ -1225,61 +1202,6 @@ TEST_P(CompanyWizardTest, EnterOnTheWizardsButtonsPressesThem)
     line("MADD1")->setFocus();
     enter(line("MADD1"));
     EXPECT_EQ(form.page(), 0);
-}
-
-// "Next Year Of" fills the wizard with the next year of a company; Finish creates it under the
-// same name and, when asked, carries the earlier year's masters and settings into it.
-TEST_P(CompanyWizardTest, WizardStartsTheNextYearWithTheMasters)
-{
-    const CompanyDetails first = createCompany(QStringLiteral("Acme Ltd"));
-    {
-        const db::Database company = db::Database::openCompany(location(first));
-        company.exec(QStringLiteral("INSERT INTO EDPS (EDPS, SALARY_TYPE, E_D, CAL_FREQ, SRNO) VALUES ('Night Allowance', 'E', 'E', 'MONTHLY', 9)"));
-        writeSetting(company, Setting::UpdateTDSAutomaticallyWhileProcessSalary, QStringLiteral("N"), false);
-        writeSetting(company, Setting::ReportsFolderName, QStringLiteral("ACMEREP"), false);
-    }
-    int ended = 0;
-    CompanyFormHooks saved = companyFormHooks();
-    companyFormHooks().endProgram = [&ended] { ++ended; };
-
-    COMPANYF form;
-    form.MMODE = QStringLiteral("A");
-    form.Form_Load_Event(QString());
-    auto line = [&form](const char* n) { return form.findChild<QLineEdit*>(QLatin1String(n)); };
-    auto* of = form.findChild<QComboBox*>(QStringLiteral("MNEXT_YEAR_OF"));
-    ASSERT_NE(of, nullptr);
-    EXPECT_TRUE(line("MCOMPANY_NAME")->text().isEmpty()); // a new company starts blank
-    const int at = of->findData(first.code);
-    ASSERT_GE(at, 1);
-    form.startNextYearOf(first.code);
-    EXPECT_EQ(line("MCOMPANY_NAME")->text(), first.name);
-    EXPECT_EQ(line("MFDATE")->text(), QStringLiteral("01/04/2025"));
-    EXPECT_EQ(line("MADD1")->text(), first.add1);
-    const QString code = line("MCOMPANY_CODE")->text();
-    ASSERT_FALSE(code.isEmpty());
-    CompanyDetails d = form.details();
-    d.dbPassword = first.dbPassword; // kept from the earlier year, never shown in the box
-    track(location(d));
-    EXPECT_TRUE(form.findChild<QCheckBox*>(QStringLiteral("CUPDATE_TDS"))->isChecked());
-    EXPECT_TRUE(form.findChild<QLabel*>(QStringLiteral("LWAGES"))->text().replace(QLatin1Char('\n'), QLatin1Char(' ')).contains(QStringLiteral("EPF and ESI Acts")));
-
-    auto* next = form.findChild<QPushButton*>(QStringLiteral("Command2"));
-    next->click();
-    ASSERT_EQ(form.page(), 1) << messages->texts().join(QLatin1Char('|')).toStdString();
-    messages->answer(true); // carry the masters over
-    next->click();
-    EXPECT_EQ(ended, 1) << messages->texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(messages->texts().join(QLatin1Char('|')).contains(QStringLiteral("were carried over")))
-        << messages->texts().join(QLatin1Char('|')).toStdString();
-
-    const db::Database company = db::Database::openCompany(location(d));
-    EXPECT_TRUE(company.scalar(QStringLiteral("SELECT 1 FROM EDPS WHERE EDPS = 'Night Allowance'")).isValid());
-    EXPECT_EQ(settingOf(company, "Reports Folder Name"), QStringLiteral("ACMEREP"));
-    // The wizard's answer stands over the earlier year's, and the new year names its predecessor.
-    EXPECT_EQ(settingOf(company, "Update TDS Automatically While Process Salary"), QStringLiteral("Y"));
-    EXPECT_EQ(settingOf(company, "Previous Year Database Short Name"), first.code.toUpper());
-    EXPECT_EQ(db::toDate(company.scalar(QStringLiteral("SELECT FDATE FROM COMPANY"))), QDate(2025, 4, 1));
-    companyFormHooks() = saved;
 }
 
 ZORV_INSTANTIATE_BACKENDS(CompanyWizardTest);

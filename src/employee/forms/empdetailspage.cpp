@@ -58,8 +58,6 @@ EmployeeDetailsPage::EmployeeDetailsPage(const EmployeePageHost& host, QWidget* 
     MADDRESSP = text("MADDRESSP", 255);
     MPIN_NO = text("MPIN_NO", 7);
     MPAN_NO = text("MPAN_NO", 10);
-    CPAN_NOT_AVBL = new QCheckBox(QStringLiteral("PAN not available"), this);
-    CPAN_NOT_AVBL->setObjectName(QStringLiteral("CPAN_NOT_AVBL"));
     MLOCATION = text("MLOCATION", 255);
     MCITY = text("MCITY", 255);
     MCITY_TYPE = combo("MCITY_TYPE");
@@ -110,7 +108,7 @@ EmployeeDetailsPage::EmployeeDetailsPage(const EmployeePageHost& host, QWidget* 
     const std::vector<std::vector<Cell>> rows = {
         {{"Father Name", MFATHER, false, false}, {"Phone No.", MPHONE, false, false}},
         {{"Local Address", MADDRESS, false, true}, {"Permanent Add.", MADDRESSP, false, false}},
-        {{"PIN Code", MPIN_NO, false, false}, {"PAN No.", MPAN_NO, false, false}, {"", CPAN_NOT_AVBL, false, false}},
+        {{"PIN Code", MPIN_NO, false, false}, {"PAN No.", MPAN_NO, false, false}},
         {{"Location", MLOCATION, true, false}, {"City", MCITY, true, false}},
         {{"Metro/Non Metro", MCITY_TYPE, true, false}, {"Date of Joining", MDOJ, true, false},
          {"Date of Birth", MDOB, true, false}},
@@ -165,11 +163,6 @@ EmployeeDetailsPage::EmployeeDetailsPage(const EmployeePageHost& host, QWidget* 
         c->setObjectName(QLatin1String(name));
         return c;
     };
-    connect(CPAN_NOT_AVBL, &QCheckBox::toggled, this, [this](bool notAvailable) {
-        if (notAvailable)
-            MPAN_NO->clear();
-        MPAN_NO->setEnabled(!notAvailable);
-    });
     CPENSION_SCHEME = check("CPENSION_SCHEME", "Pension Fund Scheme Not Applicable");
     CTAXYN = check("CTAXYN", "North East Tax Exemption Under Section 10(26)");
     CMEMBER_TRUST = check("CMEMBER_TRUST", "Member of Trust");
@@ -282,7 +275,7 @@ void EmployeeDetailsPage::readInto(employee::EmployeeEntry& e) const
     e.address = MADDRESS->text();
     e.addressP = MADDRESSP->text();
     e.pin = MPIN_NO->text();
-    e.pan = panToStore(MPAN_NO->text(), CPAN_NOT_AVBL->isChecked());
+    e.pan = MPAN_NO->text();
     e.location = MLOCATION->text();
     e.city = MCITY->text();
     e.cityType = MCITY_TYPE->currentText();
@@ -343,9 +336,7 @@ void EmployeeDetailsPage::showEntry(const employee::EmployeeEntry& e, bool addin
     MADDRESS->setText(e.address);
     MADDRESSP->setText(e.addressP);
     MPIN_NO->setText(e.pin);
-    CPAN_NOT_AVBL->setChecked(isPanNotAvailable(e.pan));
-    if (!CPAN_NOT_AVBL->isChecked())
-        MPAN_NO->setText(e.pan);
+    MPAN_NO->setText(e.pan);
     MLOCATION->setText(e.location);
     MCITY->setText(e.city);
     combo(MCITY_TYPE, e.cityType);

@@ -47,7 +47,7 @@ public:
               *MHOD_EMP_ID2 = nullptr;
     QComboBox *MCITY_TYPE = nullptr, *MPYMT_MODE = nullptr, *MGENDER = nullptr, *MMARITAL_STATUS = nullptr;
     QCheckBox *CPENSION_SCHEME = nullptr, *CTAXYN = nullptr, *CMEMBER_TRUST = nullptr, *CCONTRACT = nullptr,
-              *MFINANCEYN = nullptr, *CEDLIYN = nullptr, *CPAN_NOT_AVBL = nullptr;
+              *MFINANCEYN = nullptr, *CEDLIYN = nullptr;
     QLabel *LINCR_DATE = nullptr, *LPF_SET_DATE = nullptr, *LBANK_NAME = nullptr, *LAC_NO = nullptr;
     QGroupBox* FPICTURE = nullptr;
     QLabel* imgphoto = nullptr;

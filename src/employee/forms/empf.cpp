@@ -200,7 +200,7 @@ void EMPF::takeControls()
     MAADHAAR_NO = d.MAADHAAR_NO, MIFSC_CODE = d.MIFSC_CODE, MHOD_EMP_ID2 = d.MHOD_EMP_ID2;
     MCITY_TYPE = d.MCITY_TYPE, MPYMT_MODE = d.MPYMT_MODE, MGENDER = d.MGENDER, MMARITAL_STATUS = d.MMARITAL_STATUS;
     CPENSION_SCHEME = d.CPENSION_SCHEME, CTAXYN = d.CTAXYN, CMEMBER_TRUST = d.CMEMBER_TRUST, CCONTRACT = d.CCONTRACT;
-    MFINANCEYN = d.MFINANCEYN, CEDLIYN = d.CEDLIYN, CPAN_NOT_AVBL = d.CPAN_NOT_AVBL;
+    MFINANCEYN = d.MFINANCEYN, CEDLIYN = d.CEDLIYN;
     LINCR_DATE = d.LINCR_DATE, LPF_SET_DATE = d.LPF_SET_DATE, LBANK_NAME = d.LBANK_NAME, LAC_NO = d.LAC_NO;
     FPICTURE = d.FPICTURE, imgphoto = d.imgphoto, CMDBROWSE = d.CMDBROWSE;
 
@@ -328,8 +328,6 @@ bool EMPF::Save_Record(bool unloadRequired, bool tabClicked, bool another)
             box->setFocus();
             return false;
         }
-    // What the save would refuse is said first: a question about the PAN of an employee without a
-    // name only delays that.
     try {
         if (const std::optional<Refusal> refusal = m_model->check(entry())) {
             refuseAt(boxNamed(refusal->box), refusal->message, refusal->plainBox);
@@ -338,14 +336,6 @@ bool EMPF::Save_Record(bool unloadRequired, bool tabClicked, bool another)
     } catch (const std::exception& e) {
         Messages::info(QString::fromUtf8(e.what()), Messages::applicationTitle());
         return false;
-    }
-    // A PAN left blank is stored as the law's marker only when the operator says so.
-    if (!CPAN_NOT_AVBL->isChecked() && MPAN_NO->text().trimmed().isEmpty()) {
-        if (!Messages::question(blankPanQuestion())) {
-            MPAN_NO->setFocus();
-            return false;
-        }
-        CPAN_NOT_AVBL->setChecked(true);
     }
     SaveResult r;
     try {
@@ -603,19 +593,8 @@ bool EMPF::validateField(QLineEdit* box)
 
 bool EMPF::bankTaken(const QString& name)
 {
-    // A bank the bank master lacks is added only when the operator agrees, with the BSR code of
-    // its branch, which the bank master requires and the TDS challans at it carry.
-    if (m_model->bankName(name) != BankName::NotInMaster)
-        return true;
-    if (!Messages::question(EmployeeFormModel::newBankQuestion(name)))
-        return false;
-    const std::optional<QString> bsr = askText(QStringLiteral("Bank Master"), EmployeeFormModel::newBankBsrPrompt(name), QString());
-    if (!bsr)
-        return false;
-    if (const std::optional<QString> refusal = m_model->addNewBank(name, *bsr)) {
-        Messages::info(*refusal);
-        return false;
-    }
+    // A bank the bank master lacks is added at once; leaving the box is never refused.
+    m_model->addNewBank(name);
     return true;
 }
 

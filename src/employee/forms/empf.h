@@ -111,8 +111,7 @@ public:
               *MHOD_EMP_ID2 = nullptr;
     QComboBox *MCITY_TYPE = nullptr, *MPYMT_MODE = nullptr, *MGENDER = nullptr, *MMARITAL_STATUS = nullptr;
     QCheckBox *CPENSION_SCHEME = nullptr, *CTAXYN = nullptr, *CMEMBER_TRUST = nullptr, *CCONTRACT = nullptr,
-              *MFINANCEYN = nullptr, *CEDLIYN = nullptr, *CFIX_PF = nullptr, *CACTUAL_PF = nullptr,
-              *CPAN_NOT_AVBL = nullptr;   // "PAN not available": the PAN is stored as the law's marker
+              *MFINANCEYN = nullptr, *CEDLIYN = nullptr, *CFIX_PF = nullptr, *CACTUAL_PF = nullptr;
     QLabel *LINCR_DATE = nullptr, *LPF_SET_DATE = nullptr, *LBANK_NAME = nullptr, *LAC_NO = nullptr;
     QGroupBox* FPICTURE = nullptr;
     QLabel* imgphoto = nullptr;

@@ -14,7 +14,6 @@
 #include "platform/paths/paths.h"
 #include "schema/maindb.h"
 #include "security/backup.h"
-#include "company/yearend.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -97,12 +96,6 @@ COMPANYF::COMPANYF(QWidget* parent)
         auto* l = new QVBoxLayout(vkFrame1);
         QGroupBox* company1 = makeFrame(vkFrame1, "company1", QString());
         auto* f = new QFormLayout(company1);
-        MNEXT_YEAR_OF = makeCombo(company1, "MNEXT_YEAR_OF", false);
-        MNEXT_YEAR_OF->installEventFilter(this);
-        MNEXT_YEAR_OF->setToolTip(QStringLiteral("A company's next financial year: the same name, the next year, and the "
-                                                 "earlier year's masters and settings offered at Finish."));
-        nextYearRow = MNEXT_YEAR_OF;
-        f->addRow(QStringLiteral("Next Year Of"), MNEXT_YEAR_OF);
         MCOMPANY_NAME = addLine("MCOMPANY_NAME");
         MCOMPANY_CODE = addLine("MCOMPANY_CODE");
         MCOMPANY_CODE->setMaxLength(10);
@@ -156,11 +149,6 @@ COMPANYF::COMPANYF(QWidget* parent)
         f3->addWidget(MLEAVE_PERIOD);
         l->addWidget(company2_2);
 
-        CUPDATE_TDS = new QCheckBox(QStringLiteral("Update TDS Automatically While Process Salary"), vkFrame2);
-        CUPDATE_TDS->setObjectName(QStringLiteral("CUPDATE_TDS"));
-        CUPDATE_TDS->setChecked(true);
-        CUPDATE_TDS->installEventFilter(this);
-        l->addWidget(CUPDATE_TDS);
         l->addStretch();
 
         QGroupBox* company2_3 = makeFrame(vkFrame2, "company2_3", QStringLiteral("Database Server Configuration"));
@@ -222,7 +210,6 @@ COMPANYF::COMPANYF(QWidget* parent)
     // Enter on a focused button presses it.
     for (QPushButton* b : {Command1, Command2, Command3, Command4, Command5})
         b->installEventFilter(this);
-    connect(MNEXT_YEAR_OF, &QComboBox::activated, this, [this](int i) { startNextYearOf(MNEXT_YEAR_OF->itemData(i).toString()); });
     connect(MFDATE, &QLineEdit::textChanged, this, [this] { showWagesNote(); });
     // A typed password replaces the stored one; an untouched box keeps it.
     connect(MDB_PWD, &QLineEdit::textEdited, this, [this] { m_keepPassword = false; });
@@ -280,22 +267,12 @@ void COMPANYF::Form_Load_Event(const QString& companyName)
         Messages::info(failureText(e), Messages::applicationTitle());
     }
     m_keepPassword = false;
-    m_nextYearOf.clear();
     const bool adding = MMODE != QLatin1String("M");
-    CUPDATE_TDS->setChecked(true);
-    CUPDATE_TDS->setVisible(adding);
     LWAGES->setVisible(adding);
-    if (auto* f = qobject_cast<QFormLayout*>(nextYearRow->parentWidget()->layout()))
-        f->setRowVisible(nextYearRow, adding);
-    MNEXT_YEAR_OF->clear();
     try {
         m_main.close();
         paths::ensureHome();
         m_main = db::Database::openSqlite(paths::mainDatabaseFile());
-        MNEXT_YEAR_OF->addItem(QStringLiteral("(a new company)"), QString());
-        if (adding)
-            for (const CompanyYear& y : companiesForNextYear(m_main))
-                MNEXT_YEAR_OF->addItem(y.caption(), y.code);
     } catch (const std::exception& e) {
         m_main = db::Database();
         Messages::info(failureText(e));
@@ -312,42 +289,6 @@ void COMPANYF::Form_Load_Event(const QString& companyName)
             fill(*d);
     } catch (const std::exception& e) {
         Messages::error(e, QStringLiteral("COMPANYF"), QStringLiteral("Form_Load_Event"));
-    }
-}
-
-void COMPANYF::clearBoxes()
-{
-    for (QLineEdit* e : {MCOMPANY_NAME, MCOMPANY_CODE, MADD1, MADD2, MADD3, MPHONE, MFAX, MEMAIL, MPIN, MSTATE, MFDATE, MTDATE,
-                         MDB_PWD, MLOGO_PATH, MRLOGO_PATH, MDB_PORT, MDB_NAME})
-        e->clear();
-    MDB_PWD->setPlaceholderText(QString());
-    MLEAVE_PERIOD->setCurrentIndex(-1);
-    MSERVER_NAME->setCurrentIndex(0);
-    MDB_USER->setCurrentIndex(0);
-    m_keepPassword = false;
-}
-
-void COMPANYF::startNextYearOf(const QString& code)
-{
-    const int at = MNEXT_YEAR_OF->findData(code);
-    if (at >= 0 && MNEXT_YEAR_OF->currentIndex() != at)
-        MNEXT_YEAR_OF->setCurrentIndex(at);
-    m_nextYearOf.clear();
-    if (code.isEmpty()) {
-        clearBoxes();
-        return;
-    }
-    try {
-        const auto d = nextYearDetails(m_main, code);
-        if (!d) {
-            clearBoxes();
-            return;
-        }
-        fill(*d);
-        m_nextYearOf = code;
-        (d->code.isEmpty() ? MCOMPANY_CODE : MADD1)->setFocus();
-    } catch (const std::exception& e) {
-        Messages::info(failureText(e), Messages::applicationTitle());
     }
 }
 
@@ -428,8 +369,6 @@ CompanyDetails COMPANYF::details() const
     d.rlogoPath = MRLOGO_PATH->text();
     d.state = MSTATE->text();
     d.pin = MPIN->text();
-    d.keepPasswordOf = m_nextYearOf;
-    d.updateTdsAutomatically = CUPDATE_TDS->isChecked();
     return d;
 }
 
@@ -474,8 +413,6 @@ void COMPANYF::Command2_Click()
         const CreateOutcome outcome = Create_Database(m_main, d, modify, session().companyName());
         QApplication::restoreOverrideCursor();
         if (outcome == CreateOutcome::Created) {
-            if (!modify && !m_nextYearOf.isEmpty())
-                offerCarryOver(d);
             unload();
             if (companyFormHooks().endProgram)
                 companyFormHooks().endProgram();
@@ -617,45 +554,6 @@ bool COMPANYF::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return MenuForm::eventFilter(watched, event);
-}
-
-void COMPANYF::offerCarryOver(const CompanyDetails& d)
-{
-    const int at = MNEXT_YEAR_OF->findData(m_nextYearOf);
-    const QString earlier = at >= 0 ? MNEXT_YEAR_OF->itemText(at) : m_nextYearOf;
-    if (!Messages::question(QStringLiteral("Carry the masters and settings of %1 (salary heads, employees, locations, users, "
-                                           "settings and the rest) into the new year?")
-                                .arg(earlier)))
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        db::Database source = db::Database::openCompany(companyLocationOfCode(m_main, m_nextYearOf));
-        db::Database target = db::Database::openCompany(companyLocationOfCode(m_main, d.code));
-        const imports::YearEndResult r = imports::carryIntoNextYear(target, d.code, parseDateBox(d.fromDate), source);
-        if (r.status == imports::YearEndStatus::Done) {
-            // The answers of this wizard stand over the earlier year's, and the new year knows its predecessor.
-            writeSetting(target, Setting::UpdateTDSAutomaticallyWhileProcessSalary,
-                         d.updateTdsAutomatically ? QStringLiteral("Y") : QStringLiteral("N"), false);
-            writeSetting(target, Setting::PreviousYearDatabaseShortName, m_nextYearOf.toUpper(), false);
-        }
-        source.close();
-        target.close();
-        QApplication::restoreOverrideCursor();
-        if (r.status == imports::YearEndStatus::Done) {
-            qint64 rows = 0;
-            for (const auto& [table, n] : r.copied)
-                rows += n;
-            Messages::info(QStringLiteral("The masters and settings of %1 were carried over: %2 rows of %3 tables.")
-                               .arg(earlier)
-                               .arg(rows)
-                               .arg(r.copied.size()));
-        } else {
-            Messages::info(r.message);
-        }
-    } catch (const std::exception& e) {
-        QApplication::restoreOverrideCursor();
-        Messages::info(failureText(e), Messages::applicationTitle());
-    }
 }
 
 void COMPANYF::closeEvent(QCloseEvent* event)

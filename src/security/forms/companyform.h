@@ -34,10 +34,6 @@ public:
     void Command4_Click();
     void Command5_Click();
 
-    // "Next Year Of": fills the boxes with the next year of the company-year of that short name
-    // (blank: a new company, the boxes emptied).
-    void startNextYearOf(const QString& code);
-
     // The boxes' contents.
     CompanyDetails details() const;
     int page() const { return m_page; }
@@ -54,15 +50,11 @@ private:
     void showServerBoxes();
     bool refuse(const WizardCheck& check);
     bool checkBoxOnLeave(QWidget* box);
-    void clearBoxes();
     void showWagesNote();
-    // After a next year is created: offers the earlier year's masters and settings.
-    void offerCarryOver(const CompanyDetails& d);
 
     db::Database m_main; // the main settings database, open while the form is
     int m_page = 0;
     bool m_keepPassword = false;
-    QString m_nextYearOf;  // the short name of the earlier year whose next year is being started
     QWidget* vkFrame1 = nullptr;
     QWidget* vkFrame2 = nullptr;
     QLineEdit *MCOMPANY_NAME = nullptr, *MCOMPANY_CODE = nullptr, *MADD1 = nullptr, *MADD2 = nullptr, *MADD3 = nullptr;
@@ -71,10 +63,7 @@ private:
     // PostgreSQL only: the server's port and the database that holds the company's schema.
     QLineEdit *MDB_PORT = nullptr, *MDB_NAME = nullptr;
     QComboBox *MLEAVE_PERIOD = nullptr, *MSERVER_NAME = nullptr, *MDB_USER = nullptr;
-    QComboBox* MNEXT_YEAR_OF = nullptr;   // add mode: a new company, or the next year of one
-    QCheckBox* CUPDATE_TDS = nullptr;     // add mode: setting 13, ticked
     QLabel* LWAGES = nullptr;             // add mode: the wages the starting heads follow
-    QWidget* nextYearRow = nullptr;
     QPushButton *Command1 = nullptr, *Command2 = nullptr, *Command3 = nullptr, *Command4 = nullptr, *Command5 = nullptr;
 };
 
