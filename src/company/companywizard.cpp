@@ -11,12 +11,10 @@
 #include "schema/maindb.h"
 
 #include "platform/crypto/secretbox.h"
-#include "platform/mail/mimemessage.h"
 #include "platform/paths/paths.h"
 #include "tax/savings/savingsheads.h"
 
 #include <QJsonObject>
-#include <QRegularExpression>
 
 #include <QDir>
 #include <QFile>
@@ -111,19 +109,6 @@ bool clearUnfinishedCreation(const db::CompanyLocation& loc, const WizardPrompts
 QString storedPassword(const db::Database& main, const QString& code)
 {
     return main.scalar(QStringLiteral("SELECT DB_PWD FROM COMPANY WHERE UPPER(COMPANY_CODE) = ?"), {code.toUpper()}).toString();
-}
-
-// A phone box: digits with the usual separators ("+91 22 2345-6789, 98200 12345"), at least six
-// digits, nothing else.
-bool isPhoneText(const QString& text)
-{
-    static const QRegularExpression allowed(QStringLiteral("^[0-9+()\\-/ ,.]+$"));
-    if (!allowed.match(text).hasMatch())
-        return false;
-    int digits = 0;
-    for (const QChar c : text)
-        digits += c.isDigit() ? 1 : 0;
-    return digits >= 6;
 }
 
 CompanyDetails detailsOf(const QSqlRecord& r)
@@ -277,15 +262,6 @@ WizardCheck checkFirstPage(const CompanyDetails& d)
         return refuse("MCOMPANY_NAME", "Company Name Can't Be Blank...");
     if (d.code.trimmed().isEmpty())
         return refuse("MCOMPANY_CODE", "Short Name Can't Be Blank...");
-    const QString email = d.email.trimmed();
-    if (!email.isEmpty() && !mail::isValidAddress(email))
-        return refuse("MEMAIL", "Invalid E-Mail Address...");
-    const QString phone = d.phone.trimmed();
-    if (!phone.isEmpty() && !isPhoneText(phone))
-        return refuse("MPHONE", "Invalid Phone No...Use Digits Only");
-    static const QRegularExpression pin(QStringLiteral("^[1-9][0-9]{5}$"));
-    if (!d.pin.trimmed().isEmpty() && !pin.match(d.pin.trimmed()).hasMatch())
-        return refuse("MPIN", "PIN Code Should Be 6 Digits...");
     return {};
 }
 

@@ -153,9 +153,12 @@ TEST(CompanyWizardChecks, FirstPageAndDateBoxes)
             << text;
 }
 
-TEST(CompanyWizardChecks, FirstPageChecksContacts)
+// The first page asks for a name and a short name, in that order; the contacts are taken as typed.
+TEST(CompanyWizardChecks, FirstPageChecksNameAndShortNameOnly)
 {
     struct Case {
+        const char* name;
+        const char* code;
         const char* email;
         const char* phone;
         const char* pin;
@@ -163,29 +166,23 @@ TEST(CompanyWizardChecks, FirstPageChecksContacts)
         const char* message;
     };
     const Case cases[] = {
-        {"", "", "", "", ""},
-        {"accounts@acme.in", "+91 22 2345-6789, 98200 12345", "411001", "", ""},
-        // The phone typed into the e-mail box and the e-mail into the phone box.
-        {"9820012345", "", "", "MEMAIL", "Invalid E-Mail Address..."},
-        {"accounts@acme", "", "", "MEMAIL", "Invalid E-Mail Address..."},
-        {"", "accounts@acme.in", "", "MPHONE", "Invalid Phone No...Use Digits Only"},
-        {"", "2345", "", "MPHONE", "Invalid Phone No...Use Digits Only"},
-        {"", "", "41100", "MPIN", "PIN Code Should Be 6 Digits..."},
-        {"", "", "4110011", "MPIN", "PIN Code Should Be 6 Digits..."},
-        {"", "", "41100A", "MPIN", "PIN Code Should Be 6 Digits..."},
-        {"", "", "011001", "MPIN", "PIN Code Should Be 6 Digits..."},
-        {"", "", "Pune", "MPIN", "PIN Code Should Be 6 Digits..."},
+        {"Acme", "ACME", "", "", "", "", ""},
+        {"Acme", "ACME", "9820012345", "accounts@acme.in", "Pune", "", ""},
+        {"Acme", "ACME", "accounts@acme", "2345", "41100", "", ""},
+        {"", "", "", "", "", "MCOMPANY_NAME", "Company Name Can't Be Blank..."},
+        {"  ", "ACME", "", "", "", "MCOMPANY_NAME", "Company Name Can't Be Blank..."},
+        {"Acme", " ", "", "", "", "MCOMPANY_CODE", "Short Name Can't Be Blank..."},
     };
     for (const Case& c : cases) {
         CompanyDetails d;
-        d.name = QStringLiteral("Acme");
-        d.code = QStringLiteral("ACME");
+        d.name = QLatin1String(c.name);
+        d.code = QLatin1String(c.code);
         d.email = QLatin1String(c.email);
         d.phone = QLatin1String(c.phone);
         d.pin = QLatin1String(c.pin);
         const WizardCheck r = checkFirstPage(d);
-        EXPECT_EQ(r.box, QLatin1String(c.box)) << c.email << " | " << c.phone << " | " << c.pin;
-        EXPECT_EQ(r.message, QLatin1String(c.message)) << c.email << " | " << c.phone << " | " << c.pin;
+        EXPECT_EQ(r.box, QLatin1String(c.box)) << c.name << " | " << c.code << " | " << c.email;
+        EXPECT_EQ(r.message, QLatin1String(c.message)) << c.name << " | " << c.code << " | " << c.email;
     }
 }
 
