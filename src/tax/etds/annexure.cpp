@@ -217,10 +217,6 @@ AnnexureResult writeAnnexureWorkbook(const payroll::PayrollContext& ctx, const Q
     if (!saveBook(book, file, result))
         return result;
     result.ok = true;
-    result.message = QStringLiteral("Workbook written: %1 salary rows, %2 challans, %3 deductee rows.")
-                         .arg(result.salaryRows)
-                         .arg(result.challanRows)
-                         .arg(result.deducteeRows);
     return result;
 }
 
@@ -325,7 +321,6 @@ AnnexureResult writeAllQuartersWorkbook(const payroll::PayrollContext& ctx, cons
     if (!saveBook(book, file, result))
         return result;
     result.ok = true;
-    result.message = QStringLiteral("Workbook written: %1 challans, %2 deductee rows.").arg(result.challanRows).arg(result.deducteeRows);
     return result;
 }
 

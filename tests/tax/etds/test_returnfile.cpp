@@ -132,7 +132,8 @@ TEST_P(ReturnFileTest, FourthQuarterCarriesOneSalaryDetailPerEmployee)
     const PrepareResult prepared = prepare(QStringLiteral("4th Quarter"), QDate(2026, 4, 20));
     ASSERT_TRUE(prepared.ok());
     // The fourth quarter's statement names its salary details.
-    EXPECT_EQ(prepared.message, QStringLiteral("Statement prepared: 1 challans, 1 deductee rows, 2 salary details."));
+    EXPECT_TRUE(prepared.message.isEmpty());
+    EXPECT_EQ(prepared.salaryDetails, 2);
     QByteArray text;
     const ReturnResult r = buildReturnText(context(), request(QStringLiteral("4th Quarter"), QDate(2026, 4, 20)), layouts, &text);
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
@@ -338,7 +339,6 @@ TEST_P(ReturnFileTest, ARefusedFieldNamesItsOwnerAndNothingIsWritten)
          [](const db::Database& db, int asha) { db.exec(QStringLiteral("UPDATE EMP SET EMP_NAME = ? WHERE EMP_ID = ?"), {QStringLiteral("Asha\nRao"), asha}); },
          "employee Asha\nRao", "EMP_NAME"},
         {"BSR of 5", [](const db::Database& db, int) { db.exec(QStringLiteral("UPDATE BANK SET BSR = '05103'")); }, "challan 00123", "BSR"},
-        {"no bank", [](const db::Database& db, int) { db.exec(QStringLiteral("UPDATE TDSDEP SET BANK_NAME = 0")); }, "challan 00123", "BSR"},
         {"challan serial of 3", [](const db::Database& db, int) { db.exec(QStringLiteral("UPDATE TDSDEP SET CHALLAN_NO = '123'")); }, "challan 123", "CHALLAN_NO"},
         {"no deposit date", [](const db::Database& db, int) { db.exec(QStringLiteral("UPDATE TDSDEP SET DEPOSIT_DATE = NULL")); }, "challan 00123", "DEPOSIT_DATE"},
         {"TAN pattern", [](const db::Database& db, int) { db.exec(QStringLiteral("UPDATE COMPANY SET TAN_NO = 'MUM1234567'")); }, "deductor", "TAN_NO"},
@@ -364,6 +364,15 @@ TEST_P(ReturnFileTest, ARefusedFieldNamesItsOwnerAndNothingIsWritten)
         EXPECT_TRUE(r.file.isEmpty()) << c.name;
         EXPECT_TRUE(writtenFiles().isEmpty()) << c.name;
     }
+    // A deposit that names no bank: its challan stands alone, without deductee rows, and no file
+    // is written.
+    db().exec(QStringLiteral("UPDATE TDSDEP SET BANK_NAME = 0"));
+    storeDeductor();
+    ASSERT_TRUE(prepare(QStringLiteral("1st Quarter"), QDate(2025, 7, 15)).ok());
+    const ReturnResult noBank = writeReturnFile(context(), request(QStringLiteral("1st Quarter"), QDate(2025, 7, 15)), layouts);
+    EXPECT_EQ(noBank.status, ReturnStatus::NotPrepared);
+    EXPECT_TRUE(noBank.file.isEmpty());
+    EXPECT_TRUE(writtenFiles().isEmpty());
 }
 
 TEST_P(ReturnFileTest, OutputStopsWithoutPreparedRowsOrAPublishedLayout)
