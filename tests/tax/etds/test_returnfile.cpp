@@ -635,7 +635,10 @@ TEST_P(ReturnFileTest, TheFormCommandWritesNoFileWhenThePreparationIsRefused)
 TEST_P(ReturnFileTest, TheAnnexureWorkbookCarriesTheQuartersRows)
 {
     fourthQuarter();
-    db().exec(QStringLiteral("UPDATE FORM16 SET RENT_TOTAL_PAID = 300000, GAMOUNT = 1100000, GGROSS_SALARY = 1200000 WHERE EMP_ID = ?"), {asha});
+    db().exec(QStringLiteral("UPDATE FORM16 SET RENT_TOTAL_PAID = 300000, GAMOUNT = 1100000, GGROSS_SALARY = 1200000, "
+                             "LANDLORD_NAME1 = 'HDFC Ltd', LANDLORD_PAN1 = 'AAACH1234F', LANDLORD_NAME2 = '', LANDLORD_PAN2 = '', "
+                             "LANDLORD_NAME3 = 'SBI', LANDLORD_PAN3 = 'AAACS5678G', LANDLORD_NAME4 = '', LANDLORD_PAN4 = '' WHERE EMP_ID = ?"),
+              {asha});
     db().exec(QStringLiteral("UPDATE FORM16 SET RENT_TOTAL_PAID = 100000 WHERE EMP_ID = ?"), {vikram});
     const PrepareResult p = prepare(QStringLiteral("4th Quarter"), QDate(2026, 4, 20));
     ASSERT_TRUE(p.ok());
@@ -661,6 +664,13 @@ TEST_P(ReturnFileTest, TheAnnexureWorkbookCarriesTheQuartersRows)
     EXPECT_EQ(salary->text(QStringLiteral("AO3")), QStringLiteral("AJKPK1111A"));
     EXPECT_EQ(salary->text(QStringLiteral("AP3")), QStringLiteral("R. Kumar"));
     EXPECT_EQ(salary->text(QStringLiteral("AY3")), QStringLiteral("HDFC Ltd"));
+    // Column A is left empty; the lenders stand slot for slot, counted by their PANs.
+    EXPECT_TRUE(salary->text(QStringLiteral("A3")).isEmpty());
+    EXPECT_DOUBLE_EQ(salary->value(QStringLiteral("AW3")).toDouble(), 2);
+    EXPECT_EQ(salary->text(QStringLiteral("AX3")), QStringLiteral("AAACH1234F"));
+    EXPECT_TRUE(salary->text(QStringLiteral("AZ3")).isEmpty());
+    EXPECT_EQ(salary->text(QStringLiteral("BB3")), QStringLiteral("AAACS5678G"));
+    EXPECT_EQ(salary->text(QStringLiteral("BC3")), QStringLiteral("SBI"));
     EXPECT_DOUBLE_EQ(challan->value(QStringLiteral("B4")).toDouble(), 4000);
     EXPECT_EQ(challan->text(QStringLiteral("J4")), QStringLiteral("0510308"));
     EXPECT_EQ(challan->text(QStringLiteral("K4")), QStringLiteral("07/Apr/2026"));

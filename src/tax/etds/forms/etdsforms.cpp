@@ -360,7 +360,7 @@ QString ETDSF::exportWorkbook()
     const QString file = annexureFileName(s.userName(), s.fyStart());
     AnnexureResult r;
     if (quarter)
-        r = writeAnnexureWorkbook(s.payroll, *quarter, s.setting(65).trimmed().toUpper() == QLatin1String("Y"), file);
+        r = writeAnnexureWorkbook(s.payroll, *quarter, s.setting(65).toUpper() == QLatin1String("Y"), file);
     else
         r.message = kFirstGenerateText;
     return openWorkbook(r, file);
