@@ -224,7 +224,6 @@ std::vector<MenuEntry> buildMenu()
         item(2, "ImportLeaveBalanceFromPreviousFincialYearm", "Import Leave Balance From Previous Fincial Year"),
         item(2, "ImportPFofMarchFromPreviousFinancialYearm", "Import PF of March From Previous Financial Year"),
         item(2, "ImportInvestmentsFromPreviousFinancialYearm", "Import Investments From Previous Financial Year"),
-        item(2, "mnuEmployeeImports", "Employee Imports"),
         item(1, "ExportDataToTALVINm", "Export Data To Talvin"),
         item(1, "YearEndLeaveProcessm", "Year End Leave Process"),
         item(1, "mnuConnetToVendor", "Connect To Vendor"),

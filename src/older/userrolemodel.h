@@ -1,12 +1,13 @@
 #pragma once
 #include "platform/db/database.h"
-#include "security/userrights.h"
 
 #include <QAbstractTableModel>
+#include <utility>
 #include <vector>
 
-// The earlier user-role form's model: one user's Add, Modify and Delete rights on the menu items
-// of one main menu, read from and written to the rights that the program enforces (USERPER).
+// The earlier user-role form's model: one user's Add, Modify and Delete marks on the 77 items of
+// the legacy menu table, kept in the older rights table USERROLE, one main menu at a time. The
+// rights the program enforces (USERPER) are not touched: nothing reads USERROLE.
 namespace zorv::older {
 
 enum class UserShown {
@@ -23,20 +24,23 @@ public:
 
     explicit UserRoleModel(QObject* parent = nullptr);
 
-    // The tabs, and the menu module each shows.
+    // The tabs; each shows the rows whose main-menu name is its caption (letter case aside).
     static QStringList tabs();
-    static QString moduleOfTab(const QString& tab);
+    // The legacy menu table: the caption ("&" included) and the main-menu name of each of the 77
+    // items, in row order (SRNO is the row number + 1).
+    static const std::vector<std::pair<QString, QString>>& menuCaptions();
 
-    // Shows the user of this name (as the database compares names) on the first tab.
+    // Shows the user of this name (as the database compares names) on the first tab, after writing
+    // or refreshing the user's 77 rows (captions and main-menu names; the marks are kept).
     UserShown Validate_Event_of_User(const db::Database& db, const QString& userName);
-    // Shows the current user's rows of the tab's module.
-    void Refresh_Grid(const QString& tab);
+    // Shows the current user's rows of that main menu.
+    void Refresh_Grid(const QString& mainMenu);
 
     int userId() const { return m_userId; }
     const QString& tab() const { return m_tab; }
 
-    // Switches the right of a row on or off and writes it at once; false (with lastError()) when
-    // the column holds no right or the write failed.
+    // Turns a mark "Y" into one blank and anything else into "Y", and writes the row at once;
+    // false (with lastError()) when the column holds no mark or the write failed.
     bool toggle(int row, int column);
     const QString& lastError() const { return m_error; }
 
@@ -50,7 +54,11 @@ private:
     int m_userId = 0;
     QString m_tab;
     QString m_error;
-    std::vector<security::RightsRow> m_rows;
+    struct Row {
+        qint64 id = 0;
+        QString menu, add, modify, del;
+    };
+    std::vector<Row> m_rows;
 };
 
 } // namespace zorv::older

@@ -357,7 +357,6 @@ TEST_F(MainWindowTest, MenuBarHoldsEveryItemInOrderWithCaptionAndName)
         {2, "item", "ImportLeaveBalanceFromPreviousFincialYearm", "Import Leave Balance From Previous Fincial Year"},
         {2, "item", "ImportPFofMarchFromPreviousFinancialYearm", "Import PF of March From Previous Financial Year"},
         {2, "item", "ImportInvestmentsFromPreviousFinancialYearm", "Import Investments From Previous Financial Year"},
-        {2, "item", "mnuEmployeeImports", "Employee Imports"},
         {1, "item", "ExportDataToTALVINm", "Export Data To Talvin"},
         {1, "item", "YearEndLeaveProcessm", "Year End Leave Process"},
         {1, "item", "mnuConnetToVendor", "Connect To Vendor"},

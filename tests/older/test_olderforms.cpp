@@ -136,7 +136,7 @@ TEST_P(OlderFormsTest, AnEditedMonthGoneMeanwhileIsSaid)
     EXPECT_EQ(f.model().employeeCount(), 1);
 }
 
-TEST_P(OlderFormsTest, EnterOnARightsCellGrantsTheRightTheProgramChecks)
+TEST_P(OlderFormsTest, EnterOnARightsCellMarksTheOlderTableAlone)
 {
     db().exec(QStringLiteral("INSERT INTO MENUMST (CAPTION_NAME, MENU_NAME, MODULE, VISIBLE) VALUES ('Bank', 'tstBank', 'Setup', 1)"));
     const int clerk = int(db().insert(QStringLiteral("INSERT INTO USERMAN (USER_NAME, PASSWORD, USER_TYPE) VALUES ('TYPIST', 'x', 'Public')"), {}));
@@ -156,8 +156,10 @@ TEST_P(OlderFormsTest, EnterOnARightsCellGrantsTheRightTheProgramChecks)
     ASSERT_GE(bank, 0);
     f.grid()->setCurrentIndex(f.model().index(bank, older::UserRoleModel::Delete));
     QTest::keyClick(f.grid(), Qt::Key_Return);
-    EXPECT_TRUE(security::hasRight(db(), clerk, QStringLiteral("TYPIST"), QStringLiteral("tstBank"), security::Right::Delete));
-    EXPECT_FALSE(security::hasRight(db(), clerk, QStringLiteral("TYPIST"), QStringLiteral("tstBank"), security::Right::Add));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT MENU_DELETE FROM USERROLE WHERE USER_ID = ? AND MENU = 'Bank'"), {clerk}).toString(),
+              QStringLiteral("Y"));
+    // The rights the program checks stay as they were.
+    EXPECT_FALSE(security::hasRight(db(), clerk, QStringLiteral("TYPIST"), QStringLiteral("tstBank"), security::Right::Delete));
 
     // The administrator holds every right: nothing to edit, the grid and tabs are hidden.
     f.MUSER_NAME->setText(schema::adminUserName().toLower());

@@ -630,9 +630,8 @@ bool EarlierBuilderModel::lvUDF_Click(int row)
 
 int EarlierBuilderModel::cmdDelete_Click()
 {
-    if (m_loadedId == 0)
-        return 0;
-    const int n = deleteDefinition(m_ctx.db, m_loadedId);
+    // The definition of the code in the box, loaded or not.
+    const int n = m_ctx.db.execute(QStringLiteral("DELETE FROM REP_MST WHERE REP_CODE = ?"), {m_def.code.trimmed()});
     cmdCancel_Click();
     return n;
 }
@@ -734,8 +733,6 @@ ViewResult EarlierBuilderModel::cmdView_Click()
         return out;
     }
     out.capped = result.capped;
-    if (result.capped)
-        out.message = QStringLiteral("Only the first %1 records are listed.").arg(result.rows.size());
     out.outcome = result.rows.empty() ? ViewOutcome::NoRecord : ViewOutcome::Shown;
     m_result.setResult(std::move(result));
     return out;

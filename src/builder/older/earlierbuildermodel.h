@@ -1,4 +1,5 @@
 #pragma once
+#include <limits>
 #include "builder/catalogue.h"
 #include "builder/definition.h"
 #include "builder/definitionstore.h"
@@ -169,8 +170,8 @@ public:
     // this builder does not offer, or when its row is gone.
     bool lvUDF_Click(int row);
     QString refusal() const { return m_refusal; }
-    // Deletes the loaded definition (the window asks first); the rows deleted. After a delete the
-    // window is back to a new definition.
+    // Deletes the definition of the code in hand, loaded or not, without a question; the rows
+    // deleted. After a delete the window is back to a new definition.
     int cmdDelete_Click();
 
     // ---- view and export ----
@@ -178,7 +179,7 @@ public:
     // The definition the window describes now.
     Definition definition() const;
     ViewResult cmdView_Click();
-    // The most rows a view lists; more matching rows are left out with a note.
+    // The most rows a view lists (every row unless set).
     void setRowCap(int rows) { m_rowCap = rows; }
     EarlierResultModel& result() { return m_result; }
     const EarlierResultModel& result() const { return m_result; }
@@ -212,7 +213,7 @@ private:
     QList<SavedReport> m_saved;
     qint64 m_loadedId = 0;
     QString m_refusal;
-    int m_rowCap = QueryOptions{}.maxRows;
+    int m_rowCap = std::numeric_limits<int>::max();   // every row the statement returns
     EarlierResultModel m_result;
 };
 

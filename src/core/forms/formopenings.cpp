@@ -372,7 +372,6 @@ std::vector<FormOpening> buildOpenings()
     }
     t.push_back(open("YearEndLeaveProcessm", "LEAVEADJ", "L Sm", {QStringLiteral("FormLoadEvent")}, false));
     t.push_back(open("mnuTemplates", "frmTEMPLATES", "L S", kFormLoad, false));
-    t.push_back(open("mnuEmployeeImports", "frmEMPIMPORT", "G L S", kFormLoad, false));
     return t;
 }
 

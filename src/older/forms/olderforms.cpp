@@ -347,7 +347,8 @@ SAVING1FOLD::SAVING1FOLD()
     v->addWidget(m_grid);
     v->addLayout(buttons);
     connect(edit, &QPushButton::clicked, this, &SAVING1FOLD::editEmployee);
-    connect(m_grid, &QTableView::doubleClicked, this, &SAVING1FOLD::editEmployee);
+    // A double click or Enter on a row edits it.
+    connect(m_grid, &QTableView::activated, this, &SAVING1FOLD::editEmployee);
     connect(find, &QPushButton::clicked, this, &SAVING1FOLD::findEmployee);
     connect(close, &QPushButton::clicked, this, &MenuForm::unload);
 }

@@ -114,7 +114,7 @@ AnnexureResult writeAnnexureWorkbook(const payroll::PayrollContext& ctx, const Q
         ++row;
         const int emp = sd.value(QStringLiteral("EMP_ID")).toInt();
         const QSqlRecord f = records.value(emp);
-        salary.setNumber(row, 1, row - 2);
+        salary.setText(row, 1, QString());
         salary.setText(row, 2, str(sd, "PAN_NO"));
         salary.setText(row, 4, str(sd, "EMP_NAME"));
         salary.setText(row, 5, str(sd, "EMP_CATEGORY"));
@@ -122,6 +122,9 @@ AnnexureResult writeAnnexureWorkbook(const payroll::PayrollContext& ctx, const Q
         salary.setText(row, 7, dateText(sd.value(QStringLiteral("TDATE"))));
         const double h = num(f, "GAMOUNT"), i = num(f, "GAMOUNT_12BA");
         const double previous = withPreviousEmployer ? num(f, "EX_TAXABLE") : 0.0;
+        // Income chargeable as the salary detail and the return file carry it: a gross and an
+        // exempt salary that do not add up to the taxable salary would otherwise give the workbook
+        // a figure the statement does not hold.
         const double x = incomeChargeable(num(f, "TGROSS_SALARY"), num(f, "STANDARD_DEDUCTION"), num(f, "PTAX"));
         const double aa = x + num(f, "HOUSE_INCOME") + num(f, "OTHER_INCOME");
         const double ab = num(f, "QFL_80C") + num(f, "QFL_80D");
@@ -146,18 +149,14 @@ AnnexureResult writeAnnexureWorkbook(const payroll::PayrollContext& ctx, const Q
             salary.setText(row, 41 + 2 * k, l.pan);
             salary.setText(row, 42 + 2 * k, l.name);
         }
-        QList<NamePan> lenders;
-        for (int k = 1; k <= 4; ++k) {
-            const NamePan p{f.value(QStringLiteral("LANDLORD_NAME%1").arg(k)).toString().trimmed(),
-                            f.value(QStringLiteral("LANDLORD_PAN%1").arg(k)).toString().trimmed()};
-            if (!p.name.isEmpty() || !p.pan.isEmpty())
-                lenders.append(p);
-        }
-        salary.setNumber(row, 49, lenders.size());
+        // The lenders slot for slot as the record holds them, counted by their PANs.
+        int lenderPans = 0;
+        for (int k = 1; k <= 4; ++k)
+            lenderPans += f.value(QStringLiteral("LANDLORD_PAN%1").arg(k)).toString().isEmpty() ? 0 : 1;
+        salary.setNumber(row, 49, lenderPans);
         for (int k = 0; k < 4; ++k) {
-            const NamePan l = k < lenders.size() ? lenders[k] : NamePan{};
-            salary.setText(row, 50 + 2 * k, l.pan);
-            salary.setText(row, 51 + 2 * k, l.name);
+            salary.setText(row, 50 + 2 * k, f.value(QStringLiteral("LANDLORD_PAN%1").arg(k + 1)).toString());
+            salary.setText(row, 51 + 2 * k, f.value(QStringLiteral("LANDLORD_NAME%1").arg(k + 1)).toString());
         }
         ++result.salaryRows;
     }
@@ -217,10 +216,6 @@ AnnexureResult writeAnnexureWorkbook(const payroll::PayrollContext& ctx, const Q
     if (!saveBook(book, file, result))
         return result;
     result.ok = true;
-    result.message = QStringLiteral("Workbook written: %1 salary rows, %2 challans, %3 deductee rows.")
-                         .arg(result.salaryRows)
-                         .arg(result.challanRows)
-                         .arg(result.deducteeRows);
     return result;
 }
 
@@ -325,7 +320,6 @@ AnnexureResult writeAllQuartersWorkbook(const payroll::PayrollContext& ctx, cons
     if (!saveBook(book, file, result))
         return result;
     result.ok = true;
-    result.message = QStringLiteral("Workbook written: %1 challans, %2 deductee rows.").arg(result.challanRows).arg(result.deducteeRows);
     return result;
 }
 

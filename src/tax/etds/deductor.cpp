@@ -1,10 +1,6 @@
 #include "tax/etds/deductor.h"
 #include "tax/taxformnames.h"
 
-#include <QHash>
-
-#include <algorithm>
-
 #include <QRegularExpression>
 #include <QSqlRecord>
 
@@ -19,12 +15,6 @@ bool isNumber(const QString& s)
     bool ok = false;
     s.trimmed().toDouble(&ok);
     return ok && !s.trimmed().isEmpty();
-}
-
-bool allDigits(const QString& s)
-{
-    static const QRegularExpression re(QStringLiteral("^[0-9]+$"));
-    return re.match(s).hasMatch();
 }
 
 } // namespace
@@ -150,6 +140,13 @@ std::optional<SaveRefusal> saveDeductor(const db::Database& db, DeductorDetails 
     d.fdate = fyStart;
     d.tdate = fyEnd;
     db::Transaction t(db);
+    if (const auto stored = readDeductor(db)) {
+        // A list left without a choice leaves its column as it is.
+        for (QString DeductorDetails::*letter : {&DeductorDetails::deductorType, &DeductorDetails::paoCode, &DeductorDetails::ddoCode,
+                                                  &DeductorDetails::ministryName, &DeductorDetails::paoReg, &DeductorDetails::ddoReg})
+            if ((d.*letter).isEmpty())
+                d.*letter = (*stored).*letter;
+    }
     writeDeductor(db, d);
     t.commit();
     return std::nullopt;
@@ -158,90 +155,6 @@ std::optional<SaveRefusal> saveDeductor(const db::Database& db, DeductorDetails 
 void stampFinancialYear(const db::Database& db, const QDate& fyStart, const QDate& fyEnd)
 {
     db.exec(QStringLiteral("UPDATE COMPANY SET FDATE = ?, TDATE = ?"), {db::dateParam(fyStart), db::dateParam(fyEnd)});
-}
-
-CompanyAddress readCompanyAddress(const db::Database& mainDb, const QString& companyCode)
-{
-    CompanyAddress a;
-    if (!mainDb.isOpen() || companyCode.trimmed().isEmpty())
-        return a;
-    const auto r = mainDb.row(QStringLiteral("SELECT ADD1, ADD2, ADD3, PIN, STATE FROM COMPANY WHERE UPPER(COMPANY_CODE) = ? ORDER BY ID"),
-                              {companyCode.trimmed().toUpper()});
-    if (!r)
-        return a;
-    for (int i = 0; i < 3; ++i)
-        a.add[i] = r->value(i).toString().trimmed();
-    a.pin = r->value(3).toInt();
-    a.state = r->value(4).toString().trimmed();
-    return a;
-}
-
-namespace {
-
-bool blank(const QString& s) { return s.trimmed().isEmpty(); }
-
-// The first location's non-blank value of a column, in location order.
-QString firstLocationValue(const db::Database& db, const char* column)
-{
-    const QString c = QLatin1String(column);
-    return db.scalar(QStringLiteral("SELECT %1 FROM LOCATION WHERE %1 <> '' ORDER BY ID").arg(c)).toString().trimmed();
-}
-
-} // namespace
-
-bool fillBlanksFromCompany(const db::Database& db, const CompanyAddress& company, DeductorDetails& d)
-{
-    bool filled = false;
-    auto fill = [&filled](QString& target, const QString& value) {
-        if (blank(target) && !blank(value)) {
-            target = value;
-            filled = true;
-        }
-    };
-    fill(d.panNo, firstLocationValue(db, "PAN_NO").toUpper());
-    fill(d.tanNo, firstLocationValue(db, "TAN_NO").toUpper());
-    // The PAN's fourth letter is its holder's status; the government and local-authority letters
-    // do not say which government, and are left to the operator.
-    if (d.panNo.trimmed().size() == 10) {
-        static const QHash<QChar, QString> typeOfStatus = {
-            {QLatin1Char('C'), QStringLiteral("K")}, {QLatin1Char('F'), QStringLiteral("F")}, {QLatin1Char('P'), QStringLiteral("Q")},
-            {QLatin1Char('H'), QStringLiteral("Q")}, {QLatin1Char('A'), QStringLiteral("P")}, {QLatin1Char('T'), QStringLiteral("T")},
-            {QLatin1Char('B'), QStringLiteral("B")}, {QLatin1Char('J'), QStringLiteral("J")}};
-        fill(d.deductorType, typeOfStatus.value(d.panNo.trimmed().toUpper().at(3)));
-    }
-
-    // The location that gives the address when the company has none: the first with an address.
-    const auto location = db.row(QStringLiteral("SELECT ADDRESS, PIN_NO, STATE FROM LOCATION WHERE ADDRESS <> '' ORDER BY ID"));
-    const bool companyHasAddress = !blank(company.add[0]) || !blank(company.add[1]) || !blank(company.add[2]);
-    const bool addressBlank = std::all_of(std::begin(d.add), std::end(d.add), [](const QString& s) { return blank(s); });
-    if (addressBlank) {
-        if (companyHasAddress) {
-            int line = 0;
-            for (const QString& a : company.add)
-                if (!blank(a))
-                    d.add[line++] = a;
-            filled = true;
-        } else if (location) {
-            d.add[0] = location->value(0).toString().trimmed();
-            filled = true;
-        }
-    }
-    if (company.pin > 0)
-        fill(d.pinNo, QString::number(company.pin));
-    else if (location)
-        fill(d.pinNo, location->value(1).toString().trimmed());
-    if (d.state == 0) {
-        QVariant code;
-        if (!blank(company.state))
-            code = db.scalar(QStringLiteral("SELECT CODE FROM STATE WHERE UPPER(STATE) = ? ORDER BY ID"), {company.state.toUpper()});
-        else if (location)
-            code = db.scalar(QStringLiteral("SELECT CODE FROM STATE WHERE ID = ?"), {location->value(2)});
-        if (code.isValid() && code.toInt() != 0) {
-            d.state = code.toInt();
-            filled = true;
-        }
-    }
-    return filled;
 }
 
 QList<StateChoice> stateChoices(const LayoutSet& layouts, const QDate& day)
@@ -281,6 +194,16 @@ const QList<GovernmentChoice>& governmentChoices(GovernmentList list)
     case GovernmentList::Registration: break;
     }
     return registration;
+}
+
+int governmentChoiceIndex(GovernmentList list, const QString& letter)
+{
+    const QString shown = list == GovernmentList::Registration && letter == QLatin1String("E") ? QStringLiteral("D") : letter;
+    const QList<GovernmentChoice>& choices = governmentChoices(list);
+    for (int i = 0; i < choices.size(); ++i)
+        if (choices[i].letter == shown)
+            return i;
+    return -1;
 }
 
 const QList<std::pair<int, QString>>& ministries()
@@ -383,12 +306,12 @@ std::optional<SaveRefusal> checkForSave(const DeductorDetails& d)
     const std::pair<const QString*, const char*> numbers[] = {
         {&d.phone, "MPHONE"}, {&d.personPhone, "MPERSON_PHONE"}, {&d.personMobile, "MPERSON_MOBILE"}};
     for (const auto& [value, field] : numbers)
-        if (!value->isEmpty() && !allDigits(*value))
+        if (!value->isEmpty() && !isNumber(*value))
             return SaveRefusal{QString::fromLatin1(field), QStringLiteral("Only Numeric Value is Allowed...")};
+    // PERSON_MOBILE holds ten characters: a longer number is refused here rather than cut or
+    // refused by one back end and kept by the other.
     if (d.personMobile.size() > 10)
         return SaveRefusal{QStringLiteral("MPERSON_MOBILE"), QStringLiteral("Only Numeric Value is Allowed...")};
-    if (d.gstnNo.size() > 15)
-        return SaveRefusal{QStringLiteral("MGSTN_NO"), QStringLiteral("GSTN No Should Be 15 Characters...")};
     return std::nullopt;
 }
 

@@ -55,26 +55,13 @@ struct SaveRefusal {
 std::optional<SaveRefusal> checkForSave(const DeductorDetails& d);
 
 // The save of the deductor details: the checks, then the row with the printed company name and
-// the financial year's first and last day, in one transaction. The first refusal, if any.
+// the financial year's first and last day, in one transaction. The category letters (type and the
+// five government lists) are the lists' choices: one left blank is checked as blank and keeps the
+// letter the row holds. The first refusal, if any.
 std::optional<SaveRefusal> saveDeductor(const db::Database& db, DeductorDetails d, const QString& printedName, const QDate& fyStart,
                                         const QDate& fyEnd);
 // Every COMPANY row gets the financial year's first and last day (the e-TDS form's load).
 void stampFinancialYear(const db::Database& db, const QDate& fyStart, const QDate& fyEnd);
-
-// The company's own address as the company list holds it (the installation's database).
-struct CompanyAddress {
-    QString add[3];
-    int pin = 0;
-    QString state;   // the state's name
-};
-// The company's address from the installation's COMPANY row of the company code; blank when
-// there is none.
-CompanyAddress readCompanyAddress(const db::Database& mainDb, const QString& companyCode);
-// Fills the deductor's blank PAN, TAN, address, PIN code and state from what the company
-// already holds: PAN and TAN from the first location that has them, the address, PIN code and
-// state from the company's address, else from that location's. Particulars already given are
-// kept. True when anything was filled.
-bool fillBlanksFromCompany(const db::Database& db, const CompanyAddress& company, DeductorDetails& d);
 
 // A state the address fields offer: its code in the statement's file format (what the deductor
 // row stores and the return file carries) and its name.
@@ -94,6 +81,9 @@ struct GovernmentChoice {
 };
 enum class GovernmentList { PaoCode, DdoCode, MinistryName, Registration };
 const QList<GovernmentChoice>& governmentChoices(GovernmentList list);
+// The entry of a list that shows a stored letter; -1 when the list holds none for it. The
+// registration lists have no entry of their own for "E" and show it as the "D" entry.
+int governmentChoiceIndex(GovernmentList list, const QString& letter);
 // The numbered ministries (1 to 57 and 99) of "Ministry Name Other".
 const QList<std::pair<int, QString>>& ministries();
 

@@ -118,7 +118,7 @@ QString ageCategory(const QDate& dob, const QDate& fyEnd)
 
 double incomeChargeable(double taxableSalary, double standardDeduction, double taxOnEmployment)
 {
-    return wholeHalfEven(taxableSalary) - standardDeduction - taxOnEmployment;
+    return wholeHalfEven(taxableSalary - standardDeduction - taxOnEmployment);
 }
 
 QList<NamePan> collectLandlords(const QList<NamePan>& rentRows)
@@ -213,15 +213,16 @@ PrepareResult prepareStatement(const payroll::PayrollContext& ctx, const Prepare
             deposit = depositOf(shares);
             writeChallan(challans, quarter->id, int(++challanSrno), deposit, section);
             deducteeSrno = 0;
-            if (deposit.bank <= 0 || deposit.bsr.trimmed().isEmpty())
-                result.report << QStringLiteral("Challan %1 of %2 names no bank: its BSR code is blank.")
-                                     .arg(deposit.challanNo, deposit.depositDate.toString(QStringLiteral("dd/MM/yyyy")));
         }
+        // A deposit that names no bank stands alone: its shares give no deductee rows.
+        if (deposit.bank <= 0)
+            continue;
         if (deducteeSrno >= kMaxSerial)
             return refuse(PrepareStatus::TooManyRows, QStringLiteral("Too many deductees under one challan..."), *quarter);
         const QDate tdsDate = lastDayOfMonth(deposit.month);
-        // The salary is paid or credited in the quarter and not after its tax is deducted; a
-        // challan that says otherwise is reported and the day of deduction stands in.
+        // The salary is paid or credited in the quarter and not after its tax is deducted (the
+        // statement's validation refuses any other date); a challan that says otherwise is
+        // reported and the day of deduction stands in.
         QDate paidDate = deposit.paymentDate.isValid() ? deposit.paymentDate : tdsDate;
         if (paidDate < quarter->start || paidDate > tdsDate) {
             const QString line = QStringLiteral("Challan %1 of %2: salary paid/credited on %3 lies outside %4 or after the date of deduction; "
@@ -315,7 +316,7 @@ PrepareResult prepareStatement(const payroll::PayrollContext& ctx, const Prepare
         salary.add(dor.isValid() && dor < ctx.fyEnd ? dor : ctx.fyEnd);
         salary.add(wholeHalfEven(v[6].toDouble())).add(v[7].toDouble()).add(v[8].toDouble());
         salary.add(incomeChargeable(v[6].toDouble(), v[7].toDouble(), v[8].toDouble()));
-        salary.add(v[10].toDouble()).add(v[11].toDouble()).add(wholeHalfEven(v[12].toDouble()));
+        salary.add(v[10].toDouble() + v[11].toDouble()).add(v[11].toDouble()).add(wholeHalfEven(v[12].toDouble()));
         salary.add(via).add(via1).add(int(via > 0) + int(via1 > 0));
         for (int i = 15; i <= 25; ++i)
             salary.add(v[i].toDouble());
@@ -335,15 +336,6 @@ PrepareResult prepareStatement(const payroll::PayrollContext& ctx, const Prepare
     result.salaryDetails = int(salary.rowCount());
     t.commit();
     result.status = PrepareStatus::Done;
-    // Only the fourth quarter's statement carries the year's salary details: the other quarters
-    // name none, though the rows are kept for the annexure workbook.
-    if (quarter->number == 4)
-        result.message = QStringLiteral("Statement prepared: %1 challans, %2 deductee rows, %3 salary details.")
-                             .arg(result.challans)
-                             .arg(result.deductees)
-                             .arg(result.salaryDetails);
-    else
-        result.message = QStringLiteral("Statement prepared: %1 challans, %2 deductee rows.").arg(result.challans).arg(result.deductees);
     return result;
 }
 

@@ -487,7 +487,8 @@ ReturnResult buildReturnText(const payroll::PayrollContext& ctx, const ReturnReq
         derived.insert(QStringLiteral("TOTAL_SALARY"), currentSalary);
         derived.insert(QStringLiteral("S16_COUNT"), qint64(s16.size()));
         derived.insert(QStringLiteral("S16_TOTAL"), num("STANDARD_DEDUCTION") + num("PTAX"));
-        derived.insert(QStringLiteral("OTHER_HEADS"), num("HOUSE_INCOME") + num("OTHER_INCOME"));
+        // The salary detail's house income already holds the income of the other heads.
+        derived.insert(QStringLiteral("OTHER_HEADS"), num("HOUSE_INCOME"));
         derived.insert(QStringLiteral("C6A_COUNT"), qint64(c6a.size()));
         derived.insert(QStringLiteral("CHAPTER_VIA_TOTAL"), num("CHAPTER_VIA") + num("CHAPTER_VIA1"));
         // The tax on total income is before the rebate, which has a field of its own.

@@ -135,7 +135,8 @@ void SavingsEmployeeListModel::load(const payroll::PayrollContext& ctx, bool inY
                                  "LEFT JOIN ALLMST D ON D.ID = EMP.DESIG WHERE 1 = 1");
     db::Params params;
     if (inYearByName) {
-        sql += QStringLiteral(" AND (EMP.DOR IS NULL OR EMP.DOR >= ?)");
+        sql += QStringLiteral(" AND EMP.DOJ <= ? AND (EMP.DOR IS NULL OR EMP.DOR >= ?)");
+        params.push_back(ctx.fyEnd);
         params.push_back(ctx.fyStart);
     }
     sql += payroll::userLocationFilter(ctx, params);

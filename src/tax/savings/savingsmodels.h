@@ -69,7 +69,7 @@ public:
         int id = 0;
         QString code, name, father, designation;
     };
-    // `inYearByName`: only those in service on or after the year's first day, by name (the
+    // `inYearByName`: only those in service at some time in the year, by name (the
     // earlier list's way).
     void load(const payroll::PayrollContext& ctx, bool inYearByName = false);
     const Row* rowAt(int row) const;

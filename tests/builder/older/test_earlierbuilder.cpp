@@ -468,35 +468,34 @@ TEST_P(EarlierBuilderTest, SaveLoadAndDelete)
     model->cmdView_Click();
     EXPECT_EQ(rows(), QStringList{QStringLiteral("2|Accounts")});
 
-    // Saved over itself, then deleted by its id.
+    // Saved over itself, then deleted by its code, loaded or not.
     model->setName(QStringLiteral("Staff by department"));
     EXPECT_EQ(model->cmdSave_Click().outcome, SaveOutcome::Saved);
     ASSERT_EQ(model->savedList().size(), 1);
     EXPECT_EQ(model->savedList().first().name, QStringLiteral("Staff by department"));
     EXPECT_EQ(model->MSEARCH_Change(QStringLiteral("by dep"), false), 0);
     EXPECT_EQ(model->MSEARCH_Change(QStringLiteral("BY DEP"), false), -1);
-    EXPECT_EQ(model->cmdDelete_Click(), 0); // nothing loaded
+    // The code typed in the box is what goes, trimmed, with nothing loaded.
     ASSERT_TRUE(model->lvUDF_Click(0));
+    const QString code = model->code();
+    ASSERT_FALSE(code.isEmpty());
+    model->cmdCancel_Click();
+    model->setCode(QStringLiteral(" ") + code + QStringLiteral(" "));
     EXPECT_EQ(model->cmdDelete_Click(), 1);
     EXPECT_TRUE(model->savedList().isEmpty());
     EXPECT_TRUE(model->codeEnabled());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM REP_MST")), 0);
 }
 
-TEST_P(EarlierBuilderTest, TheListStopsAtItsCapWithANote)
+TEST_P(EarlierBuilderTest, TheListHoldsEveryRowWithoutANote)
 {
     open();
     pick("EMP MASTER", "EMP_CODE");
-    model->setRowCap(4);
-    ViewResult r = model->cmdView_Click();
-    EXPECT_FALSE(r.capped);
-    EXPECT_EQ(model->result().rowCount(), 4);
-    model->setRowCap(3);
-    r = model->cmdView_Click();
+    const ViewResult r = model->cmdView_Click();
     EXPECT_EQ(r.outcome, ViewOutcome::Shown);
-    EXPECT_TRUE(r.capped);
-    EXPECT_EQ(r.message, QStringLiteral("Only the first 3 records are listed."));
-    EXPECT_EQ(model->result().rowCount(), 3);
+    EXPECT_FALSE(r.capped);
+    EXPECT_TRUE(r.message.isEmpty());
+    EXPECT_EQ(model->result().rowCount(), 4);
 }
 
 TEST_P(EarlierBuilderTest, CodesAndNamesAreStoredAsTyped)

@@ -77,14 +77,14 @@ TEST_P(EarlierBuilderFormTest, PickViewSaveExportDelete)
     f.cmdExportExcel_Click();
     EXPECT_EQ(questions().last(), QStringLiteral("Do You Really Want To Export The Data.?"));
     ASSERT_EQ(services.openedFiles().size(), 1);
-    EXPECT_EQ(messages.last(), QStringLiteral("Exported to : ") + services.openedFiles().first());
+    EXPECT_EQ(messages.last(), QStringLiteral("Do You Really Want To Export The Data.?"));
     const workbook::Workbook book = workbook::Workbook::open(services.openedFiles().first());
     EXPECT_EQ(book.sheets().front().text(1, 2), QStringLiteral("EMP_CODE"));
     EXPECT_EQ(book.sheets().front().text(3, 2), QStringLiteral("10"));
     f.cmdClose2_Click();
     EXPECT_FALSE(f.resultShown());
 
-    // Save, then load and delete after confirming.
+    // Save, then load and delete: no question.
     child<QLineEdit>(f, "MCODE")->setText(QStringLiteral("C1"));
     child<QLineEdit>(f, "MNAME")->setText(QStringLiteral("Codes"));
     f.cmdSave_Click();
@@ -96,14 +96,17 @@ TEST_P(EarlierBuilderFormTest, PickViewSaveExportDelete)
     f.lvUDF_Click();
     EXPECT_EQ(picked->topLevelItemCount(), 1);
     EXPECT_FALSE(child<QLineEdit>(f, "MCODE")->isEnabled());
-    messages.answer(false);
+    const int asked = int(questions().size());
     f.cmdDelete_Click();
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM REP_MST")), 1);
-    messages.answer(true);
-    f.cmdDelete_Click();
+    EXPECT_EQ(int(questions().size()), asked);
     EXPECT_EQ(messages.last(), QStringLiteral("Record deleted."));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM REP_MST")), 0);
     EXPECT_EQ(saved->topLevelItemCount(), 0);
+    // With nothing loaded and a code no definition has: "Record deleted." all the same.
+    child<QLineEdit>(f, "MCODE")->setText(QStringLiteral("NONE"));
+    messages.clear();
+    f.cmdDelete_Click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Record deleted.")});
 }
 
 TEST_P(EarlierBuilderFormTest, ARefusedViewIsAnErrorAndAnEmptyOneIsNotFound)
@@ -143,7 +146,7 @@ TEST_P(EarlierBuilderFormTest, ViewingNeedsTheViewRight)
     pickEmpCode(f);
     f.cmdView_Click();
     EXPECT_FALSE(f.resultShown());
-    EXPECT_EQ(messages.last(), QStringLiteral("You have no right to view reports."));
+    EXPECT_EQ(messages.last(), QStringLiteral("You do not have the right to do this..."));
 
     db().execute(QStringLiteral("UPDATE USERPER SET PER_VIEW = 1"));
     f.cmdView_Click();

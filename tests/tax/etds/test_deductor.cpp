@@ -95,70 +95,48 @@ TEST_P(DeductorTest, TheStatesOfferedAreThoseOfTheReturnFileFormatWithTheirCodes
     EXPECT_FALSE(then.contains(QStringLiteral("DADRA AND NAGAR HAVELI AND DAMAN AND DIU")));
 }
 
-TEST_P(DeductorTest, BlankParticularsComeFromTheCompanyAndItsLocation)
+// A category list left without a choice is blank for the checks and keeps its stored letter.
+TEST_P(DeductorTest, ABlankCategoryChoiceKeepsTheStoredLetterButIsCheckedAsBlank)
 {
-    db().exec(QStringLiteral("INSERT INTO STATE (STATE, CODE) VALUES ('Maharashtra', 27)"));
-    db().exec(QStringLiteral("INSERT INTO STATE (STATE, CODE) VALUES ('Gujarat', 24)"));
-    const QVariant gujarat = db().scalar(QStringLiteral("SELECT ID FROM STATE WHERE CODE = 24"));
-    // The first location has no PAN or address; the second holds them all.
-    db().exec(QStringLiteral("INSERT INTO LOCATION (LOCATION) VALUES ('Head Office')"));
-    db().exec(QStringLiteral("INSERT INTO LOCATION (LOCATION, PAN_NO, TAN_NO, ADDRESS, PIN_NO, STATE) "
-                             "VALUES ('Works', 'aaacz1234f', 'MUMZ12345A', '4 Mill Lane', '380001', ?)"),
-              {gujarat});
-    CompanyAddress company;
-    company.add[0] = QStringLiteral("12 Harbour Road");
-    company.add[2] = QStringLiteral("Fort");
-    company.pin = 400001;
-    company.state = QStringLiteral("MAHARASHTRA");
+    DeductorDetails stored = deductor();
+    stored.paoCode = QStringLiteral("A");
+    stored.ddoCode = QStringLiteral("S");
+    stored.ministryName = QStringLiteral("D");
+    stored.paoReg = QStringLiteral("E");
+    stored.ddoReg = QStringLiteral("G");
+    storeDeductor(stored);
 
-    DeductorDetails d;
-    EXPECT_TRUE(fillBlanksFromCompany(db(), company, d));
-    EXPECT_EQ(d.panNo, QStringLiteral("AAACZ1234F"));
-    EXPECT_EQ(d.tanNo, QStringLiteral("MUMZ12345A"));
-    // A PAN whose fourth letter is C is a company's.
-    EXPECT_EQ(d.deductorType, QStringLiteral("K"));
-    EXPECT_EQ(d.add[0], QStringLiteral("12 Harbour Road"));
-    EXPECT_EQ(d.add[1], QStringLiteral("Fort"));
-    EXPECT_EQ(d.pinNo, QStringLiteral("400001"));
-    EXPECT_EQ(d.state, 27);
+    // A company: the five lists are cleared and disabled; their columns keep their letters.
+    DeductorDetails shown = deductor();
+    shown.place = QStringLiteral("Pune");
+    EXPECT_FALSE(saveDeductor(db(), shown, QStringLiteral("P"), QDate(2025, 4, 1), QDate(2026, 3, 31)));
+    auto back = readDeductor(db());
+    EXPECT_EQ(back->deductorType, QStringLiteral("K"));
+    EXPECT_EQ(back->paoCode, QStringLiteral("A"));
+    EXPECT_EQ(back->ddoCode, QStringLiteral("S"));
+    EXPECT_EQ(back->ministryName, QStringLiteral("D"));
+    EXPECT_EQ(back->paoReg, QStringLiteral("E"));
+    EXPECT_EQ(back->ddoReg, QStringLiteral("G"));
+    EXPECT_EQ(back->place, QStringLiteral("Pune"));
 
-    // Without a company address the location's address, PIN code and state are used.
-    DeductorDetails fromLocation;
-    EXPECT_TRUE(fillBlanksFromCompany(db(), CompanyAddress{}, fromLocation));
-    EXPECT_EQ(fromLocation.add[0], QStringLiteral("4 Mill Lane"));
-    EXPECT_EQ(fromLocation.pinNo, QStringLiteral("380001"));
-    EXPECT_EQ(fromLocation.state, 24);
+    // A state government: the ministry list is cleared, stays enabled and is asked for, whatever
+    // the column holds.
+    shown.deductorType = QStringLiteral("S");
+    shown.paoCode = QStringLiteral("S");
+    shown.paoReg = QStringLiteral("S");
+    shown.ddoReg = QStringLiteral("S");
+    const auto refused = saveDeductor(db(), shown, QStringLiteral("P"), QDate(2025, 4, 1), QDate(2026, 3, 31));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->field, QStringLiteral("MMINISTRY_NAME"));
+    EXPECT_EQ(refused->message, QStringLiteral("Ministry Name Can't Be Blank..."));
+    EXPECT_EQ(readDeductor(db())->deductorType, QStringLiteral("K"));
 
-    // What the deductor already holds is kept, box by box.
-    DeductorDetails given = deductor();
-    given.panNo.clear();
-    const DeductorDetails before = given;
-    EXPECT_TRUE(fillBlanksFromCompany(db(), company, given));
-    EXPECT_EQ(given.panNo, QStringLiteral("AAACZ1234F"));
-    EXPECT_EQ(given.tanNo, before.tanNo);
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(given.add[i], before.add[i]) << i;
-    EXPECT_EQ(given.pinNo, before.pinNo);
-    EXPECT_EQ(given.state, before.state);
-    EXPECT_EQ(given.deductorType, before.deductorType);
-    EXPECT_FALSE(fillBlanksFromCompany(db(), company, given));
-}
-
-TEST_P(DeductorTest, TheDeductorTypeFollowsTheHolderStatusOfThePan)
-{
-    const struct {
-        const char* pan;
-        const char* type;
-    } cases[] = {{"AAACS1234F", "K"}, {"AAAFS1234F", "F"}, {"ABCPK1234L", "Q"}, {"AAAHS1234F", "Q"}, {"AAAAS1234F", "P"},
-                 {"AAATS1234F", "T"}, {"AAABS1234F", "B"}, {"AAAJS1234F", "J"},
-                 // Which government or local authority a G or L is the PAN does not say.
-                 {"AAAGS1234F", ""}, {"AAALS1234F", ""}, {"AAAC1234", ""}};
-    for (const auto& c : cases) {
-        DeductorDetails d;
-        d.panNo = QLatin1String(c.pan);
-        fillBlanksFromCompany(db(), CompanyAddress{}, d);
-        EXPECT_EQ(d.deductorType, QLatin1String(c.type)) << c.pan;
-    }
+    // A type list left blank is asked for even though the row holds a type.
+    shown = deductor();
+    shown.deductorType.clear();
+    const auto noType = saveDeductor(db(), shown, QStringLiteral("P"), QDate(2025, 4, 1), QDate(2026, 3, 31));
+    ASSERT_TRUE(noType);
+    EXPECT_EQ(noType->field, QStringLiteral("MDEDUCTOR_TYPE"));
 }
 
 TEST_P(DeductorTest, AcknowledgementNumbersKeepFourRows)
@@ -229,7 +207,8 @@ TEST(EtdsDeductor, SaveChecksRefuseTheFirstFaultyField)
         {"central govt without PAO code", [](DeductorDetails& d) { d.deductorType = QStringLiteral("A"); }, "MPAO_CODE", "PAO Code Can't Be Blank..."},
         {"bad PAN", [](DeductorDetails& d) { d.panNo = QStringLiteral("AAACZ1234"); }, "MPAN_NO", "Invalid PAN No..."},
         {"hyphenated phone", [](DeductorDetails& d) { d.phone = QStringLiteral("022-2200"); }, "MPHONE", "Only Numeric Value is Allowed..."},
-        {"long GSTN", [](DeductorDetails& d) { d.gstnNo = QStringLiteral("27AAACZ1234Q1Z55"); }, "MGSTN_NO", "GSTN No Should Be 15 Characters..."},
+        {"phone with a blank inside", [](DeductorDetails& d) { d.personPhone = QStringLiteral("022 2200"); }, "MPERSON_PHONE", "Only Numeric Value is Allowed..."},
+        {"mobile of 11 digits", [](DeductorDetails& d) { d.personMobile = QStringLiteral("98200123456"); }, "MPERSON_MOBILE", "Only Numeric Value is Allowed..."},
     };
     EXPECT_FALSE(checkForSave(test::sampleDeductor()));
     for (const Case& c : cases) {
@@ -244,11 +223,39 @@ TEST(EtdsDeductor, SaveChecksRefuseTheFirstFaultyField)
     DeductorDetails company = test::sampleDeductor();
     company.panNo.clear();
     EXPECT_FALSE(checkForSave(company));
+    // A number check passes any text that reads as a number; nothing limits the phone's digits.
+    for (const char* phone : {"", "02222001234567", " 2200123", "2200.5"}) {
+        DeductorDetails d = test::sampleDeductor();
+        d.phone = QLatin1String(phone);
+        EXPECT_FALSE(checkForSave(d)) << phone;
+    }
     // The TAN is checked for its length alone: ten characters of any kind save.
     for (const char* tan : {"MUM123456B", "mumz12345b", "1234567890"}) {
         DeductorDetails d = test::sampleDeductor();
         d.tanNo = QLatin1String(tan);
         EXPECT_FALSE(checkForSave(d)) << tan;
+    }
+}
+
+TEST(EtdsDeductor, EachGovernmentListShowsTheTextOfAStoredLetter)
+{
+    struct Case {
+        GovernmentList list;
+        const char* letter;
+        const char* shown;   // "" when the list shows nothing
+    } cases[] = {
+        {GovernmentList::PaoCode, "A", "central govt."},
+        {GovernmentList::DdoCode, "L", "Local Authority -Central Govt."},
+        {GovernmentList::MinistryName, "S", ""},   // the ministry list has no state government
+        {GovernmentList::MinistryName, "E", "Statutory body - State Govt."},
+        {GovernmentList::Registration, "E", "Statutory Body - Central Govt."},
+        {GovernmentList::Registration, "N", "Local Authority - State  Govt."},
+        {GovernmentList::PaoCode, "K", ""},
+        {GovernmentList::PaoCode, "", ""},
+    };
+    for (const Case& c : cases) {
+        const int i = governmentChoiceIndex(c.list, QLatin1String(c.letter));
+        EXPECT_EQ(i < 0 ? QString() : governmentChoices(c.list).at(i).text, QLatin1String(c.shown)) << c.letter;
     }
 }
 

@@ -37,7 +37,7 @@ TEST_P(PreparationTest, ChallansAndDeducteesOfAQuarter)
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
     EXPECT_EQ(r.quarter.id, 202520261);
     EXPECT_EQ(r.challans, 3);
-    EXPECT_EQ(r.deductees, 3);
+    EXPECT_EQ(r.deductees, 2);
     // Deposits with shares in deposit-date order, then the deposit without shares.
     const auto challans = db().rows(QStringLiteral("SELECT CHALLAN_SRNO, TDSDEP_ID, BSR, NO_REC, SECTION_CODE, NET_AMT FROM CHALLAN "
                                                    "WHERE QUARTER_ID = ? ORDER BY CHALLAN_SRNO"),
@@ -51,23 +51,21 @@ TEST_P(PreparationTest, ChallansAndDeducteesOfAQuarter)
     EXPECT_EQ(challans[1].value(4).toString(), QStringLiteral("92B"));
     EXPECT_DOUBLE_EQ(challans[1].value(5).toDouble(), 3120);
     EXPECT_EQ(challans[2].value(1).toInt(), alone);
-    // The deposit without a bank keeps its deductee row and is reported.
+    // The deposit without a bank keeps its serial number and stands alone, without deductee rows;
+    // nothing is reported.
     const auto deductees = db().rows(QStringLiteral("SELECT CHALLAN_SRNO, DEDUCTEE_SRNO, EMP_ID, PAN_NO, PAID_AMOUNT, PAID_DATE, TDS_DATE "
                                                     "FROM DEDUCTEE WHERE QUARTER_ID = ? ORDER BY CHALLAN_SRNO, DEDUCTEE_SRNO"),
                                      {r.quarter.id});
-    ASSERT_EQ(deductees.size(), 3u);
-    EXPECT_EQ(deductees[0].value(0).toInt(), 1);
+    ASSERT_EQ(deductees.size(), 2u);
+    EXPECT_EQ(deductees[0].value(0).toInt(), 2);
+    EXPECT_EQ(deductees[0].value(1).toInt(), 1);
     EXPECT_EQ(deductees[0].value(2).toInt(), asha);
-    EXPECT_EQ(deductees[0].value(5).toDate(), QDate(2025, 4, 30)); // no payment date: the month's last day
-    EXPECT_EQ(deductees[0].value(6).toDate(), QDate(2025, 4, 30));
-    EXPECT_EQ(deductees[1].value(0).toInt(), 2);
-    EXPECT_EQ(deductees[1].value(1).toInt(), 1);
-    EXPECT_EQ(deductees[2].value(1).toInt(), 2);
-    EXPECT_EQ(deductees[2].value(3).toString(), QStringLiteral("BCDPS2345L"));
-    EXPECT_DOUBLE_EQ(deductees[2].value(4).toDouble(), 60000);
+    EXPECT_EQ(deductees[1].value(1).toInt(), 2);
+    EXPECT_EQ(deductees[1].value(3).toString(), QStringLiteral("BCDPS2345L"));
+    EXPECT_DOUBLE_EQ(deductees[1].value(4).toDouble(), 60000);
     EXPECT_EQ(deductees[1].value(5).toDate(), QDate(2025, 6, 30));
-    ASSERT_EQ(r.report.size(), 1);
-    EXPECT_TRUE(r.report.front().contains(QStringLiteral("00042"))) << r.report.front().toStdString();
+    EXPECT_TRUE(r.report.isEmpty());
+    EXPECT_TRUE(r.message.isEmpty());
     // The deductor row keeps the quarter and the date.
     const auto d = readDeductor(db());
     EXPECT_EQ(d->quarterNo, QStringLiteral("1st Quarter"));
@@ -94,6 +92,8 @@ TEST_P(PreparationTest, RowsAreKeyedByQuarterAndASecondRunReplacesThem)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CHALLAN WHERE QUARTER_ID = 202520261")), 3);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CHALLAN WHERE QUARTER_ID = 202520262")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DEDUCTEE WHERE QUARTER_ID = 202520262")), 1);
+    // A deposit without a payment date: the last day of its salary month.
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT PAID_DATE FROM DEDUCTEE WHERE QUARTER_ID = 202520262")).toDate(), QDate(2025, 7, 31));
 }
 
 TEST_P(PreparationTest, EachRefusalStopsTheRun)
@@ -175,19 +175,18 @@ TEST_P(PreparationTest, SalaryDetailFromTheTaxComputation)
     const PrepareResult r = prepare(QStringLiteral("1st Quarter"), QDate(2025, 7, 15));
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
     EXPECT_EQ(r.salaryDetails, 3);
-    // The rows are kept for the annexure workbook, but a first quarter's statement carries no
-    // salary details, and the message names none.
-    EXPECT_EQ(r.message, QStringLiteral("Statement prepared: 3 challans, 3 deductee rows."));
+    // A first quarter's run writes the salary details too.
+    EXPECT_TRUE(r.message.isEmpty());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SALARYDETAIL WHERE EMP_ID = ?"), {left}), 0);
     const auto row = [&](int emp) {
         return *db().row(QStringLiteral("SELECT * FROM SALARYDETAIL WHERE EMP_ID = ?"), {emp});
     };
     const QSqlRecord a = row(asha);
     EXPECT_DOUBLE_EQ(a.value(QStringLiteral("GROSS_SALARY")).toDouble(), 350000);       // half to even
-    // The taxable salary in whole rupees less the standard deduction and the tax on employment
-    // (the record's own salary income is not read): 350000 - 75000 - 2500.
+    // The taxable salary less the standard deduction and the tax on employment, the difference
+    // rounded half to even (the record's own salary income is not read): 350000.5 - 75000 - 2500.
     EXPECT_DOUBLE_EQ(a.value(QStringLiteral("INCOME_CHARGABLE")).toDouble(), 272500);
-    EXPECT_DOUBLE_EQ(a.value(QStringLiteral("HOUSE_INCOME")).toDouble(), -150000);
+    EXPECT_DOUBLE_EQ(a.value(QStringLiteral("HOUSE_INCOME")).toDouble(), -130000);   // with the other income
     EXPECT_DOUBLE_EQ(a.value(QStringLiteral("OTHER_INCOME")).toDouble(), 20000);
     EXPECT_EQ(a.value(QStringLiteral("CHAPTER_VIA_NO")).toInt(), 1);
     EXPECT_EQ(a.value(QStringLiteral("EMP_CATEGORY")).toString(), QStringLiteral("G"));

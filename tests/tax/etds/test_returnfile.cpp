@@ -132,7 +132,8 @@ TEST_P(ReturnFileTest, FourthQuarterCarriesOneSalaryDetailPerEmployee)
     const PrepareResult prepared = prepare(QStringLiteral("4th Quarter"), QDate(2026, 4, 20));
     ASSERT_TRUE(prepared.ok());
     // The fourth quarter's statement names its salary details.
-    EXPECT_EQ(prepared.message, QStringLiteral("Statement prepared: 1 challans, 1 deductee rows, 2 salary details."));
+    EXPECT_TRUE(prepared.message.isEmpty());
+    EXPECT_EQ(prepared.salaryDetails, 2);
     QByteArray text;
     const ReturnResult r = buildReturnText(context(), request(QStringLiteral("4th Quarter"), QDate(2026, 4, 20)), layouts, &text);
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
@@ -338,7 +339,6 @@ TEST_P(ReturnFileTest, ARefusedFieldNamesItsOwnerAndNothingIsWritten)
          [](const db::Database& db, int asha) { db.exec(QStringLiteral("UPDATE EMP SET EMP_NAME = ? WHERE EMP_ID = ?"), {QStringLiteral("Asha\nRao"), asha}); },
          "employee Asha\nRao", "EMP_NAME"},
         {"BSR of 5", [](const db::Database& db, int) { db.exec(QStringLiteral("UPDATE BANK SET BSR = '05103'")); }, "challan 00123", "BSR"},
-        {"no bank", [](const db::Database& db, int) { db.exec(QStringLiteral("UPDATE TDSDEP SET BANK_NAME = 0")); }, "challan 00123", "BSR"},
         {"challan serial of 3", [](const db::Database& db, int) { db.exec(QStringLiteral("UPDATE TDSDEP SET CHALLAN_NO = '123'")); }, "challan 123", "CHALLAN_NO"},
         {"no deposit date", [](const db::Database& db, int) { db.exec(QStringLiteral("UPDATE TDSDEP SET DEPOSIT_DATE = NULL")); }, "challan 00123", "DEPOSIT_DATE"},
         {"TAN pattern", [](const db::Database& db, int) { db.exec(QStringLiteral("UPDATE COMPANY SET TAN_NO = 'MUM1234567'")); }, "deductor", "TAN_NO"},
@@ -364,6 +364,15 @@ TEST_P(ReturnFileTest, ARefusedFieldNamesItsOwnerAndNothingIsWritten)
         EXPECT_TRUE(r.file.isEmpty()) << c.name;
         EXPECT_TRUE(writtenFiles().isEmpty()) << c.name;
     }
+    // A deposit that names no bank: its challan stands alone, without deductee rows, and no file
+    // is written.
+    db().exec(QStringLiteral("UPDATE TDSDEP SET BANK_NAME = 0"));
+    storeDeductor();
+    ASSERT_TRUE(prepare(QStringLiteral("1st Quarter"), QDate(2025, 7, 15)).ok());
+    const ReturnResult noBank = writeReturnFile(context(), request(QStringLiteral("1st Quarter"), QDate(2025, 7, 15)), layouts);
+    EXPECT_EQ(noBank.status, ReturnStatus::NotPrepared);
+    EXPECT_TRUE(noBank.file.isEmpty());
+    EXPECT_TRUE(writtenFiles().isEmpty());
 }
 
 TEST_P(ReturnFileTest, OutputStopsWithoutPreparedRowsOrAPublishedLayout)
@@ -626,7 +635,10 @@ TEST_P(ReturnFileTest, TheFormCommandWritesNoFileWhenThePreparationIsRefused)
 TEST_P(ReturnFileTest, TheAnnexureWorkbookCarriesTheQuartersRows)
 {
     fourthQuarter();
-    db().exec(QStringLiteral("UPDATE FORM16 SET RENT_TOTAL_PAID = 300000, GAMOUNT = 1100000, GGROSS_SALARY = 1200000 WHERE EMP_ID = ?"), {asha});
+    db().exec(QStringLiteral("UPDATE FORM16 SET RENT_TOTAL_PAID = 300000, GAMOUNT = 1100000, GGROSS_SALARY = 1200000, "
+                             "LANDLORD_NAME1 = 'HDFC Ltd', LANDLORD_PAN1 = 'AAACH1234F', LANDLORD_NAME2 = '', LANDLORD_PAN2 = '', "
+                             "LANDLORD_NAME3 = 'SBI', LANDLORD_PAN3 = 'AAACS5678G', LANDLORD_NAME4 = '', LANDLORD_PAN4 = '' WHERE EMP_ID = ?"),
+              {asha});
     db().exec(QStringLiteral("UPDATE FORM16 SET RENT_TOTAL_PAID = 100000 WHERE EMP_ID = ?"), {vikram});
     const PrepareResult p = prepare(QStringLiteral("4th Quarter"), QDate(2026, 4, 20));
     ASSERT_TRUE(p.ok());
@@ -652,6 +664,13 @@ TEST_P(ReturnFileTest, TheAnnexureWorkbookCarriesTheQuartersRows)
     EXPECT_EQ(salary->text(QStringLiteral("AO3")), QStringLiteral("AJKPK1111A"));
     EXPECT_EQ(salary->text(QStringLiteral("AP3")), QStringLiteral("R. Kumar"));
     EXPECT_EQ(salary->text(QStringLiteral("AY3")), QStringLiteral("HDFC Ltd"));
+    // Column A is left empty; the lenders stand slot for slot, counted by their PANs.
+    EXPECT_TRUE(salary->text(QStringLiteral("A3")).isEmpty());
+    EXPECT_DOUBLE_EQ(salary->value(QStringLiteral("AW3")).toDouble(), 2);
+    EXPECT_EQ(salary->text(QStringLiteral("AX3")), QStringLiteral("AAACH1234F"));
+    EXPECT_TRUE(salary->text(QStringLiteral("AZ3")).isEmpty());
+    EXPECT_EQ(salary->text(QStringLiteral("BB3")), QStringLiteral("AAACS5678G"));
+    EXPECT_EQ(salary->text(QStringLiteral("BC3")), QStringLiteral("SBI"));
     EXPECT_DOUBLE_EQ(challan->value(QStringLiteral("B4")).toDouble(), 4000);
     EXPECT_EQ(challan->text(QStringLiteral("J4")), QStringLiteral("0510308"));
     EXPECT_EQ(challan->text(QStringLiteral("K4")), QStringLiteral("07/Apr/2026"));

@@ -13,7 +13,6 @@
 #include "ui/uiservices.h"
 #include "ui/widgethelpers.h"
 
-#include <QDir>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -316,12 +315,10 @@ frmRep_Build::frmRep_Build()
     connect(cmdOK, &QPushButton::clicked, this, [this] { frameUDF->setVisible(false); });
 }
 
-bool frmRep_Build::allowed(int right, const char* what)
+bool frmRep_Build::allowed(int right)
 {
-    if (security::checkRight(kItem, security::Right(right)))
-        return true;
-    Messages::info(QStringLiteral("You have no right to %1.").arg(QLatin1String(what)));
-    return false;
+    // The rights check says itself what it refuses.
+    return security::checkRight(kItem, security::Right(right));
 }
 
 void frmRep_Build::Form_Load_Event()
@@ -516,7 +513,7 @@ void frmRep_Build::cmdRefresh_Condition_Click()
 void frmRep_Build::cmdSave_Click()
 {
     readBoxes();
-    if (!allowed(int(m_model.codeEnabled() ? security::Right::Add : security::Right::Edit), "save a report"))
+    if (!allowed(int(m_model.codeEnabled() ? security::Right::Add : security::Right::Edit)))
         return;
     try {
         const SaveResult r = m_model.cmdSave_Click();
@@ -533,17 +530,12 @@ void frmRep_Build::cmdSave_Click()
 
 void frmRep_Build::cmdDelete_Click()
 {
-    if (m_model.loadedId() == 0) {
-        Messages::info(QStringLiteral("Please select a saved report first."));
-        return;
-    }
-    if (!allowed(int(security::Right::Delete), "delete a report"))
-        return;
-    if (!Messages::question(QStringLiteral("Are You Sure To Delete The Report %1 ?").arg(m_model.code()), QString(), false))
+    readBoxes();
+    if (!allowed(int(security::Right::Delete)))
         return;
     try {
-        const int n = m_model.cmdDelete_Click();
-        Messages::info(n > 0 ? QStringLiteral("Record deleted.") : QStringLiteral("Record not found."));
+        m_model.cmdDelete_Click();
+        Messages::info(QStringLiteral("Record deleted."));
     } catch (const std::exception& e) {
         Messages::error(e, kForm, QStringLiteral("cmdDelete_Click"));
     }
@@ -595,7 +587,7 @@ void frmRep_Build::pickUdfValues(int row)
 void frmRep_Build::cmdView_Click()
 {
     readBoxes();
-    if (!allowed(int(security::Right::View), "view reports"))
+    if (!allowed(int(security::Right::View)))
         return;
     older::ViewResult r;
     try {
@@ -621,8 +613,6 @@ void frmRep_Build::cmdView_Click()
     if (!r.formulaFailures.isEmpty())
         Messages::info(QStringLiteral("The formula of %1 could not be worked out for some employees: their structure amounts are shown.")
                            .arg(r.formulaFailures.join(QStringLiteral(", "))));
-    if (r.capped)
-        Messages::info(r.message);
 }
 
 void frmRep_Build::cmdClose2_Click()
@@ -634,17 +624,16 @@ void frmRep_Build::cmdExportExcel_Click()
 {
     if (!Messages::question(QStringLiteral("Do You Really Want To Export The Data.?")))
         return;
-    if (!allowed(int(security::Right::View), "export reports"))
+    if (!allowed(int(security::Right::View)))
         return;
     const older::ExportResult r = m_model.exportWorkbook();
     if (!r.error.isEmpty()) {
         Messages::info(r.error);
         return;
     }
-    if (r.written) {
-        Messages::info(QStringLiteral("Exported to : ") + QDir::toNativeSeparators(r.file));
+    // The workbook is handed to the desktop's spreadsheet program, in the user's hands.
+    if (r.written)
         services().openFile(r.file);
-    }
 }
 
 void frmRep_Build::keyPressEvent(QKeyEvent* event)

@@ -63,7 +63,7 @@ private:
     void readBoxes();
     void showPicked();
     void showUdf();
-    bool allowed(int right, const char* what);
+    bool allowed(int right);
 
     builder::older::EarlierBuilderModel m_model;
     QStackedWidget* m_pages = nullptr;

@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include <tuple>
 
 namespace zorv {
 
@@ -187,12 +187,8 @@ void COMPCONFGF::Validate_Event()
             list(QLatin1String(name))->addItem(s.name, QString::number(s.code));
     list(QStringLiteral("MSTATE"))->setCurrentIndex(-1);
     list(QStringLiteral("MPERSON_STATE"))->setCurrentIndex(-1);
-    const auto stored = readDeductor(db);
-    DeductorDetails d = stored.value_or(DeductorDetails{});
-    // Particulars the company already holds fill the boxes left blank.
-    const bool filled = fillBlanksFromCompany(db, readCompanyAddress(session().mainDb, session().companyCode()), d);
-    if (stored || filled)
-        Populate_Item(d);
+    if (const auto stored = readDeductor(db))
+        Populate_Item(*stored);
     else
         Clear_Item();
 }
@@ -231,14 +227,15 @@ void COMPCONFGF::Populate_Item(const DeductorDetails& d)
     selectData(list(QStringLiteral("MDEDUCTOR_TYPE")), d.deductorType);
     if (list(QStringLiteral("MDEDUCTOR_TYPE"))->currentIndex() >= 0)
         typeRule();
-    const std::pair<const char*, const QString*> gov[] = {{"MPAO_CODE", &d.paoCode}, {"MDDO_CODE", &d.ddoCode}, {"MMINISTRY_NAME", &d.ministryName},
-                                                          {"MPAO_REG", &d.paoReg}, {"MDDO_REG", &d.ddoReg}};
-    for (const auto& [name, value] : gov) {
-        QComboBox* c = list(QLatin1String(name));
-        const int i = c->findData(*value);
-        if (i >= 0)
-            c->setCurrentIndex(i);
-    }
+    const std::tuple<const char*, GovernmentList, const QString*> gov[] = {
+        {"MPAO_CODE", GovernmentList::PaoCode, &d.paoCode},
+        {"MDDO_CODE", GovernmentList::DdoCode, &d.ddoCode},
+        {"MMINISTRY_NAME", GovernmentList::MinistryName, &d.ministryName},
+        {"MPAO_REG", GovernmentList::Registration, &d.paoReg},
+        {"MDDO_REG", GovernmentList::Registration, &d.ddoReg}};
+    for (const auto& [name, kind, value] : gov)
+        if (const int i = governmentChoiceIndex(kind, *value); i >= 0)
+            list(QLatin1String(name))->setCurrentIndex(i);
     selectData(list(QStringLiteral("MSTATE")), QString::number(d.state));
     selectData(list(QStringLiteral("MPERSON_STATE")), QString::number(d.personState));
 }
@@ -296,14 +293,11 @@ DeductorDetails COMPCONFGF::Commit_Record() const
     d.personAddChange = m_personAddChange->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
     d.ministryNameOth = chosenData(list(QStringLiteral("MMINISTRY_NAME_OTEHR")));
     d.sectionCode = chosenData(list(QStringLiteral("MSECTION_CODE")));
-    // A category list left blank keeps the letter stored before.
+    // A category list left blank is blank for the save's checks; the save keeps its stored letter.
     const std::pair<const char*, QString*> letters[] = {{"MDEDUCTOR_TYPE", &d.deductorType}, {"MPAO_CODE", &d.paoCode}, {"MDDO_CODE", &d.ddoCode},
                                                         {"MMINISTRY_NAME", &d.ministryName}, {"MPAO_REG", &d.paoReg}, {"MDDO_REG", &d.ddoReg}};
-    for (const auto& [name, target] : letters) {
-        const QString chosen = chosenData(list(QLatin1String(name)));
-        if (!chosen.isEmpty())
-            *target = chosen;
-    }
+    for (const auto& [name, target] : letters)
+        *target = chosenData(list(QLatin1String(name)));
     d.state = chosenData(list(QStringLiteral("MSTATE"))).toInt();
     d.personState = chosenData(list(QStringLiteral("MPERSON_STATE"))).toInt();
     return d;

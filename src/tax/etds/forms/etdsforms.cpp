@@ -9,6 +9,7 @@
 #include "tax/etds/annexure.h"
 #include "platform/paths/paths.h"
 #include "platform/report/report.h"
+#include "platform/report/reportviewer.h"
 #include "tax/etds/quarter.h"
 #include "tax/forms/taxforms.h"
 #include "tax/taxformnames.h"
@@ -138,10 +139,6 @@ ETDSF::ETDSF() : MenuForm(QStringLiteral("ETDSF"))
     m_employeesLabel->hide();
     m_employees->hide();
     top->addLayout(grid);
-    m_status = new QLabel;
-    m_status->setObjectName(QStringLiteral("LSTATUS"));
-    m_status->setTextFormat(Qt::PlainText);
-    top->addWidget(m_status);
 
     m_frame = new QGroupBox(QStringLiteral("Log File"));
     m_frame->setObjectName(QStringLiteral("Frame1"));
@@ -227,14 +224,6 @@ void ETDSF::Form_Load_Event()
     m_allQuarters->setText(statement);
 }
 
-void ETDSF::showOutcome(const QString& text)
-{
-    // The first line here; the whole text is in the message and the details in the log.
-    m_status->setText(text.section(QLatin1Char('\n'), 0, 0));
-    m_status->setToolTip(text);
-    security::growToFit(this);
-}
-
 void ETDSF::quarterChosen()
 {
     const bool fourth = m_quarter->currentText().toUpper() == QLatin1String("4TH QUARTER");
@@ -269,6 +258,8 @@ void ETDSF::showLog(const QList<CheckFinding>& checks, const QStringList& refusa
         width += m_log->columnWidth(c);
     m_log->setMinimumWidth(std::min(width, 1000));
     m_frame->setVisible(m_log->rowCount() > 0);
+    // The room the boxes and the log need.
+    security::growToFit(this);
 }
 
 QString ETDSF::generate()
@@ -298,7 +289,6 @@ QString ETDSF::generate()
     const StatementOutcome out = generateStatement(s.payroll, req, layouts);
     if (!out.prepared.ok()) {
         showLog({}, {}, {});
-        showOutcome(out.prepared.message);
         Messages::info(out.prepared.message);
         if (out.prepared.status == PrepareStatus::NoQuarter)
             m_quarter->setFocus();
@@ -310,13 +300,12 @@ QString ETDSF::generate()
     for (const FieldRefusal& r : out.file->refusals)
         refusals << r.text();
     showLog(out.file->checks, refusals, out.prepared.report, out.file->warnings);
-    showOutcome(out.file->ok() ? out.file->message : out.file->message.section(QLatin1Char('\n'), 0, 0));
     if (!out.file->ok()) {
         Messages::info(out.file->message);
         return {};
     }
     // The layout's name and version; where the layout comes from is kept with it in the data.
-    QString text = QStringLiteral("%1\n%2\n%3").arg(out.prepared.message, out.file->file, out.file->layout);
+    QString text = QStringLiteral("%1\n%2").arg(out.file->file, out.file->layout);
     if (!out.file->warnings.isEmpty())
         text += QStringLiteral("\n%1 warning(s): see the log.").arg(out.file->warnings.size());
     Messages::info(text);
@@ -338,7 +327,6 @@ std::optional<PrepareResult> ETDSF::prepareOnly()
     p.recomputeTax = [yearEnd] { Compute_TDS_For_Employees(QDate(yearEnd.year(), yearEnd.month(), 1), {}); };
     PrepareResult prepared = prepareStatement(s.payroll, p);
     showLog({}, {}, prepared.report);
-    showOutcome(prepared.message);
     if (!prepared.ok()) {
         Messages::info(prepared.message);
         return std::nullopt;
@@ -348,7 +336,6 @@ std::optional<PrepareResult> ETDSF::prepareOnly()
 
 QString ETDSF::openWorkbook(const AnnexureResult& r, const QString& file)
 {
-    showOutcome(r.message);
     if (!r.ok) {
         if (r.message == kFirstGenerateText)
             Messages::critical(r.message);
@@ -356,7 +343,7 @@ QString ETDSF::openWorkbook(const AnnexureResult& r, const QString& file)
             Messages::info(r.message);
         return {};
     }
-    Messages::info(QStringLiteral("Annexure workbook written to : ") + QDir::toNativeSeparators(file));
+    // The workbook is handed to the desktop's spreadsheet program, in the user's hands.
     services().openFile(file);
     return file;
 }
@@ -373,7 +360,7 @@ QString ETDSF::exportWorkbook()
     const QString file = annexureFileName(s.userName(), s.fyStart());
     AnnexureResult r;
     if (quarter)
-        r = writeAnnexureWorkbook(s.payroll, *quarter, s.setting(65).trimmed().toUpper() == QLatin1String("Y"), file);
+        r = writeAnnexureWorkbook(s.payroll, *quarter, s.setting(65).toUpper() == QLatin1String("Y"), file);
     else
         r.message = kFirstGenerateText;
     return openWorkbook(r, file);
@@ -388,15 +375,28 @@ QString ETDSF::printAllQuarters()
     return openWorkbook(writeAllQuartersWorkbook(session().payroll, file), file);
 }
 
-QString ETDSF::printForm27A()
+report::ReportViewer* ETDSF::printForm27A()
 {
     if (!security::checkRight(QStringLiteral("GenerateEDSM"), security::Right::Print))
-        return {};
-    const auto prepared = prepareOnly();
-    if (!prepared)
-        return {};
+        return nullptr;
+    // The preparation says what it refuses; Form 27A is then printed from what the quarter's
+    // rows hold, unless the quarter or the date is missing.
+    prepareOnly();
     const Session& s = session();
-    const Form27AValues v = form27aValues(s.companyDb(), prepared->quarter, m_date->text());
+    if (m_quarter->currentText().isEmpty()) {
+        m_quarter->setFocus();
+        Messages::info(QStringLiteral("Please Select Quarter No..."));
+        return nullptr;
+    }
+    if (!QDate::fromString(m_date->text().trimmed(), QStringLiteral("d/M/yyyy")).isValid()) {
+        m_date->setFocus();
+        Messages::info(QStringLiteral("Please Enter File Creation Date..."));
+        return nullptr;
+    }
+    const std::optional<Quarter> quarter = quarterOf(m_quarter->currentText(), s.fyStart(), s.fyEnd());
+    if (!quarter)
+        return nullptr;
+    const Form27AValues v = form27aValues(s.companyDb(), *quarter, m_date->text());
     initEtdsTemplates();
     const QString installed = paths::resolve(QStringLiteral("REPORTS/FORM27A.json"));
     report::Report r = report::Report::fromFile(QFileInfo(installed).isFile() ? installed : QStringLiteral(":/reports/FORM27A.json"));
@@ -408,16 +408,13 @@ QString ETDSF::printForm27A()
                                                         {"MTDATE", v.tdate},          {"MRECEIPT_NO", v.receiptNo}};
     for (const auto& [name, value] : formulas)
         r.setFormula(QLatin1String(name), value);
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-    const QString pdf = paths::freshFileName(paths::userOutputFolder(s.userName()),
-                                             QStringLiteral("FORM27A-%1-%2").arg(prepared->quarter.code(), stamp), QStringLiteral(".pdf"));
-    paths::ensureOwnerOnlyFile(pdf);
-    r.renderPdf(pdf);
-    paths::restrictToOwner(pdf);
-    Messages::info(QStringLiteral("Form 27A written to : ") + QDir::toNativeSeparators(pdf));
-    services().openFile(pdf);
-    showOutcome(prepared->message);
-    return pdf;
+    report::ReportViewer* viewer = r.preview();
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->setWindowTitle(QStringLiteral("Report"));
+    viewer->resize(900, 700);
+    viewer->show();
+    unload();
+    return viewer;
 }
 
 } // namespace zorv

@@ -15,6 +15,10 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
+namespace zorv::report {
+class ReportViewer;
+}
+
 namespace zorv {
 
 // Registers the deductor details, the acknowledgement numbers and the e-TDS form.
@@ -68,9 +72,10 @@ public:
     // Generate: prepares the quarter and, when that went through, writes the return file. The
     // file written, or empty.
     QString generate();
-    // Print Form27A: prepares the quarter and, when that went through, writes its control chart
-    // as a PDF in the user's folder and opens it. The PDF, or empty.
-    QString printForm27A();
+    // Print Form27A: prepares the quarter, then shows its control chart from the quarter's rows
+    // in a report window and closes the form; nothing without a quarter and a date. The window,
+    // or none.
+    report::ReportViewer* printForm27A();
     // 24Q: prepares the quarter, then writes the annexure workbook of the quarter in the user's
     // folder and opens it, from what the statement tables hold (also after a preparation that
     // stopped). The workbook, or empty ("First Generate E-TDS " when the quarter has nothing).
@@ -91,18 +96,15 @@ private:
     std::optional<tax::etds::PrepareResult> prepareOnly();
     void showLog(const QList<tax::etds::CheckFinding>& checks, const QStringList& refusals, const QStringList& report,
                  const QStringList& warnings = {});
-    // The outcome of a run: its first line in the form, the room the boxes and the log need.
-    void showOutcome(const QString& text);
     QComboBox* m_quarter = nullptr;
     QLineEdit* m_date = nullptr;
     QLabel* m_employeesLabel = nullptr;
     QComboBox* m_employees = nullptr;
     QWidget* m_frame = nullptr;
     QTableWidget* m_log = nullptr;
-    QLabel* m_status = nullptr;
     QPushButton* m_annexure = nullptr;
     QPushButton* m_allQuarters = nullptr;
-    // Shows a workbook run's outcome and opens the workbook; the file, or empty.
+    // Opens the workbook of a run, or shows why there is none; the file, or empty.
     QString openWorkbook(const tax::etds::AnnexureResult& r, const QString& file);
 };
 

@@ -5,6 +5,7 @@
 #include "tax/etds/acknowledgements.h"
 #include "tax/etds/forms/etdsforms.h"
 #include "tax/etds/returnlayout.h"
+#include "platform/report/reportviewer.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -152,12 +153,12 @@ TEST_P(EtdsFormsTest, TheStatementIsNamedByTheTaxYearAndItsSourceStaysInTheData)
     EXPECT_FALSE(messages.last().contains(layout->source));
     for (const char* word : {"Protean", "Odoo", "source"})
         EXPECT_FALSE(messages.last().contains(QLatin1String(word), Qt::CaseInsensitive)) << word;
-    // A second quarter's statement carries no salary details, and the message names none.
-    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Statement prepared: 1 challans, 1 deductee rows.\n"))) << messages.last().toStdString();
-    EXPECT_FALSE(messages.last().contains(QStringLiteral("salary details")));
+    // The message names the file and the layout, and counts nothing.
+    EXPECT_FALSE(messages.last().contains(QStringLiteral("challans")));
     // The annexure workbook is named for Form 138 too.
+    const int shown = int(messages.texts().size());
     form.allQuartersButton()->click();
-    ASSERT_TRUE(messages.last().startsWith(QStringLiteral("Annexure workbook written to : "))) << messages.last().toStdString();
+    EXPECT_EQ(int(messages.texts().size()), shown);
     ASSERT_FALSE(ui.openedFiles().isEmpty());
     EXPECT_TRUE(QFileInfo(ui.openedFiles().back()).fileName().startsWith(QStringLiteral("WK138_"))) << ui.openedFiles().back().toStdString();
 }
@@ -181,7 +182,49 @@ TEST_P(EtdsFormsTest, ABlankPanIsAWarningInTheLog)
     EXPECT_TRUE(form.log()->item(0, 2)->text().contains(QStringLiteral("PANNOTAVBL")));
 }
 
-TEST_P(EtdsFormsTest, Form27AIsPrintedAfterAGoodPreparationOnly)
+// Form 27A follows the preparation whatever it refused, from the rows the quarter holds; without
+// a quarter or a date nothing is shown. It opens in a report window and the e-TDS form closes.
+TEST_P(EtdsFormsTest, Form27AIsShownFromTheQuartersRowsAfterThePreparation)
+{
+    storeDeductor();
+    const int asha = employee(QStringLiteral("Asha Rao"), QStringLiteral("ABCPR1234K"));
+    const int dep = deposit(QDate(2025, 6, 1), sbi, QStringLiteral("00123"), QDate(2025, 7, 7), 2000);
+    share(dep, asha, QDate(2025, 6, 1), 2000, 90000);
+    MessageRecorder messages;
+    ETDSF form;
+    form.Form_Load_Event();
+    // No quarter: the preparation and the action each say so; no report.
+    form.creationDate()->setText(QStringLiteral("15/07/2025"));
+    EXPECT_EQ(form.printForm27A(), nullptr);
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("Please Select Quarter No..."), QStringLiteral("Please Select Quarter No...")}));
+    // A creation date before the quarter's end: refused by the preparation, and Form 27A is shown
+    // from the rows as they stand (none yet).
+    messages.clear();
+    form.quarter()->setCurrentIndex(0);
+    form.creationDate()->setText(QStringLiteral("29/06/2025"));
+    report::ReportViewer* empty = form.printForm27A();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("File Cration Date Can't Be Less Than Last Date of Quarter...")});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CHALLAN")), 0);
+    delete empty;
+
+    ETDSF second;
+    second.Form_Load_Event();
+    second.quarter()->setCurrentIndex(0);
+    second.creationDate()->setText(QStringLiteral("15/07/2025"));
+    messages.clear();
+    report::ReportViewer* viewer = second.printForm27A();
+    ASSERT_NE(viewer, nullptr) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_TRUE(ui.openedFiles().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CHALLAN")), 1);
+    EXPECT_FALSE(second.isVisible());
+    delete viewer;
+}
+
+// The annexure workbooks: opened for the operator without a message of their own;
+// "First Generate E-TDS " while the quarter has no salary detail.
+TEST_P(EtdsFormsTest, TheAnnexureWorkbooksOpenWithoutAMessage)
 {
     storeDeductor();
     const int asha = employee(QStringLiteral("Asha Rao"), QStringLiteral("ABCPR1234K"));
@@ -191,39 +234,24 @@ TEST_P(EtdsFormsTest, Form27AIsPrintedAfterAGoodPreparationOnly)
     ETDSF form;
     form.Form_Load_Event();
     form.quarter()->setCurrentIndex(0);
-    form.creationDate()->setText(QStringLiteral("29/06/2025"));
-    EXPECT_TRUE(form.printForm27A().isEmpty());
-    EXPECT_EQ(messages.last(), QStringLiteral("File Cration Date Can't Be Less Than Last Date of Quarter..."));
-    EXPECT_TRUE(ui.openedFiles().isEmpty());
     form.creationDate()->setText(QStringLiteral("15/07/2025"));
-    const QString pdf = form.printForm27A();
-    ASSERT_FALSE(pdf.isEmpty()) << messages.last().toStdString();
-    EXPECT_EQ(ui.openedFiles(), QStringList{pdf});
-    EXPECT_TRUE(messages.contains(QStringLiteral("Form 27A written to : ") + pdf)) << messages.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(QFile::permissions(pdf) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions{});
-    EXPECT_GT(QFileInfo(pdf).size(), 1000);
-    // The annexure workbook of the same quarter: none while the quarter has no salary detail.
-    const int opened = int(ui.openedFiles().size());
     EXPECT_TRUE(form.exportWorkbook().isEmpty());
     ASSERT_FALSE(messages.entries().empty());
     EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Critical);
     EXPECT_EQ(messages.last(), QStringLiteral("First Generate E-TDS "));
-    EXPECT_EQ(int(ui.openedFiles().size()), opened);
+    EXPECT_TRUE(ui.openedFiles().isEmpty());
     db().exec(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID, TGROSS_SALARY, TAXABLEYN) VALUES (20252026, ?, 360000, 1)"), {asha});
+    messages.clear();
     const QString book = form.exportWorkbook();
     ASSERT_FALSE(book.isEmpty()) << messages.last().toStdString();
     EXPECT_EQ(ui.openedFiles().back(), book);
-    EXPECT_EQ(messages.last(), QStringLiteral("Annexure workbook written to : ") + book);
+    EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_TRUE(book.endsWith(QStringLiteral(".xlsx")));
     // The second 24Q button, which no one shows: every prepared quarter with the deductor details.
     ASSERT_TRUE(form.allQuartersButton());
     form.allQuartersButton()->click();
-    ASSERT_TRUE(messages.last().startsWith(QStringLiteral("Annexure workbook written to : "))) << messages.last().toStdString();
+    EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_NE(ui.openedFiles().back(), book);
-    EXPECT_EQ(messages.last(), QStringLiteral("Annexure workbook written to : ") + ui.openedFiles().back());
-    // A copy for a look, when ZORV_ETDS_SHOTS names a folder.
-    if (const QString dir = qEnvironmentVariable("ZORV_ETDS_SHOTS"); !dir.isEmpty())
-        QFile::copy(pdf, dir + QStringLiteral("/FORM27A.pdf"));
 }
 
 TEST_P(EtdsFormsTest, ARefusedFieldIsListedInTheLogAndNoFileIsWritten)
@@ -367,7 +395,9 @@ TEST_P(EtdsFormsTest, TheSectionListNamesTheCodesOfTheTaxYearsAct)
     }
 }
 
-TEST_P(EtdsFormsTest, DeductorDetailsOpenWithWhatTheLocationHolds)
+// An empty COMPANY table opens every field blank, whatever the company's locations hold; the
+// save adds the row with a blank company name.
+TEST_P(EtdsFormsTest, DeductorDetailsOpenBlankOnAnEmptyTable)
 {
     db().exec(QStringLiteral("INSERT INTO STATE (STATE, CODE) VALUES ('Maharashtra', 19)"));
     const QVariant state = db().scalar(QStringLiteral("SELECT ID FROM STATE"));
@@ -377,13 +407,55 @@ TEST_P(EtdsFormsTest, DeductorDetailsOpenWithWhatTheLocationHolds)
     MessageRecorder messages;
     COMPCONFGF form;
     form.Validate_Event();
-    EXPECT_EQ(form.box(QStringLiteral("MPAN_NO"))->text(), QStringLiteral("AAACZ1234F"));
-    EXPECT_EQ(form.box(QStringLiteral("MTAN_NO"))->text(), QStringLiteral("MUMZ12345A"));
-    EXPECT_EQ(form.box(QStringLiteral("MADD1"))->text(), QStringLiteral("4 Mill Lane"));
-    EXPECT_EQ(form.box(QStringLiteral("MPIN_NO"))->text(), QStringLiteral("400001"));
-    EXPECT_EQ(form.list(QStringLiteral("MSTATE"))->currentText(), QStringLiteral("MAHARASHTRA"));
-    // Nothing is stored until the operator saves.
+    for (const char* name : {"MPAN_NO", "MTAN_NO", "MADD1", "MPIN_NO"})
+        EXPECT_TRUE(form.box(QLatin1String(name))->text().isEmpty()) << name;
+    for (const char* name : {"MSTATE", "MDEDUCTOR_TYPE", "MSECTION_CODE"})
+        EXPECT_EQ(form.list(QLatin1String(name))->currentIndex(), -1) << name;
+    EXPECT_EQ(form.box(QStringLiteral("MGSTN_NO"))->maxLength(), 15);
     EXPECT_FALSE(readDeductor(db()));
+    const tax::etds::DeductorDetails d = deductor();
+    const std::pair<const char*, QString> typed[] = {
+        {"MTAN_NO", d.tanNo}, {"MADD1", d.add[0]}, {"MPIN_NO", d.pinNo}, {"MPERSON", d.person}, {"MDESIG", d.desig},
+        {"MPERSON_ADD1", d.personAdd[0]}, {"MPERSON_PIN_NO", d.personPinNo}, {"MPERSON_PAN_NO", d.personPanNo}};
+    for (const auto& [name, value] : typed)
+        form.box(QLatin1String(name))->setText(value);
+    for (const char* name : {"MSTATE", "MPERSON_STATE", "MSECTION_CODE"})
+        form.list(QLatin1String(name))->setCurrentIndex(0);
+    form.list(QStringLiteral("MDEDUCTOR_TYPE"))->setCurrentIndex(form.list(QStringLiteral("MDEDUCTOR_TYPE"))->findData(QStringLiteral("K")));
+    ASSERT_TRUE(form.saveRecord()) << messages.last().toStdString();
+    const auto saved = readDeductor(db());
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->companyName.isEmpty());
+    EXPECT_EQ(saved->tanNo, d.tanNo);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM COMPANY")), 1);
+}
+
+// A stored "E" of a registration list shows as the central statutory body and is saved as "D".
+TEST_P(EtdsFormsTest, AStoredStateStatutoryRegistrationShowsAndSavesAsTheCentralOne)
+{
+    db().exec(QStringLiteral("INSERT INTO STATE (STATE, CODE) VALUES ('Maharashtra', 19)"));
+    tax::etds::DeductorDetails stored = deductor();
+    stored.state = stored.personState = 19;
+    stored.deductorType = QStringLiteral("E");
+    stored.paoCode = stored.ministryName = stored.paoReg = stored.ddoReg = QStringLiteral("E");
+    storeDeductor(stored);
+    MessageRecorder messages;
+    COMPCONFGF form;
+    form.Validate_Event();
+    EXPECT_EQ(form.list(QStringLiteral("MPAO_REG"))->currentText(), QStringLiteral("Statutory Body - Central Govt."));
+    EXPECT_EQ(form.list(QStringLiteral("MPAO_CODE"))->currentText(), QStringLiteral("Statutory body - State Govt."));
+    ASSERT_TRUE(form.saveRecord()) << messages.last().toStdString();
+    const auto d = readDeductor(db());
+    EXPECT_EQ(d->paoReg, QStringLiteral("D"));
+    EXPECT_EQ(d->ddoReg, QStringLiteral("D"));
+    EXPECT_EQ(d->paoCode, QStringLiteral("E"));
+}
+
+TEST_P(EtdsFormsTest, TheDeductorWindowFitsTheScreen)
+{
+    MessageRecorder messages;
+    COMPCONFGF form;
+    form.Validate_Event();
     // With its lists filled (the longest state names among them) the window still fits a
     // 1366 x 768 screen whole: nothing scrolls across.
     form.resize(form.sizeHint().boundedTo(QSize(1366, 698)));
