@@ -75,15 +75,14 @@ struct PortalLoginRow {
     QString empName;
     QString location;
     QString userName;
-    QDate leftOn;       // date of leaving (company, else portal); invalid while in service
 };
 
 // The company's live portal log-ins (ISDELETED 0, in the company's log-in table) joined with the
-// portal employees, by name; a leaver is marked with his date of leaving.
+// portal employees, by name.
 class PortalLoginsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { EmpCode, EmpName, Location, UserId, LeftOn, ColumnCount };
+    enum Column { EmpCode, EmpName, Location, UserId, ColumnCount };
 
     explicit PortalLoginsModel(QObject* parent = nullptr);
 
