@@ -110,7 +110,10 @@ TEST_P(LeaveAprdfTest, DecideThenPostThenResetAndExportThroughTheButtons)
     EXPECT_EQ(lopOf(a, june), 2);
     EXPECT_EQ(form.vsfClaim->model()->rowCount(), 0);
     // An empty list: the same message, nothing written.
+    ASSERT_TRUE(form.Command5->isEnabled());
+    const size_t before = messages.entries().size();
     form.Command5->click();
+    EXPECT_EQ(messages.entries().size(), before + 1);
     EXPECT_EQ(messages.last(), QStringLiteral("Leaves Updated Suceessfully ..."));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE ATTENDYN = 2")), 1);
 
