@@ -36,9 +36,10 @@ QString essUserName(const payroll::SettingValues& settings, const QString& empCo
 
 namespace {
 
+// The client codes are compared exactly, letter case included.
 bool userManClient(const QString& portalCode)
 {
-    const QString c = portalCode.trimmed().toUpper();
+    const QString c = portalCode.trimmed();
     return c == QLatin1String("TOVEK") || c == QLatin1String("MORVA");
 }
 
@@ -52,7 +53,7 @@ QString loginTable(const QString& portalCode)
 UploadLoginName uploadLoginName(const payroll::SettingValues& settings, const QString& empCode, int empId, const QString& uploadUserName)
 {
     const QString code = settings.text(Setting::CompanyCodeToPrintWithEmployeeCode).trimmed();
-    const QString client = code.toUpper();
+    const QString& client = code;
     const QString standard = essUserName(settings, empCode, empId);
     UploadLoginName out;
     if (settings.isY(Setting::UserNameAsEmployeeCodeForESSPortalYN))

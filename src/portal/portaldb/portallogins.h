@@ -25,10 +25,11 @@ namespace zorv::portal {
 QString essUserName(const payroll::SettingValues& settings, const QString& empCode, int empId);
 
 // The portal table of a company's log-ins: USER_MAN under the portal company codes TOVEK and
-// MORVA, USERMAN under every other code.
+// MORVA (exactly, letter case included), USERMAN under every other code.
 QString loginTable(const QString& portalCode);
 
-// The log-in name the employee upload gives a new log-in, by the client's rules; a name another
+// The log-in name the employee upload gives a new log-in, by the client's rules (client codes
+// compared exactly, letter case included); a name another
 // log-in of any company holds is still refused by the upload, so names stay unique:
 // - setting 83 "Y": essUserName;
 // - the portal company code TOVEK or MORVA: the code followed by EMP_CODE;

@@ -349,9 +349,16 @@ TEST_P(TableUploadTest, NewLogInNamesFollowTheClientsRules)
         {"BRAK", "", "", "USERMAN", QStringLiteral("BRAKE001")},
         {"ZZ", "", "", "USERMAN", QStringLiteral("ZZ-") + id3},
         {"QJ2", "", "Y", "USERMAN", QStringLiteral("QJ2-E001")},
+        // The client codes count only as written, letter case included.
+        {"Tovek", "", "", "USERMAN", QStringLiteral("Tovek-") + id3},
+        {"Ploq", "", "", "USERMAN", QStringLiteral("Ploq-") + id3},
+        {"brak", "", "", "USERMAN", QStringLiteral("brak-") + id3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
+        // The portal compares company codes without letter case: each case starts on an empty portal.
+        for (const char* t : {"USERMAN", "USER_MAN", "EMP", "GRADE"})
+            portalDb.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
         const QString code = QString::fromLatin1(c.code);
         UploadContext u = upload(code);
         u.payroll.settings.setText(Setting::ReportsFolderName, QString::fromLatin1(c.setting60));
