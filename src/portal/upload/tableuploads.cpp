@@ -487,8 +487,13 @@ UploadOutcome LEAVE_MASTER(UploadContext& ctx)
                     + kAuditColumns;
         m.insertOnlyColumns = kCreationColumns;
         std::vector<MirrorRow> rows;
+        // The client BRAK (the setting exactly as written) takes every leave head, the others the
+        // heads flagged for the portal.
+        const bool everyHead = ctx.payroll.settings.text(Setting::CompanyCodeToPrintWithEmployeeCode) == QLatin1String("BRAK");
         for (const QSqlRecord& r : ctx.payroll.db.rows(QStringLiteral("SELECT ID, LEAVE_HEAD, LEAVE_TYPE, DUE_TYPE, NO_LEAVE, CF_LIMIT, "
-                                                                      "CF_HEAD_ID FROM LEAVEMST WHERE UPLOAD_ESS <> 0 ORDER BY ID"))) {
+                                                                      "CF_HEAD_ID FROM LEAVEMST")
+                                                       + (everyHead ? QString() : QStringLiteral(" WHERE UPLOAD_ESS <> 0"))
+                                                       + QStringLiteral(" ORDER BY ID"))) {
             MirrorRow row;
             row.id = r.value(0).toLongLong();
             row.values << r.value(1) << portalLeaveType(r.value(2).toString()) << portalDueType(r.value(3).toString()) << r.value(4)

@@ -380,6 +380,28 @@ TEST_P(TableUploadTest, NewLogInNamesFollowTheClientsRules)
     }
 }
 
+// The leave master sends the heads flagged for the portal; the client BRAK, as written, every head.
+TEST_P(TableUploadTest, LeaveMasterTakesEveryHeadForBrakOnly)
+{
+    db().execute(QStringLiteral("UPDATE LEAVEMST SET UPLOAD_ESS = 0"));
+    db().insert(QStringLiteral("INSERT INTO LEAVEMST (LEAVE_HEAD, LEAVE_TYPE, DUE_TYPE, NO_LEAVE, CF_LIMIT, UPLOAD_ESS) "
+                               "VALUES ('EL Portal', 'Full Paid', 'Yearly', 18, 30, 1)"),
+                {});
+    const int heads = db().scalar(QStringLiteral("SELECT COUNT(*) FROM LEAVEMST")).toInt();
+    ASSERT_GT(heads, 1);
+    const struct {
+        const char* code;
+        int expected;
+    } cases[] = {{"BRAK", heads}, {"brak", 1}, {" BRAK", 1}, {"AB", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        portalDb.exec(QStringLiteral("DELETE FROM MASTER_LEAVE"));
+        UploadContext u = upload(QString::fromLatin1(c.code));
+        ASSERT_TRUE(run(QStringLiteral("OLEAVE_MASTER"), u).ok);
+        EXPECT_EQ(portalCount(QStringLiteral("SELECT COUNT(*) FROM MASTER_LEAVE"), {}), c.expected);
+    }
+}
+
 TEST_P(TableUploadTest, UnderW9TheUploadUserNameIsTheLogInAndMissingOnesAreListed)
 {
     const int field = int(db().insert(QStringLiteral("INSERT INTO UDF_MST (UDF_CODE, UDF_NAME) VALUES ('UP_US', 'Upload Username')"), {}));
