@@ -729,6 +729,12 @@ TEST(UploadOptions, CaptionsFollowTheSettings)
     ASSERT_EQ(o.size(), 20u);
     const auto ctc = std::find_if(o.begin(), o.end(), [](const portal::UploadOption& x) { return x.name == QLatin1String("OCTC"); });
     EXPECT_EQ(ctc->caption, QStringLiteral("Annual Sheet"));
+    for (const char* other : {"Morva", "MORVA ", "AB"}) {
+        s.setText(Setting::CompanyCodeToPrintWithEmployeeCode, QString::fromLatin1(other));
+        o = portal::uploadOptions(s);
+        const auto plain = std::find_if(o.begin(), o.end(), [](const portal::UploadOption& x) { return x.name == QLatin1String("OCTC"); });
+        EXPECT_EQ(plain->caption, QStringLiteral("CTC")) << other;
+    }
     EXPECT_EQ(portal::pickedNames(QStringLiteral("'Pune','John D''Souza'")), (QStringList{QStringLiteral("Pune"), QStringLiteral("John D'Souza")}));
     EXPECT_TRUE(portal::pickedNames(QString()).isEmpty());
 }
