@@ -34,7 +34,7 @@ TEST(Messages, NoBoxShowsAStatementOrTheDatabasesOwnText)
         {"Please Select Send Mail or Save as PDF....", false},
         {"Select the employees from the list, then update the salary set-up", false},
         {"Record Not Found in Transaction File...", false},
-        {"Successfully Created File...\n/home/u/PYRLDB-2024-06.db", false},
+        {"Successfully Created File...\n/home/u/PYRLDB.db", false},
         {"Upload - Failed!\nLast Server Response : 550 No such file or directory", false},
     };
     for (const Case& c : cases) {

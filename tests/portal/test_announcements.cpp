@@ -94,6 +94,8 @@ TEST_P(AnnouncementsTest, SaveChecksTheEntryInOrderAndWritesNothingWhenRefused)
 
 TEST_P(AnnouncementsTest, SaveAddsEditsByTitleAndStartAndLinksTheSelectedLocations)
 {
+    // Every portal location of the company is offered, one the portal marks deleted too.
+    portalDb.exec(QStringLiteral("UPDATE MASTER_LOCATION SET ISDELETED = 1 WHERE COMPANY_CODE = 'PQR' AND LOCATION_NAME = 'Mumbai'"));
     AnnouncementsModel m;
     m.load(portalDb, QStringLiteral("PQR"), {}, 7);
     ASSERT_EQ(m.locations().size(), 2u);

@@ -58,10 +58,10 @@ TEST_F(PortalLoginFormsTest, FindShowsTheUserNameAndCompanyCodeButNoPassword)
     EXPECT_EQ(messages.last(), QStringLiteral("The portal's web address is not set."));
 }
 
-TEST_F(PortalLoginFormsTest, ListShowsTheLogInsWithTheLeaverMarkedAndNoPasswordColumn)
+TEST_F(PortalLoginFormsTest, ListShowsTheLogInsWithNoPasswordColumn)
 {
     int rows = -1;
-    QString leaverMark;
+    QString leaver;
     QStringList headings;
     ui.onModal([&](QWidget& w) {
         auto* grid = w.findChild<QTableView*>(QStringLiteral("vsfLogins"));
@@ -71,14 +71,14 @@ TEST_F(PortalLoginFormsTest, ListShowsTheLogInsWithTheLeaverMarkedAndNoPasswordC
         rows = m->rowCount();
         for (int c = 0; c < m->columnCount(); ++c)
             headings << m->headerData(c, Qt::Horizontal).toString();
-        leaverMark = m->index(1, m->columnCount() - 1).data().toString();
+        leaver = m->index(1, 3).data().toString();   // User ID
         return 0;
     });
     List_Portal_Logins(ui);
     EXPECT_EQ(rows, 2);
-    EXPECT_EQ(leaverMark, QStringLiteral("30/11/2026"));
+    EXPECT_EQ(leaver, QStringLiteral("PQR002"));
     EXPECT_EQ(headings, (QStringList{QStringLiteral("Emp Code"), QStringLiteral("Emp Name"), QStringLiteral("Location"),
-                                     QStringLiteral("User ID"), QStringLiteral("Left On")}));
+                                     QStringLiteral("User ID")}));
 
     portalDb.exec(QStringLiteral("UPDATE USERMAN SET ISDELETED = 1"));
     List_Portal_Logins(ui);

@@ -230,7 +230,7 @@ TEST_P(PortalLoginsTest, AUserManNameIsUniqueAcrossThePortal)
     EXPECT_TRUE(portal::upgradePortalDatabase(portalDb).failures.isEmpty());
 }
 
-TEST_P(PortalLoginsTest, ListsTheCompanysLiveLogInsWithALeaverMarked)
+TEST_P(PortalLoginsTest, ListsTheCompanysLiveLogIns)
 {
     portal::PortalLoginsModel m;
     m.load(db(), portalDb, QStringLiteral("PQR"), {});
@@ -238,9 +238,7 @@ TEST_P(PortalLoginsTest, ListsTheCompanysLiveLogInsWithALeaverMarked)
     EXPECT_EQ(m.index(0, portal::PortalLoginsModel::EmpName).data().toString(), QStringLiteral("Asha"));
     EXPECT_EQ(m.index(0, portal::PortalLoginsModel::EmpCode).data().toString(), QStringLiteral("E-1"));   // the company's code
     EXPECT_EQ(m.index(0, portal::PortalLoginsModel::UserId).data().toString(), QStringLiteral("PQR001"));
-    EXPECT_EQ(m.index(0, portal::PortalLoginsModel::LeftOn).data().toString(), QString());
     EXPECT_EQ(m.index(1, portal::PortalLoginsModel::EmpName).data().toString(), QStringLiteral("Bala"));
-    EXPECT_EQ(m.index(1, portal::PortalLoginsModel::LeftOn).data().toString(), QStringLiteral("30/11/2026"));
     EXPECT_EQ(m.index(1, portal::PortalLoginsModel::Location).data().toString(), QStringLiteral("Mumbai"));
     EXPECT_EQ(m.index(2, portal::PortalLoginsModel::EmpName).data().toString(), QStringLiteral("Deepa"));
     EXPECT_EQ(m.index(2, portal::PortalLoginsModel::EmpCode).data().toString(), QString());   // no longer in the company

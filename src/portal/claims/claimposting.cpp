@@ -16,7 +16,6 @@ namespace {
 struct Pending {
     ClaimKey key;
     qint64 claimId = 0;     // the portal's CLAIM.ID
-    QVariant eligible;      // as the portal holds it
     QString head;
 };
 
@@ -70,14 +69,14 @@ struct Step {
     {
         std::vector<Pending> list;
         for (const ClaimKey& k : keys) {
-            const auto r = portal.row(QStringLiteral("SELECT CLAIM.ID, CLAIM.ELIGIBLE, EDPS.EDPS FROM CLAIM LEFT JOIN EDPS "
+            const auto r = portal.row(QStringLiteral("SELECT CLAIM.ID, EDPS.EDPS FROM CLAIM LEFT JOIN EDPS "
                                                      "ON EDPS.COMPANY_CODE = CLAIM.COMPANY_CODE AND EDPS.ID = CLAIM.EDPS_ID "
                                                      "WHERE CLAIM.COMPANY_CODE = ? AND CLAIM.PERIOD = ? AND CLAIM.EMP_ID = ? "
                                                      "AND CLAIM.EDPS_ID = ? AND CLAIM.APPROVED = 1 AND COALESCE(CLAIM.POSTED, 0) = 0 "
                                                      "ORDER BY CLAIM.ID"),
                                       {code, k.period, k.empId, k.headId});
             if (r)
-                list.push_back({k, r->value(0).toLongLong(), r->value(1), r->value(2).toString()});
+                list.push_back({k, r->value(0).toLongLong(), r->value(1).toString()});
         }
         return list;
     }
@@ -134,30 +133,14 @@ struct Step {
         return QString();
     }
 
-    // The amount of a claim to post, capped by the portal's and the company's eligibility, or a
-    // reason it is not posted. `record` is the claim's approval as recorded in the company.
-    std::variant<double, QString> amountToPost(const Pending& p, const QSqlRecord& record, QStringList& capped) const
+    // The amount of a claim to post: its approved amount as recorded here, or a reason it is not
+    // posted.
+    std::variant<double, QString> amountToPost(const QSqlRecord& record) const
     {
         const std::optional<double> approved = amountOf(record.value(1));
         if (!approved)
             return QStringLiteral("The approved amount of the claim is not an amount: it is not posted.");
-        if (p.eligible.isNull() || p.eligible.toDouble() <= 0)
-            return QStringLiteral("No eligibility is stored for the claim: it is not posted.");
-        const std::optional<double> portalEligible = amountOf(p.eligible);
-        if (!portalEligible)
-            return QStringLiteral("The eligibility the portal holds for the claim (%1) is not an amount: it is not posted.")
-                .arg(p.eligible.toString());
-        const QVariant own = ctx.db.scalar(QStringLiteral("SELECT AMOUNT FROM EMPREMB WHERE EMP_ID = ? AND EDPS_ID = ? ORDER BY ID"),
-                                           {p.key.empId, p.key.headId});
-        const std::optional<double> companyEligible = own.isValid() ? amountOf(own) : std::nullopt;
-        if (!companyEligible || *companyEligible <= 0)
-            return QStringLiteral("%1 has no eligibility for %2 in the company: the claim is not posted.")
-                .arg(name, p.head.isEmpty() ? QStringLiteral("the claim head") : p.head);
-        const double eligible = std::min(*portalEligible, *companyEligible);
-        if (*approved > eligible)
-            capped << QStringLiteral("%1: the %2 claim of %3 is capped at its eligibility of %4.")
-                          .arg(name, p.head, p.key.period, QString::number(eligible, 'f', 2));
-        return money::twoDecimals(std::min(*approved, eligible));
+        return money::twoDecimals(*approved);
     }
 
     void post(qint64 empId, const std::vector<ClaimKey>& keys)
@@ -180,7 +163,6 @@ struct Step {
         // month, in one transaction.
         std::vector<std::pair<qint64, qint64>> taken;   // (CLAIMPOST.ID, CLAIM.ID)
         double added = 0;
-        QStringList capped;
         db::Transaction company(ctx.db);
         for (const Pending& p : claims) {
             const auto record = ctx.db.row(QStringLiteral("SELECT ID, APPROVED_AMT, POSTED FROM CLAIMPOST WHERE PORTAL_CODE = ? AND CLAIM_ID = ?"),
@@ -193,7 +175,7 @@ struct Step {
                 fail(p.key, QStringLiteral("The claim has been posted already."));
                 continue;
             }
-            const auto amount = amountToPost(p, *record, capped);
+            const auto amount = amountToPost(*record);
             if (const QString* refusal = std::get_if<QString>(&amount)) {
                 fail(p.key, *refusal);
                 continue;
@@ -221,7 +203,7 @@ struct Step {
         out.posted += int(taken.size());
         out.amount = money::twoDecimals(out.amount + added);
         out.employees << empId;
-        out.notes << capped << told;
+        out.notes << told;
         // Then the portal's mark, which follows what the company committed.
         if (!markPortal(ctx, portal, code, taken))
             out.notes << QStringLiteral("The portal could not be told that the claims of %1 are posted; the next posting tells it.").arg(name);

@@ -23,7 +23,6 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QUuid>
 #include <exception>
 #include <optional>
 
@@ -109,7 +108,7 @@ QStringList balanceColumns()
 
 } // namespace
 
-double nextTdsOfMonth(const QDate& salaryMonth, double balanceTds, double nextTds)
+QVariant nextTdsOfMonth(const QDate& salaryMonth, const QVariant& balanceTds, const QVariant& nextTds)
 {
     return salaryMonth.month() == 2 || salaryMonth.month() == 3 ? balanceTds : nextTds;
 }
@@ -163,10 +162,11 @@ bool isNumberColumn(const QString& column)
 
 QString createSql(const PortalTable& t)
 {
+    // A file of earlier builds keeps its tables and rows.
     QStringList cols{QStringLiteral("ID INTEGER PRIMARY KEY")};
     for (const QString& c : t.columns)
         cols << c + (c == QLatin1String("SEQ_NO") ? QStringLiteral(" INTEGER") : isNumberColumn(c) ? QStringLiteral(" REAL") : QStringLiteral(" TEXT COLLATE NOCASE"));
-    return QStringLiteral("CREATE TABLE %1 (%2)").arg(t.name, cols.join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(t.name, cols.join(QStringLiteral(", ")));
 }
 
 QString insertSql(const PortalTable& t)
@@ -199,13 +199,14 @@ struct SheetTotals {
     double aamount = 0, eamount = 0, yamount = 0, tamount = 0, dheadAmount = 0, tdsAmount = 0;
 };
 
-// Removes the temporary file unless the build was completed.
-class TempFileGuard {
+// Removes a data file that the failed build itself created; a file that existed before is left
+// as it was (its transaction is rolled back).
+class NewFileGuard {
 public:
-    explicit TempFileGuard(QString file) : m_file(std::move(file)) {}
-    ~TempFileGuard()
+    explicit NewFileGuard(QString file) : m_file(std::move(file)), m_new(!QFileInfo::exists(m_file)) {}
+    ~NewFileGuard()
     {
-        if (!m_kept) {
+        if (m_new && !m_kept) {
             QFile::remove(m_file);
             QFile::remove(m_file + QStringLiteral("-journal"));
         }
@@ -214,6 +215,7 @@ public:
 
 private:
     QString m_file;
+    bool m_new;
     bool m_kept = false;
 };
 
@@ -252,20 +254,34 @@ void writeTaxSummary(const payroll::PayrollContext& ctx, const db::Database& out
         const int emp = r.value(0).toInt();
         if (!portalCodes.contains(emp))
             continue;
-        auto fig = [&](const char* f) { return r.value(column(QStringLiteral("FORM16.") + QLatin1String(f))).toDouble(); };
+        // A figure as the record holds it, a missing one included; a sum or difference with a
+        // missing figure is missing.
+        auto fig = [&](const char* f) -> QVariant {
+            const QVariant v = r.value(column(QStringLiteral("FORM16.") + QLatin1String(f)));
+            return v.isNull() ? QVariant(QMetaType::fromType<double>()) : QVariant(v.toDouble());
+        };
+        auto sum = [](std::initializer_list<std::pair<QVariant, double>> terms) -> QVariant {
+            double total = 0;
+            for (const auto& [value, sign] : terms) {
+                if (value.isNull())
+                    return QVariant(QMetaType::fromType<double>());
+                total += sign * value.toDouble();
+            }
+            return total;
+        };
         db::Params v;
         for (const SummaryColumn& s : kTaxSummary) {
             const QLatin1String c(s.column);
             if (*s.form16)
                 v << fig(s.form16);
             else if (c == QLatin1String("TEX_INCOME"))
-                v << fig("EX_INCOME") - fig("EX_EXEMPTION");
+                v << sum({{fig("EX_INCOME"), 1}, {fig("EX_EXEMPTION"), -1}});
             else if (c == QLatin1String("NET_TAX"))
-                v << fig("TDS") + fig("SC") + fig("CESS");
+                v << sum({{fig("TDS"), 1}, {fig("SC"), 1}, {fig("CESS"), 1}});
             else if (c == QLatin1String("NEXT_TDS"))
                 v << nextTdsOfMonth(month, fig("BALANCE_TDS"), fig("NEXT_TDS1"));
             else if (c == QLatin1String("NO_MONTH"))
-                v << fig("RENT_NO_MONTH") + (fig("RENT_NO_DAY") > 0 ? 1 : 0);
+                v << sum({{fig("RENT_NO_MONTH"), 1}, {QVariant(fig("RENT_NO_DAY").toDouble() > 0 ? 1.0 : 0.0), 1}});
         }
         // The employee's choice as the year's law reads it: a blank choice is the year's default.
         const QString regime =
@@ -348,9 +364,16 @@ int writeBalances(const payroll::PayrollContext& ctx, const db::Database& out, c
                                  "AND MONTH(TRANS.MONTH) = ? AND YEAR(TRANS.MONTH) = ?")
                       .arg(tableName);
     sql += payroll::userLocationFilter(ctx, params) + QStringLiteral(" ORDER BY EMP.EMP_CODE, TRANS.ID");
+    const std::vector<QSqlRecord> source = ctx.db.rows(sql, params);
+    // A month without balances leaves the table as it is; otherwise the month's rows of this
+    // portal company code are replaced (MONTH is the balance's own day, "DD/MM/YYYY").
+    if (source.empty())
+        return 0;
+    out.execute(QStringLiteral("DELETE FROM %1 WHERE COMPANY_CODE = ? AND SUBSTR(MONTH, 4) = ?").arg(tableName),
+                {code, month.toString(QStringLiteral("MM/yyyy"))});
     QSqlQuery ins = out.prepare(insertSql(table(tableName.toLatin1().constData())));
     int rows = 0;
-    for (const QSqlRecord& r : ctx.db.rows(sql, params)) {
+    for (const QSqlRecord& r : source) {
         const QDate m = db::toDate(r.value(1));
         out.run(ins, {code, Employee_Code_With_Company(code, r.value(0).toString()),
                       m.isValid() ? QVariant(m.toString(QStringLiteral("dd/MM/yyyy"))) : QVariant(QMetaType::fromType<QString>()),
@@ -398,9 +421,22 @@ int writeCtcLines(const payroll::PayrollContext& ctx, const db::Database& out, c
         heads[r.value(0).toInt()].append(h);
     }
 
+    const std::vector<QSqlRecord> employees = ctx.db.rows(empSql, empParams);
+    if (employees.empty())
+        return 0;
+    // Every build replaces the statements: all of the company's lines go, or, for a user kept to
+    // some locations, the lines of the employees of those locations (the others' statements are
+    // not the user's to remove).
+    if (ctx.userLocations.isEmpty()) {
+        out.execute(QStringLiteral("DELETE FROM WEBCTC WHERE COMPANY_CODE = ?"), {code});
+    } else {
+        QSqlQuery del = out.prepare(QStringLiteral("DELETE FROM WEBCTC WHERE COMPANY_CODE = ? AND EMP_CODE = ?"));
+        for (const QSqlRecord& e : employees)
+            out.run(del, {code, Employee_Code_With_Company(code, e.value(1).toString())});
+    }
     QSqlQuery ins = out.prepare(insertSql(table("WEBCTC")));
     int lines = 0;
-    for (const QSqlRecord& e : ctx.db.rows(empSql, empParams)) {
+    for (const QSqlRecord& e : employees) {
         QList<CtcHeadRow> rows = heads.value(e.value(0).toInt());
         std::stable_sort(rows.begin(), rows.end(), [](const CtcHeadRow& a, const CtcHeadRow& b) { return int(a.kind) < int(b.kind); });
         CtcEmployee emp;
@@ -452,18 +488,13 @@ DataFileResult writePortalDataFile(const payroll::PayrollContext& ctx, const QSt
         "WHERE EMP.EMP_ID IN (SELECT WKCOMPUTE.EMP_ID FROM WKCOMPUTE WHERE WKCOMPUTE.RUN_KEY = ?)");
     empSql += payroll::userLocationFilter(ctx, empParams) + QStringLiteral(" ORDER BY EMP.EMP_CODE, EMP.EMP_ID");
     const std::vector<QSqlRecord> employees = ctx.db.rows(empSql, empParams);
-    if (employees.empty()) {
-        result.status = DataFileStatus::NoEmployees;
-        result.message = kNoSourceRecordsMessage;
-        return result;
-    }
     QHash<int, QString> portalCodes;
     for (const QSqlRecord& e : employees)
         portalCodes.insert(e.value(0).toInt(), Employee_Code_With_Company(code, e.value(3).toString()));
 
-    if (QFileInfo::exists(file))
-        throw db::DbError(QStringLiteral("The portal data file exists already"), file);
-    TempFileGuard guard(file);
+    // One file serves every company and month: each build replaces only its own company's rows
+    // (those of the month in the month-bound tables), in one transaction.
+    NewFileGuard guard(file);
     {
         db::Database out = db::Database::openSqlite(file);
         {
@@ -471,18 +502,52 @@ DataFileResult writePortalDataFile(const payroll::PayrollContext& ctx, const QSt
             for (const PortalTable& t : dataFileTables())
                 out.execute(createSql(t));
             // The summary row of each employee is completed by several updates after it is written.
-            out.execute(QStringLiteral("CREATE INDEX COMPUTE_EMP ON COMPUTE (COMPANY_CODE, MONTH, EMP_CODE)"));
+            out.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS COMPUTE_EMP ON COMPUTE (COMPANY_CODE, MONTH, EMP_CODE)"));
 
-            QSqlQuery ins = out.prepare(insertSql(table("COMPANY")));
-            out.run(ins, {code, ctx.companyName, result.personName, designation});
+            // The company row: updated in place, added when missing.
+            const QVariant companyRow = out.scalar(QStringLiteral("SELECT MIN(ID) FROM COMPANY WHERE COMPANY_CODE = ?"), {code});
+            if (companyRow.isNull())
+                out.execute(insertSql(table("COMPANY")), {code, ctx.companyName, result.personName, designation});
+            else
+                out.execute(QStringLiteral("UPDATE COMPANY SET COMPANY_CODE = ?, COMPANY_NAME = ?, COMP_RESP_PERSON = ?, COMP_RESP_DESIG = ? WHERE ID = ?"),
+                            {code, ctx.companyName, result.personName, designation, companyRow});
+            if (employees.empty()) {
+                tx.commit();
+                out.close();
+                paths::restrictToOwner(file);
+                guard.keep();
+                result.status = DataFileStatus::NoEmployees;
+                result.message = kNoSourceRecordsMessage;
+                result.file = file;
+                return result;
+            }
 
-            ins = out.prepare(insertSql(table("EMP")));
+            // Employees: found among the company's rows by their portal code and updated, added
+            // when missing; a row is never deleted.
+            QStringList empSet;
+            for (const QString& c : table("EMP").columns)
+                empSet << c + QStringLiteral(" = ?");
+            QSqlQuery empIns = out.prepare(insertSql(table("EMP")));
+            QSqlQuery empUpd = out.prepare(QStringLiteral("UPDATE EMP SET %1 WHERE ID = ?").arg(empSet.join(QStringLiteral(", "))));
             for (const QSqlRecord& e : employees) {
-                out.run(ins, {code, portalCodes.value(e.value(0).toInt()), e.value(1), e.value(4), textOrNull(e.value(12)), textOrNull(e.value(2)),
-                              e.value(10), e.value(11), dashIfEmpty(e.value(6)), dashIfEmpty(e.value(7)), dashIfEmpty(e.value(9)),
-                              dashIfEmpty(e.value(5)), dashIfEmpty(e.value(8))});
+                const QString empCode = portalCodes.value(e.value(0).toInt());
+                db::Params v{code, empCode, e.value(1), e.value(4), textOrNull(e.value(12)), textOrNull(e.value(2)), e.value(10), e.value(11),
+                             dashIfEmpty(e.value(6)), dashIfEmpty(e.value(7)), dashIfEmpty(e.value(9)), dashIfEmpty(e.value(5)),
+                             dashIfEmpty(e.value(8))};
+                const QVariant row = out.scalar(QStringLiteral("SELECT MIN(ID) FROM EMP WHERE COMPANY_CODE = ? AND EMP_CODE = ?"), {code, empCode});
+                if (row.isNull()) {
+                    out.run(empIns, v);
+                } else {
+                    v << row;
+                    out.run(empUpd, v);
+                }
                 ++result.employees;
             }
+
+            // The month's rows of this company go before they are written again; other months
+            // and other portal company codes keep theirs.
+            for (const char* monthly : {"SLIP", "COMPUTE", "SALARY", "FORM12BA"})
+                out.execute(QStringLiteral("DELETE FROM %1 WHERE COMPANY_CODE = ? AND MONTH = ?").arg(QLatin1String(monthly)), {code, monthText});
 
             // Slip lines of the month's employees (those with an employee-month in the salary month).
             db::Params slipParams{month.month(), month.year(), slipRunId};
@@ -647,14 +712,12 @@ DataFileResult buildPortalDataFile(const payroll::PayrollContext& ctx, const Dat
                 progress(done, total);
         };
     const tax::RunResult computed = tax::runTaxComputation(ctx, tax::TaxTables::load(), taxRun);
-    if (computed.status != tax::RunStatus::Done) {
-        if (!computed.message.isEmpty())
-            result.notes << computed.message;
-        result.status = DataFileStatus::NoEmployees;
-        result.message = kNoSourceRecordsMessage;
-        return result;
-    }
-    result.notes << computed.warnings;
+    // The computation's own message is shown and the build goes on: with no employee computed
+    // it writes the company row alone (the work rows of an earlier computation are not taken
+    // for this month's).
+    QStringList computationNotes = computed.warnings;
+    if (computed.status != tax::RunStatus::Done && !computed.message.isEmpty())
+        computationNotes << computed.message;
 
     // The month's salary slips of the computed employees.
     reports::ReportRequest slip;
@@ -670,26 +733,18 @@ DataFileResult buildPortalDataFile(const payroll::PayrollContext& ctx, const Dat
 
     const QString folder = request.outputFolder.isEmpty() ? paths::userOutputFolder(ctx.userName) : request.outputFolder;
     QDir().mkpath(folder);
-    const QString stem = QStringLiteral("PYRLDB-%1").arg(month.toString(QStringLiteral("yyyy-MM")));
-    const QString target = paths::freshFileName(folder, stem, QStringLiteral(".db"));
-    const QString temp = QDir(folder).filePath(QStringLiteral(".%1.partial").arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    // The one portal data file of the user's private folder (the program folder is not writable).
+    const QString target = QDir(folder).filePath(kDataFileName);
     try {
-        result = writePortalDataFile(ctx, computed.runKey, slipRun.runId, request.personName, temp, request.ctcLineFailed);
-        if (result.status == DataFileStatus::Created && !QFile::rename(temp, target)) {
-            QFile::remove(temp);
-            throw db::DbError(QStringLiteral("The portal data file could not be put in place"), target);
-        }
-        if (result.status == DataFileStatus::Created) {
-            result.file = target;
+        result = writePortalDataFile(ctx, computed.runKey, slipRun.runId, request.personName, target, request.ctcLineFailed);
+        if (result.status == DataFileStatus::Created)
             result.message = kCreatedMessage + QLatin1Char('\n') + QDir::toNativeSeparators(target);
-        }
     } catch (const std::exception& e) {
-        QFile::remove(temp);
         result = DataFileResult{};
         result.status = DataFileStatus::Failed;
         result.message = QString::fromUtf8(e.what());
     }
-    result.notes = computed.warnings + result.notes;
+    result.notes = computationNotes + result.notes;
     result.taxRunKey = computed.runKey;
     if (!slipRun.runId.isEmpty())
         reports::releaseRun(ctx.db, QStringLiteral("WKSLIP"), slipRun.runId);

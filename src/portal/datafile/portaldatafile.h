@@ -4,20 +4,24 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 
-// The portal data file: an SQLite file that carries, for the open company and the salary month,
-// the company row, the employees, their salary slip lines with a slip summary per employee
-// (COMPUTE) and their tax computation sheet lines (SALARY) with the sheet's totals. Every row
-// carries the portal company code (setting 12) and every employee row the portal employee code
-// (that code followed by the employee code). It also holds each employee's tax summary and
-// perquisite statement of the year, the month's leave and reimbursement balances and every
-// employee's cost-to-company statement.
+// The portal data file: an SQLite file that carries, for each company (by its portal company code,
+// setting 12) and salary month, the company row, the employees, their salary slip lines with a
+// slip summary per employee (COMPUTE) and their tax computation sheet lines (SALARY) with the
+// sheet's totals. Every employee row carries the portal employee code (that code followed by the
+// employee code). It also holds each employee's tax summary and perquisite statement of the
+// year, the month's leave and reimbursement balances and every employee's cost-to-company
+// statement.
 //
-// The file is written fresh into the user's private folder, whole or not at all: it is built
-// under a temporary name and renamed into place only when every table is written, so a failure
-// leaves no file behind.
+// One file in the user's private folder serves every company: a build replaces only its own
+// company's rows (of the month, in the month-bound tables) and keeps the rest. The build runs in
+// one transaction, so a failure leaves the file as it was.
 namespace zorv::portal {
+
+// The portal data file's name.
+inline const QString kDataFileName = QStringLiteral("PYRLDB.db");
 
 // The build's own messages.
 inline const QString kNoPortalCompanyCodeMessage =
@@ -40,7 +44,7 @@ QString slipEarningHead(const QString& head, double arrear);
 
 // The deduction due next month on the tax summary: in February and March the balance of the
 // year, in the other months the next month's deduction of the computation.
-double nextTdsOfMonth(const QDate& salaryMonth, double balanceTds, double nextTds);
+QVariant nextTdsOfMonth(const QDate& salaryMonth, const QVariant& balanceTds, const QVariant& nextTds);
 
 // The tables of the portal data file and their columns, in the order the build writes them.
 struct PortalTable {
@@ -65,14 +69,14 @@ enum class DataFileStatus {
     Created,          // the file is written
     NoRight,          // the user may not run the build
     NoCompanyCode,    // setting 12 is blank
-    NoEmployees,      // no employee of the user's locations was computed for the month
-    Failed,           // a database or file error: no file is left
+    NoEmployees,      // no employee of the user's locations was computed for the month: the company row alone is written
+    Failed,           // a database or file error: the file is left as it was
 };
 
 struct DataFileResult {
     DataFileStatus status = DataFileStatus::Failed;
     QString message;              // what the form shows
-    QString file;                 // the data file written (Created only)
+    QString file;                 // the data file written (Created and NoEmployees)
     QString personName;           // the responsible person written into COMPANY
     int employees = 0;            // EMP rows
     int slipRows = 0;             // SLIP rows
@@ -91,16 +95,16 @@ struct DataFileResult {
 DataFileResult buildPortalDataFile(const payroll::PayrollContext& ctx, const DataFileRequest& request);
 
 // The write step alone, from a tax computation run (WKCOMPUTE rows of `taxRunKey`) and a slip
-// fill (WKSLIP rows of `slipRunId`) already made for the salary month; `file` must not exist.
-// Returns the counts; throws on a database error, leaving `file` absent.
+// fill (WKSLIP rows of `slipRunId`) already made for the salary month, into `file` (made when
+// missing). Returns the counts; throws on a database error, leaving `file` as it was.
 DataFileResult writePortalDataFile(const payroll::PayrollContext& ctx, const QString& taxRunKey, const QString& slipRunId,
                                    const QString& personName, const QString& file,
                                    const std::function<void(const std::exception&)>& ctcLineFailed = {});
 
 // Every employee's cost-to-company statement of `month` (from his current structure and
 // reimbursement heads, within the user's locations) as lines of WEBCTC in `out`, a portal data
-// file being written. A line the file does not take is told to `lineFailed` and the next line is
-// written. Returns the lines written.
+// file being written; the lines they replace are removed first. A line the file does not take is
+// told to `lineFailed` and the next line is written. Returns the lines written.
 int writeCtcLines(const payroll::PayrollContext& ctx, const db::Database& out, const QString& code, const QDate& month,
                   const std::function<void(const std::exception&)>& lineFailed);
 

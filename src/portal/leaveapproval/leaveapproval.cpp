@@ -258,10 +258,8 @@ LeavePostingResult LeaveApprovalModel::postApproved(const PortalRights& rights)
         return result;
     // The list as the portal holds it now: what was decided or posted meanwhile is not posted twice.
     reread();
-    if (m_rows.empty()) {
-        result.refusal = QStringLiteral("There is no approved leave to post.");
-        return result;
-    }
+    if (m_rows.empty())
+        return result;   // nothing to post: the run ends as after a posting
 
     const db::Database& db = m_ctx.db;
     const QDate first = m_ctx.monthStart;

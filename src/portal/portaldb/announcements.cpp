@@ -38,7 +38,7 @@ void AnnouncementsModel::load(const db::Database& portal, const QString& portalC
     m_userLocations = userLocations;
     m_userId = userId;
     m_locations.clear();
-    QString sql = QStringLiteral("SELECT ID, LOCATION_NAME FROM MASTER_LOCATION WHERE COMPANY_CODE = ? AND ISDELETED = 0");
+    QString sql = QStringLiteral("SELECT ID, LOCATION_NAME FROM MASTER_LOCATION WHERE COMPANY_CODE = ?");
     db::Params params{m_code};
     if (restricted()) {
         sql += QStringLiteral(" AND ID IN (%1)").arg(placeholders(int(m_userLocations.size())));

@@ -36,9 +36,10 @@ QString essUserName(const payroll::SettingValues& settings, const QString& empCo
 
 namespace {
 
+// The client codes are compared exactly, letter case included.
 bool userManClient(const QString& portalCode)
 {
-    const QString c = portalCode.trimmed().toUpper();
+    const QString c = portalCode.trimmed();
     return c == QLatin1String("TOVEK") || c == QLatin1String("MORVA");
 }
 
@@ -52,7 +53,7 @@ QString loginTable(const QString& portalCode)
 UploadLoginName uploadLoginName(const payroll::SettingValues& settings, const QString& empCode, int empId, const QString& uploadUserName)
 {
     const QString code = settings.text(Setting::CompanyCodeToPrintWithEmployeeCode).trimmed();
-    const QString client = code.toUpper();
+    const QString& client = code;
     const QString standard = essUserName(settings, empCode, empId);
     UploadLoginName out;
     if (settings.isY(Setting::UserNameAsEmployeeCodeForESSPortalYN))
@@ -153,14 +154,13 @@ void PortalLoginsModel::load(const db::Database& company, const db::Database& po
     struct CompanyEmp {
         QString code;
         int location = 0;
-        QDate dor;
     };
     QHash<int, CompanyEmp> employees;
-    for (const QSqlRecord& r : company.rows(QStringLiteral("SELECT EMP_ID, EMP_CODE, LOCATION, DOR FROM EMP")))
-        employees.insert(r.value(0).toInt(), {r.value(1).toString(), r.value(2).toInt(), db::toDate(r.value(3))});
+    for (const QSqlRecord& r : company.rows(QStringLiteral("SELECT EMP_ID, EMP_CODE, LOCATION FROM EMP")))
+        employees.insert(r.value(0).toInt(), {r.value(1).toString(), r.value(2).toInt()});
 
     std::vector<PortalLoginRow> rows;
-    const auto found = portal.rows(QStringLiteral("SELECT E.EMP_ID, E.EMP_NAME, E.LOCATION, U.USER_NAME, E.LOCATION_ID, E.DOR "
+    const auto found = portal.rows(QStringLiteral("SELECT E.EMP_ID, E.EMP_NAME, E.LOCATION, U.USER_NAME, E.LOCATION_ID "
                                                   "FROM %1 U INNER JOIN EMP E ON E.COMPANY_CODE = U.COMPANY_CODE AND E.EMP_ID = U.EMP_ID "
                                                   "WHERE U.COMPANY_CODE = ? AND U.ISDELETED = 0 ORDER BY E.EMP_NAME, E.EMP_ID")
                                        .arg(loginTable(portalCompanyCode)),
@@ -172,13 +172,10 @@ void PortalLoginsModel::load(const db::Database& company, const db::Database& po
         row.location = r.value(2).toString();
         row.userName = r.value(3).toString();
         int locationId = r.value(4).toInt();
-        row.leftOn = db::toDate(r.value(5));
         const auto e = employees.constFind(row.empId);
         if (e != employees.constEnd()) {
             row.empCode = e->code;
             locationId = e->location;
-            if (e->dor.isValid())
-                row.leftOn = e->dor;
         }
         if (!userLocations.isEmpty() && !userLocations.contains(locationId))
             continue;
@@ -204,8 +201,6 @@ QVariant PortalLoginsModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= int(m_rows.size()))
         return {};
     const PortalLoginRow& r = m_rows[size_t(index.row())];
-    if (role == Qt::EditRole && index.column() == LeftOn)
-        return r.leftOn;
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     switch (index.column()) {
@@ -213,7 +208,6 @@ QVariant PortalLoginsModel::data(const QModelIndex& index, int role) const
     case EmpName: return r.empName;
     case Location: return r.location;
     case UserId: return r.userName;
-    case LeftOn: return r.leftOn.isValid() ? r.leftOn.toString(QStringLiteral("dd/MM/yyyy")) : QString();
     default: return {};
     }
 }
@@ -227,7 +221,6 @@ QVariant PortalLoginsModel::headerData(int section, Qt::Orientation orientation,
     case EmpName: return QStringLiteral("Emp Name");
     case Location: return QStringLiteral("Location");
     case UserId: return QStringLiteral("User ID");
-    case LeftOn: return QStringLiteral("Left On");
     default: return {};
     }
 }

@@ -25,10 +25,11 @@ namespace zorv::portal {
 QString essUserName(const payroll::SettingValues& settings, const QString& empCode, int empId);
 
 // The portal table of a company's log-ins: USER_MAN under the portal company codes TOVEK and
-// MORVA, USERMAN under every other code.
+// MORVA (exactly, letter case included), USERMAN under every other code.
 QString loginTable(const QString& portalCode);
 
-// The log-in name the employee upload gives a new log-in, by the client's rules; a name another
+// The log-in name the employee upload gives a new log-in, by the client's rules (client codes
+// compared exactly, letter case included); a name another
 // log-in of any company holds is still refused by the upload, so names stay unique:
 // - setting 83 "Y": essUserName;
 // - the portal company code TOVEK or MORVA: the code followed by EMP_CODE;
@@ -75,15 +76,14 @@ struct PortalLoginRow {
     QString empName;
     QString location;
     QString userName;
-    QDate leftOn;       // date of leaving (company, else portal); invalid while in service
 };
 
 // The company's live portal log-ins (ISDELETED 0, in the company's log-in table) joined with the
-// portal employees, by name; a leaver is marked with his date of leaving.
+// portal employees, by name.
 class PortalLoginsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { EmpCode, EmpName, Location, UserId, LeftOn, ColumnCount };
+    enum Column { EmpCode, EmpName, Location, UserId, ColumnCount };
 
     explicit PortalLoginsModel(QObject* parent = nullptr);
 

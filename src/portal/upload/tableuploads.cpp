@@ -145,8 +145,8 @@ QDate creationDate(const UploadContext& ctx)
     return ctx.loginDate.isValid() ? ctx.loginDate : QDate::currentDate();
 }
 
-// The creation audit of a new master row (CREATEDBY, CREATEDAT) and what every upload writes
-// (MODIFIEDBY, DELETEDBY, ISDELETED).
+// The audit columns every upload writes, on a row overwritten as on a new one: MODIFIEDBY,
+// DELETEDBY, ISDELETED, then CREATEDBY and CREATEDAT (the uploader and his log-on date).
 const QStringList kAuditColumns{QStringLiteral("MODIFIEDBY"), QStringLiteral("DELETEDBY"), QStringLiteral("ISDELETED")};
 const QStringList kCreationColumns{QStringLiteral("CREATEDBY"), QStringLiteral("CREATEDAT")};
 
@@ -484,17 +484,21 @@ UploadOutcome LEAVE_MASTER(UploadContext& ctx)
         m.columns = QStringList{QStringLiteral("LEAVE_NAME"), QStringLiteral("LEAVE_TYPE"), QStringLiteral("DUE_TYPE"),
                                 QStringLiteral("NO_LEAVE"), QStringLiteral("CF_LIMIT"), QStringLiteral("CF_LEAVE"),
                                 QStringLiteral("STATUS")}
-                    + kAuditColumns;
-        m.insertOnlyColumns = kCreationColumns;
+                    + kAuditColumns + kCreationColumns;
         std::vector<MirrorRow> rows;
+        // The client BRAK (the setting exactly as written) takes every leave head, the others the
+        // heads flagged for the portal.
+        const bool everyHead = ctx.payroll.settings.text(Setting::CompanyCodeToPrintWithEmployeeCode) == QLatin1String("BRAK");
         for (const QSqlRecord& r : ctx.payroll.db.rows(QStringLiteral("SELECT ID, LEAVE_HEAD, LEAVE_TYPE, DUE_TYPE, NO_LEAVE, CF_LIMIT, "
-                                                                      "CF_HEAD_ID FROM LEAVEMST WHERE UPLOAD_ESS <> 0 ORDER BY ID"))) {
+                                                                      "CF_HEAD_ID FROM LEAVEMST")
+                                                       + (everyHead ? QString() : QStringLiteral(" WHERE UPLOAD_ESS <> 0"))
+                                                       + QStringLiteral(" ORDER BY ID"))) {
             MirrorRow row;
             row.id = r.value(0).toLongLong();
             row.values << r.value(1) << portalLeaveType(r.value(2).toString()) << portalDueType(r.value(3).toString()) << r.value(4)
                        << r.value(5) << heads.value(r.value(6).toLongLong()) << 1;
             row.values += audit(ctx);
-            row.insertOnly = creation(ctx);
+            row.values += creation(ctx);
             rows.push_back(row);
         }
         mirror(ctx, m, rows, out);
@@ -506,8 +510,7 @@ UploadOutcome LOCATION_MASTER(UploadContext& ctx)
     return inPortalTransaction(ctx, [&](UploadOutcome& out) {
         MirrorTable m;
         m.table = QStringLiteral("MASTER_LOCATION");
-        m.columns = QStringList{QStringLiteral("LOCATION_NAME"), QStringLiteral("DESCRIPTION")} + kAuditColumns;
-        m.insertOnlyColumns = kCreationColumns;
+        m.columns = QStringList{QStringLiteral("LOCATION_NAME"), QStringLiteral("DESCRIPTION")} + kAuditColumns + kCreationColumns;
         m.mayRemove = [&ctx](qint64 id) { return locationAllotted(ctx, id); };
         db::Params params;
         const QString sql = QStringLiteral("SELECT ID, LOCATION FROM LOCATION WHERE ID > 0%1 ORDER BY ID")
@@ -518,7 +521,7 @@ UploadOutcome LOCATION_MASTER(UploadContext& ctx)
             row.id = r.value(0).toLongLong();
             row.values << r.value(1) << r.value(1);
             row.values += audit(ctx);
-            row.insertOnly = creation(ctx);
+            row.values += creation(ctx);
             rows.push_back(row);
         }
         mirror(ctx, m, rows, out);
@@ -531,8 +534,7 @@ UploadOutcome HOLIDAY_MASTER(UploadContext& ctx)
         MirrorTable m;
         m.table = QStringLiteral("HOLIDAY");
         m.columns = QStringList{QStringLiteral("HOLIDAY_NAME"), QStringLiteral("HOLIDAY_DATE"), QStringLiteral("REMARKS")}
-                    + kAuditColumns;
-        m.insertOnlyColumns = kCreationColumns;
+                    + kAuditColumns + kCreationColumns;
         std::vector<MirrorRow> rows;
         for (const QSqlRecord& r : ctx.payroll.db.rows(
                  QStringLiteral("SELECT HOLLYDAY_ID, HOLLYDAY_NAME, HOLLYDAY_DATE, REMARK FROM HOLLYDAY ORDER BY HOLLYDAY_ID"))) {
@@ -540,7 +542,7 @@ UploadOutcome HOLIDAY_MASTER(UploadContext& ctx)
             row.id = r.value(0).toLongLong();
             row.values << r.value(1) << r.value(2) << r.value(3);
             row.values += audit(ctx);
-            row.insertOnly = creation(ctx);
+            row.values += creation(ctx);
             rows.push_back(row);
         }
         mirror(ctx, m, rows, out);

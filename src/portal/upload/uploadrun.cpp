@@ -61,7 +61,8 @@ UploadOutcome runRoutine(UploadContext& ctx, const QString& option)
 
 std::vector<UploadOption> uploadOptions(const payroll::SettingValues& settings)
 {
-    const bool morva = settings.text(Setting::CompanyCodeToPrintWithEmployeeCode).trimmed() == QLatin1String("MORVA");
+    // The setting exactly as written.
+    const bool morva = settings.text(Setting::CompanyCodeToPrintWithEmployeeCode) == QLatin1String("MORVA");
     std::vector<UploadOption> out{
         {QStringLiteral("OEMP_MASTER"), QStringLiteral("Employee Master")},
         {QStringLiteral("OLEAVE_MASTER"), QStringLiteral("Leave Master")},

@@ -201,22 +201,20 @@ TEST_P(ClaimsTest, PostingAddsAcrossPeriodsMarksPostedAndNeverTwice)
     EXPECT_EQ(posted(QStringLiteral("PQR"), june, ravi), 0);
 }
 
-TEST_P(ClaimsTest, PostedAmountIsCappedByEligibility)
+// The eligibility is shown, not applied: the approved amount is posted whatever it holds.
+TEST_P(ClaimsTest, ApprovedAmountIsPostedWhateverTheEligibility)
 {
     claim(QStringLiteral("PQR"), june, asha, 1200, {1000, 800});
     claim(QStringLiteral("PQR"), june, ravi, 0, {300});   // no eligibility stored
+    db().exec(QStringLiteral("DELETE FROM EMPREMB WHERE EMP_ID = ?"), {ravi});   // none in the company either
     ASSERT_TRUE(decide(QStringLiteral("PQR"), june, asha, true).ok());
     ASSERT_TRUE(decide(QStringLiteral("PQR"), june, ravi, true).ok());
     const portal::ClaimPostResult r = post(context());
     ASSERT_TRUE(r.ok());
-    EXPECT_EQ(r.posted, 1);
-    EXPECT_EQ(medicalLines(asha), QStringList{QStringLiteral("2:1200")});
-    ASSERT_FALSE(r.notes.isEmpty());
-    EXPECT_TRUE(r.notes.join(QLatin1Char('\n')).contains(QStringLiteral("capped at its eligibility of 1200.00")));
-    ASSERT_EQ(r.failures.size(), 1u);
-    EXPECT_EQ(r.failures[0].key.empId, ravi);
-    EXPECT_TRUE(medicalLines(ravi).isEmpty());
-    EXPECT_EQ(posted(QStringLiteral("PQR"), june, ravi), 0);
+    EXPECT_EQ(r.posted, 2);
+    EXPECT_TRUE(r.failures.empty());
+    EXPECT_EQ(medicalLines(asha), QStringList{QStringLiteral("2:1800")});
+    EXPECT_EQ(medicalLines(ravi), QStringList{QStringLiteral("2:300")});
 }
 
 // What stops a claim from being posted, each leaving the month and the claim as they were.
@@ -324,8 +322,7 @@ TEST_P(ClaimsTest, AHalfDonePostingIsCompletedByTheNextOne)
 }
 
 // What the portal holds is not taken as it comes: a bill beyond the amount limit is not approved,
-// a claim the portal alone calls approved is not posted, and the company's own eligibility for
-// the head caps what is.
+// and a claim the portal alone calls approved is not posted.
 TEST_P(ClaimsTest, PortalAmountsAndApprovalsAreNotTakenOnTrust)
 {
     // A bill of 1e308 or 5e13 cannot be approved; nothing is decided.
@@ -357,34 +354,14 @@ TEST_P(ClaimsTest, PortalAmountsAndApprovalsAreNotTakenOnTrust)
     EXPECT_TRUE(medicalLines(asha).isEmpty());
     EXPECT_EQ(posted(QStringLiteral("PQR"), june, asha), 0);
 
-    // Approved here at 7000, within the portal's 9000 but beyond the company's 5000; the portal
-    // raising its approved amount afterwards changes nothing.
+    // Approved here at 7000; the portal raising its approved amount afterwards changes nothing.
     portalDb.exec(QStringLiteral("DELETE FROM CLAIM"));
     claim(QStringLiteral("PQR"), june, asha, 9000, {4000, 3000});
     ASSERT_TRUE(decide(QStringLiteral("PQR"), june, asha, true).ok());
     portalDb.exec(QStringLiteral("UPDATE CLAIM SET APPROVED_AMT = 9e11"));
     r = post(context());
     EXPECT_EQ(r.posted, 1);
-    EXPECT_EQ(medicalLines(asha), QStringList{QStringLiteral("2:5000")});
-    EXPECT_TRUE(r.notes.join(QLatin1Char('\n')).contains(QStringLiteral("capped at its eligibility of 5000.00")));
-
-    // Without an eligibility for the head in the company the claim is not posted.
-    db().exec(QStringLiteral("DELETE FROM EMPREMB WHERE EMP_ID = ?"), {ravi});
-    claim(QStringLiteral("PQR"), june, ravi, 9000, {400});
-    ASSERT_TRUE(decide(QStringLiteral("PQR"), june, ravi, true).ok());
-    r = post(context());
-    EXPECT_EQ(r.posted, 0);
-    ASSERT_EQ(r.failures.size(), 1u);
-    EXPECT_EQ(r.failures[0].reason, QStringLiteral("Ravi Kumar has no eligibility for Medical in the company: the claim is not posted."));
-    EXPECT_TRUE(medicalLines(ravi).isEmpty());
-
-    // A portal eligibility that is not an amount.
-    db().exec(QStringLiteral("INSERT INTO EMPREMB (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, 5000)"), {ravi, medical});
-    portalDb.exec(QStringLiteral("UPDATE CLAIM SET ELIGIBLE = 1e308 WHERE EMP_ID = ?"), {ravi});
-    r = post(context());
-    EXPECT_EQ(r.posted, 0);
-    ASSERT_EQ(r.failures.size(), 1u);
-    EXPECT_TRUE(r.failures[0].reason.contains(QStringLiteral("is not an amount"))) << r.failures[0].reason.toStdString();
+    EXPECT_EQ(medicalLines(asha), QStringList{QStringLiteral("2:7000")});
 }
 
 // The company refuses its commit after the portal has committed the posted mark: the mark is

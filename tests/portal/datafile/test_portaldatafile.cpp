@@ -46,7 +46,7 @@ TEST(PortalDataFileWords, NextDeductionIsTheBalanceInFebruaryAndMarch)
         double expected;
     } cases[] = {{4, 1500}, {1, 1500}, {2, 9000}, {3, 9000}, {12, 1500}};
     for (const auto& c : cases)
-        EXPECT_EQ(nextTdsOfMonth(QDate(c.month < 4 ? 2025 : 2024, c.month, 1), 9000, 1500), c.expected) << c.month;
+        EXPECT_EQ(nextTdsOfMonth(QDate(c.month < 4 ? 2025 : 2024, c.month, 1), 9000.0, 1500.0).toDouble(), c.expected) << c.month;
 }
 
 class PortalDataFileTest : public test::ReportsTest {
@@ -137,7 +137,7 @@ TEST_P(PortalDataFileTest, SmallCompanyReadBackTableByTable)
     // The message names the file it wrote.
     EXPECT_EQ(r.message, kCreatedMessage + QLatin1Char('\n') + r.file);
     EXPECT_EQ(QFileInfo(r.file).path() + QLatin1Char('/'), out);
-    EXPECT_EQ(filesInOut(), QStringList{QFileInfo(r.file).fileName()});
+    EXPECT_EQ(filesInOut(), QStringList{kDataFileName});
     EXPECT_EQ(QFileInfo(r.file).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
 
     EXPECT_EQ(read(r.file, QStringLiteral("SELECT COMPANY_CODE, COMPANY_NAME, COMP_RESP_PERSON, COMP_RESP_DESIG FROM COMPANY")),
@@ -258,51 +258,117 @@ TEST_P(PortalDataFileTest, RefusalsWriteNothing)
         // Refused before the tax computation: no work rows were made.
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM WKCOMPUTE")).toInt(), 0);
     }
-    // No employee of the user's locations: no file.
+    // No employee of the user's locations: the company row alone is written.
     payroll::PayrollContext nobody = portalContext();
     nobody.userLocations = {location(QStringLiteral("Nagpur"), QStringLiteral("Civil Lines"))};
     const DataFileResult r = buildPortalDataFile(nobody, request());
     EXPECT_EQ(r.status, DataFileStatus::NoEmployees);
     EXPECT_EQ(r.message, kNoSourceRecordsMessage);
-    EXPECT_TRUE(filesInOut().isEmpty());
+    EXPECT_EQ(filesInOut(), QStringList{kDataFileName});
+    EXPECT_EQ(read(r.file, QStringLiteral("SELECT COMPANY_CODE, COMP_RESP_PERSON FROM COMPANY")), QStringList{QStringLiteral("AB|Kiran Mehta")});
+    for (const PortalTable& t : dataFileTables())
+        if (t.name != QLatin1String("COMPANY")) {
+            EXPECT_TRUE(read(r.file, QStringLiteral("SELECT * FROM %1").arg(t.name)).isEmpty()) << t.name.toStdString();
+        }
 }
 
-TEST_P(PortalDataFileTest, SecondBuildGetsItsOwnFileWithTheSameRows)
+// A table's rows of one company (and month) without the row ids, in the order they were written.
+QString rowsOf(const PortalTable& t, const QString& where)
 {
-    const DataFileResult first = buildPortalDataFile(portalContext(), request());
-    const DataFileResult second = buildPortalDataFile(portalContext(), request());
-    ASSERT_EQ(first.status, DataFileStatus::Created);
-    ASSERT_EQ(second.status, DataFileStatus::Created);
-    EXPECT_NE(first.file, second.file);
-    EXPECT_EQ(filesInOut().size(), 2);
-    for (const char* t : {"COMPANY", "EMP", "SLIP", "COMPUTE", "SALARY"}) {
-        const QString sql = QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(QLatin1String(t));
-        EXPECT_EQ(read(first.file, sql), read(second.file, sql)) << t;
-    }
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY ID").arg(t.columns.join(QLatin1Char(',')), t.name, where);
 }
 
-TEST_P(PortalDataFileTest, FailedWriteLeavesNoFile)
+TEST_P(PortalDataFileTest, LaterBuildsReplaceTheirOwnRowsAndKeepTheRest)
+{
+    db().execute(QStringLiteral("UPDATE EDPS SET EDPS_NATURE = 'PF' WHERE ID = ?"), {pf});
+    db().execute(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, 9000)"), {ravi, basic});
+    const DataFileResult first = buildPortalDataFile(portalContext(), request());
+    ASSERT_EQ(first.status, DataFileStatus::Created) << first.message.toStdString();
+    const QString juneOfAB = QStringLiteral("COMPANY_CODE = 'AB' AND MONTH = '01/06/2024'");
+    QHash<QString, QStringList> built;
+    for (const PortalTable& t : dataFileTables())
+        built.insert(t.name, read(first.file, rowsOf(t, t.columns.contains(QStringLiteral("MONTH")) ? juneOfAB : QStringLiteral("COMPANY_CODE = 'AB'"))));
+    ASSERT_FALSE(built.value(QStringLiteral("WEBCTC")).isEmpty());
+
+    // Rows the next build of AB for June does not own: another month, another portal company
+    // code, an employee no longer computed; and a company row and an employee row gone stale.
+    {
+        db::Database f = db::Database::openSqlite(first.file);
+        f.execute(QStringLiteral("INSERT INTO SLIP (COMPANY_CODE, MONTH, EMP_CODE, SALARY_TYPE, SALARY_HEAD, AAMOUNT) "
+                                 "VALUES ('AB', '01/05/2024', 'ABE002', 'PAYABLE', 'Basic', 8000)"));
+        f.execute(QStringLiteral("INSERT INTO SLIP (COMPANY_CODE, MONTH, EMP_CODE, SALARY_TYPE, SALARY_HEAD, AAMOUNT) "
+                                 "VALUES ('XY', '01/06/2024', 'XYE002', 'PAYABLE', 'Basic', 7000)"));
+        f.execute(QStringLiteral("INSERT INTO COMPUTE (COMPANY_CODE, MONTH, EMP_CODE, SSLIP_NET_AMT) VALUES ('AB', '01/05/2024', 'ABE002', 8000)"));
+        f.execute(QStringLiteral("INSERT INTO SALARY (COMPANY_CODE, MONTH, EMP_CODE, ASALARY_HEAD) VALUES ('AB', '01/05/2024', 'ABE002', 'Basic')"));
+        f.execute(QStringLiteral("INSERT INTO FORM12BA (COMPANY_CODE, MONTH, EMP_CODE, HEAD1) VALUES ('AB', '01/05/2024', 'ABE002', 'Motor car')"));
+        f.execute(QStringLiteral("INSERT INTO WEBLEAVE (COMPANY_CODE, EMP_CODE, MONTH, LEAVE_TYPE, BALANCE) VALUES ('AB', 'ABE002', '31/05/2024', 'EL', 4)"));
+        f.execute(QStringLiteral("INSERT INTO WEBLEAVE (COMPANY_CODE, EMP_CODE, MONTH, LEAVE_TYPE, BALANCE) VALUES ('AB', 'ABE002', '30/06/2024', 'EL', 6)"));
+        f.execute(QStringLiteral("INSERT INTO EMP (COMPANY_CODE, EMP_CODE, EMP_NAME) VALUES ('AB', 'ABE999', 'Left Long Ago')"));
+        f.execute(QStringLiteral("INSERT INTO WEBCTC (COMPANY_CODE, EMP_CODE, EDPS_NAME, SEQ_NO) VALUES ('XY', 'XYE002', 'Basic', 1)"));
+        f.execute(QStringLiteral("INSERT INTO WEBCTC (COMPANY_CODE, EMP_CODE, EDPS_NAME, SEQ_NO) VALUES ('AB', 'ABE777', 'Basic', 1)"));
+        f.execute(QStringLiteral("UPDATE EMP SET EMP_NAME = 'Old Name' WHERE EMP_CODE = 'ABE001'"));
+        f.execute(QStringLiteral("UPDATE COMPANY SET COMPANY_NAME = 'Old Name'"));
+        f.close();
+    }
+
+    const DataFileResult second = buildPortalDataFile(portalContext(), request());
+    ASSERT_EQ(second.status, DataFileStatus::Created) << second.message.toStdString();
+    EXPECT_EQ(second.file, first.file);
+    EXPECT_EQ(filesInOut(), QStringList{kDataFileName});
+    // The month's rows of AB are those of the first build again; the company row and the
+    // employees are updated in place, one row each.
+    for (const PortalTable& t : dataFileTables()) {
+        if (t.name == QLatin1String("WEBLEAVE") || t.name == QLatin1String("WEBCTC") || t.name == QLatin1String("EMP"))
+            continue;
+        EXPECT_EQ(read(second.file, rowsOf(t, t.columns.contains(QStringLiteral("MONTH")) ? juneOfAB : QStringLiteral("COMPANY_CODE = 'AB'"))),
+                  built.value(t.name))
+            << t.name.toStdString();
+    }
+    EXPECT_EQ(read(second.file, QStringLiteral("SELECT EMP_CODE, EMP_NAME FROM EMP WHERE EMP_CODE IN ('ABE001', 'ABE999') ORDER BY ID")),
+              (QStringList{QStringLiteral("ABE001|Asha Rao"), QStringLiteral("ABE999|Left Long Ago")}));
+    EXPECT_EQ(read(second.file, QStringLiteral("SELECT COUNT(*) FROM EMP")),
+              QStringList{QString::number(built.value(QStringLiteral("EMP")).size() + 1)});
+    // Other months, other codes and the month's balances (the company database has none this
+    // time) stay; every statement line of AB is replaced, those of XY stay.
+    EXPECT_EQ(read(second.file, QStringLiteral("SELECT COMPANY_CODE, MONTH FROM SLIP WHERE NOT (%1) ORDER BY ID").arg(juneOfAB)),
+              (QStringList{QStringLiteral("AB|01/05/2024"), QStringLiteral("XY|01/06/2024")}));
+    for (const char* t : {"COMPUTE", "SALARY", "FORM12BA"})
+        EXPECT_EQ(read(second.file, QStringLiteral("SELECT MONTH FROM %1 WHERE NOT (%2)").arg(QLatin1String(t), juneOfAB)),
+                  QStringList{QStringLiteral("01/05/2024")})
+            << t;
+    EXPECT_EQ(read(second.file, QStringLiteral("SELECT MONTH, BALANCE FROM WEBLEAVE ORDER BY ID")),
+              (QStringList{QStringLiteral("31/05/2024|4.00"), QStringLiteral("30/06/2024|6.00")}));
+    EXPECT_EQ(read(second.file, rowsOf(dataFileTables().last(), QStringLiteral("COMPANY_CODE = 'AB'"))), built.value(QStringLiteral("WEBCTC")));
+    EXPECT_EQ(read(second.file, QStringLiteral("SELECT EMP_CODE FROM WEBCTC WHERE COMPANY_CODE = 'XY'")), QStringList{QStringLiteral("XYE002")});
+
+    // A build under another portal company code adds its own rows beside AB's.
+    const DataFileResult other = buildPortalDataFile(portalContext(QStringLiteral("XY")), request());
+    ASSERT_EQ(other.status, DataFileStatus::Created) << other.message.toStdString();
+    EXPECT_EQ(read(other.file, QStringLiteral("SELECT COMPANY_CODE FROM COMPANY ORDER BY ID")), (QStringList{QStringLiteral("AB"), QStringLiteral("XY")}));
+    EXPECT_EQ(read(other.file, rowsOf(dataFileTables().at(2), juneOfAB)), built.value(QStringLiteral("SLIP")));
+    EXPECT_EQ(read(other.file, QStringLiteral("SELECT COUNT(*) FROM SLIP WHERE COMPANY_CODE = 'XY' AND MONTH = '01/06/2024'")),
+              QStringList{QString::number(built.value(QStringLiteral("SLIP")).size())});
+}
+
+TEST_P(PortalDataFileTest, FailedWriteLeavesTheFileAsItWas)
 {
     payroll::PayrollContext c = portalContext();
-    tax::RunRequest run;
-    run.reportMonth = june;
-    run.workstation = QStringLiteral("DESK1");
-    run.mayWrite = true;
-    run.amountInWords = [](double v) { return QString::number(v); };
-    const tax::RunResult computed = tax::runTaxComputation(c, tax::TaxTables::load(), run);
-    ASSERT_EQ(computed.status, tax::RunStatus::Done);
-    reports::ReportRequest slip;
-    slip.option = QStringLiteral("OSALARY_SLIP");
-    slip.month = june;
-    slip.employeeIds = {asha, ravi};
-    slip.answers.insert(reports::kAnswerOnlyPickedEmployees, true);
-    const reports::SlipRun filled = reports::fillSlipRows(c, slip, reports::SlipKind::Salary);
+    const auto [runKey, slipRun] = runs(c);
+    const QString file = out + kDataFileName;
+    ASSERT_EQ(writePortalDataFile(c, runKey, slipRun, QString(), file).status, DataFileStatus::Created);
+    const QStringList slip = read(file, QStringLiteral("SELECT * FROM SLIP ORDER BY ID"));
+    ASSERT_FALSE(slip.isEmpty());
     // The computation sheet is read after COMPANY, EMP and SLIP are written: make it fail there.
     db().execute(QStringLiteral("ALTER TABLE WKCOMPUTE RENAME COLUMN TDS_AMOUNT TO TDS_AMT_GONE"));
-    const QString file = out + QStringLiteral("PYRLDB.db");
-    EXPECT_THROW(writePortalDataFile(c, computed.runKey, filled.runId, QString(), file), db::DbError);
-    EXPECT_FALSE(QFileInfo::exists(file));
-    EXPECT_TRUE(filesInOut().isEmpty());
+    db().execute(QStringLiteral("UPDATE COMPANY SET PERSON = 'Someone Else'"));
+    EXPECT_THROW(writePortalDataFile(c, runKey, slipRun, QString(), file), db::DbError);
+    EXPECT_EQ(read(file, QStringLiteral("SELECT * FROM SLIP ORDER BY ID")), slip);
+    EXPECT_EQ(read(file, QStringLiteral("SELECT COMP_RESP_PERSON FROM COMPANY")), QStringList{QStringLiteral("Kiran Mehta")});
+    // A file the failed build would have made is not left behind.
+    const QString fresh = out + QStringLiteral("fresh.db");
+    EXPECT_THROW(writePortalDataFile(c, runKey, slipRun, QString(), fresh), db::DbError);
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+    EXPECT_EQ(filesInOut(), QStringList{kDataFileName});
 }
 
 TEST_P(PortalDataFileTest, TaxSummaryFromTheYearsRecordAndTheNamed80CItems)
@@ -320,7 +386,7 @@ TEST_P(PortalDataFileTest, TaxSummaryFromTheYearsRecordAndTheNamed80CItems)
                                           "WHERE EMP_ID = ? AND RUN_KEY = ?"),
                            {c.headPF, ravi, runKey}),
               0);
-    const QString file = out + QStringLiteral("PYRLDB.db");
+    const QString file = out + kDataFileName;
     const DataFileResult r = writePortalDataFile(c, runKey, slipRun, QString(), file);
     ASSERT_EQ(r.status, DataFileStatus::Created);
     EXPECT_EQ(read(file, QStringLiteral("SELECT EX_INCOME, EX_EXEMPTION, TEX_INCOME, TAX_ON_TI, SC, CESS, NET_TAX, TDS_BALANCE, NEXT_TDS, "
@@ -357,7 +423,7 @@ TEST_P(PortalDataFileTest, PerquisiteSlotsCopiedWithABlankNameForEmptySlots)
     // Another run's row is not this build's.
     db().execute(QStringLiteral("INSERT INTO WK12BA (EMP_ID, RUN_KEY, USER_NAME, ROW_NO, HEAD1, GAMOUNT1) VALUES (?, 'other', 'DESK2', 1, 'Stale', 1)"),
                  {asha});
-    const QString file = out + QStringLiteral("PYRLDB.db");
+    const QString file = out + kDataFileName;
     const DataFileResult r = writePortalDataFile(c, runKey, slipRun, QString(), file);
     ASSERT_EQ(r.status, DataFileStatus::Created);
     EXPECT_EQ(r.perquisiteRows, 1);
@@ -379,7 +445,7 @@ TEST_P(PortalDataFileTest, MonthsBalancesOfThisPortalCodeAndTheUsersLocations)
     payroll::PayrollContext c = portalContext();
     c.userLocations = {pune};
     const auto [runKey, slipRun] = runs(c);
-    const QString file = out + QStringLiteral("PYRLDB.db");
+    const QString file = out + kDataFileName;
     const DataFileResult r = writePortalDataFile(c, runKey, slipRun, QString(), file);
     ASSERT_EQ(r.status, DataFileStatus::Created);
     EXPECT_EQ(read(file, QStringLiteral("SELECT COMPANY_CODE, EMP_CODE, MONTH, LEAVE_TYPE, PER_MONTH, TILL_DATE, TAKEN, BALANCE FROM WEBLEAVE ORDER BY ID")),
@@ -389,11 +455,18 @@ TEST_P(PortalDataFileTest, MonthsBalancesOfThisPortalCodeAndTheUsersLocations)
     EXPECT_TRUE(read(file, QStringLiteral("SELECT * FROM WEBREMB")).isEmpty());
     EXPECT_EQ(r.notes, QStringList{QStringLiteral("Record Not Found in WEBREMB")});
 
-    // A month with neither: both tables named, leave first.
+    // A month with neither: both tables named, leave first, and the month's leave balances
+    // written before stay.
     db().execute(QStringLiteral("DELETE FROM WEBLEAVE"));
-    const DataFileResult none = writePortalDataFile(c, runKey, slipRun, QString(), out + QStringLiteral("PYRLDB2.db"));
+    const DataFileResult none = writePortalDataFile(c, runKey, slipRun, QString(), file);
     ASSERT_EQ(none.status, DataFileStatus::Created);
     EXPECT_EQ(none.notes, (QStringList{QStringLiteral("Record Not Found in WEBLEAVE"), QStringLiteral("Record Not Found in WEBREMB")}));
+    EXPECT_EQ(read(file, QStringLiteral("SELECT LEAVE_TYPE, BALANCE FROM WEBLEAVE ORDER BY ID")),
+              (QStringList{QStringLiteral("EL|7.00"), QStringLiteral("CL|0.00")}));
+    // Balances of the month again: the month's rows are replaced, not added to.
+    db().execute(insert, {ravi, QDate(2024, 6, 15), QStringLiteral("AB"), QStringLiteral("EL"), 1.5, 9, 1, 8});
+    writePortalDataFile(c, runKey, slipRun, QString(), file);
+    EXPECT_EQ(read(file, QStringLiteral("SELECT MONTH, LEAVE_TYPE, BALANCE FROM WEBLEAVE ORDER BY ID")), QStringList{QStringLiteral("15/06/2024|EL|8.00")});
 }
 
 TEST_P(PortalDataFileTest, CostToCompanyLinesFromTheCurrentStructure)

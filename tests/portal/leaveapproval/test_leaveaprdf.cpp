@@ -106,17 +106,23 @@ TEST_P(LeaveAprdfTest, DecideThenPostThenResetAndExportThroughTheButtons)
     EXPECT_TRUE(ui.openedFiles().front().contains(QLatin1String("EXPORT_LEAVE_APPR")));
 
     form.Command5->click();
-    EXPECT_TRUE(messages.last().startsWith(QLatin1String("Leaves Updated Suceessfully ..."))) << messages.last().toStdString();
+    EXPECT_EQ(messages.last(), QStringLiteral("Leaves Updated Suceessfully ..."));
     EXPECT_EQ(lopOf(a, june), 2);
     EXPECT_EQ(form.vsfClaim->model()->rowCount(), 0);
-
-    // The reset asks first; "No" changes nothing.
-    messages.answer(false);
-    form.cmdTEMP->click();
+    // An empty list: the same message, nothing written.
+    ASSERT_TRUE(form.Command5->isEnabled());
+    const size_t before = messages.entries().size();
+    form.Command5->click();
+    EXPECT_EQ(messages.entries().size(), before + 1);
+    EXPECT_EQ(messages.last(), QStringLiteral("Leaves Updated Suceessfully ..."));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE ATTENDYN = 2")), 1);
-    messages.answer(true);
+
+    // The reset asks nothing (a question would be answered No here).
+    messages.answer(false);
+    const size_t shown = messages.entries().size();
     form.cmdTEMP->click();
-    EXPECT_TRUE(messages.last().startsWith(QLatin1String("DONE"))) << messages.last().toStdString();
+    EXPECT_EQ(messages.entries().size(), shown + 1);
+    EXPECT_EQ(messages.last(), QStringLiteral("DONE"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE ATTENDYN = 2")), 0);
     EXPECT_EQ(lopOf(a, june), 0);
     form.vkCommand2->click();

@@ -68,8 +68,10 @@ TEST_P(LeaveApprovalTest, PostingBooksTheDaysMarksThemAndRecomputesTheMonth)
     EXPECT_EQ(portalCount(QStringLiteral("SELECT COALESCE(STATUS, 0) FROM LEAVEDET_LOG WHERE LEAVELOG_ID = ?"), {other}), 0);
     EXPECT_TRUE(m.rows().empty());
 
-    // Posting again finds nothing to book.
-    EXPECT_FALSE(m.postApproved(kAll).refusal.isEmpty());
+    // Posting again finds nothing to book, and ends as a posting does.
+    const LeavePostingResult again = m.postApproved(kAll);
+    EXPECT_TRUE(again.refusal.isEmpty()) << again.refusal.toStdString();
+    EXPECT_EQ(again.applications, 0);
     EXPECT_EQ(taken(a, cl), 1.5);
 }
 

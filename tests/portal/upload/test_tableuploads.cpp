@@ -298,7 +298,9 @@ TEST_P(TableUploadTest, MastersAreMirroredAndRerunIsIdempotent)
               QStringList{QStringLiteral("HRA")});
 }
 
-TEST_P(TableUploadTest, CreationAuditIsKeptOnLaterUploads)
+// Every upload writes the audit columns, on rows that existed before too: the latest uploader
+// and his log-on date.
+TEST_P(TableUploadTest, AuditColumnsCarryTheLatestUpload)
 {
     ASSERT_TRUE(run(QStringLiteral("OLOCATION_MASTER"), upload()).ok);
     UploadContext later = upload();
@@ -308,8 +310,8 @@ TEST_P(TableUploadTest, CreationAuditIsKeptOnLaterUploads)
     const auto r = portalDb.row(QStringLiteral("SELECT CREATEDBY, CREATEDAT, MODIFIEDBY, ISDELETED FROM MASTER_LOCATION WHERE COMPANY_CODE = ? AND ID = ?"),
                                 {QStringLiteral("AB"), pune});
     ASSERT_TRUE(r.has_value());
-    EXPECT_EQ(r->value(0).toInt(), 7);
-    EXPECT_EQ(db::toDate(r->value(1)), QDate(2024, 6, 3));
+    EXPECT_EQ(r->value(0).toInt(), 9);
+    EXPECT_EQ(db::toDate(r->value(1)), QDate(2024, 7, 15));
     EXPECT_EQ(r->value(2).toInt(), 9);
     EXPECT_EQ(r->value(3).toInt(), 0);
 }
@@ -349,9 +351,16 @@ TEST_P(TableUploadTest, NewLogInNamesFollowTheClientsRules)
         {"BRAK", "", "", "USERMAN", QStringLiteral("BRAKE001")},
         {"ZZ", "", "", "USERMAN", QStringLiteral("ZZ-") + id3},
         {"QJ2", "", "Y", "USERMAN", QStringLiteral("QJ2-E001")},
+        // The client codes count only as written, letter case included.
+        {"Tovek", "", "", "USERMAN", QStringLiteral("Tovek-") + id3},
+        {"Ploq", "", "", "USERMAN", QStringLiteral("Ploq-") + id3},
+        {"brak", "", "", "USERMAN", QStringLiteral("brak-") + id3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
+        // The portal compares company codes without letter case: each case starts on an empty portal.
+        for (const char* t : {"USERMAN", "USER_MAN", "EMP", "GRADE"})
+            portalDb.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
         const QString code = QString::fromLatin1(c.code);
         UploadContext u = upload(code);
         u.payroll.settings.setText(Setting::ReportsFolderName, QString::fromLatin1(c.setting60));
@@ -370,6 +379,28 @@ TEST_P(TableUploadTest, NewLogInNamesFollowTheClientsRules)
         // A second upload adds nothing to the company's own table.
         EXPECT_TRUE(run(QStringLiteral("OEMP_MASTER"), u).ok);
         EXPECT_EQ(portalCount(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE COMPANY_CODE = ?").arg(table), {code}), 5);
+    }
+}
+
+// The leave master sends the heads flagged for the portal; the client BRAK, as written, every head.
+TEST_P(TableUploadTest, LeaveMasterTakesEveryHeadForBrakOnly)
+{
+    db().execute(QStringLiteral("UPDATE LEAVEMST SET UPLOAD_ESS = 0"));
+    db().insert(QStringLiteral("INSERT INTO LEAVEMST (LEAVE_HEAD, LEAVE_TYPE, DUE_TYPE, NO_LEAVE, CF_LIMIT, UPLOAD_ESS) "
+                               "VALUES ('EL Portal', 'Full Paid', 'Yearly', 18, 30, 1)"),
+                {});
+    const int heads = db().scalar(QStringLiteral("SELECT COUNT(*) FROM LEAVEMST")).toInt();
+    ASSERT_GT(heads, 1);
+    const struct {
+        const char* code;
+        int expected;
+    } cases[] = {{"BRAK", heads}, {"brak", 1}, {" BRAK", 1}, {"AB", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        portalDb.exec(QStringLiteral("DELETE FROM MASTER_LEAVE"));
+        UploadContext u = upload(QString::fromLatin1(c.code));
+        ASSERT_TRUE(run(QStringLiteral("OLEAVE_MASTER"), u).ok);
+        EXPECT_EQ(portalCount(QStringLiteral("SELECT COUNT(*) FROM MASTER_LEAVE"), {}), c.expected);
     }
 }
 
@@ -698,6 +729,12 @@ TEST(UploadOptions, CaptionsFollowTheSettings)
     ASSERT_EQ(o.size(), 20u);
     const auto ctc = std::find_if(o.begin(), o.end(), [](const portal::UploadOption& x) { return x.name == QLatin1String("OCTC"); });
     EXPECT_EQ(ctc->caption, QStringLiteral("Annual Sheet"));
+    for (const char* other : {"Morva", "MORVA ", "AB"}) {
+        s.setText(Setting::CompanyCodeToPrintWithEmployeeCode, QString::fromLatin1(other));
+        o = portal::uploadOptions(s);
+        const auto plain = std::find_if(o.begin(), o.end(), [](const portal::UploadOption& x) { return x.name == QLatin1String("OCTC"); });
+        EXPECT_EQ(plain->caption, QStringLiteral("CTC")) << other;
+    }
     EXPECT_EQ(portal::pickedNames(QStringLiteral("'Pune','John D''Souza'")), (QStringList{QStringLiteral("Pune"), QStringLiteral("John D'Souza")}));
     EXPECT_TRUE(portal::pickedNames(QString()).isEmpty());
 }

@@ -207,17 +207,14 @@ void LEAVEAPRDF::Command5_Click()
         const portal::LeavePostingResult r = m_model.postApproved(rights());
         if (refused(r))
             return;
-        QStringList lines;
-        if (r.employees > 0)
-            lines << QStringLiteral("Leaves Updated Suceessfully ...")
-                  << QStringLiteral("%1 application(s) of %2 employee(s), %3 day(s).").arg(r.applications).arg(r.employees).arg(r.days);
+        QStringList lines{QStringLiteral("Leaves Updated Suceessfully ...")};
+        // Employees whose month may not take the leave (a salary paid or on hold, a location not
+        // allotted) are named with the reason.
         if (!r.refused.empty()) {
             lines << QStringLiteral("Not posted:");
             for (const portal::LeaveRefusal& f : r.refused)
                 lines << f.empCode + QStringLiteral(": ") + f.reason;
         }
-        if (!r.notRecomputed.isEmpty())
-            lines << QStringLiteral("%1 employee(s) have no salary of the month yet and were not recomputed.").arg(r.notRecomputed.size());
         lines << r.problems;
         Messages::info(lines.join(QLatin1Char('\n')));
     } catch (const std::exception& e) {
@@ -235,18 +232,10 @@ void LEAVEAPRDF::cmdTEMP_Click()
             Messages::info(security::rightRefusedText());
             return;
         }
-        const QString month = QLocale(QLocale::English).toString(session().payroll.monthStart, QStringLiteral("MMMM yyyy"));
-        if (!Messages::question(QStringLiteral("Remove the leave posted from the portal for %1 and recompute the employees?").arg(month),
-                                QString(), false))
-            return;
         const portal::LeaveResetResult r = m_model.resetMonth(rights());
         if (refused(r))
             return;
-        QStringList lines{QStringLiteral("DONE"),
-                          QStringLiteral("%1 posted row(s) removed, %2 day(s) listed again, %3 employee(s) recomputed.")
-                              .arg(r.ledgerRows)
-                              .arg(r.days)
-                              .arg(r.employees)};
+        QStringList lines{QStringLiteral("DONE")};
         lines << r.problems;
         Messages::info(lines.join(QLatin1Char('\n')));
     } catch (const std::exception& e) {
