@@ -13,10 +13,11 @@
 // another financial year is not this year's certificate.
 namespace zorv::mailing {
 
-// True when `fileName` is a PDF whose name begins with the whole ten characters of `pan`
-// (compared without regard to case) and names no financial year other than the one that starts
-// in `fyStartYear`: "ABCPR1234K.pdf" and "ABCPR1234K_2024-25.pdf" are the PAN's for 2024-25,
-// "ABCPR1234K_2023-24.pdf" is not. A year is written 2024-25, 2024-2025, 2024_25 or 202425.
+// True when `fileName`, whatever its extension, begins with the whole ten characters of `pan`,
+// letter case counted, and names no financial year other than the one that starts in
+// `fyStartYear`: "ABCPR1234K.pdf" and "ABCPR1234K_2024-25.pdf" are the PAN's for 2024-25,
+// "ABCPR1234K_2023-24.pdf" and "abcpr1234k.pdf" are not. A year is written 2024-25, 2024-2025,
+// 2024_25 or 202425.
 bool form16FileMatches(const QString& fileName, const QString& pan, int fyStartYear);
 
 struct Form16Match {
@@ -24,15 +25,12 @@ struct Form16Match {
     QString file; // full path
 };
 struct Form16Scan {
-    std::vector<Form16Match> matches;   // in employee code order
-    std::vector<Recipient> withoutFile; // employees with a PAN and no file of the year
-    QStringList unmatchedFiles;          // files of the folder that belong to nobody taken (a file
-                                         // that is no PDF among them: it is never mailed)
+    std::vector<Form16Match> matches; // in employee code order
 };
 
-// The employees in service in the context's financial year with a PAN and an e-mail address,
-// within the user's allotted locations, matched against the PDF files of `folder` (first match
-// in name order).
+// The employees of the master with a PAN and an e-mail address, within the user's allotted
+// locations, matched against the files of `folder` (first match in name order); an employee
+// without a file is not taken.
 Form16Scan scanForm16Folder(const payroll::PayrollContext& ctx, const QString& folder);
 
 // The mail's subject and first line: "Form 16 for Financial Year 2024-25" and "Please find
@@ -41,11 +39,8 @@ Form16Scan scanForm16Folder(const payroll::PayrollContext& ctx, const QString& f
 QString form16Subject(const tax::TaxFormNames& names, const QDate& fyStart, const QDate& fyEnd);
 QString form16Body(const tax::TaxFormNames& names, const QDate& fyStart, const QDate& fyEnd);
 
-// A folder run's result, with what the folder and the employees left over.
-struct Form16FolderResult : RunResult {
-    std::vector<Recipient> withoutFile;
-    QStringList unmatchedFiles;
-};
+// A folder run's result.
+struct Form16FolderResult : RunResult {};
 
 // Mails each matched file as it lies in the folder, by SMTP; without the SMTP option (see
 // mailsThroughSmtp) each is opened in the desktop's mail program instead. Nothing is recorded in
