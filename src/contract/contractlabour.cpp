@@ -475,11 +475,6 @@ Outcome saveAttendance(const Session& session, qint64 contractId, const QDate& d
 
 // ---- Bills -----------------------------------------------------------------------------------
 
-double BillLine::lineTotal() const
-{
-    return money::twoDecimals(amount + otAmount - advance);
-}
-
 QStringList contractorNames(const Database& db)
 {
     // Names compared and ordered through ALLMST's own column, which compares without regard to case.
@@ -530,14 +525,13 @@ std::vector<BillLine> computeBillLines(const Database& db, const QList<qint64>& 
     Params params;
     for (qint64 id : contractIds)
         params << id;
+    // The quantity is the number of days marked present of all the contract's workers.
     const QString sql = QStringLiteral(
         "SELECT CONTRATE.ID, VCONTRATE.PROJECT_NAME, VCONTRATE.SITE_NAME, VCONTRATE.DESIG_NAME, CONTRATE.RATE_PER_DAY, "
-        "CONTRATE.OT_RATE, SUM(CASE WHEN CATT.APL = 'P' THEN 1 ELSE 0 END), "
-        "SUM(CASE WHEN CONTRATE.OT_DATE IS NULL OR CATT.MONTH > CONTRATE.OT_DATE THEN CATT.OT_HOUR ELSE 0 END), SUM(CATT.ADVANCE) "
-        "FROM CONTRATE INNER JOIN VCONTRATE ON VCONTRATE.CONTRACT_ID = CONTRATE.ID "
+        "COUNT(CATT.EMP_ID) FROM CONTRATE INNER JOIN VCONTRATE ON VCONTRATE.CONTRACT_ID = CONTRATE.ID "
         "INNER JOIN CEMP ON CEMP.CONTRACT_ID = CONTRATE.ID INNER JOIN CATT ON CATT.EMP_ID = CEMP.ID "
-        "WHERE CONTRATE.ID IN (%1) GROUP BY CONTRATE.ID, VCONTRATE.PROJECT_NAME, VCONTRATE.SITE_NAME, "
-        "VCONTRATE.DESIG_NAME, CONTRATE.RATE_PER_DAY, CONTRATE.OT_RATE ORDER BY CONTRATE.ID").arg(payroll::placeholders(contractIds.size()));
+        "WHERE CATT.APL = 'P' AND CONTRATE.ID IN (%1) GROUP BY CONTRATE.ID, VCONTRATE.PROJECT_NAME, VCONTRATE.SITE_NAME, "
+        "VCONTRATE.DESIG_NAME, CONTRATE.RATE_PER_DAY ORDER BY CONTRATE.ID").arg(payroll::placeholders(contractIds.size()));
     for (const QSqlRecord& r : db.rows(sql, params)) {
         BillLine l;
         l.contractId = r.value(0).toLongLong();
@@ -545,40 +539,9 @@ std::vector<BillLine> computeBillLines(const Database& db, const QList<qint64>& 
         l.siteName = r.value(2).toString();
         l.desigName = r.value(3).toString();
         l.rate = r.value(4).toDouble();
-        l.otRate = r.value(5).toDouble();
-        l.qty = r.value(6).toDouble();
-        l.otHours = r.value(7).toDouble();
-        l.advance = r.value(8).toDouble();
-        if (l.qty == 0 && l.otHours == 0 && l.advance == 0)
-            continue;
+        l.qty = r.value(5).toDouble();
         l.amount = money::twoDecimals(l.qty * l.rate);
-        l.otAmount = money::twoDecimals(l.otHours * l.otRate);
         out.push_back(l);
-    }
-    return out;
-}
-
-std::vector<std::pair<QString, double>> workersBelowZero(const Database& db, const QList<qint64>& contractIds)
-{
-    std::vector<std::pair<QString, double>> out;
-    if (contractIds.isEmpty())
-        return out;
-    Params params;
-    for (qint64 id : contractIds)
-        params << id;
-    const QString sql = QStringLiteral(
-        "SELECT CEMP.EMP_NAME, CONTRATE.RATE_PER_DAY, CONTRATE.OT_RATE, SUM(CASE WHEN CATT.APL = 'P' THEN 1 ELSE 0 END), "
-        "SUM(CASE WHEN CONTRATE.OT_DATE IS NULL OR CATT.MONTH > CONTRATE.OT_DATE THEN CATT.OT_HOUR ELSE 0 END), SUM(CATT.ADVANCE) "
-        "FROM CONTRATE INNER JOIN CEMP ON CEMP.CONTRACT_ID = CONTRATE.ID INNER JOIN CATT ON CATT.EMP_ID = CEMP.ID "
-        "WHERE CONTRATE.ID IN (%1) GROUP BY CEMP.ID, CEMP.EMP_NAME, CONTRATE.RATE_PER_DAY, CONTRATE.OT_RATE "
-        "ORDER BY CEMP.EMP_NAME, CEMP.ID").arg(payroll::placeholders(contractIds.size()));
-    for (const QSqlRecord& r : db.rows(sql, params)) {
-        BillLine l;
-        l.amount = money::twoDecimals(r.value(3).toDouble() * r.value(1).toDouble());
-        l.otAmount = money::twoDecimals(r.value(4).toDouble() * r.value(2).toDouble());
-        l.advance = r.value(5).toDouble();
-        if (const double net = l.lineTotal(); net < 0)
-            out.emplace_back(r.value(0).toString(), net);
     }
     return out;
 }
@@ -587,7 +550,7 @@ double billTotal(const std::vector<BillLine>& lines)
 {
     double total = 0;
     for (const BillLine& l : lines)
-        total += l.lineTotal();
+        total += l.amount;
     return money::twoDecimals(total);
 }
 
@@ -647,8 +610,7 @@ std::optional<Bill> readBill(const Database& db, int number)
         Bill b = head;
         for (const QSqlRecord& r :
              db.rows(QStringLiteral("SELECT CBILL1.CONTRACT_ID, COALESCE(VCONTRATE.PROJECT_NAME, ''), COALESCE(VCONTRATE.SITE_NAME, ''), "
-                                    "COALESCE(VCONTRATE.DESIG_NAME, ''), CBILL1.QTY, CBILL1.RATE, CBILL1.AMOUNT, CBILL1.OT_HOUR, "
-                                    "CBILL1.OT_RATE, CBILL1.OT_AMOUNT, CBILL1.ADVANCE FROM CBILL1 LEFT JOIN VCONTRATE "
+                                    "COALESCE(VCONTRATE.DESIG_NAME, ''), CBILL1.QTY, CBILL1.RATE FROM CBILL1 LEFT JOIN VCONTRATE "
                                     "ON VCONTRATE.CONTRACT_ID = CBILL1.CONTRACT_ID WHERE CBILL1.CBILL_ID = ? ORDER BY CBILL1.ID"),
                      {b.id})) {
             BillLine l;
@@ -658,11 +620,8 @@ std::optional<Bill> readBill(const Database& db, int number)
             l.desigName = r.value(3).toString();
             l.qty = r.value(4).toDouble();
             l.rate = r.value(5).toDouble();
-            l.amount = r.value(6).toDouble();
-            l.otHours = r.value(7).toDouble();
-            l.otRate = r.value(8).toDouble();
-            l.otAmount = r.value(9).toDouble();
-            l.advance = r.value(10).toDouble();
+            // A viewed bill shows its amounts worked from the stored quantity and rate.
+            l.amount = money::twoDecimals(l.qty * l.rate);
             b.lines.push_back(l);
         }
         return b;
@@ -702,23 +661,15 @@ Outcome saveBill(const Session& session, const QDate& date, const QString& contr
         const double total = typedTotal.value_or(billTotal(lines));
         if (lines.empty() || total == 0)
             return Outcome::refused(noContract, QStringLiteral("MNET_AMT"));
-        // A worker's advances above his earnings would take the bill below what is owed to him.
-        if (const auto below = workersBelowZero(db, contractIds); !below.empty())
-            return Outcome::refused(QStringLiteral("The advances of %1 exceed his earnings on the bill by %2: the bill cannot go below zero.")
-                                        .arg(below.front().first, QString::number(-below.front().second, 'f', 2)),
-                                    QStringLiteral("MNET_AMT"));
-        if (total < 0 || std::any_of(lines.begin(), lines.end(), [](const BillLine& l) { return l.lineTotal() < 0; }))
-            return Outcome::refused(QStringLiteral("The bill cannot go below zero."), QStringLiteral("MNET_AMT"));
         // A figure stored before the commands read their figures strictly never reaches a bill.
         if (auto r = figure(total, QStringLiteral("Bill Total"), entry::Kind::Amount, "MNET_AMT"))
             return *r;
         number = takeBillNumber(db);
         const qint64 head = db.insert(QStringLiteral("INSERT INTO CBILL (INV_NO, INV_DATE, CONTRACTOR, NET_AMT) VALUES (?, ?, ?, ?)"),
                                       {number, date, contractor, total});
-        QSqlQuery line = db.prepare(QStringLiteral("INSERT INTO CBILL1 (CBILL_ID, CONTRACT_ID, QTY, RATE, AMOUNT, OT_HOUR, OT_RATE, "
-                                                   "OT_AMOUNT, ADVANCE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        QSqlQuery line = db.prepare(QStringLiteral("INSERT INTO CBILL1 (CBILL_ID, CONTRACT_ID, QTY, RATE, AMOUNT) VALUES (?, ?, ?, ?, ?)"));
         for (const BillLine& l : lines)
-            db.run(line, {head, l.contractId, l.qty, l.rate, l.amount, l.otHours, l.otRate, l.otAmount, l.advance});
+            db.run(line, {head, l.contractId, l.qty, l.rate, l.amount});
         t.commit();
     } catch (const db::DbError& e) {
         // Another desktop billed one of the contracts meanwhile (one bill per contract holds).

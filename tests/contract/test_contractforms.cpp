@@ -293,8 +293,8 @@ TEST_P(ContractFormsTest, BillComposedViewedAndDeleted)
         f.Command3->click();
         EXPECT_TRUE(pickerQuery.startsWith(QStringLiteral("SELECT VCONTRATE.ALL_NAME FROM VCONTRATE"))) << pickerQuery.toStdString();
         EXPECT_EQ(db().rows(pickerQuery, pickerParams).size(), 1u);
-        // 3 days at 500 + 2 hours at 60 - 100 advance.
-        EXPECT_EQ(f.MNET_AMT->text(), QStringLiteral("1520.00"));
+        // 3 days at 500; the overtime and the advance of the attendance are not billed.
+        EXPECT_EQ(f.MNET_AMT->text(), QStringLiteral("1500.00"));
         // A cancelled picker leaves no line and no total.
         answer.clear();
         f.Command3->click();
@@ -307,24 +307,24 @@ TEST_P(ContractFormsTest, BillComposedViewedAndDeleted)
         f.MNET_AMT->setText(QStringLiteral("12abc"));
         f.Command1->click();
         EXPECT_FALSE(f.saved());
-        f.MNET_AMT->setText(QStringLiteral("1,500"));
+        f.MNET_AMT->setText(QStringLiteral("1,400"));
         f.Command1->click();
         EXPECT_TRUE(f.saved());
     });
     list.Command1->click();
     EXPECT_EQ(messages.texts().first(), QStringLiteral("Please Select Contract Then Try To Save Bill..."));
     ASSERT_EQ(list.datagrid1->model()->rowCount(), 1);
-    EXPECT_EQ(cell(list.datagrid1, 0, BillListModel::Amount), QStringLiteral("1500.00"));
-    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT NET_AMT FROM CBILL")).toDouble(), 1500);
+    EXPECT_EQ(cell(list.datagrid1, 0, BillListModel::Amount), QStringLiteral("1400.00"));
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT NET_AMT FROM CBILL")).toDouble(), 1400);
 
-    // Viewed, the bill shows the total of its lines.
+    // Viewed, the bill shows the total of its lines, not the typed one.
     onModal<CBILLF>([](CBILLF& f) {
         EXPECT_EQ(f.LTITLE->text(), QStringLiteral("View Bill"));
         EXPECT_FALSE(f.Command1->isEnabled());
         EXPECT_FALSE(f.Command3->isEnabled());
         EXPECT_FALSE(f.MNET_AMT->isEnabled());
         EXPECT_EQ(f.lines().rowCount(), 1);
-        EXPECT_EQ(f.MNET_AMT->text(), QStringLiteral("1520.00"));
+        EXPECT_EQ(f.MNET_AMT->text(), QStringLiteral("1500.00"));
         f.Command2->click();
     });
     list.Command2->click();
@@ -404,7 +404,8 @@ TEST_P(ContractFormsTest, RightsGovernButtonsAndActions)
 }
 
 // The printed bill: the head, the contractor's address and PAN number from its list entry, the
-// line with its days, overtime and advance, the totals and the net amount in words.
+// line with its present days, rate and amount (no overtime or advance), the total and the amount
+// in words.
 TEST_P(ContractFormsTest, PrintedBill)
 {
     const qint64 north = addContract(QStringLiteral("North"));
@@ -433,9 +434,10 @@ TEST_P(ContractFormsTest, PrintedBill)
     p.waitForFinished(30000);
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     for (const char* expected : {"Zorv Test Works", "Contractor Bill", "Alpha Builders", "12 Lake Road, Pune", "ABCDE1234F",
-                                 "01/07/2024", "Dam", "North", "Mason", "1,500.00", "120.00", "100.00", "1,520.00",
-                                 "Rupees One Thousand Five Hundred Twenty Only"})
+                                 "01/07/2024", "Dam", "North", "Mason", "1,500.00", "Rupees One Thousand Five Hundred Only"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << expected << "\n" << text.toStdString();
+    for (const char* absent : {"120.00", "100.00", "Advance", "OT Amount"})
+        EXPECT_FALSE(text.contains(QString::fromLatin1(absent))) << absent << "\n" << text.toStdString();
 }
 
 // The contract window's four dates and the bill's date, typed in years no payroll holds, are

@@ -141,17 +141,14 @@ TEST_P(ContractTest, AttendanceToBillWorkedByHand)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT APL FROM CATT WHERE EMP_ID = ? AND MONTH = ?"), {ravi, QDate(2024, 6, 2)}).toString(),
               QStringLiteral("P"));
 
-    // Present worker-days 2 + 3 + 1 = 6 at 500 = 3000; overtime 3.5 hours at 62.50 = 218.75;
-    // advances 450; the bill: 3000 + 218.75 - 450 = 2768.75.
+    // Present worker-days 2 + 3 + 1 = 6 at 500 = 3000: the bill charges the days at the rate;
+    // the overtime hours and the advances of the attendance are not billed.
     const std::vector<BillLine> lines = computeBillLines(db(), {masons});
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_DOUBLE_EQ(lines[0].qty, 6);
     EXPECT_DOUBLE_EQ(lines[0].rate, 500);
     EXPECT_DOUBLE_EQ(lines[0].amount, 3000);
-    EXPECT_DOUBLE_EQ(lines[0].otHours, 3.5);
-    EXPECT_DOUBLE_EQ(lines[0].otAmount, 218.75);
-    EXPECT_DOUBLE_EQ(lines[0].advance, 450);
-    EXPECT_DOUBLE_EQ(lines[0].lineTotal(), 2768.75);
+    EXPECT_DOUBLE_EQ(billTotal(lines), 3000);
 
     // A running contract is not offered and cannot be billed.
     EXPECT_TRUE(billableContracts(db(), QStringLiteral("Alpha Builders")).empty());
@@ -182,11 +179,9 @@ TEST_P(ContractTest, AttendanceToBillWorkedByHand)
     ASSERT_TRUE(bill.has_value());
     EXPECT_EQ(bill->date, QDate(2024, 7, 1));
     EXPECT_EQ(bill->contractorName, QStringLiteral("Alpha Builders"));
-    EXPECT_DOUBLE_EQ(bill->netAmt, 2768.75);
+    EXPECT_DOUBLE_EQ(bill->netAmt, 3000);
     ASSERT_EQ(bill->lines.size(), 1u);
     EXPECT_DOUBLE_EQ(bill->lines[0].qty, 6);
-    EXPECT_DOUBLE_EQ(bill->lines[0].otAmount, 218.75);
-    EXPECT_DOUBLE_EQ(bill->lines[0].advance, 450);
     EXPECT_DOUBLE_EQ(bill->lines[0].amount, 3000);
 
     // Billed once only.
@@ -196,33 +191,37 @@ TEST_P(ContractTest, AttendanceToBillWorkedByHand)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CBILL")), 1);
 }
 
-// Advances above a worker's earnings are refused by his name, whether or not the others' earnings
-// keep the bill above zero.
-TEST_P(ContractTest, AdvancesAboveAWorkersEarningsRefuseTheBill)
+// A contract whose workers have no present day gives no line; with no line the total is 0 and
+// the bill is refused. A viewed bill works its amounts from the stored quantity and rate, while
+// the total typed over the lines' sum is stored as typed.
+TEST_P(ContractTest, ABillChargesPresentDaysOnlyAndKeepsATypedTotal)
 {
     addWorker(masons, "Ravi");
-    addWorker(masons, "Sunil");
-    // Ravi: 1 day at 500 and an advance of 800; Sunil: 2 days at 500.
-    ASSERT_TRUE(markDay(*admin, masons, QDate(2024, 6, 1), {{"Ravi", "P", 0, 800}, {"Sunil", "P"}}).ok);
-    ASSERT_TRUE(markDay(*admin, masons, QDate(2024, 6, 2), {{"Sunil", "P"}}).ok);
+    ASSERT_TRUE(markDay(*admin, masons, QDate(2024, 6, 1), {{"Ravi", "A", 2, 800}}).ok);
+    ASSERT_TRUE(markDay(*admin, masons, QDate(2024, 6, 2), {{"Ravi", "L", 0, 800}}).ok);
     close(masons);
+    EXPECT_TRUE(computeBillLines(db(), {masons}).empty());
     Outcome o = saveBill(*admin, QDate(2024, 7, 1), QStringLiteral("Alpha Builders"), {masons});
     EXPECT_FALSE(o.ok);
-    EXPECT_EQ(o.message, QStringLiteral("The advances of Ravi exceed his earnings on the bill by 300.00: the bill cannot go below zero."));
+    EXPECT_EQ(o.message, QStringLiteral("Please Select Contract Then Try To Save Bill..."));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CBILL")), 0);
 
-    // With Sunil's days gone the whole bill is below zero; still refused by Ravi's name.
-    db().execute(QStringLiteral("DELETE FROM CATT WHERE MONTH = ?"), {QDate(2024, 6, 2)});
-    o = saveBill(*admin, QDate(2024, 7, 1), QStringLiteral("Alpha Builders"), {masons});
-    EXPECT_FALSE(o.ok);
-    EXPECT_TRUE(o.message.startsWith(QStringLiteral("The advances of Ravi"))) << o.message.toStdString();
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CBILL")), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CBILL1")), 0);
+    // One present day at 500, with an advance of 800 on it: the bill is 500, the advance not billed.
+    db().execute(QStringLiteral("UPDATE CATT SET APL = 'P' WHERE MONTH = ?"), {QDate(2024, 6, 2)});
+    o = saveBill(*admin, QDate(2024, 7, 1), QStringLiteral("Alpha Builders"), {masons}, 450.0);
+    ASSERT_TRUE(o.ok) << o.message.toStdString();
+    db().execute(QStringLiteral("UPDATE CBILL1 SET AMOUNT = 1"));
+    const auto bill = readBill(db(), o.id);
+    ASSERT_TRUE(bill.has_value());
+    EXPECT_DOUBLE_EQ(bill->netAmt, 450);
+    ASSERT_EQ(bill->lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(bill->lines[0].amount, 500);
+    EXPECT_DOUBLE_EQ(billTotal(bill->lines), 500);
 }
 
 TEST_P(ContractTest, BillTotalIsSummedToThePaisa)
 {
-    // 7 days at 333.33 = 2333.31; 0.7 hours at 12.345 = 8.6415 -> 8.64 (half to even).
+    // 7 days at 333.33 = 2333.31; the 0.7 overtime hours are not billed.
     Contract c = contract("Mason", 333.33, 12.345);
     c.siteName = QStringLiteral("South");
     const qint64 id = addContract(c);
@@ -232,28 +231,7 @@ TEST_P(ContractTest, BillTotalIsSummedToThePaisa)
     const auto lines = computeBillLines(db(), {id});
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_DOUBLE_EQ(lines[0].amount, 2333.31);
-    EXPECT_DOUBLE_EQ(lines[0].otAmount, 8.64);
-    EXPECT_DOUBLE_EQ(billTotal(lines), 2341.95);
-}
-
-TEST_P(ContractTest, OvertimePaidAlreadyIsNotBilledAgain)
-{
-    addWorker(masons, "Ravi");
-    ASSERT_TRUE(markDay(*admin, masons, QDate(2024, 6, 1), {{"Ravi", "P", 2}}).ok);
-    ASSERT_TRUE(markDay(*admin, masons, QDate(2024, 6, 2), {{"Ravi", "P", 3}}).ok);
-    ASSERT_TRUE(markDay(*admin, masons, QDate(2024, 6, 3), {{"Ravi", "P", 4}}).ok);
-    struct Case {
-        QDate paidUpTo;
-        double hours;
-    };
-    for (const Case& c : {Case{{}, 9}, Case{QDate(2024, 6, 1), 7}, Case{QDate(2024, 6, 2), 4}, Case{QDate(2024, 6, 30), 0}}) {
-        db().execute(QStringLiteral("UPDATE CONTRATE SET OT_DATE = ? WHERE ID = ?"), {db::dateParam(c.paidUpTo), masons});
-        const auto lines = computeBillLines(db(), {masons});
-        ASSERT_EQ(lines.size(), 1u);
-        EXPECT_DOUBLE_EQ(lines[0].otHours, c.hours) << c.paidUpTo.toString().toStdString();
-        EXPECT_DOUBLE_EQ(lines[0].otAmount, c.hours * 62.5);
-        EXPECT_DOUBLE_EQ(lines[0].qty, 3);   // the days are billed all the same
-    }
+    EXPECT_DOUBLE_EQ(billTotal(lines), 2333.31);
 }
 
 TEST_P(ContractTest, AttendanceIsBlankUntilMarked)
