@@ -114,6 +114,14 @@ std::optional<Outcome> contractDate(const QDate& date, const char* caption, cons
 }
 
 // A figure that must be above 0: blank text or 0 says "<caption> Can't Be Blank...".
+// 0 is refused as blank; a negative figure is taken as typed.
+std::optional<Outcome> nonZero(double value, const char* blankText, const char* field)
+{
+    if (value == 0)
+        return Outcome::refused(QString::fromUtf8(blankText), QString::fromUtf8(field));
+    return std::nullopt;
+}
+
 std::optional<Outcome> positive(double value, const char* blankText, const char* negativeText, const char* field)
 {
     if (value == 0)
@@ -210,7 +218,7 @@ Outcome saveContract(const Session& session, const Contract& c)
     for (const auto& f : figures)
         if (auto r = figure(f.value, QString::fromUtf8(f.caption), entry::Kind::Number, f.field))
             return *r;
-    if (auto r = positive(c.days, "No. of Days Can't Be Blank...", "No. of Days Can't Be Negative...", "MDAYS"))
+    if (auto r = nonZero(c.days, "No. of Days Can't Be Blank...", "MDAYS"))
         return *r;
     if (!c.fromDate.isValid())
         return Outcome::refused(QStringLiteral("From Date Can't Be Blank..."), QStringLiteral("MFDATE"));
@@ -221,14 +229,13 @@ Outcome saveContract(const Session& session, const Contract& c)
                                                std::tuple{c.otDate, "OT Paid Upto", "MOT_DATE"}})
         if (auto r = contractDate(date, caption, field))
             return *r;
-    if (c.toDate < c.fromDate)
-        return Outcome::refused(QStringLiteral("To Date Can't Be Before From Date..."), QStringLiteral("MTDATE"));
-    if (auto r = positive(c.noEmp, "No. Of Emp. Can't Be Blank...", "No. Of Emp. Can't Be Negative...", "MNO_EMP"))
+    if (auto r = nonZero(c.noEmp, "No. Of Emp. Can't Be Blank...", "MNO_EMP"))
         return *r;
-    if (auto r = positive(c.workingHour, "Working Hour Can't Be Blank...", "Working Hour Can't Be Negative...", "MWORKING_HOUR"))
+    if (auto r = nonZero(c.workingHour, "Working Hour Can't Be Blank...", "MWORKING_HOUR"))
         return *r;
-    if (auto r = positive(c.otRate, "Rate Per Hour Can't Be Blank...", "Rate Per Hour Can't Be Negative...", "MOT_RATE"))
+    if (auto r = nonZero(c.otRate, "Rate Per Hour Can't Be Blank...", "MOT_RATE"))
         return *r;
+    // A negative rate per day would bill the contract's days below zero.
     if (auto r = positive(c.ratePerDay, "Rate Per Day Can't Be Blank...", "Rate Per Day Can't Be Negative...", "MRATE_PER_DAY"))
         return *r;
 

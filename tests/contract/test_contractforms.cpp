@@ -112,13 +112,13 @@ TEST_P(ContractFormsTest, ContractRatesNewEditDelete)
         fillContract(f, QStringLiteral("North"), QStringLiteral("4O"));
         EXPECT_FALSE(f.saved());
         f.MRATE_PER_DAY->setText(QStringLiteral("500"));
-        f.MDAYS->setText(QStringLiteral("-5"));
+        f.MDAYS->setText(QStringLiteral("0"));
         f.cmdSave->click();
         EXPECT_FALSE(f.saved());
     });
     list.Command1->click();
     EXPECT_EQ(messages.texts().size(), 2);
-    EXPECT_EQ(messages.last(), QStringLiteral("No. of Days Can't Be Negative..."));
+    EXPECT_EQ(messages.last(), QStringLiteral("No. of Days Can't Be Blank..."));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CONTRATE")), 0);
 
     onModal<CONTRTF>([](CONTRTF& f) { fillContract(f, QStringLiteral("North")); });

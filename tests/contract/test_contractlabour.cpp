@@ -414,12 +414,9 @@ TEST_P(ContractTest, ContractChecks)
         {"no designation", [](Contract& c) { c.desigName.clear(); }, "Desig Name Can't Be Blank...", "MDESIG"},
         {"a project not listed", [](Contract& c) { c.projectName = QStringLiteral("Bridge"); }, "Invalid Project Name...", "MPROJECT"},
         {"days 0", [](Contract& c) { c.days = 0; }, "No. of Days Can't Be Blank...", "MDAYS"},
-        {"negative days", [](Contract& c) { c.days = -3; }, "No. of Days Can't Be Negative...", "MDAYS"},
         {"no from date", [](Contract& c) { c.fromDate = {}; }, "From Date Can't Be Blank...", "MFDATE"},
         {"no to date", [](Contract& c) { c.toDate = {}; }, "To Date Can't Be Blank...", "MTDATE"},
-        {"period reversed", [](Contract& c) { c.toDate = QDate(2024, 5, 1); }, "To Date Can't Be Before From Date...", "MTDATE"},
         {"no workers", [](Contract& c) { c.noEmp = 0; }, "No. Of Emp. Can't Be Blank...", "MNO_EMP"},
-        {"negative hours", [](Contract& c) { c.workingHour = -8; }, "Working Hour Can't Be Negative...", "MWORKING_HOUR"},
         {"no overtime rate", [](Contract& c) { c.otRate = 0; }, "Rate Per Hour Can't Be Blank...", "MOT_RATE"},
         {"negative day rate", [](Contract& c) { c.ratePerDay = -1; }, "Rate Per Day Can't Be Negative...", "MRATE_PER_DAY"},
         // A caller past the window: the window's number reader and bounds hold, and dates are a payroll's.
@@ -441,6 +438,22 @@ TEST_P(ContractTest, ContractChecks)
         EXPECT_EQ(o.field, QString::fromUtf8(k.field)) << k.what;
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CONTRATE")), before);
+
+    // Taken as typed: a negative number of days, workers, hours or overtime rate, and a period
+    // whose end comes before its start.
+    const std::pair<const char*, std::function<void(Contract&)>> taken[] = {
+        {"negative days", [](Contract& c) { c.days = -3; }},
+        {"negative workers", [](Contract& c) { c.noEmp = -2; }},
+        {"negative hours", [](Contract& c) { c.workingHour = -8; }},
+        {"negative overtime rate", [](Contract& c) { c.otRate = -1; }},
+        {"period reversed", [](Contract& c) { c.toDate = QDate(2024, 5, 1); }},
+    };
+    for (const auto& [what, change] : taken) {
+        Contract c = contract("Mason", 500, 60);
+        change(c);
+        const Outcome o = saveContract(*admin, c);
+        EXPECT_TRUE(o.ok) << what << ": " << o.message.toStdString();
+    }
 }
 
 TEST_P(ContractTest, ContractsSaveEditDelete)
