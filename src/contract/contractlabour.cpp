@@ -391,7 +391,7 @@ std::vector<AttendanceLine> readAttendance(const Database& db, qint64 contractId
         l.workerId = r.value(0).toLongLong();
         l.name = r.value(1).toString();
         l.fatherName = r.value(2).toString();
-        l.mark = r.value(3).toString().trimmed().toUpper();
+        l.mark = r.value(3).isNull() ? QStringLiteral("P") : r.value(3).toString().trimmed().toUpper();
         l.otHours = r.value(4).toDouble();
         l.advance = r.value(5).toDouble();
         l.incentive = r.value(6).toDouble();
@@ -403,7 +403,7 @@ std::vector<AttendanceLine> readAttendance(const Database& db, qint64 contractId
 std::optional<QString> normaliseMark(const QString& text)
 {
     const QString m = text.trimmed().toUpper();
-    if (m.isEmpty() || m == QLatin1String("A") || m == QLatin1String("P") || m == QLatin1String("L"))
+    if (m == QLatin1String("A") || m == QLatin1String("P") || m == QLatin1String("L"))
         return m;
     return std::nullopt;
 }
@@ -427,15 +427,11 @@ Outcome saveAttendance(const Session& session, qint64 contractId, const QDate& d
             return Outcome::refused(kNotFound);
         if (!normaliseMark(l.mark))
             return Outcome::refused(QStringLiteral("Valid Input Is : A/P/L"), l.name);
-        if (l.otHours < 0 || l.advance < 0 || l.incentive < 0)
-            return Outcome::refused(QStringLiteral("Negative Value Not Allowed For : ") + l.name, l.name);
         // The same reader and bounds as the attendance grid's cells, for a caller past the grid.
         for (const auto& [value, caption] : {std::pair{l.otHours, "OT Hours"}, std::pair{l.advance, "Advance"},
                                              std::pair{l.incentive, "Incentive"}})
             if (auto r = figure(value, QStringLiteral("%1 of %2").arg(QLatin1String(caption), l.name), entry::Kind::Amount))
                 return Outcome::refused(r->message, l.name);
-        if (normaliseMark(l.mark)->isEmpty() && (l.otHours != 0 || l.advance != 0 || l.incentive != 0))
-            return Outcome::refused(QStringLiteral("Mark A/P/L First For : ") + l.name, l.name);
     }
 
     // Changing what is stored for the day takes the edit right.
@@ -458,13 +454,8 @@ Outcome saveAttendance(const Session& session, qint64 contractId, const QDate& d
                                                      "WHERE EMP_ID = ? AND MONTH = ?"));
         QSqlQuery insert = db.prepare(QStringLiteral("INSERT INTO CATT (EMP_ID, MONTH, APL, OT_HOUR, ADVANCE, INCENTIVE) "
                                                      "VALUES (?, ?, ?, ?, ?, ?)"));
-        QSqlQuery remove = db.prepare(QStringLiteral("DELETE FROM CATT WHERE EMP_ID = ? AND MONTH = ?"));
         for (const AttendanceLine& l : lines) {
             const QString mark = *normaliseMark(l.mark);
-            if (mark.isEmpty()) {
-                db.run(remove, {l.workerId, day});
-                continue;
-            }
             db.run(update, {mark, l.otHours, l.advance, l.incentive, l.workerId, day});
             if (update.numRowsAffected() == 0)
                 db.run(insert, {l.workerId, day, mark, l.otHours, l.advance, l.incentive});

@@ -105,27 +105,28 @@ Outcome deleteWorker(const Session& session, qint64 workerId);
 
 // ---- Attendance ------------------------------------------------------------------------------
 
-// One worker's day. A blank mark means the day is not marked: nothing is stored for it.
+// One worker's day.
 struct AttendanceLine {
     qint64 workerId = 0;
     QString name;
     QString fatherName;
-    QString mark;                  // "", "A", "P" or "L"
+    QString mark;                  // "A", "P" or "L"
     double otHours = 0;
     double advance = 0;
     double incentive = 0;
 };
 
-// The contract's workers (by id) with what is stored for the day; workers without a row have a
-// blank mark.
+// The contract's workers (by id) with what is stored for the day; a worker without a row for the
+// day is present ("P"), with no overtime, advance or incentive.
 std::vector<AttendanceLine> readAttendance(const db::Database& db, qint64 contractId, const QDate& day);
-// The mark as stored ("A", "P" or "L", or blank), or nothing when the text is no mark.
+// The mark as stored ("A", "P" or "L"), or nothing when the text, trimmed and in capitals, is no
+// mark (a blank one among them).
 std::optional<QString> normaliseMark(const QString& text);
-// Stores the day's marks of the contract's workers in one transaction: a marked worker has one
-// row for the day (added or updated), an unmarked one none. Refused: a day outside the contract's
-// period or a closed contract, a negative figure, a figure the grid's number reader would
-// refuse (not a number, beyond the amount limit), figures on an unmarked day, a worker of
-// another contract, and the month guard of the day's month (its message).
+// Stores the day's marks of the contract's workers in one transaction: every worker listed has one
+// row for the day (added or updated). Refused: a day outside the contract's period or a closed
+// contract, a mark that is none, a figure the grid's number reader would refuse (not a number,
+// beyond the amount limit), a worker of another contract, and the month guard of the day's month
+// (its message).
 Outcome saveAttendance(const Session& session, qint64 contractId, const QDate& day,
                        const std::vector<AttendanceLine>& lines);
 

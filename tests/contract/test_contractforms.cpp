@@ -203,7 +203,7 @@ TEST_P(ContractFormsTest, WorkersAddAnotherEditDelete)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT EMP_NAME FROM CEMP")).toString(), QStringLiteral("Ravi"));
 }
 
-TEST_P(ContractFormsTest, AttendanceStartsBlankAndIsMarkedByTheOperator)
+TEST_P(ContractFormsTest, AttendanceStartsPresentAndIsMarkedByTheOperator)
 {
     const qint64 north = addContract(QStringLiteral("North"));
     addWorker(north, QStringLiteral("Ravi"));
@@ -217,9 +217,11 @@ TEST_P(ContractFormsTest, AttendanceStartsBlankAndIsMarkedByTheOperator)
         EXPECT_EQ(f.LTITLE->text(), QStringLiteral("Contract Attendance As on : 10/06/2024"));
         QAbstractItemModel* m = f.DataGrid1->model();
         ASSERT_EQ(m->rowCount(), 2);
-        EXPECT_EQ(cell(f.DataGrid1, 0, AttendanceModel::Mark), QString());
-        EXPECT_EQ(cell(f.DataGrid1, 1, AttendanceModel::Mark), QString());
+        EXPECT_EQ(cell(f.DataGrid1, 0, AttendanceModel::Mark), QStringLiteral("P"));
+        EXPECT_EQ(cell(f.DataGrid1, 1, AttendanceModel::Mark), QStringLiteral("P"));
         EXPECT_FALSE(m->setData(m->index(0, AttendanceModel::Mark), QStringLiteral("X")));
+        EXPECT_FALSE(m->setData(m->index(0, AttendanceModel::Mark), QStringLiteral(" ")));
+        EXPECT_EQ(cell(f.DataGrid1, 0, AttendanceModel::Mark), QStringLiteral("P"));
         EXPECT_TRUE(m->setData(m->index(0, AttendanceModel::Mark), QStringLiteral("p")));
         EXPECT_TRUE(m->setData(m->index(0, AttendanceModel::OtHours), QStringLiteral("2")));
         f.Command2->click();   // Find: the cursor goes to Sunil's mark
@@ -230,7 +232,8 @@ TEST_P(ContractFormsTest, AttendanceStartsBlankAndIsMarkedByTheOperator)
     answerLookup(QStringLiteral("Sunil"));
     list.Command2->click();
     EXPECT_TRUE(messages.contains(QStringLiteral("Valid Input Is : A/P/L")));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT")), 1);
+    // Every worker listed is stored, the untouched one present.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT")), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT WHERE APL = 'P' AND OT_HOUR = 2 AND MONTH = ?"), {QDate(2024, 6, 10)}), 1);
 
     // Closing without saving writes nothing; a closed contract is not listed.
@@ -239,7 +242,8 @@ TEST_P(ContractFormsTest, AttendanceStartsBlankAndIsMarkedByTheOperator)
         f.Command1->click();
     });
     list.Command2->click();
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT WHERE APL = 'A'")), 0);
     db().execute(QStringLiteral("UPDATE CONTRATE SET CLOSE_DATE = ?"), {QDate(2024, 6, 10)});
     list.Refresh_Grid();
     EXPECT_EQ(list.datagrid1->model()->rowCount(), 0);

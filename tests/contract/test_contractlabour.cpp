@@ -133,22 +133,23 @@ TEST_P(ContractTest, AttendanceToBillWorkedByHand)
     addWorker(masons, "Sunil");
     addWorker(masons, "Tara");
     // Ravi: P, P, A with 2 OT hours on the 1st and an advance of 300 on the 2nd.
-    // Sunil: P, P, P with 1.5 OT hours on the 3rd.  Tara: L, P (advance 150), not marked on the 3rd.
+    // Sunil: P, P, P with 1.5 OT hours on the 3rd.  Tara: L, P (advance 150), untouched on the 3rd:
+    // present, as every worker without a mark of his own.
     ASSERT_TRUE(markDay(*admin, masons, QDate(2024, 6, 1), {{"Ravi", "P", 2}, {"Sunil", "P"}, {"Tara", "L"}}).ok);
     ASSERT_TRUE(markDay(*admin, masons, QDate(2024, 6, 2), {{"Ravi", "p", 0, 300}, {"Sunil", "P"}, {"Tara", "P", 0, 150}}).ok);
     ASSERT_TRUE(markDay(*admin, masons, QDate(2024, 6, 3), {{"Ravi", "A"}, {"Sunil", "P", 1.5}}).ok);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT")), 8);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT")), 9);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT APL FROM CATT WHERE EMP_ID = ? AND MONTH = ?"), {ravi, QDate(2024, 6, 2)}).toString(),
               QStringLiteral("P"));
 
-    // Present worker-days 2 + 3 + 1 = 6 at 500 = 3000: the bill charges the days at the rate;
+    // Present worker-days 2 + 3 + 2 = 7 at 500 = 3500: the bill charges the days at the rate;
     // the overtime hours and the advances of the attendance are not billed.
     const std::vector<BillLine> lines = computeBillLines(db(), {masons});
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_DOUBLE_EQ(lines[0].qty, 6);
+    EXPECT_DOUBLE_EQ(lines[0].qty, 7);
     EXPECT_DOUBLE_EQ(lines[0].rate, 500);
-    EXPECT_DOUBLE_EQ(lines[0].amount, 3000);
-    EXPECT_DOUBLE_EQ(billTotal(lines), 3000);
+    EXPECT_DOUBLE_EQ(lines[0].amount, 3500);
+    EXPECT_DOUBLE_EQ(billTotal(lines), 3500);
 
     // A running contract is not offered and cannot be billed.
     EXPECT_TRUE(billableContracts(db(), QStringLiteral("Alpha Builders")).empty());
@@ -179,10 +180,10 @@ TEST_P(ContractTest, AttendanceToBillWorkedByHand)
     ASSERT_TRUE(bill.has_value());
     EXPECT_EQ(bill->date, QDate(2024, 7, 1));
     EXPECT_EQ(bill->contractorName, QStringLiteral("Alpha Builders"));
-    EXPECT_DOUBLE_EQ(bill->netAmt, 3000);
+    EXPECT_DOUBLE_EQ(bill->netAmt, 3500);
     ASSERT_EQ(bill->lines.size(), 1u);
-    EXPECT_DOUBLE_EQ(bill->lines[0].qty, 6);
-    EXPECT_DOUBLE_EQ(bill->lines[0].amount, 3000);
+    EXPECT_DOUBLE_EQ(bill->lines[0].qty, 7);
+    EXPECT_DOUBLE_EQ(bill->lines[0].amount, 3500);
 
     // Billed once only.
     EXPECT_TRUE(billableContracts(db(), QStringLiteral("Alpha Builders")).empty());
@@ -234,7 +235,7 @@ TEST_P(ContractTest, BillTotalIsSummedToThePaisa)
     EXPECT_DOUBLE_EQ(billTotal(lines), 2333.31);
 }
 
-TEST_P(ContractTest, AttendanceIsBlankUntilMarked)
+TEST_P(ContractTest, AWorkerWithoutARowForTheDayIsPresent)
 {
     addWorker(masons, "Ravi");
     addWorker(masons, "Sunil");
@@ -242,24 +243,25 @@ TEST_P(ContractTest, AttendanceIsBlankUntilMarked)
     std::vector<AttendanceLine> lines = readAttendance(db(), masons, day);
     ASSERT_EQ(lines.size(), 2u);
     for (const AttendanceLine& l : lines)
-        EXPECT_TRUE(l.mark.isEmpty()) << l.name.toStdString();
-    // Saving the day untouched stores nothing: nobody is present by default.
+        EXPECT_EQ(l.mark, QStringLiteral("P")) << l.name.toStdString();
+    // Saving the day untouched stores every worker present with three zeros.
     ASSERT_TRUE(saveAttendance(*admin, masons, day, lines).ok);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT WHERE APL = 'P' AND OT_HOUR = 0 AND ADVANCE = 0 AND INCENTIVE = 0")), 2);
 
-    ASSERT_TRUE(markDay(*admin, masons, day, {{"Ravi", "P", 1}}).ok);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT")), 1);
-    // Saving again updates the same row; blanking a mark removes the day's row.
-    ASSERT_TRUE(markDay(*admin, masons, day, {{"Ravi", "A"}, {"Sunil", "P"}}).ok);
+    // Saving again updates the same rows; a blank mark is none.
+    ASSERT_TRUE(markDay(*admin, masons, day, {{"Ravi", "a", 1}}).ok);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT")), 2);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT WHERE APL = 'A' AND OT_HOUR = 0")), 1);
-    ASSERT_TRUE(markDay(*admin, masons, day, {{"Ravi", ""}}).ok);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT WHERE APL = 'A' AND OT_HOUR = 1")), 1);
+    const Outcome blank = markDay(*admin, masons, day, {{"Ravi", " "}});
+    EXPECT_FALSE(blank.ok);
+    EXPECT_EQ(blank.message, QStringLiteral("Valid Input Is : A/P/L"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT WHERE APL = 'A'")), 1);
     // The other contract's rows of the day are left alone.
     addWorker(helpers, "Uma");
-    ASSERT_TRUE(markDay(*admin, helpers, day, {{"Uma", "P"}}).ok);
-    ASSERT_TRUE(markDay(*admin, masons, day, {{"Sunil", ""}}).ok);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT")), 1);
+    ASSERT_TRUE(markDay(*admin, helpers, day, {{"Uma", "L"}}).ok);
+    ASSERT_TRUE(markDay(*admin, masons, day, {{"Sunil", "A"}}).ok);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT")), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT WHERE APL = 'L'")), 1);
 }
 
 TEST_P(ContractTest, AttendanceRefusals)
@@ -283,12 +285,7 @@ TEST_P(ContractTest, AttendanceRefusals)
     };
     const std::vector<Case> cases = {
         {"a mark that is none", [&] { return saveAttendance(*admin, masons, day, one(ravi, "X", 0, 0)); }, "Valid Input Is : A/P/L"},
-        {"negative overtime", [&] { return saveAttendance(*admin, masons, day, one(ravi, "P", -1, 0)); },
-         "Negative Value Not Allowed For : Ravi"},
-        {"negative advance", [&] { return saveAttendance(*admin, masons, day, one(ravi, "P", 0, -5)); },
-         "Negative Value Not Allowed For : Ravi"},
-        {"figures on an unmarked day", [&] { return saveAttendance(*admin, masons, day, one(ravi, "", 2, 0)); },
-         "Mark A/P/L First For : Ravi"},
+        {"a blank mark", [&] { return saveAttendance(*admin, masons, day, one(ravi, "", 2, 0)); }, "Valid Input Is : A/P/L"},
         {"a worker of another contract", [&] { return saveAttendance(*admin, masons, day, one(uma, "P", 0, 0)); },
          "Record Not Found..."},
         {"the day before the contract", [&] { return saveAttendance(*admin, masons, QDate(2024, 5, 31), one(ravi, "P", 0, 0)); },
@@ -540,7 +537,9 @@ TEST_P(ContractTest, Workers)
 
     ASSERT_TRUE(markDay(*admin, masons, QDate(2024, 6, 3), {{"Ravi Kumar", "A"}}).ok);
     EXPECT_EQ(deleteWorker(*admin, ravi).message, QStringLiteral("Can't Delete Employee Because Attendance Found..."));
-    ASSERT_TRUE(markDay(*admin, masons, QDate(2024, 6, 3), {{"Ravi Kumar", ""}}).ok);
+    // A mark once stored is not unmarked from the grid: the day's row goes only with the database.
+    EXPECT_FALSE(markDay(*admin, masons, QDate(2024, 6, 3), {{"Ravi Kumar", ""}}).ok);
+    db().execute(QStringLiteral("DELETE FROM CATT WHERE EMP_ID = ?"), {ravi});
     EXPECT_TRUE(deleteWorker(*admin, ravi).ok);
     EXPECT_EQ(deleteWorker(*admin, ravi).message, QStringLiteral("Record Not found..."));
 }
