@@ -23,15 +23,12 @@ QString yearsText(const QDate& fyStart, const QDate& fyEnd)
 
 } // namespace
 
-bool form16FileMatches(const QString& fileName, const QString& pan, int fyStartYear)
+namespace {
+
+// True when `rest` names no financial year other than the one that starts in `fyStartYear`.
+bool namesNoOtherYear(const QString& rest, int fyStartYear)
 {
-    const QString p = pan.trimmed();
-    if (p.size() != 10 || fileName.left(10) != p)
-        return false;
-    // Every year the rest of the name gives must be this one: another year's certificate mailed
-    // as this year's would be a wrong document.
     static const QRegularExpression year(QStringLiteral("(?<![0-9])((?:19|20)[0-9]{2})[-_]?([0-9]{4}|[0-9]{2})(?![0-9])"));
-    const QString rest = fileName.mid(10);
     for (auto it = year.globalMatch(rest); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         const int from = m.captured(1).toInt();
@@ -41,6 +38,27 @@ bool form16FileMatches(const QString& fileName, const QString& pan, int fyStartY
             return false;
     }
     return true;
+}
+
+} // namespace
+
+bool form16FileMatches(const QString& fileName, const QString& pan, int fyStartYear)
+{
+    const QString p = pan.trimmed();
+    if (p.size() != 10 || !fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        return false;
+    if (fileName.left(10).compare(p, Qt::CaseInsensitive) != 0)
+        return false;
+    return namesNoOtherYear(fileName.mid(10, fileName.size() - 14), fyStartYear);
+}
+
+bool mailedForm16FileMatches(const QString& fileName, const QString& pan, int fyStartYear)
+{
+    const QString p = pan.trimmed();
+    if (p.size() != 10 || fileName.left(10) != p)
+        return false;
+    // Another year's certificate mailed as this year's would be a wrong document.
+    return namesNoOtherYear(fileName.mid(10), fyStartYear);
 }
 
 QString form16Subject(const tax::TaxFormNames& names, const QDate& fyStart, const QDate& fyEnd)
@@ -78,7 +96,7 @@ Form16Scan scanForm16Folder(const payroll::PayrollContext& ctx, const QString& f
         if (x.email.isEmpty() || x.pan.isEmpty())
             continue;
         const auto it = std::find_if(files.cbegin(), files.cend(),
-                                     [&](const QString& f) { return form16FileMatches(f, x.pan, ctx.fyStart.year()); });
+                                     [&](const QString& f) { return mailedForm16FileMatches(f, x.pan, ctx.fyStart.year()); });
         // An employee without a file is passed over without a word.
         if (it != files.cend())
             scan.matches.push_back({x, QDir(folder).filePath(*it)});

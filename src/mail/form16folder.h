@@ -13,12 +13,14 @@
 // another financial year is not this year's certificate.
 namespace zorv::mailing {
 
-// True when `fileName`, whatever its extension, begins with the whole ten characters of `pan`,
-// letter case counted, and names no financial year other than the one that starts in
-// `fyStartYear`: "ABCPR1234K.pdf" and "ABCPR1234K_2024-25.pdf" are the PAN's for 2024-25,
-// "ABCPR1234K_2023-24.pdf" and "abcpr1234k.pdf" are not. A year is written 2024-25, 2024-2025,
-// 2024_25 or 202425.
+// True when `fileName` is a PDF whose name begins with the whole ten characters of `pan`
+// (compared without regard to case) and names no financial year other than the one that starts
+// in `fyStartYear`: "ABCPR1234K.pdf" and "ABCPR1234K_2024-25.pdf" are the PAN's for 2024-25,
+// "ABCPR1234K_2023-24.pdf" is not. A year is written 2024-25, 2024-2025, 2024_25 or 202425.
 bool form16FileMatches(const QString& fileName, const QString& pan, int fyStartYear);
+// The same for the files "Send PDF" mails: any extension, and the PAN as written, letter case
+// counted ("abcpr1234k.pdf" is not the PAN ABCPR1234K's).
+bool mailedForm16FileMatches(const QString& fileName, const QString& pan, int fyStartYear);
 
 struct Form16Match {
     Recipient employee;

@@ -24,33 +24,36 @@ void writePdf(const QString& path, const QString& text)
 
 } // namespace
 
-TEST(Form16Files, MatchedByTheWholePanWithItsLetterCaseAndRefusedForAnotherYear)
+TEST(Form16Files, MatchedByTheWholePanAndRefusedForAnotherYear)
 {
     struct Case {
         const char* file;
         const char* pan;
-        bool matches;
+        bool matches;        // form16FileMatches: PDFs, any letter case
+        bool mailed;         // mailedForm16FileMatches: any file, letter case counted
     } const cases[] = {
-        {"ABCPR1234K_2024-25.pdf", "ABCPR1234K", true},
-        {"abcpr1234k_2024-25.PDF", "ABCPR1234K", false},   // letter case counts
-        {"ABCPR1234K_FY2024-2025.pdf", "abcpr1234k", false},
-        {"ABCPR1234K_FY2024-2025.PDF", "ABCPR1234K", true},
-        {"ABCPR1234K 2024_25 Part B.pdf", "ABCPR1234K", true},
-        {"ABCPR1234K_202425.pdf", "ABCPR1234K", true},
-        {"ABCPR1234K_2023-24.pdf", "ABCPR1234K", false},   // another year
-        {"ABCPR1234K_2024-26.pdf", "ABCPR1234K", false},
-        {"ABCPR1234K.pdf", "ABCPR1234K", true},            // the PAN alone: the rest of the name is free
-        {"ABCPR1234K Form16.pdf", "ABCPR1234K", true},
-        {"ABCPR1234KX.pdf", "ABCPR1234K", true},
-        {"ABCPR1234K_2023-24_2024-25.pdf", "ABCPR1234K", false}, // another year among them
-        {"XABCPR1234K_2024-25.pdf", "ABCPR1234K", false},
-        {"ABCPR1234_2024-25.pdf", "ABCPR1234", false},     // not a whole PAN
-        {"ABCPR1234K_2024-25.txt", "ABCPR1234K", true},    // whatever the extension
-        {"ABCPR1234K", "ABCPR1234K", true},
-        {"ABCPR1234K_2024-25.pdf", "", false},
+        {"ABCPR1234K_2024-25.pdf", "ABCPR1234K", true, true},
+        {"abcpr1234k_2024-25.PDF", "ABCPR1234K", true, false},
+        {"ABCPR1234K_FY2024-2025.pdf", "abcpr1234k", true, false},
+        {"ABCPR1234K_FY2024-2025.PDF", "ABCPR1234K", true, true},
+        {"ABCPR1234K 2024_25 Part B.pdf", "ABCPR1234K", true, true},
+        {"ABCPR1234K_202425.pdf", "ABCPR1234K", true, true},
+        {"ABCPR1234K_2023-24.pdf", "ABCPR1234K", false, false},   // another year
+        {"ABCPR1234K_2024-26.pdf", "ABCPR1234K", false, false},
+        {"ABCPR1234K.pdf", "ABCPR1234K", true, true},            // the PAN alone: the rest of the name is free
+        {"ABCPR1234K Form16.pdf", "ABCPR1234K", true, true},
+        {"ABCPR1234KX.pdf", "ABCPR1234K", true, true},
+        {"ABCPR1234K_2023-24_2024-25.pdf", "ABCPR1234K", false, false}, // another year among them
+        {"XABCPR1234K_2024-25.pdf", "ABCPR1234K", false, false},
+        {"ABCPR1234_2024-25.pdf", "ABCPR1234", false, false},     // not a whole PAN
+        {"ABCPR1234K_2024-25.txt", "ABCPR1234K", false, true},    // the folder run mails any file
+        {"ABCPR1234K", "ABCPR1234K", false, true},
+        {"ABCPR1234K_2024-25.pdf", "", false, false},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(form16FileMatches(QString::fromUtf8(c.file), QString::fromUtf8(c.pan), 2024), c.matches) << c.file;
+        EXPECT_EQ(mailedForm16FileMatches(QString::fromUtf8(c.file), QString::fromUtf8(c.pan), 2024), c.mailed) << c.file;
+    }
 }
 
 // The mail names the certificate and the year: Form 16 of a financial year up to 2025-26, as the

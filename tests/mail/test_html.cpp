@@ -143,6 +143,26 @@ TEST_P(HtmlSlipTest, ComputationSheetShowsTheYearsTaxLinesOfThisWorkstation)
     EXPECT_FALSE(page.contains(QStringLiteral("<script>")));
 }
 
+// The computation sheet's salary table: a line's amounts in whole rupees, the totals as the sums
+// stand, a deduction less its arrear part, and a head whose month pays nothing left out.
+TEST_P(HtmlSlipTest, ComputationSalaryTableShowsWholeRupeesAndPlainTotals)
+{
+    const int special = head(QStringLiteral("Special"), QStringLiteral("E"), 7);
+    const int nothing = head(QStringLiteral("Washing"), QStringLiteral("E"), 8);
+    line(meena, june, special, 100.6, 100.6, 20.2);
+    line(meena, june, nothing, 0, 500);
+    const QString page = GenerateComputationHTML(context(), firm, meena, QStringLiteral("WS1"));
+    ASSERT_FALSE(page.isEmpty());
+    const QString cellText = QStringLiteral("size=\"1\">%1</font>");
+    // 100.6 paid, 20.2 of it arrear: 101, 20 and 80 on its row.
+    for (const char* shown : {"101", "20", "80"})
+        EXPECT_TRUE(page.contains(cellText.arg(QLatin1String(shown)))) << shown;
+    // Totals with Basic's 20000: 20100.6, 20.2 and 20080.4.
+    for (const char* total : {"20100.6", "20.2", "20080.4"})
+        EXPECT_TRUE(page.contains(cellText.arg(QLatin1String(total)))) << total;
+    EXPECT_FALSE(page.contains(QStringLiteral("Washing")));
+}
+
 TEST_P(HtmlSlipTest, AYearBeforeTheCessWasRenamedHasNoneOfTodaysLines)
 {
     payroll::PayrollContext old = context();
