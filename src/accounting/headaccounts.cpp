@@ -148,18 +148,4 @@ MappingOutcome mapHeadToAccount(const payroll::PayrollContext& ctx, const QStrin
     return {true, {}, {}};
 }
 
-MappingOutcome unmapHead(const payroll::PayrollContext& ctx, const QString& headName)
-{
-    if (!mayEditTalvin(ctx))
-        return {false, kNoTalvinRight, {}};
-    if (headName.trimmed().isEmpty())
-        return {false, QStringLiteral("Select EDPS Name"), QStringLiteral("MEDPSNAME")};
-    db::Transaction t(ctx.db);
-    const int n = ctx.db.execute(QStringLiteral("UPDATE EDPS SET PA_ID = 0 WHERE EDPS = ?"), {headName.trimmed()});
-    if (n == 0)
-        return {false, QStringLiteral("Invalid EDPS Name"), QStringLiteral("MEDPSNAME")};
-    t.commit();
-    return {true, {}, {}};
-}
-
 } // namespace zorv::accounting

@@ -53,7 +53,5 @@ struct MappingOutcome {
 // Gives the head of that name the account of that name, of any category. Refuses a blank or
 // unknown head or account; needs the edit right.
 MappingOutcome mapHeadToAccount(const payroll::PayrollContext& ctx, const QString& headName, const QString& accountName);
-// Leaves the head without an account.
-MappingOutcome unmapHead(const payroll::PayrollContext& ctx, const QString& headName);
 
 } // namespace zorv::accounting

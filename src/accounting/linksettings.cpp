@@ -27,11 +27,8 @@ SaveOutcome saveLinkSettings(const payroll::PayrollContext& ctx, const LinkSetti
 {
     if (!security::hasRight(ctx.db, ctx.userId, ctx.userName, QLatin1String(kTalvinMenuItem), security::Right::Edit))
         return {false, QStringLiteral("You have no right to change the Talvin configuration..."), {}};
-    if (e.userName.trimmed().isEmpty())
-        return {false, QStringLiteral("Talvin User Name Can't Be Blank..."), QStringLiteral("mtlvusername")};
+    // Nothing is checked: blank boxes are saved blank (a blank password box keeps the stored one).
     const LinkSettings old = readLinkSettings(ctx.db);
-    if (e.password.isEmpty() && !old.hasPassword())
-        return {false, QStringLiteral("Talvin Password Can't Be Blank..."), QStringLiteral("mtlvpassword")};
     const QString sealed = e.password.isEmpty() ? old.sealedPassword : crypto::sealSecret(e.password);
     const db::Params values{textValue(e.companyName), textValue(e.shortName), textValue(e.userName.trimmed()), textValue(sealed),
                             textValue(e.serverName), textValue(e.docTypeName), textValue(e.docTypeSeries),

@@ -52,8 +52,8 @@ struct SaveOutcome {
     QString field;                // the box refused
 };
 
-// Saves the settings row (adding it when the table has none) in one transaction. Refuses
-// without the edit right, without a user name, and without a password when none is stored.
+// Saves the settings row (adding it when the table has none) in one transaction, the boxes as
+// typed, blank ones blank. Refuses only without the edit right.
 SaveOutcome saveLinkSettings(const payroll::PayrollContext& ctx, const LinkSettingsEntry& entry);
 
 } // namespace zorv::accounting

@@ -30,11 +30,10 @@ QString voucherSourceKey(const payroll::PayrollContext& ctx)
     return QStringLiteral("PAYROLL/") + ctx.companyCode.toUpper() + QLatin1Char('/') + ctx.monthStart.toString(QStringLiteral("yyyy-MM"));
 }
 
-VoucherBuild buildSalaryVoucher(const payroll::PayrollContext& ctx, const LinkSettings& settings, const QList<int>& leaveOut)
+VoucherBuild buildSalaryVoucher(const payroll::PayrollContext& ctx, const LinkSettings& settings)
 {
     VoucherBuild b;
     b.month = ctx.monthStart;
-    b.leftOut = leaveOut;
     if (const QString due = payroll::loanStepRefusal(ctx, ctx.monthStart); !due.isEmpty()) {
         b.status = BuildStatus::LoanStepDue;
         b.message = due;
@@ -42,7 +41,6 @@ VoucherBuild buildSalaryVoucher(const payroll::PayrollContext& ctx, const LinkSe
     }
     // (account, credit side) -> paise
     std::map<std::pair<QString, bool>, qint64> sums;
-    std::map<QString, int> unmapped;   // head name -> id
     for (const QSqlRecord& r : ctx.db.rows(
              QStringLiteral("SELECT EDPS.ID, EDPS.EDPS, EDPS.E_D, PARTY.PA_NAME, ATTS.PAMOUNT, EMP.LOCATION "
                             "FROM ATTS INNER JOIN EDPS ON ATTS.EDPS_ID = EDPS.ID INNER JOIN EMP ON EMP.EMP_ID = ATTS.EMP_ID "
@@ -51,25 +49,11 @@ VoucherBuild buildSalaryVoucher(const payroll::PayrollContext& ctx, const LinkSe
              {db::dateParam(ctx.monthStart)})) {
         if (!ctx.locationAllowed(r.value(5).toInt()))
             continue;
-        const int headId = r.value(0).toInt();
-        if (leaveOut.contains(headId))
+        // A head without an account is left out; the balancing line balances the mapped lines.
+        if (r.value(3).isNull())
             continue;
-        if (r.value(3).isNull()) {
-            unmapped.emplace(r.value(1).toString(), headId);
-            continue;
-        }
         const bool credit = r.value(2).toString().trimmed().toUpper() != QLatin1String("E");
         sums[{r.value(3).toString(), credit}] += toPaise(r.value(4).toDouble());
-    }
-    if (!unmapped.empty()) {
-        b.status = BuildStatus::Unmapped;
-        for (const auto& [name, id] : unmapped) {
-            b.unmappedHeads << name;
-            b.unmappedHeadIds << id;
-        }
-        b.message = QStringLiteral("These salary heads have no Talvin account: ") + b.unmappedHeads.join(QStringLiteral(", "))
-            + QStringLiteral(".\nMap them, or leave them out of the voucher.");
-        return b;
     }
     if (sums.empty()) {
         b.message = QStringLiteral("Record Not found...");
@@ -147,7 +131,7 @@ PostResult postChecked(const payroll::PayrollContext& ctx, const LinkSettings& s
                                 .arg(name);
         return res;
     }
-    const VoucherBuild now = buildSalaryVoucher(ctx, settings, build.leftOut);
+    const VoucherBuild now = buildSalaryVoucher(ctx, settings);
     const QString changed = voucherDifference(build, now);
     if (!changed.isEmpty()) {
         res.status = PostStatus::Changed;

@@ -24,7 +24,6 @@ struct VoucherRow {
 enum class BuildStatus {
     Built,
     NoRecords,                    // "Record Not found..."
-    Unmapped,                     // heads with amounts but no account: named in unmappedHeads
     NoPayableAccount,             // SPAN blank
     LoanStepDue,                  // a run stopped before it took the month's loan instalments
 };
@@ -35,9 +34,6 @@ struct VoucherBuild {
     std::vector<VoucherRow> rows; // account lines, then the balancing line
     double debitTotal = 0;        // of every row, the balancing line included
     double creditTotal = 0;
-    QStringList unmappedHeads;    // names
-    QList<int> unmappedHeadIds;
-    QList<int> leftOut;           // the heads left out on request, as the build was asked
     QString message;
 };
 
@@ -50,9 +46,9 @@ QString voucherSourceKey(const payroll::PayrollContext& ctx);
 
 // Builds the salary month's voucher: one line per account and side, summed at paise from the
 // month's salary lines of every employee (held and stopped salaries alike) within the user's
-// locations, then the balancing line on the salary payable account. Heads with amounts but
-// without an account refuse the build, unless their ids are in `leaveOut`.
-VoucherBuild buildSalaryVoucher(const payroll::PayrollContext& ctx, const LinkSettings& settings, const QList<int>& leaveOut = {});
+// locations, then the balancing line on the salary payable account. Heads without an account are
+// left out.
+VoucherBuild buildSalaryVoucher(const payroll::PayrollContext& ctx, const LinkSettings& settings);
 
 enum class PostStatus {
     Posted,

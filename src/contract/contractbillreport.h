@@ -7,8 +7,8 @@
 namespace zorv::contract {
 
 // The printed contractor bill (template "CBILL"): the bill's head, the contractor with the
-// address and PAN number of its list entry, one line per contract with its days, overtime and
-// advances, the totals and the net amount in words. A contractor missing from the contractor
+// address and PAN number of its list entry, one line per contract with its present days, rate and
+// amount, the total and the amount in words. A contractor missing from the contractor
 // list prints with a blank address and PAN number; `notice` then says so.
 inline const QString kContractorNotListed = QStringLiteral("REcord Not found in Contractor File...");
 reports::ReportJob billReportJob(const payroll::PayrollContext& ctx, int number, const QString& companyName,

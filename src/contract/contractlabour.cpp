@@ -114,6 +114,14 @@ std::optional<Outcome> contractDate(const QDate& date, const char* caption, cons
 }
 
 // A figure that must be above 0: blank text or 0 says "<caption> Can't Be Blank...".
+// 0 is refused as blank; a negative figure is taken as typed.
+std::optional<Outcome> nonZero(double value, const char* blankText, const char* field)
+{
+    if (value == 0)
+        return Outcome::refused(QString::fromUtf8(blankText), QString::fromUtf8(field));
+    return std::nullopt;
+}
+
 std::optional<Outcome> positive(double value, const char* blankText, const char* negativeText, const char* field)
 {
     if (value == 0)
@@ -210,7 +218,7 @@ Outcome saveContract(const Session& session, const Contract& c)
     for (const auto& f : figures)
         if (auto r = figure(f.value, QString::fromUtf8(f.caption), entry::Kind::Number, f.field))
             return *r;
-    if (auto r = positive(c.days, "No. of Days Can't Be Blank...", "No. of Days Can't Be Negative...", "MDAYS"))
+    if (auto r = nonZero(c.days, "No. of Days Can't Be Blank...", "MDAYS"))
         return *r;
     if (!c.fromDate.isValid())
         return Outcome::refused(QStringLiteral("From Date Can't Be Blank..."), QStringLiteral("MFDATE"));
@@ -221,14 +229,13 @@ Outcome saveContract(const Session& session, const Contract& c)
                                                std::tuple{c.otDate, "OT Paid Upto", "MOT_DATE"}})
         if (auto r = contractDate(date, caption, field))
             return *r;
-    if (c.toDate < c.fromDate)
-        return Outcome::refused(QStringLiteral("To Date Can't Be Before From Date..."), QStringLiteral("MTDATE"));
-    if (auto r = positive(c.noEmp, "No. Of Emp. Can't Be Blank...", "No. Of Emp. Can't Be Negative...", "MNO_EMP"))
+    if (auto r = nonZero(c.noEmp, "No. Of Emp. Can't Be Blank...", "MNO_EMP"))
         return *r;
-    if (auto r = positive(c.workingHour, "Working Hour Can't Be Blank...", "Working Hour Can't Be Negative...", "MWORKING_HOUR"))
+    if (auto r = nonZero(c.workingHour, "Working Hour Can't Be Blank...", "MWORKING_HOUR"))
         return *r;
-    if (auto r = positive(c.otRate, "Rate Per Hour Can't Be Blank...", "Rate Per Hour Can't Be Negative...", "MOT_RATE"))
+    if (auto r = nonZero(c.otRate, "Rate Per Hour Can't Be Blank...", "MOT_RATE"))
         return *r;
+    // A negative rate per day would bill the contract's days below zero.
     if (auto r = positive(c.ratePerDay, "Rate Per Day Can't Be Blank...", "Rate Per Day Can't Be Negative...", "MRATE_PER_DAY"))
         return *r;
 
@@ -384,7 +391,7 @@ std::vector<AttendanceLine> readAttendance(const Database& db, qint64 contractId
         l.workerId = r.value(0).toLongLong();
         l.name = r.value(1).toString();
         l.fatherName = r.value(2).toString();
-        l.mark = r.value(3).toString().trimmed().toUpper();
+        l.mark = r.value(3).isNull() ? QStringLiteral("P") : r.value(3).toString().trimmed().toUpper();
         l.otHours = r.value(4).toDouble();
         l.advance = r.value(5).toDouble();
         l.incentive = r.value(6).toDouble();
@@ -396,7 +403,7 @@ std::vector<AttendanceLine> readAttendance(const Database& db, qint64 contractId
 std::optional<QString> normaliseMark(const QString& text)
 {
     const QString m = text.trimmed().toUpper();
-    if (m.isEmpty() || m == QLatin1String("A") || m == QLatin1String("P") || m == QLatin1String("L"))
+    if (m == QLatin1String("A") || m == QLatin1String("P") || m == QLatin1String("L"))
         return m;
     return std::nullopt;
 }
@@ -420,15 +427,11 @@ Outcome saveAttendance(const Session& session, qint64 contractId, const QDate& d
             return Outcome::refused(kNotFound);
         if (!normaliseMark(l.mark))
             return Outcome::refused(QStringLiteral("Valid Input Is : A/P/L"), l.name);
-        if (l.otHours < 0 || l.advance < 0 || l.incentive < 0)
-            return Outcome::refused(QStringLiteral("Negative Value Not Allowed For : ") + l.name, l.name);
         // The same reader and bounds as the attendance grid's cells, for a caller past the grid.
         for (const auto& [value, caption] : {std::pair{l.otHours, "OT Hours"}, std::pair{l.advance, "Advance"},
                                              std::pair{l.incentive, "Incentive"}})
             if (auto r = figure(value, QStringLiteral("%1 of %2").arg(QLatin1String(caption), l.name), entry::Kind::Amount))
                 return Outcome::refused(r->message, l.name);
-        if (normaliseMark(l.mark)->isEmpty() && (l.otHours != 0 || l.advance != 0 || l.incentive != 0))
-            return Outcome::refused(QStringLiteral("Mark A/P/L First For : ") + l.name, l.name);
     }
 
     // Changing what is stored for the day takes the edit right.
@@ -451,13 +454,8 @@ Outcome saveAttendance(const Session& session, qint64 contractId, const QDate& d
                                                      "WHERE EMP_ID = ? AND MONTH = ?"));
         QSqlQuery insert = db.prepare(QStringLiteral("INSERT INTO CATT (EMP_ID, MONTH, APL, OT_HOUR, ADVANCE, INCENTIVE) "
                                                      "VALUES (?, ?, ?, ?, ?, ?)"));
-        QSqlQuery remove = db.prepare(QStringLiteral("DELETE FROM CATT WHERE EMP_ID = ? AND MONTH = ?"));
         for (const AttendanceLine& l : lines) {
             const QString mark = *normaliseMark(l.mark);
-            if (mark.isEmpty()) {
-                db.run(remove, {l.workerId, day});
-                continue;
-            }
             db.run(update, {mark, l.otHours, l.advance, l.incentive, l.workerId, day});
             if (update.numRowsAffected() == 0)
                 db.run(insert, {l.workerId, day, mark, l.otHours, l.advance, l.incentive});
@@ -474,11 +472,6 @@ Outcome saveAttendance(const Session& session, qint64 contractId, const QDate& d
 }
 
 // ---- Bills -----------------------------------------------------------------------------------
-
-double BillLine::lineTotal() const
-{
-    return money::twoDecimals(amount + otAmount - advance);
-}
 
 QStringList contractorNames(const Database& db)
 {
@@ -530,14 +523,13 @@ std::vector<BillLine> computeBillLines(const Database& db, const QList<qint64>& 
     Params params;
     for (qint64 id : contractIds)
         params << id;
+    // The quantity is the number of days marked present of all the contract's workers.
     const QString sql = QStringLiteral(
         "SELECT CONTRATE.ID, VCONTRATE.PROJECT_NAME, VCONTRATE.SITE_NAME, VCONTRATE.DESIG_NAME, CONTRATE.RATE_PER_DAY, "
-        "CONTRATE.OT_RATE, SUM(CASE WHEN CATT.APL = 'P' THEN 1 ELSE 0 END), "
-        "SUM(CASE WHEN CONTRATE.OT_DATE IS NULL OR CATT.MONTH > CONTRATE.OT_DATE THEN CATT.OT_HOUR ELSE 0 END), SUM(CATT.ADVANCE) "
-        "FROM CONTRATE INNER JOIN VCONTRATE ON VCONTRATE.CONTRACT_ID = CONTRATE.ID "
+        "COUNT(CATT.EMP_ID) FROM CONTRATE INNER JOIN VCONTRATE ON VCONTRATE.CONTRACT_ID = CONTRATE.ID "
         "INNER JOIN CEMP ON CEMP.CONTRACT_ID = CONTRATE.ID INNER JOIN CATT ON CATT.EMP_ID = CEMP.ID "
-        "WHERE CONTRATE.ID IN (%1) GROUP BY CONTRATE.ID, VCONTRATE.PROJECT_NAME, VCONTRATE.SITE_NAME, "
-        "VCONTRATE.DESIG_NAME, CONTRATE.RATE_PER_DAY, CONTRATE.OT_RATE ORDER BY CONTRATE.ID").arg(payroll::placeholders(contractIds.size()));
+        "WHERE CATT.APL = 'P' AND CONTRATE.ID IN (%1) GROUP BY CONTRATE.ID, VCONTRATE.PROJECT_NAME, VCONTRATE.SITE_NAME, "
+        "VCONTRATE.DESIG_NAME, CONTRATE.RATE_PER_DAY ORDER BY CONTRATE.ID").arg(payroll::placeholders(contractIds.size()));
     for (const QSqlRecord& r : db.rows(sql, params)) {
         BillLine l;
         l.contractId = r.value(0).toLongLong();
@@ -545,40 +537,9 @@ std::vector<BillLine> computeBillLines(const Database& db, const QList<qint64>& 
         l.siteName = r.value(2).toString();
         l.desigName = r.value(3).toString();
         l.rate = r.value(4).toDouble();
-        l.otRate = r.value(5).toDouble();
-        l.qty = r.value(6).toDouble();
-        l.otHours = r.value(7).toDouble();
-        l.advance = r.value(8).toDouble();
-        if (l.qty == 0 && l.otHours == 0 && l.advance == 0)
-            continue;
+        l.qty = r.value(5).toDouble();
         l.amount = money::twoDecimals(l.qty * l.rate);
-        l.otAmount = money::twoDecimals(l.otHours * l.otRate);
         out.push_back(l);
-    }
-    return out;
-}
-
-std::vector<std::pair<QString, double>> workersBelowZero(const Database& db, const QList<qint64>& contractIds)
-{
-    std::vector<std::pair<QString, double>> out;
-    if (contractIds.isEmpty())
-        return out;
-    Params params;
-    for (qint64 id : contractIds)
-        params << id;
-    const QString sql = QStringLiteral(
-        "SELECT CEMP.EMP_NAME, CONTRATE.RATE_PER_DAY, CONTRATE.OT_RATE, SUM(CASE WHEN CATT.APL = 'P' THEN 1 ELSE 0 END), "
-        "SUM(CASE WHEN CONTRATE.OT_DATE IS NULL OR CATT.MONTH > CONTRATE.OT_DATE THEN CATT.OT_HOUR ELSE 0 END), SUM(CATT.ADVANCE) "
-        "FROM CONTRATE INNER JOIN CEMP ON CEMP.CONTRACT_ID = CONTRATE.ID INNER JOIN CATT ON CATT.EMP_ID = CEMP.ID "
-        "WHERE CONTRATE.ID IN (%1) GROUP BY CEMP.ID, CEMP.EMP_NAME, CONTRATE.RATE_PER_DAY, CONTRATE.OT_RATE "
-        "ORDER BY CEMP.EMP_NAME, CEMP.ID").arg(payroll::placeholders(contractIds.size()));
-    for (const QSqlRecord& r : db.rows(sql, params)) {
-        BillLine l;
-        l.amount = money::twoDecimals(r.value(3).toDouble() * r.value(1).toDouble());
-        l.otAmount = money::twoDecimals(r.value(4).toDouble() * r.value(2).toDouble());
-        l.advance = r.value(5).toDouble();
-        if (const double net = l.lineTotal(); net < 0)
-            out.emplace_back(r.value(0).toString(), net);
     }
     return out;
 }
@@ -587,7 +548,7 @@ double billTotal(const std::vector<BillLine>& lines)
 {
     double total = 0;
     for (const BillLine& l : lines)
-        total += l.lineTotal();
+        total += l.amount;
     return money::twoDecimals(total);
 }
 
@@ -647,8 +608,7 @@ std::optional<Bill> readBill(const Database& db, int number)
         Bill b = head;
         for (const QSqlRecord& r :
              db.rows(QStringLiteral("SELECT CBILL1.CONTRACT_ID, COALESCE(VCONTRATE.PROJECT_NAME, ''), COALESCE(VCONTRATE.SITE_NAME, ''), "
-                                    "COALESCE(VCONTRATE.DESIG_NAME, ''), CBILL1.QTY, CBILL1.RATE, CBILL1.AMOUNT, CBILL1.OT_HOUR, "
-                                    "CBILL1.OT_RATE, CBILL1.OT_AMOUNT, CBILL1.ADVANCE FROM CBILL1 LEFT JOIN VCONTRATE "
+                                    "COALESCE(VCONTRATE.DESIG_NAME, ''), CBILL1.QTY, CBILL1.RATE FROM CBILL1 LEFT JOIN VCONTRATE "
                                     "ON VCONTRATE.CONTRACT_ID = CBILL1.CONTRACT_ID WHERE CBILL1.CBILL_ID = ? ORDER BY CBILL1.ID"),
                      {b.id})) {
             BillLine l;
@@ -658,11 +618,8 @@ std::optional<Bill> readBill(const Database& db, int number)
             l.desigName = r.value(3).toString();
             l.qty = r.value(4).toDouble();
             l.rate = r.value(5).toDouble();
-            l.amount = r.value(6).toDouble();
-            l.otHours = r.value(7).toDouble();
-            l.otRate = r.value(8).toDouble();
-            l.otAmount = r.value(9).toDouble();
-            l.advance = r.value(10).toDouble();
+            // A viewed bill shows its amounts worked from the stored quantity and rate.
+            l.amount = money::twoDecimals(l.qty * l.rate);
             b.lines.push_back(l);
         }
         return b;
@@ -702,23 +659,15 @@ Outcome saveBill(const Session& session, const QDate& date, const QString& contr
         const double total = typedTotal.value_or(billTotal(lines));
         if (lines.empty() || total == 0)
             return Outcome::refused(noContract, QStringLiteral("MNET_AMT"));
-        // A worker's advances above his earnings would take the bill below what is owed to him.
-        if (const auto below = workersBelowZero(db, contractIds); !below.empty())
-            return Outcome::refused(QStringLiteral("The advances of %1 exceed his earnings on the bill by %2: the bill cannot go below zero.")
-                                        .arg(below.front().first, QString::number(-below.front().second, 'f', 2)),
-                                    QStringLiteral("MNET_AMT"));
-        if (total < 0 || std::any_of(lines.begin(), lines.end(), [](const BillLine& l) { return l.lineTotal() < 0; }))
-            return Outcome::refused(QStringLiteral("The bill cannot go below zero."), QStringLiteral("MNET_AMT"));
         // A figure stored before the commands read their figures strictly never reaches a bill.
         if (auto r = figure(total, QStringLiteral("Bill Total"), entry::Kind::Amount, "MNET_AMT"))
             return *r;
         number = takeBillNumber(db);
         const qint64 head = db.insert(QStringLiteral("INSERT INTO CBILL (INV_NO, INV_DATE, CONTRACTOR, NET_AMT) VALUES (?, ?, ?, ?)"),
                                       {number, date, contractor, total});
-        QSqlQuery line = db.prepare(QStringLiteral("INSERT INTO CBILL1 (CBILL_ID, CONTRACT_ID, QTY, RATE, AMOUNT, OT_HOUR, OT_RATE, "
-                                                   "OT_AMOUNT, ADVANCE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        QSqlQuery line = db.prepare(QStringLiteral("INSERT INTO CBILL1 (CBILL_ID, CONTRACT_ID, QTY, RATE, AMOUNT) VALUES (?, ?, ?, ?, ?)"));
         for (const BillLine& l : lines)
-            db.run(line, {head, l.contractId, l.qty, l.rate, l.amount, l.otHours, l.otRate, l.otAmount, l.advance});
+            db.run(line, {head, l.contractId, l.qty, l.rate, l.amount});
         t.commit();
     } catch (const db::DbError& e) {
         // Another desktop billed one of the contracts meanwhile (one bill per contract holds).

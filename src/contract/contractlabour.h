@@ -105,27 +105,28 @@ Outcome deleteWorker(const Session& session, qint64 workerId);
 
 // ---- Attendance ------------------------------------------------------------------------------
 
-// One worker's day. A blank mark means the day is not marked: nothing is stored for it.
+// One worker's day.
 struct AttendanceLine {
     qint64 workerId = 0;
     QString name;
     QString fatherName;
-    QString mark;                  // "", "A", "P" or "L"
+    QString mark;                  // "A", "P" or "L"
     double otHours = 0;
     double advance = 0;
     double incentive = 0;
 };
 
-// The contract's workers (by id) with what is stored for the day; workers without a row have a
-// blank mark.
+// The contract's workers (by id) with what is stored for the day; a worker without a row for the
+// day is present ("P"), with no overtime, advance or incentive.
 std::vector<AttendanceLine> readAttendance(const db::Database& db, qint64 contractId, const QDate& day);
-// The mark as stored ("A", "P" or "L", or blank), or nothing when the text is no mark.
+// The mark as stored ("A", "P" or "L"), or nothing when the text, trimmed and in capitals, is no
+// mark (a blank one among them).
 std::optional<QString> normaliseMark(const QString& text);
-// Stores the day's marks of the contract's workers in one transaction: a marked worker has one
-// row for the day (added or updated), an unmarked one none. Refused: a day outside the contract's
-// period or a closed contract, a negative figure, a figure the grid's number reader would
-// refuse (not a number, beyond the amount limit), figures on an unmarked day, a worker of
-// another contract, and the month guard of the day's month (its message).
+// Stores the day's marks of the contract's workers in one transaction: every worker listed has one
+// row for the day (added or updated). Refused: a day outside the contract's period or a closed
+// contract, a mark that is none, a figure the grid's number reader would refuse (not a number,
+// beyond the amount limit), a worker of another contract, and the month guard of the day's month
+// (its message).
 Outcome saveAttendance(const Session& session, qint64 contractId, const QDate& day,
                        const std::vector<AttendanceLine>& lines);
 
@@ -144,9 +145,7 @@ SqlFragment billableContractsPicker(const QString& contractorName);
 // The contracts of billableContracts whose combined names are among `names` (any letter case).
 QList<qint64> billableContractsNamed(const db::Database& db, const QString& contractorName, const QStringList& names);
 
-// One line of a bill: a contract's present worker-days at its day rate, its overtime hours at
-// its overtime rate (those after the day overtime was paid up to), less the advances paid to its
-// workers.
+// One line of a bill: a contract's present worker-days at its rate per day.
 struct BillLine {
     qint64 contractId = 0;
     QString projectName;
@@ -155,19 +154,10 @@ struct BillLine {
     double qty = 0;                // present worker-days
     double rate = 0;               // rate per day
     double amount = 0;             // qty x rate
-    double otHours = 0;
-    double otRate = 0;
-    double otAmount = 0;           // otHours x otRate
-    double advance = 0;
-    double lineTotal() const;      // amount + otAmount - advance, to the paisa
 };
 
-// The workers of the chosen contracts whose advances exceed their earnings (days at the rate and
-// overtime not yet paid), each with his amount below zero, by name.
-std::vector<std::pair<QString, double>> workersBelowZero(const db::Database& db, const QList<qint64>& contractIds);
-
 // The lines of the chosen contracts worked from their attendance, in contract order. A contract
-// with no present day and no overtime or advance gives no line.
+// with no present day gives no line.
 std::vector<BillLine> computeBillLines(const db::Database& db, const QList<qint64>& contractIds);
 // The total of the lines, to the paisa.
 double billTotal(const std::vector<BillLine>& lines);
@@ -179,7 +169,7 @@ struct Bill {
     qint64 contractorId = 0;
     QString contractorName;
     double netAmt = 0;             // as stored
-    std::vector<BillLine> lines;   // as stored
+    std::vector<BillLine> lines;   // quantities and rates as stored, amounts worked from them
 };
 
 // The number the next bill would get (shown while composing; the save takes its own).
@@ -192,9 +182,8 @@ std::optional<Bill> readBill(const db::Database& db, int number);
 // transaction; the total is `total` as the operator left it (the lines' sum unless overwritten;
 // none: the sum); the number the next of the counter. Refused: no valid
 // date, a contractor that no contract bears, a contract not closed, of another contractor or
-// already billed, a total of 0, a total or line below 0, a total that is not a number or is
-// beyond the amount limit, or a worker whose advances exceed his
-// earnings (named). Outcome::id is the bill number.
+// already billed, a total of 0, or a total that is not a number or is beyond the amount limit.
+// Outcome::id is the bill number.
 Outcome saveBill(const Session& session, const QDate& date, const QString& contractorName,
                  const QList<qint64>& contractIds, std::optional<double> total = std::nullopt);
 // Deletes a bill with its lines; its contracts may be billed again, its number is not reused.

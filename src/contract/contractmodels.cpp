@@ -241,11 +241,6 @@ QVariant BillLinesModel::data(const QModelIndex& index, int role) const
     case Qty: return plain(l.qty);
     case Rate: return amountText(l.rate);
     case Amount: return amountText(l.amount);
-    case OtHours: return plain(l.otHours);
-    case OtRate: return amountText(l.otRate);
-    case OtAmount: return amountText(l.otAmount);
-    case Advance: return amountText(l.advance);
-    case Net: return amountText(l.lineTotal());
     default: return {};
     }
 }
@@ -253,8 +248,7 @@ QVariant BillLinesModel::data(const QModelIndex& index, int role) const
 QVariant BillLinesModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     return header(orientation, role, section,
-                  {"SNo.", "Project Name", "Site", "Desig", "Qty", "Rate", "Amount", "OT Hours", "OT Rate", "OT Amount",
-                   "Advance", "Net Amount"});
+                  {"SNo.", "Project Name", "Site", "Desig", "Qty", "Rate", "Amount"});
 }
 
 // ---- Bill list -------------------------------------------------------------------------------

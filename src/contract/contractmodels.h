@@ -78,7 +78,7 @@ private:
 class BillLinesModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { SNo, Project, Site, Desig, Qty, Rate, Amount, OtHours, OtRate, OtAmount, Advance, Net, ColumnCount };
+    enum Column { SNo, Project, Site, Desig, Qty, Rate, Amount, ColumnCount };
     using QAbstractTableModel::QAbstractTableModel;
     void setLines(std::vector<BillLine> lines);
     const std::vector<BillLine>& lines() const { return m_rows; }

@@ -395,12 +395,11 @@ namespace {
 
 std::vector<Recipient> salaryMonthRecipients(const payroll::PayrollContext& ctx, const RunRequest& request)
 {
-    db::Params p{ctx.monthStart, ctx.monthEnd, ctx.monthEnd, ctx.monthStart};
+    db::Params p{ctx.monthStart, ctx.monthEnd};
     QString sql = QStringLiteral(
         "SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, EMP.EMP_NAMEP, EMP.EMAIL, EMP.PAN_NO, EMP.DOB "
         "FROM ATT INNER JOIN EMP ON ATT.EMP_ID = EMP.EMP_ID "
-        "WHERE ATT.MONTH >= ? AND ATT.MONTH <= ? AND (EMP.DOJ IS NULL OR EMP.DOJ <= ?) "
-        "AND (EMP.DOR IS NULL OR EMP.DOR >= ?)");
+        "WHERE ATT.MONTH >= ? AND ATT.MONTH <= ?");
     appendPicks(sql, p, request, QStringLiteral(" AND ATT.%1 = 0").arg(sentFlagColumn(request.document)));
     sql += payroll::userLocationFilter(ctx, p);
     sql += QStringLiteral(" ORDER BY EMP.EMP_CODE, EMP.EMP_ID");
@@ -416,21 +415,13 @@ std::vector<Recipient> salaryMonthRecipients(const payroll::PayrollContext& ctx,
     return out;
 }
 
-// Every employee of the financial year to the month: joined by the month's last day and not
-// gone before the year began, so one who left earlier in the year still gets the year's sheet.
-// Without a pick, one whose month already carries the document's flag is not taken again.
+// Every employee of the master, whatever the month, his service and the document's flag: the
+// flag of these two documents is only recorded.
 std::vector<Recipient> yearRecipients(const payroll::PayrollContext& ctx, const RunRequest& request)
 {
-    const QDate yearStart = ctx.fyStart.isValid() ? ctx.fyStart : ctx.monthStart;
-    db::Params p{ctx.monthEnd, yearStart};
+    db::Params p;
     QString sql = QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, EMP.EMP_NAMEP, EMP.EMAIL, EMP.PAN_NO, EMP.DOB FROM EMP "
-                                 "WHERE EMP.EMP_ID > 0 AND (EMP.DOJ IS NULL OR EMP.DOJ <= ?) AND (EMP.DOR IS NULL OR EMP.DOR >= ?)");
-    if (request.pickedEmployees.isEmpty()) {
-        sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ATT WHERE ATT.EMP_ID = EMP.EMP_ID AND ATT.MONTH >= ? "
-                              "AND ATT.MONTH <= ? AND ATT.%1 <> 0)")
-                   .arg(sentFlagColumn(request.document));
-        p << ctx.monthStart << ctx.monthEnd;
-    }
+                                 "WHERE EMP.EMP_ID > 0");
     appendPicks(sql, p, request);
     sql += payroll::userLocationFilter(ctx, p);
     sql += QStringLiteral(" ORDER BY EMP.EMP_CODE, EMP.EMP_ID");
@@ -646,10 +637,9 @@ RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunReques
 
             if (progress)
                 progress(++done, result.total);
-            if (request.output == Output::Mail && r.email.isEmpty()) {
-                fail(r, kNoAddressMessage);
+            // Without an address the employee is passed over, unflagged and unnamed.
+            if (request.output == Output::Mail && r.email.isEmpty())
                 continue;
-            }
             if (!w.ok || !QFileInfo(w.path).isFile()) {
                 fail(r, w.error.isEmpty() ? QStringLiteral("The document could not be written") : w.error);
                 continue;

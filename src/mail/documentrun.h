@@ -105,14 +105,10 @@ struct Recipient {
 
 // The employees the run of the request's document takes, ordered by code, within the user's
 // allotted locations and the picked locations:
-// - the salary month's documents: those with a salary month (ATT row) in the context's month who
-//   were in service in it (joined by its last day, not left before its first); without picked
-//   employees only those whose flag of the document is still 0;
-// - the computation sheet and Form 16: every employee of the financial year to the month (joined
-//   by the month's last day, not left before the year's first day; no salary month needed);
-//   without picked employees only those whose flag of the document in the month is not set, so
-//   that a run again after a stop mails only the rest (one without a salary month in the month
-//   has no flag to carry, and is taken every time).
+// - the salary month's documents: those with a salary month (ATT row) in the context's month;
+//   without picked employees only those whose flag of the document is still 0;
+// - the computation sheet and Form 16: every employee of the master, whatever the month, his
+//   service and the document's flag.
 std::vector<Recipient> documentRecipients(const payroll::PayrollContext& ctx, const RunRequest& request);
 
 // Writes one PDF per employee into `folder` (a private folder the run owns), named as given

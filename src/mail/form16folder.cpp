@@ -23,16 +23,12 @@ QString yearsText(const QDate& fyStart, const QDate& fyEnd)
 
 } // namespace
 
-bool form16FileMatches(const QString& fileName, const QString& pan, int fyStartYear)
+namespace {
+
+// True when `rest` names no financial year other than the one that starts in `fyStartYear`.
+bool namesNoOtherYear(const QString& rest, int fyStartYear)
 {
-    const QString p = pan.trimmed();
-    if (p.size() != 10 || !fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        return false;
-    if (fileName.left(10).compare(p, Qt::CaseInsensitive) != 0)
-        return false;
-    // Every year the rest of the name gives must be this one.
     static const QRegularExpression year(QStringLiteral("(?<![0-9])((?:19|20)[0-9]{2})[-_]?([0-9]{4}|[0-9]{2})(?![0-9])"));
-    const QString rest = fileName.mid(10, fileName.size() - 14);
     for (auto it = year.globalMatch(rest); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         const int from = m.captured(1).toInt();
@@ -42,6 +38,27 @@ bool form16FileMatches(const QString& fileName, const QString& pan, int fyStartY
             return false;
     }
     return true;
+}
+
+} // namespace
+
+bool form16FileMatches(const QString& fileName, const QString& pan, int fyStartYear)
+{
+    const QString p = pan.trimmed();
+    if (p.size() != 10 || !fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        return false;
+    if (fileName.left(10).compare(p, Qt::CaseInsensitive) != 0)
+        return false;
+    return namesNoOtherYear(fileName.mid(10, fileName.size() - 14), fyStartYear);
+}
+
+bool mailedForm16FileMatches(const QString& fileName, const QString& pan, int fyStartYear)
+{
+    const QString p = pan.trimmed();
+    if (p.size() != 10 || fileName.left(10) != p)
+        return false;
+    // Another year's certificate mailed as this year's would be a wrong document.
+    return namesNoOtherYear(fileName.mid(10), fyStartYear);
 }
 
 QString form16Subject(const tax::TaxFormNames& names, const QDate& fyStart, const QDate& fyEnd)
@@ -59,16 +76,14 @@ QString form16Body(const tax::TaxFormNames& names, const QDate& fyStart, const Q
 Form16Scan scanForm16Folder(const payroll::PayrollContext& ctx, const QString& folder)
 {
     Form16Scan scan;
-    db::Params p{ctx.fyEnd, ctx.fyStart};
+    db::Params p;
     QString sql = QStringLiteral(
         "SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, EMP.EMP_NAMEP, EMP.EMAIL, EMP.PAN_NO, EMP.DOB FROM EMP "
-        "WHERE EMP.EMP_ID > 0 AND EMP.PAN_NO <> '' AND EMP.EMAIL <> '' AND (EMP.DOJ IS NULL OR EMP.DOJ <= ?) "
-        "AND (EMP.DOR IS NULL OR EMP.DOR >= ?)");
+        "WHERE EMP.EMP_ID > 0 AND EMP.PAN_NO <> '' AND EMP.EMAIL <> ''");
     sql += payroll::userLocationFilter(ctx, p);
     sql += QStringLiteral(" ORDER BY EMP.EMP_CODE, EMP.EMP_ID");
 
     const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
-    QStringList used;
     for (const QSqlRecord& r : ctx.db.rows(sql, p)) {
         Recipient x;
         x.empId = r.value(0).toInt();
@@ -81,17 +96,11 @@ Form16Scan scanForm16Folder(const payroll::PayrollContext& ctx, const QString& f
         if (x.email.isEmpty() || x.pan.isEmpty())
             continue;
         const auto it = std::find_if(files.cbegin(), files.cend(),
-                                     [&](const QString& f) { return form16FileMatches(f, x.pan, ctx.fyStart.year()); });
-        if (it == files.cend()) {
-            scan.withoutFile.push_back(x);
-            continue;
-        }
-        used << *it;
-        scan.matches.push_back({x, QDir(folder).filePath(*it)});
+                                     [&](const QString& f) { return mailedForm16FileMatches(f, x.pan, ctx.fyStart.year()); });
+        // An employee without a file is passed over without a word.
+        if (it != files.cend())
+            scan.matches.push_back({x, QDir(folder).filePath(*it)});
     }
-    for (const QString& f : files)
-        if (!used.contains(f))
-            scan.unmatchedFiles << f;
     return scan;
 }
 
@@ -124,8 +133,6 @@ Form16FolderResult mailForm16Folder(const payroll::PayrollContext& ctx, const QS
     }
     const Form16Scan scan = scanForm16Folder(ctx, folder);
     result.total = int(scan.matches.size());
-    result.withoutFile = scan.withoutFile;
-    result.unmatchedFiles = scan.unmatchedFiles;
     const QString subject = form16Subject(*names, ctx.fyStart, ctx.fyEnd);
     const QString body = form16Body(*names, ctx.fyStart, ctx.fyEnd);
     int done = 0;

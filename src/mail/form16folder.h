@@ -18,21 +18,21 @@ namespace zorv::mailing {
 // in `fyStartYear`: "ABCPR1234K.pdf" and "ABCPR1234K_2024-25.pdf" are the PAN's for 2024-25,
 // "ABCPR1234K_2023-24.pdf" is not. A year is written 2024-25, 2024-2025, 2024_25 or 202425.
 bool form16FileMatches(const QString& fileName, const QString& pan, int fyStartYear);
+// The same for the files "Send PDF" mails: any extension, and the PAN as written, letter case
+// counted ("abcpr1234k.pdf" is not the PAN ABCPR1234K's).
+bool mailedForm16FileMatches(const QString& fileName, const QString& pan, int fyStartYear);
 
 struct Form16Match {
     Recipient employee;
     QString file; // full path
 };
 struct Form16Scan {
-    std::vector<Form16Match> matches;   // in employee code order
-    std::vector<Recipient> withoutFile; // employees with a PAN and no file of the year
-    QStringList unmatchedFiles;          // files of the folder that belong to nobody taken (a file
-                                         // that is no PDF among them: it is never mailed)
+    std::vector<Form16Match> matches; // in employee code order
 };
 
-// The employees in service in the context's financial year with a PAN and an e-mail address,
-// within the user's allotted locations, matched against the PDF files of `folder` (first match
-// in name order).
+// The employees of the master with a PAN and an e-mail address, within the user's allotted
+// locations, matched against the files of `folder` (first match in name order); an employee
+// without a file is not taken.
 Form16Scan scanForm16Folder(const payroll::PayrollContext& ctx, const QString& folder);
 
 // The mail's subject and first line: "Form 16 for Financial Year 2024-25" and "Please find
@@ -41,11 +41,8 @@ Form16Scan scanForm16Folder(const payroll::PayrollContext& ctx, const QString& f
 QString form16Subject(const tax::TaxFormNames& names, const QDate& fyStart, const QDate& fyEnd);
 QString form16Body(const tax::TaxFormNames& names, const QDate& fyStart, const QDate& fyEnd);
 
-// A folder run's result, with what the folder and the employees left over.
-struct Form16FolderResult : RunResult {
-    std::vector<Recipient> withoutFile;
-    QStringList unmatchedFiles;
-};
+// A folder run's result.
+struct Form16FolderResult : RunResult {};
 
 // Mails each matched file as it lies in the folder, by SMTP; without the SMTP option (see
 // mailsThroughSmtp) each is opened in the desktop's mail program instead. Nothing is recorded in

@@ -102,11 +102,11 @@ QList<int> locationsOfNames(const payroll::PayrollContext& ctx, const QStringLis
 
 namespace {
 
-// The flag the lists show: the chosen document's own, so that what a run mailed, and only
-// that, shows under "Sent Mail".
+// The flag the lists show and a reset sets back: the salary slip's with "Salary Slip" chosen,
+// the slip with computation's with any other document.
 QString listedFlag(Document document)
 {
-    return sentFlagColumn(document);
+    return sentFlagColumn(document == Document::SalarySlip ? Document::SalarySlip : Document::SalarySlipWithComputation);
 }
 
 std::vector<MailListModel::Row> listOf(const payroll::PayrollContext& ctx, Document document, int flag)

@@ -8,7 +8,8 @@
 
 // The mail window's model: the employees of the month whose document is still to be mailed and
 // those already mailed (within the user's locations), the reset of a sent flag and the run. The
-// lists show the sent flag of the document chosen (the salary slip's while none is).
+// lists show the salary slip's sent flag with the salary slip chosen, and the slip with
+// computation's with any other document or none.
 namespace zorv::mailing {
 
 // One grid of the mail window: "Emp Name" and "Emp Code".

@@ -170,29 +170,27 @@ TEST_P(AccountingFormsTest, MappingDeductionHeadIsTypedThroughItsList)
     EXPECT_FALSE(messages.contains(QStringLiteral("Invalid Head..."))) << messages.texts().join(", ").toStdString();
 }
 
-TEST_P(AccountingFormsTest, TalvinWindowRefusesBlankAccountAndAsksAboutUnmappedHeads)
+TEST_P(AccountingFormsTest, TalvinWindowSavesWhatIsTypedAndLeavesUnmappedHeadsOut)
 {
     EXPORTF f;
     f.Form_Load_Event();
     f.mtlvcompanyname->setText(QStringLiteral("Ledger"));
     f.mtlvusername->setText(QStringLiteral("ACCOUNTS"));
-    f.Command1->click();
-    EXPECT_EQ(messages.last(), QStringLiteral("Talvin Password Can't Be Blank..."));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TLVSETTING")).toInt(), 0);
     f.mtlvpassword->setText(QStringLiteral("pw"));
     f.Command1->click();
     EXPECT_EQ(messages.last(), QStringLiteral("Talvin Company Configuration has been Saved"));
     EXPECT_TRUE(f.mtlvpassword->text().isEmpty());   // never shown again
     EXPECT_EQ(accounting::readLinkSettings(db()).userName, QStringLiteral("ACCOUNTS"));
+    // No button takes a head's account away.
+    EXPECT_EQ(f.findChild<QPushButton*>(QStringLiteral("cmdUnmap")), nullptr);
 
     f.Command6->click();
     EXPECT_EQ(messages.last(), QStringLiteral("Refresh the voucher of this month before exporting it..."));
-    messages.answer(false);
+    // The head Wage has no account: it is left out without a question, and with no mapped line
+    // the month has nothing to post.
+    const int asked = int(questions().size());
     f.Command8->click();
-    ASSERT_EQ(questions().size(), 1);
-    EXPECT_TRUE(questions().front().contains(QStringLiteral("Wage")));
-    messages.answer(true);
-    f.Command8->click();
+    EXPECT_EQ(int(questions().size()), asked);
     EXPECT_EQ(messages.last(), QStringLiteral("Record Not found..."));
     EXPECT_EQ(f.FlxgridName->item(0, 2), nullptr);
 }

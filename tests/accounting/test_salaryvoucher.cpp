@@ -52,20 +52,15 @@ protected:
     }
 };
 
-TEST_P(SalaryVoucherTest, UnmappedHeadsAreNamedAndRefuseTheVoucherUntilLeftOut)
+// A head without an account is left out without a word; the balancing line balances the mapped
+// lines; once mapped, the head's lines join its account's sum.
+TEST_P(SalaryVoucherTest, HeadsWithoutAnAccountAreLeftOutAndTheBalancingLineBalancesTheRest)
 {
     const LinkSettings s = readLinkSettings(db());
-    const VoucherBuild refused = buildSalaryVoucher(context(), s);
-    EXPECT_EQ(refused.status, BuildStatus::Unmapped);
-    EXPECT_EQ(refused.unmappedHeads, QStringList{QStringLiteral("Conveyance")});
-    EXPECT_EQ(refused.unmappedHeadIds, QList<int>{conveyance});
-    EXPECT_TRUE(refused.rows.empty());
-    EXPECT_TRUE(refused.message.contains(QStringLiteral("Conveyance")));
-    EXPECT_NE(postSalaryVoucher(context(), s, refused, openTalvin(), false).status, PostStatus::Posted);
-    EXPECT_EQ(count(talvinDb(), QStringLiteral("SELECT COUNT(*) FROM VCHMST")), 0);
-
-    // Left out on purpose, or mapped, the head no longer stops the voucher.
-    EXPECT_EQ(buildSalaryVoucher(context(), s, {conveyance}).status, BuildStatus::Built);
+    const VoucherBuild without = buildSalaryVoucher(context(), s);
+    EXPECT_EQ(without.status, BuildStatus::Built);
+    expectRows(without, {{"HRA Expense", true, 14000.40}, {"PF Payable", false, 6480}, {"Salary Expense", true, 55000.25},
+                         {"Salary Payable", false, 62520.65}});
     ASSERT_TRUE(mapHeadToAccount(context(), QStringLiteral("Conveyance"), QStringLiteral("Salary Expense")).saved);
     const VoucherBuild b = buildSalaryVoucher(context(), s);
     EXPECT_EQ(b.status, BuildStatus::Built);
@@ -76,7 +71,7 @@ TEST_P(SalaryVoucherTest, UnmappedHeadsAreNamedAndRefuseTheVoucherUntilLeftOut)
 TEST_P(SalaryVoucherTest, MonthIsPostedOnceBalancedWithHeldAndStoppedSalaries)
 {
     const LinkSettings s = readLinkSettings(db());
-    const VoucherBuild b = buildSalaryVoucher(context(), s, {conveyance});
+    const VoucherBuild b = buildSalaryVoucher(context(), s);
     ASSERT_EQ(b.status, BuildStatus::Built) << b.message.toStdString();
     // Bina (held) and Chetan (stopped) are in, as every other employee.
     expectRows(b, {{"HRA Expense", true, 14000.40}, {"PF Payable", false, 6480}, {"Salary Expense", true, 55000.25},
@@ -114,7 +109,7 @@ TEST_P(SalaryVoucherTest, MonthIsPostedOnceBalancedWithHeldAndStoppedSalaries)
     EXPECT_EQ(again.status, PostStatus::AlreadyPosted);
     EXPECT_EQ(count(talvinDb(), QStringLiteral("SELECT COUNT(*) FROM VCHDTL")), 4);
     line(asha, basic, 0.5);   // a change of the month since the first posting
-    const VoucherBuild b2 = buildSalaryVoucher(context(), s, {conveyance});
+    const VoucherBuild b2 = buildSalaryVoucher(context(), s);
     ASSERT_EQ(postSalaryVoucher(context(), s, b2, talvin, true).status, PostStatus::Posted);
     EXPECT_EQ(count(talvinDb(), QStringLiteral("SELECT COUNT(*) FROM VCHMST")), 1);
     EXPECT_EQ(count(talvinDb(), QStringLiteral("SELECT COUNT(*) FROM VCHDTL")), 4);
@@ -124,7 +119,7 @@ TEST_P(SalaryVoucherTest, MonthIsPostedOnceBalancedWithHeldAndStoppedSalaries)
 TEST_P(SalaryVoucherTest, PostingRefusalsLeaveTalvinUntouched)
 {
     LinkSettings s = readLinkSettings(db());
-    const VoucherBuild b = buildSalaryVoucher(context(), s, {conveyance});
+    const VoucherBuild b = buildSalaryVoucher(context(), s);
     ASSERT_EQ(b.status, BuildStatus::Built);
     const AccountingCompany talvin = openTalvin();
     EXPECT_EQ(postSalaryVoucher(clerk(), s, b, talvin, true).status, PostStatus::NoRight);
@@ -141,7 +136,7 @@ TEST_P(SalaryVoucherTest, PostingRefusalsLeaveTalvinUntouched)
     EXPECT_EQ(count(talvinDb(), QStringLiteral("SELECT COUNT(*) FROM VCHDTL")), 0);
     // Without a payable account there is no balancing line, so no voucher.
     s.payableAccount.clear();
-    EXPECT_EQ(buildSalaryVoucher(context(), s, {conveyance}).status, BuildStatus::NoPayableAccount);
+    EXPECT_EQ(buildSalaryVoucher(context(), s).status, BuildStatus::NoPayableAccount);
 }
 
 TEST_P(SalaryVoucherTest, VoucherKeepsToTheUsersLocationsAndRoundsToPaise)
@@ -149,7 +144,7 @@ TEST_P(SalaryVoucherTest, VoucherKeepsToTheUsersLocationsAndRoundsToPaise)
     const LinkSettings s = readLinkSettings(db());
     line(dev, hra, 100.005);     // half a paisa: to even
     line(dev, hra, 0.0149);
-    const VoucherBuild b = buildSalaryVoucher(puneUser(), s, {conveyance});
+    const VoucherBuild b = buildSalaryVoucher(puneUser(), s);
     ASSERT_EQ(b.status, BuildStatus::Built);
     // Chetan of Mumbai is not in; HRA 14000.40 + 100.00 + 0.01.
     expectRows(b, {{"HRA Expense", true, 14100.41}, {"PF Payable", false, 5280}, {"Salary Expense", true, 45000},
@@ -173,7 +168,7 @@ TEST_P(SalaryVoucherTest, AMonthWithoutMappedLinesHasNoVoucher)
 TEST_P(SalaryVoucherTest, PostingRefusesAVoucherThatNoLongerMatchesTheMonth)
 {
     const LinkSettings s = readLinkSettings(db());
-    const VoucherBuild shown = buildSalaryVoucher(context(), s, {conveyance});
+    const VoucherBuild shown = buildSalaryVoucher(context(), s);
     ASSERT_EQ(shown.status, BuildStatus::Built);
     ASSERT_DOUBLE_EQ(shown.debitTotal, 69000.65);
     line(dev, basic, 5000);
@@ -188,7 +183,7 @@ TEST_P(SalaryVoucherTest, PostingRefusesAVoucherThatNoLongerMatchesTheMonth)
     EXPECT_EQ(count(talvinDb(), QStringLiteral("SELECT COUNT(*) FROM VCHMST")), 0);
 
     // Refreshed, the voucher of the month as it stands goes through, the head left out still out.
-    const VoucherBuild fresh = buildSalaryVoucher(context(), s, {conveyance});
+    const VoucherBuild fresh = buildSalaryVoucher(context(), s);
     const PostResult posted = postSalaryVoucher(context(), s, fresh, talvin, false);
     ASSERT_EQ(posted.status, PostStatus::Posted) << posted.message.toStdString();
     EXPECT_DOUBLE_EQ(talvinDb().scalar(QStringLiteral("SELECT SUM(AMOUNT) FROM VCHDTL WHERE CRDR_SIGN = 'DEBIT'")).toDouble(), 74000.65);
@@ -199,7 +194,7 @@ TEST_P(SalaryVoucherTest, PostingRefusesAVoucherThatNoLongerMatchesTheMonth)
 TEST_P(SalaryVoucherTest, ATalvinThatCannotAnswerFailsThePostInPlainWords)
 {
     const LinkSettings s = readLinkSettings(db());
-    const VoucherBuild b = buildSalaryVoucher(context(), s, {conveyance});
+    const VoucherBuild b = buildSalaryVoucher(context(), s);
     ASSERT_EQ(b.status, BuildStatus::Built);
     const AccountingCompany talvin = openTalvin();
     talvinDb().exec(QStringLiteral("DROP TABLE DOCTYPE"));
@@ -215,7 +210,7 @@ TEST_P(SalaryVoucherTest, ATalvinThatCannotAnswerFailsThePostInPlainWords)
 TEST_P(SalaryVoucherTest, PostingIsRefusedWhileAnotherConnectionRunsTheMonth)
 {
     const LinkSettings s = readLinkSettings(db());
-    const VoucherBuild b = buildSalaryVoucher(context(), s, {conveyance});
+    const VoucherBuild b = buildSalaryVoucher(context(), s);
     ASSERT_EQ(b.status, BuildStatus::Built);
     const AccountingCompany talvin = openTalvin();
     {
@@ -240,12 +235,12 @@ TEST_P(SalaryVoucherTest, NoVoucherWhileARunsLoanStepIsDue)
     const LinkSettings s = readLinkSettings(db());
     const int emp = db().scalar(QStringLiteral("SELECT MIN(EMP_ID) FROM ATTS WHERE MONTH = ?"), {db::dateParam(QDate(2024, 4, 1))}).toInt();
     payroll::markLoanStepDue(db(), QDate(2024, 4, 1), {emp});
-    const VoucherBuild b = buildSalaryVoucher(context(), s, {conveyance});
+    const VoucherBuild b = buildSalaryVoucher(context(), s);
     EXPECT_EQ(b.status, BuildStatus::LoanStepDue);
     EXPECT_TRUE(b.message.startsWith(QStringLiteral("The last run of April 2024 stopped before it took the loan instalments")))
         << b.message.toStdString();
     payroll::clearLoanStepDue(db(), QDate(2024, 4, 1), {emp});
-    EXPECT_EQ(buildSalaryVoucher(context(), s, {conveyance}).status, BuildStatus::Built);
+    EXPECT_EQ(buildSalaryVoucher(context(), s).status, BuildStatus::Built);
 }
 
 // Another operator is saving an input of April (the month held for writing) while the voucher is
@@ -254,7 +249,7 @@ TEST_P(SalaryVoucherTest, NoVoucherWhileARunsLoanStepIsDue)
 TEST_P(SalaryVoucherTest, PostingHoldsTheMonthAgainstInputSaves)
 {
     const LinkSettings s = readLinkSettings(db());
-    const VoucherBuild b = buildSalaryVoucher(context(), s, {conveyance});
+    const VoucherBuild b = buildSalaryVoucher(context(), s);
     ASSERT_EQ(b.status, BuildStatus::Built);
     const AccountingCompany talvin = openTalvin();
     payroll::PayrollContext other = context();

@@ -12,22 +12,19 @@ using namespace accounting;
 
 class TalvinLinkTest : public AccountingTest {};
 
-TEST_P(TalvinLinkTest, SettingsKeepThePasswordSealedAndRefuseAMissingAccount)
+TEST_P(TalvinLinkTest, SettingsKeepThePasswordSealedAndSaveBlankBoxesBlank)
 {
+    // Nothing is checked: blank boxes are saved blank.
     LinkSettingsEntry e;
     e.companyName = QStringLiteral("Ledger Company");
-    e.password = QStringLiteral("pw-1");
     SaveOutcome o = saveLinkSettings(context(), e);
-    EXPECT_FALSE(o.saved);
-    EXPECT_EQ(o.message, QStringLiteral("Talvin User Name Can't Be Blank..."));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TLVSETTING")), 0);
+    EXPECT_TRUE(o.saved);
+    EXPECT_EQ(o.message, QStringLiteral("Talvin Company Configuration has been Saved"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TLVSETTING")), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT TLV_PWD FROM TLVSETTING")).toString(), QString());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT TLV_USER FROM TLVSETTING")).toString(), QString());
 
     e.userName = QStringLiteral("ACCOUNTS");
-    e.password.clear();
-    o = saveLinkSettings(context(), e);
-    EXPECT_FALSE(o.saved);
-    EXPECT_EQ(o.message, QStringLiteral("Talvin Password Can't Be Blank..."));
-
     e.password = QStringLiteral("pw-1");
     ASSERT_TRUE(saveLinkSettings(context(), e).saved);
     const QString stored = db().scalar(QStringLiteral("SELECT TLV_PWD FROM TLVSETTING")).toString();
@@ -222,20 +219,14 @@ TEST_P(TalvinLinkTest, MappingAcceptsKnownHeadsAndAccountsOfAnyCategory)
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT PARTY.PA_NAME FROM EDPS, PARTY WHERE EDPS.PA_ID = PARTY.PA_ID AND EDPS.ID = ?"), {pf}).toString(),
                   QLatin1String(account));
     }
-    ASSERT_TRUE(unmapHead(context(), QStringLiteral("PF")).saved);
+    // A head keeps an account once it has one: it can be moved, not removed.
     std::vector<HeadAccount> m = mappedHeads(db());
-    ASSERT_EQ(m.size(), 2u);
+    ASSERT_EQ(m.size(), 3u);
     EXPECT_EQ(m[0].head, QStringLiteral("Basic"));
     EXPECT_EQ(m[0].account, QStringLiteral("Salary Expense"));
     EXPECT_EQ(m[1].head, QStringLiteral("HRA"));
-
-    // A head can be left without an account again.
-    ASSERT_TRUE(unmapHead(context(), QStringLiteral("HRA")).saved);
-    m = mappedHeads(db());
-    ASSERT_EQ(m.size(), 1u);
-    EXPECT_EQ(m[0].head, QStringLiteral("Basic"));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT PA_ID FROM EDPS WHERE ID = ?"), {hra}).toInt(), 0);
-    EXPECT_EQ(unmapHead(context(), QStringLiteral("Bonus")).message, QStringLiteral("Invalid EDPS Name"));
+    EXPECT_EQ(m[2].head, QStringLiteral("PF"));
+    EXPECT_EQ(m[2].account, QStringLiteral("Acme Supplies"));
     EXPECT_EQ(accountLookupCondition(), QStringLiteral(" AND CATEGORY IN('ACCOUNT') "));
 }
 

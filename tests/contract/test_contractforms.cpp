@@ -112,13 +112,13 @@ TEST_P(ContractFormsTest, ContractRatesNewEditDelete)
         fillContract(f, QStringLiteral("North"), QStringLiteral("4O"));
         EXPECT_FALSE(f.saved());
         f.MRATE_PER_DAY->setText(QStringLiteral("500"));
-        f.MDAYS->setText(QStringLiteral("-5"));
+        f.MDAYS->setText(QStringLiteral("0"));
         f.cmdSave->click();
         EXPECT_FALSE(f.saved());
     });
     list.Command1->click();
     EXPECT_EQ(messages.texts().size(), 2);
-    EXPECT_EQ(messages.last(), QStringLiteral("No. of Days Can't Be Negative..."));
+    EXPECT_EQ(messages.last(), QStringLiteral("No. of Days Can't Be Blank..."));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CONTRATE")), 0);
 
     onModal<CONTRTF>([](CONTRTF& f) { fillContract(f, QStringLiteral("North")); });
@@ -203,7 +203,7 @@ TEST_P(ContractFormsTest, WorkersAddAnotherEditDelete)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT EMP_NAME FROM CEMP")).toString(), QStringLiteral("Ravi"));
 }
 
-TEST_P(ContractFormsTest, AttendanceStartsBlankAndIsMarkedByTheOperator)
+TEST_P(ContractFormsTest, AttendanceStartsPresentAndIsMarkedByTheOperator)
 {
     const qint64 north = addContract(QStringLiteral("North"));
     addWorker(north, QStringLiteral("Ravi"));
@@ -217,9 +217,11 @@ TEST_P(ContractFormsTest, AttendanceStartsBlankAndIsMarkedByTheOperator)
         EXPECT_EQ(f.LTITLE->text(), QStringLiteral("Contract Attendance As on : 10/06/2024"));
         QAbstractItemModel* m = f.DataGrid1->model();
         ASSERT_EQ(m->rowCount(), 2);
-        EXPECT_EQ(cell(f.DataGrid1, 0, AttendanceModel::Mark), QString());
-        EXPECT_EQ(cell(f.DataGrid1, 1, AttendanceModel::Mark), QString());
+        EXPECT_EQ(cell(f.DataGrid1, 0, AttendanceModel::Mark), QStringLiteral("P"));
+        EXPECT_EQ(cell(f.DataGrid1, 1, AttendanceModel::Mark), QStringLiteral("P"));
         EXPECT_FALSE(m->setData(m->index(0, AttendanceModel::Mark), QStringLiteral("X")));
+        EXPECT_FALSE(m->setData(m->index(0, AttendanceModel::Mark), QStringLiteral(" ")));
+        EXPECT_EQ(cell(f.DataGrid1, 0, AttendanceModel::Mark), QStringLiteral("P"));
         EXPECT_TRUE(m->setData(m->index(0, AttendanceModel::Mark), QStringLiteral("p")));
         EXPECT_TRUE(m->setData(m->index(0, AttendanceModel::OtHours), QStringLiteral("2")));
         f.Command2->click();   // Find: the cursor goes to Sunil's mark
@@ -230,7 +232,8 @@ TEST_P(ContractFormsTest, AttendanceStartsBlankAndIsMarkedByTheOperator)
     answerLookup(QStringLiteral("Sunil"));
     list.Command2->click();
     EXPECT_TRUE(messages.contains(QStringLiteral("Valid Input Is : A/P/L")));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT")), 1);
+    // Every worker listed is stored, the untouched one present.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT")), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT WHERE APL = 'P' AND OT_HOUR = 2 AND MONTH = ?"), {QDate(2024, 6, 10)}), 1);
 
     // Closing without saving writes nothing; a closed contract is not listed.
@@ -239,7 +242,8 @@ TEST_P(ContractFormsTest, AttendanceStartsBlankAndIsMarkedByTheOperator)
         f.Command1->click();
     });
     list.Command2->click();
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT WHERE APL = 'A'")), 0);
     db().execute(QStringLiteral("UPDATE CONTRATE SET CLOSE_DATE = ?"), {QDate(2024, 6, 10)});
     list.Refresh_Grid();
     EXPECT_EQ(list.datagrid1->model()->rowCount(), 0);
@@ -293,8 +297,8 @@ TEST_P(ContractFormsTest, BillComposedViewedAndDeleted)
         f.Command3->click();
         EXPECT_TRUE(pickerQuery.startsWith(QStringLiteral("SELECT VCONTRATE.ALL_NAME FROM VCONTRATE"))) << pickerQuery.toStdString();
         EXPECT_EQ(db().rows(pickerQuery, pickerParams).size(), 1u);
-        // 3 days at 500 + 2 hours at 60 - 100 advance.
-        EXPECT_EQ(f.MNET_AMT->text(), QStringLiteral("1520.00"));
+        // 3 days at 500; the overtime and the advance of the attendance are not billed.
+        EXPECT_EQ(f.MNET_AMT->text(), QStringLiteral("1500.00"));
         // A cancelled picker leaves no line and no total.
         answer.clear();
         f.Command3->click();
@@ -307,24 +311,24 @@ TEST_P(ContractFormsTest, BillComposedViewedAndDeleted)
         f.MNET_AMT->setText(QStringLiteral("12abc"));
         f.Command1->click();
         EXPECT_FALSE(f.saved());
-        f.MNET_AMT->setText(QStringLiteral("1,500"));
+        f.MNET_AMT->setText(QStringLiteral("1,400"));
         f.Command1->click();
         EXPECT_TRUE(f.saved());
     });
     list.Command1->click();
     EXPECT_EQ(messages.texts().first(), QStringLiteral("Please Select Contract Then Try To Save Bill..."));
     ASSERT_EQ(list.datagrid1->model()->rowCount(), 1);
-    EXPECT_EQ(cell(list.datagrid1, 0, BillListModel::Amount), QStringLiteral("1500.00"));
-    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT NET_AMT FROM CBILL")).toDouble(), 1500);
+    EXPECT_EQ(cell(list.datagrid1, 0, BillListModel::Amount), QStringLiteral("1400.00"));
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT NET_AMT FROM CBILL")).toDouble(), 1400);
 
-    // Viewed, the bill shows the total of its lines.
+    // Viewed, the bill shows the total of its lines, not the typed one.
     onModal<CBILLF>([](CBILLF& f) {
         EXPECT_EQ(f.LTITLE->text(), QStringLiteral("View Bill"));
         EXPECT_FALSE(f.Command1->isEnabled());
         EXPECT_FALSE(f.Command3->isEnabled());
         EXPECT_FALSE(f.MNET_AMT->isEnabled());
         EXPECT_EQ(f.lines().rowCount(), 1);
-        EXPECT_EQ(f.MNET_AMT->text(), QStringLiteral("1520.00"));
+        EXPECT_EQ(f.MNET_AMT->text(), QStringLiteral("1500.00"));
         f.Command2->click();
     });
     list.Command2->click();
@@ -404,7 +408,8 @@ TEST_P(ContractFormsTest, RightsGovernButtonsAndActions)
 }
 
 // The printed bill: the head, the contractor's address and PAN number from its list entry, the
-// line with its days, overtime and advance, the totals and the net amount in words.
+// line with its present days, rate and amount (no overtime or advance), the total and the amount
+// in words.
 TEST_P(ContractFormsTest, PrintedBill)
 {
     const qint64 north = addContract(QStringLiteral("North"));
@@ -433,9 +438,10 @@ TEST_P(ContractFormsTest, PrintedBill)
     p.waitForFinished(30000);
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     for (const char* expected : {"Zorv Test Works", "Contractor Bill", "Alpha Builders", "12 Lake Road, Pune", "ABCDE1234F",
-                                 "01/07/2024", "Dam", "North", "Mason", "1,500.00", "120.00", "100.00", "1,520.00",
-                                 "Rupees One Thousand Five Hundred Twenty Only"})
+                                 "01/07/2024", "Dam", "North", "Mason", "1,500.00", "Rupees One Thousand Five Hundred Only"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << expected << "\n" << text.toStdString();
+    for (const char* absent : {"120.00", "100.00", "Advance", "OT Amount"})
+        EXPECT_FALSE(text.contains(QString::fromLatin1(absent))) << absent << "\n" << text.toStdString();
 }
 
 // The contract window's four dates and the bill's date, typed in years no payroll holds, are

@@ -133,25 +133,23 @@ TEST_P(ContractTest, AttendanceToBillWorkedByHand)
     addWorker(masons, "Sunil");
     addWorker(masons, "Tara");
     // Ravi: P, P, A with 2 OT hours on the 1st and an advance of 300 on the 2nd.
-    // Sunil: P, P, P with 1.5 OT hours on the 3rd.  Tara: L, P (advance 150), not marked on the 3rd.
+    // Sunil: P, P, P with 1.5 OT hours on the 3rd.  Tara: L, P (advance 150), untouched on the 3rd:
+    // present, as every worker without a mark of his own.
     ASSERT_TRUE(markDay(*admin, masons, QDate(2024, 6, 1), {{"Ravi", "P", 2}, {"Sunil", "P"}, {"Tara", "L"}}).ok);
     ASSERT_TRUE(markDay(*admin, masons, QDate(2024, 6, 2), {{"Ravi", "p", 0, 300}, {"Sunil", "P"}, {"Tara", "P", 0, 150}}).ok);
     ASSERT_TRUE(markDay(*admin, masons, QDate(2024, 6, 3), {{"Ravi", "A"}, {"Sunil", "P", 1.5}}).ok);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT")), 8);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT")), 9);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT APL FROM CATT WHERE EMP_ID = ? AND MONTH = ?"), {ravi, QDate(2024, 6, 2)}).toString(),
               QStringLiteral("P"));
 
-    // Present worker-days 2 + 3 + 1 = 6 at 500 = 3000; overtime 3.5 hours at 62.50 = 218.75;
-    // advances 450; the bill: 3000 + 218.75 - 450 = 2768.75.
+    // Present worker-days 2 + 3 + 2 = 7 at 500 = 3500: the bill charges the days at the rate;
+    // the overtime hours and the advances of the attendance are not billed.
     const std::vector<BillLine> lines = computeBillLines(db(), {masons});
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_DOUBLE_EQ(lines[0].qty, 6);
+    EXPECT_DOUBLE_EQ(lines[0].qty, 7);
     EXPECT_DOUBLE_EQ(lines[0].rate, 500);
-    EXPECT_DOUBLE_EQ(lines[0].amount, 3000);
-    EXPECT_DOUBLE_EQ(lines[0].otHours, 3.5);
-    EXPECT_DOUBLE_EQ(lines[0].otAmount, 218.75);
-    EXPECT_DOUBLE_EQ(lines[0].advance, 450);
-    EXPECT_DOUBLE_EQ(lines[0].lineTotal(), 2768.75);
+    EXPECT_DOUBLE_EQ(lines[0].amount, 3500);
+    EXPECT_DOUBLE_EQ(billTotal(lines), 3500);
 
     // A running contract is not offered and cannot be billed.
     EXPECT_TRUE(billableContracts(db(), QStringLiteral("Alpha Builders")).empty());
@@ -182,12 +180,10 @@ TEST_P(ContractTest, AttendanceToBillWorkedByHand)
     ASSERT_TRUE(bill.has_value());
     EXPECT_EQ(bill->date, QDate(2024, 7, 1));
     EXPECT_EQ(bill->contractorName, QStringLiteral("Alpha Builders"));
-    EXPECT_DOUBLE_EQ(bill->netAmt, 2768.75);
+    EXPECT_DOUBLE_EQ(bill->netAmt, 3500);
     ASSERT_EQ(bill->lines.size(), 1u);
-    EXPECT_DOUBLE_EQ(bill->lines[0].qty, 6);
-    EXPECT_DOUBLE_EQ(bill->lines[0].otAmount, 218.75);
-    EXPECT_DOUBLE_EQ(bill->lines[0].advance, 450);
-    EXPECT_DOUBLE_EQ(bill->lines[0].amount, 3000);
+    EXPECT_DOUBLE_EQ(bill->lines[0].qty, 7);
+    EXPECT_DOUBLE_EQ(bill->lines[0].amount, 3500);
 
     // Billed once only.
     EXPECT_TRUE(billableContracts(db(), QStringLiteral("Alpha Builders")).empty());
@@ -196,33 +192,37 @@ TEST_P(ContractTest, AttendanceToBillWorkedByHand)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CBILL")), 1);
 }
 
-// Advances above a worker's earnings are refused by his name, whether or not the others' earnings
-// keep the bill above zero.
-TEST_P(ContractTest, AdvancesAboveAWorkersEarningsRefuseTheBill)
+// A contract whose workers have no present day gives no line; with no line the total is 0 and
+// the bill is refused. A viewed bill works its amounts from the stored quantity and rate, while
+// the total typed over the lines' sum is stored as typed.
+TEST_P(ContractTest, ABillChargesPresentDaysOnlyAndKeepsATypedTotal)
 {
     addWorker(masons, "Ravi");
-    addWorker(masons, "Sunil");
-    // Ravi: 1 day at 500 and an advance of 800; Sunil: 2 days at 500.
-    ASSERT_TRUE(markDay(*admin, masons, QDate(2024, 6, 1), {{"Ravi", "P", 0, 800}, {"Sunil", "P"}}).ok);
-    ASSERT_TRUE(markDay(*admin, masons, QDate(2024, 6, 2), {{"Sunil", "P"}}).ok);
+    ASSERT_TRUE(markDay(*admin, masons, QDate(2024, 6, 1), {{"Ravi", "A", 2, 800}}).ok);
+    ASSERT_TRUE(markDay(*admin, masons, QDate(2024, 6, 2), {{"Ravi", "L", 0, 800}}).ok);
     close(masons);
+    EXPECT_TRUE(computeBillLines(db(), {masons}).empty());
     Outcome o = saveBill(*admin, QDate(2024, 7, 1), QStringLiteral("Alpha Builders"), {masons});
     EXPECT_FALSE(o.ok);
-    EXPECT_EQ(o.message, QStringLiteral("The advances of Ravi exceed his earnings on the bill by 300.00: the bill cannot go below zero."));
+    EXPECT_EQ(o.message, QStringLiteral("Please Select Contract Then Try To Save Bill..."));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CBILL")), 0);
 
-    // With Sunil's days gone the whole bill is below zero; still refused by Ravi's name.
-    db().execute(QStringLiteral("DELETE FROM CATT WHERE MONTH = ?"), {QDate(2024, 6, 2)});
-    o = saveBill(*admin, QDate(2024, 7, 1), QStringLiteral("Alpha Builders"), {masons});
-    EXPECT_FALSE(o.ok);
-    EXPECT_TRUE(o.message.startsWith(QStringLiteral("The advances of Ravi"))) << o.message.toStdString();
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CBILL")), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CBILL1")), 0);
+    // One present day at 500, with an advance of 800 on it: the bill is 500, the advance not billed.
+    db().execute(QStringLiteral("UPDATE CATT SET APL = 'P' WHERE MONTH = ?"), {QDate(2024, 6, 2)});
+    o = saveBill(*admin, QDate(2024, 7, 1), QStringLiteral("Alpha Builders"), {masons}, 450.0);
+    ASSERT_TRUE(o.ok) << o.message.toStdString();
+    db().execute(QStringLiteral("UPDATE CBILL1 SET AMOUNT = 1"));
+    const auto bill = readBill(db(), o.id);
+    ASSERT_TRUE(bill.has_value());
+    EXPECT_DOUBLE_EQ(bill->netAmt, 450);
+    ASSERT_EQ(bill->lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(bill->lines[0].amount, 500);
+    EXPECT_DOUBLE_EQ(billTotal(bill->lines), 500);
 }
 
 TEST_P(ContractTest, BillTotalIsSummedToThePaisa)
 {
-    // 7 days at 333.33 = 2333.31; 0.7 hours at 12.345 = 8.6415 -> 8.64 (half to even).
+    // 7 days at 333.33 = 2333.31; the 0.7 overtime hours are not billed.
     Contract c = contract("Mason", 333.33, 12.345);
     c.siteName = QStringLiteral("South");
     const qint64 id = addContract(c);
@@ -232,31 +232,10 @@ TEST_P(ContractTest, BillTotalIsSummedToThePaisa)
     const auto lines = computeBillLines(db(), {id});
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_DOUBLE_EQ(lines[0].amount, 2333.31);
-    EXPECT_DOUBLE_EQ(lines[0].otAmount, 8.64);
-    EXPECT_DOUBLE_EQ(billTotal(lines), 2341.95);
+    EXPECT_DOUBLE_EQ(billTotal(lines), 2333.31);
 }
 
-TEST_P(ContractTest, OvertimePaidAlreadyIsNotBilledAgain)
-{
-    addWorker(masons, "Ravi");
-    ASSERT_TRUE(markDay(*admin, masons, QDate(2024, 6, 1), {{"Ravi", "P", 2}}).ok);
-    ASSERT_TRUE(markDay(*admin, masons, QDate(2024, 6, 2), {{"Ravi", "P", 3}}).ok);
-    ASSERT_TRUE(markDay(*admin, masons, QDate(2024, 6, 3), {{"Ravi", "P", 4}}).ok);
-    struct Case {
-        QDate paidUpTo;
-        double hours;
-    };
-    for (const Case& c : {Case{{}, 9}, Case{QDate(2024, 6, 1), 7}, Case{QDate(2024, 6, 2), 4}, Case{QDate(2024, 6, 30), 0}}) {
-        db().execute(QStringLiteral("UPDATE CONTRATE SET OT_DATE = ? WHERE ID = ?"), {db::dateParam(c.paidUpTo), masons});
-        const auto lines = computeBillLines(db(), {masons});
-        ASSERT_EQ(lines.size(), 1u);
-        EXPECT_DOUBLE_EQ(lines[0].otHours, c.hours) << c.paidUpTo.toString().toStdString();
-        EXPECT_DOUBLE_EQ(lines[0].otAmount, c.hours * 62.5);
-        EXPECT_DOUBLE_EQ(lines[0].qty, 3);   // the days are billed all the same
-    }
-}
-
-TEST_P(ContractTest, AttendanceIsBlankUntilMarked)
+TEST_P(ContractTest, AWorkerWithoutARowForTheDayIsPresent)
 {
     addWorker(masons, "Ravi");
     addWorker(masons, "Sunil");
@@ -264,24 +243,25 @@ TEST_P(ContractTest, AttendanceIsBlankUntilMarked)
     std::vector<AttendanceLine> lines = readAttendance(db(), masons, day);
     ASSERT_EQ(lines.size(), 2u);
     for (const AttendanceLine& l : lines)
-        EXPECT_TRUE(l.mark.isEmpty()) << l.name.toStdString();
-    // Saving the day untouched stores nothing: nobody is present by default.
+        EXPECT_EQ(l.mark, QStringLiteral("P")) << l.name.toStdString();
+    // Saving the day untouched stores every worker present with three zeros.
     ASSERT_TRUE(saveAttendance(*admin, masons, day, lines).ok);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT WHERE APL = 'P' AND OT_HOUR = 0 AND ADVANCE = 0 AND INCENTIVE = 0")), 2);
 
-    ASSERT_TRUE(markDay(*admin, masons, day, {{"Ravi", "P", 1}}).ok);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT")), 1);
-    // Saving again updates the same row; blanking a mark removes the day's row.
-    ASSERT_TRUE(markDay(*admin, masons, day, {{"Ravi", "A"}, {"Sunil", "P"}}).ok);
+    // Saving again updates the same rows; a blank mark is none.
+    ASSERT_TRUE(markDay(*admin, masons, day, {{"Ravi", "a", 1}}).ok);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT")), 2);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT WHERE APL = 'A' AND OT_HOUR = 0")), 1);
-    ASSERT_TRUE(markDay(*admin, masons, day, {{"Ravi", ""}}).ok);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT WHERE APL = 'A' AND OT_HOUR = 1")), 1);
+    const Outcome blank = markDay(*admin, masons, day, {{"Ravi", " "}});
+    EXPECT_FALSE(blank.ok);
+    EXPECT_EQ(blank.message, QStringLiteral("Valid Input Is : A/P/L"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT WHERE APL = 'A'")), 1);
     // The other contract's rows of the day are left alone.
     addWorker(helpers, "Uma");
-    ASSERT_TRUE(markDay(*admin, helpers, day, {{"Uma", "P"}}).ok);
-    ASSERT_TRUE(markDay(*admin, masons, day, {{"Sunil", ""}}).ok);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT")), 1);
+    ASSERT_TRUE(markDay(*admin, helpers, day, {{"Uma", "L"}}).ok);
+    ASSERT_TRUE(markDay(*admin, masons, day, {{"Sunil", "A"}}).ok);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT")), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT WHERE APL = 'L'")), 1);
 }
 
 TEST_P(ContractTest, AttendanceRefusals)
@@ -305,12 +285,7 @@ TEST_P(ContractTest, AttendanceRefusals)
     };
     const std::vector<Case> cases = {
         {"a mark that is none", [&] { return saveAttendance(*admin, masons, day, one(ravi, "X", 0, 0)); }, "Valid Input Is : A/P/L"},
-        {"negative overtime", [&] { return saveAttendance(*admin, masons, day, one(ravi, "P", -1, 0)); },
-         "Negative Value Not Allowed For : Ravi"},
-        {"negative advance", [&] { return saveAttendance(*admin, masons, day, one(ravi, "P", 0, -5)); },
-         "Negative Value Not Allowed For : Ravi"},
-        {"figures on an unmarked day", [&] { return saveAttendance(*admin, masons, day, one(ravi, "", 2, 0)); },
-         "Mark A/P/L First For : Ravi"},
+        {"a blank mark", [&] { return saveAttendance(*admin, masons, day, one(ravi, "", 2, 0)); }, "Valid Input Is : A/P/L"},
         {"a worker of another contract", [&] { return saveAttendance(*admin, masons, day, one(uma, "P", 0, 0)); },
          "Record Not Found..."},
         {"the day before the contract", [&] { return saveAttendance(*admin, masons, QDate(2024, 5, 31), one(ravi, "P", 0, 0)); },
@@ -436,12 +411,9 @@ TEST_P(ContractTest, ContractChecks)
         {"no designation", [](Contract& c) { c.desigName.clear(); }, "Desig Name Can't Be Blank...", "MDESIG"},
         {"a project not listed", [](Contract& c) { c.projectName = QStringLiteral("Bridge"); }, "Invalid Project Name...", "MPROJECT"},
         {"days 0", [](Contract& c) { c.days = 0; }, "No. of Days Can't Be Blank...", "MDAYS"},
-        {"negative days", [](Contract& c) { c.days = -3; }, "No. of Days Can't Be Negative...", "MDAYS"},
         {"no from date", [](Contract& c) { c.fromDate = {}; }, "From Date Can't Be Blank...", "MFDATE"},
         {"no to date", [](Contract& c) { c.toDate = {}; }, "To Date Can't Be Blank...", "MTDATE"},
-        {"period reversed", [](Contract& c) { c.toDate = QDate(2024, 5, 1); }, "To Date Can't Be Before From Date...", "MTDATE"},
         {"no workers", [](Contract& c) { c.noEmp = 0; }, "No. Of Emp. Can't Be Blank...", "MNO_EMP"},
-        {"negative hours", [](Contract& c) { c.workingHour = -8; }, "Working Hour Can't Be Negative...", "MWORKING_HOUR"},
         {"no overtime rate", [](Contract& c) { c.otRate = 0; }, "Rate Per Hour Can't Be Blank...", "MOT_RATE"},
         {"negative day rate", [](Contract& c) { c.ratePerDay = -1; }, "Rate Per Day Can't Be Negative...", "MRATE_PER_DAY"},
         // A caller past the window: the window's number reader and bounds hold, and dates are a payroll's.
@@ -463,6 +435,22 @@ TEST_P(ContractTest, ContractChecks)
         EXPECT_EQ(o.field, QString::fromUtf8(k.field)) << k.what;
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CONTRATE")), before);
+
+    // Taken as typed: a negative number of days, workers, hours or overtime rate, and a period
+    // whose end comes before its start.
+    const std::pair<const char*, std::function<void(Contract&)>> taken[] = {
+        {"negative days", [](Contract& c) { c.days = -3; }},
+        {"negative workers", [](Contract& c) { c.noEmp = -2; }},
+        {"negative hours", [](Contract& c) { c.workingHour = -8; }},
+        {"negative overtime rate", [](Contract& c) { c.otRate = -1; }},
+        {"period reversed", [](Contract& c) { c.toDate = QDate(2024, 5, 1); }},
+    };
+    for (const auto& [what, change] : taken) {
+        Contract c = contract("Mason", 500, 60);
+        change(c);
+        const Outcome o = saveContract(*admin, c);
+        EXPECT_TRUE(o.ok) << what << ": " << o.message.toStdString();
+    }
 }
 
 TEST_P(ContractTest, ContractsSaveEditDelete)
@@ -549,7 +537,9 @@ TEST_P(ContractTest, Workers)
 
     ASSERT_TRUE(markDay(*admin, masons, QDate(2024, 6, 3), {{"Ravi Kumar", "A"}}).ok);
     EXPECT_EQ(deleteWorker(*admin, ravi).message, QStringLiteral("Can't Delete Employee Because Attendance Found..."));
-    ASSERT_TRUE(markDay(*admin, masons, QDate(2024, 6, 3), {{"Ravi Kumar", ""}}).ok);
+    // A mark once stored is not unmarked from the grid: the day's row goes only with the database.
+    EXPECT_FALSE(markDay(*admin, masons, QDate(2024, 6, 3), {{"Ravi Kumar", ""}}).ok);
+    db().execute(QStringLiteral("DELETE FROM CATT WHERE EMP_ID = ?"), {ravi});
     EXPECT_TRUE(deleteWorker(*admin, ravi).ok);
     EXPECT_EQ(deleteWorker(*admin, ravi).message, QStringLiteral("Record Not found..."));
 }

@@ -124,25 +124,24 @@ TEST_P(DocumentRunTest, MailsEachSlipProtectedAndFlagsOnlyWhatTheServerAccepted)
     EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
     const RunResult& r = *run;
     ASSERT_TRUE(r.refusal.isEmpty()) << r.refusal.toStdString();
-    // Asha, Ravi, Meena and John were in service in June; Old Timer left in May.
-    EXPECT_EQ(r.total, 4);
-    EXPECT_EQ(r.sent, 2);
-    EXPECT_EQ(r.failed, 2);
-    ASSERT_EQ(r.failures.size(), 2u);
+    // Everyone with a salary month in June: Old Timer too, though he left in May. John has no
+    // address and is passed over without a word.
+    EXPECT_EQ(r.total, 5);
+    EXPECT_EQ(r.sent, 3);
+    EXPECT_EQ(r.failed, 1);
+    ASSERT_EQ(r.failures.size(), 1u);
     EXPECT_EQ(r.failures[0].code, QStringLiteral("E002"));
     EXPECT_TRUE(r.failures[0].reason.contains(QStringLiteral("550"))) << r.failures[0].reason.toStdString();
-    EXPECT_EQ(r.failures[1].code, QStringLiteral("E004"));
-    EXPECT_EQ(r.failures[1].reason, QStringLiteral("Please enter an E-Mail Address!"));
-    ASSERT_EQ(steps.size(), 4u);
-    EXPECT_EQ(steps.back(), std::make_pair(4, 4));
+    ASSERT_EQ(steps.size(), 5u);
+    EXPECT_EQ(steps.back(), std::make_pair(5, 5));
 
     EXPECT_EQ(flag(db(), asha), 1);
     EXPECT_EQ(flag(db(), meena), 1);
+    EXPECT_EQ(flag(db(), oldTimer), 1);
     EXPECT_EQ(flag(db(), ravi), 0);
     EXPECT_EQ(flag(db(), john), 0);
-    EXPECT_EQ(flag(db(), oldTimer), 0);
 
-    ASSERT_EQ(sink.count(), 2);
+    ASSERT_EQ(sink.count(), 3);
     struct Expected {
         const char* to;
         const char* greeting;
@@ -202,8 +201,8 @@ TEST_P(DocumentRunTest, MailsEachSlipProtectedAndFlagsOnlyWhatTheServerAccepted)
     const RunResult again = runSalarySlipMailing(ctx, request, slipWriter());
     EXPECT_EQ(again.total, 2);
     EXPECT_EQ(again.sent, 0);
-    EXPECT_EQ(again.failed, 2);
-    EXPECT_EQ(sink.count(), 2);
+    EXPECT_EQ(again.failed, 1);
+    EXPECT_EQ(sink.count(), 3);
 }
 
 TEST_P(DocumentRunTest, AStopRequestEndsTheRunAfterTheMessageUnderWay)
@@ -222,7 +221,7 @@ TEST_P(DocumentRunTest, AStopRequestEndsTheRunAfterTheMessageUnderWay)
     const RunResult r = runSalarySlipMailing(mailContext(), request, slipWriter());
     ASSERT_TRUE(r.refusal.isEmpty()) << r.refusal.toStdString();
     EXPECT_TRUE(r.cancelled);
-    EXPECT_EQ(r.total, 4);
+    EXPECT_EQ(r.total, 5);
     EXPECT_EQ(r.sent, 1);
     EXPECT_EQ(r.failed, 0);
     EXPECT_EQ(sends, 1);
@@ -310,10 +309,9 @@ TEST_P(DocumentRunTest, TheComputationDocumentsPauseAMinuteAfterEachSmtpMail)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_COMPUTE <> 0")).toInt(), 1);
 }
 
-// Cancel after two mails of 13 once left every employee of the computation under "Sent Mail"
-// and Mail again sent all of them a second time: for each document, only what the server
-// accepted is flagged and listed as sent, the rest stay pending, and Mail again sends the rest
-// only, so that nobody gets a document twice.
+// Cancel after two mails of 13 once left every employee under "Sent Mail" and Mail again sent all
+// of them a second time: for each slip, only what the server accepted is flagged and listed as
+// sent, the rest stay pending, and Mail again sends the rest only, so that nobody gets a slip twice.
 TEST_P(DocumentRunTest, AfterCancelOnlyWhatTheServerAcceptedIsSentAndMailAgainSendsTheRestOnce)
 {
     db().execute(QStringLiteral("UPDATE EMP SET DOB = ? WHERE EMP_ID = ?"), {db::dateParam(QDate(1992, 8, 15)), meena});
@@ -326,12 +324,10 @@ TEST_P(DocumentRunTest, AfterCancelOnlyWhatTheServerAcceptedIsSentAndMailAgainSe
     const QStringList all{QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E004"), QStringLiteral("E009")};
     struct Case {
         Document document;
-        QStringList sentAtLast; // E004 has no address; E009 left in May: no salary month document
+        QStringList sentAtLast; // E004 has no address
     } const cases[] = {
-        {Document::SalarySlip, {QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003")}},
-        {Document::SalarySlipWithComputation, {QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003")}},
-        {Document::ComputationSheet, {QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E009")}},
-        {Document::Form16, {QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E009")}},
+        {Document::SalarySlip, {QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E009")}},
+        {Document::SalarySlipWithComputation, {QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E009")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(sentFlagColumn(c.document).toStdString());
@@ -369,7 +365,7 @@ TEST_P(DocumentRunTest, AfterCancelOnlyWhatTheServerAcceptedIsSentAndMailAgainSe
         ASSERT_TRUE(again.refusal.isEmpty()) << again.refusal.toStdString();
         EXPECT_FALSE(again.cancelled);
         EXPECT_EQ(again.sent, c.sentAtLast.size() - 2);
-        EXPECT_EQ(again.failed, 1); // John, without an address
+        EXPECT_EQ(again.failed, 0); // John, without an address, is passed over
         ASSERT_EQ(sink.count(), c.sentAtLast.size());
         QStringList recipients;
         for (int n = 1; n <= sink.count(); ++n)
@@ -386,7 +382,7 @@ TEST_P(DocumentRunTest, AfterCancelOnlyWhatTheServerAcceptedIsSentAndMailAgainSe
     }
 }
 
-TEST_P(DocumentRunTest, RecipientsAreTheMonthsEmployeesInServiceWithinTheUsersLocations)
+TEST_P(DocumentRunTest, RecipientsAreTheMonthsEmployeesOrTheMastersWithinTheUsersLocations)
 {
     db().execute(QStringLiteral("UPDATE ATT SET MAILYN_SLIP = 1 WHERE EMP_ID = ?"), {meena});
     db().execute(QStringLiteral("UPDATE ATT SET MAILYN_COMP = 1 WHERE EMP_ID = ?"), {asha});
@@ -397,15 +393,15 @@ TEST_P(DocumentRunTest, RecipientsAreTheMonthsEmployeesInServiceWithinTheUsersLo
         QStringList expected;
     };
     const QList<Case> cases{
-        {"everyone not yet sent", Document::SalarySlip, {}, {}, {}, {QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E004")}},
-        {"the user's own locations", Document::SalarySlip, {pune}, {}, {}, {QStringLiteral("E001"), QStringLiteral("E002")}},
+        {"everyone not yet sent", Document::SalarySlip, {}, {}, {}, {QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E004"), QStringLiteral("E009")}},
+        {"the user's own locations", Document::SalarySlip, {pune}, {}, {}, {QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E009")}},
         {"picked locations", Document::SalarySlip, {}, {}, {mumbai}, {QStringLiteral("E004")}},
         {"picked employees are taken again", Document::SalarySlip, {}, {meena, asha}, {}, {QStringLiteral("E001"), QStringLiteral("E003")}},
         {"a pick outside the user's locations", Document::SalarySlip, {pune}, {meena}, {}, {}},
-        {"one who left before the month", Document::SalarySlip, {}, {oldTimer}, {}, {}},
+        {"one who left before the month with a salary month in it", Document::SalarySlip, {}, {oldTimer}, {}, {QStringLiteral("E009")}},
         // The slip with computation keeps a flag of its own.
         {"with computation: not yet sent", Document::SalarySlipWithComputation, {}, {}, {},
-         {QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E004")}},
+         {QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E004"), QStringLiteral("E009")}},
         {"with computation: picked are taken again", Document::SalarySlipWithComputation, {}, {asha}, {}, {QStringLiteral("E001")}},
         {"with computation: the user's own locations", Document::SalarySlipWithComputation, {mumbai}, {}, {},
          {QStringLiteral("E003"), QStringLiteral("E004")}},
@@ -420,40 +416,32 @@ TEST_P(DocumentRunTest, RecipientsAreTheMonthsEmployeesInServiceWithinTheUsersLo
         rq.pickedLocations = c.pickedLocations;
         EXPECT_EQ(codes(documentRecipients(x, rq)), c.expected);
     }
-    // The computation sheet and Form 16 go to every employee of the year not yet sent; no salary
-    // month needed. E009 left in May of the same year and still gets the year's papers;
-    // E011 left in the year before and E012 joins after the month: neither is taken.
+    // The computation sheet and Form 16 go to every employee of the master, whatever the month,
+    // his service and the document's flag: E009 left in May, E011 in the year before, E012 joins
+    // after the month and E010 has no salary month.
     const int newcomer = employee({QStringLiteral("E010"), QStringLiteral("New Joiner"), pune, gradeA});
     const int lastYear = employee({QStringLiteral("E011"), QStringLiteral("Gone Before"), pune, gradeA, QStringLiteral("NEFT"), 0, QDate(),
                                    QDate(2024, 3, 20)});
     const int later = employee({QStringLiteral("E012"), QStringLiteral("Joins Later"), pune, gradeA});
     db().execute(QStringLiteral("UPDATE EMP SET DOJ = ? WHERE EMP_ID = ?"), {QDate(2024, 8, 1), later});
+    const QStringList everyone{QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E004"),
+                               QStringLiteral("E009"), QStringLiteral("E010"), QStringLiteral("E011"), QStringLiteral("E012")};
     for (Document d : {Document::ComputationSheet, Document::Form16}) {
         SCOPED_TRACE(int(d));
         db().execute(QStringLiteral("UPDATE ATT SET MAILYN_COMPUTE = 0, MAILYN_FORM16 = 0"));
         RunRequest all;
         all.document = d;
-        EXPECT_EQ(codes(documentRecipients(mailContext(), all)),
-                  (QStringList{QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E004"), QStringLiteral("E009"),
-                               QStringLiteral("E010")}));
-        // Without a pick, those whose month carries the document's own flag are not taken again;
-        // the other document's flag and other months' flags do not count.
+        EXPECT_EQ(codes(documentRecipients(mailContext(), all)), everyone);
+        // The document's flag is only recorded: those already sent are taken again.
         db().execute(QStringLiteral("UPDATE ATT SET %1 = 1 WHERE EMP_ID IN (?, ?)").arg(sentFlagColumn(d)), {asha, oldTimer});
-        db().execute(QStringLiteral("UPDATE ATT SET %1 = 1 WHERE EMP_ID = ?")
-                         .arg(sentFlagColumn(d == Document::Form16 ? Document::ComputationSheet : Document::Form16)),
-                     {ravi});
-        db().insert(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH, %1) VALUES (?, ?, 1)").arg(sentFlagColumn(d)), {meena, QDate(2024, 5, 1)});
-        EXPECT_EQ(codes(documentRecipients(mailContext(), all)),
-                  (QStringList{QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E004"), QStringLiteral("E010")}));
-        db().execute(QStringLiteral("DELETE FROM ATT WHERE EMP_ID = ? AND MONTH = ?"), {meena, QDate(2024, 5, 1)});
-        // Picked employees are taken whatever was sent.
-        db().execute(QStringLiteral("UPDATE ATT SET MAILYN_COMPUTE = 1, MAILYN_FORM16 = 1"));
+        EXPECT_EQ(codes(documentRecipients(mailContext(), all)), everyone);
         payroll::PayrollContext mumbaiOnly = mailContext();
         mumbaiOnly.userLocations = {mumbai};
         all.pickedEmployees = {asha, meena, newcomer};
         EXPECT_EQ(codes(documentRecipients(mumbaiOnly, all)), QStringList{QStringLiteral("E003")});
         all.pickedEmployees = {oldTimer, lastYear, later};
-        EXPECT_EQ(codes(documentRecipients(mailContext(), all)), QStringList{QStringLiteral("E009")});
+        EXPECT_EQ(codes(documentRecipients(mailContext(), all)),
+                  (QStringList{QStringLiteral("E009"), QStringLiteral("E011"), QStringLiteral("E012")}));
     }
 }
 
@@ -513,9 +501,7 @@ TEST_P(DocumentRunTest, WithoutTheSmtpOptionEachMailOpensInTheDesktopMailProgram
     const RunResult r = runSalarySlipMailing(desktop, mail, slipWriter());
     ASSERT_TRUE(r.refusal.isEmpty()) << r.refusal.toStdString();
     EXPECT_EQ(r.sent, 1);
-    ASSERT_EQ(r.failed, 1);
-    EXPECT_EQ(r.failures[0].empId, john);
-    EXPECT_EQ(r.failures[0].reason, QStringLiteral("Please enter an E-Mail Address!"));
+    EXPECT_EQ(r.failed, 0);   // John is passed over without a word
 
     const QList<QStringList> calls = xdg.calls(1);
     ASSERT_EQ(calls.size(), 1);

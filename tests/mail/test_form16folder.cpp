@@ -22,41 +22,38 @@ void writePdf(const QString& path, const QString& text)
     p.drawText(QPointF(200, 400), text);
 }
 
-QStringList employeeCodes(const std::vector<Recipient>& rs)
-{
-    QStringList out;
-    for (const Recipient& r : rs)
-        out << r.code;
-    return out;
-}
-
 } // namespace
 
-TEST(Form16Files, MatchedByTheWholePanWithoutRegardToCaseAndRefusedForAnotherYear)
+TEST(Form16Files, MatchedByTheWholePanAndRefusedForAnotherYear)
 {
     struct Case {
         const char* file;
         const char* pan;
-        bool matches;
+        bool matches;        // form16FileMatches: PDFs, any letter case
+        bool mailed;         // mailedForm16FileMatches: any file, letter case counted
     } const cases[] = {
-        {"ABCPR1234K_2024-25.pdf", "ABCPR1234K", true},
-        {"abcpr1234k_2024-25.PDF", "ABCPR1234K", true},
-        {"ABCPR1234K_FY2024-2025.pdf", "abcpr1234k", true},
-        {"ABCPR1234K 2024_25 Part B.pdf", "ABCPR1234K", true},
-        {"ABCPR1234K_202425.pdf", "ABCPR1234K", true},
-        {"ABCPR1234K_2023-24.pdf", "ABCPR1234K", false},   // another year
-        {"ABCPR1234K_2024-26.pdf", "ABCPR1234K", false},
-        {"ABCPR1234K.pdf", "ABCPR1234K", true},            // the PAN alone: the rest of the name is free
-        {"ABCPR1234K Form16.pdf", "ABCPR1234K", true},
-        {"ABCPR1234KX.pdf", "ABCPR1234K", true},
-        {"ABCPR1234K_2023-24_2024-25.pdf", "ABCPR1234K", false}, // another year among them
-        {"XABCPR1234K_2024-25.pdf", "ABCPR1234K", false},
-        {"ABCPR1234_2024-25.pdf", "ABCPR1234", false},     // not a whole PAN
-        {"ABCPR1234K_2024-25.txt", "ABCPR1234K", false},
-        {"ABCPR1234K_2024-25.pdf", "", false},
+        {"ABCPR1234K_2024-25.pdf", "ABCPR1234K", true, true},
+        {"abcpr1234k_2024-25.PDF", "ABCPR1234K", true, false},
+        {"ABCPR1234K_FY2024-2025.pdf", "abcpr1234k", true, false},
+        {"ABCPR1234K_FY2024-2025.PDF", "ABCPR1234K", true, true},
+        {"ABCPR1234K 2024_25 Part B.pdf", "ABCPR1234K", true, true},
+        {"ABCPR1234K_202425.pdf", "ABCPR1234K", true, true},
+        {"ABCPR1234K_2023-24.pdf", "ABCPR1234K", false, false},   // another year
+        {"ABCPR1234K_2024-26.pdf", "ABCPR1234K", false, false},
+        {"ABCPR1234K.pdf", "ABCPR1234K", true, true},            // the PAN alone: the rest of the name is free
+        {"ABCPR1234K Form16.pdf", "ABCPR1234K", true, true},
+        {"ABCPR1234KX.pdf", "ABCPR1234K", true, true},
+        {"ABCPR1234K_2023-24_2024-25.pdf", "ABCPR1234K", false, false}, // another year among them
+        {"XABCPR1234K_2024-25.pdf", "ABCPR1234K", false, false},
+        {"ABCPR1234_2024-25.pdf", "ABCPR1234", false, false},     // not a whole PAN
+        {"ABCPR1234K_2024-25.txt", "ABCPR1234K", false, true},    // the folder run mails any file
+        {"ABCPR1234K", "ABCPR1234K", false, true},
+        {"ABCPR1234K_2024-25.pdf", "", false, false},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(form16FileMatches(QString::fromUtf8(c.file), QString::fromUtf8(c.pan), 2024), c.matches) << c.file;
+        EXPECT_EQ(mailedForm16FileMatches(QString::fromUtf8(c.file), QString::fromUtf8(c.pan), 2024), c.mailed) << c.file;
+    }
 }
 
 // The mail names the certificate and the year: Form 16 of a financial year up to 2025-26, as the
@@ -100,27 +97,28 @@ protected:
 
 TEST_P(Form16FolderTest, EachEmployeeGetsTheFileOfHisPanAndYearWithinTheUsersLocations)
 {
-    // A file that is no PDF is never mailed: it is listed with those that belong to nobody.
-    QFile notes(folder.filePath(QStringLiteral("notes.txt")));
+    // Every employee of the master with a PAN and an address is matched, also one who left before
+    // the year; a file that is no PDF is mailed as it lies.
+    const int gone = employee({QStringLiteral("E008"), QStringLiteral("Gone Before"), pune, gradeA, QStringLiteral("NEFT"), 0, QDate(),
+                               QDate(2022, 6, 30)});
+    db().execute(QStringLiteral("UPDATE EMP SET EMAIL = 'gone@example.in', PAN_NO = 'ABCPG1111G' WHERE EMP_ID = ?"), {gone});
+    QFile notes(folder.filePath(QStringLiteral("ABCPG1111G notes.txt")));
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
     notes.close();
     const Form16Scan all = scanForm16Folder(mailContext(), folder.path());
     QStringList matched;
     for (const Form16Match& m : all.matches)
         matched << m.employee.code + QLatin1Char('=') + QFileInfo(m.file).fileName();
-    EXPECT_EQ(matched, (QStringList{QStringLiteral("E001=ABCPR1234K_2024-25.pdf"), QStringLiteral("E003=ABCPS9012M_FY2024-2025.PDF")}));
-    // Ravi's file is of the year before; Old Timer (left in May, in service in the year) has no file.
-    EXPECT_EQ(employeeCodes(all.withoutFile), (QStringList{QStringLiteral("E002"), QStringLiteral("E009")}));
-    EXPECT_EQ(all.unmatchedFiles, (QStringList{QStringLiteral("ABCPD3456N_2024-25.pdf"), QStringLiteral("ABCPK5678L_2023-24.pdf"),
-                                               QStringLiteral("XABCPR1234K_2024-25.pdf"), QStringLiteral("abcpr1234k_2023-24.pdf"),
-                                               QStringLiteral("notes.txt")}));
+    // Ravi's file is of the year before and Asha's second one is in small letters: neither matches.
+    EXPECT_EQ(matched, (QStringList{QStringLiteral("E001=ABCPR1234K_2024-25.pdf"), QStringLiteral("E003=ABCPS9012M_FY2024-2025.PDF"),
+                                    QStringLiteral("E008=ABCPG1111G notes.txt")}));
 
     payroll::PayrollContext pune = mailContext();
     pune.userLocations = {this->pune};
     QStringList punes;
     for (const Form16Match& m : scanForm16Folder(pune, folder.path()).matches)
         punes << m.employee.code;
-    EXPECT_EQ(punes, QStringList{QStringLiteral("E001")});
+    EXPECT_EQ(punes, (QStringList{QStringLiteral("E001"), QStringLiteral("E008")}));
 }
 
 TEST_P(Form16FolderTest, MatchedFilesAreMailedAsTheyLieAndFailuresListed)

@@ -24,7 +24,7 @@ TEST(HtmlText, EscapesEveryMarkupCharacterAndCountsMonthDays)
     EXPECT_EQ(escape(QStringLiteral("<a href=\"x\">D'Souza & Co</a>")),
               QStringLiteral("&lt;a href=&quot;x&quot;&gt;D&#39;Souza &amp; Co&lt;/a&gt;"));
     EXPECT_EQ(escape(QStringLiteral("आशा")), QStringLiteral("आशा"));
-    const std::tuple<int, int, int> days[] = {{2, 2024, 29}, {2, 2023, 28}, {2, 2100, 28}, {2, 2000, 29}, {4, 2024, 30}, {12, 2024, 31}};
+    const std::tuple<int, int, int> days[] = {{2, 2024, 29}, {2, 2023, 28}, {2, 2100, 29}, {2, 1900, 29}, {2, 2000, 29}, {9, 2024, 30}, {13, 2024, 31}, {4, 2024, 30}, {12, 2024, 31}};
     for (const auto& [m, y, n] : days)
         EXPECT_EQ(GreturnMonthDays(m, y), n) << m << "/" << y;
 }
@@ -44,7 +44,7 @@ protected:
     const HtmlCompany firm{QStringLiteral("Test & <Company>"), QStringLiteral("12 FC Road - 411004")};
 };
 
-TEST_P(HtmlSlipTest, ValuesAreEscapedAndTheTotalsReconcileWithTheNetPayArrearsIncluded)
+TEST_P(HtmlSlipTest, ValuesAreEscapedAndEveryLineShowsWhatItPaysForTheMonthBesideTheStoredNet)
 {
     const QString page = GenerateSalarySlipHTML(context(), firm, asha);
     ASSERT_FALSE(page.isEmpty());
@@ -56,15 +56,17 @@ TEST_P(HtmlSlipTest, ValuesAreEscapedAndTheTotalsReconcileWithTheNetPayArrearsIn
     EXPECT_TRUE(page.contains(QStringLiteral("Test &amp; &lt;Company&gt;")));
     EXPECT_TRUE(page.contains(QStringLiteral("Salary Slip For The Month Of June-2024")));
 
-    // HRA was paid 50,000.50 with 500 of arrears: the earning is what was paid.
+    // HRA was paid 50,000.50 with 500 of arrears: its full amount, then what it earned for the
+    // month itself, 49,500.50.
     EXPECT_EQ(cellAfter(page, QStringLiteral("HRA")), QStringLiteral("50000.50"));
-    const double earnings = cellAfter(page, QStringLiteral("Total Earnings")).toDouble();
-    const double deductions = cellAfter(page, QStringLiteral("Total Deductions")).toDouble();
-    EXPECT_DOUBLE_EQ(earnings, 1234567 + 50000.5 + 100);  // the notional conveyance is not paid
-    EXPECT_DOUBLE_EQ(deductions, 2000);
+    EXPECT_EQ(cellAfter(page, QStringLiteral("50000.50")), QStringLiteral("49500.50"));
+    // Every line of the month is listed, whatever its head's flags: the notional conveyance too.
+    EXPECT_EQ(cellAfter(page, QStringLiteral("Conveyance")), QStringLiteral("1600.00"));
+    EXPECT_EQ(cellAfter(page, QStringLiteral("Total Earnings")), QStringLiteral("1285767.50"));  // 1234567 + 49500.5 + 1600 + 100
+    EXPECT_EQ(cellAfter(page, QStringLiteral("Total Deductions")), QStringLiteral("2000.00"));
+    // The net pay is the month's stored net, not the difference of the totals.
     EXPECT_EQ(cellAfter(page, QStringLiteral("Net Salary:")), QStringLiteral("1282667.50"));
-    EXPECT_DOUBLE_EQ(earnings - deductions, 1282667.5);
-    EXPECT_FALSE(page.contains(QStringLiteral("Conveyance")));
+    EXPECT_FALSE(page.contains(QStringLiteral("Arrear")));
     EXPECT_EQ(cellAfter(page, QStringLiteral("Month Days")), QStringLiteral("30"));
 }
 
@@ -139,6 +141,26 @@ TEST_P(HtmlSlipTest, ComputationSheetShowsTheYearsTaxLinesOfThisWorkstation)
     // The salary part: arrears in their own column, totals of what was paid.
     EXPECT_TRUE(page.contains(QStringLiteral("Bonus &lt;script&gt;")));
     EXPECT_FALSE(page.contains(QStringLiteral("<script>")));
+}
+
+// The computation sheet's salary table: a line's amounts in whole rupees, the totals as the sums
+// stand, a deduction less its arrear part, and a head whose month pays nothing left out.
+TEST_P(HtmlSlipTest, ComputationSalaryTableShowsWholeRupeesAndPlainTotals)
+{
+    const int special = head(QStringLiteral("Special"), QStringLiteral("E"), 7);
+    const int nothing = head(QStringLiteral("Washing"), QStringLiteral("E"), 8);
+    line(meena, june, special, 100.6, 100.6, 20.2);
+    line(meena, june, nothing, 0, 500);
+    const QString page = GenerateComputationHTML(context(), firm, meena, QStringLiteral("WS1"));
+    ASSERT_FALSE(page.isEmpty());
+    const QString cellText = QStringLiteral("size=\"1\">%1</font>");
+    // 100.6 paid, 20.2 of it arrear: 101, 20 and 80 on its row.
+    for (const char* shown : {"101", "20", "80"})
+        EXPECT_TRUE(page.contains(cellText.arg(QLatin1String(shown)))) << shown;
+    // Totals with Basic's 20000: 20100.6, 20.2 and 20080.4.
+    for (const char* total : {"20100.6", "20.2", "20080.4"})
+        EXPECT_TRUE(page.contains(cellText.arg(QLatin1String(total)))) << total;
+    EXPECT_FALSE(page.contains(QStringLiteral("Washing")));
 }
 
 TEST_P(HtmlSlipTest, AYearBeforeTheCessWasRenamedHasNoneOfTodaysLines)

@@ -60,22 +60,23 @@ TEST_P(MailFormModelTest, AUserSeesAndResetsOnlyHisLocationsAndNeedsTheRight)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_SLIP = 0")).toInt(), 0);
 }
 
-// Each document's lists show its own flag, so that a run of the computation sheet or Form 16
-// moves to "Sent Mail" what it mailed, and nothing else.
-TEST_P(MailFormModelTest, TheListsShowTheFlagOfTheChosenDocument)
+// The lists show the salary slip's flag with "Salary Slip" chosen and the slip with
+// computation's with any other document; a reset sets back the flag the lists show.
+TEST_P(MailFormModelTest, TheListsShowTheSlipsFlagForTheSlipAndTheSlipWithComputationsOtherwise)
 {
     db().execute(QStringLiteral("UPDATE ATT SET MAILYN_SLIP = 1 WHERE EMP_ID = ?"), {asha});
     db().execute(QStringLiteral("UPDATE ATT SET MAILYN_COMP = 1 WHERE EMP_ID IN (?, ?)"), {ravi, meena});
     db().execute(QStringLiteral("UPDATE ATT SET MAILYN_COMPUTE = 1 WHERE EMP_ID = ?"), {john});
     db().execute(QStringLiteral("UPDATE ATT SET MAILYN_FORM16 = 1 WHERE EMP_ID IN (?, ?)"), {john, oldTimer});
+    const QStringList comp{QStringLiteral("Meena Shah/E003"), QStringLiteral("Ravi Kumar/E002")};
     struct Case {
         Document listed;
         QStringList sent;
     } const cases[] = {
         {Document::SalarySlip, {QStringLiteral("Asha Rao/E001")}},
-        {Document::SalarySlipWithComputation, {QStringLiteral("Meena Shah/E003"), QStringLiteral("Ravi Kumar/E002")}},
-        {Document::ComputationSheet, {QStringLiteral("John D'Souza/E004")}},
-        {Document::Form16, {QStringLiteral("John D'Souza/E004"), QStringLiteral("Old Timer/E009")}},
+        {Document::SalarySlipWithComputation, comp},
+        {Document::ComputationSheet, comp},
+        {Document::Form16, comp},
     };
     MailFormModel m;
     for (const Case& c : cases) {
@@ -83,17 +84,13 @@ TEST_P(MailFormModelTest, TheListsShowTheFlagOfTheChosenDocument)
         EXPECT_EQ(names(m.sent()), c.sent) << int(c.listed);
         EXPECT_EQ(m.pending().rowCount() + m.sent().rowCount(), 5) << int(c.listed);
     }
-    // A reset sets back the flag the lists show, and no other.
-    m.load(context(), Document::SalarySlipWithComputation);
+    // With Form 16 chosen a reset sets back the flag shown, the slip with computation's.
+    m.load(context(), Document::Form16);
     EXPECT_EQ(m.resetSent(1), MailFormModel::ResetOutcome::Done);
     EXPECT_EQ(names(m.sent()), QStringList{QStringLiteral("Meena Shah/E003")});
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT MAILYN_COMP FROM ATT WHERE EMP_ID = ?"), {ravi}).toInt(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_FORM16 = 1")).toInt(), 2);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_SLIP = 1")).toInt(), 1);
-    m.load(context(), Document::Form16);
-    EXPECT_EQ(m.resetSent(1), MailFormModel::ResetOutcome::Done);
-    EXPECT_EQ(names(m.sent()), QStringList{QStringLiteral("John D'Souza/E004")});
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT MAILYN_FORM16 FROM ATT WHERE EMP_ID = ?"), {oldTimer}).toInt(), 0);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_COMPUTE = 1")).toInt(), 1);
 }
 
 ZORV_INSTANTIATE_BACKENDS(MailFormModelTest);

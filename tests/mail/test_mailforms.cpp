@@ -204,13 +204,16 @@ TEST_P(MailFormsTest, APortThatDoesNotFitStopsTheRunBeforeAnyMail)
     ASSERT_TRUE(options.cmdOK_Click());
 
     MAILF f;
+    f.OSALARY_SLIP->setChecked(true);
     f.OMailSent->setChecked(true);
     f.MEMP_ID->setText(QStringLiteral("'E001','E002'"));
     messages.clear();
     messages.answer(true);
     f.Command1_Click();
     EXPECT_EQ(sink.count(), 0);
-    EXPECT_EQ(messages.last(), QStringLiteral("Sorry an error occurred while sending the mail!"));
+    // The closing words follow a run that ended early.
+    EXPECT_EQ(messages.texts().mid(1),
+              (QStringList{QStringLiteral("Sorry an error occurred while sending the mail!"), QStringLiteral("Successfully Mail....")}));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_SLIP <> 0")).toInt(), 0);
 
     // Put right in the dialog, the same run mails both.
@@ -221,7 +224,7 @@ TEST_P(MailFormsTest, APortThatDoesNotFitStopsTheRunBeforeAnyMail)
     messages.answer(true);
     f.Command1_Click();
     EXPECT_EQ(sink.count(), 2);
-    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Successfully Mail....\nSent : 2    Failed : 0"))) << messages.last().toStdString();
+    EXPECT_EQ(messages.last(), QStringLiteral("Successfully Mail...."));
 }
 
 // The pending and sent lists show several rows even when the window has no more than its least
@@ -241,7 +244,7 @@ TEST_P(MailFormsTest, TheMailListsShowSeveralRowsAtTheWindowsLeastSize)
     f.hide();
 }
 
-TEST_P(MailFormsTest, TheMailWindowMailsThePickedSlipsReportsCountsAndSetsAFlagBack)
+TEST_P(MailFormsTest, TheMailWindowMailsThePickedSlipsTellsAFailureAndSetsAFlagBack)
 {
     SmtpSink sink({QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword, QStringLiteral("--reject"),
                    QStringLiteral("ravi@refused.example")});
@@ -253,6 +256,7 @@ TEST_P(MailFormsTest, TheMailWindowMailsThePickedSlipsReportsCountsAndSetsAFlagB
     EXPECT_EQ(f.DGPEND->model()->rowCount(), 5);
     EXPECT_EQ(f.DGSENT->model()->rowCount(), 0);
 
+    f.OSALARY_SLIP->setChecked(true);
     f.OMailSent->setChecked(true);
     f.MEMP_ID->setText(QStringLiteral("'E001','E002'"));
     messages.answer(false);
@@ -262,12 +266,13 @@ TEST_P(MailFormsTest, TheMailWindowMailsThePickedSlipsReportsCountsAndSetsAFlagB
     messages.answer(true);
     f.Command1_Click();
     EXPECT_EQ(sink.count(), 1);
-    // A run with a failure says so with the counts, as a warning, and claims no success.
-    const QString said = messages.last();
-    EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Warning);
-    EXPECT_TRUE(said.startsWith(QStringLiteral("Not every document was sent: 1 of 2 failed.\nSent : 1    Failed : 1"))) << said.toStdString();
-    EXPECT_FALSE(said.contains(QStringLiteral("Successfully"))) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("E002 Ravi Kumar : "))) << said.toStdString();
+    // The refused mail is told with its reason and the stop icon, then the closing words.
+    ASSERT_GE(messages.entries().size(), 2u);
+    const MessageRecorder::Entry& failed = messages.entries()[messages.entries().size() - 2];
+    EXPECT_EQ(failed.kind, MessageSink::Kind::Critical);
+    EXPECT_TRUE(failed.text.startsWith(QStringLiteral("E002 Ravi Kumar : "))) << failed.text.toStdString();
+    EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Information);
+    EXPECT_EQ(messages.last(), QStringLiteral("Successfully Mail...."));
     EXPECT_EQ(f.DGSENT->model()->rowCount(), 1);
     EXPECT_EQ(f.DGSENT->model()->index(0, 0).data().toString(), QStringLiteral("Asha Rao"));
 
@@ -283,30 +288,36 @@ TEST_P(MailFormsTest, TheMailWindowMailsThePickedSlipsReportsCountsAndSetsAFlagB
     pune.userLocations = {this->pune};
     publish(pune);
     f.MEMP_ID->setText(QStringLiteral("'E003'"));
+    messages.clear();
     messages.answer(true);
     f.Command1_Click();
-    EXPECT_EQ(messages.last(), QStringLiteral("Record Not Found in Transaction File..."));
+    EXPECT_EQ(messages.texts().mid(1),
+              (QStringList{QStringLiteral("Record Not Found in Transaction File..."), QStringLiteral("Successfully Mail....")}));
     EXPECT_EQ(sink.count(), 1);
 }
 
-TEST_P(MailFormsTest, ARunThatSentNothingIsReportedAsAFailure)
+TEST_P(MailFormsTest, ARefusedMailIsToldWithItsReasonBeforeTheClosingWords)
 {
-    // Every recipient refused: no "Successfully" for a run that delivered nothing.
+    // Every recipient refused: the reason with the stop icon, then the run's closing words.
     SmtpSink sink({QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword, QStringLiteral("--reject"),
                    QStringLiteral("ravi@refused.example")});
     ASSERT_GT(sink.port, 0);
     storeAccount(sink.port);
     MAILF f;
+    f.OSALARY_SLIP->setChecked(true);
     f.OMailSent->setChecked(true);
     f.MEMP_ID->setText(QStringLiteral("'E002'"));
+    messages.clear();
     messages.answer(true);
     f.Command1_Click();
     EXPECT_EQ(sink.count(), 0);
-    ASSERT_FALSE(messages.entries().empty());
-    const MessageRecorder::Entry& said = messages.entries().back();
+    ASSERT_EQ(messages.entries().size(), 3u) << messages.texts().join(QLatin1Char('|')).toStdString();
+    const MessageRecorder::Entry& said = messages.entries()[1];
     EXPECT_EQ(said.kind, MessageSink::Kind::Critical);
-    EXPECT_FALSE(said.text.contains(QStringLiteral("Successfully"))) << said.text.toStdString();
-    EXPECT_TRUE(said.text.startsWith(QStringLiteral("Nothing was sent: every document failed.\nSent : 0    Failed : 1"))) << said.text.toStdString();
+    EXPECT_TRUE(said.text.startsWith(QStringLiteral("E002 Ravi Kumar : "))) << said.text.toStdString();
+    EXPECT_TRUE(said.text.contains(QStringLiteral("550"))) << said.text.toStdString();
+    EXPECT_EQ(messages.last(), QStringLiteral("Successfully Mail...."));
+    EXPECT_EQ(flagOf(db(), QStringLiteral("MAILYN_SLIP"), ravi), 0);
     // The buttons come back after the run; Cancel is only live during one.
     EXPECT_TRUE(f.Command1->isEnabled());
     EXPECT_TRUE(f.Command2->isEnabled());
@@ -369,15 +380,16 @@ TEST_P(MailFormsTest, CreateFolderMakesThePickedEmployeesFoldersShowingProgressA
         << lines.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(messages.last(), QStringLiteral("Successfully Created..."));
 
-    // A code that cannot name a folder is told by name, never passed over as created.
+    // A code that cannot name a folder is told by name with the stop icon before the closing words.
     db().execute(QStringLiteral("UPDATE EMP SET EMP_CODE = '../E002' WHERE EMP_ID = ?"), {ravi});
     f.MEMP_ID->clear();
+    messages.clear();
     f.Command3_Click();
-    const MessageRecorder::Entry& said = messages.entries().back();
-    EXPECT_EQ(said.kind, MessageSink::Kind::Warning);
-    EXPECT_TRUE(said.text.startsWith(QStringLiteral("Folders made : 2    Already there : 2    Not made : 1"))) << said.text.toStdString();
-    EXPECT_TRUE(said.text.contains(QStringLiteral("../E002 Ravi Kumar : The employee code cannot name a folder"))) << said.text.toStdString();
-    EXPECT_FALSE(said.text.contains(QStringLiteral("Successfully")));
+    ASSERT_GE(messages.entries().size(), 2u) << messages.texts().join(QLatin1Char('|')).toStdString();
+    const MessageRecorder::Entry& said = messages.entries()[messages.entries().size() - 2];
+    EXPECT_EQ(said.kind, MessageSink::Kind::Critical);
+    EXPECT_TRUE(said.text.startsWith(QStringLiteral("../E002 Ravi Kumar : The employee code cannot name a folder"))) << said.text.toStdString();
+    EXPECT_EQ(messages.last(), QStringLiteral("Successfully Created..."));
     EXPECT_FALSE(QFileInfo::exists(server.outside() + QStringLiteral("/E002")));
     for (const QString& t : messages.texts())
         EXPECT_FALSE(t.contains(QStringLiteral("ftp-Pa55")));
@@ -390,18 +402,25 @@ TEST_P(MailFormsTest, CreateFolderMakesThePickedEmployeesFoldersShowingProgressA
 
 // Neither "Send Mail" nor "Save as PDF" chosen: the run asks and works in save mode. "Send Mail"
 // without a mail account warns "First Enter Account Setting".
-TEST_P(MailFormsTest, WithoutAnOutputChosenTheRunSavesAndWithoutAnAccountSendMailWarns)
+TEST_P(MailFormsTest, WithoutAnOptionNoRunStartsWithoutAnOutputTheRunSavesAndWithoutAnAccountSendMailWarns)
 {
     MAILF f;
-    ASSERT_FALSE(f.OMailSent->isChecked());
-    ASSERT_FALSE(f.OSavePDF->isChecked());
+    // The window opens with no option of either group chosen.
+    for (QRadioButton* option : {f.OSALARY_SLIP, f.OSALARY_SLIP_WITH_COMP, f.OCOMPUTATION, f.OFORM16, f.OMailSent, f.OSavePDF})
+        EXPECT_FALSE(option->isChecked()) << option->text().toStdString();
     f.MEMP_ID->setText(QStringLiteral("'E001'"));
+    // Without a document no run starts, and the closing words are said all the same.
     messages.clear();
     messages.answer(true);
     f.Command1_Click();
-    ASSERT_EQ(messages.entries().size(), 2u) << messages.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(messages.entries()[0].text, QStringLiteral("Are You Sure To Mail...."));
-    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Successfully Saved....\nSaved : 1    Failed : 0"))) << messages.last().toStdString();
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("Are You Sure To Mail...."), QStringLiteral("Successfully Saved....")}));
+    EXPECT_FALSE(QFileInfo::exists(paths::resolve(QStringLiteral("EMail/SSLIP_%1_E001_Jun-2024.pdf").arg(company().code()))));
+
+    f.OSALARY_SLIP->setChecked(true);
+    messages.clear();
+    messages.answer(true);
+    f.Command1_Click();
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("Are You Sure To Mail...."), QStringLiteral("Successfully Saved....")}));
     EXPECT_TRUE(QFileInfo::exists(paths::resolve(QStringLiteral("EMail/SSLIP_%1_E001_Jun-2024.pdf").arg(company().code()))));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_SLIP <> 0")).toInt(), 0);
 
@@ -409,9 +428,10 @@ TEST_P(MailFormsTest, WithoutAnOutputChosenTheRunSavesAndWithoutAnAccountSendMai
     messages.clear();
     messages.answer(true);
     f.Command1_Click();
-    ASSERT_EQ(messages.entries().size(), 2u) << messages.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(messages.entries().size(), 3u) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(messages.entries()[1].kind, MessageSink::Kind::Warning);
     EXPECT_EQ(messages.entries()[1].text, QStringLiteral("First Enter Account Setting"));
+    EXPECT_EQ(messages.last(), QStringLiteral("Successfully Mail...."));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_SLIP <> 0")).toInt(), 0);
 }
 
@@ -515,7 +535,7 @@ TEST_P(MailFormsTest, TheMailWindowMailsTheSlipWithComputationAndForm16EachProte
         messages.answer(true);
         f.Command1_Click();
         const QString said = messages.last();
-        EXPECT_TRUE(said.startsWith(QStringLiteral("Successfully Mail....\nSent : 2    Failed : 0"))) << said.toStdString();
+        EXPECT_EQ(said, QStringLiteral("Successfully Mail...."));
         ASSERT_EQ(sink.count(), mails + 2);
         struct Person {
             const char *code, *greeting, *password, *weak, *name, *other;
@@ -548,9 +568,13 @@ TEST_P(MailFormsTest, TheMailWindowMailsTheSlipWithComputationAndForm16EachProte
     EXPECT_EQ(flagOf(db(), QStringLiteral("MAILYN_COMPUTE"), asha), 0);
 }
 
-TEST_P(MailFormsTest, ThePickerOffersTheMonthsEmployeesForSlipsAndThoseInServiceForTheYearsDocuments)
+TEST_P(MailFormsTest, ThePickerOffersTheMonthsEmployeesForSlipsAndThoseOfAnyMonthForTheYearsDocuments)
 {
     employee({QStringLiteral("E010"), QStringLiteral("New Joiner"), pune, gradeA}); // no salary month yet
+    // A salary month of another month only: offered for the year's documents, once each.
+    const int may = employee({QStringLiteral("E011"), QStringLiteral("May Only"), pune, gradeA});
+    month(may, QDate(2024, 5, 1));
+    month(asha, QDate(2024, 5, 1));
     MAILF f;
     QStringList offered;
     const LookupDialogRunner previous = lookupDialogs().selectItems;
@@ -567,8 +591,8 @@ TEST_P(MailFormsTest, ThePickerOffersTheMonthsEmployeesForSlipsAndThoseInService
         {f.OSALARY_SLIP, {QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E004"), QStringLiteral("E009")}},
         {f.OSALARY_SLIP_WITH_COMP,
          {QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E004"), QStringLiteral("E009")}},
-        {f.OCOMPUTATION, {QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E004"), QStringLiteral("E010")}},
-        {f.OFORM16, {QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E004"), QStringLiteral("E010")}},
+        {f.OCOMPUTATION, {QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E004"), QStringLiteral("E009"), QStringLiteral("E011")}},
+        {f.OFORM16, {QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E004"), QStringLiteral("E009"), QStringLiteral("E011")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option->text().toStdString());
@@ -649,12 +673,13 @@ TEST_P(MailFormsTest, TheSaveRunWarnsOfPlainFtpBeforeAnythingIsSent)
             commandsWhenWarned = int(server.commands().size());
     };
     MAILF f;
+    f.OSALARY_SLIP->setChecked(true);
     f.OSavePDF->setChecked(true);
     f.MEMP_ID->setText(QStringLiteral("'E001'"));
     watch.answer(true);
     f.Command1_Click();
     EXPECT_EQ(commandsWhenWarned, 0);
-    EXPECT_TRUE(watch.last().startsWith(QStringLiteral("Successfully Saved....\nSaved : 1    Failed : 0"))) << watch.last().toStdString();
+    EXPECT_EQ(watch.last(), QStringLiteral("Successfully Saved...."));
     EXPECT_FALSE(server.commands().isEmpty());
     EXPECT_EQ(flagOf(db(), QStringLiteral("MAILYN_SLIP"), asha), 1);
 }
@@ -669,15 +694,17 @@ TEST_P(MailFormsTest, HandOffsTheDesktopRefusesAreFailuresNamedOnce)
     ctx.settings.setText(Setting::MailSendThroughSMTPOption, QStringLiteral("N"));
     publish(ctx);
     MAILF f;
+    f.OSALARY_SLIP->setChecked(true);
     f.OMailSent->setChecked(true);
     f.MEMP_ID->setText(QStringLiteral("'E001','E003'"));
+    messages.clear();
     messages.answer(true);
     f.Command1_Click();
     EXPECT_EQ(xdg.calls(2).size(), 2);
-    ASSERT_FALSE(messages.entries().empty());
-    const MessageRecorder::Entry& said = messages.entries().back();
+    ASSERT_EQ(messages.entries().size(), 3u) << messages.texts().join(QLatin1Char('|')).toStdString();
+    const MessageRecorder::Entry& said = messages.entries()[1];
     EXPECT_EQ(said.kind, MessageSink::Kind::Critical);
-    EXPECT_TRUE(said.text.startsWith(QStringLiteral("Nothing was sent: every document failed.\nSent : 0    Failed : 2"))) << said.text.toStdString();
+    EXPECT_EQ(messages.last(), QStringLiteral("Successfully Mail...."));
     EXPECT_EQ(said.text.count(QStringLiteral("No desktop mail program is set up on this computer")), 1) << said.text.toStdString();
     EXPECT_TRUE(said.text.contains(QStringLiteral("E001 Asha Rao")) && said.text.contains(QStringLiteral("E003 Meena Shah")))
         << said.text.toStdString();
@@ -695,6 +722,7 @@ TEST_P(MailFormsTest, CancelCutsTheExchangeWithASilentServerWithinTwoSeconds)
     storeAccount(silent.port);
 
     MAILF f;
+    f.OSALARY_SLIP->setChecked(true);
     f.OMailSent->setChecked(true);
     f.MEMP_ID->setText(QStringLiteral("'E001','E003'"));
     messages.answer(true);
@@ -708,45 +736,44 @@ TEST_P(MailFormsTest, CancelCutsTheExchangeWithASilentServerWithinTwoSeconds)
     const qint64 ms = sincePress.isValid() ? sincePress.elapsed() : -1;
     EXPECT_GE(ms, 0);
     EXPECT_LT(ms, 2000);
-    const QString said = messages.last();
-    EXPECT_TRUE(said.contains(QStringLiteral("Stopped at your request: 2 not sent."))) << said.toStdString();
-    EXPECT_FALSE(said.contains(QStringLiteral("Successfully")));
+    // The closing words follow a run however it ended; the cut message is no failure of its own.
+    EXPECT_EQ(messages.last(), QStringLiteral("Successfully Mail...."));
+    EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Information);
     EXPECT_EQ(flagOf(db(), QStringLiteral("MAILYN_SLIP"), asha), 0);
     EXPECT_EQ(flagOf(db(), QStringLiteral("MAILYN_SLIP"), meena), 0);
 }
 
-// "Send PDF": a file named by the PAN alone is the employee's; the window lists the employees
-// without a file and the files that belong to nobody, and a run that sends nothing is no success.
-TEST_P(MailFormsTest, SendPdfMatchesThePanAloneAndListsWhatWasLeftOver)
+// "Send PDF": the files of the program's PDF folder, each mailed to the employee whose PAN begins
+// its name; the employees without a file and the files of nobody pass without a word, and the run
+// ends with its closing words, also when nothing matched.
+TEST_P(MailFormsTest, SendPdfMailsTheFilesOfThePdfFolderAndEndsWithItsClosingWords)
 {
     SmtpSink sink({QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword});
     ASSERT_GT(sink.port, 0);
     storeAccount(sink.port);
-    QTemporaryDir folder;
+    const QString folder = MAILF::form16Folder();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QStringList written;
     for (const char* name : {"ABCPR1234K.pdf", "ZZZZZ0000Z.pdf"}) {
-        QPdfWriter w(folder.filePath(QLatin1String(name)));
+        written << QDir(folder).filePath(QLatin1String(name));
+        QPdfWriter w(written.last());
         QPainter p(&w);
         p.drawText(QPointF(200, 400), QStringLiteral("Form 16"));
     }
     MAILF f;
-    f.MPDF_FOLDER->setText(folder.path());
+    messages.clear();
     f.cmdSEND_PDF_Click();
     ASSERT_EQ(sink.count(), 1);
     EXPECT_EQ(sink.message(1).value(QStringLiteral("rcpt_tos")).toArray(), QJsonArray{QStringLiteral("asha@example.in")});
-    const MessageRecorder::Entry& said = messages.entries().back();
-    EXPECT_EQ(said.kind, MessageSink::Kind::Warning);
-    EXPECT_TRUE(said.text.startsWith(QStringLiteral("Files Mailed Successfully.\nSent : 1    Failed : 0"))) << said.text.toStdString();
-    EXPECT_TRUE(said.text.contains(QStringLiteral("Employees without a Form 16 file ("))) << said.text.toStdString();
-    EXPECT_TRUE(said.text.contains(QStringLiteral("\n    E002 Ravi Kumar"))) << said.text.toStdString();
-    EXPECT_TRUE(said.text.contains(QStringLiteral("Files of the folder that match no employee (1) :\n    ZZZZZ0000Z.pdf"))) << said.text.toStdString();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Files Mailed Successfully.")});
+    EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Information);
 
-    // A folder with nothing for anyone: no "Successfully".
-    QTemporaryDir empty;
-    f.MPDF_FOLDER->setText(empty.path());
+    // Nothing for anyone: the closing words all the same.
+    for (const QString& file : written)
+        QFile::remove(file);
+    messages.clear();
     f.cmdSEND_PDF_Click();
-    const MessageRecorder::Entry& none = messages.entries().back();
-    EXPECT_EQ(none.kind, MessageSink::Kind::Critical);
-    EXPECT_TRUE(none.text.startsWith(QStringLiteral("Nothing was sent.\nSent : 0    Failed : 0"))) << none.text.toStdString();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Files Mailed Successfully.")});
     EXPECT_EQ(sink.count(), 1);
 }
 
@@ -758,10 +785,11 @@ TEST_P(MailFormsTest, ARunWithNothingPendingSaysRecordNotFoundAndPickedOnesGoAga
     storeAccount(25);   // "Send Mail" asks for the account first
     db().execute(QStringLiteral("UPDATE ATT SET MAILYN_SLIP = 1, MAILYN_FORM16 = 1"));
     MAILF f;
-    EXPECT_EQ(f.DGPEND->model()->rowCount(), 0);
+    // With no option chosen the lists show the slip with computation's flags: all pending.
+    EXPECT_EQ(f.DGPEND->model()->rowCount(), 5);
     struct Case {
         QRadioButton *document, *output;
-    } const cases[] = {{f.OSALARY_SLIP, f.OSavePDF}, {f.OSALARY_SLIP, f.OMailSent}, {f.OFORM16, f.OSavePDF}};
+    } const cases[] = {{f.OSALARY_SLIP, f.OSavePDF}, {f.OSALARY_SLIP, f.OMailSent}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.document->text().toStdString() + " / " + c.output->text().toStdString());
         c.document->setChecked(true);
@@ -769,17 +797,19 @@ TEST_P(MailFormsTest, ARunWithNothingPendingSaysRecordNotFoundAndPickedOnesGoAga
         messages.clear();
         messages.answer(true);
         f.Command1_Click();
-        ASSERT_FALSE(messages.entries().empty());
-        EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Information);
-        EXPECT_EQ(messages.last(), QStringLiteral("Record Not Found in Transaction File..."));
+        ASSERT_EQ(messages.entries().size(), 3u) << messages.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(messages.entries()[1].kind, MessageSink::Kind::Information);
+        EXPECT_EQ(messages.entries()[1].text, QStringLiteral("Record Not Found in Transaction File..."));
+        EXPECT_EQ(messages.last(), c.output == f.OMailSent ? QStringLiteral("Successfully Mail....") : QStringLiteral("Successfully Saved...."));
     }
 
     // Picked, they go again.
     f.OSALARY_SLIP->setChecked(true);
     f.OSavePDF->setChecked(true);
     f.MEMP_ID->setText(QStringLiteral("'E001'"));
+    messages.clear();
     f.Command1_Click();
-    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Successfully Saved....\nSaved : 1    Failed : 0"))) << messages.last().toStdString();
+    EXPECT_EQ(messages.texts().mid(1), QStringList{QStringLiteral("Successfully Saved....")});
 
     // A month without a salary month for anyone has nothing that was sent either.
     payroll::PayrollContext july = mailContext();
@@ -787,46 +817,48 @@ TEST_P(MailFormsTest, ARunWithNothingPendingSaysRecordNotFoundAndPickedOnesGoAga
     july.monthEnd = QDate(2024, 7, 31);
     publish(july);
     f.MEMP_ID->clear();
+    messages.clear();
     f.Command1_Click();
-    EXPECT_EQ(messages.last(), QStringLiteral("Record Not Found in Transaction File..."));
+    EXPECT_EQ(messages.texts().mid(1),
+              (QStringList{QStringLiteral("Record Not Found in Transaction File..."), QStringLiteral("Successfully Saved....")}));
 }
 
-// The summary says what the run did: with a failure, a warning headed by the counts and never
-// "Successfully"; without one, the success as information. A saving run counts "Saved".
-TEST_P(MailFormsTest, TheSummaryCountsWhatWasSentOrSavedAndWarnsOfFailuresWithoutClaimingSuccess)
+// A document that could not be made is told with its reason and the stop icon before the closing
+// words; a run without a failure says the closing words alone.
+TEST_P(MailFormsTest, AFailedDocumentIsToldWithItsReasonBeforeTheClosingWords)
 {
     SmtpSink sink({QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword});
     ASSERT_GT(sink.port, 0);
     storeAccount(sink.port);
     MAILF f;
+    f.OSALARY_SLIP->setChecked(true);
     // E003 has no date of birth: no open password can be made for her document.
     struct Case {
         QRadioButton* output;
         const char* picked;
-        MessageSink::Kind kind;
-        const char* head;
+        const char* done;
+        bool failure;
     } const cases[] = {
-        {f.OSavePDF, "'E001','E003'", MessageSink::Kind::Warning, "Not every document was saved: 1 of 2 failed.\nSaved : 1    Failed : 1\n"},
-        {f.OSavePDF, "'E001'", MessageSink::Kind::Information, "Successfully Saved....\nSaved : 1    Failed : 0\n"},
-        {f.OMailSent, "'E001','E003'", MessageSink::Kind::Warning, "Not every document was sent: 1 of 2 failed.\nSent : 1    Failed : 1\n"},
-        {f.OMailSent, "'E001'", MessageSink::Kind::Information, "Successfully Mail....\nSent : 1    Failed : 0"},
+        {f.OSavePDF, "'E001','E003'", "Successfully Saved....", true},
+        {f.OSavePDF, "'E001'", "Successfully Saved....", false},
+        {f.OMailSent, "'E001','E003'", "Successfully Mail....", true},
+        {f.OMailSent, "'E001'", "Successfully Mail....", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.head);
+        SCOPED_TRACE(std::string(c.done) + " " + c.picked);
         c.output->setChecked(true);
         f.MEMP_ID->setText(QString::fromUtf8(c.picked));
         messages.clear();
         messages.answer(true);
         f.Command1_Click();
-        ASSERT_FALSE(messages.entries().empty());
-        const MessageRecorder::Entry& said = messages.entries().back();
-        EXPECT_EQ(said.kind, c.kind);
-        EXPECT_TRUE(said.text.startsWith(QString::fromUtf8(c.head))) << said.text.toStdString();
-        if (c.kind == MessageSink::Kind::Warning) {
-            EXPECT_FALSE(said.text.contains(QStringLiteral("Successfully"))) << said.text.toStdString();
-            EXPECT_TRUE(said.text.contains(QStringLiteral("E003 Meena Shah : No open password can be made"))) << said.text.toStdString();
+        ASSERT_EQ(messages.entries().size(), c.failure ? 3u : 2u) << messages.texts().join(QLatin1Char('|')).toStdString();
+        if (c.failure) {
+            EXPECT_EQ(messages.entries()[1].kind, MessageSink::Kind::Critical);
+            EXPECT_EQ(messages.entries()[1].text,
+                      QStringLiteral("E003 Meena Shah : No open password can be made: the employee's PAN or date of birth is missing"));
         }
-        EXPECT_FALSE(said.text.contains(QStringLiteral("Sent : ")) && c.output == f.OSavePDF) << said.text.toStdString();
+        EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Information);
+        EXPECT_EQ(messages.last(), QString::fromUtf8(c.done));
     }
     EXPECT_EQ(sink.count(), 2);
 }
@@ -841,12 +873,13 @@ TEST_P(MailFormsTest, MailGoesThroughTheSettingsServerNotTheAccounts)
     storeAccount(sink.port);
     db().execute(QStringLiteral("UPDATE WEB_COMPANY SET SMTP = '127.0.0.1:2541'"));
     MAILF f;
+    f.OSALARY_SLIP->setChecked(true);
     f.OMailSent->setChecked(true);
     f.MEMP_ID->setText(QStringLiteral("'E001'"));
     messages.answer(true);
     f.Command1_Click();
     EXPECT_EQ(sink.count(), 1);
-    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Successfully Mail....\nSent : 1    Failed : 0"))) << messages.last().toStdString();
+    EXPECT_EQ(messages.last(), QStringLiteral("Successfully Mail...."));
 
     payroll::PayrollContext ctx = mailContext();
     ctx.settings.setText(Setting::SMTPServerName, QStringLiteral("127.0.0.1:2541"));
@@ -856,9 +889,9 @@ TEST_P(MailFormsTest, MailGoesThroughTheSettingsServerNotTheAccounts)
     messages.answer(true);
     f.Command1_Click();
     EXPECT_EQ(sink.count(), 1);
-    ASSERT_EQ(messages.entries().size(), 2u) << messages.texts().join(QLatin1Char('|')).toStdString(); // the question, the refusal
-    EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Information);
-    EXPECT_EQ(messages.last(), QStringLiteral("Sorry an error occurred while sending the mail!"));
+    // The question, the refusal and the closing words.
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("Are You Sure To Mail...."), QStringLiteral("Sorry an error occurred while sending the mail!"),
+                                             QStringLiteral("Successfully Mail....")}));
 }
 
 ZORV_INSTANTIATE_BACKENDS(MailFormsTest);

@@ -108,10 +108,8 @@ EXPORTF::EXPORTF(QWidget* parent) : MenuForm(QStringLiteral("EXPORTF"), parent)
     editForm->addRow(QStringLiteral("Account Name"), MACCOUNTNAME);
     auto* b3 = new QHBoxLayout;
     Command4 = makeButton(edit, "Command4", QStringLiteral("&Save"));
-    cmdUnmap = makeButton(edit, "cmdUnmap", QStringLiteral("&Remove Account"));
     Command5 = makeButton(edit, "Command5", QStringLiteral("&Cancel"));
     b3->addWidget(Command4);
-    b3->addWidget(cmdUnmap);
     b3->addWidget(Command5);
     editForm->addRow(b3);
     p3->addWidget(edit);
@@ -145,7 +143,6 @@ EXPORTF::EXPORTF(QWidget* parent) : MenuForm(QStringLiteral("EXPORTF"), parent)
     connect(Command2, &QPushButton::clicked, this, [this] { unload(); });
     connect(Command3, &QPushButton::clicked, this, [this] { guarded(*this, "Command3_Click", [this] { Command3_Click(); }); });
     connect(Command4, &QPushButton::clicked, this, [this] { guarded(*this, "Command4_Click", [this] { Command4_Click(); }); });
-    connect(cmdUnmap, &QPushButton::clicked, this, [this] { guarded(*this, "cmdUnmap_Click", [this] { cmdUnmap_Click(); }); });
     connect(Command8, &QPushButton::clicked, this, [this] { guarded(*this, "Command8_Click", [this] { Command8_Click(); }); });
     connect(Command6, &QPushButton::clicked, this, [this] { guarded(*this, "Command6_Click", [this] { Command6_Click(); }); });
     connect(Command7, &QPushButton::clicked, this, [this] { unload(); });
@@ -175,7 +172,7 @@ void EXPORTF::applyRights()
 {
     const QString item = QLatin1String(accounting::kTalvinMenuItem);
     const bool edit = security::hasRight(session(), item, security::Right::Edit);
-    for (QPushButton* b : {Command1, Command3, Command4, cmdUnmap})
+    for (QPushButton* b : {Command1, Command3, Command4})
         b->setEnabled(edit);
     Command6->setEnabled(security::hasRight(session(), item, security::Right::Add));
 }
@@ -304,37 +301,11 @@ void EXPORTF::Command4_Click()
     MEDPSNAME->setFocus();
 }
 
-void EXPORTF::cmdUnmap_Click()
-{
-    if (MEDPSNAME->text().trimmed().isEmpty()) {
-        Messages::info(QStringLiteral("Select EDPS Name"));
-        return;
-    }
-    if (!Messages::question(QStringLiteral("Remove the account of ") + MEDPSNAME->text().trimmed() + QStringLiteral("?"), QString(), false))
-        return;
-    const accounting::MappingOutcome o = accounting::unmapHead(session().payroll, MEDPSNAME->text());
-    if (!o.saved) {
-        Messages::info(o.message);
-        return;
-    }
-    Refresh_Mapping_Grid();
-    setLookupsActive(false);
-    MEDPSNAME->clear();
-    MACCOUNTNAME->clear();
-}
-
 void EXPORTF::Command8_Click()
 {
     Resize_Grid();
     const accounting::LinkSettings s = accounting::readLinkSettings(session().companyDb());
-    accounting::VoucherBuild b = accounting::buildSalaryVoucher(session().payroll, s);
-    if (b.status == accounting::BuildStatus::Unmapped) {
-        if (!Messages::question(QStringLiteral("These salary heads have no Talvin account: ") + b.unmappedHeads.join(QStringLiteral(", "))
-                                    + QStringLiteral("\nLeave them out of the voucher?"),
-                                QString(), false))
-            return;
-        b = accounting::buildSalaryVoucher(session().payroll, s, b.unmappedHeadIds);
-    }
+    const accounting::VoucherBuild b = accounting::buildSalaryVoucher(session().payroll, s);
     if (b.status != accounting::BuildStatus::Built) {
         Messages::info(b.message);
         return;

@@ -27,7 +27,6 @@ public:
     void Command1_Click();   // save the settings
     void Command3_Click();   // import the chart of accounts
     void Command4_Click();   // save a head's account
-    void cmdUnmap_Click();   // leave a head without an account
     void Command8_Click();   // build the voucher
     void Command6_Click();   // post it
     void Resize_Grid();
@@ -52,7 +51,6 @@ public:
     QLineEdit* MACCOUNTNAME = nullptr;
     QPushButton* Command4 = nullptr;
     QPushButton* Command5 = nullptr;
-    QPushButton* cmdUnmap = nullptr;
     QTableWidget* FlxgridName = nullptr;
     QProgressBar* PB = nullptr;
     QPushButton* Command8 = nullptr;

@@ -84,20 +84,6 @@ QString failureLines(const std::vector<mailing::Failure>& failures)
     return text;
 }
 
-// "\n<title> (n) :" and the items, one a line, the first 20 of them and then how many more.
-QString listedLines(const QString& title, const QStringList& items)
-{
-    if (items.isEmpty())
-        return {};
-    constexpr int kShown = 20;
-    QString text = QStringLiteral("\n%1 (%2) :").arg(title).arg(items.size());
-    for (int i = 0; i < std::min(kShown, int(items.size())); ++i)
-        text += QStringLiteral("\n    ") + items.at(i);
-    if (items.size() > kShown)
-        text += QStringLiteral("\n    ... and %1 more").arg(items.size() - kShown);
-    return text;
-}
-
 // The exchange with the mail server runs off the window's thread; the window keeps answering
 // (Cancel among others) until the server has replied or timed out. Once `stopPressed` says so,
 // the exchange is cut within a second or two, whatever the server does.
@@ -271,7 +257,6 @@ MAILF::MAILF()
     setWindowTitle(QStringLiteral("Mail"));
     auto* documents = new QGroupBox(QStringLiteral("Document"), body());
     OSALARY_SLIP = named(documents, "OSALARY_SLIP", new QRadioButton(QStringLiteral("Salary Slip")));
-    OSALARY_SLIP->setChecked(true);
     OSALARY_SLIP_WITH_COMP = named(documents, "OSALARY_SLIP_WITH_COMP", new QRadioButton(QStringLiteral("Salary Slip With Computation")));
     OCOMPUTATION = named(documents, "OCOMPUTATION", new QRadioButton(QStringLiteral("Computation")));
     OFORM16 = named(documents, "OFORM16", new QRadioButton(QStringLiteral("Form16")));
@@ -291,7 +276,6 @@ MAILF::MAILF()
     CLOCATION = named(body(), "CLOCATION", new QCheckBox(QStringLiteral("Select Location")));
     MALL_LOCATION = named(body(), "MALL_LOCATION", new QLineEdit);
     MALL_LOCATION->setReadOnly(true);
-    MPDF_FOLDER = named(body(), "MPDF_FOLDER", new QLineEdit(paths::resolve(QStringLiteral("PDF"))));
 
     Command1 = named(body(), "Command1", new QPushButton(QStringLiteral("Mail")));
     cmdSEND_PDF = named(body(), "cmdSEND_PDF", new QPushButton(QStringLiteral("Send PDF")));
@@ -323,7 +307,6 @@ MAILF::MAILF()
     auto* picks = new QFormLayout;
     picks->addRow(CALL_EMP_NAME, MEMP_ID);
     picks->addRow(CLOCATION, MALL_LOCATION);
-    picks->addRow(QStringLiteral("Form 16 folder"), MPDF_FOLDER);
     auto* options = new QHBoxLayout;
     options->addWidget(documents);
     options->addWidget(output);
@@ -375,7 +358,7 @@ void MAILF::RefreshGrid()
 {
     try {
         if (session().companyOpen())
-            m_model.load(session().payroll, chosenDocument());
+            m_model.load(session().payroll, chosenDocument().value_or(mailing::Document::SalarySlipWithComputation));
     } catch (const std::exception& e) {
         Messages::error(e, QStringLiteral("MAILF"), QStringLiteral("RefreshGrid"));
     }
@@ -407,14 +390,13 @@ void MAILF::resetSentRow(int row)
 void MAILF::pickEmployees()
 {
     SqlFragment q;
-    if (mailing::isSalaryMonthDocument(chosenDocument())) {
+    const std::optional<mailing::Document> document = chosenDocument();
+    if (!document || mailing::isSalaryMonthDocument(*document)) {
         q.sql = QStringLiteral("SELECT EMP.EMP_CODE FROM EMP INNER JOIN ATT ON EMP.EMP_ID = ATT.EMP_ID WHERE ATT.MONTH >= ? AND ATT.MONTH <= ?");
         q.params = {session().monthStart(), session().monthEnd()};
     } else {
-        // The computation sheet and Form 16 go to whoever was in service in the month.
-        q.sql = QStringLiteral("SELECT EMP.EMP_CODE FROM EMP WHERE EMP.EMP_ID > 0 AND (EMP.DOJ IS NULL OR EMP.DOJ <= ?) "
-                               "AND (EMP.DOR IS NULL OR EMP.DOR >= ?)");
-        q.params = {session().monthEnd(), session().monthStart()};
+        // The computation sheet and Form 16: each employee with a salary month of any month, once.
+        q.sql = QStringLiteral("SELECT DISTINCT EMP.EMP_CODE FROM EMP INNER JOIN ATT ON EMP.EMP_ID = ATT.EMP_ID WHERE EMP.EMP_ID > 0");
     }
     const QList<int> locations = mailing::locationsOfNames(session().payroll, mailing::quotedItems(MALL_LOCATION->text()));
     if (!locations.isEmpty()) {
@@ -439,43 +421,28 @@ void MAILF::pickLocations()
     Show_Select_Items(MALL_LOCATION, CLOCATION, q);
 }
 
-void MAILF::report(const mailing::RunResult& r, mailing::Output output, const QString& done, const QString& more)
+QString MAILF::form16Folder()
+{
+    return paths::resolve(QStringLiteral("PDF"));
+}
+
+void MAILF::report(const mailing::RunResult& r, const QString& done, bool doneAfterRefusal)
 {
     if (!r.refusal.isEmpty()) {
         if (r.refusal == mailing::kNoAccountMessage)
             Messages::warning(r.refusal);
         else
             Messages::info(r.refusal);
+        // The mail run's closing words follow a run that ended early too; a user without the
+        // right never started one.
+        if (doneAfterRefusal && r.refusal != mailing::noRightText())
+            Messages::info(done);
         return;
     }
-    // The counts say what the run did: a saving run saved, a mailing run sent.
-    const bool saving = output == mailing::Output::SavePdf;
-    const QString did = saving ? QStringLiteral("saved") : QStringLiteral("sent");
-    // A run that delivered nothing is no success, whatever it was asked to do; one stopped
-    // half-way or with failures does not claim success either.
-    const bool nothing = r.sent == 0 && !r.cancelled;
-    QString head;
-    if (nothing)
-        head = r.failed > 0 ? QStringLiteral("Nothing was %1: every document failed.").arg(did) : QStringLiteral("Nothing was %1.").arg(did);
-    else if (r.cancelled)
-        head = QStringLiteral("Stopped before the end.");
-    else if (r.failed > 0)
-        head = QStringLiteral("Not every document was %1: %2 of %3 failed.").arg(did).arg(r.failed).arg(r.sent + r.failed);
-    else
-        head = done;
-    QString text = head + QStringLiteral("\n%1 : %2    Failed : %3").arg(saving ? QStringLiteral("Saved") : QStringLiteral("Sent")).arg(r.sent).arg(r.failed);
-    if (r.cancelled)
-        text += QStringLiteral("\nStopped at your request: %1 not %2.").arg(r.total - r.sent - r.failed).arg(did);
-    if (!r.savedFiles.isEmpty())
-        text += QStringLiteral("\nSaved in : ") + QDir::toNativeSeparators(QFileInfo(r.savedFiles.first()).absolutePath());
-    text += failureLines(r.failures);
-    text += more;
-    if (nothing)
-        Messages::critical(text);
-    else if (r.failed > 0 || r.cancelled || !more.isEmpty())
-        Messages::warning(text);
-    else
-        Messages::info(text);
+    // A document that did not go is told with its reason, as the sender tells a refused mail.
+    if (!r.failures.empty())
+        Messages::critical(failureLines(r.failures).mid(1));
+    Messages::info(done);
 }
 
 void MAILF::setRunning(bool running)
@@ -489,15 +456,17 @@ void MAILF::setRunning(bool running)
         m_stop = false;
 }
 
-mailing::Document MAILF::chosenDocument() const
+std::optional<mailing::Document> MAILF::chosenDocument() const
 {
     if (OSALARY_SLIP_WITH_COMP->isChecked())
         return mailing::Document::SalarySlipWithComputation;
+    if (OSALARY_SLIP->isChecked())
+        return mailing::Document::SalarySlip;
     if (OCOMPUTATION->isChecked())
         return mailing::Document::ComputationSheet;
     if (OFORM16->isChecked())
         return mailing::Document::Form16;
-    return mailing::Document::SalarySlip;
+    return std::nullopt;
 }
 
 void MAILF::Command1_Click()
@@ -508,13 +477,24 @@ void MAILF::Command1_Click()
         const payroll::PayrollContext& ctx = session().payroll;
         mailing::RunRequest request;
         request.output = OMailSent->isChecked() ? mailing::Output::Mail : mailing::Output::SavePdf;
+        const QString done =
+            request.output == mailing::Output::Mail ? QStringLiteral("Successfully Mail....") : QStringLiteral("Successfully Saved....");
+        // Without a document chosen no run starts; the lists are refilled and the closing words said.
+        const std::optional<mailing::Document> document = chosenDocument();
+        if (!document) {
+            RefreshGrid();
+            Messages::info(done);
+            return;
+        }
         const QStringList codes = mailing::quotedItems(MEMP_ID->text());
         const QStringList places = mailing::quotedItems(MALL_LOCATION->text());
         request.pickedEmployees = mailing::employeesOfCodes(ctx, codes);
         request.pickedLocations = mailing::locationsOfNames(ctx, places);
         // A pick that names nobody the user may reach is not "everyone".
         if ((!codes.isEmpty() && request.pickedEmployees.isEmpty()) || (!places.isEmpty() && request.pickedLocations.isEmpty())) {
-            Messages::info(QStringLiteral("Record Not Found in Transaction File..."));
+            mailing::RunResult nobody;
+            nobody.refusal = QStringLiteral("Record Not Found in Transaction File...");
+            report(nobody, done);
             return;
         }
         setRunning(true);
@@ -533,7 +513,7 @@ void MAILF::Command1_Click()
         request.askNewHostKey = [](const QString& type, const QString& fingerprint) {
             return Messages::question(ftp::newHostKeyQuestion(type, fingerprint), QString(), false);
         };
-        request.document = chosenDocument();
+        request.document = *document;
         request.ftpState = [this](const ftp::StateReport& r) { showFtpState(r); };
         request.warnPlainFtp = [](const QString& text) { Messages::warning(text); };
         const Session& s = session();
@@ -541,8 +521,7 @@ void MAILF::Command1_Click()
             request.document, reportAnswers(s), s.computerName, tax::DeductorDefaults{s.companyAddress, s.personName, s.personDesig});
         const mailing::RunResult r = m_model.mailDocuments(request, writer, progress);
         setRunning(false);
-        report(r, request.output,
-               request.output == mailing::Output::Mail ? QStringLiteral("Successfully Mail....") : QStringLiteral("Successfully Saved...."));
+        report(r, done);
     } catch (const std::exception& e) {
         setRunning(false);
         Messages::error(e, QStringLiteral("MAILF"), QStringLiteral("Command1_Click"));
@@ -587,24 +566,10 @@ void MAILF::Command3_Click()
             Messages::info(r.refusal);
             return;
         }
-        if (r.failures.empty() && !r.cancelled) {
-            Messages::info(QStringLiteral("Successfully Created..."));
-            return;
-        }
-        // Folders that were not made are named, never passed over as created.
-        QString text = QStringLiteral("Folders made : %1    Already there : %2    Not made : %3")
-                           .arg(r.made)
-                           .arg(r.present)
-                           .arg(r.failures.size());
-        if (r.cancelled)
-            text += QStringLiteral("\nStopped at your request: %1 not attempted.")
-                        .arg(r.total - r.made - r.present - int(r.failures.size()));
-        for (const mailing::Failure& f : r.failures)
-            text += QStringLiteral("\n%1 %2 : %3").arg(f.code, f.name, f.reason);
-        if (r.made + r.present == 0)
-            Messages::critical(text);
-        else
-            Messages::warning(text);
+        // A folder the server refused is told with its reason, then the run's closing words.
+        if (!r.failures.empty())
+            Messages::critical(failureLines(r.failures).mid(1));
+        Messages::info(QStringLiteral("Successfully Created..."));
     } catch (const std::exception& e) {
         setRunning(false);
         Command3->setText(caption);
@@ -627,15 +592,9 @@ void MAILF::cmdSEND_PDF_Click()
             return m_stop;
         };
         const mailing::Form16FolderResult r =
-            mailing::mailForm16Folder(session().payroll, MPDF_FOLDER->text().trimmed(), progress, stop, offThreadSender([this] { return m_stop; }));
+            mailing::mailForm16Folder(session().payroll, form16Folder(), progress, stop, offThreadSender([this] { return m_stop; }));
         setRunning(false);
-        // Who got no file and which files went to nobody, so that neither passes unseen.
-        QStringList without;
-        for (const mailing::Recipient& e : r.withoutFile)
-            without << e.code + QLatin1Char(' ') + e.name;
-        report(r, mailing::Output::Mail, QStringLiteral("Files Mailed Successfully."),
-               listedLines(QStringLiteral("Employees without a Form 16 file"), without)
-                   + listedLines(QStringLiteral("Files of the folder that match no employee"), r.unmatchedFiles));
+        report(r, QStringLiteral("Files Mailed Successfully."), false);
     } catch (const std::exception& e) {
         setRunning(false);
         Messages::error(e, QStringLiteral("MAILF"), QStringLiteral("cmdSEND_PDF_Click"));

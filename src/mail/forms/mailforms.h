@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include "mail/mailaccount.h"
 #include "mail/mailformmodel.h"
 #include "platform/ftp/ftpupload.h"
@@ -61,7 +62,7 @@ public:
     QRadioButton *OSALARY_SLIP = nullptr, *OSALARY_SLIP_WITH_COMP = nullptr, *OCOMPUTATION = nullptr, *OFORM16 = nullptr,
                  *OMailSent = nullptr, *OSavePDF = nullptr;
     QCheckBox *CALL_EMP_NAME = nullptr, *CLOCATION = nullptr;
-    QLineEdit *MEMP_ID = nullptr, *MALL_LOCATION = nullptr, *MPDF_FOLDER = nullptr;
+    QLineEdit *MEMP_ID = nullptr, *MALL_LOCATION = nullptr;
     QPushButton *Command1 = nullptr, *cmdSEND_PDF = nullptr, *Command2 = nullptr, *Command3 = nullptr;
     QLabel* lblRESPONSE = nullptr;   // the state line of the FTP transfers
     QPushButton* cmdCANCEL = nullptr;   // "Cancel": stops a run after the message under way
@@ -70,6 +71,8 @@ public:
     QLabel* Frame1 = nullptr;
 
     mailing::MailFormModel& model() { return m_model; }
+    // The folder whose Form 16 files "Send PDF" mails: PDF in the program folder.
+    static QString form16Folder();
     // The clock of the pause after each mail sent by SMTP; blank: the system's.
     mailing::PauseClock pauseClock;
 
@@ -78,15 +81,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The run's summary: `done` heads a run without failures (information); one with failures is
-    // a warning headed by the counts, one that delivered nothing an error. A saving run counts
-    // "Saved", a mailing run "Sent". `more` (lines) follows the failures.
-    void report(const mailing::RunResult& result, mailing::Output output, const QString& done, const QString& more = {});
+    // The run's end: the failures, each with its reason, in a box with the stop icon, and then
+    // `done` as information, however the run ended; after a refusal `done` follows only when
+    // `doneAfterRefusal` (never after the refusal of the right).
+    void report(const mailing::RunResult& result, const QString& done, bool doneAfterRefusal = true);
     // The buttons while a run goes on: Mail, Send PDF and Close off, Cancel on.
     void setRunning(bool running);
     bool m_stop = false;
-    // The document of the option chosen (the salary slip when none is).
-    mailing::Document chosenDocument() const;
+    // The document of the option chosen; none while no option is.
+    std::optional<mailing::Document> chosenDocument() const;
     mailing::MailFormModel m_model;
 };
 

@@ -69,10 +69,21 @@ void employeeBlock(QString& h, const QSqlRecord& e)
         + QStringLiteral("</tr></table>");
 }
 
+// The lines of the side with a payable amount: a head whose month pays nothing is left out.
+std::vector<SalaryLine> paidLines(const payroll::PayrollContext& ctx, int empId, bool earnings)
+{
+    std::vector<SalaryLine> out;
+    for (const SalaryLine& l : salaryLines(ctx, empId, earnings))
+        if (l.paid != 0)
+            out.push_back(l);
+    return out;
+}
+
+// Amounts of a line in whole rupees; the totals are the sums as they stand.
 void salaryTable(QString& h, const payroll::PayrollContext& ctx, int empId)
 {
-    const std::vector<SalaryLine> earnings = salaryLines(ctx, empId, true);
-    const std::vector<SalaryLine> deductions = salaryLines(ctx, empId, false);
+    const std::vector<SalaryLine> earnings = paidLines(ctx, empId, true);
+    const std::vector<SalaryLine> deductions = paidLines(ctx, empId, false);
     h += QStringLiteral("<table border=\"1\" width=\"100%\" height=\"20\" cellspacing=\"0\" cellpadding=\"0\"><tr>")
         + c("center", "20%", QStringLiteral("Earning")) + c("center", "10%", QStringLiteral("Days\\Hours"))
         + c("center", "10%", QStringLiteral("Rate")) + c("center", "10%", QStringLiteral("For the Month"))
@@ -87,22 +98,22 @@ void salaryTable(QString& h, const payroll::PayrollContext& ctx, int empId)
             paid += l.paid;
             arrear += l.arrear;
             h += c("left", "20%", escape(l.head)) + c("right", "10%", QStringLiteral("0")) + c("right", "10%", QStringLiteral("0"))
-                + c("right", "10%", money2(l.paid)) + c("right", "10%", money2(l.arrear))
-                + c("right", "10%", money2(l.paid - l.arrear));
+                + c("right", "10%", money0(l.paid)) + c("right", "10%", money0(l.arrear))
+                + c("right", "10%", money0(l.paid - l.arrear));
         } else if (i < deductions.size()) {
             h += c("left", "20%", {}) + c("right", "10%", {}) + c("right", "10%", {}) + c("right", "10%", {})
                 + c("right", "10%", {}) + c("right", "10%", {});
         }
         if (i < deductions.size()) {
             const SalaryLine& l = deductions[i];
-            deducted += l.paid;
-            h += c("left", "20%", escape(l.head)) + c("right", "10%", money2(l.paid));
+            deducted += l.paid - l.arrear;
+            h += c("left", "20%", escape(l.head)) + c("right", "10%", money0(l.paid - l.arrear));
         }
         h += QStringLiteral("</tr>");
     }
     h += QStringLiteral("<tr>") + c("left", "20%", QStringLiteral("Total Payables")) + c("left", "10%", {}) + c("left", "10%", {})
-        + c("right", "10%", money2(paid)) + c("right", "10%", money2(arrear)) + c("right", "10%", money2(paid - arrear))
-        + c("left", "20%", QStringLiteral("Deductions")) + c("right", "10%", money2(deducted)) + QStringLiteral("</tr></table>");
+        + c("right", "10%", plain(paid)) + c("right", "10%", plain(arrear)) + c("right", "10%", plain(paid - arrear))
+        + c("left", "20%", QStringLiteral("Deductions")) + c("right", "10%", plain(deducted)) + QStringLiteral("</tr></table>");
 }
 
 // The employee's first work row of the workstation's last tax run in a slot table.
@@ -261,7 +272,7 @@ QString GenerateComputationHTML(const payroll::PayrollContext& ctx, const HtmlCo
     salaryTable(h, ctx, empId);
     const double net = e->value(QStringLiteral("NET_EARNING")).toDouble();
     h += QStringLiteral("<table border=\"0\" width=\"100%\" height=\"20\" cellspacing=\"0\" cellpadding=\"0\"><tr>")
-        + c("left", "30%", QStringLiteral("Net Payable")) + c("left", "70%", money2(net)) + QStringLiteral("</tr></table>");
+        + c("left", "30%", QStringLiteral("Net Payable")) + c("left", "70%", money0(net)) + QStringLiteral("</tr></table>");
     h += QStringLiteral("<table border=\"0\" width=\"100%\" height=\"20\" cellspacing=\"0\" cellpadding=\"0\"><tr>")
         + c("", "100%", escape(money::inWords(net))) + QStringLiteral("</tr>");
     taxSection(h, ctx, empId, e->value(QStringLiteral("CITY_TYPE")).toString().trimmed(), workstation);

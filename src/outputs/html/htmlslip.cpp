@@ -28,8 +28,10 @@ QString escape(const QString& text)
 
 int GreturnMonthDays(int month, int year)
 {
-    const QDate d(year, month, 1);
-    return d.isValid() ? d.daysInMonth() : 31;
+    // February has 29 days in every year divisible by 4, centuries included.
+    if (month == 2)
+        return year % 4 == 0 ? 29 : 28;
+    return month == 4 || month == 6 || month == 9 || month == 11 ? 30 : 31;
 }
 
 namespace detail {
@@ -52,7 +54,7 @@ std::vector<SalaryLine> salaryLines(const payroll::PayrollContext& ctx, int empI
     std::vector<SalaryLine> out;
     for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EDPS.EDPS, ATTS.AMOUNT, ATTS.PAMOUNT, ATTS.PAMOUNT_PRV "
                                                           "FROM ATTS INNER JOIN EDPS ON ATTS.EDPS_ID = EDPS.ID "
-                                                          "WHERE ATTS.EMP_ID = ? AND EDPS.E_D = ? AND EDPS.NOTIONALYN = 0 "
+                                                          "WHERE ATTS.EMP_ID = ? AND EDPS.E_D = ? "
                                                           "AND ATTS.MONTH >= ? AND ATTS.MONTH <= ? ORDER BY EDPS.SRNO, EDPS.ID"),
                                            {empId, earnings ? QStringLiteral("E") : QStringLiteral("D"), ctx.monthStart,
                                             ctx.monthEnd})) {
@@ -192,31 +194,31 @@ QString GenerateSalarySlipHTML(const payroll::PayrollContext& ctx, const HtmlCom
 
     h += QStringLiteral("<table border=\"1\" width=\"100%\" height=\"100\" cellspacing=\"0\" cellpadding=\"0\"><tr>"
                         "<td align=\"center\" width=\"20%\" height=\"15\"><b>Component</b></td>"
-                        "<td align=\"center\" width=\"12%\" height=\"15\"><b>Actual Amount (INR)</b></td>"
-                        "<td align=\"center\" width=\"10%\" height=\"15\"><b>Arrear (INR)</b></td>"
-                        "<td align=\"center\" width=\"13%\" height=\"15\"><b>Earning (INR)</b></td>"
+                        "<td align=\"center\" width=\"15%\" height=\"15\"><b>Actual Amount (INR)</b></td>"
+                        "<td align=\"center\" width=\"15%\" height=\"15\"><b>Earning (INR)</b></td>"
                         "<td align=\"center\" width=\"25%\" height=\"15\"><b>Deductions</b></td>"
-                        "<td align=\"center\" width=\"20%\" height=\"15\"><b>Amount (INR)</b></td></tr>");
+                        "<td align=\"center\" width=\"25%\" height=\"15\"><b>Amount (INR)</b></td></tr>");
     double totalEarnings = 0, totalDeductions = 0;
     const size_t rows = std::max(earnings.size(), deductions.size());
     const auto td = [&](const char* align, const char* width, const QString& content) {
         return QStringLiteral("<td align=\"%1\" width=\"%2\" height=\"16\">%3%4</font></td>")
             .arg(QLatin1String(align), QLatin1String(width), QLatin1String(kFont), content);
     };
+    // A line's amount is what it pays for the month itself, its arrears of earlier months left
+    // out; the net pay below is the month's stored net, arrears included.
     for (size_t i = 0; i < rows; ++i) {
         h += QStringLiteral("<tr>");
         if (i < earnings.size()) {
             const SalaryLine& l = earnings[i];
-            totalEarnings += l.paid;
-            h += td("left", "20%", escape(l.head)) + td("right", "12%", money2(l.full)) + td("right", "10%", money2(l.arrear))
-                + td("right", "13%", money2(l.paid));
+            totalEarnings += l.paid - l.arrear;
+            h += td("left", "20%", escape(l.head)) + td("right", "15%", money2(l.full)) + td("right", "15%", money2(l.paid - l.arrear));
         } else {
-            h += td("left", "20%", {}) + td("right", "12%", {}) + td("right", "10%", {}) + td("right", "13%", {});
+            h += td("left", "20%", {}) + td("right", "15%", {}) + td("right", "15%", {});
         }
         if (i < deductions.size()) {
             const SalaryLine& l = deductions[i];
-            totalDeductions += l.paid;
-            h += td("left", "25%", escape(l.head)) + td("right", "20%", money2(l.paid));
+            totalDeductions += l.paid - l.arrear;
+            h += td("left", "25%", escape(l.head)) + td("right", "25%", money2(l.paid - l.arrear));
         }
         h += QStringLiteral("</tr>");
     }
@@ -224,9 +226,9 @@ QString GenerateSalarySlipHTML(const payroll::PayrollContext& ctx, const HtmlCom
 
     h += QStringLiteral("<table border=\"1\" width=\"100%\" height=\"20\"><tr>"
                         "<td align=\"left\" width=\"35%\" height=\"15\"><b>Total Earnings</b></td>"
-                        "<td align=\"right\" width=\"20%\" height=\"15\">%1</td>"
+                        "<td align=\"right\" width=\"15%\" height=\"15\">%1</td>"
                         "<td align=\"left\" width=\"25%\" height=\"15\"><b>Total Deductions</b></td>"
-                        "<td align=\"right\" width=\"20%\" height=\"15\">%2</td></tr></table>")
+                        "<td align=\"right\" width=\"25%\" height=\"15\">%2</td></tr></table>")
              .arg(money2(totalEarnings), money2(totalDeductions));
 
     const double net = e->value(QStringLiteral("NET_EARNING")).toDouble();

@@ -36,7 +36,7 @@ TEST_P(DocumentUploadTest, SettingFortySixSelectsTheHtmlSlipOnlyWhenItIsACapital
     }
 }
 
-TEST_P(DocumentUploadTest, TheHtmlSlipReconcilesWithArrearsAndReplacesThePdfRow)
+TEST_P(DocumentUploadTest, TheHtmlSlipShowsTheMonthsOwnAmountsAndReplacesThePdfRow)
 {
     db().execute(QStringLiteral("UPDATE ATT SET NET_EARNING = ? WHERE EMP_ID = ?"), {1282567.5, asha});
     db().execute(QStringLiteral("UPDATE EMP SET FATHER = ? WHERE EMP_ID = ?"), {QStringLiteral("R. Rao <b>&"), asha});
@@ -54,14 +54,15 @@ TEST_P(DocumentUploadTest, TheHtmlSlipReconcilesWithArrearsAndReplacesThePdfRow)
     EXPECT_EQ(page, page.trimmed());
     EXPECT_TRUE(page.contains(QStringLiteral("R. Rao &lt;b&gt;&amp;")));
     EXPECT_FALSE(page.contains(QStringLiteral("<b>&")));
-    // HRA paid 50,000.50 of which 500 are arrears: the earning shown is what was paid.
+    // HRA paid 50,000.50 of which 500 are arrears: the earning shown is the month's own 49,500.50,
+    // and every line is listed, the notional conveyance too; the net is the stored net.
     EXPECT_EQ(cellAfter(page, QStringLiteral("HRA")), QStringLiteral("50000.50"));
+    EXPECT_EQ(cellAfter(page, QStringLiteral("50000.50")), QStringLiteral("49500.50"));
     const double earnings = cellAfter(page, QStringLiteral("Total Earnings")).toDouble();
     const double deductions = cellAfter(page, QStringLiteral("Total Deductions")).toDouble();
-    EXPECT_DOUBLE_EQ(earnings, 1234567 + 50000.5);
+    EXPECT_DOUBLE_EQ(earnings, 1234567 + 49500.5 + 1600);
     EXPECT_DOUBLE_EQ(deductions, 1800 + 200);
     EXPECT_DOUBLE_EQ(cellAfter(page, QStringLiteral("Net Salary:")).toDouble(), 1282567.5);
-    EXPECT_DOUBLE_EQ(earnings - deductions, 1282567.5);
 
     // A second run rewrites the same rows.
     ASSERT_TRUE(portal::uploadSalarySlipPages(u).ok);
