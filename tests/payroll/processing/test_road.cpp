@@ -62,7 +62,7 @@ TEST(HeadsDue, TableOfFrequencies)
         {"QUARTERLY", "", 0, 5, false},     {"QUARTERLY", "", 0, 3, true},        {"HALF YEARLY", "", 0, 9, true},
         {"HALF YEARLY", "", 0, 6, false},   {"YEARLY", "april", 0, 4, true},      {"YEARLY", "April", 0, 5, false},
         {"USER DEFINED", "", 7, 7, true},   {"USER DEFINED", "", 7, 8, false},    {"", "", 0, 6, false},
-        {"WEEKLY", "", 0, 6, false},
+        {"WEEKLY", "", 0, 6, false},        {"YEARLY", "APRIL ", 0, 4, false},    {"MONTHLY ", "", 0, 5, false},
     };
     for (const Case& c : cases) {
         std::array<bool, 13> pay{};
