@@ -832,7 +832,7 @@ TEST_P(RoadTest, EsiAboveTheCeilingIsListedAndRemovalMarksTheStructure)
     // Ravi's pay rises after the month's run (covered at the period's start, he is still charged).
     db().exec(QStringLiteral("UPDATE ATTS SET ON_AMT = 21001 WHERE EMP_ID = ? AND EDPS_ID = ?"), {ravi, esic});
     db().exec(QStringLiteral("UPDATE ATTS SET AMOUNT = AMOUNT + 1 WHERE EMP_ID = ? AND EDPS_ID = ?"), {ravi, hra});
-    EXPECT_EQ(esiAboveCeiling(ctx, {}), QStringList{QStringLiteral("R1 Name R1")});
+    EXPECT_EQ(esiAboveCeiling(ctx, {}), QStringList{QStringLiteral("Name R1")});
     const std::vector<EsiCandidate> offered = esiRemovalCandidates(ctx);
     ASSERT_EQ(offered.size(), 1u);
     EXPECT_EQ(offered[0].employeeId, ravi);
