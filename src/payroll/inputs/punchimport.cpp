@@ -122,7 +122,7 @@ PunchImportResult importPunchData(const PayrollContext& ctx, bool overwrite)
                                                   "LEFT OUTER JOIN SHIFT ON EMP.SHIFT_ID = SHIFT.ID ORDER BY EMP.EMP_ID"),
                                    {}, true);
         while (q.next()) {
-            const QString key = codeKey(q.value(0).toString());
+            const QString key = q.value(0).toString().trimmed();
             if (key.isEmpty() || byCode.contains(key) || otherLocations.contains(key))
                 continue;
             if (!ctx.locationAllowed(q.value(4).toInt())) {
@@ -143,6 +143,7 @@ PunchImportResult importPunchData(const PayrollContext& ctx, bool overwrite)
     // belong to: on a night shift a punch before the middle of the hours off belongs to the
     // shift that began the evening before.
     std::map<QString, std::map<QDate, Day>> cards;
+    QHash<QString, QString> cardCodes;   // a card's run (any case) -> its first punch's number, trimmed
     {
         QSqlQuery q = db.execQuery(QStringLiteral("SELECT CARDNO, OFFICEPUNCH FROM TEMPDATA WHERE CARDNO <> '' AND OFFICEPUNCH >= ? "
                                                   "AND OFFICEPUNCH < ? ORDER BY CARDNO, OFFICEPUNCH"),
@@ -150,9 +151,17 @@ PunchImportResult importPunchData(const PayrollContext& ctx, bool overwrite)
         while (q.next()) {
             const QString card = codeKey(q.value(0).toString());
             const QDateTime at = punchTime(q.value(1));
-            if (card.isEmpty() || !at.isValid() || otherLocations.contains(card))
+            if (card.isEmpty() || !at.isValid())
                 continue;
-            const Shift shift = byCode.value(card);
+            // The employee is the one whose code equals the card number of the run's first punch,
+            // letter case included.
+            auto run = cardCodes.constFind(card);
+            if (run == cardCodes.constEnd())
+                run = cardCodes.insert(card, q.value(0).toString().trimmed());
+            const QString code = *run;
+            if (otherLocations.contains(code))
+                continue;
+            const Shift shift = byCode.value(code);
             QDate date = at.date();
             int t = at.time().hour() * 60 + at.time().minute();
             if (shift.night() && t < shift.end + (shift.start - shift.end) / 2) {
@@ -188,9 +197,10 @@ PunchImportResult importPunchData(const PayrollContext& ctx, bool overwrite)
     QSqlQuery insertDay = db.prepare(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH, IN_TIME, OUT_TIME, TOT_HOUR, OT_HOUR, APL) "
                                                     "VALUES (?, ?, ?, ?, ?, ?, ?)"));
     for (const auto& [card, days] : cards) {
-        const auto e = byCode.constFind(card);
+        const QString code = cardCodes.value(card);
+        const auto e = byCode.constFind(code);
         if (e == byCode.constEnd()) {
-            result.unknownCards << card;
+            result.unknownCards << code;
             continue;
         }
         ++result.employees;
@@ -207,8 +217,8 @@ PunchImportResult importPunchData(const PayrollContext& ctx, bool overwrite)
                 inMinutes = p->second.first;
                 outMinutes = p->second.last;
                 worked = outMinutes - inMinutes;
-                // One punch tells no hours: no overtime, and no shortfall either.
-                if (e->minutes > 0 && p->second.punches > 1)
+                // A single punch is a day of no hours: the whole shift short.
+                if (e->minutes > 0)
                     ot = worked - e->minutes;
             }
             if (english.dayName(d.dayOfWeek()).toUpper() == weeklyOff)

@@ -179,8 +179,69 @@ QString importCaption(ImportKind kind)
     return {};
 }
 
+namespace {
+
+// Arrear days: read from row 2 down to the first row whose code is blank, row 65534 at most. A
+// code is the cell trimmed and must equal an employee's code as written, letter case included.
+// A code of no employee, of an employee outside the user's locations or without a row in the
+// month is passed over; an employee listed twice keeps the later row's days. Column C is read
+// by the number reader: blank is 0. A cell that is no number, or days outside the 0 to 366 the
+// month editor takes, leaves that row unwritten and is named. The days are only stored: the
+// month's pay follows them when the salary is processed again.
+ImportResult importArrearDays(const PayrollContext& ctx, const workbook::Sheet& sheet)
+{
+    ImportResult result;
+    const WriteCheck check = checkMonthWritable(ctx);
+    if (!check.allowed) {
+        result.status = ImportResult::Status::MonthRefused;
+        result.refusal = check.message;
+        return result;
+    }
+    const db::Database& db = ctx.db;
+    QHash<QString, EmployeeKey> employees;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, EMP_CODE, LOCATION FROM EMP ORDER BY EMP_ID"))) {
+        const QString code = r.value(1).toString().trimmed();
+        if (!code.isEmpty() && !employees.contains(code))
+            employees.insert(code, EmployeeKey{r.value(0).toLongLong(), code, QString(), r.value(2).toInt()});
+    }
+    const QHash<qint64, qint64> months = monthRows(ctx);
+    std::vector<std::pair<qint64, double>> writes;   // month row, days; in sheet order
+    constexpr int lastRow = 65534;
+    for (int r = 2; r <= lastRow; ++r) {
+        const QString code = cellText(sheet, r, kCodeColumn);
+        if (code.isEmpty())
+            break;
+        const auto e = employees.constFind(code);
+        if (e == employees.constEnd() || !ctx.locationAllowed(e->location) || !months.contains(e->id))
+            continue;
+        const NumberCell n = numberCell(sheet, r, 3, entry::Kind::Number);
+        if (!n.fault.isEmpty()) {
+            result.problems.push_back({r, n.fault});
+            continue;
+        }
+        if (n.value < 0 || n.value > 366) {
+            result.problems.push_back({r, QStringLiteral("column C: arrear days should be between 0 and 366")});
+            continue;
+        }
+        writes.emplace_back(months.value(e->id), n.blank ? 0.0 : n.value);
+    }
+    result.status = writes.empty() ? ImportResult::Status::NothingToImport : ImportResult::Status::Imported;
+    if (writes.empty())
+        return result;
+    db::Transaction tx(db);
+    for (const auto& [row, days] : writes)
+        db.execute(QStringLiteral("UPDATE ATT SET AREAR = ? WHERE ID = ?"), {days, row});
+    tx.commit();
+    result.written = int(writes.size());
+    return result;
+}
+
+} // namespace
+
 ImportResult importSheet(const PayrollContext& ctx, ImportKind kind, const workbook::Sheet& sheet)
 {
+    if (kind == ImportKind::ArrearDays)
+        return importArrearDays(ctx, sheet);
     ImportResult result;
     const WriteCheck check = checkMonthWritable(ctx);
     if (!check.allowed) {
@@ -341,13 +402,32 @@ ImportResult importWorkbook(const PayrollContext& ctx, ImportKind kind, const QS
     return importSheet(ctx, kind, book.sheets().front());
 }
 
+namespace {
+
+// The rows an import that stores its good rows left unwritten, each with its reason.
+QString unwrittenRows(const ImportResult& r)
+{
+    QString text;
+    if (r.problems.empty())
+        return text;
+    text = QStringLiteral("\n\nThese rows were not imported:");
+    const int shown = std::min<int>(int(r.problems.size()), 30);
+    for (int i = 0; i < shown; ++i)
+        text += QStringLiteral("\nRow %1 : %2").arg(r.problems[size_t(i)].row).arg(r.problems[size_t(i)].reason);
+    if (int(r.problems.size()) > shown)
+        text += QStringLiteral("\n... and %1 more rows").arg(int(r.problems.size()) - shown);
+    return text;
+}
+
+} // namespace
+
 QString importMessage(const ImportResult& r)
 {
     switch (r.status) {
     case ImportResult::Status::MonthRefused:
         return r.refusal;
     case ImportResult::Status::NothingToImport:
-        return QStringLiteral("Successfully Imported...\nPlease process the salary now.");
+        return QStringLiteral("Successfully Imported...\nPlease process the salary now.") + unwrittenRows(r);
     case ImportResult::Status::BadRows: {
         QString text = QStringLiteral("Nothing Imported. Please correct these rows of the workbook:");
         const int shown = std::min<int>(int(r.problems.size()), 30);
@@ -358,7 +438,7 @@ QString importMessage(const ImportResult& r)
         return text;
     }
     case ImportResult::Status::Imported: {
-        QString text = QStringLiteral("Successfully Imported...\nPlease process the salary now.");
+        QString text = QStringLiteral("Successfully Imported...\nPlease process the salary now.") + unwrittenRows(r);
         if (!r.notes.isEmpty())
             text += QStringLiteral("\n\nPlease note:\n") + r.notes.join(QLatin1Char('\n'));
         return text;

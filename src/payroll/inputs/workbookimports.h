@@ -10,15 +10,17 @@ class Sheet;
 class WorkbookWriter;
 }
 
-// The workbook imports of the month's inputs. Each reads the first sheet of a .xlsx or .xls
-// file: row 1 holds headings, employee codes stand in column A from row 2 (matched trimmed and
-// without regard to case), column B is free for the name. Every row is checked before anything
-// is written; one bad row writes nothing. A blank cell leaves the stored value alone. What is
-// written, and the recomputation of the employees written, is one transaction.
+// The workbook imports of the month's inputs. Each reads the first sheet of the file: row 1
+// holds headings, employee codes stand in column A from row 2, column B is free for the name.
+// The arrear days import stores its good rows and leaves the recomputation to the next
+// processing of the salary (its rules stand at importArrearDays). The other imports read .xlsx or .xls, match
+// codes trimmed and without regard to case and check every row before anything is written: one
+// bad row writes nothing, a blank cell leaves the stored value alone, and what is written with
+// the recomputation of the employees written is one transaction.
 namespace zorv::payroll::inputs {
 
 enum class ImportKind {
-    ArrearDays,      // column C: arrear days (ATT.AREAR)
+    ArrearDays,      // column C: arrear days (ATT.AREAR); a .xls file only
     LwpDays,         // column C: loss-of-pay days (ATT.LOP and the month's LWP leave row)
     HoldStopRemark,  // column C: hold remark, column D: stop remark (each sets its flag)
     SalaryRegister,  // columns C on: one monthly input head each, named in row 1: the month's amount
@@ -63,7 +65,7 @@ void writeVariableHeadsTemplate(const PayrollContext& ctx, workbook::WorkbookWri
 // The caption of each import's button and of its question.
 QString importCaption(ImportKind kind);
 
-// Checks the sheet and, when every row is good, writes it.
+// Checks the sheet and writes it: the arrear days row by row, the others when every row is good.
 ImportResult importSheet(const PayrollContext& ctx, ImportKind kind, const workbook::Sheet& sheet);
 // The same for a workbook file (its first sheet); throws workbook::WorkbookError for a file that
 // cannot be read.

@@ -26,7 +26,8 @@ const PanelRow* Panel::find(int employeeId) const
 
 bool isHeadDue(const QString& calFreq, const QString& headMonth, const std::array<bool, 13>& payMonths, int m)
 {
-    const QString f = calFreq.trimmed().toUpper();
+    // Compared in upper case as stored: a blank beside the text is no match.
+    const QString f = calFreq.toUpper();
     if (f == QLatin1String("MONTHLY"))
         return true;
     if (f == QLatin1String("QUARTERLY"))
@@ -34,7 +35,7 @@ bool isHeadDue(const QString& calFreq, const QString& headMonth, const std::arra
     if (f == QLatin1String("HALF YEARLY"))
         return m == 9 || m == 3;
     if (f == QLatin1String("YEARLY"))
-        return headMonth.trimmed().toUpper() == QLocale::c().monthName(m).toUpper();
+        return headMonth.toUpper() == QLocale::c().monthName(m).toUpper();
     if (f == QLatin1String("USER DEFINED"))
         return m >= 1 && m <= 12 && payMonths[size_t(m)];
     return false;

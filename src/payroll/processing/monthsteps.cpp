@@ -392,12 +392,12 @@ QStringList esiAboveCeiling(const PayrollContext& ctx, const QList<int>& employe
     if (!(ceiling > 0))
         return out;
     const int head = headId(ctx.db, ctx.headESIC);
-    forEmployees(ctx.db, QStringLiteral("SELECT EMP.EMP_CODE,EMP.EMP_NAME FROM ATTS INNER JOIN EMP ON ATTS.EMP_ID = EMP.EMP_ID "
+    forEmployees(ctx.db, QStringLiteral("SELECT EMP.EMP_NAME FROM ATTS INNER JOIN EMP ON ATTS.EMP_ID = EMP.EMP_ID "
                                         "WHERE ATTS.EDPS_ID = ? AND ATTS.MONTH >= ? AND ATTS.MONTH <= ? AND ATTS.PAMOUNT > 0 "
                                         "AND ATTS.ON_AMT > ?%1 ORDER BY ATTS.ID"),
                  QStringLiteral("ATTS.EMP_ID"), employees,
                  {head, db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd), ceiling},
-                 [&](const QSqlRecord& r) { out << r.value(0).toString() + QLatin1Char(' ') + r.value(1).toString(); });
+                 [&](const QSqlRecord& r) { out << r.value(0).toString(); });
     return out;
 }
 

@@ -46,7 +46,7 @@ QString welfareHeadMissingText(const QDate& month, const QStringList& locations)
 int UpdateArrearAllocated(const PayrollContext& ctx, const QList<int>& employees);
 
 // Employees of the month (these ones; none: all) from whom ESI was deducted on wages above the
-// ceiling of setting 7, as "code name" texts; empty when the setting holds no positive amount.
+// ceiling of setting 7, by name; empty when the setting holds no positive amount.
 QStringList esiAboveCeiling(const PayrollContext& ctx, const QList<int>& employees);
 // The heading of the ESI ceiling list, with the setting as stored.
 QString esiCeilingHeading(const PayrollContext& ctx);

@@ -477,7 +477,7 @@ RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& reque
                       << noHead;
     if (!out.processed.isEmpty()) {
         if (const QStringList esi = esiAboveCeiling(ctx, out.processed); !esi.isEmpty())
-            out.attention << esiCeilingHeading(ctx) + QStringLiteral(": ") + esi.join(QStringLiteral(", "));
+            out.attention << esiCeilingHeading(ctx) << QString() << esi;
         if (const QString outside = outsidePfWithinCeiling(ctx, out.processed); !outside.isEmpty())
             out.attention << outside;
         if (const QString outside = outsidePensionWithinCeiling(ctx, out.processed); !outside.isEmpty())

@@ -35,9 +35,10 @@ db::Params monthParams(const PayrollContext& ctx)
     return {db::dateParam(salaryMonthOf(ctx.monthStart)), db::dateParam(ctx.monthEnd)};
 }
 
+// A head's name as the import compares it: trimmed, letter case included.
 QString key(const QString& s)
 {
-    return s.trimmed().toUpper();
+    return s.trimmed();
 }
 
 void bordered(workbook::Worksheet& s, int row, int lastColumn, bool bold)
@@ -287,8 +288,9 @@ ImportResult importIncentives(const PayrollContext& ctx, const tax::TaxTables& t
         QString name;
     };
     QHash<QString, Employee> byCode;
+    // An employee code is compared as the cell holds it: untrimmed, letter case included.
     for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, EMP_CODE, EMP_NAME, LOCATION FROM EMP ORDER BY EMP_ID"))) {
-        const QString k = key(r.value(1).toString());
+        const QString k = r.value(1).toString();
         if (!k.isEmpty() && !byCode.contains(k))
             byCode.insert(k, {r.value(0).toInt(), r.value(3).toInt(), r.value(2).toString()});
     }
@@ -322,7 +324,7 @@ ImportResult importIncentives(const PayrollContext& ctx, const tax::TaxTables& t
     for (int row = 2; row <= 99999; ++row) {
         if (s.cell(row, 1).toString().isEmpty())
             break;
-        const QString code = cellText(s, row, 1);
+        const QString code = s.cell(row, 1).toString();
         ImportLine line;
         line.row = row;
         auto note = [&](MessageKind kind, const QString& text) { out.messages.push_back({row, kind, text}); };
@@ -339,7 +341,7 @@ ImportResult importIncentives(const PayrollContext& ctx, const tax::TaxTables& t
             out.lines << line;
             continue;
         }
-        const auto emp = byCode.constFind(key(code));
+        const auto emp = byCode.constFind(code);
         if (emp == byCode.cend() || !ctx.locationAllowed(emp->location)) {
             redRows << row;
             out.lines << line;

@@ -52,6 +52,7 @@ struct ParsedRow {
     QDate docDate, effectDate;
     std::vector<HeadCell> cells;
     int replaces = 0;     // INCR_ID of the document this row replaces
+    int replacesRow = 0;  // the earlier row of the workbook whose document this row replaces
 };
 
 QString upperTrim(const QString& s)
@@ -84,6 +85,9 @@ bool readHeadCell(const workbook::Cell& c, const HeadColumn& col, HeadCell& out,
         return true;
     const QString caption = col.head.name;
     if (c.kind == workbook::CellKind::Number) {
+        // A negative amount asks nothing of the head.
+        if (c.value.toDouble() < 0)
+            return true;
         const entry::Value v = entry::read(c.value.toDouble(), entry::field(caption, entry::Kind::Amount));
         if (!v.ok) {
             reason = v.error;
@@ -107,6 +111,8 @@ bool readHeadCell(const workbook::Cell& c, const HeadColumn& col, HeadCell& out,
             out.action = CellAction::KeepAtZero;
         return true;
     }
+    if (const entry::Value n = entry::read(text, entry::field(caption, entry::Kind::Number)); n.ok && n.number < 0)
+        return true;
     const entry::Value v = entry::read(text, entry::field(caption, entry::Kind::Amount));
     if (!v.ok) {
         reason = QStringLiteral("%1: \"%2\" is not an amount, Y or R").arg(caption, c.toString().trimmed());
@@ -273,29 +279,7 @@ ImportResult importIncrements(const payroll::PayrollContext& ctx, const ImportRe
             r.message = QStringLiteral("The workbook %1 has no sheet.").arg(request.file);
             return r;
         }
-        // The sheet of the increments: the one whose row 1 names heads in BA to CF. Never a
-        // sheet picked by its place alone.
-        std::vector<const workbook::Sheet*> holding;
-        for (const workbook::Sheet& s : book.sheets())
-            if (holdsIncrements(s))
-                holding.push_back(&s);
-        if (holding.empty()) {
-            r.status = ImportStatus::BadFile;
-            r.message = QStringLiteral("No sheet of the workbook %1 holds increments: no row 1 names a head in columns BA to CF. "
-                                       "Nothing was imported.")
-                            .arg(request.file);
-            return r;
-        }
-        if (holding.size() > 1) {
-            QStringList names;
-            for (const workbook::Sheet* s : holding)
-                names << s->name();
-            r.status = ImportStatus::BadFile;
-            r.message = QStringLiteral("The sheets %1 of the workbook %2 all hold increments: keep one. Nothing was imported.")
-                            .arg(names.join(QStringLiteral(", ")), request.file);
-            return r;
-        }
-        return importIncrements(ctx, *holding.front(), request);
+        return importIncrements(ctx, book.sheets().front(), request);
     } catch (const workbook::WorkbookError& e) {
         r.status = ImportStatus::BadFile;
         r.message = e.text();
@@ -413,15 +397,10 @@ ImportResult importIncrements(const payroll::PayrollContext& ctx, const workbook
             refuse(QStringLiteral("Effect Date Should in Range of Financial Year..."));
             continue;
         }
-        const workbook::Cell& docCell = sheet.cell(row, kDocDateColumn);
-        p.docDate = cellDate(docCell);
-        if (!p.docDate.isValid()) {
-            if (!docCell.isEmpty() && !docCell.toString().trimmed().isEmpty()) {
-                refuse(QStringLiteral("the document date (AY) is not a date"));
-                continue;
-            }
+        // A document date that is not a date is the log-on date.
+        p.docDate = cellDate(sheet.cell(row, kDocDateColumn));
+        if (!p.docDate.isValid())
             p.docDate = loginDate;
-        }
         QString reason;
         bool ok = true;
         for (const HeadColumn& col : columns) {
@@ -443,23 +422,24 @@ ImportResult importIncrements(const payroll::PayrollContext& ctx, const workbook
             refuse(QStringLiteral("Previous LWP has been assigned for this employee for this month.Can't proceed."));
             continue;
         }
+        // A document of the employee with the same effective date and a document date in the same
+        // month, entered before or by an earlier row of the workbook, is replaced only when the
+        // operator says so; otherwise the row is passed over.
         const QString key = existingKey(p.emp.id, p.effectDate, p.docDate);
         if (const auto first = inFile.constFind(key); first != inFile.constEnd()) {
-            refuse(QStringLiteral("rows %1 and %2 have the same employee and effective date").arg(*first).arg(row));
-            continue;
-        }
-        inFile.insert(key, row);
-        if (const auto found = existing.constFind(key); found != existing.constEnd()) {
-            if (!request.replaceExisting || !request.replaceExisting(p.emp.name, p.effectDate)) {
-                refuse(QStringLiteral("Record Found On Same Effect Date.... (not replaced)"));
+            if (!request.replaceExisting || !request.replaceExisting(p.emp.name, p.effectDate))
                 continue;
-            }
+            p.replacesRow = *first;
+        } else if (const auto found = existing.constFind(key); found != existing.constEnd()) {
+            if (!request.replaceExisting || !request.replaceExisting(p.emp.name, p.effectDate))
+                continue;
             if (found->arrearMonth.isValid() && processed.contains({p.emp.id, monthStart(found->arrearMonth)})) {
                 refuse(QStringLiteral("the document it would replace has its arrear paid in a processed month"));
                 continue;
             }
             p.replaces = found->id;
         }
+        inFile.insert(key, row);
         rows.push_back(p);
     }
 
@@ -503,9 +483,12 @@ ImportResult importIncrements(const payroll::PayrollContext& ctx, const workbook
                                structures[r.value(0).toInt()].reimbursements.push_back(l);
                            });
         QSet<int> changed;   // employees written already: their structure is read again
+        QHash<int, int> documentOfRow;   // workbook row -> the INCR_ID written for it
         for (const ParsedRow& p : rows) {
             if (p.replaces)
                 writer.remove(p.replaces, p.emp.id);
+            if (p.replacesRow && documentOfRow.contains(p.replacesRow))
+                writer.remove(documentOfRow.value(p.replacesRow), p.emp.id);
             Document d;
             d.docNo = number++;
             d.docDate = p.docDate;
@@ -566,12 +549,12 @@ ImportResult importIncrements(const payroll::PayrollContext& ctx, const workbook
                 else
                     applyCell(d.deductions, c);
             }
-            writer.write(d);
+            documentOfRow.insert(p.row, writer.write(d));
             lines << QStringLiteral("Row %1 (%2): saved as Increment No %3%4%5")
                          .arg(p.row)
                          .arg(p.emp.code)
                          .arg(d.docNo)
-                         .arg(p.replaces ? QStringLiteral(", replacing the document of the same effective date") : QString(), arrearNote);
+                         .arg(p.replaces || p.replacesRow ? QStringLiteral(", replacing the document of the same effective date") : QString(), arrearNote);
         }
         t.commit();
         r.saved = int(rows.size());

@@ -77,13 +77,14 @@ struct ImportResult {
 // True for a sheet in the increments layout: row 1 names a head in BA to CF.
 bool holdsIncrements(const workbook::Sheet& sheet);
 
-// Reads the one sheet of the workbook that holds increments (a workbook with none or with
-// several is refused). Headings that name no head refuse it ("Some Invalid Salary Head Found
-// ..."); otherwise, when the salary month may be written (the month guard, held until the end),
-// the rows that pass are written in one transaction: a row whose code names no employee is
-// listed in invalidCodes and the closing message names them ("There are some invalid employee
-// codes in the list."), another refused row has its line, a row without an effective date is
-// passed over; else the message is "Successfully Uploaded".
+// Reads the workbook's first sheet. Headings that name no head refuse it ("Some Invalid Salary
+// Head Found ..."); otherwise, when the salary month may be written (the month guard, held until
+// the end), the rows that pass are written in one transaction: a row whose code names no
+// employee is listed in invalidCodes and the closing message names them ("There are some invalid
+// employee codes in the list."), another refused row has its line, a row without an effective
+// date is passed over, and a row whose employee, effective date and document month match a
+// document (entered before or by an earlier row) replaces it only on the operator's yes and is
+// otherwise passed over; else the message is "Successfully Uploaded".
 ImportResult importIncrements(const payroll::PayrollContext& ctx, const ImportRequest& request);
 
 // The same from a sheet already read.

@@ -151,15 +151,15 @@ TEST_P(FormulaForms, TheGeneratorComposesTestsAndSavesTheFormula)
         g.cmdNumber[0]->click();
         messages.clear();
         g.cmdGenerate->click();
-        EXPECT_TRUE(messages.last().startsWith("Error in formula....."));
+        EXPECT_EQ(messages.last(), "Error in formula.....");
         EXPECT_FALSE(messages.contains("Formula saved."));
-        // two operators in a row: the error names its place
+        // two operators in a row: the same box, nothing more
         g.cmdUndo->click();
         g.cmdUndo->click();
         g.cmdSymbol[2]->click();
         g.cmdSymbol[3]->click();
         g.cmdCheck_Query->click();
-        EXPECT_TRUE(messages.last().contains("At position 27: /")) << messages.last().toStdString();
+        EXPECT_EQ(messages.last(), "Error in formula.....");
         // Typed digits are number keys; every other typed character, the point and the
         // operators included, appends nothing.
         g.cmdClear->click();

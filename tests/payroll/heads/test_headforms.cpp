@@ -209,11 +209,13 @@ TEST_P(HeadForms, NumberBoxesAreReadWholeAndTheCodeExclusionIsKept)
         f.CEXEMPTION->setChecked(true);
         f.box("EXEMPTION_AMT")->setText("1,600");
         f.box("SLIP_GROUP_NO")->setText(" 2 ");
+        f.box("SRNO")->setText("-5");
         f.CCODE_EXCLUSIONYN->setChecked(true);
     });
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
     const auto h = readHeadByName(db(), "Conveyance");
     ASSERT_TRUE(h);
+    EXPECT_EQ(h->srno, -5);   // a negative printing order is stored unchanged
     EXPECT_EQ(h->exemptionAmt, 1600);
     EXPECT_EQ(h->slipGroupNo, 2);
     EXPECT_EQ(h->codeExclusion, 1);

@@ -299,8 +299,14 @@ TEST_P(InputFormsTest, WorkbookImportButtons)
     test::ScriptedUiServices services;
     publishLoginSession();
     services.queueOpenFile(txt);
-    EXPECT_FALSE(Import_Month_Workbook(payroll::inputs::ImportKind::ArrearDays));
+    EXPECT_FALSE(Import_Month_Workbook(payroll::inputs::ImportKind::LwpDays));
     EXPECT_EQ(messages.last(), QStringLiteral("File Should Contains .XLS or .XLSX Extension...."));
+    // The arrear days take a .xls workbook only: a .xlsx is refused before it is read.
+    for (const char* name : {"days.txt", "days.xlsx"}) {
+        services.queueOpenFile(home().path() + QLatin1String(name));
+        EXPECT_FALSE(Import_Month_Workbook(payroll::inputs::ImportKind::ArrearDays));
+        EXPECT_EQ(messages.last(), QStringLiteral("File Should Contains .XLS Extension....")) << name;
+    }
 
     const QString file = home().path() + QStringLiteral("days.xlsx");
     workbook::WorkbookWriter w;

@@ -1,4 +1,5 @@
 #include "payroll/inputs/workbookimports.h"
+#include "payroll/inputs/monthguard.h"
 #include "platform/workbook/workbookreader.h"
 #include "platform/workbook/workbookwriter.h"
 #include "tests/payroll/inputs/inputsfixture.h"
@@ -33,13 +34,14 @@ protected:
     qint64 asha = 0, ravi = 0;
 };
 
-// Arrear days from .xlsx and .xls alike; codes trimmed and without case; the month recomputed.
-TEST_P(ImportTest, ArrearDaysFromBothFormats)
+// Arrear days are only stored: codes trimmed, matched as written; the month's pay follows when
+// the salary is processed again.
+TEST_P(ImportTest, ArrearDaysAreStoredAndPaidWhenTheMonthIsProcessed)
 {
     for (bool xls : {false, true}) {
-        db().execute(QStringLiteral("UPDATE ATT SET AREAR = 0"));
+        db().execute(QStringLiteral("UPDATE ATT SET AREAR = 0, TOT_EARNING = 0"));
         const QString file = workbook({{QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Arrear Days")},
-                                       {QStringLiteral("  e001 "), QStringLiteral("Asha"), 2.5},
+                                       {QStringLiteral("  E001 "), QStringLiteral("Asha"), 2.5},
                                        {QStringLiteral("E002"), QStringLiteral("Ravi"), QStringLiteral("3")}},
                                       xls);
         const ImportResult r = importWorkbook(context(), ImportKind::ArrearDays, file);
@@ -48,12 +50,87 @@ TEST_P(ImportTest, ArrearDaysFromBothFormats)
         EXPECT_DOUBLE_EQ(att("AREAR", asha), 2.5);
         EXPECT_DOUBLE_EQ(att("AREAR", ravi), 3);
         EXPECT_EQ(importMessage(r), QStringLiteral("Successfully Imported...\nPlease process the salary now."));
-        // Recomputed in the same save: the month's pay plus 2.5 days of May's (31 days) as arrear.
+        // Nothing is recomputed by the import.
+        EXPECT_DOUBLE_EQ(att("TOT_EARNING", asha), 0);
+        EXPECT_DOUBLE_EQ(att("TOT_EARNING", ravi), 0);
+        // Processed: the month's pay plus the arrear days at May's 31 days:
+        // 30000 x 2.5 / 31 = 2419.35 -> 2419 and 30000 x 3 / 31 = 2903.23 -> 2903.
+        {
+            db::Transaction tx(db());
+            EXPECT_TRUE(recomputeMonth(context(), {asha, ravi}).ok());
+            tx.commit();
+        }
         EXPECT_DOUBLE_EQ(att("TOT_EARNING", asha), 30000 + 2419);
+        EXPECT_DOUBLE_EQ(att("TOT_EARNING", ravi), 30000 + 2903);
     }
 }
 
-// One bad row writes nothing and every bad row is named with its number and reason.
+// The arrear-days sheet row by row: Asha (E001) and Ravi (E002) start at 4 days; Carol (E003)
+// has no row in the month. Good rows are stored; a cell the import cannot take is named with
+// its row, and everything else passes over in silence.
+TEST_P(ImportTest, ArrearDaysRowByRow)
+{
+    employee(QStringLiteral("E003"));
+    const QVariant e1(QStringLiteral("E001")), e2(QStringLiteral("E002"));
+    struct Case {
+        const char* what;
+        Rows rows;          // from row 2
+        double asha, ravi;
+        std::vector<int> named;
+    };
+    const std::vector<Case> cases{
+        {"blank A2 writes nothing", {{blank, blank, 1}, {e1, blank, 2}}, 4, 4, {}},
+        {"the first blank code ends the list", {{e1, blank, 2}, {QStringLiteral("  "), QStringLiteral("Somebody"), 9}, {e2, blank, 3}}, 2, 4, {}},
+        {"a code of nobody passes over", {{QStringLiteral("E999"), blank, 1}, {e2, blank, 3}}, 4, 3, {}},
+        {"a code in another letter case is no match", {{QStringLiteral("e001"), blank, 1}, {e2, blank, 3}}, 4, 3, {}},
+        {"a code inside blanks matches", {{QStringLiteral("  E001  "), blank, 1}}, 1, 4, {}},
+        {"no row in the month passes over", {{QStringLiteral("E003"), blank, 1}, {e2, blank, 3}}, 4, 3, {}},
+        {"listed twice: the later row", {{e1, blank, 1}, {e2, blank, 2}, {e1, blank, 5}}, 5, 2, {}},
+        {"a blank cell stores 0", {{e1, blank, blank}, {e2, blank, QStringLiteral("  ")}}, 0, 0, {}},
+        {"a fraction is stored", {{e1, blank, 2.5}}, 2.5, 4, {}},
+        {"more days than the month", {{e1, blank, 45}}, 45, 4, {}},
+        {"text for a number is named, the rest stored", {{e1, blank, QStringLiteral("two")}, {e2, blank, 3}}, 4, 3, {2}},
+        {"a leading number with text is named", {{e1, blank, QStringLiteral("12abc")}}, 4, 4, {2}},
+        {"below 0 and beyond 366 are named", {{e1, blank, -1}, {e2, blank, 400}}, 4, 4, {2, 3}},
+    };
+    for (const Case& c : cases) {
+        db().execute(QStringLiteral("UPDATE ATT SET AREAR = 4"));
+        Rows rows{{QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Days")}};
+        rows.insert(rows.end(), c.rows.begin(), c.rows.end());
+        const ImportResult r = importWorkbook(context(), ImportKind::ArrearDays, workbook(rows, false));
+        EXPECT_NE(r.status, ImportResult::Status::BadRows) << c.what;
+        EXPECT_DOUBLE_EQ(att("AREAR", asha), c.asha) << c.what;
+        EXPECT_DOUBLE_EQ(att("AREAR", ravi), c.ravi) << c.what;
+        std::vector<int> named;
+        for (const RowProblem& p : r.problems)
+            named.push_back(p.row);
+        EXPECT_EQ(named, c.named) << c.what;
+        const QString message = importMessage(r);
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Successfully Imported...\nPlease process the salary now."))) << c.what;
+        for (int row : c.named)
+            EXPECT_TRUE(message.contains(QStringLiteral("\nRow %1 : ").arg(row))) << c.what << ": " << message.toStdString();
+        if (c.named.empty()) {
+            EXPECT_EQ(message, QStringLiteral("Successfully Imported...\nPlease process the salary now.")) << c.what;
+        }
+    }
+}
+
+// A user who may not see an employee's location does not reach him.
+TEST_P(ImportTest, ArrearDaysKeepToTheUsersLocations)
+{
+    const qint64 pune = employee(QStringLiteral("E010"), 2);
+    month(pune);
+    payroll::PayrollContext mumbai = context();
+    mumbai.userLocations = {0};
+    const QString file = workbook({{QStringLiteral("Code")}, {QStringLiteral("E010"), blank, 2}, {QStringLiteral("E001"), blank, 3}}, false);
+    const ImportResult r = importWorkbook(mumbai, ImportKind::ArrearDays, file);
+    ASSERT_EQ(r.status, ImportResult::Status::Imported);
+    EXPECT_DOUBLE_EQ(att("AREAR", pune), 0);
+    EXPECT_DOUBLE_EQ(att("AREAR", asha), 3);
+}
+
+// Loss-of-pay days: one bad row writes nothing and every bad row is named with its number and
+// reason.
 TEST_P(ImportTest, BadRowsWriteNothing)
 {
     struct Case {
@@ -76,7 +153,7 @@ TEST_P(ImportTest, BadRowsWriteNothing)
          "rows 2 and 4 are both of employee \"e001\""},
     };
     for (const Case& c : cases) {
-        for (ImportKind kind : {ImportKind::ArrearDays, ImportKind::LwpDays}) {
+        for (ImportKind kind : {ImportKind::LwpDays}) {
             Rows rows{{QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Days")}};
             rows.insert(rows.end(), c.rows.begin(), c.rows.end());
             const ImportResult r = importWorkbook(context(), kind, workbook(rows, false));
@@ -93,13 +170,14 @@ TEST_P(ImportTest, BadRowsWriteNothing)
     }
 }
 
-// Every import, from either format, refuses a file with one bad row and names it.
+// Every import but the arrear days, from either format, refuses a file with one bad row and
+// names it.
 TEST_P(ImportTest, EveryImportNamesItsBadRow)
 {
     const qint64 bonus = head(QStringLiteral("Bonus"), QStringLiteral("E"), 1);
     lwpHead();
     for (bool xls : {false, true}) {
-        for (ImportKind kind : {ImportKind::ArrearDays, ImportKind::LwpDays, ImportKind::HoldStopRemark, ImportKind::SalaryRegister}) {
+        for (ImportKind kind : {ImportKind::LwpDays, ImportKind::HoldStopRemark, ImportKind::SalaryRegister}) {
             // Column C serves as days, hold remark or the Bonus amount; D as the stop remark.
             const QVariant stop = kind == ImportKind::HoldStopRemark ? QVariant(QStringLiteral("Stopped")) : blank;
             const Rows rows{{QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Bonus")},
@@ -121,15 +199,16 @@ TEST_P(ImportTest, EveryImportNamesItsBadRow)
 // A blank cell leaves the stored value; a sheet with nothing to write says so.
 TEST_P(ImportTest, BlankCellLeavesValueAlone)
 {
-    db().execute(QStringLiteral("UPDATE ATT SET AREAR = 4 WHERE EMP_ID = ?"), {asha});
-    const ImportResult r = importWorkbook(context(), ImportKind::ArrearDays,
+    lwpHead();
+    db().execute(QStringLiteral("UPDATE ATT SET LOP = 4 WHERE EMP_ID = ?"), {asha});
+    const ImportResult r = importWorkbook(context(), ImportKind::LwpDays,
                                           workbook({{QStringLiteral("Code")}, {QStringLiteral("E001"), blank, blank}, {QStringLiteral("E002"), blank, 1}}, true));
     ASSERT_EQ(r.status, ImportResult::Status::Imported);
     EXPECT_EQ(r.written, 1);
-    EXPECT_DOUBLE_EQ(att("AREAR", asha), 4);
-    EXPECT_DOUBLE_EQ(att("AREAR", ravi), 1);
+    EXPECT_DOUBLE_EQ(att("LOP", asha), 4);
+    EXPECT_DOUBLE_EQ(att("LOP", ravi), 1);
 
-    const ImportResult none = importWorkbook(context(), ImportKind::ArrearDays, workbook({{QStringLiteral("Code")}, {QStringLiteral("E001")}}, false));
+    const ImportResult none = importWorkbook(context(), ImportKind::LwpDays, workbook({{QStringLiteral("Code")}, {QStringLiteral("E001")}}, false));
     EXPECT_EQ(none.status, ImportResult::Status::NothingToImport);
     // A sheet with nothing to write still ends with the same closing box.
     EXPECT_EQ(importMessage(none), QStringLiteral("Successfully Imported...\nPlease process the salary now."));
@@ -322,8 +401,8 @@ TEST_P(ImportTest, StrayCellAtTheFarCornerIsPassedOver)
     s.setText(1, 1, QStringLiteral("Code"));
     s.setText(2, 1, QStringLiteral("E001"));
     s.setNumber(2, 3, 2);
-    s.setText(4, 1, QStringLiteral("E002"));
-    s.setNumber(4, 3, 1.5);
+    s.setText(3, 1, QStringLiteral("E002"));
+    s.setNumber(3, 3, 1.5);
     s.setText(QStringLiteral("XFD1048576"), QStringLiteral("checked by accounts"));
     w.save(file);
     const ImportResult r = importWorkbook(context(), ImportKind::ArrearDays, file);

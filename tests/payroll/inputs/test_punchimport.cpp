@@ -70,7 +70,7 @@ TEST_P(PunchTest, BuildsRegisterCountsAndLossOfPay)
         if (dow == 7 || d == 17)
             continue;
         if (d == 3)
-            workDay(QStringLiteral(" e001 "), d, 9.00, 18.30);   // 1.30 over
+            workDay(QStringLiteral(" E001 "), d, 9.00, 18.30);   // 1.30 over
         else if (d == 4)
             workDay(QStringLiteral("E001"), d, 9.00, 18.45);     // 1.45 over
         else if (d == 5 || d == 6)
@@ -82,16 +82,18 @@ TEST_P(PunchTest, BuildsRegisterCountsAndLossOfPay)
     }
     workDay(QStringLiteral("E001"), 9, 10.00, 12.00);           // a Sunday: all overtime (2.00)
     punch(QStringLiteral("X999"), QDateTime(QDate(2024, 6, 3), QTime(9, 0)));
+    // A card number in another letter case than the employee's code is no match.
+    workDay(QStringLiteral("e002"), 3, 9.00, 17.00);
 
     const PunchImportResult r = importPunchData(ctx, false);
     ASSERT_EQ(r.status, PunchImportResult::Status::Imported) << punchImportMessage(r).toStdString();
-    EXPECT_EQ(r.unknownCards, QStringList{QStringLiteral("X999")});
+    EXPECT_EQ(r.unknownCards, QStringList({QStringLiteral("e002"), QStringLiteral("X999")}));
     EXPECT_TRUE(punchImportMessage(r).contains(QStringLiteral("X999")));
 
     EXPECT_DOUBLE_EQ(reg(asha, 3).value(2).toDouble(), 9.30);
     EXPECT_DOUBLE_EQ(reg(asha, 3).value(3).toDouble(), 1.30);
     EXPECT_DOUBLE_EQ(reg(asha, 7).value(2).toDouble(), 0);
-    EXPECT_DOUBLE_EQ(reg(asha, 7).value(3).toDouble(), 0);      // one punch: no overtime, no shortfall
+    EXPECT_DOUBLE_EQ(reg(asha, 7).value(3).toDouble(), -8.00);  // one punch: no hours, the whole shift short
     EXPECT_EQ(reg(asha, 7).value(4).toString(), QStringLiteral("P"));
     EXPECT_EQ(reg(asha, 9).value(4).toString(), QStringLiteral("O"));
     EXPECT_DOUBLE_EQ(reg(asha, 9).value(3).toDouble(), 2.00);
@@ -100,7 +102,8 @@ TEST_P(PunchTest, BuildsRegisterCountsAndLossOfPay)
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ATTOT WHERE EMP_ID = ?"), {asha}), 30);
 
     const QSqlRecord days = *db().row(QStringLiteral("SELECT TOT_OT, PRESENT, ABSCENT, HOLIDAY, FESTIVAL FROM ATTDAYS WHERE EMP_ID = ?"), {asha});
-    EXPECT_DOUBLE_EQ(days.value(0).toDouble(), 5.15);   // 1.30 + 1.45 + 2.00 in hours and minutes
+    // 1.30 + 1.45 + 2.00 - 8.00 in hours and minutes: 90 + 105 + 120 - 480 = -165 minutes.
+    EXPECT_DOUBLE_EQ(days.value(0).toDouble(), -2.45);
     EXPECT_DOUBLE_EQ(days.value(1).toDouble(), 22);
     EXPECT_DOUBLE_EQ(days.value(2).toDouble(), 2);
     EXPECT_DOUBLE_EQ(days.value(3).toDouble(), 5);

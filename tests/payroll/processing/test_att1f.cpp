@@ -428,29 +428,25 @@ TEST_P(SalarySheetTest, AnImportButtonRunsItsOwnImport)
         b->click();
         // The operator cancels the file choice: one question, of this import, and nothing else.
         ASSERT_EQ(services.fileCaptions().size(), asked + 1);
-        EXPECT_EQ(services.fileCaptions().last(), payroll::inputs::importCaption(kind));
+        // The arrear days' open dialog has no title.
+        EXPECT_EQ(services.fileCaptions().last(), kind == K::ArrearDays ? QString() : payroll::inputs::importCaption(kind));
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 0);
 }
 
-// "Hold All", "Stop All" and "Sheet All" mark the employees picked by name; with nobody picked
-// the box does not stay ticked marking nobody: the operator is told to pick them first.
-TEST_P(SalarySheetTest, MarkingAllWithNobodyPickedAsksForThePickFirst)
+// "Hold All", "Stop All" and "Sheet All" mark the employees picked by name.
+TEST_P(SalarySheetTest, MarkingAllWithNobodyPickedMarksNobody)
 {
     auto f = open();
     f->Command1_Click();
-    const struct {
-        QCheckBox* box;
-        const char* said;
-    } boxes[] = {{f->CHOLD, "\"Hold All\" marks the employees picked with \"Select Employees\": pick them first."},
-                 {f->CSTOP, "\"Stop All\" marks the employees picked with \"Select Employees\": pick them first."},
-                 {f->CSHEET, "\"Sheet All\" marks the employees picked with \"Select Employees\": pick them first."}};
-    for (const auto& b : boxes) {
-        SCOPED_TRACE(b.said);
+    // The boxes fill the column of every picked row: with nobody picked they tick, say nothing
+    // and mark nobody.
+    for (QCheckBox* box : {f->CHOLD, f->CSTOP, f->CSHEET}) {
+        SCOPED_TRACE(box->text().toStdString());
         messages.clear();
-        b.box->click();
-        EXPECT_FALSE(b.box->isChecked());
-        EXPECT_EQ(messages.texts(), QStringList{QLatin1String(b.said)});
+        box->click();
+        EXPECT_TRUE(box->isChecked());
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     }
     // The run by criteria that follows holds, stops and sheets nobody.
     messages.answer(true);

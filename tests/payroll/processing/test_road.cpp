@@ -62,7 +62,7 @@ TEST(HeadsDue, TableOfFrequencies)
         {"QUARTERLY", "", 0, 5, false},     {"QUARTERLY", "", 0, 3, true},        {"HALF YEARLY", "", 0, 9, true},
         {"HALF YEARLY", "", 0, 6, false},   {"YEARLY", "april", 0, 4, true},      {"YEARLY", "April", 0, 5, false},
         {"USER DEFINED", "", 7, 7, true},   {"USER DEFINED", "", 7, 8, false},    {"", "", 0, 6, false},
-        {"WEEKLY", "", 0, 6, false},
+        {"WEEKLY", "", 0, 6, false},        {"YEARLY", "APRIL ", 0, 4, false},    {"MONTHLY ", "", 0, 5, false},
     };
     for (const Case& c : cases) {
         std::array<bool, 13> pay{};
@@ -832,7 +832,7 @@ TEST_P(RoadTest, EsiAboveTheCeilingIsListedAndRemovalMarksTheStructure)
     // Ravi's pay rises after the month's run (covered at the period's start, he is still charged).
     db().exec(QStringLiteral("UPDATE ATTS SET ON_AMT = 21001 WHERE EMP_ID = ? AND EDPS_ID = ?"), {ravi, esic});
     db().exec(QStringLiteral("UPDATE ATTS SET AMOUNT = AMOUNT + 1 WHERE EMP_ID = ? AND EDPS_ID = ?"), {ravi, hra});
-    EXPECT_EQ(esiAboveCeiling(ctx, {}), QStringList{QStringLiteral("R1 Name R1")});
+    EXPECT_EQ(esiAboveCeiling(ctx, {}), QStringList{QStringLiteral("Name R1")});
     const std::vector<EsiCandidate> offered = esiRemovalCandidates(ctx);
     ASSERT_EQ(offered.size(), 1u);
     EXPECT_EQ(offered[0].employeeId, ravi);

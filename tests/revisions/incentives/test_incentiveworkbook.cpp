@@ -206,6 +206,7 @@ TEST_P(IncentiveWorkbookTest, ImportTakesTheGoodRowsAndNamesTheOthers)
     const HeadCase headCases[] = {
         {"unknown head", {{QStringLiteral("E1"), QString(), 100, QStringLiteral("Nothing"), QString()}}, "-Nothing"},
         {"blank head", {{QStringLiteral("E1"), QString(), 100, QString(), QString()}}, "-"},
+        {"head in another letter case", {{QStringLiteral("E1"), QString(), 100, QStringLiteral("INCENTIVE"), QString()}}, "-INCENTIVE"},
         {"two of them",
          {{QStringLiteral("E1"), QString(), 100, QStringLiteral("Nothing"), QString()}, {QStringLiteral("X9"), QString(), 5, QStringLiteral("Other"), QString()}},
          "-Nothing-Other"},
@@ -231,6 +232,11 @@ TEST_P(IncentiveWorkbookTest, ImportTakesTheGoodRowsAndNamesTheOthers)
     const Case cases[] = {
         {"unknown code", {QStringLiteral("X9"), QString(), 100, QStringLiteral("Incentive"), QString()}, 3, true, MessageKind::Information, ""},
         {"other location", {QStringLiteral("E3"), QString(), 100, QStringLiteral("Incentive"), QStringLiteral("NA")}, 3, true, MessageKind::Information, ""},
+        // The code is compared as the cell holds it.
+        {"code in another letter case", {QStringLiteral("e2"), QString(), 100, QStringLiteral("Incentive"), QStringLiteral("NA")}, 3, true,
+         MessageKind::Information, ""},
+        {"code with a trailing blank", {QStringLiteral("E2 "), QString(), 100, QStringLiteral("Incentive"), QStringLiteral("NA")}, 3, true,
+         MessageKind::Information, ""},
         {"amount not a number", {QStringLiteral("E1"), QString(), QStringLiteral("1,5"), QStringLiteral("Incentive"), QStringLiteral("NA")}, 3, false,
          MessageKind::Information, "Amount"},
         {"TDS a number and text", {QStringLiteral("E2"), QString(), 100, QStringLiteral("Sales Bonus"), QStringLiteral("12abc")}, 3, false,

@@ -98,9 +98,12 @@ TEST_P(IncrementImportTest, TheBlankTemplateFilledInIsImported)
     EXPECT_EQ(read.text(1, kCodeColumn), QStringLiteral("Emp Code"));
     EXPECT_EQ(read.text(1, kDocDateColumn), QStringLiteral("Document Date"));
     EXPECT_EQ(read.text(1, kEffectDateColumn), QStringLiteral("Effective Date"));
-    // Left blank it names no head, so it is no increments sheet and nothing is imported.
+    // Left blank it names no head and holds no row: nothing is imported.
     EXPECT_FALSE(holdsIncrements(read));
-    EXPECT_EQ(importIncrements(context(june), request(blank)).status, ImportStatus::BadFile);
+    const ImportResult untouched = importIncrements(context(june), request(blank));
+    EXPECT_EQ(untouched.status, ImportStatus::Done);
+    EXPECT_EQ(untouched.saved, 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM INCR")), 0);
 
     workbook::Worksheet& s = w.sheetAt(0);
     s.setText(1, kFirstHeadColumn, QStringLiteral("Basic"));
@@ -131,9 +134,9 @@ TEST_P(IncrementImportTest, ABadRowIsNamedAndTheGoodRowWritten)
         {"unknown code", {QStringLiteral("Z9"), QDate(2024, 6, 1), QDate(2024, 6, 1), 30000}, true, false},
         {"not an amount", {QStringLiteral("R1"), QDate(2024, 6, 1), QDate(2024, 6, 1), QStringLiteral("abc")}, false, true},
         {"misplaced comma", {QStringLiteral("R1"), QDate(2024, 6, 1), QDate(2024, 6, 1), QStringLiteral("1,5")}, false, true},
-        {"negative", {QStringLiteral("R1"), QDate(2024, 6, 1), QDate(2024, 6, 1), -500}, false, true},
         {"effective date not a date", {QStringLiteral("R1"), QDate(2024, 6, 1), QStringLiteral("soon"), 30000}, false, false},
-        {"the first row's employee and date again", {QStringLiteral("a1"), QDate(2024, 6, 1), QVariant(), 26000}, false, true},
+        // Without the operator's yes the repeated row is passed over in silence.
+        {"the first row's employee and date again", {QStringLiteral("A1"), QDate(2024, 6, 1), QVariant(), 26000}, false, false},
     };
     int day = 0;
     for (Case& c : cases) {
@@ -157,43 +160,57 @@ TEST_P(IncrementImportTest, ABadRowIsNamedAndTheGoodRowWritten)
             EXPECT_TRUE(r.lines[0].startsWith(QStringLiteral("Row 3"))) << r.lines[0].toStdString();
         }
     }
-    // The repeated row names the row it repeats.
+    // The same employee and effective date on a later row asks about the document the earlier
+    // row saved; yes replaces it with the later row's.
     const QString twice = book({QStringLiteral("Basic")}, {{QStringLiteral("A1"), QDate(2024, 6, 1), QDate(2024, 6, 20), 25000},
-                                                          {QStringLiteral("a1"), QDate(2024, 6, 1), QDate(2024, 6, 20), 26000}});
-    const ImportResult r = importIncrements(context(june), request(twice));
-    ASSERT_EQ(r.lines.size(), 1);
-    EXPECT_EQ(r.lines[0], QStringLiteral("Row 3 (a1): rows 2 and 3 have the same employee and effective date"));
+                                                          {QStringLiteral("A1"), QDate(2024, 6, 1), QDate(2024, 6, 20), 26000}});
+    ImportRequest yes = request(twice);
+    QStringList asked;
+    yes.replaceExisting = [&](const QString& name, const QDate& effect) {
+        asked << name + effect.toString(QStringLiteral(" dd/MM/yyyy"));
+        return true;
+    };
+    const int before = count(QStringLiteral("SELECT COUNT(*) FROM INCR WHERE EMP_ID = ? AND DOC_NO > 0"), {asha});
+    const ImportResult r = importIncrements(context(june), yes);
+    ASSERT_EQ(r.status, ImportStatus::Done) << r.message.toStdString();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Name A1 20/06/2024")});
+    EXPECT_TRUE(r.lines.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM INCR WHERE EMP_ID = ? AND DOC_NO > 0"), {asha}), before + 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM INCR WHERE EMP_ID = ? AND EFFECT_DATE = ?"), {asha, QDate(2024, 6, 20)}), 1);
+    EXPECT_DOUBLE_EQ(amount(asha, basic), 26000);
 }
 
-// The increments are read from the sheet that holds them, wherever it stands; a workbook with no
-// such sheet, or with two, is refused, and nothing imported is never a success.
-TEST_P(IncrementImportTest, TheSheetHoldingTheIncrementsIsRead)
+// A negative amount asks nothing of its head, and a document date that is not a date is the
+// log-on date: the row is saved.
+TEST_P(IncrementImportTest, NegativeAmountsAndUndatedDocumentsStillSave)
+{
+    const double before = amount(ravi, basic);
+    const QString file = book({QStringLiteral("Basic")}, {{QStringLiteral("R1"), QStringLiteral("someday"), QDate(2024, 6, 1), -500},
+                                                         {QStringLiteral("A1"), QStringLiteral("31/02/2024"), QDate(2024, 6, 1), QStringLiteral("-500")}});
+    const ImportResult r = importIncrements(context(june), request(file));
+    ASSERT_EQ(r.status, ImportStatus::Done) << r.message.toStdString();
+    EXPECT_TRUE(r.lines.isEmpty()) << r.lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(r.saved, 2);
+    EXPECT_DOUBLE_EQ(amount(ravi, basic), before);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM INCR WHERE DOC_DATE = ? AND DOC_NO > 0"), {QDate(2024, 6, 15)}), 2);
+}
+
+// The increments are read from the workbook's first sheet, whatever the others hold.
+TEST_P(IncrementImportTest, TheFirstSheetIsRead)
 {
     const QList<QVariantList> oneRow{{QStringLiteral("A1"), QDate(2024, 6, 1), QDate(2024, 6, 1), 25000}};
-    const ImportResult second = importIncrements(context(june), request(book({QStringLiteral("Basic")}, oneRow, {}, {QStringLiteral("Notes")})));
-    ASSERT_EQ(second.status, ImportStatus::Done) << second.message.toStdString();
-    EXPECT_EQ(second.saved, 1);
-    EXPECT_DOUBLE_EQ(amount(asha, basic), 25000);
+    // A first sheet of notes (its B2 blank) imports nothing; the sheet behind it is not read.
+    const ImportResult notes = importIncrements(context(june), request(book({QStringLiteral("Basic")}, oneRow, {}, {QStringLiteral("Notes")})));
+    ASSERT_EQ(notes.status, ImportStatus::Done) << notes.message.toStdString();
+    EXPECT_EQ(notes.saved, 0);
+    EXPECT_EQ(notes.message, QStringLiteral("Successfully Uploaded"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM INCR")), 0);
 
+    const ImportResult first = importIncrements(context(june), request(book({QStringLiteral("Basic")}, oneRow, {}, {}, 2)));
+    ASSERT_EQ(first.status, ImportStatus::Done) << first.message.toStdString();
+    EXPECT_EQ(first.saved, 1);
+    EXPECT_DOUBLE_EQ(amount(asha, basic), 25000);
     const QStringList before = monthImage(june) + QStringList{QString::number(count(QStringLiteral("SELECT COUNT(*) FROM INCR")))};
-    struct Case {
-        const char* what;
-        QString file;
-        const char* messagePart;
-    };
-    const Case cases[] = {
-        {"headings without a head", book({}, oneRow), "holds increments"},
-        {"two sheets hold increments", book({QStringLiteral("Basic")}, oneRow, {}, {}, 2), "Sheet1, Sheet2"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const ImportResult r = importIncrements(context(june), request(c.file));
-        EXPECT_EQ(r.status, ImportStatus::BadFile);
-        EXPECT_EQ(r.saved, 0);
-        EXPECT_TRUE(r.message.contains(QString::fromLatin1(c.messagePart))) << r.message.toStdString();
-        EXPECT_FALSE(r.message.startsWith(QStringLiteral("Successfully"))) << r.message.toStdString();
-        EXPECT_EQ(monthImage(june) + QStringList{QString::number(count(QStringLiteral("SELECT COUNT(*) FROM INCR")))}, before);
-    }
     // A sheet of increments whose B2 is blank imports nothing and says "Successfully Uploaded".
     workbook::WorkbookWriter w;
     fillSheet(w.addSheet(QStringLiteral("Empty")), {QStringLiteral("Basic")}, {}, {});
@@ -302,12 +319,12 @@ TEST_P(IncrementImportTest, HeadingsRightsLocationsAndReplacing)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM INCR")), 0);
 
     ASSERT_EQ(importIncrements(context(june), request(file)).status, ImportStatus::Done);
-    // The same effective date again: refused unless the operator replaces it.
+    // The same effective date again: passed over in silence unless the operator replaces it.
     const QString again = book({QStringLiteral("Basic")}, {{QStringLiteral("A1"), QDate(2024, 6, 20), QDate(2024, 6, 1), 26000}});
     const ImportResult kept = importIncrements(context(june), request(again));
     EXPECT_EQ(kept.status, ImportStatus::Done);
-    ASSERT_EQ(kept.lines.size(), 1);
-    EXPECT_TRUE(kept.lines[0].contains(QStringLiteral("Record Found On Same Effect Date....")));
+    EXPECT_TRUE(kept.lines.isEmpty());
+    EXPECT_EQ(kept.saved, 0);
     EXPECT_DOUBLE_EQ(amount(asha, basic), 25000);
     ImportRequest replace = request(again);
     int asked = 0;

@@ -190,7 +190,8 @@ std::vector<std::pair<QLineEdit*, entry::Field>> EDPSF::numberBoxes()
     // The captions are the boxes' own; a count that is stored as a whole number keeps to one.
     constexpr double kLargestCount = 999999;
     return {
-        {box(QStringLiteral("SRNO")), entry::field(QStringLiteral("Sequence of Printing on Payslip"), entry::Kind::Amount)},
+        // A negative printing order is stored as typed: it prints first.
+        {box(QStringLiteral("SRNO")), entry::field(QStringLiteral("Sequence of Printing on Payslip"), entry::Kind::Number)},
         {box(QStringLiteral("ATT_COL_NO")), entry::field(QStringLiteral("Column No. in Updation"), entry::Kind::WholeNumber, kLargestCount)},
         {box(QStringLiteral("SLIP_GROUP_NO")),
          entry::field(QStringLiteral("Group No. In Salary Slip"), entry::Kind::WholeNumber, kLargestCount)},
@@ -416,7 +417,7 @@ bool EDPSF::Save_Record(bool unload)
     h.attColNo = boxNumber(box(QStringLiteral("ATT_COL_NO")), entry::Kind::WholeNumber);
     h.slipGroupNo = int(boxNumber(box(QStringLiteral("SLIP_GROUP_NO")), entry::Kind::WholeNumber));
     h.edpsRate = boxNumber(box(QStringLiteral("EDPS_RATE")), entry::Kind::Amount);
-    h.srno = boxNumber(box(QStringLiteral("SRNO")), entry::Kind::Amount);
+    h.srno = boxNumber(box(QStringLiteral("SRNO")), entry::Kind::Number);
     const QString oldPerk = stored && stored->perkId > 0 ? CommonFunctions::Master_Name_Of_Id(db, stored->perkId) : QString();
     h.perkId = perkShown ? CommonFunctions::Master_Id_Of_Name(db, QStringLiteral("PERK12BA"), MPERK_ID->currentText()) : 0;
     const bool clearPerk = h.perkId == 0 && !oldPerk.isEmpty();

@@ -342,14 +342,7 @@ bool frmFormulaGen::Evaluate_Test_Formula()
     }
     if (r.ok)
         return true;
-    QString text = QStringLiteral("Error in formula.....\n") + r.error;
-    if (r.position >= 0) {
-        const QString readable = m_tokens.readable();
-        text += QStringLiteral("\nAt position %1: %2").arg(r.position + 1).arg(readable.mid(r.position, 20));
-        MQuery->setFocus();
-        MQuery->setSelection(int(r.position), 1);
-    }
-    Messages::critical(text, QString::fromLatin1(Messages::kErrorTitle));
+    Messages::critical(QStringLiteral("Error in formula....."), QString::fromLatin1(Messages::kErrorTitle));
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include "payroll/inputs/forms/attf.h"
 #include "payroll/inputs/punchimport.h"
 #include "platform/workbook/workbookerror.h"
+#include "platform/workbook/workbookreader.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -105,19 +106,30 @@ bool Import_Month_Workbook(payroll::inputs::ImportKind kind)
             return false;
         const QString caption = payroll::inputs::importCaption(kind);
         UiServices& services = UiServices::current();
-        const QString file = services.chooseOpenFile(nullptr, caption, QStringLiteral("Workbooks (*.xlsx *.xls);;All files (*)"));
+        // The arrear days take a .xls workbook picked from an open dialog with neither title nor
+        // filter.
+        const bool arrear = kind == payroll::inputs::ImportKind::ArrearDays;
+        const QString file = arrear ? services.chooseOpenFile(nullptr, QString(), QString())
+                                    : services.chooseOpenFile(nullptr, caption, QStringLiteral("Workbooks (*.xlsx *.xls);;All files (*)"));
         if (file.isEmpty())
             return false;
-        if (!file.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive) && !file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) {
+        if (arrear && !file.toUpper().endsWith(QLatin1String(".XLS"))) {
+            Messages::info(QStringLiteral("File Should Contains .XLS Extension...."));
+            return false;
+        }
+        if (!arrear && !file.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive) && !file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) {
             Messages::info(QStringLiteral("File Should Contains .XLS or .XLSX Extension...."));
             return false;
         }
+        // The workbook is opened before the question: one that cannot be read asks nothing.
+        const workbook::Workbook book = workbook::Workbook::open(file);
         if (!Messages::question(QStringLiteral("Are You Sure To ") + caption + QStringLiteral("..."), QString(), true))
             return false;
         payroll::inputs::ImportResult r;
         {
             BusyPointer busy;
-            r = payroll::inputs::importWorkbook(services.session()->payroll, kind, file);
+            r = payroll::inputs::importSheet(services.session()->payroll, kind,
+                                             book.sheets().empty() ? workbook::Sheet() : book.sheets().front());
         }
         Messages::info(payroll::inputs::importMessage(r));
         return r.status == payroll::inputs::ImportResult::Status::Imported;

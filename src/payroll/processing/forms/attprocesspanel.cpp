@@ -364,38 +364,19 @@ void SalaryProcessPanel::CALL_EMP_NAME_Click()
     Q_EMIT processRequested();
 }
 
-namespace {
-
-// The marks of every row reach only the employees picked by name: with nobody picked a ticked
-// box would mark nobody, so it is unticked and the operator told to pick them first.
-bool pickedFirst(const payroll::processing::ProcessPanelModel& panel, QCheckBox* box)
-{
-    if (!box->isChecked() || panel.rowCount() > 0)
-        return true;
-    box->setChecked(false);
-    Messages::info(QStringLiteral("\"%1\" marks the employees picked with \"Select Employees\": pick them first.")
-                       .arg(box->text().remove(QLatin1Char('&'))));
-    return false;
-}
-
-} // namespace
-
 void SalaryProcessPanel::CHOLD_Click()
 {
-    if (pickedFirst(m_panel, CHOLD))
-        m_panel.markAll(PanelColumn::Hold, CHOLD->isChecked());
+    m_panel.markAll(PanelColumn::Hold, CHOLD->isChecked());
 }
 
 void SalaryProcessPanel::CSTOP_Click()
 {
-    if (pickedFirst(m_panel, CSTOP))
-        m_panel.markAll(PanelColumn::Stop, CSTOP->isChecked());
+    m_panel.markAll(PanelColumn::Stop, CSTOP->isChecked());
 }
 
 void SalaryProcessPanel::CSHEET_Click()
 {
-    if (pickedFirst(m_panel, CSHEET))
-        m_panel.markAll(PanelColumn::Sheet, CSHEET->isChecked());
+    m_panel.markAll(PanelColumn::Sheet, CSHEET->isChecked());
 }
 
 void SalaryProcessPanel::CHOLDREMARK_Click()
