@@ -107,7 +107,9 @@ TEST_P(LeaveGridFormTest, MonthlyGridEntrySaveAndEarlierMonths)
 // Before the month's first run the grid has nobody to show: the operator is told to process the
 // month first. Once it is processed, an employee name picked that has no month row gets the bare
 // "Record Not Found...".
-TEST_P(LeaveGridFormTest, AnUnprocessedMonthSaysToProcessItFirst)
+// A month without employee-months, or a choice of names that leaves nobody, says "Record Not
+// Found..." and nothing more.
+TEST_P(LeaveGridFormTest, AnEmptyGridSaysRecordNotFound)
 {
     const qint64 a = addEmployee({{QStringLiteral("DOJ"), db::dateParam(QDate(2020, 1, 1))}});
     ctx().gCycleDates = payroll::salaryCycleTable(2024, QDate());
@@ -117,9 +119,7 @@ TEST_P(LeaveGridFormTest, AnUnprocessedMonthSaysToProcessItFirst)
     LEAVECF form;
     form.Form_Load_event_of_columnwiseupdate_Leave();
     EXPECT_EQ(form.grid().rows.size(), 0u);
-    EXPECT_EQ(messages.last(), QStringLiteral("Record Not Found...\nThe leave grid lists the employees of the month's salary sheet, "
-                                              "and June-2024 has none yet: process the month first (Activities > Process Salary, "
-                                              "\"Process Salary\"), then update its leave."));
+    EXPECT_EQ(messages.last(), QStringLiteral("Record Not Found..."));
 
     month(a);
     messages.clear();
@@ -128,7 +128,6 @@ TEST_P(LeaveGridFormTest, AnUnprocessedMonthSaysToProcessItFirst)
     EXPECT_TRUE(messages.entries().empty()) << messages.last().toStdString();
     leave::GridFilter nobody;
     nobody.names = {QStringLiteral("Nobody Of This Month")};
-    EXPECT_TRUE(leave::loadMonthlyGrid(services.sessions().current()->payroll, nobody).monthProcessed);
     EXPECT_TRUE(leave::loadMonthlyGrid(services.sessions().current()->payroll, nobody).rows.empty());
 }
 

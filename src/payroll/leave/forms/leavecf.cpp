@@ -243,12 +243,7 @@ void LEAVECF::Refresh_ATT_grid()
 {
     m_grid = leave::loadMonthlyGrid(session().payroll, currentFilter());
     showGrid();
-    if (m_grid.rows.empty() && !m_grid.monthProcessed)
-        Messages::info(QStringLiteral("Record Not Found...\nThe leave grid lists the employees of the month's salary sheet, and %1 "
-                                      "has none yet: process the month first (Activities > Process Salary, \"Process Salary\"), "
-                                      "then update its leave.")
-                           .arg(QLocale(QLocale::English).toString(session().monthStart(), QStringLiteral("MMMM-yyyy"))));
-    else if (m_grid.rows.empty())
+    if (m_grid.rows.empty())
         Messages::info(QStringLiteral("Record Not Found..."));
 }
 
@@ -447,8 +442,14 @@ void LEAVECF::Find_Text_For_Name(const QString& name)
             return;
         }
     }
-    if (!wanted.isEmpty())
+    // A name of the employee master that the grid does not show leaves the first row current.
+    if (wanted.isEmpty()
+        || !session().payroll.db.scalar(QStringLiteral("SELECT EMP_CODE FROM EMP WHERE EMP_NAME = ?"), {wanted}).isValid()) {
         Messages::info(QStringLiteral("Record not found..."));
+        return;
+    }
+    if (!m_grid.rows.empty())
+        ATT_GRID->setCurrentCell(0, 4);
 }
 
 bool LEAVECF::Save_Records()
@@ -509,9 +510,9 @@ void LEAVECF::Export_To_Excel()
         BusyPointer busy;
         leave::exportMonthlyLeave(m_grid, p.monthStart, file);
     }
-    Messages::info(QStringLiteral("The leave grid is saved in the workbook\n") + QDir::toNativeSeparators(file)
-                   + QStringLiteral("\nIt reads back through \"Import From Excel\"."));
-    workbook::showWorkbook(file);
+    // Where no program opens the workbook, its place is told instead.
+    if (!workbook::showWorkbook(file))
+        Messages::info(QStringLiteral("The leave grid is saved in the workbook\n") + QDir::toNativeSeparators(file));
 }
 
 void LEAVECF::Import_From_Excel()
