@@ -313,9 +313,8 @@ void LEAVECF::cellEdited(QTableWidgetItem* item)
     const QString text = item->text().trimmed();
     leave::EntryResult result;
     if (c == 4) {
-        // Present days cleared: the row stays as it was.
-        if (!text.isEmpty())
-            result = leave::enterPresentDays(m_grid, r, payroll::leadingNumber(text));
+        // Present days cleared are 0: the loss of pay becomes the days in service.
+        result = leave::enterPresentDays(m_grid, r, payroll::leadingNumber(text));
     } else {
         const bool attendanceCheck = session().setting(Setting::DailyAttendanceRequiredYN) == QLatin1String("Y");
         const std::optional<double> value = text.isEmpty() ? std::nullopt : std::optional<double>(payroll::leadingNumber(text));
@@ -377,12 +376,15 @@ void LEAVECF::openPreviousLwp(leave::PrvKind kind)
     if (!Messages::question(QStringLiteral("Do you want to assign previous LWP..."), QString(), true))
         return;
     const leave::GridRow& row = m_grid.rows[size_t(r)];
-    const QString caption = ATT_GRID->horizontalHeaderItem(c)->text();
+    // The caption as the column is named, not as its header is broken over lines.
+    const QString caption = ATT_GRID->horizontalHeaderItem(c)->text().replace(QLatin1Char('\n'), QLatin1Char(' '));
     const double factor = c >= kFirstHeadColumn ? m_grid.heads[size_t(c - kFirstHeadColumn)].payFactor : 0;
     PrvLwpDialog dialog(kind, this);
     dialog.setEmployee(row.empId, row.name, caption, factor, payroll::leadingNumber(ATT_GRID->item(r, c)->text()));
     dialog.Form_Load_Event();
     runLeaveDialog(dialog);
+    // Once the dialog is closed the key goes on as Enter.
+    moveOn();
 }
 
 void LEAVECF::toggleFilter()
