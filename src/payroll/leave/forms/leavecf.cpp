@@ -541,23 +541,20 @@ void LEAVECF::Import_From_Excel()
         Messages::info(QStringLiteral("Following Leave Heads are not found:\n") + r.missingHeads.join(QLatin1Char('\n')));
         return;
     }
-    if (!r.badCells.isEmpty()) {
-        Messages::info(QStringLiteral("Nothing was imported. Put these cells right and import again:\n") + r.badCells.join(QLatin1Char('\n')));
-        return;
-    }
-    for (const auto& [code, why] : r.refusedPresentDays)
-        Messages::info(code + QStringLiteral(" : ") + leave::entryMessage(why, m_grid));
+    for (const auto& refusal : r.refusedPresentDays)
+        Messages::info(leave::entryMessage(refusal.second, m_grid));
+    // The cells that are no day count are named, the workbook not being shown in a spreadsheet
+    // program here.
+    if (!r.badCells.isEmpty())
+        Messages::info(r.badCells.join(QLatin1Char('\n')));
     if (!r.overLimitCode.isEmpty()) {
         Messages::info(QStringLiteral("Total number of days exceed month days for Emp Code: ") + r.overLimitCode);
         return;
     }
     if (!r.unknownCodes.isEmpty())
         Messages::info(QStringLiteral("Following Employee Codes are not found.\n") + r.unknownCodes.join(QStringLiteral(", ")));
-    else if (r.rows == 0)
-        Messages::info(QStringLiteral("Nothing was imported: the workbook has no employee of this grid "
-                                      "(codes in column A from row 2, leave heads named in row 1 from column D)."));
     else
-        Messages::info(QStringLiteral("Successfully Imported.\n%1 employee(s) filled in the grid; save the grid to store them.").arg(r.rows));
+        Messages::info(QStringLiteral("Successfully Imported."));
 }
 
 void LEAVECF::Import_Leave()

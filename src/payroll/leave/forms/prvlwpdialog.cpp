@@ -27,9 +27,7 @@ PrvLwpDialog::PrvLwpDialog(leave::PrvKind kind, QWidget* parent)
     setWindowTitle(QStringLiteral("PRV_LWP"));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(kind == leave::PrvKind::PreviousYear ? QStringLiteral("Assign Previous Year LWP")
-                                                                  : QStringLiteral("Assign Previous LWP"),
-                             this);
+    auto* title = new QLabel(QStringLiteral("Assign Previous LWP"), this);
     title->setObjectName(QStringLiteral("LTITLE"));
     QFont f = title->font();
     f.setBold(true);
@@ -136,8 +134,10 @@ bool PrvLwpDialog::Save_Previous_LWP()
             Messages::info(leave::prvMessage(r));
             return false;
         }
-        Messages::info(r.status == leave::PrvSaveResult::Status::Cleared ? QStringLiteral("Previous LWP Removed.")
-                                                                        : QStringLiteral("Data Saved."));
+        // Days all cleared: the employee's row is gone, and the dialog stays open without a box.
+        if (r.status == leave::PrvSaveResult::Status::Cleared)
+            return false;
+        Messages::info(QStringLiteral("Data Saved."));
         return true;
     } catch (const std::exception& e) {
         Messages::error(e, objectName(), QStringLiteral("Save_Previous_LWP"));
