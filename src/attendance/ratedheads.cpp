@@ -487,7 +487,7 @@ std::vector<ListRow> rateList(const PayrollContext& ctx, const QString& nameStar
     std::vector<ListRow> out;
     for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP.EMP_NAME, EDPS.EDPS, EMPRATE.RATE FROM EDPS, EMPRATE, EMP "
                                                           "WHERE EMPRATE.EMP_ID = EMP.EMP_ID AND EMPRATE.EDPS_ID = EDPS.ID AND EMP.EMP_NAME LIKE ?")
-                                               + loc + QStringLiteral(" ORDER BY EMP.EMP_NAME, EDPS.EDPS"),
+                                               + loc,
                                            p))
         out.push_back({r.value(0).toString(), r.value(1).toString(), r.value(2).toDouble()});
     return out;

@@ -92,7 +92,8 @@ struct ListRow {
     QString head;
     double value = 0;
 };
-// The rates of the employees of the user's locations whose name begins with the text.
+// The rates of the employees of the user's locations whose name begins with the text, in the
+// database's order (the list asks for none).
 std::vector<ListRow> rateList(const PayrollContext& ctx, const QString& nameStart);
 // The salary month's arrears above 0 of the employees whose name begins with the text, by name.
 std::vector<ListRow> arrearList(const PayrollContext& ctx, const QString& nameStart);

@@ -160,7 +160,10 @@ TMSOTF::TMSOTF(QWidget* parent)
     connect(Command10, &QPushButton::clicked, this, [this] { Save_Arrear(); });
     connect(MEMP_ID, &QLineEdit::editingFinished, this, [this] { Refresh_Grid(); });
     connect(MEDPS_ID, &QLineEdit::editingFinished, this, [this] { MEDPS_ID_Validate(); });
-    connect(MAREAR_EMP_NAME, &QLineEdit::editingFinished, this, [this] { refreshAREAR_grid(); });
+    connect(MAREAR_EMP_NAME, &QLineEdit::editingFinished, this, [this] {
+        refreshAREAR_grid();
+        MAREAR_EDPS->setFocus();
+    });
     connect(MAREAR_EDPS, &QLineEdit::editingFinished, this, [this] { MAREAR_EDPS_Validate(); });
     connect(DataGrid1, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (row < 0 || !DataGrid1->item(row, 0))
