@@ -20,12 +20,8 @@ double absentDays(const QString& letter)
 
 QString fromTimeOffice(const QString& letter)
 {
-    const QString l = letter.trimmed().toUpper();
-    if (l == QLatin1String("H"))
-        return kWeeklyOff;
-    if (l == kPresent || l == kAbsent || l == kHoliday || l == kWeeklyOff)
-        return l;
-    return {};
+    const QString l = letter.trimmed();
+    return l == QLatin1String("H") ? kWeeklyOff : l;
 }
 
 namespace {

@@ -2,8 +2,9 @@
 #include <QString>
 
 // The status letters of the daily register (ATTOT.APL), one set for every writer and reader,
-// and the two notations of hours. The register stores hours as decimal hours (1.5 is one hour
-// thirty minutes); hours.minutes (1.30) is only read or shown at the edges.
+// and the two notations of hours. The punch hours of the register (TOT_HOUR, LATE_HOUR, OT_HOUR)
+// are kept as the time office writes them, in hours.minutes (1.30 is one hour thirty minutes),
+// and turned into decimal hours (1.5) where they are priced.
 namespace zorv::attendance::daycode {
 
 inline const QString kPresent = QStringLiteral("P");    // present
@@ -16,8 +17,9 @@ inline const QString kHoliday = QStringLiteral("F");    // holiday
 bool isStatus(const QString& letter);
 // The days of absence a status counts: A 1, H 0.5, the others 0.
 double absentDays(const QString& letter);
-// A time office's letter as the register stores it: P, A, F and O as they are, and H, which the
-// time office writes for a weekly off, as O. Any other letter (blank included) gives "".
+// A time office's letter as the register stores it: trimmed and otherwise as written, except H,
+// which the time office writes for a weekly off and the register keeps for a half day: it is
+// stored as O. A letter the roll-up does not know is kept, and named when the month is rolled up.
 QString fromTimeOffice(const QString& letter);
 
 // 1.30 (one hour thirty minutes) -> 1.5. Negative values keep their sign.

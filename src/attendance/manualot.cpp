@@ -6,7 +6,7 @@ namespace zorv::attendance {
 std::vector<OtDocument> otDocuments(const db::Database& db)
 {
     std::vector<OtDocument> out;
-    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID, MONTH FROM OTMAN ORDER BY MONTH, ID")))
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID, MONTH FROM OTMAN")))
         out.push_back({r.value(0).toLongLong(), r.value(1).toDate()});
     return out;
 }
@@ -15,7 +15,7 @@ std::vector<OtLine> otLines(const db::Database& db, qint64 documentId)
 {
     std::vector<OtLine> out;
     for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT OTDETMAN.EMP_ID, EMP.EMP_NAME, OTDETMAN.OTH_HOUR FROM OTDETMAN, EMP "
-                                                      "WHERE OTDETMAN.EMP_ID = EMP.EMP_ID AND OTDETMAN.OTMAN_ID = ? ORDER BY EMP.EMP_NAME"),
+                                                      "WHERE OTDETMAN.EMP_ID = EMP.EMP_ID AND OTDETMAN.OTMAN_ID = ?"),
                                        {documentId}))
         out.push_back({r.value(0).toLongLong(), r.value(1).toString(), r.value(2).toDouble()});
     return out;

@@ -19,9 +19,9 @@ struct OtLine {
     double hours = 0;
 };
 
-// Every document, by month.
+// Every document, in the database's order (the list asks for none).
 std::vector<OtDocument> otDocuments(const db::Database& db);
-// The lines of a document whose employee exists, by name.
+// The lines of a document whose employee exists, in the database's order.
 std::vector<OtLine> otLines(const db::Database& db, qint64 documentId);
 // True when another document than `exceptId` has the month of that date.
 bool monthHasOtDocument(const db::Database& db, const QDate& month, qint64 exceptId);

@@ -47,12 +47,12 @@ bool sheetTime(const workbook::Cell& cell, const QString& caption, double* hours
     return true;
 }
 
-// Hours of a cell written as hours.minutes (or as a time of day), in decimal hours; overtime may
-// be negative (a day shorter than the shift).
+// Hours of a cell written as hours.minutes (or as a time of day), kept in that notation;
+// overtime may be negative (a day shorter than the shift).
 bool sheetHours(const workbook::Cell& cell, const QString& caption, bool signedHours, double* hours, QString* fault)
 {
     if (cell.kind == workbook::CellKind::Time) {
-        *hours = cell.value.toTime().msecsSinceStartOfDay() / 3600000.0;
+        *hours = daycode::decimalToHoursMinutes(cell.value.toTime().msecsSinceStartOfDay() / 3600000.0);
         return true;
     }
     const entry::Value v = cellNumber(cell, entry::field(caption, signedHours ? entry::Kind::Number : entry::Kind::Amount, kMostHoursOfADay));
@@ -60,11 +60,7 @@ bool sheetHours(const workbook::Cell& cell, const QString& caption, bool signedH
         *fault = v.ok ? QStringLiteral("%1 must be between -24 and 24").arg(caption) : punchFault(v.error);
         return false;
     }
-    if (!daycode::isHoursMinutes(v.number)) {
-        *fault = QStringLiteral("%1 is not hours.minutes (minutes above 59)").arg(caption);
-        return false;
-    }
-    *hours = daycode::hoursMinutesToDecimal(v.number);
+    *hours = v.number;
     return true;
 }
 
@@ -80,7 +76,6 @@ PunchSheet readPunchSheet(const PayrollContext& ctx, const workbook::Sheet& shee
     for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP_CODE, EMP_ID, LOCATION FROM EMP ORDER BY EMP_ID")))
         if (!employees.contains(r.value(0).toString().trimmed().toUpper()))
             employees.insert(r.value(0).toString().trimmed().toUpper(), {r.value(1).toLongLong(), r.value(2).toLongLong()});
-    QSet<qint64> seen;
     for (int row = kFirstRow; row <= kLastRow; ++row) {
         const QString code = sheet.text(row, 2).trimmed();
         if (code.isEmpty())
@@ -91,17 +86,13 @@ PunchSheet readPunchSheet(const PayrollContext& ctx, const workbook::Sheet& shee
             out.invalidCodes.push_back({row, QStringLiteral("%1 (%2)").arg(code, sheet.text(row, 4).trimmed())});
             continue;
         }
-        if (seen.contains(it->first)) {
-            out.problems.push_back({row, QStringLiteral("Employee %1 appears twice").arg(code)});
-            continue;
-        }
-        seen.insert(it->first);
         PunchRow p;
         p.sheetRow = row;
         p.empId = it->first;
         const QString letter = sheet.text(row, 11).trimmed();
         p.status = daycode::fromTimeOffice(letter);
-        if (p.status.isEmpty()) {
+        // The register keeps one letter a day; a longer text would not be the letter written.
+        if (p.status.size() > 1) {
             out.problems.push_back({row, QStringLiteral("Invalid Attendance Type \"%1\" for %2").arg(letter, code)});
             continue;
         }
@@ -134,7 +125,8 @@ PunchImportResult importPunchSheet(const PayrollContext& ctx, const workbook::Sh
         result.message = QStringLiteral("Please Enter Month in [dd/mm/yyyy] Format in Excel Sheet In [D4] Column");
         return result;
     }
-    // The good rows are written; the others are named.
+    // The good rows are written in sheet order (a code given twice: its later row stands); the
+    // others are named.
     result.problems = ps.problems;
     result.invalidCodes = ps.invalidCodes;
     const WriteCheck check = checkMonth(ctx, ps.date);

@@ -9,7 +9,8 @@
 // days and the month's import status.
 namespace zorv::attendance {
 
-// One data row of a punch sheet as the register stores it (hours in decimal hours).
+// One data row of a punch sheet as the register stores it (times in decimal hours, total, late
+// and overtime hours in hours.minutes).
 struct PunchRow {
     int sheetRow = 0;
     qint64 empId = 0;
@@ -30,12 +31,12 @@ struct PunchSheet {
 
 // Reads a punch sheet: the date from the last ten characters of D4, then one employee per row
 // from row 8 to the first blank code in column B. Times (H, I) are fractions of a day; total,
-// late and overtime hours (J, M, N) are hours.minutes, or times of day; the status letter (K)
-// is the time office's. Each of those cells is read as a number box reads it: a text that is not
-// wholly a number ("12abc", "nan", "inf", "1e300"), a time beyond a day or hours beyond 24 are
-// refused, never read by their leading digits; a blank cell is 0. Rows with an unknown code or a
-// code outside the user's locations are listed in invalidCodes; rows with a bad letter, a code
-// given twice or such a cell (named with its column and row) as problems.
+// late and overtime hours (J, M, N) are hours.minutes, or times of day, and kept so; the status
+// letter (K) is the time office's. Each of those cells is read as a number box reads it: a text
+// that is not wholly a number ("12abc", "nan", "inf", "1e300"), a time beyond a day or hours
+// beyond 24 are refused, never read by their leading digits; a blank cell is 0. Rows with an
+// unknown code or a code outside the user's locations are listed in invalidCodes; rows with a
+// status of more than one letter or such a cell (named with its column and row) as problems.
 PunchSheet readPunchSheet(const PayrollContext& ctx, const workbook::Sheet& sheet);
 
 struct PunchImportResult {

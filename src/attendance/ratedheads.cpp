@@ -487,7 +487,7 @@ std::vector<ListRow> rateList(const PayrollContext& ctx, const QString& nameStar
     std::vector<ListRow> out;
     for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP.EMP_NAME, EDPS.EDPS, EMPRATE.RATE FROM EDPS, EMPRATE, EMP "
                                                           "WHERE EMPRATE.EMP_ID = EMP.EMP_ID AND EMPRATE.EDPS_ID = EDPS.ID AND EMP.EMP_NAME LIKE ?")
-                                               + loc + QStringLiteral(" ORDER BY EMP.EMP_NAME, EDPS.EDPS"),
+                                               + loc,
                                            p))
         out.push_back({r.value(0).toString(), r.value(1).toString(), r.value(2).toDouble()});
     return out;
@@ -540,11 +540,6 @@ private:
     QHash<QString, QPair<qint64, qint64>> m_codes;   // id, location
 };
 
-QString importRefusal(const std::vector<RowProblem>& problems)
-{
-    return QStringLiteral("Nothing was imported. Put these rows right and import again:\n") + problemText(problems);
-}
-
 } // namespace
 
 void registerRateTemplate()
@@ -571,40 +566,11 @@ RateImportResult importRates(const PayrollContext& ctx, const workbook::Sheet& s
             break;
         const qint64 id = headIdByName(db, name);
         if (id == 0)
-            result.problems.push_back({1, QStringLiteral("Invalid Head ") + name});
+            result.invalidHeads << QStringLiteral("Invalid Head ") + name;
         heads.emplace_back(c, id);
     }
-    const EmployeeCodes employees(db);
-    struct Rate {
-        qint64 emp = 0;
-        qint64 head = 0;
-        double rate = 0;
-    };
-    std::vector<Rate> rates;
-    for (int r = 2; r <= kLastImportRow; ++r) {
-        const QString code = sheet.text(r, kRateCodeColumn).trimmed();
-        if (code.isEmpty())
-            break;
-        const qint64 emp = employees.find(code, r, &ctx, result.problems);
-        if (emp == 0)
-            continue;
-        for (const auto& [column, head] : heads) {
-            // Read as an amount box reads it: "1,50,000" is 150000; text, NaN and amounts beyond
-            // any rate refuse the row. A blank cell is 0.
-            const workbook::Cell& cell = sheet.cell(r, column);
-            const entry::Field field = entry::field(QStringLiteral("Column ") + workbook::columnLetters(column), entry::Kind::Amount);
-            const entry::Value v = cell.kind == workbook::CellKind::Number ? entry::read(cell.value.toDouble(), field)
-                                                                           : entry::read(cell.isEmpty() ? QString() : cell.toString(), field);
-            if (!v.ok) {
-                result.problems.push_back({r, v.error});
-                continue;
-            }
-            rates.push_back({emp, head, v.number});
-        }
-    }
-    if (!result.problems.empty()) {
+    if (!result.invalidHeads.isEmpty()) {
         result.ok = false;
-        result.message = importRefusal(result.problems);
         return result;
     }
     const WriteCheck check = checkMonth(ctx, ctx.monthStart);
@@ -613,14 +579,38 @@ RateImportResult importRates(const PayrollContext& ctx, const workbook::Sheet& s
         result.message = check.message;
         return result;
     }
+    const EmployeeCodes employees(db);
     db::Transaction tx(db);
-    for (const Rate& r : rates) {
-        if (r.rate > 0) {
-            if (db.execute(QStringLiteral("UPDATE EMPRATE SET RATE = ? WHERE EMP_ID = ? AND EDPS_ID = ?"), {r.rate, r.emp, r.head}) == 0)
-                db.insert(QStringLiteral("INSERT INTO EMPRATE (EMP_ID, EDPS_ID, RATE) VALUES (?, ?, ?)"), {r.emp, r.head, r.rate});
-            ++result.saved;
-        } else {
-            result.deleted += db.execute(QStringLiteral("DELETE FROM EMPRATE WHERE EMP_ID = ? AND EDPS_ID = ?"), {r.emp, r.head});
+    for (int r = 2; r <= kLastImportRow; ++r) {
+        const QString code = sheet.text(r, kRateCodeColumn).trimmed();
+        if (code.isEmpty())
+            break;
+        const qint64 emp = employees.find(code, r, &ctx, result.invalidCodes);
+        if (emp == 0)
+            continue;
+        for (const auto& [column, head] : heads) {
+            // Read as an amount box reads it: "1,50,000" is 150000; a text that is no number, NaN
+            // and amounts beyond any rate are named and leave that rate as it was. A blank cell is
+            // 0; a rate not above 0 removes the employee's rate for the head.
+            const workbook::Cell& cell = sheet.cell(r, column);
+            const auto readAs = [&](entry::Kind kind) {
+                const entry::Field field = entry::field(QStringLiteral("Column ") + workbook::columnLetters(column), kind);
+                return cell.kind == workbook::CellKind::Number ? entry::read(cell.value.toDouble(), field)
+                                                               : entry::read(cell.isEmpty() ? QString() : cell.toString(), field);
+            };
+            entry::Value v = readAs(entry::Kind::Amount);
+            if (const entry::Value negative = readAs(entry::Kind::Number); !v.ok && negative.ok && negative.number < 0)
+                v = negative;
+            if (!v.ok) {
+                result.problems.push_back({r, v.error});
+                continue;
+            }
+            if (v.number > 0) {
+                if (db.execute(QStringLiteral("UPDATE EMPRATE SET RATE = ? WHERE EMP_ID = ? AND EDPS_ID = ?"), {v.number, emp, head}) == 0)
+                    db.insert(QStringLiteral("INSERT INTO EMPRATE (EMP_ID, EDPS_ID, RATE) VALUES (?, ?, ?)"), {emp, head, v.number});
+            } else {
+                db.execute(QStringLiteral("DELETE FROM EMPRATE WHERE EMP_ID = ? AND EDPS_ID = ?"), {emp, head});
+            }
         }
     }
     tx.commit();
@@ -642,14 +632,15 @@ QuantityImportResult importQuantities(QuantityGrid& grid, const db::Database& db
         const QString code = sheet.text(r, 1).trimmed();
         if (code.isEmpty())
             break;
-        const qint64 emp = employees.find(code, r, nullptr, result.problems);
+        const qint64 emp = employees.find(code, r, nullptr, result.invalidCodes);
         if (emp == 0)
             continue;
         const int row = grid.rowOfEmployee(emp);
         if (row < 0)
             continue;
         // A quantity is read as an amount box reads it ("1,500" is 1500; "3 km", NaN and 10^12
-        // or more refuse the row); a text beginning with Y is 1 and a blank cell clears the cell.
+        // or more are named and leave the cell as it was); a text beginning with Y is 1 and a
+        // blank cell clears the cell.
         const workbook::Cell& cell = sheet.cell(r, 3);
         const QString text = cell.isEmpty() ? QString() : cell.toString().trimmed();
         if (cell.kind != workbook::CellKind::Number && text.startsWith(QLatin1Char('Y'), Qt::CaseInsensitive)) {
@@ -664,14 +655,8 @@ QuantityImportResult importQuantities(QuantityGrid& grid, const db::Database& db
         }
         values.emplace_back(row, v.text);
     }
-    if (!result.problems.empty()) {
-        result.ok = false;
-        result.message = importRefusal(result.problems);
-        return result;
-    }
     for (const auto& [row, text] : values)
         grid.rows[size_t(row)].cells[size_t(head)] = text;
-    result.filled = int(values.size());
     return result;
 }
 

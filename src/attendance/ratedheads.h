@@ -92,7 +92,8 @@ struct ListRow {
     QString head;
     double value = 0;
 };
-// The rates of the employees of the user's locations whose name begins with the text.
+// The rates of the employees of the user's locations whose name begins with the text, in the
+// database's order (the list asks for none).
 std::vector<ListRow> rateList(const PayrollContext& ctx, const QString& nameStart);
 // The salary month's arrears above 0 of the employees whose name begins with the text, by name.
 std::vector<ListRow> arrearList(const PayrollContext& ctx, const QString& nameStart);
@@ -100,15 +101,16 @@ std::vector<ListRow> arrearList(const PayrollContext& ctx, const QString& nameSt
 // ---- workbook imports ----
 
 struct RateImportResult {
-    bool ok = true;
-    QString message;
-    std::vector<RowProblem> problems;
-    int saved = 0;
-    int deleted = 0;
+    bool ok = true;                  // false: nothing written (a head unknown, or the month refused)
+    QString message;                 // the month's refusal
+    QStringList invalidHeads;        // "Invalid Head <name>", one per unknown head
+    std::vector<RowProblem> invalidCodes;   // rows left out for their code
+    std::vector<RowProblem> problems;       // cells left out: no number
 };
 // Rate workbook: head names in row 1 from D to V, employee codes in B from row 2, each head's
 // rate under it; a rate not above 0 removes the employee's rate. Nothing is written when a head
-// or a code is unknown or outside the user's locations.
+// is unknown; a row whose code is unknown or outside the user's locations is named and left out,
+// the other rows written.
 RateImportResult importRates(const PayrollContext& ctx, const workbook::Sheet& sheet);
 // The rate workbook's columns: kRateColumns name A to C (only B, the code, is read), the rated
 // heads follow from D to V, each named in row 1 by the user. The import reads these columns and
@@ -124,12 +126,12 @@ void registerRateTemplate();
 struct QuantityImportResult {
     bool ok = true;
     QString message;
-    std::vector<RowProblem> problems;
-    int filled = 0;
+    std::vector<RowProblem> invalidCodes;   // rows whose code is no employee's
+    std::vector<RowProblem> problems;       // rows whose quantity is no number
 };
 // Quantity workbook: employee codes in A from row 2, the quantity in C (a text beginning with Y
-// is 1, a number is read as an amount box reads it), into the head's column of the grid; nothing
-// changes when a code is unknown or a quantity is no number.
+// is 1, a number is read as an amount box reads it), into the head's column of the grid; rows
+// whose code is unknown or whose quantity is no number are named, the others filled in.
 QuantityImportResult importQuantities(QuantityGrid& grid, const db::Database& db, qint64 headId, const workbook::Sheet& sheet);
 
 } // namespace zorv::attendance

@@ -448,13 +448,14 @@ RegisterSaveResult saveOvertimeOnly(const PayrollContext& ctx, const AttendanceR
     return result;
 }
 
-void exportRegister(const PayrollContext& ctx, const AttendanceRegister& reg, RegisterSheet kind, const QString& file)
+void exportRegister(const PayrollContext& ctx, const AttendanceRegister& reg, RegisterSheet kind, const QString& file,
+                    const QString& companyAddress)
 {
     workbook::WorkbookWriter book;
     workbook::Worksheet& ws = book.addSheet(QStringLiteral("Sheet1"));
     const QString printName = ctx.settings.text(Setting::PrintCompanyName).trimmed();
     ws.setText(1, 1, printName.isEmpty() ? ctx.companyName : printName);
-    ws.setText(2, 1, kind == RegisterSheet::DayCodes ? QStringLiteral("Daily Attendance") : QStringLiteral("Overtime Hours"));
+    ws.setText(2, 1, companyAddress);
     ws.setDate(3, 1, reg.start);
     ws.setText(4, 1, QStringLiteral("S.No"));
     ws.setText(4, 2, QStringLiteral("Emp Code"));
@@ -487,50 +488,23 @@ void exportRegister(const PayrollContext& ctx, const AttendanceRegister& reg, Re
 RegisterImportResult importRegister(AttendanceRegister& reg, RegisterSheet kind, const workbook::Sheet& sheet)
 {
     RegisterImportResult result;
-    const workbook::Cell& a3 = sheet.cell(3, 1);
-    QDate sheetStart;
-    if (a3.kind == workbook::CellKind::Date)
-        sheetStart = a3.value.typeId() == QMetaType::QDateTime ? a3.value.toDateTime().date() : a3.value.toDate();
-    else
-        sheetStart = QDate::fromString(a3.toString().trimmed(), QStringLiteral("dd/MM/yyyy"));
-    if (sheetStart != reg.start) {
-        result.ok = false;
-        result.message = QStringLiteral("The workbook is not of the period from %1: cell A3 holds \"%2\".")
-                             .arg(reg.start.toString(QStringLiteral("dd/MM/yyyy")), a3.toString());
-        return result;
-    }
     const int n = reg.days();
-    QStringList offered;
-    for (const QString& c : reg.dayCodes)
-        offered << c.toUpper();
-    if (!offered.contains(QStringLiteral("A")))
-        offered << QStringLiteral("A");
-    std::vector<std::pair<int, std::vector<QString>>> filled;
-    std::vector<bool> seen(reg.rows.size(), false);
     for (int r = kFirstSheetRow; r <= kLastSheetRow; ++r) {
         const QString code = sheet.text(r, 2).trimmed();
         if (code.isEmpty())
             break;
+        // A code of no employee in the register is passed over; a code given twice fills its
+        // register row twice, the later sheet row standing.
         const int row = reg.rowOfCode(code);
-        if (row < 0) {
-            result.problems.push_back({r, QStringLiteral("Employee code %1 is not in the register").arg(code)});
+        if (row < 0)
             continue;
-        }
-        if (seen[size_t(row)]) {
-            result.problems.push_back({r, QStringLiteral("Employee code %1 appears twice").arg(code)});
-            continue;
-        }
-        seen[size_t(row)] = true;
         std::vector<QString> values(static_cast<size_t>(n));
         QStringList bad;
         for (int k = 0; k < n; ++k) {
             const workbook::Cell& cell = sheet.cell(r, kFirstDayColumn + k);
             const QString day = reg.dateOf(k).toString(QStringLiteral("dd/MM"));
             if (kind == RegisterSheet::DayCodes) {
-                const QString v = cell.toString().trimmed().toUpper();
-                if (!v.isEmpty() && !offered.contains(v) && v != QLatin1String("LWP"))
-                    bad << QStringLiteral("%1 \"%2\"").arg(day, v);
-                values[size_t(k)] = v;
+                values[size_t(k)] = cell.toString().trimmed().toUpper();
             } else {
                 // Hours are read as a number box reads them: "1,5", "1e3", "nan" and more than a
                 // day's hours are faults that name the day.
@@ -553,26 +527,15 @@ RegisterImportResult importRegister(AttendanceRegister& reg, RegisterSheet kind,
             }
         }
         if (!bad.isEmpty()) {
-            if (kind == RegisterSheet::DayCodes)
-                result.problems.push_back({r, QStringLiteral("%1: unknown day code %2").arg(code, bad.join(QStringLiteral(", ")))});
-            else
-                result.problems.push_back({r, QStringLiteral("%1: %2").arg(code, bad.join(QStringLiteral("; ")))});
+            result.problems.push_back({r, QStringLiteral("%1: %2").arg(code, bad.join(QStringLiteral("; ")))});
             continue;
         }
-        filled.emplace_back(row, std::move(values));
-    }
-    if (!result.problems.empty()) {
-        result.ok = false;
-        result.message = QStringLiteral("Nothing was imported. Put these rows right and import again:\n") + problemText(result.problems);
-        return result;
-    }
-    for (auto& [row, values] : filled) {
         if (kind == RegisterSheet::DayCodes)
             reg.rows[size_t(row)].codes = std::move(values);
         else
             reg.rows[size_t(row)].hours = std::move(values);
+        ++result.rows;
     }
-    result.rows = int(filled.size());
     return result;
 }
 

@@ -93,17 +93,17 @@ RegisterSaveResult saveOvertimeOnly(const PayrollContext& ctx, const AttendanceR
 // from row 5 one employee a row (A serial, B code, C name) and the days of the period from
 // column D. Day codes or overtime hours.
 enum class RegisterSheet { DayCodes, OvertimeHours };
-void exportRegister(const PayrollContext& ctx, const AttendanceRegister& reg, RegisterSheet kind, const QString& file);
+void exportRegister(const PayrollContext& ctx, const AttendanceRegister& reg, RegisterSheet kind, const QString& file,
+                    const QString& companyAddress = QString());
 
 struct RegisterImportResult {
-    bool ok = true;
-    QString message;                 // "" when ok
-    std::vector<RowProblem> problems;
-    int rows = 0;                    // grid rows filled
+    std::vector<RowProblem> problems;   // rows left out: hours that are no number
+    int rows = 0;                    // sheet rows read into the grid
 };
-// Reads a register workbook of the same layout into the grid; nothing changes in the grid when
-// any row is bad (an unknown code, a day code not offered, hours that are no number) or the
-// workbook is of another period.
+// Reads a register workbook of the same layout into the grid: day codes upper-cased and trimmed
+// as written (a blank cell clears the day), hours as a number box reads them. A code of no
+// employee in the register is passed over; a row with hours that are no number is named and left
+// out, the other rows read.
 RegisterImportResult importRegister(AttendanceRegister& reg, RegisterSheet kind, const workbook::Sheet& sheet);
 
 // Overtime hours of a day from a cell text: decimal hours read as a number box reads them, or

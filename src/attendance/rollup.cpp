@@ -26,11 +26,12 @@ double lateAmount(double gross, int monthDays, double hours)
 
 namespace {
 
-// Writes, rewrites or deletes the employee's group-2 line of a head in the month.
+// Writes, rewrites or deletes the employee's line of a head in the month: the last line of the
+// head, whatever its group, is taken over as a group-2 line; other lines of the head stay.
 void writeLine(const db::Database& db, const QDate& month, qint64 emp, qint64 head, double total)
 {
     const QDate last = month.addDays(month.daysInMonth() - 1);
-    const auto ids = db.rows(QStringLiteral("SELECT ID FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ? AND GROUP_NO = 2 "
+    const auto ids = db.rows(QStringLiteral("SELECT ID FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ? "
                                             "AND MONTH >= ? AND MONTH <= ? ORDER BY ID"),
                              {emp, head, db::dateParam(month), db::dateParam(last)});
     const double amount = money::rupees(total);
@@ -116,8 +117,10 @@ RollUpResult rollUpMonth(const PayrollContext& ctx)
             result.invalidLetters << QStringLiteral("Invalid Attendance Type...") + letter;
         t.absent += daycode::absentDays(letter);
         const auto g = gross.constFind(emp);
-        const double ot = g == gross.constEnd() ? 0 : overtimeAmount(*g, days, r.value(3).toDouble());
-        const double late = g == gross.constEnd() ? 0 : lateAmount(*g, days, r.value(4).toDouble());
+        const double otHours = daycode::hoursMinutesToDecimal(r.value(3).toDouble());
+        const double lateHours = daycode::hoursMinutesToDecimal(r.value(4).toDouble());
+        const double ot = g == gross.constEnd() ? 0 : overtimeAmount(*g, days, otHours);
+        const double late = g == gross.constEnd() ? 0 : lateAmount(*g, days, lateHours);
         db.run(price, {ot, late, r.value(0)});
         t.overtime += ot;
         t.late += late;

@@ -16,7 +16,7 @@ TEST(AttendanceDayCodes, TimeOfficeLettersAndAbsence)
         const char* stored;
         double absent;
     };
-    const Case cases[] = {{"P", "P", 0}, {" a ", "A", 1}, {"H", "O", 0}, {"O", "O", 0}, {"F", "F", 0}, {"X", "", 0}, {"", "", 0}};
+    const Case cases[] = {{"P", "P", 0}, {" A ", "A", 1}, {"a", "a", 0}, {"H", "O", 0}, {"O", "O", 0}, {"F", "F", 0}, {"X", "X", 0}, {"h", "h", 0}, {"", "", 0}};
     for (const Case& c : cases) {
         const QString stored = daycode::fromTimeOffice(QString::fromLatin1(c.sheet));
         EXPECT_EQ(stored, QString::fromLatin1(c.stored)) << c.sheet;

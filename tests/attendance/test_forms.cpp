@@ -162,17 +162,17 @@ TEST_P(AttendanceFormsTest, RegisterKeepsTypedCodesAndRoundTripsItsWorkbook)
     for (size_t i = 0; i < before.size(); ++i)
         EXPECT_EQ(form.reg().rows[i].codes, before[i].codes);
 
-    // A workbook with a code no leave head has is refused with its row named.
+    // A code no leave head has arrives in the grid as written, upper-cased; the save books it as
+    // nothing.
     workbook::WorkbookWriter book;
     auto& ws = book.addSheet(QStringLiteral("Sheet1"));
     ws.setDate(3, 1, june);
     ws.setText(5, 2, codeA);
-    ws.setText(5, 4, QStringLiteral("ZZ"));
-    const QString bad = chooseFile(dir.filePath(QStringLiteral("bad.xlsx")));
-    book.save(bad);
-    EXPECT_FALSE(form.Import_Attendance_From_Excel());
-    EXPECT_TRUE(messages.last().contains(QStringLiteral("Row 5"))) << messages.last().toStdString();
-    EXPECT_EQ(form.vsAttend->item(row, frmAttend::kFirstDayColumn)->text(), QStringLiteral("CL"));
+    ws.setText(5, 4, QStringLiteral("zz"));
+    const QString odd = chooseFile(dir.filePath(QStringLiteral("odd.xlsx")));
+    book.save(odd);
+    EXPECT_TRUE(form.Import_Attendance_From_Excel());
+    EXPECT_EQ(form.vsAttend->item(row, frmAttend::kFirstDayColumn)->text(), QStringLiteral("ZZ"));
 
     form.showOvertime(true);
     snapshot(form, "frmattend_overtime");

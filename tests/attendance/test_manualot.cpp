@@ -1,6 +1,7 @@
 #include "attendance/manualot.h"
 #include "tests/attendance/attendancefixture.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace zorv::test {
@@ -29,10 +30,12 @@ TEST_P(ManualOtTest, OneDocumentPerMonthOneLinePerEmployee)
     const qint64 doc = r.documentId;
     ASSERT_TRUE(saveOtLine(ctx, doc, june, QStringLiteral("Name E2"), 3).ok);
     ASSERT_TRUE(saveOtLine(ctx, doc, june, QStringLiteral("Name E1"), 8).ok);   // the same employee again: one line
+    // The lines come in the database's order: E1's is found by its employee.
     const auto lines = otLines(db(), doc);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].empId, a);
-    EXPECT_EQ(lines[0].hours, 8);
+    const auto e1 = std::find_if(lines.begin(), lines.end(), [&](const OtLine& l) { return l.empId == a; });
+    ASSERT_NE(e1, lines.end());
+    EXPECT_EQ(e1->hours, 8);
     // A second document for June is refused; the open document's own month passes.
     EXPECT_TRUE(monthHasOtDocument(db(), june, 0));
     EXPECT_FALSE(monthHasOtDocument(db(), june, doc));

@@ -43,7 +43,7 @@ protected:
     }
 };
 
-TEST_P(PunchTest, ImportsADayInDecimalHoursAndTheWeeklyOffCode)
+TEST_P(PunchTest, ImportsADayWithHoursAsWrittenAndTheWeeklyOffCode)
 {
     const qint64 a = addEmployee(QStringLiteral("E1"));
     const qint64 b = addEmployee(QStringLiteral("E2"));
@@ -57,9 +57,10 @@ TEST_P(PunchTest, ImportsADayInDecimalHoursAndTheWeeklyOffCode)
     QSqlRecord ra = registerRow(a, day);
     EXPECT_DOUBLE_EQ(ra.value(0).toDouble(), 9);
     EXPECT_DOUBLE_EQ(ra.value(1).toDouble(), 18);
-    EXPECT_DOUBLE_EQ(ra.value(2).toDouble(), 8.5);
-    EXPECT_DOUBLE_EQ(ra.value(3).toDouble(), 0.25);
-    EXPECT_DOUBLE_EQ(ra.value(4).toDouble(), 1.5);
+    // Total, late and overtime hours stay in hours.minutes, as the time office writes them.
+    EXPECT_DOUBLE_EQ(ra.value(2).toDouble(), 8.30);
+    EXPECT_DOUBLE_EQ(ra.value(3).toDouble(), 0.15);
+    EXPECT_DOUBLE_EQ(ra.value(4).toDouble(), 1.30);
     EXPECT_EQ(ra.value(5).toString(), QStringLiteral("P"));
     EXPECT_EQ(ra.value(6).toString(), QStringLiteral("Y"));
     QSqlRecord rb = registerRow(b, day);
@@ -74,8 +75,10 @@ TEST_P(PunchTest, ImportsADayInDecimalHoursAndTheWeeklyOffCode)
     EXPECT_DOUBLE_EQ(registerRow(a, day).value(0).toDouble(), 12);
 }
 
-// A date that is none writes nothing; rows with a code of no employee the user reaches, a bad
-// letter, bad hours or a code given twice are named and left out, the good rows written.
+// A date that is none writes nothing; rows with a code of no employee the user reaches or a
+// status of more than one letter are named and left out, the others written as the sheet has
+// them: a letter the roll-up does not know, minutes above 59, and a code given twice (its later
+// row stands).
 TEST_P(PunchTest, BadRowsAreNamedAndTheGoodOnesWritten)
 {
     for (const char* code : {"E1", "E4", "E5", "E6"})
@@ -90,11 +93,11 @@ TEST_P(PunchTest, BadRowsAreNamedAndTheGoodOnesWritten)
     r = importPunchSheet(ctx, punchSheet(QStringLiteral("06/06/2024"),
                                          {{QStringLiteral("E1"), 0.375, 0.75, 8, QStringLiteral("P")},
                                           {QStringLiteral("ZZ"), 0.375, 0.75, 8, QStringLiteral("P")},
-                                          {QStringLiteral("E4"), 0.375, 0.75, 8, QStringLiteral("Q")},
+                                          {QStringLiteral("E4"), 0.375, 0.75, 8, QStringLiteral("PA")},
                                           {QStringLiteral("E3"), 0.375, 0.75, 8, QStringLiteral("P")},
                                           {QStringLiteral("E5"), 0.375, 0.75, 8.75, QStringLiteral("P")},
-                                          {QStringLiteral("E1"), 0.375, 0.75, 8, QStringLiteral("P")},
-                                          {QStringLiteral("E6"), 0.375, 0.75, 8, QStringLiteral("P")}}));
+                                          {QStringLiteral("E1"), 0.375, 0.75, 7, QStringLiteral("A")},
+                                          {QStringLiteral("E6"), 0.375, 0.75, 8, QStringLiteral("q")}}));
     ASSERT_EQ(r.status, PunchImportResult::Status::Imported) << r.message.toStdString();
     const auto rowsOf = [](const std::vector<RowProblem>& problems) {
         std::vector<int> rows;
@@ -104,10 +107,15 @@ TEST_P(PunchTest, BadRowsAreNamedAndTheGoodOnesWritten)
     };
     EXPECT_EQ(rowsOf(r.invalidCodes), (std::vector<int>{9, 11}));
     EXPECT_TRUE(r.invalidCodes[0].reason.startsWith(QStringLiteral("ZZ"))) << r.invalidCodes[0].reason.toStdString();
-    EXPECT_EQ(rowsOf(r.problems), (std::vector<int>{10, 12, 13}));
-    EXPECT_TRUE(r.problems[0].reason.contains(QStringLiteral("\"Q\"")));
-    EXPECT_EQ(r.imported, 2);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTOT")), 2);
+    EXPECT_EQ(rowsOf(r.problems), (std::vector<int>{10}));
+    EXPECT_TRUE(r.problems[0].reason.contains(QStringLiteral("\"PA\"")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTOT")), 3);
+    const QDate day(2024, 6, 6);
+    const QSqlRecord e1 = registerRow(employeeIdByCode(db(), QStringLiteral("E1")), day);
+    EXPECT_EQ(e1.value(5).toString(), QStringLiteral("A"));
+    EXPECT_DOUBLE_EQ(e1.value(2).toDouble(), 7);
+    EXPECT_DOUBLE_EQ(registerRow(employeeIdByCode(db(), QStringLiteral("E5")), day).value(2).toDouble(), 8.75);
+    EXPECT_EQ(registerRow(employeeIdByCode(db(), QStringLiteral("E6")), day).value(5).toString(), QStringLiteral("q"));
 }
 
 // Every time and hours cell is read whole, as a number box reads it: a text that is only led by
@@ -135,7 +143,7 @@ TEST_P(PunchTest, TimeAndHoursCellsAreReadWhole)
         {13, QStringLiteral("inf"), "E1: Late hours (M8): \"inf\" is not a number"},
         {14, QStringLiteral("nan"), "E1: Overtime hours (N8): \"nan\" is not a number"},
         {14, -25.0, "E1: Overtime hours (N8) must be between -24 and 24"},
-        {14, 1.75, "E1: Overtime hours (N8) is not hours.minutes (minutes above 59)"},
+        {14, 1.75, nullptr},
         {8, QStringLiteral(" 0.375 "), nullptr},
         {14, QStringLiteral("-1.30"), nullptr},
         {8, QVariant(), nullptr},
@@ -171,8 +179,8 @@ TEST_P(PunchTest, TimeAndHoursCellsAreReadWhole)
     const QSqlRecord row = registerRow(a, QDate(2024, 6, 5));
     EXPECT_DOUBLE_EQ(row.value(0).toDouble(), 0);
     EXPECT_DOUBLE_EQ(row.value(1).toDouble(), 18);
-    EXPECT_DOUBLE_EQ(row.value(2).toDouble(), 6.25);
-    EXPECT_DOUBLE_EQ(row.value(4).toDouble(), 1.5);
+    EXPECT_DOUBLE_EQ(row.value(2).toDouble(), 6.15);
+    EXPECT_DOUBLE_EQ(row.value(4).toDouble(), 1.30);
 }
 
 TEST_P(PunchTest, FillerMarksWeeklyOffsAndTheEmployeesOwnHolidays)
@@ -235,14 +243,14 @@ TEST_P(PunchTest, RollUpPricesTheMonthAndBooksLossOfPayInDays)
     for (int d = 1; d <= 5; ++d)
         db().insert(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH, APL) VALUES (?, ?, 'A')"), {a, db::dateParam(QDate(2024, 6, d))});
     db().insert(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH, APL) VALUES (?, ?, 'H')"), {a, db::dateParam(QDate(2024, 6, 6))});
-    db().insert(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH, APL, OT_HOUR, LATE_HOUR) VALUES (?, ?, 'P', 4.5, 0.75)"),
+    db().insert(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH, APL, OT_HOUR, LATE_HOUR) VALUES (?, ?, 'P', 4.30, 0.45)"),
                 {a, db::dateParam(QDate(2024, 6, 7))});
     db().insert(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH, APL) VALUES (?, ?, 'X')"), {a, db::dateParam(QDate(2024, 6, 8))});
     addLedger(a, leave::kTaken, cl, june, 1, -1);
     addLedger(a, leave::kTaken, cl, june, 3, -3);
     // Loss of pay the monthly grid booked before (ATTENDYN 0): the roll-up takes the row over.
     addLedger(a, leave::kTaken, lwp, june, 2, -2);
-    // A rate-form posting of the overtime head stays as it is.
+    // A line of the overtime head in another group is taken over.
     const qint64 posted = addLine(a, otHead, june, 111, 3);
 
     auto ctx = june2024({{Setting::OverTimePayableHead, QStringLiteral("overtime")}, {Setting::WeeklyOffDayName1, QStringLiteral("Sunday")}});
@@ -265,16 +273,16 @@ TEST_P(PunchTest, RollUpPricesTheMonthAndBooksLossOfPayInDays)
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT AQTY FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ? AND DOC_TYPE = 'TAKEN'"), {a, lwp}), -lop);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ?"), {a, lwp}), 1);
     EXPECT_DOUBLE_EQ(lopOf(a, june), lop);   // PRV_LOP is withheld through its own lines
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ? AND GROUP_NO = 2"), {a, otHead}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ?"), {a, otHead}), 1);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT AMOUNT FROM ATTS WHERE ID = ? AND GROUP_NO = 2"), {posted}), 688);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT PAMOUNT FROM ATTS WHERE ID = ?"), {posted}), 688);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT AMOUNT FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ? AND GROUP_NO = 2"), {a, lateHead}), 94);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE ID = ?"), {posted}), 1);
 
     // Hours cleared: the overtime line goes, the other leave rows stay, a second run books the same days.
     db().execute(QStringLiteral("UPDATE ATTOT SET OT_HOUR = 0"));
     r = rollUpMonth(ctx);
     ASSERT_EQ(r.status, RollUpResult::Status::Updated);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ? AND GROUP_NO = 2"), {a, otHead}), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE ID = ?"), {posted}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ?"), {a, otHead}), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE LEAVE_HEAD_ID = ?"), {cl}), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE LEAVE_HEAD_ID = ?"), {lwp}), 1);
 }

@@ -256,47 +256,62 @@ TEST_P(RatedTest, TheBlankRateTemplateFilledInIsImported)
     EXPECT_EQ(rateOf(db(), a, transport).value_or(-1), 40);
 }
 
-TEST_P(RatedTest, RateImportIsAllOrNothing)
+// An unknown head imports nothing; a code of no employee (or outside the user's locations) and a
+// cell that is no number are named and left out, the other rows written; a rate not above 0
+// removes the rate.
+TEST_P(RatedTest, RateImportWritesTheGoodRowsAndNamesTheOthers)
 {
     auto ctx = june2024();
     ASSERT_TRUE(saveRate(ctx, QStringLiteral("Name E2"), QStringLiteral("MEAL"), 9).ok);
+    ASSERT_TRUE(saveRate(ctx, QStringLiteral("Name E1"), QStringLiteral("MEAL"), 4).ok);
     auto book = [&](const QString& secondCode, const QString& head2) {
         return sheet([&](workbook::Worksheet& ws) {
             ws.setText(1, 4, QStringLiteral("TRANSPORT"));
             ws.setText(1, 5, head2);
             ws.setText(2, 2, QStringLiteral("E1"));
             ws.setNumber(2, 4, 12.5);
+            ws.setNumber(2, 5, -3);   // negative: the rate goes
             ws.setText(3, 2, secondCode);
-            ws.setNumber(3, 5, 0);   // not above 0: the rate goes
+            ws.setNumber(3, 5, 0);    // not above 0: the rate goes
         });
     };
-    RateImportResult r = importRates(ctx, book(QStringLiteral("E9"), QStringLiteral("MEAL")));
+    RateImportResult r = importRates(ctx, book(QStringLiteral("E2"), QStringLiteral("SNACKS")));
     EXPECT_FALSE(r.ok);
-    ASSERT_EQ(r.problems.size(), 1u);
-    EXPECT_EQ(r.problems[0].row, 3);
-    r = importRates(ctx, book(QStringLiteral("E2"), QStringLiteral("SNACKS")));
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.problems[0].reason, QStringLiteral("Invalid Head SNACKS"));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPRATE")), 1);
+    EXPECT_EQ(r.invalidHeads, QStringList{QStringLiteral("Invalid Head SNACKS")});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPRATE")), 2);
+
+    r = importRates(ctx, book(QStringLiteral("E9"), QStringLiteral("MEAL")));
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    ASSERT_EQ(r.invalidCodes.size(), 1u);
+    EXPECT_EQ(r.invalidCodes[0].row, 3);
+    EXPECT_EQ(r.invalidCodes[0].reason, QStringLiteral("Invalid Code E9"));
+    EXPECT_EQ(rateOf(db(), a, transport).value_or(-1), 12.5);
+    EXPECT_FALSE(rateOf(db(), a, meal).has_value());
+    EXPECT_EQ(rateOf(db(), b, meal).value_or(-1), 9);
+
     r = importRates(ctx, book(QStringLiteral("E2"), QStringLiteral("MEAL")));
     ASSERT_TRUE(r.ok) << r.message.toStdString();
-    EXPECT_EQ(rateOf(db(), a, transport).value_or(-1), 12.5);
+    EXPECT_TRUE(r.invalidCodes.empty());
     EXPECT_FALSE(rateOf(db(), b, meal).has_value());
 
-    // Rates are read as amount boxes read them: grouping is a number, text and NaN are refused.
+    // Rates are read as number boxes read them: grouping is a number, text and NaN are named.
     const auto rateBook = [&](const QVariant& cell) {
         return sheet([&](workbook::Worksheet& ws) {
             ws.setText(1, 4, QStringLiteral("TRANSPORT"));
             ws.setText(2, 2, QStringLiteral("E1"));
             ws.setValue(2, 4, cell);
+            ws.setText(3, 2, QStringLiteral("E2"));
+            ws.setNumber(3, 4, 7);
         });
     };
     for (const QVariant& bad : {QVariant(QStringLiteral("x")), QVariant(QStringLiteral("nan")), QVariant(QStringLiteral("1,5")), QVariant(1e300)}) {
+        db().execute(QStringLiteral("DELETE FROM EMPRATE WHERE EMP_ID = ?"), {b});
         r = importRates(ctx, rateBook(bad));
-        EXPECT_FALSE(r.ok) << bad.toString().toStdString();
+        EXPECT_TRUE(r.ok) << bad.toString().toStdString();
         ASSERT_EQ(r.problems.size(), 1u) << bad.toString().toStdString();
         EXPECT_EQ(r.problems[0].row, 2);
         EXPECT_EQ(rateOf(db(), a, transport).value_or(-1), 12.5);
+        EXPECT_EQ(rateOf(db(), b, transport).value_or(-1), 7);
     }
     r = importRates(ctx, rateBook(QStringLiteral("1,250")));
     ASSERT_TRUE(r.ok) << r.message.toStdString();
@@ -319,21 +334,23 @@ TEST_P(RatedTest, QuantityImportFillsTheGridOnly)
             ws.setText(4, 1, third);
         });
     };
+    // An unknown code is named; the other rows fill the grid.
     QuantityImportResult r = importQuantities(grid, db(), transport, book(QStringLiteral("E7")));
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.problems[0].row, 4);
-    EXPECT_EQ(grid.rows[size_t(grid.rowOfEmployee(a))].cells[size_t(col)], QString());
-    r = importQuantities(grid, db(), transport, book(QString()));
     ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.invalidCodes.size(), 1u);
+    EXPECT_EQ(r.invalidCodes[0].row, 4);
     EXPECT_EQ(grid.rows[size_t(grid.rowOfEmployee(a))].cells[size_t(col)], QStringLiteral("1"));
     EXPECT_EQ(grid.rows[size_t(grid.rowOfEmployee(b))].cells[size_t(col)], QStringLiteral("2"));
+    r = importQuantities(grid, db(), transport, book(QString()));
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(r.invalidCodes.empty());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TMSOT")), 0);
     EXPECT_EQ(importQuantities(grid, db(), esic, book(QString())).message, QStringLiteral("Column Index Not Found in Grid..."));
 }
 
 // A quantity is read as an amount box reads a typed one: grouped digits are one number, a text
-// beginning with Y is 1, anything else that is no number (or 10^12 and more) refuses the row and
-// the grid stays as it was.
+// beginning with Y is 1, anything else that is no number (or 10^12 and more) names the row and
+// leaves its cell as it was.
 TEST_P(RatedTest, QuantityImportReadsEachQuantityAsAnAmountBox)
 {
     auto ctx = june2024();
@@ -379,7 +396,7 @@ TEST_P(RatedTest, QuantityImportReadsEachQuantityAsAnAmountBox)
             EXPECT_TRUE(r.ok) << r.message.toStdString();
             EXPECT_EQ(grid.rows[size_t(row)].cells[size_t(col)], QString::fromLatin1(k.stored));
         } else {
-            EXPECT_FALSE(r.ok);
+            EXPECT_TRUE(r.ok);
             ASSERT_EQ(r.problems.size(), 1u);
             EXPECT_EQ(r.problems[0].row, 2);
             EXPECT_TRUE(r.problems[0].reason.startsWith(QStringLiteral("Column C"))) << r.problems[0].reason.toStdString();

@@ -244,14 +244,15 @@ TEST_P(RegisterTest, ExportImportRoundTripChangesNothing)
     const AttendanceRegister before = loadRegister(c, 6);
     for (RegisterSheet kind : {RegisterSheet::DayCodes, RegisterSheet::OvertimeHours}) {
         const QString file = tempFile(QStringLiteral("register.xlsx"));
-        exportRegister(c, before, kind, file);
+        exportRegister(c, before, kind, file, QStringLiteral("1 Mill Road"));
+        EXPECT_EQ(workbook::Workbook::open(file).sheets().front().text(2, 1), QStringLiteral("1 Mill Road"));
         AttendanceRegister reg = before;
         for (RegisterRow& r : reg.rows) {
             r.codes.assign(r.codes.size(), QStringLiteral("P"));
             r.hours.assign(r.hours.size(), QStringLiteral("9"));
         }
         const RegisterImportResult r = importRegister(reg, kind, workbook::Workbook::open(file).sheets().front());
-        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        EXPECT_TRUE(r.problems.empty());
         EXPECT_EQ(r.rows, 2);
         for (size_t i = 0; i < reg.rows.size(); ++i) {
             if (kind == RegisterSheet::DayCodes)
@@ -262,34 +263,37 @@ TEST_P(RegisterTest, ExportImportRoundTripChangesNothing)
     }
 }
 
-TEST_P(RegisterTest, ImportNamesEachBadRowAndChangesNothing)
+// Day codes arrive upper-cased and trimmed, whatever they are; a code of no employee is passed
+// over, a code given twice fills its row from the later sheet row, and the workbook's month cell
+// is not read. Hours that are no number name their row and leave it out.
+TEST_P(RegisterTest, ImportFillsTheKnownRowsAndNamesBadHours)
 {
     const auto c = ctx();
     AttendanceRegister reg = loadRegister(c, 6);
     const AttendanceRegister before = reg;
-    auto book = [&](const QDate& start) {
-        return sheet([&](workbook::Worksheet& ws) {
-            ws.setDate(3, 1, start);
-            ws.setText(5, 2, QStringLiteral("2"));
-            ws.setText(5, 4, QStringLiteral("cl"));
-            ws.setText(6, 2, QStringLiteral("NOBODY"));
-            ws.setText(7, 2, QStringLiteral("10"));
-            ws.setText(7, 5, QStringLiteral("XX"));
-        });
-    };
-    RegisterImportResult r = importRegister(reg, RegisterSheet::DayCodes, book(QDate(2024, 6, 1)));
-    EXPECT_FALSE(r.ok);
-    ASSERT_EQ(r.problems.size(), 2u);
-    EXPECT_EQ(r.problems[0].row, 6);
-    EXPECT_EQ(r.problems[1].row, 7);
-    EXPECT_TRUE(r.problems[1].reason.contains(QStringLiteral("02/06 \"XX\""))) << r.problems[1].reason.toStdString();
-    EXPECT_EQ(reg.rows[0].codes, before.rows[0].codes);
-    r = importRegister(reg, RegisterSheet::DayCodes, book(QDate(2024, 5, 1)));
-    EXPECT_FALSE(r.ok);
+    const workbook::Sheet codes = sheet([&](workbook::Worksheet& ws) {
+        ws.setDate(3, 1, QDate(2024, 5, 1));
+        ws.setText(5, 2, QStringLiteral("2"));
+        ws.setText(5, 4, QStringLiteral("cl"));
+        ws.setText(6, 2, QStringLiteral("NOBODY"));
+        ws.setText(6, 4, QStringLiteral("P"));
+        ws.setText(7, 2, QStringLiteral("10"));
+        ws.setText(7, 5, QStringLiteral(" xx "));
+        ws.setText(8, 2, QStringLiteral("2"));
+        ws.setText(8, 4, QStringLiteral("p"));
+    });
+    RegisterImportResult r = importRegister(reg, RegisterSheet::DayCodes, codes);
     EXPECT_TRUE(r.problems.empty());
-    EXPECT_EQ(reg.rows[0].codes, before.rows[0].codes);
+    EXPECT_EQ(r.rows, 3);
+    const int two = reg.rowOfCode(QStringLiteral("2"));
+    const int ten = reg.rowOfCode(QStringLiteral("10"));
+    ASSERT_GE(two, 0);
+    ASSERT_GE(ten, 0);
+    EXPECT_EQ(reg.rows[size_t(two)].codes[0], QStringLiteral("P"));
+    EXPECT_EQ(reg.rows[size_t(ten)].codes[1], QStringLiteral("XX"));
+    EXPECT_EQ(reg.rows[size_t(ten)].codes[0], QString());
 
-    // Overtime hours: h:mm and numbers are hours, a word is a bad row.
+    // Overtime hours: h:mm and numbers are hours, a word names its row.
     const workbook::Sheet hours = sheet([&](workbook::Worksheet& ws) {
         ws.setDate(3, 1, june);
         ws.setText(5, 2, QStringLiteral("2"));
@@ -299,10 +303,10 @@ TEST_P(RegisterTest, ImportNamesEachBadRowAndChangesNothing)
         ws.setText(6, 6, QStringLiteral("two"));
     });
     r = importRegister(reg, RegisterSheet::OvertimeHours, hours);
-    EXPECT_FALSE(r.ok);
     ASSERT_EQ(r.problems.size(), 1u);
     EXPECT_EQ(r.problems[0].row, 6);
-    EXPECT_EQ(reg.rows[0].hours, before.rows[0].hours);
+    EXPECT_EQ(reg.rows[size_t(two)].hours[0], QStringLiteral("1.5"));
+    EXPECT_EQ(reg.rows[size_t(ten)].hours, before.rows[size_t(ten)].hours);
 }
 
 TEST_P(RegisterTest, HoursImportTakesClockTimes)
@@ -315,7 +319,7 @@ TEST_P(RegisterTest, HoursImportTakesClockTimes)
         ws.setNumber(5, 5, 2.25);
     });
     const RegisterImportResult r = importRegister(reg, RegisterSheet::OvertimeHours, hours);
-    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    ASSERT_TRUE(r.problems.empty());
     EXPECT_EQ(reg.rows[0].hours[0], QStringLiteral("1.5"));
     EXPECT_EQ(reg.rows[0].hours[1], QStringLiteral("2.25"));
     EXPECT_EQ(reg.rows[0].hours[2], QString());
@@ -361,10 +365,9 @@ TEST_P(RegisterTest, HoursImportReadsEachCellAsANumberBox)
         });
         const RegisterImportResult r = importRegister(reg, RegisterSheet::OvertimeHours, hours);
         if (k.stored) {
-            EXPECT_TRUE(r.ok) << r.message.toStdString();
+            EXPECT_TRUE(r.problems.empty());
             EXPECT_EQ(reg.rows[0].hours[0], QString::fromLatin1(k.stored));
         } else {
-            EXPECT_FALSE(r.ok);
             ASSERT_EQ(r.problems.size(), 1u);
             EXPECT_TRUE(r.problems[0].reason.contains(QString::fromLatin1(k.fault))) << r.problems[0].reason.toStdString();
             EXPECT_EQ(reg.rows[0].hours[0], QStringLiteral("7"));
@@ -389,7 +392,7 @@ TEST_P(RegisterTest, ImportReadsAnXlsWorkbook)
         GTEST_SKIP() << "python3-xlwt is missing";
     AttendanceRegister reg = loadRegister(ctx(), 6);
     const RegisterImportResult r = importRegister(reg, RegisterSheet::DayCodes, workbook::Workbook::open(file).sheets().front());
-    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    ASSERT_TRUE(r.problems.empty());
     EXPECT_EQ(reg.rows[0].codes[0], QStringLiteral("H/CL"));
     EXPECT_EQ(reg.rows[0].codes[1], QStringLiteral("P"));
     EXPECT_EQ(reg.rows[0].codes[2], QString());   // blank clears the day

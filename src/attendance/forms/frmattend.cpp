@@ -293,10 +293,7 @@ bool frmAttend::cmdSAVE_Click()
         attendance::RegisterSaveResult r;
         {
             BusyPointer busy;
-            lblEMP->setText(QStringLiteral("Saving %1 employees...").arg(m_reg.rows.size()));
-            QApplication::processEvents();
             r = attendance::saveRegister(session().payroll, m_reg);
-            lblEMP->clear();
         }
         if (r.status != attendance::RegisterSaveResult::Status::Saved) {
             Messages::info(r.message);
@@ -309,7 +306,6 @@ bool frmAttend::cmdSAVE_Click()
         Messages::info(r.message);
         return true;
     } catch (const std::exception& e) {
-        lblEMP->clear();
         Messages::error(e, objectName(), QStringLiteral("cmdSAVE_Click"));
         return false;
     }
@@ -350,7 +346,7 @@ bool frmAttend::Export_Attendance_To_Excel()
         m_lastExport = QDir(paths::workFolder())
                            .filePath(QStringLiteral("WKATTEND") + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyHHmmss"))
                                      + QStringLiteral(".xlsx"));
-        attendance::exportRegister(session().payroll, m_reg, attendance::RegisterSheet::DayCodes, m_lastExport);
+        attendance::exportRegister(session().payroll, m_reg, attendance::RegisterSheet::DayCodes, m_lastExport, session().companyAddress);
         if (!workbook::showWorkbook(m_lastExport))
             Messages::info(QStringLiteral("Attendance written to ") + QDir::toNativeSeparators(m_lastExport));
         return true;
@@ -372,11 +368,10 @@ bool frmAttend::importSheet(attendance::RegisterSheet kind, const QString& quest
             return false;
         const workbook::Sheet sheet = attendance::firstSheet(file);
         const attendance::RegisterImportResult r = attendance::importRegister(m_reg, kind, sheet);
-        if (!r.ok) {
-            Messages::info(r.message);
-            return false;
-        }
         showGrids();
+        // The rows left out are named, the workbook not being shown in a spreadsheet program here.
+        if (!r.problems.empty())
+            Messages::info(attendance::problemText(r.problems));
         return true;
     } catch (const workbook::WorkbookError& e) {
         Messages::info(e.text());

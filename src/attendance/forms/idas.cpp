@@ -120,8 +120,8 @@ bool IDAS::Command2_Click()
             r = attendance::rollUpMonth(session().payroll);
         }
         Refresh_Import_Status_Grid();
-        if (!r.invalidLetters.isEmpty())
-            Messages::info(r.invalidLetters.join(QLatin1Char('\n')));
+        for (const QString& letter : r.invalidLetters)
+            Messages::info(letter);
         if (!r.problems.isEmpty())
             Messages::warning(r.problems.join(QLatin1Char('\n')));
         Messages::info(r.message);

@@ -160,7 +160,10 @@ TMSOTF::TMSOTF(QWidget* parent)
     connect(Command10, &QPushButton::clicked, this, [this] { Save_Arrear(); });
     connect(MEMP_ID, &QLineEdit::editingFinished, this, [this] { Refresh_Grid(); });
     connect(MEDPS_ID, &QLineEdit::editingFinished, this, [this] { MEDPS_ID_Validate(); });
-    connect(MAREAR_EMP_NAME, &QLineEdit::editingFinished, this, [this] { refreshAREAR_grid(); });
+    connect(MAREAR_EMP_NAME, &QLineEdit::editingFinished, this, [this] {
+        refreshAREAR_grid();
+        MAREAR_EDPS->setFocus();
+    });
     connect(MAREAR_EDPS, &QLineEdit::editingFinished, this, [this] { MAREAR_EDPS_Validate(); });
     connect(DataGrid1, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (row < 0 || !DataGrid1->item(row, 0))
@@ -331,15 +334,13 @@ void TMSOTF::Find_Employee()
     try {
         db::Params p;
         const QString loc = leave::locationClause(session().payroll, p);
-        const QString before = MFIND_TEXT->text();
         MFIND_TEXT->setReadOnly(false);
         Func_Help_Double_Column(QStringLiteral("EMP_CODE"), QStringLiteral("EMP_NAME"), QStringLiteral("EMP"), QString(),
                                 {QStringLiteral(" AND EMP_ID IN (SELECT DISTINCT EMP_ID FROM EMPRATE WHERE EMP_ID > 0)") + loc, p}, MFIND_TEXT,
                                 QStringLiteral("Find Employee..."));
         MFIND_TEXT->setReadOnly(true);
+        // A cancelled lookup leaves the earlier text, which is then taken as the code.
         const QString code = MFIND_TEXT->text().trimmed();
-        if (code.isEmpty() || code == before)
-            return;
         const QVariant name = session().payroll.db.scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_CODE = ?"), {code});
         if (!name.isValid()) {
             Messages::info(QStringLiteral("Record not found..."));
@@ -348,7 +349,10 @@ void TMSOTF::Find_Employee()
         const QString caption = name.toString() + QStringLiteral(" (") + code + QLatin1Char(')');
         MFIND_TEXT->setText(caption);
         const int row = m_grid.rowOfCaption(caption);
-        ATT_GRID->setCurrentCell(row < 0 ? 0 : row, kFirstHeadColumn);
+        if (row < 0)
+            ATT_GRID->setCurrentCell(0, std::max(ATT_GRID->currentColumn(), 0));
+        else
+            ATT_GRID->setCurrentCell(row, kFirstHeadColumn);
         ATT_GRID->setFocus();
     } catch (const std::exception& e) {
         Messages::error(e, objectName(), QStringLiteral("Command4_Click"));
@@ -389,6 +393,11 @@ bool TMSOTF::Import_Quantities()
             return false;
         }
         showQuantities();
+        // The rows at fault are listed, the workbook not being shown in a spreadsheet program here.
+        std::vector<attendance::RowProblem> named = r.invalidCodes;
+        named.insert(named.end(), r.problems.begin(), r.problems.end());
+        if (!named.empty())
+            Messages::info(attendance::problemText(named));
         return true;
     } catch (const workbook::WorkbookError& e) {
         Messages::info(e.text());
@@ -482,12 +491,19 @@ bool TMSOTF::Import_Rates()
             BusyPointer busy;
             r = attendance::importRates(session().payroll, attendance::firstSheet(file));
         }
+        for (const QString& head : r.invalidHeads)
+            Messages::critical(head);
         if (!r.ok) {
-            Messages::critical(r.message);
+            if (!r.message.isEmpty())
+                Messages::info(r.message);
             return false;
         }
         Refresh_Grid();
-        Messages::info(QStringLiteral("%1 rates saved, %2 removed.").arg(r.saved).arg(r.deleted));
+        // The rows at fault are listed, the workbook not being shown in a spreadsheet program here.
+        if (!r.invalidCodes.empty())
+            Messages::critical(QStringLiteral("Somme Invalid Employee Code Found....See In Column C\n") + attendance::problemText(r.invalidCodes));
+        if (!r.problems.empty())
+            Messages::info(attendance::problemText(r.problems));
         return true;
     } catch (const workbook::WorkbookError& e) {
         Messages::info(e.text());

@@ -240,13 +240,6 @@ MonthlyLeaveGrid loadMonthlyGrid(const payroll::PayrollContext& ctx, const GridF
         const bool greater = codeLess(b.code, a.code) || (!codeLess(a.code, b.code) && b.name.compare(a.name, Qt::CaseInsensitive) < 0);
         return descending ? greater : less;
     });
-    if (g.rows.empty()) {
-        // Nobody shown: is it the filter, or has the month no employee-month yet?
-        db::Params any{db::dateParam(first), db::dateParam(last)};
-        const QString anySql = QStringLiteral("SELECT COUNT(*) FROM EMP, ATT WHERE EMP.EMP_ID = ATT.EMP_ID AND ATT.MONTH >= ? AND ATT.MONTH <= ?")
-            + locationClause(ctx, any);
-        g.monthProcessed = db.scalar(anySql, any).toInt() > 0;
-    }
     return g;
 }
 

@@ -56,9 +56,6 @@ struct MonthlyLeaveGrid {
     int cycleDays = 0;            // days of the month's salary cycle
     int monthDays = 0;            // days of the calendar month
     bool attendanceShown = false; // "Daily Attendance Required [Y/N]"
-    // False when no employee of the user's locations has an employee-month in the month yet (the
-    // month is not processed): the grid lists the employees of the month's salary sheet.
-    bool monthProcessed = true;
 
     int lwpHead() const;          // index of the loss-of-pay head, -1 when none
     int headIndex(qint64 headId) const;

@@ -65,36 +65,38 @@ MonthlyImportResult importMonthlyLeave(const payroll::PayrollContext& ctx, Month
     if (!result.missingHeads.isEmpty())
         return result;
 
-    // Every day cell of the employee rows is read before the grid changes.
-    int lastRow = 1;
-    for (int row = 2; row <= 60000 && !sheet.text(row, 1).trimmed().isEmpty(); ++row) {
-        lastRow = row;
-        for (const auto& [c, heading] : columns) {
-            QString fault;
-            if (!dayCell(sheet, row, c, &fault))
-                result.badCells << fault;
-        }
-    }
-    if (!result.badCells.isEmpty())
-        return result;
-    const auto day = [&](int row, int column) {
-        QString fault;
-        return dayCell(sheet, row, column, &fault).value_or(0);
-    };
-
-    for (int row = 2; row <= lastRow; ++row) {
+    for (int row = 2; row <= 60000; ++row) {
         const QString code = sheet.text(row, 1).trimmed();
         if (code.isEmpty())
             break;
-        const auto emp = db.row(QStringLiteral("SELECT EMP_ID, DOJ, DOR FROM EMP WHERE EMP_CODE = ?"), {code});
+        const auto emp = db.row(QStringLiteral("SELECT EMP_ID, DOJ FROM EMP WHERE EMP_CODE = ?"), {code});
         if (!emp) {
             result.unknownCodes << code;
             continue;
         }
+        // A cell that holds no day count names the row, which is left out; the others go on.
+        std::map<int, double> days;
+        QStringList faults;
+        for (const auto& [c, heading] : columns) {
+            QString fault;
+            const std::optional<double> v = dayCell(sheet, row, c, &fault);
+            if (v)
+                days[c] = *v;
+            else if (!fault.isEmpty())
+                faults << fault;
+        }
+        if (!faults.isEmpty()) {
+            result.badCells << faults;
+            continue;
+        }
         double total = 0;
         for (int c = 4; c < totalEnd; ++c)
-            total += day(row, c);
-        const int limit = daysInService(grid.cycle, db::toDate(emp->value(1)), db::toDate(emp->value(2)));
+            total += days[c];
+        // The days of the month, from the day of joining for one who joined in it.
+        const QDate doj = db::toDate(emp->value(1));
+        const int limit = doj.isValid() && doj.year() == ctx.monthStart.year() && doj.month() == ctx.monthStart.month()
+            ? grid.cycleDays + 1 - doj.day()
+            : grid.cycleDays;
         if (total > limit) {
             result.overLimitCode = code;
             return result;
@@ -104,7 +106,7 @@ MonthlyImportResult importMonthlyLeave(const payroll::PayrollContext& ctx, Month
             continue;
         ++result.rows;
         for (const auto& [c, heading] : columns) {
-            const double value = day(row, c);
+            const double value = days[c];
             if (heading == present) {
                 const EntryResult r = enterPresentDays(grid, gridRow, value);
                 if (!r.ok())

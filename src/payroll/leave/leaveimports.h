@@ -17,20 +17,21 @@ namespace zorv::leave {
 
 struct MonthlyImportResult {
     QStringList missingHeads;    // headings that name no leave head: nothing was imported
-    QStringList badCells;        // "Row 3, column E: ..." for cells that hold no day count: nothing was imported
-    QString overLimitCode;       // the employee whose days exceed his days in the month: import stopped there
+    QStringList badCells;        // "Row 3, column E: ..." for cells that hold no day count: that row left out
+    QString overLimitCode;       // the employee whose days exceed the month's days: import stopped there
     QStringList unknownCodes;
     std::vector<std::pair<QString, EntryResult>> refusedPresentDays;   // code, refusal
     int rows = 0;                // employee rows put into the grid
-    bool ok() const { return missingHeads.isEmpty() && badCells.isEmpty() && overLimitCode.isEmpty(); }
+    bool ok() const { return missingHeads.isEmpty() && overLimitCode.isEmpty(); }
 };
 // Fills the grid from the workbook: headings in row 1 from column D ("PRESENT DAYS" or a leave
-// head's name), employee codes in column A from row 2. Every day cell is read first as a day
-// box reads it (0 to 31, decimals allowed; a blank cell is 0): a cell that is no such number
-// leaves the grid as it was and is named in `badCells`. Present days go through the grid's entry
+// head's name), employee codes in column A from row 2, row by row. Each day cell is read as a day
+// box reads it (0 to 31, decimals allowed; a blank cell is 0): a row with a cell that is no such
+// number is left out and the cell named in `badCells`. Present days go through the grid's entry
 // (the loss-of-pay head takes the rest of the days in service); head days are put into their
-// cells. A row whose days exceed the employee's days in service in the month stops the import.
-// Nothing is stored: the grid is saved by its own save.
+// cells. A row whose day total exceeds the month's days (from the day of joining for one who
+// joined in the month) stops the import there; the rows before it stay in the grid. Nothing is
+// stored: the grid is saved by its own save.
 MonthlyImportResult importMonthlyLeave(const payroll::PayrollContext& ctx, MonthlyLeaveGrid& grid, const workbook::Sheet& sheet);
 // The monthly leave workbook's columns: kMonthlyLeaveColumns head A to C (only A, the code, is
 // read), the days from D, each column headed kPresentDaysHeading or a leave head's name. The

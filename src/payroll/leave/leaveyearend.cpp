@@ -162,8 +162,9 @@ AllotmentImportResult importAllotment(const payroll::PayrollContext& ctx, const 
     }
     if (!result.ok())
         return result;
-    // Every quantity is read before anything is written.
+    // Every quantity is read first; a row with a quantity that is no number is named and left out.
     std::map<int, std::vector<std::pair<qint64, double>>> quantities;   // sheet row -> head, quantity
+    std::set<int> badRows;
     for (int row = 3; row <= 999999; ++row) {
         if (sheet.text(row, 1).trimmed().isEmpty())
             break;
@@ -173,14 +174,14 @@ AllotmentImportResult importAllotment(const payroll::PayrollContext& ctx, const 
                                                 entry::Kind::Amount, kMaxAllotment);
             const entry::Value v = c.kind == workbook::CellKind::Number ? entry::read(c.value.toDouble(), f)
                                                                         : entry::read(c.isEmpty() ? QString() : c.toString(), f);
-            if (!v.ok)
+            if (!v.ok) {
                 result.badCells << (v.error.endsWith(QLatin1String("...")) ? v.error.chopped(3) : v.error);
-            else
+                badRows.insert(row);
+            } else {
                 quantities[row].emplace_back(head, v.number);
+            }
         }
     }
-    if (!result.ok())
-        return result;
     db::Transaction tx(db);
     for (int row = 3; row <= 999999; ++row) {
         const QString code = sheet.text(row, 1).trimmed();
@@ -191,6 +192,8 @@ AllotmentImportResult importAllotment(const payroll::PayrollContext& ctx, const 
             result.unknownCodes << code;
             continue;
         }
+        if (badRows.count(row))
+            continue;
         for (const auto& [head, qty] : quantities[row]) {
             Save_Leave_Transaction(db, emp->value(0).toLongLong(), kEarn, head, allot, qty, true, true);
             ++result.written;

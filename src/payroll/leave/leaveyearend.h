@@ -54,16 +54,16 @@ YearlyAllotmentResult yearlyAllotment(const payroll::PayrollContext& ctx, const 
 
 struct AllotmentImportResult {
     QStringList invalidHeadings;   // "I-HEADING": nothing was imported
-    QStringList badCells;          // "Row 3, column D: ...": nothing was imported
+    QStringList badCells;          // "Row 3, column D: ...": that row left out
     QStringList unknownCodes;      // rows skipped
     QString refusal;               // the month of the allotment date may not be changed now: nothing was imported
     int written = 0;
-    bool ok() const { return invalidHeadings.isEmpty() && badCells.isEmpty() && refusal.isEmpty(); }
+    bool ok() const { return invalidHeadings.isEmpty() && refusal.isEmpty(); }
 };
 // The allotment workbook (the leave-opening layout): head names in row 1 at C, F, I, ... AG, each
 // head's quantity in the next column, employee codes in column A from row 3 down to the first
 // blank one. Every quantity is read first as a number box reads it (0 to 366 days, "1,5" and
-// "3 days" are no number): one bad cell writes nothing. A blank quantity removes the row. One
+// "3 days" are no number): a row with a bad cell is named and left out. A blank quantity removes the row. One
 // transaction under the write lock of the allotment date's month (lockLeaveMonth).
 AllotmentImportResult importAllotment(const payroll::PayrollContext& ctx, const workbook::Sheet& sheet, const QDate& allot);
 

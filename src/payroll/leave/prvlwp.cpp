@@ -307,8 +307,7 @@ std::optional<double> daysCell(const workbook::Sheet& sheet, int row, int column
 
 } // namespace
 
-PrvImportResult importPreviousLwp(const payroll::PayrollContext& ctx, PrvKind kind, const workbook::Sheet& sheet,
-                                  const PrvRecompute& recompute)
+PrvImportResult importPreviousLwp(const payroll::PayrollContext& ctx, PrvKind kind, const workbook::Sheet& sheet)
 {
     const db::Database& db = ctx.db;
     PrvImportResult result;
@@ -319,14 +318,12 @@ PrvImportResult importPreviousLwp(const payroll::PayrollContext& ctx, PrvKind ki
     const int monthLimit = cycleDaysOf(ctx, PrvKind::CurrentYear, first);
     const std::vector<PrvMonth> months = monthsOf(ctx, kind);
 
-    // Every row is read and checked before anything is written.
-    struct RowRead {
-        qint64 empId = 0;
-        QString code;
-        std::vector<std::pair<int, double>> earlier;   // calendar month, days typed
-        std::optional<double> lop;
-    };
-    std::vector<RowRead> reads;
+    payroll::MonthWrite lock;
+    if (const payroll::processing::MonthCheck month = payroll::processing::lockMonthWritable(ctx, lock); !month.ok()) {
+        result.refusal = month.message;
+        return result;
+    }
+    db::Transaction all(db);
     for (int row = 2; row <= 65534; ++row) {
         const QString code = sheet.text(row, 1).trimmed();
         if (code.isEmpty())
@@ -336,78 +333,56 @@ PrvImportResult importPreviousLwp(const payroll::PayrollContext& ctx, PrvKind ki
             result.unknownCodes << code;
             continue;
         }
-        RowRead read;
-        read.empId = emp->value(0).toLongLong();
-        read.code = code;
+        const qint64 empId = emp->value(0).toLongLong();
+        // The dialog's grid starts empty: a month whose column is missing or blank is 0.
+        std::vector<PrvMonth> given = prvMonths(ctx, kind, empId);
+        for (PrvMonth& g : given)
+            g.qty = 0;
         QStringList faults;
         for (int q = 3; q < ownColumn; ++q) {
             const QString heading = sheet.text(1, q).trimmed().toUpper();
-            for (const PrvMonth& g : months) {
+            for (PrvMonth& g : given) {
                 if (heading.isEmpty() || g.name.left(3).toUpper() != heading)
                     continue;
-                if (const auto days = daysCell(sheet, row, q, faults))
-                    read.earlier.emplace_back(g.month, *days);
+                g.qty = daysCell(sheet, row, q, faults).value_or(0);
             }
         }
-        read.lop = daysCell(sheet, row, ownColumn, faults);
+        const double lop = daysCell(sheet, row, ownColumn, faults).value_or(0);
         if (!faults.isEmpty()) {
             result.badRows.emplace_back(row, faults.join(QStringLiteral("; ")));
             continue;
         }
-        reads.push_back(read);
-    }
-    if (!result.badRows.empty())
-        return result;
-
-    payroll::MonthWrite lock;
-    if (const payroll::processing::MonthCheck month = payroll::processing::lockMonthWritable(ctx, lock); !month.ok()) {
-        result.refusal = month.message;
-        return result;
-    }
-    db::Transaction all(db);
-    std::vector<qint64> imported;
-    for (const RowRead& read : reads) {
-        // The stored days of the kind's months, with the cells that hold a value over them.
-        std::vector<PrvMonth> given = prvMonths(ctx, kind, read.empId);
-        for (const auto& [month, days] : read.earlier)
-            for (PrvMonth& g : given)
-                if (g.month == month)
-                    g.qty = days;
-        db::Transaction one(db);
-        PrvSaveResult r;
-        if (read.lop && (*read.lop < 0 || *read.lop > monthLimit)) {
+        // A loss of pay beyond the month's days would pay the employee for fewer than none.
+        if (lop < 0 || lop > monthLimit) {
+            PrvSaveResult r;
             r.status = PrvSaveResult::Status::AboveMonthDays;
             r.monthName = monthName(m);
             r.limit = monthLimit;
-        } else {
-            r = savePreviousLwp(ctx, kind, read.empId, given);
-            if (r.ok() && read.lop)
-                db.execute(QStringLiteral("UPDATE ATT SET LOP = ? WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"),
-                           {*read.lop, read.empId, db::dateParam(first), db::dateParam(last)});
+            result.refused.emplace_back(code, r);
+            continue;
         }
+        // The month's own loss of pay is stored first and stays when the save below refuses.
+        db.execute(QStringLiteral("UPDATE ATT SET LOP = ? WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"),
+                   {lop, empId, db::dateParam(first), db::dateParam(last)});
+        db::Transaction one(db);
+        const PrvSaveResult r = savePreviousLwp(ctx, kind, empId, given);
         if (!r.ok()) {
-            result.refused.emplace_back(read.code, r);
+            result.refused.emplace_back(code, r);
             continue;   // the savepoint rolls back
         }
         one.commit();
         ++result.imported;
-        if (std::find(imported.begin(), imported.end(), read.empId) == imported.end())
-            imported.push_back(read.empId);
     }
-    if (!imported.empty())
-        result.notes = recompute(imported);
     all.commit();
     return result;
 }
 
 QString prvBadRowsMessage(const PrvImportResult& r)
 {
-    if (r.badRows.empty())
-        return {};
-    QString text = QStringLiteral("Nothing Imported. Please correct these rows of the workbook:");
+    QStringList lines;
     for (const auto& [row, reason] : r.badRows)
-        text += QStringLiteral("\nRow %1 : %2").arg(row).arg(reason);
-    return text;
+        lines << QStringLiteral("Row %1 : %2").arg(row).arg(reason);
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace zorv::leave

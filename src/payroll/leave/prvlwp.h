@@ -59,26 +59,21 @@ PrvSaveResult savePreviousLwp(const payroll::PayrollContext& ctx, PrvKind kind, 
 struct PrvImportResult {
     QString refusal;          // the month may not be written (being processed, locked, out of order): nothing written
     int imported = 0;
-    QStringList unknownCodes;
-    std::vector<std::pair<QString, PrvSaveResult>> refused;   // code, refusal: nothing of his written
-    std::vector<std::pair<int, QString>> badRows;             // sheet row, reason: nothing written at all
-    QStringList notes;                                        // from the recompute
+    QStringList unknownCodes;                                 // passed over
+    std::vector<std::pair<QString, PrvSaveResult>> refused;   // code, refusal: his earlier months not written
+    std::vector<std::pair<int, QString>> badRows;             // sheet row, reason: that row not written
 };
-// Recomputes the salary month of the employees imported, inside the import's transaction; returns
-// what the operator must be told.
-using PrvRecompute = std::function<QStringList(const std::vector<qint64>& employees)>;
 
 // The loss-of-pay workbook: codes in column A from row 2, April to March in columns C to N with
 // three-letter headings; the salary month's column is its own loss of pay (ATT.LOP), the columns
-// before it the earlier months' days, matched to the kind's months by heading. Every cell is read
-// first as an entry box reads a number: a blank cell leaves the stored days or loss of pay as
-// they are, and a cell that is no number (text, NaN, beyond any amount) is a bad row; any bad row
-// writes nothing. The month must then be writable (its write lock taken, the month rules
-// passed), or nothing is written and `refusal` says why. Each employee is one savepoint: a
-// refused save leaves nothing of his written. The employees imported are recomputed in the
-// same transaction.
-PrvImportResult importPreviousLwp(const payroll::PayrollContext& ctx, PrvKind kind, const workbook::Sheet& sheet,
-                                  const PrvRecompute& recompute);
+// before it the earlier months' days, matched to the kind's months by heading. A month without a
+// column, or with a blank cell, is 0. The month must be writable (its write lock taken, the month
+// rules passed), or nothing is written and `refusal` says why. Each row is then read as an entry
+// box reads a number: a row with a cell that is no number (text, NaN, beyond any amount) is
+// named and left out, a code of no employee passed over. The loss of pay is stored first and
+// stays when the earlier months' save refuses (a savepoint for the save); a loss of pay outside
+// the month's days refuses the row. The salary is not recomputed.
+PrvImportResult importPreviousLwp(const payroll::PayrollContext& ctx, PrvKind kind, const workbook::Sheet& sheet);
 
 // What the screen tells of an import whose rows did not all pass: blank when they did.
 QString prvBadRowsMessage(const PrvImportResult& r);

@@ -143,12 +143,13 @@ TEST_P(LeaveAllotmentTest, AllotmentWorkbookReadsEachQuantityAsANumberBox)
             EXPECT_EQ(sumAqty(a, cl, kEarn), 2);
             EXPECT_EQ(sumAqty(b, cl, kEarn), *k.qty);
         } else {
-            EXPECT_FALSE(r.ok());
+            // The bad row is named and left as it was; the good row is written.
+            EXPECT_TRUE(r.ok());
             ASSERT_EQ(r.badCells.size(), 1);
             EXPECT_TRUE(r.badCells[0].startsWith(QStringLiteral("Row 4, column D"))) << r.badCells[0].toStdString();
             EXPECT_TRUE(r.badCells[0].contains(QString::fromLatin1(k.fault))) << r.badCells[0].toStdString();
-            EXPECT_EQ(r.written, 0);
-            EXPECT_EQ(sumAqty(a, cl, kEarn), 5);
+            EXPECT_EQ(r.written, 1);
+            EXPECT_EQ(sumAqty(a, cl, kEarn), 2);
             EXPECT_EQ(sumAqty(b, cl, kEarn), 5);
         }
     }

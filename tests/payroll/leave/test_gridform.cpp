@@ -54,6 +54,9 @@ TEST_P(LeaveGridFormTest, MonthlyGridEntrySaveAndEarlierMonths)
     EXPECT_EQ(form.ATT_GRID->item(rb, 4)->text(), QStringLiteral("19"));
 
     // Present days typed: the loss-of-pay column follows; more CL than available is told.
+    // Present days cleared are 0: the whole cycle is loss of pay.
+    form.ATT_GRID->item(ra, 4)->setText(QString());
+    EXPECT_EQ(form.ATT_GRID->item(ra, lwpCol)->text(), QStringLiteral("30"));
     form.ATT_GRID->item(ra, 4)->setText(QStringLiteral("27"));
     EXPECT_EQ(form.ATT_GRID->item(ra, lwpCol)->text(), QStringLiteral("3"));
     form.ATT_GRID->item(ra, clCol)->setText(QStringLiteral("3"));
@@ -72,13 +75,14 @@ TEST_P(LeaveGridFormTest, MonthlyGridEntrySaveAndEarlierMonths)
 
     // F10 on a cell opens the earlier months' dialog for the row's employee.
     db().insert(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, AMOUNT) VALUES (?, ?, 1, 100)"), {a, db::dateParam(june)});
-    QString shown;
+    QString shown, leaveType;
     services.modal = [&](QWidget& d) {
         auto* dialog = qobject_cast<PrvLwpDialog*>(&d);
         EXPECT_NE(dialog, nullptr);
         if (!dialog)
             return 0;
         shown = dialog->MEMP_NAME->text();
+        leaveType = dialog->MLeave_Type->text();
         snapshot(*dialog, "prvlwp");
         EXPECT_EQ(dialog->LWP_GRID->item(0, 0)->text(), QStringLiteral("April"));
         if (dialog->LWP_GRID->item(0, 0)->text() != QStringLiteral("April"))
@@ -91,6 +95,9 @@ TEST_P(LeaveGridFormTest, MonthlyGridEntrySaveAndEarlierMonths)
     form.ATT_GRID->setCurrentCell(form.grid().rowOf(a), lwpCol);
     QTest::keyClick(form.ATT_GRID, Qt::Key_F10);
     EXPECT_EQ(shown, db().scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {a}).toString());
+    EXPECT_EQ(leaveType, QStringLiteral("LWP"));
+    // The dialog closed, the key goes on as Enter: one row down (or up from the last row).
+    EXPECT_EQ(form.ATT_GRID->currentRow(), form.grid().rowOf(a) + 1 < 2 ? form.grid().rowOf(a) + 1 : form.grid().rowOf(a) - 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT MONTH5 FROM PRV_LWP WHERE EMP_ID = ?"), {a}).toDouble(), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT PRV_LOP FROM ATT WHERE EMP_ID = ?"), {a}).toDouble(), 1);
 
@@ -107,7 +114,9 @@ TEST_P(LeaveGridFormTest, MonthlyGridEntrySaveAndEarlierMonths)
 // Before the month's first run the grid has nobody to show: the operator is told to process the
 // month first. Once it is processed, an employee name picked that has no month row gets the bare
 // "Record Not Found...".
-TEST_P(LeaveGridFormTest, AnUnprocessedMonthSaysToProcessItFirst)
+// A month without employee-months, or a choice of names that leaves nobody, says "Record Not
+// Found..." and nothing more.
+TEST_P(LeaveGridFormTest, AnEmptyGridSaysRecordNotFound)
 {
     const qint64 a = addEmployee({{QStringLiteral("DOJ"), db::dateParam(QDate(2020, 1, 1))}});
     ctx().gCycleDates = payroll::salaryCycleTable(2024, QDate());
@@ -117,9 +126,7 @@ TEST_P(LeaveGridFormTest, AnUnprocessedMonthSaysToProcessItFirst)
     LEAVECF form;
     form.Form_Load_event_of_columnwiseupdate_Leave();
     EXPECT_EQ(form.grid().rows.size(), 0u);
-    EXPECT_EQ(messages.last(), QStringLiteral("Record Not Found...\nThe leave grid lists the employees of the month's salary sheet, "
-                                              "and June-2024 has none yet: process the month first (Activities > Process Salary, "
-                                              "\"Process Salary\"), then update its leave."));
+    EXPECT_EQ(messages.last(), QStringLiteral("Record Not Found..."));
 
     month(a);
     messages.clear();
@@ -128,7 +135,6 @@ TEST_P(LeaveGridFormTest, AnUnprocessedMonthSaysToProcessItFirst)
     EXPECT_TRUE(messages.entries().empty()) << messages.last().toStdString();
     leave::GridFilter nobody;
     nobody.names = {QStringLiteral("Nobody Of This Month")};
-    EXPECT_TRUE(leave::loadMonthlyGrid(services.sessions().current()->payroll, nobody).monthProcessed);
     EXPECT_TRUE(leave::loadMonthlyGrid(services.sessions().current()->payroll, nobody).rows.empty());
 }
 

@@ -201,7 +201,7 @@ TEST_P(LeaveGridSheetTest, ExportSaysWhereAndReadsBackThroughTheImport)
         EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Successfully Imported."))) << messages.last().toStdString();
         EXPECT_EQ(grid.ATT_GRID->item(ra, lwpCol)->text(), QStringLiteral("2"));
 
-        // A workbook without a row of this grid is no success.
+        // A workbook without a row of this grid changes nothing and says what any import says.
         QFile other(QDir(paths::home()).filePath(QStringLiteral("empty.xlsx")));
         leave::MonthlyLeaveGrid none = g;
         none.rows.clear();
@@ -209,7 +209,8 @@ TEST_P(LeaveGridSheetTest, ExportSaysWhereAndReadsBackThroughTheImport)
         services.queueOpenFile(other.fileName());
         messages.answer(true);
         grid.Command8->click();
-        EXPECT_FALSE(messages.last().contains(QStringLiteral("Successfully"))) << messages.last().toStdString();
+        EXPECT_EQ(messages.last(), QStringLiteral("Successfully Imported."));
+        EXPECT_EQ(grid.ATT_GRID->item(ra, lwpCol)->text(), QStringLiteral("2"));
         grid.Command2->click();   // Close: the dialog goes
     });
     EXPECT_TRUE(closed) << "the grid's dialog stayed open after Close";

@@ -108,7 +108,7 @@ TEST_P(LeaveImportTest, MonthlyWorkbookFillsTheGrid)
 }
 
 // Each day cell is read as a day box reads a typed count: a number of 0 to 31 (decimals allowed),
-// a blank cell 0; anything else names the cell and leaves the whole grid as it was.
+// a blank cell 0; anything else names the cell and leaves its row out, the other rows imported.
 TEST_P(LeaveImportTest, MonthlyWorkbookReadsEachDayCellAsADayBox)
 {
     const qint64 a = addEmployee(QStringLiteral("A"));
@@ -158,14 +158,14 @@ TEST_P(LeaveImportTest, MonthlyWorkbookReadsEachDayCellAsADayBox)
             EXPECT_EQ(rb.values[size_t(cl)].value_or(-1), *k.days);
             EXPECT_EQ(ra.values[size_t(cl)].value_or(-1), 1);
         } else {
-            EXPECT_FALSE(r.ok());
+            EXPECT_TRUE(r.ok());
             ASSERT_EQ(r.badCells.size(), 1);
             EXPECT_TRUE(r.badCells[0].startsWith(QStringLiteral("Row 3, column D"))) << r.badCells[0].toStdString();
             EXPECT_TRUE(r.badCells[0].contains(QString::fromLatin1(k.fault))) << r.badCells[0].toStdString();
-            // Nothing goes into the grid, not even the good row before it.
-            EXPECT_FALSE(ra.values[size_t(cl)].has_value());
+            // The bad row stays out of the grid; the good row before it goes in.
+            EXPECT_EQ(ra.values[size_t(cl)].value_or(-1), 1);
             EXPECT_FALSE(rb.values[size_t(cl)].has_value());
-            EXPECT_EQ(r.rows, 0);
+            EXPECT_EQ(r.rows, 1);
         }
     }
 }

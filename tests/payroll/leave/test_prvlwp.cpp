@@ -195,7 +195,9 @@ TEST_P(PrvLwpTest, PreviousYearKeepsItsOwnRecord)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PRV_LWP WHERE PRV_YEARYN = 1 AND MONTH12 = 1")), 1);
 }
 
-TEST_P(PrvLwpTest, WorkbookImportWritesNothingForARefusedEmployee)
+// A code of no employee is passed over; an employee refused by the earlier months' save keeps
+// the month's loss of pay read from the workbook; the salary is not recomputed.
+TEST_P(PrvLwpTest, WorkbookImportKeepsTheLossOfPayOfARefusedEmployee)
 {
     const payroll::PayrollContext c = context(july);
     const qint64 other = addEmployee(QStringLiteral("P2"));
@@ -221,34 +223,26 @@ TEST_P(PrvLwpTest, WorkbookImportWritesNothingForARefusedEmployee)
     put(4, 4, 1);
     put(4, 6, 3);
     put(5, 1, QStringLiteral("P1-LOP"));
-    std::vector<qint64> recomputed;
-    const PrvImportResult r = importPreviousLwp(c, PrvKind::CurrentYear, s, [&](const std::vector<qint64>& e) {
-        recomputed = e;
-        return QStringList{QStringLiteral("a note")};
-    });
+    const PrvImportResult r = importPreviousLwp(c, PrvKind::CurrentYear, s);
     EXPECT_EQ(r.imported, 1);
-    EXPECT_EQ(recomputed, std::vector<qint64>{emp});   // only the employees imported
-    EXPECT_EQ(r.notes, QStringList{QStringLiteral("a note")});
     EXPECT_EQ(r.unknownCodes, (QStringList{QStringLiteral("NOBODY"), QStringLiteral("P1-LOP")}));
     ASSERT_EQ(r.refused.size(), 1u);
     EXPECT_EQ(r.refused[0].first, QStringLiteral("P2"));
     EXPECT_EQ(r.refused[0].second.status, S::IncrementFound);
     EXPECT_EQ(lopOf(emp, july), 1.5);
     EXPECT_EQ(minus(basic), 2000);
-    EXPECT_EQ(lopOf(other, july), 5);   // the refused employee's loss of pay stays as it was
+    EXPECT_EQ(lopOf(other, july), 3);   // stored before the save that refused
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PRV_LWP WHERE EMP_ID = ?"), {other}), 0);
 }
 
-// A blank cell leaves the stored days or loss of pay as they are; a cell that is no number is a bad
-// row named with its reason, and then nothing of the workbook is written; the recompute runs
-// inside the import's transaction, so a recompute that fails leaves everything as it was.
-TEST_P(PrvLwpTest, WorkbookImportBlankTextAndRecompute)
+// A blank cell, or a month without a column, is 0: the earlier months are cleared and the loss of
+// pay becomes 0; a row with a cell that is no number is named and left out, the other rows
+// written.
+TEST_P(PrvLwpTest, WorkbookImportBlankIsZeroAndBadRowsAreNamed)
 {
     const payroll::PayrollContext c = context(july);
     const qint64 other = addEmployee(QStringLiteral("P2"));
     addMonth(other, july, 5, 31);
-    ASSERT_EQ(savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, {{5, 2}})).status, S::Saved);
-    db().execute(QStringLiteral("UPDATE ATT SET LOP = 4 WHERE EMP_ID = ? AND MONTH = ?"), {emp, db::dateParam(july)});
 
     const auto sheetOf = [](const std::vector<std::tuple<int, int, QVariant>>& cells) {
         workbook::Sheet s(QStringLiteral("Sheet1"));
@@ -259,44 +253,39 @@ TEST_P(PrvLwpTest, WorkbookImportBlankTextAndRecompute)
             s.setCell(r, col, {v.typeId() == QMetaType::QString ? workbook::CellKind::Text : workbook::CellKind::Number, v, {}});
         return s;
     };
-    const auto noRecompute = [](const std::vector<qint64>&) { return QStringList(); };
 
-    // Text, NaN, infinity and a number beyond any amount: bad rows, nothing written, not even
-    // the good row of P2.
+    // Text, NaN, infinity and a number beyond any amount: that row named, the good row of P2 written.
     for (const QVariant& bad : {QVariant(QStringLiteral("two")), QVariant(QStringLiteral("nan")), QVariant(QStringLiteral("inf")), QVariant(1e300)}) {
+        ASSERT_EQ(savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, {{5, 2}})).status, S::Saved);
+        db().execute(QStringLiteral("UPDATE ATT SET LOP = 4 WHERE EMP_ID = ? AND MONTH = ?"), {emp, db::dateParam(july)});
+        db().execute(QStringLiteral("UPDATE ATT SET LOP = 5 WHERE EMP_ID = ? AND MONTH = ?"), {other, db::dateParam(july)});
         const workbook::Sheet s = sheetOf({{2, 1, QStringLiteral("P2")}, {2, 6, 1}, {3, 1, QStringLiteral("P1")}, {3, 4, bad}});
-        const PrvImportResult r = importPreviousLwp(c, PrvKind::CurrentYear, s, noRecompute);
+        const PrvImportResult r = importPreviousLwp(c, PrvKind::CurrentYear, s);
         ASSERT_EQ(r.badRows.size(), 1u) << bad.toString().toStdString();
         EXPECT_EQ(r.badRows[0].first, 3);
         EXPECT_TRUE(r.badRows[0].second.startsWith(QStringLiteral("column D"))) << r.badRows[0].second.toStdString();
         EXPECT_TRUE(prvBadRowsMessage(r).contains(QStringLiteral("Row 3 : column D"))) << prvBadRowsMessage(r).toStdString();
-        EXPECT_EQ(r.imported, 0);
-        EXPECT_EQ(lopOf(other, july), 5);
+        EXPECT_EQ(r.imported, 1);
+        EXPECT_EQ(lopOf(other, july), 1);
+        EXPECT_EQ(lopOf(emp, july), 4);
         EXPECT_EQ(minus(basic), 2000);
     }
 
-    // Blank May and blank July leave the stored May days and the typed loss of pay; June is set.
-    std::vector<qint64> recomputed;
-    const PrvImportResult r = importPreviousLwp(c, PrvKind::CurrentYear, sheetOf({{2, 1, QStringLiteral("P1")}, {2, 5, QStringLiteral("1")}}),
-                                                [&](const std::vector<qint64>& e) {
-                                                    recomputed = e;
-                                                    return QStringList();
-                                                });
+    // Blank May and blank July: May's days are cleared and the loss of pay is 0; June is set.
+    const PrvImportResult r = importPreviousLwp(c, PrvKind::CurrentYear, sheetOf({{2, 1, QStringLiteral("P1")}, {2, 5, QStringLiteral("1")}}));
     ASSERT_TRUE(r.badRows.empty());
     EXPECT_EQ(r.imported, 1);
-    EXPECT_EQ(recomputed, std::vector<qint64>{emp});
-    EXPECT_EQ(lopOf(emp, july), 4);
+    EXPECT_EQ(lopOf(emp, july), 0);
     const auto stored = prvMonths(c, PrvKind::CurrentYear, emp);
-    EXPECT_EQ(stored[1].qty, 2);   // May
+    EXPECT_EQ(stored[1].qty, 0);   // May
     EXPECT_EQ(stored[2].qty, 1);   // June
-    EXPECT_EQ(prvLop(), 3);
+    EXPECT_EQ(prvLop(), 1);
 
-    // A recompute that fails takes the whole import back with it.
-    EXPECT_ANY_THROW(importPreviousLwp(c, PrvKind::CurrentYear, sheetOf({{2, 1, QStringLiteral("P1")}, {2, 4, 0}, {2, 6, 2}}),
-                                       [](const std::vector<qint64>&) -> QStringList { throw std::runtime_error("recompute failed"); }));
-    EXPECT_EQ(lopOf(emp, july), 4);
-    EXPECT_EQ(prvMonths(c, PrvKind::CurrentYear, emp)[1].qty, 2);
-    EXPECT_EQ(prvLop(), 3);
+    // Nothing before the month but blanks: the employee's earlier months are cleared.
+    EXPECT_EQ(importPreviousLwp(c, PrvKind::CurrentYear, sheetOf({{2, 1, QStringLiteral("P1")}, {2, 6, 2}})).imported, 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PRV_LWP WHERE EMP_ID = ?"), {emp}), 0);
+    EXPECT_EQ(prvLop(), 0);
+    EXPECT_EQ(lopOf(emp, july), 2);
 }
 
 ZORV_INSTANTIATE_BACKENDS(PrvLwpTest);

@@ -260,10 +260,6 @@ void LEAVEADJ::Import_Leave_From_Excel()
         Messages::info(r.refusal);
         return;
     }
-    if (!r.badCells.isEmpty()) {
-        Messages::info(QStringLiteral("Nothing was imported. Put these cells right and import again:\n") + r.badCells.join(QLatin1Char('\n')));
-        return;
-    }
     if (!r.ok()) {
         Messages::info(QStringLiteral("Some Invalid Salary Head Found \n\n") + r.invalidHeadings.join(QLatin1Char('\n'))
                        + QStringLiteral("\n Please Update in Master  then try to import..."));
@@ -271,6 +267,9 @@ void LEAVEADJ::Import_Leave_From_Excel()
     }
     for (const QString& code : r.unknownCodes)
         Messages::info(QStringLiteral("Invalid Emp Code \n") + code);
+    // Rows whose quantity is no number are named and left out, not read by their leading digits.
+    if (!r.badCells.isEmpty())
+        Messages::info(r.badCells.join(QLatin1Char('\n')));
     Messages::info(QStringLiteral("Successfully Uploaded"));
 }
 

@@ -243,12 +243,7 @@ void LEAVECF::Refresh_ATT_grid()
 {
     m_grid = leave::loadMonthlyGrid(session().payroll, currentFilter());
     showGrid();
-    if (m_grid.rows.empty() && !m_grid.monthProcessed)
-        Messages::info(QStringLiteral("Record Not Found...\nThe leave grid lists the employees of the month's salary sheet, and %1 "
-                                      "has none yet: process the month first (Activities > Process Salary, \"Process Salary\"), "
-                                      "then update its leave.")
-                           .arg(QLocale(QLocale::English).toString(session().monthStart(), QStringLiteral("MMMM-yyyy"))));
-    else if (m_grid.rows.empty())
+    if (m_grid.rows.empty())
         Messages::info(QStringLiteral("Record Not Found..."));
 }
 
@@ -318,9 +313,8 @@ void LEAVECF::cellEdited(QTableWidgetItem* item)
     const QString text = item->text().trimmed();
     leave::EntryResult result;
     if (c == 4) {
-        // Present days cleared: the row stays as it was.
-        if (!text.isEmpty())
-            result = leave::enterPresentDays(m_grid, r, payroll::leadingNumber(text));
+        // Present days cleared are 0: the loss of pay becomes the days in service.
+        result = leave::enterPresentDays(m_grid, r, payroll::leadingNumber(text));
     } else {
         const bool attendanceCheck = session().setting(Setting::DailyAttendanceRequiredYN) == QLatin1String("Y");
         const std::optional<double> value = text.isEmpty() ? std::nullopt : std::optional<double>(payroll::leadingNumber(text));
@@ -382,12 +376,15 @@ void LEAVECF::openPreviousLwp(leave::PrvKind kind)
     if (!Messages::question(QStringLiteral("Do you want to assign previous LWP..."), QString(), true))
         return;
     const leave::GridRow& row = m_grid.rows[size_t(r)];
-    const QString caption = ATT_GRID->horizontalHeaderItem(c)->text();
+    // The caption as the column is named, not as its header is broken over lines.
+    const QString caption = ATT_GRID->horizontalHeaderItem(c)->text().replace(QLatin1Char('\n'), QLatin1Char(' '));
     const double factor = c >= kFirstHeadColumn ? m_grid.heads[size_t(c - kFirstHeadColumn)].payFactor : 0;
     PrvLwpDialog dialog(kind, this);
     dialog.setEmployee(row.empId, row.name, caption, factor, payroll::leadingNumber(ATT_GRID->item(r, c)->text()));
     dialog.Form_Load_Event();
     runLeaveDialog(dialog);
+    // Once the dialog is closed the key goes on as Enter.
+    moveOn();
 }
 
 void LEAVECF::toggleFilter()
@@ -447,8 +444,14 @@ void LEAVECF::Find_Text_For_Name(const QString& name)
             return;
         }
     }
-    if (!wanted.isEmpty())
+    // A name of the employee master that the grid does not show leaves the first row current.
+    if (wanted.isEmpty()
+        || !session().payroll.db.scalar(QStringLiteral("SELECT EMP_CODE FROM EMP WHERE EMP_NAME = ?"), {wanted}).isValid()) {
         Messages::info(QStringLiteral("Record not found..."));
+        return;
+    }
+    if (!m_grid.rows.empty())
+        ATT_GRID->setCurrentCell(0, 4);
 }
 
 bool LEAVECF::Save_Records()
@@ -509,9 +512,9 @@ void LEAVECF::Export_To_Excel()
         BusyPointer busy;
         leave::exportMonthlyLeave(m_grid, p.monthStart, file);
     }
-    Messages::info(QStringLiteral("The leave grid is saved in the workbook\n") + QDir::toNativeSeparators(file)
-                   + QStringLiteral("\nIt reads back through \"Import From Excel\"."));
-    workbook::showWorkbook(file);
+    // Where no program opens the workbook, its place is told instead.
+    if (!workbook::showWorkbook(file))
+        Messages::info(QStringLiteral("The leave grid is saved in the workbook\n") + QDir::toNativeSeparators(file));
 }
 
 void LEAVECF::Import_From_Excel()
@@ -538,23 +541,20 @@ void LEAVECF::Import_From_Excel()
         Messages::info(QStringLiteral("Following Leave Heads are not found:\n") + r.missingHeads.join(QLatin1Char('\n')));
         return;
     }
-    if (!r.badCells.isEmpty()) {
-        Messages::info(QStringLiteral("Nothing was imported. Put these cells right and import again:\n") + r.badCells.join(QLatin1Char('\n')));
-        return;
-    }
-    for (const auto& [code, why] : r.refusedPresentDays)
-        Messages::info(code + QStringLiteral(" : ") + leave::entryMessage(why, m_grid));
+    for (const auto& refusal : r.refusedPresentDays)
+        Messages::info(leave::entryMessage(refusal.second, m_grid));
+    // The cells that are no day count are named, the workbook not being shown in a spreadsheet
+    // program here.
+    if (!r.badCells.isEmpty())
+        Messages::info(r.badCells.join(QLatin1Char('\n')));
     if (!r.overLimitCode.isEmpty()) {
         Messages::info(QStringLiteral("Total number of days exceed month days for Emp Code: ") + r.overLimitCode);
         return;
     }
     if (!r.unknownCodes.isEmpty())
         Messages::info(QStringLiteral("Following Employee Codes are not found.\n") + r.unknownCodes.join(QStringLiteral(", ")));
-    else if (r.rows == 0)
-        Messages::info(QStringLiteral("Nothing was imported: the workbook has no employee of this grid "
-                                      "(codes in column A from row 2, leave heads named in row 1 from column D)."));
     else
-        Messages::info(QStringLiteral("Successfully Imported.\n%1 employee(s) filled in the grid; save the grid to store them.").arg(r.rows));
+        Messages::info(QStringLiteral("Successfully Imported."));
 }
 
 void LEAVECF::Import_Leave()

@@ -27,9 +27,7 @@ PrvLwpDialog::PrvLwpDialog(leave::PrvKind kind, QWidget* parent)
     setWindowTitle(QStringLiteral("PRV_LWP"));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(kind == leave::PrvKind::PreviousYear ? QStringLiteral("Assign Previous Year LWP")
-                                                                  : QStringLiteral("Assign Previous LWP"),
-                             this);
+    auto* title = new QLabel(QStringLiteral("Assign Previous LWP"), this);
     title->setObjectName(QStringLiteral("LTITLE"));
     QFont f = title->font();
     f.setBold(true);
@@ -136,8 +134,10 @@ bool PrvLwpDialog::Save_Previous_LWP()
             Messages::info(leave::prvMessage(r));
             return false;
         }
-        Messages::info(r.status == leave::PrvSaveResult::Status::Cleared ? QStringLiteral("Previous LWP Removed.")
-                                                                        : QStringLiteral("Data Saved."));
+        // Days all cleared: the employee's row is gone, and the dialog stays open without a box.
+        if (r.status == leave::PrvSaveResult::Status::Cleared)
+            return false;
+        Messages::info(QStringLiteral("Data Saved."));
         return true;
     } catch (const std::exception& e) {
         Messages::error(e, objectName(), QStringLiteral("Save_Previous_LWP"));
@@ -164,10 +164,7 @@ void PrvLwpDialog::Import_LWP()
         leave::PrvImportResult r;
         try {
             if (!book.sheets().empty()) {
-                const payroll::PayrollContext ctx = UiServices::current().session()->payroll;
-                r = leave::importPreviousLwp(ctx, m_kind, book.sheets().front(), [&ctx](const std::vector<qint64>& employees) {
-                    return payroll::inputs::recomputeMonth(ctx, employees).problems;
-                });
+                r = leave::importPreviousLwp(UiServices::current().session()->payroll, m_kind, book.sheets().front());
             }
         } catch (...) {
             QApplication::restoreOverrideCursor();
@@ -178,21 +175,12 @@ void PrvLwpDialog::Import_LWP()
             Messages::info(r.refusal);
             return;
         }
-        if (!r.badRows.empty()) {
+        // Each refusal has its box, as the save shows it; rows whose cells are no number are named.
+        for (const auto& refusal : r.refused)
+            Messages::info(leave::prvMessage(refusal.second));
+        if (!r.badRows.empty())
             Messages::info(leave::prvBadRowsMessage(r));
-            return;
-        }
-        QStringList lines{QStringLiteral("Successfully Imported..."), QStringLiteral("Please process the salary now.")};
-        if (!r.refused.empty()) {
-            lines << QString() << QStringLiteral("Not imported:");
-            for (const auto& [code, why] : r.refused)
-                lines << code + QStringLiteral(" : ") + leave::prvMessage(why).replace(QLatin1Char('\n'), QLatin1Char(' '));
-        }
-        if (!r.unknownCodes.isEmpty())
-            lines << QString() << QStringLiteral("Employee codes not found: ") + r.unknownCodes.join(QStringLiteral(", "));
-        if (!r.notes.isEmpty())
-            lines << QString() << QStringLiteral("Please note:") << r.notes;
-        Messages::info(lines.join(QLatin1Char('\n')));
+        Messages::info(QStringLiteral("Successfully Imported...\nPlease process the salary now."));
         accept();
     } catch (const std::exception& e) {
         Messages::error(e, objectName(), QStringLiteral("cmdImport_LWP_Click"));
