@@ -497,7 +497,10 @@ TEST_P(ChallanTest, ManualLineTakesAPaidLineOnceOnly)
     EXPECT_EQ(r.line.tds, 0);
     EXPECT_TRUE(r.line.deposited);
     EXPECT_EQ(manualLine(ctx, june, asha, {ashaTds}).message, QStringLiteral("Already Exists..."));
+    // No line in the month, no month chosen, or the lookup left without a choice.
     EXPECT_EQ(manualLine(ctx, QDate(2024, 8, 1), asha, {}).message, QStringLiteral("Source Record Not Found..."));
+    EXPECT_EQ(manualLine(ctx, QDate(), asha, {}).message, QStringLiteral("Source Record Not Found..."));
+    EXPECT_EQ(manualLine(ctx, june, 0, {}).message, QStringLiteral("Source Record Not Found..."));
 }
 
 ZORV_INSTANTIATE_BACKENDS(ChallanTest);

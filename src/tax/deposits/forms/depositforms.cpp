@@ -387,20 +387,16 @@ void TDSDEPF::addManualEmployee(int empId)
 
 void TDSDEPF::Command6_Click()
 {
+    // Only employees with a TDS line in the month are offered: none while no month is chosen.
     const QDate month = m_model.challan().month;
-    if (!month.isValid()) {
-        Messages::info(QStringLiteral("Month Can't Be Blank..."));
-        return;
-    }
-    // Only employees with a TDS line in the month are offered.
     SqlFragment condition;
     condition.sql = QStringLiteral(" AND EMP.EMP_ID IN (SELECT ATTS.EMP_ID FROM ATTS INNER JOIN EDPS ON ATTS.EDPS_ID = EDPS.ID "
                                    "WHERE EDPS.EDPS = ? AND ATTS.MONTH >= ? AND ATTS.MONTH <= ?)");
     condition.params = {m_ctx.headTDS, month, month.addMonths(1).addDays(-1)};
     QLineEdit name, id;
     Show_Employee_Help(&name, &id, QString(), condition);
-    if (id.text().toInt() > 0)
-        addManualEmployee(id.text().toInt());
+    // A lookup left without a choice finds no line either: "Source Record Not Found...".
+    addManualEmployee(id.text().toInt());
 }
 
 void TDSDEPF::Command7_Click()
