@@ -138,6 +138,9 @@ void REPORTF::Print_Tax_Forms(ReportMode mode)
         if (!date)
             throw std::invalid_argument(tax::form16DateMessage(typed).toStdString());
         o.printDate = QDate::fromString(*date, QStringLiteral("dd/MM/yyyy"));
+    } else if (option == QLatin1String("OFORM12BA") && mode != ReportMode::Workbook) {
+        // The statement prints the date answered, as typed; Cancel prints none.
+        o.form12baDate = form16Date().value_or(QString());
     }
     const tax::TaxTables tables = tax::TaxTables::load();
     if (!tables.loadMessage().isEmpty())

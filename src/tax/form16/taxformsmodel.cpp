@@ -135,7 +135,8 @@ TaxFormResult TaxFormsModel::produce(TaxFormOutput output, const TaxFormOptions&
             return result;
         }
         QString message;
-        const QString date = (o.printDate.isValid() ? o.printDate : QDate::currentDate()).toString(QStringLiteral("dd/MM/yyyy"));
+        const QString date =
+            o.form12baDate ? *o.form12baDate : (o.printDate.isValid() ? o.printDate : QDate::currentDate()).toString(QStringLiteral("dd/MM/yyyy"));
         const std::optional<reports::ReportJob> job = form12baStatementJob(c, listed, date, &message);
         if (!job) {
             result.output = refused(OutputStatus::NoTable, message);
@@ -190,7 +191,9 @@ TaxFormResult TaxFormsModel::produce(TaxFormOutput output, const TaxFormOptions&
         hand.clearFirst = o.clearUnsignedFirst;
         hand.startProgram = o.startSigning;
         const DeductorDefaults deductor{o.deductorAddress, o.responsiblePerson, o.responsibleDesignation};
-        const QString date = (o.printDate.isValid() ? o.printDate : QDate::currentDate()).toString(QStringLiteral("dd/MM/yyyy"));
+        const QString date = output == TaxFormOutput::Form12BASigning && o.form12baDate
+            ? *o.form12baDate
+            : (o.printDate.isValid() ? o.printDate : QDate::currentDate()).toString(QStringLiteral("dd/MM/yyyy"));
         for (const EmployeeInfo& e : emps) {
             QString message;
             std::optional<reports::ReportJob> job;
