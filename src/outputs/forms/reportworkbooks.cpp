@@ -200,7 +200,8 @@ void REPORTF::Export_Emp_Salary_Detail()
     if (!r.taxMessage.isEmpty())
         Messages::info(r.taxMessage);
     if (r.status != tax::deposits::ExportStatus::Written) {
-        Messages::info(r.message);
+        if (!r.message.isEmpty())   // no employee flagged: the export ends without a word
+            Messages::info(r.message);
         return;
     }
     if (!workbook::showWorkbook(r.file))
