@@ -123,6 +123,7 @@ void REPORTF::Print_Tax_Forms(ReportMode mode)
     o.reportMonth = m_model.reportMonth(*current);
     o.partBOnly = m_model.partBOnly;
     o.workstation = current->computerName;
+    o.loginDate = QDate::fromString(current->loginDate.trimmed(), QStringLiteral("dd/MM/yyyy"));
     o.mayPrint = true;   // the print right of the menu item was checked by the dispatch
     o.amountInWords = [](double v) { return CommonFunctions::Amount_In_Words(v); };
     o.deductorAddress = current->companyAddress;

@@ -118,6 +118,7 @@ TaxFormResult TaxFormsModel::produce(TaxFormOutput output, const TaxFormOptions&
         Form12BRequest r;
         r.employeeIds = ids;
         r.reportMonth = o.reportMonth;
+        r.loginDate = o.loginDate;
         r.workstation = o.workstation;
         r.userName = c.userName;
         r.mayPrint = o.mayPrint;

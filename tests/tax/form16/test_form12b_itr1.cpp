@@ -45,7 +45,9 @@ TEST(Itr1Names, NamesSplitIntoFirstMiddleAndLast)
 
 class Form12BItr1Test : public Form16Fixture {};
 
-TEST_P(Form12BItr1Test, Form12BPerEmployeeWithTheMonthsOfTheYearAndTheReportMonth)
+// Every picked employee is computed, and the form is of the one with the lowest EMP_ID; it names
+// the month of the log-on date, whatever month was computed.
+TEST_P(Form12BItr1Test, Form12BOfTheFirstPickedWithTheMonthsOfTheYearAndTheLogOnMonth)
 {
     const int a = employee(QStringLiteral("Asha Rao"), QDate(1980, 5, 10), QDate(2025, 6, 15), QDate(2026, 2, 10));
     const int b = employee(QStringLiteral("Bala Iyer"), QDate(1985, 1, 2));
@@ -59,24 +61,33 @@ TEST_P(Form12BItr1Test, Form12BPerEmployeeWithTheMonthsOfTheYearAndTheReportMont
     db().exec(QStringLiteral("INSERT INTO FORM12BA (FY_ID, EMP_ID, SRNO, HEAD, GAMOUNT, EAMOUNT, TAMOUNT) VALUES (?, ?, 1, 'Accommodation', 7000, 1000, 6000)"),
               {kFy12B, b});
     ff::Form12BRequest req;
-    req.employeeIds = {a, b};
+    req.employeeIds = {b, a};
     req.reportMonth = QDate(2025, 8, 1);
+    req.loginDate = QDate(2025, 9, 12);
     req.workstation = QStringLiteral("PC1");
     req.userName = QStringLiteral("meera");
     req.mayPrint = true;
     const ff::OutputResult r = ff::writeForm12BWorkbooks(context(2025), tables, req);
     ASSERT_EQ(r.status, ff::OutputStatus::Done) << r.message.toStdString();
-    ASSERT_EQ(r.files.size(), 2);
+    ASSERT_EQ(r.files.size(), 1);
+    EXPECT_EQ(r.employees, QList<int>{a});
     const workbook::Workbook ba = workbook::Workbook::open(r.files[0]);
     const workbook::Sheet& sa = ba.sheets()[0];
     EXPECT_EQ(sa.text(QStringLiteral("L5")), QStringLiteral("Asha Rao"));
     EXPECT_DOUBLE_EQ(sa.cell(QStringLiteral("N15")).toNumber(), 9);
-    EXPECT_EQ(sa.text(QStringLiteral("G24")), QStringLiteral("Aug-2025"));
+    EXPECT_EQ(sa.text(QStringLiteral("G24")), QStringLiteral("Sep-2025"));
     EXPECT_TRUE(sa.cell(QStringLiteral("P43")).isEmpty());
     EXPECT_DOUBLE_EQ(sa.cell(QStringLiteral("AE15")).toNumber(), f16(a, "GGROSS_SALARY", kFy12B));
     EXPECT_DOUBLE_EQ(sa.cell(QStringLiteral("AI15")).toNumber(), std::min(f16(a, "TOT_80C", kFy12B), f16(a, "QFL_80C", kFy12B)));
     EXPECT_EQ(sa.text(QStringLiteral("A1")), QStringLiteral("FORM NO. 12B"));
-    const workbook::Workbook bb = workbook::Workbook::open(r.files[1]);
+    // Bala was computed all the same.
+    EXPECT_GT(f16(b, "GGROSS_SALARY", kFy12B), 0);
+
+    // Bala alone: his form, with this year's accommodation.
+    req.employeeIds = {b};
+    const ff::OutputResult rb = ff::writeForm12BWorkbooks(context(2025), tables, req);
+    ASSERT_EQ(rb.files.size(), 1);
+    const workbook::Workbook bb = workbook::Workbook::open(rb.files[0]);
     const workbook::Sheet& sb = bb.sheets()[0];
     EXPECT_EQ(sb.text(QStringLiteral("L5")), QStringLiteral("Bala Iyer"));
     EXPECT_DOUBLE_EQ(sb.cell(QStringLiteral("N15")).toNumber(), 12);
