@@ -31,8 +31,9 @@ TEST(Itr1Names, NamesSplitIntoFirstMiddleAndLast)
     struct Case {
         const char *name, *first, *middle, *last;
     };
-    const Case cases[] = {{"", "", "", ""},         {"RAM", "RAM", "", ""},           {"RAM  KUMAR", "RAM", "", "KUMAR"},
-                          {"A B C D", "A", "B", "C D"}, {"  Asha   Devi Rao ", "Asha", "Devi", "Rao"}, {"-", "-", "", ""}};
+    // Every word keeps one blank after it.
+    const Case cases[] = {{"", "", "", ""},            {"RAM", "RAM ", "", ""},           {"RAM  KUMAR", "RAM ", "", "KUMAR "},
+                          {"A B C D", "A ", "B ", "C D "}, {"  Asha   Devi Rao ", "Asha ", "Devi ", "Rao "}, {"-", "- ", "", ""}};
     for (const Case& k : cases) {
         const ff::NameParts p = ff::splitName(QString::fromLatin1(k.name));
         EXPECT_EQ(p.first, QLatin1String(k.first)) << k.name;
@@ -98,9 +99,22 @@ TEST_P(Form12BItr1Test, Itr1FromTheRecordOfTheYearWithTheNamesOfTheYear)
 {
     const int a = employee(QStringLiteral("Asha Rao"), QDate(1980, 5, 10));
     db().exec(QStringLiteral("UPDATE EMP SET EMP_NAMEP = 'Asha Devi Rao', PIN_NO = '4110', FATHER = 'Mohan Rao', GENDER = 'm' WHERE EMP_ID = ?"), {a});
+    const int b = employee(QStringLiteral("Bala Iyer"), QDate(1985, 1, 2));
     for (const auto& [fy, gti] : {std::pair{20242025, 999.0}, std::pair{20262027, 1245000.0}})
-        db().exec(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID, GTI, SALARY_INCOME, STANDARD_DEDUCTION, TDS, CESS, SC) VALUES (?, ?, ?, 1320000, 75000, 45000, 1800, 0)"),
-                  {fy, a, gti});
+        for (int e : {a, b})
+            db().exec(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID, GTI, SALARY_INCOME, STANDARD_DEDUCTION, TDS, CESS, SC, OTHER_INCOME) "
+                                     "VALUES (?, ?, ?, 1320000, 75000, 45000, 1800, 0, 4321)"),
+                      {fy, e, gti});
+    // Two picked: one return, of the first.
+    ff::Itr1Request both;
+    both.employeeIds = {a, b};
+    both.userName = QStringLiteral("meera");
+    both.mayPrint = true;
+    const ff::OutputResult one = ff::writeItr1Workbooks(context(2026), both);
+    ASSERT_EQ(one.status, ff::OutputStatus::Done) << one.message.toStdString();
+    EXPECT_EQ(one.files.size(), 1);
+    EXPECT_EQ(one.employees.size(), 1);
+
     ff::Itr1Request req;
     req.employeeIds = {a};
     req.userName = QStringLiteral("meera");
@@ -112,10 +126,11 @@ TEST_P(Form12BItr1Test, Itr1FromTheRecordOfTheYearWithTheNamesOfTheYear)
     const workbook::Sheet& ack = book.sheets()[0];
     const workbook::Sheet& ret = book.sheets()[1];
     EXPECT_TRUE(ack.text(QStringLiteral("B3")).contains(QLatin1String("tax year 2026-27"))) << ack.text(QStringLiteral("B3")).toStdString();
-    EXPECT_DOUBLE_EQ(ret.cell(QStringLiteral("Y25")).toNumber(), 1245000);
+    EXPECT_DOUBLE_EQ(ret.cell(QStringLiteral("Y25")).toNumber(), 4321);   // income from other sources, as R24
+    EXPECT_DOUBLE_EQ(ret.cell(QStringLiteral("R24")).toNumber(), 4321);
     EXPECT_DOUBLE_EQ(ret.cell(QStringLiteral("Y21")).toNumber(), 1245000);
     EXPECT_DOUBLE_EQ(ret.cell(QStringLiteral("R40")).toNumber(), 46800);
-    EXPECT_EQ(ret.text(QStringLiteral("D6")) + ret.text(QStringLiteral("K6")) + ret.text(QStringLiteral("Q6")), QStringLiteral("AshaDeviRao"));
+    EXPECT_EQ(ret.text(QStringLiteral("D6")) + ret.text(QStringLiteral("K6")) + ret.text(QStringLiteral("Q6")), QStringLiteral("Asha Devi Rao "));
     EXPECT_EQ(ret.text(QStringLiteral("U12")), QStringLiteral("0"));
     EXPECT_TRUE(ret.cell(QStringLiteral("V12")).isEmpty());
     EXPECT_EQ(ret.text(QStringLiteral("X12")), QStringLiteral("R"));
