@@ -142,11 +142,10 @@ QString assessmentYear(const QDate& fyStart, const QDate& fyEnd)
 
 QString computationTemplateName(const payroll::PayrollContext& c)
 {
-    QString named = c.settings.text(Setting::ComputationReportFileName).trimmed();
+    // The setting names the layout without its extension: a name given with one keeps it, and
+    // its file is then not found.
+    const QString named = c.settings.text(Setting::ComputationReportFileName).trimmed();
     if (!named.isEmpty()) {
-        for (const char* ext : {".json", ".rpt"})
-            if (named.endsWith(QLatin1String(ext), Qt::CaseInsensitive))
-                named.chop(int(qstrlen(ext)));
         static const QRegularExpression notPlain(QStringLiteral("[/\\\\:\\x00-\\x1f]|^\\.|^\\s*$"));
         if (notPlain.match(named).hasMatch())
             throw std::invalid_argument(QStringLiteral("The computation report name \"%1\" in the settings is not a plain file name.")
@@ -247,7 +246,7 @@ OutputJob hraAnnexureJob(const payroll::PayrollContext& c, const QList<int>& ids
         "FROM EMP INNER JOIN RENT ON EMP.EMP_ID = RENT.EMP_ID WHERE RENT.FY_ID = ?");
     if (ids.isEmpty())
         j.sql += QStringLiteral(" AND 1 = 0");
-    j.sql += payroll::userLocationFilter(c, j.params) + employeeFilter(ids, j.params) + QStringLiteral(" ORDER BY EMP.EMP_NAME, EMP.EMP_ID, RENT.MONTH");
+    j.sql += payroll::userLocationFilter(c, j.params) + employeeFilter(ids, j.params) + QStringLiteral(" ORDER BY RENT.MONTH");
     j.formulas.insert(QStringLiteral("MCOMPANY"), c.companyName);
     j.formulas.insert(QStringLiteral("MTITLE"), j.title);
     j.formulas.insert(QStringLiteral("MYEAR"), QStringLiteral("Financial year %1").arg(fyText(c.fyStart)));

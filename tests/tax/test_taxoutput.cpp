@@ -28,7 +28,7 @@ TEST_P(TaxOutputTest, ComputationTemplateFromTheSettingElseCompuElseCompute)
     EXPECT_EQ(tax::computationJob(c, QStringLiteral("K"), {}, QDate(2024, 6, 1), false).templateName, QStringLiteral("COMPU"));
 
     const std::pair<const char*, const char*> named[] = {
-        {"  MYCOMP  ", "MYCOMP"}, {"MyComp.RPT", "MyComp"}, {"MYCOMP.json", "MYCOMP"}, {"Comp sheet 2", "Comp sheet 2"}};
+        {"  MYCOMP  ", "MYCOMP"}, {"MyComp.RPT", "MyComp.RPT"}, {"MYCOMP.json", "MYCOMP.json"}, {"Comp sheet 2", "Comp sheet 2"}};
     for (const auto& [setting, name] : named) {
         c.settings.setText(Setting::ComputationReportFileName, QString::fromLatin1(setting));
         EXPECT_EQ(tax::computationTemplateName(c), QString::fromLatin1(name)) << setting;
@@ -122,7 +122,8 @@ TEST_P(TaxOutputTest, HraAnnexureListsThePickedEmployeesRentOfTheYearByMonth)
         QList<int> picked;
         QList<double> amounts;
     };
-    const Case cases[] = {{{a}, {30040, 30120, 30100}}, {{a, b}, {30040, 30120, 30100, 18000}}, {{far}, {}}, {{}, {}}};
+    // By month only: the rows of several employees stand together month by month.
+    const Case cases[] = {{{a}, {30040, 30120, 30100}}, {{a, b}, {30040, 18000, 30120, 30100}}, {{far}, {}}, {{}, {}}};
     for (const Case& k : cases) {
         const tax::OutputJob job = tax::hraAnnexureJob(c, k.picked);
         QList<double> amounts;

@@ -123,6 +123,7 @@ void REPORTF::Print_Tax_Forms(ReportMode mode)
     o.reportMonth = m_model.reportMonth(*current);
     o.partBOnly = m_model.partBOnly;
     o.workstation = current->computerName;
+    o.loginDate = QDate::fromString(current->loginDate.trimmed(), QStringLiteral("dd/MM/yyyy"));
     o.mayPrint = true;   // the print right of the menu item was checked by the dispatch
     o.amountInWords = [](double v) { return CommonFunctions::Amount_In_Words(v); };
     o.deductorAddress = current->companyAddress;
@@ -138,6 +139,9 @@ void REPORTF::Print_Tax_Forms(ReportMode mode)
         if (!date)
             throw std::invalid_argument(tax::form16DateMessage(typed).toStdString());
         o.printDate = QDate::fromString(*date, QStringLiteral("dd/MM/yyyy"));
+    } else if (option == QLatin1String("OFORM12BA") && mode != ReportMode::Workbook) {
+        // The statement prints the date answered, as typed; Cancel prints none.
+        o.form12baDate = form16Date().value_or(QString());
     }
     const tax::TaxTables tables = tax::TaxTables::load();
     if (!tables.loadMessage().isEmpty())
@@ -197,7 +201,8 @@ void REPORTF::Export_Emp_Salary_Detail()
     if (!r.taxMessage.isEmpty())
         Messages::info(r.taxMessage);
     if (r.status != tax::deposits::ExportStatus::Written) {
-        Messages::info(r.message);
+        if (!r.message.isEmpty())   // no employee flagged: the export ends without a word
+            Messages::info(r.message);
         return;
     }
     if (!workbook::showWorkbook(r.file))

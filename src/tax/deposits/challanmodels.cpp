@@ -1,7 +1,5 @@
 #include "tax/deposits/challanmodels.h"
 
-#include "employee/masterlookup.h"
-
 #include <QLocale>
 
 namespace zorv::tax::deposits {
@@ -111,7 +109,6 @@ bool ChallanEntryModel::load(const payroll::PayrollContext& ctx, TaxTables table
     m_months.clear();
     m_banks.clear();
     m_message.clear();
-    m_withoutTdsHead.clear();
     endResetModel();
     if (tdsHeadId(ctx) == 0) {
         m_message = QStringLiteral("TDS Account Not Found...");
@@ -120,22 +117,6 @@ bool ChallanEntryModel::load(const payroll::PayrollContext& ctx, TaxTables table
     m_months = challanMonths(ctx);
     m_banks = bankNames(ctx);
     return true;
-}
-
-bool ChallanEntryModel::bankKnown(const QString& bankName) const
-{
-    const QString name = bankName.trimmed();
-    return name.isEmpty() || employee::nameExists(m_ctx.db, employee::Master::Bank, name);
-}
-
-std::optional<QString> ChallanEntryModel::addBank(const QString& bankName, const QString& bsr)
-{
-    db::Transaction tx(m_ctx.db);
-    if (const std::optional<QString> refusal = employee::addBank(m_ctx.db, bankName.trimmed(), bsr))
-        return refusal;
-    tx.commit();
-    m_banks = bankNames(m_ctx);
-    return std::nullopt;
 }
 
 bool ChallanEntryModel::loadChallan(const payroll::PayrollContext& ctx, TaxTables tables, int id)
@@ -149,7 +130,6 @@ bool ChallanEntryModel::loadChallan(const payroll::PayrollContext& ctx, TaxTable
     }
     beginResetModel();
     m_challan = *c;
-    m_withoutTdsHead = paidWithoutTdsHead(m_ctx, m_challan.month);
     endResetModel();
     return true;
 }
@@ -158,10 +138,7 @@ void ChallanEntryModel::setMonth(const QDate& month)
 {
     beginResetModel();
     m_challan.month = month.isValid() ? QDate(month.year(), month.month(), 1) : QDate();
-    if (m_challan.id == 0)
-        m_challan.paymentDate = defaultPaymentDate(m_challan.month);
     m_challan.lines.clear();
-    m_withoutTdsHead.clear();
     recomputeTotals();
     endResetModel();
 }
@@ -189,11 +166,9 @@ bool ChallanEntryModel::refreshLines(ChallanKind kind)
         return false;
     }
     LinesResult r = newChallanLines(m_ctx, m_tables, m_challan.month, kind);
-    QStringList without = paidWithoutTdsHead(m_ctx, m_challan.month);
     beginResetModel();
     m_challan.kind = kind;
     m_challan.lines = std::move(r.lines);
-    m_withoutTdsHead = std::move(without);
     recomputeTotals();
     endResetModel();
     m_message = r.message;

@@ -48,17 +48,9 @@ public:
     const Challan& challan() const { return m_challan; }
     Challan& header() { return m_challan; }
     const QString& lastMessage() const { return m_message; }
-    // The employees of the challan's month paid without a TDS head (paidWithoutTdsHead), listed
-    // with the month's lines and with a stored challan.
-    const QStringList& withoutTdsHead() const { return m_withoutTdsHead; }
 
     // The bank master's BSR code of a bank name (blank when it has none).
     QString bankBsr(const QString& bankName) const { return tax::deposits::bankBsr(m_ctx, bankName); }
-    // True when the bank master has the name (blank counts as known: the save asks for a bank).
-    bool bankKnown(const QString& bankName) const;
-    // Adds a bank typed on the challan to the bank master with its branch's BSR code, and lists
-    // it among the banks; nothing when added, else why not (a BSR code that is not of 7 digits).
-    std::optional<QString> addBank(const QString& bankName, const QString& bsr);
     // Chooses the salary month; the grid empties and a new challan's salary is taken as paid or
     // credited on the month's day of deduction.
     void setMonth(const QDate& month);
@@ -98,7 +90,6 @@ private:
     QStringList m_banks;
     Challan m_challan;
     QString m_message;
-    QStringList m_withoutTdsHead;
 };
 
 } // namespace zorv::tax::deposits

@@ -9,7 +9,6 @@
 #include "tax/taxrun.h"
 
 #include <QHash>
-#include <QLocale>
 #include <QSqlRecord>
 #include <algorithm>
 
@@ -78,17 +77,6 @@ QString text(const QString& s)
     return s.isNull() ? QStringLiteral("") : s;
 }
 
-// True when the stored challan and each of its shares pay no amount: a nil challan.
-bool storedPaysNothing(const PayrollContext& ctx, int id)
-{
-    return ctx.db.scalar(QStringLiteral("SELECT COUNT(*) FROM TDSDEP WHERE ID = ? AND COALESCE(NET_AMT, 0) = 0 AND COALESCE(TOT_AMT, 0) = 0 "
-                                        "AND NOT EXISTS (SELECT 1 FROM TDSDEPE WHERE TDSDEPE.TDSDEP_ID = TDSDEP.ID "
-                                        "AND COALESCE(TDSDEPE.TOT_AMT, 0) <> 0)"),
-                         {id})
-               .toInt()
-        > 0;
-}
-
 SaveResult refused(ChallanField field, const QString& message)
 {
     SaveResult r;
@@ -119,29 +107,13 @@ ChallanKind kindOfCode(const QString& code)
     return ChallanKind::Salary;
 }
 
-bool kindsOverlap(ChallanKind a, ChallanKind b)
-{
-    return a == b || a == ChallanKind::Both || b == ChallanKind::Both;
-}
-
-QString noLinesText()
-{
-    return QStringLiteral("No Employee Is Marked Deposited: A Challan Must Carry The TDS Of At Least One Employee "
-                          "(View Employee Lists The Month's TDS; A Month Without Tax Takes A Nil Challan)...");
-}
-
-QString alreadyPaidText(const QString& empName, const QString& challanNo)
-{
-    return QStringLiteral("TDS of %1 for this month is already deposited with Challan No. %2...").arg(empName.trimmed(), challanNo.trimmed());
-}
-
 std::vector<ChallanListRow> listChallans(const PayrollContext& ctx)
 {
     db::Params p{ctx.fyStart, ctx.fyEnd};
     QString sql = QStringLiteral("SELECT TDSDEP.ID, TDSDEP.MONTH, BANK.BANK_NAME, BANK.BSR, TDSDEP.DEPOSIT_DATE, TDSDEP.CHALLAN_NO, "
                                  "COALESCE(TDSDEP.TDS_AMT, 0) + COALESCE(TDSDEP.SC_AMT, 0) + COALESCE(TDSDEP.CESS_AMT, 0), "
                                  "TDSDEP.INT_AMT, TDSDEP.OTH_AMT, TDSDEP.NET_AMT "
-                                 "FROM TDSDEP LEFT JOIN BANK ON TDSDEP.BANK_NAME = BANK.ID "
+                                 "FROM TDSDEP INNER JOIN BANK ON TDSDEP.BANK_NAME = BANK.ID "
                                  "WHERE TDSDEP.MONTH >= ? AND TDSDEP.MONTH <= ?");
     if (!ctx.userLocations.isEmpty()) {
         db::Params inner;
@@ -235,45 +207,9 @@ QDate deductionDate(const QDate& month)
     return month.isValid() ? lastOfMonth(month) : QDate();
 }
 
-QDate defaultPaymentDate(const QDate& month)
-{
-    return deductionDate(month);
-}
-
 int tdsHeadId(const PayrollContext& ctx)
 {
     return ctx.db.scalar(QStringLiteral("SELECT MIN(ID) FROM EDPS WHERE EDPS = ?"), {ctx.headTDS}).toInt();
-}
-
-QStringList paidWithoutTdsHead(const PayrollContext& ctx, const QDate& month)
-{
-    const QDate from = firstOfMonth(month), to = lastOfMonth(month);
-    db::Params p{from, to, from, to, from, to, ctx.headTDS.trimmed()};
-    QString sql = QStringLiteral(
-        "SELECT DISTINCT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME FROM ATT INNER JOIN EMP ON ATT.EMP_ID = EMP.EMP_ID "
-        "WHERE ATT.MONTH >= ? AND ATT.MONTH <= ? "
-        "AND EXISTS (SELECT 1 FROM ATTS INNER JOIN EDPS ON ATTS.EDPS_ID = EDPS.ID WHERE ATTS.EMP_ID = ATT.EMP_ID "
-        "AND ATTS.MONTH >= ? AND ATTS.MONTH <= ? AND EDPS.E_D = 'E' AND EDPS.NOTIONALYN = 0 AND ATTS.PAMOUNT > 0) "
-        "AND NOT EXISTS (SELECT 1 FROM ATTS WHERE ATTS.EMP_ID = ATT.EMP_ID AND ATTS.MONTH >= ? AND ATTS.MONTH <= ? "
-        "AND ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?))");
-    sql += locationClause(ctx, p) + QStringLiteral(" ORDER BY EMP.EMP_NAME, EMP.EMP_ID");
-    QStringList out;
-    for (const QSqlRecord& r : ctx.db.rows(sql, p))
-        out << QStringLiteral("%1 (%2)").arg(r.value(2).toString().trimmed(), r.value(1).toString().trimmed());
-    return out;
-}
-
-QString paidWithoutTdsHeadText(const QDate& month, const QStringList& employees, const QString& tdsHead, int shown)
-{
-    if (employees.isEmpty())
-        return {};
-    QString names = employees.mid(0, shown).join(QStringLiteral(", "));
-    if (employees.size() > shown)
-        names += QStringLiteral(" and %1 more").arg(employees.size() - shown);
-    return QStringLiteral("Paid in %1 without a %2 head, so on no challan and in no statement (%3): %4")
-        .arg(QLocale::c().toString(month, QStringLiteral("MMMM yyyy")), tdsHead.trimmed())
-        .arg(employees.size())
-        .arg(names);
 }
 
 LinesResult newChallanLines(const PayrollContext& ctx, const TaxTables& tables, const QDate& month, ChallanKind kind)
@@ -332,15 +268,8 @@ LinesResult newChallanLines(const PayrollContext& ctx, const TaxTables& tables, 
         sql += QStringLiteral(" AND ATTS.EMP_ID IN (SELECT COMM.EMP_ID FROM COMM WHERE COMM.MONTH >= ? AND COMM.MONTH <= ?)");
         p << from << to;
     } else {
-        // A line whose tax of this kind another challan with a bank pays is not offered again:
-        // under Salary a line on a salary or both challan, under Both a line on any challan.
-        sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM TDSDEPE INNER JOIN TDSDEP ON TDSDEPE.TDSDEP_ID = TDSDEP.ID "
-                              "WHERE TDSDEPE.ATTS_ID = ATTS.ID AND TDSDEP.BANK_NAME > 0");
-        if (kind == ChallanKind::Salary) {
-            sql += QStringLiteral(" AND TDSDEPE.DEP_KIND <> ?");
-            p << kindCode(ChallanKind::Commission);
-        }
-        sql += QLatin1Char(')');
+        // A line that any challan carries already is not offered again.
+        sql += QStringLiteral(" AND ATTS.ID NOT IN (SELECT ATTS_ID FROM TDSDEPE WHERE TDSDEP_ID > 0 AND ATTS_ID IS NOT NULL)");
     }
     sql += locationClause(ctx, p) + QStringLiteral(" ORDER BY EMP.EMP_NAME, ATTS.ID");
 
@@ -469,13 +398,13 @@ SaveResult saveChallan(const PayrollContext& ctx, const Challan& c)
     const QDate quarterStart(from.year(), (from.month() - 1) / 3 * 3 + 1, 1);
     const QDate quarterEnd = quarterStart.addMonths(3).addDays(-1);
     const QString dmy = QStringLiteral("dd/MM/yyyy");
-    if (c.paymentDate < quarterStart || c.paymentDate > quarterEnd)
-        return refused(ChallanField::PaymentDate, QStringLiteral("Salary Paid/Credited On Must Fall In The Quarter Of The Salary Month (%1 To %2)...")
-                                                      .arg(quarterStart.toString(dmy), quarterEnd.toString(dmy)));
     if (from > c.paymentDate)
         return refused(ChallanField::PaymentDate, QStringLiteral("Date can't be less than the Salary Month"));
+    if (c.paymentDate < quarterStart || c.paymentDate > quarterEnd)
+        return refused(ChallanField::PaymentDate, QStringLiteral("Payment Date Must Fall In The Quarter Of The Salary Month (%1 To %2)...")
+                                                      .arg(quarterStart.toString(dmy), quarterEnd.toString(dmy)));
     if (c.paymentDate > deductionDate(c.month))
-        return refused(ChallanField::PaymentDate, QStringLiteral("Salary Paid/Credited On Can't Be After The Date Of Deduction (%1)...")
+        return refused(ChallanField::PaymentDate, QStringLiteral("Payment Date Can't Be After The Date Of Deduction (%1)...")
                                                       .arg(deductionDate(c.month).toString(dmy)));
     // The bank is one of the bank master: a name no bank carries is refused, never stored as 0.
     const std::optional<QSqlRecord> bank =
@@ -505,7 +434,8 @@ SaveResult saveChallan(const PayrollContext& ctx, const Challan& c)
                        QStringLiteral("A Challan With The Same BSR Code, Deposit Date And Challan No. Already Exists..."));
 
     // The deposited lines, one per TDS line: each must be a TDS line of the challan's month of an
-    // employee of the user's locations, not paid already by another challan with a bank.
+    // employee of the user's locations. A challan may name nobody, and a line another challan
+    // carries may be carried again (a further deposit of the month's tax).
     std::vector<ChallanLine> lines;
     QSet<int> seen;
     for (const ChallanLine& l : c.lines)
@@ -513,11 +443,6 @@ SaveResult saveChallan(const PayrollContext& ctx, const Challan& c)
             seen.insert(l.attsId);
             lines.push_back(l);
         }
-    // A challan pays the tax of the employees it names: one without any would stand in the
-    // month's deposits for nothing. A month without tax takes a nil challan, which pays nothing
-    // and is completed here with its bank, numbers and dates, with or without its one share.
-    if (lines.empty() && !(c.id > 0 && storedPaysNothing(ctx, c.id)))
-        return refused(ChallanField::Lines, noLinesText());
     {
         const int head = tdsHeadId(ctx);
         db::Params p{head, from, to};
@@ -527,22 +452,10 @@ SaveResult saveChallan(const PayrollContext& ctx, const Challan& c)
         QHash<int, QString> valid;
         for (const QSqlRecord& r : ctx.db.rows(sql, p))
             valid.insert(r.value(0).toInt(), r.value(1).toString());
-        // The lines whose tax of this challan's kind another challan with a bank pays already.
-        QHash<int, QString> paid;
-        for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT TDSDEPE.ATTS_ID, TDSDEP.CHALLAN_NO, TDSDEPE.DEP_KIND FROM TDSDEPE "
-                                                              "INNER JOIN TDSDEP ON TDSDEPE.TDSDEP_ID = TDSDEP.ID "
-                                                              "INNER JOIN ATTS ON TDSDEPE.ATTS_ID = ATTS.ID "
-                                                              "WHERE TDSDEP.ID <> ? AND TDSDEP.BANK_NAME > 0 AND ATTS.MONTH >= ? AND ATTS.MONTH <= ?"),
-                                               {c.id, from, to}))
-            if (kindsOverlap(c.kind, kindOfCode(r.value(2).toString())) && !paid.contains(r.value(0).toInt()))
-                paid.insert(r.value(0).toInt(), r.value(1).toString());
-        for (const ChallanLine& l : lines) {
+        for (const ChallanLine& l : lines)
             if (!valid.contains(l.attsId))
                 return refused(ChallanField::Lines, QStringLiteral("The TDS line of %1 is not a line of the salary month of this challan...")
                                                         .arg(l.empName.trimmed()));
-            if (paid.contains(l.attsId))
-                return refused(ChallanField::Lines, alreadyPaidText(valid.value(l.attsId), paid.value(l.attsId)));
-        }
     }
 
     const ChallanTotals t = challanTotals(lines, c.interest, c.other);

@@ -33,20 +33,17 @@ struct ChallanListRow {
     double net = 0;
 };
 
-// The challans of the financial year by salary month and deposit date, a nil challan (no bank
-// yet) among them. A challan with a share of an employee outside the user's locations is not
-// listed.
+// The challans of the financial year with a bank of the bank master, by salary month and deposit
+// date: a nil challan (no bank) is not listed, nor a challan whose bank has been deleted. A
+// challan with a share of an employee outside the user's locations is not listed.
 std::vector<ChallanListRow> listChallans(const payroll::PayrollContext& ctx);
 
 // What a challan pays: the tax on the month's salary, on its commission, or on both. Each share
-// keeps its challan's kind, so one TDS line may sit on a salary challan and on a commission
-// challan of the month, but never on two challans that pay the same tax.
+// keeps its challan's kind.
 enum class ChallanKind { Salary, Commission, Both };
 // The code a share stores ("S", "C", "B") and back (anything else reads as Salary).
 QString kindCode(ChallanKind kind);
 ChallanKind kindOfCode(const QString& code);
-// Two challans of these kinds would pay some tax twice if they carried the same line.
-bool kindsOverlap(ChallanKind a, ChallanKind b);
 
 // One employee line of a challan: the TDS salary line of the employee-month it pays.
 struct ChallanLine {
@@ -82,12 +79,10 @@ QStringList bankNames(const payroll::PayrollContext& ctx);
 // The BSR code that the bank master holds for a bank name (trimmed; blank when none).
 QString bankBsr(const payroll::PayrollContext& ctx, const QString& bankName);
 
-// The dates the statement reports for the salary of a month: tax on it is deducted on the
-// month's last day, and unless the operator says otherwise the salary is paid or credited that
-// day. A challan's "Salary Paid/Credited On" must lie in the quarter of its salary month, not
-// before the month and not after the day of deduction.
+// The day the statement reports as the deduction of the tax on a month's salary: the month's
+// last day. A challan's payment date (the salary paid or credited on) must lie in the quarter
+// of its salary month, not before the month and not after that day.
 QDate deductionDate(const QDate& month);
-QDate defaultPaymentDate(const QDate& month);
 
 // The id of the salary head named by the standard TDS head name; 0 when there is none.
 int tdsHeadId(const payroll::PayrollContext& ctx);
@@ -98,20 +93,12 @@ struct LinesResult {
     std::vector<ChallanLine> lines;
 };
 // The lines a new challan of `month` offers, by employee name: every employee of the user's
-// locations with a TDS line in the month; under Salary without the lines whose salary tax another
-// challan already pays, under Both without the lines another challan pays in any way, under
-// Commission the employees with a commission entry in the month. The salary follows the month's rule, the tax is the TDS line (with the
-// month's commission TDS under Both and Commission) split by splitDeposit on the employee's
-// income-tax record of the year. Reads only: the tax of the month is computed beforehand.
+// locations with a TDS line in the month; under Salary and Both without the lines any challan
+// carries already, under Commission the employees with a commission entry in the month whether
+// or not a challan carries their line. The salary follows the month's rule, the tax is the TDS
+// line (with the month's commission TDS under Both and Commission) split by splitDeposit on the
+// employee's income-tax record of the year. Reads only: the tax of the month is computed beforehand.
 LinesResult newChallanLines(const payroll::PayrollContext& ctx, const TaxTables& tables, const QDate& month, ChallanKind kind);
-
-// The employees of the user's locations paid in the month (a line of an earning head, not a
-// notional one, with an amount) who have no line of the TDS head in it, as "name (code)" by
-// name: no challan carries their tax and no statement their salary, whatever their tax is.
-QStringList paidWithoutTdsHead(const payroll::PayrollContext& ctx, const QDate& month);
-// The line under the challan's grid that names them ("Paid in June 2024 without a TDS head ...:
-// ..."), at most `shown` names followed by how many more; blank when there are none.
-QString paidWithoutTdsHeadText(const QDate& month, const QStringList& employees, const QString& tdsHead, int shown = 20);
 
 // A challan as the entry form holds it.
 struct Challan {
@@ -146,15 +133,13 @@ struct SaveResult {
 };
 // Checks and saves a challan with its deposited lines as one transaction: the challan row with
 // totals recomputed from the lines, then its shares by mark-and-sweep (a share still deposited
-// keeps its ID). Refused, with nothing written: the checks of the entry form, a bank that is not
-// in the bank master, a BSR code that is not of 7 digits or differs from the bank master's (a
-// bank without one takes the code typed), a salary paid or credited on a day outside the salary
-// month's quarter or after the day of deduction, another challan with the same BSR code,
-// deposit date and challan number,
-// a challan with no deposited line (noLinesText) unless it is a stored challan that pays nothing
-// (a nil challan being completed), a line that another challan with a bank
-// already pays for the same tax (kindsOverlap), a line of another month or outside the user's
-// locations, and the want of the right.
+// keeps its ID). A challan with no deposited line is saved without shares. Refused, with nothing
+// written: the checks of the entry form, a bank that is not in the bank master (the challan would
+// be stored as a nil challan), a BSR code that is not of 7 digits or differs from the bank
+// master's (a bank without one takes the code typed), a salary paid or credited on a day outside
+// the salary month's quarter or after the day of deduction, another challan with the same BSR
+// code, deposit date and challan number (the statement would claim one deposit twice), a line of
+// another month or outside the user's locations, and the want of the right.
 SaveResult saveChallan(const payroll::PayrollContext& ctx, const Challan& challan);
 
 enum class DeleteStatus { Deleted, NotFound, NoRight, NotAllowed };
@@ -184,10 +169,5 @@ struct ManualResult {
 // The TDS line of the month of the employee, with zero amounts and deposited, unless the grid
 // holds it already (`inGrid`, ATTS ids). An employee outside the user's locations has none.
 ManualResult manualLine(const payroll::PayrollContext& ctx, const QDate& month, int empId, const QSet<int>& inGrid);
-
-// The messages of the challan entry.
-QString alreadyPaidText(const QString& empName, const QString& challanNo);
-// Why a challan without any employee marked deposited is not saved.
-QString noLinesText();
 
 } // namespace zorv::tax::deposits

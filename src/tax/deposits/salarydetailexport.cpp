@@ -97,8 +97,7 @@ SalaryDetailResult exportSalaryDetail(const payroll::PayrollContext& ctx, const 
             ids << r.value(0).toInt();
         }
     if (emps.empty()) {
-        out.status = ExportStatus::NoEmployees;
-        out.message = QStringLiteral("No employee is selected for the export: pick them with the heads first...");
+        out.status = ExportStatus::NoEmployees;   // ends without a word
         return out;
     }
     const QSet<int> allowed(ids.begin(), ids.end());
@@ -116,10 +115,11 @@ SalaryDetailResult exportSalaryDetail(const payroll::PayrollContext& ctx, const 
         registerSalaryDetailTemplate();
     workbook::WorkbookWriter book = workbook::fromTemplate(kSalaryDetailTemplate);
 
-    // Sheet 1: the report month's pay by flagged head, in the column of its month.
+    // Sheet 1: the pay of the log-on salary month (not the report month) by flagged head, in the
+    // column of its month.
     {
         workbook::Worksheet& s = book.sheetAt(0);
-        const QDate from(request.month.year(), request.month.month(), 1);
+        const QDate from(ctx.monthStart.year(), ctx.monthStart.month(), 1);
         int row = 1, lastEmp = 0, lastHead = 0;
         double total = 0;
         for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAMEP, EDPS.ID, EDPS.EDPS, ATTS.MONTH, ATTS.PAMOUNT "

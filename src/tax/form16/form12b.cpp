@@ -64,10 +64,17 @@ OutputResult writeForm12BWorkbooks(const payroll::PayrollContext& c, const TaxTa
     registerForm12BTemplate();
     const std::optional<Deductor> d = readDeductor(c.db);
     const QString folder = userFolder(request.userName);
-    const QString month = QLocale::c().toString(request.reportMonth, QStringLiteral("MMM-yyyy"));
+    const QString month =
+        QLocale::c().toString(request.loginDate.isValid() ? request.loginDate : request.reportMonth, QStringLiteral("MMM-yyyy"));
+    // Every picked employee is computed; the form is of one: the lowest EMP_ID with a record of
+    // the year.
+    std::vector<EmployeeInfo> byId = emps;
+    std::sort(byId.begin(), byId.end(), [](const EmployeeInfo& x, const EmployeeInfo& y) { return x.id < y.id; });
     OutputBatch batch;
     OutputResult result;
-    for (const EmployeeInfo& e : emps) {
+    for (const EmployeeInfo& e : byId) {
+        if (!result.files.isEmpty())
+            break;
         const std::optional<QSqlRecord> f = readTaxRecord(c, e.id);
         if (!f)
             continue;

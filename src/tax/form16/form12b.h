@@ -16,7 +16,8 @@ inline const QString kForm12BTemplate = QStringLiteral("WKFORM12B.XLS");
 
 struct Form12BRequest {
     QList<int> employeeIds;     // required
-    QDate reportMonth;          // the month computed and named on the form
+    QDate reportMonth;          // the month computed
+    QDate loginDate;            // the log-on date, whose month and year the form names (invalid: the report month's)
     QString workstation;
     QString userName;
     bool mayPrint = false;

@@ -6,6 +6,7 @@
 #include "tax/taxrun.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlRecord>
@@ -49,7 +50,7 @@ void layoutSheet(Worksheet& s)
         {"B18", "Name of the employee"}, {"B19", "Designation"}, {"B20", "PAN of the employee"},
         {"B22", "Is the employee a director or a person with substantial interest in the company"},
         {"B26", "Income under the head \"Salaries\" of the employee"}, {"C33", "Value as per rules"}, {"D33", "Recovered from the employee"},
-        {"E33", "Chargeable to tax"}, {"B58", "Tax deducted from salary"}, {"B78", "Place"}};
+        {"E33", "Chargeable to tax"}, {"B58", "Tax deducted from salary"}, {"A78", "Place"}};
     for (const auto& [cell, text] : labels)
         s.setText(QLatin1String(cell), QString::fromLatin1(text));
     for (int i = 0; i < int(std::size(kPerquisites)); ++i) {
@@ -71,9 +72,11 @@ void setAmount(Worksheet& s, int row, int column, const QVariant& v)
         s.setNumber(row, column, v.toDouble());
 }
 
+// The employee's name as a sheet name: characters a sheet name cannot hold become blanks, and a
+// name already taken gets a number.
 QString sheetName(const EmployeeInfo& e, QSet<QString>& taken)
 {
-    QString n = (e.code.isEmpty() ? QString::number(e.id) : e.code) + QLatin1Char(' ') + e.name;
+    QString n = e.name.trimmed().isEmpty() ? QString::number(e.id) : e.name;
     static const QRegularExpression bad(QStringLiteral("[:\\\\/?*\\[\\]']"));
     n.replace(bad, QStringLiteral(" "));
     n = n.simplified().left(28);
@@ -113,24 +116,38 @@ OutputResult writeForm12BAWorkbook(const payroll::PayrollContext& c, const Form1
     registerForm12BATemplate();
     const std::optional<Deductor> d = readDeductor(c.db);
     WorkbookWriter book;
-    QSet<QString> taken;
+    QSet<QString> taken{k12BASheet.toUpper()};
     OutputResult result;
     const QString fy = QStringLiteral("%1-%2").arg(c.fyStart.year()).arg(c.fyEnd.year());
-    for (const EmployeeInfo& e : emps) {
-        const std::optional<QSqlRecord> f = readTaxRecord(c, e.id);
-        if (!f)
-            continue;   // the statement goes with the year's income-tax record
+    // The statement goes with the year's income-tax record. The last employee stands on the first
+    // sheet, under the sheet's own name; the others follow in their order, each sheet named with
+    // the employee's name.
+    std::vector<std::pair<EmployeeInfo, QSqlRecord>> listed;
+    for (const EmployeeInfo& e : emps)
+        if (const std::optional<QSqlRecord> f = readTaxRecord(c, e.id))
+            listed.emplace_back(e, *f);
+    if (listed.empty())
+        return {OutputStatus::NoEmployees, QStringLiteral("Record Not Found in Form16 File...Please Contact Your Administrator"), {}, {}};
+    const EmployeeInfo first = listed.front().first;   // the file is named after the first
+    for (const auto& [e, f] : listed)
+        result.employees << e.id;
+    if (listed.size() > 1)
+        std::rotate(listed.begin(), listed.end() - 1, listed.end());
+    for (size_t k = 0; k < listed.size(); ++k) {
+        const EmployeeInfo& e = listed[k].first;
+        const std::optional<QSqlRecord> f = listed[k].second;
         // Each employee's sheet is laid out afresh: nothing of another employee stays on it.
-        Worksheet& s = book.addSheet(sheetName(e, taken));
+        Worksheet& s = book.addSheet(k == 0 ? k12BASheet : sheetName(e, taken));
         layoutSheet(s);
         s.setText(QStringLiteral("B1"), names->form12ba.toUpper());
         if (d) {
             s.setText(QStringLiteral("C7"), d->name);
-            s.setText(QStringLiteral("C8"), QStringList{d->address.value(0), d->address.value(1), d->address.value(2), d->pin}.join(QLatin1Char(' ')).simplified());
+            s.setText(QStringLiteral("C8"), d->address.value(0) + QLatin1Char(' ') + d->address.value(1) + QLatin1Char(' ') + d->address.value(2)
+                                                + QLatin1Char('-') + d->pin);
             s.setText(QStringLiteral("C14"), d->tan);
             s.setText(QStringLiteral("C16"), d->tdsCircle);
         }
-        s.setText(QStringLiteral("C18"), e.printName.isEmpty() ? e.name : e.printName);
+        s.setText(QStringLiteral("C18"), e.printName);
         s.setText(QStringLiteral("C19"), e.designation);
         s.setText(QStringLiteral("C20"), e.pan);
         s.setText(QStringLiteral("C22"), e.designation.compare(QLatin1String("DIRECTOR"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Yes") : QStringLiteral("No"));
@@ -145,11 +162,16 @@ OutputResult writeForm12BAWorkbook(const payroll::PayrollContext& c, const Form1
                 continue;
             setAmount(s, row, 3, l.value(1));
             setAmount(s, row, 4, l.value(2));
-            setAmount(s, row, 5, l.value(3));
+            // Profits in lieu of salary: value less what the employee bore, below 0 when he bore
+            // more; the other lines as the rebuild stated them chargeable.
+            if (row == 54)
+                s.setNumber(row, 5, l.value(1).toDouble() - l.value(2).toDouble());
+            else
+                setAmount(s, row, 5, l.value(3));
         }
         s.setNumber(QStringLiteral("E58"), f->value(QStringLiteral("TDS_DED")).toDouble() + f->value(QStringLiteral("EXTDS_DED")).toDouble());
         if (d) {
-            s.setText(QStringLiteral("C78"), d->place);
+            s.setText(QStringLiteral("B78"), d->place);
             s.setText(QStringLiteral("D78"), d->person);
             s.setText(QStringLiteral("D79"), d->designation);
             // The declaration of a year under the 1961 Act (an assessment year follows it) keeps
@@ -171,11 +193,7 @@ OutputResult writeForm12BAWorkbook(const payroll::PayrollContext& c, const Form1
                                          "with the %5 and the rules framed thereunder and that such information is true and correct.")
                               .arg(d->person, d->fatherName, d->designation, d->name, names->act));
         }
-        result.employees << e.id;
     }
-    if (result.employees.isEmpty())
-        return {OutputStatus::NoEmployees, QStringLiteral("Record Not Found in Form16 File...Please Contact Your Administrator"), {}, {}};
-    const EmployeeInfo& first = emps.front();
     const QString file = uniqueFile(userFolder(request.userName), (first.code.isEmpty() ? QString::number(first.id) : first.code) + QStringLiteral("12BA"),
                                     QStringLiteral(".xlsx"));
     OutputBatch batch;

@@ -21,7 +21,7 @@ void layoutItr1(WorkbookWriter& w)
     const std::pair<const char*, const char*> labels[] = {
         {"A1", "INDIAN INCOME TAX RETURN ITR-1"}, {"A2", "Year"}, {"A6", "Name"}, {"W6", "PAN"}, {"A8", "Address"}, {"W8", "Date of birth"},
         {"A12", "Town / City"}, {"L12", "State"}, {"Q12", "PIN"}, {"A13", "E-mail"}, {"A21", "Income chargeable under the head Salaries"},
-        {"A24", "Income from other sources"}, {"A25", "Gross total income"}, {"A28", "Deduction under the 80C group"},
+        {"A24", "Income from other sources"}, {"A28", "Deduction under the 80C group"},
         {"A31", "Deduction under sections 80D to 80U"}, {"A39", "Surcharge"}, {"A40", "Tax with cess"}, {"A42", "Relief under section 89"},
         {"A107", "Verification"}};
     for (const auto& [cell, text] : labels)
@@ -39,7 +39,10 @@ void setIfNotNull(Worksheet& s, const QString& cell, const QSqlRecord& f, const 
 
 NameParts splitName(const QString& name)
 {
-    const QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // Words at blanks, each keeping one blank after it.
+    QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (QString& w : words)
+        w += QLatin1Char(' ');
     NameParts p;
     if (words.size() >= 1)
         p.first = words[0];
@@ -47,7 +50,7 @@ NameParts splitName(const QString& name)
         p.last = words[1];
     if (words.size() >= 3) {
         p.middle = words[1];
-        p.last = words.mid(2).join(QLatin1Char(' '));
+        p.last = words.mid(2).join(QString());
     }
     return p;
 }
@@ -75,7 +78,10 @@ OutputResult writeItr1Workbooks(const payroll::PayrollContext& c, const Itr1Requ
     const QString folder = userFolder(request.userName);
     OutputBatch batch;
     OutputResult result;
+    // One return: of the first employee picked; the others are not written.
     for (const EmployeeInfo& e : emps) {
+        if (e.id != start.ids.first())
+            continue;
         const std::optional<QSqlRecord> f = readTaxRecord(c, e.id);
         if (!f)
             continue;
@@ -114,7 +120,7 @@ OutputResult writeItr1Workbooks(const payroll::PayrollContext& c, const Itr1Requ
         // The salary the computation taxed: taxable gross less tax on employment and the standard deduction.
         r.setNumber(QStringLiteral("Y21"), v("SALARY_INCOME") - v("STANDARD_DEDUCTION"));
         setIfNotNull(r, QStringLiteral("R24"), *f, "OTHER_INCOME");
-        setIfNotNull(r, QStringLiteral("Y25"), *f, "GTI");
+        setIfNotNull(r, QStringLiteral("Y25"), *f, "OTHER_INCOME");
         setIfNotNull(r, QStringLiteral("H28"), *f, "QFL_80C");
         setIfNotNull(r, QStringLiteral("H31"), *f, "QFL_80D");
         setIfNotNull(r, QStringLiteral("R39"), *f, "SC");

@@ -16,7 +16,7 @@ struct NameParts {
     QString first, middle, last;
 };
 // Splits a name at blanks: one word is the first name, two the first and last, more the first,
-// the middle and the rest joined by single blanks as the last. Parts carry no trailing blank.
+// the middle and the rest as the last. Every word keeps one blank after it.
 NameParts splitName(const QString& name);
 // "-" for a blank text, else the text.
 QString dashIfBlank(const QString& text);

@@ -74,10 +74,10 @@ TaxFormResult TaxFormsModel::produce(TaxFormOutput output, const TaxFormOptions&
         result.output = refused(OutputStatus::NoRight, noRightMessage());
         return result;
     }
-    // With no one picked, the statement of perquisites, its workbook and the earlier Form 16
-    // layout take everyone listed; each other output asks for the employees in its own words.
+    // With no one picked, the statement of perquisites (shown, for signing or as a workbook) and
+    // the earlier Form 16 layout take everyone listed; each other output asks for the employees in its own words.
     const bool everyoneAllowed = output == TaxFormOutput::Form12BAStatement || output == TaxFormOutput::Form16EarlierWorkbook
-        || output == TaxFormOutput::Form12BAWorkbook;
+        || output == TaxFormOutput::Form12BAWorkbook || output == TaxFormOutput::Form12BASigning;
     if (ids.isEmpty() && !everyoneAllowed) {
         QString ask = noEmployeeMessage();
         if (output == TaxFormOutput::Form16Workbook)
@@ -118,6 +118,7 @@ TaxFormResult TaxFormsModel::produce(TaxFormOutput output, const TaxFormOptions&
         Form12BRequest r;
         r.employeeIds = ids;
         r.reportMonth = o.reportMonth;
+        r.loginDate = o.loginDate;
         r.workstation = o.workstation;
         r.userName = c.userName;
         r.mayPrint = o.mayPrint;
@@ -135,7 +136,8 @@ TaxFormResult TaxFormsModel::produce(TaxFormOutput output, const TaxFormOptions&
             return result;
         }
         QString message;
-        const QString date = (o.printDate.isValid() ? o.printDate : QDate::currentDate()).toString(QStringLiteral("dd/MM/yyyy"));
+        const QString date =
+            o.form12baDate ? *o.form12baDate : (o.printDate.isValid() ? o.printDate : QDate::currentDate()).toString(QStringLiteral("dd/MM/yyyy"));
         const std::optional<reports::ReportJob> job = form12baStatementJob(c, listed, date, &message);
         if (!job) {
             result.output = refused(OutputStatus::NoTable, message);
@@ -150,8 +152,49 @@ TaxFormResult TaxFormsModel::produce(TaxFormOutput output, const TaxFormOptions&
         result.output.files << file;
         return result;
     }
-    case TaxFormOutput::Form16Signing:
     case TaxFormOutput::Form12BASigning: {
+        // One statement of the employees for signing, named by the names picked, joined by commas
+        // (everyone listed when none is picked).
+        const std::vector<EmployeeInfo> emps = readEmployees(c, listed);
+        if (emps.empty()) {
+            result.output = refused(OutputStatus::NoEmployees, QStringLiteral("Record Not Found..."));
+            return result;
+        }
+        QList<int> allowed;
+        QStringList names;
+        for (int id : listed)
+            for (const EmployeeInfo& e : emps)
+                if (e.id == id) {
+                    allowed << id;
+                    if (!ids.isEmpty())
+                        names << e.name;
+                }
+        QString message;
+        const QString date =
+            o.form12baDate ? *o.form12baDate : (o.printDate.isValid() ? o.printDate : QDate::currentDate()).toString(QStringLiteral("dd/MM/yyyy"));
+        const std::optional<reports::ReportJob> job = form12baStatementJob(c, allowed, date, &message);
+        if (!job) {
+            result.output = refused(OutputStatus::NoTable, message);
+            return result;
+        }
+        const QString file = uniqueFile(userFolder(c.userName), QStringLiteral("FORM12BA"), QStringLiteral(".pdf"));
+        OutputBatch made;
+        made.add(file);
+        render(*job, file);
+        paths::restrictToOwner(file);
+        made.commit();
+        SigningRequest hand;
+        hand.program = o.signingProgram;
+        hand.start = o.startProgram;
+        hand.clearFirst = o.clearUnsignedFirst;
+        hand.startProgram = o.startSigning;
+        hand.pdfs.append({file, names.join(QLatin1Char(','))});
+        result.output.files << file;
+        result.output.employees = allowed;
+        result.signing = handOffForSigning(hand);
+        return result;
+    }
+    case TaxFormOutput::Form16Signing: {
         const std::vector<EmployeeInfo> emps = readEmployees(c, ids);
         if (emps.empty()) {
             result.output = refused(OutputStatus::NoEmployees, QStringLiteral("Record Not Found..."));
@@ -160,26 +203,23 @@ TaxFormResult TaxFormsModel::produce(TaxFormOutput output, const TaxFormOptions&
         QList<int> allowed;
         for (const EmployeeInfo& e : emps)
             allowed << e.id;
-        QString runKey;
-        if (output == TaxFormOutput::Form16Signing) {
-            RunRequest run;
-            run.reportMonth = o.reportMonth;
-            run.employeeIds = allowed;
-            run.form16 = true;
-            run.workstation = o.workstation;
-            run.mayWrite = true;
-            run.amountInWords = o.amountInWords;
-            const RunResult computed = runTaxComputation(c, tables, run);
-            if (computed.status != RunStatus::Done) {
-                result.output = refused(OutputStatus::NotComputed, computed.message);
-                return result;
-            }
-            runKey = computed.runKey;
-            // A certificate of the year only once the year is over for every employee in it.
-            if (const QStringList early = yearNotOver(c, runKey, allowed, o.reportMonth); !early.isEmpty()) {
-                result.output = refused(OutputStatus::NotComputed, yearNotOverMessage(c.fyStart, c.fyEnd, o.reportMonth, early));
-                return result;
-            }
+        RunRequest run;
+        run.reportMonth = o.reportMonth;
+        run.employeeIds = allowed;
+        run.form16 = true;
+        run.workstation = o.workstation;
+        run.mayWrite = true;
+        run.amountInWords = o.amountInWords;
+        const RunResult computed = runTaxComputation(c, tables, run);
+        if (computed.status != RunStatus::Done) {
+            result.output = refused(OutputStatus::NotComputed, computed.message);
+            return result;
+        }
+        const QString runKey = computed.runKey;
+        // A certificate of the year only once the year is over for every employee in it.
+        if (const QStringList early = yearNotOver(c, runKey, allowed, o.reportMonth); !early.isEmpty()) {
+            result.output = refused(OutputStatus::NotComputed, yearNotOverMessage(c.fyStart, c.fyEnd, o.reportMonth, early));
+            return result;
         }
         // Each employee's PDF in the user's folder first; the hand-off copies them.
         const QString folder = userFolder(c.userName);
@@ -192,21 +232,11 @@ TaxFormResult TaxFormsModel::produce(TaxFormOutput output, const TaxFormOptions&
         const DeductorDefaults deductor{o.deductorAddress, o.responsiblePerson, o.responsibleDesignation};
         const QString date = (o.printDate.isValid() ? o.printDate : QDate::currentDate()).toString(QStringLiteral("dd/MM/yyyy"));
         for (const EmployeeInfo& e : emps) {
-            QString message;
-            std::optional<reports::ReportJob> job;
-            if (output == TaxFormOutput::Form16Signing)
-                job = form16Job(c, runKey, {e.id}, o.reportMonth, date, o.partBOnly, deductor);
-            else
-                job = form12baStatementJob(c, {e.id}, date, &message);
-            if (!job) {
-                result.output = refused(OutputStatus::NoTable, message);
-                return result;
-            }
-            const QString tag = (e.code.isEmpty() ? QString::number(e.id) : e.code)
-                + (output == TaxFormOutput::Form16Signing ? QStringLiteral("_FORM16") : QStringLiteral("_FORM12BA"));
+            const reports::ReportJob job = form16Job(c, runKey, {e.id}, o.reportMonth, date, o.partBOnly, deductor);
+            const QString tag = (e.code.isEmpty() ? QString::number(e.id) : e.code) + QStringLiteral("_FORM16");
             const QString file = uniqueFile(folder, tag, QStringLiteral(".pdf"));
             made.add(file);
-            render(*job, file);
+            render(job, file);
             paths::restrictToOwner(file);
             hand.pdfs.append({file, e.name});
             result.output.files << file;

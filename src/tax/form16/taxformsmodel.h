@@ -37,6 +37,10 @@ struct TaxFormOptions {
     QString workstation;
     bool mayPrint = false;           // the print right of the menu item, checked where the output runs
     QDate printDate;                 // on the certificates; invalid: today
+    QDate loginDate;                 // the log-on date (Form 12B names its month)
+    // The date printed on the report-engine Form 12BA as the operator answered "Enter Date:",
+    // unchecked (blank: none printed); not set: the print date above.
+    std::optional<QString> form12baDate;
     QString signingProgram;          // blank: DigitalSign/DigitalSign.exe
     ProgramStarter startProgram;     // empty: the program registry
     bool clearUnsignedFirst = false; // empty the unsigned folder before the PDFs go in

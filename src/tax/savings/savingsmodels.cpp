@@ -62,7 +62,7 @@ int InvestHeadListModel::rowOfName(const QString& name) const
         const InvestHead* h = headAt(row);
         if (!h)
             break;
-        if (h->name.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+        if (h->name == name)   // the name as written, case and blanks included
             return row;
     }
     return -1;

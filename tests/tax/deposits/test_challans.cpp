@@ -103,12 +103,13 @@ TEST_P(ChallanTest, RefusedChallansWriteNothing)
         {"no deposit date", [](Challan& c) { c.depositDate = {}; }, ChallanField::DepositDate, "Deposit Date Can't Be Blank..."},
         {"payment before the month", [](Challan& c) { c.paymentDate = QDate(2024, 5, 31); }, ChallanField::PaymentDate,
          "Date can't be less than the Salary Month"},
+        {"no payment date", [](Challan& c) { c.paymentDate = {}; }, ChallanField::PaymentDate, "Payment Date Can't Be Blank..."},
+        {"payment before the quarter's first month", [](Challan& c) { c.month = QDate(2024, 4, 1); c.paymentDate = QDate(2024, 3, 31); },
+         ChallanField::PaymentDate, "Date can't be less than the Salary Month"},
         {"salary paid after the quarter", [](Challan& c) { c.paymentDate = QDate(2024, 7, 7); }, ChallanField::PaymentDate,
-         "Salary Paid/Credited On Must Fall In The Quarter Of The Salary Month (01/04/2024 To 30/06/2024)..."},
-        {"salary paid before the quarter", [](Challan& c) { c.paymentDate = QDate(2024, 3, 31); }, ChallanField::PaymentDate,
-         "Salary Paid/Credited On Must Fall In The Quarter Of The Salary Month (01/04/2024 To 30/06/2024)..."},
+         "Payment Date Must Fall In The Quarter Of The Salary Month (01/04/2024 To 30/06/2024)..."},
         {"salary paid after the day of deduction", [](Challan& c) { c.month = QDate(2024, 5, 1); c.paymentDate = QDate(2024, 6, 5); },
-         ChallanField::PaymentDate, "Salary Paid/Credited On Can't Be After The Date Of Deduction (31/05/2024)..."},
+         ChallanField::PaymentDate, "Payment Date Can't Be After The Date Of Deduction (31/05/2024)..."},
         {"bank without a BSR code, none typed", [](Challan& c) { c.bankName = QStringLiteral("Co-operative Bank"); }, ChallanField::Bsr,
          "BSR Code Should Be Of 7 Digits..."},
         {"BSR code of 5 digits typed", [](Challan& c) { c.bankName = QStringLiteral("Co-operative Bank"); c.bsr = QStringLiteral("05103"); },
@@ -143,15 +144,15 @@ TEST_P(ChallanTest, RefusedChallansWriteNothing)
 }
 
 // July deducted 13,892 from Asha (13,358 tax and 534 cess). A challan of July that names nobody
-// (no kind chosen, View Employee not pressed, or every line unmarked) is refused and writes
-// nothing; with her line marked it carries the month's tax.
-TEST_P(ChallanTest, AChallanWithoutAnEmployeeIsRefusedAndWritesNothing)
+// (no kind chosen, View Employee not pressed, or every line unmarked) is saved without shares and
+// NO_REC 0; with her line marked it carries the month's tax.
+TEST_P(ChallanTest, AChallanWithoutAnEmployeeIsSavedWithoutShares)
 {
     const QDate july(2024, 7, 1);
     month(asha, july, 30000, 12000, 78000, 13892);
     const int ashaJuly = lineOf(asha, july);
-    auto julyChallan = [&](std::vector<ChallanLine> lines) {
-        Challan c = juneChallan(QStringLiteral("00777"));
+    auto julyChallan = [&](const QString& number, std::vector<ChallanLine> lines) {
+        Challan c = juneChallan(number);
         c.month = july;
         c.depositDate = QDate(2024, 8, 7);
         c.paymentDate = QDate(2024, 7, 31);
@@ -161,45 +162,43 @@ TEST_P(ChallanTest, AChallanWithoutAnEmployeeIsRefusedAndWritesNothing)
     const struct {
         const char* name;
         std::vector<ChallanLine> lines;
-        bool ok;
         double tds, cess, total;
         int shares;
     } cases[] = {
-        {"no line at all", {}, false, 0, 0, 0, 0},
-        {"her line not marked", {lineFor(ashaJuly, QStringLiteral("Asha Rao"), 120000, 13358, 0, 534, false)}, false, 0, 0, 0, 0},
-        {"a line of no salary line", {lineFor(0, QStringLiteral("Asha Rao"), 120000, 13358, 0, 534)}, false, 0, 0, 0, 0},
-        {"her line marked", {lineFor(ashaJuly, QStringLiteral("Asha Rao"), 120000, 13358, 0, 534)}, true, 13358, 534, 13892, 1},
+        {"no line at all", {}, 0, 0, 0, 0},
+        {"her line not marked", {lineFor(ashaJuly, QStringLiteral("Asha Rao"), 120000, 13358, 0, 534, false)}, 0, 0, 0, 0},
+        {"a marked row without a salary line", {lineFor(0, QStringLiteral("Asha Rao"), 120000, 13358, 0, 534)}, 0, 0, 0, 0},
+        {"her line marked", {lineFor(ashaJuly, QStringLiteral("Asha Rao"), 120000, 13358, 0, 534)}, 13358, 534, 13892, 1},
     };
+    int number = 700;
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        const SaveResult r = saveChallan(ctx, julyChallan(k.lines));
-        if (!k.ok) {
-            EXPECT_FALSE(r.ok);
-            EXPECT_EQ(r.field, ChallanField::Lines);
-            EXPECT_EQ(r.message, noLinesText());
-            EXPECT_EQ(count("TDSDEP"), 0);
-            EXPECT_EQ(count("TDSDEPE"), 0);
-            continue;
-        }
+        const SaveResult r = saveChallan(ctx, julyChallan(QString::number(++number), k.lines));
         ASSERT_TRUE(r.ok) << r.message.toStdString();
         EXPECT_EQ(r.shares, k.shares);
+        EXPECT_EQ(shareIds(r.id).size(), k.shares);
         EXPECT_EQ(challanValue(r.id, "TDS_AMT"), k.tds);
         EXPECT_EQ(challanValue(r.id, "CESS_AMT"), k.cess);
         EXPECT_EQ(challanValue(r.id, "TOT_AMT"), k.total);
+        EXPECT_EQ(challanValue(r.id, "NET_AMT"), k.total + 20);   // interest 15 and other 5
         EXPECT_EQ(challanValue(r.id, "NO_REC"), k.shares);
-
-        // Unmarking the only line of a stored challan is refused too: the challan keeps its share.
-        std::optional<Challan> read = readChallan(ctx, r.id);
-        ASSERT_TRUE(read);
-        Challan stored = *read;
-        ASSERT_EQ(stored.lines.size(), 1u);
-        stored.lines[0].deposited = false;
-        const SaveResult again = saveChallan(ctx, stored);
-        EXPECT_FALSE(again.ok);
-        EXPECT_EQ(again.message, noLinesText());
-        EXPECT_EQ(shareIds(r.id).size(), 1);
-        EXPECT_EQ(challanValue(r.id, "TOT_AMT"), k.total);
     }
+
+    // Unmarking the only line of a stored challan deletes its share; marking it again later adds
+    // a share with a new ID.
+    const int last = listChallans(ctx).back().id;
+    Challan stored = *readChallan(ctx, last);
+    ASSERT_EQ(stored.lines.size(), 1u);
+    const QList<int> before = shareIds(last);
+    stored.lines[0].deposited = false;
+    ASSERT_TRUE(saveChallan(ctx, stored).ok);
+    EXPECT_TRUE(shareIds(last).isEmpty());
+    EXPECT_EQ(challanValue(last, "NO_REC"), 0);
+    EXPECT_EQ(challanValue(last, "TOT_AMT"), 0);
+    stored.lines[0].deposited = true;
+    ASSERT_TRUE(saveChallan(ctx, stored).ok);
+    ASSERT_EQ(shareIds(last).size(), 1);
+    EXPECT_NE(shareIds(last), before);
 }
 
 TEST_P(ChallanTest, ADuplicateChallanIsRefused)
@@ -246,23 +245,23 @@ TEST_P(ChallanTest, ADuplicateChallanIsRefused)
     EXPECT_EQ(count("TDSDEP"), 4);
 }
 
-TEST_P(ChallanTest, ALineAnotherChallanPaysIsRefused)
+// A line that one challan carries may be carried by another (a further deposit of the month's
+// tax, the line added by hand): each challan keeps its own share of it.
+TEST_P(ChallanTest, ALineAnotherChallanCarriesIsSavedAgain)
 {
     Challan first = juneChallan();
     first.lines.pop_back();   // Asha only
-    ASSERT_TRUE(saveChallan(ctx, first).ok);
+    const SaveResult one = saveChallan(ctx, first);
+    ASSERT_TRUE(one.ok);
 
     Challan second = juneChallan(QStringLiteral("00124"));
-    const SaveResult r = saveChallan(ctx, second);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.field, ChallanField::Lines);
-    EXPECT_EQ(r.message, alreadyPaidText(QStringLiteral("Asha Rao"), QStringLiteral("00123")));
-    EXPECT_EQ(count("TDSDEP"), 1);
-    EXPECT_EQ(count("TDSDEPE"), 1);
-
-    second.lines.erase(second.lines.begin());   // Bala only
-    EXPECT_TRUE(saveChallan(ctx, second).ok);
-    EXPECT_EQ(count("TDSDEPE"), 2);
+    second.lines = {lineFor(ashaTds, QStringLiteral("Asha Rao"), 0, 300, 0, 12)};
+    const SaveResult two = saveChallan(ctx, second);
+    ASSERT_TRUE(two.ok) << two.message.toStdString();
+    EXPECT_EQ(count("TDSDEP"), 2);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TDSDEPE WHERE ATTS_ID = ?"), {ashaTds}).toInt(), 2);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT TOT_AMT FROM TDSDEPE WHERE TDSDEP_ID = ?"), {two.id}).toDouble(), 312);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT TOT_AMT FROM TDSDEPE WHERE TDSDEP_ID = ?"), {one.id}).toDouble(), 1040);
 }
 
 TEST_P(ChallanTest, ASaveThatFailsHalfWayLeavesTheDatabaseAsItWas)
@@ -329,90 +328,65 @@ TEST_P(ChallanTest, NilChallanTakesAnExistingTdsLineAndMakesNoneUp)
     ASSERT_EQ(sept.status, NilStatus::Created);
     EXPECT_TRUE(shareIds(sept.id).isEmpty());
     EXPECT_EQ(count("ATTS"), attsBefore);
-    // Nil challans are listed, without a bank, and pay nobody's line.
-    const std::vector<ChallanListRow> list = listChallans(ctx);
-    ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0].id, r.id);
-    EXPECT_EQ(list[1].id, sept.id);
-    EXPECT_TRUE(saveChallan(ctx, juneChallan()).ok);
+    // A month with an ordinary challan still gets its nil challan.
+    const SaveResult paid = saveChallan(ctx, juneChallan());
+    ASSERT_TRUE(paid.ok) << paid.message.toStdString();
+    EXPECT_EQ(createNilChallan(ctx, QStringLiteral("10/07/2024")).status, NilStatus::Created);
+    EXPECT_EQ(count("TDSDEP"), 4);
 }
 
-// A nil challan, with its one share or without, is listed at once without a bank, completed
-// through the entry form's save with its bank, number and dates (the BSR code the bank master's),
-// and deleted as any challan is. A challan that pays tax still needs its employees.
-TEST_P(ChallanTest, ANilChallanIsListedCompletedAndDeleted)
+// The list: the challans of the year with a bank of the bank master, by salary month and then
+// deposit date; the TDS column is tax, surcharge and cess, Net adds interest and other amounts.
+// A nil challan is never listed, and a challan drops out when its bank is deleted.
+TEST_P(ChallanTest, TheListHoldsTheYearsChallansWithABank)
 {
-    // June's ordinary challan pays Bala only; the nil challan's share takes Asha's line.
-    Challan bala = juneChallan();
-    bala.lines[0].deposited = false;
-    const SaveResult paid = saveChallan(ctx, bala);
-    ASSERT_TRUE(paid.ok) << paid.message.toStdString();
-    const NilResult juneNil = createNilChallan(ctx, QStringLiteral("15/06/2024"));
-    const NilResult septNil = createNilChallan(ctx, QStringLiteral("01/09/2024"));   // no TDS line: no share
-    ASSERT_EQ(juneNil.status, NilStatus::Created);
-    ASSERT_EQ(septNil.status, NilStatus::Created);
-    ASSERT_EQ(shareIds(juneNil.id).size(), 1);
-    ASSERT_TRUE(shareIds(septNil.id).isEmpty());
+    auto challanOf = [&](const QDate& m, const QDate& deposited, const QString& bankName, const QString& number) {
+        Challan c = juneChallan(number);
+        c.month = m;
+        c.bankName = bankName;
+        c.depositDate = deposited;
+        c.paymentDate = m;
+        c.lines.clear();
+        const SaveResult r = saveChallan(ctx, c);
+        EXPECT_TRUE(r.ok) << r.message.toStdString();
+        return r.id;
+    };
+    const QString state = QStringLiteral("State Bank of India"), hdfcName = QStringLiteral("HDFC Bank");
+    const int lateJune = challanOf(june, QDate(2024, 7, 9), state, QStringLiteral("1"));
+    const int earlyJune = challanOf(june, QDate(2024, 7, 2), hdfcName, QStringLiteral("2"));
+    const int april = challanOf(QDate(2024, 4, 1), QDate(2024, 5, 7), state, QStringLiteral("3"));
+    const int march = challanOf(QDate(2025, 3, 1), QDate(2025, 4, 7), state, QStringLiteral("4"));
+    // Months outside the year 2024-25.
+    db().exec(QStringLiteral("INSERT INTO TDSDEP (MONTH, BANK_NAME, CHEQUE_NO, CHALLAN_NO, DEPOSIT_DATE, TDS_AMT, SC_AMT, CESS_AMT, "
+                             "TOT_AMT, INT_AMT, OTH_AMT, NET_AMT) VALUES (?, ?, '', '5', ?, 0, 0, 0, 0, 0, 0, 0)"),
+              {QDate(2024, 3, 1), sbi, QDate(2024, 4, 7)});
+    db().exec(QStringLiteral("INSERT INTO TDSDEP (MONTH, BANK_NAME, CHEQUE_NO, CHALLAN_NO, DEPOSIT_DATE, TDS_AMT, SC_AMT, CESS_AMT, "
+                             "TOT_AMT, INT_AMT, OTH_AMT, NET_AMT) VALUES (?, ?, '', '6', ?, 0, 0, 0, 0, 0, 0, 0)"),
+              {QDate(2025, 4, 1), sbi, QDate(2025, 5, 7)});
+    db().exec(QStringLiteral("UPDATE TDSDEP SET TDS_AMT = 1000, SC_AMT = 100, CESS_AMT = 33, TOT_AMT = 1133, INT_AMT = 10, OTH_AMT = 2, "
+                             "NET_AMT = 1145 WHERE ID = ?"),
+              {april});
+    const NilResult nil = createNilChallan(ctx, QStringLiteral("01/05/2024"));
+    ASSERT_EQ(nil.status, NilStatus::Created);
 
     std::vector<ChallanListRow> list = listChallans(ctx);
-    ASSERT_EQ(list.size(), 3u);
-    // By month, then deposit date: the nil challan is deposited on the month's first day.
-    EXPECT_EQ(list[0].id, juneNil.id);
-    EXPECT_EQ(list[1].id, paid.id);
-    EXPECT_EQ(list[2].id, septNil.id);
-    for (const ChallanListRow& row : {list[0], list[2]}) {
-        EXPECT_TRUE(row.bankName.isEmpty());
-        EXPECT_TRUE(row.bsr.isEmpty());
-        EXPECT_TRUE(row.challanNo.isEmpty());
-        EXPECT_EQ(row.net, 0);
-    }
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[0].id, april);
+    EXPECT_EQ(list[1].id, earlyJune);
+    EXPECT_EQ(list[2].id, lateJune);
+    EXPECT_EQ(list[3].id, march);
+    EXPECT_EQ(list[0].tds, 1133);
+    EXPECT_EQ(list[0].net, 1145);
+    EXPECT_EQ(list[0].bsr, QStringLiteral("0510308"));
+    EXPECT_EQ(list[1].bankName, hdfcName);
 
-    for (const NilResult* nil : {&juneNil, &septNil}) {
-        std::optional<Challan> c = readChallan(ctx, nil->id);
-        ASSERT_TRUE(c);
-        EXPECT_TRUE(c->bankName.isEmpty());
-        c->bankName = QStringLiteral("HDFC Bank");
-        c->challanNo = QStringLiteral("00007");
-        c->depositDate = c->month.addDays(6);
-        c->paymentDate = deductionDate(c->month);
-        const SaveResult done = saveChallan(ctx, *c);
-        ASSERT_TRUE(done.ok) << done.message.toStdString();
-        EXPECT_EQ(done.id, nil->id);
-    }
-    EXPECT_EQ(count("TDSDEP"), 3);
+    // The HDFC challan drops out with its bank; it is still there.
+    db().exec(QStringLiteral("DELETE FROM BANK WHERE ID = ?"), {hdfc});
     list = listChallans(ctx);
     ASSERT_EQ(list.size(), 3u);
-    for (const ChallanListRow& row : {list[0], list[2]}) {
-        EXPECT_EQ(row.bankName, QStringLiteral("HDFC Bank"));
-        EXPECT_EQ(row.bsr, QStringLiteral("0240020"));
-        EXPECT_EQ(row.challanNo, QStringLiteral("00007"));
-        EXPECT_EQ(row.net, 0);
-    }
-    EXPECT_EQ(list[2].depositDate, QDate(2024, 9, 7));
-    EXPECT_EQ(challanValue(juneNil.id, "BANK_NAME"), hdfc);
-    EXPECT_EQ(shareIds(juneNil.id).size(), 1);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT ATTS_ID FROM TDSDEPE WHERE TDSDEP_ID = ?"), {juneNil.id}).toInt(), ashaTds);
-    // Completed, September's stays without an employee and may be saved again so.
-    std::optional<Challan> sept = readChallan(ctx, septNil.id);
-    ASSERT_TRUE(sept);
-    sept->chequeNo = QStringLiteral("NIL");
-    EXPECT_TRUE(saveChallan(ctx, *sept).ok);
-
-    // The challan paying Bala's 5,200 may not drop him and stand for nothing.
-    std::optional<Challan> ordinary = readChallan(ctx, paid.id);
-    ASSERT_TRUE(ordinary);
-    for (ChallanLine& l : ordinary->lines)
-        l.deposited = false;
-    const SaveResult emptied = saveChallan(ctx, *ordinary);
-    EXPECT_FALSE(emptied.ok);
-    EXPECT_EQ(emptied.message, noLinesText());
-    EXPECT_EQ(shareIds(paid.id).size(), 1);
-
-    for (const NilResult* nil : {&juneNil, &septNil})
-        EXPECT_EQ(deleteChallan(ctx, nil->id), DeleteStatus::Deleted);
-    ASSERT_EQ(listChallans(ctx).size(), 1u);
-    EXPECT_EQ(listChallans(ctx).at(0).id, paid.id);
-    EXPECT_EQ(count("TDSDEPE"), 1);
+    for (const ChallanListRow& row : list)
+        EXPECT_NE(row.id, earlyJune);
+    EXPECT_EQ(challanValue(earlyJune, "BANK_NAME"), hdfc);
 }
 
 TEST_P(ChallanTest, NewChallanLinesSplitTheTaxAndLeaveOutPaidLines)
@@ -455,43 +429,6 @@ TEST_P(ChallanTest, NewChallanLinesSplitTheTaxAndLeaveOutPaidLines)
     EXPECT_TRUE(listChallans(other).empty());
     EXPECT_FALSE(readChallan(other, listChallans(ctx).at(0).id).has_value());
     EXPECT_EQ(deleteChallan(other, listChallans(ctx).at(0).id), DeleteStatus::NotAllowed);
-}
-
-// Employees paid in the month without a TDS line (no TDS head in their structure when the month
-// was processed) are on no challan; the challan names them instead of passing over them.
-TEST_P(ChallanTest, EmployeesPaidWithoutATdsHeadAreNamed)
-{
-    const int cara = employee(QStringLiteral("Cara Nair"), QDate(1990, 1, 1));
-    month(cara, june, 20000, 8000, 0, 0);                      // paid 28,000, no TDS line
-    const int dev = employee(QStringLiteral("Dev Shah"), QDate(1990, 1, 1));
-    db().exec(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {dev, june});   // a month paying nothing
-    line(dev, june, pf, 0);
-    const int gratuity = head("Gratuity", "E", 0, "", 9);
-    db().exec(QStringLiteral("UPDATE EDPS SET NOTIONALYN = 1 WHERE ID = ?"), {gratuity});
-    const int ela = employee(QStringLiteral("Ela Menon"), QDate(1990, 1, 1));
-    db().exec(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {ela, june});
-    line(ela, june, gratuity, 962);                            // a notional head is no pay
-    const int fay = employee(QStringLiteral("Fay Dias"), QDate(1990, 1, 1));
-    month(fay, june.addMonths(1), 15000, 0, 0, 0);             // paid in July, not in June
-    const int gita = employee(QStringLiteral("Gita Rao"), QDate(1990, 1, 1), QDate(2020, 1, 1), {}, 2);
-    month(gita, june, 12000, 0, 0, 0);                         // of location 2
-
-    EXPECT_EQ(paidWithoutTdsHead(ctx, june), (QStringList{QStringLiteral("Cara Nair (Cara Nai)"), QStringLiteral("Gita Rao (Gita Rao)")}));
-    EXPECT_EQ(paidWithoutTdsHead(ctx, june.addMonths(1)), QStringList{QStringLiteral("Fay Dias (Fay Dias)")});
-    payroll::PayrollContext held = ctx;
-    held.userLocations = {1};
-    EXPECT_EQ(paidWithoutTdsHead(held, june), QStringList{QStringLiteral("Cara Nair (Cara Nai)")});
-    // Asha and Bala, with their TDS lines, are the challan's lines and not named.
-    const LinesResult r = newChallanLines(ctx, tax::TaxTables::load(), june, ChallanKind::Salary);
-    ASSERT_TRUE(r.ok) << r.message.toStdString();
-    EXPECT_EQ(r.lines.size(), 2u);
-
-    EXPECT_EQ(paidWithoutTdsHeadText(june, paidWithoutTdsHead(ctx, june), QStringLiteral("TDS")),
-              QStringLiteral("Paid in June 2024 without a TDS head, so on no challan and in no statement (2): Cara Nair (Cara Nai), "
-                             "Gita Rao (Gita Rao)"));
-    EXPECT_EQ(paidWithoutTdsHeadText(june, {QStringLiteral("A (1)"), QStringLiteral("B (2)"), QStringLiteral("C (3)")}, QStringLiteral("TDS"), 2),
-              QStringLiteral("Paid in June 2024 without a TDS head, so on no challan and in no statement (3): A (1), B (2) and 1 more"));
-    EXPECT_TRUE(paidWithoutTdsHeadText(june, {}, QStringLiteral("TDS")).isEmpty());
 }
 
 TEST_P(ChallanTest, CommissionChallansListTheMonthsCommissionAndItsTax)
@@ -560,7 +497,10 @@ TEST_P(ChallanTest, ManualLineTakesAPaidLineOnceOnly)
     EXPECT_EQ(r.line.tds, 0);
     EXPECT_TRUE(r.line.deposited);
     EXPECT_EQ(manualLine(ctx, june, asha, {ashaTds}).message, QStringLiteral("Already Exists..."));
+    // No line in the month, no month chosen, or the lookup left without a choice.
     EXPECT_EQ(manualLine(ctx, QDate(2024, 8, 1), asha, {}).message, QStringLiteral("Source Record Not Found..."));
+    EXPECT_EQ(manualLine(ctx, QDate(), asha, {}).message, QStringLiteral("Source Record Not Found..."));
+    EXPECT_EQ(manualLine(ctx, june, 0, {}).message, QStringLiteral("Source Record Not Found..."));
 }
 
 ZORV_INSTANTIATE_BACKENDS(ChallanTest);
@@ -628,41 +568,16 @@ protected:
     }
 };
 
-TEST_P(ChallanKindsTest, SalaryCommissionAndBothChallansShareAMonthWithoutPayingATaxTwice)
+TEST_P(ChallanKindsTest, EachChallanKeepsItsKindAndALineOnAnyChallanIsOfferedOnlyForCommission)
 {
     const SaveResult salary = saveChallan(ctx, kindOf(ChallanKind::Salary, QStringLiteral("00301"), ashaTds, QStringLiteral("Asha Rao"), 50000, 1000));
     ASSERT_TRUE(salary.ok) << salary.message.toStdString();
-    // Asha's commission goes on a commission challan although her line sits on the salary challan.
     const SaveResult commission =
         saveChallan(ctx, kindOf(ChallanKind::Commission, QStringLiteral("00302"), ashaTds, QStringLiteral("Asha Rao"), 10000, 500));
     ASSERT_TRUE(commission.ok) << commission.message.toStdString();
-    const SaveResult both = saveChallan(ctx, kindOf(ChallanKind::Both, QStringLiteral("00303"), balaTds, QStringLiteral("Bala Iyer"), 120000, 6240));
-    ASSERT_TRUE(both.ok) << both.message.toStdString();
     EXPECT_EQ(storedKind(salary.id), QStringLiteral("S"));
     EXPECT_EQ(storedKind(commission.id), QStringLiteral("C"));
-    EXPECT_EQ(storedKind(both.id), QStringLiteral("B"));
     EXPECT_EQ(readChallan(ctx, commission.id)->kind, ChallanKind::Commission);
-    EXPECT_EQ(readChallan(ctx, both.id)->kind, ChallanKind::Both);
-    EXPECT_EQ(count("TDSDEPE"), 3);
-
-    // A tax already paid is refused on any challan that would pay it again.
-    const struct {
-        ChallanKind kind;
-        int line;
-        const char* name;
-        const char* paidBy;
-    } refusals[] = {
-        {ChallanKind::Salary, ashaTds, "Asha Rao", "00301"},     {ChallanKind::Commission, ashaTds, "Asha Rao", "00302"},
-        {ChallanKind::Both, ashaTds, "Asha Rao", "00301"},       {ChallanKind::Salary, balaTds, "Bala Iyer", "00303"},
-        {ChallanKind::Commission, balaTds, "Bala Iyer", "00303"}, {ChallanKind::Both, balaTds, "Bala Iyer", "00303"},
-    };
-    for (const auto& r : refusals) {
-        const SaveResult again = saveChallan(ctx, kindOf(r.kind, QStringLiteral("00399"), r.line, QLatin1String(r.name), 1, 1));
-        EXPECT_FALSE(again.ok) << kindCode(r.kind).toStdString() << " " << r.name;
-        EXPECT_EQ(again.message, alreadyPaidText(QLatin1String(r.name), QLatin1String(r.paidBy))) << kindCode(r.kind).toStdString();
-    }
-    EXPECT_EQ(count("TDSDEP"), 3);
-    EXPECT_EQ(count("TDSDEPE"), 3);
 
     // A resave of a challan keeps its kind and its line.
     Challan reopened = *readChallan(ctx, commission.id);
@@ -670,24 +585,32 @@ TEST_P(ChallanKindsTest, SalaryCommissionAndBothChallansShareAMonthWithoutPaying
     ASSERT_TRUE(saveChallan(ctx, reopened).ok);
     EXPECT_EQ(storedKind(commission.id), QStringLiteral("C"));
 
-    // New challans offer what is left to pay: no salary tax, and commission lines as ever.
+    // Asha's line is on a challan: Salary and Both offer Bala alone, Commission offers both
+    // employees with a commission entry whatever challan carries their line.
     const tax::TaxTables tables = tax::TaxTables::load();
-    EXPECT_TRUE(newChallanLines(ctx, tables, june, ChallanKind::Salary).lines.empty());
-    EXPECT_TRUE(newChallanLines(ctx, tables, june, ChallanKind::Both).lines.empty());
+    for (ChallanKind kind : {ChallanKind::Salary, ChallanKind::Both}) {
+        const LinesResult r = newChallanLines(ctx, tables, june, kind);
+        ASSERT_EQ(r.lines.size(), 1u) << kindCode(kind).toStdString();
+        EXPECT_EQ(r.lines[0].attsId, balaTds);
+    }
     EXPECT_EQ(newChallanLines(ctx, tables, june, ChallanKind::Commission).lines.size(), 2u);
 }
 
-TEST_P(ChallanKindsTest, ASalaryLineOnACommissionChallanIsStillOfferedForItsSalary)
+TEST_P(ChallanKindsTest, ALineOnlyOnACommissionChallanIsNoLongerOffered)
 {
-    ASSERT_TRUE(saveChallan(ctx, kindOf(ChallanKind::Commission, QStringLiteral("00302"), ashaTds, QStringLiteral("Asha Rao"), 10000, 500)).ok);
+    ASSERT_TRUE(saveChallan(ctx, kindOf(ChallanKind::Commission, QStringLiteral("00302"), balaTds, QStringLiteral("Bala Iyer"), 20000, 1000)).ok);
+    // The nil challan's share takes the month's first line, Asha's, which no list offers either.
+    ASSERT_EQ(createNilChallan(ctx, QStringLiteral("01/06/2024")).status, NilStatus::Created);
     const tax::TaxTables tables = tax::TaxTables::load();
-    const LinesResult salary = newChallanLines(ctx, tables, june, ChallanKind::Salary);
-    ASSERT_EQ(salary.lines.size(), 2u);
-    EXPECT_EQ(salary.lines[0].attsId, ashaTds);
-    // Both would pay her commission a second time: not offered.
-    const LinesResult both = newChallanLines(ctx, tables, june, ChallanKind::Both);
-    ASSERT_EQ(both.lines.size(), 1u);
-    EXPECT_EQ(both.lines[0].attsId, balaTds);
+    EXPECT_TRUE(newChallanLines(ctx, tables, june, ChallanKind::Salary).lines.empty());
+    EXPECT_TRUE(newChallanLines(ctx, tables, june, ChallanKind::Both).lines.empty());
+    // Added by hand, a line carried elsewhere goes on the challan all the same.
+    const ManualResult byHand = manualLine(ctx, june, asha, {});
+    ASSERT_EQ(byHand.status, ManualStatus::Added);
+    Challan c = juneChallan(QStringLiteral("00303"));
+    c.lines = {byHand.line};
+    c.lines[0].tds = 1000;
+    EXPECT_TRUE(saveChallan(ctx, c).ok);
 }
 
 TEST_P(ChallanKindsTest, TheQuarterlyStatementListsEachKindUnderItsOwnChallan)

@@ -35,6 +35,11 @@ TEST_P(SalaryDetailExportTest, FourSheetsOfTheFlaggedEmployeesInTheUsersOwnFolde
 {
     record(bala, ctx.fyId, QStringLiteral("OLD"));
     db().exec(QStringLiteral("UPDATE FORM16 SET OTHER_INCOME = 1234, EX_TAX_PAID = 500 WHERE EMP_ID = ?"), {bala});
+    // The operator is logged on to July while the report month is June: the pay sheet follows the
+    // log-on month, the tax computation the report month.
+    month(bala, QDate(2024, 7, 1), 51000, 21000, 30000, 5200);
+    ctx.monthStart = QDate(2024, 7, 1);
+    ctx.monthEnd = QDate(2024, 7, 31);
     const SalaryDetailResult r = exportSalaryDetail(ctx, request);
     ASSERT_EQ(r.status, ExportStatus::Written) << r.message.toStdString();
     EXPECT_EQ(r.employees, 1);
@@ -44,16 +49,17 @@ TEST_P(SalaryDetailExportTest, FourSheetsOfTheFlaggedEmployeesInTheUsersOwnFolde
     const workbook::Workbook book = workbook::Workbook::open(r.file);
     ASSERT_EQ(book.sheetCount(), 4);
     const workbook::Sheet& pay = book.sheets()[0];
-    EXPECT_EQ(pay.text(1, 6), QStringLiteral("June"));
-    // Two flagged heads paid in June: two rows, code and name on the first only.
+    EXPECT_EQ(pay.text(1, 7), QStringLiteral("July"));
+    // Two flagged heads paid in July: two rows, code and name on the first only.
     EXPECT_EQ(pay.text(2, 1), QStringLiteral("Bala Iye"));
     EXPECT_EQ(pay.text(2, 2), QStringLiteral("Bala Iyer"));
     EXPECT_EQ(pay.text(2, 3), QStringLiteral("Basic"));
-    EXPECT_EQ(pay.value(2, 6).toDouble(), 50000);
-    EXPECT_EQ(pay.value(2, 16).toDouble(), 50000);
+    EXPECT_EQ(pay.value(2, 7).toDouble(), 51000);
+    EXPECT_EQ(pay.value(2, 16).toDouble(), 51000);
+    EXPECT_TRUE(pay.text(2, 6).isEmpty());   // June, the report month
     EXPECT_TRUE(pay.text(3, 1).isEmpty());
     EXPECT_EQ(pay.text(3, 3), QStringLiteral("HRA"));
-    EXPECT_EQ(pay.value(3, 16).toDouble(), 20000);
+    EXPECT_EQ(pay.value(3, 16).toDouble(), 21000);
     EXPECT_EQ(pay.lastRow(), 3);   // Asha is not flagged; the Special Allowance head is not either
 
     // The 80C group of the computation run first: the declared PPF under its own heading.
@@ -95,6 +101,7 @@ TEST_P(SalaryDetailExportTest, RightsAndLocationsAreCheckedWhereItRuns)
     elsewhere.userLocations = {2};
     const SalaryDetailResult r = exportSalaryDetail(elsewhere, request);
     EXPECT_EQ(r.status, ExportStatus::NoEmployees);
+    EXPECT_TRUE(r.message.isEmpty());   // nobody flagged in the user's locations: no message
     EXPECT_TRUE(r.file.isEmpty());
 }
 

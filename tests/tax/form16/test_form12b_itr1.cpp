@@ -31,8 +31,9 @@ TEST(Itr1Names, NamesSplitIntoFirstMiddleAndLast)
     struct Case {
         const char *name, *first, *middle, *last;
     };
-    const Case cases[] = {{"", "", "", ""},         {"RAM", "RAM", "", ""},           {"RAM  KUMAR", "RAM", "", "KUMAR"},
-                          {"A B C D", "A", "B", "C D"}, {"  Asha   Devi Rao ", "Asha", "Devi", "Rao"}, {"-", "-", "", ""}};
+    // Every word keeps one blank after it.
+    const Case cases[] = {{"", "", "", ""},            {"RAM", "RAM ", "", ""},           {"RAM  KUMAR", "RAM ", "", "KUMAR "},
+                          {"A B C D", "A ", "B ", "C D "}, {"  Asha   Devi Rao ", "Asha ", "Devi ", "Rao "}, {"-", "- ", "", ""}};
     for (const Case& k : cases) {
         const ff::NameParts p = ff::splitName(QString::fromLatin1(k.name));
         EXPECT_EQ(p.first, QLatin1String(k.first)) << k.name;
@@ -45,7 +46,9 @@ TEST(Itr1Names, NamesSplitIntoFirstMiddleAndLast)
 
 class Form12BItr1Test : public Form16Fixture {};
 
-TEST_P(Form12BItr1Test, Form12BPerEmployeeWithTheMonthsOfTheYearAndTheReportMonth)
+// Every picked employee is computed, and the form is of the one with the lowest EMP_ID; it names
+// the month of the log-on date, whatever month was computed.
+TEST_P(Form12BItr1Test, Form12BOfTheFirstPickedWithTheMonthsOfTheYearAndTheLogOnMonth)
 {
     const int a = employee(QStringLiteral("Asha Rao"), QDate(1980, 5, 10), QDate(2025, 6, 15), QDate(2026, 2, 10));
     const int b = employee(QStringLiteral("Bala Iyer"), QDate(1985, 1, 2));
@@ -59,24 +62,33 @@ TEST_P(Form12BItr1Test, Form12BPerEmployeeWithTheMonthsOfTheYearAndTheReportMont
     db().exec(QStringLiteral("INSERT INTO FORM12BA (FY_ID, EMP_ID, SRNO, HEAD, GAMOUNT, EAMOUNT, TAMOUNT) VALUES (?, ?, 1, 'Accommodation', 7000, 1000, 6000)"),
               {kFy12B, b});
     ff::Form12BRequest req;
-    req.employeeIds = {a, b};
+    req.employeeIds = {b, a};
     req.reportMonth = QDate(2025, 8, 1);
+    req.loginDate = QDate(2025, 9, 12);
     req.workstation = QStringLiteral("PC1");
     req.userName = QStringLiteral("meera");
     req.mayPrint = true;
     const ff::OutputResult r = ff::writeForm12BWorkbooks(context(2025), tables, req);
     ASSERT_EQ(r.status, ff::OutputStatus::Done) << r.message.toStdString();
-    ASSERT_EQ(r.files.size(), 2);
+    ASSERT_EQ(r.files.size(), 1);
+    EXPECT_EQ(r.employees, QList<int>{a});
     const workbook::Workbook ba = workbook::Workbook::open(r.files[0]);
     const workbook::Sheet& sa = ba.sheets()[0];
     EXPECT_EQ(sa.text(QStringLiteral("L5")), QStringLiteral("Asha Rao"));
     EXPECT_DOUBLE_EQ(sa.cell(QStringLiteral("N15")).toNumber(), 9);
-    EXPECT_EQ(sa.text(QStringLiteral("G24")), QStringLiteral("Aug-2025"));
+    EXPECT_EQ(sa.text(QStringLiteral("G24")), QStringLiteral("Sep-2025"));
     EXPECT_TRUE(sa.cell(QStringLiteral("P43")).isEmpty());
     EXPECT_DOUBLE_EQ(sa.cell(QStringLiteral("AE15")).toNumber(), f16(a, "GGROSS_SALARY", kFy12B));
     EXPECT_DOUBLE_EQ(sa.cell(QStringLiteral("AI15")).toNumber(), std::min(f16(a, "TOT_80C", kFy12B), f16(a, "QFL_80C", kFy12B)));
     EXPECT_EQ(sa.text(QStringLiteral("A1")), QStringLiteral("FORM NO. 12B"));
-    const workbook::Workbook bb = workbook::Workbook::open(r.files[1]);
+    // Bala was computed all the same.
+    EXPECT_GT(f16(b, "GGROSS_SALARY", kFy12B), 0);
+
+    // Bala alone: his form, with this year's accommodation.
+    req.employeeIds = {b};
+    const ff::OutputResult rb = ff::writeForm12BWorkbooks(context(2025), tables, req);
+    ASSERT_EQ(rb.files.size(), 1);
+    const workbook::Workbook bb = workbook::Workbook::open(rb.files[0]);
     const workbook::Sheet& sb = bb.sheets()[0];
     EXPECT_EQ(sb.text(QStringLiteral("L5")), QStringLiteral("Bala Iyer"));
     EXPECT_DOUBLE_EQ(sb.cell(QStringLiteral("N15")).toNumber(), 12);
@@ -87,9 +99,22 @@ TEST_P(Form12BItr1Test, Itr1FromTheRecordOfTheYearWithTheNamesOfTheYear)
 {
     const int a = employee(QStringLiteral("Asha Rao"), QDate(1980, 5, 10));
     db().exec(QStringLiteral("UPDATE EMP SET EMP_NAMEP = 'Asha Devi Rao', PIN_NO = '4110', FATHER = 'Mohan Rao', GENDER = 'm' WHERE EMP_ID = ?"), {a});
+    const int b = employee(QStringLiteral("Bala Iyer"), QDate(1985, 1, 2));
     for (const auto& [fy, gti] : {std::pair{20242025, 999.0}, std::pair{20262027, 1245000.0}})
-        db().exec(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID, GTI, SALARY_INCOME, STANDARD_DEDUCTION, TDS, CESS, SC) VALUES (?, ?, ?, 1320000, 75000, 45000, 1800, 0)"),
-                  {fy, a, gti});
+        for (int e : {a, b})
+            db().exec(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID, GTI, SALARY_INCOME, STANDARD_DEDUCTION, TDS, CESS, SC, OTHER_INCOME) "
+                                     "VALUES (?, ?, ?, 1320000, 75000, 45000, 1800, 0, 4321)"),
+                      {fy, e, gti});
+    // Two picked: one return, of the first.
+    ff::Itr1Request both;
+    both.employeeIds = {a, b};
+    both.userName = QStringLiteral("meera");
+    both.mayPrint = true;
+    const ff::OutputResult one = ff::writeItr1Workbooks(context(2026), both);
+    ASSERT_EQ(one.status, ff::OutputStatus::Done) << one.message.toStdString();
+    EXPECT_EQ(one.files.size(), 1);
+    EXPECT_EQ(one.employees.size(), 1);
+
     ff::Itr1Request req;
     req.employeeIds = {a};
     req.userName = QStringLiteral("meera");
@@ -101,10 +126,11 @@ TEST_P(Form12BItr1Test, Itr1FromTheRecordOfTheYearWithTheNamesOfTheYear)
     const workbook::Sheet& ack = book.sheets()[0];
     const workbook::Sheet& ret = book.sheets()[1];
     EXPECT_TRUE(ack.text(QStringLiteral("B3")).contains(QLatin1String("tax year 2026-27"))) << ack.text(QStringLiteral("B3")).toStdString();
-    EXPECT_DOUBLE_EQ(ret.cell(QStringLiteral("Y25")).toNumber(), 1245000);
+    EXPECT_DOUBLE_EQ(ret.cell(QStringLiteral("Y25")).toNumber(), 4321);   // income from other sources, as R24
+    EXPECT_DOUBLE_EQ(ret.cell(QStringLiteral("R24")).toNumber(), 4321);
     EXPECT_DOUBLE_EQ(ret.cell(QStringLiteral("Y21")).toNumber(), 1245000);
     EXPECT_DOUBLE_EQ(ret.cell(QStringLiteral("R40")).toNumber(), 46800);
-    EXPECT_EQ(ret.text(QStringLiteral("D6")) + ret.text(QStringLiteral("K6")) + ret.text(QStringLiteral("Q6")), QStringLiteral("AshaDeviRao"));
+    EXPECT_EQ(ret.text(QStringLiteral("D6")) + ret.text(QStringLiteral("K6")) + ret.text(QStringLiteral("Q6")), QStringLiteral("Asha Devi Rao "));
     EXPECT_EQ(ret.text(QStringLiteral("U12")), QStringLiteral("0"));
     EXPECT_TRUE(ret.cell(QStringLiteral("V12")).isEmpty());
     EXPECT_EQ(ret.text(QStringLiteral("X12")), QStringLiteral("R"));

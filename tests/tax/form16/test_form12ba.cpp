@@ -41,6 +41,9 @@ TEST_P(Form12BATest, EachEmployeeOnAFreshSheetWithTheLinesOfTheYearOnly)
     const int b = employee(QStringLiteral("Bala Iyer"), QDate(1985, 1, 2));
     for (int e : {a, b})
         record(e, k12BAFy, QStringLiteral("OLD"));
+    // C18 is the name in its printed form, as stored.
+    db().exec(QStringLiteral("UPDATE EMP SET EMP_NAMEP = EMP_NAME WHERE EMP_ID = ?"), {a});
+    db().exec(QStringLiteral("UPDATE EMP SET EMP_NAMEP = 'B. Iyer' WHERE EMP_ID = ?"), {b});
     line(a, QDate(2025, 4, 1), rent, 12000);
     line(a, QDate(2025, 5, 1), rent, 12000);
     // A line of last year: never on this year's statement.
@@ -56,11 +59,14 @@ TEST_P(Form12BATest, EachEmployeeOnAFreshSheetWithTheLinesOfTheYearOnly)
     EXPECT_EQ(r.employees, (QList<int>{a, b}));
     EXPECT_TRUE(QFileInfo(r.files[0]).absolutePath().endsWith(QLatin1String("PrintReport/meera")));
     const workbook::Workbook book = workbook::Workbook::open(r.files[0]);
+    // The last employee on the first sheet under its own name, the first after it under his name.
     ASSERT_EQ(book.sheetCount(), 2);
-    const workbook::Sheet& sa = book.sheets()[0];
-    const workbook::Sheet& sb = book.sheets()[1];
+    const workbook::Sheet& sb = book.sheets()[0];
+    const workbook::Sheet& sa = book.sheets()[1];
+    EXPECT_EQ(sb.name(), QStringLiteral("Form12BA"));
+    EXPECT_EQ(sa.name(), QStringLiteral("Asha Rao"));
     EXPECT_EQ(sa.text(QStringLiteral("C18")), QStringLiteral("Asha Rao"));
-    EXPECT_EQ(sb.text(QStringLiteral("C18")), QStringLiteral("Bala Iyer"));
+    EXPECT_EQ(sb.text(QStringLiteral("C18")), QStringLiteral("B. Iyer"));
     EXPECT_DOUBLE_EQ(sa.cell(QStringLiteral("C34")).toNumber(), 24000);
     EXPECT_DOUBLE_EQ(sa.cell(QStringLiteral("C51")).toNumber(), 24000);   // the total line
     // The second employee has no accommodation: nothing of the first stays on the sheet.
@@ -70,6 +76,7 @@ TEST_P(Form12BATest, EachEmployeeOnAFreshSheetWithTheLinesOfTheYearOnly)
     EXPECT_EQ(sa.text(QStringLiteral("C29")), QStringLiteral("2025-2026"));
     EXPECT_EQ(sa.text(QStringLiteral("B1")), QStringLiteral("FORM NO. 12BA"));
     EXPECT_DOUBLE_EQ(sa.cell(QStringLiteral("C26")).toNumber(), f16(a, "TGROSS_SALARY", k12BAFy) + f16(a, "GAMOUNT_12BA", k12BAFy));
+    EXPECT_TRUE(QFileInfo(r.files[0]).fileName().contains(QLatin1String("12BA")));
 }
 
 // The declaration under the statement: the workbook's own sentence for a year under the 1961 Act;

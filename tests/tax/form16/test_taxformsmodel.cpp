@@ -86,7 +86,6 @@ TEST_P(TaxFormsModelTest, ListsTheEmployeesOfTheUsersLocationsAndPicks)
     const std::pair<ff::TaxFormOutput, const char*> asks[] = {
         {ff::TaxFormOutput::Form16Workbook, "Please Select Single Employee..."},
         {ff::TaxFormOutput::Form16Signing, "Please Select Emp..."},
-        {ff::TaxFormOutput::Form12BASigning, "Please Select Emp..."},
         {ff::TaxFormOutput::Form12B, "Please select the employees."},
         {ff::TaxFormOutput::Itr1, "Please Select Employee Name.."},
     };
@@ -186,6 +185,50 @@ TEST_P(TaxFormsModelTest, Form12BAStatementOfTheYearWithTheNamesOfTheYear)
     // Nothing of an employee outside the user's locations was touched.
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM FORM12BA WHERE EMP_ID = ?"), {nagpur}).toInt(), 0);
     EXPECT_GT(db().scalar(QStringLiteral("SELECT COUNT(*) FROM FORM12BA WHERE EMP_ID = ?"), {a}).toInt(), 0);
+}
+
+// Form 12BA for signing is one statement: of the employees picked, named by their names joined
+// by commas, or of everyone listed when none is picked.
+TEST_P(TaxFormsModelTest, Form12BAForSigningIsOneStatementNamedByThePicked)
+{
+    installSigner();
+    db().exec(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, SRNO, FIELD_NAME) VALUES ('PERK12BA', 1, 'Accommodation')"));
+    const int a = employee(QStringLiteral("Asha Rao"), QDate(1980, 5, 10));
+    const int b = employee(QStringLiteral("Bala Iyer"), QDate(1985, 1, 2));
+    const int c3 = employee(QStringLiteral("Chitra Das"), QDate(1975, 3, 3));
+    for (int e : {a, b, c3})
+        record(e, kFyModel, QStringLiteral("NEW"));
+    ff::TaxFormsModel m;
+    m.load(ctx());
+    const struct {
+        const char* what;
+        QList<int> picked;
+        const char* file;
+        QSet<int> people;
+    } cases[] = {
+        {"two picked", {a, b}, "Asha Rao,Bala Iyer.pdf", {a, b}},
+        {"none picked", {}, "Form16.pdf", {a, b, c3}},   // a name of nothing: never a hidden ".pdf"
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        jobs.clear();
+        m.setPicked(k.picked);
+        ff::TaxFormOptions o = options();
+        o.clearUnsignedFirst = true;
+        o.form12baDate = QString();
+        const ff::TaxFormResult r = m.produce(ff::TaxFormOutput::Form12BASigning, o, tables, recorder());
+        ASSERT_EQ(r.output.status, ff::OutputStatus::Done) << r.output.message.toStdString();
+        ASSERT_EQ(jobs.size(), 1u);
+        EXPECT_EQ(jobs[0].formulas.value(QStringLiteral("MDATE")).toString(), QString());
+        QSet<int> people;
+        QSqlQuery q = db().execQuery(jobs[0].sql, jobs[0].params, true);
+        while (q.next())
+            people.insert(q.value(0).toInt());
+        EXPECT_EQ(people, k.people);
+        ASSERT_TRUE(r.signing);
+        ASSERT_EQ(r.signing->files.size(), 1);
+        EXPECT_EQ(QFileInfo(r.signing->files.first()).fileName(), QLatin1String(k.file));
+    }
 }
 
 ZORV_INSTANTIATE_BACKENDS(TaxFormsModelTest);

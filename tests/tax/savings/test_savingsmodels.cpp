@@ -184,7 +184,10 @@ TEST_P(SavingsModelsTest, ListsEveryEmployeeOfTheUsersLocationsByCode)
     InvestHeadListModel heads;
     heads.load(db(), kFy26, rules.limits(QDate(2026, 4, 1), tax::Regime::Old, {}));
     ASSERT_EQ(heads.headCount(), 3);
-    const int row = heads.rowOfName(QStringLiteral("ppf"));
+    // Find relocates a head by its name as written: case and blanks count.
+    EXPECT_EQ(heads.rowOfName(QStringLiteral("ppf")), -1);
+    EXPECT_EQ(heads.rowOfName(QStringLiteral(" PPF")), -1);
+    const int row = heads.rowOfName(QStringLiteral("PPF"));
     ASSERT_GE(row, 0);
     EXPECT_EQ(heads.data(heads.index(row, InvestHeadListModel::Section)).toString(), QStringLiteral("80C / 123"));
     db().exec(QStringLiteral("INSERT INTO SAVING (FY_ID, EMP_ID, INVEST_ID, AMOUNT) VALUES (?, ?, ?, 0)"), {kFy26, emp, ppf});

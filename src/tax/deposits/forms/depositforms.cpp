@@ -1,7 +1,6 @@
 #include "tax/deposits/forms/depositforms.h"
 
 #include "foundation/checks/entrychecks.h"
-#include "employee/masterlookup.h"
 #include "tax/deposits/projectionsheet.h"
 
 #include "foundation/common/messages.h"
@@ -67,40 +66,6 @@ QString numberText(double v)
     return QString::number(v, 'g', 15);
 }
 
-// Runs `check` when the operator leaves `box` (Tab, Shift+Tab, a click elsewhere) for any widget
-// but `skip` (Close); a refusal puts the focus back into the box.
-class LeavingCheck : public QObject {
-public:
-    LeavingCheck(QWidget* box, QWidget* skip, std::function<bool()> check)
-        : QObject(box), m_box(box), m_skip(skip), m_check(std::move(check))
-    {
-        box->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched != m_box || event->type() != QEvent::FocusOut || m_running)
-            return false;
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::MouseFocusReason)
-            return false;
-        if (m_skip && QApplication::focusWidget() == m_skip)
-            return false;
-        m_running = true;
-        if (!m_check() && m_box->isVisible())
-            QTimer::singleShot(0, m_box, [box = m_box] { box->setFocus(); });
-        m_running = false;
-        return false;
-    }
-
-private:
-    QWidget* m_box;
-    QPointer<QWidget> m_skip;
-    std::function<bool()> m_check;
-    bool m_running = false;
-};
-
 } // namespace
 
 void registerDepositForms()
@@ -134,15 +99,8 @@ TDSDEPF::TDSDEPF(const payroll::PayrollContext& ctx, UiServices& services, QWidg
     DEP_GRID->setColumnHidden(ChallanEntryModel::Id, true);
     DEP_GRID->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     DEP_GRID->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    LNO_TDS_HEAD = new QLabel(this);
-    LNO_TDS_HEAD->setObjectName(QStringLiteral("LNO_TDS_HEAD"));
-    LNO_TDS_HEAD->setWordWrap(true);
-    LNO_TDS_HEAD->hide();
     MBANK_NAME = new QComboBox(this);
     MBANK_NAME->setObjectName(QStringLiteral("MBANK_NAME"));
-    // A bank is chosen from the list or typed; a new one is added to the bank master on leaving.
-    MBANK_NAME->setEditable(true);
-    MBANK_NAME->setInsertPolicy(QComboBox::NoInsert);
     MBSR = newBox(this, "MBSR");
     MBSR->setMaxLength(7);
     MCHEQUE_NO = newBox(this, "MCHEQUE_NO");
@@ -210,7 +168,7 @@ TDSDEPF::TDSDEPF(const payroll::PayrollContext& ctx, UiServices& services, QWidg
     add("Deposit Date", MDEPOSIT_DATE, 0);
     add("Interest", MINT_AMT, 2);
     ++row;
-    add("Salary Paid/Credited On", MPAYMENT_DATE, 0);
+    add("Payment Date", MPAYMENT_DATE, 0);
     add("Other", MOTH_AMT, 2);
     ++row;
     add("Total", MNET_AMT, 2);
@@ -222,19 +180,12 @@ TDSDEPF::TDSDEPF(const payroll::PayrollContext& ctx, UiServices& services, QWidg
     auto* v = new QVBoxLayout(this);
     v->addLayout(top);
     v->addWidget(DEP_GRID, 1);
-    v->addWidget(LNO_TDS_HEAD);
     v->addWidget(manualPanel);
     v->addLayout(fields);
     v->addLayout(buttons);
 
     connect(MMNTH, qOverload<int>(&QComboBox::activated), this, [this] { MMNTH_CLICK_EVENT(); });
     connect(MBANK_NAME, &QComboBox::currentTextChanged, this, [this] { bankChosen(); });
-    new LeavingCheck(MBANK_NAME, Command2, [this] {
-        const bool ok = bankTaken();
-        if (!ok)
-            MBANK_NAME->setEditText(QString());   // not added: leaving again does not ask again
-        return ok;
-    });
     connect(Command3, &QPushButton::clicked, this, &TDSDEPF::Command3_Click);
     connect(Command1, &QPushButton::clicked, this, &TDSDEPF::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
@@ -244,7 +195,6 @@ TDSDEPF::TDSDEPF(const payroll::PayrollContext& ctx, UiServices& services, QWidg
     connect(cancel, &QPushButton::clicked, manualPanel, &QWidget::hide);
     connect(&m_model, &QAbstractItemModel::dataChanged, this, &TDSDEPF::showTotals);
     connect(&m_model, &QAbstractItemModel::modelReset, this, &TDSDEPF::showTotals);
-    connect(&m_model, &QAbstractItemModel::modelReset, this, &TDSDEPF::showWithoutTdsHead);
     connect(&m_model, &QAbstractItemModel::rowsInserted, this, &TDSDEPF::showTotals);
     for (QLineEdit* box : {MINT_AMT, MOTH_AMT})
         connect(box, &QLineEdit::editingFinished, this, [this] {
@@ -287,8 +237,6 @@ void TDSDEPF::MMNTH_CLICK_EVENT()
 {
     const QDate month = MMNTH->currentData().toDate();
     m_model.setMonth(month);
-    // The salary of the month is taken as paid or credited on the day its tax is deducted.
-    MPAYMENT_DATE->setText(tax::deposits::defaultPaymentDate(month).toString(QStringLiteral("dd/MM/yyyy")));
 }
 
 void TDSDEPF::bankChosen()
@@ -301,34 +249,6 @@ void TDSDEPF::bankChosen()
         MBSR->setReadOnly(payroll::isBsrCode(bsr));
     } catch (const std::exception& e) {
         Messages::error(e, QStringLiteral("TDSDEPF"), QStringLiteral("MBANK_NAME_Click"));
-    }
-}
-
-bool TDSDEPF::bankTaken()
-{
-    try {
-        const QString name = MBANK_NAME->currentText().trimmed();
-        if (m_model.bankKnown(name))
-            return true;
-        if (!Messages::question(employee::newBankQuestion(name)))
-            return false;
-        // A code already typed beside the bank is offered.
-        const QString typed = payroll::isBsrCode(MBSR->text().trimmed()) ? MBSR->text().trimmed() : QString();
-        const std::optional<QString> bsr = askText(QStringLiteral("Bank Master"), employee::newBankBsrPrompt(name), typed);
-        if (!bsr)
-            return false;
-        if (const std::optional<QString> refusal = m_model.addBank(name, *bsr)) {
-            Messages::info(*refusal);
-            return false;
-        }
-        MBANK_NAME->clear();
-        MBANK_NAME->addItems(m_model.banks());
-        MBANK_NAME->setCurrentIndex(MBANK_NAME->findText(name, Qt::MatchFixedString));
-        bankChosen();   // the box may already have shown the name: its code is shown in any case
-        return true;
-    } catch (const std::exception& e) {
-        Messages::error(e, QStringLiteral("TDSDEPF"), QStringLiteral("MBANK_NAME_Validate"));
-        return false;
     }
 }
 
@@ -369,13 +289,6 @@ void TDSDEPF::showTotals()
     MSC_AMT->setText(numberText(t.surcharge));
     MCESS_AMT->setText(numberText(t.cess));
     MNET_AMT->setText(numberText(t.net));
-}
-
-void TDSDEPF::showWithoutTdsHead()
-{
-    const QString text = paidWithoutTdsHeadText(m_model.challan().month, m_model.withoutTdsHead(), m_ctx.headTDS);
-    LNO_TDS_HEAD->setText(text);
-    LNO_TDS_HEAD->setVisible(!text.isEmpty());
 }
 
 void TDSDEPF::Command3_Click()
@@ -430,11 +343,6 @@ bool TDSDEPF::Command1_Click()
         // A date box holding what is no date (31/02) is named as such, not as a blank one.
         if (!readDateBox(MDEPOSIT_DATE) || !readDateBox(MPAYMENT_DATE))
             return false;
-        // A bank typed but never left is offered for the bank master here, as leaving the box does.
-        if (!bankTaken()) {
-            MBANK_NAME->setFocus();
-            return false;
-        }
         takeHeader();
         const SaveResult r = m_model.save();
         showTotals();
@@ -479,20 +387,16 @@ void TDSDEPF::addManualEmployee(int empId)
 
 void TDSDEPF::Command6_Click()
 {
+    // Only employees with a TDS line in the month are offered: none while no month is chosen.
     const QDate month = m_model.challan().month;
-    if (!month.isValid()) {
-        Messages::info(QStringLiteral("Month Can't Be Blank..."));
-        return;
-    }
-    // Only employees with a TDS line in the month are offered.
     SqlFragment condition;
     condition.sql = QStringLiteral(" AND EMP.EMP_ID IN (SELECT ATTS.EMP_ID FROM ATTS INNER JOIN EDPS ON ATTS.EDPS_ID = EDPS.ID "
                                    "WHERE EDPS.EDPS = ? AND ATTS.MONTH >= ? AND ATTS.MONTH <= ?)");
     condition.params = {m_ctx.headTDS, month, month.addMonths(1).addDays(-1)};
     QLineEdit name, id;
     Show_Employee_Help(&name, &id, QString(), condition);
-    if (id.text().toInt() > 0)
-        addManualEmployee(id.text().toInt());
+    // A lookup left without a choice finds no line either: "Source Record Not Found...".
+    addManualEmployee(id.text().toInt());
 }
 
 void TDSDEPF::Command7_Click()

@@ -42,9 +42,6 @@ public:
     // The manual correction panel of the grid's current row (F2) and its "Ok".
     void openManualPanel();
     void Command4_Click();
-    // A bank name typed that the bank master lacks is added, when the operator agrees, with the
-    // BSR code of its branch; true when the box holds a bank of the master (or is blank).
-    bool bankTaken();
 
     bool saved() const { return m_saved; }
     QString lastName() const { return m_lastName; }
@@ -55,7 +52,6 @@ public:
     QRadioButton* OCOMM = nullptr;
     QRadioButton* OBOTH = nullptr;
     QTableView* DEP_GRID = nullptr;
-    QLabel* LNO_TDS_HEAD = nullptr;   // the month's employees paid without a TDS head
     QComboBox* MBANK_NAME = nullptr;
     QLineEdit* MBSR = nullptr;        // the bank's BSR code; typed only for a bank that has none
     QLineEdit* MCHEQUE_NO = nullptr;
@@ -86,7 +82,6 @@ protected:
 
 private:
     void showTotals();
-    void showWithoutTdsHead();
     void bankChosen();
     tax::deposits::ChallanKind kind() const;
     void takeHeader();

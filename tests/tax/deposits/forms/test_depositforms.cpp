@@ -124,30 +124,9 @@ TEST_P(DepositFormsTest, NewChallanIsEnteredSavedListedAndDeleted)
     EXPECT_EQ(list.model().rowCount(), 0);
 }
 
-// "View Employee" lists the month's TDS lines and, under them, who was paid without a TDS head.
-TEST_P(DepositFormsTest, TheEntryNamesThoseOfTheMonthPaidWithoutATdsHead)
-{
-    MessageRecorder messages;
-    const int cara = employee(QStringLiteral("Cara Nair"), QDate(1990, 1, 1));
-    month(cara, june, 20000, 8000, 0, 0);
-    TDSDEPF entry(ctx, ui);
-    entry.Form_Load_Event();
-    EXPECT_TRUE(entry.LNO_TDS_HEAD->isHidden());
-    entry.MMNTH->setCurrentIndex(0);
-    entry.MMNTH_CLICK_EVENT();
-    entry.Command3_Click();
-    EXPECT_EQ(entry.model().rowCount(), 2) << messages.last().toStdString();
-    EXPECT_FALSE(entry.LNO_TDS_HEAD->isHidden());
-    EXPECT_EQ(entry.LNO_TDS_HEAD->text(),
-              QStringLiteral("Paid in June 2024 without a TDS head, so on no challan and in no statement (1): Cara Nair (Cara Nai)"));
-    // The month chosen again: the grid and the line are emptied until its employees are viewed.
-    entry.MMNTH_CLICK_EVENT();
-    EXPECT_TRUE(entry.LNO_TDS_HEAD->isHidden());
-}
-
-// The entry asks for the BSR code where the bank master has none and stores it there; the date
-// the statement reports as the salary's payment is labelled and defaults to the day of deduction.
-TEST_P(DepositFormsTest, TheChallanAsksForTheBsrCodeAndDefaultsTheSalaryPaymentDate)
+// The entry asks for the BSR code where the bank master has none and stores it there; the
+// payment date starts blank and must lie in the salary month's quarter.
+TEST_P(DepositFormsTest, TheChallanAsksForTheBsrCodeAndChecksThePaymentDate)
 {
     MessageRecorder messages;
     bank("Co-operative Bank", "");
@@ -157,14 +136,13 @@ TEST_P(DepositFormsTest, TheChallanAsksForTheBsrCodeAndDefaultsTheSalaryPaymentD
         auto& entry = dynamic_cast<TDSDEPF&>(w);
         entry.MMNTH->setCurrentIndex(0);
         entry.MMNTH_CLICK_EVENT();
-        EXPECT_EQ(entry.MPAYMENT_DATE->text(), QStringLiteral("30/06/2024"));
         QStringList captions;
         for (const QLabel* l : entry.findChildren<QLabel*>())
             captions << l->text();
-        EXPECT_TRUE(captions.contains(QStringLiteral("Salary Paid/Credited On")));
+        EXPECT_TRUE(captions.contains(QStringLiteral("Payment Date")));
         EXPECT_TRUE(captions.contains(QStringLiteral("BSR Code")));
-        EXPECT_FALSE(captions.contains(QStringLiteral("Payment Date")));
         entry.Command3_Click();
+        EXPECT_FALSE(entry.MBANK_NAME->isEditable());   // a bank of the bank master is chosen
         // A bank with its code: shown and not to be typed over.
         entry.MBANK_NAME->setCurrentIndex(entry.MBANK_NAME->findText(QStringLiteral("State Bank of India")));
         EXPECT_EQ(entry.MBSR->text(), QStringLiteral("0510308"));
@@ -176,12 +154,15 @@ TEST_P(DepositFormsTest, TheChallanAsksForTheBsrCodeAndDefaultsTheSalaryPaymentD
         entry.MCHALLAN_NO->setText(QStringLiteral("00321"));
         entry.MDEPOSIT_DATE->setText(QStringLiteral("07/07/2024"));
         EXPECT_FALSE(entry.Command1_Click());
+        EXPECT_EQ(messages.last(), QStringLiteral("Payment Date Can't Be Blank..."));
+        entry.MPAYMENT_DATE->setText(QStringLiteral("30/06/2024"));
+        EXPECT_FALSE(entry.Command1_Click());
         EXPECT_EQ(messages.last(), QStringLiteral("BSR Code Should Be Of 7 Digits..."));
         // The salary shown paid after the quarter is refused too.
         entry.MBSR->setText(QStringLiteral("0012345"));
         entry.MPAYMENT_DATE->setText(QStringLiteral("07/07/2024"));
         EXPECT_FALSE(entry.Command1_Click());
-        EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Salary Paid/Credited On Must Fall In The Quarter"))) << messages.last().toStdString();
+        EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Payment Date Must Fall In The Quarter"))) << messages.last().toStdString();
         entry.MPAYMENT_DATE->setText(QStringLiteral("30/06/2024"));
         EXPECT_TRUE(entry.Command1_Click()) << messages.last().toStdString();
         return int(QDialog::Accepted);
@@ -190,77 +171,6 @@ TEST_P(DepositFormsTest, TheChallanAsksForTheBsrCodeAndDefaultsTheSalaryPaymentD
     EXPECT_EQ(count("TDSDEP"), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT BSR FROM BANK WHERE BANK_NAME = 'Co-operative Bank'")).toString(), QStringLiteral("0012345"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT PAYMENT_DATE FROM TDSDEP")).toDate(), QDate(2024, 6, 30));
-}
-
-// A bank missing from the bank master is added from the challan itself, with its branch's BSR
-// code, on leaving the box or on Save; what was typed in the other boxes stays.
-TEST_P(DepositFormsTest, TheChallanAddsABankTypedThatTheBankMasterLacks)
-{
-    struct Case {
-        const char* what;
-        bool agree;
-        std::optional<QString> bsr;   // the answer to the code's question; none for Cancel
-        bool added;
-        const char* message;          // the last message shown
-    };
-    const Case cases[] = {
-        {"declined", false, std::nullopt, false, "Bank Not Found in Master File....\nAre You Sure To Create New Record As...\nCanara Bank"},
-        {"code cancelled", true, std::nullopt, false, "Bank Not Found in Master File....\nAre You Sure To Create New Record As...\nCanara Bank"},
-        {"code of 5 digits", true, QStringLiteral("12345"), false, "BSR Code Should Be Of 7 Digits..."},
-        {"added", true, QStringLiteral("0280001"), true, "Bank Not Found in Master File....\nAre You Sure To Create New Record As...\nCanara Bank"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        db().exec(QStringLiteral("DELETE FROM BANK WHERE BANK_NAME = 'Canara Bank'"));
-        MessageRecorder messages;
-        messages.answer(c.agree);
-        QStringList prompts;
-        setTextAsker([&](const QString&, const QString& prompt, const QString&) {
-            prompts << prompt;
-            return c.bsr;
-        });
-        TDSDEPF entry(ctx, ui);
-        entry.Form_Load_Event();
-        entry.MCHALLAN_NO->setText(QStringLiteral("00321"));
-        entry.MBANK_NAME->setEditText(QStringLiteral("Canara Bank"));
-        // Tab out of the bank box.
-        QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
-        QApplication::sendEvent(entry.MBANK_NAME, &leave);
-        EXPECT_EQ(messages.last(), QLatin1String(c.message));
-        EXPECT_EQ(prompts.size(), c.agree ? 1 : 0);
-        EXPECT_EQ(count("BANK WHERE BANK_NAME = 'Canara Bank'"), c.added ? 1 : 0);
-        EXPECT_EQ(entry.MCHALLAN_NO->text(), QStringLiteral("00321"));
-        if (c.added) {
-            EXPECT_EQ(db().scalar(QStringLiteral("SELECT BSR FROM BANK WHERE BANK_NAME = 'Canara Bank'")).toString(), *c.bsr);
-            EXPECT_EQ(entry.MBANK_NAME->currentText(), QStringLiteral("Canara Bank"));
-            EXPECT_GE(entry.MBANK_NAME->findText(QStringLiteral("Canara Bank")), 0);
-            EXPECT_EQ(entry.MBSR->text(), *c.bsr);
-            EXPECT_TRUE(entry.MBSR->isReadOnly());
-        } else {
-            // Not added: the box is emptied, so that leaving it again does not ask again.
-            EXPECT_EQ(entry.MBANK_NAME->currentText(), QString());
-            messages.clear();
-            QApplication::sendEvent(entry.MBANK_NAME, &leave);
-            EXPECT_TRUE(messages.texts().isEmpty());
-        }
-    }
-    setTextAsker({});
-}
-
-// A bank typed but never left is offered at Save, before the challan's own checks.
-TEST_P(DepositFormsTest, SaveOffersABankTypedButNeverLeft)
-{
-    MessageRecorder messages;
-    messages.answer(true);
-    setTextAsker([](const QString&, const QString&, const QString&) { return std::optional<QString>(QStringLiteral("0280001")); });
-    TDSDEPF entry(ctx, ui);
-    entry.Form_Load_Event();
-    entry.MBANK_NAME->setEditText(QStringLiteral("Canara Bank"));
-    EXPECT_FALSE(entry.Command1_Click());
-    EXPECT_EQ(messages.last(), QStringLiteral("Month can't Be Blank..."));
-    EXPECT_EQ(count("BANK WHERE BANK_NAME = 'Canara Bank'"), 1);
-    EXPECT_EQ(entry.MBSR->text(), QStringLiteral("0280001"));
-    setTextAsker({});
 }
 
 // The month box is as wide as the longest month whatever it lists, so that Salary, Comm and Both
@@ -347,58 +257,30 @@ TEST_P(DepositFormsTest, NilChallanFromTheEntryForm)
     setTextAsker({});
 }
 
-// The nil challan made from the entry form is in the list at once; Edit completes it with its
-// bank, number and dates, and Delete removes it.
-TEST_P(DepositFormsTest, ANilChallanIsListedCompletedAndDeletedFromTheList)
+// The nil challan made from the entry form has no bank: the list, refreshed when the entry form
+// closes, does not show it.
+TEST_P(DepositFormsTest, ANilChallanMadeFromTheEntryFormIsNotListed)
 {
     MessageRecorder messages;
     setTextAsker([](const QString&, const QString&, const QString&) -> std::optional<QString> { return QStringLiteral("01/06/2024"); });
+    ASSERT_TRUE(tax::deposits::saveChallan(ctx, juneChallan()).ok);
     TDSDEP1F list;
     list.Form_Load_Event();
+    ASSERT_EQ(list.model().rowCount(), 1);
+    bool saved = false;
     ui.onModal([&](QWidget& w) {
         auto& entry = dynamic_cast<TDSDEPF&>(w);
         entry.Command7_Click();
         EXPECT_EQ(messages.last(), QStringLiteral("Successfully Created"));
+        saved = entry.saved();
         return int(QDialog::Rejected);
     });
     list.Command1_Click();
     setTextAsker({});
-    using L = tax::deposits::DepositListModel;
-    const auto cell = [&](L::Column c) { return list.model().data(list.model().index(0, c)).toString(); };
-    ASSERT_EQ(list.model().rowCount(), 1);
-    EXPECT_EQ(cell(L::Month), QStringLiteral("Jun 2024"));
-    EXPECT_EQ(cell(L::BankName), QString());
-    EXPECT_EQ(cell(L::ChallanNo), QString());
-    EXPECT_EQ(cell(L::Net), QStringLiteral("0.00"));
-
-    ui.onModal([&](QWidget& w) {
-        auto& entry = dynamic_cast<TDSDEPF&>(w);
-        EXPECT_EQ(entry.MBANK_NAME->currentText(), QString());
-        EXPECT_EQ(entry.MDEPOSIT_DATE->text(), QStringLiteral("01/06/2024"));
-        EXPECT_EQ(entry.model().rowCount(), 1);   // its one share, of nothing
-        entry.MBANK_NAME->setCurrentIndex(entry.MBANK_NAME->findText(QStringLiteral("HDFC Bank")));
-        EXPECT_EQ(entry.MBSR->text(), QStringLiteral("0240020"));
-        entry.MCHALLAN_NO->setText(QStringLiteral("00009"));
-        entry.MDEPOSIT_DATE->setText(QStringLiteral("07/07/2024"));
-        entry.MPAYMENT_DATE->setText(QStringLiteral("30/06/2024"));
-        EXPECT_TRUE(entry.Command1_Click()) << messages.last().toStdString();
-        return int(QDialog::Accepted);
-    });
-    list.grid()->setCurrentIndex(list.model().index(0, 1));
-    list.Command2_Click();
-    ASSERT_EQ(list.model().rowCount(), 1);
-    EXPECT_EQ(cell(L::BankName), QStringLiteral("HDFC Bank"));
-    EXPECT_EQ(cell(L::Bsr), QStringLiteral("0240020"));
-    EXPECT_EQ(cell(L::ChallanNo), QStringLiteral("00009"));
-    EXPECT_EQ(cell(L::DepositDate), QStringLiteral("07/07/2024"));
-    EXPECT_EQ(count("TDSDEP"), 1);
-
-    messages.answer(true);
-    list.grid()->setCurrentIndex(list.model().index(0, 1));
-    list.Command4_Click();
-    EXPECT_EQ(count("TDSDEP"), 0);
-    EXPECT_EQ(count("TDSDEPE"), 0);
-    EXPECT_EQ(list.model().rowCount(), 0);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(count("TDSDEP"), 2);
+    EXPECT_EQ(list.model().rowCount(), 1);
+    EXPECT_EQ(list.model().data(list.model().index(0, tax::deposits::DepositListModel::ChallanNo)).toString(), QStringLiteral("00123"));
 }
 
 TEST_P(DepositFormsTest, TdsSummaryPrintsTheSelectedEmployeesWithTotals)

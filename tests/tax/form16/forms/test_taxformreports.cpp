@@ -10,6 +10,7 @@
 #include "tax/form16/form16workbook.h"
 #include "tax/form16/itr1.h"
 #include "tax/form16/signing.h"
+#include "ui/masterhelpers.h"
 #include "ui/uiservices.h"
 #include "tests/masters/mastersfixture.h"
 
@@ -204,8 +205,15 @@ TEST_P(TaxFormReportsTest, PrintMultipleEmployeesPrintsEachAndStartsTheSigningOn
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.close();
     messages.clear();
+    int asked = 0;
+    setTextAsker([&](const QString&, const QString&, const QString&) -> std::optional<QString> {
+        ++asked;
+        return QStringLiteral("17/04/2025");
+    });
     f.setPicks(PickList::Employee, {picked(asha, QStringLiteral("Asha Rao")), picked(ravi, QStringLiteral("Ravi Kumar"))});
     f.cmdprintmult->click();
+    setTextAsker({});
+    EXPECT_EQ(asked, 1);   // the date is asked once for the batch
     EXPECT_EQ(unsignedPdfs(), (QStringList{QStringLiteral("Asha Rao.pdf"), QStringLiteral("Ravi Kumar.pdf")}));
     // No signing program in a fresh program folder: said once, after the last employee.
     ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
@@ -227,12 +235,21 @@ TEST_P(TaxFormReportsTest, Form12BAOnTheReportEngineReadsBackWithTheYearsNames)
     db().exec(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, GROUP_NO, AMOUNT, PAMOUNT) VALUES (?, ?, ?, 1, 12345, 12345)"),
               {emp, QDate(2024, 5, 1), flat});
     db().exec(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID, TAX_REGIME) VALUES (?, ?, 'NEW')"), {UiServices::current().session()->payroll.fyId, emp});
+    QStringList prompts;
+    setTextAsker([&](const QString& title, const QString& prompt, const QString&) -> std::optional<QString> {
+        prompts << title + QLatin1Char('|') + prompt;
+        return QStringLiteral("17/04/2025");
+    });
     REPORTF& f = open("Form12BAm");
     EXPECT_TRUE(f.OForm16Normal->isChecked());
     f.setPicks(PickList::Employee, {picked(emp, QStringLiteral("Lakshmi Narayanan"))});
     f.Command1->click();
+    setTextAsker({});
     ASSERT_EQ(services.openedFiles().size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+    // The statement asks for the date it prints.
+    EXPECT_EQ(prompts, QStringList{QStringLiteral("Date|Enter Date:")});
     const QString text = pdfText(services.openedFiles().first());
+    EXPECT_TRUE(text.contains(QStringLiteral("17/04/2025"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("FORM NO. 12BA"))) << text.toStdString();
     EXPECT_TRUE(text.simplified().contains(QStringLiteral("7. Financial Year 2024-25"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Lakshmi Narayanan")));
