@@ -82,16 +82,6 @@ qint64 addShortListEntry(const db::Database& db, const QString& list, const QStr
     return db.insert(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES (?, ?)"), {list, name});
 }
 
-std::optional<QString> addBank(const db::Database& db, const QString& name, const QString& bsr)
-{
-    if (name.isEmpty() || nameExists(db, Master::Bank, name))
-        return std::nullopt;
-    if (!payroll::isBsrCode(bsr.trimmed()))
-        return payroll::bsrCodeMessage();
-    db.insert(QStringLiteral("INSERT INTO BANK (BANK_NAME, BANK_NAMEP, BSR) VALUES (?, ?, ?)"), {name, name, bsr.trimmed()});
-    return std::nullopt;
-}
-
 bool addBankByName(const db::Database& db, const QString& name)
 {
     const QString n = name.trimmed();
@@ -99,17 +89,6 @@ bool addBankByName(const db::Database& db, const QString& name)
         return false;
     db.insert(QStringLiteral("INSERT INTO BANK (BANK_NAME, BANK_NAMEP) VALUES (?, ?)"), {n, n});
     return true;
-}
-
-QString newBankQuestion(const QString& name)
-{
-    return QStringLiteral("Bank Not Found in Master File....") + QLatin1Char('\n')
-        + QStringLiteral("Are You Sure To Create New Record As...") + QLatin1Char('\n') + name.trimmed();
-}
-
-QString newBankBsrPrompt(const QString& name)
-{
-    return QStringLiteral("%1 is not in the bank master.\nBSR Code of its branch (7 digits):").arg(name.trimmed());
 }
 
 } // namespace zorv::employee

@@ -29,14 +29,6 @@ bool shortListHas(const db::Database& db, const QString& list, const QString& na
 // Adds an entry of the list; its ID.
 qint64 addShortListEntry(const db::Database& db, const QString& list, const QString& name);
 
-// Adds a bank to the bank master (BANK_NAME and BANK_NAMEP both the name) with the BSR code of
-// its branch, which the bank master requires: nothing when added (or when the name is blank or
-// already a bank's), else the message why not (a BSR code that is not of 7 digits).
-std::optional<QString> addBank(const db::Database& db, const QString& name, const QString& bsr);
-// The question asked before a bank new to the bank master is added, and the one for the BSR
-// code of its branch (a TDS challan's bank).
-QString newBankQuestion(const QString& name);
-QString newBankBsrPrompt(const QString& name);
 // An employee's bank name that the bank master lacks becomes a bank at once, without asking
 // (BANK_NAME and BANK_NAMEP both the trimmed name); a blank name or one the master holds adds
 // nothing. True when a bank was added.
