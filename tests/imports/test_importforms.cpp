@@ -52,24 +52,32 @@ TEST_P(ImportFormsTest, TemplatesWindowHandsOutTheChosenWorkbook)
 TEST_P(ImportFormsTest, EmployeeImportButton)
 {
     saveNew(validEntry(QStringLiteral("1")));
+    saveNew(validEntry(QStringLiteral("3")));
     Cells c;
     employeeRow(c, 2, QStringLiteral("2"));
     c[QStringLiteral("A3")] = QStringLiteral("Employee 1");
     c[QStringLiteral("B3")] = QStringLiteral("C1");
     c[QStringLiteral("F3")] = QStringLiteral("New Address");
+    c[QStringLiteral("A4")] = QStringLiteral("Employee 3");
+    c[QStringLiteral("B4")] = QStringLiteral("C3");
+    c[QStringLiteral("F4")] = QStringLiteral("Third Address");
     sheetOf(c);
     const QString file = dir.filePath(QStringLiteral("book%1.xlsx").arg(files));
 
     {
+        // Asked at each row of an existing code: No leaves C1 as he is, Yes overwrites C3.
         frmEMPIMPORT f;
         services.queueOpenFile(file);
-        messages.answer(false);   // no overwrite
+        messages.answer(false);
+        messages.answer(true);
         f.Command17->click();
-        ASSERT_EQ(questions().size(), 1);
-        EXPECT_EQ(questions().front(), QStringLiteral("Duplicate Employee Name Employee 1(C1)\nDo You Want To Overwrite"));
+        ASSERT_EQ(questions().size(), 2);
+        EXPECT_EQ(questions()[0], QStringLiteral("Duplicate Employee Name Employee 1(C1)\nDo You Want To Overwrite"));
+        EXPECT_EQ(questions()[1], QStringLiteral("Duplicate Employee Name Employee 3(C3)\nDo You Want To Overwrite"));
         EXPECT_EQ(messages.last(), QStringLiteral("Successfully Uploaded"));
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP")), 2);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP")), 3);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP WHERE ADDRESS = 'New Address'")), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP WHERE EMP_CODE = 'C3' AND ADDRESS = 'Third Address'")), 1);
     }
     {
         frmEMPIMPORT f;
@@ -82,7 +90,7 @@ TEST_P(ImportFormsTest, EmployeeImportButton)
         frmEMPIMPORT f;
         services.queueOpenFile(file);
         f.Command17->click();
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP")), 2);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP")), 3);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP WHERE ADDRESS = 'New Address'")), 0);
     }
 }

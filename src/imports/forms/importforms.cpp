@@ -17,6 +17,8 @@
 #include "ui/uiservices.h"
 
 #include <QApplication>
+#include <limits>
+#include <map>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QSet>
@@ -154,30 +156,37 @@ void frmEMPIMPORT::Command17_Click()
         Messages::info(refusal);
         return;
     }
-    const QStringList existing = imports::duplicateEmployeeEntries(session().payroll, sheet);
-    if (!existing.isEmpty()) {
-        QStringList shown = existing.mid(0, 10);
-        if (existing.size() > 10)
-            shown << QStringLiteral("and %1 more").arg(existing.size() - 10);
-        request.overwrite = request.mayEdit
-            && Messages::question(QStringLiteral("Duplicate Employee Name ") + shown.join(QStringLiteral(", "))
-                                      + QStringLiteral("\nDo You Want To Overwrite"),
-                                  QString(), false);
-    }
-    // Names that the city, department, designation and cost-centre lists lack, asked at each row
-    // that holds one, as the employee form asks (No by default); a name added is in the list at
-    // the rows after it.
+    // Row by row: a row whose code names an employee asks whether to overwrite him (a No leaves
+    // the row out, and nothing more is asked for it); then each name the row's city, department,
+    // designation or cost-centre list lacks (No by default). A name added is in the list at the
+    // rows after it.
+    request.overwrite = request.mayEdit;
+    std::map<int, QString> overwriteQuestions;
+    for (const imports::ExistingEmployeeRow& e : imports::duplicateEmployeeEntries(session().payroll, sheet))
+        overwriteQuestions.emplace(e.row, e.question);
+    const std::vector<imports::NewListEntry> newNames = imports::newListEntries(session().payroll, sheet);
     QSet<QString> added;
-    for (const imports::NewListEntry& n : imports::newListEntries(session().payroll, sheet)) {
-        const QString key = n.list + QLatin1Char('|') + imports::codeKey(n.name);
-        if (added.contains(key))
-            continue;
-        if (Messages::question(imports::newListEntryQuestion(n), QString(), false)) {
-            added.insert(key);
-            request.addListEntries.push_back(n);
-        } else {
-            request.declinedListEntries.push_back(n);
+    auto nextName = newNames.cbegin();
+    for (auto q = overwriteQuestions.cbegin();; ++q) {
+        const int row = q == overwriteQuestions.cend() ? std::numeric_limits<int>::max() : q->first;
+        for (; nextName != newNames.cend() && nextName->row < row; ++nextName) {
+            const imports::NewListEntry& n = *nextName;
+            if (request.keptRows.contains(n.row))
+                continue;
+            const QString key = n.list + QLatin1Char('|') + imports::codeKey(n.name);
+            if (added.contains(key))
+                continue;
+            if (Messages::question(imports::newListEntryQuestion(n), QString(), false)) {
+                added.insert(key);
+                request.addListEntries.push_back(n);
+            } else {
+                request.declinedListEntries.push_back(n);
+            }
         }
+        if (q == overwriteQuestions.cend())
+            break;
+        if (request.mayEdit && !Messages::question(q->second))
+            request.keptRows.insert(row);
     }
     imports::EmployeeImportResult r;
     {
