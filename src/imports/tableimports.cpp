@@ -70,21 +70,23 @@ TableImportResult importNominees(const payroll::PayrollContext& ctx, const workb
     TableImportResult out;
     const db::Database& db = ctx.db;
     const QHash<QString, Employee> byCode = employeesByCode(db);
+    if (byCode.isEmpty()) {
+        out.status = ImportStatus::Failed;
+        out.message = QStringLiteral("Record not found in emp table...");
+        return out;
+    }
     const int last = lastRow(sheet);
     db::Transaction tx(db);
     for (int row = 2; row <= last; ++row) {
-        // A code of no employee the user reaches is named at the end; the rows go on.
-        const QString code = cellText(sheet, row, 1);
-        const auto emp = byCode.constFind(codeKey(code));
+        // A code of no employee the user reaches is named at the end; the rows go on. The code
+        // is compared as the cell holds it, blanks around it included (letter case aside).
+        const QString code = cellRawText(sheet, row, 1);
+        const auto emp = byCode.constFind(code.toUpper());
         if (emp == byCode.cend() || !ctx.locationAllowed(emp->location)) {
             out.invalidCodes.append({row, QStringLiteral("A"), code});
             continue;
         }
         const QString name = cellText(sheet, row, 3);
-        if (name.isEmpty()) {
-            out.refused.append({row, QStringLiteral("C"), QStringLiteral("Nominee Name Can't Be Blank")});
-            continue;
-        }
         const CellDate dob = cellDate(sheet, row, 5, QStringLiteral("Date of Birth"));
         if (dob.given && !dob.ok) {
             out.refused.append({row, QStringLiteral("E"), dob.error});
@@ -98,20 +100,14 @@ TableImportResult importNominees(const payroll::PayrollContext& ctx, const workb
                 break;
             }
         employee::Nominee n = found ? *found : employee::Nominee{};
-        if (!found) {
+        if (!found)
             n.srno = employee::nextNomineeSerial(ctx, emp->id);
-            n.name = name;
-        }
-        auto text = [&](int column, QString& target) {
-            const QString t = cellText(sheet, row, column);
-            if (!t.isEmpty())
-                target = t;
-        };
-        text(4, n.relation);
-        text(6, n.occupation);
-        text(7, n.remark);
-        if (dob.given)
-            n.dob = dob.date;
+        n.name = name;
+        // Each column is written as the row holds it, a blank cell included.
+        n.relation = cellText(sheet, row, 4);
+        n.occupation = cellText(sheet, row, 6);
+        n.remark = cellText(sheet, row, 7);
+        n.dob = dob.given ? dob.date : QDate();
         if (employee::saveNominee(ctx, emp->id, n))
             ++out.written;
     }
@@ -121,11 +117,13 @@ TableImportResult importNominees(const payroll::PayrollContext& ctx, const workb
 
 namespace {
 
-// Whether the text begins with a number ("12 kg", "0", "-3.5" do; "kg 12" does not).
-bool beginsWithNumber(const QString& text)
+// Whether the number at the start of the text is other than 0 ("12 kg" and "-3.5" are; "0",
+// "0 kg" and "kg 12", which begins with no number, are not).
+bool beginsWithNumberOtherThanZero(const QString& text)
 {
     static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)"));
-    return number.match(text).hasMatch();
+    const QRegularExpressionMatch m = number.match(text);
+    return m.hasMatch() && m.captured(0).trimmed().toDouble() != 0;
 }
 
 } // namespace
@@ -162,7 +160,7 @@ TableImportResult importUdfValues(const payroll::PayrollContext& ctx, const work
         QString stored = value;
         switch (employee::udfTypeOf(field->type)) {
         case employee::UdfType::Numeric:
-            if (!beginsWithNumber(value))
+            if (!beginsWithNumberOtherThanZero(value))
                 kind = "numeric";
             break;
         case employee::UdfType::Date: {

@@ -21,14 +21,16 @@ inline constexpr int kTableLastRow = 65534;
 
 // Nominees: A code, B (not read), C nominee's name, D relation, E date of birth, F occupation,
 // G remark. A nominee is the employee's nominee of that name (without letter case): found, he is
-// updated and keeps his serial; else he is added with the next serial. A blank cell leaves the
-// stored value as it is. The good rows are written; a row whose code names no employee is in
-// invalidCodes, one without a nominee's name or with a date that is none in refused.
+// updated and keeps his serial; else he is added with the next serial. Every column is written as
+// the row holds it, a blank cell as blank. The code is compared as the cell holds it (letter case
+// aside). The good rows are written; a row whose code names no employee is in invalidCodes, one
+// with a date that is none in refused. Without any employee: Failed, "Record not found in emp
+// table...".
 TableImportResult importNominees(const payroll::PayrollContext& ctx, const workbook::Sheet& sheet, bool mayEdit);
 
 // User-defined values: A code, B the field's code, C the value. A row whose code names no
 // employee or no field is passed over silently; a blank value removes the stored one. A value of
-// a numeric field must begin with a number ("12 kg" is stored as written), of a date field be a
+// a numeric field must begin with a number other than 0 ("12 kg" is stored as written), of a date field be a
 // date, of a Yes/No field read Y or N; "Y" and "N" are stored in capitals. The first value that
 // fails ends the import (Refused, its "Data type mismatch..." in `message`); the rows before it
 // stay written.

@@ -4,6 +4,7 @@
 #include "tests/imports/importfixture.h"
 #include "ui/formregistry.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <algorithm>
 #include <QPushButton>
@@ -103,7 +104,10 @@ TEST_P(EmployeeImportButtonsTest, EmployeeFormButtonsRunTheirImports)
              Cells c;
              c[QStringLiteral("A2")] = QStringLiteral("C1");
              c[QStringLiteral("C2")] = QStringLiteral("Ravi");
-             return bookOf(c);
+             // The nominee import takes a name ending in ".xls" alone.
+             const QString xls = dir.filePath(QStringLiteral("nominees.xls"));
+             EXPECT_TRUE(QFile::copy(bookOf(c), xls));
+             return xls;
          },
          {}, QStringLiteral("SELECT COUNT(*) FROM NOMINEE WHERE NAME = 'Ravi'"),
          [](EMPF& f) { return cellOf(f.NOM_GRID, 0, 1); }, QStringLiteral("Ravi")},

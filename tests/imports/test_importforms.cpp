@@ -1,6 +1,7 @@
 #include "imports/forms/importforms.h"
 #include "tests/imports/importfixture.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
@@ -178,10 +179,21 @@ TEST_P(ImportFormsTest, NomineeImportButton)
     c[QStringLiteral("A2")] = QStringLiteral("C1");
     c[QStringLiteral("C2")] = QStringLiteral("Ravi");
     sheetOf(c);
-    const QString file = dir.filePath(QStringLiteral("book%1.xlsx").arg(files));
+    // The nominee import takes a name ending in ".xls" alone: a copy of the workbook under it.
+    const auto asXls = [this] {
+        const QString xlsx = dir.filePath(QStringLiteral("book%1.xlsx").arg(files));
+        const QString xls = dir.filePath(QStringLiteral("book%1.xls").arg(files));
+        QFile::remove(xls);
+        EXPECT_TRUE(QFile::copy(xlsx, xls));
+        return xls;
+    };
     {
         frmEMPIMPORT f;
-        services.queueOpenFile(file);
+        services.queueOpenFile(dir.filePath(QStringLiteral("book%1.xlsx").arg(files)));
+        f.Command25->click();
+        EXPECT_EQ(messages.last(), QStringLiteral("File Extension Should Only .XLS"));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM NOMINEE")), 0);
+        services.queueOpenFile(asXls());
         f.Command25->click();
         EXPECT_EQ(messages.last(), QStringLiteral("Import Sucessfully...."));
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM NOMINEE")), 1);
@@ -191,7 +203,7 @@ TEST_P(ImportFormsTest, NomineeImportButton)
         bad[QStringLiteral("A3")] = QStringLiteral("X9");
         bad[QStringLiteral("C3")] = QStringLiteral("Gopal");
         sheetOf(bad);
-        services.queueOpenFile(dir.filePath(QStringLiteral("book%1.xlsx").arg(files)));
+        services.queueOpenFile(asXls());
         f.Command25->click();
         EXPECT_EQ(messages.last(), QStringLiteral("Some Invalid Employee Code Found....\nRow 3: X9"));
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM NOMINEE")), 2);
@@ -203,7 +215,7 @@ TEST_P(ImportFormsTest, NomineeImportButton)
         EXPECT_GE(asked, 1);
         c[QStringLiteral("C2")] = QStringLiteral("Mala");
         sheetOf(c);
-        services.queueOpenFile(dir.filePath(QStringLiteral("book%1.xlsx").arg(files)));
+        services.queueOpenFile(asXls());
         f.Command25->click();
         EXPECT_EQ(int(services.fileCaptions().size()), asked);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM NOMINEE")), 2);

@@ -34,13 +34,14 @@ protected:
     qint64 emp1 = 0, emp2 = 0, shoe = 0, blood = 0, car = 0;
 };
 
-// A new nominee takes the next serial; a second row of the same name updates him, keeps his
-// serial and leaves what its blank cells do not give.
+// A new nominee takes the next serial; a second row of the same name (letter case aside) updates
+// him and keeps his serial; every column is written as the row holds it, blank cells included.
 TEST_P(TableImportTest, NomineesAreAddedAndUpdatedByName)
 {
-    employee::saveNominee(context(), emp1, {1, QStringLiteral("Asha"), QStringLiteral("Mother"), {}, {}, {}});
+    employee::saveNominee(context(), emp1, {1, QStringLiteral("Asha"), QStringLiteral("Mother"), QDate(1970, 1, 2),
+                                            QStringLiteral("Teacher"), {}});
     Cells c;
-    c[QStringLiteral("A2")] = QStringLiteral(" c1 ");
+    c[QStringLiteral("A2")] = QStringLiteral("c1");
     c[QStringLiteral("C2")] = QStringLiteral("Ravi");
     c[QStringLiteral("D2")] = QStringLiteral("Son");
     c[QStringLiteral("E2")] = QDate(2010, 5, 6);
@@ -55,18 +56,22 @@ TEST_P(TableImportTest, NomineesAreAddedAndUpdatedByName)
     EXPECT_EQ(r.written, 3);
     const auto list = employee::nominees(context(), emp1);
     ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0].name, QStringLiteral("Asha"));
-    EXPECT_EQ(list[0].relation, QStringLiteral("Mother"));
+    EXPECT_EQ(list[0].srno, 1);
+    EXPECT_EQ(list[0].name, QStringLiteral("ASHA"));
+    EXPECT_EQ(list[0].relation, QString());
+    EXPECT_FALSE(list[0].dob.isValid());
+    EXPECT_EQ(list[0].occupation, QString());
     EXPECT_EQ(list[0].remark, QStringLiteral("50%"));
     EXPECT_EQ(list[1].srno, 2);
-    EXPECT_EQ(list[1].name, QStringLiteral("Ravi"));
-    EXPECT_EQ(list[1].relation, QStringLiteral("Son"));
-    EXPECT_EQ(list[1].dob, QDate(2010, 5, 6));
+    EXPECT_EQ(list[1].name, QStringLiteral("ravi"));
+    EXPECT_EQ(list[1].relation, QString());
+    EXPECT_FALSE(list[1].dob.isValid());
     EXPECT_EQ(list[1].occupation, QStringLiteral("Student"));
 }
 
-// The good rows are written and the bad ones named: a code of no employee the user reaches among
-// the invalid codes, a blank name or a date that is none among the refused rows.
+// The good rows are written and the bad ones named: a code of no employee the user reaches (or
+// with blanks around it) among the invalid codes, a date that is none among the refused rows.
+// Without any employee nothing is read.
 TEST_P(TableImportTest, BadNomineeRowsAreNamedAndTheGoodOnesWritten)
 {
     struct Case {
@@ -80,7 +85,7 @@ TEST_P(TableImportTest, BadNomineeRowsAreNamedAndTheGoodOnesWritten)
     const Case cases[] = {
         {"unknown code", "A3", QStringLiteral("X9"), true, "A", "X9"},
         {"employee of another location", "A3", QStringLiteral("C2"), true, "A", "C2"},
-        {"blank name", "C3", QStringLiteral(" "), false, "C", "Can't Be Blank"},
+        {"code with a blank before it", "A3", QStringLiteral(" C1"), true, "A", " C1"},
         {"bad date", "E3", QStringLiteral("30/02/2000"), false, "E", "is not a date"},
     };
     userLocations = {int(loc1)};
@@ -115,9 +120,13 @@ TEST_P(TableImportTest, BadNomineeRowsAreNamedAndTheGoodOnesWritten)
     c[QStringLiteral("C2")] = QStringLiteral("Ravi");
     EXPECT_EQ(importNominees(context(), sheetOf(c), false).status, ImportStatus::NoRight);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM NOMINEE")), 0);
+    db().exec(QStringLiteral("DELETE FROM EMP"));
+    const TableImportResult none = importNominees(context(), sheetOf(c), true);
+    EXPECT_EQ(none.status, ImportStatus::Failed);
+    EXPECT_EQ(none.message, QStringLiteral("Record not found in emp table..."));
 }
 
-// A numeric value that begins with a number is stored as written ("12 kg", and 0); "y" is stored
+// A numeric value that begins with a number other than 0 is stored as written ("12 kg"); "y" is stored
 // "Y"; a blank value removes the stored one; codes of no employee or no field are passed over.
 TEST_P(TableImportTest, UdfValues)
 {
@@ -139,14 +148,14 @@ TEST_P(TableImportTest, UdfValues)
     c[QStringLiteral("C6")] = QStringLiteral("1");
     c[QStringLiteral("A7")] = QStringLiteral("C2");
     c[QStringLiteral("B7")] = QStringLiteral("SHOE");
-    c[QStringLiteral("C7")] = 0;
+    c[QStringLiteral("C7")] = QStringLiteral("-3.5");
     TableImportResult r = importUdfValues(context(), sheetOf(c), true);
     ASSERT_EQ(r.status, ImportStatus::Done) << r.message.toStdString();
     EXPECT_TRUE(r.refused.isEmpty());
     EXPECT_EQ(udfValue(emp1, shoe), QStringLiteral("12 kg"));
     EXPECT_EQ(udfValue(emp1, car), QStringLiteral("Y"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP_UDF WHERE EMP_ID = %1 AND UDF_ID = %2").arg(emp2).arg(blood)), 0);
-    EXPECT_EQ(udfValue(emp2, shoe), QStringLiteral("0"));
+    EXPECT_EQ(udfValue(emp2, shoe), QStringLiteral("-3.5"));
 
     // The first value that fails its type ends the import; the rows before it stay written.
     db().insert(QStringLiteral("INSERT INTO UDF_MST (UDF_CODE, UDF_NAME, UDF_TYPE, UDF_UNIQUE) VALUES ('JOINED', 'Joined', 'Date', 0)"), {});
@@ -158,6 +167,8 @@ TEST_P(TableImportTest, UdfValues)
     const Case cases[] = {
         {"date given text", "JOINED", "soon", "Data type mismatch.Should be date (Row No: 3)"},
         {"numeric given text", "SHOE", "kg 12", "Data type mismatch.Should be numeric (Row No: 3)"},
+        {"numeric given 0", "SHOE", "0", "Data type mismatch.Should be numeric (Row No: 3)"},
+        {"numeric given 0 with a unit", "SHOE", "0.0 kg", "Data type mismatch.Should be numeric (Row No: 3)"},
         {"yes/no given maybe", "CAR", "maybe", "Data type mismatch.Should be Y/N (Row No: 3)"},
     };
     for (const Case& k : cases) {

@@ -214,13 +214,13 @@ void frmEMPIMPORT::Command17_Click()
     }
 }
 
-std::optional<workbook::Workbook> frmEMPIMPORT::chooseWorkbook(const QString& caption, const QString& notAWorkbook)
+std::optional<workbook::Workbook> frmEMPIMPORT::chooseWorkbook(const QString& caption, const QString& notAWorkbook, bool xlsOnly)
 {
     const QString file = services().chooseOpenFile(this, caption, QStringLiteral("Workbooks (*.xls *.xlsx)"));
     if (file.isEmpty())
         return std::nullopt;
     const QString upper = file.toUpper();
-    if (!upper.endsWith(QLatin1String(".XLS")) && !upper.endsWith(QLatin1String(".XLSX"))) {
+    if (!upper.endsWith(QLatin1String(".XLS")) && (xlsOnly || !upper.endsWith(QLatin1String(".XLSX")))) {
         Messages::info(notAWorkbook);
         return std::nullopt;
     }
@@ -277,7 +277,8 @@ void frmEMPIMPORT::Command25_Click()
 {
     if (!security::checkRight(QLatin1String(kEmployeeItem), security::Right::Edit))
         return;
-    const std::optional<workbook::Workbook> book = chooseWorkbook(QStringLiteral("Import From Excel"), QStringLiteral("File Extension Should Only .XLS"));
+    const std::optional<workbook::Workbook> book =
+        chooseWorkbook(QStringLiteral("Import From Excel"), QStringLiteral("File Extension Should Only .XLS"), true);
     if (!book)
         return;
     imports::TableImportResult r;
