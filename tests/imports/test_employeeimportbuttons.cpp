@@ -236,7 +236,9 @@ TEST_P(EmployeeImportButtonsTest, ListReloadsAfterAnImport)
     h[QStringLiteral("C1")] = QStringLiteral("Emp Name");
     h[QStringLiteral("A2")] = QStringLiteral("C2");
     h[QStringLiteral("C2")] = QStringLiteral("Zubin Rao");
-    services.queueOpenFile(bookOf(h));
+    const QString columns = dir.filePath(QStringLiteral("columns.xls"));
+    ASSERT_TRUE(QFile::copy(bookOf(h), columns));
+    services.queueOpenFile(columns);
     messages.answer(true);   // Are You Sure To Import Employee Master...
     list.cmdImportSingleCol->click();
     EXPECT_EQ(services.commandsRun().last(), QStringLiteral("frmEMPIMPORT.cmdImportSingleCol_Click"));

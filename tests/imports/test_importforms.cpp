@@ -257,8 +257,15 @@ TEST_P(ImportFormsTest, ColumnwiseButton)
     c[QStringLiteral("A2")] = QStringLiteral("C1");
     c[QStringLiteral("C2")] = QStringLiteral("New Address");
     sheetOf(c);
-    const QString file = dir.filePath(QStringLiteral("book%1.xlsx").arg(files));
+    const QString xlsx = dir.filePath(QStringLiteral("book%1.xlsx").arg(files));
     frmEMPIMPORT f;
+    // A name ending in ".xlsx" is refused; one ending in ".XLS" in any case is read.
+    services.queueOpenFile(xlsx);
+    f.cmdImportSingleCol->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("File Should Contains .XLS Extension...."));
+    EXPECT_TRUE(questions().isEmpty());
+    const QString file = dir.filePath(QStringLiteral("columns.Xls"));
+    ASSERT_TRUE(QFile::copy(xlsx, file));
     services.queueOpenFile(file);
     messages.answer(false);
     f.cmdImportSingleCol->click();

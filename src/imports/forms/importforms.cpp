@@ -328,7 +328,7 @@ void frmEMPIMPORT::cmdImportSingleCol_Click()
     if (!security::checkRight(QLatin1String(kEmployeeItem), security::Right::Edit))
         return;
     const std::optional<workbook::Workbook> book =
-        chooseWorkbook(QStringLiteral("&Import Columnwise"), QStringLiteral("File Should Contains .XLS Extension...."));
+        chooseWorkbook(QStringLiteral("&Import Columnwise"), QStringLiteral("File Should Contains .XLS Extension...."), true);
     if (!book || !Messages::question(QStringLiteral("Are You Sure To Import Employee Master..."), QString(), true))
         return;
     imports::HeadingUpdateResult r;
