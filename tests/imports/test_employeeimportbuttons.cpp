@@ -127,7 +127,9 @@ TEST_P(EmployeeImportButtonsTest, EmployeeFormButtonsRunTheirImports)
              c[QStringLiteral("C1")] = QStringLiteral("Sick Leave");
              c[QStringLiteral("A3")] = QStringLiteral("C1");
              c[QStringLiteral("C3")] = 12.5;
-             return bookOf(c);
+             const QString xls = dir.filePath(QStringLiteral("leave.xls"));
+             EXPECT_TRUE(QFile::copy(bookOf(c), xls));
+             return xls;
          },
          {}, QStringLiteral("SELECT COUNT(*) FROM EMPLEAVE WHERE OP_QTY = 12.5"),
          [](EMPF& f) { return cellOf(f.LEAVE_GRID, 0, 1); }, QStringLiteral("Sick Leave")},

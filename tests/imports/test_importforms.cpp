@@ -222,6 +222,33 @@ TEST_P(ImportFormsTest, NomineeImportButton)
     }
 }
 
+// The leave openings import takes ".xls" alone, names each code of no employee in a box of its
+// own, imports the other rows and ends with "Successfully Uploaded".
+TEST_P(ImportFormsTest, LeaveImportButton)
+{
+    saveNew(validEntry(QStringLiteral("1")));
+    Cells c;
+    c[QStringLiteral("C1")] = QStringLiteral("Sick Leave");
+    c[QStringLiteral("A3")] = QStringLiteral("X9");
+    c[QStringLiteral("C3")] = 4;
+    c[QStringLiteral("A4")] = QStringLiteral("C1");
+    c[QStringLiteral("C4")] = 12.5;
+    sheetOf(c);
+    const QString xlsx = dir.filePath(QStringLiteral("book%1.xlsx").arg(files));
+    frmEMPIMPORT f;
+    services.queueOpenFile(xlsx);
+    f.Command24->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("File Extension Should Only .XLS"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPLEAVE")), 0);
+    const QString xls = dir.filePath(QStringLiteral("leave.xls"));
+    ASSERT_TRUE(QFile::copy(xlsx, xls));
+    messages.clear();
+    services.queueOpenFile(xls);
+    f.Command24->click();
+    EXPECT_EQ(messages.texts(), QStringList({QStringLiteral("Invalid Emp Code \nX9"), QStringLiteral("Successfully Uploaded")}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPLEAVE WHERE OP_QTY = 12.5")), 1);
+}
+
 // The UDF import asks before it writes: No imports nothing, Yes writes the value.
 TEST_P(ImportFormsTest, UdfImportAsksFirst)
 {

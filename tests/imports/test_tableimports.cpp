@@ -215,95 +215,106 @@ TEST_P(TableImportTest, TemplatesRoundTrip)
     EXPECT_EQ(udfValue(emp1, blood), QStringLiteral("B+"));
 }
 
-// Opening and allotment of a used slot reach the leave record and its two ledger rows; a blank
-// cell keeps the stored quantity, 0 removes its ledger row, a slot named "LEAVE_HEAD.." is not
-// read, and the start date is the year's first day when none was ever given.
+// Opening and allotment of a used slot reach the leave record and its two ledger rows: a blank
+// quantity is 0, an opening typed 0 with nothing else removes both ledger rows, a slot whose
+// quantities are both blank or below 0 leaves the head as it is, a start date blank or none is the
+// year's first day, a slot named "LEAVE_HEAD.." is not read, and a code of no employee is named
+// while the other rows are imported.
 TEST_P(TableImportTest, LeaveOpenings)
 {
     employee::saveLeaveOpening(context(), emp2, leaveEL, 4, 6, QDate(2023, 4, 1));
+    const qint64 leaveCasual = db().scalar(QStringLiteral("SELECT ID FROM LEAVEMST WHERE LEAVE_HEAD = 'CL'")).toLongLong();
+    ASSERT_NE(leaveCasual, 0);
     Cells c;
     c[QStringLiteral("C1")] = QStringLiteral("sick leave");
     c[QStringLiteral("F1")] = QStringLiteral("Privilege Leave");
     c[QStringLiteral("I1")] = QStringLiteral("LEAVE_HEAD3");
+    c[QStringLiteral("L1")] = QStringLiteral("CL");
     c[QStringLiteral("A3")] = QStringLiteral("C1");
     c[QStringLiteral("C3")] = 12.5;
     c[QStringLiteral("D3")] = QStringLiteral("15");
-    c[QStringLiteral("I3")] = 99;   // a slot not used
+    c[QStringLiteral("I3")] = 99;                    // a slot not used
     c[QStringLiteral("A4")] = QStringLiteral("C2");
-    c[QStringLiteral("F4")] = 0;     // opening 0, allotment kept
-    c[QStringLiteral("H4")] = QStringLiteral("01/04/2024");
+    c[QStringLiteral("F4")] = 0;                     // opening 0, allotment blank
+    c[QStringLiteral("L4")] = -3;                    // opening -3, allotment blank: skipped
+    c[QStringLiteral("A5")] = QStringLiteral("X9");  // no such employee
+    c[QStringLiteral("C5")] = 1;
+    c[QStringLiteral("A6")] = QStringLiteral("C1");
+    c[QStringLiteral("L6")] = -3;
+    c[QStringLiteral("M6")] = 10;
+    c[QStringLiteral("N6")] = QStringLiteral("31/04/2019");   // no date: the year's first day
     const TableImportResult r = importLeaveOpenings(context(), sheetOf(c), true);
     ASSERT_EQ(r.status, ImportStatus::Done) << refusalList(r.refused).toStdString();
-    EXPECT_EQ(r.written, 2);
+    EXPECT_EQ(r.written, 3);
+    ASSERT_EQ(r.invalidCodes.size(), 1);
+    EXPECT_EQ(r.invalidCodes.front().row, 5);
+    EXPECT_EQ(r.invalidCodes.front().reason, QStringLiteral("X9"));
     const auto sick = employee::leaveOpening(context(), emp1, leaveCL);
     ASSERT_TRUE(sick);
     EXPECT_EQ(sick->opening, 12.5);
     EXPECT_EQ(sick->allotted, 15.0);
-    EXPECT_EQ(sick->startDate, QDate(2024, 4, 1));
+    EXPECT_EQ(sick->startDate, context().fyStart);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ? AND DOC_TYPE = 'O/B' AND QTY = 12.5"),
                     {emp1, leaveCL}), 1);
-    EXPECT_FALSE(employee::leaveOpening(context(), emp1, leaveEL));
     const auto el = employee::leaveOpening(context(), emp2, leaveEL);
     ASSERT_TRUE(el);
     EXPECT_EQ(el->opening, 0.0);
-    EXPECT_EQ(el->allotted, 6.0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND DOC_TYPE = 'O/B'"), {emp2}), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND DOC_TYPE = 'DUE' AND QTY = 6"), {emp2}), 1);
+    EXPECT_EQ(el->allotted, 0.0);
+    EXPECT_EQ(el->startDate, context().fyStart);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ?"), {emp2, leaveEL}), 0);
+    EXPECT_FALSE(employee::leaveOpening(context(), emp2, leaveCasual));
+    const auto pl = employee::leaveOpening(context(), emp1, leaveCasual);
+    ASSERT_TRUE(pl);
+    EXPECT_EQ(pl->opening, -3.0);
+    EXPECT_EQ(pl->allotted, 10.0);
+    EXPECT_EQ(pl->startDate, context().fyStart);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ? AND DOC_TYPE = 'O/B' AND QTY = -3"),
+                    {emp1, leaveCasual}), 1);
 
-    // A heading that names no leave head, an unknown code, a quantity or a date that is not one.
-    struct Case {
-        const char* what;
-        QString address;
-        QVariant value;
-        int row;
-        QString column;
-    };
-    const Case cases[] = {
-        {"unknown heading", "L1", QStringLiteral("Study Leave"), 1, "L"},
-        {"unknown code", "A3", QStringLiteral("X9"), 3, "A"},
-        {"quantity with letters", "C3", QStringLiteral("12 days"), 3, "C"},
-        {"start date that is not one", "E3", QStringLiteral("31/04/2024"), 3, "E"},
-    };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.what);
-        Cells bad;
-        bad[QStringLiteral("C1")] = QStringLiteral("Sick Leave");
-        bad[QStringLiteral("A3")] = QStringLiteral("C1");
-        bad[QStringLiteral("C3")] = 1;
-        bad[QStringLiteral("A4")] = QStringLiteral("C2");
-        bad[QStringLiteral("C4")] = 2;
-        bad[k.address] = k.value;
-        const TableImportResult b = importLeaveOpenings(context(), sheetOf(bad), true);
-        EXPECT_EQ(b.status, ImportStatus::Refused);
-        ASSERT_EQ(b.refused.size(), 1) << refusalList(b.refused).toStdString();
-        EXPECT_EQ(b.refused.front().row, k.row);
-        EXPECT_EQ(b.refused.front().column, k.column);
-        EXPECT_EQ(employee::leaveOpening(context(), emp1, leaveCL)->opening, 12.5);
-        EXPECT_FALSE(employee::leaveOpening(context(), emp2, leaveCL));
-    }
+    // The same workbook again rewrites the same rows: nothing doubles.
+    ASSERT_EQ(importLeaveOpenings(context(), sheetOf(c), true).status, ImportStatus::Done);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPLEAVE WHERE EMP_ID = ?"), {emp1}), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ?"), {emp1}), 4);
     EXPECT_EQ(importLeaveOpenings(context(), sheetOf(c), false).status, ImportStatus::NoRight);
 }
 
-// A heading that names no leave head does not stop the check: the rows' faults come in the same
-// run, and nothing is written.
-TEST_P(TableImportTest, LeaveOpeningsListEveryFaultInOneRun)
+// A used heading that names no leave head (a lower-case "leave_head.." is one) refuses the run
+// with the heads' box listing each such slot, "LEAVE_HEAD.." slots not listed; a quantity that
+// is no number refuses it naming the cell. Nothing is written.
+TEST_P(TableImportTest, LeaveOpeningsRefusals)
 {
-    Cells c;
-    c[QStringLiteral("C1")] = QStringLiteral("Sick Leave");
-    c[QStringLiteral("F1")] = QStringLiteral("Study Leave");
-    c[QStringLiteral("A3")] = QStringLiteral("X9");
-    c[QStringLiteral("C3")] = 1;
-    c[QStringLiteral("A4")] = QStringLiteral("C1");
-    c[QStringLiteral("C4")] = QStringLiteral("two");
-    c[QStringLiteral("A5")] = QStringLiteral("C2");
-    c[QStringLiteral("C5")] = 3;
-    const TableImportResult r = importLeaveOpenings(context(), sheetOf(c), true);
-    EXPECT_EQ(r.status, ImportStatus::Refused);
-    QStringList cells;
-    for (const RefusedCell& x : r.refused)
-        cells << QStringLiteral("%1%2").arg(x.column).arg(x.row);
-    EXPECT_EQ(cells.join(QLatin1Char(' ')).toStdString(), "F1 A3 C4") << refusalList(r.refused).toStdString();
-    EXPECT_FALSE(employee::leaveOpening(context(), emp2, leaveCL));
+    const struct {
+        const char* what;
+        std::vector<std::pair<const char*, QVariant>> cells;
+        QString message;
+        QString refusedCell;
+    } cases[] = {
+        {"unknown heading", {{"C1", QStringLiteral("LEAVE_HEAD1")}, {"I1", QStringLiteral("Study Leave")}},
+         QStringLiteral("Some Invalid Salary Head Found \nI-Study Leave\n Please Update in Master  then try to import..."), {}},
+        {"two unknown headings", {{"F1", QStringLiteral("leave_head2")}, {"L1", QStringLiteral("Study Leave")}},
+         QStringLiteral("Some Invalid Salary Head Found \nF-leave_head2\nL-Study Leave\n Please Update in Master  then try to import..."), {}},
+        {"quantity with letters", {{"C3", QStringLiteral("12 days")}}, {}, QStringLiteral("C3")},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Cells c;
+        c[QStringLiteral("C1")] = QStringLiteral("Sick Leave");
+        c[QStringLiteral("A3")] = QStringLiteral("C1");
+        c[QStringLiteral("C3")] = 1;
+        c[QStringLiteral("A4")] = QStringLiteral("C2");
+        c[QStringLiteral("C4")] = 2;
+        for (const auto& [address, value] : k.cells)
+            c[QLatin1String(address)] = value;
+        const TableImportResult r = importLeaveOpenings(context(), sheetOf(c), true);
+        EXPECT_EQ(r.status, ImportStatus::Refused);
+        EXPECT_EQ(r.message, k.message);
+        QStringList cells;
+        for (const RefusedCell& x : r.refused)
+            cells << QStringLiteral("%1%2").arg(x.column).arg(x.row);
+        EXPECT_EQ(cells.join(QLatin1Char(' ')), k.refusedCell);
+        EXPECT_FALSE(employee::leaveOpening(context(), emp1, leaveCL));
+        EXPECT_FALSE(employee::leaveOpening(context(), emp2, leaveCL));
+    }
 }
 
 // The leave openings workbook is handed out with the company's leave heads over its slots and
@@ -352,18 +363,18 @@ TEST_P(TableImportTest, LeaveTemplateCarriesTheCompanysLeaveHeadsAndGoesInAsItSt
     ASSERT_TRUE(employee::leaveOpening(context(), emp1, leaveCL));
     EXPECT_EQ(employee::leaveOpening(context(), emp1, leaveCL)->opening, 7.0);
 
-    // A workbook whose figures stand under no leave head writes nothing and says why.
+    // A workbook whose rows give no quantity writes nothing.
     for (const char* cell : {"I3", "L4", "M4", "N4"})
         typed.erase(QLatin1String(cell));
     const TableImportResult none = importLeaveOpenings(context(), sheetOf(typed), true);
     EXPECT_EQ(none.status, ImportStatus::Done);
     EXPECT_EQ(none.written, 0);
-    EXPECT_FALSE(none.message.isEmpty());
+    EXPECT_TRUE(none.refused.isEmpty());
 }
 
 // A workbook of the earlier blank layout, every heading "LEAVE_HEAD..", reads nothing from its
-// rows: refused, naming those headings and the company's leave heads.
-TEST_P(TableImportTest, PlaceholderHeadingsAreNamedWhenNoSlotIsUsed)
+// rows and writes nothing.
+TEST_P(TableImportTest, PlaceholderHeadingsReadNothing)
 {
     Cells c;
     for (int slot = 0; slot < kLeaveSlots; ++slot)
@@ -371,20 +382,9 @@ TEST_P(TableImportTest, PlaceholderHeadingsAreNamedWhenNoSlotIsUsed)
     c[QStringLiteral("A3")] = QStringLiteral("C1");
     c[QStringLiteral("C3")] = 12.5;
     const TableImportResult r = importLeaveOpenings(context(), sheetOf(c), true);
-    ASSERT_EQ(r.status, ImportStatus::Refused);
-    ASSERT_EQ(r.refused.size(), 1) << refusalList(r.refused).toStdString();
-    EXPECT_EQ(r.refused.front().row, 1);
-    const QString reason = r.refused.front().reason;
-    EXPECT_TRUE(reason.startsWith(QStringLiteral("C1 \"LEAVE_HEAD1\", F1 \"LEAVE_HEAD2\""))) << reason.toStdString();
-    EXPECT_TRUE(reason.contains(QStringLiteral("AG1 \"LEAVE_HEAD11\""))) << reason.toStdString();
-    EXPECT_TRUE(reason.contains(QStringLiteral("the leave heads are CL, EL, Sick Leave, Privilege Leave"))) << reason.toStdString();
+    ASSERT_EQ(r.status, ImportStatus::Done) << refusalList(r.refused).toStdString();
+    EXPECT_EQ(r.written, 0);
     EXPECT_FALSE(employee::leaveOpening(context(), emp1, leaveCL));
-
-    // An unknown heading names the heads too.
-    c[QStringLiteral("C1")] = QStringLiteral("Study Leave");
-    const TableImportResult u = importLeaveOpenings(context(), sheetOf(c), true);
-    ASSERT_EQ(u.refused.size(), 1) << refusalList(u.refused).toStdString();
-    EXPECT_EQ(u.refused.front().reason, QStringLiteral("\"Study Leave\" is not a leave head: the leave heads are CL, EL, Sick Leave, Privilege Leave"));
 }
 
 // The investment and variable-head workbooks follow the open company's masters: handed out with

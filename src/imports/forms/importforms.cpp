@@ -236,43 +236,6 @@ std::optional<workbook::Workbook> frmEMPIMPORT::chooseWorkbook(const QString& ca
     }
 }
 
-void frmEMPIMPORT::runTableImport(const char* title,
-                                  const std::function<imports::TableImportResult(const workbook::Sheet&, bool)>& run,
-                                  const QString& done, const QString& confirm)
-{
-    if (!security::checkRight(QLatin1String(kEmployeeItem), security::Right::Edit))
-        return;
-    const std::optional<workbook::Workbook> book = chooseWorkbook(QLatin1String(title), QStringLiteral("File Extension Should Only .XLS"));
-    if (!book)
-        return;
-    if (!confirm.isEmpty() && !Messages::question(confirm))
-        return;
-    imports::TableImportResult r;
-    {
-        BusyPointer wait;
-        // The right is read again where the import runs.
-        r = run(book->sheets().front(), security::hasRight(session(), QLatin1String(kEmployeeItem), security::Right::Edit));
-    }
-    switch (r.status) {
-    case imports::ImportStatus::Done:
-        if (r.written == 0)
-            Messages::info(r.message.isEmpty() ? QStringLiteral("Nothing was imported...")
-                                               : QStringLiteral("Nothing was imported...\n") + r.message);
-        else
-            Messages::info(done + QStringLiteral("\n%1 row(s) written").arg(r.written));
-        break;
-    case imports::ImportStatus::Refused:
-        Messages::info(QStringLiteral("Nothing was imported. Put these cells right and import again:\n")
-                       + imports::refusalList(r.refused));
-        break;
-    case imports::ImportStatus::NoRight:
-    case imports::ImportStatus::MonthClosed:
-    case imports::ImportStatus::Failed:
-        Messages::info(r.message);
-        break;
-    }
-}
-
 void frmEMPIMPORT::Command25_Click()
 {
     if (!security::checkRight(QLatin1String(kEmployeeItem), security::Right::Edit))
@@ -318,9 +281,36 @@ void frmEMPIMPORT::cmdImportUDF_Click()
 
 void frmEMPIMPORT::Command24_Click()
 {
-    runTableImport("Import Leave From Excel", [this](const workbook::Sheet& s, bool mayEdit) {
-        return imports::importLeaveOpenings(session().payroll, s, mayEdit);
-    }, QStringLiteral("Successfully Uploaded"));
+    if (!security::checkRight(QLatin1String(kEmployeeItem), security::Right::Edit))
+        return;
+    const std::optional<workbook::Workbook> book =
+        chooseWorkbook(QStringLiteral("Import Leave From Excel"), QStringLiteral("File Extension Should Only .XLS"), true);
+    if (!book)
+        return;
+    imports::TableImportResult r;
+    {
+        BusyPointer wait;
+        r = imports::importLeaveOpenings(session().payroll, book->sheets().front(),
+                                         security::hasRight(session(), QLatin1String(kEmployeeItem), security::Right::Edit));
+    }
+    switch (r.status) {
+    case imports::ImportStatus::Done:
+        // Each code of no employee in a box of its own; the other rows are imported.
+        for (const imports::RefusedCell& c : r.invalidCodes)
+            Messages::info(QStringLiteral("Invalid Emp Code \n") + c.reason);
+        Messages::info(QStringLiteral("Successfully Uploaded"));
+        break;
+    case imports::ImportStatus::Refused:
+        Messages::info(r.refused.isEmpty() ? r.message
+                                           : QStringLiteral("Nothing was imported. Put these cells right and import again:\n")
+                                                 + imports::refusalList(r.refused));
+        break;
+    case imports::ImportStatus::NoRight:
+    case imports::ImportStatus::MonthClosed:
+    case imports::ImportStatus::Failed:
+        Messages::info(r.message);
+        break;
+    }
 }
 
 void frmEMPIMPORT::cmdImportSingleCol_Click()

@@ -55,10 +55,6 @@ private:
     // (`notAWorkbook` is said), unreadable (the reason is said) or without a worksheet.
     // xlsOnly: a name not ending in ".XLS" is refused, ".XLSX" included; else ".XLSX" is taken too.
     std::optional<workbook::Workbook> chooseWorkbook(const QString& caption, const QString& notAWorkbook, bool xlsOnly = false);
-    // Runs a table import on the first sheet of a chosen workbook; `confirm`, when given, is asked
-    // once the workbook is read and No imports nothing.
-    void runTableImport(const char* title, const std::function<imports::TableImportResult(const workbook::Sheet&, bool)>& run,
-                        const QString& done, const QString& confirm = {});
 };
 
 // The forms and menu items of the imports.
