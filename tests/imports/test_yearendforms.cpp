@@ -9,6 +9,7 @@
 #include "tests/support/upgraderecipe.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <memory>
@@ -175,6 +176,19 @@ TEST_P(YearEndFormsTest, PfOfMarchFromThePreviousYearTakesTheTypedShortCode)
     EXPECT_EQ(lines(), 1);
     EXPECT_EQ(nextCount("SELECT COUNT(*) FROM ATTS WHERE PAMOUNT = 1800"), 1);
     setTextAsker({});
+}
+
+// PF of March from a workbook takes a name ending in ".xls" alone, in any letter case: ".xlsx"
+// and ".csv" are refused before anything is read or deleted.
+TEST_P(YearEndFormsTest, PfOfMarchFromAWorkbookTakesXlsAlone)
+{
+    for (const char* name : {"march.xlsx", "march.csv"}) {
+        SCOPED_TRACE(name);
+        messages.clear();
+        services.queueOpenFile(QDir::temp().filePath(QLatin1String(name)));
+        Import_PF_Of_March_From_Excel(services);
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("File Extension Should Only .XLS")});
+    }
 }
 
 // The portal window imports the chosen workbook; a blank path does nothing.

@@ -319,6 +319,10 @@ void Import_PF_Of_March_From_Excel(UiServices& services)
                                                      QStringLiteral("Workbooks (*.xls *.xlsx)"));
         if (file.isEmpty())
             return;
+        if (!file.toUpper().endsWith(QLatin1String(".XLS"))) {
+            Messages::info(QStringLiteral("File Extension Should Only .XLS"));
+            return;
+        }
         const std::optional<workbook::Workbook> book = readWorkbook(file);
         if (!book)
             return;
