@@ -241,8 +241,7 @@ TEST_P(MarchPortalTest, PfOfMarchFromThePreviousYear)
 }
 
 // Both sheets replace their month: one row per employee and head, blocks with a blank heading
-// left out, a blank cell keeping what the month held, other months untouched; a second run gives
-// the same rows.
+// left out, a blank cell 0, other months untouched; a second run gives the same rows.
 TEST_P(MarchPortalTest, PortalBalancesReplaceTheMonth)
 {
     db().exec(QStringLiteral("INSERT INTO WEBLEAVE (EMP_ID, MONTH, COMPANY_CODE, LEAVE_TYPE, PER_MONTH, TILL_DATE, TAKEN, BALANCE) "
@@ -275,12 +274,12 @@ TEST_P(MarchPortalTest, PortalBalancesReplaceTheMonth)
                                                         "C1|EL|ZX|2024-06-15|1.5|9|2|7.5"}));
         EXPECT_EQ(portalRows("WEBREMB"), QStringList{"C2|Medical|ZX|2024-06-01|1250|0|0|-100"});
     }
-    // A blank cell keeps the month's value for that employee and head.
+    // A blank cell is 0, whatever the month held for that employee and head.
     Cells again = portalSheet(QStringLiteral("30/06/2024"), {"EL"});
     again[QStringLiteral("A4")] = QStringLiteral("C1");
     again[QStringLiteral("F4")] = 6;
     ASSERT_EQ(importPortalBalances(context(), twoSheets(again, remb), true).status, ImportStatus::Done);
-    EXPECT_EQ(portalRows("WEBLEAVE").filter(QStringLiteral("-06-")), QStringList{"C1|EL|ZX|2024-06-30|1.5|9|2|6"});
+    EXPECT_EQ(portalRows("WEBLEAVE").filter(QStringLiteral("-06-")), QStringList{"C1|EL|ZX|2024-06-30|0|0|0|6"});
 }
 
 // An unknown code, one of another location, a balance that is not a number: that row is left out

@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <memory>
@@ -191,7 +192,7 @@ TEST_P(YearEndFormsTest, PfOfMarchFromAWorkbookTakesXlsAlone)
     }
 }
 
-// The portal window imports the chosen workbook; a blank path does nothing.
+// The portal window imports the chosen workbook (".xls" alone); a blank path does nothing.
 TEST_P(YearEndFormsTest, PortalWindowImportsTheChosenWorkbook)
 {
     ctx().gCompanyDb = db();
@@ -209,11 +210,20 @@ TEST_P(YearEndFormsTest, PortalWindowImportsTheChosenWorkbook)
         s.setValue(QStringLiteral("A4"), QStringLiteral("C1"));
         s.setValue(QStringLiteral("F4"), 12);
     }
-    const QString file = dir.filePath(QStringLiteral("portal.xlsx"));
-    w.save(file);
+    const QString xlsx = dir.filePath(QStringLiteral("portal.xlsx"));
+    w.save(xlsx);
     IMPORTFRM f;
     f.Command2->click();
     EXPECT_TRUE(messages.entries().empty());
+    // A name ending in ".xlsx" is refused; ".xls" in lower case is read.
+    services.queueOpenFile(xlsx);
+    f.Command1->click();
+    f.Command2->click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("File Extension Should Only .XLS")});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WEBLEAVE")), 0);
+    messages.clear();
+    const QString file = dir.filePath(QStringLiteral("portal.xls"));
+    ASSERT_TRUE(QFile::copy(xlsx, file));
     services.queueOpenFile(file);
     f.Command1->click();
     EXPECT_EQ(f.MFILE_NAME->text(), file);

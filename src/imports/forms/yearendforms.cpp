@@ -282,6 +282,10 @@ void IMPORTFRM::Command2_Click()
         return;
     if (!security::checkRight(QLatin1String(kPortalItem), security::Right::Add))
         return;
+    if (!MFILE_NAME->text().toUpper().endsWith(QLatin1String(".XLS"))) {
+        Messages::info(QStringLiteral("File Extension Should Only .XLS"));
+        return;
+    }
     LBLWAIT->setText(QStringLiteral("Data Verify .........."));
     const std::optional<workbook::Workbook> book = readWorkbook(MFILE_NAME->text());
     if (!book)
