@@ -595,7 +595,7 @@ TEST_P(EmployeeImportTest, TemplateRoundTrip)
     EXPECT_FALSE(handOutTemplate(0, QDateTime(QDate(2019, 7, 12), QTime(14, 5))).ok);
     const HandOut h = handOutTemplate(0, context(), QDateTime(QDate(2019, 7, 12), QTime(14, 5)));
     ASSERT_TRUE(h.ok) << h.error.toStdString();
-    EXPECT_EQ(QFileInfo(h.file).fileName(), QStringLiteral("EMP_MASTER1207191405.xlsx"));
+    EXPECT_EQ(QFileInfo(h.file).fileName(), QStringLiteral("EMP_MASTER1207191405.XLS"));
     const workbook::Workbook book = workbook::Workbook::open(h.file);
     const workbook::Sheet& sheet = book.sheets().front();
     EXPECT_EQ(sheet.text(1, 1), employeeFieldHeadings().front());

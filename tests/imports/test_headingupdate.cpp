@@ -237,7 +237,7 @@ TEST_P(HeadingUpdateTest, TheShiftTemplateFilledInGivesEmployeesTheirShifts)
     EXPECT_EQ(importTemplates()[1].listEntry, QStringLiteral("SHIFT"));
     const HandOut h = handOutTemplate(1, QDateTime(QDate(2019, 7, 12), QTime(14, 5)));
     ASSERT_TRUE(h.ok) << h.error.toStdString();
-    EXPECT_EQ(QFileInfo(h.file).fileName(), QStringLiteral("SHIFT1207191405.xlsx"));
+    EXPECT_EQ(QFileInfo(h.file).fileName(), QStringLiteral("SHIFT1207191405.XLS"));
     const workbook::Sheet blank = workbook::Workbook::open(h.file).sheets().front();
     EXPECT_EQ(QStringList({blank.text(1, 1), blank.text(1, 2), blank.text(1, 3), blank.text(1, 4)}).join(QLatin1Char('|')),
               QStringLiteral("Emp Code|Employee Name|Shift No.|"));

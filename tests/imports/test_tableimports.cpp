@@ -403,7 +403,7 @@ TEST_P(TableImportTest, CompanyTemplatesCarryTheCompanysHeads)
         const char* file;
         const char* listEntry;
     };
-    for (const Case& c : {Case{8, "INVESTMENT1207191405.xlsx", "INVESTMENT"}, Case{11, "VARIABLE_HEAD1207191405.xlsx", "VARIABLE HEADS"}}) {
+    for (const Case& c : {Case{8, "INVESTMENT1207191405.XLS", "INVESTMENT"}, Case{11, "VARIABLE_HEAD1207191405.XLS", "VARIABLE HEADS"}}) {
         EXPECT_EQ(importTemplates()[size_t(c.position)].listEntry, QLatin1String(c.listEntry));
         const HandOut none = handOutTemplate(c.position, when);
         EXPECT_FALSE(none.ok);
