@@ -320,13 +320,13 @@ TopUpPlan Top_Up_Loan(const db::Database& db, qint64 loanId, const TopUpRequest&
 QStringList Update_Loan_Paid_Amount(const payroll::PayrollContext& ctx, qint64 empId, qint64 headId, double previous, double amount)
 {
     const db::Database& db = ctx.db;
-    // The month's instalments of this employee's loans on the head that still owe something
-    // outside the month, the earliest loan first.
+    // The month's instalments of this employee's loans on the head whose instalments exceed what
+    // the salary (PAID_AMT alone) paid outside the month, the earliest loan first.
     const auto row = db.row(QStringLiteral(
         "SELECT LOANDET.ID, LOANDET.PAID_AMT, LOANDET.LOAN_ID FROM LOANDET INNER JOIN LOAN ON LOAN.ID = LOANDET.LOAN_ID "
         "WHERE LOAN.EMP_ID = ? AND LOAN.EDPS_ID = ? AND LOANDET.MONTH >= ? AND LOANDET.MONTH <= ? "
         "AND LOANDET.LOAN_ID IN (SELECT LD.LOAN_ID FROM LOANDET LD GROUP BY LD.LOAN_ID "
-        "HAVING SUM(LD.AMOUNT) - SUM(CASE WHEN LD.MONTH >= ? AND LD.MONTH <= ? THEN 0 ELSE LD.PAID_AMT + LD.PAID_AMT_EXTRA END) >= 0.005) "
+        "HAVING SUM(LD.AMOUNT) - SUM(CASE WHEN LD.MONTH >= ? AND LD.MONTH <= ? THEN 0 ELSE LD.PAID_AMT END) >= 0.005) "
         "ORDER BY LOAN.LOAN_DATE, LOAN.ID, LOANDET.MONTH, LOANDET.ID"),
         {empId, headId, ctx.monthStart, ctx.monthEnd, ctx.monthStart, ctx.monthEnd});
     if (!row)
