@@ -21,26 +21,21 @@ struct AnnuityRow {
     double amount = 0, principal = 0, interest = 0;
 };
 
-// An annuity of `principal` over `months` at the monthly rate r: the payment in whole rupees,
-// each month's interest in whole rupees on the balance, the principal part the difference; the
-// last month repays the balance.
+// Instalment k of an annuity of `principal` over `months` at the monthly rate r: the payment,
+// its principal part and its interest part (r times the balance after k - 1 payments), each
+// rounded to whole rupees by itself; no rupee of rounding is moved to another instalment.
 std::vector<AnnuityRow> annuityRows(double principal, double r, int months)
 {
     std::vector<AnnuityRow> out;
-    double balance = principal;
-    const double payment = money::rupees(annuityPayment(principal, r, months));
+    const double payment = annuityPayment(principal, r, months);
     for (int k = 1; k <= months; ++k) {
-        AnnuityRow a;
-        a.interest = money::rupees(std::max(0.0, balance) * r);
-        if (k < months) {
-            a.amount = payment;
-            a.principal = a.amount - a.interest;
-        } else {
-            a.principal = balance;
-            a.amount = a.principal + a.interest;
+        double balance = principal - (k - 1) * payment;
+        if (r != 0) {
+            const double g = std::pow(1 + r, k - 1);
+            balance = principal * g - payment * (g - 1) / r;
         }
-        balance -= a.principal;
-        out.push_back(a);
+        const double interest = r * balance;
+        out.push_back({money::rupees(payment), money::rupees(payment - interest), money::rupees(interest)});
     }
     return out;
 }
