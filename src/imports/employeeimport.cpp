@@ -236,10 +236,7 @@ int lastDataRow(const workbook::Sheet& sheet)
 QString masterMenu(Kind kind)
 {
     switch (kind) {
-    case Kind::Location: return QStringLiteral("Setup > Location Master/Professional Tax Configuration");
     case Kind::Bank: return QStringLiteral("Setup > Bank");
-    case Kind::Grade: return QStringLiteral("Setup > Grade");
-    case Kind::Shift: return QStringLiteral("Setup > Shift");
     case Kind::City: return QStringLiteral("Setup > City");
     case Kind::Dept: return QStringLiteral("Setup > Department");
     case Kind::Desig: return QStringLiteral("Setup > Designation");
@@ -293,11 +290,11 @@ void readFields(const workbook::Sheet& sheet, int row, const Masters& m, bool ho
         static const QRegularExpression masked(QStringLiteral("^[Xx]+[0-9]{0,4}$"));
         if (f.member == &EmployeeEntry::aadhaar && masked.match(text).hasMatch())
             continue;
+        // A text that is no item of the list leaves the entry unselected: the save then asks
+        // for it as for any blank mandatory entry.
         auto fromList = [&](const QStringList& items) {
-            if (const auto item = listItem(items, text))
-                target = *item;
-            else
-                refuse(QStringLiteral("%1 \"%2\" is not one of: %3").arg(caption, text, items.join(QStringLiteral(", "))));
+            const auto item = listItem(items, text);
+            target = item ? *item : QString();
         };
         auto fromMaster = [&](const NameMap& names) {
             if (m.declined.contains(shortListOf(f.kind) + QLatin1Char('|') + codeKey(text) + QLatin1Char('|') + QString::number(row))) {
@@ -319,7 +316,8 @@ void readFields(const workbook::Sheet& sheet, int row, const Masters& m, bool ho
         };
         switch (f.kind) {
         case Kind::Text:
-            target = text;
+            // A PAN that is none is emptied; the texts "PANNOTAVBL" and "PANAPPLIED" stay.
+            target = f.member == &EmployeeEntry::pan && !employee::isValidPanFormat(text) ? QString() : text;
             break;
         case Kind::CityType:
             fromList(employee::cityTypeItems());
@@ -340,16 +338,19 @@ void readFields(const workbook::Sheet& sheet, int row, const Masters& m, bool ho
             fromList(employee::maritalStatusItems());
             break;
         case Kind::Location:
-            fromMaster(m.locations);
+            // A name no location has empties the entry, without a message: the save refuses the
+            // row for its blank location.
+            target = m.locations.value(codeKey(text));
             break;
         case Kind::Bank:
             fromMaster(m.banks);
             break;
         case Kind::Grade:
-            fromMaster(m.grades);
+            // A grade or shift no master row has is emptied, without a message: saved without it.
+            target = m.grades.value(codeKey(text));
             break;
         case Kind::Shift:
-            fromMaster(m.shifts);
+            target = m.shifts.value(codeKey(text));
             break;
         case Kind::City:
             fromMaster(m.cities);
@@ -370,7 +371,9 @@ void readFields(const workbook::Sheet& sheet, int row, const Masters& m, bool ho
             }
             [[fallthrough]];
         case Kind::Hrd:
-            if (workbookNames.contains(codeKey(text)))
+            if (f.kind == Kind::Hrd)
+                target = text;   // the save stores that employee's id, 0 when no employee has the name
+            else if (workbookNames.contains(codeKey(text)))
                 target = text;
             else
                 fromMaster(m.employees);
@@ -404,17 +407,20 @@ QString employeeColumnOfBox(const QString& box)
     return {};
 }
 
-QStringList duplicateEmployeeEntries(const payroll::PayrollContext& ctx, const workbook::Sheet& sheet)
+std::vector<ExistingEmployeeRow> duplicateEmployeeEntries(const payroll::PayrollContext& ctx, const workbook::Sheet& sheet)
 {
     QSet<QString> codes;
     for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP_CODE FROM EMP")))
         codes.insert(codeKey(r.value(0).toString()));
-    QStringList out;
+    std::vector<ExistingEmployeeRow> out;
     const int last = lastDataRow(sheet);
     for (int row = 2; row <= last; ++row) {
         const QString code = cellText(sheet, row, kCodeColumn);
-        if (!code.isEmpty() && codes.contains(codeKey(code)))
-            out << cellText(sheet, row, kNameColumn) + QLatin1Char('(') + code + QLatin1Char(')');
+        if (code.isEmpty())
+            break;   // the rows end at a blank code
+        if (codes.contains(codeKey(code)))
+            out.push_back({row, QStringLiteral("Duplicate Employee Name ") + cellText(sheet, row, kNameColumn) + QLatin1Char('(')
+                                    + code + QStringLiteral(")\nDo You Want To Overwrite")});
     }
     return out;
 }
@@ -558,7 +564,7 @@ EmployeeImportResult importEmployees(const payroll::PayrollContext& ctx, const w
             continue;
         const auto existing = m.byCode.constFind(key);
         const bool overwrite = existing != m.byCode.cend();
-        if (overwrite && !request.overwrite) {
+        if (overwrite && (!request.overwrite || request.keptRows.contains(row))) {
             ++out.skipped;
             continue;
         }
@@ -607,21 +613,25 @@ EmployeeImportResult importEmployees(const payroll::PayrollContext& ctx, const w
                 structure.emplace_back(h.id, 0.0);
                 continue;
             }
-            const CellNumber n = cellNumber(sheet, row, h.column, cellText(sheet, 1, h.column));
+            // Only an amount above 0 is written: 0 or a negative amount leaves the head as it is.
+            const CellNumber n = cellNumber(sheet, row, h.column, cellText(sheet, 1, h.column), true);
             if (!n.given)
                 continue;
             if (!n.ok)
                 rowRefusals.append({row, workbook::columnLetters(h.column), n.error});
-            else
+            else if (n.value > 0)
                 structure.emplace_back(h.id, n.value);
         }
         for (const HeadColumn& h : columns.reimbursement) {
-            const CellNumber n = cellNumber(sheet, row, h.column, cellText(sheet, 1, h.column));
+            // "Y" gives no reimbursement head: ignored, as 0 and a negative amount are.
+            if (cellText(sheet, row, h.column).compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0)
+                continue;
+            const CellNumber n = cellNumber(sheet, row, h.column, cellText(sheet, 1, h.column), true);
             if (!n.given)
                 continue;
             if (!n.ok)
                 rowRefusals.append({row, workbook::columnLetters(h.column), n.error});
-            else
+            else if (n.value > 0)
                 reimbursements.emplace_back(h.id, n.value);
         }
         if (!structure.empty())

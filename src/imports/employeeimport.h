@@ -2,6 +2,7 @@
 #include "foundation/context/payrollcontext.h"
 #include "imports/importcells.h"
 
+#include <QSet>
 #include <QStringList>
 #include <functional>
 #include <vector>
@@ -19,9 +20,13 @@
 // together in one transaction and every refused row is listed with its column and reason. The
 // rows end before the first blank code ("Can't Import Because Employee Code Is Blank...",
 // listed). A blank cell leaves the stored value as it is; the salary month must pass the month
-// guard (held until the end), as the month's run reads what the import writes; master names
-// (location, city, department, designation, bank, grade, shift, cost centre, head of
-// department) must name an entry of their master, and a refusal says where that master is kept.
+// guard (held until the end), as the month's run reads what the import writes. A salary or
+// reimbursement cell writes its head only with an amount above 0 (a salary cell "Y": the head
+// with 0). A list entry (city type, payment mode, gender, marital status) that is no item of its
+// list, a location, grade or shift that no master row names, and a PAN that is none are emptied
+// without a message, as the employee form empties them (a blank mandatory entry is then refused
+// by the save); a city, department, designation or cost centre the lists lack is offered for
+// adding (newListEntries); a bank the bank master lacks is named.
 namespace zorv::imports {
 
 // The columns of the layout.
@@ -75,6 +80,8 @@ struct EmployeeImportRequest {
     std::vector<NewListEntry> declinedListEntries{};
     // The rows that pass are written though others are refused; false: a refused row writes nothing.
     bool writeGoodRows = true;
+    // Rows whose code names an employee, answered No to the overwrite: left out, the employee untouched.
+    QSet<int> keptRows{};
 };
 
 enum class ImportStatus { Done, NoRight, MonthClosed, Refused, Failed };
@@ -89,9 +96,14 @@ struct EmployeeImportResult {
     QString message;            // the refusal; when Refused by the workbook, workbookRefusal
 };
 
-// The workbook's rows whose code already names an employee, in row order, as the overwrite
-// question lists them: the row's name followed by its code in brackets, "Asha Rao(C1)".
-QStringList duplicateEmployeeEntries(const payroll::PayrollContext& ctx, const workbook::Sheet& sheet);
+// A workbook row whose code already names an employee, with the question asked for it:
+// "Duplicate Employee Name Asha Rao(C1)" and "Do You Want To Overwrite", a line each.
+struct ExistingEmployeeRow {
+    int row = 0;
+    QString question;
+};
+// Those rows in row order, up to the first blank code.
+std::vector<ExistingEmployeeRow> duplicateEmployeeEntries(const payroll::PayrollContext& ctx, const workbook::Sheet& sheet);
 
 using ImportProgress = std::function<void(int done, int total)>;
 

@@ -1,6 +1,7 @@
 #include "imports/headingupdate.h"
 #include "foundation/context/monthguard.h"
 #include "employee/employeerecord.h"
+#include "employee/masterlookup.h"
 #include "foundation/checks/insurancenumber.h"
 
 #include <QHash>
@@ -20,7 +21,6 @@ struct HeadingColumn {
     const char* heading;
     const char* column;
     FieldKind kind;
-    const char* formerHeading = nullptr;   // the misspelt heading of earlier workbooks, read too
 };
 
 const HeadingColumn kColumns[] = {
@@ -46,9 +46,9 @@ const HeadingColumn kColumns[] = {
     {"ESIC No", "ESI_NO", FieldKind::Text},
     {"ESIC Admission Date", "ESI_DATE", FieldKind::Date},
     {"Date Resigning", "DOR", FieldKind::Date},
-    {"No of Children", "NO_CHILD", FieldKind::Count, "No of Chidren"},
+    {"No of Chidren", "NO_CHILD", FieldKind::Count},
     {"Gender", "GENDER", FieldKind::Gender},
-    {"Marital Status", "MARITAL_STATUS", FieldKind::Marital, "Material Status"},
+    {"Material Status", "MARITAL_STATUS", FieldKind::Marital},
     {"E-Mail", "EMAIL", FieldKind::Text},
     {"Shift No.", "SHIFT_ID", FieldKind::Shift},
     {"Step", "UDF1", FieldKind::Text},
@@ -149,8 +149,7 @@ HeadingUpdateResult updateEmployeesByHeading(const payroll::PayrollContext& ctx,
         if (heading.isEmpty())
             break;
         for (const HeadingColumn& k : kColumns)
-            if (heading.compare(QLatin1String(k.heading), Qt::CaseInsensitive) == 0
-                || (k.formerHeading && heading.compare(QLatin1String(k.formerHeading), Qt::CaseInsensitive) == 0))
+            if (heading.compare(QLatin1String(k.heading), Qt::CaseInsensitive) == 0)
                 columns.emplace_back(c, &k);
     }
     const QString list = QStringLiteral("SELECT ID, FIELD_NAME FROM ALLMST WHERE TABLE_NAME = ? ORDER BY ID");
@@ -198,17 +197,26 @@ HeadingUpdateResult updateEmployeesByHeading(const payroll::PayrollContext& ctx,
         for (const auto& [column, k] : columns) {
             const QString caption = QLatin1String(k->heading);
             const QString name = QLatin1String(k->column);
+            // Every matched cell is written, a blank one included: a blank text empties its
+            // column, a blank or unknown name of a master gives 0, a blank date none. The name and
+            // the dates of joining and birth stay as they are under a blank cell (an employee
+            // without them cannot be processed); so do the children and the finance-officer
+            // flag, numbers that a blank text gives none of.
+            const bool keptWhenBlank = k->kind == FieldKind::Name || k->kind == FieldKind::Count || k->kind == FieldKind::Flag
+                || name == QLatin1String("DOJ") || name == QLatin1String("DOB");
             if (k->kind == FieldKind::Date) {
                 const CellDate d = cellDate(sheet, row, column, caption);
                 if (d.given && !d.ok)
                     refuse(column, d.error);
                 else if (d.given)
                     values.emplace_back(name, db::dateParam(d.date));
+                else if (!keptWhenBlank)
+                    values.emplace_back(name, db::dateParam(QDate()));
                 continue;
             }
             const QString text = cellText(sheet, row, column);
-            if (text.isEmpty())
-                continue;   // a blank cell leaves the value as it is
+            if (text.isEmpty() && keptWhenBlank)
+                continue;
             auto notOneOf = [&](const QString& items) {
                 refuse(column, QStringLiteral("%1 \"%2\" is not one of: %3").arg(caption, text, items));
             };
@@ -222,27 +230,24 @@ HeadingUpdateResult updateEmployeesByHeading(const payroll::PayrollContext& ctx,
                 break;
             }
             case FieldKind::Text:
-                if (name == QLatin1String("ESI_NO") && !payroll::isEsiIpNumber(text))
+                if (name == QLatin1String("ESI_NO") && !text.isEmpty() && !payroll::isEsiIpNumber(text))
                     refuse(column, QStringLiteral("%1 \"%2\" is not a 10-digit insurance number").arg(caption, text));
                 else
                     values.emplace_back(name, text);
                 break;
             case FieldKind::CityType:
-                if (const auto item = listItem(employee::cityTypeItems(), text))
-                    values.emplace_back(name, *item == QLatin1String("Metro") ? QStringLiteral("M") : QStringLiteral("N"));
-                else
-                    notOneOf(employee::cityTypeItems().join(QStringLiteral(", ")));
+                // "Metro" as written, letter case included, is a metro; anything else is not.
+                values.emplace_back(name, text == QLatin1String("Metro") ? QStringLiteral("M") : QStringLiteral("N"));
                 break;
             case FieldKind::PaymentMode:
-                if (const auto item = listItem(employee::paymentModeItems(), text))
-                    values.emplace_back(name, *item);
-                else
-                    notOneOf(employee::paymentModeItems().join(QStringLiteral(", ")));
+                values.emplace_back(name, text);
                 break;
             case FieldKind::Gender: {
                 // Stored as the employee form stores it: the first letter of MALE or FEMALE.
                 const QString t = text.toUpper();
-                if (t == QLatin1String("M") || t == QLatin1String("MALE"))
+                if (t.isEmpty())
+                    values.emplace_back(name, QString());
+                else if (t == QLatin1String("M") || t == QLatin1String("MALE"))
                     values.emplace_back(name, QStringLiteral("M"));
                 else if (t == QLatin1String("F") || t == QLatin1String("FEMALE"))
                     values.emplace_back(name, QStringLiteral("F"));
@@ -251,10 +256,9 @@ HeadingUpdateResult updateEmployeesByHeading(const payroll::PayrollContext& ctx,
                 break;
             }
             case FieldKind::Marital: {
+                // A value it does not know leaves the column as it is.
                 const QString letter = employee::maritalLetter(text.toUpper());
-                if (letter.isEmpty())
-                    notOneOf(employee::maritalStatusItems().join(QStringLiteral(", ")));
-                else
+                if (!letter.isEmpty())
                     values.emplace_back(name, letter);
                 break;
             }
@@ -278,13 +282,12 @@ HeadingUpdateResult updateEmployeesByHeading(const payroll::PayrollContext& ctx,
             }
             default: {
                 const HeadingIdMap& ids = masters[k->kind];
-                const auto it = ids.constFind(codeKey(text));
-                if (it == ids.cend())
-                    refuse(column, QStringLiteral("%1 \"%2\" Not Found in Master File").arg(caption, text));
-                else if (k->kind == FieldKind::Location && !ctx.locationAllowed(int(*it)))
+                // A blank name or one no master row has gives 0, without a message.
+                const qint64 id = ids.value(codeKey(text), 0);
+                if (id != 0 && k->kind == FieldKind::Location && !ctx.locationAllowed(int(id)))
                     refuse(column, QStringLiteral("Location \"%1\" is not allotted to you").arg(text));
                 else
-                    values.emplace_back(name, *it);
+                    values.emplace_back(name, id);
                 break;
             }
             }
@@ -303,13 +306,14 @@ HeadingUpdateResult updateEmployeesByHeading(const payroll::PayrollContext& ctx,
         QStringList sets;
         db::Params params;
         for (const auto& [column, value] : values) {
+            const QVariant bound = value.typeId() == QMetaType::QString ? employee::textParam(value.toString()) : value;
             const qsizetype at = sets.indexOf(column + QStringLiteral(" = ?"));
             if (at >= 0) {
-                params[at] = value;
+                params[at] = bound;
                 continue;
             }
             sets << column + QStringLiteral(" = ?");
-            params << value;
+            params << bound;
         }
         params << id;
         db.execute(QStringLiteral("UPDATE EMP SET %1 WHERE EMP_ID = ?").arg(sets.join(QStringLiteral(", "))), params);

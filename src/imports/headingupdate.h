@@ -6,16 +6,19 @@
 
 // The heading-wise update: chosen fields of existing employees from a workbook whose row-1
 // headings, from column C to AS, name the fields ("Emp Name", "Location", "Date of Joining", ...,
-// headingWiseFields(); the misspelt "No of Chidren" and "Material Status" of earlier workbooks
-// are read too); the first empty heading ends them and a heading that names no field is
-// not read. Column A holds the employee code (trimmed, without letter case), data from row 2 up
-// to the first row whose column A is blank. Only the columns of the sheet change, and a blank
-// cell leaves its value as it is. Names of masters must name an entry; dates, lists and numbers
-// must be values of their kind. The update needs the employee master's edit right and works on
-// employees of the user's allotted locations who were not settled before the financial year; a
-// code of any other employee, or of none, is passed over silently. It is checked whole and
-// written in one transaction, under the salary month's guard (the month's run reads the
-// employee record).
+// headingWiseFields(), compared without letter case but otherwise exactly); the first empty
+// heading ends them and a heading that names no field is not read. Column A holds the employee
+// code (trimmed, without letter case), data from row 2 up to the first row whose column A is
+// blank. Only the columns of the sheet change; every cell under them is written, a blank one
+// included (a blank text empties its column, a blank or unknown master name gives 0, a blank
+// date none; "Material Status" leaves a value it does not know unchanged; the name, the dates of
+// joining and birth, the children and the finance-officer flag stay under a blank cell). A date
+// that is none, a gender other than male or female, an ESI number that is not of ten digits, a
+// number that is none and a location not allotted to the user refuse the workbook whole. The
+// update needs the employee master's edit right and works on employees of the user's allotted
+// locations who were not settled before the financial year; a code of any other employee, or
+// of none, is passed over silently. It is written in one transaction, under the salary month's
+// guard (the month's run reads the employee record).
 namespace zorv::imports {
 
 // The headings the update knows, in the order of the employee record.

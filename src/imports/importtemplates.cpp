@@ -301,17 +301,19 @@ HandOut handOut(int position, const payroll::PayrollContext* company, const QDat
         out.error = QStringLiteral("The template %1 is not available...").arg(e.listEntry);
         return out;
     }
+    // The copy is a workbook of the older format, as its name says: the imports that read these
+    // layouts take a name ending in ".XLS" alone.
     const QString file = paths::folder(QStringLiteral("PrintReport")) + e.copyPrefix + templateStamp(when)
-        + QStringLiteral(".xlsx");
+        + QStringLiteral(".XLS");
     try {
         if (ofCompany) {
             WorkbookWriter book;
             const QString lacking = (*ofCompany)(*company, book);
-            book.save(file);
+            book.saveXls(file);
             if (!lacking.isEmpty())
                 out.note = QStringLiteral("%1\n%2").arg(file, lacking);
         } else {
-            workbook::fromTemplate(e.templateName).save(file);
+            workbook::fromTemplate(e.templateName).saveXls(file);
         }
     } catch (const workbook::WorkbookError& err) {
         out.error = err.text();

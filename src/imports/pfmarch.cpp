@@ -83,6 +83,27 @@ void writeMarch(const db::Database& db, qint64 emp, qint64 head, const QDate& ma
                 QVariantList{att} + values);
 }
 
+// Clears March of the employees of the user's locations: their PF line alone, or (whole) every
+// salary line, the employee-months and their PF records.
+void clearMarch(const payroll::PayrollContext& ctx, const QDate& march, bool whole, qint64 head)
+{
+    const db::Database& db = ctx.db;
+    const QVariant from = db::dateParam(march), to = db::dateParam(march.addMonths(1).addDays(-1));
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, LOCATION FROM EMP ORDER BY EMP_ID"))) {
+        if (!ctx.locationAllowed(r.value(1).toInt()))
+            continue;
+        const QVariant emp = r.value(0);
+        if (!whole) {
+            db.exec(QStringLiteral("DELETE FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ? AND MONTH >= ? AND MONTH <= ?"), {emp, head, from, to});
+            continue;
+        }
+        db.exec(QStringLiteral("DELETE FROM PF_ESI WHERE ATT_ID IN (SELECT ID FROM ATT WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?)"),
+                {emp, from, to});
+        db.exec(QStringLiteral("DELETE FROM ATT WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"), {emp, from, to});
+        db.exec(QStringLiteral("DELETE FROM ATTS WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"), {emp, from, to});
+    }
+}
+
 PfMarchResult marchRefusal(ImportStatus status, const QString& message)
 {
     PfMarchResult r;
@@ -127,31 +148,32 @@ PfMarchResult importPfOfMarch(const payroll::PayrollContext& ctx, const workbook
         Figures f;
         std::optional<double>* targets[] = {&f.pfWages, &f.pensionWages, &f.pensionFund, &f.employerPf, &f.employeePf};
         bool bad = false;
+        // A blank cell is 0.
         for (int i = 0; i < 5; ++i) {
             const int column = 3 + i;
             const CellNumber n = cellNumber(sheet, row, column, QLatin1String(captions[i]));
             if (n.given && !n.ok) {
                 out.refused.append({row, workbook::columnLetters(column), n.error});
                 bad = true;
-            } else if (n.given) {
-                *targets[i] = n.value;
+            } else {
+                *targets[i] = n.given ? n.value : 0.0;
             }
         }
         if (bad)
             continue;
+        // A code given twice ends with its later row (one PF line: two lines of one head in a
+        // month would count his PF twice).
         auto [slot, added] = rows.try_emplace(it->id, f);
         if (added)
             order.push_back(it->id);
         else
-            for (int i = 0; i < 5; ++i) {
-                std::optional<double> Figures::*members[] = {&Figures::pfWages, &Figures::pensionWages, &Figures::pensionFund,
-                                                              &Figures::employerPf, &Figures::employeePf};
-                if (f.*members[i])
-                    slot->second.*members[i] = f.*members[i];
-            }
+            slot->second = f;
     }
     const QDate march = pfMarch(ctx.fyStart);
     db::Transaction tx(db);
+    // Every employee's PF line of March goes, whether the workbook lists him or not (of the
+    // user's locations).
+    clearMarch(ctx, march, false, *head);
     for (qint64 emp : order) {
         const Figures& f = rows.at(emp);
         writeMarch(db, emp, *head, march, Line{f.pfWages, f.pensionWages, f.employeePf},
@@ -194,6 +216,9 @@ PfMarchResult copyPfOfMarch(const payroll::PayrollContext& ctx, const db::Databa
     const QHash<QString, MarchEmployee> byCode = marchEmployeesByCode(db);
     PfMarchResult out;
     db::Transaction tx(db);
+    // March is replaced whole: every salary line, the employee-months and their PF records go
+    // before the copied PF lines are written.
+    clearMarch(ctx, march, true, *head);
     for (const QSqlRecord& r : lines) {
         const QString code = r.value(0).toString().trimmed();
         const auto it = byCode.constFind(codeKey(code));

@@ -74,8 +74,8 @@ bool readSheet(const payroll::PayrollContext& ctx, const QHash<QString, PortalEm
                 if (n.given && !n.ok) {
                     refused.append({row, workbook::columnLetters(first + i), label + QStringLiteral(": ") + n.error});
                     bad = true;
-                } else if (n.given) {
-                    v[size_t(i)] = n.value;
+                } else {
+                    v[size_t(i)] = n.given ? n.value : 0.0;   // a blank cell is 0
                 }
             }
             blocks.emplace_back(name, v);
@@ -89,9 +89,7 @@ bool readSheet(const payroll::PayrollContext& ctx, const QHash<QString, PortalEm
             if (added)
                 plan.order.push_back(key);
             else
-                for (size_t i = 0; i < 4; ++i)
-                    if (v[i])
-                        slot->second[i] = v[i];
+                slot->second = v;
         }
     }
     return true;
@@ -100,22 +98,14 @@ bool readSheet(const payroll::PayrollContext& ctx, const QHash<QString, PortalEm
 int writeSheet(const db::Database& db, const SheetPlan& plan)
 {
     const QVariant from = db::dateParam(plan.month), to = db::dateParam(plan.month.addMonths(1).addDays(-1));
-    // What the month held, for the cells the workbook leaves blank.
-    std::map<std::pair<qint64, QString>, std::array<double, 4>> held;
-    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, LEAVE_TYPE, PER_MONTH, TILL_DATE, TAKEN, BALANCE FROM %1 "
-                                                      "WHERE MONTH >= ? AND MONTH <= ? ORDER BY ID").arg(plan.table),
-                                       {from, to}))
-        held[{r.value(0).toLongLong(), codeKey(r.value(1).toString())}] = {r.value(2).toDouble(), r.value(3).toDouble(),
-                                                                          r.value(4).toDouble(), r.value(5).toDouble()};
     db.exec(QStringLiteral("DELETE FROM %1 WHERE MONTH >= ? AND MONTH <= ?").arg(plan.table), {from, to});
     QSqlQuery insert = db.prepare(QStringLiteral("INSERT INTO %1 (EMP_ID, MONTH, COMPANY_CODE, LEAVE_TYPE, PER_MONTH, TILL_DATE, TAKEN, BALANCE) "
                                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?)").arg(plan.table));
     for (const auto& key : plan.order) {
         const Values& v = plan.values.at(key);
-        const auto before = held.find({key.first, codeKey(key.second)});
         QVariantList params{key.first, db::dateParam(plan.date), plan.companyCode, key.second};
         for (size_t i = 0; i < 4; ++i)
-            params << (v[i] ? *v[i] : before != held.end() ? before->second[i] : 0.0);
+            params << v[i].value_or(0.0);
         db.run(insert, params);
     }
     return int(plan.order.size());

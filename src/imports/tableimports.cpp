@@ -36,23 +36,6 @@ int lastRow(const workbook::Sheet& sheet, int first = 2)
     return row - 1;
 }
 
-// The employee of the row's code, or 0 with the row refused.
-qint64 employeeOf(const payroll::PayrollContext& ctx, const QHash<QString, Employee>& byCode,
-                  const workbook::Sheet& sheet, int row, QList<RefusedCell>& refused)
-{
-    const QString code = cellText(sheet, row, 1);
-    const auto it = byCode.constFind(codeKey(code));
-    if (it == byCode.cend()) {
-        refused.append({row, QStringLiteral("A"), QStringLiteral("Invalid Employee Code \"%1\"").arg(code)});
-        return 0;
-    }
-    if (!ctx.locationAllowed(it->location)) {
-        refused.append({row, QStringLiteral("A"), QStringLiteral("employee %1 is not of a location allotted to you").arg(code)});
-        return 0;
-    }
-    return it->id;
-}
-
 TableImportResult noRight()
 {
     TableImportResult out;
@@ -70,21 +53,23 @@ TableImportResult importNominees(const payroll::PayrollContext& ctx, const workb
     TableImportResult out;
     const db::Database& db = ctx.db;
     const QHash<QString, Employee> byCode = employeesByCode(db);
+    if (byCode.isEmpty()) {
+        out.status = ImportStatus::Failed;
+        out.message = QStringLiteral("Record not found in emp table...");
+        return out;
+    }
     const int last = lastRow(sheet);
     db::Transaction tx(db);
     for (int row = 2; row <= last; ++row) {
-        // A code of no employee the user reaches is named at the end; the rows go on.
-        const QString code = cellText(sheet, row, 1);
-        const auto emp = byCode.constFind(codeKey(code));
+        // A code of no employee the user reaches is named at the end; the rows go on. The code
+        // is compared as the cell holds it, blanks around it included (letter case aside).
+        const QString code = cellRawText(sheet, row, 1);
+        const auto emp = byCode.constFind(code.toUpper());
         if (emp == byCode.cend() || !ctx.locationAllowed(emp->location)) {
             out.invalidCodes.append({row, QStringLiteral("A"), code});
             continue;
         }
         const QString name = cellText(sheet, row, 3);
-        if (name.isEmpty()) {
-            out.refused.append({row, QStringLiteral("C"), QStringLiteral("Nominee Name Can't Be Blank")});
-            continue;
-        }
         const CellDate dob = cellDate(sheet, row, 5, QStringLiteral("Date of Birth"));
         if (dob.given && !dob.ok) {
             out.refused.append({row, QStringLiteral("E"), dob.error});
@@ -98,20 +83,14 @@ TableImportResult importNominees(const payroll::PayrollContext& ctx, const workb
                 break;
             }
         employee::Nominee n = found ? *found : employee::Nominee{};
-        if (!found) {
+        if (!found)
             n.srno = employee::nextNomineeSerial(ctx, emp->id);
-            n.name = name;
-        }
-        auto text = [&](int column, QString& target) {
-            const QString t = cellText(sheet, row, column);
-            if (!t.isEmpty())
-                target = t;
-        };
-        text(4, n.relation);
-        text(6, n.occupation);
-        text(7, n.remark);
-        if (dob.given)
-            n.dob = dob.date;
+        n.name = name;
+        // Each column is written as the row holds it, a blank cell included.
+        n.relation = cellText(sheet, row, 4);
+        n.occupation = cellText(sheet, row, 6);
+        n.remark = cellText(sheet, row, 7);
+        n.dob = dob.given ? dob.date : QDate();
         if (employee::saveNominee(ctx, emp->id, n))
             ++out.written;
     }
@@ -121,11 +100,13 @@ TableImportResult importNominees(const payroll::PayrollContext& ctx, const workb
 
 namespace {
 
-// Whether the text begins with a number ("12 kg", "0", "-3.5" do; "kg 12" does not).
-bool beginsWithNumber(const QString& text)
+// Whether the number at the start of the text is other than 0 ("12 kg" and "-3.5" are; "0",
+// "0 kg" and "kg 12", which begins with no number, are not).
+bool beginsWithNumberOtherThanZero(const QString& text)
 {
     static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)"));
-    return number.match(text).hasMatch();
+    const QRegularExpressionMatch m = number.match(text);
+    return m.hasMatch() && m.captured(0).trimmed().toDouble() != 0;
 }
 
 } // namespace
@@ -162,7 +143,7 @@ TableImportResult importUdfValues(const payroll::PayrollContext& ctx, const work
         QString stored = value;
         switch (employee::udfTypeOf(field->type)) {
         case employee::UdfType::Numeric:
-            if (!beginsWithNumber(value))
+            if (!beginsWithNumberOtherThanZero(value))
                 kind = "numeric";
             break;
         case employee::UdfType::Date: {
@@ -210,80 +191,75 @@ TableImportResult importLeaveOpenings(const payroll::PayrollContext& ctx, const 
     TableImportResult out;
     const db::Database& db = ctx.db;
     QHash<QString, qint64> heads;
-    QStringList headNames;   // the company's leave heads, for the messages
-    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID, LEAVE_HEAD FROM LEAVEMST ORDER BY ID"))) {
-        if (heads.contains(codeKey(r.value(1).toString())) || r.value(1).toString().trimmed().isEmpty())
-            continue;
-        heads.insert(codeKey(r.value(1).toString()), r.value(0).toLongLong());
-        if (r.value(1).toString().trimmed().compare(ctx.headLWP.trimmed(), Qt::CaseInsensitive) != 0)
-            headNames << r.value(1).toString().trimmed();
-    }
-    const QString theHeads = headNames.isEmpty() ? QStringLiteral("the company has no leave head yet (Setup > Leaves)")
-                                                 : QStringLiteral("the leave heads are %1").arg(headNames.join(QStringLiteral(", ")));
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID, LEAVE_HEAD FROM LEAVEMST ORDER BY ID")))
+        if (!heads.contains(codeKey(r.value(1).toString())) && !r.value(1).toString().trimmed().isEmpty())
+            heads.insert(codeKey(r.value(1).toString()), r.value(0).toLongLong());
+    // The used slots: a heading that is not blank and does not begin with "LEAVE_HEAD". Every
+    // one must name a leave head, or nothing is imported.
     std::vector<std::pair<int, qint64>> slots;   // first column, leave head
-    QStringList placeholders;                    // "C1 \"LEAVE_HEAD1\"", ...
+    QStringList invalid;
     for (int slot = 0; slot < kLeaveSlots; ++slot) {
         const int column = 3 + 3 * slot;
         const QString heading = cellText(sheet, 1, column);
-        if (heading.isEmpty())
+        if (heading.isEmpty() || heading.left(10) == QLatin1String("LEAVE_HEAD"))
             continue;
-        if (heading.left(10).compare(QLatin1String("LEAVE_HEAD"), Qt::CaseInsensitive) == 0) {
-            placeholders << QStringLiteral("%1 \"%2\"").arg(workbook::columnLetters(column) + QLatin1Char('1'), heading);
-            continue;
-        }
         const auto it = heads.constFind(codeKey(heading));
         if (it == heads.cend())
-            out.refused.append({1, workbook::columnLetters(column), QStringLiteral("\"%1\" is not a leave head: %2").arg(heading, theHeads)});
+            invalid << workbook::columnLetters(column) + QLatin1Char('-') + heading;
         else
             slots.emplace_back(column, *it);
     }
-    // Headings that all stand for no leave head would read nothing from any row: say so, and name them.
-    if (slots.empty() && out.refused.isEmpty())
-        out.refused.append({1, QStringLiteral("C"),
-                            placeholders.isEmpty()
-                                ? QStringLiteral("no heading of row 1 names a leave head (%1): put the leave head over the first "
-                                                 "of its three columns (C, F, I, ...)").arg(theHeads)
-                                : QStringLiteral("%1 name%2 no leave head (%3): put the leave head's name in %4")
-                                      .arg(placeholders.join(QStringLiteral(", ")), placeholders.size() == 1 ? QStringLiteral("s") : QString(),
-                                           theHeads, placeholders.size() == 1 ? QStringLiteral("its place") : QStringLiteral("their places"))});
-    // A heading that names no leave head does not stop the check: the rows are checked too, so
-    // that one run lists every fault of the workbook; nothing is written while any stands.
+    if (!invalid.isEmpty()) {
+        out.status = ImportStatus::Refused;
+        out.message = QStringLiteral("Some Invalid Salary Head Found \n") + invalid.join(QLatin1Char('\n'))
+            + QStringLiteral("\n Please Update in Master  then try to import...");
+        return out;
+    }
+    // A quantity is the number at the start of the cell's text; text that begins with no number
+    // counts as 0 (a text such as "12abc" or "1,5" that would read as another number is refused).
+    const auto quantity = [&](int row, int column, const QString& caption, bool& refused) {
+        const CellNumber n = cellNumber(sheet, row, column, caption, true);
+        if (n.given && !n.ok) {
+            out.refused.append({row, workbook::columnLetters(column), n.error});
+            refused = true;
+        }
+        return n.ok ? n.value : 0.0;
+    };
+    const auto isZeroText = [&](int row, int column) { return cellRawText(sheet, row, column) == QLatin1String("0"); };
     const QHash<QString, Employee> byCode = employeesByCode(db);
     const int last = lastRow(sheet, 3);
     db::Transaction tx(db);
     for (int row = 3; row <= last; ++row) {
-        const qint64 emp = employeeOf(ctx, byCode, sheet, row, out.refused);
+        // A code of no employee the user reaches is named ("Invalid Emp Code "); the rows go on.
+        const QString code = cellText(sheet, row, 1);
+        const auto emp = byCode.constFind(codeKey(code));
+        if (emp == byCode.cend() || !ctx.locationAllowed(emp->location)) {
+            out.invalidCodes.append({row, QStringLiteral("A"), code});
+            continue;
+        }
         for (const auto& [column, head] : slots) {
             const QString heading = cellText(sheet, 1, column);
-            const CellNumber opening = cellNumber(sheet, row, column, heading + QStringLiteral(" Opening"), true);
-            const CellNumber allotted = cellNumber(sheet, row, column + 1, heading + QStringLiteral(" Allotted"), true);
-            const CellDate start = cellDate(sheet, row, column + 2, heading + QStringLiteral(" Start Date"));
-            bool bad = false;
-            for (const auto& [n, offset] : {std::pair{&opening, 0}, std::pair{&allotted, 1}})
-                if (n->given && !n->ok) {
-                    out.refused.append({row, workbook::columnLetters(column + offset), n->error});
-                    bad = true;
-                }
-            if (start.given && !start.ok) {
-                out.refused.append({row, workbook::columnLetters(column + 2), start.error});
-                bad = true;
-            }
-            if (bad || emp == 0 || !out.refused.isEmpty() || (!opening.given && !allotted.given))
+            bool refused = false;
+            const double opening = quantity(row, column, heading + QStringLiteral(" Opening"), refused);
+            const double allotted = quantity(row, column + 1, heading + QStringLiteral(" Allotted"), refused);
+            if (refused)
                 continue;
-            const auto stored = employee::leaveOpening(ctx, emp, head);
-            const QDate date = start.given ? start.date : stored && stored->startDate.isValid() ? stored->startDate : ctx.fyStart;
-            employee::saveLeaveOpening(ctx, emp, head, opening.given ? opening.value : stored ? stored->opening : 0.0,
-                                       allotted.given ? allotted.value : stored ? stored->allotted : 0.0, date);
-            ++out.written;
+            // Written when the allotment or the opening reads "0", or either is above 0; else the
+            // employee's records of the head stay as they are.
+            if (!isZeroText(row, column + 1) && !isZeroText(row, column) && opening <= 0 && allotted <= 0)
+                continue;
+            // A start date that is none, or blank, is the first day of the financial year.
+            const CellDate start = cellDate(sheet, row, column + 2, heading + QStringLiteral(" Start Date"));
+            const QDate date = start.given && start.ok ? start.date : ctx.fyStart;
+            if (employee::saveLeaveOpening(ctx, emp->id, head, opening, allotted, date))
+                ++out.written;
         }
     }
     if (!out.refused.isEmpty()) {
         out.status = ImportStatus::Refused;
         out.written = 0;
-        return out;
+        return out;   // nothing is written while a quantity that is none stands
     }
-    if (out.written == 0)
-        out.message = QStringLiteral("No row from row 3 gives an opening or an allotment under the leave heads of row 1.");
     tx.commit();
     return out;
 }

@@ -21,14 +21,16 @@ inline constexpr int kTableLastRow = 65534;
 
 // Nominees: A code, B (not read), C nominee's name, D relation, E date of birth, F occupation,
 // G remark. A nominee is the employee's nominee of that name (without letter case): found, he is
-// updated and keeps his serial; else he is added with the next serial. A blank cell leaves the
-// stored value as it is. The good rows are written; a row whose code names no employee is in
-// invalidCodes, one without a nominee's name or with a date that is none in refused.
+// updated and keeps his serial; else he is added with the next serial. Every column is written as
+// the row holds it, a blank cell as blank. The code is compared as the cell holds it (letter case
+// aside). The good rows are written; a row whose code names no employee is in invalidCodes, one
+// with a date that is none in refused. Without any employee: Failed, "Record not found in emp
+// table...".
 TableImportResult importNominees(const payroll::PayrollContext& ctx, const workbook::Sheet& sheet, bool mayEdit);
 
 // User-defined values: A code, B the field's code, C the value. A row whose code names no
 // employee or no field is passed over silently; a blank value removes the stored one. A value of
-// a numeric field must begin with a number ("12 kg" is stored as written), of a date field be a
+// a numeric field must begin with a number other than 0 ("12 kg" is stored as written), of a date field be a
 // date, of a Yes/No field read Y or N; "Y" and "N" are stored in capitals. The first value that
 // fails ends the import (Refused, its "Data type mismatch..." in `message`); the rows before it
 // stay written.
@@ -37,13 +39,14 @@ TableImportResult importUdfValues(const payroll::PayrollContext& ctx, const work
 // Leave openings: row 1 names a leave head in each of eleven slots of three columns from C (C, F,
 // I, ... AG): the slot's first column holds the opening, the next the allotted quantity, the
 // third the start date. A slot whose heading is blank or begins with "LEAVE_HEAD" is not used;
-// any other heading must name a leave head (the refusal names the company's leave heads), and a
-// row 1 whose headings leave every slot unused is refused, naming the headings that stand for
-// none. Row 2 is not read; employees from row 3. A slot with
-// an opening or an allotment given is written as the employee form writes it (EMPLEAVE and its
-// "O/B" and "DUE" ledger rows; 0 removes a ledger row); what it leaves blank keeps the stored
-// value, and a start date never given is the financial year's first day. A run that writes
-// nothing says why in `message`.
+// any other heading must name a leave head, else nothing is imported (Refused, `message` the
+// "Some Invalid Salary Head Found " box listing "I-Sick Leave" lines). Row 2 is not read;
+// employees from row 3; a code of no employee the user reaches is in invalidCodes and its row
+// skipped. A slot is written when its allotment or opening reads "0" or either is above 0, as
+// the employee form writes it (EMPLEAVE and its "O/B" and "DUE" ledger rows; 0 removes a ledger
+// row), a blank quantity as 0 and a start date that is blank or none as the financial year's
+// first day; any other slot leaves the employee's records of the head as they are. A quantity
+// that is no number refuses the run (Refused, `refused`).
 inline constexpr int kLeaveSlots = 11;
 TableImportResult importLeaveOpenings(const payroll::PayrollContext& ctx, const workbook::Sheet& sheet, bool mayEdit);
 

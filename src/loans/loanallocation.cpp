@@ -72,13 +72,13 @@ LoanRefusal checkOverlap(const db::Database& db, qint64 loanId, qint64 empId, qi
 {
     if (!loanDate.isValid())
         return {};
-    // The last instalment of the employee's other loans on the head that were still owing
-    // something before the new loan's date.
+    // The last instalment of the employee's other loans on the head whose instalments exceed what
+    // the salary (PAID_AMT alone) paid in months before the new loan's date.
     const QDate last = db::toDate(db.scalar(
         QStringLiteral("SELECT MAX(LOANDET.MONTH) FROM LOAN INNER JOIN LOANDET ON LOAN.ID = LOANDET.LOAN_ID "
                        "WHERE LOAN.ID <> ? AND LOAN.EMP_ID = ? AND LOAN.EDPS_ID = ? AND LOANDET.LOAN_ID IN "
                        "(SELECT LD.LOAN_ID FROM LOANDET LD GROUP BY LD.LOAN_ID "
-                       "HAVING SUM(LD.AMOUNT) - SUM(CASE WHEN LD.MONTH < ? THEN LD.PAID_AMT + LD.PAID_AMT_EXTRA ELSE 0 END) >= 0.005)"),
+                       "HAVING SUM(LD.AMOUNT) - SUM(CASE WHEN LD.MONTH < ? THEN LD.PAID_AMT ELSE 0 END) >= 0.005)"),
         {loanId, empId, edpsId, loanDate}));
     if (last.isValid() && loanDate <= last)
         return {LoanField::LoanDate, QStringLiteral("Can't Allocated Loan Before Previous Loan becuase Last Loan End Date Is ")

@@ -21,26 +21,21 @@ struct AnnuityRow {
     double amount = 0, principal = 0, interest = 0;
 };
 
-// An annuity of `principal` over `months` at the monthly rate r: the payment in whole rupees,
-// each month's interest in whole rupees on the balance, the principal part the difference; the
-// last month repays the balance.
+// Instalment k of an annuity of `principal` over `months` at the monthly rate r: the payment,
+// its principal part and its interest part (r times the balance after k - 1 payments), each
+// rounded to whole rupees by itself; no rupee of rounding is moved to another instalment.
 std::vector<AnnuityRow> annuityRows(double principal, double r, int months)
 {
     std::vector<AnnuityRow> out;
-    double balance = principal;
-    const double payment = money::rupees(annuityPayment(principal, r, months));
+    const double payment = annuityPayment(principal, r, months);
     for (int k = 1; k <= months; ++k) {
-        AnnuityRow a;
-        a.interest = money::rupees(std::max(0.0, balance) * r);
-        if (k < months) {
-            a.amount = payment;
-            a.principal = a.amount - a.interest;
-        } else {
-            a.principal = balance;
-            a.amount = a.principal + a.interest;
+        double balance = principal - (k - 1) * payment;
+        if (r != 0) {
+            const double g = std::pow(1 + r, k - 1);
+            balance = principal * g - payment * (g - 1) / r;
         }
-        balance -= a.principal;
-        out.push_back(a);
+        const double interest = r * balance;
+        out.push_back({money::rupees(payment), money::rupees(payment - interest), money::rupees(interest)});
     }
     return out;
 }
@@ -320,13 +315,13 @@ TopUpPlan Top_Up_Loan(const db::Database& db, qint64 loanId, const TopUpRequest&
 QStringList Update_Loan_Paid_Amount(const payroll::PayrollContext& ctx, qint64 empId, qint64 headId, double previous, double amount)
 {
     const db::Database& db = ctx.db;
-    // The month's instalments of this employee's loans on the head that still owe something
-    // outside the month, the earliest loan first.
+    // The month's instalments of this employee's loans on the head whose instalments exceed what
+    // the salary (PAID_AMT alone) paid outside the month, the earliest loan first.
     const auto row = db.row(QStringLiteral(
         "SELECT LOANDET.ID, LOANDET.PAID_AMT, LOANDET.LOAN_ID FROM LOANDET INNER JOIN LOAN ON LOAN.ID = LOANDET.LOAN_ID "
         "WHERE LOAN.EMP_ID = ? AND LOAN.EDPS_ID = ? AND LOANDET.MONTH >= ? AND LOANDET.MONTH <= ? "
         "AND LOANDET.LOAN_ID IN (SELECT LD.LOAN_ID FROM LOANDET LD GROUP BY LD.LOAN_ID "
-        "HAVING SUM(LD.AMOUNT) - SUM(CASE WHEN LD.MONTH >= ? AND LD.MONTH <= ? THEN 0 ELSE LD.PAID_AMT + LD.PAID_AMT_EXTRA END) >= 0.005) "
+        "HAVING SUM(LD.AMOUNT) - SUM(CASE WHEN LD.MONTH >= ? AND LD.MONTH <= ? THEN 0 ELSE LD.PAID_AMT END) >= 0.005) "
         "ORDER BY LOAN.LOAN_DATE, LOAN.ID, LOANDET.MONTH, LOANDET.ID"),
         {empId, headId, ctx.monthStart, ctx.monthEnd, ctx.monthStart, ctx.monthEnd});
     if (!row)

@@ -143,7 +143,6 @@ void registerOpeningsTemplate()
     workbook::registerTemplate(QLatin1String(kOpeningsTemplate), [](workbook::WorkbookWriter& book) {
         workbook::Worksheet& s = book.addSheet(QStringLiteral("PF Opening"));
         s.setText(1, 1, QStringLiteral("PF Trust Openings"));
-        s.setText(2, 1, QStringLiteral("One member a row from row 4; a blank amount keeps the stored one."));
         const int columns = int(std::size(kOpeningColumns));
         for (int c = 0; c < columns; ++c)
             s.setText(kOpeningFirstRow - 1, c + 1, QLatin1String(kOpeningColumns[c]));
@@ -181,7 +180,8 @@ ImportResult importOpeningsWorkbook(const payroll::PayrollContext& ctx, const QS
         QString reason;
         const std::optional<Employee> emp = employeeWhere(ctx.db, QStringLiteral("EMP_CODE"), code);
         const QString name = sheet.text(r, 2).trimmed();
-        if (!emp || (!name.isEmpty() && name.compare(emp->name.trimmed(), Qt::CaseInsensitive) != 0))
+        // The code and the name must both be the employee's.
+        if (!emp || name.compare(emp->name.trimmed(), Qt::CaseInsensitive) != 0)
             reason = QStringLiteral("Invaid Employee");
         else if (!ctx.locationAllowed(emp->location))
             reason = QStringLiteral("Employee not of your locations");
@@ -206,16 +206,14 @@ ImportResult importOpeningsWorkbook(const payroll::PayrollContext& ctx, const QS
     }
     if (!result.refused.isEmpty()) {
         result.status = ImportStatus::Refused;
-        result.message = QStringLiteral("Nothing imported: %1 row(s) refused.").arg(result.refused.size());
         return result;
     }
     db::Transaction t(ctx.db);
     for (const Row& row : rows) {
-        const std::optional<Document> old = memberDocument(ctx.db, QLatin1String(kOpen), row.empId);
-        const double kept[4] = {old ? old->empPf : 0, old ? old->emplPf : 0, old ? old->intAmt : 0, old ? old->loanAmt : 0};
+        // A blank amount is 0, as a blank box of the panel.
         double amounts[4];
         for (int c = 0; c < 4; ++c)
-            amounts[c] = row.amounts[c].value_or(kept[c]);
+            amounts[c] = row.amounts[c].value_or(0.0);
         store(ctx.db, QLatin1String(kOpen), row.empId, ctx.fyStart, amounts);
         ++result.written;
     }

@@ -143,18 +143,19 @@ TEST_P(EmployeeImportTest, EachKindOfBadRowIsNamedAndTheGoodRowWritten)
         QString reasonPart;
     };
     const Case cases[] = {
-        {"unknown location", "G3", QStringLiteral("Delhi"), "G", "Not Found in Master"},
-        {"location named by id", "G3", 1, "G", "Not Found in Master"},
+        // A location no row names is emptied: the save refuses the blank location.
+        {"unknown location", "G3", QStringLiteral("Delhi"), "G", "Location Can't Be Blank..."},
+        {"location named by id", "G3", 1, "G", "Location Can't Be Blank..."},
         {"unknown city", "H3", QStringLiteral("Nagpur"), "H", "Not Found in Master"},
         {"unknown bank", "N3", QStringLiteral("No Such Bank"), "N", "Not Found in Master"},
-        {"unknown grade", "R3", QStringLiteral("G9"), "R", "Not Found in Master"},
         {"unknown head of department", "AG3", QStringLiteral("Nobody"), "AG", "Not Found in Master"},
         {"date that is not one", "K3", QStringLiteral("31/04/2020"), "K", "is not a date"},
         {"PF date as a number", "T3", 12, "T", "is not a date"},
-        {"gender not in the list", "Y3", QStringLiteral("X"), "Y", "is not one of"},
-        {"payment mode not in the list", "M3", QStringLiteral("Barter"), "M", "is not one of"},
+        // A text no list item matches leaves the entry unselected: the save refuses it blank.
+        {"gender not in the list", "Y3", QStringLiteral("X"), "Y", "Gender Can't Be Blank..."},
+        {"payment mode not in the list", "M3", QStringLiteral("Barter"), "M", "Payment Mode Can't Be Blank..."},
+        {"city type not in the list", "J3", QStringLiteral("Urban"), "J", "Metro/Non Metro Can't Be Blank..."},
         {"amount with letters", "BA3", QStringLiteral("12abc"), "BA", "is not an amount"},
-        {"negative amount", "BA3", -5, "BA", "is not an amount"},
         {"comma out of place", "BA3", QStringLiteral("1,5"), "BA", "is not an amount"},
         {"blank code", "B3", QStringLiteral(" "), "B", "Can't Import Because Employee Code Is Blank..."},
         {"code of the row before", "B3", QStringLiteral("c1"), "B", "on row 2 too"},
@@ -251,8 +252,9 @@ TEST_P(EmployeeImportTest, BadHeadingsAndLeavingWithoutReasonRefuseTheWorkbook)
     EXPECT_EQ(workbookRefusal(context(), sheetOf(c)), QString());
 }
 
-// Each row's location, city, department, designation, bank, grade and shift the company lacks is
-// named; the row without a fault is written.
+// Each row's city, department, designation and bank the company lacks is named; a location, grade
+// or shift that no master row names is emptied without a message (the blank location refused by
+// the save only when the row has no other fault); the row without a fault is written.
 TEST_P(EmployeeImportTest, EveryMasterFaultOfTheRowsIsNamed)
 {
     Cells c;
@@ -271,12 +273,63 @@ TEST_P(EmployeeImportTest, EveryMasterFaultOfTheRowsIsNamed)
     QStringList cells;
     for (const RefusedCell& x : r.refused)
         cells << QStringLiteral("%1%2").arg(x.column).arg(x.row);
-    EXPECT_EQ(cells.join(QLatin1Char(' ')).toStdString(), "G2 P2 Q2 H3 N3 R3 AB3") << describe(r).toStdString();
+    EXPECT_EQ(cells.join(QLatin1Char(' ')).toStdString(), "P2 Q2 H3 N3") << describe(r).toStdString();
     for (const RefusedCell& x : r.refused)
         EXPECT_TRUE(x.reason.contains(QStringLiteral("Not Found in Master File"))) << x.reason.toStdString();
     EXPECT_EQ(r.added, 1);
     EXPECT_EQ(employees(), 1);
     EXPECT_NE(idOf(QStringLiteral("C4")), 0);
+}
+
+// What the import empties or passes over without a message: a grade, shift or HR person no
+// master row names (saved without), a PAN that is none (saved blank; the two placeholders
+// stay), a salary amount of 0 or below (the location's default stays) and "Y" in a reimbursement
+// column (no reimbursement head).
+TEST_P(EmployeeImportTest, EntriesEmptiedOrCellsPassedOverWithoutAMessage)
+{
+    const struct {
+        const char* what;
+        const char* address;
+        QVariant value;
+        const char* column;     // EMP column read back, blank for the heads
+        QVariant expected;
+    } cases[] = {
+        {"unknown grade", "R2", QStringLiteral("G9"), "GRADE", 0},
+        {"unknown shift", "AB2", QStringLiteral("Night"), "SHIFT_ID", 0},
+        {"unknown HR person", "AH2", QStringLiteral("Nobody"), "HRD_EMP_ID", 0},
+        {"a PAN that is none", "E2", QStringLiteral("ABCDE12"), "PAN_NO", QString()},
+        {"PAN applied for", "E2", QStringLiteral("PANAPPLIED"), "PAN_NO", QStringLiteral("PANAPPLIED")},
+        {"PAN not available", "E2", QStringLiteral("PANNOTAVBL"), "PAN_NO", QStringLiteral("PANNOTAVBL")},
+        {"a valid PAN", "E2", QStringLiteral("ABCPE1234F"), "PAN_NO", QStringLiteral("ABCPE1234F")},
+        {"negative salary amount", "BA2", -5, "", 15000.0},
+        {"salary amount 0", "BA2", 0, "", 15000.0},
+        {"negative salary text", "BA2", QStringLiteral("-500"), "", 15000.0},
+        {"y in a reimbursement column", "DA2", QStringLiteral("y"), "", QVariant()},
+        {"0 in a reimbursement column", "DA2", 0, "", QVariant()},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Cells c;
+        c[QStringLiteral("BA1")] = QStringLiteral("Basic Pay");
+        c[QStringLiteral("DA1")] = QStringLiteral("Leave Travel");
+        employeeRow(c, 2, QStringLiteral("1"));
+        c[QLatin1String(k.address)] = k.value;
+        const EmployeeImportResult r = importEmployees(context(), sheetOf(c), allRights());
+        ASSERT_EQ(r.status, ImportStatus::Done);
+        EXPECT_TRUE(r.refused.isEmpty()) << describe(r).toStdString();
+        const qint64 e = idOf(QStringLiteral("C1"));
+        ASSERT_NE(e, 0);
+        if (QLatin1String(k.column).isEmpty()) {
+            EXPECT_EQ(amounts(QStringLiteral("EMPS"), e, basic), QList<double>{15000.0});
+            EXPECT_TRUE(amounts(QStringLiteral("EMPREMB"), e, lta).isEmpty());
+        } else if (k.expected.typeId() == QMetaType::Int) {
+            EXPECT_EQ(column(QStringLiteral("C1"), QLatin1String(k.column)).toLongLong(), k.expected.toLongLong());
+        } else {
+            EXPECT_EQ(column(QStringLiteral("C1"), QLatin1String(k.column)).toString(), k.expected.toString());
+        }
+        for (const char* table : {"EMPS", "EMPREMB", "FORM16", "EMP_UDF", "EMP"})
+            db().exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+    }
 }
 
 // A name in another script than the Latin one is imported, and the import says which rows hold
@@ -298,8 +351,8 @@ TEST_P(EmployeeImportTest, NamesTheReturnsCannotCarryAreImportedWithAWarning)
     EXPECT_EQ(column(QStringLiteral("C2"), QStringLiteral("AADHAAR_NO")).toString(), QStringLiteral("521185133376"));
 }
 
-// An overwrite changes only what the workbook gives: blank cells and columns the sheet lacks keep
-// the stored values, 0 is an amount, and without the overwrite the row is left out.
+// An overwrite changes only what the workbook gives: blank cells, amounts of 0 and columns the
+// sheet lacks keep the stored values, and without the overwrite (or answered No) the row is left out.
 TEST_P(EmployeeImportTest, OverwriteKeepsWhatTheWorkbookLeavesBlank)
 {
     employee::EmployeeEntry e = validEntry(QStringLiteral("1"));
@@ -319,13 +372,24 @@ TEST_P(EmployeeImportTest, OverwriteKeepsWhatTheWorkbookLeavesBlank)
     c[QStringLiteral("BA2")] = 0;
     c[QStringLiteral("AR2")] = QStringLiteral("XXXXXXXX7012");   // masked as the master workbook writes it
     const workbook::Sheet sheet = sheetOf(c);
-    EXPECT_EQ(duplicateEmployeeEntries(context(), sheet), QStringList{QStringLiteral("Employee 1(c1)")});
+    const std::vector<ExistingEmployeeRow> existing = duplicateEmployeeEntries(context(), sheet);
+    ASSERT_EQ(existing.size(), 1u);
+    EXPECT_EQ(existing.front().row, 2);
+    EXPECT_EQ(existing.front().question, QStringLiteral("Duplicate Employee Name Employee 1(c1)\nDo You Want To Overwrite"));
 
     EmployeeImportRequest skip = allRights();
     skip.overwrite = false;
     EmployeeImportResult r = importEmployees(context(), sheet, skip);
     ASSERT_EQ(r.status, ImportStatus::Done) << describe(r).toStdString();
     EXPECT_EQ(r.skipped, 1);
+    EXPECT_EQ(column(QStringLiteral("C1"), QStringLiteral("PHONE")).toString(), QString());
+    // Answered No at its row: the same.
+    EmployeeImportRequest no = allRights();
+    no.keptRows = {2};
+    r = importEmployees(context(), sheet, no);
+    ASSERT_EQ(r.status, ImportStatus::Done) << describe(r).toStdString();
+    EXPECT_EQ(r.skipped, 1);
+    EXPECT_EQ(r.overwritten, 0);
     EXPECT_EQ(column(QStringLiteral("C1"), QStringLiteral("PHONE")).toString(), QString());
 
     r = importEmployees(context(), sheet, allRights());
@@ -340,7 +404,7 @@ TEST_P(EmployeeImportTest, OverwriteKeepsWhatTheWorkbookLeavesBlank)
     EXPECT_EQ(column(QStringLiteral("C1"), QStringLiteral("AADHAAR_NO")).toString(), QStringLiteral("123456787012"));
     EXPECT_EQ(column(QStringLiteral("C1"), QStringLiteral("GRADE")).toLongLong(), grade);
     EXPECT_EQ(column(QStringLiteral("C1"), QStringLiteral("GENDER")).toString(), QStringLiteral("M"));
-    EXPECT_EQ(amounts(QStringLiteral("EMPS"), id, basic), QList<double>{0.0});
+    EXPECT_EQ(amounts(QStringLiteral("EMPS"), id, basic), QList<double>{15000.0});   // 0: kept
     EXPECT_EQ(amounts(QStringLiteral("EMPS"), id, pf), QList<double>{1800.0});   // blank cell: kept
 }
 
@@ -531,7 +595,7 @@ TEST_P(EmployeeImportTest, TemplateRoundTrip)
     EXPECT_FALSE(handOutTemplate(0, QDateTime(QDate(2019, 7, 12), QTime(14, 5))).ok);
     const HandOut h = handOutTemplate(0, context(), QDateTime(QDate(2019, 7, 12), QTime(14, 5)));
     ASSERT_TRUE(h.ok) << h.error.toStdString();
-    EXPECT_EQ(QFileInfo(h.file).fileName(), QStringLiteral("EMP_MASTER1207191405.xlsx"));
+    EXPECT_EQ(QFileInfo(h.file).fileName(), QStringLiteral("EMP_MASTER1207191405.XLS"));
     const workbook::Workbook book = workbook::Workbook::open(h.file);
     const workbook::Sheet& sheet = book.sheets().front();
     EXPECT_EQ(sheet.text(1, 1), employeeFieldHeadings().front());

@@ -4,6 +4,7 @@
 #include "tests/imports/importfixture.h"
 #include "ui/formregistry.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <algorithm>
 #include <QPushButton>
@@ -103,7 +104,10 @@ TEST_P(EmployeeImportButtonsTest, EmployeeFormButtonsRunTheirImports)
              Cells c;
              c[QStringLiteral("A2")] = QStringLiteral("C1");
              c[QStringLiteral("C2")] = QStringLiteral("Ravi");
-             return bookOf(c);
+             // The nominee import takes a name ending in ".xls" alone.
+             const QString xls = dir.filePath(QStringLiteral("nominees.xls"));
+             EXPECT_TRUE(QFile::copy(bookOf(c), xls));
+             return xls;
          },
          {}, QStringLiteral("SELECT COUNT(*) FROM NOMINEE WHERE NAME = 'Ravi'"),
          [](EMPF& f) { return cellOf(f.NOM_GRID, 0, 1); }, QStringLiteral("Ravi")},
@@ -123,7 +127,9 @@ TEST_P(EmployeeImportButtonsTest, EmployeeFormButtonsRunTheirImports)
              c[QStringLiteral("C1")] = QStringLiteral("Sick Leave");
              c[QStringLiteral("A3")] = QStringLiteral("C1");
              c[QStringLiteral("C3")] = 12.5;
-             return bookOf(c);
+             const QString xls = dir.filePath(QStringLiteral("leave.xls"));
+             EXPECT_TRUE(QFile::copy(bookOf(c), xls));
+             return xls;
          },
          {}, QStringLiteral("SELECT COUNT(*) FROM EMPLEAVE WHERE OP_QTY = 12.5"),
          [](EMPF& f) { return cellOf(f.LEAVE_GRID, 0, 1); }, QStringLiteral("Sick Leave")},
@@ -232,7 +238,9 @@ TEST_P(EmployeeImportButtonsTest, ListReloadsAfterAnImport)
     h[QStringLiteral("C1")] = QStringLiteral("Emp Name");
     h[QStringLiteral("A2")] = QStringLiteral("C2");
     h[QStringLiteral("C2")] = QStringLiteral("Zubin Rao");
-    services.queueOpenFile(bookOf(h));
+    const QString columns = dir.filePath(QStringLiteral("columns.xls"));
+    ASSERT_TRUE(QFile::copy(bookOf(h), columns));
+    services.queueOpenFile(columns);
     messages.answer(true);   // Are You Sure To Import Employee Master...
     list.cmdImportSingleCol->click();
     EXPECT_EQ(services.commandsRun().last(), QStringLiteral("frmEMPIMPORT.cmdImportSingleCol_Click"));

@@ -17,7 +17,7 @@ protected:
     }
 };
 
-// Only the columns the sheet names change; blank cells keep their values; names are resolved
+// Only the columns the sheet names change, blank cells under them included; names are resolved
 // through their masters and GENDER is stored as the employee form stores it.
 TEST_P(HeadingUpdateTest, UpdatesTheNamedColumns)
 {
@@ -47,46 +47,64 @@ TEST_P(HeadingUpdateTest, UpdatesTheNamedColumns)
     EXPECT_EQ(r.employees, 2);
     EXPECT_EQ(column(emp1, QStringLiteral("LOCATION")).toLongLong(), loc2);
     EXPECT_EQ(column(emp1, QStringLiteral("GENDER")).toString(), QStringLiteral("F"));
-    EXPECT_EQ(column(emp1, QStringLiteral("PHONE")).toString(), QStringLiteral("111"));
+    EXPECT_EQ(column(emp1, QStringLiteral("PHONE")).toString(), QString());   // blank: emptied
     EXPECT_EQ(db::toDate(column(emp1, QStringLiteral("DOJ"))), QDate(2021, 1, 4));
     EXPECT_EQ(column(emp1, QStringLiteral("EMP_NAME")).toString(), QStringLiteral("Employee 1"));
     EXPECT_EQ(column(emp2, QStringLiteral("PHONE")).toString(), QStringLiteral("0"));
     EXPECT_EQ(column(emp2, QStringLiteral("EMP_NAME")).toString(), QStringLiteral("Employee 1 ! C2"));
-    EXPECT_EQ(column(emp2, QStringLiteral("GENDER")).toString(), QStringLiteral("M"));
-    EXPECT_EQ(column(emp2, QStringLiteral("LOCATION")).toLongLong(), loc1);
+    EXPECT_EQ(column(emp2, QStringLiteral("GENDER")).toString(), QString());
+    EXPECT_EQ(column(emp2, QStringLiteral("LOCATION")).toLongLong(), 0);   // blank: 0
+    EXPECT_EQ(db::toDate(column(emp2, QStringLiteral("DOJ"))), QDate(2020, 4, 1));   // blank: kept
 }
 
-// The employee master workbook is headed "No of Children" and "Marital Status"; the heading-wise
-// update reads those headings and, from workbooks made before, "No of Chidren" and
-// "Material Status" alike.
-TEST_P(HeadingUpdateTest, ChildrenAndMaritalStatusHeadingsOldAndNew)
+// What one cell writes: "Metro" as written alone is a metro; a blank or unknown master name gives
+// 0; a marital status it does not know leaves the stored one; a payment mode is taken as written;
+// a blank date of leaving clears it.
+TEST_P(HeadingUpdateTest, WhatEachCellWrites)
 {
-    EXPECT_EQ(employeeFieldHeadings().at(23), QStringLiteral("No of Children"));
-    EXPECT_EQ(employeeFieldHeadings().at(25), QStringLiteral("Marital Status"));
-    EXPECT_TRUE(headingWiseFields().contains(QStringLiteral("No of Children")));
-    EXPECT_TRUE(headingWiseFields().contains(QStringLiteral("Marital Status")));
-    EXPECT_FALSE(headingWiseFields().contains(QStringLiteral("Material Status")));
-
-    const qint64 emp1 = saveNew(validEntry(QStringLiteral("1")));
-    const qint64 emp2 = saveNew(validEntry(QStringLiteral("2")));
-    const QString married = column(emp1, QStringLiteral("MARITAL_STATUS")).toString();
-    const std::pair<const char*, const char*> spellings[] = {{"No of Children", "Marital Status"}, {"No of Chidren", "Material Status"}};
-    for (int i = 0; i < 2; ++i) {
+    const qint64 emp = saveNew(validEntry(QStringLiteral("1")));
+    const struct {
+        const char* heading;
+        QVariant cell;       // null: blank
+        const char* column;
+        QVariant expected;   // null: NULL
+    } cases[] = {
+        {"Metro/Non- Metro", QStringLiteral("Metro"), "CITY_TYPE", QStringLiteral("M")},
+        {"Metro/Non- Metro", QStringLiteral("METRO"), "CITY_TYPE", QStringLiteral("N")},
+        {"Metro/Non- Metro", QStringLiteral("metro"), "CITY_TYPE", QStringLiteral("N")},
+        {"Metro/Non- Metro", QVariant(), "CITY_TYPE", QStringLiteral("N")},
+        {"Material Status", QStringLiteral("married"), "MARITAL_STATUS", QStringLiteral("M")},
+        {"Material Status", QStringLiteral("Single"), "MARITAL_STATUS", QStringLiteral("M")},
+        {"Material Status", QStringLiteral("widower"), "MARITAL_STATUS", QStringLiteral("E")},
+        {"Location", QStringLiteral("Delhi"), "LOCATION", 0},
+        {"Grade", QStringLiteral("G9"), "GRADE", 0},
+        {"Bank Name", QVariant(), "BANK_NAME", 0},
+        {"Payment Mode", QStringLiteral("Barter"), "PYMT_MODE", QStringLiteral("Barter")},
+        {"Phone No", QVariant(), "PHONE", QString()},
+        {"Date Resigning", QVariant(), "DOR", QVariant()},
+        {"No of Chidren", 3, "NO_CHILD", 3},
+        {"No of Children", 4, "NO_CHILD", 3},       // not a heading of the update: not read
+        {"Marital Status", QStringLiteral("widow"), "MARITAL_STATUS", QStringLiteral("E")},   // likewise
+        {"Location ", QStringLiteral("Pune"), "LOCATION", 0},   // a trailing space: not a heading
+    };
+    db().execute(QStringLiteral("UPDATE EMP SET DOR = ?, MARITAL_STATUS = 'U' WHERE EMP_ID = ?"), {QDate(2024, 6, 30), emp});
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.heading) + " " + k.cell.toString().toStdString());
         Cells c;
-        c[QStringLiteral("C1")] = QLatin1String(spellings[i].first);
-        c[QStringLiteral("D1")] = QLatin1String(spellings[i].second);
-        c[QStringLiteral("A2")] = i == 0 ? QStringLiteral("C1") : QStringLiteral("C2");
-        c[QStringLiteral("C2")] = QStringLiteral("2");
-        c[QStringLiteral("D2")] = QStringLiteral("UNMARRIED");
+        c[QStringLiteral("C1")] = QLatin1String(k.heading);
+        c[QStringLiteral("A2")] = QStringLiteral("C1");
+        if (!k.cell.isNull())
+            c[QStringLiteral("C2")] = k.cell;
         const HeadingUpdateResult r = updateEmployeesByHeading(context(), sheetOf(c), true, false);
-        ASSERT_EQ(r.status, ImportStatus::Done) << spellings[i].second << ": " << refusalList(r.refused).toStdString();
-        EXPECT_EQ(r.employees, 1) << spellings[i].second;
+        ASSERT_EQ(r.status, ImportStatus::Done) << refusalList(r.refused).toStdString();
+        const QVariant v = column(emp, QLatin1String(k.column));
+        if (k.expected.isNull())
+            EXPECT_TRUE(v.isNull()) << v.toString().toStdString();
+        else if (k.expected.typeId() == QMetaType::Int)
+            EXPECT_EQ(v.toLongLong(), k.expected.toLongLong());
+        else
+            EXPECT_EQ(v.toString(), k.expected.toString());
     }
-    for (const qint64 emp : {emp1, emp2}) {
-        EXPECT_EQ(column(emp, QStringLiteral("NO_CHILD")).toInt(), 2) << emp;
-        EXPECT_NE(column(emp, QStringLiteral("MARITAL_STATUS")).toString(), married) << emp;
-    }
-    EXPECT_EQ(column(emp1, QStringLiteral("MARITAL_STATUS")), column(emp2, QStringLiteral("MARITAL_STATUS")));
 }
 
 // Each kind of bad cell is listed and nothing is written; the update needs the edit right.
@@ -104,7 +122,6 @@ TEST_P(HeadingUpdateTest, BadRowsRightsAndLocations)
         QList<int> locations;
     };
     const Case cases[] = {
-        {"unknown location", "C1", "Delhi", "", "C", "Not Found in Master", {}},
         {"location not allotted", "C1", "Pune", "", "C", "not allotted", {int(loc1)}},
         {"bad gender", "C1", "", "X", "D", "is not one of", {}},
     };
@@ -208,7 +225,7 @@ TEST_P(HeadingUpdateTest, EsicNumberIsTenDigits)
 
 // The "SHIFT" workbook of the templates window heads its columns as the heading-wise update
 // reads them: imported blank it changes nothing; a code and a shift's name typed under the
-// headings give the employee that shift; a name that is no shift refuses the workbook whole.
+// headings give the employee that shift; a name that is no shift gives none (0), silently.
 TEST_P(HeadingUpdateTest, TheShiftTemplateFilledInGivesEmployeesTheirShifts)
 {
     const qint64 emp1 = saveNew(validEntry(QStringLiteral("1")));
@@ -220,7 +237,7 @@ TEST_P(HeadingUpdateTest, TheShiftTemplateFilledInGivesEmployeesTheirShifts)
     EXPECT_EQ(importTemplates()[1].listEntry, QStringLiteral("SHIFT"));
     const HandOut h = handOutTemplate(1, QDateTime(QDate(2019, 7, 12), QTime(14, 5)));
     ASSERT_TRUE(h.ok) << h.error.toStdString();
-    EXPECT_EQ(QFileInfo(h.file).fileName(), QStringLiteral("SHIFT1207191405.xlsx"));
+    EXPECT_EQ(QFileInfo(h.file).fileName(), QStringLiteral("SHIFT1207191405.XLS"));
     const workbook::Sheet blank = workbook::Workbook::open(h.file).sheets().front();
     EXPECT_EQ(QStringList({blank.text(1, 1), blank.text(1, 2), blank.text(1, 3), blank.text(1, 4)}).join(QLatin1Char('|')),
               QStringLiteral("Emp Code|Employee Name|Shift No.|"));
@@ -239,12 +256,11 @@ TEST_P(HeadingUpdateTest, TheShiftTemplateFilledInGivesEmployeesTheirShifts)
         w.save(file);
         return workbook::Workbook::open(file).sheets().front();
     };
+    db().execute(QStringLiteral("UPDATE EMP SET SHIFT_ID = ? WHERE EMP_ID = ?"), {general, emp2});
     r = updateEmployeesByHeading(context(), filled(QStringLiteral("Evening")), true, false);
-    ASSERT_EQ(r.status, ImportStatus::Refused);
-    ASSERT_EQ(r.refused.size(), 1);
-    EXPECT_EQ(r.refused[0].row, 3);
-    EXPECT_EQ(r.refused[0].reason, QStringLiteral("Shift No. \"Evening\" Not Found in Master File"));
-    EXPECT_EQ(column(emp1, QStringLiteral("SHIFT_ID")).toLongLong(), 0);
+    ASSERT_EQ(r.status, ImportStatus::Done) << refusalList(r.refused).toStdString();
+    EXPECT_EQ(column(emp1, QStringLiteral("SHIFT_ID")).toLongLong(), night);
+    EXPECT_EQ(column(emp2, QStringLiteral("SHIFT_ID")).toLongLong(), 0);
 
     r = updateEmployeesByHeading(context(), filled(QStringLiteral(" General ")), true, false);
     ASSERT_EQ(r.status, ImportStatus::Done) << refusalList(r.refused).toStdString();

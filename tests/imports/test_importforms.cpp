@@ -1,6 +1,7 @@
 #include "imports/forms/importforms.h"
 #include "tests/imports/importfixture.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
@@ -52,24 +53,32 @@ TEST_P(ImportFormsTest, TemplatesWindowHandsOutTheChosenWorkbook)
 TEST_P(ImportFormsTest, EmployeeImportButton)
 {
     saveNew(validEntry(QStringLiteral("1")));
+    saveNew(validEntry(QStringLiteral("3")));
     Cells c;
     employeeRow(c, 2, QStringLiteral("2"));
     c[QStringLiteral("A3")] = QStringLiteral("Employee 1");
     c[QStringLiteral("B3")] = QStringLiteral("C1");
     c[QStringLiteral("F3")] = QStringLiteral("New Address");
+    c[QStringLiteral("A4")] = QStringLiteral("Employee 3");
+    c[QStringLiteral("B4")] = QStringLiteral("C3");
+    c[QStringLiteral("F4")] = QStringLiteral("Third Address");
     sheetOf(c);
     const QString file = dir.filePath(QStringLiteral("book%1.xlsx").arg(files));
 
     {
+        // Asked at each row of an existing code: No leaves C1 as he is, Yes overwrites C3.
         frmEMPIMPORT f;
         services.queueOpenFile(file);
-        messages.answer(false);   // no overwrite
+        messages.answer(false);
+        messages.answer(true);
         f.Command17->click();
-        ASSERT_EQ(questions().size(), 1);
-        EXPECT_EQ(questions().front(), QStringLiteral("Duplicate Employee Name Employee 1(C1)\nDo You Want To Overwrite"));
+        ASSERT_EQ(questions().size(), 2);
+        EXPECT_EQ(questions()[0], QStringLiteral("Duplicate Employee Name Employee 1(C1)\nDo You Want To Overwrite"));
+        EXPECT_EQ(questions()[1], QStringLiteral("Duplicate Employee Name Employee 3(C3)\nDo You Want To Overwrite"));
         EXPECT_EQ(messages.last(), QStringLiteral("Successfully Uploaded"));
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP")), 2);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP")), 3);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP WHERE ADDRESS = 'New Address'")), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP WHERE EMP_CODE = 'C3' AND ADDRESS = 'Third Address'")), 1);
     }
     {
         frmEMPIMPORT f;
@@ -82,7 +91,7 @@ TEST_P(ImportFormsTest, EmployeeImportButton)
         frmEMPIMPORT f;
         services.queueOpenFile(file);
         f.Command17->click();
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP")), 2);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP")), 3);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP WHERE ADDRESS = 'New Address'")), 0);
     }
 }
@@ -170,10 +179,21 @@ TEST_P(ImportFormsTest, NomineeImportButton)
     c[QStringLiteral("A2")] = QStringLiteral("C1");
     c[QStringLiteral("C2")] = QStringLiteral("Ravi");
     sheetOf(c);
-    const QString file = dir.filePath(QStringLiteral("book%1.xlsx").arg(files));
+    // The nominee import takes a name ending in ".xls" alone: a copy of the workbook under it.
+    const auto asXls = [this] {
+        const QString xlsx = dir.filePath(QStringLiteral("book%1.xlsx").arg(files));
+        const QString xls = dir.filePath(QStringLiteral("book%1.xls").arg(files));
+        QFile::remove(xls);
+        EXPECT_TRUE(QFile::copy(xlsx, xls));
+        return xls;
+    };
     {
         frmEMPIMPORT f;
-        services.queueOpenFile(file);
+        services.queueOpenFile(dir.filePath(QStringLiteral("book%1.xlsx").arg(files)));
+        f.Command25->click();
+        EXPECT_EQ(messages.last(), QStringLiteral("File Extension Should Only .XLS"));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM NOMINEE")), 0);
+        services.queueOpenFile(asXls());
         f.Command25->click();
         EXPECT_EQ(messages.last(), QStringLiteral("Import Sucessfully...."));
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM NOMINEE")), 1);
@@ -183,7 +203,7 @@ TEST_P(ImportFormsTest, NomineeImportButton)
         bad[QStringLiteral("A3")] = QStringLiteral("X9");
         bad[QStringLiteral("C3")] = QStringLiteral("Gopal");
         sheetOf(bad);
-        services.queueOpenFile(dir.filePath(QStringLiteral("book%1.xlsx").arg(files)));
+        services.queueOpenFile(asXls());
         f.Command25->click();
         EXPECT_EQ(messages.last(), QStringLiteral("Some Invalid Employee Code Found....\nRow 3: X9"));
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM NOMINEE")), 2);
@@ -195,11 +215,38 @@ TEST_P(ImportFormsTest, NomineeImportButton)
         EXPECT_GE(asked, 1);
         c[QStringLiteral("C2")] = QStringLiteral("Mala");
         sheetOf(c);
-        services.queueOpenFile(dir.filePath(QStringLiteral("book%1.xlsx").arg(files)));
+        services.queueOpenFile(asXls());
         f.Command25->click();
         EXPECT_EQ(int(services.fileCaptions().size()), asked);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM NOMINEE")), 2);
     }
+}
+
+// The leave openings import takes ".xls" alone, names each code of no employee in a box of its
+// own, imports the other rows and ends with "Successfully Uploaded".
+TEST_P(ImportFormsTest, LeaveImportButton)
+{
+    saveNew(validEntry(QStringLiteral("1")));
+    Cells c;
+    c[QStringLiteral("C1")] = QStringLiteral("Sick Leave");
+    c[QStringLiteral("A3")] = QStringLiteral("X9");
+    c[QStringLiteral("C3")] = 4;
+    c[QStringLiteral("A4")] = QStringLiteral("C1");
+    c[QStringLiteral("C4")] = 12.5;
+    sheetOf(c);
+    const QString xlsx = dir.filePath(QStringLiteral("book%1.xlsx").arg(files));
+    frmEMPIMPORT f;
+    services.queueOpenFile(xlsx);
+    f.Command24->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("File Extension Should Only .XLS"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPLEAVE")), 0);
+    const QString xls = dir.filePath(QStringLiteral("leave.xls"));
+    ASSERT_TRUE(QFile::copy(xlsx, xls));
+    messages.clear();
+    services.queueOpenFile(xls);
+    f.Command24->click();
+    EXPECT_EQ(messages.texts(), QStringList({QStringLiteral("Invalid Emp Code \nX9"), QStringLiteral("Successfully Uploaded")}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPLEAVE WHERE OP_QTY = 12.5")), 1);
 }
 
 // The UDF import asks before it writes: No imports nothing, Yes writes the value.
@@ -237,8 +284,15 @@ TEST_P(ImportFormsTest, ColumnwiseButton)
     c[QStringLiteral("A2")] = QStringLiteral("C1");
     c[QStringLiteral("C2")] = QStringLiteral("New Address");
     sheetOf(c);
-    const QString file = dir.filePath(QStringLiteral("book%1.xlsx").arg(files));
+    const QString xlsx = dir.filePath(QStringLiteral("book%1.xlsx").arg(files));
     frmEMPIMPORT f;
+    // A name ending in ".xlsx" is refused; one ending in ".XLS" in any case is read.
+    services.queueOpenFile(xlsx);
+    f.cmdImportSingleCol->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("File Should Contains .XLS Extension...."));
+    EXPECT_TRUE(questions().isEmpty());
+    const QString file = dir.filePath(QStringLiteral("columns.Xls"));
+    ASSERT_TRUE(QFile::copy(xlsx, file));
     services.queueOpenFile(file);
     messages.answer(false);
     f.cmdImportSingleCol->click();

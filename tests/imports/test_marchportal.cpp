@@ -84,9 +84,9 @@ protected:
     qint64 e1 = 0, e2 = 0, e3 = 0, pfHead = 0;
 };
 
-// March's PF line and record are written for the employees of the workbook only; an employee
-// who has March keeps his employee-month; "1,800" is 1800, a blank keeps the stored value, and a
-// code given twice ends with its later row.
+// Every employee's PF line of March goes, listed or not; March's PF line and record are written
+// for the employees of the workbook; an employee who has March keeps his employee-month; "1,800"
+// is 1800, a blank cell 0, and a code given twice ends with its later row.
 TEST_P(MarchPortalTest, PfOfMarchFromAWorkbook)
 {
     const QDate march(2024, 3, 1);
@@ -96,7 +96,7 @@ TEST_P(MarchPortalTest, PfOfMarchFromAWorkbook)
     db().exec(QStringLiteral("INSERT INTO PF_ESI (ATT_ID, PF_BASIC_EMPLOYEE, FPF_AMT, EESI_AMT) VALUES (?, 1, 2, 77)"), {att});
     db().exec(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, ON_AMT, AMOUNT, PAMOUNT) VALUES (?, ?, ?, 9, 9, 9)"), {e1, march, pfHead});
     db().exec(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, PAMOUNT) VALUES (?, ?, ?, 15000)"), {e1, march, basic});
-    // Another employee's March is not the workbook's business.
+    // Another employee's PF line of March goes too; his employee-month stays.
     const qint64 other = db().insert(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {e3, march});
     db().exec(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, ON_AMT, AMOUNT, PAMOUNT) VALUES (?, ?, ?, 5, 5, 5)"), {e3, march, pfHead});
 
@@ -118,15 +118,21 @@ TEST_P(MarchPortalTest, PfOfMarchFromAWorkbook)
         const PfMarchResult r = importPfOfMarch(context(), sheet, true);
         ASSERT_EQ(r.status, ImportStatus::Done) << refusalList(r.refused).toStdString();
         EXPECT_EQ(r.written, 2);
-        EXPECT_EQ(marchOf(e1), QStringList{"15000|15000|1800|15000|15000|1250|551"});
+        EXPECT_EQ(marchOf(e1), QStringList{"0|0|0|0|0|0|551"});
         EXPECT_EQ(marchOf(e2), QStringList{"12000|0|1440|12000|0|0|0"});
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {e1}), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT LOP FROM ATT WHERE ID = ?"), {att}).toDouble(), 2.0);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT EESI_AMT FROM PF_ESI WHERE ATT_ID = ?"), {att}).toDouble(), 77.0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ?"), {e1, basic}), 1);
-    EXPECT_EQ(marchOf(e3), QStringList{"5|5|5|-|-|-|-"});
+    EXPECT_TRUE(marchOf(e3).isEmpty());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE ID = ?"), {other}), 1);
+
+    // Read alone, the first row of c1 gives its figures, "1,800" as 1800.
+    c.erase(QStringLiteral("A4"));
+    c.erase(QStringLiteral("F4"));
+    ASSERT_EQ(importPfOfMarch(context(), sheetOf(c), true).status, ImportStatus::Done);
+    EXPECT_EQ(marchOf(e1), QStringList{"15000|15000|1800|15000|15000|1250|550"});
 }
 
 // A code of no employee or of an employee of a location not allotted is named among the invalid
@@ -182,7 +188,8 @@ TEST_P(MarchPortalTest, BadPfOfMarchRowsAreNamedAndTheGoodOnesWritten)
 }
 
 // The previous year's March comes from another company-year by employee code (its ids differ),
-// with its PF record where it has one; codes without an employee here are listed.
+// with its PF record where it has one; codes without an employee here are listed. The current
+// March is replaced whole: every head's lines and the employee-months go first.
 TEST_P(MarchPortalTest, PfOfMarchFromThePreviousYear)
 {
     TempCompany previous(backend());
@@ -210,6 +217,8 @@ TEST_P(MarchPortalTest, PfOfMarchFromThePreviousYear)
     // February's lines are not March's.
     p.exec(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, ON_AMT) VALUES (502, ?, ?, 1)"), {QDate(2024, 2, 1), oldPf});
 
+    const qint64 held = db().insert(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH, LOP) VALUES (?, ?, 2)"), {e1, march});
+    db().exec(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, PAMOUNT) VALUES (?, ?, ?, 15000)"), {e3, march, basic});
     for (int run = 0; run < 2; ++run) {
         const PfMarchResult r = copyPfOfMarch(context(), p, true);
         ASSERT_EQ(r.status, ImportStatus::Done) << r.message.toStdString();
@@ -219,6 +228,8 @@ TEST_P(MarchPortalTest, PfOfMarchFromThePreviousYear)
         EXPECT_EQ(marchOf(e2), QStringList{"15501|15000|1800|-|-|-|-"});
     }
     EXPECT_EQ(rows("SELECT COUNT(*) FROM ATT"), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE ID = ?"), {held}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EDPS_ID <> ?"), {pfHead}), 0);
 
     p.exec(QStringLiteral("DELETE FROM ATTS WHERE MONTH = ?"), {march});
     const PfMarchResult none = copyPfOfMarch(context(), p, true);
@@ -230,8 +241,7 @@ TEST_P(MarchPortalTest, PfOfMarchFromThePreviousYear)
 }
 
 // Both sheets replace their month: one row per employee and head, blocks with a blank heading
-// left out, a blank cell keeping what the month held, other months untouched; a second run gives
-// the same rows.
+// left out, a blank cell 0, other months untouched; a second run gives the same rows.
 TEST_P(MarchPortalTest, PortalBalancesReplaceTheMonth)
 {
     db().exec(QStringLiteral("INSERT INTO WEBLEAVE (EMP_ID, MONTH, COMPANY_CODE, LEAVE_TYPE, PER_MONTH, TILL_DATE, TAKEN, BALANCE) "
@@ -264,12 +274,12 @@ TEST_P(MarchPortalTest, PortalBalancesReplaceTheMonth)
                                                         "C1|EL|ZX|2024-06-15|1.5|9|2|7.5"}));
         EXPECT_EQ(portalRows("WEBREMB"), QStringList{"C2|Medical|ZX|2024-06-01|1250|0|0|-100"});
     }
-    // A blank cell keeps the month's value for that employee and head.
+    // A blank cell is 0, whatever the month held for that employee and head.
     Cells again = portalSheet(QStringLiteral("30/06/2024"), {"EL"});
     again[QStringLiteral("A4")] = QStringLiteral("C1");
     again[QStringLiteral("F4")] = 6;
     ASSERT_EQ(importPortalBalances(context(), twoSheets(again, remb), true).status, ImportStatus::Done);
-    EXPECT_EQ(portalRows("WEBLEAVE").filter(QStringLiteral("-06-")), QStringList{"C1|EL|ZX|2024-06-30|1.5|9|2|6"});
+    EXPECT_EQ(portalRows("WEBLEAVE").filter(QStringLiteral("-06-")), QStringList{"C1|EL|ZX|2024-06-30|0|0|0|6"});
 }
 
 // An unknown code, one of another location, a balance that is not a number: that row is left out

@@ -34,13 +34,14 @@ protected:
     qint64 emp1 = 0, emp2 = 0, shoe = 0, blood = 0, car = 0;
 };
 
-// A new nominee takes the next serial; a second row of the same name updates him, keeps his
-// serial and leaves what its blank cells do not give.
+// A new nominee takes the next serial; a second row of the same name (letter case aside) updates
+// him and keeps his serial; every column is written as the row holds it, blank cells included.
 TEST_P(TableImportTest, NomineesAreAddedAndUpdatedByName)
 {
-    employee::saveNominee(context(), emp1, {1, QStringLiteral("Asha"), QStringLiteral("Mother"), {}, {}, {}});
+    employee::saveNominee(context(), emp1, {1, QStringLiteral("Asha"), QStringLiteral("Mother"), QDate(1970, 1, 2),
+                                            QStringLiteral("Teacher"), {}});
     Cells c;
-    c[QStringLiteral("A2")] = QStringLiteral(" c1 ");
+    c[QStringLiteral("A2")] = QStringLiteral("c1");
     c[QStringLiteral("C2")] = QStringLiteral("Ravi");
     c[QStringLiteral("D2")] = QStringLiteral("Son");
     c[QStringLiteral("E2")] = QDate(2010, 5, 6);
@@ -55,18 +56,22 @@ TEST_P(TableImportTest, NomineesAreAddedAndUpdatedByName)
     EXPECT_EQ(r.written, 3);
     const auto list = employee::nominees(context(), emp1);
     ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0].name, QStringLiteral("Asha"));
-    EXPECT_EQ(list[0].relation, QStringLiteral("Mother"));
+    EXPECT_EQ(list[0].srno, 1);
+    EXPECT_EQ(list[0].name, QStringLiteral("ASHA"));
+    EXPECT_EQ(list[0].relation, QString());
+    EXPECT_FALSE(list[0].dob.isValid());
+    EXPECT_EQ(list[0].occupation, QString());
     EXPECT_EQ(list[0].remark, QStringLiteral("50%"));
     EXPECT_EQ(list[1].srno, 2);
-    EXPECT_EQ(list[1].name, QStringLiteral("Ravi"));
-    EXPECT_EQ(list[1].relation, QStringLiteral("Son"));
-    EXPECT_EQ(list[1].dob, QDate(2010, 5, 6));
+    EXPECT_EQ(list[1].name, QStringLiteral("ravi"));
+    EXPECT_EQ(list[1].relation, QString());
+    EXPECT_FALSE(list[1].dob.isValid());
     EXPECT_EQ(list[1].occupation, QStringLiteral("Student"));
 }
 
-// The good rows are written and the bad ones named: a code of no employee the user reaches among
-// the invalid codes, a blank name or a date that is none among the refused rows.
+// The good rows are written and the bad ones named: a code of no employee the user reaches (or
+// with blanks around it) among the invalid codes, a date that is none among the refused rows.
+// Without any employee nothing is read.
 TEST_P(TableImportTest, BadNomineeRowsAreNamedAndTheGoodOnesWritten)
 {
     struct Case {
@@ -80,7 +85,7 @@ TEST_P(TableImportTest, BadNomineeRowsAreNamedAndTheGoodOnesWritten)
     const Case cases[] = {
         {"unknown code", "A3", QStringLiteral("X9"), true, "A", "X9"},
         {"employee of another location", "A3", QStringLiteral("C2"), true, "A", "C2"},
-        {"blank name", "C3", QStringLiteral(" "), false, "C", "Can't Be Blank"},
+        {"code with a blank before it", "A3", QStringLiteral(" C1"), true, "A", " C1"},
         {"bad date", "E3", QStringLiteral("30/02/2000"), false, "E", "is not a date"},
     };
     userLocations = {int(loc1)};
@@ -115,9 +120,13 @@ TEST_P(TableImportTest, BadNomineeRowsAreNamedAndTheGoodOnesWritten)
     c[QStringLiteral("C2")] = QStringLiteral("Ravi");
     EXPECT_EQ(importNominees(context(), sheetOf(c), false).status, ImportStatus::NoRight);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM NOMINEE")), 0);
+    db().exec(QStringLiteral("DELETE FROM EMP"));
+    const TableImportResult none = importNominees(context(), sheetOf(c), true);
+    EXPECT_EQ(none.status, ImportStatus::Failed);
+    EXPECT_EQ(none.message, QStringLiteral("Record not found in emp table..."));
 }
 
-// A numeric value that begins with a number is stored as written ("12 kg", and 0); "y" is stored
+// A numeric value that begins with a number other than 0 is stored as written ("12 kg"); "y" is stored
 // "Y"; a blank value removes the stored one; codes of no employee or no field are passed over.
 TEST_P(TableImportTest, UdfValues)
 {
@@ -139,14 +148,14 @@ TEST_P(TableImportTest, UdfValues)
     c[QStringLiteral("C6")] = QStringLiteral("1");
     c[QStringLiteral("A7")] = QStringLiteral("C2");
     c[QStringLiteral("B7")] = QStringLiteral("SHOE");
-    c[QStringLiteral("C7")] = 0;
+    c[QStringLiteral("C7")] = QStringLiteral("-3.5");
     TableImportResult r = importUdfValues(context(), sheetOf(c), true);
     ASSERT_EQ(r.status, ImportStatus::Done) << r.message.toStdString();
     EXPECT_TRUE(r.refused.isEmpty());
     EXPECT_EQ(udfValue(emp1, shoe), QStringLiteral("12 kg"));
     EXPECT_EQ(udfValue(emp1, car), QStringLiteral("Y"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP_UDF WHERE EMP_ID = %1 AND UDF_ID = %2").arg(emp2).arg(blood)), 0);
-    EXPECT_EQ(udfValue(emp2, shoe), QStringLiteral("0"));
+    EXPECT_EQ(udfValue(emp2, shoe), QStringLiteral("-3.5"));
 
     // The first value that fails its type ends the import; the rows before it stay written.
     db().insert(QStringLiteral("INSERT INTO UDF_MST (UDF_CODE, UDF_NAME, UDF_TYPE, UDF_UNIQUE) VALUES ('JOINED', 'Joined', 'Date', 0)"), {});
@@ -158,6 +167,8 @@ TEST_P(TableImportTest, UdfValues)
     const Case cases[] = {
         {"date given text", "JOINED", "soon", "Data type mismatch.Should be date (Row No: 3)"},
         {"numeric given text", "SHOE", "kg 12", "Data type mismatch.Should be numeric (Row No: 3)"},
+        {"numeric given 0", "SHOE", "0", "Data type mismatch.Should be numeric (Row No: 3)"},
+        {"numeric given 0 with a unit", "SHOE", "0.0 kg", "Data type mismatch.Should be numeric (Row No: 3)"},
         {"yes/no given maybe", "CAR", "maybe", "Data type mismatch.Should be Y/N (Row No: 3)"},
     };
     for (const Case& k : cases) {
@@ -204,95 +215,106 @@ TEST_P(TableImportTest, TemplatesRoundTrip)
     EXPECT_EQ(udfValue(emp1, blood), QStringLiteral("B+"));
 }
 
-// Opening and allotment of a used slot reach the leave record and its two ledger rows; a blank
-// cell keeps the stored quantity, 0 removes its ledger row, a slot named "LEAVE_HEAD.." is not
-// read, and the start date is the year's first day when none was ever given.
+// Opening and allotment of a used slot reach the leave record and its two ledger rows: a blank
+// quantity is 0, an opening typed 0 with nothing else removes both ledger rows, a slot whose
+// quantities are both blank or below 0 leaves the head as it is, a start date blank or none is the
+// year's first day, a slot named "LEAVE_HEAD.." is not read, and a code of no employee is named
+// while the other rows are imported.
 TEST_P(TableImportTest, LeaveOpenings)
 {
     employee::saveLeaveOpening(context(), emp2, leaveEL, 4, 6, QDate(2023, 4, 1));
+    const qint64 leaveCasual = db().scalar(QStringLiteral("SELECT ID FROM LEAVEMST WHERE LEAVE_HEAD = 'CL'")).toLongLong();
+    ASSERT_NE(leaveCasual, 0);
     Cells c;
     c[QStringLiteral("C1")] = QStringLiteral("sick leave");
     c[QStringLiteral("F1")] = QStringLiteral("Privilege Leave");
     c[QStringLiteral("I1")] = QStringLiteral("LEAVE_HEAD3");
+    c[QStringLiteral("L1")] = QStringLiteral("CL");
     c[QStringLiteral("A3")] = QStringLiteral("C1");
     c[QStringLiteral("C3")] = 12.5;
     c[QStringLiteral("D3")] = QStringLiteral("15");
-    c[QStringLiteral("I3")] = 99;   // a slot not used
+    c[QStringLiteral("I3")] = 99;                    // a slot not used
     c[QStringLiteral("A4")] = QStringLiteral("C2");
-    c[QStringLiteral("F4")] = 0;     // opening 0, allotment kept
-    c[QStringLiteral("H4")] = QStringLiteral("01/04/2024");
+    c[QStringLiteral("F4")] = 0;                     // opening 0, allotment blank
+    c[QStringLiteral("L4")] = -3;                    // opening -3, allotment blank: skipped
+    c[QStringLiteral("A5")] = QStringLiteral("X9");  // no such employee
+    c[QStringLiteral("C5")] = 1;
+    c[QStringLiteral("A6")] = QStringLiteral("C1");
+    c[QStringLiteral("L6")] = -3;
+    c[QStringLiteral("M6")] = 10;
+    c[QStringLiteral("N6")] = QStringLiteral("31/04/2019");   // no date: the year's first day
     const TableImportResult r = importLeaveOpenings(context(), sheetOf(c), true);
     ASSERT_EQ(r.status, ImportStatus::Done) << refusalList(r.refused).toStdString();
-    EXPECT_EQ(r.written, 2);
+    EXPECT_EQ(r.written, 3);
+    ASSERT_EQ(r.invalidCodes.size(), 1);
+    EXPECT_EQ(r.invalidCodes.front().row, 5);
+    EXPECT_EQ(r.invalidCodes.front().reason, QStringLiteral("X9"));
     const auto sick = employee::leaveOpening(context(), emp1, leaveCL);
     ASSERT_TRUE(sick);
     EXPECT_EQ(sick->opening, 12.5);
     EXPECT_EQ(sick->allotted, 15.0);
-    EXPECT_EQ(sick->startDate, QDate(2024, 4, 1));
+    EXPECT_EQ(sick->startDate, context().fyStart);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ? AND DOC_TYPE = 'O/B' AND QTY = 12.5"),
                     {emp1, leaveCL}), 1);
-    EXPECT_FALSE(employee::leaveOpening(context(), emp1, leaveEL));
     const auto el = employee::leaveOpening(context(), emp2, leaveEL);
     ASSERT_TRUE(el);
     EXPECT_EQ(el->opening, 0.0);
-    EXPECT_EQ(el->allotted, 6.0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND DOC_TYPE = 'O/B'"), {emp2}), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND DOC_TYPE = 'DUE' AND QTY = 6"), {emp2}), 1);
+    EXPECT_EQ(el->allotted, 0.0);
+    EXPECT_EQ(el->startDate, context().fyStart);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ?"), {emp2, leaveEL}), 0);
+    EXPECT_FALSE(employee::leaveOpening(context(), emp2, leaveCasual));
+    const auto pl = employee::leaveOpening(context(), emp1, leaveCasual);
+    ASSERT_TRUE(pl);
+    EXPECT_EQ(pl->opening, -3.0);
+    EXPECT_EQ(pl->allotted, 10.0);
+    EXPECT_EQ(pl->startDate, context().fyStart);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ? AND DOC_TYPE = 'O/B' AND QTY = -3"),
+                    {emp1, leaveCasual}), 1);
 
-    // A heading that names no leave head, an unknown code, a quantity or a date that is not one.
-    struct Case {
-        const char* what;
-        QString address;
-        QVariant value;
-        int row;
-        QString column;
-    };
-    const Case cases[] = {
-        {"unknown heading", "L1", QStringLiteral("Study Leave"), 1, "L"},
-        {"unknown code", "A3", QStringLiteral("X9"), 3, "A"},
-        {"quantity with letters", "C3", QStringLiteral("12 days"), 3, "C"},
-        {"start date that is not one", "E3", QStringLiteral("31/04/2024"), 3, "E"},
-    };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.what);
-        Cells bad;
-        bad[QStringLiteral("C1")] = QStringLiteral("Sick Leave");
-        bad[QStringLiteral("A3")] = QStringLiteral("C1");
-        bad[QStringLiteral("C3")] = 1;
-        bad[QStringLiteral("A4")] = QStringLiteral("C2");
-        bad[QStringLiteral("C4")] = 2;
-        bad[k.address] = k.value;
-        const TableImportResult b = importLeaveOpenings(context(), sheetOf(bad), true);
-        EXPECT_EQ(b.status, ImportStatus::Refused);
-        ASSERT_EQ(b.refused.size(), 1) << refusalList(b.refused).toStdString();
-        EXPECT_EQ(b.refused.front().row, k.row);
-        EXPECT_EQ(b.refused.front().column, k.column);
-        EXPECT_EQ(employee::leaveOpening(context(), emp1, leaveCL)->opening, 12.5);
-        EXPECT_FALSE(employee::leaveOpening(context(), emp2, leaveCL));
-    }
+    // The same workbook again rewrites the same rows: nothing doubles.
+    ASSERT_EQ(importLeaveOpenings(context(), sheetOf(c), true).status, ImportStatus::Done);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPLEAVE WHERE EMP_ID = ?"), {emp1}), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ?"), {emp1}), 4);
     EXPECT_EQ(importLeaveOpenings(context(), sheetOf(c), false).status, ImportStatus::NoRight);
 }
 
-// A heading that names no leave head does not stop the check: the rows' faults come in the same
-// run, and nothing is written.
-TEST_P(TableImportTest, LeaveOpeningsListEveryFaultInOneRun)
+// A used heading that names no leave head (a lower-case "leave_head.." is one) refuses the run
+// with the heads' box listing each such slot, "LEAVE_HEAD.." slots not listed; a quantity that
+// is no number refuses it naming the cell. Nothing is written.
+TEST_P(TableImportTest, LeaveOpeningsRefusals)
 {
-    Cells c;
-    c[QStringLiteral("C1")] = QStringLiteral("Sick Leave");
-    c[QStringLiteral("F1")] = QStringLiteral("Study Leave");
-    c[QStringLiteral("A3")] = QStringLiteral("X9");
-    c[QStringLiteral("C3")] = 1;
-    c[QStringLiteral("A4")] = QStringLiteral("C1");
-    c[QStringLiteral("C4")] = QStringLiteral("two");
-    c[QStringLiteral("A5")] = QStringLiteral("C2");
-    c[QStringLiteral("C5")] = 3;
-    const TableImportResult r = importLeaveOpenings(context(), sheetOf(c), true);
-    EXPECT_EQ(r.status, ImportStatus::Refused);
-    QStringList cells;
-    for (const RefusedCell& x : r.refused)
-        cells << QStringLiteral("%1%2").arg(x.column).arg(x.row);
-    EXPECT_EQ(cells.join(QLatin1Char(' ')).toStdString(), "F1 A3 C4") << refusalList(r.refused).toStdString();
-    EXPECT_FALSE(employee::leaveOpening(context(), emp2, leaveCL));
+    const struct {
+        const char* what;
+        std::vector<std::pair<const char*, QVariant>> cells;
+        QString message;
+        QString refusedCell;
+    } cases[] = {
+        {"unknown heading", {{"C1", QStringLiteral("LEAVE_HEAD1")}, {"I1", QStringLiteral("Study Leave")}},
+         QStringLiteral("Some Invalid Salary Head Found \nI-Study Leave\n Please Update in Master  then try to import..."), {}},
+        {"two unknown headings", {{"F1", QStringLiteral("leave_head2")}, {"L1", QStringLiteral("Study Leave")}},
+         QStringLiteral("Some Invalid Salary Head Found \nF-leave_head2\nL-Study Leave\n Please Update in Master  then try to import..."), {}},
+        {"quantity with letters", {{"C3", QStringLiteral("12 days")}}, {}, QStringLiteral("C3")},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Cells c;
+        c[QStringLiteral("C1")] = QStringLiteral("Sick Leave");
+        c[QStringLiteral("A3")] = QStringLiteral("C1");
+        c[QStringLiteral("C3")] = 1;
+        c[QStringLiteral("A4")] = QStringLiteral("C2");
+        c[QStringLiteral("C4")] = 2;
+        for (const auto& [address, value] : k.cells)
+            c[QLatin1String(address)] = value;
+        const TableImportResult r = importLeaveOpenings(context(), sheetOf(c), true);
+        EXPECT_EQ(r.status, ImportStatus::Refused);
+        EXPECT_EQ(r.message, k.message);
+        QStringList cells;
+        for (const RefusedCell& x : r.refused)
+            cells << QStringLiteral("%1%2").arg(x.column).arg(x.row);
+        EXPECT_EQ(cells.join(QLatin1Char(' ')), k.refusedCell);
+        EXPECT_FALSE(employee::leaveOpening(context(), emp1, leaveCL));
+        EXPECT_FALSE(employee::leaveOpening(context(), emp2, leaveCL));
+    }
 }
 
 // The leave openings workbook is handed out with the company's leave heads over its slots and
@@ -341,18 +363,18 @@ TEST_P(TableImportTest, LeaveTemplateCarriesTheCompanysLeaveHeadsAndGoesInAsItSt
     ASSERT_TRUE(employee::leaveOpening(context(), emp1, leaveCL));
     EXPECT_EQ(employee::leaveOpening(context(), emp1, leaveCL)->opening, 7.0);
 
-    // A workbook whose figures stand under no leave head writes nothing and says why.
+    // A workbook whose rows give no quantity writes nothing.
     for (const char* cell : {"I3", "L4", "M4", "N4"})
         typed.erase(QLatin1String(cell));
     const TableImportResult none = importLeaveOpenings(context(), sheetOf(typed), true);
     EXPECT_EQ(none.status, ImportStatus::Done);
     EXPECT_EQ(none.written, 0);
-    EXPECT_FALSE(none.message.isEmpty());
+    EXPECT_TRUE(none.refused.isEmpty());
 }
 
 // A workbook of the earlier blank layout, every heading "LEAVE_HEAD..", reads nothing from its
-// rows: refused, naming those headings and the company's leave heads.
-TEST_P(TableImportTest, PlaceholderHeadingsAreNamedWhenNoSlotIsUsed)
+// rows and writes nothing.
+TEST_P(TableImportTest, PlaceholderHeadingsReadNothing)
 {
     Cells c;
     for (int slot = 0; slot < kLeaveSlots; ++slot)
@@ -360,20 +382,9 @@ TEST_P(TableImportTest, PlaceholderHeadingsAreNamedWhenNoSlotIsUsed)
     c[QStringLiteral("A3")] = QStringLiteral("C1");
     c[QStringLiteral("C3")] = 12.5;
     const TableImportResult r = importLeaveOpenings(context(), sheetOf(c), true);
-    ASSERT_EQ(r.status, ImportStatus::Refused);
-    ASSERT_EQ(r.refused.size(), 1) << refusalList(r.refused).toStdString();
-    EXPECT_EQ(r.refused.front().row, 1);
-    const QString reason = r.refused.front().reason;
-    EXPECT_TRUE(reason.startsWith(QStringLiteral("C1 \"LEAVE_HEAD1\", F1 \"LEAVE_HEAD2\""))) << reason.toStdString();
-    EXPECT_TRUE(reason.contains(QStringLiteral("AG1 \"LEAVE_HEAD11\""))) << reason.toStdString();
-    EXPECT_TRUE(reason.contains(QStringLiteral("the leave heads are CL, EL, Sick Leave, Privilege Leave"))) << reason.toStdString();
+    ASSERT_EQ(r.status, ImportStatus::Done) << refusalList(r.refused).toStdString();
+    EXPECT_EQ(r.written, 0);
     EXPECT_FALSE(employee::leaveOpening(context(), emp1, leaveCL));
-
-    // An unknown heading names the heads too.
-    c[QStringLiteral("C1")] = QStringLiteral("Study Leave");
-    const TableImportResult u = importLeaveOpenings(context(), sheetOf(c), true);
-    ASSERT_EQ(u.refused.size(), 1) << refusalList(u.refused).toStdString();
-    EXPECT_EQ(u.refused.front().reason, QStringLiteral("\"Study Leave\" is not a leave head: the leave heads are CL, EL, Sick Leave, Privilege Leave"));
 }
 
 // The investment and variable-head workbooks follow the open company's masters: handed out with
@@ -392,7 +403,7 @@ TEST_P(TableImportTest, CompanyTemplatesCarryTheCompanysHeads)
         const char* file;
         const char* listEntry;
     };
-    for (const Case& c : {Case{8, "INVESTMENT1207191405.xlsx", "INVESTMENT"}, Case{11, "VARIABLE_HEAD1207191405.xlsx", "VARIABLE HEADS"}}) {
+    for (const Case& c : {Case{8, "INVESTMENT1207191405.XLS", "INVESTMENT"}, Case{11, "VARIABLE_HEAD1207191405.XLS", "VARIABLE HEADS"}}) {
         EXPECT_EQ(importTemplates()[size_t(c.position)].listEntry, QLatin1String(c.listEntry));
         const HandOut none = handOutTemplate(c.position, when);
         EXPECT_FALSE(none.ok);

@@ -9,6 +9,8 @@
 #include "tests/support/upgraderecipe.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <memory>
@@ -177,7 +179,20 @@ TEST_P(YearEndFormsTest, PfOfMarchFromThePreviousYearTakesTheTypedShortCode)
     setTextAsker({});
 }
 
-// The portal window imports the chosen workbook; a blank path does nothing.
+// PF of March from a workbook takes a name ending in ".xls" alone, in any letter case: ".xlsx"
+// and ".csv" are refused before anything is read or deleted.
+TEST_P(YearEndFormsTest, PfOfMarchFromAWorkbookTakesXlsAlone)
+{
+    for (const char* name : {"march.xlsx", "march.csv"}) {
+        SCOPED_TRACE(name);
+        messages.clear();
+        services.queueOpenFile(QDir::temp().filePath(QLatin1String(name)));
+        Import_PF_Of_March_From_Excel(services);
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("File Extension Should Only .XLS")});
+    }
+}
+
+// The portal window imports the chosen workbook (".xls" alone); a blank path does nothing.
 TEST_P(YearEndFormsTest, PortalWindowImportsTheChosenWorkbook)
 {
     ctx().gCompanyDb = db();
@@ -195,11 +210,20 @@ TEST_P(YearEndFormsTest, PortalWindowImportsTheChosenWorkbook)
         s.setValue(QStringLiteral("A4"), QStringLiteral("C1"));
         s.setValue(QStringLiteral("F4"), 12);
     }
-    const QString file = dir.filePath(QStringLiteral("portal.xlsx"));
-    w.save(file);
+    const QString xlsx = dir.filePath(QStringLiteral("portal.xlsx"));
+    w.save(xlsx);
     IMPORTFRM f;
     f.Command2->click();
     EXPECT_TRUE(messages.entries().empty());
+    // A name ending in ".xlsx" is refused; ".xls" in lower case is read.
+    services.queueOpenFile(xlsx);
+    f.Command1->click();
+    f.Command2->click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("File Extension Should Only .XLS")});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WEBLEAVE")), 0);
+    messages.clear();
+    const QString file = dir.filePath(QStringLiteral("portal.xls"));
+    ASSERT_TRUE(QFile::copy(xlsx, file));
     services.queueOpenFile(file);
     f.Command1->click();
     EXPECT_EQ(f.MFILE_NAME->text(), file);

@@ -143,10 +143,14 @@ TEST_P(AllocationTest, OverlapRule)
     // A loan never blocks itself, and another head is never blocked.
     EXPECT_TRUE(loans::checkOverlap(db(), first, emp, advance, QDate(2024, 5, 1)).ok());
     EXPECT_TRUE(loans::checkOverlap(db(), 0, emp, head(QStringLiteral("Other"), QStringLiteral("D"), 3), QDate(2024, 5, 1)).ok());
-    // What salary and extra repayments paid before the new date repaid it: it no longer blocks.
+    // Repayments outside the salary do not count: the loan still blocks.
     db().execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT = 1000 WHERE LOAN_ID = ? AND MONTH < ?"), {first, QDate(2024, 5, 1)});
     db().execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT_EXTRA = 2000 WHERE LOAN_ID = ? AND MONTH = ?"), {first, QDate(2024, 4, 1)});
     e.loanDate = QDate(2024, 5, 1);
+    r = loans::saveLoan(context(), e);
+    EXPECT_EQ(r.refusal.field, LoanField::LoanDate);
+    // What the salary paid in months before the new date repaid it: it no longer blocks.
+    db().execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT = 3000 WHERE LOAN_ID = ? AND MONTH = ?"), {first, QDate(2024, 4, 1)});
     r = loans::saveLoan(context(), e);
     EXPECT_TRUE(r.refusal.ok()) << qPrintable(r.refusal.message);
 }

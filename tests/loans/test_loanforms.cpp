@@ -237,6 +237,26 @@ TEST_P(LoanFormsTest, UnknownHeadsAreRefusedWithoutAnOffer)
 
 // Find by employee: an employee with a loan is selected; a name with no loan says "Record Not
 // found..." and moves nothing.
+// Printing a loan shows the report and closes the allocation form; before the first save the
+// loan of id 0 prints, an empty report.
+TEST_P(LoanFormsTest, PrintingClosesTheForm)
+{
+    LOANTRANF f;
+    f.show();
+    f.Command1->click();
+    ASSERT_TRUE(f.isVisible());
+    const QList<QWidget*> before = QApplication::topLevelWidgets();
+    f.Command13->click();
+    EXPECT_FALSE(f.isVisible());
+    QWidget* report = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!before.contains(w) && w->windowTitle() == QStringLiteral("Report"))
+            report = w;
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->isVisible());
+    report->close();
+}
+
 TEST_P(LoanFormsTest, FindByEmployee)
 {
     db().insert(QStringLiteral("INSERT INTO LOAN (EMP_ID, LOAN_HEAD_ID, EDPS_ID, LOAN_AMT, LOAN_DATE) VALUES (?, ?, ?, 1000, ?)"),

@@ -1,3 +1,4 @@
+#include "foundation/money/money.h"
 #include "loans/loanschedule.h"
 
 #include <gtest/gtest.h>
@@ -261,7 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TopUpCase>& i) { return std::string(i.param.name); });
 
 // An annuity's top-up spreads principal only: the interest of the instalments taken back is not
-// lent again, and the loan amount stays the principal lent.
+// lent again, and the loan amount stays the principal lent. Every new instalment carries the
+// same rounded payment of the annuity, each part rounded by itself, no rupee moved to the last.
 TEST(LoanPlan, TopUpChargesNoInterestOnInterest)
 {
     const loans::ScheduleTerms terms{kEmi, QDate(2024, 4, 1), 10000, 0, 6, 12};
@@ -275,9 +277,17 @@ TEST(LoanPlan, TopUpChargesNoInterestOnInterest)
     ASSERT_EQ(plan.refused, loans::TopUpField::None);
     EXPECT_EQ(plan.deleted.size(), 5u);
     // The principal left and the amount lent now, in instalments of about 2000.
-    ASSERT_EQ(plan.added.size(), size_t(std::ceil((principalLeft + 4000) / 2000 - 1e-9)));
-    expectWhole(plan.added, principalLeft + 4000);
-    EXPECT_DOUBLE_EQ(plan.loanAmount, stored[0].principal + principalLeft + 4000);
+    const int count = int(std::ceil((principalLeft + 4000) / 2000 - 1e-9));
+    ASSERT_EQ(plan.added.size(), size_t(count));
+    const double payment = money::rupees(loans::annuityPayment(principalLeft + 4000, 0.01, count));
+    double principalAdded = 0;
+    for (const PlannedInstalment& r : plan.added) {
+        EXPECT_DOUBLE_EQ(r.amount, payment) << "instalment " << r.srno;
+        EXPECT_NEAR(r.principal + r.interest, r.amount, 1.0) << "instalment " << r.srno;
+        principalAdded += r.principal;
+    }
+    EXPECT_NEAR(principalAdded, principalLeft + 4000, double(count));
+    EXPECT_DOUBLE_EQ(plan.loanAmount, stored[0].principal + principalAdded);
     EXPECT_EQ(plan.added.front().month, QDate(2024, 5, 1));
     EXPECT_EQ(plan.added.front().srno, 2);
 }

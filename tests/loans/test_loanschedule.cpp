@@ -151,9 +151,15 @@ TEST_P(ScheduleTest, RecoveryAcrossTwoLoansOnOneHead)
     EXPECT_DOUBLE_EQ(paidOf(later), 0);
     loans::Update_Loan_Paid_Amount(ctx, emp, advance, 1700, 1000);
     EXPECT_DOUBLE_EQ(paidOf(earlier), 1000);
-    // Once the earlier loan is repaid outside the month, the later one takes the month's deduction.
+    // Repaid outside the month by payments outside the salary, the earlier loan still counts as
+    // owing: it keeps the month's deduction.
     db().execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT_EXTRA = AMOUNT WHERE LOAN_ID = ? AND MONTH <> ?"), {earlier, QDate(2024, 6, 1)});
     db().execute(QStringLiteral("UPDATE LOANDET SET AMOUNT = 0, PRINCIPAL = 0 WHERE LOAN_ID = ? AND MONTH = ?"), {earlier, QDate(2024, 6, 1)});
+    loans::Update_Loan_Paid_Amount(ctx, emp, advance, 1000, 1700);
+    EXPECT_DOUBLE_EQ(paidOf(earlier), 1700);
+    EXPECT_DOUBLE_EQ(paidOf(later), 0);
+    // Once the salary repaid it outside the month, the later one takes the month's deduction.
+    db().execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT = AMOUNT WHERE LOAN_ID = ? AND MONTH <> ?"), {earlier, QDate(2024, 6, 1)});
     loans::Update_Loan_Paid_Amount(ctx, emp, advance, 0, 700);
     EXPECT_DOUBLE_EQ(paidOf(later), 700);
     // Another employee's or another head's deduction touches neither.

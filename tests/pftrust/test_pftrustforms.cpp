@@ -8,6 +8,7 @@
 #include "ui/masterhelpers.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -173,6 +174,25 @@ TEST_P(PfTrustFormsTest, OpeningsFromThePreviousYearTakeTheTypedShortCode)
     EXPECT_DOUBLE_EQ(opening(asha), 1000);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PFTRUST WHERE EMP_ID = ? AND DOC_TYPE = 'OPEN'"), {bina}), 0);
     setTextAsker({});
+}
+
+// The openings workbook is taken under a name ending in ".xls" alone (any letter case): ".xlsx"
+// and ".csv" are refused before anything is read.
+TEST_P(PfTrustFormsTest, TheOpeningsWorkbookIsTakenUnderAnXlsNameAlone)
+{
+    const QString rows = QStringLiteral("SELECT COUNT(*) FROM PFTRUST WHERE DOC_TYPE = 'OPEN'");
+    const int before = count(rows);
+    PFOPNF openings;
+    openings.MDOC_TYPE = QStringLiteral("OPEN");
+    openings.Form_Load_Event();
+    for (const char* name : {"openings.xlsx", "openings.csv"}) {
+        SCOPED_TRACE(name);
+        messages.clear();
+        services.queueOpenFile(QDir::temp().filePath(QLatin1String(name)));
+        openings.importWorkbook();
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("File Extension Should Only .XLS")});
+    }
+    EXPECT_EQ(count(rows), before);
 }
 
 // A transfer's date box: leaving it with text that is no date asks for the format and keeps the

@@ -136,18 +136,26 @@ TEST_P(PfTrustOpeningsTest, AWorkbookWithABadRowWritesNothing)
     EXPECT_DOUBLE_EQ(opening(asha).empPf, 50000);
     EXPECT_EQ(opening(bina).count, 0);
 
-    // The same rows without the bad ones: "1,500" is 1500, a blank cell keeps the stored amount.
+    // A code whose name is blank is no employee either.
+    const QString noName = openingsWorkbook(QStringLiteral("noname.xlsx"), {{QStringLiteral("E002"), QString(), 700, 800, 0, 100}});
+    const pftrust::ImportResult n = pftrust::importOpeningsWorkbook(c, noName);
+    EXPECT_EQ(n.status, ImportStatus::Refused);
+    ASSERT_EQ(n.refused.size(), 1);
+    EXPECT_EQ(n.refused[0].reason, QStringLiteral("Invaid Employee"));
+    EXPECT_TRUE(n.message.isEmpty()) << n.message.toStdString();
+
+    // The same rows without the bad ones: "1,500" is 1500, a blank cell is 0.
     const QString good = openingsWorkbook(QStringLiteral("good.xlsx"),
                                           {{QStringLiteral("E001"), QStringLiteral("asha"), QStringLiteral("1,500"), 2000, QVariant(), 0},
-                                           {QStringLiteral("E002"), QString(), 700, 800, 0, 100}});
+                                           {QStringLiteral("E002"), QStringLiteral("Bina"), 700, 800, 0, 100}});
     const pftrust::ImportResult ok = pftrust::importOpeningsWorkbook(c, good);
     ASSERT_EQ(ok.status, ImportStatus::Done) << ok.message.toStdString();
     EXPECT_EQ(ok.written, 2);
     const Opening a = opening(asha);
     EXPECT_EQ(a.count, 1);
     EXPECT_DOUBLE_EQ(a.empPf, 1500);
-    EXPECT_DOUBLE_EQ(a.interest, 10000);
-    EXPECT_DOUBLE_EQ(a.total, 1500 + 2000 + 10000);
+    EXPECT_DOUBLE_EQ(a.interest, 0);
+    EXPECT_DOUBLE_EQ(a.total, 1500 + 2000);
     EXPECT_DOUBLE_EQ(opening(bina).total, 1400);
     EXPECT_EQ(pftrust::importOpeningsWorkbook(clerk(), good).status, ImportStatus::NoRight);
 }

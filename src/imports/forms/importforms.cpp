@@ -17,6 +17,8 @@
 #include "ui/uiservices.h"
 
 #include <QApplication>
+#include <limits>
+#include <map>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QSet>
@@ -154,30 +156,37 @@ void frmEMPIMPORT::Command17_Click()
         Messages::info(refusal);
         return;
     }
-    const QStringList existing = imports::duplicateEmployeeEntries(session().payroll, sheet);
-    if (!existing.isEmpty()) {
-        QStringList shown = existing.mid(0, 10);
-        if (existing.size() > 10)
-            shown << QStringLiteral("and %1 more").arg(existing.size() - 10);
-        request.overwrite = request.mayEdit
-            && Messages::question(QStringLiteral("Duplicate Employee Name ") + shown.join(QStringLiteral(", "))
-                                      + QStringLiteral("\nDo You Want To Overwrite"),
-                                  QString(), false);
-    }
-    // Names that the city, department, designation and cost-centre lists lack, asked at each row
-    // that holds one, as the employee form asks (No by default); a name added is in the list at
-    // the rows after it.
+    // Row by row: a row whose code names an employee asks whether to overwrite him (a No leaves
+    // the row out, and nothing more is asked for it); then each name the row's city, department,
+    // designation or cost-centre list lacks (No by default). A name added is in the list at the
+    // rows after it.
+    request.overwrite = request.mayEdit;
+    std::map<int, QString> overwriteQuestions;
+    for (const imports::ExistingEmployeeRow& e : imports::duplicateEmployeeEntries(session().payroll, sheet))
+        overwriteQuestions.emplace(e.row, e.question);
+    const std::vector<imports::NewListEntry> newNames = imports::newListEntries(session().payroll, sheet);
     QSet<QString> added;
-    for (const imports::NewListEntry& n : imports::newListEntries(session().payroll, sheet)) {
-        const QString key = n.list + QLatin1Char('|') + imports::codeKey(n.name);
-        if (added.contains(key))
-            continue;
-        if (Messages::question(imports::newListEntryQuestion(n), QString(), false)) {
-            added.insert(key);
-            request.addListEntries.push_back(n);
-        } else {
-            request.declinedListEntries.push_back(n);
+    auto nextName = newNames.cbegin();
+    for (auto q = overwriteQuestions.cbegin();; ++q) {
+        const int row = q == overwriteQuestions.cend() ? std::numeric_limits<int>::max() : q->first;
+        for (; nextName != newNames.cend() && nextName->row < row; ++nextName) {
+            const imports::NewListEntry& n = *nextName;
+            if (request.keptRows.contains(n.row))
+                continue;
+            const QString key = n.list + QLatin1Char('|') + imports::codeKey(n.name);
+            if (added.contains(key))
+                continue;
+            if (Messages::question(imports::newListEntryQuestion(n), QString(), false)) {
+                added.insert(key);
+                request.addListEntries.push_back(n);
+            } else {
+                request.declinedListEntries.push_back(n);
+            }
         }
+        if (q == overwriteQuestions.cend())
+            break;
+        if (request.mayEdit && !Messages::question(q->second))
+            request.keptRows.insert(row);
     }
     imports::EmployeeImportResult r;
     {
@@ -205,13 +214,13 @@ void frmEMPIMPORT::Command17_Click()
     }
 }
 
-std::optional<workbook::Workbook> frmEMPIMPORT::chooseWorkbook(const QString& caption, const QString& notAWorkbook)
+std::optional<workbook::Workbook> frmEMPIMPORT::chooseWorkbook(const QString& caption, const QString& notAWorkbook, bool xlsOnly)
 {
     const QString file = services().chooseOpenFile(this, caption, QStringLiteral("Workbooks (*.xls *.xlsx)"));
     if (file.isEmpty())
         return std::nullopt;
     const QString upper = file.toUpper();
-    if (!upper.endsWith(QLatin1String(".XLS")) && !upper.endsWith(QLatin1String(".XLSX"))) {
+    if (!upper.endsWith(QLatin1String(".XLS")) && (xlsOnly || !upper.endsWith(QLatin1String(".XLSX")))) {
         Messages::info(notAWorkbook);
         return std::nullopt;
     }
@@ -227,48 +236,12 @@ std::optional<workbook::Workbook> frmEMPIMPORT::chooseWorkbook(const QString& ca
     }
 }
 
-void frmEMPIMPORT::runTableImport(const char* title,
-                                  const std::function<imports::TableImportResult(const workbook::Sheet&, bool)>& run,
-                                  const QString& done, const QString& confirm)
-{
-    if (!security::checkRight(QLatin1String(kEmployeeItem), security::Right::Edit))
-        return;
-    const std::optional<workbook::Workbook> book = chooseWorkbook(QLatin1String(title), QStringLiteral("File Extension Should Only .XLS"));
-    if (!book)
-        return;
-    if (!confirm.isEmpty() && !Messages::question(confirm))
-        return;
-    imports::TableImportResult r;
-    {
-        BusyPointer wait;
-        // The right is read again where the import runs.
-        r = run(book->sheets().front(), security::hasRight(session(), QLatin1String(kEmployeeItem), security::Right::Edit));
-    }
-    switch (r.status) {
-    case imports::ImportStatus::Done:
-        if (r.written == 0)
-            Messages::info(r.message.isEmpty() ? QStringLiteral("Nothing was imported...")
-                                               : QStringLiteral("Nothing was imported...\n") + r.message);
-        else
-            Messages::info(done + QStringLiteral("\n%1 row(s) written").arg(r.written));
-        break;
-    case imports::ImportStatus::Refused:
-        Messages::info(QStringLiteral("Nothing was imported. Put these cells right and import again:\n")
-                       + imports::refusalList(r.refused));
-        break;
-    case imports::ImportStatus::NoRight:
-    case imports::ImportStatus::MonthClosed:
-    case imports::ImportStatus::Failed:
-        Messages::info(r.message);
-        break;
-    }
-}
-
 void frmEMPIMPORT::Command25_Click()
 {
     if (!security::checkRight(QLatin1String(kEmployeeItem), security::Right::Edit))
         return;
-    const std::optional<workbook::Workbook> book = chooseWorkbook(QStringLiteral("Import From Excel"), QStringLiteral("File Extension Should Only .XLS"));
+    const std::optional<workbook::Workbook> book =
+        chooseWorkbook(QStringLiteral("Import From Excel"), QStringLiteral("File Extension Should Only .XLS"), true);
     if (!book)
         return;
     imports::TableImportResult r;
@@ -308,9 +281,36 @@ void frmEMPIMPORT::cmdImportUDF_Click()
 
 void frmEMPIMPORT::Command24_Click()
 {
-    runTableImport("Import Leave From Excel", [this](const workbook::Sheet& s, bool mayEdit) {
-        return imports::importLeaveOpenings(session().payroll, s, mayEdit);
-    }, QStringLiteral("Successfully Uploaded"));
+    if (!security::checkRight(QLatin1String(kEmployeeItem), security::Right::Edit))
+        return;
+    const std::optional<workbook::Workbook> book =
+        chooseWorkbook(QStringLiteral("Import Leave From Excel"), QStringLiteral("File Extension Should Only .XLS"), true);
+    if (!book)
+        return;
+    imports::TableImportResult r;
+    {
+        BusyPointer wait;
+        r = imports::importLeaveOpenings(session().payroll, book->sheets().front(),
+                                         security::hasRight(session(), QLatin1String(kEmployeeItem), security::Right::Edit));
+    }
+    switch (r.status) {
+    case imports::ImportStatus::Done:
+        // Each code of no employee in a box of its own; the other rows are imported.
+        for (const imports::RefusedCell& c : r.invalidCodes)
+            Messages::info(QStringLiteral("Invalid Emp Code \n") + c.reason);
+        Messages::info(QStringLiteral("Successfully Uploaded"));
+        break;
+    case imports::ImportStatus::Refused:
+        Messages::info(r.refused.isEmpty() ? r.message
+                                           : QStringLiteral("Nothing was imported. Put these cells right and import again:\n")
+                                                 + imports::refusalList(r.refused));
+        break;
+    case imports::ImportStatus::NoRight:
+    case imports::ImportStatus::MonthClosed:
+    case imports::ImportStatus::Failed:
+        Messages::info(r.message);
+        break;
+    }
 }
 
 void frmEMPIMPORT::cmdImportSingleCol_Click()
@@ -318,7 +318,7 @@ void frmEMPIMPORT::cmdImportSingleCol_Click()
     if (!security::checkRight(QLatin1String(kEmployeeItem), security::Right::Edit))
         return;
     const std::optional<workbook::Workbook> book =
-        chooseWorkbook(QStringLiteral("&Import Columnwise"), QStringLiteral("File Should Contains .XLS Extension...."));
+        chooseWorkbook(QStringLiteral("&Import Columnwise"), QStringLiteral("File Should Contains .XLS Extension...."), true);
     if (!book || !Messages::question(QStringLiteral("Are You Sure To Import Employee Master..."), QString(), true))
         return;
     imports::HeadingUpdateResult r;

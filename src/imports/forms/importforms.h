@@ -53,11 +53,8 @@ private:
     // Asks for a workbook (.xls or .xlsx) and runs `run` on its first sheet with the edit right.
     // Asks for an import workbook and opens it; none when the choice is cancelled, not a workbook
     // (`notAWorkbook` is said), unreadable (the reason is said) or without a worksheet.
-    std::optional<workbook::Workbook> chooseWorkbook(const QString& caption, const QString& notAWorkbook);
-    // Runs a table import on the first sheet of a chosen workbook; `confirm`, when given, is asked
-    // once the workbook is read and No imports nothing.
-    void runTableImport(const char* title, const std::function<imports::TableImportResult(const workbook::Sheet&, bool)>& run,
-                        const QString& done, const QString& confirm = {});
+    // xlsOnly: a name not ending in ".XLS" is refused, ".XLSX" included; else ".XLSX" is taken too.
+    std::optional<workbook::Workbook> chooseWorkbook(const QString& caption, const QString& notAWorkbook, bool xlsOnly = false);
 };
 
 // The forms and menu items of the imports.

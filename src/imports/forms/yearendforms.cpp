@@ -282,6 +282,10 @@ void IMPORTFRM::Command2_Click()
         return;
     if (!security::checkRight(QLatin1String(kPortalItem), security::Right::Add))
         return;
+    if (!MFILE_NAME->text().toUpper().endsWith(QLatin1String(".XLS"))) {
+        Messages::info(QStringLiteral("File Extension Should Only .XLS"));
+        return;
+    }
     LBLWAIT->setText(QStringLiteral("Data Verify .........."));
     const std::optional<workbook::Workbook> book = readWorkbook(MFILE_NAME->text());
     if (!book)
@@ -319,6 +323,10 @@ void Import_PF_Of_March_From_Excel(UiServices& services)
                                                      QStringLiteral("Workbooks (*.xls *.xlsx)"));
         if (file.isEmpty())
             return;
+        if (!file.toUpper().endsWith(QLatin1String(".XLS"))) {
+            Messages::info(QStringLiteral("File Extension Should Only .XLS"));
+            return;
+        }
         const std::optional<workbook::Workbook> book = readWorkbook(file);
         if (!book)
             return;

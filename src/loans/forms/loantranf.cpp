@@ -596,6 +596,8 @@ void LOANTRANF::Print_Report(qint64 id)
     viewer->setWindowTitle(QStringLiteral("Report"));
     viewer->resize(900, 700);
     viewer->show();
+    // The report stays open; the allocation form closes and is opened again from the menu.
+    unload();
 }
 
 void LOANTRANF::instalmentChanged()

@@ -410,10 +410,14 @@ void PFOPNF::importWorkbook()
     const QString file = services().chooseOpenFile(this, QStringLiteral("Import From XLS"), QStringLiteral("Workbooks (*.xls *.xlsx)"));
     if (file.isEmpty())
         return;
+    if (!file.toUpper().endsWith(QLatin1String(".XLS"))) {
+        Messages::info(QStringLiteral("File Extension Should Only .XLS"));
+        return;
+    }
     try {
         const pftrust::ImportResult r = pftrust::importOpeningsWorkbook(session().payroll, file);
         if (r.status == pftrust::ImportStatus::Refused)
-            Messages::info(refusedText(r.message, r.refused));
+            Messages::info(refusedText(r.message, r.refused).trimmed());
         else if (r.status == pftrust::ImportStatus::Done)
             Messages::info(QStringLiteral("Successfully Uploaded"));
         else
