@@ -88,6 +88,15 @@ constexpr int kNameColumn = 1;
 constexpr int kCodeColumn = 2;
 constexpr int kDorColumn = 23;   // W
 
+// The workbook column of an entry's field (1 = A).
+int columnOf(QString EmployeeEntry::*member)
+{
+    for (int i = 0; i < kEmployeeFieldColumns; ++i)
+        if (kFields[i].member == member)
+            return i + 1;
+    return 0;
+}
+
 // Names of a master by key (trimmed, capitals) -> the name as the master holds it.
 using NameMap = QHash<QString, QString>;
 
@@ -593,6 +602,13 @@ EmployeeImportResult importEmployees(const payroll::PayrollContext& ctx, const w
         save.hodShortList = request.hodShortList;
         EmployeeEntry& e = save.entry;
         e.code = overwrite ? e.code : code;
+
+        // A bank name the bank master lacks becomes a bank at once, without asking, as leaving
+        // the employee form's bank box adds it.
+        static const int bankColumn = columnOf(&EmployeeEntry::bankName);
+        if (const QString bank = cellText(sheet, row, bankColumn).trimmed();
+            !bank.isEmpty() && !m.banks.contains(codeKey(bank)) && employee::addBankByName(db, bank))
+            m.banks.insert(codeKey(bank), bank);
 
         QList<RefusedCell> rowRefusals;
         readFields(sheet, row, m, request.hodShortList, workbookNames, e, rowRefusals);

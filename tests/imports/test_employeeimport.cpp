@@ -131,6 +131,26 @@ TEST_P(EmployeeImportTest, GoodWorkbookAddsEmployeesWithTheirHeads)
     EXPECT_EQ(column(QStringLiteral("c2"), QStringLiteral("BANK_NAME")).toLongLong(), 0);
 }
 
+// A bank name the bank master lacks becomes a bank without a question, once, and the employee
+// names it; a later row with the same name in other letters adds no second bank.
+TEST_P(EmployeeImportTest, ABankTheMasterLacksIsAddedOnce)
+{
+    Cells c;
+    employeeRow(c, 2, QStringLiteral("1"));
+    employeeRow(c, 3, QStringLiteral("2"));
+    c[QStringLiteral("N2")] = QStringLiteral("Harbour Bank ");
+    c[QStringLiteral("N3")] = QStringLiteral("HARBOUR BANK");
+    const EmployeeImportResult r = importEmployees(context(), sheetOf(c), allRights());
+    EXPECT_EQ(r.status, ImportStatus::Done) << describe(r).toStdString();
+    EXPECT_TRUE(r.refused.isEmpty()) << describe(r).toStdString();
+    EXPECT_EQ(r.added, 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BANK WHERE UPPER(BANK_NAME) = 'HARBOUR BANK'")), 1);
+    const QVariant bank = db().scalar(QStringLiteral("SELECT ID FROM BANK WHERE BANK_NAME = 'Harbour Bank' AND BANK_NAMEP = 'Harbour Bank'"));
+    ASSERT_TRUE(bank.isValid());
+    EXPECT_EQ(column(QStringLiteral("C1"), QStringLiteral("BANK_NAME")).toLongLong(), bank.toLongLong());
+    EXPECT_EQ(column(QStringLiteral("C2"), QStringLiteral("BANK_NAME")).toLongLong(), bank.toLongLong());
+}
+
 // Every kind of bad row is named with its row, column and reason and left out; the good row
 // beside it is written.
 TEST_P(EmployeeImportTest, EachKindOfBadRowIsNamedAndTheGoodRowWritten)
@@ -147,7 +167,6 @@ TEST_P(EmployeeImportTest, EachKindOfBadRowIsNamedAndTheGoodRowWritten)
         {"unknown location", "G3", QStringLiteral("Delhi"), "G", "Location Can't Be Blank..."},
         {"location named by id", "G3", 1, "G", "Location Can't Be Blank..."},
         {"unknown city", "H3", QStringLiteral("Nagpur"), "H", "Not Found in Master"},
-        {"unknown bank", "N3", QStringLiteral("No Such Bank"), "N", "Not Found in Master"},
         {"unknown head of department", "AG3", QStringLiteral("Nobody"), "AG", "Not Found in Master"},
         {"date that is not one", "K3", QStringLiteral("31/04/2020"), "K", "is not a date"},
         {"PF date as a number", "T3", 12, "T", "is not a date"},
