@@ -359,17 +359,25 @@ TEST_P(EmployeeFormsTest, FieldChecks)
         EXPECT_EQ(messages.last(), QLatin1String(c.message)) << c.text;
         (f.*c.box)->clear();
     }
-    // A department not in its list, not created: the box is emptied and not asked about again.
+    // A department not in its list, not created: the box keeps the text and the focus, and
+    // leaving it again asks again; nothing is created.
+    const QString stores = QStringLiteral("Department Not Found in Master File....\nAre You Sure To Create New Record As...\nStores");
     messages.clear();
     messages.answer(false);
     f.MDEPT->setText(QStringLiteral("Stores"));
     QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(f.MDEPT, &leave);
-    EXPECT_EQ(messages.last(), QStringLiteral("Department Not Found in Master File....\nAre You Sure To Create New Record As...\nStores"));
-    EXPECT_TRUE(f.MDEPT->text().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages.texts(), QStringList{stores});
+    EXPECT_EQ(f.MDEPT->text(), QStringLiteral("Stores"));
+    EXPECT_EQ(f.focusWidget(), f.MDEPT);
     messages.clear();
+    messages.answer(false);
     QApplication::sendEvent(f.MDEPT, &leave);
-    EXPECT_TRUE(messages.texts().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages.texts(), QStringList{stores});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'DEPT' AND FIELD_NAME = 'Stores'")), 0);
+    f.MDEPT->clear();
     // Leaving a date box that holds no date says so and keeps the focus there, the date selected
     // so that the digits typed next replace it.
     messages.clear();

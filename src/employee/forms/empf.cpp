@@ -165,17 +165,7 @@ EMPF::EMPF(QWidget* parent, UiServices* services)
                            MGRADE, MLOCATION, MHRD_EMP_ID, MHOD_EMP_ID, MHOD_EMP_ID2, MBANK_NAME, MDOB, MDOJ, MDOR, MDOH,
                            MPF_DATE, MESI_DATE, MDOC, MPF_SET_DATE, MPF_START_DATE, MDOB_N, MSTART_DATE, MPF_NO,
                            MUAN_NO, MSHIFT_ID, MNAME_N, MSRNO_N})
-        new LeaveCheck(
-            box,
-            [this, box] {
-                const bool ok = validateField(box);
-                // A new city, department, designation, cost centre or bank not created: the box
-                // is emptied, so that leaving it again does not ask again.
-                if (!ok && (box == MCITY || box == MDEPT || box == MDESIG || box == MCC_ID || box == MBANK_NAME))
-                    box->clear();
-                return ok;
-            },
-            {Command3});
+        new LeaveCheck(box, [this, box] { return validateField(box); }, {Command3});
 
     Form_Load_Event();
     Clear_Emp();
