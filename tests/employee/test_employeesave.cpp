@@ -450,6 +450,8 @@ TEST_P(EmployeeSaveTest, LastOfTwoConcurrentEditsWins)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT FATHER || '/' || PHONE FROM EMP WHERE EMP_ID = ?"), {id}).toString(),
               b->entry.father + QStringLiteral("/From B"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP")), 1);
+    // What the first stored is not lost: the row's history holds it.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPH WHERE EMP_ID = ? AND FATHER = 'From A'"), {id}), 1);
     other.close();
 }
 
