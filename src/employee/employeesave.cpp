@@ -392,32 +392,6 @@ QString locationNotAllowedMessage()
     return QStringLiteral("You are not allowed to work on employees of this location...");
 }
 
-QString changedElsewhereMessage()
-{
-    return QStringLiteral("This employee was changed by another user after you opened it.\n"
-                          "Your changes are not saved. Do you want to reload the employee?");
-}
-
-bool salaryWithoutTdsHead(const payroll::PayrollContext& ctx, qint64 empId)
-{
-    const auto r = ctx.db.row(QStringLiteral("SELECT COALESCE(SUM(CASE WHEN EDPS.E_D = 'E' AND EDPS.NOTIONALYN = 0 AND EMPS.AMOUNT <> 0 "
-                                             "THEN 1 ELSE 0 END), 0), COALESCE(SUM(CASE WHEN EDPS.EDPS = ? THEN 1 ELSE 0 END), 0) "
-                                             "FROM EMPS INNER JOIN EDPS ON EMPS.EDPS_ID = EDPS.ID WHERE EMPS.EMP_ID = ?"),
-                              {ctx.headTDS.trimmed(), empId});
-    if (!r || r->value(0).toInt() == 0 || r->value(1).toInt() != 0)
-        return false;
-    // A company without a TDS head deducts no tax through the payroll: nothing to say.
-    return ctx.db.scalar(QStringLiteral("SELECT COUNT(*) FROM EDPS WHERE EDPS = ?"), {ctx.headTDS.trimmed()}).toInt() > 0;
-}
-
-QString salaryWithoutTdsHeadText(const QString& employeeName, const QString& tdsHead)
-{
-    return QStringLiteral("%1 is paid a salary, but the salary structure has no %2 head: no tax will be deducted from the pay, "
-                          "and the salary is left out of the TDS challans and the quarterly TDS statement. "
-                          "Add the %2 head on the Salary tab if tax is to be deducted.")
-        .arg(employeeName.trimmed(), tdsHead.trimmed());
-}
-
 SaveResult saveEmployee(const payroll::PayrollContext& ctx, const EmployeeSave& save)
 {
     const db::Database& db = ctx.db;
@@ -446,11 +420,9 @@ SaveResult saveEmployee(const payroll::PayrollContext& ctx, const EmployeeSave& 
         current = db.row(QStringLiteral("SELECT EMP_ID, LOCATION FROM EMP WHERE EMP_ID = ?")
                              + (db.isPostgres() ? QStringLiteral(" FOR UPDATE") : QString()),
                          {empId});
+    // The row is written with what this window shows: a change another desktop stored after
+    // the window loaded it is overwritten (the last save wins).
     if (current) {
-        if (!save.stamp.isEmpty() && employeeStamp(db, empId) != save.stamp) {
-            result.status = SaveResult::Status::ChangedElsewhere;
-            return result;
-        }
         if (!ctx.locationAllowed(int(current->value(1).toLongLong()))) {
             result.status = SaveResult::Status::LocationNotAllowed;
             return result;
@@ -532,10 +504,8 @@ SaveResult saveEmployee(const payroll::PayrollContext& ctx, const EmployeeSave& 
     result.added = added;
     result.warnings = namesReturnsCannotCarry(result.entry);
     // A run of many saves keeps no form open on the row: it needs no fingerprint.
-    if (!save.run) {
+    if (!save.run)
         result.stamp = employeeStamp(db, empId);
-        result.withoutTdsHead = salaryWithoutTdsHead(ctx, empId);
-    }
     return result;
 }
 
@@ -693,10 +663,6 @@ SaveResult EmployeeBatch::add(const EmployeeSave& save)
     qint64 empId = save.empId;
     const std::optional<qint64> currentLocation = empId != 0 ? run.locationOf(empId) : std::nullopt;
     if (currentLocation) {
-        if (!save.stamp.isEmpty() && employeeStamp(db, empId) != save.stamp) {
-            result.status = SaveResult::Status::ChangedElsewhere;
-            return result;
-        }
         if (!ctx.locationAllowed(int(*currentLocation))) {
             result.status = SaveResult::Status::LocationNotAllowed;
             return result;

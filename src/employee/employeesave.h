@@ -140,7 +140,7 @@ struct SaveResult {
     enum class Status {
         Saved,
         Refused,             // a check refused the entry (refusal says which box and why)
-        ChangedElsewhere,    // another user changed the row after it was loaded
+        ChangedElsewhere,    // not given by a save: the last save of a row wins
         LocationNotAllowed,  // the employee's location is not one of the user's
     };
     Status status = Status::Refused;
@@ -151,19 +151,9 @@ struct SaveResult {
     EmployeeEntry entry;             // as stored (PF start date filled in)
     std::optional<UdfRefusal> udfRefusal;
     std::vector<Refusal> warnings;   // Saved: names the returns cannot carry (namesReturnsCannotCarry)
-    bool withoutTdsHead = false;     // Saved: the structure pays a salary but has no TDS head (salaryWithoutTdsHead)
 };
 
-// True when the employee's salary structure pays a salary (a line of an earning head that is not
-// notional, with an amount) and holds no line of the TDS head (the standard head named
-// `ctx.headTDS`): the month's run then deducts no tax from him, and his salary reaches no TDS
-// challan and no quarterly statement. False for a company that has no TDS head at all.
-bool salaryWithoutTdsHead(const payroll::PayrollContext& ctx, qint64 empId);
-// The note the employee form shows when a save leaves the employee so.
-QString salaryWithoutTdsHeadText(const QString& employeeName, const QString& tdsHead);
-
 QString locationNotAllowedMessage();
-QString changedElsewhereMessage();
 
 // Checks and saves in one transaction, under the month guard of the salary month (refused
 // with a blank box and the guard's message): the EMP row (added when the id is 0 or the row is gone),

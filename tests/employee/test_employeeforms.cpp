@@ -359,17 +359,25 @@ TEST_P(EmployeeFormsTest, FieldChecks)
         EXPECT_EQ(messages.last(), QLatin1String(c.message)) << c.text;
         (f.*c.box)->clear();
     }
-    // A department not in its list, not created: the box is emptied and not asked about again.
+    // A department not in its list, not created: the box keeps the text and the focus, and
+    // leaving it again asks again; nothing is created.
+    const QString stores = QStringLiteral("Department Not Found in Master File....\nAre You Sure To Create New Record As...\nStores");
     messages.clear();
     messages.answer(false);
     f.MDEPT->setText(QStringLiteral("Stores"));
     QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(f.MDEPT, &leave);
-    EXPECT_EQ(messages.last(), QStringLiteral("Department Not Found in Master File....\nAre You Sure To Create New Record As...\nStores"));
-    EXPECT_TRUE(f.MDEPT->text().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages.texts(), QStringList{stores});
+    EXPECT_EQ(f.MDEPT->text(), QStringLiteral("Stores"));
+    EXPECT_EQ(f.focusWidget(), f.MDEPT);
     messages.clear();
+    messages.answer(false);
     QApplication::sendEvent(f.MDEPT, &leave);
-    EXPECT_TRUE(messages.texts().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages.texts(), QStringList{stores});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'DEPT' AND FIELD_NAME = 'Stores'")), 0);
+    f.MDEPT->clear();
     // Leaving a date box that holds no date says so and keeps the focus there, the date selected
     // so that the digits typed next replace it.
     messages.clear();
@@ -432,41 +440,30 @@ TEST_P(EmployeeFormsTest, ThePanIsStoredAsTheBoxHoldsIt)
     }
 }
 
-// A salary structure without the TDS head is said as a warning at the save: not on the first save
-// of a new employee, whose structure is entered next, but once the structure is there, and no
-// more once the TDS head is in it.
-TEST_P(EmployeeFormsTest, ASalaryWithoutTheTdsHeadIsSaidAtTheSave)
+// A stored employee is said nothing more: neither a salary structure without the TDS head (the
+// location's default pays Basic Pay without it) nor a name in another script than the Latin one
+// brings a warning, on the first save or on the save after the structure.
+TEST_P(EmployeeFormsTest, ASaveThatStoresSaysNoWarning)
 {
     db().insert(QStringLiteral("INSERT INTO EDPS (EDPS, SALARY_TYPE, E_D) VALUES ('TDS', 'D', 'D')"), {});
-    const QString note = employee::salaryWithoutTdsHeadText(QStringLiteral("Kavya Rao"), QStringLiteral("TDS"));
-    const auto warned = [&] {
+    const auto warnings = [&] {
+        QStringList out;
         for (const MessageRecorder::Entry& e : messages.entries())
-            if (e.text == note)
-                return e.kind == MessageSink::Kind::Warning;
-        return false;
+            if (e.kind == MessageSink::Kind::Warning)
+                out << e.text;
+        return out;
     };
-    EMPF f;
-    fill(f, QStringLiteral("Kavya Rao"));   // Mumbai: Basic Pay 15,000 and PF by default, no TDS
-    messages.clear();
-    ASSERT_TRUE(f.Save_Record(false, false, false)) << messages.last().toStdString();
-    EXPECT_EQ(f.SSTab1->currentIndex(), 1);
-    EXPECT_FALSE(messages.contains(note)) << messages.texts().join(u'|').toStdString();
-
-    messages.clear();
-    ASSERT_TRUE(f.Save_Record(false, false, false)) << messages.last().toStdString();
-    EXPECT_TRUE(warned()) << messages.texts().join(u'|').toStdString();
-
-    // The TDS head added on the deductions page, at nil: the save says nothing more.
-    f.SSTab2->setCurrentIndex(1);
-    f.Command6->click();
-    f.MEDPS->setCurrentText(QStringLiteral("TDS"));
-    f.MEDPS_AMOUNT->setText(QStringLiteral("0"));
-    f.Command7->click();
-    ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPS INNER JOIN EDPS ON EMPS.EDPS_ID = EDPS.ID WHERE EDPS.EDPS = 'TDS'")), 1)
-        << messages.last().toStdString();
-    messages.clear();
-    ASSERT_TRUE(f.Save_Record(false, false, false)) << messages.last().toStdString();
-    EXPECT_FALSE(messages.contains(note)) << messages.texts().join(u'|').toStdString();
+    for (const QString& name : {QStringLiteral("Kavya Rao"), QStringLiteral("रमेश पाटील")}) {
+        SCOPED_TRACE(name.toStdString());
+        EMPF f;
+        fill(f, name);   // Mumbai: Basic Pay 15,000 and PF by default, no TDS
+        messages.clear();
+        ASSERT_TRUE(f.Save_Record(false, false, false)) << messages.last().toStdString();
+        EXPECT_EQ(f.SSTab1->currentIndex(), 1);
+        ASSERT_TRUE(f.Save_Record(false, false, false)) << messages.last().toStdString();
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP WHERE EMP_NAME = ?"), {name}), 1);
+        EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'|').toStdString();
+    }
 }
 
 // The save says what it refuses without a question; every Save from the first tab

@@ -55,14 +55,15 @@ TEST_P(EmployeeModelsTest, LoadEditAndSaveTheRecord)
     e.phone = QStringLiteral("12345");
     EXPECT_EQ(form.save(e).status, SaveResult::Status::Saved);
 
-    // Another user's change after loading stops this save, and nothing of it is stored.
+    // Another user's change after loading is overwritten by this save: the last save wins.
     EmployeeFormModel other(context(), false);
     ASSERT_TRUE(other.load(id));
     db().execute(QStringLiteral("UPDATE EMP SET PHONE = '999' WHERE EMP_ID = ?"), {id});
     EmployeeEntry late = e;
     late.father = QStringLiteral("Late Father");
-    EXPECT_EQ(other.save(late).status, SaveResult::Status::ChangedElsewhere);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT FATHER FROM EMP WHERE EMP_ID = ?"), {id}).toString(), QStringLiteral("New Father"));
+    EXPECT_EQ(other.save(late).status, SaveResult::Status::Saved);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT FATHER || '/' || PHONE FROM EMP WHERE EMP_ID = ?"), {id}).toString(),
+              QStringLiteral("Late Father/12345"));
 }
 
 // Leaving a box: the kept text, the messages in order and whether the focus may leave, checked

@@ -372,55 +372,6 @@ TEST_P(EmployeeSaveTest, NewEmployeeGetsLocationStructureAndTaxRowInTheSameSave)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FORM16 WHERE EMP_ID = ?"), {r.empId}), 1);
 }
 
-// A structure that pays a salary without the TDS head is said by the save: the employee's tax
-// would be deducted by nobody and his salary reach no challan or statement.
-TEST_P(EmployeeSaveTest, ASalaryWithoutTheTdsHeadIsSaidByTheSave)
-{
-    const qint64 tds = db().insert(QStringLiteral("INSERT INTO EDPS (EDPS, SALARY_TYPE, E_D) VALUES ('Tds', 'D', 'D')"), {});
-    const qint64 notional = db().insert(QStringLiteral("INSERT INTO EDPS (EDPS, SALARY_TYPE, E_D, NOTIONALYN) VALUES ('Gratuity', 'E', 'E', 1)"), {});
-    const struct {
-        const char* what;
-        std::vector<std::pair<qint64, double>> lines;
-        bool without;
-    } cases[] = {
-        {"no structure", {}, false},
-        {"Basic 15,000", {{basic, 15000}}, true},
-        {"Basic 15,000 and TDS 0 (the head named 'Tds')", {{basic, 15000}, {tds, 0}}, false},
-        {"Basic 0", {{basic, 0}}, false},
-        {"a notional head alone", {{notional, 5000}}, false},
-        {"deductions alone", {{pf, 1800}}, false},
-        {"HRA 4,000 and PF", {{hra, 4000}, {pf, 480}}, true},
-    };
-    payroll::PayrollContext ctx = context();
-    ctx.headTDS = QStringLiteral("TDS");
-    int n = 0;
-    for (const auto& c : cases) {
-        EmployeeEntry e = validEntry(QString::number(++n));
-        e.location = QStringLiteral("Pune");   // no default structure
-        const qint64 id = saveNew(e);
-        for (const auto& [head, amount] : c.lines)
-            db().insert(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, ?)"), {id, head, amount});
-        EXPECT_EQ(salaryWithoutTdsHead(ctx, id), c.without) << c.what;
-    }
-
-    // The save returns the fact: Mumbai's default structure pays Basic 15,000 without TDS.
-    EmployeeSave s;
-    s.entry = validEntry(QStringLiteral("M"));
-    SaveResult r = saveEmployee(ctx, s);
-    ASSERT_EQ(r.status, SaveResult::Status::Saved) << r.refusal.message.toStdString();
-    EXPECT_TRUE(r.withoutTdsHead);
-    EXPECT_EQ(salaryWithoutTdsHeadText(r.entry.name, ctx.headTDS),
-              QStringLiteral("Employee M is paid a salary, but the salary structure has no TDS head: no tax will be deducted from the "
-                             "pay, and the salary is left out of the TDS challans and the quarterly TDS statement. Add the TDS head on "
-                             "the Salary tab if tax is to be deducted."));
-    db().insert(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, 0)"), {r.empId, tds});
-    s.empId = r.empId;
-    s.stamp = r.stamp;
-    r = saveEmployee(ctx, s);
-    ASSERT_EQ(r.status, SaveResult::Status::Saved) << r.refusal.message.toStdString();
-    EXPECT_FALSE(r.withoutTdsHead);
-}
-
 TEST_P(EmployeeSaveTest, LoadingShowsDefaultsForOddLetters)
 {
     const qint64 id = addEmployee({{QStringLiteral("CITY_TYPE"), QStringLiteral("X")},
@@ -473,9 +424,9 @@ TEST_P(EmployeeSaveTest, SaveFailingHalfwayLeavesNothing)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT UDF_VALUE FROM EMP_UDF WHERE EMP_ID = ?"), {id}).toString(), QStringLiteral("9.5"));
 }
 
-// Two operators on one employee, each through a connection of its own: the second save is told
-// and writes nothing; after reloading it saves.
-TEST_P(EmployeeSaveTest, SecondOfTwoConcurrentEditsIsRefused)
+// Two operators on one employee, each through a connection of its own: each save writes every
+// column the form holds, so the later one wins, over what the first stored meanwhile.
+TEST_P(EmployeeSaveTest, LastOfTwoConcurrentEditsWins)
 {
     const qint64 id = saveNew(validEntry(QStringLiteral("1")));
     db::Database other = db::Database::openCompany(company().location());
@@ -486,7 +437,6 @@ TEST_P(EmployeeSaveTest, SecondOfTwoConcurrentEditsIsRefused)
     const auto a = loadEmployee(first, id, false);
     const auto b = loadEmployee(second, id, false);
     ASSERT_TRUE(a && b);
-    EXPECT_EQ(a->stamp, b->stamp);
 
     EmployeeSave sa{id, a->stamp, a->entry};
     sa.entry.father = QStringLiteral("From A");
@@ -494,16 +444,14 @@ TEST_P(EmployeeSaveTest, SecondOfTwoConcurrentEditsIsRefused)
 
     EmployeeSave sb{id, b->stamp, b->entry};
     sb.entry.phone = QStringLiteral("From B");
-    EXPECT_EQ(saveEmployee(second, sb).status, SaveResult::Status::ChangedElsewhere);
-    EXPECT_EQ(other.scalar(QStringLiteral("SELECT FATHER FROM EMP WHERE EMP_ID = ?"), {id}).toString(), QStringLiteral("From A"));
-    EXPECT_EQ(other.scalar(QStringLiteral("SELECT PHONE FROM EMP WHERE EMP_ID = ?"), {id}).toString(), QString());
-
-    const auto reloaded = loadEmployee(second, id, false);
-    EmployeeSave sc{id, reloaded->stamp, reloaded->entry};
-    sc.entry.phone = QStringLiteral("From B");
-    EXPECT_EQ(saveEmployee(second, sc).status, SaveResult::Status::Saved);
+    const SaveResult rb = saveEmployee(second, sb);
+    ASSERT_EQ(rb.status, SaveResult::Status::Saved) << rb.refusal.message.toStdString();
+    EXPECT_EQ(rb.empId, id);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT FATHER || '/' || PHONE FROM EMP WHERE EMP_ID = ?"), {id}).toString(),
-              QStringLiteral("From A/From B"));
+              b->entry.father + QStringLiteral("/From B"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP")), 1);
+    // What the first stored is not lost: the row's history holds it.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPH WHERE EMP_ID = ? AND FATHER = 'From A'"), {id}), 1);
     other.close();
 }
 

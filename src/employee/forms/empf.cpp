@@ -165,17 +165,7 @@ EMPF::EMPF(QWidget* parent, UiServices* services)
                            MGRADE, MLOCATION, MHRD_EMP_ID, MHOD_EMP_ID, MHOD_EMP_ID2, MBANK_NAME, MDOB, MDOJ, MDOR, MDOH,
                            MPF_DATE, MESI_DATE, MDOC, MPF_SET_DATE, MPF_START_DATE, MDOB_N, MSTART_DATE, MPF_NO,
                            MUAN_NO, MSHIFT_ID, MNAME_N, MSRNO_N})
-        new LeaveCheck(
-            box,
-            [this, box] {
-                const bool ok = validateField(box);
-                // A new city, department, designation, cost centre or bank not created: the box
-                // is emptied, so that leaving it again does not ask again.
-                if (!ok && (box == MCITY || box == MDEPT || box == MDESIG || box == MCC_ID || box == MBANK_NAME))
-                    box->clear();
-                return ok;
-            },
-            {Command3});
+        new LeaveCheck(box, [this, box] { return validateField(box); }, {Command3});
 
     Form_Load_Event();
     Clear_Emp();
@@ -358,8 +348,6 @@ bool EMPF::Save_Record(bool unloadRequired, bool tabClicked, bool another)
         }
         return false;
     case SaveResult::Status::ChangedElsewhere:
-        if (Messages::question(changedElsewhereMessage()))
-            loadEmployee(m_model->empId());
         return false;
     case SaveResult::Status::LocationNotAllowed:
         refuseAt(MLOCATION, locationNotAllowedMessage());
@@ -367,14 +355,6 @@ bool EMPF::Save_Record(bool unloadRequired, bool tabClicked, bool another)
     case SaveResult::Status::Saved:
         break;
     }
-    // Saved, but a name the returns cannot carry: said once, so that it is mended before the month's returns.
-    for (const Refusal& w : r.warnings)
-        Messages::warning(w.message);
-    // A salary without the TDS head is said on a save after the structure, not on the first save
-    // of a new employee whose structure is entered next, nor on a change of tab.
-    const bool structureNext = tabClicked || (MMODE == QLatin1String("A") && SSTab1->currentIndex() == 0 && !another);
-    if (r.withoutTdsHead && !structureNext)
-        Messages::warning(salaryWithoutTdsHeadText(r.entry.name, m_model->context().headTDS));
     m_loading = true;
     MPF_START_DATE->setText(r.entry.pfStartDate);
     m_loading = false;
@@ -476,8 +456,8 @@ void EMPF::runImport(const char* command, bool employees)
 void EMPF::reloadAfterImport(bool record)
 {
     // An import of employees may have overwritten the stored employee shown: his record is read
-    // again. A new employee being typed keeps what was typed (a save over a row changed meanwhile
-    // is refused and offers to read it again).
+    // again. A new employee being typed keeps what was typed; its next save writes over what the
+    // import stored for it (the last save wins).
     if (record && MMODE == QLatin1String("M") && m_model->empId() != 0)
         loadEmployee(m_model->empId());
     m_model->refreshLines();
