@@ -216,13 +216,20 @@ TEST_P(SalaryRegisterTest, AnnualSheets)
     EXPECT_TRUE(sum.contains(QStringLiteral("Apr-24")));
     EXPECT_TRUE(sum.contains(QStringLiteral("25,77,567.00"))) << sum.toStdString(); // basic: 1,43,000 + 24,34,567
 
-    // Department-wise from the middle of April: April counts.
+    // Department-wise from the middle of April to 10 June: May and June only (a month counts
+    // when its first day lies in the period).
     ReportRequest dept = request(QStringLiteral("OANNUAL_SHEET_SUMMARY_DEPT"));
     dept.fromDate = QDate(2024, 4, 15);
     dept.toDate = QDate(2024, 6, 10);
-    const QString d = render(buildAnnualSummaryDeptWise(context(), dept));
+    const ReportJob deptJob = buildAnnualSummaryDeptWise(context(), dept);
+    EXPECT_EQ(deptJob.formulas.value(QStringLiteral("MH1")).toString(), QStringLiteral("May-24"));
+    EXPECT_EQ(deptJob.formulas.value(QStringLiteral("MH2")).toString(), QStringLiteral("Jun-24"));
+    EXPECT_TRUE(deptJob.formulas.value(QStringLiteral("MH3")).toString().isEmpty());
+    const QString d = render(deptJob);
     EXPECT_TRUE(d.contains(QStringLiteral("Department Wise Annual Salary Register")));
-    EXPECT_TRUE(d.contains(QStringLiteral("45,000.00"))) << d.toStdString();
+    EXPECT_FALSE(d.contains(QStringLiteral("45,000.00"))) << d.toStdString();   // April's basic
+    dept.fromDate = QDate(2024, 4, 1);
+    EXPECT_TRUE(render(buildAnnualSummaryDeptWise(context(), dept)).contains(QStringLiteral("45,000.00")));
     EXPECT_TRUE(d.contains(QStringLiteral("Accounts")));
     ReportRequest noDate = request(QStringLiteral("OANNUAL_SHEET_SUMMARY_DEPT"));
     try {
@@ -237,7 +244,7 @@ TEST_P(SalaryRegisterTest, AnnualSheets)
     const QString a = render(sheet, QStringLiteral("annual-sheet"));
     EXPECT_TRUE(a.contains(QStringLiteral("Annual Sheet For The Period From Apr-24 To Mar-25")));
     EXPECT_TRUE(a.contains(QStringLiteral("Ex-gratia"))); // every head
-    EXPECT_TRUE(a.contains(QStringLiteral("Meena Iyer")));
+    EXPECT_FALSE(a.contains(QStringLiteral("Meena Iyer")));   // no salary lines
     EXPECT_TRUE(a.contains(QStringLiteral("1,43,000.00")));
 }
 
