@@ -595,8 +595,12 @@ void REPORTF::Print_Reports(ReportMode mode)
                     // The date printed on Form 16, asked at each print (once for a batch); Cancel prints none.
                     request.answers.insert(kAnswerForm16Date, form16Date().value_or(QString()));
                 }
-                if (askReportQuestions(pc, mode, request))
-                    output(pc, builder(pc, request));
+                if (askReportQuestions(pc, mode, request)) {
+                    const ReportJob job = builder(pc, request);
+                    if (!job.notice.isEmpty())
+                        Messages::info(job.notice);
+                    output(pc, job);
+                }
                 for (const char* taxOption : {"OCOMPUTATION", "OSHIPWITHCOMPUTE", "OFORM16"})
                     if (reportOption == QLatin1String(taxOption))
                         PrintHRAAnexture();

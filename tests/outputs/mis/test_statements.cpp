@@ -93,10 +93,11 @@ TEST_P(StatementTest, CashChequeAndDraftStatementLeavesBankModesOut)
     ReportRequest req = request(june);
     // NEFT is paid into the bank, not in cash: Asha alone (John left in June).
     EXPECT_EQ(rows(Cash_Cheque_DD_Statement(context(), req)), QStringLiteral("Cash|2|27500"));
-    // "Resigned Employees Only" lists only those who left.
+    // The box of resigned employees ("Include Resigned Employees") lists those who left with the others.
+    const QString bank = rows(Bank_Statement(context(), req));
     req.resignedOnly = true;
-    EXPECT_EQ(rows(Cash_Cheque_DD_Statement(context(), req)), QStringLiteral("Cheque|E9|4400"));
-    EXPECT_EQ(rows(Bank_Statement(context(), req)), QString());
+    EXPECT_EQ(rows(Cash_Cheque_DD_Statement(context(), req)), QStringLiteral("Cash|2|27500 Cheque|E9|4400"));
+    EXPECT_EQ(rows(Bank_Statement(context(), req)), bank);
     const QString text = rendered(Cash_Cheque_DD_Statement(context(), req));
     EXPECT_TRUE(text.contains(QStringLiteral("John Dias"))) << text.toStdString();
 }
