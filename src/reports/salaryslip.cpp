@@ -45,7 +45,7 @@ QString monthText(const QDate& d, const char* format) { return QLocale::c().toSt
 bool clientSettlementLayout(const payroll::PayrollContext& ctx, SlipKind kind)
 {
     return kind == SlipKind::FullAndFinal
-           && ctx.settings.text(Setting::ReportsFolderName).trimmed().toUpper() == QLatin1String("MORVENT");
+           && ctx.settings.text(Setting::ReportsFolderName).toUpper() == QLatin1String("MORVENT");
 }
 
 // The employees of the fill, as conditions on the joined EMP row (criteria may also name the
@@ -67,9 +67,8 @@ SqlFragment employeeCondition(const payroll::PayrollContext& ctx, const ReportRe
         c.sql += QStringLiteral(" AND EMP.ACSET_DATE IS NOT NULL");
     else if (kind == SlipKind::Salary && r.employeeIds.isEmpty())
         c.sql += QStringLiteral(" AND EMP.ACSET_DATE IS NULL");
-    // The settlement prints what it holds: the heads of the pay slip and those ticked to print on
-    // the full and final settlement only (gratuity, notice pay and the like).
-    c.sql += kind == SlipKind::FullAndFinal ? QStringLiteral(" AND (EDPS.FNF = 1 OR EDPS.PAYSLIP = 1)") : QStringLiteral(" AND EDPS.PAYSLIP = 1");
+    // The settlement prints the heads ticked to print on it; the pay slip those ticked for it.
+    c.sql += kind == SlipKind::FullAndFinal ? QStringLiteral(" AND EDPS.FNF = 1") : QStringLiteral(" AND EDPS.PAYSLIP = 1");
     return c;
 }
 

@@ -30,6 +30,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -145,6 +146,36 @@ TEST_P(ReportFormTest, SalarySlipRequestOffersItsCriteria)
     EXPECT_EQ(f.MMONTH->text(), QStringLiteral("01/04/2024"));
 }
 
+// The requests that leave the sheet picker as loaded offer it; a sheet picked narrows their query.
+TEST_P(ReportFormTest, SheetPickerWhereTheRequestKeepsIt)
+{
+    registerRegisterReports([](const QString& option, ReportBuilder b) { registerReportBuilder(option, std::move(b)); });
+    setTextAsker([](const QString&, const QString&, const QString& offered) -> std::optional<QString> { return offered; });
+    const struct {
+        const char* item;
+        bool sheet;
+        bool run;
+    } cases[] = {
+        {"mnuHoldReport", true, false},         {"ReimbursementStatementm", true, false}, {"ReimbursmentBalancem", true, false},
+        {"AnnualSheetm", true, true},           {"AnnualSheetSummarym", true, true},     {"AnnualSheetSummaryDepartmentWisem", true, false},
+        {"OVERTIMEREGISTERM", true, false},     {"mnuOvertimeRegister", true, false},    {"SalarySlipm", true, false},
+        {"ProfessionalTaxempwisem", true, false}, {"LeaveRegisterm", false, false}, {"BankStatetmentm", false, false},       {"FullFinalSettelementm", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        REPORTF& f = open(c.item);
+        EXPECT_EQ(f.row(Row::Sheet)->isVisibleTo(&f), c.sheet);
+        if (!c.run)
+            continue;
+        outputs = 0;
+        messages.clear();
+        f.setPicks(PickList::Sheet, {PickedItem{7, QStringLiteral("7")}});
+        f.Command1->click();
+        EXPECT_EQ(outputs, 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+        f.setPicks(PickList::Sheet, {});
+    }
+}
+
 TEST_P(ReportFormTest, PreviewPrintsTheSlipsOfThePicksOnce)
 {
     registerReportForms();
@@ -225,6 +256,12 @@ TEST_P(ReportFormTest, TheControlsFeedTheRequest)
     EXPECT_TRUE(r.showNonPrintableHeads);
     EXPECT_EQ(r.answers.value(kAnswerTitle).toString(), QStringLiteral("Salary Slip"));
     EXPECT_EQ(r.answers.value(kAnswerCompanyName).toString(), QStringLiteral("Rao's Engineering Works"));
+    // A typed apostrophe reaches a box as a back-quote.
+    for (const QString& typed : {QStringLiteral("D"), QStringLiteral("'"), QStringLiteral("S")}) {
+        QKeyEvent press(QEvent::KeyPress, typed == QLatin1String("'") ? Qt::Key_Apostrophe : Qt::Key_A, Qt::NoModifier, typed);
+        QApplication::sendEvent(f.MPF_BANK_NAME, &press);
+    }
+    EXPECT_EQ(f.MPF_BANK_NAME->text(), QStringLiteral("D`S"));
     // A request that does not ask the payment mode does not apply it.
     open("FullFinalSettelementm");
     f.MPYMT_MODE->setCurrentText(QStringLiteral("NEFT"));
@@ -232,20 +269,37 @@ TEST_P(ReportFormTest, TheControlsFeedTheRequest)
     EXPECT_FALSE(f.buildRequest().showNonPrintableHeads);
 }
 
-TEST_P(ReportFormTest, ControlsAreResetBetweenRequests)
+// A request made while the form is open finds the picks of the earlier one where it shows them;
+// the lists are filled afresh and a criterion it does not show is cleared.
+TEST_P(ReportFormTest, ShownCriteriaStayBetweenRequests)
 {
     registerReportForms();
     REPORTF& f = open("BankStatetmentm");
     EXPECT_EQ(f.CRESIGNED_EMPLOYEES->text(), QStringLiteral("Include Resigned Employees"));
     answerPicker({QStringLiteral("Asha Rao")});
     f.check(PickList::Employee)->click();
+    f.CRESIGNED_EMPLOYEES->click();
     f.MPYMT_MODE->setCurrentText(QStringLiteral("NEFT"));
     open("SalaryRegisterm");
     EXPECT_EQ(f.CRESIGNED_EMPLOYEES->text(), QStringLiteral("Resigned Employees Only"));
-    EXPECT_TRUE(f.box(PickList::Employee)->text().isEmpty());
+    EXPECT_EQ(f.box(PickList::Employee)->text(), QStringLiteral("Asha Rao"));
+    EXPECT_EQ(f.buildRequest().employeeIds.size(), 1);
+    EXPECT_TRUE(f.CRESIGNED_EMPLOYEES->isChecked());
     EXPECT_EQ(f.MPYMT_MODE->currentText(), QStringLiteral("All"));
+    EXPECT_EQ(f.MPYMT_MODE->count(), 6);
     EXPECT_FALSE(f.MMNTH->isVisible());
+    open("Form12Am");   // shows no employee criterion
+    EXPECT_TRUE(f.buildRequest().employeeIds.isEmpty());
+    EXPECT_FALSE(f.buildRequest().resignedOnly);
+    // Changed captions stay on the open form, but for the resigned check box whose meaning differs.
+    open("AnnualSheetSummarym");
+    open("ReimbursementStatementm");
+    EXPECT_EQ(f.check(PickList::Head)->text(), QStringLiteral("Salary Heads"));
+    open("COMPUTATIONWITHSALARYSLIPM");
+    open("Computationm");
+    EXPECT_EQ(f.check(PickList::Employee)->text(), QStringLiteral("Only Select One Employees"));
     open("FullFinalSettelementm");
+    EXPECT_TRUE(f.box(PickList::Employee)->text().isEmpty());
     EXPECT_FALSE(f.Frame2->isVisible());
     EXPECT_TRUE(f.MMNTH->isVisible());
     EXPECT_EQ(f.MMNTH->count(), 3);
@@ -660,6 +714,8 @@ TEST_P(ReportFormTest, ReportsAskTheirQuestionsAndFollowTheAnswers)
     registerRegisterReports([](const QString& option, ReportBuilder b) { registerReportBuilder(option, std::move(b)); });
     mis::registerMisReports([](const QString& option, ReportBuilder b) { registerReportBuilder(option, std::move(b)); });
     db().execute(QStringLiteral("INSERT INTO EMPREMB (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, 19200)"), {asha, conveyance});
+    // The column-format register lists employees with a designation.
+    db().execute(QStringLiteral("UPDATE EMP SET DESIG = ?"), {master(QStringLiteral("DESIG"), QStringLiteral("Clerk"))});
     const QString leaveType = mis::kLeaveTypeTitle + QLatin1Char('|') + mis::kLeaveTypePrompt + QStringLiteral("|P");
     const QString grouping = QStringLiteral("Grouping On|Enter Grouping On \n[D]-----Department\n[N]-----NA|N");
     const QString format = QStringLiteral("Format No|Enter Salary Register Format No [1-4]|1");
@@ -692,8 +748,9 @@ TEST_P(ReportFormTest, ReportsAskTheirQuestionsAndFollowTheAnswers)
         {"ReimbursmentBalancem", {"R"}, {balanceType}, "REIMBAL", "Conveyance", "Basic", "Y", false, "Asha Rao"},
         {"ReimbursmentBalancem", {cancel}, {balanceType}, nullptr, nullptr, nullptr, nullptr},
         {"ReimbursmentBalancem", {" "}, {balanceType}, nullptr, nullptr, nullptr, nullptr},
-        // The leave type is A or P: a path or any other text is refused and asked again.
-        {"LeaveRegisterm", {"/home/clerk/leave.xls", "x", " p "}, {leaveType, leaveType, leaveType}, "LEAVE", nullptr, nullptr, nullptr},
+        // The leave type: " p " is paid leave only; any other answer or Cancel every type, asked once.
+        {"LeaveRegisterm", {" p "}, {leaveType}, "LEAVE", nullptr, nullptr, nullptr},
+        {"LeaveRegisterm", {"x"}, {leaveType}, "LEAVE", nullptr, nullptr, nullptr},
         {"LeaveRegisterm", {cancel}, {leaveType}, "LEAVE", nullptr, nullptr, nullptr},
         {"SalaryVariationRegisterm", {"s"}, {variation}, "SALVAR", nullptr, nullptr, nullptr},
         {"SalaryVariationRegisterm", {"D"}, {variation}, "SALVARD", nullptr, nullptr, nullptr},
@@ -728,6 +785,10 @@ TEST_P(ReportFormTest, ReportsAskTheirQuestionsAndFollowTheAnswers)
         EXPECT_EQ(asked.join(QLatin1String("||")), c.questions.join(QLatin1String("||")));
         if (!c.templateName) {
             EXPECT_EQ(outputs, 0);
+            // A format without its file name fails to open, in the register's own error box.
+            if (QLatin1String(c.item) == QLatin1String("SalaryRegisterColumnFormat")) {
+                EXPECT_TRUE(messages.last().contains(QLatin1String("Salary_Register_Column"))) << messages.last().toStdString();
+            }
             continue;
         }
         ASSERT_EQ(outputs, 1) << messages.texts().join(QLatin1Char('|')).toStdString();
@@ -743,9 +804,9 @@ TEST_P(ReportFormTest, ReportsAskTheirQuestionsAndFollowTheAnswers)
             EXPECT_EQ(job.formulas.value(QStringLiteral("INDIVIDUAL")).toString(), QLatin1String(c.individual));
         }
         if (QLatin1String(c.item) == QLatin1String("LeaveRegisterm")) {
-            const bool refused = c.answers.size() > 1;
-            EXPECT_EQ(messages.texts().count(QStringLiteral("Please enter A or P.")), refused ? 2 : 0);
-            EXPECT_EQ(job.params.contains(QVariant(QStringLiteral("LWP"))), refused);   // paid leave only leaves out loss of pay
+            const bool paid = QLatin1String(c.answers.front()) == QLatin1String(" p ");
+            EXPECT_TRUE(messages.texts().isEmpty());
+            EXPECT_EQ(job.sql.contains(QStringLiteral("'Not Paid'")), paid);   // paid leave only leaves out the unpaid types
         }
     }
     // The summary and the detail of the variation compare the chosen month with the one before.

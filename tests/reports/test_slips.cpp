@@ -123,22 +123,19 @@ TEST_P(SlipTest, FullAndFinalTakesSettledEmployeesAndSettlementHeads)
                                                   QStringLiteral("Gratuity 25000.00 |  0.00 | Rupees Thirty Three Thousand Eight Hundred Only")}));
 }
 
-// A company whose heads are not ticked to print on the settlement still gets a settlement that
-// shows what it holds: the heads of the pay slip; a head on neither stays off.
-TEST_P(SlipTest, FullAndFinalPrintsThePaySlipHeadsItHolds)
+// The settlement takes the heads ticked to print on it, and no other: a pay slip head not ticked
+// stays off.
+TEST_P(SlipTest, FullAndFinalPrintsOnlyTheSettlementHeads)
 {
     db().execute(QStringLiteral("UPDATE EDPS SET FNF = 0"));
-    const int hidden = head(QStringLiteral("Canteen Recovery"), QStringLiteral("D"), 9, false, false);
     line(john, june, hra, 4000, 4000);
-    line(john, june, hidden, 300);
-    const SlipRun run = fillSlipRows(context(), request(QStringLiteral("OFULL_FINAL_SET")), SlipKind::FullAndFinal);
-    EXPECT_EQ(rows(run.runId, john), (QStringList{QStringLiteral("Basic 10000.00 | PF 1200.00 |"),
-                                                  QStringLiteral("HRA 4000.00 |  0.00 | Rupees Twelve Thousand Eight Hundred Only")}));
-    // Ticked to print on the settlement only: gratuity joins them.
+    const SlipRun none = fillSlipRows(context(), request(QStringLiteral("OFULL_FINAL_SET")), SlipKind::FullAndFinal);
+    EXPECT_TRUE(rows(none.runId, john).isEmpty());
     db().execute(QStringLiteral("UPDATE EDPS SET FNF = 1 WHERE ID = ?"), {gratuity});
     const SlipRun again = fillSlipRows(context(), request(QStringLiteral("OFULL_FINAL_SET")), SlipKind::FullAndFinal);
-    EXPECT_EQ(rows(again.runId, john).size(), 3);
-    EXPECT_TRUE(rows(again.runId, john).join(QLatin1Char(' ')).contains(QLatin1String("Gratuity 25000.00")));
+    const QStringList got = rows(again.runId, john);
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_TRUE(got.front().startsWith(QLatin1String("Gratuity 25000.00 |"))) << got.front().toStdString();
 }
 
 TEST_P(SlipTest, ClientSettlementLayoutPutsOneHeadOnEachRowAndFillsTheGroups)

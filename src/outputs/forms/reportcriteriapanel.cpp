@@ -256,9 +256,10 @@ void ReportCriteriaPanel::reset()
     for (QCheckBox* c : findChildren<QCheckBox*>())
         c->setChecked(false);
     OBOTH->setChecked(true);
-    m_headsCheck->setText(kPanelHeadsCaption);
+    // The heads and employee captions stay as the last request set them; "Resigned Employees
+    // Only" comes back, since the check box means only resigned employees outside the payment
+    // statements, whose caption says they are included.
     CRESIGNED_EMPLOYEES->setText(kPanelResignedCaption);
-    m_employeeCheck->setText(kPanelEmployeeCaption);
     frameHold->hide();
     m_partRow->hide();
     cmbPartAB->setCurrentIndex(0);

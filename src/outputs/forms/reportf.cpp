@@ -394,6 +394,17 @@ void REPORTF::resetControls()
 
 void REPORTF::arrange(const ReportMenuRequest& request, const QString& clientWord)
 {
+    // What was picked for the earlier request stays where this one shows it; a criterion it
+    // does not show is cleared, since it would narrow the report unseen.
+    QList<std::pair<PickList, QList<PickedItem>>> picked;
+    for (int l = int(PickList::Location); l <= int(PickList::Leave); ++l)
+        if (!m_model.picks(PickList(l)).isEmpty())
+            picked.append({PickList(l), m_model.picks(PickList(l))});
+    QList<QCheckBox*> ticked;
+    for (QCheckBox* c : {CCURRENT_EMP, CRESIGNED_EMPLOYEES, CPRV_DOR, CSHOW_NON_PRINTABLE_EDPS, CHRA_ANEXTURE})
+        if (c->isChecked())
+            ticked.append(c);
+    const QString from = MFDATE->text(), to = MTDATE->text();
     resetControls();
     m_model.option = request.option;
     m_model.menuItem = request.item;
@@ -417,6 +428,16 @@ void REPORTF::arrange(const ReportMenuRequest& request, const QString& clientWor
     Command3->setVisible(request.excel);
     CMDINVALIDAREAR->setVisible(request.invalidArrear);
     cmdASSIGN_EDPS->setVisible(request.headSelection);
+    for (const auto& [list, items] : picked)
+        if (check(list) && check(list)->isVisibleTo(this))
+            setPicks(list, items);
+    for (QCheckBox* c : ticked)
+        if (c->isVisibleTo(this))
+            c->setChecked(true);
+    if (request.period) {
+        MFDATE->setText(from);
+        MTDATE->setText(to);
+    }
     const QString word = clientWord.toUpper();
     if (word == QLatin1String("VESKAR") && request.clientBranches.contains(QStringLiteral("VESKAR"))) {
         CMDAWARDREG->show();
@@ -574,8 +595,12 @@ void REPORTF::Print_Reports(ReportMode mode)
                     // The date printed on Form 16, asked at each print (once for a batch); Cancel prints none.
                     request.answers.insert(kAnswerForm16Date, form16Date().value_or(QString()));
                 }
-                if (askReportQuestions(pc, mode, request))
-                    output(pc, builder(pc, request));
+                if (askReportQuestions(pc, mode, request)) {
+                    const ReportJob job = builder(pc, request);
+                    if (!job.notice.isEmpty())
+                        Messages::info(job.notice);
+                    output(pc, job);
+                }
                 for (const char* taxOption : {"OCOMPUTATION", "OSHIPWITHCOMPUTE", "OFORM16"})
                     if (reportOption == QLatin1String(taxOption))
                         PrintHRAAnexture();
@@ -678,17 +703,9 @@ bool REPORTF::askReportQuestions(const payroll::PayrollContext& pc, ReportMode m
         }
     } else if ((reportOption == QLatin1String("OLEAVE_RGISTER") || reportOption == QLatin1String("OLEAVE_REGISTER_MONTHLY"))
                && request.answers.value(QStringLiteral("LEAVE_IDS")).value<QList<int>>().isEmpty()) {
-        // Paid leave only for "P", every type for "A" or Cancel; any other answer is refused and
-        // the question asked again.
-        for (;;) {
-            const auto type = askText(mis::kLeaveTypeTitle, mis::kLeaveTypePrompt, QStringLiteral("P"));
-            const QString typed = type.value_or(QStringLiteral("A")).trimmed().toUpper();
-            if (typed == QLatin1String("A") || typed == QLatin1String("P")) {
-                request.answers.insert(mis::kAnswerLeaveType, typed);
-                break;
-            }
-            Messages::info(QStringLiteral("Please enter A or P."));
-        }
+        // Paid leave only for "P"; "A", any other answer or Cancel lists every type.
+        const auto type = askText(mis::kLeaveTypeTitle, mis::kLeaveTypePrompt, QStringLiteral("P"));
+        request.answers.insert(mis::kAnswerLeaveType, type.value_or(QString()).trimmed().toUpper());
     } else if (reportOption == QLatin1String("OSALARY_VARIATION")) {
         // "S" prints the summary; any other answer, Cancel included, the detail.
         const auto type = ask("Type", "Enter Type \n[S]-----Summary\n[D]-----Detail", "S");
@@ -704,6 +721,12 @@ bool REPORTF::eventFilter(QObject* watched, QEvent* event)
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && qobject_cast<QWidget*>(watched)
             && !qobject_cast<QPushButton*>(watched)) {
             focusNextChild();
+            return true;
+        }
+        if (key->text() == QLatin1String("'")) {
+            // A typed apostrophe reaches the control as a back-quote.
+            QKeyEvent backQuote(QEvent::KeyPress, Qt::Key_QuoteLeft, key->modifiers(), QStringLiteral("`"));
+            QCoreApplication::sendEvent(watched, &backQuote);
             return true;
         }
         if (key->key() == Qt::Key_F2 && watched == vsUDF && vsUDF->currentColumn() == 4) {

@@ -74,13 +74,13 @@ std::vector<R> build()
         t.push_back(r);
     }
     {
-        R r = compact("mnuHoldReport", "Employee Hold/Stop Report", "OHOLDSTOP", H, {Employee, Udf, CostCentre});
+        R r = compact("mnuHoldReport", "Employee Hold/Stop Report", "OHOLDSTOP", H, {Employee, Sheet, Udf, CostCentre});
         r.period = true;
         r.hold = true;
         t.push_back(r);
     }
-    t.push_back(compact("ReimbursementStatementm", "Reimbursement/Perk Statement", "OREIMBURSMENT_STATEMENT", E, {Employee, Heads, Udf}));
-    t.push_back(compact("ReimbursmentBalancem", "Reimbursement Balance", "OREIMBURSMENT_BALANCE", E, {Employee, Heads, Udf}));
+    t.push_back(compact("ReimbursementStatementm", "Reimbursement/Perk Statement", "OREIMBURSMENT_STATEMENT", E, {Employee, Heads, Sheet, Udf}));
+    t.push_back(compact("ReimbursmentBalancem", "Reimbursement Balance", "OREIMBURSMENT_BALANCE", E, {Employee, Heads, Sheet, Udf}));
     for (auto [item, caption, option, veskar] :
          {std::tuple{"BankStatetmentm", "Bank Statement-I", "OBANK_STATEMENT", true},
           std::tuple{"ankStatementIIm", "Bank Statement-II", "OBANK_STATEMENT2", true},
@@ -91,13 +91,13 @@ std::vector<R> build()
             r.clientBranches = {QStringLiteral("VESKAR")};
         t.push_back(r);
     }
-    t.push_back(compact("AnnualSheetm", "Annual Sheet (Employee Wise)", "OSALARY_REGISTER1", H, {Employee, Udf, NonPrintable}));
+    t.push_back(compact("AnnualSheetm", "Annual Sheet (Employee Wise)", "OSALARY_REGISTER1", H, {Employee, Udf, Sheet, NonPrintable}));
     {
-        R r = compact("AnnualSheetSummarym", "Annual Sheet (Summary)", "OANNUAL_SHEET_SUMMARY", H, {Employee, Heads, Udf, NonPrintable});
+        R r = compact("AnnualSheetSummarym", "Annual Sheet (Summary)", "OANNUAL_SHEET_SUMMARY", H, {Employee, Heads, Sheet, Udf, NonPrintable});
         r.headsCaption = QStringLiteral("Salary Heads");
         t.push_back(r);
         r = compact("AnnualSheetSummaryDepartmentWisem", "Annual Sheet (Summary) Department Wise", "OANNUAL_SHEET_SUMMARY_DEPT", H,
-                    {Employee, Heads, Udf, NonPrintable});
+                    {Employee, Sheet, Heads, Udf, NonPrintable});
         r.headsCaption = QStringLiteral("Salary Heads");
         r.period = true;
         t.push_back(r);
@@ -105,12 +105,12 @@ std::vector<R> build()
     t.push_back(compact("LeaveRegisterm", "Leave Balance Statement", "OLEAVE_RGISTER", E, {Employee, Udf, Leave, CostCentre}));
     t.push_back(compact("MonthlyLeaveStatementm", "Monthly Leave Statement", "OLEAVE_REGISTER_MONTHLY", E, {Employee, Udf, Leave, CostCentre}));
     {
-        R r = compact("OVERTIMEREGISTERM", "Over Time Register (OT Module)", "OOVER_TIME", E, {Employee, Udf, CostCentre});
+        R r = compact("OVERTIMEREGISTERM", "Over Time Register (OT Module)", "OOVER_TIME", E, {Employee, Sheet, Udf, CostCentre});
         r.criteria = false;
         r.location = false;
         t.push_back(r);
     }
-    t.push_back(compact("mnuOvertimeRegister", "Overtime Register", "OOTREG", H, {Employee, Udf, CostCentre}));
+    t.push_back(compact("mnuOvertimeRegister", "Overtime Register", "OOTREG", H, {Employee, Sheet, Udf, CostCentre}));
     {
         R r = compact("ListofNegativeSalarym", "List of Negative Salary***", "ONEGATIVE_SALARY", E,
                       {Employee, Heads, Udf, PreviousYearLeavers, NonPrintable, HraAnnexure});
@@ -234,7 +234,7 @@ std::vector<R> build()
         t.push_back(r);
     }
     {
-        R r = compact("ProfessionalTaxempwisem", "Professional Tax (Employee Wise)", "OPROFESSIONAL_TAX_EMP", E, {Employee, State, Udf});
+        R r = compact("ProfessionalTaxempwisem", "Professional Tax (Employee Wise)", "OPROFESSIONAL_TAX_EMP", E, {Employee, State, Sheet, Udf});
         r.title = QStringLiteral("Professional Tax ");
         t.push_back(r);
     }

@@ -151,7 +151,7 @@ workbook::WorkbookWriter clientSalaryRegisterBook(const payroll::PayrollContext&
         }
     }
     if (byId.isEmpty())
-        throw ReportInputError(QStringLiteral("Record Not Found..."));
+        throw ReportInputError(QStringLiteral("Data not found."));
     std::vector<Head> heads;
     for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT ID, E_D, SALARY_TYPE, SRNO, EDPS, NOTIONALYN FROM EDPS")))
         if (headIds.contains(r.value(0).toInt()))

@@ -1,6 +1,8 @@
-// The current cost to company, worked out from the salary structure without changing it.
+// The current cost to company: the formula heads of the salary structure brought up to date
+// (the amount they replace kept as the old amount), then the structure printed.
 #include "outputs/mis/currentctc.h"
 #include "reports/registers/reportcommon.h"
+#include "foundation/money/money.h"
 #include "foundation/statutory/pfceilings.h"
 #include "payroll/heads/formulainputs.h"
 
@@ -17,6 +19,7 @@ struct StructureLine {
     double stored = 0;
     double amount = 0;
     bool fromStructure = true; // EMPS, else a reimbursement head (EMPREMB), which has no formula
+    bool evaluated = false;    // its formula was worked out
 };
 
 } // namespace
@@ -64,7 +67,8 @@ ReportJob buildCurrentCtc(const Ctx& ctx, const Req& req)
                             continue;
                         const payroll::heads::FormulaResult r = book.evaluate(h, in);
                         if (r.ok) {
-                            l.amount = r.amount;
+                            l.amount = money::round(r.amount, 2, money::Rule::HalfAwayFromZero);
+                            l.evaluated = true;
                         } else if (walk == 1) {
                             failures << h.name;
                         }
@@ -78,6 +82,15 @@ ReportJob buildCurrentCtc(const Ctx& ctx, const Req& req)
     {
         db::Transaction tx(ctx.db);
         releaseStaleRuns(ctx.db, QStringLiteral("WKCTC"));
+        // A changed amount goes into the structure, the amount it replaces into OLD_AMOUNT. A
+        // formula that could not be worked out leaves the structure as it is (storing 0 would
+        // lose the employee's amount).
+        QSqlQuery save = ctx.db.prepare(QStringLiteral(
+            "UPDATE EMPS SET OLD_AMOUNT = AMOUNT, AMOUNT = ? WHERE EMP_ID = ? AND EDPS_ID = ? AND AMOUNT = ?"));
+        for (const auto& [emp, lines] : employees)
+            for (const StructureLine& l : lines)
+                if (l.fromStructure && l.evaluated && l.amount != l.stored)
+                    ctx.db.run(save, {l.amount, emp, l.head, l.stored});
         QSqlQuery ins = ctx.db.prepare(QStringLiteral(
             "INSERT INTO WKCTC (RUN_ID, USER_NAME, EMP_ID, EDPS_ID, AMOUNT, STRUCT_AMOUNT) VALUES (?, ?, ?, ?, ?, ?)"));
         for (const auto& [emp, lines] : employees)

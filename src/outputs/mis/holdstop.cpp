@@ -74,14 +74,12 @@ workbook::WorkbookWriter holdStopBook(const payroll::PayrollContext& ctx, const 
     const QLocale en(QLocale::English);
     sheet.setText(1, 1, printCompanyName(ctx, req));
     sheet.setText(2, 1, headerAddress(ctx, req));
-    sheet.setText(3, 1, QStringLiteral("Held and Stopped Salaries from %1 to %2")
-                            .arg(en.toString(req.fromDate, QStringLiteral("dd/MMM/yyyy")), en.toString(req.toDate, QStringLiteral("dd/MMM/yyyy"))));
+    sheet.setText(3, 1, en.toString(ctx.monthStart, QStringLiteral("dd/MMM/yyyy")));   // the salary month, not the period
     sheet.setBold(workbook::CellRange{1, 1, 3, 1});
     headingRow(sheet, 4, {QStringLiteral("S#"), QStringLiteral("Emp Code"), QStringLiteral("Emp Name"), QStringLiteral("Month"),
                           QStringLiteral("Amount"), QStringLiteral("Hold"), QStringLiteral("Hold Remark"), QStringLiteral("Stop"),
                           QStringLiteral("Stop Remark")});
     int row = 5;
-    double total = 0;
     for (const QSqlRecord& r : rows) {
         sheet.setNumber(row, 1, row - 4);
         sheet.setText(row, 2, r.value(1).toString().trimmed());
@@ -90,7 +88,6 @@ workbook::WorkbookWriter holdStopBook(const payroll::PayrollContext& ctx, const 
         sheet.setDate(row, 4, db::toDate(r.value(4)));
         const double amount = money::twoDecimals(r.value(9).toDouble());
         sheet.setNumber(row, 5, amount);
-        total += amount;
         sheet.setText(row, 6, r.value(5).toInt() == 1 ? QStringLiteral("Y") : QStringLiteral("N"));
         if (!r.value(6).toString().trimmed().isEmpty())
             sheet.setText(row, 7, r.value(6).toString().trimmed());
@@ -99,11 +96,8 @@ workbook::WorkbookWriter holdStopBook(const payroll::PayrollContext& ctx, const 
             sheet.setText(row, 9, r.value(8).toString().trimmed());
         ++row;
     }
-    sheet.setText(row, 1, QStringLiteral("Total"));
-    sheet.setNumber(row, 5, money::twoDecimals(total));
-    sheet.setBold(workbook::CellRange{row, 1, row, 9});
-    sheet.setNumberFormat(workbook::CellRange{5, 4, row, 4}, QStringLiteral("dd/mmm/yyyy"));
-    sheet.setNumberFormat(workbook::CellRange{5, 5, row, 5}, QStringLiteral("#,##0.00"));
+    sheet.setNumberFormat(workbook::CellRange{5, 4, row - 1, 4}, QStringLiteral("dd/mmm/yyyy"));
+    sheet.setNumberFormat(workbook::CellRange{5, 5, row - 1, 5}, QStringLiteral("#,##0.00"));
     sheet.setColumnWidth(1, 5);
     sheet.setColumnWidth(2, 10);
     sheet.setColumnWidth(3, 28);

@@ -41,16 +41,14 @@ ReportJob Leave_Register(const payroll::PayrollContext& ctx, const ReportRequest
                           "INNER JOIN LEAVETRAN LEAVETRAN ON LEAVETRAN.EMP_ID = EMP.EMP_ID "
                           "INNER JOIN LEAVEMST LEAVEMST ON LEAVEMST.ID = LEAVETRAN.LEAVE_HEAD_ID "
                           "WHERE LEAVETRAN.DOC_DATE <= ? AND (EMP.DOR IS NULL OR EMP.DOR > ?)");
-    job.params << cutOff << month;
+    // Leavers go by the log-on month, whichever month is printed.
+    job.params << cutOff << ctx.monthStart;
     const QList<int> picked = req.answers.value(QStringLiteral("LEAVE_IDS")).value<QList<int>>();
     if (!picked.isEmpty()) {
         appendIn(sql, job.params, QStringLiteral("LEAVEMST.ID"), picked);
     } else if (req.answers.value(kAnswerLeaveType).toString().trimmed().toUpper() == QLatin1String("P")) {
-        // Paid leave: not the loss-of-pay head, whatever type it was given, nor a head that pays
-        // nothing or keeps no balance, however its type is spelt.
-        sql += QStringLiteral(" AND UPPER(TRIM(LEAVEMST.LEAVE_HEAD)) <> UPPER(?) AND (LEAVEMST.LEAVE_TYPE IS NULL OR "
-                              "UPPER(TRIM(LEAVEMST.LEAVE_TYPE)) NOT IN ('NOT PAID', 'NA', 'S', 'F'))");
-        job.params << ctx.headLWP.trimmed();
+        // Paid leave: the types as the leave master spells them; a head without a type is none.
+        sql += QStringLiteral(" AND LEAVEMST.LEAVE_TYPE NOT IN ('Not Paid', 'NA') AND LEAVEMST.LEAVE_TYPE NOT IN ('S', 'F')");
     }
     selection(ctx, req).appendTo(sql, job.params);
     sql += QStringLiteral(" GROUP BY EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, VEMP.LOCATION_NAME, LEAVEMST.ID, LEAVEMST.LEAVE_HEAD");

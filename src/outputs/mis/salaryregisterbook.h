@@ -19,11 +19,7 @@ RegisterLayout registerLayoutOf(const QString& answer);
 
 // The question asked before the run.
 inline const QString kRegisterTypeTitle = QStringLiteral("Type");
-// The question says what each answer writes.
-inline const QString kRegisterTypePrompt =
-    QStringLiteral("S    Single: one sheet, the register of every employee\r\n"
-                   "M     Multiple: that sheet, the register by department, location, grade and cost centre, "
-                   "and a salary summary of each (9 sheets)");
+inline const QString kRegisterTypePrompt = QStringLiteral("S    Single\r\nM     Multiple");
 
 // The menu item whose print right allows the register workbook.
 inline const QString kSalaryRegisterMenuItem = QStringLiteral("SalaryRegisterm");

@@ -32,8 +32,9 @@ QString statementTitle(const Ctx& ctx, const Req& req, const char* fallback, con
     return caption(req, fallback) + QStringLiteral(" For The Month of ") + monthTitle(month) + locationSuffix(ctx, req);
 }
 
-// The employee-months of the month that are paid out: not held, not stopped; "Resigned Employees
-// Only" keeps those who left by the month's end, otherwise those who left are left out.
+// The employee-months of the month that are paid out: not held, not stopped; those who left by
+// the month's end are left out unless the box of resigned employees is ticked, which lists them
+// with the others.
 QString paidMonths(const Ctx& ctx, const Req& req, const QDate& month, db::Params& params)
 {
     QString sql = QStringLiteral("FROM EMP EMP INNER JOIN VEMP VEMP ON VEMP.EMP_ID = EMP.EMP_ID "
@@ -42,10 +43,7 @@ QString paidMonths(const Ctx& ctx, const Req& req, const QDate& month, db::Param
                                  "WHERE ATT.MONTH >= ? AND ATT.MONTH <= ? "
                                  "AND (ATT.HOLDYN IS NULL OR ATT.HOLDYN = 0) AND (ATT.STOPYN IS NULL OR ATT.STOPYN = 0)");
     params << month << lastDay(month);
-    if (req.resignedOnly) {
-        sql += QStringLiteral(" AND EMP.DOR IS NOT NULL AND EMP.DOR < ?");
-        params << month.addMonths(1);
-    } else {
+    if (!req.resignedOnly) {
         sql += QStringLiteral(" AND (EMP.DOR IS NULL OR EMP.DOR >= ?)");
         params << month.addMonths(1);
     }

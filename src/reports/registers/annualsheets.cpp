@@ -2,6 +2,8 @@
 #include "reports/registers/registerquery.h"
 #include "reports/registers/reportcommon.h"
 
+#include <algorithm>
+
 namespace zorv::reports {
 using namespace detail;
 
@@ -17,7 +19,9 @@ QDate reportMonth(const Ctx& ctx, const Req& req) { return firstOfMonth(req.mont
 ReportJob headsByMonth(const Ctx& ctx, const Req& req, RegisterLines lines, const QString& templateName,
                        const QString& title, bool byDepartment)
 {
-    int months = (lines.to.year() - lines.from.year()) * 12 + lines.to.month() - lines.from.month() + 1;
+    // A month is in the period when its first day is: a From date after the first leaves its month out.
+    const QDate first = lines.from.day() == 1 ? lines.from : firstOfMonth(lines.from).addMonths(1);
+    int months = std::max(0, (lines.to.year() - first.year()) * 12 + lines.to.month() - first.month() + 1);
     if (months > kMonths)
         throw ReportInputError(QStringLiteral("The period may cover at most twelve months."), QStringLiteral("MTDATE"));
     ReportJob job;
@@ -29,7 +33,7 @@ ReportJob headsByMonth(const Ctx& ctx, const Req& req, RegisterLines lines, cons
     sql += side + QStringLiteral(" AS SIDE_NO, CASE WHEN ATTS.DOC_TYPE = 'EMPLOYER' THEN 'Employer Contributions' "
                                  "WHEN EDPS.E_D = 'E' THEN 'Earnings' ELSE 'Deductions' END AS SIDE, EDPS.EDPS, EDPS.SRNO");
     for (int i = 0; i < kMonths; ++i) {
-        const QDate m = lines.from.addMonths(i);
+        const QDate m = first.addMonths(i);
         sql += QStringLiteral(", SUM(CASE WHEN ATT.MONTH = ? THEN ATTS.PAMOUNT ELSE 0 END) AS M") + QString::number(i + 1);
         job.params << (i < months ? m : QDate(1900, 1, 1));
         job.formulas.insert(QStringLiteral("MH") + QString::number(i + 1), i < months ? monthText(m, "MMM-yy") : QString());
@@ -68,7 +72,8 @@ ReportJob buildAnnualEmployeeWise(const Ctx& ctx, const Req& req)
     QString sql = QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, VEMP.DESIG_NAME, VEMP.DEPT_NAME, "
                                  "VEMP.LOCATION_NAME, ATT.MONTH, ATT.PRINT_DAYS, ATT.LOP, ");
     sql += heads.selectList(job.params, QStringLiteral("ATTS.PAMOUNT"), QStringLiteral("ATTS.EDPS_ID"), kEarnings, kDeductions);
-    sql += QLatin1Char(' ') + lines.fromWhere(sel, false, job.params);
+    // The employee-months with salary lines of the period.
+    sql += QLatin1Char(' ') + lines.fromWhere(sel, true, job.params);
     sql += QStringLiteral(" GROUP BY EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, VEMP.DESIG_NAME, VEMP.DEPT_NAME, "
                           "VEMP.LOCATION_NAME, ATT.MONTH, ATT.PRINT_DAYS, ATT.LOP ORDER BY EMP.EMP_CODE, EMP.EMP_ID, ATT.MONTH");
     job.sql = sql;
@@ -98,8 +103,7 @@ ReportJob buildAnnualSummaryDeptWise(const Ctx& ctx, const Req& req)
         throw ReportInputError(QStringLiteral("Please Select To Date"), QStringLiteral("MTDATE"));
     RegisterLines lines(ctx, req);
     lines.lineSource = QStringLiteral("VATTS_COMM_EMPL");
-    // A From date inside a month takes in that whole month.
-    lines.from = firstOfMonth(req.fromDate);
+    lines.from = req.fromDate;
     lines.to = req.toDate;
     const QString title = QStringLiteral("Department Wise Annual Salary Register For The Period From ")
         + monthText(lines.from, "MMM-yyyy ") + QStringLiteral(" To ") + monthText(req.toDate, "MMM-yyyy") + locationSuffix(ctx, req);
@@ -124,7 +128,7 @@ ReportJob buildAnnualSheet(const Ctx& ctx, const Req& req)
                                  "WHERE A.EMP_ID = EMP.EMP_ID AND A.MONTH >= ? AND A.MONTH <= ?) AS MONTHS, ");
     job.params << lines.from << lines.to << lines.from << lines.to;
     sql += heads.selectList(job.params, QStringLiteral("ATTS.PAMOUNT"), QStringLiteral("ATTS.EDPS_ID"), kEarnings, kDeductions);
-    sql += QLatin1Char(' ') + lines.fromWhere(sel, false, job.params);
+    sql += QLatin1Char(' ') + lines.fromWhere(sel, true, job.params);
     sql += QStringLiteral(" GROUP BY EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, VEMP.DESIG_NAME, VEMP.DEPT_NAME, "
                           "VEMP.LOCATION_NAME ORDER BY EMP.EMP_CODE, EMP.EMP_ID");
     job.sql = sql;

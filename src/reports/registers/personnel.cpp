@@ -57,7 +57,8 @@ ReportJob buildAttendance(const Ctx& ctx, const Req& req)
     QString sql = QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, VEMP.DESIG_NAME, VEMP.DEPT_NAME, "
                                  "VEMP.LOCATION_NAME, ATTOT.MONTH AS DAY_DATE, ATTOT.IN_TIME, ATTOT.OUT_TIME, ATTOT.TOT_HOUR, "
                                  "ATTOT.OT_HOUR, ATTOT.LATE_HOUR, ATTOT.APL")
-        + kEmployees + QStringLiteral(" INNER JOIN ATTOT ATTOT ON EMP.EMP_ID = ATTOT.EMP_ID WHERE ATTOT.MONTH >= ? AND ATTOT.MONTH <= ?");
+        + QStringLiteral(" FROM EMP EMP INNER JOIN VEMP VEMP ON EMP.EMP_ID = VEMP.EMP_ID "
+                         "INNER JOIN LOCATION LOCATION ON EMP.LOCATION = LOCATION.ID") + QStringLiteral(" INNER JOIN ATTOT ATTOT ON EMP.EMP_ID = ATTOT.EMP_ID WHERE ATTOT.MONTH >= ? AND ATTOT.MONTH <= ?");
     job.params << first << last;
     selection(ctx, req).appendTo(sql, job.params);
     sql += QStringLiteral(" ORDER BY EMP.EMP_ID, ATTOT.MONTH");
@@ -91,8 +92,8 @@ ReportJob buildLoanRegister(const Ctx& ctx, const Req& req)
         + QStringLiteral(" INNER JOIN LOAN LOAN ON LOAN.EMP_ID = EMP.EMP_ID INNER JOIN LOANDET LOANDET ON LOANDET.LOAN_ID = LOAN.ID "
                          "INNER JOIN (SELECT ID, SUM(AMOUNT) OVER (PARTITION BY LOAN_ID ORDER BY MONTH, ID ROWS UNBOUNDED PRECEDING) AS DUE_TO_DATE, "
                          "SUM(PAID_AMT + PAID_AMT_EXTRA) OVER (PARTITION BY LOAN_ID) AS LOAN_PAID FROM LOANDET) LP ON LP.ID = LOANDET.ID "
-                         "LEFT JOIN LOANMST LOANMST ON LOAN.LOAN_HEAD_ID = LOANMST.ID "
-                         "LEFT JOIN EDPS EDPS ON LOAN.EDPS_ID = EDPS.ID WHERE EMP.EMP_ID > 0");
+                         "INNER JOIN LOANMST LOANMST ON LOAN.LOAN_HEAD_ID = LOANMST.ID "
+                         "INNER JOIN EDPS EDPS ON LOAN.EDPS_ID = EDPS.ID WHERE EMP.EMP_ID > 0");
     selection(ctx, req).appendTo(sql, job.params);
     sql += QStringLiteral(" ORDER BY EMP.EMP_CODE, EMP.EMP_ID, LOAN.LOAN_DATE, LOAN.ID, LOANDET.MONTH, LOANDET.ID");
     job.sql = sql;

@@ -87,12 +87,14 @@ ReportJob buildReimbursementBalance(const Ctx& ctx, const Req& req)
     // Entitlements: the employee's reimbursement heads, their revisions, and the year's lines.
     std::map<Pair, WorkRow> rows;
     QHash<int, QDate> leaving;
+    bool sourceFound = false;
     {
         const QString sql = QStringLiteral("SELECT X.EMP_ID, X.EDPS_ID, X.AMOUNT, EMP.DOR FROM EMPREMB X") + empJoin
             + QStringLiteral(" WHERE X.EMP_ID > 0") + sel.sql + headSel.sql;
         db::Params p = sel.params + headSel.params;
         std::map<Pair, double> current;
         for (const QSqlRecord& r : ctx.db.rows(sql, p)) {
+            sourceFound = true;
             const Pair k{r.value(0).toInt(), r.value(1).toInt()};
             current[k] += r.value(2).toDouble();
             leaving.insert(k.emp, db::toDate(r.value(3)));
@@ -108,7 +110,7 @@ ReportJob buildReimbursementBalance(const Ctx& ctx, const Req& req)
                                                               "WHERE INCR.DOC_DATE IS NOT NULL ORDER BY INCR.EMP_ID, REMBDET.EDPS_ID, "
                                                               "INCR.EFFECT_DATE")))
             steps[{r.value(0).toInt(), r.value(1).toInt()}].push_back({db::toDate(r.value(2)), r.value(3).toDouble()});
-        const bool prorated = ctx.settings.text(Setting::ReimbursementEntitlementLimitValidationTypeTANA).trimmed().toUpper()
+        const bool prorated = ctx.settings.text(Setting::ReimbursementEntitlementLimitValidationTypeTANA).toUpper()
             == QLatin1String("T");
         for (const auto& [k, amount] : current) {
             WorkRow& w = rows[k];
@@ -179,6 +181,9 @@ ReportJob buildReimbursementBalance(const Ctx& ctx, const Req& req)
 
     ReportJob job;
     job.templateName = QStringLiteral("REIMBAL");
+    // No reimbursement head under the picks: said, and the rest of the run goes on.
+    if (!sourceFound)
+        job.notice = QStringLiteral("Source Record Not Found...");
     const bool separate = !req.employeeIds.isEmpty() || answer(req, "separatePage").trimmed().toUpper() == QLatin1String("Y");
     job.sql = QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, VEMP.DESIG_NAME, VEMP.DEPT_NAME, EDPS.EDPS, "
                              "WKREMB.DOC_TYPE, CASE WHEN WKREMB.DOC_TYPE = 'R' THEN 'Reimb.' ELSE 'Salary' END AS KIND, "

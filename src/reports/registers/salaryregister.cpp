@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <stdexcept>
+
 namespace zorv::reports {
 using namespace detail;
 
@@ -17,17 +19,15 @@ constexpr int kRegisterDeductions = 9;
 
 // The register of one month: one row per employee with an employee-month.
 ReportJob monthRegister(const Ctx& ctx, const Req& req, const QString& templateName, const QString& title,
-                        RegisterLines lines, const QString& groupColumn)
+                        RegisterLines lines, const QString& groupColumn, const QString& condition = {})
 {
     const QDate month = firstOfMonth(req.month.isValid() ? req.month : ctx.monthStart);
     if (const QString due = payroll::loanStepRefusal(ctx, month); !due.isEmpty())
         throw ReportInputError(due);
     lines.from = month;
     lines.to = month;
-    // The month's pay as it was paid: the salary lines with the month's incentive, commission and
-    // bonus entries, their TDS and their ESI.
-    lines.lineSource = QStringLiteral("VATTS_COMM");
-    const SqlFragment sel = selection(ctx, req);
+    SqlFragment sel = selection(ctx, req);
+    sel.sql += condition;
     db::Params headParams;
     const QString headFrom = lines.fromWhere(sel, true, headParams);
     const HeadColumns heads = HeadColumns::read(ctx.db, headFrom, headParams, kRegisterEarnings, kRegisterDeductions);
@@ -39,7 +39,8 @@ ReportJob monthRegister(const Ctx& ctx, const Req& req, const QString& templateN
         + groupColumn + QStringLiteral(" AS GRP, ATT.PRINT_DAYS, ATT.LOP, ATT.WORK_DAYS, ");
     sql += heads.selectList(job.params, QStringLiteral("ATTS.PAMOUNT"), QStringLiteral("ATTS.EDPS_ID"), kRegisterEarnings,
                             kRegisterDeductions);
-    sql += QLatin1Char(' ') + lines.fromWhere(sel, false, job.params);
+    // One row per employee with salary lines of the month.
+    sql += QLatin1Char(' ') + lines.fromWhere(sel, true, job.params);
     sql += QStringLiteral(" GROUP BY EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, EMP.PF_NO, EMP.ESI_NO, EMP.UAN_NO, "
                           "VEMP.DESIG_NAME, VEMP.DEPT_NAME, VEMP.LOCATION_NAME, VEMP.COST_CENTER, ATT.PRINT_DAYS, "
                           "ATT.LOP, ATT.WORK_DAYS");
@@ -68,8 +69,9 @@ QString columnTemplate(const Ctx& ctx, const Req& req)
         const QString no = answer(req, "formatNo");
         const int pick = no == QLatin1String("2") ? 43 : no == QLatin1String("3") ? 44 : no == QLatin1String("4") ? 45 : 14;
         name = ctx.settings.text(pick).trimmed();
-        if (name.isEmpty())
-            throw ReportInputError(QStringLiteral("Salary register format %1 has no report file name in the settings.").arg(no));
+        if (name.isEmpty()) // the folder's ".RPT" is opened, and the open fails
+            throw std::runtime_error((paths::reportsFolder() + QStringLiteral(".RPT: the template file is missing or cannot be read"))
+                                         .toStdString());
     }
     if (!namedFormat)
         name = QStringLiteral("SREGC");
@@ -125,7 +127,9 @@ ReportJob buildSalaryRegisterColumn(const Ctx& ctx, const Req& req)
     const QDate month = firstOfMonth(req.month.isValid() ? req.month : ctx.monthStart);
     const QString title = QStringLiteral("Salary Register With State Insurance Column For The Month of ")
         + monthText(month, "MMMM-yy") + locationSuffix(ctx, req);
-    return monthRegister(ctx, req, columnTemplate(ctx, req), title, lines, QStringLiteral("''"));
+    // Employees with a designation only.
+    return monthRegister(ctx, req, columnTemplate(ctx, req), title, lines, QStringLiteral("''"),
+                         QStringLiteral(" AND EMP.DESIG IN (SELECT ID FROM ALLMST)"));
 }
 
 } // namespace zorv::reports

@@ -184,7 +184,12 @@ TEST_P(ClientRegisterTest, SelectionRightsAndAnyNumberOfHeads)
     clerk.userName = QStringLiteral("CLERK");
     clerk.userId = 3;
     EXPECT_THROW(Client_Salary_Register_Excel(clerk, request(june), layout, QStringLiteral("SalaryRegisterm")), ReportInputError);
-    EXPECT_THROW(clientSalaryRegisterBook(context(), request(QDate(2024, 5, 1)), layout), ReportInputError);
+    try {
+        clientSalaryRegisterBook(context(), request(QDate(2024, 5, 1)), layout);
+        ADD_FAILURE() << "a month without lines made a register";
+    } catch (const ReportInputError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Data not found."));
+    }
 }
 
 TEST_P(ClientRegisterTest, TheClientFolderChoosesTheLayout)

@@ -16,7 +16,7 @@ using namespace zorv::reports;
 // formula of basic, PF; Ravi in Mumbai).
 class CurrentCtcTest : public RegistersTest {};
 
-TEST_P(CurrentCtcTest, CurrentCtcComputesWithoutChangingTheStructure)
+TEST_P(CurrentCtcTest, CurrentCtcBringsTheFormulaHeadsUpToDate)
 {
     auto& d = db();
     d.insert(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT, OLD_AMOUNT) VALUES (?, ?, 50000, 0)"), {asha, basic});
@@ -35,7 +35,12 @@ TEST_P(CurrentCtcTest, CurrentCtcComputesWithoutChangingTheStructure)
     ReportRequest req = request(QStringLiteral("OCTC"));
     req.employeeIds = {int(asha)};
     const ReportJob job = buildCurrentCtc(context(), req);
-    EXPECT_EQ(snapshot(), before);
+    // HRA, a formula of basic, is saved at 20,000 with 15,000 as its old amount; nothing else moves.
+    QStringList updated = before;
+    updated[1] = QStringLiteral("%1/%2/20000/15000").arg(asha).arg(hra);
+    EXPECT_EQ(snapshot(), updated);
+    buildCurrentCtc(context(), req);   // unchanged inputs change nothing
+    EXPECT_EQ(snapshot(), updated);
     const QString text = render(job, QStringLiteral("current-ctc"));
     EXPECT_TRUE(text.contains(QStringLiteral("Current CTC Report")));
     EXPECT_TRUE(text.contains(QStringLiteral("20,000.00"))) << text.toStdString(); // HRA worked out from basic
@@ -47,10 +52,12 @@ TEST_P(CurrentCtcTest, CurrentCtcComputesWithoutChangingTheStructure)
     EXPECT_FALSE(text.contains(QStringLiteral("Ravi")));
 
     // A formula that fails keeps the structure's amount and says so.
+    d.execute(QStringLiteral("UPDATE EMPS SET AMOUNT = 15000 WHERE EMP_ID = ? AND EDPS_ID = ?"), {asha, hra});
+    updated[1] = QStringLiteral("%1/%2/15000/15000").arg(asha).arg(hra);
     d.execute(QStringLiteral("UPDATE EDPS SET FORMULA1 = ? WHERE ID = ?"),
               {payroll::heads::joinFormula({"[Basic_BAMOUNT]", "/", "0"}), hra});
     const ReportJob failed = buildCurrentCtc(context(), req);
-    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(snapshot(), updated);
     const QString f = render(failed);
     EXPECT_TRUE(f.contains(QStringLiteral("15,000.00"))) << f.toStdString();
     EXPECT_TRUE(failed.formulas.value(QStringLiteral("MNOTE")).toString().contains(QStringLiteral("HRA")));

@@ -54,16 +54,15 @@ TEST_P(HoldStopTest, HeldAndStoppedMonthsOfThePeriod)
     db().execute(QStringLiteral("UPDATE ATT SET HOLDYN = 1 WHERE EMP_ID = ? AND MONTH = ?"), {ravi, july});
     const QDate end(2024, 7, 31);
     const workbook::Sheet both = sheetOf(holdStopBook(context(), period(june, end, "B")));
-    EXPECT_EQ(both.text(3, 1), QStringLiteral("Held and Stopped Salaries from 01/Jun/2024 to 31/Jul/2024"));
+    EXPECT_EQ(both.text(3, 1), QStringLiteral("01/Jul/2024"));   // the salary month's first day, not the period
     EXPECT_EQ(rowsOf(both, 4, 9), "S#|Emp Code|Emp Name|Month|Amount|Hold|Hold Remark|Stop|Stop Remark\n"
                                   "1|10|Ravi Kumar|01/07/2024|99999|Y||N|\n"
                                   "2|A7|Meena Shah|01/06/2024|11210|Y|Query|N|\n"
-                                  "3|E9|John Dias|01/06/2024|4400|N||Y|Left\n"
-                                  "Total||||115609||||");
-    EXPECT_EQ(rowsOf(sheetOf(holdStopBook(context(), period(june, end, "S"))), 5, 5), "1|E9|John Dias|01/06/2024|4400\nTotal||||4400");
-    EXPECT_EQ(sheetOf(holdStopBook(context(), period(june, end, "H"))).lastRow(), 7);
+                                  "3|E9|John Dias|01/06/2024|4400|N||Y|Left");
+    EXPECT_EQ(rowsOf(sheetOf(holdStopBook(context(), period(june, end, "S"))), 5, 5), "1|E9|John Dias|01/06/2024|4400");
+    EXPECT_EQ(sheetOf(holdStopBook(context(), period(june, end, "H"))).lastRow(), 6);
     // A period from the middle of June leaves June out.
-    EXPECT_EQ(rowsOf(sheetOf(holdStopBook(context(), period(QDate(2024, 6, 15), end, "B"))), 5, 2), "1|10\nTotal|");
+    EXPECT_EQ(rowsOf(sheetOf(holdStopBook(context(), period(QDate(2024, 6, 15), end, "B"))), 5, 2), "1|10");
     // The user's locations apply.
     payroll::PayrollContext mumbaiUser = context();
     mumbaiUser.userLocations = {mumbai};

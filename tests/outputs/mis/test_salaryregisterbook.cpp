@@ -507,12 +507,8 @@ TEST(SalaryRegisterTypeAnswer, OnlyAnMMeansMultiple)
                  {"", RegisterLayout::Single},    {"MM", RegisterLayout::Single},    {"x", RegisterLayout::Single}};
     for (const auto& c : cases)
         EXPECT_EQ(registerLayoutOf(QString::fromLatin1(c.answer)), c.layout) << c.answer;
-    // The question says what each letter writes, not just its name.
-    const QStringList lines = kRegisterTypePrompt.split(QStringLiteral("\r\n"));
-    ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines[0].startsWith(QLatin1String("S ")) && lines[0].contains(QLatin1String("one sheet"))) << lines[0].toStdString();
-    for (const char* group : {"department", "location", "grade", "cost centre", "summary"})
-        EXPECT_TRUE(lines[1].startsWith(QLatin1String("M ")) && lines[1].contains(QLatin1String(group))) << group;
+    // The question as worded: the two letters and their names, a line break between them.
+    EXPECT_EQ(kRegisterTypePrompt, QStringLiteral("S    Single\r\nM     Multiple"));
 }
 
 TEST(MisFiles, CodesAndAadhaar)

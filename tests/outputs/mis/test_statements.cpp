@@ -93,10 +93,11 @@ TEST_P(StatementTest, CashChequeAndDraftStatementLeavesBankModesOut)
     ReportRequest req = request(june);
     // NEFT is paid into the bank, not in cash: Asha alone (John left in June).
     EXPECT_EQ(rows(Cash_Cheque_DD_Statement(context(), req)), QStringLiteral("Cash|2|27500"));
-    // "Resigned Employees Only" lists only those who left.
+    // The box of resigned employees ("Include Resigned Employees") lists those who left with the others.
+    const QString bank = rows(Bank_Statement(context(), req));
     req.resignedOnly = true;
-    EXPECT_EQ(rows(Cash_Cheque_DD_Statement(context(), req)), QStringLiteral("Cheque|E9|4400"));
-    EXPECT_EQ(rows(Bank_Statement(context(), req)), QString());
+    EXPECT_EQ(rows(Cash_Cheque_DD_Statement(context(), req)), QStringLiteral("Cash|2|27500 Cheque|E9|4400"));
+    EXPECT_EQ(rows(Bank_Statement(context(), req)), bank);
     const QString text = rendered(Cash_Cheque_DD_Statement(context(), req));
     EXPECT_TRUE(text.contains(QStringLiteral("John Dias"))) << text.toStdString();
 }
@@ -170,7 +171,8 @@ TEST_P(StatementTest, LeaveRegisterUpToTheEndOfTheReportMonth)
     entry(asha, cl, "EARN", QDate(2024, 5, 31), 1, 1);
     entry(ravi, pl, "O/B", QDate(2024, 4, 1), 10, 10);
     entry(meena, cl, "TAKEN", QDate(2024, 5, 2), 1, -1);
-    db().execute(QStringLiteral("UPDATE EMP SET DOR = ? WHERE EMP_ID = ?"), {june, meena});   // left on the month's first day
+    // Left in the printed month, before the log-on month (July): not listed, whichever month is printed.
+    db().execute(QStringLiteral("UPDATE EMP SET DOR = ? WHERE EMP_ID = ?"), {QDate(2024, 6, 15), meena});
     const auto rowsOf = [this](const ReportJob& job, const char* month) {
         QStringList out;
         for (const QSqlRecord& r : db().rows(job.sql, job.params))
@@ -193,6 +195,10 @@ TEST_P(StatementTest, LeaveRegisterUpToTheEndOfTheReportMonth)
     EXPECT_EQ(job.formulas.value(QStringLiteral("MMONTH1")).toString(), QStringLiteral("Jan"));
     EXPECT_EQ(job.formulas.value(QStringLiteral("MTITLE")).toString(), QStringLiteral("Monthly Leave Register Upto Jun-24"));
     EXPECT_FALSE(rendered(job).startsWith(QStringLiteral("<not rendered>")));
+    // One who left on the second day of the log-on month is listed.
+    db().execute(QStringLiteral("UPDATE EMP SET DOR = ? WHERE EMP_ID = ?"), {QDate(2024, 7, 2), meena});
+    EXPECT_NE(rowsOf(Leave_Register(context(), req), "T6").find("|A7|CL|"), std::string::npos);
+    db().execute(QStringLiteral("UPDATE EMP SET DOR = ? WHERE EMP_ID = ?"), {QDate(2024, 7, 1), meena});
 
     // A financial leave year runs April to March: June is T3.
     payroll::PayrollContext ctx = context();
@@ -209,14 +215,14 @@ TEST_P(StatementTest, LeaveRegisterUpToTheEndOfTheReportMonth)
     db().execute(QStringLiteral("UPDATE LEAVEMST SET LEAVE_TYPE = 'Not Paid' WHERE ID = ?"), {pl});
     req.answers.insert(kAnswerLeaveType, QStringLiteral("P"));
     EXPECT_EQ(rowsOf(Leave_Register(ctx, req), "T3"), "Mumbai|2|CL|5|1|2|4|2");
-    // Loss of pay is never paid leave: neither the head of that name given another type nor a
-    // type spelt with other letters and blanks.
-    const qint64 lwp = db().insert(QStringLiteral("INSERT INTO LEAVEMST (LEAVE_HEAD, LEAVE_TYPE) VALUES ('LWP', '')"), {});
+    // The types are compared as the leave master spells them: "NA" is left out, a type spelt
+    // otherwise is listed.
+    const qint64 lwp = db().insert(QStringLiteral("INSERT INTO LEAVEMST (LEAVE_HEAD, LEAVE_TYPE) VALUES ('LWP', 'NA')"), {});
     const qint64 unpaid = db().insert(QStringLiteral("INSERT INTO LEAVEMST (LEAVE_HEAD, LEAVE_TYPE) VALUES ('Unpaid', ' not paid ')"), {});
     for (const qint64 head : {lwp, unpaid})
         db().insert(QStringLiteral("INSERT INTO LEAVETRAN (EMP_ID, DOC_TYPE, DOC_DATE, LEAVE_HEAD_ID, QTY, AQTY) VALUES (?, 'TAKEN', ?, ?, 2, -2)"),
                     {asha, QDate(2024, 6, 1), head});
-    EXPECT_EQ(rowsOf(Leave_Register(ctx, req), "T3"), "Mumbai|2|CL|5|1|2|4|2");
+    EXPECT_EQ(rowsOf(Leave_Register(ctx, req), "T3"), "Mumbai|2|CL|5|1|2|4|2 Mumbai|2|Unpaid|0|0|2|-2|2");
     req.answers.insert(kAnswerLeaveType, QStringLiteral("A"));
     EXPECT_NE(rowsOf(Leave_Register(ctx, req), "T3").find("LWP|0|0|2|-2|2"), std::string::npos);
     // The totals are given head by head: days of CL, PL and loss of pay are never added together.

@@ -231,9 +231,10 @@ TEST_P(StatementTest, AttendanceStartDateAndTheFilter)
     EXPECT_EQ(rows(QStringLiteral("CTC")).size(), 4u) << "but not the CTC statements";
 }
 
-TEST_P(StatementTest, CtcStatementLeavesTheSalaryStructureAsItIs)
+TEST_P(StatementTest, CtcStatementBringsTheFormulaHeadsUpToDate)
 {
-    // HRA follows a formula on Basic; Asha's structure still holds an older HRA amount.
+    // HRA follows a formula on Basic; Asha's structure still holds an older HRA amount, which the
+    // statement replaces, keeping it as the old amount.
     db().execute(QStringLiteral("UPDATE EDPS SET CTCYN = 1, FPRIORITY = 1, FORMULA1 = ? WHERE ID = ?"),
                  {payroll::heads::joinFormula({QStringLiteral("[Basic_AAMOUNT]"), QStringLiteral("*"), QStringLiteral("40%")}), hra});
     db().insert(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT, OLD_AMOUNT) VALUES (?, ?, 100, 0)"), {asha, hra});
@@ -251,7 +252,9 @@ TEST_P(StatementTest, CtcStatementLeavesTheSalaryStructureAsItIs)
     UploadContext u = ftpUpload(server);
     u.filter.employees = {QStringLiteral("Asha Rao")};
     ASSERT_TRUE(portal::uploadStatements(u, portal::StatementKind::Ctc, renderPdf).ok);
-    EXPECT_EQ(snapshot(), before);
+    QStringList updated = before;
+    updated.last() = QStringLiteral("%1:4000:100").arg(hra);
+    EXPECT_EQ(snapshot(), updated);
 
     const QString path = rows(QStringLiteral("CTC")).at(asha);
     QTemporaryDir d;

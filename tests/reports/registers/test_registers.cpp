@@ -31,10 +31,10 @@ TEST_P(SalaryRegisterTest, MonthRegisterShowsHeadsTotalsAndEveryEmployee)
     EXPECT_TRUE(text.contains(QStringLiteral("Sai's Engineering & Co."))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Salary register for the month of June - 2024")));
     EXPECT_TRUE(text.contains(QStringLiteral("Plot 7, MIDC Bhosari, Pune")));
-    // Rows: amounts in Indian grouping; the employee without a designation and without lines stays.
+    // Rows: amounts in Indian grouping; the employee without salary lines is not listed.
     EXPECT_TRUE(text.contains(QStringLiteral("Asha Kulkarni")));
     EXPECT_TRUE(text.contains(QStringLiteral("Ravi D'Souza")));
-    EXPECT_TRUE(text.contains(QStringLiteral("Meena Iyer")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Meena Iyer")));
     EXPECT_TRUE(text.contains(QStringLiteral("12,34,567.00")));
     EXPECT_TRUE(text.contains(QStringLiteral("71,600.00")));   // Asha's gross without the non-printable head
     EXPECT_TRUE(text.contains(QStringLiteral("69,600.00")));   // her net
@@ -94,9 +94,9 @@ TEST_P(SalaryRegisterTest, LongRegisterRepeatsItsHeadingsOnEveryPage)
     EXPECT_TRUE(text.contains(QStringLiteral("Page %1 of %1").arg(pages)));
     EXPECT_EQ(text.count(QStringLiteral("Deductions")), pages) << text.toStdString();
     EXPECT_EQ(text.count(QStringLiteral("Grand Total")), 1);
-    // 60 workers: 6,00,000 more basic.
+    // 60 workers: 6,00,000 more basic; 62 employees with lines (the one without is not listed).
     EXPECT_TRUE(text.contains(QStringLiteral("18,84,567.00")));
-    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Employees:\\s+63\\s")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Employees:\\s+62\\s")))) << text.toStdString();
 }
 
 TEST_P(SalaryRegisterTest, AllottedLocationsAndPickedLocationHeader)
@@ -170,7 +170,7 @@ TEST_P(SalaryRegisterTest, ColumnFormatTemplateBySettings)
     const QString text = render(standard, QStringLiteral("salary-register-column"));
     EXPECT_TRUE(text.contains(QStringLiteral("Salary Register With State Insurance Column For The Month of June-24")));
     EXPECT_TRUE(text.contains(QStringLiteral("31-E001")));
-    EXPECT_TRUE(text.contains(QStringLiteral("Meena Iyer")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Meena Iyer")));   // no designation, no salary lines
 
     // A client folder (setting 60) with a layout for the one picked location.
     ctx.settings.setText(Setting::ReportsFolderName, QStringLiteral("ACME"));
@@ -182,7 +182,7 @@ TEST_P(SalaryRegisterTest, ColumnFormatTemplateBySettings)
     req.locationIds = {int(mumbai)};
     EXPECT_EQ(buildSalaryRegisterColumn(ctx, req).templateName, QStringLiteral("SREGC"));
 
-    // Named layouts: format 2 by answer; a blank format is refused with a message.
+    // Named layouts: format 2 by answer; a blank format fails to open.
     ctx.settings.setText(Setting::SalaryRegisterColumnFormatReportFileName, QStringLiteral("REG1"));
     ctx.settings.setText(Setting::SalaryRegisterColumnFormatReportFileName2, QStringLiteral("REG2.RPT"));
     req.answers.insert(QStringLiteral("formatNo"), QStringLiteral("2"));
@@ -190,7 +190,7 @@ TEST_P(SalaryRegisterTest, ColumnFormatTemplateBySettings)
     req.answers.insert(QStringLiteral("formatNo"), QStringLiteral(" 2"));
     EXPECT_EQ(buildSalaryRegisterColumn(ctx, req).templateName, QStringLiteral("REG1"));
     req.answers.insert(QStringLiteral("formatNo"), QStringLiteral("3"));
-    EXPECT_THROW(buildSalaryRegisterColumn(ctx, req), ReportInputError);
+    EXPECT_THROW(buildSalaryRegisterColumn(ctx, req), std::runtime_error);
     ctx.settings.setText(Setting::SalaryRegisterColumnFormatReportFileName2, QString());
     ctx.settings.setText(Setting::SalaryRegisterColumnFormatReportFileName, QStringLiteral("../x"));
     EXPECT_THROW(buildSalaryRegisterColumn(ctx, req), ReportInputError);
@@ -216,13 +216,20 @@ TEST_P(SalaryRegisterTest, AnnualSheets)
     EXPECT_TRUE(sum.contains(QStringLiteral("Apr-24")));
     EXPECT_TRUE(sum.contains(QStringLiteral("25,77,567.00"))) << sum.toStdString(); // basic: 1,43,000 + 24,34,567
 
-    // Department-wise from the middle of April: April counts.
+    // Department-wise from the middle of April to 10 June: May and June only (a month counts
+    // when its first day lies in the period).
     ReportRequest dept = request(QStringLiteral("OANNUAL_SHEET_SUMMARY_DEPT"));
     dept.fromDate = QDate(2024, 4, 15);
     dept.toDate = QDate(2024, 6, 10);
-    const QString d = render(buildAnnualSummaryDeptWise(context(), dept));
+    const ReportJob deptJob = buildAnnualSummaryDeptWise(context(), dept);
+    EXPECT_EQ(deptJob.formulas.value(QStringLiteral("MH1")).toString(), QStringLiteral("May-24"));
+    EXPECT_EQ(deptJob.formulas.value(QStringLiteral("MH2")).toString(), QStringLiteral("Jun-24"));
+    EXPECT_TRUE(deptJob.formulas.value(QStringLiteral("MH3")).toString().isEmpty());
+    const QString d = render(deptJob);
     EXPECT_TRUE(d.contains(QStringLiteral("Department Wise Annual Salary Register")));
-    EXPECT_TRUE(d.contains(QStringLiteral("45,000.00"))) << d.toStdString();
+    EXPECT_FALSE(d.contains(QStringLiteral("45,000.00"))) << d.toStdString();   // April's basic
+    dept.fromDate = QDate(2024, 4, 1);
+    EXPECT_TRUE(render(buildAnnualSummaryDeptWise(context(), dept)).contains(QStringLiteral("45,000.00")));
     EXPECT_TRUE(d.contains(QStringLiteral("Accounts")));
     ReportRequest noDate = request(QStringLiteral("OANNUAL_SHEET_SUMMARY_DEPT"));
     try {
@@ -237,7 +244,7 @@ TEST_P(SalaryRegisterTest, AnnualSheets)
     const QString a = render(sheet, QStringLiteral("annual-sheet"));
     EXPECT_TRUE(a.contains(QStringLiteral("Annual Sheet For The Period From Apr-24 To Mar-25")));
     EXPECT_TRUE(a.contains(QStringLiteral("Ex-gratia"))); // every head
-    EXPECT_TRUE(a.contains(QStringLiteral("Meena Iyer")));
+    EXPECT_FALSE(a.contains(QStringLiteral("Meena Iyer")));   // no salary lines
     EXPECT_TRUE(a.contains(QStringLiteral("1,43,000.00")));
 }
 

@@ -142,6 +142,15 @@ TEST_P(YearReportsTest, ReimbursementBalanceRunsNeverMix)
     ReportRequest blank = one;
     blank.answers.insert(QStringLiteral("type"), QString());
     EXPECT_THROW(buildReimbursementBalance(first, blank), ReportInputError);
+    // No reimbursement head under the picks: the box, and the report all the same (salary heads
+    // in the both-kinds mode).
+    EXPECT_TRUE(buildReimbursementBalance(second, two).notice.isEmpty());
+    ReportRequest none = two;
+    none.headIds = {int(basic)};
+    none.answers.insert(QStringLiteral("type"), QStringLiteral("A"));
+    const ReportJob bare = buildReimbursementBalance(second, none);
+    EXPECT_EQ(bare.notice, QStringLiteral("Source Record Not Found..."));
+    EXPECT_TRUE(render(bare).contains(QStringLiteral("Salary"))) << render(bare).toStdString();
 }
 
 TEST_P(YearReportsTest, ArrearReconciliationAndNegativeSalary)

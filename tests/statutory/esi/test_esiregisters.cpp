@@ -166,9 +166,9 @@ TEST_P(EsiRegisters, DepositListHonoursThePeriod)
 }
 
 // An incentive of 2,000 paid in August that bore ESI (15 of the employee's, 65 of the employer's)
-// counts in the month's ESI figures alike: the statement, the challan, the upload and the salary
-// register.
-TEST_P(EsiRegisters, IncentiveEsiIsOneFigureInTheStatementChallanUploadAndSalaryRegister)
+// counts in the month's ESI figures alike: the statement, the challan and the upload. The salary
+// register shows the month's salary lines, whose ESI is 113; the incentive's is on its own slip.
+TEST_P(EsiRegisters, IncentiveEsiIsOneFigureInTheStatementChallanAndUpload)
 {
     const QDate august(2024, 8, 1);
     month(asha, august, 31, 15000, 113, 488);
@@ -199,7 +199,7 @@ TEST_P(EsiRegisters, IncentiveEsiIsOneFigureInTheStatementChallanUploadAndSalary
     ASSERT_GT(esiSlot, 0);
     const auto registerRows = rows(reg);
     ASSERT_EQ(registerRows.size(), 1u);
-    EXPECT_DOUBLE_EQ(registerRows[0].value(QStringLiteral("D%1").arg(esiSlot)).toDouble(), 128);
+    EXPECT_DOUBLE_EQ(registerRows[0].value(QStringLiteral("D%1").arg(esiSlot)).toDouble(), 113);
 }
 
 // The statement and Form 7 are asked for with the month box beside the period boxes: left blank,
