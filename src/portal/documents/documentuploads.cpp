@@ -96,6 +96,12 @@ public:
             m_stopped = true;
         }
     }
+    // A document the portal folder did not take: the employee gets no row and the run goes on
+    // with the next one, whatever "Skip Upload Errors" says.
+    void passOver(const Person& p, const QString& why)
+    {
+        m_out.failures << QStringLiteral("%1 %2: %3").arg(p.code, p.name, why);
+    }
     bool stopped()
     {
         if (!m_stopped && m_ctx.stopRequested()) {
@@ -239,7 +245,7 @@ UploadOutcome uploadPdfDocuments(UploadContext& ctx, const PdfDocument& doc)
             const QString name = randomDocumentName(doc.kind);
             const QString sent = putPortalDocument(ctx, w.path, target, name);
             if (!sent.isEmpty()) {
-                failures.add(p, sent);
+                failures.passOver(p, sent);
                 continue;
             }
             try {
@@ -280,12 +286,20 @@ UploadOutcome uploadPages(UploadContext& ctx, const QString& table, const std::v
         if (failures.stopped())
             break;
         ctx.step(++done, total);
+        // A page that cannot be made is that employee's failure alone: he gets no row and the
+        // run goes on. A failure to write the row follows "Skip Upload Errors".
+        QString text;
         try {
-            const QString text = page(p.empId).trimmed();
-            if (text.isEmpty()) {
-                failures.add(p, QStringLiteral("No salary slip for this employee and month."));
-                continue;
-            }
+            text = page(p.empId).trimmed();
+        } catch (const std::exception& e) {
+            failures.passOver(p, QString::fromStdString(e.what()));
+            continue;
+        }
+        if (text.isEmpty()) {
+            failures.passOver(p, QStringLiteral("No salary slip for this employee and month."));
+            continue;
+        }
+        try {
             writePage(ctx, table, rows, p.empId, text);
         } catch (const std::exception& e) {
             failures.add(p, QString::fromStdString(e.what()));
@@ -479,7 +493,7 @@ UploadOutcome uploadForm16Files(UploadContext& ctx)
         const QString name = randomDocumentName(QStringLiteral("F16"));
         const QString sent = putPortalDocument(ctx, dir.filePath(match), target, name);
         if (!sent.isEmpty()) {
-            failures.add(p, sent);
+            failures.passOver(p, sent);
             continue;
         }
         try {

@@ -212,12 +212,14 @@ UploadOutcome mailPortalLogins(UploadContext& ctx)
     } catch (const std::exception& e) {
         return refuse(QStringLiteral("The log-in mail stopped: %1").arg(QString::fromStdString(e.what())));
     }
+    // A letter that did not go is listed; a run that was stopped says so. Otherwise the run ends
+    // with its success, also when nobody selected has an address.
+    if (stopped)
+        return refuse(QStringLiteral("The upload was stopped."));
     if (!out.failures.isEmpty())
         out.ok = false;
-    out.message = QStringLiteral("Mails sent: %1, failed: %2").arg(out.written).arg(out.failures.size());
-    // Success is told only when letters went and none failed or was left unsent.
-    if (out.failures.isEmpty() && out.written > 0 && !stopped)
-        out.message = QStringLiteral("Mail Sent Successfully.\n") + out.message;
+    else
+        out.message = QStringLiteral("Mail Sent Successfully.");
     return out;
 }
 

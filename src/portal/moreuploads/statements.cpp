@@ -162,6 +162,7 @@ UploadOutcome uploadStatements(UploadContext& ctx, StatementKind kind, const Sta
             const QString name = randomDocumentName(rule.kind);
             const QString file = QDir(work.path()).filePath(name);
             QString why;
+            bool stops = false;
             try {
                 const reports::ReportJob job = statementJob(ctx, rule, e.id);
                 why = writer(ctx.payroll, job, file);
@@ -169,13 +170,17 @@ UploadOutcome uploadStatements(UploadContext& ctx, StatementKind kind, const Sta
                     why = QStringLiteral("The statement was not written");
             } catch (const std::exception& ex) {
                 why = QString::fromStdString(ex.what());
+                stops = true;
             }
             if (why.isEmpty())
                 why = putPortalDocument(ctx, file, target, name);
             QFile::remove(file);
             if (!why.isEmpty()) {
                 out.failures << QStringLiteral("%1 %2: %3").arg(e.code, e.name, why);
-                if (rule.stopAtFirstFailure || !ctx.choices.skipErrors) {
+                // A report that wrote no file, or a file the portal folder did not take, leaves
+                // the employee without a row and the run goes on; any other failure ends it (the
+                // attendance upload goes on with "Skip Upload Errors").
+                if (stops && (rule.stopAtFirstFailure || !ctx.choices.skipErrors)) {
                     out.ok = false;
                     out.message = out.failures.constLast();
                     return out;
@@ -189,10 +194,8 @@ UploadOutcome uploadStatements(UploadContext& ctx, StatementKind kind, const Sta
     } catch (const std::exception& ex) {
         return refuse(QString::fromStdString(ex.what()));
     }
-    if (!out.failures.isEmpty()) {
+    if (!out.failures.isEmpty())
         out.ok = false;
-        out.message = QStringLiteral("Statements uploaded: %1, failed: %2").arg(out.written).arg(out.failures.size());
-    }
     return out;
 }
 

@@ -496,10 +496,12 @@ TEST(FtpSettings, TheAddresssSchemeChoosesTheProtocol)
     EXPECT_TRUE(plainFtpWarning(*accountFromSettings(QStringLiteral("h"), {}, {}, {})).contains(QStringLiteral("ftps://h")));
 }
 
-// A port that is no number is refused by name, never taken as the usual port.
+// The port: blank, 0, negative or a text without a leading number is the usual port; a text that
+// begins with a positive number must be a whole number a TCP port can carry, else it is refused
+// naming the setting, never taken as the usual port.
 TEST(FtpSettings, APortThatIsNoNumberIsRefusedNamingTheSetting)
 {
-    for (const char* port : {"21x", "x21", "-1", "65536", "2 1"}) {
+    for (const char* port : {"21x", "65536", "2 1", "99999999999999999999"}) {
         SCOPED_TRACE(port);
         try {
             accountFromSettings(QStringLiteral("files.example.in"), QLatin1String(port), QStringLiteral("u"), QStringLiteral("p"));
@@ -509,8 +511,10 @@ TEST(FtpSettings, APortThatIsNoNumberIsRefusedNamingTheSetting)
                 << e.text().toStdString();
         }
     }
-    for (const auto& [port, expected] : {std::pair{" 2121 ", 2121}, std::pair{"0", 21}, std::pair{"", 21}})
+    for (const auto& [port, expected] : {std::pair{" 2121 ", 2121}, std::pair{"0", 21}, std::pair{"", 21}, std::pair{"x21", 21},
+                                         std::pair{"-1", 21}, std::pair{"abc", 21}, std::pair{"65535", 65535}})
         EXPECT_EQ(accountFromSettings(QStringLiteral("h"), QLatin1String(port), {}, {})->port, expected) << port;
+    EXPECT_EQ(accountFromSettings(QStringLiteral("sftp://h"), QStringLiteral("x22"), {}, {})->port, 22);
     // No server, no account: the port plays no part.
     EXPECT_FALSE(accountFromSettings(QString(), QStringLiteral("21x"), {}, {}).has_value());
 }

@@ -178,6 +178,19 @@ TEST_P(DocumentUploadTest, Form16FilesAreMatchedByPanAndYearOrByTheEmployeesName
     EXPECT_EQ(portal::uploadForm16Files(listed).written, 1);
     EXPECT_EQ(paths(QStringLiteral("FORM16"), QDate(2025, 3, 1), QStringLiteral("EF")).keys(), QList<int>{meena});
 
+    // A transfer that fails leaves that employee without a row and the run goes on with the next,
+    // "Skip Upload Errors" or not: each one is listed, and tried again by the next run.
+    UploadContext refusedFtp = upload(QStringLiteral("IJ"));
+    refusedFtp.form16Folder = folder;
+    refusedFtp.choices.skipErrors = false;
+    refusedFtp.payroll.settings.setText(Setting::FTPPassword, QStringLiteral("wrong"));
+    const UploadOutcome failed = portal::uploadForm16Files(refusedFtp);
+    EXPECT_EQ(failed.written, 0);
+    ASSERT_EQ(failed.failures.size(), 3) << said(failed);
+    for (const QString& f : failed.failures)
+        EXPECT_TRUE(f.contains(QLatin1String(": Internet - Failed!"))) << f.toStdString();
+    EXPECT_EQ(paths(QStringLiteral("FORM16"), QDate(2025, 3, 1), QStringLiteral("IJ")).size(), 0);
+
     // A folder with nothing of the year is not a success.
     const QString empty = home().path() + QStringLiteral("empty16/");
     QDir().mkpath(empty);

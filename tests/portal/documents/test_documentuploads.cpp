@@ -82,15 +82,20 @@ TEST_P(DocumentUploadTest, AFailedDocumentIsNeitherSentNorRecorded)
             EXPECT_FALSE(QDir(folder).exists()) << folder.toStdString();
     }
 
-    // A document the server does not take leaves no row behind.
+    // A document the server does not take leaves no row behind; the run goes on with the next
+    // employee even without "Skip Upload Errors", and each one not taken is listed.
     portalDb.execute(QStringLiteral("DELETE FROM SSLIP"));
     FakeWriter fake;
     UploadContext u = upload();
+    u.choices.skipErrors = false;
     u.payroll.settings.setText(Setting::FTPPassword, QStringLiteral("wrong"));
     const UploadOutcome refused = portal::uploadSalarySlipPdfs(u, {fake.writer(), {}, {}});
-    EXPECT_FALSE(refused.ok);
-    EXPECT_TRUE(refused.message.startsWith(QStringLiteral("E001 Asha Rao: Internet - Failed!\nLast Server Response : 530")))
-        << refused.message.toStdString();
+    ASSERT_EQ(refused.failures.size(), 4) << said(refused);
+    EXPECT_TRUE(refused.failures.first().startsWith(QStringLiteral("E001 Asha Rao: Internet - Failed!\nLast Server Response : 530")))
+        << said(refused);
+    for (const QString& f : refused.failures)
+        EXPECT_TRUE(f.contains(QLatin1String(": Internet - Failed!"))) << f.toStdString();
+    EXPECT_EQ(refused.written, 0);
     EXPECT_EQ(rowCount(QStringLiteral("SSLIP")), 0);
 }
 

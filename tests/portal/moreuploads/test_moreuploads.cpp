@@ -255,8 +255,8 @@ TEST_P(LoginMailTest, MailCarriesASetUpCodeWhoseHashIsKeptOnlyForAcceptedLetters
     ASSERT_EQ(o.failures.size(), 1);
     EXPECT_TRUE(o.failures.first().startsWith(QLatin1String("E002 Ravi Kumar: "))) << o.failures.first().toStdString();
     EXPECT_FALSE(o.ok);
-    // A refused letter: the counts, no success.
-    EXPECT_EQ(o.message, QStringLiteral("Mails sent: 2, failed: 1"));
+    // A refused letter is listed, and no success is told.
+    EXPECT_TRUE(o.message.isEmpty()) << o.message.toStdString();
     EXPECT_EQ(o.skipped, 2) << "John has no address, Old Timer has left";
     ASSERT_EQ(sink.count(), 2);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT ESS_LINK FROM RCPNO")).toString(), QStringLiteral("https://ess.example.in/ab"));
@@ -316,16 +316,17 @@ TEST_P(LoginMailTest, JoinersOnlyNoAccountAndNoLogins)
     o = portal::mailPortalLogins(u);
     EXPECT_TRUE(o.ok) << o.message.toStdString();
     EXPECT_EQ(o.written, 1);
-    EXPECT_EQ(o.message, QStringLiteral("Mail Sent Successfully.\nMails sent: 1, failed: 0"));
+    EXPECT_EQ(o.message, QStringLiteral("Mail Sent Successfully."));
     ASSERT_EQ(sink.count(), 1);
     EXPECT_EQ(sink.message(1).value(QStringLiteral("rcpt_tos")).toArray().first().toString(), QStringLiteral("meena@example.in"));
 
-    // The joiner without an address: nothing went, and no success is claimed.
+    // The joiner without an address: nothing goes, no failure, and the run ends as any other.
     db().execute(QStringLiteral("UPDATE EMP SET EMAIL = '' WHERE EMP_ID = ?"), {meena});
     o = portal::mailPortalLogins(u);
     EXPECT_TRUE(o.ok) << o.message.toStdString();
     EXPECT_EQ(o.written, 0);
-    EXPECT_EQ(o.message, QStringLiteral("Mails sent: 0, failed: 0"));
+    EXPECT_EQ(o.skipped, 2) << "Meena has no address; Asha joined in June on the portal only";
+    EXPECT_EQ(o.message, QStringLiteral("Mail Sent Successfully."));
     EXPECT_EQ(sink.count(), 1);
 
     // A portal code without log-ins.

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <map>
+#include <stdexcept>
 
 namespace zorv::test {
 namespace {
@@ -175,6 +176,10 @@ TEST_P(StatementTest, RerunSkipsCtcAndReimbursementAndRewritesAttendance)
     }
 }
 
+// A report that writes no file leaves that employee without a row or a file; the run goes on
+// with the next employee in every statement, with or without "Skip Upload Errors". A failure
+// of another kind (the report cannot be made at all) ends the CTC and reimbursement uploads,
+// and the attendance upload unless "Skip Upload Errors" is ticked.
 TEST_P(StatementTest, AFailedReportSendsNothingAndRecordsNothing)
 {
     FtpServer server;
@@ -186,21 +191,46 @@ TEST_P(StatementTest, AFailedReportSendsNothingAndRecordsNothing)
             return QStringLiteral("the template failed");
         return renderPdf(c, job, file);
     };
-    UploadContext u = ftpUpload(server);
-    UploadOutcome o = portal::uploadStatements(u, portal::StatementKind::Ctc, failingForRavi);
-    EXPECT_FALSE(o.ok);
-    ASSERT_EQ(o.failures.size(), 1);
-    EXPECT_TRUE(o.failures.first().contains(QLatin1String("E002"))) << o.failures.first().toStdString();
-    EXPECT_EQ(rows(QStringLiteral("CTC")).size(), 1u) << "the CTC upload stops at the first failure";
-
-    u.choices.skipErrors = true;
-    calls = 0;
-    o = portal::uploadStatements(u, portal::StatementKind::Attendance, failingForRavi);
-    EXPECT_FALSE(o.ok);
-    EXPECT_EQ(o.written, 3) << "with Skip Upload Errors the attendance upload goes on";
-    EXPECT_FALSE(rows(QStringLiteral("ATTENDANCE")).count(ravi));
-    const int sent = int(QDir(server.root() + QStringLiteral("/myzorv/zorv")).entryList({QStringLiteral("A_*")}, QDir::Files).size());
-    EXPECT_EQ(sent, 3);
+    const auto throwingForRavi = [&calls](const payroll::PayrollContext& c, const reports::ReportJob& job, const QString& file) {
+        if (++calls == 2)
+            throw std::runtime_error("the report cannot be made");
+        return renderPdf(c, job, file);
+    };
+    struct Case {
+        portal::StatementKind kind;
+        const char* table;
+        const char* prefix;
+        bool skipErrors;
+        bool throws;
+        int written;
+    };
+    const Case cases[] = {
+        {portal::StatementKind::Ctc, "CTC", "CTC/T_", false, false, 3},
+        {portal::StatementKind::Attendance, "ATTENDANCE", "A_", false, false, 3},
+        {portal::StatementKind::Ctc, "CTC", "CTC/T_", true, true, 1},
+        {portal::StatementKind::Attendance, "ATTENDANCE", "A_", false, true, 1},
+        {portal::StatementKind::Attendance, "ATTENDANCE", "A_", true, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + (c.skipErrors ? " skip" : "") + (c.throws ? " throws" : ""));
+        portalDb.execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(c.table)));
+        const QString folder = server.root() + QStringLiteral("/myzorv/zorv/") + QString::fromLatin1(c.prefix).section(QLatin1Char('/'), 0, -2);
+        for (const QString& f : QDir(folder).entryList(QDir::Files))
+            QFile::remove(QDir(folder).filePath(f));
+        UploadContext u = ftpUpload(server);
+        u.choices.skipErrors = c.skipErrors;
+        calls = 0;
+        const UploadOutcome o = c.throws ? portal::uploadStatements(u, c.kind, throwingForRavi)
+                                         : portal::uploadStatements(u, c.kind, failingForRavi);
+        EXPECT_FALSE(o.ok);
+        ASSERT_EQ(o.failures.size(), 1);
+        EXPECT_TRUE(o.failures.first().contains(QLatin1String("E002"))) << o.failures.first().toStdString();
+        EXPECT_EQ(o.written, c.written);
+        EXPECT_EQ(int(rows(QLatin1String(c.table)).size()), c.written);
+        EXPECT_FALSE(rows(QLatin1String(c.table)).count(ravi));
+        const QString mask = QString::fromLatin1(c.prefix).section(QLatin1Char('/'), -1) + QLatin1Char('*');
+        EXPECT_EQ(int(QDir(folder).entryList({mask}, QDir::Files).size()), c.written);
+    }
 }
 
 TEST_P(StatementTest, AttendanceStartDateAndTheFilter)
