@@ -279,9 +279,9 @@ SaveResult saveDefinition(const db::Database& db, const Definition& def, qint64 
     return {SaveOutcome::Saved, QStringLiteral("Record Saved."), savedId};
 }
 
-int deleteDefinition(const db::Database& db, qint64 id)
+int deleteDefinition(const db::Database& db, const QString& code)
 {
-    return db.execute(QStringLiteral("DELETE FROM REP_MST WHERE ID = ?"), {id});
+    return db.execute(QStringLiteral("DELETE FROM REP_MST WHERE REP_CODE = ?"), {code.trimmed()});
 }
 
 } // namespace zorv::builder

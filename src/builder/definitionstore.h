@@ -46,8 +46,8 @@ struct SaveResult {
 // refused. One transaction.
 SaveResult saveDefinition(const db::Database& db, const Definition& def, qint64 id = 0);
 
-// Deletes the report with this id; the number of rows deleted.
-int deleteDefinition(const db::Database& db, qint64 id);
+// Deletes the reports saved under `code` (trimmed); the number of rows deleted.
+int deleteDefinition(const db::Database& db, const QString& code);
 
 // The list encodings, for tests and for the other builders' readers.
 QString joinList(const QStringList& items);

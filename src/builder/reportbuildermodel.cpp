@@ -6,6 +6,8 @@
 #include "outputs/mis/misfiles.h"
 #include "security/userrights.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QLocale>
 #include <QSqlRecord>
 #include <limits>
@@ -326,7 +328,7 @@ ExportOutcome ReportBuilderModel::exportResult() const
         return {false, {}, security::rightRefusedText()};
     const QueryResult& r = m_result.result();
     if (r.rows.empty())
-        return {false, {}, QStringLiteral("There is nothing to export.")};
+        return {false, {}, {}}; // nothing to write, nothing said
     workbook::WorkbookWriter book;
     workbook::Worksheet& sheet = book.addSheet(QStringLiteral("Sheet1"));
     const QStringList headers = m_result.headers();
@@ -373,7 +375,10 @@ ExportOutcome ReportBuilderModel::exportResult() const
     }
     sheet.freezePanes(row, 0);
     sheet.autoFitColumns();
-    const QString file = reports::mis::privateReportFile(m_ctx, QStringLiteral("REP_BUILD"), QDate());
+    // One name a minute: a second export within the minute replaces the first.
+    const QString file = QDir(paths::userOutputFolder(m_ctx.userName))
+                             .filePath(QStringLiteral("REP_BUILD_") + QDateTime::currentDateTime().toString(QStringLiteral("mmHHddMMyyyy"))
+                                       + QStringLiteral(".xlsx"));
     try {
         book.save(file);
         paths::restrictToOwner(file);
@@ -438,16 +443,14 @@ SaveResult ReportBuilderModel::save(const QString& code, const QString& name)
     return r;
 }
 
-DeleteOutcome ReportBuilderModel::deleteLoaded()
+DeleteOutcome ReportBuilderModel::deleteByCode(const QString& code)
 {
     if (!builderRights(m_ctx, m_detailsBarred).del)
         return {0, security::rightRefusedText()};
-    if (m_loadedId == 0)
-        return {0, QStringLiteral("Select a saved report to delete.")};
-    const int n = deleteDefinition(m_ctx.db, m_loadedId);
+    const int n = deleteDefinition(m_ctx.db, code);
     newReport();
     refreshSaved();
-    return {n, n > 0 ? QStringLiteral("Record deleted.") : QStringLiteral("The report was deleted already.")};
+    return {n, QStringLiteral("Record deleted.")};
 }
 
 void ReportBuilderModel::newReport()

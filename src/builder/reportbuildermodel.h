@@ -74,7 +74,7 @@ struct LoadOutcome {
 
 struct DeleteOutcome {
     int deleted = 0;
-    QString message; // "Record deleted." only when a row went
+    QString message; // "Record deleted.", or the refusal of the right
 };
 
 class ReportBuilderModel {
@@ -133,8 +133,9 @@ public:
     // Replaces the picked fields, sort and conditions by the saved report's.
     LoadOutcome loadSaved(qint64 id);
     SaveResult save(const QString& code, const QString& name);
-    // Deletes the loaded report (by its id).
-    DeleteOutcome deleteLoaded();
+    // Deletes the reports saved under `code` (trimmed), whether or not one is loaded; says
+    // "Record deleted." also when no report has that code.
+    DeleteOutcome deleteByCode(const QString& code);
     qint64 loadedId() const { return m_loadedId; }
     const QString& code() const { return m_def.code; }
     const QString& name() const { return m_def.name; }

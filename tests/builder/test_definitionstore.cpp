@@ -99,11 +99,14 @@ TEST_P(DefinitionStore, CodesAndNamesAreUnique)
     EXPECT_THROW(db().exec(QStringLiteral("INSERT INTO REP_MST (REP_CODE, REP_NAME, REP_TYPE) VALUES ('R1', 'x', 'REP')")), db::DbError);
 }
 
-TEST_P(DefinitionStore, DeleteByIdSaysHowManyWent)
+TEST_P(DefinitionStore, DeleteByCodeSaysHowManyWent)
 {
-    const qint64 id = saveDefinition(db(), sample()).id;
-    EXPECT_EQ(deleteDefinition(db(), id), 1);
-    EXPECT_EQ(deleteDefinition(db(), id), 0);
+    const Definition d = sample();
+    const qint64 id = saveDefinition(db(), d).id;
+    EXPECT_EQ(deleteDefinition(db(), QStringLiteral("no such code")), 0);
+    EXPECT_TRUE(loadDefinition(db(), id));
+    EXPECT_EQ(deleteDefinition(db(), QStringLiteral("  ") + d.code.trimmed() + QStringLiteral(" ")), 1);
+    EXPECT_EQ(deleteDefinition(db(), d.code), 0);
     EXPECT_FALSE(loadDefinition(db(), id));
     EXPECT_TRUE(listDefinitions(db()).isEmpty());
 }

@@ -3,7 +3,11 @@
 #include "schema/seeds.h"
 #include "tests/builder/builderfixture.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 using namespace zorv;
 using namespace zorv::builder;
@@ -126,7 +130,9 @@ TEST_P(BuilderModel, RightsAreCheckedWhereTheActionRuns)
     ASSERT_EQ(m.savedReports().size(), 1);
     ASSERT_EQ(m.loadSaved(m.savedReports().first().id).status, LoadStatus::Loaded);
     EXPECT_EQ(m.save(QStringLiteral("C1"), QStringLiteral("Codes again")).outcome, SaveOutcome::Refused);
-    EXPECT_EQ(m.deleteLoaded().deleted, 0);
+    const DeleteOutcome barred = m.deleteByCode(QStringLiteral("C1"));
+    EXPECT_EQ(barred.deleted, 0);
+    EXPECT_EQ(barred.message, QStringLiteral("You do not have the right to do this..."));
     EXPECT_EQ(count("SELECT COUNT(*) FROM REP_MST"), 1);
 
     db().exec(QStringLiteral("UPDATE USERPER SET PER_VIEW = 1 WHERE USER_ID = ?"), {user});
@@ -225,13 +231,15 @@ TEST_P(BuilderModel, SaveLoadAndDeleteThroughTheScreen)
     EXPECT_EQ(m.findSaved(QStringLiteral("by"), false), 0);
     EXPECT_EQ(m.findSaved(QStringLiteral("b1"), true), -1);
 
-    const DeleteOutcome d = m.deleteLoaded();
+    const DeleteOutcome d = m.deleteByCode(m.code());
     EXPECT_EQ(d.deleted, 1);
     EXPECT_EQ(d.message, QStringLiteral("Record deleted."));
     EXPECT_TRUE(m.savedReports().isEmpty());
-    const DeleteOutcome again = m.deleteLoaded();
+    EXPECT_EQ(m.loadedId(), 0);
+    // A code that no report has: nothing goes, and the same words.
+    const DeleteOutcome again = m.deleteByCode(QStringLiteral("B1"));
     EXPECT_EQ(again.deleted, 0);
-    EXPECT_NE(again.message, QStringLiteral("Record deleted."));
+    EXPECT_EQ(again.message, QStringLiteral("Record deleted."));
 }
 
 TEST_P(BuilderModel, ASavedReportNamingAnUnknownFieldIsRefusedByName)
@@ -252,7 +260,10 @@ TEST_P(BuilderModel, TheExportReadsBackAsTheListShowsIt)
 {
     ReportBuilderModel m;
     m.load(admin(), false);
-    EXPECT_FALSE(m.exportResult().written);
+    // Nothing shown: nothing written and nothing said.
+    const ExportOutcome none = m.exportResult();
+    EXPECT_FALSE(none.written);
+    EXPECT_TRUE(none.message.isEmpty()) << none.message.toStdString();
     ASSERT_EQ(m.loadSaved(saveDefinition(db(), [&] {
                               Definition d = definition({"EMP_CODE", "EMP_NAME", "Basic", "BAMOUNT", "SAL_DATE"});
                               d.code = QStringLiteral("X");
@@ -279,10 +290,20 @@ TEST_P(BuilderModel, TheExportReadsBackAsTheListShowsIt)
     EXPECT_EQ(sheet.text(4, 3), QStringLiteral("Asha"));
     EXPECT_DOUBLE_EQ(sheet.cell(5, 4).toNumber(), 10000.13);
     EXPECT_EQ(sheet.value(5, 5).toDate(), QDate(2024, 6, 1));
-    // A second export in the same minute gets a file of its own.
+    // The name carries minutes, hour, day, month and year, so a second export within the minute
+    // replaces the first file instead of adding one.
+    const auto stamped = [] {
+        return QStringLiteral("REP_BUILD_") + QDateTime::currentDateTime().toString(QStringLiteral("mmHHddMMyyyy")) + QStringLiteral(".xlsx");
+    };
+    const QString before = stamped();
     const ExportOutcome again = m.exportResult();
+    const QString after = stamped();
     ASSERT_TRUE(again.written);
-    EXPECT_NE(again.file, e.file);
+    const QString name = QFileInfo(again.file).fileName();
+    EXPECT_TRUE(name == before || name == after) << name.toStdString();
+    EXPECT_EQ(QFileInfo(again.file).dir(), QFileInfo(e.file).dir());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^REP_BUILD_\\d{12}\\.xlsx$")).match(QFileInfo(e.file).fileName()).hasMatch())
+        << e.file.toStdString();
 }
 
 ZORV_INSTANTIATE_BACKENDS(BuilderModel);

@@ -8,7 +8,6 @@
 #include "ui/uiservices.h"
 #include "masters/forms/masterkeys.h"
 
-#include <QDir>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -346,13 +345,7 @@ void frmRep_Build2::cmdSave_Click()
 
 void frmRep_Build2::cmdDelete_Click()
 {
-    if (m_model.loadedId() == 0) {
-        Messages::info(QStringLiteral("Select a saved report to delete."));
-        return;
-    }
-    if (!Messages::question(QStringLiteral("Are You Sure To Delete...") + QStringLiteral("\n\n") + m_model.code(), {}, false))
-        return;
-    const DeleteOutcome d = m_model.deleteLoaded();
+    const DeleteOutcome d = m_model.deleteByCode(MCODE->text());
     Messages::info(d.message);
     cmdCancel_Click();
 }
@@ -439,13 +432,13 @@ void frmRep_Build2::cmdExportExcel_Click()
         return;
     const ExportOutcome e = m_model.exportResult();
     if (!e.written) {
-        Messages::info(e.message);
+        if (!e.message.isEmpty())
+            Messages::info(e.message);
         return;
     }
     PBar1->setMaximum(m_model.result().rowCount());
     PBar1->setValue(m_model.result().rowCount());
     PBar1->show();
-    Messages::info(QStringLiteral("Exported to : ") + QDir::toNativeSeparators(e.file));
     services().openFile(e.file);
 }
 

@@ -180,6 +180,8 @@ frmRep_Build2::frmRep_Build2()
     outer->addLayout(right, 2);
 
     connect(lvTable, &QListWidget::currentRowChanged, this, [this] { guarded("lvTable_Click", [this] { lvTable_Click(); }); });
+    // A click on the area already chosen lists its fields again (after "Refresh All" emptied them).
+    connect(lvTable, &QListWidget::itemClicked, this, [this] { guarded("lvTable_Click", [this] { lvTable_Click(); }); });
     connect(lvField, &QListWidget::itemDoubleClicked, this, [this] { guarded("lvField_DblClick", [this] { pickSelectedField(); }); });
     connect(lvValue, &QListWidget::itemDoubleClicked, this, [this] { guarded("lvValue_DblClick", [this] { removeSelectedPicked(); }); });
     for (QWidget* w : {static_cast<QWidget*>(lvField), static_cast<QWidget*>(lvValue), static_cast<QWidget*>(vsUDF)})
@@ -217,10 +219,15 @@ void frmRep_Build2::buildConditions(QWidget* parent)
 {
     auto* grid = new QGridLayout(parent);
     int at = 0;
+    // A range frame shows its caption before the first box and "<=" before the second.
     auto frame = [&](const char* name, const char* key, const QString& caption, std::initializer_list<QWidget*> boxes) {
         auto* f = named(new QGroupBox(caption, parent), name);
         auto* row = new QHBoxLayout(f);
+        bool first = true;
         for (QWidget* b : boxes) {
+            if (!first)
+                row->addWidget(new QLabel(QStringLiteral("<="), f));
+            first = false;
             b->setParent(f);
             row->addWidget(b);
         }
@@ -231,7 +238,7 @@ void frmRep_Build2::buildConditions(QWidget* parent)
     };
     cmbEmp_Code1 = typedBox(parent, "cmbEmp_Code1");
     cmbEmp_Code2 = typedBox(parent, "cmbEmp_Code2");
-    frame("frameEmp_code", "EMP_CODE", QStringLiteral("Emp Code >=, <="), {cmbEmp_Code1, cmbEmp_Code2});
+    frame("frameEmp_code", "EMP_CODE", QStringLiteral("Emp Code >="), {cmbEmp_Code1, cmbEmp_Code2});
     lstEmp = multiList(parent, "lstEmp");
     frame("frameEmp_name", "EMP_NAME", QStringLiteral("Emp Name ="), {lstEmp});
     cmbDepartment = typedBox(parent, "cmbDepartment");
@@ -240,14 +247,14 @@ void frmRep_Build2::buildConditions(QWidget* parent)
     frame("frameDesignation", "DESIGNATION", QStringLiteral("Designation  ="), {cmbDesignation});
     cmbDate1 = typedBox(parent, "cmbDate1");
     cmbDate2 = typedBox(parent, "cmbDate2");
-    frame("frameDate", "ATTEND_DATE", QStringLiteral("Attend Date  >=, <="), {cmbDate1, cmbDate2});
+    frame("frameDate", "ATTEND_DATE", QStringLiteral("Attend Date  >="), {cmbDate1, cmbDate2});
     lstEDPS = multiList(parent, "lstEDPS");
     frame("frameEDPS", "EDPS", QStringLiteral("EDPS      ="), {lstEDPS})->hide();
     lstLocation = multiList(parent, "lstLocation");
     frame("frameLocation", "LOCATION", QStringLiteral("Location      ="), {lstLocation});
     cmbSalMonth1 = typedBox(parent, "cmbSalMonth1");
     cmbSalMonth2 = typedBox(parent, "cmbSalMonth2");
-    frame("frameSalMonth", "SAL_MONTH", QStringLiteral("Sal Month >=, <="), {cmbSalMonth1, cmbSalMonth2});
+    frame("frameSalMonth", "SAL_MONTH", QStringLiteral("Sal Month >="), {cmbSalMonth1, cmbSalMonth2});
     cmbShift = typedBox(parent, "cmbShift");
     frame("frameShift", "SHIFT", QStringLiteral("Shift ="), {cmbShift});
     cmbStatus = typedBox(parent, "cmbStatus");
@@ -258,12 +265,12 @@ void frmRep_Build2::buildConditions(QWidget* parent)
     frame("frameGrade", "GRADE", QStringLiteral("Grade="), {cmbGrade});
     cmbDOR1 = typedBox(parent, "cmbDOR1");
     cmbDOR2 = typedBox(parent, "cmbDOR2");
-    frame("frameDOR", "DOR", QStringLiteral("DOR >=, <="), {cmbDOR1, cmbDOR2});
+    frame("frameDOR", "DOR", QStringLiteral("DOR >="), {cmbDOR1, cmbDOR2});
     cmbLeaveMonth = typedBox(parent, "cmbLeaveMonth", false);
     frame("frameLeaveMonth", "LEAVE_MONTH", QStringLiteral("Leave="), {cmbLeaveMonth});
     cmbDOJ1 = makeDateBox(named(new QLineEdit(parent), "cmbDOJ1"), QStringLiteral("DOJ >="));
     cmbDOJ2 = makeDateBox(named(new QLineEdit(parent), "cmbDOJ2"), QStringLiteral("DOJ <="));
-    frame("frameDOJ", "DOJ", QStringLiteral("DOJ >=, <="), {cmbDOJ1, cmbDOJ2});
+    frame("frameDOJ", "DOJ", QStringLiteral("DOJ >="), {cmbDOJ1, cmbDOJ2});
     pairUp(cmbEmp_Code1, cmbEmp_Code2);
     pairUp(cmbDate1, cmbDate2);
     pairUp(cmbSalMonth1, cmbSalMonth2);

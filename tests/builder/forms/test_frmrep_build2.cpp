@@ -11,9 +11,11 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTableView>
 #include <QTableWidget>
@@ -52,6 +54,7 @@ protected:
         const auto areas = f.lvTable->findItems(QLatin1String(area), Qt::MatchExactly);
         ASSERT_EQ(areas.size(), 1) << area;
         f.lvTable->setCurrentItem(areas.first());
+        Q_EMIT f.lvTable->itemClicked(areas.first());
         const auto fields = f.lvField->findItems(QLatin1String(shown), Qt::MatchExactly);
         ASSERT_EQ(fields.size(), 1) << shown;
         f.lvField->setCurrentItem(fields.first());
@@ -141,15 +144,40 @@ TEST_P(ReportBuilderForm, PickConditionViewAndExport)
     f.cmdExportExcel->click();
     EXPECT_TRUE(ui.openedFiles().isEmpty());
     messages.answer(true);
+    messages.clear();
     f.cmdExportExcel->click();
     ASSERT_EQ(ui.openedFiles().size(), 1) << messages.last().toStdString();
-    EXPECT_EQ(messages.last(), QStringLiteral("Exported to : ") + ui.openedFiles().first());
-    EXPECT_TRUE(ui.openedFiles().first().endsWith(QLatin1String(".xlsx")));
+    // The question alone: the opened workbook is the answer.
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Do You Really Want To Export The Data.?")});
+    // REP_BUILD_ with minutes, hour, day, month and year.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("REP_BUILD_\\d{12}\\.xlsx$")).match(ui.openedFiles().first()).hasMatch())
+        << ui.openedFiles().first().toStdString();
 }
 
 // The main window opens a form in a frame no larger than its room (a main window of 1024 by
 // 700 points leaves some 1020 by 600 for the form): the condition boxes keep the height their
 // text needs there, and the conditions lie beside the saved reports, not under them.
+// A range frame reads "<caption> [box] <= [box]".
+TEST_P(ReportBuilderForm, RangeFramesShowTheirCaptionAndTheUpperBoundSign)
+{
+    frmRep_Build2 f;
+    const struct {
+        const char* frame;
+        const char* caption;
+    } cases[] = {{"frameEmp_code", "Emp Code >="}, {"frameDate", "Attend Date  >="}, {"frameSalMonth", "Sal Month >="},
+                 {"frameDOR", "DOR >="}, {"frameDOJ", "DOJ >="}, {"frameDepartment", "Department   ="}};
+    for (const auto& c : cases) {
+        auto* frame = f.findChild<QGroupBox*>(QLatin1String(c.frame));
+        ASSERT_TRUE(frame) << c.frame;
+        EXPECT_EQ(frame->title(), QLatin1String(c.caption));
+        QStringList labels;
+        for (const QLabel* l : frame->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            labels << l->text();
+        const bool range = QLatin1String(c.caption).endsWith(QLatin1String(">="));
+        EXPECT_EQ(labels, range ? QStringList{QStringLiteral("<=")} : QStringList{}) << c.frame;
+    }
+}
+
 TEST_P(ReportBuilderForm, ConditionBoxesKeepTheirHeightInTheRoomOfASmallScreen)
 {
     QWidget room;
@@ -179,7 +207,7 @@ TEST_P(ReportBuilderForm, ConditionBoxesKeepTheirHeightInTheRoomOfASmallScreen)
     EXPECT_LT(area->mapTo(f, QPoint(area->width() - 1, 0)).x(), saved->mapTo(f, QPoint(0, 0)).x());
 }
 
-TEST_P(ReportBuilderForm, SaveLoadAndDeleteAfterTheQuestion)
+TEST_P(ReportBuilderForm, SaveLoadAndDeleteByTheCodeBox)
 {
     frmRep_Build2 f;
     f.Form_Load_Event();
@@ -202,14 +230,30 @@ TEST_P(ReportBuilderForm, SaveLoadAndDeleteAfterTheQuestion)
     ASSERT_EQ(bina.size(), 1);
     EXPECT_TRUE(bina.first()->isSelected());
 
-    messages.answer(false);
+    // Delete asks nothing: the code box names what goes.
+    messages.clear();
     f.cmdDelete->click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Record deleted.")});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM REP_MST"), 0);
+    EXPECT_EQ(f.lvUDF->topLevelItemCount(), 0);
+    EXPECT_TRUE(f.MCODE->isEnabled());
+    EXPECT_TRUE(f.MCODE->text().isEmpty());
+
+    // In new mode a typed code deletes the report saved under it, nothing loaded; a code that no
+    // report has deletes nothing and says the same.
+    pickField(f, "EMP MASTER", "EMP_CODE");
+    f.MCODE->setText(QStringLiteral("N2"));
+    f.MNAME->setText(QStringLiteral("Codes"));
+    f.cmdSave->click();
+    ASSERT_EQ(count("SELECT COUNT(*) FROM REP_MST"), 1);
+    f.MCODE->setText(QStringLiteral("NONE"));
+    f.cmdDelete->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Record deleted."));
     EXPECT_EQ(count("SELECT COUNT(*) FROM REP_MST"), 1);
-    messages.answer(true);
+    f.MCODE->setText(QStringLiteral(" N2 "));
     f.cmdDelete->click();
     EXPECT_EQ(messages.last(), QStringLiteral("Record deleted."));
     EXPECT_EQ(count("SELECT COUNT(*) FROM REP_MST"), 0);
-    EXPECT_EQ(f.lvUDF->topLevelItemCount(), 0);
 }
 
 TEST_P(ReportBuilderForm, SavedReportBringsBackBankLeaveMonthAndJoiningDates)
