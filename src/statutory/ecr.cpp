@@ -11,7 +11,6 @@
 #include "security/userrights.h"
 #include "statutory/returnfiles.h"
 
-#include <QFile>
 #include <QHash>
 #include <QLocale>
 #include <algorithm>
@@ -189,7 +188,8 @@ EcrLines readEcrLines(const payroll::PayrollContext& ctx, const EcrRequest& requ
         "WHERE ATT.MONTH >= ? AND ATT.MONTH <= ?");
     params = {ctx.headPF, ctx.headPF, ctx.headPF, ctx.headPF, ctx.headVPF, ctx.headVPF, month, last, month, last};
     ReturnPFApplicableQuery(ctx, QStringLiteral("EMP")).appendTo(sql, params);
-    if (!request.locations.isEmpty()) {
+    // The exempted establishment's file covers every location, whatever is picked.
+    if (!exempted && !request.locations.isEmpty()) {
         sql += QStringLiteral(" AND EMP.LOCATION IN (%1)").arg(payroll::placeholders(request.locations.size()));
         for (int id : request.locations)
             params << id;
@@ -352,17 +352,13 @@ ReturnFileResult Generate_ECR_Text(const payroll::PayrollContext& ctx, const Ecr
     ReturnFileResult res;
     res.files << mainPath;
     if (!exempted) {
+        // Written also when the month has no arrears: an empty file replaces an earlier run's of the day.
         const QString arrearPath = returnFilePath(ctx, QStringLiteral("ECR__ARR_"), code, request.runDate);
-        if (!lines.arrears.empty()) {
-            QStringList arrearText;
-            for (const ECR_Arrear_Line& a : lines.arrears)
-                arrearText << a.text();
-            files.push_back({arrearPath, textFileContent(arrearText)});
-            res.files << arrearPath;
-        } else if (QFile::exists(arrearPath) && !QFile::remove(arrearPath)) {
-            // A same-day arrear file of an earlier run would be sent with this month's return.
-            return refused(QStringLiteral("The earlier arrear file %1 could not be removed.").arg(arrearPath));
-        }
+        QStringList arrearText;
+        for (const ECR_Arrear_Line& a : lines.arrears)
+            arrearText << a.text();
+        files.push_back({arrearPath, textFileContent(arrearText)});
+        res.files << arrearPath;
     }
     writeFilesTogether(files);
     res.outcome = ReturnFileResult::Outcome::Written;
@@ -444,7 +440,8 @@ ReturnFileResult Generate_ECR_Excel(const payroll::PayrollContext& ctx, const Ec
     res.members = int(lines.members.size());
     res.arrears = int(lines.arrears.size());
     res.notes = lines.notes;
-    res.message = successText(mainPath) + leftOutText(lines);
+    // The box names the arrear workbook, the last one written.
+    res.message = successText(arrearPath) + leftOutText(lines);
     return res;
 }
 

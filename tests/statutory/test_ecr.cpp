@@ -8,6 +8,7 @@
 #include "tests/support/statutoryoverride.h"
 
 #include <QDir>
+#include <QSet>
 #include <algorithm>
 #include <QFile>
 #include <QFileInfo>
@@ -123,20 +124,27 @@ TEST_P(EcrTest, MonthFileAndArrearFileWorkedByHand)
 TEST_P(EcrTest, ASecondRunOfTheDayReplacesTheFilesAndLeavesNoStaleArrears)
 {
     ASSERT_EQ(Generate_ECR_Text(context(), request()).outcome, ReturnFileResult::Outcome::Written);
-    ASSERT_TRUE(QFile::exists(file("ECR__ARR_")));
-    // The arrears are taken back: the next run of the day has none.
+    ASSERT_FALSE(read(file("ECR__ARR_")).isEmpty());
+    // The arrears are taken back: the next run of the day has none, and its arrear file is empty.
     db().execute(QStringLiteral("UPDATE ATTS SET ON_AMT_PRV = 0 WHERE EMP_ID = ?"), {john});
     const ReturnFileResult res = Generate_ECR_Text(context(), request());
     ASSERT_EQ(res.outcome, ReturnFileResult::Outcome::Written);
     EXPECT_EQ(res.arrears, 0);
-    EXPECT_FALSE(QFile::exists(file("ECR__ARR_")));
-    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file("ECR_")).fileName()});
-    // A run on the next day adds a file with the new date beside it.
+    ASSERT_TRUE(QFile::exists(file("ECR__ARR_")));
+    EXPECT_EQ(QFileInfo(file("ECR__ARR_")).size(), 0);
+    const auto filesInFolder = [&] {
+        const QStringList names = QDir(folder()).entryList(QDir::Files | QDir::Hidden);
+        return QSet<QString>(names.begin(), names.end());
+    };
+    EXPECT_EQ(filesInFolder(), (QSet<QString>{QFileInfo(file("ECR__ARR_")).fileName(), QFileInfo(file("ECR_")).fileName()}));
+    // A run on the next day adds two files with the new date beside them.
     EcrRequest next = request();
     next.runDate = runDay.addDays(1);
     ASSERT_EQ(Generate_ECR_Text(context(), next).outcome, ReturnFileResult::Outcome::Written);
-    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-              (QStringList{QFileInfo(file("ECR_")).fileName(), QStringLiteral("ECR_") + company().code() + QStringLiteral("_151226.txt")}));
+    EXPECT_EQ(filesInFolder(), (QSet<QString>{QFileInfo(file("ECR__ARR_")).fileName(),
+                                              QStringLiteral("ECR__ARR_") + company().code() + QStringLiteral("_151226.txt"),
+                                              QFileInfo(file("ECR_")).fileName(),
+                                              QStringLiteral("ECR_") + company().code() + QStringLiteral("_151226.txt")}));
 }
 
 TEST_P(EcrTest, PickedAndAllottedLocations)
@@ -221,11 +229,13 @@ TEST_P(EcrTest, ExemptedEstablishmentWritesOnlyThePensionShare)
     EXPECT_EQ(res.files, QStringList{file("ECRexempt_")});
     EXPECT_FALSE(QFile::exists(file("ECR__ARR_")));
     const QStringList lines = read(file("ECRexempt_")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 5) << read(file("ECRexempt_")).toStdString();
+    // The picked location does not narrow the file: John of Mumbai is written too.
+    ASSERT_EQ(lines.size(), 6) << read(file("ECRexempt_")).toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("100200300401#~#ASHA DSOUZA RAO#~#16801#~#12000#~#12000#~#12000#~#0#~#1000#~#0#~#2#~#0"));
     // Meena's "Exempt EDLI" is not read for an exempted establishment.
     EXPECT_EQ(lines[2], QStringLiteral("100200300403#~#MEENA SHAH#~#10000#~#10000#~#0#~#10000#~#0#~#0#~#0#~#0#~#0"));
-    EXPECT_EQ(lines[4], QStringLiteral("100200300408#~#EARLY JOINER#~#9000#~#9000#~#0#~#9000#~#0#~#0#~#0#~#0#~#0"));
+    EXPECT_EQ(lines[3], QStringLiteral("100200300404#~#JOHN#~#17501#~#15000#~#15000#~#15000#~#0#~#1250#~#0#~#0#~#0"));
+    EXPECT_EQ(lines[5], QStringLiteral("100200300408#~#EARLY JOINER#~#9000#~#9000#~#0#~#9000#~#0#~#0#~#0#~#0#~#0"));
     EXPECT_EQ(res.notes.filter(QStringLiteral("Left out")).size(), 2);
     for (const QString& line : lines) {
         const QStringList f = line.split(QStringLiteral("#~#"));
@@ -377,6 +387,8 @@ TEST_P(EcrTest, WorkbooksHoldTheSameLinesAsTheFiles)
     const ReturnFileResult res = Generate_ECR_Excel(context(), request());
     ASSERT_EQ(res.outcome, ReturnFileResult::Outcome::Written) << res.message.toStdString();
     ASSERT_EQ(res.files, (QStringList{file("ECR_", ".xlsx"), file("ECR_ARR_", ".xlsx")}));
+    // The box names the arrear workbook, not the ECR workbook.
+    EXPECT_EQ(res.message, QStringLiteral("Successfully Generated File : ") + file("ECR_ARR_", ".xlsx"));
     const workbook::Workbook book = workbook::Workbook::open(file("ECR_", ".xlsx"));
     const workbook::Sheet& s = book.sheets().at(0);
     EXPECT_EQ(s.text(1, 1), QStringLiteral("UAN"));

@@ -68,11 +68,14 @@ TEST_P(FepfTest, ButtonsWriteTheReturnsAndTellWhere)
     const QString path = messages.last().mid(30).section(QLatin1Char('\n'), 0, 0);
     EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
 
-    // A picked location narrows the file; Mumbai has John alone.
+    // The exempted file is not narrowed by a picked location: Sunil of Pune is named again
+    // though Mumbai alone is picked.
     ASSERT_TRUE(f.model().pick(QStringLiteral("Mumbai")));
+    messages.clear();
     f.button(QStringLiteral("CMDECREXEMPT"))->click();
+    ASSERT_FALSE(messages.entries().empty());
+    EXPECT_TRUE(messages.entries()[0].text.contains(QStringLiteral("E005 Sunil: UAN is blank")));
     EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Successfully Generated File : "))) << messages.last().toStdString();
-    EXPECT_FALSE(messages.last().contains(QLatin1Char('\n'))) << messages.last().toStdString();
 
     f.button(QStringLiteral("Command4"))->click();
     EXPECT_TRUE(messages.last().contains(QStringLiteral(".xlsx"))) << messages.last().toStdString();

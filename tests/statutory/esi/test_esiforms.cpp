@@ -119,6 +119,8 @@ TEST_P(EsiForms, DepositScreenProposesNumbersAndStoresGroupedAmounts)
     form.Cancel_Item();
     EXPECT_EQ(form.LTOTAL_RECORDS->text(), QStringLiteral("1 Record(s)"));
     EXPECT_EQ(form.datagrid1->item(0, 2)->text(), QStringLiteral("ESI-APR-24"));
+    // The amount is shown as stored, without a fixed number of decimals.
+    EXPECT_EQ(form.datagrid1->item(0, 3)->text(), QStringLiteral("1500"));
 }
 
 TEST_P(EsiForms, RegistersRenderTheirFigures)

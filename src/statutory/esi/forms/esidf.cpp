@@ -96,7 +96,7 @@ SqlFragment ESIDF::listQuery() const
 PagedRow ESIDF::listRow(const QSqlRecord& r) const
 {
     return {r.value(0).toLongLong(),
-            {r.value(1).toString(), r.value(2).toString(), QString::number(r.value(3).toDouble(), 'f', 2), r.value(4).toString()}};
+            {r.value(1).toString(), r.value(2).toString(), QString::number(r.value(3).toDouble(), 'g', 15), r.value(4).toString()}};
 }
 
 void ESIDF::Clear_Item()
@@ -116,7 +116,7 @@ bool ESIDF::Populate_Item(qint64 id)
     MDOC_NO->setText(QString::number(d->docNo));
     MCHALLAN_NO->setText(d->challanNo);
     MDOC_DATE->setText(d->docDate.isValid() ? d->docDate.toString(QStringLiteral("dd/MM/yyyy")) : QString());
-    MNET_AMT->setText(QString::number(d->netAmount, 'f', 2));
+    MNET_AMT->setText(QString::number(d->netAmount, 'g', 15));
     MREMARK->setText(d->remark);
     return true;
 }
