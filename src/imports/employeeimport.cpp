@@ -561,6 +561,18 @@ EmployeeImportResult importEmployees(const payroll::PayrollContext& ctx, const w
         if (!m.byCode.contains(it.key()))
             ++newEmployees;
 
+    // A bank name the bank master lacks becomes a bank at once, without asking, as leaving the
+    // employee form's bank box adds it: for every row the run goes on to write.
+    const int bankColumn = columnOf(&EmployeeEntry::bankName);
+    for (auto it = rowOfCode.cbegin(); it != rowOfCode.cend(); ++it) {
+        const int row = it.value();
+        if (it.key().isEmpty() || (m.byCode.contains(it.key()) && (!request.overwrite || request.keptRows.contains(row))))
+            continue;
+        if (const QString bank = cellText(sheet, row, bankColumn).trimmed();
+            !bank.isEmpty() && !m.banks.contains(codeKey(bank)) && employee::addBankByName(db, bank))
+            m.banks.insert(codeKey(bank), bank);
+    }
+
     employee::EmployeeSaveRun run = employee::EmployeeSaveRun::read(db, ctx.fyId);
     // The rows are checked one by one as the employee save checks them and written together at the end.
     employee::EmployeeBatch batch(ctx, run, request.mayAdd ? newEmployees : 0);
@@ -602,13 +614,6 @@ EmployeeImportResult importEmployees(const payroll::PayrollContext& ctx, const w
         save.hodShortList = request.hodShortList;
         EmployeeEntry& e = save.entry;
         e.code = overwrite ? e.code : code;
-
-        // A bank name the bank master lacks becomes a bank at once, without asking, as leaving
-        // the employee form's bank box adds it.
-        static const int bankColumn = columnOf(&EmployeeEntry::bankName);
-        if (const QString bank = cellText(sheet, row, bankColumn).trimmed();
-            !bank.isEmpty() && !m.banks.contains(codeKey(bank)) && employee::addBankByName(db, bank))
-            m.banks.insert(codeKey(bank), bank);
 
         QList<RefusedCell> rowRefusals;
         readFields(sheet, row, m, request.hodShortList, workbookNames, e, rowRefusals);

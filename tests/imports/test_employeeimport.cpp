@@ -138,6 +138,7 @@ TEST_P(EmployeeImportTest, ABankTheMasterLacksIsAddedOnce)
     Cells c;
     employeeRow(c, 2, QStringLiteral("1"));
     employeeRow(c, 3, QStringLiteral("2"));
+    c[QStringLiteral("M2")] = c[QStringLiteral("M3")] = QStringLiteral("Bank Transfer");
     c[QStringLiteral("N2")] = QStringLiteral("Harbour Bank ");
     c[QStringLiteral("N3")] = QStringLiteral("HARBOUR BANK");
     const EmployeeImportResult r = importEmployees(context(), sheetOf(c), allRights());
@@ -271,7 +272,7 @@ TEST_P(EmployeeImportTest, BadHeadingsAndLeavingWithoutReasonRefuseTheWorkbook)
     EXPECT_EQ(workbookRefusal(context(), sheetOf(c)), QString());
 }
 
-// Each row's city, department, designation and bank the company lacks is named; a location, grade
+// Each row's city, department and designation the company lacks is named (a bank it lacks is added); a location, grade
 // or shift that no master row names is emptied without a message (the blank location refused by
 // the save only when the row has no other fault); the row without a fault is written.
 TEST_P(EmployeeImportTest, EveryMasterFaultOfTheRowsIsNamed)
@@ -292,7 +293,7 @@ TEST_P(EmployeeImportTest, EveryMasterFaultOfTheRowsIsNamed)
     QStringList cells;
     for (const RefusedCell& x : r.refused)
         cells << QStringLiteral("%1%2").arg(x.column).arg(x.row);
-    EXPECT_EQ(cells.join(QLatin1Char(' ')).toStdString(), "P2 Q2 H3 N3") << describe(r).toStdString();
+    EXPECT_EQ(cells.join(QLatin1Char(' ')).toStdString(), "P2 Q2 H3") << describe(r).toStdString();
     for (const RefusedCell& x : r.refused)
         EXPECT_TRUE(x.reason.contains(QStringLiteral("Not Found in Master File"))) << x.reason.toStdString();
     EXPECT_EQ(r.added, 1);
