@@ -756,7 +756,7 @@ TEST_P(DocumentRunTest, SavedSlipsAreCopiedIntoEachEmployeesFtpFolderAndFlaggedO
     ftpd.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(ZORV_SOURCE_DIR "/tests/platform/ftp/ftp_server.py"), QStringLiteral("--root"),
                                                     server.filePath(QStringLiteral("root")), QStringLiteral("--user"), QStringLiteral("slips"),
                                                     QStringLiteral("--password"), QStringLiteral("ftp-Pa55")});
-    while (!ftpd.canReadLine() && ftpd.waitForReadyRead(20000)) {
+    while (!ftpd.canReadLine() && (ftpd.waitForReadyRead(1000) || ftpd.state() == QProcess::Running)) {
     }
     const int port = ftpd.readLine().trimmed().toInt();
     ASSERT_GT(port, 0);

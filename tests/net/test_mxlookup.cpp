@@ -21,7 +21,7 @@ public:
         m_proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_proc.start(QStringLiteral("/usr/bin/python3"),
                      {script, QStringLiteral("--address"), address.toString(), QStringLiteral("--log"), m_dir.filePath(QStringLiteral("q.log"))});
-        while (!m_proc.canReadLine() && m_proc.waitForReadyRead(20000)) {
+        while (!m_proc.canReadLine() && (m_proc.waitForReadyRead(1000) || m_proc.state() == QProcess::Running)) {
         }
         ready = m_proc.readLine().trimmed() == "ready";
     }

@@ -33,7 +33,7 @@ public:
                      QStringList{script, QStringLiteral("--dir"), m_dir.path(), QStringLiteral("--user"), kUser,
                                  QStringLiteral("--password"), kPassword}
                          + extra);
-        while (!m_proc.canReadLine() && m_proc.waitForReadyRead(20000)) {
+        while (!m_proc.canReadLine() && (m_proc.waitForReadyRead(1000) || m_proc.state() == QProcess::Running)) {
         }
         port = m_proc.readLine().trimmed().toInt();
     }

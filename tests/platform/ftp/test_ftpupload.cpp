@@ -28,7 +28,7 @@ public:
         m_proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_proc.start(QStringLiteral("/usr/bin/python3"), QStringList{script, QStringLiteral("--root"), root(), QStringLiteral("--user"),
                                                           kUser, QStringLiteral("--password"), kPassword} + extra);
-        while (!m_proc.canReadLine() && m_proc.waitForReadyRead(20000)) {
+        while (!m_proc.canReadLine() && (m_proc.waitForReadyRead(1000) || m_proc.state() == QProcess::Running)) {
         }
         port = m_proc.readLine().trimmed().toInt();
     }
@@ -443,7 +443,7 @@ public:
         m_proc.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(ZORV_SOURCE_DIR "/tests/platform/ftp/sftp_server.py"), QStringLiteral("--root"),
                                                           root(), QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword,
                                                           QStringLiteral("--host-key"), hostKey});
-        while (!m_proc.canReadLine() && m_proc.waitForReadyRead(30000)) {
+        while (!m_proc.canReadLine() && (m_proc.waitForReadyRead(1000) || m_proc.state() == QProcess::Running)) {
         }
         port = m_proc.readLine().trimmed().toInt();
     }

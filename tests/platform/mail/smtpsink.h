@@ -17,7 +17,7 @@ public:
         const QString script = QStringLiteral(ZORV_SOURCE_DIR "/tests/platform/mail/smtp_sink.py");
         m_proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_proc.start(QStringLiteral("/usr/bin/python3"), QStringList{script, QStringLiteral("--dir"), m_dir.path()} + extra);
-        while (!m_proc.canReadLine() && m_proc.waitForReadyRead(20000)) {
+        while (!m_proc.canReadLine() && (m_proc.waitForReadyRead(1000) || m_proc.state() == QProcess::Running)) {
         }
         port = m_proc.readLine().trimmed().toInt();
     }

@@ -339,7 +339,7 @@ TEST(Smtp, AServerSilentAfterTheMessageIsGivenUpOnTheAccountsTimeOut)
     QProcess server;
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(ZORV_SOURCE_DIR "/tests/platform/mail/smtp_stall.py")});
-    while (!server.canReadLine() && server.waitForReadyRead(20000)) {
+    while (!server.canReadLine() && (server.waitForReadyRead(1000) || server.state() == QProcess::Running)) {
     }
     const int port = server.readLine().trimmed().toInt();
     ASSERT_GT(port, 0);

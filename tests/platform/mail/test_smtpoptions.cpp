@@ -72,7 +72,7 @@ public:
         m_proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_proc.start(QStringLiteral("/usr/bin/python3"), {script, QStringLiteral("--dir"), m_dir.path(), QStringLiteral("--user"), kUser,
                                                           QStringLiteral("--password"), kPassword});
-        while (!m_proc.canReadLine() && m_proc.waitForReadyRead(20000)) {
+        while (!m_proc.canReadLine() && (m_proc.waitForReadyRead(1000) || m_proc.state() == QProcess::Running)) {
         }
         port = m_proc.readLine().trimmed().toInt();
     }

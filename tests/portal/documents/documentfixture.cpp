@@ -49,7 +49,7 @@ DocumentFtpServer::DocumentFtpServer()
     m_proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_proc.start(QStringLiteral("/usr/bin/python3"), {script, QStringLiteral("--root"), root(), QStringLiteral("--user"), kFtpUser,
                                                       QStringLiteral("--password"), kFtpPassword});
-    while (!m_proc.canReadLine() && m_proc.waitForReadyRead(20000)) {
+    while (!m_proc.canReadLine() && (m_proc.waitForReadyRead(1000) || m_proc.state() == QProcess::Running)) {
     }
     port = m_proc.readLine().trimmed().toInt();
 }

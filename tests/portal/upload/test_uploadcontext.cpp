@@ -84,7 +84,7 @@ TEST_P(UploadContextTest, ADocumentReachesANestedFolderOfAFreshFtpServerAndPlain
     ftpd.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(ZORV_SOURCE_DIR "/tests/platform/ftp/ftp_server.py"), QStringLiteral("--root"),
                                                     server.filePath(QStringLiteral("root")), QStringLiteral("--user"), QStringLiteral("docs"),
                                                     QStringLiteral("--password"), QStringLiteral("docs-Pa55")});
-    while (!ftpd.canReadLine() && ftpd.waitForReadyRead(20000)) {
+    while (!ftpd.canReadLine() && (ftpd.waitForReadyRead(1000) || ftpd.state() == QProcess::Running)) {
     }
     const int port = ftpd.readLine().trimmed().toInt();
     ASSERT_GT(port, 0);
