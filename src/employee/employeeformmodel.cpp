@@ -56,24 +56,18 @@ qint64 EmployeeFormModel::employeeOfName(const QString& name) const
     return employeeIdOfName(m_ctx, name);
 }
 
-SaveResult EmployeeFormModel::save(const EmployeeEntry& entry, const QStringList& udfValues)
+SaveResult EmployeeFormModel::save(const EmployeeEntry& entry)
 {
+    // The user-defined values are written by their own page's Save only.
     EmployeeSave s;
     s.empId = m_empId;
     s.stamp = m_stamp;
     s.entry = entry;
     s.hodShortList = m_hodShortList;
-    if (m_udfLoaded && m_udfDirty) {
-        std::vector<UdfValueRow> rows = udfValueRows(m_ctx.db, m_empId);
-        for (int r = 0; r < int(rows.size()) && r < udfValues.size(); ++r)
-            rows[size_t(r)].value = udfValues[r];
-        s.udfValues = rows;
-    }
     const SaveResult r = saveEmployee(m_ctx, s);
     if (r.status != SaveResult::Status::Saved)
         return r;
     m_stamp = r.stamp;
-    m_udfDirty = false;
     m_savedName = entry.name;
     m_saved = true;
     if (r.empId != m_empId)

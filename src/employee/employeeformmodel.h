@@ -65,9 +65,9 @@ public:
     std::optional<LoadedEmployee> load(qint64 empId);
     // The id of the employee of that name among the user's locations; 0 when none.
     qint64 employeeOfName(const QString& name) const;
-    // Checks and stores the entry with the user-defined values typed on their tab (when that tab
-    // was read and changed), all in one transaction. A database failure is thrown.
-    SaveResult save(const EmployeeEntry& entry, const QStringList& udfValues = {});
+    // Checks and stores the entry in one transaction; the user-defined values typed on their tab
+    // are left to that tab's Save. A database failure is thrown.
+    SaveResult save(const EmployeeEntry& entry);
     // The checks of the save (checkEntry, with the log-on month's end) without writing: the first
     // refusal, or nothing. The form asks its questions only of an entry that passes.
     std::optional<Refusal> check(const EmployeeEntry& entry) const;

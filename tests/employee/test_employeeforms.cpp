@@ -208,8 +208,9 @@ TEST_P(EmployeeFormsTest, EditSalaryTabsAndFreeze)
     list.Command2->click();
 }
 
-// A value refused by its field's type stops the employee's Save: nothing of it is stored.
-TEST_P(EmployeeFormsTest, UserDefinedValueRefusedByTypeStopsTheSave)
+// The employee's Save leaves the user-defined values alone: only their page's Save checks and
+// writes them.
+TEST_P(EmployeeFormsTest, TheRecordsSaveLeavesUserDefinedValuesToTheirPage)
 {
     db().insert(QStringLiteral("INSERT INTO UDF_MST (UDF_CODE, UDF_NAME, UDF_TYPE) VALUES ('V', 'Visa Expiry', 'Date')"), {});
     const qint64 id = saveNew(validEntry(QStringLiteral("1")));
@@ -222,8 +223,19 @@ TEST_P(EmployeeFormsTest, UserDefinedValueRefusedByTypeStopsTheSave)
         f.MFATHER->setText(QStringLiteral("Changed"));
         f.SSTab1->setCurrentIndex(0);
         f.Command1->click();
+        EXPECT_FALSE(messages.contains(QStringLiteral("Value should be a date.")));
+    });
+    list.Command2->click();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT FATHER FROM EMP WHERE EMP_ID = ?"), {id}).toString(), QStringLiteral("Changed"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP_UDF WHERE EMP_ID = ?"), {id}), 0);
+
+    onEmployeeForm([&](EMPF& f) {
+        f.SSTab1->setCurrentIndex(4);
+        ASSERT_EQ(f.vsUDF->rowCount(), 1);
+        f.vsUDF->item(0, 4)->setText(QStringLiteral("soon"));
+        f.cmdSave->click();
         EXPECT_EQ(messages.last(), QStringLiteral("Value should be a date."));
-        EXPECT_EQ(f.SSTab1->currentIndex(), 4);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP_UDF WHERE EMP_ID = ?"), {id}), 0);
         f.vsUDF->item(0, 4)->setText(QStringLiteral("5/3/2026"));
         EXPECT_EQ(f.vsUDF->item(0, 4)->text(), QStringLiteral("05/3/2026"));
         f.cmdSave->click();
@@ -231,7 +243,6 @@ TEST_P(EmployeeFormsTest, UserDefinedValueRefusedByTypeStopsTheSave)
         EXPECT_EQ(f.vsUDF->item(0, 4)->text(), QStringLiteral("05/03/2026"));
     });
     list.Command2->click();
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT FATHER FROM EMP WHERE EMP_ID = ?"), {id}).toString(), QStringLiteral("Father 1"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT UDF_VALUE FROM EMP_UDF WHERE EMP_ID = ?"), {id}).toString(),
               QStringLiteral("05/03/2026"));
 }
@@ -579,14 +590,22 @@ TEST_P(EmployeeFormsTest, AttachmentsAndNominees)
     ui.queueOpenFile(home().path() + QStringLiteral("photo.jpeg"));
     f.CMDATTACHJPG->click();
     EXPECT_EQ(messages.last(), QStringLiteral("File Extension Should Be jpg...."));
-    // Deleting asks first; No keeps the file.
+    // Choosing the page again does not list the file grid: the attached document is not in it.
+    f.SSTab1->setCurrentIndex(0);
+    f.SSTab1->setCurrentIndex(3);
+    for (int r = 0; r < f.vsData->rowCount(); ++r)
+        EXPECT_TRUE(!f.vsData->item(r, 2) || f.vsData->item(r, 2)->text().isEmpty()) << r;
+    // Deleting asks nothing: one click removes the file and says so; the buttons stay, and a
+    // second click does nothing.
     const QString pdf = f.LPDF->text();
-    messages.answer(false);
-    f.cmdDELETEPDF->click();
-    EXPECT_TRUE(QFile::exists(pdf));
+    const qsizetype shown = messages.texts().size();
     f.cmdDELETEPDF->click();
     EXPECT_FALSE(QFile::exists(pdf));
-    EXPECT_EQ(messages.last(), QStringLiteral("PDF file deleted."));
+    EXPECT_EQ(messages.texts().mid(shown), QStringList{QStringLiteral("PDF file deleted.")});
+    EXPECT_TRUE(f.LPDF->text().isEmpty());
+    EXPECT_TRUE(f.cmdDELETEPDF->isVisibleTo(&f));
+    f.cmdDELETEPDF->click();
+    EXPECT_EQ(messages.texts().size(), shown + 1);
 
     // The grid: a title that would leave the folder is refused, a plain one copies the file.
     f.REFRESH_PHOTO_GRID();

@@ -489,18 +489,20 @@ TEST_P(EmployeeModelsTest, NomineesAndUserDefinedValues)
     ASSERT_TRUE(form.deleteNominee(1).done());
     EXPECT_TRUE(form.nominees().empty());
 
-    // A value refused by its type stops the employee's save; a date is stored in its full form.
+    // The employee's save writes no user-defined value; the values' own save refuses a value by
+    // its type, storing nothing, and stores a date in its full form.
     ASSERT_EQ(form.udfRows().size(), 1u);
     form.markUdfChanged();
     const auto stored = loadEmployee(context(), id, false);
     ASSERT_TRUE(stored.has_value());
     EmployeeEntry e = stored->entry;
     e.father = QStringLiteral("Changed");
-    const SaveResult refused = form.save(e, {QStringLiteral("soon")});
-    EXPECT_EQ(refused.status, SaveResult::Status::Refused);
-    ASSERT_TRUE(refused.udfRefusal.has_value());
-    EXPECT_EQ(refused.udfRefusal->message, QStringLiteral("Value should be a date."));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT FATHER FROM EMP WHERE EMP_ID = ?"), {id}).toString(), QStringLiteral("Father 1"));
+    EXPECT_EQ(form.save(e).status, SaveResult::Status::Saved);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT FATHER FROM EMP WHERE EMP_ID = ?"), {id}).toString(), QStringLiteral("Changed"));
+    const auto refused = form.saveUdfValues({QStringLiteral("soon")}, rows);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->message, QStringLiteral("Value should be a date."));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP_UDF WHERE EMP_ID = ?"), {id}), 0);
     EXPECT_FALSE(form.saveUdfValues({QStringLiteral("5/3/2026")}, rows).has_value());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].value, QStringLiteral("05/03/2026"));

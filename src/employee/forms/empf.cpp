@@ -329,7 +329,7 @@ bool EMPF::Save_Record(bool unloadRequired, bool tabClicked, bool another)
     }
     SaveResult r;
     try {
-        r = m_model->save(entry(), m_udf->udfTexts());
+        r = m_model->save(entry());
     } catch (const std::exception& e) {
         // A failure of the database: its description alone, nothing of this save stored.
         Messages::info(QString::fromUtf8(e.what()), Messages::applicationTitle());
@@ -337,15 +337,7 @@ bool EMPF::Save_Record(bool unloadRequired, bool tabClicked, bool another)
     }
     switch (r.status) {
     case SaveResult::Status::Refused:
-        if (r.udfRefusal) {
-            Messages::info(r.udfRefusal->message);
-            m_loading = true;
-            SSTab1->setCurrentIndex(4);
-            m_loading = false;
-            m_udf->showRefusal(*r.udfRefusal);
-        } else {
-            refuseAt(boxNamed(r.refusal.box), r.refusal.message, r.refusal.plainBox);
-        }
+        refuseAt(boxNamed(r.refusal.box), r.refusal.message, r.refusal.plainBox);
         return false;
     case SaveResult::Status::ChangedElsewhere:
         return false;
@@ -391,7 +383,7 @@ void EMPF::SSTab1_Click(int tab)
     };
     if (MMODE == QLatin1String("A")) {
         if (!Save_Record(false, true, false)) {
-            if (SSTab1->currentIndex() != 0 && SSTab1->currentIndex() != 4)
+            if (SSTab1->currentIndex() != 0)
                 back();
             return;
         }
@@ -410,8 +402,9 @@ void EMPF::SSTab1_Click(int tab)
             Generate_Srno();
         break;
     case 3:
+        // The file grid is listed when the employee is opened from the list; choosing the page
+        // only shows which of the two documents exist.
         LoadAttachments();
-        REFRESH_PHOTO_GRID();
         break;
     case 4:
         REFRESH_UDF_GRID();

@@ -143,15 +143,14 @@ void EmployeeFilesPage::deleteDocument(Attachment kind)
     const QString path = label->text();
     if (path.isEmpty() || !isInsideAttachments(m_host.companyCode, path))
         return;
-    if (!Messages::question(QStringLiteral("File will be permanently removed.\nDo you really want to proceed...")))
-        return;
+    // Deleted at once; the open and delete buttons stay until the page is chosen again, and do
+    // nothing then, as the label no longer names a file.
     if (!QFile::remove(path)) {
         Messages::info(QStringLiteral("The file could not be deleted..."));
         return;
     }
     Messages::info(kind == Attachment::PdfDocument ? QStringLiteral("PDF file deleted.") : QStringLiteral("JPG file deleted."));
     label->clear();
-    LoadAttachments();
 }
 
 void EmployeeFilesPage::REFRESH_PHOTO_GRID()

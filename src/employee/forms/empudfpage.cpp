@@ -66,13 +66,6 @@ EmployeeUdfPage::EmployeeUdfPage(const EmployeePageHost& host, QWidget* parent)
     });
 }
 
-void EmployeeUdfPage::showRefusal(const UdfRefusal& refusal)
-{
-    vsUDF->setCurrentCell(refusal.row, 4);
-    vsUDF->setFocus();
-    vsUDF->editItem(vsUDF->item(refusal.row, 4));
-}
-
 void EmployeeUdfPage::REFRESH_UDF_GRID()
 {
     m_loading = true;

@@ -21,7 +21,6 @@ public:
     // The values as typed, row by row.
     QStringList udfTexts() const;
     // Puts the refused value's cell in edit.
-    void showRefusal(const employee::UdfRefusal& refusal);
 
     QTableWidget* vsUDF = nullptr;
     QPushButton *cmdSave = nullptr, *cmdImportUDF = nullptr;
