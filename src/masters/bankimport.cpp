@@ -46,7 +46,7 @@ int Import_Banks(const db::Database& db, const workbook::Sheet& sheet)
 {
     const schema::TableDef* bank = schema::findTable(QStringLiteral("BANK"));
 
-    db::Transaction t(db);
+    // Each row is written at once: a failing row ends the import, the rows before it stay written.
     int rows = 0;
     for (int r = 2; r <= kLastRow; ++r) {
         std::array<QString, 11> cells;
@@ -78,7 +78,6 @@ int Import_Banks(const db::Database& db, const workbook::Sheet& sheet)
         }
         ++rows;
     }
-    t.commit();
     return rows;
 }
 

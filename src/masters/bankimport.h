@@ -11,7 +11,7 @@ namespace workbook {
 class Sheet;
 }
 
-// A workbook row the bank import cannot take; nothing of the import is written.
+// A workbook row the bank import cannot take; the import ends there.
 class BankImportError : public std::runtime_error {
 public:
     BankImportError(int row, const QString& message);
@@ -29,8 +29,9 @@ bool isBankWorkbookName(const QString& file);
 // trimmed text. Columns A to K are BANK_NAME, ADDRESS, ACC_NO, BRANCH, PIN_NO, BSR, PHONE, FAX,
 // SWIFT_CODE, MICR_CODE and IFSC_CODE; a row updates the bank of that name (any letter case) or
 // adds one, all eleven columns overwritten, ID and BANK_NAMEP kept (a new row: BANK_NAMEP empty).
-// Runs in one transaction: a row with a text longer than its column (BankImportError naming the
-// row) or an unreadable workbook (workbook::WorkbookError) writes nothing. Returns the rows read.
+// Writes each row at once: a row with a text longer than its column (BankImportError naming the
+// row) ends the import with the rows before it written; an unreadable workbook
+// (workbook::WorkbookError) writes nothing. Returns the rows read.
 int Import_Banks(const db::Database& db, const QString& file);
 // The same from a sheet already read.
 int Import_Banks(const db::Database& db, const workbook::Sheet& sheet);

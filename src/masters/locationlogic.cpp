@@ -627,9 +627,10 @@ LocationImportResult importLocations(const db::Database& db, const std::vector<L
     };
     const QStringList cityTypes{QStringLiteral("Metro"), QStringLiteral("Non-Metro")};
 
-    db::Transaction t(db);
     for (const LocationImportRow& row : rows) {
         const QStringList& c = row.cells;
+        // Each row is stored whole or not at all; rows stored before a failing row stay stored.
+        db::Transaction t(db);
         try {
             // A row that names a stored location (one added by an earlier row included) updates it.
             const QVariant id = db.scalar(QStringLiteral("SELECT ID FROM LOCATION WHERE LOCATION = ? ORDER BY ID"), {c.value(0)});
@@ -675,8 +676,8 @@ LocationImportResult importLocations(const db::Database& db, const std::vector<L
         } catch (const std::exception& e) {
             rowError(row.row, exceptionText(e));
         }
+        t.commit();
     }
-    t.commit();
     return result;
 }
 

@@ -203,12 +203,12 @@ using LocationRefusalNote = std::function<void(const QString& message)>;
 // The question asked when an imported row names a city that is not in the list.
 QString newCityQuestion(const QString& city);
 
-// Saves each row through saveLocation, all in one transaction: a row naming a stored location
+// Saves each row through saveLocation, each in a transaction of its own: a row naming a stored location
 // updates it (its other columns stay), another adds one. A city not in the list is created when
 // `createCity` says Yes to newCityQuestion. A row the location's checks refuse is counted, its
 // message kept and passed to `refused` (when given) in its turn among the questions. A state or
-// city type that is not one of the form's entries fails the whole import: it throws naming the
-// row and nothing is written.
+// city type that is not one of the form's entries ends the import: it throws naming the row,
+// which is not written; the rows before it stay written.
 LocationImportResult importLocations(const db::Database& db, const std::vector<LocationImportRow>& rows,
                                      const LocationQuestion& createCity, const LocationRefusalNote& refused = {});
 

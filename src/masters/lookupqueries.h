@@ -20,7 +20,7 @@ SqlFragment oneColumnLookupQuery(const QString& table, const QString& field, con
                                  const SqlFragment& condition);
 
 // Two-column lookup: distinct code and name pairs (as DOC_NO and PA_NAME) matching both texts and
-// the condition, ordered by the code. Apostrophes of the name text become back-quotes.
+// the condition, ordered by the code. The texts are bound as typed, apostrophes included.
 SqlFragment twoColumnLookupQuery(const QString& table, const QString& codeField, const QString& nameField,
                                  const QString& codeText, const QString& nameText, bool anywhere,
                                  const SqlFragment& condition);

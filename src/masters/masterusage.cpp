@@ -68,10 +68,9 @@ QStringList referencedMasters()
     return names;
 }
 
-QString deleteQuestion(const QString& name)
+QString deleteQuestion()
 {
-    const QString question = QStringLiteral("Are You Sure to Delete...yes/no");
-    return name.trimmed().isEmpty() ? question : question + QLatin1Char('\n') + name.trimmed();
+    return QStringLiteral("Are You Sure to Delete...yes/no");
 }
 
 std::optional<std::vector<MasterUse>> categoryUses(const QString& category)

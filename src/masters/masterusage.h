@@ -54,8 +54,7 @@ struct MasterUseCheck {
 // Table and column names must be plain identifiers.
 MasterUseCheck checkMasterRecordUse(const db::Database& db, const MasterUsage& usage, qint64 id);
 
-// The question Delete asks, naming the record: "Are You Sure to Delete...yes/no" and the name on
-// a line of its own.
-QString deleteQuestion(const QString& name);
+// The question Delete asks: "Are You Sure to Delete...yes/no".
+QString deleteQuestion();
 
 } // namespace zorv

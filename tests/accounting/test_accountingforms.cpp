@@ -134,7 +134,7 @@ TEST_P(AccountingFormsTest, MappingWindowSavesLedgerHeadsAndOpensTheWorkbook)
 }
 
 // Typing into the deduction head opens its list with the letter; the next letter narrows the
-// list and Enter takes the highlighted head. The box is not judged while the list is open.
+// list to one head, which Enter takes. The box is not judged while the list is open.
 TEST_P(AccountingFormsTest, MappingDeductionHeadIsTypedThroughItsList)
 {
     for (const char* head : {"PF", "P TAX", "VPF"})

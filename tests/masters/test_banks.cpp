@@ -137,7 +137,7 @@ TEST_P(BankTest, DeleteIsRefusedWhileAnEmployeeHasTheBank)
     EXPECT_TRUE(bank(QStringLiteral("Used Bank")));
     db().execute(QStringLiteral("UPDATE EMP SET BANK_NAME = 0 WHERE EMP_ID = ?"), {emp});
     list->Command4->click();
-    EXPECT_EQ(messages.last(), QStringLiteral("Are You Sure to Delete...yes/no\nUsed Bank"));
+    EXPECT_EQ(messages.last(), QStringLiteral("Are You Sure to Delete...yes/no"));
     EXPECT_FALSE(bank(QStringLiteral("Used Bank")));
 }
 
@@ -219,7 +219,7 @@ TEST_P(BankTest, ImportReadsAnXlsWorkbook)
     EXPECT_TRUE(bank(QStringLiteral("Canara Bank")));
 }
 
-TEST_P(BankTest, ABadRowIsNamedAndNothingIsWritten)
+TEST_P(BankTest, ABadRowIsNamedAndTheRowsBeforeItStayWritten)
 {
     addBank(QStringLiteral("Kept Bank"), QStringLiteral("KEEP"));
     const QString file = writeBook(QStringLiteral("bad.xlsx"),
@@ -238,8 +238,10 @@ TEST_P(BankTest, ABadRowIsNamedAndNothingIsWritten)
     EXPECT_TRUE(box.text.contains(QStringLiteral("Row 4"))) << box.text.toStdString();
     EXPECT_TRUE(box.text.contains(QStringLiteral("BANK1F"))) << box.text.toStdString();
     EXPECT_FALSE(messages.contains(QStringLiteral("Successfully Imported...")));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BANK")), 1);
-    EXPECT_EQ(bank(QStringLiteral("Kept Bank"))->value(QStringLiteral("BSR")).toString(), QStringLiteral("KEEP"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BANK")), 2);
+    EXPECT_EQ(bank(QStringLiteral("Kept Bank"))->value(QStringLiteral("BSR")).toString(), QStringLiteral("CHANGED"));
+    EXPECT_TRUE(bank(QStringLiteral("Good Bank")));
+    EXPECT_FALSE(bank(QStringLiteral("Bad Bank")));
 }
 
 TEST_P(BankTest, ImportRefusesOtherFilesAndStopsOnNo)

@@ -198,7 +198,7 @@ TEST_P(CalendarMastersTest, GradeNameChecksAndPageChangeStoresTheGradeOnce)
     messages.answer(true);
     f.MEDPS->setText("HRA");
     f.Delete_EDPS();
-    EXPECT_EQ(messages.last(), "Are You Sure To Delete...\nHRA");
+    EXPECT_EQ(messages.last(), "Are You Sure To Delete...");
     EXPECT_EQ(count("SELECT COUNT(*) FROM GRADES WHERE GRADE_ID = ?", {id}), 2);
     EXPECT_TRUE(f.MEDPS->text().isEmpty());
     f.MEDPS->setText("HRA");
@@ -206,7 +206,7 @@ TEST_P(CalendarMastersTest, GradeNameChecksAndPageChangeStoresTheGradeOnce)
     EXPECT_EQ(messages.last(), "Record Not Found...");
     f.MLEAVE_HEAD->setText("PL");
     f.Delete_Leave();
-    EXPECT_EQ(messages.last(), "Are You Sure to Delete...\nPL");
+    EXPECT_EQ(messages.last(), "Are You Sure to Delete...");
     EXPECT_TRUE(f.MLEAVE_HEAD->text().isEmpty());
     f.MLEAVE_HEAD->setText("PL");
     f.Validate_Leave_Head();
@@ -228,7 +228,7 @@ TEST_P(CalendarMastersTest, GradeNameChecksAndPageChangeStoresTheGradeOnce)
     messages.clear();
     ASSERT_TRUE(selectRow(f.datagrid1, "Worker"));
     f.Command4->click();
-    EXPECT_EQ(messages.texts(), QStringList({"Are You Sure to Delete...yes/no\nWorker"}));
+    EXPECT_EQ(messages.texts(), QStringList({"Are You Sure to Delete...yes/no"}));
     EXPECT_EQ(count("SELECT COUNT(*) FROM GRADE"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM GRADES"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM GRADEL"), 0);

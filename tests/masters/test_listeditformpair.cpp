@@ -192,7 +192,7 @@ TEST_P(ListEditPairTest, DeleteAsksAndRemovesOnYes)
     select(QStringLiteral("Goa"));
     messages.answer(false);
     list->Command4->click();
-    EXPECT_EQ(messages.last(), QStringLiteral("Are You Sure to Delete...yes/no\nGoa"));
+    EXPECT_EQ(messages.last(), QStringLiteral("Are You Sure to Delete...yes/no"));
     EXPECT_EQ(questions().size(), 1);   // answered No
     EXPECT_NE(idOf(QStringLiteral("Goa")), 0);
     messages.answer(true);

@@ -653,7 +653,8 @@ TEST_P(LocationTest, ImportOfAGoodWorkbookAddsAndUpdatesLocations)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOCATION WHERE LOCATION = 'After The Blank'")), 0);
 }
 
-TEST_P(LocationTest, ImportWithABadRowWritesNothingAndNamesTheRow)
+// A row that cannot be stored ends the import with its row named; the rows before it stay stored.
+TEST_P(LocationTest, ImportStopsAtABadRowKeepingTheRowsBeforeIt)
 {
     try {
         Import_Location_File(db(), dataFile("locations_bad.xls"));
@@ -662,8 +663,9 @@ TEST_P(LocationTest, ImportWithABadRowWritesNothingAndNamesTheRow)
         EXPECT_TRUE(failureText(e).startsWith(QStringLiteral("Row 3:"))) << failureText(e).toStdString();
         EXPECT_TRUE(failureText(e).contains(QStringLiteral("ATLANTIS")));
     }
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOCATION")), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PTAX")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOCATION")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOCATION WHERE LOCATION = 'Chennai' AND PIN_NO = '600002'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOCATION WHERE LOCATION = 'Nowhere'")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ALLMST WHERE FIELD_NAME = 'Nagpur'")), 0);
     EXPECT_FALSE(messages.contains(QStringLiteral("Successfully Imported...")));
 }

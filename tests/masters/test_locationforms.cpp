@@ -123,9 +123,8 @@ TEST_P(LocationFormsTest, SaveRunsThePanAndCityChecksOfTheBoxes)
     EXPECT_FALSE(form.Save_Record(false, true));
     EXPECT_EQ(messages.last(), QStringLiteral("City Not Found in Master File....\nAre You Sure To Create New Record As...\nMapusa"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOCATION")), 0);
-    // No empties the box, so that the question is not asked again.
-    EXPECT_TRUE(form.MCITY->currentText().isEmpty());
-    form.MCITY->setEditText(QStringLiteral("Mapusa"));
+    // No leaves the name in the box; the next save asks again.
+    EXPECT_EQ(form.MCITY->currentText(), QStringLiteral("Mapusa"));
     messages.answer(true);
     EXPECT_TRUE(form.Save_Record(false, true));
     const auto row = db().row(QStringLiteral("SELECT CITY, PAN_NO FROM LOCATION WHERE LOCATION = 'Checked'"));
@@ -378,7 +377,8 @@ TEST_P(LocationFormsTest, ImportButtonShowsTheFailedRowInTheErrorBox)
     EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Error);
     EXPECT_TRUE(messages.last().contains(QStringLiteral("cmdImport_Location_Click")));
     EXPECT_TRUE(messages.last().contains(QStringLiteral("Row 3")));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOCATION")), 0);
+    // The row before the failing one stays stored.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOCATION")), 1);
 }
 
 // ---- the older location list ----------------------------------------------------------------
@@ -640,7 +640,7 @@ TEST_P(LocationFormsTest, OlderListEditsThroughTheLocationFormAndRefusesUsedLoca
     messages.clear();
     messages.answer(false);
     list.Delete_Item();
-    EXPECT_EQ(messages.last(), QStringLiteral("Are You Sure to Delete...yes/no\nSpare"));
+    EXPECT_EQ(messages.last(), QStringLiteral("Are You Sure to Delete...yes/no"));
     EXPECT_EQ(list.recordCount(), 3);
     list.Delete_Item();
     EXPECT_EQ(list.recordCount(), 2);
@@ -699,12 +699,12 @@ TEST_P(LocationFormsTest, OlderShortListRules)
     editor.Save_Item();
     EXPECT_EQ(editor.rowCount(), 1);
 
-    // An entry nothing uses is deleted after the question naming it; the last name gone disables
+    // An entry nothing uses is deleted after the question; the last name gone disables
     // Edit and Delete.
     messages.clear();
     messages.answer(false);
     editor.Delete_Item();
-    EXPECT_EQ(messages.last(), QStringLiteral("Are You Sure To Delete...\nWorks"));
+    EXPECT_EQ(messages.last(), QStringLiteral("Are You Sure To Delete..."));
     EXPECT_EQ(editor.rowCount(), 1);
     messages.answer(true);
     editor.Delete_Item();

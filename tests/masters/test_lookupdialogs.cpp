@@ -173,8 +173,8 @@ TEST_P(LookupDialogTest, OneColumnListsDistinctValuesAndAnswers)
         EXPECT_EQ(d.result().value, "Pune");
     }
     {
-        // Several matches: Enter takes the highlighted row (the first); a typed apostrophe is
-        // searched as typed; with no match Enter gives the text typed.
+        // Several matches: Enter in the search box gives the text typed, not the highlighted row;
+        // a typed apostrophe is searched as typed; with no match Enter gives the text typed.
         HELP1F d(cityRequest("ALLMST", "FIELD_NAME", "Pa", cityOnly), asker());
         EXPECT_EQ(column(d.DataGrid1, 0), QStringList({"Panaji", "Patna"}));
         pressKey(d.Text1, Qt::Key_Apostrophe, "'");
@@ -183,8 +183,9 @@ TEST_P(LookupDialogTest, OneColumnListsDistinctValuesAndAnswers)
         pressKey(d.Text1, Qt::Key_Return);
         EXPECT_EQ(d.result().value, "Pa'");
         HELP1F e(cityRequest("ALLMST", "FIELD_NAME", "Pa", cityOnly), asker());
+        e.DataGrid1->setCurrentCell(1, 0);
         pressKey(e.Text1, Qt::Key_Return);
-        EXPECT_EQ(e.result().value, "Panaji");
+        EXPECT_EQ(e.result().value, "Pa");
     }
     {
         // The down arrow reaches the grid; Enter there takes the current row.
@@ -271,17 +272,23 @@ TEST_P(LookupDialogTest, TwoColumnGivesBackTheCode)
         EXPECT_EQ(d.result().value, "B300");
     }
     {
-        // Several rows: Enter takes the highlighted row; with the typed-text flag the code box's
-        // text; Enter on an empty grid returns blank.
+        // Several rows: Enter in a box gives the code box's text, not the highlighted row, also
+        // from the name box; with the typed-text flag the code box's text even for one row; Enter
+        // on an empty grid returns blank.
         h.search = "A";
         HELP4F d(h, asker());
         d.DataGrid1->setCurrentCell(1, 0);
         pressKey(d.Text1, Qt::Key_Return);
-        EXPECT_EQ(d.result().value, "A200");
+        EXPECT_EQ(d.result().value, "A");
+        HELP4F fromName(h, asker());
+        pressKey(fromName.MPA_NAME, Qt::Key_Return);
+        EXPECT_EQ(fromName.result().value, "A");
         h.typedText = 1;
+        h.search = "B";
         HELP4F typed(h, asker());
+        EXPECT_EQ(typed.rowCount(), 1);
         pressKey(typed.Text1, Qt::Key_Return);
-        EXPECT_EQ(typed.result().value, "A");
+        EXPECT_EQ(typed.result().value, "B");
         h.typedText = 0;
         h.search = "Z";
         HELP4F e(h, asker());
@@ -514,8 +521,8 @@ TEST_P(LookupDialogTest, ALookupRunsThroughTheServicesOfTheFormThatAsks)
 }
 
 // Typing into a lookup box opens the lookup with that letter; the letters typed next are added to
-// it in the dialog's search box (not typed over it), and Enter takes the highlighted row.
-TEST_P(LookupDialogTest, LettersTypedAfterTheFirstNarrowTheListAndEnterTakesTheHighlightedRow)
+// it in the dialog's search box (not typed over it); the row is taken with Enter in the grid.
+TEST_P(LookupDialogTest, LettersTypedAfterTheFirstNarrowTheListAndEnterInTheGridTakesTheRow)
 {
     installLookupDialogs();
     {
@@ -526,9 +533,8 @@ TEST_P(LookupDialogTest, LettersTypedAfterTheFirstNarrowTheListAndEnterTakesTheH
             EXPECT_EQ(d->Text1->text(), "Pa");
             EXPECT_EQ(column(d->DataGrid1, 0), QStringList({"Panaji", "Patna"}));
             pressKey(d->Text1, Qt::Key_Down);
-            pressKey(d->DataGrid1, Qt::Key_Down);
-            d->Text1->setFocus();
-            pressKey(d->Text1, Qt::Key_Return);
+            d->DataGrid1->setCurrentCell(1, 0);
+            pressKey(d->DataGrid1, Qt::Key_Return);
         });
         Func_Help("FIELD_NAME", "ALLMST", box.text(), cityOnly, &box, "City");
         EXPECT_EQ(box.text(), "Patna");
@@ -545,7 +551,12 @@ TEST_P(LookupDialogTest, LettersTypedAfterTheFirstNarrowTheListAndEnterTakesTheH
                 pressKey(d->MEMP_NAME, Qt::Key_A + (letter[0] - 'a'), QString::fromLatin1(letter));
             EXPECT_EQ(d->MEMP_NAME->text(), "Gau");
             EXPECT_EQ(column(d->DataGrid1, 0), QStringList({"Gauri Nath"}));
+            // Enter in a filter box chooses nothing, even with one row; the grid's Enter does.
             pressKey(d->MEMP_NAME, Qt::Key_Return);
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_EQ(d->result().value, "");
+            pressKey(d->MEMP_NAME, Qt::Key_Down);
+            pressKey(d->DataGrid1, Qt::Key_Return);
         });
         Show_Employee_Help(&name, &id, name.text(), {});
         EXPECT_EQ(name.text(), "Gauri Nath");

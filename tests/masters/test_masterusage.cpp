@@ -105,10 +105,9 @@ TEST_P(MasterUsageTest, CheckReturnsTheOutcomeAndTheTextToShow)
               (QStringList{QStringLiteral("Failed to validate transaction..."), QStringLiteral("Can't Delete While Transaction Found...")}));
 }
 
-TEST(MasterUsage, DeleteQuestionNamesTheRecord)
+TEST(MasterUsage, DeleteQuestionIsTheSameForEveryRecord)
 {
-    EXPECT_EQ(deleteQuestion(QStringLiteral(" Goa Plant ")), QStringLiteral("Are You Sure to Delete...yes/no\nGoa Plant"));
-    EXPECT_EQ(deleteQuestion(QString()), QStringLiteral("Are You Sure to Delete...yes/no"));
+    EXPECT_EQ(deleteQuestion(), QStringLiteral("Are You Sure to Delete...yes/no"));
 }
 
 ZORV_INSTANTIATE_BACKENDS(MasterUsageTest);

@@ -360,7 +360,7 @@ TEST_P(PagedMasterTest, DeleteAsksAndRemovesOnYesOnly)
     select(QStringLiteral("Item 23"));
     messages.answer(false);
     form->Command4->click();
-    EXPECT_EQ(messages.last(), QStringLiteral("Are You Sure to Delete...yes/no\nItem 23"));
+    EXPECT_EQ(messages.last(), QStringLiteral("Are You Sure to Delete...yes/no"));
     EXPECT_EQ(questions().size(), 1);   // answered No
     EXPECT_EQ(form->recordCount(), 23);
     // Yes: gone, and the only row of the last page takes the page number back.

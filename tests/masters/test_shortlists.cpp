@@ -243,7 +243,7 @@ TEST_P(ShortListTest, DeleteFollowsTheUsageCheckOfTheList)
     messages.clear();
     select(QStringLiteral("CC1"));
     form->Command4->click();
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Are You Sure to Delete...yes/no\nCC1")});
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Are You Sure to Delete...yes/no")});
     EXPECT_EQ(entries(QStringLiteral("COST_CENTER")), 1);
 
     // A city used by a location but by no employee stays.
@@ -263,7 +263,7 @@ TEST_P(ShortListTest, DeleteFollowsTheUsageCheckOfTheList)
     select(QStringLiteral("Chief"));
     form->Command4->click();
     EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("Failed to validate transaction..."),
-                                             QStringLiteral("Are You Sure to Delete...yes/no\nChief")}));
+                                             QStringLiteral("Are You Sure to Delete...yes/no")}));
     EXPECT_EQ(entries(QStringLiteral("HOD")), 0);
 }
 

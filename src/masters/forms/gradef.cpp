@@ -563,7 +563,7 @@ void GRADEF::deleteDefault(GradeDefault kind)
     }
     if (!mayWrite(rightsItem(), security::Right::Delete))
         return;
-    if (!Messages::question(d.deleteQuestion + QLatin1Char('\n') + d.head->text()))
+    if (!Messages::question(d.deleteQuestion))
         return;
     db::Transaction t(db);
     deleteGradeDefault(db, kind, gradeId(), head);

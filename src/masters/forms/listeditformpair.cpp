@@ -533,7 +533,7 @@ void List_Edit_Form_Pair::Delete_Item()
         Messages::info(QStringLiteral("Record Not found..."));
         return;
     }
-    if (!Messages::question(deleteQuestion(currentName()), QString(), true))
+    if (!Messages::question(deleteQuestion(), QString(), true))
         return;
     {
         db::Transaction t(db);

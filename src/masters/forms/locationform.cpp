@@ -249,8 +249,7 @@ bool LOCF::checkCity()
 {
     if (Check_Master_Value(QStringLiteral("CITY"), MCITY->currentText(), QStringLiteral("City")))
         return true;
-    // Not created: the box is emptied, so that leaving it again does not ask again.
-    MCITY->setEditText(QString());
+    // Not created: the name stays in the box, which keeps the focus.
     SSTab1->setCurrentIndex(0);
     MCITY->setFocus();
     return false;

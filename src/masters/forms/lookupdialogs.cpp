@@ -213,9 +213,9 @@ bool HELP1F::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (isEnter(e)) {
-            answer(m_request.typedText == 0 && rowCount() > 0
-                       ? cellText(DataGrid1, DataGrid1->currentRow() < 0 ? 0 : DataGrid1->currentRow(), 0)
-                       : Text1->text());
+            // Only a single match is taken from the list; with several the operator picks a row
+            // in the grid, and Enter here gives the text typed.
+            answer(m_request.typedText == 0 && rowCount() == 1 ? cellText(DataGrid1, 0, 0) : Text1->text());
             return true;
         }
         if (e->key() == Qt::Key_Down) {
@@ -320,9 +320,9 @@ bool HELP4F::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (isEnter(e)) {
-            answer(m_request.typedText == 0 && rowCount() > 0
-                       ? cellText(DataGrid1, DataGrid1->currentRow() < 0 ? 0 : DataGrid1->currentRow(), 0)
-                       : Text1->text());
+            // Only a single match is taken from the list; with several the operator picks a row
+            // in the grid, and Enter here gives the text typed.
+            answer(m_request.typedText == 0 && rowCount() == 1 ? cellText(DataGrid1, 0, 0) : Text1->text());
             return true;
         }
         if (e->key() == Qt::Key_Down) {
@@ -476,15 +476,6 @@ bool HLPEMPF::eventFilter(QObject* watched, QEvent* event)
     if (auto* box = qobject_cast<QLineEdit*>(watched)) {
         if (e->key() == Qt::Key_Down || e->key() == Qt::Key_Escape) {
             Keycode_on_Text(box, e->key());
-            return true;
-        }
-        if (isEnter(e)) {
-            // Enter in a filter box takes the highlighted row; with an empty list it chooses nothing.
-            try {
-                chooseCurrentRow();
-            } catch (const std::exception& ex) {
-                Messages::info(failureText(ex));
-            }
             return true;
         }
         return false;

@@ -332,7 +332,7 @@ void LOC1F::Delete_Item()
         Messages::info(QStringLiteral("Record Not found..."));
         return;
     }
-    if (!Messages::question(deleteQuestion(row->value(0).toString()), QString(), true))
+    if (!Messages::question(deleteQuestion(), QString(), true))
         return;
     {
         // The location row only: its slabs and default salary stay.

@@ -60,8 +60,7 @@ bool Delete_Short_List_Name(const db::Database& db, const QString& list, qint64 
             return false;
         }
     }
-    const QString name = db.scalar(QStringLiteral("SELECT FIELD_NAME FROM ALLMST WHERE ID = ?"), {id}).toString();
-    if (!Messages::question(QStringLiteral("Are You Sure To Delete...") + QLatin1Char('\n') + name, QString(), false))
+    if (!Messages::question(QStringLiteral("Are You Sure To Delete..."), QString(), false))
         return false;
     db::Transaction t(db);
     db.execute(QStringLiteral("DELETE FROM ALLMST WHERE ID = ?"), {id});

@@ -597,7 +597,7 @@ void Paged_Master_Form::Delete_Item()
         Messages::info(m_spec.deleteNotFoundText);
         return;
     }
-    if (!Messages::question(deleteQuestion(currentName()), QString(), true))
+    if (!Messages::question(deleteQuestion(), QString(), true))
         return;
     const db::Database db = session().companyDb();
     db::Transaction t(db);

@@ -144,7 +144,7 @@ TEST_P(CommfTest, AnEntryIsTypedSavedListedPrintedAndImported)
     form.datagrid1->setCurrentCell(0, 1);
     messages.answer(false);
     form.Delete_Item();
-    EXPECT_EQ(messages.last(), QStringLiteral("Are You Sure to Delete...yes/no\nName E1"));
+    EXPECT_EQ(messages.last(), QStringLiteral("Are You Sure to Delete...yes/no"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM COMM")), 1);
     messages.answer(true);
     form.Delete_Item();
