@@ -301,14 +301,15 @@ TEST_P(PfRegistersTest, RegistersNeedThePrintRightOfTheirMenuItem)
     EXPECT_EQ(pfRegisterMenuItem(QStringLiteral("OESI_CHALLAN")), QString());
 }
 
-TEST_P(PfRegistersTest, EligibilityRegisterListsThePfPayersOfTheMonthByName)
+TEST_P(PfRegistersTest, EligibilityRegisterListsThePfMembersOfTheMonthByName)
 {
-    // Sunil's share is nil in June: he is not eligible this month.
+    // Sunil's share is nil in June: he has the PF line of the month all the same, so he is listed.
     db().execute(QStringLiteral("UPDATE ATTS SET PAMOUNT = 0 WHERE EMP_ID = ? AND EDPS_ID = ? AND MONTH = ?"), {sunil, pf, june});
     const ReportJob job = Eligibility_Register(ctx(), request());
-    EXPECT_EQ(employees(job), (QList<int>{asha, john, meena, ravi}));
+    EXPECT_EQ(employees(job), (QList<int>{asha, john, meena, ravi, sunil}));
     EXPECT_EQ(formula(job, "MTITLE1"), QStringLiteral("From 01/04/2024 To 30/06/2024"));
-    expectRendered(job, {"ELIGIBILITY REGISTER", "From 01/04/2024 To 30/06/2024", "Meena Shah", "59,500.50"});
+    // The wages total takes Sunil's 8,000 with the others' 59,500.50.
+    expectRendered(job, {"ELIGIBILITY REGISTER", "From 01/04/2024 To 30/06/2024", "Meena Shah", "Sunil", "67,500.50"});
 }
 
 // A member's PF number is the 22-character member id (region, office, establishment, extension,

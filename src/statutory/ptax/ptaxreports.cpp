@@ -79,6 +79,9 @@ ReportJob buildPtaxSlabStatement(const payroll::PayrollContext& ctx, const Repor
 ReportJob buildPtaxEmployeeStatement(const payroll::PayrollContext& ctx, const ReportRequest& req)
 {
     const QDate month = reportMonth(ctx, req);
+    // Without a slab in the master the statement has nothing to stand on, as the slab-wise one.
+    if (!ctx.db.scalar(QStringLiteral("SELECT COUNT(*) FROM PTAX")).toInt())
+        throw ReportInputError(statementText(SlabStatement{}));
     ReportJob job;
     job.templateName = QStringLiteral("PTAXEMP");
     const QString group = byLocation(req) ? QStringLiteral("VEMP.LOCATION_NAME") : QStringLiteral("ISNULL(STATE.STATE,'')");

@@ -370,7 +370,6 @@ ReportJob Eligibility_Register(const payroll::PayrollContext& ctx, const ReportR
     currentFigures(at, m, m, false);
     SqlFragment rows = monthRows(at, r, m, m);
     returns::ReturnPFApplicableQuery(at, QStringLiteral("EMP")).appendTo(rows.sql, rows.params);
-    returns::Return_PF_Eligible_Query(at, m).appendTo(rows.sql, rows.params);
     ReportJob job = memberJob(at, r, "ER", rows, QStringLiteral(" ORDER BY EMP.EMP_NAME, EMP.EMP_ID"));
     job.title = QStringLiteral("Eligibility Register");
     job.formulas.insert(QStringLiteral("MTITLE"), QStringLiteral("ELIGIBILITY REGISTER"));

@@ -160,6 +160,22 @@ TEST_P(PtaxStatementTest, EmployeeWiseStatementOrdersCodesAndHonoursTheUsersLoca
     } catch (const ReportInputError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Record Not Found..."));
     }
+
+    // No slab in the master: both statements refuse before anything else.
+    db().execute(QStringLiteral("DELETE FROM PTAX"));
+    for (const char* option : {"OPROFESSIONAL_TAX", "OPROFESSIONAL_TAX_EMP"}) {
+        SCOPED_TRACE(option);
+        const reports::ReportRequest r = february(QLatin1String(option));
+        try {
+            if (QLatin1String(option) == QLatin1String("OPROFESSIONAL_TAX"))
+                ptax::buildPtaxSlabStatement(context(), r);
+            else
+                ptax::buildPtaxEmployeeStatement(context(), r);
+            ADD_FAILURE() << "no slab in the master";
+        } catch (const ReportInputError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Professional Tax Not Define in Master File..."));
+        }
+    }
 }
 
 // Pune's top slab taxes by gender (women nil) with 100 more in February on its 200, as
