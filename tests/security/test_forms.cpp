@@ -76,9 +76,9 @@ TEST_P(FormsTest, LogOnFormOffersTheYearsAndRefusesBlankBoxes)
     EXPECT_FALSE(f.vkFrame2->isVisibleTo(&f));
     f.cmbFinYear->setCurrentIndex(f.cmbFinYear->findText(QStringLiteral("2024-2025")));
     EXPECT_NE(f.MCOMPANY_NAME->findText(QStringLiteral("Acme Works")), -1);
-    // The year's one company is offered at once.
+    // Choosing a year lists its companies and selects none of them, even when it holds one.
     ASSERT_EQ(f.MCOMPANY_NAME->count(), 1);
-    EXPECT_EQ(f.MCOMPANY_NAME->currentIndex(), 0);
+    EXPECT_EQ(f.MCOMPANY_NAME->currentIndex(), -1);
     EXPECT_EQ(f.MDATE->text(), QStringLiteral("31/03/2025"));
 
     f.Command1->click();
@@ -471,6 +471,14 @@ TEST_P(FormsTest, RightsWindowRefusesBlankAndAdministrator)
     t.Command2->click();
     EXPECT_EQ(messages->last(), QStringLiteral("Permission Saved Sucessfully..."));
     EXPECT_EQ(company.scalar(QStringLiteral("SELECT COUNT(*) FROM PERMST WHERE USER_TYPE = 'Public' AND PER_VIEW = 1")).toInt(),
+              t.grid->rowCount());
+    // A save stores the grid and shows its message; it does not refill the grid, so "Select All"
+    // keeps its tick.
+    EXPECT_TRUE(t.CCheck_ALL->isChecked());
+    // The same grid saved under another type, without Refresh, copies the template to it.
+    t.MUSER_TYPE->setEditText(QStringLiteral("Clerks"));
+    t.Command2->click();
+    EXPECT_EQ(company.scalar(QStringLiteral("SELECT COUNT(*) FROM PERMST WHERE USER_TYPE = 'Clerks' AND PER_VIEW = 1")).toInt(),
               t.grid->rowCount());
 }
 

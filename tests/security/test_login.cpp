@@ -461,12 +461,19 @@ TEST(LoginChoices, DatesOfAYear)
     const QDate today(2025, 2, 10);
     EXPECT_EQ(dateForYear(QStringLiteral("2024-2025"), today), QStringLiteral("10/02/2025"));
     EXPECT_EQ(dateForYear(QStringLiteral("2023-2024"), today), QStringLiteral("31/03/2024"));
-    // Between January and March the preselected year is the one starting this calendar year.
-    EXPECT_EQ(currentYearIndex({QStringLiteral("2025-2026"), QStringLiteral("2024-2025")}, today), 0);
-    // Without one, the year that holds today, then the newest: the lists never start empty.
-    EXPECT_EQ(currentYearIndex({QStringLiteral("2026-2027"), QStringLiteral("2024-2025")}, today), 1);
-    EXPECT_EQ(currentYearIndex({QStringLiteral("2024-2025")}, today), 0);
-    EXPECT_EQ(currentYearIndex({QStringLiteral("2022-2023"), QStringLiteral("2021-2022")}, today), 0);
+    // Between January and March the preselected year is the one starting this calendar year;
+    // without one nothing is preselected, not even the year that holds today.
+    const std::pair<QStringList, int> cases[] = {
+        {{QStringLiteral("2025-2026"), QStringLiteral("2024-2025")}, 0},
+        {{QStringLiteral("2026-2027"), QStringLiteral("2025-2026")}, 1},
+        {{QStringLiteral("2026-2027"), QStringLiteral("2024-2025")}, -1},
+        {{QStringLiteral("2024-2025")}, -1},
+        {{QStringLiteral("2022-2023"), QStringLiteral("2021-2022")}, -1},
+    };
+    for (const auto& [years, index] : cases) {
+        SCOPED_TRACE(years.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(currentYearIndex(years, today), index);
+    }
     EXPECT_EQ(currentYearIndex({}, today), -1);
 }
 

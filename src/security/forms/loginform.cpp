@@ -208,8 +208,7 @@ void LOGINF::fillCompanies(const QString& yearEntry)
 {
     MCOMPANY_NAME->clear();
     MCOMPANY_NAME->addItems(companiesOfYear(yearEntry));
-    // A year of one company offers it at once.
-    MCOMPANY_NAME->setCurrentIndex(MCOMPANY_NAME->count() == 1 ? 0 : -1);
+    MCOMPANY_NAME->setCurrentIndex(-1);
 }
 
 void LOGINF::cmbFinYear_Click()

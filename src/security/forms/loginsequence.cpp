@@ -150,17 +150,12 @@ QString dateForYear(const QString& yearEntry, const QDate& today)
 
 int currentYearIndex(const QStringList& years, const QDate& today)
 {
+    // The year that starts in today's calendar year; none preselected without one.
     const QString y = QString::number(today.year());
     for (int i = 0; i < years.size(); ++i)
         if (years.at(i).left(4) == y)
             return i;
-    // Otherwise the year that holds today (January to March of its second calendar year),
-    // and failing that the newest, so that an installation never opens on empty lists.
-    const QString running = QString::number(today.year() - 1) + QLatin1Char('-') + y;
-    for (int i = 0; i < years.size(); ++i)
-        if (years.at(i) == running)
-            return i;
-    return years.isEmpty() ? -1 : 0;
+    return -1;
 }
 
 QString yearOfCompany(const QString& companyName)

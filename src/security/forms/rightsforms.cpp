@@ -178,7 +178,6 @@ bool RightsDialog::saveGrid()
         // The scope of the rows the grid holds: the module of its last fill.
         saveRights(session().companyDb(), *o, m_filledModule.isEmpty() ? MMODULE->currentText() : m_filledModule, rows());
         Messages::info(QStringLiteral("Permission Saved Sucessfully..."));
-        prcDisplay();
         return true;
     } catch (const std::exception& e) {
         Messages::error(e, errorModule(), QStringLiteral("Command2_Click"));
