@@ -28,12 +28,14 @@ QList<TrustMember> trustMembers(const payroll::PayrollContext& ctx)
     return out;
 }
 
-QString deletionQuestion(const QList<TrustMember>& members)
+QString deletionQuestion()
 {
-    QString text = QStringLiteral("Do you really want to delete the opening of the selected employees...\n");
-    for (const TrustMember& m : members)
-        text += QStringLiteral("\n") + m.empName + QStringLiteral(" (") + m.empCode + QLatin1Char(')');
-    return text;
+    return QStringLiteral("Do you really want to delete the opening of the selected employees...");
+}
+
+QString workbookDeletionQuestion()
+{
+    return QStringLiteral("Are You Sure To Delete...");
 }
 
 DeletionResult deleteMembers(const payroll::PayrollContext& ctx, const QList<int>& empIds)
@@ -85,8 +87,8 @@ DeletionResult readDeletionWorkbook(const payroll::PayrollContext& ctx, const QS
                                                    "ORDER BY EMP_ID"),
                                     {code});
         if (!row)
-            result.refused.push_back({r, QStringLiteral("No employee of code ") + code});
-        else if (!ctx.locationAllowed(row->value(3).toInt()))
+            continue;
+        if (!ctx.locationAllowed(row->value(3).toInt()))
             result.refused.push_back({r, QStringLiteral("Employee not of your locations")});
         else
             result.chosen.push_back({row->value(0).toInt(), row->value(1).toString(), row->value(2).toString()});

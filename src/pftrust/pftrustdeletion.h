@@ -17,8 +17,9 @@ struct TrustMember {
 // The employees of the user's allotted locations that have at least one document, by name.
 QList<TrustMember> trustMembers(const payroll::PayrollContext& ctx);
 
-// The question asked before a deletion, naming every member it removes.
-QString deletionQuestion(const QList<TrustMember>& members);
+// The questions asked before deleting the ticked members and before deleting a workbook's members.
+QString deletionQuestion();
+QString workbookDeletionQuestion();
 
 enum class DeletionStatus { Done, NoRight, Refused, Failed };
 
@@ -37,9 +38,9 @@ DeletionResult deleteMembers(const payroll::PayrollContext& ctx, const QList<int
 
 // Reads the deletion workbook: employee codes in column A of the first worksheet from row 3 on
 // (rows 1 and 2 are headings), trimmed, until the first empty one (row 65534 at most). A code that
-// is no employee, or one outside the user's locations, is refused with its row; `chosen` lists
-// the members found. Nothing is removed here: the caller asks deletionQuestion(chosen) and then
-// calls deleteMembers.
+// is no employee is passed over; one outside the user's locations is refused with its row;
+// `chosen` lists the members found. Nothing is removed here: the caller asks
+// workbookDeletionQuestion() and then calls deleteMembers.
 DeletionResult readDeletionWorkbook(const payroll::PayrollContext& ctx, const QString& file);
 
 } // namespace zorv::pftrust

@@ -86,7 +86,7 @@ reports::ReportJob PF_SOA(const payroll::PayrollContext& ctx, const reports::Rep
     job.title = QStringLiteral("PF Trust Statement of Accounts");
     job.formulas.insert(QStringLiteral("MCOMPANY"), reports::detail::printCompanyName(ctx, r));
     job.formulas.insert(QStringLiteral("MADDRESS"), reports::detail::headerAddress(ctx, r));
-    job.formulas.insert(QStringLiteral("MTITLE"), QStringLiteral("STAFF PROVIDENT FUND") + (suffix.isEmpty() ? QString() : QStringLiteral(" ") + suffix));
+    job.formulas.insert(QStringLiteral("MTITLE"), QStringLiteral("STAFF PROVIDENT FUND") + suffix);
     job.formulas.insert(QStringLiteral("MYEAR"), QStringLiteral("For The Year Ended ") + english(ctx.fyEnd, "dd MMMM, yyyy"));
     job.formulas.insert(QStringLiteral("OPENING_TITLE"), QStringLiteral("Balance As On ") + english(ctx.fyStart, "dd MMMM yyyy"));
     job.formulas.insert(QStringLiteral("BALANCE_TITLE"), QStringLiteral("Balance As On ") + english(ctx.fyEnd, "dd MMMM, yyyy"));

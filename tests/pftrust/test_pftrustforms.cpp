@@ -2,6 +2,7 @@
 #include "core/payrollcontextbuilder.h"
 #include "pftrust/forms/pftrustforms.h"
 #include "platform/paths/paths.h"
+#include "platform/workbook/workbookwriter.h"
 #include "schema/maindb.h"
 #include "tests/masters/mastersfixture.h"
 #include "tests/support/upgraderecipe.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -42,7 +44,7 @@ protected:
     int asha = 0, bina = 0;
 };
 
-TEST_P(PfTrustFormsTest, DeletingTickedMembersNeedsTheDeleteRightAndAConfirmationNamingThem)
+TEST_P(PfTrustFormsTest, DeletingTickedMembersNeedsTheDeleteRightAndTheConfirmation)
 {
     auto tickAsha = [](frmPF_TRUST_DELETE& f) {
         f.DISPLAY_GRID();
@@ -65,13 +67,64 @@ TEST_P(PfTrustFormsTest, DeletingTickedMembersNeedsTheDeleteRightAndAConfirmatio
     messages.answer(false);
     form.deleteTicked();
     EXPECT_EQ(rows(asha), 1);
+    ASSERT_EQ(questions().size(), 1);
+    messages.clear();
     messages.answer(true);
     form.deleteTicked();
-    ASSERT_EQ(questions().size(), 2) << messages.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(questions().back().contains(QStringLiteral("Asha"))) << questions().back().toStdString();
-    EXPECT_FALSE(questions().back().contains(QStringLiteral("Bina")));
+    // The plain question and no closing message.
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Do you really want to delete the opening of the selected employees...")});
     EXPECT_EQ(rows(asha), 0);
     EXPECT_EQ(rows(bina), 1);
+    EXPECT_EQ(form.grid->rowCount(), 1);
+
+    // Nothing ticked: the question is still asked, nothing is deleted and the list is refilled.
+    messages.clear();
+    messages.answer(true);
+    form.deleteTicked();
+    EXPECT_EQ(questions().size(), 1);
+    EXPECT_EQ(rows(bina), 1);
+    EXPECT_EQ(form.grid->rowCount(), 1);
+}
+
+// The deletion workbook: an ".XLS" name alone, the short question, codes that are no employee
+// passed over, and "Records Deleted." even when no code matched.
+TEST_P(PfTrustFormsTest, TheDeletionWorkbookDeletesTheListedMembers)
+{
+    const QString binaCode = db().row(QStringLiteral("SELECT EMP_CODE FROM EMP WHERE EMP_ID = ?"), {bina})->value(0).toString();
+    struct Case {
+        const char* file;
+        QStringList codes;
+        bool yes;
+        QStringList texts;
+        int binaRows;
+    } cases[] = {
+        {"trustdel.xlsx", {binaCode}, true, {QStringLiteral("File Should Contains .XLS Extension....")}, 1},
+        {"trustdel.xls", {}, true, {QStringLiteral("Are You Sure To Delete..."), QStringLiteral("Records Deleted.")}, 1},
+        {"trustdel.xls", {binaCode}, false, {QStringLiteral("Are You Sure To Delete...")}, 1},
+        {"trustdel.xls", {QStringLiteral("NOSUCH"), QStringLiteral(" ") + binaCode + QStringLiteral(" ")}, true,
+         {QStringLiteral("Are You Sure To Delete..."), QStringLiteral("Records Deleted.")}, 0},
+    };
+    logOnClerk(QStringLiteral("mnuPF_TRUST_DELETE"), false, false, true);
+    frmPF_TRUST_DELETE form;
+    form.DISPLAY_GRID();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + c.codes.join(QLatin1Char(',')).toStdString());
+        workbook::WorkbookWriter w;
+        workbook::Worksheet& s = w.addSheet(QStringLiteral("Sheet1"));
+        for (int i = 0; i < c.codes.size(); ++i)
+            s.setText(3 + i, 1, c.codes[i]);
+        const QString path = QDir::temp().filePath(QLatin1String(c.file));
+        w.saveXls(path);
+        messages.clear();
+        if (QString::fromLatin1(c.file).endsWith(QLatin1String(".xls")))
+            messages.answer(c.yes);
+        services.queueOpenFile(path);
+        form.deleteFromWorkbook();
+        EXPECT_EQ(messages.texts(), c.texts);
+        EXPECT_EQ(rows(bina), c.binaRows);
+        EXPECT_EQ(rows(asha), 1);
+        QFile::remove(path);
+    }
     EXPECT_EQ(form.grid->rowCount(), 1);
 }
 
@@ -359,6 +412,12 @@ TEST_P(PfTrustPagingTest, OpeningsArePagedAndFoundAmongMembersWithAnOpening)
     openings.Delete_Item();
     EXPECT_TRUE(questions().isEmpty());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PFTRUST WHERE DOC_TYPE = 'OPEN'")), 23);
+    // On a document: the plain question, and No keeps it.
+    openings.grid->selectRow(0);
+    messages.answer(false);
+    openings.Delete_Item();
+    EXPECT_EQ(questions(), QStringList{QStringLiteral("Are You Sure to Delete...yes/no")});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PFTRUST WHERE DOC_TYPE = 'OPEN'")), 23);
 }
 
 TEST_P(PfTrustPagingTest, InterestDocumentsArePagedAndFound)
@@ -377,11 +436,17 @@ TEST_P(PfTrustPagingTest, InterestDocumentsArePagedAndFound)
     // The serial column counts the list, not the page.
     next->click();
     EXPECT_EQ(interest.grid->item(0, 0)->text(), QStringLiteral("23"));
-    // Delete on an empty row does nothing.
-    interest.grid->selectRow(4);
-    const int asked = int(questions().size());
-    interest.deleteDocument();
-    EXPECT_EQ(int(questions().size()), asked);
+    // Delete asks its plain question; on an empty row it deletes nothing, on a document that one.
+    const QString rows = QStringLiteral("SELECT COUNT(*) FROM PFTRUST WHERE DOC_TYPE = 'INT'");
+    for (const int row : {4, 0}) {
+        SCOPED_TRACE(row);
+        interest.grid->selectRow(row);   // page 2: row 0 holds position 23, row 4 is empty
+        messages.clear();
+        messages.answer(true);
+        interest.deleteDocument();
+        EXPECT_EQ(questions(), QStringList{QStringLiteral("Are You Sure To Delete...")});
+        EXPECT_EQ(count(rows), row == 0 ? 22 : 23);
+    }
 }
 
 ZORV_INSTANTIATE_BACKENDS(PfTrustPagingTest);

@@ -211,7 +211,6 @@ TEST_P(PfTrustOpeningsTest, DeletingAMembersLedgerNeedsTheDeleteRight)
     const QList<pftrust::TrustMember> members = pftrust::trustMembers(context());
     ASSERT_EQ(members.size(), 3);
     EXPECT_EQ(members.front().empName, QStringLiteral("Asha"));
-    EXPECT_TRUE(pftrust::deletionQuestion({members.front()}).contains(QStringLiteral("Asha (E001)")));
 
     EXPECT_EQ(pftrust::deleteMembers(clerk(), {asha}).status, pftrust::DeletionStatus::NoRight);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PFTRUST WHERE EMP_ID = ?"), {asha}), ashaRows);
@@ -228,7 +227,7 @@ TEST_P(PfTrustOpeningsTest, DeletingAMembersLedgerNeedsTheDeleteRight)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PFTRUST WHERE EMP_ID = ?"), {dev}), 1);
 }
 
-TEST_P(PfTrustOpeningsTest, TheDeletionWorkbookRefusesUnknownCodesAndNamesTheMembers)
+TEST_P(PfTrustOpeningsTest, TheDeletionWorkbookPassesOverUnknownCodesAndNamesTheMembers)
 {
     workbook::WorkbookWriter w;
     workbook::Worksheet& s = w.addSheet(QStringLiteral("Sheet1"));
@@ -238,9 +237,8 @@ TEST_P(PfTrustOpeningsTest, TheDeletionWorkbookRefusesUnknownCodesAndNamesTheMem
     const QString file = tempFile(QStringLiteral("delete.xlsx"));
     w.save(file);
     const pftrust::DeletionResult r = pftrust::readDeletionWorkbook(context(), file);
-    EXPECT_EQ(r.status, pftrust::DeletionStatus::Refused);
-    ASSERT_EQ(r.refused.size(), 1);
-    EXPECT_EQ(r.refused.front().row, 5);
+    EXPECT_EQ(r.status, pftrust::DeletionStatus::Done);
+    EXPECT_TRUE(r.refused.isEmpty());
     ASSERT_EQ(r.chosen.size(), 2);
     EXPECT_EQ(r.chosen[1].empName, QStringLiteral("Dev"));
     EXPECT_EQ(pftrust::readDeletionWorkbook(clerk(), file).status, pftrust::DeletionStatus::NoRight);

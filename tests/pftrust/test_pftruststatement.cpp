@@ -69,7 +69,7 @@ TEST_P(PfTrustStatementTest, TheSummaryClosesEachMembersYearWithThePensionApart)
 TEST_P(PfTrustStatementTest, FiltersTitlesDetailsAndTheRight)
 {
     const reports::ReportJob settled = pftrust::PF_SOA(context(), request("S", "os"));
-    EXPECT_TRUE(settled.formulas.value(QStringLiteral("MTITLE")).toString().endsWith(QStringLiteral("[Accounts Settelled]")));
+    EXPECT_EQ(settled.formulas.value(QStringLiteral("MTITLE")).toString(), QStringLiteral("STAFF PROVIDENT FUND[Accounts Settelled]"));
     QStringList names;
     for (const QSqlRecord& r : db().rows(settled.sql, settled.params))
         names << r.value(QStringLiteral("EMP_NAME")).toString();

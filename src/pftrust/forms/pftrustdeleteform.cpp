@@ -68,18 +68,18 @@ void frmPF_TRUST_DELETE::deleteTicked()
 {
     if (!security::checkRight(QLatin1String(pftrust::kMenuDelete), security::Right::Delete))
         return;
-    QList<pftrust::TrustMember> ticked;
     QList<int> ids;
     for (int r = 0; r < grid->rowCount(); ++r)
-        if (grid->item(r, 0)->checkState() == Qt::Checked) {
-            ticked.push_back({grid->item(r, 0)->data(Qt::UserRole).toInt(), grid->item(r, 0)->text(), grid->item(r, 1)->text()});
-            ids << ticked.back().empId;
-        }
-    if (ticked.isEmpty() || !Messages::question(pftrust::deletionQuestion(ticked), {}, false))
+        if (grid->item(r, 0)->checkState() == Qt::Checked)
+            ids << grid->item(r, 0)->data(Qt::UserRole).toInt();
+    if (!Messages::question(pftrust::deletionQuestion(), {}, false))
         return;
     try {
-        const pftrust::DeletionResult r = pftrust::deleteMembers(session().payroll, ids);
-        Messages::info(r.status == pftrust::DeletionStatus::Refused ? refusedText(r.message, r.refused) : r.message);
+        if (!ids.isEmpty()) {
+            const pftrust::DeletionResult r = pftrust::deleteMembers(session().payroll, ids);
+            if (r.status != pftrust::DeletionStatus::Done)
+                Messages::info(r.status == pftrust::DeletionStatus::Refused ? refusedText(r.message, r.refused) : r.message);
+        }
         DISPLAY_GRID();
     } catch (const std::exception& e) {
         Messages::error(e, QStringLiteral("frmPF_TRUST_DELETE"), QStringLiteral("Command1_Click"));
@@ -93,23 +93,23 @@ void frmPF_TRUST_DELETE::deleteFromWorkbook()
     const QString file = services().chooseOpenFile(this, QStringLiteral("Excel Delete"), QStringLiteral("Workbooks (*.xls *.xlsx)"));
     if (file.isEmpty())
         return;
+    if (!file.toUpper().endsWith(QLatin1String(".XLS"))) {
+        Messages::info(QStringLiteral("File Should Contains .XLS Extension...."));
+        return;
+    }
     try {
         const pftrust::DeletionResult read = pftrust::readDeletionWorkbook(session().payroll, file);
         if (read.status != pftrust::DeletionStatus::Done) {
             Messages::info(read.status == pftrust::DeletionStatus::Refused ? refusedText(read.message, read.refused) : read.message);
             return;
         }
-        if (read.chosen.isEmpty()) {
-            Messages::info(QStringLiteral("No employee code in the workbook..."));
-            return;
-        }
-        if (!Messages::question(pftrust::deletionQuestion(read.chosen), {}, false))
+        if (!Messages::question(pftrust::workbookDeletionQuestion(), {}, false))
             return;
         QList<int> ids;
         for (const pftrust::TrustMember& m : read.chosen)
             ids << m.empId;
-        const pftrust::DeletionResult r = pftrust::deleteMembers(session().payroll, ids);
-        Messages::info(r.message);
+        const pftrust::DeletionResult r = ids.isEmpty() ? pftrust::DeletionResult{} : pftrust::deleteMembers(session().payroll, ids);
+        Messages::info(r.status == pftrust::DeletionStatus::Done ? QStringLiteral("Records Deleted.") : r.message);
         DISPLAY_GRID();
     } catch (const std::exception& e) {
         Messages::error(e, QStringLiteral("frmPF_TRUST_DELETE"), QStringLiteral("cmdEXCEL_DELETE_Click"));

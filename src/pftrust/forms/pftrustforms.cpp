@@ -392,8 +392,7 @@ void PFOPNF::Delete_Item()
     const int row = grid->currentRow();
     if (!rowKey(grid, row, 1) || !security::checkRight(QLatin1String(menuItem()), security::Right::Delete))
         return;
-    const QString name = grid->item(row, 1)->text();
-    if (!Messages::question(QStringLiteral("Are You Sure to Delete...yes/no") + QStringLiteral("\n\n") + name, {}, false))
+    if (!Messages::question(QStringLiteral("Are You Sure to Delete...yes/no"), {}, false))
         return;
     try {
         pftrust::deleteOpening(session().payroll, MDOC_TYPE, grid->item(row, 1)->data(Qt::UserRole).toInt());

@@ -241,13 +241,14 @@ void INTF::printStatement()
 
 void INTF::deleteDocument()
 {
-    const int row = grid->currentRow();
-    if (!rowKey(grid, row, 7) || !security::checkRight(QLatin1String(pftrust::kMenuInterest), security::Right::Delete))
+    if (!security::checkRight(QLatin1String(pftrust::kMenuInterest), security::Right::Delete))
         return;
-    if (!Messages::question(QStringLiteral("Are You Sure To Delete...") + QStringLiteral("\n\n") + grid->item(row, 1)->text(), {}, false))
+    if (!Messages::question(QStringLiteral("Are You Sure To Delete..."), {}, false))
         return;
     try {
-        pftrust::deleteInterestDocuments(session().payroll, {grid->item(row, 7)->data(Qt::UserRole).toLongLong()});
+        // An empty row of the page deletes nothing; the list is reloaded either way.
+        if (const std::optional<qint64> id = rowKey(grid, grid->currentRow(), 7))
+            pftrust::deleteInterestDocuments(session().payroll, {*id});
         Form_Load_Event();
     } catch (const std::exception& e) {
         Messages::error(e, QStringLiteral("INTF"), QStringLiteral("Command6_Click"));
