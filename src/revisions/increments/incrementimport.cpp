@@ -512,7 +512,7 @@ ImportResult importIncrements(const payroll::PayrollContext& ctx, const workbook
                 arrearNote = QStringLiteral("; no arrear days set: %1 is outside the financial year").arg(monthText);
                 ++r.withoutArrears;
             }
-            // Every head of the structure starts unchanged (new amount = current amount).
+            // The lines start from the employee's current structure.
             if (!changed.contains(p.emp.id) && !p.replaces) {
                 const Current c = structures.value(p.emp.id);
                 d.earnings = c.earnings;
@@ -541,6 +541,15 @@ ImportResult importIncrements(const payroll::PayrollContext& ctx, const workbook
                 currentRemb.finish();
             }
             changed.insert(p.emp.id);
+            // A row is the employee's whole new structure: the earning and reimbursement heads
+            // start blank and the deductions empty, so an earning head the row leaves empty stays
+            // at nothing, a deduction it does not name and a reimbursement it leaves empty go
+            // (unless worked by a formula).
+            for (GridLine& l : d.earnings)
+                l.newAmount.reset();
+            d.deductions.clear();
+            for (GridLine& l : d.reimbursements)
+                l.newAmount.reset();
             for (const HeadCell& c : p.cells) {
                 if (c.column->reimbursement)
                     applyCell(d.reimbursements, c);

@@ -181,17 +181,21 @@ TEST_P(IncrementImportTest, ABadRowIsNamedAndTheGoodRowWritten)
 }
 
 // A negative amount asks nothing of its head, and a document date that is not a date is the
-// log-on date: the row is saved.
+// log-on date: the row is saved. The row is the whole new structure, so the head whose cell holds
+// nothing stays at nothing and a reimbursement it leaves empty goes.
 TEST_P(IncrementImportTest, NegativeAmountsAndUndatedDocumentsStillSave)
 {
-    const double before = amount(ravi, basic);
     const QString file = book({QStringLiteral("Basic")}, {{QStringLiteral("R1"), QStringLiteral("someday"), QDate(2024, 6, 1), -500},
                                                          {QStringLiteral("A1"), QStringLiteral("31/02/2024"), QDate(2024, 6, 1), QStringLiteral("-500")}});
     const ImportResult r = importIncrements(context(june), request(file));
     ASSERT_EQ(r.status, ImportStatus::Done) << r.message.toStdString();
     EXPECT_TRUE(r.lines.isEmpty()) << r.lines.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(r.saved, 2);
-    EXPECT_DOUBLE_EQ(amount(ravi, basic), before);
+    EXPECT_EQ(has(ravi, basic), 1);
+    EXPECT_EQ(amount(ravi, basic), 0.0);
+    EXPECT_EQ(amount(asha, basic), 0.0);
+    EXPECT_DOUBLE_EQ(amount(asha, hra), 0.0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPREMB WHERE EMP_ID = ?"), {asha}), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM INCR WHERE DOC_DATE = ? AND DOC_NO > 0"), {QDate(2024, 6, 15)}), 2);
 }
 
@@ -223,9 +227,11 @@ TEST_P(IncrementImportTest, TheFirstSheetIsRead)
     EXPECT_EQ(monthImage(june) + QStringList{QString::number(count(QStringLiteral("SELECT COUNT(*) FROM INCR")))}, before);
 }
 
-// Blank cells leave heads as they are; "1,500" is 1500; Y keeps a deduction at nothing; R
-// removes a head; the arrear is paid in the document date's month.
-TEST_P(IncrementImportTest, CellsChangeOnlyTheHeadsTheyName)
+// A row is the employee's whole new structure: an earning head of the structure whose cell is
+// blank stays at nothing, a deduction the row does not name leaves the structure, Y keeps a
+// deduction at nothing, R removes a head; "1,500" is 1500; the arrear is paid in the document
+// date's month.
+TEST_P(IncrementImportTest, ARowIsTheEmployeesWholeNewStructure)
 {
     const QString file = book({QStringLiteral("Basic"), QStringLiteral("HRA"), QStringLiteral("pf"), QStringLiteral("end"),
                                 QStringLiteral("Professional Tax")},
@@ -239,13 +245,18 @@ TEST_P(IncrementImportTest, CellsChangeOnlyTheHeadsTheyName)
     EXPECT_EQ(r.savedLines.size(), 2);
     EXPECT_TRUE(r.lines.isEmpty());
     EXPECT_DOUBLE_EQ(amount(asha, basic), 21500);
-    EXPECT_DOUBLE_EQ(amount(asha, hra), 8000);          // blank: unchanged
-    EXPECT_EQ(amount(asha, pf), 0.0);                   // Y: kept at nothing, not at a fraction
+    EXPECT_EQ(has(asha, hra), 1);                       // blank: kept at nothing
+    EXPECT_EQ(amount(asha, hra), 0.0);
+    EXPECT_EQ(has(asha, pf), 1);                        // Y: kept at nothing, not at a fraction
+    EXPECT_EQ(amount(asha, pf), 0.0);
     EXPECT_EQ(has(asha, ptax), 0);                      // R
+    EXPECT_EQ(has(asha, esic), 0);                      // not named: gone
     EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT AMOUNT FROM EMPREMB WHERE EMP_ID = ? AND EDPS_ID = ?"), {asha, lta}), 1500);
-    EXPECT_DOUBLE_EQ(amount(ravi, basic), 20000);
+    EXPECT_EQ(has(ravi, basic), 1);
+    EXPECT_EQ(amount(ravi, basic), 0.0);
     EXPECT_DOUBLE_EQ(amount(ravi, hra), 9000);
-    EXPECT_EQ(has(ravi, ptax), 1);
+    EXPECT_EQ(has(ravi, ptax), 0);
+    EXPECT_EQ(has(ravi, pf), 0);
     // Asha's document is dated in July for June on: 30 days of arrear paid in July.
     const auto doc = db().row(QStringLiteral("SELECT AREAR_MONTH, AREAR_DAYS, DOC_NO FROM INCR WHERE EMP_ID = ? AND DOC_NO > 0"), {asha});
     ASSERT_TRUE(doc.has_value());
@@ -260,8 +271,9 @@ TEST_P(IncrementImportTest, CellsChangeOnlyTheHeadsTheyName)
 
 // A back-dated increment imported in June with a document date in April (Basic 20,000 to 25,000
 // from 1 April): the arrear is paid in June, the month being worked, for the 61 days of April and
-// May, as the form proposes them; the statutory heads of the structure stay at 0, never 0.001.
-// June's salary pays 5,000 for each of April and May.
+// May, as the form proposes them. The row names Basic alone: HRA stays on the structure at
+// nothing and the deductions leave it. June's salary pays 5,000 of Basic for each of April and
+// May, and takes back the 8,000 of HRA paid in each of them: -16,000.
 TEST_P(IncrementImportTest, BackDatedRowGetsItsArrearDaysAndNoStrayFractions)
 {
     const int tds = addHead(QStringLiteral("TDS"), QStringLiteral("D"), false);
@@ -277,15 +289,19 @@ TEST_P(IncrementImportTest, BackDatedRowGetsItsArrearDaysAndNoStrayFractions)
     EXPECT_EQ(db::toDate(doc->value(0)), june);
     EXPECT_EQ(doc->value(1).toInt(), 61);
     for (const int h : {pf, esic, ptax, tds})
-        EXPECT_EQ(amount(asha, h), 0.0) << h;
+        EXPECT_EQ(has(asha, h), 0) << h;
     EXPECT_DOUBLE_EQ(amount(asha, basic), 25000);
-    EXPECT_DOUBLE_EQ(amount(asha, hra), 8000);
+    EXPECT_EQ(has(asha, hra), 1);
+    EXPECT_EQ(amount(asha, hra), 0.0);
 
     const processing::CalculateResult run = processing::Calculate_Salary(context(june), {asha}, {});
     ASSERT_EQ(run.processed.size(), 1);
     EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT PAMOUNT_PRV FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ? AND MONTH = ?"),
                             {asha, basic, june}),
                      10000);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT PAMOUNT_PRV FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ? AND MONTH = ?"),
+                            {asha, hra, june}),
+                     -16000);
     EXPECT_EQ(number(QStringLiteral("SELECT PAMOUNT FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ? AND MONTH = ?"), {asha, tds, june}), 0.0);
 }
 
@@ -378,9 +394,9 @@ TEST_P(IncrementImportTest, StatusWorkbookListsDocumentsOfThePeriodAndLocations)
 }
 
 // A formula head of an imported row takes the row's amount like any head, HRA = 40% of Basic
-// notwithstanding: Asha 20,000 -> 25,000 with HRA's cell blank keeps her 8,000 (not the formula's
-// 10,000); Ravi 20,000 -> 22,000 with HRA 9,000 gets 9,000, not 8,800. The rows' lines say
-// nothing more.
+// notwithstanding: Asha 20,000 -> 25,000 with HRA's cell blank holds HRA at nothing (not the
+// formula's 10,000); Ravi 20,000 -> 22,000 with HRA 9,000 gets 9,000, not 8,800. The rows' lines
+// say nothing more.
 TEST_P(IncrementImportTest, FormulaHeadsOfARowTakeTheRowsAmounts)
 {
     db().exec(QStringLiteral("UPDATE EDPS SET FORMULA1 = ? WHERE ID = ?"),
@@ -393,7 +409,8 @@ TEST_P(IncrementImportTest, FormulaHeadsOfARowTakeTheRowsAmounts)
     const ImportResult r = importIncrements(context(june), request(file));
     ASSERT_EQ(r.status, ImportStatus::Done) << r.message.toStdString();
     EXPECT_DOUBLE_EQ(amount(asha, basic), 25000);
-    EXPECT_DOUBLE_EQ(amount(asha, hra), 8000);
+    EXPECT_EQ(has(asha, hra), 1);
+    EXPECT_EQ(amount(asha, hra), 0.0);
     EXPECT_DOUBLE_EQ(amount(ravi, basic), 22000);
     EXPECT_DOUBLE_EQ(amount(ravi, hra), 9000);
     EXPECT_EQ(r.savedLines, (QStringList{QStringLiteral("Row 2 (A1): saved as Increment No 1"), QStringLiteral("Row 3 (R1): saved as Increment No 2")}));
