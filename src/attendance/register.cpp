@@ -401,7 +401,7 @@ RegisterSaveResult saveRegister(const PayrollContext& ctx, const AttendanceRegis
             else
                 db.run(insertDay, {linkType, status, row.empId, db::dateParam(d)});
 
-            QString x = c.mid(c.lastIndexOf(QLatin1Char('/')) + 1).trimmed().toUpper();
+            QString x = c.mid(c.indexOf(QLatin1Char('/')) + 1).trimmed().toUpper();
             if (x == QLatin1String("A"))
                 x = QStringLiteral("LWP");
             const auto head = heads.constFind(x);

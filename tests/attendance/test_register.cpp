@@ -64,6 +64,9 @@ TEST_P(RegisterTest, SaveBooksLeaveButNotOffDaysAndTakesOverTheMonth)
     row.codes[2] = QStringLiteral("H/CL");
     row.codes[3] = QStringLiteral("CL");
     row.codes[4] = QString();   // blank: nothing stored for the day
+    // The leave code is what follows the first "/": "LWP/CL" names no head, so the day books
+    // no leave (reading after the last "/" would book half a day of CL).
+    row.codes[5] = QStringLiteral("H/LWP/CL");
     for (int pass = 0; pass < 2; ++pass) {
         const RegisterSaveResult r = saveRegister(ctx(), reg);
         ASSERT_EQ(r.status, RegisterSaveResult::Status::Saved) << r.message.toStdString();
@@ -86,7 +89,8 @@ TEST_P(RegisterTest, SaveBooksLeaveButNotOffDaysAndTakesOverTheMonth)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE LEAVE_HEAD_ID IN (?, ?)"),
                     {headId(QStringLiteral("WEEKLY OFF")), headId(QStringLiteral("HOLIDAY"))}),
               0);
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SUM(ABSCENT) FROM OT WHERE EMP_ID = ?"), {a}), 2.5);
+    // Absent: A 1, H/CL 0.5, CL 1, H/LWP/CL 0.5.
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SUM(ABSCENT) FROM OT WHERE EMP_ID = ?"), {a}), 3);
     EXPECT_DOUBLE_EQ(lopOf(a, june), 1);
     EXPECT_EQ(db().row(QStringLiteral("SELECT DOC_DATE FROM LEAVETRAN WHERE ATTENDYN = 1"))->value(0).toDate(), june);
 }
