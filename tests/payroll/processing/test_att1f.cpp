@@ -5,6 +5,7 @@
 #include "foundation/context/menurights.h"
 #include "foundation/context/monthlock.h"
 #include "ui/lookups.h"
+#include "ui/masterhelpers.h"
 #include "core/payrollcontextbuilder.h"
 #include "ui/uiservices.h"
 #include "foundation/context/salarycalendar.h"
@@ -120,6 +121,33 @@ TEST_P(SalarySheetTest, ProcessingFromTheSheetFillsTheGridAndLooksRight)
     f->show();
     const QString png = QStringLiteral(ZORV_SOURCE_DIR "/build/att1f_%1.png").arg(QLatin1String(test::backendName(backend())));
     f->grab().save(png);
+}
+
+// A month whose deletion fails shows the error box naming DELETE_SALARY, and the month stays as
+// it was.
+TEST_P(SalarySheetTest, AFailedDeletionNamesItsProcedureAndKeepsTheMonth)
+{
+    auto f = open();
+    f->Command1_Click();
+    messages.answer(true);
+    f->Command10_Click();
+    ASSERT_EQ(f->lastRun().processed.size(), 3);
+    const QString first = db().scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {employees[0]}).toString();
+    lookupDialogs().selectItems = [=](const LookupRequest&, const LookupAsker&) { return LookupResult{QStringLiteral("'%1'").arg(first), {}}; };
+    setTextAsker([](const QString&, const QString&, const QString&) { return std::optional<QString>(QStringLiteral("E")); });
+    db().exec(QStringLiteral("ALTER TABLE PRV_LWP RENAME TO PRV_LWP_AWAY"));
+    messages.clear();
+    messages.answer(true);   // "Are You Sure To Delete..."
+    f->Command4_Click();
+    db().exec(QStringLiteral("ALTER TABLE PRV_LWP_AWAY RENAME TO PRV_LWP"));
+    setTextAsker({});
+    ASSERT_FALSE(messages.entries().empty());
+    const auto& shown = messages.entries().back();
+    EXPECT_EQ(shown.kind, MessageSink::Kind::Error);
+    EXPECT_TRUE(shown.text.contains(QStringLiteral("DELETE_SALARY"))) << shown.text.toStdString();
+    EXPECT_TRUE(shown.text.contains(QStringLiteral("ATT1F"))) << shown.text.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {employees[0]}), 1);
+    EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ?"), {employees[0]}), 0);
 }
 
 // Beside another user's save the sheet says that the run waits, counting the seconds, and Cancel
