@@ -1,4 +1,5 @@
 #include "tests/security/securityfixture.h"
+#include "tests/support/entermoves.h"
 
 #include "ui/formregistry.h"
 #include "core/logincontext.h"
@@ -120,8 +121,9 @@ TEST_P(FormsTest, LogOnDateThatHoldsNoDateIsRefusedAsBlank)
     }
 }
 
-// Enter in the date box, the last box of the log-on, logs on as OK does.
-TEST_P(FormsTest, EnterInTheDateBoxLogsOn)
+// Enter anywhere on the log-on form moves on as Tab does: in the date box, the last box of the
+// log-on, it logs nobody on, and in the last box of the change of password it submits nothing.
+TEST_P(FormsTest, EnterMovesOnAsTabAndLogsNobodyOn)
 {
     const int clerk = addUser(QStringLiteral("CLERK"), QStringLiteral("Cl#rk123"));
     grantView(clerk, {QStringLiteral("locationm")});
@@ -129,13 +131,18 @@ TEST_P(FormsTest, EnterInTheDateBoxLogsOn)
     LOGINF f;
     f.cmbFinYear->setCurrentIndex(f.cmbFinYear->findText(QStringLiteral("2024-2025")));
     f.MCOMPANY_NAME->setCurrentIndex(f.MCOMPANY_NAME->findText(QStringLiteral("Acme Works")));
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(f.MDATE, &enter);
-    EXPECT_EQ(messages->last(), QStringLiteral("User Name Can't Be Blank..."));
     f.MUSER_NAME->setText(QStringLiteral("CLERK"));
     f.MPWD->setText(QStringLiteral("Cl#rk123"));
     f.MDATE->setText(QStringLiteral("15/06/2024"));
-    QApplication::sendEvent(f.MDATE, &enter);
+    messages->clear();
+    test::expectEnterMovesOnAsTab(&f, f.MUSER_NAME);
+    test::expectEnterMovesOnAsTab(&f, f.MDATE);
+    EXPECT_FALSE(ctx().companyOpen());
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(f.MPASSWORD, &enter);
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join(QLatin1Char('|')).toStdString();
+    // OK still logs on.
+    f.Command1->click();
     EXPECT_TRUE(ctx().companyOpen());
     EXPECT_EQ(ctx().gUserName, QStringLiteral("CLERK"));
 }
@@ -239,9 +246,12 @@ TEST_P(FormsTest, ExpiredPasswordIsChangedOnThePanel)
     messages->answer(false);
     f->vkCommand1->click();
     EXPECT_FALSE(ended);
-    // Enter in the last box submits the change.
+    // Enter in the last box moves on and submits nothing; the button submits the change.
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(f->MPASSWORD, &enter);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->lastOutcome(), LoginOutcome::ChangeRequired);
+    f->vkCommand2->click();
     EXPECT_EQ(f ? f->lastOutcome() : LoginOutcome::Complete, LoginOutcome::Complete);
     EXPECT_EQ(passwordExpiryState(company, ctx().gUserId, QStringLiteral("New#Pass1"), serverTime(company)), ExpiryState::Stands);
     EXPECT_TRUE(main.menuItem(QStringLiteral("mnuSetup"))->isEnabled());
@@ -461,7 +471,15 @@ TEST_P(FormsTest, RightsWindowRefusesBlankAndAdministrator)
     f.MUSER_NAME->setText(QStringLiteral("admin"));
     EXPECT_FALSE(f.MUSER_NAME_Validate());
     EXPECT_EQ(messages->last(), QStringLiteral("Invaild User Name..."));
+    // Enter in the windows moves on as Tab does: it refreshes nothing and saves nothing.
+    f.MUSER_NAME->clear();
+    messages->clear();
+    test::expectEnterMovesOnAsTab(&f, f.MUSER_NAME);
+    test::expectEnterMovesOnAsTab(&f, f.MMODULE);
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join(QLatin1Char('|')).toStdString();
     PERMSTF t(session());
+    test::expectEnterMovesOnAsTab(&t, t.MUSER_TYPE);
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join(QLatin1Char('|')).toStdString();
     t.Command1->click();
     EXPECT_EQ(messages->last(), QStringLiteral("Select User Type First..."));
     t.MUSER_TYPE->setEditText(QStringLiteral("Public"));

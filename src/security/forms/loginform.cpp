@@ -353,15 +353,8 @@ bool LOGINF::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            // Enter moves to the next box; in the date box (the last of the log-on) it logs on, in
-            // the last box of the change of password it submits.
-            if (watched == MPASSWORD)
-                vkCommand2_Click();
-            else if (watched == MDATE) {
-                if (MDATE_Validate())
-                    Command1_Click();
-            } else
-                focusNextChild();
+            // Enter anywhere moves to the next control, as Tab does.
+            focusNextChild();
             return true;
         }
         if (key->text() == QLatin1String("'")) {

@@ -368,6 +368,30 @@ void USERPERF::Command6_Click()
     }
 }
 
+void RightsDialog::showEvent(QShowEvent* event)
+{
+    // Every control exists once the window shows (the derived windows add their own): each hands
+    // its keys to the window first.
+    if (!m_keysWatched) {
+        for (QWidget* w : findChildren<QWidget*>())
+            w->installEventFilter(this);
+        m_keysWatched = true;
+    }
+    QDialog::showEvent(event);
+}
+
+bool RightsDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 bool USERPERF::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == MUSER_NAME && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2) {

@@ -41,11 +41,15 @@ protected:
     virtual QString errorModule() const = 0;
     void fill(const std::vector<RightsRow>& rows);
     std::vector<RightsRow> rows() const;
+    // Enter anywhere in the window moves to the next control, as Tab does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     QGroupBox* top = nullptr;
 
 private:
     SessionPtr m_session;
     QString m_filledModule; // the module of the last fill: the scope of a save
+    bool m_keysWatched = false;
 };
 
 // USERPERF: the rights of one user and the locations allotted to it.
