@@ -501,17 +501,17 @@ TEST_P(ReportFormTest, EmployeeMasterGoesToAWorkbookInBothModes)
 {
     db().execute(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, 15000)"), {ravi, basic});
     const QString folder = paths::home() + QStringLiteral("PrintReport/ADMIN/");
-    const auto files = [&folder] { return QDir(folder).entryList({QStringLiteral("EMPMASTER_*.xlsx")}, QDir::Files); };
+    const auto files = [&folder] { return QDir(folder).entryList({QStringLiteral("EMPMASTER*.xlsx")}, QDir::Files); };
     const auto importFiles = [&folder] { return QDir(folder).entryList({QStringLiteral("Employee_Master_*.xlsx")}, QDir::Files); };
     open("ExportasImportFormatm").Command3->click();
     EXPECT_EQ(importFiles().size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
     for (const bool workbookButton : {false, true}) {
         messages.clear();
-        const qsizetype before = files().size();
         REPORTF& f = open("ExportOtherFormatm");
         (workbookButton ? f.Command3 : f.Command1)->click();
         EXPECT_EQ(outputs, 0);
-        ASSERT_EQ(files().size(), before + 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+        // One file of a fixed name, replaced by the next run.
+        ASSERT_EQ(files(), QStringList{QStringLiteral("EMPMASTER.xlsx")}) << messages.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(messages.texts().join(QLatin1Char('|')).startsWith(QStringLiteral("The employee master is written to ")));
     }
 }

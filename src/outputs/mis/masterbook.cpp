@@ -6,6 +6,7 @@
 #include "reports/registers/reportcommon.h"
 #include "security/userrights.h"
 
+#include <QDir>
 #include <QHash>
 #include <QSqlRecord>
 #include <vector>
@@ -87,24 +88,23 @@ workbook::WorkbookWriter employeeMasterBook(const payroll::PayrollContext& ctx, 
     QString sql = QStringLiteral(
         "SELECT EMP.EMP_ID, EMP.EMP_NAMEP, EMP.EMP_CODE, EMP.FATHER, EMP.PHONE, EMP.PAN_NO, EMP.ADDRESS, VEMP.LOCATION_NAME, "
         "VEMP.CITY_NAME, EMP.PIN_NO, VEMP.DEPT_NAME, VEMP.DESIG_NAME, VEMP.GRADE_NAME, EMP.ESI_NO, EMP.PYMT_MODE, EMP.BANK_AC_NO, "
-        "EMP.PF_NO, EMPS.EDPS_ID, EMPS.AMOUNT, EMP.EMP_NAME "
+        "EMP.PF_NO, EMPS.EDPS_ID, EMPS.AMOUNT "
         "FROM EMP EMP INNER JOIN VEMP VEMP ON VEMP.EMP_ID = EMP.EMP_ID LEFT JOIN LOCATION LOCATION ON LOCATION.ID = EMP.LOCATION "
         "INNER JOIN EMPS EMPS ON EMPS.EMP_ID = EMP.EMP_ID WHERE EMP.EMP_ID > 0");
     db::Params params;
     selection(ctx, req).appendTo(sql, params);
     sql += QStringLiteral(" ORDER BY EMP.EMP_NAME, EMP.EMP_ID, EMPS.ID");
-    std::vector<double> totals(size_t(cNet) + 1, 0.0);
     int row = 2, lastEmp = 0;
     double earning = 0, deduction = 0;
     const auto finishRow = [&] {
         if (lastEmp == 0)
             return;
-        const std::pair<int, double> sums[] = {{cEarning, earning}, {cDeduction, deduction}, {cNet, earning - deduction}};
-        for (const auto& [c, v] : sums)
-            if (c > 0) {
-                sheet.setNumber(row, c, v);
-                totals[size_t(c)] += v;
-            }
+        if (cEarning > 0)
+            sheet.setNumber(row, cEarning, earning);
+        // An employee without deductions leaves "Total Deduction" empty.
+        if (cDeduction > 0 && deduction != 0)
+            sheet.setNumber(row, cDeduction, deduction);
+        sheet.setNumber(row, cNet, earning - deduction);
     };
     db::RowReader r(ctx.db, sql, params);
     while (r.next()) {
@@ -115,9 +115,7 @@ workbook::WorkbookWriter employeeMasterBook(const payroll::PayrollContext& ctx, 
             ++row;
             earning = deduction = 0;
             for (int c = 1; c <= kFixed; ++c) {
-                QString v = r.value(c).toString().trimmed();
-                if (c == 1 && v.isEmpty())
-                    v = r.value(19).toString().trimmed();
+                const QString v = r.value(c).toString().trimmed();
                 if (!v.isEmpty())
                     sheet.setText(row, c, v);
             }
@@ -128,7 +126,6 @@ workbook::WorkbookWriter employeeMasterBook(const payroll::PayrollContext& ctx, 
             continue;
         const double amount = r.value(18).toDouble();
         sheet.setNumber(row, *col, amount);
-        totals[size_t(*col)] += amount;
         const StructHead& h = byId[headId];
         if (h.earning) {
             if (!h.notional)
@@ -138,11 +135,6 @@ workbook::WorkbookWriter employeeMasterBook(const payroll::PayrollContext& ctx, 
         }
     }
     finishRow();
-    ++row;
-    sheet.setText(row, 1, QStringLiteral("Total"));
-    for (int c = kFixed + 1; c <= cNet; ++c)
-        sheet.setNumber(row, c, totals[size_t(c)]);
-    sheet.setBold(workbook::CellRange{row, 1, row, cNet});
     sheet.setNumberFormat(workbook::CellRange{3, kFixed + 1, row, cNet}, QStringLiteral("#,##0.00"));
     sheet.setColumnWidth(1, 28);
     sheet.setColumnWidth(2, cNet, 14);
@@ -154,7 +146,8 @@ QString Export_Master_to_Excel(const payroll::PayrollContext& ctx, const ReportR
     if (!security::hasRight(ctx.db, ctx.userId, ctx.userName, menuItem, security::Right::Print))
         throw ReportInputError(security::rightRefusedText());
     const workbook::WorkbookWriter book = employeeMasterBook(ctx, req);
-    const QString file = privateReportFile(ctx, QStringLiteral("EMPMASTER"), QDate());
+    // One file of a fixed name, which every run replaces.
+    const QString file = QDir(paths::userOutputFolder(ctx.userName)).filePath(QStringLiteral("EMPMASTER.xlsx"));
     book.save(file);
     paths::restrictToOwner(file);
     return file;

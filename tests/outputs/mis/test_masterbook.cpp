@@ -27,7 +27,10 @@ protected:
     }
 };
 
-TEST_P(MasterBookTest, EveryStructureHeadHasItsColumnAndEveryAmountColumnItsTotal)
+// Every head of some structure has its column; each employee row its totals, "Total Deduction"
+// left empty for an employee without deductions; no total row at the foot; the print name as
+// stored; one file of a fixed name that the next run replaces.
+TEST_P(MasterBookTest, EveryStructureHeadHasItsColumnAndEveryEmployeeItsTotals)
 {
     ReportRequest req = request(june);
     EXPECT_THROW(employeeMasterBook(context(), req), ReportInputError);   // no structure yet
@@ -39,8 +42,9 @@ TEST_P(MasterBookTest, EveryStructureHeadHasItsColumnAndEveryAmountColumnItsTota
     structure(ravi, basic, 15000);
     structure(ravi, pf, 1800);
     structure(meena, basic, 12000);
+    db().execute(QStringLiteral("UPDATE EMP SET EMP_NAMEP = '' WHERE EMP_ID = ?"), {ravi});
     const QString file = Export_Master_to_Excel(context(), req);
-    EXPECT_TRUE(QFileInfo(file).fileName().startsWith(QStringLiteral("EMPMASTER_")));
+    EXPECT_EQ(QFileInfo(file).fileName(), QStringLiteral("EMPMASTER.xlsx"));
     const workbook::Sheet s = firstSheet(file);
     EXPECT_EQ(s.text(1, 1), QStringLiteral("employee Master"));
     const int n = 23;
@@ -51,21 +55,21 @@ TEST_P(MasterBookTest, EveryStructureHeadHasItsColumnAndEveryAmountColumnItsTota
     EXPECT_EQ(rowOf(s, 3, n), "Asha Rao|2|Father||ABCPR1234K||Mumbai|||Sales||B|3100123456|Cash|0012345678901|MH/PUN/123/45|"
                               "20000|8000|1600|28000|1800|1800|26200");
     EXPECT_EQ(rowOf(s, 4, n), "Meena Shah|A7|Father||ABCPR1234K||Pune|||Accounts||B|3100123456|NEFT|0012345678901|MH/PUN/123/45|"
-                              "12000|||12000||0|12000");
-    EXPECT_EQ(rowOf(s, 5, n), "Ravi Kumar|10|Father||ABCPR1234K||Pune|||Accounts||A|3100123456|NEFT|0012345678901|MH/PUN/123/45|"
+                              "12000|||12000|||12000");
+    EXPECT_EQ(rowOf(s, 5, n), "|10|Father||ABCPR1234K||Pune|||Accounts||A|3100123456|NEFT|0012345678901|MH/PUN/123/45|"
                               "15000|||15000|1800|1800|13200");
-    EXPECT_EQ(rowOf(s, 6, n), "Total||||||||||||||||47000|8000|1600|55000|3600|3600|51400");
-    EXPECT_EQ(s.lastRow(), 6);
+    EXPECT_EQ(s.lastRow(), 5);
 
     // The user's locations select the rows; the head columns stay those of every structure.
     payroll::PayrollContext puneUser = context();
     puneUser.userLocations = {pune};
-    const workbook::Sheet p = firstSheet(Export_Master_to_Excel(puneUser, req));
+    const QString again = Export_Master_to_Excel(puneUser, req);
+    EXPECT_EQ(again, file);
+    const workbook::Sheet p = firstSheet(again);
     EXPECT_EQ(p.text(3, 1), QStringLiteral("Meena Shah"));
-    EXPECT_EQ(p.text(4, 1), QStringLiteral("Ravi Kumar"));
-    EXPECT_EQ(p.text(5, 1), QStringLiteral("Total"));
+    EXPECT_EQ(p.text(4, 2), QStringLiteral("10"));
+    EXPECT_EQ(p.lastRow(), 4);
     EXPECT_EQ(p.text(2, 18), QStringLiteral("HRA"));
-    EXPECT_EQ(p.text(5, 23), QStringLiteral("25200"));
 
     payroll::PayrollContext clerk = context();
     clerk.userName = QStringLiteral("CLERK");
