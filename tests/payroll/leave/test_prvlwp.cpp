@@ -226,8 +226,10 @@ TEST_P(PrvLwpTest, PreviousYearKeepsItsOwnRecord)
                  {emp, db::dateParam(dec), basic});
 
     EXPECT_EQ(savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, {{5, 2}}), 1).status, S::Saved);
+    // An increment with the salary month as arrear month does not stop the previous year's days.
+    db().insert(QStringLiteral("INSERT INTO INCR (EMP_ID, AREAR_MONTH) VALUES (?, ?)"), {emp, db::dateParam(july)}, QStringLiteral("INCR_ID"));
     EXPECT_EQ(savePreviousLwp(c, PrvKind::PreviousYear, emp, with(PrvKind::PreviousYear, {{12, 1}}), 1).status, S::Saved);
-    EXPECT_EQ(minus(basic), 2000 + 500);
+    EXPECT_EQ(minus(basic), 2000 + 500);   // 2000 + 15500 x 1 / 31 (December of the previous year)
     EXPECT_EQ(prvLop(), 3);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PRV_LWP WHERE EMP_ID = ?"), {emp}), 2);
     const auto prevMonths = prvMonths(c, PrvKind::PreviousYear, emp);
@@ -236,8 +238,11 @@ TEST_P(PrvLwpTest, PreviousYearKeepsItsOwnRecord)
 
     // Give-backs are bounded by the previous year's loss of pay.
     EXPECT_EQ(savePreviousLwp(c, PrvKind::PreviousYear, emp, with(PrvKind::PreviousYear, {{12, -2}}), 1).status, S::GiveBackTooLarge);
+    // The increment still stops this year's dialog, even from clearing.
+    EXPECT_EQ(savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, {}), 1).status, S::IncrementFound);
+    EXPECT_EQ(minus(basic), 2500);
     // Clearing the days of either dialog clears the employee-month: both rows, PRV_MINUS and PRV_LOP.
-    EXPECT_EQ(savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, {}), 1).status, S::Cleared);
+    EXPECT_EQ(savePreviousLwp(c, PrvKind::PreviousYear, emp, with(PrvKind::PreviousYear, {}), 1).status, S::Cleared);
     EXPECT_EQ(minus(basic), 0);
     EXPECT_EQ(prvLop(), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PRV_LWP WHERE EMP_ID = ?"), {emp}), 0);

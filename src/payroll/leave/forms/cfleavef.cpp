@@ -124,15 +124,15 @@ bool CFLEAVEF::Process()
         }
         if (!mayWrite(QString::fromLatin1(kImportBalanceItem), security::Right::Edit))
             return false;
+        if (!leave::sourceHasBalances(UiServices::current().session()->payroll, *m_source)) {
+            Messages::info(QStringLiteral("Source Record Not Found..."));
+            return false;
+        }
         if (!Messages::question(QStringLiteral("Are You Sure To Import Leave Balance from Previous Financial Year..."), QString(), true))
             return false;
         const leave::BalanceImportResult r = leave::importLeaveBalances(UiServices::current().session()->payroll, *m_source);
         if (!r.refusal.isEmpty()) {
             Messages::info(r.refusal);
-            return false;
-        }
-        if (r.balances == 0) {
-            Messages::info(QStringLiteral("Source Record Not Found..."));
             return false;
         }
         LTABLENAME->clear();
