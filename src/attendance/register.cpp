@@ -171,7 +171,8 @@ AttendanceRegister loadRegister(const PayrollContext& ctx, int month)
                 row.codes[size_t(k)] = reg.weeklyOffCode;
                 row.marks[size_t(k)] = DayMark::WeeklyOff;
             }
-            if (!reg.holidayCode.isEmpty() && holidays.isHoliday(d, row.location)) {
+            // A holiday of any location marks the day for everyone; the operator changes it where it does not hold.
+            if (!reg.holidayCode.isEmpty() && holidays.isAnyHoliday(d)) {
                 row.codes[size_t(k)] = reg.holidayCode;
                 row.marks[size_t(k)] = DayMark::Holiday;
             }

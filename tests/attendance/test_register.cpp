@@ -37,6 +37,12 @@ protected:
 
 TEST_P(RegisterTest, GridOffersTheCodesAndMarksOffDays)
 {
+    // A holiday of another location marks the day for everyone too.
+    const qint64 local = db().insert(QStringLiteral("INSERT INTO HOLLYDAY (HOLLYDAY_NAME, HOLLYDAY_DATE) VALUES ('Z', ?)"),
+                                     {db::dateParam(QDate(2024, 6, 20))}, QStringLiteral("HOLLYDAY_ID"));
+    db().insert(QStringLiteral("INSERT INTO HOLIDAY_LOCATION (HOLIDAY_ID, LOCATION_ID) VALUES (?, 77)"), {local});
+    // A register row with a blank code (a punch-sheet row) shows a blank cell.
+    db().insert(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH, LINK_TYPE) VALUES (?, ?, '')"), {a, db::dateParam(QDate(2024, 6, 5))});
     const AttendanceRegister reg = loadRegister(ctx(), 6);
     EXPECT_EQ(reg.dayCodes.join(QLatin1Char('|')), QStringLiteral("CL|H/CL|HD|LWP|H/LWP|WO|P|P2"));
     EXPECT_EQ(reg.days(), 30);
@@ -47,6 +53,12 @@ TEST_P(RegisterTest, GridOffersTheCodesAndMarksOffDays)
     EXPECT_EQ(reg.rows[0].codes[1], QStringLiteral("WO"));  // Sunday 2 June
     EXPECT_EQ(reg.rows[0].marks[1], DayMark::WeeklyOff);
     EXPECT_EQ(reg.rows[0].codes[16], QStringLiteral("HD"));
+    for (const RegisterRow& row : reg.rows) {
+        EXPECT_EQ(row.codes[19], QStringLiteral("HD")) << qPrintable(row.code);
+        EXPECT_EQ(row.marks[19], DayMark::Holiday) << qPrintable(row.code);
+    }
+    EXPECT_EQ(reg.rows[0].codes[4], QString());
+    EXPECT_EQ(reg.rows[1].codes[4], QStringLiteral("P"));
     EXPECT_TRUE(reg.saveAllowed);
 }
 
