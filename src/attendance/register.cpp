@@ -8,6 +8,7 @@
 #include "platform/workbook/workbookwriter.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
 #include <map>
@@ -156,7 +157,13 @@ AttendanceRegister loadRegister(const PayrollContext& ctx, int month)
 
     const int n = reg.days();
     const QString fallback = ctx.settings.isY(Setting::PresentDaysValidationRequiredYN) ? daycode::kAbsent : daycode::kPresent;
-    const QSet<int> offs = weeklyOffDays(ctx);
+    // A day is a weekly off when the first three letters of its name occur in the two weekly-off
+    // settings written together.
+    const QString offNames = ctx.settings.text(Setting::WeeklyOffDayName1).trimmed().toUpper()
+                             + ctx.settings.text(Setting::WeeklyOffDayName2).trimmed().toUpper();
+    const auto weeklyOff = [&offNames](const QDate& d) {
+        return offNames.contains(QLocale(QLocale::English).dayName(d.dayOfWeek()).left(3).toUpper());
+    };
     const HolidayCalendar holidays = HolidayCalendar::load(db, reg.start, reg.end);
     QHash<qint64, size_t> index;
     for (size_t i = 0; i < reg.rows.size(); ++i) {
@@ -167,7 +174,7 @@ AttendanceRegister loadRegister(const PayrollContext& ctx, int month)
         row.marks.assign(size_t(n), DayMark::None);
         for (int k = 0; k < n; ++k) {
             const QDate d = reg.dateOf(k);
-            if (!reg.weeklyOffCode.isEmpty() && offs.contains(d.dayOfWeek())) {
+            if (!reg.weeklyOffCode.isEmpty() && weeklyOff(d)) {
                 row.codes[size_t(k)] = reg.weeklyOffCode;
                 row.marks[size_t(k)] = DayMark::WeeklyOff;
             }

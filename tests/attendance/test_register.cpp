@@ -60,6 +60,27 @@ TEST_P(RegisterTest, GridOffersTheCodesAndMarksOffDays)
     EXPECT_EQ(reg.rows[0].codes[4], QString());
     EXPECT_EQ(reg.rows[1].codes[4], QStringLiteral("P"));
     EXPECT_TRUE(reg.saveAllowed);
+
+    // The weekly offs: a day whose first three letters occur in the two settings written together.
+    const struct {
+        const char* first;
+        const char* second;
+        const char* saturday;   // 1 June 2024
+        const char* sunday;     // 2 June 2024
+    } offs[] = {
+        {"Sunday", "", "P", "WO"},
+        {" sunday ", " Sat. ", "WO", "WO"},
+        {"", "SAT", "WO", "P"},
+        {"", "", "P", "P"},
+    };
+    for (const auto& k : offs) {
+        SCOPED_TRACE(k.first + std::string("|") + k.second);
+        const AttendanceRegister r = loadRegister(june2024({{Setting::WeeklyOffDayName1, QString::fromLatin1(k.first)},
+                                                            {Setting::WeeklyOffDayName2, QString::fromLatin1(k.second)}}),
+                                                  6);
+        EXPECT_EQ(r.rows[1].codes[0], QString::fromLatin1(k.saturday));
+        EXPECT_EQ(r.rows[1].codes[1], QString::fromLatin1(k.sunday));
+    }
 }
 
 TEST_P(RegisterTest, SaveBooksLeaveButNotOffDaysAndTakesOverTheMonth)
