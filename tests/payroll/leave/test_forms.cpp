@@ -196,6 +196,10 @@ TEST_P(LeaveFormsTest, BalanceImportDialogAsksForASource)
     CFLEAVEF dialog;
     dialog.Form_Load_Event();
     snapshot(dialog, "cfleavef");
+    // "&Process" is its one button.
+    const auto buttons = dialog.findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    EXPECT_EQ(buttons.front()->text(), QStringLiteral("&Process"));
     EXPECT_FALSE(dialog.Process());
     EXPECT_EQ(messages.last(), QStringLiteral("Please Select Source Database ..."));
 }
