@@ -23,9 +23,10 @@ constexpr int kFirstDayColumn = 4;   // D
 constexpr int kLastSheetRow = 65534;
 constexpr double kDayHours = 24;   // the most overtime hours a day can hold
 
+// The code of the first head flagged so, blank when that head has none.
 QString firstCodeOf(const db::Database& db, const char* flag)
 {
-    const QVariant v = db.scalar(QStringLiteral("SELECT LEAVE_CODE FROM LEAVEMST WHERE %1 = 1 AND LEAVE_CODE <> '' ORDER BY ID")
+    const QVariant v = db.scalar(QStringLiteral("SELECT LEAVE_CODE FROM LEAVEMST WHERE %1 = 1 ORDER BY ID")
                                      .arg(QString::fromLatin1(flag)));
     return v.isValid() ? v.toString().trimmed() : QString();
 }

@@ -83,6 +83,28 @@ TEST_P(RegisterTest, GridOffersTheCodesAndMarksOffDays)
     }
 }
 
+// The weekly-off code is the code of the first head flagged weekly off, even a blank one.
+TEST_P(RegisterTest, WeeklyOffCodeIsThatOfTheFirstFlaggedHead)
+{
+    const struct {
+        const char* flagged;   // heads flagged weekly off
+        const char* code;
+        const char* sunday;
+    } cases[] = {
+        {"('WEEKLY OFF')", "WO", "WO"},
+        {"('EL', 'WEEKLY OFF')", "", "P"},   // EL comes first and has no code
+        {"('NOBODY')", "", "P"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.flagged);
+        db().execute(QStringLiteral("UPDATE LEAVEMST SET WEEKLY_OFF = 0"));
+        db().execute(QStringLiteral("UPDATE LEAVEMST SET WEEKLY_OFF = 1 WHERE LEAVE_HEAD IN ") + QString::fromLatin1(k.flagged));
+        const AttendanceRegister reg = loadRegister(ctx(), 6);
+        EXPECT_EQ(reg.weeklyOffCode, QString::fromLatin1(k.code));
+        EXPECT_EQ(reg.rows[0].codes[1], QString::fromLatin1(k.sunday));
+    }
+}
+
 TEST_P(RegisterTest, SaveBooksLeaveButNotOffDaysAndTakesOverTheMonth)
 {
     const qint64 cl = headId(QStringLiteral("CL"));
