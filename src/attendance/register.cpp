@@ -8,6 +8,7 @@
 #include "platform/workbook/workbookwriter.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
 #include <map>
@@ -22,9 +23,10 @@ constexpr int kFirstDayColumn = 4;   // D
 constexpr int kLastSheetRow = 65534;
 constexpr double kDayHours = 24;   // the most overtime hours a day can hold
 
+// The code of the first head flagged so, blank when that head has none.
 QString firstCodeOf(const db::Database& db, const char* flag)
 {
-    const QVariant v = db.scalar(QStringLiteral("SELECT LEAVE_CODE FROM LEAVEMST WHERE %1 = 1 AND LEAVE_CODE <> '' ORDER BY ID")
+    const QVariant v = db.scalar(QStringLiteral("SELECT LEAVE_CODE FROM LEAVEMST WHERE %1 = 1 ORDER BY ID")
                                      .arg(QString::fromLatin1(flag)));
     return v.isValid() ? v.toString().trimmed() : QString();
 }
@@ -156,7 +158,13 @@ AttendanceRegister loadRegister(const PayrollContext& ctx, int month)
 
     const int n = reg.days();
     const QString fallback = ctx.settings.isY(Setting::PresentDaysValidationRequiredYN) ? daycode::kAbsent : daycode::kPresent;
-    const QSet<int> offs = weeklyOffDays(ctx);
+    // A day is a weekly off when the first three letters of its name occur in the two weekly-off
+    // settings written together.
+    const QString offNames = ctx.settings.text(Setting::WeeklyOffDayName1).trimmed().toUpper()
+                             + ctx.settings.text(Setting::WeeklyOffDayName2).trimmed().toUpper();
+    const auto weeklyOff = [&offNames](const QDate& d) {
+        return offNames.contains(QLocale(QLocale::English).dayName(d.dayOfWeek()).left(3).toUpper());
+    };
     const HolidayCalendar holidays = HolidayCalendar::load(db, reg.start, reg.end);
     QHash<qint64, size_t> index;
     for (size_t i = 0; i < reg.rows.size(); ++i) {
@@ -167,11 +175,12 @@ AttendanceRegister loadRegister(const PayrollContext& ctx, int month)
         row.marks.assign(size_t(n), DayMark::None);
         for (int k = 0; k < n; ++k) {
             const QDate d = reg.dateOf(k);
-            if (!reg.weeklyOffCode.isEmpty() && offs.contains(d.dayOfWeek())) {
+            if (!reg.weeklyOffCode.isEmpty() && weeklyOff(d)) {
                 row.codes[size_t(k)] = reg.weeklyOffCode;
                 row.marks[size_t(k)] = DayMark::WeeklyOff;
             }
-            if (!reg.holidayCode.isEmpty() && holidays.isHoliday(d, row.location)) {
+            // A holiday of any location marks the day for everyone; the operator changes it where it does not hold.
+            if (!reg.holidayCode.isEmpty() && holidays.isAnyHoliday(d)) {
                 row.codes[size_t(k)] = reg.holidayCode;
                 row.marks[size_t(k)] = DayMark::Holiday;
             }

@@ -37,6 +37,12 @@ protected:
 
 TEST_P(RegisterTest, GridOffersTheCodesAndMarksOffDays)
 {
+    // A holiday of another location marks the day for everyone too.
+    const qint64 local = db().insert(QStringLiteral("INSERT INTO HOLLYDAY (HOLLYDAY_NAME, HOLLYDAY_DATE) VALUES ('Z', ?)"),
+                                     {db::dateParam(QDate(2024, 6, 20))}, QStringLiteral("HOLLYDAY_ID"));
+    db().insert(QStringLiteral("INSERT INTO HOLIDAY_LOCATION (HOLIDAY_ID, LOCATION_ID) VALUES (?, 77)"), {local});
+    // A register row with a blank code (a punch-sheet row) shows a blank cell.
+    db().insert(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH, LINK_TYPE) VALUES (?, ?, '')"), {a, db::dateParam(QDate(2024, 6, 5))});
     const AttendanceRegister reg = loadRegister(ctx(), 6);
     EXPECT_EQ(reg.dayCodes.join(QLatin1Char('|')), QStringLiteral("CL|H/CL|HD|LWP|H/LWP|WO|P|P2"));
     EXPECT_EQ(reg.days(), 30);
@@ -47,7 +53,56 @@ TEST_P(RegisterTest, GridOffersTheCodesAndMarksOffDays)
     EXPECT_EQ(reg.rows[0].codes[1], QStringLiteral("WO"));  // Sunday 2 June
     EXPECT_EQ(reg.rows[0].marks[1], DayMark::WeeklyOff);
     EXPECT_EQ(reg.rows[0].codes[16], QStringLiteral("HD"));
+    for (const RegisterRow& row : reg.rows) {
+        EXPECT_EQ(row.codes[19], QStringLiteral("HD")) << qPrintable(row.code);
+        EXPECT_EQ(row.marks[19], DayMark::Holiday) << qPrintable(row.code);
+    }
+    EXPECT_EQ(reg.rows[0].codes[4], QString());
+    EXPECT_EQ(reg.rows[1].codes[4], QStringLiteral("P"));
     EXPECT_TRUE(reg.saveAllowed);
+
+    // The weekly offs: a day whose first three letters occur in the two settings written together.
+    const struct {
+        const char* first;
+        const char* second;
+        const char* saturday;   // 1 June 2024
+        const char* sunday;     // 2 June 2024
+    } offs[] = {
+        {"Sunday", "", "P", "WO"},
+        {" sunday ", " Sat. ", "WO", "WO"},
+        {"", "SAT", "WO", "P"},
+        {"", "", "P", "P"},
+    };
+    for (const auto& k : offs) {
+        SCOPED_TRACE(k.first + std::string("|") + k.second);
+        const AttendanceRegister r = loadRegister(june2024({{Setting::WeeklyOffDayName1, QString::fromLatin1(k.first)},
+                                                            {Setting::WeeklyOffDayName2, QString::fromLatin1(k.second)}}),
+                                                  6);
+        EXPECT_EQ(r.rows[1].codes[0], QString::fromLatin1(k.saturday));
+        EXPECT_EQ(r.rows[1].codes[1], QString::fromLatin1(k.sunday));
+    }
+}
+
+// The weekly-off code is the code of the first head flagged weekly off, even a blank one.
+TEST_P(RegisterTest, WeeklyOffCodeIsThatOfTheFirstFlaggedHead)
+{
+    const struct {
+        const char* flagged;   // heads flagged weekly off
+        const char* code;
+        const char* sunday;
+    } cases[] = {
+        {"('WEEKLY OFF')", "WO", "WO"},
+        {"('EL', 'WEEKLY OFF')", "", "P"},   // EL comes first and has no code
+        {"('NOBODY')", "", "P"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.flagged);
+        db().execute(QStringLiteral("UPDATE LEAVEMST SET WEEKLY_OFF = 0"));
+        db().execute(QStringLiteral("UPDATE LEAVEMST SET WEEKLY_OFF = 1 WHERE LEAVE_HEAD IN ") + QString::fromLatin1(k.flagged));
+        const AttendanceRegister reg = loadRegister(ctx(), 6);
+        EXPECT_EQ(reg.weeklyOffCode, QString::fromLatin1(k.code));
+        EXPECT_EQ(reg.rows[0].codes[1], QString::fromLatin1(k.sunday));
+    }
 }
 
 TEST_P(RegisterTest, SaveBooksLeaveButNotOffDaysAndTakesOverTheMonth)

@@ -33,6 +33,24 @@ bool userKnownInSource(const db::Database& source, const QString& userName)
         && source.scalar(QStringLiteral("SELECT ID FROM USERMAN WHERE USER_NAME = ?"), {textParam(userName)}).isValid();
 }
 
+namespace {
+
+std::vector<QSqlRecord> sourceBalances(const payroll::PayrollContext& ctx, const db::Database& source)
+{
+    return source.rows(QStringLiteral("SELECT EMP.EMP_CODE, LEAVEMST.LEAVE_HEAD, SUM(LEAVETRAN.AQTY) "
+                                      "FROM LEAVETRAN, LEAVEMST, EMP WHERE LEAVETRAN.EMP_ID = EMP.EMP_ID "
+                                      "AND LEAVETRAN.LEAVE_HEAD_ID = LEAVEMST.ID AND LEAVETRAN.DOC_DATE <= ? "
+                                      "GROUP BY EMP.EMP_CODE, LEAVEMST.LEAVE_HEAD ORDER BY EMP.EMP_CODE, LEAVEMST.LEAVE_HEAD"),
+                       {db::dateParam(ctx.fyStart.addDays(-1))});
+}
+
+} // namespace
+
+bool sourceHasBalances(const payroll::PayrollContext& ctx, const db::Database& source)
+{
+    return !sourceBalances(ctx, source).empty();
+}
+
 BalanceImportResult importLeaveBalances(const payroll::PayrollContext& ctx, const db::Database& source)
 {
     const db::Database& db = ctx.db;
@@ -47,19 +65,13 @@ BalanceImportResult importLeaveBalances(const payroll::PayrollContext& ctx, cons
     for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_CODE, EMP_ID, LOCATION FROM EMP")))
         employees.emplace(r.value(0).toString().trimmed().toUpper(), std::make_pair(r.value(1).toLongLong(), r.value(2).toInt()));
     std::map<QString, qint64> heads;
-    std::set<qint64> noBalance;   // heads that keep no balance: loss of pay and the like
-    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT LEAVE_HEAD, ID, LEAVE_TYPE FROM LEAVEMST ORDER BY ID"))) {
-        const QString name = r.value(0).toString().trimmed();
-        heads.emplace(name.toUpper(), r.value(1).toLongLong());
-        if (!isBalanceLeave(r.value(2).toString()) || name.compare(ctx.headLWP, Qt::CaseInsensitive) == 0)
-            noBalance.insert(r.value(1).toLongLong());
-    }
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT LEAVE_HEAD, ID FROM LEAVEMST ORDER BY ID")))
+        heads.emplace(r.value(0).toString().trimmed().toUpper(), r.value(1).toLongLong());
 
-    const auto balances = source.rows(QStringLiteral("SELECT EMP.EMP_CODE, LEAVEMST.LEAVE_HEAD, SUM(LEAVETRAN.AQTY) "
-                                                     "FROM LEAVETRAN, LEAVEMST, EMP WHERE LEAVETRAN.EMP_ID = EMP.EMP_ID "
-                                                     "AND LEAVETRAN.LEAVE_HEAD_ID = LEAVEMST.ID AND LEAVETRAN.DOC_DATE <= ? "
-                                                     "GROUP BY EMP.EMP_CODE, LEAVEMST.LEAVE_HEAD ORDER BY EMP.EMP_CODE, LEAVEMST.LEAVE_HEAD"),
-                                      {db::dateParam(cutoff)});
+    const auto balances = sourceBalances(ctx, source);
+    // A source without a balance changes nothing here.
+    if (balances.empty())
+        return result;
     std::set<qint64> reachable;
     for (const auto& [code, e] : employees)
         if (ctx.locationAllowed(e.second))
@@ -85,7 +97,8 @@ BalanceImportResult importLeaveBalances(const payroll::PayrollContext& ctx, cons
         }
         const qint64 empId = e->second.first;
         const qint64 headId = h->second;
-        const double opening = noBalance.count(headId) ? 0.0 : r.value(2).toDouble();
+        // The loss-of-pay head opens every year at 365 days, whatever its balance.
+        const double opening = headName.toUpper() == QLatin1String("LWP") ? 365.0 : r.value(2).toDouble();
         const QVariant row = db.scalar(QStringLiteral("SELECT ID FROM EMPLEAVE WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ? ORDER BY ID"), {empId, headId});
         if (row.isValid())
             db.execute(QStringLiteral("UPDATE EMPLEAVE SET OP_QTY = ?, ALLOTED = 0, START_DATE = ? WHERE ID = ?"),

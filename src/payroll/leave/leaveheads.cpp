@@ -95,11 +95,8 @@ bool leaveHeadNameTaken(const db::Database& db, const QString& name, qint64 exce
 
 QString leaveHeadUsedIn(const db::Database& db, qint64 id)
 {
-    for (const char* table : {"EMPLEAVE", "LEAVETRAN"}) {
-        const QString t = QString::fromLatin1(table);
-        if (db.scalar(QStringLiteral("SELECT ID FROM ") + t + QStringLiteral(" WHERE LEAVE_HEAD_ID = ?"), {id}).isValid())
-            return t;
-    }
+    if (db.scalar(QStringLiteral("SELECT ID FROM EMPLEAVE WHERE LEAVE_HEAD_ID = ?"), {id}).isValid())
+        return QStringLiteral("EMPLEAVE");
     return {};
 }
 

@@ -38,7 +38,8 @@ qint64 writeLeaveHead(const db::Database& db, LeaveHeadRecord record, const QStr
 
 // True when another head (other than `exceptId`) has that name, without regard to case.
 bool leaveHeadNameTaken(const db::Database& db, const QString& name, qint64 exceptId);
-// Where a head is in use: "EMPLEAVE" or "LEAVETRAN" (the first found), blank when nowhere.
+// Where a head is in use: "EMPLEAVE" when an employee is entitled to it, blank otherwise (ledger
+// rows do not hold a head).
 QString leaveHeadUsedIn(const db::Database& db, qint64 id);
 // Deletes a head that is nowhere in use; false (nothing deleted) when it is.
 bool deleteLeaveHead(const db::Database& db, qint64 id);

@@ -87,70 +87,9 @@ const char* attsTable(PrvKind k)
     return k == PrvKind::PreviousYear ? "ATTS_PRV" : "ATTS";
 }
 
-// The stored months of the kind with the year each belongs to.
-std::vector<PrvMonth> storedMonths(const payroll::PayrollContext& ctx, PrvKind kind, qint64 empId)
-{
-    const auto days = storedDays(ctx.db, empId, ctx.monthStart, yearFlag(kind));
-    std::vector<PrvMonth> out;
-    for (int n = 1; n <= 12; ++n) {
-        if (days.at(n) == 0)
-            continue;
-        int year = 0;
-        if (kind == PrvKind::PreviousYear)
-            year = n >= 11 ? ctx.fyStart.year() - 1 : ctx.fyStart.year();
-        else
-            year = n >= 4 ? ctx.fyStart.year() : ctx.fyEnd.year();
-        out.push_back({n, year, monthName(n), days.at(n)});
-    }
-    return out;
-}
-
 bool previousYearCopies(const db::Database& db)
 {
     return db.tableExists(QStringLiteral("ATT_PRV")) && db.tableExists(QStringLiteral("ATTS_PRV"));
-}
-
-// PRV_MINUS of the salary month's lines and PRV_LOP of the employee-month from both kinds' rows.
-void recompute(const payroll::PayrollContext& ctx, qint64 empId)
-{
-    const db::Database& db = ctx.db;
-    const QDate first = ctx.monthStart;
-    std::map<qint64, double> minus;
-    double total = 0;
-    for (PrvKind kind : {PrvKind::CurrentYear, PrvKind::PreviousYear}) {
-        for (const PrvMonth& m : storedMonths(ctx, kind, empId)) {
-            total += m.qty;
-            const QDate d(m.year, m.month, 1);
-            const QString att = QString::fromLatin1(attTable(kind));
-            const QString atts = QString::fromLatin1(attsTable(kind));
-            const double workDays = db.scalar(QStringLiteral("SELECT WORK_DAYS FROM ") + att
-                                                  + QStringLiteral(" WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"),
-                                              {empId, db::dateParam(d), db::dateParam(lastDay(d))})
-                                        .toDouble();
-            if (workDays == 0)
-                continue;
-            const int p = cycleDaysOf(ctx, kind, d);
-            for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT A.EDPS_ID, A.AMOUNT FROM ") + atts
-                                                   + QStringLiteral(" A, EDPS WHERE A.EDPS_ID = EDPS.ID AND EDPS.WORK_DAY = 1 "
-                                                                    "AND A.EMP_ID = ? AND A.MONTH >= ? AND A.MONTH <= ?"),
-                                               {empId, db::dateParam(d), db::dateParam(lastDay(d))}))
-                minus[r.value(0).toLongLong()] += r.value(1).toDouble() * m.qty / p;
-        }
-    }
-    std::map<qint64, bool> done;
-    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID, EDPS_ID FROM ATTS WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ? ORDER BY ID"),
-                                       {empId, db::dateParam(first), db::dateParam(lastDay(first))})) {
-        const qint64 head = r.value(1).toLongLong();
-        double value = 0;
-        if (!done[head]) {
-            done[head] = true;
-            const auto it = minus.find(head);
-            value = it == minus.end() ? 0 : money::rupees(it->second);
-        }
-        db.execute(QStringLiteral("UPDATE ATTS SET PRV_MINUS = ? WHERE ID = ?"), {value, r.value(0)});
-    }
-    db.execute(QStringLiteral("UPDATE ATT SET PRV_LOP = ? WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"),
-               {total, empId, db::dateParam(first), db::dateParam(lastDay(first))});
 }
 
 } // namespace
@@ -169,9 +108,8 @@ QString prvMessage(const PrvSaveResult& r)
     switch (r.status) {
     case PrvSaveResult::Status::Saved:
     case PrvSaveResult::Status::Cleared:
-        return {};
     case PrvSaveResult::Status::NoSalaryLines:
-        return QStringLiteral("No salary found for this employee in this month...");
+        return {};
     case PrvSaveResult::Status::IncrementFound:
         return QStringLiteral("Increment has been done for this employee for this month.Can't proceed.");
     case PrvSaveResult::Status::GiveBackTooLarge:
@@ -192,7 +130,8 @@ QString prvMessage(const PrvSaveResult& r)
     return {};
 }
 
-PrvSaveResult savePreviousLwp(const payroll::PayrollContext& ctx, PrvKind kind, qint64 empId, const std::vector<PrvMonth>& given)
+PrvSaveResult savePreviousLwp(const payroll::PayrollContext& ctx, PrvKind kind, qint64 empId, const std::vector<PrvMonth>& given,
+                              double payFactor)
 {
     using S = PrvSaveResult::Status;
     const db::Database& db = ctx.db;
@@ -221,8 +160,7 @@ PrvSaveResult savePreviousLwp(const payroll::PayrollContext& ctx, PrvKind kind, 
                      {empId, db::dateParam(first), db::dateParam(last)})
                .isValid())
         return refuse(S::IncrementFound);
-    const bool prevNeeded = kind == PrvKind::PreviousYear || !storedMonths(ctx, PrvKind::PreviousYear, empId).empty();
-    if (prevNeeded && !previousYearCopies(db))
+    if (kind == PrvKind::PreviousYear && !previousYearCopies(db))
         return refuse(S::PreviousYearMissing);
 
     // Only the kind's own months are taken; days of any other month are ignored.
@@ -255,31 +193,73 @@ PrvSaveResult savePreviousLwp(const payroll::PayrollContext& ctx, PrvKind kind, 
         return refuse(S::NoSalaryLines);
 
     db::Transaction tx(db);
-    const auto ids = db.rows(QStringLiteral("SELECT ID FROM PRV_LWP WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ? AND PRV_YEARYN = ? ORDER BY ID"),
-                             {empId, db::dateParam(first), db::dateParam(last), yearFlag(kind)});
-    for (size_t k = empty ? 0 : 1; k < ids.size(); ++k)
-        db.execute(QStringLiteral("DELETE FROM PRV_LWP WHERE ID = ?"), {ids[k].value(0)});
-    if (!empty) {
-        qint64 id = 0;
-        if (ids.empty())
-            id = db.insert(QStringLiteral("INSERT INTO PRV_LWP (EMP_ID, MONTH, PRV_YEARYN) VALUES (?, ?, ?)"),
-                           {empId, db::dateParam(first), yearFlag(kind)});
-        else
-            id = ids[0].value(0).toLongLong();
-        QString sql = QStringLiteral("UPDATE PRV_LWP SET EMP_ID = ?, MONTH = ?");
-        db::Params p{empId, db::dateParam(first)};
-        for (int n = 1; n <= 12; ++n) {
-            sql += QStringLiteral(", MONTH%1 = ?").arg(n);
-            const auto it = days.find(n);
-            p << (it == days.end() ? 0.0 : it->second);
-        }
-        sql += QStringLiteral(" WHERE ID = ?");
-        p << id;
-        db.execute(sql, p);
+    const db::Params month{empId, db::dateParam(first), db::dateParam(last)};
+    if (empty) {
+        // Every day of the employee-month goes, of either kind, and with it what they took off the pay.
+        db.execute(QStringLiteral("DELETE FROM PRV_LWP WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"), month);
+        db.execute(QStringLiteral("UPDATE ATTS SET PRV_MINUS = 0 WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"), month);
+        db.execute(QStringLiteral("UPDATE ATT SET PRV_LOP = 0 WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"), month);
+        tx.commit();
+        result.status = S::Cleared;
+        return result;
     }
-    recompute(ctx, empId);
+    // Each month's change against the days on record is what moves the pay: the salary month's
+    // line of each day-paid head is lowered by the earlier line's full amount times the change over
+    // that month's cycle days, rounded to the rupee on the running figure. Only a head that pays
+    // nothing on leave touches the pay; any other keeps the days alone.
+    const bool unpaid = payFactor == 1;
+    const std::map<int, double> stored = storedDays(db, empId, first, yearFlag(kind));
+    const QString att = QString::fromLatin1(attTable(kind));
+    const QString atts = QString::fromLatin1(attsTable(kind));
+    double total = 0;
+    std::map<int, double> change;
+    for (const PrvMonth& own : monthsOf(ctx, kind)) {
+        const double delta = days[own.month] - stored.at(own.month);
+        change[own.month] = delta;
+        total += delta;
+        if (!unpaid)
+            continue;
+        const QDate d(own.year, own.month, 1);
+        const double workDays = db.scalar(QStringLiteral("SELECT WORK_DAYS FROM ") + att
+                                              + QStringLiteral(" WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"),
+                                          {empId, db::dateParam(d), db::dateParam(lastDay(d))})
+                                    .toDouble();
+        if (workDays == 0)
+            continue;
+        const int p = cycleDaysOf(ctx, kind, d);
+        for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT A.EDPS_ID, A.AMOUNT FROM ") + atts
+                                               + QStringLiteral(" A, EDPS WHERE A.EDPS_ID = EDPS.ID AND EDPS.WORK_DAY = 1 "
+                                                                "AND A.EMP_ID = ? AND A.MONTH >= ? AND A.MONTH <= ? ORDER BY A.ID"),
+                                           {empId, db::dateParam(d), db::dateParam(lastDay(d))})) {
+            const auto line = db.row(QStringLiteral("SELECT ID, PRV_MINUS FROM ATTS WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ? "
+                                                    "AND EDPS_ID = ? ORDER BY ID"),
+                                     {empId, db::dateParam(first), db::dateParam(last), r.value(0)});
+            if (!line)
+                continue;
+            const double value = money::rupees(line->value(1).toDouble() + r.value(1).toDouble() * delta / p);
+            db.execute(QStringLiteral("UPDATE ATTS SET PRV_MINUS = ? WHERE ID = ?"), {value, line->value(0)});
+        }
+    }
+    if (unpaid)
+        db.execute(QStringLiteral("UPDATE ATT SET PRV_LOP = COALESCE(PRV_LOP, 0) + ? WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"),
+                   {total, empId, db::dateParam(first), db::dateParam(last)});
+    // The changes go into the first row of the kind, so that the month's sums equal the days given.
+    const auto row = db.row(QStringLiteral("SELECT ID FROM PRV_LWP WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ? AND PRV_YEARYN = ? ORDER BY ID"),
+                            {empId, db::dateParam(first), db::dateParam(last), yearFlag(kind)});
+    const qint64 id = row ? row->value(0).toLongLong()
+                          : db.insert(QStringLiteral("INSERT INTO PRV_LWP (EMP_ID, MONTH, PRV_YEARYN) VALUES (?, ?, ?)"),
+                                      {empId, db::dateParam(first), yearFlag(kind)});
+    QString sql = QStringLiteral("UPDATE PRV_LWP SET EMP_ID = ?, MONTH = ?");
+    db::Params p{empId, db::dateParam(first)};
+    for (const auto& [n, delta] : change) {
+        sql += QStringLiteral(", MONTH%1 = COALESCE(MONTH%1, 0) + ?").arg(n);
+        p << delta;
+    }
+    sql += QStringLiteral(" WHERE ID = ?");
+    p << id;
+    db.execute(sql, p);
     tx.commit();
-    result.status = empty ? S::Cleared : S::Saved;
+    result.status = S::Saved;
     return result;
 }
 
@@ -307,7 +287,7 @@ std::optional<double> daysCell(const workbook::Sheet& sheet, int row, int column
 
 } // namespace
 
-PrvImportResult importPreviousLwp(const payroll::PayrollContext& ctx, PrvKind kind, const workbook::Sheet& sheet)
+PrvImportResult importPreviousLwp(const payroll::PayrollContext& ctx, PrvKind kind, const workbook::Sheet& sheet, double payFactor)
 {
     const db::Database& db = ctx.db;
     PrvImportResult result;
@@ -365,7 +345,7 @@ PrvImportResult importPreviousLwp(const payroll::PayrollContext& ctx, PrvKind ki
         db.execute(QStringLiteral("UPDATE ATT SET LOP = ? WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"),
                    {lop, empId, db::dateParam(first), db::dateParam(last)});
         db::Transaction one(db);
-        const PrvSaveResult r = savePreviousLwp(ctx, kind, empId, given);
+        const PrvSaveResult r = savePreviousLwp(ctx, kind, empId, given, payFactor);
         if (!r.ok()) {
             result.refused.emplace_back(code, r);
             continue;   // the savepoint rolls back

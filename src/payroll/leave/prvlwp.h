@@ -13,9 +13,10 @@ class Sheet;
 
 // Loss-of-pay days of earlier months charged (or given back, as negative days) in the salary
 // month: the earlier months of the open financial year, and November to March of the previous
-// one. Each kind keeps its own PRV_LWP row of the employee-month (PRV_YEARYN 0 and 1). After
-// every save the salary lines' PRV_MINUS and the employee-month's PRV_LOP are computed afresh
-// from both rows, so that the pay always matches the days on record.
+// one. Each kind keeps its own PRV_LWP row of the employee-month (PRV_YEARYN 0 and 1). A save
+// moves the salary lines' PRV_MINUS and the employee-month's PRV_LOP by the change of each
+// month's days against the days on record, and only for a head that pays nothing on leave (pay
+// factor 1); clearing every day clears both rows and both columns of the employee-month.
 namespace zorv::leave {
 
 enum class PrvKind { CurrentYear, PreviousYear };
@@ -34,7 +35,7 @@ struct PrvSaveResult {
     enum class Status {
         Saved,
         Cleared,              // every day 0: the kind's row removed
-        NoSalaryLines,        // the employee has no salary line in the salary month
+        NoSalaryLines,        // the employee has no salary line in the salary month: nothing written, nothing said
         IncrementFound,       // an increment's arrear month is the salary month
         GiveBackTooLarge,     // more days given back than that month's loss of pay (limit)
         AboveMonthDays,       // more days than the month has (limit)
@@ -47,14 +48,16 @@ struct PrvSaveResult {
     QString monthName;
     double limit = 0;
     QString message;          // the month rules' refusal
-    bool ok() const { return status == Status::Saved || status == Status::Cleared; }
+    bool ok() const { return status == Status::Saved || status == Status::Cleared || status == Status::NoSalaryLines; }
 };
-// The message the screen shows for a refusal (blank for Saved and Cleared).
+// The message the screen shows for a refusal (blank for Saved, Cleared and NoSalaryLines).
 QString prvMessage(const PrvSaveResult& r);
 
 // Stores the days of the kind's months for the employee-month, in one transaction (a savepoint
-// inside the caller's); nothing is written when a check refuses.
-PrvSaveResult savePreviousLwp(const payroll::PayrollContext& ctx, PrvKind kind, qint64 empId, const std::vector<PrvMonth>& months);
+// inside the caller's); nothing is written when a check refuses. `payFactor` is the pay factor of
+// the column the dialog was opened on (1: "Not Paid").
+PrvSaveResult savePreviousLwp(const payroll::PayrollContext& ctx, PrvKind kind, qint64 empId, const std::vector<PrvMonth>& months,
+                              double payFactor);
 
 struct PrvImportResult {
     QString refusal;          // the month may not be written (being processed, locked, out of order): nothing written
@@ -73,7 +76,7 @@ struct PrvImportResult {
 // named and left out, a code of no employee passed over. The loss of pay is stored first and
 // stays when the earlier months' save refuses (a savepoint for the save); a loss of pay outside
 // the month's days refuses the row. The salary is not recomputed.
-PrvImportResult importPreviousLwp(const payroll::PayrollContext& ctx, PrvKind kind, const workbook::Sheet& sheet);
+PrvImportResult importPreviousLwp(const payroll::PayrollContext& ctx, PrvKind kind, const workbook::Sheet& sheet, double payFactor);
 
 // What the screen tells of an import whose rows did not all pass: blank when they did.
 QString prvBadRowsMessage(const PrvImportResult& r);

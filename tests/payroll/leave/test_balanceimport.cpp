@@ -122,11 +122,11 @@ TEST_P(BalanceImportTest, OpeningsMatchedByCodeAndNameUpToTheCutOff)
     EXPECT_EQ(r.unknownHeads, QStringList{QStringLiteral("ONLYTHERE")});
     EXPECT_EQ(opening(b1, cl), 7.5);
     EXPECT_EQ(opening(b1, el), 0);
-    EXPECT_EQ(opening(b1, lwp), 0);   // loss of pay keeps no balance
+    EXPECT_EQ(opening(b1, lwp), 365);   // the loss-of-pay head, whatever its balance
     EXPECT_EQ(opening(b2, cl), -2);
     EXPECT_EQ(sumAqty(b1, cl, kOpening), 7.5);
     EXPECT_EQ(sumAqty(b2, cl, kOpening), -2);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ?"), {b1, lwp}), 0);
+    EXPECT_EQ(sumAqty(b1, lwp, kOpening), 365);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ?"), {b1, el}), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ?"), {b2, el}), 0);
     EXPECT_EQ(db::toDate(db().scalar(QStringLiteral("SELECT DOC_DATE FROM LEAVETRAN WHERE ID = ?"), {moved})), cutoff);
@@ -172,40 +172,61 @@ TEST_P(BalanceImportTest, ImportWaitsForTheYearsFirstMonth)
     EXPECT_EQ(opening(b1, cl), 5);
 }
 
-// Only a head whose days come out of a balance opens the year with one. Loss of pay and the other
-// heads that keep no balance get no opening, whatever the source's ledger holds for them, and an
-// opening such a head was given earlier goes.
-TEST_P(BalanceImportTest, HeadsWithoutABalanceGetNoOpening)
+// Every head opens at its source balance, whatever its pay type, except the head named LWP, which
+// opens at 365 days; a balance of 0 leaves no opening row, and a stale one of that head goes.
+TEST_P(BalanceImportTest, LossOfPayOpensAt365AndEveryOtherHeadAtItsBalance)
 {
     struct Case {
         const char* head;
         const char* type;
         double sourceBalance;
         double opening;
+        int rows;   // O/B rows left
     };
     const Case cases[] = {
-        {"LWP", "Not Paid", -4, 0},     {"UNPAID", "not paid ", 3, 0}, {"OD", "NA", 2, 0},
-        {"HPL", "Half Paid", 6, 6},      {"QPL", "Quarter Paid", 1.5, 1.5}, {"CL", "Full Paid", 5, 5},
+        {"LWP", "Not Paid", -4, 365, 1}, {"UNPAID", "not paid ", 3, 3, 1}, {"OD", "NA", 2, 2, 1},
+        {"HPL", "Half Paid", 6, 6, 1},    {"QPL", "Quarter Paid", 1.5, 1.5, 1}, {"CL", "Full Paid", 5, 5, 1},
+        {"SL", "Full Paid", 0, 0, 0},
     };
     const qint64 emp = addEmployee(QStringLiteral("B1"));
     const qint64 src = sourceEmployee(QStringLiteral("B1"));
     const QDate cutoff(2024, 3, 31);
     for (const Case& c : cases) {
         const QString name = QString::fromLatin1(c.head);
-        addHead(name, QString::fromLatin1(c.type));
+        if (!headId(name))
+            addHead(name, QString::fromLatin1(c.type));
         sourceRow(src, "EARN", sourceHead(name), QDate(2024, 1, 1), c.sourceBalance);
         // A stale opening of last year's import, to be replaced or removed.
-        addLedger(emp, kOpening, headId(name), cutoff, 365, 365);
+        addLedger(emp, kOpening, headId(name), cutoff, 9, 9);
     }
     const BalanceImportResult r = importLeaveBalances(context(QDate(2024, 6, 1)), source());
-    EXPECT_EQ(r.openings, 3);
+    EXPECT_EQ(r.openings, 6);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.head);
         const qint64 head = headId(QString::fromLatin1(c.head));
         EXPECT_EQ(opening(emp, head), c.opening);
         EXPECT_EQ(sumAqty(emp, head, kOpening), c.opening);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ? AND DOC_TYPE = 'O/B'"), {emp, head}),
+                  c.rows);
         EXPECT_EQ(leaveBalance(db(), emp, head, QDate(2024, 4, 30)), c.opening);
     }
+}
+
+// A source ledger without a balance is told before anything is asked, and the openings here stay.
+TEST_P(BalanceImportTest, ASourceWithoutABalanceChangesNothing)
+{
+    const qint64 emp = addEmployee(QStringLiteral("B1"));
+    const qint64 cl = headId(QStringLiteral("CL"));
+    addLedger(emp, kOpening, cl, QDate(2024, 3, 31), 4, 4);
+    const payroll::PayrollContext c = context(QDate(2024, 6, 1));
+    sourceEmployee(QStringLiteral("B1"));
+    EXPECT_FALSE(sourceHasBalances(c, source()));
+    const BalanceImportResult r = importLeaveBalances(c, source());
+    EXPECT_EQ(r.balances, 0);
+    EXPECT_EQ(r.removed, 0);
+    EXPECT_EQ(sumAqty(emp, cl, kOpening), 4);
+    sourceRow(sourceEmployee(QStringLiteral("B2")), "EARN", sourceHead(QStringLiteral("CL")), QDate(2024, 1, 1), 0);
+    EXPECT_TRUE(sourceHasBalances(c, source()));   // a balance of 0 is one
 }
 
 ZORV_INSTANTIATE_BACKENDS(BalanceImportTest);

@@ -70,17 +70,25 @@ TEST_P(LeaveFormsTest, LeaveHeadMasterAddsAndKeepsHeadsInUse)
     EXPECT_EQ(messages.last(), QStringLiteral("Duplicate Name..."));
     form.Cancel_Item();
 
-    // A head that the ledger holds is not deleted.
+    // A head an employee is entitled to is not deleted, with the table named; once no employee's
+    // leave row uses it, it goes although ledger rows refer to it.
     const qint64 emp = addEmployee();
     db().insert(QStringLiteral("INSERT INTO LEAVETRAN (EMP_ID, DOC_TYPE, LEAVE_HEAD_ID, QTY, AQTY) VALUES (?, 'EARN', ?, 1, 1)"), {emp, ml});
+    db().execute(QStringLiteral("INSERT INTO EMPLEAVE (EMP_ID, LEAVE_HEAD_ID) VALUES (?, ?)"), {emp, ml});
     form.Refresh_All_Grid();
     form.setLastName(QStringLiteral("ML"));
     form.Find_Text_For_Name();
     ASSERT_EQ(form.currentId(), ml);
     messages.clear();
     form.Delete_Item();
-    EXPECT_TRUE(messages.contains(QStringLiteral("Can't Delete While Transaction Found...")));
+    EXPECT_TRUE(messages.contains(QStringLiteral("Transaction Found In Table : EMPLEAVE")));
     EXPECT_GT(head(QStringLiteral("ML")), 0);
+    db().execute(QStringLiteral("DELETE FROM EMPLEAVE WHERE LEAVE_HEAD_ID = ?"), {ml});
+    messages.answer(true);
+    messages.clear();
+    form.Delete_Item();
+    EXPECT_EQ(head(QStringLiteral("ML")), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE LEAVE_HEAD_ID = ?"), {ml}).toInt(), 1);
 }
 
 
@@ -188,6 +196,10 @@ TEST_P(LeaveFormsTest, BalanceImportDialogAsksForASource)
     CFLEAVEF dialog;
     dialog.Form_Load_Event();
     snapshot(dialog, "cfleavef");
+    // "&Process" is its one button.
+    const auto buttons = dialog.findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    EXPECT_EQ(buttons.front()->text(), QStringLiteral("&Process"));
     EXPECT_FALSE(dialog.Process());
     EXPECT_EQ(messages.last(), QStringLiteral("Please Select Source Database ..."));
 }

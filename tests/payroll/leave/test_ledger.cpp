@@ -130,18 +130,18 @@ TEST_P(LedgerTest, LeaveHeadMasterRules)
     EXPECT_TRUE(leaveHeadNameTaken(d, QStringLiteral("ml"), 0));
     EXPECT_FALSE(leaveHeadNameTaken(d, QStringLiteral("ML"), id));
 
-    // A head with ledger rows, or entitled to an employee, is not deleted.
+    // A head entitled to an employee is not deleted; ledger rows alone do not hold it, and they stay.
     const qint64 emp = addEmployee(QStringLiteral("H1"));
     addLedger(emp, kTaken, id, QDate(2024, 6, 1), 1, -1);
-    EXPECT_EQ(leaveHeadUsedIn(d, id), QStringLiteral("LEAVETRAN"));
-    EXPECT_FALSE(deleteLeaveHead(d, id));
-    EXPECT_TRUE(readLeaveHead(d, id));
-    d.execute(QStringLiteral("DELETE FROM LEAVETRAN"));
     entitle(emp, id, QDate(2024, 4, 1));
     EXPECT_EQ(leaveHeadUsedIn(d, id), QStringLiteral("EMPLEAVE"));
+    EXPECT_FALSE(deleteLeaveHead(d, id));
+    EXPECT_TRUE(readLeaveHead(d, id));
     d.execute(QStringLiteral("DELETE FROM EMPLEAVE"));
+    EXPECT_EQ(leaveHeadUsedIn(d, id), QString());
     EXPECT_TRUE(deleteLeaveHead(d, id));
     EXPECT_FALSE(readLeaveHead(d, id));
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE LEAVE_HEAD_ID = ?"), {id}).toInt(), 1);
 }
 
 ZORV_INSTANTIATE_BACKENDS(LedgerTest);

@@ -109,17 +109,24 @@ protected:
 TEST_P(PrvLwpTest, CurrentYearDaysLowerTheDayPaidLines)
 {
     const payroll::PayrollContext c = context(july);
-    EXPECT_EQ(savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, {{5, 2}})).status, S::Saved);
+    EXPECT_EQ(savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, {{5, 2}}), 1).status, S::Saved);
     EXPECT_EQ(minus(basic), 2000);       // 31000 x 2 / 31
     EXPECT_EQ(minus(conveyance), 0);     // not paid by days
     EXPECT_EQ(prvLop(), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PRV_LWP WHERE EMP_ID = ? AND MONTH5 = 2 AND PRV_YEARYN = 0"), {emp}), 1);
     // Saving again changes nothing; 3 days add one day's worth.
-    EXPECT_EQ(savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, {{5, 2}})).status, S::Saved);
+    EXPECT_EQ(savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, {{5, 2}}), 1).status, S::Saved);
     EXPECT_EQ(minus(basic), 2000);
-    EXPECT_EQ(savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, {{5, 3}, {6, 1}})).status, S::Saved);
-    EXPECT_EQ(minus(basic), 3000 + 1033);   // 31000 x 3 / 31 + 31000 x 1 / 30, rounded once
+    EXPECT_EQ(savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, {{5, 3}, {6, 1}}), 1).status, S::Saved);
+    EXPECT_EQ(minus(basic), 3000 + 1033);   // 2000 + 31000 x 1 / 31, then 3000 + 31000 x 1 / 30 = 4033.33 -> 4033
     EXPECT_EQ(prvLop(), 4);
+    // An employee without a salary line in the month: nothing written and nothing to say.
+    const qint64 idle = addEmployee(QStringLiteral("P9"));
+    addMonth(idle, july);
+    const PrvSaveResult none = savePreviousLwp(c, PrvKind::CurrentYear, idle, with(PrvKind::CurrentYear, {{5, 1}}), 1);
+    EXPECT_EQ(none.status, S::NoSalaryLines);
+    EXPECT_EQ(prvMessage(none), QString());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PRV_LWP WHERE EMP_ID = ?"), {idle}), 0);
 
     // Refusals write nothing.
     struct Case {
@@ -133,26 +140,26 @@ TEST_P(PrvLwpTest, CurrentYearDaysLowerTheDayPaidLines)
         {{{6, 31}}, S::AboveMonthDays, "June", 30},
     };
     for (const Case& k : cases) {
-        const PrvSaveResult r = savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, k.days));
+        const PrvSaveResult r = savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, k.days), 1);
         EXPECT_EQ(r.status, k.status) << k.month;
         EXPECT_EQ(r.monthName, QString::fromLatin1(k.month));
         EXPECT_EQ(r.limit, k.limit) << k.month;
         EXPECT_EQ(minus(basic), 3000 + 1033);
         EXPECT_EQ(prvLop(), 4);
     }
-    EXPECT_EQ(savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, {{5, -2}})).status, S::Saved);
+    EXPECT_EQ(savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, {{5, -2}}), 1).status, S::Saved);
     EXPECT_EQ(minus(basic), -2000);
     EXPECT_EQ(prvLop(), -2);
 
     // All zero: the row goes and the pay is restored.
-    EXPECT_EQ(savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, {})).status, S::Cleared);
+    EXPECT_EQ(savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, {}), 1).status, S::Cleared);
     EXPECT_EQ(minus(basic), 0);
     EXPECT_EQ(prvLop(), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PRV_LWP")), 0);
 
     // A later month processed: July may no longer be changed.
     addMonth(emp, QDate(2024, 8, 1));
-    const PrvSaveResult later = savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, {{5, 1}}));
+    const PrvSaveResult later = savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, {{5, 1}}), 1);
     EXPECT_EQ(later.status, S::MonthRefused);
     EXPECT_EQ(prvMessage(later), later.message);
     EXPECT_FALSE(later.message.isEmpty());
@@ -161,25 +168,68 @@ TEST_P(PrvLwpTest, CurrentYearDaysLowerTheDayPaidLines)
 
     // An increment of the month, and a locked month, refuse.
     db().insert(QStringLiteral("INSERT INTO INCR (EMP_ID, AREAR_MONTH) VALUES (?, ?)"), {emp, db::dateParam(july)}, QStringLiteral("INCR_ID"));
-    EXPECT_EQ(savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, {{5, 1}})).status, S::IncrementFound);
+    EXPECT_EQ(savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, {{5, 1}}), 1).status, S::IncrementFound);
     db().execute(QStringLiteral("UPDATE MONTH_LOCK SET LOCKYN = 1 WHERE MONTH_ID = 7"));
-    EXPECT_EQ(savePreviousLwp(c, PrvKind::PreviousYear, emp, with(PrvKind::PreviousYear, {{12, 1}})).status, S::MonthLocked);
+    EXPECT_EQ(savePreviousLwp(c, PrvKind::PreviousYear, emp, with(PrvKind::PreviousYear, {{12, 1}}), 1).status, S::MonthLocked);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PRV_LWP")), 0);
+}
+
+// Each save moves the pay by the change of each month's days against those on record, rounded to
+// the rupee on the running figure after each month; only a "Not Paid" column (pay factor 1) moves
+// it, any other keeps the days alone.
+TEST_P(PrvLwpTest, ChangesMoveThePayOnlyForANotPaidHead)
+{
+    const payroll::PayrollContext c = context(july);
+    const qint64 odd = db().insert(QStringLiteral("INSERT INTO EDPS (EDPS, WORK_DAY) VALUES ('Washing', 1)"), {});
+    for (const QDate& m : {may, june, july})
+        addLine(QStringLiteral("ATTS"), m, odd, 100);
+    const struct Step {
+        std::initializer_list<std::pair<int, double>> days;
+        double factor;
+        double basic, odd, lop;   // PRV_MINUS of July's two lines, PRV_LOP of July
+        const char* why;
+    } steps[] = {
+        // Basic: 31000 x 1 / 31 = 1000; then 1000 + 31000 x 1 / 30 = 2033.33 -> 2033.
+        // Washing: 100 x 1 / 31 = 3.23 -> 3; then 3 + 100 x 1 / 30 = 6.33 -> 6 (7 if rounded once).
+        {{{5, 1}, {6, 1}}, 1, 2033, 6, 2, "not paid"},
+        {{{5, 2}, {6, 1}}, 0.5, 2033, 6, 2, "half paid: the days alone"},
+        {{{5, 2}, {6, 1}}, 1, 2033, 6, 2, "same days again: no change"},
+        // Basic 2033 + 1000 = 3033; Washing 6 + 3.23 = 9.23 -> 9.
+        {{{5, 3}, {6, 1}}, 1, 3033, 9, 3, "one more May day"},
+        {{{5, 3}}, 0, 3033, 9, 3, "full paid: June's day goes from the row only"},
+    };
+    for (const Step& k : steps) {
+        SCOPED_TRACE(k.why);
+        ASSERT_EQ(savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, k.days), k.factor).status, S::Saved);
+        EXPECT_EQ(minus(basic), k.basic);
+        EXPECT_EQ(minus(odd), k.odd);
+        EXPECT_EQ(minus(conveyance), 0);
+        EXPECT_EQ(prvLop(), k.lop);
+        for (const PrvMonth& m : prvMonths(c, PrvKind::CurrentYear, emp)) {
+            double want = 0;
+            for (const auto& [month, q] : k.days)
+                if (month == m.month)
+                    want = q;
+            EXPECT_EQ(m.qty, want) << qPrintable(m.name);
+        }
+    }
 }
 
 TEST_P(PrvLwpTest, PreviousYearKeepsItsOwnRecord)
 {
     const payroll::PayrollContext c = context(july);
-    EXPECT_EQ(savePreviousLwp(c, PrvKind::PreviousYear, emp, with(PrvKind::PreviousYear, {{12, 1}})).status, S::PreviousYearMissing);
+    EXPECT_EQ(savePreviousLwp(c, PrvKind::PreviousYear, emp, with(PrvKind::PreviousYear, {{12, 1}}), 1).status, S::PreviousYearMissing);
     makePreviousYearCopies();
     const QDate dec(2023, 12, 1);
     db().execute(QStringLiteral("INSERT INTO ATT_PRV (ID, EMP_ID, MONTH, LOP, WORK_DAYS) VALUES (1, ?, ?, 1, 31)"), {emp, db::dateParam(dec)});
     db().execute(QStringLiteral("INSERT INTO ATTS_PRV (ID, EMP_ID, MONTH, EDPS_ID, AMOUNT) VALUES (1, ?, ?, ?, 15500)"),
                  {emp, db::dateParam(dec), basic});
 
-    EXPECT_EQ(savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, {{5, 2}})).status, S::Saved);
-    EXPECT_EQ(savePreviousLwp(c, PrvKind::PreviousYear, emp, with(PrvKind::PreviousYear, {{12, 1}})).status, S::Saved);
-    EXPECT_EQ(minus(basic), 2000 + 500);
+    EXPECT_EQ(savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, {{5, 2}}), 1).status, S::Saved);
+    // An increment with the salary month as arrear month does not stop the previous year's days.
+    db().insert(QStringLiteral("INSERT INTO INCR (EMP_ID, AREAR_MONTH) VALUES (?, ?)"), {emp, db::dateParam(july)}, QStringLiteral("INCR_ID"));
+    EXPECT_EQ(savePreviousLwp(c, PrvKind::PreviousYear, emp, with(PrvKind::PreviousYear, {{12, 1}}), 1).status, S::Saved);
+    EXPECT_EQ(minus(basic), 2000 + 500);   // 2000 + 15500 x 1 / 31 (December of the previous year)
     EXPECT_EQ(prvLop(), 3);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PRV_LWP WHERE EMP_ID = ?"), {emp}), 2);
     const auto prevMonths = prvMonths(c, PrvKind::PreviousYear, emp);
@@ -187,12 +237,15 @@ TEST_P(PrvLwpTest, PreviousYearKeepsItsOwnRecord)
     EXPECT_EQ(prvMonths(c, PrvKind::CurrentYear, emp)[1].qty, 2);
 
     // Give-backs are bounded by the previous year's loss of pay.
-    EXPECT_EQ(savePreviousLwp(c, PrvKind::PreviousYear, emp, with(PrvKind::PreviousYear, {{12, -2}})).status, S::GiveBackTooLarge);
-    // Clearing one record leaves the other's days and pay in place.
-    EXPECT_EQ(savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, {})).status, S::Cleared);
-    EXPECT_EQ(minus(basic), 500);
-    EXPECT_EQ(prvLop(), 1);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PRV_LWP WHERE PRV_YEARYN = 1 AND MONTH12 = 1")), 1);
+    EXPECT_EQ(savePreviousLwp(c, PrvKind::PreviousYear, emp, with(PrvKind::PreviousYear, {{12, -2}}), 1).status, S::GiveBackTooLarge);
+    // The increment still stops this year's dialog, even from clearing.
+    EXPECT_EQ(savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, {}), 1).status, S::IncrementFound);
+    EXPECT_EQ(minus(basic), 2500);
+    // Clearing the days of either dialog clears the employee-month: both rows, PRV_MINUS and PRV_LOP.
+    EXPECT_EQ(savePreviousLwp(c, PrvKind::PreviousYear, emp, with(PrvKind::PreviousYear, {}), 1).status, S::Cleared);
+    EXPECT_EQ(minus(basic), 0);
+    EXPECT_EQ(prvLop(), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PRV_LWP WHERE EMP_ID = ?"), {emp}), 0);
 }
 
 // A code of no employee is passed over; an employee refused by the earlier months' save keeps
@@ -223,7 +276,7 @@ TEST_P(PrvLwpTest, WorkbookImportKeepsTheLossOfPayOfARefusedEmployee)
     put(4, 4, 1);
     put(4, 6, 3);
     put(5, 1, QStringLiteral("P1-LOP"));
-    const PrvImportResult r = importPreviousLwp(c, PrvKind::CurrentYear, s);
+    const PrvImportResult r = importPreviousLwp(c, PrvKind::CurrentYear, s, 1);
     EXPECT_EQ(r.imported, 1);
     EXPECT_EQ(r.unknownCodes, (QStringList{QStringLiteral("NOBODY"), QStringLiteral("P1-LOP")}));
     ASSERT_EQ(r.refused.size(), 1u);
@@ -256,11 +309,11 @@ TEST_P(PrvLwpTest, WorkbookImportBlankIsZeroAndBadRowsAreNamed)
 
     // Text, NaN, infinity and a number beyond any amount: that row named, the good row of P2 written.
     for (const QVariant& bad : {QVariant(QStringLiteral("two")), QVariant(QStringLiteral("nan")), QVariant(QStringLiteral("inf")), QVariant(1e300)}) {
-        ASSERT_EQ(savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, {{5, 2}})).status, S::Saved);
+        ASSERT_EQ(savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, {{5, 2}}), 1).status, S::Saved);
         db().execute(QStringLiteral("UPDATE ATT SET LOP = 4 WHERE EMP_ID = ? AND MONTH = ?"), {emp, db::dateParam(july)});
         db().execute(QStringLiteral("UPDATE ATT SET LOP = 5 WHERE EMP_ID = ? AND MONTH = ?"), {other, db::dateParam(july)});
         const workbook::Sheet s = sheetOf({{2, 1, QStringLiteral("P2")}, {2, 6, 1}, {3, 1, QStringLiteral("P1")}, {3, 4, bad}});
-        const PrvImportResult r = importPreviousLwp(c, PrvKind::CurrentYear, s);
+        const PrvImportResult r = importPreviousLwp(c, PrvKind::CurrentYear, s, 1);
         ASSERT_EQ(r.badRows.size(), 1u) << bad.toString().toStdString();
         EXPECT_EQ(r.badRows[0].first, 3);
         EXPECT_TRUE(r.badRows[0].second.startsWith(QStringLiteral("column D"))) << r.badRows[0].second.toStdString();
@@ -272,7 +325,7 @@ TEST_P(PrvLwpTest, WorkbookImportBlankIsZeroAndBadRowsAreNamed)
     }
 
     // Blank May and blank July: May's days are cleared and the loss of pay is 0; June is set.
-    const PrvImportResult r = importPreviousLwp(c, PrvKind::CurrentYear, sheetOf({{2, 1, QStringLiteral("P1")}, {2, 5, QStringLiteral("1")}}));
+    const PrvImportResult r = importPreviousLwp(c, PrvKind::CurrentYear, sheetOf({{2, 1, QStringLiteral("P1")}, {2, 5, QStringLiteral("1")}}), 1);
     ASSERT_TRUE(r.badRows.empty());
     EXPECT_EQ(r.imported, 1);
     EXPECT_EQ(lopOf(emp, july), 0);
@@ -282,7 +335,7 @@ TEST_P(PrvLwpTest, WorkbookImportBlankIsZeroAndBadRowsAreNamed)
     EXPECT_EQ(prvLop(), 1);
 
     // Nothing before the month but blanks: the employee's earlier months are cleared.
-    EXPECT_EQ(importPreviousLwp(c, PrvKind::CurrentYear, sheetOf({{2, 1, QStringLiteral("P1")}, {2, 6, 2}})).imported, 1);
+    EXPECT_EQ(importPreviousLwp(c, PrvKind::CurrentYear, sheetOf({{2, 1, QStringLiteral("P1")}, {2, 6, 2}}), 1).imported, 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PRV_LWP WHERE EMP_ID = ?"), {emp}), 0);
     EXPECT_EQ(prvLop(), 0);
     EXPECT_EQ(lopOf(emp, july), 2);

@@ -52,20 +52,23 @@ TEST_P(LeaveYearEndTest, LapseAndCarryForwardLimit)
             double balance;
             int rows;
             double qty, aqty;
+            bool left = false;
         } cases[] = {
             {lapsing, 12, 1, 12, -12}, {lapsing, -3, 1, 3, 3},   {limited, 15, 1, 5, -5}, {limited, 10, 0, 0, 0},
             {limited, 8, 0, 0, 0},     {unlimited, 40, 0, 0, 0}, {lwp, 20, 0, 0, 0},
+            {lapsing, 7, 1, 7, -7, true},   // an employee who has left is lapsed too
         };
         std::vector<qint64> emps;
         int n = 0;
         for (const Case& k : cases) {
-            const qint64 e = addEmployee(QStringLiteral("%1-%2").arg(QString::fromLatin1(period).left(3)).arg(++n));
+            const qint64 e = addEmployee(QStringLiteral("%1-%2").arg(QString::fromLatin1(period).left(3)).arg(++n), QDate(2020, 1, 1),
+                                         k.left ? QDate(2024, 6, 30) : QDate());
             emps.push_back(e);
             addLedger(e, kOpening, k.head, before, k.balance, k.balance);
             addLedger(e, kEarn, k.head, till.addDays(1), 5, 5);   // after the till date: not counted
         }
         const LapseResult r = lapseLeave(c, till);
-        EXPECT_EQ(r.written, 3) << period;
+        EXPECT_EQ(r.written, 4) << period;
         for (size_t i = 0; i < std::size(cases); ++i) {
             const Case& k = cases[i];
             EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND DOC_TYPE = 'ADJUST' AND DOC_DATE = ?"),
@@ -79,11 +82,11 @@ TEST_P(LeaveYearEndTest, LapseAndCarryForwardLimit)
             }
         }
         // Again: the same ledger. Then a balance brought under its limit loses its ADJUST row.
-        EXPECT_EQ(lapseLeave(c, till).written, 3);
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE DOC_TYPE = 'ADJUST'")), 3);
+        EXPECT_EQ(lapseLeave(c, till).written, 4);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE DOC_TYPE = 'ADJUST'")), 4);
         addLedger(emps[2], kTaken, limited, before, 6, -6);
         const LapseResult again = lapseLeave(c, till);
-        EXPECT_EQ(again.written, 2);
+        EXPECT_EQ(again.written, 3);
         EXPECT_EQ(again.removed, 1);
         EXPECT_EQ(leaveBalance(db(), emps[2], limited, till), 9);
         EXPECT_EQ(leaveBalance(db(), emps[0], lapsing, till), 0);

@@ -307,7 +307,7 @@ const std::vector<MonthDataWriter>& monthWriters()
          }},
         {"earlier months' loss of pay",
          [](const PayrollContext& ctx, int emp) {
-             return leave::prvMessage(leave::savePreviousLwp(ctx, leave::PrvKind::CurrentYear, emp, {{5, 2024, QStringLiteral("May"), 1}}));
+             return leave::prvMessage(leave::savePreviousLwp(ctx, leave::PrvKind::CurrentYear, emp, {{5, 2024, QStringLiteral("May"), 1}}, 1));
          }},
         {"earlier months' loss-of-pay import",
          [](const PayrollContext& ctx, int) {
@@ -319,7 +319,7 @@ const std::vector<MonthDataWriter>& monthWriters()
              sheet.setCell(2, 1, textCell(QStringLiteral("A1")));
              sheet.setCell(2, 4, numberCell(1));
              sheet.setCell(2, 5, numberCell(3));
-             const leave::PrvImportResult r = leave::importPreviousLwp(ctx, leave::PrvKind::CurrentYear, sheet);
+             const leave::PrvImportResult r = leave::importPreviousLwp(ctx, leave::PrvKind::CurrentYear, sheet, 1);
              if (!r.refusal.isEmpty())
                  return r.refusal;
              return r.imported == 1 && r.refused.empty() && r.badRows.empty() ? QString() : QStringLiteral("not imported");

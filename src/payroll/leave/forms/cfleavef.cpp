@@ -49,10 +49,9 @@ CFLEAVEF::CFLEAVEF(QWidget* parent)
     auto* buttons = new QHBoxLayout;
     Command1 = new QPushButton(QStringLiteral("&Process"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
-    auto* close = new QPushButton(QStringLiteral("&Close"), this);
+    // The window's own close box (and Esc) closes it: the dialog has no button of its own for that.
     buttons->addStretch();
     buttons->addWidget(Command1);
-    buttons->addWidget(close);
     layout->addLayout(buttons);
     resize(420, 260);
     connect(MSOURCE_NAME, &QComboBox::activated, this, [this] { Choose_Source(); });
@@ -60,7 +59,6 @@ CFLEAVEF::CFLEAVEF(QWidget* parent)
         if (Process())
             accept();
     });
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 CFLEAVEF::~CFLEAVEF() = default;
@@ -124,15 +122,15 @@ bool CFLEAVEF::Process()
         }
         if (!mayWrite(QString::fromLatin1(kImportBalanceItem), security::Right::Edit))
             return false;
+        if (!leave::sourceHasBalances(UiServices::current().session()->payroll, *m_source)) {
+            Messages::info(QStringLiteral("Source Record Not Found..."));
+            return false;
+        }
         if (!Messages::question(QStringLiteral("Are You Sure To Import Leave Balance from Previous Financial Year..."), QString(), true))
             return false;
         const leave::BalanceImportResult r = leave::importLeaveBalances(UiServices::current().session()->payroll, *m_source);
         if (!r.refusal.isEmpty()) {
             Messages::info(r.refusal);
-            return false;
-        }
-        if (r.balances == 0) {
-            Messages::info(QStringLiteral("Source Record Not Found..."));
             return false;
         }
         LTABLENAME->clear();

@@ -36,9 +36,8 @@ PagedMasterSpec leaveSpec()
     s.modifyText = QStringLiteral("Modify Leave Type");
     s.editNotFoundText = QStringLiteral("Record Not Found...");
     s.deleteNotFoundText = QStringLiteral("Record Not found...");
-    // A head that an employee is entitled to, or that the ledger holds, stays.
-    s.usage.uses = {{QStringLiteral("EMPLEAVE"), QStringLiteral("LEAVE_HEAD_ID")},
-                    {QStringLiteral("LEAVETRAN"), QStringLiteral("LEAVE_HEAD_ID")}};
+    // A head that an employee is entitled to stays; ledger rows of a deleted head stay as they are.
+    s.usage.category = QStringLiteral("LEAVEMST");
     return s;
 }
 

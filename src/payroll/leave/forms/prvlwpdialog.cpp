@@ -86,6 +86,7 @@ void PrvLwpDialog::setEmployee(qint64 empId, const QString& name, const QString&
     m_empId = empId;
     MEMP_NAME->setText(name);
     MLeave_Type->setText(leaveType);
+    m_payFactor = payFactor;
     MEDPS_TYPE->setText(leave::numberText(payFactor));
     MLWP->setText(leave::numberText(days));
 }
@@ -129,7 +130,8 @@ bool PrvLwpDialog::Save_Previous_LWP()
     try {
         if (!mayWrite(leaveMonthRightsItem(), security::Right::Edit))
             return false;
-        const leave::PrvSaveResult r = leave::savePreviousLwp(UiServices::current().session()->payroll, m_kind, m_empId, gridMonths());
+        const leave::PrvSaveResult r =
+            leave::savePreviousLwp(UiServices::current().session()->payroll, m_kind, m_empId, gridMonths(), m_payFactor);
         if (!r.ok()) {
             Messages::info(leave::prvMessage(r));
             return false;
@@ -137,6 +139,9 @@ bool PrvLwpDialog::Save_Previous_LWP()
         // Days all cleared: the employee's row is gone, and the dialog stays open without a box.
         if (r.status == leave::PrvSaveResult::Status::Cleared)
             return false;
+        // No salary line in the month: nothing written, nothing said, and the dialog closes.
+        if (r.status == leave::PrvSaveResult::Status::NoSalaryLines)
+            return true;
         Messages::info(QStringLiteral("Data Saved."));
         return true;
     } catch (const std::exception& e) {
@@ -164,7 +169,7 @@ void PrvLwpDialog::Import_LWP()
         leave::PrvImportResult r;
         try {
             if (!book.sheets().empty()) {
-                r = leave::importPreviousLwp(UiServices::current().session()->payroll, m_kind, book.sheets().front());
+                r = leave::importPreviousLwp(UiServices::current().session()->payroll, m_kind, book.sheets().front(), m_payFactor);
             }
         } catch (...) {
             QApplication::restoreOverrideCursor();

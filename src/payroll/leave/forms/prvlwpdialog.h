@@ -43,6 +43,7 @@ private:
 
     leave::PrvKind m_kind;
     qint64 m_empId = 0;
+    double m_payFactor = 0;
     std::vector<leave::PrvMonth> m_months;
 };
 
