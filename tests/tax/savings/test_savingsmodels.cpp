@@ -97,6 +97,43 @@ TEST_P(SavingsModelsTest, PagesReadTypedAmountsAndRefuseOthersNamingTheField)
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT AMOUNT FROM RENT WHERE EMP_ID = ? AND MONTH = ?"), {emp, QDate(2026, 4, 1)}), 12000);
 }
 
+// The grids list their heads in the order the heads were made (not by sequence number) under the
+// captions of the form; the limit of an 80D to 80U head is not a column of its own.
+TEST_P(SavingsModelsTest, GridsListHeadsInTheOrderTheyWereMade)
+{
+    investHead(kFy26, QStringLiteral("NSC"), QStringLiteral("80C"), 0, 0);
+    SavingsEntryModel m;
+    ASSERT_TRUE(m.load(context(2026), rules, emp));
+    DeclarationPageModel* p80c = m.page(DeclarationPage::Group80C);
+    ASSERT_EQ(p80c->rowCount(), 2);
+    EXPECT_EQ(p80c->data(p80c->index(0, 1)).toString(), QStringLiteral("PPF"));
+    EXPECT_EQ(p80c->data(p80c->index(1, 1)).toString(), QStringLiteral("NSC"));
+    EXPECT_EQ(p80c->data(p80c->index(1, 0)).toString(), QStringLiteral("02"));
+    EXPECT_EQ(p80c->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Head"));
+    DeclarationPageModel* p80d = m.page(DeclarationPage::Chapter80D);
+    EXPECT_EQ(p80d->columnCount(), 5);
+    const QStringList captions{QStringLiteral("SNo."), QStringLiteral("Head"), QStringLiteral("Gross"), QStringLiteral("Qualifying"),
+                               QStringLiteral("Deductible")};
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(p80d->headerData(c, Qt::Horizontal).toString(), captions[c]);
+}
+
+// A month whose stored rent is 0 shows "0"; a month without a row, and a perquisite of 0, show nothing.
+TEST_P(SavingsModelsTest, AStoredRentOfZeroShowsZero)
+{
+    db().exec(QStringLiteral("INSERT INTO RENT (FY_ID, EMP_ID, MONTH, AMOUNT, CITY_TYPE, UPDATEYN) VALUES (?, ?, ?, 0, 'N', 1)"),
+              {kFy26, emp, QDate(2026, 4, 1)});
+    SavingsEntryModel m;
+    ASSERT_TRUE(m.load(context(2026), rules, emp));
+    DeclarationPageModel* rent = m.page(DeclarationPage::Rent);
+    EXPECT_EQ(rent->data(rent->index(0, 2)).toString(), QStringLiteral("0"));
+    EXPECT_EQ(rent->data(rent->index(0, 3)).toString(), QStringLiteral("N"));
+    EXPECT_EQ(rent->data(rent->index(1, 2)).toString(), QString());
+    EXPECT_EQ(rent->data(rent->index(1, 3)).toString(), QStringLiteral("M"));   // the employee's own city type
+    DeclarationPageModel* perks = m.page(DeclarationPage::Form12BA);
+    EXPECT_EQ(perks->data(perks->index(0, 2)).toString(), QString());
+}
+
 TEST_P(SavingsModelsTest, TheHousePropertyLimitOfSetting62RefusesALossBeyondTwoLakh)
 {
     const struct {
