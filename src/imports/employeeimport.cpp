@@ -122,7 +122,7 @@ struct Head {
 };
 
 struct Masters {
-    NameMap locations, banks, grades, shifts, cities, depts, desigs, costCenters, hods;
+    NameMap locations, banks, grades, shifts, cities, depts, desigs, costCenters;
     QSet<QString> declined;               // "LIST|name key|row" of the short-list names the operator declined
     QHash<QString, int> locationIds;
     QHash<QString, Existing> byCode;
@@ -149,7 +149,6 @@ Masters readMasters(const db::Database& db)
     m.depts = namesOf(db, list, {QStringLiteral("DEPT")});
     m.desigs = namesOf(db, list, {QStringLiteral("DESIG")});
     m.costCenters = namesOf(db, list, {QStringLiteral("COST_CENTER")});
-    m.hods = namesOf(db, list, {QStringLiteral("HOD")});
     for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, EMP_CODE, EMP_NAME, LOCATION FROM EMP ORDER BY EMP_ID"))) {
         const QString code = codeKey(r.value(1).toString());
         if (!m.byCode.contains(code))
@@ -248,7 +247,6 @@ QString masterMenu(Kind kind)
     case Kind::Dept: return QStringLiteral("Setup > Department");
     case Kind::Desig: return QStringLiteral("Setup > Designation");
     case Kind::CostCenter: return QStringLiteral("Setup > Cost Center");
-    case Kind::Hod: return QStringLiteral("Setup > HOD Master");
     default: return {};
     }
 }
@@ -267,7 +265,7 @@ QString shortListOf(Kind kind)
 }
 
 // Reads one row's cells into the entry; refusals go to `refused`.
-void readFields(const workbook::Sheet& sheet, int row, const Masters& m, bool hodShortList, EmployeeEntry& e,
+void readFields(const workbook::Sheet& sheet, int row, const Masters& m, EmployeeEntry& e,
                 QList<RefusedCell>& refused)
 {
     for (int i = 0; i < kEmployeeFieldColumns; ++i) {
@@ -368,13 +366,10 @@ void readFields(const workbook::Sheet& sheet, int row, const Masters& m, bool ho
             fromMaster(m.costCenters);
             break;
         case Kind::Hod:
-            if (hodShortList) {
-                fromMaster(m.hods);
-                break;
-            }
-            [[fallthrough]];
         case Kind::Hrd:
-            target = text;   // the save stores that employee's id, 0 when no employee has the name
+            // The save stores the id of the employee of that name (for the client with a HOD list,
+            // of the list's entry), 0 when there is none.
+            target = text;
             break;
         case Kind::Name:
         case Kind::Code:
@@ -608,7 +603,7 @@ EmployeeImportResult importEmployees(const payroll::PayrollContext& ctx, const w
         e.code = overwrite ? e.code : code;
 
         QList<RefusedCell> rowRefusals;
-        readFields(sheet, row, m, request.hodShortList, e, rowRefusals);
+        readFields(sheet, row, m, e, rowRefusals);
 
         const QString name = cellText(sheet, row, kNameColumn);
         const QString holder = codeOfName.value(codeKey(name), key);

@@ -153,21 +153,26 @@ TEST_P(EmployeeImportTest, ABankTheMasterLacksIsAddedOnce)
 }
 
 // A head of department is the employee of that name when the row is saved: an employee of the
-// master or of an earlier row; any other name is stored as none, and the row is written.
+// master or of an earlier row (for the client with a HOD list, an entry of the list); any other
+// name is stored as none, and the row is written.
 TEST_P(EmployeeImportTest, AHeadOfDepartmentIsTheEmployeeOfThatNameOrNone)
 {
     saveNew(validEntry(QStringLiteral("9")));
+    const qint64 plantHead = addListEntry(QStringLiteral("HOD"), QStringLiteral("Plant Head"));
     const struct {
         const char* what;
+        bool hodList;
         const char* address;
         const char* hod;
         const char* code;     // the employee whose HOD_EMP_ID is looked at
-        const char* holder;   // the code of the employee named; blank: none
+        const char* holder;   // the code of the employee named; "HOD": the list's entry; blank: none
     } cases[] = {
-        {"an employee of the master", "AG3", "Employee 9", "C2", "C9"},
-        {"an employee of an earlier row", "AG3", "Employee 1", "C2", "C1"},
-        {"an employee of a later row", "AG2", "Employee 2", "C1", ""},
-        {"a name no employee has", "AG3", "Nobody", "C2", ""},
+        {"an employee of the master", false, "AG3", "Employee 9", "C2", "C9"},
+        {"an employee of an earlier row", false, "AG3", "Employee 1", "C2", "C1"},
+        {"an employee of a later row", false, "AG2", "Employee 2", "C1", ""},
+        {"a name no employee has", false, "AG3", "Nobody", "C2", ""},
+        {"an entry of the HOD list", true, "AG3", "Plant Head", "C2", "HOD"},
+        {"a name the HOD list lacks", true, "AG3", "Employee 9", "C2", ""},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -175,11 +180,14 @@ TEST_P(EmployeeImportTest, AHeadOfDepartmentIsTheEmployeeOfThatNameOrNone)
         employeeRow(c, 2, QStringLiteral("1"));
         employeeRow(c, 3, QStringLiteral("2"));
         c[QLatin1String(k.address)] = QLatin1String(k.hod);
-        const EmployeeImportResult r = importEmployees(context(), sheetOf(c), allRights());
+        EmployeeImportRequest request = allRights();
+        request.hodShortList = k.hodList;
+        const EmployeeImportResult r = importEmployees(context(), sheetOf(c), request);
         EXPECT_EQ(r.status, ImportStatus::Done);
         EXPECT_TRUE(r.refused.isEmpty()) << describe(r).toStdString();
         EXPECT_EQ(r.added, 2);
-        const qint64 holder = QLatin1String(k.holder).isEmpty() ? 0 : idOf(QLatin1String(k.holder));
+        const QString named = QLatin1String(k.holder);
+        const qint64 holder = named.isEmpty() ? 0 : named == QLatin1String("HOD") ? plantHead : idOf(named);
         EXPECT_EQ(column(QLatin1String(k.code), QStringLiteral("HOD_EMP_ID")).toLongLong(), holder);
         db().exec(QStringLiteral("DELETE FROM EMPS WHERE EMP_ID IN (SELECT EMP_ID FROM EMP WHERE EMP_CODE <> 'C9')"));
         db().exec(QStringLiteral("DELETE FROM FORM16 WHERE EMP_ID IN (SELECT EMP_ID FROM EMP WHERE EMP_CODE <> 'C9')"));
