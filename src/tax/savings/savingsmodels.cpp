@@ -261,7 +261,13 @@ double DeclarationPageModel::total() const
 
 int DeclarationPageModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    if (parent.isValid())
+        return 0;
+    // Blank rows follow the lines: the head grids are filled up to thirteen rows, and every grid
+    // ends in one more blank row. A blank row holds nothing and takes nothing.
+    const int lines = lineCount();
+    const bool heads = m_page != DeclarationPage::Rent && m_page != DeclarationPage::Form12BA;
+    return lines + (heads ? std::max(0, 13 - lines) : 0) + 1;
 }
 
 int DeclarationPageModel::columnCount(const QModelIndex& parent) const
@@ -318,7 +324,7 @@ bool DeclarationPageModel::editable(int column) const
 Qt::ItemFlags DeclarationPageModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.isValid() && editable(index.column()))
+    if (index.isValid() && index.row() < lineCount() && editable(index.column()))
         f |= Qt::ItemIsEditable;
     return f;
 }
