@@ -75,7 +75,7 @@ FieldCheck EmployeeFormModel::checkField(const QString& box, const QString& text
 FieldCheck EmployeeFormModel::checkDate(const QString& box, const QString& text, const EmployeeEntry& entry) const
 {
     FieldCheck c{text, {}, true};
-    if (const auto r = checkDateBox(box, text, entry, m_ctx.monthEnd)) {
+    if (const auto r = checkDateBox(box, text, entry)) {
         c.messages << r->message;
         c.ok = false;
     }

@@ -79,7 +79,7 @@ SaveResult EmployeeFormModel::save(const EmployeeEntry& entry)
 
 std::optional<Refusal> EmployeeFormModel::check(const EmployeeEntry& entry) const
 {
-    return checkEntry(m_ctx.db, m_empId, entry, nullptr, m_ctx.monthEnd);
+    return checkEntry(m_ctx.db, m_empId, entry, nullptr);
 }
 
 std::vector<UdfValueRow> EmployeeFormModel::udfRows()

@@ -68,7 +68,7 @@ public:
     // Checks and stores the entry in one transaction; the user-defined values typed on their tab
     // are left to that tab's Save. A database failure is thrown.
     SaveResult save(const EmployeeEntry& entry);
-    // The checks of the save (checkEntry, with the log-on month's end) without writing: the first
+    // The checks of the save (checkEntry) without writing: the first
     // refusal, or nothing. The form asks its questions only of an entry that passes.
     std::optional<Refusal> check(const EmployeeEntry& entry) const;
 
@@ -78,7 +78,7 @@ public:
     // MSHIFT_ID, MHRD_EMP_ID, MHOD_EMP_ID, MHOD_EMP_ID2); any other box passes as typed.
     FieldCheck checkField(const QString& box, const QString& text) const;
     // A date box: nothing, or a date a payroll holds, in order with the other dates of `entry`
-    // (checkDateBox, with the log-on month's end); the refusal's message names the box.
+    // (checkDateBox); the refusal's message names the box.
     FieldCheck checkDate(const QString& box, const QString& text, const EmployeeEntry& entry) const;
     BankName bankName(const QString& name) const;
     // Adds a bank the bank master lacks, without asking; true when one was added.

@@ -252,11 +252,12 @@ std::vector<std::pair<QString, QVariant>> storedColumns(const db::Database& db, 
     add("EMP_NAME", e.name);
     add("EMP_NAMEP", e.name.simplified().toUpper());
     add("FATHER", e.father);
-    // Phone and PIN are codes, kept as typed: "022-2345678" keeps its area code and zeros.
+    // The phone is kept as typed: read as a number, "022-2345678" would keep its area code alone
+    // and the rest of the number would be lost.
     add("PHONE", e.phone.trimmed());
     add("ADDRESS", e.address);
     add("ADDRESSP", e.addressP);
-    add("PIN_NO", QString(e.pin).remove(QLatin1Char(' ')));
+    add("PIN_NO", QString::number(qint64(numericValue(e.pin))));
     add("PAN_NO", e.pan);
     add("LOCATION", idOfName(db, Master::Location, e.location));
     add("CITY", shortListId(db, QStringLiteral("CITY"), e.city));

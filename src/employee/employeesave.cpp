@@ -181,7 +181,7 @@ std::optional<Refusal> checkDateOrder(const QString& box, const EmployeeEntry& e
     return std::nullopt;
 }
 
-std::optional<Refusal> checkDateBox(const QString& box, const QString& text, const EmployeeEntry& e, const QDate& loginMonthEnd)
+std::optional<Refusal> checkDateBox(const QString& box, const QString& text, const EmployeeEntry& e)
 {
     if (const auto refusal = typedDateRefusal(text, dateCaption(box)))
         return Refusal{box, *refusal, false};
@@ -196,11 +196,6 @@ std::optional<Refusal> checkDateBox(const QString& box, const QString& text, con
                        QStringLiteral("Date of Birth Should Be At Least %1 Years Before Date of Joining (%2)...")
                            .arg(kYoungestJoiningAge)
                            .arg(doj.toString(format)),
-                       false};
-    if (box == QLatin1String("MDOJ") && doj.isValid() && loginMonthEnd.isValid() && doj > loginMonthEnd.addYears(1))
-        return Refusal{box,
-                       QStringLiteral("Date of Joining Can't Be More Than A Year After The Log-on Month (up to %1)...")
-                           .arg(loginMonthEnd.addYears(1).toString(format)),
                        false};
     return std::nullopt;
 }
@@ -328,7 +323,7 @@ void lockEmployeeSaves(const db::Database& db)
 }
 
 std::optional<Refusal> checkEntry(const db::Database& db, qint64 empId, const EmployeeEntry& e,
-                                  const EmployeeSaveRun* held, const QDate& loginMonthEnd)
+                                  const EmployeeSaveRun* held)
 {
     const auto isDuplicate = [&](const db::Database& d, qint64 id, const QString& column, const QString& value) {
         return held ? held->isDuplicate(id, column, value) : employee::isDuplicate(d, id, column, value);
@@ -382,7 +377,7 @@ std::optional<Refusal> checkEntry(const db::Database& db, qint64 empId, const Em
         return refuse("MEMAIL", QStringLiteral("Valid E-mail Syntax Accepted"), true);
     for (const DateBox& d : kDateBoxes)
         if (d.member)
-            if (auto r = checkDateBox(QLatin1String(d.box), e.*d.member, e, loginMonthEnd))
+            if (auto r = checkDateBox(QLatin1String(d.box), e.*d.member, e))
                 return r;
     return std::nullopt;
 }
@@ -409,7 +404,7 @@ SaveResult saveEmployee(const payroll::PayrollContext& ctx, const EmployeeSave& 
     // On a shared server the checks and the write of one save run alone, so that two desktops
     // saving at the same moment cannot both pass the duplicate tests.
     lockEmployeeSaves(db);
-    if (auto r = checkEntry(db, save.empId, save.entry, save.run, ctx.monthEnd)) {
+    if (auto r = checkEntry(db, save.empId, save.entry, save.run)) {
         result.refusal = *r;
         return result;
     }
@@ -656,7 +651,7 @@ SaveResult EmployeeBatch::add(const EmployeeSave& save)
     SaveResult result;
     result.empId = save.empId;
     result.entry = normalisedEntry(save.entry);
-    if (auto r = checkEntry(db, save.empId, save.entry, &run, d->ctx.monthEnd)) {
+    if (auto r = checkEntry(db, save.empId, save.entry, &run)) {
         result.refusal = *r;
         return result;
     }

@@ -62,18 +62,16 @@ QString dateCaption(const QString& box);
 // The checks of one date box of the employee ("MDOJ", "MDOB", "MPF_DATE", "MESI_DATE", "MDOR",
 // "MDOH", "MDOC", "MPF_START_DATE", "MPF_SET_DATE", and the lines' "MDOB_N" and "MSTART_DATE"),
 // whose text is `text`: blank, or a date a payroll holds (entry::read names the box's caption);
-// the date order; a date of birth at least kYoungestJoiningAge years before the date of joining;
-// a date of joining no more than a year after the last day of the log-on month `loginMonthEnd`
-// (no limit when it is invalid). Nothing when it passes.
-std::optional<Refusal> checkDateBox(const QString& box, const QString& text, const EmployeeEntry& entry,
-                                    const QDate& loginMonthEnd);
+// the date order; a date of birth at least kYoungestJoiningAge years before the date of joining.
+// Nothing when it passes.
+std::optional<Refusal> checkDateBox(const QString& box, const QString& text, const EmployeeEntry& entry);
 
 // Every check of a save in order, up to the first refusal: required fields, the date boxes
-// (checkDateBox, with the log-on month's last day `loginMonthEnd`), duplicate name, code, PF
+// (checkDateBox), duplicate name, code, PF
 // number, UAN and ESI number, a UAN that is not 12 digits, an Aadhaar number that is not one,
 // a PAN of the wrong form, father's name with PF, e-mail.
 std::optional<Refusal> checkEntry(const db::Database& db, qint64 empId, const EmployeeEntry& entry,
-                                  const EmployeeSaveRun* numbers = nullptr, const QDate& loginMonthEnd = {});
+                                  const EmployeeSaveRun* numbers = nullptr);
 
 // What a run of many saves in one transaction reads once instead of for each row: the numbers
 // and names the duplicate checks compare (EMP_NAME, EMP_CODE, PF_NO, UAN_NO, ESI_NO), the

@@ -122,7 +122,7 @@ struct Head {
 };
 
 struct Masters {
-    NameMap locations, banks, grades, shifts, cities, depts, desigs, costCenters, hods, employees;
+    NameMap locations, banks, grades, shifts, cities, depts, desigs, costCenters;
     QSet<QString> declined;               // "LIST|name key|row" of the short-list names the operator declined
     QHash<QString, int> locationIds;
     QHash<QString, Existing> byCode;
@@ -149,16 +149,13 @@ Masters readMasters(const db::Database& db)
     m.depts = namesOf(db, list, {QStringLiteral("DEPT")});
     m.desigs = namesOf(db, list, {QStringLiteral("DESIG")});
     m.costCenters = namesOf(db, list, {QStringLiteral("COST_CENTER")});
-    m.hods = namesOf(db, list, {QStringLiteral("HOD")});
     for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, EMP_CODE, EMP_NAME, LOCATION FROM EMP ORDER BY EMP_ID"))) {
         const QString code = codeKey(r.value(1).toString());
         if (!m.byCode.contains(code))
             m.byCode.insert(code, {r.value(0).toLongLong(), r.value(3).toInt()});
         const QString name = r.value(2).toString();
-        if (!name.trimmed().isEmpty()) {
-            m.employees.insert(codeKey(name), name);
+        if (!name.trimmed().isEmpty())
             m.codeOfName.insert(codeKey(name), code);
-        }
     }
     for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID, EDPS, REM FROM EDPS ORDER BY ID"))) {
         const QString key = codeKey(r.value(1).toString());
@@ -250,7 +247,6 @@ QString masterMenu(Kind kind)
     case Kind::Dept: return QStringLiteral("Setup > Department");
     case Kind::Desig: return QStringLiteral("Setup > Designation");
     case Kind::CostCenter: return QStringLiteral("Setup > Cost Center");
-    case Kind::Hod: return QStringLiteral("Setup > HOD Master");
     default: return {};
     }
 }
@@ -269,8 +265,8 @@ QString shortListOf(Kind kind)
 }
 
 // Reads one row's cells into the entry; refusals go to `refused`.
-void readFields(const workbook::Sheet& sheet, int row, const Masters& m, bool hodShortList,
-                const QSet<QString>& workbookNames, EmployeeEntry& e, QList<RefusedCell>& refused)
+void readFields(const workbook::Sheet& sheet, int row, const Masters& m, EmployeeEntry& e,
+                QList<RefusedCell>& refused)
 {
     for (int i = 0; i < kEmployeeFieldColumns; ++i) {
         const Field& f = kFields[i];
@@ -311,13 +307,9 @@ void readFields(const workbook::Sheet& sheet, int row, const Masters& m, bool ho
                 return;
             }
             const auto it = names.constFind(codeKey(text));
-            const QString menu = masterMenu(f.kind == Kind::Hod && !hodShortList ? Kind::Hrd : f.kind);
-            if (it == names.cend() && menu.isEmpty())
-                refuse(QStringLiteral("%1 \"%2\" Not Found in Master File: name an employee of the master or of this workbook")
-                           .arg(caption, text));
-            else if (it == names.cend())
+            if (it == names.cend())
                 refuse(QStringLiteral("%1 \"%2\" Not Found in Master File: add it under %3%4")
-                           .arg(caption, text, menu,
+                           .arg(caption, text, masterMenu(f.kind),
                                 shortListOf(f.kind).isEmpty() ? QString()
                                                               : QStringLiteral(", or let the import add it when it offers to")));
             else
@@ -374,18 +366,10 @@ void readFields(const workbook::Sheet& sheet, int row, const Masters& m, bool ho
             fromMaster(m.costCenters);
             break;
         case Kind::Hod:
-            if (hodShortList) {
-                fromMaster(m.hods);
-                break;
-            }
-            [[fallthrough]];
         case Kind::Hrd:
-            if (f.kind == Kind::Hrd)
-                target = text;   // the save stores that employee's id, 0 when no employee has the name
-            else if (workbookNames.contains(codeKey(text)))
-                target = text;
-            else
-                fromMaster(m.employees);
+            // The save stores the id of the employee of that name (for the client with a HOD list,
+            // of the list's entry), 0 when there is none.
+            target = text;
             break;
         case Kind::Name:
         case Kind::Code:
@@ -430,6 +414,7 @@ std::vector<ExistingEmployeeRow> duplicateEmployeeEntries(const payroll::Payroll
         if (codes.contains(codeKey(code)))
             out.push_back({row, QStringLiteral("Duplicate Employee Name ") + cellText(sheet, row, kNameColumn) + QLatin1Char('(')
                                     + code + QStringLiteral(")\nDo You Want To Overwrite")});
+        codes.insert(codeKey(code));   // a later row of the code overwrites what this one writes
     }
     return out;
 }
@@ -540,17 +525,12 @@ EmployeeImportResult importEmployees(const payroll::PayrollContext& ctx, const w
             last = row - 1;
             break;
         }
-    // The names and codes of the workbook: a code may stand on one row only, and a head of
-    // department may name an employee of the workbook.
-    QSet<QString> workbookNames;
+    // The first row of each code of the workbook: a later row of the same code overwrites the
+    // employee that the first one wrote, as a row of a stored employee's code overwrites him.
     QHash<QString, int> rowOfCode;
     for (int row = 2; row <= last; ++row) {
-        workbookNames.insert(codeKey(cellText(sheet, row, kNameColumn)));
         const QString code = codeKey(cellText(sheet, row, kCodeColumn));
-        if (rowOfCode.contains(code))
-            out.refused.append({row, QStringLiteral("B"),
-                                QStringLiteral("the employee code is on row %1 too").arg(rowOfCode.value(code))});
-        else
+        if (!rowOfCode.contains(code))
             rowOfCode.insert(code, row);
     }
     // A name that another code holds gets " ! " and the code, as the employee form's import always did.
@@ -564,9 +544,10 @@ EmployeeImportResult importEmployees(const payroll::PayrollContext& ctx, const w
     // A bank name the bank master lacks becomes a bank at once, without asking, as leaving the
     // employee form's bank box adds it: for every row the run goes on to write.
     const int bankColumn = columnOf(&EmployeeEntry::bankName);
-    for (auto it = rowOfCode.cbegin(); it != rowOfCode.cend(); ++it) {
-        const int row = it.value();
-        if (it.key().isEmpty() || (m.byCode.contains(it.key()) && (!request.overwrite || request.keptRows.contains(row))))
+    for (int row = 2; row <= last; ++row) {
+        const QString key = codeKey(cellText(sheet, row, kCodeColumn));
+        const bool overwrites = m.byCode.contains(key) || rowOfCode.value(key) != row;
+        if (key.isEmpty() || (overwrites && (!request.overwrite || request.keptRows.contains(row))))
             continue;
         if (const QString bank = cellText(sheet, row, bankColumn).trimmed();
             !bank.isEmpty() && !m.banks.contains(codeKey(bank)) && employee::addBankByName(db, bank))
@@ -576,15 +557,17 @@ EmployeeImportResult importEmployees(const payroll::PayrollContext& ctx, const w
     employee::EmployeeSaveRun run = employee::EmployeeSaveRun::read(db, ctx.fyId);
     // The rows are checked one by one as the employee save checks them and written together at the end.
     employee::EmployeeBatch batch(ctx, run, request.mayAdd ? newEmployees : 0);
+    QHash<QString, std::pair<qint64, EmployeeEntry>> writtenOfCode;   // code -> the employee a row of this run wrote
     for (int row = 2; row <= last; ++row) {
         if (progress)
             progress(row - 1, last - 1);
         const QString code = cellText(sheet, row, kCodeColumn);
         const QString key = codeKey(code);
-        if (key.isEmpty() || rowOfCode.value(key) != row)
+        if (key.isEmpty())
             continue;
         const auto existing = m.byCode.constFind(key);
-        const bool overwrite = existing != m.byCode.cend();
+        const auto earlier = writtenOfCode.constFind(key);
+        const bool overwrite = existing != m.byCode.cend() || earlier != writtenOfCode.cend();
         if (overwrite && (!request.overwrite || request.keptRows.contains(row))) {
             ++out.skipped;
             continue;
@@ -600,7 +583,11 @@ EmployeeImportResult importEmployees(const payroll::PayrollContext& ctx, const w
         }
 
         employee::EmployeeSave save;
-        if (overwrite) {
+        if (earlier != writtenOfCode.cend()) {
+            // The employee as an earlier row of the workbook wrote him.
+            save.empId = earlier->first;
+            save.entry = earlier->second;
+        } else if (overwrite) {
             const auto loaded = employee::loadEmployee(ctx, existing->id, request.hodShortList);
             if (!loaded) {
                 out.refused.append({row, QStringLiteral("B"),
@@ -616,7 +603,7 @@ EmployeeImportResult importEmployees(const payroll::PayrollContext& ctx, const w
         e.code = overwrite ? e.code : code;
 
         QList<RefusedCell> rowRefusals;
-        readFields(sheet, row, m, request.hodShortList, workbookNames, e, rowRefusals);
+        readFields(sheet, row, m, e, rowRefusals);
 
         const QString name = cellText(sheet, row, kNameColumn);
         const QString holder = codeOfName.value(codeKey(name), key);
@@ -681,6 +668,7 @@ EmployeeImportResult importEmployees(const payroll::PayrollContext& ctx, const w
         switch (saved.status) {
         case employee::SaveResult::Status::Saved:
             ++(saved.added ? out.added : out.overwritten);
+            writtenOfCode.insert(key, {saved.empId, saved.entry});
             for (const employee::Refusal& w : saved.warnings)
                 out.warned.append({row, employeeColumnOfBox(w.box), w.message});
             break;

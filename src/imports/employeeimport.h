@@ -96,7 +96,8 @@ struct EmployeeImportResult {
     QString message;            // the refusal; when Refused by the workbook, workbookRefusal
 };
 
-// A workbook row whose code already names an employee, with the question asked for it:
+// A workbook row whose code already names an employee (stored, or written by an earlier row of
+// the workbook), with the question asked for it:
 // "Duplicate Employee Name Asha Rao(C1)" and "Do You Want To Overwrite", a line each.
 struct ExistingEmployeeRow {
     int row = 0;

@@ -110,6 +110,8 @@ TEST_P(EmployeeFormsTest, NewEmployeeThroughTheList)
         ran = true;
         EXPECT_EQ(f.MMODE, QStringLiteral("A"));
         EXPECT_FALSE(f.Command2->isEnabled());
+        // The user-defined values' import stands with the form's buttons below the tabs.
+        EXPECT_EQ(f.cmdImportUDF->parentWidget()->objectName(), QStringLiteral("Frame2"));
         f.Command1->click();   // nothing typed: the first required field is refused
         EXPECT_EQ(messages.last(), QStringLiteral("Employee Name Can't Be Blank..."));
         EXPECT_EQ(f.SSTab1->currentIndex(), 0);

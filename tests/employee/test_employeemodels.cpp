@@ -130,10 +130,9 @@ TEST_P(EmployeeModelsTest, LeavingADateBoxChecksTheDateAndItsOrder)
     const FieldCheck bad = form.checkDate(QStringLiteral("MDOB"), QStringLiteral("31/02/1990"), e);
     EXPECT_FALSE(bad.ok);
     EXPECT_EQ(bad.messages, QStringList{QStringLiteral("Date of Birth: \"31/02/1990\" is not a date (dd/mm/yyyy)...")});
-    // A date of joining past a year after the log-on month (June 2024) is refused as it is left.
-    e.doj = QStringLiteral("01/07/2025");
-    EXPECT_EQ(form.checkDate(QStringLiteral("MDOJ"), e.doj, e).messages,
-              QStringList{QStringLiteral("Date of Joining Can't Be More Than A Year After The Log-on Month (up to 30/06/2025)...")});
+    // A date of joining years after the log-on month (June 2024) is a date like any other.
+    e.doj = QStringLiteral("01/07/2030");
+    EXPECT_TRUE(form.checkDate(QStringLiteral("MDOJ"), e.doj, e).ok);
     e.doj = QStringLiteral("01/01/1985");
     const FieldCheck early = form.checkDate(QStringLiteral("MDOJ"), e.doj, e);
     EXPECT_FALSE(early.ok);
@@ -292,6 +291,19 @@ TEST_P(EmployeeModelsTest, LeaveAndReimbursementLinesCheckTheirValues)
     EXPECT_FALSE(l.offeredHeads({}).contains(QStringLiteral("Sick Leave")));
 
     ReimbursementLinesModel& rb = form.reimbursements();
+    // No line yet: headings over ten blank lines; only reimbursement heads are offered.
+    EXPECT_EQ(rb.rowCount(), 10);
+    EXPECT_EQ(rb.cell(0, 1), QString());
+    db().insert(QStringLiteral("INSERT INTO EDPS (EDPS, SALARY_TYPE, E_D, REM) VALUES ('Medical', 'E', 'E', 1)"), {});
+    EXPECT_EQ(rb.offeredHeads({}), (QStringList{QStringLiteral("Leave Travel"), QStringLiteral("Medical")}));
+    ASSERT_TRUE(rb.save({QStringLiteral("Medical"), {QStringLiteral("1250.5")}}, {}).done());
+    EXPECT_EQ(lines(rb), QStringList{QStringLiteral("01|Medical|1250.5")});
+    EXPECT_EQ(rb.offeredHeads({}), QStringList{QStringLiteral("Leave Travel")});
+    // The amount box: the stored amount of a head the employee has, empty for any other name.
+    EXPECT_EQ(rb.panelFor(QStringLiteral("Medical")).values, QStringList{QStringLiteral("1250.5")});
+    EXPECT_EQ(rb.panelFor(QStringLiteral("Leave Travel")).values, QStringList{QString()});
+    EXPECT_EQ(rb.panelFor(QStringLiteral("No Such Head")).values, QStringList{QString()});
+    ASSERT_TRUE(rb.remove(QStringLiteral("Medical")).done());
     EXPECT_EQ(rb.offeredHeads(QStringLiteral("Leave Travel")), QStringList{QStringLiteral("Leave Travel")});
     const LineResult zero = rb.save({QStringLiteral("Leave Travel"), {QStringLiteral("0")}}, {});
     EXPECT_EQ(zero.message, QStringLiteral("Amount Can't Be Blank..."));

@@ -170,9 +170,7 @@ TEST_P(EmployeeSaveTest, DatesAreThoseAPayrollHolds)
         {"birth 13 years before joining", &EmployeeEntry::dob, "02/04/2006", "MDOB",
          "Date of Birth Should Be At Least 14 Years Before Date of Joining (01/04/2020)..."},
         {"birth 14 years before joining", &EmployeeEntry::dob, "01/04/2006", "", ""},
-        {"joining past a year after the log-on month", &EmployeeEntry::doj, "01/07/2025", "MDOJ",
-         "Date of Joining Can't Be More Than A Year After The Log-on Month (up to 30/06/2025)..."},
-        {"joining a year after the log-on month", &EmployeeEntry::doj, "30/06/2025", "", ""},
+        {"joining years after the log-on month", &EmployeeEntry::doj, "01/07/2030", "", ""},
         {"PF date that does not exist", &EmployeeEntry::pfDate, "31/02/2021", "MPF_DATE",
          "PF Eligibility Date: \"31/02/2021\" is not a date (dd/mm/yyyy)..."},
         {"ESI date in 9999", &EmployeeEntry::esiDate, "31/12/9999", "MESI_DATE",
@@ -386,6 +384,35 @@ TEST_P(EmployeeSaveTest, LoadingShowsDefaultsForOddLetters)
     EXPECT_EQ(l->entry.maritalStatus, QString());
     EXPECT_EQ(l->entry.location, QString());
     EXPECT_EQ(l->entry.incrDate, QDate(2019, 4, 5));
+}
+
+// PIN code and number of children are stored as the number the text begins with; the phone as typed.
+TEST_P(EmployeeSaveTest, TypedNumbersAreStoredAsTheirNumbers)
+{
+    const struct {
+        const char *pin, *noChild, *phone;
+        const char *storedPin, *storedChildren;
+    } cases[] = {
+        {"400 001", "2 kids", "022-2345678", "400001", "2"},
+        {"", "", "", "0", "0"},
+        {"41100a", "x", "+91 98200 12345", "41100", "0"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        EmployeeEntry e = validEntry(QString::number(++n));
+        e.pin = QLatin1String(c.pin);
+        e.noChild = QLatin1String(c.noChild);
+        e.phone = QLatin1String(c.phone);
+        const qint64 id = saveNew(e);
+        const auto row = db().row(QStringLiteral("SELECT PIN_NO, NO_CHILD, PHONE FROM EMP WHERE EMP_ID = ?"), {id});
+        ASSERT_TRUE(row.has_value()) << c.pin;
+        EXPECT_EQ(row->value(0).toString(), QLatin1String(c.storedPin)) << c.pin;
+        EXPECT_EQ(row->value(1).toLongLong(), QByteArray(c.storedChildren).toLongLong()) << c.noChild;
+        EXPECT_EQ(row->value(2).toString(), QLatin1String(c.phone)) << c.phone;
+        const auto loaded = loadEmployee(context(), id, false);
+        ASSERT_TRUE(loaded.has_value());
+        EXPECT_EQ(loaded->entry.pin, QLatin1String(c.storedPin)) << c.pin;
+    }
 }
 
 // A save that fails after the EMP row and the new employee's defaults were written leaves nothing.

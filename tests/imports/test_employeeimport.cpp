@@ -152,6 +152,96 @@ TEST_P(EmployeeImportTest, ABankTheMasterLacksIsAddedOnce)
     EXPECT_EQ(column(QStringLiteral("C2"), QStringLiteral("BANK_NAME")).toLongLong(), bank.toLongLong());
 }
 
+// A head of department is the employee of that name when the row is saved: an employee of the
+// master or of an earlier row (for the client with a HOD list, an entry of the list); any other
+// name is stored as none, and the row is written.
+TEST_P(EmployeeImportTest, AHeadOfDepartmentIsTheEmployeeOfThatNameOrNone)
+{
+    saveNew(validEntry(QStringLiteral("9")));
+    const qint64 plantHead = addListEntry(QStringLiteral("HOD"), QStringLiteral("Plant Head"));
+    const struct {
+        const char* what;
+        bool hodList;
+        const char* address;
+        const char* hod;
+        const char* code;     // the employee whose HOD_EMP_ID is looked at
+        const char* holder;   // the code of the employee named; "HOD": the list's entry; blank: none
+    } cases[] = {
+        {"an employee of the master", false, "AG3", "Employee 9", "C2", "C9"},
+        {"an employee of an earlier row", false, "AG3", "Employee 1", "C2", "C1"},
+        {"an employee of a later row", false, "AG2", "Employee 2", "C1", ""},
+        {"a name no employee has", false, "AG3", "Nobody", "C2", ""},
+        {"an entry of the HOD list", true, "AG3", "Plant Head", "C2", "HOD"},
+        {"a name the HOD list lacks", true, "AG3", "Employee 9", "C2", ""},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Cells c;
+        employeeRow(c, 2, QStringLiteral("1"));
+        employeeRow(c, 3, QStringLiteral("2"));
+        c[QLatin1String(k.address)] = QLatin1String(k.hod);
+        EmployeeImportRequest request = allRights();
+        request.hodShortList = k.hodList;
+        const EmployeeImportResult r = importEmployees(context(), sheetOf(c), request);
+        EXPECT_EQ(r.status, ImportStatus::Done);
+        EXPECT_TRUE(r.refused.isEmpty()) << describe(r).toStdString();
+        EXPECT_EQ(r.added, 2);
+        const QString named = QLatin1String(k.holder);
+        const qint64 holder = named.isEmpty() ? 0 : named == QLatin1String("HOD") ? plantHead : idOf(named);
+        EXPECT_EQ(column(QLatin1String(k.code), QStringLiteral("HOD_EMP_ID")).toLongLong(), holder);
+        db().exec(QStringLiteral("DELETE FROM EMPS WHERE EMP_ID IN (SELECT EMP_ID FROM EMP WHERE EMP_CODE <> 'C9')"));
+        db().exec(QStringLiteral("DELETE FROM FORM16 WHERE EMP_ID IN (SELECT EMP_ID FROM EMP WHERE EMP_CODE <> 'C9')"));
+        db().exec(QStringLiteral("DELETE FROM EMP WHERE EMP_CODE <> 'C9'"));
+    }
+}
+
+// A code on a later row asks, as for a stored employee, whether to overwrite the employee the
+// first row wrote; Yes writes the later row over him, No leaves the first row's employee.
+TEST_P(EmployeeImportTest, ALaterRowOfTheSameCodeOverwritesTheFirst)
+{
+    Cells c;
+    c[QStringLiteral("BA1")] = QStringLiteral("Basic Pay");
+    employeeRow(c, 2, QStringLiteral("1"));
+    c[QStringLiteral("D2")] = QStringLiteral("111");
+    c[QStringLiteral("BA2")] = 20000;
+    employeeRow(c, 3, QStringLiteral("1"));
+    c[QStringLiteral("D3")] = QStringLiteral("333");
+    c[QStringLiteral("BA3")] = 30000;
+    const workbook::Sheet sheet = sheetOf(c);
+    const std::vector<ExistingEmployeeRow> asked = duplicateEmployeeEntries(context(), sheet);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked.front().row, 3);
+    EXPECT_EQ(asked.front().question, QStringLiteral("Duplicate Employee Name Employee 1(C1)\nDo You Want To Overwrite"));
+
+    const struct {
+        const char* what;
+        bool yes;
+        const char* phone;
+        double basic;
+    } cases[] = {{"answered Yes", true, "333", 30000}, {"answered No", false, "111", 20000}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        EmployeeImportRequest request = allRights();
+        if (!k.yes)
+            request.keptRows = {3};
+        const EmployeeImportResult r = importEmployees(context(), sheet, request);
+        ASSERT_EQ(r.status, ImportStatus::Done) << describe(r).toStdString();
+        EXPECT_TRUE(r.refused.isEmpty()) << describe(r).toStdString();
+        EXPECT_EQ(r.added, 1);
+        EXPECT_EQ(r.overwritten, k.yes ? 1 : 0);
+        EXPECT_EQ(r.skipped, k.yes ? 0 : 1);
+        EXPECT_EQ(employees(), 1);
+        const qint64 id = idOf(QStringLiteral("C1"));
+        EXPECT_EQ(column(QStringLiteral("C1"), QStringLiteral("PHONE")).toString(), QLatin1String(k.phone));
+        EXPECT_EQ(column(QStringLiteral("C1"), QStringLiteral("EMP_NAME")).toString(), QStringLiteral("Employee 1"));
+        EXPECT_EQ(amounts(QStringLiteral("EMPS"), id, basic), QList<double>{k.basic});
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FORM16 WHERE EMP_ID = ?"), {id}), 1);
+        db().exec(QStringLiteral("DELETE FROM EMPS"));
+        db().exec(QStringLiteral("DELETE FROM FORM16"));
+        db().exec(QStringLiteral("DELETE FROM EMP"));
+    }
+}
+
 // Every kind of bad row is named with its row, column and reason and left out; the good row
 // beside it is written.
 TEST_P(EmployeeImportTest, EachKindOfBadRowIsNamedAndTheGoodRowWritten)
@@ -168,7 +258,6 @@ TEST_P(EmployeeImportTest, EachKindOfBadRowIsNamedAndTheGoodRowWritten)
         {"unknown location", "G3", QStringLiteral("Delhi"), "G", "Location Can't Be Blank..."},
         {"location named by id", "G3", 1, "G", "Location Can't Be Blank..."},
         {"unknown city", "H3", QStringLiteral("Nagpur"), "H", "Not Found in Master"},
-        {"unknown head of department", "AG3", QStringLiteral("Nobody"), "AG", "Not Found in Master"},
         {"date that is not one", "K3", QStringLiteral("31/04/2020"), "K", "is not a date"},
         {"PF date as a number", "T3", 12, "T", "is not a date"},
         // A text no list item matches leaves the entry unselected: the save refuses it blank.
@@ -178,7 +267,6 @@ TEST_P(EmployeeImportTest, EachKindOfBadRowIsNamedAndTheGoodRowWritten)
         {"amount with letters", "BA3", QStringLiteral("12abc"), "BA", "is not an amount"},
         {"comma out of place", "BA3", QStringLiteral("1,5"), "BA", "is not an amount"},
         {"blank code", "B3", QStringLiteral(" "), "B", "Can't Import Because Employee Code Is Blank..."},
-        {"code of the row before", "B3", QStringLiteral("c1"), "B", "on row 2 too"},
         {"the save refuses a blank designation", "Q3", QString(), "Q", "Designation Can't Be Blank"},
         {"the save refuses an e-mail", "AA3", QStringLiteral("nobody.example"), "AA", "Valid E-mail"},
         {"the save refuses a PF number without father", "S3", QStringLiteral("MH/123"), "C", "Father Name"},
@@ -187,7 +275,6 @@ TEST_P(EmployeeImportTest, EachKindOfBadRowIsNamedAndTheGoodRowWritten)
         {"birth date cell in 2100", "L3", QDate(2100, 1, 1), "L", "is not a date a payroll holds"},
         {"birth date text in year 1", "L3", QStringLiteral("01/01/0001"), "L", "is not a date a payroll holds"},
         {"birth ten years before joining", "L3", QStringLiteral("01/04/2010"), "L", "At Least 14 Years Before Date of Joining"},
-        {"joining past a year after the log-on month", "K3", QDate(2025, 7, 1), "K", "More Than A Year After The Log-on Month"},
         {"Aadhaar number of four digits", "AR3", QStringLiteral("1234"), "AR", "Invalid Aadhaar No"},
         {"Aadhaar number with a wrong check digit", "AR3", QStringLiteral("521185133375"), "AR", "Invalid Aadhaar No"},
     };

@@ -114,6 +114,7 @@ EMPF::EMPF(QWidget* parent, UiServices* services)
     auto* frame2 = new QWidget(this);
     frame2->setObjectName(QStringLiteral("Frame2"));
     auto* foot = new QHBoxLayout(frame2);
+    cmdImportUDF = pageButton(frame2, "cmdImportUDF", "Import UDF");
     cmdContract_Report = pageButton(frame2, "cmdContract_Report", "&Report");
     Command1 = pageButton(frame2, "Command1", "&Save");
     Command2 = pageButton(frame2, "Command2", "&Another");
@@ -122,6 +123,7 @@ EMPF::EMPF(QWidget* parent, UiServices* services)
     Command23 = pageButton(frame2, "Command23", "i");
     Command23->setToolTip(QStringLiteral("Transfer From Older Payroll File"));
     Command23->setFixedWidth(Command23->fontMetrics().horizontalAdvance(QStringLiteral("MMM")));
+    foot->addWidget(cmdImportUDF);
     foot->addWidget(cmdContract_Report);
     foot->addWidget(Command17);
     foot->addWidget(Command23);
@@ -222,7 +224,7 @@ void EMPF::takeControls()
     CMDOPENPDF = m_files->CMDOPENPDF, cmdDELETEJPG = m_files->cmdDELETEJPG, cmdDELETEPDF = m_files->cmdDELETEPDF;
     LJPG = m_files->LJPG, LPDF = m_files->LPDF, vsData = m_files->vsData;
 
-    vsUDF = m_udf->vsUDF, cmdSave = m_udf->cmdSave, cmdImportUDF = m_udf->cmdImportUDF;
+    vsUDF = m_udf->vsUDF, cmdSave = m_udf->cmdSave;
 }
 
 bool EMPF::guarded(const char* procedure, const std::function<void()>& body)

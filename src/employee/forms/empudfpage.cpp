@@ -45,9 +45,7 @@ EmployeeUdfPage::EmployeeUdfPage(const EmployeePageHost& host, QWidget* parent)
                            | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     bl->addWidget(vsUDF, 1);
     cmdSave = pageButton(box, "cmdSave", "Save");
-    cmdImportUDF = pageButton(box, "cmdImportUDF", "Import UDF");
     auto* row = new QHBoxLayout;
-    row->addWidget(cmdImportUDF);
     row->addStretch(1);
     row->addWidget(cmdSave);
     bl->addLayout(row);

@@ -23,7 +23,7 @@ public:
     // Puts the refused value's cell in edit.
 
     QTableWidget* vsUDF = nullptr;
-    QPushButton *cmdSave = nullptr, *cmdImportUDF = nullptr;
+    QPushButton* cmdSave = nullptr;
 
 private:
     EmployeePageHost m_host;

@@ -128,6 +128,7 @@ std::optional<Declaration> readDeclaration(const payroll::PayrollContext& ctx, i
         rm.cityType = d.empCityType;
         if (rents.contains(m)) {
             const QSqlRecord& r = rents[m];
+            rm.stored = true;
             rm.amount = r.value(1).toDouble();
             if (!r.value(2).toString().trimmed().isEmpty())
                 rm.cityType = r.value(2).toString().trimmed();
@@ -248,9 +249,9 @@ DeclarationResult saveDeclaration(const payroll::PayrollContext& ctx, const Decl
     for (HeadAmount a : d.heads) {
         if (!readHead(db, ctx.fyId, a.head.id))
             continue;
+        // An 80D to 80U head is stored as its grid holds it: the deductible is worked out when the
+        // operator changes the row, so a row left alone keeps its figures.
         const bool chapter80D = pageOf(a.head.section) == Page::Chapter80D;
-        if (chapter80D)
-            derive80D(a);
         if (const auto r = db.row(QStringLiteral("SELECT ID FROM SAVING WHERE FY_ID = ? AND EMP_ID = ? AND INVEST_ID = ? ORDER BY ID"),
                                   {ctx.fyId, d.empId, a.head.id})) {
             if (chapter80D)

@@ -30,6 +30,7 @@ struct RentMonth {
     QString cityType;
     QString landlordName;
     QString landlordPan;
+    bool stored = false;      // a RENT row exists
 };
 
 struct PerkLine {
@@ -82,7 +83,8 @@ struct DeclarationResult {
 
 // Reads what is stored for the employee and year. A perquisite line that is not stored yet is
 // proposed from the year's pay under the salary heads linked to it; a stored line is shown as
-// stored, so opening never overwrites what an operator typed. Reading writes nothing. None for an
+// stored (the entry form brings the lines up to date from the pay before it reads them). Reading
+// writes nothing. None for an
 // employee that does not exist or lies outside the user's allotted locations.
 std::optional<Declaration> readDeclaration(const payroll::PayrollContext& ctx, int empId);
 

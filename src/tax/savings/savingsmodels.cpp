@@ -5,8 +5,10 @@
 
 #include "tax/savings/savingsentry.h"
 #include "tax/taxformnames.h"
+#include "tax/taxrun.h"
 
 #include <QSqlRecord>
+#include <algorithm>
 
 namespace zorv::tax::savings {
 
@@ -225,6 +227,10 @@ void DeclarationPageModel::reset(const std::optional<SectionLimits>& limits)
             if (pageOf(h.section) == want && (!limits || sectionInForce(*limits, h.section)))
                 m_rows.push_back(int(i));
         }
+        // The grids list their heads in the order they were made, not by section or sequence.
+        std::stable_sort(m_rows.begin(), m_rows.end(), [this](int a, int b) {
+            return m_d.heads[size_t(a)].head.id < m_d.heads[size_t(b)].head.id;
+        });
         break;
     }
     case DeclarationPage::Rent:
@@ -255,7 +261,13 @@ double DeclarationPageModel::total() const
 
 int DeclarationPageModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    if (parent.isValid())
+        return 0;
+    // Blank rows follow the lines: the head grids are filled up to thirteen rows, and every grid
+    // ends in one more blank row. A blank row holds nothing and takes nothing.
+    const int lines = lineCount();
+    const bool heads = m_page != DeclarationPage::Rent && m_page != DeclarationPage::Form12BA;
+    return lines + (heads ? std::max(0, 13 - lines) : 0) + 1;
 }
 
 int DeclarationPageModel::columnCount(const QModelIndex& parent) const
@@ -265,7 +277,7 @@ int DeclarationPageModel::columnCount(const QModelIndex& parent) const
     switch (m_page) {
     case DeclarationPage::Group80C:
     case DeclarationPage::Section10: return 4;    // SNo., head, section, amount
-    case DeclarationPage::Chapter80D: return 6;   // SNo., head, gross, qualifying, deductible, limit
+    case DeclarationPage::Chapter80D: return 5;   // SNo., head, gross, qualifying, deductible
     case DeclarationPage::Rent: return 6;         // SNo., month, rent, city type, landlord, PAN
     case DeclarationPage::Form12BA: return 5;     // SNo., perquisite, value, recovered, taxable
     }
@@ -274,8 +286,8 @@ int DeclarationPageModel::columnCount(const QModelIndex& parent) const
 
 QString DeclarationPageModel::caption(int column) const
 {
-    static const char* const single[] = {"SNo.", "Investment Head", "Section", "Amount"};
-    static const char* const d80[] = {"SNo.", "Investment Head", "Gross", "Qualifying", "Deductible", "Maximum Limit"};
+    static const char* const single[] = {"SNo.", "Head", "Section", "Amount"};
+    static const char* const d80[] = {"SNo.", "Head", "Gross", "Qualifying", "Deductible"};
     static const char* const rent[] = {"SNo.", "Month", "Rent Paid", "City Type [M/N]", "Landlord Name", "Landlord PAN No"};
     static const char* const perks[] = {"SNo.", "Nature of Perquisites", "Value of Perk.", "Recovered", "Taxable Amount"};
     if (column < 0 || column >= columnCount())
@@ -312,7 +324,7 @@ bool DeclarationPageModel::editable(int column) const
 Qt::ItemFlags DeclarationPageModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.isValid() && editable(index.column()))
+    if (index.isValid() && index.row() < lineCount() && editable(index.column()))
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -349,7 +361,6 @@ QVariant DeclarationPageModel::data(const QModelIndex& index, int role) const
         case 2: return amountText(h.gross);
         case 3: return amountText(h.qualifying);
         case 4: return amountText(h.amount);
-        case 5: return amountText(h.head.maxLimit);
         }
         return {};
     }
@@ -357,7 +368,7 @@ QVariant DeclarationPageModel::data(const QModelIndex& index, int role) const
         const RentMonth& m = m_d.rent[i];
         switch (c) {
         case 1: return m.month.toString(QStringLiteral("MMMM-yy"));
-        case 2: return amountText(m.amount);
+        case 2: return m.stored && m.amount == 0 ? QStringLiteral("0") : amountText(m.amount);   // a stored 0 shows
         case 3: return m.cityType;
         case 4: return m.landlordName;
         case 5: return m.landlordPan;
@@ -468,6 +479,9 @@ EmployeeRegime employeeRegime(const payroll::PayrollContext& ctx, const SavingsR
 bool SavingsEntryModel::load(const payroll::PayrollContext& ctx, const SavingsRules& rules, int empId)
 {
     m_ctx = ctx;
+    // The perquisite lines are brought up to date from the year's pay before they are read.
+    if (employeeAllowed(ctx, empId))
+        computeForm12BA(ctx, {empId});
     const auto d = readDeclaration(ctx, empId);
     if (!d)
         return false;

@@ -102,6 +102,8 @@ public:
     QString lastRefusal() const { return m_refusal; }
     // The sum of the amounts of the page (the 80C group's total).
     double total() const;
+    // The lines of the page (heads, months or perquisites); the rows after them are blank.
+    int lineCount() const { return int(m_rows.size()); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

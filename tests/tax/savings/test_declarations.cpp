@@ -1,5 +1,6 @@
 #include "savingsfixture.h"
 #include "tax/savings/savingslimits.h"
+#include "tax/savings/savingsmodels.h"
 
 using namespace zorv;
 using namespace zorv::test;
@@ -49,6 +50,8 @@ TEST_P(DeclarationsTest, SaveAndReadBack)
     headNamed(d, QStringLiteral("Mediclaim")).gross = 30000;    // limit 25000: qualifying and deduction 25000
     headNamed(d, QStringLiteral("Donation")).gross = 8000;
     headNamed(d, QStringLiteral("Donation")).qualifying = 6000;
+    derive80D(headNamed(d, QStringLiteral("Mediclaim")));        // as the grid works out a changed row
+    derive80D(headNamed(d, QStringLiteral("Donation")));
     for (RentMonth& m : d.rent) {
         m.amount = 12000;
         m.landlordName = QStringLiteral("Ravi Kumar");
@@ -90,6 +93,12 @@ TEST_P(DeclarationsTest, SaveAndReadBack)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RENT WHERE EMP_ID = ?"), {emp}), 12);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RENT WHERE EMP_ID = ? AND EXEMPT = 777"), {emp}), 12);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FORM16 WHERE EMP_ID = ?"), {emp}), 1);
+
+    // A stored 80D to 80U row that nobody changes keeps its figures, even after its head's limit moved.
+    db().exec(QStringLiteral("UPDATE INVESTH SET MAX_LIMIT = 50000 WHERE ID = ?"), {mediclaim});
+    ASSERT_EQ(save(read()).status, DeclarationStatus::Done);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT DAMOUNT FROM SAVING WHERE EMP_ID = ? AND INVEST_ID = ?"), {emp, mediclaim}), 25000);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT AMOUNT FROM SAVING WHERE EMP_ID = ? AND INVEST_ID = ?"), {emp, mediclaim}), 25000);
 }
 
 TEST_P(DeclarationsTest, TwoFinancialYearsAreKeptApart)
@@ -127,7 +136,9 @@ TEST_P(DeclarationsTest, SavingRowsOfHeadsNotOfTheYearGoOthersStay)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SAVING WHERE INVEST_ID = 9999 AND EMP_ID = ? AND FY_ID = ?"), {emp, kFy26}), 0);
 }
 
-TEST_P(DeclarationsTest, OpeningNeverOverwritesATypedPerquisite)
+// Opening the entry form brings every perquisite line up to date from the year's pay: a line of
+// a perquisite with pay takes the pay again, one without keeps what was typed.
+TEST_P(DeclarationsTest, OpeningTheEntryFormBringsThePerquisitesUpToDate)
 {
     // A salary head linked to the perquisite "Cars/Other Automative" paid 3000 in the year.
     const int car = head("Car Perk", "E", 1, "", 20);
@@ -137,11 +148,23 @@ TEST_P(DeclarationsTest, OpeningNeverOverwritesATypedPerquisite)
 
     Declaration d = read();
     EXPECT_DOUBLE_EQ(d.perks[1].value, 3000);   // proposed from the pay while nothing is stored
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FORM12BA")), 0);   // reading writes nothing
-    d.perks[1].value = 1234;                    // typed by hand
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FORM12BA")), 0);   // reading alone writes nothing
+
+    const SavingsRules rules = SavingsRules::load();
+    SavingsEntryModel form;
+    ASSERT_TRUE(form.load(context(2026), rules, emp));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FORM12BA WHERE EMP_ID = ?"), {emp}), int(perquisiteList(db()).size()));
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT GAMOUNT FROM FORM12BA WHERE EMP_ID = ? AND SRNO = 2"), {emp}), 3000);
+
+    d = read();
+    d.perks[0].value = 500;                     // no pay under "Accommodation"
+    d.perks[1].value = 1234;                    // typed over the pay
     ASSERT_EQ(save(d).status, DeclarationStatus::Done);
-    EXPECT_DOUBLE_EQ(read().perks[1].value, 1234);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT GAMOUNT FROM FORM12BA WHERE EMP_ID = ? AND SRNO = 2"), {emp}), 1234);
+    ASSERT_TRUE(form.load(context(2026), rules, emp));
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT GAMOUNT FROM FORM12BA WHERE EMP_ID = ? AND SRNO = 2"), {emp}), 3000);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT GAMOUNT FROM FORM12BA WHERE EMP_ID = ? AND SRNO = 1"), {emp}), 500);
+    EXPECT_DOUBLE_EQ(read().perks[1].value, 3000);
 }
 
 TEST_P(DeclarationsTest, ARefusedSaveWritesNothing)
@@ -224,6 +247,7 @@ TEST_P(DeclarationsTest, ADeclarationUnderTheNewRegimeDoesNotChangeItsTax)
     Declaration d = read();
     headNamed(d, QStringLiteral("PPF")).amount = 150000;
     headNamed(d, QStringLiteral("Mediclaim")).gross = 25000;
+    derive80D(headNamed(d, QStringLiteral("Mediclaim")));
     headNamed(d, QStringLiteral("Leave Travel")).amount = 30000;
     for (RentMonth& m : d.rent) {
         m.amount = 20000;

@@ -47,13 +47,13 @@ protected:
             ASSERT_TRUE(m.setRegime(*regime).isEmpty());
         }
         DeclarationPageModel* p80c = m.page(DeclarationPage::Group80C);
-        ASSERT_EQ(p80c->rowCount(), 1);
+        ASSERT_EQ(p80c->lineCount(), 1);
         ASSERT_TRUE(p80c->setData(p80c->index(0, 3), QStringLiteral("1,50,000")));
         DeclarationPageModel* p80d = m.page(DeclarationPage::Chapter80D);
-        ASSERT_EQ(p80d->rowCount(), 1);
+        ASSERT_EQ(p80d->lineCount(), 1);
         ASSERT_TRUE(p80d->setData(p80d->index(0, 2), QStringLiteral("25,000")));
         DeclarationPageModel* rent = m.page(DeclarationPage::Rent);
-        for (int r = 0; r < rent->rowCount(); ++r) {
+        for (int r = 0; r < rent->lineCount(); ++r) {
             ASSERT_TRUE(rent->setData(rent->index(r, 2), QStringLiteral("25000")));
             ASSERT_TRUE(rent->setData(rent->index(r, 3), QStringLiteral("M")));
             ASSERT_TRUE(rent->setData(rent->index(r, 4), QStringLiteral("R. Kumar")));

@@ -33,7 +33,7 @@ TEST_P(SavingsModelsTest, PagesReadTypedAmountsAndRefuseOthersNamingTheField)
     EXPECT_TRUE(m.ignoredNote().isEmpty());   // the old regime counts everything
 
     DeclarationPageModel* p80c = m.page(DeclarationPage::Group80C);
-    ASSERT_EQ(p80c->rowCount(), 1);           // the lapsed 80CCG head is not offered
+    ASSERT_EQ(p80c->lineCount(), 1);          // the lapsed 80CCG head is not offered
     EXPECT_EQ(p80c->data(p80c->index(0, 2)).toString(), QStringLiteral("80C / 123"));
     int refusals = 0;
     QObject::connect(p80c, &DeclarationPageModel::refused, [&refusals](const QString&) { ++refusals; });
@@ -46,13 +46,13 @@ TEST_P(SavingsModelsTest, PagesReadTypedAmountsAndRefuseOthersNamingTheField)
     EXPECT_FALSE(p80c->flags(p80c->index(0, 1)) & Qt::ItemIsEditable);
 
     DeclarationPageModel* p80d = m.page(DeclarationPage::Chapter80D);
-    ASSERT_EQ(p80d->rowCount(), 1);
+    ASSERT_EQ(p80d->lineCount(), 1);
     EXPECT_TRUE(p80d->setData(p80d->index(0, 2), QStringLiteral("30,000")));
     EXPECT_EQ(p80d->data(p80d->index(0, 3)).toString(), QStringLiteral("25000"));
     EXPECT_EQ(p80d->data(p80d->index(0, 4)).toString(), QStringLiteral("25000"));
 
     DeclarationPageModel* rent = m.page(DeclarationPage::Rent);
-    ASSERT_EQ(rent->rowCount(), 12);
+    ASSERT_EQ(rent->lineCount(), 12);
     EXPECT_EQ(rent->data(rent->index(0, 1)).toString(), QStringLiteral("April-26"));
     // The city type is the first letter typed, M or N; anything else is refused and the month
     // keeps its city type.
@@ -95,6 +95,71 @@ TEST_P(SavingsModelsTest, PagesReadTypedAmountsAndRefuseOthersNamingTheField)
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT HOUSE_INCOME FROM FORM16 WHERE EMP_ID = ?"), {emp}), -200000);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT EX_TAXABLE FROM FORM16 WHERE EMP_ID = ?"), {emp}), 400000);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT AMOUNT FROM RENT WHERE EMP_ID = ? AND MONTH = ?"), {emp, QDate(2026, 4, 1)}), 12000);
+}
+
+// The grids list their heads in the order the heads were made (not by sequence number) under the
+// captions of the form; the limit of an 80D to 80U head is not a column of its own.
+TEST_P(SavingsModelsTest, GridsListHeadsInTheOrderTheyWereMade)
+{
+    investHead(kFy26, QStringLiteral("NSC"), QStringLiteral("80C"), 0, 0);
+    SavingsEntryModel m;
+    ASSERT_TRUE(m.load(context(2026), rules, emp));
+    DeclarationPageModel* p80c = m.page(DeclarationPage::Group80C);
+    ASSERT_EQ(p80c->lineCount(), 2);
+    EXPECT_EQ(p80c->data(p80c->index(0, 1)).toString(), QStringLiteral("PPF"));
+    EXPECT_EQ(p80c->data(p80c->index(1, 1)).toString(), QStringLiteral("NSC"));
+    EXPECT_EQ(p80c->data(p80c->index(1, 0)).toString(), QStringLiteral("02"));
+    EXPECT_EQ(p80c->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Head"));
+    DeclarationPageModel* p80d = m.page(DeclarationPage::Chapter80D);
+    EXPECT_EQ(p80d->columnCount(), 5);
+    const QStringList captions{QStringLiteral("SNo."), QStringLiteral("Head"), QStringLiteral("Gross"), QStringLiteral("Qualifying"),
+                               QStringLiteral("Deductible")};
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(p80d->headerData(c, Qt::Horizontal).toString(), captions[c]);
+}
+
+// The head grids are filled with blank rows up to thirteen rows and end in one more; the rent and
+// perquisite grids end in one blank row. A blank row holds nothing and cannot be typed into.
+TEST_P(SavingsModelsTest, GridsEndInBlankRows)
+{
+    const struct {
+        int heads;   // 80C heads of the year
+        int rows;
+    } cases[] = {{1, 14}, {5, 14}, {13, 14}, {20, 21}};
+    int made = 1;   // PPF of the fixture
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.heads);
+        for (; made < k.heads; ++made)
+            investHead(kFy26, QStringLiteral("Head %1").arg(made), QStringLiteral("80C"), 0, 1);
+        SavingsEntryModel m;
+        ASSERT_TRUE(m.load(context(2026), rules, emp));
+        DeclarationPageModel* p80c = m.page(DeclarationPage::Group80C);
+        ASSERT_EQ(p80c->lineCount(), k.heads);
+        EXPECT_EQ(p80c->rowCount(), k.rows);
+        const QModelIndex blank = p80c->index(k.heads, 3);
+        EXPECT_EQ(p80c->data(blank).toString(), QString());
+        EXPECT_EQ(p80c->data(p80c->index(k.heads, 0)).toString(), QString());
+        EXPECT_FALSE(p80c->flags(blank) & Qt::ItemIsEditable);
+        EXPECT_FALSE(p80c->setData(blank, QStringLiteral("100")));
+        EXPECT_EQ(m.page(DeclarationPage::Rent)->rowCount(), 13);
+        EXPECT_EQ(m.page(DeclarationPage::Form12BA)->rowCount(), 20);
+    }
+}
+
+// A month whose stored rent is 0 shows "0"; a month without a row, and a perquisite of 0, show nothing.
+TEST_P(SavingsModelsTest, AStoredRentOfZeroShowsZero)
+{
+    db().exec(QStringLiteral("INSERT INTO RENT (FY_ID, EMP_ID, MONTH, AMOUNT, CITY_TYPE, UPDATEYN) VALUES (?, ?, ?, 0, 'N', 1)"),
+              {kFy26, emp, QDate(2026, 4, 1)});
+    SavingsEntryModel m;
+    ASSERT_TRUE(m.load(context(2026), rules, emp));
+    DeclarationPageModel* rent = m.page(DeclarationPage::Rent);
+    EXPECT_EQ(rent->data(rent->index(0, 2)).toString(), QStringLiteral("0"));
+    EXPECT_EQ(rent->data(rent->index(0, 3)).toString(), QStringLiteral("N"));
+    EXPECT_EQ(rent->data(rent->index(1, 2)).toString(), QString());
+    EXPECT_EQ(rent->data(rent->index(1, 3)).toString(), QStringLiteral("M"));   // the employee's own city type
+    DeclarationPageModel* perks = m.page(DeclarationPage::Form12BA);
+    EXPECT_EQ(perks->data(perks->index(0, 2)).toString(), QString());
 }
 
 TEST_P(SavingsModelsTest, TheHousePropertyLimitOfSetting62RefusesALossBeyondTwoLakh)

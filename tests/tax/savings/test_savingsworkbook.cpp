@@ -40,6 +40,8 @@ protected:
         headNamed(d, QStringLiteral("Mediclaim")).gross = 30000;
         headNamed(d, QStringLiteral("Donation")).gross = 8000;
         headNamed(d, QStringLiteral("Donation")).qualifying = 6000;
+        derive80D(headNamed(d, QStringLiteral("Mediclaim")));
+        derive80D(headNamed(d, QStringLiteral("Donation")));
         for (size_t m = 0; m < d.rent.size(); ++m) {
             d.rent[m].amount = 10000 + double(m);
             d.rent[m].cityType = m < 6 ? QStringLiteral("M") : QStringLiteral("N");

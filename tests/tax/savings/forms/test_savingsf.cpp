@@ -91,7 +91,7 @@ TEST_P(SavingsFormTest, RentTypedIntoOneMonthStaysInThatMonth)
     EXPECT_EQ(form.findChild<QPushButton*>(QStringLiteral("cmdFillRent")), nullptr);
     CommittingTableView* grid = form.grid(DeclarationPage::Rent);
     QAbstractItemModel* rent = grid->model();
-    ASSERT_EQ(rent->rowCount(), 12);
+    ASSERT_EQ(rent->rowCount(), 13);   // the twelve months and a blank row
     grid->setCurrentIndex(rent->index(3, 2));
     ASSERT_TRUE(rent->setData(rent->index(3, 2), QStringLiteral("9,000")));
     ASSERT_TRUE(rent->setData(rent->index(3, 3), QStringLiteral("M")));
