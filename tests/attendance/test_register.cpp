@@ -164,8 +164,10 @@ TEST_P(RegisterTest, OvertimeLineFromTheMonthsHours)
     const qint64 basic = addSalaryHead(QStringLiteral("BASIC"), QStringLiteral("E"), true);
     const qint64 otHead = addSalaryHead(QStringLiteral("OVERTIME"));
     structure(a, basic, 26000);
-    const qint64 posted = addLine(a, otHead, june, 500, 3);     // the rate form's line
-    const qint64 stale = addLine(b, otHead, june, 70, 2);       // b has no hours: his line goes
+    const qint64 posted = addLine(a, otHead, june, 500, 3);     // the rate form's line: taken over
+    const qint64 stale = addLine(b, otHead, june, 70, 1);       // b has no hours: his line goes
+    const qint64 gone = addEmployee(QStringLiteral("X8"), QDate(2020, 1, 1), QDate(2024, 5, 31));
+    const qint64 notListed = addLine(gone, otHead, june, 90, 2); // not in the grid: his line goes
     db().insert(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH, LINK_TYPE, APL) VALUES (?, ?, 'P', 'P')"), {a, db::dateParam(QDate(2024, 6, 3))});
     auto c = ctx();
     c.settings.setText(Setting::OverTimePayableHead, QStringLiteral("OVERTIME"));
@@ -180,11 +182,14 @@ TEST_P(RegisterTest, OvertimeLineFromTheMonthsHours)
     r = saveOvertimeOnly(c, reg);
     ASSERT_EQ(r.overtime.status, OvertimeSaveResult::Status::Saved) << r.message.toStdString();
     EXPECT_EQ(r.message, QStringLiteral("Data Updated."));
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT AMOUNT FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ? AND GROUP_NO = 2"), {a, otHead}), 1083.33);
+    // 26000 / 30 days / 8 hours x 10 hours = 1083.333..., on the line that was there, now group 2.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ?"), {a, otHead}), 1);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT AMOUNT FROM ATTS WHERE ID = ? AND GROUP_NO = 2"), {posted}), 1083.33);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT BASE_AMOUNT FROM ATTS WHERE ID = ?"), {posted}), 1083.33);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT OT_QTY FROM ATTOT WHERE EMP_ID = ? AND MONTH = ?"), {a, db::dateParam(QDate(2024, 6, 4))}), 6);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT OT_QTY FROM ATTOT WHERE EMP_ID = ? AND MONTH = ?"), {a, db::dateParam(QDate(2024, 6, 3))}), 4);
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT AMOUNT FROM ATTS WHERE ID = ?"), {posted}), 500);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE ID = ?"), {stale}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE ID = ?"), {notListed}), 0);
     // The stored hours come back into the grid.
     EXPECT_EQ(loadRegister(c, 6).rows[0].hours[3], QStringLiteral("6"));
 }

@@ -131,7 +131,7 @@ void ClaimsModel::load(const db::Database& portal, const db::Database& company, 
     m_code = portalCompanyCode;
     m_userLocations = userLocations;
     m_periods.clear();
-    for (const QSqlRecord& r : m_portal.rows(QStringLiteral("SELECT DISTINCT PERIOD FROM CLAIM WHERE COMPANY_CODE = ? ORDER BY PERIOD"),
+    for (const QSqlRecord& r : m_portal.rows(QStringLiteral("SELECT DISTINCT PERIOD FROM CLAIM WHERE COMPANY_CODE = ?"),
                                              {m_code}))
         m_periods << r.value(0).toString();
     refresh(m_filter);

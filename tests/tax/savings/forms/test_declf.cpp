@@ -100,18 +100,19 @@ TEST_P(DeclfTest, LoadingNeedsTheRightToView)
     EXPECT_TRUE(form.grid()->isColumnHidden(0));
 }
 
-TEST_P(DeclfTest, ABlankPortalCompanyCodeIsRefusedBeforeAnythingIsRead)
+TEST_P(DeclfTest, ABlankPortalCompanyCodeListsTheRowsStoredUnderABlankCode)
 {
     settings.companyCode.clear();
     publishUser(QStringLiteral("clerk"), 7);
-    DECLF form;
-    try {
+    {
+        DECLF form;
         form.Form_Load_Event();
-        ADD_FAILURE() << "loaded without a portal company code";
-    } catch (const std::exception& e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()), portal::refusalText(portal::PortalRefusal::CompanyCodeBlank));
+        EXPECT_EQ(form.model().rowCount(), 0);
     }
-    EXPECT_EQ(form.model().rowCount(), 0);
+    portalDb.exec(QStringLiteral("INSERT INTO DECL (COMPANY_CODE, FIN_YEAR, EMP_ID) VALUES ('', 2026, ?)"), {bina});
+    DECLF form;
+    form.Form_Load_Event();
+    EXPECT_EQ(form.model().ids(), QList<int>{bina});
 }
 
 TEST(DeclfRegistry, TheMenuItemOpensTheListAndReportsItsErrorsAlone)
