@@ -298,10 +298,7 @@ void CLAIMAPRDF::Refresh_Voucher_Grid()
 {
     CALL_APPROVED->setChecked(false);
     CALL_REJECT->setChecked(false);
-    const bool editable = !m_bills.readOnly();
-    CALL_APPROVED->setEnabled(editable);
-    CALL_REJECT->setEnabled(editable);
-    Command2->setEnabled(editable && rights().edit);
+    Command2->setEnabled(rights().edit);
     CalculateTotalAmount();
 }
 
