@@ -187,6 +187,11 @@ TEST_P(DeclfTest, FindLocatesTheEmployeeAndTheRowOpensItsDeclaration)
     EXPECT_TRUE(offered.sql.contains(QStringLiteral("EMP.EMP_ID IN("))) << offered.sql.toStdString();
     EXPECT_EQ(offered.params, (db::Params{0, asha, bina}));
     EXPECT_EQ(form.grid()->currentIndex().row(), 1);
+    // A cancelled lookup positions the list on the earlier find: Bina again, not the first row.
+    form.grid()->selectRow(0);
+    lookupDialogs().employee = [](const LookupRequest&, const LookupAsker&) { return LookupResult{}; };
+    form.Find_Item();
+    EXPECT_EQ(form.grid()->currentIndex().row(), 1);
 
     QMap<QString, QString> seen;
     bool noteShown = false;
