@@ -115,6 +115,24 @@ TEST_P(DeclfTest, ABlankPortalCompanyCodeListsTheRowsStoredUnderABlankCode)
     EXPECT_EQ(form.model().ids(), QList<int>{bina});
 }
 
+// Opening a row of an empty list shows an empty detail view.
+TEST_P(DeclfTest, AnEmptyListOpensAnEmptyDetailView)
+{
+    portalDb.exec(QStringLiteral("DELETE FROM DECL"));
+    publishUser(QStringLiteral("clerk"), 7);
+    DECLF form;
+    form.Form_Load_Event();
+    ASSERT_EQ(form.model().rowCount(), 0);
+    QString name = QStringLiteral("<not shown>");
+    ui.onModal([&](QWidget& w) {
+        name = w.findChild<QLineEdit*>(QStringLiteral("MEMP_NAME"))->text();
+        return int(QDialog::Rejected);
+    });
+    form.Edit_Item();
+    EXPECT_EQ(ui.modalsRun(), QStringList{QStringLiteral("Declaration")});
+    EXPECT_EQ(name, QString());
+}
+
 TEST(DeclfRegistry, TheMenuItemOpensTheListAndReportsItsErrorsAlone)
 {
     registerPortalDeclarationForms();
