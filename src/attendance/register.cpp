@@ -534,7 +534,8 @@ RegisterImportResult importRegister(AttendanceRegister& reg, RegisterSheet kind,
                     ok = parseHours(cell.toString(), &h, &fault, day);
                 if (!ok)
                     bad << fault;
-                values[size_t(k)] = h == 0 ? QString() : leave::numberText(h);
+                // Written back as number text: a blank cell gives "0" over the hours the grid held.
+                values[size_t(k)] = leave::numberText(h);
             }
         }
         if (!bad.isEmpty()) {

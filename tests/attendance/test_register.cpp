@@ -260,10 +260,14 @@ TEST_P(RegisterTest, ExportImportRoundTripChangesNothing)
         EXPECT_TRUE(r.problems.empty());
         EXPECT_EQ(r.rows, 2);
         for (size_t i = 0; i < reg.rows.size(); ++i) {
-            if (kind == RegisterSheet::DayCodes)
+            if (kind == RegisterSheet::DayCodes) {
                 EXPECT_EQ(reg.rows[i].codes, before.rows[i].codes);
-            else
-                EXPECT_EQ(reg.rows[i].hours, before.rows[i].hours);
+            } else {
+                // The same hours; a day without hours comes back as "0".
+                ASSERT_EQ(reg.rows[i].hours.size(), before.rows[i].hours.size());
+                for (size_t k = 0; k < reg.rows[i].hours.size(); ++k)
+                    EXPECT_EQ(reg.rows[i].hours[k], before.rows[i].hours[k].isEmpty() ? QStringLiteral("0") : before.rows[i].hours[k]);
+            }
         }
     }
 }
@@ -327,7 +331,7 @@ TEST_P(RegisterTest, HoursImportTakesClockTimes)
     ASSERT_TRUE(r.problems.empty());
     EXPECT_EQ(reg.rows[0].hours[0], QStringLiteral("1.5"));
     EXPECT_EQ(reg.rows[0].hours[1], QStringLiteral("2.25"));
-    EXPECT_EQ(reg.rows[0].hours[2], QString());
+    EXPECT_EQ(reg.rows[0].hours[2], QStringLiteral("0"));
 }
 
 // Overtime hours are read as a number box reads a typed number (or as h:mm), at most a day's 24
@@ -344,7 +348,8 @@ TEST_P(RegisterTest, HoursImportReadsEachCellAsANumberBox)
         {QStringLiteral("1:30"), "1.5", ""},
         {QStringLiteral(" 1.5 "), "1.5", ""},
         {QStringLiteral("24"), "24", ""},
-        {0.0, "", ""},
+        {0.0, "0", ""},
+        {QString(), "0", ""},   // a blank cell overwrites the hours the grid held
         {QStringLiteral("two"), nullptr, "01/06: \"two\" is not a number"},
         {QStringLiteral("1,5"), nullptr, "01/06: \"1,5\" is not a number"},
         {QStringLiteral("1e3"), nullptr, "is not a number"},
