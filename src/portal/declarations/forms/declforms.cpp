@@ -242,9 +242,9 @@ DECLDETF::DECLDETF(const payroll::PayrollContext& ctx, const db::Database& porta
 
 QLineEdit* DECLDETF::addBox(const QString& column)
 {
+    // The view saves nothing: what is typed into a box is gone when the view closes.
     auto* e = new QLineEdit(this);
     e->setObjectName(QStringLiteral("M") + column);
-    e->setReadOnly(true);
     e->setMinimumWidth(80);
     m_boxes.insert(column, e);
     return e;
@@ -255,7 +255,6 @@ QComboBox* DECLDETF::addCombo(const QString& column)
     auto* c = new QComboBox(this);
     c->setObjectName(QStringLiteral("M") + column);
     c->setEditable(true);
-    c->lineEdit()->setReadOnly(true);
     m_boxes.insert(column, c);
     return c;
 }

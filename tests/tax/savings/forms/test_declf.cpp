@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QKeyEvent>
+#include <QCoreApplication>
 
 using namespace zorv;
 using namespace zorv::test;
@@ -231,14 +233,30 @@ TEST_P(DeclfTest, FindLocatesTheEmployeeAndTheRowOpensItsDeclaration)
     EXPECT_EQ(seen.value(QStringLiteral("MYN2")), QStringLiteral("Y"));
     EXPECT_FALSE(noteShown);   // Bina is under the old regime
 
-    // Asha is under the new regime: the view says what it ignores.
+    // Asha is under the new regime: the view says what it ignores. What is typed into a box is
+    // not kept: the next opening shows the stored value.
     form.grid()->selectRow(0);
     ui.onModal([&](QWidget& w) {
         noteShown = !w.findChild<QLabel*>(QStringLiteral("LREGIME_NOTE"))->isHidden();
+        auto* rent = w.findChild<QLineEdit*>(QStringLiteral("MRENT_AMT1"));
+        rent->selectAll();
+        for (const QChar ch : QStringLiteral("12345")) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_0 + (ch.unicode() - '0'), Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(rent, &key);
+        }
+        seen.insert(QStringLiteral("typed"), rent->text());
         return int(QDialog::Rejected);
     });
     form.Edit_Item();
     EXPECT_TRUE(noteShown);
+    EXPECT_EQ(seen.value(QStringLiteral("typed")), QStringLiteral("12345"));
+    ui.onModal([&](QWidget& w) {
+        seen.insert(QStringLiteral("again"), w.findChild<QLineEdit*>(QStringLiteral("MRENT_AMT1"))->text());
+        return int(QDialog::Rejected);
+    });
+    form.Edit_Item();
+    EXPECT_EQ(seen.value(QStringLiteral("again")), QStringLiteral("96000"));
+    EXPECT_EQ(portalDb.scalar(QStringLiteral("SELECT RENT_AMT1 FROM DECL WHERE EMP_ID = ?"), {asha}).toDouble(), 96000);
 }
 
 ZORV_INSTANTIATE_BACKENDS(DeclfTest);
