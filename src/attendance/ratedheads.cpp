@@ -292,9 +292,12 @@ QuantitySaveResult saveQuantities(const PayrollContext& ctx, const QuantityGrid&
     QHash<Pair, double> rates;
     for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, EDPS_ID, RATE FROM EMPRATE")))
         rates.insert({r.value(0).toLongLong(), r.value(1).toLongLong()}, r.value(2).toDouble());
+    // A head's own rate stands in for an employee without a rate of his own only for the client
+    // VESKAR, whose rate view carries it; every other employee without a rate has rate 0.
     QHash<qint64, double> defaults;
-    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID, EDPS_RATE FROM EDPS WHERE EDPS_RATE > 0")))
-        defaults.insert(r.value(0).toLongLong(), r.value(1).toDouble());
+    if (clientName(ctx) == QLatin1String("VESKAR"))
+        for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID, EDPS_RATE FROM EDPS WHERE EDPS_RATE > 0")))
+            defaults.insert(r.value(0).toLongLong(), r.value(1).toDouble());
     struct Stored {
         qint64 id = 0;
         double arrear = 0;

@@ -274,9 +274,9 @@ OvertimeSaveResult saveOvertime(const PayrollContext& ctx, const AttendanceRegis
     const QDate first = reg.monthStart();
     const QDate last = first.addDays(first.daysInMonth() - 1);
     const int n = reg.days();
-    // Only the overtime lines this save makes: group 2 of the overtime head in the month.
+    // The month's lines of the overtime head, whatever their group: the save takes them over.
     std::map<qint64, std::vector<qint64>> lines;
-    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, ID FROM ATTS WHERE EDPS_ID = ? AND GROUP_NO = 2 AND MONTH >= ? "
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, ID FROM ATTS WHERE EDPS_ID = ? AND MONTH >= ? "
                                                       "AND MONTH <= ? ORDER BY ID"),
                                        {head, db::dateParam(first), db::dateParam(last)}))
         lines[r.value(0).toLongLong()].push_back(r.value(1).toLongLong());
@@ -300,7 +300,7 @@ OvertimeSaveResult saveOvertime(const PayrollContext& ctx, const AttendanceRegis
                 db.insert(QStringLiteral("INSERT INTO ATTS (MONTH, EMP_ID, EDPS_ID, AMOUNT, BASE_AMOUNT, GROUP_NO) VALUES (?, ?, ?, ?, ?, 2)"),
                           {db::dateParam(first), row.empId, head, amount, amount});
             } else {
-                db.execute(QStringLiteral("UPDATE ATTS SET MONTH = ?, AMOUNT = ?, BASE_AMOUNT = ? WHERE ID = ?"),
+                db.execute(QStringLiteral("UPDATE ATTS SET MONTH = ?, AMOUNT = ?, BASE_AMOUNT = ?, GROUP_NO = 2 WHERE ID = ?"),
                            {db::dateParam(first), amount, amount, had->second.front()});
                 for (size_t k = 1; k < had->second.size(); ++k)
                     db.execute(QStringLiteral("DELETE FROM ATTS WHERE ID = ?"), {had->second[k]});
@@ -312,6 +312,17 @@ OvertimeSaveResult saveOvertime(const PayrollContext& ctx, const AttendanceRegis
                 db.execute(QStringLiteral("DELETE FROM ATTS WHERE ID = ?"), {id});
             result.employees << row.empId;
         }
+        if (had != lines.end())
+            lines.erase(had);
+    }
+    // An employee no longer in the grid loses the month's overtime line too, within the user's
+    // locations: a line of another location's employee is not the user's to remove.
+    for (const auto& [empId, ids] : lines) {
+        if (!leave::employeeAllowed(ctx, empId))
+            continue;
+        for (qint64 id : ids)
+            db.execute(QStringLiteral("DELETE FROM ATTS WHERE ID = ?"), {id});
+        result.employees << empId;
     }
     result.message = QStringLiteral("Data Updated.");
     return result;
@@ -532,7 +543,8 @@ RegisterImportResult importRegister(AttendanceRegister& reg, RegisterSheet kind,
                     ok = parseHours(cell.toString(), &h, &fault, day);
                 if (!ok)
                     bad << fault;
-                values[size_t(k)] = h == 0 ? QString() : leave::numberText(h);
+                // Written back as number text: a blank cell gives "0" over the hours the grid held.
+                values[size_t(k)] = leave::numberText(h);
             }
         }
         if (!bad.isEmpty()) {

@@ -92,6 +92,34 @@ TEST_P(RatedTest, SaveKeepsOtherHeadsRatesAndAppliesTheFactor)
     EXPECT_EQ(rateOf(db(), a, shift).value_or(-1), 100);          // 24000 / 30 / 8
 }
 
+// An employee without a rate of his own takes the head's own rate only for the client VESKAR.
+TEST_P(RatedTest, TheHeadsOwnRateStandsInOnlyForVeskar)
+{
+    const qint64 canteen = addSalaryHead(QStringLiteral("CANTEEN"), QStringLiteral("E"), false, false, QString(), 40);
+    struct Case {
+        const char* client;
+        bool rowWritten;
+        double amount;   // 5 x 40
+    } cases[] = {{"", false, 0}, {"OTHER", false, 0}, {"veskar", true, 200}};
+    // E1's rate puts the head in the grid, E2's rate of another head puts E2 there.
+    ASSERT_TRUE(saveRate(june2024({}), QStringLiteral("Name E1"), QStringLiteral("CANTEEN"), 30).ok);
+    ASSERT_TRUE(saveRate(june2024({}), QStringLiteral("Name E2"), QStringLiteral("MEAL"), 1).ok);
+    for (const Case& c : cases) {
+        db().execute(QStringLiteral("DELETE FROM TMSOT"));
+        auto ctx = june2024({{Setting::ReportsFolderName, QString::fromLatin1(c.client)}});
+        QuantityGrid grid = loadQuantityGrid(ctx);
+        ASSERT_GE(grid.rowOfEmployee(b), 0);
+        ASSERT_GE(grid.headIndex(canteen), 0);
+        grid.rows[size_t(grid.rowOfEmployee(b))].cells[size_t(grid.headIndex(canteen))] = QStringLiteral("5");
+        ASSERT_EQ(saveQuantities(ctx, grid).status, QuantitySaveResult::Status::Saved) << c.client;
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TMSOT WHERE EMP_ID = ? AND EDPS_ID = ?"), {b, canteen}), c.rowWritten ? 1 : 0)
+            << c.client;
+        if (c.rowWritten) {
+            EXPECT_EQ(tmsot("AMOUNT", b, canteen), c.amount) << c.client;
+        }
+    }
+}
+
 TEST_P(RatedTest, AutomaticRateLeavesOutTheHeadsOwnLines)
 {
     const qint64 basic = addSalaryHead(QStringLiteral("BASIC"), QStringLiteral("E"), true);

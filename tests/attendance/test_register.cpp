@@ -223,8 +223,10 @@ TEST_P(RegisterTest, OvertimeLineFromTheMonthsHours)
     const qint64 basic = addSalaryHead(QStringLiteral("BASIC"), QStringLiteral("E"), true);
     const qint64 otHead = addSalaryHead(QStringLiteral("OVERTIME"));
     structure(a, basic, 26000);
-    const qint64 posted = addLine(a, otHead, june, 500, 3);     // the rate form's line
-    const qint64 stale = addLine(b, otHead, june, 70, 2);       // b has no hours: his line goes
+    const qint64 posted = addLine(a, otHead, june, 500, 3);     // the rate form's line: taken over
+    const qint64 stale = addLine(b, otHead, june, 70, 1);       // b has no hours: his line goes
+    const qint64 gone = addEmployee(QStringLiteral("X8"), QDate(2020, 1, 1), QDate(2024, 5, 31));
+    const qint64 notListed = addLine(gone, otHead, june, 90, 2); // not in the grid: his line goes
     db().insert(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH, LINK_TYPE, APL) VALUES (?, ?, 'P', 'P')"), {a, db::dateParam(QDate(2024, 6, 3))});
     auto c = ctx();
     c.settings.setText(Setting::OverTimePayableHead, QStringLiteral("OVERTIME"));
@@ -239,11 +241,14 @@ TEST_P(RegisterTest, OvertimeLineFromTheMonthsHours)
     r = saveOvertimeOnly(c, reg);
     ASSERT_EQ(r.overtime.status, OvertimeSaveResult::Status::Saved) << r.message.toStdString();
     EXPECT_EQ(r.message, QStringLiteral("Data Updated."));
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT AMOUNT FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ? AND GROUP_NO = 2"), {a, otHead}), 1083.33);
+    // 26000 / 30 days / 8 hours x 10 hours = 1083.333..., on the line that was there, now group 2.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ?"), {a, otHead}), 1);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT AMOUNT FROM ATTS WHERE ID = ? AND GROUP_NO = 2"), {posted}), 1083.33);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT BASE_AMOUNT FROM ATTS WHERE ID = ?"), {posted}), 1083.33);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT OT_QTY FROM ATTOT WHERE EMP_ID = ? AND MONTH = ?"), {a, db::dateParam(QDate(2024, 6, 4))}), 6);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT OT_QTY FROM ATTOT WHERE EMP_ID = ? AND MONTH = ?"), {a, db::dateParam(QDate(2024, 6, 3))}), 4);
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT AMOUNT FROM ATTS WHERE ID = ?"), {posted}), 500);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE ID = ?"), {stale}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE ID = ?"), {notListed}), 0);
     // The stored hours come back into the grid.
     EXPECT_EQ(loadRegister(c, 6).rows[0].hours[3], QStringLiteral("6"));
 }
@@ -314,10 +319,14 @@ TEST_P(RegisterTest, ExportImportRoundTripChangesNothing)
         EXPECT_TRUE(r.problems.empty());
         EXPECT_EQ(r.rows, 2);
         for (size_t i = 0; i < reg.rows.size(); ++i) {
-            if (kind == RegisterSheet::DayCodes)
+            if (kind == RegisterSheet::DayCodes) {
                 EXPECT_EQ(reg.rows[i].codes, before.rows[i].codes);
-            else
-                EXPECT_EQ(reg.rows[i].hours, before.rows[i].hours);
+            } else {
+                // The same hours; a day without hours comes back as "0".
+                ASSERT_EQ(reg.rows[i].hours.size(), before.rows[i].hours.size());
+                for (size_t k = 0; k < reg.rows[i].hours.size(); ++k)
+                    EXPECT_EQ(reg.rows[i].hours[k], before.rows[i].hours[k].isEmpty() ? QStringLiteral("0") : before.rows[i].hours[k]);
+            }
         }
     }
 }
@@ -381,7 +390,7 @@ TEST_P(RegisterTest, HoursImportTakesClockTimes)
     ASSERT_TRUE(r.problems.empty());
     EXPECT_EQ(reg.rows[0].hours[0], QStringLiteral("1.5"));
     EXPECT_EQ(reg.rows[0].hours[1], QStringLiteral("2.25"));
-    EXPECT_EQ(reg.rows[0].hours[2], QString());
+    EXPECT_EQ(reg.rows[0].hours[2], QStringLiteral("0"));
 }
 
 // Overtime hours are read as a number box reads a typed number (or as h:mm), at most a day's 24
@@ -398,7 +407,8 @@ TEST_P(RegisterTest, HoursImportReadsEachCellAsANumberBox)
         {QStringLiteral("1:30"), "1.5", ""},
         {QStringLiteral(" 1.5 "), "1.5", ""},
         {QStringLiteral("24"), "24", ""},
-        {0.0, "", ""},
+        {0.0, "0", ""},
+        {QString(), "0", ""},   // a blank cell overwrites the hours the grid held
         {QStringLiteral("two"), nullptr, "01/06: \"two\" is not a number"},
         {QStringLiteral("1,5"), nullptr, "01/06: \"1,5\" is not a number"},
         {QStringLiteral("1e3"), nullptr, "is not a number"},

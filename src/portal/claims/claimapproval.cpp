@@ -131,7 +131,7 @@ void ClaimsModel::load(const db::Database& portal, const db::Database& company, 
     m_code = portalCompanyCode;
     m_userLocations = userLocations;
     m_periods.clear();
-    for (const QSqlRecord& r : m_portal.rows(QStringLiteral("SELECT DISTINCT PERIOD FROM CLAIM WHERE COMPANY_CODE = ? ORDER BY PERIOD"),
+    for (const QSqlRecord& r : m_portal.rows(QStringLiteral("SELECT DISTINCT PERIOD FROM CLAIM WHERE COMPANY_CODE = ?"),
                                              {m_code}))
         m_periods << r.value(0).toString();
     refresh(m_filter);
@@ -344,7 +344,7 @@ BillTotals BillsModel::totals() const
 
 void BillsModel::decideAll(bool approve)
 {
-    if (readOnly() || m_bills.empty())
+    if (m_bills.empty())
         return;
     for (Bill& b : m_bills) {
         b.approved = approve;
@@ -376,11 +376,6 @@ DecisionSave BillsModel::save(const ClaimRights& rights)
     if (!claim) {
         out.refusal = DecisionRefusal::NoClaim;
         out.message = QStringLiteral("Claim not found.");
-        return out;
-    }
-    if (claim->value(0).toInt() == 1) {
-        out.refusal = DecisionRefusal::AlreadyDecided;
-        out.message = QStringLiteral("This claim has already been decided.");
         return out;
     }
     if (!m_userLocations.isEmpty() && !m_userLocations.contains(claim->value(1).toInt())) {
@@ -421,24 +416,18 @@ DecisionSave BillsModel::save(const ClaimRights& rights)
     out.totals.approved = money::twoDecimals(sums->value(1).toDouble());
     out.totals.rejected = money::twoDecimals(sums->value(2).toDouble());
     out.decided = sums->value(3).toInt() == 0;
-    // Only a pending claim is written: one decided meanwhile by another operator stays as it is.
-    const int written = m_portal.execute(QStringLiteral("UPDATE CLAIM SET APPROVED = ?, APPROVED_AMT = ?, REJECT_AMT = ? "
-                                                        "WHERE COMPANY_CODE = ? AND PERIOD = ? AND EMP_ID = ? AND EDPS_ID = ? "
-                                                        "AND COALESCE(APPROVED, 0) = 0"),
-                                         {out.decided ? 1 : 0, out.totals.approved, out.totals.rejected, m_code, k.period, k.empId, k.headId});
-    if (written == 0) {
-        out.refusal = DecisionRefusal::AlreadyDecided;
-        out.message = QStringLiteral("This claim has already been decided.");
-        return out;
-    }
+    m_portal.execute(QStringLiteral("UPDATE CLAIM SET APPROVED = ?, APPROVED_AMT = ?, REJECT_AMT = ? "
+                                    "WHERE COMPANY_CODE = ? AND PERIOD = ? AND EMP_ID = ? AND EDPS_ID = ?"),
+                     {out.decided ? 1 : 0, out.totals.approved, out.totals.rejected, m_code, k.period, k.empId, k.headId});
     // The approval as made here, in the company's own books: the posting takes the amount from
-    // this record and posts nothing the portal alone calls approved.
+    // this record and posts nothing the portal alone calls approved. A record not yet posted
+    // follows the latest save: replaced when the claim is decided, gone when it is pending.
     db::Transaction companyTx(m_company);
+    const QVariant claimId = m_portal.scalar(QStringLiteral("SELECT ID FROM CLAIM WHERE COMPANY_CODE = ? AND PERIOD = ? AND EMP_ID = ? "
+                                                            "AND EDPS_ID = ? ORDER BY ID"),
+                                             {m_code, k.period, k.empId, k.headId});
+    m_company.execute(QStringLiteral("DELETE FROM CLAIMPOST WHERE PORTAL_CODE = ? AND CLAIM_ID = ? AND POSTED = 0"), {m_code, claimId});
     if (out.decided) {
-        const QVariant claimId = m_portal.scalar(QStringLiteral("SELECT ID FROM CLAIM WHERE COMPANY_CODE = ? AND PERIOD = ? AND EMP_ID = ? "
-                                                                "AND EDPS_ID = ? ORDER BY ID"),
-                                                 {m_code, k.period, k.empId, k.headId});
-        m_company.execute(QStringLiteral("DELETE FROM CLAIMPOST WHERE PORTAL_CODE = ? AND CLAIM_ID = ? AND POSTED = 0"), {m_code, claimId});
         // A claim posted once (the portal set it back to pending and it was decided again) keeps
         // its record: it is not posted a second time.
         if (!m_company.scalar(QStringLiteral("SELECT ID FROM CLAIMPOST WHERE PORTAL_CODE = ? AND CLAIM_ID = ?"), {m_code, claimId}).isValid())
@@ -508,8 +497,6 @@ Qt::ItemFlags BillsModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (readOnly())
-        return f;
     if (index.column() == Approved || index.column() == Rejected)
         f |= Qt::ItemIsUserCheckable;
     if (index.column() == Reason)
@@ -519,7 +506,7 @@ Qt::ItemFlags BillsModel::flags(const QModelIndex& index) const
 
 bool BillsModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!index.isValid() || index.row() >= int(m_bills.size()) || readOnly())
+    if (!index.isValid() || index.row() >= int(m_bills.size()))
         return false;
     Bill& b = m_bills[size_t(index.row())];
     if (b.id <= 0)

@@ -12,8 +12,7 @@
 // half-month period, made of bills in CLAIMDET): the list the operator works from, the bills of
 // one claim and the decisions written back. Every statement is bound and limited to the portal
 // company code; a user with allotted locations lists and decides only claims of employees of
-// those locations. A claim whose every bill is decided is decided for good: it is never saved
-// back to pending.
+// those locations. Any listed claim, pending or decided, may be opened and saved again.
 namespace zorv::portal {
 
 // The user's rights on the menu item of the claim approval screen, checked again by each command.
@@ -125,7 +124,7 @@ struct BillTotals {
     double bills = 0, approved = 0, rejected = 0;
 };
 
-enum class DecisionRefusal { None, Rights, NoClaim, AlreadyDecided, Location, Amount };
+enum class DecisionRefusal { None, Rights, NoClaim, Location, Amount };
 
 struct DecisionSave {
     DecisionRefusal refusal = DecisionRefusal::None;
@@ -148,18 +147,18 @@ public:
     void close();
     bool isOpen() const { return m_open; }
     const ClaimRow& claim() const { return m_claim; }
-    // True when the open claim was already decided when opened: its bills cannot change.
-    bool readOnly() const { return m_open && m_claim.decided; }
 
     const std::vector<Bill>& bills() const { return m_bills; }
     BillTotals totals() const;
     // Every bill approved (true) or every bill rejected (false): the All Approved and All Reject boxes.
     void decideAll(bool approve);
     // Writes the decisions of the open claim: its bills' APPROVED, REJECT and REJECT_REMARKS, and
-    // the claim's APPROVED (1 once every bill is decided), APPROVED_AMT and REJECT_AMT from the
-    // bills as stored. A bill whose stored amount is not an amount the program reads (negative,
-    // beyond the amount limit) refuses the save. A claim decided here is recorded in the company
-    // database (CLAIMPOST) with the approved amount: only claims recorded so are ever posted.
+    // the claim's APPROVED (1 once every bill is decided, else 0), APPROVED_AMT and REJECT_AMT
+    // from the bills as stored; of two saves of one claim the later stands. A bill whose stored
+    // amount is not an amount the program reads (negative, beyond the amount limit) refuses the
+    // save. A claim decided here is recorded in the company database (CLAIMPOST) with the approved
+    // amount: only claims recorded so are ever posted; saved back to pending, its record not yet
+    // posted goes.
     // One transaction on each database; a refusal writes nothing. Throws db::DbError.
     DecisionSave save(const ClaimRights& rights);
 

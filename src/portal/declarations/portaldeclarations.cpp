@@ -68,6 +68,10 @@ QString plainText(const QVariant& v, schema::ColumnType type, const QString& col
     switch (type) {
     case schema::ColumnType::Float:
     case schema::ColumnType::Int: {
+        // A number without grouping or fixed decimals; a text the portal stored in an amount
+        // column is shown as it was written.
+        if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray)
+            return v.toString();
         const PortalAmount a = portalAmount(v, column, true);
         if (a.blank)
             return {};
@@ -98,7 +102,9 @@ int portalFinYear(const payroll::PayrollContext& ctx)
 
 QString portalCompanyCode(const payroll::PayrollContext& ctx)
 {
-    return ctx.settings.text(Setting::CompanyCodeToPrintWithEmployeeCode).trimmed();
+    const QString code = ctx.settings.text(Setting::CompanyCodeToPrintWithEmployeeCode).trimmed();
+    // A blank code is bound as an empty text, never as null: it selects the rows stored under it.
+    return code.isNull() ? QStringLiteral("") : code;
 }
 
 QStringList ensureDeclarationColumns(const db::Database& portal)

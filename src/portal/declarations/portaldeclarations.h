@@ -90,8 +90,8 @@ struct PortalDetailResult {
 // Reads the employee's declaration of the year. NoRight without the right to view; NotFound for
 // an employee the company does not hold or the user's locations do not cover (nothing of the
 // employee is read from the portal then). An employee without a declaration gives only the
-// general information. Amounts stored as text are read by the declared-amount rule ("1,50,000" is
-// 150000); a text that is no amount is shown as it is. Throws db::DbError.
+// general information. Every value is shown as its plain text: a number without grouping or fixed
+// decimals, a text stored in an amount column as it was written ("1,50,000"). Throws db::DbError.
 PortalDetailResult readPortalDeclaration(const payroll::PayrollContext& ctx, const db::Database& portal, const SavingsRules& rules,
                                          int empId, bool mayView);
 

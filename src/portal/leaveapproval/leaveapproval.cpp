@@ -89,34 +89,29 @@ void LeaveApprovalModel::load(const payroll::PayrollContext& ctx, const db::Data
     m_ctx = ctx;
     m_portal = portal;
     m_code = ctx.settings.text(Setting::CompanyCodeToPrintWithEmployeeCode).trimmed();
+    if (m_code.isNull())
+        m_code = QStringLiteral("");   // bound as an empty text, never as null
     m_months.clear();
     m_rows.clear();
     m_listed = false;
+    m_refreshed = false;
     m_month = QDate();
     endResetModel();
-    if (m_code.isEmpty())
-        return;
+    // Every applied day of the company, of any year, names its month; the list then reads that
+    // month of the open financial year.
     std::map<QDate, bool> seen;
     for (const QSqlRecord& r : m_portal.rows(QStringLiteral("SELECT DISTINCT LEAVEDET_LOG.DATE FROM LEAVEDET_LOG INNER JOIN LEAVE_LOG "
-                                                            "ON LEAVE_LOG.ID = LEAVEDET_LOG.LEAVELOG_ID WHERE LEAVE_LOG.COMPANY_CODE = ? "
-                                                            "AND COALESCE(LEAVE_LOG.ISDELETED, 0) = 0 AND COALESCE(LEAVEDET_LOG.ISDELETED, 0) = 0 "
-                                                            "AND LEAVEDET_LOG.DATE >= ? AND LEAVEDET_LOG.DATE <= ?"),
-                                             {m_code, db::dateParam(ctx.fyStart), db::dateParam(ctx.fyEnd)})) {
+                                                            "ON LEAVE_LOG.ID = LEAVEDET_LOG.LEAVELOG_ID WHERE LEAVE_LOG.COMPANY_CODE = ?"),
+                                             {m_code})) {
         const QDate d = db::toDate(r.value(0));
-        if (d.isValid())
-            seen[firstOf(d)] = true;
+        if (!d.isValid())
+            continue;
+        const int year = d.month() >= ctx.fyStart.month() ? ctx.fyStart.year() : ctx.fyStart.year() + 1;
+        seen[QDate(year, d.month(), 1)] = true;
     }
     const QLocale english(QLocale::English);
     for (const auto& [month, _] : seen)
-        m_months.push_back({month, english.toString(month, QStringLiteral("MMMM yyyy"))});
-}
-
-int LeaveApprovalModel::defaultMonthIndex() const
-{
-    for (size_t i = 0; i < m_months.size(); ++i)
-        if (sameMonth(m_months[i].month, m_ctx.monthStart))
-            return int(i);
-    return m_months.empty() ? -1 : 0;
+        m_months.push_back({month, english.toString(month, QStringLiteral("MMMM"))});
 }
 
 void LeaveApprovalModel::refresh(LeaveView view, const QDate& month, bool showDownloaded)
@@ -124,13 +119,14 @@ void LeaveApprovalModel::refresh(LeaveView view, const QDate& month, bool showDo
     m_view = view;
     m_month = month.isValid() ? firstOf(month) : QDate();
     m_showDownloaded = showDownloaded;
+    m_refreshed = true;
     reread();
 }
 
 void LeaveApprovalModel::reread()
 {
     std::vector<LeaveApplicationRow> rows;
-    m_listed = m_month.isValid() && !m_code.isEmpty();
+    m_listed = m_month.isValid();
     if (m_listed) {
         // The company's employees: the allotted locations and the heads of department's names.
         QHash<qint64, CompanyEmployee> staff;
@@ -195,14 +191,18 @@ void LeaveApprovalModel::reread()
     endResetModel();
 }
 
+// The month is the login's salary month, into which the posting books: a list of another month
+// would book that month's days into this one.
 bool LeaveApprovalModel::canPost() const
 {
-    return m_listed && m_view == LeaveView::Approved && !m_showDownloaded && sameMonth(m_month, m_ctx.monthStart);
+    const bool month = m_months.empty() || (m_listed && !m_showDownloaded && sameMonth(m_month, m_ctx.monthStart));
+    return m_refreshed && m_view == LeaveView::Approved && month;
 }
 
 bool LeaveApprovalModel::canDecide() const
 {
-    return m_listed && m_view == LeaveView::Pending && !m_showDownloaded && sameMonth(m_month, m_ctx.monthStart);
+    const bool month = m_months.empty() || (m_listed && !m_showDownloaded && sameMonth(m_month, m_ctx.monthStart));
+    return m_refreshed && m_view != LeaveView::Approved && month;
 }
 
 QString LeaveApprovalModel::lockRefusal(payroll::MonthWrite& lock) const
@@ -217,24 +217,22 @@ LeaveDecisionResult LeaveApprovalModel::uploadDecisions(const PortalRights& righ
         result.refusedForRights = true;
         return result;
     }
-    if (!canDecide()) {
-        result.refusal = QStringLiteral("Decisions are written from the Pending list of the salary month.");
+    if (!canDecide())
         return result;
-    }
     db::Transaction tx(m_portal);
     for (const LeaveApplicationRow& row : m_rows) {
-        if (!row.approvedTick && !row.rejectTick)
+        if (row.status != kLeavePending && row.status != kLeaveApproved && row.status != kLeaveRejected)
             continue;
-        const int status = row.approvedTick ? kLeaveApproved : kLeaveRejected;
-        const int written = m_portal.execute(QStringLiteral("UPDATE LEAVE_LOG SET APPROVED = ? WHERE ID = ? AND COMPANY_CODE = ? "
-                                                            "AND COALESCE(APPROVED, 0) = 0"),
-                                             {status, row.applicationId, m_code});
-        if (written == 0)
-            ++result.alreadyDecided;
-        else if (status == kLeaveApproved)
+        const int status = row.approvedTick ? kLeaveApproved : row.rejectTick ? kLeaveRejected : kLeavePending;
+        if (m_portal.execute(QStringLiteral("UPDATE LEAVE_LOG SET APPROVED = ? WHERE ID = ? AND COMPANY_CODE = ?"),
+                             {status, row.applicationId, m_code}) == 0)
+            continue;   // no longer on the portal
+        if (status == kLeaveApproved)
             ++result.approved;
-        else
+        else if (status == kLeaveRejected)
             ++result.rejected;
+        else
+            ++result.pending;
     }
     tx.commit();
     reread();
@@ -332,22 +330,11 @@ LeavePostingResult LeaveApprovalModel::postApproved(const PortalRights& rights)
         }
         if (a.heads.empty())
             continue;
+        // The days are booked as applied, whatever the balance left.
         QString problem;
         for (const auto& [headId, h] : a.heads) {
-            const auto head = db.row(QStringLiteral("SELECT LEAVE_HEAD, LEAVE_TYPE FROM LEAVEMST WHERE ID = ?"), {headId});
-            if (!head) {
+            if (!db.row(QStringLiteral("SELECT ID FROM LEAVEMST WHERE ID = ?"), {headId})) {
                 problem = QStringLiteral("The leave head %1 is not a leave head of this company.").arg(h.rows.front()->leaveHead);
-                break;
-            }
-            const QString type = head->value(1).toString().trimmed().toUpper();
-            const bool balanceChecked = head->value(0).toString().compare(m_ctx.headLWP, Qt::CaseInsensitive) != 0
-                && type != QLatin1String("NOT PAID") && type != QLatin1String("NA");
-            if (!balanceChecked)
-                continue;
-            const double balance = leave::leaveBalance(db, empId, headId, last);
-            if (h.days > balance + 1e-9) {
-                problem = QStringLiteral("%1: %2 day(s) applied, balance %3.")
-                              .arg(head->value(0).toString(), leave::numberText(h.days), leave::numberText(balance));
                 break;
             }
         }

@@ -17,8 +17,7 @@
 // register with the employees' month recomputed, the month reset and the workbook export.
 //
 // Every portal statement is bound and limited to the portal company code; the list holds only
-// employees of the user's allotted locations. A decided application (approved or rejected) never
-// becomes pending again. The posting and the reset write the company database and the portal in
+// employees of the user's allotted locations. The posting and the reset write the company database and the portal in
 // one transaction each: the portal half is committed first, then the company half; should the
 // company commit fail, the portal half is put back, so neither is left half done.
 namespace zorv::portal {
@@ -30,7 +29,8 @@ inline constexpr int kLeavePending = 0;
 inline constexpr int kLeaveApproved = 1;
 inline constexpr int kLeaveRejected = 2;
 
-// A month that has applied days: its first day and its caption ("June 2024").
+// A month that has applied days: its first day within the open financial year and its caption,
+// the month's full name ("June"): days of the same calendar month in any year give one month.
 struct LeaveMonth {
     QDate month;
     QString caption;
@@ -78,7 +78,7 @@ struct LeaveDecisionResult {
     QString refusal;          // the system's message when nothing could be written
     int approved = 0;         // applications written as approved
     int rejected = 0;
-    int alreadyDecided = 0;   // decided on the portal meanwhile: left as the portal holds them
+    int pending = 0;          // applications written back as pending (neither box ticked)
 };
 
 // One employee whose rows the posting left out, and why.
@@ -128,12 +128,10 @@ public:
 
     explicit LeaveApprovalModel(QObject* parent = nullptr);
 
-    // Reads the months of the company's applied days inside the financial year (the portal company
-    // code is setting 12 of ctx) and empties the list. Throws db::DbError.
+    // Reads the months of the company's applied days (the portal company code is setting 12 of
+    // ctx) and empties the list. Throws db::DbError.
     void load(const payroll::PayrollContext& ctx, const db::Database& portal);
     const std::vector<LeaveMonth>& months() const { return m_months; }
-    // The month the list opens on: the salary month when it has applied days, else the first.
-    int defaultMonthIndex() const;
 
     // Reads the list of a month (year and month) for a view. Throws db::DbError.
     void refresh(LeaveView view, const QDate& month, bool showDownloaded);
@@ -142,14 +140,16 @@ public:
     bool showDownloaded() const { return m_showDownloaded; }
     const std::vector<LeaveApplicationRow>& rows() const { return m_rows; }
 
-    // What the list allows: posting in the Approved view, decisions in the Pending view, both
-    // only for the salary month (year and month alike) and without the downloaded days.
+    // What the list allows once read: posting in the Approved view, decisions in the Pending and
+    // Rejected views; with months of applied days, both only for the salary month and without
+    // the downloaded days (with none, the view alone decides).
     bool canPost() const;
     bool canDecide() const;
 
-    // Writes the Approved and Reject ticks of the Pending view as the applications' status, in one
-    // transaction; an unticked row stays pending, and an application that is no longer pending
-    // on the portal is left as it is. Needs the edit right. Refreshes the list.
+    // Writes the ticks of every listed row as the application's status, in one transaction:
+    // 1 for Approved, else 2 for Reject, else 0. A row of the portal's own status 4 or 5, which
+    // shows no box, is left as the portal holds it. Writes nothing where canDecide() is false.
+    // Needs the edit right. Refreshes the list.
     LeaveDecisionResult uploadDecisions(const PortalRights& rights);
 
     // Books the listed approved days of the salary month: per employee and leave head one TAKEN
@@ -157,8 +157,7 @@ public:
     // the loss of pay of the month and the rerun of the month (engine, PF and ESI record, welfare
     // fund), and marks the days downloaded on the portal. Refused as a whole while the month may
     // not be written (locked, processed later, being processed); an employee whose salary is held
-    // or paid, or whose leave exceeds his balance, is left out with the reason. Needs the add
-    // right. Refreshes the list.
+    // or paid is left out with the reason. Needs the add right. Refreshes the list.
     LeavePostingResult postApproved(const PortalRights& rights);
 
     // Removes the salary month's TAKEN rows that the posting made (and no other ledger row:
@@ -190,7 +189,8 @@ private:
     LeaveView m_view = LeaveView::Approved;
     QDate m_month;
     bool m_showDownloaded = false;
-    bool m_listed = false;
+    bool m_listed = false;      // a month's list was read
+    bool m_refreshed = false;   // the list was refreshed since the months were read
     std::vector<LeaveApplicationRow> m_rows;
 };
 

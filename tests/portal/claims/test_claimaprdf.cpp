@@ -39,13 +39,25 @@ protected:
     MessageRecorder messages;
 };
 
-TEST_P(ClaimFormTest, LoadIsRefusedWhileThePortalSettingsAreBlank)
+TEST_P(ClaimFormTest, ABlankCompanyCodeListsNothingAndBlankConnectionSettingsRefuse)
 {
+    claim(QStringLiteral("PQR"), june, asha, 5000, {400});
+    const QString code = settings.companyCode;
+    settings.companyCode.clear();
+    publish(QStringLiteral("ADMIN"));
+    {
+        CLAIMAPRDF form;
+        form.Form_Load_Event();
+        ASSERT_TRUE(form.loaded()) << messages.last().toStdString();
+        EXPECT_EQ(form.vsfClaim->model()->rowCount(), 0);
+        EXPECT_EQ(form.MALL_PERIOD->findText(june), -1);
+    }
+    settings.companyCode = code;
     publish(QStringLiteral("ADMIN"), false);
     CLAIMAPRDF form;
     form.Form_Load_Event();
     EXPECT_FALSE(form.loaded());
-    EXPECT_EQ(messages.last(), QStringLiteral("Please fill the company code in controls."));
+    EXPECT_EQ(messages.last(), QStringLiteral("Please fill the company details in controls."));
 }
 
 TEST_P(ClaimFormTest, TheCurrentPeriodReadsWholeAtTheOpeningSize)
@@ -94,17 +106,20 @@ TEST_P(ClaimFormTest, ViewSaveAndUpdateClaimGoThroughTheModels)
     EXPECT_EQ(form.MEMP_NAME->text(), QStringLiteral("Asha Rao"));
     EXPECT_EQ(form.MPERIOD->text(), june);
     EXPECT_EQ(form.vsfVoucher->model()->rowCount(), 2);
-    EXPECT_EQ(form.MBILL_AMT->text(), QStringLiteral("1000.00"));
+    EXPECT_EQ(form.MBILL_AMT->text(), QStringLiteral("1000"));
 
-    // All Approved, then All Reject cleared: every bill approved.
+    // All Approved, then All Reject ticked (All Approved stays ticked) and cleared (which clears
+    // All Approved): every bill approved.
     form.CALL_APPROVED->click();
-    EXPECT_EQ(form.MAPPROVED_AMT->text(), QStringLiteral("1000.00"));
+    EXPECT_EQ(form.MAPPROVED_AMT->text(), QStringLiteral("1000"));
     form.CALL_REJECT->click();
-    EXPECT_EQ(form.MREJECT_AMT->text(), QStringLiteral("1000.00"));
+    EXPECT_EQ(form.MREJECT_AMT->text(), QStringLiteral("1000"));
+    EXPECT_EQ(form.MAPPROVED_AMT->text(), QStringLiteral("0"));
+    EXPECT_TRUE(form.CALL_APPROVED->isChecked());
+    form.CALL_REJECT->click();
     EXPECT_FALSE(form.CALL_APPROVED->isChecked());
-    form.CALL_REJECT->click();
-    EXPECT_EQ(form.MAPPROVED_AMT->text(), QStringLiteral("1000.00"));
-    EXPECT_EQ(form.MREJECT_AMT->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(form.MAPPROVED_AMT->text(), QStringLiteral("1000"));
+    EXPECT_EQ(form.MREJECT_AMT->text(), QStringLiteral("0"));
 
     messages.clear();
     form.Command2->click();

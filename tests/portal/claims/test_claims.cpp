@@ -101,7 +101,7 @@ TEST_P(ClaimsTest, ListFollowsFiltersAndAllottedLocations)
     }
 }
 
-TEST_P(ClaimsTest, DecisionsSaveAndADecidedClaimStaysDecided)
+TEST_P(ClaimsTest, DecisionsSaveAndADecidedClaimIsSavedAgain)
 {
     claim(QStringLiteral("PQR"), june, asha, 5000, {400, 600, 250});
     ClaimsModel claims;
@@ -140,7 +140,6 @@ TEST_P(ClaimsTest, DecisionsSaveAndADecidedClaimStaysDecided)
     // A second screen opens the claim while it is pending.
     BillsModel stale;
     stale.open(claims, claims.claims()[0]);
-    ASSERT_FALSE(stale.readOnly());
 
     // The last bill decided: the claim is decided, amounts split the bills.
     ASSERT_TRUE(tick(2, BillsModel::Approved, true));
@@ -151,18 +150,33 @@ TEST_P(ClaimsTest, DecisionsSaveAndADecidedClaimStaysDecided)
     EXPECT_DOUBLE_EQ(s.totals.rejected, 600);
     EXPECT_EQ(portalInt(QStringLiteral("SELECT APPROVED FROM CLAIM WHERE COMPANY_CODE = 'PQR'")), 1);
 
-    // Opened again it is read only, and a save (from a screen opened before) is refused.
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CLAIMPOST WHERE POSTED = 0 AND APPROVED_AMT = 650")).toInt(), 1);
+
+    // A decided claim opens as any other and is saved again: a bill left undecided makes it
+    // pending, and its approval not yet posted goes.
     claims.refresh();
     ASSERT_EQ(claims.data(claims.index(0, ClaimsModel::Status)).toString(), QStringLiteral("A"));
     BillsModel again;
     again.open(claims, claims.claims()[0]);
-    EXPECT_TRUE(again.readOnly());
-    EXPECT_FALSE(again.setData(again.index(2, BillsModel::Rejected), Qt::Checked, Qt::CheckStateRole));
-    ASSERT_TRUE(stale.setData(stale.index(2, BillsModel::Approved), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_TRUE(again.flags(again.index(2, BillsModel::Rejected)) & Qt::ItemIsUserCheckable);
+    ASSERT_TRUE(again.setData(again.index(2, BillsModel::Approved), Qt::Unchecked, Qt::CheckStateRole));
+    s = again.save(all);
+    ASSERT_TRUE(s.ok()) << s.message.toStdString();
+    EXPECT_FALSE(s.decided);
+    EXPECT_EQ(portalInt(QStringLiteral("SELECT APPROVED FROM CLAIM WHERE COMPANY_CODE = 'PQR'")), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CLAIMPOST")).toInt(), 0);
+
+    // The screen opened before saves last: its decisions stand.
+    ASSERT_TRUE(stale.setData(stale.index(1, BillsModel::Rejected), Qt::Checked, Qt::CheckStateRole));
+    ASSERT_TRUE(stale.setData(stale.index(2, BillsModel::Rejected), Qt::Checked, Qt::CheckStateRole));
     s = stale.save(all);
-    EXPECT_EQ(s.refusal, portal::DecisionRefusal::AlreadyDecided);
+    ASSERT_TRUE(s.ok()) << s.message.toStdString();
+    EXPECT_TRUE(s.decided);
+    EXPECT_DOUBLE_EQ(s.totals.approved, 400);
+    EXPECT_DOUBLE_EQ(s.totals.rejected, 850);
     EXPECT_EQ(portalInt(QStringLiteral("SELECT APPROVED FROM CLAIM WHERE COMPANY_CODE = 'PQR'")), 1);
-    EXPECT_EQ(portalInt(QStringLiteral("SELECT APPROVED FROM CLAIMDET WHERE BILL_NO = 'B3'")), 1);
+    EXPECT_EQ(portalInt(QStringLiteral("SELECT REJECT FROM CLAIMDET WHERE BILL_NO = 'B3'")), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CLAIMPOST WHERE POSTED = 0 AND APPROVED_AMT = 400")).toInt(), 1);
 }
 
 TEST_P(ClaimsTest, PostingAddsAcrossPeriodsMarksPostedAndNeverTwice)

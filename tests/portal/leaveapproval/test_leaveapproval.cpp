@@ -44,10 +44,10 @@ TEST_P(LeaveApprovalTest, ListShowsOneMonthOfTheYearByViewWithinTheAllottedLocat
     payroll::PayrollContext c = ctx();
     c.userLocations = {1};
     LeaveApprovalModel& m = opened(LeaveView::Approved, june, &c);
-    ASSERT_EQ(m.months().size(), 2u);                                    // June and July 2024, June once
-    EXPECT_EQ(m.months()[0].caption, QStringLiteral("June 2024"));
+    ASSERT_EQ(m.months().size(), 2u);                                    // June (of both years, once) and July
+    EXPECT_EQ(m.months()[0].caption, QStringLiteral("June"));
+    EXPECT_EQ(m.months()[0].month, june);
     EXPECT_EQ(m.months()[1].month, QDate(2024, 7, 1));
-    EXPECT_EQ(m.defaultMonthIndex(), 0);
 
     struct Case {
         LeaveView view;
@@ -59,7 +59,8 @@ TEST_P(LeaveApprovalTest, ListShowsOneMonthOfTheYearByViewWithinTheAllottedLocat
         {LeaveView::Approved, false, {halves, portal4}, 1.5, true, false},
         {LeaveView::Approved, true, {halves, portal4}, 2.5, false, false},
         {LeaveView::Pending, false, {pending}, 1, false, true},
-        {LeaveView::Rejected, false, {rejected, portal5}, 1, false, false},
+        {LeaveView::Rejected, false, {rejected, portal5}, 1, false, true},
+        {LeaveView::Rejected, true, {rejected, portal5}, 1, false, false},
     };
     for (const Case& k : cases) {
         m.refresh(k.view, june, k.downloaded);
@@ -100,7 +101,7 @@ TEST_P(LeaveApprovalTest, ListShowsOneMonthOfTheYearByViewWithinTheAllottedLocat
     EXPECT_EQ(m.rows().size(), 3u);
 }
 
-TEST_P(LeaveApprovalTest, DecisionsAreWrittenOnceAndADecidedApplicationStaysDecided)
+TEST_P(LeaveApprovalTest, DecisionsWriteEveryListedRowAsItsTicksShow)
 {
     const qint64 a = employee(QStringLiteral("A1"));
     const qint64 yes = applied(a, cl, {QDate(2024, 6, 3)}, 0);
@@ -122,28 +123,34 @@ TEST_P(LeaveApprovalTest, DecisionsAreWrittenOnceAndADecidedApplicationStaysDeci
     EXPECT_TRUE(m.uploadDecisions({true, false, true}).refusedForRights);
     EXPECT_EQ(approvedOf(yes), 0);
 
+    // Every row as its ticks show, the one decided on the portal meanwhile included; an unticked
+    // row is written as pending.
     const LeaveDecisionResult r = m.uploadDecisions(kAll);
-    EXPECT_EQ(r.approved, 1);
+    EXPECT_EQ(r.approved, 2);
     EXPECT_EQ(r.rejected, 1);
-    EXPECT_EQ(r.alreadyDecided, 1);
+    EXPECT_EQ(r.pending, 1);
     EXPECT_EQ(approvedOf(yes), 1);
     EXPECT_EQ(approvedOf(no), 2);
     EXPECT_EQ(approvedOf(open), 0);
-    EXPECT_EQ(approvedOf(raced), 2);
+    EXPECT_EQ(approvedOf(raced), 1);
     ASSERT_EQ(m.rows().size(), 1u);                                     // the list read again
     EXPECT_EQ(m.rows()[0].applicationId, open);
 
-    // The decided ones: their boxes may not be changed, and no upload runs from their views.
+    // The decided ones: their boxes may not be changed. The Rejected view writes its rows back as
+    // shown (the portal's own 5 stays); the Approved view writes nothing.
+    const qint64 portal5 = applied(a, cl, {QDate(2024, 6, 7)}, 5);
     for (LeaveView view : {LeaveView::Approved, LeaveView::Rejected}) {
         m.refresh(view, june, false);
         ASSERT_FALSE(m.rows().empty());
         EXPECT_FALSE(m.flags(m.index(0, LeaveApprovalModel::Approved)) & Qt::ItemIsUserCheckable);
         EXPECT_FALSE(m.setData(m.index(0, LeaveApprovalModel::Approved), Qt::Unchecked, Qt::CheckStateRole));
         EXPECT_FALSE(m.setData(m.index(0, LeaveApprovalModel::Reject), Qt::Unchecked, Qt::CheckStateRole));
-        EXPECT_FALSE(m.uploadDecisions(kAll).refusal.isEmpty());
+        const LeaveDecisionResult d = m.uploadDecisions(kAll);
+        EXPECT_EQ(d.approved + d.rejected + d.pending, view == LeaveView::Rejected ? 1 : 0) << int(view);
     }
     EXPECT_EQ(approvedOf(yes), 1);
     EXPECT_EQ(approvedOf(no), 2);
+    EXPECT_EQ(approvedOf(portal5), 5);
 }
 
 TEST_P(LeaveApprovalTest, TwoCompaniesOnOnePortalStayApart)

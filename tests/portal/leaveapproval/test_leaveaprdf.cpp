@@ -61,9 +61,15 @@ TEST_P(LeaveAprdfTest, ButtonsFollowTheRightsTheViewAndTheMonth)
     form.Form_Load_Event();
     ASSERT_TRUE(form.loaded()) << messages.last().toStdString();
     ASSERT_EQ(form.MALL_PERIOD->count(), 2);
-    EXPECT_EQ(form.MALL_PERIOD->currentText(), QStringLiteral("June 2024"));
+    EXPECT_EQ(form.MALL_PERIOD->currentText(), QString());      // no month chosen
     EXPECT_FALSE(form.Command5->isEnabled());                    // the list is read on Refresh
 
+    // A refresh without a month takes the first of the list: May, not the salary month.
+    form.vkCommand2->click();
+    EXPECT_EQ(form.MALL_PERIOD->currentText(), QStringLiteral("May"));
+    EXPECT_EQ(form.vsfClaim->model()->rowCount(), 1);
+    EXPECT_FALSE(form.Command5->isEnabled());
+    form.MALL_PERIOD->setCurrentIndex(1);                        // June
     form.vkCommand2->click();
     ASSERT_EQ(form.vsfClaim->model()->rowCount(), 1);
     EXPECT_TRUE(form.Command5->isEnabled());                     // the add right posts
@@ -71,11 +77,6 @@ TEST_P(LeaveAprdfTest, ButtonsFollowTheRightsTheViewAndTheMonth)
     form.OPENDING->click();
     EXPECT_FALSE(form.Command5->isEnabled());
     EXPECT_FALSE(form.cmdUPLOAD->isEnabled());                   // no edit right
-    form.OAPPROVED->click();
-    form.MALL_PERIOD->setCurrentIndex(0);                        // May
-    form.vkCommand2->click();
-    EXPECT_EQ(form.vsfClaim->model()->rowCount(), 1);
-    EXPECT_FALSE(form.Command5->isEnabled());
 
     // Checked again where the command runs.
     form.cmdTEMP_Click();
@@ -91,6 +92,7 @@ TEST_P(LeaveAprdfTest, DecideThenPostThenResetAndExportThroughTheButtons)
     form.Form_Load_Event();
     ASSERT_TRUE(form.loaded()) << messages.last().toStdString();
 
+    form.MALL_PERIOD->setCurrentIndex(form.MALL_PERIOD->findText(QStringLiteral("June")));
     form.OPENDING->click();
     ASSERT_EQ(form.vsfClaim->model()->rowCount(), 1);
     ASSERT_TRUE(form.cmdUPLOAD->isEnabled());
@@ -139,6 +141,28 @@ TEST_P(LeaveAprdfTest, OpensWideEnoughForTheLeadingColumns)
     EXPECT_GE(form.width(), 960);
     EXPECT_GE(form.height(), 520);
     form.hide();
+}
+
+// A blank portal company code is no refusal: nothing is listed, and the view alone sets the buttons.
+TEST_P(LeaveAprdfTest, ABlankCompanyCodeListsNothing)
+{
+    const qint64 a = employee(QStringLiteral("A1"));
+    applied(a, lwp, {QDate(2024, 6, 3)}, 1);
+    logOn(1, QStringLiteral("ADMIN"));
+    auto s = std::make_shared<Session>(*ui.sessions().current());
+    s->payroll.settings.setText(Setting::CompanyCodeToPrintWithEmployeeCode, QString());
+    ui.sessions().publish(s);
+    LEAVEAPRDF form;
+    form.Form_Load_Event();
+    ASSERT_TRUE(form.loaded()) << messages.last().toStdString();
+    EXPECT_EQ(form.MALL_PERIOD->count(), 0);
+    form.vkCommand2->click();
+    EXPECT_EQ(form.vsfClaim->model()->rowCount(), 0);
+    EXPECT_TRUE(form.Command5->isEnabled());
+    EXPECT_FALSE(form.cmdUPLOAD->isEnabled());
+    form.OREJECT->click();
+    EXPECT_FALSE(form.Command5->isEnabled());
+    EXPECT_TRUE(form.cmdUPLOAD->isEnabled());
 }
 
 TEST_P(LeaveAprdfTest, LoadIsRefusedWhileThePortalSettingsAreBlank)

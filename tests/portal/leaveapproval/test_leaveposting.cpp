@@ -75,7 +75,7 @@ TEST_P(LeaveApprovalTest, PostingBooksTheDaysMarksThemAndRecomputesTheMonth)
     EXPECT_EQ(taken(a, cl), 1.5);
 }
 
-TEST_P(LeaveApprovalTest, PostingIsRefusedForALockedMonthAndLeavesOutHeldPaidOrShortEmployees)
+TEST_P(LeaveApprovalTest, PostingIsRefusedForALockedMonthAndLeavesOutHeldOrPaidEmployees)
 {
     const qint64 a = employee(QStringLiteral("A1"));
     const qint64 b = employee(QStringLiteral("B1"));
@@ -94,14 +94,13 @@ TEST_P(LeaveApprovalTest, PostingIsRefusedForALockedMonthAndLeavesOutHeldPaidOrS
     EXPECT_EQ(downloaded(), 0);
     db().execute(QStringLiteral("UPDATE MONTH_LOCK SET LOCKYN = 0"));
 
-    // An employee whose salary is held or paid, or whose balance falls short, is left out alone.
+    // An employee whose salary is held or paid is left out alone.
     struct Case {
         const char* what;
         const char* attUpdate;     // made on B's employee-month
         qint64 refusedEmployee;
         const char* reasonPart;
     } cases[] = {
-        {"short balance", nullptr, a, "balance 1"},
         {"held", "UPDATE ATT SET HOLDYN = 1 WHERE EMP_ID = ?", b, "hold"},
         {"paid by cheque", "UPDATE ATT SET CHEQUE_NO1 = '000123' WHERE EMP_ID = ?", b, "paid"},
     };
@@ -120,22 +119,24 @@ TEST_P(LeaveApprovalTest, PostingIsRefusedForALockedMonthAndLeavesOutHeldPaidOrS
         opened(LeaveView::Approved).resetMonth(kAll);
         db().execute(QStringLiteral("UPDATE ATT SET HOLDYN = 0, CHEQUE_NO1 = '' WHERE EMP_ID = ?"), {b});
     }
-    // Held: B's day is not booked, A's short balance keeps A out as well.
+    // Held: B's day is not booked; A's two days are, though one day of balance is left.
     db().execute(QStringLiteral("UPDATE ATT SET HOLDYN = 1 WHERE EMP_ID = ?"), {b});
     r = opened(LeaveView::Approved).postApproved(kAll);
-    EXPECT_EQ(r.employees, 0);
-    EXPECT_EQ(r.refused.size(), 2u);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN")), ledgerRows);
-    EXPECT_EQ(downloaded(), 0);
+    EXPECT_EQ(r.employees, 1);
+    EXPECT_EQ(r.days, 2);
+    ASSERT_EQ(r.refused.size(), 1u);
+    EXPECT_EQ(r.refused.front().empId, b);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN")), ledgerRows + 1);
+    EXPECT_EQ(downloaded(), 2);
 }
 
-// Days that use the whole balance, to the last half day, are booked: only days beyond it refuse.
-TEST_P(LeaveApprovalTest, DaysThatUseTheWholeBalanceArePosted)
+// Approved days are booked as applied, whatever the balance: to the last half day of it and beyond.
+TEST_P(LeaveApprovalTest, ApprovedDaysArePostedWhateverTheBalance)
 {
     const qint64 a = employee(QStringLiteral("A1"));
     addLedger(a, leave::kEarn, cl, QDate(2024, 4, 1), 3, 3);
     addLedger(a, leave::kTaken, cl, june, 0.5, -0.5);                   // 2.5 days left
-    applied(a, cl, {QDate(2024, 6, 3), QDate(2024, 6, 4)}, 1);
+    applied(a, cl, {QDate(2024, 6, 3), QDate(2024, 6, 4), QDate(2024, 6, 6)}, 1);
     const qint64 half = application(a, cl, QDate(2024, 6, 5), QDate(2024, 6, 5), 1);
     day(half, cl, QDate(2024, 6, 5), 0.5);
 
@@ -143,8 +144,9 @@ TEST_P(LeaveApprovalTest, DaysThatUseTheWholeBalanceArePosted)
     ASSERT_TRUE(r.refusal.isEmpty()) << r.refusal.toStdString();
     EXPECT_TRUE(r.refused.empty()) << (r.refused.empty() ? std::string() : r.refused.front().reason.toStdString());
     EXPECT_EQ(r.employees, 1);
-    EXPECT_EQ(r.days, 2.5);
+    EXPECT_EQ(r.days, 3.5);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND ATTENDYN = 2"), {a}), 1);
+    EXPECT_DOUBLE_EQ(leave::leaveBalance(db(), a, cl, QDate(2024, 6, 30)), -1);
 }
 
 TEST_P(LeaveApprovalTest, ResetRemovesOnlyThePostedRowsKeepsCreditsAndRecomputes)

@@ -211,13 +211,13 @@ TEST_P(PortalDeclarationTest, DetailRefusesWithoutRightOrLocation)
     }
 }
 
-TEST_P(PortalDeclarationTest, DetailReadsGroupedTextAmounts)
+TEST_P(PortalDeclarationTest, DetailShowsTextAmountsAsWritten)
 {
     if (backend() != db::Backend::SQLite)
         GTEST_SKIP() << "a PostgreSQL float column holds no text";
     decl(QStringLiteral("PQR"), 2026, asha, QStringLiteral("LIC_AMT, PF_AMT"), {QStringLiteral("1,50,000"), QStringLiteral("about 5000")});
     const PortalDetailResult r = readPortalDeclaration(ctxFor(2026), portalDb, SavingsRules::load(), asha, true);
-    EXPECT_EQ(r.detail.values.value(QStringLiteral("LIC_AMT")), QStringLiteral("150000"));
+    EXPECT_EQ(r.detail.values.value(QStringLiteral("LIC_AMT")), QStringLiteral("1,50,000"));
     EXPECT_EQ(r.detail.values.value(QStringLiteral("PF_AMT")), QStringLiteral("about 5000"));
 }
 

@@ -36,9 +36,10 @@ QLineEdit* newBox(QWidget* parent, const char* name, bool readOnly = true)
     return namedBox(parent, name, readOnly);
 }
 
+// A plain number: no grouping, no fixed decimals ("1000", "412.5").
 QString plainNumber(double v)
 {
-    return QString::number(v, 'f', 2);
+    return QString::number(v, 'g', 15);
 }
 
 } // namespace
@@ -180,11 +181,13 @@ CLAIMAPRDF::CLAIMAPRDF(QWidget* parent)
     connect(&m_bills, &portal::BillsModel::totalsChanged, this, [this] { CalculateTotalAmount(); });
     // Whatever the other box does, the bills end as the box the operator changed sets them.
     connect(CALL_APPROVED, &QCheckBox::clicked, this, [this](bool on) {
-        CALL_REJECT->setChecked(false);
+        if (!on)
+            CALL_REJECT->setChecked(false);
         m_bills.decideAll(on);
     });
     connect(CALL_REJECT, &QCheckBox::clicked, this, [this](bool on) {
-        CALL_APPROVED->setChecked(false);
+        if (!on)
+            CALL_APPROVED->setChecked(false);
         m_bills.decideAll(!on);
     });
 }
@@ -215,20 +218,27 @@ void CLAIMAPRDF::Form_Load_Event()
 {
     m_loaded = false;
     const portal::PortalSettings settings = portal::PortalSettings::fromSettings(session().payroll.settings);
-    const portal::PortalRefusal refusal = settings.blankSetting(session().companyCode());
+    // A blank portal company code is no refusal here: every claim query then reads the rows stored
+    // under a blank code, normally none, and the grid stays empty.
+    portal::PortalSettings connection = settings;
+    if (connection.companyCode.isEmpty())
+        connection.companyCode = QStringLiteral(" ");
+    const portal::PortalRefusal refusal = connection.blankSetting(session().companyCode());
     if (refusal != portal::PortalRefusal::None) {
         Messages::info(portal::refusalText(refusal));
         unload();
         return;
     }
     // A failure to reach the portal goes to the menu handler, which shows it and keeps the form hidden.
-    m_portal = portal::openPortalDatabase(settings, session().companyCode());
+    m_portal = portal::openPortalDatabase(connection, session().companyCode());
     hideBillPanel();
     MCURRENT_PERIOD->setText(portal::claimPeriodOf(QDate::currentDate()));
     MQUERY_TYPE->clear();
     MQUERY_TYPE->addItems({QStringLiteral("ALL"), QStringLiteral("PENDING"), QStringLiteral("APPROVED")});
     MQUERY_TYPE->setCurrentText(QStringLiteral("ALL"));
-    m_claims.load(m_portal, session().payroll.db, settings.companyCode, session().payroll.userLocations);
+    // A blank code is bound as an empty text, never as null.
+    m_claims.load(m_portal, session().payroll.db, settings.companyCode.isNull() ? QStringLiteral("") : settings.companyCode,
+                  session().payroll.userLocations);
     MALL_PERIOD->clear();
     MALL_PERIOD->addItem(QString());
     MALL_PERIOD->addItems(m_claims.periods());
@@ -288,10 +298,7 @@ void CLAIMAPRDF::Refresh_Voucher_Grid()
 {
     CALL_APPROVED->setChecked(false);
     CALL_REJECT->setChecked(false);
-    const bool editable = !m_bills.readOnly();
-    CALL_APPROVED->setEnabled(editable);
-    CALL_REJECT->setEnabled(editable);
-    Command2->setEnabled(editable && rights().edit);
+    Command2->setEnabled(rights().edit);
     CalculateTotalAmount();
 }
 

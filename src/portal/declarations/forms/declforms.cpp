@@ -242,9 +242,9 @@ DECLDETF::DECLDETF(const payroll::PayrollContext& ctx, const db::Database& porta
 
 QLineEdit* DECLDETF::addBox(const QString& column)
 {
+    // The view saves nothing: what is typed into a box is gone when the view closes.
     auto* e = new QLineEdit(this);
     e->setObjectName(QStringLiteral("M") + column);
-    e->setReadOnly(true);
     e->setMinimumWidth(80);
     m_boxes.insert(column, e);
     return e;
@@ -255,7 +255,6 @@ QComboBox* DECLDETF::addCombo(const QString& column)
     auto* c = new QComboBox(this);
     c->setObjectName(QStringLiteral("M") + column);
     c->setEditable(true);
-    c->lineEdit()->setReadOnly(true);
     m_boxes.insert(column, c);
     return c;
 }
@@ -370,8 +369,13 @@ void DECLF::Form_Load_Event()
     if (!mayView())
         throw std::runtime_error(security::rightRefusedText().toStdString());
     const payroll::PayrollContext& ctx = session().payroll;
-    // The form keeps a connection of its own, which no other feature closes under it.
-    m_portal = portal::openPortalDatabase(portal::PortalSettings::fromSettings(ctx.settings), session().companyCode());
+    // The form keeps a connection of its own, which no other feature closes under it. The list
+    // reads the rows stored under the portal company code as it stands: a blank code lists the
+    // rows stored under a blank code (normally none), so a blank code does not stop the connection.
+    portal::PortalSettings portalSettings = portal::PortalSettings::fromSettings(ctx.settings);
+    if (portalSettings.companyCode.isEmpty())
+        portalSettings.companyCode = QStringLiteral(" ");
+    m_portal = portal::openPortalDatabase(portalSettings, session().companyCode());
     m_model.load(ctx, m_portal, true);
     m_loaded = true;
     locate();

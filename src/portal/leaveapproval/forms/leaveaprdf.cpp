@@ -148,7 +148,11 @@ void LEAVEAPRDF::Form_Load_Event()
 {
     m_loaded = false;
     try {
-        const portal::PortalSettings settings = portal::PortalSettings::fromSettings(session().payroll.settings);
+        // A blank portal company code is no refusal here: the month list and the list read the
+        // rows stored under a blank code, normally none.
+        portal::PortalSettings settings = portal::PortalSettings::fromSettings(session().payroll.settings);
+        if (settings.companyCode.isEmpty())
+            settings.companyCode = QStringLiteral(" ");
         const portal::PortalRefusal refusal = settings.blankSetting(session().companyCode());
         if (refusal != portal::PortalRefusal::None) {
             Messages::info(portal::refusalText(refusal));
@@ -161,7 +165,7 @@ void LEAVEAPRDF::Form_Load_Event()
         MALL_PERIOD->clear();
         for (const portal::LeaveMonth& m : m_model.months())
             MALL_PERIOD->addItem(m.caption, m.month);
-        MALL_PERIOD->setCurrentIndex(m_model.defaultMonthIndex());
+        MALL_PERIOD->setCurrentIndex(-1);   // no month chosen: a refresh takes the first
         m_loaded = true;
     } catch (const std::exception& e) {
         Messages::error(e, QString::fromLatin1(kModule), QStringLiteral("Form_Load_Event"));
@@ -174,6 +178,8 @@ void LEAVEAPRDF::Refresh_All_Grid()
     if (!m_loaded)
         return;
     try {
+        if (MALL_PERIOD->currentIndex() < 0 && MALL_PERIOD->count() > 0)
+            MALL_PERIOD->setCurrentIndex(0);
         m_model.refresh(chosenView(), MALL_PERIOD->currentData().toDate(), CSHOW_DOWNLOADED->isChecked());
     } catch (const std::exception& e) {
         Messages::error(e, QString::fromLatin1(kModule), QStringLiteral("Refresh_All_Grid"));
@@ -189,10 +195,7 @@ void LEAVEAPRDF::cmdUPLOAD_Click()
         const portal::LeaveDecisionResult r = m_model.uploadDecisions(rights());
         if (refused(r))
             return;
-        QString text = QStringLiteral("Data Uploaded...");
-        if (r.alreadyDecided > 0)
-            text += QStringLiteral("\n%1 application(s) were decided on the portal meanwhile and are left as they are.").arg(r.alreadyDecided);
-        Messages::info(text);
+        Messages::info(QStringLiteral("Data Uploaded..."));
     } catch (const std::exception& e) {
         Messages::error(e, QString::fromLatin1(kModule), QStringLiteral("cmdUPLOAD_Click"));
     }

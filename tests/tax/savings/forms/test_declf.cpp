@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QKeyEvent>
+#include <QCoreApplication>
 
 using namespace zorv;
 using namespace zorv::test;
@@ -100,18 +102,37 @@ TEST_P(DeclfTest, LoadingNeedsTheRightToView)
     EXPECT_TRUE(form.grid()->isColumnHidden(0));
 }
 
-TEST_P(DeclfTest, ABlankPortalCompanyCodeIsRefusedBeforeAnythingIsRead)
+TEST_P(DeclfTest, ABlankPortalCompanyCodeListsTheRowsStoredUnderABlankCode)
 {
     settings.companyCode.clear();
     publishUser(QStringLiteral("clerk"), 7);
-    DECLF form;
-    try {
+    {
+        DECLF form;
         form.Form_Load_Event();
-        ADD_FAILURE() << "loaded without a portal company code";
-    } catch (const std::exception& e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()), portal::refusalText(portal::PortalRefusal::CompanyCodeBlank));
+        EXPECT_EQ(form.model().rowCount(), 0);
     }
-    EXPECT_EQ(form.model().rowCount(), 0);
+    portalDb.exec(QStringLiteral("INSERT INTO DECL (COMPANY_CODE, FIN_YEAR, EMP_ID) VALUES ('', 2026, ?)"), {bina});
+    DECLF form;
+    form.Form_Load_Event();
+    EXPECT_EQ(form.model().ids(), QList<int>{bina});
+}
+
+// Opening a row of an empty list shows an empty detail view.
+TEST_P(DeclfTest, AnEmptyListOpensAnEmptyDetailView)
+{
+    portalDb.exec(QStringLiteral("DELETE FROM DECL"));
+    publishUser(QStringLiteral("clerk"), 7);
+    DECLF form;
+    form.Form_Load_Event();
+    ASSERT_EQ(form.model().rowCount(), 0);
+    QString name = QStringLiteral("<not shown>");
+    ui.onModal([&](QWidget& w) {
+        name = w.findChild<QLineEdit*>(QStringLiteral("MEMP_NAME"))->text();
+        return int(QDialog::Rejected);
+    });
+    form.Edit_Item();
+    EXPECT_EQ(ui.modalsRun(), QStringList{QStringLiteral("Declaration")});
+    EXPECT_EQ(name, QString());
 }
 
 TEST(DeclfRegistry, TheMenuItemOpensTheListAndReportsItsErrorsAlone)
@@ -186,6 +207,11 @@ TEST_P(DeclfTest, FindLocatesTheEmployeeAndTheRowOpensItsDeclaration)
     EXPECT_TRUE(offered.sql.contains(QStringLiteral("EMP.EMP_ID IN("))) << offered.sql.toStdString();
     EXPECT_EQ(offered.params, (db::Params{0, asha, bina}));
     EXPECT_EQ(form.grid()->currentIndex().row(), 1);
+    // A cancelled lookup positions the list on the earlier find: Bina again, not the first row.
+    form.grid()->selectRow(0);
+    lookupDialogs().employee = [](const LookupRequest&, const LookupAsker&) { return LookupResult{}; };
+    form.Find_Item();
+    EXPECT_EQ(form.grid()->currentIndex().row(), 1);
 
     QMap<QString, QString> seen;
     bool noteShown = false;
@@ -207,14 +233,30 @@ TEST_P(DeclfTest, FindLocatesTheEmployeeAndTheRowOpensItsDeclaration)
     EXPECT_EQ(seen.value(QStringLiteral("MYN2")), QStringLiteral("Y"));
     EXPECT_FALSE(noteShown);   // Bina is under the old regime
 
-    // Asha is under the new regime: the view says what it ignores.
+    // Asha is under the new regime: the view says what it ignores. What is typed into a box is
+    // not kept: the next opening shows the stored value.
     form.grid()->selectRow(0);
     ui.onModal([&](QWidget& w) {
         noteShown = !w.findChild<QLabel*>(QStringLiteral("LREGIME_NOTE"))->isHidden();
+        auto* rent = w.findChild<QLineEdit*>(QStringLiteral("MRENT_AMT1"));
+        rent->selectAll();
+        for (const QChar ch : QStringLiteral("12345")) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_0 + (ch.unicode() - '0'), Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(rent, &key);
+        }
+        seen.insert(QStringLiteral("typed"), rent->text());
         return int(QDialog::Rejected);
     });
     form.Edit_Item();
     EXPECT_TRUE(noteShown);
+    EXPECT_EQ(seen.value(QStringLiteral("typed")), QStringLiteral("12345"));
+    ui.onModal([&](QWidget& w) {
+        seen.insert(QStringLiteral("again"), w.findChild<QLineEdit*>(QStringLiteral("MRENT_AMT1"))->text());
+        return int(QDialog::Rejected);
+    });
+    form.Edit_Item();
+    EXPECT_EQ(seen.value(QStringLiteral("again")), QStringLiteral("96000"));
+    EXPECT_EQ(portalDb.scalar(QStringLiteral("SELECT RENT_AMT1 FROM DECL WHERE EMP_ID = ?"), {asha}).toDouble(), 96000);
 }
 
 ZORV_INSTANTIATE_BACKENDS(DeclfTest);
