@@ -276,12 +276,10 @@ SendResult popLogin(const SmtpAccount& account, Replies& replies)
 SendResult sendMail(const SmtpAccount& account, const MailMessage& message, const SendObserver& observer)
 {
     const QString host = account.server.trimmed();
-    if (host.isEmpty())
-        return {false, QStringLiteral("No SMTP server given")};
-    if (!isValidHost(host))
-        return {false, QStringLiteral("Invalid SMTP server name : %1").arg(host.simplified())};
+    if (host.isEmpty() || !isValidHost(host))
+        return {false, QStringLiteral("Invalid or Missing SMTP Host Name")};
     if (account.port > 65535)
-        return {false, QStringLiteral("Invalid SMTP port : %1").arg(account.port)};
+        return {false, QStringLiteral("Invalid Remote Port")};
     if (account.popLoginFirst) {
         const QString pop = account.pop3Server.trimmed();
         if (pop.isEmpty() || !isValidHost(pop))
