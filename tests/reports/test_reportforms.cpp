@@ -535,7 +535,7 @@ TEST_P(ReportFormTest, BonusRegisterGoesToAWorkbook)
 {
     db().execute(QStringLiteral("UPDATE EDPS SET BONUSYN = 1 WHERE ID = ?"), {basic});
     const QString folder = paths::home() + QStringLiteral("PrintReport/ADMIN/");
-    const auto files = [&folder] { return QDir(folder).entryList({QStringLiteral("BONUS_2024-25_*.xlsx")}, QDir::Files); };
+    const auto files = [&folder] { return QDir(folder).entryList({QStringLiteral("BONUS_????????????.xlsx")}, QDir::Files); };
     REPORTF& f = open("BonusStatementm");
     ASSERT_TRUE(f.Command3->isVisible());
     f.Command3->click();
