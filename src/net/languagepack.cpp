@@ -38,8 +38,10 @@ bool LanguagePack::LoadLanguagePack(const QString& sFile, QString* error)
 {
     sCurrentFile = sFile;
     m_forms.clear();
+    QList<PackForm> forms;
+    // A failed load keeps the sections read before the fault.
     auto fail = [&](int line, const QString& why) {
-        m_forms.clear();
+        m_forms = forms;
         if (error)
             *error = line > 0 ? QStringLiteral("%1, line %2: %3").arg(sFile).arg(line).arg(why) : QStringLiteral("%1: %2").arg(sFile, why);
         return false;
@@ -48,12 +50,13 @@ bool LanguagePack::LoadLanguagePack(const QString& sFile, QString* error)
     if (!f.open(QIODevice::ReadOnly))
         return fail(0, f.errorString());
     const QByteArray bytes = f.readAll();
+    if (bytes.isEmpty())
+        return fail(0, QStringLiteral("the file is empty"));
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (utf8.hasError())
         text = QString::fromLatin1(bytes); // an older pack in a single-byte code page
 
-    QList<PackForm> forms;
     bool open = false;
     const QList<Item> items = readItems(text);
     for (qsizetype i = 0; i < items.size(); ++i) {

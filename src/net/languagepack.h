@@ -38,9 +38,10 @@ class LanguagePack : public QTranslator {
 public:
     using QTranslator::QTranslator;
 
-    // Reads a pack, replacing what was loaded before. A file that cannot be read, or whose
-    // items break the rules (a caption before any section, a tool tip before any control, a
-    // quote that never closes), leaves the pack empty and gives the file, the line and why.
+    // Reads a pack, replacing what was loaded before. A file that cannot be read or is empty, or
+    // whose items break the rules (a caption before any section, a tool tip before any control,
+    // a quote that never closes), fails with the file, the line and why; the sections read
+    // before the fault stay.
     bool LoadLanguagePack(const QString& sFile, QString* error = nullptr);
 
     const QList<PackForm>& forms() const { return m_forms; }

@@ -53,8 +53,12 @@ MxAnswer queryMailExchangers(const QString& domain, int timeoutMs, const QHostAd
         // name whose pointers lead in a circle, records cut short); either way the domain
         // gives no exchanger.
         break;
+    case QDnsLookup::ResolverError:
+        // The system's resolver knows no name server.
+        answer.error = QStringLiteral("No DNS entries found, MX Query cannot contine.");
+        break;
     default:
-        answer.error = QStringLiteral("Problem receiving MX query: %1").arg(lookup->errorString());
+        answer.error = QStringLiteral("Problem receiving MX query");
         break;
     }
     return answer;

@@ -78,21 +78,27 @@ TEST(LanguagePack, BrokenPacksAreRefusedWithTheirLine)
     struct Case {
         const char* text;
         QString error;
+        QStringList kept; // the sections read before the fault
     } cases[] = {
-        {"Caption=\"before any section\"\n", QStringLiteral("line 1: a caption before any section")},
-        {"[A]\n; fine\nb.ToolTip=\"no control yet\"\n", QStringLiteral("line 3: a tool tip before any control")},
-        {"[A]\nb.Caption=\"never closed\n[A.End]\n", QStringLiteral("line 2: the closing quote is missing")},
+        {"Caption=\"before any section\"\n", QStringLiteral(", line 1: a caption before any section"), {}},
+        {"[A]\n; fine\nb.ToolTip=\"no control yet\"\n", QStringLiteral(", line 3: a tool tip before any control"), {QStringLiteral("A")}},
+        {"[B]\n[C]\nb.Caption=\"never closed\n[C.End]\n", QStringLiteral(", line 3: the closing quote is missing"),
+         {QStringLiteral("B"), QStringLiteral("C")}},
+        {"", QStringLiteral(": the file is empty"), {}},
     };
     for (const Case& c : cases) {
         LanguagePack pack;
-        // A good pack first: a failed load leaves nothing of it.
-        ASSERT_TRUE(pack.LoadLanguagePack(writePack(dir, QStringLiteral("good.lng"), "[A]\nCaption=\"x\"\n")));
+        // A good pack first: a failed load keeps nothing of it, only what it read itself.
+        ASSERT_TRUE(pack.LoadLanguagePack(writePack(dir, QStringLiteral("good.lng"), "[G]\nCaption=\"x\"\n")));
         QString error;
         const QString path = writePack(dir, QStringLiteral("bad.lng"), c.text);
         EXPECT_FALSE(pack.LoadLanguagePack(path, &error)) << c.text;
-        EXPECT_EQ(error, path + QStringLiteral(", ") + c.error) << c.text;
-        EXPECT_TRUE(pack.forms().isEmpty());
-        EXPECT_TRUE(pack.isEmpty());
+        EXPECT_EQ(error, path + c.error) << c.text;
+        QStringList names;
+        for (const PackForm& f : pack.forms())
+            names << f.Name;
+        EXPECT_EQ(names, c.kept) << c.text;
+        EXPECT_EQ(pack.isEmpty(), c.kept.isEmpty());
     }
     LanguagePack pack;
     QString error;

@@ -455,8 +455,9 @@ TEST_P(ReportFormTest, JoiningAndLeavingListsGoToAWorkbook)
     }
 }
 
-// The salary register workbook: the question "Type" chooses one sheet or nine, the rows, title
-// and file name are the report month's, and the file goes to the user's own folder.
+// The salary register workbook: the question "Type" chooses the first sheet alone or all nine,
+// the rows, title and file name are the report month's, and the file goes to the user's own
+// folder.
 TEST_P(ReportFormTest, SalaryRegisterWorkbookAsksTheTypeAndWritesTheReportMonth)
 {
     QStringList asked;
@@ -466,20 +467,22 @@ TEST_P(ReportFormTest, SalaryRegisterWorkbookAsksTheTypeAndWritesTheReportMonth)
         return QString::fromLatin1(answer);
     });
     const QString folder = paths::home() + QStringLiteral("PrintReport/ADMIN/");
-    const auto files = [&folder] { return QDir(folder).entryList({QStringLiteral("SALARY_Jun-24_*.xlsx")}, QDir::Files); };
+    const auto files = [&folder] { return QDir(folder).entryList({QStringLiteral("SALARY_Jun-24????.xlsx")}, QDir::Files); };
     for (const char* type : {"S", " m "}) {
         SCOPED_TRACE(type);
         answer = type;
         asked.clear();
         messages.clear();
-        const qsizetype before = files().size();
+        // Named by the month and the minute: a run in the same minute replaces the file.
+        for (const QString& old : files())
+            QFile::remove(folder + old);
         REPORTF& f = open("SalaryRegisterm");
         ASSERT_TRUE(f.Command3->isVisible());
         f.Command3->click();
         EXPECT_EQ(outputs, 0);
         EXPECT_EQ(asked.join(QLatin1Char('#')), QStringLiteral("Type|") + mis::kRegisterTypePrompt + QStringLiteral("|S"));
         const QStringList written = files();
-        ASSERT_EQ(written.size(), before + 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(written.size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
         QString file;
         for (const QString& w : written)
             if (messages.texts().join(QLatin1Char('|')).contains(w))
@@ -488,12 +491,11 @@ TEST_P(ReportFormTest, SalaryRegisterWorkbookAsksTheTypeAndWritesTheReportMonth)
         const workbook::Workbook book = workbook::Workbook::open(file);
         EXPECT_EQ(book.sheets().at(0).text(QStringLiteral("A3")), QStringLiteral("Salary Register For The Month of June-24"));
         EXPECT_EQ(book.sheets().at(0).text(QStringLiteral("A6")), QStringLiteral("E001"));
-        // S writes the register alone; M adds the group registers and summaries.
+        // S writes the register alone and leaves the template's other sheets as they are; M
+        // writes the group registers and summaries into them.
         const bool single = QLatin1String(type) == QLatin1String("S");
-        ASSERT_EQ(book.sheets().size(), single ? 1u : 9u);
-        if (!single) {
-            EXPECT_FALSE(book.sheets().at(5).text(QStringLiteral("A3")).isEmpty());
-        }
+        ASSERT_EQ(book.sheets().size(), 9u);
+        EXPECT_EQ(book.sheets().at(5).text(QStringLiteral("A3")).isEmpty(), single);
     }
 }
 
@@ -533,7 +535,7 @@ TEST_P(ReportFormTest, BonusRegisterGoesToAWorkbook)
 {
     db().execute(QStringLiteral("UPDATE EDPS SET BONUSYN = 1 WHERE ID = ?"), {basic});
     const QString folder = paths::home() + QStringLiteral("PrintReport/ADMIN/");
-    const auto files = [&folder] { return QDir(folder).entryList({QStringLiteral("BONUS_2024-25_*.xlsx")}, QDir::Files); };
+    const auto files = [&folder] { return QDir(folder).entryList({QStringLiteral("BONUS_????????????.xlsx")}, QDir::Files); };
     REPORTF& f = open("BonusStatementm");
     ASSERT_TRUE(f.Command3->isVisible());
     f.Command3->click();

@@ -866,7 +866,7 @@ TEST_P(PfRegisterMenus, EachMenuItemRunsItsRegister)
                  {"Form3Am", "PF3"},    {"FORM3AREVISEDM", "PF3R"},      {"Form6Am", "PF6A"},   {"Form12Am", "FORM12A"},
                  {"FORM3IF", "FORM2IF"}, {"MNUFORM3IF", "FORMFIF"}, {"MNUFORM4IF", "PFDLIS"}, {"FORM5FPF", "FORM5FPF"},
                  {"FORM6FPF", "FORM6FPF"}, {"FORM8FPF", "FORM8FPF"}, {"FORM7", "FORMPFT7"}, {"MnuDepositLinkedInsurance", "PF_DLI"},
-                 {"PFStatementtrust", "PFSTMT"}};
+                 {"PFStatementtrust", "PFSTMT_T"}};
     for (const auto& i : items) {
         SCOPED_TRACE(i.item);
         ASSERT_TRUE(FormRegistry::hasAction(QLatin1String(i.item)));

@@ -13,8 +13,9 @@ int SetLanguageInForm(const net::LanguagePack& pack, QWidget* frmForm)
     const net::PackForm* section = pack.form(frmForm->objectName());
     if (!section)
         return 0;
-    if (section->hasCaption)
-        frmForm->setWindowTitle(section->Caption);
+    // The section's caption, empty when it has no caption item; each control's caption and tool
+    // tip, the tool tip empty when the control has no tool-tip item.
+    frmForm->setWindowTitle(section->Caption);
     int changed = 0;
     for (const net::PackControl& c : section->Controls) {
         QObject* control = frmForm->findChild<QObject*>(c.Name);
@@ -25,7 +26,7 @@ int SetLanguageInForm(const net::LanguagePack& pack, QWidget* frmForm)
             control->setProperty("text", c.Caption);
         else if (meta->indexOfProperty("title") >= 0)
             control->setProperty("title", c.Caption);
-        if (c.hasToolTip && meta->indexOfProperty("toolTip") >= 0)
+        if (meta->indexOfProperty("toolTip") >= 0)
             control->setProperty("toolTip", c.ToolTip);
         ++changed;
     }

@@ -10,9 +10,10 @@ class LanguagePack;
 namespace zorv {
 
 // Applies a language pack to a form: the section named as the form's object name gives the
-// window title and, for each control found by its object name (widgets and actions), the text
-// (a button's, label's or action's "text", a group box's "title") and the tool tip. Controls
-// the form lacks are passed over; a form without a section keeps its texts. Returns the number
+// window title (empty when the section has no caption item) and, for each control found by its
+// object name (widgets and actions), the text (a button's, label's or action's "text", a group
+// box's "title") and the tool tip (empty when the control has no tool-tip item). Controls the
+// form lacks are passed over; a form without a section keeps its texts. Returns the number
 // of controls changed.
 int SetLanguageInForm(const net::LanguagePack& pack, QWidget* frmForm);
 

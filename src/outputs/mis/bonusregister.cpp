@@ -298,13 +298,17 @@ workbook::WorkbookWriter bonusRegisterBook(const payroll::PayrollContext& ctx, c
     return book;
 }
 
+QString bonusRegisterFileName(const QDateTime& at)
+{
+    return QStringLiteral("BONUS_") + at.toString(QStringLiteral("mmHHddMMyyyy")) + QStringLiteral(".xlsx");
+}
+
 QString Bonus_Register_Excel(const payroll::PayrollContext& ctx, const ReportRequest& req, const QString& menuItem)
 {
     if (!security::hasRight(ctx.db, ctx.userId, ctx.userName, menuItem, security::Right::Print))
         throw ReportInputError(security::rightRefusedText());
     const workbook::WorkbookWriter book = bonusRegisterBook(ctx, req);
-    const QString stem = QStringLiteral("BONUS_%1-%2").arg(ctx.fyStart.year()).arg((ctx.fyStart.year() + 1) % 100, 2, 10, QLatin1Char('0'));
-    const QString file = privateReportFile(ctx, stem, QDate());
+    const QString file = paths::userOutputFolder(ctx.userName) + bonusRegisterFileName(QDateTime::currentDateTime());
     book.save(file);
     paths::restrictToOwner(file);
     return file;

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include "foundation/statutory/statutorytables.h"
 #include "platform/workbook/workbookwriter.h"
 #include "reports/reportjob.h"
@@ -46,8 +47,13 @@ double monthExGratiaWages(const BonusRules& rules, double fullWage, double paid,
 
 workbook::WorkbookWriter bonusRegisterBook(const payroll::PayrollContext& ctx, const ReportRequest& req);
 
-// Checks the print right, writes "BONUS_<yyyy-yy>_<time>.xlsx" in the user's own folder and
-// returns it. ReportInputError "Record Not Found..." when nobody is eligible.
+// "BONUS_" + the time of the run as minutes, hours, day, month and year + ".xlsx": a run at
+// 14:05 on 9 September 2023 is BONUS_051409092023.xlsx.
+QString bonusRegisterFileName(const QDateTime& at);
+
+// Checks the print right, writes bonusRegisterFileName of now in the user's own folder (a file of
+// that name is replaced) and returns it. ReportInputError "Record Not Found..." when nobody is
+// eligible.
 QString Bonus_Register_Excel(const payroll::PayrollContext& ctx, const ReportRequest& req,
                              const QString& menuItem = kBonusMenuItem);
 

@@ -44,8 +44,6 @@ workbook::WorkbookWriter currentCtcBook(const payroll::PayrollContext& ctx, cons
                              r.value(2).toString().trimmed()});
         anyEarning = anyEarning || heads.back().earning;
     }
-    if (heads.empty())
-        throw ReportInputError(QStringLiteral("No salary head is marked for the cost to company."));
     // "Including Addl Charges on PF" (EMPLR_CONTR of the head "PF"): the employer's PF takes the
     // EDLI contribution and the administration charges besides the two shares.
     const bool pfCharges = ctx.db.scalar(QStringLiteral("SELECT COUNT(*) FROM EDPS WHERE UPPER(EDPS) = 'PF' AND EMPLR_CONTR = 1")).toInt() > 0;

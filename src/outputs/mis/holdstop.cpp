@@ -128,7 +128,6 @@ workbook::WorkbookWriter invalidArrearBook(const payroll::PayrollContext& ctx)
     headingRow(sheet, 1, {QStringLiteral("Emp Code"), QStringLiteral("Emp Name"), QStringLiteral("Head"), QStringLiteral("Arear Paid"),
                           QStringLiteral("Arear Allocted"), QStringLiteral("Difference")});
     int row = 2;
-    double paidTotal = 0, allocatedTotal = 0;
     db::RowReader r(ctx.db, sql, params);
     while (r.next()) {
         const double paid = money::twoDecimals(r.value(3).toDouble());
@@ -141,16 +140,7 @@ workbook::WorkbookWriter invalidArrearBook(const payroll::PayrollContext& ctx)
         sheet.setNumber(row, 4, paid);
         sheet.setNumber(row, 5, allocated);
         sheet.setNumber(row, 6, money::twoDecimals(paid - allocated));
-        paidTotal += paid;
-        allocatedTotal += allocated;
         ++row;
-    }
-    if (row > 2) {
-        sheet.setText(row, 1, QStringLiteral("Total"));
-        sheet.setNumber(row, 4, money::twoDecimals(paidTotal));
-        sheet.setNumber(row, 5, money::twoDecimals(allocatedTotal));
-        sheet.setNumber(row, 6, money::twoDecimals(paidTotal - allocatedTotal));
-        sheet.setBold(workbook::CellRange{row, 1, row, 6});
     }
     sheet.setBorders(workbook::CellRange{1, 1, std::max(1, row - 1), 6});
     sheet.setColumnWidth(1, 6, 15);

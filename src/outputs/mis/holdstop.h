@@ -21,7 +21,7 @@ QString Hold_Stop_Excel(const payroll::PayrollContext& ctx, const ReportRequest&
 
 // Every employee of the user's locations and head whose arrears paid (PAMOUNT_PRV) and arrears
 // allocated (PAMOUNT_NEXT1..12), each summed over the year, differ by a paisa or more: code,
-// name, head, paid, allocated and the difference, by code and head, and a total row. The heading
+// name, head, paid, allocated and the difference, by code and head. The heading
 // row alone when all agree.
 workbook::WorkbookWriter invalidArrearBook(const payroll::PayrollContext& ctx);
 // Checks the print right on the menu item the reports form was opened for and writes the book.

@@ -293,17 +293,18 @@ void writeRegister(workbook::Worksheet& sheet, const Ctx& ctx, const Req& req, c
     const int cDob = add(QStringLiteral("DOB"), Kind::Date, false);
     add(QStringLiteral("DOJ"), Kind::Date, false);
     add(QStringLiteral("DOR"), Kind::Date, false);
-    const int cDays = add(QStringLiteral("Wkg. Days"));
-    add(QStringLiteral("LOP"));
-    add(QStringLiteral("Arrear Days"));
-    add(QStringLiteral("Prv LOP"));
+    // The days, the rates and their total, the employer's contribution and the cost to company
+    // are not totalled.
+    const int cDays = add(QStringLiteral("Wkg. Days"), Kind::Number, false);
+    add(QStringLiteral("LOP"), Kind::Number, false);
+    add(QStringLiteral("Arrear Days"), Kind::Number, false);
+    add(QStringLiteral("Prv LOP"), Kind::Number, false);
     QHash<int, int> rateCol, paidCol, ctcCol, leaveCol;
     const int firstRate = int(cols.size()) + 1;
     for (const Head& h : d.heads)
         if (h.rated())
-            rateCol.insert(h.id, add(h.name));
-    const int cRateTotal = add(QStringLiteral("Total"));
-    const int firstPaid = int(cols.size()) + 1;
+            rateCol.insert(h.id, add(h.name, Kind::Number, false));
+    const int cRateTotal = add(QStringLiteral("Total"), Kind::Number, false);
     for (const Head& h : d.heads)
         if (h.earning())
             paidCol.insert(h.id, add(h.name));
@@ -320,8 +321,8 @@ void writeRegister(workbook::Worksheet& sheet, const Ctx& ctx, const Req& req, c
     const int cPf = add(QStringLiteral("PF EMPLR"));
     const int cEsi = add(QStringLiteral("ESI EMPLR"));
     const int cLwf = add(QStringLiteral("LWF EMPLR"));
-    const int cContr = add(QStringLiteral("EMPLR Contr."));
-    const int cCtc = add(QStringLiteral("Total CTC"));
+    const int cContr = add(QStringLiteral("EMPLR Contr."), Kind::Number, false);
+    const int cCtc = add(QStringLiteral("Total CTC"), Kind::Number, false);
     const int cCheque = add(QStringLiteral("Cheque No"), Kind::Text, false);
     const int cRemark = add(QStringLiteral("Remark"), Kind::Text, false);
     for (const auto& [id, name] : d.leaveHeads)
@@ -330,9 +331,6 @@ void writeRegister(workbook::Worksheet& sheet, const Ctx& ctx, const Req& req, c
         throw workbook::WorkbookError(QStringLiteral("The register needs %1 columns, more than a sheet holds.").arg(cols.size()));
 
     titleBlock(sheet, ctx, req, QStringLiteral("Salary Register For The Month of ") + monthTitle(d.month));
-    if (firstRate < cRateTotal)
-        sheet.setText(4, firstRate, QStringLiteral("Rate"));
-    sheet.setText(4, firstPaid, QStringLiteral("Paid"));
     for (size_t c = 0; c < cols.size(); ++c)
         sheet.setText(5, int(c) + 1, cols[c].heading);
     headingStyle(sheet, 5, int(cols.size()));
@@ -431,10 +429,9 @@ void writeRegister(workbook::Worksheet& sheet, const Ctx& ctx, const Req& req, c
         }
         ++row;
     }
-    // The Total row: every totalled column, whatever its sign.
-    sheet.setText(row, 1, QStringLiteral("Total"));
+    // The Total row, without a caption: a totalled column's total when it is above 0.
     for (size_t c = 1; c <= cols.size(); ++c)
-        if (cols[c - 1].kind == Kind::Number && cols[c - 1].totalled)
+        if (cols[c - 1].kind == Kind::Number && cols[c - 1].totalled && r2(totals[c]) > 0)
             sheet.setNumber(row, int(c), r2(totals[c]));
     sheet.setBold(workbook::CellRange{row, 1, row, int(cols.size())});
     const workbook::CellRange dates{6, cDob, std::max(6, row), cDob + 2};
@@ -447,7 +444,10 @@ void writeRegister(workbook::Worksheet& sheet, const Ctx& ctx, const Req& req, c
 }
 
 // One summary sheet: each head's month total per group, payable and recoverable apart, the
-// section totals and, per group, the net pay as grand total; a last column totals the groups.
+// section totals and, per group, the net pay as grand total. Column A numbers a head's line by its
+// row. Notional heads are left out: an amount never paid would enter the payable total and the
+// grand total would no longer be the group's net pay. Every group column carries its totals, the
+// ones after column Z too, so that no group's total reads as missing.
 void writeSummary(workbook::Worksheet& sheet, const Ctx& ctx, const Req& req, const RegisterData& d,
                   const std::function<QString(const Employee&)>& groupOf)
 {
@@ -466,25 +466,24 @@ void writeSummary(workbook::Worksheet& sheet, const Ctx& ctx, const Req& req, co
                 groupCol.insert(g.toUpper(), int(groups.size()) + 2);
             }
     }
-    const int totalCol = int(groups.size()) + 3;
-    if (totalCol > workbook::kMaxColumns)
-        throw workbook::WorkbookError(QStringLiteral("The summary needs %1 columns, more than a sheet holds.").arg(totalCol));
+    const int lastCol = int(groups.size()) + 2;
+    if (lastCol > workbook::kMaxColumns)
+        throw workbook::WorkbookError(QStringLiteral("The summary needs %1 columns, more than a sheet holds.").arg(lastCol));
     sheet.setText(5, 1, QStringLiteral("S#"));
     sheet.setText(5, 2, QStringLiteral("Particulars"));
     for (size_t g = 0; g < groups.size(); ++g)
         sheet.setText(5, int(g) + 3, groups[g]);
-    sheet.setText(5, totalCol, QStringLiteral("Total"));
-    headingStyle(sheet, 5, totalCol);
+    headingStyle(sheet, 5, lastCol);
 
-    // head -> column -> amount
+    // head -> column -> amount, for the groups that have lines of the head
     QHash<int, QHash<int, double>> amounts;
     for (const Employee& e : d.employees) {
         const int col = groupCol.value(groupOf(e).toUpper());
         for (const Line& l : e.lines)
             amounts[l.head][col] += r2(l.paid);
     }
-    std::vector<double> grand(size_t(totalCol) + 1, 0.0);
-    int row = 5, serial = 0;
+    std::vector<double> grand(size_t(lastCol) + 1, 0.0), section(size_t(lastCol) + 1, 0.0);
+    int row = 5;
     for (const bool payable : {true, false}) {
         std::vector<const Head*> heads;
         for (const Head& h : d.heads)
@@ -494,39 +493,46 @@ void writeSummary(workbook::Worksheet& sheet, const Ctx& ctx, const Req& req, co
             continue;
         sheet.setText(++row, 1, payable ? QStringLiteral("Payable") : QStringLiteral("Recoverable"));
         sheet.setBold(workbook::CellRange{row, 1, row, 1});
-        std::vector<double> section(size_t(totalCol) + 1, 0.0);
+        std::fill(section.begin(), section.end(), 0.0);
         for (const Head* h : heads) {
             ++row;
-            sheet.setNumber(row, 1, ++serial);
+            sheet.setNumber(row, 1, row);
             sheet.setText(row, 2, h->name);
-            double across = 0;
-            for (int c = 3; c < totalCol; ++c) {
-                const double v = r2(amounts[h->id].value(c));
-                sheet.setNumber(row, c, v);
-                section[size_t(c)] += v;
-                across += v;
+            const QHash<int, double> byGroup = amounts.value(h->id);
+            for (auto it = byGroup.begin(); it != byGroup.end(); ++it) {
+                sheet.setNumber(row, it.key(), r2(it.value()));
+                section[size_t(it.key())] += r2(it.value());
             }
-            sheet.setNumber(row, totalCol, r2(across));
-            section[size_t(totalCol)] += across;
         }
+        // A section total of 0 or less is neither shown nor taken into the grand total.
         sheet.setText(++row, 1, QStringLiteral("Total"));
-        for (int c = 3; c <= totalCol; ++c) {
-            sheet.setNumber(row, c, r2(section[size_t(c)]));
-            grand[size_t(c)] += payable ? section[size_t(c)] : -section[size_t(c)];
+        for (int c = 3; c <= lastCol; ++c) {
+            const double total = r2(section[size_t(c)]);
+            if (total > 0) {
+                sheet.setNumber(row, c, total);
+                grand[size_t(c)] += payable ? total : -total;
+            }
         }
-        sheet.setBold(workbook::CellRange{row, 1, row, totalCol});
+        sheet.setBold(workbook::CellRange{row, 1, row, lastCol});
     }
+    // A grand total is shown where the last section's total or the grand total is above 0.
     sheet.setText(++row, 1, QStringLiteral("Grand Total"));
-    for (int c = 3; c <= totalCol; ++c)
-        sheet.setNumber(row, c, r2(grand[size_t(c)]));
-    sheet.setBold(workbook::CellRange{row, 1, row, totalCol});
-    sheet.setNumberFormat(workbook::CellRange{6, 3, row, totalCol}, QStringLiteral("#,##0.00"));
+    for (int c = 3; c <= lastCol; ++c)
+        if (r2(section[size_t(c)]) > 0 || r2(grand[size_t(c)]) > 0)
+            sheet.setNumber(row, c, r2(grand[size_t(c)]));
+    sheet.setBold(workbook::CellRange{row, 1, row, lastCol});
+    sheet.setNumberFormat(workbook::CellRange{6, 3, row, lastCol}, QStringLiteral("#,##0.00"));
     sheet.setColumnWidth(1, 6);
     sheet.setColumnWidth(2, 28);
-    sheet.setColumnWidth(3, totalCol, 14);
+    sheet.setColumnWidth(3, lastCol, 14);
 }
 
 } // namespace
+
+QString salaryRegisterFileName(const QDate& month, const QTime& time)
+{
+    return QStringLiteral("SALARY_") + monthTag(month) + time.toString(QStringLiteral("HHmm")) + QStringLiteral(".xlsx");
+}
 
 RegisterLayout registerLayoutOf(const QString& answer)
 {
@@ -556,12 +562,6 @@ RegisterBook salaryRegisterBook(const payroll::PayrollContext& ctx, const Report
     if (out.book.sheetCount() < needed)
         throw workbook::WorkbookError(QStringLiteral("The template %1 has %2 sheets; the register needs %3.")
                                           .arg(run.templateName).arg(out.book.sheetCount()).arg(needed));
-    if (run.layout == RegisterLayout::Single && out.book.sheetCount() > 1) {
-        // One sheet, the register: the template's other sheets belong to the multiple layout.
-        workbook::WorkbookWriter single;
-        single.addSheet(out.book.sheetAt(0).name());
-        out.book = std::move(single);
-    }
     out.employees = int(d.employees.size());
     out.heads = int(d.heads.size());
     writeRegister(out.book.sheetAt(0), ctx, req, d, {}, false);
@@ -583,7 +583,9 @@ QString Salary_Register_Excel(const payroll::PayrollContext& ctx, const ReportRe
         throw ReportInputError(security::rightRefusedText());
     const RegisterBook b = salaryRegisterBook(ctx, req, run);
     const QDate month = firstOfMonth(req.month.isValid() ? req.month : ctx.monthStart);
-    const QString file = privateReportFile(ctx, QStringLiteral("SALARY"), month);
+    // In the user's own folder; a later run of the same month and minute replaces the file. The
+    // register may need up to 400 columns, more than the 256 an .xls sheet holds.
+    const QString file = paths::userOutputFolder(ctx.userName) + salaryRegisterFileName(month, QTime::currentTime());
     b.book.save(file);
     paths::restrictToOwner(file);
     return file;

@@ -2,7 +2,9 @@
 #include "platform/workbook/workbookwriter.h"
 #include "reports/registers/registers.h"
 
+#include <QDate>
 #include <QString>
+#include <QTime>
 
 // The salary register of a month as a workbook: the register sheet (one row per employee with
 // his master fields, days, the rate and paid amount of every head in use, his totals, the
@@ -50,9 +52,14 @@ struct RegisterBook {
 // template that is not there, returns::ReturnsError for a month without PF rates.
 RegisterBook salaryRegisterBook(const payroll::PayrollContext& ctx, const ReportRequest& req, const SalaryRegisterRun& run);
 
-// Checks the user's print right on the menu item, builds the workbook and saves it as a new file
-// "SALARY_<MMM-yy>_<time>.xlsx" in the user's own folder; returns the file. Throws
-// ReportInputError when the right is missing or nothing is found; nothing is written then.
+// "SALARY_" + the month as "MMM-yy" + the time as "HHmm" + ".xlsx": SALARY_Apr-191530.xlsx.
+QString salaryRegisterFileName(const QDate& month, const QTime& time);
+
+// Checks the user's print right on the menu item, builds the workbook and saves it as
+// salaryRegisterFileName of the month and the current time in the user's own folder, replacing a
+// file of that name; returns the file. In the single layout the template's sheets after the first
+// stay as the template has them. Throws ReportInputError when the right is missing or nothing is
+// found; nothing is written then.
 QString Salary_Register_Excel(const payroll::PayrollContext& ctx, const ReportRequest& req, const SalaryRegisterRun& run);
 
 // Registers the built-in workbook layouts of these reports (once; later calls do nothing).

@@ -462,7 +462,7 @@ ComposedMail composeMessage(const MailMessage& message, const QDateTime& now)
     check(to, QStringLiteral("Missing or Invalid Recipient E-mail Address"));
     check(cc, QStringLiteral("Invalid Cc: Recipient E-mail Address"));
     check(bcc, QStringLiteral("Invalid Bcc: Recipient E-mail Address"));
-    if (to.isEmpty())
+    if (to.isEmpty() && cc.isEmpty() && bcc.isEmpty())
         fault(QStringLiteral("No Recipient E-mail Address Specified"));
     if (to.size() + cc.size() + bcc.size() > kMaxRecipients)
         fault(QStringLiteral("Too many recipients"));

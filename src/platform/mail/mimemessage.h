@@ -85,7 +85,8 @@ QStringList splitAddresses(const QString& text);
 // session doubles a leading "." of every line). Line breaks in the subject and names fold to
 // blanks. Faults give an error with one line for each kind: "Missing or Invalid Sender E-mail
 // Address", "Missing or Invalid Recipient E-mail Address", "Invalid Cc: Recipient E-mail
-// Address", "Invalid Bcc: Recipient E-mail Address", "No Recipient E-mail Address Specified",
+// Address", "Invalid Bcc: Recipient E-mail Address", "No Recipient E-mail Address Specified"
+// (none in To, Cc and Bcc together; a message for Cc or Bcc alone has an empty "To: "),
 // "Too many recipients" (more than kMaxRecipients), "The file you tried to attach does not
 // exist", and, naming what is at fault, a reply address that is no address, an unreadable
 // attachment, a priority outside 1 to 5 and a content base that is no web address. No line of a message is longer than 998 characters: a

@@ -166,14 +166,14 @@ bool isValidHost(const QString& host)
 
 namespace {
 
-// The error of a failed transfer: curl's own text, with the server's last refusal when it gave one.
+// The error of a failed transfer: the server's own text when it refused, else curl's.
 QString transferError(CURLcode rc, const char* errorBuffer, const Replies& replies)
 {
+    if (!replies.lastRefusal.isEmpty())
+        return replies.lastRefusal;
     QString error = QString::fromUtf8(errorBuffer).trimmed();
     if (error.isEmpty())
         error = QString::fromUtf8(curl_easy_strerror(rc));
-    if (!replies.lastRefusal.isEmpty())
-        error += QStringLiteral(" - ") + replies.lastRefusal;
     return error;
 }
 
@@ -265,8 +265,11 @@ SendResult popLogin(const SmtpAccount& account, Replies& replies)
         if (!worthRetrying(rc, replies))
             break;
     }
-    if (rc != CURLE_OK)
-        return {false, QStringLiteral("POP3 log-in failed: ") + transferError(rc, errorBuffer, replies)};
+    if (rc != CURLE_OK) {
+        // A refusal is the server's own text; a connection that failed says which one.
+        const QString error = transferError(rc, errorBuffer, replies);
+        return {false, replies.lastRefusal.isEmpty() ? QStringLiteral("POP3 log-in failed: ") + error : error};
+    }
     replies.status(QStringLiteral("POP3 Authentication Successful..."));
     return {true, {}};
 }
@@ -276,12 +279,10 @@ SendResult popLogin(const SmtpAccount& account, Replies& replies)
 SendResult sendMail(const SmtpAccount& account, const MailMessage& message, const SendObserver& observer)
 {
     const QString host = account.server.trimmed();
-    if (host.isEmpty())
-        return {false, QStringLiteral("No SMTP server given")};
-    if (!isValidHost(host))
-        return {false, QStringLiteral("Invalid SMTP server name : %1").arg(host.simplified())};
+    if (host.isEmpty() || !isValidHost(host))
+        return {false, QStringLiteral("Invalid or Missing SMTP Host Name")};
     if (account.port > 65535)
-        return {false, QStringLiteral("Invalid SMTP port : %1").arg(account.port)};
+        return {false, QStringLiteral("Invalid Remote Port")};
     if (account.popLoginFirst) {
         const QString pop = account.pop3Server.trimmed();
         if (pop.isEmpty() || !isValidHost(pop))

@@ -39,7 +39,7 @@ struct SmtpAccount {
 
 struct SendResult {
     bool ok = false;
-    QString error; // blank on success; else what failed, with the server's own reply when it gave one
+    QString error; // blank on success; the server's own reply when it refused, else what failed
     bool stopped = false; // given up because the observer asked to stop; the server may not have the message
     explicit operator bool() const { return ok; }
 };

@@ -207,7 +207,8 @@ ReportJob pfStatement(const payroll::PayrollContext& ctx, const ReportRequest& r
     const QString sorting = r.answers.value(QStringLiteral("sorting")).toString().trimmed().toUpper();
     const bool byDepartment = sorting == QLatin1String("D");
     ReportJob job;
-    job.templateName = QStringLiteral("PFSTMT");
+    // The PF trust's contribution statement has a layout of its own.
+    job.templateName = locationSummary ? QStringLiteral("PFSTMT_T") : QStringLiteral("PFSTMT");
     job.title = QLatin1String(caption);
     if (locationSummary && sorting == QLatin1String("L")) {
         job.templateName = QStringLiteral("PFSTMT_L");

@@ -20,7 +20,8 @@ TEST(LanguageForm, CaptionsAndToolTipsGoToTheControlsOfTheirName)
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[EMPF]\nCaption=\"कर्मचारी\"\ncmdSave.Caption=\"सहेजें\"\ncmdSave.ToolTip=\"रिकॉर्ड सहेजें\"\n"
-                "lblName.Caption=\"नाम\"\nfraPay.Caption=\"वेतन\"\nmnuExit.Caption=\"बाहर\"\ncmdMissing.Caption=\"x\"\n[EMPF.End]\n");
+                "lblName.Caption=\"नाम\"\nfraPay.Caption=\"वेतन\"\nmnuExit.Caption=\"बाहर\"\ncmdMissing.Caption=\"x\"\n[EMPF.End]\n"
+                "[LOGINF]\ncmdOk.Caption=\"ठीक\"\n[LOGINF.End]\n");
     }
     net::LanguagePack pack;
     ASSERT_TRUE(pack.LoadLanguagePack(path));
@@ -43,7 +44,7 @@ TEST(LanguageForm, CaptionsAndToolTipsGoToTheControlsOfTheirName)
     EXPECT_EQ(save->text(), QStringLiteral("सहेजें"));
     EXPECT_EQ(save->toolTip(), QStringLiteral("रिकॉर्ड सहेजें"));
     EXPECT_EQ(name->text(), QStringLiteral("नाम"));
-    EXPECT_EQ(name->toolTip(), QStringLiteral("kept"));
+    EXPECT_EQ(name->toolTip(), QString());   // no tool-tip item: an empty tool tip
     EXPECT_EQ(pay->title(), QStringLiteral("वेतन"));
     EXPECT_EQ(exit->text(), QStringLiteral("बाहर"));
 
@@ -54,4 +55,16 @@ TEST(LanguageForm, CaptionsAndToolTipsGoToTheControlsOfTheirName)
     EXPECT_EQ(SetLanguageInForm(pack, &other), 0);
     EXPECT_EQ(other.windowTitle(), QStringLiteral("Pay"));
     EXPECT_EQ(SetLanguageInForm(pack, nullptr), 0);
+
+    // A section without a caption item empties the form's title.
+    QWidget login;
+    login.setObjectName(QStringLiteral("LOGINF"));
+    login.setWindowTitle(QStringLiteral("Log in"));
+    auto* ok = new QPushButton(QStringLiteral("OK"), &login);
+    ok->setObjectName(QStringLiteral("cmdOk"));
+    ok->setToolTip(QStringLiteral("Log in"));
+    EXPECT_EQ(SetLanguageInForm(pack, &login), 1);
+    EXPECT_EQ(login.windowTitle(), QString());
+    EXPECT_EQ(ok->text(), QStringLiteral("ठीक"));
+    EXPECT_EQ(ok->toolTip(), QString());
 }

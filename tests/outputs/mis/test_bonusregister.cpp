@@ -4,6 +4,7 @@
 #include "tests/outputs/mis/misfixture.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace zorv;
@@ -70,7 +71,9 @@ TEST_P(BonusRegisterTest, RegisterOfTheYearWorkedByHand)
     add("W4", 8000, 1000, 3000);
 
     const QString file = Bonus_Register_Excel(context(), request(june));
-    EXPECT_TRUE(QFileInfo(file).fileName().startsWith(QStringLiteral("BONUS_2024-25_")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^BONUS_\\d{12}\\.xlsx$")).match(QFileInfo(file).fileName()).hasMatch())
+        << file.toStdString();
+    EXPECT_EQ(bonusRegisterFileName(QDateTime(QDate(2023, 9, 9), QTime(14, 5, 30))), QStringLiteral("BONUS_051409092023.xlsx"));
     const workbook::Sheet s = firstSheet(file);
     EXPECT_EQ(s.text(3, 1), QStringLiteral("Bonus Register 2024-25"));
     EXPECT_EQ(s.text(4, 13), QStringLiteral("June 2024"));

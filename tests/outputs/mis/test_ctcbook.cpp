@@ -27,7 +27,13 @@ class CtcBookTest : public test::MisTest {};
 
 TEST_P(CtcBookTest, CostToCompanyOfTheReportMonthWorkedByHand)
 {
-    EXPECT_THROW(currentCtcBook(context(), request(june)), ReportInputError);   // no head marked yet
+    // No head marked yet: no line of the cost to company.
+    try {
+        currentCtcBook(context(), request(june));
+        ADD_FAILURE() << "a book without heads";
+    } catch (const ReportInputError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Record Not Found..."));
+    }
     db().execute(QStringLiteral("UPDATE EDPS SET CTCYN = 1 WHERE ID IN (?, ?, ?)"), {basic, hra, pf});
     // The log-on month is July; June's rows and title. Without "Including Addl Charges on PF" the
     // employer's PF is its two shares alone.

@@ -103,11 +103,10 @@ TEST_P(HoldStopTest, ArrearsPaidAndAllocatedThatDisagree)
     const workbook::Sheet s = sheetOf(invalidArrearBook(context()));
     EXPECT_EQ(rowsOf(s, 1, 6), "Emp Code|Emp Name|Head|Arear Paid|Arear Allocted|Difference\n"
                                "2|Asha Rao|Special|1000|600|400\n"
-                               "A7|Meena Shah|Special|0|500|-500\n"
-                               "Total|||1000|1100|-100");
+                               "A7|Meena Shah|Special|0|500|-500");
     payroll::PayrollContext mumbaiUser = context();
     mumbaiUser.userLocations = {mumbai};
-    EXPECT_EQ(rowsOf(sheetOf(invalidArrearBook(mumbaiUser)), 2, 6), "2|Asha Rao|Special|1000|600|400\nTotal|||1000|600|400");
+    EXPECT_EQ(rowsOf(sheetOf(invalidArrearBook(mumbaiUser)), 2, 6), "2|Asha Rao|Special|1000|600|400");
     payroll::PayrollContext clerk = context();
     clerk.userName = QStringLiteral("CLERK");
     clerk.userId = 4;

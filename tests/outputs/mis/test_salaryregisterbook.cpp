@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace zorv;
@@ -69,15 +70,20 @@ TEST_P(SalaryRegisterBookTest, RegisterOfAChosenMonthWorkedByHand)
 {
     // The log-on month is July; the register of June takes June's rows, title and file name.
     const QString file = run(request(june));
-    EXPECT_TRUE(QFileInfo(file).fileName().startsWith(QStringLiteral("SALARY_Jun-24_"))) << file.toStdString();
-    // The single layout is one sheet, with no empty sheets of the multiple layout after it.
-    EXPECT_EQ(open(file).sheetCount(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^SALARY_Jun-24[0-2][0-9][0-5][0-9]\\.xlsx$")).match(QFileInfo(file).fileName()).hasMatch())
+        << file.toStdString();
+    // The single layout writes the first sheet; the template's other sheets stay as they are.
+    const workbook::Workbook book = open(file);
+    ASSERT_EQ(book.sheetCount(), 9);
+    for (int i = 1; i < 9; ++i)
+        EXPECT_EQ(book.sheets().at(i).lastRow(), 0) << i;
     const workbook::Sheet s = firstSheet(file);
     EXPECT_EQ(s.text(1, 1), QStringLiteral("Company Name :- Test Company"));
     EXPECT_EQ(s.text(2, 1), QStringLiteral("Company Address :- 1 Main Road"));
     EXPECT_EQ(s.text(3, 1), QStringLiteral("Salary Register For The Month of June-24"));
     const QStringList headings = split(kHeadings);
     const int n = int(headings.size());
+    EXPECT_EQ(rowText(s, 4, n), joined(QStringList(n, QString())));
     EXPECT_EQ(rowText(s, 5, n + 1), joined(headings + QStringList{QString()}));
 
     // Codes that are numbers first by value, then the others. The employer's PF charge is 12% and
@@ -95,8 +101,10 @@ TEST_P(SalaryRegisterBookTest, RegisterOfAChosenMonthWorkedByHand)
     const QStringList john = employeeRow("E9|John Dias|Accounts||A|Pune|Maharashtra|Cheque|",
         "|17/05/1990|01/07/2019|15/06/2024|15|15|0|0|10000|0|0|0|10000|5000|0|0|0|0|5000|"
         "600|0|0|0|0|600|4400|1||0|650|0|0|650|5650||||");
-    const QStringList total = split("Total||||||||||||||||||||100|20|0|0|57000|16400|1600|500|73900|50000|16000|1600|1000|500|67500|"
-                                    "5400|90|400|-500|12|5402|62098|||962|6475|390|36|7863|75363|||2|1.5");
+    // The Total row has no caption, leaves the days, rates, "Total", "EMPLR Contr." and "Total CTC"
+    // untotalled and shows a column's total only above 0 (the advance refunded, -500, stays empty).
+    const QStringList total = QStringList(29, QString())
+        + split("50000|16000|1600|1000|500|67500|5400|90|400||12|5402|62098|||962|6475|390|36|||||2|1.5");
     ASSERT_EQ(asha.size(), n);
     ASSERT_EQ(total.size(), n);
     EXPECT_EQ(rowText(s, 6, n), joined(asha));
@@ -118,8 +126,9 @@ TEST_P(SalaryRegisterBookTest, ResignedOnlyListsTheMonthsLeaversAndCurrentOnlyTh
     EXPECT_EQ(s.text(5, 28), QStringLiteral("Total Earning"));
     EXPECT_EQ(s.text(5, 29), QStringLiteral("PF"));
     EXPECT_EQ(s.text(6, 1), QStringLiteral("E9"));
-    EXPECT_EQ(s.text(7, 1), QStringLiteral("Total"));
+    EXPECT_EQ(s.text(7, 1), QString());
     EXPECT_EQ(s.text(7, 31), QStringLiteral("4400"));
+    EXPECT_EQ(s.lastRow(), 7);
 
     // Under setting 82 the date of leaving decides: still John, who left on 15 June.
     payroll::PayrollContext ctx = context();
@@ -127,7 +136,7 @@ TEST_P(SalaryRegisterBookTest, ResignedOnlyListsTheMonthsLeaversAndCurrentOnlyTh
     db().execute(QStringLiteral("UPDATE EMP SET ACSET_DATE = NULL WHERE EMP_ID = ?"), {john});
     s = firstSheet(run(req, RegisterLayout::Single, ctx));
     EXPECT_EQ(s.text(6, 1), QStringLiteral("E9"));
-    EXPECT_EQ(s.text(7, 1), QStringLiteral("Total"));
+    EXPECT_EQ(s.lastRow(), 7);
 
     req.resignedOnly = false;
     req.currentOnly = true;
@@ -135,7 +144,8 @@ TEST_P(SalaryRegisterBookTest, ResignedOnlyListsTheMonthsLeaversAndCurrentOnlyTh
     QStringList codes;
     for (int r = 6; !s.text(r, 1).isEmpty(); ++r)
         codes << s.text(r, 1);
-    EXPECT_EQ(codes, (QStringList{QStringLiteral("2"), QStringLiteral("10"), QStringLiteral("A7"), QStringLiteral("Total")}));
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("2"), QStringLiteral("10"), QStringLiteral("A7")}));
+    EXPECT_EQ(s.lastRow(), 9);
 }
 
 TEST_P(SalaryRegisterBookTest, MultipleLayoutOrdersByGroupAndSumsEveryHeadPerGroup)
@@ -150,29 +160,39 @@ TEST_P(SalaryRegisterBookTest, MultipleLayoutOrdersByGroupAndSumsEveryHeadPerGro
     EXPECT_EQ(book.sheets().at(4).text(5, 5), QStringLiteral("Cost Center"));
     EXPECT_EQ(byDept.text(5, 5), QStringLiteral("Grade"));
 
-    // Payable and recoverable heads by department, notional Conveyance left out; the net per
+    // Payable and recoverable heads by department, notional Conveyance left out, each head's line
+    // numbered by its row; a department without lines of a head has no cell. The net per
     // department is its employees' net pay, the advance refund shown negative.
     const workbook::Sheet& sum = book.sheets().at(5);
     EXPECT_EQ(sum.text(3, 1), QStringLiteral("Summary of Salary-JV"));
     EXPECT_EQ(sum.text(4, 1), QStringLiteral("Salary For The Month of June-24"));
-    const char* rows[] = {"S#|Particulars|Accounts|Sales|Total",
+    const char* rows[] = {"S#|Particulars|Accounts|Sales|",
                           "Payable||||",
-                          "1|Basic|30000|20000|50000",
-                          "2|HRA|8000|8000|16000",
-                          "3|Bonus|0|1000|1000",
-                          "4|PAN|0|500|500",
-                          "Total||38000|29500|67500",
+                          "7|Basic|30000|20000|",
+                          "8|HRA|8000|8000|",
+                          "9|Bonus||1000|",
+                          "10|PAN||500|",
+                          "Total||38000|29500|",
                           "Recoverable||||",
-                          "5|PF|3600|1800|5400",
-                          "6|ESIC|90|0|90",
-                          "7|Professional Tax|200|200|400",
-                          "8|Advance|-500|0|-500",
-                          "9|LWF|12|0|12",
-                          "Total||3402|2000|5402",
-                          "Grand Total||34598|27500|62098"};
+                          "13|PF|3600|1800|",
+                          "14|ESIC|90||",
+                          "15|Professional Tax|200|200|",
+                          "16|Advance|-500||",
+                          "17|LWF|12||",
+                          "Total||3402|2000|",
+                          "Grand Total||34598|27500|"};
     for (int i = 0; i < int(std::size(rows)); ++i)
         EXPECT_EQ(rowText(sum, 5 + i, 5), std::string(rows[i])) << "row " << 5 + i;
     EXPECT_EQ(sum.lastRow(), 19);
+    EXPECT_EQ(sum.lastColumn(), 4);
+
+    // A refund of 4,000 brings the recoverable total of Accounts to 3,600 + 90 + 200 - 4,000 + 12
+    // = -98: no total cell and nothing taken from the grand total, which is the payable 38,000.
+    db().execute(QStringLiteral("UPDATE ATTS SET PAMOUNT = -4000 WHERE EMP_ID = ? AND EDPS_ID = ?"), {meena, advance});
+    const workbook::Sheet refund = open(run(request(june), RegisterLayout::Multiple)).sheets().at(5);
+    EXPECT_EQ(rowText(refund, 16, 5), "16|Advance|-4000||");
+    EXPECT_EQ(rowText(refund, 18, 5), "Total|||2000|");
+    EXPECT_EQ(rowText(refund, 19, 5), "Grand Total||38000|27500|");
 }
 
 TEST_P(SalaryRegisterBookTest, SixtyHeadsEachKeepTheirOwnColumn)
@@ -191,20 +211,23 @@ TEST_P(SalaryRegisterBookTest, SixtyHeadsEachKeepTheirOwnColumn)
         const QString name = QStringLiteral("Allowance %1").arg(i, 2, 10, QLatin1Char('0'));
         ASSERT_EQ(columns.value(name).size(), 2) << name.toStdString();   // rate and paid
         EXPECT_EQ(s.text(6, columns[name][1]), QString::number(i));
-        EXPECT_EQ(s.text(10, columns[name][1]), QString::number(i));
+        EXPECT_EQ(s.text(10, columns[name][1]), QString::number(i));   // the Total row
     }
     const int earning = columns.value(QStringLiteral("Total Earning")).value(0);
     EXPECT_EQ(s.text(6, earning), QString::number(29500 + expected));
     EXPECT_EQ(s.text(10, earning), QString::number(67500 + expected));
 }
 
-TEST_P(SalaryRegisterBookTest, FilesAreNewPrivateAndNeverStale)
+TEST(SalaryRegisterFile, NamedByMonthHourAndMinute)
+{
+    EXPECT_EQ(salaryRegisterFileName(QDate(2019, 4, 1), QTime(15, 30, 59)), QStringLiteral("SALARY_Apr-191530.xlsx"));
+    EXPECT_EQ(salaryRegisterFileName(QDate(2024, 12, 1), QTime(0, 5)), QStringLiteral("SALARY_Dec-240005.xlsx"));
+}
+
+TEST_P(SalaryRegisterBookTest, FilesArePrivateAndNothingIsWrittenOnARefusal)
 {
     const QString first = run(request(june));
-    const QString second = run(request(june));
-    EXPECT_NE(first, second);
     EXPECT_TRUE(QFile::exists(first));
-    EXPECT_TRUE(QFile::exists(second));
     const QFileInfo info(first);
     EXPECT_EQ(info.dir().dirName(), QStringLiteral("ADMIN"));
     EXPECT_EQ(info.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
@@ -214,7 +237,7 @@ TEST_P(SalaryRegisterBookTest, FilesAreNewPrivateAndNeverStale)
     SalaryRegisterRun missing;
     missing.templateName = QStringLiteral("NOSUCH.XLS");
     EXPECT_THROW(Salary_Register_Excel(context(), request(june), missing), workbook::WorkbookError);
-    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(count(), 1);
 
     try {
         run(request(QDate(2024, 5, 1)));
@@ -226,7 +249,7 @@ TEST_P(SalaryRegisterBookTest, FilesAreNewPrivateAndNeverStale)
     clerk.userName = QStringLiteral("CLERK");
     clerk.userId = 7;
     EXPECT_THROW(run(request(june), RegisterLayout::Single, clerk), ReportInputError);
-    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(count(), 1);
 }
 
 TEST_P(SalaryRegisterBookTest, UserSeesOnlyHisLocations)
@@ -235,7 +258,7 @@ TEST_P(SalaryRegisterBookTest, UserSeesOnlyHisLocations)
     ctx.userLocations = {mumbai};
     const workbook::Sheet s = firstSheet(run(request(june), RegisterLayout::Single, ctx));
     EXPECT_EQ(s.text(6, 1), QStringLiteral("2"));
-    EXPECT_EQ(s.text(7, 1), QStringLiteral("Total"));
+    EXPECT_EQ(s.lastRow(), 7);
 }
 
 TEST_P(SalaryRegisterBookTest, EmployerPfAndEsiFollowTheRatesOfEachMonth)

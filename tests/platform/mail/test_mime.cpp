@@ -92,6 +92,16 @@ TEST(Mime, BadInputIsRefusedWithAReason)
         EXPECT_EQ(r.error, c.error) << c.to.toStdString();
         EXPECT_TRUE(r.data.isEmpty());
     }
+    // Recipients in Cc or Bcc alone are recipients: the message goes with an empty "To: ".
+    for (const bool blind : {false, true}) {
+        MailMessage m;
+        m.from = QStringLiteral("p@z.in");
+        (blind ? m.bcc : m.cc) = QStringLiteral("c@x.in");
+        const ComposedMail r = composeMessage(m);
+        EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+        EXPECT_TRUE(r.data.contains("\r\nTo: \r\n")) << r.data.left(300).toStdString();
+        EXPECT_EQ(r.recipients, QStringList{QStringLiteral("c@x.in")});
+    }
 }
 
 TEST(Smtp, SslFlagMeansTlsFirstOn465AndStartTlsElsewhere)
@@ -116,7 +126,12 @@ TEST(Smtp, ServerNameCannotReshapeTheUrl)
     m.from = QStringLiteral("p@z.in");
     const SendResult r = sendMail(account, m);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.error, QStringLiteral("Invalid SMTP server name : evil.example/../"));
+    EXPECT_EQ(r.error, QStringLiteral("Invalid or Missing SMTP Host Name"));
+    account.server = QStringLiteral("  ");
+    EXPECT_EQ(sendMail(account, m).error, QStringLiteral("Invalid or Missing SMTP Host Name"));
+    account.server = QStringLiteral("smtp.x.in");
+    account.port = 65536;
+    EXPECT_EQ(sendMail(account, m).error, QStringLiteral("Invalid Remote Port"));
 }
 
 TEST(Mime, AddressesOfTodaysDomainsPass)
@@ -471,7 +486,7 @@ TEST(Smtp, ServerNameIsAHostNameOrAnAddressAndNothingElse)
     MailMessage m;
     m.to = QStringLiteral("a@x.in");
     m.from = QStringLiteral("p@z.in");
-    EXPECT_EQ(sendMail(account, m).error, QStringLiteral("Invalid SMTP server name : 0x7f.0.0.1"));
+    EXPECT_EQ(sendMail(account, m).error, QStringLiteral("Invalid or Missing SMTP Host Name"));
 }
 
 namespace {

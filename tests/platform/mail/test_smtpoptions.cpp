@@ -166,7 +166,7 @@ TEST(SmtpOptions, AServerThatAnsweredIsNotTriedAgain)
     o.status = [&](const QString& s) { steps << s; };
     const SendResult r = sendMail(a, m, o);
     EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.error.contains(QStringLiteral("550"))) << r.error.toStdString();
+    EXPECT_TRUE(r.error.startsWith(QStringLiteral("550"))) << r.error.toStdString();   // the server's own text
     EXPECT_EQ(steps.count(QStringLiteral("Connecting to SMTP Server (127.0.0.1)...")), 1);
     EXPECT_EQ(steps.count(QStringLiteral("Sending Recipient Information...")), 1) << steps.join(QLatin1Char('|')).toStdString();
 }
@@ -219,8 +219,8 @@ TEST(SmtpOptions, AFailedPopLogInSendsNothing)
     wrong.password = QStringLiteral("not-the-Pa55");
     SendResult r = sendMail(wrong, plainMessage());
     EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.error.startsWith(QStringLiteral("POP3 log-in failed"))) << r.error.toStdString();
-    EXPECT_TRUE(r.error.contains(QStringLiteral("-ERR invalid password"))) << r.error.toStdString();
+    // The server's refusal as it gave it.
+    EXPECT_TRUE(r.error.startsWith(QStringLiteral("-ERR invalid password"))) << r.error.toStdString();
     EXPECT_FALSE(r.error.contains(wrong.password));
 
     SmtpAccount noHost = account(sink.port);
