@@ -47,11 +47,14 @@ public:
 
 private:
     void browse(bool browsing);
-    void selectName(const QString& name);
+    // Makes the row of the last name saved or found current (the first row's name when none is);
+    // false when no row bears it.
+    bool selectLastName();
 
     SessionPtr m_session;
     qint64 m_contractId = 0;
     qint64 m_workerId = 0;
+    QString m_lastName;
     contract::WorkerListModel m_model;
 };
 
