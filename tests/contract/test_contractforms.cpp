@@ -229,10 +229,21 @@ TEST_P(ContractFormsTest, WorkersAreFoundAsWrittenAndEditedAsStored)
         f.cmdEdit->click();
         EXPECT_EQ(f.MPHONE->text(), QStringLiteral("98200"));
         f.cmdCancel->click();
+        // Enter in the grid edits the current worker.
+        f.DataGrid1->setFocus();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(f.DataGrid1, &enter);
+        EXPECT_TRUE(f.panelOpen());
+        EXPECT_EQ(f.MEMP_NAME->text(), QStringLiteral("Ravi"));
+        f.cmdCancel->click();
         db().execute(QStringLiteral("UPDATE CEMP SET EMP_NAME = 'Ravi K' WHERE EMP_NAME = 'Ravi'"));
-        f.cmdEdit->click();   // the grid still shows "Ravi"
-        EXPECT_FALSE(f.panelOpen());
-        EXPECT_EQ(messages.last(), QStringLiteral("Record Not found..."));
+        for (QPushButton* b : {f.cmdEdit, f.cmdDelete}) {   // the grid still shows "Ravi"
+            messages.clear();
+            b->click();
+            EXPECT_FALSE(f.panelOpen());
+            EXPECT_EQ(messages.last(), QStringLiteral("Record Not found..."));
+        }
+        EXPECT_TRUE(questions().isEmpty());
         f.cmdClose->click();
     });
     answerLookup(QStringLiteral("Sunil"));

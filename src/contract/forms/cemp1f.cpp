@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -35,7 +36,7 @@ CEMPF::CEMPF(SessionPtr session, const Contract& contract, QWidget* parent)
     , m_session(std::move(session))
     , m_contractId(contract.id)
 {
-    // Enter moves to the next box, as Tab does.
+    // Enter moves to the next box, as Tab does; in the worker grid it edits the current worker.
     new MasterKeys(this);
     setObjectName(QStringLiteral("CEMPF"));
     setWindowTitle(QStringLiteral("Employees In Contract"));
@@ -52,6 +53,7 @@ CEMPF::CEMPF(SessionPtr session, const Contract& contract, QWidget* parent)
     for (int c = 0; c < WorkerListModel::ColumnCount; ++c)
         DataGrid1->setColumnWidth(c, px(widths[c]) + 20);
     connect(DataGrid1, &QTableView::doubleClicked, this, &CEMPF::Edit_Record);
+    DataGrid1->installEventFilter(this);
     layout->addWidget(DataGrid1, 1);
 
     SSTab1 = new QGroupBox(this);
@@ -124,6 +126,19 @@ void CEMPF::Resize_Flex_Grid()
         DataGrid1->selectRow(0);
         DataGrid1->setCurrentIndex(m_model.index(0, 0));
     }
+}
+
+bool CEMPF::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == DataGrid1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        // As the Edit button: not while a worker is on the panel, nor without the edit right.
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && cmdEdit->isEnabled()) {
+            contractui::handle("CEMPF", "Edit_Record", [this] { Edit_Record(); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool CEMPF::panelOpen() const
@@ -231,9 +246,15 @@ void CEMPF::Cancel_Record()
 
 void CEMPF::Delete_Record()
 {
-    const Worker* w = m_model.workerAt(DataGrid1->currentIndex().row());
-    if (!w)
+    const Worker* row = m_model.workerAt(DataGrid1->currentIndex().row());
+    if (!row || row->name.isEmpty())
         return;
+    // The worker as stored now, by his name in the grid.
+    const std::optional<Worker> w = findWorker(m_session->companyDb(), m_contractId, row->name);
+    if (!w) {
+        Messages::info(QStringLiteral("Record Not found..."));
+        return;
+    }
     const qint64 id = w->id;
     const QString refusal = workerDeleteRefusal(m_session->companyDb(), id);
     if (!refusal.isEmpty()) {

@@ -25,6 +25,11 @@ public:
     void Find_Name();
     bool panelOpen() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public:
+
     QLabel* LTITLE = nullptr;
     QLabel* LCONTRACT_NAME = nullptr;
     QTableView* DataGrid1 = nullptr;
