@@ -120,6 +120,29 @@ TEST_P(VoucherWorkbookTest, SalarySheetSumsLedgersAndCreditsEachEmployee)
     EXPECT_NEAR(total(s, "P"), total(s, "Q"), 1e-6);
 }
 
+// Two heads on one ledger head make one debit line per analysis group, narrated by the group's
+// last record in the order of the employees' names; an employee whose first line is of the head
+// named meal voucher (any case) is credited as a vendor.
+TEST_P(VoucherWorkbookTest, HeadsOfOneLedgerShareALineNamedByItsLastRecord)
+{
+    db().execute(QStringLiteral("UPDATE MAP_EDPS SET HEAD_NAME = '71100001' WHERE EDPS_ID = ?"), {meal});
+    db().execute(QStringLiteral("UPDATE EDPS SET EDPS = 'meal voucher' WHERE ID = ?"), {meal});
+    line(bina, meal, 500);
+    db().execute(QStringLiteral("UPDATE ATTS SET PAMOUNT = 0 WHERE EMP_ID = ? AND EDPS_ID <> ?"), {chetan, meal});
+    line(chetan, meal, 250);
+    const workbook::Workbook book = write(VoucherSheet::Salary, context());
+    const QString salary = QStringLiteral("Being Amt Of Salary For The Month Of ") + kMonth;
+    expectLines(book.sheets().front(), last, {
+        // Asha's Basic and meal, Bina's Basic and meal: 20000 + 1000 + 15000 + 500.
+        {"LEDGER", "71100001", "B1", "U1", "C1", "", "West", QStringLiteral("Being Amt Of meal voucher For The Month Of ") + kMonth, true, 36500},
+        {"LEDGER", "71100001", "B2", "U1", "C2", "", "West", QStringLiteral("Being Amt Of meal voucher For The Month Of ") + kMonth, true, 250},
+        {"LEDGER", "71100008", "B1", "U1", "C1", "", "West", QStringLiteral("Being Amt Of Other Allowance For The Month Of ") + kMonth, true, 14000.40},
+        {"LEDGER", "SALARY PAYABLE", "B1", "U1", "C1", "A01", "West", salary, false, 29000.40},
+        {"LEDGER", "SALARY PAYABLE", "B1", "U1", "C1", "A02", "West", salary, false, 21500},
+        {"VENDOR", "SALARY PAYABLE", "B2", "U1", "C2", "A03", "West", salary, false, 250},
+    });
+}
+
 TEST_P(VoucherWorkbookTest, SheetsKeepToTheUsersLocationsAndTheFilters)
 {
     workbook::Workbook book = write(VoucherSheet::Salary, puneUser());
@@ -177,6 +200,7 @@ TEST_P(VoucherWorkbookTest, LineWiseVoucherPairsEachEarningLineWithTheBank)
     const int bonus = int(db().insert(QStringLiteral("INSERT INTO EDPS (EDPS, E_D, SALARY_TYPE, PAYSLIP, FNF, REM, MAP_EDPSYN) "
                                                      "VALUES ('Bonus', 'E', 'E', 1, 0, 0, 1)"), {}));
     line(asha, bonus, 700);
+    line(dev, hra, 0);   // a line of amount 0 still gives its pair
     VoucherWorkbookResult r;
     criteria = {};   // it reads no criteria
     const workbook::Workbook book = write(VoucherSheet::LineWise, context(), &r);
@@ -189,7 +213,8 @@ TEST_P(VoucherWorkbookTest, LineWiseVoucherPairsEachEarningLineWithTheBank)
     };
     const Rec recs[] = {{"71100001", "A01", "", 20000},   {"71100010", "A01", "", 1600},   {"71100008", "A01", "Arrears", 8000.40},
                         {"71100009", "A01", "", 1000},    {"71100001", "A02", "", 15000},  {"71100008", "A02", "", 6000},
-                        {"71100001", "A03", "", 10000.25}, {"71100001", "A04", "", 9000}};
+                        {"71100001", "A03", "", 10000.25}, {"71100001", "A04", "", 9000},
+                        {"71100008", "A04", "", 0}};
     std::vector<Line> voucher, list;
     for (const Rec& x : recs) {
         voucher.push_back({"LEDGER", x.ledger, "201", "", "", x.code, "", QLatin1String(x.remark), true, x.amount});
@@ -199,7 +224,7 @@ TEST_P(VoucherWorkbookTest, LineWiseVoucherPairsEachEarningLineWithTheBank)
     const QDate first(2024, 4, 1);
     expectLines(book.sheets()[0], first, voucher, false);
     expectLines(book.sheets()[1], first, list, false);
-    EXPECT_EQ(r.lines, 16);
+    EXPECT_EQ(r.lines, 18);
     EXPECT_NEAR(total(book.sheets()[0], "P"), total(book.sheets()[0], "Q"), 1e-6);
 }
 
