@@ -219,6 +219,11 @@ TEST_P(ContractFormsTest, WorkersAreFoundAsWrittenAndEditedAsStored)
         f.cmdFind->click();   // "Sunil" is not "sunil": the cursor stays
         EXPECT_EQ(current(), QStringLiteral("Ravi"));
         f.cmdAdd->click();
+        // A typed apostrophe becomes a back-quote.
+        f.MEMP_NAME->setFocus();
+        QKeyEvent apostrophe(QEvent::KeyPress, Qt::Key_Apostrophe, Qt::NoModifier, QStringLiteral("'"));
+        QApplication::sendEvent(f.MEMP_NAME, &apostrophe);
+        EXPECT_EQ(f.MEMP_NAME->text(), QStringLiteral("`"));
         f.MEMP_NAME->setText(QStringLiteral("  Ravi "));
         Q_EMIT f.MEMP_NAME->editingFinished();
         EXPECT_EQ(f.MEMP_NAME->text(), QStringLiteral("Ravi"));

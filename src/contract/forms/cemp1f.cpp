@@ -67,6 +67,8 @@ CEMPF::CEMPF(SessionPtr session, const Contract& contract, QWidget* parent)
     MDESIG = textBox(SSTab1, "MDESIG");
     MADDRESS = textBox(SSTab1, "MADDRESS");
     MPHONE = textBox(SSTab1, "MPHONE");
+    for (QLineEdit* box : {MEMP_NAME, MFATHER_NAME, MDESIG, MADDRESS, MPHONE})
+        box->installEventFilter(this);
     form->addRow(QStringLiteral("Employee Name"), MEMP_NAME);
     form->addRow(QStringLiteral("Father Name"), MFATHER_NAME);
     form->addRow(QStringLiteral("Designation"), MDESIG);
@@ -130,6 +132,13 @@ void CEMPF::Resize_Flex_Grid()
 
 bool CEMPF::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->text() == QLatin1String("'")) {
+        // A typed apostrophe becomes a back-quote.
+        if (auto* box = qobject_cast<QLineEdit*>(watched)) {
+            box->insert(QStringLiteral("`"));
+            return true;
+        }
+    }
     if (watched == DataGrid1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         // As the Edit button: not while a worker is on the panel, nor without the edit right.
