@@ -7,7 +7,6 @@
 #include "schema/views.h"
 #include "security/userrights.h"
 
-#include <QDir>
 #include <QDateTime>
 #include <QLocale>
 #include <QSqlRecord>
@@ -117,28 +116,35 @@ private:
 
 bool isMealVoucher(const QString& head)
 {
-    return head.trimmed().toUpper() == QLatin1String("MEAL VOUCHER");
+    return head.toUpper() == QLatin1String("MEAL VOUCHER");
 }
 
-std::vector<Rec> select(const payroll::PayrollContext& ctx, const QStringList& udfColumns)
+// The three sheets read the analysis columns of the user-defined fields, as the view spells
+// them; in a company without one of these fields the statement fails. The line-wise voucher
+// reads none of them.
+std::vector<Rec> select(const payroll::PayrollContext& ctx, bool analysis)
 {
-    // The analysis columns of the user-defined fields, as the view spells them; a field the
-    // company lacks reads blank.
     QString udf;
-    for (const char* c : kUdfColumns) {
-        const QString spelt = hasColumn(udfColumns, QLatin1String(c))
-            ? schema::findViewColumn(ctx.db, QStringLiteral("VUDF"), QLatin1String(c))
-            : QString();
-        udf += spelt.isEmpty() ? QStringLiteral(", ''") : QStringLiteral(", VUDF.") + schema::quoteIdentifier(spelt);
+    QString join;
+    if (analysis) {
+        const QStringList udfColumns = ctx.db.tableExists(QStringLiteral("VUDF")) ? ctx.db.columns(QStringLiteral("VUDF")) : QStringList();
+        for (const char* c : kUdfColumns) {
+            const QString spelt = hasColumn(udfColumns, QLatin1String(c))
+                ? schema::findViewColumn(ctx.db, QStringLiteral("VUDF"), QLatin1String(c))
+                : QString();
+            udf += QStringLiteral(", VUDF.") + schema::quoteIdentifier(spelt.isEmpty() ? QLatin1String(c) : spelt);
+        }
+        join = QStringLiteral(" LEFT JOIN VUDF ON VUDF.EMP_ID = EMP.EMP_ID");
+    } else {
+        udf = QStringLiteral(", '', '', '', '', ''");
     }
-    const QString join = udfColumns.isEmpty() ? QString() : QStringLiteral(" LEFT JOIN VUDF ON VUDF.EMP_ID = EMP.EMP_ID");
     const QString sql = QStringLiteral(
         "SELECT EMP.EMP_ID, EMP.EMP_NAME, EMP.EMP_CODE, EMP.LOCATION, MAP_EDPS.HEAD_NAME, EDPS.EDPS, EDPS.E_D, ATTS.MONTH, "
         "ATTS.PAMOUNT, ATTS.HEAD_REMARK, ATT.CHEQUE_NO1, ATT.HOLDYN, ATT.STOPYN, ATT.NET_EARNING, EDPS.MAP_EDPSYN%1 "
         "FROM EMP INNER JOIN ATT ON EMP.EMP_ID = ATT.EMP_ID "
         "INNER JOIN ATTS ON ATTS.EMP_ID = EMP.EMP_ID AND ATTS.MONTH = ATT.MONTH "
         "INNER JOIN EDPS ON ATTS.EDPS_ID = EDPS.ID INNER JOIN MAP_EDPS ON EDPS.ID = MAP_EDPS.EDPS_ID%2 "
-        "WHERE EMP.EMP_ID > 0 AND EDPS.PAYSLIP = 1 AND ATT.MONTH = ? ORDER BY EMP.EMP_ID, EDPS.ID, MAP_EDPS.ID").arg(udf, join);
+        "WHERE EDPS.PAYSLIP = 1 AND ATT.MONTH = ? ORDER BY EMP.EMP_ID, EDPS.ID, MAP_EDPS.ID").arg(udf, join);
     std::vector<Rec> out;
     auto text = [](const QSqlRecord& r, int i) { return r.value(i).isNull() ? QString() : r.value(i).toString(); };
     for (const QSqlRecord& r : ctx.db.rows(sql, {db::dateParam(ctx.monthStart)})) {
@@ -206,8 +212,9 @@ void registerVoucherTemplate()
 
 QString voucherWorkbookFile(const QString& userName)
 {
+    // A second run in the same minute replaces the first one's file.
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("mmHHddMMyyyy"));
-    return paths::freshFileName(paths::userOutputFolder(userName), QStringLiteral("MAP_ACCOUNT_") + stamp, QStringLiteral(".xlsx"));
+    return paths::userOutputFolder(userName) + QStringLiteral("MAP_ACCOUNT_") + stamp + QStringLiteral(".XLS");
 }
 
 VoucherWorkbookResult writeVoucherWorkbook(const payroll::PayrollContext& ctx, VoucherSheet kind, const WorkbookCriteria& c,
@@ -219,24 +226,20 @@ VoucherWorkbookResult writeVoucherWorkbook(const payroll::PayrollContext& ctx, V
         res.message = QStringLiteral("You have no right to export the voucher workbooks...");
         return res;
     }
+    // A field holding only blanks counts as filled.
     res.status = WorkbookStatus::Refused;
-    if (kind != VoucherSheet::LineWise && c.payableHead.trimmed().isEmpty()) {
+    if (kind != VoucherSheet::LineWise && c.payableHead.isEmpty()) {
         res.message = QStringLiteral("Please enter the Salary Payable Head");
         return res;
     }
-    if (kind == VoucherSheet::Deduction && c.deductionHead.trimmed().isEmpty()) {
+    if (kind == VoucherSheet::Deduction && c.deductionHead.isEmpty()) {
         res.message = QStringLiteral("Please enter the Deduction Head");
-        return res;
-    }
-    const QStringList udf = ctx.db.tableExists(QStringLiteral("VUDF")) ? ctx.db.columns(QStringLiteral("VUDF")) : QStringList();
-    if (kind != VoucherSheet::LineWise && !c.banks.isEmpty() && !hasColumn(udf, QStringLiteral("BANK"))) {
-        res.message = QStringLiteral("The company has no user-defined field BANK to choose banks by");
         return res;
     }
 
     std::vector<Rec> all;
     try {
-        all = select(ctx, udf);
+        all = select(ctx, kind != VoucherSheet::LineWise);
     } catch (const db::DbError& e) {
         res.status = WorkbookStatus::Failed;
         res.message = e.dbText();
@@ -249,7 +252,7 @@ VoucherWorkbookResult writeVoucherWorkbook(const payroll::PayrollContext& ctx, V
                 recs.push_back(r);
             continue;
         }
-        if (containsName(settings.excludedCodes, r.empCode) || !r.chosen || !r.netPositive || r.amount == 0)
+        if (r.empId <= 0 || containsName(settings.excludedCodes, r.empCode) || !r.chosen || !r.netPositive || r.amount == 0)
             continue;
         if (!c.employees.isEmpty() && !containsName(c.employees, r.empName))
             continue;
@@ -293,7 +296,7 @@ VoucherWorkbookResult writeVoucherWorkbook(const payroll::PayrollContext& ctx, V
                 const Rec& lastOfGroup = d[j - 1];
                 const QString what = !settings.otherAllowanceLedger.isEmpty() && d[i].ledger == settings.otherAllowanceLedger
                     ? QStringLiteral("Other Allowance")
-                    : lastOfGroup.head.trimmed().toUpper() == QLatin1String("BASIC") ? QStringLiteral("Basic Salary") : lastOfGroup.head;
+                    : lastOfGroup.head.toUpper() == QLatin1String("BASIC") ? QStringLiteral("Basic Salary") : lastOfGroup.head;
                 lines.add(L{last, QStringLiteral("LEDGER"), d[i].ledger, d[i].brand, d[i].unit, d[i].centre, {}, d[i].region,
                             QStringLiteral("Being Amt Of ") + what + QStringLiteral(" For The Month Of ") + month, true, sum});
                 i = j;
@@ -346,7 +349,7 @@ VoucherWorkbookResult writeVoucherWorkbook(const payroll::PayrollContext& ctx, V
                 const QString narration = QStringLiteral("Being Amount Trf. Through Cheque No.") + f.cheque + QStringLiteral(" to ")
                     + f.empName + QStringLiteral(" Agst Salary For The Month Of ") + month;
                 lines.add(L{last, QStringLiteral("LEDGER"), c.payableHead, f.brand, f.unit, f.centre, f.empCode, f.region, narration, true, net});
-                lines.add(L{last, QStringLiteral("BANK"), f.bank.trimmed().isEmpty() ? settings.bankLedger : f.bank, f.brand, f.unit, f.centre, f.empCode, f.region, narration, false, net});
+                lines.add(L{last, QStringLiteral("BANK"), f.bank, f.brand, f.unit, f.centre, f.empCode, f.region, narration, false, net});
                 i = j;
             }
             break;
@@ -372,7 +375,7 @@ VoucherWorkbookResult writeVoucherWorkbook(const payroll::PayrollContext& ctx, V
         }
         }
         res.lines = lines.count();
-        w.save(file);
+        w.saveXls(file);
     } catch (const workbook::WorkbookError& e) {
         res.status = WorkbookStatus::Failed;
         res.message = QString::fromStdString(e.what());
@@ -380,7 +383,6 @@ VoucherWorkbookResult writeVoucherWorkbook(const payroll::PayrollContext& ctx, V
     }
     res.status = WorkbookStatus::Written;
     res.file = file;
-    res.message = QStringLiteral("Successfully Exported\n%1 voucher line(s)\nWritten to : %2").arg(res.lines).arg(QDir::toNativeSeparators(file));
     return res;
 }
 

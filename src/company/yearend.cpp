@@ -44,11 +44,6 @@ void followCopiedIds(const db::Database& db, const QString& table)
     }
 }
 
-qint64 rowCount(const db::Database& db, const QString& table)
-{
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toLongLong();
-}
-
 QString companyOf(const db::Database& db)
 {
     return db.code().isEmpty() ? QStringLiteral("the source") : db.code();
@@ -210,9 +205,6 @@ YearEndPlan planYearEnd(const payroll::PayrollContext& ctx, const db::Database& 
         plan.message = QStringLiteral("Data Already Exist");
         return plan;
     }
-    for (const QString& t : plan.tables)
-        if (const qint64 rows = rowCount(ctx.db, t))
-            plan.replaced << QStringLiteral("%1 (%2 rows)").arg(t).arg(rows);
     return plan;
 }
 

@@ -32,7 +32,6 @@ struct YearEndPlan {
     YearEndStatus status = YearEndStatus::Done;
     QString message;            // why it is refused
     QStringList tables;         // the tables to copy
-    QStringList replaced;       // tables of the open company that hold rows and will be replaced: "EDPS (12 rows)"
 };
 
 // Checks the run: the right, the source being another company, every table on both sides and,

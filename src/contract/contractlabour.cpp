@@ -294,23 +294,38 @@ Outcome deleteContract(const Session& session, qint64 id)
 
 // ---- Workers ---------------------------------------------------------------------------------
 
+namespace {
+
+const QString kWorkerColumns = QStringLiteral("SELECT ID, CONTRACT_ID, EMP_NAME, FATHER_NAME, DESIG, ADDRESS, PHONE FROM CEMP ");
+
+Worker workerOf(const QSqlRecord& r)
+{
+    Worker w;
+    w.id = r.value(0).toLongLong();
+    w.contractId = r.value(1).toLongLong();
+    w.name = r.value(2).toString();
+    w.fatherName = r.value(3).toString();
+    w.desig = r.value(4).toString();
+    w.address = r.value(5).toString();
+    w.phone = r.value(6).toString();
+    return w;
+}
+
+} // namespace
+
 std::vector<Worker> listWorkers(const Database& db, qint64 contractId)
 {
     std::vector<Worker> out;
-    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID, CONTRACT_ID, EMP_NAME, FATHER_NAME, DESIG, ADDRESS, PHONE "
-                                                      "FROM CEMP WHERE CONTRACT_ID = ? ORDER BY EMP_NAME, ID"),
-                                       {contractId})) {
-        Worker w;
-        w.id = r.value(0).toLongLong();
-        w.contractId = r.value(1).toLongLong();
-        w.name = r.value(2).toString();
-        w.fatherName = r.value(3).toString();
-        w.desig = r.value(4).toString();
-        w.address = r.value(5).toString();
-        w.phone = r.value(6).toString();
-        out.push_back(w);
-    }
+    for (const QSqlRecord& r : db.rows(kWorkerColumns + QStringLiteral("WHERE CONTRACT_ID = ? ORDER BY EMP_NAME, ID"), {contractId}))
+        out.push_back(workerOf(r));
     return out;
+}
+
+std::optional<Worker> findWorker(const Database& db, qint64 contractId, const QString& name)
+{
+    if (auto r = db.row(kWorkerColumns + QStringLiteral("WHERE CONTRACT_ID = ? AND EMP_NAME = ? ORDER BY ID"), {contractId, name}))
+        return workerOf(*r);
+    return std::nullopt;
 }
 
 bool duplicateWorkerName(const Database& db, qint64 contractId, qint64 workerId, const QString& name)

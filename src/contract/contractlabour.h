@@ -94,6 +94,8 @@ struct Worker {
 
 // The workers of a contract by name.
 std::vector<Worker> listWorkers(const db::Database& db, qint64 contractId);
+// The worker of the contract bearing the name, as stored now; none when there is no such worker.
+std::optional<Worker> findWorker(const db::Database& db, qint64 contractId, const QString& name);
 // True when another worker of the contract (not `workerId`) bears the name.
 bool duplicateWorkerName(const db::Database& db, qint64 contractId, qint64 workerId, const QString& name);
 // Saves a worker, name and address trimmed; a blank or repeated name is refused.

@@ -105,7 +105,7 @@ const Worker* WorkerListModel::workerAt(int row) const
 int WorkerListModel::rowOfName(const QString& name) const
 {
     for (size_t i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i].name.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+        if (m_rows[i].name == name)
             return int(i);
     return -1;
 }

@@ -35,7 +35,7 @@ public:
     using QAbstractTableModel::QAbstractTableModel;
     void load(const db::Database& db, qint64 contractId);
     const Worker* workerAt(int row) const;
-    int rowOfName(const QString& name) const;   // -1 when not listed
+    int rowOfName(const QString& name) const;   // the name as written, case counts; -1 when not listed
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -235,12 +235,6 @@ OlderFileResult transferOlderFile(const payroll::PayrollContext& ctx, const db::
                                    std::pair{heads.cl, QStringLiteral("CL")}})
         if (!id)
             out.notCarried << name;
-    if (heads.amounts.empty() || heads.amounts.front().first != QLatin1String("Basic")) {
-        out.status = ImportStatus::Refused;
-        out.message = QStringLiteral("The salary head \"Basic\" is not among the heads");
-        return out;
-    }
-
     // Employees left as they are (no overwrite) get nothing beyond the form either.
     QSet<QString> skippedCodes;
     if (!request.import.overwrite) {
@@ -293,10 +287,6 @@ OlderFileResult transferOlderFile(const payroll::PayrollContext& ctx, const db::
         writeBeyondTheForm(ctx, source, *m, *it, *o, heads);
     }
     tx.commit();
-    out.message = QStringLiteral("Transferred %1 new and %2 existing employee(s) of %3")
-                      .arg(out.added)
-                      .arg(out.overwritten)
-                      .arg(m->first.toString(QStringLiteral("MMMM yyyy")));
     return out;
 }
 

@@ -461,23 +461,6 @@ QString signingFolder()
     return privateFolder(QStringLiteral("DigitalSign/UnSigned"));
 }
 
-QString taxPdfFolder()
-{
-    return privateFolder(QStringLiteral("PDF"));
-}
-
-QString form16PdfName(const QString& pan, const QString& employeeName)
-{
-    QString name = employeeName;
-    name.remove(QLatin1Char('\''));
-    static const QRegularExpression unsafe(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]"));
-    name.replace(unsafe, QStringLiteral(" "));
-    name = name.simplified();
-    QString p = pan.trimmed();
-    p.replace(unsafe, QString());
-    return p + QLatin1Char('_') + name + QStringLiteral(".pdf");
-}
-
 QString signingProgram()
 {
     return QStringLiteral("DigitalSign/DigitalSign.exe");

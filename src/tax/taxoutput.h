@@ -71,12 +71,9 @@ QString yearNotOverMessage(const QDate& fyStart, const QDate& fyEnd, const QDate
 // else is refused with std::invalid_argument).
 OutputJob form12baJob(const payroll::PayrollContext& ctx, const QList<int>& employeeIds, const QString& certificateDate);
 
-// The program's private folders for these PDFs (created owner-only when missing): the folder of
-// Form 16 PDFs for the signing program, and the folder of other tax PDFs.
+// The program's private folder of Form 16 PDFs for the signing program (created owner-only when
+// missing).
 QString signingFolder();
-QString taxPdfFolder();
-// "<PAN>_<name>.pdf": the name without apostrophes and without characters a file name cannot hold.
-QString form16PdfName(const QString& pan, const QString& employeeName);
 // The signing program of the program folder.
 QString signingProgram();
 

@@ -45,7 +45,8 @@ payroll::PayrollContext printing(const payroll::PayrollContext& ctx, const repor
 
 } // namespace
 
-reports::ReportJob taxReport(const payroll::PayrollContext& ctx, const reports::ReportRequest& request, TaxReport kind)
+reports::ReportJob taxReport(const payroll::PayrollContext& ctx, const reports::ReportRequest& request, TaxReport kind,
+                             const TaxRunProgress& progress)
 {
     // A Form 16 date that is not a date is refused before anything is computed.
     QString date = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
@@ -67,6 +68,7 @@ reports::ReportJob taxReport(const payroll::PayrollContext& ctx, const reports::
     req.workstation = request.answers.value(reports::kAnswerComputerName).toString();
     req.mayWrite = true; // the reports form checked the print right of its menu item
     req.amountInWords = [](double v) { return money::inWords(v); };
+    req.progress = progress;
     const RunResult run = runTaxComputation(ctx, tables, req);
     if (run.status != RunStatus::Done)
         throw std::runtime_error(run.message.toStdString());
@@ -92,15 +94,18 @@ reports::ReportJob hraAnnexureReport(const payroll::PayrollContext& ctx, const r
     return hraAnnexureJob(printing(ctx, request), request.employeeIds);
 }
 
-void registerTaxReports()
+void registerTaxReports(const TaxRunScope& runScope)
 {
     const std::pair<const char*, TaxReport> outputs[] = {{"OCOMPUTATION", TaxReport::Computation},
                                                          {"OSHIPWITHCOMPUTE", TaxReport::ComputationWithSlip},
                                                          {"OFORM16", TaxReport::Form16}};
     for (const auto& [option, kind] : outputs)
-        reports::registerReportBuilder(QString::fromLatin1(option), [kind](const payroll::PayrollContext& ctx, const reports::ReportRequest& r) {
-            return taxReport(ctx, r, kind);
-        });
+        reports::registerReportBuilder(QString::fromLatin1(option),
+                                       [kind, runScope](const payroll::PayrollContext& ctx, const reports::ReportRequest& r) {
+                                           if (!runScope)
+                                               return taxReport(ctx, r, kind);
+                                           return runScope([&](const TaxRunProgress& progress) { return taxReport(ctx, r, kind, progress); });
+                                       });
     reports::registerReportBuilder(reports::kHraAnnexureOption, hraAnnexureReport);
 }
 

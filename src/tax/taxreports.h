@@ -1,6 +1,8 @@
 #pragma once
 #include "reports/reportjob.h"
 
+#include <functional>
+
 // The income-tax outputs of the reports form: each runs the tax computation for the request's
 // employees and month, then hands back the computation sheet (with or without the month's salary
 // slip) or Form 16. The HRA annexure lists the picked employees' rent rows of the year.
@@ -12,11 +14,16 @@ QList<int> criteriaEmployees(const payroll::PayrollContext& ctx, const reports::
 
 enum class TaxReport { Computation, ComputationWithSlip, Form16 };
 
-// Throws std::runtime_error with the run's message when the computation cannot run.
-reports::ReportJob taxReport(const payroll::PayrollContext& ctx, const reports::ReportRequest& request, TaxReport kind);
+// Throws std::runtime_error with the run's message when the computation cannot run. `progress`
+// hears the run's passes (pass, employees done, employees in all).
+using TaxRunProgress = std::function<void(int pass, int done, int total)>;
+reports::ReportJob taxReport(const payroll::PayrollContext& ctx, const reports::ReportRequest& request, TaxReport kind,
+                             const TaxRunProgress& progress = {});
 reports::ReportJob hraAnnexureReport(const payroll::PayrollContext& ctx, const reports::ReportRequest& request);
 
 // Registers OCOMPUTATION, OSHIPWITHCOMPUTE, OFORM16 and the HRA annexure with the catalogue.
-void registerTaxReports();
+// `runScope` wraps each of the three tax runs and hands it its progress (none: no progress).
+using TaxRunScope = std::function<reports::ReportJob(const std::function<reports::ReportJob(const TaxRunProgress&)>& run)>;
+void registerTaxReports(const TaxRunScope& runScope = {});
 
 } // namespace zorv::tax

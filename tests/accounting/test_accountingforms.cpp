@@ -1,6 +1,8 @@
 #include "accounting/forms/accountingforms.h"
 #include "accounting/linksettings.h"
 #include "platform/workbook/workbookreader.h"
+#include "schema/upgradecontext.h"
+#include "schema/views.h"
 #include "tests/accounting/talvincompany.h"
 #include "tests/masters/mastersfixture.h"
 #include "masters/forms/lookupdialogs.h"
@@ -113,8 +115,20 @@ TEST_P(AccountingFormsTest, MappingWindowSavesLedgerHeadsAndOpensTheWorkbook)
         EXPECT_EQ(messages.last(), QStringLiteral("Data Updated."));
         f.MCOMPANY_CODE->setText(QStringLiteral("QURT"));
         f.cmdSettings->click();
+        // Without the user-defined fields the sheet analyses by, the run fails in the standard box.
+        f.cmdSALARY_SHEET->click();
+        EXPECT_TRUE(services.openedFiles().empty());
+        EXPECT_TRUE(messages.last().contains(QStringLiteral("Module : frmMAP_EDPS")) && messages.last().contains(QStringLiteral("Procedure : cmdSALARY_SHEET_Click")))
+            << messages.last().toStdString();
+        for (const char* field : {"BRAND", "BUSINESSUNIT", "COSTCENTER", "REGION", "BANK"})
+            db().insert(QStringLiteral("INSERT INTO UDF_MST (UDF_CODE, UDF_NAME, UDF_TYPE) VALUES (?, ?, 'TEXT')"),
+                        {QLatin1String(field), QLatin1String(field)});
+        schema::Create_VUDF_View(db(), schema::UpgradeContext{});
+        const size_t boxes = messages.entries().size();
         f.cmdSALARY_SHEET->click();
         ASSERT_EQ(services.openedFiles().size(), 1) << messages.last().toStdString();
+        EXPECT_EQ(messages.entries().size(), boxes);   // the workbook opens, no box
+        EXPECT_TRUE(services.openedFiles().front().endsWith(QStringLiteral(".XLS")));
         const QString file = services.openedFiles().front();
         EXPECT_TRUE(file.contains(QStringLiteral("/PrintReport/")));
         const workbook::Workbook book = workbook::Workbook::open(file);

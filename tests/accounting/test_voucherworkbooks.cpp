@@ -1,9 +1,11 @@
 #include "accounting/ledgermapping.h"
 #include "accounting/voucherworkbooks.h"
 #include "platform/workbook/workbookreader.h"
+#include "schema/views.h"
 #include "tests/accounting/accountingfixture.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace zorv::test {
@@ -43,7 +45,7 @@ protected:
 
     workbook::Workbook write(VoucherSheet kind, const payroll::PayrollContext& ctx, VoucherWorkbookResult* out = nullptr)
     {
-        const QString file = dir.filePath(QStringLiteral("v%1.xlsx").arg(++files));
+        const QString file = dir.filePath(QStringLiteral("v%1.XLS").arg(++files));
         const VoucherWorkbookResult r = writeVoucherWorkbook(ctx, kind, criteria, readWorkbookSettings(db()), file);
         if (out)
             *out = r;
@@ -118,6 +120,29 @@ TEST_P(VoucherWorkbookTest, SalarySheetSumsLedgersAndCreditsEachEmployee)
     EXPECT_NEAR(total(s, "P"), total(s, "Q"), 1e-6);
 }
 
+// Two heads on one ledger head make one debit line per analysis group, narrated by the group's
+// last record in the order of the employees' names; an employee whose first line is of the head
+// named meal voucher (any case) is credited as a vendor.
+TEST_P(VoucherWorkbookTest, HeadsOfOneLedgerShareALineNamedByItsLastRecord)
+{
+    db().execute(QStringLiteral("UPDATE MAP_EDPS SET HEAD_NAME = '71100001' WHERE EDPS_ID = ?"), {meal});
+    db().execute(QStringLiteral("UPDATE EDPS SET EDPS = 'meal voucher' WHERE ID = ?"), {meal});
+    line(bina, meal, 500);
+    db().execute(QStringLiteral("UPDATE ATTS SET PAMOUNT = 0 WHERE EMP_ID = ? AND EDPS_ID <> ?"), {chetan, meal});
+    line(chetan, meal, 250);
+    const workbook::Workbook book = write(VoucherSheet::Salary, context());
+    const QString salary = QStringLiteral("Being Amt Of Salary For The Month Of ") + kMonth;
+    expectLines(book.sheets().front(), last, {
+        // Asha's Basic and meal, Bina's Basic and meal: 20000 + 1000 + 15000 + 500.
+        {"LEDGER", "71100001", "B1", "U1", "C1", "", "West", QStringLiteral("Being Amt Of meal voucher For The Month Of ") + kMonth, true, 36500},
+        {"LEDGER", "71100001", "B2", "U1", "C2", "", "West", QStringLiteral("Being Amt Of meal voucher For The Month Of ") + kMonth, true, 250},
+        {"LEDGER", "71100008", "B1", "U1", "C1", "", "West", QStringLiteral("Being Amt Of Other Allowance For The Month Of ") + kMonth, true, 14000.40},
+        {"LEDGER", "SALARY PAYABLE", "B1", "U1", "C1", "A01", "West", salary, false, 29000.40},
+        {"LEDGER", "SALARY PAYABLE", "B1", "U1", "C1", "A02", "West", salary, false, 21500},
+        {"VENDOR", "SALARY PAYABLE", "B2", "U1", "C2", "A03", "West", salary, false, 250},
+    });
+}
+
 TEST_P(VoucherWorkbookTest, SheetsKeepToTheUsersLocationsAndTheFilters)
 {
     workbook::Workbook book = write(VoucherSheet::Salary, puneUser());
@@ -175,6 +200,7 @@ TEST_P(VoucherWorkbookTest, LineWiseVoucherPairsEachEarningLineWithTheBank)
     const int bonus = int(db().insert(QStringLiteral("INSERT INTO EDPS (EDPS, E_D, SALARY_TYPE, PAYSLIP, FNF, REM, MAP_EDPSYN) "
                                                      "VALUES ('Bonus', 'E', 'E', 1, 0, 0, 1)"), {}));
     line(asha, bonus, 700);
+    line(dev, hra, 0);   // a line of amount 0 still gives its pair
     VoucherWorkbookResult r;
     criteria = {};   // it reads no criteria
     const workbook::Workbook book = write(VoucherSheet::LineWise, context(), &r);
@@ -187,7 +213,8 @@ TEST_P(VoucherWorkbookTest, LineWiseVoucherPairsEachEarningLineWithTheBank)
     };
     const Rec recs[] = {{"71100001", "A01", "", 20000},   {"71100010", "A01", "", 1600},   {"71100008", "A01", "Arrears", 8000.40},
                         {"71100009", "A01", "", 1000},    {"71100001", "A02", "", 15000},  {"71100008", "A02", "", 6000},
-                        {"71100001", "A03", "", 10000.25}, {"71100001", "A04", "", 9000}};
+                        {"71100001", "A03", "", 10000.25}, {"71100001", "A04", "", 9000},
+                        {"71100008", "A04", "", 0}};
     std::vector<Line> voucher, list;
     for (const Rec& x : recs) {
         voucher.push_back({"LEDGER", x.ledger, "201", "", "", x.code, "", QLatin1String(x.remark), true, x.amount});
@@ -197,7 +224,7 @@ TEST_P(VoucherWorkbookTest, LineWiseVoucherPairsEachEarningLineWithTheBank)
     const QDate first(2024, 4, 1);
     expectLines(book.sheets()[0], first, voucher, false);
     expectLines(book.sheets()[1], first, list, false);
-    EXPECT_EQ(r.lines, 16);
+    EXPECT_EQ(r.lines, 18);
     EXPECT_NEAR(total(book.sheets()[0], "P"), total(book.sheets()[0], "Q"), 1e-6);
 }
 
@@ -224,15 +251,39 @@ TEST_P(VoucherWorkbookTest, SettingsNeverSavedHaveTheVouchersOwnValues)
     EXPECT_EQ(readWorkbookSettings(db()).lineWiseBrand, QString());
 }
 
-TEST_P(VoucherWorkbookTest, SummarySheetPaysFromTheSavedBankLedgerWhenTheEmployeeHasNoBank)
+// A blank bank and a blank cheque number are written as they stand; selected deductions above
+// the selected earnings give a negative net, written unchanged.
+TEST_P(VoucherWorkbookTest, SummarySheetWritesBlankBankAndChequeAsTheyStand)
 {
     db().execute(QStringLiteral("UPDATE EMP_UDF SET UDF_VALUE = '' WHERE EMP_ID = ? AND UDF_ID = (SELECT ID FROM UDF_MST WHERE UDF_CODE = 'BANK')"),
                  {asha});
+    db().execute(QStringLiteral("UPDATE ATT SET CHEQUE_NO1 = '' WHERE EMP_ID = ?"), {asha});
+    line(asha, pf, 30000);
     const workbook::Workbook book = write(VoucherSheet::Summary, context());
-    const workbook::Sheet& s = book.sheets().front();
-    EXPECT_EQ(s.text(QStringLiteral("C3")), QStringLiteral("BANK"));
-    EXPECT_EQ(s.text(QStringLiteral("D3")), QStringLiteral("QURT-BNK01"));
-    EXPECT_NEAR(total(s, "P"), total(s, "Q"), 1e-6);
+    const QString n = QStringLiteral("Being Amount Trf. Through Cheque No. to Asha Agst Salary For The Month Of ") + kMonth;
+    // 20000 + 8000.40 + 1000 - 2400 - 30000
+    expectLines(book.sheets().front(), last, {
+        {"LEDGER", "SALARY PAYABLE", "B1", "U1", "C1", "A01", "West", n, true, -3399.60},
+        {"BANK", "", "B1", "U1", "C1", "A01", "West", n, false, -3399.60},
+    });
+}
+
+// Without one of the user-defined fields the three sheets fail; the line-wise voucher, which
+// reads none of them, is still written.
+TEST_P(VoucherWorkbookTest, SheetsFailWithoutTheAnalysisFields)
+{
+    db().execute(QStringLiteral("DELETE FROM EMP_UDF WHERE UDF_ID = (SELECT ID FROM UDF_MST WHERE UDF_CODE = 'REGION')"));
+    db().execute(QStringLiteral("DELETE FROM UDF_MST WHERE UDF_CODE = 'REGION'"));
+    schema::Create_VUDF_View(db(), upgrade);
+    criteria.deductionHead = QStringLiteral("PF");
+    for (const VoucherSheet kind : {VoucherSheet::Salary, VoucherSheet::Deduction, VoucherSheet::Summary}) {
+        const QString file = dir.filePath(QStringLiteral("failed.XLS"));
+        const VoucherWorkbookResult r = writeVoucherWorkbook(context(), kind, criteria, readWorkbookSettings(db()), file);
+        EXPECT_EQ(r.status, WorkbookStatus::Failed) << r.message.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(file));
+    }
+    criteria = {};
+    EXPECT_EQ(write(VoucherSheet::LineWise, context()).sheets().front().lastRow(), 1 + 16);
 }
 
 TEST_P(VoucherWorkbookTest, RefusalsAndEmptySelectionsWriteNoFile)
@@ -250,6 +301,8 @@ TEST_P(VoucherWorkbookTest, RefusalsAndEmptySelectionsWriteNoFile)
         {VoucherSheet::Deduction, QStringLiteral("SP"), QString(), WorkbookStatus::Refused, "Please enter the Deduction Head"},
         {VoucherSheet::Deduction, QStringLiteral("SP"), QStringLiteral("Basic"), WorkbookStatus::NoData, "Data not found."},
         {VoucherSheet::Deduction, QStringLiteral("SP"), QStringLiteral("Canteen"), WorkbookStatus::NoData, "Data not found."},
+        // Blanks count as filled: a deduction head of blanks names no head.
+        {VoucherSheet::Deduction, QStringLiteral("SP"), QStringLiteral("  "), WorkbookStatus::NoData, "Data not found."},
     };
     for (const Case& c : cases) {
         const QString file = dir.filePath(QStringLiteral("refused.xlsx"));
@@ -262,6 +315,10 @@ TEST_P(VoucherWorkbookTest, RefusalsAndEmptySelectionsWriteNoFile)
     const VoucherWorkbookResult noRight =
         writeVoucherWorkbook(clerk(), VoucherSheet::Salary, criteria, readWorkbookSettings(db()), dir.filePath(QStringLiteral("c.xlsx")));
     EXPECT_EQ(noRight.status, WorkbookStatus::NoRight);
+    // A payable head of blanks counts as filled and is written as it stands.
+    criteria.payableHead = QStringLiteral("  ");
+    EXPECT_EQ(write(VoucherSheet::Salary, context()).sheets().front().text(QStringLiteral("D6")), QStringLiteral("  "));
+    criteria.payableHead = QStringLiteral("SALARY PAYABLE");
     // A company code saved blank is written blank: the export has no refusal of its own for it.
     ASSERT_TRUE(saveWorkbookSetting(context(), WorkbookSetting::CompanyCode, QString()).saved);
     EXPECT_EQ(writeVoucherWorkbook(context(), VoucherSheet::Salary, criteria, readWorkbookSettings(db()), dir.filePath(QStringLiteral("d.xlsx"))).status,
@@ -319,14 +376,19 @@ TEST_P(VoucherWorkbookTest, MappingSettingsAndHeadChoicesAreStored)
     EXPECT_EQ(pickableEmployees(puneUser()), (QStringList{QStringLiteral("Asha"), QStringLiteral("Dev")}));
 }
 
-TEST_P(VoucherWorkbookTest, WorkbookNamesAreFreshInTheUsersFolder)
+// The workbook is named by the minute in the user's folder; a second run that gets the same name
+// replaces the first one's file.
+TEST_P(VoucherWorkbookTest, WorkbookIsNamedByTheMinuteAndReplaced)
 {
     const QString a = voucherWorkbookFile(QStringLiteral("ADMIN"));
-    ASSERT_TRUE(QFile(a).open(QIODevice::WriteOnly));
-    const QString b = voucherWorkbookFile(QStringLiteral("ADMIN"));
-    EXPECT_NE(a, b);
     EXPECT_TRUE(a.contains(QStringLiteral("/PrintReport/ADMIN/MAP_ACCOUNT_")));
-    EXPECT_TRUE(QFileInfo(a).fileName().startsWith(QStringLiteral("MAP_ACCOUNT_")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^MAP_ACCOUNT_\\d{12}\\.XLS$")).match(QFileInfo(a).fileName()).hasMatch()) << a.toStdString();
+    const QString file = dir.filePath(QStringLiteral("MAP_ACCOUNT_000000000000.XLS"));
+    criteria = {};
+    ASSERT_EQ(writeVoucherWorkbook(context(), VoucherSheet::LineWise, criteria, readWorkbookSettings(db()), file).status, WorkbookStatus::Written);
+    criteria.payableHead = QStringLiteral("SALARY PAYABLE");
+    ASSERT_EQ(writeVoucherWorkbook(context(), VoucherSheet::Summary, criteria, readWorkbookSettings(db()), file).status, WorkbookStatus::Written);
+    EXPECT_EQ(workbook::Workbook::open(file).sheets().front().lastRow(), 1 + 2);
     EXPECT_EQ(voucherMonthText(QDate(2024, 4, 1)), QStringLiteral("April'2024"));
 }
 

@@ -203,6 +203,58 @@ TEST_P(ContractFormsTest, WorkersAddAnotherEditDelete)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT EMP_NAME FROM CEMP")).toString(), QStringLiteral("Ravi"));
 }
 
+// The window opens on its first worker; Find matches the name as written (case counts); the name
+// is trimmed on leaving its box; Edit reads the worker as stored now.
+TEST_P(ContractFormsTest, WorkersAreFoundAsWrittenAndEditedAsStored)
+{
+    const qint64 north = addContract(QStringLiteral("North"));
+    addWorker(north, QStringLiteral("Ravi"));
+    addWorker(north, QStringLiteral("sunil"));
+    CEMP1F picker;
+    picker.Form_Load_Event();
+    picker.Resize_Flex_Grid();
+    onModal<CEMPF>([this](CEMPF& f) {
+        auto current = [&f] { return cell(f.DataGrid1, f.DataGrid1->currentIndex().row(), WorkerListModel::Name); };
+        EXPECT_EQ(current(), QStringLiteral("Ravi"));
+        f.cmdFind->click();   // "Sunil" is not "sunil": the cursor stays
+        EXPECT_EQ(current(), QStringLiteral("Ravi"));
+        f.cmdAdd->click();
+        // A typed apostrophe becomes a back-quote.
+        f.MEMP_NAME->setFocus();
+        QKeyEvent apostrophe(QEvent::KeyPress, Qt::Key_Apostrophe, Qt::NoModifier, QStringLiteral("'"));
+        QApplication::sendEvent(f.MEMP_NAME, &apostrophe);
+        EXPECT_EQ(f.MEMP_NAME->text(), QStringLiteral("`"));
+        f.MEMP_NAME->setText(QStringLiteral("  Ravi "));
+        Q_EMIT f.MEMP_NAME->editingFinished();
+        EXPECT_EQ(f.MEMP_NAME->text(), QStringLiteral("Ravi"));
+        EXPECT_EQ(messages.last(), QStringLiteral("Duplicate Employee Name..."));
+        f.cmdCancel->click();
+        EXPECT_EQ(current(), QStringLiteral("Ravi"));
+        db().execute(QStringLiteral("UPDATE CEMP SET PHONE = '98200' WHERE EMP_NAME = 'Ravi'"));
+        f.cmdEdit->click();
+        EXPECT_EQ(f.MPHONE->text(), QStringLiteral("98200"));
+        f.cmdCancel->click();
+        // Enter in the grid edits the current worker.
+        f.DataGrid1->setFocus();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(f.DataGrid1, &enter);
+        EXPECT_TRUE(f.panelOpen());
+        EXPECT_EQ(f.MEMP_NAME->text(), QStringLiteral("Ravi"));
+        f.cmdCancel->click();
+        db().execute(QStringLiteral("UPDATE CEMP SET EMP_NAME = 'Ravi K' WHERE EMP_NAME = 'Ravi'"));
+        for (QPushButton* b : {f.cmdEdit, f.cmdDelete}) {   // the grid still shows "Ravi"
+            messages.clear();
+            b->click();
+            EXPECT_FALSE(f.panelOpen());
+            EXPECT_EQ(messages.last(), QStringLiteral("Record Not found..."));
+        }
+        EXPECT_TRUE(questions().isEmpty());
+        f.cmdClose->click();
+    });
+    answerLookup(QStringLiteral("Sunil"));
+    picker.Command2->click();
+}
+
 TEST_P(ContractFormsTest, AttendanceStartsPresentAndIsMarkedByTheOperator)
 {
     const qint64 north = addContract(QStringLiteral("North"));

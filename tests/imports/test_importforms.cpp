@@ -305,8 +305,8 @@ TEST_P(ImportFormsTest, ColumnwiseButton)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT ADDRESS FROM EMP WHERE EMP_ID = ?"), {emp}).toString(), QStringLiteral("New Address"));
 }
 
-// The older file's transfer asks before it overwrites, offers to write the good rows when some
-// are refused, and says what it did.
+// The older file's transfer asks before it overwrites, writes the rows the checks pass, tells the
+// refused ones in the checks' own words and ends without a closing message.
 TEST_P(ImportFormsTest, OlderFileTransferButton)
 {
     const qint64 emp = saveNew(validEntry(QStringLiteral("1")));
@@ -321,20 +321,18 @@ TEST_P(ImportFormsTest, OlderFileTransferButton)
     db().exec(QStringLiteral("INSERT INTO EDPS (EDPS, SALARY_TYPE, E_D) VALUES ('Basic', 'E', 'E')"));
     frmEMPIMPORT f;
     services.queueOpenFile(file);
-    messages.answer(true);    // overwrite C1
-    messages.answer(false);   // not the good rows alone
+    messages.answer(false);   // C1 is left as he is
     f.Command23->click();
-    ASSERT_EQ(questions().size(), 2);
-    EXPECT_EQ(questions()[0], QStringLiteral("Duplicate Employee Name AB CD ! C1\nDo You Want To Overwrite"));
-    EXPECT_TRUE(questions()[1].endsWith(QStringLiteral("Write the good rows (1)?"))) << questions()[1].toStdString();
+    EXPECT_EQ(questions(), QStringList{QStringLiteral("Duplicate Employee Name AB CD ! C1\nDo You Want To Overwrite")});
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {emp}).toString(), QStringLiteral("Employee 1"));
+    const QString refusal = messages.last();
+    EXPECT_FALSE(refusal.isEmpty());
 
     services.queueOpenFile(file);
-    messages.answer(true);
-    messages.answer(true);
+    messages.answer(true);    // overwrite C1
     f.Command23->click();
-    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Transferred 0 new and 1 existing employee(s) of November 2008")))
-        << messages.last().toStdString();
+    EXPECT_EQ(questions().size(), 2);
+    EXPECT_EQ(messages.last(), refusal) << messages.last().toStdString();   // N9's refusal alone
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {emp}).toString(), QStringLiteral("AB CD ! C1"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP WHERE EMP_CODE = 'N9'")), 0);
 }

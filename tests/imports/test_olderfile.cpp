@@ -127,6 +127,19 @@ TEST_P(OlderFileTest, CarriesWhatTheFileHoldsAndNothingElse)
     }
 }
 
+// A company without the salary head Basic takes the rest of the file.
+TEST_P(OlderFileTest, WithoutTheHeadBasicTheRestIsCarried)
+{
+    db().exec(QStringLiteral("DELETE FROM EDPS WHERE EDPS = 'Basic'"));
+    const OlderFileResult r = transferOlderFile(context(), older->db(), request(true));
+    ASSERT_EQ(r.status, ImportStatus::Done) << refusalList(r.refused).toStdString() << r.message.toStdString();
+    EXPECT_TRUE(r.message.isEmpty());
+    EXPECT_TRUE(r.notCarried.contains(QStringLiteral("Basic")));
+    EXPECT_EQ(r.overwritten, 1);
+    EXPECT_EQ(empText("EMP_NAME"), QStringLiteral("AB CD ! C1"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPS WHERE EMP_ID = ? AND EDPS_ID = (SELECT ID FROM EDPS WHERE EDPS = 'PF')"), {c1}), 1);
+}
+
 // Without the overwrite the existing employee is left as he is, his salary and leave too; an
 // empty file transfers nothing.
 TEST_P(OlderFileTest, WithoutOverwriteTheEmployeeStaysAsHeIs)

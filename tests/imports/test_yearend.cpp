@@ -123,10 +123,6 @@ TEST_P(YearEndTest, MastersArriveTableByTableAndTheYearIsPrepared)
     const YearEndPlan plan = planYearEnd(target, db(), YearEndMode::Masters, true);
     ASSERT_EQ(plan.status, YearEndStatus::Done) << plan.message.toStdString();
     EXPECT_EQ(plan.tables.size(), 31);
-    // The new year's own seeded rows (the upgrade's states and administrator) are named before they go.
-    EXPECT_EQ(plan.replaced.filter(QStringLiteral("USERMAN (1 rows)")).size(), 1) << plan.replaced.join(QLatin1Char(',')).toStdString();
-    EXPECT_EQ(plan.replaced.filter(QStringLiteral("STATE (")).size(), 1);
-    EXPECT_TRUE(plan.replaced.filter(QStringLiteral("EMP (")).isEmpty());
 
     QStringList told;
     const YearEndResult r = runYearEnd(target, db(), YearEndMode::Masters, true, [&](const QString& t) { told << t; });
@@ -273,7 +269,6 @@ TEST_P(YearEndTest, RerunsDuplicateNothing)
         for (int run = 0; run < 2; ++run) {
             const YearEndPlan plan = planYearEnd(target, db(), mode, true);
             ASSERT_EQ(plan.status, YearEndStatus::Done) << plan.message.toStdString();
-            EXPECT_FALSE(plan.replaced.isEmpty());   // the first masters run filled them
             ASSERT_EQ(runYearEnd(target, db(), mode, true).status, YearEndStatus::Done);
             for (const QString& t : yearEndTables(mode))
                 EXPECT_EQ(rowsOf(next->db(), t, db().columns(t)), rowsOf(db(), t, db().columns(t))) << t.toStdString();

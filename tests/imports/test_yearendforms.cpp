@@ -82,8 +82,8 @@ protected:
     qint64 e1 = 0;
 };
 
-// The window lists the other company-years, latest first; Process asks before it replaces the
-// new year's own rows, copies, says so and closes; a clerk without the right copies nothing.
+// The window lists the other company-years, latest first; Process replaces the new year's own
+// rows without a question, copies, says so and closes.
 TEST_P(YearEndFormsTest, ProcessCarriesTheMastersOver)
 {
     DATATFFRM f;
@@ -96,15 +96,10 @@ TEST_P(YearEndFormsTest, ProcessCarriesTheMastersOver)
     EXPECT_EQ(messages.last(), QStringLiteral("Please Select the Database Name"));
 
     f.MSOURCE_NAME->setCurrentIndex(0);
-    messages.answer(false);
+    ASSERT_GT(nextCount("SELECT COUNT(*) FROM USERMAN"), 0);   // the new year's own administrator
     f.Command1->click();
-    ASSERT_EQ(questions().size(), 1);
-    EXPECT_TRUE(questions().front().contains(QStringLiteral("USERMAN (1 rows)"))) << questions().front().toStdString();
-    EXPECT_EQ(nextCount("SELECT COUNT(*) FROM EMP"), 0);
-
-    messages.answer(true);
-    f.Command1->click();
-    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Data has been Suceessfully Updated ..."))) << messages.last().toStdString();
+    EXPECT_TRUE(questions().isEmpty());
+    EXPECT_EQ(messages.last(), QStringLiteral("Data has been Suceessfully Updated ...")) << messages.last().toStdString();
     EXPECT_EQ(nextCount("SELECT COUNT(*) FROM EMP"), 1);
     EXPECT_EQ(nextCount("SELECT COUNT(*) FROM FORM16 WHERE FY_ID = 20252026"), 1);
 

@@ -151,6 +151,7 @@ TEST_P(HtmlSlipTest, ComputationSalaryTableShowsWholeRupeesAndPlainTotals)
     const int nothing = head(QStringLiteral("Washing"), QStringLiteral("E"), 8);
     line(meena, june, special, 100.6, 100.6, 20.2);
     line(meena, june, nothing, 0, 500);
+    db().insert(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID) VALUES (?, ?)"), {20242025, meena});
     const QString page = GenerateComputationHTML(context(), firm, meena, QStringLiteral("WS1"));
     ASSERT_FALSE(page.isEmpty());
     const QString cellText = QStringLiteral("size=\"1\">%1</font>");
@@ -178,11 +179,8 @@ TEST_P(HtmlSlipTest, AYearBeforeTheCessWasRenamedHasNoneOfTodaysLines)
     EXPECT_FALSE(page.contains(QStringLiteral("Tax Regime")));
     EXPECT_TRUE(page.contains(QStringLiteral("Rebate u/s 87A"))); // section 87A existed in 2017-18
 
-    // No tax record of the year: the salary part stands, the tax part says so.
-    payroll::PayrollContext none = context();
-    const QString bare = GenerateComputationHTML(none, firm, ravi, QStringLiteral("WS1"));
-    EXPECT_TRUE(bare.contains(QStringLiteral("No income-tax computation of the year for this employee.")));
-    EXPECT_TRUE(bare.contains(QStringLiteral("Total Payables")));
+    // No tax record of the year: no document at all.
+    EXPECT_THROW(GenerateComputationHTML(context(), firm, ravi, QStringLiteral("WS1")), std::runtime_error);
 }
 
 ZORV_INSTANTIATE_BACKENDS(HtmlSlipTest);

@@ -121,7 +121,7 @@ protected:
 private:
     void loadCriteria();
     void applyRights();
-    void exportWorkbook(accounting::VoucherSheet kind);
+    void exportWorkbook(accounting::VoucherSheet kind, const char* procedure);
 };
 
 // The forms of the accounting link and the voucher workbook template.

@@ -301,7 +301,7 @@ bool frmMAP_EDPS::eventFilter(QObject* watched, QEvent* event)
     return MenuForm::eventFilter(watched, event);
 }
 
-void frmMAP_EDPS::exportWorkbook(accounting::VoucherSheet kind)
+void frmMAP_EDPS::exportWorkbook(accounting::VoucherSheet kind, const char* procedure)
 {
     accounting::WorkbookCriteria c;
     c.payableHead = MSALARY_PAYABLE_HEAD->text();
@@ -314,28 +314,31 @@ void frmMAP_EDPS::exportWorkbook(accounting::VoucherSheet kind)
         r = accounting::writeVoucherWorkbook(session().payroll, kind, c, accounting::readWorkbookSettings(session().companyDb()),
                                              accounting::voucherWorkbookFile(session().userName()));
     }
-    Messages::info(r.message);
     if (r.status == accounting::WorkbookStatus::Written)
         services().openFile(r.file);
+    else if (r.status == accounting::WorkbookStatus::Failed)
+        Messages::error(0, r.message, formName(), QLatin1String(procedure));
+    else
+        Messages::info(r.message);
 }
 
 void frmMAP_EDPS::cmdSALARY_SHEET_Click()
 {
-    exportWorkbook(accounting::VoucherSheet::Salary);
+    exportWorkbook(accounting::VoucherSheet::Salary, "cmdSALARY_SHEET_Click");
 }
 
 void frmMAP_EDPS::cmdDEDUCTION_Click()
 {
-    exportWorkbook(accounting::VoucherSheet::Deduction);
+    exportWorkbook(accounting::VoucherSheet::Deduction, "cmdDEDUCTION_Click");
 }
 
 void frmMAP_EDPS::vkCommand2_Click()
 {
-    exportWorkbook(accounting::VoucherSheet::Summary);
+    exportWorkbook(accounting::VoucherSheet::Summary, "vkCommand2_Click");
 }
 
 void frmMAP_EDPS::cmdExportToExcel_Click()
 {
-    exportWorkbook(accounting::VoucherSheet::LineWise);
+    exportWorkbook(accounting::VoucherSheet::LineWise, "cmdExportToExcel_Click");
 }
 } // namespace zorv

@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -35,7 +36,7 @@ CEMPF::CEMPF(SessionPtr session, const Contract& contract, QWidget* parent)
     , m_session(std::move(session))
     , m_contractId(contract.id)
 {
-    // Enter moves to the next box, as Tab does.
+    // Enter moves to the next box, as Tab does; in the worker grid it edits the current worker.
     new MasterKeys(this);
     setObjectName(QStringLiteral("CEMPF"));
     setWindowTitle(QStringLiteral("Employees In Contract"));
@@ -52,6 +53,7 @@ CEMPF::CEMPF(SessionPtr session, const Contract& contract, QWidget* parent)
     for (int c = 0; c < WorkerListModel::ColumnCount; ++c)
         DataGrid1->setColumnWidth(c, px(widths[c]) + 20);
     connect(DataGrid1, &QTableView::doubleClicked, this, &CEMPF::Edit_Record);
+    DataGrid1->installEventFilter(this);
     layout->addWidget(DataGrid1, 1);
 
     SSTab1 = new QGroupBox(this);
@@ -65,6 +67,8 @@ CEMPF::CEMPF(SessionPtr session, const Contract& contract, QWidget* parent)
     MDESIG = textBox(SSTab1, "MDESIG");
     MADDRESS = textBox(SSTab1, "MADDRESS");
     MPHONE = textBox(SSTab1, "MPHONE");
+    for (QLineEdit* box : {MEMP_NAME, MFATHER_NAME, MDESIG, MADDRESS, MPHONE})
+        box->installEventFilter(this);
     form->addRow(QStringLiteral("Employee Name"), MEMP_NAME);
     form->addRow(QStringLiteral("Father Name"), MFATHER_NAME);
     form->addRow(QStringLiteral("Designation"), MDESIG);
@@ -102,9 +106,15 @@ CEMPF::CEMPF(SessionPtr session, const Contract& contract, QWidget* parent)
     connect(cmdSave, &QPushButton::clicked, this, [this] { contractui::handle("CEMPF", "Save_Record", [this] { Save_Record(false); }); });
     connect(cmdAnother, &QPushButton::clicked, this, [this] { contractui::handle("CEMPF", "Save_Record", [this] { Save_Record(true); }); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { contractui::handle("CEMPF", "Cancel_Record", [this] { Cancel_Record(); }); });
+    // Leaving the name: it is trimmed, and a name another worker of the contract bears keeps the focus.
     connect(MEMP_NAME, &QLineEdit::editingFinished, this, [this] {
-        if (SSTab1->isVisibleTo(this) && duplicateWorkerName(m_session->companyDb(), m_contractId, m_workerId, MEMP_NAME->text()))
+        if (!SSTab1->isVisibleTo(this))
+            return;
+        MEMP_NAME->setText(MEMP_NAME->text().trimmed());
+        if (duplicateWorkerName(m_session->companyDb(), m_contractId, m_workerId, MEMP_NAME->text())) {
+            MEMP_NAME->setFocus();
             Messages::info(QStringLiteral("Duplicate Employee Name..."));
+        }
     });
     Resize_Flex_Grid();
     browse(true);
@@ -113,6 +123,31 @@ CEMPF::CEMPF(SessionPtr session, const Contract& contract, QWidget* parent)
 void CEMPF::Resize_Flex_Grid()
 {
     m_model.load(m_session->companyDb(), m_contractId);
+    // A refilled grid starts on its first row.
+    if (!selectLastName() && m_model.workerAt(0)) {
+        DataGrid1->selectRow(0);
+        DataGrid1->setCurrentIndex(m_model.index(0, 0));
+    }
+}
+
+bool CEMPF::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->text() == QLatin1String("'")) {
+        // A typed apostrophe becomes a back-quote.
+        if (auto* box = qobject_cast<QLineEdit*>(watched)) {
+            box->insert(QStringLiteral("`"));
+            return true;
+        }
+    }
+    if (watched == DataGrid1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        // As the Edit button: not while a worker is on the panel, nor without the edit right.
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && cmdEdit->isEnabled()) {
+            contractui::handle("CEMPF", "Edit_Record", [this] { Edit_Record(); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool CEMPF::panelOpen() const
@@ -131,20 +166,24 @@ void CEMPF::browse(bool browsing)
     cmdClose->setEnabled(browsing);
 }
 
-void CEMPF::selectName(const QString& name)
+bool CEMPF::selectLastName()
 {
-    const int row = m_model.rowOfName(name);
-    if (row >= 0) {
-        DataGrid1->selectRow(row);
-        DataGrid1->setCurrentIndex(m_model.index(row, 0));
-    }
+    if (m_lastName.isEmpty() && m_model.workerAt(0))
+        m_lastName = m_model.workerAt(0)->name;
+    const int row = m_model.rowOfName(m_lastName);
+    if (row < 0)
+        return false;
+    DataGrid1->selectRow(row);
+    DataGrid1->setCurrentIndex(m_model.index(row, 0));
+    return true;
 }
 
 void CEMPF::Find_Name()
 {
     Func_Help(QStringLiteral("EMP_NAME"), QStringLiteral("CEMP"), QString(),
               SqlFragment{QStringLiteral(" AND CONTRACT_ID = ?"), {m_contractId}}, MFIND_TEXT, QStringLiteral("Find Employee..."));
-    selectName(MFIND_TEXT->text());
+    m_lastName = MFIND_TEXT->text();
+    selectLastName();
     DataGrid1->setFocus();
 }
 
@@ -160,9 +199,15 @@ void CEMPF::Add_New()
 
 void CEMPF::Edit_Record()
 {
-    const Worker* w = m_model.workerAt(DataGrid1->currentIndex().row());
-    if (!w)
+    const Worker* row = m_model.workerAt(DataGrid1->currentIndex().row());
+    if (!row || row->name.isEmpty())
         return;
+    // The worker as stored now: another desk may have changed or deleted him.
+    const std::optional<Worker> w = findWorker(m_session->companyDb(), m_contractId, row->name);
+    if (!w) {
+        Messages::info(QStringLiteral("Record Not found..."));
+        return;
+    }
     m_workerId = w->id;
     MEMP_NAME->setText(w->name);
     MFATHER_NAME->setText(w->fatherName);
@@ -194,9 +239,9 @@ bool CEMPF::Save_Record(bool another)
         Add_New();
         return true;
     }
-    Resize_Flex_Grid();
+    m_lastName = w.name.trimmed();
     browse(true);
-    selectName(w.name);
+    Resize_Flex_Grid();
     DataGrid1->setFocus();
     return true;
 }
@@ -210,9 +255,15 @@ void CEMPF::Cancel_Record()
 
 void CEMPF::Delete_Record()
 {
-    const Worker* w = m_model.workerAt(DataGrid1->currentIndex().row());
-    if (!w)
+    const Worker* row = m_model.workerAt(DataGrid1->currentIndex().row());
+    if (!row || row->name.isEmpty())
         return;
+    // The worker as stored now, by his name in the grid.
+    const std::optional<Worker> w = findWorker(m_session->companyDb(), m_contractId, row->name);
+    if (!w) {
+        Messages::info(QStringLiteral("Record Not found..."));
+        return;
+    }
     const qint64 id = w->id;
     const QString refusal = workerDeleteRefusal(m_session->companyDb(), id);
     if (!refusal.isEmpty()) {

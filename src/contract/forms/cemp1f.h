@@ -25,6 +25,11 @@ public:
     void Find_Name();
     bool panelOpen() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public:
+
     QLabel* LTITLE = nullptr;
     QLabel* LCONTRACT_NAME = nullptr;
     QTableView* DataGrid1 = nullptr;
@@ -47,11 +52,14 @@ public:
 
 private:
     void browse(bool browsing);
-    void selectName(const QString& name);
+    // Makes the row of the last name saved or found current (the first row's name when none is);
+    // false when no row bears it.
+    bool selectLastName();
 
     SessionPtr m_session;
     qint64 m_contractId = 0;
     qint64 m_workerId = 0;
+    QString m_lastName;
     contract::WorkerListModel m_model;
 };
 

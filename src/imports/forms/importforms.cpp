@@ -384,28 +384,23 @@ void frmEMPIMPORT::Command23_Click()
                                       + QStringLiteral("\nDo You Want To Overwrite"),
                                   QString(), false);
     }
+    // A row the employee checks refuse is told with their own messages and the other rows are
+    // written; the run ends without a closing message.
+    request.writeGoodRows = true;
     imports::OlderFileResult r;
     {
         BusyPointer wait;
         r = imports::transferOlderFile(session().payroll, source, request);
     }
-    if (r.status == imports::ImportStatus::Refused && !r.refused.isEmpty()) {
-        QSet<int> bad;
-        for (const imports::RefusedCell& c : r.refused)
-            bad.insert(c.row);
-        const int good = r.rows - int(bad.size());
-        if (good <= 0 || !Messages::question(QStringLiteral("These rows of the older file are refused:\n") + imports::refusalList(r.refused)
-                                                 + QStringLiteral("\nWrite the good rows (%1)?").arg(good),
-                                             QString(), false))
-            return;
-        request.writeGoodRows = true;
-        BusyPointer wait;
-        r = imports::transferOlderFile(session().payroll, source, request);
-    }
-    QString text = r.message;
+    QStringList told;
+    if (!r.refused.isEmpty())
+        told << imports::refusalList(r.refused);
+    if (r.status != imports::ImportStatus::Done && !r.message.isEmpty())
+        told << r.message;
     if (r.status == imports::ImportStatus::Done && !r.notCarried.isEmpty())
-        text += QStringLiteral("\nNot in this company, so not carried: ") + r.notCarried.join(QStringLiteral(", "));
-    Messages::info(text);
+        told << QStringLiteral("Not in this company, so not carried: ") + r.notCarried.join(QStringLiteral(", "));
+    if (!told.isEmpty())
+        Messages::info(told.join(QLatin1Char('\n')));
 }
 
 namespace {

@@ -196,11 +196,6 @@ void DATATFFRM::Command1_Click()
         Messages::info(plan.message);
         return;
     }
-    if (!plan.replaced.isEmpty()
-        && !Messages::question(QStringLiteral("These tables of the open company hold rows, which will be replaced:\n")
-                                   + plan.replaced.join(QLatin1Char('\n')) + QStringLiteral("\nDo You Want To Continue"),
-                               QString(), false))
-        return;
     imports::YearEndResult r;
     {
         YearEndWait wait;
@@ -211,7 +206,7 @@ void DATATFFRM::Command1_Click()
     }
     LTABLENAME->clear();
     LPRE->clear();
-    report(r);
+    Messages::info(r.message);
     if (r.status == imports::YearEndStatus::Done)
         unload();
 }

@@ -5,6 +5,7 @@
 #include "tax/taxtables.h"
 
 #include <QLocale>
+#include <stdexcept>
 
 namespace zorv::reports::html {
 
@@ -133,12 +134,9 @@ void taxSection(QString& h, const payroll::PayrollContext& ctx, int empId, const
 
     const std::optional<QSqlRecord> f = ctx.db.row(QStringLiteral("SELECT * FROM FORM16 WHERE FY_ID = ? AND EMP_ID = ? ORDER BY ID"),
                                                    {ctx.fyId, empId});
-    if (!f) {
-        h += QStringLiteral("<table border=\"0\" width=\"100%\"><tr>")
-            + c("left", "100%", QStringLiteral("No income-tax computation of the year for this employee."))
-            + QStringLiteral("</tr></table>");
-        return;
-    }
+    // Without the year's tax record there is no computation sheet at all.
+    if (!f)
+        throw std::runtime_error("No income-tax computation of the year for this employee.");
 
     h += QStringLiteral("<table border=\"1\" width=\"100%\" height=\"20\" cellspacing=\"0\" cellpadding=\"0\"><tr>")
         + c("center", "15%", QStringLiteral("Particulars")) + c("center", "10%", QStringLiteral("Paid upto This Month"))
@@ -214,10 +212,11 @@ void taxSection(QString& h, const payroll::PayrollContext& ctx, int empId, const
 
     const auto v = [&](const char* column) { return plain(num(*f, QLatin1String(column))); };
     h += QStringLiteral("<table border=\"1\" width=\"100%\" height=\"20\" cellspacing=\"0\" cellpadding=\"0\">");
-    const auto row = [&](const QString& caption, const QString& second, const QString& third, const QString& side, const QString& sideValue) {
+    const auto row = [&](const QString& caption, const QString& second, const QString& third, const QString& side, const QString& sideValue,
+                         const char* sideWidth = "25%", const char* valueWidth = "10%", const char* blankValueAlign = "left") {
         h += QStringLiteral("<tr>") + c("left", "35%", caption) + c(second.isEmpty() ? "left" : "right", "15%", second)
-            + c(third.isEmpty() ? "left" : "right", "15%", third) + c("left", "25%", side)
-            + c(sideValue.isEmpty() ? "left" : "right", "10%", sideValue) + QStringLiteral("</tr>");
+            + c(third.isEmpty() ? "left" : "right", "15%", third) + c("left", sideWidth, side)
+            + c(sideValue.isEmpty() ? blankValueAlign : "right", valueWidth, sideValue) + QStringLiteral("</tr>");
     };
     const double qfl80c = num(*f, QStringLiteral("QFL_80C"));
     if (regimeChoice)
@@ -226,11 +225,11 @@ void taxSection(QString& h, const payroll::PayrollContext& ctx, int empId, const
     row(QStringLiteral("Less :Professional Tax "), v("PTAX"), v("PTAX"), QStringLiteral("Under Section 89"), v("TOT_89"));
     if (standardDeduction)
         row(QStringLiteral("Less : Standard Deduction u/s 16(ia)"), {}, v("STANDARD_DEDUCTION"), {}, {});
-    row(QStringLiteral("Income From Salary") + (pk("GAMOUNT", 1) > 0 ? pkHead(1) : QString()), {}, v("SALARY_INCOME"), {}, {});
+    row(QStringLiteral("Income From Salary") + (pk("GAMOUNT", 1) > 0 ? pkHead(1) : QString()), {}, v("SALARY_INCOME"), {}, {}, "20%", "15%");
     row(QStringLiteral("Add :Income from oth. source"), {}, v("OTHER_INCOME"), QStringLiteral("Calculation of HRA Exemption"), {});
     row(QStringLiteral("Income/(Loss) from House Property"), {}, v("HOUSE_INCOME"), QStringLiteral("City"),
         cityType == QLatin1String("M") ? QStringLiteral("Metro") : QStringLiteral("Non-Metro"));
-    row(QStringLiteral("Gross Total Income"), {}, v("GTI"), {}, {});
+    row(QStringLiteral("Gross Total Income"), {}, v("GTI"), {}, {}, "25%", "10%", "right");
     row(QStringLiteral("Less : Deduction u/s 80C, 80CCC"), {}, v("QFL_80C"), QStringLiteral("Rent per month"), v("RENT_PER_MONTH"));
     const double days = num(*f, QStringLiteral("RENT_NO_DAY"));
     row(QStringLiteral("Less : Deduction u/s 80D, To 80U"), {}, v("QFL_80D"), QStringLiteral("No. of Month / Day"),

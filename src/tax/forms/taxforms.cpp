@@ -1,6 +1,5 @@
 #include "tax/forms/taxforms.h"
 #include "tax/taxformnames.h"
-#include "tax/forms/taxcompf.h"
 
 #include "ui/statuspanel.h"
 #include "ui/uiservices.h"
@@ -14,6 +13,7 @@
 #include "reports/workrun.h"
 #include "security/forms/currentrights.h"
 #include "tax/taxreports.h"
+#include "tax/taxrun.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -30,8 +30,15 @@ const char* const kTaxRightItem = "SalarySlipm";
 void registerTaxForms()
 {
     initTaxTemplates();
-    registerForm<TAXCOMPF>(QStringLiteral("TAXCOMPF"));
-    tax::registerTaxReports();
+    // The main window's status bar counts the passes of the reports form's tax runs, its text
+    // put back after the run.
+    tax::registerTaxReports([](const std::function<reports::ReportJob(const tax::TaxRunProgress&)>& run) {
+        const StatusPanelKept panel;
+        return run([&panel](int pass, int done, int total) {
+            panel.show(tax::taxRunCounter(pass, done, total));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+    });
     // The certificate and the statements are named as the law of the open company's year names them.
     const auto named = [](QString tax::TaxFormNames::*field, const QString& suffix) {
         return [field, suffix](const Session& s) {

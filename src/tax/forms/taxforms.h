@@ -12,7 +12,7 @@ class Report;
 
 namespace zorv {
 
-// Registers the tax computation form with the dispatch table.
+// Registers the reports form's tax outputs and the menu captions of the year's tax forms.
 void registerTaxForms();
 
 // Renders a tax output to a PDF file: the template of the program folder's REPORTS/ when present,
@@ -26,7 +26,7 @@ void withTaxReport(const tax::OutputJob& job, const std::function<void(report::R
 // that change tax-relevant figures; shows the run's messages. True when the run computed.
 bool Compute_TDS_For_Employees(const QDate& month, const QList<int>& employeeIds);
 
-// The tax computation form's menu right (the reports form's item).
+// The menu right of the tax runs (the reports form's item).
 extern const char* const kTaxRightItem;
 
 } // namespace zorv

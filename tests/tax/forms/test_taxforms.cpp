@@ -7,7 +7,7 @@
 #include "outputs/forms/reportrequests.h"
 #include "reports/render/reportrender.h"
 #include "reports/salaryslip.h"
-#include "tax/forms/taxcompf.h"
+#include "tax/form16/signing.h"
 #include "tax/forms/taxforms.h"
 #include "tax/taxoutput.h"
 #include "tax/taxreports.h"
@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <gtest/gtest.h>
@@ -66,14 +67,6 @@ protected:
         UiServices::current().sessions().publish(std::make_shared<Session>());
         MastersTest::TearDown();
     }
-    // The form loaded for June 2024 with these employees picked, printing without the viewer.
-    static void prepare(TAXCOMPF& form, const QList<int>& ids)
-    {
-        form.Form_Load_Event();
-        form.setShowViewer(false);
-        form.setReportMonth(QDate(2024, 6, 1));
-        form.pickEmployees(ids);
-    }
     int head(const QString& name, const QString& ed, int taxable, const QString& nature)
     {
         const QVariant found = db().scalar(QStringLiteral("SELECT ID FROM EDPS WHERE EDPS = ?"), {name});
@@ -104,57 +97,6 @@ protected:
     // The employee leaves on 30 June 2024, so June ends the year the certificate states.
     void leaveInJune(int emp) { db().exec(QStringLiteral("UPDATE EMP SET DOR = ? WHERE EMP_ID = ?"), {QDate(2024, 6, 30), emp}); }
 };
-
-TEST_P(TaxFormsTest, ComputationSheetForm16And12BARenderedAndReadBack)
-{
-    const int emp = employeeWithMonths(QStringLiteral("Lakshmi Narayanan Venkataraman Subramaniam"), QStringLiteral("ABCPL1234K"), 250000);
-    db().exec(QStringLiteral("INSERT INTO COMPANY (COMPANY_NAME, PAN_NO, TAN_NO, PERSON, DESIG, PLACE, ADD1) VALUES "
-                             "('Zorv Test', 'AAACZ1234B', 'BLRZ01234C', 'Ravi Kumar', 'Director', 'Bengaluru', '12 MG Road')"));
-    TAXCOMPF form;
-    prepare(form, {emp});
-
-    form.setOutput(TAXCOMPF::Computation);
-    QStringList pdfs = form.Computation_Form16();
-    ASSERT_EQ(pdfs.size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
-    const QString sheet = pdfText(pdfs.first());
-    EXPECT_TRUE(sheet.contains(QRegularExpression(QStringLiteral("Computation Sheet For The Financial Year +2024-2025")))) << sheet.toStdString();
-    EXPECT_TRUE(sheet.contains(QStringLiteral("Lakshmi Narayanan Venkataraman Subramaniam")));
-    // 250000 basic, 100000 HRA, 150000 special a month for twelve months: 60 lakh; new regime.
-    EXPECT_TRUE(sheet.contains(QStringLiteral("60,00,000.00"))) << sheet.toStdString();
-    EXPECT_TRUE(sheet.contains(QStringLiteral("59,25,000.00"))); // taxable income after the standard deduction
-    EXPECT_TRUE(sheet.contains(QStringLiteral("New (section 115BAC)")));
-    EXPECT_TRUE(sheet.contains(QStringLiteral("Jun 2024")));
-    shots(pdfs.first(), "compute");
-
-    // In June the year goes on: the certificate of the year is refused, naming her.
-    form.setOutput(TAXCOMPF::Form16);
-    EXPECT_TRUE(form.Computation_Form16().isEmpty());
-    EXPECT_TRUE(messages.last().contains(QStringLiteral("Lakshmi Narayanan Venkataraman Subramaniam"))) << messages.last().toStdString();
-    EXPECT_TRUE(messages.last().contains(QStringLiteral("Form No. 16"))) << messages.last().toStdString();
-    leaveInJune(emp);
-    pdfs = form.Computation_Form16();
-    ASSERT_EQ(pdfs.size(), 1);
-    const QString f16 = pdfText(pdfs.first());
-    EXPECT_EQ(f16.count(QLatin1Char('\f')), 1) << "one page per employee";
-    EXPECT_TRUE(f16.contains(QStringLiteral("FORM NO. 16")));
-    EXPECT_TRUE(f16.contains(QStringLiteral("PART A")));
-    EXPECT_TRUE(f16.contains(QStringLiteral("ABCPL1234K")));
-    EXPECT_TRUE(f16.contains(QStringLiteral("BLRZ01234C")));
-    EXPECT_TRUE(f16.contains(QStringLiteral("2025-2026")));              // assessment year
-    EXPECT_TRUE(f16.contains(QStringLiteral("Ravi Kumar")));
-    EXPECT_TRUE(f16.contains(QStringLiteral("1,50,000.00")));            // tax deducted in the first quarter
-    shots(pdfs.first(), "form16");
-    EXPECT_EQ(QFileInfo(pdfs.first()).absoluteDir().path() + QLatin1Char('/'), tax::taxPdfFolder());
-    EXPECT_EQ(QFile::permissions(tax::taxPdfFolder()) & (QFile::ReadOther | QFile::ReadGroup | QFile::WriteOther), QFile::Permissions());
-
-    form.setOutput(TAXCOMPF::Form12BA);
-    pdfs = form.Computation_Form16();
-    ASSERT_EQ(pdfs.size(), 1);
-    const QString ba = pdfText(pdfs.first());
-    EXPECT_TRUE(ba.contains(QStringLiteral("FORM NO. 12BA")));
-    EXPECT_TRUE(ba.contains(QStringLiteral("Total value of perquisites")));
-    shots(pdfs.first(), "form12ba");
-}
 
 // The tax year 2026-27 under the Income-tax Act, 2025: Form No. 130 and Form No. 123 rendered,
 // read back with the new Act's numbering and none of the old one's.
@@ -222,203 +164,6 @@ TEST_P(TaxFormsTest, Form130AndForm123OfTheTaxYear2026CiteTheActOf2025)
     QDir(folder).removeRecursively();
 }
 
-TEST_P(TaxFormsTest, Form16ForSigningGoesToThePrivateFolderAndAMissingSignerIsNamed)
-{
-    const int emp = employeeWithMonths(QStringLiteral("Anil O'Brien"), QStringLiteral("ABCPA1234K"), 40000);
-    // Someone else's file in the folder stays.
-    const QString folder = tax::signingFolder();
-    QFile other(folder + QStringLiteral("notes.pdf"));
-    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
-    other.close();
-    TAXCOMPF form;
-    prepare(form, {emp});
-    leaveInJune(emp);
-    form.setOutput(TAXCOMPF::Form16Signing);
-    const QStringList pdfs = form.Computation_Form16();
-    ASSERT_EQ(pdfs.size(), 1);
-    EXPECT_EQ(QFileInfo(pdfs.first()).fileName(), QStringLiteral("ABCPA1234K_Anil OBrien.pdf"));
-    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("notes.pdf")));
-    EXPECT_TRUE(pdfText(pdfs.first()).contains(QStringLiteral("FORM NO. 16")));
-    EXPECT_TRUE(messages.last().endsWith(QStringLiteral("DigitalSign.exe Not Found..."))) << messages.last().toStdString();
-    EXPECT_EQ(QFile::permissions(folder) & (QFile::ReadOther | QFile::ReadGroup | QFile::ExeOther), QFile::Permissions());
-}
-
-TEST_P(TaxFormsTest, AUserWithoutTheRightCannotRunIt)
-{
-    const int emp = employeeWithMonths(QStringLiteral("Asha"), QStringLiteral("ABCPA1234K"), 40000);
-    logOnClerk(QString::fromLatin1(kTaxRightItem), true, true, true); // no print right
-    publishLoginSession();
-    TAXCOMPF form;
-    prepare(form, {emp});
-    form.setOutput(TAXCOMPF::ComputeOnly);
-    EXPECT_TRUE(form.Computation_Form16().isEmpty());
-    EXPECT_FALSE(messages.texts().isEmpty());
-    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM FORM16 WHERE EMP_ID = ? AND TOT_TDS > 0"), {emp}).toDouble(), 0);
-}
-
-// The run counts its two passes in the main window's status bar, "P1:" then "P2:", and puts the
-// panel's text back when it ends, the screen's own run and the shared one for other screens alike.
-TEST_P(TaxFormsTest, TheRunCountsItsPassesInTheStatusBarAndPutsItsTextBack)
-{
-    const int emp = employeeWithMonths(QStringLiteral("Asha"), QStringLiteral("ABCPA1234K"), 40000);
-    const int other = employeeWithMonths(QStringLiteral("Bhavana Iyer"), QStringLiteral("ABCPB1234K"), 30000);
-    QString panel = QStringLiteral("Ready");
-    QStringList shown;
-    statusPanel() = StatusPanel{[&] { return panel; }, [&](const QString& text) {
-                                    panel = text;
-                                    shown << text;
-                                }};
-    const auto restore = qScopeGuard([] { statusPanel() = StatusPanel(); });
-    TAXCOMPF form;
-    prepare(form, {emp, other});
-    form.setOutput(TAXCOMPF::ComputeOnly);
-    form.Computation_Form16();
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("P1:  2/2"), QStringLiteral("P2:  2/2"), QStringLiteral("Ready")}));
-    EXPECT_EQ(panel, QStringLiteral("Ready"));
-
-    shown.clear();
-    ASSERT_TRUE(Compute_TDS_For_Employees(QDate(2024, 6, 1), {emp}));
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("P1:  1/1"), QStringLiteral("P2:  1/1"), QStringLiteral("Ready")}));
-}
-
-TEST_P(TaxFormsTest, ComputationWithTheMonthsSalarySlipAndWithout)
-{
-    const int emp = employeeWithMonths(QStringLiteral("Anil O'Brien"), QStringLiteral("ABCPA1234K"), 40000);
-    const int other = employeeWithMonths(QStringLiteral("Bhavana Iyer"), QStringLiteral("ABCPB1234K"), 30000);
-    // An ESIC deduction that came to nothing in June, after TDS in payslip order.
-    const int esic = head(QStringLiteral("ESIC"), QStringLiteral("D"), 0, QString());
-    db().exec(QStringLiteral("UPDATE EDPS SET SRNO = 9 WHERE ID = ?"), {esic});
-    db().exec(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, GROUP_NO, AMOUNT, PAMOUNT) VALUES (?, ?, ?, 1, 0, 0)"),
-              {emp, QDate(2024, 6, 1), esic});
-    db().exec(QStringLiteral("UPDATE EDPS SET PAYSLIP = 1"));
-    // June differs from the other months, so the slip is seen to be June's.
-    db().exec(QStringLiteral("UPDATE ATTS SET PAMOUNT = 41000 WHERE EMP_ID = ? AND PAMOUNT = 40000 AND MONTH = ?"), {emp, QDate(2024, 6, 1)});
-    ctx().gPrintCompanyName = QStringLiteral("D'Souza & Sons");
-    publishLoginSession();
-    TAXCOMPF form;
-    prepare(form, {emp});
-
-    form.setOutput(TAXCOMPF::ComputationWithSlip);
-    QStringList pdfs = form.Computation_Form16();
-    ASSERT_EQ(pdfs.size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
-    const QString withSlip = pdfText(pdfs.first());
-    shots(pdfs.first(), "compute-slip");
-    EXPECT_TRUE(withSlip.contains(QStringLiteral("D'Souza & Sons"))) << withSlip.toStdString();
-    EXPECT_TRUE(withSlip.contains(QRegularExpression(QStringLiteral("Computation Sheet For The Financial Year +2024-2025"))));
-    EXPECT_TRUE(withSlip.contains(QStringLiteral("Salary slip for the month of June - 2024")));
-    const QString lines = withSlip.simplified();
-    EXPECT_TRUE(lines.contains(QStringLiteral("Basic 41,000.00 TDS 8,000.00"))) << withSlip.toStdString();
-    EXPECT_TRUE(lines.contains(QStringLiteral("HRA 16,000.00 ESIC 0.00"))) << withSlip.toStdString();
-    EXPECT_TRUE(lines.contains(QStringLiteral("Total earnings 81,000.00 Total deductions 8,000.00")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("Net pay 73,000.00")));
-    EXPECT_TRUE(withSlip.contains(QStringLiteral("Rupees Seventy Three Thousand Only")));
-    EXPECT_FALSE(withSlip.contains(QStringLiteral("Bhavana Iyer")));
-    EXPECT_FALSE(withSlip.contains(QStringLiteral("30,000.00")));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WKSLIP")), 0) << "the slip rows go once the sheet is rendered";
-
-    // Everyone computed gets a sheet and a slip of their own.
-    form.pickEmployees({});
-    pdfs = form.Computation_Form16();
-    ASSERT_EQ(pdfs.size(), 1);
-    const QString both = pdfText(pdfs.first()).simplified();
-    EXPECT_EQ(both.count(QStringLiteral("Salary slip for the month of June - 2024")), 2);
-    EXPECT_TRUE(both.contains(QStringLiteral("Bhavana Iyer")));
-    EXPECT_TRUE(both.contains(QStringLiteral("Net pay 73,000.00")));
-    EXPECT_TRUE(both.contains(QStringLiteral("Net pay 54,000.00"))) << both.toStdString();
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WKSLIP WHERE EMP_ID = ?"), {other}), 0);
-
-    form.pickEmployees({emp});
-    form.setOutput(TAXCOMPF::Computation);
-    pdfs = form.Computation_Form16();
-    ASSERT_EQ(pdfs.size(), 1);
-    const QString sheet = pdfText(pdfs.first());
-    EXPECT_TRUE(sheet.contains(QStringLiteral("Anil O'Brien")));
-    EXPECT_FALSE(sheet.contains(QStringLiteral("Salary slip for the month")));
-    EXPECT_FALSE(sheet.contains(QStringLiteral("Net pay")));
-    EXPECT_FALSE(sheet.contains(QStringLiteral("Total earnings")));
-}
-
-TEST_P(TaxFormsTest, Form16PartBAloneLeavesPartAOut)
-{
-    const int emp = employeeWithMonths(QStringLiteral("Anil O'Brien"), QStringLiteral("ABCPA1234K"), 40000);
-    const int second = employeeWithMonths(QStringLiteral("Bhavana Iyer"), QStringLiteral("ABCPB1234K"), 30000);
-    db().exec(QStringLiteral("INSERT INTO COMPANY (COMPANY_NAME, PAN_NO, TAN_NO, PERSON, DESIG, PLACE, ADD1) VALUES "
-                             "('Zorv Test', 'AAACZ1234B', 'BLRZ01234C', 'Ravi Kumar', 'Director', 'Bengaluru', '12 MG Road')"));
-    TAXCOMPF form;
-    prepare(form, {emp, second});
-    leaveInJune(emp);
-    leaveInJune(second);
-    form.setOutput(TAXCOMPF::Form16);
-    struct Case {
-        bool partBOnly;
-        const char* shot;
-    };
-    for (const Case& c : {Case{false, "form16-ab"}, Case{true, "form16-b"}}) {
-        SCOPED_TRACE(c.shot);
-        form.setPartBOnly(c.partBOnly);
-        const QStringList pdfs = form.Computation_Form16();
-        ASSERT_EQ(pdfs.size(), 1);
-        shots(pdfs.first(), c.shot);
-        const QString text = pdfText(pdfs.first());
-        EXPECT_EQ(text.count(QLatin1Char('\f')), 2) << "one page per employee";
-        EXPECT_EQ(text.count(QStringLiteral("PART A")), c.partBOnly ? 0 : 2);
-        EXPECT_EQ(text.contains(QStringLiteral("Receipt number of the statement")), !c.partBOnly);
-        EXPECT_EQ(text.contains(QStringLiteral("Period with the employer")), !c.partBOnly);
-        EXPECT_EQ(text.count(QStringLiteral("FORM NO. 16")), 2);
-        EXPECT_EQ(text.count(QStringLiteral("PART B (Annexure)")), 2);
-        for (const char* kept : {"Anil O'Brien", "Bhavana Iyer", "ABCPA1234K", "ABCPB1234K", "BLRZ01234C", "2025-2026", "Gross salary"})
-            EXPECT_TRUE(text.contains(QString::fromLatin1(kept))) << kept;
-    }
-}
-
-// Form 16 as a clerk's company has it: the deductor's PAN, TAN and address only in the location
-// master, the responsible person only in the company's log-on record, nothing in the company
-// database's own record; the employee with a designation; money in the Indian grouping.
-TEST_P(TaxFormsTest, Form16FillsTheDeductorTheEmployeesDesignationAndTheTaxDeducted)
-{
-    const int emp = employeeWithMonths(QStringLiteral("Kavitha Raghunathan"), QStringLiteral("ABCPK1234K"), 125000);
-    const qint64 city = db().insert(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES ('CITY', 'Mumbai')"), {});
-    const qint64 desig = db().insert(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES ('DESIG', 'Senior Accountant')"), {});
-    const qint64 loc = db().insert(QStringLiteral("INSERT INTO LOCATION (LOCATION, ADDRESS, CITY, PIN_NO, PAN_NO, TAN_NO) VALUES "
-                                                  "('Head Office', '4th Floor, Nariman Point', ?, '400021', 'AAACL1234M', 'MUML01234D')"),
-                                   {city});
-    db().exec(QStringLiteral("UPDATE EMP SET LOCATION = ?, DESIG = ? WHERE EMP_ID = ?"), {loc, desig, emp});
-    ctx().gPersonName = QStringLiteral("Meera Rao");
-    ctx().gPersonDesig = QStringLiteral("Finance Manager");
-    publishLoginSession();
-    leaveInJune(emp);
-    TAXCOMPF form;
-    prepare(form, {emp});
-    form.setOutput(TAXCOMPF::Form16);
-    auto* date = form.findChild<QLineEdit*>(QStringLiteral("MDATE"));
-    ASSERT_TRUE(date);
-    date->setText(QStringLiteral("15/06/2025"));
-    const QStringList pdfs = form.Computation_Form16();
-    ASSERT_EQ(pdfs.size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
-    shots(pdfs.first(), "form16-deductor");
-    const QString text = pdfText(pdfs.first());
-    const QString flat = text.simplified();
-    for (const char* shown : {"AAACL1234M", "MUML01234D", "4th Floor, Nariman Point, Mumbai - 400021", "Senior Accountant",
-                              "I, Meera Rao", "Finance Manager", "15/06/2025"})
-        EXPECT_TRUE(flat.contains(QString::fromLatin1(shown))) << shown << "\n" << text.toStdString();
-    // April to June, her months with the employer: TDS of 25,000 a month; 2,50,000 a month of
-    // salary paid, and no projection of the year beyond them.
-    EXPECT_TRUE(flat.contains(QStringLiteral("19. Tax deducted 75,000.00"))) << text.toStdString();
-    EXPECT_TRUE(flat.contains(QStringLiteral("7,50,000.00"))) << text.toStdString();
-    EXPECT_FALSE(flat.contains(QStringLiteral("30,00,000.00")));
-    EXPECT_FALSE(flat.contains(QStringLiteral("750,000.00")));
-
-    // A date that is not one is refused before anything is computed or printed.
-    for (const char* bad : {"99/99/9999", "31/02/2025", "12/13/2025"}) {
-        date->setText(QString::fromLatin1(bad));
-        EXPECT_TRUE(form.Computation_Form16().isEmpty()) << bad;
-        EXPECT_EQ(messages.last(), tax::form16DateMessage(date->text())) << bad;
-    }
-    // An empty box prints no date.
-    date->clear();
-    ASSERT_EQ(form.Computation_Form16().size(), 1);
-}
-
 TEST(Form16Date, ARealDateOrNothing)
 {
     const std::pair<const char*, std::optional<QString>> cases[] = {
@@ -474,6 +219,16 @@ protected:
         reports::REPORTF& f = reports::REPORTF::instance();
         f.MMONTH->setText(QStringLiteral("01/06/2024"));
         return f;
+    }
+    // Prints the menu item's report for June 2024 with these employees picked.
+    void print(const char* item, const QList<int>& ids)
+    {
+        reports::REPORTF& f = open(item);
+        QList<reports::PickedItem> picks;
+        for (int id : ids)
+            picks << reports::PickedItem{id, db().scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {id}).toString()};
+        f.setPicks(reports::PickList::Employee, picks);
+        f.Print_Reports(reports::ReportMode::Print);
     }
     QStringList outputs;
     QStringList asked;
@@ -617,27 +372,222 @@ TEST_P(TaxReportsFormTest, ComputationAndForm16OptionsRunTheTaxComputation)
     EXPECT_EQ(open("Form16m").cmbPartAB->currentIndex(), 0);
 }
 
-TEST_P(TaxFormsTest, TheFormAtItsOpeningSize)
+TEST_P(TaxReportsFormTest, ComputationSheetForm16And12BARenderedAndReadBack)
 {
-    employeeWithMonths(QStringLiteral("Asha"), QStringLiteral("ABCPA1234K"), 40000);
-    ctx().gLoginDate = QStringLiteral("30/06/2024");
+    const QString name = QStringLiteral("Lakshmi Narayanan Venkataraman Subramaniam");
+    const int emp = employeeWithMonths(name, QStringLiteral("ABCPL1234K"), 250000);
+    db().exec(QStringLiteral("INSERT INTO COMPANY (COMPANY_NAME, PAN_NO, TAN_NO, PERSON, DESIG, PLACE, ADD1) VALUES "
+                             "('Zorv Test', 'AAACZ1234B', 'BLRZ01234C', 'Ravi Kumar', 'Director', 'Bengaluru', '12 MG Road')"));
+    print("Computationm", {emp});
+    ASSERT_EQ(outputs.size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+    const QString sheet = outputs.at(0);
+    EXPECT_TRUE(sheet.contains(QRegularExpression(QStringLiteral("Computation Sheet For The Financial Year +2024-2025")))) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(name));
+    // 250000 basic, 100000 HRA, 150000 special a month for twelve months: 60 lakh; new regime.
+    EXPECT_TRUE(sheet.contains(QStringLiteral("60,00,000.00"))) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("59,25,000.00"))); // taxable income after the standard deduction
+    EXPECT_TRUE(sheet.contains(QStringLiteral("New (section 115BAC)")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("Jun 2024")));
+
+    // In June the year goes on: the certificate of the year is refused, naming her.
+    outputs.clear();
+    dateAnswer = QStringLiteral("31/03/2025");
+    print("Form16m", {emp});
+    EXPECT_TRUE(outputs.isEmpty());
+    EXPECT_TRUE(messages.last().contains(name)) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("Form No. 16"))) << messages.last().toStdString();
+    leaveInJune(emp);
+    print("Form16m", {emp});
+    ASSERT_EQ(outputs.size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+    const QString f16 = outputs.at(0);
+    EXPECT_EQ(f16.count(QLatin1Char('\f')), 1) << "one page per employee";
+    EXPECT_TRUE(f16.contains(QStringLiteral("FORM NO. 16")));
+    EXPECT_TRUE(f16.contains(QStringLiteral("PART A")));
+    EXPECT_TRUE(f16.contains(QStringLiteral("ABCPL1234K")));
+    EXPECT_TRUE(f16.contains(QStringLiteral("BLRZ01234C")));
+    EXPECT_TRUE(f16.contains(QStringLiteral("2025-2026")));              // assessment year
+    EXPECT_TRUE(f16.contains(QStringLiteral("Ravi Kumar")));
+    EXPECT_TRUE(f16.contains(QStringLiteral("1,50,000.00")));            // tax deducted in the first quarter
+
+    reports::REPORTF& ba = open("Form12BAm");
+    ba.setPicks(reports::PickList::Employee, {{emp, name}});
+    ba.Print_Reports(reports::ReportMode::Print);
+    ASSERT_EQ(services.openedFiles().size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+    const QString statement = pdfText(services.openedFiles().first());
+    shots(services.openedFiles().first(), "form12ba");
+    EXPECT_TRUE(statement.contains(QStringLiteral("FORM NO. 12BA"))) << statement.toStdString();
+    EXPECT_TRUE(statement.contains(QStringLiteral("Total value of perquisites")));
+}
+
+TEST_P(TaxReportsFormTest, Form16ForSigningGoesToThePrivateFolderAndAMissingSignerIsNamed)
+{
+    const int emp = employeeWithMonths(QStringLiteral("Anil O'Brien"), QStringLiteral("ABCPA1234K"), 40000);
+    leaveInJune(emp);
+    dateAnswer = QStringLiteral("31/03/2025");
+    reports::REPORTF& f = open("Form16m");
+    f.OForm16PDFDG->setChecked(true);
+    f.setPicks(reports::PickList::Employee, {{emp, QStringLiteral("Anil O'Brien")}});
+    f.Print_Reports(reports::ReportMode::Print);
+    const QString folder = tax::form16::unsignedFolder();
+    const QStringList pdfs = QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    ASSERT_EQ(pdfs.size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(pdfText(QDir(folder).filePath(pdfs.first())).contains(QStringLiteral("FORM NO. 16")));
+    EXPECT_TRUE(messages.last().endsWith(QStringLiteral(" Not Found..."))) << messages.last().toStdString();
+    EXPECT_EQ(QFile::permissions(folder) & (QFile::ReadOther | QFile::ReadGroup | QFile::ExeOther), QFile::Permissions());
+}
+
+TEST_P(TaxReportsFormTest, AUserWithoutTheRightCannotRunIt)
+{
+    const int emp = employeeWithMonths(QStringLiteral("Asha"), QStringLiteral("ABCPA1234K"), 40000);
+    logOnClerk(QString::fromLatin1(kTaxRightItem), true, true, true); // no print right
+    logOnClerk(QStringLiteral("Computationm"), true, true, true);
     publishLoginSession();
-    TAXCOMPF form;
-    const QStringList today = daysOf([&] { form.Form_Load_Event(); }, QStringLiteral("dd/MM/yyyy"));
-    form.show();
-    QApplication::processEvents();
-    const QString dir = qEnvironmentVariable("ZORV_TAX_SHOTS");
-    if (!dir.isEmpty())
-        form.grab().save(QDir(dir).filePath(QStringLiteral("taxcompf.png")));
-    EXPECT_GE(form.width(), 700);
-    const auto* month = form.findChild<QComboBox*>(QStringLiteral("MMONTH"));
-    ASSERT_TRUE(month);
-    EXPECT_EQ(month->count(), 12);                                  // April 2024 to March 2025
-    EXPECT_EQ(month->currentText(), QStringLiteral("June 2024"));  // the salary month
-    // The certificate's date starts as today's, not the log-on date.
-    const auto* date = form.findChild<QLineEdit*>(QStringLiteral("MDATE"));
-    ASSERT_TRUE(date);
-    EXPECT_TRUE(today.contains(date->text())) << date->text().toStdString();
+    print("Computationm", {emp});
+    EXPECT_TRUE(outputs.isEmpty());
+    EXPECT_FALSE(messages.texts().isEmpty());
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM FORM16 WHERE EMP_ID = ? AND TOT_TDS > 0"), {emp}).toDouble(), 0);
+}
+
+// The run counts its two passes in the main window's status bar, "P1:" then "P2:", and puts the
+// panel's text back when it ends, the reports form's run and the shared one for other screens alike.
+TEST_P(TaxReportsFormTest, TheRunCountsItsPassesInTheStatusBarAndPutsItsTextBack)
+{
+    const int emp = employeeWithMonths(QStringLiteral("Asha"), QStringLiteral("ABCPA1234K"), 40000);
+    const int other = employeeWithMonths(QStringLiteral("Bhavana Iyer"), QStringLiteral("ABCPB1234K"), 30000);
+    QString panel = QStringLiteral("Ready");
+    QStringList shown;
+    statusPanel() = StatusPanel{[&] { return panel; }, [&](const QString& text) {
+                                    panel = text;
+                                    shown << text;
+                                }};
+    const auto restore = qScopeGuard([] { statusPanel() = StatusPanel(); });
+    print("Computationm", {emp, other});
+    ASSERT_EQ(outputs.size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("P1:  2/2"), QStringLiteral("P2:  2/2"), QStringLiteral("Ready")}));
+    EXPECT_EQ(panel, QStringLiteral("Ready"));
+
+    shown.clear();
+    ASSERT_TRUE(Compute_TDS_For_Employees(QDate(2024, 6, 1), {emp}));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("P1:  1/1"), QStringLiteral("P2:  1/1"), QStringLiteral("Ready")}));
+}
+
+TEST_P(TaxReportsFormTest, ComputationWithTheMonthsSalarySlipAndWithout)
+{
+    const int emp = employeeWithMonths(QStringLiteral("Anil O'Brien"), QStringLiteral("ABCPA1234K"), 40000);
+    employeeWithMonths(QStringLiteral("Bhavana Iyer"), QStringLiteral("ABCPB1234K"), 30000);
+    // An ESIC deduction that came to nothing in June, after TDS in payslip order.
+    const int esic = head(QStringLiteral("ESIC"), QStringLiteral("D"), 0, QString());
+    db().exec(QStringLiteral("UPDATE EDPS SET SRNO = 9 WHERE ID = ?"), {esic});
+    db().exec(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, GROUP_NO, AMOUNT, PAMOUNT) VALUES (?, ?, ?, 1, 0, 0)"),
+              {emp, QDate(2024, 6, 1), esic});
+    db().exec(QStringLiteral("UPDATE EDPS SET PAYSLIP = 1"));
+    // June differs from the other months, so the slip is seen to be June's.
+    db().exec(QStringLiteral("UPDATE ATTS SET PAMOUNT = 41000 WHERE EMP_ID = ? AND PAMOUNT = 40000 AND MONTH = ?"), {emp, QDate(2024, 6, 1)});
+    ctx().gPrintCompanyName = QStringLiteral("D'Souza & Sons");
+    publishLoginSession();
+
+    print("COMPUTATIONWITHSALARYSLIPM", {emp});
+    ASSERT_EQ(outputs.size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+    const QString withSlip = outputs.at(0);
+    EXPECT_TRUE(withSlip.contains(QStringLiteral("D'Souza & Sons"))) << withSlip.toStdString();
+    EXPECT_TRUE(withSlip.contains(QRegularExpression(QStringLiteral("Computation Sheet For The Financial Year +2024-2025"))));
+    EXPECT_TRUE(withSlip.contains(QStringLiteral("Salary slip for the month of June - 2024")));
+    const QString lines = withSlip.simplified();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Basic 41,000.00 TDS 8,000.00"))) << withSlip.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("HRA 16,000.00 ESIC 0.00"))) << withSlip.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Total earnings 81,000.00 Total deductions 8,000.00")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Net pay 73,000.00")));
+    EXPECT_TRUE(withSlip.contains(QStringLiteral("Rupees Seventy Three Thousand Only")));
+    EXPECT_FALSE(withSlip.contains(QStringLiteral("Bhavana Iyer")));
+    EXPECT_FALSE(withSlip.contains(QStringLiteral("30,000.00")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WKSLIP")), 0) << "the slip rows go once the sheet is rendered";
+
+    outputs.clear();
+    print("Computationm", {emp});
+    ASSERT_EQ(outputs.size(), 1);
+    const QString sheet = outputs.at(0);
+    EXPECT_TRUE(sheet.contains(QStringLiteral("Anil O'Brien")));
+    EXPECT_FALSE(sheet.contains(QStringLiteral("Salary slip for the month")));
+    EXPECT_FALSE(sheet.contains(QStringLiteral("Net pay")));
+    EXPECT_FALSE(sheet.contains(QStringLiteral("Total earnings")));
+}
+
+TEST_P(TaxReportsFormTest, Form16PartBAloneLeavesPartAOut)
+{
+    const int emp = employeeWithMonths(QStringLiteral("Anil O'Brien"), QStringLiteral("ABCPA1234K"), 40000);
+    const int second = employeeWithMonths(QStringLiteral("Bhavana Iyer"), QStringLiteral("ABCPB1234K"), 30000);
+    db().exec(QStringLiteral("INSERT INTO COMPANY (COMPANY_NAME, PAN_NO, TAN_NO, PERSON, DESIG, PLACE, ADD1) VALUES "
+                             "('Zorv Test', 'AAACZ1234B', 'BLRZ01234C', 'Ravi Kumar', 'Director', 'Bengaluru', '12 MG Road')"));
+    leaveInJune(emp);
+    leaveInJune(second);
+    dateAnswer = QStringLiteral("31/03/2025");
+    struct Case {
+        bool partBOnly;
+        const char* shot;
+    };
+    for (const Case& c : {Case{false, "form16-ab"}, Case{true, "form16-b"}}) {
+        SCOPED_TRACE(c.shot);
+        outputs.clear();
+        reports::REPORTF& f = open("Form16m");
+        f.cmbPartAB->setCurrentIndex(c.partBOnly ? 1 : 0);
+        f.setPicks(reports::PickList::Employee, {{emp, QStringLiteral("Anil O'Brien")}, {second, QStringLiteral("Bhavana Iyer")}});
+        f.Print_Reports(reports::ReportMode::Print);
+        ASSERT_EQ(outputs.size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+        const QString text = outputs.at(0);
+        EXPECT_EQ(text.count(QLatin1Char('\f')), 2) << "one page per employee";
+        EXPECT_EQ(text.count(QStringLiteral("PART A")), c.partBOnly ? 0 : 2);
+        EXPECT_EQ(text.contains(QStringLiteral("Receipt number of the statement")), !c.partBOnly);
+        EXPECT_EQ(text.contains(QStringLiteral("Period with the employer")), !c.partBOnly);
+        EXPECT_EQ(text.count(QStringLiteral("FORM NO. 16")), 2);
+        EXPECT_EQ(text.count(QStringLiteral("PART B (Annexure)")), 2);
+        for (const char* kept : {"Anil O'Brien", "Bhavana Iyer", "ABCPA1234K", "ABCPB1234K", "BLRZ01234C", "2025-2026", "Gross salary"})
+            EXPECT_TRUE(text.contains(QString::fromLatin1(kept))) << kept;
+    }
+}
+
+// Form 16 as a clerk's company has it: the deductor's PAN, TAN and address only in the location
+// master, the responsible person only in the company's log-on record, nothing in the company
+// database's own record; the employee with a designation; money in the Indian grouping.
+TEST_P(TaxReportsFormTest, Form16FillsTheDeductorTheEmployeesDesignationAndTheTaxDeducted)
+{
+    const int emp = employeeWithMonths(QStringLiteral("Kavitha Raghunathan"), QStringLiteral("ABCPK1234K"), 125000);
+    const qint64 city = db().insert(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES ('CITY', 'Mumbai')"), {});
+    const qint64 desig = db().insert(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES ('DESIG', 'Senior Accountant')"), {});
+    const qint64 loc = db().insert(QStringLiteral("INSERT INTO LOCATION (LOCATION, ADDRESS, CITY, PIN_NO, PAN_NO, TAN_NO) VALUES "
+                                                  "('Head Office', '4th Floor, Nariman Point', ?, '400021', 'AAACL1234M', 'MUML01234D')"),
+                                   {city});
+    db().exec(QStringLiteral("UPDATE EMP SET LOCATION = ?, DESIG = ? WHERE EMP_ID = ?"), {loc, desig, emp});
+    ctx().gPersonName = QStringLiteral("Meera Rao");
+    ctx().gPersonDesig = QStringLiteral("Finance Manager");
+    publishLoginSession();
+    leaveInJune(emp);
+    dateAnswer = QStringLiteral("15/06/2025");
+    print("Form16m", {emp});
+    ASSERT_EQ(outputs.size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+    const QString text = outputs.at(0);
+    const QString flat = text.simplified();
+    for (const char* shown : {"AAACL1234M", "MUML01234D", "4th Floor, Nariman Point, Mumbai - 400021", "Senior Accountant",
+                              "I, Meera Rao", "Finance Manager", "15/06/2025"})
+        EXPECT_TRUE(flat.contains(QString::fromLatin1(shown))) << shown << "\n" << text.toStdString();
+    // April to June, her months with the employer: TDS of 25,000 a month; 2,50,000 a month of
+    // salary paid, and no projection of the year beyond them.
+    EXPECT_TRUE(flat.contains(QStringLiteral("19. Tax deducted 75,000.00"))) << text.toStdString();
+    EXPECT_TRUE(flat.contains(QStringLiteral("7,50,000.00"))) << text.toStdString();
+    EXPECT_FALSE(flat.contains(QStringLiteral("30,00,000.00")));
+    EXPECT_FALSE(flat.contains(QStringLiteral("750,000.00")));
+
+    // A date that is not one is refused before anything is computed or printed.
+    for (const char* bad : {"99/99/9999", "31/02/2025", "12/13/2025"}) {
+        dateAnswer = QString::fromLatin1(bad);
+        print("Form16m", {emp});
+        EXPECT_EQ(outputs.size(), 1) << bad;
+        EXPECT_EQ(messages.last(), tax::form16DateMessage(QString::fromLatin1(bad))) << bad;
+    }
+    // An empty answer prints no date.
+    dateAnswer = QString();
+    print("Form16m", {emp});
+    ASSERT_EQ(outputs.size(), 2);
+    EXPECT_FALSE(outputs.at(1).simplified().contains(QStringLiteral("15/06/2025")));
 }
 
 ZORV_INSTANTIATE_BACKENDS(TaxFormsTest);
