@@ -670,10 +670,14 @@ std::optional<QList<qint64>> EarlierBuilderModel::formulaEmployees(const Definit
     QueryOptions options = queryOptions();
     options.maxRows = std::numeric_limits<int>::max();
     const QueryResult rows = runQuery(m_ctx.db, compileQuery(m_catalogue, who, m_ctx.db, options), options);
+    int employeeColumn = -1;
+    for (int c = 0; c < rows.columns.size(); ++c)
+        if (rows.columns.at(c).field == 1)
+            employeeColumn = c;
     QList<qint64> ids;
     QSet<qint64> seen;
     for (const QVariantList& r : rows.rows) {
-        const qint64 id = r.value(1).toLongLong();
+        const qint64 id = r.value(employeeColumn).toLongLong();
         if (id > 0 && !seen.contains(id)) {
             seen.insert(id);
             ids << id;
