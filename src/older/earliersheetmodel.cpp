@@ -87,6 +87,16 @@ CleanupResult EarlierSheetModel::removeStale(const QList<int>& employees)
     return r;
 }
 
+bool EarlierSheetModel::tdsDepositHolds(int employeeId) const
+{
+    const payroll::PayrollContext& ctx = m_sheet.context();
+    return ctx.db.scalar(QStringLiteral("SELECT COUNT(*) FROM TDSDEPE WHERE ATTS_ID IN (SELECT ID FROM ATTS WHERE EMP_ID = ? "
+                                        "AND MONTH >= ? AND MONTH <= ?)"),
+                         {employeeId, db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)})
+               .toInt()
+        > 0;
+}
+
 DeleteResult EarlierSheetModel::deleteMonth(int employeeId)
 {
     DeleteResult r = Delete_Employee_Month(m_sheet.context(), employeeId, false);

@@ -52,6 +52,9 @@ public:
     payroll::processing::RecomputeResult Update_Attendance();
     // Removes what processing made for these employees' months (the clean-up of stale months).
     payroll::processing::CleanupResult removeStale(const QList<int>& employees);
+    // True when a TDS deposit share holds one of the employee's salary lines of the month: his
+    // month may not be deleted (asked before the deletion's question).
+    bool tdsDepositHolds(int employeeId) const;
     // Deletes one employee's month as the current sheet does: refused while a TDS deposit holds
     // one of its lines, or by the month rules. Reads the rows again after a deletion.
     payroll::processing::DeleteResult deleteMonth(int employeeId);

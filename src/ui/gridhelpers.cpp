@@ -1,6 +1,7 @@
 #include "ui/gridhelpers.h"
 #include "foundation/common/commonfunctions.h"
 #include "foundation/common/messages.h"
+#include "platform/workbook/workbookwriter.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -12,6 +13,7 @@
 #include <QTreeView>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace zorv {
 
@@ -159,6 +161,50 @@ void Select_Combo_Text(QComboBox* combo, const QString& text)
             combo->setCurrentIndex(i);
             return;
         }
+}
+
+void Export_Grid_To_Excel(const QTableWidget* grid, const QString& title, const QString& file)
+{
+    using workbook::CellRange;
+    workbook::WorkbookWriter book;
+    workbook::Worksheet& ws = book.addSheet(QStringLiteral("Sheet1"));
+    const int last = grid->columnCount() - 1;
+    ws.setText(1, 1, title);
+    if (last >= 1) {
+        const CellRange heading(1, 1, 1, last);
+        if (last > 1)
+            ws.merge(heading);
+        ws.setBold(heading);
+        ws.setBorders(heading);
+        ws.setHAlign(heading, workbook::HAlign::Center);
+    }
+    int out = 2;
+    const auto writeRow = [&](const std::function<QString(int)>& textOf) {
+        ++out;
+        for (int c = 0; c <= last; ++c)
+            if (!grid->isColumnHidden(c) && grid->columnWidth(c) > 0)
+                ws.setText(out, c + 1, textOf(c));
+        if (last >= 1) {
+            ws.setBorders(CellRange(out, 1, out, last));
+            ws.setHAlign(CellRange(out, 1, out, last), workbook::HAlign::Left);
+        }
+    };
+    if (!grid->horizontalHeader()->isHidden())
+        writeRow([grid](int c) {
+            const QTableWidgetItem* h = grid->horizontalHeaderItem(c);
+            return h ? h->text() : grid->model()->headerData(c, Qt::Horizontal).toString();
+        });
+    const int rows = std::min(grid->rowCount(), 99999);
+    for (int r = 0; r < rows; ++r) {
+        if (grid->isRowHidden(r) || grid->rowHeight(r) <= 0)
+            continue;
+        writeRow([grid, r](int c) {
+            const QTableWidgetItem* it = grid->item(r, c);
+            return it ? it->text() : QString();
+        });
+    }
+    ws.autoFitColumns();
+    book.save(file);
 }
 
 } // namespace zorv

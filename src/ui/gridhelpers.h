@@ -44,4 +44,13 @@ void Fill_Combo_Distinct(const db::Database& db, QComboBox* combo, const QString
 // Selects the first item equal to the text (trimmed, any case); no selection when none or blank.
 void Select_Combo_Text(QComboBox* combo, const QString& text);
 
+// Writes the grid, as it is shown, into a new workbook file (one sheet), with L the grid's column
+// count less one: the title in A1, merged over columns 1 to L, bold, bordered and centred; row 2
+// empty; then, from row 3, the heading row (when shown) and every row not hidden, of grid rows 0
+// to 99999, each on the next sheet row with no gaps: the text of every column of non-zero width
+// as text in column j + 1 (a hidden column leaves its column empty), columns 1 to L bordered and
+// aligned left. Used columns fit their contents. Throws workbook::WorkbookError when the file
+// cannot be written.
+void Export_Grid_To_Excel(const QTableWidget* grid, const QString& title, const QString& file);
+
 } // namespace zorv

@@ -18,7 +18,8 @@ void setTextAsker(TextAsker asker);
 std::optional<QString> askText(const QString& title, const QString& prompt, const QString& defaultText);
 
 // True when the value is blank, is in the short list of the category, or the operator agreed to
-// create it (the row is added). False when the operator declined.
+// create it (the row is added; the question's default button is No). False when the operator
+// declined.
 bool Check_Master_Value(const db::Database& db, const QString& category, const QString& value, const QString& caption);
 
 // True, after telling the operator the table, when a record of the category is still used.
@@ -29,8 +30,9 @@ bool Check_Master_Used(const db::Database& db, const QString& category, qint64 i
 bool Check_Master_Value(const QString& category, const QString& value, const QString& caption);
 bool Check_Master_Used(const QString& category, qint64 id);
 
-// Renames a master value: asks for the new value, asks for confirmation,
-// writes it into the first matching row and into the target box. Returns the new value when it
+// Renames a master value: asks for the new value (one holding an apostrophe is refused with
+// "Invalid Character Used..."), asks for confirmation, writes it into the first matching row and
+// into the target box. Returns the new value when it
 // was changed. Table and key field must be plain names.
 std::optional<QString> Rename_Master_Value(const db::Database& db, const QString& table, const QString& keyField,
                                            const QString& currentValue, QLineEdit* target, const QString& caption,

@@ -2,6 +2,7 @@
 #include "ui/gridhelpers.h"
 #include "core/logincontext.h"
 #include "ui/lookups.h"
+#include "platform/workbook/workbookreader.h"
 #include "ui/uiservices.h"
 #include "foundation/common/messages.h"
 #include "tests/support/testsupport.h"
@@ -9,12 +10,14 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QComboBox>
+#include <QFile>
 #include <QKeyEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QStringListModel>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -255,6 +258,50 @@ TEST(GridHelpers, ColumnsWholeAndListRows)
     QCoreApplication::processEvents();
     EXPECT_TRUE(tree->viewport()->rect().contains(tree->visualItemRect(tree->topLevelItem(3))))
         << tree->viewport()->height() << " px";
+}
+
+// The export writes the grid as shown: the title over columns 1 to L (the column count less one),
+// an empty row 2, then the heading row and the shown rows with no gaps, each cell as text; a
+// hidden column leaves its column empty; without a heading row the first grid row lands in row 3.
+TEST(GridHelpers, ExportWritesTheGridAsShown)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        bool headings;
+        int firstRow;   // the sheet row of grid row 0
+    } cases[] = {{true, 4}, {false, 3}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.headings);
+        QTableWidget g;
+        fill(g, {{"01", "Asha Rao", "1.5", "41"}, {"02", "Hidden Row", "9", "42"}, {"03", "Ravi", "05.00", "43"}});
+        g.setHorizontalHeaderLabels({"Sno", "Emp. Name", "CL", "EMP_ID"});
+        g.setColumnHidden(3, true);
+        g.setRowHidden(1, true);
+        g.horizontalHeader()->setVisible(k.headings);
+        const QString file = dir.filePath(k.headings ? "with.xlsx" : "without.xlsx");
+        Export_Grid_To_Excel(&g, "Leave For The Month of : June-24", file);
+        EXPECT_EQ(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+
+        const workbook::Workbook book = workbook::Workbook::open(file);
+        ASSERT_EQ(book.sheets().size(), 1u);
+        const workbook::Sheet& sheet = book.sheets().front();
+        EXPECT_EQ(sheet.text(1, 1), QStringLiteral("Leave For The Month of : June-24"));
+        for (int c = 1; c <= 4; ++c)
+            EXPECT_EQ(sheet.text(2, c), QString()) << c;
+        if (k.headings) {
+            EXPECT_EQ(sheet.text(3, 2), QStringLiteral("Emp. Name"));
+        }
+        EXPECT_EQ(sheet.text(k.firstRow, 1), QStringLiteral("01"));
+        EXPECT_EQ(sheet.text(k.firstRow, 2), QStringLiteral("Asha Rao"));
+        EXPECT_EQ(sheet.cell(k.firstRow, 3).kind, workbook::CellKind::Text);
+        EXPECT_EQ(sheet.text(k.firstRow, 3), QStringLiteral("1.5"));
+        EXPECT_EQ(sheet.text(k.firstRow, 4), QString()); // the hidden id column
+        // The hidden row leaves no gap: the third grid row follows at once, "05.00" as typed.
+        EXPECT_EQ(sheet.text(k.firstRow + 1, 2), QStringLiteral("Ravi"));
+        EXPECT_EQ(sheet.text(k.firstRow + 1, 3), QStringLiteral("05.00"));
+        EXPECT_EQ(sheet.text(k.firstRow + 2, 2), QString());
+    }
 }
 
 class ComboTest : public test::BackendTest {

@@ -125,6 +125,8 @@ TEST_P(EarlierSheetTest, DeleteIsRefusedWhileATdsDepositHoldsALine)
     ASSERT_TRUE(line.isValid());
     db().exec(QStringLiteral("INSERT INTO TDSDEPE (TDSDEP_ID, ATTS_ID) VALUES (1, ?)"), {line});
 
+    EXPECT_TRUE(sheet.tdsDepositHolds(asha));
+    EXPECT_FALSE(sheet.tdsDepositHolds(ravi));
     const DeleteResult refused = sheet.deleteMonth(asha);
     EXPECT_EQ(refused.outcome, DeleteOutcome::TdsDeposit);
     EXPECT_FALSE(refused.message.isEmpty());

@@ -136,6 +136,35 @@ TEST_P(OlderFormsTest, AnEditedMonthGoneMeanwhileIsSaid)
     EXPECT_EQ(f.model().employeeCount(), 1);
 }
 
+// A TDS deposit share on a line of the month refuses the deletion before anything is asked;
+// without one the question comes, and Yes deletes.
+TEST_P(OlderFormsTest, DeleteRefusesATdsDepositBeforeItsQuestion)
+{
+    ATT1FOLD f;
+    f.Form_Load_Event();
+    messages.answer(true);
+    f.processSalary();
+    ASSERT_EQ(f.model().employeeCount(), 2);
+    const int held = f.model().rowAt(0)->employeeId;
+    db().exec(QStringLiteral("INSERT INTO TDSDEPE (TDSDEP_ID, ATTS_ID) VALUES (1, (SELECT MIN(ID) FROM ATTS WHERE EMP_ID = ?))"), {held});
+
+    f.grid()->setCurrentIndex(f.grid()->model()->index(0, 1));
+    messages.clear();
+    f.deleteMonth();
+    EXPECT_TRUE(questions().isEmpty()) << questions().join(u'|').toStdString();
+    EXPECT_TRUE(messages.contains(QStringLiteral("can't Delete While TDS Deposits Entry Found....")));
+    EXPECT_EQ(f.model().employeeCount(), 2);
+
+    f.grid()->setCurrentIndex(f.grid()->model()->index(1, 1));
+    const QString name = f.model().rowAt(1)->name;
+    messages.clear();
+    messages.answer(true);
+    f.deleteMonth();
+    EXPECT_EQ(questions(), QStringList{QStringLiteral("Are You Sure To Delete...") + name});
+    ASSERT_EQ(f.model().employeeCount(), 1);
+    EXPECT_EQ(f.model().rowAt(0)->employeeId, held);
+}
+
 TEST_P(OlderFormsTest, EnterOnARightsCellMarksTheOlderTableAlone)
 {
     db().exec(QStringLiteral("INSERT INTO MENUMST (CAPTION_NAME, MENU_NAME, MODULE, VISIBLE) VALUES ('Bank', 'tstBank', 'Setup', 1)"));

@@ -227,6 +227,31 @@ TEST_P(UpgradeTest, SeedRowsArePresentOnceAfterTwoRuns)
     EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM WKTDSDEP")), 0);
 }
 
+// The report month keeps RCPNO at one row: an empty table gets one; of several rows the first
+// (lowest id) takes the month and the company, keeps its portal link, and the others go.
+TEST_P(UpgradeTest, TheProcessingDateKeepsOneRow)
+{
+    makeNewCompany(db());
+    Upgrade_Company_Database(db(), ctx);
+    db().exec(QStringLiteral("DELETE FROM RCPNO"));
+    Save_Processing_Date(db(), QDate(2024, 7, 1), QStringLiteral("Alpha"));
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM RCPNO")), 1);
+
+    db().exec(QStringLiteral("DELETE FROM RCPNO"));
+    std::vector<qint64> ids;
+    for (const char* link : {"https://ess.example/one", "two", "three"})
+        ids.push_back(db().insert(QStringLiteral("INSERT INTO RCPNO (DOC_DATE, ESS_LINK, ACTIVE_COMPANY) VALUES (?, ?, 'Old')"),
+                                  {QDate(2024, 1, 1), QString::fromLatin1(link)}));
+    Save_Processing_Date(db(), QDate(2024, 8, 1), QStringLiteral("Beta"));
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM RCPNO")), 1);
+    const auto rcp = db().row(QStringLiteral("SELECT ID, DOC_DATE, ACTIVE_COMPANY, ESS_LINK FROM RCPNO"));
+    ASSERT_TRUE(rcp);
+    EXPECT_EQ(rcp->value(0).toLongLong(), ids.front());
+    EXPECT_EQ(db::toDate(rcp->value(1)), QDate(2024, 8, 1));
+    EXPECT_EQ(rcp->value(2).toString(), QStringLiteral("Beta"));
+    EXPECT_EQ(rcp->value(3).toString(), QStringLiteral("https://ess.example/one"));
+}
+
 // A new company's state master holds the shipped slabs of the states that have them, a woman's
 // tax and the February extra included, and the welfare-fund settings; a master that holds
 // anything is the operator's and is left alone.

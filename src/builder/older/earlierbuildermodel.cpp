@@ -647,6 +647,45 @@ QueryOptions EarlierBuilderModel::queryOptions() const
     return o;
 }
 
+std::optional<QList<qint64>> EarlierBuilderModel::formulaEmployees(const Definition& def) const
+{
+    if (!def.conditions.contains(condition::EmpCode) && !def.conditions.contains(condition::EmpName))
+        return std::nullopt;
+    // The employee conditions alone, over an employee field of the report and the structure's
+    // employee.
+    Definition who;
+    for (const PickedField& f : def.fields)
+        if (f.table == u"EMP") {
+            who.fields << f;
+            break;
+        }
+    if (who.fields.isEmpty())
+        return std::nullopt;
+    who.fields << PickedField{kStructureEmployee, QStringLiteral("EMP_ID"), QStringLiteral("EMPS")};
+    who.sort = false;
+    who.extent = SortExtent::None;
+    for (const QString& key : {condition::EmpCode, condition::EmpName})
+        if (def.conditions.contains(key))
+            who.conditions.insert(key, def.conditions.value(key));
+    QueryOptions options = queryOptions();
+    options.maxRows = std::numeric_limits<int>::max();
+    const QueryResult rows = runQuery(m_ctx.db, compileQuery(m_catalogue, who, m_ctx.db, options), options);
+    int employeeColumn = -1;
+    for (int c = 0; c < rows.columns.size(); ++c)
+        if (rows.columns.at(c).field == 1)
+            employeeColumn = c;
+    QList<qint64> ids;
+    QSet<qint64> seen;
+    for (const QVariantList& r : rows.rows) {
+        const qint64 id = r.value(employeeColumn).toLongLong();
+        if (id > 0 && !seen.contains(id)) {
+            seen.insert(id);
+            ids << id;
+        }
+    }
+    return ids;
+}
+
 ViewResult EarlierBuilderModel::cmdView_Click()
 {
     ViewResult out;
@@ -660,68 +699,27 @@ ViewResult EarlierBuilderModel::cmdView_Click()
         if (!frameEnabled(c.frame))
             def.conditions.remove(c.key);
 
-    // A structure amount brings its row's employee and head along, for the formula amounts.
-    Definition run = def;
+    // A picked structure field: the formula heads' amounts of the structures are brought up to
+    // date before the query reads them.
     bool structure = false;
     for (const PickedField& f : def.fields)
         structure = structure || f.table == u"EMPS";
-    if (structure) {
-        run.fields << PickedField{kStructureEmployee, QStringLiteral("EMP_ID"), QStringLiteral("EMPS")};
-        run.fields << PickedField{kStructureHead, QStringLiteral("EDPS_ID"), QStringLiteral("EMPS")};
-    }
 
     QueryResult result;
     try {
         const QueryOptions options = queryOptions();
-        const CompiledQuery q = compileQuery(m_catalogue, run, m_ctx.db, options);
-        m_result.setHeadings([&] {
-            QList<ResultColumn> shown;
-            for (const ResultColumn& c : q.columns)
-                if (c.field < def.fields.size())
-                    shown << c;
-            return shown;
-        }());
-        result = runQuery(m_ctx.db, q, options);
+        const CompiledQuery q = compileQuery(m_catalogue, def, m_ctx.db, options);
+        m_result.setHeadings(q.columns);
         if (structure) {
-            int empCol = -1, headCol = -1;
-            QList<int> amountCols;
-            for (int c = 0; c < result.columns.size(); ++c) {
-                const int f = result.columns.at(c).field;
-                if (f == def.fields.size())
-                    empCol = c;
-                else if (f == def.fields.size() + 1)
-                    headCol = c;
-                else if (f >= 0 && f < def.fields.size() && def.fields.at(f).table == u"EMPS" && def.fields.at(f).column == u"AMOUNT")
-                    amountCols << c;
-            }
-            QList<qint64> ids;
-            QSet<qint64> seen;
-            for (const QVariantList& r : result.rows) {
-                const qint64 id = r.at(empCol).toLongLong();
-                if (!seen.contains(id)) {
-                    seen.insert(id);
-                    ids << id;
-                }
-            }
-            if (!ids.isEmpty() && !amountCols.isEmpty()) {
-                const StructureFormulaAmounts amounts = structureFormulaAmounts(m_ctx, ids);
-                for (QVariantList& r : result.rows)
-                    for (int c : amountCols)
-                        if (!r.at(c).isNull())
-                            r[c] = amounts.amount(r.at(empCol).toLongLong(), r.at(headCol).toLongLong(), r.at(c).toDouble());
-                for (const FormulaAmountFailure& f : amounts.failures())
-                    if (!out.formulaFailures.contains(f.head))
-                        out.formulaFailures << f.head;
-            }
-            // The two carried columns are not shown.
-            const int first = std::min(empCol, headCol), second = std::max(empCol, headCol);
-            for (QVariantList& r : result.rows) {
-                r.removeAt(second);
-                r.removeAt(first);
-            }
-            result.columns.removeAt(second);
-            result.columns.removeAt(first);
+            const std::optional<QList<qint64>> employees = formulaEmployees(def);
+            const StructureFormulaAmounts amounts = !employees ? recomputeStructureFormulaAmounts(m_ctx, {})
+                : employees->isEmpty()                         ? StructureFormulaAmounts{}
+                                                               : recomputeStructureFormulaAmounts(m_ctx, *employees);
+            for (const FormulaAmountFailure& f : amounts.failures())
+                if (!out.formulaFailures.contains(f.head))
+                    out.formulaFailures << f.head;
         }
+        result = runQuery(m_ctx.db, q, options);
         sortResult(result, def);
     } catch (const BuilderError& e) {
         out.outcome = ViewOutcome::Refused;

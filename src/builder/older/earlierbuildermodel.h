@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <optional>
 
 // The earlier report builder below its window: the data areas and field pickers, the condition
 // frames, the user-defined-field filter, the saved definitions, the view and its rows. The window
@@ -192,6 +193,9 @@ public:
 
 private:
     QueryOptions queryOptions() const;
+    // The employees whose structures a view brings up to date: those the employee-code range and
+    // the chosen names select (nothing: every employee); within the user's locations.
+    std::optional<QList<qint64>> formulaEmployees(const Definition& def) const;
     void setFrames(std::initializer_list<Frame> frames, bool enable);
     void clearValues();
 

@@ -25,13 +25,14 @@ namespace {
 struct Line {
     qint64 head = 0;
     double amount = 0;
+    double stored = 0;
 };
 
 constexpr qsizetype kChunk = 500;
 
 } // namespace
 
-StructureFormulaAmounts structureFormulaAmounts(const payroll::PayrollContext& ctx, const QList<qint64>& empIds)
+StructureFormulaAmounts recomputeStructureFormulaAmounts(const payroll::PayrollContext& ctx, const QList<qint64>& empIds)
 {
     StructureFormulaAmounts out;
     const payroll::heads::FormulaBook book = payroll::heads::FormulaBook::load(ctx);
@@ -53,7 +54,10 @@ StructureFormulaAmounts structureFormulaAmounts(const payroll::PayrollContext& c
         sql += QStringLiteral(" ORDER BY EMPS.EMP_ID, EMPS.EDPS_ID, EMPS.ID");
         db::RowReader rows(ctx.db, sql, params);
         while (rows.next())
-            structures[rows.value(0).toLongLong()].push_back({rows.value(1).toLongLong(), rows.value(2).toDouble()});
+            {
+            const double amount = rows.value(2).toDouble();
+            structures[rows.value(0).toLongLong()].push_back({rows.value(1).toLongLong(), amount, amount});
+        }
     };
     if (empIds.isEmpty()) {
         readPart({});
@@ -95,6 +99,17 @@ StructureFormulaAmounts structureFormulaAmounts(const payroll::PayrollContext& c
             }
         }
     }
+
+    // Each changed amount is stored, the one it replaces kept in OLD_AMOUNT. The stored amount
+    // is part of the condition, so a row changed meanwhile by someone else is left alone.
+    QSqlQuery save = ctx.db.prepare(QStringLiteral(
+        "UPDATE EMPS SET OLD_AMOUNT = AMOUNT, AMOUNT = ? WHERE EMP_ID = ? AND EDPS_ID = ? AND AMOUNT = ?"));
+    for (const auto& [emp, lines] : structures)
+        for (const Line& l : lines)
+            if (out.has(emp, l.head) && l.amount != l.stored) {
+                ctx.db.run(save, {l.amount, emp, l.head, l.stored});
+                ++out.m_written;
+            }
     return out;
 }
 

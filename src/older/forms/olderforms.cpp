@@ -222,6 +222,10 @@ void ATT1FOLD::deleteMonth()
     if (!security::checkRight(QLatin1String(kProcessItem), security::Right::Delete))
         return;
     const int employee = r->employeeId;
+    if (m_model.tdsDepositHolds(employee)) {
+        Messages::info(QStringLiteral("can't Delete While TDS Deposits Entry Found...."));
+        return;
+    }
     if (!Messages::question(QStringLiteral("Are You Sure To Delete...") + r->name))
         return;
     const DeleteResult result = m_model.deleteMonth(employee);

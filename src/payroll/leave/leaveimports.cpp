@@ -134,30 +134,6 @@ void registerMonthlyLeaveTemplate()
     });
 }
 
-void exportMonthlyLeave(const MonthlyLeaveGrid& grid, const QDate& month, const QString& file)
-{
-    workbook::WorkbookWriter book;
-    workbook::Worksheet& ws = book.addSheet(QStringLiteral("Leave ") + QLocale(QLocale::English).toString(month, QStringLiteral("MMMM-yy")));
-    for (int c = 0; c < int(std::size(kMonthlyLeaveColumns)); ++c)
-        ws.setText(1, c + 1, QLatin1String(kMonthlyLeaveColumns[c]));
-    for (size_t h = 0; h < grid.heads.size(); ++h)
-        ws.setText(1, kFirstDayColumn + int(h), grid.heads[h].name);
-    int r = 2;
-    for (const GridRow& row : grid.rows) {
-        ws.setText(r, 1, row.code);
-        ws.setText(r, 2, row.name);
-        ws.setNumber(r, 3, row.presentDays);
-        for (size_t h = 0; h < grid.heads.size() && h < row.values.size(); ++h)
-            if (row.values[h])
-                ws.setNumber(r, kFirstDayColumn + int(h), *row.values[h]);
-        ++r;
-    }
-    ws.setBold(workbook::CellRange{1, 1, 1, 3 + int(grid.heads.size())});
-    ws.autoFitColumns();
-    book.save(file);
-    keepPrivate(file);
-}
-
 QString monthlyLeaveExportFile(const QString& user, const QDate& month)
 {
     static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9_-]"));
@@ -173,11 +149,6 @@ QString monthlyLeaveExportFile(const QString& user, const QDate& month)
     for (int n = 2; QFile::exists(file); ++n)
         file = stem + QStringLiteral("_%1.xlsx").arg(n);
     return file;
-}
-
-void keepPrivate(const QString& file)
-{
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 int fillGridFromTimeOffice(MonthlyLeaveGrid& grid, const TimeOfficeCounts& counts)

@@ -35,7 +35,7 @@ struct MonthlyImportResult {
 MonthlyImportResult importMonthlyLeave(const payroll::PayrollContext& ctx, MonthlyLeaveGrid& grid, const workbook::Sheet& sheet);
 // The monthly leave workbook's columns: kMonthlyLeaveColumns head A to C (only A, the code, is
 // read), the days from D, each column headed kPresentDaysHeading or a leave head's name. The
-// import, the grid's export and the blank template "WKTPLLEAVE.XLS" share them.
+// import and the blank template "WKTPLLEAVE.XLS" share them.
 inline constexpr const char* kMonthlyLeaveColumns[] = {"Emp Code", "Emp Name", "Present Days"};
 inline constexpr int kFirstDayColumn = 4;   // D
 inline constexpr const char* kPresentDaysHeading = "PRESENT DAYS";
@@ -44,16 +44,9 @@ inline constexpr const char* kMonthlyLeaveTemplate = "WKTPLLEAVE.XLS";
 // names the user's to type from E). Safe to call more than once.
 void registerMonthlyLeaveTemplate();
 
-// Writes the grid as the workbook importMonthlyLeave() reads back: row 1 holds "Emp Code",
-// "Emp Name" and "Present Days" in A to C (C is not read back) and the heads' names from D; one
-// employee a row from row 2 with the days as numbers, blank where the month has no row of the
-// head. The sheet is named after the month ("Leave June-24").
-void exportMonthlyLeave(const MonthlyLeaveGrid& grid, const QDate& month, const QString& file);
 // Where the grid's export of a month goes: the user's own folder under PrintReport/ (made
 // owner-only), a name unique to the moment ("LEAVE_2024-06_20240612_101500123.xlsx").
 QString monthlyLeaveExportFile(const QString& user, const QDate& month);
-// Narrows a written file to its owner: it holds employees' names and days.
-void keepPrivate(const QString& file);
 
 // Day counts of the time office: per employee code, per leave code ("HLD" and "WO" for holidays and
 // weekly offs), the days of the month.

@@ -35,6 +35,29 @@ QString plainTemplateName(const QString& name)
     return base;
 }
 
+// The reports a client folder may hold its own layout of: the salary slips (the settlement slip
+// and the slip named by the settings included), the column-format salary register and the award
+// registers. Every other report is read from REPORTS/ itself.
+bool hasClientLayout(const payroll::PayrollContext& ctx, const QString& base)
+{
+    static const char* const fixed[] = {"SSLIP",   "FFC",           "SREGC",          "AWARD",         "AWARD_BANK1",
+                                        "AWARD_BANK2", "AWARDOT",   "AWARDOT_BANK1", "AWARDOT_BANK2"};
+    for (const char* f : fixed)
+        if (base.compare(QLatin1String(f), Qt::CaseInsensitive) == 0)
+            return true;
+    for (const int s : {Setting::SalarySlipReportFileName, Setting::SalaryRegisterColumnFormatReportFileName,
+                            Setting::SalaryRegisterColumnFormatReportFileName2, Setting::SalaryRegisterColumnFormatReportFileName3,
+                            Setting::SalaryRegisterColumnFormatReportFileName4}) {
+        QString named = ctx.settings.text(s).trimmed();
+        for (const char* ext : {".json", ".rpt"})
+            if (named.endsWith(QLatin1String(ext), Qt::CaseInsensitive))
+                named.chop(int(qstrlen(ext)));
+        if (!named.isEmpty() && named.compare(base, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 // Deletes the job's work rows once its report no longer needs them.
 class RunRelease {
 public:
@@ -88,7 +111,7 @@ QString templateFile(const payroll::PayrollContext& ctx, const QString& name)
     }
     const QString base = plainTemplateName(name);
     const QString client = ctx.settings.text(Setting::ReportsFolderName).trimmed();
-    if (!client.isEmpty() && report::isPlainName(client)) {
+    if (!client.isEmpty() && report::isPlainName(client) && hasClientLayout(ctx, base)) {
         const QString file = paths::resolve(QStringLiteral("REPORTS/") + client + QLatin1Char('/') + base + QStringLiteral(".json"));
         if (QFileInfo(file).isFile())
             return file;

@@ -17,8 +17,9 @@ class ReportViewer;
 // report is laid out, whatever the outcome.
 namespace zorv::reports {
 
-// The template file of a report: the client folder of setting 60 (REPORTS/<client>/<name>.json)
-// when it holds one, else REPORTS/<name>.json, else the template built into the program.
+// The template file of a report: for the salary slips, the column-format salary register and the
+// award registers the client folder of setting 60 (REPORTS/<client>/<name>.json) when it holds
+// one; else REPORTS/<name>.json, else the template built into the program.
 // A name that is not a plain file name throws report::ReportError.
 QString templateFile(const payroll::PayrollContext& ctx, const QString& name);
 

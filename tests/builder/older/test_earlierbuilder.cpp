@@ -7,6 +7,7 @@
 #include "tests/payroll/processing/processingfixture.h"
 
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace zorv;
@@ -338,26 +339,57 @@ TEST_P(EarlierBuilderTest, SensitiveFieldsNeedTheirRight)
     EXPECT_TRUE(rows().contains(QStringLiteral("2|ABCDE1234F")));
 }
 
-TEST_P(EarlierBuilderTest, StructureAmountsOfFormulaHeadsAreWorkedOutWithoutWriting)
+// Viewing structure amounts first stores what the formula heads give, the replaced amount kept in
+// OLD_AMOUNT, for the employees the code range and the chosen names select (every employee
+// without them); the view then reads the stored amounts.
+TEST_P(EarlierBuilderTest, StructureAmountsOfFormulaHeadsAreStoredBeforeTheView)
 {
     db().execute(QStringLiteral("UPDATE EDPS SET FORMULA1 = ? WHERE ID = ?"),
                  {payroll::heads::joinFormula({QStringLiteral("[Basic_BAMOUNT]"), QStringLiteral("*"), QStringLiteral("0.5")}), hra});
+    const auto hraOf = [&](int emp, const char* column) {
+        return number(QStringLiteral("SELECT %1 FROM EMPS WHERE EMP_ID = ? AND EDPS_ID = ?").arg(QLatin1String(column)), {emp, hra});
+    };
+    const auto view = [&](const std::function<void(EarlierBuilderModel&)>& conditions) {
+        open();
+        pick("EMP MASTER", "EMP_CODE");
+        pick("EDPS", "EDPS_HEAD");
+        pick("EDPS", "EDPS_AMT");
+        model->setSelected(ListBox::Edps, {QStringLiteral("HRA"), QStringLiteral("Basic")});
+        conditions(*model);
+        return model->cmdView_Click();
+    };
+
+    // The code range 2 to 7 (as numbers): employees 2 and 7 only. HRA is half the structure's
+    // basic: 20,000 / 2 = 10,000 for 2 (stored 5,000), 15,000 / 2 = 7,500 for 7 (stored 2,000).
     countUpdates(QStringLiteral("EMPS"));
-    open();
-    pick("EMP MASTER", "EMP_CODE");
-    pick("EDPS", "EDPS_HEAD");
-    pick("EDPS", "EDPS_AMT");
-    model->setSelected(ListBox::Edps, {QStringLiteral("HRA"), QStringLiteral("Basic")});
-    const ViewResult r = model->cmdView_Click();
+    ViewResult r = view([](EarlierBuilderModel& m) {
+        m.setText(Box::EmpCode1, QStringLiteral("2"));
+        m.setText(Box::EmpCode2, QStringLiteral("7"));
+    });
     ASSERT_EQ(r.outcome, ViewOutcome::Shown) << r.message.toStdString();
     EXPECT_TRUE(r.formulaFailures.isEmpty());
     EXPECT_EQ(model->result().headings(),
               (QStringList{QStringLiteral("S.No"), QStringLiteral("EMP_CODE"), QStringLiteral("EDPS_HEAD"), QStringLiteral("EDPS_AMT")}));
-    // HRA is half the structure's basic (stored 5,000, 6,000, 1,000 and 2,000).
+    EXPECT_EQ(rows(), (QStringList{"2|Basic|20000.00", "2|HRA|10000.00", "7|Basic|15000.00", "7|HRA|7500.00"}));
+    EXPECT_EQ(updatesCounted(), 2);
+    struct Stored {
+        int emp;
+        double amount, oldAmount;
+    };
+    for (const Stored& k : {Stored{e2, 10000, 5000}, Stored{e7, 7500, 2000}, Stored{e10, 6000, 0}, Stored{a1, 1000, 0}}) {
+        SCOPED_TRACE(k.emp);
+        EXPECT_DOUBLE_EQ(hraOf(k.emp, "AMOUNT"), k.amount);
+        EXPECT_DOUBLE_EQ(hraOf(k.emp, "OLD_AMOUNT"), k.oldAmount);
+    }
+
+    // No employee condition: every structure; the two already up to date are not written again.
+    r = view([](EarlierBuilderModel&) {});
+    ASSERT_EQ(r.outcome, ViewOutcome::Shown) << r.message.toStdString();
     EXPECT_EQ(rows(), (QStringList{"2|Basic|20000.00", "2|HRA|10000.00", "7|Basic|15000.00", "7|HRA|7500.00", "10|Basic|30000.00",
                                     "10|HRA|15000.00", "A1|Basic|10000.00", "A1|HRA|5000.00"}));
-    EXPECT_EQ(updatesCounted(), 0);
-    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT AMOUNT FROM EMPS WHERE EMP_ID = ? AND EDPS_ID = ?"), {e2, hra}), 5000);
+    EXPECT_EQ(updatesCounted(), 4);
+    EXPECT_DOUBLE_EQ(hraOf(e2, "OLD_AMOUNT"), 5000);
+    EXPECT_DOUBLE_EQ(hraOf(e10, "OLD_AMOUNT"), 6000);
 }
 
 TEST_P(EarlierBuilderTest, PickersAndFrames)

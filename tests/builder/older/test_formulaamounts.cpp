@@ -59,38 +59,46 @@ protected:
     int a = 0, b = 0, c = 0;
 };
 
-TEST_P(FormulaAmountsTest, FormulaHeadsAreWorkedOutFromTheStructureWithoutWriting)
+TEST_P(FormulaAmountsTest, FormulaHeadsAreWorkedOutFromTheStructureAndStored)
 {
-    const QStringList before = structures();
+    // B's HRA already holds what its formula gives: that row is not written, OLD_AMOUNT and all.
+    db().execute(QStringLiteral("UPDATE EMPS SET AMOUNT = 12000, OLD_AMOUNT = 77 WHERE EMP_ID = ? AND EDPS_ID = ?"), {b, hra});
     countUpdates(QStringLiteral("EMPS"));
 
-    const StructureFormulaAmounts got = structureFormulaAmounts(context(june), {});
+    const StructureFormulaAmounts got = recomputeStructureFormulaAmounts(context(june), {});
     EXPECT_TRUE(got.failures().isEmpty());
 
     // Worked by hand. A: Basic 20,000 in the structure (the month's line holds 12,000 and pays 6,000).
     //   HRA 20,000 x 40 / 100 = 8,000 (stored 5,000); Allowance 20,000 / 3 = 6,666.67;
     //   Bonus 2 x 6,666.67 = 13,333.34 (one walk would give 2 x 100 = 200).
-    // B: HRA 12,000, Allowance 10,000; B holds no Bonus. C (Pune): HRA 6,000.
+    // B: HRA 12,000 (already stored), Allowance 10,000; B holds no Bonus. C (Pune): HRA 6,000.
+    // A changed row keeps the amount it replaced in OLD_AMOUNT.
     struct Case {
         int emp, head;
-        double stored, expected;
+        double amount, oldAmount;
         bool formulaHead;
     };
     const Case cases[] = {
-        {a, hra, 5000, 8000, true},      {a, allowance, 100, 6666.67, true}, {a, bonus, 50, 13333.34, true},
-        {a, basic, 20000, 20000, false}, {b, hra, 9000, 12000, true},        {b, allowance, 0, 10000, true},
-        {b, bonus, 0, 0, false},         {c, hra, 1000, 6000, true},         {c, pf, 0, 0, false},
+        {a, hra, 8000, 5000, true},        {a, allowance, 6666.67, 100, true}, {a, bonus, 13333.34, 50, true},
+        {a, basic, 20000, 0, false},       {b, hra, 12000, 77, true},          {b, allowance, 10000, 0, true},
+        {c, hra, 6000, 1000, true},        {c, basic, 15000, 0, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "employee " << k.emp << " head " << k.head);
         EXPECT_EQ(got.has(k.emp, k.head), k.formulaHead);
-        EXPECT_DOUBLE_EQ(got.amount(k.emp, k.head, k.stored), k.expected);
+        EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT AMOUNT FROM EMPS WHERE EMP_ID = ? AND EDPS_ID = ?"), {k.emp, k.head}), k.amount);
+        EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT OLD_AMOUNT FROM EMPS WHERE EMP_ID = ? AND EDPS_ID = ?"), {k.emp, k.head}),
+                         k.oldAmount);
     }
     EXPECT_EQ(got.size(), 6);
+    // A's three, B's Allowance and C's HRA: nothing else.
+    EXPECT_EQ(got.written(), 5);
+    EXPECT_EQ(updatesCounted(), 5);
 
-    // Nothing was written: not one row updated, every amount and old amount as it was.
-    EXPECT_EQ(updatesCounted(), 0);
-    EXPECT_EQ(structures(), before);
+    // A second run finds every amount up to date and writes nothing.
+    const QStringList after = structures();
+    EXPECT_EQ(recomputeStructureFormulaAmounts(context(june), {}).written(), 0);
+    EXPECT_EQ(structures(), after);
 }
 
 TEST_P(FormulaAmountsTest, OnlyTheAskedEmployeesOfTheUsersLocations)
@@ -98,14 +106,14 @@ TEST_P(FormulaAmountsTest, OnlyTheAskedEmployeesOfTheUsersLocations)
     // Asked for A and C by a user of the fixture's location only: C is left out.
     payroll::PayrollContext ctx = context(june);
     ctx.userLocations = {location};
-    const StructureFormulaAmounts got = structureFormulaAmounts(ctx, {a, c});
+    const StructureFormulaAmounts got = recomputeStructureFormulaAmounts(ctx, {a, c});
     EXPECT_TRUE(got.has(a, hra));
     EXPECT_FALSE(got.has(b, hra));
     EXPECT_FALSE(got.has(c, hra));
     EXPECT_DOUBLE_EQ(got.amount(c, hra, 1000), 1000);
 
     // Every location: the asked ones only.
-    const StructureFormulaAmounts both = structureFormulaAmounts(context(june), {c});
+    const StructureFormulaAmounts both = recomputeStructureFormulaAmounts(context(june), {c});
     EXPECT_TRUE(both.has(c, hra));
     EXPECT_FALSE(both.has(a, hra));
 }
@@ -113,9 +121,10 @@ TEST_P(FormulaAmountsTest, OnlyTheAskedEmployeesOfTheUsersLocations)
 TEST_P(FormulaAmountsTest, AFailingFormulaKeepsTheStoredAmountAndIsNamed)
 {
     db().execute(QStringLiteral("UPDATE EDPS SET FORMULA1 = ? WHERE ID = ?"), {formula({"[Basic_BAMOUNT]", "/", "0"}), hra});
-    const StructureFormulaAmounts got = structureFormulaAmounts(context(june), {a});
+    const StructureFormulaAmounts got = recomputeStructureFormulaAmounts(context(june), {a});
     EXPECT_FALSE(got.has(a, hra));
     EXPECT_DOUBLE_EQ(got.amount(a, hra, 5000), 5000); // never 0
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT AMOUNT FROM EMPS WHERE EMP_ID = ? AND EDPS_ID = ?"), {a, hra}), 5000);
     ASSERT_EQ(got.failures().size(), 1);
     EXPECT_EQ(got.failures().first().empId, a);
     EXPECT_EQ(got.failures().first().edpsId, hra);
@@ -128,7 +137,7 @@ TEST_P(FormulaAmountsTest, AFailingFormulaKeepsTheStoredAmountAndIsNamed)
 TEST_P(FormulaAmountsTest, NoFormulaHeadGivesNothing)
 {
     db().execute(QStringLiteral("UPDATE EDPS SET FORMULA1 = ''"));
-    const StructureFormulaAmounts got = structureFormulaAmounts(context(june), {});
+    const StructureFormulaAmounts got = recomputeStructureFormulaAmounts(context(june), {});
     EXPECT_EQ(got.size(), 0);
     EXPECT_TRUE(got.failures().isEmpty());
     EXPECT_DOUBLE_EQ(got.amount(a, hra, 5000), 5000);

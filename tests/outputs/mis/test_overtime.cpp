@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
@@ -312,6 +313,22 @@ TEST_P(OvertimeTest, AClientsOwnLayoutIsTakenFromItsFolderAndAMissingOneIsAnErro
     file.close();
     EXPECT_TRUE(rendered(ctx, AwardRegister(ctx, requestFor("OSALARY_SLIP"))).contains(QStringLiteral("Veskar Award Total")));
     EXPECT_EQ(templateFile(ctx, AwardOTRegister(ctx, requestFor("OSALARY_SLIP")).templateName), QStringLiteral(":/reports/AWARDOT.json"));
+
+    // Only the slips, the column-format register and the award registers have client layouts: a
+    // client folder's file of another report is not taken.
+    ctx.settings.setText(Setting::SalarySlipReportFileName, QStringLiteral("VSLIP.RPT"));
+    struct Case {
+        const char* name;
+        bool client;
+    } cases[] = {{"SSLIP", true}, {"FFC", true}, {"VSLIP", true}, {"SREGC", true}, {"AWARD_BANK1", true}, {"OTH", false}, {"SREG", false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        QFile own(paths::resolve(QStringLiteral("REPORTS/VESKAR/") + QLatin1String(k.name) + QStringLiteral(".json")));
+        ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+        own.write("{}");
+        own.close();
+        EXPECT_EQ(templateFile(ctx, QLatin1String(k.name)) == QFileInfo(own).filePath(), k.client) << templateFile(ctx, QLatin1String(k.name)).toStdString();
+    }
 
     // A layout the program does not have is an error, never another report.
     ReportJob job = AwardRegister(ctx, requestFor("OBANK_STATEMENT"));

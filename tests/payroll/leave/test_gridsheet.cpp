@@ -10,6 +10,8 @@
 #include "foundation/context/salarycalendar.h"
 #include "payroll/processing/forms/att1f.h"
 #include "platform/paths/paths.h"
+#include "platform/workbook/workbookwriter.h"
+#include "platform/workbook/workbookreader.h"
 #include "tests/payroll/leave/leaveformfixture.h"
 
 #include <QAbstractButton>
@@ -172,7 +174,9 @@ TEST_P(LeaveGridSheetTest, KeysOfTheGridAndSavingClosesTheDialog)
               2);
 }
 
-TEST_P(LeaveGridSheetTest, ExportSaysWhereAndReadsBackThroughTheImport)
+// The export writes the grid as shown under the form's title and says where the workbook is; a
+// workbook without a row of this grid imports nothing and says what any import says.
+TEST_P(LeaveGridSheetTest, ExportSaysWhereAndHoldsTheGridAsShown)
 {
     const qint64 lwp = head(QStringLiteral("LWP"));
     db().insert(QStringLiteral("INSERT INTO LEAVETRAN (EMP_ID, DOC_TYPE, LEAVE_HEAD_ID, DOC_DATE, QTY, AQTY) VALUES (?, 'TAKEN', ?, ?, 2, -2)"),
@@ -189,25 +193,31 @@ TEST_P(LeaveGridSheetTest, ExportSaysWhereAndReadsBackThroughTheImport)
         for (const QString& line : told.split(QLatin1Char('\n')))
             if (QFile::exists(line))
                 exported = line;
-        EXPECT_FALSE(exported.isEmpty()) << told.toStdString();
+        ASSERT_FALSE(exported.isEmpty()) << told.toStdString();
         EXPECT_TRUE(exported.startsWith(QDir::toNativeSeparators(paths::home()))) << exported.toStdString();
 
-        // The same file read back: the employees' days come back into the grid.
-        grid.ATT_GRID->item(ra, lwpCol)->setText(QStringLiteral("5"));
-        ASSERT_EQ(grid.ATT_GRID->item(ra, lwpCol)->text(), QStringLiteral("5"));
-        services.queueOpenFile(exported);
-        messages.answer(true);   // "Shall I Proceed"
-        grid.Command8->click();
-        EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Successfully Imported."))) << messages.last().toStdString();
-        EXPECT_EQ(grid.ATT_GRID->item(ra, lwpCol)->text(), QStringLiteral("2"));
+        const workbook::Workbook book = workbook::Workbook::open(exported);
+        ASSERT_FALSE(book.sheets().empty());
+        const workbook::Sheet& sheet = book.sheets().front();
+        ASSERT_TRUE(grid.LTITLE);
+        EXPECT_EQ(sheet.text(1, 1), grid.LTITLE->text());
+        EXPECT_EQ(sheet.text(3, 1), QStringLiteral("Sno"));
+        EXPECT_EQ(sheet.text(3, 2), QStringLiteral("Emp. Name"));
+        EXPECT_EQ(sheet.text(4 + ra, 2), grid.ATT_GRID->item(ra, 1)->text());
+        EXPECT_EQ(sheet.text(4 + ra, lwpCol + 1), QStringLiteral("2"));
+        // The hidden EMP_ID column leaves its column empty.
+        EXPECT_EQ(sheet.text(4 + ra, grid.ATT_GRID->columnCount()), QString());
 
-        // A workbook without a row of this grid changes nothing and says what any import says.
         QFile other(QDir(paths::home()).filePath(QStringLiteral("empty.xlsx")));
-        leave::MonthlyLeaveGrid none = g;
-        none.rows.clear();
-        leave::exportMonthlyLeave(none, june, other.fileName());
+        {
+            workbook::WorkbookWriter empty;
+            workbook::Worksheet& ws = empty.addSheet(QStringLiteral("Leave"));
+            ws.setText(1, 1, QStringLiteral("Emp Code"));
+            ws.setText(1, 4, QStringLiteral("LWP"));
+            empty.save(other.fileName());
+        }
         services.queueOpenFile(other.fileName());
-        messages.answer(true);
+        messages.answer(true);   // "Shall I Proceed"
         grid.Command8->click();
         EXPECT_EQ(messages.last(), QStringLiteral("Successfully Imported."));
         EXPECT_EQ(grid.ATT_GRID->item(ra, lwpCol)->text(), QStringLiteral("2"));

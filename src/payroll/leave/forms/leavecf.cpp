@@ -1,4 +1,5 @@
 #include "payroll/leave/forms/leavecf.h"
+#include "ui/gridhelpers.h"
 #include "core/logincontext.h"
 #include "ui/formguard.h"
 #include "ui/lookups.h"
@@ -510,7 +511,7 @@ void LEAVECF::Export_To_Excel()
     const QString file = leave::monthlyLeaveExportFile(session().userName(), p.monthStart);
     {
         BusyPointer busy;
-        leave::exportMonthlyLeave(m_grid, p.monthStart, file);
+        Export_Grid_To_Excel(ATT_GRID, LTITLE ? LTITLE->text() : QString(), file);
     }
     // Where no program opens the workbook, its place is told instead.
     if (!workbook::showWorkbook(file))
