@@ -118,13 +118,36 @@ void ReportBuilderModel::load(const payroll::PayrollContext& ctx, bool employeeD
 {
     m_ctx = ctx;
     m_detailsBarred = employeeDetailsBarred;
-    ReportCatalogueOptions o;
-    o.attendanceArea = !ctx.settings.text(kSettingLinkedProgram).isEmpty();
-    o.hodFromShortList = hodFromShortList(ctx.settings.text(kSettingReportsFolder));
-    o.userLocations = ctx.userLocations;
-    m_catalogue = reportBuilderCatalogue(ctx.db, o);
+    m_catalogueOptions = ReportCatalogueOptions{};
+    m_catalogueOptions.attendanceArea = !ctx.settings.text(kSettingLinkedProgram).isEmpty();
+    m_catalogueOptions.hodFromShortList = hodFromShortList(ctx.settings.text(kSettingReportsFolder));
+    m_catalogueOptions.userLocations = ctx.userLocations;
+    m_catalogue = reportBuilderCatalogue(ctx.db, m_catalogueOptions);
     refreshSaved();
     refreshConditions();
+}
+
+QList<CatalogueField> ReportBuilderModel::listArea(const QString& area)
+{
+    if (area == QLatin1String("UDF") || area == QLatin1String("EDPS"))
+        m_catalogue = reportBuilderCatalogue(m_ctx.db, m_catalogueOptions);
+    return m_catalogue.fieldsOf(area);
+}
+
+void ReportBuilderModel::switchConditions(const QString& table, bool on)
+{
+    for (const ConditionRule& r : m_catalogue.conditions()) {
+        if (!r.switchedBy.contains(table))
+            continue;
+        if (on) {
+            m_on.insert(r.key);
+            continue;
+        }
+        m_on.remove(r.key);
+        // Its boxes are reset; the lists and the joining dates keep their values.
+        if (r.key != QLatin1String("EMP_NAME") && r.key != QLatin1String("LOCATION") && r.key != QLatin1String("DOJ"))
+            m_def.conditions.remove(r.key);
+    }
 }
 
 bool ReportBuilderModel::pick(const CatalogueField& field)
@@ -132,6 +155,7 @@ bool ReportBuilderModel::pick(const CatalogueField& field)
     if (m_def.fieldIndex(field.shownName) >= 0)
         return false;
     m_def.fields << PickedField{field.shownName, field.column, field.table};
+    switchConditions(field.table, true);
     return true;
 }
 
@@ -139,12 +163,11 @@ void ReportBuilderModel::removePicked(int index)
 {
     if (index < 0 || index >= m_def.fields.size())
         return;
-    m_def.fields.removeAt(index);
-    // A condition switched off loses its values, as its boxes are reset.
-    for (const ConditionRule& r : m_catalogue.conditions())
-        if (!conditionOn(r.key) && r.key != QLatin1String("EMP_NAME") && r.key != QLatin1String("LOCATION")
-            && r.key != QLatin1String("DOJ"))
-            m_def.conditions.remove(r.key);
+    const QString table = m_def.fields.takeAt(index).table;
+    for (const PickedField& p : m_def.fields)
+        if (p.table == table)
+            return;
+    switchConditions(table, false);
     if (!userFieldFilterAvailable())
         m_def.userFieldFilterOn = false;
 }
@@ -164,11 +187,6 @@ void ReportBuilderModel::setSort(bool sort, SortExtent extent)
     m_def.extent = extent;
 }
 
-bool ReportBuilderModel::conditionOn(const QString& key) const
-{
-    return switchedConditions(m_catalogue, m_def).contains(key);
-}
-
 bool ReportBuilderModel::userFieldFilterAvailable() const
 {
     const QString t = m_catalogue.userFieldFilterTable();
@@ -184,7 +202,9 @@ void ReportBuilderModel::refreshConditions()
     for (const char* k : {"EMP_NAME", "DEPARTMENT", "DESIGNATION", "ATTEND_DATE", "STATUS", "SHIFT", "BANK", "GRADE", "LOCATION",
                           "EDPS", "SAL_MONTH", "DOR", "LEAVE_MONTH"})
         m_def.conditions.remove(QLatin1String(k));
+    // The filter grid is cut back to its heading: no field keeps values.
     m_userRows.clear();
+    m_def.userFields.clear();
     fillChoices();
 }
 
@@ -255,6 +275,7 @@ void ReportBuilderModel::reloadUserRows()
 
 void ReportBuilderModel::setUserFieldFilterOn(bool on)
 {
+    m_userRows.clear();
     if (on)
         reloadUserRows();
     m_def.userFieldFilterOn = on;
@@ -302,11 +323,15 @@ ViewOutcome ReportBuilderModel::view()
         return {ViewStatus::Refused, security::rightRefusedText()};
     try {
         const QueryOptions o = options();
-        const CompiledQuery q = compileQuery(m_catalogue, m_def, m_ctx.db, o);
+        // Only the conditions switched on take part.
+        Definition d = m_def;
+        for (auto it = d.conditions.begin(); it != d.conditions.end();)
+            it = m_on.contains(it.key()) ? std::next(it) : d.conditions.erase(it);
+        const CompiledQuery q = compileQuery(m_catalogue, d, m_ctx.db, o);
         if (q.isEmpty())
             return {ViewStatus::NothingPicked, {}};
         QueryResult r = runQuery(m_ctx.db, q, o);
-        sortResult(r, m_def);
+        sortResult(r, d);
         if (r.rows.empty())
             return {ViewStatus::NotFound, QStringLiteral("Record not found.")};
         m_result.setResult(std::move(r));
@@ -406,6 +431,8 @@ LoadOutcome ReportBuilderModel::loadSaved(qint64 id)
     std::optional<Definition> d = loadDefinition(m_ctx.db, id);
     if (!d)
         return {LoadStatus::Missing, QStringLiteral("Record not found.")};
+    // Heads and user-defined fields as the company holds them now.
+    m_catalogue = reportBuilderCatalogue(m_ctx.db, m_catalogueOptions);
     try {
         requireKnownFields(m_catalogue, *d);
     } catch (const BuilderError& e) {
@@ -424,6 +451,9 @@ LoadOutcome ReportBuilderModel::loadSaved(qint64 id)
     d->userFieldFilterOn = !kept.isEmpty();
     m_def = *d;
     m_loadedId = id;
+    // The saved fields switch their conditions on; those on already stay on.
+    for (const PickedField& p : m_def.fields)
+        switchConditions(p.table, true);
     return {LoadStatus::Loaded, {}};
 }
 
@@ -457,6 +487,7 @@ void ReportBuilderModel::newReport()
 {
     m_def = Definition{};
     m_loadedId = 0;
+    m_on.clear();
     m_userRows.clear();
 }
 

@@ -82,6 +82,146 @@ TEST_P(BuilderModel, PickingSwitchesConditionsAndRefusesRepeatedNames)
     EXPECT_EQ(m.condition(QStringLiteral("DEPARTMENT")).from, QStringLiteral("Accounts"));
 }
 
+TEST_P(BuilderModel, DataAreasListTheirCataloguedEntries)
+{
+    ReportBuilderModel m;
+    m.load(admin(), false); // no linked program: no ATTENDANCE
+    const std::pair<const char*, int> counts[] = {
+        {"EMP MASTER", 40}, {"LOCATION MASTER", 13}, {"BANK MASTER", 10}, {"LEAVE MASTER", 8}, {"HOLIDAY MASTER", 3},
+        {"DEPT MASTER", 2}, {"DESIG MASTER", 2}, {"COST CENTER MASTER", 2}, {"CITY MASTER", 2}, {"GRADE MASTER", 14},
+        {"PROFESSIONAL TAX", 3}, {"LOAN MASTER", 7}, {"INVESTMENT MASTER", 5}, {"UDF", 2}, {"EDPS", 4}, {"SHIFT", 4},
+        {"ATTENDANCE", 0}, {"SALARY", 16}, {"PF/ESI", 4}, {"emp master", 0}};
+    for (const auto& [area, n] : counts)
+        EXPECT_EQ(m.listArea(QLatin1String(area)).size(), n) << area;
+    EXPECT_EQ(m.areas().size(), 18);
+    EXPECT_EQ(m.listArea(QStringLiteral("EMP MASTER")).first().shownName, QStringLiteral("EMP_CODE"));
+    EXPECT_EQ(m.listArea(QStringLiteral("EMP MASTER")).last().shownName, QStringLiteral("IFSC_CODE"));
+
+    // Shown name, column and table of the entries whose table is not their area's usual one.
+    struct Entry {
+        const char* area;
+        const char* shown;
+        const char* column;
+        const char* table;
+    };
+    const Entry entries[] = {
+        {"LEAVE MASTER", "LEAVE_TYPE", "DOC_TYPE", "LEAVETRAN"},
+        {"LEAVE MASTER", "PAID_TYPE", "LEAVE_TYPE", "LEAVEMST"},
+        {"LEAVE MASTER", "LEAVE_MONTH", "DOC_DATE", "LEAVETRAN"},
+        {"LOCATION MASTER", "STATE", "STATE", "STATE"},
+        {"LOCATION MASTER", "TYPE", "CITY_TYPE", "LOCATION"},
+        {"PF/ESI", "EMPLOYER_ESI_BASIC_CONTRIBUTION", "ESI_BASIC_EMPLR", "VPF_ESI"},
+        {"PF/ESI", "EMPLOYER_ESI_CONTRIBUTION", "EESI_AMT", "PF_ESI"},
+        {"INVESTMENT MASTER", "INVEST_AMT", "AMOUNT", "SAVING"},
+        {"INVESTMENT MASTER", "WEBSITE_HEAD", "INVESTH_REMARK", "INVESTH"},
+        {"DEPT MASTER", "DEPARTMENT_CODE", "FIELD_VALUE", "ALLMST DEPARTMENT"},
+        {"SALARY", "AAMOUNT", "PAMOUNT", "VATTS"},
+        {"EDPS", "Basic", "[Basic]", "EDPS"},
+        {"UDF", "Blood", "[Blood]", "EMP_UDF"},
+    };
+    for (const Entry& e : entries) {
+        int found = 0;
+        for (const CatalogueField& f : m.listArea(QLatin1String(e.area)))
+            if (f.shownName == QLatin1String(e.shown)) {
+                ++found;
+                EXPECT_EQ(f.column, QLatin1String(e.column)) << e.shown;
+                EXPECT_EQ(f.table, QLatin1String(e.table)) << e.shown;
+            }
+        EXPECT_EQ(found, 1) << e.shown;
+    }
+}
+
+// The salary heads and the user-defined fields are read from the company at each choice.
+TEST_P(BuilderModel, HeadsAndUserFieldsAreReadAtEachChoice)
+{
+    ReportBuilderModel m;
+    m.load(admin(), false);
+    const int arrears = head("Arrears", "E");
+    insert("INSERT INTO UDF_MST (UDF_CODE, UDF_NAME, UDF_TYPE, UDF_UNIQUE) VALUES ('U3', 'Age', 'TEXT', 0)");
+    auto shown = [&](const char* area) {
+        QStringList out;
+        for (const CatalogueField& f : m.listArea(QLatin1String(area)))
+            out << f.shownName;
+        return out;
+    };
+    // Heads by id whatever their names, each once however often the area is chosen.
+    const QStringList heads{QStringLiteral("Basic"), QStringLiteral("HRA"), QString(70, QLatin1Char('L')),
+                            QStringLiteral("Spl \"Pay' Allow"), QStringLiteral("Arrears")};
+    EXPECT_EQ(shown("EDPS"), heads);
+    EXPECT_EQ(shown("EDPS"), heads);
+    EXPECT_EQ(shown("UDF"), (QStringList{QStringLiteral("Age"), QStringLiteral("Blood"), QStringLiteral("Team")}));
+
+    // A head listed after the screen opened can be picked and viewed.
+    line(e9, arrears, 500, 450);
+    m.pick(field(m, "EMP_CODE"));
+    m.pick(field(m, "Arrears"));
+    m.pick(field(m, "AAMOUNT"));
+    ASSERT_EQ(m.view().status, ViewStatus::Shown);
+    EXPECT_EQ(m.result().headers().at(2), QStringLiteral("Arrears_AAMOUNT"));
+}
+
+// A condition is switched by the table of a picked field, not by its frame.
+TEST_P(BuilderModel, TheLastFieldOfATableSwitchesItsConditionsOff)
+{
+    ReportBuilderModel m;
+    m.load(admin(), false);
+    m.pick(field(m, "SAL_DATE")); // ATT
+    m.pick(field(m, "BAMOUNT"));  // VATTS
+    m.pick(field(m, "Basic"));
+    ASSERT_TRUE(m.conditionOn(QStringLiteral("SAL_MONTH")));
+    m.setCondition(QStringLiteral("SAL_MONTH"), {QStringLiteral("01/05/2024"), QStringLiteral("01/05/2024"), {}});
+    EXPECT_EQ(m.view().status, ViewStatus::NotFound);
+
+    // Removing the last "ATT" field switches the salary months off while a "VATTS" field stays.
+    m.removePicked(0);
+    EXPECT_FALSE(m.conditionOn(QStringLiteral("SAL_MONTH")));
+    EXPECT_TRUE(m.condition(QStringLiteral("SAL_MONTH")).from.isEmpty());
+    m.setCondition(QStringLiteral("SAL_MONTH"), {QStringLiteral("01/05/2024"), QStringLiteral("01/05/2024"), {}});
+    ASSERT_EQ(m.view().status, ViewStatus::Shown); // a condition switched off takes no part
+    EXPECT_EQ(m.result().rowCount(), 3);
+
+    // Picking an "ATT" field again switches them on; a second field of a table keeps its values.
+    m.pick(field(m, "WORK_DAYS"));
+    EXPECT_TRUE(m.conditionOn(QStringLiteral("SAL_MONTH")));
+    m.pick(field(m, "EMP_CODE"));
+    m.setCondition(QStringLiteral("EMP_CODE"), {QStringLiteral("9"), QStringLiteral("9"), {}});
+    m.pick(field(m, "EMP_NAME"));
+    EXPECT_EQ(m.condition(QStringLiteral("EMP_CODE")).from, QStringLiteral("9"));
+    m.newReport();
+    EXPECT_FALSE(m.conditionOn(QStringLiteral("EMP_CODE")));
+}
+
+// The filter grid lives from a tick of the box to the next tick, clear or refresh.
+TEST_P(BuilderModel, TheUserFieldGridGoesWithTheTickAndTheRefresh)
+{
+    ReportBuilderModel m;
+    m.load(admin(), false);
+    m.pick(field(m, "EMP_CODE"));
+    auto rows = [&] {
+        EXPECT_EQ(m.view().status, ViewStatus::Shown);
+        return m.result().rowCount();
+    };
+    m.setUserFieldFilterOn(true);
+    ASSERT_EQ(m.userFieldRows().size(), 2);
+    m.setUserFieldValues(udfBlood, {QStringLiteral("O+")});
+    EXPECT_EQ(rows(), 2);
+    m.setUserFieldFilterOn(false);
+    EXPECT_TRUE(m.userFieldRows().isEmpty());
+    EXPECT_EQ(rows(), 4);
+    // Ticked again: a fresh grid without values, and so no filter.
+    m.setUserFieldFilterOn(true);
+    ASSERT_EQ(m.userFieldRows().size(), 2);
+    EXPECT_TRUE(m.userFieldRows().first().values.isEmpty());
+    EXPECT_EQ(rows(), 4);
+    m.setUserFieldValues(udfBlood, {QStringLiteral("O+")});
+    EXPECT_EQ(rows(), 2);
+    // The refresh of the conditions cuts the grid back; the box stays ticked and nothing filters.
+    m.refreshConditions();
+    EXPECT_TRUE(m.userFieldRows().isEmpty());
+    EXPECT_TRUE(m.userFieldFilterOn());
+    EXPECT_EQ(rows(), 4);
+}
+
 TEST_P(BuilderModel, ViewSaysRecordNotFoundOnlyForAnEmptyResult)
 {
     ReportBuilderModel m;

@@ -113,19 +113,19 @@ void frmRep_Build2::showSavedList()
 void frmRep_Build2::lvTable_Click()
 {
     lvField->clear();
-    m_area = lvTable->currentItem() ? lvTable->currentItem()->text() : QString();
-    for (const CatalogueField& f : m_model.fieldsOf(m_area))
+    m_fields.clear();
+    m_fields = m_model.listArea(lvTable->currentItem() ? lvTable->currentItem()->text() : QString());
+    for (const CatalogueField& f : m_fields)
         lvField->addItem(f.shownName);
 }
 
 void frmRep_Build2::pickSelectedField()
 {
     const int row = lvField->currentRow();
-    const QList<CatalogueField> fields = m_model.fieldsOf(m_area);
-    if (row < 0 || row >= fields.size())
+    if (row < 0 || row >= m_fields.size() || row >= lvField->count())
         return;
     takeBoxes();
-    if (m_model.pick(fields.at(row)))
+    if (m_model.pick(m_fields.at(row)))
         showPicked();
 }
 
@@ -444,6 +444,13 @@ void frmRep_Build2::cmdExportExcel_Click()
 
 bool frmRep_Build2::eventFilter(QObject* watched, QEvent* event)
 {
+    // The field list follows the data areas under the arrow keys; other keys leave it.
+    if (watched == lvTable && event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down)
+            guarded("lvTable_KeyUp", [this] { lvTable_Click(); });
+        return MenuForm::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress)
         return MenuForm::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);

@@ -83,7 +83,7 @@ private:
 
     builder::ReportBuilderModel m_model;
     QHash<QString, QGroupBox*> m_frames; // condition key -> frame
-    QString m_area;
+    QList<builder::CatalogueField> m_fields; // the field list's entries
 };
 
 void registerBuilderForms();

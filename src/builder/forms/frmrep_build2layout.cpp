@@ -179,9 +179,10 @@ frmRep_Build2::frmRep_Build2()
     right->addWidget(frameReport);
     outer->addLayout(right, 2);
 
-    connect(lvTable, &QListWidget::currentRowChanged, this, [this] { guarded("lvTable_Click", [this] { lvTable_Click(); }); });
-    // A click on the area already chosen lists its fields again (after "Refresh All" emptied them).
+    // A click lists the area's fields, the chosen area's again too (after "Refresh All" emptied
+    // them); the arrow keys do so through the event filter.
     connect(lvTable, &QListWidget::itemClicked, this, [this] { guarded("lvTable_Click", [this] { lvTable_Click(); }); });
+    lvTable->installEventFilter(this);
     connect(lvField, &QListWidget::itemDoubleClicked, this, [this] { guarded("lvField_DblClick", [this] { pickSelectedField(); }); });
     connect(lvValue, &QListWidget::itemDoubleClicked, this, [this] { guarded("lvValue_DblClick", [this] { removeSelectedPicked(); }); });
     for (QWidget* w : {static_cast<QWidget*>(lvField), static_cast<QWidget*>(lvValue), static_cast<QWidget*>(vsUDF)})

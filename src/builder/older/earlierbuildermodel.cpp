@@ -55,14 +55,6 @@ const KeyFrames* framesOf(const QString& key)
     return nullptr;
 }
 
-// Two keys that serve the same frames (the salary month serves both employee-month tables).
-bool sameFrames(const QString& a, const QString& b)
-{
-    const KeyFrames* x = framesOf(a);
-    const KeyFrames* y = framesOf(b);
-    return x && y && std::equal(x->frames.begin(), x->frames.end(), y->frames.begin(), y->frames.end());
-}
-
 // The condition of each frame, with the boxes or the list that hold its values.
 struct FrameCondition {
     Frame frame;
@@ -306,8 +298,10 @@ bool EarlierBuilderModel::removePicked(int row)
     if (row < 0 || row >= m_def.fields.size())
         return false;
     const QString key = m_def.fields.takeAt(row).table;
+    // By table, not by frame: the last "ATT" field takes the salary months away while an "ATTS"
+    // field stays.
     for (const PickedField& f : m_def.fields)
-        if (f.table == key || sameFrames(f.table, key))
+        if (f.table == key)
             return true;
     Enable_Disable_Condition(key, false);
     return true;

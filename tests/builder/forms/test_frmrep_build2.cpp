@@ -289,6 +289,28 @@ TEST_P(ReportBuilderForm, SavedReportBringsBackBankLeaveMonthAndJoiningDates)
     EXPECT_EQ(f.cmbDOJ2->text(), QStringLiteral("31/03/2024"));
 }
 
+// The field list follows the data-area list on a click and under the arrow keys only.
+TEST_P(ReportBuilderForm, TheArrowKeysListTheAreasFieldsOtherKeysDoNot)
+{
+    frmRep_Build2 f;
+    f.Form_Load_Event();
+    const std::pair<int, bool> keys[] = {{Qt::Key_Down, true},  {Qt::Key_Up, true},      {Qt::Key_Right, true},
+                                         {Qt::Key_Left, true},  {Qt::Key_Home, false},   {Qt::Key_End, false},
+                                         {Qt::Key_PageUp, false}, {Qt::Key_PageDown, false}};
+    for (const auto& [key, lists] : keys) {
+        f.lvTable->setCurrentRow(2); // "BANK MASTER"
+        f.lvField->clear();
+        press(f.lvTable, key);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.lvTable, &up);
+        const int expected = lists ? int(f.model().fieldsOf(f.lvTable->currentItem()->text()).size()) : 0;
+        EXPECT_EQ(f.lvField->count(), expected) << key;
+        if (lists) {
+            EXPECT_GT(expected, 0) << key;
+        }
+    }
+}
+
 TEST_P(ReportBuilderForm, EnterMovesToTheNextBox)
 {
     frmRep_Build2 f;

@@ -389,13 +389,16 @@ TEST_P(EarlierBuilderTest, PickersAndFrames)
     EXPECT_TRUE(model->text(Box::EmpCode1).isEmpty());
     EXPECT_TRUE(model->text(Box::Dor1).isEmpty());
 
-    // One frame serves both employee-month tables: it stays while either is picked.
+    // One frame serves both employee-month tables, but a removal tests the table: the last
+    // "ATT" field takes the salary months away while an "ATTS" field stays.
     pick("SALARY", "SAL_DATE");
     pick("SALARY", "BAMOUNT");
+    ASSERT_EQ(model->picked().at(1).table, QStringLiteral("ATT"));
     model->setText(Box::SalMonth1, QStringLiteral("01/06/2024"));
     model->removePicked(1);
-    EXPECT_TRUE(model->frameEnabled(Frame::SalMonth));
-    EXPECT_EQ(model->text(Box::SalMonth1), QStringLiteral("01/06/2024"));
+    EXPECT_EQ(model->picked().last().table, QStringLiteral("ATTS"));
+    EXPECT_FALSE(model->frameEnabled(Frame::SalMonth));
+    EXPECT_TRUE(model->text(Box::SalMonth1).isEmpty());
 
     // The bank keeps its text while its frame is off.
     pick("BANK MASTER", "BANK_NAME");

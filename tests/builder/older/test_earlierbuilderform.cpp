@@ -1,3 +1,4 @@
+#include "builder/older/earliercatalogue.h"
 #include "builder/older/forms/frmrep_build.h"
 #include "core/logincontext.h"
 #include "core/payrollcontextbuilder.h"
@@ -7,8 +8,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableView>
@@ -45,12 +48,38 @@ protected:
     {
         auto* areas = child<QListWidget>(f, "lvTable");
         areas->setCurrentRow(0); // "EMP MASTER"
+        Q_EMIT areas->itemClicked(areas->item(0));
         auto* fields = child<QTreeWidget>(f, "lvField");
         ASSERT_EQ(fields->topLevelItemCount(), 37);
         fields->setCurrentItem(fields->topLevelItem(0));
         f.lvField_DblClick();
     }
 };
+
+// The field list follows the data-area list on a click and under the arrow keys only.
+TEST_P(EarlierBuilderFormTest, TheArrowKeysRefillTheFieldListOtherKeysDoNot)
+{
+    frmRep_Build f;
+    f.Form_Load_Event();
+    auto* areas = child<QListWidget>(f, "lvTable");
+    auto* fields = child<QTreeWidget>(f, "lvField");
+    const std::pair<int, bool> keys[] = {{Qt::Key_Down, true},  {Qt::Key_Up, true},      {Qt::Key_Right, true},
+                                         {Qt::Key_Left, true},  {Qt::Key_Home, false},   {Qt::Key_End, false},
+                                         {Qt::Key_PageUp, false}, {Qt::Key_PageDown, false}};
+    for (const auto& [key, refills] : keys) {
+        areas->setCurrentRow(2); // "BANK MASTER"
+        fields->clear();
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent e(type, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(areas, &e);
+        }
+        const int expected = refills ? int(builder::older::earlierAreaFields(areas->currentItem()->text()).size()) : 0;
+        EXPECT_EQ(fields->topLevelItemCount(), expected) << key;
+        if (refills) {
+            EXPECT_GT(expected, 0) << key;
+        }
+    }
+}
 
 TEST_P(EarlierBuilderFormTest, PickViewSaveExportDelete)
 {
@@ -116,6 +145,7 @@ TEST_P(EarlierBuilderFormTest, ARefusedViewIsAnErrorAndAnEmptyOneIsNotFound)
     pickEmpCode(f);
     auto* areas = child<QListWidget>(f, "lvTable");
     areas->setCurrentRow(4); // "HOLIDAY MASTER": no rule joins it to the employees
+    Q_EMIT areas->itemClicked(areas->item(4));
     auto* fields = child<QTreeWidget>(f, "lvField");
     fields->setCurrentItem(fields->topLevelItem(0));
     f.lvField_DblClick();

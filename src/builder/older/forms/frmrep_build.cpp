@@ -288,8 +288,9 @@ frmRep_Build::frmRep_Build()
     lvField->installEventFilter(this);
     lvValue->installEventFilter(this);
     lvUDF->installEventFilter(this);
+    // A click refills the field list, and so do the arrow keys (event filter); other keys do not.
     connect(lvTable, &QListWidget::itemClicked, this, [this] { lvTable_Click(); });
-    connect(lvTable, &QListWidget::currentRowChanged, this, [this] { lvTable_Click(); });
+    lvTable->installEventFilter(this);
     connect(lvField, &QTreeWidget::itemDoubleClicked, this, [this] { lvField_DblClick(); });
     connect(lvValue, &QTreeWidget::itemDoubleClicked, this, [this] { lvValue_DblClick(); });
     connect(lvUDF, &QTreeWidget::itemClicked, this, [this] { lvUDF_Click(); });
@@ -647,6 +648,11 @@ void frmRep_Build::keyPressEvent(QKeyEvent* event)
 
 bool frmRep_Build::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == lvTable && event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down)
+            lvTable_Click();
+    }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (watched == lvField && key == Qt::Key_Insert) {
