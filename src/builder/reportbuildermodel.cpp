@@ -3,7 +3,6 @@
 #include "platform/paths/paths.h"
 #include "platform/workbook/workbookerror.h"
 #include "platform/workbook/workbookwriter.h"
-#include "outputs/mis/misfiles.h"
 #include "security/userrights.h"
 
 #include <QDateTime>
@@ -223,25 +222,30 @@ void ReportBuilderModel::fillChoices()
     db::Params p;
     const QString where = locationWhere(m_ctx, "LOCATION", p);
     QStringList codes = column(QStringLiteral("SELECT EMP_CODE FROM EMP") + where, p);
-    std::stable_sort(codes.begin(), codes.end(), reports::mis::codeOrderLess);
+    // In the codes' text order, as the employee table sorts them ("10" before "9").
+    std::stable_sort(codes.begin(), codes.end(), [](const QString& a, const QString& b) {
+        const int r = a.compare(b, Qt::CaseInsensitive);
+        return r != 0 ? r < 0 : a < b;
+    });
     m_choices.insert(QStringLiteral("EMP_CODE"), QStringList{empty} + codes);
     m_choices.insert(QStringLiteral("EMP_NAME"), column(QStringLiteral("SELECT EMP_NAME FROM EMP") + where + QStringLiteral(" ORDER BY EMP_NAME"), p));
     m_choices.insert(QStringLiteral("DOR"),
                      QStringList{empty} + column(QStringLiteral("SELECT DISTINCT DOR FROM EMP WHERE DOR IS NOT NULL")
                                                      + locationWhere(m_ctx, "LOCATION", p = {}, " AND ") + QStringLiteral(" ORDER BY DOR"),
                                                  p, true));
-    const QString list = QStringLiteral("SELECT FIELD_NAME FROM ALLMST WHERE TABLE_NAME = ? ORDER BY FIELD_NAME");
-    m_choices.insert(QStringLiteral("DEPARTMENT"), QStringList{empty} + column(list, {QStringLiteral("DEPT")}));
-    m_choices.insert(QStringLiteral("DESIGNATION"), QStringList{empty} + column(list, {QStringLiteral("DESIG")}));
+    // Without any short-list entry at all, not even "Empty".
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM ALLMST")).toInt() > 0) {
+        const QString list = QStringLiteral("SELECT FIELD_NAME FROM ALLMST WHERE TABLE_NAME = ? ORDER BY FIELD_NAME");
+        m_choices.insert(QStringLiteral("DEPARTMENT"), QStringList{empty} + column(list, {QStringLiteral("DEPT")}));
+        m_choices.insert(QStringLiteral("DESIGNATION"), QStringList{empty} + column(list, {QStringLiteral("DESIG")}));
+    }
     m_choices.insert(QStringLiteral("ATTEND_DATE"), column(QStringLiteral("SELECT DISTINCT MONTH FROM ATTOT ORDER BY MONTH"), {}, true));
     m_choices.insert(QStringLiteral("SAL_MONTH"), column(QStringLiteral("SELECT DISTINCT MONTH FROM ATT ORDER BY MONTH"), {}, true));
+    // One entry per pair: a day code met with two status letters is listed twice.
     QStringList status;
     for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT DISTINCT LINK_TYPE, APL FROM ATTOT WHERE (COALESCE(LINK_TYPE, '') <> '' "
-                                                      "OR COALESCE(APL, '') <> '') ORDER BY LINK_TYPE, APL"))) {
-        const QString s = r.value(0).toString().isEmpty() ? r.value(1).toString() : r.value(0).toString();
-        if (!status.contains(s))
-            status << s;
-    }
+                                                      "OR COALESCE(APL, '') <> '') ORDER BY LINK_TYPE, APL")))
+        status << (r.value(0).toString().isEmpty() ? r.value(1).toString() : r.value(0).toString());
     m_choices.insert(QStringLiteral("STATUS"), status);
     m_choices.insert(QStringLiteral("SHIFT"), QStringList{empty} + column(QStringLiteral("SELECT DISTINCT SHIFT_NAME FROM SHIFT ORDER BY SHIFT_NAME")));
     m_choices.insert(QStringLiteral("BANK"), QStringList{empty} + column(QStringLiteral("SELECT DISTINCT BANK_NAME FROM BANK ORDER BY BANK_NAME")));
@@ -483,12 +487,24 @@ DeleteOutcome ReportBuilderModel::deleteByCode(const QString& code)
     return {n, QStringLiteral("Record deleted.")};
 }
 
-void ReportBuilderModel::newReport()
+void ReportBuilderModel::refreshAll()
 {
-    m_def = Definition{};
-    m_loadedId = 0;
+    const ConditionValue joined = m_def.conditions.value(QStringLiteral("DOJ"));
+    m_def.fields.clear();
+    m_def.conditions.clear();
+    setCondition(QStringLiteral("DOJ"), joined);
+    m_def.userFieldFilterOn = false;
+    m_def.userFields.clear();
     m_on.clear();
     m_userRows.clear();
+}
+
+void ReportBuilderModel::newReport()
+{
+    m_def.code.clear();
+    m_def.name.clear();
+    m_loadedId = 0;
+    refreshAll();
 }
 
 } // namespace zorv::builder

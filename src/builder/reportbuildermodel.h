@@ -149,7 +149,10 @@ public:
     qint64 loadedId() const { return m_loadedId; }
     const QString& code() const { return m_def.code; }
     const QString& name() const { return m_def.name; }
-    // Clears the picked fields, conditions and filter, and returns to a new report.
+    // Refresh All: the picked fields, the condition values (the joining dates excepted) and the
+    // filter go and every condition is switched off; code, name, sort and mode stay.
+    void refreshAll();
+    // A new report: no code or name, new mode, then refreshAll().
     void newReport();
 
     // The definition as it stands (for tests and the widget's boxes).

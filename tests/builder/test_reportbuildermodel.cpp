@@ -308,7 +308,8 @@ TEST_P(BuilderModel, ChoicesAndResultsKeepToTheAllottedLocations)
 {
     ReportBuilderModel m;
     m.load(context(schema::adminUserName(), 1, {pune}), false);
-    EXPECT_EQ(m.choices(QStringLiteral("EMP_CODE")), (QStringList{QStringLiteral("Empty"), QStringLiteral("9"), QStringLiteral("10")}));
+    // Codes in their text order.
+    EXPECT_EQ(m.choices(QStringLiteral("EMP_CODE")), (QStringList{QStringLiteral("Empty"), QStringLiteral("10"), QStringLiteral("9")}));
     EXPECT_EQ(m.choices(QStringLiteral("LOCATION")), (QStringList{QStringLiteral("Empty"), QStringLiteral("Pune")}));
     EXPECT_EQ(m.userFieldValueChoices(udfBlood), (QStringList{QStringLiteral("A'B"), QStringLiteral("O+")}));
     m.pick(field(m, "EMP_NAME"));
@@ -316,10 +317,56 @@ TEST_P(BuilderModel, ChoicesAndResultsKeepToTheAllottedLocations)
     EXPECT_EQ(m.result().rowCount(), 2);
     ReportBuilderModel all;
     all.load(admin(), false);
-    EXPECT_EQ(all.choices(QStringLiteral("EMP_CODE")).size(), 5);
+    EXPECT_EQ(all.choices(QStringLiteral("EMP_CODE")),
+              (QStringList{QStringLiteral("Empty"), QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("9"), QStringLiteral("A1")}));
     EXPECT_EQ(all.choices(QStringLiteral("DEPARTMENT")), (QStringList{QStringLiteral("Empty"), QStringLiteral("Accounts"), QStringLiteral("Stores")}));
     EXPECT_EQ(all.choices(QStringLiteral("SAL_MONTH")), QStringList{QStringLiteral("01/06/2024")});
     EXPECT_EQ(all.choices(QStringLiteral("LEAVE_MONTH")).value(4), QStringLiteral("Apr"));
+}
+
+TEST_P(BuilderModel, ConditionChoicesAsTheCompanyHoldsThem)
+{
+    // With the register's ('', P): a day code met with two letters is offered twice.
+    db().exec(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH, APL, LINK_TYPE) VALUES (?, ?, 'A', 'CL')"), {e10, QDate(2024, 6, 4)});
+    db().exec(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH, APL, LINK_TYPE) VALUES (?, ?, 'P', 'CL')"), {e2, QDate(2024, 6, 4)});
+    ReportBuilderModel m;
+    m.load(admin(), false);
+    EXPECT_EQ(m.choices(QStringLiteral("STATUS")), (QStringList{QStringLiteral("P"), QStringLiteral("CL"), QStringLiteral("CL")}));
+    // Short lists without any entry: no "Empty" either; with designations only, departments hold "Empty".
+    db().execute(QStringLiteral("DELETE FROM ALLMST"));
+    m.refreshConditions();
+    EXPECT_TRUE(m.choices(QStringLiteral("DEPARTMENT")).isEmpty());
+    EXPECT_TRUE(m.choices(QStringLiteral("DESIGNATION")).isEmpty());
+    insert("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME, FIELD_VALUE) VALUES ('DESIG', 'Clerk', 'CLK')");
+    m.refreshConditions();
+    EXPECT_EQ(m.choices(QStringLiteral("DEPARTMENT")), QStringList{QStringLiteral("Empty")});
+    EXPECT_EQ(m.choices(QStringLiteral("DESIGNATION")), (QStringList{QStringLiteral("Empty"), QStringLiteral("Clerk")}));
+}
+
+// Refresh All empties the report in the making but keeps its code, its mode and the sort.
+TEST_P(BuilderModel, RefreshAllKeepsTheModeTheSortAndTheJoiningDates)
+{
+    ReportBuilderModel m;
+    m.load(admin(), false);
+    m.pick(field(m, "EMP_CODE"));
+    ASSERT_EQ(m.save(QStringLiteral("R1"), QStringLiteral("Codes")).outcome, SaveOutcome::Saved);
+    ASSERT_EQ(m.loadSaved(m.savedReports().first().id).status, LoadStatus::Loaded);
+    m.setSort(true, SortExtent::FirstField);
+    m.setCondition(QStringLiteral("EMP_CODE"), {QStringLiteral("9"), QStringLiteral("9"), {}});
+    m.setCondition(QStringLiteral("DOJ"), {QStringLiteral("01/01/2020"), {}, {}});
+    m.refreshAll();
+    EXPECT_TRUE(m.picked().isEmpty());
+    EXPECT_FALSE(m.conditionOn(QStringLiteral("EMP_CODE")));
+    EXPECT_TRUE(m.condition(QStringLiteral("EMP_CODE")).from.isEmpty());
+    EXPECT_EQ(m.condition(QStringLiteral("DOJ")).from, QStringLiteral("01/01/2020"));
+    EXPECT_EQ(m.sortExtent(), SortExtent::FirstField);
+    EXPECT_NE(m.loadedId(), 0);
+    // Still the loaded report: a save writes over it.
+    m.pick(field(m, "EMP_NAME"));
+    const SaveResult again = m.save(QStringLiteral("R1"), QStringLiteral("Names"));
+    ASSERT_EQ(again.outcome, SaveOutcome::Saved) << again.message.toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM REP_MST"), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT REP_VALUE FROM REP_MST")).toString(), QStringLiteral("EMP_NAME"));
 }
 
 // The names a column looks up in the employee master are those of the user's locations only.

@@ -296,22 +296,21 @@ void frmRep_Build2::cmdRefresh_Condition_Click()
 void frmRep_Build2::cmdRefresh_All_Click()
 {
     const QString code = MCODE->text(), name = MNAME->text();
-    const bool codeEnabled = MCODE->isEnabled();
-    m_model.newReport();
+    takeBoxes(); // the sort and the joining dates stay as they are
+    m_model.refreshAll();
     cmdRefresh_Condition_Click();
     lvField->clear();
     showDefinition();
     MCODE->setText(code);
     MNAME->setText(name);
-    MCODE->setEnabled(codeEnabled);
 }
 
 void frmRep_Build2::cmdNew_Click()
 {
     m_model.newReport();
-    cmdRefresh_Condition_Click();
-    lvField->clear();
-    showDefinition();
+    MCODE->clear();
+    MNAME->clear();
+    cmdRefresh_All_Click();
 }
 
 void frmRep_Build2::cmdCancel_Click()

@@ -380,8 +380,11 @@ void EarlierBuilderModel::cmdRefresh_Condition_Click()
             codes << r.value(0).toString();
             names << r.value(1).toString();
         }
-        std::stable_sort(codes.begin(), codes.end(),
-                         [](const QString& a, const QString& b) { return compareValues(a, b, ValueKind::Code) < 0; });
+        // In the codes' text order, as the employee table sorts them ("10" before "9").
+        std::stable_sort(codes.begin(), codes.end(), [](const QString& a, const QString& b) {
+            const int r = a.compare(b, Qt::CaseInsensitive);
+            return r != 0 ? r < 0 : a < b;
+        });
         std::stable_sort(names.begin(), names.end(),
                          [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
         m_entries[at(Box::EmpCode1)] = QStringList{kEmpty} + codes;

@@ -417,6 +417,9 @@ TEST_P(EarlierBuilderTest, PickersAndFrames)
     EXPECT_EQ(model->entries(Box::Department),
               (QStringList{QStringLiteral("Empty"), QStringLiteral("Accounts"), QStringLiteral("O'Brien & Co"), QStringLiteral("Sales")}));
     EXPECT_EQ(model->entries(Box::Dor1), (QStringList{QStringLiteral("Empty"), QStringLiteral("31/05/2024")}));
+    // Codes in their text order.
+    EXPECT_EQ(model->entries(Box::EmpCode1),
+              (QStringList{QStringLiteral("Empty"), QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("7"), QStringLiteral("A1")}));
 }
 
 TEST_P(EarlierBuilderTest, SaveLoadAndDelete)
