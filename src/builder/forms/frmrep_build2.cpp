@@ -450,6 +450,20 @@ bool frmRep_Build2::eventFilter(QObject* watched, QEvent* event)
             guarded("lvTable_KeyUp", [this] { lvTable_Click(); });
         return MenuForm::eventFilter(watched, event);
     }
+    // A date box refuses, on leaving, a text that is not a date ("Empty" too, but in the
+    // date-of-leaving boxes); the focus stays in it.
+    if (event->type() == QEvent::FocusOut) {
+        auto* box = qobject_cast<QComboBox*>(watched);
+        if (box && (box == cmbDate1 || box == cmbDate2 || box == cmbSalMonth1 || box == cmbSalMonth2 || box == cmbDOR1 || box == cmbDOR2)) {
+            const QString text = box->currentText();
+            const bool leaving = box == cmbDOR1 || box == cmbDOR2;
+            if (!text.isEmpty() && !(leaving && isEmptyChoice(text)) && !parseDateText(text).isValid()) {
+                Messages::info(invalidDateText());
+                box->setFocus();
+            }
+        }
+        return MenuForm::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress)
         return MenuForm::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);

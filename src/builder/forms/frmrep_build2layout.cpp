@@ -276,6 +276,8 @@ void frmRep_Build2::buildConditions(QWidget* parent)
     pairUp(cmbDate1, cmbDate2);
     pairUp(cmbSalMonth1, cmbSalMonth2);
     pairUp(cmbDOR1, cmbDOR2);
+    for (QComboBox* box : {cmbDate1, cmbDate2, cmbSalMonth1, cmbSalMonth2, cmbDOR1, cmbDOR2})
+        box->installEventFilter(this);
 }
 
 } // namespace zorv

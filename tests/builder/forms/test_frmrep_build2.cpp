@@ -311,6 +311,30 @@ TEST_P(ReportBuilderForm, TheArrowKeysListTheAreasFieldsOtherKeysDoNot)
     }
 }
 
+// The date boxes refuse on leaving a text that is no date; "Empty" only in the leaving dates.
+TEST_P(ReportBuilderForm, DateBoxesRefuseATextThatIsNoDateOnLeaving)
+{
+    frmRep_Build2 f;
+    f.Form_Load_Event();
+    const struct {
+        QComboBox* box;
+        const char* text;
+        bool refused;
+    } cases[] = {
+        {f.cmbDate1, "31/02/2024", true}, {f.cmbDate2, "01/06/2024", false}, {f.cmbDate1, "empty", true},
+        {f.cmbSalMonth1, "June", true},    {f.cmbSalMonth2, "", false},         {f.cmbDOR1, "empty", false},
+        {f.cmbDOR2, "EMPTY", false},       {f.cmbDOR2, "x", true},              {f.cmbEmp_Code1, "x", false},
+    };
+    for (const auto& c : cases) {
+        messages.clear();
+        c.box->setEditText(QLatin1String(c.text));
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(c.box, &out);
+        EXPECT_EQ(messages.texts(), c.refused ? QStringList{QStringLiteral("Please select a valid date.")} : QStringList{})
+            << c.box->objectName().toStdString() << " " << c.text;
+    }
+}
+
 TEST_P(ReportBuilderForm, EnterMovesToTheNextBox)
 {
     frmRep_Build2 f;
