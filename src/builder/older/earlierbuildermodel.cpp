@@ -403,9 +403,9 @@ void EarlierBuilderModel::cmdRefresh_Condition_Click()
     // Departments and designations: none at all while the short lists are empty.
     if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM ALLMST")).toInt() > 0) {
         m_entries[at(Box::Department)] = QStringList{kEmpty}
-            + column(db, QStringLiteral("SELECT DISTINCT FIELD_NAME FROM ALLMST WHERE TABLE_NAME = 'DEPT' ORDER BY FIELD_NAME"));
+            + column(db, QStringLiteral("SELECT FIELD_NAME FROM ALLMST WHERE TABLE_NAME = 'DEPT' ORDER BY FIELD_NAME"));
         m_entries[at(Box::Designation)] = QStringList{kEmpty}
-            + column(db, QStringLiteral("SELECT DISTINCT FIELD_NAME FROM ALLMST WHERE TABLE_NAME = 'DESIG' ORDER BY FIELD_NAME"));
+            + column(db, QStringLiteral("SELECT FIELD_NAME FROM ALLMST WHERE TABLE_NAME = 'DESIG' ORDER BY FIELD_NAME"));
     }
     {
         db::Params p;

@@ -201,6 +201,23 @@ TEST_P(EarlierBuilderTest, DefinitionsToRows)
     }
 }
 
+TEST_P(EarlierBuilderTest, ConditionEntriesAsTheCompanyHoldsThem)
+{
+    for (const auto& [emp, code, letter] : {std::tuple{e2, "CL", "A"}, std::tuple{e10, "CL", "P"}, std::tuple{a1, "", "P"}})
+        db().execute(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH, APL, LINK_TYPE) VALUES (?, ?, ?, ?)"),
+                     {emp, db::dateParam(QDate(2024, 6, 3)), QLatin1String(letter), QLatin1String(code)});
+    // A short-list name entered twice is offered twice.
+    db().insert(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME, FIELD_VALUE) VALUES ('DESIG', 'Clerk', 'CL2')"), {});
+    open();
+    EXPECT_EQ(model->entries(Box::Status), (QStringList{QStringLiteral("P"), QStringLiteral("CL"), QStringLiteral("CL")}));
+    EXPECT_EQ(model->entries(Box::Designation), (QStringList{QStringLiteral("Empty"), QStringLiteral("Clerk"), QStringLiteral("Clerk")}));
+    // No short-list entry at all: not even "Empty".
+    db().execute(QStringLiteral("DELETE FROM ALLMST"));
+    model->cmdRefresh_Condition_Click();
+    EXPECT_TRUE(model->entries(Box::Department).isEmpty());
+    EXPECT_TRUE(model->entries(Box::Designation).isEmpty());
+}
+
 TEST_P(EarlierBuilderTest, TypedTextNeverBecomesSql)
 {
     const QString hostile = QStringLiteral("x' OR '1'='1' OR EMP.EMP_CODE <> '");
