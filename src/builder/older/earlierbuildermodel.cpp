@@ -591,9 +591,7 @@ bool EarlierBuilderModel::lvUDF_Click(int row)
     m_def.code = d.code;
     m_def.name = d.name;
     m_def.fields.clear();
-    // The frames follow the loaded fields alone.
-    m_frames.fill(false);
-    m_udfEnabled = m_udfViewEnabled = false;
+    // The loaded fields switch their frames on; frames on already stay on.
     for (const PickedField& f : d.fields) {
         m_def.fields << f;
         Enable_Disable_Condition(f.table, true);

@@ -474,7 +474,8 @@ TEST_P(EarlierBuilderTest, SaveLoadAndDelete)
     pick("BANK MASTER", "BANK_NAME");
     ASSERT_TRUE(model->frameEnabled(Frame::Bank));
     ASSERT_TRUE(model->lvUDF_Click(0)) << model->refusal().toStdString();
-    EXPECT_FALSE(model->frameEnabled(Frame::Bank));
+    EXPECT_TRUE(model->frameEnabled(Frame::Bank)); // frames on before the load stay on
+    EXPECT_TRUE(model->frameEnabled(Frame::Department));
     EXPECT_FALSE(model->codeEnabled());
     EXPECT_EQ(model->code(), QStringLiteral("R1"));
     EXPECT_EQ(model->name(), QStringLiteral("Staff, by department"));
