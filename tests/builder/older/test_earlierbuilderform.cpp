@@ -6,6 +6,7 @@
 #include "tests/masters/mastersfixture.h"
 #include "ui/lookups.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -79,6 +80,43 @@ TEST_P(EarlierBuilderFormTest, TheArrowKeysRefillTheFieldListOtherKeysDoNot)
             EXPECT_GT(expected, 0) << key;
         }
     }
+}
+
+// Tab, and Enter with it, go through the builder in its order.
+TEST_P(EarlierBuilderFormTest, TabAndEnterFollowTheBuildersOrder)
+{
+    frmRep_Build f;
+    f.Form_Load_Event();
+    auto* areas = child<QListWidget>(f, "lvTable");
+    auto* fields = child<QTreeWidget>(f, "lvField");
+    for (const auto& [area, caption] : {std::pair{"GRADE MASTER", "GRADE"}, std::pair{"LEAVE MASTER", "LEAVE_MONTH"}}) {
+        QListWidgetItem* item = areas->findItems(QLatin1String(area), Qt::MatchExactly).value(0);
+        ASSERT_NE(item, nullptr) << area;
+        areas->setCurrentItem(item);
+        Q_EMIT areas->itemClicked(item);
+        const auto found = fields->findItems(QLatin1String(caption), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << caption;
+        fields->setCurrentItem(found.first());
+        f.lvField_DblClick();
+    }
+    f.show();
+    QApplication::setActiveWindow(&f);
+    const std::pair<const char*, const char*> steps[] = {
+        {"MNAME", "cmdNew"}, {"lvValue", "CSORT"}, {"cmbGrade", "cmdView"}, {"cmdClose", "cmbLeaveMonth"}};
+    for (const auto& [from, to] : steps) {
+        for (const int key : {int(Qt::Key_Tab), int(Qt::Key_Return)}) {
+            auto* w = child<QWidget>(f, from);
+            w->setFocus();
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(w->hasFocus()) << from;
+            QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(w, &e);
+            QCoreApplication::processEvents();
+            ASSERT_NE(QApplication::focusWidget(), nullptr) << from;
+            EXPECT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(to)) << from << " " << key;
+        }
+    }
+    f.hide();
 }
 
 TEST_P(EarlierBuilderFormTest, PickViewSaveExportDelete)

@@ -314,6 +314,19 @@ frmRep_Build::frmRep_Build()
     connect(CUDF_VALUE, &QCheckBox::clicked, this, [this] { CUDF_VALUE_Click(); });
     connect(cmdUDFView, &QPushButton::clicked, this, [this] { frameUDF->setVisible(true); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { frameUDF->setVisible(false); });
+
+    // The builder's own tab order, which Enter follows too.
+    keepOwnTabOrder();
+    auto box = [this](Box b) -> QWidget* { return m_boxes[size_t(b)]; };
+    const std::vector<QWidget*> order{
+        OCODE, ONAME, MSEARCH, lvUDF, MCODE, MNAME, cmdNew, cmdSave, cmdDelete, cmdCancel, lvTable, lvField, lvValue, CSORT,
+        OOneField, OTwoField, OAll, box(Box::EmpCode1), box(Box::EmpCode2), lstEmp, lstEDPS, lstLocation, box(Box::Department),
+        box(Box::Designation), box(Box::Bank), box(Box::Dor1), box(Box::Dor2), box(Box::SalMonth1), box(Box::SalMonth2),
+        box(Box::Date1), box(Box::Date2), box(Box::Shift), box(Box::Status), box(Box::Grade), cmdView, cmdRefreshAll,
+        cmdRefreshCond, cmdClose, box(Box::EmpName), box(Box::Edps), box(Box::Location), lvReport, cmdExport, cmdClose2,
+        box(Box::LeaveMonth), CUDF_VALUE, cmdUDFView, vsUDF, cmdOK};
+    for (size_t i = 0; i + 1 < order.size(); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
 }
 
 bool frmRep_Build::allowed(int right)
