@@ -720,7 +720,10 @@ ViewResult EarlierBuilderModel::cmdView_Click()
         sortResult(result, def);
     } catch (const BuilderError& e) {
         out.outcome = ViewOutcome::Refused;
-        out.message = e.kind() == BuilderError::Kind::Selection ? kCheckSelectionText + QLatin1Char('\n') + e.message() : e.message();
+        // A selection the statement cannot be made of ends in the builder's two lines.
+        out.message = e.kind() == BuilderError::Kind::Selection ? kCheckSelectionText : e.message();
+        if (e.kind() == BuilderError::Kind::Selection)
+            out.reason = e.message();
         return out;
     } catch (const db::DbError&) {
         out.outcome = ViewOutcome::Refused;

@@ -189,7 +189,11 @@ TEST_P(EarlierBuilderTest, DefinitionsToRows)
         const ViewResult r = model->cmdView_Click();
         if (!c.refusal.isEmpty()) {
             EXPECT_EQ(r.outcome, ViewOutcome::Refused);
-            EXPECT_TRUE(r.message.contains(c.refusal)) << r.message.toStdString();
+            EXPECT_TRUE((r.message + u'\n' + r.reason).contains(c.refusal)) << r.message.toStdString();
+            // Only the two lines are shown for a selection that makes no statement.
+            if (!r.reason.isEmpty()) {
+                EXPECT_EQ(r.message, kCheckSelectionText);
+            }
             continue;
         }
         ASSERT_NE(r.outcome, ViewOutcome::Refused) << r.message.toStdString();
@@ -267,7 +271,7 @@ TEST_P(EarlierBuilderTest, TypedTextNeverBecomesSql)
         model->setText(Box::Date2, QStringLiteral("30/06/2024"));
         const ViewResult r = model->cmdView_Click();
         EXPECT_EQ(r.outcome, ViewOutcome::Refused);
-        EXPECT_TRUE(r.message.contains(QLatin1String(refusal))) << r.message.toStdString();
+        EXPECT_TRUE((r.message + u'\n' + r.reason).contains(QLatin1String(refusal))) << r.message.toStdString();
     }
     EXPECT_FALSE(EarlierBuilderModel::acceptsText(Box::SalMonth1, hostile));
     EXPECT_TRUE(EarlierBuilderModel::acceptsText(Box::Dor1, QStringLiteral("EMPTY")));

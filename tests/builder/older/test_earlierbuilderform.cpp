@@ -176,7 +176,7 @@ TEST_P(EarlierBuilderFormTest, PickViewSaveExportDelete)
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Record deleted.")});
 }
 
-TEST_P(EarlierBuilderFormTest, ARefusedViewIsAnErrorAndAnEmptyOneIsNotFound)
+TEST_P(EarlierBuilderFormTest, ARefusedViewAndAnEmptyOneSayRecordNotFound)
 {
     frmRep_Build f;
     f.Form_Load_Event();
@@ -189,8 +189,8 @@ TEST_P(EarlierBuilderFormTest, ARefusedViewIsAnErrorAndAnEmptyOneIsNotFound)
     f.lvField_DblClick();
     f.cmdView_Click();
     ASSERT_FALSE(messages.entries().empty());
-    EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Error);
-    EXPECT_TRUE(messages.last().contains(QStringLiteral("HOLLYDAY"))) << messages.last().toStdString();
+    EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Information);
+    EXPECT_EQ(messages.last(), QStringLiteral("Record not found.\nPlease check the selection."));
     EXPECT_FALSE(f.resultShown());
 
     // Without the holidays, and with a code no employee has: "Record not found."

@@ -614,7 +614,7 @@ void frmRep_Build::cmdView_Click()
     case older::ViewOutcome::NothingPicked:
         return;
     case older::ViewOutcome::Refused:
-        Messages::error(0, r.message, kForm, QStringLiteral("cmdView_Click"));
+        Messages::info(r.message);
         return;
     case older::ViewOutcome::NoRecord:
         Messages::info(QStringLiteral("Record not found."));
