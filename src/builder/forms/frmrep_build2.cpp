@@ -125,8 +125,12 @@ void frmRep_Build2::pickSelectedField()
     if (row < 0 || row >= m_fields.size() || row >= lvField->count())
         return;
     takeBoxes();
-    if (m_model.pick(m_fields.at(row)))
+    if (m_model.pick(m_fields.at(row))) {
         showPicked();
+        // A field of the employee master offers the filter's view, ticked or not.
+        if (m_fields.at(row).table == m_model.catalogue().userFieldFilterTable())
+            cmdUDFView->setEnabled(true);
+    }
 }
 
 void frmRep_Build2::removeSelectedPicked()
@@ -162,9 +166,10 @@ void frmRep_Build2::showFrames()
         it.value()->setEnabled(m_model.conditionOn(it.key()));
     const bool udf = m_model.userFieldFilterAvailable();
     CUDF_VALUE->setEnabled(udf);
-    cmdUDFView->setEnabled(udf && m_model.userFieldFilterOn());
-    if (!udf)
+    if (!udf) {
         CUDF_VALUE->setChecked(false);
+        cmdUDFView->setEnabled(false);
+    }
 }
 
 void frmRep_Build2::fillBoxes()
@@ -362,6 +367,8 @@ void frmRep_Build2::lvUDF_Click()
     cmdRefresh_Condition_Click(); // fresh choices; the loaded values are put back below
     m_model.loadSaved(item->data(0, Qt::UserRole).toLongLong());
     showDefinition();
+    if (m_model.userFieldFilterAvailable())
+        cmdUDFView->setEnabled(true);
 }
 
 void frmRep_Build2::CUDF_VALUE_Click()

@@ -349,8 +349,10 @@ TEST_P(ReportBuilderForm, F2ChoosesUserFieldValues)
 {
     frmRep_Build2 f;
     f.Form_Load_Event();
+    EXPECT_FALSE(f.cmdUDFView->isEnabled());
     pickField(f, "EMP MASTER", "EMP_CODE");
     ASSERT_TRUE(f.CUDF_VALUE->isEnabled());
+    EXPECT_TRUE(f.cmdUDFView->isEnabled()); // with the employee frames, ticked or not
     f.CUDF_VALUE->click();
     EXPECT_TRUE(f.frameUDF->isVisibleTo(&f));
     ASSERT_EQ(f.vsUDF->rowCount(), 2);
@@ -370,6 +372,12 @@ TEST_P(ReportBuilderForm, F2ChoosesUserFieldValues)
     press(f.vsUDF, Qt::Key_F2);
     EXPECT_TRUE(f.vsUDF->item(0, 3)->text().isEmpty());
     EXPECT_FALSE(f.CUDF_VALUE->isChecked());
+    // Clearing the box by hand cuts the grid back and takes the view away.
+    f.CUDF_VALUE->click();
+    f.CUDF_VALUE->click();
+    EXPECT_FALSE(f.CUDF_VALUE->isChecked());
+    EXPECT_EQ(f.vsUDF->rowCount(), 0);
+    EXPECT_FALSE(f.cmdUDFView->isEnabled());
 }
 
 ZORV_INSTANTIATE_BACKENDS(ReportBuilderForm);
