@@ -164,6 +164,10 @@ void frmRep_Build2::showFrames()
 {
     for (auto it = m_frames.constBegin(); it != m_frames.constEnd(); ++it)
         it.value()->setEnabled(m_model.conditionOn(it.key()));
+    // A frame switched off shows no entry in its pick-only box; its list keeps its choice.
+    for (auto [box, key] : {std::pair{cmbEmp_Name, "EMP_NAME"}, std::pair{cmbLocation, "LOCATION"}, std::pair{cmbEDPS, "EDPS"}})
+        if (!m_model.conditionOn(QLatin1String(key)))
+            box->setCurrentIndex(-1);
     const bool udf = m_model.userFieldFilterAvailable();
     CUDF_VALUE->setEnabled(udf);
     if (!udf) {
@@ -177,6 +181,9 @@ void frmRep_Build2::fillBoxes()
     fill(cmbEmp_Code1, m_model.choices(QStringLiteral("EMP_CODE")));
     fill(cmbEmp_Code2, m_model.choices(QStringLiteral("EMP_CODE")));
     fill(lstEmp, m_model.choices(QStringLiteral("EMP_NAME")));
+    fill(cmbEmp_Name, m_model.choices(QStringLiteral("EMP_NAME")));
+    fill(cmbLocation, m_model.choices(QStringLiteral("LOCATION")));
+    fill(cmbEDPS, m_model.choices(QStringLiteral("EDPS")));
     fill(cmbDepartment, m_model.choices(QStringLiteral("DEPARTMENT")));
     fill(cmbDesignation, m_model.choices(QStringLiteral("DESIGNATION")));
     fill(cmbDate1, m_model.choices(QStringLiteral("ATTEND_DATE")));
@@ -252,6 +259,12 @@ void frmRep_Build2::showDefinition()
     select(lstEmp, m_model.condition(QStringLiteral("EMP_NAME")).values);
     select(lstLocation, m_model.condition(QStringLiteral("LOCATION")).values);
     select(lstEDPS, m_model.condition(QStringLiteral("EDPS")).values);
+    // The pick-only boxes take the lists' saved text where it is one of their entries.
+    for (auto [box, key] : {std::pair{cmbEmp_Name, "EMP_NAME"}, std::pair{cmbLocation, "LOCATION"}, std::pair{cmbEDPS, "EDPS"}}) {
+        const int at = box->findText(m_model.condition(QLatin1String(key)).values.join(QLatin1Char(',')));
+        if (at >= 0)
+            box->setCurrentIndex(at);
+    }
     CSORT->setChecked(m_model.sort());
     switch (m_model.sortExtent()) {
     case SortExtent::FirstField:

@@ -240,8 +240,14 @@ void frmRep_Build2::buildConditions(QWidget* parent)
     cmbEmp_Code1 = typedBox(parent, "cmbEmp_Code1");
     cmbEmp_Code2 = typedBox(parent, "cmbEmp_Code2");
     frame("frameEmp_code", "EMP_CODE", QStringLiteral("Emp Code >="), {cmbEmp_Code1, cmbEmp_Code2});
+    // The pick-only box stands above its list.
+    auto withBoxAbove = [](QGroupBox* f, QComboBox* box) {
+        box->setParent(f);
+        static_cast<QHBoxLayout*>(f->layout())->insertWidget(0, box);
+    };
     lstEmp = multiList(parent, "lstEmp");
-    frame("frameEmp_name", "EMP_NAME", QStringLiteral("Emp Name ="), {lstEmp});
+    cmbEmp_Name = typedBox(parent, "cmbEmp_Name", false);
+    withBoxAbove(frame("frameEmp_name", "EMP_NAME", QStringLiteral("Emp Name ="), {lstEmp}), cmbEmp_Name);
     cmbDepartment = typedBox(parent, "cmbDepartment");
     frame("frameDepartment", "DEPARTMENT", QStringLiteral("Department   ="), {cmbDepartment});
     cmbDesignation = typedBox(parent, "cmbDesignation");
@@ -250,9 +256,13 @@ void frmRep_Build2::buildConditions(QWidget* parent)
     cmbDate2 = typedBox(parent, "cmbDate2");
     frame("frameDate", "ATTEND_DATE", QStringLiteral("Attend Date  >="), {cmbDate1, cmbDate2});
     lstEDPS = multiList(parent, "lstEDPS");
-    frame("frameEDPS", "EDPS", QStringLiteral("EDPS      ="), {lstEDPS})->hide();
+    cmbEDPS = typedBox(parent, "cmbEDPS", false);
+    QGroupBox* edps = frame("frameEDPS", "EDPS", QStringLiteral("EDPS      ="), {lstEDPS});
+    withBoxAbove(edps, cmbEDPS);
+    edps->hide();
     lstLocation = multiList(parent, "lstLocation");
-    frame("frameLocation", "LOCATION", QStringLiteral("Location      ="), {lstLocation});
+    cmbLocation = typedBox(parent, "cmbLocation", false);
+    withBoxAbove(frame("frameLocation", "LOCATION", QStringLiteral("Location      ="), {lstLocation}), cmbLocation);
     cmbSalMonth1 = typedBox(parent, "cmbSalMonth1");
     cmbSalMonth2 = typedBox(parent, "cmbSalMonth2");
     frame("frameSalMonth", "SAL_MONTH", QStringLiteral("Sal Month >="), {cmbSalMonth1, cmbSalMonth2});

@@ -200,7 +200,7 @@ TEST_P(ReportBuilderForm, ConditionBoxesKeepTheirHeightInTheRoomOfASmallScreen)
         ++boxes;
         EXPECT_GE(box->height(), box->sizeHint().height()) << box->objectName().toStdString();
     }
-    EXPECT_EQ(boxes, 17);   // fifteen combo boxes and the two joining dates
+    EXPECT_EQ(boxes, 19); // seventeen combo boxes (two pick-only above the lists) and the two joining dates
     auto* area = f->findChild<QScrollArea*>(QStringLiteral("conditionsArea"));
     auto* saved = f->findChild<QGroupBox*>(QStringLiteral("vkFrame1"));
     ASSERT_TRUE(area && saved);
@@ -228,6 +228,15 @@ TEST_P(ReportBuilderForm, SaveLoadAndDeleteByTheCodeBox)
     EXPECT_FALSE(f.MCODE->isEnabled());
     const auto bina = f.lstEmp->findItems(QStringLiteral("Bina, R."), Qt::MatchExactly);
     ASSERT_EQ(bina.size(), 1);
+    EXPECT_TRUE(bina.first()->isSelected());
+    // The pick-only box above the list shows the loaded name; the frame switched off blanks it.
+    EXPECT_EQ(f.cmbEmp_Name->currentText(), QStringLiteral("Bina, R."));
+    EXPECT_EQ(f.cmbEmp_Name->count(), f.lstEmp->count());
+    for (int i = 0; i < 2; ++i) {
+        f.lvValue->setCurrentRow(0);
+        press(f.lvValue, Qt::Key_Delete);
+    }
+    EXPECT_EQ(f.cmbEmp_Name->currentIndex(), -1);
     EXPECT_TRUE(bina.first()->isSelected());
 
     // Delete asks nothing: the code box names what goes.
