@@ -152,6 +152,7 @@ TEST_P(EarlierBuilderFormTest, PickViewSaveExportDelete)
     EXPECT_FALSE(f.resultShown());
 
     // Save, then load and delete: no question.
+    child<QListWidget>(f, "lstEmp")->findItems(QStringLiteral("Name 9"), Qt::MatchExactly).value(0)->setSelected(true);
     child<QLineEdit>(f, "MCODE")->setText(QStringLiteral("C1"));
     child<QLineEdit>(f, "MNAME")->setText(QStringLiteral("Codes"));
     f.cmdSave_Click();
@@ -163,6 +164,11 @@ TEST_P(EarlierBuilderFormTest, PickViewSaveExportDelete)
     f.lvUDF_Click();
     EXPECT_EQ(picked->topLevelItemCount(), 1);
     EXPECT_FALSE(child<QLineEdit>(f, "MCODE")->isEnabled());
+    // The pick-only box in the name frame shows the loaded names' text.
+    auto* names = child<QComboBox>(f, "cmbEmp_Name");
+    EXPECT_EQ(names->parentWidget(), child<QFrame>(f, "frameEmp_name"));
+    EXPECT_TRUE(names->isVisibleTo(&f));
+    EXPECT_EQ(names->currentText(), QStringLiteral("Name 9"));
     const int asked = int(questions().size());
     f.cmdDelete_Click();
     EXPECT_EQ(int(questions().size()), asked);

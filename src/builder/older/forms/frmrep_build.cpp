@@ -197,7 +197,13 @@ frmRep_Build::frmRep_Build()
                 const char* name = s.frame == Frame::EmpName ? "lstEmp" : s.frame == Frame::Edps ? "lstEDPS" : "lstLocation";
                 list->setObjectName(QLatin1String(name));
                 (s.frame == Frame::EmpName ? lstEmp : s.frame == Frame::Edps ? lstEDPS : lstLocation) = list;
+                // The pick-only box beside the list shows a loaded definition's text; the view reads the list.
+                const Box beside = s.frame == Frame::EmpName ? Box::EmpName : s.frame == Frame::Edps ? Box::Edps : Box::Location;
+                auto* pick = new QComboBox(f);
+                pick->setObjectName(QLatin1String(boxNames[size_t(beside)]));
+                m_boxes[size_t(beside)] = pick;
                 l->addWidget(list);
+                l->addWidget(pick);
                 continue;
             }
             auto* c = new QComboBox(f);
@@ -218,13 +224,6 @@ frmRep_Build::frmRep_Build()
         m_frames[size_t(s.frame)] = f;
         condLayout->addWidget(f, at / 2 + 1, at % 2);
         ++at;
-    }
-    // The pick-only boxes beside the lists are kept for saved definitions' texts, not shown.
-    for (Box b : {Box::EmpName, Box::Location, Box::Edps}) {
-        auto* c = new QComboBox(conditions);
-        c->setObjectName(QLatin1String(boxNames[size_t(b)]));
-        c->setVisible(false);
-        m_boxes[size_t(b)] = c;
     }
     grid->addWidget(conditions, 2, 0, 1, 4);
 
