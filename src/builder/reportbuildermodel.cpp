@@ -327,7 +327,7 @@ ViewOutcome ReportBuilderModel::view()
         return {ViewStatus::Refused, security::rightRefusedText()};
     try {
         const QueryOptions o = options();
-        // Only the conditions switched on take part.
+        // Only the conditions switched on apply.
         Definition d = m_def;
         for (auto it = d.conditions.begin(); it != d.conditions.end();)
             it = m_on.contains(it.key()) ? std::next(it) : d.conditions.erase(it);

@@ -177,7 +177,7 @@ TEST_P(BuilderModel, TheLastFieldOfATableSwitchesItsConditionsOff)
     EXPECT_FALSE(m.conditionOn(QStringLiteral("SAL_MONTH")));
     EXPECT_TRUE(m.condition(QStringLiteral("SAL_MONTH")).from.isEmpty());
     m.setCondition(QStringLiteral("SAL_MONTH"), {QStringLiteral("01/05/2024"), QStringLiteral("01/05/2024"), {}});
-    ASSERT_EQ(m.view().status, ViewStatus::Shown); // a condition switched off takes no part
+    ASSERT_EQ(m.view().status, ViewStatus::Shown); // a condition switched off does not apply
     EXPECT_EQ(m.result().rowCount(), 3);
 
     // Picking an "ATT" field again switches them on; a second field of a table keeps its values.
