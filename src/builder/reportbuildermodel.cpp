@@ -3,7 +3,6 @@
 #include "platform/paths/paths.h"
 #include "platform/workbook/workbookerror.h"
 #include "platform/workbook/workbookwriter.h"
-#include "outputs/mis/misfiles.h"
 #include "security/userrights.h"
 
 #include <QDateTime>
@@ -118,13 +117,36 @@ void ReportBuilderModel::load(const payroll::PayrollContext& ctx, bool employeeD
 {
     m_ctx = ctx;
     m_detailsBarred = employeeDetailsBarred;
-    ReportCatalogueOptions o;
-    o.attendanceArea = !ctx.settings.text(kSettingLinkedProgram).isEmpty();
-    o.hodFromShortList = hodFromShortList(ctx.settings.text(kSettingReportsFolder));
-    o.userLocations = ctx.userLocations;
-    m_catalogue = reportBuilderCatalogue(ctx.db, o);
+    m_catalogueOptions = ReportCatalogueOptions{};
+    m_catalogueOptions.attendanceArea = !ctx.settings.text(kSettingLinkedProgram).isEmpty();
+    m_catalogueOptions.hodFromShortList = hodFromShortList(ctx.settings.text(kSettingReportsFolder));
+    m_catalogueOptions.userLocations = ctx.userLocations;
+    m_catalogue = reportBuilderCatalogue(ctx.db, m_catalogueOptions);
     refreshSaved();
     refreshConditions();
+}
+
+QList<CatalogueField> ReportBuilderModel::listArea(const QString& area)
+{
+    if (area == QLatin1String("UDF") || area == QLatin1String("EDPS"))
+        m_catalogue = reportBuilderCatalogue(m_ctx.db, m_catalogueOptions);
+    return m_catalogue.fieldsOf(area);
+}
+
+void ReportBuilderModel::switchConditions(const QString& table, bool on)
+{
+    for (const ConditionRule& r : m_catalogue.conditions()) {
+        if (!r.switchedBy.contains(table))
+            continue;
+        if (on) {
+            m_on.insert(r.key);
+            continue;
+        }
+        m_on.remove(r.key);
+        // Its boxes are reset; the lists and the joining dates keep their values.
+        if (r.key != QLatin1String("EMP_NAME") && r.key != QLatin1String("LOCATION") && r.key != QLatin1String("DOJ"))
+            m_def.conditions.remove(r.key);
+    }
 }
 
 bool ReportBuilderModel::pick(const CatalogueField& field)
@@ -132,6 +154,7 @@ bool ReportBuilderModel::pick(const CatalogueField& field)
     if (m_def.fieldIndex(field.shownName) >= 0)
         return false;
     m_def.fields << PickedField{field.shownName, field.column, field.table};
+    switchConditions(field.table, true);
     return true;
 }
 
@@ -139,12 +162,11 @@ void ReportBuilderModel::removePicked(int index)
 {
     if (index < 0 || index >= m_def.fields.size())
         return;
-    m_def.fields.removeAt(index);
-    // A condition switched off loses its values, as its boxes are reset.
-    for (const ConditionRule& r : m_catalogue.conditions())
-        if (!conditionOn(r.key) && r.key != QLatin1String("EMP_NAME") && r.key != QLatin1String("LOCATION")
-            && r.key != QLatin1String("DOJ"))
-            m_def.conditions.remove(r.key);
+    const QString table = m_def.fields.takeAt(index).table;
+    for (const PickedField& p : m_def.fields)
+        if (p.table == table)
+            return;
+    switchConditions(table, false);
     if (!userFieldFilterAvailable())
         m_def.userFieldFilterOn = false;
 }
@@ -164,11 +186,6 @@ void ReportBuilderModel::setSort(bool sort, SortExtent extent)
     m_def.extent = extent;
 }
 
-bool ReportBuilderModel::conditionOn(const QString& key) const
-{
-    return switchedConditions(m_catalogue, m_def).contains(key);
-}
-
 bool ReportBuilderModel::userFieldFilterAvailable() const
 {
     const QString t = m_catalogue.userFieldFilterTable();
@@ -184,7 +201,9 @@ void ReportBuilderModel::refreshConditions()
     for (const char* k : {"EMP_NAME", "DEPARTMENT", "DESIGNATION", "ATTEND_DATE", "STATUS", "SHIFT", "BANK", "GRADE", "LOCATION",
                           "EDPS", "SAL_MONTH", "DOR", "LEAVE_MONTH"})
         m_def.conditions.remove(QLatin1String(k));
+    // The filter grid is cut back to its heading: no field keeps values.
     m_userRows.clear();
+    m_def.userFields.clear();
     fillChoices();
 }
 
@@ -203,25 +222,30 @@ void ReportBuilderModel::fillChoices()
     db::Params p;
     const QString where = locationWhere(m_ctx, "LOCATION", p);
     QStringList codes = column(QStringLiteral("SELECT EMP_CODE FROM EMP") + where, p);
-    std::stable_sort(codes.begin(), codes.end(), reports::mis::codeOrderLess);
+    // In the codes' text order, as the employee table sorts them ("10" before "9").
+    std::stable_sort(codes.begin(), codes.end(), [](const QString& a, const QString& b) {
+        const int r = a.compare(b, Qt::CaseInsensitive);
+        return r != 0 ? r < 0 : a < b;
+    });
     m_choices.insert(QStringLiteral("EMP_CODE"), QStringList{empty} + codes);
     m_choices.insert(QStringLiteral("EMP_NAME"), column(QStringLiteral("SELECT EMP_NAME FROM EMP") + where + QStringLiteral(" ORDER BY EMP_NAME"), p));
     m_choices.insert(QStringLiteral("DOR"),
                      QStringList{empty} + column(QStringLiteral("SELECT DISTINCT DOR FROM EMP WHERE DOR IS NOT NULL")
                                                      + locationWhere(m_ctx, "LOCATION", p = {}, " AND ") + QStringLiteral(" ORDER BY DOR"),
                                                  p, true));
-    const QString list = QStringLiteral("SELECT FIELD_NAME FROM ALLMST WHERE TABLE_NAME = ? ORDER BY FIELD_NAME");
-    m_choices.insert(QStringLiteral("DEPARTMENT"), QStringList{empty} + column(list, {QStringLiteral("DEPT")}));
-    m_choices.insert(QStringLiteral("DESIGNATION"), QStringList{empty} + column(list, {QStringLiteral("DESIG")}));
+    // Without any short-list entry at all, not even "Empty".
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM ALLMST")).toInt() > 0) {
+        const QString list = QStringLiteral("SELECT FIELD_NAME FROM ALLMST WHERE TABLE_NAME = ? ORDER BY FIELD_NAME");
+        m_choices.insert(QStringLiteral("DEPARTMENT"), QStringList{empty} + column(list, {QStringLiteral("DEPT")}));
+        m_choices.insert(QStringLiteral("DESIGNATION"), QStringList{empty} + column(list, {QStringLiteral("DESIG")}));
+    }
     m_choices.insert(QStringLiteral("ATTEND_DATE"), column(QStringLiteral("SELECT DISTINCT MONTH FROM ATTOT ORDER BY MONTH"), {}, true));
     m_choices.insert(QStringLiteral("SAL_MONTH"), column(QStringLiteral("SELECT DISTINCT MONTH FROM ATT ORDER BY MONTH"), {}, true));
+    // One entry per pair: a day code met with two status letters is listed twice.
     QStringList status;
     for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT DISTINCT LINK_TYPE, APL FROM ATTOT WHERE (COALESCE(LINK_TYPE, '') <> '' "
-                                                      "OR COALESCE(APL, '') <> '') ORDER BY LINK_TYPE, APL"))) {
-        const QString s = r.value(0).toString().isEmpty() ? r.value(1).toString() : r.value(0).toString();
-        if (!status.contains(s))
-            status << s;
-    }
+                                                      "OR COALESCE(APL, '') <> '') ORDER BY LINK_TYPE, APL")))
+        status << (r.value(0).toString().isEmpty() ? r.value(1).toString() : r.value(0).toString());
     m_choices.insert(QStringLiteral("STATUS"), status);
     m_choices.insert(QStringLiteral("SHIFT"), QStringList{empty} + column(QStringLiteral("SELECT DISTINCT SHIFT_NAME FROM SHIFT ORDER BY SHIFT_NAME")));
     m_choices.insert(QStringLiteral("BANK"), QStringList{empty} + column(QStringLiteral("SELECT DISTINCT BANK_NAME FROM BANK ORDER BY BANK_NAME")));
@@ -255,6 +279,7 @@ void ReportBuilderModel::reloadUserRows()
 
 void ReportBuilderModel::setUserFieldFilterOn(bool on)
 {
+    m_userRows.clear();
     if (on)
         reloadUserRows();
     m_def.userFieldFilterOn = on;
@@ -302,11 +327,15 @@ ViewOutcome ReportBuilderModel::view()
         return {ViewStatus::Refused, security::rightRefusedText()};
     try {
         const QueryOptions o = options();
-        const CompiledQuery q = compileQuery(m_catalogue, m_def, m_ctx.db, o);
+        // Only the conditions switched on apply.
+        Definition d = m_def;
+        for (auto it = d.conditions.begin(); it != d.conditions.end();)
+            it = m_on.contains(it.key()) ? std::next(it) : d.conditions.erase(it);
+        const CompiledQuery q = compileQuery(m_catalogue, d, m_ctx.db, o);
         if (q.isEmpty())
             return {ViewStatus::NothingPicked, {}};
         QueryResult r = runQuery(m_ctx.db, q, o);
-        sortResult(r, m_def);
+        sortResult(r, d);
         if (r.rows.empty())
             return {ViewStatus::NotFound, QStringLiteral("Record not found.")};
         m_result.setResult(std::move(r));
@@ -406,6 +435,8 @@ LoadOutcome ReportBuilderModel::loadSaved(qint64 id)
     std::optional<Definition> d = loadDefinition(m_ctx.db, id);
     if (!d)
         return {LoadStatus::Missing, QStringLiteral("Record not found.")};
+    // Heads and user-defined fields as the company holds them now.
+    m_catalogue = reportBuilderCatalogue(m_ctx.db, m_catalogueOptions);
     try {
         requireKnownFields(m_catalogue, *d);
     } catch (const BuilderError& e) {
@@ -424,6 +455,9 @@ LoadOutcome ReportBuilderModel::loadSaved(qint64 id)
     d->userFieldFilterOn = !kept.isEmpty();
     m_def = *d;
     m_loadedId = id;
+    // The saved fields switch their conditions on; those on already stay on.
+    for (const PickedField& p : m_def.fields)
+        switchConditions(p.table, true);
     return {LoadStatus::Loaded, {}};
 }
 
@@ -453,11 +487,24 @@ DeleteOutcome ReportBuilderModel::deleteByCode(const QString& code)
     return {n, QStringLiteral("Record deleted.")};
 }
 
+void ReportBuilderModel::refreshAll()
+{
+    const ConditionValue joined = m_def.conditions.value(QStringLiteral("DOJ"));
+    m_def.fields.clear();
+    m_def.conditions.clear();
+    setCondition(QStringLiteral("DOJ"), joined);
+    m_def.userFieldFilterOn = false;
+    m_def.userFields.clear();
+    m_on.clear();
+    m_userRows.clear();
+}
+
 void ReportBuilderModel::newReport()
 {
-    m_def = Definition{};
+    m_def.code.clear();
+    m_def.name.clear();
     m_loadedId = 0;
-    m_userRows.clear();
+    refreshAll();
 }
 
 } // namespace zorv::builder

@@ -2,10 +2,12 @@
 #include "builder/catalogue.h"
 #include "builder/definitionstore.h"
 #include "builder/querybuilder.h"
+#include "builder/reportcatalogue.h"
 #include "foundation/context/payrollcontext.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
+#include <QSet>
 
 // The report builder screen below its widget: the data areas and their fields, the picked
 // fields, the condition values and their choices, the user-defined field filter, the view into a
@@ -86,11 +88,18 @@ public:
 
     QStringList areas() const { return m_catalogue.areas(); }
     QList<CatalogueField> fieldsOf(const QString& area) const { return m_catalogue.fieldsOf(area); }
+    // The fields a choice of the data area lists: the user-defined fields and the salary heads
+    // as the company holds them now, the other areas as catalogued.
+    QList<CatalogueField> listArea(const QString& area);
 
     // ---- Picked fields ----
     const QList<PickedField>& picked() const { return m_def.fields; }
-    // False when a field of that shown name is picked already.
+    // False when a field of that shown name is picked already. Switches on the conditions of the
+    // field's table.
     bool pick(const CatalogueField& field);
+    // Removes a picked field. When no remaining field has its table, the conditions of that table
+    // are switched off and their values go, even where a field of another table would switch one
+    // of them on (the salary months of "ATT" and "VATTS").
     void removePicked(int index);
     // Moves a picked field one place up (-1) or down (+1); false at either end.
     bool movePicked(int index, int delta);
@@ -99,8 +108,9 @@ public:
     SortExtent sortExtent() const { return m_def.extent; }
 
     // ---- Conditions ----
-    // Whether a condition is switched on by the picked fields.
-    bool conditionOn(const QString& key) const;
+    // Whether a condition is switched on: by a pick of a field of its table, until the last field
+    // of that table is removed or the report starts afresh.
+    bool conditionOn(const QString& key) const { return m_on.contains(key); }
     bool userFieldFilterAvailable() const;
     // The entries a condition box offers, read at load or refreshConditions().
     QStringList choices(const QString& key) const { return m_choices.value(key); }
@@ -110,7 +120,7 @@ public:
 
     // ---- User-defined field filter ----
     const QList<UserFieldRow>& userFieldRows() const { return m_userRows; }
-    // Ticking rebuilds the rows from the master (chosen values are gone); clearing keeps them.
+    // Ticking rebuilds the rows from the master, clearing empties them: chosen values are gone.
     void setUserFieldFilterOn(bool on);
     bool userFieldFilterOn() const { return m_def.userFieldFilterOn; }
     // The distinct values the employees the user may see hold for the field.
@@ -139,7 +149,10 @@ public:
     qint64 loadedId() const { return m_loadedId; }
     const QString& code() const { return m_def.code; }
     const QString& name() const { return m_def.name; }
-    // Clears the picked fields, conditions and filter, and returns to a new report.
+    // Refresh All: the picked fields, the condition values (the joining dates excepted) and the
+    // filter go and every condition is switched off; code, name, sort and mode stay.
+    void refreshAll();
+    // A new report: no code or name, new mode, then refreshAll().
     void newReport();
 
     // The definition as it stands (for tests and the widget's boxes).
@@ -149,11 +162,14 @@ private:
     QueryOptions options() const;
     void fillChoices();
     void reloadUserRows();
+    void switchConditions(const QString& table, bool on);
 
     payroll::PayrollContext m_ctx;
     bool m_detailsBarred = false;
+    ReportCatalogueOptions m_catalogueOptions;
     Catalogue m_catalogue;
     Definition m_def;
+    QSet<QString> m_on; // condition keys switched on
     QHash<QString, QStringList> m_choices;
     QList<UserFieldRow> m_userRows;
     QList<SavedReport> m_saved;

@@ -82,6 +82,146 @@ TEST_P(BuilderModel, PickingSwitchesConditionsAndRefusesRepeatedNames)
     EXPECT_EQ(m.condition(QStringLiteral("DEPARTMENT")).from, QStringLiteral("Accounts"));
 }
 
+TEST_P(BuilderModel, DataAreasListTheirCataloguedEntries)
+{
+    ReportBuilderModel m;
+    m.load(admin(), false); // no linked program: no ATTENDANCE
+    const std::pair<const char*, int> counts[] = {
+        {"EMP MASTER", 40}, {"LOCATION MASTER", 13}, {"BANK MASTER", 10}, {"LEAVE MASTER", 8}, {"HOLIDAY MASTER", 3},
+        {"DEPT MASTER", 2}, {"DESIG MASTER", 2}, {"COST CENTER MASTER", 2}, {"CITY MASTER", 2}, {"GRADE MASTER", 14},
+        {"PROFESSIONAL TAX", 3}, {"LOAN MASTER", 7}, {"INVESTMENT MASTER", 5}, {"UDF", 2}, {"EDPS", 4}, {"SHIFT", 4},
+        {"ATTENDANCE", 0}, {"SALARY", 16}, {"PF/ESI", 4}, {"emp master", 0}};
+    for (const auto& [area, n] : counts)
+        EXPECT_EQ(m.listArea(QLatin1String(area)).size(), n) << area;
+    EXPECT_EQ(m.areas().size(), 18);
+    EXPECT_EQ(m.listArea(QStringLiteral("EMP MASTER")).first().shownName, QStringLiteral("EMP_CODE"));
+    EXPECT_EQ(m.listArea(QStringLiteral("EMP MASTER")).last().shownName, QStringLiteral("IFSC_CODE"));
+
+    // Shown name, column and table of the entries whose table is not their area's usual one.
+    struct Entry {
+        const char* area;
+        const char* shown;
+        const char* column;
+        const char* table;
+    };
+    const Entry entries[] = {
+        {"LEAVE MASTER", "LEAVE_TYPE", "DOC_TYPE", "LEAVETRAN"},
+        {"LEAVE MASTER", "PAID_TYPE", "LEAVE_TYPE", "LEAVEMST"},
+        {"LEAVE MASTER", "LEAVE_MONTH", "DOC_DATE", "LEAVETRAN"},
+        {"LOCATION MASTER", "STATE", "STATE", "STATE"},
+        {"LOCATION MASTER", "TYPE", "CITY_TYPE", "LOCATION"},
+        {"PF/ESI", "EMPLOYER_ESI_BASIC_CONTRIBUTION", "ESI_BASIC_EMPLR", "VPF_ESI"},
+        {"PF/ESI", "EMPLOYER_ESI_CONTRIBUTION", "EESI_AMT", "PF_ESI"},
+        {"INVESTMENT MASTER", "INVEST_AMT", "AMOUNT", "SAVING"},
+        {"INVESTMENT MASTER", "WEBSITE_HEAD", "INVESTH_REMARK", "INVESTH"},
+        {"DEPT MASTER", "DEPARTMENT_CODE", "FIELD_VALUE", "ALLMST DEPARTMENT"},
+        {"SALARY", "AAMOUNT", "PAMOUNT", "VATTS"},
+        {"EDPS", "Basic", "[Basic]", "EDPS"},
+        {"UDF", "Blood", "[Blood]", "EMP_UDF"},
+    };
+    for (const Entry& e : entries) {
+        int found = 0;
+        for (const CatalogueField& f : m.listArea(QLatin1String(e.area)))
+            if (f.shownName == QLatin1String(e.shown)) {
+                ++found;
+                EXPECT_EQ(f.column, QLatin1String(e.column)) << e.shown;
+                EXPECT_EQ(f.table, QLatin1String(e.table)) << e.shown;
+            }
+        EXPECT_EQ(found, 1) << e.shown;
+    }
+}
+
+// The salary heads and the user-defined fields are read from the company at each choice.
+TEST_P(BuilderModel, HeadsAndUserFieldsAreReadAtEachChoice)
+{
+    ReportBuilderModel m;
+    m.load(admin(), false);
+    const int arrears = head("Arrears", "E");
+    insert("INSERT INTO UDF_MST (UDF_CODE, UDF_NAME, UDF_TYPE, UDF_UNIQUE) VALUES ('U3', 'Age', 'TEXT', 0)");
+    auto shown = [&](const char* area) {
+        QStringList out;
+        for (const CatalogueField& f : m.listArea(QLatin1String(area)))
+            out << f.shownName;
+        return out;
+    };
+    // Heads by id whatever their names, each once however often the area is chosen.
+    const QStringList heads{QStringLiteral("Basic"), QStringLiteral("HRA"), QString(70, QLatin1Char('L')),
+                            QStringLiteral("Spl \"Pay' Allow"), QStringLiteral("Arrears")};
+    EXPECT_EQ(shown("EDPS"), heads);
+    EXPECT_EQ(shown("EDPS"), heads);
+    EXPECT_EQ(shown("UDF"), (QStringList{QStringLiteral("Age"), QStringLiteral("Blood"), QStringLiteral("Team")}));
+
+    // A head listed after the screen opened can be picked and viewed.
+    line(e9, arrears, 500, 450);
+    m.pick(field(m, "EMP_CODE"));
+    m.pick(field(m, "Arrears"));
+    m.pick(field(m, "AAMOUNT"));
+    ASSERT_EQ(m.view().status, ViewStatus::Shown);
+    EXPECT_EQ(m.result().headers().at(2), QStringLiteral("Arrears_AAMOUNT"));
+}
+
+// A condition is switched by the table of a picked field, not by its frame.
+TEST_P(BuilderModel, TheLastFieldOfATableSwitchesItsConditionsOff)
+{
+    ReportBuilderModel m;
+    m.load(admin(), false);
+    m.pick(field(m, "SAL_DATE")); // ATT
+    m.pick(field(m, "BAMOUNT"));  // VATTS
+    m.pick(field(m, "Basic"));
+    ASSERT_TRUE(m.conditionOn(QStringLiteral("SAL_MONTH")));
+    m.setCondition(QStringLiteral("SAL_MONTH"), {QStringLiteral("01/05/2024"), QStringLiteral("01/05/2024"), {}});
+    EXPECT_EQ(m.view().status, ViewStatus::NotFound);
+
+    // Removing the last "ATT" field switches the salary months off while a "VATTS" field stays.
+    m.removePicked(0);
+    EXPECT_FALSE(m.conditionOn(QStringLiteral("SAL_MONTH")));
+    EXPECT_TRUE(m.condition(QStringLiteral("SAL_MONTH")).from.isEmpty());
+    m.setCondition(QStringLiteral("SAL_MONTH"), {QStringLiteral("01/05/2024"), QStringLiteral("01/05/2024"), {}});
+    ASSERT_EQ(m.view().status, ViewStatus::Shown); // a condition switched off does not apply
+    EXPECT_EQ(m.result().rowCount(), 3);
+
+    // Picking an "ATT" field again switches them on; a second field of a table keeps its values.
+    m.pick(field(m, "WORK_DAYS"));
+    EXPECT_TRUE(m.conditionOn(QStringLiteral("SAL_MONTH")));
+    m.pick(field(m, "EMP_CODE"));
+    m.setCondition(QStringLiteral("EMP_CODE"), {QStringLiteral("9"), QStringLiteral("9"), {}});
+    m.pick(field(m, "EMP_NAME"));
+    EXPECT_EQ(m.condition(QStringLiteral("EMP_CODE")).from, QStringLiteral("9"));
+    m.newReport();
+    EXPECT_FALSE(m.conditionOn(QStringLiteral("EMP_CODE")));
+}
+
+// The filter grid lives from a tick of the box to the next tick, clear or refresh.
+TEST_P(BuilderModel, TheUserFieldGridGoesWithTheTickAndTheRefresh)
+{
+    ReportBuilderModel m;
+    m.load(admin(), false);
+    m.pick(field(m, "EMP_CODE"));
+    auto rows = [&] {
+        EXPECT_EQ(m.view().status, ViewStatus::Shown);
+        return m.result().rowCount();
+    };
+    m.setUserFieldFilterOn(true);
+    ASSERT_EQ(m.userFieldRows().size(), 2);
+    m.setUserFieldValues(udfBlood, {QStringLiteral("O+")});
+    EXPECT_EQ(rows(), 2);
+    m.setUserFieldFilterOn(false);
+    EXPECT_TRUE(m.userFieldRows().isEmpty());
+    EXPECT_EQ(rows(), 4);
+    // Ticked again: a fresh grid without values, and so no filter.
+    m.setUserFieldFilterOn(true);
+    ASSERT_EQ(m.userFieldRows().size(), 2);
+    EXPECT_TRUE(m.userFieldRows().first().values.isEmpty());
+    EXPECT_EQ(rows(), 4);
+    m.setUserFieldValues(udfBlood, {QStringLiteral("O+")});
+    EXPECT_EQ(rows(), 2);
+    // The refresh of the conditions cuts the grid back; the box stays ticked and nothing filters.
+    m.refreshConditions();
+    EXPECT_TRUE(m.userFieldRows().isEmpty());
+    EXPECT_TRUE(m.userFieldFilterOn());
+    EXPECT_EQ(rows(), 4);
+}
+
 TEST_P(BuilderModel, ViewSaysRecordNotFoundOnlyForAnEmptyResult)
 {
     ReportBuilderModel m;
@@ -168,7 +308,8 @@ TEST_P(BuilderModel, ChoicesAndResultsKeepToTheAllottedLocations)
 {
     ReportBuilderModel m;
     m.load(context(schema::adminUserName(), 1, {pune}), false);
-    EXPECT_EQ(m.choices(QStringLiteral("EMP_CODE")), (QStringList{QStringLiteral("Empty"), QStringLiteral("9"), QStringLiteral("10")}));
+    // Codes in their text order.
+    EXPECT_EQ(m.choices(QStringLiteral("EMP_CODE")), (QStringList{QStringLiteral("Empty"), QStringLiteral("10"), QStringLiteral("9")}));
     EXPECT_EQ(m.choices(QStringLiteral("LOCATION")), (QStringList{QStringLiteral("Empty"), QStringLiteral("Pune")}));
     EXPECT_EQ(m.userFieldValueChoices(udfBlood), (QStringList{QStringLiteral("A'B"), QStringLiteral("O+")}));
     m.pick(field(m, "EMP_NAME"));
@@ -176,10 +317,56 @@ TEST_P(BuilderModel, ChoicesAndResultsKeepToTheAllottedLocations)
     EXPECT_EQ(m.result().rowCount(), 2);
     ReportBuilderModel all;
     all.load(admin(), false);
-    EXPECT_EQ(all.choices(QStringLiteral("EMP_CODE")).size(), 5);
+    EXPECT_EQ(all.choices(QStringLiteral("EMP_CODE")),
+              (QStringList{QStringLiteral("Empty"), QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("9"), QStringLiteral("A1")}));
     EXPECT_EQ(all.choices(QStringLiteral("DEPARTMENT")), (QStringList{QStringLiteral("Empty"), QStringLiteral("Accounts"), QStringLiteral("Stores")}));
     EXPECT_EQ(all.choices(QStringLiteral("SAL_MONTH")), QStringList{QStringLiteral("01/06/2024")});
     EXPECT_EQ(all.choices(QStringLiteral("LEAVE_MONTH")).value(4), QStringLiteral("Apr"));
+}
+
+TEST_P(BuilderModel, ConditionChoicesAsTheCompanyHoldsThem)
+{
+    // With the register's ('', P): a day code met with two letters is offered twice.
+    db().exec(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH, APL, LINK_TYPE) VALUES (?, ?, 'A', 'CL')"), {e10, QDate(2024, 6, 4)});
+    db().exec(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH, APL, LINK_TYPE) VALUES (?, ?, 'P', 'CL')"), {e2, QDate(2024, 6, 4)});
+    ReportBuilderModel m;
+    m.load(admin(), false);
+    EXPECT_EQ(m.choices(QStringLiteral("STATUS")), (QStringList{QStringLiteral("P"), QStringLiteral("CL"), QStringLiteral("CL")}));
+    // Short lists without any entry: no "Empty" either; with designations only, departments hold "Empty".
+    db().execute(QStringLiteral("DELETE FROM ALLMST"));
+    m.refreshConditions();
+    EXPECT_TRUE(m.choices(QStringLiteral("DEPARTMENT")).isEmpty());
+    EXPECT_TRUE(m.choices(QStringLiteral("DESIGNATION")).isEmpty());
+    insert("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME, FIELD_VALUE) VALUES ('DESIG', 'Clerk', 'CLK')");
+    m.refreshConditions();
+    EXPECT_EQ(m.choices(QStringLiteral("DEPARTMENT")), QStringList{QStringLiteral("Empty")});
+    EXPECT_EQ(m.choices(QStringLiteral("DESIGNATION")), (QStringList{QStringLiteral("Empty"), QStringLiteral("Clerk")}));
+}
+
+// Refresh All empties the report in the making but keeps its code, its mode and the sort.
+TEST_P(BuilderModel, RefreshAllKeepsTheModeTheSortAndTheJoiningDates)
+{
+    ReportBuilderModel m;
+    m.load(admin(), false);
+    m.pick(field(m, "EMP_CODE"));
+    ASSERT_EQ(m.save(QStringLiteral("R1"), QStringLiteral("Codes")).outcome, SaveOutcome::Saved);
+    ASSERT_EQ(m.loadSaved(m.savedReports().first().id).status, LoadStatus::Loaded);
+    m.setSort(true, SortExtent::FirstField);
+    m.setCondition(QStringLiteral("EMP_CODE"), {QStringLiteral("9"), QStringLiteral("9"), {}});
+    m.setCondition(QStringLiteral("DOJ"), {QStringLiteral("01/01/2020"), {}, {}});
+    m.refreshAll();
+    EXPECT_TRUE(m.picked().isEmpty());
+    EXPECT_FALSE(m.conditionOn(QStringLiteral("EMP_CODE")));
+    EXPECT_TRUE(m.condition(QStringLiteral("EMP_CODE")).from.isEmpty());
+    EXPECT_EQ(m.condition(QStringLiteral("DOJ")).from, QStringLiteral("01/01/2020"));
+    EXPECT_EQ(m.sortExtent(), SortExtent::FirstField);
+    EXPECT_NE(m.loadedId(), 0);
+    // Still the loaded report: a save writes over it.
+    m.pick(field(m, "EMP_NAME"));
+    const SaveResult again = m.save(QStringLiteral("R1"), QStringLiteral("Names"));
+    ASSERT_EQ(again.outcome, SaveOutcome::Saved) << again.message.toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM REP_MST"), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT REP_VALUE FROM REP_MST")).toString(), QStringLiteral("EMP_NAME"));
 }
 
 // The names a column looks up in the employee master are those of the user's locations only.

@@ -113,20 +113,24 @@ void frmRep_Build2::showSavedList()
 void frmRep_Build2::lvTable_Click()
 {
     lvField->clear();
-    m_area = lvTable->currentItem() ? lvTable->currentItem()->text() : QString();
-    for (const CatalogueField& f : m_model.fieldsOf(m_area))
+    m_fields.clear();
+    m_fields = m_model.listArea(lvTable->currentItem() ? lvTable->currentItem()->text() : QString());
+    for (const CatalogueField& f : m_fields)
         lvField->addItem(f.shownName);
 }
 
 void frmRep_Build2::pickSelectedField()
 {
     const int row = lvField->currentRow();
-    const QList<CatalogueField> fields = m_model.fieldsOf(m_area);
-    if (row < 0 || row >= fields.size())
+    if (row < 0 || row >= m_fields.size() || row >= lvField->count())
         return;
     takeBoxes();
-    if (m_model.pick(fields.at(row)))
+    if (m_model.pick(m_fields.at(row))) {
         showPicked();
+        // A field of the employee master offers the filter's view, ticked or not.
+        if (m_fields.at(row).table == m_model.catalogue().userFieldFilterTable())
+            cmdUDFView->setEnabled(true);
+    }
 }
 
 void frmRep_Build2::removeSelectedPicked()
@@ -160,11 +164,16 @@ void frmRep_Build2::showFrames()
 {
     for (auto it = m_frames.constBegin(); it != m_frames.constEnd(); ++it)
         it.value()->setEnabled(m_model.conditionOn(it.key()));
+    // A frame switched off shows no entry in its pick-only box; its list keeps its choice.
+    for (auto [box, key] : {std::pair{cmbEmp_Name, "EMP_NAME"}, std::pair{cmbLocation, "LOCATION"}, std::pair{cmbEDPS, "EDPS"}})
+        if (!m_model.conditionOn(QLatin1String(key)))
+            box->setCurrentIndex(-1);
     const bool udf = m_model.userFieldFilterAvailable();
     CUDF_VALUE->setEnabled(udf);
-    cmdUDFView->setEnabled(udf && m_model.userFieldFilterOn());
-    if (!udf)
+    if (!udf) {
         CUDF_VALUE->setChecked(false);
+        cmdUDFView->setEnabled(false);
+    }
 }
 
 void frmRep_Build2::fillBoxes()
@@ -172,6 +181,9 @@ void frmRep_Build2::fillBoxes()
     fill(cmbEmp_Code1, m_model.choices(QStringLiteral("EMP_CODE")));
     fill(cmbEmp_Code2, m_model.choices(QStringLiteral("EMP_CODE")));
     fill(lstEmp, m_model.choices(QStringLiteral("EMP_NAME")));
+    fill(cmbEmp_Name, m_model.choices(QStringLiteral("EMP_NAME")));
+    fill(cmbLocation, m_model.choices(QStringLiteral("LOCATION")));
+    fill(cmbEDPS, m_model.choices(QStringLiteral("EDPS")));
     fill(cmbDepartment, m_model.choices(QStringLiteral("DEPARTMENT")));
     fill(cmbDesignation, m_model.choices(QStringLiteral("DESIGNATION")));
     fill(cmbDate1, m_model.choices(QStringLiteral("ATTEND_DATE")));
@@ -247,6 +259,12 @@ void frmRep_Build2::showDefinition()
     select(lstEmp, m_model.condition(QStringLiteral("EMP_NAME")).values);
     select(lstLocation, m_model.condition(QStringLiteral("LOCATION")).values);
     select(lstEDPS, m_model.condition(QStringLiteral("EDPS")).values);
+    // The pick-only boxes take the lists' saved text where it is one of their entries.
+    for (auto [box, key] : {std::pair{cmbEmp_Name, "EMP_NAME"}, std::pair{cmbLocation, "LOCATION"}, std::pair{cmbEDPS, "EDPS"}}) {
+        const int at = box->findText(m_model.condition(QLatin1String(key)).values.join(QLatin1Char(',')));
+        if (at >= 0)
+            box->setCurrentIndex(at);
+    }
     CSORT->setChecked(m_model.sort());
     switch (m_model.sortExtent()) {
     case SortExtent::FirstField:
@@ -296,22 +314,21 @@ void frmRep_Build2::cmdRefresh_Condition_Click()
 void frmRep_Build2::cmdRefresh_All_Click()
 {
     const QString code = MCODE->text(), name = MNAME->text();
-    const bool codeEnabled = MCODE->isEnabled();
-    m_model.newReport();
+    takeBoxes(); // the sort and the joining dates stay as they are
+    m_model.refreshAll();
     cmdRefresh_Condition_Click();
     lvField->clear();
     showDefinition();
     MCODE->setText(code);
     MNAME->setText(name);
-    MCODE->setEnabled(codeEnabled);
 }
 
 void frmRep_Build2::cmdNew_Click()
 {
     m_model.newReport();
-    cmdRefresh_Condition_Click();
-    lvField->clear();
-    showDefinition();
+    MCODE->clear();
+    MNAME->clear();
+    cmdRefresh_All_Click();
 }
 
 void frmRep_Build2::cmdCancel_Click()
@@ -363,6 +380,8 @@ void frmRep_Build2::lvUDF_Click()
     cmdRefresh_Condition_Click(); // fresh choices; the loaded values are put back below
     m_model.loadSaved(item->data(0, Qt::UserRole).toLongLong());
     showDefinition();
+    if (m_model.userFieldFilterAvailable())
+        cmdUDFView->setEnabled(true);
 }
 
 void frmRep_Build2::CUDF_VALUE_Click()
@@ -444,6 +463,27 @@ void frmRep_Build2::cmdExportExcel_Click()
 
 bool frmRep_Build2::eventFilter(QObject* watched, QEvent* event)
 {
+    // The field list follows the data areas under the arrow keys; other keys leave it.
+    if (watched == lvTable && event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down)
+            guarded("lvTable_KeyUp", [this] { lvTable_Click(); });
+        return MenuForm::eventFilter(watched, event);
+    }
+    // A date box refuses, on leaving, a text that is not a date ("Empty" too, but in the
+    // date-of-leaving boxes); the focus stays in it.
+    if (event->type() == QEvent::FocusOut) {
+        auto* box = qobject_cast<QComboBox*>(watched);
+        if (box && (box == cmbDate1 || box == cmbDate2 || box == cmbSalMonth1 || box == cmbSalMonth2 || box == cmbDOR1 || box == cmbDOR2)) {
+            const QString text = box->currentText();
+            const bool leaving = box == cmbDOR1 || box == cmbDOR2;
+            if (!text.isEmpty() && !(leaving && isEmptyChoice(text)) && !parseDateText(text).isValid()) {
+                Messages::info(invalidDateText());
+                box->setFocus();
+            }
+        }
+        return MenuForm::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress)
         return MenuForm::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);

@@ -55,6 +55,8 @@ public:
     QComboBox *cmbDate1 = nullptr, *cmbDate2 = nullptr, *cmbStatus = nullptr, *cmbShift = nullptr, *cmbBank = nullptr;
     QComboBox *cmbGrade = nullptr, *cmbSalMonth1 = nullptr, *cmbSalMonth2 = nullptr, *cmbDOR1 = nullptr, *cmbDOR2 = nullptr;
     QComboBox* cmbLeaveMonth = nullptr;
+    // Pick-only boxes above the three lists: they show a loaded report's text; no condition reads them.
+    QComboBox *cmbEmp_Name = nullptr, *cmbLocation = nullptr, *cmbEDPS = nullptr;
     QLineEdit *cmbDOJ1 = nullptr, *cmbDOJ2 = nullptr;
     QCheckBox *CSORT = nullptr, *CUDF_VALUE = nullptr;
     QRadioButton *OAll = nullptr, *OTwoField = nullptr, *OOneField = nullptr, *OCODE = nullptr, *ONAME = nullptr;
@@ -83,7 +85,7 @@ private:
 
     builder::ReportBuilderModel m_model;
     QHash<QString, QGroupBox*> m_frames; // condition key -> frame
-    QString m_area;
+    QList<builder::CatalogueField> m_fields; // the field list's entries
 };
 
 void registerBuilderForms();

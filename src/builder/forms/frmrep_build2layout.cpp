@@ -179,9 +179,10 @@ frmRep_Build2::frmRep_Build2()
     right->addWidget(frameReport);
     outer->addLayout(right, 2);
 
-    connect(lvTable, &QListWidget::currentRowChanged, this, [this] { guarded("lvTable_Click", [this] { lvTable_Click(); }); });
-    // A click on the area already chosen lists its fields again (after "Refresh All" emptied them).
+    // A click lists the area's fields, the chosen area's again too (after "Refresh All" emptied
+    // them); the arrow keys do so through the event filter.
     connect(lvTable, &QListWidget::itemClicked, this, [this] { guarded("lvTable_Click", [this] { lvTable_Click(); }); });
+    lvTable->installEventFilter(this);
     connect(lvField, &QListWidget::itemDoubleClicked, this, [this] { guarded("lvField_DblClick", [this] { pickSelectedField(); }); });
     connect(lvValue, &QListWidget::itemDoubleClicked, this, [this] { guarded("lvValue_DblClick", [this] { removeSelectedPicked(); }); });
     for (QWidget* w : {static_cast<QWidget*>(lvField), static_cast<QWidget*>(lvValue), static_cast<QWidget*>(vsUDF)})
@@ -239,8 +240,14 @@ void frmRep_Build2::buildConditions(QWidget* parent)
     cmbEmp_Code1 = typedBox(parent, "cmbEmp_Code1");
     cmbEmp_Code2 = typedBox(parent, "cmbEmp_Code2");
     frame("frameEmp_code", "EMP_CODE", QStringLiteral("Emp Code >="), {cmbEmp_Code1, cmbEmp_Code2});
+    // The pick-only box stands above its list.
+    auto withBoxAbove = [](QGroupBox* f, QComboBox* box) {
+        box->setParent(f);
+        static_cast<QHBoxLayout*>(f->layout())->insertWidget(0, box);
+    };
     lstEmp = multiList(parent, "lstEmp");
-    frame("frameEmp_name", "EMP_NAME", QStringLiteral("Emp Name ="), {lstEmp});
+    cmbEmp_Name = typedBox(parent, "cmbEmp_Name", false);
+    withBoxAbove(frame("frameEmp_name", "EMP_NAME", QStringLiteral("Emp Name ="), {lstEmp}), cmbEmp_Name);
     cmbDepartment = typedBox(parent, "cmbDepartment");
     frame("frameDepartment", "DEPARTMENT", QStringLiteral("Department   ="), {cmbDepartment});
     cmbDesignation = typedBox(parent, "cmbDesignation");
@@ -249,9 +256,13 @@ void frmRep_Build2::buildConditions(QWidget* parent)
     cmbDate2 = typedBox(parent, "cmbDate2");
     frame("frameDate", "ATTEND_DATE", QStringLiteral("Attend Date  >="), {cmbDate1, cmbDate2});
     lstEDPS = multiList(parent, "lstEDPS");
-    frame("frameEDPS", "EDPS", QStringLiteral("EDPS      ="), {lstEDPS})->hide();
+    cmbEDPS = typedBox(parent, "cmbEDPS", false);
+    QGroupBox* edps = frame("frameEDPS", "EDPS", QStringLiteral("EDPS      ="), {lstEDPS});
+    withBoxAbove(edps, cmbEDPS);
+    edps->hide();
     lstLocation = multiList(parent, "lstLocation");
-    frame("frameLocation", "LOCATION", QStringLiteral("Location      ="), {lstLocation});
+    cmbLocation = typedBox(parent, "cmbLocation", false);
+    withBoxAbove(frame("frameLocation", "LOCATION", QStringLiteral("Location      ="), {lstLocation}), cmbLocation);
     cmbSalMonth1 = typedBox(parent, "cmbSalMonth1");
     cmbSalMonth2 = typedBox(parent, "cmbSalMonth2");
     frame("frameSalMonth", "SAL_MONTH", QStringLiteral("Sal Month >="), {cmbSalMonth1, cmbSalMonth2});
@@ -275,6 +286,8 @@ void frmRep_Build2::buildConditions(QWidget* parent)
     pairUp(cmbDate1, cmbDate2);
     pairUp(cmbSalMonth1, cmbSalMonth2);
     pairUp(cmbDOR1, cmbDOR2);
+    for (QComboBox* box : {cmbDate1, cmbDate2, cmbSalMonth1, cmbSalMonth2, cmbDOR1, cmbDOR2})
+        box->installEventFilter(this);
 }
 
 } // namespace zorv

@@ -55,14 +55,6 @@ const KeyFrames* framesOf(const QString& key)
     return nullptr;
 }
 
-// Two keys that serve the same frames (the salary month serves both employee-month tables).
-bool sameFrames(const QString& a, const QString& b)
-{
-    const KeyFrames* x = framesOf(a);
-    const KeyFrames* y = framesOf(b);
-    return x && y && std::equal(x->frames.begin(), x->frames.end(), y->frames.begin(), y->frames.end());
-}
-
 // The condition of each frame, with the boxes or the list that hold its values.
 struct FrameCondition {
     Frame frame;
@@ -306,8 +298,10 @@ bool EarlierBuilderModel::removePicked(int row)
     if (row < 0 || row >= m_def.fields.size())
         return false;
     const QString key = m_def.fields.takeAt(row).table;
+    // By table, not by frame: the last "ATT" field takes the salary months away while an "ATTS"
+    // field stays.
     for (const PickedField& f : m_def.fields)
-        if (f.table == key || sameFrames(f.table, key))
+        if (f.table == key)
             return true;
     Enable_Disable_Condition(key, false);
     return true;
@@ -386,8 +380,11 @@ void EarlierBuilderModel::cmdRefresh_Condition_Click()
             codes << r.value(0).toString();
             names << r.value(1).toString();
         }
-        std::stable_sort(codes.begin(), codes.end(),
-                         [](const QString& a, const QString& b) { return compareValues(a, b, ValueKind::Code) < 0; });
+        // In the codes' text order, as the employee table sorts them ("10" before "9").
+        std::stable_sort(codes.begin(), codes.end(), [](const QString& a, const QString& b) {
+            const int r = a.compare(b, Qt::CaseInsensitive);
+            return r != 0 ? r < 0 : a < b;
+        });
         std::stable_sort(names.begin(), names.end(),
                          [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
         m_entries[at(Box::EmpCode1)] = QStringList{kEmpty} + codes;
@@ -406,9 +403,9 @@ void EarlierBuilderModel::cmdRefresh_Condition_Click()
     // Departments and designations: none at all while the short lists are empty.
     if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM ALLMST")).toInt() > 0) {
         m_entries[at(Box::Department)] = QStringList{kEmpty}
-            + column(db, QStringLiteral("SELECT DISTINCT FIELD_NAME FROM ALLMST WHERE TABLE_NAME = 'DEPT' ORDER BY FIELD_NAME"));
+            + column(db, QStringLiteral("SELECT FIELD_NAME FROM ALLMST WHERE TABLE_NAME = 'DEPT' ORDER BY FIELD_NAME"));
         m_entries[at(Box::Designation)] = QStringList{kEmpty}
-            + column(db, QStringLiteral("SELECT DISTINCT FIELD_NAME FROM ALLMST WHERE TABLE_NAME = 'DESIG' ORDER BY FIELD_NAME"));
+            + column(db, QStringLiteral("SELECT FIELD_NAME FROM ALLMST WHERE TABLE_NAME = 'DESIG' ORDER BY FIELD_NAME"));
     }
     {
         db::Params p;
@@ -594,9 +591,7 @@ bool EarlierBuilderModel::lvUDF_Click(int row)
     m_def.code = d.code;
     m_def.name = d.name;
     m_def.fields.clear();
-    // The frames follow the loaded fields alone.
-    m_frames.fill(false);
-    m_udfEnabled = m_udfViewEnabled = false;
+    // The loaded fields switch their frames on; frames on already stay on.
     for (const PickedField& f : d.fields) {
         m_def.fields << f;
         Enable_Disable_Condition(f.table, true);
@@ -723,7 +718,10 @@ ViewResult EarlierBuilderModel::cmdView_Click()
         sortResult(result, def);
     } catch (const BuilderError& e) {
         out.outcome = ViewOutcome::Refused;
-        out.message = e.kind() == BuilderError::Kind::Selection ? kCheckSelectionText + QLatin1Char('\n') + e.message() : e.message();
+        // A selection the statement cannot be made of ends in the builder's two lines.
+        out.message = e.kind() == BuilderError::Kind::Selection ? kCheckSelectionText : e.message();
+        if (e.kind() == BuilderError::Kind::Selection)
+            out.reason = e.message();
         return out;
     } catch (const db::DbError&) {
         out.outcome = ViewOutcome::Refused;

@@ -72,6 +72,7 @@ enum class ViewOutcome {
 struct ViewResult {
     ViewOutcome outcome = ViewOutcome::NothingPicked;
     QString message;            // the refusal, or the note of a capped result
+    QString reason;             // behind "Record not found." / "Please check the selection.": why (not shown)
     bool capped = false;        // more rows matched than the list holds
     QStringList formulaFailures; // heads whose formula could not be worked out (structure amounts shown)
 };

@@ -200,7 +200,7 @@ TEST_P(ReportBuilderForm, ConditionBoxesKeepTheirHeightInTheRoomOfASmallScreen)
         ++boxes;
         EXPECT_GE(box->height(), box->sizeHint().height()) << box->objectName().toStdString();
     }
-    EXPECT_EQ(boxes, 17);   // fifteen combo boxes and the two joining dates
+    EXPECT_EQ(boxes, 19); // seventeen combo boxes (two pick-only above the lists) and the two joining dates
     auto* area = f->findChild<QScrollArea*>(QStringLiteral("conditionsArea"));
     auto* saved = f->findChild<QGroupBox*>(QStringLiteral("vkFrame1"));
     ASSERT_TRUE(area && saved);
@@ -228,6 +228,15 @@ TEST_P(ReportBuilderForm, SaveLoadAndDeleteByTheCodeBox)
     EXPECT_FALSE(f.MCODE->isEnabled());
     const auto bina = f.lstEmp->findItems(QStringLiteral("Bina, R."), Qt::MatchExactly);
     ASSERT_EQ(bina.size(), 1);
+    EXPECT_TRUE(bina.first()->isSelected());
+    // The pick-only box above the list shows the loaded name; the frame switched off blanks it.
+    EXPECT_EQ(f.cmbEmp_Name->currentText(), QStringLiteral("Bina, R."));
+    EXPECT_EQ(f.cmbEmp_Name->count(), f.lstEmp->count());
+    for (int i = 0; i < 2; ++i) {
+        f.lvValue->setCurrentRow(0);
+        press(f.lvValue, Qt::Key_Delete);
+    }
+    EXPECT_EQ(f.cmbEmp_Name->currentIndex(), -1);
     EXPECT_TRUE(bina.first()->isSelected());
 
     // Delete asks nothing: the code box names what goes.
@@ -289,6 +298,52 @@ TEST_P(ReportBuilderForm, SavedReportBringsBackBankLeaveMonthAndJoiningDates)
     EXPECT_EQ(f.cmbDOJ2->text(), QStringLiteral("31/03/2024"));
 }
 
+// The field list follows the data-area list on a click and under the arrow keys only.
+TEST_P(ReportBuilderForm, TheArrowKeysListTheAreasFieldsOtherKeysDoNot)
+{
+    frmRep_Build2 f;
+    f.Form_Load_Event();
+    const std::pair<int, bool> keys[] = {{Qt::Key_Down, true},  {Qt::Key_Up, true},      {Qt::Key_Right, true},
+                                         {Qt::Key_Left, true},  {Qt::Key_Home, false},   {Qt::Key_End, false},
+                                         {Qt::Key_PageUp, false}, {Qt::Key_PageDown, false}};
+    for (const auto& [key, lists] : keys) {
+        f.lvTable->setCurrentRow(2); // "BANK MASTER"
+        f.lvField->clear();
+        press(f.lvTable, key);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.lvTable, &up);
+        const int expected = lists ? int(f.model().fieldsOf(f.lvTable->currentItem()->text()).size()) : 0;
+        EXPECT_EQ(f.lvField->count(), expected) << key;
+        if (lists) {
+            EXPECT_GT(expected, 0) << key;
+        }
+    }
+}
+
+// The date boxes refuse on leaving a text that is no date; "Empty" only in the leaving dates.
+TEST_P(ReportBuilderForm, DateBoxesRefuseATextThatIsNoDateOnLeaving)
+{
+    frmRep_Build2 f;
+    f.Form_Load_Event();
+    const struct {
+        QComboBox* box;
+        const char* text;
+        bool refused;
+    } cases[] = {
+        {f.cmbDate1, "31/02/2024", true}, {f.cmbDate2, "01/06/2024", false}, {f.cmbDate1, "empty", true},
+        {f.cmbSalMonth1, "June", true},    {f.cmbSalMonth2, "", false},         {f.cmbDOR1, "empty", false},
+        {f.cmbDOR2, "EMPTY", false},       {f.cmbDOR2, "x", true},              {f.cmbEmp_Code1, "x", false},
+    };
+    for (const auto& c : cases) {
+        messages.clear();
+        c.box->setEditText(QLatin1String(c.text));
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(c.box, &out);
+        EXPECT_EQ(messages.texts(), c.refused ? QStringList{QStringLiteral("Please select a valid date.")} : QStringList{})
+            << c.box->objectName().toStdString() << " " << c.text;
+    }
+}
+
 TEST_P(ReportBuilderForm, EnterMovesToTheNextBox)
 {
     frmRep_Build2 f;
@@ -303,8 +358,10 @@ TEST_P(ReportBuilderForm, F2ChoosesUserFieldValues)
 {
     frmRep_Build2 f;
     f.Form_Load_Event();
+    EXPECT_FALSE(f.cmdUDFView->isEnabled());
     pickField(f, "EMP MASTER", "EMP_CODE");
     ASSERT_TRUE(f.CUDF_VALUE->isEnabled());
+    EXPECT_TRUE(f.cmdUDFView->isEnabled()); // with the employee frames, ticked or not
     f.CUDF_VALUE->click();
     EXPECT_TRUE(f.frameUDF->isVisibleTo(&f));
     ASSERT_EQ(f.vsUDF->rowCount(), 2);
@@ -324,6 +381,12 @@ TEST_P(ReportBuilderForm, F2ChoosesUserFieldValues)
     press(f.vsUDF, Qt::Key_F2);
     EXPECT_TRUE(f.vsUDF->item(0, 3)->text().isEmpty());
     EXPECT_FALSE(f.CUDF_VALUE->isChecked());
+    // Clearing the box by hand cuts the grid back and takes the view away.
+    f.CUDF_VALUE->click();
+    f.CUDF_VALUE->click();
+    EXPECT_FALSE(f.CUDF_VALUE->isChecked());
+    EXPECT_EQ(f.vsUDF->rowCount(), 0);
+    EXPECT_FALSE(f.cmdUDFView->isEnabled());
 }
 
 ZORV_INSTANTIATE_BACKENDS(ReportBuilderForm);

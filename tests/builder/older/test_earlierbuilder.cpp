@@ -190,7 +190,11 @@ TEST_P(EarlierBuilderTest, DefinitionsToRows)
         const ViewResult r = model->cmdView_Click();
         if (!c.refusal.isEmpty()) {
             EXPECT_EQ(r.outcome, ViewOutcome::Refused);
-            EXPECT_TRUE(r.message.contains(c.refusal)) << r.message.toStdString();
+            EXPECT_TRUE((r.message + u'\n' + r.reason).contains(c.refusal)) << r.message.toStdString();
+            // Only the two lines are shown for a selection that makes no statement.
+            if (!r.reason.isEmpty()) {
+                EXPECT_EQ(r.message, kCheckSelectionText);
+            }
             continue;
         }
         ASSERT_NE(r.outcome, ViewOutcome::Refused) << r.message.toStdString();
@@ -200,6 +204,23 @@ TEST_P(EarlierBuilderTest, DefinitionsToRows)
             EXPECT_EQ(model->result().headings(), QStringList{QStringLiteral("S.No")} + c.headings);
         }
     }
+}
+
+TEST_P(EarlierBuilderTest, ConditionEntriesAsTheCompanyHoldsThem)
+{
+    for (const auto& [emp, code, letter] : {std::tuple{e2, "CL", "A"}, std::tuple{e10, "CL", "P"}, std::tuple{a1, "", "P"}})
+        db().execute(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH, APL, LINK_TYPE) VALUES (?, ?, ?, ?)"),
+                     {emp, db::dateParam(QDate(2024, 6, 3)), QLatin1String(letter), QLatin1String(code)});
+    // A short-list name entered twice is offered twice.
+    db().insert(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME, FIELD_VALUE) VALUES ('DESIG', 'Clerk', 'CL2')"), {});
+    open();
+    EXPECT_EQ(model->entries(Box::Status), (QStringList{QStringLiteral("P"), QStringLiteral("CL"), QStringLiteral("CL")}));
+    EXPECT_EQ(model->entries(Box::Designation), (QStringList{QStringLiteral("Empty"), QStringLiteral("Clerk"), QStringLiteral("Clerk")}));
+    // No short-list entry at all: not even "Empty".
+    db().execute(QStringLiteral("DELETE FROM ALLMST"));
+    model->cmdRefresh_Condition_Click();
+    EXPECT_TRUE(model->entries(Box::Department).isEmpty());
+    EXPECT_TRUE(model->entries(Box::Designation).isEmpty());
 }
 
 TEST_P(EarlierBuilderTest, TypedTextNeverBecomesSql)
@@ -251,7 +272,7 @@ TEST_P(EarlierBuilderTest, TypedTextNeverBecomesSql)
         model->setText(Box::Date2, QStringLiteral("30/06/2024"));
         const ViewResult r = model->cmdView_Click();
         EXPECT_EQ(r.outcome, ViewOutcome::Refused);
-        EXPECT_TRUE(r.message.contains(QLatin1String(refusal))) << r.message.toStdString();
+        EXPECT_TRUE((r.message + u'\n' + r.reason).contains(QLatin1String(refusal))) << r.message.toStdString();
     }
     EXPECT_FALSE(EarlierBuilderModel::acceptsText(Box::SalMonth1, hostile));
     EXPECT_TRUE(EarlierBuilderModel::acceptsText(Box::Dor1, QStringLiteral("EMPTY")));
@@ -421,13 +442,16 @@ TEST_P(EarlierBuilderTest, PickersAndFrames)
     EXPECT_TRUE(model->text(Box::EmpCode1).isEmpty());
     EXPECT_TRUE(model->text(Box::Dor1).isEmpty());
 
-    // One frame serves both employee-month tables: it stays while either is picked.
+    // One frame serves both employee-month tables, but a removal tests the table: the last
+    // "ATT" field takes the salary months away while an "ATTS" field stays.
     pick("SALARY", "SAL_DATE");
     pick("SALARY", "BAMOUNT");
+    ASSERT_EQ(model->picked().at(1).table, QStringLiteral("ATT"));
     model->setText(Box::SalMonth1, QStringLiteral("01/06/2024"));
     model->removePicked(1);
-    EXPECT_TRUE(model->frameEnabled(Frame::SalMonth));
-    EXPECT_EQ(model->text(Box::SalMonth1), QStringLiteral("01/06/2024"));
+    EXPECT_EQ(model->picked().last().table, QStringLiteral("ATTS"));
+    EXPECT_FALSE(model->frameEnabled(Frame::SalMonth));
+    EXPECT_TRUE(model->text(Box::SalMonth1).isEmpty());
 
     // The bank keeps its text while its frame is off.
     pick("BANK MASTER", "BANK_NAME");
@@ -446,6 +470,9 @@ TEST_P(EarlierBuilderTest, PickersAndFrames)
     EXPECT_EQ(model->entries(Box::Department),
               (QStringList{QStringLiteral("Empty"), QStringLiteral("Accounts"), QStringLiteral("O'Brien & Co"), QStringLiteral("Sales")}));
     EXPECT_EQ(model->entries(Box::Dor1), (QStringList{QStringLiteral("Empty"), QStringLiteral("31/05/2024")}));
+    // Codes in their text order.
+    EXPECT_EQ(model->entries(Box::EmpCode1),
+              (QStringList{QStringLiteral("Empty"), QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("7"), QStringLiteral("A1")}));
 }
 
 TEST_P(EarlierBuilderTest, SaveLoadAndDelete)
@@ -483,7 +510,8 @@ TEST_P(EarlierBuilderTest, SaveLoadAndDelete)
     pick("BANK MASTER", "BANK_NAME");
     ASSERT_TRUE(model->frameEnabled(Frame::Bank));
     ASSERT_TRUE(model->lvUDF_Click(0)) << model->refusal().toStdString();
-    EXPECT_FALSE(model->frameEnabled(Frame::Bank));
+    EXPECT_TRUE(model->frameEnabled(Frame::Bank)); // frames on before the load stay on
+    EXPECT_TRUE(model->frameEnabled(Frame::Department));
     EXPECT_FALSE(model->codeEnabled());
     EXPECT_EQ(model->code(), QStringLiteral("R1"));
     EXPECT_EQ(model->name(), QStringLiteral("Staff, by department"));

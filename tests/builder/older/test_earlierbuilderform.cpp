@@ -1,3 +1,4 @@
+#include "builder/older/earliercatalogue.h"
 #include "builder/older/forms/frmrep_build.h"
 #include "core/logincontext.h"
 #include "core/payrollcontextbuilder.h"
@@ -5,10 +6,13 @@
 #include "tests/masters/mastersfixture.h"
 #include "ui/lookups.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableView>
@@ -45,12 +49,75 @@ protected:
     {
         auto* areas = child<QListWidget>(f, "lvTable");
         areas->setCurrentRow(0); // "EMP MASTER"
+        Q_EMIT areas->itemClicked(areas->item(0));
         auto* fields = child<QTreeWidget>(f, "lvField");
         ASSERT_EQ(fields->topLevelItemCount(), 37);
         fields->setCurrentItem(fields->topLevelItem(0));
         f.lvField_DblClick();
     }
 };
+
+// The field list follows the data-area list on a click and under the arrow keys only.
+TEST_P(EarlierBuilderFormTest, TheArrowKeysRefillTheFieldListOtherKeysDoNot)
+{
+    frmRep_Build f;
+    f.Form_Load_Event();
+    auto* areas = child<QListWidget>(f, "lvTable");
+    auto* fields = child<QTreeWidget>(f, "lvField");
+    const std::pair<int, bool> keys[] = {{Qt::Key_Down, true},  {Qt::Key_Up, true},      {Qt::Key_Right, true},
+                                         {Qt::Key_Left, true},  {Qt::Key_Home, false},   {Qt::Key_End, false},
+                                         {Qt::Key_PageUp, false}, {Qt::Key_PageDown, false}};
+    for (const auto& [key, refills] : keys) {
+        areas->setCurrentRow(2); // "BANK MASTER"
+        fields->clear();
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent e(type, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(areas, &e);
+        }
+        const int expected = refills ? int(builder::older::earlierAreaFields(areas->currentItem()->text()).size()) : 0;
+        EXPECT_EQ(fields->topLevelItemCount(), expected) << key;
+        if (refills) {
+            EXPECT_GT(expected, 0) << key;
+        }
+    }
+}
+
+// Tab, and Enter with it, go through the builder in its order.
+TEST_P(EarlierBuilderFormTest, TabAndEnterFollowTheBuildersOrder)
+{
+    frmRep_Build f;
+    f.Form_Load_Event();
+    auto* areas = child<QListWidget>(f, "lvTable");
+    auto* fields = child<QTreeWidget>(f, "lvField");
+    for (const auto& [area, caption] : {std::pair{"GRADE MASTER", "GRADE"}, std::pair{"LEAVE MASTER", "LEAVE_MONTH"}}) {
+        QListWidgetItem* item = areas->findItems(QLatin1String(area), Qt::MatchExactly).value(0);
+        ASSERT_NE(item, nullptr) << area;
+        areas->setCurrentItem(item);
+        Q_EMIT areas->itemClicked(item);
+        const auto found = fields->findItems(QLatin1String(caption), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << caption;
+        fields->setCurrentItem(found.first());
+        f.lvField_DblClick();
+    }
+    f.show();
+    QApplication::setActiveWindow(&f);
+    const std::pair<const char*, const char*> steps[] = {
+        {"MNAME", "cmdNew"}, {"lvValue", "CSORT"}, {"cmbGrade", "cmdView"}, {"cmdClose", "cmbLeaveMonth"}};
+    for (const auto& [from, to] : steps) {
+        for (const int key : {int(Qt::Key_Tab), int(Qt::Key_Return)}) {
+            auto* w = child<QWidget>(f, from);
+            w->setFocus();
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(w->hasFocus()) << from;
+            QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(w, &e);
+            QCoreApplication::processEvents();
+            ASSERT_NE(QApplication::focusWidget(), nullptr) << from;
+            EXPECT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(to)) << from << " " << key;
+        }
+    }
+    f.hide();
+}
 
 TEST_P(EarlierBuilderFormTest, PickViewSaveExportDelete)
 {
@@ -85,6 +152,7 @@ TEST_P(EarlierBuilderFormTest, PickViewSaveExportDelete)
     EXPECT_FALSE(f.resultShown());
 
     // Save, then load and delete: no question.
+    child<QListWidget>(f, "lstEmp")->findItems(QStringLiteral("Name 9"), Qt::MatchExactly).value(0)->setSelected(true);
     child<QLineEdit>(f, "MCODE")->setText(QStringLiteral("C1"));
     child<QLineEdit>(f, "MNAME")->setText(QStringLiteral("Codes"));
     f.cmdSave_Click();
@@ -96,6 +164,11 @@ TEST_P(EarlierBuilderFormTest, PickViewSaveExportDelete)
     f.lvUDF_Click();
     EXPECT_EQ(picked->topLevelItemCount(), 1);
     EXPECT_FALSE(child<QLineEdit>(f, "MCODE")->isEnabled());
+    // The pick-only box in the name frame shows the loaded names' text.
+    auto* names = child<QComboBox>(f, "cmbEmp_Name");
+    EXPECT_EQ(names->parentWidget(), child<QFrame>(f, "frameEmp_name"));
+    EXPECT_TRUE(names->isVisibleTo(&f));
+    EXPECT_EQ(names->currentText(), QStringLiteral("Name 9"));
     const int asked = int(questions().size());
     f.cmdDelete_Click();
     EXPECT_EQ(int(questions().size()), asked);
@@ -109,20 +182,21 @@ TEST_P(EarlierBuilderFormTest, PickViewSaveExportDelete)
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Record deleted.")});
 }
 
-TEST_P(EarlierBuilderFormTest, ARefusedViewIsAnErrorAndAnEmptyOneIsNotFound)
+TEST_P(EarlierBuilderFormTest, ARefusedViewAndAnEmptyOneSayRecordNotFound)
 {
     frmRep_Build f;
     f.Form_Load_Event();
     pickEmpCode(f);
     auto* areas = child<QListWidget>(f, "lvTable");
     areas->setCurrentRow(4); // "HOLIDAY MASTER": no rule joins it to the employees
+    Q_EMIT areas->itemClicked(areas->item(4));
     auto* fields = child<QTreeWidget>(f, "lvField");
     fields->setCurrentItem(fields->topLevelItem(0));
     f.lvField_DblClick();
     f.cmdView_Click();
     ASSERT_FALSE(messages.entries().empty());
-    EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Error);
-    EXPECT_TRUE(messages.last().contains(QStringLiteral("HOLLYDAY"))) << messages.last().toStdString();
+    EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Information);
+    EXPECT_EQ(messages.last(), QStringLiteral("Record not found.\nPlease check the selection."));
     EXPECT_FALSE(f.resultShown());
 
     // Without the holidays, and with a code no employee has: "Record not found."

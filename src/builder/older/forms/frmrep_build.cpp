@@ -197,7 +197,13 @@ frmRep_Build::frmRep_Build()
                 const char* name = s.frame == Frame::EmpName ? "lstEmp" : s.frame == Frame::Edps ? "lstEDPS" : "lstLocation";
                 list->setObjectName(QLatin1String(name));
                 (s.frame == Frame::EmpName ? lstEmp : s.frame == Frame::Edps ? lstEDPS : lstLocation) = list;
+                // The pick-only box beside the list shows a loaded definition's text; the view reads the list.
+                const Box beside = s.frame == Frame::EmpName ? Box::EmpName : s.frame == Frame::Edps ? Box::Edps : Box::Location;
+                auto* pick = new QComboBox(f);
+                pick->setObjectName(QLatin1String(boxNames[size_t(beside)]));
+                m_boxes[size_t(beside)] = pick;
                 l->addWidget(list);
+                l->addWidget(pick);
                 continue;
             }
             auto* c = new QComboBox(f);
@@ -218,13 +224,6 @@ frmRep_Build::frmRep_Build()
         m_frames[size_t(s.frame)] = f;
         condLayout->addWidget(f, at / 2 + 1, at % 2);
         ++at;
-    }
-    // The pick-only boxes beside the lists are kept for saved definitions' texts, not shown.
-    for (Box b : {Box::EmpName, Box::Location, Box::Edps}) {
-        auto* c = new QComboBox(conditions);
-        c->setObjectName(QLatin1String(boxNames[size_t(b)]));
-        c->setVisible(false);
-        m_boxes[size_t(b)] = c;
     }
     grid->addWidget(conditions, 2, 0, 1, 4);
 
@@ -288,8 +287,9 @@ frmRep_Build::frmRep_Build()
     lvField->installEventFilter(this);
     lvValue->installEventFilter(this);
     lvUDF->installEventFilter(this);
+    // A click refills the field list, and so do the arrow keys (event filter); other keys do not.
     connect(lvTable, &QListWidget::itemClicked, this, [this] { lvTable_Click(); });
-    connect(lvTable, &QListWidget::currentRowChanged, this, [this] { lvTable_Click(); });
+    lvTable->installEventFilter(this);
     connect(lvField, &QTreeWidget::itemDoubleClicked, this, [this] { lvField_DblClick(); });
     connect(lvValue, &QTreeWidget::itemDoubleClicked, this, [this] { lvValue_DblClick(); });
     connect(lvUDF, &QTreeWidget::itemClicked, this, [this] { lvUDF_Click(); });
@@ -313,6 +313,19 @@ frmRep_Build::frmRep_Build()
     connect(CUDF_VALUE, &QCheckBox::clicked, this, [this] { CUDF_VALUE_Click(); });
     connect(cmdUDFView, &QPushButton::clicked, this, [this] { frameUDF->setVisible(true); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { frameUDF->setVisible(false); });
+
+    // The builder's own tab order, which Enter follows too.
+    keepOwnTabOrder();
+    auto box = [this](Box b) -> QWidget* { return m_boxes[size_t(b)]; };
+    const std::vector<QWidget*> order{
+        OCODE, ONAME, MSEARCH, lvUDF, MCODE, MNAME, cmdNew, cmdSave, cmdDelete, cmdCancel, lvTable, lvField, lvValue, CSORT,
+        OOneField, OTwoField, OAll, box(Box::EmpCode1), box(Box::EmpCode2), lstEmp, lstEDPS, lstLocation, box(Box::Department),
+        box(Box::Designation), box(Box::Bank), box(Box::Dor1), box(Box::Dor2), box(Box::SalMonth1), box(Box::SalMonth2),
+        box(Box::Date1), box(Box::Date2), box(Box::Shift), box(Box::Status), box(Box::Grade), cmdView, cmdRefreshAll,
+        cmdRefreshCond, cmdClose, box(Box::EmpName), box(Box::Edps), box(Box::Location), lvReport, cmdExport, cmdClose2,
+        box(Box::LeaveMonth), CUDF_VALUE, cmdUDFView, vsUDF, cmdOK};
+    for (size_t i = 0; i + 1 < order.size(); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
 }
 
 bool frmRep_Build::allowed(int right)
@@ -600,7 +613,7 @@ void frmRep_Build::cmdView_Click()
     case older::ViewOutcome::NothingPicked:
         return;
     case older::ViewOutcome::Refused:
-        Messages::error(0, r.message, kForm, QStringLiteral("cmdView_Click"));
+        Messages::info(r.message);
         return;
     case older::ViewOutcome::NoRecord:
         Messages::info(QStringLiteral("Record not found."));
@@ -647,6 +660,11 @@ void frmRep_Build::keyPressEvent(QKeyEvent* event)
 
 bool frmRep_Build::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == lvTable && event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down)
+            lvTable_Click();
+    }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (watched == lvField && key == Qt::Key_Insert) {
