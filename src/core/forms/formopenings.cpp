@@ -96,7 +96,10 @@ std::vector<FormOpening> buildOpenings()
 
     // Company
     {
-        t.push_back(open("mnuUserMan", "USER1F", "D L H C S", kFormLoad, false));
+        // The heading drops the caption's first character (its key mark); the window keeps it.
+        FormOpening o = open("mnuUserMan", "USER1F", "D L H C S", kFormLoad, false);
+        o.title = [](const MenuForm&, const QString& caption) { return caption.mid(1); };
+        t.push_back(o);
     }
     {
         FormOpening o = open("mnuCompUse", "COMPUSEF", "D Sm", {}, false);
