@@ -780,9 +780,9 @@ TEST_F(MainWindowTest, AttendanceTitleAndButtonsFollowMonthAndSetting)
     }
 }
 
-// A window opened from the menu is headed by its item's caption as the menu shows it ("User
-// Manager", not "ser Manager"), or by the fixed heading its item names: the overtime documents
-// are headed "Ot Calcultation", not their item's "Oth***".
+// A window opened from the menu is headed by its item's caption, or by the fixed heading its
+// item names: the overtime documents are headed "Ot Calcultation", not their item's "Oth***";
+// the user manager's heading drops the caption's first character.
 TEST_F(MainWindowTest, HeadingsFollowTheItemsCaptionOrTheirFixedText)
 {
     for (const char* name : {"USER1F", "OTHF", "SAVING1F"})

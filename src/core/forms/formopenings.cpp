@@ -225,10 +225,6 @@ std::vector<FormOpening> buildOpenings()
             [](MenuForm& f) {
                 if (f.session().setting(Setting::AllowManualDailyAttendanceYN).toUpper() == QLatin1String("Y"))
                     f.setViewControlVisible(QStringLiteral("cmdManual_Attendance"), true);
-                // A company that keeps the daily register imports each day's punch sheet from
-                // the month's attendance.
-                if (f.session().setting(Setting::DailyAttendanceRequiredYN).toUpper() == QLatin1String("Y"))
-                    f.setViewControlVisible(QStringLiteral("Command7"), true);
             },
         };
         o.errors = HandlerErrors::Silent;

@@ -1013,9 +1013,9 @@ TEST_P(SalarySheetTest, FindLocatesTheChosenEmployeesRow)
 
 namespace {
 
-// The punch-sheet import of the daily register is reached from the month's attendance when the
-// company keeps daily attendance (any case of "Y"); Process Salary never shows it.
-TEST_P(SalarySheetTest, AttendanceOffersTheDailyImportWhenDailyAttendanceIsKept)
+// "Import Daily Attendance" stays hidden in every opening of the sheet, whatever the daily
+// attendance setting says.
+TEST_P(SalarySheetTest, TheDailyImportStaysHiddenInEveryOpening)
 {
     FixedRights rights(true);
     const auto shown = [](MAINF& w) {
@@ -1033,8 +1033,7 @@ TEST_P(SalarySheetTest, AttendanceOffersTheDailyImportWhenDailyAttendanceIsKept)
         w.hooks().rights = &rights;
         w.show();
         w.dispatch(QStringLiteral("mnuTrans"));
-        const bool kept = QLatin1String(value).compare(QLatin1String("y"), Qt::CaseInsensitive) == 0;
-        EXPECT_EQ(shown(w), kept);
+        EXPECT_FALSE(shown(w));
         w.dispatch(QStringLiteral("mnuProcessSalary"));
         EXPECT_FALSE(shown(w));
         w.dispatch(QStringLiteral("MNUProcessForfullandfinalsettlement"));
