@@ -73,8 +73,7 @@ bool Check_Master_Value(const db::Database& db, const QString& category, const Q
         return true;
     const QString question = caption + QStringLiteral(" Not Found in Master File....") + QLatin1Char('\n')
         + QStringLiteral("Are You Sure To Create New Record As...") + QLatin1Char('\n') + value;
-    // Yes is the default: Enter on the question keeps the entry the operator typed.
-    if (!askYesNo(question, true))
+    if (!askYesNo(question, false))
         return false;
     db.execute(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES (?, ?)"), {category, value});
     return true;
@@ -126,7 +125,10 @@ std::optional<QString> Rename_Master_Value(const db::Database& db, const QString
     const auto answer = askText(caption + QStringLiteral(" Alteration..."), QStringLiteral("Change ") + caption, currentValue);
     if (!answer || answer->isEmpty() || *answer == currentValue)
         return std::nullopt;
-    // Values are bound: a name keeps an apostrophe as typed ("O'Brien").
+    if (answer->contains(QLatin1Char('\''))) {
+        Messages::info(QStringLiteral("Invalid Character Used..."));
+        return std::nullopt;
+    }
     const QString newValue = *answer;
     const QString question = QStringLiteral("Are Sure To Change ") + caption + QLatin1Char('\n') + currentValue
         + QLatin1Char('\n') + QStringLiteral(" With : ") + QLatin1Char('\n') + newValue;

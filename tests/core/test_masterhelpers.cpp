@@ -65,13 +65,13 @@ public:
     }
 };
 
-// Enter on "Are You Sure To Create New Record As..." creates the entry: Yes is the default.
-TEST_P(MasterHelpersTest, EnterOnTheCreateQuestionCreatesTheNewEntry)
+// Enter on "Are You Sure To Create New Record As..." creates nothing: No is the default.
+TEST_P(MasterHelpersTest, EnterOnTheCreateQuestionCreatesNothing)
 {
     EnterAnswers enter;
     for (const char* list : {"DEPT", "DESIG"}) {
-        EXPECT_TRUE(Check_Master_Value(db(), list, "Stores", "Department")) << list;
-        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = ? AND FIELD_NAME = 'Stores'", {list}).toInt(), 1)
+        EXPECT_FALSE(Check_Master_Value(db(), list, "Stores", "Department")) << list;
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = ? AND FIELD_NAME = 'Stores'", {list}).toInt(), 0)
             << list;
     }
     EXPECT_EQ(enter.entries().size(), 2u);
@@ -152,10 +152,14 @@ TEST_P(MasterHelpersTest, RenameMasterValue)
     EXPECT_EQ(count("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'HOD' AND FIELD_NAME = 'S Iyer'"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'HOD' AND FIELD_NAME = 'R Rao'"), 1);
 
-    // An apostrophe is kept as typed.
+    // A new name with an apostrophe is refused before the question; nothing changes.
     typed = QStringLiteral("O'Neil");
-    EXPECT_EQ(Rename_Master_Value(db(), "ALLMST", "FIELD_NAME", "R Rao", &box, "HOD", hod), QStringLiteral("O'Neil"));
-    EXPECT_EQ(count("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'HOD' AND FIELD_NAME = 'O''Neil'"), 1);
+    rec.clear();
+    EXPECT_FALSE(Rename_Master_Value(db(), "ALLMST", "FIELD_NAME", "R Rao", &box, "HOD", hod));
+    ASSERT_EQ(rec.entries().size(), 1u);
+    EXPECT_EQ(rec.last(), QStringLiteral("Invalid Character Used..."));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'HOD' AND FIELD_NAME = 'O''Neil'"), 0);
+    EXPECT_EQ(box.text(), QStringLiteral("S Iyer"));
 
     rec.clear();
     EXPECT_FALSE(Rename_Master_Value(db(), "ALLMST", "FIELD_NAME", "Nobody", &box, "HOD", hod));
