@@ -288,12 +288,9 @@ void MAINF::openForm(const FormOpening& o, const QString& caption)
             }
             return form;
         };
+        // What an item's views show or hide stays so until the form is unloaded; another item
+        // opening the loaded form changes only the controls its own views name.
         int view = 0;
-        // A form that several items open with their own views starts each opening from its own
-        // controls, not from what the previous item's views left.
-        if (!o.views.empty())
-            if (MenuForm* open = loadedForm(o.form))
-                open->restoreViewControls();
         const QStringList steps = o.order.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         for (const QString& step : steps) {
             if (step == QLatin1String("G")) {
