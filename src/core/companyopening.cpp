@@ -199,16 +199,19 @@ bool Open_Company(const QString& companyName, const QString& userName, const QSt
         Open_Company_Connection(c.gCompanyCode, c.gServerName, c.gDbUser, c.gDbPassword);
 
         if (checkUser == 1) {
+            // A refused user closes the company; the values read from its row stay in the context.
             const auto user = c.gCompanyDb.row(QStringLiteral("SELECT * FROM USERMAN WHERE USER_NAME = ?"), {userName});
             if (!user) {
-                restore(QStringLiteral("USER"));
+                Close_Company();
                 Messages::info(QStringLiteral("Invalid User Name..."));
+                c.gLoginResult = QStringLiteral("USER");
                 return false;
             }
             // PWDYN admits nobody without the right password.
             if (!verifier()(password, text(*user, "PASSWORD"))) {
-                restore(QStringLiteral("PWD"));
+                Close_Company();
                 Messages::info(QStringLiteral("Invalid Password..."));
+                c.gLoginResult = QStringLiteral("PWD");
                 return false;
             }
         }

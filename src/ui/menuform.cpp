@@ -96,17 +96,8 @@ bool MenuForm::setViewControlVisible(const QString& name, bool visible)
     auto* w = findChild<QWidget*>(name);
     if (!w)
         return false;
-    if (!m_viewDefaults.contains(name))
-        m_viewDefaults.insert(name, !w->isHidden());
     w->setVisible(visible);
     return true;
-}
-
-void MenuForm::restoreViewControls()
-{
-    for (auto it = m_viewDefaults.cbegin(); it != m_viewDefaults.cend(); ++it)
-        if (auto* w = findChild<QWidget*>(it.key()))
-            w->setVisible(it.value());
 }
 
 QMdiSubWindow* MenuForm::mdiSubWindow() const

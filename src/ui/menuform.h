@@ -58,12 +58,9 @@ public:
     QAbstractButton* button(const QString& name) const;
     // Shows or hides a child widget by objectName; false when there is none.
     bool setControlVisible(const QString& name, bool visible);
-    // Shows or hides a control for one way of opening the form (one menu item's view of it).
-    // The control's own state is remembered the first time a view touches it, and
-    // restoreViewControls() puts every such control back, so that a form reused by another
-    // menu item shows that item's controls whatever the previous item showed or hid.
+    // Shows or hides a control for one way of opening the form (one menu item's view of it);
+    // it stays so until the form is unloaded.
     bool setViewControlVisible(const QString& name, bool visible);
-    void restoreViewControls();
 
     // The MDI window that holds the form, or nullptr when it is shown as a window of its own.
     QMdiSubWindow* mdiSubWindow() const;
@@ -97,7 +94,6 @@ private:
     UiServices* m_services = nullptr;
     SessionPtr m_session;
     QPixmap m_picture;
-    QHash<QString, bool> m_viewDefaults;
     bool m_centred = false;
     bool m_tabOrderSet = false;  // control name -> shown before any view touched it
 };

@@ -136,19 +136,24 @@ TEST_P(CompanyOpeningTest, RefusalsLeaveNoCompanyOpen)
         const char* password;
         const char* message;
         const char* result;
+        bool rowRead;   // a refused user leaves the values of the company's row in the context
     } cases[] = {
-        {"No Such Co", "ADMIN", "secret", "Invalid Company Name...", ""},
-        {"Acme Works", "NOBODY", "secret", "Invalid User Name...", "USER"},
-        {"Acme Works", "ADMIN", "wrong", "Invalid Password...", "PWD"},
+        {"No Such Co", "ADMIN", "secret", "Invalid Company Name...", "", false},
+        {"Acme Works", "NOBODY", "secret", "Invalid User Name...", "USER", true},
+        {"Acme Works", "ADMIN", "wrong", "Invalid Password...", "PWD", true},
     };
     for (const Case& k : cases) {
         rec.clear();
+        ctx().gCompanyName = QStringLiteral("Before");
+        ctx().gCompanyCode.clear();
+        caption = QStringLiteral("Before");
         EXPECT_FALSE(Open_Company(k.company, k.user, k.password, 1)) << k.message;
         EXPECT_EQ(rec.last(), QString::fromLatin1(k.message));
         EXPECT_EQ(ctx().gLoginResult, QString::fromLatin1(k.result));
         EXPECT_FALSE(ctx().companyOpen());
-        EXPECT_EQ(ctx().gCompanyName, QStringLiteral("Before"));
-        EXPECT_EQ(ctx().gCompanyCode, QString());
+        EXPECT_EQ(ctx().gCompanyName, k.rowRead ? QStringLiteral("Acme Works") : QStringLiteral("Before"));
+        EXPECT_EQ(ctx().gCompanyCode, k.rowRead ? company().code() : QString());
+        EXPECT_EQ(caption, k.rowRead ? QStringLiteral("Zorv") : QStringLiteral("Before"));
     }
     // A stored hash: the password exactly as it was set, letter case included.
     db().execute("INSERT INTO USERMAN (USER_NAME, PASSWORD, PWDYN) VALUES ('HASHED', ?, 0)",

@@ -433,28 +433,19 @@ TEST_F(MainWindowTest, StatusBarShowsTheVersionAndTheWindowStartsWithoutCompany)
     EXPECT_NE(qobject_cast<QMdiArea*>(w.centralWidget()), nullptr);
 }
 
-TEST_F(MainWindowTest, OpensMaximizedFirstAndThenAsTheUserLeftIt)
+// The frame opens maximized at every start; where the user left it is not kept.
+TEST_F(MainWindowTest, TheWindowOpensMaximizedAtEveryStart)
 {
-    {
-        MAINF first;
-        first.showAsLeft();
-        EXPECT_TRUE(first.windowState() & Qt::WindowMaximized);
-        first.showNormal();
-        first.setGeometry(120, 80, 1000, 700);
-        first.close();
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        std::unique_ptr<MAINF> w(Main());
+        EXPECT_TRUE(w->windowState() & Qt::WindowMaximized);
+        w->showNormal();
+        w->setGeometry(120, 80, 1000, 700);
+        EXPECT_TRUE(w->close());
     }
-    QSettings stored(paths::resolve(QStringLiteral("zorv.ini")), QSettings::IniFormat);
-    EXPECT_FALSE(stored.value(QStringLiteral("MainWindow/Geometry")).toByteArray().isEmpty());
-    MAINF second;
-    second.showAsLeft();
-    EXPECT_FALSE(second.windowState() & Qt::WindowMaximized);
-    EXPECT_EQ(second.size(), QSize(1000, 700));
-    // Left maximized, it opens maximized.
-    second.showMaximized();
-    second.close();
-    MAINF third;
-    third.showAsLeft();
-    EXPECT_TRUE(third.windowState() & Qt::WindowMaximized);
+    const QSettings stored(paths::resolve(QStringLiteral("zorv.ini")), QSettings::IniFormat);
+    EXPECT_TRUE(stored.allKeys().filter(QStringLiteral("Geometry"), Qt::CaseInsensitive).isEmpty());
 }
 
 TEST_F(MainWindowTest, ItemsWithoutFormAreDisabledWithTooltipUntilRegistered)
@@ -789,22 +780,27 @@ TEST_F(MainWindowTest, AttendanceTitleAndButtonsFollowMonthAndSetting)
     }
 }
 
-// A window opened from the menu is headed by its item's caption as the menu shows it ("User
-// Manager", not "ser Manager"), or by the fixed heading its item names: the overtime documents
-// are headed "Ot Calcultation", not their item's "Oth***".
+// A window opened from the menu is headed by its item's caption, or by the fixed heading its
+// item names: the overtime documents are headed "Ot Calcultation", not their item's "Oth***";
+// the user manager's heading drops the caption's first character.
 TEST_F(MainWindowTest, HeadingsFollowTheItemsCaptionOrTheirFixedText)
 {
-    registerList(QStringLiteral("USER1F"));
-    registerList(QStringLiteral("OTHF"));
+    for (const char* name : {"USER1F", "OTHF", "SAVING1F"})
+        registerList(QLatin1String(name));
     MAINF& w = makeWindow();
-    const std::tuple<const char*, const char*, const char*> cases[] = {{"mnuUserMan", "USER1F", "User Manager"},
-                                                                       {"OTHCALCULATION", "OTHF", "Ot Calcultation"}};
-    for (const auto& [item, name, heading] : cases) {
+    // Item, form, heading, window caption: the caption as the menu holds it, key marks and
+    // doubled blanks included; a window without a caption step takes the caption as shown.
+    const std::tuple<const char*, const char*, const char*, const char*> cases[] = {
+        {"mnuUserMan", "USER1F", "User Manager", "&User Manager"},
+        {"OTHCALCULATION", "OTHF", "Ot Calcultation", "Oth***"},
+        {"Savingsm", "SAVING1F", "Savings / Exemption /  Other Income", "Savings / Exemption /  Other Income"}};
+    for (const auto& [item, name, heading, windowCaption] : cases) {
         SCOPED_TRACE(item);
         w.dispatch(QLatin1String(item));
         ListForm* f = form(QLatin1String(name));
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->LTITLE->text(), QLatin1String(heading));
+        EXPECT_EQ(f->windowTitle(), QLatin1String(windowCaption));
     }
 }
 

@@ -96,7 +96,10 @@ std::vector<FormOpening> buildOpenings()
 
     // Company
     {
-        t.push_back(open("mnuUserMan", "USER1F", "D L H C S", kFormLoad, false));
+        // The heading drops the caption's first character (its key mark); the window keeps it.
+        FormOpening o = open("mnuUserMan", "USER1F", "D L H C S", kFormLoad, false);
+        o.title = [](const MenuForm&, const QString& caption) { return caption.mid(1); };
+        t.push_back(o);
     }
     {
         FormOpening o = open("mnuCompUse", "COMPUSEF", "D Sm", {}, false);
@@ -222,10 +225,6 @@ std::vector<FormOpening> buildOpenings()
             [](MenuForm& f) {
                 if (f.session().setting(Setting::AllowManualDailyAttendanceYN).toUpper() == QLatin1String("Y"))
                     f.setViewControlVisible(QStringLiteral("cmdManual_Attendance"), true);
-                // A company that keeps the daily register imports each day's punch sheet from
-                // the month's attendance.
-                if (f.session().setting(Setting::DailyAttendanceRequiredYN).toUpper() == QLatin1String("Y"))
-                    f.setViewControlVisible(QStringLiteral("Command7"), true);
             },
         };
         o.errors = HandlerErrors::Silent;

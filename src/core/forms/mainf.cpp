@@ -37,7 +37,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
-#include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -269,8 +268,9 @@ void MAINF::dispatch(const QString& itemName)
     const FormOpening* opening = formOpening(itemName);
     if (!opening || !FormRegistry::hasForm(opening->form))
         return;
+    // Titles take the item's caption as the menu holds it, key marks and doubled blanks included.
     const QAction* a = menuItem(itemName);
-    openForm(*opening, a ? shownCaption(a->text()) : itemName);
+    openForm(*opening, a ? a->text() : itemName);
 }
 
 void MAINF::openForm(const FormOpening& o, const QString& caption)
@@ -288,12 +288,9 @@ void MAINF::openForm(const FormOpening& o, const QString& caption)
             }
             return form;
         };
+        // What an item's views show or hide stays so until the form is unloaded; another item
+        // opening the loaded form changes only the controls its own views name.
         int view = 0;
-        // A form that several items open with their own views starts each opening from its own
-        // controls, not from what the previous item's views left.
-        if (!o.views.empty())
-            if (MenuForm* open = loadedForm(o.form))
-                open->restoreViewControls();
         const QStringList steps = o.order.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         for (const QString& step : steps) {
             if (step == QLatin1String("G")) {
@@ -336,7 +333,7 @@ void MAINF::openForm(const FormOpening& o, const QString& caption)
             } else if (step == QLatin1String("S") || step == QLatin1String("Sm")) {
                 // A window is never shown untitled: without a title of its own it takes the item's.
                 if (target()->windowTitle().isEmpty())
-                    target()->setWindowTitle(caption);
+                    target()->setWindowTitle(shownCaption(caption));
                 showForm(target(), step == QLatin1String("Sm"));
                 if (o.yieldAfterShow)
                     QCoreApplication::processEvents();
@@ -431,43 +428,8 @@ int MAINF::removeFormulaWorkbooks()
     return removed;
 }
 
-namespace {
-
-const char* const kWindowGeometry = "MainWindow/Geometry";
-
-QString windowSettingsFile()
-{
-    return paths::resolve(QStringLiteral("zorv.ini"));
-}
-
-} // namespace
-
-void MAINF::showAsLeft()
-{
-    const QSettings settings(windowSettingsFile(), QSettings::IniFormat);
-    const QByteArray geometry = settings.value(QLatin1String(kWindowGeometry)).toByteArray();
-    if (geometry.isEmpty() || !restoreGeometry(geometry)) {
-        showMaximized();
-        return;
-    }
-    show();
-}
-
-void MAINF::saveWindowPlacement() const
-{
-    try {
-        paths::ensureHome();
-        paths::ensureOwnerOnlyFile(windowSettingsFile());
-        QSettings settings(windowSettingsFile(), QSettings::IniFormat);
-        settings.setValue(QLatin1String(kWindowGeometry), saveGeometry());
-    } catch (...) {
-        // A window that cannot keep its place still closes.
-    }
-}
-
 void MAINF::closeEvent(QCloseEvent* event)
 {
-    saveWindowPlacement();
     // Each step goes on whatever the step before did.
     try {
         ctx().gMainDb.close();
@@ -502,7 +464,7 @@ MAINF* Main()
         window->Set_Menu_Visibility(false);
         // No company is open: the toolbar comes with a successful log-on.
         window->Toolbar1()->setVisible(false);
-        window->showAsLeft();
+        window->showMaximized();
         MAINF::Clear_Print_File(paths::workFolder() + QStringLiteral("a1.txt"));
     } catch (...) {
     }

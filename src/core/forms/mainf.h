@@ -112,12 +112,6 @@ public:
     // Deletes the formula workbooks FORMULA_GEN*.XLS of the work folder; returns how many.
     static int removeFormulaWorkbooks();
 
-    // Shows the window as the user left it (position, size, maximized), read from the program
-    // folder's settings; maximized the first time.
-    void showAsLeft();
-    // Keeps the window's position, size and state in the program folder's settings.
-    void saveWindowPlacement() const;
-
     // Toolbar1 is disabled while any lock is held.
     void lockToolbar();
     void unlockToolbar();

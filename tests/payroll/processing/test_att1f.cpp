@@ -269,9 +269,10 @@ TEST_P(SalarySheetTest, ProcessingShowsTheLastProcessedMonthInTheStatusBar)
     }
 }
 
-// The sheet is one window for Process Salary and Attendance: each item shows its own buttons,
-// whichever opened the window before.
-TEST_P(SalarySheetTest, EachMenuItemShowsItsOwnButtonsOnTheReusedSheet)
+// The sheet is one window for Process Salary and Attendance: what one item's opening shows or
+// hides stays so while the sheet is loaded; the next item changes only the controls it names. A
+// sheet loaded afresh starts from its own controls.
+TEST_P(SalarySheetTest, WhatAnItemShowsOrHidesStaysUntilTheSheetIsUnloaded)
 {
     FixedRights rights(true);
     publishLoginSession();
@@ -287,20 +288,31 @@ TEST_P(SalarySheetTest, EachMenuItemShowsItsOwnButtonsOnTheReusedSheet)
         EXPECT_TRUE(c) << name.toStdString();
         return c && c->isVisibleTo(f);
     };
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        w.dispatch(QStringLiteral("mnuProcessSalary"));
-        EXPECT_TRUE(shown(QStringLiteral("Command1")));
-        EXPECT_TRUE(shown(QStringLiteral("cmdDropSheet")));
-        for (const QString& b : attendanceButtons)
-            EXPECT_FALSE(shown(b)) << b.toStdString();
+    w.dispatch(QStringLiteral("mnuProcessSalary"));
+    EXPECT_TRUE(shown(QStringLiteral("Command1")));
+    EXPECT_TRUE(shown(QStringLiteral("cmdDropSheet")));
+    for (const QString& b : attendanceButtons)
+        EXPECT_FALSE(shown(b)) << b.toStdString();
 
-        w.dispatch(QStringLiteral("mnuTrans"));
-        EXPECT_FALSE(shown(QStringLiteral("Command1")));
-        EXPECT_FALSE(shown(QStringLiteral("cmdDropSheet")));
-        for (const QString& b : attendanceButtons)
-            EXPECT_TRUE(shown(b)) << b.toStdString();
-    }
+    // Attendance hides "Process Salary" and leaves the rest as Process Salary set it.
+    w.dispatch(QStringLiteral("mnuTrans"));
+    EXPECT_FALSE(shown(QStringLiteral("Command1")));
+    EXPECT_TRUE(shown(QStringLiteral("cmdDropSheet")));
+    for (const QString& b : attendanceButtons)
+        EXPECT_FALSE(shown(b)) << b.toStdString();
+    // Process Salary again does not bring back the button Attendance hid.
+    w.dispatch(QStringLiteral("mnuProcessSalary"));
+    EXPECT_FALSE(shown(QStringLiteral("Command1")));
+
+    // Closed and opened again by Attendance: the sheet's own controls, then Attendance's view.
+    w.loadedForm(QStringLiteral("ATT1F"))->unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(w.loadedForm(QStringLiteral("ATT1F")), nullptr);
+    w.dispatch(QStringLiteral("mnuTrans"));
+    EXPECT_FALSE(shown(QStringLiteral("Command1")));
+    EXPECT_FALSE(shown(QStringLiteral("cmdDropSheet")));
+    for (const QString& b : attendanceButtons)
+        EXPECT_TRUE(shown(b)) << b.toStdString();
 }
 
 // Process Salary opens at the size the sheet is laid out for, not squeezed to its hint, and
@@ -1041,9 +1053,9 @@ TEST_P(SalarySheetTest, FindLocatesTheChosenEmployeesRow)
 
 namespace {
 
-// The punch-sheet import of the daily register is reached from the month's attendance when the
-// company keeps daily attendance (any case of "Y"); Process Salary never shows it.
-TEST_P(SalarySheetTest, AttendanceOffersTheDailyImportWhenDailyAttendanceIsKept)
+// "Import Daily Attendance" stays hidden in every opening of the sheet, whatever the daily
+// attendance setting says.
+TEST_P(SalarySheetTest, TheDailyImportStaysHiddenInEveryOpening)
 {
     FixedRights rights(true);
     const auto shown = [](MAINF& w) {
@@ -1061,8 +1073,7 @@ TEST_P(SalarySheetTest, AttendanceOffersTheDailyImportWhenDailyAttendanceIsKept)
         w.hooks().rights = &rights;
         w.show();
         w.dispatch(QStringLiteral("mnuTrans"));
-        const bool kept = QLatin1String(value).compare(QLatin1String("y"), Qt::CaseInsensitive) == 0;
-        EXPECT_EQ(shown(w), kept);
+        EXPECT_FALSE(shown(w));
         w.dispatch(QStringLiteral("mnuProcessSalary"));
         EXPECT_FALSE(shown(w));
         w.dispatch(QStringLiteral("MNUProcessForfullandfinalsettlement"));
