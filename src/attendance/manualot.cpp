@@ -62,9 +62,6 @@ OtSaveResult saveOtLine(const PayrollContext& ctx, qint64 documentId, const QDat
         return {false, QStringLiteral("You are not allowed to work on this employee's location..."), QStringLiteral("employee"), documentId};
     if (const entry::Value v = entry::read(hours, otHoursField()); !v.ok)
         return {false, v.error, QStringLiteral("hours"), documentId};
-    const WriteCheck check = checkMonth(ctx, date);
-    if (!check.ok)
-        return {false, check.message, QStringLiteral("date"), documentId};
     db::Transaction tx(db);
     if (monthHasOtDocument(db, date, documentId))
         return {false, QStringLiteral("This Month Has Been Already Processed"), QStringLiteral("date"), documentId};
@@ -92,9 +89,6 @@ OtSaveResult deleteOtLine(const PayrollContext& ctx, qint64 documentId, const QS
         return {false, QStringLiteral("Record Not Found..."), QString(), documentId};
     if (!leave::employeeAllowed(ctx, emp))
         return {false, QStringLiteral("You are not allowed to work on this employee's location..."), QStringLiteral("employee"), documentId};
-    const WriteCheck check = checkMonth(ctx, month.toDate());
-    if (!check.ok)
-        return {false, check.message, QString(), documentId};
     db::Transaction tx(db);
     db.execute(QStringLiteral("DELETE FROM OTDETMAN WHERE OTMAN_ID = ? AND EMP_ID = ?"), {documentId, emp});
     tx.commit();
@@ -109,9 +103,6 @@ OtSaveResult deleteOtDocument(const PayrollContext& ctx, qint64 documentId)
     const QVariant month = db.scalar(QStringLiteral("SELECT MONTH FROM OTMAN WHERE ID = ?"), {documentId});
     if (!month.isValid())
         return {false, QStringLiteral("Record Not found..."), QString(), 0};
-    const WriteCheck check = checkMonth(ctx, month.toDate());
-    if (!check.ok)
-        return {false, check.message, QString(), documentId};
     db::Params p{documentId};
     const QString loc = leave::locationClause(ctx, p);
     if (!loc.isEmpty()

@@ -39,6 +39,8 @@ struct OtSaveResult {
 entry::Field otHoursField();
 // Saves a line of a document (creating the document with its first line); one line per
 // employee, one document per month; hours outside otHoursField() are refused. One transaction.
+// The documents are a record only (nothing of the salary reads them): no month rule applies to
+// their writes.
 OtSaveResult saveOtLine(const PayrollContext& ctx, qint64 documentId, const QDate& date, const QString& employee, double hours);
 // Deletes the line of the employee; false with the reason when there is none.
 OtSaveResult deleteOtLine(const PayrollContext& ctx, qint64 documentId, const QString& employee);

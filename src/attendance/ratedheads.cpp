@@ -358,6 +358,14 @@ QuantitySaveResult saveQuantities(const PayrollContext& ctx, const QuantityGrid&
     if (noSource)
         result.notes << QStringLiteral("Source Record Not Found...");
     QList<qint64> recompute;
+    if (noSource) {
+        // Nothing to post: every employee of the month within the user's locations is recomputed.
+        db::Params m = monthParams(ctx);
+        for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT DISTINCT EMP_ID FROM ATT WHERE EMP_ID > 0 AND MONTH >= ? AND MONTH <= ?")
+                                               + allowedEmployees(ctx, m, QStringLiteral("EMP_ID")) + QStringLiteral(" ORDER BY EMP_ID"),
+                                           m))
+            recompute << r.value(0).toLongLong();
+    }
     for (qint64 e : posted)
         if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"),
                       {e, db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)})

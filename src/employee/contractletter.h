@@ -24,6 +24,11 @@ struct ContractLetter {
     db::Params params;
 };
 
-ContractLetter contractLetter(const db::Database& db, qint64 empId);
+// From the employee list the letter reads the HEAD_ amounts and needs both dates; from the
+// employee form it reads no HEAD_ amounts, takes a period of 0 when a date is missing and gives
+// the employee's user-defined values (VUDF) with each row.
+enum class ContractFrom { EmployeeList, EmployeeForm };
+
+ContractLetter contractLetter(const db::Database& db, qint64 empId, ContractFrom from = ContractFrom::EmployeeList);
 
 } // namespace zorv::employee

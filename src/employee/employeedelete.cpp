@@ -5,13 +5,13 @@ namespace zorv::employee {
 
 namespace {
 
-// Rows that make an employee "in use": the delete is refused while any exists.
-const char* const kAlwaysInUse[] = {"ATT", "ATTS", "LOAN", "INCR", "PFTRUST", "COMM", "SAVING"};
-// The employee's own rows, removed with the employee.
-const char* const kOwnRows[] = {"EMPS",     "EMPREMB", "EMPLEAVE", "LEAVETRAN", "NOMINEE", "EMP_UDF",
-                                "EMPEDPSREMARK", "EMP_DESIGH", "FORM16", "RENT", "FORM12BA", "ATTOT",
-                                "ATTDAYS", "ATTLEAVE", "ATTPUNCH", "PRV_LWP", "TMSOT", "EMPRATE", "OT",
-                                "OTDETMAN", "CATT"};
+// Salary months (and their lines) refuse the delete of every employee, on contract or not: the
+// returns, challans and Form 16 were built from them, and deleting them would lose that record.
+const char* const kAlwaysInUse[] = {"ATT", "ATTS"};
+// What goes with the employee: the salary structure, the months' lines and the daily register.
+// Every other row of the employee (leave, nominees, user-defined values, remarks, tax, loans)
+// stays.
+const char* const kOwnRows[] = {"EMPS", "ATT", "ATTS", "ATTOT"};
 
 bool hasRows(const db::Database& db, const QString& table, qint64 empId)
 {

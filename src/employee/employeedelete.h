@@ -14,11 +14,11 @@ struct DeleteCheck {
 };
 
 // The checks before the question: the employee exists, belongs to one of the user's locations,
-// has no processed month (ATT) nor, when not on contract, a salary structure (EMPS), and no
-// loans, increments, PF trust, savings or incentive documents.
+// has, when not on contract, no salary structure (EMPS), and has no salary month (ATT, ATTS).
 DeleteCheck checkEmployeeDelete(const payroll::PayrollContext& ctx, qint64 empId);
-// Checks again and deletes the employee with every row that is the employee's own, in one
-// transaction. The attachment files stay. Returns the check's result (Allowed when deleted).
+// Checks again and deletes the employee with the salary structure and the daily register (EMPS,
+// ATTOT), in one transaction; the employee's other rows and attachment files stay. Returns the
+// check's result (Allowed when deleted).
 DeleteCheck deleteEmployee(const payroll::PayrollContext& ctx, qint64 empId);
 
 } // namespace zorv::employee

@@ -164,13 +164,21 @@ TopUpPlan planTopUp(const ScheduleTerms& t, const std::vector<StoredInstalment>&
 
     std::vector<StoredInstalment> rows = stored;
     std::stable_sort(rows.begin(), rows.end(), [](const StoredInstalment& a, const StoredInstalment& b) { return a.month < b.month; });
-    const QDate from = q.includeCurrentMonth ? q.monthStart : q.monthEnd.addDays(1);
+    // The walk starts at the salary month's first instalment (the one after it when the month is
+    // not included). Without an instalment in the salary month nothing is taken back when the
+    // month is included; otherwise there is no instalment to step past and nothing changes.
+    const auto inMonth = std::find_if(rows.begin(), rows.end(),
+                                      [&](const StoredInstalment& s) { return s.month >= q.monthStart && s.month <= q.monthEnd; });
+    if (inMonth == rows.end() && !q.includeCurrentMonth)
+        return refuse(TopUpField::Schedule, "Record not found.");
+    const size_t from = inMonth == rows.end() ? rows.size() : size_t(inMonth - rows.begin()) + (q.includeCurrentMonth ? 0 : 1);
     double principal = 0;
     const StoredInstalment* firstTaken = nullptr;
     const StoredInstalment* lastKept = nullptr;
     double keptPrincipal = 0;
-    for (const StoredInstalment& s : rows) {
-        if (s.month >= from && !s.isPaid()) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const StoredInstalment& s = rows[i];
+        if (i >= from && !s.isPaid()) {
             plan.deleted.push_back(s.id);
             principal += s.principal;   // the interest of a removed instalment is not lent again
             if (!firstTaken)

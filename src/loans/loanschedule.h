@@ -91,9 +91,11 @@ struct TopUpPlan {
     int lastSerial = 0;                      // the new NO_INSTALLMENT
 };
 
-// The unpaid instalments after the salary month (from it on when `includeCurrentMonth`) are
-// taken back; their principal and the amount lent now are spread over new instalments of at
-// most `instalment` (the last one the rest), placed after the last instalment that remains. An
+// The unpaid instalments after the salary month's first instalment (from that one on when
+// `includeCurrentMonth`) are taken back; their principal and the amount lent now are spread over
+// new instalments of at most `instalment` (the last one the rest), placed after the last
+// instalment that remains. Without an instalment in the salary month nothing is taken back when
+// the month is included, and the top-up is refused ("Record not found.") when it is not. An
 // annuity's new instalments are the annuity of that principal over their number. The interest
 // of the removed instalments is dropped, never lent again: a deferred-interest loan's interest
 // is worked afresh by the next rebuild, and the loan amount stays the principal lent.

@@ -2,6 +2,7 @@
 #include "tests/attendance/attendancefixture.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 namespace zorv::test {
@@ -50,17 +51,34 @@ TEST_P(ManualOtTest, OneDocumentPerMonthOneLinePerEmployee)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OTDETMAN")), 0);
 }
 
-TEST_P(ManualOtTest, LockedMonthRefusesEveryWrite)
+// The documents are a record that nothing of the salary reads: a locked month, or a month whose
+// next month is processed, still takes every write.
+TEST_P(ManualOtTest, MonthRulesDoNotApplyToTheDocuments)
 {
-    addEmployee(QStringLiteral("E1"));
+    const qint64 a = addEmployee(QStringLiteral("E1"));
     const auto ctx = june2024();
-    const OtSaveResult r = saveOtLine(ctx, 0, june, QStringLiteral("Name E1"), 2);
-    ASSERT_TRUE(r.ok);
-    lockMonth(6);
-    EXPECT_FALSE(saveOtLine(ctx, r.documentId, june, QStringLiteral("Name E1"), 3).ok);
-    EXPECT_FALSE(deleteOtLine(ctx, r.documentId, QStringLiteral("Name E1")).ok);
-    EXPECT_FALSE(deleteOtDocument(ctx, r.documentId).ok);
-    EXPECT_EQ(otLines(db(), r.documentId).front().hours, 2);
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        {"June locked", [&] { lockMonth(6); }},
+        {"July processed", [&] { addMonth(a, QDate(2024, 7, 1)); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        db().execute(QStringLiteral("UPDATE MONTH_LOCK SET LOCKYN = 0"));
+        const OtSaveResult r = saveOtLine(ctx, 0, june, QStringLiteral("Name E1"), 2);
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        k.arrange();
+        const OtSaveResult again = saveOtLine(ctx, r.documentId, june, QStringLiteral("Name E1"), 3);
+        EXPECT_TRUE(again.ok) << again.message.toStdString();
+        EXPECT_EQ(otLines(db(), r.documentId).front().hours, 3);
+        EXPECT_TRUE(deleteOtLine(ctx, r.documentId, QStringLiteral("Name E1")).ok);
+        EXPECT_TRUE(otLines(db(), r.documentId).empty());
+        EXPECT_TRUE(deleteOtDocument(ctx, r.documentId).ok);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OTMAN")), 0);
+    }
 }
 
 TEST_P(ManualOtTest, HoursBeyondAMonthOrNoNumberAreRefused)

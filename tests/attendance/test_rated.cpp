@@ -120,6 +120,24 @@ TEST_P(RatedTest, TheHeadsOwnRateStandsInOnlyForVeskar)
     }
 }
 
+// A month without quantities posts nothing ("Source Record Not Found...") and then recomputes
+// every employee of the month.
+TEST_P(RatedTest, AMonthWithoutQuantitiesRecomputesEveryEmployee)
+{
+    auto ctx = june2024();
+    ctx.monthDays = 30;
+    const QString paidDays = QStringLiteral("SELECT PRINT_DAYS FROM ATT WHERE EMP_ID = ?");
+    db().execute(QStringLiteral("UPDATE ATT SET LOP = 2 WHERE EMP_ID = ?"), {b});
+    ASSERT_EQ(value(paidDays, {a}) + value(paidDays, {b}), 0);
+    const QuantitySaveResult r = saveQuantities(ctx, loadQuantityGrid(ctx));
+    ASSERT_EQ(r.status, QuantitySaveResult::Status::Saved) << r.message.toStdString();
+    EXPECT_TRUE(r.notes.contains(QStringLiteral("Source Record Not Found..."))) << r.notes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(value(paidDays, {a}), 30);
+    EXPECT_EQ(value(paidDays, {b}), 28);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TMSOT")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE GROUP_NO = 3")), 0);
+}
+
 TEST_P(RatedTest, AutomaticRateLeavesOutTheHeadsOwnLines)
 {
     const qint64 basic = addSalaryHead(QStringLiteral("BASIC"), QStringLiteral("E"), true);

@@ -529,7 +529,17 @@ TEST_P(EmployeeSaveTest, DeleteRefusesProcessedMonthsAndRemovesTheEmployeesRows)
     EXPECT_EQ(c.message, QStringLiteral("Transaction Found In Table : ATT"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPS WHERE EMP_ID = ?"), {b}), 2);
 
-    // On contract without processed months: everything of the employee goes, others stay.
+    // On contract, a month's salary line alone refuses as well.
+    const qint64 lines = saveNew([&] {
+        EmployeeEntry e = validEntry(QStringLiteral("l"));
+        e.contract = true;
+        return e;
+    }());
+    db().insert(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, AMOUNT) VALUES (?, ?, 1, 100)"), {lines, QDate(2024, 5, 1)});
+    EXPECT_EQ(deleteEmployee(context(), lines).message, QStringLiteral("Transaction Found In Table : ATTS"));
+
+    // On contract without salary months: the employee, the structure and the daily register go;
+    // loans, increments, leave, nominees, user-defined values, reimbursements and tax stay.
     const qint64 d = saveNew([&] {
         EmployeeEntry e = validEntry(QStringLiteral("d"));
         e.contract = true;
@@ -538,14 +548,20 @@ TEST_P(EmployeeSaveTest, DeleteRefusesProcessedMonthsAndRemovesTheEmployeesRows)
     db().insert(QStringLiteral("INSERT INTO NOMINEE (EMP_ID, SRNO, NAME) VALUES (?, 1, 'N')"), {d});
     db().insert(QStringLiteral("INSERT INTO EMP_UDF (EMP_ID, UDF_ID, UDF_VALUE) VALUES (?, 1, 'v')"), {d});
     db().insert(QStringLiteral("INSERT INTO ATTOT (EMP_ID) VALUES (?)"), {d});
+    db().insert(QStringLiteral("INSERT INTO LOAN (EMP_ID, LOAN_AMT, LOAN_DATE, LOAN_TYPE) VALUES (?, 1000, ?, 'COMPANY LOAN')"),
+                {d, QDate(2024, 4, 1)});
+    db().insert(QStringLiteral("INSERT INTO INCR (EMP_ID) VALUES (?)"), {d}, QStringLiteral("INCR_ID"));
+    db().insert(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID, TDS) VALUES (20242025, ?, 100)"), {d});
     db::Transaction tx(db());
     saveLeaveOpening(context(), d, leaveCL, 3, 2, QDate(2024, 4, 1));
     saveReimbursement(context(), d, lta, 1000);
     tx.commit();
     c = deleteEmployee(context(), d);
-    EXPECT_EQ(c.status, DeleteCheck::Status::Allowed);
-    for (const char* t : {"EMP", "EMPS", "NOMINEE", "EMP_UDF", "ATTOT", "EMPLEAVE", "LEAVETRAN", "EMPREMB", "FORM16"})
+    EXPECT_EQ(c.status, DeleteCheck::Status::Allowed) << c.message.toStdString();
+    for (const char* t : {"EMP", "EMPS", "ATTOT"})
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EMP_ID = ?").arg(QLatin1String(t)), {d}), 0) << t;
+    for (const char* t : {"NOMINEE", "EMP_UDF", "LOAN", "INCR", "FORM16", "EMPLEAVE", "LEAVETRAN", "EMPREMB"})
+        EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EMP_ID = ?").arg(QLatin1String(t)), {d}), 0) << t;
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPS WHERE EMP_ID = ?"), {a}), 2);
     EXPECT_EQ(deleteEmployee(context(), d).message, QStringLiteral("Record Not Found..."));
 }

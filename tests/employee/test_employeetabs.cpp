@@ -212,9 +212,18 @@ TEST_P(EmployeeTabsTest, ContractLetterInputs)
     ContractLetter l = contractLetter(db(), emp);
     EXPECT_EQ(l.status, ContractLetter::Status::MissingDates);
     EXPECT_EQ(l.message, QStringLiteral("Please enter the DOJ and DOR to the employee."));
-    db().execute(QStringLiteral("UPDATE EMP SET DOR = ? WHERE EMP_ID = ?"), {QDate(2024, 2, 1), emp});
     saveStructureLine(context(), emp, basic, basic, 10000);
     saveStructureLine(context(), emp, pf, pf, 1200);
+    // From the employee form: no HEAD_ amounts and a period of 0 without the leaving date.
+    l = contractLetter(db(), emp, ContractFrom::EmployeeForm);
+    ASSERT_EQ(l.status, ContractLetter::Status::Ready);
+    EXPECT_EQ(l.months, 0);
+    EXPECT_EQ(l.heads, (std::array<double, 7>{}));
+    const auto formRows = db().rows(l.sql, l.params);
+    ASSERT_EQ(formRows.size(), 1u);
+    EXPECT_EQ(formRows[0].value(QStringLiteral("EDPS")).toString(), QStringLiteral("Basic Pay"));
+    db().execute(QStringLiteral("UPDATE EMP SET DOR = ? WHERE EMP_ID = ?"), {QDate(2024, 2, 1), emp});
+    EXPECT_EQ(contractLetter(db(), emp, ContractFrom::EmployeeForm).months, 1);
     l = contractLetter(db(), emp);
     ASSERT_EQ(l.status, ContractLetter::Status::Ready);
     EXPECT_EQ(l.months, 1);

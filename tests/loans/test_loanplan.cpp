@@ -261,6 +261,62 @@ INSTANTIATE_TEST_SUITE_P(
         TopUpCase{"TickedMonthUnpaid", false, true, 5000, 8, {1500, 1500, 1500, 1500, 1500, 1500, 1500, 1500, 1000}, QDate(2024, 8, 1), 5, 17000, 13}),
     [](const ::testing::TestParamInfo<TopUpCase>& i) { return std::string(i.param.name); });
 
+// The instalments taken back are found by walking the schedule from the salary month's first
+// instalment: a month without one takes nothing back when included and refuses the top-up when
+// not; a second instalment in the salary month is past the first and goes when not included.
+TEST(LoanPlan, TopUpWalksFromTheSalaryMonthsInstalment)
+{
+    const loans::ScheduleTerms terms{kCompany, QDate(2024, 4, 1), 12000, 1000, 12, 0};
+    const QDate m(2024, 8, 1), e(2024, 8, 31);
+    std::vector<StoredInstalment> noAugust = twelveOfThousand(false);
+    noAugust.erase(noAugust.begin() + 4);
+    std::vector<StoredInstalment> twoAugust = twelveOfThousand(false);
+    StoredInstalment second = twoAugust[4];
+    second.id = 999;
+    second.srno = 13;
+    twoAugust.push_back(second);
+    struct Case {
+        const char* what;
+        const std::vector<StoredInstalment>& stored;
+        bool ticked;
+        const char* refusal;        // nullptr: planned
+        size_t deleted;
+        std::vector<double> amounts;
+        QDate first;
+        int firstSerial;
+        double loanAmount;
+        int lastSerial;
+    } cases[] = {
+        // 11 instalments stay (11000); 5000 at 1500: 1500, 1500, 1500 and 500 after March 2025.
+        {"no August instalment, ticked", noAugust, true, nullptr, 0, {1500, 1500, 1500, 500}, QDate(2025, 4, 1), 13, 16000, 16},
+        {"no August instalment, unticked", noAugust, false, "Record not found.", 0, {}, {}, 0, 0, 0},
+        // The second August instalment and September to March (8 x 1000) with 5000: 13000 in
+        // eight of 1500 and one of 1000 after the first August instalment (serial 5).
+        {"two August instalments, unticked", twoAugust, false, nullptr, 8, {1500, 1500, 1500, 1500, 1500, 1500, 1500, 1500, 1000},
+         QDate(2024, 9, 1), 6, 18000, 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const loans::TopUpPlan plan = loans::planTopUp(terms, c.stored, {QDate(2024, 8, 10), 5000, 1500, c.ticked, m, e});
+        if (c.refusal) {
+            EXPECT_EQ(plan.refused, loans::TopUpField::Schedule);
+            EXPECT_EQ(plan.refusal, QString::fromLatin1(c.refusal));
+            EXPECT_TRUE(plan.added.empty() && plan.deleted.empty());
+            continue;
+        }
+        ASSERT_EQ(plan.refused, loans::TopUpField::None);
+        EXPECT_EQ(plan.deleted.size(), c.deleted);
+        ASSERT_EQ(plan.added.size(), c.amounts.size());
+        for (size_t i = 0; i < c.amounts.size(); ++i) {
+            EXPECT_DOUBLE_EQ(plan.added[i].amount, c.amounts[i]);
+            EXPECT_EQ(plan.added[i].srno, c.firstSerial + int(i));
+        }
+        EXPECT_EQ(plan.added.front().month, c.first);
+        EXPECT_DOUBLE_EQ(plan.loanAmount, c.loanAmount);
+        EXPECT_EQ(plan.lastSerial, c.lastSerial);
+    }
+}
+
 // An annuity's top-up spreads principal only: the interest of the instalments taken back is not
 // lent again, and the loan amount stays the principal lent. Every new instalment carries the
 // same rounded payment of the annuity, each part rounded by itself, no rupee moved to the last.

@@ -14,10 +14,10 @@
 
 namespace zorv {
 
-QString showContractLetter(const Session& session, qint64 empId, QWidget* parent, bool viewer)
+QString showContractLetter(const Session& session, qint64 empId, QWidget* parent, bool viewer, employee::ContractFrom from)
 {
     const db::Database& db = session.companyDb();
-    const employee::ContractLetter letter = employee::contractLetter(db, empId);
+    const employee::ContractLetter letter = employee::contractLetter(db, empId, from);
     if (letter.status == employee::ContractLetter::Status::NoEmployee)
         return {};
     if (letter.status != employee::ContractLetter::Status::Ready) {
@@ -34,8 +34,9 @@ QString showContractLetter(const Session& session, qint64 empId, QWidget* parent
     r.setFormula(QStringLiteral("MTITLE"), QStringLiteral("Attendance Report"));
     r.setFormula(QStringLiteral("MMONTHNAME"), QString());
     r.setFormula(QStringLiteral("MMONTH"), QString::number(letter.months));
-    for (int n = 0; n < 7; ++n)
-        r.setFormula(QStringLiteral("MHEAD%1").arg(n + 1), employee::contractAmountText(letter.heads[size_t(n)]));
+    if (from == employee::ContractFrom::EmployeeList)
+        for (int n = 0; n < 7; ++n)
+            r.setFormula(QStringLiteral("MHEAD%1").arg(n + 1), employee::contractAmountText(letter.heads[size_t(n)]));
     const QString pdf = paths::workFolder() + QStringLiteral("EMP_CONTRACT_%1.pdf").arg(empId);
     r.renderPdf(pdf);
     if (viewer) {

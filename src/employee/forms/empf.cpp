@@ -468,7 +468,7 @@ void EMPF::Command24_Click() { runImport(kLeaveImport, false); }
 
 void EMPF::cmdContract_Report_Click()
 {
-    showContractLetter(*m_session, m_model->empId(), this);
+    showContractLetter(*m_session, m_model->empId(), this, true, employee::ContractFrom::EmployeeForm);
 }
 
 // ---- the pages' commands, by the names the form has always offered ----

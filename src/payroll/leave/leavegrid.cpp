@@ -337,7 +337,11 @@ GridSaveResult saveMonthlyGrid(const payroll::PayrollContext& ctx, const Monthly
         result.credit = Calculate_Monthly_Leaves(ctx);
         result.credited = true;
     }
-    if (grid.rows.empty()) {
+    // A month without salary rows takes the credit only: nothing of the grid is written.
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID > 0 AND MONTH >= ? AND MONTH <= ?"),
+                  {db::dateParam(ctx.monthStart), db::dateParam(ctx.monthStart.addDays(ctx.monthStart.daysInMonth() - 1))})
+            .toInt()
+        == 0) {
         tx.commit();
         result.status = GridSaveResult::Status::NothingToSave;
         return result;
@@ -356,11 +360,13 @@ GridSaveResult saveMonthlyGrid(const payroll::PayrollContext& ctx, const Monthly
     }
     // The salary of the saved employees follows in the same transaction: a failure leaves the
     // leave and the pay as they were.
-    const payroll::processing::RecomputeResult recomputed = payroll::processing::recomputeEmployees(ctx, recompute);
-    result.problems = recomputed.problems;
-    for (const payroll::engine::EmployeeResult& e : recomputed.engine.results)
-        if (e.outcome == payroll::engine::Outcome::Refused && !e.reason.isEmpty())
-            result.problems << e.reason;
+    if (!recompute.empty()) {
+        const payroll::processing::RecomputeResult recomputed = payroll::processing::recomputeEmployees(ctx, recompute);
+        result.problems = recomputed.problems;
+        for (const payroll::engine::EmployeeResult& e : recomputed.engine.results)
+            if (e.outcome == payroll::engine::Outcome::Refused && !e.reason.isEmpty())
+                result.problems << e.reason;
+    }
     tx.commit();
     result.status = GridSaveResult::Status::Saved;
     return result;

@@ -119,7 +119,8 @@ struct GridSaveResult {
 // (the grid owns every TAKEN row of the employees it saves; the loss-of-pay head's row kept at 0,
 // other heads' rows removed at 0), LOP of each employee-month by setMonthLossOfPay, and the
 // recompute of the saved employees. Nothing is written when a row fails its checks or the month
-// rules refuse the month (locked, a later month processed, the month before not processed).
+// rules refuse the month (locked, a later month processed, the month before not processed); a
+// month without salary rows takes the credit only (NothingToSave).
 GridSaveResult saveMonthlyGrid(const payroll::PayrollContext& ctx, const MonthlyLeaveGrid& grid);
 
 } // namespace zorv::leave

@@ -157,4 +157,46 @@ TEST_P(LeaveGridSaveTest, MonthRulesRefuseTheSaveAndTheSaveRecomputesThePay)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT PRINT_DAYS FROM ATT WHERE EMP_ID = ?"), {a}).toDouble(), 28);
 }
 
+// The month's credit runs first; a month without salary rows then stops the save with nothing of
+// the grid written (the form stays open), while a grid that shows nobody in a month with salary
+// rows is a save of no employee.
+TEST_P(LeaveGridSaveTest, TheSaveStopsOnAMonthWithoutSalaryRows)
+{
+    const qint64 el = headId(QStringLiteral("EL"));
+    const qint64 lwp = headId(QStringLiteral("LWP"));
+    db().execute(QStringLiteral("UPDATE LEAVEMST SET DUE_TYPE = 'Monthly', NO_LEAVE = 1 WHERE ID = ?"), {el});
+    struct Case {
+        const char* what;
+        bool salaryRows;        // the month's ATT rows still there at the save
+        QStringList names;      // the grid's employee filter
+        GridSaveResult::Status status;
+        int taken;              // TAKEN rows of the month after the save
+    } cases[] = {
+        {"salary rows removed after the grid was built", false, {}, GridSaveResult::Status::NothingToSave, 0},
+        {"a grid filtered down to nobody", true, {QStringLiteral("Nobody")}, GridSaveResult::Status::Saved, 0},
+        {"the grid's employee saved", true, {}, GridSaveResult::Status::Saved, 1},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        db().execute(QStringLiteral("DELETE FROM ATT"));
+        db().execute(QStringLiteral("DELETE FROM LEAVETRAN"));
+        const qint64 a = addEmployee(QString::number(++n));
+        addMonth(a, june, 0);
+        entitle(a, el, QDate(2024, 4, 1));
+        payroll::PayrollContext c = context(june);
+        GridFilter filter;
+        filter.names = k.names;
+        MonthlyLeaveGrid g = loadMonthlyGrid(c, filter);
+        if (k.names.isEmpty())
+            enterHeadValue(g, g.rowOf(a), g.headIndex(lwp), 2, false);
+        if (!k.salaryRows)
+            db().execute(QStringLiteral("DELETE FROM ATT"));
+        const GridSaveResult r = saveMonthlyGrid(c, g);
+        EXPECT_EQ(r.status, k.status);
+        EXPECT_TRUE(r.credited);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE DOC_TYPE = 'TAKEN'")), k.taken);
+    }
+}
+
 ZORV_INSTANTIATE_BACKENDS(LeaveGridSaveTest);

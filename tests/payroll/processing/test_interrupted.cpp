@@ -295,10 +295,6 @@ const std::vector<MonthDataWriter>& monthWriters()
          [](const PayrollContext& ctx, int) {
              return attendance::saveArrear(ctx, QStringLiteral("Name A1"), QStringLiteral("Basic"), 250).message;
          }},
-        {"manual overtime",
-         [](const PayrollContext& ctx, int) {
-             return attendance::saveOtLine(ctx, 0, QDate(2024, 6, 1), QStringLiteral("Name A1"), 2.5).message;
-         }},
         {"register loss-of-pay import",
          [](const PayrollContext& ctx, int) {
              QString why;
@@ -357,6 +353,9 @@ TEST_P(InterruptedRunTest, WritersOfTheMonthAreRefusedWhileAnotherProcessRunsIt)
         EXPECT_EQ(w.write(context(june), emp), MonthLock::writeRefusedMessage(june)) << w.name;
         EXPECT_EQ(image(), before) << w.name << " wrote under the run";
     }
+    // The manual overtime documents are a record that nothing of the salary reads: they are
+    // written under the run.
+    EXPECT_EQ(attendance::saveOtLine(context(june), 0, june, QStringLiteral("Name A1"), 2.5).message, QString());
     EXPECT_EQ(MonthLock::writeRefusedMessage(june),
               QStringLiteral("The salary of June-2024 is being processed by another user. Nothing was saved: "
                              "try again when that run has finished."));
