@@ -7,7 +7,6 @@
 #include "platform/workbook/workbookwriter.h"
 #include "payroll/engine/pfesirecord.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -45,8 +44,9 @@ QString writeAccount(const payroll::PayrollContext& ctx, const MemberAccount& ac
     registerAccountTemplate();
     workbook::WorkbookWriter book = workbook::fromTemplate(kTemplate);
     fillAccountSheet(book.sheetAt(0), ctx.companyName, account);
+    // The member's one file, replaced by his next statement or account.
     const QString file = accountFileName(ctx.userName, account.empId);
-    book.save(file);
+    book.saveXls(file);
     paths::restrictToOwner(file);
     return file;
 }
@@ -244,9 +244,7 @@ void registerAccountTemplate()
 
 QString accountFileName(const QString& userName, int empId)
 {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-    return paths::freshFileName(paths::userOutputFolder(userName), QString::number(empId) + QStringLiteral("_WKINT-") + stamp,
-                                QStringLiteral(".xlsx"));
+    return paths::userOutputFolder(userName) + QString::number(empId) + QStringLiteral("_WKINT.XLS");
 }
 
 AccountResult interestStatement(const payroll::PayrollContext& ctx, int empId)

@@ -65,12 +65,12 @@ enum class AccountStatus { Done, NoRight, NotFound, Failed };
 
 struct AccountResult {
     AccountStatus status = AccountStatus::Done;
-    QStringList files;   // one workbook per member, in the user's own folder
+    QStringList files;   // one workbook per member (accountFileName)
     QString message;
 };
 
 // The interest statement of one member from the interest screen (the print right on its menu
-// item): his account written to a new owner-only workbook under the user's folder in PrintReport/.
+// item): written to the member's workbook under the user's folder in PrintReport/.
 AccountResult interestStatement(const payroll::PayrollContext& ctx, int empId);
 
 // The subscriber accounts (the print right on its menu item) of the chosen employees that are
@@ -81,7 +81,8 @@ AccountResult interestStatement(const payroll::PayrollContext& ctx, int empId);
 // says why.
 AccountResult subscriberAccounts(const payroll::PayrollContext& ctx, const QList<int>& empIds);
 
-// A new owner-only file name in the user's folder under PrintReport/, "<id>_WKINT-<stamp>.xlsx".
+// The member's file in the user's owner-only folder under PrintReport/, "<id>_WKINT.XLS": each
+// statement or account of the member replaces the one before.
 QString accountFileName(const QString& userName, int empId);
 
 } // namespace zorv::pftrust

@@ -42,15 +42,15 @@ TEST_P(PfTrustAccountTest, TheSubscriberAccountAndTheInterestStatementFollowThei
 
     const pftrust::AccountResult subscriber = pftrust::subscriberAccounts(context(), {asha});
     ASSERT_EQ(subscriber.status, AccountStatus::Done) << subscriber.message.toStdString();
+    ASSERT_EQ(subscriber.files.size(), 1);
+    const workbook::Workbook a = workbook::Workbook::open(subscriber.files.front());
+    // The interest statement replaces the member's one file.
     const pftrust::AccountResult statement = pftrust::interestStatement(context(), asha);
     ASSERT_EQ(statement.status, AccountStatus::Done) << statement.message.toStdString();
     ASSERT_EQ(statement.files.size(), 1);
-    ASSERT_EQ(subscriber.files.size(), 1);
-    EXPECT_NE(statement.files.front(), subscriber.files.front());
-    EXPECT_TRUE(statement.files.front().contains(QStringLiteral("/PrintReport/ADMIN/")));
+    EXPECT_EQ(statement.files.front(), subscriber.files.front());
+    EXPECT_TRUE(statement.files.front().endsWith(QStringLiteral("/PrintReport/ADMIN/") + QString::number(asha) + QStringLiteral("_WKINT.XLS")));
     EXPECT_EQ(QFileInfo(statement.files.front()).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
-
-    const workbook::Workbook a = workbook::Workbook::open(subscriber.files.front());
     const workbook::Workbook b = workbook::Workbook::open(statement.files.front());
     for (const workbook::Sheet* s : {&a.sheets().front(), &b.sheets().front()}) {
         EXPECT_EQ(s->text(QStringLiteral("A1")), QStringLiteral("Trust Company"));
