@@ -7,7 +7,6 @@
 #include "platform/workbook/workbookwriter.h"
 #include "payroll/engine/pfesirecord.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -45,22 +44,25 @@ QString writeAccount(const payroll::PayrollContext& ctx, const MemberAccount& ac
     registerAccountTemplate();
     workbook::WorkbookWriter book = workbook::fromTemplate(kTemplate);
     fillAccountSheet(book.sheetAt(0), ctx.companyName, account);
+    // The member's one file, replaced by his next statement or account.
     const QString file = accountFileName(ctx.userName, account.empId);
-    book.save(file);
+    book.saveXls(file);
     paths::restrictToOwner(file);
     return file;
 }
 
 } // namespace
 
-MemberAccount memberAccount(const payroll::PayrollContext& ctx, int empId)
+namespace {
+
+// The member's particulars; empId 0 when he is no employee of the user's locations.
+MemberAccount particulars(const payroll::PayrollContext& ctx, int empId)
 {
     MemberAccount a;
-    const db::Database& db = ctx.db;
-    const auto emp = db.row(QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_NAME, EMP.EMP_CODE, EMP.ADDRESS, VEMP.CITY_NAME, VEMP.LOCATION_NAME, "
-                                           "EMP.DOJ, EMP.DOB, EMP.LOCATION FROM EMP INNER JOIN VEMP ON EMP.EMP_ID = VEMP.EMP_ID "
-                                           "WHERE EMP.EMP_ID = ? AND EMP.EMP_ID > 0"),
-                            {empId});
+    const auto emp = ctx.db.row(QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_NAME, EMP.EMP_CODE, EMP.ADDRESS, VEMP.CITY_NAME, "
+                                               "VEMP.LOCATION_NAME, EMP.DOJ, EMP.DOB, EMP.LOCATION FROM EMP INNER JOIN VEMP "
+                                               "ON EMP.EMP_ID = VEMP.EMP_ID WHERE EMP.EMP_ID = ? AND EMP.EMP_ID > 0"),
+                                {empId});
     if (!emp || !ctx.locationAllowed(emp->value(8).toInt()))
         return a;
     a.empId = empId;
@@ -71,28 +73,55 @@ MemberAccount memberAccount(const payroll::PayrollContext& ctx, int empId)
     a.locationName = emp->value(5).toString();
     a.doj = db::toDate(emp->value(6));
     a.dob = db::toDate(emp->value(7));
+    return a;
+}
 
-    struct Month {
-        double wages = 0, emp = 0, empl = 0;
-    };
+struct Month {
+    double wages = 0, emp = 0, empl = 0;
+};
+
+// The member's PF rows by month: wages, the employee's PF (with the voluntary PF when `withVpf`)
+// and the employer's share credited to the PF account.
+QHash<int, Month> pfMonths(const db::Database& db, int empId, bool withVpf)
+{
     QHash<int, Month> months;
-    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT VPF_ESI.MONTH, VPF_ESI.PF_BASIC, VPF_ESI.PF + VPF_ESI.VPF, PF_ESI.EPF_AMT "
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT VPF_ESI.MONTH, VPF_ESI.PF_BASIC, VPF_ESI.PF, VPF_ESI.VPF, PF_ESI.EPF_AMT "
                                                       "FROM VPF_ESI INNER JOIN PF_ESI ON VPF_ESI.ATT_ID = PF_ESI.ATT_ID "
                                                       "WHERE VPF_ESI.EMP_ID = ?"),
                                        {empId})) {
         Month& m = months[monthKey(db::toDate(r.value(0)))];
         m.wages += r.value(1).toDouble();
-        m.emp += r.value(2).toDouble();
-        m.empl += r.value(3).toDouble();
+        m.emp += r.value(2).toDouble() + (withVpf ? r.value(3).toDouble() : 0);
+        m.empl += r.value(4).toDouble();
     }
-    QHash<int, double> withdrawals;
-    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT DOC_DATE, LOAN_AMT FROM PFTRUST WHERE EMP_ID = ? AND DOC_TYPE = ?"),
-                                       {empId, QLatin1String(kLoan)}))
-        withdrawals[monthKey(db::toDate(r.value(0)))] += r.value(1).toDouble();
-    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT LOANDET.MONTH, LOANDET.AMOUNT FROM LOAN INNER JOIN LOANDET "
-                                                      "ON LOAN.ID = LOANDET.LOAN_ID WHERE LOAN.EMP_ID = ? AND LOAN.LOAN_TYPE = ?"),
+    return months;
+}
+
+void takeContribution(AccountLine& l, const QHash<int, Month>& months, const QDate& month)
+{
+    const auto it = months.constFind(monthKey(month));
+    if (it == months.constEnd())
+        return;
+    l.hasContribution = true;
+    l.pfWages = it->wages;
+    l.empPf = it->emp;
+    l.emplPf = it->empl;
+}
+
+} // namespace
+
+MemberAccount memberAccount(const payroll::PayrollContext& ctx, int empId)
+{
+    MemberAccount a = particulars(ctx, empId);
+    if (a.empId == 0)
+        return a;
+    const db::Database& db = ctx.db;
+    const QHash<int, Month> months = pfMonths(db, empId, true);
+    // The member's non-repayable PF loans by the month of their loan date.
+    QHash<int, double> loans;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT LOAN_DATE, LOAN_AMT FROM LOAN WHERE EMP_ID = ? AND LOAN_TYPE = ?"),
                                        {empId, QLatin1String(kNonRepayableLoan)}))
-        withdrawals[monthKey(db::toDate(r.value(0)))] += r.value(1).toDouble();
+        loans[monthKey(db::toDate(r.value(0)))] += r.value(1).toDouble();
 
     for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT DOC_TYPE, DOC_DATE, TOT_AMT, EMP_PF, EMPL_PF, LOAN_AMT, INT_AMT FROM PFTRUST "
                                                       "WHERE EMP_ID = ? AND DOC_TYPE IN ('OPEN', 'TRANSFER', 'INT') "
@@ -104,21 +133,55 @@ MemberAccount memberAccount(const payroll::PayrollContext& ctx, int empId)
         l.date = db::toDate(r.value(1));
         l.interest = r.value(6).toDouble();
         if (l.docType == QLatin1String(kInterest)) {
-            const int key = monthKey(l.date);
-            if (months.contains(key)) {
-                const Month m = months.value(key);
-                l.hasContribution = true;
-                l.pfWages = m.wages;
-                l.empPf = m.emp;
-                l.emplPf = m.empl;
-            }
-            l.loan = withdrawals.value(key);
+            takeContribution(l, months, l.date);
+            l.loan = loans.value(monthKey(l.date));
         } else {
             l.total = l.docType == QLatin1String(kOpen) ? r.value(2).toDouble() : 0;
             l.empPf = r.value(3).toDouble();
             l.emplPf = r.value(4).toDouble();
             l.loan = r.value(5).toDouble();
         }
+        a.lines.push_back(l);
+    }
+    return a;
+}
+
+MemberAccount interestAccount(const payroll::PayrollContext& ctx, int empId)
+{
+    MemberAccount a = particulars(ctx, empId);
+    if (a.empId == 0)
+        return a;
+    const db::Database& db = ctx.db;
+    const std::vector<QSqlRecord> documents = db.rows(
+        QStringLiteral("SELECT DOC_DATE, LOAN_AMT, INT_AMT FROM PFTRUST WHERE EMP_ID = ? AND DOC_TYPE = ? ORDER BY DOC_DATE, ID"),
+        {empId, QLatin1String(kInterest)});
+    if (documents.empty())
+        return a;   // particulars and opening come only with an interest document
+    if (const auto o = db.row(QStringLiteral("SELECT DOC_DATE, TOT_AMT, EMP_PF, EMPL_PF, LOAN_AMT, INT_AMT FROM PFTRUST "
+                                             "WHERE EMP_ID = ? AND DOC_TYPE = ? ORDER BY ID"),
+                              {empId, QLatin1String(kOpen)})) {
+        AccountLine l;
+        l.docType = QLatin1String(kOpen);
+        l.row = 11;
+        l.date = db::toDate(o->value(0));
+        l.total = o->value(1).toDouble();
+        l.empPf = o->value(2).toDouble();
+        l.emplPf = o->value(3).toDouble();
+        l.loan = o->value(4).toDouble();
+        l.interest = o->value(5).toDouble();
+        a.lines.push_back(l);
+    }
+    const QHash<int, Month> months = pfMonths(db, empId, false);
+    int row = 11;
+    for (const QSqlRecord& r : documents) {
+        AccountLine l;
+        l.docType = QLatin1String(kInterest);
+        l.row = ++row;
+        const QDate month = db::toDate(r.value(0));
+        l.date = month.addMonths(1);
+        takeContribution(l, months, month);
+        l.loan = r.value(1).toDouble();
+        l.interest = r.value(2).toDouble();
         a.lines.push_back(l);
     }
     return a;
@@ -138,7 +201,7 @@ void fillAccountSheet(workbook::Worksheet& s, const QString& companyName, const 
     s.setText(QStringLiteral("D8"), QStringLiteral("DATE OF BIRTH  ") + dateText(a.dob));
     int row = 10;
     for (const AccountLine& l : a.lines) {
-        ++row;
+        row = l.row > 0 ? l.row : row + 1;
         s.setDate(row, 2, l.date);
         if (l.docType == QLatin1String(kOpen)) {
             s.setNumber(row, 4, l.total);
@@ -181,16 +244,14 @@ void registerAccountTemplate()
 
 QString accountFileName(const QString& userName, int empId)
 {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-    return paths::freshFileName(paths::userOutputFolder(userName), QString::number(empId) + QStringLiteral("_WKINT-") + stamp,
-                                QStringLiteral(".xlsx"));
+    return paths::userOutputFolder(userName) + QString::number(empId) + QStringLiteral("_WKINT.XLS");
 }
 
 AccountResult interestStatement(const payroll::PayrollContext& ctx, int empId)
 {
     if (!allowed(ctx, kMenuInterest, security::Right::Print))
         return refusedResult(AccountStatus::NoRight, security::rightRefusedText());
-    const MemberAccount a = memberAccount(ctx, empId);
+    const MemberAccount a = interestAccount(ctx, empId);
     if (a.empId == 0)
         return refusedResult(AccountStatus::NotFound, QStringLiteral("Record Not Found..."));
     AccountResult r;

@@ -9,25 +9,30 @@ namespace zorv::workbook {
 class Worksheet;
 }
 
-// A member's account of the year on the workbook "WKINT.XLS": a header with the company and the
-// member, then one line per stored document (opening, transfer, monthly interest) in date order,
-// openings before transfers before interest on the same day. The interest statement of the
-// interest screen and the subscriber account of the reports are this one account, so they
-// always agree.
+// A member's year on the workbook "WKINT.XLS", in two forms: the subscriber account of the
+// reports and the interest statement of the interest screen. Both write A1 the company and, with
+// their lines, A5 to D8 the member.
 //
-// The rule of an interest line (the month of its document):
+// The subscriber account: one line per stored document (opening, transfer, monthly interest) from
+// row 11 in date order, openings before transfers before interest on the same day. An interest
+// line (the month of its document):
 //   B the month's first day (the document's date)
 //   C the month's PF wages, E the employee's PF and voluntary PF of the month, F the employer's
 //     share credited to the PF account (the pension fund's share is not the trust's); C, E and F
 //     stay empty for a month without a PF row
-//   H the month's withdrawals: the trust loans dated in the month ("LOAN" LOAN_AMT, the
-//     employee's share) and the non-repayable PF loan instalments of the month
+//   H the member's non-repayable PF loans whose loan date falls in the month (paid out whole on
+//     that date); 0 when none
 //   I the month's interest
-// These are the very amounts the interest run nets into the balance of the months that follow.
+//
+// The interest statement: only with at least one interest document; row 11 the first opening,
+// rows 12 on the interest documents by date: B the month after the document's month, C, E (the
+// employee's PF without the voluntary PF) and F of its month, H and I the document's own loan and
+// interest amounts. Transfers are not listed.
 namespace zorv::pftrust {
 
 struct AccountLine {
     QString docType;               // "OPEN", "TRANSFER" or "INT"
+    int row = 0;                   // the sheet row; 0: the row after the line before (row 11 first)
     QDate date;
     bool hasContribution = false;  // an "INT" line whose month has a PF row
     double pfWages = 0;
@@ -42,12 +47,15 @@ struct MemberAccount {
     QList<AccountLine> lines;
 };
 
-// The account of one member of the year; empId 0 in the result when the member is no employee of
-// the user's locations.
+// The subscriber account of one member of the year; empId 0 in the result when the member is no
+// employee of the user's locations.
 MemberAccount memberAccount(const payroll::PayrollContext& ctx, int empId);
 
-// Fills the first sheet of a "WKINT.XLS" workbook: A1 the company, A5 to D8 the member, rows 11 on
-// the lines. A member without lines gets only A1.
+// The interest statement of one member, as memberAccount otherwise.
+MemberAccount interestAccount(const payroll::PayrollContext& ctx, int empId);
+
+// Fills the first sheet of a "WKINT.XLS" workbook: A1 the company, A5 to D8 the member, the lines
+// in their rows. A member without lines gets only A1.
 void fillAccountSheet(workbook::Worksheet& sheet, const QString& companyName, const MemberAccount& account);
 
 // The account workbook's layout (headings of rows 1 to 10), registered under "WKINT.XLS".
@@ -57,12 +65,12 @@ enum class AccountStatus { Done, NoRight, NotFound, Failed };
 
 struct AccountResult {
     AccountStatus status = AccountStatus::Done;
-    QStringList files;   // one workbook per member, in the user's own folder
+    QStringList files;   // one workbook per member (accountFileName)
     QString message;
 };
 
 // The interest statement of one member from the interest screen (the print right on its menu
-// item): his account written to a new owner-only workbook under the user's folder in PrintReport/.
+// item): written to the member's workbook under the user's folder in PrintReport/.
 AccountResult interestStatement(const payroll::PayrollContext& ctx, int empId);
 
 // The subscriber accounts (the print right on its menu item) of the chosen employees that are
@@ -73,7 +81,8 @@ AccountResult interestStatement(const payroll::PayrollContext& ctx, int empId);
 // says why.
 AccountResult subscriberAccounts(const payroll::PayrollContext& ctx, const QList<int>& empIds);
 
-// A new owner-only file name in the user's folder under PrintReport/, "<id>_WKINT-<stamp>.xlsx".
+// The member's file in the user's owner-only folder under PrintReport/, "<id>_WKINT.XLS": each
+// statement or account of the member replaces the one before.
 QString accountFileName(const QString& userName, int empId);
 
 } // namespace zorv::pftrust

@@ -85,6 +85,14 @@ QList<OpeningRow> listOpenings(const payroll::PayrollContext& ctx, const QString
     return out;
 }
 
+std::optional<int> panelEmployee(const payroll::PayrollContext& ctx, const QString& empName)
+{
+    const std::optional<Employee> emp = employeeWhere(ctx.db, QStringLiteral("EMP_NAME"), empName);
+    if (!emp || !ctx.locationAllowed(emp->location))
+        return std::nullopt;
+    return emp->id;
+}
+
 SaveResult saveOpening(const payroll::PayrollContext& ctx, const QString& docType, const OpeningInput& in)
 {
     auto refuse = [](const QString& text, const char* box) {

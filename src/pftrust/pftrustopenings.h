@@ -3,6 +3,7 @@
 #include "pftrust/pftrustledger.h"
 
 #include <QDate>
+#include <optional>
 #include <QList>
 #include <QString>
 
@@ -40,6 +41,10 @@ struct SaveResult {
 
 // Employee + employer + interest - non-repayable loan.
 double totalOpening(double empPf, double emplPf, double intAmt, double loanAmt);
+
+// The employee the name box names (the first of that name) when the user may see him; the name
+// is trimmed. nullopt for a name of no employee of the user's locations.
+std::optional<int> panelEmployee(const payroll::PayrollContext& ctx, const QString& empName);
 
 // Saves the member's document of the type: overwrites his one when it exists (the edit right),
 // adds one otherwise (the add right). One transaction, under the month guard of the salary

@@ -53,9 +53,6 @@ reports::ReportJob PF_SOA(const payroll::PayrollContext& ctx, const reports::Rep
     const QString loan = QStringLiteral("(CASE WHEN VPFTRUST.DOC_TYPE IN ('OPEN', 'TRANSFER', 'LOAN', 'NRL') THEN VPFTRUST.LOAN_AMT ELSE 0 END)");
     const QString net = QStringLiteral("(%1 + %2 + %3 - %4)").arg(emp, empl, interest, loan);
     const QString pension = QStringLiteral("(CASE WHEN VPFTRUST.DOC_TYPE = 'PF' THEN VPFTRUST.TOT_AMT / 2 - VPFTRUST.EMPL_PF ELSE 0 END)");
-    if (!ctx.db.row(QStringLiteral("SELECT VPFTRUST.EMP_ID") + where, params))
-        throw reports::ReportInputError(QStringLiteral("Data not found"));
-
     reports::ReportJob job;
     job.params = params;
     if (summary) {

@@ -58,9 +58,26 @@ TEST_P(LoanfTest, NewDocumentIsNumberedAndListed)
     f.okButton->click();
     EXPECT_FALSE(f.panelOpen());
     EXPECT_EQ(f.recordCount(), 2);
-    EXPECT_EQ(cell(f, 0, 1), QStringLiteral("Asha Rao"));
-    EXPECT_EQ(cell(f, 0, 2), QStringLiteral("1"));
-    EXPECT_EQ(cell(f, 0, 5), QStringLiteral("1500.00"));
+    QStringList headings;
+    for (int c = 0; c < 7; ++c)
+        headings << f.datagrid1->horizontalHeaderItem(c)->text();
+    EXPECT_EQ(headings, (QStringList{QStringLiteral("SNo."), QStringLiteral("Doc No"), QStringLiteral("Doc Date"), QStringLiteral("Emp Name"),
+                                     QStringLiteral("Emp. Code"), QStringLiteral("Employee Loan Amt"), QStringLiteral("Employer Loan Amt")}));
+    EXPECT_EQ(cell(f, 0, 1), QStringLiteral("1"));
+    EXPECT_EQ(cell(f, 0, 3), QStringLiteral("Asha Rao"));
+    // Amounts as stored, unformatted.
+    EXPECT_EQ(cell(f, 0, 5), QStringLiteral("1500"));
+    EXPECT_EQ(cell(f, 0, 6), QStringLiteral("500"));
+    // After a save the row of the saved member is selected, found by the name column.
+    f.Command1->click();
+    f.MEMP_NAME->setText(QStringLiteral("Bala Iyer"));
+    f.MDOC_DATE->setText(QStringLiteral("20/06/2024"));
+    f.MLOAN_AMT->setText(QStringLiteral("250.5"));
+    f.okButton->click();
+    ASSERT_FALSE(f.panelOpen());
+    EXPECT_EQ(f.datagrid1->currentRow(), 2);
+    EXPECT_EQ(cell(f, 2, 1), QStringLiteral("3"));
+    EXPECT_EQ(cell(f, 2, 5), QStringLiteral("250.5"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PFTRUST WHERE DOC_TYPE = 'LOAN' AND EMP_ID = ?"), {asha}), 2);
 }
 
@@ -77,7 +94,7 @@ TEST_P(LoanfTest, RightsAndLocations)
     f.Form_Load_Event();
     f.Resize_Flex_Grid();
     EXPECT_EQ(f.recordCount(), 1);
-    EXPECT_EQ(cell(f, 0, 1), QStringLiteral("Asha Rao"));
+    EXPECT_EQ(cell(f, 0, 3), QStringLiteral("Asha Rao"));
     f.datagrid1->setCurrentCell(0, 1);
     f.Command4->click();
     EXPECT_EQ(messages.last(), security::rightRefusedText());

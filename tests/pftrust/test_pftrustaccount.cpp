@@ -21,50 +21,100 @@ protected:
     }
 };
 
-TEST_P(PfTrustAccountTest, TheInterestStatementAndTheSubscriberAccountAgree)
+// The subscriber account lists every opening, transfer and interest document from row 11, with the
+// month's PF and voluntary PF and the non-repayable loans by their loan date; the interest
+// statement has the opening in row 11 and the interest documents from row 12, dated a month on,
+// with PF alone and each document's own loan amount.
+TEST_P(PfTrustAccountTest, TheSubscriberAccountAndTheInterestStatementFollowTheirOwnRules)
 {
     creditQuarter();
-    const pftrust::AccountResult statement = pftrust::interestStatement(context(), asha);
-    ASSERT_EQ(statement.status, AccountStatus::Done) << statement.message.toStdString();
+    // After the interest run: two non-repayable loans taken in May (one repaid in May and June),
+    // a transfer in May, and May's interest document carrying a loan amount of its own.
+    for (const auto& [date, amount] : {std::pair{QDate(2024, 5, 3), 1000.0}, std::pair{QDate(2024, 5, 20), 3000.0}}) {
+        const qint64 loan = db().insert(QStringLiteral("INSERT INTO LOAN (EMP_ID, LOAN_AMT, LOAN_DATE, LOAN_TYPE) VALUES (?, ?, ?, ?)"),
+                                        {asha, amount, db::dateParam(date), QStringLiteral("PF NON REPAYABLE LOAN")});
+        for (const QDate& m : {QDate(2024, 5, 1), QDate(2024, 6, 1)})
+            db().insert(QStringLiteral("INSERT INTO LOANDET (LOAN_ID, MONTH, AMOUNT) VALUES (?, ?, ?)"), {loan, db::dateParam(m), amount / 2});
+    }
+    document(QStringLiteral("TRANSFER"), asha, QDate(2024, 5, 10), 7000, 6000, 0, 0, 13000);
+    db().execute(QStringLiteral("UPDATE PFTRUST SET LOAN_AMT = 20000.25 WHERE DOC_TYPE = 'INT' AND EMP_ID = ? AND DOC_DATE = ?"),
+                 {asha, db::dateParam(QDate(2024, 5, 1))});
+
     const pftrust::AccountResult subscriber = pftrust::subscriberAccounts(context(), {asha});
     ASSERT_EQ(subscriber.status, AccountStatus::Done) << subscriber.message.toStdString();
-    ASSERT_EQ(statement.files.size(), 1);
     ASSERT_EQ(subscriber.files.size(), 1);
-    EXPECT_NE(statement.files.front(), subscriber.files.front());
-    EXPECT_TRUE(statement.files.front().contains(QStringLiteral("/PrintReport/ADMIN/")));
+    const workbook::Workbook a = workbook::Workbook::open(subscriber.files.front());
+    // The interest statement replaces the member's one file.
+    const pftrust::AccountResult statement = pftrust::interestStatement(context(), asha);
+    ASSERT_EQ(statement.status, AccountStatus::Done) << statement.message.toStdString();
+    ASSERT_EQ(statement.files.size(), 1);
+    EXPECT_EQ(statement.files.front(), subscriber.files.front());
+    EXPECT_TRUE(statement.files.front().endsWith(QStringLiteral("/PrintReport/ADMIN/") + QString::number(asha) + QStringLiteral("_WKINT.XLS")));
     EXPECT_EQ(QFileInfo(statement.files.front()).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    const workbook::Workbook b = workbook::Workbook::open(statement.files.front());
+    for (const workbook::Sheet* s : {&a.sheets().front(), &b.sheets().front()}) {
+        EXPECT_EQ(s->text(QStringLiteral("A1")), QStringLiteral("Trust Company"));
+        EXPECT_EQ(s->text(QStringLiteral("A5")), QStringLiteral("Asha"));
+        EXPECT_EQ(s->text(QStringLiteral("D6")), QStringLiteral("DATE OF JOINING COMPANY    01/07/2019"));
+        EXPECT_EQ(s->text(QStringLiteral("D8")), QStringLiteral("DATE OF BIRTH  01/01/1990"));
+        // The opening in row 11.
+        EXPECT_EQ(s->text(QStringLiteral("B11")), QStringLiteral("01/04/2024"));
+        EXPECT_EQ(s->cell(QStringLiteral("D11")).toNumber(), 100000);
+        EXPECT_EQ(s->cell(QStringLiteral("E11")).toNumber(), 50000);
+        EXPECT_EQ(s->cell(QStringLiteral("I11")).toNumber(), 10000);
+    }
+    const workbook::Sheet& sub = a.sheets().front();
+    // April, May, the May transfer, June.
+    struct Row {
+        int row;
+        const char* a;
+        const char* b;
+        double c, e, f, h, i;   // -1: empty
+    } subscriberRows[] = {
+        {12, "", "01/04/2024", 15000, 2800, 550.5, 0, 687.5},
+        {13, "", "01/05/2024", 15000, 2800, 550.5, 4000, 573.02},   // both May loans; no trust loan document
+        {14, "Transfer", "10/05/2024", -1, 7000, 6000, 0, 0},
+        {15, "", "01/06/2024", -1, -1, -1, 0, 596.06},               // June: no PF row; the June instalment is no loan
+    };
+    const workbook::Sheet& st = b.sheets().front();
+    const Row statementRows[] = {
+        {12, "", "01/05/2024", 15000, 1800, 550.5, 0, 687.5},        // April's document, a month on; PF alone
+        {13, "", "01/06/2024", 15000, 1800, 550.5, 20000.25, 573.02}, // the document's own loan amount
+        {14, "", "01/07/2024", -1, -1, -1, 20000, 596.06},           // June's document carries the year's withdrawals so far
+    };
+    const auto check = [](const workbook::Sheet& s, const Row& r) {
+        SCOPED_TRACE(r.row);
+        EXPECT_EQ(s.text(r.row, 1), QLatin1String(r.a));
+        EXPECT_EQ(s.text(r.row, 2), QLatin1String(r.b));
+        const double values[] = {r.c, -2, r.e, r.f, -2, r.h, r.i};
+        for (int col = 3; col <= 9; ++col) {
+            const double v = values[col - 3];
+            if (v == -2)
+                continue;
+            if (v < 0)
+                EXPECT_TRUE(s.cell(r.row, col).isEmpty()) << col;
+            else
+                EXPECT_DOUBLE_EQ(s.cell(r.row, col).toNumber(), v) << col;
+        }
+    };
+    for (const Row& r : subscriberRows)
+        check(sub, r);
+    EXPECT_TRUE(sub.cell(QStringLiteral("B16")).isEmpty());
+    for (const Row& r : statementRows)
+        check(st, r);
+    EXPECT_TRUE(st.cell(QStringLiteral("B15")).isEmpty());
 
-    const workbook::Workbook a = workbook::Workbook::open(statement.files.front());
-    const workbook::Workbook b = workbook::Workbook::open(subscriber.files.front());
-    const workbook::Sheet& s = a.sheets().front();
-    const workbook::Sheet& t = b.sheets().front();
-    for (int row = 1; row <= 20; ++row)
-        for (int col = 1; col <= 9; ++col)
-            EXPECT_EQ(s.text(row, col), t.text(row, col)) << row << "," << col;
-
-    EXPECT_EQ(s.text(QStringLiteral("A1")), QStringLiteral("Trust Company"));
-    EXPECT_EQ(s.text(QStringLiteral("A5")), QStringLiteral("Asha"));
-    EXPECT_EQ(s.text(QStringLiteral("D6")), QStringLiteral("DATE OF JOINING COMPANY    01/07/2019"));
-    EXPECT_EQ(s.text(QStringLiteral("D8")), QStringLiteral("DATE OF BIRTH  01/01/1990"));
-    // The opening, then April to June.
-    EXPECT_EQ(s.text(QStringLiteral("B11")), QStringLiteral("01/04/2024"));
-    EXPECT_EQ(s.cell(QStringLiteral("D11")).toNumber(), 100000);
-    EXPECT_EQ(s.cell(QStringLiteral("I11")).toNumber(), 10000);
-    EXPECT_EQ(s.text(QStringLiteral("B12")), QStringLiteral("01/04/2024"));
-    EXPECT_EQ(s.cell(QStringLiteral("C12")).toNumber(), 15000);
-    EXPECT_EQ(s.cell(QStringLiteral("E12")).toNumber(), 2800); // PF with the voluntary PF
-    EXPECT_EQ(s.cell(QStringLiteral("F12")).toNumber(), 550.5);
-    EXPECT_EQ(s.cell(QStringLiteral("H12")).toNumber(), 0);
-    EXPECT_EQ(s.cell(QStringLiteral("I12")).toNumber(), 687.5);
-    EXPECT_EQ(s.cell(QStringLiteral("H13")).toNumber(), 20000); // the May withdrawal in May's line
-    EXPECT_EQ(s.cell(QStringLiteral("I13")).toNumber(), 573.02);
-    // June has no PF row: its contribution cells stay empty.
-    EXPECT_TRUE(s.cell(QStringLiteral("E14")).isEmpty());
-    EXPECT_EQ(s.cell(QStringLiteral("I14")).toNumber(), 596.06);
-    EXPECT_TRUE(s.cell(QStringLiteral("B15")).isEmpty());
+    // An opening without an interest document: the statement holds A1 alone.
+    db().execute(QStringLiteral("DELETE FROM PFTRUST WHERE DOC_TYPE = 'INT' AND EMP_ID = ?"), {asha});
+    const pftrust::AccountResult bare = pftrust::interestStatement(context(), asha);
+    ASSERT_EQ(bare.status, AccountStatus::Done);
+    const workbook::Workbook c = workbook::Workbook::open(bare.files.front());
+    EXPECT_EQ(c.sheets().front().text(QStringLiteral("A1")), QStringLiteral("Trust Company"));
+    EXPECT_TRUE(c.sheets().front().cell(QStringLiteral("A5")).isEmpty());
+    EXPECT_TRUE(c.sheets().front().cell(QStringLiteral("B11")).isEmpty());
 }
 
-TEST_P(PfTrustAccountTest, MonthlyPfAloneQualifiesAndNonRepayableInstalmentsAreTheMonthsWithdrawals)
+TEST_P(PfTrustAccountTest, MonthlyPfAloneQualifiesAndNonRepayableLoansShowInTheMonthOfTheirDate)
 {
     creditQuarter();
     const pftrust::MemberAccount bina1 = pftrust::memberAccount(context(), bina);
@@ -158,12 +208,16 @@ TEST_P(PfTrustAccountTest, TheStatementOfAccountsTotalsTheViewWithVoluntaryPfAnd
     EXPECT_DOUBLE_EQ(b.withdrawals, 500); // the non-repayable instalment
     EXPECT_NEAR(b.closing(), 2400 + 734 + 25.44 - 500, 1e-9);
 
-    // The member's account sums to the same closing balance.
+    // The member's account carries the same contributions and interest; its withdrawals are the
+    // non-repayable loans alone, so Asha's trust loan is in the statement and not in her account.
     const pftrust::MemberAccount account = pftrust::memberAccount(context(), asha);
-    double sum = 0;
-    for (const pftrust::AccountLine& l : account.lines)
+    double sum = 0, loans = 0;
+    for (const pftrust::AccountLine& l : account.lines) {
         sum += l.docType == QLatin1String("OPEN") ? l.total : l.empPf + l.emplPf + l.interest - l.loan;
-    EXPECT_NEAR(sum, a.closing(), 1e-9);
+        loans += l.docType == QLatin1String("OPEN") ? 0 : l.loan;
+    }
+    EXPECT_DOUBLE_EQ(loans, 0);
+    EXPECT_NEAR(sum - a.withdrawals, a.closing(), 1e-9);
 
     auto names = [&](pftrust::SettlementFilter f) {
         QStringList n;

@@ -285,6 +285,86 @@ TEST_P(PfTrustFormsTest, TheTransferDateIsCheckedOnLeavingAndOnSaving)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PFTRUST WHERE DOC_TYPE = 'TRANSFER' AND EMP_ID = ?"), {bina}), 1);
 }
 
+// "&Find" of the deletion list: the lookup over the employees with trust rows selects the first
+// row of exactly the chosen name; a cancelled lookup seeks the name found before again.
+TEST_P(PfTrustFormsTest, FindSelectsTheDeletionListRowOfTheChosenName)
+{
+    frmPF_TRUST_DELETE form;
+    form.DISPLAY_GRID();
+    ASSERT_EQ(form.grid->rowCount(), 2);
+    auto* find = form.findChild<QPushButton*>(QStringLiteral("Command4"));
+    ASSERT_TRUE(find);
+    EXPECT_EQ(find->text(), QStringLiteral("&Find"));
+    QString answer;
+    QList<LookupRequest> asked;
+    const LookupDialogRunner saved = lookupDialogs().twoColumn;
+    lookupDialogs().twoColumn = [&](const LookupRequest& r, const LookupAsker&) {
+        asked << r;
+        return LookupResult{answer, {}};
+    };
+    struct Case {
+        const char* answer;   // "" cancels
+        const char* selected;
+    } cases[] = {{"Bina", "Bina"}, {"", "Bina"}, {"Asha", "Asha"}, {"bina", "Asha"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        answer = QLatin1String(c.answer);
+        find->click();
+        ASSERT_GE(form.grid->currentRow(), 0);
+        EXPECT_EQ(form.grid->item(form.grid->currentRow(), 0)->text(), QLatin1String(c.selected));
+    }
+    lookupDialogs().twoColumn = saved;
+    ASSERT_EQ(asked.size(), 4);
+    EXPECT_EQ(asked[0].caption, QStringLiteral("Find Employee..."));
+    EXPECT_EQ(asked[0].field, QStringLiteral("EMP_NAME"));
+    EXPECT_EQ(asked[0].field2, QStringLiteral("EMP_CODE"));
+    EXPECT_TRUE(asked[0].condition.sql.contains(QLatin1String("SELECT EMP_ID FROM PFTRUST")));
+}
+
+// Leaving the name box: a name of no employee is refused there; a member who has his opening
+// gets it in the panel, so that adding him edits it; one without a document keeps the typed boxes.
+TEST_P(PfTrustFormsTest, LeavingTheNameBoxChecksTheEmployeeAndLoadsHisDocument)
+{
+    db().execute(QStringLiteral("UPDATE PFTRUST SET EMP_PF = 1500.5, INT_AMT = 20, TOT_AMT = 2520.5 WHERE EMP_ID = ?"), {bina});
+    const int chitra = int(addEmployee());
+    db().execute(QStringLiteral("UPDATE EMP SET EMP_NAME = 'Chitra' WHERE EMP_ID = ?"), {chitra});
+    PFOPNF openings;
+    openings.MDOC_TYPE = QStringLiteral("OPEN");
+    openings.Form_Load_Event();
+    openings.New_Item();
+    auto leaveName = [&](const QString& text) {
+        messages.clear();
+        openings.MEMP_PF->setText(QStringLiteral("7"));
+        openings.MEMP_NAME->setText(text);
+        QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(openings.MEMP_NAME, &leave);
+        return messages.texts().join(QLatin1Char('|'));
+    };
+    struct Case {
+        const char* name;
+        const char* said;
+        const char* empPf;   // the employee box after leaving
+        const char* total;
+    } cases[] = {
+        {"Nobody", "Invalid Employee...", "7", ""},
+        {"", "", "7", ""},
+        {"Chitra", "", "7", ""},
+        {" Bina ", "", "1500.50", "2520.50"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openings.MTOT_AMT->clear();
+        EXPECT_EQ(leaveName(QLatin1String(c.name)), QLatin1String(c.said));
+        EXPECT_EQ(openings.MEMP_PF->text(), QLatin1String(c.empPf));
+        EXPECT_EQ(openings.MTOT_AMT->text(), QLatin1String(c.total));
+    }
+    openings.MEMPL_PF->setText(QStringLiteral("900"));
+    openings.Save_Record(false);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PFTRUST WHERE DOC_TYPE = 'OPEN' AND EMP_ID = ?"), {bina}), 1);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT EMP_PF FROM PFTRUST WHERE EMP_ID = ? AND DOC_TYPE = 'OPEN'"), {bina}).toDouble(),
+                     1500.5);
+}
+
 // The interest screen shows the trust's rate of the year with the EPFO's beside it; a rate below
 // the EPFO's asks first, and the run credits the rate entered.
 TEST_P(PfTrustFormsTest, TheInterestScreenKeepsTheTrustsRateOfTheYear)

@@ -88,6 +88,13 @@ TEST_P(PfTrustStatementTest, FiltersTitlesDetailsAndTheRight)
         EXPECT_TRUE(text.contains(QLatin1String(s))) << s << "\n" << text.toStdString();
 
     EXPECT_THROW(pftrust::PF_SOA(clerk(), request("S")), reports::ReportInputError);
+
+    // No member settled: the settled summary is still shown, with no member in it.
+    db().execute(QStringLiteral("UPDATE EMP SET PF_SET_DATE = NULL"));
+    const reports::ReportJob none = pftrust::PF_SOA(context(), request("S", "OS"));
+    EXPECT_EQ(none.templateName, QStringLiteral("PFSOAS"));
+    EXPECT_TRUE(db().rows(none.sql, none.params).empty());
+    EXPECT_TRUE(pdfText(none).contains(QLatin1String("STAFF PROVIDENT FUND"))) << pdfText(none).toStdString();
 }
 
 ZORV_INSTANTIATE_BACKENDS(PfTrustStatementTest);

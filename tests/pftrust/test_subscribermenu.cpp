@@ -68,7 +68,7 @@ protected:
         QStringList out;
         for (const QString& t : messages.texts())
             for (const QString& line : t.split(QLatin1Char('\n')))
-                if (line.endsWith(QStringLiteral(".xlsx")))
+                if (line.endsWith(QStringLiteral(".XLS")))
                     out << line;
         return out;
     }
@@ -112,7 +112,7 @@ TEST_P(SubscriberMenuTest, TheMenuItemWritesTheMembersAccountAndNamesItsFile)
     const QStringList files = filesSaid();
     ASSERT_EQ(files.size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
     ASSERT_TRUE(QFileInfo(files.front()).isFile());
-    EXPECT_TRUE(QFileInfo(files.front()).fileName().startsWith(QString::number(asha) + QStringLiteral("_WKINT")));
+    EXPECT_EQ(QFileInfo(files.front()).fileName(), QString::number(asha) + QStringLiteral("_WKINT.XLS"));
 
     const workbook::Workbook book = workbook::Workbook::open(files.front());
     const workbook::Sheet& s = book.sheets().front();

@@ -20,6 +20,7 @@
 #include "platform/paths/paths.h"
 #include "platform/workbook/workbookreader.h"
 #include "security/userrights.h"
+#include "statutory/ptax/ptaxreports.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -813,6 +814,63 @@ TEST_P(ReportFormTest, ReportsAskTheirQuestionsAndFollowTheAnswers)
     }
     // The summary and the detail of the variation compare the chosen month with the one before.
     EXPECT_EQ(job.formulas.value(QStringLiteral("MONTH2")).toInt(), 6);
+}
+
+// The professional-tax statements refuse before their grouping question when there is no slab in
+// the master or no deduction in the month; with both, the question is asked and its answer followed.
+TEST_P(ReportFormTest, ProfessionalTaxStatementsRefuseBeforeTheGroupingQuestion)
+{
+    ptax::registerPtaxReports([](const QString& option, ReportBuilder b) { registerReportBuilder(option, std::move(b)); });
+    db().execute(QStringLiteral("UPDATE ATTS SET ON_AMT = 12000 WHERE EDPS_ID = ?"), {ptax});
+    const QString grouping = QStringLiteral("Grouping On|Select Locationwise/Statewise \r\n[L]-----Location\r\n[S]-----State|L");
+    const char* cancel = "<cancel>";
+    struct Case {
+        const char* item;
+        bool slabs;           // Pune has a slab in the master
+        const char* month;    // the month box
+        const char* answer;   // to the grouping question, when asked
+        const char* refusal;  // nullptr: the question is asked
+        int shown;
+    } cases[] = {
+        {"ProfessionalTaxSlabewisem", false, "01/06/2024", "L", "Professional Tax Not Define in Master File...", 0},
+        {"ProfessionalTaxempwisem", false, "01/06/2024", "L", "Professional Tax Not Define in Master File...", 0},
+        {"ProfessionalTaxSlabewisem", true, "01/07/2024", "L", "Record Not Found...", 0},
+        {"ProfessionalTaxempwisem", true, "01/07/2024", "L", "Record Not Found...", 0},
+        {"ProfessionalTaxSlabewisem", true, "01/06/2024", cancel, nullptr, 0},
+        {"ProfessionalTaxSlabewisem", true, "01/06/2024", "S", nullptr, 1},
+        {"ProfessionalTaxempwisem", true, "01/06/2024", cancel, nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.item) + " " + c.month + " " + c.answer);
+        db().execute(QStringLiteral("DELETE FROM PTAX"));
+        if (c.slabs)
+            db().insert(QStringLiteral("INSERT INTO PTAX (LOCATION_ID, FAMOUNT, TAMOUNT, PTAMOUNT) VALUES (?, 10001, 99999999, 200)"),
+                        {pune});
+        QStringList asked;
+        setTextAsker([&](const QString& title, const QString& prompt, const QString& offered) -> std::optional<QString> {
+            asked << title + QLatin1Char('|') + prompt + QLatin1Char('|') + offered;
+            if (QLatin1String(c.answer) == QLatin1String(cancel))
+                return std::nullopt;
+            return QString::fromLatin1(c.answer);
+        });
+        outputs = 0;
+        messages.clear();
+        REPORTF& f = open(c.item);
+        captureOutput();
+        f.MMONTH->setText(QLatin1String(c.month));
+        f.Command1->click();
+        EXPECT_EQ(outputs, c.shown);
+        if (c.refusal) {
+            EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(messages.texts(), QStringList{QLatin1String(c.refusal)});
+        } else {
+            EXPECT_EQ(asked, QStringList{grouping});
+            EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+        }
+        REPORTF::unloadInstance();
+    }
+    for (auto& o : {"OPROFESSIONAL_TAX", "OPROFESSIONAL_TAX_EMP"})
+        unregisterReportBuilder(QLatin1String(o));
 }
 
 ZORV_INSTANTIATE_BACKENDS(ReportFormTest);

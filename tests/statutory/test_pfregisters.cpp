@@ -503,10 +503,18 @@ TEST_P(PfRegistersTest, StatementOfTheMonthByCodeOrByDepartment)
     // Accounts: 20,000 + 17,500.50 + 8,000; Works: 12,000 + 10,000.
     expectRendered(job, {"Department: Accounts", "Department: Works", "Department total", "45,500.50", "22,000.00", "67,500.50"});
 
-    // Only the picked employees, and nothing for a month without PF lines.
+    // The answer is upper-cased as typed: " d" is not the department order.
+    r.answers.insert(QStringLiteral("sorting"), QStringLiteral(" d"));
+    job = PF_Statement(ctx(), r);
+    EXPECT_EQ(employees(job), (QList<int>{asha, ravi, meena, john, sunil}));
+    EXPECT_EQ(formula(job, "MWISE"), QStringLiteral(" D"));
+
+    // Only the picked employees; a month without PF lines is shown with no member.
     r.criteria = {QStringLiteral(" AND EMP.EMP_ID IN (?, ?)"), {john, kiran}};
     EXPECT_EQ(employees(PF_Statement(ctx(), r)), QList<int>{john});
-    EXPECT_THROW(PF_Statement(ctx(), request(QDate(2024, 7, 1))), ReportInputError);
+    const ReportJob july = PF_Statement(ctx(), request(QDate(2024, 7, 1)));
+    EXPECT_TRUE(employees(july).isEmpty());
+    EXPECT_EQ(formula(july, "MTITLE"), QStringLiteral("PF Statement For The Month of July-24"));
 }
 
 TEST_P(PfRegistersTest, TrustMonthRegistersListTheFundsJoinersAndLeavers)
@@ -722,10 +730,19 @@ TEST_P(PfRegistersTest, TrustContributionStatementSumsTheMonthByLocation)
     EXPECT_EQ(rows[1].value(QStringLiteral("MEMBERS")).toInt(), 4);
     EXPECT_EQ(rows[1].value(QStringLiteral("FPF_AMT")).toDouble(), 2916);
     expectRendered(summary, {"PF Contribution Statement For The Month of June-24", "Pune", "2,916.00"});
+    EXPECT_FALSE(summary.formulas.contains(QStringLiteral("MWISE")));
     // The plain PF statement has no location summary: "L" lists the members.
     const ReportJob plain = PF_Statement(ctx(), r);
     EXPECT_EQ(plain.templateName, QStringLiteral("PFSTMT"));
     EXPECT_EQ(employees(plain).size(), 5);
+    EXPECT_EQ(formula(plain, "MWISE"), QStringLiteral("L"));
+    // Any other answer lists the members on the trust's own layout.
+    r.answers.insert(QStringLiteral("sorting"), QStringLiteral(" l"));
+    const ReportJob members = PF_Statement_Trust(ctx(), r);
+    EXPECT_EQ(members.templateName, QStringLiteral("PFSTMT_T"));
+    EXPECT_EQ(employees(members).size(), 5);
+    EXPECT_EQ(formula(members, "MWISE"), QStringLiteral(" L"));
+    expectRendered(members, {"PF Contribution Statement For The Month of June-24", "Asha D'Souza-Rao", "67,500.50"});
 }
 
 TEST_P(PfRegistersTest, TrustMonthlyReturnsCountTheFundsMembers)
@@ -777,6 +794,11 @@ TEST_P(PfRegistersTest, TrustRegistersNeedTheirRightAndKeepToTheUsersLocations)
     auto nagpur = ctx();
     nagpur.userLocations = {location(QStringLiteral("Nagpur"))};
     for (const auto& build : builders) {
+        if (&build == &std::end(builders)[-1]) {
+            // The contribution statement (the last) is shown with no member rather than refused.
+            EXPECT_TRUE(employees(build(nagpur, request())).isEmpty());
+            continue;
+        }
         try {
             build(nagpur, request());
             ADD_FAILURE() << "rows of another location";

@@ -351,7 +351,7 @@ void Paged_Master_Form::Find_Text_For_Name()
 {
     QString& last = m_lastName;
     const auto nameAt = [this](int r) {
-        const QTableWidgetItem* it = datagrid1->item(r, 1);
+        const QTableWidgetItem* it = datagrid1->item(r, m_spec.nameColumn + 1);
         return it ? it->text() : QString();
     };
     if (last.isEmpty() && datagrid1->rowCount() > 0)
@@ -384,7 +384,7 @@ void Paged_Master_Form::Make_Page_No()
         return;
     int position = 0;
     for (size_t i = 0; i < m_rows.size(); ++i)
-        if (!m_rows[i].cells.isEmpty() && m_rows[i].cells[0].compare(last, Qt::CaseInsensitive) == 0) {
+        if (m_rows[i].cells.value(m_spec.nameColumn).compare(last, Qt::CaseInsensitive) == 0) {
             position = int(i) + 1;
             break;
         }
@@ -475,7 +475,7 @@ qint64 Paged_Master_Form::currentId() const
 QString Paged_Master_Form::currentName() const
 {
     const int r = datagrid1->currentRow();
-    const QTableWidgetItem* it = r >= 0 ? datagrid1->item(r, 1) : nullptr;
+    const QTableWidgetItem* it = r >= 0 ? datagrid1->item(r, m_spec.nameColumn + 1) : nullptr;
     return it ? it->text() : QString();
 }
 

@@ -28,6 +28,7 @@
 #include "platform/report/reportviewer.h"
 #include "platform/workbook/showworkbook.h"
 #include "statutory/esi/esiupload.h"
+#include "statutory/ptax/ptaxreports.h"
 #include "schema/seeds.h"
 #include "security/forms/currentrights.h"
 
@@ -665,7 +666,10 @@ bool REPORTF::askReportQuestions(const payroll::PayrollContext& pc, ReportMode m
             request.answers.insert(QStringLiteral("separatePage"), page.value_or(QString()).trimmed().toUpper());
         }
     } else if (reportOption == QLatin1String("OPROFESSIONAL_TAX") || reportOption == QLatin1String("OPROFESSIONAL_TAX_EMP")) {
-        // Location or state grouping; the slab-wise statement ends on an empty answer.
+        // Location or state grouping, asked once the statement has slabs and lines to count; the
+        // slab-wise statement ends on an empty answer.
+        if (const QString refusal = ptax::ptaxStatementRefusal(pc, request); !refusal.isEmpty())
+            throw ReportInputError(refusal);
         const auto grouping = ask("Grouping On", "Select Locationwise/Statewise \r\n[L]-----Location\r\n[S]-----State", "L");
         const QString typed = grouping.value_or(QString());
         if (typed.isEmpty() && reportOption == QLatin1String("OPROFESSIONAL_TAX"))
@@ -674,12 +678,12 @@ bool REPORTF::askReportQuestions(const payroll::PayrollContext& pc, ReportMode m
     } else if (reportOption == QLatin1String("OPF_STATEMENT")) {
         // "D" groups the PF statement by department; any other answer, Cancel included, orders it by code.
         const auto sorting = ask("Sorting", "Enter Sorting On \n[D]------Department\n[E]-------Employee Code", "E");
-        request.answers.insert(QStringLiteral("sorting"), sorting.value_or(QString()).trimmed().toUpper());
+        request.answers.insert(QStringLiteral("sorting"), sorting.value_or(QString()).toUpper());
     } else if (reportOption == QLatin1String("OPF_STATEMENT_TRUST")) {
         // As the PF statement; "L" sums the month by location.
         const auto sorting =
             ask("Sorting", "Enter Sorting On \n[D]------Department\n[E]-------Employee Code\n[L]-------Location Wise Summary", "E");
-        request.answers.insert(QStringLiteral("sorting"), sorting.value_or(QString()).trimmed().toUpper());
+        request.answers.insert(QStringLiteral("sorting"), sorting.value_or(QString()).toUpper());
     } else if (reportOption == QLatin1String("OPFDLI")) {
         // "L" sums the EDLI statement by location; any other answer, Cancel included, lists the members.
         const auto wise = ask("Wise", "Enter Type \n[E]-----Employee Wise Details\n[L]-----Location Wise Summary", "E");

@@ -25,8 +25,9 @@ PagedMasterSpec trustLoanSpec()
     PagedMasterSpec s;
     s.serialHeading = QStringLiteral("SNo.");
     s.serialWidth = 34;
-    s.columns = {{QStringLiteral("Emp Name"), 260}, {QStringLiteral("Doc No"), 70},          {QStringLiteral("Doc Date"), 80},
+    s.columns = {{QStringLiteral("Doc No"), 70},    {QStringLiteral("Doc Date"), 80},           {QStringLiteral("Emp Name"), 260},
                  {QStringLiteral("Emp. Code"), 90}, {QStringLiteral("Employee Loan Amt"), 120}, {QStringLiteral("Employer Loan Amt"), 120}};
+    s.nameColumn = 2;
     s.zeroText = QStringLiteral("0 Record");
     s.addText = QStringLiteral("Add New Record");
     s.modifyText = QStringLiteral("Modify Record");
@@ -92,8 +93,8 @@ SqlFragment LOANF::listQuery() const
 PagedRow LOANF::listRow(const QSqlRecord& r) const
 {
     return {r.value(0).toLongLong(),
-            {r.value(1).toString(), r.value(2).toString(), CommonFunctions::Date_Field_Text(r.value(3)), r.value(4).toString(),
-             pftrust::amountText(r.value(5).toDouble()), pftrust::amountText(r.value(6).toDouble())}};
+            {r.value(2).toString(), CommonFunctions::Date_Field_Text(r.value(3)), r.value(1).toString(), r.value(4).toString(),
+             pftrust::plainAmountText(r.value(5).toDouble()), pftrust::plainAmountText(r.value(6).toDouble())}};
 }
 
 void LOANF::New_Item()

@@ -5,10 +5,12 @@
 #include "foundation/common/messages.h"
 #include "pftrust/pftrustdeletion.h"
 #include "security/forms/currentrights.h"
+#include "ui/lookups.h"
 #include "ui/uiservices.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -29,11 +31,15 @@ frmPF_TRUST_DELETE::frmPF_TRUST_DELETE()
     CSELECT_ALL->setObjectName(QStringLiteral("CSELECT_ALL"));
     auto* del = namedButton(body(), "Command1", QStringLiteral("&Delete"));
     auto* excel = namedButton(body(), "cmdEXCEL_DELETE", QStringLiteral("&Excel Delete"));
+    auto* find = namedButton(body(), "Command4", QStringLiteral("&Find"));
     auto* close = namedButton(body(), "Command2", QStringLiteral("&Close"));
+    MFIND_TEXT = new QLineEdit(body());
+    MFIND_TEXT->setObjectName(QStringLiteral("MFIND_TEXT"));
+    MFIND_TEXT->hide();
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(CSELECT_ALL);
     buttons->addStretch();
-    for (QPushButton* b : {del, excel, close})
+    for (QPushButton* b : {del, excel, find, close})
         buttons->addWidget(b);
     auto* v = new QVBoxLayout(body());
     v->addWidget(grid);
@@ -44,7 +50,24 @@ frmPF_TRUST_DELETE::frmPF_TRUST_DELETE()
     });
     connect(del, &QPushButton::clicked, this, &frmPF_TRUST_DELETE::deleteTicked);
     connect(excel, &QPushButton::clicked, this, &frmPF_TRUST_DELETE::deleteFromWorkbook);
+    connect(find, &QPushButton::clicked, this, &frmPF_TRUST_DELETE::Find_Item);
     connect(close, &QPushButton::clicked, this, &MenuForm::unload);
+}
+
+void frmPF_TRUST_DELETE::Find_Item()
+{
+    // A cancelled lookup keeps the name found before, which is sought again.
+    Func_Help_Double_Column(QStringLiteral("EMP_NAME"), QStringLiteral("EMP_CODE"), QStringLiteral("EMP"), QString(),
+                            {QStringLiteral(" AND EMP_ID IN(SELECT EMP_ID FROM PFTRUST) "), {}}, MFIND_TEXT,
+                            QStringLiteral("Find Employee..."));
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        if (grid->item(r, 0)->text() == MFIND_TEXT->text()) {
+            grid->setCurrentCell(r, 0);
+            grid->scrollToItem(grid->item(r, 0));
+            grid->setFocus();
+            return;
+        }
+    }
 }
 
 void frmPF_TRUST_DELETE::DISPLAY_GRID()

@@ -229,6 +229,8 @@ PFOPNF::PFOPNF()
     connect(Command11, &QPushButton::clicked, this, &PFOPNF::importWorkbook);
     for (QLineEdit* e : {MEMP_PF, MEMPL_PF, MINT_AMT, MLOAN_AMT})
         connect(e, &QLineEdit::editingFinished, this, &PFOPNF::Calculate_Total_Opening);
+    // The name box left with a name of no employee keeps the focus.
+    new LeaveCheck(MEMP_NAME, [this] { return Check_Employee(); }, {cancel});
     // A date box left with something that is not a date (the empty mask passes) keeps the focus.
     new LeaveCheck(MDOC_DATE, [this] {
         if (CommonFunctions::Is_Valid_Date(MDOC_DATE->text()))
@@ -339,16 +341,36 @@ void PFOPNF::Edit_Item()
     another->setEnabled(false);
     MEMP_NAME->setText(grid->item(row, 1)->text());
     MEMP_NAME->setEnabled(false);
-    MDOC_DATE->setText(d->docDate.toString(QStringLiteral("dd/MM/yyyy")));
-    MDOC_DATE->setEnabled(MDOC_TYPE.compare(QLatin1String(pftrust::kTransfer), Qt::CaseInsensitive) == 0);
-    MEMP_PF->setText(QString::number(d->empPf, 'f', 2));
-    MEMPL_PF->setText(QString::number(d->emplPf, 'f', 2));
-    MINT_AMT->setText(QString::number(d->intAmt, 'f', 2));
-    MLOAN_AMT->setText(QString::number(d->loanAmt, 'f', 2));
-    Calculate_Total_Opening();
+    Populate_Item(*d);
     heading->setText(QStringLiteral("Modify Record"));
     showPanel(true);
     MEMP_PF->setFocus();
+}
+
+void PFOPNF::Populate_Item(const pftrust::Document& d)
+{
+    MDOC_DATE->setText(d.docDate.toString(QStringLiteral("dd/MM/yyyy")));
+    MDOC_DATE->setEnabled(MDOC_TYPE.compare(QLatin1String(pftrust::kTransfer), Qt::CaseInsensitive) == 0);
+    MEMP_PF->setText(QString::number(d.empPf, 'f', 2));
+    MEMPL_PF->setText(QString::number(d.emplPf, 'f', 2));
+    MINT_AMT->setText(QString::number(d.intAmt, 'f', 2));
+    MLOAN_AMT->setText(QString::number(d.loanAmt, 'f', 2));
+    Calculate_Total_Opening();
+}
+
+bool PFOPNF::Check_Employee()
+{
+    if (!MEMP_NAME->isEnabled() || MEMP_NAME->text().trimmed().isEmpty())
+        return true;   // a blank name is the save's to refuse
+    const std::optional<int> emp = pftrust::panelEmployee(session().payroll, MEMP_NAME->text());
+    if (!emp) {
+        Messages::info(QStringLiteral("Invalid Employee..."));
+        return false;
+    }
+    // A member who has his document of the type already gets it in the panel: saving edits it.
+    if (const std::optional<pftrust::Document> d = pftrust::memberDocument(session().payroll.db, MDOC_TYPE, *emp))
+        Populate_Item(*d);
+    return true;
 }
 
 void PFOPNF::Calculate_Total_Opening()

@@ -44,6 +44,9 @@ public:
     void Clear_Item();
     void Save_Record(bool another);
     void Calculate_Total_Opening();
+    // Leaving the name box: "Invalid Employee..." for a name of no employee (false: the focus
+    // stays); a member with a document of the type has it loaded into the panel.
+    bool Check_Employee();
     void importWorkbook();
     void importPreviousYear();
     // "&Find": the employee lookup over the members with a document of this type; the list
@@ -65,6 +68,7 @@ public:
 
 private:
     void showPanel(bool show);
+    void Populate_Item(const pftrust::Document& d);
     const char* menuItem() const;
     bool m_saved = false;
     QList<pftrust::OpeningRow> m_rows;
@@ -115,10 +119,14 @@ public:
     void DISPLAY_GRID() override;
     void deleteTicked();
     void deleteFromWorkbook();
+    // "&Find": the lookup over the employees with trust rows; the first list row of exactly the
+    // chosen name is selected (none when no row holds it).
+    void Find_Item();
     void sessionChanged() override { DISPLAY_GRID(); }
 
     QTableWidget* grid = nullptr;
     QCheckBox* CSELECT_ALL = nullptr;
+    QLineEdit* MFIND_TEXT = nullptr;
 };
 
 } // namespace zorv

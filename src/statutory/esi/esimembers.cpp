@@ -22,14 +22,6 @@ bool followsPeriod(EsiOutput output)
     return output == EsiOutput::Statement || output == EsiOutput::UploadWorkbook;
 }
 
-std::pair<QDate, QDate> periodOrMonth(const QDate& from, const QDate& to, const QDate& month)
-{
-    if (from.isValid() || to.isValid() || !month.isValid())
-        return {from, to};
-    const QDate first(month.year(), month.month(), 1);
-    return {first, first.addMonths(1).addDays(-1)};
-}
-
 int esicHeadId(const payroll::PayrollContext& ctx)
 {
     const QVariant id = ctx.db.scalar(QStringLiteral("SELECT ID FROM EDPS WHERE EDPS = ?"), {ctx.headESIC});

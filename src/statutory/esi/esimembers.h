@@ -24,10 +24,6 @@ struct EsiPeriod {
 // True for the outputs whose membership follows the period rather than the month.
 bool followsPeriod(EsiOutput output);
 
-// The period of a period output: the From and To boxes, or, when both are left blank, the first
-// and the last day of the report month `month` (the month box). A box filled in alone stays so.
-std::pair<QDate, QDate> periodOrMonth(const QDate& from, const QDate& to, const QDate& month);
-
 // The ID of the ESIC head (the context's ESIC head name); 0 when no head carries the name.
 int esicHeadId(const payroll::PayrollContext& ctx);
 

@@ -91,15 +91,6 @@ QString requiredEsiCode(const payroll::PayrollContext& ctx, const ReportRequest&
 
 QString dmy(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
 
-// The statement and Form 7 are asked for with the month box beside the period: the period boxes
-// left blank stand for the month chosen there.
-ReportRequest withMonthPeriod(const ReportRequest& given)
-{
-    ReportRequest r = given;
-    std::tie(r.fromDate, r.toDate) = periodOrMonth(given.fromDate, given.toDate, given.month);
-    return r;
-}
-
 // The outputs print no figure older than the salary lines: each month from `first` to `last` whose
 // PF and ESI record differs from what its lines give is rebuilt first, under its month lock; a month
 // that cannot be rebuilt now (a run holds it, or it is locked) is refused, naming it.
@@ -110,10 +101,9 @@ void currentFigures(const payroll::PayrollContext& ctx, const QDate& first, cons
         throw ReportInputError(current.refusal);
 }
 
-ReportJob periodJob(const payroll::PayrollContext& ctx, const ReportRequest& given, EsiOutput output, const char* templateName,
+ReportJob periodJob(const payroll::PayrollContext& ctx, const ReportRequest& r, EsiOutput output, const char* templateName,
                     const QString& order)
 {
-    const ReportRequest r = withMonthPeriod(given);
     requirePeriod(r);
     currentFigures(ctx, r.fromDate, r.toDate);
     const SqlFragment rows = monthRows(ctx, r, r.fromDate, r.toDate, output);
@@ -168,9 +158,8 @@ ReportJob ESI_Challan(const payroll::PayrollContext& ctx, const ReportRequest& r
     return job;
 }
 
-ReportJob ESI_Statement(const payroll::PayrollContext& ctx, const ReportRequest& given)
+ReportJob ESI_Statement(const payroll::PayrollContext& ctx, const ReportRequest& r)
 {
-    const ReportRequest r = withMonthPeriod(given);
     ReportJob job = periodJob(ctx, r, EsiOutput::Statement, "ESICSTMT", QStringLiteral(" ORDER BY EMP.EMP_CODE, VPF_ESI.MONTH"));
     job.title = QStringLiteral("ESIC Statement");
     job.formulas.insert(QStringLiteral("ESI_CODE"), esiCode(ctx, r));
@@ -185,9 +174,8 @@ ReportJob ESI_Statement(const payroll::PayrollContext& ctx, const ReportRequest&
     return job;
 }
 
-ReportJob ESI_FORM7(const payroll::PayrollContext& ctx, const ReportRequest& given)
+ReportJob ESI_FORM7(const payroll::PayrollContext& ctx, const ReportRequest& r)
 {
-    const ReportRequest r = withMonthPeriod(given);
     ReportJob job = periodJob(ctx, r, EsiOutput::Form7, "FORM7", QStringLiteral(" ORDER BY EMP.EMP_NAME, ATT.MONTH"));
     job.title = QStringLiteral("Form-7");
     job.formulas.insert(QStringLiteral("MTITLE"), QStringLiteral("Form-7"));

@@ -353,11 +353,9 @@ void writeEsiUploadWorkbook(const std::vector<EsiUploadRow>& rows, const QString
     book.saveXls(file);
 }
 
-EsiUploadRun EsiEreturn(const payroll::PayrollContext& ctx, const reports::ReportRequest& given, bool writeOthers)
+EsiUploadRun EsiEreturn(const payroll::PayrollContext& ctx, const reports::ReportRequest& request, bool writeOthers)
 {
     EsiUploadRun run;
-    reports::ReportRequest request = given;
-    std::tie(request.fromDate, request.toDate) = periodOrMonth(given.fromDate, given.toDate, given.month);
     if (!request.fromDate.isValid()) {
         run.refusal = QStringLiteral("From Date Can't Be Blank...");
         run.control = QStringLiteral("MFDATE");

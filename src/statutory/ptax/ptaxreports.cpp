@@ -39,7 +39,37 @@ const QString kDigitsOnly = QStringLiteral(
     "LENGTH(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(EMP.EMP_CODE,'0',''),'1',''),'2',''),"
     "'3',''),'4',''),'5',''),'6',''),'7',''),'8',''),'9','')) = 0 AND LENGTH(EMP.EMP_CODE) > 0");
 
+// The employee-wise statement's lines of the month within the criteria: FROM and WHERE.
+QString employeeLinesFrom(const payroll::PayrollContext& ctx, const ReportRequest& req, QVariantList& params)
+{
+    QString from = ptaxLinesFrom() + QStringLiteral("WHERE ATTS.ID > 0");
+    ptaxLinesOf(ctx, reportMonth(ctx, req)).appendTo(from, params);
+    reports::detail::selection(ctx, req).appendTo(from, params);
+    return from;
+}
+
+// The employee-wise statement's refusal, or empty.
+QString employeeRefusal(const payroll::PayrollContext& ctx, const ReportRequest& req)
+{
+    // Without a slab in the master the statement has nothing to stand on, as the slab-wise one.
+    if (!ctx.db.scalar(QStringLiteral("SELECT COUNT(*) FROM PTAX")).toInt())
+        return statementText(SlabStatement{});
+    QVariantList params;
+    const QString from = employeeLinesFrom(ctx, req, params);
+    if (!ctx.db.scalar(QStringLiteral("SELECT COUNT(*)") + from, params).toInt())
+        return QStringLiteral("Record Not Found...");
+    return {};
+}
+
 } // namespace
+
+QString ptaxStatementRefusal(const payroll::PayrollContext& ctx, const ReportRequest& req)
+{
+    if (req.option != QLatin1String("OPROFESSIONAL_TAX"))
+        return employeeRefusal(ctx, req);
+    const SlabStatement counts = ptaxSlabCounts(ctx, reportMonth(ctx, req), reports::detail::selection(ctx, req), req.locationIds);
+    return counts.status == SlabStatement::Status::Counted ? QString() : statementText(counts);
+}
 
 ReportJob buildPtaxSlabStatement(const payroll::PayrollContext& ctx, const ReportRequest& req)
 {
@@ -78,18 +108,12 @@ ReportJob buildPtaxSlabStatement(const payroll::PayrollContext& ctx, const Repor
 
 ReportJob buildPtaxEmployeeStatement(const payroll::PayrollContext& ctx, const ReportRequest& req)
 {
-    const QDate month = reportMonth(ctx, req);
-    // Without a slab in the master the statement has nothing to stand on, as the slab-wise one.
-    if (!ctx.db.scalar(QStringLiteral("SELECT COUNT(*) FROM PTAX")).toInt())
-        throw ReportInputError(statementText(SlabStatement{}));
+    if (const QString refusal = employeeRefusal(ctx, req); !refusal.isEmpty())
+        throw ReportInputError(refusal);
     ReportJob job;
     job.templateName = QStringLiteral("PTAXEMP");
     const QString group = byLocation(req) ? QStringLiteral("VEMP.LOCATION_NAME") : QStringLiteral("ISNULL(STATE.STATE,'')");
-    QString from = ptaxLinesFrom() + QStringLiteral("WHERE ATTS.ID > 0");
-    ptaxLinesOf(ctx, month).appendTo(from, job.params);
-    reports::detail::selection(ctx, req).appendTo(from, job.params);
-    if (!ctx.db.scalar(QStringLiteral("SELECT COUNT(*)") + from, job.params).toInt())
-        throw ReportInputError(QStringLiteral("Record Not Found..."));
+    const QString from = employeeLinesFrom(ctx, req, job.params);
     job.sql = QStringLiteral("SELECT ") + group + QStringLiteral(" AS GROUP_NAME, EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, "
         "VEMP.LOCATION_NAME, ISNULL(STATE.STATE,'') AS STATE_NAME, ATTS.ON_AMT, ATTS.PAMOUNT") + from
         + QStringLiteral(" ORDER BY 1, CASE WHEN ") + kDigitsOnly + QStringLiteral(" THEN 0 ELSE 1 END, CASE WHEN ") + kDigitsOnly

@@ -16,6 +16,10 @@
 // Found..." when there is nothing to count. Neither writes to the database.
 namespace zorv::ptax {
 
+// What either statement (by `req.option`) refuses with before its grouping question is asked:
+// "Professional Tax Not Define in Master File..." or "Record Not Found..."; empty when it can go on.
+QString ptaxStatementRefusal(const payroll::PayrollContext& ctx, const reports::ReportRequest& req);
+
 reports::ReportJob buildPtaxSlabStatement(const payroll::PayrollContext& ctx, const reports::ReportRequest& req);
 reports::ReportJob buildPtaxEmployeeStatement(const payroll::PayrollContext& ctx, const reports::ReportRequest& req);
 

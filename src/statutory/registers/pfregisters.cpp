@@ -203,8 +203,8 @@ ReportJob pfStatement(const payroll::PayrollContext& ctx, const ReportRequest& r
     currentFigures(at, m, m, true);
     SqlFragment rows = monthRows(at, r, m, m);
     returns::ReturnPFApplicableQuery(at, QStringLiteral("VPF_ESI")).appendTo(rows.sql, rows.params);
-    requireRows(at, rows);
-    const QString sorting = r.answers.value(QStringLiteral("sorting")).toString().trimmed().toUpper();
+    // The answer is upper-cased as typed: " d" is no department order.
+    const QString sorting = r.answers.value(QStringLiteral("sorting")).toString().toUpper();
     const bool byDepartment = sorting == QLatin1String("D");
     ReportJob job;
     // The PF trust's contribution statement has a layout of its own.
@@ -229,7 +229,8 @@ ReportJob pfStatement(const payroll::PayrollContext& ctx, const ReportRequest& r
     job.formulas.insert(QStringLiteral("MPF_NO"), reports::ReturnPFNo(at.db, r.locationIds, at.settings.text(Setting::PFCode)));
     job.formulas.insert(QStringLiteral("MTITLE"), reports::detail::caption(r, caption) + QStringLiteral(" For The Month of ")
                                                     + english(m, "MMMM-yy"));
-    job.formulas.insert(QStringLiteral("MWISE"), sorting);
+    if (job.templateName != QLatin1String("PFSTMT_L"))
+        job.formulas.insert(QStringLiteral("MWISE"), sorting);
     return job;
 }
 

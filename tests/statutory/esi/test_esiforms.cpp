@@ -255,29 +255,43 @@ TEST_P(EsiForms, ReturnMenuWritesTheWorkbookAndSaysHowManyRows)
     EXPECT_EQ(infos(), QStringList{QStringLiteral("Data not found")});
 }
 
-// The statement and the upload show the month box with the period boxes: a month chosen there
-// and the period boxes left blank is that month, not "From Date Can't Be Blank...".
-TEST_P(EsiForms, StatementAndReturnTakeTheMonthBoxWhenThePeriodIsBlank)
+// The statement, Form 7 and the upload show the month box beside the period boxes: a month chosen
+// there does not fill a period left blank; the blank box is refused and takes the focus.
+TEST_P(EsiForms, BlankPeriodBoxesAreRefusedWhateverTheMonthBox)
 {
     registerEsiReports([](const QString& option, reports::ReportBuilder b) { reports::registerReportBuilder(option, std::move(b)); });
     reports::registerReportForms();
-    reports::runReportRequest(nullptr, *reports::reportMenuRequest(QStringLiteral("ESICStatementm")));
     reports::REPORTF& f = reports::REPORTF::instance();
-    reports::ReportJob job;
-    f.setOutput([&job](const payroll::PayrollContext&, const reports::ReportJob& j) { job = j; });
-    EXPECT_TRUE(f.MFDATE->text().remove(QLatin1Char('/')).trimmed().isEmpty());
-    f.Print_Reports(reports::ReportMode::Print);
-    EXPECT_FALSE(infos().contains(QStringLiteral("From Date Can't Be Blank..."))) << infos().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(job.templateName, QStringLiteral("ESICSTMT"));
-    EXPECT_EQ(job.formulas.value(QStringLiteral("MPERIOD")).toString(), QStringLiteral("From 01/04/2024 To 30/04/2024"));
-
-    messages.clear();
-    reports::runReportRequest(nullptr, *reports::reportMenuRequest(QStringLiteral("EESIReturnm")));
-    f.Print_Reports(reports::ReportMode::Workbook);
-    const QStringList said = infos();
-    ASSERT_EQ(said.size(), 1) << said.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(said[0].startsWith(QLatin1String("Successfully Generated File : "))) << said[0].toStdString();
-    EXPECT_TRUE(said[0].contains(QLatin1String(".xls"))) << said[0].toStdString();
+    bool printed = false;
+    struct Case {
+        const char* option;
+        reports::ReportMode mode;
+        const char* from;
+        const char* to;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"ESICStatementm", reports::ReportMode::Print, "", "", "From Date Can't Be Blank..."},
+        {"ESICStatementm", reports::ReportMode::Print, "01/04/2024", "", "To Date Can't Be Blank..."},
+        {"Form7m", reports::ReportMode::Print, "", "30/04/2024", "From Date Can't Be Blank..."},
+        {"EESIReturnm", reports::ReportMode::Workbook, "", "", "From Date Can't Be Blank..."},
+        {"EESIReturnm", reports::ReportMode::Workbook, "01/04/2024", "", "To Date Can't Be Blank..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " [" + c.from + "] [" + c.to + "]");
+        messages.clear();
+        const reports::ReportMenuRequest* request = reports::reportMenuRequest(QLatin1String(c.option));
+        ASSERT_TRUE(request);
+        reports::runReportRequest(nullptr, *request);
+        f.setOutput([&printed](const payroll::PayrollContext&, const reports::ReportJob&) { printed = true; });
+        ASSERT_FALSE(f.MMONTH->text().remove(QLatin1Char('/')).trimmed().isEmpty());
+        f.MFDATE->setText(QLatin1String(c.from));
+        f.MTDATE->setText(QLatin1String(c.to));
+        f.Print_Reports(c.mode);
+        EXPECT_EQ(infos(), QStringList{QLatin1String(c.refusal)});
+    }
+    EXPECT_FALSE(printed);
+    EXPECT_FALSE(QDir(home().path() + QStringLiteral("PrintReport/ADMIN")).exists());
     for (auto& o : {"OESI_CHALLAN", "OESI_STATEMENT", "OESI_FORM7", "OESIC_DEPOSIT"})
         reports::unregisterReportBuilder(QLatin1String(o));
 }

@@ -112,7 +112,7 @@ TEST_P(EsiRegisters, ChallanAndForm7WithoutAnEmployersCodeSayWhereToSetIt)
     } forms[] = {{ESI_Challan, "the ESI Challan"}, {ESI_FORM7, "Form-7"}};
     for (const auto& f : forms) {
         SCOPED_TRACE(f.form);
-        auto req = period({}, {});
+        auto req = period(april, QDate(2024, 4, 30));
         req.month = april;
         for (const QList<int>& picked : {QList<int>{}, QList<int>{mumbai}}) {
             req.locationIds = picked;
@@ -204,23 +204,25 @@ TEST_P(EsiRegisters, IncentiveEsiIsOneFigureInTheStatementChallanAndUpload)
 
 // The statement and Form 7 are asked for with the month box beside the period boxes: left blank,
 // the period is the month chosen.
-TEST_P(EsiRegisters, BlankPeriodBoxesTakeTheMonthsDates)
+// The month box beside the period does not fill a period left blank: the blank From box is refused.
+TEST_P(EsiRegisters, BlankPeriodBoxesAreRefusedWhateverTheMonthBox)
 {
-    for (auto build : {ESI_Statement, ESI_FORM7}) {
-        auto req = period({}, {});
-        req.month = april;
-        const auto job = build(context(), req);
-        EXPECT_EQ(job.formulas.value(QStringLiteral("MPERIOD")).toString(), QStringLiteral("From 01/04/2024 To 30/04/2024"));
-        EXPECT_EQ(employees(job).size(), 4);
-    }
     auto req = period({}, {});
     req.month = april;
+    for (auto build : {ESI_Statement, ESI_FORM7, ESIC_DEPOSIT}) {
+        try {
+            build(context(), req);
+            ADD_FAILURE() << "no refusal";
+        } catch (const reports::ReportInputError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("From Date Can't Be Blank..."));
+            EXPECT_EQ(e.control(), QStringLiteral("MFDATE"));
+        }
+    }
     coveredInMarch();
     const EsiUploadRun run = EsiEreturn(context(), req);
-    EXPECT_TRUE(run.refusal.isEmpty()) << run.refusal.toStdString();
-    EXPECT_EQ(run.members, 4);
-    // The deposit list shows no month box: its period is still asked for.
-    EXPECT_THROW(ESIC_DEPOSIT(context(), req), reports::ReportInputError);
+    EXPECT_EQ(run.refusal, QStringLiteral("From Date Can't Be Blank..."));
+    EXPECT_EQ(run.control, QStringLiteral("MFDATE"));
+    EXPECT_TRUE(run.file.isEmpty());
 }
 
 // A month changed after its record was written: the challan, statement, Form 7 and the upload
