@@ -241,11 +241,8 @@ void Create_Commission_Views(const db::Database& db, const UpgradeContext& ctx)
                         "UNION ALL SELECT 'COMM' AS DOC_TYPE, EMP_ID, EDPS_ID, MONTH, COMMISSION AS PAMOUNT, "
                         "0 AS PAMOUNT_PRV FROM COMM "
                         "UNION ALL SELECT 'COMM' AS DOC_TYPE, EMP_ID, %1 AS EDPS_ID, MONTH, TDS AS PAMOUNT, "
-                        "0 AS PAMOUNT_PRV FROM COMM WHERE TDS <> 0 "
-                        // The employee's ESI on an entry, a deduction of the ESIC head like its TDS.
-                        "UNION ALL SELECT 'COMM' AS DOC_TYPE, EMP_ID, %2 AS EDPS_ID, MONTH, ESI_AMT AS PAMOUNT, "
-                        "0 AS PAMOUNT_PRV FROM COMM WHERE ESI_AMT <> 0")
-                        .arg(tds, esi));
+                        "0 AS PAMOUNT_PRV FROM COMM WHERE TDS <> 0")
+                        .arg(tds));
         createView(db, "VATTS_COMM_EMPL", QStringLiteral(
                         "CREATE VIEW VATTS_COMM_EMPL AS "
                         "SELECT 'ATTS' AS DOC_TYPE, MONTH, EMP_ID, EDPS_ID, PAMOUNT, PAMOUNT_PRV FROM ATTS "
@@ -256,11 +253,7 @@ void Create_Commission_Views(const db::Database& db, const UpgradeContext& ctx)
                         "UNION ALL SELECT 'COMM' AS DOC_TYPE, MONTH, EMP_ID, EDPS_ID, COMMISSION AS PAMOUNT, "
                         "0 AS PAMOUNT_PRV FROM COMM "
                         "UNION ALL SELECT 'COMM' AS DOC_TYPE, MONTH, EMP_ID, %3 AS EDPS_ID, TDS AS PAMOUNT, "
-                        "0 AS PAMOUNT_PRV FROM COMM WHERE TDS <> 0 "
-                        "UNION ALL SELECT 'COMM' AS DOC_TYPE, MONTH, EMP_ID, %2 AS EDPS_ID, ESI_AMT AS PAMOUNT, "
-                        "0 AS PAMOUNT_PRV FROM COMM WHERE ESI_AMT <> 0 "
-                        "UNION ALL SELECT 'EMPLOYER' AS DOC_TYPE, MONTH, EMP_ID, %2 AS EDPS_ID, ESI_AMTR AS PAMOUNT, "
-                        "0 AS PAMOUNT_PRV FROM COMM WHERE ESI_AMTR <> 0")
+                        "0 AS PAMOUNT_PRV FROM COMM WHERE TDS <> 0")
                         .arg(pf, esi, tds));
     });
 }

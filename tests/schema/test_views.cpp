@@ -418,6 +418,39 @@ TEST_P(ViewTest, EmployerContributionsArePfAndEsiFromTheContributionRecord)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM VATTS_COMM_EMPL WHERE DOC_TYPE = 'EMPLOYER'")).toInt(), 2);
 }
 
+// An incentive entry is a line of its head and, when tax was deducted from it, a line of the TDS
+// head, in both views; the ESI on the entry, the employee's and the employer's, stays with the
+// entry and is no line of the ESIC head. Two entries of April: 1,000 with 100 of TDS and 8 + 33
+// of ESI, 500 without TDS and 4 + 17 of ESI.
+TEST_P(ViewTest, IncentiveEntriesAreTheirAmountAndTheirTds)
+{
+    const qint64 esi = head(QStringLiteral("ESIC"), "D", 1);
+    const qint64 tds = head(QStringLiteral("TDS"), "D", 2);
+    const qint64 incentive = head(QStringLiteral("Incentive"), "E", 1);
+    const qint64 a = emp(QStringLiteral("A1"));
+    const QString entry = QStringLiteral("INSERT INTO COMM (EMP_ID, EDPS_ID, MONTH, COMMISSION, TDS, ESI_AMT, ESI_AMTR) "
+                                         "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    db().exec(entry, {a, incentive, kApril, 1000, 100, 8, 33});
+    db().exec(entry, {a, incentive, kApril, 500, 0, 4, 17});
+    Create_Commission_Views(db(), ctx);
+    const struct {
+        qint64 head;
+        int rows;
+        double amount;
+    } expected[] = {{incentive, 2, 1500}, {tds, 1, 100}, {esi, 0, 0}};
+    for (const char* view : {"VATTS_COMM", "VATTS_COMM_EMPL"}) {
+        SCOPED_TRACE(view);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(view))).toInt(), 3);
+        for (const auto& e : expected) {
+            const QSqlRecord r = only(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(PAMOUNT), 0) FROM %1 WHERE EDPS_ID = %2")
+                                          .arg(QLatin1String(view))
+                                          .arg(e.head));
+            EXPECT_EQ(r.value(0).toInt(), e.rows) << e.head;
+            EXPECT_DOUBLE_EQ(r.value(1).toDouble(), e.amount) << e.head;
+        }
+    }
+}
+
 // Head names in the login context reach the views as ids: a quote in a name breaks nothing.
 TEST_P(ViewTest, ContextHeadNamesWithQuotesStillMatchTheirHeads)
 {

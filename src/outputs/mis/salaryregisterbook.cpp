@@ -121,8 +121,8 @@ RegisterData readData(const Ctx& ctx, const Req& req)
             lines->push_back(Line{head, r.value(2).toDouble(), r.value(3).toDouble()});
         }
     }
-    // The month's incentive and commission entries, with their TDS and ESI, as the printed
-    // register shows them: amounts paid, no rate.
+    // The month's incentive and commission entries, with their TDS, as the commission view gives
+    // them: amounts paid, no rate.
     {
         RegisterLines entries(ctx, req);
         entries.from = d.month;
