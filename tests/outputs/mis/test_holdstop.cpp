@@ -3,6 +3,7 @@
 #include "tests/outputs/mis/misfixture.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace zorv;
@@ -55,6 +56,10 @@ TEST_P(HoldStopTest, HeldAndStoppedMonthsOfThePeriod)
     const QDate end(2024, 7, 31);
     const workbook::Sheet both = sheetOf(holdStopBook(context(), period(june, end, "B")));
     EXPECT_EQ(both.text(3, 1), QStringLiteral("01/Jul/2024"));   // the salary month's first day, not the period
+    // A2 is the company's address, also when one location with an address of its own is picked.
+    ReportRequest pune1 = period(june, end, "B");
+    pune1.locationIds = {pune};
+    EXPECT_EQ(sheetOf(holdStopBook(context(), pune1)).text(2, 1), QStringLiteral("1 Main Road"));
     EXPECT_EQ(rowsOf(both, 4, 9), "S#|Emp Code|Emp Name|Month|Amount|Hold|Hold Remark|Stop|Stop Remark\n"
                                   "1|10|Ravi Kumar|01/07/2024|99999|Y||N|\n"
                                   "2|A7|Meena Shah|01/06/2024|11210|Y|Query|N|\n"
@@ -84,7 +89,10 @@ TEST_P(HoldStopTest, HeldAndStoppedMonthsOfThePeriod)
             EXPECT_EQ(e.control(), QLatin1String(c.control));
         }
     }
-    EXPECT_TRUE(QFileInfo(Hold_Stop_Excel(context(), period(june, end, "B"))).fileName().startsWith(QStringLiteral("HOLD_STOP_")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^HOLD_STOP\\d{8}\\.xlsx$"))
+                    .match(QFileInfo(Hold_Stop_Excel(context(), period(june, end, "B"))).fileName())
+                    .hasMatch());
+    EXPECT_EQ(holdStopFileName(QDate(2024, 3, 5)), QStringLiteral("HOLD_STOP05032024.xlsx"));
 }
 
 TEST_P(HoldStopTest, ArrearsPaidAndAllocatedThatDisagree)
