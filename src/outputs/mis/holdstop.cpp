@@ -102,6 +102,11 @@ workbook::WorkbookWriter holdStopBook(const payroll::PayrollContext& ctx, const 
     sheet.setColumnWidth(2, 10);
     sheet.setColumnWidth(3, 28);
     sheet.setColumnWidth(4, 9, 14);
+    // Held alone hides the stop columns H:I, stopped alone the hold columns F:G (a width of 0).
+    if (choice == QLatin1String("H"))
+        sheet.setColumnWidth(8, 9, 0);
+    else if (choice == QLatin1String("S"))
+        sheet.setColumnWidth(6, 7, 0);
     return book;
 }
 

@@ -1,10 +1,13 @@
 #include "outputs/mis/holdstop.h"
 #include "reports/registers/registers.h"
 #include "tests/outputs/mis/misfixture.h"
+#include "tests/platform/workbook/ziptools.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace zorv;
 using namespace zorv::reports;
@@ -65,6 +68,22 @@ TEST_P(HoldStopTest, HeldAndStoppedMonthsOfThePeriod)
                                   "2|A7|Meena Shah|01/06/2024|11210|Y|Query|N|\n"
                                   "3|E9|John Dias|01/06/2024|4400|N||Y|Left");
     EXPECT_EQ(rowsOf(sheetOf(holdStopBook(context(), period(june, end, "S"))), 5, 5), "1|E9|John Dias|01/06/2024|4400");
+    // "Hold" hides the stop columns H:I, "Stop" the hold columns F:G, "Both" none (a hidden column
+    // is written with no width).
+    const struct {
+        const char* choice;
+        std::vector<int> hidden;
+    } hiding[] = {{"H", {8, 9}}, {"S", {6, 7}}, {"B", {}}};
+    for (const auto& h : hiding) {
+        const QString file = home().path() + QStringLiteral("hide.xlsx");
+        holdStopBook(context(), period(june, end, h.choice)).save(file);
+        const QString xml = QString::fromUtf8(test::zipPart(file, QStringLiteral("xl/worksheets/sheet1.xml")));
+        for (int c = 6; c <= 9; ++c) {
+            const bool isHidden = std::find(h.hidden.begin(), h.hidden.end(), c) != h.hidden.end();
+            EXPECT_EQ(xml.contains(QRegularExpression(QStringLiteral("<col min=\"%1\" max=\"%1\" width=\"0\"").arg(c))), isHidden)
+                << h.choice << " column " << c << "\n" << xml.mid(xml.indexOf(QStringLiteral("<cols>")), 900).toStdString();
+        }
+    }
     EXPECT_EQ(sheetOf(holdStopBook(context(), period(june, end, "H"))).lastRow(), 6);
     // A period from the middle of June leaves June out.
     EXPECT_EQ(rowsOf(sheetOf(holdStopBook(context(), period(QDate(2024, 6, 15), end, "B"))), 5, 2), "1|10");
