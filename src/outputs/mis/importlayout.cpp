@@ -136,12 +136,17 @@ workbook::WorkbookWriter importLayoutBook(const payroll::PayrollContext& ctx, co
     return book;
 }
 
+QString importLayoutFileName(const QDateTime& at)
+{
+    return QStringLiteral("Employee_Master_") + at.toString(QStringLiteral("yyyyMMddHHmm")) + QStringLiteral("_.xlsx");
+}
+
 QString Export_Master_to_Excel_as_Import(const payroll::PayrollContext& ctx, const ReportRequest& req, const QString& menuItem)
 {
     if (!security::hasRight(ctx.db, ctx.userId, ctx.userName, menuItem, security::Right::Print))
         throw ReportInputError(security::rightRefusedText());
     const workbook::WorkbookWriter book = importLayoutBook(ctx, req);
-    const QString file = privateReportFile(ctx, QStringLiteral("Employee_Master"), QDate());
+    const QString file = paths::userOutputFolder(ctx.userName) + importLayoutFileName(QDateTime::currentDateTime());
     book.save(file);
     paths::restrictToOwner(file);
     return file;
