@@ -44,14 +44,11 @@ struct Head {
     }
 };
 
+// Earnings before deductions, each side by head id.
 bool headLess(const Head& a, const Head& b)
 {
     if (a.earning != b.earning)
         return a.earning;
-    if (a.srno != b.srno)
-        return a.srno < b.srno;
-    if (int c = a.name.compare(b.name, Qt::CaseInsensitive))
-        return c < 0;
     return a.id < b.id;
 }
 

@@ -173,13 +173,19 @@ TEST_P(ClientRegisterTest, SelectionRightsAndAnyNumberOfHeads)
         line(asha, june, h, i);
         extra += i;
     }
+    // A head made last stands last of the earnings, whatever its payslip order.
+    const int early = head(QStringLiteral("Early"), QStringLiteral("E"), 0);
+    line(asha, june, early, 5);
     file = home().path() + QStringLiteral("mumbai.xlsx");
     clientSalaryRegisterBook(ctx, request(june), layout).save(file);
     s = firstSheet(file);
     EXPECT_EQ(s.text(5, 2), QStringLiteral("2"));
     EXPECT_EQ(s.lastRow(), 5);
     EXPECT_EQ(cells(s, 5, {QStringLiteral("Allowance 60"), QStringLiteral("Arrear Allowance 60"), QStringLiteral("Total Earning")}),
-              "60|0|" + QString::number(29500 + extra).toStdString());
+              "60|0|" + QString::number(29500 + extra + 5).toStdString());
+    EXPECT_EQ(column(s, QStringLiteral("Early")), column(s, QStringLiteral("Arrear Allowance 60")) + 1);
+    EXPECT_EQ(column(s, QStringLiteral("Total Earning")), column(s, QStringLiteral("Early")) + 2);
+    EXPECT_EQ(column(s, QStringLiteral("HRA")), column(s, QStringLiteral("Basic")) + 2);
     EXPECT_NE(column(s, QStringLiteral("Standard Allowance 60")), 0);
 
     // Without the print right nothing is written; without lines nothing is found.
