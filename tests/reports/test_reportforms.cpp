@@ -521,15 +521,19 @@ TEST_P(ReportFormTest, EmployeeMasterGoesToAWorkbookInBothModes)
 
 TEST_P(ReportFormTest, CurrentCtcGoesToAWorkbook)
 {
-    db().execute(QStringLiteral("UPDATE EDPS SET CTCYN = 1 WHERE ID = ?"), {basic});
     const QString folder = paths::home() + QStringLiteral("PrintReport/ADMIN/");
+    const auto files = [&folder] { return QDir(folder).entryList({QStringLiteral("CTC_????????????.xlsx")}, QDir::Files); };
     REPORTF& f = open("CTCM");
     ASSERT_TRUE(f.Command3->isVisible());
+    // No head marked for the cost to company: no line, no workbook and no message.
+    f.Command3->click();
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    db().execute(QStringLiteral("UPDATE EDPS SET CTCYN = 1 WHERE ID = ?"), {basic});
     f.Command3->click();
     EXPECT_EQ(outputs, 0);
-    const QStringList files = QDir(folder).entryList({QStringLiteral("CTC_Jun-24_*.xlsx")}, QDir::Files);
-    ASSERT_EQ(files.size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(workbook::Workbook::open(folder + files.first()).sheets().at(0).text(4, 9), QStringLiteral("Basic"));
+    ASSERT_EQ(files().size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(workbook::Workbook::open(folder + files().first()).sheets().at(0).text(4, 9), QStringLiteral("Basic"));
 }
 
 TEST_P(ReportFormTest, BonusRegisterGoesToAWorkbook)
@@ -559,12 +563,12 @@ TEST_P(ReportFormTest, HeldSalariesAndInvalidArrearsGoToWorkbooks)
     f.MFDATE->setText(QString());
     f.Command1->click();
     EXPECT_EQ(messages.texts().join(QLatin1Char('|')), QStringLiteral("Please select the 'From Date'."));
-    EXPECT_EQ(files("HOLD_STOP_*.xlsx"), 0);
+    EXPECT_EQ(files("HOLD_STOP*.xlsx"), 0);
     messages.clear();
     f.MFDATE->setText(QStringLiteral("01/06/2024"));
     f.MTDATE->setText(QStringLiteral("30/06/2024"));
     f.Command3->click();
-    EXPECT_EQ(files("HOLD_STOP_*.xlsx"), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(files("HOLD_STOP*.xlsx"), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
 
     messages.clear();
     REPORTF& g = open("Form16m");
@@ -640,6 +644,36 @@ TEST_P(ReportFormTest, ClientLayoutTakesTheRegisterWithStandardAndPaidAmounts)
     EXPECT_TRUE(messages.last().contains(QStringLiteral("Module : REPORTF \nProcedure : SALARY_REGISTER_KERU ")))
         << messages.last().toStdString();
     EXPECT_EQ(QDir(folder).entryList({QStringLiteral("SALARY_*")}, QDir::Files), written);
+}
+
+// The award and extra-working buttons show only for the client words VESKAR (both) and MORVENT
+// (extra working alone, from the column register), and only on the reports that offer them.
+TEST_P(ReportFormTest, AwardButtonsShowForTheirClientsOnTheirReports)
+{
+    const struct {
+        const char* word;
+        const char* item;
+        bool award, extraWorking;
+    } cases[] = {
+        {"veskar", "SalarySlipm", true, true},
+        {"veskar", "ankStatementIIm", true, true},
+        {"veskar", "SalaryRegisterColumnFormat", true, true},
+        {"veskar", "CashChequeDDStatementm", false, false},
+        {"veskar", "SalaryRegisterm", false, false},
+        {"MORVENT", "SalaryRegisterColumnFormat", false, true},
+        {"MORVENT", "SalarySlipm", false, false},
+        {"MORVENT", "BankStatetmentm", false, false},
+        {"OTHER", "SalaryRegisterColumnFormat", false, false},
+        {"", "SalarySlipm", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.word) + " " + c.item);
+        ctx().gControls[60].value = QString::fromLatin1(c.word);
+        publishLoginSession();
+        REPORTF& f = open(c.item);
+        EXPECT_EQ(f.CMDAWARDREG->isVisible(), c.award);
+        EXPECT_EQ(f.CMDOTREGISTER->isVisible(), c.extraWorking);
+    }
 }
 
 // A client's award and extra-working buttons show their registers of the form's month in the

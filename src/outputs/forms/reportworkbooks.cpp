@@ -256,6 +256,8 @@ void REPORTF::writeMisWorkbook(MisWorkbook write, const QString& written)
 {
     const SessionPtr current = session();
     const QString file = write(current->payroll, m_model.buildRequest(*current), m_model.menuItem);
+    if (file.isEmpty())   // nothing to list: no workbook and no message
+        return;
     if (!workbook::showWorkbook(file))
         Messages::info(written + QStringLiteral(" is written to ") + QDir::toNativeSeparators(file));
 }

@@ -100,16 +100,26 @@ struct BonusYear {
     std::vector<BonusEmployee> employees;
 };
 
-// A month that earns bonus (eligible) or, above the eligibility ceiling, ex-gratia: wages on the
-// bonus heads both in full and paid.
+// A month of the register: wages on the bonus heads both in full and paid, and the full wage with
+// what later months pay of it within the eligibility ceiling.
 bool earnsBonus(const BonusRules& rules, const Month& m)
 {
     return m.full > 0 && m.paid > 0 && !aboveEligibility(rules, m.full, m.later);
 }
 
-bool earnsExGratia(const BonusRules& rules, const Month& m)
+// The statements choose more widely than the register: the bonus statement everyone with a month
+// whose full wage alone is positive and within the eligibility ceiling, the ex-gratia statement
+// everyone with a month whose full wage with what later months pay of it is above the ceiling.
+// An employee within the ceiling on the full wage alone but above it with the later part is on
+// both.
+bool onBonusStatement(const BonusRules& rules, const Month& m)
 {
-    return m.full > 0 && m.paid > 0 && aboveEligibility(rules, m.full, m.later);
+    return m.full > 0 && m.full <= rules.eligibilityCeiling;
+}
+
+bool onExGratiaStatement(const BonusRules& rules, const Month& m)
+{
+    return aboveEligibility(rules, m.full, m.later);
 }
 
 BonusYear readBonusYear(const payroll::PayrollContext& ctx, const ReportRequest& req)
@@ -204,31 +214,26 @@ std::vector<BonusEmployee> listedOf(const BonusYear& year, bool (*earns)(const B
                 listed.push_back(e);
                 break;
             }
-    if (listed.empty())
-        throw ReportInputError(QStringLiteral("Record Not Found..."));
     return listed;
 }
 
 } // namespace
 
-workbook::WorkbookWriter bonusRegisterBook(const payroll::PayrollContext& ctx, const ReportRequest& req)
+std::optional<workbook::WorkbookWriter> bonusRegisterBook(const payroll::PayrollContext& ctx, const ReportRequest& req)
 {
     const BonusYear year = readBonusYear(ctx, req);
-    const QDate start = year.start, end = year.end;
+    const QDate start = year.start;
     const std::array<BonusRules, 12>& rules = year.rules;
     const std::vector<BonusEmployee> listed = listedOf(year, earnsBonus);
+    if (listed.empty())
+        return std::nullopt;
 
     workbook::WorkbookWriter book;
     workbook::Worksheet& sheet = book.addSheet(QStringLiteral("Bonus Register"));
-    sheet.setText(1, 1, printCompanyName(ctx, req));
-    sheet.setText(2, 1, headerAddress(ctx, req));
-    sheet.setText(3, 1, QStringLiteral("Bonus Register %1-%2").arg(start.year()).arg(end.year() % 100, 2, 10, QLatin1Char('0')));
+    sheet.setText(1, 1, ctx.companyName);
+    sheet.setText(2, 1, req.answers.value(kAnswerCompanyAddress).toString());
+    sheet.setText(3, 1, QStringLiteral("Bonus Register "));
     sheet.setBold(workbook::CellRange{1, 1, 3, 1});
-    // How the figures are worked, so that 583.10 on 7,000 reads as meant.
-    sheet.setText(4, 1, QStringLiteral("Bonus at %1% of the bonus wages (at most %2 a month); each month's bonus wages and bonus "
-                                       "to two decimals, half to even")
-                            .arg(QLocale::c().toString(rules.back().percent, 'g', 15))
-                            .arg(QLocale::c().toString(rules.back().calculationCeiling, 'g', 15)));
     const char* fixed[] = {"S#", "Emp Code", "Emp Name", "Department"};
     for (int c = 0; c < 4; ++c)
         sheet.setText(5, c + 1, QString::fromLatin1(fixed[c]));
@@ -250,11 +255,7 @@ workbook::WorkbookWriter bonusRegisterBook(const payroll::PayrollContext& ctx, c
     sheet.setStyle(workbook::CellRange{5, 1, 5, firstTotal + 3}, head);
     sheet.freezePanes(5, 3);
 
-    std::vector<double> columnTotals(size_t(firstTotal) + 4, 0.0);
-    const auto put = [&](int row, int col, double v) {
-        sheet.setNumber(row, col, v);
-        columnTotals[size_t(col)] += v;
-    };
+    const auto put = [&](int row, int col, double v) { sheet.setNumber(row, col, v); };
     int row = 6, serial = 0;
     for (const BonusEmployee& e : listed) {
         sheet.setNumber(row, 1, ++serial);
@@ -266,31 +267,31 @@ workbook::WorkbookWriter bonusRegisterBook(const payroll::PayrollContext& ctx, c
         for (int i = 0; i < 12; ++i) {
             const Month& m = e.months[size_t(i)];
             const int c = 5 + 4 * i;
-            const double w = money::twoDecimals(m.paid);
-            const double bw = monthBonusWages(rules[size_t(i)], m.full, m.paid, m.arrears, m.later);
-            const double b = money::twoDecimals(bw * rules[size_t(i)].percent / 100);
-            put(row, c, w);
+            // Wages show whole rupees (half to even); their total is of the paid amounts.
+            put(row, c, money::round(m.paid, 0, money::Rule::HalfEven));
+            wages += m.paid;
             if (m.days) {
                 put(row, c + 1, *m.days);
                 days += *m.days;
             }
+            // Bonus wages and bonus keep their paise: 583.10 on 7,000 rounded to 583 would be less
+            // than the minimum bonus of the law.
+            const double bw = monthBonusWages(rules[size_t(i)], m.full, m.paid, m.arrears, m.later);
             put(row, c + 2, bw);
-            put(row, c + 3, b);
-            wages += w;
             bonusWages += bw;
-            bonus += b;
+            if (bw > 0) {
+                const double b = money::twoDecimals(bw * rules[size_t(i)].percent / 100);
+                put(row, c + 3, b);
+                bonus += b;
+            }
         }
-        put(row, firstTotal, money::twoDecimals(wages));
+        put(row, firstTotal, money::round(wages, 0, money::Rule::HalfEven));
         put(row, firstTotal + 1, days);
         put(row, firstTotal + 2, money::twoDecimals(bonusWages));
         put(row, firstTotal + 3, money::twoDecimals(bonus));
         ++row;
     }
-    sheet.setText(row, 1, QStringLiteral("Total"));
-    for (int c = 5; c < firstTotal + 4; ++c)
-        sheet.setNumber(row, c, money::twoDecimals(columnTotals[size_t(c)]));
-    sheet.setBold(workbook::CellRange{row, 1, row, firstTotal + 3});
-    sheet.setNumberFormat(workbook::CellRange{6, 5, row, firstTotal + 3}, QStringLiteral("#,##0.00"));
+    sheet.setNumberFormat(workbook::CellRange{6, 5, row - 1, firstTotal + 3}, QStringLiteral("#,##0.00"));
     sheet.setColumnWidth(1, 5);
     sheet.setColumnWidth(2, 10);
     sheet.setColumnWidth(3, 26);
@@ -307,9 +308,11 @@ QString Bonus_Register_Excel(const payroll::PayrollContext& ctx, const ReportReq
 {
     if (!security::hasRight(ctx.db, ctx.userId, ctx.userName, menuItem, security::Right::Print))
         throw ReportInputError(security::rightRefusedText());
-    const workbook::WorkbookWriter book = bonusRegisterBook(ctx, req);
+    const std::optional<workbook::WorkbookWriter> book = bonusRegisterBook(ctx, req);
+    if (!book)
+        return {};
     const QString file = paths::userOutputFolder(ctx.userName) + bonusRegisterFileName(QDateTime::currentDateTime());
-    book.save(file);
+    book->save(file);
     paths::restrictToOwner(file);
     return file;
 }
@@ -322,7 +325,7 @@ namespace {
 ReportJob yearStatement(const payroll::PayrollContext& ctx, const ReportRequest& req, bool exGratia)
 {
     const BonusYear year = readBonusYear(ctx, req);
-    const std::vector<BonusEmployee> listed = listedOf(year, exGratia ? earnsExGratia : earnsBonus);
+    const std::vector<BonusEmployee> listed = listedOf(year, exGratia ? onExGratiaStatement : onBonusStatement);
     const QString run = newRunId();
     {
         db::Transaction tx(ctx.db);
@@ -356,9 +359,7 @@ ReportJob yearStatement(const payroll::PayrollContext& ctx, const ReportRequest&
     job.params << run;
     job.workTable = QStringLiteral("WKBONUS");
     job.runId = run;
-    const QString title = caption(req, exGratia ? "Ex-Gratia Statement" : "Bonus Statement")
-        + QStringLiteral(" For The Year %1-%2").arg(year.start.year()).arg(year.end.year() % 100, 2, 10, QLatin1Char('0'));
-    setHeader(job, ctx, req, title);
+    setHeader(job, ctx, req, exGratia ? QStringLiteral("Ex-Gratia Statement") : QStringLiteral("Bonus Statement"));
     // The rules of the year's last month, printed under the title.
     const BonusRules& last = year.rules.back();
     job.formulas.insert(QStringLiteral("BONUS_QFL"), QString::number(last.eligibilityCeiling));

@@ -10,7 +10,7 @@
 
 // The bonus register of the financial year as a workbook: for every employee eligible for bonus
 // in some month, each month's wages on the bonus heads, work days, bonus wages and bonus, with the
-// year's totals and a total row. Bonus follows the statutory bonus table in force on each month
+// year's totals. Bonus follows the statutory bonus table in force on each month
 // (data/statutory/bonus.json): a month whose full wage exceeds the eligibility ceiling earns no
 // bonus wages; the bonus wages are the wage earned in the month, worked as if the full wage were
 // the calculation ceiling when it is above it; the percentage lies between the minimum and the
@@ -45,23 +45,27 @@ double monthBonusWages(const BonusRules& rules, double fullWage, double paid, do
 // calculation ceiling as bonus wages would be; 0 for every other month. Two decimals.
 double monthExGratiaWages(const BonusRules& rules, double fullWage, double paid, double arrearsPaid, double paidLater);
 
-workbook::WorkbookWriter bonusRegisterBook(const payroll::PayrollContext& ctx, const ReportRequest& req);
+// A1 the company's name, A2 its address, A3 "Bonus Register "; rows from 6 on. Wages cells and
+// the wages total in whole rupees (half to even; the total of the paid amounts), the month's bonus
+// cell empty when it has no bonus wages. None when nobody is eligible.
+std::optional<workbook::WorkbookWriter> bonusRegisterBook(const payroll::PayrollContext& ctx, const ReportRequest& req);
 
 // "BONUS_" + the time of the run as minutes, hours, day, month and year + ".xlsx": a run at
 // 14:05 on 9 September 2023 is BONUS_051409092023.xlsx.
 QString bonusRegisterFileName(const QDateTime& at);
 
 // Checks the print right, writes bonusRegisterFileName of now in the user's own folder (a file of
-// that name is replaced) and returns it. ReportInputError "Record Not Found..." when nobody is
-// eligible.
+// that name is replaced) and returns it; no file (an empty name) when nobody is eligible.
 QString Bonus_Register_Excel(const payroll::PayrollContext& ctx, const ReportRequest& req,
                              const QString& menuItem = kBonusMenuItem);
 
-// The bonus statement of the year (the employees with a month that earns bonus) and the
-// ex-gratia statement (those with a month above the eligibility ceiling): the year's wages on
-// the bonus heads, work days, bonus or ex-gratia wages and amount per employee, each month worked
-// by the rules in force on it at the register's percentage. ReportInputError "Record Not
-// Found..." when nobody is listed; a month without a statutory table stops the run.
+// The bonus statement of the year (the employees with a month whose full wage on the bonus heads
+// is positive and within the eligibility ceiling) and the ex-gratia statement (those with a month
+// whose full wage with what later months pay of it is above the ceiling): the year's wages on the
+// bonus heads, work days, bonus or ex-gratia wages and amount per employee, each month worked by
+// the rules in force on it at the register's percentage; titled "Bonus Statement" and
+// "Ex-Gratia Statement". Nobody chosen: an empty statement. A month without a statutory table
+// stops the run.
 ReportJob BonusStatement(const payroll::PayrollContext& ctx, const ReportRequest& req);       // OBONUS (BONUS)
 ReportJob ExGratiaStatement(const payroll::PayrollContext& ctx, const ReportRequest& req);    // OEX_GRATIA (EXGRATIA)
 

@@ -44,14 +44,11 @@ struct Head {
     }
 };
 
+// Earnings before deductions, each side by head id.
 bool headLess(const Head& a, const Head& b)
 {
     if (a.earning != b.earning)
         return a.earning;
-    if (a.srno != b.srno)
-        return a.srno < b.srno;
-    if (int c = a.name.compare(b.name, Qt::CaseInsensitive))
-        return c < 0;
     return a.id < b.id;
 }
 
@@ -278,9 +275,9 @@ workbook::WorkbookWriter clientSalaryRegisterBook(const payroll::PayrollContext&
 
     workbook::WorkbookWriter book;
     workbook::Worksheet& sheet = book.addSheet(QStringLiteral("Salary Register"));
-    sheet.setText(1, 1, printCompanyName(ctx, req));
+    sheet.setText(1, 1, ctx.companyName);
     sheet.setText(2, 1, QStringLiteral("Salary Register For the Month Of ")
-                            + QLocale(QLocale::English).toString(month, QStringLiteral("MMM-yyyy")) + locationSuffix(ctx, req));
+                            + QLocale(QLocale::English).toString(month, QStringLiteral("MMM-yyyy")));
     sheet.setBold(workbook::CellRange{1, 1, 2, 1});
     for (size_t c = 0; c < cols.size(); ++c)
         sheet.setText(4, int(c) + 1, cols[c].heading);
@@ -292,7 +289,6 @@ workbook::WorkbookWriter clientSalaryRegisterBook(const payroll::PayrollContext&
     sheet.setStyle(workbook::CellRange{4, 1, 4, int(cols.size())}, head);
     sheet.freezePanes(4, 3);
 
-    std::vector<double> totals(cols.size() + 1, 0.0);
     int row = 5;
     for (const Employee& e : employees) {
         std::vector<QVariant> cells(cols.size() + 1);
@@ -405,19 +401,12 @@ workbook::WorkbookWriter clientSalaryRegisterBook(const payroll::PayrollContext&
                 break;
             case Kind::Number:
                 sheet.setNumber(row, int(c), v.toDouble());
-                if (c > 1)
-                    totals[c] += v.toDouble();
                 break;
             }
         }
         ++row;
     }
-    // The Total row: every amount column, whatever its sign.
-    sheet.setText(row, 2, QStringLiteral("Total"));
-    for (size_t c = size_t(firstStandard); c <= cols.size(); ++c)
-        if (cols[c - 1].kind == Kind::Number)
-            sheet.setNumber(row, int(c), r2(totals[c]));
-    sheet.setBold(workbook::CellRange{row, 1, row, int(cols.size())});
+    --row;   // the last employee's
     sheet.setNumberFormat(workbook::CellRange{5, cDoj, row, cDoj}, QStringLiteral("dd/mmm/yyyy"));
     sheet.setNumberFormat(workbook::CellRange{5, cDoj + 3, row, cDoj + 3}, QStringLiteral("dd/mmm/yyyy"));
     sheet.setNumberFormat(workbook::CellRange{5, cDoj + 16, row, cDoj + 16}, QStringLiteral("dd/mmm/yyyy"));

@@ -10,7 +10,8 @@
 // with his particulars, the full-month amounts of his salary structure beside the standard
 // figures he keeps in user-defined fields, the days, the month's pay of every head split into the
 // month's own part and the arrear of earlier months, the employer's contributions and the monthly
-// and annual cost to company, with a total under every amount column.
+// and annual cost to company. A1 the company's name, A2 "Salary Register For the Month Of " and the
+// month as MMM-yyyy; rows from 5 on, no total row.
 //
 // It is a layout a client chooses by configuration: a file "WKSALARY_STD.json" in the client
 // folder that setting 60 "Reports Folder Name" names under REPORTS/ of the program folder, e.g.
@@ -33,12 +34,12 @@ std::optional<ClientRegisterLayout> clientRegisterLayout(const payroll::PayrollC
 // The workbook of the request's month (rows, title and file name of req.month, the salary month
 // when none): the employees of the criteria and the user's locations with lines of the month,
 // "Resigned Employees Only" and "Current Employees Only" as the salary register workbook takes
-// them. ReportInputError "Record Not Found..." without lines.
+// them. ReportInputError "Data not found." without lines.
 workbook::WorkbookWriter clientSalaryRegisterBook(const payroll::PayrollContext& ctx, const ReportRequest& req,
                                                   const ClientRegisterLayout& layout);
 
-// Checks the print right on the menu item, writes "SALARY_<MMM-yy>_<time>.xlsx" in the user's
-// own folder and returns it; nothing is written when the right is missing or nothing is found.
+// Checks the print right on the menu item, writes "SALARY_<MMM-yy>.xlsx" in the user's own folder
+// (a later run of the month replaces it) and returns it; nothing is written when the right is missing or nothing is found.
 QString Client_Salary_Register_Excel(const payroll::PayrollContext& ctx, const ReportRequest& req,
                                      const ClientRegisterLayout& layout, const QString& menuItem);
 

@@ -28,7 +28,7 @@ struct CtcEmployee {
 
 } // namespace
 
-workbook::WorkbookWriter currentCtcBook(const payroll::PayrollContext& ctx, const ReportRequest& req)
+std::optional<workbook::WorkbookWriter> currentCtcBook(const payroll::PayrollContext& ctx, const ReportRequest& req)
 {
     const QDate month = firstOfMonth(req.month.isValid() ? req.month : ctx.monthStart);
     const QDate last(month.year(), month.month(), month.daysInMonth());
@@ -75,11 +75,17 @@ workbook::WorkbookWriter currentCtcBook(const payroll::PayrollContext& ctx, cons
                 e.doj = db::toDate(r.value(8));
                 it = byId.insert(id, e);
             }
-            it->amounts[r.value(9).toInt()] += r.value(10).toDouble();
+            // Of two lines of one head the first that is not 0 stands; a later one adds nothing.
+            const int headId = r.value(9).toInt();
+            const auto a = it->amounts.find(headId);
+            if (a == it->amounts.end())
+                it->amounts.insert(headId, r.value(10).toDouble());
+            else if (*a == 0)
+                *a = r.value(10).toDouble();
         }
     }
     if (byId.isEmpty())
-        throw ReportInputError(QStringLiteral("Record Not Found..."));
+        return std::nullopt;
     std::vector<CtcEmployee> emps(byId.begin(), byId.end());
     std::sort(emps.begin(), emps.end(), [](const CtcEmployee& a, const CtcEmployee& b) {
         if (codeOrderLess(a.code, b.code))
@@ -131,18 +137,9 @@ workbook::WorkbookWriter currentCtcBook(const payroll::PayrollContext& ctx, cons
     sheet.setStyle(workbook::CellRange{4, 1, 4, cTotal}, head);
     sheet.freezePanes(4, 3);
 
-    std::vector<double> totals(size_t(cTotal) + 1, 0.0);
-    const auto put = [&](int row, int col, double v) {
-        const double rounded = money::twoDecimals(v);
-        sheet.setNumber(row, col, rounded);
-        totals[size_t(col)] += rounded;
-    };
+    const auto put = [&](int row, int col, double v) { sheet.setNumber(row, col, money::twoDecimals(v)); };
     // A head's cell shows whole rupees (half to even); the totals carry the paise.
-    const auto putHead = [&](int row, int col, double v) {
-        const double rounded = money::round(v, 0, money::Rule::HalfEven);
-        sheet.setNumber(row, col, rounded);
-        totals[size_t(col)] += rounded;
-    };
+    const auto putHead = [&](int row, int col, double v) { sheet.setNumber(row, col, money::round(v, 0, money::Rule::HalfEven)); };
     int row = 6, serial = 0;
     for (const CtcEmployee& e : emps) {
         sheet.setNumber(row, 1, ++serial);
@@ -179,14 +176,11 @@ workbook::WorkbookWriter currentCtcBook(const payroll::PayrollContext& ctx, cons
         put(row, cTotal, earnings + pf + esi + lwf);
         ++row;
     }
-    sheet.setText(row, 1, QStringLiteral("Total"));
-    for (int c = firstAmount; c <= cTotal; ++c)
-        sheet.setNumber(row, c, money::twoDecimals(totals[size_t(c)]));
-    sheet.setBold(workbook::CellRange{row, 1, row, cTotal});
-    sheet.setNumberFormat(workbook::CellRange{6, 6, std::max(6, row), 7}, QStringLiteral("dd/mmm/yyyy"));
-    sheet.setNumberFormat(workbook::CellRange{6, firstAmount, row, cTotal}, QStringLiteral("#,##0.00"));
+    const int lastRow = row - 1;
+    sheet.setNumberFormat(workbook::CellRange{6, 6, lastRow, 7}, QStringLiteral("dd/mmm/yyyy"));
+    sheet.setNumberFormat(workbook::CellRange{6, firstAmount, lastRow, cTotal}, QStringLiteral("#,##0.00"));
     for (const int c : std::as_const(headCol))
-        sheet.setNumberFormat(workbook::CellRange{6, c, row, c}, QStringLiteral("#,##0"));
+        sheet.setNumberFormat(workbook::CellRange{6, c, lastRow, c}, QStringLiteral("#,##0"));
     sheet.setColumnWidth(1, 5);
     sheet.setColumnWidth(2, 10);
     sheet.setColumnWidth(3, 26);
@@ -194,14 +188,20 @@ workbook::WorkbookWriter currentCtcBook(const payroll::PayrollContext& ctx, cons
     return book;
 }
 
+QString ctcFileName(const QDateTime& at)
+{
+    return QStringLiteral("CTC_") + at.toString(QStringLiteral("mmHHddMMyyyy")) + QStringLiteral(".xlsx");
+}
+
 QString CTC_Report_Excel(const payroll::PayrollContext& ctx, const ReportRequest& req, const QString& menuItem)
 {
     if (!security::hasRight(ctx.db, ctx.userId, ctx.userName, menuItem, security::Right::Print))
         throw ReportInputError(security::rightRefusedText());
-    const workbook::WorkbookWriter book = currentCtcBook(ctx, req);
-    const QDate month = firstOfMonth(req.month.isValid() ? req.month : ctx.monthStart);
-    const QString file = privateReportFile(ctx, QStringLiteral("CTC"), month);
-    book.save(file);
+    const std::optional<workbook::WorkbookWriter> book = currentCtcBook(ctx, req);
+    if (!book)
+        return {};
+    const QString file = paths::userOutputFolder(ctx.userName) + ctcFileName(QDateTime::currentDateTime());
+    book->save(file);
     paths::restrictToOwner(file);
     return file;
 }

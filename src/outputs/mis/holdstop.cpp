@@ -73,7 +73,7 @@ workbook::WorkbookWriter holdStopBook(const payroll::PayrollContext& ctx, const 
     workbook::Worksheet& sheet = book.addSheet(QStringLiteral("Hold Stop"));
     const QLocale en(QLocale::English);
     sheet.setText(1, 1, printCompanyName(ctx, req));
-    sheet.setText(2, 1, headerAddress(ctx, req));
+    sheet.setText(2, 1, req.answers.value(kAnswerCompanyAddress).toString());   // the company's, whatever location is picked
     sheet.setText(3, 1, en.toString(ctx.monthStart, QStringLiteral("dd/MMM/yyyy")));   // the salary month, not the period
     sheet.setBold(workbook::CellRange{1, 1, 3, 1});
     headingRow(sheet, 4, {QStringLiteral("S#"), QStringLiteral("Emp Code"), QStringLiteral("Emp Name"), QStringLiteral("Month"),
@@ -102,13 +102,27 @@ workbook::WorkbookWriter holdStopBook(const payroll::PayrollContext& ctx, const 
     sheet.setColumnWidth(2, 10);
     sheet.setColumnWidth(3, 28);
     sheet.setColumnWidth(4, 9, 14);
+    // Held alone hides the stop columns H:I, stopped alone the hold columns F:G (a width of 0).
+    if (choice == QLatin1String("H"))
+        sheet.setColumnWidth(8, 9, 0);
+    else if (choice == QLatin1String("S"))
+        sheet.setColumnWidth(6, 7, 0);
     return book;
+}
+
+QString holdStopFileName(const QDate& day)
+{
+    return QStringLiteral("HOLD_STOP") + day.toString(QStringLiteral("ddMMyyyy")) + QStringLiteral(".xlsx");
 }
 
 QString Hold_Stop_Excel(const payroll::PayrollContext& ctx, const ReportRequest& req, const QString& menuItem)
 {
     checkRight(ctx, menuItem);
-    return saveOwn(ctx, holdStopBook(ctx, req), QStringLiteral("HOLD_STOP"));
+    const workbook::WorkbookWriter book = holdStopBook(ctx, req);
+    const QString file = paths::userOutputFolder(ctx.userName) + holdStopFileName(QDate::currentDate());
+    book.save(file);
+    paths::restrictToOwner(file);
+    return file;
 }
 
 workbook::WorkbookWriter invalidArrearBook(const payroll::PayrollContext& ctx)

@@ -14,9 +14,13 @@ inline const QString kHoldStopMenuItem = QStringLiteral("mnuHoldReport");
 // The held ("H"), stopped ("S") or either (anything else) employee-months of the period
 // req.fromDate..req.toDate (months compared by their first day), as the request's answer "HOLD"
 // says, of the criteria and the user's locations: code, name, month, the month's payslip amount
-// (earnings less deductions) and the hold and stop marks with their remarks, and a total row.
+// (earnings less deductions) and the hold and stop marks with their remarks. A1 the printed company
+// name, A2 the company's address, A3 the salary month's first day; "Hold" hides the stop columns,
+// "Stop" the hold columns.
 // ReportInputError for a missing date (with the box to go to) or "Data not found.".
 workbook::WorkbookWriter holdStopBook(const payroll::PayrollContext& ctx, const ReportRequest& req);
+// "HOLD_STOP" and the day as ddMMyyyy: a later run of the same day replaces the file.
+QString holdStopFileName(const QDate& day);
 QString Hold_Stop_Excel(const payroll::PayrollContext& ctx, const ReportRequest& req, const QString& menuItem = kHoldStopMenuItem);
 
 // Every employee of the user's locations and head whose arrears paid (PAMOUNT_PRV) and arrears

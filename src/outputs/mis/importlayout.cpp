@@ -51,10 +51,20 @@ QHash<int, std::vector<std::pair<int, double>>> linesOf(const db::Database& db, 
     return lines;
 }
 
+// The layout's two gender texts: every code but "M" is written as "FEMALE".
 QString genderText(const QString& code)
 {
-    const QString c = code.trimmed().toUpper();
-    return c == QLatin1String("M") ? QStringLiteral("MALE") : c == QLatin1String("F") ? QStringLiteral("FEMALE") : QString();
+    return code == QLatin1String("M") ? QStringLiteral("MALE") : QStringLiteral("FEMALE");
+}
+
+// Married and unmarried by name; every other status, or none, is written as "NA".
+QString maritalText(const QString& code)
+{
+    if (code == QLatin1String("M"))
+        return QStringLiteral("MARRIED");
+    if (code == QLatin1String("U"))
+        return QStringLiteral("UNMARRIED");
+    return QStringLiteral("NA");
 }
 
 } // namespace
@@ -104,7 +114,7 @@ workbook::WorkbookWriter importLayoutBook(const payroll::PayrollContext& ctx, co
             text(10).trimmed().toUpper() == QLatin1String("M") ? QStringLiteral("Metro") : QStringLiteral("Non-Metro"),
             QString(), QString(),   // K, L: dates as values
             text(13), text(14), text(15), text(16), text(17), text(18), text(19), dateText(r.value(20)), text(21),
-            dateText(r.value(22)), dateText(r.value(23)), text(24), genderText(text(25)), employee::maritalText(text(26).toUpper()),
+            dateText(r.value(22)), dateText(r.value(23)), text(24), genderText(text(25)), maritalText(text(26)),
             text(27), text(28), text(29), text(30), text(31), text(32), hodByMaster ? text(33) : text(34), text(35), text(36),
             text(37), text(38), dateText(r.value(39)), text(40), text(41), dateText(r.value(42)), dateText(r.value(43)), text(44),
             maskedAadhaar(text(45)), text(46)};
@@ -126,12 +136,17 @@ workbook::WorkbookWriter importLayoutBook(const payroll::PayrollContext& ctx, co
     return book;
 }
 
+QString importLayoutFileName(const QDateTime& at)
+{
+    return QStringLiteral("Employee_Master_") + at.toString(QStringLiteral("yyyyMMddHHmm")) + QStringLiteral("_.xlsx");
+}
+
 QString Export_Master_to_Excel_as_Import(const payroll::PayrollContext& ctx, const ReportRequest& req, const QString& menuItem)
 {
     if (!security::hasRight(ctx.db, ctx.userId, ctx.userName, menuItem, security::Right::Print))
         throw ReportInputError(security::rightRefusedText());
     const workbook::WorkbookWriter book = importLayoutBook(ctx, req);
-    const QString file = privateReportFile(ctx, QStringLiteral("Employee_Master"), QDate());
+    const QString file = paths::userOutputFolder(ctx.userName) + importLayoutFileName(QDateTime::currentDateTime());
     book.save(file);
     paths::restrictToOwner(file);
     return file;

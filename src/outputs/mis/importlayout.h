@@ -2,6 +2,7 @@
 #include "platform/workbook/workbookwriter.h"
 #include "reports/reportjob.h"
 
+#include <QDateTime>
 #include <QString>
 
 // The employee master in the layout the employee import reads: one row per selected employee
@@ -13,14 +14,17 @@ namespace zorv::reports::mis {
 
 inline const QString kExportImportMenuItem = QStringLiteral("ExportasImportFormatm");
 
-// Codes become the employee form's texts: gender "M" MALE and "F" FEMALE (anything else blank),
-// the marital status by the employee master's own table (an unknown code blank), so that the
-// import reads back what is stored. The code is written as text. The Aadhaar number is masked to
+// Codes become the employee form's texts: gender "MALE" for "M" and "FEMALE" for every other code
+// or none; marital status "MARRIED" for "M", "UNMARRIED" for "U" and "NA" for every other status
+// or none. The code is written as text. The Aadhaar number is masked to
 // its last four digits. More heads than the layout holds is refused with a message, never
 // written over the next block.
 workbook::WorkbookWriter importLayoutBook(const payroll::PayrollContext& ctx, const ReportRequest& req);
 
-// Checks the print right and writes "Employee_Master_<time>.xlsx" in the user's own folder.
+// "Employee_Master_" + the time as yyyyMMddHHmm + "_.xlsx": a run of the same minute replaces the file.
+QString importLayoutFileName(const QDateTime& at);
+
+// Checks the print right and writes importLayoutFileName of now in the user's own folder.
 QString Export_Master_to_Excel_as_Import(const payroll::PayrollContext& ctx, const ReportRequest& req,
                                          const QString& menuItem = kExportImportMenuItem);
 

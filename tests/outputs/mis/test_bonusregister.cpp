@@ -70,17 +70,22 @@ TEST_P(BonusRegisterTest, RegisterOfTheYearWorkedByHand)
     add("W3", 6000, 6000, 0);
     add("W4", 8000, 1000, 3000);
 
-    const QString file = Bonus_Register_Excel(context(), request(june));
+    payroll::PayrollContext printed = context();
+    printed.settings.setText(Setting::PrintCompanyName, QStringLiteral("Printed Name Ltd"));
+    const QString file = Bonus_Register_Excel(printed, request(june));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^BONUS_\\d{12}\\.xlsx$")).match(QFileInfo(file).fileName()).hasMatch())
         << file.toStdString();
     EXPECT_EQ(bonusRegisterFileName(QDateTime(QDate(2023, 9, 9), QTime(14, 5, 30))), QStringLiteral("BONUS_051409092023.xlsx"));
     const workbook::Sheet s = firstSheet(file);
-    EXPECT_EQ(s.text(3, 1), QStringLiteral("Bonus Register 2024-25"));
+    // The company's own name (not the printed one), its address and the title.
+    EXPECT_EQ(s.text(1, 1), context().companyName);
+    EXPECT_EQ(s.text(2, 1), QStringLiteral("1 Main Road"));
+    EXPECT_EQ(s.text(3, 1), QStringLiteral("Bonus Register "));
     EXPECT_EQ(s.text(4, 13), QStringLiteral("June 2024"));
     EXPECT_EQ(s.text(5, 53), QStringLiteral("Total Wages"));
     // Code, June wages, days, bonus wages and bonus, then the year's totals.
     QStringList rows;
-    for (int r = 6; r <= 13; ++r) {
+    for (int r = 6; r <= 12; ++r) {
         QStringList cells{s.text(r, 2)};
         for (int c : {13, 14, 15, 16, 17, 19, 53, 54, 55, 56})
             cells << s.text(r, c);
@@ -93,12 +98,8 @@ TEST_P(BonusRegisterTest, RegisterOfTheYearWorkedByHand)
               "E9|5000|30|3500|291.55|0|0|5000|30|3500|291.55\n"
               "W1|21000|30|7000|583.1|0|0|21000|30|7000|583.1\n"
               "W3|6000|30|6000|499.8|0|0|6000|30|6000|499.8\n"
-              "W4|1000|30|0|0|0|0|1000|30|0|0\n"
-              "|78000|210|36333.33|3026.57|99999|0|177999|240|36333.33|3026.57");
-    EXPECT_EQ(s.text(13, 1), QStringLiteral("Total"));
-    EXPECT_EQ(s.text(13, 15), QStringLiteral("36333.33"));
-    EXPECT_EQ(s.text(13, 56), QStringLiteral("3026.57"));
-    EXPECT_EQ(s.lastRow(), 13);
+              "W4|1000|30|0||0|0|1000|30|0|0");   // no bonus wages: an empty bonus cell
+    EXPECT_EQ(s.lastRow(), 12);                      // no total row
 
     // A percentage the law does not allow stops the register.
     payroll::PayrollContext ctx = context();
@@ -108,11 +109,38 @@ TEST_P(BonusRegisterTest, RegisterOfTheYearWorkedByHand)
     ctx.userLocations = {mumbai};
     const workbook::Sheet m = firstSheet(Bonus_Register_Excel(ctx, request(june)));
     EXPECT_EQ(m.text(6, 2), QStringLiteral("2"));
-    EXPECT_EQ(m.text(7, 1), QStringLiteral("Total"));
+    EXPECT_EQ(m.lastRow(), 6);
+
+    // Nobody eligible: no book, no file and no message.
+    db().execute(QStringLiteral("UPDATE EDPS SET BONUSYN = 0"));
+    EXPECT_FALSE(bonusRegisterBook(context(), request(june)).has_value());
+    EXPECT_TRUE(Bonus_Register_Excel(context(), request(june)).isEmpty());
 }
 
-// An overpaid month earns the bonus of the calculation ceiling, and the register says how its
-// figures are rounded.
+// A wages cell shows whole rupees, half to even, while the year's wages total rounds the sum of
+// the paid amounts: 1000.50 and 1002.50 show 1000 and 1002, and the total 2003, not 2002.
+TEST_P(BonusRegisterTest, WagesInWholeRupeesTotalOfThePaidAmounts)
+{
+    db().execute(QStringLiteral("UPDATE EDPS SET BONUSYN = 1 WHERE ID = ?"), {basic});
+    const int e = employee(QStringLiteral("W6"), QStringLiteral("Worker W6"), pune, accounts, gradeA, QStringLiteral("Cash"));
+    for (const auto& [m, paid] : {std::pair{june, 1000.5}, std::pair{july, 1002.5}}) {
+        month(e, m, 30);
+        db().insert(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, AMOUNT, PAMOUNT, PAMOUNT_PRV, PRV_MINUS, OT_QTY, HEAD_REMARK) "
+                                   "VALUES (?, ?, ?, ?, ?, 0, 0, 0, '')"),
+                    {e, m, basic, paid, paid});
+    }
+    const workbook::Sheet s = firstSheet(Bonus_Register_Excel(context(), request(june)));
+    int row = 6;
+    while (!s.text(row, 2).isEmpty() && s.text(row, 2) != QLatin1String("W6"))
+        ++row;
+    ASSERT_EQ(s.text(row, 2), QStringLiteral("W6"));
+    EXPECT_EQ(s.text(row, 13), QStringLiteral("1000"));
+    EXPECT_EQ(s.text(row, 17), QStringLiteral("1002"));
+    EXPECT_EQ(s.text(row, 53), QStringLiteral("2003"));
+    EXPECT_EQ(s.text(row, 54), QStringLiteral("60"));
+}
+
+// An overpaid month earns the bonus of the calculation ceiling.
 TEST_P(BonusRegisterTest, AnOverpaidMonthEarnsTheBonusOfTheCeiling)
 {
     db().execute(QStringLiteral("UPDATE EDPS SET BONUSYN = 1 WHERE ID = ?"), {basic});
@@ -122,8 +150,6 @@ TEST_P(BonusRegisterTest, AnOverpaidMonthEarnsTheBonusOfTheCeiling)
                                "VALUES (?, ?, ?, 12000, 14400, 0, 0, 0, '')"),
                 {e, june, basic});
     const workbook::Sheet s = firstSheet(Bonus_Register_Excel(context(), request(june)));
-    EXPECT_EQ(s.text(4, 1), QStringLiteral("Bonus at 8.33% of the bonus wages (at most 7000 a month); each month's bonus wages and "
-                                           "bonus to two decimals, half to even"));
     int row = 6;
     while (!s.text(row, 2).isEmpty() && s.text(row, 2) != QLatin1String("W5"))
         ++row;

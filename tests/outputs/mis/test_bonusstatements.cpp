@@ -100,13 +100,13 @@ TEST_P(BonusStatementTest, BonusStatementAgreesWithTheRegister)
     EXPECT_EQ(rows(job).toStdString(),
               "Mumbai|2|20000|30|7000|583.1 Pune|10|114999|60|7000|583.1 Pune|A7|10000|30|5833.33|485.92 "
               "Pune|E9|5000|30|3500|291.55 Pune|W1|21000|30|7000|583.1 Pune|W3|6000|30|6000|499.8 Pune|W4|1000|30|0|0");
-    EXPECT_EQ(job.formulas.value(QStringLiteral("MTITLE")).toString(), QStringLiteral("Bonus Statement For The Year 2024-25"));
+    EXPECT_EQ(job.formulas.value(QStringLiteral("MTITLE")).toString(), QStringLiteral("Bonus Statement"));
     EXPECT_EQ(job.formulas.value(QStringLiteral("BONUS_QFL")).toString(), QStringLiteral("21000"));
     EXPECT_EQ(job.formulas.value(QStringLiteral("BONUS_ON")).toString(), QStringLiteral("7000"));
     EXPECT_EQ(job.formulas.value(QStringLiteral("BONUS_PERCENT")).toString(), QStringLiteral("8.33"));
     EXPECT_EQ(workRows(), 7);
     const QString text = rendered(job);
-    EXPECT_TRUE(text.contains(QStringLiteral("Bonus Statement For The Year 2024-25"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Bonus Statement"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("3,026.57"))) << text.toStdString();    // the register's total bonus
     EXPECT_TRUE(text.contains(QStringLiteral("36,333.33"))) << text.toStdString();
     EXPECT_EQ(workRows(), 0);   // the run's rows go once the report is laid out
@@ -120,9 +120,9 @@ TEST_P(BonusStatementTest, BonusStatementAgreesWithTheRegister)
     ReportRequest chosen = request(june);
     chosen.locationIds = {mumbai};
     EXPECT_EQ(BonusStatement(context(), chosen).formulas.value(QStringLiteral("MTITLE")).toString(),
-              QStringLiteral("Bonus Statement For The Year 2024-25"));
+              QStringLiteral("Bonus Statement"));
     EXPECT_EQ(ExGratiaStatement(context(), chosen).formulas.value(QStringLiteral("MTITLE")).toString(),
-              QStringLiteral("Ex-Gratia Statement For The Year 2024-25"));
+              QStringLiteral("Ex-Gratia Statement"));
 }
 
 TEST_P(BonusStatementTest, ExGratiaStatementListsThoseAboveTheCeiling)
@@ -132,19 +132,39 @@ TEST_P(BonusStatementTest, ExGratiaStatementListsThoseAboveTheCeiling)
     // Ravi for July (99,999 worked on 7,000), W2 for June (half of 30,000 worked on 7,000); W1 at
     // the ceiling earns bonus, not ex-gratia.
     EXPECT_EQ(rows(job).toStdString(), "Pune|10|114999|60|7000|583.1 Pune|W2|15000|30|3500|291.55");
-    EXPECT_EQ(job.formulas.value(QStringLiteral("MTITLE")).toString(), QStringLiteral("Ex-Gratia Statement For The Year 2024-25"));
+    EXPECT_EQ(job.formulas.value(QStringLiteral("MTITLE")).toString(), QStringLiteral("Ex-Gratia Statement"));
     const QString text = rendered(job);
     EXPECT_TRUE(text.contains(QStringLiteral("874.65"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Worker W2"))) << text.toStdString();
 
-    // Nobody above the ceiling among the user's employees: nothing to print, said so.
+    // Nobody above the ceiling among the user's employees: the statement is empty.
     payroll::PayrollContext ctx = context();
     ctx.userLocations = {mumbai};
-    EXPECT_THROW(ExGratiaStatement(ctx, request(june)), ReportInputError);
+    const ReportJob none = ExGratiaStatement(ctx, request(june));
+    EXPECT_EQ(none.templateName, QStringLiteral("EXGRATIA"));
+    EXPECT_EQ(rows(none), QString());
     // A percentage the law does not allow stops the statement.
     ctx = context();
     ctx.settings.setText(Setting::BonusPercentage, QStringLiteral("25"));
     EXPECT_THROW(BonusStatement(ctx, request(june)), ReportInputError);
+}
+
+// W7's June is within the ceiling on the full wage alone (20,000) but above it with the 2,000 a
+// later month pays: he is on both statements (bonus wages 0 on the one, 20,000 worked on 7,000 on
+// the other) and not in the register.
+TEST_P(BonusStatementTest, WithinTheCeilingAloneButAboveItWithTheLaterPartOnBothStatements)
+{
+    const int w7 = employee(QStringLiteral("W7"), QStringLiteral("Worker W7"), pune, accounts, gradeA, QStringLiteral("Cash"));
+    month(w7, june, 30);
+    db().insert(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, AMOUNT, PAMOUNT, PAMOUNT_PRV, PAMOUNT_NEXT7, PRV_MINUS, "
+                               "OT_QTY, HEAD_REMARK) VALUES (?, ?, ?, 20000, 20000, 0, 2000, 0, 0, '')"),
+                {w7, june, basic});
+    EXPECT_TRUE(rows(BonusStatement(context(), request(june))).endsWith(QStringLiteral("Pune|W7|20000|30|0|0")));
+    EXPECT_EQ(rows(ExGratiaStatement(context(), request(june))).toStdString(),
+              "Pune|10|114999|60|7000|583.1 Pune|W2|15000|30|3500|291.55 Pune|W7|20000|30|7000|583.1");
+    const workbook::Sheet s = firstSheet(Bonus_Register_Excel(context(), request(june)));
+    for (int r = 6; r <= s.lastRow(); ++r)
+        EXPECT_NE(s.text(r, 2), QStringLiteral("W7")) << r;
 }
 
 TEST_P(BonusStatementTest, StatementsAreRunFromTheCatalogue)

@@ -74,7 +74,10 @@ protected:
 
 TEST_P(ClientRegisterTest, RegisterOfTheReportMonthWorkedByHand)
 {
-    const QString file = Client_Salary_Register_Excel(context(), request(june), layout, QStringLiteral("SalaryRegisterm"));
+    // A1 is the company's own name, not the printed one.
+    payroll::PayrollContext printed = context();
+    printed.settings.setText(Setting::PrintCompanyName, QStringLiteral("Printed Name Ltd"));
+    const QString file = Client_Salary_Register_Excel(printed, request(june), layout, QStringLiteral("SalaryRegisterm"));
     EXPECT_EQ(QFileInfo(file).fileName(), QStringLiteral("SALARY_Jun-24.xlsx"));   // the month's name alone
     EXPECT_TRUE(QFileInfo(file).absolutePath().endsWith(QStringLiteral("PrintReport/ADMIN")));
     const workbook::Sheet s = firstSheet(file);
@@ -110,11 +113,8 @@ TEST_P(ClientRegisterTest, RegisterOfTheReportMonthWorkedByHand)
     EXPECT_EQ(cells(s, 6, cost), "1800|225|0|36|23061|276732");
     EXPECT_EQ(cells(s, 7, cost), "1200|150|390|0|13740|164880");
     EXPECT_EQ(cells(s, 8, cost), "600|75|0|0|5675|68100");
-    // Totals under every amount column, a negative one too; nothing of July.
-    EXPECT_EQ(s.text(9, 2), QStringLiteral("Total"));
-    EXPECT_EQ(cells(s, 9, paid), "|100|20|15000|1000|1000|67500|-500|5402|62098");
-    EXPECT_EQ(cells(s, 9, cost), "5400|725|390|36|74051|888612");
-    EXPECT_EQ(s.lastRow(), 9);
+    // No total row; nothing of July.
+    EXPECT_EQ(s.lastRow(), 8);
     EXPECT_EQ(s.text(4, s.lastColumn()), QStringLiteral("Total Annual CTC"));
 }
 
@@ -152,14 +152,17 @@ TEST_P(ClientRegisterTest, StandardFiguresComeFromTheFieldsOfTheirName)
 TEST_P(ClientRegisterTest, SelectionRightsAndAnyNumberOfHeads)
 {
     // "Resigned Employees Only": John alone; the user's locations: Mumbai alone.
+    // A picked location leaves the title as it is.
     ReportRequest req = request(june);
     req.resignedOnly = true;
+    req.locationIds = {pune};
     workbook::WorkbookWriter book = clientSalaryRegisterBook(context(), req, layout);
     QString file = home().path() + QStringLiteral("resigned.xlsx");
     book.save(file);
     workbook::Sheet s = firstSheet(file);
+    EXPECT_EQ(s.text(2, 1), QStringLiteral("Salary Register For the Month Of Jun-2024"));
     EXPECT_EQ(s.text(5, 2), QStringLiteral("E9"));
-    EXPECT_EQ(s.text(6, 2), QStringLiteral("Total"));
+    EXPECT_EQ(s.lastRow(), 5);
     payroll::PayrollContext ctx = context();
     ctx.userLocations = {mumbai};
     ctx.userName = QStringLiteral("ADMIN");
@@ -170,13 +173,19 @@ TEST_P(ClientRegisterTest, SelectionRightsAndAnyNumberOfHeads)
         line(asha, june, h, i);
         extra += i;
     }
+    // A head made last stands last of the earnings, whatever its payslip order.
+    const int early = head(QStringLiteral("Early"), QStringLiteral("E"), 0);
+    line(asha, june, early, 5);
     file = home().path() + QStringLiteral("mumbai.xlsx");
     clientSalaryRegisterBook(ctx, request(june), layout).save(file);
     s = firstSheet(file);
     EXPECT_EQ(s.text(5, 2), QStringLiteral("2"));
-    EXPECT_EQ(s.text(6, 2), QStringLiteral("Total"));
+    EXPECT_EQ(s.lastRow(), 5);
     EXPECT_EQ(cells(s, 5, {QStringLiteral("Allowance 60"), QStringLiteral("Arrear Allowance 60"), QStringLiteral("Total Earning")}),
-              "60|0|" + QString::number(29500 + extra).toStdString());
+              "60|0|" + QString::number(29500 + extra + 5).toStdString());
+    EXPECT_EQ(column(s, QStringLiteral("Early")), column(s, QStringLiteral("Arrear Allowance 60")) + 1);
+    EXPECT_EQ(column(s, QStringLiteral("Total Earning")), column(s, QStringLiteral("Early")) + 2);
+    EXPECT_EQ(column(s, QStringLiteral("HRA")), column(s, QStringLiteral("Basic")) + 2);
     EXPECT_NE(column(s, QStringLiteral("Standard Allowance 60")), 0);
 
     // Without the print right nothing is written; without lines nothing is found.

@@ -3,6 +3,7 @@
 #include "tests/outputs/mis/misfixture.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace zorv;
@@ -27,39 +28,36 @@ class CtcBookTest : public test::MisTest {};
 
 TEST_P(CtcBookTest, CostToCompanyOfTheReportMonthWorkedByHand)
 {
-    // No head marked yet: no line of the cost to company.
-    try {
-        currentCtcBook(context(), request(june));
-        ADD_FAILURE() << "a book without heads";
-    } catch (const ReportInputError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Record Not Found..."));
-    }
+    // No head marked yet: no line of the cost to company, no book and no file.
+    EXPECT_FALSE(currentCtcBook(context(), request(june)).has_value());
+    EXPECT_TRUE(CTC_Report_Excel(context(), request(june)).isEmpty());
     db().execute(QStringLiteral("UPDATE EDPS SET CTCYN = 1 WHERE ID IN (?, ?, ?)"), {basic, hra, pf});
     // The log-on month is July; June's rows and title. Without "Including Addl Charges on PF" the
     // employer's PF is its two shares alone.
     const QString file = CTC_Report_Excel(context(), request(june));
-    EXPECT_TRUE(QFileInfo(file).fileName().startsWith(QStringLiteral("CTC_Jun-24_")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^CTC_\\d{12}\\.xlsx$")).match(QFileInfo(file).fileName()).hasMatch())
+        << file.toStdString();
+    EXPECT_EQ(ctcFileName(QDateTime(QDate(2023, 9, 9), QTime(14, 5, 30))), QStringLiteral("CTC_051409092023.xlsx"));
     const workbook::Sheet s = firstSheet(file);
     EXPECT_EQ(s.text(3, 1), QStringLiteral("CTC Report (For the month of: June-2024)"));
     EXPECT_EQ(rowsOf(s, 4, 4, 18), "S.No|Emp Code|Emp Name|Department|Designation|DOB|DOJ|Location|Basic|HRA|Total Earning|PF|"
                                    "Total Deduction|Net Payable|Employer PF|Employer ESIC|Employer Welfare Fund|Total");
-    EXPECT_EQ(rowsOf(s, 6, 10, 18),
+    EXPECT_EQ(rowsOf(s, 6, 9, 18),
               "1|2|Asha Rao|Sales||17/05/1990|01/07/2019|Mumbai|20000|8000|28000|1800|1800|26200|1800|0|0|29800\n"
               "2|10|Ravi Kumar|Accounts||17/05/1990|01/07/2019|Pune|15000|6000|21000|1800|1800|19200|1800|0|36|22836\n"
               "3|A7|Meena Shah|Accounts||17/05/1990|01/07/2019|Pune|10000|2000|12000|1200|1200|10800|1200|390|0|13590\n"
-              "4|E9|John Dias|Accounts||17/05/1990|01/07/2019|Pune|5000||5000|600|600|4400|600|0|0|5600\n"
-              "Total||||||||50000|16000|66000|5400|5400|60600|5400|390|36|71826");
+              "4|E9|John Dias|Accounts||17/05/1990|01/07/2019|Pune|5000||5000|600|600|4400|600|0|0|5600");
+    EXPECT_EQ(s.lastRow(), 9);   // no total row
 
     // With the tick the EDLI contribution and the administration charges are added, as the salary
     // register works them.
     db().execute(QStringLiteral("UPDATE EDPS SET EMPLR_CONTR = 1 WHERE ID = ?"), {pf});
     const workbook::Sheet withCharges = firstSheet(CTC_Report_Excel(context(), request(june)));
-    EXPECT_EQ(rowsOf(withCharges, 6, 10, 18),
+    EXPECT_EQ(rowsOf(withCharges, 6, 9, 18),
               "1|2|Asha Rao|Sales||17/05/1990|01/07/2019|Mumbai|20000|8000|28000|1800|1800|26200|2075|0|0|30075\n"
               "2|10|Ravi Kumar|Accounts||17/05/1990|01/07/2019|Pune|15000|6000|21000|1800|1800|19200|2025|0|36|23061\n"
               "3|A7|Meena Shah|Accounts||17/05/1990|01/07/2019|Pune|10000|2000|12000|1200|1200|10800|1350|390|0|13740\n"
-              "4|E9|John Dias|Accounts||17/05/1990|01/07/2019|Pune|5000||5000|600|600|4400|675|0|0|5675\n"
-              "Total||||||||50000|16000|66000|5400|5400|60600|6125|390|36|72551");
+              "4|E9|John Dias|Accounts||17/05/1990|01/07/2019|Pune|5000||5000|600|600|4400|675|0|0|5675");
 
     payroll::PayrollContext clerk = context();
     clerk.userName = QStringLiteral("CLERK");
@@ -77,6 +75,19 @@ TEST_P(CtcBookTest, HeadCellsShowWholeRupeesWhileTheTotalsKeepThePaise)
     // Halves go to the even rupee; Total Earning, Net Payable and Total carry the paise.
     EXPECT_EQ(rowsOf(s, 6, 6, 18).substr(std::string("1|2|Asha Rao|Sales||17/05/1990|01/07/2019|Mumbai|").size()),
               "20000|8000|28000.75|1800|1800|26200.75|1800|0|0|29800.75");
+}
+
+TEST_P(CtcBookTest, OfTwoLinesOfAHeadTheFirstThatIsNotZeroStands)
+{
+    db().execute(QStringLiteral("UPDATE EDPS SET CTCYN = 1 WHERE ID IN (?, ?, ?)"), {basic, hra, pf});
+    line(asha, june, basic, 500);   // after 20000: left out of the cell and the totals
+    db().execute(QStringLiteral("UPDATE ATTS SET PAMOUNT = 0 WHERE EMP_ID = ? AND EDPS_ID = ?"), {ravi, hra});
+    line(ravi, june, hra, 700);     // after 0: takes the cell
+    const workbook::Sheet s = firstSheet(CTC_Report_Excel(context(), request(june)));
+    // Ravi: 15000 + 700 = 15700 earned, 15700 - 1800 = 13900 net, 15700 + 1800 + 36 = 17536 in all.
+    EXPECT_EQ(rowsOf(s, 6, 7, 18),
+              "1|2|Asha Rao|Sales||17/05/1990|01/07/2019|Mumbai|20000|8000|28000|1800|1800|26200|1800|0|0|29800\n"
+              "2|10|Ravi Kumar|Accounts||17/05/1990|01/07/2019|Pune|15000|700|15700|1800|1800|13900|1800|0|36|17536");
 }
 
 TEST_P(CtcBookTest, DeductionHeadsAloneHaveNoTotalEarningColumn)

@@ -1,9 +1,13 @@
 #include "outputs/mis/holdstop.h"
 #include "reports/registers/registers.h"
 #include "tests/outputs/mis/misfixture.h"
+#include "tests/platform/workbook/ziptools.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace zorv;
 using namespace zorv::reports;
@@ -55,11 +59,31 @@ TEST_P(HoldStopTest, HeldAndStoppedMonthsOfThePeriod)
     const QDate end(2024, 7, 31);
     const workbook::Sheet both = sheetOf(holdStopBook(context(), period(june, end, "B")));
     EXPECT_EQ(both.text(3, 1), QStringLiteral("01/Jul/2024"));   // the salary month's first day, not the period
+    // A2 is the company's address, also when one location with an address of its own is picked.
+    ReportRequest pune1 = period(june, end, "B");
+    pune1.locationIds = {pune};
+    EXPECT_EQ(sheetOf(holdStopBook(context(), pune1)).text(2, 1), QStringLiteral("1 Main Road"));
     EXPECT_EQ(rowsOf(both, 4, 9), "S#|Emp Code|Emp Name|Month|Amount|Hold|Hold Remark|Stop|Stop Remark\n"
                                   "1|10|Ravi Kumar|01/07/2024|99999|Y||N|\n"
                                   "2|A7|Meena Shah|01/06/2024|11210|Y|Query|N|\n"
                                   "3|E9|John Dias|01/06/2024|4400|N||Y|Left");
     EXPECT_EQ(rowsOf(sheetOf(holdStopBook(context(), period(june, end, "S"))), 5, 5), "1|E9|John Dias|01/06/2024|4400");
+    // "Hold" hides the stop columns H:I, "Stop" the hold columns F:G, "Both" none (a hidden column
+    // is written with no width).
+    const struct {
+        const char* choice;
+        std::vector<int> hidden;
+    } hiding[] = {{"H", {8, 9}}, {"S", {6, 7}}, {"B", {}}};
+    for (const auto& h : hiding) {
+        const QString file = home().path() + QStringLiteral("hide.xlsx");
+        holdStopBook(context(), period(june, end, h.choice)).save(file);
+        const QString xml = QString::fromUtf8(test::zipPart(file, QStringLiteral("xl/worksheets/sheet1.xml")));
+        for (int c = 6; c <= 9; ++c) {
+            const bool isHidden = std::find(h.hidden.begin(), h.hidden.end(), c) != h.hidden.end();
+            EXPECT_EQ(xml.contains(QRegularExpression(QStringLiteral("<col min=\"%1\" max=\"%1\" width=\"0\"").arg(c))), isHidden)
+                << h.choice << " column " << c << "\n" << xml.mid(xml.indexOf(QStringLiteral("<cols>")), 900).toStdString();
+        }
+    }
     EXPECT_EQ(sheetOf(holdStopBook(context(), period(june, end, "H"))).lastRow(), 6);
     // A period from the middle of June leaves June out.
     EXPECT_EQ(rowsOf(sheetOf(holdStopBook(context(), period(QDate(2024, 6, 15), end, "B"))), 5, 2), "1|10");
@@ -84,7 +108,10 @@ TEST_P(HoldStopTest, HeldAndStoppedMonthsOfThePeriod)
             EXPECT_EQ(e.control(), QLatin1String(c.control));
         }
     }
-    EXPECT_TRUE(QFileInfo(Hold_Stop_Excel(context(), period(june, end, "B"))).fileName().startsWith(QStringLiteral("HOLD_STOP_")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^HOLD_STOP\\d{8}\\.xlsx$"))
+                    .match(QFileInfo(Hold_Stop_Excel(context(), period(june, end, "B"))).fileName())
+                    .hasMatch());
+    EXPECT_EQ(holdStopFileName(QDate(2024, 3, 5)), QStringLiteral("HOLD_STOP05032024.xlsx"));
 }
 
 TEST_P(HoldStopTest, ArrearsPaidAndAllocatedThatDisagree)

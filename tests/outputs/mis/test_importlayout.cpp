@@ -5,6 +5,7 @@
 #include "tests/outputs/mis/misfixture.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
 
@@ -37,7 +38,9 @@ TEST_P(ImportLayoutTest, MasterFieldsAndStructureInTheImportColumns)
     structure("EMPREMB", asha, conveyance, 1600);
 
     const QString file = Export_Master_to_Excel_as_Import(context(), request(june));
-    EXPECT_TRUE(QFileInfo(file).fileName().startsWith(QStringLiteral("Employee_Master_")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Employee_Master_\\d{12}_\\.xlsx$")).match(QFileInfo(file).fileName()).hasMatch())
+        << file.toStdString();
+    EXPECT_EQ(importLayoutFileName(QDateTime(QDate(2024, 3, 5), QTime(9, 7, 59))), QStringLiteral("Employee_Master_202403050907_.xlsx"));
     const workbook::Sheet s = firstSheet(file);
     // Heads by id in upper case: Basic (BA), PF (BB); reimbursement Conveyance (DA).
     EXPECT_EQ(s.text(QStringLiteral("BA1")), QStringLiteral("BASIC"));
@@ -72,15 +75,16 @@ TEST_P(ImportLayoutTest, MasterFieldsAndStructureInTheImportColumns)
     EXPECT_TRUE(cell("BB", bond).isEmpty());                                 // no line, no cell
     EXPECT_EQ(cell("DA", 3).toString(), QStringLiteral("1600"));
 
-    // Gender and marital status read back to the codes they came from.
+    // Gender: "MALE" for M, "FEMALE" for every other code, a blank included. Marital status: married and
+    // unmarried by name, "NA" for a widower (E) and for none (Meena).
     const struct {
         int row;
         const char* gender;
-        const char* maritalCode;
-    } codes[] = {{2, "", "U"}, {3, "FEMALE", "M"}, {bond, "MALE", "E"}};
+        const char* marital;
+    } codes[] = {{2, "FEMALE", "UNMARRIED"}, {3, "FEMALE", "MARRIED"}, {4, "FEMALE", "NA"}, {bond, "MALE", "NA"}};
     for (const auto& c : codes) {
         EXPECT_EQ(cell("Y", c.row).toString(), QLatin1String(c.gender)) << c.row;
-        EXPECT_EQ(employee::maritalLetter(cell("Z", c.row).toString()), QLatin1String(c.maritalCode)) << c.row;
+        EXPECT_EQ(cell("Z", c.row).toString(), QLatin1String(c.marital)) << c.row;
     }
 
     // The user's locations select the rows.
@@ -104,7 +108,8 @@ TEST_P(ImportLayoutTest, TheImportReadsTheLayoutBackUnchanged)
     const qint64 desig = db().insert(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES ('DESIG', 'Officer')"), {});
     db().execute(QStringLiteral("UPDATE EMP SET CITY = ?, DESIG = ?"), {city, desig});
     db().execute(QStringLiteral("UPDATE EMP SET REASON_FOR_LEAVING = 'Resigned' WHERE DOR IS NOT NULL"));
-    db().execute(QStringLiteral("UPDATE EMP SET MARITAL_STATUS = 'E' WHERE MARITAL_STATUS IS NULL OR MARITAL_STATUS = ''"));
+    // Married and unmarried only: the layout writes every other status as "NA".
+    db().execute(QStringLiteral("UPDATE EMP SET MARITAL_STATUS = 'U' WHERE MARITAL_STATUS IS NULL OR MARITAL_STATUS = ''"));
     db().execute(QStringLiteral("UPDATE EMP SET CITY_TYPE = 'N' WHERE CITY_TYPE IS NULL OR CITY_TYPE = ''"));
     for (const QSqlRecord& e : db().rows(QStringLiteral("SELECT EMP_ID FROM EMP")))
         db().execute(QStringLiteral("UPDATE EMP SET PF_NO = ?, UAN_NO = ?, ESI_NO = ? WHERE EMP_ID = ?"),
