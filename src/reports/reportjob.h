@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,13 @@ struct ReportRequest {
     bool resignedOnly = false;
     bool hraAnnexure = false;
     QVariantMap answers;         // values typed or chosen for one report, by name (keys below)
+    // A question a report asks while it is built (title, prompt, offered answer; nothing on
+    // Cancel), a message it shows while it goes on, and a warning of its tax computation shown as
+    // a critical box while the computation goes on. The reports form answers with its boxes;
+    // unset, nothing is answered and nothing shown.
+    std::function<std::optional<QString>(const QString& title, const QString& prompt, const QString& offered)> ask;
+    std::function<void(const QString& text)> tell;
+    std::function<void(const QString& text)> warn;
 };
 
 // Keys of ReportRequest::answers that the reports form fills for every report.

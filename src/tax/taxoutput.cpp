@@ -305,9 +305,6 @@ QString yearNotOverMessage(const QDate& fyStart, const QDate& fyEnd, const QDate
 OutputJob form16Job(const payroll::PayrollContext& c, const QString& runKey, const QList<int>& ids, const QDate& reportMonth,
                     const QString& certificateDate, bool partBOnly, const DeductorDefaults& defaults)
 {
-    const std::optional<QString> date = form16Date(certificateDate);
-    if (!date)
-        throw std::invalid_argument(form16DateMessage(certificateDate).toStdString());
     if (const QStringList early = yearNotOver(c, runKey, ids, reportMonth); !early.isEmpty())
         throw std::invalid_argument(yearNotOverMessage(c.fyStart, c.fyEnd, reportMonth, early).toStdString());
     OutputJob j;
@@ -392,7 +389,7 @@ OutputJob form16Job(const payroll::PayrollContext& c, const QString& runKey, con
             acks[r.value(0).toInt()] = r.value(1).toString();
     for (int q = 1; q <= 4; ++q)
         j.formulas.insert(QStringLiteral("MACK%1").arg(q), acks[q]);
-    j.formulas.insert(QStringLiteral("MDATE"), *date);
+    j.formulas.insert(QStringLiteral("MDATE"), certificateDate);
     j.formulas.insert(QStringLiteral("MPARTAB"), partBOnly ? 1 : 0);
     return j;
 }

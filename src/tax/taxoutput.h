@@ -55,8 +55,7 @@ QString form16DateMessage(const QString& typed);
 // company database's record's, else the defaults'; the responsible person and designation the
 // company record's, else the defaults'. The certificate states the salary paid and the tax of a
 // whole year: an employee whose year is not over in the report month (nor ended by leaving) is
-// refused with std::invalid_argument naming him, as is a certificate date that is not a date
-// (form16Date). Every provision it cites is numbered as the Act in force for the year numbers it.
+// refused with std::invalid_argument naming him. The certificate date is printed as typed. Every provision it cites is numbered as the Act in force for the year numbers it.
 OutputJob form16Job(const payroll::PayrollContext& ctx, const QString& runKey, const QList<int>& employeeIds, const QDate& reportMonth,
                     const QString& certificateDate, bool partBOnly, const DeductorDefaults& defaults = {});
 // The employees of the run (the picked ones, else all the run computed, within the user's

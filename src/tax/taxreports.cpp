@@ -48,16 +48,11 @@ payroll::PayrollContext printing(const payroll::PayrollContext& ctx, const repor
 reports::ReportJob taxReport(const payroll::PayrollContext& ctx, const reports::ReportRequest& request, TaxReport kind,
                              const TaxRunProgress& progress)
 {
-    // A Form 16 date that is not a date is refused before anything is computed.
+    // The Form 16 date is printed as the operator typed it (blank when he left it blank); without
+    // any answer the day's date is printed.
     QString date = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
-    if (kind == TaxReport::Form16 && request.answers.contains(reports::kAnswerForm16Date)) {
-        // A date the operator left blank prints blank; without any answer the day's date is printed.
-        const QString typed = request.answers.value(reports::kAnswerForm16Date).toString();
-        const std::optional<QString> checked = form16Date(typed);
-        if (!checked)
-            throw std::invalid_argument(form16DateMessage(typed).toStdString());
-        date = *checked;
-    }
+    if (kind == TaxReport::Form16 && request.answers.contains(reports::kAnswerForm16Date))
+        date = request.answers.value(reports::kAnswerForm16Date).toString();
     const QList<int> ids = runEmployees(ctx, request);
     const TaxTables tables = TaxTables::load();
     RunRequest req;
@@ -69,6 +64,7 @@ reports::ReportJob taxReport(const payroll::PayrollContext& ctx, const reports::
     req.mayWrite = true; // the reports form checked the print right of its menu item
     req.amountInWords = [](double v) { return money::inWords(v); };
     req.progress = progress;
+    req.warn = request.warn;
     const RunResult run = runTaxComputation(ctx, tables, req);
     if (run.status != RunStatus::Done)
         throw std::runtime_error(run.message.toStdString());

@@ -190,7 +190,12 @@ RunResult Run::exec()
                 batch.reserve(inputs.size());
                 for (const EmployeeTaxInputs& in : inputs) {
                     EmployeeRows out;
-                    if (!computeEmployee(year, in, out, result.warnings))
+                    const qsizetype told = result.warnings.size();
+                    const bool computed = computeEmployee(year, in, out, result.warnings);
+                    if (req.warn)
+                        for (qsizetype w = told; w < result.warnings.size(); ++w)
+                            req.warn(result.warnings.at(w));
+                    if (!computed)
                         continue;
                     batch.push_back(std::move(out));
                     if (const auto months = uncountedMonths(year, in))

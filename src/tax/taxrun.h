@@ -29,6 +29,9 @@ struct RunRequest {
     // pass 2 once they are computed and written; `done` counts the run's employees up to the end
     // of the batch, of `total`.
     std::function<void(int pass, int done, int total)> progress;
+    // Told each warning as it arises, an employee's while the run is at him (also kept in the
+    // result's warnings).
+    std::function<void(const QString& text)> warn;
     int batchSize = 250;           // employees read, computed and then written together, as one transaction
     int commitSize = 1000;         // employees committed together (whole batches)
 };

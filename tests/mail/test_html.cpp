@@ -42,6 +42,19 @@ protected:
         db().execute(QStringLiteral("UPDATE ATT SET NET_EARNING = ? WHERE EMP_ID = ?"), {1282667.5, asha});
     }
     const HtmlCompany firm{QStringLiteral("Test & <Company>"), QStringLiteral("12 FC Road - 411004")};
+    // The perquisite and investment rows a workstation's tax run writes for an employee it computed.
+    void workRow(const char* table, int emp, const QString& ws, const QString& head = {}, double amount = 0)
+    {
+        const bool perk = QLatin1String(table) == QLatin1String("WK12BA");
+        db().exec(QStringLiteral("INSERT INTO %1 (RUN_KEY, USER_NAME, EMP_ID, ROW_NO, HEAD1, %2) VALUES ('r1', ?, ?, 1, ?, ?)")
+                        .arg(QLatin1String(table), perk ? QStringLiteral("GAMOUNT1") : QStringLiteral("AMOUNT1")),
+                    {ws, emp, head.isNull() ? QStringLiteral("") : head, amount});
+    }
+    void workRows(int emp, const QString& ws)
+    {
+        workRow("WK12BA", emp, ws);
+        workRow("WK80C", emp, ws);
+    }
 };
 
 TEST_P(HtmlSlipTest, ValuesAreEscapedAndEveryLineShowsWhatItPaysForTheMonthBesideTheStoredNet)
@@ -118,11 +131,16 @@ TEST_P(HtmlSlipTest, ComputationSheetShowsTheYearsTaxLinesOfThisWorkstation)
     work(QStringLiteral("WS1"), QStringLiteral("Basic <pay>"), 1000.25);
     work(QStringLiteral("WS1"), QStringLiteral("HRA"), 500);
     work(QStringLiteral("WS2"), QStringLiteral("Other desk"), 7);
+    workRow("WK12BA", asha, QStringLiteral("WS1"), QStringLiteral("Motor car"), 28800);
+    workRow("WK80C", asha, QStringLiteral("WS1"), QStringLiteral("LIC Premium"), 15000);
+    workRow("WK12BA", asha, QStringLiteral("WS2"), QStringLiteral("Other desk's perquisite"), 7);
 
     const QString page = GenerateComputationHTML(context(), firm, asha, QStringLiteral("WS1"));
     ASSERT_FALSE(page.isEmpty());
     EXPECT_TRUE(page.contains(QStringLiteral("Basic &lt;pay&gt;")));
     EXPECT_FALSE(page.contains(QStringLiteral("Other desk")));
+    EXPECT_TRUE(page.contains(QStringLiteral("PerquisitesMotor car")));
+    EXPECT_TRUE(page.contains(QStringLiteral("LIC Premium")));
     EXPECT_TRUE(page.contains(QStringLiteral("Computation Sheet For The Financial Year 2024-2025")));
     EXPECT_EQ(cellAfter(page, QStringLiteral("Tax Regime")), QStringLiteral(" "));
     EXPECT_TRUE(page.contains(QStringLiteral("New Regime")));
@@ -152,6 +170,7 @@ TEST_P(HtmlSlipTest, ComputationSalaryTableShowsWholeRupeesAndPlainTotals)
     line(meena, june, special, 100.6, 100.6, 20.2);
     line(meena, june, nothing, 0, 500);
     db().insert(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID) VALUES (?, ?)"), {20242025, meena});
+    workRows(meena, QStringLiteral("WS1"));
     const QString page = GenerateComputationHTML(context(), firm, meena, QStringLiteral("WS1"));
     ASSERT_FALSE(page.isEmpty());
     const QString cellText = QStringLiteral("size=\"1\">%1</font>");
@@ -171,6 +190,7 @@ TEST_P(HtmlSlipTest, AYearBeforeTheCessWasRenamedHasNoneOfTodaysLines)
     old.fyEnd = QDate(2018, 3, 31);
     old.fyId = 20172018;
     db().insert(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID, CESS) VALUES (?, ?, 300)"), {20172018, asha});
+    workRows(asha, QStringLiteral("WS1"));
     const QString page = GenerateComputationHTML(old, firm, asha, QStringLiteral("WS1"));
     ASSERT_FALSE(page.isEmpty());
     EXPECT_TRUE(page.contains(QStringLiteral(">Education Cess<")));
@@ -181,6 +201,23 @@ TEST_P(HtmlSlipTest, AYearBeforeTheCessWasRenamedHasNoneOfTodaysLines)
 
     // No tax record of the year: no document at all.
     EXPECT_THROW(GenerateComputationHTML(context(), firm, ravi, QStringLiteral("WS1")), std::runtime_error);
+}
+
+// Without the perquisite or the investment row of this computer's last tax run the employee was
+// not computed there: no document.
+TEST_P(HtmlSlipTest, ComputationSheetNeedsThePerquisiteAndInvestmentRowsOfThisComputersRun)
+{
+    db().insert(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID) VALUES (?, ?)"), {20242025, asha});
+    const struct {
+        const char* table;
+        const char* ws;
+    } rows[] = {{"WK12BA", "WS1"}, {"WK80C", "WS2"}, {"WK80C", "WS1"}};
+    for (const auto& r : rows) {
+        EXPECT_THROW(GenerateComputationHTML(context(), firm, asha, QStringLiteral("WS1")), std::runtime_error) << r.table << r.ws;
+        workRow(r.table, asha, QLatin1String(r.ws));
+    }
+    // Both of this computer's rows, even without a perquisite or an investment in them.
+    EXPECT_FALSE(GenerateComputationHTML(context(), firm, asha, QStringLiteral("WS1")).isEmpty());
 }
 
 ZORV_INSTANTIATE_BACKENDS(HtmlSlipTest);

@@ -434,6 +434,40 @@ TEST_P(TaxRunTest, AnEmployeeWithoutATaxRecordGetsOneAndIsListed)
     EXPECT_GT(f16(a, "NEXT_TDS", kFy26), 0);
 }
 
+// PF with a previous employer needs its investment head: without it each such employee is
+// warned of while the run is at him, and the run goes on.
+TEST_P(TaxRunTest, APreviousEmployersPfWithoutItsHeadIsWarnedOfAtEachEmployee)
+{
+    const int a = employee(QStringLiteral("Earlier PF"), QDate(1980, 1, 1));
+    const int b = employee(QStringLiteral("No Earlier PF"), QDate(1980, 1, 1));
+    const int c = employee(QStringLiteral("Earlier PF Too"), QDate(1980, 1, 1));
+    for (int e : {a, b, c}) {
+        record(e, kFy26);
+        threeMonths(e);
+    }
+    db().exec(QStringLiteral("UPDATE FORM16 SET EX_PF = 21600 WHERE EMP_ID IN (?, ?)"), {a, c});
+    const QString text = QStringLiteral("Please Create Investment Head With Name [Deduction Previous Employer] Because Previous Employer pf Amount > 0");
+    const auto events = [&] {
+        QStringList seen;
+        tax::RunRequest r;
+        r.reportMonth = QDate(2026, 6, 1);
+        r.workstation = QStringLiteral("PC1");
+        r.mayWrite = true;
+        r.batchSize = 1;
+        r.progress = [&seen](int pass, int done, int) { seen << QStringLiteral("P%1 %2").arg(pass).arg(done); };
+        r.warn = [&seen, &text](const QString& t) { seen << (t == text ? QStringLiteral("warned") : t); };
+        const tax::RunResult done = tax::runTaxComputation(context(2026), tables, r);
+        EXPECT_EQ(done.status, tax::RunStatus::Done) << done.message.toStdString();
+        EXPECT_EQ(done.computed, 3);
+        return seen;
+    };
+    EXPECT_EQ(events(), (QStringList{QStringLiteral("P1 1"), QStringLiteral("warned"), QStringLiteral("P2 1"), QStringLiteral("P1 2"),
+                                     QStringLiteral("P2 2"), QStringLiteral("P1 3"), QStringLiteral("warned"), QStringLiteral("P2 3")}));
+    // With the head, nobody is warned of.
+    db().exec(QStringLiteral("INSERT INTO INVESTH (FY_ID, INVESTH, SECTION, SRNO) VALUES (?, 'Deduction Previous Employer', '80C', 1)"), {kFy26});
+    EXPECT_EQ(events().filter(QStringLiteral("warned")).size(), 0);
+}
+
 TEST_P(TaxRunTest, AYearWithoutATableIsRefusedByName)
 {
     const int a = employee(QStringLiteral("Later Year"), QDate(1980, 1, 1));

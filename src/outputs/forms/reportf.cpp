@@ -596,6 +596,12 @@ void REPORTF::Print_Reports(ReportMode mode)
                     // The date printed on Form 16, asked at each print (once for a batch); Cancel prints none.
                     request.answers.insert(kAnswerForm16Date, form16Date().value_or(QString()));
                 }
+                // Reports that ask or tell while they are built (after a tax computation) do so with these boxes.
+                request.ask = [](const QString& title, const QString& prompt, const QString& offered) {
+                    return askText(title, prompt, offered);
+                };
+                request.tell = [](const QString& text) { Messages::info(text); };
+                request.warn = [](const QString& text) { Messages::critical(text); };
                 if (askReportQuestions(pc, mode, request)) {
                     const ReportJob job = builder(pc, request);
                     if (!job.notice.isEmpty())
@@ -688,13 +694,6 @@ bool REPORTF::askReportQuestions(const payroll::PayrollContext& pc, ReportMode m
         // "L" sums the EDLI statement by location; any other answer, Cancel included, lists the members.
         const auto wise = ask("Wise", "Enter Type \n[E]-----Employee Wise Details\n[L]-----Location Wise Summary", "E");
         request.answers.insert(QStringLiteral("wise"), wise.value_or(QString()).trimmed().toUpper());
-    } else if (reportOption == QLatin1String("OPROJECTION_SHEET")) {
-        // "P", "D" or "PD" narrow the summary; any other answer, Cancel included, lists everyone.
-        const auto filter = ask("Filter",
-                                "Enter Filter Type\r\n[P]-----Tax Payable Applicable\r\n[D]-----TDS Deducted\r\n"
-                                "[PD]-----Tax Payable or TDS Deducted\r\n[A]----All",
-                                "A");
-        request.answers.insert(QStringLiteral("filter"), filter.value_or(QString()));
     } else if (reportOption == QLatin1String("OPF_TRUST_SOA")) {
         // "S" the summary, with the members' settlement status; anything else, Cancel included, the details.
         const auto format = ask("Format type", "Enter Type \n[S]-----Summary\n[D]-----Details", "D");

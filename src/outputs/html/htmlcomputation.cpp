@@ -172,6 +172,10 @@ void taxSection(QString& h, const payroll::PayrollContext& ctx, int empId, const
 
     const std::optional<QSqlRecord> perks = workRow(ctx, "WK12BA", empId, workstation);
     const std::optional<QSqlRecord> invest = workRow(ctx, "WK80C", empId, workstation);
+    // The workstation's last tax run writes both rows for every employee it puts on the sheet:
+    // without them the employee was not computed there, and there is no document.
+    if (!perks || !invest)
+        throw std::runtime_error("No income-tax computation of this computer's last run for this employee.");
     const auto pk = [&](const char* stem, int n) { return perks ? num(*perks, QLatin1String(stem) + QString::number(n)) : 0.0; };
     const auto pkHead = [&](int n) { return perks ? str(*perks, QStringLiteral("HEAD") + QString::number(n)) : QString(); };
     const auto inv = [&](int n) { return invest ? num(*invest, QStringLiteral("AMOUNT") + QString::number(n)) : 0.0; };

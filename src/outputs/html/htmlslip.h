@@ -29,7 +29,8 @@ QString GenerateSalarySlipHTML(const payroll::PayrollContext& ctx, const HtmlCom
 // The computation sheet: the salary slip of the month, then the tax computation of the year as
 // the last tax run on `workstation` left it (WKCOMPUTE, WK12BA, WK80C and the year's FORM16
 // record). Standard deduction, rebate, regime and "Health and Education Cess" appear for the
-// years whose tax table has them. Empty as GenerateSalarySlipHTML. Throws db::DbError.
+// years whose tax table has them. Empty as GenerateSalarySlipHTML. Throws std::runtime_error
+// when the year's record or the run's WK12BA or WK80C row of the employee is missing, and db::DbError.
 QString GenerateComputationHTML(const payroll::PayrollContext& ctx, const HtmlCompany& company, int empId,
                                 const QString& workstation);
 

@@ -32,8 +32,26 @@ reports::ReportJob projectionSheetReport(const payroll::PayrollContext& ctx, con
         run.currentOnly = request.currentOnly;
         run.workstation = request.answers.value(reports::kAnswerComputerName).toString();
         run.mayWrite = true;   // the reports form checked the print right of the menu item
-        runTaxComputation(ctx, TaxTables::load(), run);
+        qsizetype warned = 0;
+        run.warn = [&request, &warned](const QString& text) {
+            ++warned;
+            if (request.warn)
+                request.warn(text);
+        };
+        const RunResult computed = runTaxComputation(ctx, TaxTables::load(), run);
+        // What the computation reports is shown, and the summary goes on with the figures stored.
+        if (request.tell) {
+            if (computed.status != RunStatus::Done && !computed.message.isEmpty())
+                request.tell(computed.message);
+            for (qsizetype w = warned; w < computed.warnings.size(); ++w)
+                request.tell(computed.warnings.at(w));
+        }
     }
+
+    // The filter is asked once the tax is computed.
+    std::optional<QString> filter;
+    if (request.ask)
+        filter = request.ask(QStringLiteral("Filter"), kProjectionFilterPrompt, QStringLiteral("A"));
 
     reports::ReportJob job;
     job.templateName = QStringLiteral("TDSREG");
@@ -53,7 +71,7 @@ reports::ReportJob projectionSheetReport(const payroll::PayrollContext& ctx, con
         }
         job.sql += QStringLiteral(" AND COALESCE(EMP.LOCATION, 0) IN (%1)").arg(marks.join(QLatin1Char(',')));
     }
-    job.sql += projectionFilterClause(request.answers.value(kAnswerProjectionFilter).toString());
+    job.sql += projectionFilterClause(filter.value_or(QString()));
     job.sql += QStringLiteral(" ORDER BY EMP.EMP_NAME");
     const QString company = request.answers.value(reports::kAnswerCompanyName).toString();
     job.formulas.insert(QStringLiteral("MCOMPANY"), company.trimmed().isEmpty() ? ctx.companyName : company);

@@ -22,14 +22,21 @@ protected:
             out << r.value(QStringLiteral("EMP_NAME")).toString();
         return out;
     }
-    reports::ReportJob job(const QString& filter, const payroll::PayrollContext& c)
+    // Builds the summary for the month; what it asks and tells is kept in order in `said`.
+    reports::ReportJob job(const std::optional<QString>& filter, const payroll::PayrollContext& c, const QDate& month)
     {
         reports::ReportRequest r;
         r.option = QStringLiteral("OPROJECTION_SHEET");
-        r.month = june;
-        r.answers.insert(kAnswerProjectionFilter, filter);
+        r.month = month;
+        r.ask = [this, filter](const QString& title, const QString&, const QString& offered) {
+            said << QStringLiteral("ask %1 [%2]").arg(title, offered);
+            return filter;
+        };
+        r.tell = [this](const QString& text) { said << QStringLiteral("tell ") + text; };
         return projectionSheetReport(c, r);
     }
+    reports::ReportJob job(const QString& filter, const payroll::PayrollContext& c) { return job(filter, c, june); }
+    QStringList said;
 };
 
 TEST(ProjectionFilter, AnswersAndTheirClauses)
@@ -59,10 +66,33 @@ TEST_P(ProjectionSheetTest, ComputesFirstThenListsByTheFilter)
     db().exec(QStringLiteral("UPDATE ATTS SET PAMOUNT = 0 WHERE ID = ?"), {ashaTds});
     EXPECT_EQ(names(job(QStringLiteral("PD"), ctx)), QStringList{QStringLiteral("Bala Iyer")});
 
+    // Cancel lists everyone.
+    EXPECT_EQ(names(job(std::nullopt, ctx, june)).size(), 2);
+    // Each time, the computation's note on April and May (never processed) is shown, then the filter asked.
+    ASSERT_EQ(said.size(), 10) << said.join(QLatin1Char('|')).toStdString();
+    for (qsizetype i = 0; i < said.size(); i += 2) {
+        EXPECT_TRUE(said.at(i).startsWith(QStringLiteral("tell The tax of the year counts no salary for these months"))) << said.at(i).toStdString();
+        EXPECT_EQ(said.at(i + 1), QStringLiteral("ask Filter [A]"));
+    }
+
     // A user held to another location sees nobody.
     payroll::PayrollContext other = ctx;
     other.userLocations = {2};
     EXPECT_TRUE(names(job(QStringLiteral("A"), other)).isEmpty());
+}
+
+TEST_P(ProjectionSheetTest, TheComputationsMessageIsShownBeforeTheFilterAndTheSummaryGoesOn)
+{
+    job(QStringLiteral("A"), ctx);
+    const double payable = f16(bala, "TAX_PAYBLE", ctx.fyId);
+    ASSERT_GT(payable, 0);
+    said.clear();
+    // July has no employee-months: the computation refuses, and the summary lists the figures stored.
+    const reports::ReportJob july = job(QStringLiteral("P"), ctx, QDate(2024, 7, 1));
+    EXPECT_EQ(said, (QStringList{QStringLiteral("tell Record Not Found in Attendance File..."), QStringLiteral("ask Filter [A]")}));
+    EXPECT_EQ(names(july), QStringList{QStringLiteral("Bala Iyer")});
+    EXPECT_DOUBLE_EQ(f16(bala, "TAX_PAYBLE", ctx.fyId), payable);
+    EXPECT_EQ(july.formulas.value(QStringLiteral("HEADING_SHIP")).toString(), QStringLiteral("TDS Status The Month of July-24"));
 }
 
 ZORV_INSTANTIATE_BACKENDS(ProjectionSheetTest);

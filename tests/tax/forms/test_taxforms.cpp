@@ -359,12 +359,14 @@ TEST_P(TaxReportsFormTest, ComputationAndForm16OptionsRunTheTaxComputation)
     for (const QString& day : today)
         EXPECT_FALSE(outputs.at(1).simplified().contains(QStringLiteral("Date ") + day));
     EXPECT_TRUE(outputs.at(1).contains(QStringLiteral("PART B (Annexure)")));
-    // Typed text that is not a date is refused with a message; nothing is printed.
-    for (const char* bad : {"99/99/9999", "/root/PrintReport/form16.pdf"}) {
-        dateAnswer = QString::fromLatin1(bad);
+    // The answer is printed as it was typed, a date or not.
+    const QStringList typedAnswers{QStringLiteral("5/6/2025"), QStringLiteral("end of June")};
+    for (const QString& typed : typedAnswers) {
+        dateAnswer = typed;
+        const qsizetype before = outputs.size();
         g.Print_Reports(reports::ReportMode::Print);
-        EXPECT_EQ(outputs.size(), 2) << bad;
-        EXPECT_EQ(messages.last(), tax::form16DateMessage(QString::fromLatin1(bad)));
+        ASSERT_EQ(outputs.size(), before + 1) << typed.toStdString() << messages.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(outputs.last().simplified().contains(QStringLiteral("Date ") + typed)) << outputs.last().toStdString();
     }
 
     // The part choice is offered only with Form 16 and starts at both parts.
@@ -576,18 +578,19 @@ TEST_P(TaxReportsFormTest, Form16FillsTheDeductorTheEmployeesDesignationAndTheTa
     EXPECT_FALSE(flat.contains(QStringLiteral("30,00,000.00")));
     EXPECT_FALSE(flat.contains(QStringLiteral("750,000.00")));
 
-    // A date that is not one is refused before anything is computed or printed.
-    for (const char* bad : {"99/99/9999", "31/02/2025", "12/13/2025"}) {
-        dateAnswer = QString::fromLatin1(bad);
+    // The answer is printed as typed, a date or not.
+    for (const char* typed : {"99/99/9999", "31/02/2025"}) {
+        dateAnswer = QString::fromLatin1(typed);
+        const qsizetype before = outputs.size();
         print("Form16m", {emp});
-        EXPECT_EQ(outputs.size(), 1) << bad;
-        EXPECT_EQ(messages.last(), tax::form16DateMessage(QString::fromLatin1(bad))) << bad;
+        ASSERT_EQ(outputs.size(), before + 1) << typed;
+        EXPECT_TRUE(outputs.last().simplified().contains(QLatin1String(typed))) << typed;
     }
     // An empty answer prints no date.
     dateAnswer = QString();
     print("Form16m", {emp});
-    ASSERT_EQ(outputs.size(), 2);
-    EXPECT_FALSE(outputs.at(1).simplified().contains(QStringLiteral("15/06/2025")));
+    ASSERT_EQ(outputs.size(), 4);
+    EXPECT_FALSE(outputs.last().simplified().contains(QStringLiteral("15/06/2025")));
 }
 
 ZORV_INSTANTIATE_BACKENDS(TaxFormsTest);

@@ -289,7 +289,7 @@ TEST_P(DepositFormsTest, TdsSummaryPrintsTheSelectedEmployeesWithTotals)
     reports::ReportRequest r;
     r.option = QStringLiteral("OPROJECTION_SHEET");
     r.month = june;
-    r.answers.insert(tax::deposits::kAnswerProjectionFilter, QStringLiteral("P"));
+    r.ask = [](const QString&, const QString&, const QString&) { return std::optional<QString>(QStringLiteral("P")); };
     r.answers.insert(reports::kAnswerCompanyAddress, QStringLiteral("12 Mill Road, Pune"));
     const reports::ReportJob job = tax::deposits::projectionSheetReport(ctx, r);
     const QString file = home().path() + QStringLiteral("/tdsreg.pdf");
