@@ -28,10 +28,9 @@ const StoredCondition kStored[] = {
     {"SAL_MONTH", "REP_SALMONTH1", "REP_SALMONTH2", false, 255},
     {"DOR", "REP_DOR1", "REP_DOR2", false, 255},
     {"EDPS", "REP_EDPS", nullptr, true, 4000},
-    {"BANK", "REP_BANK", nullptr, false, 255},
-    {"LEAVE_MONTH", "REP_LEAVEMONTH", nullptr, false, 255},
-    {"DOJ", "REP_DOJ1", "REP_DOJ2", false, 255},
 };
+// The bank, leave-month and joining-date conditions are not kept: a loaded report leaves them
+// as they are on the form.
 
 QString text(const QSqlRecord& r, const char* column)
 {
@@ -152,6 +151,14 @@ QList<UserFieldFilter> decodeUserFields(const QString& text)
             continue;
         out << UserFieldFilter{id, bar < 0 ? QStringList{} : unquoteValues(part.mid(bar + 1))};
     }
+    return out;
+}
+
+QStringList storedConditionKeys()
+{
+    QStringList out;
+    for (const StoredCondition& s : kStored)
+        out << QLatin1String(s.key);
     return out;
 }
 

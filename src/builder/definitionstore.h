@@ -13,7 +13,8 @@
 // - condition values: REP_EMPCODE1/2 (EMP_CODE), REP_EMPNAME (EMP_NAME), REP_DEPT (DEPARTMENT),
 //   REP_DESIG (DESIGNATION), REP_DATE1/2 (ATTEND_DATE), REP_LOCATION (LOCATION), REP_STATUS
 //   (STATUS), REP_SHIFT (SHIFT), REP_DOR1/2 (DOR), REP_GRADE (GRADE), REP_SALMONTH1/2
-//   (SAL_MONTH), REP_EDPS (EDPS), REP_BANK (BANK), REP_LEAVEMONTH (LEAVE_MONTH), REP_DOJ1/2 (DOJ);
+//   (SAL_MONTH), REP_EDPS (EDPS); the bank, leave month and joining dates are not kept (REP_BANK,
+//   REP_LEAVEMONTH and REP_DOJ1/2 keep their defaults);
 // - REP_UDF: the user-defined field filter, "<id>|<values>" per field joined by the character 29,
 //   the values each between single quotes and joined by ",".
 // Lists are joined by ","; a "," or "\" inside an element is written after a "\", so names with
@@ -48,6 +49,9 @@ SaveResult saveDefinition(const db::Database& db, const Definition& def, qint64 
 
 // Deletes the reports saved under `code` (trimmed); the number of rows deleted.
 int deleteDefinition(const db::Database& db, const QString& code);
+
+// The keys of the conditions a saved report keeps.
+QStringList storedConditionKeys();
 
 // The list encodings, for tests and for the other builders' readers.
 QString joinList(const QStringList& items);

@@ -453,6 +453,11 @@ LoadOutcome ReportBuilderModel::loadSaved(qint64 id)
             }
     d->userFields = kept;
     d->userFieldFilterOn = !kept.isEmpty();
+    // The conditions a saved report does not keep stay as the form has them.
+    const QStringList stored = storedConditionKeys();
+    for (auto it = m_def.conditions.cbegin(); it != m_def.conditions.cend(); ++it)
+        if (!stored.contains(it.key()))
+            d->conditions.insert(it.key(), it.value());
     m_def = *d;
     m_loadedId = id;
     // The saved fields switch their conditions on; those on already stay on.

@@ -57,7 +57,7 @@ bool sameCompany(const payroll::PayrollContext& ctx, const db::Database& source)
 
 // The checks every carry-over makes before it writes: the right, the user seeing every location
 // (a whole company's tables are replaced), and a source that is another company-year.
-std::optional<YearEndResult> refusal(const payroll::PayrollContext& ctx, const db::Database& source, bool mayRun)
+std::optional<YearEndResult> refusal(const payroll::PayrollContext& ctx, const db::Database* source, bool mayRun)
 {
     YearEndResult r;
     if (!mayRun) {
@@ -70,7 +70,7 @@ std::optional<YearEndResult> refusal(const payroll::PayrollContext& ctx, const d
         r.message = QStringLiteral("The whole company is replaced: only a user of every location may import it...");
         return r;
     }
-    if (!source.isOpen() || sameCompany(ctx, source)) {
+    if (source && (!source->isOpen() || sameCompany(ctx, *source))) {
         r.status = YearEndStatus::Refused;
         r.message = QStringLiteral("Please Select the Database Name");
         return r;
@@ -182,7 +182,7 @@ qint64 copyTableRows(const db::Database& source, const db::Database& target, con
 YearEndPlan planYearEnd(const payroll::PayrollContext& ctx, const db::Database& source, YearEndMode mode, bool mayRun)
 {
     YearEndPlan plan;
-    if (const auto refused = refusal(ctx, source, mayRun)) {
+    if (const auto refused = refusal(ctx, &source, mayRun)) {
         plan.status = refused->status;
         plan.message = refused->message;
         return plan;
@@ -245,15 +245,16 @@ YearEndResult carryIntoNextYear(const db::Database& target, const QString& targe
     return runYearEnd(ctx, source, YearEndMode::Masters, true, progress);
 }
 
-YearEndResult importStates(const payroll::PayrollContext& ctx, const db::Database& source, bool mayRun)
+YearEndResult importStates(const payroll::PayrollContext& ctx, const db::Database* source, bool mayRun)
 {
     if (auto refused = refusal(ctx, source, mayRun))
         return *refused;
     YearEndResult out;
     const db::Database& db = ctx.db;
     db::Transaction tx(db);
-    for (const char* t : {"STATE", "STATE_PTAX", "STATE_LWF"})
-        out.copied.emplace_back(QLatin1String(t), copyTableRows(source, db, QLatin1String(t)));
+    if (source)
+        for (const char* t : {"STATE", "STATE_PTAX", "STATE_LWF"})
+            out.copied.emplace_back(QLatin1String(t), copyTableRows(*source, db, QLatin1String(t)));
     db.exec(QStringLiteral("UPDATE STATE SET STATE = ? WHERE STATE = ?"), {QStringLiteral("TAMIL NADU"), QStringLiteral("TAMILNADU")});
     db.exec(QStringLiteral("UPDATE STATE SET STATE = ? WHERE STATE = ?"), {QStringLiteral("CHHATTISGARH"), QStringLiteral("CHHATISHGARH")});
 
@@ -283,11 +284,14 @@ YearEndResult importStates(const payroll::PayrollContext& ctx, const db::Databas
     return out;
 }
 
-YearEndResult importPreviousSalaries(const payroll::PayrollContext& ctx, const db::Database& source, bool mayRun)
+YearEndResult importPreviousSalaries(const payroll::PayrollContext& ctx, const db::Database* source, bool mayRun)
 {
     if (auto refused = refusal(ctx, source, mayRun))
         return *refused;
     YearEndResult out;
+    out.message = QStringLiteral("Data Imported.");
+    if (!source)
+        return out;
     const db::Database& db = ctx.db;
     db::Transaction tx(db);
     for (const auto& [from, to] : {std::pair{"ATTS", "ATTS_PRV"}, std::pair{"ATT", "ATT_PRV"}, std::pair{"PRV_LWP", "PRV_LWP_PRV"}}) {
@@ -298,10 +302,9 @@ YearEndResult importPreviousSalaries(const payroll::PayrollContext& ctx, const d
                 throw db::DbError(QStringLiteral("The table %1 is not declared").arg(QLatin1String(from)), QString());
             db.exec(schema::createTableSql(schema::copyOf(*def, target), db.backend()));
         }
-        out.copied.emplace_back(target, copyTableRows(source, db, QLatin1String(from), target));
+        out.copied.emplace_back(target, copyTableRows(*source, db, QLatin1String(from), target));
     }
     tx.commit();
-    out.message = QStringLiteral("Data Imported.");
     return out;
 }
 

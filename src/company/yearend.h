@@ -66,14 +66,19 @@ YearEndResult carryIntoNextYear(const db::Database& target, const QString& targe
 
 // ---- the previous year's states and salary copies
 
-// Replaces STATE, STATE_PTAX and STATE_LWF by the source's (their ids kept), corrects the two
-// misspelt state names and keeps one UTTARAKHAND row, the lowest id, re-pointing the locations,
-// professional-tax slabs and welfare-fund rows of the others to it. One transaction.
-YearEndResult importStates(const payroll::PayrollContext& ctx, const db::Database& source, bool mayRun);
+// `source` is the previous company-year the setting "Previous Year Database Short Name" names;
+// none when the setting is blank, and then nothing is copied.
+
+// Replaces STATE, STATE_PTAX and STATE_LWF by the source's (their ids kept), then corrects the
+// two misspelt state names and keeps one UTTARAKHAND row, the lowest id, re-pointing the
+// locations, professional-tax slabs and welfare-fund rows of the others to it (the corrections
+// are made without a source too). One transaction.
+YearEndResult importStates(const payroll::PayrollContext& ctx, const db::Database* source, bool mayRun);
 
 // Rebuilds ATTS_PRV, ATT_PRV and PRV_LWP_PRV as copies of the source's ATTS, ATT and PRV_LWP
-// (their columns as this program declares them, with their defaults). One transaction.
-YearEndResult importPreviousSalaries(const payroll::PayrollContext& ctx, const db::Database& source, bool mayRun);
+// (their columns as this program declares them, with their defaults). One transaction; without
+// a source nothing changes.
+YearEndResult importPreviousSalaries(const payroll::PayrollContext& ctx, const db::Database* source, bool mayRun);
 
 // Copies every row of `table` from `source` into the same table of `target` (emptied first),
 // in the columns both have, ids kept; resets the target's identity to follow the copied ids.

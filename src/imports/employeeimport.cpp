@@ -326,15 +326,9 @@ void readFields(const workbook::Sheet& sheet, int row, const Masters& m, Employe
         case Kind::PaymentMode:
             fromList(employee::paymentModeItems());
             break;
-        case Kind::Gender: {
-            // The form keeps the list's text and stores its first letter: "M" and "F" name them too.
-            const QString t = text.toUpper();
-            if (t == QLatin1String("M") || t == QLatin1String("F"))
-                target = t == QLatin1String("M") ? QStringLiteral("MALE") : QStringLiteral("FEMALE");
-            else
-                fromList(employee::genderItems());
+        case Kind::Gender:
+            fromList(employee::genderItems());
             break;
-        }
         case Kind::Marital:
             fromList(employee::maritalStatusItems());
             break;
@@ -558,6 +552,12 @@ EmployeeImportResult importEmployees(const payroll::PayrollContext& ctx, const w
     // The rows are checked one by one as the employee save checks them and written together at the end.
     employee::EmployeeBatch batch(ctx, run, request.mayAdd ? newEmployees : 0);
     QHash<QString, std::pair<qint64, EmployeeEntry>> writtenOfCode;   // code -> the employee a row of this run wrote
+    struct UdfWrite {
+        qint64 empId;
+        qint64 udfId;
+        QString value;
+    };
+    std::vector<UdfWrite> udfWrites;   // written once the employees are
     for (int row = 2; row <= last; ++row) {
         if (progress)
             progress(row - 1, last - 1);
@@ -646,18 +646,18 @@ EmployeeImportResult importEmployees(const payroll::PayrollContext& ctx, const w
             save.structure = structure;
         if (!reimbursements.empty())
             save.reimbursements = reimbursements;
-        QHash<QString, QString> udfValues;
+        // User-defined values go into EMP_UDF as the cells hold them, with no type test; an empty
+        // cell leaves a stored value as it was. Only the column's width is held to.
+        std::vector<std::pair<qint64, QString>> udfValues;   // field id, value
         for (const UdfColumn& u : columns.udf) {
             const QString value = cellRawText(sheet, row, u.column);
-            if (!value.trimmed().isEmpty())
-                udfValues.insert(codeKey(u.code), value);
-        }
-        if (!udfValues.isEmpty()) {
-            std::vector<employee::UdfValueRow> rows = employee::udfValueRows(db, save.empId);
-            for (employee::UdfValueRow& r : rows)
-                if (udfValues.contains(codeKey(r.definition.code)))
-                    r.value = employee::udfValueAfterEdit(r.definition.type, udfValues.value(codeKey(r.definition.code)));
-            save.udfValues = rows;
+            if (value.isEmpty())
+                continue;
+            if (value.size() > employee::kUdfValueLength)
+                rowRefusals.append({row, workbook::columnLetters(u.column),
+                                    QStringLiteral("Value should be at most %1 characters.").arg(employee::kUdfValueLength)});
+            else
+                udfValues.emplace_back(m.udfs.value(codeKey(u.code)).id, value);
         }
 
         if (!rowRefusals.isEmpty()) {
@@ -669,20 +669,14 @@ EmployeeImportResult importEmployees(const payroll::PayrollContext& ctx, const w
         case employee::SaveResult::Status::Saved:
             ++(saved.added ? out.added : out.overwritten);
             writtenOfCode.insert(key, {saved.empId, saved.entry});
+            for (const auto& [udfId, value] : udfValues)
+                udfWrites.push_back({saved.empId, udfId, value});
             for (const employee::Refusal& w : saved.warnings)
                 out.warned.append({row, employeeColumnOfBox(w.box), w.message});
             break;
-        case employee::SaveResult::Status::Refused: {
-            QString column = employeeColumnOfBox(saved.refusal.box);
-            if (saved.udfRefusal && saved.udfRefusal->row >= 0 && save.udfValues) {
-                const QString udfCode = codeKey((*save.udfValues)[size_t(saved.udfRefusal->row)].definition.code);
-                for (const UdfColumn& u : columns.udf)
-                    if (codeKey(u.code) == udfCode)
-                        column = workbook::columnLetters(u.column);
-            }
-            out.refused.append({row, column, saved.refusal.message});
+        case employee::SaveResult::Status::Refused:
+            out.refused.append({row, employeeColumnOfBox(saved.refusal.box), saved.refusal.message});
             break;
-        }
         case employee::SaveResult::Status::ChangedElsewhere:
             out.refused.append({row, QStringLiteral("B"), QStringLiteral("employee %1 was changed by another user meanwhile").arg(code)});
             break;
@@ -699,6 +693,14 @@ EmployeeImportResult importEmployees(const payroll::PayrollContext& ctx, const w
         return out;   // the transaction rolls back: nothing of the workbook stays
     }
     batch.write();
+    // In row order: a later row of the same employee and field wins.
+    for (const UdfWrite& w : udfWrites) {
+        const QVariant id = db.scalar(QStringLiteral("SELECT ID FROM EMP_UDF WHERE EMP_ID = ? AND UDF_ID = ? ORDER BY ID"), {w.empId, w.udfId});
+        if (id.isNull())
+            db.exec(QStringLiteral("INSERT INTO EMP_UDF (EMP_ID, UDF_ID, UDF_VALUE) VALUES (?, ?, ?)"), {w.empId, w.udfId, w.value});
+        else
+            db.exec(QStringLiteral("UPDATE EMP_UDF SET UDF_VALUE = ? WHERE ID = ?"), {w.value, id});
+    }
     tx.commit();
     return out;
 }

@@ -169,37 +169,28 @@ TEST_P(DefinitionStore, AStoredDefinitionCannotSmuggleSql)
     EXPECT_EQ(count("SELECT COUNT(*) FROM EMP"), 4);
 }
 
-TEST_P(DefinitionStore, BankLeaveMonthAndJoiningDatesAreKept)
+// The bank, the leave month and the joining dates are conditions of the moment: a saved report
+// neither stores nor restores them, whatever their length; the other conditions are kept.
+TEST_P(DefinitionStore, BankLeaveMonthAndJoiningDatesAreNotKept)
 {
     Definition d = definition({"EMP_CODE", "BANK_NAME"});
     d.code = QStringLiteral("B1");
     d.name = QStringLiteral("By bank");
-    d.conditions = {{QStringLiteral("BANK"), {QStringLiteral("State Bank, Pune"), {}, {}}},
+    const ConditionValue department{QStringLiteral("Accounts"), {}, {}};
+    d.conditions = {{QStringLiteral("BANK"), {QString(300, QLatin1Char('b')), {}, {}}},
                     {QStringLiteral("LEAVE_MONTH"), {QStringLiteral("Jun"), {}, {}}},
-                    {QStringLiteral("DOJ"), {QStringLiteral("01/04/2020"), QStringLiteral("31/03/2024"), {}}}};
+                    {QStringLiteral("DOJ"), {QStringLiteral("01/04/2020"), QStringLiteral("31/03/2024"), {}}},
+                    {QStringLiteral("DEPARTMENT"), department}};
     const SaveResult s = saveDefinition(db(), d);
     ASSERT_EQ(s.outcome, SaveOutcome::Saved) << s.message.toStdString();
     const auto loaded = loadDefinition(db(), s.id);
     ASSERT_TRUE(loaded);
-    EXPECT_EQ(loaded->conditions, d.conditions);
-    const auto row = db().row(QStringLiteral("SELECT REP_BANK, REP_LEAVEMONTH, REP_DOJ1, REP_DOJ2 FROM REP_MST WHERE ID = ?"), {s.id});
-    ASSERT_TRUE(row);
-    EXPECT_EQ(row->value(0).toString(), QStringLiteral("State Bank, Pune"));
-    EXPECT_EQ(row->value(1).toString(), QStringLiteral("Jun"));
-    EXPECT_EQ(row->value(2).toString(), QStringLiteral("01/04/2020"));
-    EXPECT_EQ(row->value(3).toString(), QStringLiteral("31/03/2024"));
+    EXPECT_EQ(loaded->conditions, (QMap<QString, ConditionValue>{{QStringLiteral("DEPARTMENT"), department}}));
 
-    // Saved again without them, they are gone; only a lower DOJ bound stays a lower bound.
-    d.conditions = {{QStringLiteral("DOJ"), {QStringLiteral("01/01/2021"), {}, {}}}};
-    ASSERT_EQ(saveDefinition(db(), d, s.id).outcome, SaveOutcome::Saved);
-    EXPECT_EQ(loadDefinition(db(), s.id)->conditions, d.conditions);
-
-    // A bank name longer than the column keeps is refused before anything is written.
-    d.conditions = {{QStringLiteral("BANK"), {QString(256, QLatin1Char('b')), {}, {}}}};
-    const SaveResult tooLong = saveDefinition(db(), d, s.id);
-    EXPECT_EQ(tooLong.outcome, SaveOutcome::TooLong);
-    EXPECT_TRUE(tooLong.message.contains(QLatin1String("REP_BANK"))) << tooLong.message.toStdString();
-    EXPECT_EQ(loadDefinition(db(), s.id)->conditions.value(QStringLiteral("DOJ")).from, QStringLiteral("01/01/2021"));
+    // Values an earlier build stored there are not brought back either.
+    db().exec(QStringLiteral("UPDATE REP_MST SET REP_BANK = 'State Bank', REP_LEAVEMONTH = 'Jun', REP_DOJ1 = '01/04/2020' WHERE ID = ?"),
+              {s.id});
+    EXPECT_EQ(loadDefinition(db(), s.id)->conditions.keys(), QStringList{QStringLiteral("DEPARTMENT")});
 }
 
 TEST_P(DefinitionStore, UpgradeRenamesRepeatsAndMakesCodesAndNamesUnique)

@@ -407,10 +407,19 @@ TEST_P(BuilderModel, SaveLoadAndDeleteThroughTheScreen)
     // Another report in the making: loading replaces its fields and conditions.
     m.pick(field(m, "DEPARTMENT"));
     m.setCondition(QStringLiteral("DEPARTMENT"), {QStringLiteral("Stores"), {}, {}});
+    // The bank and leave month, which no saved report keeps, stay as they are.
+    const ConditionValue bank{QStringLiteral("Harbour Bank"), {}, {}};
+    const ConditionValue june{QStringLiteral("Jun"), {}, {}};
+    m.setCondition(QStringLiteral("BANK"), bank);
+    m.setCondition(QStringLiteral("LEAVE_MONTH"), june);
     ASSERT_EQ(m.loadSaved(s.id).status, LoadStatus::Loaded);
     EXPECT_EQ(m.code(), QStringLiteral("B1"));
     EXPECT_EQ(m.picked().size(), 2);
     EXPECT_FALSE(m.definition().conditions.contains(QStringLiteral("DEPARTMENT")));
+    EXPECT_EQ(m.condition(QStringLiteral("BANK")), bank);
+    EXPECT_EQ(m.condition(QStringLiteral("LEAVE_MONTH")), june);
+    m.setCondition(QStringLiteral("BANK"), {});
+    m.setCondition(QStringLiteral("LEAVE_MONTH"), {});
     EXPECT_TRUE(m.userFieldFilterOn());
     EXPECT_EQ(m.userFieldRows().first().values, QStringList{QStringLiteral("O+")});
     ASSERT_EQ(m.view().status, ViewStatus::Shown);

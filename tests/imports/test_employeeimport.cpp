@@ -105,7 +105,7 @@ TEST_P(EmployeeImportTest, GoodWorkbookAddsEmployeesWithTheirHeads)
     c[QStringLiteral("EA2")] = QStringLiteral("9");
     employeeRow(c, 3, QStringLiteral("2"));
     c[QStringLiteral("B3")] = QStringLiteral("  c2  ");
-    c[QStringLiteral("Y3")] = QStringLiteral("F");
+    c[QStringLiteral("Y3")] = QStringLiteral("female");   // the list item in any letter case
     c[QStringLiteral("N3")] = QStringLiteral("  ");               // blank: no bank
     const EmployeeImportResult r = importEmployees(context(), sheetOf(c), allRights());
     ASSERT_EQ(r.status, ImportStatus::Done) << describe(r).toStdString();
@@ -242,6 +242,51 @@ TEST_P(EmployeeImportTest, ALaterRowOfTheSameCodeOverwritesTheFirst)
     }
 }
 
+// User-defined values are stored as the cells hold them: no type test, no trimming, no
+// uniqueness; an empty cell leaves a stored value, and a later row of the same employee wins.
+TEST_P(EmployeeImportTest, UserDefinedValuesAreStoredAsWritten)
+{
+    const qint64 badge = db().insert(QStringLiteral("INSERT INTO UDF_MST (UDF_CODE, UDF_NAME, UDF_TYPE, UDF_UNIQUE) VALUES (?, ?, ?, ?)"),
+                                     {QStringLiteral("BADGE"), QStringLiteral("Badge"), QStringLiteral("Text"), 1});
+    const qint64 joined = db().insert(QStringLiteral("INSERT INTO UDF_MST (UDF_CODE, UDF_NAME, UDF_TYPE, UDF_UNIQUE) VALUES (?, ?, ?, ?)"),
+                                      {QStringLiteral("JOINED"), QStringLiteral("Joined"), QStringLiteral("Date"), 0});
+    const qint64 shoe = db().scalar(QStringLiteral("SELECT ID FROM UDF_MST WHERE UDF_CODE = 'SHOE'")).toLongLong();
+    Cells c;
+    c[QStringLiteral("EA1")] = QStringLiteral("SHOE");
+    c[QStringLiteral("EB1")] = QStringLiteral("BADGE");
+    c[QStringLiteral("EC1")] = QStringLiteral("JOINED");
+    employeeRow(c, 2, QStringLiteral("1"));
+    c[QStringLiteral("EA2")] = QStringLiteral("large");
+    c[QStringLiteral("EB2")] = QStringLiteral("B-1");
+    c[QStringLiteral("EC2")] = QStringLiteral("someday");
+    employeeRow(c, 3, QStringLiteral("2"));
+    c[QStringLiteral("EA3")] = QStringLiteral(" 9 ");
+    c[QStringLiteral("EB3")] = QStringLiteral("B-1");
+    employeeRow(c, 4, QStringLiteral("1"));   // C1 again: its badge changes, the rest stays
+    c[QStringLiteral("EB4")] = QStringLiteral("B-4");
+    const EmployeeImportResult r = importEmployees(context(), sheetOf(c), allRights());
+    ASSERT_EQ(r.status, ImportStatus::Done) << describe(r).toStdString();
+    EXPECT_TRUE(r.refused.isEmpty()) << describe(r).toStdString();
+    EXPECT_EQ(r.added, 2);
+    EXPECT_EQ(r.overwritten, 1);
+    auto value = [&](const char* code, qint64 field) {
+        const QVariant v = db().scalar(QStringLiteral("SELECT UDF_VALUE FROM EMP_UDF WHERE EMP_ID = ? AND UDF_ID = ?"),
+                                       {idOf(QLatin1String(code)), field});
+        return v.isValid() ? v.toString() : QStringLiteral("<none>");
+    };
+    const struct {
+        const char* code;
+        qint64 field;
+        const char* stored;
+    } expected[] = {
+        {"C1", shoe, "large"}, {"C1", badge, "B-4"}, {"C1", joined, "someday"},
+        {"C2", shoe, " 9 "}, {"C2", badge, "B-1"}, {"C2", joined, "<none>"},
+    };
+    for (const auto& k : expected)
+        EXPECT_EQ(value(k.code, k.field), QLatin1String(k.stored)) << k.code << " " << k.field;
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP_UDF")), 5);
+}
+
 // Every kind of bad row is named with its row, column and reason and left out; the good row
 // beside it is written.
 TEST_P(EmployeeImportTest, EachKindOfBadRowIsNamedAndTheGoodRowWritten)
@@ -262,6 +307,7 @@ TEST_P(EmployeeImportTest, EachKindOfBadRowIsNamedAndTheGoodRowWritten)
         {"PF date as a number", "T3", 12, "T", "is not a date"},
         // A text no list item matches leaves the entry unselected: the save refuses it blank.
         {"gender not in the list", "Y3", QStringLiteral("X"), "Y", "Gender Can't Be Blank..."},
+        {"gender as its first letter", "Y3", QStringLiteral("M"), "Y", "Gender Can't Be Blank..."},
         {"payment mode not in the list", "M3", QStringLiteral("Barter"), "M", "Payment Mode Can't Be Blank..."},
         {"city type not in the list", "J3", QStringLiteral("Urban"), "J", "Metro/Non Metro Can't Be Blank..."},
         {"amount with letters", "BA3", QStringLiteral("12abc"), "BA", "is not an amount"},
@@ -270,7 +316,6 @@ TEST_P(EmployeeImportTest, EachKindOfBadRowIsNamedAndTheGoodRowWritten)
         {"the save refuses a blank designation", "Q3", QString(), "Q", "Designation Can't Be Blank"},
         {"the save refuses an e-mail", "AA3", QStringLiteral("nobody.example"), "AA", "Valid E-mail"},
         {"the save refuses a PF number without father", "S3", QStringLiteral("MH/123"), "C", "Father Name"},
-        {"a numeric field given text", "EA3", QStringLiteral("large"), "EA", "numeric"},
         {"joining date cell in 9999", "K3", QDate(9999, 12, 31), "K", "is not a date a payroll holds"},
         {"birth date cell in 2100", "L3", QDate(2100, 1, 1), "L", "is not a date a payroll holds"},
         {"birth date text in year 1", "L3", QStringLiteral("01/01/0001"), "L", "is not a date a payroll holds"},
@@ -634,7 +679,7 @@ TEST_P(EmployeeImportTest, ABadRowInTheMiddleIsLeftOutWhole)
     const Case cases[] = {
         {"a city not in the list", "H4", QStringLiteral("Nagpur"), "H", "Not Found in Master"},
         {"the PF number of the row before", "S4", QStringLiteral("MH/3"), "S", "Duplicate PF_NO..."},
-        {"the unique badge of the row before", "EB4", QStringLiteral("b-3"), "EB", "Value should be unique."},
+        {"a user-defined value wider than its column", "EB4", QString(2001, QLatin1Char('b')), "EB", "at most 2000 characters"},
         {"an amount that is none", "BB4", QStringLiteral("1,5"), "BB", "is not an amount"},
     };
     for (const Case& k : cases) {

@@ -198,7 +198,7 @@ TEST_P(EmployeeImportButtonsTest, ButtonsFollowTheRights)
 // The list reads its rows again after an import: one run from the employee form it opened (when
 // the form closes) and one run by its own Import Columnwise, which keeps the current employee.
 // The form opened to edit an employee does not offer the master import.
-TEST_P(EmployeeImportButtonsTest, ListReloadsAfterAnImport)
+TEST_P(EmployeeImportButtonsTest, ListReloadsAfterAnImportAndAColumnwiseRunClosesIt)
 {
     EMP1F list;
     list.Form_Load_Event();
@@ -230,25 +230,33 @@ TEST_P(EmployeeImportButtonsTest, ListReloadsAfterAnImport)
     list.Command2->click();
     EXPECT_TRUE(edited);
 
-    // Columnwise: the second employee's name changes; he stays the current row.
-    const qint64 second = db().scalar(QStringLiteral("SELECT EMP_ID FROM EMP WHERE EMP_CODE = 'C2'")).toLongLong();
-    list.locate(QStringLiteral("Employee 2"));
-    ASSERT_EQ(list.currentKey(), second);
-    Cells h;
-    h[QStringLiteral("C1")] = QStringLiteral("Emp Name");
-    h[QStringLiteral("A2")] = QStringLiteral("C2");
-    h[QStringLiteral("C2")] = QStringLiteral("Zubin Rao");
-    const QString columns = dir.filePath(QStringLiteral("columns.xls"));
-    ASSERT_TRUE(QFile::copy(bookOf(h), columns));
-    services.queueOpenFile(columns);
-    messages.answer(true);   // Are You Sure To Import Employee Master...
-    list.cmdImportSingleCol->click();
-    EXPECT_EQ(services.commandsRun().last(), QStringLiteral("frmEMPIMPORT.cmdImportSingleCol_Click"));
-    const auto& rows = list.model->rows();
-    const auto shown = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.empId == second; });
-    ASSERT_NE(shown, rows.end());
-    EXPECT_EQ(shown->name, QStringLiteral("Zubin Rao")) << messages.last().toStdString();
-    EXPECT_EQ(list.currentKey(), second);
+    // Columnwise: a refused workbook writes nothing and leaves the list open; a finished run
+    // closes the list before "Successfully Import..." (the operator reopens it to see the change).
+    list.show();
+    auto columnwise = [&](const QString& heading, const QString& value) {
+        Cells h;
+        h[QStringLiteral("C1")] = heading;
+        h[QStringLiteral("A2")] = QStringLiteral("C2");
+        h[QStringLiteral("C2")] = value;
+        const QString columns = dir.filePath(QStringLiteral("columns%1.xls").arg(files));
+        EXPECT_TRUE(QFile::copy(bookOf(h), columns));
+        services.queueOpenFile(columns);
+        messages.answer(true);   // Are You Sure To Import Employee Master...
+        list.cmdImportSingleCol->click();
+        EXPECT_EQ(services.commandsRun().last(), QStringLiteral("frmEMPIMPORT.cmdImportSingleCol_Click"));
+    };
+    auto nameOfC2 = [&] { return db().scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_CODE = 'C2'")).toString(); };
+    const QString before = nameOfC2();
+
+    columnwise(QStringLiteral("Date of Joining"), QStringLiteral("someday"));
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Nothing was imported."))) << messages.last().toStdString();
+    EXPECT_TRUE(list.isVisible());
+    EXPECT_EQ(nameOfC2(), before);
+
+    columnwise(QStringLiteral("Emp Name"), QStringLiteral("Zubin Rao"));
+    EXPECT_EQ(messages.last(), QStringLiteral("Successfully Import..."));
+    EXPECT_FALSE(list.isVisible());
+    EXPECT_EQ(nameOfC2(), QStringLiteral("Zubin Rao"));
 }
 
 ZORV_INSTANTIATE_BACKENDS(EmployeeImportButtonsTest);

@@ -331,8 +331,8 @@ TEST_P(YearEndTest, RightsLocationsAndSourceAreChecked)
         const db::Database source = k.sameCompany ? next->db() : db();
         EXPECT_EQ(runYearEnd(target, source, k.mode, k.mayRun).status, k.status);
         if (k.mode != YearEndMode::AssetMasters) {
-            EXPECT_EQ(importStates(target, source, k.mayRun).status, k.status);
-            EXPECT_EQ(importPreviousSalaries(target, source, k.mayRun).status, k.status);
+            EXPECT_EQ(importStates(target, &source, k.mayRun).status, k.status);
+            EXPECT_EQ(importPreviousSalaries(target, &source, k.mayRun).status, k.status);
         }
         EXPECT_EQ(counts(next->db()), before);
     }
@@ -356,7 +356,7 @@ TEST_P(YearEndTest, StatesArriveWithTheirIdsAndOneUttarakhand)
     const db::Database& n = next->db();
     const qint64 place = n.insert(QStringLiteral("INSERT INTO LOCATION (LOCATION, STATE) VALUES ('Dehradun', 40)"), {});
 
-    const YearEndResult r = importStates(nextYear(), d, true);
+    const YearEndResult r = importStates(nextYear(), &d, true);
     ASSERT_EQ(r.status, YearEndStatus::Done) << r.message.toStdString();
     EXPECT_EQ(r.message, QStringLiteral("Data Imported."));
     EXPECT_EQ(rowsOf(n, QStringLiteral("STATE"), {"ID", "STATE"}),
@@ -366,9 +366,38 @@ TEST_P(YearEndTest, StatesArriveWithTheirIdsAndOneUttarakhand)
     EXPECT_EQ(rowsOf(n, QStringLiteral("STATE_PTAX"), {"ID", "STATE_ID", "PTAMOUNT"}), (QStringList{"21|3|200", "25|5|150"}));
     EXPECT_EQ(rowsOf(n, QStringLiteral("STATE_LWF"), {"ID", "STATE_ID", "WF_AMOUNT1"}), (QStringList{"32|5|12"}));
     // Again: the same tables.
-    ASSERT_EQ(importStates(nextYear(), d, true).status, YearEndStatus::Done);
+    ASSERT_EQ(importStates(nextYear(), &d, true).status, YearEndStatus::Done);
     EXPECT_EQ(rowsOf(n, QStringLiteral("STATE"), {"ID", "STATE"}).size(), 3);
     EXPECT_GT(n.insert(QStringLiteral("INSERT INTO STATE (STATE) VALUES ('GOA')"), {}), 17);
+}
+
+// Without a previous company-year (the setting blank) nothing is copied: Import State only mends
+// the names and keeps one UTTARAKHAND, Import Prev Data changes nothing; both are done.
+TEST_P(YearEndTest, WithoutAPreviousYearOnlyTheStateNamesAreMended)
+{
+    const db::Database& n = next->db();
+    n.exec(QStringLiteral("DELETE FROM STATE WHERE STATE IN ('UTTARAKHAND', 'TAMILNADU', 'TAMIL NADU')"));
+    const qint64 statesBefore = n.scalar(QStringLiteral("SELECT COUNT(*) FROM STATE")).toLongLong();
+    const qint64 tamil = n.insert(QStringLiteral("INSERT INTO STATE (STATE) VALUES ('TAMILNADU')"), {});
+    const qint64 first = n.insert(QStringLiteral("INSERT INTO STATE (STATE) VALUES ('UTTARAKHAND')"), {});
+    n.insert(QStringLiteral("INSERT INTO STATE (STATE) VALUES ('UTTARAKHAND')"), {});
+    const bool hadCopy = n.tableExists(QStringLiteral("ATT_PRV"));
+
+    const YearEndResult states = importStates(nextYear(), nullptr, true);
+    ASSERT_EQ(states.status, YearEndStatus::Done) << states.message.toStdString();
+    EXPECT_EQ(states.message, QStringLiteral("Data Imported."));
+    EXPECT_TRUE(states.copied.empty());
+    EXPECT_EQ(n.scalar(QStringLiteral("SELECT STATE FROM STATE WHERE ID = ?"), {tamil}).toString(), QStringLiteral("TAMIL NADU"));
+    EXPECT_EQ(n.scalar(QStringLiteral("SELECT COUNT(*) FROM STATE WHERE STATE = 'UTTARAKHAND' AND ID <> ?"), {first}).toInt(), 0);
+    EXPECT_EQ(n.scalar(QStringLiteral("SELECT COUNT(*) FROM STATE")).toLongLong(), statesBefore + 2);
+
+    const YearEndResult salaries = importPreviousSalaries(nextYear(), nullptr, true);
+    ASSERT_EQ(salaries.status, YearEndStatus::Done) << salaries.message.toStdString();
+    EXPECT_EQ(salaries.message, QStringLiteral("Data Imported."));
+    EXPECT_EQ(n.tableExists(QStringLiteral("ATT_PRV")), hadCopy);
+    EXPECT_FALSE(n.tableExists(QStringLiteral("PRV_LWP_PRV")));
+    // The right is still needed.
+    EXPECT_EQ(importStates(nextYear(), nullptr, false).status, YearEndStatus::NoRight);
 }
 
 // The previous year's salary copies are rebuilt whole, with this program's defaults, and a
@@ -388,7 +417,7 @@ TEST_P(YearEndTest, PreviousSalaryCopiesAreRebuilt)
     ASSERT_FALSE(n.tableExists(QStringLiteral("PRV_LWP_PRV")));
 
     for (int run = 0; run < 2; ++run) {
-        const YearEndResult r = importPreviousSalaries(nextYear(), d, true);
+        const YearEndResult r = importPreviousSalaries(nextYear(), &d, true);
         ASSERT_EQ(r.status, YearEndStatus::Done) << r.message.toStdString();
         for (const auto& [from, to] : {std::pair{"ATTS", "ATTS_PRV"}, std::pair{"ATT", "ATT_PRV"}, std::pair{"PRV_LWP", "PRV_LWP_PRV"}}) {
             const QStringList columns = d.columns(QLatin1String(from));

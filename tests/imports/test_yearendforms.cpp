@@ -1,5 +1,6 @@
 #include "core/logincontext.h"
 #include "core/payrollcontextbuilder.h"
+#include "foundation/context/settingnumbers.h"
 #include "imports/forms/yearendforms.h"
 #include "ui/masterhelpers.h"
 #include "platform/paths/paths.h"
@@ -128,6 +129,54 @@ TEST_P(YearEndFormsTest, ButtonsNeedTheRightOfTheirMode)
     f.vkCommand2->click();
     EXPECT_EQ(messages.last(), security::rightRefusedText());
     EXPECT_FALSE(next->db().tableExists(QStringLiteral("PRV_LWP_PRV")));
+}
+
+// Import State and Import Prev Data take the company-year the setting "Previous Year Database
+// Short Name" names, whatever "Source Name" shows, and end with "Data Imported." alone. A blank
+// setting copies nothing, yet Import State still mends the state names; a setting naming no
+// other company-year is told and changes nothing.
+TEST_P(YearEndFormsTest, PreviousYearButtonsTakeTheCompanyYearOfTheSetting)
+{
+    db().exec(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH, LOP) VALUES (?, ?, 2)"), {e1, QDate(2024, 5, 1)});
+    db().exec(QStringLiteral("DELETE FROM STATE WHERE STATE = 'GOA'"));
+    db().exec(QStringLiteral("INSERT INTO STATE (STATE) VALUES ('GOA')"));
+    const db::Database& n = next->db();
+    n.exec(QStringLiteral("DELETE FROM STATE WHERE STATE = 'GOA'"));
+    n.exec(QStringLiteral("INSERT INTO STATE (STATE) VALUES ('TAMILNADU')"));
+    struct Case {
+        const char* what;
+        QString setting;
+        const char* said;        // the closing box, or the start of the refusal
+        bool copied;             // the previous year's rows arrived
+    };
+    const Case cases[] = {
+        {"setting names the open company", next->code(), "The setting \"Previous Year Database Short Name\" names no other company", false},
+        {"setting names no company", QStringLiteral("NOSUCH"), "The setting \"Previous Year Database Short Name\" names no other company", false},
+        {"blank setting", QString(), "Data Imported.", false},
+        {"setting names last year", previousCode.toLower(), "Data Imported.", true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ctx().setSetting(Setting::PreviousYearDatabaseShortName, k.setting);
+        publishLoginSession();
+        DATATFFRM f;
+        f.MSRNO = QStringLiteral("1");
+        f.Form_Load_Event();
+        f.MSOURCE_NAME->setCurrentIndex(1);   // "Older Year": not the one taken
+        messages.clear();
+        f.vkCommand1->click();
+        ASSERT_EQ(messages.texts().size(), 1);
+        EXPECT_TRUE(messages.last().startsWith(QLatin1String(k.said))) << messages.last().toStdString();
+        f.vkCommand2->click();
+        ASSERT_EQ(messages.texts().size(), 2);
+        EXPECT_TRUE(messages.last().startsWith(QLatin1String(k.said))) << messages.last().toStdString();
+        const bool refused = !QLatin1String(k.said).startsWith(QLatin1String("Data"));
+        // The names are mended by every run that is not refused, a blank setting's included.
+        EXPECT_EQ(nextCount("SELECT COUNT(*) FROM STATE WHERE STATE = 'TAMILNADU'"), refused ? 1 : 0);
+        EXPECT_EQ(nextCount("SELECT COUNT(*) FROM STATE WHERE STATE = 'GOA'"), k.copied ? 1 : 0);
+        EXPECT_EQ(n.tableExists(QStringLiteral("ATT_PRV")) ? nextCount("SELECT COUNT(*) FROM ATT_PRV WHERE LOP = 2") : 0,
+                  k.copied ? 1 : 0);
+    }
 }
 
 // PF of March from the previous year: its company's short code is typed in the input box and

@@ -513,6 +513,15 @@ TEST_P(PfTrustPagingTest, InterestDocumentsArePagedAndFound)
     auto* previous = interest.findChild<QPushButton*>(QStringLiteral("Command10"));
     ASSERT_TRUE(next && previous);
     checkPaging(interest, next, previous);
+    // The interest shows as a plain number.
+    interest.Form_Load_Event();
+    const qint64 first = interest.grid->item(0, 7)->text().toLongLong();
+    for (const auto& [amount, shown] : {std::pair{1234.5, "1234.5"}, std::pair{1200.0, "1200"}, std::pair{0.25, "0.25"}}) {
+        db().execute(QStringLiteral("UPDATE PFTRUST SET INT_AMT = ? WHERE ID = ?"), {amount, first});
+        interest.Form_Load_Event();
+        ASSERT_EQ(interest.grid->item(0, 7)->text().toLongLong(), first);
+        EXPECT_EQ(interest.grid->item(0, 5)->text(), QLatin1String(shown));
+    }
     // The serial column counts the list, not the page.
     next->click();
     EXPECT_EQ(interest.grid->item(0, 0)->text(), QStringLiteral("23"));

@@ -3,11 +3,10 @@
 #include "portal/forms/portalloginforms.h"
 #include "foundation/portaldb/portalconnection.h"
 #include "portal/portaldb/portaltables.h"
+#include "platform/workbook/workbookreader.h"
 #include "tests/support/scriptedui.h"
 #include "tests/support/testsupport.h"
 
-#include <QAbstractItemModel>
-#include <QTableView>
 
 namespace zorv::test {
 namespace {
@@ -58,31 +57,31 @@ TEST_F(PortalLoginFormsTest, FindShowsTheUserNameAndCompanyCodeButNoPassword)
     EXPECT_EQ(messages.last(), QStringLiteral("The portal's web address is not set."));
 }
 
-TEST_F(PortalLoginFormsTest, ListShowsTheLogInsWithNoPasswordColumn)
+// The list is a new workbook handed to the spreadsheet program: the title, the headings and one
+// row per live log-in of the company in name order; no password column.
+TEST_F(PortalLoginFormsTest, ListIsANewWorkbookOfTheLogInsWithNoPasswordColumn)
 {
-    int rows = -1;
-    QString leaver;
-    QStringList headings;
-    ui.onModal([&](QWidget& w) {
-        auto* grid = w.findChild<QTableView*>(QStringLiteral("vsfLogins"));
-        if (!grid)
-            return 0;
-        QAbstractItemModel* m = grid->model();
-        rows = m->rowCount();
-        for (int c = 0; c < m->columnCount(); ++c)
-            headings << m->headerData(c, Qt::Horizontal).toString();
-        leaver = m->index(1, 3).data().toString();   // User ID
-        return 0;
-    });
     List_Portal_Logins(ui);
-    EXPECT_EQ(rows, 2);
-    EXPECT_EQ(leaver, QStringLiteral("PQR002"));
-    EXPECT_EQ(headings, (QStringList{QStringLiteral("Emp Code"), QStringLiteral("Emp Name"), QStringLiteral("Location"),
-                                     QStringLiteral("User ID")}));
+    ASSERT_EQ(ui.openedFiles().size(), 1) << messages.last().toStdString();
+    {
+        const workbook::Workbook book = workbook::Workbook::open(ui.openedFiles().first());
+        const workbook::Sheet& sheet = book.sheets().front();
+        EXPECT_EQ(sheet.text(QStringLiteral("A1")), QStringLiteral("User ID & Password"));
+        QStringList rows;
+        for (int r = 2; r <= sheet.lastRow(); ++r) {
+            QStringList cells;
+            for (int c = 1; c <= sheet.lastColumn(); ++c)
+                cells << sheet.text(r, c);
+            rows << cells.join(QLatin1Char('|'));
+        }
+        EXPECT_EQ(rows, (QStringList{QStringLiteral("Emp Code|Emp Name|Location|User ID"), QStringLiteral("E-1|Asha|Pune|PQR001"),
+                                     QStringLiteral("E-2|Bala|Pune|PQR002")}));
+    }
 
     portalDb.exec(QStringLiteral("UPDATE USERMAN SET ISDELETED = 1"));
     List_Portal_Logins(ui);
     EXPECT_EQ(messages.last(), QStringLiteral("Source Record Not Found..."));
+    EXPECT_EQ(ui.openedFiles().size(), 1);
 }
 
 } // namespace

@@ -372,12 +372,19 @@ void frmRep_Build2::lvUDF_Click()
     QTreeWidgetItem* item = lvUDF->currentItem();
     if (!item)
         return;
+    // The conditions a saved report does not keep stay as the form shows them.
+    takeBoxes();
+    const QMap<QString, ConditionValue> shown = m_model.definition().conditions;
     const LoadOutcome o = m_model.loadSaved(item->data(0, Qt::UserRole).toLongLong());
     if (o.status != LoadStatus::Loaded) {
         Messages::info(o.message);
         return;
     }
     cmdRefresh_Condition_Click(); // fresh choices; the loaded values are put back below
+    const QStringList stored = storedConditionKeys();
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+        if (!stored.contains(it.key()))
+            m_model.setCondition(it.key(), it.value());
     m_model.loadSaved(item->data(0, Qt::UserRole).toLongLong());
     showDefinition();
     if (m_model.userFieldFilterAvailable())

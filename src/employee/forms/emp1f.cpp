@@ -300,19 +300,8 @@ void EMP1F::cmdProcessFormula_Click()
 
 void EMP1F::cmdImportSingleCol_Click()
 {
-    const qint64 current = currentKey();
-    if (!services().runCommand(QLatin1String(kColumnwiseImport), this))
-        return;
-    // The rows are read again (names and columns may have changed) and the employee that was
-    // current stays current.
-    Open_Fixed_Recordsets();
-    for (int r = 0; r < model->rowCount(); ++r)
-        if (model->empIdAt(r) == current) {
-            grid->selectRow(r);
-            grid->setCurrentIndex(model->index(r, 1));
-            grid->scrollTo(model->index(r, 1));
-            break;
-        }
+    // A finished run closes this list; a refused one writes nothing and leaves it as it is.
+    services().runCommand(QLatin1String(kColumnwiseImport), this);
 }
 
 void EMP1F::cmdContract_Report_Click()

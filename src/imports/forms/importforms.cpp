@@ -331,6 +331,9 @@ void frmEMPIMPORT::cmdImportSingleCol_Click()
     }
     switch (r.status) {
     case imports::ImportStatus::Done:
+        // The calling list is closed first; the operator reopens it to see the changes.
+        if (caller)
+            caller->unload();
         Messages::info(QStringLiteral("Successfully Import..."));
         break;
     case imports::ImportStatus::Refused:
@@ -443,6 +446,7 @@ void registerEmployeeImportCommands()
             // the calling screen.
             frmEMPIMPORT form(parent);
             form.hide();
+            form.caller = qobject_cast<MenuForm*>(parent);
             guarded(form, r.procedure, [&] { (form.*r.handler)(); });
         };
         FormRegistry::addCommand(QStringLiteral("frmEMPIMPORT.") + QLatin1String(r.procedure), std::move(command));

@@ -3,6 +3,8 @@
 #include "platform/workbook/workbookreader.h"
 #include "ui/menuform.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <optional>
 
@@ -48,6 +50,10 @@ public:
     QPushButton* cmdImportSingleCol = nullptr;   // &Import Columnwise
     QPushButton* Command23 = nullptr;   // Transfer From Older Payroll File
     QPushButton* Command3 = nullptr;    // Close
+
+    // The screen a handler was lent to (the employee list); the heading-wise update closes it
+    // after a finished run.
+    QPointer<MenuForm> caller;
 
 private:
     // Asks for a workbook (.xls or .xlsx) and runs `run` on its first sheet with the edit right.

@@ -1,5 +1,6 @@
 #include "imports/forms/yearendforms.h"
 #include "foundation/common/messages.h"
+#include "foundation/context/settingnumbers.h"
 #include "imports/pfmarch.h"
 #include "imports/portalbalance.h"
 #include "platform/workbook/workbookerror.h"
@@ -167,16 +168,27 @@ std::optional<db::Database> DATATFFRM::chosenSource()
     return openSourceCompanyYear(session(), m_sources[size_t(i)]);
 }
 
+bool DATATFFRM::previousYear(std::optional<db::Database>& source)
+{
+    source.reset();
+    const QString typed = session().setting(Setting::PreviousYearDatabaseShortName).trimmed();
+    if (typed.isEmpty())
+        return true;
+    // A company of the companies list other than the open one, its database in place.
+    const std::optional<QString> code = session().mainDb.isOpen() ? security::companyCodeOfTyped(session().mainDb, typed) : std::nullopt;
+    if (!code || code->compare(session().companyCode(), Qt::CaseInsensitive) == 0
+        || !db::Database::companyExists(security::companyLocationOfCode(session().mainDb, *code))) {
+        Messages::info(QStringLiteral("The setting \"Previous Year Database Short Name\" names no other company: ") + typed);
+        return false;
+    }
+    const QString name = session().mainDb.scalar(QStringLiteral("SELECT COMPANY_NAME FROM COMPANY WHERE COMPANY_CODE = ?"), {*code}).toString();
+    source = openSourceCompanyYear(session(), {name, *code});
+    return source.has_value();
+}
+
 void DATATFFRM::report(const imports::YearEndResult& r)
 {
-    if (r.status == imports::YearEndStatus::Done) {
-        qint64 rows = 0;
-        for (const auto& [table, n] : r.copied)
-            rows += n;
-        Messages::info(r.message + QStringLiteral("\n%1 row(s) in %2 table(s)").arg(rows).arg(r.copied.size()));
-    } else {
-        Messages::info(r.message);
-    }
+    Messages::info(r.message);
 }
 
 void DATATFFRM::Command1_Click()
@@ -215,22 +227,26 @@ void DATATFFRM::vkCommand1_Click()
 {
     if (!security::checkRight(modeItem(), security::Right::Add))
         return;
-    const std::optional<db::Database> source = chosenSource();
-    if (!source)
+    // The previous year is the setting's, whatever "Source Name" shows.
+    std::optional<db::Database> source;
+    if (!previousYear(source))
         return;
     YearEndWait wait;
-    report(imports::importStates(session().payroll, *source, security::hasRight(session(), modeItem(), security::Right::Add)));
+    report(imports::importStates(session().payroll, source ? &*source : nullptr,
+                            security::hasRight(session(), modeItem(), security::Right::Add)));
 }
 
 void DATATFFRM::vkCommand2_Click()
 {
     if (!security::checkRight(modeItem(), security::Right::Add))
         return;
-    const std::optional<db::Database> source = chosenSource();
-    if (!source)
+    // The previous year is the setting's, whatever "Source Name" shows.
+    std::optional<db::Database> source;
+    if (!previousYear(source))
         return;
     YearEndWait wait;
-    report(imports::importPreviousSalaries(session().payroll, *source, security::hasRight(session(), modeItem(), security::Right::Add)));
+    report(imports::importPreviousSalaries(session().payroll, source ? &*source : nullptr,
+                            security::hasRight(session(), modeItem(), security::Right::Add)));
 }
 
 // ---- IMPORTFRM

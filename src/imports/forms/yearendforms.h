@@ -27,7 +27,7 @@ std::optional<db::Database> openSourceCompanyYear(const Session& session, const 
 // "Import Master From Previous Financial Year": the carry-over of masters from another
 // company-year, in the mode the menu item sets in MSRNO (1 masters, 2 asset masters, 3 user-defined
 // fields, 4 user locations); its two further buttons bring the states and last year's salary
-// copies from the chosen company-year.
+// copies from the company-year the setting "Previous Year Database Short Name" names.
 class DATATFFRM : public MenuForm {
     Q_OBJECT
 public:
@@ -48,6 +48,10 @@ private:
     // The menu item of the form's mode, whose right the runs need.
     QString modeItem() const;
     std::optional<db::Database> chosenSource();
+    // The company-year the setting "Previous Year Database Short Name" names, opened into
+    // `source`; left empty when the setting is blank. False (said) when the setting names no
+    // other company-year or the user may not read it.
+    bool previousYear(std::optional<db::Database>& source);
     void report(const imports::YearEndResult& r);
     std::vector<SourceCompanyYear> m_sources;
 };

@@ -148,7 +148,7 @@ void INTF::Show_Page(int page)
         setCell(grid, i, 2, r.empCode);
         setCell(grid, i, 3, r.father);
         setCell(grid, i, 4, r.dob.isValid() ? r.dob.toString(QStringLiteral("dd/MM/yyyy")) : QString());
-        setCell(grid, i, 5, QString::number(r.interest, 'f', 2));
+        setCell(grid, i, 5, QString::number(r.interest, 'g', 15));   // the amount as a plain number
         setCell(grid, i, 6, QString::number(r.loan, 'f', 2));
         setCell(grid, i, 7, QString::number(r.id), r.id);
     });

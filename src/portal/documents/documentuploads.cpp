@@ -38,6 +38,36 @@ struct Person {
     QString code, name, pan;
 };
 
+// The file name of one employee's document of the salary month: the company's prefix (setting
+// 12), the employee id twice, then parts of his dates of birth and joining, designation,
+// father's name, department and name, the kind letter, the months from birth to joining and the
+// month as "YYMMDD"; every "." and blank removed, ".PDF" appended. Nothing without both dates.
+std::optional<QString> employeeDocumentName(const UploadContext& ctx, int empId, const QString& kind)
+{
+    const auto r = ctx.payroll.db.row(QStringLiteral("SELECT DOJ, DOB, EMP_NAME, DEPT, DESIG, FATHER FROM EMP WHERE EMP_ID = ?"), {empId});
+    if (!r)
+        return std::nullopt;
+    const QDate joined = db::toDate(r->value(0));
+    const QDate born = db::toDate(r->value(1));
+    if (!joined.isValid() || !born.isValid())
+        return std::nullopt;
+    const QString name = r->value(2).toString();
+    const QString father = r->value(5).toString();
+    const QString id = QString::number(empId);
+    const QString yy = joined.toString(QStringLiteral("yy"));
+    const QString mm = born.toString(QStringLiteral("MM"));
+    QString out = ctx.payroll.settings.text(Setting::CompanyCodeToPrintWithEmployeeCode) + id + id + born.toString(QStringLiteral("dd")) + yy
+        + QString::number(r->value(4).toLongLong()) + mm + father.left(1) + yy + QString::number(r->value(3).toLongLong()) + mm
+        + name.mid(3, 1) + kind + QString::number(12 * (joined.year() - born.year()) + joined.month() - born.month())
+        + ctx.payroll.monthStart.toString(QStringLiteral("yyMMdd"));
+    out.remove(QLatin1Char('.'));
+    out.remove(QLatin1Char(' '));
+    // A separator of a name or prefix would point the file into another folder.
+    out.replace(QLatin1Char('/'), QLatin1Char('_'));
+    out.replace(QLatin1Char('\\'), QLatin1Char('_'));
+    return out + QStringLiteral(".PDF");
+}
+
 // The employees of `ids` with their code, name and PAN, in the order of `ids`.
 std::vector<Person> people(const UploadContext& ctx, const QList<int>& ids)
 {
@@ -143,17 +173,9 @@ struct PdfDocument {
     QString folder;         // below the portal document folder: "" or "leave_stmt/"
     bool skipExisting = true;
     bool localOnly = false; // "Save Local": into the user's own folder, the portal untouched
-    QString localStem;      // the local file's name: <stem>_<company>_<code>_<MMM-yyyy>.pdf
+    QString localKind;      // the kind letter of the local file's name
     mailing::DocumentWriter writer;
 };
-
-QString safePart(const QString& text)
-{
-    QString out;
-    for (const QChar c : text.trimmed())
-        out += c.isLetterOrNumber() || c == QLatin1Char('-') ? c : QLatin1Char('_');
-    return out;
-}
 
 UploadOutcome uploadPdfDocuments(UploadContext& ctx, const PdfDocument& doc)
 {
@@ -194,7 +216,6 @@ UploadOutcome uploadPdfDocuments(UploadContext& ctx, const PdfDocument& doc)
     const bool inFolder = copiesIntoFolder(ctx);
     const PortalDocumentTarget target{QStringLiteral("myzorv/zorv/") + doc.folder,
                                       QStringLiteral("../zorv/") + (inFolder ? QString() : doc.folder)};
-    const QString monthTag = QLocale(QLocale::English).toString(ctx.payroll.monthStart, QStringLiteral("MMM-yyyy"));
 
     Failures failures(ctx, out);
     for (size_t from = 0; from < todo.size() && !failures.stopped(); from += kBatch) {
@@ -230,10 +251,15 @@ UploadOutcome uploadPdfDocuments(UploadContext& ctx, const PdfDocument& doc)
                 continue;
             }
             if (doc.localOnly) {
-                const QString saved =
-                    paths::freshFileName(saveFolder, QStringLiteral("%1_%2_%3_%4").arg(doc.localStem, safePart(ctx.payroll.companyCode),
-                                                                                         safePart(p.code), monthTag),
-                                         QStringLiteral(".pdf"));
+                // The document's own name, in the user's folder; the same employee and month
+                // write the same file again.
+                const std::optional<QString> local = employeeDocumentName(ctx, p.empId, doc.localKind);
+                if (!local) {
+                    failures.add(p, QStringLiteral("The dates of birth and joining are needed to name the file"));
+                    continue;
+                }
+                const QString saved = saveFolder + *local;
+                QFile::remove(saved);
                 QFile written(w.path);
                 if (!written.open(QIODevice::ReadOnly) || paths::writeNewOwnerOnlyFile(saved, written.readAll()) != paths::NewFile::Written) {
                     failures.add(p, QStringLiteral("Cannot save %1").arg(saved));
@@ -350,7 +376,7 @@ UploadOutcome uploadComputationPdfs(UploadContext& ctx, const DocumentWriters& w
     doc.table = QStringLiteral("COMPSHEET");
     doc.kind = QStringLiteral("CMP");
     doc.localOnly = ctx.choices.saveLocal;
-    doc.localStem = QStringLiteral("COMPUTE");
+    doc.localKind = QStringLiteral("C");
     doc.writer = writers.computationSheet;
     return uploadPdfDocuments(ctx, doc);
 }

@@ -2,6 +2,8 @@
 
 #include "foundation/common/messages.h"
 #include "foundation/portaldb/portalconnection.h"
+#include "platform/paths/paths.h"
+#include "platform/workbook/workbookwriter.h"
 #include "portal/portaldb/portallogins.h"
 #include "security/userrights.h"
 #include "ui/formregistry.h"
@@ -9,12 +11,7 @@
 #include "ui/uiservices.h"
 
 #include <QDesktopServices>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QHeaderView>
 #include <QLineEdit>
-#include <QTableView>
-#include <QVBoxLayout>
 
 #include <optional>
 
@@ -131,21 +128,34 @@ void List_Portal_Logins(UiServices& services)
             Messages::info(QStringLiteral("Source Record Not Found..."));
             return;
         }
-        QDialog dialog;
-        dialog.setObjectName(QStringLiteral("PortalLogins"));
-        dialog.setWindowTitle(QStringLiteral("User ID & Password"));
-        auto* grid = new QTableView(&dialog);
-        grid->setObjectName(QStringLiteral("vsfLogins"));
-        grid->setModel(&model);
-        grid->verticalHeader()->hide();
-        grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
-        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-        auto* v = new QVBoxLayout(&dialog);
-        v->addWidget(grid);
-        v->addWidget(buttons);
-        dialog.resize(720, 480);
-        services.runModal(dialog);
+        // A new workbook, shown by the desktop's spreadsheet program; the operator saves or
+        // prints it. The passwords are sealed in the portal: no column carries one.
+        workbook::WorkbookWriter book;
+        workbook::Worksheet& sheet = book.addSheet(QStringLiteral("Sheet1"));
+        workbook::CellStyle heading;
+        heading.bold = true;
+        heading.border = true;
+        heading.hAlign = workbook::HAlign::Left;
+        workbook::CellStyle cell = heading;
+        cell.bold = false;
+        sheet.setText(1, 1, QStringLiteral("User ID & Password"));
+        sheet.merge(QStringLiteral("A1:C1"));
+        sheet.setStyle(QStringLiteral("A1:C1"), heading);
+        const int columns = model.columnCount();
+        for (int c = 0; c < columns; ++c) {
+            sheet.setText(2, c + 1, model.headerData(c, Qt::Horizontal).toString());
+            sheet.setStyle(2, c + 1, heading);
+        }
+        for (int r = 0; r < model.rowCount(); ++r)
+            for (int c = 0; c < columns; ++c) {
+                sheet.setText(r + 3, c + 1, model.index(r, c).data().toString());
+                sheet.setStyle(r + 3, c + 1, cell);
+            }
+        sheet.autoFitColumns();
+        const QString file = paths::freshFileName(paths::userOutputFolder(session->userName()), QStringLiteral("UserIdPassword"),
+                                                  QStringLiteral(".xlsx"));
+        book.save(file);
+        services.openFile(file);
     } catch (const std::exception& e) {
         Messages::info(QString::fromUtf8(e.what()));
     }

@@ -358,10 +358,20 @@ LeavePostingResult LeaveApprovalModel::postApproved(const PortalRights& rights)
             for (const Accepted& a : accepted) {
                 for (const auto& [headId, h] : a.heads) {
                     const leave::LedgerQuantities q = leave::ledgerQuantities(leave::kTaken, h.days);
-                    const qint64 tranId = db.insert(QStringLiteral("INSERT INTO LEAVETRAN (EMP_ID, DOC_TYPE, DOC_DATE, LEAVE_HEAD_ID, QTY, AQTY, ATTENDYN) "
-                                                                   "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                                                    {a.empId, leave::kTaken, db::dateParam(first), headId, q.qty, q.aqty,
-                                                     int(leave::TakenBy::PortalPosting)});
+                    // One row per employee, head and month: a later posting of the month adds to
+                    // it. A row a leave screen keeps is not added to, so that the month's reset,
+                    // which takes back the posting's rows, leaves no portal day booked there.
+                    const QVariant own = db.scalar(QStringLiteral("SELECT ID FROM LEAVETRAN WHERE EMP_ID = ? AND DOC_TYPE = ? AND DOC_DATE = ? "
+                                                                  "AND LEAVE_HEAD_ID = ? AND ATTENDYN = ? ORDER BY ID"),
+                                                   {a.empId, leave::kTaken, db::dateParam(first), headId, int(leave::TakenBy::PortalPosting)});
+                    qint64 tranId = own.toLongLong();
+                    if (own.isValid() && !own.isNull())
+                        db.exec(QStringLiteral("UPDATE LEAVETRAN SET QTY = QTY + ?, AQTY = AQTY + ? WHERE ID = ?"), {q.qty, q.aqty, tranId});
+                    else
+                        tranId = db.insert(QStringLiteral("INSERT INTO LEAVETRAN (EMP_ID, DOC_TYPE, DOC_DATE, LEAVE_HEAD_ID, QTY, AQTY, ATTENDYN) "
+                                                          "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                                           {a.empId, leave::kTaken, db::dateParam(first), headId, q.qty, q.aqty,
+                                            int(leave::TakenBy::PortalPosting)});
                     result.days += h.days;
                     for (const LeaveApplicationRow* row : h.rows) {
                         for (const LeaveDay& day : row->days) {

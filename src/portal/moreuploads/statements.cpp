@@ -49,17 +49,17 @@ struct StatementEmployee {
     QString code, name;
 };
 
-// The employees of the salary month (an employee-month in it) who had not left before it, within
-// the allotted locations and, where the statement takes it, the upload filter.
+// The employees of the salary month (an employee-month in it, a leaver's settlement month
+// included), within the allotted locations and, where the statement takes it, the upload filter.
 std::vector<StatementEmployee> statementEmployees(const UploadContext& ctx, const StatementRule& rule)
 {
     UploadContext scope = ctx;
     if (!rule.usesFilter)
         scope.filter = {};
-    db::Params p{ctx.payroll.monthStart, ctx.payroll.monthEnd, ctx.payroll.monthStart};
+    db::Params p{ctx.payroll.monthStart, ctx.payroll.monthEnd};
     QString sql = QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME FROM EMP INNER JOIN VEMP ON EMP.EMP_ID = VEMP.EMP_ID "
                                  "WHERE EMP.EMP_ID > 0 AND EXISTS (SELECT 1 FROM ATT WHERE ATT.EMP_ID = EMP.EMP_ID "
-                                 "AND ATT.MONTH >= ? AND ATT.MONTH <= ?) AND (EMP.DOR IS NULL OR EMP.DOR >= ?)");
+                                 "AND ATT.MONTH >= ? AND ATT.MONTH <= ?)");
     if (rule.reimbursementHeadsOnly)
         sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM EMPREMB WHERE EMPREMB.EMP_ID = EMP.EMP_ID)");
     sql += uploadEmployeeCondition(scope, p);

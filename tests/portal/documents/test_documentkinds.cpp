@@ -94,10 +94,20 @@ TEST_P(DocumentUploadTest, ComputationSheetsSavedLocallyLeaveThePortalAlone)
     u.portal = db::Database();   // "Save Local": the run does not open the portal
     u.choices.saveLocal = true;
     u.filter.employees = {QStringLiteral("Asha Rao"), QStringLiteral("Meena Shah")};
+    // The file is named as every employee document of the month: prefix, id twice, birth day,
+    // joining year, designation, birth month, father's initial, joining year, department, birth
+    // month, the name's fourth letter, "C", the months from birth to joining (12 x 30 - 4 = 356),
+    // the month; dots and blanks gone.
+    u.payroll.settings.setText(Setting::CompanyCodeToPrintWithEmployeeCode, QStringLiteral("P.Q R"));
+    db().execute(QStringLiteral("UPDATE EMP SET DOB = ?, DOJ = ?, DESIG = 7, DEPT = 3, FATHER = 'Mohan' WHERE EMP_ID IN (?, ?)"),
+                 {db::dateParam(QDate(1990, 8, 15)), db::dateParam(QDate(2020, 4, 1)), asha, meena});
+    const QString id = QString::number(asha);
+    const QString ashaFile = QStringLiteral("PQR") + id + id + QStringLiteral("15207") + QStringLiteral("08M203") + QStringLiteral("08aC356240601.PDF");
     const UploadOutcome out = portal::uploadComputationPdfs(u, portal::reportDocumentWriters());
     ASSERT_TRUE(out.ok) << said(out);
     EXPECT_EQ(out.written, 0);
     ASSERT_EQ(out.files.size(), 2);
+    EXPECT_EQ(out.files.first(), paths::userOutputFolder(QStringLiteral("CLERK")) + ashaFile);
     for (const QString& f : out.files) {
         EXPECT_TRUE(f.startsWith(paths::userOutputFolder(QStringLiteral("CLERK")))) << f.toStdString();
         EXPECT_TRUE(pdfText(f).contains(QStringLiteral("Computation"))) << f.toStdString();

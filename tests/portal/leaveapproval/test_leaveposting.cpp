@@ -73,6 +73,14 @@ TEST_P(LeaveApprovalTest, PostingBooksTheDaysMarksThemAndRecomputesTheMonth)
     EXPECT_TRUE(again.refusal.isEmpty()) << again.refusal.toStdString();
     EXPECT_EQ(again.applications, 0);
     EXPECT_EQ(taken(a, cl), 1.5);
+
+    // A later posting of the month adds to the employee's row of the head: one row, the days summed.
+    applied(a, cl, {QDate(2024, 6, 24)}, 1);
+    m.refresh(LeaveView::Approved, june, false);
+    ASSERT_EQ(m.postApproved(kAll).applications, 1);
+    EXPECT_EQ(taken(a, cl), 2.5);
+    EXPECT_EQ(sumAqty(a, cl), 5 - 2.5);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ? AND DOC_TYPE = 'TAKEN'"), {a, cl}), 1);
 }
 
 TEST_P(LeaveApprovalTest, PostingIsRefusedForALockedMonthAndLeavesOutHeldOrPaidEmployees)

@@ -98,7 +98,7 @@ protected:
     }
 };
 
-TEST_P(StatementTest, EachStatementIsSentAndReadBackAndALeaverGetsNone)
+TEST_P(StatementTest, EachStatementIsSentAndReadBackForEveryEmployeeMonthALeaversToo)
 {
     FtpServer server;
     ASSERT_GT(server.port, 0);
@@ -110,9 +110,10 @@ TEST_P(StatementTest, EachStatementIsSentAndReadBackAndALeaverGetsNone)
         const char* text;    // a text the statement shows
     };
     const Case cases[] = {
-        {portal::StatementKind::Ctc, "CTC", "zorv/CTC/", {asha, ravi, meena, john}, "Basic"},
-        {portal::StatementKind::Attendance, "ATTENDANCE", "zorv/", {asha, ravi, meena, john}, "Attendance"},
-        {portal::StatementKind::Reimbursement, "REIMB", "zorv/", {asha}, "Conveyance"},
+        // The old timer left before the month and has its employee-month: he gets his too.
+        {portal::StatementKind::Ctc, "CTC", "zorv/CTC/", {asha, ravi, meena, john, oldTimer}, "Basic"},
+        {portal::StatementKind::Attendance, "ATTENDANCE", "zorv/", {asha, ravi, meena, john, oldTimer}, "Attendance"},
+        {portal::StatementKind::Reimbursement, "REIMB", "zorv/", {asha, oldTimer}, "Conveyance"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
@@ -137,7 +138,6 @@ TEST_P(StatementTest, EachStatementIsSentAndReadBackAndALeaverGetsNone)
             f.close();
             EXPECT_TRUE(pdfText(f.fileName()).contains(QLatin1String(c.text))) << name.toStdString();
         }
-        EXPECT_FALSE(got.count(oldTimer)) << "left before the month";
     }
 }
 
@@ -205,11 +205,12 @@ TEST_P(StatementTest, AFailedReportSendsNothingAndRecordsNothing)
         int written;
     };
     const Case cases[] = {
-        {portal::StatementKind::Ctc, "CTC", "CTC/T_", false, false, 3},
-        {portal::StatementKind::Attendance, "ATTENDANCE", "A_", false, false, 3},
+        // Five employees of the month: four written when the run goes on past Ravi.
+        {portal::StatementKind::Ctc, "CTC", "CTC/T_", false, false, 4},
+        {portal::StatementKind::Attendance, "ATTENDANCE", "A_", false, false, 4},
         {portal::StatementKind::Ctc, "CTC", "CTC/T_", true, true, 1},
         {portal::StatementKind::Attendance, "ATTENDANCE", "A_", false, true, 1},
-        {portal::StatementKind::Attendance, "ATTENDANCE", "A_", true, true, 3},
+        {portal::StatementKind::Attendance, "ATTENDANCE", "A_", true, true, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.table) + (c.skipErrors ? " skip" : "") + (c.throws ? " throws" : ""));
@@ -258,7 +259,7 @@ TEST_P(StatementTest, AttendanceStartDateAndTheFilter)
     ASSERT_TRUE(portal::uploadStatements(u, portal::StatementKind::Attendance, renderPdf).ok);
     ASSERT_TRUE(portal::uploadStatements(u, portal::StatementKind::Ctc, renderPdf).ok);
     EXPECT_EQ(rows(QStringLiteral("ATTENDANCE")).size(), 2u) << "the filter narrows the attendance statements";
-    EXPECT_EQ(rows(QStringLiteral("CTC")).size(), 4u) << "but not the CTC statements";
+    EXPECT_EQ(rows(QStringLiteral("CTC")).size(), 5u) << "but not the CTC statements";
 }
 
 TEST_P(StatementTest, CtcStatementBringsTheFormulaHeadsUpToDate)
@@ -302,7 +303,7 @@ TEST_P(StatementTest, MorvaGetsTheAnnualSheetCopiedIntoItsFolder)
     u.payroll.settings.setText(Setting::FTPIP, folder);
     const UploadOutcome o = portal::uploadStatements(u, portal::StatementKind::Ctc, renderPdf);
     ASSERT_TRUE(o.ok) << o.message.toStdString();
-    EXPECT_EQ(o.written, 4);
+    EXPECT_EQ(o.written, 5);   // every employee-month of June
     const auto got = [&] {
         std::map<int, QString> m;
         for (const QSqlRecord& r : portalDb.rows(QStringLiteral("SELECT EMP_ID, FILE_PATH FROM CTC WHERE COMPANY_CODE = 'MORVA'")))
