@@ -89,14 +89,10 @@ std::vector<UdfValueRow> EmployeeFormModel::udfRows()
     return udfValueRows(m_ctx.db, m_empId);
 }
 
-std::optional<UdfRefusal> EmployeeFormModel::saveUdfValues(const QStringList& values, std::vector<UdfValueRow>& rows)
+std::optional<UdfRefusal> EmployeeFormModel::saveUdfValues(std::vector<UdfValueRow>& rows)
 {
-    rows.clear();
     if (m_empId == 0)
         return std::nullopt;
-    rows = udfValueRows(m_ctx.db, m_empId);
-    for (int r = 0; r < int(rows.size()) && r < values.size(); ++r)
-        rows[size_t(r)].value = values[r];
     if (auto refusal = checkUdfValues(m_ctx.db, m_empId, rows))
         return refusal;
     db::Transaction tx(m_ctx.db);

@@ -90,10 +90,12 @@ public:
     bool udfLoaded() const { return m_udfLoaded; }
     void markUdfChanged() { m_udfDirty = true; }
     bool udfChanged() const { return m_udfDirty; }
-    // The typed values checked and stored on their own. `rows` returns them as checked (dates in
-    // their stored form), also when one is refused. Nothing is stored for a new employee (nullopt,
-    // rows empty) or on a refusal.
-    std::optional<UdfRefusal> saveUdfValues(const QStringList& values, std::vector<UdfValueRow>& rows);
+    // The page's rows checked and stored on their own, each value under the field id, type and
+    // unique flag its row holds (a definition added or deleted since the page was filled does
+    // not move a value onto another field). `rows` returns them as checked (dates in their stored
+    // form), also when one is refused. Nothing is stored for a new employee (nullopt) or on a
+    // refusal.
+    std::optional<UdfRefusal> saveUdfValues(std::vector<UdfValueRow>& rows);
 
     // ---- line tables: the salary tab's and the nominees ----
     StructureLinesModel& structure() { return m_structure; }

@@ -78,6 +78,7 @@ struct ReportJob {
     QString notice;              // an information box shown before the report, which is shown all the same
     QString workTable;           // a work table the builder filled (WKSLIP, WKCOMPUTE, WKREMB) ...
     QString runId;               // ... with rows of this run key, deleted once the report is rendered
+    bool unloadsCriteria = false;  // the reports form is unloaded once this report is shown
     // The pages that follow this report (a form's second page), each a report of its own shown
     // in a window of its own after this one. A page without SQL runs its template's own.
     std::vector<ReportJob> followingPages;

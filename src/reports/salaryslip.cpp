@@ -400,6 +400,7 @@ ReportJob commissionSlipReport(const payroll::PayrollContext& ctx, const ReportR
     job.formulas.insert(QStringLiteral("MADDRESS"),
                         ReturnLocationAddress(ctx.db, request.locationIds, request.answers.value(kAnswerCompanyAddress).toString()));
     job.title = job.formulas.value(QStringLiteral("MTITLE")).toString();
+    job.unloadsCriteria = true;
     return job;
 }
 

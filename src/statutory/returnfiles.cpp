@@ -14,7 +14,7 @@ namespace zorv::returns {
 
 QString monthTag(const QDate& month)
 {
-    return QLocale(QLocale::English).toString(month, QStringLiteral("MMMyy"));
+    return QLocale().toString(month, QStringLiteral("MMMyy"));
 }
 
 QString monthFilesFolder(const payroll::PayrollContext& ctx)

@@ -13,7 +13,8 @@
 // and then renamed into place.
 namespace zorv::returns {
 
-// "MMMyy" of the salary month, with English month names ("Jun24").
+// "MMMyy" of the salary month: the month's short name as the user's locale writes it, then the
+// year's last two digits ("Jun24" under an English locale).
 QString monthTag(const QDate& month);
 // The month folder of the salary month, made owner-only when missing; ends in '/'.
 QString monthFilesFolder(const payroll::PayrollContext& ctx);

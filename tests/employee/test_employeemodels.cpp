@@ -485,9 +485,11 @@ TEST_P(EmployeeModelsTest, NomineesAndUserDefinedValues)
     db().insert(QStringLiteral("INSERT INTO UDF_MST (UDF_CODE, UDF_NAME, UDF_TYPE) VALUES ('V', 'Visa Expiry', 'Date')"), {});
     const qint64 id = saveNew(validEntry(QStringLiteral("1")));
     EmployeeFormModel form(context(), false);
-    std::vector<UdfValueRow> rows;
-    EXPECT_FALSE(form.saveUdfValues({QStringLiteral("01/01/2026")}, rows).has_value());   // a new employee: nothing
-    EXPECT_TRUE(rows.empty());
+    std::vector<UdfValueRow> rows = udfValueRows(db(), 0);
+    ASSERT_EQ(rows.size(), 1u);
+    rows[0].value = QStringLiteral("01/01/2026");
+    EXPECT_FALSE(form.saveUdfValues(rows).has_value());   // a new employee: nothing
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP_UDF"), {}), 0);
     ASSERT_TRUE(form.load(id));
 
     EXPECT_EQ(form.nextNomineeSerial(), 1);
@@ -503,7 +505,8 @@ TEST_P(EmployeeModelsTest, NomineesAndUserDefinedValues)
 
     // The employee's save writes no user-defined value; the values' own save refuses a value by
     // its type, storing nothing, and stores a date in its full form.
-    ASSERT_EQ(form.udfRows().size(), 1u);
+    rows = form.udfRows();
+    ASSERT_EQ(rows.size(), 1u);
     form.markUdfChanged();
     const auto stored = loadEmployee(context(), id, false);
     ASSERT_TRUE(stored.has_value());
@@ -511,15 +514,27 @@ TEST_P(EmployeeModelsTest, NomineesAndUserDefinedValues)
     e.father = QStringLiteral("Changed");
     EXPECT_EQ(form.save(e).status, SaveResult::Status::Saved);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT FATHER FROM EMP WHERE EMP_ID = ?"), {id}).toString(), QStringLiteral("Changed"));
-    const auto refused = form.saveUdfValues({QStringLiteral("soon")}, rows);
+    rows[0].value = QStringLiteral("soon");
+    const auto refused = form.saveUdfValues(rows);
     ASSERT_TRUE(refused.has_value());
     EXPECT_EQ(refused->message, QStringLiteral("Value should be a date."));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP_UDF WHERE EMP_ID = ?"), {id}), 0);
-    EXPECT_FALSE(form.saveUdfValues({QStringLiteral("5/3/2026")}, rows).has_value());
+    rows[0].value = QStringLiteral("5/3/2026");
+    EXPECT_FALSE(form.saveUdfValues(rows).has_value());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].value, QStringLiteral("05/03/2026"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT UDF_VALUE FROM EMP_UDF WHERE EMP_ID = ?"), {id}).toString(),
               QStringLiteral("05/03/2026"));
+
+    // Each value goes to the field its row names, also when another desktop has added a field
+    // that sorts before it since the page was filled.
+    db().insert(QStringLiteral("INSERT INTO UDF_MST (UDF_CODE, UDF_NAME, UDF_TYPE) VALUES ('A', 'Badge', 'Text')"), {});
+    const qint64 visa = rows[0].definition.id;
+    rows[0].value = QStringLiteral("7/8/2027");
+    EXPECT_FALSE(form.saveUdfValues(rows).has_value());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP_UDF WHERE EMP_ID = ?"), {id}), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT UDF_VALUE FROM EMP_UDF WHERE EMP_ID = ? AND UDF_ID = ?"), {id, visa}).toString(),
+              QStringLiteral("07/08/2027"));
 }
 
 TEST_P(EmployeeModelsTest, TheListModelHoldsTheUsersEmployees)

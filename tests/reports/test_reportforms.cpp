@@ -239,6 +239,29 @@ TEST_P(ReportFormTest, ThePreviewComesInFrontOfTheCriteria)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The incentive and commission slip closes the reports form once it is shown; the salary slip
+// leaves it open for the next print.
+TEST_P(ReportFormTest, TheCommissionSlipUnloadsTheReportsForm)
+{
+    registerReportForms();
+    const struct {
+        const char* item;
+        bool stays;
+    } cases[] = {{"SalarySlipm", true}, {"IncentiveCommissionSlipm", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        REPORTF::unloadInstance();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QPointer<REPORTF> form(&open(c.item));
+        captureOutput();
+        const int before = outputs;
+        form->Command1->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(outputs, before + 1) << messages.last().toStdString();
+        EXPECT_EQ(bool(form), c.stays);
+    }
+}
+
 // The controls write what the operator chooses into the form's model, and the request follows it.
 TEST_P(ReportFormTest, TheControlsFeedTheRequest)
 {

@@ -37,6 +37,30 @@ TEST(EcrText, MemberNamesAsThePortalTakesThem)
     EXPECT_EQ(ecrMemberName(QString(100, QLatin1Char('a'))).size(), 85);
 }
 
+// The month folder is named by the month's short name in the user's locale and the year's last
+// two digits; the locale is set here, so the machine's own does not matter.
+TEST(EcrText, MonthFolderNameFollowsTheUsersLocale)
+{
+    const QLocale before;
+    const struct {
+        QLocale locale;
+        QDate month;
+        const char* tag;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::India), QDate(2019, 4, 1), "Apr19"},
+        {QLocale(QLocale::English, QLocale::India), QDate(2024, 6, 30), "Jun24"},
+        {QLocale(QLocale::English, QLocale::India), QDate(2000, 12, 1), "Dec00"},
+        {QLocale(QLocale::French, QLocale::France), QDate(2024, 6, 1), "juin24"},
+        {QLocale(QLocale::German, QLocale::Germany), QDate(2024, 3, 1), "M\u00e4rz24"},
+    };
+    for (const auto& c : cases) {
+        QLocale::setDefault(c.locale);
+        EXPECT_EQ(monthTag(c.month), QString::fromUtf8(c.tag))
+            << c.locale.name().toStdString();
+    }
+    QLocale::setDefault(before);
+}
+
 TEST(EcrText, AmountsAreWholeRupees)
 {
     const struct {
@@ -84,7 +108,7 @@ protected:
             return QStringLiteral("<missing>");
         return QString::fromLatin1(f.readAll());
     }
-    QString folder() const { return paths::home() + QStringLiteral("ZORVFILES/Jun24/"); }
+    QString folder() const { return paths::home() + QStringLiteral("ZORVFILES/") + monthTag(QDate(2024, 6, 1)) + QLatin1Char('/'); }
     // A file of June 2024 written on the run day, 14 December 2026.
     QString file(const char* prefix, const char* suffix = ".txt")
     {

@@ -88,7 +88,7 @@ TEST_P(Form3ATest, MarchComesFromThePreviousCompanyYear)
     const ReturnFileResult res = FORM3A(ctx3a(), r);
     ASSERT_EQ(res.outcome, ReturnFileResult::Outcome::Written) << res.message.toStdString();
     EXPECT_EQ(res.members, 1);
-    const QString path = paths::home() + QStringLiteral("ZORVFILES/Jun24/FORM3A_") + companyFileCode(company().code()) + QStringLiteral("_141226.txt");
+    const QString path = paths::home() + QStringLiteral("ZORVFILES/") + monthTag(QDate(2024, 6, 1)) + QStringLiteral("/FORM3A_") + companyFileCode(company().code()) + QStringLiteral("_141226.txt");
     EXPECT_EQ(res.files, QStringList{path});
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -112,7 +112,7 @@ TEST_P(MemberFormsTest, Form5ListsTheMonthsJoinersWithTheirParticulars)
     const ReturnFileResult res = FORM5(ctx(), request());
     EXPECT_EQ(res.outcome, ReturnFileResult::Outcome::Refused);
     EXPECT_TRUE(res.message.contains(QStringLiteral("E003 Meena Shah (date of birth)"))) << res.message.toStdString();
-    EXPECT_FALSE(QFile::exists(paths::home() + QStringLiteral("ZORVFILES/Jun24/FORM5_") + companyFileCode(company().code()) +
+    EXPECT_FALSE(QFile::exists(paths::home() + QStringLiteral("ZORVFILES/") + monthTag(QDate(2024, 6, 1)) + QStringLiteral("/FORM5_") + companyFileCode(company().code()) +
                                QStringLiteral("_141226.txt")));
 
     // Picked locations: Mumbai has no joiner.
@@ -180,7 +180,7 @@ TEST_P(MemberFormsTest, NamesThePortalCannotTakeHoldTheMemberBack)
     // In the file's order: date of joining, then name.
     const QString held = QStringLiteral("E003 Meena Shah: Father's or husband's name holds letters the portal cannot take\nE002 ") +
                          ramesh + QStringLiteral(": Member name holds letters the portal cannot take");
-    const QString file = paths::home() + QStringLiteral("ZORVFILES/Jun24/FORM5_") + companyFileCode(company().code()) + QStringLiteral("_141226.txt");
+    const QString file = paths::home() + QStringLiteral("ZORVFILES/") + monthTag(QDate(2024, 6, 1)) + QStringLiteral("/FORM5_") + companyFileCode(company().code()) + QStringLiteral("_141226.txt");
 
     ReturnFileResult res = FORM5(ctx(), request());
     EXPECT_EQ(res.outcome, ReturnFileResult::Outcome::MembersToMend);
@@ -289,7 +289,7 @@ TEST_P(MemberFormsTest, PfReturnFilesWithoutAnEstablishmentCodeSayWhereToSetIt)
             << message.toStdString();
         EXPECT_TRUE(message.contains(QStringLiteral("Utility > Controls (PF Module)"))) << message.toStdString();
         EXPECT_TRUE(message.contains(QStringLiteral("\"PF No.\" in the location master"))) << message.toStdString();
-        EXPECT_FALSE(QFile::exists(paths::home() + QStringLiteral("ZORVFILES/Jun24/") + QLatin1String(f.prefix) +
+        EXPECT_FALSE(QFile::exists(paths::home() + QStringLiteral("ZORVFILES/") + monthTag(QDate(2024, 6, 1)) + QLatin1Char('/') + QLatin1String(f.prefix) +
                                    companyFileCode(company().code()) + QStringLiteral("_141226.txt")));
     }
     // A month without leavers is still "Data not found", code or none.

@@ -90,8 +90,8 @@ void EmployeeUdfPage::cmdSave_Click()
 {
     if (m_host.model.empId() == 0 || !m_host.mayWrite())
         return;
-    std::vector<UdfValueRow> rows;
-    const auto refusal = m_host.model.saveUdfValues(udfTexts(), rows);
+    std::vector<UdfValueRow> rows = udfGridRows();
+    const auto refusal = m_host.model.saveUdfValues(rows);
     // Date cells take their checked form, also when a later row is refused.
     m_loading = true;
     for (int r = 0; r < vsUDF->rowCount() && r < int(rows.size()); ++r)
@@ -109,12 +109,18 @@ void EmployeeUdfPage::cmdSave_Click()
     Messages::info(QStringLiteral("Record Saved."));
 }
 
-QStringList EmployeeUdfPage::udfTexts() const
+std::vector<UdfValueRow> EmployeeUdfPage::udfGridRows() const
 {
-    QStringList values;
-    for (int r = 0; r < vsUDF->rowCount(); ++r)
-        values << udfCellText(vsUDF, r, 4);
-    return values;
+    std::vector<UdfValueRow> rows;
+    for (int r = 0; r < vsUDF->rowCount(); ++r) {
+        UdfValueRow row;
+        row.definition.id = udfCellText(vsUDF, r, 1).toLongLong();
+        row.definition.type = udfCellText(vsUDF, r, 5);
+        row.definition.unique = udfCellText(vsUDF, r, 6).trimmed() == QLatin1String("1");
+        row.value = udfCellText(vsUDF, r, 4);
+        rows.push_back(row);
+    }
+    return rows;
 }
 
 } // namespace zorv

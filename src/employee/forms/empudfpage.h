@@ -10,7 +10,7 @@ class QTableWidget;
 namespace zorv {
 
 // The page of the employee's user-defined values: one row per definition, the value typed in
-// place, stored by its own Save or with the employee's.
+// place, stored by its own Save.
 class EmployeeUdfPage : public QWidget {
     Q_OBJECT
 public:
@@ -18,9 +18,8 @@ public:
 
     void REFRESH_UDF_GRID();
     void cmdSave_Click();
-    // The values as typed, row by row.
-    QStringList udfTexts() const;
-    // Puts the refused value's cell in edit.
+    // The rows as the grid holds them: field id (column 1), value (4), type (5), unique flag (6).
+    std::vector<employee::UdfValueRow> udfGridRows() const;
 
     QTableWidget* vsUDF = nullptr;
     QPushButton* cmdSave = nullptr;

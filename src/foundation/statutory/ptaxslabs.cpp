@@ -23,14 +23,25 @@ std::vector<size_t> fromOrder(const std::vector<PtaxSlab>& slabs)
 
 std::optional<size_t> ptaxSlabOf(const std::vector<PtaxSlab>& slabs, double wage)
 {
+    const std::vector<size_t> order = fromOrder(slabs);
+    // Of the slabs holding the wage, the one with the highest From (the last in order) decides.
+    std::optional<size_t> found;
+    for (size_t i : order)
+        if (wage >= slabs[i].from && wage <= slabs[i].to)
+            found = i;
+    if (found) {
+        // A bound two slabs share ("up to 7,500" / "from 7,500") stays with the lower slab.
+        if (wage == slabs[*found].from)
+            for (size_t i : order)
+                if (i != *found && slabs[i].to == wage && slabs[i].from <= wage)
+                    return i;
+        return found;
+    }
+    // A wage in the gap above one slab's To and below the next slab's From belongs to the next.
     bool first = true;
-    for (size_t i : fromOrder(slabs)) {
-        const PtaxSlab& s = slabs[i];
-        if (wage <= s.to) {
-            if (wage >= s.from || !first)
-                return i;
-            return std::nullopt;
-        }
+    for (size_t i : order) {
+        if (wage <= slabs[i].to)
+            return first ? std::nullopt : std::optional<size_t>(i);
         first = false;
     }
     return std::nullopt;

@@ -539,6 +539,7 @@ void REPORTF::Print_Reports(ReportMode mode)
     Command3->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
+    bool unloadAfter = false;
     try {
         const SessionPtr current = session();
         const QString reportOption = m_model.option;
@@ -607,6 +608,7 @@ void REPORTF::Print_Reports(ReportMode mode)
                     if (!job.notice.isEmpty())
                         Messages::info(job.notice);
                     output(pc, job);
+                    unloadAfter = job.unloadsCriteria;
                 }
                 for (const char* taxOption : {"OCOMPUTATION", "OSHIPWITHCOMPUTE", "OFORM16"})
                     if (reportOption == QLatin1String(taxOption))
@@ -631,6 +633,8 @@ void REPORTF::Print_Reports(ReportMode mode)
     Command1->setEnabled(true);
     Command3->setEnabled(true);
     m_running = false;
+    if (unloadAfter && theForm() == this)
+        unloadInstance();
 }
 
 std::optional<QString> REPORTF::form16Date()

@@ -39,6 +39,7 @@
 #include <QTableView>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -445,6 +446,41 @@ TEST_P(SalarySheetTest, LinksToFormsNotBuiltAreDisabledWithTheReason)
         EXPECT_FALSE(b->isEnabled()) << l.button;
         EXPECT_TRUE(b->toolTip().contains(QStringLiteral("not available"))) << l.button;
     }
+}
+
+// "Manual Update Attendance" shows the daily register without waiting: the click returns with
+// the register open beside the sheet and nothing run modally; the register's own close ends it.
+TEST_P(SalarySheetTest, TheDailyRegisterOpensBesideTheSheet)
+{
+    struct Register : MenuForm {
+        Register() : MenuForm(QStringLiteral("frmAttend")) {}
+        bool loaded = false;
+        void Form_Load_Event() override { loaded = true; }
+    };
+    FormRegistry::addForm(QStringLiteral("frmAttend"), [] { return static_cast<MenuForm*>(new Register); });
+    struct Unregister {
+        ~Unregister() { FormRegistry::removeForm(QStringLiteral("frmAttend")); }
+    } unregister;
+    test::ModalServices services;
+    int modal = 0;
+    services.modal = [&](QWidget&) {
+        ++modal;
+        return int(QDialog::Rejected);
+    };
+    auto f = open();
+    f->setControlVisible(QStringLiteral("cmdManual_Attendance"), true);
+    QAbstractButton* b = f->button(QStringLiteral("cmdManual_Attendance"));
+    ASSERT_TRUE(b && b->isEnabled());
+    b->click();
+    EXPECT_EQ(modal, 0);
+    QPointer<Register> shown = f->findChild<Register*>(QStringLiteral("frmAttend"));
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->loaded);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_TRUE(shown->isWindow());
+    shown->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(shown);
 }
 
 // Each workbook import button runs its own import, which asks the desktop for the workbook.

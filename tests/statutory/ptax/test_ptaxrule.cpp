@@ -51,6 +51,29 @@ TEST(PtaxSlabRule, SharedBoundGoesToTheLowerSlabAndAFirstSlabAboveZeroLeavesSmal
     EXPECT_FALSE(statutory::ptaxSlabOf({}, 100));
 }
 
+// Where ranges overlap beyond a shared bound, the slab with the higher From decides.
+TEST(PtaxSlabRule, OverlappingSlabsGoToTheHigherFrom)
+{
+    const std::vector<PtaxSlab> slabs{{5000, 20000, 175}, {0, 10000, 0}, {15000, 99999999, 200}};
+    const struct {
+        double wage;
+        int slab;
+    } cases[] = {
+        {4999, 1},   // only the first
+        {5000, 0},   // the second starts here; the first goes on to 10,000
+        {7000, 0},
+        {10000, 0},
+        {14999, 0},
+        {15000, 2},
+        {20000, 2},
+        {20000.5, 2},
+    };
+    for (const auto& c : cases) {
+        const auto s = statutory::ptaxSlabOf(slabs, c.wage);
+        EXPECT_EQ(s ? int(*s) : -1, c.slab) << "wage " << c.wage;
+    }
+}
+
 TEST(PtaxSlabRule, TaxByGenderAndTheMonthsExtras)
 {
     PtaxSlab own{10001, 99999999, 200, 150, true, 100, 200, 12, 150};

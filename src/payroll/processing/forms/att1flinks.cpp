@@ -37,6 +37,15 @@ void ATT1F::openLink(const QString& name)
         return;
     std::unique_ptr<MenuForm> form(FormRegistry::create(QLatin1String(it->form)));
     form->Form_Load_Event();
+    if (name == QLatin1String("cmdManual_Attendance")) {
+        // The daily register is shown without waiting: it loads, edits and saves on its own, and
+        // the sheet stays usable beside it.
+        MenuForm* reg = form.release();
+        reg->setParent(this, Qt::Window);
+        reg->setAttribute(Qt::WA_DeleteOnClose);
+        reg->show();
+        return;
+    }
     QDialog dialog(this);
     dialog.setWindowTitle(form->windowTitle());
     auto* l = new QVBoxLayout(&dialog);
