@@ -341,7 +341,7 @@ private:
     };
     enum class Structure { Before, After };
     // An earned month's lines worked again at a structure, in the order of the month's lines, and
-    // each formula head's figure (its formula's value, which the month pays as it stands).
+    // each formula head's figure (its formula's value, not cut for the days paid).
     struct EarnedLines {
         std::vector<Line> lines;
         std::vector<double> figure;
@@ -634,10 +634,15 @@ const Pass::EarnedLines& Pass::earnedLines(const EarnedMonth& m, Structure s)
             double figure = 0;
             if (!(x.workDay && paid == 0))
                 figure = formulaValueOn(x, e.lines, days).value_or(0);
-            if (x.roundOff)
+            // A rate formula paid by the days worked is paid for the month's share; a formula that
+            // reads amounts as paid or the month's days already holds it.
+            double own = x.workDay && !x.formulaYieldsMonth ? figure * paid : figure;
+            if (x.roundOff) {
                 figure = money::round(figure, 0, money::Rule::HalfEven);
+                own = money::round(own, 0, money::Rule::HalfEven);
+            }
             e.figure[i] = figure;
-            e.lines[i].pamount = figure;
+            e.lines[i].pamount = own;
         }
     }
     return earned.emplace(key, std::move(e)).first->second;
@@ -697,7 +702,8 @@ double Pass::differenceArrear(const Line& l, const Head& h, const std::function<
 // The arrear part of a prorated earning, or of a formula head: allocated to the earlier months it
 // belongs to when arrears are automatic, else the monthly difference for the days of each earlier
 // month. A formula head's share of a month is its figure's difference there (formulaDifference),
-// which the month paid as it stands whatever days it paid, for the part of a month entered
+// for the part of the month paid: a rate formula as a structure amount, a formula on amounts as
+// paid or on the month's days, which holds the month's days already, only for a month entered
 // part-way.
 double Pass::arrearPart(Line& l, const Head& h)
 {
@@ -770,7 +776,7 @@ double Pass::arrearPart(Line& l, const Head& h)
         }
         bool allocate = true;
         if (formula) {
-            const double part = std::min(100.0, 100 * divide(d, D, "The days of an earlier cycle"));
+            const double part = h.formulaYieldsMonth ? std::min(100.0, 100 * divide(d, D, "The days of an earlier cycle")) : p;
             share = money::rupees(formulaDifference(EarnedMonth{key, !currentYear, D, hm}, index) * part / 100);
         } else if (incr.size() == 1) {
             share = money::rupees((l.baseAmount - incr[0].oldAmount) * p / 100);
@@ -817,6 +823,11 @@ void Pass::ordinaryLine(Line& l, const Head& h)
             double value = 0;
             if (!(h.workDay && lineDays == 0)) {
                 value = (arrears ? formulaValueOn(h, ownAmounts()) : formulaValue(h)).value_or(0);
+                // A head paid by the days worked takes a rate formula as the full month's amount
+                // and pays it for the days paid, as it does its structure amount; a formula that
+                // reads amounts as paid or the month's days already gives the month's amount.
+                if (h.workDay && !h.formulaYieldsMonth)
+                    value = divide(value, dc.monthDivisor, "The month divisor") * lineDays;
             }
             p = value != 0 ? value - l.minusAmount : 0;
             if (h.roundOff)

@@ -29,6 +29,10 @@ struct Head {
     bool codeExclusion = false;
     bool overtime = false;   // OT: remuneration for overtime work
 
+    // The formula reads amounts as paid or the month's days: its figure is the month's amount,
+    // not a full-month rate to be paid for the days worked.
+    bool formulaYieldsMonth = false;
+
     bool hasFormula() const { return !formula.trimmed().isEmpty(); }
     // A variable addition without estimate: left out of the full-month sums.
     bool plainVariableAddition() const { return salaryType.trimmed().toUpper() == QLatin1String("OA") && !estimate; }

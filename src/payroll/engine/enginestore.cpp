@@ -467,6 +467,9 @@ EngineRun::EngineRun(const PayrollContext& ctx, QStringList* notes) : d(std::mak
     d->run = d->store.loadRun(notes);
     if (d->run.anyFormulaHead) {
         d->book = heads::FormulaBook::load(ctx);
+        for (Head& h : d->run.heads)
+            if (const heads::CompiledHead* c = h.hasFormula() ? d->book.find(h.id) : nullptr)
+                h.formulaYieldsMonth = c->yieldsMonthAmount();
         // Formulas that read one another's amounts have no value: every run would move them on.
         const QStringList cycles = heads::cycleMessages(d->book.cycles());
         if (!cycles.isEmpty()) {

@@ -243,6 +243,19 @@ const CompiledHead& FormulaBook::add(qint64 edpsId, const QString& name, int pri
     return m_heads.back();
 }
 
+bool CompiledHead::yieldsMonthAmount() const
+{
+    return std::any_of(m_slots.cbegin(), m_slots.cend(), [](const Slot& s) {
+        if (s.kind == TokenKind::HeadAmount)
+            return s.amount == 1 || s.amount == 2;
+        if (s.kind == TokenKind::Field)
+            return s.field.source == FieldSource::AttLop || s.field.source == FieldSource::WorkDays
+                   || s.field.source == FieldSource::PrintDays || s.field.source == FieldSource::LinePayable
+                   || s.field.source == FieldSource::LineArrear;
+        return false;
+    });
+}
+
 const CompiledHead* FormulaBook::find(qint64 edpsId) const
 {
     for (const auto& h : m_heads)

@@ -138,6 +138,11 @@ public:
     bool isValid() const { return m_error.isEmpty(); }
     QString compileError() const { return m_error; }
     qsizetype compileErrorPosition() const { return m_errorPos; }
+    // True when the formula reads a head's amount as paid or in arrears (AAMOUNT, ARAMOUNT) or
+    // the month's days (ATT_LOP, WORK_DAYS, PRINT_DAYS): its figure is already the month's
+    // amount for the days paid. A formula of full-month amounts only (BAMOUNT, fields, literals)
+    // is a rate for the full month.
+    bool yieldsMonthAmount() const;
 
 
     // The compiled form, kept for the book.

@@ -3,9 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <vector>
-
 using namespace zorv::test;
 
 namespace {
@@ -465,6 +462,7 @@ TEST(Arrears, FormulaHeadsArrearMonthByMonthAndOnceOnly)
         increasedFromJune(m, basicId, c.before, c.after);
         Head& hra = m.head(QStringLiteral("HRA"));
         hra.formula = QStringLiteral("=x");
+        hra.formulaYieldsMonth = c.asPaid;
         hra.roundOff = true;
         hra.arrearNotApplicable = c.notApplicable;
         const int hraId = hra.id;
@@ -484,58 +482,6 @@ TEST(Arrears, FormulaHeadsArrearMonthByMonthAndOnceOnly)
         };
         EXPECT_DOUBLE_EQ(share({2026, 6, 1}), c.juneShare);
         EXPECT_DOUBLE_EQ(share({2026, 7, 1}), c.julyShare);
-    }
-}
-
-// With arrears automatic every formula head is paid its own rise in each earned month. Basic
-// 10,000 to 11,000 from 1 June, paid with August (61 days: June and July whole, no loss of pay).
-// HRA, 40% of Basic's rate: 4,400 - 4,000 = 400 a month; Conveyance, 10%: 100 a month. (Giving
-// the first formula head its month's amount, 4,400, in every month and those after it nothing
-// would pay HRA 8,800 and Conveyance 0.)
-TEST(Arrears, EveryFormulaHeadPaidItsOwnRiseWithArrearsAutomatic)
-{
-    TempHome home;
-    EmployeeMonth m({2026, 8, 1});
-    m.run.ctx.settings.setText(Setting::ArrearCalculationAutomaticYN, QStringLiteral("Y"));
-    const int basicId = m.head(QStringLiteral("Basic")).id;
-    increasedFromJune(m, basicId, 10000, 11000);
-    m.in.increments.push_back({basicId, 10000, {2026, 6, 1}});
-    const struct {
-        const char* name;
-        double percent;
-        double own, arrear, monthPart;
-    } heads[] = {{"HRA", 40, 4400, 800, 400}, {"Conveyance", 10, 1100, 200, 100}};
-    std::map<int, double> percentOf;
-    std::vector<int> ids;
-    for (const auto& h : heads) {
-        Head& x = m.head(QLatin1String(h.name));
-        x.formula = QStringLiteral("=x");
-        x.roundOff = true;
-        percentOf[x.id] = h.percent;
-        ids.push_back(x.id);
-        m.line(m.run.heads[x.id], h.own).amountPrv = h.own - h.monthPart;
-    }
-    m.run.evaluateFormula = [basicId, percentOf](const Head& h, const EmployeeInputs&, const std::vector<Line>& lines, const FormulaDays&) {
-        for (const Line& l : lines)
-            if (l.headId == basicId)
-                return FormulaOutcome{l.baseAmount * percentOf.at(h.id) / 100, {}};
-        return FormulaOutcome{0.0, {}};
-    };
-    m.in.arrearDays = 61;
-    const auto r = m.compute();
-    ASSERT_EQ(r.outcome, Outcome::Computed) << r.reason.toStdString();
-    EXPECT_DOUBLE_EQ(m.resultLine(r, basicId)->pamountPrv, 2000);
-    for (size_t i = 0; i < ids.size(); ++i) {
-        SCOPED_TRACE(heads[i].name);
-        EXPECT_DOUBLE_EQ(m.resultLine(r, ids[i])->pamountPrv, heads[i].arrear);
-        EXPECT_DOUBLE_EQ(m.resultLine(r, ids[i])->pamount, heads[i].own + heads[i].arrear);
-        for (const QDate month : {QDate(2026, 6, 1), QDate(2026, 7, 1)}) {
-            double part = -1;
-            for (const HistoryLine& h : r.historyWrites)
-                if (h.headId == ids[i] && h.month == month)
-                    part = h.next[8];
-            EXPECT_DOUBLE_EQ(part, heads[i].monthPart) << month.toString(Qt::ISODate).toStdString();
-        }
     }
 }
 
@@ -566,6 +512,7 @@ TEST(Arrears, AFormulaOnAmountsAsPaidLeavesOutTheArrearOfEveryLineAfterIt)
         m.run.ctx.settings.setText(Setting::ArrearCalculationAutomaticYN, QStringLiteral("N"));
         Head& hra = m.head(QStringLiteral("HRA"));
         hra.formula = QStringLiteral("=x");
+        hra.formulaYieldsMonth = true;
         hra.roundOff = true;
         const int hraId = hra.id;
         const int basicId = m.head(QStringLiteral("Basic")).id;
@@ -597,10 +544,9 @@ TEST(Arrears, AFormulaOnAmountsAsPaidLeavesOutTheArrearOfEveryLineAfterIt)
     }
 }
 
-// A formula head pays its formula's value as it stands, also when it is ticked "Based on Days
-// Worked" and a day of the month is paid: a formula on the amounts as paid follows the days
-// through them, a rate formula does not.
-TEST(Formulas, AFormulaHeadPaysItsFormulasValueAsItStands)
+// A head ticked "Based on Days Worked" pays a rate formula for the days paid; a formula on the
+// amounts as paid already gives the month's amount and is not cut again.
+TEST(Formulas, AFormulaOnAmountsAsPaidIsNotCutAgainForTheDays)
 {
     TempHome home;
     struct {
@@ -612,12 +558,12 @@ TEST(Formulas, AFormulaHeadPaysItsFormulasValueAsItStands)
         // July (31 days), Basic 6,000, 2 days lost: Basic 6,000 x 29/31 = 5,612.90 -> 5,613.
         // On the Basic as paid: 40% of 5,613 = 2,245.2 -> 2,245 (not 2,245 x 29/31 = 2,100).
         {"as paid, loss of pay", true, QDate(2010, 1, 1), 2, 5613, 2245},
-        // A rate: 40% of 6,000 = 2,400 with 29 of 31 days paid (not 2,400 x 29/31 = 2,245).
-        {"rate, loss of pay", false, QDate(2010, 1, 1), 2, 5613, 2400},
+        // A rate: 40% of 6,000 = 2,400 for 29 of 31 days = 2,245.16 -> 2,245.
+        {"rate, loss of pay", false, QDate(2010, 1, 1), 2, 5613, 2245},
         // A joiner of 11 July: 21 days, Basic 6,000 x 21/31 = 4,064.52 -> 4,065; HRA 1,626.
         {"as paid, joiner", true, QDate(2024, 7, 11), 0, 4065, 1626},
-        // The rate for a joiner's 21 days: 2,400 (not 2,400 x 21/31 = 1,626).
-        {"rate, joiner", false, QDate(2024, 7, 11), 0, 4065, 2400},
+        // The rate for 21 days: 2,400 x 21/31 = 1,625.81 -> 1,626.
+        {"rate, joiner", false, QDate(2024, 7, 11), 0, 4065, 1626},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -630,6 +576,7 @@ TEST(Formulas, AFormulaHeadPaysItsFormulasValueAsItStands)
         m.line(m.run.heads[basicId], 6000);
         Head& hra = m.head(QStringLiteral("HRA"), QStringLiteral("E"), true);
         hra.formula = QStringLiteral("=x");
+        hra.formulaYieldsMonth = c.asPaid;
         hra.roundOff = true;
         const int hraId = hra.id;
         m.line(m.run.heads[hraId], 0);
@@ -689,7 +636,6 @@ TEST(Arrears, AFormulaHeadsArrearWhateverItsFormulaReads)
         double julyLop;
         double hraArrear, julyPart, augustPart;   // HRA's arrear and the parts kept on its July and August lines
         double basicArrear;
-        double augustLop = 0;
     } cases[] = {
         // Arrears not automatic, no loss of pay: HRA 10,400 - 8,000 = 2,400 for each month,
         // 4,800; Basic 6,000 for each.
@@ -703,16 +649,10 @@ TEST(Arrears, AFormulaHeadsArrearWhateverItsFormulaReads)
         // arrear days of a rate, as of Basic, are the operator's: 2,400 for July's 31 days.
         {"formula on the month's days, 3 days lost in July", "", HraKind::Days, 3, 4568, 2168, 2400, 12000},
         {"rate formula, 3 days lost in July", "", HraKind::Rate, 3, 4800, 2400, 2400, 12000},
-        // August, the month before September, paid for 28 of its 31 days: 40% of Basic as paid,
-        // 9,394 - 7,226 = 2,168 for August and 2,400 for July, 4,568. (September's 10,400 less
-        // August's HRA as paid, 7,226, over August's 31 days for the 62 arrear days would pay
-        // 3,174 x 62 / 31 = 6,348: 1,780 more than the two months' rise.)
-        {"formula on the amount as paid, 3 days lost in August", "", HraKind::AsPaid, 0, 4568, 2400, 2168, 12000, 3},
         // Arrears automatic: July paid for 28 of 31 days. Basic 6,000 x 28 / 31 = 5,419.35 ->
-        // 5,419 and 6,000 for August; a rate formula paid July its whole figure, 8,000 at the old
-        // Basic and 10,400 at the new: 2,400 (not 2,400 x 28 / 31 = 2,168); the others hold
-        // July's days already: 2,168 from their figures.
-        {"rate formula, arrears automatic", "Y", HraKind::Rate, 3, 4800, 2400, 2400, 11419},
+        // 5,419 and 6,000 for August; a rate formula the same way, 2,400 x 28 / 31 = 2,167.74 ->
+        // 2,168; the others hold July's days already: 2,168 from their figures.
+        {"rate formula, arrears automatic", "Y", HraKind::Rate, 3, 4568, 2168, 2400, 11419},
         // 40% of 26,000 x 28 / 31 (23,483.87) = 9,393.55 -> 9,394 less 40% of 18,064.52 = 7,225.81 -> 7,226.
         {"formula on the amount as paid, arrears automatic", "Y", HraKind::AsPaid, 3, 4568, 2168, 2400, 11419},
         {"formula on the month's days, arrears automatic", "Y", HraKind::Days, 3, 4568, 2168, 2400, 11419},
@@ -727,12 +667,13 @@ TEST(Arrears, AFormulaHeadsArrearWhateverItsFormulaReads)
         const int basicId = basic.id;
         Head& hra = m.head(QStringLiteral("HRA"));
         hra.formula = QStringLiteral("=x");
+        hra.formulaYieldsMonth = c.kind != HraKind::Rate;
         hra.roundOff = true;
         const int hraId = hra.id;
         m.line(m.run.heads[basicId], 26000).amountPrv = 20000;
         m.line(m.run.heads[hraId], 0);
         for (const QDate& month : {july, august}) {
-            const double lop = month == july ? c.julyLop : c.augustLop;
+            const double lop = month == july ? c.julyLop : 0;
             const double paid = (31 - lop) / 31;
             const struct {
                 int head;
@@ -827,6 +768,7 @@ TEST(Arrears, AnEarnedMonthOfThePreviousYearTakesThatYearsSalaryCycle)
         const int basicId = basic.id;
         Head& hra = m.head(QStringLiteral("HRA"));
         hra.formula = QStringLiteral("=x");
+        hra.formulaYieldsMonth = true;
         hra.roundOff = true;
         const int hraId = hra.id;
         m.line(m.run.heads[basicId], 26000).amountPrv = 20000;

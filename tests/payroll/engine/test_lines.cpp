@@ -288,11 +288,10 @@ TEST(Formulas, RoundingOfAFormulaHeadIsHalfToEven)
     }
 }
 
-// A formula head paid by the days worked is paid its formula's figure as it stands, whenever a
-// day of the month is paid: a formula on the days paid holds them, a flat one pays its whole
-// figure; with every day lost it is not worked. July 2024: 31 days, Basic 18,000, HRA 40% of it
-// (7,200), flat or for the days paid.
-TEST(Formulas, AHeadPaidByDaysWorkedPaysItsFormulasFigure)
+// A formula head paid by the days worked gives its formula's figure for the full month and is
+// paid for the days paid, as a structure amount is. July 2024: 31 days, Basic 18,000, HRA 40%
+// of it (7,200) on the days in service.
+TEST(Formulas, AHeadPaidByDaysWorkedPaysItsFormulaForTheDaysPaid)
 {
     TempHome home;
     struct Case {
@@ -300,28 +299,26 @@ TEST(Formulas, AHeadPaidByDaysWorkedPaysItsFormulasFigure)
         bool workDay;
         QDate doj;
         double lop, minus;
-        bool onPaidDays;   // 7,200 x (days in service - loss of pay) / 31, else a flat 7,200
+        bool onServiceDays;   // 7,200 x days in service / 31, else a flat 7,200
         double expected;
     };
     const Case cases[] = {
         // 7,200 x 29 / 31 = 6,735.48
-        {"two days' loss of pay, on the days paid", true, QDate(2010, 1, 1), 2, 0, true, 6735},
+        {"two days' loss of pay", true, QDate(2010, 1, 1), 2, 0, true, 6735},
         {"no loss of pay", true, QDate(2010, 1, 1), 0, 0, true, 7200},
-        // Not 7,200 x 29 / 31: the figure is the formula's.
-        {"two days' loss of pay, a flat formula", true, QDate(2010, 1, 1), 2, 0, false, 7200},
-        {"not paid by days", false, QDate(2010, 1, 1), 2, 0, false, 7200},
-        {"every day lost", true, QDate(2010, 1, 1), 31, 0, false, 0},
+        {"not paid by days: the formula's figure stands", false, QDate(2010, 1, 1), 2, 0, true, 7200},
+        {"every day lost", true, QDate(2010, 1, 1), 31, 0, true, 0},
         // 6,735.48 less the 400 not due before a mid-month increment
         {"a mid-month increment's withholding", true, QDate(2010, 1, 1), 2, 400, true, 6335},
-        // A joiner of the 11th: 21 days in service.
-        {"a joiner on a flat formula", true, QDate(2024, 7, 11), 0, 0, false, 7200},
+        // A joiner of the 11th: 21 days in service, 7,200 x 21 / 31 = 4,877.42
+        {"a joiner on a flat formula", true, QDate(2024, 7, 11), 0, 0, false, 4877},
         // 21 days in service less 1 lost: 7,200 x 20 / 31 = 4,645.16
-        {"a joiner with a day lost, on the days paid", true, QDate(2024, 7, 11), 1, 0, true, 4645},
+        {"a joiner with a day lost", true, QDate(2024, 7, 11), 1, 0, false, 4645},
     };
     for (const Case& c : cases) {
         EmployeeMonth m({2024, 7, 1});
         m.in.employee.doj = c.doj;
-        m.in.lop = m.in.month.lop = c.lop;
+        m.in.lop = c.lop;
         Head& hra = m.head(QStringLiteral("HRA"), QStringLiteral("E"), c.workDay);
         hra.formula = QStringLiteral("=x");
         hra.roundOff = true;
@@ -330,7 +327,7 @@ TEST(Formulas, AHeadPaidByDaysWorkedPaysItsFormulasFigure)
         l.minusAmount = c.minus;
         m.line(m.head(QStringLiteral("Basic")), 18000);
         m.run.evaluateFormula = [&c](const Head&, const EmployeeInputs&, const std::vector<Line>&, const FormulaDays& days) {
-            return FormulaOutcome{c.onPaidDays ? 18000 * 40.0 / 100 * (days.workDays - days.lossOfPay) / 31 : 7200.0, {}};
+            return FormulaOutcome{c.onServiceDays ? 18000 * 40.0 / 100 * days.workDays / 31 : 7200.0, {}};
         };
         const auto r = m.compute();
         ASSERT_EQ(r.outcome, Outcome::Computed) << c.what << ": " << r.reason.toStdString();

@@ -320,3 +320,32 @@ TEST(FormulaCycles, TheBookFindsThemAmongItsHeads)
     book.add(2, "HRA", 2, stored({"[Basic_AAMOUNT]", "*", "40%"}));
     EXPECT_EQ(book.cycles(), (std::vector<QStringList>{{"Basic", "HRA", "Basic"}}));
 }
+
+namespace {
+
+// A formula on amounts as paid or on the month's days already gives the month's amount; one of
+// full-month amounts, fields and literals is a rate for the full month.
+TEST(HeadFormula, AFormulaSaysWhetherItGivesTheMonthsAmount)
+{
+    const struct {
+        QStringList tokens;
+        bool month;
+    } cases[] = {
+        {{"[Basic_AAMOUNT]", "*", "4", "0", "/", "1", "0", "0"}, true},
+        {{"[Basic_ARAMOUNT]", "*", "2"}, true},
+        {{"[Basic_BAMOUNT]", "/", "3", "0", "*", "{WORK_DAYS}"}, true},
+        {{"[Basic_BAMOUNT]", "*", "{PRINT_DAYS}"}, true},
+        {{"{ATT_LOP}", "*", "1", "0", "0"}, true},
+        {{"[Basic_BAMOUNT]", "*", "4", "0", "/", "1", "0", "0"}, false},
+        {{"[Basic_BAMOUNT]", "/", "@MONTH_DAYS", "*", "2", "6"}, false},
+        {{"IF", "(", "{CITY_TYPE}", "=", "\"M\"", ",", "5", "0", "0", ",", "0", ")"}, false},
+    };
+    for (const auto& c : cases) {
+        FormulaBook book(catalogue(), june2018());
+        const CompiledHead& h = book.add(9, "Test", 1, stored(c.tokens));
+        ASSERT_TRUE(h.isValid()) << h.readable.toStdString() << ": " << h.compileError().toStdString();
+        EXPECT_EQ(h.yieldsMonthAmount(), c.month) << h.readable.toStdString();
+    }
+}
+
+} // namespace
