@@ -455,7 +455,7 @@ ImportResult importIncrements(const payroll::PayrollContext& ctx, const workbook
         // The structures of the employees of the rows, read at once; an employee's second row
         // reads the structure the first one left.
         struct Current {
-            std::vector<GridLine> earnings, deductions, reimbursements;
+            std::vector<GridLine> earnings, reimbursements;
         };
         QHash<int, Current> structures;
         QList<int> ids;
@@ -468,9 +468,8 @@ ImportResult importIncrements(const payroll::PayrollContext& ctx, const workbook
                                l.headId = r.value(1).toInt();
                                l.head = r.value(2).toString();
                                l.oldAmount = r.value(3).toDouble();
-                               l.newAmount = l.oldAmount == kNilAmount ? 0.0 : l.oldAmount;
-                               Current& c = structures[r.value(0).toInt()];
-                               (upperTrim(r.value(4).toString()) == QLatin1String("E") ? c.earnings : c.deductions).push_back(l);
+                               if (upperTrim(r.value(4).toString()) == QLatin1String("E"))
+                                   structures[r.value(0).toInt()].earnings.push_back(l);
                            });
         payroll::forIdRows(db, QStringLiteral("SELECT EMPREMB.EMP_ID, EMPREMB.EDPS_ID, EDPS.EDPS, EMPREMB.AMOUNT FROM EMPREMB "
                                               "INNER JOIN EDPS ON EMPREMB.EDPS_ID = EDPS.ID WHERE EMPREMB.EMP_ID IN (%1) ORDER BY EDPS.EDPS"),
@@ -479,7 +478,6 @@ ImportResult importIncrements(const payroll::PayrollContext& ctx, const workbook
                                l.headId = r.value(1).toInt();
                                l.head = r.value(2).toString();
                                l.oldAmount = r.value(3).toDouble();
-                               l.newAmount = l.oldAmount;
                                structures[r.value(0).toInt()].reimbursements.push_back(l);
                            });
         QSet<int> changed;   // employees written already: their structure is read again
@@ -512,11 +510,14 @@ ImportResult importIncrements(const payroll::PayrollContext& ctx, const workbook
                 arrearNote = QStringLiteral("; no arrear days set: %1 is outside the financial year").arg(monthText);
                 ++r.withoutArrears;
             }
-            // The lines start from the employee's current structure.
+            // A row is the employee's whole new structure: the lines start as the form loads them
+            // for a new document, the current earning and reimbursement heads with their new
+            // amounts blank and no deduction, so an earning head the row leaves empty stays at
+            // nothing, a deduction it does not name and a reimbursement it leaves empty go
+            // (unless worked by a formula).
             if (!changed.contains(p.emp.id) && !p.replaces) {
                 const Current c = structures.value(p.emp.id);
                 d.earnings = c.earnings;
-                d.deductions = c.deductions;
                 d.reimbursements = c.reimbursements;
             } else {
                 db.run(current, {p.emp.id});
@@ -525,8 +526,8 @@ ImportResult importIncrements(const payroll::PayrollContext& ctx, const workbook
                     l.headId = current.value(0).toInt();
                     l.head = current.value(1).toString();
                     l.oldAmount = current.value(2).toDouble();
-                    l.newAmount = l.oldAmount == kNilAmount ? 0.0 : l.oldAmount;
-                    (upperTrim(current.value(3).toString()) == QLatin1String("E") ? d.earnings : d.deductions).push_back(l);
+                    if (upperTrim(current.value(3).toString()) == QLatin1String("E"))
+                        d.earnings.push_back(l);
                 }
                 current.finish();
                 db.run(currentRemb, {p.emp.id});
@@ -535,21 +536,11 @@ ImportResult importIncrements(const payroll::PayrollContext& ctx, const workbook
                     l.headId = currentRemb.value(0).toInt();
                     l.head = currentRemb.value(1).toString();
                     l.oldAmount = currentRemb.value(2).toDouble();
-                    l.newAmount = l.oldAmount;
                     d.reimbursements.push_back(l);
                 }
                 currentRemb.finish();
             }
             changed.insert(p.emp.id);
-            // A row is the employee's whole new structure: the earning and reimbursement heads
-            // start blank and the deductions empty, so an earning head the row leaves empty stays
-            // at nothing, a deduction it does not name and a reimbursement it leaves empty go
-            // (unless worked by a formula).
-            for (GridLine& l : d.earnings)
-                l.newAmount.reset();
-            d.deductions.clear();
-            for (GridLine& l : d.reimbursements)
-                l.newAmount.reset();
             for (const HeadCell& c : p.cells) {
                 if (c.column->reimbursement)
                     applyCell(d.reimbursements, c);
