@@ -27,6 +27,7 @@
 
 #include <QCheckBox>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QTabBar>
 #include <QTabWidget>
@@ -646,6 +647,11 @@ TEST_P(EmployeeFormsTest, NomineeBoxesAndGrid)
     EMPF f;
     ASSERT_TRUE(f.loadEmployee(id));
     f.SSTab1->setCurrentIndex(2);
+    // Choosing the page only lists the grid; the serial box offers the next serial when it gets
+    // the focus.
+    EXPECT_TRUE(f.MSRNO_N->text().isEmpty()) << f.MSRNO_N->text().toStdString();
+    QFocusEvent focusIn(QEvent::FocusIn);
+    QCoreApplication::sendEvent(f.MSRNO_N, &focusIn);
     EXPECT_EQ(f.MSRNO_N->text(), QStringLiteral("1"));
     f.MNAME_N->setText(QStringLiteral("Asha"));
     f.MRELATION_N->setText(QStringLiteral("Wife"));

@@ -399,9 +399,8 @@ void EMPF::SSTab1_Click(int tab)
         m_salary->showFirstPage();
         break;
     case 2:
+        // The serial box offers the next serial when it gets the focus.
         Refresh_Nominee_Grid();
-        if (MSRNO_N->text().isEmpty())
-            Generate_Srno();
         break;
     case 3:
         // The file grid is listed when the employee is opened from the list; choosing the page
