@@ -2,8 +2,12 @@
 
 #include "foundation/context/sqllists.h"
 #include "payroll/processing/monthrules.h"
+#include "payroll/processing/runlock.h"
+#include "platform/db/dberror.h"
 
+#include <QHash>
 #include <QSqlRecord>
+#include <algorithm>
 
 namespace zorv::older {
 
@@ -58,33 +62,212 @@ SheetRefusal EarlierSheetModel::processRefusal() const
     return m_sheet.processRefusal();
 }
 
-RoadResult EarlierSheetModel::Calculate_Salary(const RoadProgress& progress)
+namespace {
+
+// " AND" the rows of `table` (ATT or ATTS) of the salary month that belong to employees of the
+// user's locations; its values appended to `p`.
+QString monthClause(const payroll::PayrollContext& ctx, const QString& table, db::Params& p)
 {
-    // Every employee in service in the month, of the user's locations, whatever his sheet.
-    RoadRequest request;
-    request.criteria.pick = Pick::All;
-    RoadResult result = m_sheet.process(request, progress);
+    p << db::dateParam(ctx.monthStart) << db::dateParam(ctx.monthEnd);
+    return QStringLiteral(" AND %1.MONTH >= ? AND %1.MONTH <= ?").arg(table)
+           + payroll::userEmployeeFilter(ctx, table + QStringLiteral(".EMP_ID"), p);
+}
+
+struct MonthLine {
+    qint64 id = 0;
+    int headId = 0;
+};
+
+struct StructureRow {
+    int headId = 0;
+    double amount = 0;
+};
+
+// The run up to the engine: the marks, then each employee's month row and structure lines, in one
+// transaction. Throws db::DbError: nothing is then written.
+void writeMonths(const payroll::PayrollContext& ctx, const QList<int>& employees, const QHash<int, int>& locationOf)
+{
+    const db::Database& db = ctx.db;
+    const QVariant month = db::dateParam(ctx.monthStart);
+    db::Transaction tx(db);
+    {
+        db::Params p;
+        const QString where = monthClause(ctx, QStringLiteral("ATT"), p);
+        db.execute(QStringLiteral("UPDATE ATT SET UPDATEYN = 0 WHERE EMP_ID > 0") + where, p);
+    }
+    {
+        db::Params p;
+        const QString where = monthClause(ctx, QStringLiteral("ATTS"), p);
+        db.execute(QStringLiteral("UPDATE ATTS SET UPDATEYN = 0 WHERE GROUP_NO = 1") + where, p);
+    }
+
+    // The working sets, read once: the month rows, the month's structure lines and the structure.
+    QHash<int, qint64> rows;
+    {
+        db::Params p;
+        const QString where = monthClause(ctx, QStringLiteral("ATT"), p);
+        for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID, EMP_ID FROM ATT WHERE EMP_ID > 0") + where
+                                               + QStringLiteral(" ORDER BY EMP_ID, ID"),
+                                           p)) {
+            const int emp = r.value(1).toInt();
+            if (!rows.contains(emp))
+                rows.insert(emp, r.value(0).toLongLong());
+        }
+    }
+    QHash<int, std::vector<MonthLine>> lines;
+    {
+        db::Params p;
+        const QString where = monthClause(ctx, QStringLiteral("ATTS"), p);
+        for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID, EMP_ID, EDPS_ID FROM ATTS WHERE GROUP_NO = 1") + where
+                                               + QStringLiteral(" ORDER BY EMP_ID, ID"),
+                                           p))
+            lines[r.value(1).toInt()].push_back({r.value(0).toLongLong(), r.value(2).toInt()});
+    }
+    QHash<int, std::vector<StructureRow>> structure;
+    bool anyStructure = false;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, EDPS_ID, AMOUNT FROM EMPS ORDER BY EMP_ID, ID"))) {
+        anyStructure = true;
+        structure[r.value(0).toInt()].push_back({r.value(1).toInt(), r.value(2).toDouble()});
+    }
+
+    for (int emp : employees) {
+        // The employee-month: the month and the mark; a new one also takes the employee's
+        // location, which the registers by the month's location group it by.
+        if (const auto found = rows.constFind(emp); found != rows.constEnd()) {
+            db.execute(QStringLiteral("UPDATE ATT SET MONTH = ?, EMP_ID = ?, UPDATEYN = 1 WHERE ID = ?"), {month, emp, *found});
+        } else {
+            rows.insert(emp, db.insert(QStringLiteral("INSERT INTO ATT (MONTH, EMP_ID, UPDATEYN, LOCATION_ID) VALUES (?, ?, 1, ?)"),
+                                       {month, emp, locationOf.value(emp)}));
+        }
+        if (anyStructure) {
+            std::vector<MonthLine>& own = lines[emp];
+            for (const StructureRow& s : structure.value(emp)) {
+                const auto same = std::find_if(own.begin(), own.end(), [&](const MonthLine& l) { return l.headId == s.headId; });
+                if (same != own.end()) {
+                    db.execute(QStringLiteral("UPDATE ATTS SET MONTH = ?, EMP_ID = ?, EDPS_ID = ?, AMOUNT = ?, BASE_AMOUNT = ?, GROUP_NO = 1, "
+                                              "UPDATEYN = 1 WHERE ID = ?"),
+                               {month, emp, s.headId, s.amount, s.amount, same->id});
+                } else {
+                    const qint64 id = db.insert(QStringLiteral("INSERT INTO ATTS (MONTH, EMP_ID, EDPS_ID, AMOUNT, BASE_AMOUNT, GROUP_NO, UPDATEYN) "
+                                                               "VALUES (?, ?, ?, ?, ?, 1, 1)"),
+                                                {month, emp, s.headId, s.amount, s.amount});
+                    own.push_back({id, s.headId});
+                }
+            }
+            db::Params p{emp};
+            const QString where = monthClause(ctx, QStringLiteral("ATTS"), p);
+            db.execute(QStringLiteral("DELETE FROM ATTS WHERE EMP_ID = ? AND GROUP_NO = 1 AND UPDATEYN = 0") + where, p);
+        }
+    }
+    tx.commit();
+}
+
+// " FROM EMP INNER JOIN ATT ... WHERE" the month's employee-months at 0, of the user's locations.
+QString staleFrom(const payroll::PayrollContext& ctx, db::Params& p)
+{
+    return QStringLiteral(" FROM EMP INNER JOIN ATT ON EMP.EMP_ID = ATT.EMP_ID WHERE ATT.UPDATEYN = 0") + monthClause(ctx, QStringLiteral("ATT"), p);
+}
+
+} // namespace
+
+EarlierRunResult EarlierSheetModel::Calculate_Salary(const payroll::engine::Progress& progress)
+{
+    EarlierRunResult out;
+    const payroll::PayrollContext& ctx = m_sheet.context();
+    {
+        // One run of the month at a time, and none of a month the rules keep shut.
+        const std::unique_ptr<payroll::MonthLock> lock = MonthRunLock::tryAcquire(ctx);
+        if (!lock) {
+            out.refusal = MonthRunLock::busyMessage(ctx.monthStart);
+            refresh();
+            return out;
+        }
+        const MonthCheck check = checkMonthWritable(ctx, ctx.monthStart);
+        if (!check.ok()) {
+            out.refusal = check.message;
+            refresh();
+            return out;
+        }
+        try {
+            db::Params p{db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)};
+            const QString locations = payroll::userLocationFilter(ctx, p);
+            QHash<int, int> locationOf;
+            for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP_ID, LOCATION FROM EMP WHERE EMP_ID > 0 AND (DOR IS NULL OR DOR > ?) "
+                                                                  "AND DOJ <= ?")
+                                                       + locations + QStringLiteral(" ORDER BY EMP_NAME, EMP_ID"),
+                                                   p)) {
+                out.employees << r.value(0).toInt();
+                locationOf.insert(r.value(0).toInt(), r.value(1).toInt());
+            }
+            if (!out.employees.isEmpty()) {
+                writeMonths(ctx, out.employees, locationOf);
+                // The salary engine, as every run of the month computes an employee, once each, in
+                // the list's order; it takes the loss of pay and arrear days of the month row.
+                std::vector<payroll::engine::EmployeeRequest> requests;
+                for (int emp : out.employees)
+                    requests.push_back({emp, std::nullopt, std::nullopt});
+                out.computed = recomputeEmployees(ctx, requests, progress);
+            }
+            db::Params s;
+            const QString from = staleFrom(ctx, s);
+            for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP.EMP_NAME") + from + QStringLiteral(" ORDER BY EMP.EMP_NAME"), s))
+                out.stale << r.value(0).toString();
+        } catch (const db::DbError& e) {
+            out.failure = e.dbText();
+        }
+    }
     refresh();
-    return result;
+    return out;
 }
 
 RecomputeResult EarlierSheetModel::Update_Attendance()
 {
+    const payroll::PayrollContext& ctx = m_sheet.context();
     std::vector<payroll::engine::EmployeeRequest> employees;
-    for (const EarlierSheetRow& r : m_rows)
-        employees.push_back({r.employeeId, std::nullopt, std::nullopt});
+    db::Params p;
+    const QString where = monthClause(ctx, QStringLiteral("ATT"), p);
+    // Each with his month's own loss of pay and arrear days, which the engine reads.
+    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP_ID FROM ATT WHERE EMP_ID > 0") + where, p))
+        employees.push_back({r.value(0).toInt(), std::nullopt, std::nullopt});
     RecomputeResult result;
     if (!employees.empty())
-        result = recomputeEmployees(m_sheet.context(), employees);
+        result = recomputeEmployees(ctx, employees);
     refresh();
     return result;
 }
 
-CleanupResult EarlierSheetModel::removeStale(const QList<int>& employees)
+SqlFragment EarlierSheetModel::staleQuery() const
 {
-    CleanupResult r = m_sheet.removeWronglyProcessed(employees);
+    SqlFragment q;
+    q.sql = QStringLiteral("SELECT EMP.EMP_NAME") + staleFrom(m_sheet.context(), q.params) + QStringLiteral(" ORDER BY EMP.EMP_NAME");
+    return q;
+}
+
+StaleDeletion EarlierSheetModel::deleteStale(const QStringList& names)
+{
+    StaleDeletion out;
+    const payroll::PayrollContext& ctx = m_sheet.context();
+    if (!names.isEmpty()) {
+        // Only the employee-months the run did not reach: an employee in service who bears a
+        // chosen name keeps the month just computed.
+        db::Params p;
+        const QString from = staleFrom(ctx, p);
+        const QString in = payroll::placeholders(names.size());
+        for (const QString& n : names)
+            p << n;
+        QList<int> ids;
+        for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT DISTINCT EMP.EMP_ID") + from + QStringLiteral(" AND EMP.EMP_NAME IN (%1)").arg(in), p))
+            ids << r.value(0).toInt();
+        for (int id : ids) {
+            const DeleteResult r = Delete_Employee_Month(ctx, id, false);
+            if (r.outcome == DeleteOutcome::Deleted || r.outcome == DeleteOutcome::MovedBack)
+                ++out.deleted;
+            else if (r.outcome != DeleteOutcome::NoMonth && !out.refused.contains(r.message))
+                out.refused << r.message;
+        }
+    }
     refresh();
-    return r;
+    return out;
 }
 
 bool EarlierSheetModel::tdsDepositHolds(int employeeId) const

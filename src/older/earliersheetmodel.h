@@ -1,7 +1,7 @@
 #pragma once
 #include "foundation/context/payrollcontext.h"
+#include "foundation/context/sqlfragment.h"
 #include "payroll/processing/monthstates.h"
-#include "payroll/processing/processingroad.h"
 #include "payroll/processing/recompute.h"
 #include "payroll/processing/salarysheetmodel.h"
 
@@ -10,9 +10,25 @@
 #include <vector>
 
 // The earlier monthly salary sheet: the month's employee-months with loss of pay and payable
-// amount, and its commands. Processing and deletion go through the same road as the current
-// salary sheet, so both sheets leave the same month.
+// amount, and its commands. Its run writes the employee-months and structure lines itself and
+// computes each employee with the salary engine; a deletion undoes the month as the current sheet
+// does.
 namespace zorv::older {
+
+// What the sheet's processing run did.
+struct EarlierRunResult {
+    QString refusal;    // another run holds the month, or the month rules refuse it: nothing written
+    QString failure;    // the database's description when writing the months failed: nothing written
+    QList<int> employees;                          // in service in the month, by name: written and computed
+    payroll::processing::RecomputeResult computed; // the engine's run over them
+    QStringList stale;  // names of the month's employee-months the run did not reach, by name
+};
+
+// What the deletion of the employee-months a run did not reach did.
+struct StaleDeletion {
+    int deleted = 0;
+    QStringList refused;    // why an employee-month was kept (a TDS deposit, the month rules, a failure)
+};
 
 struct EarlierSheetRow {
     int employeeId = 0;
@@ -43,23 +59,27 @@ public:
     // Why a run would be refused now (PF percent, month rules); blank when it may run.
     payroll::processing::SheetRefusal processRefusal() const;
 
-    // Processes every employee in service in the month through the processing road (month
-    // rules, leave credit, engine, PF/ESI, welfare fund, loans, TDS) and reads the rows again.
-    // `result.stale` names the employee-months the run did not reach.
-    payroll::processing::RoadResult Calculate_Salary(const payroll::processing::RoadProgress& progress = {});
-    // Computes again every employee-month the sheet lists (after the column-wise grid changed
-    // their inputs) and reads the rows again.
+    // The processing run over every employee in service in the month, of the user's locations,
+    // by name: marks the month's employee-months and structure lines (UPDATEYN) 0, writes each
+    // employee's month (1) and one structure line per head of his salary structure (1), deletes
+    // his structure lines still at 0, and computes him with the salary engine from his month's loss
+    // of pay and arrear days. No leave is credited. Reads the rows again; `stale` names the
+    // employee-months still at 0. `progress` follows the engine's run.
+    EarlierRunResult Calculate_Salary(const payroll::engine::Progress& progress = {});
+    // Computes again every employee-month of the month (after the column-wise grid changed their
+    // inputs) with its own loss of pay and arrear days, and reads the rows again.
     payroll::processing::RecomputeResult Update_Attendance();
-    // Removes what processing made for these employees' months (the clean-up of stale months).
-    payroll::processing::CleanupResult removeStale(const QList<int>& employees);
+    // The names of the month's employee-months the last run did not reach, by name: the picker's list.
+    SqlFragment staleQuery() const;
+    // Deletes the month (the employee-month, every salary line and what the month made) of each
+    // employee-month the run did not reach whose employee bears one of these names.
+    StaleDeletion deleteStale(const QStringList& names);
     // True when a TDS deposit share holds one of the employee's salary lines of the month: his
     // month may not be deleted (asked before the deletion's question).
     bool tdsDepositHolds(int employeeId) const;
     // Deletes one employee's month as the current sheet does: refused while a TDS deposit holds
     // one of its lines, or by the month rules. Reads the rows again after a deletion.
     payroll::processing::DeleteResult deleteMonth(int employeeId);
-    // Sets the steps that take loan instalments and TDS into the month during a run.
-    void setIntake(payroll::processing::MonthIntake intake) { m_sheet.setIntake(std::move(intake)); }
 
     const EarlierSheetRow* rowAt(int row) const;
     int employeeCount() const { return int(m_rows.size()); }

@@ -1,7 +1,7 @@
 #include "older/earliersheetmodel.h"
-#include "payroll/inputs/roadintake.h"
 #include "tests/payroll/processing/processingfixture.h"
 
+#include <QSqlRecord>
 #include <gtest/gtest.h>
 
 using namespace zorv;
@@ -26,69 +26,196 @@ protected:
     {
         return number(QStringLiteral("SELECT %1 FROM ATT WHERE EMP_ID = ? AND MONTH = ?").arg(QLatin1String(column)), {emp, june});
     }
-    int monthRows(const char* table) const
-    {
-        if (QLatin1String(table) == QLatin1String("PF_ESI"))
-            return count(QStringLiteral("SELECT COUNT(*) FROM PF_ESI WHERE ATT_ID IN (SELECT ID FROM ATT WHERE MONTH >= ? AND MONTH <= ?)"),
-                         {june, QDate(2024, 6, 30)});
-        return count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE MONTH >= ? AND MONTH <= ?").arg(QLatin1String(table)),
-                     {june, QDate(2024, 6, 30)});
-    }
-    void clearMonth()
-    {
-        db().exec(QStringLiteral("DELETE FROM PF_ESI WHERE ATT_ID IN (SELECT ID FROM ATT WHERE MONTH >= ? AND MONTH <= ?)"),
-                  {june, QDate(2024, 6, 30)});
-        for (const char* t : {"ATTS", "ATT"})
-            db().exec(QStringLiteral("DELETE FROM %1 WHERE MONTH >= ? AND MONTH <= ?").arg(QLatin1String(t)), {june, QDate(2024, 6, 30)});
-    }
 
     int asha = 0, ravi = 0;
 };
 
-TEST_P(EarlierSheetTest, ProcessingLeavesTheSameMonthAsTheCurrentSheet)
+// The run writes each employee's month and structure lines with its marks, computes him with the
+// engine from his month's own loss of pay, credits no leave and leaves the months it did not reach
+// at 0.
+TEST_P(EarlierSheetTest, TheRunWritesTheMonthsWithTheirMarksAndComputesThem)
 {
-    // The current sheet processes everybody in service.
-    SalarySheetModel current;
-    current.load(context(june), false);
-    current.setIntake(payroll::inputs::roadIntake());
-    RoadRequest all;
-    all.criteria.pick = Pick::All;
-    const RoadResult a = current.process(all);
-    ASSERT_EQ(a.status, RoadStatus::Done) << a.message.toStdString();
-    const QStringList currentMonth = monthImage(june);
-    ASSERT_GT(monthRows("PF_ESI"), 0);
+    // Ravi's month as a former run and the operator left it: a typed remark, a Basic line of an
+    // old amount, a line of a head gone from his structure and a typed input line of group 2.
+    db().exec(QStringLiteral("UPDATE ATT SET REMARK = 'typed', UPDATEYN = 0 WHERE EMP_ID = ?"), {ravi});
+    const qint64 oldBasic = addLine(ravi, june, basic, 999);
+    const int gone = addHead(QStringLiteral("Old Allowance"), QStringLiteral("E"), true);
+    addLine(ravi, june, gone, 500);
+    const int bonus = addHead(QStringLiteral("Bonus"), QStringLiteral("E"), false);
+    const qint64 typed = addLine(ravi, june, bonus, 700, 2);
+    db().exec(QStringLiteral("UPDATE ATTS SET UPDATEYN = 1 WHERE ID = ?"), {typed});
+    // Lila left on June's first day and still holds a June month; Jai joins in July.
+    const int lila = addEmployee(QStringLiteral("L1"), 5000, 0);
+    db().exec(QStringLiteral("UPDATE EMP SET DOR = ? WHERE EMP_ID = ?"), {june, lila});
+    addMonthRow(lila, june);
+    const qint64 lilaLine = addLine(lila, june, basic, 5000);
+    db().exec(QStringLiteral("UPDATE ATT SET UPDATEYN = 1 WHERE EMP_ID = ?"), {lila});
+    db().exec(QStringLiteral("UPDATE ATTS SET UPDATEYN = 1 WHERE ID = ?"), {lilaLine});
+    const int jai = addEmployee(QStringLiteral("J1"), 9000, 0, 0, QDate(2024, 7, 5));
+    // A monthly leave head every employee holds: a run of the current sheet credits it.
+    const qint64 el = db().insert(QStringLiteral("INSERT INTO LEAVEMST (LEAVE_HEAD, DUE_TYPE, NO_LEAVE) VALUES ('EL', 'Monthly', 1.5)"), {});
+    for (int emp : {asha, ravi})
+        db().exec(QStringLiteral("INSERT INTO EMPLEAVE (EMP_ID, LEAVE_HEAD_ID, START_DATE) VALUES (?, ?, ?)"), {emp, el, QDate(2024, 4, 1)});
 
-    // The same month, made again from nothing by the earlier sheet.
-    clearMonth();
-    ASSERT_EQ(monthRows("ATT"), 0);
-    addMonthRow(ravi, june, 2);
-    EarlierSheetModel earlier;
-    earlier.load(context(june));
-    earlier.setIntake(payroll::inputs::roadIntake());
-    EXPECT_EQ(earlier.employeeCount(), 1);
-    const RoadResult b = earlier.Calculate_Salary();
-    ASSERT_EQ(b.status, RoadStatus::Done) << b.message.toStdString();
-    EXPECT_EQ(b.processed.size(), 2);
-    // The welfare, PF and ESI records are there: not the engine alone.
-    EXPECT_EQ(monthRows("PF_ESI"), 2);
-    EXPECT_EQ(monthImage(june), currentMonth);
+    EarlierSheetModel sheet;
+    sheet.load(context(june));
+    const EarlierRunResult r = sheet.Calculate_Salary();
+    ASSERT_TRUE(r.refusal.isEmpty()) << r.refusal.toStdString();
+    ASSERT_TRUE(r.failure.isEmpty()) << r.failure.toStdString();
+    EXPECT_EQ(r.employees, (QList<int>{asha, ravi}));
+    ASSERT_EQ(r.computed.engine.results.size(), 2u);
+    EXPECT_EQ(r.computed.engine.computed, 2);
+    EXPECT_EQ(r.stale, QStringList{QStringLiteral("Name L1")});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {jai}), 0);
+
+    // Asha's new month: marked, no days typed, one line per head of her structure.
+    EXPECT_EQ(att("UPDATEYN", asha), 1);
+    EXPECT_EQ(att("LOP", asha), 0);
+    const QString line = QStringLiteral("SELECT %1 FROM ATTS WHERE EMP_ID = ? AND MONTH = ? AND EDPS_ID = ? AND GROUP_NO = 1");
+    const struct {
+        int head;
+        double amount;
+    } ashaLines[] = {{basic, 20000}, {hra, 8000}, {pf, 0}, {esic, 0}, {ptax, 0}};
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ? AND GROUP_NO = 1 AND UPDATEYN = 1"), {asha}), 5);
+    for (const auto& l : ashaLines) {
+        SCOPED_TRACE(l.head);
+        EXPECT_EQ(number(line.arg(QStringLiteral("BASE_AMOUNT")), {asha, june, l.head}), l.amount);
+        // A deduction's amount is the engine's: PF 12 percent of the 15000 ceiling = 1800, the
+        // professional tax of the slab above 10000 = 200.
+        const double engine = l.head == pf ? 1800 : l.head == ptax ? 200 : l.amount;
+        EXPECT_EQ(number(line.arg(QStringLiteral("AMOUNT")), {asha, june, l.head}), engine);
+    }
+    // Asha's full month: Basic 20000 + HRA 8000 = 28000.
+    EXPECT_EQ(att("TOT_EARNING", asha), 28000);
+
+    // Ravi's month keeps its days and remark; its Basic line, the same line, takes the structure's
+    // 12000; the gone head's line is deleted; the typed input line stays as it was.
+    EXPECT_EQ(att("LOP", ravi), 2);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT REMARK FROM ATT WHERE EMP_ID = ?"), {ravi}).toString(), QStringLiteral("typed"));
+    EXPECT_EQ(att("UPDATEYN", ravi), 1);
+    EXPECT_EQ(number(QStringLiteral("SELECT AMOUNT FROM ATTS WHERE ID = ?"), {oldBasic}), 12000);
+    EXPECT_EQ(number(QStringLiteral("SELECT BASE_AMOUNT FROM ATTS WHERE ID = ?"), {oldBasic}), 12000);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ?"), {ravi, gone}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ? AND GROUP_NO = 1"), {ravi}), 5);
+    EXPECT_EQ(number(QStringLiteral("SELECT AMOUNT FROM ATTS WHERE ID = ?"), {typed}), 700);
+    EXPECT_EQ(number(QStringLiteral("SELECT UPDATEYN FROM ATTS WHERE ID = ?"), {typed}), 1);
+    // The engine took his two days of loss of pay out of the thirty: Basic 12000 * 28 / 30 =
+    // 11200, HRA 3000 * 28 / 30 = 2800, total 14000.
+    EXPECT_EQ(number(line.arg(QStringLiteral("PAMOUNT")), {ravi, june, basic}), 11200);
+    EXPECT_EQ(number(line.arg(QStringLiteral("PAMOUNT")), {ravi, june, hra}), 2800);
+    EXPECT_EQ(att("TOT_EARNING", ravi), 14000);
+    // PF at 12 percent of the paid Basic: 11200 * 12 / 100 = 1344.
+    EXPECT_EQ(number(line.arg(QStringLiteral("PAMOUNT")), {ravi, june, pf}), 1344);
+
+    // Lila's month, not reached: marked 0, her line with its old amount.
+    EXPECT_EQ(att("UPDATEYN", lila), 0);
+    EXPECT_EQ(number(QStringLiteral("SELECT UPDATEYN FROM ATTS WHERE ID = ?"), {lilaLine}), 0);
+    EXPECT_EQ(number(QStringLiteral("SELECT AMOUNT FROM ATTS WHERE ID = ?"), {lilaLine}), 5000);
 
     // The sheet read itself again: by name, with loss of pay and payable amount.
-    ASSERT_EQ(earlier.employeeCount(), 2);
-    EXPECT_EQ(earlier.rowCount(), EarlierSheetModel::kMinimumRows);
-    const EarlierSheetRow* first = earlier.rowAt(0);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->employeeId, asha);
-    EXPECT_EQ(earlier.rowAt(1)->lop, 2);
-    EXPECT_GT(first->payable, 0);
-    EXPECT_DOUBLE_EQ(first->payable, number(QStringLiteral("SELECT TOT_EARNING FROM ATT WHERE EMP_ID = ? AND MONTH = ?"), {asha, june}));
-    EXPECT_EQ(earlier.data(earlier.index(1, EarlierSheetModel::SNo)).toString(), QStringLiteral("02"));
-    EXPECT_EQ(earlier.data(earlier.index(1, EarlierSheetModel::Lop)).toString(), QStringLiteral("2"));
-    EXPECT_EQ(earlier.data(earlier.index(0, EarlierSheetModel::Payable)).toString(), QString::number(first->payable, 'f', 2));
-    EXPECT_EQ(earlier.data(earlier.index(0, EarlierSheetModel::Doj)).toString(), QStringLiteral("01/01/2020"));
-    EXPECT_FALSE(earlier.data(earlier.index(5, EarlierSheetModel::Name)).isValid());
-    EXPECT_EQ(earlier.rowNamed(QStringLiteral("  name r1 ")), 1);
-    EXPECT_EQ(earlier.rowNamed(QStringLiteral("R1")), -1);
+    ASSERT_EQ(sheet.employeeCount(), 3);
+    EXPECT_EQ(sheet.rowCount(), EarlierSheetModel::kMinimumRows);
+    EXPECT_EQ(sheet.rowAt(0)->employeeId, asha);
+    EXPECT_EQ(sheet.rowAt(2)->lop, 2);
+    EXPECT_EQ(sheet.data(sheet.index(0, EarlierSheetModel::Payable)).toString(), QStringLiteral("28000.00"));
+    EXPECT_EQ(sheet.data(sheet.index(2, EarlierSheetModel::SNo)).toString(), QStringLiteral("03"));
+    EXPECT_EQ(sheet.data(sheet.index(2, EarlierSheetModel::Lop)).toString(), QStringLiteral("2"));
+    EXPECT_EQ(sheet.data(sheet.index(0, EarlierSheetModel::Doj)).toString(), QStringLiteral("01/01/2020"));
+    EXPECT_FALSE(sheet.data(sheet.index(5, EarlierSheetModel::Name)).isValid());
+    EXPECT_EQ(sheet.rowNamed(QStringLiteral("  name r1 ")), 2);
+    EXPECT_EQ(sheet.rowNamed(QStringLiteral("R1")), -1);
+}
+
+// An empty structure table leaves every line alone; otherwise an employee without structure loses
+// his structure lines of the month, and is computed all the same.
+TEST_P(EarlierSheetTest, TheStructureTableDecidesWhichLinesGo)
+{
+    addLine(asha, june, basic, 100);
+    addLine(ravi, june, hra, 200);
+    db().exec(QStringLiteral("UPDATE ATTS SET UPDATEYN = 1"));
+    db().exec(QStringLiteral("DELETE FROM EMPS"));
+
+    EarlierSheetModel sheet;
+    sheet.load(context(june));
+    EarlierRunResult r = sheet.Calculate_Salary();
+    ASSERT_TRUE(r.refusal.isEmpty() && r.failure.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE GROUP_NO = 1")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE UPDATEYN = 0")), 2);
+    EXPECT_EQ(number(QStringLiteral("SELECT AMOUNT FROM ATTS WHERE EMP_ID = ?"), {asha}), 100);
+
+    // Ravi's structure back, Asha's not.
+    for (const auto& [head, amount] : {std::pair{basic, 12000.0}, {hra, 3000.0}, {pf, 0.0}, {esic, 0.0}, {ptax, 0.0}})
+        structure(ravi, head, amount);
+    r = sheet.Calculate_Salary();
+    ASSERT_TRUE(r.refusal.isEmpty() && r.failure.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ? AND GROUP_NO = 1"), {asha}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ? AND GROUP_NO = 1 AND UPDATEYN = 1"), {ravi}), 5);
+    EXPECT_EQ(number(QStringLiteral("SELECT AMOUNT FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ?"), {ravi, hra}), 3000);
+    EXPECT_EQ(r.computed.engine.computed, 2);
+    EXPECT_EQ(att("TOT_EARNING", asha), 0);
+    EXPECT_EQ(att("TOT_EARNING", ravi), 14000);
+    EXPECT_TRUE(r.stale.isEmpty());
+}
+
+// The months a run did not reach are named; those chosen are deleted whole, and a namesake in
+// service keeps his month.
+TEST_P(EarlierSheetTest, TheMonthsNotReachedAreNamedAndTheChosenDeleted)
+{
+    const int lila = addEmployee(QStringLiteral("L1"));
+    const int mohan = addEmployee(QStringLiteral("M1"));
+    for (int emp : {lila, mohan}) {
+        db().exec(QStringLiteral("UPDATE EMP SET DOR = ? WHERE EMP_ID = ?"), {QDate(2024, 5, 20), emp});
+        addMonthRow(emp, june);
+        addLine(emp, june, basic, 1000);
+        addLine(emp, june, basic, 50, 2);
+    }
+    // Asha bears Lila's name.
+    db().exec(QStringLiteral("UPDATE EMP SET EMP_NAME = 'Name L1' WHERE EMP_ID = ?"), {asha});
+    EarlierSheetModel sheet;
+    sheet.load(context(june));
+    EarlierRunResult r = sheet.Calculate_Salary();
+    ASSERT_TRUE(r.refusal.isEmpty() && r.failure.isEmpty());
+    EXPECT_EQ(r.stale, (QStringList{QStringLiteral("Name L1"), QStringLiteral("Name M1")}));
+    // The picker lists the same names, the month bound in its query.
+    const SqlFragment q = sheet.staleQuery();
+    QStringList listed;
+    for (const QSqlRecord& row : db().rows(q.sql, q.params))
+        listed << row.value(0).toString();
+    EXPECT_EQ(listed, r.stale);
+
+    const StaleDeletion d = sheet.deleteStale({QStringLiteral("Name L1"), QStringLiteral("x') OR ('1'='1")});
+    EXPECT_EQ(d.deleted, 1);
+    EXPECT_TRUE(d.refused.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {lila}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ?"), {lila}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ?"), {mohan}), 2);
+    EXPECT_EQ(att("UPDATEYN", asha), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ?"), {asha}), 5);
+
+    // Nobody in service: nothing is written or computed, and the marks of the last run name Mohan.
+    db().exec(QStringLiteral("UPDATE EMP SET DOR = ? WHERE DOR IS NULL"), {june});
+    db().exec(QStringLiteral("UPDATE ATT SET TOT_EARNING = 1 WHERE EMP_ID = ?"), {asha});
+    r = sheet.Calculate_Salary();
+    EXPECT_TRUE(r.employees.isEmpty());
+    EXPECT_TRUE(r.computed.engine.results.empty());
+    EXPECT_EQ(r.stale, QStringList{QStringLiteral("Name M1")});
+    EXPECT_EQ(att("TOT_EARNING", asha), 1);
+    EXPECT_EQ(att("UPDATEYN", asha), 1);
+}
+
+// A month the rules keep shut is not run: nothing is marked or written.
+TEST_P(EarlierSheetTest, ALockedMonthIsNotRun)
+{
+    db().exec(QStringLiteral("UPDATE MONTH_LOCK SET LOCKYN = 1 WHERE MONTH_ID = 6"));
+    db().exec(QStringLiteral("UPDATE ATT SET UPDATEYN = 1"));
+    EarlierSheetModel sheet;
+    sheet.load(context(june));
+    const EarlierRunResult r = sheet.Calculate_Salary();
+    EXPECT_FALSE(r.refusal.isEmpty());
+    EXPECT_EQ(att("UPDATEYN", ravi), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS")), 0);
 }
 
 TEST_P(EarlierSheetTest, FormatsOfTheGridAndTheLeaversMark)
@@ -120,7 +247,7 @@ TEST_P(EarlierSheetTest, DeleteIsRefusedWhileATdsDepositHoldsALine)
 {
     EarlierSheetModel sheet;
     sheet.load(context(june));
-    ASSERT_EQ(sheet.Calculate_Salary().status, RoadStatus::Done);
+    ASSERT_TRUE(sheet.Calculate_Salary().refusal.isEmpty());
     const QVariant line = db().scalar(QStringLiteral("SELECT MIN(ID) FROM ATTS WHERE EMP_ID = ? AND MONTH = ?"), {asha, june});
     ASSERT_TRUE(line.isValid());
     db().exec(QStringLiteral("INSERT INTO TDSDEPE (TDSDEP_ID, ATTS_ID) VALUES (1, ?)"), {line});
@@ -140,29 +267,12 @@ TEST_P(EarlierSheetTest, DeleteIsRefusedWhileATdsDepositHoldsALine)
     EXPECT_EQ(sheet.rowAt(0)->employeeId, asha);
 }
 
-TEST_P(EarlierSheetTest, ALeaversMonthIsNamedAndRemovedOnRequest)
-{
-    // Ravi left before June but still has a month row: the run does not reach him.
-    db().exec(QStringLiteral("UPDATE EMP SET DOR = ? WHERE EMP_ID = ?"), {QDate(2024, 5, 20), ravi});
-    EarlierSheetModel sheet;
-    sheet.load(context(june));
-    const RoadResult r = sheet.Calculate_Salary();
-    ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
-    EXPECT_EQ(r.processed, QList<int>{asha});
-    ASSERT_EQ(r.stale.size(), 1u);
-    EXPECT_EQ(r.stale.front().employeeId, ravi);
-    const CleanupResult c = sheet.removeStale({ravi});
-    EXPECT_TRUE(c.check.ok());
-    EXPECT_EQ(c.deleted + c.kept, 1);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ? AND GROUP_NO = 1"), {ravi}), 0);
-}
-
 TEST_P(EarlierSheetTest, TheMonthIsComputedAgainAfterItsInputsChanged)
 {
     EarlierSheetModel sheet;
     sheet.load(context(june));
     EXPECT_TRUE(sheet.Update_Attendance().ok()); // nothing to compute yet beyond Ravi's bare row
-    ASSERT_EQ(sheet.Calculate_Salary().status, RoadStatus::Done);
+    ASSERT_TRUE(sheet.Calculate_Salary().refusal.isEmpty());
     const double before = att("TOT_EARNING", asha);
     ASSERT_GT(before, 0);
     // Three days of loss of pay typed into Asha's month, as the column-wise grid saves them.

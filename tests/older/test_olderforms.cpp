@@ -8,6 +8,7 @@
 #include "schema/seeds.h"
 #include "security/userrights.h"
 #include "tests/masters/mastersfixture.h"
+#include "ui/lookups.h"
 #include "ui/uiservices.h"
 
 #include <QAbstractButton>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTabBar>
+#include <QSqlRecord>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -163,6 +165,53 @@ TEST_P(OlderFormsTest, DeleteRefusesATdsDepositBeforeItsQuestion)
     EXPECT_EQ(questions(), QStringList{QStringLiteral("Are You Sure To Delete...") + name});
     ASSERT_EQ(f.model().employeeCount(), 1);
     EXPECT_EQ(f.model().rowAt(0)->employeeId, held);
+}
+
+// The months a run did not reach are named in the question, offered in the picker and, once
+// chosen and confirmed, deleted with every line; a name with a quote is bound, not spliced.
+TEST_P(OlderFormsTest, TheMonthsNotReachedAreAskedAboutAndTheChosenDeleted)
+{
+    const QDate month = ctx().gMonthStart;
+    const QDate gone = month.addDays(-10);
+    QList<qint64> leavers;
+    for (const char* name : {"O'Brien Lal", "Zoya Khan"}) {
+        const qint64 emp = addEmployee({{QStringLiteral("DOJ"), QDate(2020, 1, 1)}, {QStringLiteral("DOR"), gone}});
+        db().exec(QStringLiteral("UPDATE EMP SET EMP_NAME = ? WHERE EMP_ID = ?"), {QString::fromLatin1(name), emp});
+        db().exec(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH, LOP) VALUES (?, ?, 0)"), {emp, month});
+        db().exec(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, GROUP_NO, AMOUNT) VALUES (?, ?, 1, 2, 10)"), {emp, month});
+        leavers << emp;
+    }
+    QStringList offered;
+    lookupDialogs().selectItems = [&](const LookupRequest& r, const LookupAsker&) {
+        for (const QSqlRecord& row : db().rows(r.condition.sql, r.condition.params))
+            offered << row.value(0).toString();
+        return LookupResult{QStringLiteral("'O''Brien Lal'"), {}};
+    };
+    ATT1FOLD f;
+    f.Form_Load_Event();
+    messages.answer(true);
+    f.processSalary();
+    const QStringList asked = questions();
+    ASSERT_EQ(asked.size(), 3) << asked.join(u'|').toStdString();
+    EXPECT_EQ(asked[1], QStringLiteral("Some Employee's Salary Has Been Wrongly Processed in Current Month...\n\nO'Brien Lal\nZoya Khan\n"
+                                       "Do You Want To Delete Them ?"));
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("O'Brien Lal"), QStringLiteral("Zoya Khan")}));
+    EXPECT_EQ(asked[2], QStringLiteral("Are You Sure To Delete Follwing Employees From Current Month Salary File...\n'O''Brien Lal'"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {leavers[0]}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ?"), {leavers[0]}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {leavers[1]}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ?"), {leavers[1]}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE UPDATEYN = 1")), 2);
+
+    // No to the first question: nothing more is asked or deleted.
+    messages.clear();
+    offered.clear();
+    messages.answer(true);
+    messages.answer(false);
+    f.processSalary();
+    EXPECT_EQ(questions().size(), 2);
+    EXPECT_TRUE(offered.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {leavers[1]}), 1);
 }
 
 TEST_P(OlderFormsTest, EnterOnARightsCellMarksTheOlderTableAlone)

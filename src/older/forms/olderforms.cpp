@@ -3,9 +3,9 @@
 
 #include "foundation/common/messages.h"
 #include "foundation/context/sqllists.h"
+#include "masters/lookupqueries.h"
 #include "payroll/inputs/forms/attcf.h"
 #include "payroll/inputs/forms/inputforms.h"
-#include "payroll/inputs/roadintake.h"
 #include "platform/paths/paths.h"
 #include "security/forms/currentrights.h"
 #include "tax/savings/forms/savingsforms.h"
@@ -118,7 +118,6 @@ void registerOlderForms()
 ATT1FOLD::ATT1FOLD()
     : MenuForm(QStringLiteral("ATT1FOLD"))
 {
-    m_model.setIntake(payroll::inputs::roadIntake());
     auto* title = titleLabel(body(), QStringLiteral("Attedance For The Month Of : "));
     m_grid = listGrid(body(), &m_model);
     m_grid->setItemDelegate(new HighlightDelegate(m_grid));
@@ -284,44 +283,34 @@ void ATT1FOLD::Calculate_Salary()
 {
     m_running = true;
     setButtonsEnabled(false);
-    const RoadResult result = m_model.Calculate_Salary([](const QString&, int, int, const QString&) {
-        QCoreApplication::processEvents();
-        return true;
-    });
+    const EarlierRunResult result = m_model.Calculate_Salary([](int, int) { QCoreApplication::processEvents(); });
     m_running = false;
     setButtonsEnabled(true);
-    for (const StepFailure& failure : result.failures)
-        Messages::error(0, failure.description, QStringLiteral("ATT1F"), failure.procedure);
-    if (result.status == RoadStatus::Refused) {
-        Messages::critical(result.message);
-    } else if (result.status != RoadStatus::Done && result.status != RoadStatus::Cancelled) {
-        Messages::info(result.message);
-    } else if (!result.stale.empty()) {
-        QStringList names;
-        SqlFragment query;
-        QStringList marks;
-        for (const StaleMonth& s : result.stale) {
-            names << s.name;
-            marks << QStringLiteral("?");
-            query.params << s.employeeId;
-        }
-        if (Messages::question(QStringLiteral("Some Employee's Salary Has Been Wrongly Processed in Current Month...\n\n")
-                               + names.join(QLatin1Char('\n')) + QStringLiteral("\nDo You Want To Delete Them ?"))) {
-            query.sql = QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID IN (%1) ORDER BY EMP_NAME").arg(marks.join(QLatin1Char(',')));
+    if (!result.refusal.isEmpty()) {
+        Messages::info(result.refusal);
+        Resize_Flex_Grid();
+        return;
+    }
+    if (!result.failure.isEmpty())
+        Messages::error(0, result.failure, QStringLiteral("ATT1FOLD"), QStringLiteral("Calculate_Salary"));
+    // The engine's word on each employee whose professional-tax slab is missing.
+    for (const QString& slab : result.computed.engine.ptSlabsMissing)
+        Messages::info(slab);
+    if (!result.stale.isEmpty()) {
+        QString names;
+        for (const QString& n : result.stale)
+            names += QLatin1Char('\n') + n;
+        if (Messages::question(QStringLiteral("Some Employee's Salary Has Been Wrongly Processed in Current Month...\n") + names
+                               + QStringLiteral("\nDo You Want To Delete Them ?"))) {
             QLineEdit chosen;
             QCheckBox enabled;
             enabled.setChecked(true);
-            Show_Select_Items(&chosen, &enabled, query);
-            const QStringList picked = namesOfQuotedList(chosen.text());
-            if (!picked.isEmpty()
+            Show_Select_Items(&chosen, &enabled, m_model.staleQuery());
+            if (!chosen.text().trimmed().isEmpty()
                 && Messages::question(QStringLiteral("Are You Sure To Delete Follwing Employees From Current Month Salary File...\n") + chosen.text())) {
-                QList<int> ids;
-                for (const StaleMonth& s : result.stale)
-                    if (picked.contains(s.name.trimmed(), Qt::CaseInsensitive))
-                        ids << s.employeeId;
-                const CleanupResult c = m_model.removeStale(ids);
-                if (!c.check.ok())
-                    Messages::info(c.check.message);
+                const StaleDeletion d = m_model.deleteStale(pickerValues(chosen.text()));
+                if (!d.refused.isEmpty())
+                    Messages::info(d.refused.join(QLatin1Char('\n')));
             }
         }
     }
