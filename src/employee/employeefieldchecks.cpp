@@ -75,6 +75,12 @@ FieldCheck EmployeeFormModel::checkField(const QString& box, const QString& text
 FieldCheck EmployeeFormModel::checkDate(const QString& box, const QString& text, const EmployeeEntry& entry) const
 {
     FieldCheck c{text, {}, true};
+    // A text that is no date keeps the focus in the box without a word of its own; the order of
+    // the dates is told. The save names a box that is no date among its refusals.
+    if (!isEmptyDate(text) && !parseDate(text).isValid()) {
+        c.ok = false;
+        return c;
+    }
     if (const auto r = checkDateBox(box, text, entry)) {
         c.messages << r->message;
         c.ok = false;

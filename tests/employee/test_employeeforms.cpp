@@ -361,7 +361,7 @@ TEST_P(EmployeeFormsTest, FieldChecks)
         {&EMPF::MGRADE, "G9", false, "G9", "Invalid Grade"},
         {&EMPF::MLOCATION, "Mumbai", true, "Mumbai", ""},
         {&EMPF::MDOR, "31/03/2021", false, "31/03/2021", "Date of Resigning Can't Be Less Than Date of Joining..."},
-        {&EMPF::MDOB, "31/02/1992", false, "31/02/1992", "Date of Birth: \"31/02/1992\" is not a date (dd/mm/yyyy)..."},
+        {&EMPF::MDOB, "31/02/1992", false, "31/02/1992", ""},
         {&EMPF::MDOJ, "31/12/9999", false, "31/12/9999",
          "Date of Joining: \"31/12/9999\" is not a date a payroll holds; type a date from 01/01/1901 to 31/12/2099..."},
     };
@@ -392,14 +392,14 @@ TEST_P(EmployeeFormsTest, FieldChecks)
     EXPECT_EQ(messages.texts(), QStringList{stores});
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'DEPT' AND FIELD_NAME = 'Stores'")), 0);
     f.MDEPT->clear();
-    // Leaving a date box that holds no date says so and keeps the focus there, the date selected
-    // so that the digits typed next replace it.
+    // Leaving a date box that holds no date keeps the focus there without a word, the date
+    // selected so that the digits typed next replace it.
     messages.clear();
     f.MDOB->setText(QStringLiteral("31/02/1992"));
     f.MDOB->setCursorPosition(f.MDOB->text().size());
     QApplication::sendEvent(f.MDOB, &leave);
     QCoreApplication::processEvents();   // the leave is done: the focus comes back after it
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Date of Birth: \"31/02/1992\" is not a date (dd/mm/yyyy)...")});
+    EXPECT_EQ(messages.texts(), QStringList());
     EXPECT_EQ(f.focusWidget(), f.MDOB);
     EXPECT_EQ(f.MDOB->selectedText(), f.MDOB->text());
     f.MDOB->setText(QStringLiteral("02/02/1992"));

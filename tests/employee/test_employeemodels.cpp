@@ -126,10 +126,14 @@ TEST_P(EmployeeModelsTest, LeavingADateBoxChecksTheDateAndItsOrder)
     EmployeeEntry e = validEntry(QStringLiteral("1"));
     EXPECT_TRUE(form.checkDate(QStringLiteral("MDOJ"), e.doj, e).ok);
     EXPECT_TRUE(form.checkDate(QStringLiteral("MDOR"), QString(), e).ok);
-    // Not a date: refused with the one message that names the box.
-    const FieldCheck bad = form.checkDate(QStringLiteral("MDOB"), QStringLiteral("31/02/1990"), e);
-    EXPECT_FALSE(bad.ok);
-    EXPECT_EQ(bad.messages, QStringList{QStringLiteral("Date of Birth: \"31/02/1990\" is not a date (dd/mm/yyyy)...")});
+    // Not a date: the focus stays without a word, for every date box of the form.
+    for (const char* box : {"MDOB", "MSTART_DATE", "MDOB_N", "MESI_DATE"}) {
+        const FieldCheck bad = form.checkDate(QLatin1String(box), QStringLiteral("31/02/1990"), e);
+        EXPECT_FALSE(bad.ok) << box;
+        EXPECT_TRUE(bad.messages.isEmpty()) << box << ": " << bad.messages.join(QLatin1Char('|')).toStdString();
+    }
+    // The empty mask is a date box left empty.
+    EXPECT_TRUE(form.checkDate(QStringLiteral("MDOB_N"), QStringLiteral("__/__/____"), e).ok);
     // A date of joining years after the log-on month (June 2024) is a date like any other.
     e.doj = QStringLiteral("01/07/2030");
     EXPECT_TRUE(form.checkDate(QStringLiteral("MDOJ"), e.doj, e).ok);
