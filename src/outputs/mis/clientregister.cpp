@@ -232,12 +232,10 @@ workbook::WorkbookWriter clientSalaryRegisterBook(const payroll::PayrollContext&
     std::vector<Employee> employees;
     for (const Employee& e : std::as_const(byId))
         employees.push_back(e);
+    // By code as text, without regard to letter case ("10" before "2").
     std::sort(employees.begin(), employees.end(), [](const Employee& a, const Employee& b) {
-        if (codeOrderLess(a.code, b.code))
-            return true;
-        if (codeOrderLess(b.code, a.code))
-            return false;
-        return a.id < b.id;
+        const int order = a.code.compare(b.code, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a.id < b.id;
     });
 
     // The columns, laid out once for every row.

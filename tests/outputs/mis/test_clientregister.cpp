@@ -87,8 +87,9 @@ TEST_P(ClientRegisterTest, RegisterOfTheReportMonthWorkedByHand)
     // Particulars, with the user-defined field after the department and Aadhaar masked.
     const QStringList who{QStringLiteral("S#"), QStringLiteral("Emp Code"), QStringLiteral("Department"), QStringLiteral("Band"),
                           QStringLiteral("DOR"), QStringLiteral("State"), QStringLiteral("Aadhaar No")};
-    EXPECT_EQ(cells(s, 5, who), "1|2|Sales||||XXXXXXXX9012");
-    EXPECT_EQ(cells(s, 6, who), "2|10|Accounts|B2||Maharashtra|");
+    // Rows by code as text: "10" before "2".
+    EXPECT_EQ(cells(s, 5, who), "1|10|Accounts|B2||Maharashtra|");
+    EXPECT_EQ(cells(s, 6, who), "2|2|Sales||||XXXXXXXX9012");
     EXPECT_EQ(cells(s, 8, who), "4|E9|Accounts||15/06/2024|Maharashtra|");
     // The standard block: the structure's lines, the gross of its earnings (the notional
     // Conveyance too), the cost the employee keeps; the total deduction and net only as kept in
@@ -99,24 +100,24 @@ TEST_P(ClientRegisterTest, RegisterOfTheReportMonthWorkedByHand)
                                QStringLiteral("Standard Total Deduction"), QStringLiteral("Standard Net Payable"),
                                QStringLiteral("Standard Total Monthly CTC"), QStringLiteral("Standard Bonus"),
                                QStringLiteral("Standard Gratuity")};
-    EXPECT_EQ(cells(s, 5, standard), "|||||||||<no column>|<no column>");
-    EXPECT_EQ(cells(s, 6, standard), "15000|6000||21000|1800||||23000|<no column>|<no column>");
+    EXPECT_EQ(cells(s, 5, standard), "15000|6000||21000|1800||||23000|<no column>|<no column>");
+    EXPECT_EQ(cells(s, 6, standard), "|||||||||<no column>|<no column>");
     EXPECT_EQ(cells(s, 7, standard), "12000|2400|800|15200|1440|108||||<no column>|<no column>");
     // Days and the month's pay, each head's own part beside its arrear, in the columns of the
     // heads the employee has lines of; the notional Conveyance counts in the earnings.
     const QStringList paid{QStringLiteral("Month"), QStringLiteral("Pay Days"), QStringLiteral("LOP"), QStringLiteral("HRA"),
                            QStringLiteral("Arrear HRA"), QStringLiteral("Conveyance"), QStringLiteral("Bonus"), QStringLiteral("Total Earning"),
                            QStringLiteral("Advance"), QStringLiteral("Total Deduction"), QStringLiteral("Net Payable")};
-    EXPECT_EQ(cells(s, 5, paid), "June|30|0|8000|0|1600|1000|31100||2000|29100");   // 20000+8000+1600+1000+500
-    EXPECT_EQ(cells(s, 6, paid), "June|30|0|5000|1000|||21000||2012|18988");
+    EXPECT_EQ(cells(s, 5, paid), "June|30|0|5000|1000|||21000||2012|18988");
+    EXPECT_EQ(cells(s, 6, paid), "June|30|0|8000|0|1600|1000|31100||2000|29100");   // 20000+8000+1600+1000+500
     EXPECT_EQ(cells(s, 7, paid), "June|25|5|2000|0|||12000|-500|790|11210");
     EXPECT_EQ(cells(s, 8, paid), "June|15|15|||||5000||600|4400");
     // The employer's contributions and the cost: the earnings, the deduction "LWF" (Ravi's 12) and
     // the employer's figures; no column of the employer's welfare fund.
     const QStringList cost{QStringLiteral("PF EMPLR"), QStringLiteral("PF ADMIN"), QStringLiteral("ESI EMPLR"), QStringLiteral("LWF EMPLR"),
                            QStringLiteral("Total Monthly CTC"), QStringLiteral("Total Annual CTC")};
-    EXPECT_EQ(cells(s, 5, cost), "1800|275|0|<no column>|33175|398100");   // 31100+1800+275
-    EXPECT_EQ(cells(s, 6, cost), "1800|225|0|<no column>|23037|276444");   // 21000+12+1800+225
+    EXPECT_EQ(cells(s, 5, cost), "1800|225|0|<no column>|23037|276444");   // 21000+12+1800+225
+    EXPECT_EQ(cells(s, 6, cost), "1800|275|0|<no column>|33175|398100");   // 31100+1800+275
     EXPECT_EQ(cells(s, 7, cost), "1200|150|390|<no column>|13740|164880"); // 12000+1200+150+390
     EXPECT_EQ(cells(s, 8, cost), "600|75|0|<no column>|5675|68100");
     // No total row; nothing of July.
@@ -151,9 +152,9 @@ TEST_P(ClientRegisterTest, StandardFiguresComeFromTheFieldsOfTheirName)
                                QStringLiteral("Standard Total Deduction"), QStringLiteral("Standard Net Payable"),
                                QStringLiteral("Standard PF EMPLR"), QStringLiteral("Standard ESI EMPLR"),
                                QStringLiteral("Standard Total Monthly CTC"), QStringLiteral("Standard Total Annual CTC")};
-    ASSERT_EQ(s.text(5, 2), QStringLiteral("2"));
-    EXPECT_EQ(cells(s, 5, standard), "||||||||");   // Asha: no structure
-    EXPECT_EQ(cells(s, 6, standard), "21000|1500||1600|12800|1560||23000|");          // Ravi: no ESIC line
+    ASSERT_EQ(s.text(5, 2), QStringLiteral("10"));
+    EXPECT_EQ(cells(s, 5, standard), "21000|1500||1600|12800|1560||23000|");          // Ravi: no ESIC line
+    EXPECT_EQ(cells(s, 6, standard), "||||||||");   // Asha: no structure
     EXPECT_EQ(cells(s, 7, standard), "15200|1500|99|1600|12800|1560|470||on request"); // Meena: both lines
 }
 
@@ -178,7 +179,7 @@ TEST_P(ClientRegisterTest, EmployeesWithoutLinesOrWithoutAPfRecord)
     EXPECT_EQ(cells(s, 9, figures), "9000|9000|||||||||||||");
     // Ravi: no employer figures, and a cost of his earnings and the deduction "LWF" alone:
     // 15000 + 6000 + 12 = 21012, a year 252144.
-    EXPECT_EQ(cells(s, 6, figures), "15000|21000|June|30|0|15000|0|21000|2012|18988||||21012|252144");
+    EXPECT_EQ(cells(s, 5, figures), "15000|21000|June|30|0|15000|0|21000|2012|18988||||21012|252144");
 }
 
 TEST_P(ClientRegisterTest, AMonthOfOneSideOnly)
