@@ -31,7 +31,6 @@ double r2(double v) { return money::twoDecimals(v); }
 struct Head {
     int id = 0;
     bool earning = false;
-    bool notional = false;
     QString type;
     int srno = 0;
     QString name;
@@ -61,7 +60,8 @@ struct Employee {
     QString code, name, dept, desig, step, location, state, payMode, bank, account, ifsc, father, pfNo, uan, esiNo, pan, aadhaar;
     QDate doj, dor, dob;
     double days = 0, lop = 0, arrearDays = 0;
-    QHash<int, Paid> paid;
+    bool hasLines = false;   // any line of the month, on the payslip or not
+    QHash<int, Paid> paid;   // the lines of heads with a column
     QHash<int, double> structure;
     QHash<QString, QString> udf;   // upper-cased field name -> value
 };
@@ -122,38 +122,58 @@ workbook::WorkbookWriter clientSalaryRegisterBook(const payroll::PayrollContext&
     const QDate month = firstOfMonth(req.month.isValid() ? req.month : ctx.monthStart);
     const QDate last(month.year(), month.month(), month.daysInMonth());
 
-    // The month's payslip lines of the selected employees.
+    // The employees of the criteria with a record of the month, whether or not it holds lines.
     RegisterLines lines(ctx, req);
     lines.from = month;
     lines.to = month;
     lines.leaverRule(true);
-    db::Params params;
-    const QString fromWhere = lines.fromWhere(selection(ctx, req), true, params);
+    lines.printableHeadsOnly = false;   // the register's heads are those on the payslip, whoever left
+    const auto chosen = selection(ctx, req);
     QHash<int, Employee> byId;
+    {
+        db::Params params;
+        const QString fromWhere = lines.fromWhere(chosen, false, params);
+        db::RowReader r(ctx.db, QStringLiteral("SELECT DISTINCT EMP.EMP_ID ") + fromWhere, params);
+        while (r.next())
+            byId[r.value(0).toInt()].id = r.value(0).toInt();
+    }
+    if (byId.isEmpty())
+        throw ReportInputError(QStringLiteral("Data not found."));
+    // The heads on the payslip with a line of the month for one of them.
     QSet<int> headIds;
     {
+        db::Params params;
+        const QString fromWhere = lines.fromWhere(chosen, true, params);
+        db::RowReader r(ctx.db, QStringLiteral("SELECT DISTINCT EDPS.ID ") + fromWhere + QStringLiteral(" AND EDPS.PAYSLIP = 1"), params);
+        while (r.next())
+            headIds.insert(r.value(0).toInt());
+    }
+    // Every line of their month; a line of a head without a column counts nowhere.
+    {
         db::RowReader r(ctx.db,
-                        QStringLiteral("SELECT EMP.EMP_ID, ATTS.EDPS_ID, ATTS.PAMOUNT, ATTS.PAMOUNT_PRV ") + fromWhere
-                            + QStringLiteral(" ORDER BY EMP.EMP_ID, ATTS.ID"),
-                        params);
+                        QStringLiteral("SELECT ATTS.EMP_ID, ATTS.EDPS_ID, ATTS.PAMOUNT, ATTS.PAMOUNT_PRV FROM ATT INNER JOIN ATTS "
+                                       "ON ATTS.EMP_ID = ATT.EMP_ID AND ATTS.MONTH = ATT.MONTH "
+                                       "WHERE ATT.MONTH >= ? AND ATT.MONTH <= ? ORDER BY ATTS.EMP_ID, ATTS.ID"),
+                        {month, last});
         while (r.next()) {
-            Employee& e = byId[r.value(0).toInt()];
-            e.id = r.value(0).toInt();
+            const auto it = byId.find(r.value(0).toInt());
+            if (it == byId.end())
+                continue;
+            it->hasLines = true;
             const int head = r.value(1).toInt();
-            headIds.insert(head);
+            if (!headIds.contains(head))
+                continue;
             const double total = r.value(2).toDouble(), arrear = r.value(3).toDouble();
-            Paid& p = e.paid[head];
+            Paid& p = it->paid[head];
             p.current += total - arrear;
             p.arrear += arrear;
         }
     }
-    if (byId.isEmpty())
-        throw ReportInputError(QStringLiteral("Data not found."));
     std::vector<Head> heads;
-    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT ID, E_D, SALARY_TYPE, SRNO, EDPS, NOTIONALYN FROM EDPS")))
+    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT ID, E_D, SALARY_TYPE, SRNO, EDPS FROM EDPS")))
         if (headIds.contains(r.value(0).toInt()))
             heads.push_back(Head{r.value(0).toInt(), r.value(1).toString().trimmed().compare(QLatin1String("E"), Qt::CaseInsensitive) == 0,
-                                 r.value(5).toInt() != 0, r.value(2).toString(), r.value(3).toInt(), r.value(4).toString().trimmed()});
+                                 r.value(2).toString(), r.value(3).toInt(), r.value(4).toString().trimmed()});
     std::sort(heads.begin(), heads.end(), headLess);
 
     // Particulars and days.
@@ -202,16 +222,20 @@ workbook::WorkbookWriter clientSalaryRegisterBook(const payroll::PayrollContext&
             it->udf.insert(name, r.value(2).toString().trimmed());
     }
     const QHash<int, EmployerCost> costs = employerCosts(ctx, month);
+    // The employees with a PF and ESI record of the month: the others get no employer figures.
+    QSet<int> withPfRecord;
+    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT DISTINCT ATT.EMP_ID FROM ATT INNER JOIN PF_ESI ON PF_ESI.ATT_ID = ATT.ID "
+                                                          "WHERE ATT.MONTH >= ? AND ATT.MONTH <= ?"),
+                                           {month, last}))
+        withPfRecord.insert(r.value(0).toInt());
 
     std::vector<Employee> employees;
     for (const Employee& e : std::as_const(byId))
         employees.push_back(e);
+    // By code as text, without regard to letter case ("10" before "2").
     std::sort(employees.begin(), employees.end(), [](const Employee& a, const Employee& b) {
-        if (codeOrderLess(a.code, b.code))
-            return true;
-        if (codeOrderLess(b.code, a.code))
-            return false;
-        return a.id < b.id;
+        const int order = a.code.compare(b.code, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a.id < b.id;
     });
 
     // The columns, laid out once for every row.
@@ -234,40 +258,42 @@ workbook::WorkbookWriter clientSalaryRegisterBook(const payroll::PayrollContext&
         add(QString::fromLatin1(p), qstrcmp(p, "DOR") == 0 || qstrcmp(p, "DOB") == 0 ? Kind::Date : Kind::Text);
     const int firstStandard = int(cols.size()) + 1;
     QHash<int, int> standardCol, paidCol;
-    for (const Head& h : heads)
-        if (h.earning && h.standard())
+    // The gross total stands where the earnings give way to the deductions, else after the last
+    // head of the block.
+    int cStdGross = 0;
+    for (size_t i = 0; i < heads.size(); ++i) {
+        const Head& h = heads[i];
+        if (i > 0 && h.earning != heads[i - 1].earning)
+            cStdGross = add(QStringLiteral("Standard Gross Total"));
+        if (h.standard())
             standardCol.insert(h.id, add(QStringLiteral("Standard ") + h.name));
-    const int cStdGross = add(QStringLiteral("Standard Gross Total"));
-    for (const Head& h : heads)
-        if (!h.earning && h.standard())
-            standardCol.insert(h.id, add(QStringLiteral("Standard ") + h.name));
-    const int cStdDeduction = add(QStringLiteral("Standard Total Deduction"));
-    const int cStdNet = add(QStringLiteral("Standard Net Payable"));
-    // The standard employer figures and cost the client keeps in user-defined fields of these names.
-    add(QStringLiteral("Standard PF EMPLR"));
-    for (const char* t : {"Standard PF ADMIN", "Standard ESI EMPLR", "Standard Total Monthly CTC", "Standard Total Annual CTC"})
+    }
+    if (!cStdGross)
+        cStdGross = add(QStringLiteral("Standard Gross Total"));
+    // The standard deductions, net, employer figures and cost the client keeps in user-defined
+    // fields of these names.
+    for (const char* t : {"Standard Total Deduction", "Standard Net Payable", "Standard PF EMPLR", "Standard PF ADMIN",
+                          "Standard ESI EMPLR", "Standard Total Monthly CTC", "Standard Total Annual CTC"})
         add(QString::fromLatin1(t));
     const int cMonth = add(QStringLiteral("Month"), Kind::Text);
     add(QStringLiteral("Pay Days"));
     add(QStringLiteral("LOP"));
     add(QStringLiteral("Arrear Days"));
-    for (const Head& h : heads)
-        if (h.earning) {
-            paidCol.insert(h.id, add(h.name));
-            add(QStringLiteral("Arrear ") + h.name);
-        }
-    const int cEarning = add(QStringLiteral("Total Earning"));
-    for (const Head& h : heads)
-        if (!h.earning) {
-            paidCol.insert(h.id, add(h.name));
-            add(QStringLiteral("Arrear ") + h.name);
-        }
+    int cEarning = 0;
+    for (size_t i = 0; i < heads.size(); ++i) {
+        const Head& h = heads[i];
+        if (i > 0 && h.earning != heads[i - 1].earning)
+            cEarning = add(QStringLiteral("Total Earning"));
+        paidCol.insert(h.id, add(h.name));
+        add(QStringLiteral("Arrear ") + h.name);
+    }
+    if (!cEarning)
+        cEarning = add(QStringLiteral("Total Earning"));
     const int cDeduction = add(QStringLiteral("Total Deduction"));
     const int cNet = add(QStringLiteral("Net Payable"));
     const int cPf = add(QStringLiteral("PF EMPLR"));
     const int cAdmin = add(QStringLiteral("PF ADMIN"));
     const int cEsi = add(QStringLiteral("ESI EMPLR"));
-    const int cLwf = add(QStringLiteral("LWF EMPLR"));
     const int cCtc = add(QStringLiteral("Total Monthly CTC"));
     const int cAnnual = add(QStringLiteral("Total Annual CTC"));
     if (int(cols.size()) > workbook::kMaxColumns)
@@ -304,33 +330,28 @@ workbook::WorkbookWriter clientSalaryRegisterBook(const payroll::PayrollContext&
         for (int i = 0; i < 16; ++i)
             cells[size_t(cDoj + 1 + i)] = particularValues[i];
 
-        // The standard block: the structure's full-month amounts; empty without a structure.
-        double stdGross = 0, stdDeduction = 0;
-        bool pfMark = false, esicMark = false;   // the structure has a line of the head "PF" / "ESIC"
-        for (const Head& h : heads) {
-            if (!standardCol.contains(h.id) || e.structure.isEmpty())
-                continue;
-            const double amount = r2(e.structure.value(h.id));
-            cells[size_t(standardCol[h.id])] = amount;
-            if (h.earning) {
-                if (!h.notional)
-                    stdGross += amount;
-            } else {
-                stdDeduction += amount;
-                if (e.structure.contains(h.id)) {
+        // The standard block: the structure's full-month amounts of the heads with a column, the
+        // gross of its earnings; empty without a structure.
+        if (!e.structure.isEmpty()) {
+            double stdGross = 0;
+            bool pfMark = false, esicMark = false;   // the structure has a line of the head "PF" / "ESIC"
+            for (const Head& h : heads) {
+                const auto amount = e.structure.constFind(h.id);
+                if (!standardCol.contains(h.id) || amount == e.structure.constEnd())
+                    continue;
+                cells[size_t(standardCol[h.id])] = r2(*amount);
+                if (h.earning) {
+                    stdGross += *amount;
+                } else {
                     pfMark = pfMark || h.name == QLatin1String("PF");
                     esicMark = esicMark || h.name == QLatin1String("ESIC");
                 }
             }
-        }
-        if (!e.structure.isEmpty()) {
             cells[size_t(cStdGross)] = r2(stdGross);
-            cells[size_t(cStdDeduction)] = r2(stdDeduction);
-            cells[size_t(cStdNet)] = r2(stdGross - stdDeduction);
             // The standard figures the client keeps per employee in user-defined fields named
             // like the column (without letter case): the PF ones only with a PF line in the
             // structure, the ESI ones only with an ESIC line. A field the employee lacks leaves
-            // the figure worked above.
+            // the cell as it is: the structure's PF or ESIC, else empty.
             for (int c = firstStandard; c < cMonth; ++c) {
                 const QString title = cols[size_t(c) - 1].heading;
                 bool applies = false;
@@ -349,42 +370,51 @@ workbook::WorkbookWriter clientSalaryRegisterBook(const payroll::PayrollContext&
                     continue;
                 bool ok = false;
                 const double v = kept->trimmed().toDouble(&ok);
-                if (ok)
-                    cells[size_t(c)] = v;
+                cells[size_t(c)] = ok ? QVariant(v) : QVariant(*kept);   // a value that is no number shows as typed
             }
         }
 
-        // Days and the month's pay.
-        cells[size_t(cMonth)] = QLocale(QLocale::English).monthName(month.month());
-        cells[size_t(cMonth) + 1] = e.days;
-        cells[size_t(cMonth) + 2] = e.lop;
-        cells[size_t(cMonth) + 3] = e.arrearDays;
-        double earnings = 0, deductions = 0;
-        for (const Head& h : heads) {
-            const Paid p = e.paid.value(h.id);
-            const int c = paidCol[h.id];
-            cells[size_t(c)] = r2(p.current);
-            cells[size_t(c) + 1] = r2(p.arrear);
-            const double total = r2(p.current + p.arrear);
-            if (h.earning) {
-                if (!h.notional)
+        // Days, the month's pay and the totals, only for an employee with lines in the month: the
+        // cells of the heads he has lines of, each split into the month's own part and the arrear;
+        // the gross of every earning, the deductions, and the cost of the earnings, the deduction
+        // "LWF" and the employer's figures, which he has only with a PF and ESI record.
+        if (e.hasLines) {
+            cells[size_t(cMonth)] = QLocale(QLocale::English).monthName(month.month());
+            cells[size_t(cMonth) + 1] = e.days;
+            cells[size_t(cMonth) + 2] = e.lop;
+            cells[size_t(cMonth) + 3] = e.arrearDays;
+            double earnings = 0, deductions = 0, ctc = 0;
+            for (const Head& h : heads) {
+                const auto p = e.paid.constFind(h.id);
+                if (p == e.paid.constEnd())
+                    continue;
+                const int c = paidCol[h.id];
+                cells[size_t(c)] = r2(p->current);
+                cells[size_t(c) + 1] = r2(p->arrear);
+                const double total = p->current + p->arrear;
+                if (h.earning) {
                     earnings += total;
-            } else {
-                deductions += total;
+                    ctc += total;
+                } else {
+                    deductions += total;
+                    if (h.name == QLatin1String("LWF"))
+                        ctc += total;
+                }
             }
+            cells[size_t(cEarning)] = r2(earnings);
+            cells[size_t(cDeduction)] = r2(deductions);
+            cells[size_t(cNet)] = r2(earnings - deductions);
+            if (withPfRecord.contains(e.id)) {
+                const EmployerCost cost = costs.value(e.id);
+                const double pf = r2(cost.pf + cost.pension), admin = r2(cost.edli + cost.admin), esi = r2(cost.esi);
+                cells[size_t(cPf)] = pf;
+                cells[size_t(cAdmin)] = admin;
+                cells[size_t(cEsi)] = esi;
+                ctc += pf + admin + esi;
+            }
+            cells[size_t(cCtc)] = r2(ctc);
+            cells[size_t(cAnnual)] = r2(ctc * 12);
         }
-        const EmployerCost cost = costs.value(e.id);
-        const double pf = r2(cost.pf + cost.pension), admin = r2(cost.edli + cost.admin), esi = r2(cost.esi), lwf = r2(cost.lwf);
-        const double ctc = r2(earnings + pf + admin + esi + lwf);
-        cells[size_t(cEarning)] = r2(earnings);
-        cells[size_t(cDeduction)] = r2(deductions);
-        cells[size_t(cNet)] = r2(earnings - deductions);
-        cells[size_t(cPf)] = pf;
-        cells[size_t(cAdmin)] = admin;
-        cells[size_t(cEsi)] = esi;
-        cells[size_t(cLwf)] = lwf;
-        cells[size_t(cCtc)] = ctc;
-        cells[size_t(cAnnual)] = r2(ctc * 12);
 
         for (size_t c = 1; c < cells.size(); ++c) {
             const QVariant& v = cells[c];
@@ -400,7 +430,10 @@ workbook::WorkbookWriter clientSalaryRegisterBook(const payroll::PayrollContext&
                     sheet.setText(row, int(c), v.toString());
                 break;
             case Kind::Number:
-                sheet.setNumber(row, int(c), v.toDouble());
+                if (v.typeId() == QMetaType::QString)
+                    sheet.setText(row, int(c), v.toString());
+                else
+                    sheet.setNumber(row, int(c), v.toDouble());
                 break;
             }
         }

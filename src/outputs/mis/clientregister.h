@@ -32,9 +32,10 @@ inline const QString kClientRegisterLayoutFile = QStringLiteral("WKSALARY_STD.js
 std::optional<ClientRegisterLayout> clientRegisterLayout(const payroll::PayrollContext& ctx);
 
 // The workbook of the request's month (rows, title and file name of req.month, the salary month
-// when none): the employees of the criteria and the user's locations with lines of the month,
-// "Resigned Employees Only" and "Current Employees Only" as the salary register workbook takes
-// them. ReportInputError "Data not found." without lines.
+// when none): the employees of the criteria and the user's locations with a record of the month
+// (ATT), with lines or without, "Resigned Employees Only" and "Current Employees Only" as the
+// salary register workbook takes them; the heads on the payslip with lines of the month.
+// ReportInputError "Data not found." without any such employee.
 workbook::WorkbookWriter clientSalaryRegisterBook(const payroll::PayrollContext& ctx, const ReportRequest& req,
                                                   const ClientRegisterLayout& layout);
 

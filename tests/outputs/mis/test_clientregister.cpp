@@ -15,8 +15,8 @@ using namespace zorv::reports::mis;
 namespace {
 
 // The fixture's June worked by hand, with structures for Ravi (Basic 15,000, HRA 6,000, PF 1,800
-// and Gratuity 962, a head without a column) and Meena (Basic 12,000, HRA 2,400, PF 1,440, ESIC
-// 108); 1,000 of Ravi's HRA of 6,000 is the arrear of an earlier month; the user-defined field
+// and Gratuity 962, a head without a column) and Meena (Basic 12,000, HRA 2,400, Conveyance 800 of
+// the notional head, PF 1,440, ESIC 108); 1,000 of Ravi's HRA of 6,000 is the arrear of an earlier month; the user-defined field
 // "Band" (B2 for Ravi, C1 for Meena) and Ravi's own "Standard Total Monthly CTC" of 23,000.
 class ClientRegisterTest : public test::MisTest {
 protected:
@@ -34,6 +34,7 @@ protected:
         structure(ravi, gratuity, 962);
         structure(meena, basic, 12000);
         structure(meena, hra, 2400);
+        structure(meena, conveyance, 800);
         structure(meena, pf, 1440);
         structure(meena, esic, 108);
         db().execute(QStringLiteral("UPDATE ATTS SET PAMOUNT_PRV = 1000 WHERE EMP_ID = ? AND EDPS_ID = ? AND MONTH = ?"), {ravi, hra, june});
@@ -86,33 +87,39 @@ TEST_P(ClientRegisterTest, RegisterOfTheReportMonthWorkedByHand)
     // Particulars, with the user-defined field after the department and Aadhaar masked.
     const QStringList who{QStringLiteral("S#"), QStringLiteral("Emp Code"), QStringLiteral("Department"), QStringLiteral("Band"),
                           QStringLiteral("DOR"), QStringLiteral("State"), QStringLiteral("Aadhaar No")};
-    EXPECT_EQ(cells(s, 5, who), "1|2|Sales||||XXXXXXXX9012");
-    EXPECT_EQ(cells(s, 6, who), "2|10|Accounts|B2||Maharashtra|");
+    // Rows by code as text: "10" before "2".
+    EXPECT_EQ(cells(s, 5, who), "1|10|Accounts|B2||Maharashtra|");
+    EXPECT_EQ(cells(s, 6, who), "2|2|Sales||||XXXXXXXX9012");
     EXPECT_EQ(cells(s, 8, who), "4|E9|Accounts||15/06/2024|Maharashtra|");
-    // The standard block: the structure, the gross and net of it, the cost the employee keeps;
-    // Asha has no structure and an empty block; Gratuity and the bonus of type OA have no column.
-    const QStringList standard{QStringLiteral("Standard Basic"), QStringLiteral("Standard HRA"), QStringLiteral("Standard Gross Total"),
-                               QStringLiteral("Standard PF"), QStringLiteral("Standard ESIC"), QStringLiteral("Standard Total Deduction"),
-                               QStringLiteral("Standard Net Payable"), QStringLiteral("Standard Total Monthly CTC"),
-                               QStringLiteral("Standard Bonus"), QStringLiteral("Standard Gratuity")};
-    EXPECT_EQ(cells(s, 5, standard), "||||||||<no column>|<no column>");
-    EXPECT_EQ(cells(s, 6, standard), "15000|6000|21000|1800|0|1800|19200|23000|<no column>|<no column>");
-    EXPECT_EQ(cells(s, 7, standard), "12000|2400|14400|1440|108|1548|12852||<no column>|<no column>");
-    // Days and the month's pay, each head's own part beside its arrear.
+    // The standard block: the structure's lines, the gross of its earnings (the notional
+    // Conveyance too), the cost the employee keeps; the total deduction and net only as kept in
+    // fields of their names. Asha has no structure and an empty block; Gratuity (not on the
+    // payslip) and the bonus of type OA have no column.
+    const QStringList standard{QStringLiteral("Standard Basic"), QStringLiteral("Standard HRA"), QStringLiteral("Standard Conveyance"),
+                               QStringLiteral("Standard Gross Total"), QStringLiteral("Standard PF"), QStringLiteral("Standard ESIC"),
+                               QStringLiteral("Standard Total Deduction"), QStringLiteral("Standard Net Payable"),
+                               QStringLiteral("Standard Total Monthly CTC"), QStringLiteral("Standard Bonus"),
+                               QStringLiteral("Standard Gratuity")};
+    EXPECT_EQ(cells(s, 5, standard), "15000|6000||21000|1800||||23000|<no column>|<no column>");
+    EXPECT_EQ(cells(s, 6, standard), "|||||||||<no column>|<no column>");
+    EXPECT_EQ(cells(s, 7, standard), "12000|2400|800|15200|1440|108||||<no column>|<no column>");
+    // Days and the month's pay, each head's own part beside its arrear, in the columns of the
+    // heads the employee has lines of; the notional Conveyance counts in the earnings.
     const QStringList paid{QStringLiteral("Month"), QStringLiteral("Pay Days"), QStringLiteral("LOP"), QStringLiteral("HRA"),
-                           QStringLiteral("Arrear HRA"), QStringLiteral("Bonus"), QStringLiteral("Total Earning"), QStringLiteral("Advance"),
-                           QStringLiteral("Total Deduction"), QStringLiteral("Net Payable")};
-    EXPECT_EQ(cells(s, 5, paid), "June|30|0|8000|0|1000|29500|0|2000|27500");
-    EXPECT_EQ(cells(s, 6, paid), "June|30|0|5000|1000|0|21000|0|2012|18988");
-    EXPECT_EQ(cells(s, 7, paid), "June|25|5|2000|0|0|12000|-500|790|11210");
-    EXPECT_EQ(cells(s, 8, paid), "June|15|15|0|0|0|5000|0|600|4400");
-    // The employer's contributions and the cost to company, as the salary register works them.
+                           QStringLiteral("Arrear HRA"), QStringLiteral("Conveyance"), QStringLiteral("Bonus"), QStringLiteral("Total Earning"),
+                           QStringLiteral("Advance"), QStringLiteral("Total Deduction"), QStringLiteral("Net Payable")};
+    EXPECT_EQ(cells(s, 5, paid), "June|30|0|5000|1000|||21000||2012|18988");
+    EXPECT_EQ(cells(s, 6, paid), "June|30|0|8000|0|1600|1000|31100||2000|29100");   // 20000+8000+1600+1000+500
+    EXPECT_EQ(cells(s, 7, paid), "June|25|5|2000|0|||12000|-500|790|11210");
+    EXPECT_EQ(cells(s, 8, paid), "June|15|15|||||5000||600|4400");
+    // The employer's contributions and the cost: the earnings, the deduction "LWF" (Ravi's 12) and
+    // the employer's figures; no column of the employer's welfare fund.
     const QStringList cost{QStringLiteral("PF EMPLR"), QStringLiteral("PF ADMIN"), QStringLiteral("ESI EMPLR"), QStringLiteral("LWF EMPLR"),
                            QStringLiteral("Total Monthly CTC"), QStringLiteral("Total Annual CTC")};
-    EXPECT_EQ(cells(s, 5, cost), "1800|275|0|0|31575|378900");
-    EXPECT_EQ(cells(s, 6, cost), "1800|225|0|36|23061|276732");
-    EXPECT_EQ(cells(s, 7, cost), "1200|150|390|0|13740|164880");
-    EXPECT_EQ(cells(s, 8, cost), "600|75|0|0|5675|68100");
+    EXPECT_EQ(cells(s, 5, cost), "1800|225|0|<no column>|23037|276444");   // 21000+12+1800+225
+    EXPECT_EQ(cells(s, 6, cost), "1800|275|0|<no column>|33175|398100");   // 31100+1800+275
+    EXPECT_EQ(cells(s, 7, cost), "1200|150|390|<no column>|13740|164880"); // 12000+1200+150+390
+    EXPECT_EQ(cells(s, 8, cost), "600|75|0|<no column>|5675|68100");
     // No total row; nothing of July.
     EXPECT_EQ(s.lastRow(), 8);
     EXPECT_EQ(s.text(4, s.lastColumn()), QStringLiteral("Total Annual CTC"));
@@ -138,15 +145,83 @@ TEST_P(ClientRegisterTest, StandardFiguresComeFromTheFieldsOfTheirName)
         value(emp, pfEmplr, "1560");
         value(emp, esiEmplr, "470");
     }
+    const qint64 annual = db().insert(QStringLiteral("INSERT INTO UDF_MST (UDF_CODE, UDF_NAME) VALUES ('SANNUAL', 'Standard Total Annual CTC')"), {});
+    value(meena, annual, "on request");   // shown as typed
     const workbook::Sheet s = firstSheet(Client_Salary_Register_Excel(context(), request(june), layout, QStringLiteral("SalaryRegisterm")));
     const QStringList standard{QStringLiteral("Standard Gross Total"), QStringLiteral("Standard PF"), QStringLiteral("Standard ESIC"),
                                QStringLiteral("Standard Total Deduction"), QStringLiteral("Standard Net Payable"),
                                QStringLiteral("Standard PF EMPLR"), QStringLiteral("Standard ESI EMPLR"),
-                               QStringLiteral("Standard Total Monthly CTC")};
-    ASSERT_EQ(s.text(5, 2), QStringLiteral("2"));
-    EXPECT_EQ(cells(s, 5, standard), "|||||||");   // Asha: no structure
-    EXPECT_EQ(cells(s, 6, standard), "21000|1500|0|1600|12800|1560||23000");       // Ravi: no ESIC line
-    EXPECT_EQ(cells(s, 7, standard), "14400|1500|99|1600|12800|1560|470|");        // Meena: both lines
+                               QStringLiteral("Standard Total Monthly CTC"), QStringLiteral("Standard Total Annual CTC")};
+    ASSERT_EQ(s.text(5, 2), QStringLiteral("10"));
+    EXPECT_EQ(cells(s, 5, standard), "21000|1500||1600|12800|1560||23000|");          // Ravi: no ESIC line
+    EXPECT_EQ(cells(s, 6, standard), "||||||||");   // Asha: no structure
+    EXPECT_EQ(cells(s, 7, standard), "15200|1500|99|1600|12800|1560|470||on request"); // Meena: both lines
+}
+
+TEST_P(ClientRegisterTest, EmployeesWithoutLinesOrWithoutAPfRecord)
+{
+    // Kiran has a record of June without a line and a structure of Basic 9,000; Ravi's PF and ESI
+    // record of June is gone.
+    const int kiran = employee(QStringLiteral("K5"), QStringLiteral("Kiran Rao"), pune, accounts, gradeA, QStringLiteral("NEFT"));
+    month(kiran, june, 30);
+    db().insert(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, ?)"), {kiran, basic, 9000});
+    db().execute(QStringLiteral("DELETE FROM PF_ESI WHERE ATT_ID IN (SELECT ID FROM ATT WHERE EMP_ID = ? AND MONTH = ?)"), {ravi, june});
+    const workbook::Sheet s = firstSheet(Client_Salary_Register_Excel(context(), request(june), layout, QStringLiteral("SalaryRegisterm")));
+    ASSERT_EQ(s.lastRow(), 9);
+    EXPECT_EQ(cells(s, 9, {QStringLiteral("S#"), QStringLiteral("Emp Code"), QStringLiteral("Emp Name"), QStringLiteral("Location")}),
+              "5|K5|Kiran Rao|Pune");
+    const QStringList figures{QStringLiteral("Standard Basic"), QStringLiteral("Standard Gross Total"), QStringLiteral("Month"),
+                              QStringLiteral("Pay Days"), QStringLiteral("LOP"), QStringLiteral("Basic"), QStringLiteral("Arrear Basic"),
+                              QStringLiteral("Total Earning"), QStringLiteral("Total Deduction"), QStringLiteral("Net Payable"),
+                              QStringLiteral("PF EMPLR"), QStringLiteral("PF ADMIN"), QStringLiteral("ESI EMPLR"),
+                              QStringLiteral("Total Monthly CTC"), QStringLiteral("Total Annual CTC")};
+    // Kiran: the standard block alone; days, pay, totals and cost empty.
+    EXPECT_EQ(cells(s, 9, figures), "9000|9000|||||||||||||");
+    // Ravi: no employer figures, and a cost of his earnings and the deduction "LWF" alone:
+    // 15000 + 6000 + 12 = 21012, a year 252144.
+    EXPECT_EQ(cells(s, 5, figures), "15000|21000|June|30|0|15000|0|21000|2012|18988||||21012|252144");
+}
+
+TEST_P(ClientRegisterTest, AMonthOfOneSideOnly)
+{
+    // May holds Ravi's record with one line of a single side (and Gratuity, not on the payslip,
+    // which has no column and counts nowhere). The gross total stands after that side's heads.
+    const QString fixed = QStringLiteral("|Standard Total Deduction|Standard Net Payable|Standard PF EMPLR|Standard PF ADMIN|Standard ESI EMPLR"
+                                         "|Standard Total Monthly CTC|Standard Total Annual CTC|Month|Pay Days|LOP|Arrear Days|");
+    const QString paidFixed = QStringLiteral("|Total Deduction|Net Payable|PF EMPLR|PF ADMIN|ESI EMPLR|Total Monthly CTC|Total Annual CTC");
+    const struct {
+        const char* side;
+        int head;
+        double amount;
+        QString titles;
+        const char* row;   // Standard Gross Total, Total Earning, Total Deduction, Net Payable, PF EMPLR, CTC, annual CTC
+    } cases[] = {
+        {"deductions", pf, 1800, QStringLiteral("Standard PF|Standard Gross Total") + fixed + QStringLiteral("PF|Arrear PF|Total Earning") + paidFixed,
+         "0|0|1800|-1800||0|0"},
+        {"earnings", basic, 15000,
+         QStringLiteral("Standard Basic|Standard Gross Total") + fixed + QStringLiteral("Basic|Arrear Basic|Total Earning") + paidFixed,
+         "15000|15000|0|15000||15000|180000"},
+    };
+    const QDate may(2024, 5, 1);
+    month(ravi, may, 31);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.side);
+        db().execute(QStringLiteral("DELETE FROM ATTS WHERE MONTH = ?"), {may});
+        line(ravi, may, c.head, c.amount);
+        line(ravi, may, gratuity, 962);
+        const QString file = home().path() + QStringLiteral("may.xlsx");
+        clientSalaryRegisterBook(context(), request(may), layout).save(file);
+        const workbook::Sheet s = firstSheet(file);
+        const int from = column(s, QStringLiteral("DOB")) + 1;
+        QStringList titles;
+        for (int col = from; col <= s.lastColumn(); ++col)
+            titles << s.text(4, col);
+        EXPECT_EQ(titles.join(QLatin1Char('|')), c.titles);
+        EXPECT_EQ(cells(s, 5, {QStringLiteral("Standard Gross Total"), QStringLiteral("Total Earning"), QStringLiteral("Total Deduction"),
+                               QStringLiteral("Net Payable"), QStringLiteral("PF EMPLR"), QStringLiteral("Total Monthly CTC"),
+                               QStringLiteral("Total Annual CTC")}),
+                  c.row);
+    }
 }
 
 TEST_P(ClientRegisterTest, SelectionRightsAndAnyNumberOfHeads)
@@ -182,7 +257,7 @@ TEST_P(ClientRegisterTest, SelectionRightsAndAnyNumberOfHeads)
     EXPECT_EQ(s.text(5, 2), QStringLiteral("2"));
     EXPECT_EQ(s.lastRow(), 5);
     EXPECT_EQ(cells(s, 5, {QStringLiteral("Allowance 60"), QStringLiteral("Arrear Allowance 60"), QStringLiteral("Total Earning")}),
-              "60|0|" + QString::number(29500 + extra + 5).toStdString());
+              "60|0|" + QString::number(31100 + extra + 5).toStdString());
     EXPECT_EQ(column(s, QStringLiteral("Early")), column(s, QStringLiteral("Arrear Allowance 60")) + 1);
     EXPECT_EQ(column(s, QStringLiteral("Total Earning")), column(s, QStringLiteral("Early")) + 2);
     EXPECT_EQ(column(s, QStringLiteral("HRA")), column(s, QStringLiteral("Basic")) + 2);
