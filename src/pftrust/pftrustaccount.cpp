@@ -251,9 +251,9 @@ AccountResult interestStatement(const payroll::PayrollContext& ctx, int empId)
 {
     if (!allowed(ctx, kMenuInterest, security::Right::Print))
         return refusedResult(AccountStatus::NoRight, security::rightRefusedText());
+    // No employee (an empty row of the list, or none of the user's locations): a copy with the
+    // company alone, "0_WKINT.XLS".
     const MemberAccount a = interestAccount(ctx, empId);
-    if (a.empId == 0)
-        return refusedResult(AccountStatus::NotFound, QStringLiteral("Record Not Found..."));
     AccountResult r;
     try {
         r.files << writeAccount(ctx, a);

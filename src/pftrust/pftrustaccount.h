@@ -70,7 +70,8 @@ struct AccountResult {
 };
 
 // The interest statement of one member from the interest screen (the print right on its menu
-// item): written to the member's workbook under the user's folder in PrintReport/.
+// item): written to the member's workbook under the user's folder in PrintReport/. An id of no
+// employee of the user's locations (0 for an empty row) gives "0_WKINT.XLS" with A1 alone.
 AccountResult interestStatement(const payroll::PayrollContext& ctx, int empId);
 
 // The subscriber accounts (the print right on its menu item) of the chosen employees that are

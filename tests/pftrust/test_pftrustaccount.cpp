@@ -181,11 +181,42 @@ TEST_P(PfTrustAccountTest, RightsAndLocationsAreChecked)
     EXPECT_EQ(pftrust::subscriberAccounts(clerk(), {asha}).status, AccountStatus::NoRight);
     payroll::PayrollContext mumbaiOnly = context();
     mumbaiOnly.userLocations = {mumbai};
-    EXPECT_EQ(pftrust::interestStatement(mumbaiOnly, asha).status, AccountStatus::NotFound);
     const pftrust::AccountResult none = pftrust::subscriberAccounts(mumbaiOnly, {asha, bina});
     EXPECT_EQ(none.status, AccountStatus::NotFound);
     EXPECT_EQ(none.message, QStringLiteral("SOURCE REOCRD NOT FOUND..."));
     EXPECT_EQ(pftrust::subscriberAccounts(mumbaiOnly, {}).files.size(), 1);
+}
+
+// A statement asked for no employee (an empty row of the list, an id of nobody, a member of
+// another location) is still made: "0_WKINT.XLS" with the company in A1 and nothing else, even
+// where the member has an opening and interest documents.
+TEST_P(PfTrustAccountTest, AStatementOfNoEmployeeHoldsTheCompanyAlone)
+{
+    creditQuarter();
+    payroll::PayrollContext mumbaiOnly = context();
+    mumbaiOnly.userLocations = {mumbai};
+    const struct {
+        const char* what;
+        payroll::PayrollContext ctx;
+        int empId;
+    } cases[] = {{"empty row", context(), 0}, {"no such employee", context(), 999999}, {"another location", mumbaiOnly, asha}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const pftrust::AccountResult r = pftrust::interestStatement(c.ctx, c.empId);
+        ASSERT_EQ(r.status, AccountStatus::Done) << r.message.toStdString();
+        ASSERT_EQ(r.files.size(), 1);
+        EXPECT_EQ(QFileInfo(r.files.front()).fileName(), QStringLiteral("0_WKINT.XLS"));
+        const workbook::Workbook book = workbook::Workbook::open(r.files.front());
+        const workbook::Sheet& s = book.sheets().front();
+        EXPECT_EQ(s.text(QStringLiteral("A1")), QStringLiteral("Trust Company"));
+        for (const char* cell : {"A5", "A6", "D6", "A7", "D7", "A8", "D8", "B11", "D11", "I11", "B12", "I12"})
+            EXPECT_TRUE(s.cell(QLatin1String(cell)).isEmpty()) << cell;
+    }
+    // The member's own statement keeps its own file.
+    const pftrust::AccountResult own = pftrust::interestStatement(context(), asha);
+    ASSERT_EQ(own.status, AccountStatus::Done);
+    EXPECT_EQ(QFileInfo(own.files.front()).fileName(), QString::number(asha) + QStringLiteral("_WKINT.XLS"));
+    EXPECT_EQ(workbook::Workbook::open(own.files.front()).sheets().front().text(QStringLiteral("A5")), QStringLiteral("Asha"));
 }
 
 TEST_P(PfTrustAccountTest, TheStatementOfAccountsTotalsTheViewWithVoluntaryPfAndThePensionApart)

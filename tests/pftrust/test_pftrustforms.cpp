@@ -2,6 +2,7 @@
 #include "core/payrollcontextbuilder.h"
 #include "pftrust/forms/pftrustforms.h"
 #include "platform/paths/paths.h"
+#include "platform/workbook/workbookreader.h"
 #include "platform/workbook/workbookwriter.h"
 #include "schema/maindb.h"
 #include "tests/masters/mastersfixture.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -525,16 +527,47 @@ TEST_P(PfTrustPagingTest, InterestDocumentsArePagedAndFound)
     // The serial column counts the list, not the page.
     next->click();
     EXPECT_EQ(interest.grid->item(0, 0)->text(), QStringLiteral("23"));
-    // Delete asks its plain question; on an empty row it deletes nothing, on a document that one.
-    const QString rows = QStringLiteral("SELECT COUNT(*) FROM PFTRUST WHERE DOC_TYPE = 'INT'");
-    for (const int row : {4, 0}) {
+    // A lookup left without a choice seeks the name found before again.
+    pick = QStringLiteral("M21");
+    interest.Find_Item();
+    previous->click();
+    pick.clear();
+    interest.Find_Item();
+    EXPECT_EQ(interest.MFIND_TEXT->text(), QStringLiteral("M21"));
+    EXPECT_EQ(interest.pages.page, 2);
+    EXPECT_EQ(interest.grid->currentRow(), 0);
+
+    // Print: the selected row's statement; an empty row's holds the company alone.
+    ctx().gCompanyName = QStringLiteral("Test Company");
+    publishLoginSession();
+    for (const int row : {0, 4}) {   // page 2: row 0 holds M21, row 4 is empty
         SCOPED_TRACE(row);
-        interest.grid->selectRow(row);   // page 2: row 0 holds position 23, row 4 is empty
+        interest.grid->selectRow(row);
+        interest.printStatement();
+        ASSERT_FALSE(services.openedFiles().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(QFileInfo(services.openedFiles().back()).fileName(), QString::number(row == 0 ? last : 0) + QStringLiteral("_WKINT.XLS"));
+        const workbook::Workbook book = workbook::Workbook::open(services.openedFiles().back());
+        EXPECT_EQ(book.sheets().front().text(QStringLiteral("A1")), QStringLiteral("Test Company"));
+        EXPECT_EQ(book.sheets().front().text(QStringLiteral("A5")), row == 0 ? QStringLiteral("M21") : QString());
+    }
+    EXPECT_EQ(services.openedFiles().size(), 2);
+
+    // Delete asks its plain question; No keeps the document, on an empty row Yes deletes nothing,
+    // on a document that one.
+    const QString rows = QStringLiteral("SELECT COUNT(*) FROM PFTRUST WHERE DOC_TYPE = 'INT'");
+    const struct {
+        int row;   // page 2: row 0 holds position 23, row 4 is empty
+        bool yes;
+        int left;
+    } deletes[] = {{0, false, 23}, {4, true, 23}, {0, true, 22}};
+    for (const auto& d : deletes) {
+        SCOPED_TRACE(d.row);
+        interest.grid->selectRow(d.row);
         messages.clear();
-        messages.answer(true);
+        messages.answer(d.yes);
         interest.deleteDocument();
         EXPECT_EQ(questions(), QStringList{QStringLiteral("Are You Sure To Delete...")});
-        EXPECT_EQ(count(rows), row == 0 ? 22 : 23);
+        EXPECT_EQ(count(rows), d.left);
     }
 }
 

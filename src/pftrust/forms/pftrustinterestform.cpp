@@ -156,12 +156,10 @@ void INTF::Show_Page(int page)
 
 void INTF::Find_Item()
 {
+    // A lookup left without a choice keeps the name found before, which is sought again.
     QLineEdit id;
-    MFIND_TEXT->clear();
     Show_Employee_Help(MFIND_TEXT, &id, QString(),
                        {QStringLiteral(" AND EMP_ID IN (SELECT EMP_ID FROM PFTRUST WHERE EMP_ID > 0)"), {}});
-    if (MFIND_TEXT->text().trimmed().isEmpty())
-        return;
     locateName(m_rows, MFIND_TEXT->text().trimmed(), pages.page, grid, [this](int p) { Show_Page(p); });
 }
 
@@ -224,11 +222,12 @@ void INTF::saveTrustRate()
 
 void INTF::printStatement()
 {
-    const int row = grid->currentRow();
-    if (!rowKey(grid, row, 1) || !security::checkRight(QLatin1String(pftrust::kMenuInterest), security::Right::Print))
+    if (!security::checkRight(QLatin1String(pftrust::kMenuInterest), security::Right::Print))
         return;
     try {
-        const pftrust::AccountResult r = pftrust::interestStatement(session().payroll, grid->item(row, 1)->data(Qt::UserRole).toInt());
+        // An empty row of the page has no employee: its statement holds the company alone.
+        const int empId = int(rowKey(grid, grid->currentRow(), 1).value_or(0));
+        const pftrust::AccountResult r = pftrust::interestStatement(session().payroll, empId);
         if (r.status != pftrust::AccountStatus::Done) {
             Messages::info(r.message);
             return;
