@@ -226,6 +226,31 @@ TEST_P(LeaveGridSheetTest, ExportSaysWhereAndHoldsTheGridAsShown)
     EXPECT_TRUE(closed) << "the grid's dialog stayed open after Close";
 }
 
+// A workbook that cannot be written (its folder's place taken by a file) is told in one plain
+// box with the failure's description; no file is left behind and the grid stays open.
+TEST_P(LeaveGridSheetTest, AnExportThatCannotBeWrittenIsToldInAPlainBox)
+{
+    const QString folder = QFileInfo(leave::monthlyLeaveExportFile(ctx().gUserName, june)).absolutePath();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const bool closed = openLeaveGrid([&](QDialog& dialog, LEAVECF& grid) {
+        messages.clear();
+        grid.Command3->click();
+        ASSERT_EQ(messages.entries().size(), 1u);
+        EXPECT_EQ(messages.entries().front().kind, MessageSink::Kind::Information);
+        EXPECT_FALSE(messages.last().isEmpty());
+        EXPECT_FALSE(messages.last().contains(QStringLiteral("Procedure"))) << messages.last().toStdString();
+        EXPECT_FALSE(messages.last().startsWith(QStringLiteral("The leave grid is saved"))) << messages.last().toStdString();
+        EXPECT_TRUE(dialog.isVisible());
+        grid.Command2->click();
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(QFileInfo(folder).isFile());
+    QFile::remove(folder);
+}
+
 ZORV_INSTANTIATE_BACKENDS(LeaveGridSheetTest);
 
 } // namespace

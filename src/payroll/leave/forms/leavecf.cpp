@@ -509,9 +509,13 @@ void LEAVECF::Export_To_Excel()
 {
     const payroll::PayrollContext p = session().payroll;
     const QString file = leave::monthlyLeaveExportFile(session().userName(), p.monthStart);
-    {
+    try {
         BusyPointer busy;
         Export_Grid_To_Excel(ATT_GRID, LTITLE ? LTITLE->text() : QString(), file);
+    } catch (const std::exception& e) {
+        // A workbook that cannot be written is told in a plain box, its description alone.
+        Messages::info(failureText(e));
+        return;
     }
     // Where no program opens the workbook, its place is told instead.
     if (!workbook::showWorkbook(file))
