@@ -248,10 +248,10 @@ SaveResult saveDefinition(const db::Database& db, const Definition& def, qint64 
 
     db::Transaction tx(db);
     const bool exists = id != 0 && db.scalar(QStringLiteral("SELECT COUNT(*) FROM REP_MST WHERE ID = ?"), {id}).toInt() > 0;
-    const int clashes = db.scalar(QStringLiteral("SELECT COUNT(*) FROM REP_MST WHERE (REP_CODE = ? OR REP_NAME = ?) AND ID <> ?"),
-                                  {code, name, exists ? id : qint64(0)})
-                            .toInt();
-    if (clashes > 0)
+    // A new report may take neither a code nor a name that a report of any type has. A loaded
+    // report keeps its code and is not tested: it may take a name that another report has.
+    if (id == 0
+        && db.scalar(QStringLiteral("SELECT COUNT(*) FROM REP_MST WHERE REP_CODE = ? OR REP_NAME = ?"), {code, name}).toInt() > 0)
         return refused(SaveOutcome::Exists, QStringLiteral("Report already exists."));
     QStringList names;
     db::Params params;
@@ -277,7 +277,8 @@ SaveResult saveDefinition(const db::Database& db, const Definition& def, qint64 
                                 params);
         }
     } catch (const db::DbError& e) {
-        // A report saved by another desktop since the test above: the unique indexes refuse it.
+        // A report saved under this code by another desktop since the test above, or since this
+        // one was loaded and then deleted: the unique index on the code refuses it.
         if (e.dbText().contains(QLatin1String("unique"), Qt::CaseInsensitive))
             return refused(SaveOutcome::Exists, QStringLiteral("Report already exists."));
         throw;

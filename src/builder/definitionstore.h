@@ -18,7 +18,8 @@
 // - REP_UDF: the user-defined field filter, "<id>|<values>" per field joined by the character 29,
 //   the values each between single quotes and joined by ",".
 // Lists are joined by ","; a "," or "\" inside an element is written after a "\", so names with
-// commas come back whole. REP_TYPE is "REP". Codes and names are unique (a database index).
+// commas come back whole. REP_TYPE is "REP". Codes are unique (a database index); names may
+// repeat.
 namespace zorv::builder {
 
 struct SavedReport {
@@ -43,8 +44,9 @@ struct SaveResult {
 };
 
 // Saves `def` (code and name trimmed) as a new report when `id` is 0, else over the report with
-// that id (added anew when it was deleted meanwhile). A code or name that another report has is
-// refused. One transaction.
+// that id (added anew when it was deleted meanwhile). A new report whose code or name another
+// report has is refused; a report saved over keeps its code and may take another's name. One
+// transaction.
 SaveResult saveDefinition(const db::Database& db, const Definition& def, qint64 id = 0);
 
 // Deletes the reports saved under `code` (trimmed); the number of rows deleted.

@@ -169,25 +169,23 @@ void copyPreviousYearTable(const Database& db, const QString& prev, const QStrin
     }
 }
 
-// Saved reports whose code or name repeats an earlier report's get the later report's id added
-// ("Salary (12)"), so that the unique indexes on both can be made.
-void uniqueReportNames(const Database& db, const UpgradeContext&)
+// Saved reports whose code repeats an earlier report's (in other letters too) get the later
+// report's id added to the code ("SAL (12)"), so that the unique index on the code can be made
+// and a delete by one code never takes two reports. Names may repeat and stay as they are.
+void uniqueReportCodes(const Database& db, const UpgradeContext&)
 {
     if (!db.tableExists(QStringLiteral("REP_MST")))
         return;
-    QSet<QString> codes, names;
-    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID, REP_CODE, REP_NAME FROM REP_MST ORDER BY ID"))) {
+    QSet<QString> seen;
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID, REP_CODE FROM REP_MST ORDER BY ID"))) {
         const qint64 id = r.value(0).toLongLong();
-        const auto fresh = [&](QSet<QString>& seen, const QString& value, const char* column) {
-            QString v = value;
-            for (int n = 1; seen.contains(v.trimmed().toLower()); ++n)
-                v = value + (n == 1 ? QStringLiteral(" (%1)").arg(id) : QStringLiteral(" (%1-%2)").arg(id).arg(n));
-            if (v != value)
-                db.exec(QStringLiteral("UPDATE REP_MST SET %1 = ? WHERE ID = ?").arg(QLatin1String(column)), {v, id});
-            seen.insert(v.trimmed().toLower());
-        };
-        fresh(codes, r.value(1).toString(), "REP_CODE");
-        fresh(names, r.value(2).toString(), "REP_NAME");
+        const QString code = r.value(1).toString();
+        QString v = code;
+        for (int n = 1; seen.contains(v.trimmed().toLower()); ++n)
+            v = code + (n == 1 ? QStringLiteral(" (%1)").arg(id) : QStringLiteral(" (%1-%2)").arg(id).arg(n));
+        if (v != code)
+            db.exec(QStringLiteral("UPDATE REP_MST SET REP_CODE = ? WHERE ID = ?"), {v, id});
+        seen.insert(v.trimmed().toLower());
     }
 }
 
@@ -258,8 +256,8 @@ const QHash<QString, Routine>& routines()
         });
         m.insert(QStringLiteral("State_Corrections"), [](const Database& db, const UpgradeContext&) { Correct_States(db); });
         m.insert(QStringLiteral("Previous_Year_Copies"), previousYearCopies);
-        m.insert(QStringLiteral("Unique_Report_Names"), [](const Database& db, const UpgradeContext& c) {
-            guarded(db, [&] { uniqueReportNames(db, c); });
+        m.insert(QStringLiteral("Unique_Report_Codes"), [](const Database& db, const UpgradeContext& c) {
+            guarded(db, [&] { uniqueReportCodes(db, c); });
         });
         m.insert(QStringLiteral("Init_Average_Days"), [](const Database& db, const UpgradeContext& c) {
             Init_Average_Days(db, c.averageWorkingDays);

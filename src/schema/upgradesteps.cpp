@@ -472,10 +472,9 @@ ADD REP_MST REP_SALMONTH2
 ADD REP_MST REP_EDPS
 ADD REP_MST REP_UDF
 ADD REP_MST REP_BANK REP_LEAVEMONTH REP_DOJ1 REP_DOJ2
-# Saved report codes and names are unique.
-CALL Unique_Report_Names
+# Saved report codes are unique.
+CALL Unique_Report_Codes
 INDEX REP_MST_CODE REP_MST REP_CODE
-INDEX REP_MST_NAME REP_MST REP_NAME
 ADD CONTRATE OT_DATE
 ADD CEMP RATE_PER_DAY1 OT_RATE1
 CALL Create_Remb_Bonus_PFTrust_Views
@@ -598,6 +597,10 @@ DROP WKCOMPUTE_RUN_ID
 # the PF and ESI heads, those without the professional-tax head. (It first came in after
 # revision 6 had been raised, so companies stored at 6 by such a build lack it.)
 KEY EMPS_EDPS_EMP EMPS EDPS_ID,EMP_ID
+
+# Revision 8.
+# Saved report names may repeat: a report saved over may take another's name.
+DROP REP_MST_NAME
 )";
 
 QStringList expand(const QStringList& words)

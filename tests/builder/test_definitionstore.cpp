@@ -59,11 +59,15 @@ TEST_P(DefinitionStore, SavedDefinitionsLoadBackWhole)
     EXPECT_EQ(list.first().name, QStringLiteral("Pay, by code"));
 }
 
-TEST_P(DefinitionStore, CodesAndNamesAreUnique)
+// A new report may repeat no code and no name, in any letters and of any type of row; a report
+// saved over keeps its code and may take the name of another.
+TEST_P(DefinitionStore, ANewReportRepeatsNoCodeOrNameAReportSavedOverMay)
 {
     Definition d = sample();
     const SaveResult first = saveDefinition(db(), d);
     ASSERT_EQ(first.outcome, SaveOutcome::Saved);
+    // A row of another type, which the list does not show.
+    db().exec(QStringLiteral("INSERT INTO REP_MST (REP_CODE, REP_NAME, REP_TYPE) VALUES ('H1', 'Hidden', 'OTH')"));
     struct Case {
         const char* code;
         const char* name;
@@ -71,6 +75,8 @@ TEST_P(DefinitionStore, CodesAndNamesAreUnique)
     } cases[] = {
         {"r1", "Other", SaveOutcome::Exists},       // the same code in other letters
         {"R2", "PAY, BY CODE", SaveOutcome::Exists}, // the same name
+        {"h1", "Fresh", SaveOutcome::Exists},        // the code of the hidden row
+        {"R5", "hidden ", SaveOutcome::Exists},      // its name
         {"  ", "Name", SaveOutcome::CodeEmpty},
         {"R3", " ", SaveOutcome::NameEmpty},
         {"R4", "Another", SaveOutcome::Saved},
@@ -85,18 +91,43 @@ TEST_P(DefinitionStore, CodesAndNamesAreUnique)
             EXPECT_EQ(r.message, QStringLiteral("Report already exists."));
         }
     }
-    EXPECT_EQ(count("SELECT COUNT(*) FROM REP_MST"), 2);
-    // Renaming a saved report onto another's name is refused too; its own name is kept.
-    d.code = QStringLiteral("R4");
-    d.name = QStringLiteral("pay, by code");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM REP_MST"), 3);
+
+    // Saved over under the name of R1, then of the hidden row: both written, R1 untouched.
     const qint64 r4 = listDefinitions(db()).last().id;
-    EXPECT_EQ(saveDefinition(db(), d, r4).outcome, SaveOutcome::Exists);
-    d.name = QStringLiteral("Another, renamed");
-    EXPECT_EQ(saveDefinition(db(), d, r4).outcome, SaveOutcome::Saved);
-    EXPECT_EQ(loadDefinition(db(), r4)->name, QStringLiteral("Another, renamed"));
-    EXPECT_EQ(count("SELECT COUNT(*) FROM REP_MST"), 2);
+    d.code = QStringLiteral("R4");
+    for (const char* name : {"pay, by code", "Hidden"}) {
+        SCOPED_TRACE(name);
+        d.name = QString::fromLatin1(name);
+        const SaveResult r = saveDefinition(db(), d, r4);
+        EXPECT_EQ(r.outcome, SaveOutcome::Saved) << r.message.toStdString();
+        EXPECT_EQ(r.id, r4);
+        EXPECT_EQ(loadDefinition(db(), r4)->name, d.name);
+    }
+    d.name = QStringLiteral("Pay, by code");
+    ASSERT_EQ(saveDefinition(db(), d, r4).outcome, SaveOutcome::Saved);
+    const QList<SavedReport> list = listDefinitions(db());
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list.at(0).code, QStringLiteral("R1"));
+    EXPECT_EQ(list.at(0).name, QStringLiteral("Pay, by code"));
+    EXPECT_EQ(list.at(1).code, QStringLiteral("R4"));
+    EXPECT_EQ(list.at(1).name, QStringLiteral("Pay, by code"));
+
+    // A report deleted by another desktop while loaded is added anew, under a repeated name too.
+    ASSERT_EQ(deleteDefinition(db(), QStringLiteral("R4")), 1);
+    const SaveResult again = saveDefinition(db(), d, r4);
+    ASSERT_EQ(again.outcome, SaveOutcome::Saved) << again.message.toStdString();
+    EXPECT_NE(again.id, r4);
+    EXPECT_EQ(loadDefinition(db(), again.id)->code, QStringLiteral("R4"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM REP_MST WHERE REP_NAME = 'Pay, by code'"), 2);
+    // ... but not under a code that another report took meanwhile.
+    d.code = QStringLiteral("R1");
+    const SaveResult taken = saveDefinition(db(), d, r4);
+    EXPECT_EQ(taken.outcome, SaveOutcome::Exists);
+    EXPECT_EQ(taken.message, QStringLiteral("Report already exists."));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM REP_MST"), 3);
     // The database itself refuses a second row with a code already there.
-    EXPECT_THROW(db().exec(QStringLiteral("INSERT INTO REP_MST (REP_CODE, REP_NAME, REP_TYPE) VALUES ('R1', 'x', 'REP')")), db::DbError);
+    EXPECT_THROW(db().exec(QStringLiteral("INSERT INTO REP_MST (REP_CODE, REP_NAME, REP_TYPE) VALUES ('r1', 'x', 'REP')")), db::DbError);
 }
 
 TEST_P(DefinitionStore, DeleteByCodeSaysHowManyWent)
@@ -193,28 +224,48 @@ TEST_P(DefinitionStore, BankLeaveMonthAndJoiningDatesAreNotKept)
     EXPECT_EQ(loadDefinition(db(), s.id)->conditions.keys(), QStringList{QStringLiteral("DEPARTMENT")});
 }
 
-TEST_P(DefinitionStore, UpgradeRenamesRepeatsAndMakesCodesAndNamesUnique)
+// An upgrade loses no saved report: a repeated code gets the later report's id, so that the code
+// index can be made; repeated names stay. A company whose names an earlier revision made unique
+// loses that index.
+TEST_P(DefinitionStore, UpgradeKeepsEveryReportAndLetsNamesRepeat)
 {
-    // A company whose reports were saved before the indexes existed.
-    db().exec(QStringLiteral("DROP INDEX REP_MST_CODE"));
-    db().exec(QStringLiteral("DROP INDEX REP_MST_NAME"));
     auto add = [&](const char* code, const char* name) {
-        return db().insert(QStringLiteral("INSERT INTO REP_MST (REP_CODE, REP_NAME, REP_TYPE) VALUES (?, ?, 'REP')"),
-                           {QString::fromLatin1(code), QString::fromLatin1(name)});
+        return db().insert(QStringLiteral("INSERT INTO REP_MST (REP_CODE, REP_NAME, REP_TYPE, REP_VALUE) VALUES (?, ?, 'REP', ?)"),
+                           {QString::fromLatin1(code), QString::fromLatin1(name), QStringLiteral("V ") + QString::fromLatin1(code)});
     };
+    auto row = [&](qint64 id) {
+        const auto r = db().row(QStringLiteral("SELECT REP_CODE, REP_NAME, REP_VALUE FROM REP_MST WHERE ID = ?"), {id});
+        return r ? QStringList{r->value(0).toString(), r->value(1).toString(), r->value(2).toString()}.join(QLatin1Char('/')) : QString();
+    };
+
+    // As an earlier revision left it: names unique.
+    db().exec(QStringLiteral("CREATE UNIQUE INDEX REP_MST_NAME ON REP_MST (REP_NAME)"));
+    const qint64 p = add("P", "Pay");
+    ASSERT_THROW(add("Q", "pay"), db::DbError);
+    schema::Upgrade_Company_Database(db(), upgrade);
+    const qint64 q = add("Q", "pay");
+    EXPECT_EQ(row(q), QStringLiteral("Q/pay/V Q"));
+    Definition d = definition({"EMP_CODE"});
+    d.code = QStringLiteral("Q");
+    d.name = QStringLiteral("PAY");
+    EXPECT_EQ(saveDefinition(db(), d, q).outcome, SaveOutcome::Saved);
+    EXPECT_EQ(row(q), QStringLiteral("Q/PAY/EMP_CODE"));
+    EXPECT_EQ(row(p), QStringLiteral("P/Pay/V P"));
+
+    // Saved before any index: codes and names repeat, in other letters too.
+    db().exec(QStringLiteral("DROP INDEX REP_MST_CODE"));
+    db().exec(QStringLiteral("DELETE FROM REP_MST"));
     const qint64 a = add("A", "Pay");
     const qint64 b = add("a", "Other");
     const qint64 c = add("B", "pay");
     schema::Upgrade_Company_Database(db(), upgrade);
-    auto row = [&](qint64 id) {
-        const auto r = db().row(QStringLiteral("SELECT REP_CODE, REP_NAME FROM REP_MST WHERE ID = ?"), {id});
-        return r ? r->value(0).toString() + QLatin1Char('/') + r->value(1).toString() : QString();
-    };
-    EXPECT_EQ(row(a), QStringLiteral("A/Pay"));
-    EXPECT_EQ(row(b), QStringLiteral("a (%1)/Other").arg(b));
-    EXPECT_EQ(row(c), QStringLiteral("B/pay (%1)").arg(c));
-    EXPECT_THROW(add("A", "Third"), db::DbError);
-    EXPECT_THROW(add("C", "PAY"), db::DbError);
+    EXPECT_EQ(row(a), QStringLiteral("A/Pay/V A"));
+    EXPECT_EQ(row(b), QStringLiteral("a (%1)/Other/V a").arg(b));
+    EXPECT_EQ(row(c), QStringLiteral("B/pay/V B"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM REP_MST"), 3);
+    EXPECT_EQ(deleteDefinition(db(), QStringLiteral("A")), 1);
+    EXPECT_THROW(add("B", "Third"), db::DbError);
+    EXPECT_NO_THROW(add("C", "PAY"));
 }
 
 ZORV_INSTANTIATE_BACKENDS(DefinitionStore);
