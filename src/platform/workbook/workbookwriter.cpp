@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <set>
 
 namespace zorv::workbook {
 
@@ -78,6 +79,7 @@ void Worksheet::setText(int row, int column, const QString& text)
     c.kind = Kind::Text;
     c.text = text;
     c.cached = {};
+    c.runs.clear();
 }
 
 void Worksheet::setNumber(int row, int column, double value)
@@ -91,6 +93,7 @@ void Worksheet::setNumber(int row, int column, double value)
     c.number = value;
     c.text.clear();
     c.cached = {};
+    c.runs.clear();
 }
 
 void Worksheet::setDate(int row, int column, const QDate& date)
@@ -108,6 +111,7 @@ void Worksheet::setDate(int row, int column, const QDate& date)
     c.date = date;
     c.text.clear();
     c.cached = {};
+    c.runs.clear();
 }
 
 void Worksheet::setBool(int row, int column, bool value)
@@ -117,6 +121,7 @@ void Worksheet::setBool(int row, int column, bool value)
     c.boolean = value;
     c.text.clear();
     c.cached = {};
+    c.runs.clear();
 }
 
 void Worksheet::setFormula(int row, int column, const QString& formula, const QVariant& cachedResult)
@@ -149,6 +154,7 @@ void Worksheet::setFormula(int row, int column, const QString& formula, const QV
     c.kind = Kind::Formula;
     c.text = f;
     c.cached = cached;
+    c.runs.clear();
 }
 
 void Worksheet::setValue(int row, int column, const QVariant& value)
@@ -201,6 +207,35 @@ void Worksheet::clearValue(int row, int column)
     c.kind = Kind::Blank;
     c.text.clear();
     c.cached = {};
+    c.runs.clear();
+}
+
+void Worksheet::formatCharacters(int row, int column, int start, int length, bool bold, bool underline)
+{
+    checkCell(row, column);
+    const auto it = m_cells.find({row, column});
+    if (it == m_cells.end() || it->second.kind != Kind::Text)
+        throw WorkbookError(QStringLiteral("Cell %1 holds no text whose characters could be formatted.").arg(CellAddress{row, column}.toString()));
+    Cell& c = it->second;
+    if (start < 1 || length < 0 || qsizetype(start) - 1 + length > c.text.size())
+        throw WorkbookError(QStringLiteral("Characters %1 to %2 lie outside the %3 characters of cell %4.")
+                                .arg(start).arg(qsizetype(start) - 1 + length).arg(c.text.size()).arg(CellAddress{row, column}.toString()));
+    if (length == 0 || (!bold && !underline))
+        return;
+    c.runs.push_back(TextRun{start, length, bold, underline});
+}
+
+void Worksheet::formatCharacters(const QString& a, int start, int length, bool bold, bool underline)
+{
+    const auto c = address(a);
+    formatCharacters(c.row, c.column, start, length, bold, underline);
+}
+
+std::vector<TextRun> Worksheet::characterFormats(int row, int column) const
+{
+    checkCell(row, column);
+    const auto it = m_cells.find({row, column});
+    return it == m_cells.end() ? std::vector<TextRun>{} : it->second.runs;
 }
 
 void Worksheet::setText(const QString& a, const QString& text) { const auto c = address(a); setText(c.row, c.column, text); }
@@ -324,6 +359,17 @@ void Worksheet::setRowHeight(int row, double height)
     if (!std::isfinite(height) || height < 0 || height > 409)
         throw WorkbookError(QStringLiteral("Row height %1 is outside 0 to 409 points.").arg(height));
     m_rowHeights[row] = height;
+}
+
+void Worksheet::setRowsHidden(int firstRow, int lastRow, bool hidden)
+{
+    checkRange(CellRange(firstRow, 1, lastRow, 1));
+    for (int r = std::min(firstRow, lastRow); r <= std::max(firstRow, lastRow); ++r) {
+        if (hidden)
+            m_hiddenRows.insert(r);
+        else
+            m_hiddenRows.erase(r);
+    }
 }
 
 void Worksheet::freezePanes(int rows, int columns)
@@ -605,6 +651,66 @@ private:
     QHash<QString, lxw_format*> m_formats;
 };
 
+// A text with runs, as fragments of one font each: the cell's font with the bold and underline of
+// the runs over the fragment. A text that comes out in one font is a plain text in that font.
+lxw_error writeRichText(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, const QString& text, const std::vector<TextRun>& runs,
+                        const CellStyle& cellStyle, lxw_format* cellFormat, FormatCache& formats)
+{
+    std::set<qsizetype> cuts{0, text.size()};
+    for (const TextRun& r : runs) {
+        cuts.insert(r.start - 1);
+        cuts.insert(r.start - 1 + r.length);
+    }
+    struct Piece {
+        QString text;
+        bool bold, underline;
+    };
+    std::vector<Piece> pieces;
+    for (auto it = cuts.begin(); std::next(it) != cuts.end(); ++it) {
+        const qsizetype from = *it, to = *std::next(it);
+        bool bold = cellStyle.bold, underline = cellStyle.underline;
+        for (const TextRun& r : runs) {
+            if (r.start - 1 <= from && to <= r.start - 1 + r.length) {
+                bold = bold || r.bold;
+                underline = underline || r.underline;
+            }
+        }
+        if (!pieces.empty() && pieces.back().bold == bold && pieces.back().underline == underline)
+            pieces.back().text += text.mid(from, to - from);
+        else
+            pieces.push_back({text.mid(from, to - from), bold, underline});
+    }
+    auto fontOf = [&](const Piece& p) {
+        CellStyle font;
+        font.bold = p.bold;
+        font.underline = p.underline;
+        font.italic = cellStyle.italic;
+        font.fontName = cellStyle.fontName;
+        font.fontSize = cellStyle.fontSize;
+        font.fontColor = cellStyle.fontColor;
+        return font;
+    };
+    if (pieces.size() == 1) {
+        CellStyle whole = cellStyle;
+        whole.bold = pieces[0].bold;
+        whole.underline = pieces[0].underline;
+        return worksheet_write_string(ws, row, col, packageText(text).constData(), formats.get(whole));
+    }
+    std::vector<QByteArray> texts;
+    std::vector<lxw_rich_string_tuple> tuples;
+    texts.reserve(pieces.size());
+    tuples.reserve(pieces.size());
+    for (const Piece& p : pieces) {
+        texts.push_back(packageText(p.text));
+        tuples.push_back(lxw_rich_string_tuple{formats.get(fontOf(p)), const_cast<char*>(texts.back().constData())});
+    }
+    std::vector<lxw_rich_string_tuple*> fragments;
+    for (lxw_rich_string_tuple& t : tuples)
+        fragments.push_back(&t);
+    fragments.push_back(nullptr);
+    return worksheet_write_rich_string(ws, row, col, fragments.data(), cellFormat);
+}
+
 void check(lxw_error e, const QString& file, const QString& what)
 {
     if (e != LXW_NO_ERROR)
@@ -645,7 +751,16 @@ void WorkbookWriter::save(const QString& file) const
         for (const auto& [column, width] : s.m_columnWidths)
             check(worksheet_set_column(ws, lxw_col_t(column - 1), lxw_col_t(column - 1), width, nullptr), file, where);
         for (const auto& [row, height] : s.m_rowHeights)
-            check(worksheet_set_row(ws, lxw_row_t(row - 1), height, nullptr), file, where);
+            if (!s.isRowHidden(row))
+                check(worksheet_set_row(ws, lxw_row_t(row - 1), height, nullptr), file, where);
+        for (const int row : s.m_hiddenRows) {
+            lxw_row_col_options hidden{};
+            hidden.hidden = 1;
+            const auto height = s.m_rowHeights.find(row);
+            check(worksheet_set_row_opt(ws, lxw_row_t(row - 1), height == s.m_rowHeights.end() ? LXW_DEF_ROW_HEIGHT : height->second,
+                                        nullptr, &hidden),
+                  file, where);
+        }
         if (s.m_frozenRows > 0 || s.m_frozenColumns > 0)
             worksheet_freeze_panes(ws, lxw_row_t(s.m_frozenRows), lxw_col_t(s.m_frozenColumns));
 
@@ -687,7 +802,10 @@ void WorkbookWriter::save(const QString& file) const
                     cellCheck(worksheet_write_blank(ws, row, col, f));
                 break;
             case Worksheet::Kind::Text:
-                cellCheck(worksheet_write_string(ws, row, col, packageText(c.text).constData(), f));
+                if (c.runs.empty())
+                    cellCheck(worksheet_write_string(ws, row, col, packageText(c.text).constData(), f));
+                else
+                    cellCheck(writeRichText(ws, row, col, c.text, c.runs, s.m_styles[size_t(c.style)], f, formats));
                 break;
             case Worksheet::Kind::Number:
                 cellCheck(worksheet_write_number(ws, row, col, c.number, f));

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 // Writing .xlsx workbooks. A workbook is built in memory (sheets, cells, styles, layout) and
@@ -35,6 +36,17 @@ struct CellStyle {
     bool border = false;      // thin continuous line on all four sides
 
     bool operator==(const CellStyle&) const = default;
+};
+
+// Bold and underline set on some characters of a text cell; the other characters keep the cell's
+// font. A flag that is false leaves that property as the cell's font has it.
+struct TextRun {
+    int start = 1;   // the first character, 1-based
+    int length = 0;
+    bool bold = false;
+    bool underline = false;
+
+    bool operator==(const TextRun&) const = default;
 };
 
 // The default format of date cells.
@@ -80,6 +92,14 @@ public:
     void setStyle(const QString& range, const CellStyle& style);
     void formatRange(const QString& range, const std::function<void(CellStyle&)>& change);
 
+    // Sets bold and underline on `length` characters of the cell's text from the `start`-th
+    // (1-based), as a run within the cell. Runs add up; writing the cell again drops them. Throws
+    // when the cell holds no text or the characters lie outside it; a length of 0 changes nothing.
+    // Written in .xlsx; saveXls refuses a cell with runs.
+    void formatCharacters(int row, int column, int start, int length, bool bold, bool underline);
+    void formatCharacters(const QString& address, int start, int length, bool bold, bool underline);
+    std::vector<TextRun> characterFormats(int row, int column) const;
+
     // Merges the range; the merged cell shows the value and style of its top-left cell.
     // Throws when the range overlaps a merged range.
     void merge(const CellRange& range);
@@ -89,6 +109,9 @@ public:
     void setColumnWidth(int column, double width);
     void setColumnWidth(int firstColumn, int lastColumn, double width);
     void setRowHeight(int row, double height);
+    // Hides whole rows, or shows them again; their cells are written all the same.
+    void setRowsHidden(int firstRow, int lastRow, bool hidden = true);
+    bool isRowHidden(int row) const { return m_hiddenRows.count(row) > 0; }
     // Keeps the first `rows` rows and `columns` columns in view while scrolling (0, 0: none).
     void freezePanes(int rows, int columns = 0);
     // Sets the width of every column that holds a value to fit its longest shown text, leaving
@@ -109,6 +132,7 @@ private:
         bool boolean = false;
         QVariant cached;  // a formula's result
         int style = 0;    // index into m_styles
+        std::vector<TextRun> runs; // of a text, in the order set
     };
 
     explicit Worksheet(const QString& name);
@@ -126,6 +150,7 @@ private:
     std::vector<CellRange> m_merges;
     std::map<int, double> m_columnWidths;
     std::map<int, double> m_rowHeights;
+    std::set<int> m_hiddenRows;
     int m_frozenRows = 0;
     int m_frozenColumns = 0;
 };

@@ -457,6 +457,9 @@ void WorkbookWriter::saveXls(const QString& file) const
             if (c.kind == Worksheet::Kind::Formula)
                 target.fail(QStringLiteral("%1, cell %2 holds a formula, which this writer does not put in an .xls file")
                                  .arg(where, CellAddress{pos.first, pos.second}.toString()));
+            if (!c.runs.empty())
+                target.fail(QStringLiteral("%1, cell %2 has characters in a font of their own, which this writer does not put in an .xls file")
+                                 .arg(where, CellAddress{pos.first, pos.second}.toString()));
             if (c.kind == Worksheet::Kind::Text && c.text.size() > kMaxText)
                 target.fail(QStringLiteral("%1, cell %2 holds more text than a cell takes")
                                  .arg(where, CellAddress{pos.first, pos.second}.toString()));
@@ -516,6 +519,9 @@ void WorkbookWriter::saveXls(const QString& file) const
         for (const auto& [r, h] : s.m_rowHeights)
             if (r <= kXlsRows && !rows.count(r))
                 rowNumbers.push_back(r);
+        for (const int r : s.m_hiddenRows)
+            if (r <= kXlsRows && !rows.count(r) && !s.m_rowHeights.count(r))
+                rowNumbers.push_back(r);
         std::sort(rowNumbers.begin(), rowNumbers.end());
         for (size_t b = 0; b < rowNumbers.size(); b += 32) {
             const size_t e = std::min(rowNumbers.size(), b + 32);
@@ -530,7 +536,8 @@ void WorkbookWriter::saveXls(const QString& file) const
                 row.u16(height == s.m_rowHeights.end() ? 255 : quint16(std::clamp(std::lround(height->second * 20), 0L, 8192L)));
                 row.u16(0);
                 row.u16(0);
-                row.u16(height == s.m_rowHeights.end() ? 0x0100 : 0x0140);
+                // 0x0020: the row is hidden; 0x0040: its height is its own.
+                row.u16(quint16((height == s.m_rowHeights.end() ? 0x0100 : 0x0140) | (s.isRowHidden(r) ? 0x0020 : 0)));
                 row.u16(kFirstCellXf);
                 record(d, 0x0208, row);
             }

@@ -209,38 +209,36 @@ void fillCurrent(WorkbookWriter& w, const Certificate& k, bool partBOnly)
     Worksheet& s = w.sheetAt(0);
     const QSqlRecord& f = k.f;
     titles(s, k);
-    if (!partBOnly) {
-        s.setText(QStringLiteral("B7"), k.deductor.name);
-        s.setText(QStringLiteral("B8"), joined(k.deductor.address.value(0), k.deductor.address.value(1)));
-        s.setText(QStringLiteral("B9"), joined(k.deductor.address.value(2), k.deductor.address.value(3)));
-        s.setText(QStringLiteral("B10"), k.e.city);
-        s.setText(QStringLiteral("B13"), k.deductor.pan);
-        s.setText(QStringLiteral("F13"), k.deductor.tan);
-        s.setText(QStringLiteral("J13"), k.e.pan);
-        s.setText(QStringLiteral("I7"), k.e.name);
-        s.setText(QStringLiteral("I8"), k.e.designation);
-        s.setText(QStringLiteral("D15"), k.deductor.citAddress);
-        s.setText(QLatin1String(cells::kYearCaption), k.names.year);
-        s.setText(QLatin1String(cells::kYear), k.names.yearText(k.c.fyStart));
-        s.setText(QStringLiteral("D16"), k.deductor.citCity);
-        s.setText(QStringLiteral("G16"), k.deductor.citPin);
-        const PeriodWithEmployer period = periodWithEmployer(k.e.doj, k.e.dor, k.c.fyStart, k.c.fyEnd);
-        s.setDate(QStringLiteral("K16"), period.from);
-        s.setDate(QStringLiteral("L16"), period.to);
-        double deducted = 0, deposited = 0;
-        for (int q = 1; q <= 4; ++q) {
-            const int row = 18 + q;
-            if (!k.acks.value(q - 1).isEmpty())
-                s.setText(row, 4, k.acks.value(q - 1));
-            const double ded = num(f, QStringLiteral("TDS_DED_Q%1").arg(q).toLatin1().constData());
-            s.setNumber(row, 8, ded);
-            s.setNumber(row, 11, k.deposits.deposited[size_t(q - 1)]);
-            deducted += ded;
-            deposited += k.deposits.deposited[size_t(q - 1)];
-        }
-        s.setNumber(QStringLiteral("H23"), deducted);
-        s.setNumber(QStringLiteral("K23"), deposited);
+    s.setText(QStringLiteral("B7"), k.deductor.name);
+    s.setText(QStringLiteral("B8"), joined(k.deductor.address.value(0), k.deductor.address.value(1)));
+    s.setText(QStringLiteral("B9"), joined(k.deductor.address.value(2), k.deductor.address.value(3)));
+    s.setText(QStringLiteral("B10"), k.e.city);
+    s.setText(QStringLiteral("B13"), k.deductor.pan);
+    s.setText(QStringLiteral("F13"), k.deductor.tan);
+    s.setText(QStringLiteral("J13"), k.e.pan);
+    s.setText(QStringLiteral("I7"), k.e.name);
+    s.setText(QStringLiteral("I8"), k.e.designation);
+    s.setText(QStringLiteral("D15"), k.deductor.citAddress);
+    s.setText(QLatin1String(cells::kYearCaption), k.names.year);
+    s.setText(QLatin1String(cells::kYear), k.names.yearText(k.c.fyStart));
+    s.setText(QStringLiteral("D16"), k.deductor.citCity);
+    s.setText(QStringLiteral("G16"), k.deductor.citPin);
+    const PeriodWithEmployer period = periodWithEmployer(k.e.doj, k.e.dor, k.c.fyStart, k.c.fyEnd);
+    s.setDate(QStringLiteral("K16"), period.from);
+    s.setDate(QStringLiteral("L16"), period.to);
+    double deducted = 0, deposited = 0;
+    for (int q = 1; q <= 4; ++q) {
+        const int row = 18 + q;
+        if (!k.acks.value(q - 1).isEmpty())
+            s.setText(row, 4, k.acks.value(q - 1));
+        const double ded = num(f, QStringLiteral("TDS_DED_Q%1").arg(q).toLatin1().constData());
+        s.setNumber(row, 8, ded);
+        s.setNumber(row, 11, k.deposits.deposited[size_t(q - 1)]);
+        deducted += ded;
+        deposited += k.deposits.deposited[size_t(q - 1)];
     }
+    s.setNumber(QStringLiteral("H23"), deducted);
+    s.setNumber(QStringLiteral("K23"), deposited);
     // Part B: the computation's figures as it stored them.
     s.setText(QLatin1String(cells::kRegime), k.names.regimeText(k.regime));
     s.setNumber(QLatin1String(cells::kGrossSalary), num(f, "GAMOUNT") + num(f, "EX_INCOME"));
@@ -292,6 +290,11 @@ void fillCurrent(WorkbookWriter& w, const Certificate& k, bool partBOnly)
     s.setText(QStringLiteral("D105"), k.printDate.toString(QStringLiteral("dd-MM-yyyy")));
     s.setText(QStringLiteral("D106"), k.deductor.designation);
     s.setText(QStringLiteral("I106"), k.deductor.person);
+    // Part B only: Part A stays written, its rows hidden.
+    if (partBOnly) {
+        s.setRowsHidden(3, 3);
+        s.setRowsHidden(5, 23);
+    }
 
     // The annexure: a challan per row from row 6, one character of each code per cell.
     Worksheet& a = w.sheetAt(1);
@@ -312,6 +315,9 @@ void fillCurrent(WorkbookWriter& w, const Certificate& k, bool partBOnly)
             a.setText(row, 19 + i, challan.mid(i, 1));
         ++row;
     }
+    // The unused challan rows, down to row 35, are hidden.
+    if (row <= 35)
+        a.setRowsHidden(row, 35);
 }
 
 void fillEarlier(WorkbookWriter& w, const Certificate& k)

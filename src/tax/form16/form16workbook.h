@@ -33,7 +33,7 @@ enum class Form16Layout {
 struct Form16Request {
     QList<int> employeeIds;          // the employees to certify; required
     QDate reportMonth;               // the month the computation runs for
-    bool partBOnly = false;          // leave Part A out
+    bool partBOnly = false;          // Part A written with its rows hidden
     Form16Layout layout = Form16Layout::Current;
     QString workstation;             // the computer's name (the run's work rows)
     QString userName;                // whose folder receives the files

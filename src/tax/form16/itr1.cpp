@@ -87,8 +87,12 @@ OutputResult writeItr1Workbooks(const payroll::PayrollContext& c, const Itr1Requ
             continue;
         WorkbookWriter book = workbook::fromTemplate(kItr1Template);
         Worksheet& a = book.sheetAt(0);
-        a.setText(QStringLiteral("B3"), QStringLiteral("Received with thanks from %1 a return of Income in Form No. ITR-1 for %2 %3 , having the following particulars.")
-                                            .arg(e.name, names->year.toLower(), year));
+        const QString received = QStringLiteral("Received with thanks from %1 a return of Income in Form No. ITR-1 for %2 %3 , having the following particulars.")
+                                     .arg(e.name, names->year.toLower(), year);
+        a.setText(QStringLiteral("B3"), received);
+        // The name, after the 26 characters of "Received with thanks from ", and the year stand out.
+        a.formatCharacters(QStringLiteral("B3"), 27, int(e.name.size()), true, true);
+        a.formatCharacters(QStringLiteral("B3"), int(received.indexOf(year)) + 1, int(year.size()), true, true);
         a.setText(QStringLiteral("E5"), e.name);
         a.setText(QStringLiteral("AN5"), e.pan);
         a.setText(QStringLiteral("E7"), e.address);
@@ -129,22 +133,25 @@ OutputResult writeItr1Workbooks(const payroll::PayrollContext& c, const Itr1Requ
         // The verification of a year under the 1961 Act (an assessment year follows it) keeps the
         // return's own wording; a tax year under the 2025 Act cites its Act and year.
         const QString child = e.gender == QLatin1String("M") ? QStringLiteral("son") : QStringLiteral("daughter");
-        if (names->yearOffset == 1)
-            r.setText(QStringLiteral("B108"),
-                      QStringLiteral("I,   ") + e.name + QStringLiteral("  ") + child + QStringLiteral(" of       Sh. ") + e.father
-                          + QStringLiteral("   solemnly declare that to the best of my knowledge and belief, the information given in the "
-                                           "return threto is correct and complete and that the amount of total income and other "
-                                           "particulars shown therein are truly stated and are in accordance with the provision of the "
-                                           "Income-tax Act, 1961, in respect of income chargeable to Income-tax for the previous year "
-                                           "relevant to the Assessment Year ")
-                          + digits.left(4) + QLatin1Char('-') + digits.right(2) + QLatin1Char('.'));
-        else
-            r.setText(QStringLiteral("B108"),
-                      QStringLiteral("I,   %1  %2 of       Sh. %3   solemnly declare that to the best of my knowledge and belief, the information given in "
-                                     "the return thereto is correct and complete and that the amount of total income and other particulars shown therein "
-                                     "are truly stated and are in accordance with the provisions of the %4, in respect of income chargeable to "
-                                     "income-tax for the %5 %6.")
-                          .arg(e.name, child, e.father, names->act, names->year, year));
+        const QString verification = names->yearOffset == 1
+            ? QStringLiteral("I,   ") + e.name + QStringLiteral("  ") + child + QStringLiteral(" of       Sh. ") + e.father
+                  + QStringLiteral("   solemnly declare that to the best of my knowledge and belief, the information given in the "
+                                   "return threto is correct and complete and that the amount of total income and other "
+                                   "particulars shown therein are truly stated and are in accordance with the provision of the "
+                                   "Income-tax Act, 1961, in respect of income chargeable to Income-tax for the previous year "
+                                   "relevant to the Assessment Year ")
+                  + digits.left(4) + QLatin1Char('-') + digits.right(2) + QLatin1Char('.')
+            : QStringLiteral("I,   %1  %2 of       Sh. %3   solemnly declare that to the best of my knowledge and belief, the information given in "
+                             "the return thereto is correct and complete and that the amount of total income and other particulars shown therein "
+                             "are truly stated and are in accordance with the provisions of the %4, in respect of income chargeable to "
+                             "income-tax for the %5 %6.")
+                  .arg(e.name, child, e.father, names->act, names->year, year);
+        r.setText(QStringLiteral("B108"), verification);
+        // The name, after the 5 characters of "I,   ", and the first occurrence of the father's name
+        // are bold.
+        r.formatCharacters(QStringLiteral("B108"), 6, int(e.name.size()), true, false);
+        if (const qsizetype father = e.father.isEmpty() ? -1 : verification.indexOf(e.father); father >= 0)
+            r.formatCharacters(QStringLiteral("B108"), int(father) + 1, int(e.father.size()), true, false);
         const QString file = uniqueFile(folder, (e.code.isEmpty() ? QString::number(e.id) : e.code) + QStringLiteral("_ITR1"), QStringLiteral(".xlsx"));
         batch.add(file);
         saveOwnerOnly(book, file);

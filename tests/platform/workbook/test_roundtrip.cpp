@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <tuple>
 #include <gtest/gtest.h>
 
 using namespace zorv;
@@ -212,6 +213,61 @@ TEST(WorkbookRoundTrip, DatesUseDayMonthYearUnlessStyledOtherwise)
     EXPECT_TRUE(stylesXml.contains(QStringLiteral("formatCode=\"dd/mm/yyyy\""))) << stylesXml.toStdString();
 }
 
+TEST(WorkbookRoundTrip, HiddenRowsAndCharacterRunsReachTheFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("runs.xlsx"));
+    WorkbookWriter w;
+    Worksheet& s = w.addSheet(QStringLiteral("Form"));
+    for (int r = 1; r <= 8; ++r)
+        s.setNumber(r, 1, r);
+    s.setRowsHidden(3, 5);
+    s.setRowHeight(4, 30);            // hidden, with a height of its own
+    s.setRowsHidden(5, 5, false);     // shown again
+    s.setRowsHidden(12, 12);          // a row without cells
+    EXPECT_TRUE(s.isRowHidden(4));
+    EXPECT_FALSE(s.isRowHidden(5));
+
+    const QString ack = QStringLiteral("Received with thanks from Asha Rao a return for 2026-27 , having");
+    s.setText(QStringLiteral("B1"), ack);
+    s.formatCharacters(QStringLiteral("B1"), 27, 8, true, true);
+    s.formatCharacters(QStringLiteral("B1"), int(ack.indexOf(QLatin1String("2026-27"))) + 1, 7, true, true);
+    const QString verify = QStringLiteral("I,   Ravi  son of Sh. Mohan");
+    s.setText(QStringLiteral("B2"), verify);
+    s.formatCharacters(QStringLiteral("B2"), 6, 4, true, false);
+    s.formatCharacters(QStringLiteral("B2"), 23, 5, true, false);   // up to the text's last character
+    // Overlapping runs: bold on 1-4, underline on 3-6.
+    s.setText(QStringLiteral("B3"), QStringLiteral("abcdefgh"));
+    s.formatCharacters(QStringLiteral("B3"), 1, 4, true, false);
+    s.formatCharacters(QStringLiteral("B3"), 3, 4, false, true);
+    // Writing a cell again drops its runs.
+    s.setText(QStringLiteral("B4"), QStringLiteral("plain again"));
+    s.formatCharacters(QStringLiteral("B4"), 1, 5, true, true);
+    s.setText(QStringLiteral("B4"), QStringLiteral("plain again"));
+    EXPECT_TRUE(s.characterFormats(4, 2).empty());
+    w.save(file);
+
+    EXPECT_EQ(test::hiddenRows(file, 1), (std::vector<int>{3, 4, 12}));
+    using R = test::TextRunRead;
+    EXPECT_EQ(test::sharedTextRuns(file, ack),
+              (std::vector<R>{{QStringLiteral("Received with thanks from "), false, false}, {QStringLiteral("Asha Rao"), true, true},
+                              {QStringLiteral(" a return for "), false, false}, {QStringLiteral("2026-27"), true, true},
+                              {QStringLiteral(" , having"), false, false}}));
+    EXPECT_EQ(test::sharedTextRuns(file, verify),
+              (std::vector<R>{{QStringLiteral("I,   "), false, false}, {QStringLiteral("Ravi"), true, false},
+                              {QStringLiteral("  son of Sh. "), false, false}, {QStringLiteral("Mohan"), true, false}}));
+    EXPECT_EQ(test::sharedTextRuns(file, QStringLiteral("abcdefgh")),
+              (std::vector<R>{{QStringLiteral("ab"), true, false}, {QStringLiteral("cd"), true, true}, {QStringLiteral("ef"), false, true},
+                              {QStringLiteral("gh"), false, false}}));
+    EXPECT_EQ(test::sharedTextRuns(file, QStringLiteral("plain again")), (std::vector<R>{{QStringLiteral("plain again"), false, false}}));
+
+    // Readers see the values of hidden rows and the whole text of a cell with runs.
+    const Workbook book = Workbook::open(file);
+    EXPECT_EQ(book.sheets()[0].value(4, 1), QVariant(4.0));
+    EXPECT_EQ(book.sheets()[0].text(QStringLiteral("B1")), ack);
+    EXPECT_EQ(book.sheets()[0].text(QStringLiteral("B2")), verify);
+}
+
 TEST(WorkbookWriter, RefusesBadArguments)
 {
     WorkbookWriter w;
@@ -241,6 +297,18 @@ TEST(WorkbookWriter, RefusesBadArguments)
     EXPECT_THROW(s.merge(QStringLiteral("C2:D3")), WorkbookError);
     EXPECT_THROW(s.merge(QStringLiteral("E5")), WorkbookError);
     EXPECT_NO_THROW(s.merge(QStringLiteral("D1:E2")));
+
+    // Characters of a cell: only of a text, and only within it.
+    s.setText(QStringLiteral("F1"), QStringLiteral("Asha"));
+    s.setNumber(QStringLiteral("F2"), 4);
+    const std::tuple<const char*, int, int> outside[] = {{"F1", 0, 1}, {"F1", 1, 5}, {"F1", 5, 1}, {"F1", 2, -1}, {"F2", 1, 1}, {"F3", 1, 1}};
+    for (const auto& [cell, start, length] : outside)
+        EXPECT_THROW(s.formatCharacters(QLatin1String(cell), start, length, true, false), WorkbookError) << cell << " " << start << " " << length;
+    EXPECT_NO_THROW(s.formatCharacters(QStringLiteral("F1"), 1, 4, true, false));
+    EXPECT_NO_THROW(s.formatCharacters(QStringLiteral("F1"), 5, 0, true, false));
+    EXPECT_EQ(s.characterFormats(1, 6), (std::vector<TextRun>{{1, 4, true, false}}));
+    EXPECT_THROW(s.setRowsHidden(0, 3), WorkbookError);
+    EXPECT_THROW(s.setRowsHidden(1, 1048577), WorkbookError);
 }
 
 // A workbook holds personal data (a user list, a salary register): in either format it is its

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace zorv;
 using namespace zorv::workbook;
@@ -146,7 +147,45 @@ TEST(XlsWriter, WhatAnXlsFileCannotHoldIsRefusedAndNoFileIsLeft)
             EXPECT_TRUE(e.text().contains(QLatin1String("A65537"))) << e.text().toStdString();
         }
     }
+    {
+        WorkbookWriter w;
+        Worksheet& s = w.addSheet(QStringLiteral("S"));
+        s.setText(1, 1, QStringLiteral("Asha Rao"));
+        s.formatCharacters(1, 1, 1, 4, true, true);
+        EXPECT_THROW(w.saveXls(file), WorkbookError);
+    }
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST(XlsWriter, HiddenRowsAreMarkedInTheirRowRecords)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("hidden.xls"));
+    WorkbookWriter w;
+    Worksheet& s = w.addSheet(QStringLiteral("S"));
+    for (int r = 1; r <= 4; ++r)
+        s.setNumber(r, 1, r);
+    s.setRowsHidden(3, 3);
+    s.setRowHeight(4, 30);
+    s.setRowsHidden(4, 4);
+    s.setRowsHidden(9, 9);    // no cells
+    w.saveXls(file);
+
+    // The option flags of the ROW record (0x0208, 16 bytes) of a row; -1 when it has none.
+    const QByteArray bytes = head(file, 1 << 20);
+    auto flags = [&](int row) {
+        QByteArray key = QByteArray::fromHex("08021000");
+        key.append(char((row - 1) & 0xFF)).append(char((row - 1) >> 8));
+        const qsizetype at = bytes.indexOf(key);
+        return at < 0 ? -1 : int(quint8(bytes[at + 16])) | int(quint8(bytes[at + 17])) << 8;
+    };
+    const std::pair<int, bool> rows[] = {{1, false}, {2, false}, {3, true}, {4, true}, {9, true}};
+    for (const auto& [row, hidden] : rows) {
+        ASSERT_GE(flags(row), 0) << row;
+        EXPECT_EQ((flags(row) & 0x0020) != 0, hidden) << row;
+    }
+    EXPECT_EQ(flags(4) & 0x0040, 0x0040);   // its own height kept
+    EXPECT_EQ(Workbook::open(file).sheets()[0].value(3, 1), QVariant(3.0));
 }
 
 TEST(XlsWriter, AnotherReaderSeesTheCellTypesFormatsAndLayout)

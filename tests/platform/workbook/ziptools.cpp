@@ -1,6 +1,7 @@
 #include "ziptools.h"
 
 #include <QFile>
+#include <QXmlStreamReader>
 
 #include <zip.h>
 
@@ -39,6 +40,61 @@ QByteArray zipPart(const QString& file, const QString& name)
     }
     zip_discard(z);
     return out;
+}
+
+std::vector<int> hiddenRows(const QString& file, int sheet)
+{
+    std::vector<int> rows;
+    QXmlStreamReader x(zipPart(file, QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheet)));
+    while (!x.atEnd()) {
+        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"row") {
+            const auto hidden = x.attributes().value(QStringLiteral("hidden"));
+            if (hidden == u"1" || hidden == u"true")
+                rows.push_back(x.attributes().value(QStringLiteral("r")).toInt());
+        }
+    }
+    return rows;
+}
+
+std::vector<TextRunRead> sharedTextRuns(const QString& file, const QString& text)
+{
+    QXmlStreamReader x(zipPart(file, QStringLiteral("xl/sharedStrings.xml")));
+    std::vector<TextRunRead> runs;
+    TextRunRead run;
+    bool inProperties = false;
+    while (!x.atEnd()) {
+        const auto token = x.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            const auto val = x.attributes().value(QStringLiteral("val"));
+            const bool on = val.isEmpty() || (val != u"0" && val != u"false" && val != u"none");
+            if (x.name() == u"si")
+                runs.clear();
+            else if (x.name() == u"r")
+                run = TextRunRead{};
+            else if (x.name() == u"rPr")
+                inProperties = true;
+            else if (inProperties && x.name() == u"b")
+                run.bold = on;
+            else if (inProperties && x.name() == u"u")
+                run.underline = on;
+            else if (x.name() == u"t") {
+                run.text = x.readElementText();
+                runs.push_back(run);
+                run = TextRunRead{};
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (x.name() == u"rPr")
+                inProperties = false;
+            else if (x.name() == u"si") {
+                QString whole;
+                for (const TextRunRead& r : runs)
+                    whole += r.text;
+                if (whole == text)
+                    return runs;
+            }
+        }
+    }
+    return {};
 }
 
 Parts xlsxParts(const QByteArray& sheetData, const QByteArray& sharedStrings, const QByteArray& styles,

@@ -19,6 +19,20 @@ QByteArray zipPart(const QString& file, const QString& name);
 Parts xlsxParts(const QByteArray& sheetData, const QByteArray& sharedStrings = {}, const QByteArray& styles = {},
                 const QByteArray& workbookExtra = {});
 
+// The rows marked hidden in a worksheet of a written .xlsx (1 for xl/worksheets/sheet1.xml), in order.
+std::vector<int> hiddenRows(const QString& file, int sheet);
+
+// One run of a rich text: its characters and whether they are bold and underlined.
+struct TextRunRead {
+    QString text;
+    bool bold = false;
+    bool underline = false;
+    bool operator==(const TextRunRead&) const = default;
+};
+// The runs of the shared text of a written .xlsx whose characters are `text`; a text without runs
+// is one plain run; empty when no shared text reads `text`.
+std::vector<TextRunRead> sharedTextRuns(const QString& file, const QString& text);
+
 QByteArray readFile(const QString& file);
 bool writeFile(const QString& file, const QByteArray& data);
 

@@ -2,6 +2,7 @@
 #include "platform/workbook/workbookreader.h"
 #include "tax/form16/form12b.h"
 #include "tax/form16/itr1.h"
+#include "tests/platform/workbook/ziptools.h"
 
 using namespace zorv;
 using namespace zorv::test;
@@ -143,14 +144,37 @@ TEST_P(Form12BItr1Test, Itr1FromTheRecordOfTheYearWithTheNamesOfTheYear)
     const ff::OutputResult old = ff::writeItr1Workbooks(context(2024), req);
     ASSERT_EQ(old.status, ff::OutputStatus::Done) << old.message.toStdString();
     const workbook::Workbook oldBook = workbook::Workbook::open(old.files.value(0));
-    EXPECT_EQ(oldBook.sheets()[0].text(QStringLiteral("B3")),
-              QStringLiteral("Received with thanks from Asha Rao a return of Income in Form No. ITR-1 for assessment year 2025-26 , having "
-                             "the following particulars."));
-    EXPECT_EQ(oldBook.sheets()[1].text(QStringLiteral("B108")),
-              QStringLiteral("I,   Asha Rao  daughter of       Sh. Mohan Rao   solemnly declare that to the best of my knowledge and belief, the "
-                             "information given in the return threto is correct and complete and that the amount of total income and other "
-                             "particulars shown therein are truly stated and are in accordance with the provision of the Income-tax Act, 1961, "
-                             "in respect of income chargeable to Income-tax for the previous year relevant to the Assessment Year 2025-26."));
+    const QString received = QStringLiteral("Received with thanks from Asha Rao a return of Income in Form No. ITR-1 for assessment year 2025-26 , having "
+                                            "the following particulars.");
+    const QString declared = QStringLiteral("   solemnly declare that to the best of my knowledge and belief, the "
+                                            "information given in the return threto is correct and complete and that the amount of total income and other "
+                                            "particulars shown therein are truly stated and are in accordance with the provision of the Income-tax Act, 1961, "
+                                            "in respect of income chargeable to Income-tax for the previous year relevant to the Assessment Year 2025-26.");
+    EXPECT_EQ(oldBook.sheets()[0].text(QStringLiteral("B3")), received);
+    EXPECT_EQ(oldBook.sheets()[1].text(QStringLiteral("B108")), QStringLiteral("I,   Asha Rao  daughter of       Sh. Mohan Rao") + declared);
+    // The name and the year of the acknowledgement bold and underlined; the name and the father's
+    // name of the verification bold.
+    using R = TextRunRead;
+    EXPECT_EQ(sharedTextRuns(old.files.value(0), received),
+              (std::vector<R>{{QStringLiteral("Received with thanks from "), false, false}, {QStringLiteral("Asha Rao"), true, true},
+                              {QStringLiteral(" a return of Income in Form No. ITR-1 for assessment year "), false, false},
+                              {QStringLiteral("2025-26"), true, true}, {QStringLiteral(" , having the following particulars."), false, false}}));
+    EXPECT_EQ(sharedTextRuns(old.files.value(0), QStringLiteral("I,   Asha Rao  daughter of       Sh. Mohan Rao") + declared),
+              (std::vector<R>{{QStringLiteral("I,   "), false, false}, {QStringLiteral("Asha Rao"), true, false},
+                              {QStringLiteral("  daughter of       Sh. "), false, false}, {QStringLiteral("Mohan Rao"), true, false},
+                              {declared, false, false}}));
+    // Without a father's name only the name is bold; the 2025 Act's wording is marked the same way.
+    ff::Itr1Request noFather = req;
+    noFather.employeeIds = {b};
+    const ff::OutputResult bala = ff::writeItr1Workbooks(context(2024), noFather);
+    ASSERT_EQ(bala.status, ff::OutputStatus::Done) << bala.message.toStdString();
+    EXPECT_EQ(sharedTextRuns(bala.files.value(0), QStringLiteral("I,   Bala Iyer  son of       Sh. ") + declared),
+              (std::vector<R>{{QStringLiteral("I,   "), false, false}, {QStringLiteral("Bala Iyer"), true, false},
+                              {QStringLiteral("  son of       Sh. ") + declared, false, false}}));
+    const std::vector<R> marked = sharedTextRuns(r.files[0], verification);
+    ASSERT_EQ(marked.size(), 5u) << verification.toStdString();
+    EXPECT_EQ(marked[1], (R{QStringLiteral("Asha Rao"), true, false}));
+    EXPECT_EQ(marked[3], (R{QStringLiteral("Mohan Rao"), true, false}));
 }
 
 ZORV_INSTANTIATE_BACKENDS(Form12BItr1Test);

@@ -3,6 +3,7 @@
 #include "platform/workbook/workbookreader.h"
 #include "platform/workbook/workbookwriter.h"
 #include "tax/form16/form16workbook.h"
+#include "tests/platform/workbook/ziptools.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -223,20 +224,55 @@ TEST_P(Form16WorkbookTest, PartAStatesThePeriodWithTheEmployer)
     }
 }
 
-TEST_P(Form16WorkbookTest, PartBOnlyLeavesPartAOut)
+TEST_P(Form16WorkbookTest, PartBOnlyHidesPartARowsAndTheAnnexureHidesItsUnusedRows)
 {
-    const int a = employee(QStringLiteral("Asha Rao"), QDate(1980, 5, 10));
-    record(a, kFy25, QStringLiteral("OLD"));
-    paid(a, 2025, 50000, 20000, 40000, 10000);
-    ff::Form16Request req = request({a}, QDate(2025, 6, 1));
-    req.partBOnly = true;
-    const ff::OutputResult r = ff::writeForm16Workbooks(context(2025), tables, req);
-    ASSERT_EQ(r.status, ff::OutputStatus::Done) << r.message.toStdString();
-    const workbook::Workbook sBook = workbook::Workbook::open(r.files.value(0));
-    const workbook::Sheet& s = sBook.sheets()[0];
-    EXPECT_TRUE(s.cell(QStringLiteral("I7")).isEmpty());
-    EXPECT_TRUE(s.cell(QStringLiteral("B13")).isEmpty());
-    EXPECT_GT(n(s, cells::kTaxableGross), 0);
+    std::vector<int> partA{3};
+    for (int r = 5; r <= 23; ++r)
+        partA.push_back(r);
+    auto rowsFrom = [](int first) {
+        std::vector<int> rows;
+        for (int r = first; r <= 35; ++r)
+            rows.push_back(r);
+        return rows;
+    };
+    const struct {
+        const char* name;
+        bool partBOnly;
+        int challans;
+        std::vector<int> hiddenForm, hiddenAnnexure;
+    } cases[] = {
+        {"Asha Rao", true, 0, partA, rowsFrom(6)},
+        {"Bala Iyer", false, 2, {}, rowsFrom(8)},
+        {"Chitra Das", true, 3, partA, rowsFrom(9)},
+    };
+    const int sbi = bank(QStringLiteral("0510308"));
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const int a = employee(QLatin1String(k.name), QDate(1980, 5, 10));
+        record(a, kFy25, QStringLiteral("OLD"));
+        paid(a, 2025, 50000, 20000, 40000, 10000);
+        for (int i = 0; i < k.challans; ++i)
+            deposit(a, QDate(2025, 4 + i, 1), QDate(2025, 5 + i, 7), sbi, QStringLiteral("0010%1").arg(i), 10000);
+        ff::Form16Request req = request({a}, QDate(2025, 6, 1));
+        req.partBOnly = k.partBOnly;
+        const ff::OutputResult r = ff::writeForm16Workbooks(context(2025), tables, req);
+        ASSERT_EQ(r.status, ff::OutputStatus::Done) << r.message.toStdString();
+        const QString file = r.files.value(0);
+        EXPECT_EQ(test::hiddenRows(file, 1), k.hiddenForm);
+        EXPECT_EQ(test::hiddenRows(file, 2), k.hiddenAnnexure);
+        // Everything is written, Part A and the annexure included.
+        const workbook::Workbook book = workbook::Workbook::open(file);
+        const workbook::Sheet& s = book.sheets()[0];
+        EXPECT_EQ(t(s, "I7"), QLatin1String(k.name));
+        EXPECT_EQ(t(s, "B13"), QStringLiteral("AAACZ1234K"));
+        EXPECT_EQ(t(s, cells::kYear), QStringLiteral("2026-27"));
+        EXPECT_DOUBLE_EQ(n(s, "K23"), 10000.0 * k.challans);
+        EXPECT_GT(n(s, cells::kTaxableGross), 0);
+        const workbook::Sheet& an = book.sheets()[1];
+        for (int i = 0; i < k.challans; ++i)
+            EXPECT_DOUBLE_EQ(an.cell(6 + i, 3).toNumber(), 10000) << i;
+        EXPECT_TRUE(an.cell(6 + k.challans, 3).isEmpty());
+    }
 }
 
 TEST_P(Form16WorkbookTest, AFailurePartWayLeavesNoFileBehind)
