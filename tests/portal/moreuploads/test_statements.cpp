@@ -234,6 +234,60 @@ TEST_P(StatementTest, AFailedReportSendsNothingAndRecordsNothing)
     }
 }
 
+// The reimbursement statement's type is asked for each employee: "R" the reimbursement heads
+// alone, "A" the salary heads paid too; a blank answer (Cancel) leaves that employee without a
+// statement or row, and the run goes on with the next.
+TEST_P(StatementTest, TheReimbursementTypeIsAskedForEveryEmployee)
+{
+    FtpServer server;
+    ASSERT_GT(server.port, 0);
+    struct Case {
+        const char* ashaAnswer;   // Asha (E001) is asked first, the old timer (E009) second
+        const char* oldAnswer;
+        bool ashaShowsSalary;     // Basic paid in June appears beside the reimbursement head
+        bool oldShowsSalary;
+    };
+    const Case cases[] = {
+        {"R", "r", false, false},
+        {" a ", "R", true, false},
+        {"", "A", false, true},
+        {"X", "", false, false},   // any answer but "A" gives the reimbursement heads alone
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.ashaAnswer) + "|" + c.oldAnswer);
+        portalDb.execute(QStringLiteral("DELETE FROM REIMB"));
+        QStringList answers{QLatin1String(c.ashaAnswer), QLatin1String(c.oldAnswer)};
+        int asked = 0;
+        UploadContext u = ftpUpload(server);
+        u.askReimbursementType = [&] { return asked < answers.size() ? answers.at(asked++) : QStringLiteral("<asked too often>"); };
+        const UploadOutcome o = portal::uploadStatements(u, portal::StatementKind::Reimbursement, renderPdf);
+        EXPECT_EQ(asked, 2);
+        const auto got = rows(QStringLiteral("REIMB"));
+        const std::pair<int, const char*> employees[] = {{asha, c.ashaAnswer}, {oldTimer, c.oldAnswer}};
+        QStringList unanswered;
+        for (const auto& [emp, answer] : employees) {
+            if (QString::fromLatin1(answer).trimmed().isEmpty()) {
+                EXPECT_FALSE(got.count(emp)) << emp;
+                unanswered << (emp == asha ? QStringLiteral("E001 Asha Rao") : QStringLiteral("E009 Old Timer"))
+                        + QStringLiteral(": The statement was not written");
+                continue;
+            }
+            ASSERT_TRUE(got.count(emp)) << emp;
+            QTemporaryDir d;
+            QFile f(d.filePath(QStringLiteral("x.pdf")));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(server.remote(QStringLiteral("myzorv/zorv/") + got.at(emp).mid(int(qstrlen("../zorv/")))));
+            f.close();
+            const QString text = pdfText(f.fileName());
+            EXPECT_TRUE(text.contains(QLatin1String("Conveyance"))) << emp;
+            EXPECT_EQ(text.contains(QLatin1String("Basic")), emp == asha ? c.ashaShowsSalary : c.oldShowsSalary) << emp;
+        }
+        EXPECT_EQ(o.failures, unanswered);
+        EXPECT_EQ(o.ok, unanswered.isEmpty()) << o.message.toStdString();
+        EXPECT_EQ(o.written, 2 - int(unanswered.size()));
+    }
+}
+
 TEST_P(StatementTest, AttendanceStartDateAndTheFilter)
 {
     struct Case {
