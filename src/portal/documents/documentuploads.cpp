@@ -489,6 +489,7 @@ UploadOutcome uploadForm16Files(UploadContext& ctx)
                                       copiesIntoFolder(ctx) ? QStringLiteral("../zorv/") : QStringLiteral("../zorv/Form16/")};
     Failures failures(ctx, out);
     QSet<QString> claimed;
+    bool ended = false;
     const int total = int(all.size());
     int done = 0;
     for (const Person& p : all) {
@@ -522,13 +523,19 @@ UploadOutcome uploadForm16Files(UploadContext& ctx)
         try {
             recordPortalDocument(ctx, QStringLiteral("FORM16"), 0, fyEnd, p.empId, target.pagePath + name);
         } catch (const std::exception& e) {
-            failures.add(p, QString::fromStdString(e.what()));
-            continue;
+            // A row the portal does not take ends the run, "Skip Upload Errors" or not; the rows
+            // saved before stay.
+            const QString line = QStringLiteral("%1 %2: %3").arg(p.code, p.name, QString::fromStdString(e.what()));
+            out.failures << line;
+            out.ok = false;
+            out.message = line;
+            ended = true;
+            break;
         }
         ++out.written;
         out.files << name;
     }
-    if (!failures.stopped()) {
+    if (!ended && !failures.stopped()) {
         for (const QString& f : files)
             if (!claimed.contains(f))
                 skip(f, QStringLiteral("names no employee"));

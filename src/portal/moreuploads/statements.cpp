@@ -197,7 +197,19 @@ UploadOutcome uploadStatements(UploadContext& ctx, StatementKind kind, const Sta
                 }
                 continue;
             }
-            recordPortalDocument(ctx, table, row != existing.constEnd() ? *row : 0, ctx.payroll.monthStart, e.id, target.pagePath + name);
+            try {
+                recordPortalDocument(ctx, table, row != existing.constEnd() ? *row : 0, ctx.payroll.monthStart, e.id, target.pagePath + name);
+            } catch (const std::exception& ex) {
+                // A row the portal does not take ends the run, except an attendance upload with
+                // "Skip Upload Errors", which passes over that employee.
+                out.failures << QStringLiteral("%1 %2: %3").arg(e.code, e.name, QString::fromStdString(ex.what()));
+                if (rule.stopAtFirstFailure || !ctx.choices.skipErrors) {
+                    out.ok = false;
+                    out.message = out.failures.constLast();
+                    return out;
+                }
+                continue;
+            }
             out.files << name;
             ++out.written;
         }

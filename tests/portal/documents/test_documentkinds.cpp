@@ -14,6 +14,33 @@ namespace {
 using portal::UploadContext;
 using portal::UploadOutcome;
 
+// Makes the portal database refuse, as an error of its own, every new row of `table` for the
+// employee; allowRows takes the refusal away.
+void refuseRows(db::Database& portal, const QString& table, int empId)
+{
+    if (portal.isPostgres()) {
+        portal.exec(QStringLiteral("CREATE FUNCTION refuse_row() RETURNS trigger AS $$ BEGIN IF NEW.EMP_ID = %1 THEN "
+                                   "RAISE EXCEPTION 'row refused by the portal'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
+                        .arg(empId));
+        portal.exec(QStringLiteral("CREATE TRIGGER refuse_row BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION refuse_row()").arg(table));
+    } else {
+        portal.exec(QStringLiteral("CREATE TRIGGER refuse_row BEFORE INSERT ON %1 WHEN NEW.EMP_ID = %2 "
+                                   "BEGIN SELECT RAISE(ABORT, 'row refused by the portal'); END")
+                        .arg(table)
+                        .arg(empId));
+    }
+}
+
+void allowRows(db::Database& portal, const QString& table)
+{
+    if (portal.isPostgres()) {
+        portal.exec(QStringLiteral("DROP TRIGGER refuse_row ON %1").arg(table));
+        portal.exec(QStringLiteral("DROP FUNCTION refuse_row()"));
+    } else {
+        portal.exec(QStringLiteral("DROP TRIGGER refuse_row"));
+    }
+}
+
 TEST_P(DocumentUploadTest, SettingFortySixSelectsTheHtmlSlipOnlyWhenItIsACapitalY)
 {
     FakeWriter fake;
@@ -215,6 +242,21 @@ TEST_P(DocumentUploadTest, Form16FilesOfThePanelsListAreMatchedByTheEmployeesNam
     for (const QString& f : failed.failures)
         EXPECT_TRUE(f.contains(QLatin1String(": Internet - Failed!"))) << f.toStdString();
     EXPECT_EQ(paths(QStringLiteral("FORM16"), QDate(2025, 3, 1), QStringLiteral("IJ")).size(), 0);
+
+    // A row the portal does not take ends the run, "Skip Upload Errors" ticked or not; the rows
+    // saved before stay.
+    refuseRows(portalDb, QStringLiteral("FORM16"), ravi);
+    UploadContext refusedRow = upload(QStringLiteral("MN"));
+    refusedRow.form16Folder = folder;
+    refusedRow.form16Files = list;
+    refusedRow.choices.skipErrors = true;
+    const UploadOutcome ended = portal::uploadForm16Files(refusedRow);
+    allowRows(portalDb, QStringLiteral("FORM16"));
+    EXPECT_FALSE(ended.ok);
+    ASSERT_EQ(ended.failures.size(), 1) << said(ended);
+    EXPECT_TRUE(ended.failures.first().startsWith(QLatin1String("E002 Ravi Kumar: "))) << said(ended);
+    EXPECT_EQ(ended.written, 1);
+    EXPECT_EQ(paths(QStringLiteral("FORM16"), QDate(2025, 3, 1), QStringLiteral("MN")).keys(), QList<int>{asha});
 
     // A namesake later in the employee order does not get the certificate the first one took.
     employee({QStringLiteral("E010"), QStringLiteral("Meena Shah"), mumbai, gradeA});

@@ -22,6 +22,33 @@ using portal::UploadOutcome;
 const QString kFtpUser = QStringLiteral("myzorv");
 const QString kFtpPassword = QStringLiteral("ftp-S3cret");
 
+// Makes the portal database refuse, as an error of its own, every new row of `table` for the
+// employee; allowRows takes the refusal away.
+void refuseRows(db::Database& portal, const QString& table, int empId)
+{
+    if (portal.isPostgres()) {
+        portal.exec(QStringLiteral("CREATE FUNCTION refuse_row() RETURNS trigger AS $$ BEGIN IF NEW.EMP_ID = %1 THEN "
+                                   "RAISE EXCEPTION 'row refused by the portal'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
+                        .arg(empId));
+        portal.exec(QStringLiteral("CREATE TRIGGER refuse_row BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION refuse_row()").arg(table));
+    } else {
+        portal.exec(QStringLiteral("CREATE TRIGGER refuse_row BEFORE INSERT ON %1 WHEN NEW.EMP_ID = %2 "
+                                   "BEGIN SELECT RAISE(ABORT, 'row refused by the portal'); END")
+                        .arg(table)
+                        .arg(empId));
+    }
+}
+
+void allowRows(db::Database& portal, const QString& table)
+{
+    if (portal.isPostgres()) {
+        portal.exec(QStringLiteral("DROP TRIGGER refuse_row ON %1").arg(table));
+        portal.exec(QStringLiteral("DROP FUNCTION refuse_row()"));
+    } else {
+        portal.exec(QStringLiteral("DROP TRIGGER refuse_row"));
+    }
+}
+
 // The loopback FTP server of tests/platform/ftp/ftp_server.py over a temporary folder.
 class FtpServer {
 public:
@@ -285,6 +312,45 @@ TEST_P(StatementTest, TheReimbursementTypeIsAskedForEveryEmployee)
         EXPECT_EQ(o.failures, unanswered);
         EXPECT_EQ(o.ok, unanswered.isEmpty()) << o.message.toStdString();
         EXPECT_EQ(o.written, 2 - int(unanswered.size()));
+    }
+}
+
+// A statement row the portal does not take ends the CTC and reimbursement uploads, and the
+// attendance upload unless "Skip Upload Errors" is ticked, which passes over that employee.
+TEST_P(StatementTest, ARowThePortalRefusesEndsTheRunSaveAttendanceWithSkipUploadErrors)
+{
+    FtpServer server;
+    ASSERT_GT(server.port, 0);
+    struct Case {
+        portal::StatementKind kind;
+        const char* table;
+        int refused;      // the employee whose row is refused
+        bool skipErrors;
+        int written;
+    };
+    const Case cases[] = {
+        {portal::StatementKind::Ctc, "CTC", ravi, true, 1},
+        {portal::StatementKind::Reimbursement, "REIMB", asha, true, 0},
+        {portal::StatementKind::Attendance, "ATTENDANCE", ravi, false, 1},
+        {portal::StatementKind::Attendance, "ATTENDANCE", ravi, true, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + (c.skipErrors ? " skip" : ""));
+        const QString table = QLatin1String(c.table);
+        portalDb.execute(QStringLiteral("DELETE FROM %1").arg(table));
+        UploadContext u = ftpUpload(server);
+        u.choices.skipErrors = c.skipErrors;
+        refuseRows(portalDb, table, c.refused);
+        const UploadOutcome o = portal::uploadStatements(u, c.kind, renderPdf);
+        allowRows(portalDb, table);
+        EXPECT_FALSE(o.ok);
+        ASSERT_EQ(o.failures.size(), 1) << o.failures.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(o.failures.first().startsWith(c.refused == ravi ? QLatin1String("E002 Ravi Kumar: ") : QLatin1String("E001 Asha Rao: ")))
+            << o.failures.first().toStdString();
+        EXPECT_EQ(o.written, c.written);
+        const auto got = rows(table);
+        EXPECT_EQ(int(got.size()), c.written);
+        EXPECT_FALSE(got.count(c.refused));
     }
 }
 
