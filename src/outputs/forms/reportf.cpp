@@ -666,7 +666,7 @@ bool REPORTF::askReportQuestions(const payroll::PayrollContext& pc, ReportMode m
             request.answers.insert(QStringLiteral("formatNo"), no.value_or(QString()));
         }
     } else if (reportOption == QLatin1String("OREIMBURSMENT_BALANCE")) {
-        const auto type = ask("Type", "Enter Type \n[R]----Only Reimbursement\n[A]-----Reimbursement & Salary Both", "R");
+        const auto type = askText(kReimbursementTypeTitle, kReimbursementTypePrompt, kReimbursementTypeProposed);
         const QString typed = type.value_or(QString()).trimmed().toUpper();
         if (typed.isEmpty())
             return false;   // no type: nothing is worked out or shown

@@ -3,7 +3,6 @@
 #include "foundation/context/settingnumbers.h"
 #include "foundation/context/sqllists.h"
 #include "foundation/money/moneytext.h"
-#include "mail/form16folder.h"
 #include "platform/paths/paths.h"
 #include "outputs/html/htmlslip.h"
 #include "tax/taxrun.h"
@@ -35,7 +34,8 @@ constexpr int kBatch = 25;
 
 struct Person {
     int empId = 0;
-    QString code, name, pan;
+    QString code, name;
+    QString storedName;  // EMP_NAME as stored, blanks kept
 };
 
 // The file name of one employee's document of the salary month: the company's prefix (setting
@@ -77,11 +77,11 @@ std::vector<Person> people(const UploadContext& ctx, const QList<int>& ids)
         db::Params params;
         for (int id : part)
             params << id;
-        const QString sql = QStringLiteral("SELECT EMP_ID, EMP_CODE, EMP_NAME, PAN_NO FROM EMP WHERE EMP_ID IN (%1)")
+        const QString sql = QStringLiteral("SELECT EMP_ID, EMP_CODE, EMP_NAME FROM EMP WHERE EMP_ID IN (%1)")
                                 .arg(payroll::placeholders(part.size()));
         for (const QSqlRecord& r : ctx.payroll.db.rows(sql, params))
             found.insert(r.value(0).toInt(), {r.value(0).toInt(), r.value(1).toString().trimmed(), r.value(2).toString().trimmed(),
-                                              r.value(3).toString().trimmed()});
+                                              r.value(2).toString()});
     }
     std::vector<Person> out;
     for (int id : ids)
@@ -446,7 +446,6 @@ UploadOutcome uploadForm16Files(UploadContext& ctx)
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return refused(QStringLiteral("Please select the folder of the Form 16 files."));
     const QDate fyEnd = ctx.payroll.fyEnd;
-    const QDate fyStart = ctx.payroll.fyStart.isValid() ? ctx.payroll.fyStart : fyEnd.addYears(-1).addDays(1);
     if (!fyEnd.isValid())
         return refused(QStringLiteral("The financial year is not known."));
 
@@ -458,18 +457,16 @@ UploadOutcome uploadForm16Files(UploadContext& ctx)
     if (all.empty())
         return refused(kNoEmployees);
 
-    // The panel's list, else every file of the folder. Whatever is not sent is listed with why.
+    // The files of the panel's list, in its order (an empty list sends nothing). Whatever is not
+    // sent is listed with why.
     UploadOutcome out;
     const auto skip = [&out](const QString& file, const QString& why) {
         ++out.skipped;
         out.notices << QStringLiteral("Skipped %1 : %2").arg(file, why);
     };
     const QDir dir(folder);
-    QStringList names = ctx.form16Files;
-    if (names.isEmpty())
-        names = dir.entryList(QDir::Files, QDir::Name);
     QStringList files;
-    for (const QString& n : names) {
+    for (const QString& n : ctx.form16Files) {
         const QString plain = n.trimmed();
         if (plain.isEmpty())
             continue;
@@ -481,12 +478,10 @@ UploadOutcome uploadForm16Files(UploadContext& ctx)
             files << plain;
     }
 
-    // A file belongs to the employee whose PAN begins its name with the year, or whose name
-    // followed by ".PDF" is the whole file name (letter case aside).
-    const int fyYear = fyStart.year();
-    const auto belongs = [fyYear](const QString& file, const Person& p) {
-        return mailing::form16FileMatches(file, p.pan, fyYear)
-            || (!p.name.isEmpty() && file.compare(p.name + QStringLiteral(".pdf"), Qt::CaseInsensitive) == 0);
+    // A file belongs to the employee whose name followed by ".PDF" is the whole file name, in
+    // upper case both.
+    const auto belongs = [](const QString& file, const Person& p) {
+        return !p.name.isEmpty() && file.toUpper() == (p.storedName + QStringLiteral(".PDF")).toUpper();
     };
 
     const QMap<int, int> rows = portalRows(ctx, QStringLiteral("FORM16"), QDate(fyEnd.year(), fyEnd.month(), 1), fyEnd);
@@ -494,12 +489,15 @@ UploadOutcome uploadForm16Files(UploadContext& ctx)
                                       copiesIntoFolder(ctx) ? QStringLiteral("../zorv/") : QStringLiteral("../zorv/Form16/")};
     Failures failures(ctx, out);
     QSet<QString> claimed;
+    bool ended = false;
     const int total = int(all.size());
     int done = 0;
     for (const Person& p : all) {
         if (failures.stopped())
             break;
         ctx.step(++done, total);
+        // A file taken by an employee is not looked at again: a namesake later in the list
+        // would otherwise get the same certificate under his own id.
         QStringList mine;
         for (const QString& f : files)
             if (!claimed.contains(f) && belongs(f, p))
@@ -525,17 +523,22 @@ UploadOutcome uploadForm16Files(UploadContext& ctx)
         try {
             recordPortalDocument(ctx, QStringLiteral("FORM16"), 0, fyEnd, p.empId, target.pagePath + name);
         } catch (const std::exception& e) {
-            failures.add(p, QString::fromStdString(e.what()));
-            continue;
+            // A row the portal does not take ends the run, "Skip Upload Errors" or not; the rows
+            // saved before stay.
+            const QString line = QStringLiteral("%1 %2: %3").arg(p.code, p.name, QString::fromStdString(e.what()));
+            out.failures << line;
+            out.ok = false;
+            out.message = line;
+            ended = true;
+            break;
         }
         ++out.written;
         out.files << name;
     }
-    if (!failures.stopped()) {
-        const QString years = QStringLiteral("%1-%2").arg(fyYear).arg((fyYear + 1) % 100, 2, 10, QLatin1Char('0'));
+    if (!ended && !failures.stopped()) {
         for (const QString& f : files)
             if (!claimed.contains(f))
-                skip(f, QStringLiteral("names no employee: neither a PAN with the year %1 nor an employee's name").arg(years));
+                skip(f, QStringLiteral("names no employee"));
     }
     // Nothing sent is never reported as an upload.
     if (out.ok && out.written == 0) {

@@ -47,12 +47,11 @@ UploadOutcome uploadComputationPages(UploadContext& ctx);
 // "Leave Statement": the monthly register of paid leave as a PDF into LEAVE_STMT, in the folder
 // leave_stmt/; an employee with a row for the month is passed over.
 UploadOutcome uploadLeaveStatements(UploadContext& ctx, const DocumentWriters& writers);
-// "FORM16": the PDF files of the Form 16 panel's folder (its list, else every PDF there) into
-// FORM16, in the folder Form16/, one per employee and financial year. A file belongs to the
-// employee whose PAN begins its name and names the open financial year (2024-25, 2024-2025,
-// 2024_25 or 202425), or whose name followed by ".PDF" is the file's name, whatever the case; an
-// employee with a row for the year is passed over. Every file not sent is listed in `details`
-// ("Skipped <file> : <why>") and counted as skipped; a run that sent nothing is not `ok`.
+// "FORM16": the PDF files of the Form 16 panel's list (an empty list sends nothing) into FORM16,
+// in the folder Form16/, one per employee and financial year. A file belongs to the employee
+// whose EMP_NAME followed by ".PDF" is the file's name, whatever the case; an employee with a row
+// for the year is passed over. Every file not sent is listed in `notices` ("Skipped <file> :
+// <why>") and counted as skipped; a run that sent nothing is not `ok`.
 UploadOutcome uploadForm16Files(UploadContext& ctx);
 
 // Registers OSALARY_SLIP and OCOMPUTATION (PDF, or HTML when setting 46 is exactly "Y"),

@@ -38,10 +38,12 @@ UploadOutcome uploadShiftMaster(UploadContext& ctx);
 // The statement kinds and their portal tables.
 enum class StatementKind { Ctc, Attendance, Reimbursement };
 
-// One PDF per employee of the salary month (leavers before the month excluded), written fresh
+// One PDF per employee with an employee-month in the salary month, leavers too, written fresh
 // into a private temporary folder under a random name, put into the portal document folder, and
 // only then recorded in CTC, ATTENDANCE or REIMB. CTC and reimbursement statements skip an
-// employee who has a row of the month; attendance statements rewrite the row.
+// employee who has a row of the month; attendance statements rewrite the row. The type of each
+// reimbursement statement is asked (UploadContext::askReimbursementType): "A" adds the salary
+// heads, a blank answer leaves that employee without a statement and the run goes on.
 UploadOutcome uploadStatements(UploadContext& ctx, StatementKind kind, const StatementWriter& writer);
 
 // The attendance statements' start date check: blank when `start` is taken, else the refusal.

@@ -70,7 +70,8 @@ std::vector<StatementEmployee> statementEmployees(const UploadContext& ctx, cons
     return list;
 }
 
-reports::ReportJob statementJob(const UploadContext& ctx, const StatementRule& rule, int employee)
+// `type`: the reimbursement statement's answer to the type question (other statements: unused).
+reports::ReportJob statementJob(const UploadContext& ctx, const StatementRule& rule, int employee, const QString& type)
 {
     reports::ReportRequest req;
     req.option = rule.option;
@@ -88,7 +89,7 @@ reports::ReportJob statementJob(const UploadContext& ctx, const StatementRule& r
         req.answers.insert(QStringLiteral("startDate"), ctx.attendanceStart);
         return reports::buildAttendance(ctx.payroll, req);
     }
-    req.answers.insert(QStringLiteral("type"), QStringLiteral("R"));
+    req.answers.insert(QStringLiteral("type"), type);
     return reports::buildReimbursementBalance(ctx.payroll, req);
 }
 
@@ -163,14 +164,23 @@ UploadOutcome uploadStatements(UploadContext& ctx, StatementKind kind, const Sta
             const QString file = QDir(work.path()).filePath(name);
             QString why;
             bool stops = false;
-            try {
-                const reports::ReportJob job = statementJob(ctx, rule, e.id);
-                why = writer(ctx.payroll, job, file);
-                if (why.isEmpty() && !QFileInfo::exists(file))
-                    why = QStringLiteral("The statement was not written");
-            } catch (const std::exception& ex) {
-                why = QString::fromStdString(ex.what());
-                stops = true;
+            // The reimbursement statement's type is asked for each employee, "R" proposed; no
+            // answer makes no statement, and the employee goes without one.
+            QString type = reports::kReimbursementTypeProposed;
+            if (kind == StatementKind::Reimbursement && ctx.askReimbursementType)
+                type = ctx.askReimbursementType().trimmed().toUpper();
+            if (type.isEmpty()) {
+                why = QStringLiteral("The statement was not written");
+            } else {
+                try {
+                    const reports::ReportJob job = statementJob(ctx, rule, e.id, type);
+                    why = writer(ctx.payroll, job, file);
+                    if (why.isEmpty() && !QFileInfo::exists(file))
+                        why = QStringLiteral("The statement was not written");
+                } catch (const std::exception& ex) {
+                    why = QString::fromStdString(ex.what());
+                    stops = true;
+                }
             }
             if (why.isEmpty())
                 why = putPortalDocument(ctx, file, target, name);
@@ -187,7 +197,19 @@ UploadOutcome uploadStatements(UploadContext& ctx, StatementKind kind, const Sta
                 }
                 continue;
             }
-            recordPortalDocument(ctx, table, row != existing.constEnd() ? *row : 0, ctx.payroll.monthStart, e.id, target.pagePath + name);
+            try {
+                recordPortalDocument(ctx, table, row != existing.constEnd() ? *row : 0, ctx.payroll.monthStart, e.id, target.pagePath + name);
+            } catch (const std::exception& ex) {
+                // A row the portal does not take ends the run, except an attendance upload with
+                // "Skip Upload Errors", which passes over that employee.
+                out.failures << QStringLiteral("%1 %2: %3").arg(e.code, e.name, QString::fromStdString(ex.what()));
+                if (rule.stopAtFirstFailure || !ctx.choices.skipErrors) {
+                    out.ok = false;
+                    out.message = out.failures.constLast();
+                    return out;
+                }
+                continue;
+            }
             out.files << name;
             ++out.written;
         }

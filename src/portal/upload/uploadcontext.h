@@ -52,6 +52,8 @@ struct UploadContext {
     QString form16Folder;             // the Form 16 panel's folder (Form 16 only)
     QStringList form16Files;          // the panel's list of PDF file names in that folder
     QDate attendanceStart;            // the attendance statements' first day (attendance only)
+    std::function<QString()> askReimbursementType;  // the reimbursement statement's type, asked per employee ("R"
+                                                    // proposed; blank: none, no statement); may be empty ("R")
     QString essLink;                  // the "ESS Link" box (log-in mail only)
     bool mailJoinersOnly = false;     // log-in mail: only those who joined in the salary month
     std::function<void(int done, int total)> progress;  // the progress frame; may be empty

@@ -47,6 +47,7 @@ struct UploadRequest {
     QString form16Folder;
     QStringList form16Files;
     QDate attendanceStart;          // the attendance statements' first day (attendance only)
+    std::function<QString()> askReimbursementType; // the reimbursement statement's type, asked per employee
     QString essLink;                // the "ESS Link" box (log-in mail only)
     bool mailJoinersOnly = false;   // log-in mail: only those who joined in the salary month
     ftp::HostKeyQuestion askNewHostKey; // SFTP: asked about a server key not seen before

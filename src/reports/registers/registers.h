@@ -23,6 +23,13 @@
 //   "startDate"      attendance in PDF mode: the first day of the month period
 namespace zorv::reports {
 
+// The reimbursement balance's type question, asked before each balance is worked out: "R"
+// (proposed) reimbursement heads only, "A" reimbursement and salary heads; an empty answer
+// makes no balance.
+inline const QString kReimbursementTypeTitle = QStringLiteral("Type");
+inline const QString kReimbursementTypePrompt = QStringLiteral("Enter Type \n[R]----Only Reimbursement\n[A]-----Reimbursement & Salary Both");
+inline const QString kReimbursementTypeProposed = QStringLiteral("R");
+
 // The operator's input does not allow the report; `what()` is the message to show and
 // `control()` names the box to put the focus on (may be empty).
 class ReportInputError : public std::runtime_error {

@@ -14,6 +14,33 @@ namespace {
 using portal::UploadContext;
 using portal::UploadOutcome;
 
+// Makes the portal database refuse, as an error of its own, every new row of `table` for the
+// employee; allowRows takes the refusal away.
+void refuseRows(db::Database& portal, const QString& table, int empId)
+{
+    if (portal.isPostgres()) {
+        portal.exec(QStringLiteral("CREATE FUNCTION refuse_row() RETURNS trigger AS $$ BEGIN IF NEW.EMP_ID = %1 THEN "
+                                   "RAISE EXCEPTION 'row refused by the portal'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
+                        .arg(empId));
+        portal.exec(QStringLiteral("CREATE TRIGGER refuse_row BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION refuse_row()").arg(table));
+    } else {
+        portal.exec(QStringLiteral("CREATE TRIGGER refuse_row BEFORE INSERT ON %1 WHEN NEW.EMP_ID = %2 "
+                                   "BEGIN SELECT RAISE(ABORT, 'row refused by the portal'); END")
+                        .arg(table)
+                        .arg(empId));
+    }
+}
+
+void allowRows(db::Database& portal, const QString& table)
+{
+    if (portal.isPostgres()) {
+        portal.exec(QStringLiteral("DROP TRIGGER refuse_row ON %1").arg(table));
+        portal.exec(QStringLiteral("DROP FUNCTION refuse_row()"));
+    } else {
+        portal.exec(QStringLiteral("DROP TRIGGER refuse_row"));
+    }
+}
+
 TEST_P(DocumentUploadTest, SettingFortySixSelectsTheHtmlSlipOnlyWhenItIsACapitalY)
 {
     FakeWriter fake;
@@ -121,24 +148,33 @@ TEST_P(DocumentUploadTest, ComputationSheetsSavedLocallyLeaveThePortalAlone)
     EXPECT_TRUE(workFoldersLeft().isEmpty());
 }
 
-TEST_P(DocumentUploadTest, Form16FilesAreMatchedByPanAndYearOrByTheEmployeesName)
+TEST_P(DocumentUploadTest, Form16FilesOfThePanelsListAreMatchedByTheEmployeesName)
 {
     startFtp();
-    const std::pair<int, const char*> pans[] = {{asha, "AAAPA1111A"}, {ravi, "BBBPB2222B"}, {meena, "CCCPC3333C"}, {john, "DDDPD4444D"}};
-    for (const auto& [emp, pan] : pans)
-        db().execute(QStringLiteral("UPDATE EMP SET PAN_NO = ? WHERE EMP_ID = ?"), {QString::fromLatin1(pan), emp});
+    db().execute(QStringLiteral("UPDATE EMP SET PAN_NO = 'AAAPA1111A' WHERE EMP_ID = ?"), {asha});
     const QString folder = home().path() + QStringLiteral("form16/");
     QDir().mkpath(folder);
-    writeFile(folder + QStringLiteral("AAAPA1111A_2024-25.pdf"), "%PDF asha");
-    writeFile(folder + QStringLiteral("BBBPB2222B_2023-24.pdf"), "%PDF ravi of last year");
-    writeFile(folder + QStringLiteral("cccpc3333c_202425.PDF"), "%PDF meena");
-    writeFile(folder + QStringLiteral("ravi kumar.PDF"), "%PDF named");
-    writeFile(folder + QStringLiteral("Ravi  Kumar.pdf"), "%PDF doubled blank");
-    writeFile(folder + QStringLiteral("AAAPA1111A_FY_2024-25_copy.pdf"), "%PDF asha again");
-    writeFile(folder + QStringLiteral("DDDPD4444D_2024-25.txt"), "not a pdf");
+    const std::pair<const char*, QByteArray> onDisk[] = {
+        {"ASHA RAO.pdf", "%PDF asha"},
+        {"asha rao.PDF", "%PDF asha again"},              // a second match of Asha, later in the list
+        {"AAAPA1111A_2024-25.pdf", "%PDF asha by PAN"},   // a PAN and year name no employee
+        {"RAVI KUMAR.pdf", "%PDF ravi"},
+        {"Ravi  Kumar.pdf", "%PDF doubled blank"},
+        {"Meena Shah (1).pdf", "%PDF copy number"},
+        {"Meena Shah.pdf", "%PDF meena"},
+        {"John D'Souza.PDF", "%PDF john, not in the list"},
+        {"notes.txt", "not a pdf"},
+    };
+    for (const auto& [name, bytes] : onDisk)
+        writeFile(folder + QLatin1String(name), bytes);
+    // The panel's list, in its own order; John's file is in the folder but not in the list.
+    const QStringList list{QStringLiteral("AAAPA1111A_2024-25.pdf"), QStringLiteral("ASHA RAO.pdf"), QStringLiteral("Meena Shah (1).pdf"),
+                           QStringLiteral("Meena Shah.pdf"), QStringLiteral("RAVI KUMAR.pdf"), QStringLiteral("Ravi  Kumar.pdf"),
+                           QStringLiteral("asha rao.PDF"), QStringLiteral("notes.txt")};
 
     UploadContext u = upload();
     u.form16Folder = folder;
+    u.form16Files = list;
     u.filter.locations = {QStringLiteral("Pune")};   // the panel takes every employee of the user's locations
     const UploadOutcome out = portal::uploadForm16Files(u);
     ASSERT_TRUE(out.ok) << said(out);
@@ -146,20 +182,21 @@ TEST_P(DocumentUploadTest, Form16FilesAreMatchedByPanAndYearOrByTheEmployeesName
     const QMap<int, QString> rows = paths(QStringLiteral("FORM16"), QDate(2025, 3, 1));
     ASSERT_EQ(rows.keys(), (QList<int>{asha, ravi, meena}));
     EXPECT_EQ(db::toDate(portalDb.scalar(QStringLiteral("SELECT MONTH FROM FORM16 WHERE EMP_ID = ?"), {asha})), QDate(2025, 3, 31));
-    const std::pair<int, QByteArray> contents[] = {{asha, "%PDF asha"}, {ravi, "%PDF named"}, {meena, "%PDF meena"}};
+    const std::pair<int, QByteArray> contents[] = {{asha, "%PDF asha"}, {ravi, "%PDF ravi"}, {meena, "%PDF meena"}};
     for (const auto& [emp, bytes] : contents) {
         const QString path = rows.value(emp);
         ASSERT_TRUE(path.startsWith(QLatin1String("../zorv/Form16/F16_"))) << path.toStdString();
         EXPECT_EQ(ftp->file(QStringLiteral("myzorv/zorv/Form16/") + path.mid(15)), bytes);
     }
     EXPECT_EQ(ftp->files(QStringLiteral("myzorv/zorv/Form16")).size(), 3);
-    // Every file not sent is listed with its reason and counted.
-    EXPECT_EQ(out.skipped, 4);
+    // Every file of the list not sent is listed with its reason and counted.
+    EXPECT_EQ(out.skipped, 5);
     const QStringList expected{
-        QStringLiteral("Skipped DDDPD4444D_2024-25.txt : not a PDF file"),
-        QStringLiteral("Skipped AAAPA1111A_FY_2024-25_copy.pdf : a second file of E001 Asha Rao; AAAPA1111A_2024-25.pdf was taken"),
-        QStringLiteral("Skipped BBBPB2222B_2023-24.pdf : names no employee: neither a PAN with the year 2024-25 nor an employee's name"),
-        QStringLiteral("Skipped Ravi  Kumar.pdf : names no employee: neither a PAN with the year 2024-25 nor an employee's name"),
+        QStringLiteral("Skipped notes.txt : not a PDF file"),
+        QStringLiteral("Skipped asha rao.PDF : a second file of E001 Asha Rao; ASHA RAO.pdf was taken"),
+        QStringLiteral("Skipped AAAPA1111A_2024-25.pdf : names no employee"),
+        QStringLiteral("Skipped Meena Shah (1).pdf : names no employee"),
+        QStringLiteral("Skipped Ravi  Kumar.pdf : names no employee"),
     };
     EXPECT_EQ(out.notices, expected);
 
@@ -168,30 +205,35 @@ TEST_P(DocumentUploadTest, Form16FilesAreMatchedByPanAndYearOrByTheEmployeesName
     EXPECT_FALSE(again.ok);
     EXPECT_EQ(again.message, QStringLiteral("No Form 16 file was uploaded."));
     EXPECT_EQ(again.written, 0);
-    EXPECT_EQ(again.skipped, 7);
-    EXPECT_TRUE(again.notices.contains(QStringLiteral("Skipped ravi kumar.PDF : the Form 16 of E002 Ravi Kumar for the year is already on the portal")))
+    EXPECT_EQ(again.skipped, 8);
+    EXPECT_TRUE(again.notices.contains(QStringLiteral("Skipped RAVI KUMAR.pdf : the Form 16 of E002 Ravi Kumar for the year is already on the portal")))
         << again.notices.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(rowCount(QStringLiteral("FORM16")), 3);
+
+    // An empty list (the folder box never changed) sends nothing, however many files the folder holds.
+    UploadContext unlisted = upload(QStringLiteral("GH"));
+    unlisted.form16Folder = folder;
+    const UploadOutcome nothing = portal::uploadForm16Files(unlisted);
+    EXPECT_FALSE(nothing.ok);
+    EXPECT_EQ(nothing.written, 0);
+    EXPECT_TRUE(nothing.message.startsWith(QStringLiteral("No Form 16 file was found in "))) << nothing.message.toStdString();
+    EXPECT_TRUE(paths(QStringLiteral("FORM16"), QDate(2025, 3, 1), QStringLiteral("GH")).isEmpty());
+    EXPECT_EQ(ftp->files(QStringLiteral("myzorv/zorv/Form16")).size(), 3);
 
     // The user's locations narrow the employees.
     UploadContext pune = upload(QStringLiteral("CD"));
     pune.form16Folder = folder;
+    pune.form16Files = list;
     pune.payroll.userLocations = {this->pune};
     const UploadOutcome own = portal::uploadForm16Files(pune);
     EXPECT_EQ(own.written, 2);
     EXPECT_EQ(paths(QStringLiteral("FORM16"), QDate(2025, 3, 1), QStringLiteral("CD")).keys(), (QList<int>{asha, ravi}));
 
-    // Only the files of the panel's list are looked at.
-    UploadContext listed = upload(QStringLiteral("EF"));
-    listed.form16Folder = folder;
-    listed.form16Files = {QStringLiteral("cccpc3333c_202425.PDF")};
-    EXPECT_EQ(portal::uploadForm16Files(listed).written, 1);
-    EXPECT_EQ(paths(QStringLiteral("FORM16"), QDate(2025, 3, 1), QStringLiteral("EF")).keys(), QList<int>{meena});
-
     // A transfer that fails leaves that employee without a row and the run goes on with the next,
     // "Skip Upload Errors" or not: each one is listed, and tried again by the next run.
     UploadContext refusedFtp = upload(QStringLiteral("IJ"));
     refusedFtp.form16Folder = folder;
+    refusedFtp.form16Files = list;
     refusedFtp.choices.skipErrors = false;
     refusedFtp.payroll.settings.setText(Setting::FTPPassword, QStringLiteral("wrong"));
     const UploadOutcome failed = portal::uploadForm16Files(refusedFtp);
@@ -201,15 +243,28 @@ TEST_P(DocumentUploadTest, Form16FilesAreMatchedByPanAndYearOrByTheEmployeesName
         EXPECT_TRUE(f.contains(QLatin1String(": Internet - Failed!"))) << f.toStdString();
     EXPECT_EQ(paths(QStringLiteral("FORM16"), QDate(2025, 3, 1), QStringLiteral("IJ")).size(), 0);
 
-    // A folder with nothing of the year is not a success.
-    const QString empty = home().path() + QStringLiteral("empty16/");
-    QDir().mkpath(empty);
-    UploadContext none = upload(QStringLiteral("GH"));
-    none.form16Folder = empty;
-    const UploadOutcome nothing = portal::uploadForm16Files(none);
-    EXPECT_FALSE(nothing.ok);
-    EXPECT_EQ(nothing.written, 0);
-    EXPECT_TRUE(nothing.message.startsWith(QStringLiteral("No Form 16 file was found in "))) << nothing.message.toStdString();
+    // A row the portal does not take ends the run, "Skip Upload Errors" ticked or not; the rows
+    // saved before stay.
+    refuseRows(portalDb, QStringLiteral("FORM16"), ravi);
+    UploadContext refusedRow = upload(QStringLiteral("MN"));
+    refusedRow.form16Folder = folder;
+    refusedRow.form16Files = list;
+    refusedRow.choices.skipErrors = true;
+    const UploadOutcome ended = portal::uploadForm16Files(refusedRow);
+    allowRows(portalDb, QStringLiteral("FORM16"));
+    EXPECT_FALSE(ended.ok);
+    ASSERT_EQ(ended.failures.size(), 1) << said(ended);
+    EXPECT_TRUE(ended.failures.first().startsWith(QLatin1String("E002 Ravi Kumar: "))) << said(ended);
+    EXPECT_EQ(ended.written, 1);
+    EXPECT_EQ(paths(QStringLiteral("FORM16"), QDate(2025, 3, 1), QStringLiteral("MN")).keys(), QList<int>{asha});
+
+    // A namesake later in the employee order does not get the certificate the first one took.
+    employee({QStringLiteral("E010"), QStringLiteral("Meena Shah"), mumbai, gradeA});
+    UploadContext twice = upload(QStringLiteral("KL"));
+    twice.form16Folder = folder;
+    twice.form16Files = {QStringLiteral("Meena Shah.pdf")};
+    EXPECT_EQ(portal::uploadForm16Files(twice).written, 1);
+    EXPECT_EQ(paths(QStringLiteral("FORM16"), QDate(2025, 3, 1), QStringLiteral("KL")).keys(), QList<int>{meena});
 }
 
 TEST_P(DocumentUploadTest, LeaveStatementsGoIntoTheirOwnFolderOncePerMonth)

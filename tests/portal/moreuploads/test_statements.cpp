@@ -22,6 +22,33 @@ using portal::UploadOutcome;
 const QString kFtpUser = QStringLiteral("myzorv");
 const QString kFtpPassword = QStringLiteral("ftp-S3cret");
 
+// Makes the portal database refuse, as an error of its own, every new row of `table` for the
+// employee; allowRows takes the refusal away.
+void refuseRows(db::Database& portal, const QString& table, int empId)
+{
+    if (portal.isPostgres()) {
+        portal.exec(QStringLiteral("CREATE FUNCTION refuse_row() RETURNS trigger AS $$ BEGIN IF NEW.EMP_ID = %1 THEN "
+                                   "RAISE EXCEPTION 'row refused by the portal'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
+                        .arg(empId));
+        portal.exec(QStringLiteral("CREATE TRIGGER refuse_row BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION refuse_row()").arg(table));
+    } else {
+        portal.exec(QStringLiteral("CREATE TRIGGER refuse_row BEFORE INSERT ON %1 WHEN NEW.EMP_ID = %2 "
+                                   "BEGIN SELECT RAISE(ABORT, 'row refused by the portal'); END")
+                        .arg(table)
+                        .arg(empId));
+    }
+}
+
+void allowRows(db::Database& portal, const QString& table)
+{
+    if (portal.isPostgres()) {
+        portal.exec(QStringLiteral("DROP TRIGGER refuse_row ON %1").arg(table));
+        portal.exec(QStringLiteral("DROP FUNCTION refuse_row()"));
+    } else {
+        portal.exec(QStringLiteral("DROP TRIGGER refuse_row"));
+    }
+}
+
 // The loopback FTP server of tests/platform/ftp/ftp_server.py over a temporary folder.
 class FtpServer {
 public:
@@ -231,6 +258,99 @@ TEST_P(StatementTest, AFailedReportSendsNothingAndRecordsNothing)
         EXPECT_FALSE(rows(QLatin1String(c.table)).count(ravi));
         const QString mask = QString::fromLatin1(c.prefix).section(QLatin1Char('/'), -1) + QLatin1Char('*');
         EXPECT_EQ(int(QDir(folder).entryList({mask}, QDir::Files).size()), c.written);
+    }
+}
+
+// The reimbursement statement's type is asked for each employee: "R" the reimbursement heads
+// alone, "A" the salary heads paid too; a blank answer (Cancel) leaves that employee without a
+// statement or row, and the run goes on with the next.
+TEST_P(StatementTest, TheReimbursementTypeIsAskedForEveryEmployee)
+{
+    FtpServer server;
+    ASSERT_GT(server.port, 0);
+    struct Case {
+        const char* ashaAnswer;   // Asha (E001) is asked first, the old timer (E009) second
+        const char* oldAnswer;
+        bool ashaShowsSalary;     // Basic paid in June appears beside the reimbursement head
+        bool oldShowsSalary;
+    };
+    const Case cases[] = {
+        {"R", "r", false, false},
+        {" a ", "R", true, false},
+        {"", "A", false, true},
+        {"X", "", false, false},   // any answer but "A" gives the reimbursement heads alone
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.ashaAnswer) + "|" + c.oldAnswer);
+        portalDb.execute(QStringLiteral("DELETE FROM REIMB"));
+        QStringList answers{QLatin1String(c.ashaAnswer), QLatin1String(c.oldAnswer)};
+        int asked = 0;
+        UploadContext u = ftpUpload(server);
+        u.askReimbursementType = [&] { return asked < answers.size() ? answers.at(asked++) : QStringLiteral("<asked too often>"); };
+        const UploadOutcome o = portal::uploadStatements(u, portal::StatementKind::Reimbursement, renderPdf);
+        EXPECT_EQ(asked, 2);
+        const auto got = rows(QStringLiteral("REIMB"));
+        const std::pair<int, const char*> employees[] = {{asha, c.ashaAnswer}, {oldTimer, c.oldAnswer}};
+        QStringList unanswered;
+        for (const auto& [emp, answer] : employees) {
+            if (QString::fromLatin1(answer).trimmed().isEmpty()) {
+                EXPECT_FALSE(got.count(emp)) << emp;
+                unanswered << (emp == asha ? QStringLiteral("E001 Asha Rao") : QStringLiteral("E009 Old Timer"))
+                        + QStringLiteral(": The statement was not written");
+                continue;
+            }
+            ASSERT_TRUE(got.count(emp)) << emp;
+            QTemporaryDir d;
+            QFile f(d.filePath(QStringLiteral("x.pdf")));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(server.remote(QStringLiteral("myzorv/zorv/") + got.at(emp).mid(int(qstrlen("../zorv/")))));
+            f.close();
+            const QString text = pdfText(f.fileName());
+            EXPECT_TRUE(text.contains(QLatin1String("Conveyance"))) << emp;
+            EXPECT_EQ(text.contains(QLatin1String("Basic")), emp == asha ? c.ashaShowsSalary : c.oldShowsSalary) << emp;
+        }
+        EXPECT_EQ(o.failures, unanswered);
+        EXPECT_EQ(o.ok, unanswered.isEmpty()) << o.message.toStdString();
+        EXPECT_EQ(o.written, 2 - int(unanswered.size()));
+    }
+}
+
+// A statement row the portal does not take ends the CTC and reimbursement uploads, and the
+// attendance upload unless "Skip Upload Errors" is ticked, which passes over that employee.
+TEST_P(StatementTest, ARowThePortalRefusesEndsTheRunSaveAttendanceWithSkipUploadErrors)
+{
+    FtpServer server;
+    ASSERT_GT(server.port, 0);
+    struct Case {
+        portal::StatementKind kind;
+        const char* table;
+        int refused;      // the employee whose row is refused
+        bool skipErrors;
+        int written;
+    };
+    const Case cases[] = {
+        {portal::StatementKind::Ctc, "CTC", ravi, true, 1},
+        {portal::StatementKind::Reimbursement, "REIMB", asha, true, 0},
+        {portal::StatementKind::Attendance, "ATTENDANCE", ravi, false, 1},
+        {portal::StatementKind::Attendance, "ATTENDANCE", ravi, true, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + (c.skipErrors ? " skip" : ""));
+        const QString table = QLatin1String(c.table);
+        portalDb.execute(QStringLiteral("DELETE FROM %1").arg(table));
+        UploadContext u = ftpUpload(server);
+        u.choices.skipErrors = c.skipErrors;
+        refuseRows(portalDb, table, c.refused);
+        const UploadOutcome o = portal::uploadStatements(u, c.kind, renderPdf);
+        allowRows(portalDb, table);
+        EXPECT_FALSE(o.ok);
+        ASSERT_EQ(o.failures.size(), 1) << o.failures.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(o.failures.first().startsWith(c.refused == ravi ? QLatin1String("E002 Ravi Kumar: ") : QLatin1String("E001 Asha Rao: ")))
+            << o.failures.first().toStdString();
+        EXPECT_EQ(o.written, c.written);
+        const auto got = rows(table);
+        EXPECT_EQ(int(got.size()), c.written);
+        EXPECT_FALSE(got.count(c.refused));
     }
 }
 

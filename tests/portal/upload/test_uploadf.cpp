@@ -309,6 +309,34 @@ TEST_P(UploadFormTest, AttendanceStartAndMailChoiceAreAskedAndHandedToTheRoutine
     setTextAsker({});
 }
 
+// The reimbursement statements' routine asks the type once per employee, in the box the reports
+// form asks it in; Cancel answers blank.
+TEST_P(UploadFormTest, TheReimbursementTypeIsAskedInTheTypeBoxForEachStatement)
+{
+    QStringList answers;
+    portal::registerUploadRoutine(QStringLiteral("OREMB"), [&answers](portal::UploadContext& u) {
+        if (u.askReimbursementType)
+            for (int i = 0; i < 3; ++i)
+                answers << u.askReimbursementType();
+        return portal::UploadOutcome{};
+    });
+    QStringList prompts;
+    std::vector<std::optional<QString>> replies{QStringLiteral("A"), std::nullopt, QStringLiteral("")};
+    setTextAsker([&](const QString& title, const QString& prompt, const QString& defaultText) -> std::optional<QString> {
+        prompts << title + QLatin1Char('|') + prompt + QLatin1Char('|') + defaultText;
+        return replies.at(prompts.size() - 1);
+    });
+    UPLOADF form;
+    form.Form_Load_Event();
+    form.option(QStringLiteral("OREMB"))->setChecked(true);
+    messages.answer(true);
+    form.Command1->click();
+    const QString box = QStringLiteral("Type|Enter Type \n[R]----Only Reimbursement\n[A]-----Reimbursement & Salary Both|R");
+    EXPECT_EQ(prompts, (QStringList{box, box, box}));
+    EXPECT_EQ(answers, (QStringList{QStringLiteral("A"), QString(), QString()}));
+    setTextAsker({});
+}
+
 TEST_P(UploadFormTest, RightsAreCheckedOnOpenAndOnUpload)
 {
     publish(QStringLiteral("CLERK"), 5);

@@ -6,6 +6,7 @@
 #include "mail/mailaccount.h"
 #include "foundation/portaldb/portalconnection.h"
 #include "portal/moreuploads/moreuploads.h"
+#include "reports/registers/registers.h"
 #include "portal/upload/tableuploads.h"
 #include "ui/masterhelpers.h"
 #include "security/userrights.h"
@@ -396,6 +397,13 @@ bool UPLOADF::askOptionInputs(portal::UploadRequest& r)
             return false;
         }
         r.attendanceStart = start;
+    }
+    if (r.option == QLatin1String("OREMB")) {
+        // Asked again for every employee's statement; Cancel answers blank.
+        r.askReimbursementType = [] {
+            return askText(reports::kReimbursementTypeTitle, reports::kReimbursementTypePrompt, reports::kReimbursementTypeProposed)
+                .value_or(QString());
+        };
     }
     if (r.option == QLatin1String("OMAIL_USERNAME")) {
         // Cancel answers blank, which mails everyone in service.
