@@ -574,18 +574,15 @@ int highestBillNumber(const Database& db)
     return db.scalar(QStringLiteral("SELECT COALESCE(MAX(INV_NO), 0) FROM CBILL")).toInt();
 }
 
-// Takes the next number of the counter inside the caller's transaction. The counter row is
-// locked by the update until the transaction ends, so two saves never get the same number.
+// The highest bill number + 1, taken inside the caller's transaction. The update of the counter
+// row locks it until the transaction ends, so two saves never get the same number; a number
+// freed by deleting the last bill is given again.
 int takeBillNumber(const Database& db)
 {
     if (db.execute(QStringLiteral("UPDATE CBILLNO SET LAST_NO = LAST_NO + 1")) == 0)
-        db.execute(QStringLiteral("INSERT INTO CBILLNO (LAST_NO) SELECT COALESCE(MAX(INV_NO), 0) + 1 FROM CBILL"));
-    int number = db.scalar(QStringLiteral("SELECT MAX(LAST_NO) FROM CBILLNO")).toInt();
-    const int highest = highestBillNumber(db);
-    if (number <= highest) {
-        number = highest + 1;
-        db.execute(QStringLiteral("UPDATE CBILLNO SET LAST_NO = ?"), {number});
-    }
+        db.execute(QStringLiteral("INSERT INTO CBILLNO (LAST_NO) VALUES (0)"));
+    const int number = highestBillNumber(db) + 1;
+    db.execute(QStringLiteral("UPDATE CBILLNO SET LAST_NO = ?"), {number});
     return number;
 }
 
@@ -593,8 +590,7 @@ int takeBillNumber(const Database& db)
 
 int nextBillNumber(const Database& db)
 {
-    const int counter = db.scalar(QStringLiteral("SELECT COALESCE(MAX(LAST_NO), 0) FROM CBILLNO")).toInt();
-    return std::max(counter, highestBillNumber(db)) + 1;
+    return highestBillNumber(db) + 1;
 }
 
 std::vector<Bill> listBills(const Database& db)

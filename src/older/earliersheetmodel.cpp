@@ -41,9 +41,9 @@ void EarlierSheetModel::refresh()
         db::Params p{db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)};
         const QString where = payroll::userLocationFilter(ctx, p);
         for (const QSqlRecord& r :
-             ctx.db.rows(QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_NAME, EMP.EMP_CODE, EMP.FATHER, EMP.DOJ, EMP.DOR, ATT.LOP, ATT.TOT_EARNING "
-                                        "FROM EMP INNER JOIN ATT ON EMP.EMP_ID = ATT.EMP_ID "
-                                        "WHERE ATT.MONTH >= ? AND ATT.MONTH <= ? AND ATT.START_DATE IS NULL")
+             ctx.db.rows(QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_NAME, EMP.EMP_CODE, EMP.FATHER, EMP.DOJ, EMP.DOR, ATT.LOP, ATT.TOT_EARNING, "
+                                        "ATT.START_DATE FROM EMP INNER JOIN ATT ON EMP.EMP_ID = ATT.EMP_ID "
+                                        "WHERE ATT.MONTH >= ? AND ATT.MONTH <= ?")
                              + where + QStringLiteral(" ORDER BY EMP.EMP_NAME, EMP.EMP_ID"),
                          p)) {
             EarlierSheetRow row{r.value(0).toInt(), r.value(1).toString(), r.value(2).toString(), r.value(3).toString(),
@@ -51,6 +51,7 @@ void EarlierSheetModel::refresh()
             // A leaver is marked when he left on or before the month's first day, or when the
             // month ends before he joined.
             row.highlighted = row.dor.isValid() && (ctx.monthStart >= row.dor || (row.doj.isValid() && ctx.monthEnd < row.doj));
+            row.settlement = !r.value(8).isNull() && db::toDate(r.value(8)).isValid();
             m_rows.push_back(row);
         }
     }
@@ -311,6 +312,23 @@ int EarlierSheetModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
+bool EarlierSheetModel::showStoredMonth(int row)
+{
+    if (row < 0 || row >= int(m_rows.size()))
+        return false;
+    EarlierSheetRow& r = m_rows[size_t(row)];
+    const payroll::PayrollContext& ctx = m_sheet.context();
+    const auto month = ctx.db.row(QStringLiteral("SELECT LOP, TOT_EARNING FROM ATT WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ? ORDER BY ID"),
+                                  {r.employeeId, db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)});
+    if (!month)
+        return false;
+    r.lop = month->value(0).toDouble();
+    r.payable = month->value(1).toDouble();
+    r.payableAsStored = true;
+    Q_EMIT dataChanged(index(row, Lop), index(row, Payable));
+    return true;
+}
+
 QVariant EarlierSheetModel::data(const QModelIndex& index, int role) const
 {
     const EarlierSheetRow* r = rowAt(index.row());
@@ -325,7 +343,9 @@ QVariant EarlierSheetModel::data(const QModelIndex& index, int role) const
         case Father: return r->father;
         case Doj: return r->doj.isValid() ? r->doj.toString(QStringLiteral("dd/MM/yyyy")) : QString();
         case Lop: return QString::number(r->lop, 'g', 15);
-        case Payable: return QStringLiteral("%1").arg(r->payable, 5, 'f', 2, QLatin1Char('0'));
+        case Payable:
+            return r->payableAsStored ? QString::number(r->payable, 'g', 15)
+                                      : QStringLiteral("%1").arg(r->payable, 5, 'f', 2, QLatin1Char('0'));
         default: return {};
         }
     case Qt::EditRole:

@@ -36,6 +36,8 @@ struct EarlierSheetRow {
     QDate doj, dor;
     double lop = 0, payable = 0;
     bool highlighted = false; // left on or before the month's first day, or joins after it
+    bool settlement = false;  // a full-and-final settlement's month
+    bool payableAsStored = false; // shown as the stored number until the next reload
 };
 
 class EarlierSheetModel : public QAbstractTableModel {
@@ -83,6 +85,9 @@ public:
 
     const EarlierSheetRow* rowAt(int row) const;
     int employeeCount() const { return int(m_rows.size()); }
+    // After an edit: the row's loss of pay and payable amount from the employee's month as stored
+    // now, the amount shown as the stored number. False when the employee has no month row.
+    bool showStoredMonth(int row);
     // The first row whose name equals the text (trimmed, case ignored), or -1.
     int rowNamed(const QString& name) const;
 

@@ -249,7 +249,6 @@ OutputJob hraAnnexureJob(const payroll::PayrollContext& c, const QList<int>& ids
     j.sql += payroll::userLocationFilter(c, j.params) + employeeFilter(ids, j.params) + QStringLiteral(" ORDER BY RENT.MONTH");
     j.formulas.insert(QStringLiteral("MCOMPANY"), c.companyName);
     j.formulas.insert(QStringLiteral("MTITLE"), j.title);
-    j.formulas.insert(QStringLiteral("MYEAR"), QStringLiteral("Financial year %1").arg(fyText(c.fyStart)));
     return j;
 }
 

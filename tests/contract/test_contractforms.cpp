@@ -390,9 +390,9 @@ TEST_P(ContractFormsTest, BillComposedViewedAndDeleted)
     EXPECT_EQ(questions().last(), QStringLiteral("Are You Sure To Delete..."));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CBILL")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CBILL1")), 0);
-    // The next bill does not take the deleted bill's number.
+    // The next bill takes the highest number + 1: the deleted last bill's number.
     onModal<CBILLF>([](CBILLF& f) {
-        EXPECT_EQ(f.MINV_NO->text(), QStringLiteral("2"));
+        EXPECT_EQ(f.MINV_NO->text(), QStringLiteral("1"));
         f.Command2->click();
     });
     list.Command1->click();

@@ -328,7 +328,7 @@ TEST_P(ContractTest, OneRowPerWorkerAndDay)
     EXPECT_THROW(db().insert(QStringLiteral("INSERT INTO CBILL (INV_NO) VALUES (9)"), {}), db::DbError);
 }
 
-TEST_P(ContractTest, BillNumbersAreNeverReused)
+TEST_P(ContractTest, ABillTakesTheHighestNumberPlusOne)
 {
     addWorker(masons, "Ravi");
     addWorker(helpers, "Uma");
@@ -346,18 +346,20 @@ TEST_P(ContractTest, BillNumbersAreNeverReused)
     ASSERT_TRUE(deleteBill(*admin, 2).ok);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CBILL1")), 1);
     EXPECT_FALSE(readBill(db(), 2).has_value());
-    // The deleted bill's contract is offered again; its number is not given again.
+    // The deleted bill's contract is offered again, and the last bill's number with it.
     const auto offered = billableContracts(db(), QStringLiteral("Alpha Builders"));
     ASSERT_EQ(offered.size(), 1u);
     EXPECT_EQ(offered[0].contractId, helpers);
-    EXPECT_EQ(nextBillNumber(db()), 3);
+    EXPECT_EQ(nextBillNumber(db()), 2);
     const Outcome third = saveBill(*admin, QDate(2024, 7, 2), QStringLiteral("Alpha Builders"), {helpers});
     ASSERT_TRUE(third.ok) << third.message.toStdString();
-    EXPECT_EQ(third.id, 3);
-    EXPECT_EQ(deleteBill(*admin, 2).message, QStringLiteral("Record Not Found..."));
-    // Even the highest number, once deleted, stays used.
-    ASSERT_TRUE(deleteBill(*admin, 3).ok);
-    EXPECT_EQ(nextBillNumber(db()), 4);
+    EXPECT_EQ(third.id, 2);
+    EXPECT_EQ(deleteBill(*admin, 3).message, QStringLiteral("Record Not Found..."));
+    // A counter left higher by earlier builds does not move the numbers on.
+    db().exec(QStringLiteral("UPDATE CBILLNO SET LAST_NO = 40"));
+    EXPECT_EQ(nextBillNumber(db()), 3);
+    ASSERT_TRUE(deleteBill(*admin, 2).ok);
+    EXPECT_EQ(nextBillNumber(db()), 2);
 
     BillListModel list;
     list.load(db());

@@ -3,6 +3,7 @@
 #include "foundation/context/salarycalendar.h"
 #include "older/forms/olderforms.h"
 #include "payroll/inputs/forms/attcf.h"
+#include "payroll/inputs/forms/attf.h"
 #include "payroll/inputs/forms/inputforms.h"
 #include "platform/paths/paths.h"
 #include "schema/seeds.h"
@@ -12,6 +13,7 @@
 #include "ui/uiservices.h"
 
 #include <QAbstractButton>
+#include <functional>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -112,8 +114,10 @@ TEST_P(OlderFormsTest, ColumnWiseUpdationOpensTheGridAndComputesTheMonthAgain)
     EXPECT_TRUE(f.button(QStringLiteral("Command6"))->isEnabled());
 }
 
-// After an edit the sheet shows the employee's month as stored; a month gone meanwhile is said.
-TEST_P(OlderFormsTest, AnEditedMonthGoneMeanwhileIsSaid)
+// An edit that saved nothing leaves the sheet as it was; a saved one shows the edited row's loss
+// of pay and payable amount as stored (the amount as the plain number) and touches no other row;
+// a month gone meanwhile is said. A settlement's month is listed with the others.
+TEST_P(OlderFormsTest, AnEditedRowShowsItsMonthAsStored)
 {
     registerInputForms();
     ATT1FOLD f;
@@ -122,20 +126,48 @@ TEST_P(OlderFormsTest, AnEditedMonthGoneMeanwhileIsSaid)
     f.processSalary();
     ASSERT_EQ(f.model().employeeCount(), 2);
     const QString text = QStringLiteral("Error Occured While Display LOP in Grid...Please Contact Your Administrator");
-    for (const bool gone : {false, true}) {
-        SCOPED_TRACE(gone);
+    const int emp = f.model().rowAt(0)->employeeId;
+    const int other = f.model().rowAt(1)->employeeId;
+    const QString otherPayable = f.model().data(f.model().index(1, older::EarlierSheetModel::Payable)).toString();
+    const auto editRow0 = [&](bool save, const std::function<void()>& meanwhile, const std::function<void()>& afterSave) {
         f.grid()->setCurrentIndex(f.grid()->model()->index(0, 1));
-        const int emp = f.model().rowAt(0)->employeeId;
         onModal<QDialog>([&](QDialog& d) {
-            if (gone)
-                db().exec(QStringLiteral("DELETE FROM ATT WHERE EMP_ID = ?"), {emp});
+            meanwhile();
+            if (save) {
+                auto* editor = d.findChild<ATTF*>();
+                ASSERT_NE(editor, nullptr);
+                editor->MLOP->setText(QStringLiteral("0"));
+                editor->Command1->click();
+                afterSave();
+            }
             d.reject();
         });
         messages.clear();
         f.editMonth();
-        EXPECT_EQ(messages.contains(text), gone);
-    }
-    EXPECT_EQ(f.model().employeeCount(), 1);
+    };
+    // Not saved: the stored figures changed meanwhile are not shown, nothing is said.
+    const double shown = f.model().rowAt(0)->payable;
+    editRow0(false, [&] { db().exec(QStringLiteral("UPDATE ATT SET TOT_EARNING = 1234.5 WHERE EMP_ID = ?"), {emp}); }, [] {});
+    EXPECT_FALSE(messages.contains(text));
+    EXPECT_EQ(f.model().rowAt(0)->payable, shown);
+    // Saved: the row takes the month as the save left it, the amount as its plain number.
+    editRow0(true, [] {}, [] {});
+    EXPECT_FALSE(messages.contains(text)) << messages.texts().join(u'|').toStdString();
+    const double stored = db().scalar(QStringLiteral("SELECT TOT_EARNING FROM ATT WHERE EMP_ID = ?"), {emp}).toDouble();
+    EXPECT_EQ(f.model().rowAt(0)->payable, stored);
+    EXPECT_EQ(f.model().data(f.model().index(0, older::EarlierSheetModel::Payable)).toString(), QString::number(stored, 'g', 15));
+    EXPECT_EQ(f.model().data(f.model().index(1, older::EarlierSheetModel::Payable)).toString(), otherPayable);
+    EXPECT_EQ(f.model().rowAt(1)->employeeId, other);
+    // Saved, but the month gone meanwhile: said, and the list is not read again.
+    editRow0(true, [] {}, [&] { db().exec(QStringLiteral("DELETE FROM ATT WHERE EMP_ID = ?"), {emp}); });
+    EXPECT_TRUE(messages.contains(text));
+    EXPECT_EQ(f.model().employeeCount(), 2);
+    // A settlement's month stands in the list after a reload.
+    db().exec(QStringLiteral("UPDATE ATT SET START_DATE = ? WHERE EMP_ID = ?"), {db::dateParam(ctx().gMonthStart), other});
+    f.Resize_Flex_Grid();
+    ASSERT_EQ(f.model().employeeCount(), 1);
+    EXPECT_EQ(f.model().rowAt(0)->employeeId, other);
+    EXPECT_TRUE(f.model().rowAt(0)->settlement);
 }
 
 // A TDS deposit share on a line of the month refuses the deletion before anything is asked;

@@ -133,6 +133,8 @@ TEST_P(TaxOutputTest, HraAnnexureListsThePickedEmployeesRentOfTheYearByMonth)
         EXPECT_EQ(job.templateName, QStringLiteral("HRA"));
         EXPECT_EQ(job.formulas.value(QStringLiteral("MTITLE")).toString(), QStringLiteral("HRA Anexture"));
         EXPECT_EQ(job.formulas.value(QStringLiteral("MCOMPANY")).toString(), QStringLiteral("D'Souza & Sons"));
+        // The annexure gets the company and the title, nothing more.
+        EXPECT_EQ(job.formulas.size(), 2);
     }
 }
 

@@ -189,14 +189,18 @@ void ATT1FOLD::editMonth()
     if (!r)
         return;
     m_lastName = r->name;
+    const QString edited = r->name;
     const int employee = r->employeeId;
-    Open_Month_Editor(this, employee, false, false, &services());
-    Resize_Flex_Grid();
-    // The employee's month as stored now; one gone meanwhile cannot be shown.
-    bool shown = false;
-    for (int i = 0; i < m_model.employeeCount() && !shown; ++i)
-        shown = m_model.rowAt(i)->employeeId == employee;
-    if (!shown)
+    if (!Open_Month_Editor(this, employee, r->settlement, false, &services())) {
+        m_grid->setFocus();
+        return;
+    }
+    // Only the edited row changes: its loss of pay and payable amount as stored now.
+    Find_Text_For_Name();
+    const int row = m_grid->currentIndex().row();
+    const EarlierSheetRow* current = m_model.rowAt(row);
+    const bool same = current && current->name.trimmed().toUpper() == edited.trimmed().toUpper();
+    if (!same || !m_model.showStoredMonth(row))
         Messages::info(QStringLiteral("Error Occured While Display LOP in Grid...Please Contact Your Administrator"));
 }
 

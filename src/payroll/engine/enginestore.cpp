@@ -99,7 +99,7 @@ RunConstants EngineStore::loadRun(QStringList* notes) const
         Head h;
         h.id = integer(r, "ID");
         h.name = text(r, "EDPS");
-        h.nature = text(r, "EDPS_NATURE").trimmed().toUpper();
+        h.nature = text(r, "EDPS_NATURE").toUpper();
         h.ed = text(r, "E_D");
         h.salaryType = text(r, "SALARY_TYPE");
         h.formula = text(r, "FORMULA1");

@@ -75,7 +75,7 @@ void registerInputForms()
     registerForm<ATTCF>(QStringLiteral("ATTCF"));
 }
 
-void Open_Month_Editor(QWidget* parent, qint64 employeeId, bool settlement, bool locked, UiServices* services)
+bool Open_Month_Editor(QWidget* parent, qint64 employeeId, bool settlement, bool locked, UiServices* services)
 {
     QDialog dialog(parent);
     auto* editor = new ATTF(&dialog);
@@ -92,6 +92,7 @@ void Open_Month_Editor(QWidget* parent, qint64 employeeId, bool settlement, bool
     CloseWatcher watcher(&dialog);
     editor->installEventFilter(&watcher);
     (services ? *services : UiServices::current()).runModal(dialog);
+    return editor->hasSaved();
 }
 
 QString inputsRightsItem(bool settlement)

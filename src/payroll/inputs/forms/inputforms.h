@@ -16,7 +16,8 @@ void registerInputForms();
 // The one-employee month editor for the employee's month of the salary month, modal over
 // `parent`, run by `services` (the installed ones when null); `settlement` shows the settlement's
 // boxes, `locked` saves nothing.
-void Open_Month_Editor(QWidget* parent, qint64 employeeId, bool settlement, bool locked, UiServices* services = nullptr);
+// True when the editor saved or deleted something of the month before it closed.
+bool Open_Month_Editor(QWidget* parent, qint64 employeeId, bool settlement, bool locked, UiServices* services = nullptr);
 
 // The menu item whose rights govern the month's inputs: the salary sheet's (the settlement
 // sheet's in settlement mode).
