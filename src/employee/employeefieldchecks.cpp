@@ -39,6 +39,8 @@ FieldCheck EmployeeFormModel::checkField(const QString& box, const QString& text
             duplicate(column);
         }
     } else if (box == QLatin1String("MEMP_NAME")) {
+        // Trimmed like the numbers, but an empty name is looked for all the same.
+        c.text = text.trimmed();
         duplicate("EMP_NAME");
     } else if (box == QLatin1String("MPAN_NO")) {
         c.text = text.toUpper().trimmed();

@@ -335,6 +335,13 @@ TEST_P(EmployeeFormsTest, TabFromTheNameGoesIntoThePage)
     EXPECT_FALSE(qobject_cast<QTabBar*>(next)) << "the tab strip took the focus";
     const QWidget* page = f.SSTab1->currentWidget();
     EXPECT_TRUE(page->isAncestorOf(next)) << next->objectName().toStdString();
+    // A typed apostrophe arrives in the box as a back-quote.
+    f.MFATHER->clear();
+    for (const QChar c : QStringLiteral("D'Souza")) {
+        QKeyEvent press(QEvent::KeyPress, c == u'\'' ? Qt::Key_Apostrophe : Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(f.MFATHER, &press);
+    }
+    EXPECT_EQ(f.MFATHER->text(), QStringLiteral("D`Souza"));
 }
 
 TEST_P(EmployeeFormsTest, FieldChecks)
@@ -354,6 +361,7 @@ TEST_P(EmployeeFormsTest, FieldChecks)
     } cases[] = {
         {&EMPF::MEMP_CODE, "  C9 ", false, "C9", "Duplicate Employee Code..."},
         {&EMPF::MEMP_CODE, "  ", true, "", ""},
+        {&EMPF::MEMP_NAME, " Employee 9  ", false, "Employee 9", "Duplicate Employee Name..."},
         {&EMPF::MPAN_NO, "abcpe1234f", false, "ABCPE1234F", "Duplicate PAN No..."},
         {&EMPF::MPAN_NO, "panapplied", true, "PANAPPLIED", ""},
         {&EMPF::MPAN_NO, "abcde1234f", false, "ABCDE1234F", "Invalid PAN No..."},

@@ -84,10 +84,10 @@ TEST_P(LocationFormsTest, AnotherSavesClearsAndKeepsTheCode)
     fillNew(form, QStringLiteral("Goa Plant"));
     EXPECT_TRUE(form.Command2->isEnabled());
 
-    // An apostrophe typed in a box stays an apostrophe; the value is stored as typed.
+    // An apostrophe typed in a box arrives as a back-quote, and is stored so.
     form.show();
     QTest::keyClicks(form.MADDRESS, QStringLiteral("D'Souza Road"));
-    EXPECT_EQ(form.MADDRESS->text(), QStringLiteral("D'Souza Road"));
+    EXPECT_EQ(form.MADDRESS->text(), QStringLiteral("D`Souza Road"));
 
     form.clearSavedName();
     form.Command2->click();
@@ -99,7 +99,7 @@ TEST_P(LocationFormsTest, AnotherSavesClearsAndKeepsTheCode)
     EXPECT_FALSE(form.Command2->isEnabled());
     const auto row = db().row(QStringLiteral("SELECT ADDRESS, CITY_TYPE, STATE FROM LOCATION WHERE LOCATION = 'Goa Plant'"));
     ASSERT_TRUE(row.has_value());
-    EXPECT_EQ(row->value(0).toString(), QStringLiteral("D'Souza Road"));
+    EXPECT_EQ(row->value(0).toString(), QStringLiteral("D`Souza Road"));
     EXPECT_EQ(row->value(1).toString(), QStringLiteral("M"));
     EXPECT_EQ(row->value(2).toLongLong(), state);
 }

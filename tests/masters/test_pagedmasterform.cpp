@@ -439,14 +439,14 @@ TEST_P(PagedMasterTest, FindSelectsOnThePageShownOnlyUnlessAcrossPages)
     EXPECT_EQ(form->currentName(), QStringLiteral("Item 05"));
 }
 
-TEST_P(PagedMasterTest, EnterMovesOnAndApostropheStaysAsTyped)
+TEST_P(PagedMasterTest, EnterMovesOnAndAnApostropheBecomesABackQuote)
 {
     open();
     form->Command1->click();
     QApplication::setActiveWindow(form.get());
     form->MNAME->setFocus();
     QTest::keyClicks(form->MNAME, QStringLiteral("O'Neil"));
-    EXPECT_EQ(form->MNAME->text(), QStringLiteral("O'Neil"));
+    EXPECT_EQ(form->MNAME->text(), QStringLiteral("O`Neil"));
     QTest::keyClick(form->MNAME, Qt::Key_Return);
     EXPECT_TRUE(form->MCODE->hasFocus());
 }

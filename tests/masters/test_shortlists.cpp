@@ -200,8 +200,9 @@ TEST_P(ShortListTest, NameOnlyListsAddThroughAnInputBoxAndShowNoCode)
     EXPECT_EQ(prompt, QStringLiteral("HOD"));
     EXPECT_FALSE(form->panelOpen());
     EXPECT_EQ(entries(QStringLiteral("HOD")), 2);
-    EXPECT_EQ(form->currentName(), QStringLiteral("O'Hara"));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'HOD' AND FIELD_NAME = ?"), {"O'Hara"}), 1);
+    // The apostrophe is stored as a back-quote.
+    EXPECT_EQ(form->currentName(), QStringLiteral("O`Hara"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'HOD' AND FIELD_NAME = ?"), {"O`Hara"}), 1);
     form->Command1->click();
     EXPECT_EQ(messages.last(), QStringLiteral("Already Exists..."));
     EXPECT_EQ(entries(QStringLiteral("HOD")), 2);
@@ -223,15 +224,17 @@ TEST_P(ShortListTest, NameOnlyRenameAcceptsANameAlreadyInTheList)
 
 TEST_P(ShortListTest, DeleteFollowsTheUsageCheckOfTheList)
 {
+    // Cities, departments and designations an employee has stay, naming the employees' table.
     const qint64 dept = addListEntry(QStringLiteral("DEPT"), QStringLiteral("Stores"), QStringLiteral("ST"));
     addEmployee({{QStringLiteral("DEPT"), dept}});
     open(QStringLiteral("DEPT"), QStringLiteral("Department"));
     select(QStringLiteral("Stores"));
     form->Command4->click();
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Can't Delete While Transaction Found...")});
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Transaction Found In Table : EMP")});
     EXPECT_EQ(entries(QStringLiteral("DEPT")), 1);
 
-    // A cost centre an employee has stays; one nobody has goes after the question naming it.
+    // A cost centre is checked by no list of its kind: the warning, then the question; one an
+    // employee has is kept all the same.
     messages.clear();
     const qint64 used = addListEntry(QStringLiteral("COST_CENTER"), QStringLiteral("CC0"), QStringLiteral("C0"));
     addEmployee({{QStringLiteral("CC_ID"), used}});
@@ -239,14 +242,17 @@ TEST_P(ShortListTest, DeleteFollowsTheUsageCheckOfTheList)
     open(QStringLiteral("COST_CENTER"), QStringLiteral("Cost Center"));
     select(QStringLiteral("CC0"));
     form->Command4->click();
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Can't Delete While Transaction Found...")});
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("Failed to validate transaction..."),
+                                             QStringLiteral("Can't Delete While Transaction Found...")}));
     messages.clear();
     select(QStringLiteral("CC1"));
     form->Command4->click();
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Are You Sure to Delete...yes/no")});
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("Failed to validate transaction..."),
+                                             QStringLiteral("Are You Sure to Delete...yes/no")}));
     EXPECT_EQ(entries(QStringLiteral("COST_CENTER")), 1);
 
-    // A city used by a location but by no employee stays.
+    // A city used by a location but by no employee stays: the location would drop out of the
+    // locations with their city and state.
     messages.clear();
     const qint64 city = addListEntry(QStringLiteral("CITY"), QStringLiteral("Nagpur"), QStringLiteral("NG"));
     db().execute(QStringLiteral("INSERT INTO LOCATION (LOCATION, CITY) VALUES ('Plant', ?)"), {city});
@@ -256,7 +262,7 @@ TEST_P(ShortListTest, DeleteFollowsTheUsageCheckOfTheList)
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Can't Delete While Transaction Found...")});
     EXPECT_EQ(entries(QStringLiteral("CITY")), 1);
 
-    // A list nothing refers to keeps the general check of its kind.
+    // A list nothing refers to: the warning, then the question.
     messages.clear();
     addListEntry(QStringLiteral("HOD"), QStringLiteral("Chief"));
     open(QStringLiteral("HOD"), QStringLiteral("HOD"));

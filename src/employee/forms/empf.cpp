@@ -160,6 +160,7 @@ EMPF::EMPF(QWidget* parent, UiServices* services)
     });
 
     m_keys = new MasterKeys(this);
+    m_keys->backQuote = true;
     m_details->addLookups(*m_keys);
 
     // The fields' leave-checks; leaving for Cancel runs none.

@@ -10,12 +10,35 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabBar>
+#include <QTableView>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace zorv {
 
 using namespace employee;
+
+namespace {
+
+// The leave grid colours the leave and its type by the line (white, then the tooltip colour, in
+// turn); the quantities and the start date keep the grid's own background.
+class LeaveGridColours : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if ((index.column() == 1 || index.column() == 2) && !index.siblingAtColumn(1).data().toString().isEmpty())
+            option->backgroundBrush =
+                index.row() % 2 == 0 ? QBrush(Qt::white) : QToolTip::palette().brush(QPalette::ToolTipBase);
+    }
+};
+
+} // namespace
 
 EmployeeSalaryPage::EmployeeSalaryPage(const EmployeePageHost& host, QWidget* parent)
     : QWidget(parent)
@@ -67,6 +90,8 @@ EmployeeSalaryPage::EmployeeSalaryPage(const EmployeePageHost& host, QWidget* pa
                                   {{"MOP_QTY"}, {"MALLOTED"}, {"MSTART_DATE", true}}, "Command10", "Command9", "LDUE_TYPE",
                                   {40, 170, 80, 80, 80, 100}},
                                  Frame6);
+    leaveTab->view->setAlternatingRowColors(false);
+    leaveTab->view->setItemDelegate(new LeaveGridColours(leaveTab->view));
     auto* besideLeaves = new QHBoxLayout;
     besideLeaves->addWidget(leaveTab, 1);
     auto* leaveButtons = new QVBoxLayout;

@@ -116,10 +116,11 @@ PagedRow ALLMST1F::listRow(const QSqlRecord& r) const
 
 MasterUsage ALLMST1F::usage() const
 {
-    // Every column of the schema that refers to the list's entries; a list nothing refers to
-    // keeps the general check of its kind.
-    std::vector<MasterUse> uses = masterReferences(MTABLE_NAME);
-    return {uses.empty() ? MTABLE_NAME : QString(), std::move(uses)};
+    // The check of the list's kind first (Check_Master_Used: the employees for cities, departments
+    // and designations, a warning for the other lists), then every other column of the schema
+    // that refers to the list's entries, so that no location, increment or employee is left
+    // pointing at an entry that is gone.
+    return {MTABLE_NAME, masterReferences(MTABLE_NAME)};
 }
 
 void ALLMST1F::Clear_Item()
@@ -159,7 +160,8 @@ void ALLMST1F::New_Item()
     const auto answer = askText(QStringLiteral("Add New"), heading(), QString());
     if (!answer)
         return;
-    const QString name = *answer;
+    QString name = *answer;
+    name.replace(QLatin1Char('\''), QLatin1Char('`'));
     if (name.isEmpty())
         return;
     const db::Database db = session().companyDb();

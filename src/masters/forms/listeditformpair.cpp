@@ -125,6 +125,7 @@ Master_Edit_Form::Master_Edit_Form(const QString& formName, EditFormSpec spec, Q
         m_nameBox->installEventFilter(this);
     }
     m_keys = new MasterKeys(this);
+    m_keys->backQuote = true;
 }
 
 Master_Edit_Form::~Master_Edit_Form() = default;

@@ -100,6 +100,23 @@ bool MasterKeys::keyPress(QWidget* target, QKeyEvent* event)
         return true;
     }
 
+    if (backQuote && event->text() == QLatin1String("'")) {
+        if (auto* box = qobject_cast<QLineEdit*>(target)) {
+            if (!box->isReadOnly())
+                box->insert(QStringLiteral("`"));
+            return true;
+        }
+        if (auto* edit = qobject_cast<QPlainTextEdit*>(target)) {
+            if (!edit->isReadOnly())
+                edit->insertPlainText(QStringLiteral("`"));
+            return true;
+        }
+        if (auto* edit = qobject_cast<QTextEdit*>(target)) {
+            if (!edit->isReadOnly())
+                edit->insertPlainText(QStringLiteral("`"));
+            return true;
+        }
+    }
     return false;
 }
 

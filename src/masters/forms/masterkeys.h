@@ -15,7 +15,8 @@ namespace zorv {
 //    grids, which use Enter themselves);
 //  - F2 on a lookup box opens its lookup with the box's text; typing into a lookup box opens it
 //    too (Auto_Help) while lookups are on, and a lookup box turns lookups on (setLookupsActive) when it
-//    gets the focus.
+//    gets the focus;
+//  - with `backQuote` set, a typed apostrophe arrives in a text box as a back-quote.
 // A form's own keys (page keys, for example) go first through `preview`.
 class MasterKeys : public QObject {
     Q_OBJECT
@@ -32,6 +33,9 @@ public:
 
     // Tried first for every key press inside the form; true when it handled the key.
     std::function<bool(QKeyEvent* event)> preview;
+
+    // A typed apostrophe becomes a back-quote in every text box of the form.
+    bool backQuote = false;
 
     // Watches a widget and its children (the constructor does this for the form).
     void watch(QWidget* widget);

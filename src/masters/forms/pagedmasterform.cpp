@@ -194,6 +194,7 @@ void Paged_Master_Form::build()
 
     m_keys = new MasterKeys(this);
     m_keys->preview = [this](QKeyEvent* e) { return pageKey(e); };
+    m_keys->backQuote = true;
     resize(760, 600);
 }
 
