@@ -351,19 +351,28 @@ TEST_P(EmployeeImportButtonsTest, OlderFileTransferGoesThroughTheEmployeeForm)
     EXPECT_EQ(j->value(3).toInt(), 0);
     EXPECT_EQ(f.MEMP_NAME->text(), QString());                // the form is left blank
 
-    // Again: AB CD is rewritten in place; IJ KL is left as he is; EF GH is asked for again.
+    // Again, the designation Helper gone from its list and declined: AB CD, overwritten, is refused
+    // by the save, so his record stays as it was while the columns, lines and openings beyond the
+    // form are written to him again, in place; EF GH is refused again; IJ KL is left as he is.
     const int employees = count(QStringLiteral("SELECT COUNT(*) FROM EMP"));
+    d.exec(QStringLiteral("UPDATE EMP SET ADDRESS = 'Kept', FOOD_RATE = 0 WHERE EMP_ID = ?"), {ab});
     d.exec(QStringLiteral("UPDATE EMP SET ADDRESS = 'Changed' WHERE EMP_ID = ?"), {ij});
+    d.exec(QStringLiteral("DELETE FROM ALLMST WHERE TABLE_NAME = 'DESIG' AND FIELD_NAME = 'Helper'"));
     messages.clear();
     messages.answer(true);    // overwrite AB CD ! 0123
-    messages.answer(false);   // Packing, again
+    messages.answer(false);   // Helper
+    messages.answer(false);   // Packing
+    messages.answer(false);   // Helper
     messages.answer(false);   // leave IJ KL ! 0789
     f.Command23_Click();
-    EXPECT_EQ(questions(), (QStringList{QStringLiteral("Duplicate Employee Name AB CD ! 0123\nDo You Want To Overwrite"),
+    const QString helper = QStringLiteral("Designation Not Found in Master File....\nAre You Sure To Create New Record As...\nHelper");
+    EXPECT_EQ(questions(), (QStringList{QStringLiteral("Duplicate Employee Name AB CD ! 0123\nDo You Want To Overwrite"), helper,
                                         QStringLiteral("Deptment Not Found in Master File....\nAre You Sure To Create New Record As...\nPacking"),
-                                        QStringLiteral("Duplicate Employee Name IJ KL ! 0789\nDo You Want To Overwrite")}));
+                                        helper, QStringLiteral("Duplicate Employee Name IJ KL ! 0789\nDo You Want To Overwrite")}));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP")), employees);
     EXPECT_EQ(idOf("0123"), ab);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT ADDRESS FROM EMP WHERE EMP_ID = ?"), {ab}).toString(), QStringLiteral("Kept"));
+    EXPECT_DOUBLE_EQ(d.scalar(QStringLiteral("SELECT FOOD_RATE FROM EMP WHERE EMP_ID = ?"), {ab}).toDouble(), 25.0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPS WHERE EMP_ID = ?"), {ab}), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPLEAVE WHERE EMP_ID = ?"), {ab}), 2);
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT ADDRESS FROM EMP WHERE EMP_ID = ?"), {ij}).toString(), QStringLiteral("Changed"));
