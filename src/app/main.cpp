@@ -5,12 +5,10 @@
 #include "platform/paths/paths.h"
 #include "schema/maindb.h"
 #include "security/backup.h"
-#include "security/forms/loginform.h"
 #include "ui/guardedapplication.h"
 #include "ui/messageboxes.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <memory>
 #include "zorv_version.h"
 
@@ -41,8 +39,5 @@ int main(int argc, char** argv)
     zorv::connectMainWindow(*window);
     if (qEnvironmentVariableIsSet("ZORV_EXIT_AFTER_START"))
         return 0;
-    // A first start has no company to log on to: lead the user to the company wizard.
-    if (!zorv::security::anyCompany())
-        QTimer::singleShot(0, window.get(), [&window] { zorv::security::leadToCompanyWizard(*window); });
     return app.exec();
 }

@@ -53,8 +53,7 @@ ContractLetter contractLetter(const db::Database& db, qint64 empId, ContractFrom
     }
     out.months = dated ? contractMonths(doj, dor) : 0;
     out.sql = QStringLiteral(
-                  "SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, EMP.FATHER, EMP.ADDRESS, EMP.ADDRESSP, EMP.DOJ, EMP.DOR, "
-                  "EMP.PAN_NO, VEMP.DESIG_NAME, VEMP.DEPT_NAME, LOCATION.LOCATION AS LOCATION_NAME, EDPS.EDPS, EMPS.AMOUNT")
+                  "SELECT EMP.*, VEMP.DESIG_NAME, VEMP.DEPT_NAME, LOCATION.LOCATION AS LOCATION_NAME, EDPS.EDPS, EMPS.AMOUNT")
         + (fromList ? QString() : QStringLiteral(", VUDF.*"))
         + QStringLiteral(" FROM EMP INNER JOIN VEMP ON EMP.EMP_ID = VEMP.EMP_ID INNER JOIN LOCATION ON EMP.LOCATION = LOCATION.ID "
                          "INNER JOIN EMPS ON EMP.EMP_ID = EMPS.EMP_ID INNER JOIN EDPS ON EMPS.EDPS_ID = EDPS.ID")

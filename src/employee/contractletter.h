@@ -17,7 +17,7 @@ QString contractAmountText(double amount);
 struct ContractLetter {
     enum class Status { NoEmployee, MissingDates, BadHeadValue, Ready };
     Status status = Status::NoEmployee;
-    QString message;                 // for MissingDates and BadHeadValue
+    QString message;                 // for MissingDates; for BadHeadValue the failure's description
     int months = 0;
     std::array<double, 7> heads{};   // HEAD_1 .. HEAD_7, 0 when the employee has none
     QString sql;                     // one row per earning head of the structure

@@ -70,6 +70,7 @@ SaveResult EmployeeFormModel::save(const EmployeeEntry& entry)
     m_stamp = r.stamp;
     m_savedName = entry.name;
     m_saved = true;
+    m_lastSavedEmpId = r.empId;
     if (r.empId != m_empId)
         showEmployee(r.empId);
     else

@@ -53,6 +53,8 @@ public:
     const QString& savedName() const { return m_savedName; }
     // True once a save stored the record.
     bool saved() const { return m_saved; }
+    // The employee the last successful save stored (0 before any); clearing the record keeps it.
+    qint64 lastSavedEmpId() const { return m_lastSavedEmpId; }
 
     // Why the user may not write the shown employee on the menu item's rights (Add for a new
     // employee, Edit for a stored one); nothing when he may. Asked where each write runs.
@@ -126,6 +128,7 @@ private:
     bool m_hodShortList = false;
     QString m_mode = QStringLiteral("A");
     qint64 m_empId = 0;
+    qint64 m_lastSavedEmpId = 0;
     QString m_stamp;
     QString m_savedName;
     bool m_saved = false;

@@ -370,7 +370,8 @@ std::optional<Refusal> checkEntry(const db::Database& db, qint64 empId, const Em
     // The insurance number is ten digits; blank for one not yet registered with the ESI Corporation.
     if (!e.esiNo.trimmed().isEmpty() && !payroll::isEsiIpNumber(e.esiNo.trimmed()))
         return refuse("MESI_NO", QStringLiteral("Invalid ESI No. (10 Digits)..."));
-    if (!e.pfNo.trimmed().isEmpty() && e.father.trimmed().isEmpty())
+    // A father's name of a single blank counts as given.
+    if (!e.pfNo.trimmed().isEmpty() && e.father.isEmpty())
         return refuse("MFATHER", QStringLiteral("Father Name Can't Be Blank Incase of PF Applicable"));
     if (!e.email.trimmed().isEmpty()
         && (!e.email.contains(QLatin1Char('@')) || !e.email.contains(QLatin1Char('.'))))

@@ -1,293 +1,186 @@
 #include "imports/olderfile.h"
 #include "employee/employeetabs.h"
+#include "foundation/context/monthguard.h"
+#include "foundation/context/sqllists.h"
+#include "platform/paths/paths.h"
 
-#include <QHash>
-#include <QSet>
-#include <QSqlRecord>
-#include <map>
+#include <QLocale>
 
 namespace zorv::imports {
 
 namespace {
 
-// Columns of the employee master layout that the file fills.
-constexpr int kName = 1, kCode = 2, kAddress = 6, kDoj = 11, kDob = 12, kDept = 16, kDesig = 17, kPfNo = 19, kEsiNo = 21,
-              kShift = 28, kFpfNo = 31, kOldPfNo = 32;
-
-struct OlderRow {
-    QSqlRecord r;
-    QString code;
-    double value(const char* column) const { return r.value(QLatin1String(column)).toDouble(); }
-    QString text(const char* column) const { return r.value(QLatin1String(column)).toString().trimmed(); }
-};
-
-struct Month {
-    QDate first, last;
-};
-
-std::optional<Month> latestMonth(const db::Database& source)
+QString text(const QSqlRecord& r, const char* column)
 {
-    if (!source.tableExists(QStringLiteral("EMP")))
-        return std::nullopt;
-    const QDate latest = db::toDate(source.scalar(QStringLiteral("SELECT MAX(MONTH) FROM EMP")));
-    if (!latest.isValid())
-        return std::nullopt;
-    const QDate first(latest.year(), latest.month(), 1);
-    return Month{first, first.addMonths(1).addDays(-1)};
+    return r.value(QLatin1String(column)).toString();
 }
 
-std::vector<OlderRow> monthRows(const db::Database& source, const Month& m)
+// A number of the file: its columns come as text or as numbers; blank reads 0.
+double number(const QSqlRecord& r, const char* column)
 {
-    std::vector<OlderRow> out;
-    for (const QSqlRecord& r : source.rows(QStringLiteral("SELECT * FROM EMP WHERE MONTH >= ? AND MONTH <= ? ORDER BY EMP_CODE"),
-                                           {db::dateParam(m.first), db::dateParam(m.last)}))
-        out.push_back({r, r.value(QStringLiteral("EMP_CODE")).toString().trimmed()});
-    return out;
+    const QVariant v = r.value(QLatin1String(column));
+    if (v.isNull())
+        return 0;
+    bool ok = false;
+    const double d = QLocale::c().toDouble(v.toString().trimmed(), &ok);
+    return ok ? d : v.toDouble();
 }
 
-// The name an employee is carried under: the file's name, " ! " and the code.
-QString carriedName(const OlderRow& o)
-{
-    return o.text("EMP_NAME") + QStringLiteral(" ! ") + o.code;
-}
-
-QString hoursText(double hours)
-{
-    return QString::number(hours, 'g', 15);
-}
-
-void setText(workbook::Sheet& sheet, int row, int column, const QString& text)
-{
-    if (text.trimmed().isEmpty())
-        return;
-    workbook::Cell c;
-    c.kind = workbook::CellKind::Text;
-    c.value = text;
-    sheet.setCell(row, column, c);
-}
-
-void setNumber(workbook::Sheet& sheet, int row, int column, double value)
-{
-    workbook::Cell c;
-    c.kind = workbook::CellKind::Number;
-    c.value = value;
-    sheet.setCell(row, column, c);
-}
-
-void setDate(workbook::Sheet& sheet, int row, int column, const QVariant& v)
+QString dateBoxText(const QVariant& v)
 {
     const QDate d = db::toDate(v);
-    if (!d.isValid())
-        return;
-    workbook::Cell c;
-    c.kind = workbook::CellKind::Date;
-    c.value = d;
-    sheet.setCell(row, column, c);
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
-std::optional<qint64> idOfName(const db::Database& db, const char* sql, const QString& name)
+qint64 idOf(const db::Database& db, const char* sql, const QString& name)
 {
-    const QVariant v = db.scalar(QLatin1String(sql), {name});
-    if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    return v.toLongLong();
-}
-
-struct Heads {
-    std::vector<std::pair<QString, const char*>> amounts;   // head names in the company, source column
-    std::optional<qint64> pf, esic, el, cl;
-};
-
-// The sheet in the employee master layout of the given rows (sheet row = position + 2).
-workbook::Sheet layoutSheet(const db::Database& db, const std::vector<const OlderRow*>& rows, const Heads& heads, QStringList& notCarried)
-{
-    workbook::Sheet sheet(QStringLiteral("Older"));
-    for (int i = 0; i < int(heads.amounts.size()); ++i)
-        setText(sheet, 1, kSalaryHeadFirst + i, heads.amounts[size_t(i)].first);
-    QSet<QString> shifts;
-    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT SHIFT_NAME FROM SHIFT")))
-        shifts.insert(codeKey(r.value(0).toString()));
-    int sheetRow = 2;
-    for (const OlderRow* o : rows) {
-        const int row = sheetRow++;
-        setText(sheet, row, kName, carriedName(*o));
-        setText(sheet, row, kCode, o->code);
-        setText(sheet, row, kAddress, (o->text("ADD1") + QLatin1Char(' ') + o->text("ADD2") + QLatin1Char(' ') + o->text("ADD3")).trimmed());
-        setText(sheet, row, kDept, o->text("DEPT"));
-        setText(sheet, row, kDesig, o->text("DESIG"));
-        setDate(sheet, row, kDoj, o->r.value(QStringLiteral("DOJ")));
-        setDate(sheet, row, kDob, o->r.value(QStringLiteral("DOB")));
-        setText(sheet, row, kPfNo, o->text("PF_NO"));
-        setText(sheet, row, kFpfNo, o->text("FPF_NO"));
-        setText(sheet, row, kOldPfNo, o->text("OLD_PF_NO"));
-        setText(sheet, row, kEsiNo, o->text("ESI_NO"));
-        if (!o->r.value(QStringLiteral("TOT_HOUR")).isNull()) {
-            const QString shift = QStringLiteral("Shift (%1)").arg(hoursText(o->value("TOT_HOUR")));
-            if (shifts.contains(codeKey(shift)))
-                setText(sheet, row, kShift, shift);
-            else if (!notCarried.contains(shift))
-                notCarried << shift;
-        }
-        for (int i = 0; i < int(heads.amounts.size()); ++i) {
-            const auto& [name, column] = heads.amounts[size_t(i)];
-            const double amount = o->value(column);
-            // Basic always; the others only above 0, so that a stored amount stays.
-            if (i == 0 ? !o->r.value(QLatin1String(column)).isNull() : amount > 0)
-                setNumber(sheet, row, kSalaryHeadFirst + i, amount);
-        }
-    }
-    return sheet;
-}
-
-QHash<QString, qint64> employeeIdsByCode(const db::Database& db)
-{
-    QHash<QString, qint64> out;
-    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, EMP_CODE FROM EMP ORDER BY EMP_ID")))
-        if (!out.contains(codeKey(r.value(1).toString())))
-            out.insert(codeKey(r.value(1).toString()), r.value(0).toLongLong());
-    return out;
-}
-
-// What the employee form does not hold: the extra columns, PF and ESIC, the leave openings.
-void writeBeyondTheForm(const payroll::PayrollContext& ctx, const db::Database& source, const Month& m, qint64 emp, const OlderRow& o,
-                        const Heads& heads)
-{
-    const db::Database& db = ctx.db;
-    QStringList sets;
-    QVariantList values;
-    for (const auto& [column, from] : {std::pair{"FOOD_RATE", "FOOD_RATE"}, std::pair{"OT_FACTOR", "OT_RATE"}, std::pair{"EMP_NO", "SRNO"}})
-        if (!o.r.value(QLatin1String(from)).isNull()) {
-            sets << QStringLiteral("%1 = ?").arg(QLatin1String(column));
-            values << o.value(from);
-        }
-    // The flags only where the file has them: a column it lacks leaves the stored value.
-    if (!o.r.value(QStringLiteral("OTYN")).isNull()) {
-        sets << QStringLiteral("OTYN = ?");
-        values << (o.text("OTYN") == QLatin1String("Y") ? 1 : 0);
-    }
-    if (!o.r.value(QStringLiteral("EMP_TYPE")).isNull()) {
-        sets << QStringLiteral("CONTRACT = ?");
-        values << (o.text("EMP_TYPE") == QLatin1String("TEMPORARY") ? 1 : 0);
-    }
-    if (!sets.isEmpty())
-        db.exec(QStringLiteral("UPDATE EMP SET %1 WHERE EMP_ID = ?").arg(sets.join(QStringLiteral(", "))), values + QVariantList{emp});
-
-    for (const auto& [head, column] : {std::pair{heads.pf, "PF"}, std::pair{heads.esic, "ESI"}})
-        if (head && o.value(column) > 0
-            && !db.scalar(QStringLiteral("SELECT ID FROM EMPS WHERE EMP_ID = ? AND EDPS_ID = ?"), {emp, *head}).isValid())
-            db.exec(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID) VALUES (?, ?)"), {emp, *head});
-
-    const bool elFlag = heads.el && o.text("ELYN") == QLatin1String("Y");
-    const bool clFlag = heads.cl && o.text("CLYN") == QLatin1String("Y");
-    if (!elFlag && !clFlag)
-        return;
-    const auto sums = source.row(QStringLiteral("SELECT SUM(EL_EARN), SUM(EL_DAYS), SUM(CL_EARN), SUM(CL_DAYS) FROM EMP "
-                                                "WHERE EMP_CODE = ? AND MONTH <= ?"),
-                                 {o.code, db::dateParam(m.last)});
-    if (elFlag)
-        employee::saveLeaveOpening(ctx, emp, *heads.el, sums ? sums->value(0).toDouble() - sums->value(1).toDouble() : 0.0, 0, m.first);
-    if (clFlag)
-        employee::saveLeaveOpening(ctx, emp, *heads.cl, sums ? sums->value(2).toDouble() - sums->value(3).toDouble() : 0.0, 0, m.first);
+    return db.scalar(QLatin1String(sql), {name}).toLongLong();
 }
 
 } // namespace
 
-QStringList olderFileDuplicateNames(const payroll::PayrollContext& ctx, const db::Database& source)
+QString olderPayrollFile()
 {
-    const auto m = latestMonth(source);
-    if (!m)
-        return {};
-    const QHash<QString, qint64> byCode = employeeIdsByCode(ctx.db);
-    QStringList out;
-    for (const OlderRow& o : monthRows(source, *m))
-        if (byCode.contains(codeKey(o.code)))
-            out << carriedName(o);
+    return paths::resolve(QStringLiteral("MIRQ08.mdb"));
+}
+
+QDate olderMonthFirst()
+{
+    return QDate(2008, 11, 1);
+}
+
+QDate olderMonthLast()
+{
+    return QDate(2008, 11, 30);
+}
+
+std::vector<QSqlRecord> olderMonthRows(const db::Database& source)
+{
+    return source.rows(QStringLiteral("SELECT * FROM EMP WHERE MONTH >= ? AND MONTH <= ?"),
+                       {db::dateParam(olderMonthFirst()), db::dateParam(olderMonthLast())});
+}
+
+QHash<QString, OlderLeave> olderLeaveBalances(const db::Database& source)
+{
+    QHash<QString, OlderLeave> out;
+    for (const QSqlRecord& r : source.rows(QStringLiteral("SELECT EMP_CODE, SUM(EL_EARN) AS MEL_EARN, SUM(CL_EARN) AS MCL_EARN, "
+                                                          "SUM(EL_DAYS) AS MEL_DAYS, SUM(CL_DAYS) AS MCL_DAYS FROM EMP "
+                                                          "WHERE MONTH <= ? GROUP BY EMP_CODE"),
+                                           {db::dateParam(olderMonthLast())}))
+        out.insert(text(r, "EMP_CODE"), OlderLeave{number(r, "MEL_EARN") - number(r, "MEL_DAYS"),
+                                                   number(r, "MCL_EARN") - number(r, "MCL_DAYS")});
     return out;
 }
 
-OlderFileResult transferOlderFile(const payroll::PayrollContext& ctx, const db::Database& source, const OlderFileRequest& request)
+OlderEntry olderEntry(const QSqlRecord& r)
 {
-    OlderFileResult out;
-    const auto m = latestMonth(source);
-    if (!m) {
-        out.status = ImportStatus::Refused;
-        out.message = QStringLiteral("Source Record Not found...");
-        return out;
-    }
-    out.month = m->first;
-    const std::vector<OlderRow> rows = monthRows(source, *m);
-    out.rows = int(rows.size());
-    const db::Database& db = ctx.db;
+    OlderEntry e;
+    e.code = text(r, "EMP_CODE");
+    e.name = text(r, "EMP_NAME") + QStringLiteral(" ! ") + e.code;
+    e.contract = text(r, "EMP_TYPE") == QLatin1String("TEMPORARY");
+    e.shift = QStringLiteral("Shift (") + QString::number(number(r, "TOT_HOUR"), 'g', 15) + QLatin1Char(')');
+    e.address = (text(r, "ADD1") + QLatin1Char(' ') + text(r, "ADD2") + QLatin1Char(' ') + text(r, "ADD3")).trimmed();
+    e.dept = text(r, "DEPT");
+    e.desig = text(r, "DESIG");
+    e.location = QStringLiteral("Deridedidar");
+    e.city = e.location;
+    e.cityType = QStringLiteral("Non-Metro");
+    e.doj = dateBoxText(r.value(QStringLiteral("DOJ")));
+    const QVariant dob = r.value(QStringLiteral("DOB"));
+    e.dob = dob.isNull() || dob.toString().trimmed().isEmpty() ? QStringLiteral("01/01/2001") : dateBoxText(dob);
+    e.pymtMode = QStringLiteral("Cheque");
+    e.grade = QStringLiteral("A");
+    e.pfNo = text(r, "PF_NO");
+    e.fpfNo = text(r, "FPF_NO");
+    e.oldPfNo = text(r, "OLD_PF_NO");
+    e.esiNo = text(r, "ESI_NO");
+    e.gender = QStringLiteral("Male");
+    e.maritalStatus = QStringLiteral("Married");
+    e.father = QStringLiteral(" ");
+    return e;
+}
 
-    Heads heads;
-    const char* headSql = "SELECT MIN(ID) FROM EDPS WHERE EDPS = ?";
-    for (const auto& [name, column] : {std::pair{"Basic", "BASIC"}, std::pair{"HRA", "HRA"}, std::pair{"DA", "DA"}, std::pair{"LWCF", "LWCF"}}) {
-        if (idOfName(db, headSql, QLatin1String(name)))
-            heads.amounts.emplace_back(QLatin1String(name), column);
-        else
-            out.notCarried << QLatin1String(name);
-    }
-    heads.pf = idOfName(db, headSql, ctx.headPF);
-    heads.esic = idOfName(db, headSql, ctx.headESIC);
-    heads.el = idOfName(db, "SELECT MIN(ID) FROM LEAVEMST WHERE LEAVE_HEAD = ?", QStringLiteral("EL"));
-    heads.cl = idOfName(db, "SELECT MIN(ID) FROM LEAVEMST WHERE LEAVE_HEAD = ?", QStringLiteral("CL"));
-    for (const auto& [id, name] : {std::pair{heads.pf, ctx.headPF}, std::pair{heads.esic, ctx.headESIC}, std::pair{heads.el, QStringLiteral("EL")},
-                                   std::pair{heads.cl, QStringLiteral("CL")}})
-        if (!id)
-            out.notCarried << name;
-    // Employees left as they are (no overwrite) get nothing beyond the form either.
-    QSet<QString> skippedCodes;
-    if (!request.import.overwrite) {
-        const QHash<QString, qint64> byCode = employeeIdsByCode(db);
-        for (const OlderRow& o : rows)
-            if (byCode.contains(codeKey(o.code)))
-                skippedCodes.insert(codeKey(o.code));
-    }
-    std::vector<const OlderRow*> chosen;
-    for (const OlderRow& o : rows)
-        chosen.push_back(&o);
+qint64 employeeHoldingName(const db::Database& db, const QString& name)
+{
+    return db.scalar(QStringLiteral("SELECT MIN(EMP_ID) FROM EMP WHERE UPPER(TRIM(EMP_NAME)) = ?"), {name.trimmed().toUpper()})
+        .toLongLong();
+}
+
+OlderHeads olderHeads(const payroll::PayrollContext& ctx)
+{
+    const db::Database& db = ctx.db;
+    const char* head = "SELECT MIN(ID) FROM EDPS WHERE EDPS = ?";
+    const char* leave = "SELECT MIN(ID) FROM LEAVEMST WHERE LEAVE_HEAD = ?";
+    OlderHeads h;
+    h.basic = idOf(db, head, QStringLiteral("Basic"));
+    h.pf = idOf(db, head, QStringLiteral("PF"));
+    h.esic = idOf(db, head, QStringLiteral("ESIC"));
+    h.hra = idOf(db, head, QStringLiteral("HRA"));
+    h.da = idOf(db, head, QStringLiteral("DA"));
+    h.lwcf = idOf(db, head, QStringLiteral("LWCF"));
+    h.el = idOf(db, leave, QStringLiteral("EL"));
+    h.cl = idOf(db, leave, QStringLiteral("CL"));
+    h.lwp = idOf(db, leave, ctx.headLWP);
+    return h;
+}
+
+bool writeOlderRowExtras(const payroll::PayrollContext& ctx, const OlderHeads& heads, qint64 empId, const QSqlRecord& row,
+                         const OlderLeave& leave)
+{
+    const db::Database& db = ctx.db;
+    if (empId <= 0 || !payroll::employeeOfUserLocations(ctx, empId))
+        return false;
+    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx);
+    if (!month.ok())
+        return false;
     db::Transaction tx(db);
-    EmployeeImportRequest import = request.import;
-    import.writeGoodRows = false;   // the operator is asked before the good rows are written alone
-    EmployeeImportResult r = importEmployees(ctx, layoutSheet(db, chosen, heads, out.notCarried), import);
-    if (r.status == ImportStatus::Refused) {
-        // Refusals by the month's row: sheet row 2 is the month's first row.
-        for (RefusedCell& c : r.refused)
-            c.row -= 1;
-        out.refused = r.refused;
-        if (!request.writeGoodRows) {
-            out.status = ImportStatus::Refused;
-            return out;
-        }
-        QSet<int> bad;
-        for (const RefusedCell& c : r.refused)
-            bad.insert(c.row - 1);
-        chosen.clear();
-        for (int i = 0; i < int(rows.size()); ++i)
-            if (!bad.contains(i))
-                chosen.push_back(&rows[size_t(i)]);
-        QStringList ignored;
-        r = importEmployees(ctx, layoutSheet(db, chosen, heads, ignored), import);
-    }
-    if (r.status != ImportStatus::Done) {
-        out.status = r.status;
-        out.message = r.message;
-        if (out.refused.isEmpty())
-            out.refused = r.refused;
-        return out;
-    }
-    out.added = r.added;
-    out.overwritten = r.overwritten;
-    out.skipped = r.skipped;
-    const QHash<QString, qint64> byCode = employeeIdsByCode(db);
-    for (const OlderRow* o : chosen) {
-        const auto it = byCode.constFind(codeKey(o->code));
-        if (it == byCode.cend() || skippedCodes.contains(codeKey(o->code)))
+    db.execute(QStringLiteral("UPDATE EMP SET FOOD_RATE = ?, OT_FACTOR = ?, EMP_NO = ?, OTYN = ? WHERE EMP_ID = ?"),
+               {number(row, "FOOD_RATE"), number(row, "OT_RATE"), qint64(number(row, "SRNO")),
+                text(row, "OTYN") == QLatin1String("Y") ? 1 : 0, empId});
+
+    // The salary lines in this order; a head whose condition fails keeps what the employee has.
+    const struct {
+        qint64 head;
+        bool written;
+        bool amount;   // false: a new line takes the column's default, a stored one keeps its amount
+        double value;
+    } lines[] = {
+        {heads.basic, true, true, number(row, "BASIC")},
+        {heads.pf, number(row, "PF") > 0, false, 0},
+        {heads.esic, number(row, "ESI") > 0, false, 0},
+        {heads.hra, number(row, "HRA") > 0, true, number(row, "HRA")},
+        {heads.da, number(row, "DA") > 0, true, number(row, "DA")},
+        {heads.lwcf, number(row, "LWCF") > 0, true, number(row, "LWCF")},
+    };
+    for (const auto& l : lines) {
+        if (!l.written || l.head == 0)
             continue;
-        writeBeyondTheForm(ctx, source, *m, *it, *o, heads);
+        const QVariant line = db.scalar(QStringLiteral("SELECT ID FROM EMPS WHERE EMP_ID = ? AND EDPS_ID = ? ORDER BY ID"), {empId, l.head});
+        if (line.isNull()) {
+            if (l.amount)
+                db.insert(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, ?)"), {empId, l.head, l.value});
+            else
+                db.insert(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID) VALUES (?, ?)"), {empId, l.head});
+        } else if (l.amount) {
+            db.execute(QStringLiteral("UPDATE EMPS SET AMOUNT = ? WHERE ID = ?"), {l.value, line});
+        }
     }
+
+    // The openings of EL, CL and the loss-of-pay head, each posted to the ledger.
+    const struct {
+        qint64 head;
+        bool written;
+        double opening;
+    } openings[] = {
+        {heads.el, text(row, "ELYN") == QLatin1String("Y"), leave.el},
+        {heads.cl, text(row, "CLYN") == QLatin1String("Y"), leave.cl},
+        {heads.lwp, true, 365},
+    };
+    for (const auto& o : openings)
+        if (o.written && o.head != 0)
+            employee::saveLeaveOpening(ctx, empId, o.head, o.opening, 0, olderMonthFirst());
     tx.commit();
-    return out;
+    return true;
 }
 
 } // namespace zorv::imports

@@ -771,6 +771,15 @@ TEST_P(EmployeeFormsTest, DeleteRemarksAndContractLetterFromTheList)
     // Without a leaving date the letter is refused.
     EXPECT_TRUE(showContractLetter(list.session(), saveNew(validEntry(QStringLiteral("3"))), &list, false).isEmpty());
     EXPECT_EQ(messages.last(), QStringLiteral("Please enter the DOJ and DOR to the employee."));
+    // A HEAD_ value that is no number ends the button's run in the error box of the list.
+    const qint64 head2 = db().insert(QStringLiteral("INSERT INTO UDF_MST (UDF_CODE, UDF_NAME) VALUES ('H2', 'HEAD_2')"), {});
+    db().insert(QStringLiteral("INSERT INTO EMP_UDF (EMP_ID, UDF_ID, UDF_VALUE) VALUES (?, ?, 'ten')"), {kept, head2});
+    list.Form_Load_Event();
+    list.locate(QStringLiteral("Employee 1"));
+    list.cmdContract_Report->click();
+    EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Error);
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("EMP1F"))) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("cmdContract_Report_Click"))) << messages.last().toStdString();
 }
 
 TEST_P(EmployeeFormsTest, ClerkRightsAndLocations)

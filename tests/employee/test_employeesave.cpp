@@ -145,6 +145,11 @@ TEST_P(EmployeeSaveTest, CrossFieldRulesAndDateOrder)
     EmployeeEntry mail = validEntry(QStringLiteral("w"));
     mail.email = QStringLiteral("a@b.c");
     EXPECT_TRUE(checkEntry(db(), 0, mail) == std::nullopt);
+    // A father's name of a single blank counts as given beside a PF number.
+    EmployeeEntry blankFather = validEntry(QStringLiteral("v"));
+    blankFather.pfNo = QStringLiteral("PF/9");
+    blankFather.father = QStringLiteral(" ");
+    EXPECT_TRUE(checkEntry(db(), 0, blankFather) == std::nullopt);
 }
 
 // Every date box takes the days a payroll holds (1901 to 2099), a date of birth at least 14

@@ -1,10 +1,12 @@
 #include "employee/forms/emp1f.h"
 #include "employee/forms/empf.h"
 #include "imports/forms/importforms.h"
+#include "imports/olderfile.h"
 #include "tests/imports/importfixture.h"
 #include "ui/formregistry.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <algorithm>
 #include <QPushButton>
@@ -17,7 +19,7 @@ namespace zorv::test {
 
 namespace {
 
-const char* const kCommands[] = {"frmEMPIMPORT.Command17_Click", "frmEMPIMPORT.Command23_Click",
+const char* const kCommands[] = {"frmEMPIMPORT.Command17_Click", "EMPF.Command23_Click",
                                  "frmEMPIMPORT.Command25_Click", "frmEMPIMPORT.cmdImportUDF_Click",
                                  "frmEMPIMPORT.Command24_Click", "frmEMPIMPORT.cmdImportSingleCol_Click"};
 
@@ -57,19 +59,6 @@ protected:
         return dir.filePath(QStringLiteral("book%1.xlsx").arg(files));
     }
 
-    // An older payroll program's file with November 2008's row of the employee C1.
-    QString olderFile()
-    {
-        const QString file = dir.filePath(QStringLiteral("older.db"));
-        db::Database older = db::Database::openSqlite(file, QStringLiteral("OLDER"));
-        older.exec(QStringLiteral("CREATE TABLE EMP (MONTH DATE, EMP_CODE VARCHAR(20), EMP_NAME VARCHAR(100), BASIC FLOAT)"));
-        older.exec(QStringLiteral("INSERT INTO EMP (MONTH, EMP_CODE, EMP_NAME, BASIC) VALUES (?, 'C1', 'AB CD', 100)"),
-                   {QDate(2008, 11, 1)});
-        older.close();
-        db().exec(QStringLiteral("INSERT INTO EDPS (EDPS, SALARY_TYPE, E_D) VALUES ('Basic', 'E', 'E')"));
-        return file;
-    }
-
     qint64 emp = 0;
     qint64 shoe = 0;
 };
@@ -96,9 +85,6 @@ TEST_P(EmployeeImportButtonsTest, EmployeeFormButtonsRunTheirImports)
              return bookOf(c);
          },
          {}, QStringLiteral("SELECT COUNT(*) FROM EMP WHERE EMP_CODE = 'C2'"), nullptr, {}},
-        {"frmEMPIMPORT.Command23_Click", &EMPF::Command23, [&] { return olderFile(); }, {true},
-         QStringLiteral("SELECT COUNT(*) FROM EMP WHERE EMP_NAME = 'AB CD ! C1'"),
-         [](EMPF& f) { return f.MEMP_NAME->text(); }, QStringLiteral("AB CD ! C1")},
         {"frmEMPIMPORT.Command25_Click", &EMPF::Command25,
          [&] {
              Cells c;
@@ -257,6 +243,146 @@ TEST_P(EmployeeImportButtonsTest, ListReloadsAfterAnImportAndAColumnwiseRunClose
     EXPECT_EQ(messages.last(), QStringLiteral("Successfully Import..."));
     EXPECT_FALSE(list.isVisible());
     EXPECT_EQ(nameOfC2(), QStringLiteral("Zubin Rao"));
+}
+
+// The transfer from the older payroll program's file "MIRQ08.mdb" in the program folder, read
+// through a stand-in mdb-export: each November 2008 row is typed into the employee form and
+// stored by its save, a name the short list lacks is offered for it, a refused row writes
+// nothing, and a second run asks before it rewrites an employee in place.
+TEST_P(EmployeeImportButtonsTest, OlderFileTransferGoesThroughTheEmployeeForm)
+{
+    const db::Database& d = db();
+    const qint64 deridedidar = d.insert(QStringLiteral("INSERT INTO LOCATION (LOCATION) VALUES ('Deridedidar')"), {});
+    const qint64 basicHead = d.insert(QStringLiteral("INSERT INTO EDPS (EDPS, SALARY_TYPE, E_D) VALUES ('Basic', 'E', 'E')"), {});
+    d.insert(QStringLiteral("INSERT INTO LOC_SAL (LOC_ID, EDPS_ID, AMOUNT) VALUES (?, ?, 9000)"), {deridedidar, basicHead});
+    const qint64 gradeA = d.insert(QStringLiteral("INSERT INTO GRADE (GRADE) VALUES ('A')"), {});
+    const qint64 shift = d.insert(QStringLiteral("INSERT INTO SHIFT (SHIFT_NAME) VALUES ('Shift (8.5)')"), {});
+    addListEntry(QStringLiteral("DEPT"), QStringLiteral("Stores"));
+    addListEntry(QStringLiteral("DESIG"), QStringLiteral("Helper"));
+    const qint64 el = d.scalar(QStringLiteral("SELECT MIN(ID) FROM LEAVEMST WHERE LEAVE_HEAD = 'EL'")).toLongLong();
+    const qint64 lwp = d.scalar(QStringLiteral("SELECT MIN(ID) FROM LEAVEMST WHERE LEAVE_HEAD = 'LWP'")).toLongLong();
+    ASSERT_GT(el, 0);
+    ASSERT_GT(lwp, 0);
+
+    // The stand-in prints the table EMP of the program folder's file as mdb-export does.
+    QTemporaryDir tools;
+    const QString mdb = imports::olderPayrollFile();
+    const QString csv = tools.filePath(QStringLiteral("EMP.csv"));
+    {
+        QFile f(tools.filePath(QStringLiteral("mdb-export")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n[ \"$6\" = EMP ] && [ \"$5\" = \"" + mdb.toLocal8Bit() + "\" ] || exit 2\nexec cat \"" + csv.toLocal8Bit() + "\"\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", tools.path().toLocal8Bit() + ':' + savedPath);
+    const auto writeCsv = [&](const QByteArray& rows) {
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("MONTH,EMP_CODE,EMP_NAME,EMP_TYPE,TOT_HOUR,ADD1,ADD2,ADD3,DEPT,DESIG,DOJ,DOB,PF_NO,FPF_NO,OLD_PF_NO,ESI_NO,"
+                "OTYN,FOOD_RATE,OT_RATE,SRNO,BASIC,HRA,DA,LWCF,PF,ESI,EL_EARN,EL_DAYS,CL_EARN,CL_DAYS,ELYN,CLYN\n" + rows);
+    };
+    writeCsv("2008-10-01,\"0123\",\"AB CD\",\"TEMPORARY\",8.5,,,,,,,,,,,,,,,,,,,,,,1.5,0,1,0,\"Y\",\"N\"\n"
+             "2008-11-01,\"0123\",\"AB CD\",\"TEMPORARY\",8.5,\" 12 Road\",\"\",\"Pune \",\"Stores\",\"Helper\",2005-06-01,1980-01-01,"
+             "\"MH/1\",,,,\"Y\",25,2,7,20000,0,900,0,1800,0,1.5,2,1,0,\"Y\",\"N\"\n"
+             "2008-11-01,\"0456\",\"EF GH\",\"PERMANENT\",8,,,,\"Packing\",\"Helper\",2006-01-01,1981-01-01,,,,,\"N\",0,0,0,8000,"
+             "0,0,0,0,0,0,0,0,0,\"N\",\"N\"\n"
+             "2008-11-01,\"0789\",\"IJ KL\",\"temporary\",8,,,,\"Loading\",\"Helper\",2016-01-01,,,,,,\"y\",0,0,9,7000,0,0,0,0,"
+             "250,0,0,0,0,\"N\",\"N\"\n");
+    const auto idOf = [&](const char* code) {
+        return d.scalar(QStringLiteral("SELECT EMP_ID FROM EMP WHERE EMP_CODE = ?"), {QLatin1String(code)}).toLongLong();
+    };
+
+    // Without the file the run stops in the error box and writes nothing.
+    EMPF f(nullptr, &services);
+    EXPECT_FALSE(f.Command23->isVisibleTo(&f));
+    f.Command23_Click();
+    EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Error);
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("Source File Not Found"))) << messages.last().toStdString();
+    {
+        QFile file(mdb);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("standing in for an Access file");
+    }
+
+    messages.clear();
+    messages.answer(true);    // create the city Deridedidar
+    messages.answer(false);   // do not create the department Packing: 0456 is refused by the save
+    messages.answer(true);    // create the department Loading
+    f.Command23_Click();
+    EXPECT_EQ(messages.texts(),
+              (QStringList{QStringLiteral("City Not Found in Master File....\nAre You Sure To Create New Record As...\nDeridedidar"),
+                           QStringLiteral("Deptment Not Found in Master File....\nAre You Sure To Create New Record As...\nPacking"),
+                           QStringLiteral("Department Can't Be Blank..."),
+                           QStringLiteral("Deptment Not Found in Master File....\nAre You Sure To Create New Record As...\nLoading")}));
+    const qint64 ab = idOf("0123");
+    ASSERT_GT(ab, 0);
+    const auto r = d.row(QStringLiteral("SELECT EMP_NAME, CONTRACT, SHIFT_ID, ADDRESS, LOCATION, GRADE, DOB, PF_NO, FOOD_RATE, "
+                                        "OT_FACTOR, EMP_NO, OTYN FROM EMP WHERE EMP_ID = ?"),
+                         {ab});
+    EXPECT_EQ(r->value(0).toString(), QStringLiteral("AB CD ! 0123"));
+    EXPECT_EQ(r->value(1).toInt(), 1);
+    EXPECT_EQ(r->value(2).toLongLong(), shift);
+    EXPECT_EQ(r->value(3).toString(), QStringLiteral("12 Road  Pune"));
+    EXPECT_EQ(r->value(4).toLongLong(), deridedidar);
+    EXPECT_EQ(r->value(5).toLongLong(), gradeA);
+    EXPECT_EQ(db::toDate(r->value(6)), QDate(1980, 1, 1));
+    EXPECT_EQ(r->value(7).toString(), QStringLiteral("MH/1"));
+    EXPECT_DOUBLE_EQ(r->value(8).toDouble(), 25.0);
+    EXPECT_DOUBLE_EQ(r->value(9).toDouble(), 2.0);
+    EXPECT_EQ(r->value(10).toInt(), 7);
+    EXPECT_EQ(r->value(11).toInt(), 1);
+    // The location's default Basic replaced by the file's amount: one line.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPS WHERE EMP_ID = ? AND EDPS_ID = ?"), {ab, basicHead}), 1);
+    EXPECT_DOUBLE_EQ(d.scalar(QStringLiteral("SELECT AMOUNT FROM EMPS WHERE EMP_ID = ? AND EDPS_ID = ?"), {ab, basicHead}).toDouble(),
+                     20000.0);
+    // EL: October's 1.5 and November's 1.5 credited less 2 taken.
+    EXPECT_DOUBLE_EQ(d.scalar(QStringLiteral("SELECT OP_QTY FROM EMPLEAVE WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ?"), {ab, el}).toDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(d.scalar(QStringLiteral("SELECT OP_QTY FROM EMPLEAVE WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ?"), {ab, lwp}).toDouble(),
+                     365.0);
+    EXPECT_EQ(idOf("0456"), 0);
+    const qint64 ij = idOf("0789");
+    ASSERT_GT(ij, 0);
+    const auto j = d.row(QStringLiteral("SELECT CONTRACT, SHIFT_ID, DOB, OTYN FROM EMP WHERE EMP_ID = ?"), {ij});
+    EXPECT_EQ(j->value(0).toInt(), 0);                        // "temporary" is not TEMPORARY
+    EXPECT_EQ(j->value(1).toLongLong(), 0);                   // no shift "Shift (8)"
+    EXPECT_EQ(db::toDate(j->value(2)), QDate(2001, 1, 1));    // no birth date in the file
+    EXPECT_EQ(j->value(3).toInt(), 0);
+    EXPECT_EQ(f.MEMP_NAME->text(), QString());                // the form is left blank
+
+    // Again, the designation Helper gone from its list and declined: AB CD, overwritten, is refused
+    // by the save, so his record stays as it was while the columns, lines and openings beyond the
+    // form are written to him again, in place; EF GH is refused again; IJ KL is left as he is.
+    const int employees = count(QStringLiteral("SELECT COUNT(*) FROM EMP"));
+    d.exec(QStringLiteral("UPDATE EMP SET ADDRESS = 'Kept', FOOD_RATE = 0 WHERE EMP_ID = ?"), {ab});
+    d.exec(QStringLiteral("UPDATE EMP SET ADDRESS = 'Changed' WHERE EMP_ID = ?"), {ij});
+    d.exec(QStringLiteral("DELETE FROM ALLMST WHERE TABLE_NAME = 'DESIG' AND FIELD_NAME = 'Helper'"));
+    messages.clear();
+    messages.answer(true);    // overwrite AB CD ! 0123
+    messages.answer(false);   // Helper
+    messages.answer(false);   // Packing
+    messages.answer(false);   // Helper
+    messages.answer(false);   // leave IJ KL ! 0789
+    f.Command23_Click();
+    const QString helper = QStringLiteral("Designation Not Found in Master File....\nAre You Sure To Create New Record As...\nHelper");
+    EXPECT_EQ(questions(), (QStringList{QStringLiteral("Duplicate Employee Name AB CD ! 0123\nDo You Want To Overwrite"), helper,
+                                        QStringLiteral("Deptment Not Found in Master File....\nAre You Sure To Create New Record As...\nPacking"),
+                                        helper, QStringLiteral("Duplicate Employee Name IJ KL ! 0789\nDo You Want To Overwrite")}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP")), employees);
+    EXPECT_EQ(idOf("0123"), ab);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT ADDRESS FROM EMP WHERE EMP_ID = ?"), {ab}).toString(), QStringLiteral("Kept"));
+    EXPECT_DOUBLE_EQ(d.scalar(QStringLiteral("SELECT FOOD_RATE FROM EMP WHERE EMP_ID = ?"), {ab}).toDouble(), 25.0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPS WHERE EMP_ID = ?"), {ab}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPLEAVE WHERE EMP_ID = ?"), {ab}), 2);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT ADDRESS FROM EMP WHERE EMP_ID = ?"), {ij}).toString(), QStringLiteral("Changed"));
+
+    // A file without a row of November 2008.
+    writeCsv("2008-10-01,\"0123\",\"AB CD\",\"TEMPORARY\",8.5,,,,,,,,,,,,,,,,,,,,,,1.5,0,1,0,\"Y\",\"N\"\n");
+    messages.clear();
+    f.Command23_Click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Source Record Not found...")});
+    qputenv("PATH", savedPath);
 }
 
 ZORV_INSTANTIATE_BACKENDS(EmployeeImportButtonsTest);

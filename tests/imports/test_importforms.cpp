@@ -305,38 +305,6 @@ TEST_P(ImportFormsTest, ColumnwiseButton)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT ADDRESS FROM EMP WHERE EMP_ID = ?"), {emp}).toString(), QStringLiteral("New Address"));
 }
 
-// The older file's transfer asks before it overwrites, writes the rows the checks pass, tells the
-// refused ones in the checks' own words and ends without a closing message.
-TEST_P(ImportFormsTest, OlderFileTransferButton)
-{
-    const qint64 emp = saveNew(validEntry(QStringLiteral("1")));
-    const QString file = dir.filePath(QStringLiteral("older.db"));
-    {
-        db::Database older = db::Database::openSqlite(file, QStringLiteral("OLDER"));
-        older.exec(QStringLiteral("CREATE TABLE EMP (MONTH DATE, EMP_CODE VARCHAR(20), EMP_NAME VARCHAR(100), BASIC FLOAT)"));
-        older.exec(QStringLiteral("INSERT INTO EMP (MONTH, EMP_CODE, EMP_NAME, BASIC) VALUES (?, 'C1', 'AB CD', 100)"), {QDate(2008, 11, 1)});
-        older.exec(QStringLiteral("INSERT INTO EMP (MONTH, EMP_CODE, EMP_NAME, BASIC) VALUES (?, 'N9', 'New', 100)"), {QDate(2008, 11, 1)});
-        older.close();
-    }
-    db().exec(QStringLiteral("INSERT INTO EDPS (EDPS, SALARY_TYPE, E_D) VALUES ('Basic', 'E', 'E')"));
-    frmEMPIMPORT f;
-    services.queueOpenFile(file);
-    messages.answer(false);   // C1 is left as he is
-    f.Command23->click();
-    EXPECT_EQ(questions(), QStringList{QStringLiteral("Duplicate Employee Name AB CD ! C1\nDo You Want To Overwrite")});
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {emp}).toString(), QStringLiteral("Employee 1"));
-    const QString refusal = messages.last();
-    EXPECT_FALSE(refusal.isEmpty());
-
-    services.queueOpenFile(file);
-    messages.answer(true);    // overwrite C1
-    f.Command23->click();
-    EXPECT_EQ(questions().size(), 2);
-    EXPECT_EQ(messages.last(), refusal) << messages.last().toStdString();   // N9's refusal alone
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {emp}).toString(), QStringLiteral("AB CD ! C1"));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP WHERE EMP_CODE = 'N9'")), 0);
-}
-
 ZORV_INSTANTIATE_BACKENDS(ImportFormsTest);
 
 } // namespace zorv::test

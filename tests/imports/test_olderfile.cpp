@@ -5,14 +5,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QSqlField>
 #include <QSqlRecord>
+#include <functional>
+#include <map>
 #include <QTemporaryDir>
 
 using namespace zorv::imports;
 
 namespace zorv::test {
 
-// The older program's file is a database of its own holding its monthly salary table EMP.
+// The older program's monthly salary table EMP as the file copy holds it (read by mdb-export into
+// SQLite), and a company with the heads and leave heads the transfer writes.
 class OlderFileTest : public ImportTest {
 protected:
     void SetUp() override
@@ -22,142 +26,199 @@ protected:
             return;
         c1 = saveNew(validEntry(QStringLiteral("1")));
         const db::Database& d = db();
-        for (const char* head : {"Basic", "HRA", "PF"})
-            d.exec(QStringLiteral("INSERT INTO EDPS (EDPS, SALARY_TYPE, E_D) VALUES (?, 'E', 'E')"), {QLatin1String(head)});
-        // The upgrade's own EL and CL.
-        el = d.scalar(QStringLiteral("SELECT MIN(ID) FROM LEAVEMST WHERE LEAVE_HEAD = 'EL'")).toLongLong();
-        ASSERT_GT(el, 0);
-        ASSERT_TRUE(d.scalar(QStringLiteral("SELECT ID FROM LEAVEMST WHERE LEAVE_HEAD = 'CL'")).isValid());
-        shift = d.insert(QStringLiteral("INSERT INTO SHIFT (SHIFT_NAME) VALUES ('Shift (8.5)')"), {});
-        hraRow = d.insert(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, (SELECT ID FROM EDPS WHERE EDPS = 'HRA'), 4000)"), {c1});
-
-        older = std::make_unique<TempCompany>(backend());
-        older->db().exec(QStringLiteral("CREATE TABLE EMP (MONTH DATE, EMP_CODE VARCHAR(20), EMP_NAME VARCHAR(100), EMP_TYPE VARCHAR(20), "
-                                        "TOT_HOUR FLOAT, ADD1 VARCHAR(50), ADD2 VARCHAR(50), ADD3 VARCHAR(50), DEPT VARCHAR(50), "
-                                        "DESIG VARCHAR(50), DOJ DATE, DOB DATE, PF_NO VARCHAR(20), FPF_NO VARCHAR(20), "
-                                        "OLD_PF_NO VARCHAR(20), ESI_NO VARCHAR(20), OTYN VARCHAR(1), FOOD_RATE FLOAT, OT_RATE FLOAT, "
-                                        "SRNO INT, BASIC FLOAT, HRA FLOAT, DA FLOAT, LWCF FLOAT, PF FLOAT, ESI FLOAT, EL_EARN FLOAT, "
-                                        "EL_DAYS FLOAT, CL_EARN FLOAT, CL_DAYS FLOAT, ELYN VARCHAR(1), CLYN VARCHAR(1))"));
-        // C1 over three months (his balance counts them all), and a new employee the file cannot
-        // describe fully: the save needs a location, which the file does not hold.
-        addRow(QDate(2008, 9, 1), QStringLiteral("C1"), 1.5, 0);
-        addRow(QDate(2008, 10, 1), QStringLiteral("C1"), 1.5, 0);
-        addRow(QDate(2008, 11, 1), QStringLiteral("C1"), 1.5, 2);
-        addRow(QDate(2008, 11, 1), QStringLiteral("N1"), 1, 0);
+        for (const char* head : {"Basic", "PF", "ESIC", "HRA", "DA", "LWCF"})
+            heads[QLatin1String(head)] =
+                d.insert(QStringLiteral("INSERT INTO EDPS (EDPS, SALARY_TYPE, E_D) VALUES (?, 'E', 'E')"), {QLatin1String(head)});
+        // The upgrade's own EL, CL and loss-of-pay heads.
+        for (const char* leave : {"EL", "CL", "LWP"}) {
+            leaves[QLatin1String(leave)] =
+                d.scalar(QStringLiteral("SELECT MIN(ID) FROM LEAVEMST WHERE LEAVE_HEAD = ?"), {QLatin1String(leave)}).toLongLong();
+            ASSERT_GT(leaves[QLatin1String(leave)], 0) << leave;
+        }
+        source = db::Database::openSqlite(dir.filePath(QStringLiteral("older.db")), QStringLiteral("OLDERFILE"));
+        source.exec(QStringLiteral("CREATE TABLE EMP (MONTH, EMP_CODE, EMP_NAME, EL_EARN, EL_DAYS, CL_EARN, CL_DAYS)"));
     }
     void TearDown() override
     {
-        older.reset();
+        source.close();
         ImportTest::TearDown();
     }
-    void addRow(const QDate& month, const QString& code, double earned, double taken)
+    void addMonth(const QDate& month, const QString& code, double elEarn, double elDays, double clEarn, double clDays)
     {
-        older->db().exec(QStringLiteral("INSERT INTO EMP (MONTH, EMP_CODE, EMP_NAME, EMP_TYPE, TOT_HOUR, ADD1, ADD2, ADD3, DEPT, DESIG, DOJ, "
-                                        "PF_NO, OTYN, FOOD_RATE, OT_RATE, SRNO, BASIC, HRA, DA, PF, ESI, EL_EARN, EL_DAYS, CL_EARN, "
-                                        "CL_DAYS, ELYN, CLYN) VALUES (?, ?, 'AB CD', 'TEMPORARY', 8.5, ' 12 Road', '', 'Pune ', 'Accounts', "
-                                        "'Clerk', ?, 'MH/1', 'Y', 25, 2, 7, 20000, 0, 900, 1800, 0, ?, ?, 1, 0, 'Y', 'N')"),
-                         {month, code, QDate(2005, 6, 1), earned, taken});
+        source.exec(QStringLiteral("INSERT INTO EMP (MONTH, EMP_CODE, EMP_NAME, EL_EARN, EL_DAYS, CL_EARN, CL_DAYS) "
+                                   "VALUES (?, ?, 'AB CD', ?, ?, ?, ?)"),
+                    {month.toString(Qt::ISODate), code, elEarn, elDays, clEarn, clDays});
     }
-    OlderFileRequest request(bool writeGoodRows) const
+    // A month row as the copy gives it: every column text; those not named are empty.
+    static QSqlRecord rowOf(const std::map<QString, QString>& values)
     {
-        OlderFileRequest r;
-        r.import = allRights();
-        r.writeGoodRows = writeGoodRows;
+        QSqlRecord r;
+        for (const char* c : {"EMP_CODE", "EMP_NAME", "EMP_TYPE", "TOT_HOUR", "ADD1", "ADD2", "ADD3", "DEPT", "DESIG", "DOJ", "DOB",
+                              "PF_NO", "FPF_NO", "OLD_PF_NO", "ESI_NO", "OTYN", "FOOD_RATE", "OT_RATE", "SRNO", "BASIC", "HRA", "DA",
+                              "LWCF", "PF", "ESI", "ELYN", "CLYN"}) {
+            QSqlField f(QLatin1String(c), QMetaType(QMetaType::QString));
+            const auto it = values.find(QLatin1String(c));
+            if (it != values.end())
+                f.setValue(it->second);
+            r.append(f);
+        }
         return r;
     }
-    QString empText(const char* columns) const
+    double amountOf(const QString& head) const
     {
-        const auto r = db().row(QStringLiteral("SELECT %1 FROM EMP WHERE EMP_ID = ?").arg(QLatin1String(columns)), {c1});
-        QStringList out;
-        for (int i = 0; i < r->count(); ++i)
-            out << (r->value(i).typeId() == QMetaType::QDate ? r->value(i).toDate().toString(Qt::ISODate) : r->value(i).toString());
-        return out.join(QLatin1Char('|'));
+        return db().scalar(QStringLiteral("SELECT AMOUNT FROM EMPS WHERE EMP_ID = ? AND EDPS_ID = ?"), {c1, heads.value(head)}).toDouble();
+    }
+    int linesOf(const QString& head) const
+    {
+        return count(QStringLiteral("SELECT COUNT(*) FROM EMPS WHERE EMP_ID = %1 AND EDPS_ID = %2").arg(c1).arg(heads.value(head)));
+    }
+    std::optional<QSqlRecord> openingOf(const QString& leave) const
+    {
+        return db().row(QStringLiteral("SELECT OP_QTY, ALLOTED, START_DATE FROM EMPLEAVE WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ?"),
+                        {c1, leaves.value(leave)});
+    }
+    std::optional<QSqlRecord> ledgerOf(const QString& leave, const char* type) const
+    {
+        return db().row(QStringLiteral("SELECT QTY, DOC_DATE FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ? AND DOC_TYPE = ?"),
+                        {c1, leaves.value(leave), QLatin1String(type)});
     }
 
-    std::unique_ptr<TempCompany> older;
-    qint64 c1 = 0, el = 0, shift = 0, hraRow = 0;
+    db::Database source;
+    qint64 c1 = 0;
+    QHash<QString, qint64> heads, leaves;
 };
 
-// A row the save refuses keeps the whole month out unless the good rows are asked for; then the
-// existing employee takes what the file holds, and nothing the file lacks is made up.
-TEST_P(OlderFileTest, CarriesWhatTheFileHoldsAndNothingElse)
+// November 2008's rows alone are transferred; the EL and CL balances run over every month of a
+// code up to 30 November 2008 (April to November: 8 x 1.5 credited less 2 taken gives 10).
+TEST_P(OlderFileTest, MonthRowsAndLeaveBalances)
 {
-    const QString before = empText("EMP_NAME, DOB, LOCATION, SHIFT_ID");
-    EXPECT_EQ(olderFileDuplicateNames(context(), older->db()), QStringList{"AB CD ! C1"});
-    const OlderFileResult refused = transferOlderFile(context(), older->db(), request(false));
-    EXPECT_EQ(refused.status, ImportStatus::Refused);
-    EXPECT_EQ(refused.month, QDate(2008, 11, 1));
-    ASSERT_FALSE(refused.refused.isEmpty());
-    for (const RefusedCell& c : refused.refused)
-        EXPECT_EQ(c.row, 2) << refusalText(c).toStdString();   // N1, the month's second row
-    EXPECT_EQ(empText("EMP_NAME, DOB, LOCATION, SHIFT_ID"), before);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPLEAVE")), 0);
+    for (int m = 4; m <= 11; ++m)
+        addMonth(QDate(2008, m, 1), QStringLiteral("E1"), 1.5, m == 7 ? 2 : 0, m == 11 ? 1 : 0, m == 11 ? 0.5 : 0);
+    addMonth(QDate(2008, 12, 1), QStringLiteral("E1"), 1.5, 0, 1, 0);
+    addMonth(QDate(2008, 11, 1), QStringLiteral("E2"), 0, 0, 0, 0);
+    const std::vector<QSqlRecord> rows = imports::olderMonthRows(source);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].value(QStringLiteral("EMP_CODE")).toString(), QStringLiteral("E1"));
+    EXPECT_EQ(rows[1].value(QStringLiteral("EMP_CODE")).toString(), QStringLiteral("E2"));
+    const QHash<QString, OlderLeave> b = olderLeaveBalances(source);
+    EXPECT_DOUBLE_EQ(b.value(QStringLiteral("E1")).el, 10.0);
+    EXPECT_DOUBLE_EQ(b.value(QStringLiteral("E1")).cl, 0.5);
+    EXPECT_DOUBLE_EQ(b.value(QStringLiteral("E2")).el, 0.0);
+    EXPECT_FALSE(b.contains(QStringLiteral("E9")));   // no row for the code: 0 and 0
 
-    for (int run = 0; run < 2; ++run) {
-        SCOPED_TRACE(run);
-        const OlderFileResult r = transferOlderFile(context(), older->db(), request(true));
-        ASSERT_EQ(r.status, ImportStatus::Done) << refusalList(r.refused).toStdString() << r.message.toStdString();
-        EXPECT_EQ(r.overwritten, 1);
-        EXPECT_EQ(r.added, 0);
-        EXPECT_EQ(r.refused.size(), refused.refused.size());
-        EXPECT_TRUE(r.notCarried.contains(QStringLiteral("DA")));
-        EXPECT_TRUE(r.notCarried.contains(QStringLiteral("ESIC")));
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP WHERE EMP_CODE = 'N1'")), 0);
-        // What the file holds.
-        EXPECT_EQ(empText("EMP_NAME, EMP_CODE, ADDRESS, PF_NO, FOOD_RATE, OT_FACTOR, EMP_NO, OTYN, CONTRACT"),
-                  QStringLiteral("AB CD ! C1|C1|12 Road  Pune|MH/1|25|2|7|1|1"));
-        EXPECT_EQ(db::toDate(db().scalar(QStringLiteral("SELECT DOJ FROM EMP WHERE EMP_ID = ?"), {c1})), QDate(2005, 6, 1));
-        EXPECT_EQ(db().scalar(QStringLiteral("SELECT SHIFT_ID FROM EMP WHERE EMP_ID = ?"), {c1}).toLongLong(), shift);
-        // What it lacks stays: no made-up birth date or location.
-        EXPECT_EQ(db::toDate(db().scalar(QStringLiteral("SELECT DOB FROM EMP WHERE EMP_ID = ?"), {c1})), QDate(1990, 8, 15));
-        EXPECT_EQ(db().scalar(QStringLiteral("SELECT LOCATION FROM EMP WHERE EMP_ID = ?"), {c1}).toLongLong(), loc1);
-        // Basic from the file, HRA 0 keeps the stored amount, PF added once, DA not a head here.
-        EXPECT_EQ(db().scalar(QStringLiteral("SELECT AMOUNT FROM EMPS WHERE EMP_ID = ? AND EDPS_ID = (SELECT ID FROM EDPS WHERE EDPS = 'Basic')"),
-                              {c1}).toDouble(), 20000.0);
-        EXPECT_EQ(db().scalar(QStringLiteral("SELECT AMOUNT FROM EMPS WHERE ID = ?"), {hraRow}).toDouble(), 4000.0);
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPS WHERE EMP_ID = ? AND EDPS_ID = (SELECT ID FROM EDPS WHERE EDPS = 'PF')"), {c1}), 1);
-        // EL: 4.5 credited less 2 taken up to November's end, dated November's first day; CL not flagged; no loss-of-pay opening.
-        const auto opening = db().row(QStringLiteral("SELECT LEAVE_HEAD_ID, OP_QTY, START_DATE FROM EMPLEAVE WHERE EMP_ID = ?"), {c1});
-        ASSERT_TRUE(opening);
-        EXPECT_EQ(opening->value(0).toLongLong(), el);
-        EXPECT_DOUBLE_EQ(opening->value(1).toDouble(), 2.5);
-        EXPECT_EQ(db::toDate(opening->value(2)), QDate(2008, 11, 1));
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPLEAVE")), 1);
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE DOC_TYPE = 'O/B' AND EMP_ID = ?"), {c1}), 1);
+    source.exec(QStringLiteral("DELETE FROM EMP WHERE MONTH = '2008-11-01'"));
+    EXPECT_TRUE(olderMonthRows(source).empty());
+}
+
+// What a row types into the employee form.
+TEST_P(OlderFileTest, FormFieldsOfARow)
+{
+    struct Case {
+        std::map<QString, QString> row;
+        std::function<QString(const OlderEntry&)> field;
+        QString expected;
+    };
+    const Case cases[] = {
+        {{{"EMP_NAME", "AB CD"}, {"EMP_CODE", "0123"}}, [](const OlderEntry& e) { return e.name + QLatin1Char('|') + e.code; },
+         QStringLiteral("AB CD ! 0123|0123")},
+        {{{"TOT_HOUR", "8"}}, [](const OlderEntry& e) { return e.shift; }, QStringLiteral("Shift (8)")},
+        {{{"TOT_HOUR", "8.5"}}, [](const OlderEntry& e) { return e.shift; }, QStringLiteral("Shift (8.5)")},
+        {{{"EMP_TYPE", "TEMPORARY"}}, [](const OlderEntry& e) { return QString::number(e.contract); }, QStringLiteral("1")},
+        {{{"EMP_TYPE", "PERMANENT"}}, [](const OlderEntry& e) { return QString::number(e.contract); }, QStringLiteral("0")},
+        {{{"EMP_TYPE", "temporary"}}, [](const OlderEntry& e) { return QString::number(e.contract); }, QStringLiteral("0")},
+        {{{"ADD1", " 12 Road"}, {"ADD2", ""}, {"ADD3", "Pune "}}, [](const OlderEntry& e) { return e.address; },
+         QStringLiteral("12 Road  Pune")},
+        {{{"DOJ", "2005-06-01"}, {"DOB", "1980-02-29"}}, [](const OlderEntry& e) { return e.doj + QLatin1Char('|') + e.dob; },
+         QStringLiteral("01/06/2005|29/02/1980")},
+        {{{"DOB", ""}}, [](const OlderEntry& e) { return e.dob; }, QStringLiteral("01/01/2001")},
+        {{}, [](const OlderEntry& e) { return e.dob; }, QStringLiteral("01/01/2001")},
+        {{{"DEPT", "Stores"}}, [](const OlderEntry& e) {
+             return QStringList{e.dept, e.location, e.city, e.cityType, e.pymtMode, e.grade, e.gender, e.maritalStatus,
+                                QLatin1Char('[') + e.father + QLatin1Char(']')}
+                 .join(QLatin1Char('|'));
+         },
+         QStringLiteral("Stores|Deridedidar|Deridedidar|Non-Metro|Cheque|A|Male|Married|[ ]")},
+        {{{"PF_NO", "MH/1"}, {"FPF_NO", "F2"}, {"OLD_PF_NO", "O3"}, {"ESI_NO", "E4"}},
+         [](const OlderEntry& e) { return QStringList{e.pfNo, e.fpfNo, e.oldPfNo, e.esiNo}.join(QLatin1Char('|')); },
+         QStringLiteral("MH/1|F2|O3|E4")},
+    };
+    for (const Case& c : cases) {
+        const QString shown = c.field(olderEntry(rowOf(c.row)));
+        EXPECT_EQ(shown, c.expected);
     }
 }
 
-// A company without the salary head Basic takes the rest of the file.
-TEST_P(OlderFileTest, WithoutTheHeadBasicTheRestIsCarried)
+// The columns, salary lines and leave openings the form does not hold, written for the employee
+// the row went to; written again, nothing is doubled.
+TEST_P(OlderFileTest, WhatTheFormDoesNotHold)
 {
-    db().exec(QStringLiteral("DELETE FROM EDPS WHERE EDPS = 'Basic'"));
-    const OlderFileResult r = transferOlderFile(context(), older->db(), request(true));
-    ASSERT_EQ(r.status, ImportStatus::Done) << refusalList(r.refused).toStdString() << r.message.toStdString();
-    EXPECT_TRUE(r.message.isEmpty());
-    EXPECT_TRUE(r.notCarried.contains(QStringLiteral("Basic")));
-    EXPECT_EQ(r.overwritten, 1);
-    EXPECT_EQ(empText("EMP_NAME"), QStringLiteral("AB CD ! C1"));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPS WHERE EMP_ID = ? AND EDPS_ID = (SELECT ID FROM EDPS WHERE EDPS = 'PF')"), {c1}), 1);
+    const db::Database& d = db();
+    const OlderHeads h = olderHeads(context());
+    EXPECT_EQ(h.basic, heads.value(QStringLiteral("Basic")));
+    EXPECT_EQ(h.lwp, leaves.value(QStringLiteral("LWP")));
+    const qint64 hraLine = d.insert(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, 4000)"),
+                                    {c1, heads.value(QStringLiteral("HRA"))});
+    d.insert(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, 100)"), {c1, heads.value(QStringLiteral("Basic"))});
+    const QSqlRecord row = rowOf({{"FOOD_RATE", "25"}, {"OT_RATE", "2"}, {"SRNO", "7"}, {"OTYN", "Y"}, {"BASIC", "20000"},
+                                  {"HRA", "0"}, {"DA", "900"}, {"LWCF", "0"}, {"PF", "0"}, {"ESI", "250"}, {"ELYN", "Y"}, {"CLYN", "N"}});
+    ASSERT_TRUE(writeOlderRowExtras(context(), h, c1, row, OlderLeave{10, 3}));
+    const auto emp = d.row(QStringLiteral("SELECT FOOD_RATE, OT_FACTOR, EMP_NO, OTYN FROM EMP WHERE EMP_ID = ?"), {c1});
+    EXPECT_DOUBLE_EQ(emp->value(0).toDouble(), 25.0);
+    EXPECT_DOUBLE_EQ(emp->value(1).toDouble(), 2.0);
+    EXPECT_EQ(emp->value(2).toInt(), 7);
+    EXPECT_EQ(emp->value(3).toInt(), 1);
+    EXPECT_EQ(linesOf(QStringLiteral("Basic")), 1);
+    EXPECT_DOUBLE_EQ(amountOf(QStringLiteral("Basic")), 20000.0);
+    EXPECT_EQ(linesOf(QStringLiteral("PF")), 0);     // PF 0: no line
+    EXPECT_EQ(linesOf(QStringLiteral("ESIC")), 1);   // ESI 250: a line at the column's default
+    EXPECT_DOUBLE_EQ(amountOf(QStringLiteral("ESIC")), 0.0);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT AMOUNT FROM EMPS WHERE ID = ?"), {hraLine}).toDouble(), 4000.0);   // HRA 0 keeps it
+    EXPECT_DOUBLE_EQ(amountOf(QStringLiteral("DA")), 900.0);
+    EXPECT_EQ(linesOf(QStringLiteral("LWCF")), 0);
+    const auto el = openingOf(QStringLiteral("EL"));
+    ASSERT_TRUE(el);
+    EXPECT_DOUBLE_EQ(el->value(0).toDouble(), 10.0);
+    EXPECT_DOUBLE_EQ(el->value(1).toDouble(), 0.0);
+    EXPECT_EQ(db::toDate(el->value(2)), QDate(2008, 11, 1));
+    const auto ob = ledgerOf(QStringLiteral("EL"), "O/B");
+    ASSERT_TRUE(ob);
+    EXPECT_DOUBLE_EQ(ob->value(0).toDouble(), 10.0);
+    EXPECT_EQ(db::toDate(ob->value(1)), QDate(2008, 11, 1));
+    EXPECT_FALSE(ledgerOf(QStringLiteral("EL"), "DUE"));
+    EXPECT_FALSE(openingOf(QStringLiteral("CL")));   // CLYN N
+    const auto lwp = openingOf(QStringLiteral("LWP"));
+    ASSERT_TRUE(lwp);
+    EXPECT_DOUBLE_EQ(lwp->value(0).toDouble(), 365.0);
+
+    // Again, with a stored ESIC amount, an EL balance of 0 and both flags N: nothing doubled, the
+    // ESIC amount kept, the EL row holds 0 and its ledger row is gone, CL stays unwritten.
+    d.exec(QStringLiteral("UPDATE EMPS SET AMOUNT = 500 WHERE EMP_ID = ? AND EDPS_ID = ?"), {c1, heads.value(QStringLiteral("ESIC"))});
+    ASSERT_TRUE(writeOlderRowExtras(context(), h, c1, row, OlderLeave{0, 3}));
+    EXPECT_DOUBLE_EQ(amountOf(QStringLiteral("ESIC")), 500.0);
+    for (const char* head : {"Basic", "ESIC", "HRA", "DA"})
+        EXPECT_EQ(linesOf(QLatin1String(head)), 1) << head;
+    EXPECT_DOUBLE_EQ(openingOf(QStringLiteral("EL"))->value(0).toDouble(), 0.0);
+    EXPECT_FALSE(ledgerOf(QStringLiteral("EL"), "O/B"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPLEAVE WHERE EMP_ID = %1").arg(c1)), 2);
+    ASSERT_TRUE(writeOlderRowExtras(context(), h, c1, rowOf({{"ELYN", "N"}, {"CLYN", "N"}}), OlderLeave{4, 4}));
+    EXPECT_DOUBLE_EQ(openingOf(QStringLiteral("EL"))->value(0).toDouble(), 0.0);   // left as it was
+    EXPECT_FALSE(openingOf(QStringLiteral("CL")));
+
+    // The overtime flag: exactly "Y" gives 1.
+    const std::pair<const char*, int> flags[] = {{"Y", 1}, {"N", 0}, {"", 0}, {"y", 0}};
+    for (const auto& [flag, stored] : flags) {
+        ASSERT_TRUE(writeOlderRowExtras(context(), h, c1, rowOf({{"OTYN", flag}}), OlderLeave{}));
+        EXPECT_EQ(d.scalar(QStringLiteral("SELECT OTYN FROM EMP WHERE EMP_ID = ?"), {c1}).toInt(), stored) << flag;
+    }
 }
 
-// Without the overwrite the existing employee is left as he is, his salary and leave too; an
-// empty file transfers nothing.
-TEST_P(OlderFileTest, WithoutOverwriteTheEmployeeStaysAsHeIs)
+// An employee outside the user's locations gets nothing.
+TEST_P(OlderFileTest, NothingForAnEmployeeOutsideTheUsersLocations)
 {
-    older->db().exec(QStringLiteral("DELETE FROM EMP WHERE EMP_CODE = 'N1'"));
-    OlderFileRequest r = request(false);
-    r.import.overwrite = false;
-    const OlderFileResult res = transferOlderFile(context(), older->db(), r);
-    ASSERT_EQ(res.status, ImportStatus::Done) << refusalList(res.refused).toStdString();
-    EXPECT_EQ(res.skipped, 1);
-    EXPECT_EQ(empText("EMP_NAME"), QStringLiteral("Employee 1"));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPLEAVE")), 0);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT FOOD_RATE FROM EMP WHERE EMP_ID = ?"), {c1}).toDouble(), 0.0);
-
-    older->db().exec(QStringLiteral("DELETE FROM EMP"));
-    const OlderFileResult none = transferOlderFile(context(), older->db(), request(true));
-    EXPECT_EQ(none.status, ImportStatus::Refused);
-    EXPECT_EQ(none.message, QStringLiteral("Source Record Not found..."));
+    userLocations = {int(loc2)};
+    EXPECT_FALSE(writeOlderRowExtras(context(), olderHeads(context()), c1, rowOf({{"BASIC", "20000"}, {"OTYN", "Y"}}), OlderLeave{}));
+    EXPECT_EQ(linesOf(QStringLiteral("Basic")), 0);
+    EXPECT_FALSE(openingOf(QStringLiteral("LWP")));
 }
 
 ZORV_INSTANTIATE_BACKENDS(OlderFileTest);
@@ -299,25 +360,11 @@ TEST_P(OlderRealAccessTest, DatesOfARealFileComeOutAsDaysAndTheMonthIsFound)
         EXPECT_EQ(row->value(i).toString(), QStringLiteral("2021-12-02")) << i;
         EXPECT_EQ(db::toDate(row->value(i)), QDate(2021, 12, 2)) << i;
     }
-    copy.db.exec(QStringLiteral(
-        "CREATE TABLE EMP AS SELECT DateCol AS MONTH, 'C1' AS EMP_CODE, ShortTextCol AS EMP_NAME, 'TEMPORARY' AS EMP_TYPE, "
-        "'8.5' AS TOT_HOUR, '12 Road' AS ADD1, '' AS ADD2, 'Pune' AS ADD3, 'Accounts' AS DEPT, 'Clerk' AS DESIG, "
-        "DateTimeCol AS DOJ, NULL AS DOB, 'MH/1' AS PF_NO, NULL AS FPF_NO, NULL AS OLD_PF_NO, NULL AS ESI_NO, 'Y' AS OTYN, "
-        "'25' AS FOOD_RATE, '2' AS OT_RATE, '7' AS SRNO, '21000' AS BASIC, '0' AS HRA, '900' AS DA, '0' AS LWCF, "
-        "'1800' AS PF, '0' AS ESI, '1.5' AS EL_EARN, '0.5' AS EL_DAYS, '1' AS CL_EARN, '0' AS CL_DAYS, 'Y' AS ELYN, "
-        "'N' AS CLYN FROM DateTest WHERE IDCol = '1'"));
-    const OlderFileResult res = transferOlderFile(context(), copy.db, request(false));
-    ASSERT_EQ(res.status, ImportStatus::Done) << refusalList(res.refused).toStdString() << res.message.toStdString();
-    EXPECT_EQ(res.month, QDate(2021, 12, 1));
-    EXPECT_EQ(res.rows, 1);
-    EXPECT_EQ(res.overwritten, 1);
-    EXPECT_EQ(empText("EMP_NAME, DOJ, FOOD_RATE"), QStringLiteral("Hello ! C1|2021-12-02|25"));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT AMOUNT FROM EMPS WHERE EMP_ID = ? AND EDPS_ID = (SELECT ID FROM EDPS WHERE EDPS = 'Basic')"),
-                          {c1}).toDouble(), 21000.0);
-    const auto opening = db().row(QStringLiteral("SELECT OP_QTY, START_DATE FROM EMPLEAVE WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ?"), {c1, el});
-    ASSERT_TRUE(opening);
-    EXPECT_DOUBLE_EQ(opening->value(0).toDouble(), 1.0);
-    EXPECT_EQ(db::toDate(opening->value(1)), QDate(2021, 12, 1));
+    // Its dates read as the form's date boxes take them.
+    const QSqlRecord r = *copy.db.row(QStringLiteral("SELECT DateTimeCol AS DOJ, DateCol AS DOB FROM DateTest WHERE IDCol = '1'"));
+    const OlderEntry e = olderEntry(r);
+    EXPECT_EQ(e.doj, QStringLiteral("02/12/2021"));
+    EXPECT_EQ(e.dob, QStringLiteral("02/12/2021"));
 }
 
 ZORV_INSTANTIATE_BACKENDS(OlderRealAccessTest);

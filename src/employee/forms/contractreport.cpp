@@ -8,11 +8,27 @@
 #include "platform/report/report.h"
 #include "platform/report/reportviewer.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <stdexcept>
+
 namespace zorv {
+
+namespace {
+
+// The main window the program runs (none in some tests).
+MAINF* runningMain()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<MAINF*>(w))
+            return m;
+    return nullptr;
+}
+
+} // namespace
 
 QString showContractLetter(const Session& session, qint64 empId, QWidget* parent, bool viewer, employee::ContractFrom from)
 {
@@ -20,6 +36,9 @@ QString showContractLetter(const Session& session, qint64 empId, QWidget* parent
     const employee::ContractLetter letter = employee::contractLetter(db, empId, from);
     if (letter.status == employee::ContractLetter::Status::NoEmployee)
         return {};
+    // A HEAD_ value that is no number is a failure of the run: the caller's error box.
+    if (letter.status == employee::ContractLetter::Status::BadHeadValue)
+        throw std::runtime_error(letter.message.toStdString());
     if (letter.status != employee::ContractLetter::Status::Ready) {
         Messages::info(letter.message);
         return {};
@@ -29,20 +48,22 @@ QString showContractLetter(const Session& session, qint64 empId, QWidget* parent
                                                      : report::Report::fromFile(QStringLiteral(":/reports/EMP_CONTRACT.json"));
     r.setDatabase(db);
     r.setSql(letter.sql, letter.params);
-    const QString company = session.printCompanyName.isEmpty() ? session.companyName() : session.printCompanyName;
-    r.setFormula(QStringLiteral("MCOMPANY"), company);
+    r.setFormula(QStringLiteral("MCOMPANY"), session.printCompanyName);
     r.setFormula(QStringLiteral("MTITLE"), QStringLiteral("Attendance Report"));
     r.setFormula(QStringLiteral("MMONTHNAME"), QString());
     r.setFormula(QStringLiteral("MMONTH"), QString::number(letter.months));
     if (from == employee::ContractFrom::EmployeeList)
         for (int n = 0; n < 7; ++n)
             r.setFormula(QStringLiteral("MHEAD%1").arg(n + 1), employee::contractAmountText(letter.heads[size_t(n)]));
-    const QString pdf = paths::workFolder() + QStringLiteral("EMP_CONTRACT_%1.pdf").arg(empId);
-    r.renderPdf(pdf);
-    if (viewer) {
+    if (!viewer) {
+        const QString pdf = paths::workFolder() + QStringLiteral("EMP_CONTRACT_%1.pdf").arg(empId);
+        r.renderPdf(pdf);
+        return pdf;
+    }
+    {
         report::ReportViewer* shown = r.preview();
         shown->setWindowTitle(QStringLiteral("Report"));
-        if (MAINF* main = Main(); main && main->mdiArea()) {
+        if (MAINF* main = runningMain(); main && main->mdiArea()) {
             QMdiSubWindow* sub = main->mdiArea()->addSubWindow(shown);
             sub->setWindowTitle(QStringLiteral("Report"));
             sub->showMaximized();
@@ -52,7 +73,7 @@ QString showContractLetter(const Session& session, qint64 empId, QWidget* parent
             shown->show();
         }
     }
-    return pdf;
+    return {};
 }
 
 } // namespace zorv

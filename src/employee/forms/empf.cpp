@@ -40,7 +40,8 @@ const char* const kModule = "EMPF";
 
 // The imports of the Employee Imports window, run by name: the imports' forms are not linked here.
 const char* const kMasterImport = "frmEMPIMPORT.Command17_Click";
-const char* const kOlderFileTransfer = "frmEMPIMPORT.Command23_Click";
+// The transfer from the older payroll program's file, which works through this form.
+const char* const kOlderFileTransfer = "EMPF.Command23_Click";
 const char* const kNomineeImport = "frmEMPIMPORT.Command25_Click";
 const char* const kUdfImport = "frmEMPIMPORT.cmdImportUDF_Click";
 const char* const kLeaveImport = "frmEMPIMPORT.Command24_Click";
@@ -121,7 +122,6 @@ EMPF::EMPF(QWidget* parent, UiServices* services)
     Command3 = pageButton(frame2, "Command3", "&Cancel");
     Command17 = pageButton(frame2, "Command17", "Import From Excel");
     Command23 = pageButton(frame2, "Command23", "i");
-    Command23->setToolTip(QStringLiteral("Transfer From Older Payroll File"));
     Command23->setFixedWidth(Command23->fontMetrics().horizontalAdvance(QStringLiteral("MMM")));
     foot->addWidget(cmdImportUDF);
     foot->addWidget(cmdContract_Report);
@@ -132,6 +132,8 @@ EMPF::EMPF(QWidget* parent, UiServices* services)
     foot->addWidget(Command2);
     foot->addWidget(Command3);
     root->addWidget(frame2);
+    // The transfer's button is never shown.
+    Command23->setVisible(false);
 
     connect(Command1, &QPushButton::clicked, this, [this] { guarded("Command1_Click", [this] { Save_Record(true, false, false); }); });
     connect(Command2, &QPushButton::clicked, this, [this] { guarded("Command2_Click", [this] { Save_Record(false, false, true); }); });
@@ -461,7 +463,12 @@ void EMPF::reloadAfterImport(bool record)
 }
 
 void EMPF::Command17_Click() { runImport(kMasterImport, true); }
-void EMPF::Command23_Click() { runImport(kOlderFileTransfer, true); }
+void EMPF::Command23_Click()
+{
+    // The run leaves the form as its last row left it: blank, or holding a refused row.
+    if (m_services->runCommand(QLatin1String(kOlderFileTransfer), this))
+        m_imported = true;
+}
 void EMPF::Command25_Click() { runImport(kNomineeImport, false); }
 void EMPF::cmdImportUDF_Click() { runImport(kUdfImport, false); }
 void EMPF::Command24_Click() { runImport(kLeaveImport, false); }

@@ -82,7 +82,9 @@ public:
     // shows the stored rows afresh. Each button is disabled when the import is not offered or the
     // user may not run it.
     void Command17_Click();      // the employee master
-    void Command23_Click();      // employees from an older payroll program's file
+    // The employees of November 2008 from the older payroll program's file, each typed into this
+    // form and stored by its save (its button is never shown).
+    void Command23_Click();
     void Command25_Click();      // nominees
     void cmdImportUDF_Click();   // user-defined values
     void Command24_Click();      // leave openings

@@ -7,6 +7,10 @@
 #include "imports/headingupdate.h"
 #include "imports/olderaccess.h"
 #include "imports/olderfile.h"
+#include "employee/forms/empf.h"
+#include "foundation/common/commonfunctions.h"
+#include "ui/gridhelpers.h"
+#include "ui/masterhelpers.h"
 #include "imports/importtemplates.h"
 #include "platform/workbook/workbookerror.h"
 #include "platform/workbook/workbookreader.h"
@@ -27,6 +31,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSqlRecord>
+#include <stdexcept>
 
 namespace zorv {
 
@@ -116,9 +125,6 @@ frmEMPIMPORT::frmEMPIMPORT(QWidget* parent) : MenuForm(QStringLiteral("frmEMPIMP
     auto* columnwiseLayout = new QHBoxLayout(columnwise);
     cmdImportSingleCol = makeButton(columnwise, "cmdImportSingleCol", QStringLiteral("&Import Columnwise"));
     columnwiseLayout->addWidget(cmdImportSingleCol);
-    Command23 = makeButton(columnwise, "Command23", QStringLiteral("Transfer From Older Payroll File"));
-    columnwiseLayout->addWidget(Command23);
-    connect(Command23, &QPushButton::clicked, this, [this] { guarded(*this, "Command23_Click", [this] { Command23_Click(); }); });
     layout->addWidget(columnwise);
     connect(cmdImportSingleCol, &QPushButton::clicked, this,
             [this] { guarded(*this, "cmdImportSingleCol_Click", [this] { cmdImportSingleCol_Click(); }); });
@@ -348,65 +354,84 @@ void frmEMPIMPORT::cmdImportSingleCol_Click()
     }
 }
 
-void frmEMPIMPORT::Command23_Click()
+namespace {
+
+// EMPF.Command23_Click: the employees of November 2008 from the older payroll program's file,
+// each typed into the employee form `f` and stored by its save, then given what the form does
+// not hold. Each row is saved by itself; a row the save refuses is told by the save.
+void transferFromOlderFile(EMPF& f)
 {
-    imports::OlderFileRequest request;
-    request.import.mayAdd = security::hasRight(session(), QLatin1String(kEmployeeItem), security::Right::Add);
-    request.import.mayEdit = security::hasRight(session(), QLatin1String(kEmployeeItem), security::Right::Edit);
-    if (!request.import.mayAdd && !request.import.mayEdit) {
-        security::checkRight(QLatin1String(kEmployeeItem), security::Right::Add);
-        return;
-    }
-    request.import.hodShortList = employee::hodIsShortList(session().setting(Setting::ReportsFolderName));
-    const QString file = services().chooseOpenFile(this, QStringLiteral("Transfer From Older Payroll File"),
-                                                   QStringLiteral("Older payroll files (*.mdb *.db)"));
-    if (file.isEmpty())
-        return;
-    if (!QFileInfo(file).isFile()) {
-        Messages::info(QStringLiteral("Source File Not Found: ") + file);
-        return;
-    }
-    // The older program's own file is an Access database; a copy already taken into SQLite is read as it is.
-    imports::AccessCopy copy;
-    if (QFileInfo(file).suffix().compare(QLatin1String("mdb"), Qt::CaseInsensitive) == 0) {
-        BusyPointer wait;
-        copy = imports::copyAccessTable(file);
-    }
-    if (!copy.ok && !copy.error.isEmpty()) {
-        Messages::info(copy.error);
-        return;
-    }
-    const db::Database source = copy.ok ? copy.db : db::Database::openSqlite(file);
-    const QStringList existing = imports::olderFileDuplicateNames(session().payroll, source);
-    if (!existing.isEmpty()) {
-        QStringList shown = existing.mid(0, 10);
-        if (existing.size() > 10)
-            shown << QStringLiteral("and %1 more").arg(existing.size() - 10);
-        request.import.overwrite = request.import.mayEdit
-            && Messages::question(QStringLiteral("Duplicate Employee Name ") + shown.join(QStringLiteral(", "))
-                                      + QStringLiteral("\nDo You Want To Overwrite"),
-                                  QString(), false);
-    }
-    // A row the employee checks refuse is told with their own messages and the other rows are
-    // written; the run ends without a closing message.
-    request.writeGoodRows = true;
-    imports::OlderFileResult r;
+    imports::AccessCopy source;
     {
         BusyPointer wait;
-        r = imports::transferOlderFile(session().payroll, source, request);
+        source = imports::copyAccessTable(imports::olderPayrollFile());
     }
-    QStringList told;
-    if (!r.refused.isEmpty())
-        told << imports::refusalList(r.refused);
-    if (r.status != imports::ImportStatus::Done && !r.message.isEmpty())
-        told << r.message;
-    if (r.status == imports::ImportStatus::Done && !r.notCarried.isEmpty())
-        told << QStringLiteral("Not in this company, so not carried: ") + r.notCarried.join(QStringLiteral(", "));
-    if (!told.isEmpty())
-        Messages::info(told.join(QLatin1Char('\n')));
+    if (!source.ok)
+        throw std::runtime_error(source.error.toStdString());
+    employee::EmployeeFormModel& model = f.model();
+    const payroll::PayrollContext& ctx = model.context();
+    const db::Database& db = ctx.db;
+    const imports::OlderHeads heads = imports::olderHeads(ctx);
+    const std::vector<QSqlRecord> rows = imports::olderMonthRows(source.db);
+    const QHash<QString, imports::OlderLeave> balances = imports::olderLeaveBalances(source.db);
+    if (rows.empty()) {
+        Messages::info(QStringLiteral("Source Record Not found..."));
+        return;
+    }
+    // A name the short list lacks is offered for it; declined, the box is left blank.
+    const auto checkList = [&](QLineEdit* box, const char* list, const char* caption) {
+        if (!Check_Master_Value(db, QLatin1String(list), box->text(), QLatin1String(caption)))
+            box->clear();
+    };
+    for (const QSqlRecord& row : rows) {
+        const imports::OlderEntry e = imports::olderEntry(row);
+        // A new employee unless the name is taken and the operator overwrites its holder.
+        model.clear();
+        f.MMODE = model.mode();
+        qint64 target = 0;
+        f.MEMP_NAME->setText(e.name);
+        f.MEMP_CODE->setText(e.code);
+        f.repaint();
+        if (const qint64 holder = imports::employeeHoldingName(db, e.name)) {
+            if (!Messages::question(QStringLiteral("Duplicate Employee Name ") + e.name + QStringLiteral("\nDo You Want To Overwrite")))
+                continue;
+            // The save rewrites the holder with what the form shows.
+            if (model.load(holder))
+                f.MMODE = model.mode();
+            target = holder;
+        }
+        f.CCONTRACT->setChecked(e.contract);
+        f.MSHIFT_ID->setText(e.shift);
+        f.MADDRESS->setText(e.address);
+        f.MDEPT->setText(e.dept);
+        f.MDESIG->setText(e.desig);
+        checkList(f.MDEPT, "DEPT", "Deptment");
+        checkList(f.MDESIG, "DESIG", "Designation");
+        f.MLOCATION->setText(e.location);
+        f.MCITY->setText(e.city);
+        Select_Combo_Text(f.MCITY_TYPE, e.cityType);
+        f.MDOJ->setText(e.doj);
+        f.MDOB->setText(e.dob);
+        Select_Combo_Text(f.MPYMT_MODE, e.pymtMode);
+        f.MGRADE->setText(e.grade);
+        f.MPF_NO->setText(e.pfNo);
+        f.MFPF_NO->setText(e.fpfNo);
+        f.MOLD_PF_NO->setText(e.oldPfNo);
+        f.MESI_NO->setText(e.esiNo);
+        Select_Combo_Text(f.MGENDER, e.gender);
+        Select_Combo_Text(f.MMARITAL_STATUS, e.maritalStatus);
+        checkList(f.MCITY, "CITY", "City");
+        if (!CommonFunctions::Value_Exists(db, QStringLiteral("GRADE"), QStringLiteral("GRADE"), e.grade))
+            f.MGRADE->clear();
+        f.MFATHER->setText(e.father);
+        f.repaint();
+        // Stored, the form is blank for the next row.
+        if (f.Save_Record(false, false, true))
+            target = model.lastSavedEmpId();
+        if (target > 0)
+            imports::writeOlderRowExtras(ctx, heads, target, row, balances.value(e.code));
+    }
 }
-
-namespace {
 
 // May the session's user add or edit employees (the master import and the older file's transfer
 // add new employees and overwrite existing ones)?
@@ -436,7 +461,6 @@ void registerEmployeeImportCommands()
         {"cmdImportUDF_Click", &frmEMPIMPORT::cmdImportUDF_Click, &mayEdit},
         {"Command24_Click", &frmEMPIMPORT::Command24_Click, &mayEdit},
         {"cmdImportSingleCol_Click", &frmEMPIMPORT::cmdImportSingleCol_Click, &mayEdit},
-        {"Command23_Click", &frmEMPIMPORT::Command23_Click, &mayAddOrEdit},
     };
     for (const Run& r : runs) {
         FormRegistry::Command command;
@@ -451,6 +475,14 @@ void registerEmployeeImportCommands()
         };
         FormRegistry::addCommand(QStringLiteral("frmEMPIMPORT.") + QLatin1String(r.procedure), std::move(command));
     }
+    // The older file's transfer runs over the employee form that calls it.
+    FormRegistry::Command older;
+    older.allowed = &mayAddOrEdit;
+    older.run = [](QWidget* parent) {
+        if (auto* form = qobject_cast<EMPF*>(parent))
+            runGuarded(QStringLiteral("EMPF"), "Command23_Click", [form] { transferFromOlderFile(*form); });
+    };
+    FormRegistry::addCommand(QStringLiteral("EMPF.Command23_Click"), std::move(older));
 }
 
 } // namespace

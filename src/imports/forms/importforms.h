@@ -41,14 +41,12 @@ public:
     void cmdImportUDF_Click();   // user-defined values
     void Command24_Click();      // leave openings
     void cmdImportSingleCol_Click();   // the heading-wise update
-    void Command23_Click();      // employees from an older payroll program's file
 
     QPushButton* Command17 = nullptr;   // Import From Excel (employee master)
     QPushButton* Command25 = nullptr;   // Import From Excel (nominees)
     QPushButton* cmdImportUDF = nullptr;
     QPushButton* Command24 = nullptr;   // Import Leave From Excel
     QPushButton* cmdImportSingleCol = nullptr;   // &Import Columnwise
-    QPushButton* Command23 = nullptr;   // Transfer From Older Payroll File
     QPushButton* Command3 = nullptr;    // Close
 
     // The screen a handler was lent to (the employee list); the heading-wise update closes it
