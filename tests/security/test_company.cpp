@@ -15,6 +15,7 @@
 #include "security/forms/companyforms.h"
 #include "security/forms/companyswitch.h"
 #include "security/forms/loginform.h"
+#include "security/forms/loginsequence.h"
 #include "platform/crypto/passwordhash.h"
 #include "platform/crypto/secretbox.h"
 #include "company/programfolder.h"
@@ -805,40 +806,24 @@ TEST_P(CompanyWizardTest, SwitchLogsOnToTheTargetThroughTheLogOnForm)
     companyFormHooks() = saved;
 }
 
-TEST_P(CompanyWizardTest, FirstStartLeadsToTheCompanyWizard)
+// A start without any company shows the log-on form alone; a log-on without a company offers
+// "New Company...".
+TEST_P(CompanyWizardTest, AFirstStartLogsOnWithoutACompanyAndOffersANewOne)
 {
-    EXPECT_FALSE(anyCompany());
+    EXPECT_TRUE(financialYears().isEmpty());
     registerSecurityForms();
     registerCompanyForms();
     MAINF main;
     main.show(); // shows the log-on form, as at the program's start
+    QCoreApplication::processEvents();
     ASSERT_NE(main.loadedForm(QStringLiteral("LOGINF")), nullptr);
-    QString mode;
-    int page = -1;
-    bool shown = false;
-    // The wizard is modal: look at it, then close it, which ends its loop.
-    QTimer::singleShot(0, &main, [&] {
-        if (auto* wizard = dynamic_cast<COMPANYF*>(main.loadedForm(QStringLiteral("COMPANYF")))) {
-            shown = wizard->isVisible();
-            mode = wizard->MMODE;
-            page = wizard->page();
-            if (qEnvironmentVariableIsSet("ZORV_GRAB_DIR"))
-                wizard->grab().save(qEnvironmentVariable("ZORV_GRAB_DIR") + QStringLiteral("/first-start-wizard.png"));
-            wizard->unload();
-        }
-    });
-    leadToCompanyWizard(main);
-    EXPECT_EQ(messages->texts(), QStringList{firstStartText()}) << messages->texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(firstStartText().contains(schema::adminUserName()));
-    EXPECT_TRUE(shown);
-    EXPECT_EQ(mode, QStringLiteral("A"));
-    EXPECT_EQ(page, 0);
-    EXPECT_EQ(main.loadedForm(QStringLiteral("LOGINF")), nullptr); // the empty log-on form gave way
+    EXPECT_EQ(main.loadedForm(QStringLiteral("COMPANYF")), nullptr);
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(DefaultLogin(QStringLiteral("15/06/2024"), QString(), QString(), QString(), &main), LoginOutcome::NoCompany);
     EXPECT_TRUE(main.menuItem(QStringLiteral("mnuCompNew"))->isVisible());
 
-    // Once a company exists the log-on form is the start.
     createCompany(QStringLiteral("Acme Ltd"));
-    EXPECT_TRUE(anyCompany());
+    EXPECT_FALSE(financialYears().isEmpty());
     FormRegistry::clear();
 }
 

@@ -368,35 +368,6 @@ bool LOGINF::eventFilter(QObject* watched, QEvent* event)
     return MenuForm::eventFilter(watched, event);
 }
 
-bool anyCompany()
-{
-    return !financialYears().isEmpty();
-}
-
-QString firstStartText()
-{
-    const QString user = schema::adminUserName();
-    // A password the installer set in zorv.ini is not shown.
-    const bool configured = QSettings(paths::resolve(QStringLiteral("zorv.ini")), QSettings::IniFormat)
-                                .contains(QStringLiteral("Security/InitialAdminPassword"));
-    const QString initial = configured ? QStringLiteral("the initial password set in zorv.ini")
-                                       : QStringLiteral("the initial password %1").arg(schema::initialAdminPassword());
-    return QStringLiteral("There is no company yet. Create the first company now.\n"
-                          "The program then starts again: log on to the new company as the administrator, user name %1, "
-                          "with %2, and choose a new password when asked.")
-        .arg(user, initial);
-}
-
-void leadToCompanyWizard(MAINF& main)
-{
-    Messages::info(firstStartText(), Messages::applicationTitle());
-    if (MenuForm* login = main.loadedForm(QStringLiteral("LOGINF")))
-        login->unload();
-    if (QAction* item = main.menuItem(QStringLiteral("mnuCompNew")))
-        item->setVisible(true);
-    main.dispatch(QStringLiteral("mnuCompNew"));
-}
-
 } // namespace zorv::security
 
 #include "moc_loginform.cpp"

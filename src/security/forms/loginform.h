@@ -68,12 +68,4 @@ private:
     bool m_loading = false;
 };
 
-// True when the main settings database lists at least one company.
-bool anyCompany();
-// What a first start tells the user: create the first company, then log on as the administrator.
-QString firstStartText();
-// An installation without a company: after firstStartText(), the log-on form gives way to the
-// company wizard.
-void leadToCompanyWizard(MAINF& main);
-
 } // namespace zorv::security
