@@ -139,7 +139,13 @@ TEST_P(PfTrustFormsTest, TheOpeningPanelSavesTheTypedAmountsAndTheInterestRunFil
     EXPECT_EQ(openings.grid->rowCount(), 22);   // a short page is filled up with empty rows
     EXPECT_EQ(openings.grid->item(1, 1)->text(), QStringLiteral("Bina"));
     EXPECT_EQ(openings.grid->item(2, 1)->text(), QString());
+    auto* newButton = openings.findChild<QPushButton*>(QStringLiteral("Command1"));
+    auto* closeButton = openings.findChild<QPushButton*>(QStringLiteral("Command5"));
+    ASSERT_TRUE(newButton && closeButton);
     openings.New_Item();
+    // The list's buttons rest while the panel shows.
+    EXPECT_FALSE(newButton->isEnabled());
+    EXPECT_FALSE(closeButton->isEnabled());
     openings.MEMP_NAME->setText(QStringLiteral("Bina"));
     openings.MEMP_PF->setText(QStringLiteral("1,500"));
     openings.MEMPL_PF->setText(QStringLiteral("2,000.50"));
@@ -147,6 +153,17 @@ TEST_P(PfTrustFormsTest, TheOpeningPanelSavesTheTypedAmountsAndTheInterestRunFil
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT TOT_AMT FROM PFTRUST WHERE EMP_ID = ? AND DOC_TYPE = 'OPEN'"), {bina}).toDouble(),
                      3500.5) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PFTRUST WHERE DOC_TYPE = 'OPEN'")), 2);
+    EXPECT_TRUE(newButton->isEnabled());
+    EXPECT_TRUE(closeButton->isEnabled());
+
+    // A row whose document has gone since the list was read is told before any question.
+    db().execute(QStringLiteral("DELETE FROM PFTRUST WHERE EMP_ID = ?"), {asha});
+    openings.grid->setCurrentCell(0, 1);
+    messages.clear();
+    openings.Delete_Item();
+    EXPECT_EQ(messages.texts().join(QLatin1Char('|')), QStringLiteral("Record Not found..."));
+    EXPECT_TRUE(questions().isEmpty());
+    EXPECT_EQ(rows(bina), 1);
 
     INTF interest;
     interest.MDOC_TYPE = QStringLiteral("INT");
@@ -349,7 +366,7 @@ TEST_P(PfTrustFormsTest, LeavingTheNameBoxChecksTheEmployeeAndLoadsHisDocument)
         const char* total;
     } cases[] = {
         {"Nobody", "Invalid Employee...", "7", ""},
-        {"", "", "7", ""},
+        {"", "Invalid Employee...", "7", ""},
         {"Chitra", "", "7", ""},
         {" Bina ", "", "1500.50", "2520.50"},
     };

@@ -31,6 +31,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -175,7 +176,8 @@ PFOPNF::PFOPNF()
     MFIND_TEXT->setObjectName(QStringLiteral("MFIND_TEXT"));
     MFIND_TEXT->hide();
     auto* listButtons = new QHBoxLayout;
-    for (QPushButton* b : {add, edit, del, findButton, close})
+    m_listButtons = {add, edit, del, findButton, close};
+    for (QPushButton* b : m_listButtons)
         listButtons->addWidget(b);
     listButtons->addStretch();
     listButtons->addLayout(pageControls(body(), pages, "cmdNextPage", "cmdPreviousPage", [this](int p) { Show_Page(p); }));
@@ -229,6 +231,9 @@ PFOPNF::PFOPNF()
     connect(Command11, &QPushButton::clicked, this, &PFOPNF::importWorkbook);
     for (QLineEdit* e : {MEMP_PF, MEMPL_PF, MINT_AMT, MLOAN_AMT})
         connect(e, &QLineEdit::editingFinished, this, &PFOPNF::Calculate_Total_Opening);
+    // Typing a name opens the employee lookup with it, as F2 does.
+    MEMP_NAME->installEventFilter(this);
+    connect(MEMP_NAME, &QLineEdit::textEdited, this, [this] { Auto_Help(MEMP_NAME); });
     // The name box left with a name of no employee keeps the focus.
     new LeaveCheck(MEMP_NAME, [this] { return Check_Employee(); }, {cancel});
     // A date box left with something that is not a date (the empty mask passes) keeps the focus.
@@ -290,11 +295,38 @@ void PFOPNF::Find_Item()
     locateName(m_rows, MFIND_TEXT->text().trimmed(), pages.page, grid, [this](int p) { Show_Page(p); });
 }
 
+bool PFOPNF::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == MEMP_NAME) {
+        if (event->type() == QEvent::FocusIn)
+            setLookupsActive(true);
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2) {
+            QLineEdit id;
+            Show_Employee_Help(MEMP_NAME, &id, MEMP_NAME->text(), {});
+            return true;
+        }
+    }
+    return MenuForm::eventFilter(watched, event);
+}
+
 void PFOPNF::showPanel(bool show)
 {
+    // The list's buttons are off while the panel shows and come back as the user's rights left
+    // them.
+    if (show && panel->isHidden()) {
+        m_buttonsOn.clear();
+        for (QPushButton* b : m_listButtons)
+            m_buttonsOn.push_back(b->isEnabled());
+    }
+    if (!show && !panel->isHidden() && m_buttonsOn.size() == m_listButtons.size()) {
+        for (qsizetype i = 0; i < m_listButtons.size(); ++i)
+            m_listButtons[i]->setEnabled(m_buttonsOn[i]);
+    } else if (show) {
+        for (QPushButton* b : m_listButtons)
+            b->setEnabled(false);
+    }
     panel->setVisible(show);
     grid->setEnabled(!show);
-    findButton->setEnabled(!show);
     if (!show && m_saved)
         Refresh_All_Grid();
     if (!show)
@@ -360,8 +392,9 @@ void PFOPNF::Populate_Item(const pftrust::Document& d)
 
 bool PFOPNF::Check_Employee()
 {
-    if (!MEMP_NAME->isEnabled() || MEMP_NAME->text().trimmed().isEmpty())
-        return true;   // a blank name is the save's to refuse
+    if (!MEMP_NAME->isEnabled())
+        return true;
+    // A blank name is no employee's either.
     const std::optional<int> emp = pftrust::panelEmployee(session().payroll, MEMP_NAME->text());
     if (!emp) {
         Messages::info(QStringLiteral("Invalid Employee..."));
@@ -414,10 +447,16 @@ void PFOPNF::Delete_Item()
     const int row = grid->currentRow();
     if (!rowKey(grid, row, 1) || !security::checkRight(QLatin1String(menuItem()), security::Right::Delete))
         return;
-    if (!Messages::question(QStringLiteral("Are You Sure to Delete...yes/no"), {}, false))
-        return;
     try {
-        pftrust::deleteOpening(session().payroll, MDOC_TYPE, grid->item(row, 1)->data(Qt::UserRole).toInt());
+        const int empId = grid->item(row, 1)->data(Qt::UserRole).toInt();
+        // The row may have gone since the list was read.
+        if (!pftrust::memberDocument(session().payroll.db, MDOC_TYPE, empId)) {
+            Messages::info(QStringLiteral("Record Not found..."));
+            return;
+        }
+        if (!Messages::question(QStringLiteral("Are You Sure to Delete...yes/no"), {}, false))
+            return;
+        pftrust::deleteOpening(session().payroll, MDOC_TYPE, empId);
         Refresh_All_Grid();
     } catch (const std::exception& e) {
         Messages::error(e, QStringLiteral("PFOPNF"), QStringLiteral("Delete_Item"));
