@@ -288,10 +288,11 @@ void INVESTH1F::findHead()
 {
     Func_Help(QStringLiteral("INVESTH"), QStringLiteral("INVESTH"), QString(), SqlFragment{}, MFIND_TEXT,
               QStringLiteral("Find Investment Heads..."));
-    const int row = m_model.rowOfName(MFIND_TEXT->text());
+    // Nothing chosen, now or before: the head of the page's first row is found.
+    const int row = MFIND_TEXT->text().isEmpty() ? (m_model.headAt(0) ? 0 : -1) : m_model.rowOfName(MFIND_TEXT->text());
+    m_grid->setFocus();
     if (row < 0)
         return;
-    m_grid->setFocus();
     m_grid->setCurrentIndex(m_model.index(row, 0));
     m_grid->selectRow(row);
 }

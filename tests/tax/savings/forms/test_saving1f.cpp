@@ -91,6 +91,19 @@ TEST_P(Saving1FTest, HeadsListFindsAHeadByTheLookupAndOpensTheCurrentHeadOnDoubl
         return h ? h->name : QString();
     };
 
+    // The limit as its plain number.
+    EXPECT_EQ(form.model().data(form.model().index(form.model().rowOfName(QStringLiteral("Mediclaim")),
+                                                   tax::savings::InvestHeadListModel::MaxLimit)).toString(),
+              QStringLiteral("25000"));
+    // Nothing chosen yet and the lookup cancelled: the first row's head is found.
+    answer.clear();
+    form.grid()->setCurrentIndex(form.model().index(2, 0));
+    form.findHead();
+    EXPECT_EQ(form.findBox()->text(), QString());
+    EXPECT_EQ(currentName(), form.model().headAt(0)->name);
+    asked.clear();
+    answer = QStringLiteral("Mediclaim");
+
     form.findHead();
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].table, QStringLiteral("INVESTH"));
