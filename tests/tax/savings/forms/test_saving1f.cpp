@@ -216,8 +216,16 @@ TEST_P(Saving1FTest, HeadsListPagesWithItsButtons)
     form.Command10->click();
     EXPECT_EQ(form.model().page(), 1);
     // Typed: the buttons follow, the grid stays until its next refresh, which shows that page.
-    form.MPAGE_NO->setText(QStringLiteral("2"));
-    EXPECT_FALSE(form.Command9->isEnabled());
+    const struct {
+        const char* typed;
+        bool next, previous;
+    } typed[] = {{"1", true, false}, {"3", true, true}, {"", true, true}, {"2", false, true}};
+    for (const auto& t : typed) {
+        SCOPED_TRACE(t.typed);
+        form.MPAGE_NO->setText(QLatin1String(t.typed));
+        EXPECT_EQ(form.Command9->isEnabled(), t.next);
+        EXPECT_EQ(form.Command10->isEnabled(), t.previous);
+    }
     EXPECT_EQ(form.model().page(), 1);
     form.Form_Load_Event();
     EXPECT_EQ(form.model().page(), 2);
