@@ -164,6 +164,14 @@ TEST_P(PfTrustFormsTest, TheOpeningPanelSavesTheTypedAmountsAndTheInterestRunFil
     EXPECT_EQ(messages.texts().join(QLatin1Char('|')), QStringLiteral("Record Not found..."));
     EXPECT_TRUE(questions().isEmpty());
     EXPECT_EQ(rows(bina), 1);
+    // Edit on such a row, or on an empty one, finds no record and leaves the list as it is.
+    for (int row : {0, 2}) {
+        messages.clear();
+        openings.grid->setCurrentCell(row, 1);
+        openings.Edit_Item();
+        EXPECT_EQ(messages.texts().join(QLatin1Char('|')), QStringLiteral("Record Not Found...")) << row;
+        EXPECT_TRUE(openings.panel->isHidden()) << row;
+    }
 
     INTF interest;
     interest.MDOC_TYPE = QStringLiteral("INT");

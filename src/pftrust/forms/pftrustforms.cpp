@@ -18,6 +18,7 @@
 #include "security/backup.h"
 #include "security/forms/currentrights.h"
 #include "ui/entryboxes.h"
+#include "ui/formguard.h"
 #include "ui/masterhelpers.h"
 #include "ui/formregistry.h"
 #include "ui/uiservices.h"
@@ -361,10 +362,10 @@ void PFOPNF::Edit_Item()
     if (!security::checkRight(QLatin1String(menuItem()), security::Right::Edit))
         return;
     const int row = grid->currentRow();
-    if (!rowKey(grid, row, 1))
-        return;
+    // An empty row names no member: no document either.
     const std::optional<pftrust::Document> d =
-        pftrust::memberDocument(session().payroll.db, MDOC_TYPE, grid->item(row, 1)->data(Qt::UserRole).toInt());
+        rowKey(grid, row, 1) ? pftrust::memberDocument(session().payroll.db, MDOC_TYPE, grid->item(row, 1)->data(Qt::UserRole).toInt())
+                             : std::nullopt;
     if (!d) {
         Messages::info(QStringLiteral("Record Not Found..."));
         return;
@@ -475,7 +476,10 @@ void PFOPNF::importWorkbook()
         return;
     }
     try {
-        const pftrust::ImportResult r = pftrust::importOpeningsWorkbook(session().payroll, file);
+        const pftrust::ImportResult r = [&] {
+            const BusyPointer busy;
+            return pftrust::importOpeningsWorkbook(session().payroll, file);
+        }();
         if (r.status == pftrust::ImportStatus::Refused)
             Messages::info(refusedText(r.message, r.refused).trimmed());
         else if (r.status == pftrust::ImportStatus::Done)
@@ -497,7 +501,10 @@ void PFOPNF::importPreviousYear()
         const db::Database previous = typedPreviousCompany(session());
         if (!previous.isOpen())
             return;
-        const pftrust::ImportResult r = pftrust::importOpeningsFromPreviousYear(session().payroll, previous);
+        const pftrust::ImportResult r = [&] {
+            const BusyPointer busy;
+            return pftrust::importOpeningsFromPreviousYear(session().payroll, previous);
+        }();
         if (r.status == pftrust::ImportStatus::Done) {
             // The members of the previous year that are no employee here are named first.
             if (!r.refused.isEmpty())
