@@ -663,14 +663,14 @@ TEST_P(PfRegistersTest, Form6AAndForm8PrintTheirSecondPages)
     }
 }
 
-TEST_P(PfRegistersTest, AYearFormOrTheChallanWithoutAnEstablishmentCodeSaysWhereToSetIt)
+TEST_P(PfRegistersTest, AYearFormWithoutAnEstablishmentCodeSaysWhereToSetIt)
 {
     auto blank = ctx();
     blank.settings.setText(Setting::PFCode, QStringLiteral("  "));
     const struct {
         ReportJob (*build)(const payroll::PayrollContext&, const ReportRequest&);
         const char* form;
-    } forms[] = {{FORM6A_REGISTER, "Form-6A"}, {FORM8FPF_REGISTER, "FORM-8[FPF]"}, {PF_Challan, "PF Challan"}};
+    } forms[] = {{FORM6A_REGISTER, "Form-6A"}, {FORM8FPF_REGISTER, "FORM-8[FPF]"}};
     for (const auto& f : forms) {
         SCOPED_TRACE(f.form);
         try {
@@ -686,6 +686,9 @@ TEST_P(PfRegistersTest, AYearFormOrTheChallanWithoutAnEstablishmentCodeSaysWhere
         EXPECT_EQ(formula(job, "MPF_NO"), QStringLiteral("PUPUN0054321000"));
     }
     expectRendered(FORM6A_REGISTER(blank, request(june, {pune})), {"Establishment Code:", "PUPUN0054321000"});
+    // The challan prints the code as the setting has it, blank or not.
+    EXPECT_EQ(formula(PF_Challan(blank, request()), "MPF_NO").trimmed(), QString());
+    EXPECT_EQ(formula(PF_Challan(blank, request(june, {pune})), "MPF_NO"), QStringLiteral("PUPUN0054321000"));
 }
 
 TEST_P(PfRegistersTest, InsuranceStatementListsOrSumsTheMonthByLocation)

@@ -350,8 +350,6 @@ ReportJob PF_Challan(const payroll::PayrollContext& ctx, const ReportRequest& r)
     requireRight(ctx, "OPF_CHALLAN");
     const QDate m = reportMonth(ctx, r);
     const payroll::PayrollContext at = atMonth(ctx, m);
-    // A challan handed over with the payment never goes without the establishment's code.
-    establishmentCode(at, r, QStringLiteral("PF Challan"));
     currentFigures(at, m, m, true);
     SqlFragment rows = monthRows(at, r, m, m);
     returns::ReturnPFApplicableQuery(at, QStringLiteral("VPF_ESI")).appendTo(rows.sql, rows.params);
