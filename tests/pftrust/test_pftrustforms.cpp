@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -385,6 +386,19 @@ TEST_P(PfTrustFormsTest, LeavingTheNameBoxChecksTheEmployeeAndLoadsHisDocument)
         EXPECT_EQ(openings.MEMP_PF->text(), QLatin1String(c.empPf));
         EXPECT_EQ(openings.MTOT_AMT->text(), QLatin1String(c.total));
     }
+    // F2 in the name box opens the employee lookup with the typed text; the choice lands in it.
+    const LookupDialogs saved = lookupDialogs();
+    QString searched;
+    lookupDialogs().employee = [&](const LookupRequest& r, const LookupAsker&) {
+        searched = r.search;
+        return LookupResult{QStringLiteral("Bina"), QString::number(bina)};
+    };
+    openings.MEMP_NAME->setText(QStringLiteral("Bi"));
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QApplication::sendEvent(openings.MEMP_NAME, &f2);
+    lookupDialogs() = saved;
+    EXPECT_EQ(searched, QStringLiteral("Bi"));
+    EXPECT_EQ(openings.MEMP_NAME->text(), QStringLiteral("Bina"));
     openings.MEMPL_PF->setText(QStringLiteral("900"));
     openings.Save_Record(false);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PFTRUST WHERE DOC_TYPE = 'OPEN' AND EMP_ID = ?"), {bina}), 1);
