@@ -245,22 +245,22 @@ ImportResult importOpeningsFromPreviousYear(const payroll::PayrollContext& ctx, 
     }
     // Read first: a wrong company leaves this year's openings as they are.
     struct Carried {
-        QString code, name;
+        QString name;
         double amounts[4];
     };
     std::vector<Carried> carried;
     for (const QSqlRecord& r : previous.rows(QStringLiteral(
-             "SELECT EMP.EMP_CODE, MAX(EMP.EMP_NAME), "
+             "SELECT EMP.EMP_NAME, "
              "SUM(CASE WHEN VPFTRUST.DOC_TYPE IN ('OPEN', 'PF', 'TRANSFER') THEN VPFTRUST.EMP_PF ELSE 0 END), "
              "SUM(CASE WHEN VPFTRUST.DOC_TYPE IN ('OPEN', 'PF', 'TRANSFER') THEN VPFTRUST.EMPL_PF ELSE 0 END), "
              "SUM(CASE WHEN VPFTRUST.DOC_TYPE IN ('OPEN', 'INT', 'TRANSFER') THEN VPFTRUST.INT_AMT ELSE 0 END), "
              "SUM(CASE WHEN VPFTRUST.DOC_TYPE IN ('LOAN', 'OPEN', 'TRANSFER', 'NRL') THEN VPFTRUST.LOAN_AMT ELSE 0 END) "
              "FROM VPFTRUST INNER JOIN EMP ON VPFTRUST.EMP_ID = EMP.EMP_ID WHERE EMP.PF_SET_DATE IS NULL "
-             "GROUP BY EMP.EMP_CODE ORDER BY EMP.EMP_CODE"))) {
-        Carried c{r.value(0).toString(), r.value(1).toString(), {}};
+             "GROUP BY EMP.EMP_NAME ORDER BY EMP.EMP_NAME"))) {
+        Carried c{r.value(0).toString(), {}};
         bool any = false;
         for (int i = 0; i < 4; ++i) {
-            c.amounts[i] = money::twoDecimals(r.value(2 + i).toDouble());
+            c.amounts[i] = money::twoDecimals(r.value(1 + i).toDouble());
             any = any || c.amounts[i] > 0;
         }
         if (any)
@@ -273,10 +273,11 @@ ImportResult importOpeningsFromPreviousYear(const payroll::PayrollContext& ctx, 
     ctx.db.execute(del, p);
     for (int i = 0; i < int(carried.size()); ++i) {
         const Carried& c = carried[size_t(i)];
-        const std::optional<Employee> emp = employeeWhere(ctx.db, QStringLiteral("EMP_CODE"), c.code);
+        // A member is carried to the employee of his name this year.
+        const std::optional<Employee> emp = employeeWhere(ctx.db, QStringLiteral("EMP_NAME"), c.name);
         if (!emp || !ctx.locationAllowed(emp->location)) {
             if (!emp)
-                result.refused.push_back({i + 1, c.code + QStringLiteral(" ") + c.name + QStringLiteral(": Invalid Employee...")});
+                result.refused.push_back({i + 1, c.name + QStringLiteral(": Invalid Employee...")});
             continue;
         }
         store(ctx.db, QLatin1String(kOpen), emp->id, ctx.fyStart, c.amounts);

@@ -84,17 +84,17 @@ void registerOpeningsTemplate();
 // Reads the workbook into the members' openings, in one transaction and only when every row
 // passes: a code that is no employee, a name that is not that employee's, an employee outside the
 // user's locations or an amount that is not one refuses its row, and a refused row writes
-// nothing at all. A blank amount cell keeps the member's stored amount. Rows are matched by code.
+// nothing at all. A blank amount cell is 0. A member on two rows ends with the later row's.
 ImportResult importOpeningsWorkbook(const payroll::PayrollContext& ctx, const QString& file);
 
 // Carries each member's closing position of the previous company-year `previous` (chosen from the
 // companies list) into this year's openings: from its view VPFTRUST, of the members not settled
-// there, summed per employee code: employee = opening + contributions + transfers, employer the
+// there, summed per employee name: employee = opening + contributions + transfers, employer the
 // same, loan = trust loans + the opening's and transfers' loans + non-repayable instalments,
 // interest = the opening's + the year's credits + the transfers'; each to two decimals. The
 // openings of this year (of the user's locations) are replaced by them, in one transaction;
-// members whose sums are all 0 or less get none; members without an employee of that code this
-// year are listed as refused.
+// members whose sums are all 0 or less get none; each member goes to this year's employee of his
+// name, and members without one are listed as refused.
 ImportResult importOpeningsFromPreviousYear(const payroll::PayrollContext& ctx, const db::Database& previous);
 
 } // namespace zorv::pftrust

@@ -77,15 +77,18 @@ Form12AAmounts form12AAmounts(const payroll::PayrollContext& ctx, const Form12AR
         if (share > 0) {
             ++a.contributing;
             a.adminWages += wage;
-            // A member marked "Exempt EDLI" is insured elsewhere. The insurance takes the month's
-            // pension wages as charged (before the pension-age and pension-scheme rules) under
-            // each day's insurance ceiling.
-            if (r.value(5).toInt() == 0)
-                a.edliWages += wage <= 0 ? 0 : ceilings->edliWagesOf(r.value(7).toDouble());
         }
+        // Every member's wages are insured, whether or not he contributed this month; a member
+        // marked "Exempt EDLI" is insured elsewhere. The insurance takes the month's pension
+        // wages as charged (before the pension-age and pension-scheme rules) under each day's
+        // insurance ceiling.
+        if (r.value(5).toInt() == 0)
+            a.edliWages += wage <= 0 ? 0 : ceilings->edliWagesOf(r.value(7).toDouble());
     }
     // Contributions are whole rupees raised to the next; the charges follow the schemes' rule.
     const money::Rule charges = pf.table.roundingOn(QStringLiteral("charge_rounding"), last).value_or(money::Rule::Up);
+    // Line 1 raises both shares together; line 2 raises each.
+    a.shares = money::upToRupee(a.employer + a.employee);
     a.employer = money::upToRupee(a.employer);
     a.employee = money::upToRupee(a.employee);
     a.pension = money::upToRupee(a.pension);
@@ -108,10 +111,12 @@ Form12AAmounts form12AAmounts(const payroll::PayrollContext& ctx, const Form12AR
 QStringList form12ALines(const payroll::PayrollContext& ctx, const Form12ARequest& request, const Form12AAmounts& a)
 {
     const QDate month = monthFirst(request.reportMonth.isValid() ? request.reportMonth : ctx.monthStart);
-    const auto n = [](double v) { return plainNumber(v); };
+    // A month without PF rows has no sums: its amount fields stay empty.
+    const bool none = a.members == 0;
+    const auto n = [none](double v) { return none ? QString() : plainNumber(v); };
     const QString members = QString::number(a.members);
     const QString pfCode = establishmentPfCode(ctx, request.locations, QStringLiteral("Form 12A"));
-    const QString line1 = QStringList{pfCode, n(a.employer + a.employee), n(a.admin), n(a.pension), n(a.edli), n(a.edliAdmin), n(a.total())}
+    const QString line1 = QStringList{pfCode, n(a.shares), n(a.admin), n(a.pension), n(a.edli), n(a.edliAdmin), n(a.accountsTotal())}
                               .join(QStringLiteral("#~#"));
     const QString line2 = QStringList{month.toString(QStringLiteral("MMyyyy")),
                                       members, members, members,
@@ -139,11 +144,6 @@ ReturnFileResult FORM12A(const payroll::PayrollContext& ctx, const Form12AReques
         return res;
     }
     const Form12AAmounts a = form12AAmounts(ctx, request, &res.notes);
-    if (a.members == 0) {
-        res.outcome = ReturnFileResult::Outcome::NoData;
-        res.message = QStringLiteral("Data not found");
-        return res;
-    }
     const QString code = companyFileCode(ctx.companyCode);
     const QString path = returnFilePath(ctx, QStringLiteral("FORM12A_"), code, request.runDate);
     writeFilesTogether({{path, textFileContent(form12ALines(ctx, request, a))}});

@@ -23,6 +23,7 @@ struct Form12AAmounts {
     int members = 0;
     int contributing = 0;         // members with an employee's share above 0
     double pfWages = 0, pensionWages = 0, edliWages = 0, adminWages = 0;
+    double shares = 0;            // A/c 1, both shares as one sum raised to the rupee (line 1)
     double employer = 0;          // A/c 1, the employer's share
     double employee = 0;          // A/c 1, the employees' share
     double admin = 0;             // A/c 2
@@ -30,13 +31,15 @@ struct Form12AAmounts {
     double edli = 0;              // A/c 21
     double edliAdmin = 0;         // A/c 22
     double total() const { return employer + employee + admin + pension + edli + edliAdmin; }
+    double accountsTotal() const { return shares + admin + pension + edli + edliAdmin; }
 };
 // Throws ReturnsError for a month without the rates it needs.
 Form12AAmounts form12AAmounts(const payroll::PayrollContext& ctx, const Form12ARequest& request, QStringList* notes = nullptr);
 QStringList form12ALines(const payroll::PayrollContext& ctx, const Form12ARequest& request, const Form12AAmounts& a);
 
 // Writes "FORM12A_" + the first two characters of the company code + "_ddMMyy.txt" in the
-// month folder; "Data not found" when the month has no PF member.
+// month folder. A month without PF rows still gets its file: the PF code, the month, the member
+// counts of 0, the rate and the year, with every amount field empty.
 ReturnFileResult FORM12A(const payroll::PayrollContext& ctx, const Form12ARequest& request);
 
 } // namespace zorv::returns

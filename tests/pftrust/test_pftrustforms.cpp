@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -139,7 +140,13 @@ TEST_P(PfTrustFormsTest, TheOpeningPanelSavesTheTypedAmountsAndTheInterestRunFil
     EXPECT_EQ(openings.grid->rowCount(), 22);   // a short page is filled up with empty rows
     EXPECT_EQ(openings.grid->item(1, 1)->text(), QStringLiteral("Bina"));
     EXPECT_EQ(openings.grid->item(2, 1)->text(), QString());
+    auto* newButton = openings.findChild<QPushButton*>(QStringLiteral("Command1"));
+    auto* closeButton = openings.findChild<QPushButton*>(QStringLiteral("Command5"));
+    ASSERT_TRUE(newButton && closeButton);
     openings.New_Item();
+    // The list's buttons rest while the panel shows.
+    EXPECT_FALSE(newButton->isEnabled());
+    EXPECT_FALSE(closeButton->isEnabled());
     openings.MEMP_NAME->setText(QStringLiteral("Bina"));
     openings.MEMP_PF->setText(QStringLiteral("1,500"));
     openings.MEMPL_PF->setText(QStringLiteral("2,000.50"));
@@ -147,6 +154,25 @@ TEST_P(PfTrustFormsTest, TheOpeningPanelSavesTheTypedAmountsAndTheInterestRunFil
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT TOT_AMT FROM PFTRUST WHERE EMP_ID = ? AND DOC_TYPE = 'OPEN'"), {bina}).toDouble(),
                      3500.5) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PFTRUST WHERE DOC_TYPE = 'OPEN'")), 2);
+    EXPECT_TRUE(newButton->isEnabled());
+    EXPECT_TRUE(closeButton->isEnabled());
+
+    // A row whose document has gone since the list was read is told before any question.
+    db().execute(QStringLiteral("DELETE FROM PFTRUST WHERE EMP_ID = ?"), {asha});
+    openings.grid->setCurrentCell(0, 1);
+    messages.clear();
+    openings.Delete_Item();
+    EXPECT_EQ(messages.texts().join(QLatin1Char('|')), QStringLiteral("Record Not found..."));
+    EXPECT_TRUE(questions().isEmpty());
+    EXPECT_EQ(rows(bina), 1);
+    // Edit on such a row, or on an empty one, finds no record and leaves the list as it is.
+    for (int row : {0, 2}) {
+        messages.clear();
+        openings.grid->setCurrentCell(row, 1);
+        openings.Edit_Item();
+        EXPECT_EQ(messages.texts().join(QLatin1Char('|')), QStringLiteral("Record Not Found...")) << row;
+        EXPECT_TRUE(openings.panel->isHidden()) << row;
+    }
 
     INTF interest;
     interest.MDOC_TYPE = QStringLiteral("INT");
@@ -349,7 +375,7 @@ TEST_P(PfTrustFormsTest, LeavingTheNameBoxChecksTheEmployeeAndLoadsHisDocument)
         const char* total;
     } cases[] = {
         {"Nobody", "Invalid Employee...", "7", ""},
-        {"", "", "7", ""},
+        {"", "Invalid Employee...", "7", ""},
         {"Chitra", "", "7", ""},
         {" Bina ", "", "1500.50", "2520.50"},
     };
@@ -360,6 +386,19 @@ TEST_P(PfTrustFormsTest, LeavingTheNameBoxChecksTheEmployeeAndLoadsHisDocument)
         EXPECT_EQ(openings.MEMP_PF->text(), QLatin1String(c.empPf));
         EXPECT_EQ(openings.MTOT_AMT->text(), QLatin1String(c.total));
     }
+    // F2 in the name box opens the employee lookup with the typed text; the choice lands in it.
+    const LookupDialogs saved = lookupDialogs();
+    QString searched;
+    lookupDialogs().employee = [&](const LookupRequest& r, const LookupAsker&) {
+        searched = r.search;
+        return LookupResult{QStringLiteral("Bina"), QString::number(bina)};
+    };
+    openings.MEMP_NAME->setText(QStringLiteral("Bi"));
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QApplication::sendEvent(openings.MEMP_NAME, &f2);
+    lookupDialogs() = saved;
+    EXPECT_EQ(searched, QStringLiteral("Bi"));
+    EXPECT_EQ(openings.MEMP_NAME->text(), QStringLiteral("Bina"));
     openings.MEMPL_PF->setText(QStringLiteral("900"));
     openings.Save_Record(false);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PFTRUST WHERE DOC_TYPE = 'OPEN' AND EMP_ID = ?"), {bina}), 1);

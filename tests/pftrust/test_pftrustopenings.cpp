@@ -272,7 +272,8 @@ TEST_P(PfTrustOpeningsTest, ThePreviousYearsClosingBalancesReplaceTheOpenings)
                                 "VALUES (0, ?, ?, ?, ?, ?, ?, ?, 0, 0)"),
                  {db::dateParam(u.fyStart), QLatin1String(type), e, empPf, emplPf, interest, loan});
     };
-    const int a = emp("E001", "Asha", {});
+    // Asha's code was another last year: a member goes to this year's employee of his name.
+    const int a = emp("P001", "Asha", {});
     const int b = emp("E002", "Bina", QDate(2019, 9, 30));
     const int g = emp("E009", "Gone", {});
     doc("OPEN", a, 1000, 2000, 300, 100);
@@ -286,7 +287,7 @@ TEST_P(PfTrustOpeningsTest, ThePreviousYearsClosingBalancesReplaceTheOpenings)
     ASSERT_EQ(r.status, ImportStatus::Done) << r.message.toStdString();
     EXPECT_EQ(r.written, 1);
     ASSERT_EQ(r.refused.size(), 1);
-    EXPECT_TRUE(r.refused.front().reason.contains(QStringLiteral("E009")));
+    EXPECT_EQ(r.refused.front().reason, QStringLiteral("Gone: Invalid Employee..."));
     const Opening o = opening(asha);
     EXPECT_EQ(o.count, 1);
     EXPECT_DOUBLE_EQ(o.empPf, 1010);

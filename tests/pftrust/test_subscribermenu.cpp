@@ -67,9 +67,9 @@ protected:
     {
         QStringList out;
         for (const QString& t : messages.texts())
-            for (const QString& line : t.split(QLatin1Char('\n')))
+            for (QString line : t.split(QLatin1Char('\n')))
                 if (line.endsWith(QStringLiteral(".XLS")))
-                    out << line;
+                    out << line.remove(QStringLiteral("The workbook is written to "));
         return out;
     }
     // Draws the first sheet's used cells into a PDF, and its pages into PNG files when

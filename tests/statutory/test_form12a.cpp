@@ -31,7 +31,9 @@ protected:
 
 TEST_P(Form12ATest, TheMonthsAccountsWorkedByHand)
 {
-    // Shares 8,100.06 and 3,934.06 raised to 8,101 and 3,935; pension 4,166. EDLI on the capped
+    // Shares 8,100.06 and 3,934.06 raised to 8,101 and 3,935 on line 2; on line 1 their sum,
+    // 12,034.12, is raised as one to 12,035, and line 1's total adds its own fields (16,951 against
+    // line 2's 16,952). Pension 4,166. EDLI on the capped
     // wages of the members not marked "Exempt EDLI" (60,000 less Meena's 10,000): 0.5% = 250.
     // Administration 0.5% of 67,500.50 = 337.50, raised to the 500 minimum; no EDLI
     // administration since April 2017.
@@ -41,16 +43,26 @@ TEST_P(Form12ATest, TheMonthsAccountsWorkedByHand)
     QFile f(res.files.value(0));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromLatin1(f.readAll()),
-              QStringLiteral("MHBAN0012345000#~#12036#~#500#~#4166#~#250#~#0#~#16952\r\n"
+              QStringLiteral("MHBAN0012345000#~#12035#~#500#~#4166#~#250#~#0#~#16951\r\n"
                              "062024#~#5#~#5#~#5#~#500#~#67500.5#~#50000#~#50000#~#3935#~#8101#~#12036#~#500#~#500#~#4166#~#0#~#4166"
                              "#~#250#~#250#~#0#~#0#~#16952#~#0#~#5#~#5#~#12#~#0#~#0#~#0#~#0#~#2024\r\n"));
     auto mumbaiUser = ctx();
     mumbaiUser.userLocations = {location(QStringLiteral("Nagpur"))};
-    EXPECT_EQ(FORM12A(mumbaiUser, request()).outcome, ReturnFileResult::Outcome::NoData);
+    // A month without PF rows still gets its file: the code, the counts, the rate and the year,
+    // with every amount field empty.
+    const ReturnFileResult none = FORM12A(mumbaiUser, request());
+    ASSERT_EQ(none.outcome, ReturnFileResult::Outcome::Written) << none.message.toStdString();
+    QFile g(none.files.value(0));
+    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(g.readAll()),
+              QStringLiteral("MHBAN0012345000#~##~##~##~##~##~#\r\n"
+                             "062024#~#0#~#0#~#0#~##~##~##~##~##~##~##~##~##~##~#0#~##~##~##~##~##~##~#0#~#0#~#0#~#12"
+                             "#~#0#~#0#~#0#~#0#~#2024\r\n"));
 }
 
 // Account 1 takes the employee's whole contribution: 3,000 of John's voluntary PF raises the
-// employees' share from 8,101 to 11,101 and the two lines' totals with it; the charges stay.
+// employees' share from 8,101 to 11,101 and the two lines' totals with it (line 1: 15,034.12
+// raised to 15,035); the charges stay.
 TEST_P(Form12ATest, VoluntaryPfIsPartOfAccountOne)
 {
     const int vpf = head(QStringLiteral("VPF"), QStringLiteral("D"));
@@ -63,8 +75,8 @@ TEST_P(Form12ATest, VoluntaryPfIsPartOfAccountOne)
     ASSERT_EQ(lines.size(), 2);
     const QStringList one = lines[0].split(QStringLiteral("#~#"));
     ASSERT_EQ(one.size(), 7);
-    EXPECT_EQ(one[1], QStringLiteral("15036"));
-    EXPECT_EQ(one[6], QStringLiteral("19952"));
+    EXPECT_EQ(one[1], QStringLiteral("15035"));
+    EXPECT_EQ(one[6], QStringLiteral("19951"));
     const QStringList two = lines[1].split(QStringLiteral("#~#"));
     ASSERT_EQ(two.size(), 30);
     EXPECT_EQ(two[9], QStringLiteral("11101"));
@@ -79,9 +91,10 @@ TEST_P(Form12ATest, ChargesFollowTheRatesAndMinimumsOfTheMonth)
         double admin, edli, edliAdmin;
     } cases[] = {
         {QDate(2014, 12, 1), 780, 72, 33, 2},    // 1.1% of 6,500 = 71.50; EDLI 32.50; 0.01% = 0.65, minimum 2
-        {QDate(2014, 12, 1), 0, 5, 0, 2},        // nobody contributes before 2015: 5 and 2 a month
-        {QDate(2016, 6, 1), 0, 75, 0, 25},       // nobody contributes: the minimums for no member
-        {QDate(2017, 6, 1), 0, 75, 0, 0},        // no EDLI administration from April 2017
+        // A member who contributes nothing is insured all the same: EDLI 0.5% of his 6,500.
+        {QDate(2014, 12, 1), 0, 5, 33, 2},       // nobody contributes before 2015: 5 and 2 a month
+        {QDate(2016, 6, 1), 0, 75, 33, 25},      // nobody contributes: the minimums for no member
+        {QDate(2017, 6, 1), 0, 75, 33, 0},       // no EDLI administration from April 2017
         {QDate(2016, 6, 1), 780, 500, 33, 200},  // 0.85% = 55.25 and 0.65, raised to 500 and 200
     };
     int n = 0;

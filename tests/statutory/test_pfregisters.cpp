@@ -187,29 +187,27 @@ TEST_P(PfRegistersTest, EveryRegisterKeepsToTheUsersLocations)
     EXPECT_EQ(employees(Form3A_Register(c, request())), QList<int>{john});
     EXPECT_EQ(employees(FORM6A_REGISTER(c, request())), QList<int>{john});
     EXPECT_EQ(employees(FORM12A_REGISTER(c, request())), QList<int>{john});
-    // Neither joiners nor leavers of Pune reach a Mumbai user.
-    for (auto build : {Form5_Register, Form10_Register}) {
-        try {
-            build(c, request());
-            ADD_FAILURE() << "rows of another location";
-        } catch (const ReportInputError& e) {
-            EXPECT_EQ(e.message(), QStringLiteral("Data not found"));
-        }
-    }
+    // Neither joiners nor leavers of Pune reach a Mumbai user: the forms print without lines.
+    for (auto build : {Form5_Register, Form10_Register})
+        EXPECT_TRUE(employees(build(c, request())).isEmpty());
     // A picked location the user is not allotted adds nobody.
-    EXPECT_THROW(PF_Challan(c, request(june, {pune})), ReportInputError);
+    EXPECT_TRUE(employees(PF_Challan(c, request(june, {pune}))).isEmpty());
 }
 
-TEST_P(PfRegistersTest, AMonthWithoutMembersIsDataNotFound)
+TEST_P(PfRegistersTest, AMonthWithoutMembersPrintsNoLinesOrIsDataNotFound)
 {
     const QDate july(2024, 7, 1);
-    for (auto build : {PF_Challan, Eligibility_Register, Form5_Register, Form10_Register, FORM12A_REGISTER}) {
-        try {
-            build(ctx(), request(july));
-            ADD_FAILURE() << "rows in July";
-        } catch (const ReportInputError& e) {
-            EXPECT_EQ(e.message(), QStringLiteral("Data not found"));
-        }
+    // The monthly registers print a month without rows without detail lines; Form 12A refuses it.
+    for (auto build : {PF_Challan, Eligibility_Register, Form5_Register, Form10_Register}) {
+        const ReportJob empty = build(ctx(), request(july));
+        EXPECT_FALSE(empty.templateName.isEmpty());
+        EXPECT_TRUE(employees(empty).isEmpty());
+    }
+    try {
+        FORM12A_REGISTER(ctx(), request(july));
+        ADD_FAILURE() << "rows in July";
+    } catch (const ReportInputError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Data not found"));
     }
     auto c = ctx();
     c.userLocations = {location(QStringLiteral("Nagpur"))};
@@ -526,12 +524,8 @@ TEST_P(PfRegistersTest, TrustMonthRegistersListTheFundsJoinersAndLeavers)
     EXPECT_EQ(employees(two), QList<int>{asha});
     EXPECT_EQ(formula(two, "MRETURN_PERIOD"), QStringLiteral("For the Month of June,2024"));
     expectRendered(two, {"FORM-2[IF]", "Asha D'Souza-Rao", "01/06/2024", "MHBAN0012345000"});
-    try {
-        Form4FPF_Register(ctx(), request());
-        ADD_FAILURE() << "a member past 58 joined the pension fund";
-    } catch (const ReportInputError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Data not found"));
-    }
+    // A member past 58 does not join the pension fund: the form prints without him.
+    EXPECT_TRUE(employees(Form4FPF_Register(ctx(), request())).isEmpty());
     db().execute(QStringLiteral("UPDATE EMP SET DOB = ? WHERE EMP_ID = ?"), {QDate(1966, 6, 1), asha});
     EXPECT_EQ(employees(Form4FPF_Register(ctx(), request())), QList<int>{asha});
 
@@ -669,14 +663,14 @@ TEST_P(PfRegistersTest, Form6AAndForm8PrintTheirSecondPages)
     }
 }
 
-TEST_P(PfRegistersTest, AYearFormOrTheChallanWithoutAnEstablishmentCodeSaysWhereToSetIt)
+TEST_P(PfRegistersTest, AYearFormWithoutAnEstablishmentCodeSaysWhereToSetIt)
 {
     auto blank = ctx();
     blank.settings.setText(Setting::PFCode, QStringLiteral("  "));
     const struct {
         ReportJob (*build)(const payroll::PayrollContext&, const ReportRequest&);
         const char* form;
-    } forms[] = {{FORM6A_REGISTER, "Form-6A"}, {FORM8FPF_REGISTER, "FORM-8[FPF]"}, {PF_Challan, "PF Challan"}};
+    } forms[] = {{FORM6A_REGISTER, "Form-6A"}, {FORM8FPF_REGISTER, "FORM-8[FPF]"}};
     for (const auto& f : forms) {
         SCOPED_TRACE(f.form);
         try {
@@ -692,6 +686,9 @@ TEST_P(PfRegistersTest, AYearFormOrTheChallanWithoutAnEstablishmentCodeSaysWhere
         EXPECT_EQ(formula(job, "MPF_NO"), QStringLiteral("PUPUN0054321000"));
     }
     expectRendered(FORM6A_REGISTER(blank, request(june, {pune})), {"Establishment Code:", "PUPUN0054321000"});
+    // The challan prints the code as the setting has it, blank or not.
+    EXPECT_EQ(formula(PF_Challan(blank, request()), "MPF_NO").trimmed(), QString());
+    EXPECT_EQ(formula(PF_Challan(blank, request(june, {pune})), "MPF_NO"), QStringLiteral("PUPUN0054321000"));
 }
 
 TEST_P(PfRegistersTest, InsuranceStatementListsOrSumsTheMonthByLocation)
@@ -794,9 +791,11 @@ TEST_P(PfRegistersTest, TrustRegistersNeedTheirRightAndKeepToTheUsersLocations)
     auto nagpur = ctx();
     nagpur.userLocations = {location(QStringLiteral("Nagpur"))};
     for (const auto& build : builders) {
-        if (&build == &std::end(builders)[-1]) {
-            // The contribution statement (the last) is shown with no member rather than refused.
-            EXPECT_TRUE(employees(build(nagpur, request())).isEmpty());
+        const auto at = &build - std::begin(builders);
+        if (at < 5 || &build == &std::end(builders)[-1]) {
+            // The monthly forms of the insurance and pension funds, the insurance statement and
+            // the contribution statement (the last) print without lines rather than refuse.
+            EXPECT_TRUE(employees(build(nagpur, request())).isEmpty()) << at;
             continue;
         }
         try {

@@ -217,13 +217,13 @@ void REPORTF::Subscriber_Account()
         Messages::info(r.message);
         return;
     }
-    // One member's account is shown; several are written to the user's folder and listed.
-    if (r.files.size() == 1 && workbook::showWorkbook(r.files.front()))
-        return;
-    QStringList written;
+    // Each member's account is shown; where the desktop cannot show one, the file is named.
+    QStringList notShown;
     for (const QString& f : r.files)
-        written << QDir::toNativeSeparators(f);
-    Messages::info(QStringLiteral("Subscriber accounts written: %1\n").arg(r.files.size()) + written.join(QLatin1Char('\n')));
+        if (!workbook::showWorkbook(f))
+            notShown << QDir::toNativeSeparators(f);
+    if (!notShown.isEmpty())
+        Messages::info(QStringLiteral("The workbook is written to ") + notShown.join(QLatin1Char('\n')));
 }
 
 void REPORTF::Salary_Register_Excel()

@@ -18,6 +18,7 @@
 #include "security/backup.h"
 #include "security/forms/currentrights.h"
 #include "ui/entryboxes.h"
+#include "ui/formguard.h"
 #include "ui/masterhelpers.h"
 #include "ui/formregistry.h"
 #include "ui/uiservices.h"
@@ -31,6 +32,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -175,7 +177,8 @@ PFOPNF::PFOPNF()
     MFIND_TEXT->setObjectName(QStringLiteral("MFIND_TEXT"));
     MFIND_TEXT->hide();
     auto* listButtons = new QHBoxLayout;
-    for (QPushButton* b : {add, edit, del, findButton, close})
+    m_listButtons = {add, edit, del, findButton, close};
+    for (QPushButton* b : m_listButtons)
         listButtons->addWidget(b);
     listButtons->addStretch();
     listButtons->addLayout(pageControls(body(), pages, "cmdNextPage", "cmdPreviousPage", [this](int p) { Show_Page(p); }));
@@ -229,6 +232,9 @@ PFOPNF::PFOPNF()
     connect(Command11, &QPushButton::clicked, this, &PFOPNF::importWorkbook);
     for (QLineEdit* e : {MEMP_PF, MEMPL_PF, MINT_AMT, MLOAN_AMT})
         connect(e, &QLineEdit::editingFinished, this, &PFOPNF::Calculate_Total_Opening);
+    // Typing a name opens the employee lookup with it, as F2 does.
+    MEMP_NAME->installEventFilter(this);
+    connect(MEMP_NAME, &QLineEdit::textEdited, this, [this] { Auto_Help(MEMP_NAME); });
     // The name box left with a name of no employee keeps the focus.
     new LeaveCheck(MEMP_NAME, [this] { return Check_Employee(); }, {cancel});
     // A date box left with something that is not a date (the empty mask passes) keeps the focus.
@@ -290,11 +296,38 @@ void PFOPNF::Find_Item()
     locateName(m_rows, MFIND_TEXT->text().trimmed(), pages.page, grid, [this](int p) { Show_Page(p); });
 }
 
+bool PFOPNF::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == MEMP_NAME) {
+        if (event->type() == QEvent::FocusIn)
+            setLookupsActive(true);
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2) {
+            QLineEdit id;
+            Show_Employee_Help(MEMP_NAME, &id, MEMP_NAME->text(), {});
+            return true;
+        }
+    }
+    return MenuForm::eventFilter(watched, event);
+}
+
 void PFOPNF::showPanel(bool show)
 {
+    // The list's buttons are off while the panel shows and come back as the user's rights left
+    // them.
+    if (show && panel->isHidden()) {
+        m_buttonsOn.clear();
+        for (QPushButton* b : m_listButtons)
+            m_buttonsOn.push_back(b->isEnabled());
+    }
+    if (!show && !panel->isHidden() && m_buttonsOn.size() == m_listButtons.size()) {
+        for (qsizetype i = 0; i < m_listButtons.size(); ++i)
+            m_listButtons[i]->setEnabled(m_buttonsOn[i]);
+    } else if (show) {
+        for (QPushButton* b : m_listButtons)
+            b->setEnabled(false);
+    }
     panel->setVisible(show);
     grid->setEnabled(!show);
-    findButton->setEnabled(!show);
     if (!show && m_saved)
         Refresh_All_Grid();
     if (!show)
@@ -329,10 +362,10 @@ void PFOPNF::Edit_Item()
     if (!security::checkRight(QLatin1String(menuItem()), security::Right::Edit))
         return;
     const int row = grid->currentRow();
-    if (!rowKey(grid, row, 1))
-        return;
+    // An empty row names no member: no document either.
     const std::optional<pftrust::Document> d =
-        pftrust::memberDocument(session().payroll.db, MDOC_TYPE, grid->item(row, 1)->data(Qt::UserRole).toInt());
+        rowKey(grid, row, 1) ? pftrust::memberDocument(session().payroll.db, MDOC_TYPE, grid->item(row, 1)->data(Qt::UserRole).toInt())
+                             : std::nullopt;
     if (!d) {
         Messages::info(QStringLiteral("Record Not Found..."));
         return;
@@ -360,8 +393,9 @@ void PFOPNF::Populate_Item(const pftrust::Document& d)
 
 bool PFOPNF::Check_Employee()
 {
-    if (!MEMP_NAME->isEnabled() || MEMP_NAME->text().trimmed().isEmpty())
-        return true;   // a blank name is the save's to refuse
+    if (!MEMP_NAME->isEnabled())
+        return true;
+    // A blank name is no employee's either.
     const std::optional<int> emp = pftrust::panelEmployee(session().payroll, MEMP_NAME->text());
     if (!emp) {
         Messages::info(QStringLiteral("Invalid Employee..."));
@@ -414,10 +448,16 @@ void PFOPNF::Delete_Item()
     const int row = grid->currentRow();
     if (!rowKey(grid, row, 1) || !security::checkRight(QLatin1String(menuItem()), security::Right::Delete))
         return;
-    if (!Messages::question(QStringLiteral("Are You Sure to Delete...yes/no"), {}, false))
-        return;
     try {
-        pftrust::deleteOpening(session().payroll, MDOC_TYPE, grid->item(row, 1)->data(Qt::UserRole).toInt());
+        const int empId = grid->item(row, 1)->data(Qt::UserRole).toInt();
+        // The row may have gone since the list was read.
+        if (!pftrust::memberDocument(session().payroll.db, MDOC_TYPE, empId)) {
+            Messages::info(QStringLiteral("Record Not found..."));
+            return;
+        }
+        if (!Messages::question(QStringLiteral("Are You Sure to Delete...yes/no"), {}, false))
+            return;
+        pftrust::deleteOpening(session().payroll, MDOC_TYPE, empId);
         Refresh_All_Grid();
     } catch (const std::exception& e) {
         Messages::error(e, QStringLiteral("PFOPNF"), QStringLiteral("Delete_Item"));
@@ -436,7 +476,10 @@ void PFOPNF::importWorkbook()
         return;
     }
     try {
-        const pftrust::ImportResult r = pftrust::importOpeningsWorkbook(session().payroll, file);
+        const pftrust::ImportResult r = [&] {
+            const BusyPointer busy;
+            return pftrust::importOpeningsWorkbook(session().payroll, file);
+        }();
         if (r.status == pftrust::ImportStatus::Refused)
             Messages::info(refusedText(r.message, r.refused).trimmed());
         else if (r.status == pftrust::ImportStatus::Done)
@@ -458,7 +501,10 @@ void PFOPNF::importPreviousYear()
         const db::Database previous = typedPreviousCompany(session());
         if (!previous.isOpen())
             return;
-        const pftrust::ImportResult r = pftrust::importOpeningsFromPreviousYear(session().payroll, previous);
+        const pftrust::ImportResult r = [&] {
+            const BusyPointer busy;
+            return pftrust::importOpeningsFromPreviousYear(session().payroll, previous);
+        }();
         if (r.status == pftrust::ImportStatus::Done) {
             // The members of the previous year that are no employee here are named first.
             if (!r.refused.isEmpty())

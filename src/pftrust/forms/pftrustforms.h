@@ -66,9 +66,14 @@ public:
               *MLOAN_AMT = nullptr, *MTOT_AMT = nullptr;
     QPushButton *Command9 = nullptr, *Command11 = nullptr, *another = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showPanel(bool show);
     void Populate_Item(const pftrust::Document& d);
+    QList<QPushButton*> m_listButtons;   // New, Edit, Delete, Find and Close: off while the panel shows
+    QList<bool> m_buttonsOn;
     const char* menuItem() const;
     bool m_saved = false;
     QList<pftrust::OpeningRow> m_rows;

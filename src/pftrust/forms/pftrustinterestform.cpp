@@ -8,6 +8,7 @@
 #include "pftrust/pftrustinterest.h"
 #include "pftrust/pftrustrate.h"
 #include "security/forms/currentrights.h"
+#include "ui/formguard.h"
 #include "ui/uiservices.h"
 
 #include <QCheckBox>
@@ -227,7 +228,10 @@ void INTF::printStatement()
     try {
         // An empty row of the page has no employee: its statement holds the company alone.
         const int empId = int(rowKey(grid, grid->currentRow(), 1).value_or(0));
-        const pftrust::AccountResult r = pftrust::interestStatement(session().payroll, empId);
+        const pftrust::AccountResult r = [&] {
+            const BusyPointer busy;
+            return pftrust::interestStatement(session().payroll, empId);
+        }();
         if (r.status != pftrust::AccountStatus::Done) {
             Messages::info(r.message);
             return;

@@ -97,10 +97,14 @@ void requireRows(const payroll::PayrollContext& ctx, const SqlFragment& rows)
         throw ReportInputError(QStringLiteral("Data not found"));
 }
 
+// Whether a register without rows is refused ("Data not found") or printed without detail lines.
+enum class EmptyRows { Refused, Printed };
+
 ReportJob memberJob(const payroll::PayrollContext& ctx, const ReportRequest& r, const char* templateName, const SqlFragment& rows,
-                    const QString& order)
+                    const QString& order, EmptyRows empty = EmptyRows::Refused)
 {
-    requireRows(ctx, rows);
+    if (empty == EmptyRows::Refused)
+        requireRows(ctx, rows);
     ReportJob job;
     job.templateName = QLatin1String(templateName);
     job.sql = kMemberColumns + rows.sql + order;
@@ -254,7 +258,7 @@ ReportJob monthRegister(const payroll::PayrollContext& ctx, const ReportRequest&
     SqlFragment rows = monthRows(at, r, m, m);
     narrow(at, m, rows);
     returns::ReturnPFApplicableQuery(at, QStringLiteral("EMP")).appendTo(rows.sql, rows.params);
-    return memberJob(at, r, templateName, rows, order);
+    return memberJob(at, r, templateName, rows, order, EmptyRows::Printed);
 }
 
 // The establishment code a register prints; a register that cannot go without one refuses to
@@ -346,12 +350,10 @@ ReportJob PF_Challan(const payroll::PayrollContext& ctx, const ReportRequest& r)
     requireRight(ctx, "OPF_CHALLAN");
     const QDate m = reportMonth(ctx, r);
     const payroll::PayrollContext at = atMonth(ctx, m);
-    // A challan handed over with the payment never goes without the establishment's code.
-    establishmentCode(at, r, QStringLiteral("PF Challan"));
     currentFigures(at, m, m, true);
     SqlFragment rows = monthRows(at, r, m, m);
     returns::ReturnPFApplicableQuery(at, QStringLiteral("VPF_ESI")).appendTo(rows.sql, rows.params);
-    ReportJob job = memberJob(at, r, "PF", rows, QStringLiteral(" ORDER BY EMP.EMP_CODE"));
+    ReportJob job = memberJob(at, r, "PF", rows, QStringLiteral(" ORDER BY EMP.EMP_CODE"), EmptyRows::Printed);
     job.title = QStringLiteral("PF Challan");
     setAccounts(job, monthAmounts(at, r, m));
     job.formulas.insert(QStringLiteral("MMONTH"), english(m, "MMMM-yyyy"));
@@ -372,7 +374,7 @@ ReportJob Eligibility_Register(const payroll::PayrollContext& ctx, const ReportR
     currentFigures(at, m, m, false);
     SqlFragment rows = monthRows(at, r, m, m);
     returns::ReturnPFApplicableQuery(at, QStringLiteral("EMP")).appendTo(rows.sql, rows.params);
-    ReportJob job = memberJob(at, r, "ER", rows, QStringLiteral(" ORDER BY EMP.EMP_NAME, EMP.EMP_ID"));
+    ReportJob job = memberJob(at, r, "ER", rows, QStringLiteral(" ORDER BY EMP.EMP_NAME, EMP.EMP_ID"), EmptyRows::Printed);
     job.title = QStringLiteral("Eligibility Register");
     job.formulas.insert(QStringLiteral("MTITLE"), QStringLiteral("ELIGIBILITY REGISTER"));
     job.formulas.insert(QStringLiteral("MTITLE1"), QStringLiteral("From ") + ctx.fyStart.toString(QStringLiteral("dd/MM/yyyy"))
@@ -389,7 +391,7 @@ ReportJob Form5_Register(const payroll::PayrollContext& ctx, const ReportRequest
     SqlFragment rows = monthRows(at, r, m, m);
     returns::ReturnDojQuery(at).appendTo(rows.sql, rows.params);
     returns::ReturnPFApplicableQuery(at, QStringLiteral("EMP")).appendTo(rows.sql, rows.params);
-    ReportJob job = memberJob(at, r, "FORM5PF", rows, QStringLiteral(" ORDER BY EMP.DOJ, EMP.EMP_NAME, EMP.EMP_ID"));
+    ReportJob job = memberJob(at, r, "FORM5PF", rows, QStringLiteral(" ORDER BY EMP.DOJ, EMP.EMP_NAME, EMP.EMP_ID"), EmptyRows::Printed);
     job.title = QStringLiteral("Form-5");
     job.formulas.insert(QStringLiteral("MTITLE"), QStringLiteral("The Employees Provident Fund Scheme, 1952"));
     job.formulas.insert(QStringLiteral("MTITLE1"), QStringLiteral("[Paragraph 36(2)(a)]"));
@@ -407,7 +409,7 @@ ReportJob Form10_Register(const payroll::PayrollContext& ctx, const ReportReques
     rows.sql += QStringLiteral(" AND EMP.DOR >= ? AND EMP.DOR <= ?");
     rows.params << db::dateParam(m) << db::dateParam(monthLast(m));
     returns::ReturnPFApplicableQuery(at, QStringLiteral("EMP")).appendTo(rows.sql, rows.params);
-    ReportJob job = memberJob(at, r, "FORM10", rows, QStringLiteral(" ORDER BY EMP.DOR, EMP.EMP_NAME, EMP.EMP_ID"));
+    ReportJob job = memberJob(at, r, "FORM10", rows, QStringLiteral(" ORDER BY EMP.DOR, EMP.EMP_NAME, EMP.EMP_ID"), EmptyRows::Printed);
     job.title = QStringLiteral("Form-10");
     job.formulas.insert(QStringLiteral("MTITLE"), QStringLiteral("The Employees Provident Fund Scheme, 1952"));
     job.formulas.insert(QStringLiteral("MTITLE1"), QStringLiteral("[Paragraph 26(2)(b)]"));
@@ -547,7 +549,6 @@ ReportJob PF_DLI_Register(const payroll::PayrollContext& ctx, const ReportReques
     currentFigures(at, m, m, true);
     SqlFragment rows = monthRows(at, r, m, m);
     returns::ReturnPFApplicableQuery(at, QStringLiteral("EMP")).appendTo(rows.sql, rows.params);
-    requireRows(at, rows);
     // "L" sums the month by location; any other answer lists the members.
     const bool byLocation = r.answers.value(QStringLiteral("wise")).toString().trimmed().toUpper() == QLatin1String("L");
     ReportJob job;

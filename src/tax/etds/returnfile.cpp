@@ -8,6 +8,7 @@
 #include "tax/taxtables.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -565,21 +566,20 @@ ReturnResult writeReturnFile(const payroll::PayrollContext& ctx, const ReturnReq
     ReturnResult r = buildReturnText(ctx, request, layouts, &text);
     if (!r.ok())
         return r;
-    const QString folder = paths::userOutputFolder(request.userName);
+    // The year's folder ("2025-2026") and in it the quarter's ("Q1"), the file named as its
+    // folder: each run replaces the quarter's file.
     const auto quarter = quarterOf(request.quarterText, ctx.fyStart, ctx.fyEnd);
-    const QString stem = QStringLiteral("TDS-%1-%2-%3-%4")
-                             .arg(ctx.fyStart.year())
-                             .arg(ctx.fyEnd.year())
-                             .arg(quarter->code(), QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")));
-    for (int n = 1; n < 1000; ++n) {
-        const QString file = folder + stem + (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + QStringLiteral(".txt");
-        const paths::NewFile w = paths::writeNewOwnerOnlyFile(file, text);
-        if (w == paths::NewFile::Written) {
+    const QString year = QStringLiteral("%1-%2").arg(ctx.fyStart.year()).arg(ctx.fyEnd.year());
+    const QString folder = paths::userOutputFolder(request.userName) + year + QLatin1Char('/') + quarter->code() + QLatin1Char('/');
+    if (QDir().mkpath(folder)) {
+        paths::restrictToOwner(paths::userOutputFolder(request.userName) + year);
+        paths::restrictToOwner(folder);
+        const QString file = folder + quarter->code() + QStringLiteral(".TXT");
+        QFile::remove(file);
+        if (paths::writeNewOwnerOnlyFile(file, text) == paths::NewFile::Written) {
             r.file = file;
             return r;
         }
-        if (w == paths::NewFile::Failed)
-            break;
     }
     r.status = ReturnStatus::WriteFailed;
     r.message = QStringLiteral("The return file could not be written in %1.").arg(folder);

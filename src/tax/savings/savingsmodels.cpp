@@ -111,7 +111,8 @@ QVariant InvestHeadListModel::data(const QModelIndex& index, int role) const
     case SNo: return QStringLiteral("%1").arg((m_page - 1) * kPageSize + index.row() + 1, 2, 10, QLatin1Char('0'));
     case Head: return h->name;
     case Section: return m_limits ? sectionLabel(*m_limits, h->section) : h->section;
-    case MaxLimit: return QString::number(h->maxLimit, 'f', 2);
+    // The limit as its plain number: 150000, 1500.5.
+    case MaxLimit: return QString::number(h->maxLimit, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
     case LinkedHead: return h->edpsName;
     case Sequence: return h->srno;
     case Id: return h->id;

@@ -9,6 +9,7 @@
 #include "platform/workbook/workbookreader.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -84,7 +85,12 @@ protected:
     }
     QStringList writtenFiles() const
     {
-        return QDir(paths::home() + QStringLiteral("PrintReport/ADMIN")).entryList(QDir::Files);
+        // The return files lie in the year's and the quarter's folders.
+        QStringList files;
+        QDirIterator it(paths::home() + QStringLiteral("PrintReport/ADMIN"), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        return files;
     }
     LayoutSet layouts = loadLayouts();
     int asha = 0, vikram = 0, june = 0;
@@ -224,13 +230,21 @@ TEST_P(ReturnFileTest, AQuarterPreparedTwiceGivesTheSameFile)
     firstQuarter();
     ASSERT_TRUE(prepare(QStringLiteral("1st Quarter"), QDate(2025, 7, 15)).ok());
     const ReturnResult a = writeReturnFile(context(), request(QStringLiteral("1st Quarter"), QDate(2025, 7, 15)), layouts);
+    ASSERT_TRUE(a.ok()) << a.message.toStdString();
+    // The year's folder, the quarter's folder and the file named as it.
+    EXPECT_TRUE(a.file.endsWith(QStringLiteral("/2025-2026/Q1/Q1.TXT"))) << a.file.toStdString();
+    QFile fa(a.file);
+    ASSERT_TRUE(fa.open(QIODevice::ReadOnly));
+    const QByteArray first = fa.readAll();
+    fa.close();
     ASSERT_TRUE(prepare(QStringLiteral("1st Quarter"), QDate(2025, 7, 15)).ok());
     const ReturnResult b = writeReturnFile(context(), request(QStringLiteral("1st Quarter"), QDate(2025, 7, 15)), layouts);
-    ASSERT_TRUE(a.ok() && b.ok());
-    EXPECT_NE(a.file, b.file);
-    QFile fa(a.file), fb(b.file);
-    ASSERT_TRUE(fa.open(QIODevice::ReadOnly) && fb.open(QIODevice::ReadOnly));
-    EXPECT_EQ(fa.readAll(), fb.readAll());
+    ASSERT_TRUE(b.ok()) << b.message.toStdString();
+    // The second run replaces the first's file with the same text.
+    EXPECT_EQ(a.file, b.file);
+    QFile fb(b.file);
+    ASSERT_TRUE(fb.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first, fb.readAll());
 }
 
 TEST_P(ReturnFileTest, TheStateChosenFromTheListIsTheCodeTheFileCarries)

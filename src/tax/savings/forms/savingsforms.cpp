@@ -288,10 +288,11 @@ void INVESTH1F::findHead()
 {
     Func_Help(QStringLiteral("INVESTH"), QStringLiteral("INVESTH"), QString(), SqlFragment{}, MFIND_TEXT,
               QStringLiteral("Find Investment Heads..."));
-    const int row = m_model.rowOfName(MFIND_TEXT->text());
+    // Nothing chosen, now or before: the head of the page's first row is found.
+    const int row = MFIND_TEXT->text().isEmpty() ? (m_model.headAt(0) ? 0 : -1) : m_model.rowOfName(MFIND_TEXT->text());
+    m_grid->setFocus();
     if (row < 0)
         return;
-    m_grid->setFocus();
     m_grid->setCurrentIndex(m_model.index(row, 0));
     m_grid->selectRow(row);
 }
@@ -308,10 +309,12 @@ void INVESTH1F::Form_Load_Event()
 
 void INVESTH1F::pageButtons()
 {
+    // Both on, then off at the ends: page 1 of 1 both, page 1 of several the previous, the last
+    // page the next. A page out of range leaves both on; they move nothing there.
     const int page = MPAGE_NO->text().toInt();
     const int pages = m_model.pageCount();
-    Command9->setEnabled(page >= 1 && page < pages);
-    Command10->setEnabled(page > 1 && page <= pages);
+    Command9->setEnabled(!(page == pages && page >= 1));
+    Command10->setEnabled(page != 1);
 }
 
 void INVESTH1F::showPage(int page)
@@ -338,6 +341,8 @@ void INVESTH1F::openEntry(int id)
         const int row = m_model.rowOfName(entry.lastName());
         if (row >= 0)
             m_grid->selectRow(row);
+    } else {
+        m_grid->setFocus();
     }
 }
 

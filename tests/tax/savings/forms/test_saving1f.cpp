@@ -91,6 +91,19 @@ TEST_P(Saving1FTest, HeadsListFindsAHeadByTheLookupAndOpensTheCurrentHeadOnDoubl
         return h ? h->name : QString();
     };
 
+    // The limit as its plain number.
+    EXPECT_EQ(form.model().data(form.model().index(form.model().rowOfName(QStringLiteral("Mediclaim")),
+                                                   tax::savings::InvestHeadListModel::MaxLimit)).toString(),
+              QStringLiteral("25000"));
+    // Nothing chosen yet and the lookup cancelled: the first row's head is found.
+    answer.clear();
+    form.grid()->setCurrentIndex(form.model().index(2, 0));
+    form.findHead();
+    EXPECT_EQ(form.findBox()->text(), QString());
+    EXPECT_EQ(currentName(), form.model().headAt(0)->name);
+    asked.clear();
+    answer = QStringLiteral("Mediclaim");
+
     form.findHead();
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].table, QStringLiteral("INVESTH"));
@@ -203,8 +216,16 @@ TEST_P(Saving1FTest, HeadsListPagesWithItsButtons)
     form.Command10->click();
     EXPECT_EQ(form.model().page(), 1);
     // Typed: the buttons follow, the grid stays until its next refresh, which shows that page.
-    form.MPAGE_NO->setText(QStringLiteral("2"));
-    EXPECT_FALSE(form.Command9->isEnabled());
+    const struct {
+        const char* typed;
+        bool next, previous;
+    } typed[] = {{"1", true, false}, {"3", true, true}, {"", true, true}, {"2", false, true}};
+    for (const auto& t : typed) {
+        SCOPED_TRACE(t.typed);
+        form.MPAGE_NO->setText(QLatin1String(t.typed));
+        EXPECT_EQ(form.Command9->isEnabled(), t.next);
+        EXPECT_EQ(form.Command10->isEnabled(), t.previous);
+    }
     EXPECT_EQ(form.model().page(), 1);
     form.Form_Load_Event();
     EXPECT_EQ(form.model().page(), 2);
