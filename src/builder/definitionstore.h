@@ -13,8 +13,9 @@
 // - condition values: REP_EMPCODE1/2 (EMP_CODE), REP_EMPNAME (EMP_NAME), REP_DEPT (DEPARTMENT),
 //   REP_DESIG (DESIGNATION), REP_DATE1/2 (ATTEND_DATE), REP_LOCATION (LOCATION), REP_STATUS
 //   (STATUS), REP_SHIFT (SHIFT), REP_DOR1/2 (DOR), REP_GRADE (GRADE), REP_SALMONTH1/2
-//   (SAL_MONTH), REP_EDPS (EDPS); the bank, leave month and joining dates are not kept (REP_BANK,
-//   REP_LEAVEMONTH and REP_DOJ1/2 keep their defaults);
+//   (SAL_MONTH), REP_EDPS (EDPS); the bank, leave month and joining dates are not kept (a
+//   company made before revision 9 still has columns REP_BANK, REP_LEAVEMONTH and REP_DOJ1/2,
+//   which nothing reads);
 // - REP_UDF: the user-defined field filter, "<id>|<values>" per field joined by the character 29,
 //   the values each between single quotes and joined by ",".
 // Lists are joined by ","; a "," or "\" inside an element is written after a "\", so names with

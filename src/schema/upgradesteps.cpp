@@ -471,7 +471,6 @@ ADD REP_MST REP_SALMONTH1
 ADD REP_MST REP_SALMONTH2
 ADD REP_MST REP_EDPS
 ADD REP_MST REP_UDF
-ADD REP_MST REP_BANK REP_LEAVEMONTH REP_DOJ1 REP_DOJ2
 # Saved report codes are unique.
 CALL Unique_Report_Codes
 INDEX REP_MST_CODE REP_MST REP_CODE
@@ -549,9 +548,8 @@ KEY REMBDET_INCR_ID REMBDET INCR_ID
 KEY EMPREMB_EMP_ID EMPREMB EMP_ID
 KEY EMP_DESIGH_EMP_DATE EMP_DESIGH EMP_ID,DOC_DATE
 
-# Contract labour: the overtime and advances of a bill line, the bill-number counter, one row per
-# worker and day, one worker of a name per contract, one bill per number and contract.
-ADD CBILL1 OT_HOUR OT_RATE OT_AMOUNT ADVANCE
+# Contract labour: the bill-number counter, one row per worker and day, one worker of a name per
+# contract, one bill per number and contract.
 CREATE CBILLNO
 CALL Seed_Bill_Number
 INDEX CATT_EMP_DAY CATT EMP_ID,MONTH
@@ -572,9 +570,6 @@ INDEX CLAIMPOST_CLAIM CLAIMPOST PORTAL_CODE,CLAIM_ID
 
 # What a TDS share pays: the salary's tax (S), the commission's (C) or both (B).
 ADD TDSDEPE DEP_KIND
-
-# Accounts kept for their salary heads after the accounting company stopped listing them.
-ADD PARTY TLV_MISSING
 
 # Employee-months a processing run wrote before its loan step, until that step has taken their
 # instalments.
@@ -601,6 +596,12 @@ KEY EMPS_EDPS_EMP EMPS EDPS_ID,EMP_ID
 # Revision 8.
 # Saved report names may repeat: a report saved over may take another's name.
 DROP REP_MST_NAME
+
+# Revision 9.
+# A new company no longer gets the columns that nothing reads or writes: PARTY.TLV_MISSING, the
+# bank, leave-month and joining-date conditions of REP_MST (REP_BANK, REP_LEAVEMONTH, REP_DOJ1,
+# REP_DOJ2) and the overtime and advance of a bill line (CBILL1 OT_HOUR, OT_RATE, OT_AMOUNT,
+# ADVANCE). A company that has them keeps them with their values: no step drops a column.
 )";
 
 QStringList expand(const QStringList& words)

@@ -218,7 +218,10 @@ TEST_P(DefinitionStore, BankLeaveMonthAndJoiningDatesAreNotKept)
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->conditions, (QMap<QString, ConditionValue>{{QStringLiteral("DEPARTMENT"), department}}));
 
-    // Values an earlier build stored there are not brought back either.
+    // Values an earlier build stored there are not brought back either (a company made before
+    // revision 9 still has those columns).
+    for (const char* column : {"REP_BANK", "REP_LEAVEMONTH", "REP_DOJ1"})
+        db().exec(QStringLiteral("ALTER TABLE REP_MST ADD %1 VARCHAR(255) NOT NULL DEFAULT ''").arg(QLatin1String(column)));
     db().exec(QStringLiteral("UPDATE REP_MST SET REP_BANK = 'State Bank', REP_LEAVEMONTH = 'Jun', REP_DOJ1 = '01/04/2020' WHERE ID = ?"),
               {s.id});
     EXPECT_EQ(loadDefinition(db(), s.id)->conditions.keys(), QStringList{QStringLiteral("DEPARTMENT")});

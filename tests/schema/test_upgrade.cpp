@@ -975,6 +975,55 @@ TEST_P(UpgradeTest, TheSmtpServerSettingComesBackFromTheAccountWhenBlank)
     EXPECT_TRUE(notices.isEmpty()) << notices.join(QLatin1Char('\n')).toStdString();
 }
 
+// Columns that nothing reads or writes are not in a new company's tables; a company that an
+// earlier revision gave them keeps them and what they hold through the upgrade.
+TEST_P(UpgradeTest, ColumnsLeftOutOfTheLayoutStayInACompanyThatHasThem)
+{
+    struct Case {
+        const char* table;
+        const char* column;
+        const char* declaration;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"PARTY", "TLV_MISSING", "INT NOT NULL DEFAULT 0", "1"},
+        {"REP_MST", "REP_BANK", "VARCHAR(255) NOT NULL DEFAULT ''", "State Bank"},
+        {"REP_MST", "REP_LEAVEMONTH", "VARCHAR(255) NOT NULL DEFAULT ''", "Jun"},
+        {"REP_MST", "REP_DOJ1", "VARCHAR(255) NOT NULL DEFAULT ''", "01/04/2020"},
+        {"REP_MST", "REP_DOJ2", "VARCHAR(255) NOT NULL DEFAULT ''", "31/03/2024"},
+        {"CBILL1", "OT_HOUR", "FLOAT NOT NULL DEFAULT 0", "2.5"},
+        {"CBILL1", "OT_RATE", "FLOAT NOT NULL DEFAULT 0", "80"},
+        {"CBILL1", "OT_AMOUNT", "FLOAT NOT NULL DEFAULT 0", "200"},
+        {"CBILL1", "ADVANCE", "FLOAT NOT NULL DEFAULT 0", "500"},
+    };
+    makeNewCompany(db());
+    for (const Case& c : cases)
+        EXPECT_FALSE(db().columnExists(QLatin1String(c.table), QLatin1String(c.column))) << c.table << "." << c.column;
+
+    // The company as revision 8 left it: the columns there, with values in a row.
+    for (const Case& c : cases)
+        db().exec(QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(QLatin1String(c.table), QLatin1String(c.column), QLatin1String(c.declaration)));
+    db().exec(QStringLiteral("INSERT INTO PARTY (TLV_CODE, PA_NAME) VALUES (101, 'Salary Payable')"));
+    db().exec(QStringLiteral("INSERT INTO REP_MST (REP_CODE, REP_NAME, REP_TYPE) VALUES ('R1', 'By bank', 'REP')"));
+    db().exec(QStringLiteral("INSERT INTO CBILL1 (CBILL_ID, CONTRACT_ID, QTY, RATE, AMOUNT) VALUES (1, 7, 10, 450, 4500)"));
+    for (const Case& c : cases)
+        db().exec(QStringLiteral("UPDATE %1 SET %2 = ?").arg(QLatin1String(c.table), QLatin1String(c.column)), {QString::fromLatin1(c.value)});
+
+    Upgrade_Company_Database(db(), ctx);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + "." + c.column);
+        ASSERT_TRUE(db().columnExists(QLatin1String(c.table), QLatin1String(c.column)));
+        const QVariant kept = db().scalar(QStringLiteral("SELECT %2 FROM %1").arg(QLatin1String(c.table), QLatin1String(c.column)));
+        if (QByteArray(c.declaration).startsWith("VARCHAR"))
+            EXPECT_EQ(kept.toString(), QString::fromLatin1(c.value));
+        else
+            EXPECT_DOUBLE_EQ(kept.toDouble(), QString::fromLatin1(c.value).toDouble());
+    }
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM CBILL1 WHERE CONTRACT_ID = 7 AND AMOUNT = 4500")), 1);
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(QLatin1Char('\n')).toStdString();
+}
+
 ZORV_INSTANTIATE_BACKENDS(UpgradeTest);
 
 class MainDatabaseTest : public ::testing::Test {

@@ -283,8 +283,17 @@ TEST_P(ReportBuilderForm, SavedReportLeavesBankLeaveMonthAndJoiningDatesAsTheFor
     f.MNAME->setText(QStringLiteral("Bank and joining"));
     f.cmdSave->click();
     ASSERT_EQ(messages.last(), QStringLiteral("Record Saved."));
-    // Not stored: the row keeps the columns' defaults.
-    EXPECT_EQ(count("SELECT COUNT(*) FROM REP_MST WHERE REP_BANK = '' AND REP_LEAVEMONTH = '' AND REP_DOJ1 = '' AND REP_DOJ2 = ''"), 1);
+    // Not stored: no condition of the saved row holds the bank, the leave month or a joining date.
+    ASSERT_EQ(count("SELECT COUNT(*) FROM REP_MST WHERE REP_CODE = 'B1'"), 1);
+    for (const char* value : {"%Canara%", "%Jun%", "%2020%", "%2024%"})
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM REP_MST WHERE REP_EMPCODE1 || REP_EMPCODE2 || REP_EMPNAME || "
+                                             "REP_DEPT || REP_DESIG || REP_DATE1 || REP_DATE2 || REP_LOCATION || REP_STATUS || "
+                                             "REP_SHIFT || REP_DOR1 || REP_DOR2 || REP_GRADE || REP_SALMONTH1 || REP_SALMONTH2 || "
+                                             "REP_EDPS || REP_UDF LIKE ?"),
+                              {QString::fromLatin1(value)})
+                      .toInt(),
+                  0)
+            << value;
     // The save cleared the form; the leave month and joining dates are chosen anew by hand.
     EXPECT_NE(f.cmbBank->currentText(), QStringLiteral("Canara Bank"));
     const QString bankShown = f.cmbBank->currentText();
