@@ -10,6 +10,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -85,5 +86,18 @@ struct ReportJob {
 };
 
 using ReportBuilder = std::function<ReportJob(const payroll::PayrollContext&, const ReportRequest&)>;
+
+// The operator's input does not allow the report; `what()` is the message to show and
+// `control()` names the box to put the focus on (may be empty).
+class ReportInputError : public std::runtime_error {
+public:
+    ReportInputError(const QString& message, const QString& control = {})
+        : std::runtime_error(message.toStdString()), m_control(control) {}
+    QString message() const { return QString::fromStdString(what()); }
+    QString control() const { return m_control; }
+
+private:
+    QString m_control;
+};
 
 } // namespace zorv::reports

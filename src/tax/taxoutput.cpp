@@ -183,9 +183,9 @@ OutputJob computationJob(const payroll::PayrollContext& c, const QString& runKey
     j.sql += payroll::userLocationFilter(c, j.params) + employeeFilter(ids, j.params) + QStringLiteral(" ORDER BY EMP.EMP_NAME, EMP.EMP_ID, WKCOMPUTE.ID");
     j.formulas.insert(QStringLiteral("MCOMPANY"), c.companyName);
     j.formulas.insert(QStringLiteral("MTITLE"), j.title + QLatin1Char(' '));
-    j.formulas.insert(QStringLiteral("HEADING_SHIP"), withSlip ? QStringLiteral("Salary slip for the month of %1")
-                                                                      .arg(QLocale::c().toString(reportMonth, QStringLiteral("MMMM - yyyy")))
-                                                              : QString());
+    // The slip's heading is given with or without the slip; the layout prints it under SLIPYN "Y".
+    j.formulas.insert(QStringLiteral("HEADING_SHIP"),
+                      QStringLiteral("Salary slip for the month of %1").arg(QLocale::c().toString(reportMonth, QStringLiteral("MMMM - yyyy"))));
     j.formulas.insert(QStringLiteral("MMONTH"), QLocale::c().toString(reportMonth, QStringLiteral("MMMM yyyy")));
     j.formulas.insert(QStringLiteral("MONTH_NO"), reportMonth.month());
     j.formulas.insert(QStringLiteral("SLIPYN"), withSlip ? QStringLiteral("Y") : QStringLiteral("N"));

@@ -66,23 +66,32 @@ reports::ReportJob taxReport(const payroll::PayrollContext& ctx, const reports::
     req.progress = progress;
     req.warn = request.warn;
     const RunResult run = runTaxComputation(ctx, tables, req);
+    // A month nobody was paid in, or a year without income-tax records, is told; nothing prints.
+    if (run.status == RunStatus::NoMonth || run.status == RunStatus::NoRecords)
+        throw reports::ReportInputError(run.message);
     if (run.status != RunStatus::Done)
         throw std::runtime_error(run.message.toStdString());
     const payroll::PayrollContext pc = printing(ctx, request);
+    reports::ReportJob job;
     switch (kind) {
     case TaxReport::Computation:
-        return computationJob(pc, run.runKey, ids, request.month, false);
+        job = computationJob(pc, run.runKey, ids, request.month, false);
+        break;
     case TaxReport::ComputationWithSlip:
-        return computationWithSlipJob(pc, run.runKey, ids, request.month, req.workstation);
+        job = computationWithSlipJob(pc, run.runKey, ids, request.month, req.workstation);
+        break;
     case TaxReport::Form16: {
         DeductorDefaults defaults;
         defaults.address = request.answers.value(reports::kAnswerCompanyAddress).toString();
         defaults.person = request.answers.value(reports::kAnswerResponsiblePerson).toString();
         defaults.designation = request.answers.value(reports::kAnswerResponsibleDesignation).toString();
-        return form16Job(pc, run.runKey, ids, request.month, date, request.answers.value(reports::kAnswerForm16PartBOnly).toBool(), defaults);
+        job = form16Job(pc, run.runKey, ids, request.month, date, request.answers.value(reports::kAnswerForm16PartBOnly).toBool(), defaults);
+        break;
     }
     }
-    return {};
+    // Once the sheet or the certificate is shown (and the HRA annexure after it), the reports form closes.
+    job.unloadsCriteria = true;
+    return job;
 }
 
 reports::ReportJob hraAnnexureReport(const payroll::PayrollContext& ctx, const reports::ReportRequest& request)

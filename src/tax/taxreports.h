@@ -14,8 +14,9 @@ QList<int> criteriaEmployees(const payroll::PayrollContext& ctx, const reports::
 
 enum class TaxReport { Computation, ComputationWithSlip, Form16 };
 
-// Throws std::runtime_error with the run's message when the computation cannot run. `progress`
-// hears the run's passes (pass, employees done, employees in all).
+// Throws reports::ReportInputError with the run's message when the report month was processed for
+// nobody or the year has no income-tax record, std::runtime_error when the computation cannot run
+// otherwise. `progress` hears the run's passes (pass, employees done, employees in all).
 using TaxRunProgress = std::function<void(int pass, int done, int total)>;
 reports::ReportJob taxReport(const payroll::PayrollContext& ctx, const reports::ReportRequest& request, TaxReport kind,
                              const TaxRunProgress& progress = {});

@@ -36,9 +36,9 @@ struct SheetRow {
 // Everything the run writes for one employee, computed in memory before any of it is written.
 struct EmployeeRows {
     int emp = 0;
-    qint64 form16Id = 0;                 // the employee's tax record of the year; 0: none yet, it is created
+    qint64 form16Id = 0;                 // the employee's tax record of the year; 0: none, nothing is stored in it
     std::vector<SheetRow> sheet;         // WKCOMPUTE, in order
-    std::vector<WorkSlot> exempted;      // TMPCOMPUTE
+    std::vector<WorkSlot> exempted;      // TMPCOMPUTE: the first ten exempt lines
     std::vector<WorkSlot> slots80C;      // WK80C
     std::vector<WorkSlot> slots80D;      // WK80D
     bool with12BA = false;               // WK12BA rows are written (an employee with sheet lines)

@@ -13,9 +13,15 @@ using payroll::PayrollContext;
 
 namespace {
 
-QString noEmployeesMessage()
+QString noRecordsMessage()
 {
     return QStringLiteral("Record Not Found in Form16 File...Please Contact Your Administrator");
+}
+
+// The year has at least one income-tax record: without any, nobody's tax can be kept.
+bool yearHasRecords(const db::Database& db, int fyId)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM FORM16 WHERE FY_ID = ?"), {fyId}).toLongLong() > 0;
 }
 
 // On SQLite, the savepoint of each batch journals every page the batch's rows change before it
@@ -70,7 +76,6 @@ private:
     const TaxTables& tables;
     const RunRequest& req;
     RunResult result;
-    bool cleared = false;                  // the workstation's earlier work rows are gone
 
     // The year's tables and what the request and the settings make of it; false (with the
     // result set) when the year's tables cannot be used.
@@ -114,21 +119,14 @@ bool Run::prepareYear(TaxYear& y)
     return true;
 }
 
-// Writes a computed batch as one transaction; the work rows of the workstation's earlier runs go
-// with the first batch that has employees.
+// Writes a computed batch as one transaction.
 void Run::writeBatch(WorkTables& work, const std::vector<EmployeeRows>& batch)
 {
     if (batch.empty())
         return;
     db::Transaction step(db);
-    if (!cleared)
-        work.clearWorkstation();
     work.writeBatch(batch);
     step.commit();
-    cleared = true;
-    for (const EmployeeRows& e : batch)
-        if (e.form16Id == 0)
-            result.recordsCreated << e.emp;
     result.computed += int(batch.size());
 }
 
@@ -150,11 +148,18 @@ RunResult Run::exec()
         result.message = QStringLiteral("Record Not Found in Attendance File...");
         return result;
     }
-    if (!store.load(year)) {
-        result.status = RunStatus::NoEmployees;
-        result.message = noEmployeesMessage();
+    // A random 64-bit key, kept short: every work row carries it.
+    result.runKey = QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+    WorkTables work(db, result.runKey, req.workstation, c.fyId);
+    // The workstation's work rows of its earlier runs go now, whatever the run comes to after.
+    work.clearWorkstation();
+    if (!yearHasRecords(db, c.fyId)) {
+        result.status = RunStatus::NoRecords;
+        result.message = noRecordsMessage();
         return result;
     }
+    if (!store.load(year))
+        return result;   // nobody of the run has a salary line or an entry of the year
     const std::vector<TaxEmployee>& emps = store.employees();
     // A regime chosen for a year that has no table of it.
     for (const TaxEmployee& e : emps) {
@@ -165,9 +170,6 @@ RunResult Run::exec()
             return result;
         }
     }
-    // A random 64-bit key, kept short: every work row carries it.
-    result.runKey = QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
-    WorkTables work(db, result.runKey, req.workstation, c.fyId);
     // The salary lines are read and the employees computed in memory a batch at a time; each
     // batch is then written in a few statements as one transaction (a savepoint), so that a
     // failure, in the computation or in the writing, leaves nothing of its batch. Batches are
@@ -211,10 +213,6 @@ RunResult Run::exec()
             throw;
         }
         group.commit();
-    }
-    if (result.computed == 0) {
-        result.status = RunStatus::NoEmployees;
-        result.message = noEmployeesMessage();
     }
     if (!uncounted.empty())
         result.warnings << uncountedMonthsMessage(uncounted);

@@ -36,14 +36,15 @@ struct RunRequest {
     int commitSize = 1000;         // employees committed together (whole batches)
 };
 
-enum class RunStatus { Done, NoRight, NoTable, NoMonth, NoEmployees };
+// NoRecords: the year holds no income-tax record at all. A run whose employees are none, or
+// none with a salary line or an entry of the year, is Done with nobody computed.
+enum class RunStatus { Done, NoRight, NoTable, NoMonth, NoRecords };
 
 struct RunResult {
     RunStatus status = RunStatus::Done;
     QString message;               // for every status but Done
     QString runKey;                // the work rows of this run carry it
     int computed = 0;              // employees computed
-    QList<int> recordsCreated;     // employees whose tax record of the year the run created
     QStringList warnings;          // shown once after the run
 };
 

@@ -412,7 +412,7 @@ void TaxStore::loadEntries(const TaxYear& year)
     }
 }
 
-// The tax records of the year. An employee without one gets one when computed (and is listed).
+// The tax records of the year. An employee without one is computed, and nothing of him is stored in it.
 void TaxStore::loadRecords()
 {
     db::FastStatement q(m_ctx.db, QStringLiteral("SELECT ID, EMP_ID, PRV_EMPYN, EX_INCOME, EX_EXEMPTION, EX_TAXABLE, EX_PTAX, EX_PF, EX_TAX_PAID, "

@@ -225,23 +225,6 @@ void WorkTables::writeBatch(const std::vector<EmployeeRows>& batch)
         return;
     const QStringList& figures = form16Columns();
 
-    // New tax records go in whole; the existing ones are updated below. The employee's choice of
-    // regime (TAX_REGIME) is declared, never computed: the run only reads it.
-    if (std::any_of(batch.begin(), batch.end(), [](const EmployeeRows& e) { return e.form16Id == 0; })) {
-        db::BulkWriter w(m_db, QStringLiteral("FORM16"),
-                         QStringList{QStringLiteral("FY_ID"), QStringLiteral("EMP_ID")} + figures + QStringList{QStringLiteral("RWTDS_DED")});
-        for (const EmployeeRows& e : batch) {
-            if (e.form16Id != 0)
-                continue;
-            w.add(m_fy).add(e.emp);
-            for (double v : e.form16.v)
-                w.add(v);
-            w.add(text(e.form16.words));
-            w.endRow();
-        }
-        w.flush();
-    }
-
     // The computation sheet; the database numbers the lines in the order written.
     {
         db::BulkWriter w(m_db, QStringLiteral("WKCOMPUTE"),
@@ -287,7 +270,8 @@ void WorkTables::writeBatch(const std::vector<EmployeeRows>& batch)
                    {true, true, true, true}, rows, m_rentUpdate);
     }
 
-    // The existing tax records.
+    // The tax records: an employee without one of the year keeps his work rows and gets no figures.
+    // The employee's choice of regime (TAX_REGIME) is declared, never computed: the run only reads it.
     {
         std::vector<db::Params> rows;
         for (const EmployeeRows& e : batch) {

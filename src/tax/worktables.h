@@ -7,7 +7,8 @@
 #include <vector>
 
 // The work rows of one tax run, keyed by the run and the workstation. Slot tables hold twenty
-// (TMPCOMPUTE ten) items per row; more items go on further rows of the same employee (ROW_NO 2, 3 ...).
+// (TMPCOMPUTE ten, its only row) items per row; more items go on further rows of the same employee
+// (ROW_NO 2, 3 ...).
 namespace zorv::db {
 class FastStatement;
 }
@@ -27,8 +28,8 @@ public:
     // Removes the work rows of the workstation's earlier runs.
     void clearWorkstation();
     // Writes the rows of a batch of employees inside the caller's transaction, in a few
-    // statements for the whole batch: the work rows and the new tax records with the bulk
-    // writer, the rent workings and the existing tax records with multi-row updates. Throws
+    // statements for the whole batch: the work rows with the bulk writer, the rent workings and
+    // the tax records with multi-row updates. Throws
     // DbError; the caller's transaction must then roll back, and nothing of the batch stays.
     void writeBatch(const std::vector<EmployeeRows>& batch);
 

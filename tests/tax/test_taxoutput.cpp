@@ -72,6 +72,39 @@ TEST_P(TaxOutputTest, TheSheetAndForm16ShowTheRegimeOfTheKeptChoice)
     }
 }
 
+// The sheet's title and the slip's heading of the report month, with the slip and without (the
+// layout prints the heading only under SLIPYN "Y"); Form 16's assessment year, the receipts of the
+// quarterly statements (a quarter without one empty), the part printed and the date as typed.
+TEST_P(TaxOutputTest, TheFormulaValuesOfTheSheetAndForm16)
+{
+    const payroll::PayrollContext c = context(2023);
+    for (const bool withSlip : {false, true}) {
+        SCOPED_TRACE(withSlip);
+        const tax::OutputJob j = tax::computationJob(c, QStringLiteral("K"), {}, QDate(2023, 9, 1), withSlip);
+        EXPECT_EQ(j.title, QStringLiteral("Computation Sheet For The Financial Year  2023-2024"));
+        EXPECT_EQ(j.formulas.value(QStringLiteral("MTITLE")).toString(), QStringLiteral("Computation Sheet For The Financial Year  2023-2024 "));
+        EXPECT_EQ(j.formulas.value(QStringLiteral("HEADING_SHIP")).toString(), QStringLiteral("Salary slip for the month of September - 2023"));
+        EXPECT_EQ(j.formulas.value(QStringLiteral("MONTH_NO")).toInt(), 9);
+        EXPECT_EQ(j.formulas.value(QStringLiteral("SLIPYN")).toString(), withSlip ? QStringLiteral("Y") : QStringLiteral("N"));
+    }
+    for (const auto& [srno, receipt] : {std::pair{1, "QRCPT0001"}, std::pair{2, "QRCPT0002"}})
+        db().exec(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, SRNO, FIELD_NAME) VALUES ('ACK', ?, ?)"), {srno, QString::fromLatin1(receipt)});
+    for (const bool partBOnly : {false, true}) {
+        SCOPED_TRACE(partBOnly);
+        const tax::OutputJob f = tax::form16Job(c, QStringLiteral("K"), {}, QDate(2024, 3, 1), QStringLiteral("end of May"), partBOnly);
+        EXPECT_EQ(f.title, QStringLiteral("Computation Sheet For The Financial Year  2023-2024"));
+        EXPECT_EQ(f.formulas.value(QStringLiteral("MAYEAR")).toString(), QStringLiteral("2024-2025"));
+        EXPECT_EQ(f.formulas.value(QStringLiteral("MACK1")).toString(), QStringLiteral("QRCPT0001"));
+        EXPECT_EQ(f.formulas.value(QStringLiteral("MACK2")).toString(), QStringLiteral("QRCPT0002"));
+        EXPECT_EQ(f.formulas.value(QStringLiteral("MACK3")).toString(), QString());
+        EXPECT_EQ(f.formulas.value(QStringLiteral("MACK4")).toString(), QString());
+        EXPECT_EQ(f.formulas.value(QStringLiteral("MPARTAB")).toInt(), partBOnly ? 1 : 0);
+        EXPECT_EQ(f.formulas.value(QStringLiteral("MDATE")).toString(), QStringLiteral("end of May"));
+        EXPECT_EQ(f.formulas.value(QStringLiteral("MFDATE")).toString(), QStringLiteral("01/04/2023"));
+        EXPECT_EQ(f.formulas.value(QStringLiteral("MTDATE")).toString(), QStringLiteral("31/03/2024"));
+    }
+}
+
 // The computation sheet cites the rebate and the relief by the sections of the Act in force for
 // the year (the 2025 Act from 2026-27), as Form 16 / Form 130 does, and its layout prints them.
 TEST_P(TaxOutputTest, TheSheetCitesTheRebateAndReliefOfTheYearsAct)

@@ -51,8 +51,8 @@ TEST_P(TaxRunTest, NewRegimeYearWithProjectionRebateReliefAndMonthlyTds)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT RWTDS_DED FROM FORM16 WHERE EMP_ID = ?"), {a}).toString(), QStringLiteral("Rupees 30000 Only"));
 }
 
-// The choice of regime is the employee's, kept on the record: the run reads it and writes none,
-// neither on a record it updates nor on one it creates. Each year reads it by its own law: no
+// The choice of regime is the employee's, kept on the record: the run reads it and writes none.
+// Each year reads it by its own law: no
 // choice before 2020-21, the old regime the default to 2022-23, the new one from 2023-24. Three
 // months of 1,10,000 (basic 50,000, HRA 20,000, special 40,000), report month June, no rent:
 // 13,20,000 for the year; professional tax 2,400 and the standard deduction where they count.
@@ -84,12 +84,6 @@ TEST_P(TaxRunTest, TheRunReadsTheChoiceOfEachYearAndWritesNone)
         EXPECT_DOUBLE_EQ(f16(a, "TAXABLE_INCOME", fyId), c.taxable);
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT TAX_REGIME FROM FORM16 WHERE EMP_ID = ?"), {a}).toString(), QLatin1String(c.kept));
     }
-    // A record the run creates holds no choice either.
-    const int fresh = employee(QStringLiteral("No Record Yet"), QDate(1980, 5, 10));
-    threeMonths(fresh);
-    ASSERT_EQ(run(context(2026), QDate(2026, 6, 1), {fresh}).status, tax::RunStatus::Done);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT TAX_REGIME FROM FORM16 WHERE EMP_ID = ?"), {fresh}).toString(), QString());
-    EXPECT_DOUBLE_EQ(f16(fresh, "TAXABLE_INCOME", kFy26), 1245000);
 }
 
 TEST_P(TaxRunTest, OldRegimeChoiceWithHraProfessionalTaxAndEightyC)
@@ -423,15 +417,57 @@ TEST_P(TaxRunTest, EmployeesWhoseMonthsBeforeTheFirstProcessedOneAreNotBroughtIn
     EXPECT_TRUE(others.warnings.filter(QStringLiteral("first month processed")).isEmpty()) << others.warnings.join(QLatin1Char('\n')).toStdString();
 }
 
-TEST_P(TaxRunTest, AnEmployeeWithoutATaxRecordGetsOneAndIsListed)
+// The run creates no income-tax record: a year without any is refused (after the month check
+// and after the workstation's earlier work rows are gone); where the year has records, an
+// employee without one is computed, his sheet written, and nothing of him is stored in the record.
+// A run whose picked employees have nothing of the year computes nobody and says nothing.
+TEST_P(TaxRunTest, TheRunCreatesNoTaxRecord)
 {
-    const int a = employee(QStringLiteral("No Record"), QDate(1980, 1, 1));
+    const int a = employee(QStringLiteral("Has Record"), QDate(1980, 1, 1));
+    const int b = employee(QStringLiteral("No Record"), QDate(1980, 1, 1));
+    const int idle = employee(QStringLiteral("Nothing This Year"), QDate(1980, 1, 1));
     threeMonths(a);
-    const tax::RunResult r = run(context(2026), QDate(2026, 6, 1));
-    ASSERT_EQ(r.status, tax::RunStatus::Done);
-    EXPECT_EQ(r.recordsCreated, QList<int>{a});
+    threeMonths(b);
+    const auto sheetLines = [this](const QString& ws) {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM WKCOMPUTE WHERE USER_NAME = ?"), {ws}).toInt();
+    };
+    db().exec(QStringLiteral("INSERT INTO WKCOMPUTE (RUN_KEY, USER_NAME, EMP_ID, AHEAD, UPDATEYN) VALUES ('EARLIER', 'PC9', ?, 'Basic', 1)"), {a});
+
+    const struct {
+        const char* what;
+        QDate month;
+        tax::RunStatus status;
+        const char* message;
+        int earlierLines;   // the workstation's lines of its earlier run left
+    } refused[] = {
+        {"month not processed", QDate(2026, 9, 1), tax::RunStatus::NoMonth, "Record Not Found in Attendance File...", 1},
+        {"no record in the year", QDate(2026, 6, 1), tax::RunStatus::NoRecords, "Record Not Found in Form16 File...Please Contact Your Administrator", 0},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        const tax::RunResult r = run(context(2026), c.month, {}, QStringLiteral("PC9"));
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.message, QLatin1String(c.message));
+        EXPECT_EQ(r.computed, 0);
+        EXPECT_EQ(sheetLines(QStringLiteral("PC9")), c.earlierLines);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM FORM16")).toInt(), 0);
+    }
+
+    record(a, kFy26);
+    const tax::RunResult r = run(context(2026), QDate(2026, 6, 1), {}, QStringLiteral("PC9"));
+    ASSERT_EQ(r.status, tax::RunStatus::Done) << r.message.toStdString();
+    EXPECT_TRUE(r.message.isEmpty());
+    EXPECT_EQ(r.computed, 2);
     EXPECT_DOUBLE_EQ(f16(a, "TOT_TDS", kFy26), 46800);
-    EXPECT_GT(f16(a, "NEXT_TDS", kFy26), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM FORM16 WHERE EMP_ID = ?"), {b}).toInt(), 0);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT GAMOUNT FROM WKCOMPUTE WHERE RUN_KEY = ? AND EMP_ID = ? AND AHEAD = 'Basic'"),
+                                 {r.runKey, b}).toDouble(), 600000);
+
+    const tax::RunResult none = run(context(2026), QDate(2026, 6, 1), {idle}, QStringLiteral("PC9"));
+    EXPECT_EQ(none.status, tax::RunStatus::Done);
+    EXPECT_TRUE(none.message.isEmpty());
+    EXPECT_EQ(none.computed, 0);
+    EXPECT_EQ(sheetLines(QStringLiteral("PC9")), 0);
 }
 
 // PF with a previous employer needs its investment head: without it each such employee is
@@ -608,6 +644,31 @@ TEST_P(TaxRunTest, MoreHeadsThanSlotsGoOnFurtherRows)
     EXPECT_DOUBLE_EQ(f16(a, "TOT_80C", kFy26), 25000);
 }
 
+// The exempt-line summary holds the first ten lines that carry an exemption, in line order, on
+// the employee's one row.
+TEST_P(TaxRunTest, TheExemptLineSummaryHoldsTheFirstTen)
+{
+    const int a = employee(QStringLiteral("Asha"), QDate(1980, 1, 1));
+    record(a, kFy26, QStringLiteral("OLD"));
+    month(a, QDate(2026, 4, 1), 50000, 0, 0, 0);
+    for (int n = 1; n <= 12; ++n) {
+        const int h = head(QStringLiteral("Allowance %1").arg(n, 2, 10, QLatin1Char('0')).toLatin1().constData(), "E", 1, "", 20 + n);
+        const qint64 id = line(a, QDate(2026, 4, 1), h, 1000);
+        db().exec(QStringLiteral("UPDATE ATTS SET EXEMPTION = 1000, PEXEMPTION = 1000 WHERE ID = ?"), {id});
+    }
+    const tax::RunResult r = run(context(2026), QDate(2026, 4, 1));
+    ASSERT_EQ(r.status, tax::RunStatus::Done) << r.message.toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TMPCOMPUTE WHERE RUN_KEY = ? AND EMP_ID = ?"), {r.runKey, a}).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT HEAD1 FROM TMPCOMPUTE WHERE RUN_KEY = ? AND EMP_ID = ?"), {r.runKey, a}).toString(),
+              QStringLiteral("Allowance 01"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT HEAD10 FROM TMPCOMPUTE WHERE RUN_KEY = ? AND EMP_ID = ?"), {r.runKey, a}).toString(),
+              QStringLiteral("Allowance 10"));
+    const double tenth = db().scalar(QStringLiteral("SELECT EAMOUNT FROM WKCOMPUTE WHERE RUN_KEY = ? AND EMP_ID = ? AND AHEAD = 'Allowance 10'"),
+                                     {r.runKey, a}).toDouble();
+    EXPECT_GT(tenth, 0);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT AMOUNT10 FROM TMPCOMPUTE WHERE RUN_KEY = ? AND EMP_ID = ?"), {r.runKey, a}).toDouble(), tenth);
+}
+
 TEST_P(TaxRunTest, Form12BATotalLineIsNotCountedTwice)
 {
     const int a = employee(QStringLiteral("Asha"), QDate(1980, 1, 1));
@@ -678,9 +739,8 @@ TEST_P(TaxRunTest, BatchesGiveTheFiguresOfOneBatch)
     const int e = employee(QStringLiteral("Untaxed"), QDate(1990, 1, 1));
     const int f = employee(QStringLiteral("Leaver"), QDate(1970, 1, 1), QDate(2020, 1, 1), QDate(2026, 9, 15));
     record(a, kFy26, QStringLiteral("OLD"));
-    record(b, kFy26);
-    record(e, kFy26);
-    record(f, kFy26);
+    for (int emp : {b, c, d, e, f})
+        record(emp, kFy26);
     for (int m = 4; m <= 6; ++m) {
         month(a, QDate(2026, m, 1), 50000 + m * 100, 20000, 40000, 10000);
         month(b, QDate(2026, m, 1), 90000, 30000, 60000, 20000);
@@ -728,7 +788,6 @@ TEST_P(TaxRunTest, BatchesGiveTheFiguresOfOneBatch)
     // second, the third (a commit group of three) and the fifth.
     EXPECT_EQ(counted, (QStringList{QStringLiteral("P1:  2/5"), QStringLiteral("P2:  2/5"), QStringLiteral("P1:  3/5"),
                                     QStringLiteral("P2:  3/5"), QStringLiteral("P1:  5/5"), QStringLiteral("P2:  5/5")}));
-    EXPECT_EQ(small.recordsCreated, (QList<int>{c, d}));
     const QStringList inBatches = figures(small.runKey);
     EXPECT_DOUBLE_EQ(f16(b, "GGROSS_SALARY", kFy26), 0);
     EXPECT_DOUBLE_EQ(f16(e, "GGROSS_SALARY", kFy26), 0);
@@ -744,7 +803,6 @@ TEST_P(TaxRunTest, BatchesGiveTheFiguresOfOneBatch)
     ASSERT_EQ(one.status, tax::RunStatus::Done);
     EXPECT_EQ(counted, (QStringList{QStringLiteral("P1:  5/5"), QStringLiteral("P2:  5/5")}));
     EXPECT_EQ(one.computed, 4);
-    EXPECT_TRUE(one.recordsCreated.isEmpty());
     EXPECT_EQ(figures(one.runKey), inBatches);
 }
 
@@ -868,8 +926,8 @@ TEST_P(TaxRunTest, TheNewRegimeWithdrawsSalaryExemptionsAndKeepsLeaveEncashment)
 
 // A batch of employees is computed in memory and then written as one transaction: when the
 // second employee of a batch fails, in the computation or at any statement of the writing,
-// nothing of that batch stays (not the first employee's rows, not a tax record the batch
-// created, not a rent working), the batches before it stay whole, and the run stops with the
+// nothing of that batch stays (not the first employee's rows, not his tax record's figures, not a
+// rent working), the batches before it stay whole, and the run stops with the
 // error.
 TEST_P(TaxRunTest, ABatchThatFailsLeavesNothingOfItself)
 {
@@ -880,9 +938,9 @@ TEST_P(TaxRunTest, ABatchThatFailsLeavesNothingOfItself)
             db().exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
         const int a = employee(QStringLiteral("Asha"), QDate(1980, 1, 1));
         const int b = employee(QStringLiteral("Bala"), QDate(1981, 1, 1));
-        const int c = employee(QStringLiteral("Chitra"), QDate(1982, 1, 1));   // no tax record yet
+        const int c = employee(QStringLiteral("Chitra"), QDate(1982, 1, 1));
         const int d = employee(QStringLiteral("Dev"), QDate(1983, 1, 1));
-        for (int emp : {a, b, d})
+        for (int emp : {a, b, c, d})
             record(emp, kFy26, QStringLiteral("OLD"));
         for (int emp : {a, b, c, d}) {
             for (int m = 4; m <= 6; ++m)
@@ -918,10 +976,9 @@ TEST_P(TaxRunTest, ABatchThatFailsLeavesNothingOfItself)
             EXPECT_GT(db().scalar(QStringLiteral("SELECT COUNT(*) FROM WKCOMPUTE WHERE EMP_ID = ?"), {emp}).toInt(), 0) << emp;
         }
         // Nothing of the second.
-        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM FORM16 WHERE EMP_ID = ?"), {c}).toInt(), 0);
-        EXPECT_DOUBLE_EQ(f16(d, "TOT_TDS", kFy26), 0);
-        EXPECT_EQ(db().scalar(QStringLiteral("SELECT RWTDS_DED FROM FORM16 WHERE EMP_ID = ?"), {d}).toString(), QString());
         for (int emp : {c, d}) {
+            EXPECT_DOUBLE_EQ(f16(emp, "TOT_TDS", kFy26), 0) << emp;
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT RWTDS_DED FROM FORM16 WHERE EMP_ID = ?"), {emp}).toString(), QString()) << emp;
             EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT HRA FROM RENT WHERE EMP_ID = ?"), {emp}).toDouble(), 0) << emp;
             for (const char* table : {"WKCOMPUTE", "TMPCOMPUTE", "WK80C", "WK80D", "WK12BA", "WKTDSDEP"})
                 EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EMP_ID = ?").arg(QLatin1String(table)), {emp}).toInt(), 0)

@@ -30,18 +30,7 @@ inline const QString kReimbursementTypeTitle = QStringLiteral("Type");
 inline const QString kReimbursementTypePrompt = QStringLiteral("Enter Type \n[R]----Only Reimbursement\n[A]-----Reimbursement & Salary Both");
 inline const QString kReimbursementTypeProposed = QStringLiteral("R");
 
-// The operator's input does not allow the report; `what()` is the message to show and
-// `control()` names the box to put the focus on (may be empty).
-class ReportInputError : public std::runtime_error {
-public:
-    ReportInputError(const QString& message, const QString& control = {})
-        : std::runtime_error(message.toStdString()), m_control(control) {}
-    QString message() const { return QString::fromStdString(what()); }
-    QString control() const { return m_control; }
-
-private:
-    QString m_control;
-};
+// ReportInputError (reportjob.h): the operator's input does not allow the report.
 
 ReportJob buildSalaryRegister(const payroll::PayrollContext&, const ReportRequest&);           // OSALARY_REGISTER  (SREG, SREGD)
 ReportJob buildCostCentreRegister(const payroll::PayrollContext&, const ReportRequest&);       // OCOST             (SREGCC)

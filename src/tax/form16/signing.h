@@ -14,7 +14,7 @@ namespace zorv::tax::form16 {
 using ProgramStarter = std::function<process::RunResult(const QString& program, const QStringList& arguments)>;
 
 struct SigningRequest {
-    QList<std::pair<QString, QString>> pdfs;   // a PDF made for signing, and its employee's name
+    QList<std::pair<QString, QString>> pdfs;   // a PDF made for signing, and the name its copy takes (Form 16: PAN_name)
     QString program;                           // inside the program folder; blank: DigitalSign/DigitalSign.exe
     bool clearFirst = false;                   // empty the folder of earlier PDFs and lists first
     bool startProgram = true;                  // false inside a batch, which starts the program once at its end

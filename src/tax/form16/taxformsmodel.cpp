@@ -238,7 +238,8 @@ TaxFormResult TaxFormsModel::produce(TaxFormOutput output, const TaxFormOptions&
             made.add(file);
             render(job, file);
             paths::restrictToOwner(file);
-            hand.pdfs.append({file, e.name});
+            // The copy is named by the PAN, an underscore and the name (a blank PAN leaves the underscore first).
+            hand.pdfs.append({file, e.pan.trimmed() + QLatin1Char('_') + e.name});
             result.output.files << file;
             result.output.employees << e.id;
         }

@@ -85,6 +85,8 @@ bool Compute_TDS_For_Employees(const QDate& month, const QList<int>& employeeIds
     req.workstation = UiServices::current().session()->computerName;
     req.mayWrite = true;
     req.amountInWords = [](double v) { return CommonFunctions::Amount_In_Words(v); };
+    // An employee's warning is shown while the run is at him, as the reports form's runs show it.
+    req.warn = [](const QString& text) { Messages::critical(text); };
     // The main window's status bar counts the passes, its text put back after the run.
     const StatusPanelKept panel;
     req.progress = [&panel](int pass, int done, int total) {

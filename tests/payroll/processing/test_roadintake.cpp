@@ -36,6 +36,8 @@ protected:
         ravi = addEmployee(QStringLiteral("R1"), 12000, 3000);
     }
 
+    // The year's tax record of the employee, as the employee's save adds it.
+    void taxRecord(int emp) { db().execute(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID) VALUES (20242025, ?)"), {emp}); }
     PayrollContext ctx(const char* loans, const char* tdsSetting) const
     {
         PayrollContext c = context(june);
@@ -197,6 +199,8 @@ TEST_P(IntakeTest, TdsOfTheMonthComesFromTheMonthsOwnComputation)
     db().execute(QStringLiteral("UPDATE EDPS SET ATT_COL_NO = 0 WHERE ID = ?"), {tds});
     const int high = addEmployee(QStringLiteral("H1"), 150000, 60000);
     const int locked = addEmployee(QStringLiteral("L1"), 120000, 48000);
+    taxRecord(high);
+    taxRecord(locked);
     const QDate may(2024, 5, 1);
     const auto taxRun = [&](const QDate& month) {
         tax::RunRequest request;
@@ -293,6 +297,7 @@ TEST_P(IntakeTest, AGridSaveTakesTheMonthsTdsAsProcessingDoes)
 {
     db().execute(QStringLiteral("UPDATE EDPS SET TAXABLE = 1, ESTIMATEYN = 1 WHERE ID IN (?, ?)"), {basic, hra});
     const int high = addEmployee(QStringLiteral("H1"), 150000, 60000);
+    taxRecord(high);
     const auto typeLop = [&](const PayrollContext& c, double days) {
         inputs::InputGrid g = inputs::Refresh_ATT_grid(c, {high});
         EXPECT_EQ(g.rows.size(), 1u);

@@ -63,6 +63,9 @@ protected:
         db().execute(QStringLiteral("UPDATE EDPS SET EDPS_NATURE = 'HRA' WHERE EDPS = 'HRA'"));
         tds = head(QStringLiteral("TDS"), QStringLiteral("D"), 4);
         line(meena, june, tds, 750);
+        // The year's tax records, as the employees' saves add them.
+        for (int e : {asha, ravi, meena, john})
+            db().execute(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID) VALUES (?, ?)"), {context().fyId, e});
         out = home().path() + QStringLiteral("portal-out/");
         QDir().mkpath(out);
     }

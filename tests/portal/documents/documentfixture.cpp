@@ -104,6 +104,9 @@ void DocumentUploadTest::SetUp()
     ReportsTest::SetUp();
     if (IsSkipped())
         return;
+    // The year's tax records, as the employees' saves add them.
+    for (int e : {asha, ravi, meena, john})
+        db().execute(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID) VALUES (?, ?)"), {context().fyId, e});
     portal::PortalSettings& s = portalSettings;
     s.companyCode = QStringLiteral("AB");
     portalName = uniqueCode("portal");

@@ -16,6 +16,8 @@ protected:
         hdfc = bank("HDFC Bank", "0240020");
         asha = employee(QStringLiteral("Asha Rao"), QDate(1985, 2, 1));
         bala = employee(QStringLiteral("Bala Iyer"), QDate(1979, 7, 9));
+        record(asha, 20242025);
+        record(bala, 20242025);
         month(asha, june, 30000, 12000, 8000, 1040);
         month(bala, june, 50000, 20000, 30000, 5200);
         ashaTds = lineOf(asha, june);

@@ -391,8 +391,7 @@ TEST_P(ChallanTest, TheListHoldsTheYearsChallansWithABank)
 
 TEST_P(ChallanTest, NewChallanLinesSplitTheTaxAndLeaveOutPaidLines)
 {
-    record(asha, ctx.fyId, QStringLiteral("NEW"));
-    record(bala, ctx.fyId, QStringLiteral("NEW"));
+    db().exec(QStringLiteral("UPDATE FORM16 SET TAX_REGIME = 'NEW' WHERE FY_ID = ?"), {ctx.fyId});
     db().exec(QStringLiteral("UPDATE FORM16 SET TAXABLE_INCOME = ? WHERE EMP_ID = ?"), {2000000, asha});
     db().exec(QStringLiteral("UPDATE FORM16 SET TAXABLE_INCOME = ? WHERE EMP_ID = ?"), {6000000, bala});
     const int exempt = head("Uniform Allowance", "E", 1, "", 4);

@@ -33,7 +33,7 @@ protected:
 
 TEST_P(SalaryDetailExportTest, FourSheetsOfTheFlaggedEmployeesInTheUsersOwnFolder)
 {
-    record(bala, ctx.fyId, QStringLiteral("OLD"));
+    db().exec(QStringLiteral("UPDATE FORM16 SET TAX_REGIME = 'OLD' WHERE FY_ID = ? AND EMP_ID = ?"), {ctx.fyId, bala});
     db().exec(QStringLiteral("UPDATE FORM16 SET OTHER_INCOME = 1234, EX_TAX_PAID = 500 WHERE EMP_ID = ?"), {bala});
     // The operator is logged on to July while the report month is June: the pay sheet follows the
     // log-on month, the tax computation the report month.

@@ -276,6 +276,8 @@ TEST_P(TaxYearReportTest, Form130BeforeTheYearIsOverIsRefusedByName)
     const int asha = employee(QStringLiteral("Asha"), QDate(1980, 5, 10));
     const int leela = employee(QStringLiteral("Leela"), QDate(1980, 5, 10), QDate(2020, 1, 1), QDate(2026, 6, 20));
     const int ravi = employee(QStringLiteral("Ravi"), QDate(1980, 5, 10));
+    for (int e : {asha, leela, ravi})
+        record(e, c.fyId);
     for (int m = 4; m <= 6; ++m) {
         month(asha, QDate(2026, m, 1), 150000, 0, 0, 12567);
         month(leela, QDate(2026, m, 1), 40000, 0, 0, 0);
@@ -328,6 +330,7 @@ TEST_P(TaxYearReportTest, Form130StatesThePeriodWithTheEmployerOfEachEmployee)
     QHash<QString, int> byName;
     for (const auto& k : cases) {
         const int e = employee(QLatin1String(k.name), QDate(1980, 5, 10), k.doj, k.dor);
+        record(e, c.fyId);
         ids << e;
         byName.insert(QLatin1String(k.name), e);
         for (QDate m = k.firstMonth; m <= k.lastMonth; m = m.addMonths(1))
@@ -374,6 +377,7 @@ TEST_P(TaxYearReportTest, Form130CitesTheActOfItsYearThroughout)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.year);
         const int a = employee(QStringLiteral("Asha %1").arg(k.year), QDate(1980, 5, 10), QDate(2020, 1, 1), QDate(k.year, 6, 30));
+        record(a, k.year * 10000 + k.year + 1);
         for (int m = 4; m <= 6; ++m)
             month(a, QDate(k.year, m, 1), 50000, 20000, 40000, 10000);
         const tax::RunResult run = this->run(context(k.year), QDate(k.year, 6, 1), {a});

@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -81,6 +82,7 @@ protected:
                                          {QStringLiteral("DOB"), QDate(1975, 8, 14)}, {QStringLiteral("DOJ"), QDate(2010, 4, 1)},
                                          {QStringLiteral("GENDER"), QStringLiteral("F")}, {QStringLiteral("CITY_TYPE"), QStringLiteral("M")}}));
         db().exec(QStringLiteral("UPDATE EMP SET EMP_NAME = ? WHERE EMP_ID = ?"), {name, emp});
+        db().exec(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID) VALUES (20242025, ?)"), {emp});   // as the employee's save adds it
         const int b = head(QStringLiteral("Basic"), QStringLiteral("E"), 1, QStringLiteral("BASIC"));
         const int h = head(QStringLiteral("HRA"), QStringLiteral("E"), 1, QStringLiteral("HRA"));
         const int s = head(QStringLiteral("Special Allowance"), QStringLiteral("E"), 1, QString());
@@ -106,6 +108,7 @@ TEST_P(TaxFormsTest, Form130AndForm123OfTheTaxYear2026CiteTheActOf2025)
                                      {QStringLiteral("DOJ"), QDate(2010, 4, 1)}, {QStringLiteral("DOR"), QDate(2026, 6, 30)},
                                      {QStringLiteral("GENDER"), QStringLiteral("F")}, {QStringLiteral("CITY_TYPE"), QStringLiteral("M")}}));
     db().exec(QStringLiteral("UPDATE EMP SET EMP_NAME = ? WHERE EMP_ID = ?"), {QStringLiteral("Lakshmi Narayanan Venkataraman Subramaniam"), emp});
+    db().exec(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID) VALUES (20262027, ?)"), {emp});
     db().exec(QStringLiteral("INSERT INTO COMPANY (COMPANY_NAME, PAN_NO, TAN_NO, PERSON, FATHER_NAME, DESIG, PLACE, ADD1) VALUES "
                              "('Zorv Test', 'AAACZ1234B', 'BLRZ01234C', 'Ravi Kumar', 'Mohan Kumar', 'Director', 'Bengaluru', '12 MG Road')"));
     const int b = head(QStringLiteral("Basic"), QStringLiteral("E"), 1, QStringLiteral("BASIC"));
@@ -199,12 +202,6 @@ protected:
             asked << title + QLatin1Char('|') + prompt + QLatin1Char('|') + offered;
             return dateAnswer;
         });
-        reports::REPORTF::instance().setOutput([this](const payroll::PayrollContext& x, const reports::ReportJob& job) {
-            const reports::RenderResult r = reports::renderJobPdf(x, job, home().path() + QStringLiteral("out%1.pdf").arg(outputs.size()));
-            outputs << (r.ok ? pdfText(r.file) : QStringLiteral("ERROR ") + r.error);
-            if (r.ok)
-                shots(r.file, job.templateName.toLatin1().constData());
-        });
     }
     void TearDown() override
     {
@@ -218,6 +215,13 @@ protected:
         reports::runReportRequest(nullptr, *r);
         reports::REPORTF& f = reports::REPORTF::instance();
         f.MMONTH->setText(QStringLiteral("01/06/2024"));
+        // A form opened again after a print closed it renders to the test's PDFs too.
+        f.setOutput([this](const payroll::PayrollContext& x, const reports::ReportJob& job) {
+            const reports::RenderResult r = reports::renderJobPdf(x, job, home().path() + QStringLiteral("out%1.pdf").arg(outputs.size()));
+            outputs << (r.ok ? pdfText(r.file) : QStringLiteral("ERROR ") + r.error);
+            if (r.ok)
+                shots(r.file, job.templateName.toLatin1().constData());
+        });
         return f;
     }
     // Prints the menu item's report for June 2024 with these employees picked.
@@ -319,10 +323,13 @@ TEST_P(TaxReportsFormTest, ComputationAndForm16OptionsRunTheTaxComputation)
     for (const char* item : {"Computationm", "COMPUTATIONWITHSALARYSLIPM", "Form16m"})
         EXPECT_TRUE(FormRegistry::hasAction(QString::fromLatin1(item))) << item;
 
-    // The annexure without a picked employee is refused after the sheet.
+    // The annexure without a picked employee is refused after the sheet; then the reports form closes.
     reports::REPORTF& f = open("Computationm");
     f.CHRA_ANEXTURE->setChecked(true);
+    QPointer<reports::REPORTF> shown(&f);
     f.Print_Reports(reports::ReportMode::Print);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(shown);
     ASSERT_EQ(outputs.size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(outputs.at(0).contains(QStringLiteral("Anil O'Brien"))) << outputs.at(0).toStdString();
     EXPECT_FALSE(outputs.at(0).contains(QStringLiteral("Salary slip for the month")));
@@ -337,10 +344,16 @@ TEST_P(TaxReportsFormTest, ComputationAndForm16OptionsRunTheTaxComputation)
     EXPECT_EQ(g.cmbPartAB->currentText(), QStringLiteral("Part A & B"));
     if (const QString dir = qEnvironmentVariable("ZORV_TAX_SHOTS"); !dir.isEmpty())
         g.grab().save(QDir(dir).filePath(QStringLiteral("reportf-form16.png")));
-    g.setPicks(reports::PickList::Employee, {{emp, QStringLiteral("Anil O'Brien")}});
-    g.cmbPartAB->setCurrentIndex(1);
+    // Each print of Part B alone on a newly opened form (the form closes after each).
+    const auto printPartB = [&] {
+        reports::REPORTF& h = open("Form16m");
+        h.setPicks(reports::PickList::Employee, {{emp, QStringLiteral("Anil O'Brien")}});
+        h.cmbPartAB->setCurrentIndex(1);
+        h.Print_Reports(reports::ReportMode::Print);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
     dateAnswer = QStringLiteral("31/03/2025");
-    const QStringList today = daysOf([&] { g.Print_Reports(reports::ReportMode::Print); }, QStringLiteral("dd/MM/yyyy"));
+    const QStringList today = daysOf(printPartB, QStringLiteral("dd/MM/yyyy"));
     ASSERT_EQ(outputs.size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(outputs.at(0).contains(QStringLiteral("PART B (Annexure)"))) << outputs.at(0).toStdString();
     EXPECT_FALSE(outputs.at(0).contains(QStringLiteral("PART A")));
@@ -352,7 +365,7 @@ TEST_P(TaxReportsFormTest, ComputationAndForm16OptionsRunTheTaxComputation)
     EXPECT_TRUE(outputs.at(0).simplified().contains(QStringLiteral("Date 31/03/2025")));
     // Cancelled: no date on the certificate, and the next print asks again.
     dateAnswer.reset();
-    g.Print_Reports(reports::ReportMode::Print);
+    printPartB();
     ASSERT_EQ(outputs.size(), 2);
     EXPECT_EQ(asked.size(), 2);
     EXPECT_FALSE(outputs.at(1).simplified().contains(QStringLiteral("Date 31/03/2025")));
@@ -364,7 +377,7 @@ TEST_P(TaxReportsFormTest, ComputationAndForm16OptionsRunTheTaxComputation)
     for (const QString& typed : typedAnswers) {
         dateAnswer = typed;
         const qsizetype before = outputs.size();
-        g.Print_Reports(reports::ReportMode::Print);
+        printPartB();
         ASSERT_EQ(outputs.size(), before + 1) << typed.toStdString() << messages.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(outputs.last().simplified().contains(QStringLiteral("Date ") + typed)) << outputs.last().toStdString();
     }
@@ -433,6 +446,7 @@ TEST_P(TaxReportsFormTest, Form16ForSigningGoesToThePrivateFolderAndAMissingSign
     const QString folder = tax::form16::unsignedFolder();
     const QStringList pdfs = QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files);
     ASSERT_EQ(pdfs.size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(pdfs.first(), QStringLiteral("ABCPA1234K_Anil OBrien.pdf"));
     EXPECT_TRUE(pdfText(QDir(folder).filePath(pdfs.first())).contains(QStringLiteral("FORM NO. 16")));
     EXPECT_TRUE(messages.last().endsWith(QStringLiteral(" Not Found..."))) << messages.last().toStdString();
     EXPECT_EQ(QFile::permissions(folder) & (QFile::ReadOther | QFile::ReadGroup | QFile::ExeOther), QFile::Permissions());
@@ -471,6 +485,53 @@ TEST_P(TaxReportsFormTest, TheRunCountsItsPassesInTheStatusBarAndPutsItsTextBack
     shown.clear();
     ASSERT_TRUE(Compute_TDS_For_Employees(QDate(2024, 6, 1), {emp}));
     EXPECT_EQ(shown, (QStringList{QStringLiteral("P1:  1/1"), QStringLiteral("P2:  1/1"), QStringLiteral("Ready")}));
+}
+
+// The run's refusals are told in information boxes and nothing prints: a report month nobody
+// was paid in, then a year without any income-tax record (the month is looked at first). A
+// warning of an employee is a critical box, in the reports form's runs and in the shared one.
+TEST_P(TaxReportsFormTest, TheRunsRefusalsAreToldAndItsWarningsShown)
+{
+    const int emp = employeeWithMonths(QStringLiteral("Asha"), QStringLiteral("ABCPA1234K"), 40000);
+    db().exec(QStringLiteral("DELETE FROM FORM16"));
+    const struct {
+        const char* month;
+        QDate day;
+        const char* told;
+    } cases[] = {
+        {"01/07/2024", QDate(2024, 7, 1), "Record Not Found in Attendance File..."},
+        {"01/06/2024", QDate(2024, 6, 1), "Record Not Found in Form16 File...Please Contact Your Administrator"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.month);
+        messages.clear();
+        reports::REPORTF& f = open("Computationm");
+        f.MMONTH->setText(QString::fromLatin1(c.month));
+        f.setPicks(reports::PickList::Employee, {{emp, QStringLiteral("Asha")}});
+        f.Print_Reports(reports::ReportMode::Print);
+        EXPECT_TRUE(outputs.isEmpty());
+        ASSERT_EQ(messages.entries().size(), 1u) << messages.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(messages.entries().front().kind, MessageSink::Kind::Information);
+        EXPECT_EQ(messages.last(), QLatin1String(c.told));
+        EXPECT_FALSE(Compute_TDS_For_Employees(c.day, {emp}));
+        EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Information);
+        EXPECT_EQ(messages.last(), QLatin1String(c.told));
+    }
+
+    db().exec(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID, EX_PF, TAX_REGIME) VALUES (20242025, ?, 21600, 'OLD')"), {emp});
+    const QString warning = QStringLiteral("Please Create Investment Head With Name [Deduction Previous Employer] Because Previous Employer pf Amount > 0");
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared);
+        messages.clear();
+        if (shared)
+            EXPECT_TRUE(Compute_TDS_For_Employees(QDate(2024, 6, 1), {emp}));
+        else
+            print("Computationm", {emp});
+        EXPECT_EQ(outputs.size(), 1);
+        ASSERT_FALSE(messages.entries().empty());
+        EXPECT_EQ(messages.entries().front().kind, MessageSink::Kind::Critical);
+        EXPECT_EQ(messages.entries().front().text, warning);
+    }
 }
 
 TEST_P(TaxReportsFormTest, ComputationWithTheMonthsSalarySlipAndWithout)

@@ -83,6 +83,8 @@ protected:
                                          {QStringLiteral("DOJ"), QDate(2010, 4, 1)}, {QStringLiteral("GENDER"), QStringLiteral("F")},
                                          {QStringLiteral("CITY_TYPE"), QStringLiteral("M")}}));
         db().exec(QStringLiteral("UPDATE EMP SET EMP_NAME = ? WHERE EMP_ID = ?"), {name, emp});
+        // The tax record of the year, as the employee's save adds it.
+        db().exec(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID) VALUES (?, ?)"), {UiServices::current().session()->payroll.fyId, emp});
         const int b = head(QStringLiteral("Basic"), QStringLiteral("E"), 1, QStringLiteral("BASIC"));
         const int t = head(QStringLiteral("TDS"), QStringLiteral("D"), 0, QStringLiteral(""));
         for (int m = 4; m <= 6; ++m) {
@@ -191,7 +193,7 @@ TEST_P(TaxFormReportsTest, PrintMultipleEmployeesPrintsEachAndStartsTheSigningOn
     const int flat = head(QStringLiteral("Rent Free Flat"), QStringLiteral("E"), 1, QStringLiteral(""));
     db().exec(QStringLiteral("UPDATE EDPS SET PERK_ID = ? WHERE ID = ?"), {accommodation, flat});
     for (int e : {asha, ravi})
-        db().exec(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID, TAX_REGIME) VALUES (?, ?, 'NEW')"),
+        db().exec(QStringLiteral("UPDATE FORM16 SET TAX_REGIME = 'NEW' WHERE FY_ID = ? AND EMP_ID = ?"),
                   {UiServices::current().session()->payroll.fyId, e});
 
     REPORTF& f = open("Form12BAm");
@@ -234,7 +236,7 @@ TEST_P(TaxFormReportsTest, Form12BAOnTheReportEngineReadsBackWithTheYearsNames)
     db().exec(QStringLiteral("UPDATE EDPS SET PERK_ID = ? WHERE ID = ?"), {accommodation, flat});
     db().exec(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, GROUP_NO, AMOUNT, PAMOUNT) VALUES (?, ?, ?, 1, 12345, 12345)"),
               {emp, QDate(2024, 5, 1), flat});
-    db().exec(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID, TAX_REGIME) VALUES (?, ?, 'NEW')"), {UiServices::current().session()->payroll.fyId, emp});
+    db().exec(QStringLiteral("UPDATE FORM16 SET TAX_REGIME = 'NEW' WHERE FY_ID = ? AND EMP_ID = ?"), {UiServices::current().session()->payroll.fyId, emp});
     QStringList prompts;
     setTextAsker([&](const QString& title, const QString& prompt, const QString&) -> std::optional<QString> {
         prompts << title + QLatin1Char('|') + prompt;
