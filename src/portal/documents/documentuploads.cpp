@@ -166,6 +166,14 @@ UploadOutcome refused(const QString& why)
     return out;
 }
 
+// No employee of the month passes the filter: told, and the run ends as uploaded (nothing failed).
+UploadOutcome nobody()
+{
+    UploadOutcome out;
+    out.message = kNoEmployees;
+    return out;
+}
+
 // A per-employee PDF document and where it goes.
 struct PdfDocument {
     QString table;          // the portal table: SSLIP, COMPSHEET, LEAVE_STMT
@@ -188,7 +196,7 @@ UploadOutcome uploadPdfDocuments(UploadContext& ctx, const PdfDocument& doc)
     }
     const std::vector<Person> all = people(ctx, uploadEmployees(ctx, true));
     if (all.empty())
-        return refused(kNoEmployees);
+        return nobody();
 
     UploadOutcome out;
     const QMap<int, int> rows = doc.localOnly ? QMap<int, int>() : portalRows(ctx, doc.table, ctx.payroll.monthStart, ctx.payroll.monthEnd);
@@ -321,8 +329,9 @@ UploadOutcome uploadPages(UploadContext& ctx, const QString& table, const std::v
             failures.passOver(p, QString::fromStdString(e.what()));
             continue;
         }
+        // No salary month of his to show: no page, and his row of the month stays as it is.
         if (text.isEmpty()) {
-            failures.passOver(p, QStringLiteral("No salary slip for this employee and month."));
+            ++out.skipped;
             continue;
         }
         try {
@@ -398,9 +407,10 @@ UploadOutcome uploadSalarySlipPages(UploadContext& ctx)
         return refused(why);
     const std::vector<Person> all = people(ctx, uploadEmployees(ctx, true));
     if (all.empty())
-        return refused(kNoEmployees);
+        return nobody();
+    // The pages head with the company's own name, not the print name of the setting.
     const DocumentIdentity id = documentIdentity(ctx.payroll);
-    const reports::html::HtmlCompany company{id.companyName, id.address};
+    const reports::html::HtmlCompany company{ctx.payroll.companyName, id.address};
     return uploadPages(ctx, QStringLiteral("SSLIP"), all,
                        [&](int empId) { return reports::html::GenerateSalarySlipHTML(ctx.payroll, company, empId); });
 }
@@ -412,7 +422,7 @@ UploadOutcome uploadComputationPages(UploadContext& ctx)
         return refused(why);
     const std::vector<Person> all = people(ctx, uploadEmployees(ctx, true));
     if (all.empty())
-        return refused(kNoEmployees);
+        return nobody();
     const DocumentIdentity id = documentIdentity(ctx.payroll);
 
     // One computation of the employees first: the pages read the tax records and work rows it
@@ -431,7 +441,7 @@ UploadOutcome uploadComputationPages(UploadContext& ctx)
     } catch (const std::exception& e) {
         return refused(QString::fromStdString(e.what()));
     }
-    const reports::html::HtmlCompany company{id.companyName, id.address};
+    const reports::html::HtmlCompany company{ctx.payroll.companyName, id.address};
     return uploadPages(ctx, QStringLiteral("COMPSHEET"), all, [&](int empId) {
         return reports::html::GenerateComputationHTML(ctx.payroll, company, empId, id.workstation);
     });

@@ -145,14 +145,15 @@ QDate creationDate(const UploadContext& ctx)
     return ctx.loginDate.isValid() ? ctx.loginDate : QDate::currentDate();
 }
 
-// The audit columns every upload writes, on a row overwritten as on a new one: MODIFIEDBY,
-// DELETEDBY, ISDELETED, then CREATEDBY and CREATEDAT (the uploader and his log-on date).
-const QStringList kAuditColumns{QStringLiteral("MODIFIEDBY"), QStringLiteral("DELETEDBY"), QStringLiteral("ISDELETED")};
+// The audit columns every upload writes, on a row overwritten as on a new one: MODIFIEDBY and
+// DELETEDBY, then CREATEDBY and CREATEDAT (the uploader and his log-on date). A row's ISDELETED is
+// the portal's: an overwritten row keeps it, a new one takes the portal's default.
+const QStringList kAuditColumns{QStringLiteral("MODIFIEDBY"), QStringLiteral("DELETEDBY")};
 const QStringList kCreationColumns{QStringLiteral("CREATEDBY"), QStringLiteral("CREATEDAT")};
 
 db::Params audit(const UploadContext& ctx)
 {
-    return {ctx.payroll.userId, 0, 0};
+    return {ctx.payroll.userId, 0};
 }
 
 db::Params creation(const UploadContext& ctx)
@@ -721,17 +722,11 @@ DeclarationWindow readDeclarationWindow(const db::Database& portal, const QStrin
 
 UploadOutcome DeclLock(UploadContext& ctx)
 {
-    if (!ctx.fromDate.isValid()) {
-        UploadOutcome refused;
-        refused.ok = false;
-        refused.message = QStringLiteral("Please Enter Valid From Date...");
-        return refused;
-    }
-    if (!ctx.toDate.isValid()) {
-        UploadOutcome refused;
-        refused.ok = false;
-        refused.message = QStringLiteral("Please Enter Valid To Date...");
-        return refused;
+    // A box without a date is told and nothing is written; the run goes on to its closing message.
+    if (!ctx.fromDate.isValid() || !ctx.toDate.isValid()) {
+        UploadOutcome told;
+        told.message = ctx.fromDate.isValid() ? kInvalidToDate : kInvalidFromDate;
+        return told;
     }
     return inPortalTransaction(ctx, [&](UploadOutcome& out) {
         // The company's own window: another company on the same portal keeps its own.
@@ -749,19 +744,36 @@ UploadOutcome EmailId(UploadContext& ctx)
 {
     return inPortalTransaction(ctx, [&](UploadOutcome& out) {
         out.written = ctx.portal.execute(QStringLiteral("UPDATE COMPANY SET EMAIL = ? WHERE COMPANY_CODE = ?"),
-                                         {ctx.companyEmail.trimmed().isNull() ? QString(QLatin1String("")) : ctx.companyEmail.trimmed(),
-                                          ctx.portalCode});
+                                         {ctx.companyEmail.isNull() ? QString(QLatin1String("")) : ctx.companyEmail, ctx.portalCode});
         out.message = QStringLiteral("Updated Successfully...");
     });
 }
 
+namespace {
+
+// Runs a master upload; a failure in it is told in the box of that procedure.
+UploadOutcome asProcedure(const char* procedure, UploadOutcome (*routine)(UploadContext&), UploadContext& ctx)
+{
+    try {
+        return routine(ctx);
+    } catch (const UploadProcedureError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw UploadProcedureError(e, QString::fromLatin1(procedure));
+    }
+}
+
+} // namespace
+
 void registerTableUploadRoutines()
 {
     registerUploadRoutine(QStringLiteral("OEMP_MASTER"), EmployeeMasterExport);
-    registerUploadRoutine(QStringLiteral("OLEAVE_MASTER"), LEAVE_MASTER);
-    registerUploadRoutine(QStringLiteral("OLOCATION_MASTER"), LOCATION_MASTER);
-    registerUploadRoutine(QStringLiteral("OHOLIDAY_MASTER"), HOLIDAY_MASTER);
-    registerUploadRoutine(QStringLiteral("OMAP_HOLIDAY_LOCATION"), MAP_HOLIDAY_LOCATION);
+    registerUploadRoutine(QStringLiteral("OLEAVE_MASTER"), [](UploadContext& ctx) { return asProcedure("LEAVE_MASTER", LEAVE_MASTER, ctx); });
+    registerUploadRoutine(QStringLiteral("OLOCATION_MASTER"),
+                          [](UploadContext& ctx) { return asProcedure("LOCATION_MASTER", LOCATION_MASTER, ctx); });
+    registerUploadRoutine(QStringLiteral("OHOLIDAY_MASTER"), [](UploadContext& ctx) { return asProcedure("HOLIDAY_MASTER", HOLIDAY_MASTER, ctx); });
+    registerUploadRoutine(QStringLiteral("OMAP_HOLIDAY_LOCATION"),
+                          [](UploadContext& ctx) { return asProcedure("MAP_HOLIDAY_LOCATION", MAP_HOLIDAY_LOCATION, ctx); });
     registerUploadRoutine(QStringLiteral("ODECL_LOCK"), DeclLock);
     registerUploadRoutine(QStringLiteral("OEMAIL"), EmailId);
     registerUploadRoutine(QStringLiteral("OINVEST_HEAD"), InvestHead);
@@ -769,10 +781,9 @@ void registerTableUploadRoutines()
         // Salary heads and reimbursement heads in one transaction: both or neither.
         requirePortal(ctx);
         db::Transaction tx(ctx.portal);
-        UploadOutcome heads = EDPSHead(ctx);
-        const UploadOutcome remb = ReimbursementStructure(ctx);
+        UploadOutcome heads = asProcedure("EDPSHead", EDPSHead, ctx);
+        const UploadOutcome remb = asProcedure("ReimbursementStructure", ReimbursementStructure, ctx);
         tx.commit();
-        heads.details << QStringLiteral("Salary heads : %1").arg(heads.written) << QStringLiteral("Reimbursement heads : %1").arg(remb.written);
         heads.written += remb.written;
         heads.removed += remb.removed;
         return heads;

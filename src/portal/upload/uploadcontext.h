@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 namespace zorv::ftp {
 struct FtpAccount;
@@ -86,6 +87,20 @@ struct UploadOutcome {
 };
 
 using UploadRoutine = std::function<UploadOutcome(UploadContext&)>;
+
+// A failure inside one named procedure of the upload form (LEAVE_MASTER, EDPSHead, ...): its
+// error box names that procedure rather than the upload command.
+class UploadProcedureError : public std::runtime_error {
+public:
+    UploadProcedureError(const std::exception& cause, QString procedure)
+        : std::runtime_error(cause.what()), m_procedure(std::move(procedure))
+    {
+    }
+    const QString& procedure() const { return m_procedure; }
+
+private:
+    QString m_procedure;
+};
 
 // The routine table, filled at start-up by each library that provides routines; looked up by
 // the option name. A later registration under the same name replaces the earlier one.
