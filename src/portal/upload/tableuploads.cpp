@@ -221,7 +221,7 @@ QHash<qint64, QString> names(const db::Database& db, const QString& sql)
 }
 
 // The company's grades into the portal GRADE, added or overwritten, never deleted.
-void uploadGrades(const UploadContext& ctx, UploadOutcome& out)
+void uploadGrades(const UploadContext& ctx)
 {
     MirrorTable m;
     m.table = QStringLiteral("GRADE");
@@ -239,7 +239,6 @@ void uploadGrades(const UploadContext& ctx, UploadOutcome& out)
     }
     UploadOutcome grades;
     mirror(ctx, m, rows, grades);
-    out.details << QStringLiteral("Grades : %1").arg(grades.written);
 }
 
 } // namespace
@@ -423,7 +422,7 @@ UploadOutcome EmployeeMasterExport(UploadContext& ctx)
                                                            "MUST_CHANGE) VALUES (?, ?, ?, ?, ?, 1)").arg(loginsTable));
         QSqlQuery markLogin = portal.prepare(QStringLiteral("UPDATE %1 SET ISDELETED = ? WHERE COMPANY_CODE = ? AND ID = ?").arg(loginsTable));
 
-        int added = 0, disabled = 0, enabled = 0;
+        int disabled = 0;   // log-ins disabled by this run
         const int total = int(employees.size());
         for (int i = 0; i < total; ++i) {
             const Employee& e = employees[size_t(i)];
@@ -448,7 +447,8 @@ UploadOutcome EmployeeMasterExport(UploadContext& ctx)
             if (login != logins.constEnd()) {
                 if (login->deleted != deleted) {
                     portal.run(markLogin, {deleted, ctx.portalCode, login->id});
-                    ++(deleted ? disabled : enabled);
+                    if (deleted)
+                        ++disabled;
                 }
             } else {
                 const QString userName = named.name;
@@ -460,19 +460,16 @@ UploadOutcome EmployeeMasterExport(UploadContext& ctx)
                     portal.run(addLogin, {ctx.portalCode, e.id, userName, crypto::hashUnknownPassword(), deleted});
                     userNames.insert(userName.trimmed().toUpper(), {ctx.portalCode, e.id});
                     logins.insert(e.id, {0, deleted});
-                    ++added;
                 }
             }
             ctx.step(i + 1, total);
         }
-        out.details << QStringLiteral("Employees : %1").arg(out.written) << QStringLiteral("Log-ins added : %1").arg(added)
-                    << QStringLiteral("Log-ins disabled : %1").arg(disabled) << QStringLiteral("Log-ins enabled : %1").arg(enabled);
         out.removed += disabled;
         if (!missingNames.isEmpty())
             out.notices << QStringLiteral("Please fill the Upload Username, under 'Employee Master/UDF',  for the following employees:\n\n")
                                + missingNames.join(QLatin1Char('\n'));
 
-        uploadGrades(ctx, out);
+        uploadGrades(ctx);
     });
 }
 

@@ -182,7 +182,6 @@ TEST_P(UploadFormTest, SuccessIsToldWithoutCountsAfterTheNotices)
     portal::registerUploadRoutine(QStringLiteral("OGRADE_MASTER"), [](portal::UploadContext&) {
         portal::UploadOutcome o;
         o.written = 3;
-        o.details << QStringLiteral("Grades : 3");
         o.notices << QStringLiteral("Skipped a.pdf : not a PDF file");
         return o;
     });
