@@ -158,6 +158,14 @@ QString portalRefusal(const UploadContext& ctx)
     return {};
 }
 
+// The month's documents read and write the portal table whatever "Save Local" says: without the
+// portal the routine ends in the run's error box.
+void requireOpenPortal(const UploadContext& ctx)
+{
+    if (!ctx.portal.isOpen())
+        throw db::DbError(kPortalClosed, QStringLiteral("portal"));
+}
+
 UploadOutcome refused(const QString& why)
 {
     UploadOutcome out;
@@ -190,6 +198,7 @@ UploadOutcome uploadPdfDocuments(UploadContext& ctx, const PdfDocument& doc)
     if (!doc.writer)
         return refused(QStringLiteral("No writer of the %1 documents is set.").arg(doc.table));
     if (!doc.localOnly) {
+        requireOpenPortal(ctx);
         const QString why = portalRefusal(ctx);
         if (!why.isEmpty())
             return refused(why);
@@ -402,6 +411,7 @@ UploadOutcome uploadLeaveStatements(UploadContext& ctx, const DocumentWriters& w
 
 UploadOutcome uploadSalarySlipPages(UploadContext& ctx)
 {
+    requireOpenPortal(ctx);
     const QString why = portalRefusal(ctx);
     if (!why.isEmpty())
         return refused(why);
@@ -417,6 +427,7 @@ UploadOutcome uploadSalarySlipPages(UploadContext& ctx)
 
 UploadOutcome uploadComputationPages(UploadContext& ctx)
 {
+    requireOpenPortal(ctx);
     const QString why = portalRefusal(ctx);
     if (!why.isEmpty())
         return refused(why);

@@ -192,7 +192,6 @@ TEST_P(DocumentUploadTest, ARoutineThatCannotStartWritesNothing)
         bool ok;
     };
     const Case cases[] = {
-        {"portal not open", [](UploadContext& c) { c.portal = db::Database(); }, QStringLiteral("The portal database is not open."), false},
         {"no portal code", [](UploadContext& c) { c.portalCode = QStringLiteral(" "); },
          QStringLiteral("The portal company code (setting 12) is blank."), false},
         {"a month without salary", [](UploadContext& c) {
@@ -203,6 +202,10 @@ TEST_P(DocumentUploadTest, ARoutineThatCannotStartWritesNothing)
          QStringLiteral("Record Not Found in Transaction File..."), true},
     };
     for (const auto& [name, routine] : routines) {
+        // Without the portal ("Save Local" for a routine that needs it) the run's error box ends it.
+        UploadContext closed = upload();
+        closed.portal = db::Database();
+        EXPECT_THROW(routine(closed), db::DbError) << name;
         for (const Case& c : cases) {
             UploadContext u = upload();
             c.change(u);
