@@ -119,7 +119,7 @@ SqlFragment uploadPickerQuery(const payroll::PayrollContext& ctx, UploadPicker p
     case UploadPicker::CostCentres: column = QStringLiteral("VEMP.COST_CENTER"); break;
     }
     q.sql = QStringLiteral("SELECT DISTINCT %1 FROM EMP INNER JOIN VEMP ON EMP.EMP_ID = VEMP.EMP_ID WHERE EMP.EMP_ID > 0 "
-                           "AND %1 IS NOT NULL AND %1 <> ''")
+                           "AND %1 IS NOT NULL")
                 .arg(column);
     if (picker == UploadPicker::Employees) {
         namesIn(QStringLiteral("VEMP.LOCATION_NAME"), chosen.locations);
