@@ -65,8 +65,8 @@ QHash<QString, int> nameColumns(Worksheet& s, const QStringList& names, int firs
 // deductions, each in payslip order; variable heads have no place in a structure), its
 // reimbursement heads from DA, its user-defined fields from EA, and an example row that names the
 // company's own masters and gives the statutory heads, so that the employee it makes is processed
-// with PF, ESI and professional tax. Returns what the example row lacks for want of a master.
-QString employeeMasterLayout(const payroll::PayrollContext& ctx, WorkbookWriter& w)
+// with PF, ESI and professional tax.
+void employeeMasterLayout(const payroll::PayrollContext& ctx, WorkbookWriter& w)
 {
     const db::Database& db = ctx.db;
     Worksheet& s = w.addSheet(QStringLiteral("Employee Master"));
@@ -111,15 +111,6 @@ QString employeeMasterLayout(const payroll::PayrollContext& ctx, WorkbookWriter&
     const QString dept = firstName(db, list, {QStringLiteral("DEPT")});
     const QString desig = firstName(db, list, {QStringLiteral("DESIG")});
     const QString bank = firstName(db, QStringLiteral("SELECT BANK_NAME FROM BANK ORDER BY ID"));
-    QStringList lacking;
-    if (location.isEmpty())
-        lacking << QStringLiteral("location");
-    if (city.isEmpty())
-        lacking << QStringLiteral("city");
-    if (dept.isEmpty())
-        lacking << QStringLiteral("department");
-    if (desig.isEmpty())
-        lacking << QStringLiteral("designation");
 
     // A code, account and PAN that no employee holds, so that the row adds an employee.
     QString code;
@@ -156,10 +147,6 @@ QString employeeMasterLayout(const payroll::PayrollContext& ctx, WorkbookWriter&
             s.setText(2, *c, QStringLiteral("Y"));
     s.freezePanes(1, 2);
     s.autoFitColumns();
-    if (lacking.isEmpty())
-        return {};
-    return QStringLiteral("The company has no %1 yet: the example row names none. Add it in its master before importing the row.")
-        .arg(lacking.join(QStringLiteral(", ")));
 }
 
 void nomineeLayout(WorkbookWriter& w)
@@ -192,22 +179,19 @@ void udfLayout(WorkbookWriter& w)
 // opening) over the eleven slots of three columns from C, and one row for each employee the user
 // may see who is in service in the year, with the opening, allotment and start date he holds
 // (blank where he holds none), so that the workbook goes in as it stands and changes nothing.
-QString leaveOpeningLayout(const payroll::PayrollContext& ctx, WorkbookWriter& w)
+void leaveOpeningLayout(const payroll::PayrollContext& ctx, WorkbookWriter& w)
 {
     const db::Database& db = ctx.db;
     Worksheet& s = w.addSheet(QStringLiteral("Leave Opening"));
     headings(s, 1, {QStringLiteral("Employee Code"), QStringLiteral("Employee Name")});
     headings(s, 2, {QStringLiteral("Code"), QStringLiteral("Name")});
     std::vector<std::pair<qint64, QString>> heads;
-    QStringList left;
     for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID, LEAVE_HEAD FROM LEAVEMST ORDER BY ID"))) {
         const QString name = r.value(1).toString().trimmed();
         if (name.isEmpty() || name.compare(ctx.headLWP.trimmed(), Qt::CaseInsensitive) == 0)
             continue;
         if (int(heads.size()) < kLeaveSlots)
             heads.emplace_back(r.value(0).toLongLong(), name);
-        else
-            left << name;
     }
     QHash<qint64, int> columnOf;   // leave head -> its slot's first column
     for (int slot = 0; slot < int(heads.size()); ++slot) {
@@ -249,40 +233,24 @@ QString leaveOpeningLayout(const payroll::PayrollContext& ctx, WorkbookWriter& w
     }
     s.freezePanes(2, 2);
     s.autoFitColumns();
-    QStringList notes;
-    if (heads.empty())
-        notes << QStringLiteral("The company has no leave head yet: add its leaves under Setup > Leaves, then hand this workbook out again.");
-    if (!left.isEmpty())
-        notes << QStringLiteral("Eleven leave heads fit in the workbook; these are left out: %1.").arg(left.join(QStringLiteral(", ")));
-    if (row == 3)
-        notes << QStringLiteral("The company has no employee yet: the workbook lists none. Import the employees first "
-                                "(the Employee Master template), then hand this workbook out again.");
-    return notes.join(QLatin1Char('\n'));
 }
 
-// The layouts written from the open company's masters, by template name; each returns what
-// the operator should know of the workbook written (blank for nothing).
-using CompanyLayout = std::function<QString(const payroll::PayrollContext&, WorkbookWriter&)>;
+// The layouts written from the open company's masters, by template name.
+using CompanyLayout = void (*)(const payroll::PayrollContext&, WorkbookWriter&);
 
-const CompanyLayout* companyLayout(const QString& templateName)
+CompanyLayout companyLayout(const QString& templateName)
 {
-    const auto plain = [](void (*write)(const payroll::PayrollContext&, WorkbookWriter&)) {
-        return CompanyLayout([write](const payroll::PayrollContext& ctx, WorkbookWriter& book) {
-            write(ctx, book);
-            return QString();
-        });
-    };
     static const std::vector<std::pair<QString, CompanyLayout>> layouts{
         {QStringLiteral("WKTPLEMP.XLS"), employeeMasterLayout},
         {QStringLiteral("WKTPLLEAVE_OPENING.XLS"), leaveOpeningLayout},
-        {QLatin1String(tax::savings::kSavingsTemplate), plain(tax::savings::writeSavingsTemplate)},
-        {QLatin1String(payroll::inputs::kSalaryTemplate), plain(payroll::inputs::writeSalaryTemplate)},
-        {QLatin1String(payroll::inputs::kVariableHeadsTemplate), plain(payroll::inputs::writeVariableHeadsTemplate)},
-        {QLatin1String(revisions::increments::kIncrementTemplate), plain(revisions::increments::writeIncrementTemplate)},
+        {QLatin1String(tax::savings::kSavingsTemplate), tax::savings::writeSavingsTemplate},
+        {QLatin1String(payroll::inputs::kSalaryTemplate), payroll::inputs::writeSalaryTemplate},
+        {QLatin1String(payroll::inputs::kVariableHeadsTemplate), payroll::inputs::writeVariableHeadsTemplate},
+        {QLatin1String(revisions::increments::kIncrementTemplate), revisions::increments::writeIncrementTemplate},
     };
     for (const auto& [name, layout] : layouts)
         if (name.compare(templateName, Qt::CaseInsensitive) == 0)
-            return &layout;
+            return layout;
     return nullptr;
 }
 
@@ -296,7 +264,7 @@ HandOut handOut(int position, const payroll::PayrollContext* company, const QDat
     }
     registerImportTemplates();
     const TemplateEntry& e = entries[size_t(position)];
-    const CompanyLayout* ofCompany = companyLayout(e.templateName);
+    const CompanyLayout ofCompany = companyLayout(e.templateName);
     if ((ofCompany && !company) || (!ofCompany && !workbook::hasTemplate(e.templateName))) {
         out.error = QStringLiteral("The template %1 is not available...").arg(e.listEntry);
         return out;
@@ -308,10 +276,8 @@ HandOut handOut(int position, const payroll::PayrollContext* company, const QDat
     try {
         if (ofCompany) {
             WorkbookWriter book;
-            const QString lacking = (*ofCompany)(*company, book);
+            ofCompany(*company, book);
             book.saveXls(file);
-            if (!lacking.isEmpty())
-                out.note = QStringLiteral("%1\n%2").arg(file, lacking);
         } else {
             workbook::fromTemplate(e.templateName).saveXls(file);
         }

@@ -31,7 +31,6 @@ struct HandOut {
     bool ok = false;
     QString file;    // the copy written
     QString error;
-    QString note;    // what the workbook lacks for want of a master of the company (names the file)
 };
 
 // Writes the blank workbook of entry `position` to the work folder as <prefix><stamp>.xlsx,

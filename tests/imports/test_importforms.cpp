@@ -37,15 +37,14 @@ TEST_P(ImportFormsTest, TemplatesWindowHandsOutTheChosenWorkbook)
     }
     EXPECT_EQ(services.openedFiles().size(), 4);
 
-    // A company without designations: the employee workbook is handed out and the window says,
-    // with the file, what its example row lacks.
+    // A company without designations: the employee workbook is handed out and opened, and the
+    // window says nothing of it.
     db().exec(QStringLiteral("DELETE FROM ALLMST WHERE TABLE_NAME = 'DESIG'"));
+    const qsizetype said = messages.texts().size();
     f.lstTemplates->setCurrentRow(0);
     f.cmdOpen->click();
     ASSERT_EQ(services.openedFiles().size(), 5);
-    EXPECT_EQ(messages.last(), services.openedFiles().back()
-                                   + QStringLiteral("\nThe company has no designation yet: the example row names none. "
-                                                    "Add it in its master before importing the row."));
+    EXPECT_EQ(messages.texts().size(), said) << messages.last().toStdString();
 }
 
 // The import button reads the chosen workbook, asks before it overwrites and ends with

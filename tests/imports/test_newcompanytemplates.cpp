@@ -139,7 +139,7 @@ static QString refusals(const EmployeeImportResult& r)
     return out.join(QLatin1Char('\n'));
 }
 
-// Before any master is made the employee workbook says what its example row lacks; once the
+// Before any master is made the employee workbook's example row names no master; once the
 // operator has a location (of a state with professional tax), a city, department and designation,
 // every workbook of the company goes in as handed out: the employee of the example row is paid with
 // PF, ESI and professional tax, and the month's and the increments' workbooks name his heads.
@@ -148,8 +148,6 @@ TEST_P(NewCompanyTemplatesTest, EveryWorkbookOfANewCompanyImportsAsItStands)
     const payroll::PayrollContext bare = context();
     const HandOut early = handOutTemplate(0, bare, when);
     ASSERT_TRUE(early.ok) << early.error.toStdString();
-    EXPECT_TRUE(early.note.startsWith(early.file)) << early.note.toStdString();
-    EXPECT_TRUE(early.note.contains(QStringLiteral("no location, city, department, designation yet"))) << early.note.toStdString();
     EXPECT_EQ(firstSheet(early.file).text(2, 7), QString());   // no location to name
 
     company.exec(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES ('CITY', 'Pune')"));
@@ -168,7 +166,6 @@ TEST_P(NewCompanyTemplatesTest, EveryWorkbookOfANewCompanyImportsAsItStands)
     // company's own masters with the statutory heads given.
     const HandOut master = handOutTemplate(0, ctx, when);
     ASSERT_TRUE(master.ok) << master.error.toStdString();
-    EXPECT_EQ(master.note, QString());
     const workbook::Sheet sheet = firstSheet(master.file);
     EXPECT_EQ(headings(sheet, kSalaryHeadFirst, kSalaryHeadLast),
               "Basic|HRA|Conveyance|Special Allowance|PF|VPF|ESIC|Professional Tax|TDS|GSLI|END");
@@ -194,7 +191,6 @@ TEST_P(NewCompanyTemplatesTest, EveryWorkbookOfANewCompanyImportsAsItStands)
         schema::Upgrade_Company_Database(company, logOn);
         const HandOut leave = handOutTemplate(3, ctx, when);
         ASSERT_TRUE(leave.ok) << leave.error.toStdString();
-        EXPECT_EQ(leave.note, QString());
         const workbook::Sheet given = firstSheet(leave.file);
         EXPECT_EQ(QStringList({given.text(1, 3), given.text(1, 6), given.text(1, 9)}).join(QLatin1Char('|')), QStringLiteral("CL|EL|"));
         EXPECT_EQ(given.text(3, 1), sheet.text(2, 2));

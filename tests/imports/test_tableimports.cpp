@@ -327,7 +327,6 @@ TEST_P(TableImportTest, LeaveTemplateCarriesTheCompanysLeaveHeadsAndGoesInAsItSt
     userLocations = {int(loc2)};   // a user of Pune sees his employee only
     const HandOut h = handOutTemplate(3, context());
     ASSERT_TRUE(h.ok) << h.error.toStdString();
-    EXPECT_EQ(h.note, QString());
     const workbook::Sheet sheet = workbook::Workbook::open(h.file).sheets().front();
     // The company's own heads by their order (the upgrade's CL and EL first); its loss-of-pay head has no slot.
     EXPECT_EQ(QStringList({sheet.text(1, 3), sheet.text(1, 6), sheet.text(1, 9), sheet.text(1, 12), sheet.text(1, 15)}).join(QLatin1Char('|')),

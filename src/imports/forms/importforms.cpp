@@ -97,8 +97,6 @@ void frmTEMPLATES::cmdOpen_Click()
         Messages::info(h.error);
         return;
     }
-    if (!h.note.isEmpty())
-        Messages::info(h.note);
     services().openFile(h.file);
 }
 

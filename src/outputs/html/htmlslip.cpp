@@ -174,7 +174,7 @@ QString GenerateSalarySlipHTML(const payroll::PayrollContext& ctx, const HtmlCom
     row("Father/Husband", text(*e, "FATHER"), "Designation", text(*e, "DESIG_NAME"), "UAN", text(*e, "UAN_NO"));
     row("Bank A/C No", text(*e, "BANK_AC_NO"), "Bank Name", text(*e, "BANK_NAME_NAME"), "ESIC No.", text(*e, "ESI_NO"));
     row("Month Days", QString::number(GreturnMonthDays(ctx.monthStart.month(), ctx.monthStart.year())), "LOP",
-        plain(e->value(QStringLiteral("LOP")).toDouble()), "Paid Days", plain(e->value(QStringLiteral("PRINT_DAYS")).toDouble()));
+        figure(e->value(QStringLiteral("LOP"))), "Paid Days", figure(e->value(QStringLiteral("PRINT_DAYS"))));
     h += QStringLiteral("</table>");
 
     h += QStringLiteral("<table border=\"0\" width=\"100%\" height=\"25\"><tr><td align=\"center\" width=\"100%\" height=\"20\">"

@@ -21,8 +21,9 @@ QString escape(const QString& text);
 int GreturnMonthDays(int month, int year);
 
 // The salary slip page of the employee for the context's month; empty when the employee has no
-// salary month then or is not of the user's allotted locations. Earnings show the amount paid
-// this month with its arrears, so that total earnings less total deductions is the net pay.
+// salary month then or is not of the user's allotted locations. Every line of the month is
+// listed with what it pays for the month itself (its arrears of earlier months left out); the net
+// pay is the month's stored net.
 // `workstation` is not used by the slip. Throws db::DbError.
 QString GenerateSalarySlipHTML(const payroll::PayrollContext& ctx, const HtmlCompany& company, int empId);
 

@@ -23,8 +23,8 @@ struct SalaryLine {
 // employee has one and is of the user's locations.
 std::optional<QSqlRecord> employeeMonth(const payroll::PayrollContext& ctx, int empId);
 
-// The month's lines of the heads that count in the net pay (notional heads left out), earnings
-// and deductions each in payslip order.
+// The month's salary lines of one side, whatever their amount or their head's flags, in payslip
+// order.
 std::vector<SalaryLine> salaryLines(const payroll::PayrollContext& ctx, int empId, bool earnings);
 
 QString money2(double amount);   // "1234.50": two decimals, no grouping

@@ -158,11 +158,27 @@ QString portalRefusal(const UploadContext& ctx)
     return {};
 }
 
+// The month's documents read and write the portal table whatever "Save Local" says: without the
+// portal the routine ends in the run's error box.
+void requireOpenPortal(const UploadContext& ctx)
+{
+    if (!ctx.portal.isOpen())
+        throw db::DbError(kPortalClosed, QStringLiteral("portal"));
+}
+
 UploadOutcome refused(const QString& why)
 {
     UploadOutcome out;
     out.ok = false;
     out.message = why;
+    return out;
+}
+
+// No employee of the month passes the filter: told, and the run ends as uploaded (nothing failed).
+UploadOutcome nobody()
+{
+    UploadOutcome out;
+    out.message = kNoEmployees;
     return out;
 }
 
@@ -182,13 +198,14 @@ UploadOutcome uploadPdfDocuments(UploadContext& ctx, const PdfDocument& doc)
     if (!doc.writer)
         return refused(QStringLiteral("No writer of the %1 documents is set.").arg(doc.table));
     if (!doc.localOnly) {
+        requireOpenPortal(ctx);
         const QString why = portalRefusal(ctx);
         if (!why.isEmpty())
             return refused(why);
     }
     const std::vector<Person> all = people(ctx, uploadEmployees(ctx, true));
     if (all.empty())
-        return refused(kNoEmployees);
+        return nobody();
 
     UploadOutcome out;
     const QMap<int, int> rows = doc.localOnly ? QMap<int, int>() : portalRows(ctx, doc.table, ctx.payroll.monthStart, ctx.payroll.monthEnd);
@@ -321,8 +338,9 @@ UploadOutcome uploadPages(UploadContext& ctx, const QString& table, const std::v
             failures.passOver(p, QString::fromStdString(e.what()));
             continue;
         }
+        // No salary month of his to show: no page, and his row of the month stays as it is.
         if (text.isEmpty()) {
-            failures.passOver(p, QStringLiteral("No salary slip for this employee and month."));
+            ++out.skipped;
             continue;
         }
         try {
@@ -393,26 +411,29 @@ UploadOutcome uploadLeaveStatements(UploadContext& ctx, const DocumentWriters& w
 
 UploadOutcome uploadSalarySlipPages(UploadContext& ctx)
 {
+    requireOpenPortal(ctx);
     const QString why = portalRefusal(ctx);
     if (!why.isEmpty())
         return refused(why);
     const std::vector<Person> all = people(ctx, uploadEmployees(ctx, true));
     if (all.empty())
-        return refused(kNoEmployees);
+        return nobody();
+    // The pages head with the company's own name, not the print name of the setting.
     const DocumentIdentity id = documentIdentity(ctx.payroll);
-    const reports::html::HtmlCompany company{id.companyName, id.address};
+    const reports::html::HtmlCompany company{ctx.payroll.companyName, id.address};
     return uploadPages(ctx, QStringLiteral("SSLIP"), all,
                        [&](int empId) { return reports::html::GenerateSalarySlipHTML(ctx.payroll, company, empId); });
 }
 
 UploadOutcome uploadComputationPages(UploadContext& ctx)
 {
+    requireOpenPortal(ctx);
     const QString why = portalRefusal(ctx);
     if (!why.isEmpty())
         return refused(why);
     const std::vector<Person> all = people(ctx, uploadEmployees(ctx, true));
     if (all.empty())
-        return refused(kNoEmployees);
+        return nobody();
     const DocumentIdentity id = documentIdentity(ctx.payroll);
 
     // One computation of the employees first: the pages read the tax records and work rows it
@@ -431,7 +452,7 @@ UploadOutcome uploadComputationPages(UploadContext& ctx)
     } catch (const std::exception& e) {
         return refused(QString::fromStdString(e.what()));
     }
-    const reports::html::HtmlCompany company{id.companyName, id.address};
+    const reports::html::HtmlCompany company{ctx.payroll.companyName, id.address};
     return uploadPages(ctx, QStringLiteral("COMPSHEET"), all, [&](int empId) {
         return reports::html::GenerateComputationHTML(ctx.payroll, company, empId, id.workstation);
     });

@@ -145,14 +145,15 @@ QDate creationDate(const UploadContext& ctx)
     return ctx.loginDate.isValid() ? ctx.loginDate : QDate::currentDate();
 }
 
-// The audit columns every upload writes, on a row overwritten as on a new one: MODIFIEDBY,
-// DELETEDBY, ISDELETED, then CREATEDBY and CREATEDAT (the uploader and his log-on date).
-const QStringList kAuditColumns{QStringLiteral("MODIFIEDBY"), QStringLiteral("DELETEDBY"), QStringLiteral("ISDELETED")};
+// The audit columns every upload writes, on a row overwritten as on a new one: MODIFIEDBY and
+// DELETEDBY, then CREATEDBY and CREATEDAT (the uploader and his log-on date). A row's ISDELETED is
+// the portal's: an overwritten row keeps it, a new one takes the portal's default.
+const QStringList kAuditColumns{QStringLiteral("MODIFIEDBY"), QStringLiteral("DELETEDBY")};
 const QStringList kCreationColumns{QStringLiteral("CREATEDBY"), QStringLiteral("CREATEDAT")};
 
 db::Params audit(const UploadContext& ctx)
 {
-    return {ctx.payroll.userId, 0, 0};
+    return {ctx.payroll.userId, 0};
 }
 
 db::Params creation(const UploadContext& ctx)
@@ -220,7 +221,7 @@ QHash<qint64, QString> names(const db::Database& db, const QString& sql)
 }
 
 // The company's grades into the portal GRADE, added or overwritten, never deleted.
-void uploadGrades(const UploadContext& ctx, UploadOutcome& out)
+void uploadGrades(const UploadContext& ctx)
 {
     MirrorTable m;
     m.table = QStringLiteral("GRADE");
@@ -238,7 +239,6 @@ void uploadGrades(const UploadContext& ctx, UploadOutcome& out)
     }
     UploadOutcome grades;
     mirror(ctx, m, rows, grades);
-    out.details << QStringLiteral("Grades : %1").arg(grades.written);
 }
 
 } // namespace
@@ -422,7 +422,7 @@ UploadOutcome EmployeeMasterExport(UploadContext& ctx)
                                                            "MUST_CHANGE) VALUES (?, ?, ?, ?, ?, 1)").arg(loginsTable));
         QSqlQuery markLogin = portal.prepare(QStringLiteral("UPDATE %1 SET ISDELETED = ? WHERE COMPANY_CODE = ? AND ID = ?").arg(loginsTable));
 
-        int added = 0, disabled = 0, enabled = 0;
+        int disabled = 0;   // log-ins disabled by this run
         const int total = int(employees.size());
         for (int i = 0; i < total; ++i) {
             const Employee& e = employees[size_t(i)];
@@ -447,7 +447,8 @@ UploadOutcome EmployeeMasterExport(UploadContext& ctx)
             if (login != logins.constEnd()) {
                 if (login->deleted != deleted) {
                     portal.run(markLogin, {deleted, ctx.portalCode, login->id});
-                    ++(deleted ? disabled : enabled);
+                    if (deleted)
+                        ++disabled;
                 }
             } else {
                 const QString userName = named.name;
@@ -459,19 +460,16 @@ UploadOutcome EmployeeMasterExport(UploadContext& ctx)
                     portal.run(addLogin, {ctx.portalCode, e.id, userName, crypto::hashUnknownPassword(), deleted});
                     userNames.insert(userName.trimmed().toUpper(), {ctx.portalCode, e.id});
                     logins.insert(e.id, {0, deleted});
-                    ++added;
                 }
             }
             ctx.step(i + 1, total);
         }
-        out.details << QStringLiteral("Employees : %1").arg(out.written) << QStringLiteral("Log-ins added : %1").arg(added)
-                    << QStringLiteral("Log-ins disabled : %1").arg(disabled) << QStringLiteral("Log-ins enabled : %1").arg(enabled);
         out.removed += disabled;
         if (!missingNames.isEmpty())
             out.notices << QStringLiteral("Please fill the Upload Username, under 'Employee Master/UDF',  for the following employees:\n\n")
                                + missingNames.join(QLatin1Char('\n'));
 
-        uploadGrades(ctx, out);
+        uploadGrades(ctx);
     });
 }
 
@@ -721,17 +719,11 @@ DeclarationWindow readDeclarationWindow(const db::Database& portal, const QStrin
 
 UploadOutcome DeclLock(UploadContext& ctx)
 {
-    if (!ctx.fromDate.isValid()) {
-        UploadOutcome refused;
-        refused.ok = false;
-        refused.message = QStringLiteral("Please Enter Valid From Date...");
-        return refused;
-    }
-    if (!ctx.toDate.isValid()) {
-        UploadOutcome refused;
-        refused.ok = false;
-        refused.message = QStringLiteral("Please Enter Valid To Date...");
-        return refused;
+    // A box without a date is told and nothing is written; the run goes on to its closing message.
+    if (!ctx.fromDate.isValid() || !ctx.toDate.isValid()) {
+        UploadOutcome told;
+        told.message = ctx.fromDate.isValid() ? kInvalidToDate : kInvalidFromDate;
+        return told;
     }
     return inPortalTransaction(ctx, [&](UploadOutcome& out) {
         // The company's own window: another company on the same portal keeps its own.
@@ -749,19 +741,36 @@ UploadOutcome EmailId(UploadContext& ctx)
 {
     return inPortalTransaction(ctx, [&](UploadOutcome& out) {
         out.written = ctx.portal.execute(QStringLiteral("UPDATE COMPANY SET EMAIL = ? WHERE COMPANY_CODE = ?"),
-                                         {ctx.companyEmail.trimmed().isNull() ? QString(QLatin1String("")) : ctx.companyEmail.trimmed(),
-                                          ctx.portalCode});
+                                         {ctx.companyEmail.isNull() ? QString(QLatin1String("")) : ctx.companyEmail, ctx.portalCode});
         out.message = QStringLiteral("Updated Successfully...");
     });
 }
 
+namespace {
+
+// Runs a master upload; a failure in it is told in the box of that procedure.
+UploadOutcome asProcedure(const char* procedure, UploadOutcome (*routine)(UploadContext&), UploadContext& ctx)
+{
+    try {
+        return routine(ctx);
+    } catch (const UploadProcedureError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw UploadProcedureError(e, QString::fromLatin1(procedure));
+    }
+}
+
+} // namespace
+
 void registerTableUploadRoutines()
 {
     registerUploadRoutine(QStringLiteral("OEMP_MASTER"), EmployeeMasterExport);
-    registerUploadRoutine(QStringLiteral("OLEAVE_MASTER"), LEAVE_MASTER);
-    registerUploadRoutine(QStringLiteral("OLOCATION_MASTER"), LOCATION_MASTER);
-    registerUploadRoutine(QStringLiteral("OHOLIDAY_MASTER"), HOLIDAY_MASTER);
-    registerUploadRoutine(QStringLiteral("OMAP_HOLIDAY_LOCATION"), MAP_HOLIDAY_LOCATION);
+    registerUploadRoutine(QStringLiteral("OLEAVE_MASTER"), [](UploadContext& ctx) { return asProcedure("LEAVE_MASTER", LEAVE_MASTER, ctx); });
+    registerUploadRoutine(QStringLiteral("OLOCATION_MASTER"),
+                          [](UploadContext& ctx) { return asProcedure("LOCATION_MASTER", LOCATION_MASTER, ctx); });
+    registerUploadRoutine(QStringLiteral("OHOLIDAY_MASTER"), [](UploadContext& ctx) { return asProcedure("HOLIDAY_MASTER", HOLIDAY_MASTER, ctx); });
+    registerUploadRoutine(QStringLiteral("OMAP_HOLIDAY_LOCATION"),
+                          [](UploadContext& ctx) { return asProcedure("MAP_HOLIDAY_LOCATION", MAP_HOLIDAY_LOCATION, ctx); });
     registerUploadRoutine(QStringLiteral("ODECL_LOCK"), DeclLock);
     registerUploadRoutine(QStringLiteral("OEMAIL"), EmailId);
     registerUploadRoutine(QStringLiteral("OINVEST_HEAD"), InvestHead);
@@ -769,10 +778,9 @@ void registerTableUploadRoutines()
         // Salary heads and reimbursement heads in one transaction: both or neither.
         requirePortal(ctx);
         db::Transaction tx(ctx.portal);
-        UploadOutcome heads = EDPSHead(ctx);
-        const UploadOutcome remb = ReimbursementStructure(ctx);
+        UploadOutcome heads = asProcedure("EDPSHead", EDPSHead, ctx);
+        const UploadOutcome remb = asProcedure("ReimbursementStructure", ReimbursementStructure, ctx);
         tx.commit();
-        heads.details << QStringLiteral("Salary heads : %1").arg(heads.written) << QStringLiteral("Reimbursement heads : %1").arg(remb.written);
         heads.written += remb.written;
         heads.removed += remb.removed;
         return heads;

@@ -36,6 +36,10 @@ struct DeclarationWindow {
 };
 DeclarationWindow readDeclarationWindow(const db::Database& portal, const QString& portalCode);
 
+// What the declaration window says of a box that holds no date; the run still ends as uploaded.
+inline const QString kInvalidFromDate = QStringLiteral("Please Enter Valid From Date...");
+inline const QString kInvalidToDate = QStringLiteral("Please Enter Valid To Date...");
+
 // An employee has left when he is settled, or when his date of leaving falls on or before
 // `asOf`; his portal log-in is then disabled (ISDELETED 1), and enabled again when he rejoins.
 bool employeeHasLeft(const QDate& settled, const QDate& leftOn, const QDate& asOf);

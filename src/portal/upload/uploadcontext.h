@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 namespace zorv::ftp {
 struct FtpAccount;
@@ -70,7 +71,8 @@ struct UploadContext {
 };
 
 // What a routine reports. The form shows the notices and "Successfully Uploaded...." when `ok`
-// holds and nothing failed, otherwise `message`, the failures, the counts and the notices.
+// holds and nothing failed, otherwise `message`, the failures and the notices. The counts are
+// what the run did, for its callers; no box shows them.
 struct UploadOutcome {
     bool ok = true;
     QString message;          // a refusal or notice the form shows ("Record Not Found in Transaction File..."); blank when none
@@ -78,14 +80,26 @@ struct UploadOutcome {
     int removed = 0;          // portal rows deleted or marked deleted
     int skipped = 0;          // rows passed over on purpose (already there, nothing to send)
     QStringList failures;     // one line per failed employee or row: who, and why
-    QStringList details;      // counts per table ("Log-ins added : 12"), shown after the totals of
-                              // a run that did not succeed
     QStringList notices;      // what the operator must see however the run ended (names to fill
                               // in, files passed over, a log-in made)
     QStringList files;        // documents sent (or written locally with "Save Local")
 };
 
 using UploadRoutine = std::function<UploadOutcome(UploadContext&)>;
+
+// A failure inside one named procedure of the upload form (LEAVE_MASTER, EDPSHead, ...): its
+// error box names that procedure rather than the upload command.
+class UploadProcedureError : public std::runtime_error {
+public:
+    UploadProcedureError(const std::exception& cause, QString procedure)
+        : std::runtime_error(cause.what()), m_procedure(std::move(procedure))
+    {
+    }
+    const QString& procedure() const { return m_procedure; }
+
+private:
+    QString m_procedure;
+};
 
 // The routine table, filled at start-up by each library that provides routines; looked up by
 // the option name. A later registration under the same name replaces the earlier one.

@@ -37,13 +37,14 @@ UploadContext contextFor(const UploadSessionFacts& facts, const UploadRequest& r
     return ctx;
 }
 
-// Opens the portal, brings its tables up to date and writes the company's row.
-QStringList openPortal(UploadContext& ctx)
+// Opens the portal, writes the company's row and brings the portal's tables up to date, each
+// statement that fails passed over.
+void openPortal(UploadContext& ctx)
 {
     if (ctx.choices.saveLocal)
-        return {};
+        return;
     ctx.portal = openPortalDatabase(PortalSettings::fromSettings(ctx.payroll.settings), ctx.payroll.companyCode);
-    return UploadCompanyName(ctx.portal, ctx.payroll).failures;
+    UploadCompanyName(ctx.portal, ctx.payroll);
 }
 
 UploadOutcome runRoutine(UploadContext& ctx, const QString& option)
@@ -119,7 +120,7 @@ SqlFragment uploadPickerQuery(const payroll::PayrollContext& ctx, UploadPicker p
     case UploadPicker::CostCentres: column = QStringLiteral("VEMP.COST_CENTER"); break;
     }
     q.sql = QStringLiteral("SELECT DISTINCT %1 FROM EMP INNER JOIN VEMP ON EMP.EMP_ID = VEMP.EMP_ID WHERE EMP.EMP_ID > 0 "
-                           "AND %1 IS NOT NULL AND %1 <> ''")
+                           "AND %1 IS NOT NULL")
                 .arg(column);
     if (picker == UploadPicker::Employees) {
         namesIn(QStringLiteral("VEMP.LOCATION_NAME"), chosen.locations);
@@ -178,7 +179,7 @@ UploadRunResult runUpload(const UploadSessionFacts& facts, const UploadRequest& 
 {
     UploadRunResult result;
     UploadContext ctx = contextFor(facts, request, progress);
-    result.upgradeFailures = openPortal(ctx);
+    openPortal(ctx);
     // The reports the document routines run take the salary month as their report date.
     schema::Save_Processing_Date(ctx.payroll.db, ctx.payroll.monthStart, ctx.payroll.companyName);
     if (request.option == QLatin1String("OFORM16")) {

@@ -81,7 +81,6 @@ QString portalSettingRefusal(int setting);
 
 struct UploadRunResult {
     UploadOutcome outcome;
-    QStringList upgradeFailures;    // portal upgrade statements passed over
     bool form16Panel = false;       // OFORM16 chosen: the panel is to be shown; nothing ran yet
     QString ftpNotice;              // documents went by plain FTP: the warning to show once
 };

@@ -321,7 +321,7 @@ CarryOverResult carryOverDeclarations(const payroll::PayrollContext& ctx, const 
             const auto emp = employees.constFind(r.value(0).toInt());
             if (emp == employees.cend())
                 continue;
-            db.exec(QStringLiteral("INSERT INTO RENT (FY_ID, EMP_ID, MONTH, AMOUNT, CITY_TYPE, UPDATEYN) VALUES (?, ?, ?, ?, ?, 1)"),
+            db.exec(QStringLiteral("INSERT INTO RENT (FY_ID, EMP_ID, MONTH, AMOUNT, CITY_TYPE) VALUES (?, ?, ?, ?, ?)"),
                     {ctx.fyId, *emp, r.value(1).toDate().addYears(1), r.value(2).toDouble(), text(r.value(3).toString())});
             ++out.rentRows;
         }

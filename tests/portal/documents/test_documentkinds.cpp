@@ -70,6 +70,9 @@ TEST_P(DocumentUploadTest, TheHtmlSlipShowsTheMonthsOwnAmountsAndReplacesThePdfR
     portalDb.execute(QStringLiteral("INSERT INTO SSLIP (COMPANY_CODE, MONTH, EMP_ID, FILE_PATH) VALUES ('AB', ?, ?, '../zorv/old.PDF')"),
                      {june, asha});
     UploadContext u = upload();
+    // The page heads with the company's own name; the print name of setting 21 is not the page's.
+    u.payroll.companyName = QStringLiteral("Own Name Pvt Ltd");
+    u.payroll.settings.setText(Setting::PrintCompanyName, QStringLiteral("Printed Name Ltd"));
     const UploadOutcome out = portal::uploadSalarySlipPages(u);
     ASSERT_TRUE(out.ok) << said(out);
     EXPECT_EQ(out.written, 4);
@@ -81,6 +84,8 @@ TEST_P(DocumentUploadTest, TheHtmlSlipShowsTheMonthsOwnAmountsAndReplacesThePdfR
     EXPECT_EQ(page, page.trimmed());
     EXPECT_TRUE(page.contains(QStringLiteral("R. Rao &lt;b&gt;&amp;")));
     EXPECT_FALSE(page.contains(QStringLiteral("<b>&")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Own Name Pvt Ltd")));
+    EXPECT_FALSE(page.contains(QStringLiteral("Printed Name Ltd")));
     // HRA paid 50,000.50 of which 500 are arrears: the earning shown is the month's own 49,500.50,
     // and every line is listed, the notional conveyance too; the net is the stored net.
     EXPECT_EQ(cellAfter(page, QStringLiteral("HRA")), QStringLiteral("50000.50"));

@@ -184,28 +184,34 @@ TEST_P(DocumentUploadTest, ARoutineThatCannotStartWritesNothing)
         {"computation", [&](UploadContext& c) { return portal::uploadComputationPdfs(c, writers); }},
         {"leave", [&](UploadContext& c) { return portal::uploadLeaveStatements(c, writers); }},
     };
+    // Nobody to upload is told and is no failure: the run still ends as uploaded.
     struct Case {
         const char* what;
         std::function<void(UploadContext&)> change;
         QString message;
+        bool ok;
     };
     const Case cases[] = {
-        {"portal not open", [](UploadContext& c) { c.portal = db::Database(); }, QStringLiteral("The portal database is not open.")},
         {"no portal code", [](UploadContext& c) { c.portalCode = QStringLiteral(" "); },
-         QStringLiteral("The portal company code (setting 12) is blank.")},
+         QStringLiteral("The portal company code (setting 12) is blank."), false},
         {"a month without salary", [](UploadContext& c) {
              c.payroll.monthStart = QDate(2024, 7, 1);
              c.payroll.monthEnd = QDate(2024, 7, 31);
-         }, QStringLiteral("Record Not Found in Transaction File...")},
+         }, QStringLiteral("Record Not Found in Transaction File..."), true},
         {"a filter that selects nobody", [](UploadContext& c) { c.filter.locations = {QStringLiteral("Nowhere")}; },
-         QStringLiteral("Record Not Found in Transaction File...")},
+         QStringLiteral("Record Not Found in Transaction File..."), true},
     };
     for (const auto& [name, routine] : routines) {
+        // Without the portal ("Save Local" for a routine that needs it) the run's error box ends it.
+        UploadContext closed = upload();
+        closed.portal = db::Database();
+        EXPECT_THROW(routine(closed), db::DbError) << name;
         for (const Case& c : cases) {
             UploadContext u = upload();
             c.change(u);
             const UploadOutcome out = routine(u);
-            EXPECT_FALSE(out.ok) << name << ": " << c.what;
+            EXPECT_EQ(out.ok, c.ok) << name << ": " << c.what;
+            EXPECT_TRUE(out.failures.isEmpty()) << name << ": " << c.what;
             EXPECT_EQ(out.message, c.message) << name << ": " << c.what;
             EXPECT_EQ(out.written, 0);
         }

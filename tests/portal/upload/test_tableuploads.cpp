@@ -299,10 +299,12 @@ TEST_P(TableUploadTest, MastersAreMirroredAndRerunIsIdempotent)
 }
 
 // Every upload writes the audit columns, on rows that existed before too: the latest uploader
-// and his log-on date.
+// and his log-on date. The portal's own mark of a deleted row is left as the portal set it.
 TEST_P(TableUploadTest, AuditColumnsCarryTheLatestUpload)
 {
     ASSERT_TRUE(run(QStringLiteral("OLOCATION_MASTER"), upload()).ok);
+    EXPECT_EQ(portalCount(QStringLiteral("SELECT COUNT(*) FROM MASTER_LOCATION WHERE COMPANY_CODE = 'AB' AND ISDELETED <> 0")), 0);
+    portalDb.execute(QStringLiteral("UPDATE MASTER_LOCATION SET ISDELETED = 1 WHERE COMPANY_CODE = 'AB'"));
     UploadContext later = upload();
     later.payroll.userId = 9;
     later.loginDate = QDate(2024, 7, 15);
@@ -313,7 +315,7 @@ TEST_P(TableUploadTest, AuditColumnsCarryTheLatestUpload)
     EXPECT_EQ(r->value(0).toInt(), 9);
     EXPECT_EQ(db::toDate(r->value(1)), QDate(2024, 7, 15));
     EXPECT_EQ(r->value(2).toInt(), 9);
-    EXPECT_EQ(r->value(3).toInt(), 0);
+    EXPECT_EQ(r->value(3).toInt(), 1);
 }
 
 // A name the upload would give is already another company's log-in: that employee gets none and
@@ -490,6 +492,39 @@ TEST_P(TableUploadTest, AFailureLeavesThePortalAsItWas)
     EXPECT_EQ(portalCount(QStringLiteral("SELECT COUNT(*) FROM USERMAN")), 0);
 }
 
+// A master upload that fails is told in the box of its own procedure, and leaves the portal as
+// it was: for "EDPS and Reimbursement" the salary heads are not kept without the reimbursements.
+TEST_P(TableUploadTest, AFailingMasterUploadNamesItsProcedure)
+{
+    const struct {
+        const char* option;
+        const char* dropped;
+        const char* procedure;
+    } cases[] = {
+        {"OLEAVE_MASTER", "MASTER_LEAVE", "LEAVE_MASTER"},
+        {"OLOCATION_MASTER", "MASTER_LOCATION", "LOCATION_MASTER"},
+        {"OHOLIDAY_MASTER", "HOLIDAY", "HOLIDAY_MASTER"},
+        {"OMAP_HOLIDAY_LOCATION", "MAP_HOLIDAY_LOC", "MAP_HOLIDAY_LOCATION"},
+        {"OEDPS", "EDPS", "EDPSHead"},
+        {"OEDPS", "EMPREMB", "ReimbursementStructure"},
+    };
+    for (const auto& c : cases) {
+        portalDb.execute(QStringLiteral("DROP TABLE %1").arg(QLatin1String(c.dropped)));
+        QString procedure;
+        try {
+            run(QLatin1String(c.option), upload());
+            ADD_FAILURE() << c.option << " ran without its table " << c.dropped;
+        } catch (const portal::UploadProcedureError& e) {
+            procedure = e.procedure();
+        }
+        EXPECT_EQ(procedure, QLatin1String(c.procedure)) << c.option;
+        if (QLatin1String(c.dropped) == QLatin1String("EMPREMB")) {
+            EXPECT_EQ(portalCount(QStringLiteral("SELECT COUNT(*) FROM EDPS")), 0);
+        }
+        portal::upgradePortalDatabase(portalDb);
+    }
+}
+
 TEST_P(TableUploadTest, DeclarationWindowAndEmailAreTheCompanysOwn)
 {
     UploadContext ab = upload(QStringLiteral("AB"));
@@ -519,8 +554,10 @@ TEST_P(TableUploadTest, DeclarationWindowAndEmailAreTheCompanysOwn)
         UploadContext bad = upload(QStringLiteral("AB"));
         bad.fromDate = r.from;
         bad.toDate = r.to;
+        // Told, nothing written, and the run still ends as uploaded.
         const UploadOutcome out = run(QStringLiteral("ODECL_LOCK"), bad);
-        EXPECT_FALSE(out.ok);
+        EXPECT_TRUE(out.ok);
+        EXPECT_TRUE(out.failures.isEmpty());
         EXPECT_EQ(out.message, QString::fromLatin1(r.message));
     }
     EXPECT_EQ(portal::readDeclarationWindow(portalDb, QStringLiteral("AB")).to, QDate(2025, 1, 20)) << "a refusal writes nothing";

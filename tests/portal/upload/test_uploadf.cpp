@@ -182,7 +182,6 @@ TEST_P(UploadFormTest, SuccessIsToldWithoutCountsAfterTheNotices)
     portal::registerUploadRoutine(QStringLiteral("OGRADE_MASTER"), [](portal::UploadContext&) {
         portal::UploadOutcome o;
         o.written = 3;
-        o.details << QStringLiteral("Grades : 3");
         o.notices << QStringLiteral("Skipped a.pdf : not a PDF file");
         return o;
     });
@@ -228,25 +227,34 @@ TEST_P(UploadFormTest, FailuresAreListedWithoutTheSuccessMessage)
     const QString shown = messages.entries()[1].text;
     EXPECT_FALSE(shown.contains(QStringLiteral("Successfully Uploaded"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("E002 Ravi Kumar : refused by the portal"))) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QStringLiteral("Written : 1"))) << shown.toStdString();
+    // Who was not uploaded, and why; no count of what was written.
+    EXPECT_EQ(shown, QStringLiteral("E002 Ravi Kumar : refused by the portal"));
 }
 
 // An error that leaves a routine ends the click with the standard error box of the upload
-// command, without the success message.
+// command, or of the form's procedure it failed in, without the success message.
 TEST_P(UploadFormTest, AnErrorOfTheRoutineShowsTheErrorBoxOfTheUploadCommand)
 {
-    portal::registerUploadRoutine(QStringLiteral("OGRADE_MASTER"), [](portal::UploadContext&) -> portal::UploadOutcome {
-        throw std::runtime_error("The grade row was refused.");
-    });
-    UPLOADF form;
-    form.Form_Load_Event();
-    form.option(QStringLiteral("OGRADE_MASTER"))->setChecked(true);
-    form.Command1->click();
-    ASSERT_EQ(messages.entries().size(), 2u);
-    EXPECT_EQ(messages.entries()[1].kind, MessageSink::Kind::Error);
-    EXPECT_EQ(messages.entries()[1].text, QStringLiteral("An error has been occur.....\nError Number : 0\nError Description : The grade row "
-                                                         "was refused.\nModule : UPLOADF \nProcedure : Command1_Click "));
-    EXPECT_TRUE(form.Command1->isEnabled());
+    for (const char* procedure : {"", "LEAVE_MASTER"}) {
+        portal::registerUploadRoutine(QStringLiteral("OGRADE_MASTER"), [procedure](portal::UploadContext&) -> portal::UploadOutcome {
+            const std::runtime_error cause("The grade row was refused.");
+            if (*procedure)
+                throw portal::UploadProcedureError(cause, QLatin1String(procedure));
+            throw cause;
+        });
+        messages.clear();
+        UPLOADF form;
+        form.Form_Load_Event();
+        form.option(QStringLiteral("OGRADE_MASTER"))->setChecked(true);
+        form.Command1->click();
+        ASSERT_EQ(messages.entries().size(), 2u);
+        EXPECT_EQ(messages.entries()[1].kind, MessageSink::Kind::Error);
+        EXPECT_EQ(messages.entries()[1].text,
+                  QStringLiteral("An error has been occur.....\nError Number : 0\nError Description : The grade row "
+                                 "was refused.\nModule : UPLOADF \nProcedure : %1 ")
+                      .arg(*procedure ? QLatin1String(procedure) : QLatin1String("Command1_Click")));
+        EXPECT_TRUE(form.Command1->isEnabled());
+    }
 }
 
 TEST_P(UploadFormTest, AttendanceStartAndMailChoiceAreAskedAndHandedToTheRoutine)
@@ -374,9 +382,53 @@ TEST_P(UploadFormTest, MailTabNeedsTheCompanyRowAndNeverShowsThePassword)
     form.SSTab1->setCurrentIndex(1);
     EXPECT_EQ(form.MSMTP->text(), QStringLiteral("smtp.example.com"));
     EXPECT_TRUE(form.MSMTP_PASSWORD->text().isEmpty());
+    {
+        db::Database p = portalDb();
+        EXPECT_TRUE(crypto::isSealedSecret(p.scalar(QStringLiteral("SELECT SMTP_PASSWORD FROM COMPANY WHERE COMPANY_CODE = 'AB'")).toString()));
+        p.close();
+    }
+
+    // The four boxes saved empty blank the four columns.
+    for (QLineEdit* box : {form.MSMTP, form.MSMTP_USER, form.MSMTP_PASSWORD, form.MSMTP_EMAIL})
+        box->clear();
+    form.Command2->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Successfully Uploaded..."));
     db::Database p = portalDb();
-    EXPECT_TRUE(crypto::isSealedSecret(p.scalar(QStringLiteral("SELECT SMTP_PASSWORD FROM COMPANY WHERE COMPANY_CODE = 'AB'")).toString()));
+    const auto row = p.row(QStringLiteral("SELECT SMTP, SMTP_USER, SMTP_PASSWORD, SMTP_EMAIL FROM COMPANY WHERE COMPANY_CODE = 'AB'"));
+    ASSERT_TRUE(row.has_value());
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(row->value(c).toString(), QString()) << c;
     p.close();
+}
+
+// The declaration window's boxes appear with the option; a box without a date is told inside the
+// run, which writes nothing and still ends as uploaded. Another option runs whatever the boxes hold.
+TEST_P(UploadFormTest, AWindowWithoutItsDatesIsToldAndTheRunEndsAsUploaded)
+{
+    UPLOADF form;
+    form.Form_Load_Event();
+    EXPECT_TRUE(form.MFDATE->isHidden());
+    form.option(QStringLiteral("ODECL_LOCK"))->click();
+    EXPECT_FALSE(form.MFDATE->isHidden());
+    EXPECT_FALSE(form.MTDATE->isHidden());
+    form.MFDATE->setText(QStringLiteral("31/02/2025"));
+    form.MTDATE->setText(QStringLiteral("31/01/2025"));
+    messages.clear();
+    messages.answer(true);
+    form.Command1->click();
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("Are You Sure To Update Data on Net...."),
+                                             QStringLiteral("Please Enter Valid From Date..."), QStringLiteral("Successfully Uploaded....")}));
+    {
+        db::Database p = portalDb();
+        EXPECT_EQ(p.scalar(QStringLiteral("SELECT COUNT(*) FROM RCPNO")).toInt(), 0);
+        p.close();
+    }
+
+    form.option(QStringLiteral("OLOCATION_MASTER"))->setChecked(true);
+    messages.clear();
+    messages.answer(true);
+    form.Command1->click();
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("Are You Sure To Update Data on Net...."), QStringLiteral("Successfully Uploaded....")}));
 }
 
 TEST_P(UploadFormTest, Form16PanelListsThePdfsAndRunsTheRoutine)

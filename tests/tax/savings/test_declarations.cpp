@@ -307,6 +307,9 @@ TEST_P(DeclarationsTest, CarryOverFromThePreviousYearsCompany)
     EXPECT_EQ(r.savingRows, 1);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT AMOUNT FROM RENT WHERE FY_ID = ? AND EMP_ID = ? AND MONTH = ?"), {kFy26, emp, QDate(2026, 4, 1)}), 9000);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT LANDLORD_PAN FROM RENT WHERE FY_ID = ? AND EMP_ID = ?"), {kFy26, emp}).toString(), QString());
+    // A carried rent row is not marked as entered this year; a saving row is.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RENT WHERE FY_ID = ? AND UPDATEYN <> 0"), {kFy26}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SAVING WHERE FY_ID = ? AND UPDATEYN = 1"), {kFy26}), 1);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT AMOUNT FROM SAVING WHERE FY_ID = ? AND INVEST_ID = ? AND EMP_ID = ?"), {kFy26, ppf, emp}), 50000);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SAVING WHERE FY_ID = ?"), {kFy26}), 1);
     r = carryOverDeclarations(c, previous.db());

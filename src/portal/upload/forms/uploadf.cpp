@@ -258,7 +258,7 @@ portal::UploadRequest UPLOADF::request() const
     r.choices.skipErrors = CSKIPYN_ERR->isChecked();
     r.choices.saveLocal = CSAVE_LOCAL->isChecked();
     r.choices.overwriteSlips = CSSLIP_EXIST->isChecked();
-    r.fromDate = boxDate(MFDATE);   // read by Command1_Click first
+    r.fromDate = boxDate(MFDATE);   // not a payroll day: invalid, refused by the declaration window
     r.toDate = boxDate(MTDATE);
     r.form16Folder = Dir1->text().trimmed();
     for (int i = 0; i < List1->count(); ++i)
@@ -312,19 +312,13 @@ void UPLOADF::showOutcome(const portal::UploadOutcome& o)
     }
     if (o.ok && !o.message.isEmpty())
         Messages::info(o.message);
-    QString counts = QStringLiteral("Written : %1    Removed : %2").arg(o.written).arg(o.removed);
-    if (o.skipped > 0)
-        counts += QStringLiteral("    Skipped : %1").arg(o.skipped);
-    for (const QString& d : o.details)
-        counts += QLatin1Char('\n') + d;
     if (o.ok && o.failures.isEmpty()) {
         if (!o.notices.isEmpty())
             Messages::info(o.notices.join(QLatin1Char('\n')));
         Messages::info(QStringLiteral("Successfully Uploaded...."));
         return;
     }
-    for (const QString& n : o.notices)
-        counts += QLatin1Char('\n') + n;
+    // A run that did not succeed says why and who was not uploaded; never "Successfully ...".
     QString text;
     // A routine that stopped at a failure names it as its message too: it is listed once.
     if (!o.ok && !o.message.isEmpty() && !o.failures.contains(o.message))
@@ -332,10 +326,10 @@ void UPLOADF::showOutcome(const portal::UploadOutcome& o)
     if (!o.failures.isEmpty()) {
         if (!text.isEmpty())
             text += QLatin1Char('\n');
-        text += QStringLiteral("Not uploaded : %1\n").arg(o.failures.size()) + o.failures.join(QLatin1Char('\n'));
+        text += o.failures.join(QLatin1Char('\n'));
     }
-    if (o.written > 0 || o.removed > 0 || !o.details.isEmpty())
-        text += QLatin1Char('\n') + counts;
+    for (const QString& n : o.notices)
+        text += QLatin1Char('\n') + n;
     if (o.ok || o.failures.isEmpty())
         Messages::info(text);
     else
@@ -349,9 +343,6 @@ void UPLOADF::Command1_Click()
             Messages::info(security::rightRefusedText());
             return;
         }
-        // The declaration window's dates, when shown, are days a payroll holds.
-        if (!MFDATE->isHidden() && (!readDateBox(MFDATE) || !readDateBox(MTDATE)))
-            return;
         portal::UploadRequest r = request();
         const portal::UploadCheck check = portal::checkUpload(session().payroll.settings, r);
         if (!check.ok()) {
@@ -372,11 +363,17 @@ void UPLOADF::Command1_Click()
             Command4->setFocus();
             return;
         }
-        if (!result.upgradeFailures.isEmpty())
-            Messages::warning(QStringLiteral("The portal's tables could not all be brought up to date:\n") + result.upgradeFailures.join(QLatin1Char('\n')));
         if (!result.ftpNotice.isEmpty())
             Messages::warning(result.ftpNotice);
         showOutcome(result.outcome);
+        // A declaration window refused for its dates: the box in error takes the focus.
+        if (result.outcome.message == portal::kInvalidFromDate)
+            MFDATE->setFocus();
+        else if (result.outcome.message == portal::kInvalidToDate)
+            MTDATE->setFocus();
+    } catch (const portal::UploadProcedureError& e) {
+        Command1->setEnabled(true);
+        Messages::error(e, QStringLiteral("UPLOADF"), e.procedure());
     } catch (const std::exception& e) {
         Command1->setEnabled(true);
         Messages::error(e, QStringLiteral("UPLOADF"), QStringLiteral("Command1_Click"));
@@ -466,16 +463,19 @@ db::Database UPLOADF::openPortal()
 void UPLOADF::ODECL_LOCK_Click()
 {
     try {
-        MFDATE->setVisible(true);
-        MTDATE->setVisible(true);
         db::Database portalDb = openPortal();
         if (!portalDb.isOpen())
             return;
+        MFDATE->setVisible(true);
+        MTDATE->setVisible(true);
         const portal::DeclarationWindow w =
             portal::readDeclarationWindow(portalDb, portal::PortalSettings::fromSettings(session().payroll.settings).companyCode);
         portalDb.close();
-        MFDATE->setText(w.from.isValid() ? w.from.toString(QLatin1String(kDateFormat)) : QString());
-        MTDATE->setText(w.to.isValid() ? w.to.toString(QLatin1String(kDateFormat)) : QString());
+        // A window kept on the portal fills the boxes; without one they keep what they hold.
+        if (w.from.isValid() || w.to.isValid()) {
+            MFDATE->setText(w.from.isValid() ? w.from.toString(QLatin1String(kDateFormat)) : QString());
+            MTDATE->setText(w.to.isValid() ? w.to.toString(QLatin1String(kDateFormat)) : QString());
+        }
     } catch (const std::exception& e) {
         Messages::error(e, QStringLiteral("UPLOADF"), QStringLiteral("ODECL_LOCK_Click"));
     }
@@ -526,8 +526,12 @@ void UPLOADF::Command2_Click()
         account.server = MSMTP->text();
         account.user = MSMTP_USER->text();
         account.email = MSMTP_EMAIL->text();
-        const portal::MailAccountOutcome outcome = portal::saveMailAccount(
-            portalDb, portal::PortalSettings::fromSettings(session().payroll.settings).companyCode, account, MSMTP_PASSWORD->text());
+        // The four boxes left empty blank the account, its kept password too.
+        const bool blankAccount = account.server.isEmpty() && account.user.isEmpty() && account.email.isEmpty()
+                                  && MSMTP_PASSWORD->text().isEmpty();
+        const portal::MailAccountOutcome outcome =
+            portal::saveMailAccount(portalDb, portal::PortalSettings::fromSettings(session().payroll.settings).companyCode, account,
+                                    MSMTP_PASSWORD->text(), blankAccount);
         portalDb.close();
         MSMTP_PASSWORD->clear();
         if (outcome != portal::MailAccountOutcome::Done) {
@@ -535,7 +539,7 @@ void UPLOADF::Command2_Click()
             SSTab1->setCurrentIndex(0);
             return;
         }
-        MSMTP_PASSWORD->setPlaceholderText(QStringLiteral("(kept; type to replace)"));
+        MSMTP_PASSWORD->setPlaceholderText(blankAccount ? QString() : QStringLiteral("(kept; type to replace)"));
         Messages::info(QStringLiteral("Successfully Uploaded..."));
     } catch (const std::exception& e) {
         Messages::error(e, QStringLiteral("UPLOADF"), QStringLiteral("Command2_Click"));

@@ -68,7 +68,8 @@ void Import_Investments_From_Previous_Year(UiServices& services)
         if (r.savingRefused)
             Messages::info(QStringLiteral("Can't Transfer becuase Record found in saving Found in Current Fy..."));
     } catch (const std::exception& e) {
-        Messages::error(e, QStringLiteral("MAINF"), QStringLiteral("Import_Investments_From_Previous_Year"));
+        // A plain box with the failure's description alone.
+        Messages::info(failureText(e));
     }
 }
 

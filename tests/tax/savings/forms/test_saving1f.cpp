@@ -303,6 +303,15 @@ TEST_P(Saving1FTest, PreviousYearsDeclarationsComeFromTheShortNameTyped)
     EXPECT_EQ(messages.texts(), QStringList{"Are You Sure To Import Investments From Previous Financial Year..."});
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RENT")), 0);
 
+    // A code that names no company: its description alone, in a plain box; nothing is copied.
+    answer = QStringLiteral("NOSUCH");
+    messages.clear();
+    Import_Investments_From_Previous_Year(ui);
+    ASSERT_EQ(messages.entries().size(), 2u);
+    EXPECT_EQ(messages.entries()[1].kind, MessageSink::Kind::Information);
+    EXPECT_EQ(messages.entries()[1].text, QStringLiteral("No company has the short name NOSUCH."));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RENT")), 0);
+
     answer = previous.code();
     messages.clear();
     Import_Investments_From_Previous_Year(ui);
